@@ -1,0 +1,85 @@
+# Shared build settings and the helpers every folder uses.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(Qt6 6.2 REQUIRED COMPONENTS Core Gui Widgets Network)
+
+pkg_check_modules(SQLCIPHER REQUIRED IMPORTED_TARGET sqlcipher)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavutil libswscale libavformat)
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+find_package(pugixml REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+find_path(GSM_INCLUDE_DIR gsm.h PATH_SUFFIXES gsm REQUIRED)
+find_library(GSM_LIBRARY gsm REQUIRED)
+if(NOT TARGET caddow::asio)
+  add_library(caddow::asio INTERFACE IMPORTED)
+  target_include_directories(caddow::asio INTERFACE ${ASIO_INCLUDE_DIR})
+  target_compile_definitions(caddow::asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+  target_link_libraries(caddow::asio INTERFACE Threads::Threads)
+  add_library(caddow::gsm UNKNOWN IMPORTED)
+  set_target_properties(caddow::gsm PROPERTIES IMPORTED_LOCATION ${GSM_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${GSM_INCLUDE_DIR})
+endif()
+
+# ccache, when present. The sloppiness lets precompiled headers hit the cache.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(_launcher ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+endif()
+
+add_compile_options(-Wall -Wextra -Wpedantic -Wno-unused-parameter)
+
+if(SANITIZE)
+  add_compile_options(-fsanitize=${SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=${SANITIZE})
+endif()
+
+# All first-party headers are included from the repository root:
+#   #include "common/runtime/Module_Log.h"
+include_directories(${CMAKE_SOURCE_DIR})
+
+# caddow_library(<target> <STATIC|SHARED> [QT] [DIR <dir>] [EXCLUDE <regex>] [LIBS <libs>...])
+# Builds every .cpp below DIR (default: the current folder), so a new source
+# file needs no edit here. QT adds Qt Widgets, moc and the Qt precompiled header.
+function(caddow_library target type)
+  cmake_parse_arguments(A "QT" "DIR;EXCLUDE" "LIBS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
+  if(A_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${A_EXCLUDE}")
+  endif()
+  add_library(${target} ${type} ${srcs})
+  target_link_libraries(${target} PUBLIC ${A_LIBS})
+  if(A_QT)
+    caddow_use_qt(${target})
+  endif()
+endfunction()
+
+# caddow_program(<target> [QT] [DIR <dir>] [LIBS <libs>...])
+function(caddow_program target)
+  cmake_parse_arguments(A "QT" "DIR" "LIBS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE ${A_LIBS})
+  if(A_QT)
+    caddow_use_qt(${target})
+  endif()
+endfunction()
+
+function(caddow_use_qt target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${target} PUBLIC Qt6::Widgets Qt6::Gui Qt6::Core)
+  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qt_pch.h)
+endfunction()

@@ -1,0 +1,32 @@
+#include "common/startup/AppGlobals.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+std::string g_AppPath;
+
+namespace AppGlobals {
+
+namespace {
+
+std::string WithoutTrailingSeparator(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+std::string ResolveAppPath() {
+    if (const char* env = std::getenv(kAppPathVariable); env != nullptr && *env != '\0') {
+        return WithoutTrailingSeparator(env);
+    }
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return WithoutTrailingSeparator(exe.parent_path().string());
+    return WithoutTrailingSeparator(std::filesystem::current_path(ec).string());
+}
+
+void InitAppPath() { g_AppPath = ResolveAppPath(); }
+
+}  // namespace AppGlobals

@@ -1,0 +1,24 @@
+// Values the start-up sets once and every part of both programs reads.
+#pragma once
+
+#include <string>
+
+// The installation folder, without a trailing separator: the base of the
+// log and Database folders, of the running marker and of the pictures.
+extern std::string g_AppPath;
+
+namespace AppGlobals {
+
+// Name of the environment variable that points the installation folder
+// somewhere other than the folder holding the programs.
+inline constexpr const char* kAppPathVariable = "CADDOW_HOME";
+
+// The installation folder this process should use: the folder named by
+// CADDOW_HOME when it is set and not empty, else the folder of the running
+// program. Never ends with a separator (unless it is the root itself).
+std::string ResolveAppPath();
+
+// Sets g_AppPath from ResolveAppPath(); called first thing by each program.
+void InitAppPath();
+
+}  // namespace AppGlobals

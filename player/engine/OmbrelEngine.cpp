@@ -1,0 +1,7 @@
+#include "player/engine/OmbrelEngine.h"
+
+namespace ombrel {
+
+const char* ComponentName() noexcept { return "OmbrelEngine"; }
+
+}  // namespace ombrel

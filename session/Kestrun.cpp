@@ -1,0 +1,7 @@
+#include "session/Kestrun.h"
+
+namespace kestrun {
+
+const char* ComponentName() noexcept { return "Kestrun"; }
+
+}  // namespace kestrun

@@ -1,0 +1,21 @@
+// The setup program: recorders, cameras, users, events and layouts are configured here.
+#include "common/startup/AppGlobals.h"
+#include "common/ui/SignalQuit.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv) {
+    SignalQuit::Install();
+    AppGlobals::InitAppPath();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Harlowe"));
+    SignalQuit::Attach();
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Harlowe"));
+    window.resize(1024, 768);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,7 @@
+#include "streaming/Dravik.h"
+
+namespace dravik {
+
+const char* ComponentName() noexcept { return "Dravik"; }
+
+}  // namespace dravik

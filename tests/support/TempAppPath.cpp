@@ -1,0 +1,40 @@
+#include "tests/support/TempAppPath.h"
+
+#include "common/startup/AppGlobals.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+namespace testsupport {
+
+namespace {
+
+std::filesystem::path MakeTempFolder(const char* prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+}  // namespace
+
+TempAppPath::TempAppPath() : path_(MakeTempFolder("caddow-app-")), previousAppPath_(g_AppPath) {
+    ::setenv(AppGlobals::kAppPathVariable, path_.c_str(), 1);
+    g_AppPath = path_.string();
+}
+
+TempAppPath::~TempAppPath() {
+    g_AppPath = previousAppPath_;
+    ::unsetenv(AppGlobals::kAppPathVariable);
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+TempDir::TempDir() : path_(MakeTempFolder("caddow-tmp-")) {}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace testsupport

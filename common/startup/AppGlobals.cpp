@@ -5,6 +5,8 @@
 #include <system_error>
 
 std::string g_AppPath;
+std::string g_LoginUser;
+int16_t g_bClosing = 0;
 
 namespace AppGlobals {
 

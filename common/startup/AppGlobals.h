@@ -1,11 +1,19 @@
 // Values the start-up sets once and every part of both programs reads.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The installation folder, without a trailing separator: the base of the
 // log and Database folders, of the running marker and of the pictures.
 extern std::string g_AppPath;
+
+// The logged-in user's name: empty until the login step, "Anonymous_Freeuser"
+// when no user exists.
+extern std::string g_LoginUser;
+
+// -1 once the exit sequence has begun or the login was cancelled, else 0.
+extern int16_t g_bClosing;
 
 namespace AppGlobals {
 

@@ -24,11 +24,13 @@ if(NOT TARGET caddow::asio)
     INTERFACE_INCLUDE_DIRECTORIES ${GSM_INCLUDE_DIR})
 endif()
 
-# ccache, when present. The sloppiness lets precompiled headers hit the cache.
+# ccache, when present. The sloppiness lets precompiled headers hit the cache;
+# the base folder lets another clone of the tree reuse the same entries.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(_launcher ${CMAKE_COMMAND} -E env
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
       ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})

@@ -4,15 +4,15 @@
 #include "common/runtime/modTimeZone.h"
 #include "common/startup/AppGlobals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -35,8 +35,12 @@ constexpr KindRow kKinds[] = {
 
 constexpr std::uintmax_t kRollOverBytes = 10u * 1024u * 1024u;
 
-fs::path AppFolder() { return fs::path(g_AppPath); }
-fs::path LogFolder() { return AppFolder() / "log"; }
+fs::path AppFolder() {
+    return fs::path(g_AppPath);
+}
+fs::path LogFolder() {
+    return AppFolder() / "log";
+}
 
 // Set while the logger writes a report of its own failure: a failure of
 // that report is dropped instead of reported again.
@@ -186,8 +190,8 @@ bool LogSave(const std::string& AppTitle, int16_t LogType, const std::string& Us
     const KindRow& kind = kKinds[LogType];
     try {
         const auto now = modTimeZone::SplitDateTime(modTimeZone::LocalNow());
-        const std::string baseName = std::string(kind.name) + "-" + FourDigits(now.Year) + TwoDigits(now.Month) +
-                                     TwoDigits(now.Day);
+        const std::string baseName =
+            std::string(kind.name) + "-" + FourDigits(now.Year) + TwoDigits(now.Month) + TwoDigits(now.Day);
         FileCheck((LogFolder() / "").string());
         const fs::path file = LogFolder() / CheckFileSize(baseName);
 
@@ -207,14 +211,16 @@ bool LogSave(const std::string& AppTitle, int16_t LogType, const std::string& Us
 }
 
 std::string ListenTxtFile(const std::string& TriggerText, const std::string& ApplicationName,
-                          const std::string& ServerIP, const std::string& Operator, const std::string& NameSuffix) {
+                          const std::string& ServerIP, const std::string& Operator,
+                          const std::string& NameSuffix) {
     const fs::path folder = LogFolder() / "Listen";
     std::string path;
     try {
         const auto nowValue = modTimeZone::LocalNow();
         const auto now = modTimeZone::SplitDateTime(nowValue);
-        const std::string name = "Message-" + FourDigits(now.Year) + TwoDigits(now.Month) + TwoDigits(now.Day) +
-                                 TwoDigits(now.Hour) + TwoDigits(now.Minute) + TwoDigits(now.Second) + NameSuffix;
+        const std::string name = "Message-" + FourDigits(now.Year) + TwoDigits(now.Month) +
+                                 TwoDigits(now.Day) + TwoDigits(now.Hour) + TwoDigits(now.Minute) +
+                                 TwoDigits(now.Second) + NameSuffix;
         path = (folder / (name + ".txt")).string();
         FileCheck((folder / "").string());
 

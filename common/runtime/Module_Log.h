@@ -25,8 +25,8 @@ enum LogKind : int16_t {
 // letter case. True when the line path ran to its end, false for kind 4 (and
 // for a kind outside the table, which writes nothing). Failures are logged
 // once and never thrown; a failing failure report is dropped.
-bool LogSave(const std::string& AppTitle, int16_t LogType, const std::string& User,
-             const std::string& Source, const std::string& Message);
+bool LogSave(const std::string& AppTitle, int16_t LogType, const std::string& User, const std::string& Source,
+             const std::string& Message);
 
 // Creates every missing folder on the way to Path; the part after the last
 // separator is a file name and is not created (so a path ending in a

@@ -2,13 +2,13 @@
 
 #include "common/runtime/Module_Log.h"
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 
 int16_t g_bCheckDirBusy = 0;
@@ -68,8 +68,8 @@ bool CheckIP(const std::string& Address) {
     std::size_t parts = 0, start = 0;
     while (true) {
         const auto dot = Address.find('.', start);
-        const std::string_view part =
-            std::string_view(Address).substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        const std::string_view part = std::string_view(Address).substr(
+            start, dot == std::string::npos ? std::string::npos : dot - start);
         if (++parts > 4 || !IsAddressPart(part)) return false;
         if (dot == std::string::npos) break;
         start = dot + 1;
@@ -113,14 +113,17 @@ std::string OROperation(const std::string& First, const std::string& Second) {
     return merged;
 }
 
-void SetSystemTimesSource(std::function<SystemTimes()> source) { TimesSource() = std::move(source); }
+void SetSystemTimesSource(std::function<SystemTimes()> source) {
+    TimesSource() = std::move(source);
+}
 
 std::string GetCPU_Usage() {
     const SystemTimes now = TimesSource() ? TimesSource()() : ReadProcStat();
     const double idle = static_cast<double>(now.Idle - g_previousTimes.Idle);
     const double kernel = static_cast<double>(now.Kernel - g_previousTimes.Kernel);
     const double user = static_cast<double>(now.User - g_previousTimes.User);
-    if (kernel + user == 0) throw std::runtime_error("No processor time has passed since the previous reading");
+    if (kernel + user == 0)
+        throw std::runtime_error("No processor time has passed since the previous reading");
     const double load = (kernel + user - idle) / (kernel + user);
     g_previousTimes = now;
     return std::to_string(std::lround(load * 100)) + "%";

@@ -2,12 +2,12 @@
 
 #include "common/runtime/Module_Log.h"
 
+#include <locale.h>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
-#include <locale.h>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -32,8 +32,12 @@ std::int64_t FloorTo(std::int64_t t, std::int64_t unit) {
     return q * unit;
 }
 
-std::int64_t HourStart(std::int64_t t) { return FloorTo(t, kHour); }
-std::int64_t DayStart(std::int64_t t) { return FloorTo(t, kDay); }
+std::int64_t HourStart(std::int64_t t) {
+    return FloorTo(t, kHour);
+}
+std::int64_t DayStart(std::int64_t t) {
+    return FloorTo(t, kDay);
+}
 
 std::int64_t MonthStart(int year, int month) {
     return modTimeZone::DaysFromCivil(year, static_cast<unsigned>(month), 1) * kDay;
@@ -44,7 +48,8 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::size_t start = 0;
     while (true) {
         const auto at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        parts.push_back(
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos) return parts;
         start = at + 1;
     }
@@ -96,7 +101,9 @@ std::string UnixToTimeString(std::int32_t seconds) {
            std::to_string(f.Hour) + ":" + std::to_string(f.Minute) + ":" + std::to_string(f.Second);
 }
 
-std::int32_t TimeStringToUnix(const std::string& text) { return To32(ReadFields(text, ':')); }
+std::int32_t TimeStringToUnix(const std::string& text) {
+    return To32(ReadFields(text, ':'));
+}
 
 std::string ConverStringtoTimeFormat(const std::string& text) {
     if (text.empty()) return {};
@@ -169,7 +176,8 @@ NormalizedTime CalNormalizeTime(std::int32_t Start, std::int32_t End, std::int16
             const auto first = modTimeZone::SplitDateTime(DateTime{s});
             const auto last = modTimeZone::SplitDateTime(DateTime{e});
             begin = MonthStart(first.Year, first.Month);
-            end = (last.Month == 12 ? MonthStart(last.Year + 1, 1) : MonthStart(last.Year, last.Month + 1)) - 1;
+            end =
+                (last.Month == 12 ? MonthStart(last.Year + 1, 1) : MonthStart(last.Year, last.Month + 1)) - 1;
             count = (end - begin) / kDay / 31 + 1;
         }
         if (!Fits32(begin) || !Fits32(end) || !Fits32(count)) return NormalizedTime{};

@@ -21,6 +21,8 @@ std::int64_t NowSeconds() {
         .count();
 }
 
-void SetSource(std::function<std::int64_t()> source) { Source() = std::move(source); }
+void SetSource(std::function<std::int64_t()> source) {
+    Source() = std::move(source);
+}
 
 }  // namespace WallClock

@@ -23,7 +23,9 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return q;
 }
 
-bool IsLeapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(std::int64_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned DaysInMonth(std::int64_t y, unsigned m) {
     static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -55,8 +57,7 @@ std::int64_t TransitionLocal(const TransitionDate& t, std::int64_t year) {
 }
 
 DateTime UTCtoLocal(const TimeZoneInfo& zone, DateTime utc) {
-    const std::int32_t bias =
-        zone.Bias + (IsDaylightTime(zone, utc) ? zone.DaylightBias : zone.StandardBias);
+    const std::int32_t bias = zone.Bias + (IsDaylightTime(zone, utc) ? zone.DaylightBias : zone.StandardBias);
     return DateTime{utc.Seconds - std::int64_t{bias} * 60};
 }
 
@@ -138,8 +139,7 @@ public:
             // with daylight saving.
             const std::int64_t day = TransitionDay(out, 1971);
             std::int64_t month = 1;
-            while (month < 12 && day >= DaysFromCivil(1971, static_cast<unsigned>(month + 1), 1))
-                ++month;
+            while (month < 12 && day >= DaysFromCivil(1971, static_cast<unsigned>(month + 1), 1)) ++month;
             out.wMonth = static_cast<std::int16_t>(month);
         }
         out.lTimeOfDay = 7200;
@@ -218,8 +218,8 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
 
 DateTime MakeDateTime(int year, int month, int day, int hour, int minute, int second) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-        day > static_cast<int>(DaysInMonth(year, static_cast<unsigned>(month))) || hour < 0 ||
-        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
+        day > static_cast<int>(DaysInMonth(year, static_cast<unsigned>(month))) || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59) {
         throw std::invalid_argument("The fields do not form a date and time");
     }
     return DateTime{DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kDay +
@@ -288,7 +288,9 @@ std::string RuleOfZoneFile(const std::string& path) {
     return data.substr(start + 1, end - start - 1);
 }
 
-void SetRuleSource(RuleSource source) { Source() = std::move(source); }
+void SetRuleSource(RuleSource source) {
+    Source() = std::move(source);
+}
 
 TimeZoneInfo GetTimeZoneInformation() {
     const std::string rule = Source() ? Source()() : SystemRule();
@@ -299,8 +301,7 @@ TimeZoneInfo GetTimeZoneInformation() {
 
 bool IsDaylightTime(const TimeZoneInfo& zone, DateTime utc) {
     if (!zone.HasDaylightSaving() || zone.DaylightDate.wMonth == 0) return false;
-    const std::int64_t year =
-        SplitDateTime(DateTime{utc.Seconds - std::int64_t{zone.Bias} * 60}).Year;
+    const std::int64_t year = SplitDateTime(DateTime{utc.Seconds - std::int64_t{zone.Bias} * 60}).Year;
     const std::int64_t daylightStarts =
         TransitionLocal(zone.DaylightDate, year) + std::int64_t{zone.Bias} * 60;
     const std::int64_t standardStarts =
@@ -327,14 +328,16 @@ std::vector<DateTime> LocalToUTC(DateTime local) {
     if (!zone.HasDaylightSaving()) return {standard};
     const std::int64_t shift = std::int64_t{zone.DaylightBias} * 60;
     std::vector<DateTime> readings;
-    for (const DateTime candidate : {DateTime{standard.Seconds + shift}, standard,
-                                     DateTime{standard.Seconds - shift}}) {
+    for (const DateTime candidate :
+         {DateTime{standard.Seconds + shift}, standard, DateTime{standard.Seconds - shift}}) {
         if (UTCtoLocal(zone, candidate) == local) readings.push_back(candidate);
     }
     return readings;
 }
 
-DateTime UTCtoLocal(DateTime utc) { return UTCtoLocal(GetTimeZoneInformation(), utc); }
+DateTime UTCtoLocal(DateTime utc) {
+    return UTCtoLocal(GetTimeZoneInformation(), utc);
+}
 
 std::int32_t LocalToUTC_L(DateTime local) {
     try {
@@ -351,6 +354,8 @@ std::int32_t LocalToUTC_L(DateTime local) {
     }
 }
 
-DateTime LocalNow() { return UTCtoLocal(DateTime{WallClock::NowSeconds()}); }
+DateTime LocalNow() {
+    return UTCtoLocal(DateTime{WallClock::NowSeconds()});
+}
 
 }  // namespace modTimeZone

@@ -56,12 +56,14 @@ protected:
 }  // namespace
 
 TEST_F(LogTest, FirstLineOfADayCreatesFolderAndFile) {
-    EXPECT_TRUE(Module_Log::LogSave("Caddow Feltmark", 1, "alice", "Module_DB_Access - OpenRecset", "Disk full"));
+    EXPECT_TRUE(
+        Module_Log::LogSave("Caddow Feltmark", 1, "alice", "Module_DB_Access - OpenRecset", "Disk full"));
     EXPECT_EQ(Read(LogDir() / "LogSys-20090213.txt"),
               "\"02-13-2009\",\"23:31:30\",\"Caddow Feltmark\",\"alice\",\"Disk full\","
               "\"Module_DB_Access - OpenRecset\"\r\n");
     Module_Log::LogSave("Q_NVR", 0, "", "ignored", "opened");
-    EXPECT_EQ(Read(LogDir() / "LogUser-20090213.txt"), "\"02-13-2009\",\"23:31:30\",\"Q_NVR\",\"\",\"opened\"\r\n");
+    EXPECT_EQ(Read(LogDir() / "LogUser-20090213.txt"),
+              "\"02-13-2009\",\"23:31:30\",\"Q_NVR\",\"\",\"opened\"\r\n");
     Module_Log::LogSave("T", 2, "u", "s", "m");
     Module_Log::LogSave("T", 3, "u", "s", "m");
     EXPECT_TRUE(fs::exists(LogDir() / "LogRecord-20090213.txt"));

@@ -26,7 +26,9 @@ protected:
         modTimeZone::SetRuleSource({});
         WallClock::SetSource({});
     }
-    static DateTime At(int y, int mo, int d, int h, int mi, int s = 0) { return MakeDateTime(y, mo, d, h, mi, s); }
+    static DateTime At(int y, int mo, int d, int h, int mi, int s = 0) {
+        return MakeDateTime(y, mo, d, h, mi, s);
+    }
 };
 
 }  // namespace

@@ -1,22 +1,244 @@
-// Placeholder until the logger lands: accepts lines and writes nothing.
 #include "common/runtime/Module_Log.h"
 
+#include "common/runtime/Module_PublicFunction_Time.h"
+#include "common/runtime/modTimeZone.h"
 #include "common/startup/AppGlobals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace Module_Log {
 
-bool LogSave(const std::string&, int16_t LogType, const std::string&, const std::string&,
-             const std::string&) {
-    return LogType != kMarker;
+namespace {
+
+struct KindRow {
+    const char* name;
+    bool withSource;
+};
+
+// One row per line kind, indexed by LogType.
+constexpr KindRow kKinds[] = {
+    {"LogUser", false},
+    {"LogSys", true},
+    {"LogRecord", true},
+    {"LogDevice", true},
+};
+
+constexpr std::uintmax_t kRollOverBytes = 10u * 1024u * 1024u;
+
+fs::path AppFolder() {
+    return fs::path(g_AppPath);
+}
+fs::path LogFolder() {
+    return AppFolder() / "log";
 }
 
-void FileCheck(const std::string&) {}
+// Set while the logger writes a report of its own failure: a failure of
+// that report is dropped instead of reported again.
+thread_local bool t_reportingOwnFailure = false;
 
-std::string CheckFileSize(const std::string& BaseName) { return BaseName + ".txt"; }
+void ReportOwnFailure(const char* source, const std::string& description) {
+    if (t_reportingOwnFailure) return;
+    t_reportingOwnFailure = true;
+    try {
+        LogSave(kAppTitle, kLogSys, g_LoginUser, source, description);
+    } catch (...) {
+    }
+    t_reportingOwnFailure = false;
+}
 
-std::string ListenTxtFile(const std::string&, const std::string&, const std::string&, const std::string&,
+std::string TwoDigits(int v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+std::string FourDigits(int v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04d", v);
+    return buf;
+}
+
+// One field in double quotes. A quote inside is doubled and a line break
+// becomes a blank, so that a field can never end the line or the field early.
+void AppendField(std::string& line, const std::string& text) {
+    if (!line.empty()) line += ',';
+    line += '"';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            line += "\"\"";
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    line += '"';
+}
+
+// Appends the whole text with one write, so that lines of two programs
+// writing the same file never interleave. Throws on failure.
+void AppendToFile(const fs::path& file, const std::string& text) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot open " + file.string());
+    std::size_t done = 0;
+    int error = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (error != 0) throw std::system_error(error, std::generic_category(), "Cannot write " + file.string());
+}
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+void MarkRunning(const std::string& Message) {
+    const fs::path marker = AppFolder() / "Running.txt";
+    try {
+        if (UpperAscii(Message) == "SHUTDOWN") {
+            fs::remove(marker);
+        } else if (!fs::exists(marker)) {
+            AppendToFile(marker, {});
+        }
+    } catch (const std::exception& e) {
+        ReportOwnFailure("Module_Log - LogSave", e.what());
+    }
+}
+
+// The running number of a name of the base name's series, or -1 when the
+// text after its first underscore is not one.
+long RunningNumber(const std::string& name) {
+    const auto underscore = name.find('_');
+    const auto end = name.find_first_of("_.", underscore + 1);
+    const std::string_view digits = std::string_view(name).substr(
+        underscore + 1, end == std::string::npos ? std::string::npos : end - underscore - 1);
+    long value = 0;
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size() || value < 0) return -1;
+    return value;
+}
+
+std::string NumberedName(const std::string& BaseName, long n) {
+    return n == 0 ? BaseName + ".txt" : BaseName + "_" + std::to_string(n) + ".txt";
+}
+
+}  // namespace
+
+void CreateFolderLevels(const std::string& Folder) {
+    if (Folder.empty()) return;
+    fs::create_directories(fs::path(Folder));
+}
+
+void FileCheck(const std::string& Path) {
+    try {
+        CreateFolderLevels(fs::path(Path).parent_path().string());
+    } catch (const std::exception& e) {
+        ReportOwnFailure("Module_Log - FileCheck", e.what());
+    }
+}
+
+std::string CheckFileSize(const std::string& BaseName) {
+    long n = 0;
+    try {
+        for (const auto& entry : fs::directory_iterator(LogFolder())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(BaseName) == std::string::npos || name.find('_') == std::string::npos) continue;
+            if (entry.is_directory()) continue;
+            // A name whose running number is not a number is not of the series.
+            const long number = RunningNumber(name);
+            if (number > n) n = number;
+        }
+        const fs::path current = LogFolder() / NumberedName(BaseName, n);
+        std::error_code ec;
+        const auto size = fs::file_size(current, ec);
+        if (!ec && size > kRollOverBytes) ++n;
+    } catch (const std::exception&) {
+        // The listing failed part-way: the highest number found so far.
+    }
+    return NumberedName(BaseName, n);
+}
+
+bool LogSave(const std::string& AppTitle, int16_t LogType, const std::string& User, const std::string& Source,
+             const std::string& Message) {
+    if (LogType == kMarker) {
+        MarkRunning(Message);
+        return false;
+    }
+    if (LogType < 0 || LogType >= static_cast<int16_t>(std::size(kKinds))) return false;
+    const KindRow& kind = kKinds[LogType];
+    try {
+        const auto now = modTimeZone::SplitDateTime(modTimeZone::LocalNow());
+        const std::string baseName =
+            std::string(kind.name) + "-" + FourDigits(now.Year) + TwoDigits(now.Month) + TwoDigits(now.Day);
+        FileCheck((LogFolder() / "").string());
+        const fs::path file = LogFolder() / CheckFileSize(baseName);
+
+        std::string line;
+        AppendField(line, TwoDigits(now.Month) + "-" + TwoDigits(now.Day) + "-" + FourDigits(now.Year));
+        AppendField(line, TwoDigits(now.Hour) + ":" + TwoDigits(now.Minute) + ":" + TwoDigits(now.Second));
+        AppendField(line, AppTitle);
+        AppendField(line, User);
+        AppendField(line, Message);
+        if (kind.withSource) AppendField(line, Source);
+        line += "\r\n";
+        AppendToFile(file, line);
+    } catch (const std::exception& e) {
+        ReportOwnFailure("Module_Log - LogSave", e.what());
+    }
+    return true;
+}
+
+std::string ListenTxtFile(const std::string& TriggerText, const std::string& ApplicationName,
+                          const std::string& ServerIP, const std::string& Operator,
                           const std::string& NameSuffix) {
-    return g_AppPath + "/log/Listen/Message-" + NameSuffix + ".txt";
+    const fs::path folder = LogFolder() / "Listen";
+    std::string path;
+    try {
+        const auto nowValue = modTimeZone::LocalNow();
+        const auto now = modTimeZone::SplitDateTime(nowValue);
+        const std::string name = "Message-" + FourDigits(now.Year) + TwoDigits(now.Month) +
+                                 TwoDigits(now.Day) + TwoDigits(now.Hour) + TwoDigits(now.Minute) +
+                                 TwoDigits(now.Second) + NameSuffix;
+        path = (folder / (name + ".txt")).string();
+        FileCheck((folder / "").string());
+
+        std::string text;
+        for (const std::string& row :
+             {std::string("This is event mail "), "The trigger is " + TriggerText,
+              "Application Name : " + ApplicationName, "Server IP :" + ServerIP,
+              "Trigger timestamp is : " + Module_PublicFunction::GeneralDateText(nowValue),
+              "The operator is : " + Operator}) {
+            std::string line;
+            AppendField(line, row);
+            text += line + "\r\n";
+        }
+        AppendToFile(path, text);
+    } catch (const std::exception& e) {
+        ReportOwnFailure("Module_Log - ListenTxtFile", e.what());
+    }
+    return path;
 }
 
 void LogError(const std::string& Source, const std::string& Description) {

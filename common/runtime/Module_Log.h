@@ -19,15 +19,23 @@ enum LogKind : int16_t {
     kMarker = 4,     // no line: creates Running.txt, or deletes it for "SHUTDOWN"
 };
 
-// Writes one line of kind LogType (0..3) into the day's file of that kind,
-// or for kind 4 creates / deletes the running marker. True when the line
-// path ran to its end, false for kind 4.
-bool LogSave(const std::string& AppTitle, int16_t LogType, const std::string& User,
-             const std::string& Source, const std::string& Message);
+// Writes one line of kind LogType (0..3) into the day's file of that kind
+// under log/ (UTF-8, every field quoted, one append per line), or for kind 4
+// creates the running marker, or deletes it when Message is "SHUTDOWN" in any
+// letter case. True when the line path ran to its end, false for kind 4 (and
+// for a kind outside the table, which writes nothing). Failures are logged
+// once and never thrown; a failing failure report is dropped.
+bool LogSave(const std::string& AppTitle, int16_t LogType, const std::string& User, const std::string& Source,
+             const std::string& Message);
 
 // Creates every missing folder on the way to Path; the part after the last
-// separator is a file name and is not created.
+// separator is a file name and is not created (so a path ending in a
+// separator creates the folder itself). A failure is logged.
 void FileCheck(const std::string& Path);
+
+// Creates Folder with every missing level; throws std::filesystem_error when
+// a level cannot be created (the levels made before it remain).
+void CreateFolderLevels(const std::string& Folder);
 
 // File name (without folder) that the next line of BaseName goes to.
 std::string CheckFileSize(const std::string& BaseName);

@@ -1,0 +1,184 @@
+#include "common/runtime/Module_Log.h"
+#include "common/runtime/WallClock.h"
+#include "common/runtime/modTimeZone.h"
+#include "common/startup/AppGlobals.h"
+#include "tests/support/TempAppPath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uintmax_t kLimit = 10485760;
+
+// A fixed moment (2009-02-13 23:31:30 UTC) in a zone without daylight time.
+class LogTest : public testsupport::AppPathTest {
+protected:
+    void SetUp() override {
+        now_ = 1234567890;
+        WallClock::SetSource([this] { return now_; });
+        modTimeZone::SetRuleSource([] { return std::string("UTC0"); });
+        ::setenv("LC_ALL", "C", 1);
+        g_LoginUser = "alice";
+    }
+    void TearDown() override {
+        WallClock::SetSource({});
+        modTimeZone::SetRuleSource({});
+        ::unsetenv("LC_ALL");
+    }
+
+    fs::path LogDir() const { return appPath_.path() / "log"; }
+    static std::string Read(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    void MakeFile(const std::string& name, std::uintmax_t size) {
+        fs::create_directories(LogDir());
+        std::ofstream(LogDir() / name).put('x');
+        fs::resize_file(LogDir() / name, size);
+    }
+    static void Sys(const std::string& message) {
+        Module_Log::LogSave(Module_Log::kAppTitle, Module_Log::kLogSys, "alice", "Obj - Proc", message);
+    }
+
+    std::int64_t now_ = 0;
+};
+
+}  // namespace
+
+TEST_F(LogTest, FirstLineOfADayCreatesFolderAndFile) {
+    EXPECT_TRUE(
+        Module_Log::LogSave("Caddow Feltmark", 1, "alice", "Module_DB_Access - OpenRecset", "Disk full"));
+    EXPECT_EQ(Read(LogDir() / "LogSys-20090213.txt"),
+              "\"02-13-2009\",\"23:31:30\",\"Caddow Feltmark\",\"alice\",\"Disk full\","
+              "\"Module_DB_Access - OpenRecset\"\r\n");
+    Module_Log::LogSave("Q_NVR", 0, "", "ignored", "opened");
+    EXPECT_EQ(Read(LogDir() / "LogUser-20090213.txt"),
+              "\"02-13-2009\",\"23:31:30\",\"Q_NVR\",\"\",\"opened\"\r\n");
+    Module_Log::LogSave("T", 2, "u", "s", "m");
+    Module_Log::LogSave("T", 3, "u", "s", "m");
+    EXPECT_TRUE(fs::exists(LogDir() / "LogRecord-20090213.txt"));
+    EXPECT_TRUE(fs::exists(LogDir() / "LogDevice-20090213.txt"));
+    EXPECT_FALSE(Module_Log::LogSave("T", 7, "u", "s", "m"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(LogDir()), fs::directory_iterator()), 4);
+}
+
+TEST_F(LogTest, QuotesAndLineBreaksCannotBreakTheLine) {
+    Module_Log::LogError("Obj - \"Proc\"", "line one\r\nline \"two\"\nend\r");
+    EXPECT_EQ(Read(LogDir() / "LogSys-20090213.txt"),
+              "\"02-13-2009\",\"23:31:30\",\"Caddow Feltmark\",\"alice\",\"line one line \"\"two\"\" end \","
+              "\"Obj - \"\"Proc\"\"\"\r\n");
+}
+
+TEST_F(LogTest, RollsOverOnlyPastTenMebibytes) {
+    MakeFile("LogSys-20090213.txt", kLimit);
+    Sys("at the limit");
+    EXPECT_GT(fs::file_size(LogDir() / "LogSys-20090213.txt"), kLimit);
+    EXPECT_FALSE(fs::exists(LogDir() / "LogSys-20090213_1.txt"));
+    Sys("past the limit");
+    EXPECT_TRUE(fs::exists(LogDir() / "LogSys-20090213_1.txt"));
+    EXPECT_EQ(Module_Log::CheckFileSize("LogSys-20090213"), "LogSys-20090213_1.txt");
+}
+
+TEST_F(LogTest, HighestRunningNumberWinsWhateverIsMissing) {
+    MakeFile("LogSys-20090213.txt", kLimit + 1);
+    MakeFile("LogSys-20090213_1.txt", kLimit + 1);
+    MakeFile("LogSys-20090213_3.txt", 10);
+    // Other days, other kinds, folders and stray names never count.
+    MakeFile("LogSys-20090212_9.txt", kLimit + 1);
+    MakeFile("LogUser-20090213_7.txt", 10);
+    MakeFile("LogSys-20090213_copy.txt", 10);
+    fs::create_directories(LogDir() / "LogSys-20090213_8");
+    EXPECT_EQ(Module_Log::CheckFileSize("LogSys-20090213"), "LogSys-20090213_3.txt");
+    fs::resize_file(LogDir() / "LogSys-20090213_3.txt", kLimit + 1);
+    EXPECT_EQ(Module_Log::CheckFileSize("LogSys-20090213"), "LogSys-20090213_4.txt");
+    EXPECT_EQ(Module_Log::CheckFileSize("LogDevice-20090213"), "LogDevice-20090213.txt");
+}
+
+TEST_F(LogTest, RunningMarkerCreatedKeptAndDeletedInAnyCase) {
+    const fs::path marker = appPath_.path() / "Running.txt";
+    EXPECT_FALSE(Module_Log::LogSave("", Module_Log::kMarker, "", "", ""));
+    ASSERT_TRUE(fs::exists(marker));
+    EXPECT_EQ(fs::file_size(marker), 0u);
+    std::ofstream(marker) << "kept";
+    Module_Log::LogSave("", Module_Log::kMarker, "", "", "anything");
+    EXPECT_EQ(Read(marker), "kept");
+    for (const char* shutdown : {"SHUTDOWN", "ShutDown", "shutdown"}) {
+        Module_Log::LogSave("", Module_Log::kMarker, "", "", "");
+        ASSERT_TRUE(fs::exists(marker));
+        Module_Log::LogSave("", Module_Log::kMarker, "", "", shutdown);
+        EXPECT_FALSE(fs::exists(marker)) << shutdown;
+    }
+    Module_Log::LogSave("", Module_Log::kMarker, "", "", "SHUTDOWN");  // nothing to delete: no error
+    EXPECT_FALSE(fs::exists(LogDir()));
+}
+
+TEST_F(LogTest, NotificationFilesOfOneSecondAppend) {
+    const std::string path = Module_Log::ListenTxtFile("DI open", "Station 1", "10.0.0.5", "alice", "_FTP1");
+    EXPECT_EQ(path, (LogDir() / "Listen" / "Message-20090213233130_FTP1.txt").string());
+    const std::string six =
+        "\"This is event mail \"\r\n"
+        "\"The trigger is DI open\"\r\n"
+        "\"Application Name : Station 1\"\r\n"
+        "\"Server IP :10.0.0.5\"\r\n"
+        "\"Trigger timestamp is : 2009-02-13 23:31:30\"\r\n"
+        "\"The operator is : alice\"\r\n";
+    EXPECT_EQ(Read(path), six);
+    EXPECT_EQ(Module_Log::ListenTxtFile("DI open", "Station 1", "10.0.0.5", "alice", "_FTP1"), path);
+    EXPECT_EQ(Read(path), six + six);
+    now_ += 1;
+    EXPECT_NE(Module_Log::ListenTxtFile("DI open", "Station 1", "10.0.0.5", "alice", "_FTP1"), path);
+}
+
+TEST_F(LogTest, UnwritableLogFolderNeitherRecursesNorThrows) {
+    std::ofstream(LogDir()) << "a file where the folder belongs";
+    EXPECT_TRUE(Module_Log::LogSave("T", 1, "u", "s", "m"));
+    const std::string path = Module_Log::ListenTxtFile("t", "a", "s", "o", "_TEST");
+    EXPECT_EQ(path, (LogDir() / "Listen" / "Message-20090213233130_TEST.txt").string());
+    EXPECT_TRUE(fs::is_regular_file(LogDir()));
+}
+
+TEST_F(LogTest, MarkerFailureIsLogged) {
+    fs::create_directories(appPath_.path() / "Running.txt" / "inner");
+    Module_Log::LogSave("", Module_Log::kMarker, "", "", "SHUTDOWN");
+    const std::string log = Read(LogDir() / "LogSys-20090213.txt");
+    EXPECT_NE(log.find("\"Module_Log - LogSave\"\r\n"), std::string::npos);
+}
+
+TEST_F(LogTest, FileCheckCreatesTheFoldersButNotTheFile) {
+    const fs::path base = appPath_.path() / "a" / "b";
+    Module_Log::FileCheck((base / "c.txt").string());
+    EXPECT_TRUE(fs::is_directory(base));
+    EXPECT_FALSE(fs::exists(base / "c.txt"));
+    Module_Log::FileCheck((base / "d" / "").string());
+    EXPECT_TRUE(fs::is_directory(base / "d"));
+}
+
+// Two writers on one file (as the two programs are) never interleave lines.
+TEST_F(LogTest, ConcurrentWritersKeepLinesWhole) {
+    const std::string payload(3000, 'p');
+    auto writer = [&](const std::string& who) {
+        for (int i = 0; i < 200; ++i) Module_Log::LogSave("T", 3, who, "s", payload);
+    };
+    std::thread a(writer, "A"), b(writer, "B");
+    a.join();
+    b.join();
+    std::ifstream in(LogDir() / "LogDevice-20090213.txt", std::ios::binary);
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        ++lines;
+        EXPECT_TRUE(line == "\"02-13-2009\",\"23:31:30\",\"T\",\"A\",\"" + payload + "\",\"s\"\r" ||
+                    line == "\"02-13-2009\",\"23:31:30\",\"T\",\"B\",\"" + payload + "\",\"s\"\r");
+    }
+    EXPECT_EQ(lines, 400);
+}

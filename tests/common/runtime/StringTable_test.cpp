@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -21,11 +21,12 @@ std::filesystem::path StringsFolder() { return std::filesystem::path(CADDOW_SOUR
 // Every lang-NN.txt in the source tree, by language number.
 std::map<int, std::filesystem::path> LanguageFiles() {
     std::map<int, std::filesystem::path> files;
-    const std::regex name("lang-([0-9][0-9])\\.txt");
     for (const auto& entry : std::filesystem::directory_iterator(StringsFolder())) {
-        std::smatch m;
         const std::string file = entry.path().filename().string();
-        if (std::regex_match(file, m, name)) files[std::stoi(m[1].str())] = entry.path();
+        if (file.size() == 11 && file.starts_with("lang-") && file.ends_with(".txt") && std::isdigit(file[5]) &&
+            std::isdigit(file[6])) {
+            files[std::stoi(file.substr(5, 2))] = entry.path();
+        }
     }
     return files;
 }

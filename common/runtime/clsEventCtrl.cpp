@@ -1,0 +1,113 @@
+#include "common/runtime/clsEventCtrl.h"
+
+#include "common/runtime/Module_Log.h"
+#include "common/startup/AppGlobals.h"
+
+#include <algorithm>
+#include <exception>
+
+void EventReceiverList::Add(const std::string& windowName, IEventReceiver* receiver) {
+    receivers_.emplace_back(windowName, receiver);
+}
+
+void EventReceiverList::Remove(IEventReceiver* receiver) {
+    std::erase_if(receivers_, [&](const auto& entry) { return entry.second == receiver; });
+}
+
+IEventReceiver* EventReceiverList::Find(const std::string& windowName) const {
+    for (auto it = receivers_.rbegin(); it != receivers_.rend(); ++it) {
+        if (it->first == windowName) return it->second;
+    }
+    return nullptr;
+}
+
+EventReceiverList& EventReceiverList::Instance() {
+    static EventReceiverList list;
+    return list;
+}
+
+ScopedEventReceiver::ScopedEventReceiver(const std::string& windowName, IEventReceiver* receiver,
+                                         EventReceiverList& list)
+    : list_(list), receiver_(receiver) {
+    list_.Add(windowName, receiver_);
+}
+
+ScopedEventReceiver::~ScopedEventReceiver() { list_.Remove(receiver_); }
+
+clsEventCtrl::clsEventCtrl(TimerFactory timers, EventReceiverList& receivers, ErrorReporter report)
+    : timers_(std::move(timers)), receivers_(receivers), report_(std::move(report)) {}
+
+clsEventCtrl::~clsEventCtrl() {
+    *alive_ = false;
+    if (formName_.empty()) return;
+    try {
+        if (timer_) timer_->Stop();
+        timer_.reset();
+        list_.reset();
+    } catch (const std::exception& e) {
+        Report("Class_Terminate", e.what());
+    }
+}
+
+void clsEventCtrl::Report(const std::string& procedure, const std::string& description) const {
+    const std::string source = "clsEventCtrl - " + procedure;
+    if (report_) report_(source, description);
+    else Module_Log::LogError(source, description);
+}
+
+void clsEventCtrl::Quere_Process_create(int16_t iSlot, const std::string& sFormName) {
+    // A control that cannot be made is left out: without the list events
+    // are ignored, without the timer nothing is delivered.
+    try {
+        list_ = std::make_unique<std::deque<std::string>>();
+    } catch (const std::exception& e) {
+        Report("Quere_Process_create", e.what());
+    }
+    try {
+        if (timers_) timer_ = timers_("CMyTimer" + std::to_string(iSlot));
+        if (!timer_) Report("Quere_Process_create", "the timer CMyTimer" + std::to_string(iSlot) + " was not made");
+    } catch (const std::exception& e) {
+        Report("Quere_Process_create", e.what());
+    }
+    slot_ = iSlot;
+    formName_ = sFormName;
+    if (timer_) timer_->Start(1, [this] { TimerArray_Timer(); });
+}
+
+void clsEventCtrl::Listadditem(const std::string& item) {
+    if (list_) list_->push_back(item);
+}
+
+void clsEventCtrl::TimerArray_Timer() {
+    // A receiver that runs the event loop (a message box) lets the timer fire
+    // again inside its own delivery; that tick must not hand out the same
+    // event a second time.
+    if (delivering_) return;
+    const std::shared_ptr<bool> alive = alive_;
+    delivering_ = true;
+    while (list_ && !list_->empty()) {
+        if (g_bClosing != 0) {
+            if (timer_) timer_->Stop();
+            break;
+        }
+        const std::string item = list_->front();
+        try {
+            // The receiving window is looked up for every event: windows open
+            // and close between (and during) deliveries.
+            IEventReceiver* receiver = receivers_.Find(formName_);
+            if (receiver == nullptr) {
+                Report("TimerArray_Timer", "no open window " + formName_ + " takes events; event dropped: " + item);
+            } else {
+                receiver->EventReceive(item);
+            }
+        } catch (const std::exception& e) {
+            Report("TimerArray_Timer", e.what());
+        } catch (...) {
+            Report("TimerArray_Timer", "the window " + formName_ + " failed on an event");
+        }
+        if (!*alive) return;
+        // The delivered event leaves the list whether it was taken or not.
+        if (list_ && !list_->empty()) list_->pop_front();
+    }
+    delivering_ = false;
+}

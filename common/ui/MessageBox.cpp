@@ -1,0 +1,33 @@
+#include "common/ui/MessageBox.h"
+
+namespace UiMessageBox {
+
+std::unique_ptr<QMessageBox> Build(QWidget* owner, const std::string& text, const std::string& caption,
+                                   const MsgBoxStyle& style) {
+    auto box = std::make_unique<QMessageBox>(owner);
+    box->setWindowTitle(QString::fromStdString(caption));
+    box->setText(QString::fromStdString(text));
+    box->setIcon(style.icon == MsgBoxStyle::Icon::Question ? QMessageBox::Question : QMessageBox::Information);
+    if (style.yesNo) {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+    } else {
+        box->setStandardButtons(QMessageBox::Ok);
+    }
+    // Right-aligned text for a language written from right to left.
+    box->setLayoutDirection(style.rightAligned ? Qt::RightToLeft : Qt::LeftToRight);
+    return box;
+}
+
+Module_PublicFunction::MsgBoxResult Show(QWidget* owner, const std::string& text, const std::string& caption,
+                                         const MsgBoxStyle& style) {
+    using Module_PublicFunction::MsgBoxResult;
+    const auto box = Build(owner, text, caption, style);
+    const int answer = box->exec();
+    if (!style.yesNo) return MsgBoxResult::Ok;
+    return answer == QMessageBox::Yes ? MsgBoxResult::Yes : MsgBoxResult::No;
+}
+
+void Install() { Module_PublicFunction::SetMessageBoxHandler(&Show); }
+
+}  // namespace UiMessageBox

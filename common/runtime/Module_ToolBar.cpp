@@ -89,6 +89,8 @@ NotifyIconDataA& TrayDataA() {
 
 void SetTrayShell(ITrayShell* shell) { g_shell = shell; }
 
+ITrayShell* GetTrayShell() { return g_shell; }
+
 void CopyStringToBytes(const std::string& text, uint8_t* field, int32_t size) {
     if (text.empty() || field == nullptr || size < 2) {
         return;

@@ -67,6 +67,7 @@ public:
 
 // Installs the tray (null: none). Not owned.
 void SetTrayShell(ITrayShell* shell);
+ITrayShell* GetTrayShell();
 
 NotifyIconDataW& TrayDataW();
 NotifyIconDataA& TrayDataA();

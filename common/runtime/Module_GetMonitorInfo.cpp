@@ -62,6 +62,16 @@ void BuildMonitorTable(int16_t count, const std::vector<MonitorRect>& monitors) 
     }
 }
 
+MonitorInfoItem MonitorForNumber(int32_t n) {
+    if (g_MonitorInfo.empty()) {
+        return MonitorInfoItem{};
+    }
+    if (n >= 1 && n <= g_MonitorCount && static_cast<size_t>(n) <= g_MonitorInfo.size()) {
+        return g_MonitorInfo[static_cast<size_t>(n - 1)];
+    }
+    return g_MonitorInfo[0];
+}
+
 void SetScreenCounter(std::function<int()> counter) { Counter() = std::move(counter); }
 
 int CurrentScreenCount() {

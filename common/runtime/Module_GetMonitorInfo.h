@@ -40,6 +40,11 @@ int32_t MonitorEnumProc(const MonitorRect& rect);
 // enumerate until the callback stops.
 void BuildMonitorTable(int16_t count, const std::vector<MonitorRect>& monitors);
 
+// The entry a window configured for monitor number n (1-based) is placed
+// by: entry n - 1, or entry 0 when n is beyond the table; an all-zero entry
+// when the table is empty.
+MonitorInfoItem MonitorForNumber(int32_t n);
+
 // Where the current monitor count comes from (the display layer installs
 // it; without one the count is unknown).
 void SetScreenCounter(std::function<int()> counter);

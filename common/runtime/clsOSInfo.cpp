@@ -61,20 +61,12 @@ bool IsRemovableDevice(const std::string& device) {
 class SystemVolumes final : public IVolumeSource {
 public:
     std::vector<MountEntry> Mounts() override {
-        std::vector<MountEntry> mounts;
         std::ifstream in("/proc/self/mounts");
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            MountEntry m;
-            fields >> m.device >> m.mountPoint >> m.fsType;
-            if (m.mountPoint.empty()) {
-                continue;
-            }
-            m.device = DecodeMountField(m.device);
-            m.mountPoint = DecodeMountField(m.mountPoint);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<MountEntry> mounts = ParseMountTable(text.str());
+        for (MountEntry& m : mounts) {
             m.removable = IsRemovableDevice(m.device);
-            mounts.push_back(std::move(m));
         }
         return mounts;
     }
@@ -156,6 +148,24 @@ bool ReadPrettyName(const std::string& path, std::string& name) {
 }  // namespace
 
 std::shared_ptr<IVolumeSource> SystemVolumeSource() { return std::make_shared<SystemVolumes>(); }
+
+std::vector<MountEntry> ParseMountTable(const std::string& text) {
+    std::vector<MountEntry> mounts;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        MountEntry m;
+        fields >> m.device >> m.mountPoint >> m.fsType;
+        if (m.fsType.empty()) {
+            continue;
+        }
+        m.device = DecodeMountField(m.device);
+        m.mountPoint = DecodeMountField(m.mountPoint);
+        mounts.push_back(std::move(m));
+    }
+    return mounts;
+}
 
 DriveType ClassifyMount(const MountEntry& mount) {
     const std::string& t = mount.fsType;

@@ -56,6 +56,10 @@ public:
 // The running system's mounts (/proc/self/mounts, statvfs, sysfs).
 std::shared_ptr<IVolumeSource> SystemVolumeSource();
 
+// The entries of a mount table in the /proc/self/mounts format, with its
+// octal escapes (\040 for a blank) decoded; removable is left false.
+std::vector<MountEntry> ParseMountTable(const std::string& text);
+
 // The drive type of one mount: local block devices, overlay and zfs are
 // fixed; network, RAM, optical, removable and pseudo file systems are not.
 DriveType ClassifyMount(const MountEntry& mount);

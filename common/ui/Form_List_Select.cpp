@@ -306,6 +306,14 @@ void Form_List_Select::OnCancel() {
     reject();
 }
 
+void Form_List_Select::reject() {
+    if (!logic_.closed()) {
+        close();
+        return;
+    }
+    QDialog::reject();
+}
+
 void Form_List_Select::closeEvent(QCloseEvent* e) {
     if (logic_.closed()) {
         e->accept();

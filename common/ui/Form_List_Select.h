@@ -45,6 +45,9 @@ public:
     QToolButton* cmdDirection(int index) const { return arrows_[static_cast<size_t>(index)]; }
     QPushButton* cmdOK(int index) const { return okCancel_[static_cast<size_t>(index)]; }
 
+    // Escape goes the close box's way, so the answer is always written.
+    void reject() override;
+
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

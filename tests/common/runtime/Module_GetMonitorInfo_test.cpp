@@ -22,6 +22,11 @@ TEST(MonitorTable, KeepsEnumerationOrderAndNegativeCoordinates) {
     EXPECT_EQ(g_MonitorInfo[1].lTop, 56);
     EXPECT_EQ(g_MonitorInfo[1].lWidth, 1280);
     EXPECT_EQ(g_MonitorInfo[1].lHeight, 1024);
+
+    // A window configured for monitor 3 of two is placed by entry 0.
+    EXPECT_EQ(Module_GetMonitorInfo::MonitorForNumber(2).lLeft, -1280);
+    EXPECT_EQ(Module_GetMonitorInfo::MonitorForNumber(3).lWidth, 1920);
+    EXPECT_EQ(Module_GetMonitorInfo::MonitorForNumber(0).lWidth, 1920);
 }
 
 TEST(MonitorTable, ExtraMonitorsStopTheEnumerationAndFilledEntriesStay) {

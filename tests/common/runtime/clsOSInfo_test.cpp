@@ -53,6 +53,19 @@ TEST(clsOSInfo, ClassifiesMountsLikeDriveTypes) {
     }
 }
 
+TEST(clsOSInfo, MountTableEscapesAreDecoded) {
+    const std::vector<MountEntry> mounts = ParseMountTable(
+        "/dev/sdb1 /media/My\\040Disk vfat rw 0 0\n"
+        "server:/a\\134b /mnt/x\\011y nfs4 rw 0 0\n"
+        "broken-line\n");
+    ASSERT_EQ(mounts.size(), 2u);
+    EXPECT_EQ(mounts[0].device, "/dev/sdb1");
+    EXPECT_EQ(mounts[0].mountPoint, "/media/My Disk");
+    EXPECT_EQ(mounts[0].fsType, "vfat");
+    EXPECT_EQ(mounts[1].device, "server:/a\\b");
+    EXPECT_EQ(mounts[1].mountPoint, "/mnt/x\ty");
+}
+
 TEST(clsOSInfo, GetInfoMeasuresTheFixedDriveHoldingThePath) {
     auto volumes = std::make_shared<FakeVolumes>();
     volumes->Add("/dev/sda1", "/", "ext4", 100 * kGiB, 40 * kGiB)

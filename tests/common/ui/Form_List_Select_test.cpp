@@ -113,6 +113,19 @@ TEST_F(ListSelectDialogTest, OkWithOneRowIsRefusedAndTheDialogStaysOpen) {
     EXPECT_EQ(g_ListSelectResult, "cancel");
 }
 
+TEST_F(ListSelectDialogTest, EscapeActsAsTheCloseBox) {
+    dialog_.SetSettingLiveNVR(0, "1,2", 0);
+    QTimer::singleShot(0, &dialog_, [this] {
+        ClickRows(dialog_.lstSet(1), {1});
+        dialog_.cmdDirection(3)->click();  // a change: OK enabled
+        answer_ = false;
+        dialog_.reject();                  // what Escape does
+    });
+    EXPECT_EQ(dialog_.exec(), QDialog::Rejected);
+    EXPECT_EQ(questions_, 1);
+    EXPECT_EQ(g_ListSelectResult, "cancel");
+}
+
 TEST_F(ListSelectDialogTest, CloseBoxAfterAChangeAsksWhetherToSave) {
     dialog_.SetSettingPattern(2, {{"alice", 1, 4, "", "Gate"}, {"alice", 2, 4, "", "Yard"}, {"bob", 3, 4, "", "X"}},
                               "Yard", 0);

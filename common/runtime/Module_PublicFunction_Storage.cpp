@@ -38,6 +38,14 @@ DriveType GetHDType(const std::string& path) {
     }
 }
 
+std::string GetHDRoot(const std::string& path) {
+    try {
+        return OSInfo().GetDriveRoot(path);
+    } catch (...) {
+        return std::string();
+    }
+}
+
 void SetHDInfoToEventSnapshotArray(SnapshotStorageItem& item, const DriveSpaceInfo& info) {
     if (info.FreeBytes < 0) {
         return;

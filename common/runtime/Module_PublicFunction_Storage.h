@@ -24,6 +24,10 @@ DriveSpaceInfo GetHDInfo(const std::string& storagePath);
 // (the storage loader keeps only fixed drives).
 DriveType GetHDType(const std::string& path);
 
+// The drive (mount point) that holds path, through g_OSInfo: what a
+// storage entry keeps as its sDrive.
+std::string GetHDRoot(const std::string& path);
+
 // Sets the item's free space in whole GB from info.FreeBytes: rounded to
 // two decimals first, then to a whole number with halves to the even
 // neighbour (10.5 gives 10, 10.51 gives 11).

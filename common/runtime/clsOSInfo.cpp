@@ -355,6 +355,16 @@ DriveType clsOSInfo::GetDriveType(const std::string& path) {
     }
 }
 
+std::string clsOSInfo::GetDriveRoot(const std::string& path) {
+    try {
+        const std::vector<MountEntry> mounts = sources_.volumes->Mounts();
+        const MountEntry* m = FindMountOf(path, mounts);
+        return m == nullptr ? std::string() : m->mountPoint;
+    } catch (...) {
+        return std::string();
+    }
+}
+
 DriveSpaceInfo clsOSInfo::GetStorageInfo(const std::string& path) {
     DriveSpaceInfo info;
     try {

@@ -109,6 +109,9 @@ public:
     // The type of the drive that holds path.
     DriveType GetDriveType(const std::string& path);
 
+    // The drive (mount point) that holds path; empty when none does.
+    std::string GetDriveRoot(const std::string& path);
+
     // The system's current monitor count; 0 when it cannot be had.
     int16_t GetScreenCount();
 

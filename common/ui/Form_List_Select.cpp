@@ -34,8 +34,14 @@ int Pixels(int32_t twips) {
 QFont DialogFont(const QFont& base) {
     QFont font = base;
     font.setFamily(QStringLiteral("Verdana"));
-    font.setPointSizeF(9.75);
     return font;
+}
+
+// Labels and buttons are designed in Verdana 9.75 pt.
+void SetDesignFont(QWidget* w) {
+    QFont font = DialogFont(w->font());
+    font.setPointSizeF(9.75);
+    w->setFont(font);
 }
 
 }  // namespace
@@ -55,9 +61,11 @@ Form_List_Select::Form_List_Select(ListSelectRecorderSource recorders, QWidget* 
     lbAllList_ = new QLabel(this);
     lbAllList_->setGeometry(8, 6, 270, 22);
     lbAllList_->setProperty(kTag, QStringLiteral("Caption:560"));
+    SetDesignFont(lbAllList_);
     Label1_ = new QLabel(this);
     Label1_->setGeometry(330, 6, 270, 22);
     Label1_->setProperty(kTag, QStringLiteral("Caption:561"));
+    SetDesignFont(Label1_);
 
     for (int i = 0; i < 2; ++i) {
         auto* list = new QTreeWidget(this);
@@ -93,6 +101,7 @@ Form_List_Select::Form_List_Select(ListSelectRecorderSource recorders, QWidget* 
         button->setGeometry(design[i].place);
         button->setProperty(kTag, QString::fromLatin1(design[i].tag));
         button->setEnabled(false);
+        SetDesignFont(button);
         arrows_[static_cast<size_t>(i)] = button;
         const auto which = static_cast<L::Button>(i);
         connect(button, &QToolButton::clicked, this, [this, which] { OnDirection(which); });
@@ -102,11 +111,13 @@ Form_List_Select::Form_List_Select(ListSelectRecorderSource recorders, QWidget* 
     okCancel_[1]->setGeometry(480, 318, 56, 32);
     okCancel_[1]->setProperty(kTag, QStringLiteral("ToolTip:755"));
     okCancel_[1]->setAutoDefault(false);
+    SetDesignFont(okCancel_[1]);
     connect(okCancel_[1], &QPushButton::clicked, this, [this] { OnOk(); });
     okCancel_[0] = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QString(), this);
     okCancel_[0]->setGeometry(544, 318, 56, 32);
     okCancel_[0]->setProperty(kTag, QStringLiteral("ToolTip:475"));
     okCancel_[0]->setAutoDefault(false);
+    SetDesignFont(okCancel_[0]);
     connect(okCancel_[0], &QPushButton::clicked, this, [this] { OnCancel(); });
 
     notice_ = [](const QString& text, const QString& caption) {

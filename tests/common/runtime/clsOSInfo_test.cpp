@@ -92,6 +92,9 @@ TEST(clsOSInfo, GetInfoMeasuresTheFixedDriveHoldingThePath) {
     }
     EXPECT_EQ(info.GetDriveType("/mnt/nas/a"), DriveType::Remote);
     EXPECT_EQ(info.GetDriveType("relative"), DriveType::NoRootDir);
+    EXPECT_EQ(info.GetDriveRoot("/srv/store/caddow"), "/srv/store");
+    EXPECT_EQ(info.GetDriveRoot("/srv/storeroom"), "/");
+    EXPECT_EQ(info.GetDriveRoot(""), "");
 }
 
 TEST(clsOSInfo, TotalSpaceCountsFixedDrivesOnceInRoundedMiB) {

@@ -1,0 +1,3 @@
+#include "common/config/PatternInfo.h"
+
+std::vector<PatternInfo> g_PatternInfo;

@@ -1,0 +1,3 @@
+#include "common/config/SnapshotStorage.h"
+
+std::vector<SnapshotStorageItem> g_SnapshotStorage;

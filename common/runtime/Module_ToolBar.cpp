@@ -1,0 +1,187 @@
+#include "common/runtime/Module_ToolBar.h"
+
+#include <cmath>
+#include <vector>
+
+int16_t g_bTrayWide = 0;
+int16_t g_bTrayBalloon = 0;
+
+namespace Module_ToolBar {
+
+namespace {
+
+ITrayShell* g_shell = nullptr;
+
+std::u16string Utf8ToUtf16(const std::string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        uint32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c >> 5) == 0x6 && i + 1 < text.size()) {
+            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+            len = 2;
+        } else if ((c >> 4) == 0xE && i + 2 < text.size()) {
+            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+            len = 3;
+        } else if ((c >> 3) == 0x1E && i + 3 < text.size()) {
+            cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 12) |
+                 ((static_cast<unsigned char>(text[i + 2]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(text[i + 3]) & 0x3Fu);
+            len = 4;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += len;
+    }
+    return out;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// A text in a fixed-length field: padded with blanks, cut at its length.
+std::string FixedLength(const std::string& text, size_t length) {
+    std::string out = text.substr(0, length);
+    out.resize(length, ' ');
+    return out;
+}
+
+std::string TrimBlanks(const std::string& text) {
+    const size_t last = text.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+}  // namespace
+
+NotifyIconDataW& TrayDataW() {
+    static NotifyIconDataW data;
+    return data;
+}
+
+NotifyIconDataA& TrayDataA() {
+    static NotifyIconDataA data;
+    return data;
+}
+
+void SetTrayShell(ITrayShell* shell) { g_shell = shell; }
+
+ITrayShell* GetTrayShell() { return g_shell; }
+
+void CopyStringToBytes(const std::string& text, uint8_t* field, int32_t size) {
+    if (text.empty() || field == nullptr || size < 2) {
+        return;
+    }
+    const std::u16string wide = Utf8ToUtf16(text);
+    int32_t pos = 0;
+    bool cut = false;
+    for (char16_t ch : wide) {
+        for (int b = 0; b < 2; ++b) {
+            field[pos] = static_cast<uint8_t>(b == 0 ? ch & 0xFF : ch >> 8);
+            if (pos == size - 2) {
+                cut = true;
+                break;
+            }
+            ++pos;
+        }
+        if (cut) {
+            break;
+        }
+    }
+    for (int32_t i = pos; i < size; ++i) {
+        field[i] = 0;
+    }
+}
+
+std::string BytesToString(const uint8_t* field, int32_t size) {
+    std::string out;
+    for (int32_t i = 0; i + 1 < size; i += 2) {
+        uint32_t cp = field[i] | (static_cast<uint32_t>(field[i + 1]) << 8);
+        if (cp == 0) {
+            break;
+        }
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < size) {
+            const uint32_t low = field[i + 2] | (static_cast<uint32_t>(field[i + 3]) << 8);
+            if (low >= 0xDC00 && low < 0xE000) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+int32_t GetCharBytes(int32_t count) { return g_bTrayWide != 0 ? count * 2 : count; }
+
+int32_t GetNotifyIconDataSize() {
+    if (g_bTrayBalloon != 0) {
+        return g_bTrayWide != 0 ? 936 : 488;
+    }
+    return g_bTrayWide != 0 ? 152 : 88;
+}
+
+void GetWinVersion(uint32_t version, int32_t& major, int32_t& minor, int32_t& buildLow, int32_t& buildHigh,
+                   bool& isNT) {
+    major = static_cast<int32_t>(version & 0xFF);
+    minor = static_cast<int32_t>((version >> 8) & 0xFF);
+    buildLow = static_cast<int32_t>((version >> 16) & 0xFF);
+    buildHigh = static_cast<int32_t>((version >> 24) & 0xFF);
+    isNT = (version & 0x80000000u) == 0;
+}
+
+void ShowTrayBalloon(const std::string& text, const std::string& title, uint32_t iconFlags, double timeoutMs) {
+    if (g_bTrayBalloon == 0) {
+        return;
+    }
+    const uint32_t timeout = static_cast<uint32_t>(std::lround(timeoutMs));
+    std::string shownText;
+    std::string shownTitle;
+    if (g_bTrayWide != 0) {
+        NotifyIconDataW& d = TrayDataW();
+        CopyStringToBytes(text, d.szInfo.data(), static_cast<int32_t>(d.szInfo.size()));
+        CopyStringToBytes(title, d.szInfoTitle.data(), static_cast<int32_t>(d.szInfoTitle.size()));
+        d.uTimeoutOrVersion = timeout;
+        d.dwInfoFlags = iconFlags;
+        d.uFlags = kNifInfo;
+        shownText = BytesToString(d.szInfo.data(), static_cast<int32_t>(d.szInfo.size()));
+        shownTitle = BytesToString(d.szInfoTitle.data(), static_cast<int32_t>(d.szInfoTitle.size()));
+    } else {
+        NotifyIconDataA& d = TrayDataA();
+        d.szInfo = FixedLength(text, d.szInfo.size());
+        d.szInfoTitle = FixedLength(title, d.szInfoTitle.size());
+        d.uTimeoutOrVersion = timeout;
+        d.dwInfoFlags = iconFlags;
+        d.uFlags = kNifInfo;
+        shownText = TrimBlanks(d.szInfo);
+        shownTitle = TrimBlanks(d.szInfoTitle);
+    }
+    if (g_shell != nullptr) {
+        g_shell->ShowBalloon(shownTitle, shownText, iconFlags, static_cast<int32_t>(timeout));
+    }
+}
+
+}  // namespace Module_ToolBar

@@ -1,0 +1,100 @@
+#include "common/ui/formProgressBar.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+
+formProgressBar* g_ProgressForm = nullptr;
+
+namespace {
+
+formProgressBarLogic::Rect ToRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+}  // namespace
+
+formProgressBar::formProgressBar()
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      bar_(new QProgressBar(this)),
+      status_(new QLabel(QStringLiteral("1111111"), this)) {
+    setWindowTitle(QStringLiteral("-"));
+    setFixedSize(432, 25);
+    bar_->setGeometry(0, 0, 433, 25);
+    bar_->setTextVisible(false);
+    bar_->setRange(0, 100);
+    // Below the visible client area, as designed.
+    status_->setGeometry(112, 32, 15, 18);
+    status_->setAlignment(Qt::AlignCenter);
+    timer_.setInterval(formProgressBarLogic::kTickMs);
+    connect(&timer_, &QTimer::timeout, this, &formProgressBar::Tick);
+}
+
+void formProgressBar::SetCount(int16_t count, const std::string& title, int16_t timing, QWidget* owner,
+                               int16_t cycling) {
+    owner_ = owner;
+    logic_.SetCount(count, title, timing, cycling);
+    Sync();
+}
+
+void formProgressBar::SetExit() {
+    logic_.SetExit();
+    Sync();
+}
+
+void formProgressBar::Tick() {
+    logic_.Tick();
+    Sync();
+}
+
+void formProgressBar::Sync() {
+    bar_->setRange(0, logic_.maximum());
+    bar_->setValue(logic_.value());
+    setWindowTitle(QString::fromStdString(logic_.caption()));
+    status_->setText(QString::fromStdString(logic_.statusText()));
+    if (logic_.timerRunning() && !timer_.isActive()) {
+        timer_.start();
+    } else if (!logic_.timerRunning()) {
+        timer_.stop();
+    }
+    if (!logic_.loaded()) {
+        owner_ = nullptr;  // unloading releases the owner
+        hide();
+    }
+}
+
+void formProgressBar::Centre() {
+    QScreen* screen = owner_ ? owner_->screen() : this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    std::optional<formProgressBarLogic::Rect> owner;
+    if (owner_) {
+        owner = ToRect(owner_->frameGeometry());
+    }
+    const auto r = formProgressBarLogic::CenterPosition(ToRect(frameGeometry()), owner, ToRect(screen->geometry()));
+    move(r.left, r.top);
+}
+
+bool formProgressBar::event(QEvent* e) {
+    if (e->type() == QEvent::Show || e->type() == QEvent::WindowActivate) {
+        Centre();
+    }
+    return QWidget::event(e);
+}
+
+namespace Module_PublicFunction {
+
+int16_t proStartProgressBar() {
+    if (g_ProgressForm != nullptr) {
+        return 0;
+    }
+    try {
+        g_ProgressForm = new formProgressBar();
+        return -1;
+    } catch (...) {
+        g_ProgressForm = nullptr;
+        return 0;
+    }
+}
+
+}  // namespace Module_PublicFunction

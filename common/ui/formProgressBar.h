@@ -1,0 +1,62 @@
+// The small window with a moving bar shown while the program is busy with a
+// long step the user has to wait for (the database upgrade, the draining
+// of the notification queues at exit).
+#pragma once
+
+#include "common/runtime/formProgressBarLogic.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+class QLabel;
+class QProgressBar;
+
+class formProgressBar : public QWidget {
+    Q_OBJECT
+public:
+    formProgressBar();
+
+    // Starts a run: the title becomes the caption, the bar runs 1 .. count
+    // every 200 ms (cycling) and the window is centred over owner when it
+    // is shown. Showing is the caller's step.
+    void SetCount(int16_t count, const std::string& title, int16_t timing, QWidget* owner, int16_t cycling);
+
+    // Ends the run: the bar is filled, the timer stops, the window closes.
+    void SetExit();
+
+    // One step of the bar (the timer's work).
+    void Tick();
+
+    const formProgressBarLogic& logic() const { return logic_; }
+    QProgressBar* progressBar() const { return bar_; }
+    QLabel* statusLabel() const { return status_; }
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void Sync();
+    void Centre();
+
+    formProgressBarLogic logic_;
+    QPointer<QWidget> owner_;
+    QProgressBar* bar_;
+    QLabel* status_;
+    QTimer timer_;
+};
+
+// The one progress window while one is in use; empty when none exists.
+// Whoever empties it deletes the window.
+extern formProgressBar* g_ProgressForm;
+
+namespace Module_PublicFunction {
+
+// Creates a new window in g_ProgressForm and returns -1 when it is empty;
+// returns 0 and leaves it as it is when a window exists already.
+int16_t proStartProgressBar();
+
+}  // namespace Module_PublicFunction

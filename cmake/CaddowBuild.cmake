@@ -82,6 +82,19 @@ endfunction()
 
 function(caddow_use_qt target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  # moc's step does not notice files that a re-glob added to the target:
+  # when the list of sources changed since the last configure, its stamp is
+  # removed so the next build runs it again.
+  get_target_property(_sources ${target} SOURCES)
+  set(_manifest ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen_sources.txt)
+  set(_previous "")
+  if(EXISTS ${_manifest})
+    file(READ ${_manifest} _previous)
+  endif()
+  if(NOT _previous STREQUAL "${_sources}")
+    file(WRITE ${_manifest} "${_sources}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
   target_link_libraries(${target} PUBLIC Qt6::Widgets Qt6::Gui Qt6::Core)
   target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qt_pch.h)
 endfunction()

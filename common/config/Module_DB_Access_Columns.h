@@ -11,7 +11,9 @@
 
 namespace Module_DB_Access {
 
-enum class ColumnKind { Int16, Int32, Flag, Text, Secret };
+// Text reads NULL as the empty text; TextNotNull takes NULL for a failure;
+// Secret reveals a protected value.
+enum class ColumnKind { Int16, Int32, Flag, Text, TextNotNull, Secret };
 
 // A column that fills a plain field of Rec.
 template <typename Rec>
@@ -71,6 +73,7 @@ inline void ReadColumn(const ColumnReader& read, const char* name, ColumnKind ki
     case ColumnKind::Flag: read.Flag(name, *i16); break;
     case ColumnKind::Int32: read.Int32(name, *i32); break;
     case ColumnKind::Text: read.Text(name, *text); break;
+    case ColumnKind::TextNotNull: read.TextNotNull(name, *text); break;
     case ColumnKind::Secret: read.Secret(name, *text); break;
     }
 }

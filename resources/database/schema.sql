@@ -73,7 +73,7 @@ CREATE TABLE Zelm (
     bSub_CH_MD_Enable BOOLEAN DEFAULT 0,
     sSub_CH_MD_FishEyeModeList TEXT,
     lSub_CH_IntelligentID INTEGER DEFAULT 0,
-    iPower SMALLINT DEFAULT 0,
+    iPower SMALLINT DEFAULT 15,
     bSub_CH_Cam_MD_Enabled BOOLEAN DEFAULT 0,
     sSub_CH_Preset1 TEXT,
     sSub_CH_Preset2 TEXT,
@@ -144,4 +144,138 @@ CREATE TABLE Zelm (
     sCH_Vorn_FPSLower TEXT,
     sCH_Vorn_BPSUpper TEXT,
     sCH_Vorn_BPSLower TEXT
+);
+
+-- ===================================================================
+-- Configuration: users and groups, notification profiles, event actions
+-- ===================================================================
+
+-- sPSWD holds a salted one-way hash (older databases: the plain password).
+CREATE TABLE UserData (
+    sUser TEXT,
+    sPSWD TEXT,
+    bEnable BOOLEAN DEFAULT 0,
+    sCorp TEXT,
+    sPhone TEXT,
+    sMainEmail TEXT,
+    sSubEmail TEXT,
+    sMobile TEXT,
+    sPhoto TEXT,
+    iGroup SMALLINT DEFAULT 0
+);
+
+-- Exactly seven rows; a group's number is its position.
+CREATE TABLE UserGroup (
+    iID SMALLINT DEFAULT 0,
+    sName TEXT,
+    iPower SMALLINT DEFAULT 0,
+    bSetupConfigEn BOOLEAN DEFAULT 0,
+    bRecordEn BOOLEAN DEFAULT 0,
+    bPlaybackEn BOOLEAN DEFAULT 0,
+    bPTZEn BOOLEAN DEFAULT 0,
+    bAudiokEn BOOLEAN DEFAULT 0
+);
+
+-- Three profiles, aID 1 to 3; the passwords are stored protected.
+CREATE TABLE ListenServer (
+    aID SMALLINT DEFAULT 0,
+    sMailFrom TEXT,
+    sMailServer TEXT,
+    lMailPort INTEGER DEFAULT 0,
+    sMailUser TEXT,
+    sMailPassword TEXT,
+    sMailName TEXT,
+    sMailReceipt TEXT,
+    sFTPserverIP TEXT,
+    iFTPPort INTEGER DEFAULT 0,
+    sFTPUser TEXT,
+    sFTPPassword TEXT,
+    sFTPPath TEXT,
+    sAlertIP TEXT,
+    iAlertPort INTEGER DEFAULT 0,
+    sAlertUser TEXT,
+    sAlertPassword TEXT,
+    sAlertText TEXT,
+    sWaringName TEXT,
+    sWarningPath TEXT
+);
+
+-- Nine rows, SN 0 to 8.
+CREATE TABLE EventTrigger (
+    SN SMALLINT,
+    ID TEXT,
+    sGroup TEXT,
+    EventStart BOOLEAN DEFAULT 0,
+    Mail_1 BOOLEAN DEFAULT 0,
+    Mail_2 BOOLEAN DEFAULT 0,
+    Mail_3 BOOLEAN DEFAULT 0,
+    Mail_File BOOLEAN DEFAULT 0,
+    Mail_Pic BOOLEAN DEFAULT 0,
+    Mail_Video BOOLEAN DEFAULT 0,
+    FTP_1 BOOLEAN DEFAULT 0,
+    FTP_2 BOOLEAN DEFAULT 0,
+    FTP_3 BOOLEAN DEFAULT 0,
+    FTP_File BOOLEAN DEFAULT 0,
+    FTP_Pic BOOLEAN DEFAULT 0,
+    FTP_Video BOOLEAN DEFAULT 0,
+    Alert_1 BOOLEAN DEFAULT 0,
+    Alert_2 BOOLEAN DEFAULT 0,
+    Alert_3 BOOLEAN DEFAULT 0,
+    warning SMALLINT DEFAULT 0
+);
+
+-- ===================================================================
+-- Configuration: motion and intelligent detection
+-- ===================================================================
+
+CREATE TABLE MDROI (
+    SN SMALLINT DEFAULT 0,
+    iZelm SMALLINT DEFAULT 0,
+    iCH SMALLINT DEFAULT 0,
+    iCol SMALLINT DEFAULT 0,
+    iRow SMALLINT DEFAULT 0,
+    iMD_Sen SMALLINT DEFAULT 0,
+    sROI TEXT
+);
+
+-- Channel is the channel's lSub_CH_IntelligentID in Zelm.
+CREATE TABLE MaliciousAttackSettings (
+    Channel INTEGER,
+    enable BOOLEAN DEFAULT 0,
+    Sensitivity SMALLINT DEFAULT 50
+);
+
+CREATE TABLE ObjectLossSettings (
+    Channel INTEGER,
+    enable BOOLEAN DEFAULT 0,
+    Sensitivity SMALLINT DEFAULT 50
+);
+
+CREATE TABLE TripwireSettings (
+    Channel INTEGER,
+    enable BOOLEAN DEFAULT 0,
+    Sensitivity SMALLINT DEFAULT 80
+);
+
+CREATE TABLE ObjectLossROI (
+    Channel INTEGER,
+    ID SMALLINT,
+    Height INTEGER,
+    Width INTEGER,
+    LeftTopX INTEGER,
+    LeftTopY INTEGER,
+    RightBottomX INTEGER,
+    RightBottomY INTEGER
+);
+
+CREATE TABLE TripwireLine (
+    Channel INTEGER,
+    ID SMALLINT,
+    Height INTEGER,
+    Width INTEGER,
+    LeftTopX INTEGER,
+    LeftTopY INTEGER,
+    RightBottomX INTEGER,
+    RightBottomY INTEGER,
+    Direction INTEGER
 );

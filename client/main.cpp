@@ -1,5 +1,6 @@
 // The main client: the operator's day-to-day program.
 #include "common/startup/AppGlobals.h"
+#include "common/startup/StartupDatabase.h"
 #include "common/ui/SignalQuit.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 int main(int argc, char** argv) {
     SignalQuit::Install();
     AppGlobals::InitAppPath();
+    StartupDatabase::OpenConfiguration();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Caddow Feltmark"));

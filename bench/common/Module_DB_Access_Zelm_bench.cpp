@@ -1,0 +1,99 @@
+// Loading a full configuration (16 recorders x 64 channels, half of them of
+// the Vorn family with every stream column set) with GetZelmEx, against a
+// bare SQLCipher read of the same rows. Both include the read of the table;
+// the opening of the database (key derivation) is outside the timing.
+#include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Vorn.h"
+#include "common/config/Module_DB_Access_Zelm.h"
+#include "common/startup/AppGlobals.h"
+
+#include <benchmark/benchmark.h>
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using namespace Module_DB_Access;
+
+struct Fixture {
+    std::filesystem::path folder;
+    Fixture() {
+        char pattern[] = "/tmp/caddow-bench-XXXXXX";
+        folder = ::mkdtemp(pattern);
+        g_AppPath = folder.string();
+        std::filesystem::create_directories(DatabaseFolder());
+        // The template the build made for the development installation
+        // (bench/ and bin/ are siblings in the build folder).
+        const auto built = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" /
+                           "Database" / "Database.mdb.tmp";
+        std::filesystem::copy_file(built, DatabaseFile());
+        if (InitialDB() == 0) std::abort();
+        auto& c = SharedConnection();
+        c.ExecuteScript("BEGIN");
+        for (int16_t r = 1; r <= kMaxZelm; ++r) {
+            const bool vorn = r % 2 == 0;
+            for (int16_t ch = 1; ch <= kMaxChannel; ++ch) {
+                c.Execute(
+                    "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_Maxchannel, sZelm_DeviceType, "
+                    "sZelm_Password, iSub_Channel, sSub_CH_Name, sSub_CH_IP, sSub_CH_Password, "
+                    "sSub_CH_MD_FishEyeModeList, sSub_CH_Preset1, sSub_CH_Preset2, sCH_ResolutionList, "
+                    "sCH_Vorn_Resolution, sCH_Vorn_GOPCap, sCH_Vorn_FrameRate, sCH_Vorn_FPSUpper, "
+                    "sCH_Vorn_FPSLower, sCH_Vorn_BPSUpper, sCH_Vorn_BPSLower, sCH_Vorn_LensMode) "
+                    "VALUES (?, 'Recorder', '10.0.0.1', 64, ?, 'pw', ?, 'Camera', '10.0.1.1', 'pw', "
+                    "'Panorama:4,0,3;Quad:2,1,0', '1,Gate,gate.jpg', '2', '1920x1080,1280x720', "
+                    "'1280x720;640x480;320x240', 'True;False;True', '30;15;5', '30,25;15;5', '1;1;1', "
+                    "'4096;2048;512', '64;32;16', 'Fisheye')",
+                    {db::Value(r), db::Value(vorn ? "CaddowVorn" : "Zelm"), db::Value(ch)});
+            }
+        }
+        c.ExecuteScript("COMMIT");
+    }
+    ~Fixture() {
+        ReleaseDBObject();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+Fixture& Shared() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_GetZelmEx(benchmark::State& state) {
+    Shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& z : g_ZelmInfo) z = ZelmInfo{};
+        for (auto& v : g_VornInfo) v = VornInfo{};
+        state.ResumeTiming();
+        GetZelmEx();
+    }
+    state.counters["rows"] = 16 * 64;
+}
+BENCHMARK(BM_GetZelmEx)->Unit(benchmark::kMillisecond);
+
+void BM_BareSqlcipherRead(benchmark::State& state) {
+    sqlite3* db = SharedConnection().Handle();
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT * FROM Zelm", -1, &st, nullptr);
+        int64_t sum = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                if (sqlite3_column_type(st, i) == SQLITE_TEXT) sum += sqlite3_column_bytes(st, i);
+                else sum += sqlite3_column_int64(st, i);
+            }
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["rows"] = 16 * 64;
+}
+BENCHMARK(BM_BareSqlcipherRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include "common/config/Module_DB_Access.h"
+
+#include "common/config/InstallSecrets.h"
+#include "common/runtime/Module_Log.h"
+#include "common/startup/AppGlobals.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace Module_DB_Access {
+
+namespace {
+
+std::unique_ptr<db::Connection> s_connection = std::make_unique<db::Connection>();
+std::unique_ptr<db::Recordset> s_recordset = std::make_unique<db::Recordset>();
+db::OpenStatus s_lastStatus = db::OpenStatus::kMissing;
+LogObserver s_logObserver;
+
+void LogFailure(const char* procedure, const std::string& description) {
+    LogDbError(std::string("Module_DB_Access - ") + procedure, description);
+}
+
+void EnsureConnectionOpen() {
+    auto& connection = SharedConnection();
+    if (connection.IsOpen()) return;
+    std::string error;
+    if (connection.Reopen(&error) != db::OpenStatus::kOpen) throw db::Error(error);
+}
+
+// Writes `text` to `file` readable and writable by the owner only, replacing
+// the old file in one step.
+void WritePrivateFile(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    auto temp = file;
+    temp += ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw db::Error("Cannot write " + temp.string());
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) throw db::Error("Cannot write " + temp.string());
+    std::filesystem::rename(temp, file);
+}
+
+}  // namespace
+
+std::filesystem::path DatabaseFolder() { return std::filesystem::path(g_AppPath) / "Database"; }
+std::filesystem::path DatabaseFile() { return DatabaseFolder() / "Database.mdb"; }
+std::filesystem::path TemplateFile() { return DatabaseFolder() / "Database.mdb.tmp"; }
+std::filesystem::path PasswordSettingFile() { return DatabaseFolder() / "Database.password"; }
+
+std::string DatabasePassword() {
+    std::ifstream in(PasswordSettingFile(), std::ios::binary);
+    if (!in) return kShippedDatabasePassword;
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string stored = text.str();
+    while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r')) stored.pop_back();
+    if (stored.empty()) return kShippedDatabasePassword;
+    return InstallSecrets::RevealSecret(stored);
+}
+
+int16_t ChangeDatabasePassword(const std::string& newPassword) {
+    const bool wasOpen = s_connection != nullptr && s_connection->IsOpen();
+    std::vector<std::filesystem::path> done;
+    std::string oldPassword;
+    try {
+        if (newPassword.empty()) throw db::Error("The database password must not be empty");
+        oldPassword = DatabasePassword();
+        CloseDB();
+        for (const auto& file : {TemplateFile(), DatabaseFile()}) {
+            if (!std::filesystem::exists(file)) continue;
+            db::Connection connection;
+            std::string error;
+            if (connection.Open(file, oldPassword, &error) != db::OpenStatus::kOpen) throw db::Error(error);
+            connection.Rekey(newPassword);
+            done.push_back(file);
+        }
+        WritePrivateFile(PasswordSettingFile(), InstallSecrets::ProtectSecret(newPassword) + "\n");
+    } catch (const std::exception& e) {
+        LogFailure("ChangeDatabasePassword", e.what());
+        for (const auto& file : done) {  // put back what was changed
+            db::Connection connection;
+            if (connection.Open(file, newPassword) == db::OpenStatus::kOpen) {
+                try {
+                    connection.Rekey(oldPassword);
+                } catch (const std::exception& again) {
+                    LogFailure("ChangeDatabasePassword", again.what());
+                }
+            }
+        }
+        if (wasOpen) InitialDB();
+        return 0;
+    }
+    if (wasOpen) InitialDB();
+    return 1;
+}
+
+int16_t InitialDB() {
+    try {
+        s_recordset.reset();
+        s_connection.reset();
+        s_connection = std::make_unique<db::Connection>();
+        s_recordset = std::make_unique<db::Recordset>();
+        s_lastStatus = db::OpenStatus::kFailed;
+        std::string error;
+        s_lastStatus = s_connection->Open(DatabaseFile(), DatabasePassword(), &error);
+        if (s_lastStatus != db::OpenStatus::kOpen) {
+            LogFailure("InitialDB", error);
+            return 0;
+        }
+        return 1;
+    } catch (const std::exception& e) {
+        LogFailure("InitialDB", e.what());
+        return 0;
+    }
+}
+
+db::OpenStatus LastOpenStatus() { return s_lastStatus; }
+
+int16_t OpenRecset(const std::string& TableName) {
+    try {
+        EnsureConnectionOpen();
+        auto& rs = SharedRecordset();
+        if (rs.IsOpen()) rs.Close();
+        rs.OpenTable(SharedConnection(), TableName);
+        return 1;
+    } catch (const std::exception& e) {
+        LogFailure("OpenRecset", e.what());
+        return 0;
+    }
+}
+
+void OpenQuery(const std::string& sql, const std::vector<db::Value>& params) {
+    EnsureConnectionOpen();
+    auto& rs = SharedRecordset();
+    if (rs.IsOpen()) rs.Close();
+    rs.OpenQuery(SharedConnection(), sql, params);
+}
+
+void CloseDB() {
+    try {
+        if (SharedRecordset().IsOpen()) SharedRecordset().Close();
+    } catch (const std::exception& e) {
+        LogFailure("CloseDB", e.what());
+    }
+    try {
+        if (SharedConnection().IsOpen()) SharedConnection().Close();
+    } catch (const std::exception& e) {
+        LogFailure("CloseDB", e.what());
+    }
+}
+
+void ReleaseDBObject() {
+    s_recordset.reset();
+    s_connection.reset();
+}
+
+std::string GetZeroString(int16_t Count) { return Count > 0 ? std::string(static_cast<size_t>(Count), '0') : ""; }
+
+db::Connection& SharedConnection() {
+    if (s_connection == nullptr) throw db::Error("The database connection has been released");
+    return *s_connection;
+}
+
+db::Recordset& SharedRecordset() {
+    if (s_recordset == nullptr) throw db::Error("The shared recordset has been released");
+    return *s_recordset;
+}
+
+void LogDbError(const std::string& source, const std::string& description) {
+    Module_Log::LogError(source, description);
+    if (s_logObserver) s_logObserver(source, description);
+}
+
+void SetLogObserver(LogObserver observer) { s_logObserver = std::move(observer); }
+
+std::vector<std::string> SplitText(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+const std::string& PartAt(const std::vector<std::string>& parts, size_t index) {
+    if (index >= parts.size()) throw db::Error("Subscript out of range");
+    return parts[index];
+}
+
+// -------------------------------------------------------------- ColumnReader
+
+void ColumnReader::Log(const std::string& description) const { LogDbError(source_, description); }
+
+bool ColumnReader::Try(const std::function<void()>& step) const {
+    try {
+        if (!failAll_.empty()) throw db::Error(failAll_);
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        Log(e.what());
+        return false;
+    }
+}
+
+template <typename T, typename Convert>
+bool ColumnReader::Read(std::string_view column, T& field, Convert convert) const {
+    return Try([&] { field = convert(rs_.Field(column)); });
+}
+
+const db::Value* ColumnReader::Raw(std::string_view column) const {
+    const db::Value* value = nullptr;
+    Try([&] { value = &rs_.Field(column); });
+    return value;
+}
+
+bool ColumnReader::Int16(std::string_view column, int16_t& field) const {
+    return Read(column, field, [](const db::Value& v) { return v.ToInt16(); });
+}
+
+bool ColumnReader::Int32(std::string_view column, int32_t& field) const {
+    return Read(column, field, [](const db::Value& v) { return v.ToInt32(); });
+}
+
+bool ColumnReader::Flag(std::string_view column, int16_t& field) const {
+    return Read(column, field, [](const db::Value& v) { return v.ToFlag(); });
+}
+
+bool ColumnReader::Text(std::string_view column, std::string& field) const {
+    return Read(column, field, [](const db::Value& v) { return v.ToText(); });
+}
+
+bool ColumnReader::TextNotNull(std::string_view column, std::string& field) const {
+    return Read(column, field, [](const db::Value& v) { return v.ToTextNotNull(); });
+}
+
+bool ColumnReader::Secret(std::string_view column, std::string& field) const {
+    return Read(column, field, [](const db::Value& v) { return InstallSecrets::RevealSecret(v.ToText()); });
+}
+
+}  // namespace Module_DB_Access

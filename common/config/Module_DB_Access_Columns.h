@@ -1,0 +1,97 @@
+// Tables of column-to-field bindings for the loaders: each row names a
+// column, how it converts, and the field of the record it goes to; the
+// loader walks the table instead of repeating one read per column.
+#pragma once
+
+#include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Zelm.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Module_DB_Access {
+
+// Text reads NULL as the empty text; TextNotNull takes NULL for a failure;
+// Secret reveals a protected value.
+enum class ColumnKind { Int16, Int32, Flag, Text, TextNotNull, Secret };
+
+// A column that fills a plain field of Rec.
+template <typename Rec>
+struct FieldColumn {
+    const char* name;
+    ColumnKind kind;
+    int16_t Rec::*i16 = nullptr;
+    int32_t Rec::*i32 = nullptr;
+    std::string Rec::*text = nullptr;
+};
+
+// A column that fills element c of an array field of Rec (one per channel).
+template <typename Rec, typename Array16, typename Array32, typename ArrayText>
+struct ElementColumn {
+    const char* name;
+    ColumnKind kind;
+    Array16 Rec::*i16 = nullptr;
+    Array32 Rec::*i32 = nullptr;
+    ArrayText Rec::*text = nullptr;
+};
+
+template <typename Rec>
+constexpr FieldColumn<Rec> Column(const char* name, ColumnKind kind, int16_t Rec::*field) {
+    return {name, kind, field, nullptr, nullptr};
+}
+template <typename Rec>
+constexpr FieldColumn<Rec> Column(const char* name, ColumnKind kind, int32_t Rec::*field) {
+    return {name, kind, nullptr, field, nullptr};
+}
+template <typename Rec>
+constexpr FieldColumn<Rec> Column(const char* name, ColumnKind kind, std::string Rec::*field) {
+    return {name, kind, nullptr, nullptr, field};
+}
+
+// A column that fills element c of a per-channel array of Rec.
+template <typename Rec>
+using ChannelColumn = ElementColumn<Rec, PerChannel<int16_t>, PerChannel<int32_t>, PerChannel<std::string>>;
+
+template <typename Rec>
+constexpr ChannelColumn<Rec> Channel(const char* name, ColumnKind kind, PerChannel<int16_t> Rec::*field) {
+    return {name, kind, field, nullptr, nullptr};
+}
+template <typename Rec>
+constexpr ChannelColumn<Rec> Channel(const char* name, ColumnKind kind, PerChannel<int32_t> Rec::*field) {
+    return {name, kind, nullptr, field, nullptr};
+}
+template <typename Rec>
+constexpr ChannelColumn<Rec> Channel(const char* name, ColumnKind kind, PerChannel<std::string> Rec::*field) {
+    return {name, kind, nullptr, nullptr, field};
+}
+
+// Reads one value of `kind` into the given field (exactly one is set).
+inline void ReadColumn(const ColumnReader& read, const char* name, ColumnKind kind, int16_t* i16, int32_t* i32,
+                       std::string* text) {
+    switch (kind) {
+    case ColumnKind::Int16: read.Int16(name, *i16); break;
+    case ColumnKind::Flag: read.Flag(name, *i16); break;
+    case ColumnKind::Int32: read.Int32(name, *i32); break;
+    case ColumnKind::Text: read.Text(name, *text); break;
+    case ColumnKind::TextNotNull: read.TextNotNull(name, *text); break;
+    case ColumnKind::Secret: read.Secret(name, *text); break;
+    }
+}
+
+template <typename Rec, typename Columns>
+void ReadFields(const ColumnReader& read, Rec& rec, const Columns& columns) {
+    for (const auto& c : columns) {
+        ReadColumn(read, c.name, c.kind, c.i16 ? &(rec.*c.i16) : nullptr, c.i32 ? &(rec.*c.i32) : nullptr,
+                   c.text ? &(rec.*c.text) : nullptr);
+    }
+}
+
+template <typename Rec, typename Columns>
+void ReadElements(const ColumnReader& read, Rec& rec, size_t index, const Columns& columns) {
+    for (const auto& c : columns) {
+        ReadColumn(read, c.name, c.kind, c.i16 ? &(rec.*c.i16)[index] : nullptr,
+                   c.i32 ? &(rec.*c.i32)[index] : nullptr, c.text ? &(rec.*c.text)[index] : nullptr);
+    }
+}
+
+}  // namespace Module_DB_Access

@@ -1,0 +1,59 @@
+// Notification profiles: table ListenServer, three rows (profiles 1 to 3),
+// each one mail account, one FTP server, one alert receiver and one warning
+// sound; loaded once at start-up into g_ListenServer. "Empty" in sMailFrom,
+// sFTPserverIP or sAlertIP means that part of the profile is not set up.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// One profile; the passwords hold their clear values in memory only (they
+// are stored protected).
+struct ListenServerInfo {
+    std::string sMailFrom;
+    std::string sMailServer;
+    int32_t lMailPort = 0;
+    std::string sMailUser;
+    std::string sMailPassword;
+    std::string sMailName;
+    std::string sMailReceipt;
+    std::string sFTPserverIP;
+    int32_t iFTPPort = 0;
+    std::string sFTPUser;
+    std::string sFTPPassword;
+    std::string sFTPPath;
+    std::string sAlertIP;
+    int32_t iAlertPort = 0;
+    std::string sAlertUser;
+    std::string sAlertPassword;
+    std::string sAlertText;
+    std::string sWaringName;   // description of the warning sound
+    std::string sWarningPath;  // wave file; empty: no sound
+    int16_t bChanged = 0;      // setup program: edited
+};
+
+// The three profiles, indexed by profile number 1..3; another number throws
+// std::out_of_range.
+struct ListenServerProfiles {
+    std::array<ListenServerInfo, 3> profiles;
+    ListenServerInfo& operator[](int profile) { return profiles.at(static_cast<size_t>(profile - 1)); }
+    const ListenServerInfo& operator[](int profile) const { return profiles.at(static_cast<size_t>(profile - 1)); }
+    static constexpr int size() { return 3; }
+};
+
+extern ListenServerProfiles g_ListenServer;
+// The setup program's edit copy; the loader does not touch it.
+extern ListenServerProfiles g_ListenServerEdit;
+
+namespace Module_DB_Access {
+
+// Loads the first three rows of ListenServer, by position, into profiles 1
+// to 3. Failures are logged under "Module_DB_Access - GetListenServer".
+void GetListenServer();
+
+// The sound played when a profile's warning file is missing:
+// <installation folder>/wav/alert.wav.
+std::string DefaultWarningSound();
+
+}  // namespace Module_DB_Access

@@ -1,0 +1,42 @@
+#include "common/config/Module_DB_Access_MDROI.h"
+
+#include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Columns.h"
+
+std::vector<MDROIInfo> g_MDROI;
+std::vector<MDROIInfo> g_MDROIEdit;
+
+namespace Module_DB_Access {
+
+namespace {
+
+using K = ColumnKind;
+
+const FieldColumn<MDROIInfo> kColumns[] = {
+    Column("iZelm", K::Int16, &MDROIInfo::iZelm),   Column("iCH", K::Int16, &MDROIInfo::iCH),
+    Column("iCol", K::Int16, &MDROIInfo::iCol),     Column("iRow", K::Int16, &MDROIInfo::iRow),
+    Column("iMD_Sen", K::Int16, &MDROIInfo::iMD_Sen), Column("sROI", K::TextNotNull, &MDROIInfo::sROI),
+};
+
+}  // namespace
+
+void Get_NewMD_ROI() {
+    if (OpenRecset("MDROI") == 0) return;
+    auto& rs = SharedRecordset();
+    const ColumnReader read(rs, "Module_DB_Access - Get_NewMD_ROI");
+    int32_t count = 0;
+    read.Try([&] { count = rs.RecordCount(); });
+    if (count == 0) {
+        MakePlaceholderList(g_MDROI, g_MDROIEdit);
+        return;
+    }
+    g_MDROI.assign(static_cast<size_t>(count), MDROIInfo{});
+    g_MDROIEdit.assign(static_cast<size_t>(count), MDROIInfo{});
+    read.Try([&] { rs.MoveFirst(); });
+    for (int32_t i = 0; i < count; ++i) {
+        ReadFields(read, g_MDROI[static_cast<size_t>(i)], kColumns);
+        if (!rs.AtEnd()) read.Try([&] { rs.MoveNext(); });
+    }
+}
+
+}  // namespace Module_DB_Access

@@ -1,0 +1,109 @@
+#include "common/config/Module_DB_Access_Vorn.h"
+
+#include "common/config/Module_DB_Access_Columns.h"
+
+VornInfoArray g_VornInfo;
+VornInfoArray g_VornInfoEdit;
+
+namespace Module_DB_Access {
+
+namespace {
+
+using K = ColumnKind;
+
+const ChannelColumn<VornInfo> kSingleColumns[] = {
+    Channel("bCH_Vorn_ABS", K::Flag, &VornInfo::bCH_Vorn_ABS),
+    Channel("bCH_Vorn_SetPreset", K::Flag, &VornInfo::bCH_Vorn_SetPreset),
+    Channel("iCH_Vorn_SyncPreset", K::Int16, &VornInfo::iCH_Vorn_SyncPreset),
+    Channel("iCH_Vorn_AutoPanMode", K::Int16, &VornInfo::iCH_Vorn_AutoPanMode),
+    Channel("sCH_Vorn_Mac", K::Text, &VornInfo::sCH_Vorn_Mac),
+    Channel("sCH_Vorn_Model", K::Text, &VornInfo::sCH_Vorn_Model),
+    Channel("lCH_Vorn_RTPSPort", K::Int32, &VornInfo::lCH_Vorn_RTPSPort),
+    Channel("sCH_Vorn_AudioType", K::Text, &VornInfo::sCH_Vorn_AudioType),
+    Channel("sCH_Vorn_LensModeList", K::Text, &VornInfo::sCH_Vorn_LensModeList),
+    Channel("sCH_Vorn_LensMode", K::Text, &VornInfo::sCH_Vorn_LensMode),
+    Channel("sCH_Vorn_LeftDisplayModeList", K::Text, &VornInfo::sCH_Vorn_LeftDisplayModeList),
+    Channel("sCH_Vorn_LeftDisplayMode", K::Text, &VornInfo::sCH_Vorn_LeftDisplayMode),
+    Channel("sCH_Vorn_RightDisplayModeList", K::Text, &VornInfo::sCH_Vorn_RightDisplayModeList),
+    Channel("sCH_Vorn_RightDisplayMode", K::Text, &VornInfo::sCH_Vorn_RightDisplayMode),
+};
+
+// A per-stream column: one part per stream, separated by ";".
+struct StreamColumn {
+    const char* name;
+    K kind;  // Text, Int16 or Flag
+    PerStream<std::string> VornStreamInfo::*text = nullptr;
+    PerStream<int16_t> VornStreamInfo::*number = nullptr;
+};
+
+const StreamColumn kStreamColumns[] = {
+    {"sCH_Vorn_ResolutionList", K::Text, &VornStreamInfo::sResolutionList},
+    {"sCH_Vorn_FMT", K::Text, &VornStreamInfo::sFMT},
+    {"sCH_Vorn_Resolution", K::Text, &VornStreamInfo::sResolution},
+    {"sCH_Vorn_GOPCap", K::Flag, nullptr, &VornStreamInfo::bGOPCap},
+    {"sCH_Vorn_GOP", K::Int16, nullptr, &VornStreamInfo::iGOP},
+    {"sCH_Vorn_RateControlCap", K::Flag, nullptr, &VornStreamInfo::bRateControlCap},
+    {"sCH_Vorn_RateControl", K::Text, &VornStreamInfo::sRateControl},
+    {"sCH_Vorn_FrameRate", K::Int16, nullptr, &VornStreamInfo::iFrameRate},
+    {"sCH_Vorn_Quality", K::Int16, nullptr, &VornStreamInfo::iQuality},
+    {"sCH_Vorn_BitRate", K::Int16, nullptr, &VornStreamInfo::iBitRate},
+    {"sCH_Vorn_QualityUpper", K::Int16, nullptr, &VornStreamInfo::iQualityUpper},
+    {"sCH_Vorn_QualityLower", K::Int16, nullptr, &VornStreamInfo::iQualityLower},
+};
+
+// A per-stream list column: streams separated by ";", items by ",".
+struct ListColumn {
+    const char* name;
+    PerStream<VornBoundLists> VornStreamInfo::*bounds;
+    std::vector<int16_t> VornBoundLists::*list;
+    bool skipEmptyPart;  // an empty part leaves the stream's list as it is
+};
+
+const ListColumn kListColumns[] = {
+    {"sCH_Vorn_FPSUpper", &VornStreamInfo::FPS, &VornBoundLists::Upper, false},
+    {"sCH_Vorn_FPSLower", &VornStreamInfo::FPS, &VornBoundLists::Lower, true},
+    {"sCH_Vorn_BPSUpper", &VornStreamInfo::BPS, &VornBoundLists::Upper, true},
+    {"sCH_Vorn_BPSLower", &VornStreamInfo::BPS, &VornBoundLists::Lower, true},
+};
+
+}  // namespace
+
+void ReadVornChannel(const ColumnReader& read, VornInfo& vorn, int c) {
+    const auto slot = static_cast<size_t>(c);
+    ReadElements(read, vorn, slot, kSingleColumns);
+    VornStreamInfo& stream = vorn.Stream[slot];
+
+    for (const auto& column : kStreamColumns) {
+        std::string value;
+        if (!read.Text(column.name, value) || value.empty()) continue;
+        const auto parts = SplitText(value, ';');
+        for (size_t k = 0; k < 3; ++k) {
+            read.Try([&] {
+                const std::string& part = PartAt(parts, k);
+                if (column.kind == K::Text) (stream.*column.text)[k] = part;
+                else if (column.kind == K::Flag) (stream.*column.number)[k] = db::TextToFlag(part);
+                else (stream.*column.number)[k] = db::TextToInt16(part);
+            });
+        }
+    }
+
+    for (const auto& column : kListColumns) {
+        std::string value;
+        if (!read.Text(column.name, value) || value.empty()) continue;
+        const auto parts = SplitText(value, ';');
+        for (size_t k = 0; k < 3; ++k) {
+            const std::string* part = nullptr;
+            if (!read.Try([&] { part = &PartAt(parts, k); })) continue;
+            if (part->empty()) {
+                if (!column.skipEmptyPart) read.Log("Type mismatch: empty list of stream " + std::to_string(k));
+                continue;
+            }
+            const auto items = SplitText(*part, ',');
+            auto& list = (stream.*column.bounds)[k].*column.list;
+            list.assign(items.size(), 0);
+            for (size_t i = 0; i < items.size(); ++i) read.Try([&] { list[i] = db::TextToInt16(items[i]); });
+        }
+    }
+}
+
+}  // namespace Module_DB_Access

@@ -1,0 +1,69 @@
+#include "common/startup/StartupDatabase.h"
+
+#include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_BasicDefault.h"
+#include "common/config/Module_DB_Access_Upgrade.h"
+#include "common/runtime/Module_Log.h"
+
+#include <ctime>
+#include <filesystem>
+
+namespace StartupDatabase {
+
+namespace {
+
+constexpr const char* kSource = "StartupDatabase - OpenDatabase";
+
+std::filesystem::path DamagedName(const std::filesystem::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    auto target = file;
+    target += std::string(".damaged-") + stamp;
+    for (int n = 2; std::filesystem::exists(target); ++n) {
+        target = file;
+        target += std::string(".damaged-") + stamp + "-" + std::to_string(n);
+    }
+    return target;
+}
+
+}  // namespace
+
+int16_t OpenDatabase() {
+    namespace fs = std::filesystem;
+    if (Module_DB_Access::InitialDB() != 0) return 1;
+    const auto status = Module_DB_Access::LastOpenStatus();
+    const auto file = Module_DB_Access::DatabaseFile();
+    if (status != db::OpenStatus::kMissing && status != db::OpenStatus::kNotADatabase) {
+        // Never overwrite a database we merely cannot open now.
+        Module_DB_Access::LogDbError(kSource, std::string("The database was left as it is: ") + db::OpenStatusText(status));
+        return 0;
+    }
+    try {
+        if (status == db::OpenStatus::kNotADatabase) {
+            const auto aside = DamagedName(file);
+            fs::rename(file, aside);
+            Module_DB_Access::LogDbError(kSource, "The damaged database was kept as " + aside.filename().string() +
+                                              " and is replaced by the template");
+        }
+        fs::create_directories(file.parent_path());
+        fs::copy_file(Module_DB_Access::TemplateFile(), file, fs::copy_options::overwrite_existing);
+    } catch (const std::exception& e) {
+        Module_DB_Access::LogDbError(kSource, e.what());
+    }
+    return Module_DB_Access::InitialDB();
+}
+
+int16_t OpenConfiguration(const std::function<void()>& upgrade) {
+    if (OpenDatabase() == 0) return 0;
+    const int16_t result = Module_DB_Access::GetBasicDefault();
+    if (g_BasicDefault.sDBVer != Module_DB_Access::kDatabaseVersion) {
+        if (upgrade) upgrade();
+        else Module_DB_Access::UpdateDatabase();
+    }
+    return result;
+}
+
+}  // namespace StartupDatabase

@@ -1,0 +1,29 @@
+// The start-up's database steps, the same in both programs: open the
+// configuration database (replacing it from the template when it is missing
+// or is not a database), load the system defaults and start the upgrade when
+// the structure version differs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace StartupDatabase {
+
+// Opens Database.mdb with Module_DB_Access::InitialDB. When that fails:
+//   - no file, or a file that is not a database (empty, damaged): a damaged
+//     file is first moved aside as "Database.mdb.damaged-<YYYYMMDD-HHMMSS>"
+//     (logged), then the template Database.mdb.tmp is copied into place and
+//     InitialDB runs once more;
+//   - a wrong password or a lock held by another program: logged, and the
+//     file is left untouched.
+// Returns the result of the last InitialDB. Failures are logged under
+// "StartupDatabase - OpenDatabase".
+int16_t OpenDatabase();
+
+// OpenDatabase, then Module_DB_Access::GetBasicDefault; when the loaded
+// sDBVer differs from the current version, `upgrade` runs (by default
+// Module_DB_Access::UpdateDatabase). Returns the result of GetBasicDefault
+// (0 when the database could not be opened).
+int16_t OpenConfiguration(const std::function<void()>& upgrade = {});
+
+}  // namespace StartupDatabase

@@ -1,0 +1,448 @@
+#include "platform/db/Database.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace db {
+
+namespace {
+
+constexpr const char* kNoCurrentRow = "No current row: the recordset is before the first or past the last row";
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (auto& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+std::string QuoteIdentifier(std::string_view name) {
+    std::string out = "\"";
+    for (char ch : name) {
+        if (ch == '"') out += '"';
+        out += ch;
+    }
+    return out + "\"";
+}
+
+std::string EngineMessage(sqlite3* db, int rc) {
+    const char* msg = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return msg != nullptr ? msg : sqlite3_errstr(rc);
+}
+
+// "Delete * From X" (the original engine's dialect) becomes "DELETE FROM X".
+std::string NormaliseDialect(std::string_view sql) {
+    size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    };
+    skipBlanks();
+    const size_t start = i;
+    if (sql.size() - i < 6 || Lower(sql.substr(i, 6)) != "delete") return std::string(sql);
+    i += 6;
+    skipBlanks();
+    if (i >= sql.size() || sql[i] != '*') return std::string(sql);
+    ++i;
+    skipBlanks();
+    if (sql.size() - i < 4 || Lower(sql.substr(i, 4)) != "from") return std::string(sql);
+    return std::string(sql.substr(0, start)) + "DELETE " + std::string(sql.substr(i));
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql) : db_(db) {
+        if (db == nullptr) throw Error("The connection is closed");
+        const std::string text = NormaliseDialect(sql);
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &stmt_, &tail);
+        if (rc != SQLITE_OK) throw Error(EngineMessage(db, rc), rc);
+        if (stmt_ == nullptr) throw Error("Empty statement");
+        // One statement per call: a second one glued on is refused.
+        for (; tail != nullptr && *tail != '\0'; ++tail) {
+            if (!std::isspace(static_cast<unsigned char>(*tail)) && *tail != ';') {
+                sqlite3_finalize(stmt_);
+                throw Error("Only one statement may be run at a time");
+            }
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void Bind(const std::vector<Value>& params) {
+        if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt_)) {
+            throw Error("The statement expects " + std::to_string(sqlite3_bind_parameter_count(stmt_)) +
+                        " parameters, " + std::to_string(params.size()) + " given");
+        }
+        for (size_t i = 0; i < params.size(); ++i) BindOne(static_cast<int>(i + 1), params[i]);
+    }
+    void BindOne(int index, const Value& v) {
+        int rc;
+        if (v.IsNull()) rc = sqlite3_bind_null(stmt_, index);
+        else if (v.IsInteger()) rc = sqlite3_bind_int64(stmt_, index, v.Integer());
+        else if (v.IsReal()) rc = sqlite3_bind_double(stmt_, index, v.Real());
+        else rc = sqlite3_bind_text(stmt_, index, v.Text().data(), static_cast<int>(v.Text().size()), SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK) throw Error(EngineMessage(db_, rc), rc);
+    }
+    // True while a row is available.
+    bool Step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw Error(EngineMessage(db_, rc), rc);
+    }
+    int ColumnCount() const { return sqlite3_column_count(stmt_); }
+    std::string ColumnName(int i) const {
+        const char* name = sqlite3_column_name(stmt_, i);
+        return name != nullptr ? name : "";
+    }
+    Value Column(int i) const {
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER: return Value(static_cast<int64_t>(sqlite3_column_int64(stmt_, i)));
+        case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt_, i));
+        case SQLITE_NULL: return Value();
+        default: {
+            const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+            return Value(std::string(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, i))));
+        }
+        }
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Decides between a wrong key and a file that is no database of ours, from
+// the file's shape alone: an encrypted database is a whole number of pages
+// and does not start with the plain engine's header.
+OpenStatus ClassifyUnreadable(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return OpenStatus::kFailed;
+    if (size < 1024 || size % 512 != 0) return OpenStatus::kNotADatabase;
+    std::ifstream in(file, std::ios::binary);
+    char header[16] = {};
+    in.read(header, sizeof header);
+    if (std::memcmp(header, "SQLite format 3", 16) == 0) return OpenStatus::kNotADatabase;
+    return OpenStatus::kWrongKey;
+}
+
+}  // namespace
+
+const char* OpenStatusText(OpenStatus status) {
+    switch (status) {
+    case OpenStatus::kOpen: return "open";
+    case OpenStatus::kMissing: return "the database file does not exist";
+    case OpenStatus::kLocked: return "the database file is locked by another program";
+    case OpenStatus::kWrongKey: return "the database password does not open the file";
+    case OpenStatus::kNotADatabase: return "the file is not a database or is damaged";
+    case OpenStatus::kFailed: break;
+    }
+    return "the database file cannot be opened";
+}
+
+// ---------------------------------------------------------------- Connection
+
+Connection::Connection() = default;
+
+Connection::~Connection() { Close(); }
+
+OpenStatus Connection::Open(const std::filesystem::path& file, const std::string& key, std::string* error) {
+    Close();
+    file_ = file;
+    key_ = key;
+    auto fail = [&](OpenStatus status, const std::string& detail) {
+        if (db_ != nullptr) sqlite3_close_v2(db_);
+        db_ = nullptr;
+        if (error != nullptr) *error = std::string(OpenStatusText(status)) + " (" + detail + "): " + file.string();
+        return status;
+    };
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return fail(OpenStatus::kMissing, "no file");
+    // The engine would take an empty file for a new database; ours is never empty.
+    if (std::filesystem::file_size(file, ec) == 0 && !ec) return fail(OpenStatus::kNotADatabase, "empty file");
+    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) return fail(OpenStatus::kFailed, EngineMessage(db_, rc));
+    sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
+    rc = sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
+    if (rc != SQLITE_OK) return fail(OpenStatus::kFailed, EngineMessage(db_, rc));
+    rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return OpenStatus::kOpen;
+    const std::string detail = EngineMessage(db_, rc);
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return fail(OpenStatus::kLocked, detail);
+    case SQLITE_CORRUPT: return fail(OpenStatus::kNotADatabase, detail);
+    case SQLITE_NOTADB: return fail(ClassifyUnreadable(file), detail);
+    default: return fail(OpenStatus::kFailed, detail);
+    }
+}
+
+OpenStatus Connection::Reopen(std::string* error) {
+    if (file_.empty()) {
+        if (error != nullptr) *error = "No database was opened before";
+        return OpenStatus::kFailed;
+    }
+    const auto file = file_;
+    const auto key = key_;
+    return Open(file, key, error);
+}
+
+void Connection::Create(const std::filesystem::path& file, const std::string& key) {
+    Close();
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) throw Error("The file exists already: " + file.string());
+    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
+    if (rc != SQLITE_OK) {
+        const std::string message = EngineMessage(db_, rc);
+        Close();
+        throw Error(message, rc);
+    }
+    sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
+    file_ = file;
+    key_ = key;
+}
+
+void Connection::Close() {
+    if (db_ != nullptr) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+int Connection::Execute(std::string_view sql, const std::vector<Value>& params) {
+    Statement st(db_, sql);
+    st.Bind(params);
+    while (st.Step()) {
+    }
+    return sqlite3_changes(db_);
+}
+
+void Connection::ExecuteScript(const std::string& sql) {
+    if (db_ == nullptr) throw Error("The connection is closed");
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const std::string text = message != nullptr ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        throw Error(text, rc);
+    }
+}
+
+void Connection::Rekey(const std::string& newKey) {
+    if (db_ == nullptr) throw Error("The connection is closed");
+    const int rc = sqlite3_rekey(db_, newKey.data(), static_cast<int>(newKey.size()));
+    if (rc != SQLITE_OK) throw Error(EngineMessage(db_, rc), rc);
+    key_ = newKey;
+}
+
+bool Connection::TableExists(std::string_view table) {
+    Statement st(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+    st.Bind({Value(table)});
+    return st.Step();
+}
+
+// ----------------------------------------------------------------- Recordset
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+
+void Recordset::Reset() {
+    open_ = false;
+    connection_ = nullptr;
+    table_.clear();
+    columns_.clear();
+    columnIndex_.clear();
+    rows_.clear();
+    rowIds_.clear();
+    pos_ = 0;
+    adding_ = false;
+    pendingRow_.clear();
+    pendingSet_.clear();
+}
+
+void Recordset::OpenTable(Connection& connection, std::string_view table) {
+    Close();
+    if (!connection.TableExists(table)) throw Error("The table '" + std::string(table) + "' does not exist");
+    Statement st(connection.Handle(), "SELECT rowid, * FROM " + QuoteIdentifier(table) + " ORDER BY rowid");
+    for (int i = 1; i < st.ColumnCount(); ++i) columns_.push_back(st.ColumnName(i));
+    while (st.Step()) {
+        rowIds_.push_back(st.Column(0).IsInteger() ? st.Column(0).Integer() : 0);
+        auto& row = rows_.emplace_back();
+        row.reserve(columns_.size());
+        for (int i = 1; i < st.ColumnCount(); ++i) row.push_back(st.Column(i));
+    }
+    for (size_t i = 0; i < columns_.size(); ++i) columnIndex_.emplace(Lower(columns_[i]), static_cast<int>(i));
+    connection_ = &connection;
+    table_ = std::string(table);
+    open_ = true;
+}
+
+void Recordset::OpenQuery(Connection& connection, std::string_view sql, const std::vector<Value>& params) {
+    Close();
+    Statement st(connection.Handle(), sql);
+    st.Bind(params);
+    for (int i = 0; i < st.ColumnCount(); ++i) columns_.push_back(st.ColumnName(i));
+    while (st.Step()) {
+        auto& row = rows_.emplace_back();
+        row.reserve(columns_.size());
+        for (int i = 0; i < st.ColumnCount(); ++i) row.push_back(st.Column(i));
+    }
+    for (size_t i = 0; i < columns_.size(); ++i) columnIndex_.emplace(Lower(columns_[i]), static_cast<int>(i));
+    connection_ = &connection;
+    open_ = true;
+}
+
+void Recordset::Close() { Reset(); }
+
+int32_t Recordset::RecordCount() const {
+    if (!open_) throw Error("The recordset is closed");
+    return static_cast<int32_t>(rows_.size());
+}
+
+bool Recordset::AtEnd() const { return !open_ || pos_ >= static_cast<int32_t>(rows_.size()); }
+
+void Recordset::MoveFirst() { MoveTo(0); }
+
+void Recordset::MoveNext() {
+    if (AtEnd()) throw Error(kNoCurrentRow);
+    if (!pendingSet_.empty()) Update();
+    ++pos_;
+}
+
+void Recordset::MoveTo(int32_t index) {
+    if (!open_) throw Error("The recordset is closed");
+    if (index < 0 || index >= static_cast<int32_t>(rows_.size())) throw Error(kNoCurrentRow);
+    if (!pendingSet_.empty()) Update();
+    pos_ = index;
+}
+
+int Recordset::ColumnIndex(std::string_view column) const {
+    const auto it = columnIndex_.find(Lower(column));
+    if (it == columnIndex_.end()) throw Error("No column named '" + std::string(column) + "'");
+    return it->second;
+}
+
+bool Recordset::HasColumn(std::string_view column) const { return columnIndex_.count(Lower(column)) != 0; }
+
+const Value& Recordset::Field(std::string_view column) const {
+    if (!open_) throw Error("The recordset is closed");
+    const int index = ColumnIndex(column);
+    if (adding_ || !pendingSet_.empty()) return pendingRow_[static_cast<size_t>(index)];
+    if (AtEnd()) throw Error(kNoCurrentRow);
+    return rows_[static_cast<size_t>(pos_)][static_cast<size_t>(index)];
+}
+
+void Recordset::RequireTable(const char* operation) const {
+    if (!open_) throw Error("The recordset is closed");
+    if (table_.empty()) throw Error(std::string(operation) + " needs a recordset opened on a whole table");
+}
+
+void Recordset::AddNew() {
+    RequireTable("AddNew");
+    if (!pendingSet_.empty() && !adding_) Update();
+    adding_ = true;
+    pendingRow_.assign(columns_.size(), Value());
+    pendingSet_.assign(columns_.size(), false);
+}
+
+void Recordset::SetField(std::string_view column, Value value) {
+    RequireTable("SetField");
+    const int index = ColumnIndex(column);
+    if (!adding_ && pendingSet_.empty()) {
+        if (AtEnd()) throw Error(kNoCurrentRow);
+        pendingRow_ = rows_[static_cast<size_t>(pos_)];
+        pendingSet_.assign(columns_.size(), false);
+    }
+    pendingRow_[static_cast<size_t>(index)] = std::move(value);
+    pendingSet_[static_cast<size_t>(index)] = true;
+}
+
+void Recordset::Update() {
+    RequireTable("Update");
+    if (pendingSet_.empty()) return;
+    std::vector<Value> params;
+    std::string names;
+    std::string marks;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (!pendingSet_[i]) continue;
+        if (!names.empty()) {
+            names += ", ";
+            marks += ", ";
+        }
+        names += QuoteIdentifier(columns_[i]) + (adding_ ? "" : " = ?");
+        marks += "?";
+        params.push_back(pendingRow_[i]);
+    }
+    // Clear the pending state first: a failed write must not be retried by
+    // the next move.
+    auto row = std::move(pendingRow_);
+    const bool adding = adding_;
+    adding_ = false;
+    pendingRow_.clear();
+    pendingSet_.clear();
+    if (adding) {
+        const std::string sql = params.empty()
+                                    ? "INSERT INTO " + QuoteIdentifier(table_) + " DEFAULT VALUES"
+                                    : "INSERT INTO " + QuoteIdentifier(table_) + " (" + names + ") VALUES (" + marks + ")";
+        connection_->Execute(sql, params);
+        rows_.push_back(std::move(row));
+        rowIds_.push_back(sqlite3_last_insert_rowid(connection_->Handle()));
+        pos_ = static_cast<int32_t>(rows_.size()) - 1;
+    } else {
+        params.push_back(Value(rowIds_[static_cast<size_t>(pos_)]));
+        connection_->Execute("UPDATE " + QuoteIdentifier(table_) + " SET " + names + " WHERE rowid = ?", params);
+        rows_[static_cast<size_t>(pos_)] = std::move(row);
+    }
+}
+
+void Recordset::Delete() {
+    RequireTable("Delete");
+    if (AtEnd()) throw Error(kNoCurrentRow);
+    adding_ = false;
+    pendingRow_.clear();
+    pendingSet_.clear();
+    connection_->Execute("DELETE FROM " + QuoteIdentifier(table_) + " WHERE rowid = ?",
+                         {Value(rowIds_[static_cast<size_t>(pos_)])});
+    rows_.erase(rows_.begin() + pos_);
+    rowIds_.erase(rowIds_.begin() + pos_);
+}
+
+// ------------------------------------------------------------------- helpers
+
+void BuildDatabase(const std::filesystem::path& file, const std::string& key,
+                   const std::vector<std::filesystem::path>& scripts) {
+    auto building = file;
+    building += ".building";
+    std::error_code ec;
+    std::filesystem::remove(building, ec);
+    {
+        Connection connection;
+        connection.Create(building, key);
+        try {
+            connection.ExecuteScript("BEGIN");
+            for (const auto& script : scripts) {
+                std::ifstream in(script, std::ios::binary);
+                if (!in) throw Error("Cannot read the script " + script.string());
+                std::ostringstream text;
+                text << in.rdbuf();
+                connection.ExecuteScript(text.str());
+            }
+            connection.ExecuteScript("COMMIT");
+        } catch (...) {
+            connection.Close();
+            std::filesystem::remove(building, ec);
+            throw;
+        }
+    }
+    std::filesystem::rename(building, file);
+}
+
+}  // namespace db

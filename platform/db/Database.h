@@ -1,0 +1,180 @@
+// The configuration database engine: an encrypted SQLite file (SQLCipher)
+// reached through one Connection, and Recordset, a result that is walked row
+// by row, in the manner of the recordsets the rest of the system was written
+// against.
+//
+// Rules every caller can rely on:
+//   - A whole table (Recordset::OpenTable) comes in table order, which is the
+//     order in which its rows were added.
+//   - Outside text never becomes part of a statement: every query takes its
+//     values as bound parameters ("... WHERE sOwner = ?", {owner}).
+//   - Values come back as db::Value; its conversions (platform/db/Value.h)
+//     carry the yes/no, NULL and rounding rules, so callers do not repeat them.
+//   - Every failure throws db::Error (engine and usage errors) or
+//     db::ConversionError (a value that does not fit); what() is a short
+//     description fit for the system log. Nothing here logs or shows anything,
+//     and no key ever appears in a description.
+//   - Statements written for the original engine's dialect that begin with
+//     "Delete * From" are accepted and run as "DELETE FROM".
+//
+// Typical use (one shared connection and recordset live in Module_DB_Access):
+//     db::Recordset rs;
+//     rs.OpenTable(conn, "UserGroup");
+//     for (int32_t i = 0; i < rs.RecordCount(); ++i, rs.MoveNext())
+//         name = rs.Field("sName").ToText();
+//     rs.AddNew(); rs.SetField("sName", "Guests"); rs.Update();
+//     conn.Execute("DELETE FROM Pattern WHERE sOwner = ?", {owner});
+#pragma once
+
+#include "platform/db/Value.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+
+namespace db {
+
+// An engine or usage error; code() is the engine's result code (0 for usage
+// errors such as a missing column or no current row).
+class Error : public std::runtime_error {
+public:
+    Error(const std::string& what, int code = 0) : std::runtime_error(what), code_(code) {}
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// Why Connection::Open gave what it gave.
+enum class OpenStatus {
+    kOpen,          // open, and the key reads the file
+    kMissing,       // there is no file
+    kLocked,        // another program holds the file locked beyond the busy timeout
+    kWrongKey,      // the file has the shape of an encrypted database but the key does not open it
+    kNotADatabase,  // empty, truncated, damaged, or not a database of this system
+    kFailed,        // anything else (no permission, I/O error)
+};
+
+const char* OpenStatusText(OpenStatus status);
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens an existing database file with its key and checks that the key
+    // reads it. Any open connection is closed first. On failure the
+    // connection stays closed and *error (when given) says why.
+    OpenStatus Open(const std::filesystem::path& file, const std::string& key, std::string* error = nullptr);
+    // Opens again the file and key of the last Open (after Close).
+    OpenStatus Reopen(std::string* error = nullptr);
+    // Creates a new, empty encrypted database; throws when the file exists.
+    void Create(const std::filesystem::path& file, const std::string& key);
+    void Close();
+    bool IsOpen() const { return db_ != nullptr; }
+    const std::filesystem::path& File() const { return file_; }
+
+    // How long a statement waits for another program's lock before it
+    // fails (default 3 s); applies to the next Open.
+    void SetBusyTimeout(std::chrono::milliseconds timeout) { busyTimeout_ = timeout; }
+
+    // Runs one statement that changes rows (or the schema) with its bound
+    // parameters; returns the number of rows changed.
+    int Execute(std::string_view sql, const std::vector<Value>& params = {});
+    // Runs a script of several statements without parameters: schema files
+    // and fixed default rows.
+    void ExecuteScript(const std::string& sql);
+    // Replaces the key of the open file.
+    void Rekey(const std::string& newKey);
+    bool TableExists(std::string_view table);
+
+    sqlite3* Handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::filesystem::path file_;
+    std::string key_;
+    std::chrono::milliseconds busyTimeout_{3000};
+};
+
+// One result: a whole table or the rows of a reading query, held in memory
+// and walked by a current-row position. A whole table also takes new rows
+// (AddNew, SetField, Update), changes to the current row (SetField, Update)
+// and deletions (Delete).
+class Recordset {
+public:
+    Recordset();
+    ~Recordset();
+
+    // Opens every row and column of `table` in table order. Throws when the
+    // table does not exist. Closes what was open first.
+    void OpenTable(Connection& connection, std::string_view table);
+    // Runs a reading query with bound parameters. Closes what was open first.
+    void OpenQuery(Connection& connection, std::string_view sql, const std::vector<Value>& params = {});
+    void Close();
+    bool IsOpen() const { return open_; }
+
+    int32_t RecordCount() const;
+    // Position of the current row from 0; RecordCount() when past the last.
+    int32_t Position() const { return pos_; }
+    // True when there is no current row because the walk passed the end
+    // (or the result is empty).
+    bool AtEnd() const;
+    // Moves to the first row; throws ("No current row") when there is none.
+    void MoveFirst();
+    // Moves one row on; throws when already past the end.
+    void MoveNext();
+    // Moves to row `index` (0-based); throws when it does not exist.
+    void MoveTo(int32_t index);
+
+    // The current row's value of `column` (name compared without regard to
+    // letter case). Throws when there is no current row or no such column.
+    const Value& Field(std::string_view column) const;
+    bool HasColumn(std::string_view column) const;
+    const std::vector<std::string>& Columns() const { return columns_; }
+
+    // Starts a new row whose columns are NULL; it becomes the current row
+    // once Update() has written it.
+    void AddNew();
+    // Sets a column of the new row (after AddNew) or of the current row.
+    void SetField(std::string_view column, Value value);
+    // Writes the new row or the changes of the current row.
+    void Update();
+    // Deletes the current row; the position stays on the row that followed.
+    void Delete();
+
+private:
+    int ColumnIndex(std::string_view column) const;
+    void RequireTable(const char* operation) const;
+    void Reset();
+
+    bool open_ = false;
+    Connection* connection_ = nullptr;
+    std::string table_;  // empty for a query result
+    std::vector<std::string> columns_;
+    std::unordered_map<std::string, int> columnIndex_;  // lower-case name -> index
+    std::vector<std::vector<Value>> rows_;
+    std::vector<int64_t> rowIds_;
+    int32_t pos_ = 0;
+    bool adding_ = false;
+    std::vector<Value> pendingRow_;
+    std::vector<bool> pendingSet_;
+};
+
+// Builds a new encrypted database at `file` by running each script in turn
+// (the schema, then its default rows) in one transaction. An existing file
+// is replaced only when the build succeeds.
+void BuildDatabase(const std::filesystem::path& file, const std::string& key,
+                   const std::vector<std::filesystem::path>& scripts);
+
+}  // namespace db

@@ -1,0 +1,88 @@
+#include "common/startup/StartupDatabase.h"
+
+#include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_BasicDefault.h"
+#include "tests/common/config/ConfigDbTest.h"
+
+#include <fstream>
+
+using namespace Module_DB_Access;
+
+namespace {
+
+class StartupDatabaseTest : public testsupport::AppPathTest {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(DatabaseFolder());
+        db::BuildDatabase(TemplateFile(), kShippedDatabasePassword, testsupport::SchemaScripts());
+        SetLogObserver([this](const std::string& source, const std::string&) { log_.push_back(source); });
+    }
+    void TearDown() override {
+        SetLogObserver({});
+        ReleaseDBObject();
+    }
+    std::vector<std::filesystem::path> DamagedCopies() const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(DatabaseFolder())) {
+            if (entry.path().filename().string().rfind("Database.mdb.damaged-", 0) == 0) found.push_back(entry.path());
+        }
+        return found;
+    }
+    std::vector<std::string> log_;
+    int upgrades_ = 0;
+    std::function<void()> countUpgrade_ = [this] { ++upgrades_; };
+};
+
+}  // namespace
+
+TEST_F(StartupDatabaseTest, TheFirstStartCreatesTheDatabaseFromTheTemplate) {
+    EXPECT_EQ(StartupDatabase::OpenConfiguration(countUpgrade_), 1);
+    EXPECT_TRUE(std::filesystem::exists(DatabaseFile()));
+    EXPECT_EQ(g_BasicDefault.sDBVer, kDatabaseVersion);
+    EXPECT_EQ(upgrades_, 0);
+    EXPECT_TRUE(DamagedCopies().empty());
+}
+
+TEST_F(StartupDatabaseTest, ADamagedFileIsKeptAsideAndReplaced) {
+    { std::ofstream(DatabaseFile()) << "garbage that is no database"; }
+    EXPECT_EQ(StartupDatabase::OpenConfiguration(countUpgrade_), 1);
+    const auto aside = DamagedCopies();
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream in(aside[0]);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "garbage that is no database");
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "StartupDatabase - OpenDatabase"), 1);
+    EXPECT_EQ(OpenRecset("Zelm"), 1);
+}
+
+TEST_F(StartupDatabaseTest, AWrongPasswordLeavesTheFileUntouched) {
+    db::BuildDatabase(DatabaseFile(), "another password", testsupport::SchemaScripts());
+    const auto before = std::filesystem::file_size(DatabaseFile());
+    EXPECT_EQ(StartupDatabase::OpenConfiguration(countUpgrade_), 0);
+    EXPECT_EQ(LastOpenStatus(), db::OpenStatus::kWrongKey);
+    EXPECT_TRUE(DamagedCopies().empty());
+    EXPECT_EQ(std::filesystem::file_size(DatabaseFile()), before);
+    db::Connection c;
+    EXPECT_EQ(c.Open(DatabaseFile(), "another password"), db::OpenStatus::kOpen);
+    EXPECT_EQ(upgrades_, 0) << "no upgrade of a database that did not open";
+}
+
+TEST_F(StartupDatabaseTest, AnOlderVersionStartsTheUpgrade) {
+    ASSERT_EQ(StartupDatabase::OpenDatabase(), 1);
+    SharedConnection().Execute("UPDATE BasicDefault SET sDBVer = ?", {db::Value("1.0.0.31")});
+    EXPECT_EQ(StartupDatabase::OpenConfiguration(countUpgrade_), 1);
+    EXPECT_EQ(upgrades_, 1);
+}
+
+TEST(StartupDatabase, TheBuildPutsAnOpenableTemplateIntoTheInstallationFolder) {
+    const auto file = std::filesystem::path(CADDOW_BIN_DIR) / "Database" / "Database.mdb.tmp";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    db::Connection c;
+    ASSERT_EQ(c.Open(file, kShippedDatabasePassword), db::OpenStatus::kOpen);
+    db::Recordset rs;
+    rs.OpenTable(c, "BasicDefault");
+    ASSERT_EQ(rs.RecordCount(), 1);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Field("sDBVer").ToText(), kDatabaseVersion);
+}

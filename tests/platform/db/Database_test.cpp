@@ -1,0 +1,152 @@
+#include "platform/db/Database.h"
+#include "tests/support/TempAppPath.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include <fstream>
+
+using db::OpenStatus;
+using db::Value;
+
+namespace {
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file_ = dir_.path() / "test.mdb";
+        db::Connection c;
+        c.Create(file_, "secret-1");
+        c.ExecuteScript("CREATE TABLE T (sName TEXT, iNum SMALLINT, bOn BOOLEAN);"
+                        "INSERT INTO T VALUES ('b', 2, -1); INSERT INTO T VALUES ('a', 1, 0);"
+                        "INSERT INTO T VALUES (NULL, NULL, NULL);");
+    }
+    testsupport::TempDir dir_;
+    std::filesystem::path file_;
+};
+
+}  // namespace
+
+TEST_F(DatabaseTest, OpensOnlyWithItsKeyAndTellsWhyNot) {
+    db::Connection c;
+    EXPECT_EQ(c.Open(file_, "secret-1"), OpenStatus::kOpen);
+    std::string error;
+    EXPECT_EQ(c.Open(file_, "wrong", &error), OpenStatus::kWrongKey);
+    EXPECT_EQ(error.find("wrong"), std::string::npos) << "no key in the description";
+    EXPECT_FALSE(c.IsOpen());
+    EXPECT_EQ(c.Open(dir_.path() / "none.mdb", "secret-1"), OpenStatus::kMissing);
+
+    const auto junk = dir_.path() / "junk.mdb";
+    std::ofstream(junk) << "this is a text file, not a database";
+    EXPECT_EQ(c.Open(junk, "secret-1"), OpenStatus::kNotADatabase);
+    std::ofstream(dir_.path() / "empty.mdb").close();
+    EXPECT_EQ(c.Open(dir_.path() / "empty.mdb", "secret-1"), OpenStatus::kNotADatabase);
+}
+
+TEST_F(DatabaseTest, ALockHeldByAnotherConnectionIsReportedAsLocked) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    sqlite3_key(other, "secret-1", 8);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    db::Connection c;
+    c.SetBusyTimeout(std::chrono::milliseconds(20));
+    EXPECT_EQ(c.Open(file_, "secret-1"), OpenStatus::kLocked);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(c.Open(file_, "secret-1"), OpenStatus::kOpen);
+}
+
+TEST_F(DatabaseTest, AWholeTableComesInInsertionOrderAndIsWalkedByPosition) {
+    db::Connection c;
+    ASSERT_EQ(c.Open(file_, "secret-1"), OpenStatus::kOpen);
+    db::Recordset rs;
+    rs.OpenTable(c, "t");
+    ASSERT_EQ(rs.RecordCount(), 3);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Field("SNAME").ToText(), "b");
+    rs.MoveNext();
+    EXPECT_EQ(rs.Field("iNum").ToInt16(), 1);
+    rs.MoveTo(2);
+    EXPECT_TRUE(rs.Field("sName").IsNull());
+    rs.MoveNext();
+    EXPECT_TRUE(rs.AtEnd());
+    EXPECT_THROW((void)rs.Field("sName"), db::Error);
+    EXPECT_THROW(rs.MoveNext(), db::Error);
+    rs.MoveFirst();
+    EXPECT_THROW((void)rs.Field("nope"), db::Error);
+    EXPECT_THROW(rs.OpenTable(c, "Missing"), db::Error);
+    EXPECT_FALSE(rs.IsOpen());
+}
+
+TEST_F(DatabaseTest, RowsAreAddedChangedAndDeletedThroughTheTable) {
+    db::Connection c;
+    ASSERT_EQ(c.Open(file_, "secret-1"), OpenStatus::kOpen);
+    db::Recordset rs;
+    rs.OpenTable(c, "T");
+    rs.AddNew();
+    rs.SetField("sName", "x'); DROP TABLE T; --");
+    rs.SetField("bOn", Value::Flag(true));
+    rs.Update();
+    EXPECT_EQ(rs.Position(), 3);
+    rs.MoveFirst();
+    rs.SetField("iNum", int16_t{9});
+    rs.MoveNext();  // a move writes the pending change, as the original recordsets did
+    rs.Delete();
+
+    rs.OpenTable(c, "T");
+    ASSERT_EQ(rs.RecordCount(), 3);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Field("iNum").ToInt16(), 9);
+    rs.MoveTo(2);
+    EXPECT_EQ(rs.Field("sName").ToText(), "x'); DROP TABLE T; --");
+    EXPECT_EQ(rs.Field("bOn").ToFlag(), -1);
+}
+
+TEST_F(DatabaseTest, QueriesBindTheirValuesAndRunOneStatementOnly) {
+    db::Connection c;
+    ASSERT_EQ(c.Open(file_, "secret-1"), OpenStatus::kOpen);
+    db::Recordset rs;
+    rs.OpenQuery(c, "SELECT * FROM T WHERE sName = ? ORDER BY iNum", {Value("a' OR '1'='1")});
+    EXPECT_EQ(rs.RecordCount(), 0);
+    rs.OpenQuery(c, "SELECT * FROM T WHERE iNum >= ? ORDER BY iNum ASC", {Value(int16_t{1})});
+    ASSERT_EQ(rs.RecordCount(), 2);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Field("sName").ToText(), "a");
+    EXPECT_THROW(rs.AddNew(), db::Error) << "a query result is read-only";
+
+    EXPECT_THROW(c.Execute("DELETE FROM T; DROP TABLE T"), db::Error);
+    EXPECT_EQ(c.Execute("Delete * From T Where iNum = ?", {Value(int16_t{2})}), 1);
+    EXPECT_THROW(c.Execute("DELETE FROM T WHERE iNum = ?"), db::Error) << "missing parameter";
+    EXPECT_TRUE(c.TableExists("T"));
+}
+
+TEST_F(DatabaseTest, RekeyChangesTheKeyThatOpensTheFile) {
+    {
+        db::Connection c;
+        ASSERT_EQ(c.Open(file_, "secret-1"), OpenStatus::kOpen);
+        c.Rekey("secret-2");
+    }
+    db::Connection c;
+    EXPECT_EQ(c.Open(file_, "secret-1"), OpenStatus::kWrongKey);
+    EXPECT_EQ(c.Open(file_, "secret-2"), OpenStatus::kOpen);
+}
+
+TEST_F(DatabaseTest, BuildDatabaseRunsScriptsAndKeepsTheOldFileWhenOneFails) {
+    const auto schema = dir_.path() / "schema.sql";
+    const auto rows = dir_.path() / "rows.sql";
+    std::ofstream(schema) << "CREATE TABLE A (x TEXT);";
+    std::ofstream(rows) << "INSERT INTO A VALUES ('one');";
+    const auto out = dir_.path() / "built.mdb";
+    db::BuildDatabase(out, "k", {schema, rows});
+    db::Connection c;
+    ASSERT_EQ(c.Open(out, "k"), OpenStatus::kOpen);
+    db::Recordset rs;
+    rs.OpenTable(c, "A");
+    EXPECT_EQ(rs.RecordCount(), 1);
+    c.Close();
+
+    std::ofstream(rows) << "INSERT INTO Nowhere VALUES (1);";
+    EXPECT_THROW(db::BuildDatabase(out, "k", {schema, rows}), db::Error);
+    ASSERT_EQ(c.Open(out, "k"), OpenStatus::kOpen);
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "built.mdb.building"));
+}

@@ -5,8 +5,10 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "platform/rt/Clock.h"
+#include "session/core/MCT.h"
 #include "session/core/MP_Cache.h"
 
 namespace {
@@ -434,6 +436,10 @@ void mp_LeaveQueue(FrameSession* s) {
     s->pendingMsg = 0;
 }
 
+bool mp_PostMessage(uint16_t module, uint16_t msgId, uint32_t userData) {
+    return MCT_SendMessage(module, msgId, 0, module, 0, 0, &userData, sizeof userData) == MCT_OK;
+}
+
 int mp_PostPending(FrameSession* s) {
     std::lock_guard lk(g_mod->msgLock);
     if (s->pendingMsg == 0 || s->notifyModule == 0) return MP_OK;
@@ -500,14 +506,19 @@ int MP_InitMemPool() {
         g_count.store(count + 1);
         return MP_OK;
     }
+    if (PjlibAddRef() != rt::kSuccess) return MP_ERR_NO_MEMORY;
+    int failure = 0;
     try {
         g_mod = new MpModule(g_cfgCaches, g_cfgSessions);
     } catch (const std::bad_alloc&) {
-        g_mod = nullptr;
-        return MP_ERR_NO_MEMORY;
+        failure = MP_ERR_NO_MEMORY;
     } catch (const std::system_error&) {
+        failure = MP_ERR_NO_LOCK;
+    }
+    if (failure != 0) {
         g_mod = nullptr;
-        return MP_ERR_NO_LOCK;
+        PjlibRelease();
+        return failure;
     }
     g_count.store(1, std::memory_order_release);
     return MP_OK;
@@ -526,6 +537,7 @@ int MP_ReleaseMemPool() {
     delete g_mod;
     g_mod = nullptr;
     g_count.store(0, std::memory_order_release);
+    PjlibRelease();
     return MP_OK;
 }
 

@@ -8,8 +8,12 @@
 #include "session/core/MP.h"
 #include "session/core/MP_Cache.h"
 #include "tests/session/core/FrameCacheCheck.h"
+#include "tests/session/core/MessageInbox.h"
 
 namespace {
+
+using mptest::Message;
+using Messages = std::vector<Message>;
 
 constexpr int kAudioBlocks = 16;
 constexpr int kVideoBlocks = 32;
@@ -71,6 +75,8 @@ protected:
         EXPECT_EQ(mpm_GetFrameCacheIds(mediaCache, &audio, &video), 0);
         return video;
     }
+
+    mptest::Inbox inbox_;
 };
 
 TEST_F(MediaPoolTest, OnlyTheFirstStartsCountsTakeEffect) {
@@ -101,9 +107,11 @@ TEST_F(MediaPoolTest, CacheSizesAreBoundedAndVideoNodesNeverExceedTheFrameRecord
 TEST_F(MediaPoolTest, AudioEntriesGoFromWriterToReaderAndTheirBlocksComeBack) {
     int cache = MPM_Create_Media_Cache(4, 4);
     int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 0, 0);
-    int r = MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 0, 0);
+    int r = MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 21, inbox_.module());
     ASSERT_GT(w, 0);
     ASSERT_GT(r, 0);
+    AudioBlock* got = nullptr;
+    EXPECT_EQ(MPM_GetAudioBuffer(r, &got), 1);
     AudioBlock* first = nullptr;
     AudioBlock* second = nullptr;
     ASSERT_EQ(MPM_GetAudioBuffer(w, &first), 0);
@@ -116,8 +124,8 @@ TEST_F(MediaPoolTest, AudioEntriesGoFromWriterToReaderAndTheirBlocksComeBack) {
     first->mediaWord[0] = 128;
     EXPECT_EQ(Counts().audioFree, uint32_t(kAudioBlocks - 2));
     EXPECT_EQ(MPM_RetAudioBuffer(w, first), 0);
+    EXPECT_EQ(inbox_.Take(), (Messages{{MPM_MSG_AUDIO_DATA, 21}}));
 
-    AudioBlock* got = nullptr;
     ASSERT_EQ(MPM_GetAudioBuffer(r, &got), 0);
     EXPECT_EQ(got, first);
     EXPECT_EQ(std::memcmp(got->dataStart, "abc", 3), 0);
@@ -210,13 +218,15 @@ TEST_F(MediaPoolTest, AVideoReaderStartsOnlyAtAKeyFrame) {
     int cache = MPM_Create_Media_Cache(4, 8);
     int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 0, 0);
     for (uint8_t i = 1; i <= 3; ++i) ASSERT_EQ(WriteFrame(w, false, i), 0);
-    int r = MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 0, 0);
+    int r = MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 5, inbox_.module());
     EXPECT_EQ(mp_GetCache(VideoCacheOf(cache))->readyList.Count(), 0u) << "frames it can never start from";
     EXPECT_EQ(Counts().framesFree, uint32_t(kFrames));
     EXPECT_EQ(ReadFrame(r), -1);
     ASSERT_EQ(WriteFrame(w, false, 4), 0);
+    EXPECT_TRUE(inbox_.Take().empty()) << "a frame that is not a key frame starts nobody";
     EXPECT_EQ(ReadFrame(r), -1);
     ASSERT_EQ(WriteFrame(w, true, 5), 0);
+    EXPECT_EQ(inbox_.Take(), (Messages{{MPM_MSG_VIDEO_DATA, 5}}));
     EXPECT_EQ(MPM_CheckVideoKeyFrame(r), MPM_KEY_FRAME_WAITING);
     EXPECT_EQ(MPM_CheckVideoKeyFrame(w), -1);
     EXPECT_EQ(ReadFrame(r), 5);
@@ -263,7 +273,7 @@ TEST_F(MediaPoolTest, AWriterPriorityReaderThatFallsBehindIsMovedToTheNextKeyFra
 
 TEST_F(MediaPoolTest, AFullCacheWithAReaderPriorityReaderLeavesTheBlockWithTheWriter) {
     int cache = MPM_Create_Media_Cache(2, 2);
-    int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 0, 0);
+    int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 3, inbox_.module());
     int r = MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 0, 0);
     AudioBlock* b = nullptr;
     for (int i = 0; i < 2; ++i) {
@@ -275,24 +285,50 @@ TEST_F(MediaPoolTest, AFullCacheWithAReaderPriorityReaderLeavesTheBlockWithTheWr
     EXPECT_EQ(b->state, MPM_AUDIO_TAKEN);
     AudioBlock* got = nullptr;
     ASSERT_EQ(MPM_GetAudioBuffer(r, &got), 0);
+    EXPECT_TRUE(inbox_.Take().empty());
     ASSERT_EQ(MPM_RetAudioBuffer(r, got), 0);
+    EXPECT_EQ(inbox_.Take(), (Messages{{MPM_MSG_AUDIO_ROOM, 3}}));
     EXPECT_EQ(MPM_RetAudioBuffer(w, b), 0);
 }
 
 TEST_F(MediaPoolTest, AnEmptyBlockPoolMakesOnlyTheWriterWait) {
     int cache = MPM_Create_Media_Cache(4, 4);
-    int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 0, 0);
-    std::vector<VideoBlock*> taken(kVideoBlocks);
+    int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 8, inbox_.module());
+    int r = MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 0, 0);
+    ASSERT_EQ(WriteFrame(w, true, 1, 1), 0);
+    std::vector<VideoBlock*> taken(kVideoBlocks - 1);
     for (auto& b : taken) ASSERT_EQ(MPM_GetVideoBuffer(w, &b), 0);
     VideoBlock* none = nullptr;
     EXPECT_EQ(MPM_GetVideoBuffer(w, &none), 1);
+    EXPECT_EQ(ReadFrame(r), 1) << "the reader keeps reading";
+    EXPECT_EQ(inbox_.Take(), (Messages{{MPM_MSG_VIDEO_BLOCKS_FREE, 8}}));
+    ASSERT_EQ(MPM_GetVideoBuffer(w, &none), 0);
+    taken.push_back(none);
+    EXPECT_EQ(MPM_GetVideoBuffer(w, &none), 1);
     EXPECT_EQ(MPM_RetVideoBuffer(w, taken.back()), 0);
+    EXPECT_EQ(inbox_.Take(), (Messages{{MPM_MSG_VIDEO_BLOCKS_FREE, 8}}));
     EXPECT_EQ(MPM_RetVideoBuffer(w, taken.back()), -1);
     taken.pop_back();
     EXPECT_EQ(MPM_GetVideoBuffer(w, &none), 0);
     taken.push_back(none);
     for (auto* b : taken) ASSERT_EQ(MPM_RetVideoBuffer(w, b), 0);
     ExpectPoolsFull();
+}
+
+TEST_F(MediaPoolTest, WritersWaitingForBlocksAreServedInTheOrderTheyStartedWaiting) {
+    int c1 = MPM_Create_Media_Cache(4, 4);
+    int c2 = MPM_Create_Media_Cache(4, 4);
+    int w1 = MPM_RegisterSession(c1, MP_WRITER_PRIORITY, MP_WRITER, 1, inbox_.module());
+    int w2 = MPM_RegisterSession(c2, MP_WRITER_PRIORITY, MP_WRITER, 2, inbox_.module());
+    std::vector<AudioBlock*> taken(kAudioBlocks);
+    for (auto& b : taken) ASSERT_EQ(MPM_GetAudioBuffer(w1, &b), 0);
+    AudioBlock* none = nullptr;
+    EXPECT_EQ(MPM_GetAudioBuffer(w2, &none), 1);
+    EXPECT_EQ(MPM_GetAudioBuffer(w1, &none), 1);
+    ASSERT_EQ(MPM_RetAudioEmptyBuffer(w1, taken[0]), 0);
+    EXPECT_EQ(inbox_.Take(), (Messages{{MPM_MSG_AUDIO_BLOCKS_FREE, 2}})) << "one free block, one message";
+    ASSERT_EQ(MPM_RetAudioEmptyBuffer(w1, taken[1]), 0);
+    EXPECT_EQ(inbox_.Take(), (Messages{{MPM_MSG_AUDIO_BLOCKS_FREE, 1}}));
 }
 
 TEST_F(MediaPoolTest, ACacheWithSessionsCannotBeDestroyed) {

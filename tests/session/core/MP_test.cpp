@@ -10,8 +10,11 @@
 
 #include "session/core/MP_Cache.h"
 #include "tests/session/core/FrameCacheCheck.h"
+#include "tests/session/core/MessageInbox.h"
 
 namespace {
+
+using mptest::Message;
 
 class FrameCacheTest : public ::testing::Test {
 protected:
@@ -52,6 +55,8 @@ protected:
         }
         return static_cast<int>(v);
     }
+
+    mptest::Inbox inbox_;
 };
 
 TEST_F(FrameCacheTest, AWriterFillsNodesAndAReaderReadsThemInOrderInPlace) {
@@ -97,16 +102,47 @@ TEST_F(FrameCacheTest, AWriterCannotAskForMoreThanANodeHoldsNorCommitAForeignBuf
     EXPECT_EQ(MP_UnRegisterSession(w), MP_OK);
 }
 
-TEST_F(FrameCacheTest, AReaderPriorityReaderMakesTheWriterWaitWhenTheCacheIsFull) {
+TEST_F(FrameCacheTest, AReaderPriorityReaderMakesTheWriterWaitUntilItReleasesANode) {
     const uint16_t n = 4;
     int cache = MakeCache(n);
-    int w = MP_RegisterSessionByKind(cache, MP_WRITER, MP_WRITER_PRIORITY);
+    int w = MP_RegisterSession(cache, MP_WRITER, MP_WRITER_PRIORITY, MP_START_NEWEST, inbox_.module(), 0xABCD);
     int r = MP_RegisterSessionByKind(cache, MP_READER, MP_READER_PRIORITY);
     for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(Write(w, i), MP_OK);
     EXPECT_EQ(Write(w, 99), MP_NOTHING);
+    EXPECT_TRUE(inbox_.Take().empty());
     EXPECT_EQ(ReadOne(r), 0);
+    EXPECT_EQ(inbox_.Take(), (std::vector<Message>{{MP_MSG_ROOM_AVAILABLE, 0xABCD}}));
+    EXPECT_EQ(ReadOne(r), 1);
+    EXPECT_TRUE(inbox_.Take().empty()) << "one message for one wait";
     EXPECT_EQ(Write(w, 4), MP_OK);
     EXPECT_EQ(mptest::CheckNodeLists(cache), "");
+}
+
+TEST_F(FrameCacheTest, AReaderOnAnEmptyCacheIsToldWhenTheNextNodeIsCommitted) {
+    int cache = MakeCache(4);
+    int w = MP_RegisterSessionByKind(cache, MP_WRITER, MP_WRITER_PRIORITY);
+    int r = MP_RegisterSession(cache, MP_READER, MP_WRITER_PRIORITY, MP_START_NEWEST, inbox_.module(), 77);
+    EXPECT_EQ(ReadOne(r), -1);
+    EXPECT_EQ(Write(w, 5), MP_OK);
+    EXPECT_EQ(Write(w, 6), MP_OK);
+    EXPECT_EQ(inbox_.Take(), (std::vector<Message>{{MP_MSG_DATA_AVAILABLE, 77}}));
+    EXPECT_EQ(ReadOne(r), 5);
+}
+
+TEST_F(FrameCacheTest, AMessageThatCouldNotBePostedIsSentWithTheNextOne) {
+    int cache = MakeCache(2);
+    const uint16_t module = inbox_.module();
+    int w = MP_RegisterSession(cache, MP_WRITER, MP_READER_PRIORITY, MP_START_NEWEST, module, 9);
+    int r = MP_RegisterSessionByKind(cache, MP_READER, MP_READER_PRIORITY);
+    Write(w, 1);
+    Write(w, 2);
+    EXPECT_EQ(Write(w, 3), MP_NOTHING);
+    ASSERT_EQ(MCT_UnregisterModule(module), MCT_OK);
+    EXPECT_EQ(ReadOne(r), 1);  // the room message is refused
+    ASSERT_EQ(MCT_RegisterModule(1, 0, 0), module);
+    EXPECT_TRUE(inbox_.Take().empty());
+    EXPECT_EQ(ReadOne(r), 2);
+    EXPECT_EQ(inbox_.Take(), (std::vector<Message>{{MP_MSG_ROOM_AVAILABLE, 9}}));
 }
 
 TEST_F(FrameCacheTest, AWriterPriorityReaderIsOverwrittenAndSkipsToTheNodeAfter) {

@@ -218,11 +218,18 @@ uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn 
 
 // A writer never marks more bytes used than its block holds from its data
 // start, so readers never read past the block.
+bool DataStartInside(const MediaBlock* b) { return b->dataStart >= b->data && b->dataStart <= b->data + b->capacity; }
+
+uint32_t UsableBytes(const MediaBlock* b) {
+    const uint32_t room = DataStartInside(b) ? static_cast<uint32_t>(b->data + b->capacity - b->dataStart) : b->capacity;
+    return b->used < room ? b->used : room;
+}
+
 bool ClampUsed(MediaBlock* b) {
-    if (b->dataStart < b->data || b->dataStart > b->data + b->capacity) b->dataStart = b->data;
-    const uint32_t room = static_cast<uint32_t>(b->data + b->capacity - b->dataStart);
-    if (b->used <= room) return false;
-    b->used = room;
+    const uint32_t usable = UsableBytes(b);
+    if (!DataStartInside(b)) b->dataStart = b->data;
+    if (b->used == usable) return false;
+    b->used = usable;
     return true;
 }
 
@@ -751,14 +758,15 @@ int MPM_RetAudioBuffer(int mediaSessionId, AudioBlock* block) {
             std::lock_guard lk(g_mpm->mediaLock);
             if (!g_mpm->audio.Owns(block) || block->state != MPM_AUDIO_TAKEN) return -1;
         }
+        // Counted before the commit: from then on a reader may free it.
+        uint32_t bytes = 0;
+        ForEachChained(g_mpm->audio, block, [&](MediaBlock* b) { bytes += UsableBytes(b); });
         uint32_t length = 0;
         void* buffer = block;
         const int r = MP_TryLockMemory(ms->audioSession, &length, &buffer);
         if (r != MP_OK && r != MP_OVERWRITTEN) return r;
         const int c = MP_UnLockMemory(ms->audioSession, block);
         if (c != MP_OK) return c;
-        uint32_t bytes = 0;
-        ForEachChained(g_mpm->audio, block, [&](MediaBlock* b) { bytes += b->used; });
         ++ms->cache->audioEntries;
         ms->cache->audioBytes += bytes;
         return 0;
@@ -825,11 +833,13 @@ int MPM_GetVideoFrame(int mediaSessionId, VideoFrameRecord** frame) {
 int MPM_RetVideoFrame(int mediaSessionId, VideoFrameRecord* frame) {
     return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
         if (!frame || !ms->videoSession) return -1;
+        // Read before the commit: from then on a reader may free the frame.
+        const uint32_t bytes = frame->totalBytes;
         const int r = MP_UnLockMemory(ms->videoSession, frame);
         if (ms->state == kSessionReader) return ReaderReleaseOk(r) ? 0 : r;
         if (r != MP_OK) return r;
         ++ms->cache->videoFrames;
-        ms->cache->videoBytes += frame->totalBytes;
+        ms->cache->videoBytes += bytes;
         return 0;
     });
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "session/core/MP.h"
@@ -376,6 +378,92 @@ TEST_F(MediaPoolTest, AForcedFlushEmptiesBothHalves) {
     EXPECT_EQ(MPM_FlushCache(cache), 0);
     ExpectPoolsFull();
     EXPECT_EQ(MPM_FlushCache(cache + 1), -2);
+}
+
+// One writer thread and four reader threads that wait for their messages
+// whenever they find nothing: every reader gets every frame, in order, and no
+// wake-up is lost (a lost one would leave a thread waiting past its bound).
+TEST(MediaPoolThreads, EveryReaderGetsEveryFrameAndNoWakeUpIsLost) {
+    mptest::Inbox keepFramework;  // keeps the framework running throughout
+    ASSERT_EQ(MPM_InitMemPoolMedia(8, 24, 16), 0);
+    const int cache = MPM_Create_Media_Cache(4, 6);
+    constexpr uint32_t kCount = 3000;
+    constexpr int kReaders = 4;
+    constexpr uint16_t kWaitUnits = 5000;  // about five seconds
+    std::atomic<int> lostWakeUps{0};
+
+    auto waitFor = [&](uint16_t module) {
+        uint32_t payload = 0;
+        uint16_t length = sizeof payload, sender = 0;
+        if (MCT_WaitMessage(module, &sender, &payload, &length, kWaitUnits) == 0) ++lostWakeUps;
+    };
+
+    std::vector<uint16_t> modules;
+    std::vector<int> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        modules.push_back(MCT_RegisterModule(1, 0, 0));
+        readers.push_back(MPM_RegisterSessionEx(cache, modules.back(), MP_READER_PRIORITY, MP_START_OLDEST,
+                                                MP_READER, uint32_t(i)));
+        ASSERT_GT(readers.back(), 0);
+    }
+    const uint16_t writerModule = MCT_RegisterModule(1, 0, 0);
+    const int writer = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 99, writerModule);
+
+    std::vector<std::vector<uint32_t>> seen(kReaders);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kReaders; ++i)
+        threads.emplace_back([&, i] {
+            while (seen[size_t(i)].size() < kCount && lostWakeUps == 0) {
+                VideoFrameRecord* f = nullptr;
+                const int r = MPM_GetVideoFrame(readers[size_t(i)], &f);
+                if (r == 1) {
+                    waitFor(modules[size_t(i)]);
+                    continue;
+                }
+                ASSERT_EQ(r, 0);
+                seen[size_t(i)].push_back(f->firstBlock->mediaWord[0]);
+                ASSERT_EQ(MPM_RetVideoFrame(readers[size_t(i)], f), 0);
+            }
+        });
+    for (uint32_t n = 0; n < kCount && lostWakeUps == 0;) {
+        VideoFrameRecord* f = nullptr;
+        if (MPM_GetVideoFrame(writer, &f) == 1) {
+            waitFor(writerModule);
+            continue;
+        }
+        VideoBlock* tail = nullptr;
+        for (uint32_t b = 0; b < 2 && lostWakeUps == 0;) {
+            VideoBlock* block = nullptr;
+            if (MPM_GetVideoBuffer(writer, &block) == 1) {
+                waitFor(writerModule);
+                continue;
+            }
+            block->used = 10;
+            block->mediaWord[0] = n;
+            block->prev = tail;
+            (tail ? tail->next : f->firstBlock) = block;
+            tail = block;
+            ++b;
+        }
+        f->blockCount = 2;
+        f->totalBytes = 20;
+        f->frameType = n % 10 == 0 ? MPM_KEY_FRAME : 0;
+        ASSERT_EQ(MPM_RetVideoFrame(writer, f), 0);
+        ++n;
+    }
+    for (auto& t : threads) t.join();
+    ASSERT_EQ(lostWakeUps, 0);
+    for (const auto& got : seen) {
+        ASSERT_EQ(got.size(), kCount);
+        for (uint32_t n = 0; n < kCount; ++n) ASSERT_EQ(got[n], n);
+    }
+    for (int r : readers) EXPECT_EQ(MPM_UnregisterSession(r), 0);
+    EXPECT_EQ(MPM_UnregisterSession(writer), 0);
+    MPM_PoolCounts c{};
+    MPM_GetPoolCounts(&c);
+    EXPECT_EQ(c.videoFree, c.videoTotal);
+    EXPECT_EQ(c.framesFree, c.framesTotal);
+    EXPECT_EQ(MPM_ReleaseMemPoolMedia(), 0);
 }
 
 TEST(MediaPoolModule, CallsBeforeTheStartAreRefused) {

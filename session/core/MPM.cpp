@@ -580,6 +580,28 @@ int WriterTakeBlock(UnitPool<MediaBlock>& pool, uint32_t state, int frameSession
     return 0;
 }
 
+// At the last stop the frame caches may stay started for other users: what
+// the media pools registered and created there goes, and a cache that cannot
+// go (a session still holds a node) keeps only the default hooks, which never
+// touch the pools' memory.
+void ReleaseFrameCaches() {
+    for (uint32_t i = 0; i < g_mpm->sessionCount; ++i) {
+        MediaSession& ms = g_mpm->sessions[i];
+        if (ms.state == 0) continue;
+        if (ms.audioSession) MP_UnRegisterSession(ms.audioSession);
+        if (ms.videoSession) MP_UnRegisterSession(ms.videoSession);
+    }
+    g_mpm->usedCaches.ForEach([](MediaCache* mc) {
+        for (int id : {mc->audioCache, mc->videoCache}) {
+            MP_ForceFlushMemory(id);
+            if (MP_Destroy_Cache(id) == MP_OK) continue;
+            FrameCache* c = mp_GetCache(id);
+            auto lk = mp_CacheLock(c);
+            c->hooks = mp_DefaultHooks();
+        }
+    });
+}
+
 bool ReaderReleaseOk(int r) { return r == MP_OK || r == MP_KEPT_FOR_WRITER_PRIORITY || r == MP_FREED; }
 
 }  // namespace
@@ -624,6 +646,7 @@ int MPM_ReleaseMemPoolMedia() {
         return 0;
     }
     g_count.store(-1, std::memory_order_release);
+    ReleaseFrameCaches();
     delete g_mpm;
     g_mpm = nullptr;
     MP_ReleaseMemPool();

@@ -466,6 +466,34 @@ TEST(MediaPoolThreads, EveryReaderGetsEveryFrameAndNoWakeUpIsLost) {
     EXPECT_EQ(MPM_ReleaseMemPoolMedia(), 0);
 }
 
+TEST(MediaPoolModule, TheLastStopTakesItsFrameCachesAlongWhenOthersKeepThemStarted) {
+    ASSERT_EQ(MP_InitMemPool(), 0);  // another user of the frame caches
+    ASSERT_EQ(MPM_InitMemPoolMedia(4, 4, 4), 0);
+    const int idle = MPM_Create_Media_Cache(2, 2);
+    const int busy = MPM_Create_Media_Cache(2, 2);
+    int idleAudio = 0, idleVideo = 0, busyAudio = 0, busyVideo = 0;
+    ASSERT_EQ(mpm_GetFrameCacheIds(idle, &idleAudio, &idleVideo), 0);
+    ASSERT_EQ(mpm_GetFrameCacheIds(busy, &busyAudio, &busyVideo), 0);
+    const int w = MPM_RegisterSession(idle, MP_WRITER_PRIORITY, MP_WRITER, 0, 0);
+    AudioBlock* b = nullptr;
+    ASSERT_EQ(MPM_GetAudioBuffer(w, &b), 0);
+    ASSERT_EQ(MPM_RetAudioBuffer(w, b), 0);
+    const int holder = MPM_RegisterSession(busy, MP_READER_PRIORITY, MP_READER, 0, 0);
+    const int w2 = MPM_RegisterSession(busy, MP_WRITER_PRIORITY, MP_WRITER, 0, 0);
+    ASSERT_EQ(MPM_GetAudioBuffer(w2, &b), 0);
+    ASSERT_EQ(MPM_RetAudioBuffer(w2, b), 0);
+    ASSERT_EQ(MPM_GetAudioBuffer(holder, &b), 0);
+
+    ASSERT_EQ(MPM_ReleaseMemPoolMedia(), 0);
+    EXPECT_EQ(mp_GetCache(idleAudio)->kind, MP_CACHE_FREE);
+    EXPECT_EQ(mp_GetCache(idleVideo)->kind, MP_CACHE_FREE);
+    EXPECT_EQ(mp_GetCache(busyVideo)->kind, MP_CACHE_FREE);
+    FrameCache* kept = mp_GetCache(busyAudio);
+    ASSERT_EQ(kept->kind, MP_CACHE_IN_USE) << "a reader still holds an entry there";
+    EXPECT_EQ(kept->hooks.release, mp_DefaultHooks().release);
+    EXPECT_EQ(MP_ReleaseMemPool(), 0);
+}
+
 TEST(MediaPoolModule, CallsBeforeTheStartAreRefused) {
     EXPECT_EQ(MPM_Create_Media_Cache(1, 1), -1);
     EXPECT_EQ(MPM_RegisterSession(1, 1, 1, 0, 0), -2);

@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "session/core/MP.h"
+#include "session/core/MPM_Frame.h"
 #include "session/core/MP_Cache.h"
 #include "tests/session/core/FrameCacheCheck.h"
 #include "tests/session/core/MessageInbox.h"
@@ -378,6 +380,127 @@ TEST_F(MediaPoolTest, AForcedFlushEmptiesBothHalves) {
     EXPECT_EQ(MPM_FlushCache(cache), 0);
     ExpectPoolsFull();
     EXPECT_EQ(MPM_FlushCache(cache + 1), -2);
+}
+
+// Random sequences of writer, reader and flush operations on a video cache:
+// after every step each node is in exactly one list, every frame record and
+// block is either free or carried by exactly one node, a reader sees frames
+// in commit order, and a reader that starts or skips ahead starts at a key
+// frame.
+TEST_F(MediaPoolTest, PropertyVideoNodesFramesAndBlocksAreNeverLostAndReadersStartAtKeyFrames) {
+    int skips = 0, waits = 0, dropped = 0;  // so the run is known to cover them
+    for (uint32_t seed = 1; seed <= 25; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+        const int cache = MPM_Create_Media_Cache(2, static_cast<uint16_t>(3 + pick(6)));
+        ASSERT_GT(cache, 0);
+        const int video = VideoCacheOf(cache);
+        const int writer = MPM_RegisterSession(cache, 1 + pick(2), MP_WRITER, 0, 0);
+        struct Reader {
+            int id = 0;
+            VideoFrameRecord* held = nullptr;
+            int64_t last = -1;
+        };
+        std::vector<Reader> readers(3);
+        auto registerReader = [&](Reader& r) {
+            r = Reader{};
+            r.id = MPM_RegisterSessionEx(cache, 0, 1 + pick(2), 1 + pick(2), MP_READER, 0);
+            ASSERT_GT(r.id, 0);
+        };
+        for (auto& r : readers) registerReader(r);
+        VideoFrameRecord* building = nullptr;
+        uint32_t stamp = 0;
+
+        for (int step = 0; step < 800; ++step) {
+            const int op = pick(12);
+            Reader& rd = readers[static_cast<size_t>(pick(3))];
+            if (op <= 4) {  // the writer builds, commits or abandons a frame
+                if (!building) {
+                    VideoFrameRecord* f = nullptr;
+                    const int r = MPM_GetVideoFrame(writer, &f);
+                    ASSERT_TRUE(r == 0 || r == 1) << r;
+                    waits += r;
+                    if (r == 0) building = f;
+                } else if (op <= 1 && building->blockCount < 3) {
+                    VideoBlock* b = nullptr;
+                    const int r = MPM_GetVideoBuffer(writer, &b);
+                    ASSERT_TRUE(r == 0 || r == 1) << r;
+                    if (r == 0) {
+                        b->next = building->firstBlock;
+                        if (building->firstBlock) building->firstBlock->prev = b;
+                        building->firstBlock = b;
+                        ++building->blockCount;
+                    }
+                } else if (op == 4) {
+                    ASSERT_EQ(MPM_FreeVideoFrameBuffers(writer, building), 0);
+                    building = nullptr;
+                } else if (building->firstBlock) {
+                    building->firstBlock->mediaWord[0] = ++stamp;
+                    building->frameType = pick(4) == 0 ? MPM_KEY_FRAME : 0;
+                    ASSERT_EQ(MPM_RetVideoFrame(writer, building), 0);
+                    building = nullptr;
+                }
+            } else if (op <= 8) {  // a reader takes, releases or puts back
+                if (rd.held) {
+                    const int r = pick(5) == 0 ? MPM_PutBackVideoFrame(rd.id, rd.held) : MPM_RetVideoFrame(rd.id, rd.held);
+                    ASSERT_EQ(r, 0);
+                    rd.held = nullptr;
+                } else {
+                    VideoFrameRecord* f = nullptr;
+                    const int r = MPM_GetVideoFrame(rd.id, &f);
+                    ASSERT_TRUE(r == 0 || r == 1) << r;
+                    if (r == 0) {
+                        const int64_t got = f->firstBlock->mediaWord[0];
+                        ASSERT_GE(got, rd.last) << "seed " << seed << " step " << step;
+                        if (got > rd.last + 1 && rd.last >= 0) ++skips;
+                        if (got > rd.last + 1 || rd.last < 0) {
+                            ASSERT_EQ(f->frameType, MPM_KEY_FRAME) << "seed " << seed << " step " << step;
+                        }
+                        rd.last = got;
+                        rd.held = f;
+                    }
+                }
+            } else if (op == 9) {
+                if (!rd.held) {
+                    ASSERT_EQ(MPM_UnregisterSession(rd.id), 0);
+                    registerReader(rd);
+                }
+            } else if (op == 10) {
+                ASSERT_GE(MPM_CheckVideoKeyFrame(rd.id), 0);
+            } else if (pick(4) == 0) {
+                ASSERT_EQ(MPM_FlushCache(cache), 0);
+            }
+
+            ASSERT_EQ(mptest::CheckNodeLists(video), "") << "seed " << seed << " step " << step;
+            FrameCache* c = mp_GetCache(video);
+            dropped += c->droppedList.Count() > 0;
+            uint32_t carried = 0, blocks = 0;
+            for (uint32_t i = 0; i < c->nodeCount; ++i) {
+                const FrameNode& n = c->nodes[i];
+                if (n.state == MP_NODE_FREE) continue;
+                ++carried;
+                for (auto* b = static_cast<VideoFrameRecord*>(n.buffer)->firstBlock; b; b = b->next) ++blocks;
+            }
+            const MPM_PoolCounts counts = Counts();
+            ASSERT_EQ(counts.framesFree + carried, counts.framesTotal) << "seed " << seed << " step " << step;
+            ASSERT_EQ(counts.videoFree + blocks, counts.videoTotal) << "seed " << seed << " step " << step;
+        }
+        for (auto& r : readers) {
+            if (r.held) {
+                ASSERT_EQ(MPM_RetVideoFrame(r.id, r.held), 0);
+            }
+            ASSERT_EQ(MPM_UnregisterSession(r.id), 0);
+        }
+        if (building) {
+            ASSERT_EQ(MPM_FreeVideoFrameBuffers(writer, building), 0);
+        }
+        ASSERT_EQ(MPM_UnregisterSession(writer), 0);
+        ASSERT_EQ(mpm_DestroyCache(cache), 0);
+        ExpectPoolsFull();
+    }
+    EXPECT_GT(skips, 0);
+    EXPECT_GT(waits, 0);
+    EXPECT_GT(dropped, 0);
 }
 
 // One writer thread and four reader threads that wait for their messages

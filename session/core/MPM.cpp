@@ -1,0 +1,920 @@
+#include "session/core/MPM.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "platform/rt/Clock.h"
+#include "session/core/MP_Cache.h"
+
+namespace {
+
+using mp_list::DList;
+
+// A pool of preallocated units (blocks or frame records), linked through
+// the units' own next/prev fields: taken from the head, returned to the tail
+// so the unit returned longest ago is reused first.
+template <class T>
+struct UnitPool {
+    std::unique_ptr<T[]> units;
+    uint32_t total = 0;
+    uint32_t freeCount = 0;
+    T* head = nullptr;
+    T* tail = nullptr;
+
+    void Append(T* t) {
+        t->next = nullptr;
+        t->prev = tail;
+        if (tail)
+            tail->next = t;
+        else
+            head = t;
+        tail = t;
+        ++freeCount;
+    }
+    T* Take(uint32_t state) {
+        T* t = head;
+        if (!t) return nullptr;
+        head = t->next;
+        if (head)
+            head->prev = nullptr;
+        else
+            tail = nullptr;
+        t->next = nullptr;
+        t->prev = nullptr;
+        t->state = state;
+        --freeCount;
+        return t;
+    }
+    bool Owns(const T* t) const { return total != 0 && t >= &units[0] && t < &units[0] + total; }
+};
+
+struct FreeDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+
+struct MediaCache : mp_list::DLink<> {
+    uint32_t id = 0;
+    int16_t state = 0;  // 0 free, 16 in use
+    int audioCache = 0;
+    int videoCache = 0;
+    uint32_t videoNodes = 0;
+    uint32_t audioEntries = 0;
+    uint32_t videoFrames = 0;
+    uint32_t audioBytes = 0;
+    uint32_t videoBytes = 0;
+    rt::TimeOfDay writerStart{};
+    int64_t writerStartCount = 0;
+};
+
+inline constexpr int16_t kCacheInUse = 16;
+inline constexpr int16_t kSessionWriter = 32;
+inline constexpr int16_t kSessionReader = 33;
+inline constexpr int kHalfAudio = 1;
+inline constexpr int kHalfVideo = 2;
+
+struct MediaSession : mp_list::DLink<> {
+    uint32_t id = 0;
+    std::unique_ptr<rt::Mutex> lock;  // "MPMmutexS" + id
+    int16_t state = 0;
+    int audioSession = 0;
+    int videoSession = 0;
+    MediaCache* cache = nullptr;
+};
+
+struct MpmModule {
+    MpmModule(uint32_t audioCount, uint32_t videoCount, uint32_t frameCount, uint32_t cacheCount,
+              uint32_t sessionCount)
+        : cacheCount(cacheCount),
+          sessionCount(sessionCount),
+          caches(new MediaCache[cacheCount]),
+          sessions(new MediaSession[sessionCount]) {
+        for (uint32_t i = 0; i < cacheCount; ++i) {
+            caches[i].id = i + 1;
+            freeCaches.PushBack(&caches[i]);
+        }
+        char label[32];
+        for (uint32_t i = 0; i < sessionCount; ++i) {
+            sessions[i].id = i + 1;
+            std::snprintf(label, sizeof label, "MPMmutexS%4u", i + 1);
+            sessions[i].lock = std::make_unique<rt::Mutex>(label);
+            freeSessions.PushBack(&sessions[i]);
+        }
+        InitBlocks(audio, audioData, audioCount, MPM_AUDIO_BLOCK_BYTES);
+        InitBlocks(video, videoData, videoCount, MPM_VIDEO_BLOCK_BYTES);
+        frames.units.reset(new VideoFrameRecord[frameCount]());
+        frames.total = frameCount;
+        for (uint32_t i = 0; i < frameCount; ++i) frames.Append(&frames.units[i]);
+    }
+
+    // Block headers in one table, their data areas in another that stays
+    // untouched (and so costs no memory) until a block is first filled.
+    static void InitBlocks(UnitPool<MediaBlock>& pool, std::unique_ptr<uint8_t, FreeDeleter>& area,
+                           uint32_t count, uint32_t capacity) {
+        pool.units.reset(new MediaBlock[count]());
+        pool.total = count;
+        if (count == 0) return;
+        area.reset(static_cast<uint8_t*>(std::calloc(count, capacity)));
+        if (!area) throw std::bad_alloc();
+        for (uint32_t i = 0; i < count; ++i) {
+            MediaBlock& b = pool.units[i];
+            b.data = area.get() + std::size_t(i) * capacity;
+            b.dataStart = b.data;
+            b.capacity = capacity;
+            pool.Append(&b);
+        }
+    }
+
+    uint32_t cacheCount;
+    uint32_t sessionCount;
+    std::unique_ptr<MediaCache[]> caches;
+    std::unique_ptr<MediaSession[]> sessions;
+    DList<MediaCache> freeCaches, usedCaches;
+    DList<MediaSession> freeSessions;
+    UnitPool<MediaBlock> audio, video;
+    UnitPool<VideoFrameRecord> frames;
+    std::unique_ptr<uint8_t, FreeDeleter> audioData, videoData;
+    uint32_t reservedVideoNodes = 0;
+    MessageQueue audioWaiters, videoWaiters;
+    rt::Mutex baseLock{"MPM_BaseMutex"};
+    rt::Mutex mediaLock{"MPM_MediaMutex"};
+    rt::Mutex apiLock{"MPM_APIMutex"};
+};
+
+std::mutex g_startLock;
+std::atomic<int> g_count{0};
+MpmModule* g_mpm = nullptr;
+uint32_t g_cfgCaches = MPM_DEFAULT_MEDIA_CACHES;
+uint32_t g_cfgSessions = MPM_DEFAULT_MEDIA_SESSIONS;
+
+bool Started() { return g_count.load(std::memory_order_acquire) > 0; }
+
+// ---- unit pools (media lock) -------------------------------------------------------
+
+MediaBlock* TakeBlock(UnitPool<MediaBlock>& pool, uint32_t state) {
+    std::lock_guard lk(g_mpm->mediaLock);
+    return pool.Take(state);
+}
+
+// Gives a block back: only one that is in use by this pool, with every
+// field cleared except its data area and capacity. -1 for anything else.
+int ReturnBlockLocked(UnitPool<MediaBlock>& pool, MediaBlock* b, uint32_t inUseA, uint32_t inUseB) {
+    if (!b || !pool.Owns(b) || (b->state != inUseA && b->state != inUseB)) return -1;
+    uint8_t* data = b->data;
+    const uint32_t capacity = b->capacity;
+    *b = MediaBlock{};
+    b->data = data;
+    b->dataStart = data;
+    b->capacity = capacity;
+    pool.Append(b);
+    return 0;
+}
+
+int ReturnAudioBlock(MediaBlock* b) {
+    std::lock_guard lk(g_mpm->mediaLock);
+    return ReturnBlockLocked(g_mpm->audio, b, MPM_AUDIO_TAKEN, MPM_AUDIO_COMMITTED);
+}
+
+int ReturnVideoBlock(MediaBlock* b) {
+    std::lock_guard lk(g_mpm->mediaLock);
+    return ReturnBlockLocked(g_mpm->video, b, MPM_VIDEO_TAKEN, MPM_VIDEO_COMMITTED);
+}
+
+VideoFrameRecord* TakeFrame() {
+    std::lock_guard lk(g_mpm->mediaLock);
+    return g_mpm->frames.Take(MPM_FRAME_TAKEN);
+}
+
+int ReturnFrame(VideoFrameRecord* f) {
+    std::lock_guard lk(g_mpm->mediaLock);
+    auto& pool = g_mpm->frames;
+    if (!f || !pool.Owns(f) || (f->state != MPM_FRAME_TAKEN && f->state != MPM_FRAME_COMMITTED)) return -1;
+    *f = VideoFrameRecord{};
+    pool.Append(f);
+    return 0;
+}
+
+uint32_t FreeCount(const UnitPool<MediaBlock>& pool) {
+    std::lock_guard lk(g_mpm->mediaLock);
+    return pool.freeCount;
+}
+
+// Walks a chain of blocks; stops at a block that is not in use by `pool`
+// and after as many blocks as the pool has, so a damaged chain ends.
+template <class Fn>
+uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn fn) {
+    uint32_t n = 0;
+    for (MediaBlock* b = first; b && n < pool.total && pool.Owns(b) && b->state != MPM_BLOCK_FREE;) {
+        MediaBlock* following = b->next;
+        fn(b);
+        ++n;
+        b = following;
+    }
+    return n;
+}
+
+// A writer never marks more bytes used than its block holds from its data
+// start, so readers never read past the block.
+bool DataStartInside(const MediaBlock* b) { return b->dataStart >= b->data && b->dataStart <= b->data + b->capacity; }
+
+uint32_t UsableBytes(const MediaBlock* b) {
+    const uint32_t room = DataStartInside(b) ? static_cast<uint32_t>(b->data + b->capacity - b->dataStart) : b->capacity;
+    return b->used < room ? b->used : room;
+}
+
+bool ClampUsed(MediaBlock* b) {
+    const uint32_t usable = UsableBytes(b);
+    if (!DataStartInside(b)) b->dataStart = b->data;
+    if (b->used == usable) return false;
+    b->used = usable;
+    return true;
+}
+
+void SubtractCount(uint32_t& count, uint32_t n) { count = count > n ? count - n : 0; }
+void SubtractCount(uint16_t& count, uint32_t n) { count = count > n ? static_cast<uint16_t>(count - n) : 0; }
+
+// ---- hooks of the audio frame caches -----------------------------------------------
+
+void* MediaFill(FrameNode* n, void* bufferIn, uint32_t length) {
+    n->buffer = bufferIn;
+    n->length = length;
+    return bufferIn;
+}
+
+void AudioCommit(FrameSession* s, FrameNode* n) {
+    uint32_t blocks = ForEachChained(g_mpm->audio, static_cast<MediaBlock*>(n->buffer), [](MediaBlock* b) {
+        ClampUsed(b);
+        b->state = MPM_AUDIO_COMMITTED;
+    });
+    n->resCount = 1;
+    n->subResCount = blocks;
+    SubtractCount(s->resCount, 1);
+    SubtractCount(s->subResCount, blocks);
+}
+
+void AudioRelease(FrameSession* s, FrameNode* n) {
+    uint32_t blocks = ForEachChained(g_mpm->audio, static_cast<MediaBlock*>(n->buffer),
+                                     [](MediaBlock* b) { ReturnAudioBlock(b); });
+    n->buffer = nullptr;
+    if (s) {
+        SubtractCount(s->subResCount, blocks);
+        SubtractCount(s->resCount, 1);
+    }
+}
+
+void AudioReaderMessage(FrameSession* s, int) { s->pendingMsg = MPM_MSG_AUDIO_DATA; }
+
+void AudioWriterMessage(FrameCache* c, FrameSession* s, int type) {
+    if (type == 2)
+        mp_QueueWaiter(s, &g_mpm->audioWaiters, MPM_MSG_AUDIO_BLOCKS_FREE);
+    else
+        mp_QueueWaiter(s, &c->writerMsgQueue, MPM_MSG_AUDIO_ROOM);
+}
+
+int AudioSendWriterMessages(FrameCache* c) {
+    mp_PostWaitersFromHead(&g_mpm->audioWaiters, FreeCount(g_mpm->audio));
+    return mp_PostLastWaiter(&c->writerMsgQueue);
+}
+
+// ---- hooks of the video frame caches -----------------------------------------------
+
+VideoFrameRecord* FrameOf(FrameNode* n) { return static_cast<VideoFrameRecord*>(n->buffer); }
+
+bool IsKeyFrame(FrameNode* n) {
+    VideoFrameRecord* f = FrameOf(n);
+    return f && f->frameType == MPM_KEY_FRAME;
+}
+
+// Frees the ready nodes older than `until` (all of them for nullptr) that no
+// reader holds; true when one was freed.
+bool FreeReadyBefore(FrameCache* c, FrameNode* until) {
+    bool freed = false;
+    for (FrameNode* n = c->readyList.Front(); n && n != until;) {
+        FrameNode* following = c->readyList.Next(n);
+        if (n->readerCount == 0) {
+            mp_FreeNode(c, n);
+            freed = true;
+        }
+        n = following;
+    }
+    return freed;
+}
+
+void VideoCommit(FrameSession* s, FrameNode* n) {
+    VideoFrameRecord* f = FrameOf(n);
+    bool clamped = false;
+    uint32_t bytes = 0;
+    uint32_t blocks = ForEachChained(g_mpm->video, f ? f->firstBlock : nullptr, [&](MediaBlock* b) {
+        clamped |= ClampUsed(b);
+        bytes += b->used;
+        b->state = MPM_VIDEO_COMMITTED;
+    });
+    if (f) {
+        f->state = MPM_FRAME_COMMITTED;
+        if (clamped) f->totalBytes = bytes;
+    }
+    n->resCount = 1;
+    n->subResCount = blocks;
+    SubtractCount(s->resCount, 1);
+    SubtractCount(s->subResCount, blocks);
+}
+
+void VideoRelease(FrameSession* s, FrameNode* n) {
+    VideoFrameRecord* f = FrameOf(n);
+    uint32_t blocks = 0;
+    if (f) {
+        blocks = ForEachChained(g_mpm->video, f->firstBlock, [](MediaBlock* b) { ReturnVideoBlock(b); });
+        ReturnFrame(f);
+    }
+    n->buffer = nullptr;
+    if (s) {
+        SubtractCount(s->subResCount, blocks);
+        SubtractCount(s->resCount, 1);
+    }
+}
+
+// A video reader starts only at a key frame.
+void VideoPosition(FrameCache* c, FrameSession* s, uint8_t firstPosition) {
+    FrameNode* start = nullptr;
+    for (FrameNode* n = c->readyList.Front(); n; n = c->readyList.Next(n)) {
+        if (!IsKeyFrame(n)) continue;
+        start = n;
+        if (firstPosition != MP_START_NEWEST) break;
+    }
+    const bool onlyReader = c->readers.Count() == 1;
+    bool freed = false;
+    if (onlyReader) freed = FreeReadyBefore(c, start);
+    s->next = start;
+    s->restart = start ? 0 : 1;
+    if (freed) c->hooks.sendWriterMessages(c);
+}
+
+void VideoNotifyReaders(FrameNode* n, FrameCache* c) {
+    const bool key = IsKeyFrame(n);
+    c->readers.ForEach([&](FrameSession* r) {
+        if (r->next) return;
+        if (r->restart) {
+            if (!key) return;
+            if (c->readers.Count() == 1 && FreeReadyBefore(c, n)) c->hooks.sendWriterMessages(c);
+            r->restart = 0;
+        }
+        r->next = n;
+        c->hooks.sendReaderMessage(r);
+    });
+}
+
+// A writer overwrites `reuse`: skipped readers move on to the next key
+// frame, and the frames nobody can start from any more are freed.
+void VideoRecycle(FrameNode* oldest, FrameNode* reuse, FrameCache* c) {
+    mp_DropBefore(c, oldest, reuse);
+    c->readers.ForEach([](FrameSession* r) {
+        if (r->skip) r->next = nullptr;
+    });
+    FrameNode* key = nullptr;
+    bool freeing = true;
+    for (FrameNode* n = c->readyList.Next(reuse); n;) {
+        FrameNode* following = c->readyList.Next(n);
+        if (IsKeyFrame(n)) {
+            key = n;
+            break;
+        }
+        if (freeing && mp_NodeReferenced(c, n)) freeing = false;
+        if (freeing) mp_FreeNode(c, n);
+        n = following;
+    }
+    c->readers.ForEach([&](FrameSession* r) {
+        if (!r->skip) return;
+        r->skip = 0;
+        if (key)
+            r->next = key;
+        else
+            r->restart = 1;
+    });
+}
+
+void VideoReaderMessage(FrameSession* s, int) { s->pendingMsg = MPM_MSG_VIDEO_DATA; }
+
+void VideoWriterMessage(FrameCache* c, FrameSession* s, int type) {
+    if (type == 2)
+        mp_QueueWaiter(s, &g_mpm->videoWaiters, MPM_MSG_VIDEO_BLOCKS_FREE);
+    else
+        mp_QueueWaiter(s, &c->writerMsgQueue, MPM_MSG_VIDEO_ROOM);
+}
+
+int VideoSendWriterMessages(FrameCache* c) {
+    mp_PostWaitersFromHead(&g_mpm->videoWaiters, FreeCount(g_mpm->video));
+    return mp_PostLastWaiter(&c->writerMsgQueue);
+}
+
+void InstallHooks(int audioCacheId, int videoCacheId) {
+    FrameCacheHooks audio = mp_DefaultHooks();
+    audio.fill = MediaFill;
+    audio.commit = AudioCommit;
+    audio.release = AudioRelease;
+    audio.readerMessage = AudioReaderMessage;
+    audio.writerMessage = AudioWriterMessage;
+    audio.sendWriterMessages = AudioSendWriterMessages;
+    FrameCacheHooks video = mp_DefaultHooks();
+    video.position = VideoPosition;
+    video.fill = MediaFill;
+    video.commit = VideoCommit;
+    video.release = VideoRelease;
+    video.notifyReaders = VideoNotifyReaders;
+    video.recycle = VideoRecycle;
+    video.readerMessage = VideoReaderMessage;
+    video.writerMessage = VideoWriterMessage;
+    video.sendWriterMessages = VideoSendWriterMessages;
+    FrameCache* a = mp_GetCache(audioCacheId);
+    FrameCache* v = mp_GetCache(videoCacheId);
+    {
+        auto lk = mp_CacheLock(a);
+        a->hooks = audio;
+    }
+    auto lk = mp_CacheLock(v);
+    v->hooks = video;
+}
+
+// ---- sessions --------------------------------------------------------------------
+
+MediaCache* GetMediaCache(int id) {
+    if (id < 1 || static_cast<uint32_t>(id) > g_mpm->cacheCount) return nullptr;
+    return &g_mpm->caches[id - 1];
+}
+
+MediaSession* GetMediaSession(int id) {
+    if (id < 1 || static_cast<uint32_t>(id) > g_mpm->sessionCount) return nullptr;
+    return &g_mpm->sessions[id - 1];
+}
+
+void ClearStatistics(MediaCache* mc) {
+    mc->audioEntries = mc->videoFrames = mc->audioBytes = mc->videoBytes = 0;
+    mc->writerStart = {};
+    mc->writerStartCount = 0;
+}
+
+void FreeSessionRecord(MediaSession* ms) {
+    ms->state = 0;
+    ms->audioSession = 0;
+    ms->videoSession = 0;
+    ms->cache = nullptr;
+    std::lock_guard lk(g_mpm->baseLock);
+    g_mpm->freeSessions.PushBack(ms);
+}
+
+int mpm_RegisterSession(int kind, int mediaCacheId, uint16_t notifyModule, int orientation, int firstPosition,
+                        int rwKind, uint32_t userData) {
+    if (!Started()) return -2;
+    auto outside = [](int v) { return v < 1 || v > 2; };
+    if (outside(orientation) || outside(firstPosition) || outside(rwKind)) return -1;
+    std::lock_guard api(g_mpm->apiLock);
+    MediaCache* mc = GetMediaCache(mediaCacheId);
+    if (!mc) return -1;
+    if (mc->state != kCacheInUse) return 0;
+    MediaSession* ms;
+    {
+        std::lock_guard lk(g_mpm->baseLock);
+        ms = g_mpm->freeSessions.PopFront();
+    }
+    if (!ms) return -1;
+    std::lock_guard lk(*ms->lock);
+    ms->state = rwKind == MP_READER ? kSessionReader : kSessionWriter;
+    if (kind & kHalfAudio) {
+        int a = MP_RegisterSession(mc->audioCache, rwKind, orientation, firstPosition, notifyModule, userData);
+        if (a <= 0) {
+            FreeSessionRecord(ms);
+            return kind == (kHalfAudio | kHalfVideo) ? -17 : -1;
+        }
+        ms->audioSession = a;
+    }
+    if (kind & kHalfVideo) {
+        int v = MP_RegisterSession(mc->videoCache, rwKind, orientation, firstPosition, notifyModule, userData);
+        if (v <= 0) {
+            if (ms->audioSession) MP_UnRegisterSession(ms->audioSession);
+            FreeSessionRecord(ms);
+            return -18;
+        }
+        ms->videoSession = v;
+    }
+    ms->cache = mc;
+    if (rwKind == MP_WRITER) {
+        ClearStatistics(mc);
+        mc->writerStart = rt::GetClock().Now();
+        mc->writerStartCount = rt::GetClock().Monotonic().count();
+    }
+    return static_cast<int>(ms->id);
+}
+
+int mpm_UnregisterSession(int kind, int mediaSessionId) {
+    if (!Started()) return -2;
+    std::lock_guard api(g_mpm->apiLock);
+    MediaSession* ms = GetMediaSession(mediaSessionId);
+    if (!ms) return -1;
+    std::lock_guard lk(*ms->lock);
+    if (ms->state == 0) return -1;
+    int result = 0;
+    if ((kind & kHalfAudio) && ms->audioSession) {
+        result = MP_UnRegisterSession(ms->audioSession);
+        if (result == 0) ms->audioSession = 0;
+    }
+    if ((kind & kHalfVideo) && ms->videoSession) {
+        result = MP_UnRegisterSession(ms->videoSession);
+        if (result == 0) ms->videoSession = 0;
+    }
+    if (!ms->audioSession && !ms->videoSession) {
+        if (ms->cache) ClearStatistics(ms->cache);
+        FreeSessionRecord(ms);
+    }
+    return result;
+}
+
+// Runs `fn(session)` under the media session's lock, after the checks every
+// data operation makes.
+template <class Fn>
+int WithMediaSession(int mediaSessionId, Fn fn) {
+    if (!Started()) return -2;
+    MediaSession* ms = GetMediaSession(mediaSessionId);
+    if (!ms) return -1;
+    std::lock_guard lk(*ms->lock);
+    if (ms->state != kSessionReader && ms->state != kSessionWriter) return -1;
+    return fn(ms);
+}
+
+// Changes a writer half's count of blocks it holds.
+void AdjustHeldBlocks(int frameSessionId, int delta) {
+    FrameSession* s = mp_GetSession(frameSessionId);
+    if (!s || !s->cache) return;
+    auto lk = mp_CacheLock(s->cache);
+    if (delta > 0)
+        s->subResCount += static_cast<uint32_t>(delta);
+    else
+        SubtractCount(s->subResCount, static_cast<uint32_t>(-delta));
+}
+
+void RunSendWriterMessages(int frameSessionId) {
+    FrameSession* s = mp_GetSession(frameSessionId);
+    if (!s || !s->cache) return;
+    auto lk = mp_CacheLock(s->cache);
+    s->cache->hooks.sendWriterMessages(s->cache);
+}
+
+// A writer takes an empty block; with the pool empty it waits in the
+// module-wide queue. The pool is looked at again once the writer waits, so
+// a block returned meanwhile is not missed.
+int WriterTakeBlock(UnitPool<MediaBlock>& pool, uint32_t state, int frameSessionId, MediaBlock** out) {
+    MediaBlock* b = TakeBlock(pool, state);
+    if (!b) {
+        FrameSession* s = mp_GetSession(frameSessionId);
+        {
+            auto lk = mp_CacheLock(s->cache);
+            s->cache->hooks.writerMessage(s->cache, s, 2);
+        }
+        b = TakeBlock(pool, state);
+        if (!b) return 1;
+        mp_LeaveQueue(s);
+    }
+    AdjustHeldBlocks(frameSessionId, 1);
+    *out = b;
+    return 0;
+}
+
+// At the last stop the frame caches may stay started for other users: what
+// the media pools registered and created there goes, and a cache that cannot
+// go (a session still holds a node) keeps only the default hooks, which never
+// touch the pools' memory.
+void ReleaseFrameCaches() {
+    for (uint32_t i = 0; i < g_mpm->sessionCount; ++i) {
+        MediaSession& ms = g_mpm->sessions[i];
+        if (ms.state == 0) continue;
+        if (ms.audioSession) MP_UnRegisterSession(ms.audioSession);
+        if (ms.videoSession) MP_UnRegisterSession(ms.videoSession);
+    }
+    g_mpm->usedCaches.ForEach([](MediaCache* mc) {
+        for (int id : {mc->audioCache, mc->videoCache}) {
+            MP_ForceFlushMemory(id);
+            if (MP_Destroy_Cache(id) == MP_OK) continue;
+            FrameCache* c = mp_GetCache(id);
+            auto lk = mp_CacheLock(c);
+            c->hooks = mp_DefaultHooks();
+        }
+    });
+}
+
+bool ReaderReleaseOk(int r) { return r == MP_OK || r == MP_KEPT_FOR_WRITER_PRIORITY || r == MP_FREED; }
+
+}  // namespace
+
+// ---- start and stop -----------------------------------------------------------------
+
+void MPM_SetTableSizes(uint32_t mediaCaches, uint32_t mediaSessions) {
+    std::lock_guard lk(g_startLock);
+    if (g_count.load() != 0) return;
+    if (mediaCaches) g_cfgCaches = mediaCaches;
+    if (mediaSessions) g_cfgSessions = mediaSessions;
+}
+
+int MPM_InitMemPoolMedia(int audioBlocks, int videoBlocks, int frameRecords) {
+    std::lock_guard lk(g_startLock);
+    const int count = g_count.load();
+    if (count < 0) return -1;
+    if (count > 0) {
+        g_count.store(count + 1);
+        return 0;
+    }
+    if (audioBlocks < 0 || videoBlocks < 0 || frameRecords < 0) return -1;
+    if (MP_InitMemPool() != 0) return -1;
+    try {
+        g_mpm = new MpmModule(static_cast<uint32_t>(audioBlocks), static_cast<uint32_t>(videoBlocks),
+                              static_cast<uint32_t>(frameRecords), g_cfgCaches, g_cfgSessions);
+    } catch (const std::exception&) {
+        g_mpm = nullptr;
+        MP_ReleaseMemPool();
+        return -1;
+    }
+    g_count.store(1, std::memory_order_release);
+    return 0;
+}
+
+int MPM_ReleaseMemPoolMedia() {
+    std::lock_guard lk(g_startLock);
+    const int count = g_count.load();
+    if (count <= 0) return -1;
+    if (count > 1) {
+        g_count.store(count - 1);
+        return 0;
+    }
+    g_count.store(-1, std::memory_order_release);
+    ReleaseFrameCaches();
+    delete g_mpm;
+    g_mpm = nullptr;
+    MP_ReleaseMemPool();
+    g_count.store(0, std::memory_order_release);
+    return 0;
+}
+
+// ---- caches ---------------------------------------------------------------------------
+
+int MPM_Create_Media_Cache(int audioNodes, int videoNodes) {
+    if (!Started()) return -1;
+    std::lock_guard api(g_mpm->apiLock);
+    if (audioNodes < 0 || videoNodes < 0 || audioNodes > static_cast<int>(MPM_MAX_NODES) ||
+        videoNodes > static_cast<int>(MPM_MAX_NODES))
+        return -1;
+    if (g_mpm->reservedVideoNodes + static_cast<uint32_t>(videoNodes) > g_mpm->frames.total) return -20;
+    const int a = MP_CreateCache(0, static_cast<uint16_t>(audioNodes));
+    if (a < 0) return -1;
+    const int v = MP_CreateCache(0, static_cast<uint16_t>(videoNodes));
+    if (v < 0) {
+        MP_Destroy_Cache(a);
+        return -1;
+    }
+    MediaCache* mc;
+    {
+        std::lock_guard lk(g_mpm->baseLock);
+        mc = g_mpm->freeCaches.PopFront();
+        if (mc) g_mpm->usedCaches.PushBack(mc);
+    }
+    if (!mc) {
+        MP_Destroy_Cache(v);
+        MP_Destroy_Cache(a);
+        return -1;
+    }
+    mc->state = kCacheInUse;
+    ClearStatistics(mc);
+    mc->audioCache = a;
+    mc->videoCache = v;
+    mc->videoNodes = static_cast<uint32_t>(videoNodes);
+    InstallHooks(a, v);
+    g_mpm->reservedVideoNodes += static_cast<uint32_t>(videoNodes);
+    return static_cast<int>(mc->id);
+}
+
+int mpm_DestroyCache(int mediaCacheId) {
+    if (!Started()) return -1;
+    std::lock_guard api(g_mpm->apiLock);
+    MediaCache* mc = GetMediaCache(mediaCacheId);
+    if (!mc || mc->state != kCacheInUse) return -1;
+    for (int id : {mc->audioCache, mc->videoCache}) {
+        FrameCache* c = mp_GetCache(id);
+        auto lk = mp_CacheLock(c);
+        if (!c->readers.Empty() || !c->writers.Empty()) return -23;
+    }
+    // Nothing registered: whatever is still ready goes back to the pools.
+    MP_ForceFlushMemory(mc->audioCache);
+    MP_ForceFlushMemory(mc->videoCache);
+    MP_Destroy_Cache(mc->audioCache);
+    MP_Destroy_Cache(mc->videoCache);
+    g_mpm->reservedVideoNodes -= mc->videoNodes;
+    mc->state = 0;
+    mc->audioCache = mc->videoCache = 0;
+    mc->videoNodes = 0;
+    ClearStatistics(mc);
+    std::lock_guard lk(g_mpm->baseLock);
+    g_mpm->usedCaches.Remove(mc);
+    g_mpm->freeCaches.PushBack(mc);
+    return 0;
+}
+
+int MPM_FlushCache(int mediaCacheId) {
+    if (!Started()) return -2;
+    int audio = 0, video = 0;
+    {
+        std::lock_guard api(g_mpm->apiLock);
+        MediaCache* mc = GetMediaCache(mediaCacheId);
+        if (!mc || mc->state != kCacheInUse) return -2;
+        audio = mc->audioCache;
+        video = mc->videoCache;
+    }
+    const int failures = (MP_ForceFlushMemory(audio) != 0) + (MP_ForceFlushMemory(video) != 0);
+    return -failures;
+}
+
+// ---- sessions ---------------------------------------------------------------------------
+
+int MPM_RegisterSession(int mediaCacheId, int orientation, int rwKind, uint32_t userData, uint16_t notifyModule) {
+    const int first = orientation == MP_READER_PRIORITY ? MP_START_OLDEST : MP_START_NEWEST;
+    return mpm_RegisterSession(kHalfAudio | kHalfVideo, mediaCacheId, notifyModule, orientation, first, rwKind,
+                               userData);
+}
+
+int MPM_RegisterSessionEx(int mediaCacheId, uint16_t notifyModule, int orientation, int firstPosition, int rwKind,
+                          uint32_t userData) {
+    return mpm_RegisterSession(kHalfAudio | kHalfVideo, mediaCacheId, notifyModule, orientation, firstPosition,
+                               rwKind, userData);
+}
+
+int MPM_RegisterAudioSession(int mediaCacheId, uint16_t notifyModule, int orientation, int firstPosition,
+                             int rwKind, uint32_t userData) {
+    return mpm_RegisterSession(kHalfAudio, mediaCacheId, notifyModule, orientation, firstPosition, rwKind,
+                               userData);
+}
+
+int MPM_UnregisterSession(int mediaSessionId) { return mpm_UnregisterSession(kHalfAudio | kHalfVideo, mediaSessionId); }
+
+int MPM_UnregisterAudioSession(int mediaSessionId) { return mpm_UnregisterSession(kHalfAudio, mediaSessionId); }
+
+// ---- audio ------------------------------------------------------------------------------
+
+int MPM_GetAudioBuffer(int mediaSessionId, AudioBlock** block) {
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (!block || !ms->audioSession) return -1;
+        if (ms->state == kSessionWriter)
+            return WriterTakeBlock(g_mpm->audio, MPM_AUDIO_TAKEN, ms->audioSession, block);
+        uint32_t length = 0;
+        void* buffer = nullptr;
+        const int r = MP_TryLockMemory(ms->audioSession, &length, &buffer);
+        if (r == MP_OK) *block = static_cast<AudioBlock*>(buffer);
+        return r;
+    });
+}
+
+int MPM_RetAudioBuffer(int mediaSessionId, AudioBlock* block) {
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (!block || !ms->audioSession) return -1;
+        if (ms->state == kSessionReader) {
+            const int r = MP_UnLockMemory(ms->audioSession, block);
+            return ReaderReleaseOk(r) ? 0 : r;
+        }
+        {
+            std::lock_guard lk(g_mpm->mediaLock);
+            if (!g_mpm->audio.Owns(block) || block->state != MPM_AUDIO_TAKEN) return -1;
+        }
+        // Counted before the commit: from then on a reader may free it.
+        uint32_t bytes = 0;
+        ForEachChained(g_mpm->audio, block, [&](MediaBlock* b) { bytes += UsableBytes(b); });
+        uint32_t length = 0;
+        void* buffer = block;
+        const int r = MP_TryLockMemory(ms->audioSession, &length, &buffer);
+        if (r != MP_OK && r != MP_OVERWRITTEN) return r;
+        const int c = MP_UnLockMemory(ms->audioSession, block);
+        if (c != MP_OK) return c;
+        ++ms->cache->audioEntries;
+        ms->cache->audioBytes += bytes;
+        return 0;
+    });
+}
+
+int MPM_RetAudioEmptyBuffer(int mediaSessionId, AudioBlock* block) {
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (ms->state != kSessionWriter || !ms->audioSession) return -1;
+        if (ReturnAudioBlock(block) != 0) return -1;
+        AdjustHeldBlocks(ms->audioSession, -1);
+        RunSendWriterMessages(ms->audioSession);
+        return 0;
+    });
+}
+
+// ---- video ------------------------------------------------------------------------------
+
+int MPM_GetVideoBuffer(int mediaSessionId, VideoBlock** block) {
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (!block || ms->state != kSessionWriter || !ms->videoSession) return -1;
+        return WriterTakeBlock(g_mpm->video, MPM_VIDEO_TAKEN, ms->videoSession, block);
+    });
+}
+
+int MPM_RetVideoBuffer(int mediaSessionId, VideoBlock* block) {
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (ms->state != kSessionWriter || !ms->videoSession) return -1;
+        if (ReturnVideoBlock(block) != 0) return -1;
+        AdjustHeldBlocks(ms->videoSession, -1);
+        RunSendWriterMessages(ms->videoSession);
+        return 0;
+    });
+}
+
+int MPM_GetVideoFrame(int mediaSessionId, VideoFrameRecord** frame) {
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (!frame || !ms->videoSession) return -1;
+        uint32_t length = 0;
+        if (ms->state == kSessionReader) {
+            void* buffer = nullptr;
+            const int r = MP_TryLockMemory(ms->videoSession, &length, &buffer);
+            if (r == MP_OK) *frame = static_cast<VideoFrameRecord*>(buffer);
+            return r;
+        }
+        VideoFrameRecord* f = TakeFrame();
+        if (!f) {
+            FrameSession* s = mp_GetSession(ms->videoSession);
+            auto lk = mp_CacheLock(s->cache);
+            s->cache->hooks.writerMessage(s->cache, s, 1);
+            return 1;
+        }
+        void* buffer = f;
+        const int r = MP_TryLockMemory(ms->videoSession, &length, &buffer);
+        if (r != MP_OK && r != MP_OVERWRITTEN) {
+            ReturnFrame(f);
+            return r < 0 ? r : 1;
+        }
+        *frame = f;
+        return 0;
+    });
+}
+
+int MPM_RetVideoFrame(int mediaSessionId, VideoFrameRecord* frame) {
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (!frame || !ms->videoSession) return -1;
+        // Read before the commit: from then on a reader may free the frame.
+        const uint32_t bytes = frame->totalBytes;
+        const int r = MP_UnLockMemory(ms->videoSession, frame);
+        if (ms->state == kSessionReader) return ReaderReleaseOk(r) ? 0 : r;
+        if (r != MP_OK) return r;
+        ++ms->cache->videoFrames;
+        ms->cache->videoBytes += bytes;
+        return 0;
+    });
+}
+
+int MPM_RetVideoEmptyFrame(int mediaSessionId, VideoFrameRecord* frame) {
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (!frame || ms->state != kSessionWriter || !ms->videoSession) return -1;
+        return MP_ReleaseMemory(ms->videoSession, frame) == MP_OK ? 0 : -1;
+    });
+}
+
+int MPM_PutBackVideoFrame(int mediaSessionId, VideoFrameRecord* frame) {
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (!frame || ms->state != kSessionReader || !ms->videoSession) return -1;
+        const int r = MP_PutBackMemory(ms->videoSession, frame);
+        return ReaderReleaseOk(r) ? 0 : r;
+    });
+}
+
+int MPM_CheckVideoKeyFrame(int mediaSessionId) {
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (ms->state != kSessionReader || !ms->videoSession) return -1;
+        FrameSession* s = mp_GetSession(ms->videoSession);
+        auto lk = mp_CacheLock(s->cache);
+        for (FrameNode* n = s->next; n && n->state == MP_NODE_READY; n = s->cache->readyList.Next(n))
+            if (IsKeyFrame(n)) return MPM_KEY_FRAME_WAITING;
+        return 0;
+    });
+}
+
+// ---- inspection -------------------------------------------------------------------------
+
+int MPM_GetPoolCounts(MPM_PoolCounts* counts) {
+    if (!Started() || !counts) return -1;
+    std::lock_guard api(g_mpm->apiLock);
+    std::lock_guard lk(g_mpm->mediaLock);
+    counts->audioFree = g_mpm->audio.freeCount;
+    counts->audioTotal = g_mpm->audio.total;
+    counts->videoFree = g_mpm->video.freeCount;
+    counts->videoTotal = g_mpm->video.total;
+    counts->framesFree = g_mpm->frames.freeCount;
+    counts->framesTotal = g_mpm->frames.total;
+    counts->reservedVideoNodes = g_mpm->reservedVideoNodes;
+    return 0;
+}
+
+int mpm_GetFrameCacheIds(int mediaCacheId, int* audioCacheId, int* videoCacheId) {
+    if (!Started()) return -2;
+    std::lock_guard api(g_mpm->apiLock);
+    MediaCache* mc = GetMediaCache(mediaCacheId);
+    if (!mc || mc->state != kCacheInUse) return -1;
+    if (audioCacheId) *audioCacheId = mc->audioCache;
+    if (videoCacheId) *videoCacheId = mc->videoCache;
+    return 0;
+}

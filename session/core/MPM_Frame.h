@@ -1,0 +1,19 @@
+// Helpers over the video frames and blocks of the media pools, shared by the
+// service links and the playback and recording modules.
+#pragma once
+
+#include "session/core/MPM.h"
+
+// Copies every block of `source` into new blocks of the writer session,
+// chained to `destination`. 0 done; -1 the session had no free block now
+// (call again with the same frames later: the blocks already copied, counted
+// in the destination's block count, are not copied twice); -2 the source has
+// no block or its chain is shorter than its block count.
+int MPM_CopyVideoFrame(const VideoFrameRecord* source, VideoFrameRecord* destination, int writerSession);
+
+// Takes and gives back every video frame and audio entry the reader session
+// could still take.
+void MPM_FlushReaderSession(int readerSession);
+
+// Gives back every block of an uncommitted frame and then the frame.
+int MPM_FreeVideoFrameBuffers(int writerSession, VideoFrameRecord* frame);

@@ -1,0 +1,139 @@
+// The records of the frame caches and their hook table, for the modules
+// that build on the caches (the media pools install their own hooks) and for
+// tests that check the caches' lists.
+//
+// Hooks run with the cache's lock held; the message hooks take the message
+// lock inside it. Code that walks a cache's lists takes its lock first
+// (mp_CacheLock).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "platform/rt/Pool.h"
+#include "platform/rt/Thread.h"
+#include "session/core/MP.h"
+#include "session/core/MP_List.h"
+
+struct FrameCache;
+struct FrameSession;
+
+struct MsgQueueTag {};
+
+// Node states.
+inline constexpr int16_t MP_NODE_FREE = 0;
+inline constexpr int16_t MP_NODE_WRITER = 1;
+inline constexpr int16_t MP_NODE_READY = 2;
+inline constexpr int16_t MP_NODE_DROPPED = 3;
+
+// Session states.
+inline constexpr int16_t MP_SESSION_FREE = 0;
+inline constexpr int16_t MP_SESSION_WRITER = 256;
+inline constexpr int16_t MP_SESSION_READER = 384;
+inline constexpr int16_t MP_SESSION_READER_HOLDING = 392;
+
+inline constexpr int16_t MP_CACHE_FREE = 0;
+inline constexpr int16_t MP_CACHE_IN_USE = 16;
+
+struct FrameNode : mp_list::DLink<> {
+    void* buffer = nullptr;
+    int64_t commitSec = 0;
+    int32_t commitMsec = 0;
+    int16_t state = MP_NODE_FREE;
+    uint16_t readerCount = 0;
+    uint16_t resCount = 0;
+    uint32_t subResCount = 0;
+    uint32_t length = 0;
+};
+
+using MessageQueue = mp_list::DList<FrameSession, MsgQueueTag>;
+
+struct FrameSession : mp_list::DLink<>, mp_list::DLink<MsgQueueTag> {
+    uint32_t id = 0;
+    int16_t state = MP_SESSION_FREE;
+    uint8_t orientation = 0;
+    uint8_t firstPosition = 0;
+    uint16_t resCount = 0;
+    uint32_t subResCount = 0;
+    uint8_t skip = 0;
+    uint8_t restart = 0;
+    uint16_t notifyModule = 0;
+    uint16_t pendingMsg = 0;
+    uint32_t userData = 0;
+    FrameNode* held = nullptr;
+    FrameNode* next = nullptr;
+    FrameCache* cache = nullptr;
+    MessageQueue* msgQueue = nullptr;  // the message queue it waits in
+};
+
+struct FrameCacheHooks {
+    void (*position)(FrameCache* c, FrameSession* s, uint8_t firstPosition);
+    void* (*fill)(FrameNode* n, void* bufferIn, uint32_t length);
+    void (*commit)(FrameSession* s, FrameNode* n);
+    void (*release)(FrameSession* s, FrameNode* n);  // s may be null
+    void (*notifyReaders)(FrameNode* n, FrameCache* c);
+    void (*recycle)(FrameNode* oldest, FrameNode* reuse, FrameCache* c);
+    void (*readerMessage)(FrameSession* s, int type);
+    void (*writerMessage)(FrameCache* c, FrameSession* s, int type);
+    int (*sendReaderMessage)(FrameSession* s);
+    int (*sendWriterMessages)(FrameCache* c);
+};
+
+struct FrameCache : mp_list::DLink<> {
+    uint32_t id = 0;
+    FrameNode* nodes = nullptr;
+    mp_list::DList<FrameNode> freeList, writerList, readyList, droppedList;
+    mp_list::DList<FrameSession> readers, writers;
+    std::unique_ptr<rt::Pool> pool;
+    std::unique_ptr<rt::Mutex> lock;  // "MPmutexC" + id
+    int16_t kind = MP_CACHE_FREE;
+    uint16_t nodeCount = 0;
+    uint32_t bufferSize = 0;
+    uint32_t total = 0;
+    MessageQueue writerMsgQueue;
+    FrameCacheHooks hooks{};
+};
+
+// The cache or session of an id, nullptr outside the table or while the
+// module is stopped. The record may be free: check its kind or state.
+FrameCache* mp_GetCache(int cacheId);
+FrameSession* mp_GetSession(int sessionId);
+
+// The cache's lock, for code outside the module that walks its lists.
+std::unique_lock<rt::Mutex> mp_CacheLock(FrameCache* c);
+
+// The default hooks that cache creation installs.
+const FrameCacheHooks& mp_DefaultHooks();
+
+// Helpers the hooks share (cache lock held).
+// Frees a ready or dropped node: release hook without session, info
+// cleared, onto the free list.
+void mp_FreeNode(FrameCache* c, FrameNode* n);
+// Clears what a node carries (commit time, state, counts, length).
+void mp_ClearNodeInfo(FrameNode* n);
+// Moves a ready node to the dropped list (a reader still holds it).
+void mp_DropNode(FrameCache* c, FrameNode* n);
+// Drops every ready node from `oldest` up to, not including, `reuse`.
+void mp_DropBefore(FrameCache* c, FrameNode* oldest, FrameNode* reuse);
+// True when some reader of the cache holds `n` or will read it next.
+bool mp_NodeReferenced(FrameCache* c, FrameNode* n);
+
+// Message queues (each takes the message lock): the session leaves the
+// queue it waits in and, with a queue given, joins its tail with `msgId`.
+void mp_QueueWaiter(FrameSession* s, MessageQueue* q, uint16_t msgId);
+void mp_LeaveQueue(FrameSession* s);
+// Posts the session's pending message (notify module non-zero); clears it
+// when posted. 0 posted, MP_ERR_POST_FAILED otherwise.
+int mp_PostPending(FrameSession* s);
+// Posts the message of the last session of `q` and takes it out of the
+// queue on success; MP_ERR_POST_FAILED when nothing was sent.
+int mp_PostLastWaiter(MessageQueue* q);
+// Posts to the sessions of `q` from its head, at most `limit` of them, each
+// leaving the queue when its message went out. Returns how many were sent.
+uint32_t mp_PostWaitersFromHead(MessageQueue* q, uint32_t limit);
+
+// Posts `msgId` with the 4-byte user data to `module` through the module
+// message framework (sender and destination are both `module`). True when
+// the framework queued it.
+bool mp_PostMessage(uint16_t module, uint16_t msgId, uint32_t userData);

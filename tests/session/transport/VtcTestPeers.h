@@ -63,9 +63,14 @@ struct Recorder {
 };
 
 // Polls (real time, bounded) until `done` holds; timers move only with the clock.
+// The predicate is asked once per round and never again after it held, so
+// it may take what it found.
 template <class Pred>
 bool RunUntil(rt::IoLoop& loop, Pred done, int rounds = 3000) {
-    for (int i = 0; i < rounds && !done(); ++i) loop.Poll(1ms);
+    for (int i = 0; i < rounds; ++i) {
+        if (done()) return true;
+        loop.Poll(1ms);
+    }
     return done();
 }
 inline void Settle(rt::IoLoop& loop, int rounds = 30) {

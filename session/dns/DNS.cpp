@@ -57,6 +57,7 @@ struct Module {
     std::vector<std::string> servers;
     DnsQueryRecord records[DNS_QUERY_RECORDS];
     rt::IoLoop::TimerId refresh = 0;
+    int refreshes = 0;
     std::map<std::string, CacheEntry> cache;
     uint8_t rx[1500] = {};
 };
@@ -155,6 +156,7 @@ void ScheduleRefresh() {
         if (m.state != Running) return;
         m.refresh = 0;
         DNS_UpdateNameServers();
+        ++m.refreshes;
         // A failed refresh keeps the old servers and is tried again all the same.
         ScheduleRefresh();
     });
@@ -212,6 +214,7 @@ int DNS_Init() {
     for (auto& r : d.records) r = DnsQueryRecord{};
     d.cache.clear();
     d.count = 1;
+    d.refreshes = 0;
     d.state = Running;
     d.loop->Post([] {
         std::lock_guard l(M().m);
@@ -333,6 +336,16 @@ std::size_t DNS_ActiveQueries() {
     std::lock_guard lk(d.m);
     return static_cast<std::size_t>(
         std::count_if(std::begin(d.records), std::end(d.records), [](const DnsQueryRecord& r) { return r.active; }));
+}
+
+}  // namespace dns
+
+namespace dns {
+
+int DNS_RefreshCount() {
+    Module& d = M();
+    std::lock_guard lk(d.m);
+    return d.refreshes;
 }
 
 }  // namespace dns

@@ -64,6 +64,8 @@ int DNS_CancelQuery(DnsQueryRecord* record, void* userData);
 int DNS_UpdateNameServers();
 std::vector<std::string> DNS_NameServers();
 std::size_t DNS_ActiveQueries();
+// How many timed refreshes of the name servers have run since the start.
+int DNS_RefreshCount();
 
 // The IPv4 name servers of a resolv.conf text, at most 10, in file order.
 std::vector<std::string> DnsParseResolvConf(const std::string& text);

@@ -312,3 +312,33 @@ TEST_F(VtcClientTest, ARefusedNotificationIsOfferedAgainAfterASecond) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VtcClientTest, AcknowledgementsAreSentOnlyOnAnAcknowledgedLink) {
+    Make();
+    for (uint8_t ack : {uint8_t(0), uint8_t(1)}) {
+        const uint16_t id = Open(ack);
+        const std::size_t sent = fake.Count(VTC_CLASS_REQUEST, VTC_CODE_CMD);
+        Cmd(id, 1, "c");
+        ASSERT_TRUE(Pump([&] { return fake.Count(VTC_CLASS_REQUEST, VTC_CODE_CMD) == sent + 1; }));
+        RawLink& ctrl = *fake.Control();
+        if (ack) ctrl.Send(Header(VTC_CLASS_REQUEST_ACK, 0, fake.received.back().h.seq));
+        ctrl.Send(DataPacket(VTC_CLASS_REPLY, 0, fake.received.back().h.seq, "r"));
+        ctrl.Send(DataPacket(VTC_CLASS_NOTIFY, 0, 7, "n"));
+        ASSERT_TRUE(Pump([&] { return rec.Count(VTC_EVT_REMOTE_NOTIFY) == ack + 1u; }));
+        ASSERT_EQ(rec.Count(VTC_EVT_SEND_CMD_RESPONSE), ack + 1u);
+        Settle();
+        EXPECT_EQ(fake.Count(VTC_CLASS_REPLY_ACK), ack ? 1u : 0u);
+        EXPECT_EQ(fake.Count(VTC_CLASS_NOTIFY_ACK), ack ? 1u : 0u);
+        if (ack) {
+            EXPECT_EQ(fake.received.back().h.seq, 7);  // the notification's own seq
+        }
+        // With flag 1 the send buffer waited for the class 2: the next command goes out.
+        Cmd(id, 2, "d");
+        Settle();
+        EXPECT_EQ(rec.Count(VTC_EVT_SESSION_ERROR), 0u);
+    }
+}
+
+}  // namespace

@@ -108,7 +108,13 @@ void MessageThread() {
             t.wake.AcquireFor(10ms);
             continue;
         }
-        if (id == VTC_MSG_WAKE || length > RequestLimit(id) || length > buffer.size()) continue;
+        if (length > buffer.size()) {
+            // Too long for any request: the framework keeps it queued for a
+            // larger buffer, so take it out without its payload.
+            MCT_ReceiveMessage(t.module, nullptr, nullptr, nullptr);
+            continue;
+        }
+        if (id == VTC_MSG_WAKE || length > RequestLimit(id)) continue;
         std::vector<uint8_t> bytes(buffer.begin(), buffer.begin() + length);
         t.loop->Post([id, sender, bytes = std::move(bytes)] { Serve(id, sender, bytes); });
     }

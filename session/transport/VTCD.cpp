@@ -74,7 +74,13 @@ void DispatcherThread() {
             if (d.stopping) return;  // the module is gone
             continue;
         }
-        if (length <= buffer.size()) Forward(sender, id, buffer.data(), length);
+        if (length > buffer.size()) {
+            // No event is that long; the framework kept it queued for a
+            // larger buffer: drop it.
+            MCT_ReceiveMessage(d.module, nullptr, nullptr, nullptr);
+            continue;
+        }
+        Forward(sender, id, buffer.data(), length);
     }
 }
 

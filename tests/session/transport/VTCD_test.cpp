@@ -158,3 +158,32 @@ TEST(VTCD, AClientOfTheTransportTalksToItsListeningSideThroughTheModules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VTCD, OversizedMessagesAreDroppedAndTheModulesGoOn) {
+    ASSERT_TRUE(VTCD_Init(0, 2, 0));
+    Module opener, listener;
+    const uint16_t transport = VTCD_AddModule(4, listener.id);
+    std::vector<uint8_t> big(4000, 1);
+    ASSERT_EQ(MCT_SendMessage(opener.id, VTC_MSG_REQUEST_CONNECT, 0, transport, 0, 0, big.data(),
+                              static_cast<uint32_t>(big.size())),
+              MCT_OK);
+    ASSERT_EQ(MCT_SendMessage(opener.id, VTC_EVT_SESSION_ERROR, 0, VTCD_ModuleId(), 0, 0, big.data(),
+                              static_cast<uint32_t>(big.size())),
+              MCT_OK);
+    // Both threads still serve their modules afterwards.
+    const uint32_t unknownHost = 300;
+    opener.Post(transport, VTC_MSG_REQUEST_DISCONNECT, unknownHost);
+    std::vector<uint8_t> b;
+    ASSERT_TRUE(opener.Wait(VTC_EVT_DISCONNECT_RESPONSE, &b));
+    EXPECT_EQ(As<VtcStatusPair>(b).status, VTC_ERR_UNKNOWN_HOST);
+    const VtcStatusPair lost{VTC_SE_LOST, 1};
+    opener.Post(VTCD_ModuleId(), VTC_EVT_SESSION_ERROR, lost);
+    ASSERT_TRUE(listener.Wait(VTC_EVT_SESSION_ERROR, &b));
+    EXPECT_EQ(As<VtcStatusPair>(b).status, VTC_SE_LOST);
+    VTCD_RemoveModule(listener.id);
+    EXPECT_EQ(VTCD_Shutdown(), 0);
+}
+
+}  // namespace

@@ -47,6 +47,14 @@ struct CacheEntry {
 };
 
 struct Module {
+    // Still started when the process ends: the thread is left to the exit.
+    ~Module() {
+        if (state == Stopped) return;
+        state = Stopping;
+        (void)thread.release();
+        (void)sock.release();
+        (void)loop.release();
+    }
     std::recursive_mutex m;
     int count = 0;
     std::atomic<int> state{Stopped};

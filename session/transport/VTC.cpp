@@ -26,6 +26,17 @@ constexpr std::size_t kMessageBuffer = 2000;
 enum RunState { Stopped = 0, Running = 1, Stopping = 2 };
 
 struct Transport {
+    // A process that ends with the transport still started: its threads are
+    // left to the exit rather than joined against modules already gone.
+    ~Transport() {
+        if (state == Stopped) return;
+        state = Stopping;
+        (void)pollThread.release();
+        (void)messageThread.release();
+        (void)client.release();
+        (void)server.release();
+        (void)loop.release();
+    }
     std::mutex m;  // start and stop
     int count = 0;
     std::atomic<int> state{Stopped};

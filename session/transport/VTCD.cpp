@@ -25,6 +25,10 @@ constexpr std::size_t kBuffer = 2048;
 constexpr int kQuitTries = 50;  // 100 ms apart
 
 struct Dispatcher {
+    // Still started when the process ends: the thread is left to the exit.
+    ~Dispatcher() {
+        if (thread) (void)thread.release();
+    }
     std::mutex m;  // start and stop
     std::mutex listLock;
     int count = 0;

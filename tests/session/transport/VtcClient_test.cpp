@@ -342,3 +342,33 @@ TEST_F(VtcClientTest, AcknowledgementsAreSentOnlyOnAnAcknowledgedLink) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VtcClientTest, ALateKeepAliveReplyRestartsTheCountdown) {
+    Make();
+    fake.answerKeepAlive = false;
+    const uint16_t id = Open();
+    for (int s = 0; s < 15; ++s) Advance(1s);  // keep-alives at 10 and 15 s, unanswered
+    ASSERT_EQ(fake.Count(VTC_CLASS_REQUEST, VTC_CODE_KEEPALIVE), 2u);
+    const uint16_t first = fake.received.front().h.seq;
+    fake.Control()->Send(Header(VTC_CLASS_REPLY, 0, first));  // the answer to the older one
+    Settle();
+    for (int s = 0; s < 9; ++s) Advance(1s);  // 24 s: past the 21 s of an unanswered run
+    EXPECT_EQ(client->State(id), VTC_SESSION_OPEN);
+    EXPECT_EQ(rec.Count(VTC_EVT_SESSION_ERROR), 0u);
+}
+
+TEST_F(VtcClientTest, ACommandOver512BytesIsCutBeforeItIsFramed) {
+    Make();
+    const uint16_t id = Open();
+    VtcSendCmdRequest c{};
+    c.hostId = id;
+    c.length = 600;  // more than the data area holds
+    std::memset(c.data, 'x', sizeof c.data);
+    client->SendCmd(kOpener, c, false);
+    ASSERT_TRUE(Pump([&] { return fake.Count(VTC_CLASS_REQUEST, VTC_CODE_CMD) == 1; }));
+    EXPECT_EQ(fake.received.back().data.size(), VTC_MAX_DATA);
+}
+
+}  // namespace

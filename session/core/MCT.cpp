@@ -459,7 +459,7 @@ uint16_t MCT_RegisterModule(uint16_t type, uint16_t flags, uintptr_t owner, MctM
             s.queue[0] = {};
             s.wake.Drain();
             s.running = static_cast<bool>(callback);
-            if (!callback) s.owner = owner;
+            s.owner = callback ? 0 : owner;  // a module thread has no owner
             id = i;
             break;
         }

@@ -338,3 +338,124 @@ TEST(MctModuleThread, CallsBackWithIdValueSenderAndPayload) {
 }
 
 }  // namespace
+
+
+// Several threads, many thousands of messages of every size class and of
+// chains, both directions, payload memory and queues running full: nothing
+// may be lost, duplicated, reordered or corrupted, and everything stops.
+namespace {
+namespace stress {
+
+constexpr int kSenders = 4;
+constexpr int kReceivers = 2;
+constexpr uint32_t kPerSender = 10000;
+constexpr uint32_t kLengths[] = {8, 64, 65, 700, 2048, 2049, 3000};
+constexpr uint16_t kData = 0x1901;
+constexpr uint16_t kAck = 0x1907;
+
+struct Header {
+    uint32_t sender;
+    uint32_t seq;
+};
+
+uint8_t Fill(uint32_t sender, uint32_t seq, std::size_t i) { return static_cast<uint8_t>(sender * 31 + seq * 7 + i); }
+
+struct ReceiverResult {
+    uint32_t received = 0;
+    uint32_t errors = 0;
+    int64_t lastSeq[kSenders];
+};
+
+struct ReceiverContext {
+    MctWorkerContext base;
+    ReceiverResult* result;
+};
+
+void Receive(MctWorkerContext* c) {
+    ReceiverResult& r = *reinterpret_cast<ReceiverContext*>(c)->result;
+    std::vector<uint8_t> buf(4096);
+    for (;;) {
+        uint16_t len = static_cast<uint16_t>(buf.size()), from = 0;
+        const uint16_t id = MCT_WaitMessage(c->module, &from, buf.data(), &len, 0);
+        if (id == MCT_MSG_QUIT || id == 0) return;
+        Header h{};
+        std::memcpy(&h, buf.data(), sizeof h);
+        bool ok = id == kData && len >= sizeof h && h.sender < kSenders && int64_t(h.seq) > r.lastSeq[h.sender] &&
+                  len == kLengths[h.seq % std::size(kLengths)];
+        for (std::size_t i = sizeof h; ok && i < len; ++i) ok = buf[i] == Fill(h.sender, h.seq, i);
+        if (!ok) {
+            ++r.errors;
+            continue;
+        }
+        r.lastSeq[h.sender] = h.seq;
+        ++r.received;
+        while (MCT_SendMessage(c->module, kAck, 0, from, 0, 0, &h.seq, sizeof h.seq) != MCT_OK) rt::Yield();
+    }
+}
+
+TEST(MctStress, ManyThreadsLoseNothingAndShutDownCleanly) {
+    ASSERT_EQ(MCT_Create(), MCT_OK);
+    const auto pristine = FreeCounts();
+
+    ReceiverResult results[kReceivers];
+    MctWorkerContext* receivers[kReceivers] = {};
+    for (int r = 0; r < kReceivers; ++r) {
+        for (auto& s : results[r].lastSeq) s = -1;
+        ASSERT_EQ(MCT_CreateModuleThread(&receivers[r], sizeof(ReceiverContext), Receive), 0);
+        reinterpret_cast<ReceiverContext*>(receivers[r])->result = &results[r];
+        receivers[r]->thread->Resume();
+    }
+
+    std::atomic<uint32_t> acks[kSenders] = {};
+    std::atomic<uint32_t> refused{0};
+    std::vector<std::unique_ptr<rt::Thread>> senders;
+    for (uint32_t s = 0; s < kSenders; ++s) {
+        senders.push_back(std::make_unique<rt::Thread>("sender " + std::to_string(s), [&, s] {
+            const uint16_t me = MCT_RegisterModule(1, 0, 0);
+            ASSERT_NE(me, MCT_NO_MODULE);
+            auto drainAcks = [&] {
+                while (MCT_ReceiveMessage(me, nullptr, nullptr, nullptr) == kAck) ++acks[s];
+            };
+            std::vector<uint8_t> payload(4096);
+            for (uint32_t seq = 0; seq < kPerSender; ++seq) {
+                const uint32_t len = kLengths[seq % std::size(kLengths)];
+                const Header h{s, seq};
+                std::memcpy(payload.data(), &h, sizeof h);
+                for (std::size_t i = sizeof h; i < len; ++i) payload[i] = Fill(s, seq, i);
+                const uint16_t to = receivers[(seq / 3) % kReceivers]->module;
+                while (MCT_SendMessage(me, kData, 0, to, 0, 0, payload.data(), len) != MCT_OK) {
+                    ++refused;
+                    drainAcks();
+                    rt::Yield();
+                }
+                drainAcks();
+            }
+            const auto until = std::chrono::steady_clock::now() + 60s;
+            while (acks[s] < kPerSender && std::chrono::steady_clock::now() < until) {
+                drainAcks();
+                rt::Yield();
+            }
+            MCT_UnregisterModule(me);
+        }));
+    }
+    for (auto& t : senders) t->Join();
+
+    uint32_t total = 0;
+    for (int r = 0; r < kReceivers; ++r) {
+        ASSERT_EQ(MCT_DestroyModuleThread(receivers[r]), 0);
+        EXPECT_EQ(results[r].errors, 0u) << r;
+        total += results[r].received;
+    }
+    EXPECT_EQ(total, kSenders * kPerSender);
+    for (int s = 0; s < kSenders; ++s) {
+        EXPECT_EQ(acks[s].load(), kPerSender) << s;
+        for (int r = 0; r < kReceivers; ++r) EXPECT_GT(results[r].lastSeq[s], int64_t(kPerSender) - 5);
+    }
+    EXPECT_EQ(FreeCounts(), pristine);  // every payload block came back
+    EXPECT_EQ(MCT_Destroy(), MCT_OK);
+    EXPECT_EQ(MCT_UserCount(), 0);
+    std::printf("refused sends retried: %u\n", refused.load());
+}
+
+}  // namespace stress
+}  // namespace

@@ -194,3 +194,26 @@ TEST_F(VtcServerTest, NotificationsNeedAKnownSessionAndAFreeRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VtcServerTest, ARefusedCommandIsOfferedAgainAndTheNextOneWaitsForIt) {
+    RawLink* ctrl = nullptr;
+    OpenSession(ctrl, 0, 1);
+    rec.refuse = 1;
+    ctrl->Send(DataPacket(VTC_CLASS_REQUEST, VTC_CODE_CMD, 1, "first"));
+    ctrl->Send(DataPacket(VTC_CLASS_REQUEST, VTC_CODE_CMD, 2, "second"));
+    Settle(loop);
+    EXPECT_EQ(rec.Count(VTC_EVT_SERVER_COMMAND), 0u);
+    EXPECT_TRUE(ctrl->rx.empty());  // nothing acknowledged yet
+    Advance(1s);
+    ASSERT_TRUE(RunUntil(loop, [&] { return rec.Count(VTC_EVT_SERVER_COMMAND) == 2; }));
+    EXPECT_EQ(rec.events[rec.events.size() - 2].As<VtcServerCommand>().data[0], 'f');
+    EXPECT_EQ(rec.Last(VTC_EVT_SERVER_COMMAND)->As<VtcServerCommand>().data[0], 's');
+    // Both were acknowledged with class 2, in order.
+    ASSERT_TRUE(RunUntil(loop, [&] { return ctrl->rx.size() >= 8; }));
+    EXPECT_EQ(ctrl->Peek().cls, VTC_CLASS_REQUEST_ACK);
+    EXPECT_EQ(ctrl->Peek().seq, 1);
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+#include "session/transport/VTC.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/rt/IoLoop.h"
+#include "platform/rt/Thread.h"
+#include "session/core/MCT.h"
+#include "session/dns/DNS.h"
+#include "session/transport/VtcClient.h"
+#include "session/transport/VtcMessages.h"
+
+namespace vtc {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint16_t kModuleType = 10;
+constexpr std::size_t kMessageBuffer = 2000;
+
+enum RunState { Stopped = 0, Running = 1, Stopping = 2 };
+
+struct Transport {
+    // A process that ends with the transport still started: its threads are
+    // left to the exit rather than joined against modules already gone.
+    ~Transport() {
+        if (state == Stopped) return;
+        state = Stopping;
+        (void)pollThread.release();
+        (void)messageThread.release();
+        (void)client.release();
+        (void)server.release();
+        (void)loop.release();
+    }
+    std::mutex m;  // start and stop
+    int count = 0;
+    std::atomic<int> state{Stopped};
+    uint16_t module = 0;
+    uint16_t dispatcher = 0;
+    uint16_t listeningPort = 0;
+    std::string listenAddress;
+    VtcAccountCheck check;
+    bool dnsStarted = false;
+    std::unique_ptr<rt::IoLoop> loop;
+    std::unique_ptr<VtcClientSide> client;
+    std::unique_ptr<VtcServerSide> server;
+    rt::Semaphore wake{0, 1};
+    std::unique_ptr<rt::Thread> pollThread, messageThread;
+};
+
+Transport& T() {
+    static Transport t;
+    return t;
+}
+
+// Largest payload each request takes; a longer one is ignored.
+std::size_t RequestLimit(uint16_t id) {
+    switch (id) {
+    case VTC_MSG_REQUEST_CONNECT:
+    case VTC_MSG_SEND_CMD:
+    case VTC_MSG_SEND_CMD_ALT: return 524;
+    case VTC_MSG_REQUEST_DISCONNECT: return 4;
+    case VTC_MSG_SERVER_REPLY:
+    case VTC_MSG_SERVER_REPLY_ALT:
+    case VTC_MSG_SERVER_NOTIFY: return 520;
+    default: return kMessageBuffer;
+    }
+}
+
+template <class Rec>
+Rec Payload(const std::vector<uint8_t>& bytes) {
+    Rec r{};
+    std::memcpy(&r, bytes.data(), std::min(sizeof r, bytes.size()));
+    return r;
+}
+
+// Runs on the poll thread.
+void Serve(uint16_t id, uint16_t from, const std::vector<uint8_t>& bytes) {
+    Transport& t = T();
+    switch (id) {
+    case VTC_MSG_REQUEST_CONNECT:
+        if (t.client) t.client->RequestConnect(from, Payload<VtcRequestConnect>(bytes));
+        break;
+    case VTC_MSG_REQUEST_DISCONNECT:
+        if (t.client) t.client->RequestDisconnect(from, Payload<uint32_t>(bytes));
+        break;
+    case VTC_MSG_SEND_CMD:
+    case VTC_MSG_SEND_CMD_ALT:
+        if (t.client) t.client->SendCmd(from, Payload<VtcSendCmdRequest>(bytes), id == VTC_MSG_SEND_CMD_ALT);
+        break;
+    case VTC_MSG_SERVER_REPLY:
+    case VTC_MSG_SERVER_REPLY_ALT:
+        if (t.server) t.server->ServerReply(Payload<VtcServerReplyRequest>(bytes));
+        break;
+    case VTC_MSG_SERVER_NOTIFY:
+        if (t.server) t.server->ServerNotify(Payload<VtcServerNotifyRequest>(bytes));
+        break;
+    default:
+        // Media channels, block transfers and the memory-channel layer's own
+        // messages have no server in this transport yet.
+        break;
+    }
+}
+
+void MessageThread() {
+    Transport& t = T();
+    std::vector<uint8_t> buffer(kMessageBuffer);
+    while (t.state == Running) {
+        uint16_t length = static_cast<uint16_t>(buffer.size());
+        uint16_t sender = 0;
+        const uint16_t id = MCT_ReceiveMessage(t.module, &length, &sender, buffer.data());
+        if (id == 0) {
+            // Bounded so that a stop is noticed even without a wake-up.
+            t.wake.AcquireFor(10ms);
+            continue;
+        }
+        if (length > buffer.size()) {
+            // Too long for any request: the framework keeps it queued for a
+            // larger buffer, so take it out without its payload.
+            MCT_ReceiveMessage(t.module, nullptr, nullptr, nullptr);
+            continue;
+        }
+        if (id == VTC_MSG_WAKE || length > RequestLimit(id)) continue;
+        std::vector<uint8_t> bytes(buffer.begin(), buffer.begin() + length);
+        t.loop->Post([id, sender, bytes = std::move(bytes)] { Serve(id, sender, bytes); });
+    }
+}
+
+void PollThread() {
+    Transport& t = T();
+    while (t.state == Running) t.loop->Poll(10ms);
+}
+
+// Takes everything down; start lock held.
+void Teardown(Transport& t) {
+    t.state = Stopping;
+    t.wake.Release();
+    if (t.module) MCT_SendMessage(t.module, VTC_MSG_WAKE, 0, t.module, 0, 0, nullptr, 0);
+    t.messageThread.reset();
+    t.pollThread.reset();
+    if (t.module) {
+        MCT_SetModuleEvent(t.module, nullptr);
+        MCT_UnregisterModule(t.module);
+    }
+    t.client.reset();
+    t.server.reset();
+    if (t.dnsStarted) dns::DNS_Shutdown();
+    t.dnsStarted = false;
+    t.loop.reset();
+    t.module = 0;
+    t.listeningPort = 0;
+    t.state = Stopped;
+    MCT_Destroy();
+    PjlibRelease();
+}
+
+}  // namespace
+
+rt::Status VTC_Init(uint16_t serverCount, uint16_t clientCount, uint16_t port, uint16_t dispatcherId,
+                    uint16_t* moduleId) {
+    Transport& t = T();
+    std::lock_guard lk(t.m);
+    if (t.count > 0) {
+        ++t.count;
+        return rt::kSuccess;
+    }
+    const rt::Status ref = PjlibAddRef();
+    if (ref != rt::kSuccess) return ref;
+    MCT_Create();
+    t.module = MCT_RegisterModule(kModuleType, 0, 0);
+    if (t.module == MCT_NO_MODULE) {
+        t.module = 0;
+        Teardown(t);
+        return rt::kTooMany;
+    }
+    t.dispatcher = dispatcherId;
+    t.loop = std::make_unique<rt::IoLoop>();
+    const uint16_t self = t.module;
+    VtcPostFn post = [self](uint16_t dest, uint16_t id, const void* p, uint32_t n) {
+        return MCT_SendMessage(self, id, 0, dest, 0, 0, p, n) == MCT_OK;
+    };
+    if (clientCount) t.client = std::make_unique<VtcClientSide>(*t.loop, clientCount, post, VtcDnsResolver());
+    if (serverCount) {
+        t.server = std::make_unique<VtcServerSide>(*t.loop, serverCount, dispatcherId, post, t.check);
+        const rt::Status st = t.server->Listen(t.listenAddress, port);
+        if (st != rt::kSuccess) {
+            Teardown(t);
+            return st;
+        }
+        t.listeningPort = t.server->Port();
+    }
+    MCT_SetModuleEvent(t.module, &t.wake);
+    t.count = 1;
+    t.state = Running;
+    t.pollThread = std::make_unique<rt::Thread>("VTCPollEvent", PollThread);
+    t.messageThread = std::make_unique<rt::Thread>("VTCMessage", MessageThread);
+    // Without name servers host names do not resolve; addresses still work.
+    t.dnsStarted = dns::DNS_Init() == 0;
+    if (moduleId) *moduleId = t.module;
+    return rt::kSuccess;
+}
+
+int VTC_Shutdown() {
+    Transport& t = T();
+    std::lock_guard lk(t.m);
+    if (t.count == 0) return -1;
+    if (--t.count > 0) return 0;
+    Teardown(t);
+    return 0;
+}
+
+uint16_t VTC_ModuleId() {
+    Transport& t = T();
+    std::lock_guard lk(t.m);
+    return t.module;
+}
+
+void VTC_SetAccountCheck(VtcAccountCheck check) {
+    Transport& t = T();
+    std::lock_guard lk(t.m);
+    t.check = std::move(check);
+}
+
+void VTC_SetListenAddress(const std::string& address) {
+    Transport& t = T();
+    std::lock_guard lk(t.m);
+    t.listenAddress = address;
+}
+
+uint16_t VTC_ListeningPort() {
+    Transport& t = T();
+    std::lock_guard lk(t.m);
+    return t.listeningPort;
+}
+
+}  // namespace vtc

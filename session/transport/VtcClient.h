@@ -1,0 +1,176 @@
+// The client side of the session transport: sessions that other modules open
+// to recorders, their logins, keep-alives, commands, replies, notifications
+// and closes.
+//
+// Every request and every completion runs on the transport's poll thread
+// (the transport's message thread hands requests over with IoLoop::Post), so
+// the session table needs no lock of its own. Events go to the opener through
+// the VtcPostFn that the transport supplies; an event that the opener's queue
+// refuses is lost, except notifications and command replies, which are sent
+// again every second.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rt/IoLoop.h"
+#include "session/transport/VtcLink.h"
+#include "session/transport/VtcMessages.h"
+#include "session/transport/VtcWire.h"
+
+namespace vtc {
+
+enum VtcSessionState : uint8_t {
+    VTC_SESSION_FREE = 0,
+    VTC_SESSION_RESOLVING = 1,
+    VTC_SESSION_OPENING = 2,
+    VTC_SESSION_OPEN = 3,
+    VTC_SESSION_CLOSING = 4,
+};
+
+// Host name look-up as the client side uses it. `start` begins a query for
+// `name` and returns 0 with `*query` and `*token` set (query left null when
+// `done` already ran), or nonzero when it could not start; `done` (status,
+// first IPv4 address as dotted text) may run on any thread. `cancel` stops
+// the query that (query, token) names, so that its `done` never runs
+// afterwards; a query that already finished is left alone, even when its
+// record now serves another look-up.
+struct VtcResolver {
+    using Done = std::function<void(int status, const std::string& address)>;
+    std::function<int(const std::string& name, Done done, void** query, uintptr_t* token)> start;
+    std::function<void(void* query, uintptr_t token)> cancel;
+};
+
+// The resolver of this component (the DNS module).
+VtcResolver VtcDnsResolver();
+
+struct VtcClientTiming {
+    std::chrono::seconds open{5};    // from the start of the control link's connect to both logins
+    std::chrono::seconds reply{60};  // a command's reply
+    std::chrono::seconds close{5};   // the server's answer to a close
+    std::chrono::seconds retry{1};   // a refused notification or reply is offered again
+    uint16_t defaultKeepAlive = 20;  // used when a server announces a keep-alive of 0
+};
+
+class VtcClientSide {
+public:
+    VtcClientSide(rt::IoLoop& loop, uint16_t count, VtcPostFn post, VtcResolver resolver,
+                  VtcClientTiming timing = {});
+    // Closes every session without events.
+    ~VtcClientSide();
+    VtcClientSide(const VtcClientSide&) = delete;
+    VtcClientSide& operator=(const VtcClientSide&) = delete;
+
+    // Requests; `from` is the module that posted them.
+    void RequestConnect(uint16_t from, const VtcRequestConnect& request);
+    void RequestDisconnect(uint16_t from, uint32_t hostIdWord);
+    void SendCmd(uint16_t from, const VtcSendCmdRequest& request, bool alt);
+
+    // Inspection, for the transport's own checks and tests.
+    uint8_t State(uint16_t hostId) const;
+    std::size_t FreeSessions() const { return m_free.size(); }
+    uint16_t Count() const { return static_cast<uint16_t>(m_sessions.size()); }
+
+    static constexpr int kTrackers = 3;
+    static constexpr int kNotifyRecords = 3;
+    static constexpr int kExpiredSeqs = 8;
+
+private:
+    struct Session;
+    struct LinkState {
+        explicit LinkState(rt::IoLoop& loop) : io(loop) {}
+        VtcLink io;
+        uint16_t seq = 0;         // next sequence number
+        uint16_t outSeq = 0;      // the outstanding control request
+        uint8_t outCode = 0;      // 0: none
+        uint8_t ack = 0;
+        uint8_t type = 0;         // VTC_LINK_CONTROL or VTC_LINK_DATA
+        bool loggedIn = false;
+    };
+    struct Tracker {
+        bool used = false;
+        uint32_t contextA = 0, contextB = 0;
+        uint16_t seq = 0;
+        bool alt = false;
+        rt::IoLoop::TimerId timer = 0;
+    };
+    struct Record {  // a received notification or command reply on its way to the opener
+        bool used = false;
+        bool ackPending = false;  // its acknowledgement is being written
+        bool alt = false;
+        uint32_t contextA = 0, contextB = 0;
+        uint16_t seq = 0;
+        uint16_t length = 0;
+        uint8_t data[VTC_MAX_DATA] = {};
+    };
+    struct Session {
+        explicit Session(rt::IoLoop& loop) : ctrl(loop), data(loop) {}
+        uint16_t hostId = 0;
+        uint8_t state = VTC_SESSION_FREE;
+        uint8_t openStep = 0;
+        uint16_t opener = 0;
+        uint32_t rhostUD = 0;
+        std::string address;
+        uint16_t port = 0;
+        std::string hostName;
+        std::string user, password;
+        uint16_t mode = 0;
+        uint16_t sessionId = 0;
+        uint8_t serverStatus = 0;
+        uint16_t kaInterval = 0, kaCountdown = 0;
+        LinkState ctrl, data;
+        rt::IoLoop::TimerId openTimer = 0, kaTimer = 0, notifyTimer = 0, replyTimer = 0, closeTimer = 0;
+        bool sendBusy = false;
+        uint16_t sendSeq = 0;
+        Tracker trackers[kTrackers];
+        Record notes[kNotifyRecords];
+        Record reply;
+        uint16_t expired[kExpiredSeqs] = {};
+        int expiredCount = 0, expiredNext = 0;
+        uint8_t waiting = 0;  // 1 a notification record, 2 the reply record
+        void* query = nullptr;
+        uintptr_t queryToken = 0;
+        uint64_t gen = 0;     // bumped on every close: stale callbacks see it
+    };
+
+    Session* Find(uint16_t hostId);
+    void Post(uint16_t to, uint16_t id, const void* payload, uint32_t length);
+    void ConnectResponse(Session& s, uint32_t status);
+    void Event2(Session& s, uint16_t id, uint32_t a, uint32_t b);
+    void CloseSession(Session& s);
+    void Fail(Session& s);  // a link ended or failed: the event of the state, then close
+    template <class Fn>
+    void Arm(Session& s, rt::IoLoop::TimerId& id, std::chrono::seconds delay, Fn fn);
+    void Disarm(rt::IoLoop::TimerId& id);
+
+    void OnResolved(Session& s, int status, const std::string& address);
+    void OpenLink(Session& s, LinkState& link);
+    void OnConnected(Session& s, LinkState& link, rt::Status st);
+    void OnLinkData(Session& s, LinkState& link);
+    bool OnLoginReply(Session& s, LinkState& link);
+    void OnControlPacket(Session& s);
+    void StartKeepAlive(Session& s);
+    void OnKeepAliveTimer(Session& s);
+    void SendControl(Session& s, uint8_t code);
+    void Deliver(Session& s, Record& r, bool notify);
+    void RetryRecords(Session& s, bool notify);
+    void FreeRecord(Session& s, Record& r);
+    void Resume(Session& s);
+    void OnReplyTimeout(Session& s, Tracker& t);
+    bool Expired(const Session& s, uint16_t seq) const;
+
+    rt::IoLoop& m_loop;
+    VtcPostFn m_post;
+    VtcResolver m_resolver;
+    VtcClientTiming m_timing;
+    std::vector<std::unique_ptr<Session>> m_sessions;
+    std::deque<uint16_t> m_free;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+}  // namespace vtc

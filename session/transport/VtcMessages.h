@@ -1,0 +1,181 @@
+// The requests that modules post to the session transport and the events it
+// posts back: message ids and payload records (integers in the machine's own
+// byte order; texts zero-terminated inside their fixed fields).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace vtc {
+
+// ---------------------------------------------------------------- requests
+inline constexpr uint16_t VTC_MSG_WAKE = 0x1900;
+inline constexpr uint16_t VTC_MSG_REQUEST_CONNECT = 0x1901;
+inline constexpr uint16_t VTC_MSG_REQUEST_DISCONNECT = 0x1902;
+inline constexpr uint16_t VTC_MSG_SEND_CMD = 0x1903;
+inline constexpr uint16_t VTC_MSG_SEND_CMD_ALT = 0x192B;
+inline constexpr uint16_t VTC_MSG_LINK_MEMORY = 0x190C;
+inline constexpr uint16_t VTC_MSG_TRANSFER_MEMORY = 0x190E;
+inline constexpr uint16_t VTC_MSG_STOP_TRANSFER = 0x190F;
+inline constexpr uint16_t VTC_MSG_DESTROY_MEMORY = 0x1910;
+inline constexpr uint16_t VTC_MSG_TRANSFER_ANSWER = 0x1922;
+inline constexpr uint16_t VTC_MSG_SERVER_REPLY = 0x1904;
+inline constexpr uint16_t VTC_MSG_SERVER_REPLY_ALT = 0x192C;
+inline constexpr uint16_t VTC_MSG_SERVER_NOTIFY = 0x1905;
+inline constexpr uint16_t VTC_MSG_SERVER_ADD_CHANNEL = 0x190A;
+inline constexpr uint16_t VTC_MSG_SERVER_CLOSE_CHANNEL = 0x1919;
+inline constexpr uint16_t VTC_MSG_SERVER_ANNOUNCE = 0x191F;
+
+// ---------------------------------------------------------------- events
+inline constexpr uint16_t VTC_EVT_SEND_CMD_RESPONSE = 0x1908;
+inline constexpr uint16_t VTC_EVT_SEND_CMD_RESPONSE_ALT = 0x1930;
+inline constexpr uint16_t VTC_EVT_REMOTE_NOTIFY = 0x1909;
+inline constexpr uint16_t VTC_EVT_LINK_MEMORY_RESPONSE = 0x190D;
+inline constexpr uint16_t VTC_EVT_TRANSFER_MEMORY_RESPONSE = 0x1911;
+inline constexpr uint16_t VTC_EVT_STOP_TRANSFER_RESPONSE = 0x1912;
+inline constexpr uint16_t VTC_EVT_DESTROY_MEMORY_RESPONSE = 0x1913;
+inline constexpr uint16_t VTC_EVT_CONNECT_RESPONSE = 0x1915;
+inline constexpr uint16_t VTC_EVT_DISCONNECT_RESPONSE = 0x1916;
+inline constexpr uint16_t VTC_EVT_SESSION_ERROR = 0x1918;
+inline constexpr uint16_t VTC_EVT_TRANSFER_ANNOUNCE = 0x1921;
+inline constexpr uint16_t VTC_EVT_TRANSFER_DONE = 0x1923;
+inline constexpr uint16_t VTC_EVT_SERVER_COMMAND = 0x1907;
+inline constexpr uint16_t VTC_EVT_SERVER_COMMAND_ALT = 0x192F;
+inline constexpr uint16_t VTC_EVT_SERVER_CHANNEL_ADDED = 0x190B;
+inline constexpr uint16_t VTC_EVT_SERVER_CHANNEL_CLOSED = 0x1914;
+inline constexpr uint16_t VTC_EVT_SERVER_CLOSE_RESULT = 0x191A;
+inline constexpr uint16_t VTC_EVT_SERVER_SESSION_OPENED = 0x191B;
+inline constexpr uint16_t VTC_EVT_SERVER_SESSION_CLOSED = 0x191C;
+inline constexpr uint16_t VTC_EVT_SERVER_ANNOUNCE_RESULT = 0x1920;
+
+// ---------------------------------------------------------------- client statuses
+inline constexpr uint32_t VTC_OK = 0;
+inline constexpr uint32_t VTC_ERR_LOGIN_LINK = 10;       // a link ended or failed while logging in
+inline constexpr uint32_t VTC_ERR_CONNECT = 31;          // TCP connect failed, or the open time-out
+inline constexpr uint32_t VTC_ERR_LOGIN_REPLY = 34;      // unexpected login reply, a link or query could not start
+inline constexpr uint32_t VTC_ERR_ADDRESS = 35;          // no address could be formed, or the name did not resolve
+inline constexpr uint32_t VTC_ERR_FIELD_TOO_LONG = 38;   // host (> 255), user name or password (> 31) too long
+inline constexpr uint32_t VTC_ERR_NO_SESSION = 100;      // no free session
+inline constexpr uint32_t VTC_ERR_UNKNOWN_HOST = 22;     // DisconnectResponse: unknown HostID
+// SessionError codes
+inline constexpr uint32_t VTC_SE_LOST = 1;               // connection ended, keep-alive lost, or a bad packet
+inline constexpr uint32_t VTC_SE_NOT_OPEN = 4;
+inline constexpr uint32_t VTC_SE_UNKNOWN_HOST = 5;
+inline constexpr uint32_t VTC_SE_NO_BUFFER = 6;
+inline constexpr uint32_t VTC_SE_NO_BUFFER_ALT = 16;
+inline constexpr uint32_t VTC_SE_WRITE_FAILED = 9;
+inline constexpr uint32_t VTC_SE_REPLY_TIMEOUT = 17;     // a command's reply did not come in time (context A)
+// Listening side SessionError codes
+inline constexpr uint32_t VTC_SE_NO_NOTIFY_RECORD = 7;
+inline constexpr uint32_t VTC_SE_UNKNOWN_SESSION = 8;
+
+inline constexpr std::size_t VTC_HOST_FIELD = 256;
+inline constexpr std::size_t VTC_NAME_FIELD = 128;
+inline constexpr std::size_t VTC_MAX_HOST_TEXT = 255;
+inline constexpr std::size_t VTC_MAX_CREDENTIAL_TEXT = 31;
+
+// ---------------------------------------------------------------- payloads
+
+struct VtcRequestConnect {          // 0x1901
+    char host[VTC_HOST_FIELD];
+    char user[VTC_NAME_FIELD];
+    char password[VTC_NAME_FIELD];
+    uint16_t port;
+    uint8_t ctrlAck;
+    uint8_t dataAck;
+    uint32_t rhostUD;
+    uint32_t mode;
+};
+static_assert(sizeof(VtcRequestConnect) == 524);
+
+struct VtcSendCmdRequest {          // 0x1903, 0x192B
+    uint32_t contextA;
+    uint32_t contextB;
+    uint16_t hostId;
+    uint16_t length;
+    uint8_t data[512];
+};
+static_assert(sizeof(VtcSendCmdRequest) == 524);
+
+struct VtcConnectResponse {         // 0x1915
+    uint32_t status;
+    uint32_t rhostUD;
+    uint16_t hostId;                // success only (a failure carries a u32 0 here)
+    uint8_t ctrlAck;
+    uint8_t dataAck;
+};
+
+struct VtcStatusPair {              // 0x1916, 0x1918
+    uint32_t status;
+    uint32_t value;
+};
+
+struct VtcSendCmdResponse {         // 0x1908, 0x1930
+    uint32_t rhostUD;
+    uint32_t contextA;
+    uint32_t contextB;
+    uint16_t length;
+    uint8_t data[512];
+};
+
+struct VtcRemoteNotify {            // 0x1909
+    uint32_t rhostUD;
+    uint16_t length;
+    uint8_t data[512];
+};
+
+struct VtcServerReplyRequest {      // 0x1904, 0x192C
+    uint32_t replyKey;
+    uint32_t length;
+    uint8_t data[512];
+};
+static_assert(sizeof(VtcServerReplyRequest) == 520);
+
+struct VtcServerNotifyRequest {     // 0x1905
+    uint16_t sessionId;
+    uint16_t length;
+    uint8_t data[512];
+    uint32_t value;
+};
+static_assert(sizeof(VtcServerNotifyRequest) == 520);
+
+struct VtcServerCommand {           // 0x1907, 0x192F
+    uint32_t replyKey;              // command seq * 65536 + session id
+    uint16_t sessionId;
+    uint16_t length;
+    uint8_t data[512];
+};
+
+struct VtcServerSessionOpened {     // 0x191B
+    uint16_t sessionId;
+    uint16_t mode;
+    char user[VTC_NAME_FIELD];
+    char password[VTC_NAME_FIELD];
+    char peer[16];
+};
+
+struct VtcServerSessionClosed {     // 0x191C
+    uint16_t sessionId;
+};
+
+// Copies `text` into a fixed field, cut to leave room for the ending zero.
+inline void CopyField(char* field, std::size_t size, const std::string& text) {
+    const std::size_t n = text.size() < size ? text.size() : size - 1;
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, 0, size - n);
+}
+// The text of a fixed field (up to its first zero, or the whole field).
+inline std::string FieldText(const char* field, std::size_t size) {
+    std::size_t n = 0;
+    while (n < size && field[n]) ++n;
+    return std::string(field, n);
+}
+
+// How the transport hands an event to a module: (destination module, message
+// id, payload, length) → true when the module's queue took it.
+using VtcPostFn = std::function<bool(uint16_t destination, uint16_t id, const void* payload, uint32_t length)>;
+
+}  // namespace vtc

@@ -1,0 +1,23 @@
+// Base64 (RFC 4648, standard alphabet, padded) and MD5.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// Standard Base64 with '=' padding.
+std::string Base64Encode(std::string_view bytes);
+// Decodes padded standard Base64; whitespace is not accepted. nullopt when
+// the text is not valid Base64 (bad character, bad length or padding).
+std::optional<std::string> Base64Decode(std::string_view text);
+
+using Md5Digest = std::array<uint8_t, 16>;
+Md5Digest Md5(std::string_view bytes);
+// The digest as 32 lower-case hexadecimal digits.
+std::string Md5Hex(std::string_view bytes);
+
+}  // namespace rt

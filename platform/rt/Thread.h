@@ -1,0 +1,113 @@
+// Threads, locks and the bounded semaphore of the component runtime.
+//
+//   rt::Thread          a named thread that may start suspended (a start latch)
+//   rt::Mutex           a plain mutex with a label (std::mutex semantics)
+//   rt::RecursiveMutex  a mutex that its owner may lock again
+//   rt::Semaphore       a counting semaphore with a maximum; a release at the
+//                       maximum is clamped (several releases may collapse into
+//                       one wake-up, so a waiter must drain its work after it)
+//
+// All of them are usable with std::lock_guard / std::unique_lock.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace rt {
+
+// Linux keeps at most 15 characters of a thread's name. The label of a
+// thread stays whole in the code; the operating system gets this short form:
+// the label itself when it fits, else the explicit short form given at
+// creation, else the label cut to 15 characters.
+inline constexpr std::size_t kMaxOsThreadName = 15;
+std::string OsThreadName(const std::string& label, const std::string& shortForm = {});
+
+class Thread {
+public:
+    enum class Start { Running, Suspended };
+
+    // Starts `body` on a new thread named `label` (see OsThreadName). With
+    // Start::Suspended the body waits until Resume() is called; Join()
+    // resumes a thread that was never resumed, so it can always end.
+    Thread(std::string label, std::function<void()> body, Start start = Start::Running,
+           std::string shortForm = {});
+    ~Thread();  // joins
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    void Resume();
+    // Waits until the body has returned. Called from the thread itself it
+    // detaches instead (the thread ends on its own).
+    void Join();
+    bool Joinable() const noexcept { return m_thread.joinable(); }
+    bool IsCurrent() const noexcept { return std::this_thread::get_id() == m_id; }
+
+    const std::string& Label() const noexcept { return m_label; }
+    const std::string& OsName() const noexcept { return m_osName; }
+
+private:
+    std::string m_label;
+    std::string m_osName;
+    std::mutex m_latchMutex;
+    std::condition_variable m_latchCv;
+    bool m_released = false;
+    std::thread m_thread;
+    std::thread::id m_id;
+};
+
+// The name the operating system holds for the calling thread.
+std::string CurrentOsThreadName();
+
+// Gives the processor to another ready thread.
+inline void Yield() noexcept { std::this_thread::yield(); }
+
+// A lock with a label (the name it is known by in traces). Mutex is a plain
+// mutex; RecursiveMutex may be locked again by the thread that holds it.
+template <class Lock>
+class LabelledMutex {
+public:
+    explicit LabelledMutex(std::string label = {}) : m_label(std::move(label)) {}
+    void lock() { m_m.lock(); }
+    bool try_lock() { return m_m.try_lock(); }
+    void unlock() { m_m.unlock(); }
+    const std::string& Label() const noexcept { return m_label; }
+
+private:
+    std::string m_label;
+    Lock m_m;
+};
+
+using Mutex = LabelledMutex<std::mutex>;
+using RecursiveMutex = LabelledMutex<std::recursive_mutex>;
+
+class Semaphore {
+public:
+    Semaphore(uint32_t initial, uint32_t maximum);
+
+    // Adds one to the count unless it is at its maximum; wakes one waiter.
+    void Release();
+    // Waits until the count is above 0 and takes one.
+    void Acquire();
+    // Takes one when available, without waiting.
+    bool TryAcquire();
+    // Waits at most `timeout` (real time); true when one was taken.
+    bool AcquireFor(std::chrono::microseconds timeout);
+    // Takes every pending count without waiting; returns how many.
+    uint32_t Drain();
+
+    uint32_t Count() const;
+    uint32_t Maximum() const noexcept { return m_max; }
+
+private:
+    mutable std::mutex m_m;
+    std::condition_variable m_cv;
+    uint32_t m_count;
+    const uint32_t m_max;
+};
+
+}  // namespace rt

@@ -1,0 +1,37 @@
+#include "platform/rt/Codec.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Base64, EncodesAndDecodesTheStandardVectors) {
+    const std::pair<const char*, const char*> vectors[] = {
+        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"admin:1234", "YWRtaW46MTIzNA=="},
+    };
+    for (const auto& [plain, encoded] : vectors) {
+        EXPECT_EQ(rt::Base64Encode(plain), encoded);
+        EXPECT_EQ(rt::Base64Decode(encoded), std::optional<std::string>(plain));
+    }
+}
+
+TEST(Base64, RoundTripsEveryByteValue) {
+    std::string all;
+    for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+    EXPECT_EQ(rt::Base64Encode(all.substr(0, 3)), "AAEC");
+    EXPECT_EQ(rt::Base64Decode(rt::Base64Encode(all)), std::optional<std::string>(all));
+}
+
+TEST(Base64, RefusesMalformedText) {
+    for (const char* bad : {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm9*", "Zm 9v", "=Zm9"})
+        EXPECT_FALSE(rt::Base64Decode(bad).has_value()) << bad;
+}
+
+TEST(Md5, MatchesTheReferenceDigests) {
+    EXPECT_EQ(rt::Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(rt::Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(rt::Md5Hex("message digest"), "f96b697d7cb7938d525a2f31aaf161d0");
+    EXPECT_EQ(rt::Md5("abc")[0], 0x90);
+}
+
+}  // namespace

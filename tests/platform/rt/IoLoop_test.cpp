@@ -1,0 +1,224 @@
+#include "platform/rt/IoLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/rt/Thread.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Polls until `done` holds; a bounded number of rounds so a fault fails
+// instead of hanging.
+template <class Pred>
+bool PollUntil(rt::IoLoop& loop, Pred done) {
+    for (int i = 0; i < 2000 && !done(); ++i) loop.Poll(5ms);
+    return done();
+}
+
+TEST(IoLoopTimers, FireOnTheInjectedClockInDeadlineOrder) {
+    rt::ManualClock clock;
+    rt::IoLoop loop(&clock);
+    std::vector<int> fired;
+    loop.Schedule(100ms, [&] { fired.push_back(100); });
+    const auto cancelled = loop.Schedule(60ms, [&] { fired.push_back(60); });
+    loop.Schedule(50ms, [&] { fired.push_back(50); });
+    loop.Schedule(50ms, [&] { fired.push_back(51); });  // same deadline: scheduling order
+
+    loop.Poll(0us);
+    EXPECT_TRUE(fired.empty());
+    clock.Advance(50ms);
+    loop.Poll(0us);
+    EXPECT_EQ(fired, (std::vector<int>{50, 51}));
+
+    EXPECT_TRUE(loop.Cancel(cancelled));
+    EXPECT_FALSE(loop.Cancel(cancelled));
+    clock.Advance(49ms);
+    loop.Poll(0us);
+    EXPECT_EQ(fired.size(), 2u);
+    clock.Advance(1ms);
+    loop.Poll(0us);
+    EXPECT_EQ(fired, (std::vector<int>{50, 51, 100}));
+    EXPECT_EQ(loop.PendingTimers(), 0u);
+}
+
+TEST(IoLoopTimers, ACallbackMayScheduleAndCancel) {
+    rt::ManualClock clock;
+    rt::IoLoop loop(&clock);
+    int keepAlives = 0;
+    rt::IoLoop::TimerId other = loop.Schedule(250ms, [] { FAIL() << "cancelled timer ran"; });
+    std::function<void()> keepAlive = [&] {
+        ++keepAlives;
+        loop.Cancel(other);
+        if (keepAlives < 3) loop.Schedule(100ms, keepAlive);
+    };
+    loop.Schedule(100ms, keepAlive);
+    for (int i = 0; i < 5; ++i) {
+        clock.Advance(100ms);
+        loop.Poll(0us);
+    }
+    EXPECT_EQ(keepAlives, 3);
+}
+
+TEST(IoLoop, WakeAndPostReachAPollThatWaits) {
+    rt::IoLoop loop;
+    bool posted = false;
+    rt::Thread other("waker", [&] {
+        std::this_thread::sleep_for(10ms);
+        loop.Post([&] { posted = true; });
+    });
+    ASSERT_TRUE(PollUntil(loop, [&] { return posted; }));
+    other.Join();
+
+    rt::Thread waker("waker", [&] { loop.Wake(); });
+    EXPECT_GE(loop.Poll(30s), 1);  // returns on the wake-up, not after 30 s
+    waker.Join();
+}
+
+class TcpLoopback : public ::testing::Test {
+protected:
+    rt::IoLoop loop;
+    rt::TcpListener listener{loop};
+    rt::TcpSocket server{loop};
+    rt::TcpSocket client{loop};
+
+    void Connect() {
+        ASSERT_EQ(listener.Listen("127.0.0.1", 0), rt::kSuccess);
+        ASSERT_NE(listener.Port(), 0);
+        rt::Status accepted = -1, connected = -1;
+        listener.Accept(server, [&](rt::Status st, std::size_t) { accepted = st; });
+        client.Connect({"127.0.0.1", listener.Port()}, [&](rt::Status st, std::size_t) { connected = st; });
+        ASSERT_TRUE(PollUntil(loop, [&] { return accepted != -1 && connected != -1; }));
+        ASSERT_EQ(accepted, rt::kSuccess);
+        ASSERT_EQ(connected, rt::kSuccess);
+    }
+};
+
+TEST_F(TcpLoopback, ExchangesDataBothWaysAndReportsThePeerClosing) {
+    Connect();
+    EXPECT_EQ(client.Remote().port, listener.Port());
+    EXPECT_EQ(server.Remote().port, client.Local().port);
+    EXPECT_EQ(client.SetNoDelay(true), rt::kSuccess);
+
+    const std::string request = "GET /camstatus.cgi HTTP/1.1\r\n\r\n";
+    char buf[256];
+    std::size_t got = 0;
+    rt::Status sent = -1, received = -1;
+    client.Send(request.data(), request.size(), [&](rt::Status st, std::size_t n) {
+        sent = st;
+        EXPECT_EQ(n, request.size());
+    });
+    server.Receive(buf, sizeof buf, [&](rt::Status st, std::size_t n) {
+        received = st;
+        got = n;
+    });
+    ASSERT_TRUE(PollUntil(loop, [&] { return sent != -1 && received != -1 && got == request.size(); }));
+    EXPECT_EQ(std::string(buf, got), request);
+
+    const std::string reply = "HTTP/1.1 200 OK\r\n\r\n";
+    received = -1;
+    server.Send(reply.data(), reply.size(), [](rt::Status, std::size_t) {});
+    client.Receive(buf, sizeof buf, [&](rt::Status st, std::size_t n) {
+        received = st;
+        got = n;
+    });
+    ASSERT_TRUE(PollUntil(loop, [&] { return received != -1; }));
+    EXPECT_EQ(std::string(buf, got), reply);
+
+    received = -1;
+    server.Receive(buf, sizeof buf, [&](rt::Status st, std::size_t) { received = st; });
+    client.Close();
+    ASSERT_TRUE(PollUntil(loop, [&] { return received != -1; }));
+    EXPECT_EQ(received, rt::kEndOfFile);
+}
+
+TEST_F(TcpLoopback, ClosingWithAPendingReceiveReportsCancelled) {
+    Connect();
+    char buf[16];
+    rt::Status received = -1;
+    client.Receive(buf, sizeof buf, [&](rt::Status st, std::size_t) { received = st; });
+    loop.Poll(0us);
+    client.Close();
+    ASSERT_TRUE(PollUntil(loop, [&] { return received != -1; }));
+    EXPECT_EQ(received, rt::kCancelled);
+}
+
+TEST_F(TcpLoopback, DestroyingASocketDropsItsHandlers) {
+    ASSERT_EQ(listener.Listen("127.0.0.1", 0), rt::kSuccess);
+    char buf[16];
+    bool called = false;
+    auto doomed = std::make_unique<rt::TcpSocket>(loop);
+    doomed->Connect({"127.0.0.1", listener.Port()}, [&](rt::Status, std::size_t) {
+        doomed->Receive(buf, sizeof buf, [&](rt::Status, std::size_t) { called = true; });
+    });
+    ASSERT_TRUE(PollUntil(loop, [&] { return doomed->Remote().port != 0; }));
+    doomed.reset();  // its owner is gone: the pending receive must not call back
+    for (int i = 0; i < 20; ++i) loop.Poll(1ms);
+    EXPECT_FALSE(called);
+}
+
+TEST(TcpSocket, ReportsBadAddressesAndRefusedConnections) {
+    rt::IoLoop loop;
+    rt::TcpSocket socket(loop);
+    rt::Status st = -1;
+    socket.Connect({"recorder.local", 80}, [&](rt::Status s, std::size_t) { st = s; });
+    ASSERT_TRUE(PollUntil(loop, [&] { return st != -1; }));
+    EXPECT_EQ(st, rt::kInvalidArgument);
+
+    uint16_t closedPort;
+    {
+        rt::TcpListener probe(loop);
+        ASSERT_EQ(probe.Listen("127.0.0.1", 0), rt::kSuccess);
+        closedPort = probe.Port();
+    }
+    st = -1;
+    rt::TcpSocket refused(loop);
+    refused.Connect({"127.0.0.1", closedPort}, [&](rt::Status s, std::size_t) { st = s; });
+    ASSERT_TRUE(PollUntil(loop, [&] { return st != -1; }));
+    EXPECT_EQ(st, rt::FromErrno(ECONNREFUSED));
+}
+
+TEST(UdpSocket, SendsAndReceivesDatagramsOnLoopback) {
+    rt::IoLoop loop;
+    rt::UdpSocket a(loop), b(loop);
+    ASSERT_EQ(a.Bind("127.0.0.1", 0), rt::kSuccess);
+    ASSERT_EQ(b.Bind("127.0.0.1", 0), rt::kSuccess);
+    EXPECT_EQ(b.SetBroadcast(true), rt::kSuccess);
+
+    char buf[64];
+    rt::Status st = -1;
+    std::size_t got = 0;
+    rt::Endpoint from;
+    a.ReceiveFrom(buf, sizeof buf, [&](rt::Status s, std::size_t n, const rt::Endpoint& f) {
+        st = s;
+        got = n;
+        from = f;
+    });
+    ASSERT_EQ(b.SendToNow("probe", 5, {"127.0.0.1", a.LocalPort()}), rt::kSuccess);
+    ASSERT_TRUE(PollUntil(loop, [&] { return st != -1; }));
+    EXPECT_EQ(st, rt::kSuccess);
+    EXPECT_EQ(std::string(buf, got), "probe");
+    EXPECT_EQ(from.address, "127.0.0.1");
+    EXPECT_EQ(from.port, b.LocalPort());
+
+    rt::Status sent = -1;
+    st = -1;
+    b.ReceiveFrom(buf, sizeof buf, [&](rt::Status s, std::size_t n, const rt::Endpoint&) {
+        st = s;
+        got = n;
+    });
+    a.SendTo("answer", 6, from, [&](rt::Status s, std::size_t) { sent = s; });
+    ASSERT_TRUE(PollUntil(loop, [&] { return st != -1 && sent != -1; }));
+    EXPECT_EQ(std::string(buf, got), "answer");
+
+    EXPECT_EQ(a.SendToNow("x", 1, {"not an address", 1}), rt::kInvalidArgument);
+    EXPECT_EQ(a.JoinGroup("bad"), rt::kInvalidArgument);
+}
+
+}  // namespace

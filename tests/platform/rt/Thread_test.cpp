@@ -1,0 +1,117 @@
+#include "platform/rt/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+TEST(OsThreadName, LongLabelsGetTheirShortForm) {
+    struct Case {
+        const char* label;
+        const char* shortForm;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"CGI_Message", "", "CGI_Message"},
+        {"123456789012345", "", "123456789012345"},
+        {"MCT_DispatchThread", "MCT_Dispatch", "MCT_Dispatch"},
+        {"MCT_DispatchThread", "", "MCT_DispatchThr"},
+        {"MCT_Module_Thread_255", "a-short-form-that-is-too-long", "a-short-form-th"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rt::OsThreadName(c.label, c.shortForm), c.expected) << c.label;
+}
+
+TEST(Thread, SuspendedThreadRunsOnlyAfterResumeUnderItsShortName) {
+    std::atomic<bool> ran{false};
+    std::string osName;
+    rt::Thread t(
+        "MCT_Module_Thread_12",
+        [&] {
+            osName = rt::CurrentOsThreadName();
+            ran = true;
+        },
+        rt::Thread::Start::Suspended, "MCT_Module_12");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(ran.load());
+    t.Resume();
+    t.Join();
+    EXPECT_TRUE(ran.load());
+    EXPECT_EQ(osName, "MCT_Module_12");
+    EXPECT_EQ(t.Label(), "MCT_Module_Thread_12");
+}
+
+TEST(Thread, JoinResumesAThreadThatWasNeverResumed) {
+    std::atomic<bool> ran{false};
+    {
+        rt::Thread t("never resumed", [&] { ran = true; }, rt::Thread::Start::Suspended);
+    }  // the destructor joins
+    EXPECT_TRUE(ran.load());
+}
+
+TEST(Thread, JoinFromTheThreadItselfDoesNotDeadlock) {
+    std::atomic<bool> done{false};
+    auto* t = new rt::Thread("self", [] {}, rt::Thread::Start::Suspended);
+    rt::Thread outer("outer", [&] {
+        t->Resume();
+        t->Join();
+        done = true;
+    });
+    outer.Join();
+    EXPECT_TRUE(done.load());
+    delete t;
+
+    std::unique_ptr<rt::Thread> self;
+    std::atomic<bool> joined{false};
+    self = std::make_unique<rt::Thread>(
+        "joins itself", [&] {
+            self->Join();  // detaches
+            joined = true;
+        },
+        rt::Thread::Start::Suspended);
+    self->Resume();
+    for (int i = 0; i < 1000 && !joined; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(joined.load());
+}
+
+TEST(Semaphore, ReleaseClampsAtTheMaximum) {
+    rt::Semaphore one(0, 1);
+    one.Release();
+    one.Release();
+    one.Release();
+    EXPECT_EQ(one.Count(), 1u);
+    EXPECT_TRUE(one.TryAcquire());
+    EXPECT_FALSE(one.TryAcquire());
+
+    rt::Semaphore sixteen(0, 16);
+    for (int i = 0; i < 40; ++i) sixteen.Release();
+    EXPECT_EQ(sixteen.Drain(), 16u);
+    EXPECT_EQ(sixteen.Count(), 0u);
+
+    rt::Semaphore clampedStart(5, 2);
+    EXPECT_EQ(clampedStart.Count(), 2u);
+}
+
+TEST(Semaphore, AcquireWaitsForAReleaseFromAnotherThread) {
+    rt::Semaphore s(0, 1);
+    EXPECT_FALSE(s.AcquireFor(std::chrono::milliseconds(1)));
+    rt::Thread poster("poster", [&] { s.Release(); });
+    s.Acquire();
+    poster.Join();
+    EXPECT_EQ(s.Count(), 0u);
+}
+
+TEST(Mutex, RecursiveMutexLetsItsOwnerLockAgain) {
+    rt::RecursiveMutex m("VTCMem Module");
+    std::lock_guard a(m);
+    std::lock_guard b(m);
+    EXPECT_EQ(m.Label(), "VTCMem Module");
+    std::atomic<bool> otherGotIt{true};
+    rt::Thread other("other", [&] { otherGotIt = m.try_lock(); });
+    other.Join();
+    EXPECT_FALSE(otherGotIt.load());
+}
+
+}  // namespace

@@ -1,0 +1,667 @@
+#include "session/core/MCT.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/rt/Clock.h"
+#include "platform/rt/Thread.h"
+#include "session/core/MCT_Internal.h"
+
+namespace {
+
+constexpr MctConfig kKestrunConfig{6,
+                                   {64, 128, 256, 512, 1024, 2048},
+                                   {1024, 512, 256, 128, 64, 160},
+                                   0xA0000,
+                                   2048};
+constexpr MctConfig kCompactConfig{5, {64, 128, 256, 512, 1024, 0}, {1024, 512, 256, 128, 256, 0}, 0x80000, 1024};
+constexpr uint32_t kClassStride = 0x10000;  // every class starts 64 KiB after the previous
+constexpr std::size_t kMaxArea = 0xA0000;
+constexpr std::size_t kMaxBlocks = 2176;    // the larger total of the two layouts
+constexpr int kMaxClasses = 6;
+constexpr int kServiceEntries = 256;
+constexpr auto kQuitRetryInterval = std::chrono::milliseconds(100);
+
+struct ModuleSlot {
+    // Guarded by the module's mutex (registration and release take the
+    // module list lock first, then this mutex).
+    uint16_t id = 0;
+    uint16_t type = 0;  // 0: free
+    uint16_t flags = 0;
+    uintptr_t owner = 0;
+    rt::Semaphore* event = nullptr;
+    uint16_t write = 0;
+    uint16_t read = 0;
+    bool running = false;  // module thread
+    MctMessage queue[MCT_QUEUE_LENGTH] = {};
+
+    rt::Mutex mutex;
+    rt::Semaphore wake{0, 1};
+    std::unique_ptr<rt::Thread> thread;  // module thread; guarded by the module list lock
+};
+
+struct ServiceEntry {
+    uint16_t type;
+    uint16_t messageId;
+};
+
+struct Framework {
+    std::mutex startMutex;  // user count and profile
+    uint16_t users = 0;
+    MctProfile profile = MctProfile::Kestrun;
+    MctConfig cfg = kKestrunConfig;
+    std::atomic<bool> running{false};
+    std::atomic<uint32_t> quitPatience{50};
+
+    rt::Mutex serviceLock{"MCT_Service_Message"};
+    rt::Mutex linkLock{"MCT_Message_Link"};
+    rt::Mutex moduleListLock{"MCT_Module_List"};
+    rt::Mutex ringLock{"MCT_UnProcess_Message"};
+    rt::Mutex triggerLock{"MCT_Message_Trigger"};
+    rt::Mutex parameterLock{"MCT_Parameter_List"};
+
+    // Payload memory, under parameterLock.
+    alignas(16) uint8_t area[kMaxArea];
+    MctParameterBlock blocks[kMaxBlocks];
+    MctParameterBlock* freeHead[kMaxClasses] = {};
+    uint32_t freeCount[kMaxClasses] = {};
+
+    ModuleSlot slots[MCT_MAX_MODULE_ID + 1];
+
+    // Dispatch ring; the read index is the dispatch thread's own.
+    MctMessage ring[MCT_RING_LENGTH] = {};
+    uint16_t ringWrite = 0;
+    rt::Semaphore ringWake{0, 1};
+    std::atomic<bool> stopDispatch{false};
+    std::unique_ptr<rt::Thread> dispatcher;
+
+    // Service messages. Nothing in the system links a source message to a
+    // service message, so no subscription ever exists and undirected
+    // messages are discarded; the table keeps its results for callers.
+    ServiceEntry services[kServiceEntries] = {};
+};
+
+// Created once and kept for the life of the process: a thread that races a
+// shutdown must never find freed tables.
+Framework& F() {
+    static Framework* f = new Framework;
+    return *f;
+}
+
+bool ValidId(uint16_t id) { return id >= 1 && id <= MCT_MAX_MODULE_ID; }
+
+// ---------------------------------------------------------------- payload blocks
+
+void CarveBlocks(Framework& f) {
+    std::memset(f.area, 0, sizeof f.area);
+    std::size_t base = 0;
+    for (int j = 0; j < kMaxClasses; ++j) {
+        f.freeHead[j] = nullptr;
+        f.freeCount[j] = 0;
+        if (j >= f.cfg.classCount) continue;
+        const uint32_t size = f.cfg.blockSize[j], count = f.cfg.blockCount[j];
+        MctParameterBlock* prev = nullptr;
+        for (uint32_t k = 0; k < count; ++k) {
+            MctParameterBlock& b = f.blocks[base + k];
+            b = {prev, nullptr, f.area + j * kClassStride + k * size, 0, 0, static_cast<uint16_t>(j)};
+            if (prev) prev->next = &b;
+            prev = &b;
+        }
+        f.freeHead[j] = count ? &f.blocks[base] : nullptr;
+        f.freeCount[j] = count;
+        base += count;
+    }
+}
+
+// Under parameterLock.
+MctParameterBlock* TakeBlock(Framework& f, int cls) {
+    MctParameterBlock* b = f.freeHead[cls];
+    if (!b) return nullptr;
+    f.freeHead[cls] = b->next;
+    if (b->next) b->next->prev = nullptr;
+    b->prev = b->next = nullptr;
+    b->length = 0;
+    b->refCount = 1;
+    --f.freeCount[cls];
+    return b;
+}
+
+// Under parameterLock. Most recently freed first.
+void ReturnChain(Framework& f, MctParameterBlock* b) {
+    while (b) {
+        MctParameterBlock* next = b->next;
+        b->length = 0;
+        b->refCount = 0;
+        b->prev = nullptr;
+        b->next = f.freeHead[b->classIndex];
+        if (b->next) b->next->prev = b;
+        f.freeHead[b->classIndex] = b;
+        ++f.freeCount[b->classIndex];
+        b = next;
+    }
+}
+
+MctParameterBlock* AllocPayload(Framework& f, const void* data, uint32_t length) {
+    const int largest = f.cfg.classCount - 1;
+    const uint32_t chainSize = f.cfg.chainBlockSize;
+    MctParameterBlock* head = nullptr;
+    {
+        std::lock_guard lk(f.parameterLock);
+        if (length <= chainSize) {
+            int cls = 0;
+            while (f.cfg.blockSize[cls] < length) ++cls;
+            for (; cls <= largest && !head; ++cls) head = TakeBlock(f, cls);
+            if (!head) return nullptr;
+        } else {
+            const uint32_t n = (length + chainSize - 1) / chainSize;
+            for (uint32_t i = 0; i < n; ++i) {
+                MctParameterBlock* b = TakeBlock(f, largest);
+                if (!b) {
+                    ReturnChain(f, head);
+                    return nullptr;
+                }
+                b->next = head;  // each new block goes before the previous ones
+                head = b;
+            }
+        }
+        head->length = length;
+    }
+    // The blocks are ours alone until the message is queued.
+    const uint8_t* src = static_cast<const uint8_t*>(data);
+    for (MctParameterBlock* b = head; b && length; b = b->next) {
+        const uint32_t n = std::min(length, chainSize);
+        std::memcpy(b->data, src, n);
+        src += n;
+        length -= n;
+    }
+    return head;
+}
+
+void AddReference(Framework& f, MctParameterBlock* p) {
+    if (!p) return;
+    std::lock_guard lk(f.parameterLock);
+    ++p->refCount;
+}
+
+void CopyOut(const MctParameterBlock* p, void* buffer, uint32_t chainSize) {
+    uint8_t* dst = static_cast<uint8_t*>(buffer);
+    uint32_t left = p->length;
+    for (; p && left; p = p->next) {
+        const uint32_t n = std::min(left, chainSize);
+        std::memcpy(dst, p->data, n);
+        dst += n;
+        left -= n;
+    }
+}
+
+// ---------------------------------------------------------------- queues
+
+// Under the slot's mutex.
+void Signal(ModuleSlot& s) {
+    if (s.event) s.event->Release();
+    s.wake.Release();
+}
+
+// A direct post of `m` to module `dest`: MCT_OK, or MCT_FAILED when the
+// module is free or its queue is full (the receiver is woken all the same).
+uint8_t Post(Framework& f, uint16_t dest, const MctMessage& m) {
+    ModuleSlot& s = f.slots[dest];
+    uint8_t result = MCT_FAILED;
+    {
+        std::lock_guard lk(s.mutex);
+        if (s.type == 0) return MCT_FAILED;
+        MctMessage& q = s.queue[s.write];
+        if (q.id == 0) {
+            q = m;
+            q.destination = dest;
+            AddReference(f, q.parameter);
+            s.write = (s.write + 1) % MCT_QUEUE_LENGTH;
+            result = MCT_OK;
+        }
+        Signal(s);
+    }
+    rt::Yield();
+    return result;
+}
+
+// Under the slot's mutex: frees every queued payload and empties the queue.
+void ClearQueue(ModuleSlot& s) {
+    for (auto& q : s.queue) {
+        MCT_FreeParameter(&q);
+        q = {};
+    }
+    s.write = s.read = 0;
+}
+
+// Puts a quit message into a full queue by dropping its oldest message:
+// used only when a shutdown has waited long enough for the receiver.
+void ForceQuit(Framework& f, uint16_t module) {
+    ModuleSlot& s = f.slots[module];
+    std::lock_guard lk(s.mutex);
+    if (s.type == 0) return;
+    if (s.queue[s.write].id != 0) {
+        MctMessage& oldest = s.queue[s.read];
+        MCT_FreeParameter(&oldest);
+        oldest = {};
+        s.read = (s.read + 1) % MCT_QUEUE_LENGTH;
+    }
+    if (s.queue[s.write].id == 0) {
+        s.queue[s.write] = {nullptr, MCT_MSG_QUIT, 0, module, module, 0, 0};
+        s.write = (s.write + 1) % MCT_QUEUE_LENGTH;
+    }
+    Signal(s);
+}
+
+// ---------------------------------------------------------------- threads
+
+void DispatchLoop(Framework& f) {
+    uint16_t read = 0;
+    for (;;) {
+        f.ringWake.Drain();
+        MctMessage m{};
+        {
+            std::lock_guard lk(f.ringLock);
+            if (f.ring[read].id != 0) {
+                m = f.ring[read];
+                f.ring[read] = {};
+            }
+        }
+        rt::Yield();
+        if (m.id != 0) {
+            const bool quit = m.destination == 0 && m.id == MCT_MSG_QUIT;
+            if (m.destination != 0 && ValidId(m.destination)) Post(f, m.destination, m);
+            MCT_FreeParameter(&m);
+            read = (read + 1) % MCT_RING_LENGTH;
+            if (quit) break;
+        } else {
+            if (f.stopDispatch.load()) break;
+            f.ringWake.Acquire();
+        }
+    }
+}
+
+void ModuleThreadLoop(Framework& f, uint16_t module, MctModuleCallback callback) {
+    ModuleSlot& s = f.slots[module];
+    std::vector<uint8_t> big;  // payload chains, copied whole for the callback
+    for (;;) {
+        s.wake.Drain();
+        MctMessage m{};
+        bool running;
+        {
+            std::lock_guard lk(s.mutex);
+            MctMessage& q = s.queue[s.read];
+            if (q.id != 0) {
+                m = q;
+                q = {};
+                s.read = (s.read + 1) % MCT_QUEUE_LENGTH;
+            }
+            running = s.running;
+        }
+        if (m.id == 0) {
+            if (!running) break;
+            s.wake.Acquire();
+            continue;
+        }
+        if (m.id == MCT_MSG_QUIT) {
+            MCT_FreeParameter(&m);
+            break;
+        }
+        const void* data = nullptr;
+        uint32_t length = 0;
+        if (m.parameter) {
+            length = m.parameter->length;
+            if (!m.parameter->next) {
+                data = m.parameter->data;
+            } else {
+                big.resize(length);
+                CopyOut(m.parameter, big.data(), f.cfg.chainBlockSize);
+                data = big.data();
+            }
+        }
+        callback(uint32_t(m.id) | (uint32_t(m.value) << 16), module,
+                 uint32_t(m.sender) | (uint32_t(m.destination) << 16), data, length);
+        MCT_FreeParameter(&m);
+        if (!running) break;
+    }
+}
+
+bool RetrySend(Framework& f, uint16_t module, uint16_t dest) {
+    const uint32_t tries = f.quitPatience.load();
+    for (uint32_t i = 0;; ++i) {
+        if (MCT_SendMessage(module, MCT_MSG_QUIT, 0, dest, 0, 0, nullptr, 0) == MCT_OK) return true;
+        if (i + 1 >= tries) return false;
+        std::this_thread::sleep_for(kQuitRetryInterval);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- start and stop
+
+const MctConfig& MCT_ConfigFor(MctProfile profile) {
+    return profile == MctProfile::Kestrun ? kKestrunConfig : kCompactConfig;
+}
+
+uint8_t MCT_SetProfile(MctProfile profile) {
+    Framework& f = F();
+    std::lock_guard lk(f.startMutex);
+    if (f.users > 0 && profile != f.profile) return MCT_FAILED;
+    f.profile = profile;
+    return MCT_OK;
+}
+
+MctProfile MCT_GetProfile() {
+    Framework& f = F();
+    std::lock_guard lk(f.startMutex);
+    return f.profile;
+}
+
+uint8_t MCT_Create() {
+    Framework& f = F();
+    std::lock_guard lk(f.startMutex);
+    if (++f.users != 1) return MCT_OK;
+    PjlibAddRef();
+    f.cfg = MCT_ConfigFor(f.profile);
+    {
+        std::lock_guard pl(f.parameterLock);
+        CarveBlocks(f);
+    }
+    {
+        std::lock_guard sl(f.serviceLock);
+        for (auto& e : f.services) e = {};
+    }
+    {
+        std::lock_guard ml(f.moduleListLock);
+        for (uint16_t i = 0; i <= MCT_MAX_MODULE_ID; ++i) {
+            ModuleSlot& s = f.slots[i];
+            std::lock_guard l2(s.mutex);
+            for (auto& q : s.queue) q = {};
+            s.id = s.type = s.flags = 0;
+            s.owner = 0;
+            s.event = nullptr;
+            s.write = s.read = 0;
+            s.running = false;
+        }
+    }
+    {
+        std::lock_guard rl(f.ringLock);
+        for (auto& m : f.ring) m = {};
+        f.ringWrite = 0;
+    }
+    f.ringWake.Drain();
+    f.stopDispatch = false;
+    f.running = true;
+    f.dispatcher = std::make_unique<rt::Thread>("MCT_DispatchThread", [&f] { DispatchLoop(f); },
+                                                rt::Thread::Start::Running, "MCT_Dispatch");
+    return MCT_OK;
+}
+
+uint8_t MCT_Destroy() {
+    Framework& f = F();
+    std::lock_guard lk(f.startMutex);
+    if (f.users == 1) {
+        for (uint16_t id = 1; id <= MCT_MAX_MODULE_ID; ++id) MCT_UnregisterModule(id);
+        // A ring that stays full past the patience must not hold the
+        // shutdown: the dispatcher also ends on the stop mark once the
+        // ring is empty.
+        if (!RetrySend(f, 0, 0)) {
+            f.stopDispatch = true;
+            f.ringWake.Release();
+        }
+        f.dispatcher->Join();
+        f.dispatcher.reset();
+        f.running = false;
+        {
+            // Messages left in the ring after the quit go back to the free lists.
+            std::lock_guard rl(f.ringLock);
+            for (auto& m : f.ring) {
+                MCT_FreeParameter(&m);
+                m = {};
+            }
+        }
+        PjlibRelease();
+    }
+    if (f.users > 0) --f.users;
+    return MCT_OK;
+}
+
+void MctDeliverQuit(uint16_t module) {
+    Framework& f = F();
+    if (!RetrySend(f, module, module)) ForceQuit(f, module);
+}
+
+void MCT_SetQuitPatience(uint32_t tries) { F().quitPatience = tries ? tries : 1; }
+
+// ---------------------------------------------------------------- modules
+
+uint16_t MCT_RegisterModule(uint16_t type, uint16_t flags, uintptr_t owner, MctModuleCallback callback) {
+    Framework& f = F();
+    if (type == 0 || !f.running.load()) return MCT_NO_MODULE;
+    uint16_t id = MCT_NO_MODULE;
+    {
+        std::lock_guard ml(f.moduleListLock);
+        for (uint16_t i = 1; i <= MCT_MAX_MODULE_ID; ++i) {
+            ModuleSlot& s = f.slots[i];
+            std::lock_guard l2(s.mutex);
+            if (s.type != 0) continue;
+            s.id = i;
+            s.type = type;
+            s.flags = flags;
+            s.write = s.read = 0;
+            s.event = nullptr;
+            s.queue[0] = {};
+            s.wake.Drain();
+            s.running = static_cast<bool>(callback);
+            if (!callback) s.owner = owner;
+            id = i;
+            break;
+        }
+        if (id != MCT_NO_MODULE && callback) {
+            f.slots[id].thread = std::make_unique<rt::Thread>(
+                "MCT_Module_Thread_" + std::to_string(id),
+                [&f, id, cb = std::move(callback)] { ModuleThreadLoop(f, id, cb); }, rt::Thread::Start::Running,
+                "MCT_Module_" + std::to_string(id));
+        }
+    }
+    rt::Yield();
+    return id;
+}
+
+uint8_t MCT_UnregisterModule(uint16_t id) {
+    if (!ValidId(id)) return MCT_FAILED;
+    Framework& f = F();
+    ModuleSlot& s = f.slots[id];
+    std::unique_ptr<rt::Thread> thread;
+    {
+        std::lock_guard ml(f.moduleListLock);
+        {
+            std::lock_guard l2(s.mutex);
+            if (s.type == 0) return MCT_NOT_REGISTERED;
+            s.running = false;
+            s.wake.Release();
+        }
+        thread = std::move(s.thread);
+    }
+    // The module thread ends after the message it is handling; joined
+    // without any framework lock held, since its callback may send.
+    if (thread) thread->Join();
+    {
+        std::lock_guard ml(f.moduleListLock);
+        std::lock_guard l2(s.mutex);
+        ClearQueue(s);
+        s.type = 0;
+        s.wake.Release();  // a thread waiting in MCT_WaitMessage sees the slot gone
+    }
+    rt::Yield();
+    return MCT_OK;
+}
+
+uint8_t MCT_SetModuleOwner(uint16_t id, uintptr_t owner) {
+    if (!ValidId(id) || owner == 0) return MCT_FAILED;
+    ModuleSlot& s = F().slots[id];
+    std::lock_guard ml(F().moduleListLock);
+    std::lock_guard l2(s.mutex);
+    if (s.type == 0 || s.owner != 0) return MCT_FAILED;
+    s.owner = owner;
+    return MCT_OK;
+}
+
+uintptr_t MCT_GetModuleOwner(uint16_t id) {
+    if (!ValidId(id)) return 0;
+    ModuleSlot& s = F().slots[id];
+    std::lock_guard l2(s.mutex);
+    return s.type ? s.owner : 0;
+}
+
+uint8_t MCT_SetModuleEvent(uint16_t id, rt::Semaphore* event) {
+    if (!ValidId(id)) return MCT_FAILED;
+    ModuleSlot& s = F().slots[id];
+    std::lock_guard ml(F().moduleListLock);
+    std::lock_guard l2(s.mutex);
+    if (s.type == 0) return MCT_FAILED;
+    s.event = event;
+    return MCT_OK;
+}
+
+// ---------------------------------------------------------------- messages
+
+uint8_t MCT_SendMessage(uint16_t sender, uint16_t messageId, uint16_t value, uint16_t destination,
+                        uint8_t spareB, uint8_t spareA, const void* payload, uint32_t length) {
+    Framework& f = F();
+    if (messageId == 0 || !f.running.load()) return MCT_FAILED;
+    if (destination != 0 && !ValidId(destination)) return MCT_FAILED;
+    MctMessage m{nullptr, messageId, value, sender, destination, spareA, spareB};
+    if (payload && length > 0) {
+        if (length > MCT_MAX_PAYLOAD) return MCT_FAILED;
+        m.parameter = AllocPayload(f, payload, length);
+        if (!m.parameter) return MCT_FAILED;
+    }
+    if (destination != 0) {
+        const uint8_t r = Post(f, destination, m);
+        MCT_FreeParameter(&m);  // the sender's own reference
+        return r;
+    }
+    {
+        std::lock_guard rl(f.ringLock);
+        MctMessage& slot = f.ring[f.ringWrite];
+        if (slot.id == 0) {
+            slot = m;  // the sender's reference passes to the ring
+            f.ringWrite = (f.ringWrite + 1) % MCT_RING_LENGTH;
+            f.ringWake.Release();
+            return MCT_OK;
+        }
+    }
+    rt::Yield();
+    MCT_FreeParameter(&m);
+    return MCT_FAILED;
+}
+
+uint16_t MCT_ReceiveMessage(uint16_t module, uint16_t* length, uint16_t* sender, void* buffer) {
+    if (!ValidId(module)) return 0;
+    Framework& f = F();
+    ModuleSlot& s = f.slots[module];
+    uint16_t id;
+    {
+        std::lock_guard lk(s.mutex);
+        if (s.type == 0) return 0;
+        MctMessage& q = s.queue[s.read];
+        if (q.id == 0) return 0;
+        id = q.id;
+        if (sender) *sender = q.sender;
+        if (buffer && length) {
+            const uint32_t need = q.parameter ? q.parameter->length : 0;
+            if (need > *length) {
+                *length = static_cast<uint16_t>(need);  // the message stays for a larger buffer
+                return id;
+            }
+            *length = static_cast<uint16_t>(need);
+            if (need) CopyOut(q.parameter, buffer, f.cfg.chainBlockSize);
+        }
+        MCT_FreeParameter(&q);
+        q = {};
+        s.read = (s.read + 1) % MCT_QUEUE_LENGTH;
+    }
+    rt::Yield();
+    return id;
+}
+
+uint16_t MCT_WaitMessage(uint16_t module, uint16_t* sender, void* buffer, uint16_t* length,
+                         uint16_t timeout) {
+    if (!ValidId(module)) return 0;
+    Framework& f = F();
+    ModuleSlot& s = f.slots[module];
+    auto registered = [&s] {
+        std::lock_guard lk(s.mutex);
+        return s.type != 0;
+    };
+    if (!registered()) return 0;
+    if (timeout == 0) {
+        s.wake.Drain();
+        for (;;) {
+            if (uint16_t id = MCT_ReceiveMessage(module, length, sender, buffer)) return id;
+            if (!registered()) return 0;
+            s.wake.Acquire();
+        }
+    }
+    const rt::Clock& clock = rt::GetClock();
+    const auto start = clock.Monotonic();
+    for (;;) {
+        if (uint16_t id = MCT_ReceiveMessage(module, length, sender, buffer)) return id;
+        if ((clock.Monotonic() - start).count() / 1024 > timeout) return 0;
+        if (!registered()) return 0;
+        s.wake.AcquireFor(std::chrono::milliseconds(10));
+    }
+}
+
+uint8_t MCT_RegisterServiceMessage(uint16_t type, uint16_t messageId) {
+    Framework& f = F();
+    std::lock_guard lk(f.serviceLock);
+    for (auto& e : f.services) {
+        if (e.type == 0) {
+            e = {type, messageId};
+            return MCT_OK;
+        }
+    }
+    return MCT_FAILED;
+}
+
+void MCT_FreeParameter(MctMessage* message) {
+    if (!message || !message->parameter) return;
+    Framework& f = F();
+    MctParameterBlock* p = message->parameter;
+    message->parameter = nullptr;
+    std::lock_guard lk(f.parameterLock);
+    if (p->refCount == 0) {
+        std::fputs("Free parameter without reference on message control\n", stdout);
+        return;
+    }
+    if (--p->refCount == 0) ReturnChain(f, p);
+}
+
+uint32_t MCT_FreeBlockCount(int classIndex) {
+    Framework& f = F();
+    if (classIndex < 0 || classIndex >= kMaxClasses) return 0;
+    std::lock_guard lk(f.parameterLock);
+    return f.freeCount[classIndex];
+}
+
+uint16_t MCT_QueuedCount(uint16_t module) {
+    if (!ValidId(module)) return 0;
+    ModuleSlot& s = F().slots[module];
+    std::lock_guard lk(s.mutex);
+    if (s.write == s.read) return s.queue[s.write].id ? MCT_QUEUE_LENGTH : 0;
+    return static_cast<uint16_t>((s.write + MCT_QUEUE_LENGTH - s.read) % MCT_QUEUE_LENGTH);
+}
+
+uint16_t MCT_UserCount() {
+    Framework& f = F();
+    std::lock_guard lk(f.startMutex);
+    return f.users;
+}

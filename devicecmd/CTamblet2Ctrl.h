@@ -149,6 +149,11 @@ private:
                          const std::string& password, int32_t brand, int32_t videoId,
                          int32_t groupId, int32_t setFlag);
     int32_t PostRequest(uint16_t from, uint16_t messageId, const void* record);
+    // Posts the request of slot h of pool `mode` and, for a blocking call,
+    // waits → kTbPostFailed, kTbSuccess (sent without waiting), or the
+    // blocking outcome (kTbSuccess or an error; an internal code when it
+    // gave up waiting: the slot then stays in progress).
+    int32_t Dispatch(int mode, int32_t h, const void* request, bool blocking);
     // Waits on the blocking module for the replies of `record` → 1 or an error.
     int32_t WaitBlocking(uint16_t firstId, uint16_t finalId, const HandleRecord* record,
                          int32_t timeoutSec);

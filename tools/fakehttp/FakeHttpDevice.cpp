@@ -160,6 +160,16 @@ bool FakeHttpDevice::WaitForRequests(std::size_t count, std::chrono::millisecond
     return m_cv.wait_for(lk, limit, [&] { return m_requests.size() >= count; });
 }
 
+std::size_t FakeHttpDevice::AnswersSent() const {
+    std::lock_guard lk(m_m);
+    return m_answers;
+}
+
+bool FakeHttpDevice::WaitForAnswers(std::size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock lk(m_m);
+    return m_cv.wait_for(lk, limit, [&] { return m_answers >= count; });
+}
+
 std::size_t FakeHttpDevice::Connections() const {
     std::lock_guard lk(m_m);
     return m_accepted;
@@ -274,6 +284,11 @@ void FakeHttpDevice::Serve(int fd) {
                 break;
             }
             }
+            {
+                std::lock_guard lk(m_m);
+                ++m_answers;
+            }
+            m_cv.notify_all();
             open = route.keepOpen;
         }
     }

@@ -85,6 +85,9 @@ public:
     std::size_t RequestCount() const;
     // Waits (real time, bounded) until at least `count` requests arrived.
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds limit) const;
+    // Answers written so far (Reply and Raw routes, 401s included).
+    std::size_t AnswersSent() const;
+    bool WaitForAnswers(std::size_t count, std::chrono::milliseconds limit) const;
     // Connections accepted so far, and those still open.
     std::size_t Connections() const;
     std::size_t OpenConnections() const;
@@ -108,6 +111,7 @@ private:
     std::vector<std::thread> m_connThreads;
     std::vector<int> m_openFds;
     std::size_t m_accepted = 0;
+    std::size_t m_answers = 0;
 };
 
 // Parses "METHOD target HTTP/x.y" and the headers of one request whose

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -109,6 +110,26 @@ TEST_F(TambletTest, SilentDeviceTimesOutOnTheClock) {
     EXPECT_EQ(General("/hang", 1), kTbTimedOut);
     stepper.join();
     EXPECT_EQ(m_ctrl.GetHandleIDCount(1), 256);  // freed
+}
+
+TEST_F(TambletTest, BlockingCallGivesUpWhenTheEngineNeverAnswers) {
+    m_device.AddRoute({"GET", "/", 200, {}, "", Route::Mode::Silent});
+    m_ctrl.SetCGITimeout(5);
+    std::atomic<bool> returned{false};
+    std::thread stopper([this, &returned] {
+        if (!m_device.WaitForRequests(1, std::chrono::seconds(10))) return;
+        CGI_Deinit();  // the engine stops: running requests get no final reply
+        for (int i = 0; i < 500 && !returned; ++i) {
+            m_clock.Advance(std::chrono::seconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    EXPECT_EQ(General("/hang", 1), kTbTimedOut);
+    returned = true;
+    stopper.join();
+    // The slot is not handed out again while the request may still be written.
+    EXPECT_EQ(m_ctrl.HandleStateOf(1, 0), kInProgress);
+    EXPECT_EQ(m_ctrl.GetHandleIDCount(1), 255);
 }
 
 TEST_F(TambletTest, ZeroTimeOutMeansTwentySeconds) {

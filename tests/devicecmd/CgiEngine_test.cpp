@@ -130,6 +130,20 @@ TEST_F(EngineTest, TransmitReplyFillingTheBufferFailsAndAShorterOneIsKept) {
     EXPECT_EQ(std::string(buffer.data(), capacity - 1), std::string(capacity - 1, 'k'));
 }
 
+TEST_F(EngineTest, RequestWaitsForAFreeContextAndHoldsUpLaterOnes) {
+    m_device.AddRoute({"GET", "/hang", 200, {}, "", Route::Mode::Silent});
+    m_device.AddRoute({"GET", "/", 200, {}, "OK"});
+    char buffers[6][64];
+    TransmitRequest reqs[6];
+    for (int i = 0; i < 5; ++i) SendTransmit(reqs[i], "/hang", buffers[i], 64);  // 4 contexts
+    SendTransmit(reqs[5], "/quick", buffers[5], 64);
+    ASSERT_TRUE(m_device.WaitForRequests(4, std::chrono::seconds(10)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(m_device.RequestCount(), 4u);  // the fifth waits, and the sixth behind it
+    m_clock.Advance(std::chrono::seconds(30));
+    ASSERT_TRUE(m_device.WaitForRequests(6, std::chrono::seconds(10)));
+}
+
 TEST_F(EngineTest, CameraInitSendsEachMessageWithItsMethod) {
     m_device.AddRoute({"*", "/", 200, {}, "OK"});
     SendCameraInit(kInitBrand);

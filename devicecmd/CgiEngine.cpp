@@ -107,10 +107,10 @@ CgiProfileLoader g_loader;
 CgiGroupRunner g_groupRunner;
 std::atomic<bool> g_diagnostics{true};
 
-void Diagnose(int composeStatus, std::string_view packet) {
+void Diagnose(int composeStatus, std::string_view packet, const char* user, const char* password) {
     if (!g_diagnostics) return;
     std::printf("Http Compose Status:%d\n", composeStatus);
-    std::printf("Http Packet:%s\n", RedactedRequest(packet).c_str());
+    std::printf("Http Packet:%s\n", RedactedRequest(packet, user, password).c_str());
     std::fflush(stdout);
 }
 
@@ -165,7 +165,8 @@ int32_t StartTransmit(Engine& e, TransmitContext* ctx) {
         rc = CGI_ComposeRequest("GET", req->path, req->userName, req->password, req->ipAddress,
                                 nullptr, nullptr, &length, ctx->text);
     }
-    Diagnose(rc, rc == 0 ? std::string_view(ctx->text, static_cast<std::size_t>(length)) : "");
+    Diagnose(rc, rc == 0 ? std::string_view(ctx->text, static_cast<std::size_t>(length)) : "",
+             req->userName, req->password);
     // A request that does not fit its buffer is not sent at all.
     if (rc != 0 || ctx->capacity == 0) return kCgiCannotStart;
     rt::Status st = ctx->exchange.Start(*e.loop, req->ipAddress, req->httpPort,
@@ -222,8 +223,10 @@ void InitDone(void* user, int index, long bytes, char** next, std::size_t* nextC
 // template's own "$" or "@"; the user name and password are put in after the
 // split, so a "$" or "@" in them changes nothing, and percent-encoded where
 // they land in the URL.
-int ComposeInitMessage(const std::string& templ, const CameraInitRequest& req, const char* user,
-                       const char* password, const std::string& cookie, char* out, int* length) {
+int ComposeInitMessage(const std::string& templ, const CameraInitRequest& req,
+                       const std::string& cookie, char* out, int* length) {
+    const char* user = req.userName;
+    const char* password = req.password;
     // Markers stand for the credentials until the text is split.
     std::string text = ReplaceCredentials(ReplaceChannel(templ, req.channel), "\x01", "\x02", false);
     auto fill = [&](const std::string& part, bool url) {
@@ -288,13 +291,9 @@ int32_t StartCameraInit(Engine& e, CameraInitContext* ctx, bool& empty) {
         m.ended = false;
         m.requestLength = static_cast<int>(sizeof m.request);
         int rc = ComposeInitMessage(profile->cameraInitMessages[static_cast<std::size_t>(i)], req,
-                                    req.userName, req.password, cookie, m.request,
-                                    &m.requestLength);
-        char shown[kInitBufferSize * 2];
-        int shownLength = static_cast<int>(sizeof shown);
-        ComposeInitMessage(profile->cameraInitMessages[static_cast<std::size_t>(i)], req, "****",
-                           "****", cookie.empty() ? "" : "****", shown, &shownLength);
-        Diagnose(rc, rc == 0 ? std::string_view(shown, static_cast<std::size_t>(shownLength)) : "");
+                                    cookie, m.request, &m.requestLength);
+        Diagnose(rc, rc == 0 ? std::string_view(m.request, static_cast<std::size_t>(m.requestLength)) : "",
+                 req.userName, req.password);
         if (rc != 0) return kCgiCannotStart;
     }
     for (int i = 0; i < ctx->count; ++i) {

@@ -50,15 +50,33 @@ int CGI_ComposeRequest(const char* method, const char* path, const char* user,
     return 0;
 }
 
-std::string RedactedRequest(std::string_view request) {
-    static constexpr std::string_view kAuth = "Authorization: Basic ";
-    std::string out(request);
-    std::size_t at = out.find(kAuth);
-    if (at != std::string::npos) {
-        std::size_t from = at + kAuth.size();
-        std::size_t end = out.find("\r\n", from);
-        out.replace(from, (end == std::string::npos ? out.size() : end) - from, "****");
+std::string RedactedRequest(std::string_view request, std::string_view user,
+                            std::string_view password) {
+    static constexpr std::string_view kMask = "****";
+    std::size_t headEnd = request.find("\r\n\r\n");
+    std::size_t bodyLength = 0;
+    if (headEnd != std::string_view::npos) {
+        headEnd += 4;
+        bodyLength = request.size() - headEnd;
     }
+    std::string out(request.substr(0, headEnd));
+    for (std::string_view header : {"Authorization: Basic ", "Cookie: "}) {
+        std::size_t at = out.find(header);
+        if (at == std::string::npos) continue;
+        std::size_t from = at + header.size();
+        std::size_t end = out.find("\r\n", from);
+        out.replace(from, (end == std::string::npos ? out.size() : end) - from, kMask);
+    }
+    for (std::string_view secret : {user, password}) {
+        if (secret.empty()) continue;
+        for (const std::string& form : {std::string(secret), PercentEncode(secret)}) {
+            for (std::size_t pos = 0; (pos = out.find(form, pos)) != std::string::npos;) {
+                out.replace(pos, form.size(), kMask);
+                pos += kMask.size();
+            }
+        }
+    }
+    if (bodyLength) out += "[body: " + std::to_string(bodyLength) + " bytes]";
     return out;
 }
 

@@ -26,9 +26,12 @@ int CGI_ComposeRequest(const char* method, const char* path, const char* user,
                        const char* password, const char* host, const char* extraHeader,
                        const char* body, int* capacity, char* buffer);
 
-// The composed request as it may be shown in a diagnostic line: the value of
-// the Authorization header is masked.
-std::string RedactedRequest(std::string_view request);
+// The composed request as it may be shown in a diagnostic line: the request
+// line and headers with the Authorization value and every occurrence of the
+// user name and password (as given or percent-encoded) masked; a body is
+// shown by its length only (commands may carry other secrets).
+std::string RedactedRequest(std::string_view request, std::string_view user = {},
+                            std::string_view password = {});
 
 // Reads "HTTP/x.y code" at the start of a reply. For code 200 the header
 // block must be complete; its Content-Length (or Content-length) header sets

@@ -43,10 +43,14 @@ TEST(HttpCompose, RequestTextIsExact) {
 }
 
 TEST(HttpCompose, DiagnosticCopyHidesCredentials) {
-    std::string req = Compose("GET", "/", "admin", "secret", "h", nullptr, nullptr);
-    std::string shown = RedactedRequest(req);
-    EXPECT_EQ(shown.find(rt::Base64Encode("admin:secret")), std::string::npos);
-    EXPECT_NE(shown.find("Authorization: Basic ****\r\nHost: h"), std::string::npos);
+    std::string req = Compose("POST", "/set?u=admin&p=se%20cret", "admin", "se cret", "h",
+                              "Content-Length: 9\r\n", "pw=hidden");
+    EXPECT_EQ(RedactedRequest(req, "admin", "se cret"),
+              "POST /set?u=****&p=**** HTTP/1.1\r\nAuthorization: Basic ****\r\nHost: h\r\n"
+              "Content-Length: 9\r\n\r\n[body: 9 bytes]");
+    std::string cookie = Compose("GET", "/", "a", "b", nullptr, "Cookie: NOBSESS=xyz\r\n", nullptr);
+    EXPECT_EQ(RedactedRequest(cookie),
+              "GET / HTTP/1.1\r\nAuthorization: Basic ****\r\nCookie: ****\r\n\r\n");
 }
 
 TEST(HttpParse, StatusLineAndHeaderBlock) {

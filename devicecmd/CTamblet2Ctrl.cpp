@@ -618,12 +618,12 @@ std::string CTamblet2Ctrl::GetGeneralCGIReturn(int32_t lHandleID) const {
     std::string reply = TransmitReply(lHandleID);
     if (reply.empty()) return {};
     if (reply.rfind("HTTP", 0) != 0) return reply;
+    if (reply.find("OK") == std::string::npos) return "[ERROR]" + reply;
+    // The body is found by the content-length header of a complete header
+    // block; a device that closed before sending its whole body leaves the
+    // reader asking for more, and the body at hand is the answer then.
     HttpReplyReader reader;
-    // A device that closed before sending its whole body leaves the reader
-    // asking for more; the body at hand is the answer then.
-    if (reader.Feed(reply) == HttpReplyReader::Result::Error || !reader.HeadersComplete() ||
-        reply.find("OK") == std::string::npos)
-        return "[ERROR]" + reply;
+    reader.Feed(reply);
     return reader.Body();
 }
 

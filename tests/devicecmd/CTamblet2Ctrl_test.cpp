@@ -71,6 +71,7 @@ TEST_F(TambletTest, BlockingGeneralRequestsByDeviceAnswer) {
     m_device.AddRoute({"GET", "/gone", 404, {}, "Not Found"});
     m_device.AddRoute({"GET", "/raw", 200, {}, "no http here", Route::Mode::Raw});
     m_device.AddRoute({"GET", "/short", 200, {{"Content-Length", "50"}}, "OK but short"});
+    m_device.AddRoute({"GET", "/nolength", 200, {}, "OK", Route::Mode::Reply, {}, false, false});
     struct Case {
         std::string path;
         std::string expected;  // GetGeneralCGIReturn
@@ -80,6 +81,7 @@ TEST_F(TambletTest, BlockingGeneralRequestsByDeviceAnswer) {
         {"/gone", "[ERROR]HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot Found"},
         {"/raw", "no http here"},
         {"/short", "OK but short"},  // the device closed before its whole body came
+        {"/nolength", ""},           // no content length: no body
     };
     for (const Case& c : cases) {
         int32_t h = General(c.path, 1);

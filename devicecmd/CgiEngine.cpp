@@ -145,7 +145,9 @@ void TransmitDone(void* user, int, long bytes, char** next, std::size_t* nextCap
         return;
     }
     if (bytes == 0) return FinishTransmit(ctx, kCgiOk);
-    FinishTransmit(ctx, bytes == kExchangeTimedOut ? kCgiTimedOut : kCgiBadReply);
+    // A refused connection or a broken one ends the request at once, with the
+    // status its time-out would have given later.
+    FinishTransmit(ctx, kCgiTimedOut);
 }
 
 int32_t StartTransmit(Engine& e, TransmitContext* ctx) {
@@ -216,7 +218,7 @@ void InitDone(void* user, int index, long bytes, char** next, std::size_t* nextC
             return EndInitMessage(ctx, index, kCgiBadReply);
         return EndInitMessage(ctx, index, code == 200 || code == 204 ? kCgiOk : code);
     }
-    EndInitMessage(ctx, index, bytes == kExchangeTimedOut ? kCgiTimedOut : kCgiBadReply);
+    EndInitMessage(ctx, index, kCgiTimedOut);  // time-out, or a refused or broken connection
 }
 
 // Composes one initialisation message. The method is chosen by the

@@ -179,7 +179,8 @@ TEST_F(TambletTest, RefusedClosedAndUnstartableConnections) {
         ASSERT_TRUE(gone.Start());
         port = gone.Port();
     }
-    EXPECT_EQ(m_ctrl.GeneralCGI("127.0.0.1", port, kUser, kPassword, 1, "/", "", "", 1, 0), kTbFailed);
+    // Refused: reported at once, as the time-out would report it later.
+    EXPECT_EQ(m_ctrl.GeneralCGI("127.0.0.1", port, kUser, kPassword, 1, "/", "", "", 1, 0), kTbTimedOut);
     EXPECT_EQ(General("/", 1, "not-an-address"), kTbCannotStart);
 
     m_device.AddRoute({"GET", "/close", 200, {}, "", Route::Mode::CloseAtOnce});

@@ -92,10 +92,11 @@ protected:
                                   sizeof address), MCT_OK);
     }
 
-    void SendCameraInit(int32_t brand, const char* user = "ad min", const char* password = "p@ss&1") {
+    void SendCameraInit(int32_t brand, const char* user = "ad min", const char* password = "p@ss&1",
+                        uint16_t port = 0) {
         CameraInitRequest req{};
         CopyField(req.ipAddress, "127.0.0.1");
-        req.httpPort = m_device.Port();
+        req.httpPort = port ? port : m_device.Port();
         CopyField(req.userName, user);
         CopyField(req.password, password);
         req.brand = brand;
@@ -186,6 +187,16 @@ TEST_F(EngineTest, CameraInitKeepsOnlyRefusalAndTimeOut) {
     ASSERT_TRUE(m_device.WaitForRequests(before + 3, std::chrono::seconds(10)));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     m_clock.Advance(std::chrono::seconds(20));  // a request time-out of 0 means 20 s
+    EXPECT_EQ(FinalStatus(kMsgCameraInitFinalReply), kCgiTimedOut);
+
+    // A refused connection ends at once, with the status of a time-out.
+    uint16_t closed;
+    {
+        fakehttp::FakeHttpDevice gone;
+        ASSERT_TRUE(gone.Start());
+        closed = gone.Port();
+    }
+    SendCameraInit(kInitBrand, "u", "p", closed);
     EXPECT_EQ(FinalStatus(kMsgCameraInitFinalReply), kCgiTimedOut);
 }
 

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <netdb.h>
 #include <netinet/in.h>
 
 #include <cerrno>
@@ -45,6 +46,27 @@ Status HostIPv4(std::string& address) {
     auto list = ListIPv4Interfaces();
     if (list.empty() && errno != 0) return FromErrno(errno);
     return SelectHostIPv4(list, address);
+}
+
+Status ResolveIPv4(const std::string& host, std::string& address) {
+    if (host.empty()) return kInvalidArgument;
+    in_addr parsed{};
+    if (inet_pton(AF_INET, host.c_str(), &parsed) == 1) {
+        address = host;
+        return kSuccess;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* result = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0 || !result) return kResolveFailed;
+    char text[INET_ADDRSTRLEN] = {};
+    auto* sin = reinterpret_cast<const sockaddr_in*>(result->ai_addr);
+    const bool ok = inet_ntop(AF_INET, &sin->sin_addr, text, sizeof text) != nullptr;
+    freeaddrinfo(result);
+    if (!ok) return kResolveFailed;
+    address = text;
+    return kSuccess;
 }
 
 }  // namespace rt

@@ -27,4 +27,10 @@ Status SelectHostIPv4(const std::vector<InterfaceAddress>& list, std::string& ad
 // cannot be listed.
 Status HostIPv4(std::string& address);
 
+// The dotted IPv4 text of a host given by dotted text or by name. A dotted
+// text is taken as it is; a name is looked up with the system's resolver
+// (blocking: call it on a worker thread). kResolveFailed when the name has
+// no IPv4 address, kInvalidArgument for an empty text.
+Status ResolveIPv4(const std::string& host, std::string& address);
+
 }  // namespace rt

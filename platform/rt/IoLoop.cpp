@@ -1,6 +1,11 @@
 #include "platform/rt/IoLoop.h"
 
 #include <asio.hpp>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <atomic>
 #include <map>
@@ -213,6 +218,19 @@ Status TcpSocket::SetNoDelay(bool on) {
     asio::error_code ec;
     m_impl->sock.set_option(asio::ip::tcp::no_delay(on), ec);
     return ToStatus(ec);
+}
+
+Status TcpSocket::SetKeepAlive(bool on, std::chrono::milliseconds idle, std::chrono::milliseconds interval) {
+    asio::error_code ec;
+    m_impl->sock.set_option(asio::socket_base::keep_alive(on), ec);
+    if (ec || !on) return ToStatus(ec);
+    const int fd = m_impl->sock.native_handle();
+    const int idleSec = std::max<int>(1, static_cast<int>(idle.count() / 1000));
+    const int intervalSec = std::max<int>(1, static_cast<int>(interval.count() / 1000));
+    if (setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleSec, sizeof idleSec) != 0 ||
+        setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSec, sizeof intervalSec) != 0)
+        return FromErrno(errno);
+    return kSuccess;
 }
 
 Endpoint TcpSocket::Local() const {

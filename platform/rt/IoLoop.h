@@ -89,6 +89,10 @@ public:
 
     bool IsOpen() const;
     Status SetNoDelay(bool on);
+    // Keep-alive on or off; with on, probes start after `idle` of silence and
+    // repeat every `interval` (whole seconds, at least 1).
+    Status SetKeepAlive(bool on, std::chrono::milliseconds idle = std::chrono::milliseconds(10000),
+                        std::chrono::milliseconds interval = std::chrono::milliseconds(5000));
     Endpoint Local() const;
     Endpoint Remote() const;
 

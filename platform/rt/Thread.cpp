@@ -99,4 +99,40 @@ uint32_t Semaphore::Count() const {
     return m_count;
 }
 
+Event::Event(Mode mode, bool initiallySet) : m_auto(mode == Mode::AutoReset), m_set(initiallySet) {}
+
+void Event::Set() {
+    {
+        std::lock_guard lk(m_m);
+        m_set = true;
+    }
+    if (m_auto)
+        m_cv.notify_one();
+    else
+        m_cv.notify_all();
+}
+
+void Event::Reset() {
+    std::lock_guard lk(m_m);
+    m_set = false;
+}
+
+void Event::Wait() {
+    std::unique_lock lk(m_m);
+    m_cv.wait(lk, [this] { return m_set; });
+    if (m_auto) m_set = false;
+}
+
+bool Event::WaitFor(std::chrono::microseconds timeout) {
+    std::unique_lock lk(m_m);
+    if (!m_cv.wait_for(lk, timeout, [this] { return m_set; })) return false;
+    if (m_auto) m_set = false;
+    return true;
+}
+
+bool Event::IsSet() const {
+    std::lock_guard lk(m_m);
+    return m_set;
+}
+
 }  // namespace rt

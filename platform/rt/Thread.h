@@ -6,6 +6,11 @@
 //   rt::Semaphore       a counting semaphore with a maximum; a release at the
 //                       maximum is clamped (several releases may collapse into
 //                       one wake-up, so a waiter must drain its work after it)
+//   rt::Event           a set/reset flag that threads wait for (manual reset,
+//                       or auto reset: one waiter takes it and clears it)
+//
+// Any thread may use the runtime: there is no step that registers a thread
+// (a host's own thread, a window thread) before it calls in.
 //
 // All of them are usable with std::lock_guard / std::unique_lock.
 #pragma once
@@ -108,6 +113,25 @@ private:
     std::condition_variable m_cv;
     uint32_t m_count;
     const uint32_t m_max;
+};
+
+class Event {
+public:
+    enum class Mode { ManualReset, AutoReset };
+    explicit Event(Mode mode = Mode::AutoReset, bool initiallySet = false);
+
+    void Set();
+    void Reset();
+    // Waits until set; an auto-reset event is cleared by the waiter it releases.
+    void Wait();
+    bool WaitFor(std::chrono::microseconds timeout);
+    bool IsSet() const;
+
+private:
+    mutable std::mutex m_m;
+    std::condition_variable m_cv;
+    const bool m_auto;
+    bool m_set;
 };
 
 }  // namespace rt

@@ -35,6 +35,15 @@ TEST(HostAddress, ThisHostHasAnAddress) {
     EXPECT_FALSE(address.empty());
 }
 
+TEST(HostAddress, ResolvesDottedTextAndNames) {
+    std::string address;
+    EXPECT_EQ(rt::ResolveIPv4("192.168.1.20", address), rt::kSuccess);
+    EXPECT_EQ(address, "192.168.1.20");
+    EXPECT_EQ(rt::ResolveIPv4("localhost", address), rt::kSuccess);  // from the hosts file
+    EXPECT_EQ(address.rfind("127.", 0), 0u) << address;
+    EXPECT_EQ(rt::ResolveIPv4("", address), rt::kInvalidArgument);
+}
+
 TEST(Status, KeepsTheNumbersPeersKnow) {
     EXPECT_EQ(rt::kPending, 70002);
     EXPECT_EQ(rt::kInvalidArgument, 70004);

@@ -105,6 +105,7 @@ TEST_F(TcpLoopback, ExchangesDataBothWaysAndReportsThePeerClosing) {
     EXPECT_EQ(client.Remote().port, listener.Port());
     EXPECT_EQ(server.Remote().port, client.Local().port);
     EXPECT_EQ(client.SetNoDelay(true), rt::kSuccess);
+    EXPECT_EQ(server.SetKeepAlive(true, 10000ms, 5000ms), rt::kSuccess);
 
     const std::string request = "GET /camstatus.cgi HTTP/1.1\r\n\r\n";
     char buf[256];

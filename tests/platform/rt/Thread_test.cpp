@@ -114,4 +114,21 @@ TEST(Mutex, RecursiveMutexLetsItsOwnerLockAgain) {
     EXPECT_FALSE(otherGotIt.load());
 }
 
+TEST(Event, AutoResetReleasesOneWaiterManualResetStaysSet) {
+    rt::Event autoEvent(rt::Event::Mode::AutoReset);
+    EXPECT_FALSE(autoEvent.WaitFor(std::chrono::microseconds(0)));
+    autoEvent.Set();
+    EXPECT_TRUE(autoEvent.WaitFor(std::chrono::microseconds(0)));
+    EXPECT_FALSE(autoEvent.IsSet());
+
+    rt::Event manual(rt::Event::Mode::ManualReset);
+    rt::Thread setter("setter", [&] { manual.Set(); });
+    manual.Wait();
+    setter.Join();
+    EXPECT_TRUE(manual.IsSet());
+    EXPECT_TRUE(manual.WaitFor(std::chrono::microseconds(0)));
+    manual.Reset();
+    EXPECT_FALSE(manual.IsSet());
+}
+
 }  // namespace

@@ -1,0 +1,79 @@
+// The CGI engine: the part of the device command component that does the
+// network work. It is a module of the message framework with two threads:
+// "CGI_Message" takes requests (0x1801 group command, 0x1804 transmit or
+// general request, 0x180A camera initialisation), starts them and posts the
+// first reply; "CGI_PollEvent" drives the I/O loop on which every exchange
+// runs and posts the final replies. Replies go to the module that sent the
+// request and echo the request's tag and address (EngineReply).
+//
+// The engine exists once per process and is started and stopped by
+// reference count: the first CGI_Init starts it, the matching last
+// CGI_Deinit stops it (running requests then get no final reply).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "devicecmd/CgiTypes.h"
+
+namespace rt {
+class IoLoop;
+}  // namespace rt
+
+namespace tamblet {
+
+// What the engine knows of one brand. The brand template engine fills the
+// rest of the profile from its built-in texts.
+struct BrandCgiProfile {
+    int32_t brandId = 0;
+    std::string brandName;
+    // Request paths a camera initialisation sends, in order: "#" the channel,
+    // "<u>"/"<w>" user and password; a "$" makes a POST (body after it), an
+    // "@" a PUT whose body is the query after it converted to XML.
+    std::vector<std::string> cameraInitMessages;
+};
+
+// Loads the profiles for CGI_Init: the profile path (may be empty) and the
+// brand list (empty: every brand). False when they could not be loaded.
+using CgiProfileLoader = std::function<bool(const std::string& path, const std::vector<int>& brands,
+                                            std::vector<BrandCgiProfile>& out)>;
+// Installs the loader the next start uses; an empty one loads no brand.
+void CGI_SetProfileLoader(CgiProfileLoader loader);
+
+// Runs a group command whose brand has a profile: → the start status (0 when
+// started; the runner then posts the final reply 0x1803 itself).
+using CgiGroupRunner = std::function<int32_t(GroupRequest* request, uint16_t replyModule,
+                                             const BrandCgiProfile& profile)>;
+// Installs the runner of group commands; without one every group command of
+// a known brand is answered with kCgiNoGroup.
+void CGI_SetGroupRunner(CgiGroupRunner runner);
+
+// → 0, or -1 when the profiles could not be loaded. Only the first call
+// starts the engine; every successful call counts.
+int CGI_Init(int contexts, const char* profilePath, const int* brandList, int brandCount);
+// → 0. The call that brings the count to 0 stops the engine.
+int CGI_Deinit();
+int CGI_StartCount();
+
+// Posts an EngineReply from the engine's module. → the framework's result.
+uint8_t CGI_PostReply(uint16_t destination, uint16_t messageId, uintptr_t value, int32_t status,
+                      const char* text, uintptr_t record);
+
+// The engine's module id (0xFFFF when not running), its loaded profiles and
+// its I/O loop (for the group engine's sub-requests).
+uint16_t CGI_ModuleId();
+const BrandCgiProfile* CGI_FindProfile(int32_t brand);
+rt::IoLoop* CGI_IoLoop();
+
+// Sub-request statuses (HTTP codes, 0 and engine statuses) → one group
+// status: any 401 → -6; 302/404 without any 0 → -7; then the first -5, -11
+// or other non-zero status other than 404 → -5, -11, -8; else 0.
+int32_t CGI_CombineStatus(const int32_t* statuses, int count);
+
+// Diagnostic lines ("Http Compose Status", "Http Packet") on the standard
+// output; on by default.
+void CGI_SetDiagnostics(bool on);
+
+}  // namespace tamblet

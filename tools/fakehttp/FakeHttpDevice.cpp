@@ -1,0 +1,303 @@
+#include "tools/fakehttp/FakeHttpDevice.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <sstream>
+
+#include "platform/rt/Codec.h"
+
+namespace fakehttp {
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t");
+    std::size_t e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+bool SendAll(int fd, const std::string& data) {
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+const char* Reason(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+}  // namespace
+
+std::string RecordedRequest::Header(const std::string& name) const {
+    std::string want = Lower(name);
+    for (const auto& [k, v] : headers)
+        if (Lower(k) == want) return v;
+    return {};
+}
+
+bool ParseRequest(const std::string& text, RecordedRequest& out) {
+    std::size_t end = text.find("\r\n\r\n");
+    std::size_t headEnd = end == std::string::npos ? text.size() : end;
+    std::istringstream in(text.substr(0, headEnd));
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream rl(line);
+    if (!(rl >> out.method >> out.target >> out.version)) return false;
+    if (out.version.rfind("HTTP/", 0) != 0) return false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        out.headers.emplace_back(line.substr(0, colon), Trim(line.substr(colon + 1)));
+    }
+    out.body = end == std::string::npos ? std::string() : text.substr(end + 4);
+    return true;
+}
+
+FakeHttpDevice::FakeHttpDevice() = default;
+
+FakeHttpDevice::~FakeHttpDevice() { Stop(); }
+
+bool FakeHttpDevice::Start(uint16_t port) {
+    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_listen < 0) return false;
+    int one = 1;
+    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(m_listen, 128) != 0) {
+        ::close(m_listen);
+        m_listen = -1;
+        return false;
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_port = ntohs(addr.sin_port);
+    m_stopping = false;
+    m_acceptThread = std::thread([this] { AcceptLoop(); });
+    return true;
+}
+
+void FakeHttpDevice::Stop() {
+    if (m_listen < 0) return;
+    m_stopping = true;
+    if (m_acceptThread.joinable()) m_acceptThread.join();
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lk(m_m);
+        for (int fd : m_openFds) ::shutdown(fd, SHUT_RDWR);
+        threads.swap(m_connThreads);
+    }
+    for (auto& t : threads) t.join();
+    ::close(m_listen);
+    m_listen = -1;
+}
+
+void FakeHttpDevice::SetCredentials(std::string user, std::string password) {
+    std::lock_guard lk(m_m);
+    m_checkAuth = true;
+    m_expectedAuth = "Basic " + rt::Base64Encode(user + ":" + password);
+}
+
+void FakeHttpDevice::ClearCredentials() {
+    std::lock_guard lk(m_m);
+    m_checkAuth = false;
+}
+
+void FakeHttpDevice::AddRoute(Route route) {
+    std::lock_guard lk(m_m);
+    m_routes.push_back(std::move(route));
+}
+
+void FakeHttpDevice::ClearRoutes() {
+    std::lock_guard lk(m_m);
+    m_routes.clear();
+}
+
+std::vector<RecordedRequest> FakeHttpDevice::Requests() const {
+    std::lock_guard lk(m_m);
+    return m_requests;
+}
+
+std::size_t FakeHttpDevice::RequestCount() const {
+    std::lock_guard lk(m_m);
+    return m_requests.size();
+}
+
+bool FakeHttpDevice::WaitForRequests(std::size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock lk(m_m);
+    return m_cv.wait_for(lk, limit, [&] { return m_requests.size() >= count; });
+}
+
+std::size_t FakeHttpDevice::AnswersSent() const {
+    std::lock_guard lk(m_m);
+    return m_answers;
+}
+
+bool FakeHttpDevice::WaitForAnswers(std::size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock lk(m_m);
+    return m_cv.wait_for(lk, limit, [&] { return m_answers >= count; });
+}
+
+std::size_t FakeHttpDevice::Connections() const {
+    std::lock_guard lk(m_m);
+    return m_accepted;
+}
+
+std::size_t FakeHttpDevice::OpenConnections() const {
+    std::lock_guard lk(m_m);
+    return m_openFds.size();
+}
+
+void FakeHttpDevice::AcceptLoop() {
+    while (!m_stopping) {
+        pollfd p{m_listen, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        int fd = ::accept(m_listen, nullptr, nullptr);
+        if (fd < 0) continue;
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        std::lock_guard lk(m_m);
+        ++m_accepted;
+        m_openFds.push_back(fd);
+        m_connThreads.emplace_back([this, fd] { Serve(fd); });
+    }
+}
+
+Route FakeHttpDevice::Match(const RecordedRequest& req) const {
+    for (const Route& r : m_routes) {
+        bool methodOk = r.method.empty() || r.method == "*" || r.method == req.method;
+        if (methodOk && req.target.rfind(r.pathPrefix, 0) == 0) return r;
+    }
+    Route none;
+    none.status = 404;
+    none.body = "Not Found";
+    none.requireAuth = false;
+    return none;
+}
+
+void FakeHttpDevice::Serve(int fd) {
+    std::string pending;
+    char buf[4096];
+    bool open = true;
+    // Reads more bytes; false when the peer closed, the device stops or an
+    // error occurred.
+    auto readMore = [&]() -> bool {
+        while (!m_stopping) {
+            pollfd p{fd, POLLIN, 0};
+            int r = ::poll(&p, 1, 20);
+            if (r == 0) continue;
+            if (r < 0) return false;
+            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) return false;
+            pending.append(buf, static_cast<std::size_t>(n));
+            return true;
+        }
+        return false;
+    };
+    while (open) {
+        std::size_t end;
+        while ((end = pending.find("\r\n\r\n")) == std::string::npos)
+            if (!readMore()) goto done;
+        {
+            RecordedRequest req;
+            std::string head = pending.substr(0, end + 4);
+            ParseRequest(head, req);
+            std::size_t bodyLength = 0;
+            std::string cl = req.Header("Content-Length");
+            if (!cl.empty()) bodyLength = static_cast<std::size_t>(std::stoul(cl));
+            while (pending.size() < end + 4 + bodyLength)
+                if (!readMore()) break;
+            std::size_t total = std::min(pending.size(), end + 4 + bodyLength);
+            req.body = pending.substr(end + 4, total - end - 4);
+            req.raw = pending.substr(0, total);
+            pending.erase(0, total);
+
+            Route route;
+            {
+                std::lock_guard lk(m_m);
+                route = Match(req);
+                if (m_checkAuth && route.requireAuth)
+                    req.authorised = req.Header("Authorization") == m_expectedAuth;
+                m_requests.push_back(req);
+            }
+            m_cv.notify_all();
+            if (!req.authorised) {
+                route = Route{};
+                route.status = 401;
+                route.headers = {{"WWW-Authenticate", "Basic realm=\"device\""}};
+                route.body = "Unauthorized";
+            }
+            if (route.delay.count() > 0) std::this_thread::sleep_for(route.delay);
+            switch (route.mode) {
+            case Route::Mode::CloseAtOnce: goto done;
+            case Route::Mode::Silent:
+                while (readMore()) {
+                }
+                goto done;
+            case Route::Mode::Raw:
+                if (!SendAll(fd, route.body)) goto done;
+                break;
+            case Route::Mode::Reply: {
+                std::string out = "HTTP/1.1 " + std::to_string(route.status) + " " +
+                                  Reason(route.status) + "\r\n";
+                bool hasLength = false;
+                for (const auto& [k, v] : route.headers) {
+                    out += k + ": " + v + "\r\n";
+                    if (Lower(k) == "content-length") hasLength = true;
+                }
+                if (route.addContentLength && !hasLength && route.status != 204)
+                    out += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+                out += "\r\n" + route.body;
+                if (!SendAll(fd, out)) goto done;
+                break;
+            }
+            }
+            {
+                std::lock_guard lk(m_m);
+                ++m_answers;
+            }
+            m_cv.notify_all();
+            open = route.keepOpen;
+        }
+    }
+done:
+    {
+        std::lock_guard lk(m_m);
+        m_openFds.erase(std::remove(m_openFds.begin(), m_openFds.end(), fd), m_openFds.end());
+    }
+    ::close(fd);
+}
+
+}  // namespace fakehttp

@@ -1,0 +1,122 @@
+// A scriptable HTTP/1.1 device on loopback, for tests of everything that
+// talks HTTP to recorders and cameras.
+//
+//   fakehttp::FakeHttpDevice dev;
+//   dev.SetCredentials("admin", "secret");          // Basic authorisation checked
+//   dev.AddRoute({"GET", "/cgi-bin/param.cgi", 200, {{"Content-Type", "text/plain"}}, "OK"});
+//   dev.Start();                                      // 127.0.0.1, a free port
+//   ... requests to 127.0.0.1:dev.Port() ...
+//   auto seen = dev.Requests();                       // every request, in order
+//
+// Routes are matched in the order added by method ("" or "*" for any) and
+// path prefix (the request target, query included). A request that matches
+// none gets 404. Each connection runs on its own thread; the device reads one
+// request (headers, then a body of Content-Length bytes), answers as the
+// route says, and then closes or keeps the connection open for the next one.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace fakehttp {
+
+struct Route {
+    std::string method;       // "" or "*" matches any
+    std::string pathPrefix;   // matched against the start of the request target
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // How the device answers.
+    enum class Mode {
+        Reply,          // status line, headers (Content-Length added unless given), body
+        Raw,            // `body` is sent as it stands (non-HTTP or hand-made replies)
+        Silent,         // reads the request and never answers (until the peer closes)
+        CloseAtOnce,    // closes without a byte
+    } mode = Mode::Reply;
+    std::chrono::milliseconds delay{0};  // real wait before answering
+    bool keepOpen = false;               // after the answer: wait for another request
+    bool addContentLength = true;
+    bool requireAuth = true;             // checked only when credentials are set
+};
+
+struct RecordedRequest {
+    std::string method;
+    std::string target;                  // path with query
+    std::string version;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string raw;                     // the bytes as received
+    bool authorised = true;
+
+    // The first header of that name (case-insensitive), or "".
+    std::string Header(const std::string& name) const;
+};
+
+class FakeHttpDevice {
+public:
+    FakeHttpDevice();
+    ~FakeHttpDevice();
+    FakeHttpDevice(const FakeHttpDevice&) = delete;
+    FakeHttpDevice& operator=(const FakeHttpDevice&) = delete;
+
+    // Listens on 127.0.0.1 (port 0 picks a free one). False when it cannot.
+    bool Start(uint16_t port = 0);
+    // Closes the listener and every connection, and waits for their threads.
+    void Stop();
+    uint16_t Port() const noexcept { return m_port; }
+
+    // Requests then need "Authorization: Basic base64(user:password)";
+    // others get 401 with a WWW-Authenticate header.
+    void SetCredentials(std::string user, std::string password);
+    void ClearCredentials();
+    void AddRoute(Route route);
+    void ClearRoutes();
+
+    std::vector<RecordedRequest> Requests() const;
+    std::size_t RequestCount() const;
+    // Waits (real time, bounded) until at least `count` requests arrived.
+    bool WaitForRequests(std::size_t count, std::chrono::milliseconds limit) const;
+    // Answers written so far (Reply and Raw routes, 401s included).
+    std::size_t AnswersSent() const;
+    bool WaitForAnswers(std::size_t count, std::chrono::milliseconds limit) const;
+    // Connections accepted so far, and those still open.
+    std::size_t Connections() const;
+    std::size_t OpenConnections() const;
+
+private:
+    void AcceptLoop();
+    void Serve(int fd);
+    Route Match(const RecordedRequest& req) const;
+
+    int m_listen = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_acceptThread;
+
+    mutable std::mutex m_m;
+    mutable std::condition_variable m_cv;
+    std::vector<Route> m_routes;
+    bool m_checkAuth = false;
+    std::string m_expectedAuth;
+    std::vector<RecordedRequest> m_requests;
+    std::vector<std::thread> m_connThreads;
+    std::vector<int> m_openFds;
+    std::size_t m_accepted = 0;
+    std::size_t m_answers = 0;
+};
+
+// Parses "METHOD target HTTP/x.y" and the headers of one request whose
+// header block is complete in `text`; the body is what follows (not checked
+// against Content-Length). False when the request line is malformed.
+bool ParseRequest(const std::string& text, RecordedRequest& out);
+
+}  // namespace fakehttp

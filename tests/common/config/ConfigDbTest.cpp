@@ -4,9 +4,21 @@
 
 namespace testsupport {
 
+// The same scripts, in the same order, as the build's template: every
+// schema*.sql, then every defaults*.sql, each group in name order.
 std::vector<std::filesystem::path> SchemaScripts() {
     const std::filesystem::path dir = std::filesystem::path(CADDOW_SOURCE_DIR) / "resources" / "database";
-    return {dir / "schema.sql", dir / "defaults.sql"};
+    std::vector<std::filesystem::path> schema, defaults;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".sql") continue;
+        if (name.rfind("schema", 0) == 0) schema.push_back(entry.path());
+        if (name.rfind("defaults", 0) == 0) defaults.push_back(entry.path());
+    }
+    std::sort(schema.begin(), schema.end());
+    std::sort(defaults.begin(), defaults.end());
+    schema.insert(schema.end(), defaults.begin(), defaults.end());
+    return schema;
 }
 
 void ConfigDbTest::SetUp() {

@@ -1,6 +1,7 @@
 // The main client: the operator's day-to-day program.
 #include "common/startup/AppGlobals.h"
 #include "common/startup/StartupDatabase.h"
+#include "common/ui/MessageBox.h"
 #include "common/ui/SignalQuit.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Caddow Feltmark"));
     SignalQuit::Attach();
+    UiMessageBox::Install();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Caddow Feltmark"));

@@ -1,6 +1,7 @@
 // The setup program: recorders, cameras, users, events and layouts are configured here.
 #include "common/startup/AppGlobals.h"
 #include "common/startup/StartupDatabase.h"
+#include "common/ui/MessageBox.h"
 #include "common/ui/SignalQuit.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Harlowe"));
     SignalQuit::Attach();
+    UiMessageBox::Install();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Harlowe"));

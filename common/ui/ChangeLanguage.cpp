@@ -1,6 +1,7 @@
 #include "common/ui/ChangeLanguage.h"
 
 #include "common/runtime/Module_PublicFunction_Lang.h"
+#include "common/ui/Module_PublicFunction_DrawUi.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -49,8 +50,14 @@ void Apply(QWidget* window, Control* control) {
         const QString text = Text(number);
         if constexpr (std::is_base_of_v<QWidget, Control>) {
             const bool keepEnd = g_Language == Module_PublicFunction::kLangHebrew;
-            if (Fitter()) Fitter()(window, control, text, keepEnd);
-            else SetCaption(control, text);
+            if (Fitter()) {
+                Fitter()(window, control, text, keepEnd);
+            } else if (control->isWindow()) {
+                SetCaption(control, text);
+            } else {
+                // Too wide a caption is cut to its control with "~".
+                Module_PublicFunction::CutString(window, control, text.toStdString(), keepEnd ? -1 : 0);
+            }
         } else {
             SetCaption(control, text);
         }

@@ -26,8 +26,9 @@ inline constexpr const char* kCharsetProperty = "charset";
 // a text too wide for the control to keep its end rather than its beginning.
 using CaptionFitter = std::function<void(QWidget* window, QWidget* control, const QString& text, bool keepEnd)>;
 
-// The fitter ChangeLanguage uses for widget captions; by default the caption
-// is set whole. Null restores the default.
+// The fitter ChangeLanguage uses for widget captions; by default a window's
+// title is set whole and a control's caption is cut to fit it with
+// Module_PublicFunction::CutString. Null restores the default.
 void SetCaptionFitter(CaptionFitter fitter);
 
 // Sets a control's caption: a menu's or group box's title, a window's title,

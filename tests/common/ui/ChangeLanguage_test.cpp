@@ -122,3 +122,14 @@ TEST(ChangeLanguage, CaptionsGoThroughTheFitterKeepingTheEndUnderHebrew) {
     for (const Fitted& f : fitted) EXPECT_FALSE(f.keepEnd);
     UiLanguage::SetCaptionFitter({});
 }
+
+TEST(ChangeLanguage, ACaptionTooWideForItsControlIsCutByDefault) {
+    Module_PublicFunction::SetLanguage(1);
+    QWidget window;
+    auto* narrow = new QLabel("old", &window);
+    narrow->setProperty(UiLanguage::kTagProperty, "Caption:92");  // "Please add a NVR first!"
+    narrow->setFixedWidth(40);
+    UiLanguage::ChangeLanguage(&window);
+    EXPECT_TRUE(narrow->text().endsWith(QLatin1Char('~'))) << narrow->text().toStdString();
+    EXPECT_LT(narrow->text().size(), QStringLiteral("Please add a NVR first!").size());
+}

@@ -101,3 +101,15 @@ TEST_F(PatternTest, ATableThatDoesNotOpenLeavesTheListAsItWas) {
     EXPECT_EQ(LogCount("Module_DB_Access - SaveMyPattern"), 1u);
     EXPECT_EQ(LogCount("Module_DB_Access - DelMyPattern"), 1u);
 }
+
+TEST_F(PatternTest, ALoadStopsAtTheFirstBadRowKeepingWhatItRead) {
+    AddPattern("ann", 1, "First");
+    Insert("Pattern", {{"iID", nullptr}, {"sOwner", "ann"}, {"sName", "Broken"}});
+    AddPattern("ann", 3, "Third");
+    GetMyPattern("ann");
+    ASSERT_EQ(g_PatternInfo.size(), 3u);
+    EXPECT_EQ(g_PatternInfo[0].sName, "First");
+    EXPECT_EQ(g_PatternInfo[1].sName, "");
+    EXPECT_EQ(g_PatternInfo[2].sName, "");
+    EXPECT_EQ(LogCount("Module_DB_Access - GetMyPattern"), 1u);
+}

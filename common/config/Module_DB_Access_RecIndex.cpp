@@ -49,8 +49,8 @@ std::string ChannelNumbers(const std::string& list) {
     return numbers;
 }
 
-int32_t RecorderNumberOf(const std::string& text) {
-    if (!IsNumber(text)) throw db::Error("Invalid recorder number: " + text);
+int32_t NumberOf(const std::string& text) {
+    if (!IsNumber(text)) throw db::Error("Invalid number: " + text);
     return static_cast<int32_t>(std::stol(text));
 }
 
@@ -240,8 +240,8 @@ int32_t FindRECfromDB(int16_t mode, const std::string& recorderNumber, const std
     try {
         if (mode != 0 && mode != 1) return -1;
         const std::string condition =
-            mode == 0 ? "CH = " + std::to_string(RecorderNumberOf(channels)) : "CH IN (" + ChannelNumbers(channels) + ")";
-        OpenQuery("SELECT MAX(lBeginTime) AS lNewest FROM " + RecIndexTable(RecorderNumberOf(recorderNumber), true) +
+            mode == 0 ? "CH = " + std::to_string(NumberOf(channels)) : "CH IN (" + ChannelNumbers(channels) + ")";
+        OpenQuery("SELECT MAX(lBeginTime) AS lNewest FROM " + RecIndexTable(NumberOf(recorderNumber), true) +
                   " WHERE " + condition);
         auto& rs = SharedRecordset();
         if (rs.RecordCount() == 0 || rs.Field("lNewest").IsNull()) return -1;
@@ -259,14 +259,18 @@ int16_t GetRECfromDB(int16_t mode, int16_t recorderNumber, const std::string& ch
     try {
         // Rows overlapping the window. A row that ends exactly at its begin
         // (the last hour of the previous day) lies wholly before it and
-        // must not show up in this day's 23:00 hour.
-        OpenQuery("SELECT * FROM " + RecIndexTable(recorderNumber, true) +
-                      " WHERE ((lEndTime > ? AND lBeginTime < ?) OR (lBeginTime >= ? AND lEndTime <= ?) OR "
-                      "(lBeginTime <= ? AND lEndTime > ?)) AND CH IN (" +
-                      ChannelNumbers(channelList) + ")" +
+        // must not show up in this day's 23:00 hour. The leading condition
+        // follows from the three (for rows that do not end before they
+        // begin) and lets the read go by the (CH, lEndTime, lBeginTime)
+        // index instead of the whole table.
+        OpenQuery("SELECT * FROM " + RecIndexTable(recorderNumber, true) + " WHERE CH IN (" +
+                      ChannelNumbers(channelList) +
+                      ") AND lEndTime >= ? AND +lBeginTime <= ? AND "
+                      "((lEndTime > ? AND lBeginTime < ?) OR (lBeginTime >= ? AND lEndTime <= ?) OR "
+                      "(lBeginTime <= ? AND lEndTime > ?))" +
                       (mode == 0 ? " ORDER BY CH ASC, iTimeStamp ASC" : " ORDER BY CH ASC, lBeginTime ASC"),
-                  {db::Value(begin), db::Value(begin), db::Value(begin), db::Value(end), db::Value(end),
-                   db::Value(end)});
+                  {db::Value(begin), db::Value(end), db::Value(begin), db::Value(begin), db::Value(begin),
+                   db::Value(end), db::Value(end), db::Value(end)});
     } catch (const std::exception& e) {
         LogFailure("GetRECfromDB", e.what());
         return 0;

@@ -19,8 +19,9 @@ db::Connection& Connection();
 // channel number, so that outside text never reaches a statement.
 std::string ChannelNumbers(const std::string& list);
 
-// The recorder number of a decimal text; throws db::Error otherwise.
-int32_t RecorderNumberOf(const std::string& text);
+// The number of a text of decimal digits (a recorder or channel number);
+// throws db::Error for anything else.
+int32_t NumberOf(const std::string& text);
 
 // 360 "0": an hour without video.
 const std::string& ZeroHour();

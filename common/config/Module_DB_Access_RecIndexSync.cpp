@@ -26,6 +26,20 @@ int32_t CountRows(const std::string& sql) {
     return rs.Field("n").ToInt32();
 }
 
+// The channels that have rows in `table`, ascending: one index seek per
+// channel instead of a walk over every row.
+std::vector<int16_t> ChannelsOf(const std::string& table) {
+    std::vector<int16_t> channels;
+    db::Recordset rs;
+    int64_t after = -32769;
+    for (;;) {
+        rs.OpenQuery(Connection(), "SELECT MIN(CH) AS c FROM " + table + " WHERE CH > ?", {db::Value(after)});
+        if (rs.Field("c").IsNull()) return channels;
+        channels.push_back(rs.Field("c").ToInt16());
+        after = channels.back();
+    }
+}
+
 ZelmInfo& RecorderAt(int32_t recorderIndex) {
     if (recorderIndex < 0 || recorderIndex >= kMaxZelm)
         throw db::Error("Invalid recorder index " + std::to_string(recorderIndex));
@@ -109,7 +123,10 @@ std::string CheckAnyRecSyncDataCountForZelmAllCH(int16_t recorderIndex) {
         for (int n = 1; n <= channels && found < 4; ++n) {
             const auto slot = static_cast<size_t>(n - 1);
             if (recorder.sSub_CH_IP[slot].empty() || recorder.lFirstRecTime[slot] <= 0) continue;
-            if (CountRows("SELECT count(*) AS n FROM " + table + " WHERE CH=" + std::to_string(n)) != 0) continue;
+            // Whether the channel has any finished row: one is enough to know.
+            if (CountRows("SELECT count(*) AS n FROM (SELECT 1 FROM " + table + " WHERE CH=" + std::to_string(n) +
+                          " LIMIT 1)") != 0)
+                continue;
             list += (list.empty() ? "" : ",") + std::to_string(n);
             ++found;
         }
@@ -212,15 +229,16 @@ bool GetFrontTimeNoFinishItem(RecSyncItem& entry, int16_t mode) {
 
 std::optional<std::vector<std::string>> GetMaxTimeOfCHListForMinumValue(int16_t recorderIndex) {
     try {
-        db::Recordset rs;
-        rs.OpenQuery(Connection(), "SELECT MAX(lEndTime) AS lNewest, CH FROM " + RecIndexTable(recorderIndex + 1, true) +
-                                       " GROUP BY CH");
-        const int32_t count = rs.RecordCount();
-        if (count == 0) return std::vector<std::string>{"0"};
+        // MAX(lEndTime) per channel (GROUP BY CH), channel by channel on the index.
+        const std::string table = RecIndexTable(recorderIndex + 1, true);
+        const auto channels = ChannelsOf(table);
+        if (channels.empty()) return std::vector<std::string>{"0"};
         std::vector<std::pair<int32_t, int16_t>> groups;
-        for (int32_t i = 0; i < count; ++i) {
-            rs.MoveTo(i);
-            groups.emplace_back(rs.Field("lNewest").ToInt32(), rs.Field("CH").ToInt16());
+        db::Recordset rs;
+        for (const int16_t channel : channels) {
+            rs.OpenQuery(Connection(), "SELECT MAX(lEndTime) AS lNewest FROM " + table + " WHERE CH = ?",
+                         {db::Value(channel)});
+            groups.emplace_back(rs.Field("lNewest").ToInt32(), channel);
         }
         const int32_t lagging =
             std::min_element(groups.begin(), groups.end(), [](auto& a, auto& b) { return a.first < b.first; })->first;
@@ -245,12 +263,11 @@ RecSyncItem GetDBNewestSegmentInCurrentTime(int16_t recorderIndex, int32_t now, 
         RecSyncItem item;
         item.lHandleID = -1;
         item.lZelmNum = recorderIndex + 1;
-        db::Recordset rs;
+        bool found = false;
         if (channelsOnly != 0) {
-            rs.OpenQuery(Connection(), "SELECT CH FROM " + table + " GROUP BY CH");
-            for (int32_t i = 0; i < rs.RecordCount(); ++i) {
-                rs.MoveTo(i);
-                item.sCHList += std::to_string(rs.Field("CH").ToInt16()) + ",";
+            for (const int16_t channel : ChannelsOf(table)) {
+                item.sCHList += std::to_string(channel) + ",";
+                found = true;
             }
         } else {
             const auto lagging = GetMaxTimeOfCHListForMinumValue(recorderIndex);
@@ -258,8 +275,10 @@ RecSyncItem GetDBNewestSegmentInCurrentTime(int16_t recorderIndex, int32_t now, 
             int64_t newestEnd = std::stoll(lagging->front());
             // Less than an hour behind: nothing whole to ask for yet.
             if (newestEnd > static_cast<int64_t>(now) - 3600) newestEnd = 0;
+            db::Recordset rs;
             rs.OpenQuery(Connection(), "SELECT * FROM " + table + " WHERE lEndTime=? ORDER BY lBeginTime, CH",
                          {db::Value(static_cast<int64_t>(newestEnd))});
+            found = rs.RecordCount() > 0;
             ReturnTimeChoice choice;
             for (int32_t i = 0; i < rs.RecordCount(); ++i) {
                 rs.MoveTo(i);
@@ -274,7 +293,7 @@ RecSyncItem GetDBNewestSegmentInCurrentTime(int16_t recorderIndex, int32_t now, 
             item.sCHList = choice.list;
             item.lReturnTime = choice.returnTime;
         }
-        if (rs.RecordCount() == 0) return empty;
+        if (!found) return empty;
         DropTrailingComma(item.sCHList);
         const auto comma = item.sCHList.find(',');
         if (comma != std::string::npos) {
@@ -291,7 +310,7 @@ RecSyncItem GetDBNewestSegmentInCurrentTime(int16_t recorderIndex, int32_t now, 
 
 void DelZelm_AllDateByTime(const std::string& recorderNumber) {
     try {
-        const int32_t number = RecorderNumberOf(recorderNumber);
+        const int32_t number = NumberOf(recorderNumber);
         const ZelmInfo& recorder = RecorderAt(number - 1);
         const int channels = std::clamp<int>(recorder.iZelm_Maxchannel, 0, kMaxChannel);
         std::string indexConditions;

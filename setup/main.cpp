@@ -2,6 +2,7 @@
 #include "common/startup/AppGlobals.h"
 #include "common/startup/StartupDatabase.h"
 #include "common/ui/SignalQuit.h"
+#include "common/ui/UpgradeProgressWindow.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -9,11 +10,15 @@
 int main(int argc, char** argv) {
     SignalQuit::Install();
     AppGlobals::InitAppPath();
-    StartupDatabase::OpenConfiguration();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Harlowe"));
     SignalQuit::Attach();
+
+    // The upgrade of an older database shows its progress window; the setup
+    // program goes on whatever its result.
+    UpgradeProgressWindow progress;
+    StartupDatabase::OpenConfiguration(&progress);
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Harlowe"));

@@ -46,6 +46,13 @@ std::string Quote(const std::string& name) {
     return quoted + "\"";
 }
 
+// PRAGMA takes no parameters: a name goes in as a quoted text.
+std::string TextLiteral(const std::string& text) {
+    std::string literal = "'";
+    for (char c : text) literal += c == '\'' ? std::string("''") : std::string(1, c);
+    return literal + "'";
+}
+
 std::string Qualified(const std::string& schema, const std::string& table) { return schema + "." + Quote(table); }
 
 bool IsRecordingIndexName(const std::string& name) {
@@ -93,10 +100,7 @@ const std::string* FindName(const std::vector<std::string>& names, const std::st
 
 std::vector<ColumnInfo> ListColumns(db::Connection& connection, const std::string& schema, const std::string& table) {
     db::Recordset rs;
-    // PRAGMA takes no parameters: the name goes in as a quoted text.
-    std::string literal = "'";
-    for (char ch : table) literal += ch == '\'' ? std::string("''") : std::string(1, ch);
-    rs.OpenQuery(connection, "PRAGMA " + schema + ".table_info(" + literal + "')");
+    rs.OpenQuery(connection, "PRAGMA " + schema + ".table_info(" + TextLiteral(table) + ")");
     std::vector<ColumnInfo> columns;
     for (int32_t i = 0; i < rs.RecordCount(); ++i) {
         rs.MoveTo(i);
@@ -117,23 +121,58 @@ std::string AutoIncrementColumn(const std::vector<ColumnInfo>& columns) {
     return key != nullptr && Lower(key->type) == "integer" ? key->name : std::string();
 }
 
-// A recording-index table with the prototype's columns and the key of every
-// per-recorder table.
-std::string CreateRecordingTableSql(const std::string& name, const std::vector<ColumnInfo>& prototype) {
-    std::string sql = "CREATE TABLE " + Quote(name) + " (";
-    for (const auto& c : prototype) {
-        sql += Quote(c.name) + " " + c.type;
-        if (c.notNull) sql += " NOT NULL";
-        if (!c.defaultSql.empty()) sql += " DEFAULT " + c.defaultSql;
-        sql += ", ";
+// The prototype of the recording-index tables in the new file: its columns
+// and the indexes it carries besides its key.
+struct Prototype {
+    std::vector<ColumnInfo> columns;
+    std::vector<std::pair<std::string, std::vector<std::string>>> indexes;  // name, columns
+};
+
+std::vector<std::string> PragmaColumn(db::Connection& connection, const std::string& pragma, const std::string& argument,
+                                      const std::string& column) {
+    db::Recordset rs;
+    rs.OpenQuery(connection, "PRAGMA main." + pragma + "(" + TextLiteral(argument) + ")");
+    std::vector<std::string> values;
+    for (int32_t i = 0; i < rs.RecordCount(); ++i) {
+        rs.MoveTo(i);
+        if (pragma != "index_list" || rs.Field("origin").ToText() == "c") values.push_back(rs.Field(column).ToText());
     }
-    return sql + "PRIMARY KEY (lEndTime, lBeginTime, CH))";
+    return values;
+}
+
+Prototype LoadPrototype(db::Connection& connection) {
+    Prototype prototype{ListColumns(connection, "main", kRecData), {}};
+    for (const auto& index : PragmaColumn(connection, "index_list", kRecData, "name")) {
+        prototype.indexes.emplace_back(index, PragmaColumn(connection, "index_info", index, "name"));
+    }
+    return prototype;
 }
 
 std::string JoinQuoted(const std::vector<std::string>& names, const std::string& prefix = {}) {
     std::string list;
     for (const auto& n : names) list += (list.empty() ? "" : ", ") + prefix + Quote(n);
     return list;
+}
+
+// Makes a recording-index table as the prototype is: its columns, the key
+// of every per-recorder table and the prototype's indexes, each named after
+// the new table (index names are unique within a file).
+void CreateRecordingTable(db::Connection& connection, const std::string& name, const Prototype& prototype) {
+    if (prototype.columns.empty()) throw db::Error("The template has no recording-index prototype");
+    std::string sql = "CREATE TABLE " + Quote(name) + " (";
+    for (const auto& c : prototype.columns) {
+        sql += Quote(c.name) + " " + c.type;
+        if (c.notNull) sql += " NOT NULL";
+        if (!c.defaultSql.empty()) sql += " DEFAULT " + c.defaultSql;
+        sql += ", ";
+    }
+    connection.Execute(sql + "PRIMARY KEY (lEndTime, lBeginTime, CH))");
+    const std::string suffix = std::string("_") + kRecData;
+    for (const auto& [index, columns] : prototype.indexes) {
+        const bool named = index.size() > suffix.size() && index.compare(index.size() - suffix.size(), suffix.size(), suffix) == 0;
+        const std::string base = named ? index.substr(0, index.size() - suffix.size()) : index;
+        connection.Execute("CREATE INDEX " + Quote(base + "_" + name) + " ON " + Quote(name) + " (" + JoinQuoted(columns) + ")");
+    }
 }
 
 std::vector<int64_t> RowIds(db::Connection& connection, const std::string& sql, const std::vector<db::Value>& params = {}) {
@@ -279,12 +318,15 @@ int32_t clsDBConvert::CopyTable_RecData(const fs::path& DB_Source, const fs::pat
         db::Connection c;
         if (!OpenFile(c, DB_Des, &DB_Source)) return 0;
         const auto newTables = ListTables(c);
-        const auto prototype = ListColumns(c, "main", kRecData);
+        const auto prototype = LoadPrototype(c);
         bool ok = true;
         for (const auto& name : ListTables(c, kOld)) {
             ProcessEvents();
             if (!IsRecordingIndexName(name) || FindName(newTables, name) != nullptr) continue;
-            ok = !prototype.empty() && TryExecute(c, CreateRecordingTableSql(name, prototype)) && ok;
+            ok = Atomically(c, [&] {
+                CreateRecordingTable(c, name, prototype);
+                return true;
+            }) && ok;
         }
         return ok ? 1 : 0;
     } catch (const std::exception&) {
@@ -325,17 +367,16 @@ int32_t clsDBConvert::CheckNoFinishedNVRTable(const fs::path& sDB) {
         for (const auto& name : tables) {
             if (name.find(kRecDataNoFinished) != std::string::npos) unfinished.push_back(name);
         }
-        const auto prototype = ListColumns(c, "main", kRecData);
+        const auto prototype = LoadPrototype(c);
         for (const auto& name : tables) {
             if (!IsRecordingIndexName(name) || name.find(kRecDataNoFinished) != std::string::npos) continue;
             ProcessEvents();
             if (IsNoFinishedTable(unfinished, name)) continue;
             const std::string partner = PartnerName(name);
-            if (prototype.empty()) return 0;
             // Index names are unique within a file, so each table's index
             // carries the table's name.
             const bool made = Atomically(c, [&] {
-                c.Execute(CreateRecordingTableSql(partner, prototype));
+                CreateRecordingTable(c, partner, prototype);
                 c.Execute("CREATE INDEX " + Quote("IDX_NOTFINISH_" + partner) + " ON " + Quote(partner) + " (REC)");
                 return true;
             });

@@ -49,6 +49,7 @@ TEST_F(DBConvertTest, RecordingTablesOfTheOldFileAreMadeEmptyWithTheirKey) {
         ASSERT_TRUE(HasTable(newFile_, table)) << table;
         EXPECT_EQ(One(newFile_, std::string("SELECT count(*) FROM ") + table), "0") << table;
         EXPECT_EQ(PrimaryKey(newFile_, table), "lEndTime,lBeginTime,CH") << table;
+        EXPECT_TRUE(HasIndexOn(newFile_, table, "CH,lBeginTime")) << table;
         // The new prototype's columns, not the old table's.
         EXPECT_EQ(One(newFile_, std::string("SELECT count(iTimeStamp) FROM ") + table), "0");
     }
@@ -111,6 +112,7 @@ TEST_F(DBConvertTest, UnfinishedRowsMoveToANewPartnerTable) {
     for (const char* table : {"RecDataNoFinished0001", "RecDataNoFinished0002", "RecDataNoFinished0003"}) {
         ASSERT_TRUE(HasTable(newFile_, table)) << table;
         EXPECT_EQ(PrimaryKey(newFile_, table), "lEndTime,lBeginTime,CH") << table;
+        EXPECT_TRUE(HasIndexOn(newFile_, table, "CH,lBeginTime")) << table;
         if (!templateHasPartner_) {
             EXPECT_TRUE(HasIndexOn(newFile_, table, "REC")) << table;
         }

@@ -7,6 +7,7 @@
 std::string g_AppPath;
 std::string g_LoginUser;
 int16_t g_bClosing = 0;
+int32_t g_TimeDifference = 0;
 
 namespace AppGlobals {
 

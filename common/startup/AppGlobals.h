@@ -15,6 +15,11 @@ extern std::string g_LoginUser;
 // -1 once the exit sequence has begun or the login was cancelled, else 0.
 extern int16_t g_bClosing;
 
+// Local time minus UTC in seconds (daylight saving included), taken once
+// when the service window loads; 0 before that. Local seconds = UTC seconds
+// + g_TimeDifference.
+extern int32_t g_TimeDifference;
+
 namespace AppGlobals {
 
 // Name of the environment variable that points the installation folder

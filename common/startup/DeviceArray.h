@@ -18,6 +18,10 @@ struct DeviceArrayItem {
     // (seconds since 1970 UTC; 0 after start-up).
     int32_t lSyncPickTime = 0;
     int32_t lReturnTime = 0;
+    // 0 normally; -3 after a failed recording-index command, one up with
+    // each good reply until 0. While negative the synchronisation asks for
+    // the first channel of a list only.
+    int32_t lSyncBackoff = 0;
 };
 
 // Never empty: with no recorder configured it holds one free entry.

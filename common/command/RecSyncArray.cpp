@@ -1,0 +1,4 @@
+#include "common/command/RecSyncArray.h"
+
+std::vector<RecSyncItem> g_ZelmRecSyncArray;
+std::vector<RecSyncItem> g_VornRecSyncArray;

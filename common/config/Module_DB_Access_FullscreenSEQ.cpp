@@ -1,0 +1,123 @@
+#include "common/config/Module_DB_Access_FullscreenSEQ.h"
+
+#include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_UserRows.h"
+
+namespace Module_DB_Access {
+
+namespace {
+
+// One kind of sequence: its table, its list column and field, and whether
+// it stores DisplayMode.
+struct SEQKind {
+    const char* table;
+    const char* listColumn;
+    std::string FullscreenSEQInfo::*list;
+    bool hasDisplayMode;
+    const char* loader;
+    const char* saver;
+};
+
+const SEQKind kByChannel{"FullscreenSEQByChannel", "ChannelList",           &FullscreenSEQInfo::ChannelList, true,
+                         "GetMyFullscreenSEQByCH", "SaveFullscreenSEQByCH"};
+const SEQKind kByNVR{"FullscreenSEQByNVR",      "NVRList",               &FullscreenSEQInfo::NVRList, false,
+                     "GetMyFullscreenSEQByNVR", "SaveFullscreenSEQByNVR"};
+const SEQKind kByPattern{"FullscreenSEQPattern",        "PatternList",
+                         &FullscreenSEQInfo::PatternList, false,
+                         "GetMyFullscreenSEQByPattern", "SaveFullscreenSEQByPattern"};
+
+std::string Source(const char* operation) { return std::string("Module_DB_Access - ") + operation; }
+
+void Load(const SEQKind& kind, const std::string& UserName, int16_t FullscreenID, FullscreenSEQInfo& Info) {
+    if (OpenRecset(kind.table) == 0) return;
+    try {
+        OpenQuery(std::string("SELECT * FROM ") + kind.table + " WHERE UserName = ? AND FullscreenID = ? ORDER BY rowid",
+                  {UserName, FullscreenID});
+        Info.ID = -1;
+        auto& rs = SharedRecordset();
+        if (rs.RecordCount() == 0) {
+            const FullscreenSEQInfo defaults = DefaultFullscreenSEQ(UserName, FullscreenID);
+            Info.ID = defaults.ID;
+            Info.UserName = defaults.UserName;
+            Info.FullscreenID = defaults.FullscreenID;
+            Info.DurationTime = defaults.DurationTime;
+            Info.DisplayMode = defaults.DisplayMode;
+            Info.*kind.list = std::string();
+            Info.DisplayAll = defaults.DisplayAll;
+        } else {
+            rs.MoveFirst();
+            Info.ID = rs.Field("ID").ToInt16();
+            Info.UserName = rs.Field("UserName").ToText();
+            Info.FullscreenID = rs.Field("FullscreenID").ToInt16();
+            Info.DurationTime = rs.Field("DurationTime").ToInt16();
+            if (kind.hasDisplayMode) Info.DisplayMode = rs.Field("DisplayMode").ToInt16();
+            Info.*kind.list = rs.Field(kind.listColumn).ToText();
+            Info.DisplayAll = rs.Field("DisplayAll").ToFlag();
+        }
+        rs.Close();
+    } catch (const std::exception& e) {
+        LogDbError(Source(kind.loader), e.what());
+    }
+}
+
+int16_t Save(const SEQKind& kind, const std::string& UserName, const FullscreenSEQInfo& Info) {
+    if (OpenRecset(kind.table) == 0) return 0;
+    try {
+        SharedRecordset().Close();
+        Transaction transaction;
+        OpenConnection().Execute(std::string("DELETE FROM ") + kind.table + " WHERE UserName = ? AND FullscreenID = ?",
+                                 {UserName, Info.FullscreenID});
+        int16_t result = -1;
+        if (Info.ID >= 0) {
+            ColumnValues row{{"ID", Info.ID},
+                             {"UserName", Info.UserName},
+                             {"FullscreenID", Info.FullscreenID},
+                             {"DurationTime", Info.DurationTime}};
+            if (kind.hasDisplayMode) row.emplace_back("DisplayMode", Info.DisplayMode);
+            row.emplace_back(kind.listColumn, Info.*kind.list);
+            row.emplace_back("DisplayAll", db::Value::Flag(Info.DisplayAll != 0));
+            InsertRow(kind.table, row);
+            result = 1;
+        }
+        transaction.Commit();
+        return result;
+    } catch (const std::exception& e) {
+        LogDbError(Source(kind.saver), e.what());
+        return 0;
+    }
+}
+
+}  // namespace
+
+FullscreenSEQInfo DefaultFullscreenSEQ(const std::string& UserName, int16_t FullscreenID) {
+    FullscreenSEQInfo info;
+    info.ID = 1;
+    info.UserName = UserName;
+    info.FullscreenID = FullscreenID;
+    info.DurationTime = 15;
+    info.DisplayMode = 16;
+    info.DisplayAll = 0;
+    return info;
+}
+
+void GetMyFullscreenSEQByCH(const std::string& UserName, int16_t FullscreenID, FullscreenSEQInfo& Info) {
+    Load(kByChannel, UserName, FullscreenID, Info);
+}
+void GetMyFullscreenSEQByNVR(const std::string& UserName, int16_t FullscreenID, FullscreenSEQInfo& Info) {
+    Load(kByNVR, UserName, FullscreenID, Info);
+}
+void GetMyFullscreenSEQByPattern(const std::string& UserName, int16_t FullscreenID, FullscreenSEQInfo& Info) {
+    Load(kByPattern, UserName, FullscreenID, Info);
+}
+
+int16_t SaveFullscreenSEQByCH(const std::string& UserName, const FullscreenSEQInfo& Info) {
+    return Save(kByChannel, UserName, Info);
+}
+int16_t SaveFullscreenSEQByNVR(const std::string& UserName, const FullscreenSEQInfo& Info) {
+    return Save(kByNVR, UserName, Info);
+}
+int16_t SaveFullscreenSEQByPattern(const std::string& UserName, const FullscreenSEQInfo& Info) {
+    return Save(kByPattern, UserName, Info);
+}
+
+}  // namespace Module_DB_Access

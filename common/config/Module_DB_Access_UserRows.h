@@ -1,0 +1,63 @@
+// Helpers of the per-user settings writers and loaders: a transaction that
+// rolls back unless committed, the "write the first matching row or add one"
+// step, and the 64-item cell lists ("3,-1,17,...") of the display tables.
+#pragma once
+
+#include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Zelm.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Module_DB_Access {
+
+using ColumnValues = std::vector<std::pair<std::string, db::Value>>;
+
+// The shared connection, opened again when it was closed. Throws db::Error.
+db::Connection& OpenConnection();
+
+// One transaction on the shared connection (opened again when closed). The
+// destructor rolls back what was not committed, so a save that fails half
+// way leaves the rows as they were.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+private:
+    bool open_ = false;
+};
+
+// Appends one row to `table`. Column names are fixed names of the code; the
+// values are bound. Throws db::Error.
+void InsertRow(const std::string& table, const ColumnValues& values);
+
+// Writes `values` into the first row of `table` (in table order) whose
+// columns equal `key`; when none does, adds a row holding `key` and
+// `values`. Throws db::Error.
+void WriteFirstRow(const std::string& table, const ColumnValues& key, const ColumnValues& values);
+
+// The 64 cells as decimal numbers joined by ",".
+template <typename T>
+std::string JoinCells(const PerChannel<T>& cells) {
+    std::string text;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        if (k != 0) text += ',';
+        text += std::to_string(cells[k]);
+    }
+    return text;
+}
+
+// Fills cells[k] from item k of a stored cell list. An empty list gives no
+// items; items past the 64th are ignored. A cell whose item is missing or is
+// not a number keeps its value; the list is logged once under `source` when
+// it has fewer than 64 items and once per item that is not a number.
+void ParseCells(const std::string& list, PerChannel<int32_t>& cells, const std::string& source);
+void ParseCells(const std::string& list, PerChannel<int16_t>& cells, const std::string& source);
+
+}  // namespace Module_DB_Access

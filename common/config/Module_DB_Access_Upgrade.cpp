@@ -130,8 +130,17 @@ int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress) {
         // The old file keeps a second name first, then the new file takes
         // Database.mdb in one step: the folder always holds a Database.mdb.
         const int64_t localSeconds = WallClock::NowSeconds() + modTimeZone::GetTimeDifference();
-        KeepBackup(FreeBackupPath(localSeconds));
-        fs::rename(newFile, oldFile);
+        const fs::path backup = FreeBackupPath(localSeconds);
+        KeepBackup(backup);
+        try {
+            fs::rename(newFile, oldFile);
+        } catch (const std::exception&) {
+            // Database.mdb stays the old file, which goes on changing: a
+            // second name of it would be no backup.
+            std::error_code ignored;
+            fs::remove(backup, ignored);
+            throw;
+        }
 
         if (InitialDB() == 0) throw std::runtime_error("The converted database does not open");
         ReloadDefaults();

@@ -26,7 +26,8 @@ constexpr int32_t kTitleText = 16;  // "Update Database ..."
 // and the text after it.
 std::tuple<long long, std::string> VersionPart(const std::string& part) {
     size_t digits = 0;
-    while (digits < part.size() && digits < 18 && std::isdigit(static_cast<unsigned char>(part[digits]))) ++digits;
+    while (digits < part.size() && digits < 18 && std::isdigit(static_cast<unsigned char>(part[digits])))
+        ++digits;
     const long long number = digits == 0 ? -1 : std::stoll(part.substr(0, digits));
     return {number, part.substr(digits)};
 }
@@ -46,7 +47,8 @@ fs::path FreeBackupPath(int64_t localSeconds) {
     fs::path backup = DatabaseFolder() / BackupFileName(localSeconds);
     // Two upgrades within one second: the second backup gets a counter.
     for (int n = 2; fs::exists(backup); ++n) {
-        backup = DatabaseFolder() / (std::to_string(localSeconds) + "-" + std::to_string(n) + ".Database.mdb");
+        backup =
+            DatabaseFolder() / (std::to_string(localSeconds) + "-" + std::to_string(n) + ".Database.mdb");
     }
     return backup;
 }
@@ -83,13 +85,21 @@ int CompareDatabaseVersions(const std::string& a, const std::string& b) {
     return pa.size() < pb.size() ? -1 : 1;
 }
 
-bool NeedsUpgrade(const std::string& sDBVer) { return sDBVer != kDatabaseVersion; }
+bool NeedsUpgrade(const std::string& sDBVer) {
+    return sDBVer != kDatabaseVersion;
+}
 
-bool IsFullConversion(const std::string& sDBVer) { return CompareDatabaseVersions(sDBVer, kDatabaseVersion) < 0; }
+bool IsFullConversion(const std::string& sDBVer) {
+    return CompareDatabaseVersions(sDBVer, kDatabaseVersion) < 0;
+}
 
-fs::path ConvertFile() { return DatabaseFolder() / "Database_Convert.mdb"; }
+fs::path ConvertFile() {
+    return DatabaseFolder() / "Database_Convert.mdb";
+}
 
-std::string BackupFileName(int64_t localSeconds) { return std::to_string(localSeconds) + ".Database.mdb"; }
+std::string BackupFileName(int64_t localSeconds) {
+    return std::to_string(localSeconds) + ".Database.mdb";
+}
 
 int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress) {
     try {

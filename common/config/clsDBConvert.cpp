@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <exception>
 
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -16,7 +15,7 @@ namespace {
 constexpr const char* kRecData = "RecData";
 constexpr const char* kNoFinished = "NoFinished";
 constexpr const char* kRecDataNoFinished = "RecDataNoFinished";
-constexpr size_t kPrefixLength = 7;    // "RecData"
+constexpr size_t kPrefixLength = 7;     // "RecData"
 constexpr size_t kFinishedLength = 11;  // "RecData" and four digits
 // The old file, attached to the connection of the new one.
 constexpr const char* kOld = "old";
@@ -34,7 +33,9 @@ std::string Lower(std::string text) {
     return text;
 }
 
-bool SameName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+bool SameName(const std::string& a, const std::string& b) {
+    return Lower(a) == Lower(b);
+}
 
 // Names come from the files themselves; quoting keeps any of them a name.
 std::string Quote(const std::string& name) {
@@ -53,7 +54,9 @@ std::string TextLiteral(const std::string& text) {
     return literal + "'";
 }
 
-std::string Qualified(const std::string& schema, const std::string& table) { return schema + "." + Quote(table); }
+std::string Qualified(const std::string& schema, const std::string& table) {
+    return schema + "." + Quote(table);
+}
 
 bool IsRecordingIndexName(const std::string& name) {
     return name.find(kRecData) != std::string::npos && name.size() > kPrefixLength;
@@ -80,9 +83,10 @@ bool OpenFile(db::Connection& connection, const fs::path& file, const fs::path* 
 // The tables of one schema of the connection, in the order the file made them.
 std::vector<std::string> ListTables(db::Connection& connection, const std::string& schema = "main") {
     db::Recordset rs;
-    rs.OpenQuery(connection, "SELECT name FROM " + schema +
-                                 ".sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
-                                 "ORDER BY rowid");
+    rs.OpenQuery(connection,
+                 "SELECT name FROM " + schema +
+                     ".sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
+                     "ORDER BY rowid");
     std::vector<std::string> names;
     for (int32_t i = 0; i < rs.RecordCount(); ++i) {
         rs.MoveTo(i);
@@ -98,14 +102,16 @@ const std::string* FindName(const std::vector<std::string>& names, const std::st
     return nullptr;
 }
 
-std::vector<ColumnInfo> ListColumns(db::Connection& connection, const std::string& schema, const std::string& table) {
+std::vector<ColumnInfo> ListColumns(db::Connection& connection, const std::string& schema,
+                                    const std::string& table) {
     db::Recordset rs;
     rs.OpenQuery(connection, "PRAGMA " + schema + ".table_info(" + TextLiteral(table) + ")");
     std::vector<ColumnInfo> columns;
     for (int32_t i = 0; i < rs.RecordCount(); ++i) {
         rs.MoveTo(i);
-        columns.push_back({rs.Field("name").ToText(), rs.Field("type").ToText(), rs.Field("notnull").ToInt32() != 0,
-                           rs.Field("dflt_value").ToText(), rs.Field("pk").ToInt32()});
+        columns.push_back({rs.Field("name").ToText(), rs.Field("type").ToText(),
+                           rs.Field("notnull").ToInt32() != 0, rs.Field("dflt_value").ToText(),
+                           rs.Field("pk").ToInt32()});
     }
     return columns;
 }
@@ -128,14 +134,15 @@ struct Prototype {
     std::vector<std::pair<std::string, std::vector<std::string>>> indexes;  // name, columns
 };
 
-std::vector<std::string> PragmaColumn(db::Connection& connection, const std::string& pragma, const std::string& argument,
-                                      const std::string& column) {
+std::vector<std::string> PragmaColumn(db::Connection& connection, const std::string& pragma,
+                                      const std::string& argument, const std::string& column) {
     db::Recordset rs;
     rs.OpenQuery(connection, "PRAGMA main." + pragma + "(" + TextLiteral(argument) + ")");
     std::vector<std::string> values;
     for (int32_t i = 0; i < rs.RecordCount(); ++i) {
         rs.MoveTo(i);
-        if (pragma != "index_list" || rs.Field("origin").ToText() == "c") values.push_back(rs.Field(column).ToText());
+        if (pragma != "index_list" || rs.Field("origin").ToText() == "c")
+            values.push_back(rs.Field(column).ToText());
     }
     return values;
 }
@@ -169,13 +176,16 @@ void CreateRecordingTable(db::Connection& connection, const std::string& name, c
     connection.Execute(sql + "PRIMARY KEY (lEndTime, lBeginTime, CH))");
     const std::string suffix = std::string("_") + kRecData;
     for (const auto& [index, columns] : prototype.indexes) {
-        const bool named = index.size() > suffix.size() && index.compare(index.size() - suffix.size(), suffix.size(), suffix) == 0;
+        const bool named = index.size() > suffix.size() &&
+                           index.compare(index.size() - suffix.size(), suffix.size(), suffix) == 0;
         const std::string base = named ? index.substr(0, index.size() - suffix.size()) : index;
-        connection.Execute("CREATE INDEX " + Quote(base + "_" + name) + " ON " + Quote(name) + " (" + JoinQuoted(columns) + ")");
+        connection.Execute("CREATE INDEX " + Quote(base + "_" + name) + " ON " + Quote(name) + " (" +
+                           JoinQuoted(columns) + ")");
     }
 }
 
-std::vector<int64_t> RowIds(db::Connection& connection, const std::string& sql, const std::vector<db::Value>& params = {}) {
+std::vector<int64_t> RowIds(db::Connection& connection, const std::string& sql,
+                            const std::vector<db::Value>& params = {}) {
     db::Recordset rs;
     rs.OpenQuery(connection, sql, params);
     std::vector<int64_t> ids;
@@ -187,7 +197,8 @@ std::vector<int64_t> RowIds(db::Connection& connection, const std::string& sql, 
     return ids;
 }
 
-bool TryExecute(db::Connection& connection, const std::string& sql, const std::vector<db::Value>& params = {}) {
+bool TryExecute(db::Connection& connection, const std::string& sql,
+                const std::vector<db::Value>& params = {}) {
     try {
         connection.Execute(sql, params);
         return true;
@@ -213,7 +224,10 @@ bool Atomically(db::Connection& connection, const std::function<bool()>& work) {
 class TableCopy {
 public:
     TableCopy(db::Connection& connection, const std::string& oldName, const std::string& newName)
-        : c_(connection), oldTable_(Qualified(kOld, oldName)), newTable_(Qualified("main", newName)), newName_(newName) {
+        : c_(connection),
+          oldTable_(Qualified(kOld, oldName)),
+          newTable_(Qualified("main", newName)),
+          newName_(newName) {
         const auto newColumns = ListColumns(c_, "main", newName);
         const auto oldColumns = ListColumns(c_, kOld, oldName);
         const std::string autoColumn = AutoIncrementColumn(newColumns);
@@ -236,14 +250,16 @@ public:
         // The template's rows are overwritten in their order; EventTrigger's
         // rows are matched by their number SN.
         const std::string order = SameName(newName_, "EventTrigger") ? "SN, rowid" : "rowid";
-        const auto newIds = RowIds(c_, "SELECT rowid AS rid FROM " + newTable_ + " ORDER BY " + order + " LIMIT ?", {oldRows});
+        const auto newIds = RowIds(
+            c_, "SELECT rowid AS rid FROM " + newTable_ + " ORDER BY " + order + " LIMIT ?", {oldRows});
         const auto oldIds = RowIds(c_, "SELECT rowid AS rid FROM " + oldTable_ + " ORDER BY rowid LIMIT ?",
                                    {static_cast<int64_t>(newIds.size())});
 
         if (!TryExecute(c_, "BEGIN")) return false;
         bool ok = true;
         for (size_t i = 0; i < oldIds.size(); ++i) ok = Overwrite(oldIds[i], newIds[i]) && ok;
-        if (oldRows > static_cast<int64_t>(oldIds.size())) ok = AppendRest(oldIds.empty() ? INT64_MIN : oldIds.back()) && ok;
+        if (oldRows > static_cast<int64_t>(oldIds.size()))
+            ok = AppendRest(oldIds.empty() ? INT64_MIN : oldIds.back()) && ok;
         if (!TryExecute(c_, "COMMIT")) {
             TryExecute(c_, "ROLLBACK");
             return false;
@@ -255,15 +271,17 @@ private:
     // Sets the copied columns of new row `newId` from old row `oldId`; when
     // the row as a whole is refused, column by column.
     bool Overwrite(int64_t oldId, int64_t newId) {
-        if (TryExecute(c_, "UPDATE " + newTable_ + " SET (" + JoinQuoted(columns_) + ") = (SELECT " +
-                               JoinQuoted(columns_) + " FROM " + oldTable_ + " WHERE rowid = ?) WHERE rowid = ?",
+        if (TryExecute(c_,
+                       "UPDATE " + newTable_ + " SET (" + JoinQuoted(columns_) + ") = (SELECT " +
+                           JoinQuoted(columns_) + " FROM " + oldTable_ + " WHERE rowid = ?) WHERE rowid = ?",
                        {oldId, newId})) {
             return true;
         }
         bool ok = true;
         for (const auto& column : columns_) {
-            ok = TryExecute(c_, "UPDATE " + newTable_ + " SET " + Quote(column) + " = (SELECT " + Quote(column) +
-                                    " FROM " + oldTable_ + " WHERE rowid = ?) WHERE rowid = ?",
+            ok = TryExecute(c_,
+                            "UPDATE " + newTable_ + " SET " + Quote(column) + " = (SELECT " + Quote(column) +
+                                " FROM " + oldTable_ + " WHERE rowid = ?) WHERE rowid = ?",
                             {oldId, newId}) &&
                  ok;
         }
@@ -277,7 +295,9 @@ private:
                                    JoinQuoted(columns_) + " FROM " + oldTable_;
         if (TryExecute(c_, insert + " WHERE rowid > ? ORDER BY rowid", {afterId})) return true;
         bool ok = true;
-        for (int64_t oldId : RowIds(c_, "SELECT rowid AS rid FROM " + oldTable_ + " WHERE rowid > ? ORDER BY rowid", {afterId})) {
+        for (int64_t oldId :
+             RowIds(c_, "SELECT rowid AS rid FROM " + oldTable_ + " WHERE rowid > ? ORDER BY rowid",
+                    {afterId})) {
             if (TryExecute(c_, insert + " WHERE rowid = ?", {oldId})) continue;
             ok = false;
             if (!TryExecute(c_, "INSERT INTO " + newTable_ + " DEFAULT VALUES")) continue;
@@ -305,10 +325,12 @@ void clsDBConvert::ProcessEvents() const {
 }
 
 std::string clsDBConvert::PartnerName(const std::string& finished) {
-    return finished.substr(0, kPrefixLength) + kNoFinished + finished.substr(std::min(kPrefixLength, finished.size()));
+    return finished.substr(0, kPrefixLength) + kNoFinished +
+           finished.substr(std::min(kPrefixLength, finished.size()));
 }
 
-bool clsDBConvert::IsNoFinishedTable(const std::vector<std::string>& unfinished, const std::string& finished) {
+bool clsDBConvert::IsNoFinishedTable(const std::vector<std::string>& unfinished,
+                                     const std::string& finished) {
     return std::find(unfinished.begin(), unfinished.end(), PartnerName(finished)) != unfinished.end();
 }
 
@@ -323,10 +345,12 @@ int32_t clsDBConvert::CopyTable_RecData(const fs::path& DB_Source, const fs::pat
         for (const auto& name : ListTables(c, kOld)) {
             ProcessEvents();
             if (!IsRecordingIndexName(name) || FindName(newTables, name) != nullptr) continue;
-            ok = Atomically(c, [&] {
-                CreateRecordingTable(c, name, prototype);
-                return true;
-            }) && ok;
+            ok = Atomically(c,
+                            [&] {
+                                CreateRecordingTable(c, name, prototype);
+                                return true;
+                            }) &&
+                 ok;
         }
         return ok ? 1 : 0;
     } catch (const std::exception&) {
@@ -377,7 +401,8 @@ int32_t clsDBConvert::CheckNoFinishedNVRTable(const fs::path& sDB) {
             // carries the table's name.
             const bool made = Atomically(c, [&] {
                 CreateRecordingTable(c, partner, prototype);
-                c.Execute("CREATE INDEX " + Quote("IDX_NOTFINISH_" + partner) + " ON " + Quote(partner) + " (REC)");
+                c.Execute("CREATE INDEX " + Quote("IDX_NOTFINISH_" + partner) + " ON " + Quote(partner) +
+                          " (REC)");
                 return true;
             });
             if (!made) return 0;
@@ -407,12 +432,14 @@ int32_t clsDBConvert::CopyRecDataToNoFinished(const fs::path& sDB) {
                 std::vector<std::string> columns;
                 const auto partnerColumns = ListColumns(c, "main", partner);
                 for (const auto& col : ListColumns(c, "main", name)) {
-                    const bool both = std::any_of(partnerColumns.begin(), partnerColumns.end(),
-                                                  [&](const ColumnInfo& p) { return SameName(p.name, col.name); });
+                    const bool both =
+                        std::any_of(partnerColumns.begin(), partnerColumns.end(),
+                                    [&](const ColumnInfo& p) { return SameName(p.name, col.name); });
                     if (both) columns.push_back(col.name);
                 }
-                const std::string copy = "INSERT INTO " + Quote(partner) + " (" + JoinQuoted(columns) + ") SELECT " +
-                                         JoinQuoted(columns) + " FROM " + Quote(name) + " WHERE bFinished = 0";
+                const std::string copy = "INSERT INTO " + Quote(partner) + " (" + JoinQuoted(columns) +
+                                         ") SELECT " + JoinQuoted(columns) + " FROM " + Quote(name) +
+                                         " WHERE bFinished = 0";
                 const std::string remove = "DELETE FROM " + Quote(name) + " WHERE bFinished = 0";
                 const bool moved = Atomically(c, [&] {
                     c.Execute(copy + " ORDER BY rowid");
@@ -421,12 +448,15 @@ int32_t clsDBConvert::CopyRecDataToNoFinished(const fs::path& sDB) {
                 });
                 if (moved) continue;
                 // Row by row: a row that cannot be copied stays.
-                for (int64_t id : RowIds(c, "SELECT rowid AS rid FROM " + Quote(name) + " WHERE bFinished = 0 ORDER BY rowid")) {
-                    ok = Atomically(c, [&] {
-                        c.Execute(copy + " AND rowid = ?", {id});
-                        c.Execute(remove + " AND rowid = ?", {id});
-                        return true;
-                    }) && ok;
+                for (int64_t id : RowIds(c, "SELECT rowid AS rid FROM " + Quote(name) +
+                                                " WHERE bFinished = 0 ORDER BY rowid")) {
+                    ok = Atomically(c,
+                                    [&] {
+                                        c.Execute(copy + " AND rowid = ?", {id});
+                                        c.Execute(remove + " AND rowid = ?", {id});
+                                        return true;
+                                    }) &&
+                         ok;
                 }
             } catch (const std::exception&) {
                 ok = false;

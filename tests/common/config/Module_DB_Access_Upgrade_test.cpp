@@ -45,7 +45,8 @@ protected:
     }
     std::set<std::string> FolderFiles() const {
         std::set<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(DatabaseFolder())) names.insert(e.path().filename());
+        for (const auto& e : std::filesystem::directory_iterator(DatabaseFolder()))
+            names.insert(e.path().filename());
         return names;
     }
     std::filesystem::path Backup() const { return DatabaseFolder() / BackupFileName(kNowUtc + 7200); }
@@ -71,10 +72,11 @@ TEST(DatabaseVersion, VersionsAreComparedPartByPartAsNumbers) {
         bool upgrade;
         bool full;
     };
-    for (const Case c : {Case{"1.0.0.32", false, false}, Case{"1.0.0.31", true, true}, Case{"", true, true},
-                         Case{"1.0.0.4", true, true}, Case{"1.0.0.100", true, false}, Case{"1.0.0.33", true, false},
-                         Case{"2.0", true, false}, Case{"1.0", true, true}, Case{"1.0.0.32.1", true, false},
-                         Case{"1.0.0.31b", true, true}, Case{"1.0.0.032", true, false}}) {
+    for (const Case c :
+         {Case{"1.0.0.32", false, false}, Case{"1.0.0.31", true, true}, Case{"", true, true},
+          Case{"1.0.0.4", true, true}, Case{"1.0.0.100", true, false}, Case{"1.0.0.33", true, false},
+          Case{"2.0", true, false}, Case{"1.0", true, true}, Case{"1.0.0.32.1", true, false},
+          Case{"1.0.0.31b", true, true}, Case{"1.0.0.032", true, false}}) {
         EXPECT_EQ(NeedsUpgrade(c.stored), c.upgrade) << c.stored;
         EXPECT_EQ(IsFullConversion(c.stored), c.full) << c.stored;
     }
@@ -100,7 +102,8 @@ TEST_F(UpdateDatabaseTest, AnOlderFileIsConvertedWithEveryRowAndKeptAsBackup) {
     EXPECT_EQ(UpgradeLogLines(), 0u);
 
     // The backup is named by the local clock and is the old file itself.
-    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"Database.mdb", "Database.mdb.tmp", Backup().filename()}));
+    EXPECT_EQ(FolderFiles(),
+              (std::set<std::string>{"Database.mdb", "Database.mdb.tmp", Backup().filename()}));
     EXPECT_EQ(One(Backup(), "SELECT sDBVer FROM BasicDefault"), "1.0.0.4");
     EXPECT_EQ(One(Backup(), "SELECT count(*) FROM Retired"), "1");
 

@@ -33,7 +33,9 @@ std::string RecordingTable(const std::string& name) {
            " PRIMARY KEY (lEndTime, lBeginTime, CH));\n";
 }
 
-void WriteFile(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
+void WriteFile(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file) << text;
+}
 
 }  // namespace
 
@@ -44,8 +46,9 @@ void UpgradeTest::SetUp() {
     WriteFile(additions, kTemplateAdditions);
     scripts.push_back(additions);
     db::BuildDatabase(Module_DB_Access::TemplateFile(), Module_DB_Access::kShippedDatabasePassword, scripts);
-    Module_DB_Access::SetLogObserver(
-        [this](const std::string& source, const std::string& description) { log_.emplace_back(source, description); });
+    Module_DB_Access::SetLogObserver([this](const std::string& source, const std::string& description) {
+        log_.emplace_back(source, description);
+    });
 }
 
 void UpgradeTest::TearDown() {
@@ -118,7 +121,8 @@ bool UpgradeTest::HasTable(const std::filesystem::path& file, const std::string&
 namespace {
 
 // One column of the rows of a query.
-std::vector<std::string> Column(const std::filesystem::path& file, const std::string& sql, const std::string& column) {
+std::vector<std::string> Column(const std::filesystem::path& file, const std::string& sql,
+                                const std::string& column) {
     db::Connection c;
     EXPECT_EQ(c.Open(file, Module_DB_Access::kShippedDatabasePassword), db::OpenStatus::kOpen) << file;
     db::Recordset rs;

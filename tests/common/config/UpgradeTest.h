@@ -28,7 +28,8 @@ protected:
     std::string One(const std::filesystem::path& file, const std::string& sql) const;
     bool HasTable(const std::filesystem::path& file, const std::string& table) const;
     // Whether `table` of `file` has an index on exactly `columns` (joined by ",").
-    bool HasIndexOn(const std::filesystem::path& file, const std::string& table, const std::string& columns) const;
+    bool HasIndexOn(const std::filesystem::path& file, const std::string& table,
+                    const std::string& columns) const;
     // The primary key columns of `table`, in key order, joined by ",".
     std::string PrimaryKey(const std::filesystem::path& file, const std::string& table) const;
     // Runs statements on `file`.

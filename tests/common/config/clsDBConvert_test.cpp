@@ -65,7 +65,8 @@ TEST_F(DBConvertTest, RowsOfCommonTablesAreCarriedOverIntoTheNewColumns) {
 
     // Every old setting, with the template's version and its value of a
     // column the old row lacks.
-    EXPECT_EQ(One(newFile_, "SELECT sBrand, sSystemName, iLanguage, sDBVer, iHttpPort, iLangCount FROM BasicDefault"),
+    EXPECT_EQ(One(newFile_,
+                  "SELECT sBrand, sSystemName, iLanguage, sDBVer, iHttpPort, iLangCount FROM BasicDefault"),
               "Caddow|Old site|1|1.0.0.32|8080|14");
     EXPECT_EQ(One(newFile_, "SELECT count(*) FROM BasicDefault"), "1");
     EXPECT_EQ(Rows(newFile_, "SELECT iZelm_Num, sZelm_Name, sZelm_IP FROM Zelm ORDER BY rowid"),
@@ -117,8 +118,10 @@ TEST_F(DBConvertTest, UnfinishedRowsMoveToANewPartnerTable) {
             EXPECT_TRUE(HasIndexOn(newFile_, table, "REC")) << table;
         }
     }
-    EXPECT_EQ(Rows(newFile_, "SELECT REC, bFinished FROM RecData0001 ORDER BY rowid"), (Texts{"done|-1", "open|NULL"}));
-    EXPECT_EQ(Rows(newFile_, "SELECT CH, lBeginTime, lEndTime, REC, lReturnTime, TimeUTC FROM RecDataNoFinished0001"),
+    EXPECT_EQ(Rows(newFile_, "SELECT REC, bFinished FROM RecData0001 ORDER BY rowid"),
+              (Texts{"done|-1", "open|NULL"}));
+    EXPECT_EQ(Rows(newFile_,
+                   "SELECT CH, lBeginTime, lEndTime, REC, lReturnTime, TimeUTC FROM RecDataNoFinished0001"),
               (Texts{"1|3600|7200|part|5|t"}));
     EXPECT_EQ(Rows(newFile_, "SELECT REC FROM RecDataNoFinished0002"), (Texts{"half"}));
     EXPECT_EQ(One(newFile_, "SELECT count(*) FROM RecData0002"), "0");
@@ -127,11 +130,13 @@ TEST_F(DBConvertTest, UnfinishedRowsMoveToANewPartnerTable) {
 }
 
 TEST_F(DBConvertTest, AnExistingPartnerIsRefilledAndGetsTheUnfinishedRows) {
-    BuildOldDatabase("1.0.0.31", "CREATE TABLE RecDataNoFinished0001 (CH SMALLINT, lBeginTime INTEGER, "
-                                 "lEndTime INTEGER, REC TEXT, lReturnTime INTEGER, TimeUTC TEXT, bFinished BOOLEAN);"
-                                 "INSERT INTO RecDataNoFinished0001 VALUES (4, 100, 200, 'kept', 1, 'u', 0);");
+    BuildOldDatabase("1.0.0.31",
+                     "CREATE TABLE RecDataNoFinished0001 (CH SMALLINT, lBeginTime INTEGER, "
+                     "lEndTime INTEGER, REC TEXT, lReturnTime INTEGER, TimeUTC TEXT, bFinished BOOLEAN);"
+                     "INSERT INTO RecDataNoFinished0001 VALUES (4, 100, 200, 'kept', 1, 'u', 0);");
     ConvertAll();
-    EXPECT_EQ(Rows(newFile_, "SELECT REC FROM RecDataNoFinished0001 ORDER BY rowid"), (Texts{"kept", "part"}));
+    EXPECT_EQ(Rows(newFile_, "SELECT REC FROM RecDataNoFinished0001 ORDER BY rowid"),
+              (Texts{"kept", "part"}));
     EXPECT_EQ(One(newFile_, "SELECT count(*) FROM RecData0001"), "2");
 }
 
@@ -139,21 +144,26 @@ TEST_F(DBConvertTest, RowsWhoseMoveFailsStayInTheFinishedTable) {
     ConvertAll();
     // Two unfinished rows again; the partner already holds the first one's key.
     Exec(newFile_,
-         "INSERT INTO RecData0001 (CH, lBeginTime, lEndTime, REC, bFinished) VALUES (1, 3600, 7200, 'again', 0),"
+         "INSERT INTO RecData0001 (CH, lBeginTime, lEndTime, REC, bFinished) VALUES (1, 3600, 7200, 'again', "
+         "0),"
          " (3, 0, 600, 'fresh', 0);");
     EXPECT_EQ(convert_.CopyRecDataToNoFinished(newFile_), 0);
     EXPECT_EQ(Rows(newFile_, "SELECT REC FROM RecData0001 WHERE bFinished = 0"), (Texts{"again"}));
-    EXPECT_EQ(Rows(newFile_, "SELECT REC FROM RecDataNoFinished0001 ORDER BY rowid"), (Texts{"part", "fresh"}));
+    EXPECT_EQ(Rows(newFile_, "SELECT REC FROM RecDataNoFinished0001 ORDER BY rowid"),
+              (Texts{"part", "fresh"}));
 
     // Without a partner table nothing can move, and nothing is lost.
-    Exec(newFile_, "DROP TABLE RecDataNoFinished0002; INSERT INTO RecData0002 (REC, bFinished) VALUES ('stays', 0);");
+    Exec(newFile_,
+         "DROP TABLE RecDataNoFinished0002; INSERT INTO RecData0002 (REC, bFinished) VALUES ('stays', 0);");
     EXPECT_EQ(convert_.CopyRecDataToNoFinished(newFile_), 0);
     EXPECT_EQ(Rows(newFile_, "SELECT REC FROM RecData0002"), (Texts{"stays"}));
 }
 
 TEST_F(DBConvertTest, AnOldFileWithoutRecordingTablesNeedsNoPartners) {
-    Exec(DatabaseFile(), "DROP TABLE RecData; DROP TABLE RecData0001; DROP TABLE RecData0002; DROP TABLE RecData0003;");
-    const auto before = Rows(TemplateFile(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    Exec(DatabaseFile(),
+         "DROP TABLE RecData; DROP TABLE RecData0001; DROP TABLE RecData0002; DROP TABLE RecData0003;");
+    const auto before =
+        Rows(TemplateFile(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     ConvertAll();
     EXPECT_EQ(Rows(newFile_, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"), before);
 }

@@ -3,6 +3,7 @@
 #include "common/startup/StartupDatabase.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/SignalQuit.h"
+#include "common/ui/UpgradeProgressWindow.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -10,12 +11,16 @@
 int main(int argc, char** argv) {
     SignalQuit::Install();
     AppGlobals::InitAppPath();
-    StartupDatabase::OpenConfiguration();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Harlowe"));
     SignalQuit::Attach();
     UiMessageBox::Install();
+
+    // The upgrade of an older database shows its progress window; the setup
+    // program goes on whatever its result.
+    UpgradeProgressWindow progress;
+    StartupDatabase::OpenConfiguration(&progress);
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Harlowe"));

@@ -1,7 +1,169 @@
 #include "common/config/Module_DB_Access_Upgrade.h"
 
+#include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_BasicDefault.h"
+#include "common/config/clsDBConvert.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
+#include "common/runtime/WallClock.h"
+#include "common/runtime/modTimeZone.h"
+
+#include <cctype>
+#include <exception>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
+
+namespace fs = std::filesystem;
+
 namespace Module_DB_Access {
 
-void UpdateDatabase() {}
+namespace {
+
+constexpr const char* kSource = "Module_DB_Access - UpdateDatabase";
+constexpr int32_t kTitleText = 16;  // "Update Database ..."
+
+// One part of a version between dots: its leading number (-1 without one)
+// and the text after it.
+std::tuple<long long, std::string> VersionPart(const std::string& part) {
+    size_t digits = 0;
+    while (digits < part.size() && digits < 18 && std::isdigit(static_cast<unsigned char>(part[digits])))
+        ++digits;
+    const long long number = digits == 0 ? -1 : std::stoll(part.substr(0, digits));
+    return {number, part.substr(digits)};
+}
+
+std::vector<std::string> VersionParts(const std::string& version) {
+    std::vector<std::string> parts;
+    if (version.empty()) return parts;
+    size_t begin = 0;
+    for (size_t dot; (dot = version.find('.', begin)) != std::string::npos; begin = dot + 1) {
+        parts.push_back(version.substr(begin, dot - begin));
+    }
+    parts.push_back(version.substr(begin));
+    return parts;
+}
+
+fs::path FreeBackupPath(int64_t localSeconds) {
+    fs::path backup = DatabaseFolder() / BackupFileName(localSeconds);
+    // Two upgrades within one second: the second backup gets a counter.
+    for (int n = 2; fs::exists(backup); ++n) {
+        backup =
+            DatabaseFolder() / (std::to_string(localSeconds) + "-" + std::to_string(n) + ".Database.mdb");
+    }
+    return backup;
+}
+
+// Keeps the old file under the backup name while Database.mdb stays in
+// place: a second name for the same file, or a copy where the file system
+// has no second names.
+void KeepBackup(const fs::path& backup) {
+    std::error_code linkError;
+    fs::create_hard_link(DatabaseFile(), backup, linkError);
+    if (linkError) fs::copy_file(DatabaseFile(), backup, fs::copy_options::none);
+}
+
+void Check(int32_t result, const char* step) {
+    if (result != 1) throw std::runtime_error(std::string(step) + " failed (" + std::to_string(result) + ")");
+}
+
+void ReloadDefaults() {
+    GetBasicDefault();
+    if (g_Language == 99) g_Language = 1;
+}
+
+}  // namespace
+
+int CompareDatabaseVersions(const std::string& a, const std::string& b) {
+    const auto pa = VersionParts(a);
+    const auto pb = VersionParts(b);
+    for (size_t i = 0; i < pa.size() && i < pb.size(); ++i) {
+        const auto x = VersionPart(pa[i]);
+        const auto y = VersionPart(pb[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (pa.size() == pb.size()) return 0;
+    return pa.size() < pb.size() ? -1 : 1;
+}
+
+bool NeedsUpgrade(const std::string& sDBVer) {
+    return sDBVer != kDatabaseVersion;
+}
+
+bool IsFullConversion(const std::string& sDBVer) {
+    return CompareDatabaseVersions(sDBVer, kDatabaseVersion) < 0;
+}
+
+fs::path ConvertFile() {
+    return DatabaseFolder() / "Database_Convert.mdb";
+}
+
+std::string BackupFileName(int64_t localSeconds) {
+    return std::to_string(localSeconds) + ".Database.mdb";
+}
+
+int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress) {
+    try {
+        if (progress != nullptr) progress->Show(Module_PublicFunction::GetLangText(kTitleText));
+    } catch (const std::exception& e) {
+        LogDbError(kSource, e.what());
+        return 0;
+    }
+    auto closeProgress = [progress] {
+        try {
+            if (progress != nullptr) progress->Close();
+        } catch (const std::exception& e) {
+            LogDbError(kSource, e.what());
+        }
+    };
+
+    bool closed = false;
+    try {
+        CloseDB();
+        closed = true;
+
+        const fs::path oldFile = DatabaseFile();
+        const fs::path newFile = ConvertFile();
+        fs::copy_file(TemplateFile(), newFile, fs::copy_options::overwrite_existing);
+
+        // Every step must succeed: a file that lacks part of the old data
+        // never replaces the old one.
+        clsDBConvert convert([progress] {
+            if (progress != nullptr) progress->ProcessEvents();
+        });
+        Check(convert.CopyTable_RecData(oldFile, newFile), "Making the recording-index tables");
+        if (fullConversion) {
+            Check(convert.ConvertDB(oldFile, newFile), "Copying the tables");
+            Check(convert.CheckNoFinishedNVRTable(newFile), "Making the unfinished recording-index tables");
+            Check(convert.CopyRecDataToNoFinished(newFile), "Moving the unfinished recording-index rows");
+        }
+
+        // The old file keeps a second name first, then the new file takes
+        // Database.mdb in one step: the folder always holds a Database.mdb.
+        const int64_t localSeconds = WallClock::NowSeconds() + modTimeZone::GetTimeDifference();
+        const fs::path backup = FreeBackupPath(localSeconds);
+        KeepBackup(backup);
+        try {
+            fs::rename(newFile, oldFile);
+        } catch (const std::exception&) {
+            // Database.mdb stays the old file, which goes on changing: a
+            // second name of it would be no backup.
+            std::error_code ignored;
+            fs::remove(backup, ignored);
+            throw;
+        }
+
+        if (InitialDB() == 0) throw std::runtime_error("The converted database does not open");
+        ReloadDefaults();
+        closeProgress();
+        return 1;
+    } catch (const std::exception& e) {
+        LogDbError(kSource, e.what());
+    }
+    // Unless the rename was done, Database.mdb is still the old file: open
+    // it again so that the program can go on with its data.
+    if (closed && InitialDB() != 0) ReloadDefaults();
+    closeProgress();
+    return closed ? -1 : 0;
+}
 
 }  // namespace Module_DB_Access

@@ -1,12 +1,60 @@
-// The database upgrade: converts a database of an older structure version
-// into the current one (see Module_DB_Access::kDatabaseVersion).
+// The database upgrade: turns a Database.mdb of an older structure version
+// into one of the current version (Module_DB_Access::kDatabaseVersion).
+//
+// The old file is never changed. A new file is built from the template
+// Database.mdb.tmp as Database_Convert.mdb, filled from the old file by
+// clsDBConvert, and put in place by a rename; the old file is kept beside it
+// as "<local seconds since 1970>.Database.mdb". At every moment the folder
+// holds a Database.mdb that opens with all its data: while the upgrade runs
+// and after a failed one it is the old file.
 #pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
 
 namespace Module_DB_Access {
 
-// Started by the start-up when the loaded sDBVer differs from the current
-// version. Not yet built: it does nothing, so an older database is used as
-// it is.
-void UpdateDatabase();
+// What the upgrade shows while it runs. The program's window layer gives an
+// implementation (the progress window); without one nothing is shown.
+class UpgradeProgress {
+public:
+    virtual ~UpgradeProgress() = default;
+    // Shows the window with its title (the bar cycles on its own timer).
+    virtual void Show(const std::string& title) = 0;
+    // Lets the user interface handle its pending events once.
+    virtual void ProcessEvents() = 0;
+    // Closes the window.
+    virtual void Close() = 0;
+};
+
+// Orders two structure versions part by part ("1.0.0.4" < "1.0.0.32"): the
+// parts between the dots are compared by their leading number, then by the
+// text after it; a version that is the beginning of the other sorts first,
+// and an empty version before any other. <0, 0 or >0.
+int CompareDatabaseVersions(const std::string& a, const std::string& b);
+
+// Whether a database of stored version `sDBVer` needs the upgrade (any other
+// text than the current version), and whether its data is carried over
+// (its version sorts before the current one).
+bool NeedsUpgrade(const std::string& sDBVer);
+bool IsFullConversion(const std::string& sDBVer);
+
+std::filesystem::path ConvertFile();  // .../Database/Database_Convert.mdb
+// The backup name of the old file for a moment given as seconds since 1970
+// counted on the local clock: "<seconds>.Database.mdb".
+std::string BackupFileName(int64_t localSeconds);
+
+// Upgrades Database.mdb from the template; the shared connection is closed
+// meanwhile. With fullConversion the old file's rows are carried over (see
+// clsDBConvert); without it the new file holds the template's rows and the
+// old file's recording-index tables, empty. Afterwards the shared connection
+// is open again and the system defaults are reloaded (a language of 99 is
+// taken as 1).
+// Result: 1 the new file is in place; 0 the progress window failed and
+// nothing was done; -1 a later step failed: Database.mdb is still the old
+// file, unchanged, and the shared connection is open on it again when it
+// opens. Failures are logged under "Module_DB_Access - UpdateDatabase".
+int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress = nullptr);
 
 }  // namespace Module_DB_Access

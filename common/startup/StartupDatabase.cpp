@@ -56,12 +56,14 @@ int16_t OpenDatabase() {
     return Module_DB_Access::InitialDB();
 }
 
-int16_t OpenConfiguration(const std::function<void()>& upgrade) {
+int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress, int32_t* upgradeResult) {
+    if (upgradeResult != nullptr) *upgradeResult = 1;
     if (OpenDatabase() == 0) return 0;
     const int16_t result = Module_DB_Access::GetBasicDefault();
-    if (g_BasicDefault.sDBVer != Module_DB_Access::kDatabaseVersion) {
-        if (upgrade) upgrade();
-        else Module_DB_Access::UpdateDatabase();
+    const std::string version = g_BasicDefault.sDBVer;
+    if (Module_DB_Access::NeedsUpgrade(version)) {
+        const int32_t upgraded = Module_DB_Access::UpdateDatabase(Module_DB_Access::IsFullConversion(version), progress);
+        if (upgradeResult != nullptr) *upgradeResult = upgraded;
     }
     return result;
 }

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+
+namespace Module_DB_Access {
+class UpgradeProgress;
+}
 
 namespace StartupDatabase {
 
@@ -21,9 +24,12 @@ namespace StartupDatabase {
 int16_t OpenDatabase();
 
 // OpenDatabase, then Module_DB_Access::GetBasicDefault; when the loaded
-// sDBVer differs from the current version, `upgrade` runs (by default
-// Module_DB_Access::UpdateDatabase). Returns the result of GetBasicDefault
-// (0 when the database could not be opened).
-int16_t OpenConfiguration(const std::function<void()>& upgrade = {});
+// sDBVer differs from the current version, Module_DB_Access::UpdateDatabase
+// runs with `progress` as its window, carrying the data over when the
+// stored version is the older one. Returns the result of GetBasicDefault
+// (0 when the database could not be opened). *upgradeResult (when given)
+// receives the upgrade's result, or 1 when no upgrade was needed: the main
+// client does not go on when it is negative.
+int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress = nullptr, int32_t* upgradeResult = nullptr);
 
 }  // namespace StartupDatabase

@@ -28,24 +28,33 @@ protected:
         }
         return found;
     }
+    // Whether an upgrade ran: it always leaves a backup of the old file.
+    int Backups() const {
+        int found = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(DatabaseFolder())) {
+            const auto name = entry.path().filename().string();
+            if (name.size() > 13 && name.compare(name.size() - 13, 13, ".Database.mdb") == 0) ++found;
+        }
+        return found;
+    }
     std::vector<std::string> log_;
-    int upgrades_ = 0;
-    std::function<void()> countUpgrade_ = [this] { ++upgrades_; };
+    int32_t upgraded_ = 99;
 };
 
 }  // namespace
 
 TEST_F(StartupDatabaseTest, TheFirstStartCreatesTheDatabaseFromTheTemplate) {
-    EXPECT_EQ(StartupDatabase::OpenConfiguration(countUpgrade_), 1);
+    EXPECT_EQ(StartupDatabase::OpenConfiguration(nullptr, &upgraded_), 1);
     EXPECT_TRUE(std::filesystem::exists(DatabaseFile()));
     EXPECT_EQ(g_BasicDefault.sDBVer, kDatabaseVersion);
-    EXPECT_EQ(upgrades_, 0);
+    EXPECT_EQ(upgraded_, 1);
+    EXPECT_EQ(Backups(), 0);
     EXPECT_TRUE(DamagedCopies().empty());
 }
 
 TEST_F(StartupDatabaseTest, ADamagedFileIsKeptAsideAndReplaced) {
     { std::ofstream(DatabaseFile()) << "garbage that is no database"; }
-    EXPECT_EQ(StartupDatabase::OpenConfiguration(countUpgrade_), 1);
+    EXPECT_EQ(StartupDatabase::OpenConfiguration(nullptr, &upgraded_), 1);
     const auto aside = DamagedCopies();
     ASSERT_EQ(aside.size(), 1u);
     std::ifstream in(aside[0]);
@@ -59,20 +68,22 @@ TEST_F(StartupDatabaseTest, ADamagedFileIsKeptAsideAndReplaced) {
 TEST_F(StartupDatabaseTest, AWrongPasswordLeavesTheFileUntouched) {
     db::BuildDatabase(DatabaseFile(), "another password", testsupport::SchemaScripts());
     const auto before = std::filesystem::file_size(DatabaseFile());
-    EXPECT_EQ(StartupDatabase::OpenConfiguration(countUpgrade_), 0);
+    EXPECT_EQ(StartupDatabase::OpenConfiguration(nullptr, &upgraded_), 0);
     EXPECT_EQ(LastOpenStatus(), db::OpenStatus::kWrongKey);
     EXPECT_TRUE(DamagedCopies().empty());
     EXPECT_EQ(std::filesystem::file_size(DatabaseFile()), before);
     db::Connection c;
     EXPECT_EQ(c.Open(DatabaseFile(), "another password"), db::OpenStatus::kOpen);
-    EXPECT_EQ(upgrades_, 0) << "no upgrade of a database that did not open";
+    EXPECT_EQ(Backups(), 0) << "no upgrade of a database that did not open";
 }
 
 TEST_F(StartupDatabaseTest, AnOlderVersionStartsTheUpgrade) {
     ASSERT_EQ(StartupDatabase::OpenDatabase(), 1);
     SharedConnection().Execute("UPDATE BasicDefault SET sDBVer = ?", {db::Value("1.0.0.31")});
-    EXPECT_EQ(StartupDatabase::OpenConfiguration(countUpgrade_), 1);
-    EXPECT_EQ(upgrades_, 1);
+    EXPECT_EQ(StartupDatabase::OpenConfiguration(nullptr, &upgraded_), 1);
+    EXPECT_EQ(upgraded_, 1);
+    EXPECT_EQ(Backups(), 1);
+    EXPECT_EQ(g_BasicDefault.sDBVer, kDatabaseVersion);
 }
 
 TEST(StartupDatabase, TheBuildPutsAnOpenableTemplateIntoTheInstallationFolder) {

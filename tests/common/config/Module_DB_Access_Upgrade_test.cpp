@@ -1,0 +1,181 @@
+#include "common/config/Module_DB_Access_Upgrade.h"
+
+#include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_BasicDefault.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
+#include "common/runtime/WallClock.h"
+#include "common/runtime/modTimeZone.h"
+#include "common/startup/StartupDatabase.h"
+#include "tests/common/config/UpgradeTest.h"
+
+#include <set>
+#include <stdexcept>
+
+using namespace Module_DB_Access;
+using Texts = std::vector<std::string>;
+
+namespace {
+
+constexpr int64_t kNowUtc = 1'700'000'000;
+
+class RecordingProgress : public UpgradeProgress {
+public:
+    void Show(const std::string& title) override {
+        if (failShow) throw std::runtime_error("no window");
+        calls.push_back("show " + title);
+    }
+    void ProcessEvents() override { ++events; }
+    void Close() override { calls.push_back("close"); }
+    bool failShow = false;
+    int events = 0;
+    std::vector<std::string> calls;
+};
+
+class UpdateDatabaseTest : public testsupport::UpgradeTest {
+protected:
+    void SetUp() override {
+        UpgradeTest::SetUp();
+        WallClock::SetSource([] { return kNowUtc; });
+        modTimeZone::SetRuleSource([] { return std::string("XYZ-2"); });  // two hours east of UTC
+    }
+    void TearDown() override {
+        WallClock::SetSource({});
+        modTimeZone::SetRuleSource({});
+        UpgradeTest::TearDown();
+    }
+    std::set<std::string> FolderFiles() const {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(DatabaseFolder()))
+            names.insert(e.path().filename());
+        return names;
+    }
+    std::filesystem::path Backup() const { return DatabaseFolder() / BackupFileName(kNowUtc + 7200); }
+    int32_t Start(const std::string& oldVersion) {
+        BuildOldDatabase(oldVersion);
+        int32_t result = 99;
+        StartupDatabase::OpenConfiguration(&progress_, &result);
+        return result;
+    }
+    size_t UpgradeLogLines() const {
+        return static_cast<size_t>(std::count_if(log_.begin(), log_.end(), [](const auto& l) {
+            return l.first == "Module_DB_Access - UpdateDatabase";
+        }));
+    }
+    RecordingProgress progress_;
+};
+
+}  // namespace
+
+TEST(DatabaseVersion, VersionsAreComparedPartByPartAsNumbers) {
+    struct Case {
+        const char* stored;
+        bool upgrade;
+        bool full;
+    };
+    for (const Case c :
+         {Case{"1.0.0.32", false, false}, Case{"1.0.0.31", true, true}, Case{"", true, true},
+          Case{"1.0.0.4", true, true}, Case{"1.0.0.100", true, false}, Case{"1.0.0.33", true, false},
+          Case{"2.0", true, false}, Case{"1.0", true, true}, Case{"1.0.0.32.1", true, false},
+          Case{"1.0.0.31b", true, true}, Case{"1.0.0.032", true, false}}) {
+        EXPECT_EQ(NeedsUpgrade(c.stored), c.upgrade) << c.stored;
+        EXPECT_EQ(IsFullConversion(c.stored), c.full) << c.stored;
+    }
+    EXPECT_EQ(CompareDatabaseVersions("1.0.0.32", "1.0.0.032"), 0);
+    EXPECT_LT(CompareDatabaseVersions("1.0.0.9", "1.0.0.10"), 0);
+}
+
+TEST_F(UpdateDatabaseTest, TheCurrentVersionIsLeftUntouched) {
+    std::filesystem::copy_file(TemplateFile(), DatabaseFile());
+    const auto before = std::filesystem::last_write_time(DatabaseFile());
+    int32_t result = 99;
+    EXPECT_EQ(StartupDatabase::OpenConfiguration(&progress_, &result), 1);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(progress_.calls.empty());
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"Database.mdb", "Database.mdb.tmp"}));
+    EXPECT_EQ(std::filesystem::last_write_time(DatabaseFile()), before);
+}
+
+TEST_F(UpdateDatabaseTest, AnOlderFileIsConvertedWithEveryRowAndKeptAsBackup) {
+    EXPECT_EQ(Start("1.0.0.4"), 1);
+    EXPECT_EQ(progress_.calls, (Texts{"show Update Database ...", "close"}));
+    EXPECT_GT(progress_.events, 0);
+    EXPECT_EQ(UpgradeLogLines(), 0u);
+
+    // The backup is named by the local clock and is the old file itself.
+    EXPECT_EQ(FolderFiles(),
+              (std::set<std::string>{"Database.mdb", "Database.mdb.tmp", Backup().filename()}));
+    EXPECT_EQ(One(Backup(), "SELECT sDBVer FROM BasicDefault"), "1.0.0.4");
+    EXPECT_EQ(One(Backup(), "SELECT count(*) FROM Retired"), "1");
+
+    // The shared connection is open on the new file and the defaults reloaded.
+    EXPECT_EQ(g_BasicDefault.sDBVer, kDatabaseVersion);
+    EXPECT_EQ(g_BasicDefault.sSystemName, "Old site");
+    ASSERT_EQ(OpenRecset("UserData"), 1);
+    EXPECT_EQ(SharedRecordset().RecordCount(), 2);
+    const auto file = DatabaseFile();
+    EXPECT_EQ(Rows(file, "SELECT sZelm_Name FROM Zelm ORDER BY rowid"), (Texts{"Hall", "Gate"}));
+    EXPECT_EQ(One(file, "SELECT count(*) FROM EventLog"), "3");
+    EXPECT_EQ(Rows(file, "SELECT REC FROM RecData0001 ORDER BY rowid"), (Texts{"done", "open"}));
+    EXPECT_EQ(Rows(file, "SELECT REC FROM RecDataNoFinished0001"), (Texts{"part"}));
+    EXPECT_EQ(Rows(file, "SELECT REC FROM RecDataNoFinished0002"), (Texts{"half"}));
+
+    // The next start finds the current version.
+    ReleaseDBObject();
+    progress_.calls.clear();
+    int32_t again = 99;
+    StartupDatabase::OpenConfiguration(&progress_, &again);
+    EXPECT_EQ(again, 1);
+    EXPECT_TRUE(progress_.calls.empty());
+}
+
+TEST_F(UpdateDatabaseTest, ANewerFileStartsFromTheTemplateWithEmptyRecordingTables) {
+    EXPECT_EQ(Start("1.0.0.100"), 1);
+    const auto file = DatabaseFile();
+    EXPECT_EQ(One(file, "SELECT sSystemName, sDBVer FROM BasicDefault"),
+              One(TemplateFile(), "SELECT sSystemName, sDBVer FROM BasicDefault"));
+    EXPECT_EQ(One(file, "SELECT count(*) FROM Zelm"), "0");
+    EXPECT_EQ(One(file, "SELECT count(*) FROM RecData0003"), "0");
+    EXPECT_EQ(One(Backup(), "SELECT count(*) FROM Zelm"), "2");
+    // The template's language 99 is taken as English.
+    EXPECT_EQ(g_Language, 1);
+}
+
+TEST_F(UpdateDatabaseTest, AFailingConversionLeavesTheOldFileOpenWithAllItsData) {
+    // A value the new file refuses: the conversion cannot be complete.
+    BuildOldDatabase("1.0.0.31", "INSERT INTO UpgradeNumbered VALUES (42, NULL);");
+    const auto before = Rows(DatabaseFile(), "SELECT * FROM UpgradeNumbered");
+    int32_t result = 99;
+    StartupDatabase::OpenConfiguration(&progress_, &result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(UpgradeLogLines(), 1u);
+    EXPECT_EQ(progress_.calls.back(), "close");
+
+    EXPECT_EQ(One(DatabaseFile(), "SELECT sDBVer FROM BasicDefault"), "1.0.0.31");
+    EXPECT_EQ(Rows(DatabaseFile(), "SELECT * FROM UpgradeNumbered"), before);
+    EXPECT_EQ(One(DatabaseFile(), "SELECT count(*) FROM RecData0001"), "3");
+    EXPECT_FALSE(HasTable(DatabaseFile(), "RecDataNoFinished0001"));
+    EXPECT_EQ(FolderFiles().count(Backup().filename()), 0u);
+    EXPECT_EQ(g_BasicDefault.sSystemName, "Old site");
+    EXPECT_EQ(OpenRecset("Zelm"), 1);
+}
+
+TEST_F(UpdateDatabaseTest, AMissingTemplateStopsBeforeAnyFileIsTouched) {
+    BuildOldDatabase("1.0.0.31");
+    std::filesystem::remove(TemplateFile());
+    int32_t result = 99;
+    StartupDatabase::OpenConfiguration(&progress_, &result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"Database.mdb"}));
+    EXPECT_EQ(UpgradeLogLines(), 1u);
+    EXPECT_EQ(OpenRecset("Zelm"), 1);
+}
+
+TEST_F(UpdateDatabaseTest, AProgressWindowThatCannotOpenStopsAtOnce) {
+    BuildOldDatabase("1.0.0.31");
+    ASSERT_EQ(InitialDB(), 1);
+    progress_.failShow = true;
+    EXPECT_EQ(UpdateDatabase(true, &progress_), 0);
+    EXPECT_TRUE(SharedConnection().IsOpen());
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"Database.mdb", "Database.mdb.tmp"}));
+    EXPECT_EQ(UpgradeLogLines(), 1u);
+}

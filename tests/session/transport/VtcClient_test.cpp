@@ -282,7 +282,10 @@ TEST_F(VtcClientTest, AnUnexpectedOrOversizedPacketEndsTheSessionAtOnce) {
     for (int round = 0; round < 2; ++round) {
         const uint16_t id = Open();
         if (round == 0) {
-            fake.Control()->Send(Header(VTC_CLASS_CHANNEL_REPLY, 0, 3));
+            // A block for a transfer that was never announced.
+            std::vector<uint8_t> p = Header(VTC_CLASS_TRANSFER_DATA, 0, 3);
+            p.insert(p.end(), {0x01, 0x01});
+            fake.Control()->Send(p);
         } else {
             std::vector<uint8_t> p = Header(VTC_CLASS_NOTIFY, 0, 0);
             p.insert(p.end(), {0x02, 0x58});  // 600 bytes announced

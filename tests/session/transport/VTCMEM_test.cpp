@@ -14,12 +14,14 @@
 #include "session/core/MPM.h"
 #include "session/transport/VtcMemSocket.h"
 #include "session/transport/VtcWire.h"
+#include "tests/session/transport/MediaUnits.h"
 
 namespace {
 
 using namespace vtc;
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
+using namespace mediatest;
 
 // ---------------------------------------------------------------- wire records
 
@@ -134,6 +136,9 @@ protected:
         loop_ = std::make_unique<rt::IoLoop>(&clock_);
         MCT_Create();
         module_ = MCT_RegisterModule(1, 0, 0);
+        // The component's table sizes, whatever an earlier test in this process set.
+        MP_SetTableSizes(MP_DEFAULT_CACHES, MP_DEFAULT_SESSIONS);
+        MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
         ASSERT_EQ(MPM_InitMemPoolMedia(64, 256, 128), 0);
         ASSERT_EQ(VTCMEM_Init(loop_.get(), 2, 2, module_), rt::kSuccess);
     }
@@ -161,85 +166,6 @@ protected:
             if (id == 0) return;
             VTCMEM_OnCacheMessage(&payload, length, id);
         }
-    }
-
-    // A frame of `size` bytes, every byte `tag + offset`, into a writer session.
-    static void WriteFrame(int writer, uint8_t tag, uint32_t size, bool key) {
-        VideoFrameRecord* f = nullptr;
-        ASSERT_EQ(MPM_GetVideoFrame(writer, &f), 0);
-        f->frameType = key ? MPM_KEY_FRAME : 0;
-        f->totalBytes = size;
-        f->blockCount = 0;
-        f->firstBlock = nullptr;
-        for (int i = 0; i < 10; ++i) f->mediaWord[i] = tag * 100u + i;
-        VideoBlock* prev = nullptr;
-        for (uint32_t done = 0; done < size;) {
-            VideoBlock* b = nullptr;
-            ASSERT_EQ(MPM_GetVideoBuffer(writer, &b), 0);
-            b->dataStart = b->data;
-            b->used = std::min(b->capacity, size - done);
-            b->next = b->prev = nullptr;
-            b->mediaWord[0] = 7000u + tag;
-            for (uint32_t i = 0; i < b->used; ++i) b->dataStart[i] = uint8_t(tag + done + i);
-            done += b->used;
-            if (prev) {
-                prev->next = b;
-                b->prev = prev;
-            } else {
-                f->firstBlock = b;
-            }
-            prev = b;
-            ++f->blockCount;
-        }
-        ASSERT_EQ(MPM_RetVideoFrame(writer, f), 0);
-    }
-    static void WriteAudio(int writer, uint8_t tag, uint32_t size) {
-        AudioBlock* b = nullptr;
-        ASSERT_EQ(MPM_GetAudioBuffer(writer, &b), 0);
-        b->dataStart = b->data;
-        b->used = size;
-        b->next = b->prev = nullptr;
-        for (int i = 0; i < 3; ++i) b->mediaWord[i] = tag * 10u + i;
-        for (uint32_t i = 0; i < size; ++i) b->dataStart[i] = uint8_t(tag ^ i);
-        ASSERT_EQ(MPM_RetAudioBuffer(writer, b), 0);
-    }
-
-    struct Frame {
-        uint8_t type;
-        uint32_t words[8];
-        uint32_t blockWord;
-        Bytes bytes;
-        uint32_t blocks;
-        bool lastMarked;
-    };
-    static bool ReadFrame(int reader, Frame& out) {
-        VideoFrameRecord* f = nullptr;
-        if (MPM_GetVideoFrame(reader, &f) != 0 || !f) return false;
-        out = {};
-        out.type = f->frameType;
-        for (int i = 0; i < 8; ++i) out.words[i] = f->mediaWord[i];
-        out.blocks = f->blockCount;
-        out.blockWord = f->firstBlock ? f->firstBlock->mediaWord[0] : 0;
-        for (VideoBlock* b = f->firstBlock; b; b = b->next) {
-            out.bytes.insert(out.bytes.end(), b->dataStart, b->dataStart + b->used);
-            if (!b->next) out.lastMarked = b->mediaByte[3] == 1;
-        }
-        EXPECT_EQ(MPM_RetVideoFrame(reader, f), 0);
-        return true;
-    }
-    static bool ReadAudio(int reader, Bytes& out, uint32_t* word1) {
-        AudioBlock* b = nullptr;
-        if (MPM_GetAudioBuffer(reader, &b) != 0 || !b) return false;
-        out.clear();
-        *word1 = b->mediaWord[1];
-        for (AudioBlock* x = b; x; x = x->next) out.insert(out.end(), x->dataStart, x->dataStart + x->used);
-        EXPECT_EQ(MPM_RetAudioBuffer(reader, b), 0);
-        return true;
-    }
-    static Bytes FrameBytes(uint8_t tag, uint32_t size) {
-        Bytes b(size);
-        for (uint32_t i = 0; i < size; ++i) b[i] = uint8_t(tag + i);
-        return b;
     }
 
     rt::ManualClock clock_;

@@ -40,8 +40,11 @@ bool VtcClientSide::AttachMemory(Session& s) {
     s.mem = nullptr;
     s.memIo.reset();
     // Without the memory-channel layer (not started in this process) the
-    // session carries commands only; LinkMemory then answers 25.
-    return st == rt::kNotFound;
+    // session carries commands only; LinkMemory then answers 25, and what
+    // arrives on the data link is read and dropped as before.
+    if (st != rt::kNotFound) return false;
+    s.data.io.Pause(false);
+    return true;
 }
 
 void VtcClientSide::ReleaseMemory(Session& s) {

@@ -24,8 +24,11 @@ bool VtcServerSide::AttachMemory(Session& s, Link& link) {
     s.mem = nullptr;
     s.memIo.reset();
     // Without the memory-channel layer in this process the session carries
-    // commands only; a channel open is then refused with status 1.
-    return st == rt::kNotFound;
+    // commands only; a channel open is then refused with status 1, and what
+    // arrives on the data link is read and dropped.
+    if (st != rt::kNotFound) return false;
+    link.io.Pause(false);
+    return true;
 }
 
 void VtcServerSide::ReleaseMemory(Session& s) {

@@ -489,3 +489,21 @@ TEST_P(VtcMemLoopbackTest, FramesAndAudioArriveInTheOtherCache) {
 INSTANTIATE_TEST_SUITE_P(AckModes, VtcMemLoopbackTest, ::testing::Values(uint16_t(0), uint16_t(1)));
 
 }  // namespace
+
+namespace {
+
+TEST(VtcWakeupPair, ADatagramWakesThePoll) {
+    rt::IoLoop loop;
+    VtcWakeupPair* pair = nullptr;
+    ASSERT_EQ(VTCMEM_CreateWakeupPair(&loop, &pair), 0);
+    loop.Poll(std::chrono::microseconds(0));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(VTCMEM_Wake(pair), 0);
+        // Returns on the datagram, long before the bound.
+        EXPECT_GE(loop.Poll(std::chrono::seconds(30)), 1);
+    }
+    EXPECT_EQ(VTCMEM_DestroyWakeupPair(pair), 0);
+    EXPECT_EQ(VTCMEM_CreateWakeupPair(nullptr, &pair), -1);
+}
+
+}  // namespace

@@ -294,8 +294,10 @@ void VtcServerSide::CloseSession(Session& s, bool notify) {
         *t = 0;
     }
     ReleaseMemory(s);
+    // Channels opened on this session go back to the registered ones, so
+    // that the consumer's registration outlives the session.
     for (auto& c : m_channels)
-        if (c.used && c.session == &s) FreeChannelRecord(c);
+        if (c.used && c.session == &s) ReturnChannelRecord(c);
     for (auto& t : s.transfers) t = Transfer{};
     Link* ctrl = s.ctrl;
     Link* data = s.data;

@@ -162,6 +162,7 @@ private:
     void CloseServerChannel(Channel& c);
     void SendChannelClosed(Channel& c);
     void FreeChannelRecord(Channel& c);
+    void ReturnChannelRecord(Channel& c);
     void OnTransferAnswer(Session& s, uint8_t refuse, uint16_t seq, uint16_t id);
     void AnnounceResult(uint32_t status, uint32_t userValue);
 

@@ -54,6 +54,17 @@ void VtcServerSide::FreeChannelRecord(Channel& c) {
     c.gen = gen;
 }
 
+void VtcServerSide::ReturnChannelRecord(Channel& c) {
+    Channel kept = c;
+    FreeChannelRecord(c);
+    c.used = true;
+    c.cacheId = kept.cacheId;
+    c.kind = kept.kind;
+    c.parameter = kept.parameter;
+    c.userValue = kept.userValue;
+    c.listSelector = kept.listSelector;
+}
+
 void VtcServerSide::ServerAddChannel(const VtcServerAddChannelRequest& request) {
     VtcServerChannelAdded e{VTC_CH_IN_USE, request.userValue, 0, 0, request.listSelector};
     for (auto& c : m_channels) {

@@ -267,3 +267,24 @@ TEST_F(VtcChannelRules, BlocksAreAcceptedRefusedAndNeverWrittenPastTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VtcChannelRules, AChannelOutlivesTheSessionThatOpenedIt) {
+    uint16_t host = Connect(0);
+    const uint16_t memoryId = AddChannel();
+    const uint32_t handle = Link(host, memoryId);
+    ASSERT_NE(handle, 0u);
+    ASSERT_EQ(Request(&VtcClientSide::TransferMemory, VTC_EVT_TRANSFER_MEMORY_RESPONSE, handle), VTC_OK);
+    client->RequestDisconnect(kOpener, host);
+    ASSERT_TRUE(Run([&] { return client->State(host) == VTC_SESSION_FREE && server->SessionState(sessionId) == 0; }));
+    EXPECT_EQ(cli.Count(VTC_EVT_DESTROY_MEMORY_RESPONSE), 0u);  // the channel ended with its session, silently
+
+    cli.events.clear();
+    host = Connect(0);
+    uint32_t status = 1;
+    EXPECT_NE(Link(host, memoryId, &status), 0u);
+    EXPECT_EQ(status, VTC_OK);
+}
+
+}  // namespace

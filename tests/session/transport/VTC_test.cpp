@@ -17,6 +17,7 @@
 #include "session/transport/VTCMEM.h"
 #include "session/transport/VtcMessages.h"
 #include "tests/session/transport/MediaUnits.h"
+#include "tests/session/transport/TestModule.h"
 #include "tests/session/transport/VtcTestPeers.h"
 
 using namespace vtc;
@@ -24,37 +25,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Module {
-    Module() {
-        MCT_Create();
-        id = MCT_RegisterModule(9, 0, 0);
-    }
-    ~Module() {
-        MCT_UnregisterModule(id);
-        MCT_Destroy();
-    }
-    template <class T>
-    bool Wait(uint16_t want, T* out) {
-        const auto end = std::chrono::steady_clock::now() + 3000ms;
-        std::vector<uint8_t> buf(2048);
-        while (std::chrono::steady_clock::now() < end) {
-            uint16_t len = static_cast<uint16_t>(buf.size());
-            const uint16_t got = MCT_ReceiveMessage(id, &len, nullptr, buf.data());
-            if (got == want) {
-                *out = T{};
-                std::memcpy(out, buf.data(), std::min<std::size_t>(sizeof(T), len));
-                return true;
-            }
-            if (!got) std::this_thread::sleep_for(1ms);
-        }
-        return false;
-    }
-    template <class T>
-    void Post(uint16_t to, uint16_t msg, const T& payload) {
-        ASSERT_EQ(MCT_SendMessage(id, msg, 0, to, 0, 0, &payload, sizeof payload), MCT_OK);
-    }
-    uint16_t id = 0;
-};
+using vtctest::As;
+using vtctest::Module;
+
+// Waits for `want` and reads its payload as a T.
+template <class T>
+bool Await(Module& m, uint16_t want, T* out) {
+    std::vector<uint8_t> b;
+    if (!m.Wait(want, &b)) return false;
+    *out = As<T>(b);
+    return true;
+}
 
 TEST(VTC, VideoWrittenAtTheListeningSideArrivesThroughTheModules) {
     MP_SetTableSizes(MP_DEFAULT_CACHES, MP_DEFAULT_SESSIONS);
@@ -78,21 +59,21 @@ TEST(VTC, VideoWrittenAtTheListeningSideArrivesThroughTheModules) {
         connect.dataAck = 1;
         opener.Post(transport, VTC_MSG_REQUEST_CONNECT, connect);
         VtcConnectResponse c{};
-        ASSERT_TRUE(opener.Wait(VTC_EVT_CONNECT_RESPONSE, &c));
+        ASSERT_TRUE(Await(opener, VTC_EVT_CONNECT_RESPONSE, &c));
         ASSERT_EQ(c.status, VTC_OK);
 
         consumer.Post(transport, VTC_MSG_SERVER_ADD_CHANNEL,
                       VtcServerAddChannelRequest{uint16_t(src), VTCMEM_CHANNEL_MEDIA, 1, 5, 3});
         VtcServerChannelAdded added{};
-        ASSERT_TRUE(consumer.Wait(VTC_EVT_SERVER_CHANNEL_ADDED, &added));
+        ASSERT_TRUE(Await(consumer, VTC_EVT_SERVER_CHANNEL_ADDED, &added));
         opener.Post(transport, VTC_MSG_LINK_MEMORY,
                     VtcLinkMemoryRequest{c.hostId, added.memoryId, uint16_t(dst), VTCMEM_CHANNEL_MEDIA, 1, 8});
         VtcLinkMemoryResponse linked{};
-        ASSERT_TRUE(opener.Wait(VTC_EVT_LINK_MEMORY_RESPONSE, &linked));
+        ASSERT_TRUE(Await(opener, VTC_EVT_LINK_MEMORY_RESPONSE, &linked));
         ASSERT_EQ(linked.status, VTC_OK);
         opener.Post(transport, VTC_MSG_TRANSFER_MEMORY, linked.handle);
         VtcStatusPair started{};
-        ASSERT_TRUE(opener.Wait(VTC_EVT_TRANSFER_MEMORY_RESPONSE, &started));
+        ASSERT_TRUE(Await(opener, VTC_EVT_TRANSFER_MEMORY_RESPONSE, &started));
         EXPECT_EQ(started.status, VTC_OK);
 
         // The sending channel waits for data: the cache's message wakes it.
@@ -109,11 +90,11 @@ TEST(VTC, VideoWrittenAtTheListeningSideArrivesThroughTheModules) {
 
         opener.Post(transport, VTC_MSG_DESTROY_MEMORY, linked.handle);
         VtcStatusPair destroyed{};
-        ASSERT_TRUE(opener.Wait(VTC_EVT_DESTROY_MEMORY_RESPONSE, &destroyed));
+        ASSERT_TRUE(Await(opener, VTC_EVT_DESTROY_MEMORY_RESPONSE, &destroyed));
         EXPECT_EQ(destroyed.status, VTC_OK);
         opener.Post(transport, VTC_MSG_REQUEST_DISCONNECT, uint32_t(c.hostId));
         VtcStatusPair closed{};
-        ASSERT_TRUE(opener.Wait(VTC_EVT_DISCONNECT_RESPONSE, &closed));
+        ASSERT_TRUE(Await(opener, VTC_EVT_DISCONNECT_RESPONSE, &closed));
         VTCD_RemoveModule(consumer.id);
         EXPECT_EQ(VTCD_Shutdown(), 0);
         MPM_UnregisterSession(writer);

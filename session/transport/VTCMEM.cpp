@@ -1175,9 +1175,11 @@ rt::Status VTCMEM_CloseChannel(VtcMemChannel* ch) {
         // and the stream stays whole.
         ch->state = ChClosing;
         ch->closeAfterSend = true;
-    } else if (c->current == ch && !Sending(ch)) {
-        // The connection's receive was held for this channel: the rest of
-        // its unit is read and thrown away.
+    } else if (c->current == ch && !Sending(ch) && !c->rxPending) {
+        // The connection's receive was held for this channel (waiting for
+        // cache room): the rest of its unit is read and thrown away. (With
+        // its record still on the way, the unit is thrown away once the
+        // record has come, as for any unit without a channel.)
         const uint32_t rest = p == PWaitAudioRoom ? 0 : UnitRest(ch, 0);
         CloseNow(ch, true);
         c->current = nullptr;

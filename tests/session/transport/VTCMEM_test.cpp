@@ -258,6 +258,31 @@ TEST_F(VtcMemTest, ClosingHalfReceivedFrameReturnsItsBlocksAndRecord) {
     EXPECT_EQ(mpm_DestroyCache(cache), 0);
 }
 
+TEST_F(VtcMemTest, ClosingWhileTheRecordIsOnItsWayDiscardsTheUnit) {
+    const int cache = MPM_Create_Media_Cache(8, 8);
+    FakeIo io;
+    VtcMemConnection* c = nullptr;
+    VtcMemChannel* ch = nullptr;
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &c), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 5, nullptr, 0, {}, &ch), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_StartChannel(ch), rt::kSuccess);
+    io.Feed(Header(5, 0, VTCMEM_KIND_AUDIO, 18));
+    ASSERT_EQ(VTCMEM_CloseChannel(ch), rt::kSuccess);
+    VtcMemAudioRecord rec{};
+    rec.totalBytes = 700;
+    Bytes rest(18);
+    VtcMemPutAudioRecord(rest.data(), rec);
+    rest.resize(rest.size() + 700, 1);
+    io.Feed(rest);
+    EXPECT_EQ(io.receive.length, VTCMEM_HEADER_SIZE);
+    EXPECT_EQ(io.fails, 0);
+    MPM_PoolCounts n{};
+    MPM_GetPoolCounts(&n);
+    EXPECT_EQ(n.audioFree, n.audioTotal);
+    EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
+    EXPECT_EQ(mpm_DestroyCache(cache), 0);
+}
+
 // ---------------------------------------------------------------- sending (fake I/O)
 
 TEST_F(VtcMemTest, DataChannelSendsOneUnitPerAcknowledgement) {

@@ -1,6 +1,7 @@
 // The client side of the session transport: sessions that other modules open
 // to recorders, their logins, keep-alives, commands, replies, notifications
-// and closes.
+// and closes; each open session's one media channel (carried on its data link
+// by the memory-channel layer, VTCMEM.h) and the blocks its server announces.
 //
 // Every request and every completion runs on the transport's poll thread
 // (the transport's message thread hands requests over with IoLoop::Post), so

@@ -1,7 +1,8 @@
 // The listening side of the session transport: accepts control and data
 // links, logs them in against the owner's account check, keeps the sessions,
 // hands received commands to its consumer and sends the consumer's replies
-// and notifications.
+// and notifications; carries the channels the consumer registers over the
+// sessions' data links (VTCMEM.h) and the blocks it announces.
 //
 // A listening side without an account check refuses every login: which
 // accounts exist is the owner's business, and a side that let anyone in

@@ -375,3 +375,31 @@ TEST_F(VtcClientTest, ACommandOver512BytesIsCutBeforeItIsFramed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three transfer records: a fourth announcement waits, unread, until one is free.
+TEST_F(VtcClientTest, AnAnnouncementWaitsForAFreeTransferRecord) {
+    Make();
+    Open();
+    for (uint16_t i = 0; i < 4; ++i) {
+        std::vector<uint8_t> p(10);
+        VtcComposeAnnounce(p.data(), i, uint16_t(20 + i), 64);
+        fake.Control()->Send(p);
+    }
+    ASSERT_TRUE(Pump([&] { return rec.Count(VTC_EVT_TRANSFER_ANNOUNCE) == 3; }));
+    Settle();
+    EXPECT_EQ(rec.Count(VTC_EVT_TRANSFER_ANNOUNCE), 3u);
+    const auto first = rec.events[rec.events.size() - 3].As<VtcTransferAnnounce>();
+    EXPECT_EQ(first.tag, 20);
+    client->TransferAnswer(kOpener, {1, first.handle, 0, 0, 0});  // refused
+    ASSERT_TRUE(Pump([&] { return rec.Count(VTC_EVT_TRANSFER_ANNOUNCE) == 4; }));
+    EXPECT_EQ(rec.Last(VTC_EVT_TRANSFER_ANNOUNCE)->As<VtcTransferAnnounce>().tag, 23);
+    // The refusal reached the recorder: class 10, flag 1, the first announcement's seq.
+    ASSERT_TRUE(Pump([&] {
+        fake.Pump();
+        return fake.Count(VTC_CLASS_TRANSFER_ANSWER) == 1;
+    }));
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "platform/rt/Thread.h"
 #include "session/core/MCT.h"
 #include "session/dns/DNS.h"
+#include "session/transport/VTCMEM.h"
 #include "session/transport/VtcClient.h"
 #include "session/transport/VtcMessages.h"
 
@@ -46,6 +47,7 @@ struct Transport {
     std::string listenAddress;
     VtcAccountCheck check;
     bool dnsStarted = false;
+    bool memStarted = false;
     std::unique_ptr<rt::IoLoop> loop;
     std::unique_ptr<VtcClientSide> client;
     std::unique_ptr<VtcServerSide> server;
@@ -64,7 +66,15 @@ std::size_t RequestLimit(uint16_t id) {
     case VTC_MSG_REQUEST_CONNECT:
     case VTC_MSG_SEND_CMD:
     case VTC_MSG_SEND_CMD_ALT: return 524;
-    case VTC_MSG_REQUEST_DISCONNECT: return 4;
+    case VTC_MSG_REQUEST_DISCONNECT:
+    case VTC_MSG_TRANSFER_MEMORY:
+    case VTC_MSG_STOP_TRANSFER:
+    case VTC_MSG_DESTROY_MEMORY: return 4;
+    case VTC_MSG_LINK_MEMORY: return sizeof(VtcLinkMemoryRequest);
+    case VTC_MSG_SERVER_ADD_CHANNEL: return sizeof(VtcServerAddChannelRequest);
+    case VTC_MSG_SERVER_CLOSE_CHANNEL: return sizeof(VtcServerCloseChannelRequest);
+    case VTC_MSG_SERVER_ANNOUNCE: return sizeof(VtcServerAnnounceRequest);
+    case VTC_MSG_TRANSFER_ANSWER: return sizeof(VtcTransferAnswer);
     case VTC_MSG_SERVER_REPLY:
     case VTC_MSG_SERVER_REPLY_ALT:
     case VTC_MSG_SERVER_NOTIFY: return 520;
@@ -100,9 +110,33 @@ void Serve(uint16_t id, uint16_t from, const std::vector<uint8_t>& bytes) {
     case VTC_MSG_SERVER_NOTIFY:
         if (t.server) t.server->ServerNotify(Payload<VtcServerNotifyRequest>(bytes));
         break;
+    case VTC_MSG_LINK_MEMORY:
+        if (t.client) t.client->LinkMemory(from, Payload<VtcLinkMemoryRequest>(bytes));
+        break;
+    case VTC_MSG_TRANSFER_MEMORY:
+        if (t.client) t.client->TransferMemory(from, Payload<uint32_t>(bytes));
+        break;
+    case VTC_MSG_STOP_TRANSFER:
+        if (t.client) t.client->StopTransfer(from, Payload<uint32_t>(bytes));
+        break;
+    case VTC_MSG_DESTROY_MEMORY:
+        if (t.client) t.client->DestroyMemory(from, Payload<uint32_t>(bytes));
+        break;
+    case VTC_MSG_TRANSFER_ANSWER:
+        if (t.client) t.client->TransferAnswer(from, Payload<VtcTransferAnswer>(bytes));
+        break;
+    case VTC_MSG_SERVER_ADD_CHANNEL:
+        if (t.server) t.server->ServerAddChannel(Payload<VtcServerAddChannelRequest>(bytes));
+        break;
+    case VTC_MSG_SERVER_CLOSE_CHANNEL:
+        if (t.server) t.server->ServerCloseChannel(Payload<VtcServerCloseChannelRequest>(bytes));
+        break;
+    case VTC_MSG_SERVER_ANNOUNCE:
+        if (t.server) t.server->ServerAnnounce(Payload<VtcServerAnnounceRequest>(bytes));
+        break;
     default:
-        // Media channels, block transfers and the memory-channel layer's own
-        // messages have no server in this transport yet.
+        // The media caches' messages to the memory channels.
+        VTCMEM_OnCacheMessage(bytes.data(), static_cast<uint32_t>(bytes.size()), id);
         break;
     }
 }
@@ -149,6 +183,8 @@ void Teardown(Transport& t) {
     }
     t.client.reset();
     t.server.reset();
+    if (t.memStarted) VTCMEM_Shutdown();
+    t.memStarted = false;
     if (t.dnsStarted) dns::DNS_Shutdown();
     t.dnsStarted = false;
     t.loop.reset();
@@ -180,6 +216,15 @@ rt::Status VTC_Init(uint16_t serverCount, uint16_t clientCount, uint16_t port, u
     }
     t.dispatcher = dispatcherId;
     t.loop = std::make_unique<rt::IoLoop>();
+    {
+        const uint16_t links = static_cast<uint16_t>(serverCount + clientCount);
+        const rt::Status st = VTCMEM_Init(t.loop.get(), links, links, t.module);
+        if (st != rt::kSuccess) {
+            Teardown(t);
+            return st;
+        }
+        t.memStarted = true;
+    }
     const uint16_t self = t.module;
     VtcPostFn post = [self](uint16_t dest, uint16_t id, const void* p, uint32_t n) {
         return MCT_SendMessage(self, id, 0, dest, 0, 0, p, n) == MCT_OK;

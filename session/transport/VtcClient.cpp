@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/rt/Clock.h"
 #include "session/transport/VtcWire.h"
 
 namespace vtc {
@@ -29,6 +30,7 @@ VtcClientSide::VtcClientSide(rt::IoLoop& loop, uint16_t count, VtcPostFn post, V
     for (uint16_t i = 0; i < count; ++i) {
         auto s = std::make_unique<Session>(loop);
         s->hostId = i;
+        s->transferBase = static_cast<uint16_t>(rt::RandomU32() % 1000);
         s->ctrl.type = VTC_LINK_CONTROL;
         s->data.type = VTC_LINK_DATA;
         Session* sp = s.get();
@@ -107,6 +109,15 @@ void VtcClientSide::CloseSession(Session& s) {
     }
     if (s.query && m_resolver.cancel) m_resolver.cancel(s.query, s.queryToken);
     s.query = nullptr;
+    // The memory channels let go of the data link before its socket goes;
+    // the channel and the transfers end without events.
+    ReleaseMemory(s);
+    const uint64_t channelGen = s.channel.gen + 1;
+    s.channel = Channel{};
+    s.channel.gen = channelGen;
+    for (auto& t : s.transfers) t = Transfer{};
+    s.incoming = nullptr;
+    s.incomingLeft = 0;
     for (LinkState* link : {&s.ctrl, &s.data}) {
         link->io.Reset();
         link->seq = link->outSeq = 0;
@@ -309,8 +320,14 @@ bool VtcClientSide::OnLoginReply(Session& s, LinkState& link) {
     s.openStep = 2;
     s.state = VTC_SESSION_OPEN;
     Disarm(s.openTimer);
-    // The memory-channel layer takes the data link over here; until it has
-    // a channel, whatever arrives on it is not for this layer.
+    // The memory-channel layer takes the data link over here: it reads and
+    // writes the socket itself.
+    io.Pause(true);
+    if (!AttachMemory(s)) {
+        ConnectResponse(s, VTC_ERR_LOGIN_REPLY);
+        CloseSession(s);
+        return false;
+    }
     ConnectResponse(s, VTC_OK);
     StartKeepAlive(s);
     const uint64_t gen = s.gen;
@@ -334,6 +351,10 @@ void VtcClientSide::OnLinkData(Session& s, LinkState& link) {
             link.io.Consume(link.io.Size());
             return;
         }
+        if (s.incoming) {
+            ReadIncoming(s);
+            continue;
+        }
         const std::size_t before = link.io.Size();
         OnControlPacket(s);
         if (s.gen != gen || link.io.Size() == before) return;
@@ -350,7 +371,8 @@ void VtcClientSide::OnControlPacket(Session& s) {
     VtcLink& io = s.ctrl.io;
     if (io.Size() < VTC_HEADER_SIZE) return;
     const VtcPacketHeader h = VtcParseHeader(io.Data());
-    enum { KeepAlive, Close, Reply, Drop, LateAnswer, RequestAck, Notify, Bad } kind = Bad;
+    enum { KeepAlive, Close, Reply, Drop, LateAnswer, RequestAck, Notify, ChannelReply, ChannelClosed, Announce,
+           TransferData, Bad } kind = Bad;
     Tracker* tracker = nullptr;
     VtcBody body = VtcBody::Invalid;
     switch (h.cls) {
@@ -382,7 +404,23 @@ void VtcClientSide::OnControlPacket(Session& s) {
         kind = Notify;
         body = VtcBody::Data;
         break;
-    default: break;  // channel and transfer packets belong to a channel this layer never opened
+    case VTC_CLASS_CHANNEL_REPLY:
+        kind = ChannelReply;
+        body = VtcBody::None;
+        break;
+    case VTC_CLASS_CHANNEL_CLOSED:
+        kind = ChannelClosed;
+        body = VtcBody::U16;
+        break;
+    case VTC_CLASS_TRANSFER_ANNOUNCE:
+        kind = Announce;
+        body = VtcBody::Announce;
+        break;
+    case VTC_CLASS_TRANSFER_DATA:
+        kind = TransferData;
+        body = VtcBody::U16;
+        break;
+    default: break;
     }
     if (kind == Bad) {
         Fail(s);
@@ -463,6 +501,27 @@ void VtcClientSide::OnControlPacket(Session& s) {
         Deliver(s, *r, true);
         break;
     }
+    case ChannelReply:
+        io.Consume(n);
+        OnChannelReply(s, h.code, h.seq);
+        break;
+    case ChannelClosed:
+        io.Consume(n);
+        OnChannelClosedByServer(s, p.value);
+        break;
+    case Announce:
+        // Without a free transfer record the packet stays where it is and
+        // reading waits (OnAnnounce pauses the link).
+        if (OnAnnounce(s, h.seq, p.value, p.total)) io.Consume(n);
+        break;
+    case TransferData:
+        if (!OnTransferData(s, p.value)) {
+            Fail(s);  // a block for no accepted transfer: the stream cannot be followed
+            return;
+        }
+        io.Consume(n);
+        if (s.incoming && s.incomingLeft == 0) ReadIncoming(s);  // an empty block
+        break;
     case Bad: break;
     }
 }
@@ -537,8 +596,13 @@ void VtcClientSide::FreeRecord(Session& s, Record& r) {
 
 void VtcClientSide::Resume(Session& s) {
     if (s.waiting == 0) return;
-    const bool free = s.waiting == 1 ? std::any_of(std::begin(s.notes), std::end(s.notes), [](const Record& r) { return !r.used; })
-                                     : !s.reply.used;
+    bool free;
+    if (s.waiting == 1)
+        free = std::any_of(std::begin(s.notes), std::end(s.notes), [](const Record& r) { return !r.used; });
+    else if (s.waiting == 2)
+        free = !s.reply.used;
+    else
+        free = std::any_of(std::begin(s.transfers), std::end(s.transfers), [](const Transfer& t) { return !t.used; });
     if (!free) return;
     s.waiting = 0;
     Session* sp = &s;

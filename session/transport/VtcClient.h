@@ -1,6 +1,7 @@
 // The client side of the session transport: sessions that other modules open
 // to recorders, their logins, keep-alives, commands, replies, notifications
-// and closes.
+// and closes; each open session's one media channel (carried on its data link
+// by the memory-channel layer, VTCMEM.h) and the blocks its server announces.
 //
 // Every request and every completion runs on the transport's poll thread
 // (the transport's message thread hands requests over with IoLoop::Post), so
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include "platform/rt/IoLoop.h"
+#include "session/transport/VTCMEM.h"
 #include "session/transport/VtcLink.h"
+#include "session/transport/VtcMemSocket.h"
 #include "session/transport/VtcMessages.h"
 #include "session/transport/VtcWire.h"
 
@@ -70,6 +73,15 @@ public:
     void RequestConnect(uint16_t from, const VtcRequestConnect& request);
     void RequestDisconnect(uint16_t from, uint32_t hostIdWord);
     void SendCmd(uint16_t from, const VtcSendCmdRequest& request, bool alt);
+    // Media channels and block transfers (VtcClientChannels.cpp).
+    void LinkMemory(uint16_t from, const VtcLinkMemoryRequest& request);
+    void TransferMemory(uint16_t from, uint32_t handle);
+    void StopTransfer(uint16_t from, uint32_t handle);
+    void DestroyMemory(uint16_t from, uint32_t handle);
+    void TransferAnswer(uint16_t from, const VtcTransferAnswer& answer);
+
+    // The channel record's state (0 free ... 6 closing), for checks and tests.
+    uint8_t ChannelState(uint16_t hostId) const;
 
     // Inspection, for the transport's own checks and tests.
     uint8_t State(uint16_t hostId) const;
@@ -79,6 +91,7 @@ public:
     static constexpr int kTrackers = 3;
     static constexpr int kNotifyRecords = 3;
     static constexpr int kExpiredSeqs = 8;
+    static constexpr int kTransfers = 3;
 
 private:
     struct Session;
@@ -108,6 +121,32 @@ private:
         uint16_t length = 0;
         uint8_t data[VTC_MAX_DATA] = {};
     };
+    struct Channel {  // the session's one media channel
+        uint8_t state = 0;     // 0 idle, 1 open requested, 2 open, 3 start requested, 4 started, 5 stop requested, 6 closing
+        uint16_t memoryId = 0;
+        uint32_t userData = 0;
+        VtcMemChannel* mem = nullptr;
+        uint16_t openSeq = 0;
+        uint16_t reqSeq = 0;
+        uint8_t reqOp = 0;     // 0 none, 1 start, 2 stop, 3 close
+        uint8_t closeReason = 0;
+        uint8_t closeFlags = 0;
+        bool memClosePending = false;
+        bool memClosed = false;
+        bool stopThenClose = false;
+        uint32_t lastStatus = 0;
+        uint64_t gen = 0;      // bumped when the record is freed
+    };
+    struct Transfer {
+        bool used = false;
+        bool answered = false;
+        bool refuse = false;
+        uint16_t id = 0;
+        uint16_t announceSeq = 0;
+        uint32_t total = 0;
+        uint8_t* destination = nullptr;
+        uint32_t value = 0;
+    };
     struct Session {
         explicit Session(rt::IoLoop& loop) : ctrl(loop), data(loop) {}
         uint16_t hostId = 0;
@@ -132,7 +171,14 @@ private:
         Record reply;
         uint16_t expired[kExpiredSeqs] = {};
         int expiredCount = 0, expiredNext = 0;
-        uint8_t waiting = 0;  // 1 a notification record, 2 the reply record
+        uint8_t waiting = 0;  // 1 a notification record, 2 the reply record, 3 a transfer record
+        VtcMemConnection* mem = nullptr;
+        std::unique_ptr<VtcMemSocketIo> memIo;
+        Channel channel;
+        Transfer transfers[kTransfers];
+        uint16_t transferBase = 0;
+        Transfer* incoming = nullptr;  // a class 11 block being read
+        uint32_t incomingLeft = 0;
         void* query = nullptr;
         uintptr_t queryToken = 0;
         uint64_t gen = 0;     // bumped on every close: stale callbacks see it
@@ -163,6 +209,25 @@ private:
     void Resume(Session& s);
     void OnReplyTimeout(Session& s, Tracker& t);
     bool Expired(const Session& s, uint16_t seq) const;
+
+    // Media channels and block transfers (VtcClientChannels.cpp).
+    bool AttachMemory(Session& s);
+    void ReleaseMemory(Session& s);
+    Session* FindChannel(uint16_t from, uint32_t handle, uint16_t event, bool& reported);
+    void ChannelEvent(Session& s, uint16_t id, uint32_t status);
+    void SendChannelRequest(Session& s, uint8_t op, uint16_t* seq);
+    void SendClose(Session& s);
+    void CloseMemoryChannel(Session& s);
+    void FreeChannel(Session& s);
+    void ReportOutstanding(Session& s, uint32_t status);
+    void OnMemoryEvent(Session& s, int event);
+    void OnChannelReply(Session& s, uint8_t status, uint16_t seq);
+    void OnChannelClosedByServer(Session& s, uint16_t memoryId);
+    bool OnAnnounce(Session& s, uint16_t seq, uint16_t tag, uint32_t total);
+    bool OnTransferData(Session& s, uint16_t id);
+    void ReadIncoming(Session& s);
+    void FreeTransfer(Session& s, Transfer& t);
+    void TransferDone(Session& s, uint32_t status, uint32_t value);
 
     rt::IoLoop& m_loop;
     VtcPostFn m_post;

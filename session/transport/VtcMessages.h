@@ -72,6 +72,20 @@ inline constexpr uint32_t VTC_SE_REPLY_TIMEOUT = 17;     // a command's reply di
 inline constexpr uint32_t VTC_SE_NO_NOTIFY_RECORD = 7;
 inline constexpr uint32_t VTC_SE_UNKNOWN_SESSION = 8;
 
+// Media channel statuses (LinkMemoryResponse, TransferMemoryResponse,
+// StopTransferResponse, DestroyMemoryResponse) and SessionError codes.
+inline constexpr uint32_t VTC_CH_BAD_HANDLE = 20;
+inline constexpr uint32_t VTC_CH_BAD_STATE = 21;
+inline constexpr uint32_t VTC_CH_UNKNOWN_HOST = 22;
+inline constexpr uint32_t VTC_CH_NOT_OPEN = 23;
+inline constexpr uint32_t VTC_CH_NO_MEMORY_CHANNEL = 25;
+inline constexpr uint32_t VTC_CH_REFUSED = 26;         // also SessionError: the server closed a channel
+inline constexpr uint32_t VTC_CH_CLOSING_OK = 27;
+inline constexpr uint32_t VTC_CH_OVERTAKEN = 28;       // also SessionError: a memory-channel error
+inline constexpr uint32_t VTC_CH_IN_USE = 100;
+inline constexpr uint32_t VTC_TRANSFER_DONE_OK = 0;
+inline constexpr uint32_t VTC_TRANSFER_FAILED = 0xFFFFFFFFu;  // -1
+
 inline constexpr std::size_t VTC_HOST_FIELD = 256;
 inline constexpr std::size_t VTC_NAME_FIELD = 128;
 inline constexpr std::size_t VTC_MAX_HOST_TEXT = 255;
@@ -160,6 +174,92 @@ struct VtcServerSessionOpened {     // 0x191B
 struct VtcServerSessionClosed {     // 0x191C
     uint16_t sessionId;
 };
+
+struct VtcLinkMemoryRequest {       // 0x190C
+    uint16_t hostId;
+    uint16_t memoryId;
+    uint16_t cacheId;               // the media cache (kind 1) or frame cache (kind 2) at this end
+    uint16_t kind;                  // 1 media, 2 data
+    uint32_t parameter;             // orientation: 1 reader priority, 2 writer priority
+    uint32_t userData;
+};
+static_assert(sizeof(VtcLinkMemoryRequest) == 16);
+
+struct VtcLinkMemoryResponse {      // 0x190D
+    uint32_t status;
+    uint32_t userData;
+    uint32_t handle;                // the channel handle (0 unless the status is 0)
+};
+
+// A channel handle as the requests 0x190E, 0x190F and 0x1910 carry it.
+struct VtcChannelRequest {
+    uint32_t handle;
+};
+
+struct VtcTransferAnnounce {        // 0x1921
+    uint32_t total;
+    uint32_t rhostUD;
+    uint16_t tag;
+    uint16_t reserved;
+    uint32_t handle;                // the transfer handle for TransferAnswer
+};
+
+// 0x1922. The destination is an address in this process; it must hold
+// `capacity` bytes, and a block larger than that is refused unwritten.
+struct VtcTransferAnswer {
+    uint32_t refuse;                // 0 accept
+    uint32_t handle;
+    uint64_t destination;
+    uint32_t capacity;
+    uint32_t value;                 // echoed in TransferDone
+};
+static_assert(sizeof(VtcTransferAnswer) == 24);
+
+struct VtcServerAddChannelRequest { // 0x190A
+    uint16_t cacheId;
+    uint16_t kind;                  // 1 media, 2 data
+    uint32_t parameter;             // orientation
+    uint32_t userValue;
+    uint32_t listSelector;
+};
+static_assert(sizeof(VtcServerAddChannelRequest) == 16);
+
+struct VtcServerChannelAdded {      // 0x190B
+    uint32_t status;                // 0, or 100 when no channel record is free
+    uint32_t userValue;
+    uint16_t memoryId;
+    uint16_t reserved;
+    uint32_t listSelector;
+};
+
+struct VtcServerCloseChannelRequest {  // 0x1919
+    uint16_t memoryId;
+    uint16_t reserved;
+    uint32_t value;
+};
+
+struct VtcServerCloseResult {       // 0x191A
+    uint32_t status;                // 0, or 1 when no channel has the MemoryID
+    uint32_t userValue;
+    uint32_t value;
+};
+
+// 0x191F. The block is an address in this process; it must stay valid until
+// ServerAnnounceResult.
+struct VtcServerAnnounceRequest {
+    uint16_t sessionId;
+    uint16_t tag;
+    uint32_t total;
+    uint64_t block;
+    uint32_t userValue;
+    uint32_t reserved;
+};
+static_assert(sizeof(VtcServerAnnounceRequest) == 24);
+
+inline constexpr uint32_t VTC_ANNOUNCE_SENT = 0;
+inline constexpr uint32_t VTC_ANNOUNCE_REFUSED = 1;
+inline constexpr uint32_t VTC_ANNOUNCE_NOT_OPEN = 30;
+inline constexpr uint32_t VTC_ANNOUNCE_NO_RECORD = 100;
 
 // Copies `text` into a fixed field, cut to leave room for the ending zero.
 inline void CopyField(char* field, std::size_t size, const std::string& text) {

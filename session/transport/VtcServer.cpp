@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/rt/Clock.h"
 #include "session/transport/VtcWire.h"
 
 namespace vtc {
@@ -25,6 +26,11 @@ VtcServerSide::VtcServerSide(rt::IoLoop& loop, uint16_t count, uint16_t consumer
         m_sessions.push_back(std::move(s));
         m_freeSessions.push_back(static_cast<uint16_t>(i + 1));
     }
+    // Channel numbers start at a random point, so that a number from an
+    // earlier run of the listening side is unlikely to name a channel now.
+    const uint16_t base = static_cast<uint16_t>(rt::RandomU32() % 5000);
+    m_channels.resize(count);
+    for (uint16_t i = 0; i < count; ++i) m_channels[i].memoryId = static_cast<uint16_t>(base + 1001 + i);
 }
 
 VtcServerSide::~VtcServerSide() {
@@ -248,6 +254,13 @@ bool VtcServerSide::OnLogin(Link& link) {
     link.role = 2;
     link.session = s;
     link.ack = req.ack ? 1 : 0;
+    // The memory-channel layer reads and writes the data link from now on.
+    io.Pause(true);
+    if (!AttachMemory(*s, link)) {
+        Answer(link, VTC_STATUS_REFUSED, h.seq, refused, true);
+        CloseSession(*s, true);
+        return false;
+    }
     StartWatchdog(*s);
     VtcConnectReply ok{VTC_LINK_DATA, s->id, link.ack, 0};
     Answer(link, VTC_STATUS_OK, h.seq, ok, false);
@@ -280,6 +293,12 @@ void VtcServerSide::CloseSession(Session& s, bool notify) {
         if (*t) m_loop.Cancel(*t);
         *t = 0;
     }
+    ReleaseMemory(s);
+    // Channels opened on this session go back to the registered ones, so
+    // that the consumer's registration outlives the session.
+    for (auto& c : m_channels)
+        if (c.used && c.session == &s) ReturnChannelRecord(c);
+    for (auto& t : s.transfers) t = Transfer{};
     Link* ctrl = s.ctrl;
     Link* data = s.data;
     s.ctrl = s.data = nullptr;
@@ -307,9 +326,9 @@ bool VtcServerSide::OnControlPacket(Link& link) {
     const VtcBody body = VtcServerBody(h);
     VtcPacket p;
     const int n = VtcParsePacket(io.Data(), io.Size(), body, p);
-    if (n < 0 || h.cls == VTC_CLASS_TRANSFER_ANSWER) {
-        // A packet that may not come here (no transfer was ever announced):
-        // the session cannot be trusted to stay in step.
+    if (n < 0) {
+        // A packet that may not come here: the session cannot be trusted to
+        // stay in step.
         CloseSession(s, true);
         return false;
     }
@@ -373,13 +392,8 @@ bool VtcServerSide::OnControlPacket(Link& link) {
                 break;
             }
         break;
-    case VTC_CLASS_CHANNEL_REQUEST: {
-        // No channel has been registered with this side: every number is unknown.
-        uint8_t r[VTC_HEADER_SIZE];
-        VtcComposeChannelReply(r, VTC_STATUS_UNKNOWN_CHANNEL, h.seq);
-        io.Send(r, sizeof r);
-        break;
-    }
+    case VTC_CLASS_CHANNEL_REQUEST: OnChannelRequest(s, h.code, h.seq, p.value); break;
+    case VTC_CLASS_TRANSFER_ANSWER: OnTransferAnswer(s, h.code, h.seq, p.value); break;
     default: break;
     }
     return true;

@@ -1,7 +1,8 @@
 // The listening side of the session transport: accepts control and data
 // links, logs them in against the owner's account check, keeps the sessions,
 // hands received commands to its consumer and sends the consumer's replies
-// and notifications.
+// and notifications; carries the channels the consumer registers over the
+// sessions' data links (VTCMEM.h) and the blocks it announces.
 //
 // A listening side without an account check refuses every login: which
 // accounts exist is the owner's business, and a side that let anyone in
@@ -21,7 +22,9 @@
 #include <vector>
 
 #include "platform/rt/IoLoop.h"
+#include "session/transport/VTCMEM.h"
 #include "session/transport/VtcLink.h"
+#include "session/transport/VtcMemSocket.h"
 #include "session/transport/VtcMessages.h"
 #include "session/transport/VtcWire.h"
 
@@ -61,12 +64,17 @@ public:
 
     void ServerReply(const VtcServerReplyRequest& request);
     void ServerNotify(const VtcServerNotifyRequest& request);
+    // Channels and block transfers (VtcServerChannels.cpp).
+    void ServerAddChannel(const VtcServerAddChannelRequest& request);
+    void ServerCloseChannel(const VtcServerCloseChannelRequest& request);
+    void ServerAnnounce(const VtcServerAnnounceRequest& request);
 
     uint8_t SessionState(uint16_t sessionId) const;
     std::size_t FreeLinks() const { return m_freeLinks.size(); }
     std::size_t LinkCount() const { return m_links.size(); }
 
     static constexpr int kNotifyRecords = 3;
+    static constexpr int kTransfers = 3;
 
 private:
     struct Session;
@@ -81,6 +89,31 @@ private:
         uint8_t ack = 0;
         rt::IoLoop::TimerId firstTimer = 0;
         uint64_t gen = 0;
+    };
+    struct Channel {
+        bool used = false;
+        uint8_t state = 0;       // 0 registered, 2 open, 4 started, 5 stop requested, 6 closing
+        uint16_t memoryId = 0;
+        uint16_t cacheId = 0;
+        uint16_t kind = 0;
+        uint32_t parameter = 0;
+        uint32_t userValue = 0;
+        uint32_t listSelector = 0;
+        Session* session = nullptr;
+        VtcMemChannel* mem = nullptr;
+        uint16_t replySeq = 0;
+        bool replyOwed = false;   // a client's stop or close waits for the memory channel
+        uint8_t closeReason = 0;  // 1 by the client, 2 by an error, 4 by the consumer
+        bool consumerClose = false;
+        uint32_t closeValue = 0;
+        uint64_t gen = 0;
+    };
+    struct Transfer {
+        bool used = false;
+        uint16_t announceSeq = 0;
+        uint32_t total = 0;
+        const uint8_t* block = nullptr;
+        uint32_t userValue = 0;
     };
     struct Session {
         uint16_t id = 0;
@@ -100,6 +133,9 @@ private:
         uint16_t replySeq = 0;
         bool noteBusy[kNotifyRecords] = {};
         uint16_t noteSeq[kNotifyRecords] = {};
+        VtcMemConnection* mem = nullptr;
+        std::unique_ptr<VtcMemSocketIo> memIo;
+        Transfer transfers[kTransfers];
         uint64_t gen = 0;
     };
 
@@ -117,6 +153,20 @@ private:
     void DeliverCommand(Session& s);
     void FreeCommand(Session& s);
     void SendSessionError(uint32_t code, uint32_t value);
+    // Channels and block transfers (VtcServerChannels.cpp).
+    bool AttachMemory(Session& s, Link& link);
+    void ReleaseMemory(Session& s);
+    Channel* FindChannelRecord(uint16_t memoryId);
+    void OnChannelRequest(Session& s, uint8_t op, uint16_t seq, uint16_t memoryId);
+    void ChannelReply(Session& s, uint8_t status, uint16_t seq);
+    void OnServerMemoryEvent(Channel& c, int event);
+    void CloseServerChannel(Channel& c);
+    void SendChannelClosed(Channel& c);
+    void FreeChannelRecord(Channel& c);
+    void ReturnChannelRecord(Channel& c);
+    void OnTransferAnswer(Session& s, uint8_t refuse, uint16_t seq, uint16_t id);
+    void AnnounceResult(uint32_t status, uint32_t userValue);
+
     template <class Fn>
     void ArmSession(Session& s, rt::IoLoop::TimerId& id, std::chrono::seconds delay, Fn fn);
 
@@ -132,6 +182,7 @@ private:
     std::deque<uint16_t> m_freeLinks;
     std::vector<std::unique_ptr<Session>> m_sessions;  // index = id - 1
     std::deque<uint16_t> m_freeSessions;
+    std::vector<Channel> m_channels;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

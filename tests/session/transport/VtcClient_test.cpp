@@ -282,7 +282,10 @@ TEST_F(VtcClientTest, AnUnexpectedOrOversizedPacketEndsTheSessionAtOnce) {
     for (int round = 0; round < 2; ++round) {
         const uint16_t id = Open();
         if (round == 0) {
-            fake.Control()->Send(Header(VTC_CLASS_CHANNEL_REPLY, 0, 3));
+            // A block for a transfer that was never announced.
+            std::vector<uint8_t> p = Header(VTC_CLASS_TRANSFER_DATA, 0, 3);
+            p.insert(p.end(), {0x01, 0x01});
+            fake.Control()->Send(p);
         } else {
             std::vector<uint8_t> p = Header(VTC_CLASS_NOTIFY, 0, 0);
             p.insert(p.end(), {0x02, 0x58});  // 600 bytes announced
@@ -369,6 +372,34 @@ TEST_F(VtcClientTest, ACommandOver512BytesIsCutBeforeItIsFramed) {
     client->SendCmd(kOpener, c, false);
     ASSERT_TRUE(Pump([&] { return fake.Count(VTC_CLASS_REQUEST, VTC_CODE_CMD) == 1; }));
     EXPECT_EQ(fake.received.back().data.size(), VTC_MAX_DATA);
+}
+
+}  // namespace
+
+namespace {
+
+// Three transfer records: a fourth announcement waits, unread, until one is free.
+TEST_F(VtcClientTest, AnAnnouncementWaitsForAFreeTransferRecord) {
+    Make();
+    Open();
+    for (uint16_t i = 0; i < 4; ++i) {
+        std::vector<uint8_t> p(10);
+        VtcComposeAnnounce(p.data(), i, uint16_t(20 + i), 64);
+        fake.Control()->Send(p);
+    }
+    ASSERT_TRUE(Pump([&] { return rec.Count(VTC_EVT_TRANSFER_ANNOUNCE) == 3; }));
+    Settle();
+    EXPECT_EQ(rec.Count(VTC_EVT_TRANSFER_ANNOUNCE), 3u);
+    const auto first = rec.events[rec.events.size() - 3].As<VtcTransferAnnounce>();
+    EXPECT_EQ(first.tag, 20);
+    client->TransferAnswer(kOpener, {1, first.handle, 0, 0, 0});  // refused
+    ASSERT_TRUE(Pump([&] { return rec.Count(VTC_EVT_TRANSFER_ANNOUNCE) == 4; }));
+    EXPECT_EQ(rec.Last(VTC_EVT_TRANSFER_ANNOUNCE)->As<VtcTransferAnnounce>().tag, 23);
+    // The refusal reached the recorder: class 10, flag 1, the first announcement's seq.
+    ASSERT_TRUE(Pump([&] {
+        fake.Pump();
+        return fake.Count(VTC_CLASS_TRANSFER_ANSWER) == 1;
+    }));
 }
 
 }  // namespace

@@ -1,0 +1,408 @@
+// The client side's media channel and block transfers: one channel per
+// session, carried on the data link by the memory-channel layer and steered
+// by class 7 requests on the control link; blocks announced by the server
+// (class 9), accepted or refused (class 10) and read whole (class 11).
+#include <cstring>
+
+#include "session/transport/VtcClient.h"
+#include "session/transport/VtcWire.h"
+
+namespace vtc {
+
+namespace {
+
+constexpr uint32_t kChannelTag = 1u << 16;
+
+uint32_t ChannelHandle(uint16_t hostId) { return kChannelTag | hostId; }
+uint32_t TransferHandle(uint16_t hostId, int index) { return (uint32_t(hostId) << 16) | uint32_t(index + 1); }
+
+}  // namespace
+
+uint8_t VtcClientSide::ChannelState(uint16_t hostId) const {
+    return hostId < m_sessions.size() ? m_sessions[hostId]->channel.state : uint8_t(0);
+}
+
+// ---------------------------------------------------------------- the memory connection
+
+bool VtcClientSide::AttachMemory(Session& s) {
+    if (s.data.io.Size() > 0) return false;  // nothing may come before a channel is open
+    rt::TcpSocket* sock = s.data.io.Socket();
+    Session* sp = &s;
+    const uint64_t gen = s.gen;
+    s.memIo = std::make_unique<VtcMemSocketIo>(m_loop, sock, [this, sp, gen] {
+        // A malformed unit or a broken data link ends the session.
+        if (sp->gen != gen || sp->state == VTC_SESSION_FREE) return;
+        Fail(*sp);
+    });
+    const uint16_t side = s.mode == 1 ? VTCMEM_SIDE_SEND : VTCMEM_SIDE_RECEIVE;
+    const rt::Status st = VTCMEM_CreateConnection(side, s.data.ack, s.memIo->Fn(), &s, &s.mem);
+    if (st == rt::kSuccess) return true;
+    s.mem = nullptr;
+    s.memIo.reset();
+    // Without the memory-channel layer (not started in this process) the
+    // session carries commands only; LinkMemory then answers 25, and what
+    // arrives on the data link is read and dropped as before.
+    if (st != rt::kNotFound) return false;
+    s.data.io.Pause(false);
+    return true;
+}
+
+void VtcClientSide::ReleaseMemory(Session& s) {
+    if (s.mem) VTCMEM_ReleaseConnection(s.mem);
+    s.mem = nullptr;
+    if (s.memIo) s.memIo->Detach();
+    s.memIo.reset();
+}
+
+// ---------------------------------------------------------------- channel requests
+
+VtcClientSide::Session* VtcClientSide::FindChannel(uint16_t from, uint32_t handle, uint16_t event, bool& reported) {
+    reported = false;
+    Session* s = (handle >> 16) == 1 ? Find(static_cast<uint16_t>(handle & 0xFFFF)) : nullptr;
+    if (!s || s->channel.state == 0) {
+        VtcStatusPair e{VTC_CH_BAD_HANDLE, 0};
+        Post(from, event, &e, sizeof e);
+        reported = true;
+        return nullptr;
+    }
+    if (s->state != VTC_SESSION_OPEN) {
+        ChannelEvent(*s, event, VTC_CH_NOT_OPEN);
+        reported = true;
+        return nullptr;
+    }
+    return s;
+}
+
+void VtcClientSide::ChannelEvent(Session& s, uint16_t id, uint32_t status) {
+    VtcStatusPair e{status, s.channel.userData};
+    Post(s.opener, id, &e, sizeof e);
+}
+
+void VtcClientSide::SendChannelRequest(Session& s, uint8_t op, uint16_t* seq) {
+    uint8_t packet[8];
+    const uint16_t q = s.ctrl.seq++;
+    if (seq) *seq = q;
+    const std::size_t n = VtcComposeChannelRequest(packet, op, q, s.channel.memoryId);
+    Session* sp = &s;
+    const uint64_t gen = s.gen;
+    s.ctrl.io.Send(packet, n, [this, sp, gen](rt::Status st) {
+        if (sp->gen != gen || st == rt::kSuccess) return;
+        Event2(*sp, VTC_EVT_SESSION_ERROR, VTC_SE_WRITE_FAILED, sp->rhostUD);
+        CloseSession(*sp);
+    });
+}
+
+void VtcClientSide::LinkMemory(uint16_t from, const VtcLinkMemoryRequest& request) {
+    Session* sp = Find(request.hostId);
+    if (!sp) {
+        VtcLinkMemoryResponse r{VTC_CH_UNKNOWN_HOST, request.userData, 0};
+        Post(from, VTC_EVT_LINK_MEMORY_RESPONSE, &r, sizeof r);
+        return;
+    }
+    Session& s = *sp;
+    auto answer = [&](uint32_t status) {
+        VtcLinkMemoryResponse r{status, request.userData, 0};
+        Post(s.opener, VTC_EVT_LINK_MEMORY_RESPONSE, &r, sizeof r);
+    };
+    if (s.state != VTC_SESSION_OPEN) return answer(VTC_CH_NOT_OPEN);
+    Channel& c = s.channel;
+    if (c.state != 0) return answer(VTC_CH_IN_USE);
+    c.reqOp = 0;
+    c.memoryId = request.memoryId;
+    c.userData = request.userData;
+    c.closeReason = c.closeFlags = 0;
+    c.memClosePending = c.memClosed = c.stopThenClose = false;
+    c.lastStatus = 0;
+    VtcMemChannel* mem = nullptr;
+    const uint64_t gen = c.gen;
+    VtcMemEventFn cb = [this, sp, gen](VtcMemChannel*, void*, int event) {
+        if (sp->channel.gen == gen) OnMemoryEvent(*sp, event);
+    };
+    if (!s.mem || VTCMEM_OpenChannel(s.mem, request.kind, request.cacheId, static_cast<int>(request.parameter),
+                                     request.memoryId, sp, s.hostId, cb, &mem) != rt::kSuccess)
+        return answer(VTC_CH_NO_MEMORY_CHANNEL);
+    c.mem = mem;
+    c.state = 1;
+    SendChannelRequest(s, 0, &c.openSeq);
+}
+
+void VtcClientSide::TransferMemory(uint16_t from, uint32_t handle) {
+    bool reported = false;
+    Session* sp = FindChannel(from, handle, VTC_EVT_TRANSFER_MEMORY_RESPONSE, reported);
+    if (!sp) return;
+    Session& s = *sp;
+    Channel& c = s.channel;
+    if (c.state != 2) return ChannelEvent(s, VTC_EVT_TRANSFER_MEMORY_RESPONSE, VTC_CH_BAD_STATE);
+    c.state = 3;
+    VTCMEM_StartChannel(c.mem);
+    c.reqOp = 1;
+    SendChannelRequest(s, 1, &c.reqSeq);
+}
+
+void VtcClientSide::StopTransfer(uint16_t from, uint32_t handle) {
+    bool reported = false;
+    Session* sp = FindChannel(from, handle, VTC_EVT_STOP_TRANSFER_RESPONSE, reported);
+    if (!sp) return;
+    Session& s = *sp;
+    Channel& c = s.channel;
+    if (c.state != 4) return ChannelEvent(s, VTC_EVT_STOP_TRANSFER_RESPONSE, VTC_CH_BAD_STATE);
+    c.state = 5;
+    c.reqOp = 2;
+    SendChannelRequest(s, 2, &c.reqSeq);
+}
+
+void VtcClientSide::DestroyMemory(uint16_t from, uint32_t handle) {
+    bool reported = false;
+    Session* sp = FindChannel(from, handle, VTC_EVT_DESTROY_MEMORY_RESPONSE, reported);
+    if (!sp) return;
+    Session& s = *sp;
+    Channel& c = s.channel;
+    if (c.state == 2 || c.state == 4) {
+        c.closeReason = 1;
+        c.state = 6;
+        SendClose(s);
+        return;
+    }
+    if (c.state == 6 && (c.closeReason == 2 || c.closeReason == 4))
+        return ChannelEvent(s, VTC_EVT_DESTROY_MEMORY_RESPONSE, VTC_CH_BAD_HANDLE);
+    ChannelEvent(s, VTC_EVT_DESTROY_MEMORY_RESPONSE, VTC_CH_BAD_STATE);
+}
+
+void VtcClientSide::ReportOutstanding(Session& s, uint32_t status) {
+    Channel& c = s.channel;
+    if (c.reqOp == 1) ChannelEvent(s, VTC_EVT_TRANSFER_MEMORY_RESPONSE, status);
+    if (c.reqOp == 2) ChannelEvent(s, VTC_EVT_STOP_TRANSFER_RESPONSE, status);
+    if (c.reqOp == 1 || c.reqOp == 2) c.reqOp = 0;
+}
+
+void VtcClientSide::SendClose(Session& s) {
+    ReportOutstanding(s, VTC_CH_OVERTAKEN);
+    s.channel.reqOp = 3;
+    SendChannelRequest(s, 3, &s.channel.reqSeq);
+}
+
+void VtcClientSide::CloseMemoryChannel(Session& s) {
+    Channel& c = s.channel;
+    if (c.memClosed || !c.mem) {
+        FreeChannel(s);
+        return;
+    }
+    c.memClosePending = true;
+    if (VTCMEM_CloseChannel(c.mem) != rt::kSuccess) {
+        // Already closing on its own: its close event frees the record.
+        return;
+    }
+}
+
+void VtcClientSide::FreeChannel(Session& s) {
+    const uint64_t gen = s.channel.gen + 1;
+    s.channel = Channel{};
+    s.channel.gen = gen;
+}
+
+// ---------------------------------------------------------------- answers and events
+
+void VtcClientSide::OnChannelReply(Session& s, uint8_t status, uint16_t seq) {
+    Channel& c = s.channel;
+    if (c.state == 1 && seq == c.openSeq) {
+        if (status == VTC_STATUS_OK) {
+            c.state = 2;
+            VtcLinkMemoryResponse r{VTC_OK, c.userData, ChannelHandle(s.hostId)};
+            Post(s.opener, VTC_EVT_LINK_MEMORY_RESPONSE, &r, sizeof r);
+            return;
+        }
+        VtcLinkMemoryResponse r{VTC_CH_REFUSED, c.userData, 0};
+        Post(s.opener, VTC_EVT_LINK_MEMORY_RESPONSE, &r, sizeof r);
+        c.state = 6;
+        c.closeReason = 8;
+        CloseMemoryChannel(s);
+        return;
+    }
+    if (c.reqOp == 0 || seq != c.reqSeq) return;  // nothing expects it
+    const uint8_t op = c.reqOp;
+    if (op == 1) {
+        c.reqOp = 0;
+        if (c.state == 3) {
+            c.state = 4;
+            ChannelEvent(s, VTC_EVT_TRANSFER_MEMORY_RESPONSE, status);
+        } else if (c.state == 6) {
+            ChannelEvent(s, VTC_EVT_TRANSFER_MEMORY_RESPONSE, status ? VTC_CH_REFUSED : VTC_CH_CLOSING_OK);
+        }
+        return;
+    }
+    if (op == 2) {
+        if (c.state == 5) {
+            // The stop is answered once the memory channel reports its pause.
+            VTCMEM_PauseChannel(c.mem);
+        } else if (c.state == 6) {
+            c.reqOp = 0;
+            ChannelEvent(s, VTC_EVT_STOP_TRANSFER_RESPONSE, status ? VTC_CH_REFUSED : VTC_CH_CLOSING_OK);
+        }
+        return;
+    }
+    // The server answered the close.
+    c.reqOp = 0;
+    if (c.state == 6) CloseMemoryChannel(s);
+}
+
+void VtcClientSide::OnMemoryEvent(Session& s, int event) {
+    Channel& c = s.channel;
+    if (event == VTCMEM_EVENT_PAUSED) {
+        if (c.state != 5 || c.reqOp != 2) return;
+        c.reqOp = 0;
+        if (c.stopThenClose) {
+            c.state = 6;
+            CloseMemoryChannel(s);
+            return;
+        }
+        c.state = 2;
+        ChannelEvent(s, VTC_EVT_STOP_TRANSFER_RESPONSE, c.lastStatus);
+        return;
+    }
+    if (event == VTCMEM_EVENT_CLOSED) {
+        c.mem = nullptr;
+        if (c.state == 6 && c.memClosePending) {
+            const uint8_t reason = c.closeReason;
+            const uint32_t last = c.lastStatus;
+            ReportOutstanding(s, VTC_CH_OVERTAKEN);
+            if (reason == 1) ChannelEvent(s, VTC_EVT_DESTROY_MEMORY_RESPONSE, last);
+            FreeChannel(s);
+            return;
+        }
+        c.memClosed = true;
+        return;
+    }
+    if (event < 0) {
+        c.lastStatus = static_cast<uint32_t>(event);
+        if (c.state >= 2 && c.state <= 5) {
+            Event2(s, VTC_EVT_SESSION_ERROR, VTC_CH_OVERTAKEN, s.rhostUD);
+            c.closeReason = 2;
+            c.state = 6;
+            SendClose(s);
+        } else if (c.state == 6) {
+            c.closeFlags |= 2;
+        }
+    }
+}
+
+void VtcClientSide::OnChannelClosedByServer(Session& s, uint16_t memoryId) {
+    Channel& c = s.channel;
+    if (c.state == 0 || c.memoryId != memoryId) return;
+    if (c.state == 5) {
+        c.stopThenClose = true;
+        c.closeReason = 4;
+        return;
+    }
+    if (c.state == 6) {
+        c.closeFlags |= 4;
+        return;
+    }
+    Event2(s, VTC_EVT_SESSION_ERROR, VTC_CH_REFUSED, s.rhostUD);
+    c.state = 6;
+    c.closeReason = 4;
+    CloseMemoryChannel(s);
+}
+
+// ---------------------------------------------------------------- block transfers
+
+bool VtcClientSide::OnAnnounce(Session& s, uint16_t seq, uint16_t tag, uint32_t total) {
+    int index = -1;
+    for (int i = 0; i < kTransfers; ++i)
+        if (!s.transfers[i].used) {
+            index = i;
+            break;
+        }
+    if (index < 0) {
+        s.waiting = 3;
+        s.ctrl.io.Pause(true);
+        return false;
+    }
+    Transfer& t = s.transfers[index];
+    t = Transfer{};
+    t.used = true;
+    t.id = static_cast<uint16_t>(s.transferBase + 100 + index);
+    t.announceSeq = seq;
+    t.total = total;
+    VtcTransferAnnounce e{total, s.rhostUD, tag, 0, TransferHandle(s.hostId, index)};
+    Post(s.opener, VTC_EVT_TRANSFER_ANNOUNCE, &e, sizeof e);
+    return true;
+}
+
+void VtcClientSide::TransferDone(Session& s, uint32_t status, uint32_t value) {
+    VtcStatusPair e{status, value};
+    Post(s.opener, VTC_EVT_TRANSFER_DONE, &e, sizeof e);
+}
+
+void VtcClientSide::TransferAnswer(uint16_t from, const VtcTransferAnswer& answer) {
+    Session* sp = Find(static_cast<uint16_t>(answer.handle >> 16));
+    const uint32_t index = (answer.handle & 0xFFFF) - 1;
+    if (!sp || sp->state != VTC_SESSION_OPEN || index >= kTransfers || !sp->transfers[index].used ||
+        sp->transfers[index].answered) {
+        VtcStatusPair e{VTC_TRANSFER_FAILED, answer.value};
+        Post(from, VTC_EVT_TRANSFER_DONE, &e, sizeof e);
+        return;
+    }
+    Session& s = *sp;
+    Transfer& t = s.transfers[index];
+    t.answered = true;
+    t.value = answer.value;
+    t.refuse = answer.refuse != 0;
+    if (!t.refuse) {
+        if (answer.destination == 0 || answer.capacity < t.total) {
+            // The block would not fit where the opener wants it: refused
+            // before a byte is written, and the opener hears so.
+            t.refuse = true;
+            TransferDone(s, VTC_TRANSFER_FAILED, t.value);
+        } else {
+            t.destination = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(answer.destination));
+        }
+    }
+    uint8_t packet[8];
+    const std::size_t n = VtcComposeTransferAnswer(packet, t.refuse ? 1 : 0, t.announceSeq, t.id);
+    Transfer* tp = &t;
+    const uint64_t gen = s.gen;
+    s.ctrl.io.Send(packet, n, [this, sp, tp, gen](rt::Status st) {
+        if (sp->gen != gen) return;
+        if (st != rt::kSuccess) {
+            if (!tp->refuse) TransferDone(*sp, VTC_TRANSFER_FAILED, tp->value);
+            Event2(*sp, VTC_EVT_SESSION_ERROR, VTC_SE_WRITE_FAILED, sp->rhostUD);
+            CloseSession(*sp);
+            return;
+        }
+        if (tp->refuse) FreeTransfer(*sp, *tp);
+    });
+}
+
+bool VtcClientSide::OnTransferData(Session& s, uint16_t id) {
+    for (auto& t : s.transfers) {
+        if (!t.used || !t.answered || t.refuse || t.id != id) continue;
+        s.incoming = &t;
+        s.incomingLeft = t.total;
+        return true;
+    }
+    return false;
+}
+
+// Copies what has arrived of the current block into the opener's buffer.
+void VtcClientSide::ReadIncoming(Session& s) {
+    Transfer& t = *s.incoming;
+    VtcLink& io = s.ctrl.io;
+    const std::size_t n = std::min<std::size_t>(io.Size(), s.incomingLeft);
+    if (n) {
+        std::memcpy(t.destination + (t.total - s.incomingLeft), io.Data(), n);
+        io.Consume(n);
+        s.incomingLeft -= static_cast<uint32_t>(n);
+    }
+    if (s.incomingLeft > 0) return;
+    s.incoming = nullptr;
+    const uint32_t value = t.value;
+    FreeTransfer(s, t);
+    TransferDone(s, VTC_TRANSFER_DONE_OK, value);
+}
+
+void VtcClientSide::FreeTransfer(Session& s, Transfer& t) {
+    t = Transfer{};
+    Resume(s);
+}
+
+}  // namespace vtc

@@ -1,0 +1,44 @@
+// The I/O function of a memory connection over one TCP socket of the
+// transport: receives and sends go straight between the socket and the
+// buffers the memory channels name (cache memory), and their completions
+// are handed back to the memory-channel layer on the loop's thread.
+//
+// Runs on the loop's poll thread. A cancelled operation's completion is
+// dropped; the owner closes the socket after releasing the connection, so
+// that nothing is written into memory that was given back. A connection that
+// cannot go on calls `onFail` on a later turn of the loop, never inside the
+// memory-channel layer's call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/rt/IoLoop.h"
+#include "session/transport/VTCMEM.h"
+
+namespace vtc {
+
+class VtcMemSocketIo {
+public:
+    VtcMemSocketIo(rt::IoLoop& loop, rt::TcpSocket* socket, std::function<void()> onFail);
+    VtcMemSocketIo(const VtcMemSocketIo&) = delete;
+    VtcMemSocketIo& operator=(const VtcMemSocketIo&) = delete;
+
+    // The I/O function to hand to VTCMEM_CreateConnection (its user data is unused).
+    VtcMemIoFn Fn();
+    // Drops every completion still to come (the socket is going away).
+    void Detach();
+
+private:
+    rt::Status Run(int op, const VtcMemIoArgs& args);
+
+    rt::IoLoop& m_loop;
+    rt::TcpSocket* m_socket;
+    std::function<void()> m_onFail;
+    std::unordered_map<VtcMemOpKey*, uint64_t> m_gen;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+}  // namespace vtc

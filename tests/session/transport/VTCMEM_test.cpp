@@ -1,0 +1,534 @@
+#include "session/transport/VTCMEM.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/rt/Clock.h"
+#include "platform/rt/IoLoop.h"
+#include "session/core/MCT.h"
+#include "session/core/MP.h"
+#include "session/core/MPM.h"
+#include "session/transport/VtcMemSocket.h"
+#include "session/transport/VtcWire.h"
+#include "tests/session/transport/MediaUnits.h"
+
+namespace {
+
+using namespace vtc;
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+using namespace mediatest;
+
+// ---------------------------------------------------------------- wire records
+
+TEST(VtcMemRecords, ByteLayout) {
+    uint8_t h[VTCMEM_HEADER_SIZE];
+    VtcMemPutHeader(h, 0x0102, 0x0304, VTCMEM_KIND_VIDEO, 46);
+    EXPECT_EQ(Bytes(h, h + 12), (Bytes{0x0E, 0x0F, 1, 2, 3, 4, 0, 1, 0, 0, 0, 46}));
+
+    VtcMemVideoRecord v{};
+    for (int i = 0; i < 6; ++i) v.words[i] = 0x11223340u + i;
+    v.blockCount = 3;
+    v.totalBytes = 0x00010203;
+    v.laterWords[0] = 0xA1A2A3A4;
+    v.laterWords[1] = 0xB1B2B3B4;
+    v.firstBlockWord = 0xC1C2C3C4;
+    v.frameType = 1;
+    v.lastRecord = 1;
+    uint8_t out[VTCMEM_VIDEO_RECORD_SIZE];
+    VtcMemPutVideoRecord(out, v);
+    const Bytes expected = {
+        0x40, 0x33, 0x22, 0x11, 0x41, 0x33, 0x22, 0x11, 0x42, 0x33, 0x22, 0x11,  // words 0-2, little-endian
+        0x43, 0x33, 0x22, 0x11, 0x44, 0x33, 0x22, 0x11, 0x45, 0x33, 0x22, 0x11,  // words 3-5
+        0, 0, 0, 3, 0, 1, 2, 3,                                                  // blocks, total
+        0xA1, 0xA2, 0xA3, 0xA4, 0xB1, 0xB2, 0xB3, 0xB4, 0xC1, 0xC2, 0xC3, 0xC4,  // big-endian words
+        1, 1};
+    EXPECT_EQ(Bytes(out, out + sizeof out), expected);
+    const VtcMemVideoRecord back = VtcMemGetVideoRecord(out);
+    EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
+
+    VtcMemAudioRecord a{};
+    a.totalBytes = 500;
+    a.words[0] = 1;
+    a.words[1] = 0x02030405;
+    a.words[2] = 6;
+    a.mediaByte = 9;
+    a.lastBlock = 1;
+    uint8_t ao[VTCMEM_AUDIO_RECORD_SIZE];
+    VtcMemPutAudioRecord(ao, a);
+    EXPECT_EQ(Bytes(ao, ao + 18), (Bytes{0, 0, 1, 0xF4, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0, 6, 9, 1}));
+}
+
+// ---------------------------------------------------------------- fixtures
+
+// An I/O function whose completions the test delivers by hand.
+struct FakeIo {
+    struct Op {
+        VtcMemOpKey* key = nullptr;
+        uint8_t* buffer = nullptr;
+        uint32_t length = 0;
+    };
+    Op receive;
+    std::vector<Op> sends;   // pending, oldest first
+    std::vector<Bytes> sent;  // everything handed to a send
+    int fails = 0;
+    int cancels = 0;
+
+    VtcMemIoFn Fn() {
+        return [this](int op, void*, const VtcMemIoArgs& a) -> rt::Status {
+            switch (op) {
+            case VTCMEM_IO_RECEIVE: receive = {a.key, static_cast<uint8_t*>(a.buffer), *a.length}; return rt::kPending;
+            case VTCMEM_IO_SEND: {
+                auto* b = static_cast<uint8_t*>(a.buffer);
+                sends.push_back({a.key, b, *a.length});
+                sent.emplace_back(b, b + *a.length);
+                return rt::kPending;
+            }
+            case VTCMEM_IO_CANCEL: ++cancels; return rt::kSuccess;
+            case VTCMEM_IO_FAIL: ++fails; return rt::kSuccess;
+            default: return rt::kInvalidArgument;
+            }
+        };
+    }
+    // Feeds bytes into the pending receives, as many as they ask for.
+    void Feed(const Bytes& bytes) {
+        std::size_t at = 0;
+        while (at < bytes.size() && receive.key) {
+            const uint32_t n = std::min<uint32_t>(receive.length, uint32_t(bytes.size() - at));
+            std::memcpy(receive.buffer, bytes.data() + at, n);
+            at += n;
+            VtcMemOpKey* key = receive.key;
+            receive = {};
+            VTCMEM_OnReceived(key, n);
+        }
+    }
+    // Completes the oldest pending send.
+    bool CompleteSend(rt::Status st = rt::kSuccess) {
+        if (sends.empty()) return false;
+        const Op op = sends.front();
+        sends.erase(sends.begin());
+        VTCMEM_OnSent(op.key, st);
+        return true;
+    }
+};
+
+Bytes Header(uint16_t ch, uint16_t seq, uint16_t kind, uint32_t length) {
+    Bytes h(VTCMEM_HEADER_SIZE);
+    VtcMemPutHeader(h.data(), ch, seq, kind, length);
+    return h;
+}
+
+struct Events {
+    std::vector<int> list;
+    VtcMemEventFn Fn() {
+        return [this](VtcMemChannel*, void*, int e) { list.push_back(e); };
+    }
+};
+
+class VtcMemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::SetClock(&clock_);
+        loop_ = std::make_unique<rt::IoLoop>(&clock_);
+        MCT_Create();
+        module_ = MCT_RegisterModule(1, 0, 0);
+        // The component's table sizes, whatever an earlier test in this process set.
+        MP_SetTableSizes(MP_DEFAULT_CACHES, MP_DEFAULT_SESSIONS);
+        MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
+        ASSERT_EQ(MPM_InitMemPoolMedia(64, 256, 128), 0);
+        ASSERT_EQ(VTCMEM_Init(loop_.get(), 2, 2, module_), rt::kSuccess);
+    }
+    void TearDown() override {
+        VTCMEM_Shutdown();
+        MPM_ReleaseMemPoolMedia();
+        MCT_UnregisterModule(module_);
+        MCT_Destroy();
+        loop_.reset();
+        rt::SetClock(nullptr);
+    }
+
+    // Runs the loop and hands the caches' messages to the channels.
+    void Pump(int rounds = 5) {
+        for (int i = 0; i < rounds; ++i) {
+            loop_->Poll(0us);
+            DrainMessages();
+        }
+    }
+    void DrainMessages() {
+        for (;;) {
+            uint32_t payload = 0;
+            uint16_t length = sizeof payload, sender = 0;
+            const uint16_t id = MCT_ReceiveMessage(module_, &length, &sender, &payload);
+            if (id == 0) return;
+            VTCMEM_OnCacheMessage(&payload, length, id);
+        }
+    }
+
+    rt::ManualClock clock_;
+    std::unique_ptr<rt::IoLoop> loop_;
+    uint16_t module_ = 0;
+};
+
+// ---------------------------------------------------------------- receiving (fake I/O)
+
+TEST_F(VtcMemTest, UnknownChannelIsReadAndRejectedInAcknowledgeMode) {
+    FakeIo io;
+    VtcMemConnection* c = nullptr;
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 1, io.Fn(), nullptr, &c), rt::kSuccess);
+    Bytes unit = Header(9, 41, VTCMEM_KIND_DATA, 600);
+    unit.resize(unit.size() + 600, 0xAB);
+    io.Feed(unit);
+    ASSERT_EQ(io.sent.size(), 1u);
+    EXPECT_EQ(io.sent[0], Header(9, 41, VTCMEM_KIND_REJECT, 0));
+    EXPECT_EQ(io.receive.key, nullptr);  // nothing read while the reject goes out
+    io.CompleteSend();
+    EXPECT_EQ(io.receive.length, VTCMEM_HEADER_SIZE);
+    EXPECT_EQ(io.fails, 0);
+    EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
+}
+
+TEST_F(VtcMemTest, MalformedUnitsEndTheConnection) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    Bytes badMagic = Header(1, 0, VTCMEM_KIND_DATA, 4);
+    badMagic[0] = 0x0F;
+    const Case cases[] = {
+        {"bad magic", badMagic},
+        {"unknown kind", Header(1, 0, 77, 0)},
+        {"video record of the wrong size", Header(1, 0, VTCMEM_KIND_VIDEO, 40)},
+        {"acknowledgement with a length", Header(1, 0, VTCMEM_KIND_ACK, 3)},
+    };
+    for (const Case& k : cases) {
+        FakeIo io;
+        VtcMemConnection* c = nullptr;
+        ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &c), rt::kSuccess);
+        io.Feed(k.bytes);
+        EXPECT_EQ(io.fails, 1) << k.name;
+        EXPECT_EQ(io.receive.key, nullptr) << k.name;
+        EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
+    }
+}
+
+TEST_F(VtcMemTest, ClosingHalfReceivedFrameReturnsItsBlocksAndRecord) {
+    MPM_PoolCounts before{};
+    MPM_GetPoolCounts(&before);
+    const int cache = MPM_Create_Media_Cache(8, 8);
+    ASSERT_GT(cache, 0);
+    FakeIo io;
+    Events ev;
+    VtcMemConnection* c = nullptr;
+    VtcMemChannel* ch = nullptr;
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &c), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 5, nullptr, 0, ev.Fn(), &ch), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_StartChannel(ch), rt::kSuccess);
+
+    VtcMemVideoRecord rec{};
+    rec.totalBytes = 4000;
+    rec.frameType = 1;
+    Bytes unit = Header(5, 0, VTCMEM_KIND_VIDEO, 46);
+    unit.resize(unit.size() + 46);
+    VtcMemPutVideoRecord(unit.data() + 12, rec);
+    unit.resize(unit.size() + 1700, 0x55);  // the first block and 100 bytes of the second
+    io.Feed(unit);
+    MPM_PoolCounts mid{};
+    MPM_GetPoolCounts(&mid);
+    EXPECT_EQ(mid.videoFree, before.videoFree - 2);
+    EXPECT_EQ(mid.framesFree, before.framesFree - 1);
+
+    // The receive into the second block is still in flight: the close waits for it.
+    ASSERT_EQ(VTCMEM_CloseChannel(ch), rt::kSuccess);
+    EXPECT_TRUE(ev.list.empty());
+    io.Feed(Bytes(200, 0x55));
+    EXPECT_EQ(ev.list, (std::vector<int>{VTCMEM_EVENT_CLOSED}));
+    MPM_PoolCounts after{};
+    MPM_GetPoolCounts(&after);
+    EXPECT_EQ(after.videoFree, before.videoFree);
+    EXPECT_EQ(after.framesFree, before.framesFree);
+    // The rest of the unit is read and thrown away; then the next header.
+    io.Feed(Bytes(4000 - 1900, 0x55));
+    EXPECT_EQ(io.receive.length, VTCMEM_HEADER_SIZE);
+    EXPECT_EQ(io.fails, 0);
+    EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
+    EXPECT_EQ(mpm_DestroyCache(cache), 0);
+}
+
+TEST_F(VtcMemTest, ClosingWhileTheRecordIsOnItsWayDiscardsTheUnit) {
+    const int cache = MPM_Create_Media_Cache(8, 8);
+    FakeIo io;
+    VtcMemConnection* c = nullptr;
+    VtcMemChannel* ch = nullptr;
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &c), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 5, nullptr, 0, {}, &ch), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_StartChannel(ch), rt::kSuccess);
+    io.Feed(Header(5, 0, VTCMEM_KIND_AUDIO, 18));
+    ASSERT_EQ(VTCMEM_CloseChannel(ch), rt::kSuccess);
+    VtcMemAudioRecord rec{};
+    rec.totalBytes = 700;
+    Bytes rest(18);
+    VtcMemPutAudioRecord(rest.data(), rec);
+    rest.resize(rest.size() + 700, 1);
+    io.Feed(rest);
+    EXPECT_EQ(io.receive.length, VTCMEM_HEADER_SIZE);
+    EXPECT_EQ(io.fails, 0);
+    MPM_PoolCounts n{};
+    MPM_GetPoolCounts(&n);
+    EXPECT_EQ(n.audioFree, n.audioTotal);
+    EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
+    EXPECT_EQ(mpm_DestroyCache(cache), 0);
+}
+
+// ---------------------------------------------------------------- sending (fake I/O)
+
+TEST_F(VtcMemTest, DataChannelSendsOneUnitPerAcknowledgement) {
+    ASSERT_EQ(MP_InitMemPool(), 0);
+    const int cache = MP_CreateCache(64, 4);
+    ASSERT_GT(cache, 0);
+    const int writer = MP_RegisterSessionByKind(cache, MP_WRITER, MP_READER_PRIORITY);
+    for (uint16_t ack : {0, 1}) {
+        SCOPED_TRACE(ack);
+        FakeIo io;
+        VtcMemConnection* c = nullptr;
+        VtcMemChannel* ch = nullptr;
+        ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, ack, io.Fn(), nullptr, &c), rt::kSuccess);
+        ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_DATA, cache, 1, 3, nullptr, 0, {}, &ch), rt::kSuccess);
+        for (uint8_t i = 0; i < 3; ++i) {
+            uint32_t len = 10u + i;
+            void* buf = nullptr;
+            ASSERT_EQ(MP_TryLockMemory(writer, &len, &buf), MP_OK);
+            std::memset(buf, 0xA0 + i, len);
+            ASSERT_EQ(MP_UnLockMemory(writer, buf), MP_OK);
+        }
+        ASSERT_EQ(VTCMEM_StartChannel(ch), rt::kSuccess);
+        Pump();
+        EXPECT_TRUE(io.sent.empty());  // the data pump starts after 20 ms
+        clock_.Advance(20ms);
+        Pump();
+        for (int unit = 0; unit < 3; ++unit) {
+            ASSERT_TRUE(io.CompleteSend());  // header
+            ASSERT_TRUE(io.CompleteSend());  // bytes
+            Pump();
+            if (ack && unit < 2) {
+                EXPECT_TRUE(io.sends.empty()) << "the next unit waits for the acknowledgement";
+                io.Feed(Header(3, uint16_t(unit), VTCMEM_KIND_ACK, 0));
+                Pump();
+            }
+        }
+        ASSERT_EQ(io.sent.size(), 6u);
+        for (int unit = 0; unit < 3; ++unit) {
+            EXPECT_EQ(io.sent[2 * unit], Header(3, uint16_t(unit), VTCMEM_KIND_DATA, 10u + unit));
+            EXPECT_EQ(io.sent[2 * unit + 1], Bytes(10u + unit, uint8_t(0xA0 + unit)));
+        }
+        EXPECT_EQ(VTCMEM_ChannelSequence(ch), ack ? 2 : 3);
+        EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
+    }
+    MP_UnRegisterSession(writer);
+    MP_Destroy_Cache(cache);
+    MP_ReleaseMemPool();
+}
+
+TEST_F(VtcMemTest, RejectOfTheAwaitedUnitClosesTheSendingChannel) {
+    const int cache = MPM_Create_Media_Cache(8, 8);
+    const int writer = MPM_RegisterSession(cache, 1, MP_WRITER, 0, 0);
+    FakeIo io;
+    Events ev;
+    VtcMemConnection* c = nullptr;
+    VtcMemChannel* ch = nullptr;
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, 1, io.Fn(), nullptr, &c), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 4, nullptr, 0, ev.Fn(), &ch), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_StartChannel(ch), rt::kSuccess);
+    WriteFrame(writer, 1, 100, true);
+    Pump();
+    while (io.CompleteSend()) Pump();
+    io.Feed(Header(4, 5, VTCMEM_KIND_REJECT, 0));  // another sequence number: ignored
+    EXPECT_TRUE(ev.list.empty());
+    io.Feed(Header(4, 0, VTCMEM_KIND_REJECT, 0));
+    EXPECT_EQ(ev.list, (std::vector<int>{VTCMEM_EVENT_REJECTED, VTCMEM_EVENT_CLOSED}));
+    MPM_UnregisterSession(writer);
+    EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
+    EXPECT_EQ(mpm_DestroyCache(cache), 0);
+}
+
+TEST_F(VtcMemTest, SendFailureReachesTheOwner) {
+    const int cache = MPM_Create_Media_Cache(8, 8);
+    const int writer = MPM_RegisterSession(cache, 1, MP_WRITER, 0, 0);
+    FakeIo io;
+    Events ev;
+    VtcMemConnection* c = nullptr;
+    VtcMemChannel* ch = nullptr;
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, 0, io.Fn(), nullptr, &c), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 4, nullptr, 0, ev.Fn(), &ch), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_StartChannel(ch), rt::kSuccess);
+    WriteFrame(writer, 1, 100, true);
+    Pump();
+    ASSERT_TRUE(io.CompleteSend(rt::FromErrno(32)));
+    EXPECT_EQ(ev.list, (std::vector<int>{VTCMEM_EVENT_SEND_FAILED}));
+    WriteFrame(writer, 2, 100, false);
+    Pump();
+    EXPECT_TRUE(io.sends.empty());  // nothing more until started again
+    MPM_UnregisterSession(writer);
+    EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
+    EXPECT_EQ(mpm_DestroyCache(cache), 0);
+}
+
+TEST_F(VtcMemTest, WriterPriorityChannelCatchesUpToTheNextKeyFrame) {
+    const int cache = MPM_Create_Media_Cache(16, 16);
+    const int writer = MPM_RegisterSession(cache, 2, MP_WRITER, 0, 0);
+    FakeIo io;
+    VtcMemConnection* c = nullptr;
+    VtcMemChannel* ch = nullptr;
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, 0, io.Fn(), nullptr, &c), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 2, 4, nullptr, 0, {}, &ch), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_StartChannel(ch), rt::kSuccess);
+    Pump();
+    // Frames 1 (key) to 7, then 8 (key) and 9, all waiting before the first send ends.
+    WriteFrame(writer, 1, 10, true);
+    Pump();
+    for (uint8_t t = 2; t <= 7; ++t) WriteFrame(writer, t, 10, false);
+    WriteFrame(writer, 8, 10, true);
+    WriteFrame(writer, 9, 10, false);
+    for (int i = 0; i < 100 && io.CompleteSend(); ++i) Pump();
+    std::vector<uint8_t> tags;
+    for (const Bytes& b : io.sent)
+        if (b.size() == VTCMEM_HEADER_SIZE + VTCMEM_VIDEO_RECORD_SIZE)
+            tags.push_back(uint8_t(VtcMemGetVideoRecord(b.data() + VTCMEM_HEADER_SIZE).words[0] / 100));
+    // 1 is sent alone; behind 2 a key frame waits: 2, 3 and 4 still go, 5 to 7 are skipped.
+    EXPECT_EQ(tags, (std::vector<uint8_t>{1, 2, 3, 4, 8, 9}));
+    MPM_UnregisterSession(writer);
+    EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
+    EXPECT_EQ(mpm_DestroyCache(cache), 0);
+}
+
+// ---------------------------------------------------------------- over a loopback connection
+
+class VtcMemLoopbackTest : public VtcMemTest, public ::testing::WithParamInterface<uint16_t> {
+protected:
+    void Connect() {
+        listener_ = std::make_unique<rt::TcpListener>(*loop_);
+        ASSERT_EQ(listener_->Listen("127.0.0.1", 0), rt::kSuccess);
+        a_ = std::make_unique<rt::TcpSocket>(*loop_);
+        b_ = std::make_unique<rt::TcpSocket>(*loop_);
+        int done = 0;
+        listener_->Accept(*b_, [&](rt::Status st, std::size_t) { done += st == rt::kSuccess; });
+        a_->Connect({"127.0.0.1", listener_->Port()}, [&](rt::Status st, std::size_t) { done += st == rt::kSuccess; });
+        for (int i = 0; i < 2000 && done < 2; ++i) loop_->Poll(1ms);
+        ASSERT_EQ(done, 2);
+        ioA_ = std::make_unique<VtcMemSocketIo>(*loop_, a_.get(), [this] { ++failed_; });
+        ioB_ = std::make_unique<VtcMemSocketIo>(*loop_, b_.get(), [this] { ++failed_; });
+    }
+    void Close() {
+        if (ioA_) ioA_->Detach();
+        if (ioB_) ioB_->Detach();
+        a_.reset();
+        b_.reset();
+        listener_.reset();
+    }
+    template <class Pred>
+    bool RunUntil(Pred p) {
+        for (int i = 0; i < 3000; ++i) {
+            if (p()) return true;
+            loop_->Poll(1ms);
+            DrainMessages();
+        }
+        return p();
+    }
+
+    std::unique_ptr<rt::TcpListener> listener_;
+    std::unique_ptr<rt::TcpSocket> a_, b_;
+    std::unique_ptr<VtcMemSocketIo> ioA_, ioB_;
+    int failed_ = 0;
+};
+
+TEST_P(VtcMemLoopbackTest, FramesAndAudioArriveInTheOtherCache) {
+    const uint16_t ack = GetParam();
+    Connect();
+    const int src = MPM_Create_Media_Cache(32, 32);
+    const int dst = MPM_Create_Media_Cache(32, 32);
+    const int writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
+    const int reader = MPM_RegisterSession(dst, 1, MP_READER, 0, 0);
+    VtcMemConnection *send = nullptr, *recv = nullptr;
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, ack, ioA_->Fn(), nullptr, &send), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, ack, ioB_->Fn(), nullptr, &recv), rt::kSuccess);
+    VtcMemChannel *out = nullptr, *in = nullptr;
+    ASSERT_EQ(VTCMEM_OpenChannel(recv, VTCMEM_CHANNEL_MEDIA, dst, 1, 7, nullptr, 0, {}, &in), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_StartChannel(in), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_OpenChannel(send, VTCMEM_CHANNEL_MEDIA, src, 1, 7, nullptr, 0, {}, &out), rt::kSuccess);
+
+    // Nothing goes out before the first key frame.
+    WriteFrame(writer, 1, 3000, false);
+    WriteAudio(writer, 2, 0);  // an empty entry is never sent
+    ASSERT_EQ(VTCMEM_StartChannel(out), rt::kSuccess);
+    Frame f;
+    Bytes audio;
+    uint32_t word = 0;
+    for (int i = 0; i < 50; ++i) {
+        loop_->Poll(1ms);
+        DrainMessages();
+    }
+    EXPECT_FALSE(ReadFrame(reader, f));
+    EXPECT_FALSE(ReadAudio(reader, audio, &word));
+
+    WriteFrame(writer, 3, 5000, true);  // four blocks
+    WriteAudio(writer, 4, 320);
+    WriteFrame(writer, 5, 1600, false);
+    WriteAudio(writer, 6, 2000);
+
+    std::vector<Frame> frames;
+    std::vector<Bytes> audios;
+    ASSERT_TRUE(RunUntil([&] {
+        while (ReadFrame(reader, f)) frames.push_back(f);
+        while (ReadAudio(reader, audio, &word)) audios.push_back(audio);
+        return frames.size() >= 2 && audios.size() >= 2;
+    }));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].bytes, FrameBytes(3, 5000));
+    EXPECT_EQ(frames[0].blocks, 4u);
+    EXPECT_EQ(frames[0].type, MPM_KEY_FRAME);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(frames[0].words[i], 300u + i);
+    EXPECT_EQ(frames[0].blockWord, 7003u);
+    EXPECT_TRUE(frames[0].lastMarked);
+    EXPECT_EQ(frames[1].bytes, FrameBytes(5, 1600));
+    EXPECT_EQ(frames[1].type, 0);
+    ASSERT_EQ(audios.size(), 2u);
+    EXPECT_EQ(audios[0].size(), 320u);
+    EXPECT_EQ(audios[1].size(), 2000u);
+    EXPECT_EQ(audios[1][5], uint8_t(6 ^ 5));
+    EXPECT_EQ(word, 61u);
+    EXPECT_TRUE(RunUntil([&] { return VTCMEM_ChannelSequence(out) == 4; }));
+    EXPECT_EQ(failed_, 0);
+
+    EXPECT_EQ(VTCMEM_ReleaseConnection(send), rt::kSuccess);
+    EXPECT_EQ(VTCMEM_ReleaseConnection(recv), rt::kSuccess);
+    Close();
+    MPM_UnregisterSession(writer);
+    MPM_UnregisterSession(reader);
+    EXPECT_EQ(mpm_DestroyCache(src), 0);
+    EXPECT_EQ(mpm_DestroyCache(dst), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AckModes, VtcMemLoopbackTest, ::testing::Values(uint16_t(0), uint16_t(1)));
+
+}  // namespace
+
+namespace {
+
+TEST(VtcWakeupPair, ADatagramWakesThePoll) {
+    rt::IoLoop loop;
+    VtcWakeupPair* pair = nullptr;
+    ASSERT_EQ(VTCMEM_CreateWakeupPair(&loop, &pair), 0);
+    loop.Poll(std::chrono::microseconds(0));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(VTCMEM_Wake(pair), 0);
+        // Returns on the datagram, long before the bound.
+        EXPECT_GE(loop.Poll(std::chrono::seconds(30)), 1);
+    }
+    EXPECT_EQ(VTCMEM_DestroyWakeupPair(pair), 0);
+    EXPECT_EQ(VTCMEM_CreateWakeupPair(nullptr, &pair), -1);
+}
+
+}  // namespace

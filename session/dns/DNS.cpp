@@ -119,10 +119,12 @@ void SendQuery(DnsQueryRecord& r, uint64_t gen) {
     std::lock_guard lk(d.m);
     if (d.state != Running || !r.active || r.gen != gen || !d.sock) return;
     const std::vector<uint8_t> q = DnsBuildQuery(r.id, r.name);
-    for (const std::string& server : d.servers) d.sock->SendToNow(q.data(), q.size(), {server, d.settings.port});
-    ++r.sends;
+    // The resend timer is armed before the query leaves, so its 3 s count
+    // from no later than the moment a server can see the query.
     DnsQueryRecord* rp = &r;
     r.timer = d.loop->Schedule(kRetransmitDelay, [rp, gen] { OnRetransmit(rp, gen); });
+    ++r.sends;
+    for (const std::string& server : d.servers) d.sock->SendToNow(q.data(), q.size(), {server, d.settings.port});
 }
 
 void StartReceive();

@@ -143,6 +143,19 @@ TEST_F(EngineTest, RequestWaitsForAFreeContextAndHoldsUpLaterOnes) {
     EXPECT_EQ(m_device.RequestCount(), 4u);  // the fifth waits, and the sixth behind it
     m_clock.Advance(std::chrono::seconds(30));
     ASSERT_TRUE(m_device.WaitForRequests(6, std::chrono::seconds(10)));
+
+    // Every request must end before its record and buffer go out of scope:
+    // the fifth is silent too, so time goes on until it has timed out.
+    int finals = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (finals < 6 && std::chrono::steady_clock::now() < until) {
+        m_clock.Advance(std::chrono::seconds(30));
+        EngineReply reply{};
+        for (uint16_t id; (id = NextReply(reply, std::chrono::milliseconds(100))) != 0;) {
+            if (id == kMsgTransmitFinalReply) ++finals;
+        }
+    }
+    EXPECT_EQ(finals, 6);
 }
 
 TEST_F(EngineTest, CameraInitSendsEachMessageWithItsMethod) {

@@ -2,6 +2,7 @@
 // the Vorn family with every stream column set) with GetZelmEx, against a
 // bare SQLCipher read of the same rows. Both include the read of the table;
 // the opening of the database (key derivation) is outside the timing.
+#include "bench/common/BenchDatabase.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "common/config/Module_DB_Access_Zelm.h"
@@ -22,16 +23,7 @@ using namespace Module_DB_Access;
 struct Fixture {
     std::filesystem::path folder;
     Fixture() {
-        char pattern[] = "/tmp/caddow-bench-XXXXXX";
-        folder = ::mkdtemp(pattern);
-        g_AppPath = folder.string();
-        std::filesystem::create_directories(DatabaseFolder());
-        // The template the build made for the development installation
-        // (bench/ and bin/ are siblings in the build folder).
-        const auto built = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" /
-                           "Database" / "Database.mdb.tmp";
-        std::filesystem::copy_file(built, DatabaseFile());
-        if (InitialDB() == 0) std::abort();
+        folder = benchsupport::OpenBenchDatabase();
         auto& c = SharedConnection();
         c.ExecuteScript("BEGIN");
         for (int16_t r = 1; r <= kMaxZelm; ++r) {

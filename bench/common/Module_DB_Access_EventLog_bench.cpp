@@ -285,7 +285,7 @@ void BM_DiffEventWithDB(benchmark::State& state) {
 }
 void BM_DiffEventWithDB_Bare(benchmark::State& state) {
     Run(state, [] {
-        Bare("SELECT 1 FROM EventLog WHERE Zelm = ? AND CH = ? AND TimeStamp = ? AND Event_Mode = ? LIMIT 1",
+        Bare("SELECT 1 FROM EventLog WHERE Zelm = ? AND CH = ? AND TimeStamp = ? AND +Event_Mode = ? LIMIT 1",
              {2, 9, Middle()}, "MD", 4);
     });
 }

@@ -258,8 +258,10 @@ int32_t DiffEventWithDB(int16_t Source_ID, const std::string& Event_Mode, int16_
     if (Source_ID != 0) return 1;
     try {
         db::Recordset rs;
+        // "+Event_Mode" keeps the kind out of the index choice: the channel's
+        // events of that second are few, its events of that kind are many.
         rs.OpenQuery(OpenConnection(),
-                     "SELECT 1 FROM EventLog WHERE Zelm = ? AND CH = ? AND TimeStamp = ? AND Event_Mode = ? LIMIT 1",
+                     "SELECT 1 FROM EventLog WHERE Zelm = ? AND CH = ? AND TimeStamp = ? AND +Event_Mode = ? LIMIT 1",
                      {Zelm, CH, TimeStamp, Event_Mode});
         return rs.RecordCount() > 0 ? 0 : 1;
     } catch (const std::exception& e) {

@@ -13,8 +13,6 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <functional>
 
 using namespace Module_DB_Access;
@@ -54,6 +52,8 @@ TEST_F(EventLogTest, EveryStatementReachesItsRowsThroughAnIndex) {
              .picture = i < 300 && i % 5 == 0 ? "" : "/pictures/" + std::to_string(i) + ".jpg",
              .segStart = 999'000 + i, .segEnd = 1'001'000 + i, .finish = int16_t(imported && i < 300 ? 0 : -1)});
     }
+    // One busy channel: many events of one kind.
+    for (int32_t i = 0; i < 3000; ++i) Add({.zelm = 5, .ch = 5, .time = 2'000'000 + i, .picture = "/busy.jpg"});
     Exec("COMMIT");
     ClearReset();
     g_ZelmInfo[0].iZelm_Num = 1;
@@ -79,7 +79,7 @@ TEST_F(EventLogTest, EveryStatementReachesItsRowsThroughAnIndex) {
         {"GetEventData list", [] { GetEventData(0, "THREAT", 1'000'000, 1'030'000, 100, "1,5,16"); }},
         {"GetEventPlaybackData", [] { GetEventPlaybackData(4, "1,2,3,64", 1'000'000, 1'030'000, 300); }},
         {"GetEventinTime", [] { GetEventinTime(4, "1,2", 1'000'000, 1'030'000); }},
-        {"DiffEventWithDB", [] { DiffEventWithDB(0, "MD", 5, 5, 1'000'500); }},
+        {"DiffEventWithDB", [] { DiffEventWithDB(0, "MD", 5, 5, 2'001'500); }},
         {"FindEventfromDB 0", [] { FindEventfromDB("16", 0, ""); }},
         {"FindEventfromDB 1", [] { FindEventfromDB("16", 1, "1,2,3,4"); }},
         {"FindEventfromDB 2", [] { FindEventfromDB("9", 2, ""); }},
@@ -96,9 +96,6 @@ TEST_F(EventLogTest, EveryStatementReachesItsRowsThroughAnIndex) {
         costs.clear();
         run();
         EXPECT_FALSE(costs.empty()) << name;
-        int most = 0;
-        for (const auto& c : costs) most = std::max(most, c.vmSteps);
-        std::printf("COST %s %d\n", name, most);
         for (const auto& c : costs) {
             EXPECT_EQ(c.fullScanSteps, 0) << name << ": " << c.sql;
             EXPECT_LT(c.vmSteps, 3000) << name << ": " << c.sql;

@@ -23,12 +23,7 @@ void LogFailure(const char* procedure, const std::string& description) {
     LogDbError(std::string("Module_DB_Access - ") + procedure, description);
 }
 
-void EnsureConnectionOpen() {
-    auto& connection = SharedConnection();
-    if (connection.IsOpen()) return;
-    std::string error;
-    if (connection.Reopen(&error) != db::OpenStatus::kOpen) throw db::Error(error);
-}
+void EnsureConnectionOpen() { OpenConnection(); }
 
 // Writes `text` to `file` readable and writable by the owner only, replacing
 // the old file in one step.
@@ -131,6 +126,14 @@ int16_t OpenRecset(const std::string& TableName) {
         LogFailure("OpenRecset", e.what());
         return 0;
     }
+}
+
+db::Connection& OpenConnection() {
+    auto& connection = SharedConnection();
+    if (connection.IsOpen()) return connection;
+    std::string error;
+    if (connection.Reopen(&error) != db::OpenStatus::kOpen) throw db::Error(error);
+    return connection;
 }
 
 void OpenQuery(const std::string& sql, const std::vector<db::Value>& params) {

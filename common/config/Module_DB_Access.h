@@ -74,6 +74,10 @@ std::string GetZeroString(int16_t Count);
 db::Connection& SharedConnection();
 db::Recordset& SharedRecordset();
 
+// The shared connection, opened again first when it was closed (for
+// changing statements). Throws db::Error when it cannot be opened.
+db::Connection& OpenConnection();
+
 // Runs a reading query with bound parameters in the shared recordset,
 // reopening a closed connection and closing the previous result first.
 // Throws db::Error; the caller logs under its own source.

@@ -35,15 +35,6 @@ void ParseCellList(const std::string& list, PerChannel<T>& cells, const std::str
 
 }  // namespace
 
-db::Connection& OpenConnection() {
-    auto& connection = SharedConnection();
-    if (!connection.IsOpen()) {
-        std::string error;
-        if (connection.Reopen(&error) != db::OpenStatus::kOpen) throw db::Error(error);
-    }
-    return connection;
-}
-
 Transaction::Transaction() {
     OpenConnection().ExecuteScript("BEGIN");
     open_ = true;

@@ -15,9 +15,6 @@ namespace Module_DB_Access {
 
 using ColumnValues = std::vector<std::pair<std::string, db::Value>>;
 
-// The shared connection, opened again when it was closed. Throws db::Error.
-db::Connection& OpenConnection();
-
 // One transaction on the shared connection (opened again when closed). The
 // destructor rolls back what was not committed, so a save that fails half
 // way leaves the rows as they were.

@@ -1,6 +1,7 @@
 // A mount table for tests: drives with chosen types and sizes.
 #pragma once
 
+#include "common/runtime/Module_PublicFunction_Storage.h"
 #include "common/runtime/clsOSInfo.h"
 
 #include <map>
@@ -40,5 +41,15 @@ private:
     std::vector<MountEntry> mounts_;
     std::map<std::string, VolumeSpace> space_;
 };
+
+// A new empty fake table, put in place of the system's as g_OSInfo's
+// source (the test resets g_OSInfo when it ends).
+inline std::shared_ptr<FakeVolumes> InstallFakeVolumes() {
+    auto volumes = std::make_shared<FakeVolumes>();
+    OSInfoSources sources;
+    sources.volumes = volumes;
+    g_OSInfo = std::make_unique<clsOSInfo>(sources);
+    return volumes;
+}
 
 }  // namespace testsupport

@@ -20,10 +20,7 @@ class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root_ = std::filesystem::canonical(dir_.path()).string();
-        volumes_ = std::make_shared<FakeVolumes>();
-        OSInfoSources sources;
-        sources.volumes = volumes_;
-        g_OSInfo = std::make_unique<clsOSInfo>(sources);
+        volumes_ = testsupport::InstallFakeVolumes();
         g_SnapshotStorage.clear();
     }
     void TearDown() override {

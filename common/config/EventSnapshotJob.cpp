@@ -1,0 +1,3 @@
+#include "common/config/EventSnapshotJob.h"
+
+std::array<EventSnapshotJob, 1> g_EventSnapshotJob;

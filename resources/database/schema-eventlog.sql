@@ -1,0 +1,65 @@
+-- ===================================================================
+-- Event log, system log and event snapshot storages
+-- ===================================================================
+
+-- One row per recorder event, live (Source_ID 1) or imported from the
+-- recorder's own event list (Source_ID 0). Times are seconds since 1970 UTC,
+-- except lSendTime, which counts on the workstation's local clock.
+-- sPicPath is '' or NULL while the event has no picture.
+CREATE TABLE EventLog (
+    Event_Mode TEXT,
+    Zelm SMALLINT DEFAULT 0,
+    CH SMALLINT DEFAULT 0,
+    Source_ID SMALLINT DEFAULT 0,
+    TimeStamp INTEGER DEFAULT 0,
+    lTriggerID INTEGER DEFAULT 0,
+    sPicPath TEXT,
+    lAlarmPeakValue INTEGER DEFAULT 0,
+    lAlarmPeakTimeInSec INTEGER DEFAULT 0,
+    lAlarmCntInInterval INTEGER DEFAULT 0,
+    lSegStime INTEGER DEFAULT 0,
+    lSegEtime INTEGER DEFAULT 0,
+    lSendTime INTEGER DEFAULT 0,
+    bFinish BOOLEAN DEFAULT 0,
+    bReset BOOLEAN DEFAULT 0
+);
+
+-- The log grows to millions of rows: every query of the event code reaches
+-- its rows through one of these, so that its cost follows what it returns.
+-- An event's identity: a second row with the same six values is refused.
+-- Also: the newest imported event of a channel and kind.
+CREATE UNIQUE INDEX EventLog_Identity ON EventLog (Zelm, CH, Event_Mode, Source_ID, TimeStamp, lTriggerID);
+-- One channel's events by time: pictures, playback pages and counts,
+-- the duplicate probe, time corrections, retention.
+CREATE INDEX EventLog_ChannelTime ON EventLog (Zelm, CH, TimeStamp);
+-- The event searches by time, by kind, by recorder, by recorder and kind.
+CREATE INDEX EventLog_Time ON EventLog (TimeStamp);
+CREATE INDEX EventLog_KindTime ON EventLog (Event_Mode, TimeStamp);
+CREATE INDEX EventLog_RecorderTime ON EventLog (Zelm, TimeStamp);
+CREATE INDEX EventLog_RecorderKindTime ON EventLog (Zelm, Event_Mode, TimeStamp);
+-- The newest imported event of a recorder (start of its next import).
+CREATE INDEX EventLog_RecorderSourceTime ON EventLog (Zelm, Source_ID, TimeStamp);
+-- Small sets that the jobs walk: events not yet reset, events without a
+-- picture, imported events whose segment waits for the synchronisation.
+-- The queries repeat these conditions word for word.
+CREATE INDEX EventLog_Unreset ON EventLog (bReset) WHERE bReset = 0;
+CREATE INDEX EventLog_NoPicture ON EventLog (TimeStamp, lSendTime) WHERE sPicPath IS NULL OR sPicPath = '';
+CREATE INDEX EventLog_Unfinished ON EventLog (Zelm, TimeStamp) WHERE bFinish = 0;
+CREATE INDEX EventLog_UnfinishedGroup ON EventLog (Zelm, CH, TimeStamp, lSegStime, lSegEtime) WHERE bFinish = 0;
+
+-- One row per operator action or system happening worth keeping; never
+-- changed. Read back by time.
+CREATE TABLE SystemLog (
+    TimeStamp INTEGER DEFAULT 0,
+    "User" TEXT,
+    Description TEXT
+);
+CREATE INDEX SystemLog_Time ON SystemLog (TimeStamp);
+
+-- The folders that may receive event pictures, in order of preference
+-- (ikey 0, 1, 2 ...). sDrive is the mount point of the folder's drive.
+CREATE TABLE EventSnapshotStoragePath (
+    ikey SMALLINT DEFAULT 0,
+    sDrive TEXT,
+    StoragePath TEXT
+);

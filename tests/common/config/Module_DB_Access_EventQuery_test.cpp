@@ -1,0 +1,247 @@
+#include "common/config/Module_DB_Access_EventQuery.h"
+
+#include "common/config/EventSnapshotJob.h"
+#include "common/config/Module_DB_Access_Zelm.h"
+#include "common/config/SnapshotStorage.h"
+#include "common/startup/AppGlobals.h"
+#include "common/runtime/Module_PublicFunction_Storage.h"
+#include "tests/common/config/EventLogTest.h"
+#include "tests/common/runtime/FakeVolumes.h"
+
+#include <filesystem>
+
+using namespace Module_DB_Access;
+using testsupport::EventLogTest;
+using testsupport::TestEvent;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// "mode/zelm/ch/time/source" of each element.
+Strings Items(const std::vector<EventLogItem>& list) {
+    Strings out;
+    for (const auto& e : list) {
+        out.push_back(e.Event_Mode + "/" + std::to_string(e.Zelm) + "/" + std::to_string(e.CH) + "/" +
+                      std::to_string(e.TimeStamp) + "/" + std::to_string(e.Source_ID));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(EventLogTest, GetEventDataSelectsByRecorderKindAndTime) {
+    Add({.mode = "MD", .zelm = 1, .time = 30});
+    Add({.mode = "DI", .zelm = 2, .time = 10, .source = 0});
+    Add({.mode = "MD", .zelm = 3, .time = 20});
+    Add({.mode = "MD", .zelm = 2, .ch = 5, .time = 20});
+    Add({.mode = "DI", .zelm = 1, .time = 40});
+    Add({.mode = "MD", .zelm = 1, .time = 50});  // outside the time range below
+    struct Case {
+        int16_t selector;
+        const char* mode;
+        const char* list;
+        Strings expected;
+    };
+    const Case cases[] = {
+        {-1, "ALL", "", {"DI/2/1/10/0", "MD/3/1/20/1", "MD/2/5/20/1", "MD/1/1/30/1", "DI/1/1/40/1"}},
+        {-1, "MD", "", {"MD/3/1/20/1", "MD/2/5/20/1", "MD/1/1/30/1"}},
+        {0, "ALL", "1,2", {"DI/2/1/10/0", "MD/2/5/20/1", "MD/1/1/30/1", "DI/1/1/40/1"}},
+        {0, "DI", "2,1,2", {"DI/2/1/10/0", "DI/1/1/40/1"}},
+        {1, "ALL", "9", {"MD/1/1/30/1", "DI/1/1/40/1"}},
+        {2, "MD", "", {"MD/2/5/20/1"}},
+    };
+    for (const auto& c : cases) {
+        g_EventSearchList.clear();
+        EXPECT_EQ(GetEventData(c.selector, c.mode, 0, 45, 100, c.list), static_cast<int32_t>(c.expected.size()))
+            << c.selector << " " << c.mode;
+        EXPECT_EQ(Items(g_EventSearchList), c.expected) << c.selector << " " << c.mode;
+    }
+    // Nothing found: the previous result stays.
+    const Strings before = Items(g_EventSearchList);
+    EXPECT_EQ(GetEventData(0, "ALL", 0, 45, 100, ""), 0);
+    EXPECT_EQ(GetEventData(-1, "all", 0, 45, 100, ""), 0) << "\"ALL\" is recognised exactly";
+    EXPECT_EQ(GetEventData(4, "ALL", 0, 45, 100, ""), 0);
+    EXPECT_EQ(Items(g_EventSearchList), before);
+    EXPECT_EQ(LogCount(), 0u);
+    EXPECT_EQ(GetEventData(0, "ALL", 0, 45, 100, "1;2"), 0);
+    EXPECT_EQ(LogCount("Module_DB_Access - GetEventData"), 1u);
+    EXPECT_EQ(Items(g_EventSearchList), before);
+}
+
+TEST_F(EventLogTest, GetEventDataTakesTheEarliestUpToTheLimit) {
+    Exec("BEGIN");
+    for (int32_t i = 0; i < 250; ++i) Add({.zelm = static_cast<int16_t>(1 + i % 3), .time = 1000 - i});
+    Exec("COMMIT");
+    EXPECT_EQ(GetEventData(-1, "ALL", 0, 2000, 100, ""), 100);
+    ASSERT_EQ(g_EventSearchList.size(), 100u);
+    EXPECT_EQ(g_EventSearchList.front().TimeStamp, 751);
+    EXPECT_EQ(g_EventSearchList.back().TimeStamp, 850);
+    EXPECT_EQ(GetEventData(0, "ALL", 0, 2000, 100, "3,1,2"), 100) << "merged over the recorders";
+    EXPECT_EQ(g_EventSearchList.front().TimeStamp, 751);
+    EXPECT_EQ(g_EventSearchList.back().TimeStamp, 850);
+    EXPECT_EQ(GetEventData(-1, "ALL", 0, 2000, -1, ""), 250);
+    EXPECT_EQ(g_EventSearchList.size(), 250u);
+    EXPECT_EQ(LogCount(), 0u);
+}
+
+TEST_F(EventLogTest, GetEventDataWithoutLimitStopsAtWhatTheListHolds) {
+    Exec("BEGIN");
+    for (int32_t i = 0; i < kMaxEventListItems + 5; ++i) Add({.ch = static_cast<int16_t>(1 + i % 64), .time = i / 64});
+    Exec("COMMIT");
+    EXPECT_EQ(GetEventData(-1, "ALL", 0, 1 << 30, -1, ""), kMaxEventListItems);
+    EXPECT_EQ(g_EventSearchList.back().TimeStamp, (kMaxEventListItems - 1) / 64);
+    EXPECT_EQ(LogCount("Module_DB_Access - GetEventData"), 1u) << "the cut is logged";
+}
+
+TEST_F(EventLogTest, GetEventPlaybackDataPagesTheChannelsWithPictures) {
+    g_EventPlaybackList.assign(5, EventLogItem{.Event_Mode = "old"});
+    EXPECT_EQ(GetEventPlaybackData(1, "1,2", 0, 100, 300), 0);
+    ASSERT_EQ(g_EventPlaybackList.size(), 1u);
+    EXPECT_EQ(Items(g_EventPlaybackList), Strings{"/0/0/0/0"});
+    Add({.mode = "MD", .ch = 2, .time = 20, .picture = "1234567890"});
+    Add({.mode = "DI", .ch = 1, .time = 20, .picture = "/p/12345.jpg"});
+    Add({.mode = "MD", .ch = 1, .time = 10});
+    Add({.mode = "MD", .ch = 3, .time = 15});  // channel not listed
+    Add({.mode = "MD", .zelm = 2, .ch = 1, .time = 15});
+    EXPECT_EQ(GetEventPlaybackData(1, "2,1", 0, 100, 300), 3);
+    ASSERT_EQ(g_EventPlaybackList.size(), 4u);
+    EXPECT_EQ(Items(g_EventPlaybackList), (Strings{"MD/1/1/10/1", "DI/1/1/20/1", "MD/1/2/20/1", "/0/0/0/0"}));
+    const std::string fallback = (std::filesystem::path(g_AppPath) / "Images" / "EventImage.jpg").string();
+    EXPECT_EQ(g_EventPlaybackList[0].sPicPath, fallback);
+    EXPECT_EQ(g_EventPlaybackList[1].sPicPath, "/p/12345.jpg") << "11 characters are a picture";
+    EXPECT_EQ(g_EventPlaybackList[2].sPicPath, fallback) << "10 characters are none";
+    EXPECT_EQ(GetEventPlaybackData(1, "1,2", 0, 100, 2), 2);
+    EXPECT_EQ(Items(g_EventPlaybackList), (Strings{"MD/1/1/10/1", "DI/1/1/20/1", "/0/0/0/0"}));
+    EXPECT_EQ(GetEventinTime(1, "1,2", 0, 100), 3);
+    EXPECT_EQ(GetEventinTime(1, "2", 0, 19), 0);
+    EXPECT_EQ(GetEventinTime(1, "1,3", 15, 20), 2);
+    EXPECT_EQ(GetEventinTime(1, "1,x", 0, 100), 0);
+    EXPECT_EQ(LogCount("Module_DB_Access - GetEventinTime"), 1u);
+}
+
+TEST_F(EventLogTest, DiffEventWithDBNeedsTheSameKind) {
+    Add({.mode = "MD", .zelm = 3, .ch = 4, .time = 77, .source = 1});
+    EXPECT_EQ(DiffEventWithDB(0, "MD", 3, 4, 77), 0) << "logged already, from any source";
+    EXPECT_EQ(DiffEventWithDB(0, "DI", 3, 4, 77), 1) << "another kind at the same second may be logged";
+    EXPECT_EQ(DiffEventWithDB(0, "MD", 3, 4, 78), 1);
+    EXPECT_EQ(DiffEventWithDB(1, "MD", 3, 4, 77), 1) << "a live probe asks nothing";
+    Exec("DROP TABLE EventLog");
+    EXPECT_EQ(DiffEventWithDB(0, "MD", 3, 4, 77), 1) << "a failed probe does not drop the event";
+    EXPECT_EQ(LogCount("Module_DB_Access - DiffEventWithDB"), 1u);
+}
+
+TEST_F(EventLogTest, FindEventfromDBStartsAfterTheNewestImportedEvent) {
+    EXPECT_EQ(FindEventfromDB("1", 0, ""), "1970:01:01:00:00:00");
+    EXPECT_EQ(FindEventfromDB("1", 2, ""), "0");
+    EXPECT_EQ(FindEventfromDB("1", 1, "1,2"), "1970:01:01:00:00:00,1970:01:01:00:00:00@"
+                                              "1970:01:01:00:00:00,1970:01:01:00:00:00");
+    Add({.mode = "DI", .zelm = 1, .ch = 2, .time = 86399, .source = 0});
+    Add({.mode = "MD", .zelm = 1, .ch = 1, .time = 90000, .source = 1});  // live
+    Add({.mode = "MD", .zelm = 1, .ch = 1, .time = 90001, .source = 0, .peak = 5});
+    Add({.mode = "MD", .zelm = 2, .ch = 1, .time = 90002, .source = 0});  // another recorder
+    EXPECT_EQ(FindEventfromDB("1", 0, ""), "1970:01:02:00:00:00");
+    EXPECT_EQ(FindEventfromDB("1", 2, ""), "86399");
+    EXPECT_EQ(FindEventfromDB("1", 1, "1,2"),
+              "1970:01:01:00:00:00,1970:01:01:00:00:00@1970:01:01:00:00:00,1970:01:02:00:00:00");
+    EXPECT_EQ(FindEventfromDB("1", 1, ""), "@");
+    EXPECT_EQ(FindEventfromDB("1", 3, "1"), "");
+    Add({.mode = "MD", .zelm = 1, .ch = 2, .time = 1'700'000'000, .source = 0});
+    EXPECT_EQ(FindEventfromDB("1", 1, "2"), "2023:11:14:22:13:21@1970:01:02:00:00:00");
+    EXPECT_EQ(LogCount(), 0u);
+    EXPECT_EQ(FindEventfromDB("1 OR 1=1", 0, ""), "1970:01:01:00:00:00");
+    EXPECT_EQ(FindEventfromDB("1", 1, "2,x"), "2023:11:14:22:13:21,1970:01:01:00:00:00@"
+                                              "1970:01:02:00:00:00,1970:01:01:00:00:00");
+    EXPECT_EQ(LogCount("Module_DB_Access - FindEventfromDB"), 2u);
+}
+
+TEST_F(EventLogTest, TheSynchronisationStartPoints) {
+    EXPECT_EQ(GetEarliestEvent(4), "");
+    EXPECT_EQ(GetLatestEventTime(3), 0);
+    EventSyncState fresh = InitEventSyncState(3);
+    EXPECT_EQ(fresh.bValid, -1);
+    EXPECT_EQ(fresh.lLastEventTime, 0);
+    Add({.zelm = 4, .ch = 1, .time = 500, .source = 0, .segStart = 400, .segEnd = 600, .finish = 0});
+    Add({.zelm = 4, .ch = 2, .time = 450, .source = 0, .segStart = 300, .segEnd = 460, .finish = 0});
+    Add({.zelm = 4, .ch = 2, .time = 450, .source = 0, .trigger = 1, .segStart = 300, .segEnd = 470, .finish = 0});
+    Add({.zelm = 4, .ch = 9, .time = 900, .source = 0, .segStart = 800, .segEnd = 950});  // finished
+    Add({.zelm = 5, .ch = 3, .time = 990, .source = 0, .segStart = 10, .segEnd = 20, .finish = 0});
+    EXPECT_EQ(GetEarliestEvent(4), "300,470,500") << "the last group's segment and the newest time";
+    EXPECT_EQ(GetLatestEventTime(3), 900);
+    const EventSyncState state = InitEventSyncState(3);
+    EXPECT_EQ(state.bValid, -1);
+    EXPECT_EQ(state.lLastEventTime, 900);
+    EXPECT_EQ(state.lSendTime, 0);
+    Exec("DROP TABLE EventLog");
+    EXPECT_EQ(InitEventSyncState(3).bValid, 0);
+    EXPECT_EQ(GetEarliestEvent(4), "");
+    EXPECT_EQ(LogCount("Module_DB_Access - InitEventSyncState"), 1u);
+}
+
+class SnapshotChoiceTest : public EventLogTest {
+protected:
+    void SetUp() override {
+        EventLogTest::SetUp();
+        testsupport::InstallFakeVolumes()->Add("/dev/sda1", "/", "ext4", 100 * testsupport::FakeVolumes::kGiB,
+                                               50 * testsupport::FakeVolumes::kGiB);
+        g_SnapshotStorage.assign(1, SnapshotStorageItem{"/", (appPath_.path() / "pics").string(), 50, 0});
+        g_EventSnapshotJob[0] = EventSnapshotJob{};
+        g_ZelmInfo[0].sZelm_DeviceType = "Zelm";
+        g_ZelmInfo[1].sZelm_DeviceType = "CaddowVorn";
+    }
+    void TearDown() override {
+        g_OSInfo.reset();
+        g_SnapshotStorage.clear();
+        g_ZelmInfo[0] = ZelmInfo{};
+        g_ZelmInfo[1] = ZelmInfo{};
+        EventLogTest::TearDown();
+    }
+};
+
+TEST_F(SnapshotChoiceTest, ThePlainFamilyFetchesTheNewestEventWithoutPictureOnce) {
+    int32_t flag = -1;
+    EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 0), 0) << "no event";
+    Add({.zelm = 1, .ch = 3, .time = 500});
+    Add({.mode = "DI", .zelm = 1, .ch = 3, .time = 500});
+    Add({.zelm = 1, .ch = 2, .time = 400});
+    Add({.zelm = 1, .ch = 4, .time = 600, .picture = "/has/a/picture.jpg"});
+    const auto now = static_cast<int32_t>(now_);
+    EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 0), now);
+    EXPECT_EQ(flag, -2);
+    const EventSnapshotJob& job = g_EventSnapshotJob[0];
+    EXPECT_EQ(job.iZelmIndex, 0);
+    EXPECT_EQ(job.iCHIndex, 2);
+    EXPECT_EQ(job.lTimeStamp, 500);
+    EXPECT_EQ(job.sFileName, "1_3_500");
+    EXPECT_EQ(job.sFolder, (appPath_.path() / "pics" / "GetImage" / "Zelm001").string());
+    EXPECT_TRUE(std::filesystem::is_directory(job.sFolder));
+    EXPECT_EQ(Column("lSendTime", "TimeStamp = 500"), (Strings{std::to_string(now + 60), std::to_string(now + 60)}));
+    // Within the 60 s the same channel-second is not chosen again.
+    flag = -1;
+    now_ += 30;
+    EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 0), static_cast<int32_t>(now_));
+    EXPECT_EQ(g_EventSnapshotJob[0].lTimeStamp, 400);
+    flag = -1;
+    EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 0), 0) << "every event without picture is deferred";
+    now_ += 31;
+    EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 0), now_) << "chosen again after 60 s";
+    EXPECT_EQ(g_EventSnapshotJob[0].lTimeStamp, 500);
+    EXPECT_EQ(LogCount(), 0u);
+}
+
+TEST_F(SnapshotChoiceTest, TheVornFamilyStartsARequestAndWaitsForIt) {
+    Add({.zelm = 2, .ch = 1, .time = 700});
+    Add({.zelm = 2, .ch = 2, .time = 650});
+    int32_t flag = 0;
+    EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 0), 0);
+    EXPECT_EQ(g_EventSnapshotJob[0].iState, 6);
+    EXPECT_EQ(g_EventSnapshotJob[0].lRequestTime, now_);
+    EXPECT_EQ(g_EventSnapshotJob[0].sFolder, (appPath_.path() / "pics" / "GetImage" / "Zelm002").string());
+    EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 0), 0) << "a request is running";
+    flag = -1;
+    EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 1234), 1234) << "within 2 s of the request";
+    g_EventSnapshotJob[0].iState = 0;
+    now_ += 2;
+    EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 1234), 0);
+    EXPECT_EQ(g_EventSnapshotJob[0].lTimeStamp, 650);
+    EXPECT_EQ(flag, -1);
+}

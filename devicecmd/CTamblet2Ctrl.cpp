@@ -452,13 +452,13 @@ std::string CTamblet2Ctrl::GetStreamSpec(int32_t BrandCode, int32_t FormatCode,
                                          const std::string& Resolution, int32_t RateCtrl,
                                          int32_t Quality, int32_t FPS, int32_t BitRate) const {
     try {
-        decltype(g_conversions.streamSpec) spec;
+        decltype(g_conversions.streamSpec) convert;
         {
             std::lock_guard lk(g_conversionsLock);
-            spec = g_conversions.streamSpec;
+            convert = g_conversions.streamSpec;
         }
-        if (!spec) return {};
-        std::string text = spec(BrandCode, FormatCode, Resolution, RateCtrl, Quality, FPS, BitRate);
+        if (!convert) return {};
+        std::string text = convert(BrandCode, FormatCode, Resolution, RateCtrl, Quality, FPS, BitRate);
         return text.size() > 255 ? std::string() : text;
     } catch (...) {
         return "-170";

@@ -27,8 +27,10 @@ bool IsAddressPart(std::string_view part) {
     return value <= 255;
 }
 
-SystemTimes ReadProcStat() {
-    std::ifstream in("/proc/stat");
+}  // namespace
+
+SystemTimes ReadSystemTimes(const std::string& procStatPath) {
+    std::ifstream in(procStatPath);
     std::string line;
     if (!in || !std::getline(in, line) || line.rfind("cpu ", 0) != 0) {
         throw std::runtime_error("Cannot read the processor times");
@@ -45,6 +47,8 @@ SystemTimes ReadProcStat() {
     times.User = units(user + nice);
     return times;
 }
+
+namespace {
 
 std::function<SystemTimes()>& TimesSource() {
     static std::function<SystemTimes()> source;
@@ -118,7 +122,7 @@ void SetSystemTimesSource(std::function<SystemTimes()> source) {
 }
 
 std::string GetCPU_Usage() {
-    const SystemTimes now = TimesSource() ? TimesSource()() : ReadProcStat();
+    const SystemTimes now = TimesSource() ? TimesSource()() : ReadSystemTimes("/proc/stat");
     const double idle = static_cast<double>(now.Idle - g_previousTimes.Idle);
     const double kernel = static_cast<double>(now.Kernel - g_previousTimes.Kernel);
     const double user = static_cast<double>(now.User - g_previousTimes.User);

@@ -33,6 +33,10 @@ struct SystemTimes {
     std::uint64_t User = 0;
 };
 
+// Reads the times from a file in the format of /proc/stat (its first line).
+// Throws std::runtime_error when it cannot be read.
+SystemTimes ReadSystemTimes(const std::string& procStatPath);
+
 // Where GetCPU_Usage reads the times; an empty function restores the
 // system's (/proc/stat). For tests.
 void SetSystemTimesSource(std::function<SystemTimes()> source);

@@ -1,6 +1,7 @@
 #include "common/runtime/clsOSInfo.h"
 
 #include "common/runtime/Module_GetMonitorInfo.h"
+#include "common/runtime/Module_PublicFunction_Checks.h"
 
 #include <cmath>
 #include <filesystem>
@@ -310,23 +311,10 @@ std::string clsOSInfo::GetOSInfoText(int16_t selector) {
 
 std::string clsOSInfo::GetCPU_Usage() {
     try {
-        std::ifstream in(sources_.procStatPath);
-        std::string line;
-        while (std::getline(in, line) && line.rfind("cpu ", 0) != 0) {
-        }
-        if (line.rfind("cpu ", 0) != 0) {
-            return std::string();
-        }
-        std::istringstream fields(line.substr(4));
-        uint64_t v[8] = {};  // user nice system idle iowait irq softirq steal
-        for (uint64_t& x : v) {
-            if (!(fields >> x)) {
-                x = 0;
-            }
-        }
-        const uint64_t idle = v[3] + v[4];
-        const uint64_t kernel = v[2] + v[5] + v[6] + v[7] + idle;  // kernel time includes idle time
-        const uint64_t user = v[0] + v[1];
+        const Module_PublicFunction::SystemTimes times = Module_PublicFunction::ReadSystemTimes(sources_.procStatPath);
+        const uint64_t idle = times.Idle;
+        const uint64_t kernel = times.Kernel;  // kernel time includes idle time
+        const uint64_t user = times.User;
         const double dIdle = static_cast<double>(idle - prevIdle_);
         const double dKernel = static_cast<double>(kernel - prevKernel_);
         const double dUser = static_cast<double>(user - prevUser_);

@@ -13,7 +13,7 @@
 #include "devicecmd/CgiEngine.h"
 #include "devicecmd/HttpExchange.h"
 #include "platform/rt/Clock.h"
-#include "session/core/MCT.h"
+#include "core/MCT.h"
 
 namespace tamblet {
 

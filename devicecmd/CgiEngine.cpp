@@ -13,8 +13,8 @@
 #include "devicecmd/HttpExchange.h"
 #include "platform/rt/IoLoop.h"
 #include "platform/rt/Thread.h"
-#include "session/core/MCT.h"
-#include "session/core/XmlComposer.h"
+#include "core/MCT.h"
+#include "core/XmlComposer.h"
 
 namespace tamblet {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/rt/IoLoop.h"
-#include "session/core/MCT.h"
-#include "session/core/MP.h"
-#include "session/core/MPM.h"
+#include "core/MCT.h"
+#include "core/MP.h"
+#include "core/MPM.h"
 #include "session/transport/VTCMEM.h"
 #include "session/transport/VtcClient.h"
 #include "session/transport/VtcServer.h"

@@ -12,7 +12,7 @@
 
 #include "platform/rt/IoLoop.h"
 #include "platform/rt/Thread.h"
-#include "session/core/MCT.h"
+#include "core/MCT.h"
 #include "session/transport/VTC.h"
 #include "session/transport/VTCD.h"
 #include "session/transport/VtcClient.h"

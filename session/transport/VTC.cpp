@@ -9,7 +9,7 @@
 
 #include "platform/rt/IoLoop.h"
 #include "platform/rt/Thread.h"
-#include "session/core/MCT.h"
+#include "core/MCT.h"
 #include "session/dns/DNS.h"
 #include "session/transport/VTCMEM.h"
 #include "session/transport/VtcClient.h"

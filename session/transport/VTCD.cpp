@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/rt/Thread.h"
-#include "session/core/LOG.h"
-#include "session/core/MCT.h"
+#include "core/LOG.h"
+#include "core/MCT.h"
 #include "session/transport/VTC.h"
 #include "session/transport/VtcMessages.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "platform/rt/Clock.h"
-#include "session/core/LOG.h"
-#include "session/core/MCT.h"
-#include "session/core/MP.h"
-#include "session/core/MPM.h"
-#include "session/core/MPM_Frame.h"
+#include "core/LOG.h"
+#include "core/MCT.h"
+#include "core/MP.h"
+#include "core/MPM.h"
+#include "core/MPM_Frame.h"
 #include "session/transport/VtcWire.h"
 
 namespace vtc {

@@ -11,7 +11,7 @@
 
 #include "devicecmd/HttpExchange.h"
 #include "platform/rt/Clock.h"
-#include "session/core/MCT.h"
+#include "core/MCT.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
 
 namespace tamblet {

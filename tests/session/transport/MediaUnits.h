@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "session/core/MPM.h"
+#include "core/MPM.h"
 
 namespace mediatest {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "session/core/MCT.h"
+#include "core/MCT.h"
 #include "session/transport/VTC.h"
 #include "session/transport/VtcMessages.h"
 #include "tests/session/transport/TestModule.h"

@@ -9,9 +9,9 @@
 
 #include "platform/rt/Clock.h"
 #include "platform/rt/IoLoop.h"
-#include "session/core/MCT.h"
-#include "session/core/MP.h"
-#include "session/core/MPM.h"
+#include "core/MCT.h"
+#include "core/MP.h"
+#include "core/MPM.h"
 #include "session/transport/VtcMemSocket.h"
 #include "session/transport/VtcWire.h"
 #include "tests/session/transport/MediaUnits.h"

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "session/core/MCT.h"
-#include "session/core/MP.h"
-#include "session/core/MPM.h"
+#include "core/MCT.h"
+#include "core/MP.h"
+#include "core/MPM.h"
 #include "session/transport/VTCD.h"
 #include "session/transport/VTCMEM.h"
 #include "session/transport/VtcMessages.h"

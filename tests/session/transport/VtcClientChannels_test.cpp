@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "session/core/MCT.h"
-#include "session/core/MP.h"
-#include "session/core/MPM.h"
+#include "core/MCT.h"
+#include "core/MP.h"
+#include "core/MPM.h"
 #include "session/transport/VTCMEM.h"
 #include "session/transport/VtcClient.h"
 #include "session/transport/VtcServer.h"

@@ -1,4 +1,4 @@
-#include "session/core/MPM.h"
+#include "core/MPM.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "session/core/MP.h"
-#include "session/core/MPM_Frame.h"
-#include "session/core/MP_Cache.h"
-#include "tests/session/core/FrameCacheCheck.h"
-#include "tests/session/core/MessageInbox.h"
+#include "core/MP.h"
+#include "core/MPM_Frame.h"
+#include "core/MP_Cache.h"
+#include "tests/core/FrameCacheCheck.h"
+#include "tests/core/MessageInbox.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "session/core/MP.h"
+#include "core/MP.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "session/core/MCT.h"
+#include "core/MCT.h"
 
 #include <gtest/gtest.h>
 

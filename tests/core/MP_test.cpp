@@ -1,4 +1,4 @@
-#include "session/core/MP.h"
+#include "core/MP.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "session/core/MP_Cache.h"
-#include "tests/session/core/FrameCacheCheck.h"
-#include "tests/session/core/MessageInbox.h"
+#include "core/MP_Cache.h"
+#include "tests/core/FrameCacheCheck.h"
+#include "tests/core/MessageInbox.h"
 
 namespace {
 

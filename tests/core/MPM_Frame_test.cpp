@@ -1,11 +1,11 @@
-#include "session/core/MPM_Frame.h"
+#include "core/MPM_Frame.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "session/core/MP.h"
+#include "core/MP.h"
 
 namespace {
 

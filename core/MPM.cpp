@@ -1,4 +1,4 @@
-#include "session/core/MPM.h"
+#include "core/MPM.h"
 
 #include <atomic>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <new>
 
 #include "platform/rt/Clock.h"
-#include "session/core/MP_Cache.h"
+#include "core/MP_Cache.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "session/core/LOG.h"
+#include "core/LOG.h"
 
 #include <cstdarg>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "session/core/XmlComposer.h"
+#include "core/XmlComposer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // service links and the playback and recording modules.
 #pragma once
 
-#include "session/core/MPM.h"
+#include "core/MPM.h"
 
 // Copies every block of `source` into new blocks of the writer session,
 // chained to `destination`. 0 done; -1 the session had no free block now

@@ -1,4 +1,4 @@
-#include "session/core/RGB24_Rescale.h"
+#include "core/RGB24_Rescale.h"
 
 #include <gtest/gtest.h>
 

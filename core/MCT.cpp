@@ -1,4 +1,4 @@
-#include "session/core/MCT.h"
+#include "core/MCT.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,7 +12,7 @@
 
 #include "platform/rt/Clock.h"
 #include "platform/rt/Thread.h"
-#include "session/core/MCT_Internal.h"
+#include "core/MCT_Internal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/rt/Pool.h"
 #include "platform/rt/Thread.h"
-#include "session/core/MCT.h"
+#include "core/MCT.h"
 
 using namespace std::chrono_literals;
 

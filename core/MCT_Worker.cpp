@@ -6,8 +6,8 @@
 
 #include "platform/rt/Pool.h"
 #include "platform/rt/Thread.h"
-#include "session/core/MCT.h"
-#include "session/core/MCT_Internal.h"
+#include "core/MCT.h"
+#include "core/MCT_Internal.h"
 
 namespace {
 

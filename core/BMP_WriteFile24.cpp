@@ -1,4 +1,4 @@
-#include "session/core/BMP_WriteFile24.h"
+#include "core/BMP_WriteFile24.h"
 
 #include <cstdio>
 #include <vector>

@@ -13,8 +13,8 @@
 
 #include "platform/rt/Pool.h"
 #include "platform/rt/Thread.h"
-#include "session/core/MP.h"
-#include "session/core/MP_List.h"
+#include "core/MP.h"
+#include "core/MP_List.h"
 
 struct FrameCache;
 struct FrameSession;

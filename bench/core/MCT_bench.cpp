@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "session/core/MCT.h"
+#include "core/MCT.h"
 
 namespace {
 

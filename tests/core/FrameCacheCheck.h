@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/core/MP_Cache.h"
+#include "core/MP_Cache.h"
 
 namespace mptest {
 

@@ -1,4 +1,4 @@
-#include "session/core/MP.h"
+#include "core/MP.h"
 
 #include <atomic>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "platform/rt/Clock.h"
-#include "session/core/MCT.h"
-#include "session/core/MP_Cache.h"
+#include "core/MCT.h"
+#include "core/MP_Cache.h"
 
 namespace {
 

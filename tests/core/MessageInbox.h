@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "session/core/MCT.h"
+#include "core/MCT.h"
 
 namespace mptest {
 

@@ -1,4 +1,4 @@
-#include "session/core/MPM_Frame.h"
+#include "core/MPM_Frame.h"
 
 #include <algorithm>
 #include <cstring>

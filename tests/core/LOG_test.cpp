@@ -1,4 +1,4 @@
-#include "session/core/LOG.h"
+#include "core/LOG.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ TEST_F(TraceLog, OpeningAFileThatCannotBeCreatedFails) {
 
 TEST(TraceHelpers, FileNameAndLowerCase) {
     EXPECT_STREQ(LOG_FileName(".\\MediaReceiver"), "MediaReceiver");
-    EXPECT_STREQ(LOG_FileName("session/core/LOG.cpp"), "LOG.cpp");
+    EXPECT_STREQ(LOG_FileName("core/LOG.cpp"), "LOG.cpp");
     EXPECT_STREQ(LOG_FileName("plain"), "plain");
     EXPECT_EQ(LOG_FileName(nullptr), nullptr);
     char text[] = "Recorder-01.Local";

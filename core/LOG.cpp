@@ -29,12 +29,18 @@ thread_local int t_line = 0;
 
 const char* LevelName(int level) {
     switch (level) {
-    case 1: return "***[Emergency] ";
-    case 2: return "***[Alert]     ";
-    case 3: return "***[Critical]  ";
-    case 4: return "***[Error]     ";
-    case 5: return "[Warning] ";
-    default: return " ";
+        case 1:
+            return "***[Emergency] ";
+        case 2:
+            return "***[Alert]     ";
+        case 3:
+            return "***[Critical]  ";
+        case 4:
+            return "***[Error]     ";
+        case 5:
+            return "[Warning] ";
+        default:
+            return " ";
     }
 }
 
@@ -71,8 +77,12 @@ void LOG_Setup(const LogSettings* settings) {
     t.b.maxSize = t.settings.maxSizeB;
 }
 
-LogFileRecord* LOG_RecordA() { return &T().a; }
-LogFileRecord* LOG_RecordB() { return &T().b; }
+LogFileRecord* LOG_RecordA() {
+    return &T().a;
+}
+LogFileRecord* LOG_RecordB() {
+    return &T().b;
+}
 
 int LOG_Open(LogFileRecord* record, const char* mode) {
     TraceState& t = T();
@@ -105,7 +115,9 @@ void LOG_Switch(LogFileRecord* current, LogFileRecord* other) {
     if (OpenRecord(t, other, append ? "ab+" : "wb+") == 0) t.current = other;
 }
 
-void LOG_SetLevel(int level) { t_level = level; }
+void LOG_SetLevel(int level) {
+    t_level = level;
+}
 
 void LOG_SetSource(const char* file, int line) {
     t_file = file;
@@ -133,8 +145,8 @@ void LOG_Print(const char* format, ...) {
     std::vsnprintf(message, sizeof message, format, ap);
     va_end(ap);
 
-    const int n = std::fprintf(r->file, "%s%s%ld %s%s", LevelName(level), t.stamp, static_cast<long>(now.msec),
-                               message, t.settings.lineEnd.c_str());
+    const int n = std::fprintf(r->file, "%s%s%ld %s%s", LevelName(level), t.stamp,
+                               static_cast<long>(now.msec), message, t.settings.lineEnd.c_str());
     if (n > 0) r->size += static_cast<uint32_t>(n);
     std::fflush(r->file);
     if (r->size >= r->maxSize) LOG_Switch(r, r == &t.a ? &t.b : &t.a);

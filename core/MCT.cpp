@@ -10,21 +10,19 @@
 #include <thread>
 #include <vector>
 
+#include "core/MCT_Internal.h"
 #include "platform/rt/Clock.h"
 #include "platform/rt/Thread.h"
-#include "core/MCT_Internal.h"
 
 namespace {
 
-constexpr MctConfig kKestrunConfig{6,
-                                   {64, 128, 256, 512, 1024, 2048},
-                                   {1024, 512, 256, 128, 64, 160},
-                                   0xA0000,
-                                   2048};
-constexpr MctConfig kCompactConfig{5, {64, 128, 256, 512, 1024, 0}, {1024, 512, 256, 128, 256, 0}, 0x80000, 1024};
+constexpr MctConfig kKestrunConfig{
+    6, {64, 128, 256, 512, 1024, 2048}, {1024, 512, 256, 128, 64, 160}, 0xA0000, 2048};
+constexpr MctConfig kCompactConfig{
+    5, {64, 128, 256, 512, 1024, 0}, {1024, 512, 256, 128, 256, 0}, 0x80000, 1024};
 constexpr uint32_t kClassStride = 0x10000;  // every class starts 64 KiB after the previous
 constexpr std::size_t kMaxArea = 0xA0000;
-constexpr std::size_t kMaxBlocks = 2176;    // the larger total of the two layouts
+constexpr std::size_t kMaxBlocks = 2176;  // the larger total of the two layouts
 constexpr int kMaxClasses = 6;
 constexpr int kServiceEntries = 256;
 constexpr auto kQuitRetryInterval = std::chrono::milliseconds(100);
@@ -95,7 +93,9 @@ Framework& F() {
     return *f;
 }
 
-bool ValidId(uint16_t id) { return id >= 1 && id <= MCT_MAX_MODULE_ID; }
+bool ValidId(uint16_t id) {
+    return id >= 1 && id <= MCT_MAX_MODULE_ID;
+}
 
 // ---------------------------------------------------------------- payload blocks
 
@@ -398,8 +398,8 @@ uint8_t MCT_Create() {
     f.ringWake.Drain();
     f.stopDispatch = false;
     f.running = true;
-    f.dispatcher = std::make_unique<rt::Thread>("MCT_DispatchThread", [&f] { DispatchLoop(f); },
-                                                rt::Thread::Start::Running, "MCT_Dispatch");
+    f.dispatcher = std::make_unique<rt::Thread>(
+        "MCT_DispatchThread", [&f] { DispatchLoop(f); }, rt::Thread::Start::Running, "MCT_Dispatch");
     return MCT_OK;
 }
 
@@ -437,7 +437,9 @@ void MctDeliverQuit(uint16_t module) {
     if (!RetrySend(f, module, module)) ForceQuit(f, module);
 }
 
-void MCT_SetQuitPatience(uint32_t tries) { F().quitPatience = tries ? tries : 1; }
+void MCT_SetQuitPatience(uint32_t tries) {
+    F().quitPatience = tries ? tries : 1;
+}
 
 // ---------------------------------------------------------------- modules
 
@@ -466,8 +468,8 @@ uint16_t MCT_RegisterModule(uint16_t type, uint16_t flags, uintptr_t owner, MctM
         if (id != MCT_NO_MODULE && callback) {
             f.slots[id].thread = std::make_unique<rt::Thread>(
                 "MCT_Module_Thread_" + std::to_string(id),
-                [&f, id, cb = std::move(callback)] { ModuleThreadLoop(f, id, cb); }, rt::Thread::Start::Running,
-                "MCT_Module_" + std::to_string(id));
+                [&f, id, cb = std::move(callback)] { ModuleThreadLoop(f, id, cb); },
+                rt::Thread::Start::Running, "MCT_Module_" + std::to_string(id));
         }
     }
     rt::Yield();

@@ -67,8 +67,8 @@ struct MctMessage {
     uint16_t id;                   // 0 marks a free queue slot
     uint16_t value;                // caller's value, passed to module-thread callbacks
     uint16_t sender;
-    uint16_t destination;          // 0: to the dispatcher
-    uint8_t spareA;                // carried, delivered to nobody
+    uint16_t destination;  // 0: to the dispatcher
+    uint8_t spareA;        // carried, delivered to nobody
     uint8_t spareB;
 };
 
@@ -99,15 +99,14 @@ uint8_t MCT_Destroy();
 // registered with one: (message id | value << 16, module id,
 // sender | destination << 16, payload or none, payload length). The payload
 // is valid during the call only.
-using MctModuleCallback = std::function<void(uint32_t idAndValue, uint16_t module,
-                                             uint32_t senderAndDestination, const void* payload,
-                                             uint32_t length)>;
+using MctModuleCallback =
+    std::function<void(uint32_t idAndValue, uint16_t module, uint32_t senderAndDestination,
+                       const void* payload, uint32_t length)>;
 
 // → module id 1..255, or MCT_NO_MODULE when `type` is 0, every slot is taken
 // or the framework is not running. With a callback the framework starts the
 // module's thread ("MCT_Module_Thread_<id>") and stores no owner.
-uint16_t MCT_RegisterModule(uint16_t type, uint16_t flags, uintptr_t owner,
-                            MctModuleCallback callback = {});
+uint16_t MCT_RegisterModule(uint16_t type, uint16_t flags, uintptr_t owner, MctModuleCallback callback = {});
 // → MCT_OK; MCT_NOT_REGISTERED for a free slot; MCT_FAILED for ids outside
 // 1..255. Queued payloads are freed; a module thread is stopped first; a
 // thread blocked in MCT_WaitMessage on the module returns 0.
@@ -141,8 +140,7 @@ uint16_t MCT_ReceiveMessage(uint16_t module, uint16_t* length, uint16_t* sender,
 // limit (until a message comes or the module is unregistered); otherwise it
 // is a count of units of 1.024 ms on the runtime clock, after which 0 is
 // returned.
-uint16_t MCT_WaitMessage(uint16_t module, uint16_t* sender, void* buffer, uint16_t* length,
-                         uint16_t timeout);
+uint16_t MCT_WaitMessage(uint16_t module, uint16_t* sender, void* buffer, uint16_t* length, uint16_t timeout);
 
 // → MCT_OK, or MCT_FAILED when the service-message table (256) is full.
 uint8_t MCT_RegisterServiceMessage(uint16_t type, uint16_t messageId);
@@ -166,11 +164,11 @@ void MCT_SetQuitPatience(uint32_t tries);
 // with this record (its first member) and may only add plain fields: the
 // record is zero-filled, not constructed.
 struct MctWorkerContext {
-    rt::Pool* pool;              // the context's own pool (1024 bytes, +1024)
-    rt::Thread* thread;          // the worker thread, created suspended
-    rt::Semaphore* semaphore;    // the module's attached event (max 16)
-    rt::RecursiveMutex* mutex;   // for the caller's fields
-    uint16_t module;             // the worker's module (type 90)
+    rt::Pool* pool;             // the context's own pool (1024 bytes, +1024)
+    rt::Thread* thread;         // the worker thread, created suspended
+    rt::Semaphore* semaphore;   // the module's attached event (max 16)
+    rt::RecursiveMutex* mutex;  // for the caller's fields
+    uint16_t module;            // the worker's module (type 90)
 };
 
 // The worker's body: serves ctx->module and returns when it takes MCT_MSG_QUIT.

@@ -4,10 +4,10 @@
 #include <mutex>
 #include <string>
 
-#include "platform/rt/Pool.h"
-#include "platform/rt/Thread.h"
 #include "core/MCT.h"
 #include "core/MCT_Internal.h"
+#include "platform/rt/Pool.h"
+#include "platform/rt/Thread.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/rt/Clock.h"
 #include "core/MCT.h"
 #include "core/MP_Cache.h"
+#include "platform/rt/Clock.h"
 
 namespace {
 
@@ -52,7 +52,9 @@ MpModule* g_mod = nullptr;
 uint32_t g_cfgCaches = MP_DEFAULT_CACHES;
 uint32_t g_cfgSessions = MP_DEFAULT_SESSIONS;
 
-bool Started() { return g_count.load(std::memory_order_acquire) > 0; }
+bool Started() {
+    return g_count.load(std::memory_order_acquire) > 0;
+}
 
 // ---- default hooks ----------------------------------------------------------
 
@@ -99,19 +101,25 @@ void DefRecycle(FrameNode* oldest, FrameNode* reuse, FrameCache* c) {
     });
 }
 
-void DefReaderMessage(FrameSession* s, int) { s->pendingMsg = MP_MSG_DATA_AVAILABLE; }
+void DefReaderMessage(FrameSession* s, int) {
+    s->pendingMsg = MP_MSG_DATA_AVAILABLE;
+}
 
 void DefWriterMessage(FrameCache* c, FrameSession* s, int) {
     mp_QueueWaiter(s, &c->writerMsgQueue, MP_MSG_ROOM_AVAILABLE);
 }
 
-int DefSendReaderMessage(FrameSession* s) { return mp_PostPending(s); }
+int DefSendReaderMessage(FrameSession* s) {
+    return mp_PostPending(s);
+}
 
-int DefSendWriterMessages(FrameCache* c) { return mp_PostLastWaiter(&c->writerMsgQueue); }
+int DefSendWriterMessages(FrameCache* c) {
+    return mp_PostLastWaiter(&c->writerMsgQueue);
+}
 
 const FrameCacheHooks kDefaultHooks = {
-    DefPosition,      DefFill,    DefCommit,        DefRelease,           DefNotifyReaders,
-    DefRecycle,       DefReaderMessage, DefWriterMessage, DefSendReaderMessage, DefSendWriterMessages,
+    DefPosition, DefFill,          DefCommit,        DefRelease,           DefNotifyReaders,
+    DefRecycle,  DefReaderMessage, DefWriterMessage, DefSendReaderMessage, DefSendWriterMessages,
 };
 
 // ---- helpers ----------------------------------------------------------------
@@ -365,9 +373,13 @@ FrameSession* mp_GetSession(int sessionId) {
     return &m->sessions[sessionId - 1];
 }
 
-std::unique_lock<rt::Mutex> mp_CacheLock(FrameCache* c) { return std::unique_lock<rt::Mutex>(*c->lock); }
+std::unique_lock<rt::Mutex> mp_CacheLock(FrameCache* c) {
+    return std::unique_lock<rt::Mutex>(*c->lock);
+}
 
-const FrameCacheHooks& mp_DefaultHooks() { return kDefaultHooks; }
+const FrameCacheHooks& mp_DefaultHooks() {
+    return kDefaultHooks;
+}
 
 void mp_ClearNodeInfo(FrameNode* n) {
     n->commitSec = 0;
@@ -390,9 +402,14 @@ void mp_FreeNode(FrameCache* c, FrameNode* n) {
             c->readyList.Remove(n);
             break;
         }
-        case MP_NODE_DROPPED: c->droppedList.Remove(n); break;
-        case MP_NODE_WRITER: c->writerList.Remove(n); break;
-        default: return;  // already free
+        case MP_NODE_DROPPED:
+            c->droppedList.Remove(n);
+            break;
+        case MP_NODE_WRITER:
+            c->writerList.Remove(n);
+            break;
+        default:
+            return;  // already free
     }
     c->hooks.release(nullptr, n);
     mp_ClearNodeInfo(n);
@@ -581,7 +598,8 @@ int MP_CreateCache(uint32_t bufferSize, uint16_t nodeCount) {
                 for (uint32_t i = 0; i < nodeCount; ++i) new (&c->nodes[i]) FrameNode();
                 if (bufferSize != 0 && nodeCount != 0) {
                     auto* area = static_cast<std::byte*>(c->pool->Alloc(std::size_t(bufferSize) * nodeCount));
-                    for (uint32_t i = 0; i < nodeCount; ++i) c->nodes[i].buffer = area + std::size_t(i) * bufferSize;
+                    for (uint32_t i = 0; i < nodeCount; ++i)
+                        c->nodes[i].buffer = area + std::size_t(i) * bufferSize;
                 }
                 for (uint32_t i = 0; i < nodeCount; ++i) c->freeList.PushBack(&c->nodes[i]);
                 c->nodeCount = nodeCount;
@@ -760,6 +778,10 @@ int MP_ReleaseMemory(int sessionId, void* buffer) {
     });
 }
 
-int MP_FlushMemory(int cacheId) { return Flush(cacheId, false); }
+int MP_FlushMemory(int cacheId) {
+    return Flush(cacheId, false);
+}
 
-int MP_ForceFlushMemory(int cacheId) { return Flush(cacheId, true); }
+int MP_ForceFlushMemory(int cacheId) {
+    return Flush(cacheId, true);
+}

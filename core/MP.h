@@ -78,8 +78,8 @@ int MP_CreateCache(uint32_t bufferSize, uint16_t nodeCount);
 int MP_Destroy_Cache(int cacheId);
 
 // Returns the session id. A notify module of 0 means no messages.
-int MP_RegisterSession(int cacheId, int rwKind, int orientation, int firstPosition,
-                       uint16_t notifyModule, uint32_t userData);
+int MP_RegisterSession(int cacheId, int rwKind, int orientation, int firstPosition, uint16_t notifyModule,
+                       uint32_t userData);
 int MP_RegisterSessionByKind(int cacheId, int rwKind, int orientation);
 int MP_UnRegisterSession(int sessionId);
 

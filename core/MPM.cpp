@@ -7,8 +7,8 @@
 #include <mutex>
 #include <new>
 
-#include "platform/rt/Clock.h"
 #include "core/MP_Cache.h"
+#include "platform/rt/Clock.h"
 
 namespace {
 
@@ -150,7 +150,9 @@ MpmModule* g_mpm = nullptr;
 uint32_t g_cfgCaches = MPM_DEFAULT_MEDIA_CACHES;
 uint32_t g_cfgSessions = MPM_DEFAULT_MEDIA_SESSIONS;
 
-bool Started() { return g_count.load(std::memory_order_acquire) > 0; }
+bool Started() {
+    return g_count.load(std::memory_order_acquire) > 0;
+}
 
 // ---- unit pools (media lock) -------------------------------------------------------
 
@@ -218,10 +220,13 @@ uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn 
 
 // A writer never marks more bytes used than its block holds from its data
 // start, so readers never read past the block.
-bool DataStartInside(const MediaBlock* b) { return b->dataStart >= b->data && b->dataStart <= b->data + b->capacity; }
+bool DataStartInside(const MediaBlock* b) {
+    return b->dataStart >= b->data && b->dataStart <= b->data + b->capacity;
+}
 
 uint32_t UsableBytes(const MediaBlock* b) {
-    const uint32_t room = DataStartInside(b) ? static_cast<uint32_t>(b->data + b->capacity - b->dataStart) : b->capacity;
+    const uint32_t room =
+        DataStartInside(b) ? static_cast<uint32_t>(b->data + b->capacity - b->dataStart) : b->capacity;
     return b->used < room ? b->used : room;
 }
 
@@ -233,8 +238,12 @@ bool ClampUsed(MediaBlock* b) {
     return true;
 }
 
-void SubtractCount(uint32_t& count, uint32_t n) { count = count > n ? count - n : 0; }
-void SubtractCount(uint16_t& count, uint32_t n) { count = count > n ? static_cast<uint16_t>(count - n) : 0; }
+void SubtractCount(uint32_t& count, uint32_t n) {
+    count = count > n ? count - n : 0;
+}
+void SubtractCount(uint16_t& count, uint32_t n) {
+    count = count > n ? static_cast<uint16_t>(count - n) : 0;
+}
 
 // ---- hooks of the audio frame caches -----------------------------------------------
 
@@ -265,7 +274,9 @@ void AudioRelease(FrameSession* s, FrameNode* n) {
     }
 }
 
-void AudioReaderMessage(FrameSession* s, int) { s->pendingMsg = MPM_MSG_AUDIO_DATA; }
+void AudioReaderMessage(FrameSession* s, int) {
+    s->pendingMsg = MPM_MSG_AUDIO_DATA;
+}
 
 void AudioWriterMessage(FrameCache* c, FrameSession* s, int type) {
     if (type == 2)
@@ -281,7 +292,9 @@ int AudioSendWriterMessages(FrameCache* c) {
 
 // ---- hooks of the video frame caches -----------------------------------------------
 
-VideoFrameRecord* FrameOf(FrameNode* n) { return static_cast<VideoFrameRecord*>(n->buffer); }
+VideoFrameRecord* FrameOf(FrameNode* n) {
+    return static_cast<VideoFrameRecord*>(n->buffer);
+}
 
 bool IsKeyFrame(FrameNode* n) {
     VideoFrameRecord* f = FrameOf(n);
@@ -395,7 +408,9 @@ void VideoRecycle(FrameNode* oldest, FrameNode* reuse, FrameCache* c) {
     });
 }
 
-void VideoReaderMessage(FrameSession* s, int) { s->pendingMsg = MPM_MSG_VIDEO_DATA; }
+void VideoReaderMessage(FrameSession* s, int) {
+    s->pendingMsg = MPM_MSG_VIDEO_DATA;
+}
 
 void VideoWriterMessage(FrameCache* c, FrameSession* s, int type) {
     if (type == 2)
@@ -482,7 +497,8 @@ int mpm_RegisterSession(int kind, int mediaCacheId, uint16_t notifyModule, int o
     std::lock_guard lk(*ms->lock);
     ms->state = rwKind == MP_READER ? kSessionReader : kSessionWriter;
     if (kind & kHalfAudio) {
-        int a = MP_RegisterSession(mc->audioCache, rwKind, orientation, firstPosition, notifyModule, userData);
+        int a =
+            MP_RegisterSession(mc->audioCache, rwKind, orientation, firstPosition, notifyModule, userData);
         if (a <= 0) {
             FreeSessionRecord(ms);
             return kind == (kHalfAudio | kHalfVideo) ? -17 : -1;
@@ -490,7 +506,8 @@ int mpm_RegisterSession(int kind, int mediaCacheId, uint16_t notifyModule, int o
         ms->audioSession = a;
     }
     if (kind & kHalfVideo) {
-        int v = MP_RegisterSession(mc->videoCache, rwKind, orientation, firstPosition, notifyModule, userData);
+        int v =
+            MP_RegisterSession(mc->videoCache, rwKind, orientation, firstPosition, notifyModule, userData);
         if (v <= 0) {
             if (ms->audioSession) MP_UnRegisterSession(ms->audioSession);
             FreeSessionRecord(ms);
@@ -602,7 +619,9 @@ void ReleaseFrameCaches() {
     });
 }
 
-bool ReaderReleaseOk(int r) { return r == MP_OK || r == MP_KEPT_FOR_WRITER_PRIORITY || r == MP_FREED; }
+bool ReaderReleaseOk(int r) {
+    return r == MP_OK || r == MP_KEPT_FOR_WRITER_PRIORITY || r == MP_FREED;
+}
 
 }  // namespace
 
@@ -733,16 +752,17 @@ int MPM_FlushCache(int mediaCacheId) {
 
 // ---- sessions ---------------------------------------------------------------------------
 
-int MPM_RegisterSession(int mediaCacheId, int orientation, int rwKind, uint32_t userData, uint16_t notifyModule) {
+int MPM_RegisterSession(int mediaCacheId, int orientation, int rwKind, uint32_t userData,
+                        uint16_t notifyModule) {
     const int first = orientation == MP_READER_PRIORITY ? MP_START_OLDEST : MP_START_NEWEST;
-    return mpm_RegisterSession(kHalfAudio | kHalfVideo, mediaCacheId, notifyModule, orientation, first, rwKind,
-                               userData);
+    return mpm_RegisterSession(kHalfAudio | kHalfVideo, mediaCacheId, notifyModule, orientation, first,
+                               rwKind, userData);
 }
 
-int MPM_RegisterSessionEx(int mediaCacheId, uint16_t notifyModule, int orientation, int firstPosition, int rwKind,
-                          uint32_t userData) {
-    return mpm_RegisterSession(kHalfAudio | kHalfVideo, mediaCacheId, notifyModule, orientation, firstPosition,
-                               rwKind, userData);
+int MPM_RegisterSessionEx(int mediaCacheId, uint16_t notifyModule, int orientation, int firstPosition,
+                          int rwKind, uint32_t userData) {
+    return mpm_RegisterSession(kHalfAudio | kHalfVideo, mediaCacheId, notifyModule, orientation,
+                               firstPosition, rwKind, userData);
 }
 
 int MPM_RegisterAudioSession(int mediaCacheId, uint16_t notifyModule, int orientation, int firstPosition,
@@ -751,9 +771,13 @@ int MPM_RegisterAudioSession(int mediaCacheId, uint16_t notifyModule, int orient
                                userData);
 }
 
-int MPM_UnregisterSession(int mediaSessionId) { return mpm_UnregisterSession(kHalfAudio | kHalfVideo, mediaSessionId); }
+int MPM_UnregisterSession(int mediaSessionId) {
+    return mpm_UnregisterSession(kHalfAudio | kHalfVideo, mediaSessionId);
+}
 
-int MPM_UnregisterAudioSession(int mediaSessionId) { return mpm_UnregisterSession(kHalfAudio, mediaSessionId); }
+int MPM_UnregisterAudioSession(int mediaSessionId) {
+    return mpm_UnregisterSession(kHalfAudio, mediaSessionId);
+}
 
 // ---- audio ------------------------------------------------------------------------------
 

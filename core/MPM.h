@@ -98,9 +98,10 @@ int MPM_FlushCache(int mediaCacheId);
 
 // Sessions. Orientation 1 reader priority, 2 writer priority; first position
 // 1 newest, 2 oldest; read/write kind 1 reader, 2 writer.
-int MPM_RegisterSession(int mediaCacheId, int orientation, int rwKind, uint32_t userData, uint16_t notifyModule);
-int MPM_RegisterSessionEx(int mediaCacheId, uint16_t notifyModule, int orientation, int firstPosition, int rwKind,
-                          uint32_t userData);
+int MPM_RegisterSession(int mediaCacheId, int orientation, int rwKind, uint32_t userData,
+                        uint16_t notifyModule);
+int MPM_RegisterSessionEx(int mediaCacheId, uint16_t notifyModule, int orientation, int firstPosition,
+                          int rwKind, uint32_t userData);
 int MPM_RegisterAudioSession(int mediaCacheId, uint16_t notifyModule, int orientation, int firstPosition,
                              int rwKind, uint32_t userData);
 int MPM_UnregisterSession(int mediaSessionId);

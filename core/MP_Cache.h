@@ -11,10 +11,10 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/rt/Pool.h"
-#include "platform/rt/Thread.h"
 #include "core/MP.h"
 #include "core/MP_List.h"
+#include "platform/rt/Pool.h"
+#include "platform/rt/Thread.h"
 
 struct FrameCache;
 struct FrameSession;

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 // Bytes of one picture row of `width` pixels, padding included.
-constexpr int RGB24_Stride(int width) { return (width * 3 + 3) & ~3; }
+constexpr int RGB24_Stride(int width) {
+    return (width * 3 + 3) & ~3;
+}
 
 // Rescales `source` (sourceWidth x sourceHeight) into `destination`
 // (destWidth x destHeight, RGB24_Stride(destWidth) x destHeight bytes).

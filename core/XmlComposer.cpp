@@ -41,17 +41,16 @@ void XmlPathItemParse(const char* text, int length, XmlPathItem* item) {
     std::size_t start = 0;
     while (start <= path.size() && item->count < kXmlPathMaxNames) {
         std::size_t dot = path.find('.', start);
-        std::string_view name = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view name =
+            path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (!name.empty()) CopyText(item->names[item->count++], kXmlNameSize, name);
         if (dot == std::string_view::npos) break;
         start = dot + 1;
     }
 }
 
-int XMLComposer(char* out, int* capacity, int count, const XmlPathItem* items,
-                const XmlPathItem* top) {
-    if (!out || !capacity || !top || top->count <= 0 || count < 0 || (count > 0 && !items))
-        return -1;
+int XMLComposer(char* out, int* capacity, int count, const XmlPathItem* items, const XmlPathItem* top) {
+    if (!out || !capacity || !top || top->count <= 0 || count < 0 || (count > 0 && !items)) return -1;
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child(top->names[0]);
     pugi::xml_node last = root;
@@ -134,7 +133,8 @@ int XmlBodyFromQuery(const char* text, int length, char* body, int* bodyLength) 
         std::size_t start = 0;
         while (static_cast<int>(items.size()) < kXmlQueryMaxItems) {
             std::size_t amp = rest.find('&', start);
-            std::string_view one = rest.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
+            std::string_view one =
+                rest.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
             one = one.substr(0, kXmlQueryItemMax);
             items.emplace_back();
             XmlPathItemParse(one.data(), static_cast<int>(one.size()), &items.back());

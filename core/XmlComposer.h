@@ -14,17 +14,17 @@
 #include <string_view>
 
 inline constexpr int kXmlPathMaxNames = 7;
-inline constexpr std::size_t kXmlNameSize = 64;     // 63 characters
-inline constexpr std::size_t kXmlValueSize = 512;   // 511 characters
-inline constexpr int kXmlBodyCapacity = 1024;       // longest body XmlBodyFromQuery yields
+inline constexpr std::size_t kXmlNameSize = 64;    // 63 characters
+inline constexpr std::size_t kXmlValueSize = 512;  // 511 characters
+inline constexpr int kXmlBodyCapacity = 1024;      // longest body XmlBodyFromQuery yields
 inline constexpr int kXmlQueryMaxItems = 30;
 inline constexpr std::size_t kXmlQueryItemMax = 255;
 
 // One item: path, "=", value.
 struct XmlPathItem {
-    int count = 0;                                   // element names, 0..7
+    int count = 0;  // element names, 0..7
     char names[kXmlPathMaxNames][kXmlNameSize] = {};
-    char value[kXmlValueSize] = {};                  // for parsing: the value found
+    char value[kXmlValueSize] = {};  // for parsing: the value found
 };
 
 // Names are the parts of the text before the first "=", separated by ".";
@@ -38,8 +38,7 @@ void XmlPathItemParse(const char* text, int length, XmlPathItem* item);
 // → 0 with the length in *capacity (and a terminating zero when there is
 // room); -1 when an argument is missing; -2 when the document is longer than
 // *capacity.
-int XMLComposer(char* out, int* capacity, int count, const XmlPathItem* items,
-                const XmlPathItem* top);
+int XMLComposer(char* out, int* capacity, int count, const XmlPathItem* items, const XmlPathItem* top);
 
 // Fills each item's value with the content of the element its path names,
 // below the document's top element. A path that is not found prints

@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <mutex>
+#include <new>
 #include <thread>
 
+#include "core/MCT.h"
 #include "devicecmd/CgiEngine.h"
 #include "devicecmd/HttpExchange.h"
 #include "platform/rt/Clock.h"
-#include "core/MCT.h"
 
 namespace tamblet {
 
@@ -34,7 +34,9 @@ std::atomic<bool> g_tickInProgress{false};
 std::mutex g_conversionsLock;
 Tamblet2Conversions g_conversions;
 
-bool InRange(int32_t h) { return h >= 0 && h < kHandleCount; }
+bool InRange(int32_t h) {
+    return h >= 0 && h < kHandleCount;
+}
 
 int32_t FirstStatusCode(int32_t status) {
     if (status == kCgiNoProfile) return kTbNoTemplate;
@@ -291,9 +293,9 @@ void CTamblet2Ctrl::HandleReply(uint16_t id, const EngineReply& reply, bool from
         state = kFree;
     } else {
         if (group) {
-            m_pools->groupReplyLength[h] =
-                m_pools->Group(h).replyBuffer
-                    ? std::clamp(m_pools->Group(h).replySize, 0, kGroupReplySize) : 0;
+            m_pools->groupReplyLength[h] = m_pools->Group(h).replyBuffer
+                                               ? std::clamp(m_pools->Group(h).replySize, 0, kGroupReplySize)
+                                               : 0;
         } else {
             m_pools->transmitReplyLength[h] =
                 std::clamp(m_pools->Transmit(h).replyLength, 0, kTransmitReplySize);
@@ -333,10 +335,9 @@ void CTamblet2Ctrl::Tick() {
 
 // ------------------------------------------------------------------ group commands
 
-void CTamblet2Ctrl::FillGroupHeader(int32_t h, const std::string& ip, int32_t port,
-                                    const std::string& user, const std::string& password,
-                                    int32_t brand, int32_t videoId, int32_t groupId,
-                                    int32_t setFlag) {
+void CTamblet2Ctrl::FillGroupHeader(int32_t h, const std::string& ip, int32_t port, const std::string& user,
+                                    const std::string& password, int32_t brand, int32_t videoId,
+                                    int32_t groupId, int32_t setFlag) {
     GroupRequest& req = m_pools->Group(h);
     req.record = &m_pools->groupRecord[h];
     req.reserved0 = 0;
@@ -353,8 +354,8 @@ void CTamblet2Ctrl::FillGroupHeader(int32_t h, const std::string& ip, int32_t po
 
 int32_t CTamblet2Ctrl::GetCGIGroupCommand(const std::string& IPAddress, int32_t HttpPort,
                                           const std::string& UserName, const std::string& Password,
-                                          int32_t Brand, int32_t GroupID, int32_t VideoID,
-                                          int32_t Blocking, int32_t HandleReturn) {
+                                          int32_t Brand, int32_t GroupID, int32_t VideoID, int32_t Blocking,
+                                          int32_t HandleReturn) {
     if (!m_running) return kTbNotRunning;
     int32_t h = -1;
     try {
@@ -386,16 +387,15 @@ std::string CTamblet2Ctrl::GetGroupItemValue(int32_t lHandleID, int32_t lItemID)
     return std::string(item, strnlen(item, kItemValueSize));
 }
 
-int32_t CTamblet2Ctrl::SetCgiItemValue(int32_t lHandleID, int32_t ItemID,
-                                       const std::string& ItemValue) {
+int32_t CTamblet2Ctrl::SetCgiItemValue(int32_t lHandleID, int32_t ItemID, const std::string& ItemValue) {
     if (!InRange(lHandleID) || ItemID < 0 || ItemID >= kGroupItemCount) return kTbBadHandle;
     CopyField(m_pools->Group(lHandleID).items[ItemID], ItemValue.c_str());
     return kTbSuccess;
 }
 
 int32_t CTamblet2Ctrl::SetGroupCgi(int32_t lHandleID, const std::string& IPAddr, int32_t HttpPort,
-                                   const std::string& UserName, const std::string& Password,
-                                   int32_t Brand, int32_t VideoID, int32_t GroupID, int32_t lMode) {
+                                   const std::string& UserName, const std::string& Password, int32_t Brand,
+                                   int32_t VideoID, int32_t GroupID, int32_t lMode) {
     if (!m_running) return kTbNotRunning;
     if (!InRange(lHandleID)) return kTbBadHandle;
     int32_t h = lHandleID;
@@ -448,9 +448,9 @@ std::string CTamblet2Ctrl::GetMobotixXY(const std::string& CamMode, const std::s
     }
 }
 
-std::string CTamblet2Ctrl::GetStreamSpec(int32_t BrandCode, int32_t FormatCode,
-                                         const std::string& Resolution, int32_t RateCtrl,
-                                         int32_t Quality, int32_t FPS, int32_t BitRate) const {
+std::string CTamblet2Ctrl::GetStreamSpec(int32_t BrandCode, int32_t FormatCode, const std::string& Resolution,
+                                         int32_t RateCtrl, int32_t Quality, int32_t FPS,
+                                         int32_t BitRate) const {
     try {
         decltype(g_conversions.streamSpec) convert;
         {
@@ -465,11 +465,10 @@ std::string CTamblet2Ctrl::GetStreamSpec(int32_t BrandCode, int32_t FormatCode,
     }
 }
 
-int32_t CTamblet2Ctrl::SetMobotixPT(const std::string& IPAddr, int32_t HttpPort,
-                                    const std::string& UserName, const std::string& Password,
-                                    int32_t Brand, int32_t VideoID, const std::string& Mode,
-                                    const std::string& Target, const std::string& Resolution,
-                                    int32_t Direction, int32_t Speed) {
+int32_t CTamblet2Ctrl::SetMobotixPT(const std::string& IPAddr, int32_t HttpPort, const std::string& UserName,
+                                    const std::string& Password, int32_t Brand, int32_t VideoID,
+                                    const std::string& Mode, const std::string& Target,
+                                    const std::string& Resolution, int32_t Direction, int32_t Speed) {
     if (!m_running) return kTbNotRunning;
     int32_t h = -1;
     try {
@@ -506,9 +505,8 @@ int32_t CTamblet2Ctrl::SetMobotixPT(const std::string& IPAddr, int32_t HttpPort,
 
 // ------------------------------------------------------------------ camera initialisation
 
-int32_t CTamblet2Ctrl::CameraInit(const std::string& IPAddress, int32_t HttpPort,
-                                  const std::string& UserName, const std::string& Password,
-                                  int32_t Brand, int32_t /*Blocking*/) {
+int32_t CTamblet2Ctrl::CameraInit(const std::string& IPAddress, int32_t HttpPort, const std::string& UserName,
+                                  const std::string& Password, int32_t Brand, int32_t /*Blocking*/) {
     try {
         CameraInitRequest& req = m_pools->cameraInit;
         req = CameraInitRequest{};
@@ -528,11 +526,10 @@ int32_t CTamblet2Ctrl::CameraInit(const std::string& IPAddress, int32_t HttpPort
 
 // ------------------------------------------------------------------ transmit and general requests
 
-int32_t CTamblet2Ctrl::TransmitRequestCommon(const std::string& ip, int32_t port,
-                                             const std::string& user, const std::string& password,
-                                             const std::string& path, const std::string& text,
-                                             const std::string& userData, int32_t post,
-                                             int32_t notify, int32_t blocking) {
+int32_t CTamblet2Ctrl::TransmitRequestCommon(const std::string& ip, int32_t port, const std::string& user,
+                                             const std::string& password, const std::string& path,
+                                             const std::string& text, const std::string& userData,
+                                             int32_t post, int32_t notify, int32_t blocking) {
     if (!m_running) return kTbNotRunning;
     int32_t h = -1;
     try {
@@ -574,26 +571,23 @@ int32_t CTamblet2Ctrl::TransmitRequestCommon(const std::string& ip, int32_t port
 }
 
 int32_t CTamblet2Ctrl::GetCGITransmitCommand(const std::string& IPAddress, int32_t HttpPort,
-                                             const std::string& UserName,
-                                             const std::string& Password, int32_t /*Brand*/,
-                                             const std::string& CommandText, int32_t Blocking,
-                                             int32_t HandleReturn) {
-    return TransmitRequestCommon(IPAddress, HttpPort, UserName, Password, kXmlCommandPath,
-                                 CommandText, "", 1, HandleReturn != 0, Blocking);
+                                             const std::string& UserName, const std::string& Password,
+                                             int32_t /*Brand*/, const std::string& CommandText,
+                                             int32_t Blocking, int32_t HandleReturn) {
+    return TransmitRequestCommon(IPAddress, HttpPort, UserName, Password, kXmlCommandPath, CommandText, "", 1,
+                                 HandleReturn != 0, Blocking);
 }
 
-int32_t CTamblet2Ctrl::GeneralCGI(const std::string& IPAddress, int32_t HttpPort,
-                                  const std::string& UserName, const std::string& Password,
-                                  int32_t /*Brand*/, const std::string& CGI,
-                                  const std::string& Command, const std::string& UserData,
-                                  int32_t Blocking, int32_t bPost) {
-    return TransmitRequestCommon(IPAddress, HttpPort, UserName, Password, CGI, Command, UserData,
-                                 bPost != 0, 1, Blocking);
+int32_t CTamblet2Ctrl::GeneralCGI(const std::string& IPAddress, int32_t HttpPort, const std::string& UserName,
+                                  const std::string& Password, int32_t /*Brand*/, const std::string& CGI,
+                                  const std::string& Command, const std::string& UserData, int32_t Blocking,
+                                  int32_t bPost) {
+    return TransmitRequestCommon(IPAddress, HttpPort, UserName, Password, CGI, Command, UserData, bPost != 0,
+                                 1, Blocking);
 }
 
 std::string CTamblet2Ctrl::TransmitReply(int32_t h) const {
-    return std::string(m_pools->TransmitReply(h),
-                       static_cast<std::size_t>(m_pools->transmitReplyLength[h]));
+    return std::string(m_pools->TransmitReply(h), static_cast<std::size_t>(m_pools->transmitReplyLength[h]));
 }
 
 std::string CTamblet2Ctrl::GetTransmitItemValue(int32_t lHandleID) const {

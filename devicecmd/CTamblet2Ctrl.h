@@ -31,12 +31,12 @@ namespace tamblet {
 // Status codes of the members and events.
 inline constexpr int32_t kTbSuccess = 1;
 inline constexpr int32_t kTbNotRunning = 0;
-inline constexpr int32_t kTbHandleNotSent = -1;      // free or only reserved: not released
+inline constexpr int32_t kTbHandleNotSent = -1;  // free or only reserved: not released
 inline constexpr int32_t kTbHandleOutOfRange = -2;
-inline constexpr int32_t kTbHandleBusy = -3;         // request still in progress
+inline constexpr int32_t kTbHandleBusy = -3;  // request still in progress
 inline constexpr int32_t kTbCannotStart = -100;
 inline constexpr int32_t kTbNoHandle = -101;
-inline constexpr int32_t kTbBadHandle = -102;        // SetCgiItemValue, SetGroupCgi
+inline constexpr int32_t kTbBadHandle = -102;  // SetCgiItemValue, SetGroupCgi
 inline constexpr int32_t kTbNoTemplate = -103;
 inline constexpr int32_t kTbNothingToSend = -104;
 inline constexpr int32_t kTbAlreadyRunning = -122;
@@ -67,12 +67,11 @@ public:
 // an empty text and SetMobotixPT targets the point (0,0).
 struct Tamblet2Conversions {
     // (mode, target, resolution, direction, speed, x out, y out) → false on failure
-    std::function<bool(const std::string&, const std::string&, const std::string&, int32_t,
-                       int32_t, int32_t&, int32_t&)>
+    std::function<bool(const std::string&, const std::string&, const std::string&, int32_t, int32_t, int32_t&,
+                       int32_t&)>
         mobotixPoint;
     // (brand, format, resolution, rate control, quality, fps, bit rate) → text
-    std::function<std::string(int32_t, int32_t, const std::string&, int32_t, int32_t, int32_t,
-                              int32_t)>
+    std::function<std::string(int32_t, int32_t, const std::string&, int32_t, int32_t, int32_t, int32_t)>
         streamSpec;
 };
 void SetTamblet2Conversions(Tamblet2Conversions conversions);
@@ -103,25 +102,22 @@ public:
     int32_t ReleaseHandleID(int32_t lMode, int32_t lHandleID);
     int32_t CameraInit(const std::string& IPAddress, int32_t HttpPort, const std::string& UserName,
                        const std::string& Password, int32_t Brand, int32_t Blocking);
-    int32_t GetCGIGroupCommand(const std::string& IPAddress, int32_t HttpPort,
-                               const std::string& UserName, const std::string& Password,
-                               int32_t Brand, int32_t GroupID, int32_t VideoID, int32_t Blocking,
-                               int32_t HandleReturn);
+    int32_t GetCGIGroupCommand(const std::string& IPAddress, int32_t HttpPort, const std::string& UserName,
+                               const std::string& Password, int32_t Brand, int32_t GroupID, int32_t VideoID,
+                               int32_t Blocking, int32_t HandleReturn);
     std::string GetGroupItemValue(int32_t lHandleID, int32_t lItemID) const;
-    int32_t GetCGITransmitCommand(const std::string& IPAddress, int32_t HttpPort,
-                                  const std::string& UserName, const std::string& Password,
-                                  int32_t Brand, const std::string& CommandText, int32_t Blocking,
-                                  int32_t HandleReturn);
+    int32_t GetCGITransmitCommand(const std::string& IPAddress, int32_t HttpPort, const std::string& UserName,
+                                  const std::string& Password, int32_t Brand, const std::string& CommandText,
+                                  int32_t Blocking, int32_t HandleReturn);
     std::string GetTransmitItemValue(int32_t lHandleID) const;
     std::string GetMobotixXY(const std::string& CamMode, const std::string& TargetCam,
                              const std::string& Resolution) const;
     std::string GetStreamSpec(int32_t BrandCode, int32_t FormatCode, const std::string& Resolution,
-                              int32_t RateCtrl, int32_t Quality, int32_t FPS,
-                              int32_t BitRate) const;
+                              int32_t RateCtrl, int32_t Quality, int32_t FPS, int32_t BitRate) const;
     int32_t SetMobotixPT(const std::string& IPAddr, int32_t HttpPort, const std::string& UserName,
-                         const std::string& Password, int32_t Brand, int32_t VideoID,
-                         const std::string& Mode, const std::string& Target,
-                         const std::string& Resolution, int32_t Direction, int32_t Speed);
+                         const std::string& Password, int32_t Brand, int32_t VideoID, const std::string& Mode,
+                         const std::string& Target, const std::string& Resolution, int32_t Direction,
+                         int32_t Speed);
     int32_t SetCgiItemValue(int32_t lHandleID, int32_t ItemID, const std::string& ItemValue);
     int32_t SetGroupCgi(int32_t lHandleID, const std::string& IPAddr, int32_t HttpPort,
                         const std::string& UserName, const std::string& Password, int32_t Brand,
@@ -143,11 +139,11 @@ private:
 
     int32_t TransmitRequestCommon(const std::string& ip, int32_t port, const std::string& user,
                                   const std::string& password, const std::string& path,
-                                  const std::string& text, const std::string& userData,
-                                  int32_t post, int32_t notify, int32_t blocking);
+                                  const std::string& text, const std::string& userData, int32_t post,
+                                  int32_t notify, int32_t blocking);
     void FillGroupHeader(int32_t h, const std::string& ip, int32_t port, const std::string& user,
-                         const std::string& password, int32_t brand, int32_t videoId,
-                         int32_t groupId, int32_t setFlag);
+                         const std::string& password, int32_t brand, int32_t videoId, int32_t groupId,
+                         int32_t setFlag);
     int32_t PostRequest(uint16_t from, uint16_t messageId, const void* record);
     // Posts the request of slot h of pool `mode` and, for a blocking call,
     // waits → kTbPostFailed, kTbSuccess (sent without waiting), or the
@@ -155,8 +151,7 @@ private:
     // gave up waiting: the slot then stays in progress).
     int32_t Dispatch(int mode, int32_t h, const void* request, bool blocking);
     // Waits on the blocking module for the replies of `record` → 1 or an error.
-    int32_t WaitBlocking(uint16_t firstId, uint16_t finalId, const HandleRecord* record,
-                         int32_t timeoutSec);
+    int32_t WaitBlocking(uint16_t firstId, uint16_t finalId, const HandleRecord* record, int32_t timeoutSec);
     void HandleReply(uint16_t id, const EngineReply& reply, bool fromTick);
     std::string TransmitReply(int32_t h) const;
     int32_t TakeFree(int mode);

@@ -10,11 +10,11 @@
 #include <mutex>
 #include <thread>
 
+#include "core/MCT.h"
+#include "core/XmlComposer.h"
 #include "devicecmd/HttpExchange.h"
 #include "platform/rt/IoLoop.h"
 #include "platform/rt/Thread.h"
-#include "core/MCT.h"
-#include "core/XmlComposer.h"
 
 namespace tamblet {
 
@@ -131,8 +131,8 @@ void FinishTransmit(TransmitContext* ctx, int32_t status) {
     req->replyLength = static_cast<int32_t>(ctx->received);
     uint16_t module = ctx->module;
     g_engine->transmit.Give(ctx);
-    CGI_PostReply(module, kMsgTransmitFinalReply, reinterpret_cast<uintptr_t>(req->record), status,
-                  nullptr, reinterpret_cast<uintptr_t>(req));
+    CGI_PostReply(module, kMsgTransmitFinalReply, reinterpret_cast<uintptr_t>(req->record), status, nullptr,
+                  reinterpret_cast<uintptr_t>(req));
 }
 
 void TransmitDone(void* user, int, long bytes, char** next, std::size_t* nextCapacity) {
@@ -153,28 +153,26 @@ void TransmitDone(void* user, int, long bytes, char** next, std::size_t* nextCap
 int32_t StartTransmit(Engine& e, TransmitContext* ctx) {
     TransmitRequest* req = ctx->request;
     ctx->received = 0;
-    ctx->capacity = req->replyBuffer && req->replyLength > 0
-                        ? static_cast<std::size_t>(req->replyLength) : 0;
+    ctx->capacity = req->replyBuffer && req->replyLength > 0 ? static_cast<std::size_t>(req->replyLength) : 0;
     int length = static_cast<int>(sizeof ctx->text);
     int rc;
     if (req->post) {
         const char* body = req->requestText ? req->requestText : "";
         char extra[64];
         std::snprintf(extra, sizeof extra, "Content-Length: %zu\r\n", std::strlen(body));
-        rc = CGI_ComposeRequest("POST", req->path, req->userName, req->password, req->ipAddress,
-                                extra, body, &length, ctx->text);
+        rc = CGI_ComposeRequest("POST", req->path, req->userName, req->password, req->ipAddress, extra, body,
+                                &length, ctx->text);
     } else {
-        rc = CGI_ComposeRequest("GET", req->path, req->userName, req->password, req->ipAddress,
-                                nullptr, nullptr, &length, ctx->text);
+        rc = CGI_ComposeRequest("GET", req->path, req->userName, req->password, req->ipAddress, nullptr,
+                                nullptr, &length, ctx->text);
     }
-    Diagnose(rc, rc == 0 ? std::string_view(ctx->text, static_cast<std::size_t>(length)) : "",
-             req->userName, req->password);
+    Diagnose(rc, rc == 0 ? std::string_view(ctx->text, static_cast<std::size_t>(length)) : "", req->userName,
+             req->password);
     // A request that does not fit its buffer is not sent at all.
     if (rc != 0 || ctx->capacity == 0) return kCgiCannotStart;
-    rt::Status st = ctx->exchange.Start(*e.loop, req->ipAddress, req->httpPort,
-                                        EffectiveTimeout(req->timeoutSec), ctx->text,
-                                        static_cast<std::size_t>(length), req->replyBuffer,
-                                        ctx->capacity, &TransmitDone, ctx, 0);
+    rt::Status st = ctx->exchange.Start(
+        *e.loop, req->ipAddress, req->httpPort, EffectiveTimeout(req->timeoutSec), ctx->text,
+        static_cast<std::size_t>(length), req->replyBuffer, ctx->capacity, &TransmitDone, ctx, 0);
     return st == rt::kSuccess ? kCgiOk : kCgiCannotStart;
 }
 
@@ -203,8 +201,8 @@ void InitDone(void* user, int index, long bytes, char** next, std::size_t* nextC
     if (bytes > 0) {
         m.received += static_cast<std::size_t>(bytes);
         int code = 0;
-        if (CGI_ParseResponse(m.reply, static_cast<int>(m.received), &code, nullptr, nullptr,
-                              nullptr, nullptr) == 0)
+        if (CGI_ParseResponse(m.reply, static_cast<int>(m.received), &code, nullptr, nullptr, nullptr,
+                              nullptr) == 0)
             return EndInitMessage(ctx, index, code == 200 ? kCgiOk : code);
         if (m.received >= sizeof m.reply) return EndInitMessage(ctx, index, kCgiOk);
         *next = m.reply + m.received;
@@ -213,8 +211,8 @@ void InitDone(void* user, int index, long bytes, char** next, std::size_t* nextC
     }
     if (bytes == 0) {
         int code = 0;
-        if (CGI_ParseResponse(m.reply, static_cast<int>(m.received), &code, nullptr, nullptr,
-                              nullptr, nullptr) != 0)
+        if (CGI_ParseResponse(m.reply, static_cast<int>(m.received), &code, nullptr, nullptr, nullptr,
+                              nullptr) != 0)
             return EndInitMessage(ctx, index, kCgiBadReply);
         return EndInitMessage(ctx, index, code == 200 || code == 204 ? kCgiOk : code);
     }
@@ -225,8 +223,8 @@ void InitDone(void* user, int index, long bytes, char** next, std::size_t* nextC
 // template's own "$" or "@"; the user name and password are put in after the
 // split, so a "$" or "@" in them changes nothing, and percent-encoded where
 // they land in the URL.
-int ComposeInitMessage(const std::string& templ, const CameraInitRequest& req,
-                       const std::string& cookie, char* out, int* length) {
+int ComposeInitMessage(const std::string& templ, const CameraInitRequest& req, const std::string& cookie,
+                       char* out, int* length) {
     const char* user = req.userName;
     const char* password = req.password;
     // Markers stand for the credentials until the text is split.
@@ -234,9 +232,12 @@ int ComposeInitMessage(const std::string& templ, const CameraInitRequest& req,
     auto fill = [&](const std::string& part, bool url) {
         std::string r;
         for (char c : part) {
-            if (c == '\x01') r += url ? PercentEncode(user) : std::string(user);
-            else if (c == '\x02') r += url ? PercentEncode(password) : std::string(password);
-            else r += c;
+            if (c == '\x01')
+                r += url ? PercentEncode(user) : std::string(user);
+            else if (c == '\x02')
+                r += url ? PercentEncode(password) : std::string(password);
+            else
+                r += c;
         }
         return r;
     };
@@ -247,15 +248,15 @@ int ComposeInitMessage(const std::string& templ, const CameraInitRequest& req,
         std::string path = fill(text.substr(0, dollar), true);
         std::string body = fill(text.substr(dollar + 1), false);
         std::snprintf(extra, sizeof extra, "Content-Length: %zu\r\n", body.size());
-        return CGI_ComposeRequest("POST", path.c_str(), req.userName, req.password, req.ipAddress,
-                                  extra, body.c_str(), length, out);
+        return CGI_ComposeRequest("POST", path.c_str(), req.userName, req.password, req.ipAddress, extra,
+                                  body.c_str(), length, out);
     }
     if (at != std::string::npos) {
         std::string path = fill(text.substr(0, at), true);
         std::string body = XmlBodyFromQuery(fill(text.substr(at + 1), false));
         std::snprintf(extra, sizeof extra, "Content-Length: %zu\r\n", body.size());
-        return CGI_ComposeRequest("PUT", path.c_str(), req.userName, req.password, req.ipAddress,
-                                  extra, body.c_str(), length, out);
+        return CGI_ComposeRequest("PUT", path.c_str(), req.userName, req.password, req.ipAddress, extra,
+                                  body.c_str(), length, out);
     }
     std::string path = fill(text, true);
     const char* header = nullptr;
@@ -263,8 +264,8 @@ int ComposeInitMessage(const std::string& templ, const CameraInitRequest& req,
         std::snprintf(extra, sizeof extra, "Cookie: NOBSESS=%s\r\n", cookie.substr(0, 100).c_str());
         header = extra;
     }
-    return CGI_ComposeRequest("GET", path.c_str(), req.userName, req.password, req.ipAddress,
-                              header, nullptr, length, out);
+    return CGI_ComposeRequest("GET", path.c_str(), req.userName, req.password, req.ipAddress, header, nullptr,
+                              length, out);
 }
 
 // → the start status; kCgiOk with nothing started when the brand has no
@@ -274,8 +275,8 @@ int32_t StartCameraInit(Engine& e, CameraInitContext* ctx, bool& empty) {
     empty = false;
     const BrandCgiProfile* profile = CGI_FindProfile(req.brand);
     if (!profile) return kCgiNoProfile;
-    ctx->count = static_cast<int>(std::min<std::size_t>(profile->cameraInitMessages.size(),
-                                                        kMaxInitMessages));
+    ctx->count =
+        static_cast<int>(std::min<std::size_t>(profile->cameraInitMessages.size(), kMaxInitMessages));
     ctx->finished = 0;
     if (ctx->count == 0) {
         empty = true;
@@ -292,17 +293,17 @@ int32_t StartCameraInit(Engine& e, CameraInitContext* ctx, bool& empty) {
         m.status = 0;
         m.ended = false;
         m.requestLength = static_cast<int>(sizeof m.request);
-        int rc = ComposeInitMessage(profile->cameraInitMessages[static_cast<std::size_t>(i)], req,
-                                    cookie, m.request, &m.requestLength);
+        int rc = ComposeInitMessage(profile->cameraInitMessages[static_cast<std::size_t>(i)], req, cookie,
+                                    m.request, &m.requestLength);
         Diagnose(rc, rc == 0 ? std::string_view(m.request, static_cast<std::size_t>(m.requestLength)) : "",
                  req.userName, req.password);
         if (rc != 0) return kCgiCannotStart;
     }
     for (int i = 0; i < ctx->count; ++i) {
         InitMessage& m = ctx->messages[i];
-        m.exchange.Start(*e.loop, req.ipAddress, req.httpPort, EffectiveTimeout(req.timeoutSec),
-                         m.request, static_cast<std::size_t>(m.requestLength), m.reply,
-                         sizeof m.reply, &InitDone, ctx, i);
+        m.exchange.Start(*e.loop, req.ipAddress, req.httpPort, EffectiveTimeout(req.timeoutSec), m.request,
+                         static_cast<std::size_t>(m.requestLength), m.reply, sizeof m.reply, &InitDone, ctx,
+                         i);
     }
     if (!cookie.empty()) CGI_CookieTable().Clear(req.ipAddress);
     return kCgiOk;
@@ -310,8 +311,7 @@ int32_t StartCameraInit(Engine& e, CameraInitContext* ctx, bool& empty) {
 
 // ------------------------------------------------------------------ threads
 
-void HandleMessage(Engine& e, uint16_t id, uint16_t sender, const uint8_t* payload,
-                   uint16_t length) {
+void HandleMessage(Engine& e, uint16_t id, uint16_t sender, const uint8_t* payload, uint16_t length) {
     if (id == kMsgGroupRequest && length == sizeof(GroupRequest*)) {
         GroupRequest* req;
         std::memcpy(&req, payload, sizeof req);
@@ -323,8 +323,8 @@ void HandleMessage(Engine& e, uint16_t id, uint16_t sender, const uint8_t* paylo
         }
         int32_t status = kCgiNoProfile;
         if (profile) status = runner ? runner(req, sender, *profile) : kCgiNoGroup;
-        CGI_PostReply(sender, kMsgGroupFirstReply, reinterpret_cast<uintptr_t>(req->record), status,
-                      nullptr, reinterpret_cast<uintptr_t>(req));
+        CGI_PostReply(sender, kMsgGroupFirstReply, reinterpret_cast<uintptr_t>(req->record), status, nullptr,
+                      reinterpret_cast<uintptr_t>(req));
     } else if (id == kMsgTransmitRequest && length == sizeof(TransmitRequest*)) {
         TransmitRequest* req;
         std::memcpy(&req, payload, sizeof req);
@@ -339,8 +339,7 @@ void HandleMessage(Engine& e, uint16_t id, uint16_t sender, const uint8_t* paylo
         ctx->module = sender;
         int32_t status = StartTransmit(e, ctx);
         if (status != kCgiOk) e.transmit.Give(ctx);
-        CGI_PostReply(sender, kMsgTransmitFirstReply, tag, status, nullptr,
-                      reinterpret_cast<uintptr_t>(req));
+        CGI_PostReply(sender, kMsgTransmitFirstReply, tag, status, nullptr, reinterpret_cast<uintptr_t>(req));
     } else if (id == kMsgCameraInitRequest && length == sizeof(CameraInitRequest)) {
         CameraInitRequest req;
         std::memcpy(&req, payload, sizeof req);
@@ -389,7 +388,9 @@ void CGI_SetGroupRunner(CgiGroupRunner runner) {
     g_groupRunner = std::move(runner);
 }
 
-void CGI_SetDiagnostics(bool on) { g_diagnostics = on; }
+void CGI_SetDiagnostics(bool on) {
+    g_diagnostics = on;
+}
 
 int CGI_Init(int contexts, const char* profilePath, const int* brandList, int brandCount) {
     std::lock_guard lk(g_startLock);

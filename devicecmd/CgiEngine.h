@@ -44,8 +44,8 @@ void CGI_SetProfileLoader(CgiProfileLoader loader);
 
 // Runs a group command whose brand has a profile: → the start status (0 when
 // started; the runner then posts the final reply 0x1803 itself).
-using CgiGroupRunner = std::function<int32_t(GroupRequest* request, uint16_t replyModule,
-                                             const BrandCgiProfile& profile)>;
+using CgiGroupRunner =
+    std::function<int32_t(GroupRequest* request, uint16_t replyModule, const BrandCgiProfile& profile)>;
 // Installs the runner of group commands; without one every group command of
 // a known brand is answered with kCgiNoGroup.
 void CGI_SetGroupRunner(CgiGroupRunner runner);

@@ -35,41 +35,41 @@ inline constexpr uint16_t kCgiModuleType = 9;
 
 // Statuses of EngineReply.
 inline constexpr int32_t kCgiOk = 0;
-inline constexpr int32_t kCgiNoProfile = -2;        // no loaded profile has the brand
-inline constexpr int32_t kCgiNoGroup = -3;          // the profile has no such group
+inline constexpr int32_t kCgiNoProfile = -2;  // no loaded profile has the brand
+inline constexpr int32_t kCgiNoGroup = -3;    // the profile has no such group
 inline constexpr int32_t kCgiNothingToSend = -4;
 inline constexpr int32_t kCgiTimedOut = -5;
-inline constexpr int32_t kCgiUnauthorised = -6;     // the device answered 401
+inline constexpr int32_t kCgiUnauthorised = -6;  // the device answered 401
 inline constexpr int32_t kCgiNotSupported = -7;
-inline constexpr int32_t kCgiBadReply = -8;         // another error, or an unusable reply
-inline constexpr int32_t kCgiReplyTooLong = -11;    // the reply did not fit its buffer
-inline constexpr int32_t kCgiCannotStart = -12;     // a connection could not be started
-inline constexpr int32_t kCgiStopping = -13;        // the engine is stopping
+inline constexpr int32_t kCgiBadReply = -8;       // another error, or an unusable reply
+inline constexpr int32_t kCgiReplyTooLong = -11;  // the reply did not fit its buffer
+inline constexpr int32_t kCgiCannotStart = -12;   // a connection could not be started
+inline constexpr int32_t kCgiStopping = -13;      // the engine is stopping
 
 // One per handle and pool; the engine echoes its address in every reply.
 struct HandleRecord {
     int32_t handleId = 0;
-    int32_t groupId = 0;   // the group of a group command; -1 in the transmit pool
+    int32_t groupId = 0;  // the group of a group command; -1 in the transmit pool
     char userData[kItemValueSize] = {};
-    int32_t notify = 0;    // nonzero: report a successful asynchronous completion
+    int32_t notify = 0;  // nonzero: report a successful asynchronous completion
 };
 
 struct GroupRequest {
-    HandleRecord* record;   // the client's tag
+    HandleRecord* record;  // the client's tag
     int32_t reserved0;
     char ipAddress[kIpAddressSize];
     uint16_t httpPort;
     char userName[kUserNameSize];
     char password[kPasswordSize];
     int32_t brand;
-    int32_t setFlag;        // 0 read (get), 1 write (set)
+    int32_t setFlag;  // 0 read (get), 1 write (set)
     int32_t groupId;
     int32_t videoId;
     char items[kGroupItemCount][kItemValueSize];
-    char* replyBuffer;      // kept whole for some groups; none otherwise
-    int32_t replySize;      // capacity in, bytes kept out
+    char* replyBuffer;  // kept whole for some groups; none otherwise
+    int32_t replySize;  // capacity in, bytes kept out
     int32_t reserved1;
-    int32_t timeoutSec;     // 0 means 20 s
+    int32_t timeoutSec;  // 0 means 20 s
 };
 
 struct TransmitRequest {
@@ -77,14 +77,14 @@ struct TransmitRequest {
     uint16_t httpPort;
     char userName[kUserNameSize];
     char password[kPasswordSize];
-    int32_t post;           // nonzero: POST with the request text as body; 0: GET of the path
+    int32_t post;  // nonzero: POST with the request text as body; 0: GET of the path
     char path[kPathSize];
     const char* requestText;
     char* replyBuffer;
-    int32_t replyLength;    // capacity in, bytes received out
+    int32_t replyLength;  // capacity in, bytes received out
     int32_t reserved0;
-    int32_t timeoutSec;     // 0 means 20 s
-    HandleRecord* record;   // the client's tag
+    int32_t timeoutSec;    // 0 means 20 s
+    HandleRecord* record;  // the client's tag
 };
 
 // Copied into its message whole.
@@ -96,17 +96,17 @@ struct CameraInitRequest {
     int32_t reserved0;
     int32_t brand;
     int32_t reserved1;
-    int32_t timeoutSec;     // 0 means 20 s
+    int32_t timeoutSec;  // 0 means 20 s
     int32_t channel;
-    int32_t tag;            // the caller's tag, echoed in the replies
+    int32_t tag;  // the caller's tag, echoed in the replies
 };
 
 // Payload of every reply of the engine.
 struct EngineReply {
     int32_t status;
     char text[32];
-    uintptr_t value;        // the request's tag
-    uintptr_t record;       // the request record's address, or 0
+    uintptr_t value;   // the request's tag
+    uintptr_t record;  // the request record's address, or 0
 };
 
 // Copies `text` into a fixed field, cut to the field and zero-terminated.

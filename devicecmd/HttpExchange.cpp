@@ -21,13 +21,15 @@ void CopyField(char* field, std::size_t size, const char* text) noexcept {
     field[n] = '\0';
 }
 
-int EffectiveTimeout(int32_t timeoutSec) noexcept { return timeoutSec > 0 ? timeoutSec : 20; }
+int EffectiveTimeout(int32_t timeoutSec) noexcept {
+    return timeoutSec > 0 ? timeoutSec : 20;
+}
 
 // ------------------------------------------------------------------ request text
 
-int CGI_ComposeRequest(const char* method, const char* path, const char* user,
-                       const char* password, const char* host, const char* extraHeader,
-                       const char* body, int* capacity, char* buffer) {
+int CGI_ComposeRequest(const char* method, const char* path, const char* user, const char* password,
+                       const char* host, const char* extraHeader, const char* body, int* capacity,
+                       char* buffer) {
     if (!method || !path || !capacity || !buffer || *capacity <= 0) return 1;
     std::string text;
     text.reserve(256 + (body ? std::strlen(body) : 0));
@@ -50,8 +52,7 @@ int CGI_ComposeRequest(const char* method, const char* path, const char* user,
     return 0;
 }
 
-std::string RedactedRequest(std::string_view request, std::string_view user,
-                            std::string_view password) {
+std::string RedactedRequest(std::string_view request, std::string_view user, std::string_view password) {
     static constexpr std::string_view kMask = "****";
     std::size_t headEnd = request.find("\r\n\r\n");
     std::size_t bodyLength = 0;
@@ -82,8 +83,8 @@ std::string RedactedRequest(std::string_view request, std::string_view user,
 
 // ------------------------------------------------------------------ status reading
 
-int CGI_ParseResponse(const char* text, int length, int* code, int* contentLength,
-                      int* bodyStart, int* bodyLength, int* hasLength) {
+int CGI_ParseResponse(const char* text, int length, int* code, int* contentLength, int* bodyStart,
+                      int* bodyLength, int* hasLength) {
     if (!text || length <= 0) return 1;
     std::string_view reply(text, static_cast<std::size_t>(length));
     // The status line is read from a bounded copy: the reply need not be
@@ -151,8 +152,8 @@ std::string ReplaceChannel(std::string_view text, int channel) {
     return out;
 }
 
-std::string ReplaceCredentials(std::string_view text, std::string_view user,
-                               std::string_view password, bool encode) {
+std::string ReplaceCredentials(std::string_view text, std::string_view user, std::string_view password,
+                               bool encode) {
     std::string out(text);
     std::string u = encode ? PercentEncode(user) : std::string(user);
     std::string w = encode ? PercentEncode(password) : std::string(password);
@@ -243,58 +244,66 @@ HttpReplyReader::Result HttpReplyReader::Feed(std::string_view bytes) {
         char& c = m_text[m_pos];
         auto lower = [&c] { c = static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
         switch (m_state) {
-        case 0:
-            if (c == '\r') {
-                m_statusEnd = m_pos;
-                m_state = 1;
-            }
-            break;
-        case 1: m_state = c == '\n' ? 2 : kReaderError; break;
-        case 2:
-        case 9:
-            if (c == '\r') {
-                m_state = m_state == 2 ? 3 : 10;
-            } else {
-                lower();
-                m_nameStart = m_pos;
-                m_state = 4;
-            }
-            break;
-        case 3:
-        case 10:
-            if (c == '\n') {
-                m_bodyStart = m_pos + 1;
-                m_state = kReaderBody;
-            } else {
-                m_state = kReaderError;
-            }
-            break;
-        case 4:
-            if (c == ':') {
-                m_nameEnd = m_pos;
-                m_state = 5;
-            } else {
-                lower();
-            }
-            break;
-        case 5: m_state = c == ' ' ? 6 : kReaderError; break;
-        case 6:
-            m_valueStart = m_pos;
-            m_state = 7;
-            break;
-        case 7:
-            if (c == '\r') {
-                std::string_view name(m_text.data() + m_nameStart, m_nameEnd - m_nameStart);
-                if (name == "content-length") {
-                    std::string value = m_text.substr(m_nameEnd + 2, m_pos - m_nameEnd - 2);
-                    m_contentLength = std::strtol(value.c_str(), nullptr, 10);
-                    if (m_contentLength < 0) m_contentLength = 0;
+            case 0:
+                if (c == '\r') {
+                    m_statusEnd = m_pos;
+                    m_state = 1;
                 }
-                m_state = 8;
-            }
-            break;
-        case 8: m_state = c == '\n' ? 9 : kReaderError; break;
-        default: m_state = kReaderError; break;
+                break;
+            case 1:
+                m_state = c == '\n' ? 2 : kReaderError;
+                break;
+            case 2:
+            case 9:
+                if (c == '\r') {
+                    m_state = m_state == 2 ? 3 : 10;
+                } else {
+                    lower();
+                    m_nameStart = m_pos;
+                    m_state = 4;
+                }
+                break;
+            case 3:
+            case 10:
+                if (c == '\n') {
+                    m_bodyStart = m_pos + 1;
+                    m_state = kReaderBody;
+                } else {
+                    m_state = kReaderError;
+                }
+                break;
+            case 4:
+                if (c == ':') {
+                    m_nameEnd = m_pos;
+                    m_state = 5;
+                } else {
+                    lower();
+                }
+                break;
+            case 5:
+                m_state = c == ' ' ? 6 : kReaderError;
+                break;
+            case 6:
+                m_valueStart = m_pos;
+                m_state = 7;
+                break;
+            case 7:
+                if (c == '\r') {
+                    std::string_view name(m_text.data() + m_nameStart, m_nameEnd - m_nameStart);
+                    if (name == "content-length") {
+                        std::string value = m_text.substr(m_nameEnd + 2, m_pos - m_nameEnd - 2);
+                        m_contentLength = std::strtol(value.c_str(), nullptr, 10);
+                        if (m_contentLength < 0) m_contentLength = 0;
+                    }
+                    m_state = 8;
+                }
+                break;
+            case 8:
+                m_state = c == '\n' ? 9 : kReaderError;
+                break;
+            default:
+                m_state = kReaderError;
+                break;
         }
         ++m_pos;
     }
@@ -304,8 +313,7 @@ HttpReplyReader::Result HttpReplyReader::Feed(std::string_view bytes) {
 HttpReplyReader::Result HttpReplyReader::Evaluate() const {
     if (m_state == kReaderError) return Result::Error;
     if (m_state != kReaderBody) return Result::NeedMore;
-    if (m_contentLength >= 0 &&
-        m_text.size() - m_bodyStart < static_cast<std::size_t>(m_contentLength))
+    if (m_contentLength >= 0 && m_text.size() - m_bodyStart < static_cast<std::size_t>(m_contentLength))
         return Result::NeedMore;
     std::string_view status(m_text.data(), m_statusEnd);
     std::size_t sp1 = status.find(' ');
@@ -322,7 +330,9 @@ std::string HttpReplyReader::Body() const {
 
 // ------------------------------------------------------------------ exchange
 
-HttpExchange::~HttpExchange() { Close(); }
+HttpExchange::~HttpExchange() {
+    Close();
+}
 
 bool HttpExchange::Current(uint64_t gen) const {
     std::lock_guard lk(m_m);
@@ -334,10 +344,9 @@ bool HttpExchange::IsOpen() const {
     return m_open;
 }
 
-rt::Status HttpExchange::Start(rt::IoLoop& loop, const char* host, uint16_t port,
-                               int timeoutSec, const char* send, std::size_t sendLength,
-                               char* recv, std::size_t recvCapacity, HttpCompletion callback,
-                               void* user, int index) {
+rt::Status HttpExchange::Start(rt::IoLoop& loop, const char* host, uint16_t port, int timeoutSec,
+                               const char* send, std::size_t sendLength, char* recv, std::size_t recvCapacity,
+                               HttpCompletion callback, void* user, int index) {
     in_addr addr{};
     if (!host || inet_pton(AF_INET, host, &addr) != 1) return rt::kInvalidArgument;
     Close();
@@ -355,8 +364,7 @@ rt::Status HttpExchange::Start(rt::IoLoop& loop, const char* host, uint16_t port
         m_user = user;
         m_index = index;
         if (timeoutSec > 0) {
-            m_timer = loop.Schedule(std::chrono::seconds(timeoutSec),
-                                    [this, gen] { TimedOut(gen); });
+            m_timer = loop.Schedule(std::chrono::seconds(timeoutSec), [this, gen] { TimedOut(gen); });
         }
     }
     loop.Post([this, gen, peer = rt::Endpoint{host, port}] { Connect(gen, peer); });
@@ -393,8 +401,7 @@ void HttpExchange::Sent(uint64_t gen, rt::Status st) {
         std::lock_guard lk(m_m);
         sock = m_socket;
     }
-    sock->Receive(m_recv, m_recvCapacity,
-                  [this, gen](rt::Status s, std::size_t n) { Received(gen, s, n); });
+    sock->Receive(m_recv, m_recvCapacity, [this, gen](rt::Status s, std::size_t n) { Received(gen, s, n); });
 }
 
 void HttpExchange::Received(uint64_t gen, rt::Status st, std::size_t bytes) {

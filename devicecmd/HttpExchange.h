@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -22,9 +22,9 @@ namespace tamblet {
 // header line (complete with its CR LF) or nothing, the blank line, the body.
 // → 0 with the length in *capacity; 1 when the text with its terminating zero
 // would not fit (nothing usable is left in the buffer then).
-int CGI_ComposeRequest(const char* method, const char* path, const char* user,
-                       const char* password, const char* host, const char* extraHeader,
-                       const char* body, int* capacity, char* buffer);
+int CGI_ComposeRequest(const char* method, const char* path, const char* user, const char* password,
+                       const char* host, const char* extraHeader, const char* body, int* capacity,
+                       char* buffer);
 
 // The composed request as it may be shown in a diagnostic line: the request
 // line and headers with the Authorization value and every occurrence of the
@@ -37,15 +37,15 @@ std::string RedactedRequest(std::string_view request, std::string_view user = {}
 // block must be complete; its Content-Length (or Content-length) header sets
 // *contentLength and *hasLength. → 0 when read, 1 when the text does not yet
 // hold a complete status line (or, for 200, header block).
-int CGI_ParseResponse(const char* text, int length, int* code, int* contentLength,
-                      int* bodyStart, int* bodyLength, int* hasLength);
+int CGI_ParseResponse(const char* text, int length, int* code, int* contentLength, int* bodyStart,
+                      int* bodyLength, int* hasLength);
 
 // Placeholders of camera initialisation texts. The first "#" becomes the
 // channel number; the first "<u>" the user name and the first "<w>" the
 // password, percent-encoded when `encode` (they then stand in a URL).
 std::string ReplaceChannel(std::string_view text, int channel);
-std::string ReplaceCredentials(std::string_view text, std::string_view user,
-                               std::string_view password, bool encode);
+std::string ReplaceCredentials(std::string_view text, std::string_view user, std::string_view password,
+                               bool encode);
 // Percent-encodes everything but the unreserved characters A-Z a-z 0-9 - . _ ~
 std::string PercentEncode(std::string_view text);
 
@@ -130,9 +130,9 @@ public:
     // Connects to host:port (dotted IPv4), sends `send`, then receives into
     // `recv`. timeoutSec above 0 arms the time-out. → 0 when under way;
     // rt::kInvalidArgument when the host is no IPv4 address.
-    rt::Status Start(rt::IoLoop& loop, const char* host, uint16_t port, int timeoutSec,
-                     const char* send, std::size_t sendLength, char* recv,
-                     std::size_t recvCapacity, HttpCompletion callback, void* user, int index);
+    rt::Status Start(rt::IoLoop& loop, const char* host, uint16_t port, int timeoutSec, const char* send,
+                     std::size_t sendLength, char* recv, std::size_t recvCapacity, HttpCompletion callback,
+                     void* user, int index);
     // Cancels the timer and closes the connection; pending operations report
     // nothing.
     void Close();

@@ -2,6 +2,8 @@
 
 namespace tamblet {
 
-const char* ComponentName() noexcept { return "Tamblet"; }
+const char* ComponentName() noexcept {
+    return "Tamblet";
+}
 
 }  // namespace tamblet

@@ -2,6 +2,8 @@
 
 namespace veskor {
 
-const char* ComponentName() noexcept { return "Veskor"; }
+const char* ComponentName() noexcept {
+    return "Veskor";
+}
 
 }  // namespace veskor

@@ -2,6 +2,8 @@
 
 namespace pellion {
 
-const char* ComponentName() noexcept { return "Pellion"; }
+const char* ComponentName() noexcept {
+    return "Pellion";
+}
 
 }  // namespace pellion

@@ -2,6 +2,8 @@
 
 namespace kestrun {
 
-const char* ComponentName() noexcept { return "Kestrun"; }
+const char* ComponentName() noexcept {
+    return "Kestrun";
+}
 
 }  // namespace kestrun

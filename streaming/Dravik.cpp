@@ -2,6 +2,8 @@
 
 namespace dravik {
 
-const char* ComponentName() noexcept { return "Dravik"; }
+const char* ComponentName() noexcept {
+    return "Dravik";
+}
 
 }  // namespace dravik

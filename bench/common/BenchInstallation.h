@@ -19,8 +19,8 @@ struct BenchInstallation {
         folder = ::mkdtemp(pattern);
         g_AppPath = folder.string();
         std::filesystem::create_directories(Module_DB_Access::DatabaseFolder());
-        const auto built = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" /
-                           "Database" / "Database.mdb.tmp";
+        const auto built = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
+                           "bin" / "Database" / "Database.mdb.tmp";
         std::filesystem::copy_file(built, Module_DB_Access::DatabaseFile());
         if (Module_DB_Access::InitialDB() == 0) std::abort();
     }

@@ -5,8 +5,8 @@
 // each beside bare SQLCipher running the same statements on the same
 // connection. The opening of the database and the fill are outside the
 // query timings; the page cache is warm for both sides.
-#include "common/config/EventSnapshotJob.h"
 #include "bench/common/BenchInstallation.h"
+#include "common/config/EventSnapshotJob.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_EventLog.h"
 #include "common/config/Module_DB_Access_EventQuery.h"
@@ -21,8 +21,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,9 +33,10 @@ namespace {
 using namespace Module_DB_Access;
 
 constexpr int32_t kStart = 1'600'000'000;  // the first event's time
-constexpr int32_t kSpacing = 9;             // seconds between events
+constexpr int32_t kSpacing = 9;            // seconds between events
 
-const char* const kKinds[] = {"MD", "MD", "MD", "DI", "DI", "THREAT", "OBJECT_LOSS", "TRIPLE_WIRE", "MANUAL", "CUSTOM"};
+const char* const kKinds[] = {"MD",     "MD",          "MD",          "DI",     "DI",
+                              "THREAT", "OBJECT_LOSS", "TRIPLE_WIRE", "MANUAL", "CUSTOM"};
 
 int64_t EventCount() {
     const char* text = std::getenv("CADDOW_BENCH_EVENTS");
@@ -59,7 +60,8 @@ struct Fixture {
     Fixture() {
         db = SharedConnection().Handle();
         g_SnapshotStorage.assign(1, SnapshotStorageItem{"/", installation.folder.string(), 100, 0});
-        for (int i = 0; i < kMaxZelm; ++i) g_ZelmInfo[static_cast<size_t>(i)].sZelm_DeviceType = i % 2 ? "CaddowVorn" : "Zelm";
+        for (int i = 0; i < kMaxZelm; ++i)
+            g_ZelmInfo[static_cast<size_t>(i)].sZelm_DeviceType = i % 2 ? "CaddowVorn" : "Zelm";
         Fill();
     }
 
@@ -69,11 +71,12 @@ struct Fixture {
     void Fill() {
         Check(sqlite3_exec(db, "PRAGMA cache_size = -1000000", nullptr, nullptr, nullptr), db);
         sqlite3_stmt* st = nullptr;
-        Check(sqlite3_prepare_v2(db,
-                                 "INSERT INTO EventLog (Event_Mode, Zelm, CH, TimeStamp, Source_ID, lAlarmPeakValue, "
-                                 "lAlarmPeakTimeInSec, lAlarmCntInInterval, sPicPath, lTriggerID, lSegStime, "
-                                 "lSegEtime, bFinish, bReset) VALUES (?, ?, ?, ?, ?, 0, 0, 0, ?, 0, ?, ?, ?, -1)",
-                                 -1, &st, nullptr),
+        Check(sqlite3_prepare_v2(
+                  db,
+                  "INSERT INTO EventLog (Event_Mode, Zelm, CH, TimeStamp, Source_ID, lAlarmPeakValue, "
+                  "lAlarmPeakTimeInSec, lAlarmCntInInterval, sPicPath, lTriggerID, lSegStime, "
+                  "lSegEtime, bFinish, bReset) VALUES (?, ?, ?, ?, ?, 0, 0, 0, ?, 0, ?, ?, ?, -1)",
+                  -1, &st, nullptr),
               db);
         uint64_t seed = 88172645463325252ull;
         auto next = [&seed] {
@@ -101,7 +104,8 @@ struct Fixture {
             sqlite3_bind_int(st, 9, imported && i >= rows - 5000 ? 0 : -1);
             Check(sqlite3_step(st), db);
             sqlite3_reset(st);
-            if (i % 200'000 == 199'999 || i == rows - 1) Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+            if (i % 200'000 == 199'999 || i == rows - 1)
+                Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
             newest = time;
         }
         sqlite3_finalize(st);
@@ -115,7 +119,9 @@ Fixture& Shared() {
 }
 
 // A time range of one day in the middle of the log, and one of a month.
-int32_t Middle() { return kStart + static_cast<int32_t>(Shared().rows / 2) * kSpacing; }
+int32_t Middle() {
+    return kStart + static_cast<int32_t>(Shared().rows / 2) * kSpacing;
+}
 constexpr int32_t kDay = 86'400;
 
 // Runs a statement to its end on the bare connection, reading every column.
@@ -132,7 +138,8 @@ void Bare(const char* sql, const std::vector<int64_t>& ints, const char* text = 
     int64_t sum = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int i = 0; i < sqlite3_column_count(st); ++i) {
-            sum += sqlite3_column_type(st, i) == SQLITE_TEXT ? sqlite3_column_bytes(st, i) : sqlite3_column_int64(st, i);
+            sum += sqlite3_column_type(st, i) == SQLITE_TEXT ? sqlite3_column_bytes(st, i)
+                                                             : sqlite3_column_int64(st, i);
         }
     }
     sqlite3_finalize(st);
@@ -167,10 +174,12 @@ void BM_SetEventLog_Live_Bare(benchmark::State& state) {
     Shared();
     int32_t time = Shared().newest;
     for (auto _ : state) {
-        Bare("INSERT INTO EventLog (Event_Mode, Zelm, CH, TimeStamp, Source_ID, lAlarmPeakValue, lAlarmPeakTimeInSec, "
-             "lAlarmCntInInterval, sPicPath, lTriggerID, lSegStime, lSegEtime, bFinish) "
-             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?)",
-             {3, 7, ++time, 1, 0, 0, 0, 0, 0, 0, -1}, "MD", 1);
+        Bare(
+            "INSERT INTO EventLog (Event_Mode, Zelm, CH, TimeStamp, Source_ID, lAlarmPeakValue, "
+            "lAlarmPeakTimeInSec, "
+            "lAlarmCntInInterval, sPicPath, lTriggerID, lSegStime, lSegEtime, bFinish) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?)",
+            {3, 7, ++time, 1, 0, 0, 0, 0, 0, 0, -1}, "MD", 1);
     }
     Shared().newest = time;
     state.SetItemsProcessed(state.iterations());
@@ -191,23 +200,26 @@ void BM_GetEventData_All(benchmark::State& state) {
     Run(state, [] { GetEventData(-1, "ALL", Middle(), Middle() + 30 * kDay, 100, ""); });
 }
 void BM_GetEventData_All_Bare(benchmark::State& state) {
-    const std::string sql = std::string(kSearch) + "TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?";
+    const std::string sql =
+        std::string(kSearch) + "TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?";
     Run(state, [&] { Bare(sql.c_str(), {Middle(), Middle() + 30 * kDay, 100}); });
 }
 void BM_GetEventData_Kind(benchmark::State& state) {
     Run(state, [] { GetEventData(-1, "MANUAL", Middle(), Middle() + 30 * kDay, 100, ""); });
 }
 void BM_GetEventData_Kind_Bare(benchmark::State& state) {
-    const std::string sql = std::string(kSearch) +
-                            "TimeStamp >= ? AND TimeStamp <= ? AND Event_Mode = ? ORDER BY TimeStamp, rowid LIMIT ?";
+    const std::string sql =
+        std::string(kSearch) +
+        "TimeStamp >= ? AND TimeStamp <= ? AND Event_Mode = ? ORDER BY TimeStamp, rowid LIMIT ?";
     Run(state, [&] { Bare(sql.c_str(), {Middle(), Middle() + 30 * kDay, 100}, "MANUAL", 3); });
 }
 void BM_GetEventData_Recorder(benchmark::State& state) {
     Run(state, [] { GetEventData(5, "ALL", Middle(), Middle() + 30 * kDay, 100, ""); });
 }
 void BM_GetEventData_Recorder_Bare(benchmark::State& state) {
-    const std::string sql = std::string(kSearch) +
-                            "Zelm = ? AND TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?";
+    const std::string sql =
+        std::string(kSearch) +
+        "Zelm = ? AND TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?";
     Run(state, [&] { Bare(sql.c_str(), {5, Middle(), Middle() + 30 * kDay, 100}); });
 }
 void BM_GetEventData_RecorderKind(benchmark::State& state) {
@@ -224,10 +236,12 @@ void BM_GetEventData_ExportList(benchmark::State& state) {
     Run(state, [] { GetEventData(0, "ALL", Middle(), Middle() + kDay, -1, "1,4,9,16"); });
 }
 void BM_GetEventData_ExportList_Bare(benchmark::State& state) {
-    const std::string sql = std::string(kSearch) +
-                            "Zelm = ? AND TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?";
+    const std::string sql =
+        std::string(kSearch) +
+        "Zelm = ? AND TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?";
     Run(state, [&] {
-        for (int zelm : {1, 4, 9, 16}) Bare(sql.c_str(), {zelm, Middle(), Middle() + kDay, kMaxEventListItems + 1});
+        for (int zelm : {1, 4, 9, 16})
+            Bare(sql.c_str(), {zelm, Middle(), Middle() + kDay, kMaxEventListItems + 1});
     });
 }
 BENCHMARK(BM_GetEventData_All)->Unit(benchmark::kMicrosecond);
@@ -251,9 +265,11 @@ void BM_GetEventPlaybackData(benchmark::State& state) {
 void BM_GetEventPlaybackData_Bare(benchmark::State& state) {
     Run(state, [] {
         for (int ch = 1; ch <= 4; ++ch) {
-            Bare("SELECT Event_Mode, Source_ID, CH, Zelm, TimeStamp, sPicPath, rowid FROM EventLog WHERE Zelm = ? "
-                 "AND CH = ? AND TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?",
-                 {6, ch, Middle(), Middle() + kDay, 300});
+            Bare(
+                "SELECT Event_Mode, Source_ID, CH, Zelm, TimeStamp, sPicPath, rowid FROM EventLog WHERE Zelm "
+                "= ? "
+                "AND CH = ? AND TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?",
+                {6, ch, Middle(), Middle() + kDay, 300});
         }
     });
 }
@@ -262,9 +278,10 @@ void BM_GetEventinTime(benchmark::State& state) {
 }
 void BM_GetEventinTime_Bare(benchmark::State& state) {
     Run(state, [] {
-        Bare("SELECT COUNT(*) AS n FROM EventLog WHERE Zelm = ? AND TimeStamp >= ? AND TimeStamp <= ? "
-             "AND CH IN (?, ?, ?, ?)",
-             {6, Middle(), Middle() + kDay, 1, 2, 3, 4});
+        Bare(
+            "SELECT COUNT(*) AS n FROM EventLog WHERE Zelm = ? AND TimeStamp >= ? AND TimeStamp <= ? "
+            "AND CH IN (?, ?, ?, ?)",
+            {6, Middle(), Middle() + kDay, 1, 2, 3, 4});
     });
 }
 BENCHMARK(BM_GetEventPlaybackData)->Unit(benchmark::kMicrosecond);
@@ -294,16 +311,19 @@ void BM_FindEventfromDB_Mode0_Bare(benchmark::State& state) {
 }
 // Sixteen channels, each asked for "MD" and "DI".
 void BM_FindEventfromDB_Mode1(benchmark::State& state) {
-    Run(state, [] { benchmark::DoNotOptimize(FindEventfromDB("7", 1, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16")); });
+    Run(state,
+        [] { benchmark::DoNotOptimize(FindEventfromDB("7", 1, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16")); });
 }
 void BM_FindEventfromDB_Mode1_Bare(benchmark::State& state) {
     Run(state, [] {
         for (const char* kind : {"MD", "DI"}) {
             for (int ch = 1; ch <= 16; ++ch) {
-                Bare("SELECT TimeStamp FROM EventLog WHERE Zelm = ? AND Source_ID = 0 AND lAlarmPeakValue = 0 AND "
-                     "lAlarmPeakTimeInSec = 0 AND lAlarmCntInInterval = 0 AND CH = ? AND Event_Mode = ? "
-                     "ORDER BY TimeStamp DESC LIMIT 1",
-                     {7, ch}, kind, 3);
+                Bare(
+                    "SELECT TimeStamp FROM EventLog WHERE Zelm = ? AND Source_ID = 0 AND lAlarmPeakValue = 0 "
+                    "AND "
+                    "lAlarmPeakTimeInSec = 0 AND lAlarmCntInInterval = 0 AND CH = ? AND Event_Mode = ? "
+                    "ORDER BY TimeStamp DESC LIMIT 1",
+                    {7, ch}, kind, 3);
             }
         }
     });
@@ -335,19 +355,21 @@ void BM_GetLatestEventWithoutSnapshot_Bare(benchmark::State& state) {
         sqlite3* db = Shared().db;
         const auto now = static_cast<int64_t>(modTimeZone::LocalNow().Seconds);
         sqlite3_stmt* st = nullptr;
-        Check(sqlite3_prepare_v2(db,
-                                 "SELECT Zelm, CH, TimeStamp FROM EventLog WHERE (sPicPath IS NULL OR sPicPath = '') "
-                                 "AND lSendTime < ? ORDER BY TimeStamp DESC LIMIT 1",
-                                 -1, &st, nullptr),
+        Check(sqlite3_prepare_v2(
+                  db,
+                  "SELECT Zelm, CH, TimeStamp FROM EventLog WHERE (sPicPath IS NULL OR sPicPath = '') "
+                  "AND lSendTime < ? ORDER BY TimeStamp DESC LIMIT 1",
+                  -1, &st, nullptr),
               db);
         sqlite3_bind_int64(st, 1, now);
         if (sqlite3_step(st) == SQLITE_ROW) {
             const int64_t zelm = sqlite3_column_int64(st, 0), ch = sqlite3_column_int64(st, 1),
                           time = sqlite3_column_int64(st, 2);
             sqlite3_finalize(st);
-            Bare("UPDATE EventLog SET lSendTime = ? WHERE Zelm = ? AND CH = ? AND TimeStamp = ? "
-                 "AND (sPicPath IS NULL OR sPicPath = '')",
-                 {now + 60, zelm, ch, time});
+            Bare(
+                "UPDATE EventLog SET lSendTime = ? WHERE Zelm = ? AND CH = ? AND TimeStamp = ? "
+                "AND (sPicPath IS NULL OR sPicPath = '')",
+                {now + 60, zelm, ch, time});
         } else {
             sqlite3_finalize(st);
         }
@@ -358,17 +380,20 @@ void BM_GetEarliestEvent(benchmark::State& state) {
 }
 void BM_GetEarliestEvent_Bare(benchmark::State& state) {
     Run(state, [] {
-        Bare("SELECT TimeStamp FROM EventLog WHERE Zelm = ? AND bFinish = 0 ORDER BY TimeStamp DESC LIMIT 1", {8});
-        Bare("SELECT lSegStime, lSegEtime FROM EventLog WHERE Zelm = ? AND bFinish = 0 "
-             "ORDER BY CH DESC, TimeStamp DESC, lSegStime DESC, lSegEtime DESC LIMIT 1",
+        Bare("SELECT TimeStamp FROM EventLog WHERE Zelm = ? AND bFinish = 0 ORDER BY TimeStamp DESC LIMIT 1",
              {8});
+        Bare(
+            "SELECT lSegStime, lSegEtime FROM EventLog WHERE Zelm = ? AND bFinish = 0 "
+            "ORDER BY CH DESC, TimeStamp DESC, lSegStime DESC, lSegEtime DESC LIMIT 1",
+            {8});
     });
 }
 void BM_GetLatestEventTime(benchmark::State& state) {
     Run(state, [] { benchmark::DoNotOptimize(GetLatestEventTime(10)); });
 }
 void BM_GetLatestEventTime_Bare(benchmark::State& state) {
-    Run(state, [] { Bare("SELECT TimeStamp FROM EventLog WHERE Zelm = ? ORDER BY TimeStamp DESC LIMIT 1", {11}); });
+    Run(state,
+        [] { Bare("SELECT TimeStamp FROM EventLog WHERE Zelm = ? ORDER BY TimeStamp DESC LIMIT 1", {11}); });
 }
 void BM_InitEventSyncState(benchmark::State& state) {
     Run(state, [] { benchmark::DoNotOptimize(InitEventSyncState(10)); });

@@ -65,9 +65,11 @@ struct Fixture {
             SaveRecIndexToDB(entry, ch, "1");
         }
         SharedConnection().ExecuteScript("COMMIT");
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("Stored %d hour rows (%d channels x %d hours) through SaveRecIndexToDB in %.1f s (%.1f us/row)\n",
-                    kChannels * kHours, kChannels, kHours, seconds, seconds * 1e6 / (kChannels * kHours));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf(
+            "Stored %d hour rows (%d channels x %d hours) through SaveRecIndexToDB in %.1f s (%.1f us/row)\n",
+            kChannels * kHours, kChannels, kHours, seconds, seconds * 1e6 / (kChannels * kHours));
     }
 };
 
@@ -166,7 +168,8 @@ BENCHMARK(BM_SaveRECSynctoDB)->Unit(benchmark::kMillisecond);
 void BM_DelZelm_AllDateByTime(benchmark::State& state) {
     Shared();
     SharedConnection().ExecuteScript(
-        "CREATE TABLE IF NOT EXISTS EventLog (Event_Mode TEXT, Zelm SMALLINT, CH SMALLINT, TimeStamp INTEGER)");
+        "CREATE TABLE IF NOT EXISTS EventLog (Event_Mode TEXT, Zelm SMALLINT, CH SMALLINT, TimeStamp "
+        "INTEGER)");
     auto& recorder = g_ZelmInfo[0];
     int day = 0;
     for (auto _ : state) {

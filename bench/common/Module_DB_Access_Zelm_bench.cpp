@@ -71,8 +71,10 @@ void BM_BareSqlcipherRead(benchmark::State& state) {
         int64_t sum = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
             for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                if (sqlite3_column_type(st, i) == SQLITE_TEXT) sum += sqlite3_column_bytes(st, i);
-                else sum += sqlite3_column_int64(st, i);
+                if (sqlite3_column_type(st, i) == SQLITE_TEXT)
+                    sum += sqlite3_column_bytes(st, i);
+                else
+                    sum += sqlite3_column_int64(st, i);
             }
         }
         sqlite3_finalize(st);

@@ -26,7 +26,8 @@ struct Cache {
         MP_InitMemPool();
         id = MP_CreateCache(kFrameBytes, kNodes);
         writer = MP_RegisterSessionByKind(id, MP_WRITER, MP_READER_PRIORITY);
-        for (int i = 0; i < readers; ++i) this->readers.push_back(MP_RegisterSessionByKind(id, MP_READER, MP_READER_PRIORITY));
+        for (int i = 0; i < readers; ++i)
+            this->readers.push_back(MP_RegisterSessionByKind(id, MP_READER, MP_READER_PRIORITY));
     }
     ~Cache() {
         for (int r : readers) MP_UnRegisterSession(r);
@@ -96,7 +97,8 @@ void BM_FrameCacheInterleaved(benchmark::State& state) {
         for (int r : cache.readers) ReadFrame(r);
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FrameCacheInterleaved)->Arg(1)->Arg(4)->Arg(16);
 

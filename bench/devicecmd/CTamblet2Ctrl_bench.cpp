@@ -34,8 +34,8 @@ void BM_BlockingGeneralCGI(benchmark::State& state) {
     CTamblet2Ctrl ctrl;
     ctrl.InitCGI();
     for (auto _ : state) {
-        int32_t h = ctrl.GeneralCGI("127.0.0.1", device.Port(), "admin", "pw", 1,
-                                    "/cgi-bin/status.cgi", "", "", 1, 0);
+        int32_t h = ctrl.GeneralCGI("127.0.0.1", device.Port(), "admin", "pw", 1, "/cgi-bin/status.cgi", "",
+                                    "", 1, 0);
         if (h < 0) {
             state.SkipWithError("request failed");
             break;

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rt/IoLoop.h"
 #include "core/MCT.h"
 #include "core/MP.h"
 #include "core/MPM.h"
+#include "platform/rt/IoLoop.h"
 #include "session/transport/VTCMEM.h"
 #include "session/transport/VtcClient.h"
 #include "session/transport/VtcServer.h"
@@ -75,7 +75,8 @@ void BM_VideoOverSession(benchmark::State& state) {
     uint32_t handle = 0;
     bool opened = false, started = false;
     auto serverPost = [&](uint16_t, uint16_t id, const void* p, uint32_t) {
-        if (id == VTC_EVT_SERVER_CHANNEL_ADDED) memoryId = static_cast<const VtcServerChannelAdded*>(p)->memoryId;
+        if (id == VTC_EVT_SERVER_CHANNEL_ADDED)
+            memoryId = static_cast<const VtcServerChannelAdded*>(p)->memoryId;
         return true;
     };
     auto clientPost = [&](uint16_t, uint16_t id, const void* p, uint32_t) {
@@ -85,7 +86,8 @@ void BM_VideoOverSession(benchmark::State& state) {
             opened = r->status == 0;
         }
         if (id == VTC_EVT_LINK_MEMORY_RESPONSE) handle = static_cast<const VtcLinkMemoryResponse*>(p)->handle;
-        if (id == VTC_EVT_TRANSFER_MEMORY_RESPONSE) started = static_cast<const VtcStatusPair*>(p)->status == 0;
+        if (id == VTC_EVT_TRANSFER_MEMORY_RESPONSE)
+            started = static_cast<const VtcStatusPair*>(p)->status == 0;
         return true;
     };
     auto run = [&](auto done) {

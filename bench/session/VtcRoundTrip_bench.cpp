@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/MCT.h"
 #include "platform/rt/IoLoop.h"
 #include "platform/rt/Thread.h"
-#include "core/MCT.h"
 #include "session/transport/VTC.h"
 #include "session/transport/VTCD.h"
 #include "session/transport/VtcClient.h"
@@ -70,8 +70,9 @@ void BM_RoundTripOneLoop(benchmark::State& state) {
         if (id == VTC_EVT_SEND_CMD_RESPONSE) response = true;
         return true;
     };
-    server = std::make_unique<VtcServerSide>(loop, 1, 1, serverPost,
-                                             [](const std::string&, const std::string&, const std::string&) { return true; });
+    server = std::make_unique<VtcServerSide>(
+        loop, 1, 1, serverPost,
+        [](const std::string&, const std::string&, const std::string&) { return true; });
     if (server->Listen(kHost, 0) != rt::kSuccess) {
         state.SkipWithError("cannot listen on loopback");
         return;
@@ -130,7 +131,8 @@ void BM_RoundTripThroughModules(benchmark::State& state) {
     const VtcRequestConnect c = Connect(VTC_ListeningPort(), static_cast<uint8_t>(state.range(0)));
     MCT_SendMessage(opener, VTC_MSG_REQUEST_CONNECT, 0, transport, 0, 0, &c, sizeof c);
     VtcConnectResponse r{};
-    if (!wait(opener, openerEvent, VTC_EVT_CONNECT_RESPONSE) || (std::memcpy(&r, buf.data(), sizeof r), r.status)) {
+    if (!wait(opener, openerEvent, VTC_EVT_CONNECT_RESPONSE) ||
+        (std::memcpy(&r, buf.data(), sizeof r), r.status)) {
         state.SkipWithError("session did not open");
     } else {
         const VtcSendCmdRequest cmd = Command(r.hostId);

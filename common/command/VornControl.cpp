@@ -4,6 +4,8 @@ std::vector<VornControlItem> g_MyVornControl;
 
 namespace VornControl {
 
-void ResetMyVornControl() { g_MyVornControl.assign(1, VornControlItem{}); }
+void ResetMyVornControl() {
+    g_MyVornControl.assign(1, VornControlItem{});
+}
 
 }  // namespace VornControl

@@ -22,9 +22,9 @@ struct ChannelCmdItem {
 };
 
 struct VornControlItem {
-    int16_t iZelmIndex = -1;  // recorder index 0..15; -1 in the empty state
-    int16_t iServiceID = -1;  // -1 until a session is open
-    int32_t lConnectTime = 0; // seconds since 1970 when the entry was made
+    int16_t iZelmIndex = -1;   // recorder index 0..15; -1 in the empty state
+    int16_t iServiceID = -1;   // -1 until a session is open
+    int32_t lConnectTime = 0;  // seconds since 1970 when the entry was made
     std::vector<ChannelSyncItem> ChSyncList{ChannelSyncItem{}};
     std::vector<ChannelCmdItem> ChCmdList{ChannelCmdItem{}};
 };

@@ -11,8 +11,8 @@ struct EventSnapshotJob {
     // State of a picture request to a Vorn-family recorder: 0 none, 6 a
     // request is to be sent.
     int16_t iState = 0;
-    std::string sFolder;    // folder for the event picture
-    std::string sFileName;  // picture file name without extension
+    std::string sFolder;      // folder for the event picture
+    std::string sFileName;    // picture file name without extension
     int16_t iZelmIndex = -1;  // recorder index (number - 1); -1 while the job is idle
     int16_t iCHIndex = 0;     // channel index (number - 1)
     int32_t lTimeStamp = 0;   // TimeStamp of the event whose picture is wanted

@@ -24,7 +24,9 @@ const secret::Key& InstallationKey() {
 
 }  // namespace
 
-std::filesystem::path KeyFile() { return std::filesystem::path(g_AppPath) / "secret.key"; }
+std::filesystem::path KeyFile() {
+    return std::filesystem::path(g_AppPath) / "secret.key";
+}
 
 std::string ProtectSecret(const std::string& plain) {
     if (plain.empty()) return {};
@@ -36,7 +38,9 @@ std::string RevealSecret(const std::string& stored) {
     return secret::Reveal(stored, InstallationKey());
 }
 
-std::string HashUserPassword(const std::string& plain) { return secret::HashPassword(plain); }
+std::string HashUserPassword(const std::string& plain) {
+    return secret::HashPassword(plain);
+}
 
 bool VerifyUserPassword(const std::string& stored, const std::string& typed) {
     return secret::VerifyPassword(stored, typed);

@@ -5,10 +5,10 @@
 #include "common/startup/AppGlobals.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <unistd.h>
 
 namespace Module_DB_Access {
 
@@ -23,7 +23,9 @@ void LogFailure(const char* procedure, const std::string& description) {
     LogDbError(std::string("Module_DB_Access - ") + procedure, description);
 }
 
-void EnsureConnectionOpen() { OpenConnection(); }
+void EnsureConnectionOpen() {
+    OpenConnection();
+}
 
 // Writes `text` to `file` readable and writable by the owner only, replacing
 // the old file in one step.
@@ -33,7 +35,8 @@ void WritePrivateFile(const std::filesystem::path& file, const std::string& text
     temp += ".new";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) throw db::Error("Cannot write " + temp.string());
-    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    const bool ok =
+        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!ok) throw db::Error("Cannot write " + temp.string());
     std::filesystem::rename(temp, file);
@@ -41,10 +44,18 @@ void WritePrivateFile(const std::filesystem::path& file, const std::string& text
 
 }  // namespace
 
-std::filesystem::path DatabaseFolder() { return std::filesystem::path(g_AppPath) / "Database"; }
-std::filesystem::path DatabaseFile() { return DatabaseFolder() / "Database.mdb"; }
-std::filesystem::path TemplateFile() { return DatabaseFolder() / "Database.mdb.tmp"; }
-std::filesystem::path PasswordSettingFile() { return DatabaseFolder() / "Database.password"; }
+std::filesystem::path DatabaseFolder() {
+    return std::filesystem::path(g_AppPath) / "Database";
+}
+std::filesystem::path DatabaseFile() {
+    return DatabaseFolder() / "Database.mdb";
+}
+std::filesystem::path TemplateFile() {
+    return DatabaseFolder() / "Database.mdb.tmp";
+}
+std::filesystem::path PasswordSettingFile() {
+    return DatabaseFolder() / "Database.password";
+}
 
 std::string DatabasePassword() {
     std::ifstream in(PasswordSettingFile(), std::ios::binary);
@@ -113,7 +124,9 @@ int16_t InitialDB() {
     }
 }
 
-db::OpenStatus LastOpenStatus() { return s_lastStatus; }
+db::OpenStatus LastOpenStatus() {
+    return s_lastStatus;
+}
 
 int16_t OpenRecset(const std::string& TableName) {
     try {
@@ -161,7 +174,9 @@ void ReleaseDBObject() {
     s_connection.reset();
 }
 
-std::string GetZeroString(int16_t Count) { return Count > 0 ? std::string(static_cast<size_t>(Count), '0') : ""; }
+std::string GetZeroString(int16_t Count) {
+    return Count > 0 ? std::string(static_cast<size_t>(Count), '0') : "";
+}
 
 db::Connection& SharedConnection() {
     if (s_connection == nullptr) throw db::Error("The database connection has been released");
@@ -178,7 +193,9 @@ void LogDbError(const std::string& source, const std::string& description) {
     if (s_logObserver) s_logObserver(source, description);
 }
 
-void SetLogObserver(LogObserver observer) { s_logObserver = std::move(observer); }
+void SetLogObserver(LogObserver observer) {
+    s_logObserver = std::move(observer);
+}
 
 std::vector<std::string> SplitText(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -198,7 +215,9 @@ const std::string& PartAt(const std::vector<std::string>& parts, size_t index) {
 
 // -------------------------------------------------------------- ColumnReader
 
-void ColumnReader::Log(const std::string& description) const { LogDbError(source_, description); }
+void ColumnReader::Log(const std::string& description) const {
+    LogDbError(source_, description);
+}
 
 bool ColumnReader::Try(const std::function<void()>& step) const {
     try {

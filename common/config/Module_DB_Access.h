@@ -34,9 +34,9 @@ inline constexpr const char* kShippedDatabasePassword = "50394162";
 // The structure version that both programs expect in BasicDefault.sDBVer.
 inline constexpr const char* kDatabaseVersion = "1.0.0.32";
 
-std::filesystem::path DatabaseFolder();    // <g_AppPath>/Database
-std::filesystem::path DatabaseFile();      // .../Database.mdb
-std::filesystem::path TemplateFile();      // .../Database.mdb.tmp
+std::filesystem::path DatabaseFolder();       // <g_AppPath>/Database
+std::filesystem::path DatabaseFile();         // .../Database.mdb
+std::filesystem::path TemplateFile();         // .../Database.mdb.tmp
 std::filesystem::path PasswordSettingFile();  // .../Database.password (protected, owner only)
 
 // The installation's database password setting: the shipped value until it

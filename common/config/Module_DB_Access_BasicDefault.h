@@ -13,10 +13,10 @@ struct BasicDefaultInfo {
     std::string sBrand;       // identifies the row the setup program writes back
     std::string sSystemName;  // signs notifications; empty loads as the product title
     int16_t iLangCount = 0;
-    int16_t iLanguage = 0;    // 1..14; 0 or 99 follow the system locale
-    std::string sDBVer;       // structure version; see Module_DB_Access::kDatabaseVersion
+    int16_t iLanguage = 0;  // 1..14; 0 or 99 follow the system locale
+    std::string sDBVer;     // structure version; see Module_DB_Access::kDatabaseVersion
     int16_t iDBCount = 0;
-    std::string sSystemIP;    // replaced at start-up by the workstation's own address
+    std::string sSystemIP;  // replaced at start-up by the workstation's own address
     int32_t iHttpPort = 0;
     int32_t iRTSPPort = 0;
     int32_t iAlertPort = 0;

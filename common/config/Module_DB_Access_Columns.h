@@ -66,15 +66,27 @@ constexpr ChannelColumn<Rec> Channel(const char* name, ColumnKind kind, PerChann
 }
 
 // Reads one value of `kind` into the given field (exactly one is set).
-inline void ReadColumn(const ColumnReader& read, const char* name, ColumnKind kind, int16_t* i16, int32_t* i32,
-                       std::string* text) {
+inline void ReadColumn(const ColumnReader& read, const char* name, ColumnKind kind, int16_t* i16,
+                       int32_t* i32, std::string* text) {
     switch (kind) {
-    case ColumnKind::Int16: read.Int16(name, *i16); break;
-    case ColumnKind::Flag: read.Flag(name, *i16); break;
-    case ColumnKind::Int32: read.Int32(name, *i32); break;
-    case ColumnKind::Text: read.Text(name, *text); break;
-    case ColumnKind::TextNotNull: read.TextNotNull(name, *text); break;
-    case ColumnKind::Secret: read.Secret(name, *text); break;
+        case ColumnKind::Int16:
+            read.Int16(name, *i16);
+            break;
+        case ColumnKind::Flag:
+            read.Flag(name, *i16);
+            break;
+        case ColumnKind::Int32:
+            read.Int32(name, *i32);
+            break;
+        case ColumnKind::Text:
+            read.Text(name, *text);
+            break;
+        case ColumnKind::TextNotNull:
+            read.TextNotNull(name, *text);
+            break;
+        case ColumnKind::Secret:
+            read.Secret(name, *text);
+            break;
     }
 }
 

@@ -199,8 +199,8 @@ void CheckDefaultStartValue() {
     if (d.sStartPatternName == "N/A") d.sStartPatternName.clear();
     const bool anyFullScreen =
         std::any_of(d.FullScreenOpen.begin(), d.FullScreenOpen.end(), [](int16_t open) { return open != 0; });
-    if (d.iForm_MainViewer == 0 && d.iForm_EventMonitor == 0 && d.iForm_EMapView == 0 && d.iForm_PlayBack == 0 &&
-        d.iForm_Console == 0 && !anyFullScreen) {
+    if (d.iForm_MainViewer == 0 && d.iForm_EventMonitor == 0 && d.iForm_EMapView == 0 &&
+        d.iForm_PlayBack == 0 && d.iForm_Console == 0 && !anyFullScreen) {
         d.iForm_MainViewer = 1;
     }
 }

@@ -24,7 +24,8 @@ struct DetectKind {
 const DetectKind kKinds[] = {
     {"MaliciousAttackSettings", &DetectSettingInfo::bMaliciousAttackEnable,
      &DetectSettingInfo::iMaliciousAttackSensitivity, 50},
-    {"ObjectLossSettings", &DetectSettingInfo::bObjectLossEnable, &DetectSettingInfo::iObjectLossSensitivity, 50},
+    {"ObjectLossSettings", &DetectSettingInfo::bObjectLossEnable, &DetectSettingInfo::iObjectLossSensitivity,
+     50},
     {"TripwireSettings", &DetectSettingInfo::bTripwireEnable, &DetectSettingInfo::iTripwireSensitivity, 80},
 };
 
@@ -142,12 +143,13 @@ bool GetEventInfo() {
 }
 
 bool GetOBLossROI() {
-    return LoadRegions("ObjectLossROI", "Module_DB_Access - GetOBLossROI", g_ObjectLossROI, g_ObjectLossROIEdit,
-                       [](auto&, ObjectLossROIInfo&) {});
+    return LoadRegions("ObjectLossROI", "Module_DB_Access - GetOBLossROI", g_ObjectLossROI,
+                       g_ObjectLossROIEdit, [](auto&, ObjectLossROIInfo&) {});
 }
 
 bool GetTripWireROI() {
-    return LoadRegions("TripwireLine", "Module_DB_Access - GetTripWireROI", g_TripwireLine, g_TripwireLineEdit,
+    return LoadRegions("TripwireLine", "Module_DB_Access - GetTripWireROI", g_TripwireLine,
+                       g_TripwireLineEdit,
                        [](auto& number, TripwireLineInfo& line) { number("Direction", line.Direction); });
 }
 

@@ -53,7 +53,7 @@ struct TripwireLineInfo : ObjectLossROIInfo {
 extern std::vector<ObjectLossROIInfo> g_ObjectLossROI;
 extern std::vector<ObjectLossROIInfo> g_ObjectLossROIEdit;  // same length, blank after loading
 extern std::vector<TripwireLineInfo> g_TripwireLine;
-extern std::vector<TripwireLineInfo> g_TripwireLineEdit;    // same length, blank after loading
+extern std::vector<TripwireLineInfo> g_TripwireLineEdit;  // same length, blank after loading
 
 namespace Module_DB_Access {
 

@@ -21,14 +21,16 @@ std::string FirstRow(const std::string& condition) {
     return "rowid = (SELECT rowid FROM EventLog WHERE " + condition + " ORDER BY rowid LIMIT 1)";
 }
 
-db::Value Flag(int16_t value) { return db::Value::Flag(value != 0); }
+db::Value Flag(int16_t value) {
+    return db::Value::Flag(value != 0);
+}
 
 }  // namespace
 
-int32_t SetEventLog(const std::string& Event_Mode, int16_t Zelm, int16_t CH, int32_t TimeStamp, int16_t Source_ID,
-                    int32_t lAlarmPeakValue, int32_t lAlarmPeakTimeInSec, int32_t lAlarmCntInInterval,
-                    const std::string& sPicPath, int32_t lTriggerID, int32_t lSegStime, int32_t lSegEtime,
-                    int16_t bFinish) {
+int32_t SetEventLog(const std::string& Event_Mode, int16_t Zelm, int16_t CH, int32_t TimeStamp,
+                    int16_t Source_ID, int32_t lAlarmPeakValue, int32_t lAlarmPeakTimeInSec,
+                    int32_t lAlarmCntInInterval, const std::string& sPicPath, int32_t lTriggerID,
+                    int32_t lSegStime, int32_t lSegEtime, int16_t bFinish) {
     // The unique identity index is the duplicate test: the insert itself
     // refuses a second event of the same identity, so a failing look-up can
     // neither let a duplicate in nor lose the event.
@@ -37,10 +39,11 @@ int32_t SetEventLog(const std::string& Event_Mode, int16_t Zelm, int16_t CH, int
         try {
             connection.Execute(
                 "INSERT INTO EventLog (Event_Mode, Zelm, CH, TimeStamp, Source_ID, lAlarmPeakValue, "
-                "lAlarmPeakTimeInSec, lAlarmCntInInterval, sPicPath, lTriggerID, lSegStime, lSegEtime, bFinish) "
+                "lAlarmPeakTimeInSec, lAlarmCntInInterval, sPicPath, lTriggerID, lSegStime, lSegEtime, "
+                "bFinish) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {Event_Mode, Zelm, CH, TimeStamp, Source_ID, lAlarmPeakValue, lAlarmPeakTimeInSec, lAlarmCntInInterval,
-                 sPicPath, lTriggerID, lSegStime, lSegEtime, Flag(bFinish)});
+                {Event_Mode, Zelm, CH, TimeStamp, Source_ID, lAlarmPeakValue, lAlarmPeakTimeInSec,
+                 lAlarmCntInInterval, sPicPath, lTriggerID, lSegStime, lSegEtime, Flag(bFinish)});
             return kEventAdded;
         } catch (const db::Error& e) {
             const bool duplicate = (e.code() & 0xff) == SQLITE_CONSTRAINT &&
@@ -55,9 +58,10 @@ int32_t SetEventLog(const std::string& Event_Mode, int16_t Zelm, int16_t CH, int
     }
 }
 
-int32_t UpdateEventLog(int16_t kind, const std::string& Event_Mode, int16_t Zelm, int16_t CH, int32_t TimeStamp,
-                       int16_t Source_ID, int32_t lAlarmPeakValue, int32_t lAlarmPeakTimeInSec,
-                       int32_t lAlarmCntInInterval, const std::string& sPicPath, int32_t lTriggerID, int16_t bReset) {
+int32_t UpdateEventLog(int16_t kind, const std::string& Event_Mode, int16_t Zelm, int16_t CH,
+                       int32_t TimeStamp, int16_t Source_ID, int32_t lAlarmPeakValue,
+                       int32_t lAlarmPeakTimeInSec, int32_t lAlarmCntInInterval, const std::string& sPicPath,
+                       int32_t lTriggerID, int16_t bReset) {
     try {
         std::string set = "rowid = rowid";  // another kind changes nothing but still finds its row
         std::vector<db::Value> params;
@@ -81,7 +85,8 @@ int32_t UpdateEventLog(int16_t kind, const std::string& Event_Mode, int16_t Zelm
             condition += " AND lTriggerID = ?";
             params.emplace_back(lTriggerID);
         }
-        const int changed = OpenConnection().Execute("UPDATE EventLog SET " + set + " WHERE " + FirstRow(condition), params);
+        const int changed =
+            OpenConnection().Execute("UPDATE EventLog SET " + set + " WHERE " + FirstRow(condition), params);
         return changed > 0 ? 1 : -2;
     } catch (const std::exception& e) {
         LogFailure("UpdateEventLog", e);
@@ -115,7 +120,8 @@ void UpdateEventPath(int32_t channel, int32_t TimeStamp, const std::string& sPic
     }
 }
 
-void UpdateEventTime(int16_t zelmIndex, int16_t chIndex, int32_t lTriggerID, int32_t oldTime, int32_t newTime) {
+void UpdateEventTime(int16_t zelmIndex, int16_t chIndex, int32_t lTriggerID, int32_t oldTime,
+                     int32_t newTime) {
     try {
         if (zelmIndex < 0 || zelmIndex >= kMaxZelm || chIndex < 0 || chIndex >= kMaxChannel) {
             throw db::Error("Subscript out of range");
@@ -124,14 +130,14 @@ void UpdateEventTime(int16_t zelmIndex, int16_t chIndex, int32_t lTriggerID, int
         const int16_t zelmNum = zelm.iZelm_Num;
         const int16_t chNum = zelm.iSub_Channel[static_cast<size_t>(chIndex)];
         db::Recordset rs;
-        rs.OpenQuery(OpenConnection(),
-                     "SELECT 1 FROM EventLog WHERE Zelm = ? AND CH = ? AND TimeStamp = ? AND lTriggerID = ? LIMIT 1",
-                     {zelmNum, chNum, newTime, lTriggerID});
+        rs.OpenQuery(
+            OpenConnection(),
+            "SELECT 1 FROM EventLog WHERE Zelm = ? AND CH = ? AND TimeStamp = ? AND lTriggerID = ? LIMIT 1",
+            {zelmNum, chNum, newTime, lTriggerID});
         if (rs.RecordCount() > 0) return;  // the event carries the recorder's time already
-        OpenConnection().Execute(
-            "UPDATE EventLog SET TimeStamp = ? WHERE " +
-                FirstRow("Zelm = ? AND CH = ? AND TimeStamp = ? AND lTriggerID = ?"),
-            {newTime, zelmNum, chNum, oldTime, lTriggerID});
+        OpenConnection().Execute("UPDATE EventLog SET TimeStamp = ? WHERE " +
+                                     FirstRow("Zelm = ? AND CH = ? AND TimeStamp = ? AND lTriggerID = ?"),
+                                 {newTime, zelmNum, chNum, oldTime, lTriggerID});
     } catch (const std::exception& e) {
         LogFailure("UpdateEventTime", e);
     }
@@ -149,7 +155,8 @@ void UpdateSendTime(int32_t TimeStamp, int16_t Zelm, int16_t CH, int32_t lSendTi
             "AND (sPicPath IS NULL OR sPicPath = '')",
             {lSendTime, Zelm, CH, TimeStamp});
         if (changed == 0) {
-            connection.Execute("UPDATE EventLog SET lSendTime = ? WHERE " + FirstRow("Zelm = ? AND CH = ? AND TimeStamp = ?"),
+            connection.Execute("UPDATE EventLog SET lSendTime = ? WHERE " +
+                                   FirstRow("Zelm = ? AND CH = ? AND TimeStamp = ?"),
                                {lSendTime, Zelm, CH, TimeStamp});
         }
     } catch (const std::exception& e) {
@@ -160,7 +167,8 @@ void UpdateSendTime(int32_t TimeStamp, int16_t Zelm, int16_t CH, int32_t lSendTi
 void SetEventFinish(int16_t Zelm, int32_t segStart, int32_t segEnd) {
     try {
         OpenConnection().Execute(
-            "UPDATE EventLog SET bFinish = -1 WHERE Zelm = ? AND bFinish = 0 AND TimeStamp >= ? AND TimeStamp <= ? "
+            "UPDATE EventLog SET bFinish = -1 WHERE Zelm = ? AND bFinish = 0 AND TimeStamp >= ? AND "
+            "TimeStamp <= ? "
             "AND lSegEtime = ?",
             {Zelm, segStart, segEnd, segEnd});
     } catch (const std::exception& e) {

@@ -25,19 +25,20 @@ inline constexpr int32_t kEventNotStored = 0;
 // picture may be requested at once). 1 added; -101 an event of the same
 // identity exists (nothing written); -1 the table cannot be reached; 0 the
 // row could not be stored.
-int32_t SetEventLog(const std::string& Event_Mode, int16_t Zelm, int16_t CH, int32_t TimeStamp, int16_t Source_ID,
-                    int32_t lAlarmPeakValue, int32_t lAlarmPeakTimeInSec, int32_t lAlarmCntInInterval,
-                    const std::string& sPicPath, int32_t lTriggerID, int32_t lSegStime, int32_t lSegEtime,
-                    int16_t bFinish);
+int32_t SetEventLog(const std::string& Event_Mode, int16_t Zelm, int16_t CH, int32_t TimeStamp,
+                    int16_t Source_ID, int32_t lAlarmPeakValue, int32_t lAlarmPeakTimeInSec,
+                    int32_t lAlarmCntInInterval, const std::string& sPicPath, int32_t lTriggerID,
+                    int32_t lSegStime, int32_t lSegEtime, int16_t bFinish);
 
 // Changes the first event with the given kind of event, recorder, channel,
 // source and time: kind 0 (the end of a motion interval; any trigger id)
 // sets the three peak values and the picture path; kind 1 (an event reset;
 // the trigger id must match too) sets bReset. 1 updated, -2 no such event,
 // 0 failure (nothing stored).
-int32_t UpdateEventLog(int16_t kind, const std::string& Event_Mode, int16_t Zelm, int16_t CH, int32_t TimeStamp,
-                       int16_t Source_ID, int32_t lAlarmPeakValue, int32_t lAlarmPeakTimeInSec,
-                       int32_t lAlarmCntInInterval, const std::string& sPicPath, int32_t lTriggerID, int16_t bReset);
+int32_t UpdateEventLog(int16_t kind, const std::string& Event_Mode, int16_t Zelm, int16_t CH,
+                       int32_t TimeStamp, int16_t Source_ID, int32_t lAlarmPeakValue,
+                       int32_t lAlarmPeakTimeInSec, int32_t lAlarmCntInInterval, const std::string& sPicPath,
+                       int32_t lTriggerID, int16_t bReset);
 
 // Marks every event not yet reset as reset (once at start-up: no event of an
 // earlier run waits for a reset).
@@ -54,7 +55,8 @@ void UpdateEventPath(int32_t channel, int32_t TimeStamp, const std::string& sPic
 // Moves a custom-trigger event logged at oldTime to the recorder's own
 // time newTime, unless an event of that channel and trigger id already
 // carries newTime. Recorder and channel are indexes into g_ZelmInfo.
-void UpdateEventTime(int16_t zelmIndex, int16_t chIndex, int32_t lTriggerID, int32_t oldTime, int32_t newTime);
+void UpdateEventTime(int16_t zelmIndex, int16_t chIndex, int32_t lTriggerID, int32_t oldTime,
+                     int32_t newTime);
 
 // Defers the picture request of the events of a recorder channel at
 // TimeStamp until lSendTime (local-clock seconds): those without a picture

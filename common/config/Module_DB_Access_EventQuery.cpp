@@ -27,9 +27,13 @@ constexpr const char* kNoPicture = "(sPicPath IS NULL OR sPicPath = '')";
 constexpr const char* kImported =
     "Source_ID = 0 AND lAlarmPeakValue = 0 AND lAlarmPeakTimeInSec = 0 AND lAlarmCntInInterval = 0";
 
-std::string Source(const char* procedure) { return std::string("Module_DB_Access - ") + procedure; }
+std::string Source(const char* procedure) {
+    return std::string("Module_DB_Access - ") + procedure;
+}
 
-void LogFailure(const char* procedure, const std::exception& e) { LogDbError(Source(procedure), e.what()); }
+void LogFailure(const char* procedure, const std::exception& e) {
+    LogDbError(Source(procedure), e.what());
+}
 
 // The numbers of a list text, each once, in list order. An empty text is an
 // empty list; anything but decimal numbers fails.
@@ -58,8 +62,8 @@ struct ListRow {
 // all runs in that order (with byChannel: time, recorder, channel, then the
 // order added), cut to `limit`. Each run reads at most `limit` rows through
 // its index, so the whole costs at most runs x limit rows.
-std::vector<ListRow> MergedRows(const std::string& sql, const std::vector<std::vector<db::Value>>& runs, int32_t limit,
-                                bool byChannel, std::vector<db::Recordset>& results) {
+std::vector<ListRow> MergedRows(const std::string& sql, const std::vector<std::vector<db::Value>>& runs,
+                                int32_t limit, bool byChannel, std::vector<db::Recordset>& results) {
     results.clear();
     results.resize(runs.size());
     std::vector<ListRow> rows;
@@ -81,7 +85,9 @@ std::vector<ListRow> MergedRows(const std::string& sql, const std::vector<std::v
         }
     }
     std::sort(rows.begin(), rows.end(), [byChannel](const ListRow& a, const ListRow& b) {
-        if (byChannel) return std::tie(a.timeStamp, a.zelm, a.ch, a.rowid) < std::tie(b.timeStamp, b.zelm, b.ch, b.rowid);
+        if (byChannel)
+            return std::tie(a.timeStamp, a.zelm, a.ch, a.rowid) <
+                   std::tie(b.timeStamp, b.zelm, b.ch, b.rowid);
         return std::tie(a.timeStamp, a.rowid) < std::tie(b.timeStamp, b.rowid);
     });
     if (rows.size() > static_cast<size_t>(limit)) rows.resize(static_cast<size_t>(limit));
@@ -99,17 +105,16 @@ void ReadItem(const ColumnReader& read, EventLogItem& item) {
 }
 
 size_t CharacterCount(const std::string& text) {
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // "yyyy:mm:dd:hh:mm:ss" of `seconds` after 1970-01-01 00:00:00.
 std::string TimeText(int64_t seconds) {
     const auto f = modTimeZone::SplitDateTime(modTimeZone::DateTime{seconds});
     char text[40];
-    std::snprintf(text, sizeof text, "%04d:%02d:%02d:%02d:%02d:%02d", f.Year, f.Month, f.Day, f.Hour, f.Minute,
-                  f.Second);
+    std::snprintf(text, sizeof text, "%04d:%02d:%02d:%02d:%02d:%02d", f.Year, f.Month, f.Day, f.Hour,
+                  f.Minute, f.Second);
     return text;
 }
 
@@ -118,7 +123,8 @@ std::string TimeText(int64_t seconds) {
 std::optional<int64_t> Newest(const std::string& condition, const std::vector<db::Value>& params) {
     db::Recordset rs;
     rs.OpenQuery(OpenConnection(),
-                 "SELECT TimeStamp FROM EventLog WHERE " + condition + " ORDER BY TimeStamp DESC LIMIT 1", params);
+                 "SELECT TimeStamp FROM EventLog WHERE " + condition + " ORDER BY TimeStamp DESC LIMIT 1",
+                 params);
     if (rs.RecordCount() == 0 || rs.Field("TimeStamp").IsNull()) return std::nullopt;
     return rs.Field("TimeStamp").Integer();
 }
@@ -143,7 +149,9 @@ int64_t NewestImported(int32_t zelm, std::optional<int32_t> ch, const char* kind
 
 }  // namespace
 
-std::string DefaultEventPicture() { return (std::filesystem::path(g_AppPath) / "Images" / "EventImage.jpg").string(); }
+std::string DefaultEventPicture() {
+    return (std::filesystem::path(g_AppPath) / "Images" / "EventImage.jpg").string();
+}
 
 int32_t GetEventData(int16_t selector, const std::string& mode, int32_t start, int32_t end, int32_t limit,
                      const std::string& zelmList) {
@@ -178,13 +186,16 @@ int32_t GetEventData(int16_t selector, const std::string& mode, int32_t start, i
         // it was cut.
         const int32_t read = limit == -1 ? take + 1 : take;
         std::vector<db::Recordset> results;
-        auto rows = MergedRows("SELECT Event_Mode, Source_ID, CH, Zelm, TimeStamp, lTriggerID, rowid FROM EventLog "
-                               "WHERE " + condition + " ORDER BY TimeStamp, rowid LIMIT ?",
-                               runs, read, false, results);
+        auto rows = MergedRows(
+            "SELECT Event_Mode, Source_ID, CH, Zelm, TimeStamp, lTriggerID, rowid FROM EventLog "
+            "WHERE " +
+                condition + " ORDER BY TimeStamp, rowid LIMIT ?",
+            runs, read, false, results);
         if (rows.empty()) return 0;
         if (rows.size() > static_cast<size_t>(take)) {
-            LogDbError(Source(kProcedure), "More than " + std::to_string(take) + " events match; the earliest " +
-                                               std::to_string(take) + " are listed");
+            LogDbError(Source(kProcedure), "More than " + std::to_string(take) +
+                                               " events match; the earliest " + std::to_string(take) +
+                                               " are listed");
             rows.resize(static_cast<size_t>(take));
         }
         g_EventSearchList.assign(rows.size(), EventLogItem{});
@@ -199,7 +210,8 @@ int32_t GetEventData(int16_t selector, const std::string& mode, int32_t start, i
     }
 }
 
-int32_t GetEventPlaybackData(int16_t Zelm, const std::string& chList, int32_t start, int32_t end, int32_t limit) {
+int32_t GetEventPlaybackData(int16_t Zelm, const std::string& chList, int32_t start, int32_t end,
+                             int32_t limit) {
     static const char* kProcedure = "GetEventPlaybackData";
     g_EventPlaybackList.assign(1, EventLogItem{});
     try {
@@ -211,7 +223,8 @@ int32_t GetEventPlaybackData(int16_t Zelm, const std::string& chList, int32_t st
         std::vector<db::Recordset> results;
         const auto rows = MergedRows(
             "SELECT Event_Mode, Source_ID, CH, Zelm, TimeStamp, sPicPath, rowid FROM EventLog "
-            "WHERE Zelm = ? AND CH = ? AND TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?",
+            "WHERE Zelm = ? AND CH = ? AND TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT "
+            "?",
             runs, take, true, results);
         if (rows.empty()) return 0;
         g_EventPlaybackList.assign(rows.size() + 1, EventLogItem{});
@@ -243,10 +256,12 @@ int32_t GetEventinTime(int16_t Zelm, const std::string& chList, int32_t start, i
             params.emplace_back(ch);
         }
         db::Recordset rs;
-        rs.OpenQuery(OpenConnection(),
-                     "SELECT COUNT(*) AS n FROM EventLog WHERE Zelm = ? AND TimeStamp >= ? AND TimeStamp <= ? "
-                     "AND CH IN (" + marks + ")",
-                     params);
+        rs.OpenQuery(
+            OpenConnection(),
+            "SELECT COUNT(*) AS n FROM EventLog WHERE Zelm = ? AND TimeStamp >= ? AND TimeStamp <= ? "
+            "AND CH IN (" +
+                marks + ")",
+            params);
         return rs.Field("n").ToInt32();
     } catch (const std::exception& e) {
         LogFailure("GetEventinTime", e);
@@ -254,15 +269,17 @@ int32_t GetEventinTime(int16_t Zelm, const std::string& chList, int32_t start, i
     }
 }
 
-int32_t DiffEventWithDB(int16_t Source_ID, const std::string& Event_Mode, int16_t Zelm, int16_t CH, int32_t TimeStamp) {
+int32_t DiffEventWithDB(int16_t Source_ID, const std::string& Event_Mode, int16_t Zelm, int16_t CH,
+                        int32_t TimeStamp) {
     if (Source_ID != 0) return 1;
     try {
         db::Recordset rs;
         // "+Event_Mode" keeps the kind out of the index choice: the channel's
         // events of that second are few, its events of that kind are many.
-        rs.OpenQuery(OpenConnection(),
-                     "SELECT 1 FROM EventLog WHERE Zelm = ? AND CH = ? AND TimeStamp = ? AND +Event_Mode = ? LIMIT 1",
-                     {Zelm, CH, TimeStamp, Event_Mode});
+        rs.OpenQuery(
+            OpenConnection(),
+            "SELECT 1 FROM EventLog WHERE Zelm = ? AND CH = ? AND TimeStamp = ? AND +Event_Mode = ? LIMIT 1",
+            {Zelm, CH, TimeStamp, Event_Mode});
         return rs.RecordCount() > 0 ? 0 : 1;
     } catch (const std::exception& e) {
         LogFailure("DiffEventWithDB", e);
@@ -395,8 +412,8 @@ std::string GetEarliestEvent(int16_t Zelm) {
                      "ORDER BY CH DESC, TimeStamp DESC, lSegStime DESC, lSegEtime DESC LIMIT 1",
                      {Zelm});
         if (rs.RecordCount() == 0) return std::string();
-        return std::to_string(rs.Field("lSegStime").ToInt32()) + "," + std::to_string(rs.Field("lSegEtime").ToInt32()) +
-               "," + std::to_string(*newest);
+        return std::to_string(rs.Field("lSegStime").ToInt32()) + "," +
+               std::to_string(rs.Field("lSegEtime").ToInt32()) + "," + std::to_string(*newest);
     } catch (const std::exception& e) {
         LogFailure("GetEarliestEvent", e);
         return std::string();

@@ -64,7 +64,8 @@ int32_t GetEventData(int16_t selector, const std::string& mode, int32_t start, i
 // g_EventPlaybackList gets them plus one empty element; an event whose
 // picture path has 10 characters or fewer shows DefaultEventPicture().
 // Returns the count.
-int32_t GetEventPlaybackData(int16_t Zelm, const std::string& chList, int32_t start, int32_t end, int32_t limit);
+int32_t GetEventPlaybackData(int16_t Zelm, const std::string& chList, int32_t start, int32_t end,
+                             int32_t limit);
 
 // The number of events of recorder Zelm on the listed channels with start <=
 // TimeStamp <= end.
@@ -75,7 +76,8 @@ int32_t GetEventinTime(int16_t Zelm, const std::string& chList, int32_t start, i
 // Source_ID other than 0 always 1, without a query. A probe that cannot be
 // run gives 1, so the event is not lost (the log itself refuses a true
 // duplicate).
-int32_t DiffEventWithDB(int16_t Source_ID, const std::string& Event_Mode, int16_t Zelm, int16_t CH, int32_t TimeStamp);
+int32_t DiffEventWithDB(int16_t Source_ID, const std::string& Event_Mode, int16_t Zelm, int16_t CH,
+                        int32_t TimeStamp);
 
 // The time from which to ask a recorder for its event list, from the newest
 // imported event (Source_ID 0, no peak values) of recorder zelmNum:

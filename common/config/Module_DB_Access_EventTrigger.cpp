@@ -14,24 +14,15 @@ using K = ColumnKind;
 using E = EventTriggerInfo;
 
 const FieldColumn<E> kColumns[] = {
-    Column("ID", K::TextNotNull, &E::ID),
-    Column("sGroup", K::TextNotNull, &E::sGroup),
-    Column("EventStart", K::Flag, &E::EventStart),
-    Column("Mail_1", K::Flag, &E::Mail_1),
-    Column("Mail_2", K::Flag, &E::Mail_2),
-    Column("Mail_3", K::Flag, &E::Mail_3),
-    Column("Mail_File", K::Flag, &E::Mail_File),
-    Column("Mail_Pic", K::Flag, &E::Mail_Pic),
-    Column("Mail_Video", K::Flag, &E::Mail_Video),
-    Column("FTP_1", K::Flag, &E::FTP_1),
-    Column("FTP_2", K::Flag, &E::FTP_2),
-    Column("FTP_3", K::Flag, &E::FTP_3),
-    Column("FTP_File", K::Flag, &E::FTP_File),
-    Column("FTP_Pic", K::Flag, &E::FTP_Pic),
-    Column("FTP_Video", K::Flag, &E::FTP_Video),
-    Column("Alert_1", K::Flag, &E::Alert_1),
-    Column("Alert_2", K::Flag, &E::Alert_2),
-    Column("Alert_3", K::Flag, &E::Alert_3),
+    Column("ID", K::TextNotNull, &E::ID),          Column("sGroup", K::TextNotNull, &E::sGroup),
+    Column("EventStart", K::Flag, &E::EventStart), Column("Mail_1", K::Flag, &E::Mail_1),
+    Column("Mail_2", K::Flag, &E::Mail_2),         Column("Mail_3", K::Flag, &E::Mail_3),
+    Column("Mail_File", K::Flag, &E::Mail_File),   Column("Mail_Pic", K::Flag, &E::Mail_Pic),
+    Column("Mail_Video", K::Flag, &E::Mail_Video), Column("FTP_1", K::Flag, &E::FTP_1),
+    Column("FTP_2", K::Flag, &E::FTP_2),           Column("FTP_3", K::Flag, &E::FTP_3),
+    Column("FTP_File", K::Flag, &E::FTP_File),     Column("FTP_Pic", K::Flag, &E::FTP_Pic),
+    Column("FTP_Video", K::Flag, &E::FTP_Video),   Column("Alert_1", K::Flag, &E::Alert_1),
+    Column("Alert_2", K::Flag, &E::Alert_2),       Column("Alert_3", K::Flag, &E::Alert_3),
     Column("warning", K::Int16, &E::warning),
 };
 

@@ -74,7 +74,8 @@ void ReadVideoWallRow(size_t wall, int16_t monitor, VideoWallInfo& rec) {
         read.Int16("iDS_FixDisplayMode", rec.iDS_FixDisplayMode);
         read.Text("sDS_Pattern", rec.sDS_Pattern);
         std::string channel;
-        if (read.Text("Channel", channel) && !channel.empty()) ParseCells(channel, rec.Channel, kGetVideoWall);
+        if (read.Text("Channel", channel) && !channel.empty())
+            ParseCells(channel, rec.Channel, kGetVideoWall);
     }
     rs.Close();
 }
@@ -174,7 +175,8 @@ void SaveVideoWall(int16_t WallIndex, int16_t UseLastSplit, int16_t SaveLayout) 
         values.emplace_back("iDS_FixDisplayMode", rec.iDS_FixDisplayMode);
         values.emplace_back("sDS_Pattern", rec.sDS_Pattern);
         WriteFirstRow("VideoWall",
-                      {{"sLoginUser", g_LoginUser}, {"VideoWallIndex", static_cast<int32_t>(monitor - 2)}}, values);
+                      {{"sLoginUser", g_LoginUser}, {"VideoWallIndex", static_cast<int32_t>(monitor - 2)}},
+                      values);
     } catch (const std::exception& e) {
         LogDbError(kSource, e.what());
     }

@@ -18,20 +18,25 @@ struct SEQKind {
     const char* saver;
 };
 
-const SEQKind kByChannel{"FullscreenSEQByChannel", "ChannelList",           &FullscreenSEQInfo::ChannelList, true,
-                         "GetMyFullscreenSEQByCH", "SaveFullscreenSEQByCH"};
-const SEQKind kByNVR{"FullscreenSEQByNVR",      "NVRList",               &FullscreenSEQInfo::NVRList, false,
-                     "GetMyFullscreenSEQByNVR", "SaveFullscreenSEQByNVR"};
-const SEQKind kByPattern{"FullscreenSEQPattern",        "PatternList",
+const SEQKind kByChannel{"FullscreenSEQByChannel",        "ChannelList",
+                         &FullscreenSEQInfo::ChannelList, true,
+                         "GetMyFullscreenSEQByCH",        "SaveFullscreenSEQByCH"};
+const SEQKind kByNVR{"FullscreenSEQByNVR",        "NVRList",
+                     &FullscreenSEQInfo::NVRList, false,
+                     "GetMyFullscreenSEQByNVR",   "SaveFullscreenSEQByNVR"};
+const SEQKind kByPattern{"FullscreenSEQPattern",          "PatternList",
                          &FullscreenSEQInfo::PatternList, false,
-                         "GetMyFullscreenSEQByPattern", "SaveFullscreenSEQByPattern"};
+                         "GetMyFullscreenSEQByPattern",   "SaveFullscreenSEQByPattern"};
 
-std::string Source(const char* operation) { return std::string("Module_DB_Access - ") + operation; }
+std::string Source(const char* operation) {
+    return std::string("Module_DB_Access - ") + operation;
+}
 
 void Load(const SEQKind& kind, const std::string& UserName, int16_t FullscreenID, FullscreenSEQInfo& Info) {
     if (OpenRecset(kind.table) == 0) return;
     try {
-        OpenQuery(std::string("SELECT * FROM ") + kind.table + " WHERE UserName = ? AND FullscreenID = ? ORDER BY rowid",
+        OpenQuery(std::string("SELECT * FROM ") + kind.table +
+                      " WHERE UserName = ? AND FullscreenID = ? ORDER BY rowid",
                   {UserName, FullscreenID});
         Info.ID = -1;
         auto& rs = SharedRecordset();
@@ -65,8 +70,9 @@ int16_t Save(const SEQKind& kind, const std::string& UserName, const FullscreenS
     try {
         SharedRecordset().Close();
         Transaction transaction;
-        OpenConnection().Execute(std::string("DELETE FROM ") + kind.table + " WHERE UserName = ? AND FullscreenID = ?",
-                                 {UserName, Info.FullscreenID});
+        OpenConnection().Execute(
+            std::string("DELETE FROM ") + kind.table + " WHERE UserName = ? AND FullscreenID = ?",
+            {UserName, Info.FullscreenID});
         int16_t result = -1;
         if (Info.ID >= 0) {
             ColumnValues row{{"ID", Info.ID},

@@ -50,7 +50,9 @@ std::string WarningPath(const ColumnReader& read) {
 
 }  // namespace
 
-std::string DefaultWarningSound() { return (std::filesystem::path(g_AppPath) / "wav" / "alert.wav").string(); }
+std::string DefaultWarningSound() {
+    return (std::filesystem::path(g_AppPath) / "wav" / "alert.wav").string();
+}
 
 void GetListenServer() {
     if (OpenRecset("ListenServer") == 0) return;

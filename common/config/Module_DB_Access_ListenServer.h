@@ -38,7 +38,9 @@ struct ListenServerInfo {
 struct ListenServerProfiles {
     std::array<ListenServerInfo, 3> profiles;
     ListenServerInfo& operator[](int profile) { return profiles.at(static_cast<size_t>(profile - 1)); }
-    const ListenServerInfo& operator[](int profile) const { return profiles.at(static_cast<size_t>(profile - 1)); }
+    const ListenServerInfo& operator[](int profile) const {
+        return profiles.at(static_cast<size_t>(profile - 1));
+    }
     static constexpr int size() { return 3; }
 };
 

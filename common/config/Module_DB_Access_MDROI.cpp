@@ -13,8 +13,8 @@ namespace {
 using K = ColumnKind;
 
 const FieldColumn<MDROIInfo> kColumns[] = {
-    Column("iZelm", K::Int16, &MDROIInfo::iZelm),   Column("iCH", K::Int16, &MDROIInfo::iCH),
-    Column("iCol", K::Int16, &MDROIInfo::iCol),     Column("iRow", K::Int16, &MDROIInfo::iRow),
+    Column("iZelm", K::Int16, &MDROIInfo::iZelm),     Column("iCH", K::Int16, &MDROIInfo::iCH),
+    Column("iCol", K::Int16, &MDROIInfo::iCol),       Column("iRow", K::Int16, &MDROIInfo::iRow),
     Column("iMD_Sen", K::Int16, &MDROIInfo::iMD_Sen), Column("sROI", K::TextNotNull, &MDROIInfo::sROI),
 };
 

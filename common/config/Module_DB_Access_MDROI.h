@@ -13,7 +13,7 @@ struct MDROIInfo {
     int16_t iCH = 0;       // channel number 1..64; -1 in the empty-list placeholder
     int16_t iCol = 0;
     int16_t iRow = 0;
-    int16_t iMD_Sen = 0;   // 4000 low, 2000 normal, 1000 high
+    int16_t iMD_Sen = 0;  // 4000 low, 2000 normal, 1000 high
     std::string sROI;
 };
 

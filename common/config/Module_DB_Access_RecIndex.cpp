@@ -17,7 +17,9 @@ namespace Module_DB_Access {
 
 namespace recindex {
 
-int32_t NowUTC() { return modTimeZone::LocalToUTC_L(modTimeZone::LocalNow()); }
+int32_t NowUTC() {
+    return modTimeZone::LocalToUTC_L(modTimeZone::LocalNow());
+}
 
 db::Connection& Connection() {
     auto& connection = SharedConnection();
@@ -59,7 +61,9 @@ const std::string& ZeroHour() {
     return zero;
 }
 
-int64_t RoundHalfEven(double value) { return static_cast<int64_t>(std::nearbyint(value)); }
+int64_t RoundHalfEven(double value) {
+    return static_cast<int64_t>(std::nearbyint(value));
+}
 
 IndexRow ReadRow(const db::Recordset& rs) {
     IndexRow row;
@@ -71,7 +75,9 @@ IndexRow ReadRow(const db::Recordset& rs) {
     return row;
 }
 
-Savepoint::Savepoint() { Connection().Execute("SAVEPOINT recindex"); }
+Savepoint::Savepoint() {
+    Connection().Execute("SAVEPOINT recindex");
+}
 
 Savepoint::~Savepoint() {
     if (done_) return;
@@ -90,12 +96,13 @@ void Savepoint::Commit() {
 }
 
 void DeleteRow(int32_t recorderNumber, int16_t channel, int32_t begin, bool finished) {
-    Connection().Execute("DELETE FROM " + RecIndexTable(recorderNumber, finished) + " WHERE CH=? AND lBeginTime=?",
-                         {db::Value(channel), db::Value(begin)});
+    Connection().Execute(
+        "DELETE FROM " + RecIndexTable(recorderNumber, finished) + " WHERE CH=? AND lBeginTime=?",
+        {db::Value(channel), db::Value(begin)});
 }
 
-void ReplaceRow(bool finished, int32_t recorderNumber, int16_t channel, int32_t begin, int32_t end, std::string& map,
-                int32_t returnTime, const std::string& timeUTC) {
+void ReplaceRow(bool finished, int32_t recorderNumber, int16_t channel, int32_t begin, int32_t end,
+                std::string& map, int32_t returnTime, const std::string& timeUTC) {
     Savepoint transaction;
     DeleteRow(recorderNumber, channel, begin, finished);
     if (begin > NowUTC()) {
@@ -104,10 +111,11 @@ void ReplaceRow(bool finished, int32_t recorderNumber, int16_t channel, int32_t 
         return;
     }
     if (finished && map == "0" && static_cast<int64_t>(end) - begin == 3600) map = ZeroHour();
-    Connection().Execute("INSERT INTO " + RecIndexTable(recorderNumber, finished) +
-                             " (CH, lBeginTime, lEndTime, REC, lReturnTime, TimeUTC) VALUES (?, ?, ?, ?, ?, ?)",
-                         {db::Value(channel), db::Value(begin), db::Value(end), db::Value(map), db::Value(returnTime),
-                          db::Value(timeUTC)});
+    Connection().Execute(
+        "INSERT INTO " + RecIndexTable(recorderNumber, finished) +
+            " (CH, lBeginTime, lEndTime, REC, lReturnTime, TimeUTC) VALUES (?, ?, ?, ?, ?, ?)",
+        {db::Value(channel), db::Value(begin), db::Value(end), db::Value(map), db::Value(returnTime),
+         db::Value(timeUTC)});
     transaction.Commit();
 }
 
@@ -135,7 +143,8 @@ void LogFailure(const char* procedure, const std::string& description) {
 int16_t SaveSyncReply(std::vector<RecSyncItem>& table, const char* procedure, int16_t index, int16_t channel,
                       const std::string& map) {
     try {
-        if (index < 0 || static_cast<size_t>(index) >= table.size()) throw db::Error("Subscript out of range");
+        if (index < 0 || static_cast<size_t>(index) >= table.size())
+            throw db::Error("Subscript out of range");
         RecSyncItem& entry = table[static_cast<size_t>(index)];
         entry.sRecData = map;
         if (entry.sRecData.empty()) return 1;
@@ -176,11 +185,14 @@ void SaveRECSegmentSplitToDB(const RecSyncItem& entry, int16_t channel, const st
                 SaveRecIndexToDB(entry, channel, map);
             } else {
                 // One map character per equal part of the segment.
-                const int64_t part = RoundHalfEven(static_cast<double>(span) / static_cast<double>(map.size()));
+                const int64_t part =
+                    RoundHalfEven(static_cast<double>(span) / static_cast<double>(map.size()));
                 for (size_t i = 0; i < map.size(); ++i) {
                     RecSyncItem piece = entry;
-                    piece.lBeginTime = static_cast<int32_t>(entry.lBeginTime + part * static_cast<int64_t>(i));
-                    piece.lEndTime = static_cast<int32_t>(entry.lBeginTime + part * static_cast<int64_t>(i + 1));
+                    piece.lBeginTime =
+                        static_cast<int32_t>(entry.lBeginTime + part * static_cast<int64_t>(i));
+                    piece.lEndTime =
+                        static_cast<int32_t>(entry.lBeginTime + part * static_cast<int64_t>(i + 1));
                     piece.sRecData = map.substr(i, 1);
                     // A part without video can be settled at once by the next transfer.
                     if (piece.sRecData == "0") recorder.lZeroSegTime = 0;
@@ -203,8 +215,8 @@ void SaveRecIndexToDB(const RecSyncItem& entry, int16_t channel, const std::stri
     }
 }
 
-void UpdateRECIndexToRECMDB(bool finished, int16_t recorderNumber, int16_t channel, int32_t begin, int32_t end,
-                            std::string& map, int32_t returnTime, const std::string& timeUTC) {
+void UpdateRECIndexToRECMDB(bool finished, int16_t recorderNumber, int16_t channel, int32_t begin,
+                            int32_t end, std::string& map, int32_t returnTime, const std::string& timeUTC) {
     try {
         std::string stored = map;
         ReplaceRow(finished, recorderNumber, channel, begin, end, stored, returnTime, timeUTC);
@@ -227,8 +239,8 @@ void UpdateReturnTimeToDB(int16_t recorderNumber, const std::string& channelList
     try {
         const std::string table = RecIndexTable(recorderNumber, true);
         // Only the first matching row takes the time; the others keep theirs.
-        Connection().Execute("UPDATE " + table + " SET lReturnTime=? WHERE rowid=(SELECT rowid FROM " + table +
-                                 " WHERE CH IN (" + ChannelNumbers(channelList) +
+        Connection().Execute("UPDATE " + table + " SET lReturnTime=? WHERE rowid=(SELECT rowid FROM " +
+                                 table + " WHERE CH IN (" + ChannelNumbers(channelList) +
                                  ") AND lBeginTime=? AND lEndTime=? LIMIT 1)",
                              {db::Value(returnTime), db::Value(begin), db::Value(end)});
     } catch (const std::exception& e) {
@@ -239,8 +251,8 @@ void UpdateReturnTimeToDB(int16_t recorderNumber, const std::string& channelList
 int32_t FindRECfromDB(int16_t mode, const std::string& recorderNumber, const std::string& channels) {
     try {
         if (mode != 0 && mode != 1) return -1;
-        const std::string condition =
-            mode == 0 ? "CH = " + std::to_string(NumberOf(channels)) : "CH IN (" + ChannelNumbers(channels) + ")";
+        const std::string condition = mode == 0 ? "CH = " + std::to_string(NumberOf(channels))
+                                                : "CH IN (" + ChannelNumbers(channels) + ")";
         OpenQuery("SELECT MAX(lBeginTime) AS lNewest FROM " + RecIndexTable(NumberOf(recorderNumber), true) +
                   " WHERE " + condition);
         auto& rs = SharedRecordset();
@@ -286,7 +298,8 @@ int16_t GetRECfromDB(int16_t mode, int16_t recorderNumber, const std::string& ch
             }
             const int64_t local = static_cast<int64_t>(rs.Field("lBeginTime").ToInt32()) + g_TimeDifference;
             const auto hour = static_cast<size_t>(((local % 86400) + 86400) % 86400 / 3600);
-            g_HourRecMap[hour] = Module_PublicFunction::OROperation(g_HourRecMap[hour], rs.Field("REC").ToText());
+            g_HourRecMap[hour] =
+                Module_PublicFunction::OROperation(g_HourRecMap[hour], rs.Field("REC").ToText());
         } catch (const std::exception& e) {
             LogFailure("GetRECfromDB", e.what());
         }

@@ -62,8 +62,8 @@ void SaveRecIndexToDB(const RecSyncItem& entry, int16_t channel, const std::stri
 // Replaces the row (channel, begin) of the finished or unfinished table in
 // one transaction; a begin in the future only removes the old row. A
 // finished one-hour "0" map is expanded to 360 "0" (also in `map`).
-void UpdateRECIndexToRECMDB(bool finished, int16_t recorderNumber, int16_t channel, int32_t begin, int32_t end,
-                            std::string& map, int32_t returnTime, const std::string& timeUTC);
+void UpdateRECIndexToRECMDB(bool finished, int16_t recorderNumber, int16_t channel, int32_t begin,
+                            int32_t end, std::string& map, int32_t returnTime, const std::string& timeUTC);
 
 // Removes the row (channel, begin) of the finished or unfinished table.
 void DeleteRecSyncData(int16_t recorderNumber, int16_t channel, int32_t begin, bool finished);

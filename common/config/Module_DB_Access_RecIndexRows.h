@@ -59,8 +59,8 @@ void DeleteRow(int32_t recorderNumber, int16_t channel, int32_t begin, bool fini
 // Replaces the row (channel, begin) of the target table inside a savepoint
 // (see UpdateRECIndexToRECMDB); throws on failure, leaving the table as it
 // was.
-void ReplaceRow(bool finished, int32_t recorderNumber, int16_t channel, int32_t begin, int32_t end, std::string& map,
-                int32_t returnTime, const std::string& timeUTC);
+void ReplaceRow(bool finished, int32_t recorderNumber, int16_t channel, int32_t begin, int32_t end,
+                std::string& map, int32_t returnTime, const std::string& timeUTC);
 
 // The row (channel, begin) moved out of the unfinished table into the table
 // its shape belongs to (see SaveRecIndexToDB); throws on failure, leaving

@@ -76,8 +76,8 @@ bool SettleZeroRow(int32_t recorderNumber, const IndexRow& row, int32_t now) {
     DeleteRow(recorderNumber, row.CH, row.lBeginTime, false);
     const auto write = [&](bool finished, int64_t begin, int64_t end, const std::string& map) {
         std::string stored = map;
-        ReplaceRow(finished, recorderNumber, row.CH, static_cast<int32_t>(begin), static_cast<int32_t>(end), stored,
-                   now, Module_PublicFunction::UnixToTimeString(static_cast<int32_t>(begin)));
+        ReplaceRow(finished, recorderNumber, row.CH, static_cast<int32_t>(begin), static_cast<int32_t>(end),
+                   stored, now, Module_PublicFunction::UnixToTimeString(static_cast<int32_t>(begin)));
     };
     bool stop = true;
     if (span == 3600) {
@@ -104,7 +104,8 @@ bool SettleZeroRow(int32_t recorderNumber, const IndexRow& row, int32_t now) {
 
 int32_t CheckAnyRecSyncDataCountForZelm(int16_t recorderIndex) {
     try {
-        const int32_t finished = CountRows("SELECT count(*) AS n FROM " + RecIndexTable(recorderIndex + 1, true));
+        const int32_t finished =
+            CountRows("SELECT count(*) AS n FROM " + RecIndexTable(recorderIndex + 1, true));
         if (finished != 0) return finished;
         return CountRows("SELECT count(*) AS n FROM " + RecIndexTable(recorderIndex + 1, false));
     } catch (const std::exception& e) {
@@ -124,8 +125,8 @@ std::string CheckAnyRecSyncDataCountForZelmAllCH(int16_t recorderIndex) {
             const auto slot = static_cast<size_t>(n - 1);
             if (recorder.sSub_CH_IP[slot].empty() || recorder.lFirstRecTime[slot] <= 0) continue;
             // Whether the channel has any finished row: one is enough to know.
-            if (CountRows("SELECT count(*) AS n FROM (SELECT 1 FROM " + table + " WHERE CH=" + std::to_string(n) +
-                          " LIMIT 1)") != 0)
+            if (CountRows("SELECT count(*) AS n FROM (SELECT 1 FROM " + table +
+                          " WHERE CH=" + std::to_string(n) + " LIMIT 1)") != 0)
                 continue;
             list += (list.empty() ? "" : ",") + std::to_string(n);
             ++found;
@@ -180,7 +181,8 @@ bool GetFrontTimeNoFinishItem(RecSyncItem& entry, int16_t mode) {
         } else {
             // The newest row that has ended.
             rs.OpenQuery(Connection(),
-                         "SELECT * FROM " + table + " WHERE lEndTime<? ORDER BY lEndTime DESC, lBeginTime DESC, CH LIMIT 1",
+                         "SELECT * FROM " + table +
+                             " WHERE lEndTime<? ORDER BY lEndTime DESC, lBeginTime DESC, CH LIMIT 1",
                          {db::Value(now)});
         }
         entry.sCHList.clear();
@@ -240,8 +242,9 @@ std::optional<std::vector<std::string>> GetMaxTimeOfCHListForMinumValue(int16_t 
                          {db::Value(channel)});
             groups.emplace_back(rs.Field("lNewest").ToInt32(), channel);
         }
-        const int32_t lagging =
-            std::min_element(groups.begin(), groups.end(), [](auto& a, auto& b) { return a.first < b.first; })->first;
+        const int32_t lagging = std::min_element(groups.begin(), groups.end(), [](auto& a, auto& b) {
+                                    return a.first < b.first;
+                                })->first;
         std::vector<std::string> result{std::to_string(lagging)};
         for (const auto& [newest, channel] : groups) {
             if (newest == lagging) result.push_back(std::to_string(channel));
@@ -288,7 +291,8 @@ RecSyncItem GetDBNewestSegmentInCurrentTime(int16_t recorderIndex, int32_t now, 
                 choice.Offer(row.CH, row.lReturnTime);
                 item.lBeginTime = row.lEndTime;
                 const int64_t behind = static_cast<int64_t>(now) - item.lBeginTime;
-                item.lEndTime = static_cast<int32_t>(item.lBeginTime + (behind > 86400 ? 86400 : behind / 3600 * 3600));
+                item.lEndTime =
+                    static_cast<int32_t>(item.lBeginTime + (behind > 86400 ? 86400 : behind / 3600 * 3600));
             }
             item.sCHList = choice.list;
             item.lReturnTime = choice.returnTime;
@@ -297,9 +301,11 @@ RecSyncItem GetDBNewestSegmentInCurrentTime(int16_t recorderIndex, int32_t now, 
         DropTrailingComma(item.sCHList);
         const auto comma = item.sCHList.find(',');
         if (comma != std::string::npos) {
-            const auto device = static_cast<size_t>(Module_PublicFunction::GetMyDeveiceArrayIndex(recorderIndex));
+            const auto device =
+                static_cast<size_t>(Module_PublicFunction::GetMyDeveiceArrayIndex(recorderIndex));
             // After a failed command the recorder is asked for one channel at a time.
-            if (device < g_DeviceArray.size() && g_DeviceArray[device].lSyncBackoff < 0) item.sCHList.resize(comma);
+            if (device < g_DeviceArray.size() && g_DeviceArray[device].lSyncBackoff < 0)
+                item.sCHList.resize(comma);
         }
         return item;
     } catch (const std::exception& e) {
@@ -325,8 +331,9 @@ void DelZelm_AllDateByTime(const std::string& recorderNumber) {
             const std::string before = std::to_string(cutOff);
             indexConditions += std::string(indexConditions.empty() ? "" : " OR ") + "(CH = " + ch +
                                " AND lBeginTime < " + before + " AND bFinished <> 0)";
-            eventConditions += std::string(eventConditions.empty() ? "" : " OR ") + "(Zelm = " +
-                               std::to_string(number) + " AND CH = " + ch + " AND TimeStamp < " + before + ")";
+            eventConditions += std::string(eventConditions.empty() ? "" : " OR ") +
+                               "(Zelm = " + std::to_string(number) + " AND CH = " + ch + " AND TimeStamp < " +
+                               before + ")";
         }
         if (indexConditions.empty()) return;
         Connection().Execute("DELETE FROM " + RecIndexTable(number, true) + " WHERE " + indexConditions);

@@ -23,7 +23,9 @@ namespace {
 constexpr const char* kSource = "Module_DB_Access - GetScreenLayout";
 
 // Monitors beyond the first that can carry a wall: at most four.
-size_t WallCount() { return static_cast<size_t>(std::min(3, g_MonitorCount - 2) + 1); }
+size_t WallCount() {
+    return static_cast<size_t>(std::min(3, g_MonitorCount - 2) + 1);
+}
 
 void ReadFullScreenList(const std::string& list) {
     const size_t count = static_cast<size_t>(FullScreenWindowCount());
@@ -68,7 +70,9 @@ bool Fit(int16_t& monitor, int16_t replacement) {
 
 }  // namespace
 
-int FullScreenWindowCount() { return std::max<int>(1, g_MonitorCount); }
+int FullScreenWindowCount() {
+    return std::max<int>(1, g_MonitorCount);
+}
 
 void GetScreenLayout() {
     g_ScreenFullScreen.assign(1, 0);
@@ -94,8 +98,8 @@ void GetScreenLayout() {
     }
 
     bool changed = false;
-    for (int16_t* window :
-         {&g_ScreenMainViewer, &g_ScreenEventMonitor, &g_ScreenEMapView, &g_ScreenPlayBack, &g_ScreenConsole}) {
+    for (int16_t* window : {&g_ScreenMainViewer, &g_ScreenEventMonitor, &g_ScreenEMapView, &g_ScreenPlayBack,
+                            &g_ScreenConsole}) {
         changed |= Fit(*window, 1);
     }
     for (size_t i = 0; i < g_ScreenFullScreen.size(); ++i) {

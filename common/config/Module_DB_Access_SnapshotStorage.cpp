@@ -54,7 +54,8 @@ void GetEventSnapshotStorageData() {
         return;
     }
     if (g_SnapshotStorage.size() == 1 && g_SnapshotStorage[0].sDrive.empty()) {
-        g_SnapshotStorage[0] = SnapshotStorageItem{Module_PublicFunction::GetHDRoot(g_AppPath), g_AppPath, 0, 0};
+        g_SnapshotStorage[0] =
+            SnapshotStorageItem{Module_PublicFunction::GetHDRoot(g_AppPath), g_AppPath, 0, 0};
     }
 }
 

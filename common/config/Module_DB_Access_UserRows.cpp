@@ -14,7 +14,8 @@ std::string WhereClause(const ColumnValues& key, std::vector<db::Value>& params)
 }
 
 template <typename T, typename Convert>
-void ParseCellList(const std::string& list, PerChannel<T>& cells, const std::string& source, Convert convert) {
+void ParseCellList(const std::string& list, PerChannel<T>& cells, const std::string& source,
+                   Convert convert) {
     if (list.empty()) {
         LogDbError(source, "The cell list is empty");
         return;

@@ -74,7 +74,9 @@ bool VerifyUserPassword(const std::string& storedPSWD, const std::string& typed)
     return InstallSecrets::VerifyUserPassword(storedPSWD, typed);
 }
 
-std::string MakeUserPassword(const std::string& plain) { return InstallSecrets::HashUserPassword(plain); }
+std::string MakeUserPassword(const std::string& plain) {
+    return InstallSecrets::HashUserPassword(plain);
+}
 
 int32_t FindLoginUser(const std::string& user, const std::string& password) {
     for (size_t i = 0; i < g_UserData.size(); ++i) {

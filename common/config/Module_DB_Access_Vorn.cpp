@@ -80,9 +80,12 @@ void ReadVornChannel(const ColumnReader& read, VornInfo& vorn, int c) {
         for (size_t k = 0; k < 3; ++k) {
             read.Try([&] {
                 const std::string& part = PartAt(parts, k);
-                if (column.kind == K::Text) (stream.*column.text)[k] = part;
-                else if (column.kind == K::Flag) (stream.*column.number)[k] = db::TextToFlag(part);
-                else (stream.*column.number)[k] = db::TextToInt16(part);
+                if (column.kind == K::Text)
+                    (stream.*column.text)[k] = part;
+                else if (column.kind == K::Flag)
+                    (stream.*column.number)[k] = db::TextToFlag(part);
+                else
+                    (stream.*column.number)[k] = db::TextToInt16(part);
             });
         }
     }
@@ -95,7 +98,8 @@ void ReadVornChannel(const ColumnReader& read, VornInfo& vorn, int c) {
             const std::string* part = nullptr;
             if (!read.Try([&] { part = &PartAt(parts, k); })) continue;
             if (part->empty()) {
-                if (!column.skipEmptyPart) read.Log("Type mismatch: empty list of stream " + std::to_string(k));
+                if (!column.skipEmptyPart)
+                    read.Log("Type mismatch: empty list of stream " + std::to_string(k));
                 continue;
             }
             const auto items = SplitText(*part, ',');

@@ -168,7 +168,9 @@ void ReadRow(const db::Recordset& rs, const ColumnReader& recorderRead, ColumnRe
 
 }  // namespace
 
-bool IsVornFamily(const std::string& deviceType) { return deviceType == "CaddowVorn" || deviceType == "Zelm740"; }
+bool IsVornFamily(const std::string& deviceType) {
+    return deviceType == "CaddowVorn" || deviceType == "Zelm740";
+}
 
 void GetZelmEx() {
     if (OpenRecset("Zelm") != 0) {
@@ -197,7 +199,8 @@ void GetZelmEx() {
     }
     g_MaxZelmChannels = 0;
     for (const auto& z : g_ZelmInfo) {
-        if (!z.sZelm_IP.empty() && z.iZelm_Maxchannel > g_MaxZelmChannels) g_MaxZelmChannels = z.iZelm_Maxchannel;
+        if (!z.sZelm_IP.empty() && z.iZelm_Maxchannel > g_MaxZelmChannels)
+            g_MaxZelmChannels = z.iZelm_Maxchannel;
     }
 }
 

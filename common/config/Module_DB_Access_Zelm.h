@@ -86,12 +86,12 @@ struct ZelmInfo {
     PerChannel<int16_t> iPower{};
     PerChannel<ChannelPresetInfo> Preset;
     PerChannel<int16_t> bEventSet{};
-    PerChannel<int16_t> bCamMDListed{};   // setup program
-    PerChannel<int16_t> bPTZOn{};         // main client
-    PerChannel<int32_t> lChannelStatus{}; // main client
-    PerChannel<int32_t> lStatusTime{};    // main client
-    PerChannel<int32_t> lFirstRecTime{};  // main client
-    PerChannel<int32_t> lLastRecTime{};   // main client
+    PerChannel<int16_t> bCamMDListed{};    // setup program
+    PerChannel<int16_t> bPTZOn{};          // main client
+    PerChannel<int32_t> lChannelStatus{};  // main client
+    PerChannel<int32_t> lStatusTime{};     // main client
+    PerChannel<int32_t> lFirstRecTime{};   // main client
+    PerChannel<int32_t> lLastRecTime{};    // main client
     PerChannel<std::string> sSub_CH_MD_FishEyeModeList;
     PerChannel<std::string> sFishEyeMode;  // main client
     PerChannel<std::vector<FishEyeModeItem>> FishEyeModeList;

@@ -1,8 +1,8 @@
 #include "common/runtime/Form_List_Select_Logic.h"
 
 #include "common/runtime/Module_Log.h"
-#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/Module_PublicFunction_Draw.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/startup/AppGlobals.h"
 
 #include <algorithm>
@@ -65,7 +65,8 @@ Form_List_Select_Logic::Form_List_Select_Logic(ListSelectRecorderSource recorder
     : recorderSource_(std::move(recorders)) {}
 
 std::vector<ListSelectRecorder> Form_List_Select_Logic::Recorders() const {
-    std::vector<ListSelectRecorder> table = recorderSource_ ? recorderSource_() : std::vector<ListSelectRecorder>{};
+    std::vector<ListSelectRecorder> table =
+        recorderSource_ ? recorderSource_() : std::vector<ListSelectRecorder>{};
     if (table.size() > kRecorderSlots) {
         table.resize(kRecorderSlots);
     }
@@ -128,8 +129,8 @@ bool Form_List_Select_Logic::InSelection(const Entry& candidate) const {
 }
 
 void Form_List_Select_Logic::Refill() {
-    const char* source =
-        mode_ == kModeRecorders ? "Form_List_Select - DisplayNVRList" : "Form_List_Select - DisplayPatternList";
+    const char* source = mode_ == kModeRecorders ? "Form_List_Select - DisplayNVRList"
+                                                 : "Form_List_Select - DisplayPatternList";
     try {
         rows_[kTotal].clear();
         rows_[kSelected].clear();
@@ -193,7 +194,9 @@ void Form_List_Select_Logic::Refill() {
     rowSelected_[kSelected].assign(rows_[kSelected].size(), false);
 }
 
-void Form_List_Select_Logic::Activate() { Refill(); }
+void Form_List_Select_Logic::Activate() {
+    Refill();
+}
 
 void Form_List_Select_Logic::SetRowSelected(List list, size_t row, bool selected) {
     if (row < rowSelected_[list].size()) {
@@ -366,7 +369,9 @@ Form_List_Select_Logic::CloseOutcome Form_List_Select_Logic::Close(const std::fu
     return CloseOutcome::Close;
 }
 
-int32_t Form_List_Select_Logic::captionText() const { return mode_ == kModeRecorders ? 558 : 559; }
+int32_t Form_List_Select_Logic::captionText() const {
+    return mode_ == kModeRecorders ? 558 : 559;
+}
 
 std::array<std::string, 3> Form_List_Select_Logic::columnHeaders() const {
     using Module_PublicFunction::GetLangText;

@@ -16,10 +16,10 @@
 // One recorder slot as the dialog sees it (taken from the setup program's
 // working copy of the recorder table).
 struct ListSelectRecorder {
-    int16_t iZelm_Num = 0;             // recorder number, 1-based
-    std::string sZelm_IP;              // empty: the slot holds no recorder
+    int16_t iZelm_Num = 0;  // recorder number, 1-based
+    std::string sZelm_IP;   // empty: the slot holds no recorder
     std::string sZelm_Name;
-    int16_t iConfiguredChannels = 0;   // channels 1 .. max channel that have an address
+    int16_t iConfiguredChannels = 0;  // channels 1 .. max channel that have an address
 };
 
 // The 16 recorder slots in slot order, read afresh each time rows are drawn.
@@ -57,8 +57,8 @@ public:
 
     // Modes 1 and 2: the selection from a list text of pattern names of the
     // logged-in user; patterns is copied.
-    void SetSettingPattern(int16_t mode, const std::vector<PatternInfo>& patterns, const std::string& listText,
-                           int16_t sorted);
+    void SetSettingPattern(int16_t mode, const std::vector<PatternInfo>& patterns,
+                           const std::string& listText, int16_t sorted);
 
     // The window became active: move buttons shown unless sorted, lists
     // refilled, row selections lost.

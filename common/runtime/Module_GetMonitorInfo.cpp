@@ -72,7 +72,9 @@ MonitorInfoItem MonitorForNumber(int32_t n) {
     return g_MonitorInfo[0];
 }
 
-void SetScreenCounter(std::function<int()> counter) { Counter() = std::move(counter); }
+void SetScreenCounter(std::function<int()> counter) {
+    Counter() = std::move(counter);
+}
 
 int CurrentScreenCount() {
     const auto& counter = Counter();

@@ -11,8 +11,12 @@ namespace Module_PublicFunction {
 
 namespace {
 
-bool IsPlainFamily(const std::string& type) { return type == "Zelm" || type == "Zelm300"; }
-bool IsVornFamily(const std::string& type) { return type == "CaddowVorn" || type == "Zelm740"; }
+bool IsPlainFamily(const std::string& type) {
+    return type == "Zelm" || type == "Zelm300";
+}
+bool IsVornFamily(const std::string& type) {
+    return type == "CaddowVorn" || type == "Zelm740";
+}
 
 constexpr int16_t kMaxChannels = 64;
 
@@ -54,8 +58,10 @@ int16_t GetZelmCount(int16_t iSelector) {
     int16_t plain = 0;
     int16_t other = 0;
     for (const DeviceArrayItem& d : g_DeviceArray) {
-        if (IsPlainFamily(d.sDeviceType)) ++plain;
-        else ++other;
+        if (IsPlainFamily(d.sDeviceType))
+            ++plain;
+        else
+            ++other;
     }
     return iSelector == 0 ? plain : other;
 }

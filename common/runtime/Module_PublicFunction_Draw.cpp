@@ -8,7 +8,9 @@ namespace Module_PublicFunction {
 
 namespace {
 
-int32_t Twips(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+int32_t Twips(double value) {
+    return static_cast<int32_t>(std::nearbyint(value));
+}
 
 // Byte offsets where each UTF-8 character starts, plus the end.
 std::vector<size_t> CharacterStarts(const std::string& text) {
@@ -24,8 +26,8 @@ std::vector<size_t> CharacterStarts(const std::string& text) {
 
 }  // namespace
 
-GridLayout ComputeGridLayout(int16_t rows, int16_t cols, int32_t heightTwips, int32_t widthTwips, float cellShare,
-                             int16_t fixedRow) {
+GridLayout ComputeGridLayout(int16_t rows, int16_t cols, int32_t heightTwips, int32_t widthTwips,
+                             float cellShare, int16_t fixedRow) {
     GridLayout layout;
     if (rows < 1 || cols < 1) {
         return layout;
@@ -37,7 +39,8 @@ GridLayout ComputeGridLayout(int16_t rows, int16_t cols, int32_t heightTwips, in
         if (fixedRow != 0) {
             layout.rowHeights.push_back(cell ? 285 : 105);
         } else {
-            layout.rowHeights.push_back(cell ? Twips(heightTwips * s / rows) : Twips(heightTwips * (1 - s) / (rows - 1)));
+            layout.rowHeights.push_back(cell ? Twips(heightTwips * s / rows)
+                                             : Twips(heightTwips * (1 - s) / (rows - 1)));
         }
     }
     for (int j = 0; j < 2 * cols - 1; ++j) {
@@ -47,7 +50,8 @@ GridLayout ComputeGridLayout(int16_t rows, int16_t cols, int32_t heightTwips, in
     return layout;
 }
 
-std::string CutText(const std::string& text, int16_t keepEnd, int32_t availablePx, const TextMeasurer& measure) {
+std::string CutText(const std::string& text, int16_t keepEnd, int32_t availablePx,
+                    const TextMeasurer& measure) {
     try {
         if (measure(text) <= availablePx) {
             return text;
@@ -58,7 +62,8 @@ std::string CutText(const std::string& text, int16_t keepEnd, int32_t availableP
             const std::string part =
                 keepEnd != 0 ? text.substr(starts[count - k]) : text.substr(0, starts[k]);
             if (measure(part) > availablePx - 20) {
-                return keepEnd != 0 ? "~" + text.substr(starts[count - k + 1]) : text.substr(0, starts[k - 1]) + "~";
+                return keepEnd != 0 ? "~" + text.substr(starts[count - k + 1])
+                                    : text.substr(0, starts[k - 1]) + "~";
             }
         }
         return text;

@@ -23,11 +23,13 @@ struct GridLayout {
 // The rows and columns of a grid of the given size (as read back from the
 // control). fixedRow nonzero: cell rows 285 and separator rows 105 twips,
 // and 300 twips of the width left for a scroll bar.
-GridLayout ComputeGridLayout(int16_t rows, int16_t cols, int32_t heightTwips, int32_t widthTwips, float cellShare,
-                             int16_t fixedRow);
+GridLayout ComputeGridLayout(int16_t rows, int16_t cols, int32_t heightTwips, int32_t widthTwips,
+                             float cellShare, int16_t fixedRow);
 
 // The number shown in cell (r, c), both from 0: counted row by row from 1.
-inline int32_t GridCellNumber(int32_t r, int32_t c, int16_t cols) { return r * cols + c + 1; }
+inline int32_t GridCellNumber(int32_t r, int32_t c, int16_t cols) {
+    return r * cols + c + 1;
+}
 
 // Width of a text in whole pixels in the control's font.
 using TextMeasurer = std::function<int32_t(const std::string&)>;
@@ -35,7 +37,8 @@ using TextMeasurer = std::function<int32_t(const std::string&)>;
 // The caption for a control availablePx wide: the full text when it fits,
 // else the longest head (keepEnd 0) or tail (keepEnd nonzero) that stays
 // within availablePx - 20, marked with "~". Characters, not bytes, are cut.
-std::string CutText(const std::string& text, int16_t keepEnd, int32_t availablePx, const TextMeasurer& measure);
+std::string CutText(const std::string& text, int16_t keepEnd, int32_t availablePx,
+                    const TextMeasurer& measure);
 
 // PTZ direction of an offset from the pane's centre (x to the right, y
 // upwards): 0 up, 1 down, 2 left, 3 right, 4 up-left, 5 up-right,

@@ -127,23 +127,32 @@ void SetLanguage(int16_t language) {
 std::string GetDeviceErrorText(int32_t code) {
     switch (code) {
         case -100:
-        case -101: return GetLangText(5);
-        case -162: return GetLangText(6);
+        case -101:
+            return GetLangText(5);
+        case -162:
+            return GetLangText(6);
         case -103:
-        case -161: return GetLangText(8);
-        case -163: return GetLangText(33);
-        case -105: return "PROFILE_NOTSET";
+        case -161:
+            return GetLangText(8);
+        case -163:
+            return GetLangText(33);
+        case -105:
+            return "PROFILE_NOTSET";
         case -102:
         case -104:
         case -120:
         case -140:
         case -160:
-        case -164: return "";
-        default: return GetLangText(7);
+        case -164:
+            return "";
+        default:
+            return GetLangText(7);
     }
 }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { Handler() = std::move(handler); }
+void SetMessageBoxHandler(MessageBoxHandler handler) {
+    Handler() = std::move(handler);
+}
 
 MsgBoxResult MsgBox(QWidget* owner, const std::string& text, const std::string& caption,
                     const MsgBoxStyle& style) {

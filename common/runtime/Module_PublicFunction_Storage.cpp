@@ -52,8 +52,7 @@ void SetHDInfoToEventSnapshotArray(SnapshotStorageItem& item, const DriveSpaceIn
     }
     // Hundredths of a GB, rounded half up as a two-decimal text would show
     // them; exact in 128-bit arithmetic.
-    const Wide hundredths =
-        (static_cast<Wide>(info.FreeBytes) * 100 + (1u << 29)) >> 30;
+    const Wide hundredths = (static_cast<Wide>(info.FreeBytes) * 100 + (1u << 29)) >> 30;
     Wide whole = hundredths / 100;
     const unsigned rest = static_cast<unsigned>(hundredths % 100);
     if (rest > 50 || (rest == 50 && (whole % 2) == 1)) {

@@ -87,9 +87,13 @@ NotifyIconDataA& TrayDataA() {
     return data;
 }
 
-void SetTrayShell(ITrayShell* shell) { g_shell = shell; }
+void SetTrayShell(ITrayShell* shell) {
+    g_shell = shell;
+}
 
-ITrayShell* GetTrayShell() { return g_shell; }
+ITrayShell* GetTrayShell() {
+    return g_shell;
+}
 
 void CopyStringToBytes(const std::string& text, uint8_t* field, int32_t size) {
     if (text.empty() || field == nullptr || size < 2) {
@@ -135,7 +139,9 @@ std::string BytesToString(const uint8_t* field, int32_t size) {
     return out;
 }
 
-int32_t GetCharBytes(int32_t count) { return g_bTrayWide != 0 ? count * 2 : count; }
+int32_t GetCharBytes(int32_t count) {
+    return g_bTrayWide != 0 ? count * 2 : count;
+}
 
 int32_t GetNotifyIconDataSize() {
     if (g_bTrayBalloon != 0) {
@@ -153,7 +159,8 @@ void GetWinVersion(uint32_t version, int32_t& major, int32_t& minor, int32_t& bu
     isNT = (version & 0x80000000u) == 0;
 }
 
-void ShowTrayBalloon(const std::string& text, const std::string& title, uint32_t iconFlags, double timeoutMs) {
+void ShowTrayBalloon(const std::string& text, const std::string& title, uint32_t iconFlags,
+                     double timeoutMs) {
     if (g_bTrayBalloon == 0) {
         return;
     }

@@ -33,10 +33,10 @@ struct NotifyIconDataW {
     uint32_t uID = 0;
     uint32_t uFlags = 0;
     uint32_t uCallbackMessage = 0;
-    std::array<uint8_t, 256> szTip{};        // 128 characters
+    std::array<uint8_t, 256> szTip{};  // 128 characters
     uint32_t dwState = 0;
     uint32_t dwStateMask = 0;
-    std::array<uint8_t, 512> szInfo{};       // 256 characters
+    std::array<uint8_t, 512> szInfo{};  // 256 characters
     uint32_t uTimeoutOrVersion = 0;
     std::array<uint8_t, 128> szInfoTitle{};  // 64 characters
     uint32_t dwInfoFlags = 0;

@@ -18,10 +18,17 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
     if (c < 0x80) return 1;
     std::size_t len = 0;
     uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-    else return 0;
+    if ((c & 0xE0) == 0xC0) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4;
+        cp = c & 0x07;
+    } else
+        return 0;
     if (i + len > s.size()) return 0;
     for (std::size_t k = 1; k < len; ++k) {
         if ((b(i + k) & 0xC0) != 0x80) return 0;
@@ -41,12 +48,14 @@ bool ParseEntry(std::string_view line, int32_t& number, std::string& text, std::
     }
     const std::string_view digits = line.substr(0, tab);
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (digits.empty() || digits.front() == '-' || ec != std::errc() || end != digits.data() + digits.size()) {
+    if (digits.empty() || digits.front() == '-' || ec != std::errc() ||
+        end != digits.data() + digits.size()) {
         error = "the text number \"" + std::string(digits) + "\" is not a number";
         return false;
     }
     if (number < 0 || number > kMaxTextNumber) {
-        error = "the text number " + std::string(digits) + " lies outside 0 to " + std::to_string(kMaxTextNumber);
+        error =
+            "the text number " + std::string(digits) + " lies outside 0 to " + std::to_string(kMaxTextNumber);
         return false;
     }
     const std::string_view quoted = line.substr(tab + 1);
@@ -62,11 +71,21 @@ bool ParseEntry(std::string_view line, int32_t& number, std::string& text, std::
         if (c == '\\') {
             if (i + 1 >= quoted.size()) break;
             switch (quoted[i + 1]) {
-                case '"': text += '"'; break;
-                case '\\': text += '\\'; break;
-                case 'n': text += '\n'; break;
-                case 'r': text += '\r'; break;
-                case 't': text += '\t'; break;
+                case '"':
+                    text += '"';
+                    break;
+                case '\\':
+                    text += '\\';
+                    break;
+                case 'n':
+                    text += '\n';
+                    break;
+                case 'r':
+                    text += '\r';
+                    break;
+                case 't':
+                    text += '\t';
+                    break;
                 default:
                     error = std::string("unknown escape \\") + quoted[i + 1];
                     return false;
@@ -117,7 +136,8 @@ ParseResult Parse(std::string_view fileText) {
         std::string text;
         std::string error;
         if (ParseEntry(line, number, text, error)) {
-            if (number == previous) error = "text number " + std::to_string(number) + " appears twice";
+            if (number == previous)
+                error = "text number " + std::to_string(number) + " appears twice";
             else if (number < previous)
                 error = "text number " + std::to_string(number) + " comes after " + std::to_string(previous) +
                         " (numbers must ascend)";

@@ -32,7 +32,9 @@ ScopedEventReceiver::ScopedEventReceiver(const std::string& windowName, IEventRe
     list_.Add(windowName, receiver_);
 }
 
-ScopedEventReceiver::~ScopedEventReceiver() { list_.Remove(receiver_); }
+ScopedEventReceiver::~ScopedEventReceiver() {
+    list_.Remove(receiver_);
+}
 
 clsEventCtrl::clsEventCtrl(TimerFactory timers, EventReceiverList& receivers, ErrorReporter report)
     : timers_(std::move(timers)), receivers_(receivers), report_(std::move(report)) {}
@@ -51,8 +53,10 @@ clsEventCtrl::~clsEventCtrl() {
 
 void clsEventCtrl::Report(const std::string& procedure, const std::string& description) const {
     const std::string source = "clsEventCtrl - " + procedure;
-    if (report_) report_(source, description);
-    else Module_Log::LogError(source, description);
+    if (report_)
+        report_(source, description);
+    else
+        Module_Log::LogError(source, description);
 }
 
 void clsEventCtrl::Quere_Process_create(int16_t iSlot, const std::string& sFormName) {
@@ -65,7 +69,8 @@ void clsEventCtrl::Quere_Process_create(int16_t iSlot, const std::string& sFormN
     }
     try {
         if (timers_) timer_ = timers_("CMyTimer" + std::to_string(iSlot));
-        if (!timer_) Report("Quere_Process_create", "the timer CMyTimer" + std::to_string(iSlot) + " was not made");
+        if (!timer_)
+            Report("Quere_Process_create", "the timer CMyTimer" + std::to_string(iSlot) + " was not made");
     } catch (const std::exception& e) {
         Report("Quere_Process_create", e.what());
     }
@@ -96,7 +101,8 @@ void clsEventCtrl::TimerArray_Timer() {
             // and close between (and during) deliveries.
             IEventReceiver* receiver = receivers_.Find(formName_);
             if (receiver == nullptr) {
-                Report("TimerArray_Timer", "no open window " + formName_ + " takes events; event dropped: " + item);
+                Report("TimerArray_Timer",
+                       "no open window " + formName_ + " takes events; event dropped: " + item);
             } else {
                 receiver->EventReceive(item);
             }

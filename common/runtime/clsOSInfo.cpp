@@ -3,13 +3,13 @@
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_PublicFunction_Checks.h"
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 #include <sys/statvfs.h>
 
@@ -117,7 +117,8 @@ bool IsLeadingPart(const fs::path& mountPoint, const fs::path& path) {
 
 // os-release values may be quoted and use backslash escapes.
 std::string UnquoteOsReleaseValue(std::string value) {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
     std::string out;
@@ -148,7 +149,9 @@ bool ReadPrettyName(const std::string& path, std::string& name) {
 
 }  // namespace
 
-std::shared_ptr<IVolumeSource> SystemVolumeSource() { return std::make_shared<SystemVolumes>(); }
+std::shared_ptr<IVolumeSource> SystemVolumeSource() {
+    return std::make_shared<SystemVolumes>();
+}
 
 std::vector<MountEntry> ParseMountTable(const std::string& text) {
     std::vector<MountEntry> mounts;
@@ -170,8 +173,8 @@ std::vector<MountEntry> ParseMountTable(const std::string& text) {
 
 DriveType ClassifyMount(const MountEntry& mount) {
     const std::string& t = mount.fsType;
-    if (IsOneOf(t, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph", "glusterfs", "lustre", "9p",
-                    "davfs", "fuse.sshfs", "sshfs", "fuse.glusterfs", "fuse.rclone", "fuse.s3fs"})) {
+    if (IsOneOf(t, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph", "glusterfs", "lustre",
+                    "9p", "davfs", "fuse.sshfs", "sshfs", "fuse.glusterfs", "fuse.rclone", "fuse.s3fs"})) {
         return DriveType::Remote;
     }
     if (IsOneOf(t, {"tmpfs", "ramfs"})) {
@@ -283,15 +286,20 @@ std::vector<std::string> clsOSInfo::SplitDriveStrings(const std::string& drives)
     return out;
 }
 
-std::string clsOSInfo::GetOSVersion() { return GetOSInfoText(0); }
+std::string clsOSInfo::GetOSVersion() {
+    return GetOSInfoText(0);
+}
 
-std::string clsOSInfo::GetOSName() { return GetOSInfoText(1); }
+std::string clsOSInfo::GetOSName() {
+    return GetOSInfoText(1);
+}
 
 std::string clsOSInfo::GetOSInfoText(int16_t selector) {
     try {
         if (selector == 0) {
             std::string name;
-            if (ReadPrettyName(sources_.osReleasePath, name) || ReadPrettyName(sources_.osReleaseFallbackPath, name)) {
+            if (ReadPrettyName(sources_.osReleasePath, name) ||
+                ReadPrettyName(sources_.osReleaseFallbackPath, name)) {
                 return name;
             }
             return "Linux";
@@ -311,7 +319,8 @@ std::string clsOSInfo::GetOSInfoText(int16_t selector) {
 
 std::string clsOSInfo::GetCPU_Usage() {
     try {
-        const Module_PublicFunction::SystemTimes times = Module_PublicFunction::ReadSystemTimes(sources_.procStatPath);
+        const Module_PublicFunction::SystemTimes times =
+            Module_PublicFunction::ReadSystemTimes(sources_.procStatPath);
         const uint64_t idle = times.Idle;
         const uint64_t kernel = times.Kernel;  // kernel time includes idle time
         const uint64_t user = times.User;
@@ -331,7 +340,9 @@ std::string clsOSInfo::GetCPU_Usage() {
     }
 }
 
-DriveSpaceInfo clsOSInfo::GetInfo(const std::string& path) { return GetStorageInfo(path); }
+DriveSpaceInfo clsOSInfo::GetInfo(const std::string& path) {
+    return GetStorageInfo(path);
+}
 
 DriveType clsOSInfo::GetDriveType(const std::string& path) {
     try {

@@ -66,8 +66,9 @@ void formProgressBarLogic::Tick() {
     }
 }
 
-formProgressBarLogic::Rect formProgressBarLogic::CenterPosition(const Rect& window, const std::optional<Rect>& owner,
-                                                              const Rect& screen) {
+formProgressBarLogic::Rect formProgressBarLogic::CenterPosition(const Rect& window,
+                                                                const std::optional<Rect>& owner,
+                                                                const Rect& screen) {
     Rect r = window;
     const int32_t screenTop = screen.top + (screen.height - window.height) / 2;
     const int32_t screenLeft = screen.left + (screen.width - window.width) / 2;

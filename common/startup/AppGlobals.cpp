@@ -30,6 +30,8 @@ std::string ResolveAppPath() {
     return WithoutTrailingSeparator(std::filesystem::current_path(ec).string());
 }
 
-void InitAppPath() { g_AppPath = ResolveAppPath(); }
+void InitAppPath() {
+    g_AppPath = ResolveAppPath();
+}
 
 }  // namespace AppGlobals

@@ -15,7 +15,8 @@ void GetDeviceArrayInfo(const std::vector<RecorderIdentity>& recorders) {
         for (std::size_t i = 0; i < recorders.size(); ++i) {
             const RecorderIdentity& r = recorders[i];
             if (r.sZelm_IP.empty()) continue;
-            if (Module_PublicFunction::ExistNVRInNVRArray(r.sZelm_IP, r.iZelm_HttpPort, r.sZelm_DeviceType)) continue;
+            if (Module_PublicFunction::ExistNVRInNVRArray(r.sZelm_IP, r.iZelm_HttpPort, r.sZelm_DeviceType))
+                continue;
             if (g_DeviceArray.back().iZelmIndex != -1) g_DeviceArray.emplace_back();
             DeviceArrayItem& entry = g_DeviceArray.back();
             entry = DeviceArrayItem{};

@@ -28,7 +28,8 @@ void EventQueueTable::UnReg_Form(const std::string& formName) {
 }
 
 int16_t EventQueueTable::QueueCount() const {
-    return static_cast<int16_t>(std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return s != nullptr; }));
+    return static_cast<int16_t>(
+        std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return s != nullptr; }));
 }
 
 clsEventCtrl* EventQueueTable::Queue(const std::string& formName) const {

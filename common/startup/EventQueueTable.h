@@ -13,7 +13,8 @@
 
 class EventQueueTable {
 public:
-    explicit EventQueueTable(TimerFactory timers, EventReceiverList& receivers = EventReceiverList::Instance(),
+    explicit EventQueueTable(TimerFactory timers,
+                             EventReceiverList& receivers = EventReceiverList::Instance(),
                              clsEventCtrl::ErrorReporter report = {});
 
     // Reg_Form: a name not yet registered gets a queue in the first empty

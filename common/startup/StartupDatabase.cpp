@@ -38,15 +38,17 @@ int16_t OpenDatabase() {
     const auto file = Module_DB_Access::DatabaseFile();
     if (status != db::OpenStatus::kMissing && status != db::OpenStatus::kNotADatabase) {
         // Never overwrite a database we merely cannot open now.
-        Module_DB_Access::LogDbError(kSource, std::string("The database was left as it is: ") + db::OpenStatusText(status));
+        Module_DB_Access::LogDbError(
+            kSource, std::string("The database was left as it is: ") + db::OpenStatusText(status));
         return 0;
     }
     try {
         if (status == db::OpenStatus::kNotADatabase) {
             const auto aside = DamagedName(file);
             fs::rename(file, aside);
-            Module_DB_Access::LogDbError(kSource, "The damaged database was kept as " + aside.filename().string() +
-                                              " and is replaced by the template");
+            Module_DB_Access::LogDbError(kSource, "The damaged database was kept as " +
+                                                      aside.filename().string() +
+                                                      " and is replaced by the template");
         }
         fs::create_directories(file.parent_path());
         fs::copy_file(Module_DB_Access::TemplateFile(), file, fs::copy_options::overwrite_existing);
@@ -62,7 +64,8 @@ int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress, int32_t* 
     const int16_t result = Module_DB_Access::GetBasicDefault();
     const std::string version = g_BasicDefault.sDBVer;
     if (Module_DB_Access::NeedsUpgrade(version)) {
-        const int32_t upgraded = Module_DB_Access::UpdateDatabase(Module_DB_Access::IsFullConversion(version), progress);
+        const int32_t upgraded =
+            Module_DB_Access::UpdateDatabase(Module_DB_Access::IsFullConversion(version), progress);
         if (upgradeResult != nullptr) *upgradeResult = upgraded;
     }
     return result;

@@ -30,6 +30,7 @@ int16_t OpenDatabase();
 // (0 when the database could not be opened). *upgradeResult (when given)
 // receives the upgrade's result, or 1 when no upgrade was needed: the main
 // client does not go on when it is negative.
-int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress = nullptr, int32_t* upgradeResult = nullptr);
+int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress = nullptr,
+                          int32_t* upgradeResult = nullptr);
 
 }  // namespace StartupDatabase

@@ -68,7 +68,9 @@ void Apply(QWidget* window, Control* control) {
 
 }  // namespace
 
-void SetCaptionFitter(CaptionFitter fitter) { Fitter() = std::move(fitter); }
+void SetCaptionFitter(CaptionFitter fitter) {
+    Fitter() = std::move(fitter);
+}
 
 bool SetCaption(QObject* control, const QString& text) {
     if (auto* action = qobject_cast<QAction*>(control)) {

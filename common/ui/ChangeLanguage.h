@@ -24,7 +24,8 @@ inline constexpr const char* kCharsetProperty = "charset";
 
 // Puts a caption text into a control that is part of `window`; keepEnd asks
 // a text too wide for the control to keep its end rather than its beginning.
-using CaptionFitter = std::function<void(QWidget* window, QWidget* control, const QString& text, bool keepEnd)>;
+using CaptionFitter =
+    std::function<void(QWidget* window, QWidget* control, const QString& text, bool keepEnd)>;
 
 // The fitter ChangeLanguage uses for widget captions; by default a window's
 // title is set whole and a control's caption is cut to fit it with

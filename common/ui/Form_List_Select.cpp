@@ -47,8 +47,8 @@ void SetDesignFont(QWidget* w) {
 }  // namespace
 
 Form_List_Select::Form_List_Select(ListSelectRecorderSource recorders, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint),
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       logic_(std::move(recorders)) {
     // 9135 x 5370 twips, fixed border, light grey.
     setFixedSize(Pixels(9135), Pixels(5370));
@@ -195,8 +195,9 @@ void Form_List_Select::SetUpColumns() {
         list->setHeaderLabels({QString::fromStdString(headers[0]), QString::fromStdString(headers[1]),
                                QString::fromStdString(headers[2])});
         list->headerItem()->setTextAlignment(1, Qt::AlignCenter);
-        const auto widths = logic_.columnWidths((list->width() - 2 * list->frameWidth()) * Module_PublicFunction::kTwipsPerPixel,
-                                                list->font().pointSizeF());
+        const auto widths = logic_.columnWidths(
+            (list->width() - 2 * list->frameWidth()) * Module_PublicFunction::kTwipsPerPixel,
+            list->font().pointSizeF());
         for (int c = 0; c < 3; ++c) {
             list->setColumnWidth(c, Pixels(widths[static_cast<size_t>(c)]));
         }
@@ -234,7 +235,8 @@ void Form_List_Select::PushRowSelection() {
         QTreeWidget* widget = lists_[static_cast<size_t>(i)];
         const QSignalBlocker block(widget);
         for (int r = 0; r < widget->topLevelItemCount(); ++r) {
-            widget->topLevelItem(r)->setSelected(logic_.rowSelected(static_cast<L::List>(i), static_cast<size_t>(r)));
+            widget->topLevelItem(r)->setSelected(
+                logic_.rowSelected(static_cast<L::List>(i), static_cast<size_t>(r)));
         }
     }
 }
@@ -296,7 +298,9 @@ void Form_List_Select::OnDirection(L::Button button) {
     FocusList();
 }
 
-QString Form_List_Select::ProductName() const { return QGuiApplication::applicationDisplayName(); }
+QString Form_List_Select::ProductName() const {
+    return QGuiApplication::applicationDisplayName();
+}
 
 void Form_List_Select::OnOk() {
     if (logic_.Ok() == L::OkOutcome::Refused) {

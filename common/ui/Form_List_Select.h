@@ -28,8 +28,8 @@ public:
     explicit Form_List_Select(ListSelectRecorderSource recorders = {}, QWidget* owner = nullptr);
 
     void SetSettingLiveNVR(int16_t mode, const std::string& listText, int16_t sorted);
-    void SetSettingPattern(int16_t mode, const std::vector<PatternInfo>& patterns, const std::string& listText,
-                           int16_t sorted);
+    void SetSettingPattern(int16_t mode, const std::vector<PatternInfo>& patterns,
+                           const std::string& listText, int16_t sorted);
 
     // Re-captions the window in the current language.
     void ChangeLanguage();

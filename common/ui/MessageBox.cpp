@@ -7,7 +7,8 @@ std::unique_ptr<QMessageBox> Build(QWidget* owner, const std::string& text, cons
     auto box = std::make_unique<QMessageBox>(owner);
     box->setWindowTitle(QString::fromStdString(caption));
     box->setText(QString::fromStdString(text));
-    box->setIcon(style.icon == MsgBoxStyle::Icon::Question ? QMessageBox::Question : QMessageBox::Information);
+    box->setIcon(style.icon == MsgBoxStyle::Icon::Question ? QMessageBox::Question
+                                                           : QMessageBox::Information);
     if (style.yesNo) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box->setDefaultButton(QMessageBox::Yes);
@@ -28,6 +29,8 @@ Module_PublicFunction::MsgBoxResult Show(QWidget* owner, const std::string& text
     return answer == QMessageBox::Yes ? MsgBoxResult::Yes : MsgBoxResult::No;
 }
 
-void Install() { Module_PublicFunction::SetMessageBoxHandler(&Show); }
+void Install() {
+    Module_PublicFunction::SetMessageBoxHandler(&Show);
+}
 
 }  // namespace UiMessageBox

@@ -14,7 +14,9 @@ namespace Module_PublicFunction {
 
 namespace {
 
-int Pixels(int32_t twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel)); }
+int Pixels(int32_t twips) {
+    return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
+}
 
 const QColor kWhite(255, 255, 255);
 const QColor kCellBack(1, 0, 0);

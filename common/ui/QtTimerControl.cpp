@@ -12,9 +12,13 @@ void QtTimerControl::Start(int intervalMs, std::function<void()> onTick) {
     timer_.start(intervalMs);
 }
 
-void QtTimerControl::Stop() { timer_.stop(); }
+void QtTimerControl::Stop() {
+    timer_.stop();
+}
 
-bool QtTimerControl::Enabled() const { return timer_.isActive(); }
+bool QtTimerControl::Enabled() const {
+    return timer_.isActive();
+}
 
 TimerFactory QtTimerFactory() {
     return [](const std::string& name) -> std::unique_ptr<ITimerControl> {

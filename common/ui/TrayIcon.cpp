@@ -25,7 +25,9 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent) {
     connect(&tray_, &QSystemTrayIcon::activated, this, &TrayIcon::activated);
 }
 
-TrayIcon::~TrayIcon() { Remove(); }
+TrayIcon::~TrayIcon() {
+    Remove();
+}
 
 bool TrayIcon::Add(const QIcon& icon, const std::string& tip) {
     const bool available = QSystemTrayIcon::isSystemTrayAvailable();
@@ -36,7 +38,8 @@ bool TrayIcon::Add(const QIcon& icon, const std::string& tip) {
     d.uID = kIconId;
     d.uFlags = Module_ToolBar::kNifMessage | Module_ToolBar::kNifIcon | Module_ToolBar::kNifTip;
     d.uCallbackMessage = kCallbackMouseMove;
-    Module_ToolBar::CopyStringToBytes(tip, d.szTip.data(), Module_ToolBar::GetCharBytes(g_bTrayBalloon != 0 ? 128 : 64));
+    Module_ToolBar::CopyStringToBytes(tip, d.szTip.data(),
+                                      Module_ToolBar::GetCharBytes(g_bTrayBalloon != 0 ? 128 : 64));
     if (g_bTrayBalloon != 0) {
         d.uTimeoutOrVersion = kBalloonVersion;
     }
@@ -46,7 +49,8 @@ bool TrayIcon::Add(const QIcon& icon, const std::string& tip) {
         return false;
     }
     tray_.setIcon(icon);
-    tray_.setToolTip(QString::fromStdString(Module_ToolBar::BytesToString(d.szTip.data(), static_cast<int32_t>(d.szTip.size()))));
+    tray_.setToolTip(QString::fromStdString(
+        Module_ToolBar::BytesToString(d.szTip.data(), static_cast<int32_t>(d.szTip.size()))));
     tray_.show();
     Module_ToolBar::SetTrayShell(this);
     return true;
@@ -59,9 +63,11 @@ void TrayIcon::Remove() {
     tray_.hide();
 }
 
-void TrayIcon::ShowBalloon(const std::string& title, const std::string& text, uint32_t iconFlags, int32_t timeoutMs) {
+void TrayIcon::ShowBalloon(const std::string& title, const std::string& text, uint32_t iconFlags,
+                           int32_t timeoutMs) {
     if (!tray_.isVisible()) {
         return;
     }
-    tray_.showMessage(QString::fromStdString(title), QString::fromStdString(text), BalloonIcon(iconFlags), timeoutMs);
+    tray_.showMessage(QString::fromStdString(title), QString::fromStdString(text), BalloonIcon(iconFlags),
+                      timeoutMs);
 }

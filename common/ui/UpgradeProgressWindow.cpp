@@ -14,7 +14,9 @@ void UpgradeProgressWindow::Show(const std::string& title) {
     ProcessEvents();
 }
 
-void UpgradeProgressWindow::ProcessEvents() { QCoreApplication::processEvents(); }
+void UpgradeProgressWindow::ProcessEvents() {
+    QCoreApplication::processEvents();
+}
 
 void UpgradeProgressWindow::Close() {
     if (g_ProgressForm == nullptr) return;

@@ -9,7 +9,9 @@ formProgressBar* g_ProgressForm = nullptr;
 
 namespace {
 
-formProgressBarLogic::Rect ToRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+formProgressBarLogic::Rect ToRect(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
 
 }  // namespace
 
@@ -71,7 +73,8 @@ void formProgressBar::Centre() {
     if (owner_) {
         owner = ToRect(owner_->frameGeometry());
     }
-    const auto r = formProgressBarLogic::CenterPosition(ToRect(frameGeometry()), owner, ToRect(screen->geometry()));
+    const auto r =
+        formProgressBarLogic::CenterPosition(ToRect(frameGeometry()), owner, ToRect(screen->geometry()));
     move(r.left, r.top);
 }
 

@@ -14,7 +14,8 @@ namespace db {
 
 namespace {
 
-constexpr const char* kNoCurrentRow = "No current row: the recordset is before the first or past the last row";
+constexpr const char* kNoCurrentRow =
+    "No current row: the recordset is before the first or past the last row";
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -84,10 +85,15 @@ public:
     }
     void BindOne(int index, const Value& v) {
         int rc;
-        if (v.IsNull()) rc = sqlite3_bind_null(stmt_, index);
-        else if (v.IsInteger()) rc = sqlite3_bind_int64(stmt_, index, v.Integer());
-        else if (v.IsReal()) rc = sqlite3_bind_double(stmt_, index, v.Real());
-        else rc = sqlite3_bind_text(stmt_, index, v.Text().data(), static_cast<int>(v.Text().size()), SQLITE_TRANSIENT);
+        if (v.IsNull())
+            rc = sqlite3_bind_null(stmt_, index);
+        else if (v.IsInteger())
+            rc = sqlite3_bind_int64(stmt_, index, v.Integer());
+        else if (v.IsReal())
+            rc = sqlite3_bind_double(stmt_, index, v.Real());
+        else
+            rc = sqlite3_bind_text(stmt_, index, v.Text().data(), static_cast<int>(v.Text().size()),
+                                   SQLITE_TRANSIENT);
         if (rc != SQLITE_OK) throw Error(EngineMessage(db_, rc), rc);
     }
     // True while a row is available.
@@ -104,13 +110,17 @@ public:
     }
     Value Column(int i) const {
         switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER: return Value(static_cast<int64_t>(sqlite3_column_int64(stmt_, i)));
-        case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt_, i));
-        case SQLITE_NULL: return Value();
-        default: {
-            const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
-            return Value(std::string(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, i))));
-        }
+            case SQLITE_INTEGER:
+                return Value(static_cast<int64_t>(sqlite3_column_int64(stmt_, i)));
+            case SQLITE_FLOAT:
+                return Value(sqlite3_column_double(stmt_, i));
+            case SQLITE_NULL:
+                return Value();
+            default: {
+                const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+                return Value(std::string(text != nullptr ? text : "",
+                                         static_cast<size_t>(sqlite3_column_bytes(stmt_, i))));
+            }
         }
     }
 
@@ -138,12 +148,18 @@ OpenStatus ClassifyUnreadable(const std::filesystem::path& file) {
 
 const char* OpenStatusText(OpenStatus status) {
     switch (status) {
-    case OpenStatus::kOpen: return "open";
-    case OpenStatus::kMissing: return "the database file does not exist";
-    case OpenStatus::kLocked: return "the database file is locked by another program";
-    case OpenStatus::kWrongKey: return "the database password does not open the file";
-    case OpenStatus::kNotADatabase: return "the file is not a database or is damaged";
-    case OpenStatus::kFailed: break;
+        case OpenStatus::kOpen:
+            return "open";
+        case OpenStatus::kMissing:
+            return "the database file does not exist";
+        case OpenStatus::kLocked:
+            return "the database file is locked by another program";
+        case OpenStatus::kWrongKey:
+            return "the database password does not open the file";
+        case OpenStatus::kNotADatabase:
+            return "the file is not a database or is damaged";
+        case OpenStatus::kFailed:
+            break;
     }
     return "the database file cannot be opened";
 }
@@ -152,7 +168,9 @@ const char* OpenStatusText(OpenStatus status) {
 
 Connection::Connection() = default;
 
-Connection::~Connection() { Close(); }
+Connection::~Connection() {
+    Close();
+}
 
 OpenStatus Connection::Open(const std::filesystem::path& file, const std::string& key, std::string* error) {
     Close();
@@ -161,13 +179,15 @@ OpenStatus Connection::Open(const std::filesystem::path& file, const std::string
     auto fail = [&](OpenStatus status, const std::string& detail) {
         if (db_ != nullptr) sqlite3_close_v2(db_);
         db_ = nullptr;
-        if (error != nullptr) *error = std::string(OpenStatusText(status)) + " (" + detail + "): " + file.string();
+        if (error != nullptr)
+            *error = std::string(OpenStatusText(status)) + " (" + detail + "): " + file.string();
         return status;
     };
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return fail(OpenStatus::kMissing, "no file");
     // The engine would take an empty file for a new database; ours is never empty.
-    if (std::filesystem::file_size(file, ec) == 0 && !ec) return fail(OpenStatus::kNotADatabase, "empty file");
+    if (std::filesystem::file_size(file, ec) == 0 && !ec)
+        return fail(OpenStatus::kNotADatabase, "empty file");
     int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) return fail(OpenStatus::kFailed, EngineMessage(db_, rc));
     sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
@@ -177,11 +197,15 @@ OpenStatus Connection::Open(const std::filesystem::path& file, const std::string
     if (rc == SQLITE_OK) return OpenStatus::kOpen;
     const std::string detail = EngineMessage(db_, rc);
     switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return fail(OpenStatus::kLocked, detail);
-    case SQLITE_CORRUPT: return fail(OpenStatus::kNotADatabase, detail);
-    case SQLITE_NOTADB: return fail(ClassifyUnreadable(file), detail);
-    default: return fail(OpenStatus::kFailed, detail);
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return fail(OpenStatus::kLocked, detail);
+        case SQLITE_CORRUPT:
+            return fail(OpenStatus::kNotADatabase, detail);
+        case SQLITE_NOTADB:
+            return fail(ClassifyUnreadable(file), detail);
+        default:
+            return fail(OpenStatus::kFailed, detail);
     }
 }
 
@@ -199,8 +223,8 @@ void Connection::Create(const std::filesystem::path& file, const std::string& ke
     Close();
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) throw Error("The file exists already: " + file.string());
-    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
     if (rc != SQLITE_OK) {
         const std::string message = EngineMessage(db_, rc);
@@ -279,7 +303,8 @@ void Recordset::OpenTable(Connection& connection, std::string_view table) {
         row.reserve(columns_.size());
         for (int i = 1; i < st.ColumnCount(); ++i) row.push_back(st.Column(i));
     }
-    for (size_t i = 0; i < columns_.size(); ++i) columnIndex_.emplace(Lower(columns_[i]), static_cast<int>(i));
+    for (size_t i = 0; i < columns_.size(); ++i)
+        columnIndex_.emplace(Lower(columns_[i]), static_cast<int>(i));
     connection_ = &connection;
     table_ = std::string(table);
     open_ = true;
@@ -295,21 +320,28 @@ void Recordset::OpenQuery(Connection& connection, std::string_view sql, const st
         row.reserve(columns_.size());
         for (int i = 0; i < st.ColumnCount(); ++i) row.push_back(st.Column(i));
     }
-    for (size_t i = 0; i < columns_.size(); ++i) columnIndex_.emplace(Lower(columns_[i]), static_cast<int>(i));
+    for (size_t i = 0; i < columns_.size(); ++i)
+        columnIndex_.emplace(Lower(columns_[i]), static_cast<int>(i));
     connection_ = &connection;
     open_ = true;
 }
 
-void Recordset::Close() { Reset(); }
+void Recordset::Close() {
+    Reset();
+}
 
 int32_t Recordset::RecordCount() const {
     if (!open_) throw Error("The recordset is closed");
     return static_cast<int32_t>(rows_.size());
 }
 
-bool Recordset::AtEnd() const { return !open_ || pos_ >= static_cast<int32_t>(rows_.size()); }
+bool Recordset::AtEnd() const {
+    return !open_ || pos_ >= static_cast<int32_t>(rows_.size());
+}
 
-void Recordset::MoveFirst() { MoveTo(0); }
+void Recordset::MoveFirst() {
+    MoveTo(0);
+}
 
 void Recordset::MoveNext() {
     if (AtEnd()) throw Error(kNoCurrentRow);
@@ -330,7 +362,9 @@ int Recordset::ColumnIndex(std::string_view column) const {
     return it->second;
 }
 
-bool Recordset::HasColumn(std::string_view column) const { return columnIndex_.count(Lower(column)) != 0; }
+bool Recordset::HasColumn(std::string_view column) const {
+    return columnIndex_.count(Lower(column)) != 0;
+}
 
 const Value& Recordset::Field(std::string_view column) const {
     if (!open_) throw Error("The recordset is closed");
@@ -389,16 +423,17 @@ void Recordset::Update() {
     pendingRow_.clear();
     pendingSet_.clear();
     if (adding) {
-        const std::string sql = params.empty()
-                                    ? "INSERT INTO " + QuoteIdentifier(table_) + " DEFAULT VALUES"
-                                    : "INSERT INTO " + QuoteIdentifier(table_) + " (" + names + ") VALUES (" + marks + ")";
+        const std::string sql = params.empty() ? "INSERT INTO " + QuoteIdentifier(table_) + " DEFAULT VALUES"
+                                               : "INSERT INTO " + QuoteIdentifier(table_) + " (" + names +
+                                                     ") VALUES (" + marks + ")";
         connection_->Execute(sql, params);
         rows_.push_back(std::move(row));
         rowIds_.push_back(sqlite3_last_insert_rowid(connection_->Handle()));
         pos_ = static_cast<int32_t>(rows_.size()) - 1;
     } else {
         params.push_back(Value(rowIds_[static_cast<size_t>(pos_)]));
-        connection_->Execute("UPDATE " + QuoteIdentifier(table_) + " SET " + names + " WHERE rowid = ?", params);
+        connection_->Execute("UPDATE " + QuoteIdentifier(table_) + " SET " + names + " WHERE rowid = ?",
+                             params);
         rows_[static_cast<size_t>(pos_)] = std::move(row);
     }
 }

@@ -1,10 +1,10 @@
 #include "platform/db/Value.h"
 
+#include <strings.h>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <strings.h>
 
 namespace db {
 
@@ -53,13 +53,13 @@ int64_t RoundToRange(double value, int64_t lowest, int64_t highest) {
 }
 
 int16_t Value::ToInt16() const {
-    return static_cast<int16_t>(IntegerInRange(*this, std::numeric_limits<int16_t>::min(),
-                                               std::numeric_limits<int16_t>::max()));
+    return static_cast<int16_t>(
+        IntegerInRange(*this, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 int32_t Value::ToInt32() const {
-    return static_cast<int32_t>(IntegerInRange(*this, std::numeric_limits<int32_t>::min(),
-                                               std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        IntegerInRange(*this, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int16_t Value::ToFlag() const {

@@ -27,8 +27,8 @@ public:
 
 class Value {
 public:
-    Value() = default;                              // NULL
-    Value(std::nullptr_t) {}                        // NULL
+    Value() = default;        // NULL
+    Value(std::nullptr_t) {}  // NULL
     Value(int64_t v) : v_(v) {}
     Value(int32_t v) : v_(static_cast<int64_t>(v)) {}
     Value(int16_t v) : v_(static_cast<int64_t>(v)) {}

@@ -1,8 +1,8 @@
 #include "platform/rt/Clock.h"
 
+#include <time.h>
 #include <atomic>
 #include <random>
-#include <time.h>
 
 namespace rt {
 
@@ -49,7 +49,9 @@ std::mutex g_randomMutex;
 RandomSource g_randomSource;
 }  // namespace
 
-Clock& GetClock() noexcept { return *g_clock.load(std::memory_order_acquire); }
+Clock& GetClock() noexcept {
+    return *g_clock.load(std::memory_order_acquire);
+}
 
 void SetClock(Clock* clock) noexcept {
     g_clock.store(clock ? clock : &g_systemClock, std::memory_order_release);

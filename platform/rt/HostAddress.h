@@ -9,8 +9,8 @@
 namespace rt {
 
 struct InterfaceAddress {
-    std::string name;      // interface name, e.g. "eth0"
-    std::string address;   // dotted IPv4 text
+    std::string name;     // interface name, e.g. "eth0"
+    std::string address;  // dotted IPv4 text
     bool up = false;
     bool loopback = false;
 };

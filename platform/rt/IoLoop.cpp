@@ -1,8 +1,8 @@
 #include "platform/rt/IoLoop.h"
 
-#include <asio.hpp>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <asio.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -98,8 +98,7 @@ int IoLoop::Poll(std::chrono::microseconds maxWait) {
     int n = d.RunDueTimers();
     if (d.io.stopped()) d.io.restart();
     auto wait = n ? std::chrono::microseconds::zero() : d.UntilNextTimer(maxWait);
-    if (wait > std::chrono::microseconds::zero())
-        n += static_cast<int>(d.io.run_one_for(wait));
+    if (wait > std::chrono::microseconds::zero()) n += static_cast<int>(d.io.run_one_for(wait));
     n += static_cast<int>(d.io.poll());
     n += d.RunDueTimers();
     return n;
@@ -154,7 +153,6 @@ struct TcpSocket::Impl {
     explicit Impl(asio::io_context& io) : sock(io) {}
     asio::ip::tcp::socket sock;
     std::atomic<bool> detached{false};
-
 };
 
 namespace {
@@ -212,7 +210,9 @@ void TcpSocket::Close() {
     m_impl->sock.close(ec);
 }
 
-bool TcpSocket::IsOpen() const { return m_impl->sock.is_open(); }
+bool TcpSocket::IsOpen() const {
+    return m_impl->sock.is_open();
+}
 
 Status TcpSocket::SetNoDelay(bool on) {
     asio::error_code ec;
@@ -399,6 +399,8 @@ void UdpSocket::Close() {
     m_impl->sock.close(ec);
 }
 
-bool UdpSocket::IsOpen() const { return m_impl->sock.is_open(); }
+bool UdpSocket::IsOpen() const {
+    return m_impl->sock.is_open();
+}
 
 }  // namespace rt

@@ -7,7 +7,9 @@ namespace rt {
 
 namespace {
 constexpr std::size_t kAlign = alignof(std::max_align_t);
-constexpr std::size_t RoundUp(std::size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+constexpr std::size_t RoundUp(std::size_t n) {
+    return (n + kAlign - 1) & ~(kAlign - 1);
+}
 }  // namespace
 
 Pool::Pool(std::string name, std::size_t initialSize, std::size_t increment)

@@ -16,8 +16,8 @@ inline constexpr Status kSuccess = 0;
 
 // The runtime's own errors.
 inline constexpr Status kErrorStart = 70000;
-inline constexpr Status kUnknown = 70001;          // unknown error
-inline constexpr Status kPending = 70002;          // operation continues asynchronously
+inline constexpr Status kUnknown = 70001;  // unknown error
+inline constexpr Status kPending = 70002;  // operation continues asynchronously
 inline constexpr Status kTooManyConnections = 70003;
 inline constexpr Status kInvalidArgument = 70004;
 inline constexpr Status kNameTooLong = 70005;
@@ -29,7 +29,7 @@ inline constexpr Status kTooMany = 70010;
 inline constexpr Status kBusy = 70011;
 inline constexpr Status kNotSupported = 70012;
 inline constexpr Status kInvalidOperation = 70013;
-inline constexpr Status kCancelled = 70014;        // operation cancelled; callers ignore it
+inline constexpr Status kCancelled = 70014;  // operation cancelled; callers ignore it
 inline constexpr Status kAlreadyExists = 70015;
 inline constexpr Status kEndOfFile = 70016;
 inline constexpr Status kTooBig = 70017;
@@ -41,7 +41,9 @@ inline constexpr Status kIgnored = 70020;
 inline constexpr Status kSystemErrorStart = 120000;
 
 // The status for an errno value (0 stays success).
-constexpr Status FromErrno(int err) noexcept { return err == 0 ? kSuccess : kSystemErrorStart + err; }
+constexpr Status FromErrno(int err) noexcept {
+    return err == 0 ? kSuccess : kSystemErrorStart + err;
+}
 
 // The errno value inside a system status, or 0 when the status is not one.
 constexpr int ToErrno(Status st) noexcept {

@@ -19,8 +19,7 @@ std::string CurrentOsThreadName() {
 }
 
 Thread::Thread(std::string label, std::function<void()> body, Start start, std::string shortForm)
-    : m_label(std::move(label)), m_osName(OsThreadName(m_label, shortForm)),
-      m_released(false) {
+    : m_label(std::move(label)), m_osName(OsThreadName(m_label, shortForm)), m_released(false) {
     m_thread = std::thread([this, body = std::move(body)] {
         pthread_setname_np(pthread_self(), m_osName.c_str());
         {
@@ -35,7 +34,9 @@ Thread::Thread(std::string label, std::function<void()> body, Start start, std::
     if (start == Start::Running) Resume();
 }
 
-Thread::~Thread() { Join(); }
+Thread::~Thread() {
+    Join();
+}
 
 void Thread::Resume() {
     {

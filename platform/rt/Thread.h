@@ -69,7 +69,9 @@ private:
 std::string CurrentOsThreadName();
 
 // Gives the processor to another ready thread.
-inline void Yield() noexcept { std::this_thread::yield(); }
+inline void Yield() noexcept {
+    std::this_thread::yield();
+}
 
 // A lock with a label (the name it is known by in traces). Mutex is a plain
 // mutex; RecursiveMutex may be locked again by the thread that holds it.

@@ -2,11 +2,11 @@
 
 #include <sodium.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace secret {
@@ -39,8 +39,8 @@ Key LoadOrCreateKey(const std::filesystem::path& keyFile) {
         temp += ".new." + std::to_string(::getpid());
         const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (out < 0) throw Error(ErrnoText("Cannot create the key file", temp));
-        const bool written = ::write(out, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
-                             ::fsync(out) == 0;
+        const bool written =
+            ::write(out, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(out) == 0;
         ::close(out);
         const bool linked = written && ::link(temp.c_str(), keyFile.c_str()) == 0;
         const int linkErrno = errno;
@@ -66,7 +66,9 @@ Key LoadOrCreateKey(const std::filesystem::path& keyFile) {
     return key;
 }
 
-bool IsProtected(std::string_view stored) { return stored.substr(0, kProtectedMarker.size()) == kProtectedMarker; }
+bool IsProtected(std::string_view stored) {
+    return stored.substr(0, kProtectedMarker.size()) == kProtectedMarker;
+}
 
 std::string Protect(std::string_view plain, const Key& key) {
     if (plain.empty()) return {};
@@ -75,7 +77,8 @@ std::string Protect(std::string_view plain, const Key& key) {
     unsigned char* nonce = box.data();
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce, key.data());
+                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce,
+                          key.data());
     std::string text(sodium_base64_encoded_len(box.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
     sodium_bin2base64(text.data(), text.size(), box.data(), box.size(), sodium_base64_VARIANT_ORIGINAL);
     text.resize(std::strlen(text.c_str()));
@@ -103,7 +106,9 @@ std::string Reveal(std::string_view stored, const Key& key) {
     return plain;
 }
 
-bool IsHashed(std::string_view stored) { return stored.substr(0, kHashPrefix.size()) == kHashPrefix; }
+bool IsHashed(std::string_view stored) {
+    return stored.substr(0, kHashPrefix.size()) == kHashPrefix;
+}
 
 std::string HashPassword(std::string_view plain) {
     InitSodium();

@@ -2,6 +2,8 @@
 
 namespace ombrel {
 
-const char* ComponentName() noexcept { return "OmbrelEngine"; }
+const char* ComponentName() noexcept {
+    return "OmbrelEngine";
+}
 
 }  // namespace ombrel

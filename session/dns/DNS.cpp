@@ -76,12 +76,15 @@ Module& M() {
 }
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s;
 }
 
-std::chrono::microseconds Now() { return rt::GetClock().Monotonic(); }
+std::chrono::microseconds Now() {
+    return rt::GetClock().Monotonic();
+}
 
 void Deactivate(Module& d, DnsQueryRecord& r) {
     if (r.timer && d.loop) d.loop->Cancel(r.timer);
@@ -124,7 +127,8 @@ void SendQuery(DnsQueryRecord& r, uint64_t gen) {
     DnsQueryRecord* rp = &r;
     r.timer = d.loop->Schedule(kRetransmitDelay, [rp, gen] { OnRetransmit(rp, gen); });
     ++r.sends;
-    for (const std::string& server : d.servers) d.sock->SendToNow(q.data(), q.size(), {server, d.settings.port});
+    for (const std::string& server : d.servers)
+        d.sock->SendToNow(q.data(), q.size(), {server, d.settings.port});
 }
 
 void StartReceive();
@@ -313,7 +317,8 @@ int DNS_CancelQuery(DnsQueryRecord* record) {
     std::lock_guard lk(d.m);
     if (d.state == Stopped) return -3;
     if (d.state == Stopping) return -2;
-    const bool any = std::any_of(std::begin(d.records), std::end(d.records), [](const DnsQueryRecord& r) { return r.active; });
+    const bool any = std::any_of(std::begin(d.records), std::end(d.records),
+                                 [](const DnsQueryRecord& r) { return r.active; });
     if (!any) return 1;
     if (record && record->active) Deactivate(d, *record);
     return 0;
@@ -344,8 +349,8 @@ std::vector<std::string> DNS_NameServers() {
 std::size_t DNS_ActiveQueries() {
     Module& d = M();
     std::lock_guard lk(d.m);
-    return static_cast<std::size_t>(
-        std::count_if(std::begin(d.records), std::end(d.records), [](const DnsQueryRecord& r) { return r.active; }));
+    return static_cast<std::size_t>(std::count_if(std::begin(d.records), std::end(d.records),
+                                                  [](const DnsQueryRecord& r) { return r.active; }));
 }
 
 }  // namespace dns

@@ -13,13 +13,16 @@ constexpr uint16_t kTypeCname = 5;
 constexpr uint16_t kClassIn = 1;
 constexpr std::size_t kHeader = 12;
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
 uint32_t U32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -76,7 +79,8 @@ bool ReadRecord(const uint8_t* msg, std::size_t length, std::size_t& pos, Record
 }
 
 // The question section: returns false when malformed; `pos` ends after it.
-bool ReadQuestions(const uint8_t* msg, std::size_t length, uint16_t count, std::string& first, std::size_t& pos) {
+bool ReadQuestions(const uint8_t* msg, std::size_t length, uint16_t count, std::string& first,
+                   std::size_t& pos) {
     pos = kHeader;
     for (uint16_t i = 0; i < count; ++i) {
         std::string name;
@@ -95,7 +99,8 @@ std::vector<uint8_t> DnsBuildQuery(uint16_t id, const std::string& name) {
     std::string n = name;
     if (!n.empty() && n.back() == '.') n.pop_back();
     if (n.empty() || n.size() > 253) return {};
-    std::vector<uint8_t> q = {static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> q = {
+        static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0};
     std::size_t start = 0;
     while (start <= n.size()) {
         std::size_t dot = n.find('.', start);
@@ -103,7 +108,8 @@ std::vector<uint8_t> DnsBuildQuery(uint16_t id, const std::string& name) {
         const std::size_t len = dot - start;
         if (len == 0 || len > 63) return {};
         q.push_back(static_cast<uint8_t>(len));
-        q.insert(q.end(), n.begin() + static_cast<std::ptrdiff_t>(start), n.begin() + static_cast<std::ptrdiff_t>(dot));
+        q.insert(q.end(), n.begin() + static_cast<std::ptrdiff_t>(start),
+                 n.begin() + static_cast<std::ptrdiff_t>(dot));
         start = dot + 1;
     }
     q.insert(q.end(), {0, 0, kTypeA, 0, kClassIn});
@@ -141,7 +147,8 @@ int DNS_ParseAResponse(const uint8_t* msg, std::size_t length, DnsAddressResult&
     if (question.size() + 1 > DNS_NAME_BUFFER) return DNS_STATUS_NAME_TOO_LONG;
     out.name = question;
     const std::string q = Lower(question);
-    auto first = std::find_if(answers.begin(), answers.end(), [&](const Record& r) { return Lower(r.name) == q; });
+    auto first =
+        std::find_if(answers.begin(), answers.end(), [&](const Record& r) { return Lower(r.name) == q; });
     if (first == answers.end()) return DNS_STATUS_NO_ANSWER;
     if (first->type == kTypeCname) {
         std::string alias;

@@ -14,18 +14,19 @@
 namespace dns {
 
 // Results of reducing a reply.
-inline constexpr int DNS_STATUS_NO_ANSWER = 320047;    // no usable A record
-inline constexpr int DNS_STATUS_BAD_ANSWER = 320048;   // no question, or the name's answer is neither A nor CNAME
-inline constexpr int DNS_STATUS_RCODE_BASE = 320050;   // + the reply's response code (1..15)
-inline constexpr int DNS_STATUS_MALFORMED = 320042;    // the bytes are not a DNS message
-inline constexpr int DNS_STATUS_NAME_TOO_LONG = 70005; // name and alias do not fit their 128-byte buffer
+inline constexpr int DNS_STATUS_NO_ANSWER = 320047;  // no usable A record
+inline constexpr int DNS_STATUS_BAD_ANSWER =
+    320048;  // no question, or the name's answer is neither A nor CNAME
+inline constexpr int DNS_STATUS_RCODE_BASE = 320050;    // + the reply's response code (1..15)
+inline constexpr int DNS_STATUS_MALFORMED = 320042;     // the bytes are not a DNS message
+inline constexpr int DNS_STATUS_NAME_TOO_LONG = 70005;  // name and alias do not fit their 128-byte buffer
 
 inline constexpr std::size_t DNS_MAX_ADDRESSES = 8;
 inline constexpr std::size_t DNS_NAME_BUFFER = 128;
 
 struct DnsAddressResult {
-    std::string name;                    // the queried name
-    std::string alias;                   // the target of a CNAME answer, or empty
+    std::string name;   // the queried name
+    std::string alias;  // the target of a CNAME answer, or empty
     uint32_t addrCount = 0;
     uint32_t addr[DNS_MAX_ADDRESSES] = {};  // network order, unused ones 0
 };

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <vector>
 
+#include "core/MCT.h"
 #include "platform/rt/IoLoop.h"
 #include "platform/rt/Thread.h"
-#include "core/MCT.h"
 #include "session/dns/DNS.h"
 #include "session/transport/VTCMEM.h"
 #include "session/transport/VtcClient.h"
@@ -63,22 +63,31 @@ Transport& T() {
 // Largest payload each request takes; a longer one is ignored.
 std::size_t RequestLimit(uint16_t id) {
     switch (id) {
-    case VTC_MSG_REQUEST_CONNECT:
-    case VTC_MSG_SEND_CMD:
-    case VTC_MSG_SEND_CMD_ALT: return 524;
-    case VTC_MSG_REQUEST_DISCONNECT:
-    case VTC_MSG_TRANSFER_MEMORY:
-    case VTC_MSG_STOP_TRANSFER:
-    case VTC_MSG_DESTROY_MEMORY: return 4;
-    case VTC_MSG_LINK_MEMORY: return sizeof(VtcLinkMemoryRequest);
-    case VTC_MSG_SERVER_ADD_CHANNEL: return sizeof(VtcServerAddChannelRequest);
-    case VTC_MSG_SERVER_CLOSE_CHANNEL: return sizeof(VtcServerCloseChannelRequest);
-    case VTC_MSG_SERVER_ANNOUNCE: return sizeof(VtcServerAnnounceRequest);
-    case VTC_MSG_TRANSFER_ANSWER: return sizeof(VtcTransferAnswer);
-    case VTC_MSG_SERVER_REPLY:
-    case VTC_MSG_SERVER_REPLY_ALT:
-    case VTC_MSG_SERVER_NOTIFY: return 520;
-    default: return kMessageBuffer;
+        case VTC_MSG_REQUEST_CONNECT:
+        case VTC_MSG_SEND_CMD:
+        case VTC_MSG_SEND_CMD_ALT:
+            return 524;
+        case VTC_MSG_REQUEST_DISCONNECT:
+        case VTC_MSG_TRANSFER_MEMORY:
+        case VTC_MSG_STOP_TRANSFER:
+        case VTC_MSG_DESTROY_MEMORY:
+            return 4;
+        case VTC_MSG_LINK_MEMORY:
+            return sizeof(VtcLinkMemoryRequest);
+        case VTC_MSG_SERVER_ADD_CHANNEL:
+            return sizeof(VtcServerAddChannelRequest);
+        case VTC_MSG_SERVER_CLOSE_CHANNEL:
+            return sizeof(VtcServerCloseChannelRequest);
+        case VTC_MSG_SERVER_ANNOUNCE:
+            return sizeof(VtcServerAnnounceRequest);
+        case VTC_MSG_TRANSFER_ANSWER:
+            return sizeof(VtcTransferAnswer);
+        case VTC_MSG_SERVER_REPLY:
+        case VTC_MSG_SERVER_REPLY_ALT:
+        case VTC_MSG_SERVER_NOTIFY:
+            return 520;
+        default:
+            return kMessageBuffer;
     }
 }
 
@@ -93,51 +102,52 @@ Rec Payload(const std::vector<uint8_t>& bytes) {
 void Serve(uint16_t id, uint16_t from, const std::vector<uint8_t>& bytes) {
     Transport& t = T();
     switch (id) {
-    case VTC_MSG_REQUEST_CONNECT:
-        if (t.client) t.client->RequestConnect(from, Payload<VtcRequestConnect>(bytes));
-        break;
-    case VTC_MSG_REQUEST_DISCONNECT:
-        if (t.client) t.client->RequestDisconnect(from, Payload<uint32_t>(bytes));
-        break;
-    case VTC_MSG_SEND_CMD:
-    case VTC_MSG_SEND_CMD_ALT:
-        if (t.client) t.client->SendCmd(from, Payload<VtcSendCmdRequest>(bytes), id == VTC_MSG_SEND_CMD_ALT);
-        break;
-    case VTC_MSG_SERVER_REPLY:
-    case VTC_MSG_SERVER_REPLY_ALT:
-        if (t.server) t.server->ServerReply(Payload<VtcServerReplyRequest>(bytes));
-        break;
-    case VTC_MSG_SERVER_NOTIFY:
-        if (t.server) t.server->ServerNotify(Payload<VtcServerNotifyRequest>(bytes));
-        break;
-    case VTC_MSG_LINK_MEMORY:
-        if (t.client) t.client->LinkMemory(from, Payload<VtcLinkMemoryRequest>(bytes));
-        break;
-    case VTC_MSG_TRANSFER_MEMORY:
-        if (t.client) t.client->TransferMemory(from, Payload<uint32_t>(bytes));
-        break;
-    case VTC_MSG_STOP_TRANSFER:
-        if (t.client) t.client->StopTransfer(from, Payload<uint32_t>(bytes));
-        break;
-    case VTC_MSG_DESTROY_MEMORY:
-        if (t.client) t.client->DestroyMemory(from, Payload<uint32_t>(bytes));
-        break;
-    case VTC_MSG_TRANSFER_ANSWER:
-        if (t.client) t.client->TransferAnswer(from, Payload<VtcTransferAnswer>(bytes));
-        break;
-    case VTC_MSG_SERVER_ADD_CHANNEL:
-        if (t.server) t.server->ServerAddChannel(Payload<VtcServerAddChannelRequest>(bytes));
-        break;
-    case VTC_MSG_SERVER_CLOSE_CHANNEL:
-        if (t.server) t.server->ServerCloseChannel(Payload<VtcServerCloseChannelRequest>(bytes));
-        break;
-    case VTC_MSG_SERVER_ANNOUNCE:
-        if (t.server) t.server->ServerAnnounce(Payload<VtcServerAnnounceRequest>(bytes));
-        break;
-    default:
-        // The media caches' messages to the memory channels.
-        VTCMEM_OnCacheMessage(bytes.data(), static_cast<uint32_t>(bytes.size()), id);
-        break;
+        case VTC_MSG_REQUEST_CONNECT:
+            if (t.client) t.client->RequestConnect(from, Payload<VtcRequestConnect>(bytes));
+            break;
+        case VTC_MSG_REQUEST_DISCONNECT:
+            if (t.client) t.client->RequestDisconnect(from, Payload<uint32_t>(bytes));
+            break;
+        case VTC_MSG_SEND_CMD:
+        case VTC_MSG_SEND_CMD_ALT:
+            if (t.client)
+                t.client->SendCmd(from, Payload<VtcSendCmdRequest>(bytes), id == VTC_MSG_SEND_CMD_ALT);
+            break;
+        case VTC_MSG_SERVER_REPLY:
+        case VTC_MSG_SERVER_REPLY_ALT:
+            if (t.server) t.server->ServerReply(Payload<VtcServerReplyRequest>(bytes));
+            break;
+        case VTC_MSG_SERVER_NOTIFY:
+            if (t.server) t.server->ServerNotify(Payload<VtcServerNotifyRequest>(bytes));
+            break;
+        case VTC_MSG_LINK_MEMORY:
+            if (t.client) t.client->LinkMemory(from, Payload<VtcLinkMemoryRequest>(bytes));
+            break;
+        case VTC_MSG_TRANSFER_MEMORY:
+            if (t.client) t.client->TransferMemory(from, Payload<uint32_t>(bytes));
+            break;
+        case VTC_MSG_STOP_TRANSFER:
+            if (t.client) t.client->StopTransfer(from, Payload<uint32_t>(bytes));
+            break;
+        case VTC_MSG_DESTROY_MEMORY:
+            if (t.client) t.client->DestroyMemory(from, Payload<uint32_t>(bytes));
+            break;
+        case VTC_MSG_TRANSFER_ANSWER:
+            if (t.client) t.client->TransferAnswer(from, Payload<VtcTransferAnswer>(bytes));
+            break;
+        case VTC_MSG_SERVER_ADD_CHANNEL:
+            if (t.server) t.server->ServerAddChannel(Payload<VtcServerAddChannelRequest>(bytes));
+            break;
+        case VTC_MSG_SERVER_CLOSE_CHANNEL:
+            if (t.server) t.server->ServerCloseChannel(Payload<VtcServerCloseChannelRequest>(bytes));
+            break;
+        case VTC_MSG_SERVER_ANNOUNCE:
+            if (t.server) t.server->ServerAnnounce(Payload<VtcServerAnnounceRequest>(bytes));
+            break;
+        default:
+            // The media caches' messages to the memory channels.
+            VTCMEM_OnCacheMessage(bytes.data(), static_cast<uint32_t>(bytes.size()), id);
+            break;
     }
 }
 

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/rt/Thread.h"
 #include "core/LOG.h"
 #include "core/MCT.h"
+#include "platform/rt/Thread.h"
 #include "session/transport/VTC.h"
 #include "session/transport/VtcMessages.h"
 
@@ -46,7 +46,8 @@ Dispatcher& D() {
 
 uint32_t Word(const void* payload, uint32_t length, int index) {
     uint32_t v = 0;
-    if (length >= static_cast<uint32_t>(index + 1) * 4) std::memcpy(&v, static_cast<const uint8_t*>(payload) + index * 4, 4);
+    if (length >= static_cast<uint32_t>(index + 1) * 4)
+        std::memcpy(&v, static_cast<const uint8_t*>(payload) + index * 4, 4);
     return v;
 }
 
@@ -93,26 +94,33 @@ void DispatcherThread() {
 uint32_t VTCD_ListsFor(uint16_t id, const void* payload, uint32_t length) {
     constexpr uint32_t L1 = 1u << 1, L2 = 1u << 2, L3 = 1u << 3, L4 = 1u << 4;
     switch (id) {
-    // Commands of both kinds from the listening side's clients, and the
-    // results of its block announcements, go to its consumers alike.
-    case VTC_EVT_SERVER_COMMAND:
-    case VTC_EVT_SERVER_COMMAND_ALT:
-    case VTC_EVT_SERVER_ANNOUNCE_RESULT: return L1 | L3;
-    case VTC_EVT_SEND_CMD_RESPONSE: return Word(payload, length, 2) == 4 ? L4 : L2;
-    case VTC_EVT_REMOTE_NOTIFY:
-    case VTC_EVT_LINK_MEMORY_RESPONSE:
-    case VTC_EVT_TRANSFER_MEMORY_RESPONSE:
-    case VTC_EVT_STOP_TRANSFER_RESPONSE:
-    case VTC_EVT_DESTROY_MEMORY_RESPONSE:
-    case VTC_EVT_SERVER_CHANNEL_CLOSED:
-    case VTC_EVT_CONNECT_RESPONSE:
-    case VTC_EVT_DISCONNECT_RESPONSE: return L2 | L4;
-    case VTC_EVT_SERVER_CHANNEL_ADDED: return Word(payload, length, 3) == 3 ? L3 : L1;
-    case VTC_EVT_SESSION_ERROR: return L1 | L2 | L3 | L4;
-    case VTC_EVT_SERVER_CLOSE_RESULT:
-    case VTC_EVT_SERVER_SESSION_OPENED:
-    case VTC_EVT_SERVER_SESSION_CLOSED: return L1 | L3;
-    default: return 0;
+        // Commands of both kinds from the listening side's clients, and the
+        // results of its block announcements, go to its consumers alike.
+        case VTC_EVT_SERVER_COMMAND:
+        case VTC_EVT_SERVER_COMMAND_ALT:
+        case VTC_EVT_SERVER_ANNOUNCE_RESULT:
+            return L1 | L3;
+        case VTC_EVT_SEND_CMD_RESPONSE:
+            return Word(payload, length, 2) == 4 ? L4 : L2;
+        case VTC_EVT_REMOTE_NOTIFY:
+        case VTC_EVT_LINK_MEMORY_RESPONSE:
+        case VTC_EVT_TRANSFER_MEMORY_RESPONSE:
+        case VTC_EVT_STOP_TRANSFER_RESPONSE:
+        case VTC_EVT_DESTROY_MEMORY_RESPONSE:
+        case VTC_EVT_SERVER_CHANNEL_CLOSED:
+        case VTC_EVT_CONNECT_RESPONSE:
+        case VTC_EVT_DISCONNECT_RESPONSE:
+            return L2 | L4;
+        case VTC_EVT_SERVER_CHANNEL_ADDED:
+            return Word(payload, length, 3) == 3 ? L3 : L1;
+        case VTC_EVT_SESSION_ERROR:
+            return L1 | L2 | L3 | L4;
+        case VTC_EVT_SERVER_CLOSE_RESULT:
+        case VTC_EVT_SERVER_SESSION_OPENED:
+        case VTC_EVT_SERVER_SESSION_CLOSED:
+            return L1 | L3;
+        default:
+            return 0;
     }
 }
 

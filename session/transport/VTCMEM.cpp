@@ -8,12 +8,12 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/rt/Clock.h"
 #include "core/LOG.h"
 #include "core/MCT.h"
 #include "core/MP.h"
 #include "core/MPM.h"
 #include "core/MPM_Frame.h"
+#include "platform/rt/Clock.h"
 #include "session/transport/VtcWire.h"
 
 namespace vtc {
@@ -102,7 +102,7 @@ struct VtcMemChannel {
     int audioLeft = 0;
     bool keySeen = false;
     VideoFrameRecord* frame = nullptr;
-    MediaBlock* block = nullptr;      // current video or audio block
+    MediaBlock* block = nullptr;       // current video or audio block
     MediaBlock* audioFirst = nullptr;  // first block of the audio entry
     void* node = nullptr;
     uint32_t nodeLength = 0;
@@ -158,7 +158,9 @@ struct Module {
 std::mutex g_startLock;
 std::unique_ptr<Module> g_module;
 
-Module* M() { return g_module.get(); }
+Module* M() {
+    return g_module.get();
+}
 
 using Lock = std::unique_lock<std::recursive_mutex>;
 
@@ -178,7 +180,9 @@ void Event(VtcMemChannel* ch, int event) {
     ch->connection->events.push_back({ch->callback, ch, ch->userData, event});
 }
 
-bool Sending(const VtcMemChannel* ch) { return ch->direction == VTCMEM_SIDE_SEND; }
+bool Sending(const VtcMemChannel* ch) {
+    return ch->direction == VTCMEM_SIDE_SEND;
+}
 
 // ---------------------------------------------------------------- I/O
 
@@ -217,7 +221,8 @@ void ReceiveHeader(VtcMemConnection* c) {
 
 rt::Status ChannelSend(VtcMemChannel* ch, const void* data, uint32_t length) {
     ch->sendPending = true;
-    const rt::Status st = Io(ch->connection, VTCMEM_IO_SEND, &ch->sendKey, const_cast<void*>(data), length, 0);
+    const rt::Status st =
+        Io(ch->connection, VTCMEM_IO_SEND, &ch->sendKey, const_cast<void*>(data), length, 0);
     if (st == rt::kPending || st == rt::kSuccess) return rt::kPending;
     ch->sendPending = false;
     return st;
@@ -301,8 +306,10 @@ void DropUnit(VtcMemChannel* ch) {
     const int s = ch->sessionId;
     if (ch->kind == VTCMEM_CHANNEL_MEDIA) {
         if (ch->frame) {
-            if (Sending(ch)) MPM_RetVideoFrame(s, ch->frame);
-            else MPM_FreeVideoFrameBuffers(s, ch->frame);
+            if (Sending(ch))
+                MPM_RetVideoFrame(s, ch->frame);
+            else
+                MPM_FreeVideoFrameBuffers(s, ch->frame);
         }
         if (ch->audioFirst) {
             if (Sending(ch)) {
@@ -317,8 +324,10 @@ void DropUnit(VtcMemChannel* ch) {
             }
         }
     } else if (ch->node) {
-        if (Sending(ch)) MP_UnLockMemory(s, ch->node);
-        else MP_ReleaseMemory(s, ch->node);
+        if (Sending(ch))
+            MP_UnLockMemory(s, ch->node);
+        else
+            MP_ReleaseMemory(s, ch->node);
     }
     ch->frame = nullptr;
     ch->block = nullptr;
@@ -333,8 +342,10 @@ void ResetChannel(VtcMemChannel* ch, bool cancelSend) {
     DropUnit(ch);
     CancelTimer(ch);
     if (ch->sessionId >= 0) {
-        if (ch->kind == VTCMEM_CHANNEL_MEDIA) MPM_UnregisterSession(ch->sessionId);
-        else MP_UnRegisterSession(ch->sessionId);
+        if (ch->kind == VTCMEM_CHANNEL_MEDIA)
+            MPM_UnregisterSession(ch->sessionId);
+        else
+            MP_UnRegisterSession(ch->sessionId);
     }
     if (c->current == ch) c->current = nullptr;
     const uint32_t handle = ch->handle;
@@ -406,8 +417,10 @@ void SchedulePump(VtcMemChannel* ch, std::chrono::microseconds delay) {
             return;
         }
         if (x->progress == PDataTimer) x->progress = PReady;
-        if (x->kind == VTCMEM_CHANNEL_MEDIA) MediaPump(x);
-        else DataPump(x);
+        if (x->kind == VTCMEM_CHANNEL_MEDIA)
+            MediaPump(x);
+        else
+            DataPump(x);
     });
 }
 
@@ -441,8 +454,10 @@ bool StartVideo(VtcMemChannel* ch) {
         const bool key = f->frameType == MPM_KEY_FRAME;
         bool skip = false;
         if (!ch->keySeen) {
-            if (key) ch->keySeen = true;
-            else skip = true;
+            if (key)
+                ch->keySeen = true;
+            else
+                skip = true;
         }
         if (!skip && ch->orientation == MP_WRITER_PRIORITY) {
             const auto now = rt::GetClock().Monotonic();
@@ -536,16 +551,16 @@ void MediaPump(VtcMemChannel* ch) {
 }
 
 void Continue(VtcMemChannel* ch) {
-    if (ch->kind == VTCMEM_CHANNEL_MEDIA) MediaPump(ch);
-    else SchedulePump(ch, 0us);  // yields between data units
+    if (ch->kind == VTCMEM_CHANNEL_MEDIA)
+        MediaPump(ch);
+    else
+        SchedulePump(ch, 0us);  // yields between data units
 }
 
 // The unit went out whole.
 void UnitSent(VtcMemChannel* ch) {
     if (ch->ack) {
-        ch->progress = ch->kind == VTCMEM_CHANNEL_DATA ? PDataAck
-                       : ch->frame                       ? PVideoAck
-                                                         : PAudioAck;
+        ch->progress = ch->kind == VTCMEM_CHANNEL_DATA ? PDataAck : ch->frame ? PVideoAck : PAudioAck;
         if (ch->closeAfterSend) CloseNow(ch, false);
         return;
     }
@@ -584,33 +599,36 @@ void OnChannelSent(VtcMemChannel* ch, rt::Status result) {
         return;
     }
     switch (ch->progress) {
-    case PAckSending:  // the acknowledgement of a received unit
-        if (ch->closeAfterSend) {
-            CloseNow(ch, false);
+        case PAckSending:  // the acknowledgement of a received unit
+            if (ch->closeAfterSend) {
+                CloseNow(ch, false);
+                return;
+            }
+            ch->progress = PReady;
             return;
-        }
-        ch->progress = PReady;
-        return;
-    case PDataHeader:
-        if (ch->nodeLength > 0) {
-            ch->progress = PDataBody;
-            if (ChannelSend(ch, ch->node, ch->nodeLength) != rt::kPending) SendFailed(ch);
+        case PDataHeader:
+            if (ch->nodeLength > 0) {
+                ch->progress = PDataBody;
+                if (ChannelSend(ch, ch->node, ch->nodeLength) != rt::kPending) SendFailed(ch);
+                return;
+            }
+            UnitSent(ch);
             return;
-        }
-        UnitSent(ch);
-        return;
-    case PDataBody: UnitSent(ch); return;
-    case PVideoHeader:
-    case PVideoBody:
-        ch->progress = PVideoBody;
-        if (!SendNextBlock(ch)) UnitSent(ch);
-        return;
-    case PAudioHeader:
-    case PAudioBody:
-        ch->progress = PAudioBody;
-        if (!SendNextBlock(ch)) UnitSent(ch);
-        return;
-    default: return;
+        case PDataBody:
+            UnitSent(ch);
+            return;
+        case PVideoHeader:
+        case PVideoBody:
+            ch->progress = PVideoBody;
+            if (!SendNextBlock(ch)) UnitSent(ch);
+            return;
+        case PAudioHeader:
+        case PAudioBody:
+            ch->progress = PAudioBody;
+            if (!SendNextBlock(ch)) UnitSent(ch);
+            return;
+        default:
+            return;
     }
 }
 
@@ -795,8 +813,10 @@ void UnitBytes(VtcMemChannel* ch, uint32_t n) {
         return;
     }
     if (ch->received < total) {
-        if (ch->frame) VideoTakeBlock(ch);
-        else AudioTakeBlock(ch);
+        if (ch->frame)
+            VideoTakeBlock(ch);
+        else
+            AudioTakeBlock(ch);
         return;
     }
     if (ch->frame) {
@@ -896,8 +916,10 @@ void OnHeader(VtcMemConnection* c) {
             return;
         }
         if (found && (found->state == ChRunning || found->state == ChPaused || found->closeAfterSend)) {
-            if (kind == VTCMEM_KIND_ACK) HandleAck(found, c->hSeq);
-            else HandleReject(found, c->hSeq);
+            if (kind == VTCMEM_KIND_ACK)
+                HandleAck(found, c->hSeq);
+            else
+                HandleReject(found, c->hSeq);
         }
         ReceiveHeader(c);
         return;
@@ -907,34 +929,38 @@ void OnHeader(VtcMemConnection* c) {
     VtcMemChannel* ch = nullptr;
     if (found && found->state == ChRunning && !Sending(found) && found->progress == PReady) {
         const bool media = kind == VTCMEM_KIND_VIDEO || kind == VTCMEM_KIND_AUDIO;
-        if ((media && found->kind == VTCMEM_CHANNEL_MEDIA) || (kind == VTCMEM_KIND_DATA && found->kind == VTCMEM_CHANNEL_DATA))
+        if ((media && found->kind == VTCMEM_CHANNEL_MEDIA) ||
+            (kind == VTCMEM_KIND_DATA && found->kind == VTCMEM_CHANNEL_DATA))
             ch = found;
     }
     c->current = ch;
     switch (kind) {
-    case VTCMEM_KIND_VIDEO:
-    case VTCMEM_KIND_AUDIO: {
-        const uint32_t size = kind == VTCMEM_KIND_VIDEO ? VTCMEM_VIDEO_RECORD_SIZE : VTCMEM_AUDIO_RECORD_SIZE;
-        if (c->hLength != size) {
-            FailConnection(c, "record of the wrong size");
+        case VTCMEM_KIND_VIDEO:
+        case VTCMEM_KIND_AUDIO: {
+            const uint32_t size =
+                kind == VTCMEM_KIND_VIDEO ? VTCMEM_VIDEO_RECORD_SIZE : VTCMEM_AUDIO_RECORD_SIZE;
+            if (c->hLength != size) {
+                FailConnection(c, "record of the wrong size");
+                return;
+            }
+            c->rxState = RxRecord;
+            c->rxGot = 0;
+            PostReceive(c, c->rxBuf, size);
             return;
         }
-        c->rxState = RxRecord;
-        c->rxGot = 0;
-        PostReceive(c, c->rxBuf, size);
-        return;
-    }
-    case VTCMEM_KIND_DATA:
-        if (ch) {
-            ch->unitSeq = c->hSeq;
-            ch->dataLength = c->hLength;
-            DataTakeNode(ch);
-        } else {
-            c->discardLeft = c->hLength;
-            Discard(c);
-        }
-        return;
-    default: FailConnection(c, "unknown unit kind"); return;
+        case VTCMEM_KIND_DATA:
+            if (ch) {
+                ch->unitSeq = c->hSeq;
+                ch->dataLength = c->hLength;
+                DataTakeNode(ch);
+            } else {
+                c->discardLeft = c->hLength;
+                Discard(c);
+            }
+            return;
+        default:
+            FailConnection(c, "unknown unit kind");
+            return;
     }
 }
 
@@ -974,7 +1000,9 @@ void OnRecord(VtcMemConnection* c) {
     AudioTakeBlock(ch);
 }
 
-VtcMemConnection* OpenConnection(VtcMemConnection* c) { return c && c->state == 1 ? c : nullptr; }
+VtcMemConnection* OpenConnection(VtcMemConnection* c) {
+    return c && c->state == 1 ? c : nullptr;
+}
 
 void ResetConnection(VtcMemConnection* c) {
     for (auto& ch : c->channels)
@@ -1091,7 +1119,8 @@ rt::Status VTCMEM_OpenChannel(VtcMemConnection* connection, uint16_t kind, int c
                               VtcMemChannel** out) {
     Module* m = M();
     VtcMemConnection* c = OpenConnection(connection);
-    if (!m || !c || (kind != VTCMEM_CHANNEL_MEDIA && kind != VTCMEM_CHANNEL_DATA)) return rt::kInvalidArgument;
+    if (!m || !c || (kind != VTCMEM_CHANNEL_MEDIA && kind != VTCMEM_CHANNEL_DATA))
+        return rt::kInvalidArgument;
     Lock lk(c->lock);
     VtcMemChannel* ch = nullptr;
     for (auto& x : c->channels)
@@ -1103,8 +1132,10 @@ rt::Status VTCMEM_OpenChannel(VtcMemConnection* connection, uint16_t kind, int c
     const int rw = c->side == VTCMEM_SIDE_SEND ? MP_READER : MP_WRITER;
     const int orient = orientation == MP_WRITER_PRIORITY ? MP_WRITER_PRIORITY : MP_READER_PRIORITY;
     int session;
-    if (kind == VTCMEM_CHANNEL_MEDIA) session = MPM_RegisterSession(cacheId, orient, rw, ch->handle, m->notify);
-    else session = MP_RegisterSessionByKind(cacheId, rw, orient);
+    if (kind == VTCMEM_CHANNEL_MEDIA)
+        session = MPM_RegisterSession(cacheId, orient, rw, ch->handle, m->notify);
+    else
+        session = MP_RegisterSessionByKind(cacheId, rw, orient);
     if (session <= 0) return rt::kInvalidOperation;
     ch->sessionId = session;
     ch->kind = kind;
@@ -1211,35 +1242,42 @@ rt::Status VTCMEM_OnReceived(VtcMemOpKey* key, long bytes) {
         return rt::kSuccess;
     }
     switch (c->rxState) {
-    case RxHeader:
-        c->rxGot += n;
-        if (c->rxGot < VTCMEM_HEADER_SIZE) PostReceive(c, c->rxBuf + c->rxGot, VTCMEM_HEADER_SIZE - c->rxGot);
-        else OnHeader(c);
-        break;
-    case RxRecord:
-        c->rxGot += n;
-        if (c->rxGot < c->rxWant) PostReceive(c, c->rxBuf + c->rxGot, c->rxWant - c->rxGot);
-        else OnRecord(c);
-        break;
-    case RxData:
-        if (c->current && c->current->closeAfterSend) {
-            VtcMemChannel* ch = c->current;
-            const uint32_t rest = UnitRest(ch, n);
-            CloseNow(ch, true);
-            c->current = nullptr;
-            c->discardLeft = rest;
-            c->reject = false;
-            Discard(c);
-        } else if (c->current) {
-            UnitBytes(c->current, n);
-        } else {
+        case RxHeader:
             c->rxGot += n;
-            c->discardLeft -= std::min(c->discardLeft, n);
-            if (c->rxGot < c->rxWant) PostReceive(c, c->rxBuf, c->rxWant - c->rxGot);
-            else Discard(c);
-        }
-        break;
-    default: break;
+            if (c->rxGot < VTCMEM_HEADER_SIZE)
+                PostReceive(c, c->rxBuf + c->rxGot, VTCMEM_HEADER_SIZE - c->rxGot);
+            else
+                OnHeader(c);
+            break;
+        case RxRecord:
+            c->rxGot += n;
+            if (c->rxGot < c->rxWant)
+                PostReceive(c, c->rxBuf + c->rxGot, c->rxWant - c->rxGot);
+            else
+                OnRecord(c);
+            break;
+        case RxData:
+            if (c->current && c->current->closeAfterSend) {
+                VtcMemChannel* ch = c->current;
+                const uint32_t rest = UnitRest(ch, n);
+                CloseNow(ch, true);
+                c->current = nullptr;
+                c->discardLeft = rest;
+                c->reject = false;
+                Discard(c);
+            } else if (c->current) {
+                UnitBytes(c->current, n);
+            } else {
+                c->rxGot += n;
+                c->discardLeft -= std::min(c->discardLeft, n);
+                if (c->rxGot < c->rxWant)
+                    PostReceive(c, c->rxBuf, c->rxWant - c->rxGot);
+                else
+                    Discard(c);
+            }
+            break;
+        default:
+            break;
     }
     FireEvents(c, lk);
     return rt::kSuccess;
@@ -1252,8 +1290,10 @@ rt::Status VTCMEM_OnSent(VtcMemOpKey* key, rt::Status result) {
     if (c->state != 1) return rt::kInvalidArgument;
     if (key->type == VtcMemOpKey::Reject) {
         c->rejectPending = false;
-        if (result != rt::kSuccess) FailConnection(c, "reject could not be sent");
-        else if (c->rxState == RxReject) ReceiveHeader(c);
+        if (result != rt::kSuccess)
+            FailConnection(c, "reject could not be sent");
+        else if (c->rxState == RxReject)
+            ReceiveHeader(c);
     } else if (key->type == VtcMemOpKey::ChannelSend && key->channel) {
         VtcMemChannel* ch = key->channel;
         if (ch->state != ChFree && ch->sendPending) OnChannelSent(ch, result);
@@ -1275,36 +1315,43 @@ void VTCMEM_OnCacheMessage(const void* payload, uint32_t length, uint16_t messag
     Lock lk(c->lock);
     if (c->state != 1 || ch->state == ChFree || ch->kind != VTCMEM_CHANNEL_MEDIA) return;
     switch (messageId) {
-    case MPM_MSG_AUDIO_BLOCKS_FREE:
-        if (!Sending(ch) && ch->progress == PWaitAudioBlock) AudioTakeBlock(ch);
-        break;
-    case MPM_MSG_AUDIO_ROOM:
-        if (!Sending(ch) && ch->progress == PWaitAudioRoom) AudioCommit(ch);
-        break;
-    case MPM_MSG_VIDEO_BLOCKS_FREE:
-        if (!Sending(ch) && ch->progress == PWaitVideoBlock) VideoTakeBlock(ch);
-        break;
-    case MPM_MSG_VIDEO_ROOM:
-        if (!Sending(ch) && ch->progress == PWaitFrame) VideoTakeFrame(ch);
-        break;
-    case MPM_MSG_AUDIO_DATA:
-    case MPM_MSG_VIDEO_DATA:
-        if (!Sending(ch)) break;
-        (messageId == MPM_MSG_AUDIO_DATA ? ch->audioWait : ch->videoWait) = false;
-        if (ch->progress == PWaitCache && ch->state == ChRunning) {
-            ch->progress = PReady;
-            ch->videoTurn = messageId == MPM_MSG_VIDEO_DATA;
-            ch->audioLeft = kAudioBurst;
-            MediaPump(ch);
-        }
-        break;
-    default: break;
+        case MPM_MSG_AUDIO_BLOCKS_FREE:
+            if (!Sending(ch) && ch->progress == PWaitAudioBlock) AudioTakeBlock(ch);
+            break;
+        case MPM_MSG_AUDIO_ROOM:
+            if (!Sending(ch) && ch->progress == PWaitAudioRoom) AudioCommit(ch);
+            break;
+        case MPM_MSG_VIDEO_BLOCKS_FREE:
+            if (!Sending(ch) && ch->progress == PWaitVideoBlock) VideoTakeBlock(ch);
+            break;
+        case MPM_MSG_VIDEO_ROOM:
+            if (!Sending(ch) && ch->progress == PWaitFrame) VideoTakeFrame(ch);
+            break;
+        case MPM_MSG_AUDIO_DATA:
+        case MPM_MSG_VIDEO_DATA:
+            if (!Sending(ch)) break;
+            (messageId == MPM_MSG_AUDIO_DATA ? ch->audioWait : ch->videoWait) = false;
+            if (ch->progress == PWaitCache && ch->state == ChRunning) {
+                ch->progress = PReady;
+                ch->videoTurn = messageId == MPM_MSG_VIDEO_DATA;
+                ch->audioLeft = kAudioBurst;
+                MediaPump(ch);
+            }
+            break;
+        default:
+            break;
     }
     FireEvents(c, lk);
 }
 
-uint32_t VTCMEM_ChannelHandle(const VtcMemChannel* channel) { return channel ? channel->handle : 0; }
-uint8_t VTCMEM_ChannelProgress(const VtcMemChannel* channel) { return channel ? channel->progress : 0; }
-uint16_t VTCMEM_ChannelSequence(const VtcMemChannel* channel) { return channel ? channel->seq : 0; }
+uint32_t VTCMEM_ChannelHandle(const VtcMemChannel* channel) {
+    return channel ? channel->handle : 0;
+}
+uint8_t VTCMEM_ChannelProgress(const VtcMemChannel* channel) {
+    return channel ? channel->progress : 0;
+}
+uint16_t VTCMEM_ChannelSequence(const VtcMemChannel* channel) {
+    return channel ? channel->seq : 0;
+}
 
 }  // namespace vtc

@@ -125,7 +125,7 @@ uint16_t VTCMEM_ChannelSequence(const VtcMemChannel* channel);
 
 // Wire records, exposed for tests of the byte layout.
 struct VtcMemVideoRecord {
-    uint32_t words[6];        // the frame record's media words 0-5, little-endian on the wire
+    uint32_t words[6];  // the frame record's media words 0-5, little-endian on the wire
     uint32_t blockCount;
     uint32_t totalBytes;
     uint32_t laterWords[2];   // the frame record's media words 6 and 7
@@ -135,7 +135,7 @@ struct VtcMemVideoRecord {
 };
 struct VtcMemAudioRecord {
     uint32_t totalBytes;
-    uint32_t words[3];        // media words 0-2 of the first block
+    uint32_t words[3];  // media words 0-2 of the first block
     uint8_t mediaByte;
     uint8_t lastBlock;
 };

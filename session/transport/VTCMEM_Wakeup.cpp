@@ -23,8 +23,10 @@ constexpr int kBindAttempts = 10;
 void ReceiveNext(VtcWakeupPair* pair) {
     pair->first.ReceiveFrom(&pair->byte, 1, [pair](rt::Status st, std::size_t n, const rt::Endpoint&) {
         if (st == rt::kCancelled) return;  // the pair is being destroyed
-        if (st != rt::kSuccess || n < 1) std::printf("Recv Error:%d\n", st);
-        else ++pair->received;
+        if (st != rt::kSuccess || n < 1)
+            std::printf("Recv Error:%d\n", st);
+        else
+            ++pair->received;
         ReceiveNext(pair);
     });
 }

@@ -142,10 +142,17 @@ void VtcClientSide::CloseSession(Session& s) {
 
 void VtcClientSide::Fail(Session& s) {
     switch (s.state) {
-    case VTC_SESSION_OPEN: Event2(s, VTC_EVT_SESSION_ERROR, VTC_SE_LOST, s.rhostUD); break;
-    case VTC_SESSION_OPENING: ConnectResponse(s, VTC_ERR_LOGIN_LINK); break;
-    case VTC_SESSION_CLOSING: Event2(s, VTC_EVT_DISCONNECT_RESPONSE, VTC_OK, s.rhostUD); break;
-    default: break;
+        case VTC_SESSION_OPEN:
+            Event2(s, VTC_EVT_SESSION_ERROR, VTC_SE_LOST, s.rhostUD);
+            break;
+        case VTC_SESSION_OPENING:
+            ConnectResponse(s, VTC_ERR_LOGIN_LINK);
+            break;
+        case VTC_SESSION_CLOSING:
+            Event2(s, VTC_EVT_DISCONNECT_RESPONSE, VTC_OK, s.rhostUD);
+            break;
+        default:
+            break;
     }
     CloseSession(s);
 }
@@ -266,8 +273,9 @@ void VtcClientSide::OnConnected(Session& s, LinkState& link, rt::Status st) {
     link.io.Socket()->SetNoDelay(true);
     uint8_t packet[VTC_HEADER_SIZE + 256];
     const uint16_t seq = link.seq++;
-    const int n = VtcComposeConnect(link.type, link.type == VTC_LINK_DATA ? s.sessionId : 0, link.ack, s.mode,
-                                    s.user, s.password, packet + VTC_HEADER_SIZE, sizeof packet - VTC_HEADER_SIZE);
+    const int n =
+        VtcComposeConnect(link.type, link.type == VTC_LINK_DATA ? s.sessionId : 0, link.ack, s.mode, s.user,
+                          s.password, packet + VTC_HEADER_SIZE, sizeof packet - VTC_HEADER_SIZE);
     if (n < 0) {
         ConnectResponse(s, VTC_ERR_LOGIN_REPLY);
         CloseSession(s);
@@ -371,56 +379,71 @@ void VtcClientSide::OnControlPacket(Session& s) {
     VtcLink& io = s.ctrl.io;
     if (io.Size() < VTC_HEADER_SIZE) return;
     const VtcPacketHeader h = VtcParseHeader(io.Data());
-    enum { KeepAlive, Close, Reply, Drop, LateAnswer, RequestAck, Notify, ChannelReply, ChannelClosed, Announce,
-           TransferData, Bad } kind = Bad;
+    enum {
+        KeepAlive,
+        Close,
+        Reply,
+        Drop,
+        LateAnswer,
+        RequestAck,
+        Notify,
+        ChannelReply,
+        ChannelClosed,
+        Announce,
+        TransferData,
+        Bad
+    } kind = Bad;
     Tracker* tracker = nullptr;
     VtcBody body = VtcBody::Invalid;
     switch (h.cls) {
-    case VTC_CLASS_REPLY:
-        if (s.ctrl.outCode && h.seq == s.ctrl.outSeq) {
-            if (s.ctrl.outCode == VTC_CODE_KEEPALIVE) kind = KeepAlive;
-            else if (s.ctrl.outCode == VTC_CODE_CLOSE) kind = Close;
+        case VTC_CLASS_REPLY:
+            if (s.ctrl.outCode && h.seq == s.ctrl.outSeq) {
+                if (s.ctrl.outCode == VTC_CODE_KEEPALIVE)
+                    kind = KeepAlive;
+                else if (s.ctrl.outCode == VTC_CODE_CLOSE)
+                    kind = Close;
+                body = VtcBody::None;
+                break;
+            }
+            for (auto& t : s.trackers)
+                if (t.used && t.seq == h.seq) tracker = &t;
+            if (tracker) {
+                kind = Reply;
+                body = VtcBody::Data;
+            } else if (Expired(s, h.seq)) {
+                kind = Drop;  // the reply of a command that timed out
+                body = VtcBody::Data;
+            } else if (s.ctrl.outCode && SeqAfter(s.ctrl.outSeq, h.seq)) {
+                kind = s.ctrl.outCode == VTC_CODE_KEEPALIVE ? KeepAlive : LateAnswer;
+                body = VtcBody::None;
+            }
+            break;
+        case VTC_CLASS_REQUEST_ACK:
+            kind = RequestAck;
             body = VtcBody::None;
             break;
-        }
-        for (auto& t : s.trackers)
-            if (t.used && t.seq == h.seq) tracker = &t;
-        if (tracker) {
-            kind = Reply;
+        case VTC_CLASS_NOTIFY:
+            kind = Notify;
             body = VtcBody::Data;
-        } else if (Expired(s, h.seq)) {
-            kind = Drop;  // the reply of a command that timed out
-            body = VtcBody::Data;
-        } else if (s.ctrl.outCode && SeqAfter(s.ctrl.outSeq, h.seq)) {
-            kind = s.ctrl.outCode == VTC_CODE_KEEPALIVE ? KeepAlive : LateAnswer;
+            break;
+        case VTC_CLASS_CHANNEL_REPLY:
+            kind = ChannelReply;
             body = VtcBody::None;
-        }
-        break;
-    case VTC_CLASS_REQUEST_ACK:
-        kind = RequestAck;
-        body = VtcBody::None;
-        break;
-    case VTC_CLASS_NOTIFY:
-        kind = Notify;
-        body = VtcBody::Data;
-        break;
-    case VTC_CLASS_CHANNEL_REPLY:
-        kind = ChannelReply;
-        body = VtcBody::None;
-        break;
-    case VTC_CLASS_CHANNEL_CLOSED:
-        kind = ChannelClosed;
-        body = VtcBody::U16;
-        break;
-    case VTC_CLASS_TRANSFER_ANNOUNCE:
-        kind = Announce;
-        body = VtcBody::Announce;
-        break;
-    case VTC_CLASS_TRANSFER_DATA:
-        kind = TransferData;
-        body = VtcBody::U16;
-        break;
-    default: break;
+            break;
+        case VTC_CLASS_CHANNEL_CLOSED:
+            kind = ChannelClosed;
+            body = VtcBody::U16;
+            break;
+        case VTC_CLASS_TRANSFER_ANNOUNCE:
+            kind = Announce;
+            body = VtcBody::Announce;
+            break;
+        case VTC_CLASS_TRANSFER_DATA:
+            kind = TransferData;
+            body = VtcBody::U16;
+            break;
+        default:
+            break;
     }
     if (kind == Bad) {
         Fail(s);
@@ -435,94 +458,97 @@ void VtcClientSide::OnControlPacket(Session& s) {
     if (n == 0) return;
 
     switch (kind) {
-    case KeepAlive:
-        io.Consume(n);
-        StartKeepAlive(s);
-        break;
-    case LateAnswer: io.Consume(n); break;
-    case Close: {
-        const uint32_t status = h.code;
-        Event2(s, VTC_EVT_DISCONNECT_RESPONSE, status, s.rhostUD);
-        CloseSession(s);
-        break;
-    }
-    case RequestAck:
-        io.Consume(n);
-        if (s.sendBusy && s.sendSeq == h.seq) s.sendBusy = false;
-        break;
-    case Drop: {
-        io.Consume(n);
-        if (s.ctrl.ack) {
-            uint8_t ack[VTC_HEADER_SIZE];
-            VtcComposeHeader(ack, VTC_CLASS_REPLY_ACK, 0, h.seq);
-            io.Send(ack, sizeof ack);
+        case KeepAlive:
+            io.Consume(n);
+            StartKeepAlive(s);
+            break;
+        case LateAnswer:
+            io.Consume(n);
+            break;
+        case Close: {
+            const uint32_t status = h.code;
+            Event2(s, VTC_EVT_DISCONNECT_RESPONSE, status, s.rhostUD);
+            CloseSession(s);
+            break;
         }
-        break;
-    }
-    case Reply: {
-        if (s.reply.used) {
-            s.waiting = 2;
-            io.Pause(true);
-            return;
-        }
-        Record& r = s.reply;
-        r.used = true;
-        r.ackPending = false;
-        r.alt = tracker->alt;
-        r.contextA = tracker->contextA;
-        r.contextB = tracker->contextB;
-        r.seq = h.seq;
-        r.length = p.length;
-        std::memcpy(r.data, p.data, p.length);
-        Disarm(tracker->timer);
-        *tracker = Tracker{};
-        io.Consume(n);
-        Deliver(s, r, false);
-        break;
-    }
-    case Notify: {
-        Record* r = nullptr;
-        for (auto& x : s.notes)
-            if (!x.used) {
-                r = &x;
-                break;
+        case RequestAck:
+            io.Consume(n);
+            if (s.sendBusy && s.sendSeq == h.seq) s.sendBusy = false;
+            break;
+        case Drop: {
+            io.Consume(n);
+            if (s.ctrl.ack) {
+                uint8_t ack[VTC_HEADER_SIZE];
+                VtcComposeHeader(ack, VTC_CLASS_REPLY_ACK, 0, h.seq);
+                io.Send(ack, sizeof ack);
             }
-        if (!r) {
-            s.waiting = 1;
-            io.Pause(true);
-            return;
+            break;
         }
-        r->used = true;
-        r->ackPending = false;
-        r->seq = h.seq;
-        r->length = p.length;
-        std::memcpy(r->data, p.data, p.length);
-        io.Consume(n);
-        Deliver(s, *r, true);
-        break;
-    }
-    case ChannelReply:
-        io.Consume(n);
-        OnChannelReply(s, h.code, h.seq);
-        break;
-    case ChannelClosed:
-        io.Consume(n);
-        OnChannelClosedByServer(s, p.value);
-        break;
-    case Announce:
-        // Without a free transfer record the packet stays where it is and
-        // reading waits (OnAnnounce pauses the link).
-        if (OnAnnounce(s, h.seq, p.value, p.total)) io.Consume(n);
-        break;
-    case TransferData:
-        if (!OnTransferData(s, p.value)) {
-            Fail(s);  // a block for no accepted transfer: the stream cannot be followed
-            return;
+        case Reply: {
+            if (s.reply.used) {
+                s.waiting = 2;
+                io.Pause(true);
+                return;
+            }
+            Record& r = s.reply;
+            r.used = true;
+            r.ackPending = false;
+            r.alt = tracker->alt;
+            r.contextA = tracker->contextA;
+            r.contextB = tracker->contextB;
+            r.seq = h.seq;
+            r.length = p.length;
+            std::memcpy(r.data, p.data, p.length);
+            Disarm(tracker->timer);
+            *tracker = Tracker{};
+            io.Consume(n);
+            Deliver(s, r, false);
+            break;
         }
-        io.Consume(n);
-        if (s.incoming && s.incomingLeft == 0) ReadIncoming(s);  // an empty block
-        break;
-    case Bad: break;
+        case Notify: {
+            Record* r = nullptr;
+            for (auto& x : s.notes)
+                if (!x.used) {
+                    r = &x;
+                    break;
+                }
+            if (!r) {
+                s.waiting = 1;
+                io.Pause(true);
+                return;
+            }
+            r->used = true;
+            r->ackPending = false;
+            r->seq = h.seq;
+            r->length = p.length;
+            std::memcpy(r->data, p.data, p.length);
+            io.Consume(n);
+            Deliver(s, *r, true);
+            break;
+        }
+        case ChannelReply:
+            io.Consume(n);
+            OnChannelReply(s, h.code, h.seq);
+            break;
+        case ChannelClosed:
+            io.Consume(n);
+            OnChannelClosedByServer(s, p.value);
+            break;
+        case Announce:
+            // Without a free transfer record the packet stays where it is and
+            // reading waits (OnAnnounce pauses the link).
+            if (OnAnnounce(s, h.seq, p.value, p.total)) io.Consume(n);
+            break;
+        case TransferData:
+            if (!OnTransferData(s, p.value)) {
+                Fail(s);  // a block for no accepted transfer: the stream cannot be followed
+                return;
+            }
+            io.Consume(n);
+            if (s.incoming && s.incomingLeft == 0) ReadIncoming(s);  // an empty block
+            break;
+        case Bad:
+            break;
     }
 }
 
@@ -543,8 +569,8 @@ void VtcClientSide::Deliver(Session& s, Record& r, bool notify) {
         e.contextB = r.contextB;
         e.length = r.length;
         std::memcpy(e.data, r.data, r.length);
-        taken = m_post ? m_post(s.opener, r.alt ? VTC_EVT_SEND_CMD_RESPONSE_ALT : VTC_EVT_SEND_CMD_RESPONSE, &e,
-                                sizeof e)
+        taken = m_post ? m_post(s.opener, r.alt ? VTC_EVT_SEND_CMD_RESPONSE_ALT : VTC_EVT_SEND_CMD_RESPONSE,
+                                &e, sizeof e)
                        : true;
     }
     if (!taken) {
@@ -602,7 +628,8 @@ void VtcClientSide::Resume(Session& s) {
     else if (s.waiting == 2)
         free = !s.reply.used;
     else
-        free = std::any_of(std::begin(s.transfers), std::end(s.transfers), [](const Transfer& t) { return !t.used; });
+        free = std::any_of(std::begin(s.transfers), std::end(s.transfers),
+                           [](const Transfer& t) { return !t.used; });
     if (!free) return;
     s.waiting = 0;
     Session* sp = &s;
@@ -689,8 +716,8 @@ void VtcClientSide::SendCmd(uint16_t from, const VtcSendCmdRequest& request, boo
     uint8_t packet[VTC_MAX_DATA_PACKET];
     const uint16_t seq = s.ctrl.seq++;
     const std::size_t length = std::min<std::size_t>(request.length, VTC_MAX_DATA);
-    const std::size_t n = VtcComposeData(packet, VTC_CLASS_REQUEST, alt ? VTC_CODE_CMD_ALT : VTC_CODE_CMD, seq,
-                                         request.data, length);
+    const std::size_t n = VtcComposeData(packet, VTC_CLASS_REQUEST, alt ? VTC_CODE_CMD_ALT : VTC_CODE_CMD,
+                                         seq, request.data, length);
     t->used = true;
     t->alt = alt;
     t->seq = seq;
@@ -735,22 +762,24 @@ void VtcClientSide::RequestDisconnect(uint16_t from, uint32_t hostIdWord) {
     }
     Session& s = *sp;
     switch (s.state) {
-    case VTC_SESSION_OPEN:
-        s.state = VTC_SESSION_CLOSING;
-        Disarm(s.kaTimer);
-        // A write in progress keeps its place: the link writes in order.
-        SendControl(s, VTC_CODE_CLOSE);
-        // A server that never answers the close must not keep the session.
-        Arm(s, s.closeTimer, m_timing.close, [this](Session& x) {
-            Event2(x, VTC_EVT_DISCONNECT_RESPONSE, VTC_OK, x.rhostUD);
-            CloseSession(x);
-        });
-        break;
-    case VTC_SESSION_CLOSING: SendControl(s, VTC_CODE_CLOSE); break;
-    default:  // opening or resolving
-        Event2(s, VTC_EVT_DISCONNECT_RESPONSE, VTC_OK, s.rhostUD);
-        CloseSession(s);
-        break;
+        case VTC_SESSION_OPEN:
+            s.state = VTC_SESSION_CLOSING;
+            Disarm(s.kaTimer);
+            // A write in progress keeps its place: the link writes in order.
+            SendControl(s, VTC_CODE_CLOSE);
+            // A server that never answers the close must not keep the session.
+            Arm(s, s.closeTimer, m_timing.close, [this](Session& x) {
+                Event2(x, VTC_EVT_DISCONNECT_RESPONSE, VTC_OK, x.rhostUD);
+                CloseSession(x);
+            });
+            break;
+        case VTC_SESSION_CLOSING:
+            SendControl(s, VTC_CODE_CLOSE);
+            break;
+        default:  // opening or resolving
+            Event2(s, VTC_EVT_DISCONNECT_RESPONSE, VTC_OK, s.rhostUD);
+            CloseSession(s);
+            break;
     }
 }
 

@@ -98,11 +98,11 @@ private:
     struct LinkState {
         explicit LinkState(rt::IoLoop& loop) : io(loop) {}
         VtcLink io;
-        uint16_t seq = 0;         // next sequence number
-        uint16_t outSeq = 0;      // the outstanding control request
-        uint8_t outCode = 0;      // 0: none
+        uint16_t seq = 0;     // next sequence number
+        uint16_t outSeq = 0;  // the outstanding control request
+        uint8_t outCode = 0;  // 0: none
         uint8_t ack = 0;
-        uint8_t type = 0;         // VTC_LINK_CONTROL or VTC_LINK_DATA
+        uint8_t type = 0;  // VTC_LINK_CONTROL or VTC_LINK_DATA
         bool loggedIn = false;
     };
     struct Tracker {
@@ -122,20 +122,21 @@ private:
         uint8_t data[VTC_MAX_DATA] = {};
     };
     struct Channel {  // the session's one media channel
-        uint8_t state = 0;     // 0 idle, 1 open requested, 2 open, 3 start requested, 4 started, 5 stop requested, 6 closing
+        uint8_t state =
+            0;  // 0 idle, 1 open requested, 2 open, 3 start requested, 4 started, 5 stop requested, 6 closing
         uint16_t memoryId = 0;
         uint32_t userData = 0;
         VtcMemChannel* mem = nullptr;
         uint16_t openSeq = 0;
         uint16_t reqSeq = 0;
-        uint8_t reqOp = 0;     // 0 none, 1 start, 2 stop, 3 close
+        uint8_t reqOp = 0;  // 0 none, 1 start, 2 stop, 3 close
         uint8_t closeReason = 0;
         uint8_t closeFlags = 0;
         bool memClosePending = false;
         bool memClosed = false;
         bool stopThenClose = false;
         uint32_t lastStatus = 0;
-        uint64_t gen = 0;      // bumped when the record is freed
+        uint64_t gen = 0;  // bumped when the record is freed
     };
     struct Transfer {
         bool used = false;
@@ -181,7 +182,7 @@ private:
         uint32_t incomingLeft = 0;
         void* query = nullptr;
         uintptr_t queryToken = 0;
-        uint64_t gen = 0;     // bumped on every close: stale callbacks see it
+        uint64_t gen = 0;  // bumped on every close: stale callbacks see it
     };
 
     Session* Find(uint16_t hostId);

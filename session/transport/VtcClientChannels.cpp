@@ -13,8 +13,12 @@ namespace {
 
 constexpr uint32_t kChannelTag = 1u << 16;
 
-uint32_t ChannelHandle(uint16_t hostId) { return kChannelTag | hostId; }
-uint32_t TransferHandle(uint16_t hostId, int index) { return (uint32_t(hostId) << 16) | uint32_t(index + 1); }
+uint32_t ChannelHandle(uint16_t hostId) {
+    return kChannelTag | hostId;
+}
+uint32_t TransferHandle(uint16_t hostId, int index) {
+    return (uint32_t(hostId) << 16) | uint32_t(index + 1);
+}
 
 }  // namespace
 
@@ -56,7 +60,8 @@ void VtcClientSide::ReleaseMemory(Session& s) {
 
 // ---------------------------------------------------------------- channel requests
 
-VtcClientSide::Session* VtcClientSide::FindChannel(uint16_t from, uint32_t handle, uint16_t event, bool& reported) {
+VtcClientSide::Session* VtcClientSide::FindChannel(uint16_t from, uint32_t handle, uint16_t event,
+                                                   bool& reported) {
     reported = false;
     Session* s = (handle >> 16) == 1 ? Find(static_cast<uint16_t>(handle & 0xFFFF)) : nullptr;
     if (!s || s->channel.state == 0) {
@@ -118,8 +123,9 @@ void VtcClientSide::LinkMemory(uint16_t from, const VtcLinkMemoryRequest& reques
     VtcMemEventFn cb = [this, sp, gen](VtcMemChannel*, void*, int event) {
         if (sp->channel.gen == gen) OnMemoryEvent(*sp, event);
     };
-    if (!s.mem || VTCMEM_OpenChannel(s.mem, request.kind, request.cacheId, static_cast<int>(request.parameter),
-                                     request.memoryId, sp, s.hostId, cb, &mem) != rt::kSuccess)
+    if (!s.mem ||
+        VTCMEM_OpenChannel(s.mem, request.kind, request.cacheId, static_cast<int>(request.parameter),
+                           request.memoryId, sp, s.hostId, cb, &mem) != rt::kSuccess)
         return answer(VTC_CH_NO_MEMORY_CHANNEL);
     c.mem = mem;
     c.state = 1;

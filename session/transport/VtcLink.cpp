@@ -6,7 +6,9 @@ namespace vtc {
 
 VtcLink::VtcLink(rt::IoLoop& loop) : m_loop(loop), m_rx(kReceiveArea) {}
 
-VtcLink::~VtcLink() { Reset(); }
+VtcLink::~VtcLink() {
+    Reset();
+}
 
 void VtcLink::SetHandlers(DataFn onData, EndFn onEnd) {
     m_onData = std::move(onData);
@@ -32,9 +34,10 @@ void VtcLink::StartReading() {
     if (!m_socket || m_reading || m_paused || m_rxLen >= m_rx.size()) return;
     m_reading = true;
     const uint64_t gen = m_gen;
-    m_socket->Receive(m_rx.data() + m_rxLen, m_rx.size() - m_rxLen, [this, gen](rt::Status st, std::size_t n) {
-        if (gen == m_gen) OnRead(st, n);
-    });
+    m_socket->Receive(m_rx.data() + m_rxLen, m_rx.size() - m_rxLen,
+                      [this, gen](rt::Status st, std::size_t n) {
+                          if (gen == m_gen) OnRead(st, n);
+                      });
 }
 
 void VtcLink::OnRead(rt::Status st, std::size_t n) {

@@ -17,35 +17,36 @@ void VtcMemSocketIo::Detach() {
 rt::Status VtcMemSocketIo::Run(int op, const VtcMemIoArgs& args) {
     std::weak_ptr<int> alive = m_alive;
     switch (op) {
-    case VTCMEM_IO_RECEIVE:
-    case VTCMEM_IO_SEND: {
-        if (!m_socket || !m_socket->IsOpen() || !args.key || !args.length || *args.length == 0)
-            return rt::kInvalidOperation;
-        VtcMemOpKey* key = args.key;
-        const uint64_t gen = ++m_gen[key];
-        auto live = [this, alive, key, gen] { return !alive.expired() && m_gen[key] == gen; };
-        if (op == VTCMEM_IO_RECEIVE) {
-            m_socket->Receive(args.buffer, *args.length, [live, key](rt::Status st, std::size_t n) {
-                if (st == rt::kCancelled || !live()) return;
-                VTCMEM_OnReceived(key, st == rt::kSuccess ? static_cast<long>(n) : -1);
-            });
-        } else {
-            m_socket->Send(args.buffer, *args.length, [live, key](rt::Status st, std::size_t) {
-                if (!live()) return;
-                VTCMEM_OnSent(key, st == rt::kCancelled ? rt::kInvalidOperation : st);
-            });
+        case VTCMEM_IO_RECEIVE:
+        case VTCMEM_IO_SEND: {
+            if (!m_socket || !m_socket->IsOpen() || !args.key || !args.length || *args.length == 0)
+                return rt::kInvalidOperation;
+            VtcMemOpKey* key = args.key;
+            const uint64_t gen = ++m_gen[key];
+            auto live = [this, alive, key, gen] { return !alive.expired() && m_gen[key] == gen; };
+            if (op == VTCMEM_IO_RECEIVE) {
+                m_socket->Receive(args.buffer, *args.length, [live, key](rt::Status st, std::size_t n) {
+                    if (st == rt::kCancelled || !live()) return;
+                    VTCMEM_OnReceived(key, st == rt::kSuccess ? static_cast<long>(n) : -1);
+                });
+            } else {
+                m_socket->Send(args.buffer, *args.length, [live, key](rt::Status st, std::size_t) {
+                    if (!live()) return;
+                    VTCMEM_OnSent(key, st == rt::kCancelled ? rt::kInvalidOperation : st);
+                });
+            }
+            return rt::kPending;
         }
-        return rt::kPending;
-    }
-    case VTCMEM_IO_CANCEL:
-        if (args.key) ++m_gen[args.key];
-        return rt::kSuccess;
-    case VTCMEM_IO_FAIL:
-        m_loop.Post([this, alive] {
-            if (!alive.expired() && m_onFail) m_onFail();
-        });
-        return rt::kSuccess;
-    default: return rt::kInvalidArgument;
+        case VTCMEM_IO_CANCEL:
+            if (args.key) ++m_gen[args.key];
+            return rt::kSuccess;
+        case VTCMEM_IO_FAIL:
+            m_loop.Post([this, alive] {
+                if (!alive.expired() && m_onFail) m_onFail();
+            });
+            return rt::kSuccess;
+        default:
+            return rt::kInvalidArgument;
     }
 }
 

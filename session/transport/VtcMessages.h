@@ -53,21 +53,22 @@ inline constexpr uint16_t VTC_EVT_SERVER_ANNOUNCE_RESULT = 0x1920;
 
 // ---------------------------------------------------------------- client statuses
 inline constexpr uint32_t VTC_OK = 0;
-inline constexpr uint32_t VTC_ERR_LOGIN_LINK = 10;       // a link ended or failed while logging in
-inline constexpr uint32_t VTC_ERR_CONNECT = 31;          // TCP connect failed, or the open time-out
-inline constexpr uint32_t VTC_ERR_LOGIN_REPLY = 34;      // unexpected login reply, a link or query could not start
-inline constexpr uint32_t VTC_ERR_ADDRESS = 35;          // no address could be formed, or the name did not resolve
-inline constexpr uint32_t VTC_ERR_FIELD_TOO_LONG = 38;   // host (> 255), user name or password (> 31) too long
-inline constexpr uint32_t VTC_ERR_NO_SESSION = 100;      // no free session
-inline constexpr uint32_t VTC_ERR_UNKNOWN_HOST = 22;     // DisconnectResponse: unknown HostID
+inline constexpr uint32_t VTC_ERR_LOGIN_LINK = 10;  // a link ended or failed while logging in
+inline constexpr uint32_t VTC_ERR_CONNECT = 31;     // TCP connect failed, or the open time-out
+inline constexpr uint32_t VTC_ERR_LOGIN_REPLY =
+    34;                                          // unexpected login reply, a link or query could not start
+inline constexpr uint32_t VTC_ERR_ADDRESS = 35;  // no address could be formed, or the name did not resolve
+inline constexpr uint32_t VTC_ERR_FIELD_TOO_LONG = 38;  // host (> 255), user name or password (> 31) too long
+inline constexpr uint32_t VTC_ERR_NO_SESSION = 100;     // no free session
+inline constexpr uint32_t VTC_ERR_UNKNOWN_HOST = 22;    // DisconnectResponse: unknown HostID
 // SessionError codes
-inline constexpr uint32_t VTC_SE_LOST = 1;               // connection ended, keep-alive lost, or a bad packet
+inline constexpr uint32_t VTC_SE_LOST = 1;  // connection ended, keep-alive lost, or a bad packet
 inline constexpr uint32_t VTC_SE_NOT_OPEN = 4;
 inline constexpr uint32_t VTC_SE_UNKNOWN_HOST = 5;
 inline constexpr uint32_t VTC_SE_NO_BUFFER = 6;
 inline constexpr uint32_t VTC_SE_NO_BUFFER_ALT = 16;
 inline constexpr uint32_t VTC_SE_WRITE_FAILED = 9;
-inline constexpr uint32_t VTC_SE_REPLY_TIMEOUT = 17;     // a command's reply did not come in time (context A)
+inline constexpr uint32_t VTC_SE_REPLY_TIMEOUT = 17;  // a command's reply did not come in time (context A)
 // Listening side SessionError codes
 inline constexpr uint32_t VTC_SE_NO_NOTIFY_RECORD = 7;
 inline constexpr uint32_t VTC_SE_UNKNOWN_SESSION = 8;
@@ -79,9 +80,9 @@ inline constexpr uint32_t VTC_CH_BAD_STATE = 21;
 inline constexpr uint32_t VTC_CH_UNKNOWN_HOST = 22;
 inline constexpr uint32_t VTC_CH_NOT_OPEN = 23;
 inline constexpr uint32_t VTC_CH_NO_MEMORY_CHANNEL = 25;
-inline constexpr uint32_t VTC_CH_REFUSED = 26;         // also SessionError: the server closed a channel
+inline constexpr uint32_t VTC_CH_REFUSED = 26;  // also SessionError: the server closed a channel
 inline constexpr uint32_t VTC_CH_CLOSING_OK = 27;
-inline constexpr uint32_t VTC_CH_OVERTAKEN = 28;       // also SessionError: a memory-channel error
+inline constexpr uint32_t VTC_CH_OVERTAKEN = 28;  // also SessionError: a memory-channel error
 inline constexpr uint32_t VTC_CH_IN_USE = 100;
 inline constexpr uint32_t VTC_TRANSFER_DONE_OK = 0;
 inline constexpr uint32_t VTC_TRANSFER_FAILED = 0xFFFFFFFFu;  // -1
@@ -93,7 +94,7 @@ inline constexpr std::size_t VTC_MAX_CREDENTIAL_TEXT = 31;
 
 // ---------------------------------------------------------------- payloads
 
-struct VtcRequestConnect {          // 0x1901
+struct VtcRequestConnect {  // 0x1901
     char host[VTC_HOST_FIELD];
     char user[VTC_NAME_FIELD];
     char password[VTC_NAME_FIELD];
@@ -105,7 +106,7 @@ struct VtcRequestConnect {          // 0x1901
 };
 static_assert(sizeof(VtcRequestConnect) == 524);
 
-struct VtcSendCmdRequest {          // 0x1903, 0x192B
+struct VtcSendCmdRequest {  // 0x1903, 0x192B
     uint32_t contextA;
     uint32_t contextB;
     uint16_t hostId;
@@ -114,20 +115,20 @@ struct VtcSendCmdRequest {          // 0x1903, 0x192B
 };
 static_assert(sizeof(VtcSendCmdRequest) == 524);
 
-struct VtcConnectResponse {         // 0x1915
+struct VtcConnectResponse {  // 0x1915
     uint32_t status;
     uint32_t rhostUD;
-    uint16_t hostId;                // success only (a failure carries a u32 0 here)
+    uint16_t hostId;  // success only (a failure carries a u32 0 here)
     uint8_t ctrlAck;
     uint8_t dataAck;
 };
 
-struct VtcStatusPair {              // 0x1916, 0x1918
+struct VtcStatusPair {  // 0x1916, 0x1918
     uint32_t status;
     uint32_t value;
 };
 
-struct VtcSendCmdResponse {         // 0x1908, 0x1930
+struct VtcSendCmdResponse {  // 0x1908, 0x1930
     uint32_t rhostUD;
     uint32_t contextA;
     uint32_t contextB;
@@ -135,20 +136,20 @@ struct VtcSendCmdResponse {         // 0x1908, 0x1930
     uint8_t data[512];
 };
 
-struct VtcRemoteNotify {            // 0x1909
+struct VtcRemoteNotify {  // 0x1909
     uint32_t rhostUD;
     uint16_t length;
     uint8_t data[512];
 };
 
-struct VtcServerReplyRequest {      // 0x1904, 0x192C
+struct VtcServerReplyRequest {  // 0x1904, 0x192C
     uint32_t replyKey;
     uint32_t length;
     uint8_t data[512];
 };
 static_assert(sizeof(VtcServerReplyRequest) == 520);
 
-struct VtcServerNotifyRequest {     // 0x1905
+struct VtcServerNotifyRequest {  // 0x1905
     uint16_t sessionId;
     uint16_t length;
     uint8_t data[512];
@@ -156,14 +157,14 @@ struct VtcServerNotifyRequest {     // 0x1905
 };
 static_assert(sizeof(VtcServerNotifyRequest) == 520);
 
-struct VtcServerCommand {           // 0x1907, 0x192F
-    uint32_t replyKey;              // command seq * 65536 + session id
+struct VtcServerCommand {  // 0x1907, 0x192F
+    uint32_t replyKey;     // command seq * 65536 + session id
     uint16_t sessionId;
     uint16_t length;
     uint8_t data[512];
 };
 
-struct VtcServerSessionOpened {     // 0x191B
+struct VtcServerSessionOpened {  // 0x191B
     uint16_t sessionId;
     uint16_t mode;
     char user[VTC_NAME_FIELD];
@@ -171,24 +172,24 @@ struct VtcServerSessionOpened {     // 0x191B
     char peer[16];
 };
 
-struct VtcServerSessionClosed {     // 0x191C
+struct VtcServerSessionClosed {  // 0x191C
     uint16_t sessionId;
 };
 
-struct VtcLinkMemoryRequest {       // 0x190C
+struct VtcLinkMemoryRequest {  // 0x190C
     uint16_t hostId;
     uint16_t memoryId;
-    uint16_t cacheId;               // the media cache (kind 1) or frame cache (kind 2) at this end
-    uint16_t kind;                  // 1 media, 2 data
-    uint32_t parameter;             // orientation: 1 reader priority, 2 writer priority
+    uint16_t cacheId;    // the media cache (kind 1) or frame cache (kind 2) at this end
+    uint16_t kind;       // 1 media, 2 data
+    uint32_t parameter;  // orientation: 1 reader priority, 2 writer priority
     uint32_t userData;
 };
 static_assert(sizeof(VtcLinkMemoryRequest) == 16);
 
-struct VtcLinkMemoryResponse {      // 0x190D
+struct VtcLinkMemoryResponse {  // 0x190D
     uint32_t status;
     uint32_t userData;
-    uint32_t handle;                // the channel handle (0 unless the status is 0)
+    uint32_t handle;  // the channel handle (0 unless the status is 0)
 };
 
 // A channel handle as the requests 0x190E, 0x190F and 0x1910 carry it.
@@ -196,36 +197,36 @@ struct VtcChannelRequest {
     uint32_t handle;
 };
 
-struct VtcTransferAnnounce {        // 0x1921
+struct VtcTransferAnnounce {  // 0x1921
     uint32_t total;
     uint32_t rhostUD;
     uint16_t tag;
     uint16_t reserved;
-    uint32_t handle;                // the transfer handle for TransferAnswer
+    uint32_t handle;  // the transfer handle for TransferAnswer
 };
 
 // 0x1922. The destination is an address in this process; it must hold
 // `capacity` bytes, and a block larger than that is refused unwritten.
 struct VtcTransferAnswer {
-    uint32_t refuse;                // 0 accept
+    uint32_t refuse;  // 0 accept
     uint32_t handle;
     uint64_t destination;
     uint32_t capacity;
-    uint32_t value;                 // echoed in TransferDone
+    uint32_t value;  // echoed in TransferDone
 };
 static_assert(sizeof(VtcTransferAnswer) == 24);
 
-struct VtcServerAddChannelRequest { // 0x190A
+struct VtcServerAddChannelRequest {  // 0x190A
     uint16_t cacheId;
-    uint16_t kind;                  // 1 media, 2 data
-    uint32_t parameter;             // orientation
+    uint16_t kind;       // 1 media, 2 data
+    uint32_t parameter;  // orientation
     uint32_t userValue;
     uint32_t listSelector;
 };
 static_assert(sizeof(VtcServerAddChannelRequest) == 16);
 
-struct VtcServerChannelAdded {      // 0x190B
-    uint32_t status;                // 0, or 100 when no channel record is free
+struct VtcServerChannelAdded {  // 0x190B
+    uint32_t status;            // 0, or 100 when no channel record is free
     uint32_t userValue;
     uint16_t memoryId;
     uint16_t reserved;
@@ -238,8 +239,8 @@ struct VtcServerCloseChannelRequest {  // 0x1919
     uint32_t value;
 };
 
-struct VtcServerCloseResult {       // 0x191A
-    uint32_t status;                // 0, or 1 when no channel has the MemoryID
+struct VtcServerCloseResult {  // 0x191A
+    uint32_t status;           // 0, or 1 when no channel has the MemoryID
     uint32_t userValue;
     uint32_t value;
 };
@@ -276,6 +277,7 @@ inline std::string FieldText(const char* field, std::size_t size) {
 
 // How the transport hands an event to a module: (destination module, message
 // id, payload, length) → true when the module's queue took it.
-using VtcPostFn = std::function<bool(uint16_t destination, uint16_t id, const void* payload, uint32_t length)>;
+using VtcPostFn =
+    std::function<bool(uint16_t destination, uint16_t id, const void* payload, uint32_t length)>;
 
 }  // namespace vtc

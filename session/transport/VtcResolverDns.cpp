@@ -17,17 +17,17 @@ VtcResolver VtcDnsResolver() {
         const uintptr_t t = next++;
         *token = t;
         dns::DnsQueryRecord* record = nullptr;
-        const int st = dns::DNS_Query(
-            name, &record, reinterpret_cast<void*>(t),
-            [done = std::move(done)](void*, int status, const dns::DnsAddressResult* result) {
-                if (status == 0 && result && result->addrCount) {
-                    char text[INET_ADDRSTRLEN] = {};
-                    inet_ntop(AF_INET, &result->addr[0], text, sizeof text);
-                    done(0, text);
-                } else {
-                    done(status ? status : dns::DNS_STATUS_NO_ANSWER, std::string());
-                }
-            });
+        const int st =
+            dns::DNS_Query(name, &record, reinterpret_cast<void*>(t),
+                           [done = std::move(done)](void*, int status, const dns::DnsAddressResult* result) {
+                               if (status == 0 && result && result->addrCount) {
+                                   char text[INET_ADDRSTRLEN] = {};
+                                   inet_ntop(AF_INET, &result->addr[0], text, sizeof text);
+                                   done(0, text);
+                               } else {
+                                   done(status ? status : dns::DNS_STATUS_NO_ANSWER, std::string());
+                               }
+                           });
         *query = record;
         return st;
     };

@@ -10,7 +10,11 @@ namespace vtc {
 
 VtcServerSide::VtcServerSide(rt::IoLoop& loop, uint16_t count, uint16_t consumer, VtcPostFn post,
                              VtcAccountCheck check, VtcServerTiming timing)
-    : m_loop(loop), m_consumer(consumer), m_post(std::move(post)), m_check(std::move(check)), m_timing(timing) {
+    : m_loop(loop),
+      m_consumer(consumer),
+      m_post(std::move(post)),
+      m_check(std::move(check)),
+      m_timing(timing) {
     const std::size_t links = 2u * count + 10u;
     for (std::size_t i = 0; i < links; ++i) {
         auto l = std::make_unique<Link>(loop);
@@ -58,7 +62,9 @@ rt::Status VtcServerSide::Listen(const std::string& address, uint16_t port) {
     return rt::kSuccess;
 }
 
-uint16_t VtcServerSide::Port() const { return m_listener ? m_listener->Port() : 0; }
+uint16_t VtcServerSide::Port() const {
+    return m_listener ? m_listener->Port() : 0;
+}
 
 uint8_t VtcServerSide::SessionState(uint16_t sessionId) const {
     if (sessionId == 0 || sessionId > m_sessions.size()) return VTC_SERVER_FREE;
@@ -111,23 +117,25 @@ void VtcServerSide::OnAccepted(Link& link, rt::Status st) {
         FreeLink(link);  // FreeLink accepts again at once; a failing listener waits a second
         if (st != rt::kCancelled && m_listener && !m_acceptRetry) {
             m_accepting = true;  // hold accepting until the retry
-            m_acceptRetry = m_loop.Schedule(std::chrono::seconds(1), [this, alive = std::weak_ptr<int>(m_alive)] {
-                if (alive.expired()) return;
-                m_acceptRetry = 0;
-                m_accepting = false;
-                Accept();
-            });
+            m_acceptRetry =
+                m_loop.Schedule(std::chrono::seconds(1), [this, alive = std::weak_ptr<int>(m_alive)] {
+                    if (alive.expired()) return;
+                    m_acceptRetry = 0;
+                    m_accepting = false;
+                    Accept();
+                });
         }
         return;
     }
     link.io.Socket()->SetNoDelay(true);
     Link* lp = &link;
     const uint64_t gen = link.gen;
-    link.firstTimer = m_loop.Schedule(m_timing.firstPacket, [this, lp, gen, alive = std::weak_ptr<int>(m_alive)] {
-        if (alive.expired() || lp->gen != gen) return;
-        lp->firstTimer = 0;
-        if (lp->role == 0) FreeLink(*lp);
-    });
+    link.firstTimer =
+        m_loop.Schedule(m_timing.firstPacket, [this, lp, gen, alive = std::weak_ptr<int>(m_alive)] {
+            if (alive.expired() || lp->gen != gen) return;
+            lp->firstTimer = 0;
+            if (lp->role == 0) FreeLink(*lp);
+        });
     link.io.StartReading();
     Accept();
 }
@@ -158,7 +166,8 @@ void VtcServerSide::OnLinkData(Link& link) {
 
 // ---------------------------------------------------------------- login
 
-void VtcServerSide::Answer(Link& link, uint8_t status, uint16_t seq, const VtcConnectReply& reply, bool closeAfter) {
+void VtcServerSide::Answer(Link& link, uint8_t status, uint16_t seq, const VtcConnectReply& reply,
+                           bool closeAfter) {
     uint8_t packet[VTC_HEADER_SIZE + VTC_CONNECT_REPLY_SIZE];
     VtcComposeHeader(packet, VTC_CLASS_REPLY, status, seq);
     VtcComposeConnectReply(packet + VTC_HEADER_SIZE, reply);
@@ -338,8 +347,8 @@ bool VtcServerSide::OnControlPacket(Link& link) {
         io.Pause(true);  // resumes when the command record is free
         return false;
     }
-    const bool raises = h.cls == VTC_CLASS_REQUEST || h.cls == VTC_CLASS_REPLY_ACK ||
-                        h.cls == VTC_CLASS_CHANNEL_REQUEST;
+    const bool raises =
+        h.cls == VTC_CLASS_REQUEST || h.cls == VTC_CLASS_REPLY_ACK || h.cls == VTC_CLASS_CHANNEL_REQUEST;
     const bool fresh = SeqAfter(h.seq, link.highest);
     if (raises && fresh) link.highest = h.seq;
 
@@ -382,19 +391,24 @@ bool VtcServerSide::OnControlPacket(Link& link) {
     }
     io.Consume(n);
     switch (h.cls) {
-    case VTC_CLASS_REPLY_ACK:
-        if (s.replyBusy && s.replySeq == h.seq) s.replyBusy = false;
-        break;
-    case VTC_CLASS_NOTIFY_ACK:
-        for (int i = 0; i < kNotifyRecords; ++i)
-            if (s.noteBusy[i] && s.noteSeq[i] == h.seq) {
-                s.noteBusy[i] = false;
-                break;
-            }
-        break;
-    case VTC_CLASS_CHANNEL_REQUEST: OnChannelRequest(s, h.code, h.seq, p.value); break;
-    case VTC_CLASS_TRANSFER_ANSWER: OnTransferAnswer(s, h.code, h.seq, p.value); break;
-    default: break;
+        case VTC_CLASS_REPLY_ACK:
+            if (s.replyBusy && s.replySeq == h.seq) s.replyBusy = false;
+            break;
+        case VTC_CLASS_NOTIFY_ACK:
+            for (int i = 0; i < kNotifyRecords; ++i)
+                if (s.noteBusy[i] && s.noteSeq[i] == h.seq) {
+                    s.noteBusy[i] = false;
+                    break;
+                }
+            break;
+        case VTC_CLASS_CHANNEL_REQUEST:
+            OnChannelRequest(s, h.code, h.seq, p.value);
+            break;
+        case VTC_CLASS_TRANSFER_ANSWER:
+            OnTransferAnswer(s, h.code, h.seq, p.value);
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -406,7 +420,8 @@ void VtcServerSide::DeliverCommand(Session& s) {
     e.length = s.cmdLength;
     std::memcpy(e.data, s.cmdData, s.cmdLength);
     const bool taken =
-        !m_post || m_post(m_consumer, s.cmdAlt ? VTC_EVT_SERVER_COMMAND_ALT : VTC_EVT_SERVER_COMMAND, &e, sizeof e);
+        !m_post ||
+        m_post(m_consumer, s.cmdAlt ? VTC_EVT_SERVER_COMMAND_ALT : VTC_EVT_SERVER_COMMAND, &e, sizeof e);
     if (!taken) {
         ArmSession(s, s.cmdRetry, m_timing.retry, [this](Session& x) { DeliverCommand(x); });
         return;

@@ -92,7 +92,7 @@ private:
     };
     struct Channel {
         bool used = false;
-        uint8_t state = 0;       // 0 registered, 2 open, 4 started, 5 stop requested, 6 closing
+        uint8_t state = 0;  // 0 registered, 2 open, 4 started, 5 stop requested, 6 closing
         uint16_t memoryId = 0;
         uint16_t cacheId = 0;
         uint16_t kind = 0;

@@ -99,59 +99,60 @@ void VtcServerSide::OnChannelRequest(Session& s, uint8_t op, uint16_t seq, uint1
     }
     Channel& c = *cp;
     switch (op) {
-    case 0: {  // open
-        if (c.session) return;  // already open on this session: no answer
-        VtcMemChannel* mem = nullptr;
-        const uint64_t gen = c.gen;
-        Channel* ptr = &c;
-        VtcMemEventFn cb = [this, ptr, gen](VtcMemChannel*, void*, int event) {
-            if (ptr->gen == gen) OnServerMemoryEvent(*ptr, event);
-        };
-        if (!s.mem || VTCMEM_OpenChannel(s.mem, c.kind, c.cacheId, static_cast<int>(c.parameter), c.memoryId, &s,
-                                         c.userValue, cb, &mem) != rt::kSuccess) {
-            ChannelReply(s, VTC_STATUS_CHANNEL_FAILED, seq);
-            VtcStatusPair e{0, c.userValue};
-            if (m_post) m_post(m_consumer, VTC_EVT_SERVER_CHANNEL_CLOSED, &e, sizeof e);
-            FreeChannelRecord(c);
+        case 0: {                   // open
+            if (c.session) return;  // already open on this session: no answer
+            VtcMemChannel* mem = nullptr;
+            const uint64_t gen = c.gen;
+            Channel* ptr = &c;
+            VtcMemEventFn cb = [this, ptr, gen](VtcMemChannel*, void*, int event) {
+                if (ptr->gen == gen) OnServerMemoryEvent(*ptr, event);
+            };
+            if (!s.mem || VTCMEM_OpenChannel(s.mem, c.kind, c.cacheId, static_cast<int>(c.parameter),
+                                             c.memoryId, &s, c.userValue, cb, &mem) != rt::kSuccess) {
+                ChannelReply(s, VTC_STATUS_CHANNEL_FAILED, seq);
+                VtcStatusPair e{0, c.userValue};
+                if (m_post) m_post(m_consumer, VTC_EVT_SERVER_CHANNEL_CLOSED, &e, sizeof e);
+                FreeChannelRecord(c);
+                return;
+            }
+            c.mem = mem;
+            c.session = &s;
+            c.state = 2;
+            ChannelReply(s, VTC_STATUS_OK, seq);
             return;
         }
-        c.mem = mem;
-        c.session = &s;
-        c.state = 2;
-        ChannelReply(s, VTC_STATUS_OK, seq);
-        return;
-    }
-    case 1:  // start
-        if (c.state == 2) {
-            VTCMEM_StartChannel(c.mem);
-            c.state = 4;
-            ChannelReply(s, VTC_STATUS_OK, seq);
-        } else if (c.state == 6) {
-            ChannelReply(s, VTC_STATUS_CHANNEL_CLOSING, seq);
-        }
-        return;
-    case 2:  // stop: answered when the memory channel reports its pause
-        if (c.state == 4) {
-            c.state = 5;
-            c.replySeq = seq;
-            c.replyOwed = true;
-            VTCMEM_PauseChannel(c.mem);
-        } else if (c.state == 6) {
-            ChannelReply(s, VTC_STATUS_CHANNEL_CLOSING, seq);
-        }
-        return;
-    case 3:  // close: answered when the memory channel reports its close
-        if (c.state == 2 || c.state == 4) {
-            c.state = 6;
-            c.closeReason = 1;
-            c.replySeq = seq;
-            c.replyOwed = true;
-            CloseServerChannel(c);
-        } else if (c.state == 6 && c.closeReason != 1) {
-            ChannelReply(s, VTC_STATUS_CHANNEL_CLOSING, seq);
-        }
-        return;
-    default: return;
+        case 1:  // start
+            if (c.state == 2) {
+                VTCMEM_StartChannel(c.mem);
+                c.state = 4;
+                ChannelReply(s, VTC_STATUS_OK, seq);
+            } else if (c.state == 6) {
+                ChannelReply(s, VTC_STATUS_CHANNEL_CLOSING, seq);
+            }
+            return;
+        case 2:  // stop: answered when the memory channel reports its pause
+            if (c.state == 4) {
+                c.state = 5;
+                c.replySeq = seq;
+                c.replyOwed = true;
+                VTCMEM_PauseChannel(c.mem);
+            } else if (c.state == 6) {
+                ChannelReply(s, VTC_STATUS_CHANNEL_CLOSING, seq);
+            }
+            return;
+        case 3:  // close: answered when the memory channel reports its close
+            if (c.state == 2 || c.state == 4) {
+                c.state = 6;
+                c.closeReason = 1;
+                c.replySeq = seq;
+                c.replyOwed = true;
+                CloseServerChannel(c);
+            } else if (c.state == 6 && c.closeReason != 1) {
+                ChannelReply(s, VTC_STATUS_CHANNEL_CLOSING, seq);
+            }
+            return;
+        default:
+            return;
     }
 }
 
@@ -251,7 +252,8 @@ void VtcServerSide::ServerAnnounce(const VtcServerAnnounceRequest& request) {
     Session* s = request.sessionId && request.sessionId <= m_sessions.size()
                      ? m_sessions[request.sessionId - 1].get()
                      : nullptr;
-    if (!s || s->state != VTC_SERVER_OPEN || !s->ctrl) return AnnounceResult(VTC_ANNOUNCE_NOT_OPEN, request.userValue);
+    if (!s || s->state != VTC_SERVER_OPEN || !s->ctrl)
+        return AnnounceResult(VTC_ANNOUNCE_NOT_OPEN, request.userValue);
     Transfer* t = nullptr;
     for (auto& x : s->transfers)
         if (!x.used) {

@@ -14,7 +14,9 @@ std::size_t VtcComposeHeader(uint8_t* out, uint8_t cls, uint8_t code, uint16_t s
     return VTC_HEADER_SIZE;
 }
 
-VtcPacketHeader VtcParseHeader(const uint8_t* in) { return {in[0], in[1], GetU16(in + 2)}; }
+VtcPacketHeader VtcParseHeader(const uint8_t* in) {
+    return {in[0], in[1], GetU16(in + 2)};
+}
 
 std::size_t VtcComposeData(uint8_t* out, uint8_t cls, uint8_t code, uint16_t seq, const void* data,
                            std::size_t length) {
@@ -128,8 +130,7 @@ std::size_t VtcComposeConnectReply(uint8_t* out, const VtcConnectReply& reply) {
     return VTC_CONNECT_REPLY_SIZE;
 }
 
-int VtcParseConnectReply(const uint8_t* in, std::size_t length, VtcConnectReply& out,
-                         uint16_t* keepAlive) {
+int VtcParseConnectReply(const uint8_t* in, std::size_t length, VtcConnectReply& out, uint16_t* keepAlive) {
     if (length < VTC_CONNECT_REPLY_SIZE) return -1;
     out.linkType = in[0];
     out.sessionId = GetU16(in + 1);
@@ -144,19 +145,25 @@ int VtcParseConnectReply(const uint8_t* in, std::size_t length, VtcConnectReply&
 
 VtcBody VtcServerBody(const VtcPacketHeader& h) {
     switch (h.cls) {
-    case VTC_CLASS_REQUEST:
-        switch (h.code) {
-        case VTC_CODE_KEEPALIVE:
-        case VTC_CODE_CLOSE: return VtcBody::None;
-        case VTC_CODE_CMD:
-        case VTC_CODE_CMD_ALT: return VtcBody::Data;
-        default: return VtcBody::Invalid;  // a second login included
-        }
-    case VTC_CLASS_REPLY_ACK:
-    case VTC_CLASS_NOTIFY_ACK: return VtcBody::None;
-    case VTC_CLASS_CHANNEL_REQUEST:
-    case VTC_CLASS_TRANSFER_ANSWER: return VtcBody::U16;
-    default: return VtcBody::Invalid;
+        case VTC_CLASS_REQUEST:
+            switch (h.code) {
+                case VTC_CODE_KEEPALIVE:
+                case VTC_CODE_CLOSE:
+                    return VtcBody::None;
+                case VTC_CODE_CMD:
+                case VTC_CODE_CMD_ALT:
+                    return VtcBody::Data;
+                default:
+                    return VtcBody::Invalid;  // a second login included
+            }
+        case VTC_CLASS_REPLY_ACK:
+        case VTC_CLASS_NOTIFY_ACK:
+            return VtcBody::None;
+        case VTC_CLASS_CHANNEL_REQUEST:
+        case VTC_CLASS_TRANSFER_ANSWER:
+            return VtcBody::U16;
+        default:
+            return VtcBody::Invalid;
     }
 }
 
@@ -168,35 +175,37 @@ int VtcParsePacket(const uint8_t* in, std::size_t available, VtcBody body, VtcPa
     const uint8_t* p = in + VTC_HEADER_SIZE;
     const std::size_t rest = available - VTC_HEADER_SIZE;
     switch (body) {
-    case VtcBody::None: return VTC_HEADER_SIZE;
-    case VtcBody::ConnectReply:
-        if (rest < VTC_CONNECT_REPLY_SIZE) return 0;
-        out.reply.linkType = p[0];
-        out.reply.sessionId = GetU16(p + 1);
-        out.reply.ack = p[3];
-        out.reply.keepAlive = GetU16(p + 4);
-        return VTC_HEADER_SIZE + VTC_CONNECT_REPLY_SIZE;
-    case VtcBody::Login:
-    case VtcBody::Data: {
-        if (rest < 2) return 0;
-        const std::size_t len = GetU16(p);
-        if (body == VtcBody::Data && len > VTC_MAX_DATA) return -1;
-        if (body == VtcBody::Login && (len < VTC_MIN_LOGIN_BODY || len > VTC_MAX_LOGIN_BODY)) return -1;
-        if (rest - 2 < len) return 0;
-        out.data = p + 2;
-        out.length = static_cast<uint16_t>(len);
-        return static_cast<int>(VTC_HEADER_SIZE + 2 + len);
-    }
-    case VtcBody::U16:
-        if (rest < 2) return 0;
-        out.value = GetU16(p);
-        return VTC_HEADER_SIZE + 2;
-    case VtcBody::Announce:
-        if (rest < 6) return 0;
-        out.value = GetU16(p);
-        out.total = GetU32(p + 2);
-        return VTC_HEADER_SIZE + 6;
-    case VtcBody::Invalid: break;
+        case VtcBody::None:
+            return VTC_HEADER_SIZE;
+        case VtcBody::ConnectReply:
+            if (rest < VTC_CONNECT_REPLY_SIZE) return 0;
+            out.reply.linkType = p[0];
+            out.reply.sessionId = GetU16(p + 1);
+            out.reply.ack = p[3];
+            out.reply.keepAlive = GetU16(p + 4);
+            return VTC_HEADER_SIZE + VTC_CONNECT_REPLY_SIZE;
+        case VtcBody::Login:
+        case VtcBody::Data: {
+            if (rest < 2) return 0;
+            const std::size_t len = GetU16(p);
+            if (body == VtcBody::Data && len > VTC_MAX_DATA) return -1;
+            if (body == VtcBody::Login && (len < VTC_MIN_LOGIN_BODY || len > VTC_MAX_LOGIN_BODY)) return -1;
+            if (rest - 2 < len) return 0;
+            out.data = p + 2;
+            out.length = static_cast<uint16_t>(len);
+            return static_cast<int>(VTC_HEADER_SIZE + 2 + len);
+        }
+        case VtcBody::U16:
+            if (rest < 2) return 0;
+            out.value = GetU16(p);
+            return VTC_HEADER_SIZE + 2;
+        case VtcBody::Announce:
+            if (rest < 6) return 0;
+            out.value = GetU16(p);
+            out.total = GetU32(p + 2);
+            return VTC_HEADER_SIZE + 6;
+        case VtcBody::Invalid:
+            break;
     }
     return -1;
 }

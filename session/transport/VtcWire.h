@@ -73,14 +73,18 @@ inline void PutU32(uint8_t* p, uint32_t v) {
     p[2] = static_cast<uint8_t>(v >> 8);
     p[3] = static_cast<uint8_t>(v);
 }
-inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+inline uint16_t GetU16(const uint8_t* p) {
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
 inline uint32_t GetU32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
 // True when sequence number `a` comes after `b`, following the wrap of the
 // u16 counter (serial-number order: up to 32767 ahead counts as later).
-inline bool SeqAfter(uint16_t a, uint16_t b) { return static_cast<int16_t>(uint16_t(a - b)) > 0; }
+inline bool SeqAfter(uint16_t a, uint16_t b) {
+    return static_cast<int16_t>(uint16_t(a - b)) > 0;
+}
 
 struct VtcPacketHeader {
     uint8_t cls = 0;
@@ -100,12 +104,12 @@ std::size_t VtcComposeData(uint8_t* out, uint8_t cls, uint8_t code, uint16_t seq
                            std::size_t length);
 
 // Fixed-size packets; each returns its byte count.
-std::size_t VtcComposeChannelReply(uint8_t* out, uint8_t status, uint16_t seq);              // class 6, 4
-std::size_t VtcComposeChannelRequest(uint8_t* out, uint8_t op, uint16_t seq, uint16_t ch);   // class 7, 6
-std::size_t VtcComposeChannelClosed(uint8_t* out, uint16_t seq, uint16_t ch);                // class 8, 6
-std::size_t VtcComposeAnnounce(uint8_t* out, uint16_t seq, uint16_t tag, uint32_t total);    // class 9, 10
+std::size_t VtcComposeChannelReply(uint8_t* out, uint8_t status, uint16_t seq);                 // class 6, 4
+std::size_t VtcComposeChannelRequest(uint8_t* out, uint8_t op, uint16_t seq, uint16_t ch);      // class 7, 6
+std::size_t VtcComposeChannelClosed(uint8_t* out, uint16_t seq, uint16_t ch);                   // class 8, 6
+std::size_t VtcComposeAnnounce(uint8_t* out, uint16_t seq, uint16_t tag, uint32_t total);       // class 9, 10
 std::size_t VtcComposeTransferAnswer(uint8_t* out, uint8_t refuse, uint16_t seq, uint16_t id);  // class 10, 6
-std::size_t VtcComposeTransferData(uint8_t* out, uint16_t seq, uint16_t id);                 // class 11 header, 6
+std::size_t VtcComposeTransferData(uint8_t* out, uint16_t seq, uint16_t id);  // class 11 header, 6
 
 // The login body (class 0 code 11), as read by the listening side.
 struct VtcConnectRequest {
@@ -145,8 +149,7 @@ struct VtcConnectReply {
 std::size_t VtcComposeConnectReply(uint8_t* out, const VtcConnectReply& reply);  // 6
 // 0, or -1 when fewer than 6 bytes are given, or the link type is 0 (control)
 // and the caller gave no place for the keep-alive.
-int VtcParseConnectReply(const uint8_t* in, std::size_t length, VtcConnectReply& out,
-                         uint16_t* keepAlive);
+int VtcParseConnectReply(const uint8_t* in, std::size_t length, VtcConnectReply& out, uint16_t* keepAlive);
 
 // What follows a header, as the receiver decides from the class, the code
 // and (for class 1) the request that the packet answers.

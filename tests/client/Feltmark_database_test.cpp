@@ -13,8 +13,9 @@ TEST(FeltmarkProgram, TheFirstStartCreatesTheDatabaseFromTheTemplate) {
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(std::filesystem::path(CADDOW_BIN_DIR) / "Database" / "Database.mdb.tmp",
                                folder / "Database.mdb.tmp");
-    testsupport::ChildProgram child(testsupport::BuiltProgram("Feltmark"), {},
-                                    {{"QT_QPA_PLATFORM", "offscreen"}, {"CADDOW_HOME", home.path().string()}});
+    testsupport::ChildProgram child(
+        testsupport::BuiltProgram("Feltmark"), {},
+        {{"QT_QPA_PLATFORM", "offscreen"}, {"CADDOW_HOME", home.path().string()}});
     ASSERT_TRUE(child.started());
     const auto file = folder / "Database.mdb";
     for (int i = 0; i < 600 && !std::filesystem::exists(file); ++i) {

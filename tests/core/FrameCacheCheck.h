@@ -37,7 +37,8 @@ inline std::string CheckNodeLists(int cacheId) {
     walk(c->readyList, MP_NODE_READY, "ready");
     walk(c->droppedList, MP_NODE_DROPPED, "dropped");
     for (size_t i = 0; i < seen.size() && fault.empty(); ++i)
-        if (seen[i] != 1) fault = "node " + std::to_string(i) + " is on " + std::to_string(seen[i]) + " lists";
+        if (seen[i] != 1)
+            fault = "node " + std::to_string(i) + " is on " + std::to_string(seen[i]) + " lists";
     return fault;
 }
 

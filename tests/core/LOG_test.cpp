@@ -91,8 +91,8 @@ TEST_F(TraceLog, AFullFileSwitchesToTheOtherWhichIsEmptiedWhenFullToo) {
     LOG_Setup(&settings);
     ASSERT_EQ(LOG_Open(nullptr, "ab+"), 0);
     EXPECT_EQ(LOG_RecordB()->size, 100u);
-    LOG_Print("first line of A");    // 41 bytes
-    LOG_Print("second line of A");   // reaches 60: switch to B, emptied
+    LOG_Print("first line of A");   // 41 bytes
+    LOG_Print("second line of A");  // reaches 60: switch to B, emptied
     LOG_Print("first line of B");
     EXPECT_EQ(LOG_RecordB()->size, 41u);
     LOG_Close(nullptr);

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <vector>
 
+#include "core/MCT.h"
 #include "platform/rt/Pool.h"
 #include "platform/rt/Thread.h"
-#include "core/MCT.h"
 
 using namespace std::chrono_literals;
 
@@ -51,7 +51,8 @@ TEST(MctWorker, ServesItsModuleAndStopsTheFrameworkWithItsLastContext) {
 
     const uint16_t control = MCT_RegisterModule(MCT_TYPE_WORKER, 0, 0);
     for (int i = 0; i < 50; ++i) {
-        while (MCT_SendMessage(control, static_cast<uint16_t>(0x0301 + i % 8), 0, c->module, 0, 0, "x", 1) != MCT_OK)
+        while (MCT_SendMessage(control, static_cast<uint16_t>(0x0301 + i % 8), 0, c->module, 0, 0, "x", 1) !=
+               MCT_OK)
             std::this_thread::yield();
     }
     ASSERT_EQ(MCT_DestroyModuleThread(c), 0);
@@ -85,7 +86,8 @@ TEST(MctWorker, ShutdownForcesTheQuitIntoAQueueThatStaysFull) {
     ctx->firstId = &firstId;
     c->thread->Resume();
     for (int i = 0; i < 128; ++i)
-        ASSERT_EQ(MCT_SendMessage(c->module, static_cast<uint16_t>(0x100 + i), 0, c->module, 0, 0, "abc", 3), MCT_OK);
+        ASSERT_EQ(MCT_SendMessage(c->module, static_cast<uint16_t>(0x100 + i), 0, c->module, 0, 0, "abc", 3),
+                  MCT_OK);
     const uint32_t freeWhileFull = MCT_FreeBlockCount(0);
 
     rt::Thread stopper("stopper", [&] { MCT_DestroyModuleThread(c); });

@@ -41,7 +41,8 @@ protected:
     void TearDown() override { MCT_Destroy(); }
 
     uint8_t Send(uint16_t id, const std::vector<uint8_t>& payload, uint16_t to = 0) {
-        return MCT_SendMessage(a, id, 0, to ? to : b, 0, 0, payload.data(), static_cast<uint32_t>(payload.size()));
+        return MCT_SendMessage(a, id, 0, to ? to : b, 0, 0, payload.data(),
+                               static_cast<uint32_t>(payload.size()));
     }
 
     uint16_t a = 0, b = 0;
@@ -76,7 +77,8 @@ TEST_F(Mct, RegistrationHandsOutTheLowestFreeIdUpTo255) {
     EXPECT_EQ(MCT_UnregisterModule(0), MCT_FAILED);
     EXPECT_EQ(MCT_UnregisterModule(256), MCT_FAILED);
     EXPECT_EQ(MCT_RegisterModule(90, 0, 0), a);
-    for (uint16_t expected = 3; expected <= 255; ++expected) ASSERT_EQ(MCT_RegisterModule(90, 0, 0), expected);
+    for (uint16_t expected = 3; expected <= 255; ++expected)
+        ASSERT_EQ(MCT_RegisterModule(90, 0, 0), expected);
     EXPECT_EQ(MCT_RegisterModule(90, 0, 0), MCT_NO_MODULE);
 }
 
@@ -130,8 +132,8 @@ TEST_F(Mct, PayloadsTakeTheSmallestClassThatFitsOrAChain) {
         std::array<uint32_t, 6> used;
     };
     const Case cases[] = {
-        {1, {1, 0, 0, 0, 0, 0}},     {64, {1, 0, 0, 0, 0, 0}},  {65, {0, 1, 0, 0, 0, 0}},
-        {1024, {0, 0, 0, 0, 1, 0}},  {2048, {0, 0, 0, 0, 0, 1}}, {2049, {0, 0, 0, 0, 0, 2}},
+        {1, {1, 0, 0, 0, 0, 0}},      {64, {1, 0, 0, 0, 0, 0}},   {65, {0, 1, 0, 0, 0, 0}},
+        {1024, {0, 0, 0, 0, 1, 0}},   {2048, {0, 0, 0, 0, 0, 1}}, {2049, {0, 0, 0, 0, 0, 2}},
         {65535, {0, 0, 0, 0, 0, 32}},
     };
     const auto before = FreeCounts();
@@ -156,7 +158,8 @@ TEST_F(Mct, AFullClassSpillsIntoTheNextLarger) {
     std::vector<uint16_t> holders;
     for (int i = 0; i < 8; ++i) holders.push_back(MCT_RegisterModule(90, 0, 0));
     for (uint16_t h : holders)
-        for (int i = 0; i < 128; ++i) ASSERT_EQ(MCT_SendMessage(h, 0x1904, 0, h, 0, 0, small.data(), 10), MCT_OK);
+        for (int i = 0; i < 128; ++i)
+            ASSERT_EQ(MCT_SendMessage(h, 0x1904, 0, h, 0, 0, small.data(), 10), MCT_OK);
     EXPECT_EQ(MCT_FreeBlockCount(0), 0u);
     const uint32_t free128 = MCT_FreeBlockCount(1);
     const uint16_t receiver = MCT_RegisterModule(1, 0, 0);
@@ -176,7 +179,7 @@ TEST_F(Mct, TheQueueHolds128AndRefusesThe129th) {
     for (int i = 0; i < 128; ++i) ASSERT_EQ(Send(static_cast<uint16_t>(0x1000 + i), payload), MCT_OK);
     event.Drain();
     EXPECT_EQ(Send(0x1999, payload), MCT_FAILED);
-    EXPECT_EQ(event.Count(), 1u);  // the receiver is woken all the same
+    EXPECT_EQ(event.Count(), 1u);                        // the receiver is woken all the same
     EXPECT_EQ(before[1] - MCT_FreeBlockCount(1), 128u);  // the refused payload went back
     EXPECT_EQ(MCT_QueuedCount(b), 128);
 
@@ -208,7 +211,7 @@ TEST_F(Mct, AReceiveIntoASmallBufferKeepsTheMessage) {
 TEST_F(Mct, SendsThatCannotBeDeliveredAreRefused) {
     const auto payload = Pattern(65536, 2);
     const auto before = FreeCounts();
-    EXPECT_EQ(Send(0x1908, payload), MCT_FAILED);  // beyond the 16-bit length word
+    EXPECT_EQ(Send(0x1908, payload), MCT_FAILED);                          // beyond the 16-bit length word
     EXPECT_EQ(MCT_SendMessage(a, 0, 0, b, 0, 0, nullptr, 0), MCT_FAILED);  // id 0 is "none"
     EXPECT_EQ(MCT_SendMessage(a, 0x1908, 0, 77, 0, 0, payload.data(), 10), MCT_FAILED);   // not registered
     EXPECT_EQ(MCT_SendMessage(a, 0x1908, 0, 256, 0, 0, payload.data(), 10), MCT_FAILED);  // outside 1..255
@@ -225,7 +228,8 @@ TEST_F(Mct, UndirectedMessagesAreDiscardedByTheDispatcher) {
     EXPECT_EQ(MCT_QueuedCount(a), 0);
     EXPECT_EQ(MCT_QueuedCount(b), 0);
 
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(MCT_RegisterServiceMessage(1, static_cast<uint16_t>(0x1930 + i)), MCT_OK);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(MCT_RegisterServiceMessage(1, static_cast<uint16_t>(0x1930 + i)), MCT_OK);
     EXPECT_EQ(MCT_RegisterServiceMessage(1, 0x2000), MCT_FAILED);
 }
 
@@ -253,7 +257,7 @@ TEST_F(Mct, WaitMessageTimesOutOnTheRuntimeClock) {
         uint16_t len = 0;
         result = MCT_WaitMessage(b, nullptr, nullptr, &len, 100);  // 100 x 1.024 ms
     });
-    clock.AwaitReads(2);            // the start and the first check
+    clock.AwaitReads(2);             // the start and the first check
     clock.clock.Advance(102'400us);  // exactly the time-out: not yet past it
     const int seen = clock.reads.load();
     clock.AwaitReads(seen + 2);
@@ -307,12 +311,12 @@ TEST(MctModuleThread, CallsBackWithIdValueSenderAndPayload) {
     std::mutex m;
     std::vector<Call> calls;
     const uint16_t sender = MCT_RegisterModule(1, 0, 0);
-    const uint16_t engine = MCT_RegisterModule(1, 0, 0, [&](uint32_t iv, uint16_t module, uint32_t sd,
-                                                             const void* p, uint32_t n) {
-        std::lock_guard lk(m);
-        const auto* bytes = static_cast<const uint8_t*>(p);
-        calls.push_back({iv, sd, std::vector<uint8_t>(bytes, bytes + n), rt::CurrentOsThreadName()});
-    });
+    const uint16_t engine = MCT_RegisterModule(
+        1, 0, 0, [&](uint32_t iv, uint16_t module, uint32_t sd, const void* p, uint32_t n) {
+            std::lock_guard lk(m);
+            const auto* bytes = static_cast<const uint8_t*>(p);
+            calls.push_back({iv, sd, std::vector<uint8_t>(bytes, bytes + n), rt::CurrentOsThreadName()});
+        });
     ASSERT_NE(engine, MCT_NO_MODULE);
     const auto small = Pattern(20, 1), chained = Pattern(2500, 2);
     ASSERT_EQ(MCT_SendMessage(sender, 0x1801, 7, engine, 0, 0, small.data(), 20), MCT_OK);
@@ -339,7 +343,6 @@ TEST(MctModuleThread, CallsBackWithIdValueSenderAndPayload) {
 
 }  // namespace
 
-
 // Several threads, many thousands of messages of every size class and of
 // chains, both directions, payload memory and queues running full: nothing
 // may be lost, duplicated, reordered or corrupted, and everything stops.
@@ -358,7 +361,9 @@ struct Header {
     uint32_t seq;
 };
 
-uint8_t Fill(uint32_t sender, uint32_t seq, std::size_t i) { return static_cast<uint8_t>(sender * 31 + seq * 7 + i); }
+uint8_t Fill(uint32_t sender, uint32_t seq, std::size_t i) {
+    return static_cast<uint8_t>(sender * 31 + seq * 7 + i);
+}
 
 struct ReceiverResult {
     uint32_t received = 0;
@@ -380,8 +385,8 @@ void Receive(MctWorkerContext* c) {
         if (id == MCT_MSG_QUIT || id == 0) return;
         Header h{};
         std::memcpy(&h, buf.data(), sizeof h);
-        bool ok = id == kData && len >= sizeof h && h.sender < kSenders && int64_t(h.seq) > r.lastSeq[h.sender] &&
-                  len == kLengths[h.seq % std::size(kLengths)];
+        bool ok = id == kData && len >= sizeof h && h.sender < kSenders &&
+                  int64_t(h.seq) > r.lastSeq[h.sender] && len == kLengths[h.seq % std::size(kLengths)];
         for (std::size_t i = sizeof h; ok && i < len; ++i) ok = buf[i] == Fill(h.sender, h.seq, i);
         if (!ok) {
             ++r.errors;

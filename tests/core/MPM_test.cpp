@@ -249,7 +249,8 @@ TEST_F(MediaPoolTest, AReaderStartsAtTheNewestOrOldestKeyFrameAsAsked) {
     ASSERT_EQ(WriteFrame(w, true, 4), 0);
     ASSERT_EQ(WriteFrame(w, false, 5), 0);
     int oldest = MPM_RegisterSessionEx(cache, 0, MP_READER_PRIORITY, MP_START_OLDEST, MP_READER, 0);
-    EXPECT_EQ(mp_GetCache(VideoCacheOf(cache))->readyList.Count(), 4u) << "the frame before the start is freed";
+    EXPECT_EQ(mp_GetCache(VideoCacheOf(cache))->readyList.Count(), 4u)
+        << "the frame before the start is freed";
     int newest = MPM_RegisterSessionEx(cache, 0, MP_READER_PRIORITY, MP_START_NEWEST, MP_READER, 0);
     EXPECT_EQ(ReadFrame(newest), 4);
     EXPECT_EQ(ReadFrame(oldest), 2);
@@ -361,7 +362,8 @@ TEST_F(MediaPoolTest, RegistrationChecksItsValues) {
         {MPM_GetAudioBuffer(77, nullptr), -1},
         {MPM_UnregisterSession(77), -1},
     };
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].result, cases[i].expected) << "case " << i;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].result, cases[i].expected) << "case " << i;
     // An audio-only session has no video half.
     int a = MPM_RegisterAudioSession(cache, 0, MP_READER_PRIORITY, MP_START_OLDEST, MP_READER, 0);
     ASSERT_GT(a, 0);
@@ -442,7 +444,8 @@ TEST_F(MediaPoolTest, PropertyVideoNodesFramesAndBlocksAreNeverLostAndReadersSta
                 }
             } else if (op <= 8) {  // a reader takes, releases or puts back
                 if (rd.held) {
-                    const int r = pick(5) == 0 ? MPM_PutBackVideoFrame(rd.id, rd.held) : MPM_RetVideoFrame(rd.id, rd.held);
+                    const int r = pick(5) == 0 ? MPM_PutBackVideoFrame(rd.id, rd.held)
+                                               : MPM_RetVideoFrame(rd.id, rd.held);
                     ASSERT_EQ(r, 0);
                     rd.held = nullptr;
                 } else {

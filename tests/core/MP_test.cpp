@@ -105,7 +105,8 @@ TEST_F(FrameCacheTest, AWriterCannotAskForMoreThanANodeHoldsNorCommitAForeignBuf
 TEST_F(FrameCacheTest, AReaderPriorityReaderMakesTheWriterWaitUntilItReleasesANode) {
     const uint16_t n = 4;
     int cache = MakeCache(n);
-    int w = MP_RegisterSession(cache, MP_WRITER, MP_WRITER_PRIORITY, MP_START_NEWEST, inbox_.module(), 0xABCD);
+    int w =
+        MP_RegisterSession(cache, MP_WRITER, MP_WRITER_PRIORITY, MP_START_NEWEST, inbox_.module(), 0xABCD);
     int r = MP_RegisterSessionByKind(cache, MP_READER, MP_READER_PRIORITY);
     for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(Write(w, i), MP_OK);
     EXPECT_EQ(Write(w, 99), MP_NOTHING);
@@ -322,7 +323,8 @@ TEST_F(FrameCacheTest, BadIdsAndKindsAreRefused) {
         {MP_Destroy_Cache(0), MP_ERR_BAD_ARG},
         {MP_Destroy_Cache(cache + 1), MP_ERR_CACHE_NOT_IN_USE},
     };
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].result, cases[i].expected) << "case " << i;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].result, cases[i].expected) << "case " << i;
 }
 
 TEST(FrameCacheModule, StartIsCountedAndOnlyTheLastStopDestroys) {
@@ -444,7 +446,8 @@ TEST_F(FrameCacheTest, PropertyEveryNodeIsAlwaysInExactlyOneList) {
             } else if (op == 8) {
                 ASSERT_EQ(pick(2) ? MP_FlushMemory(cache) : MP_ForceFlushMemory(cache), MP_OK);
             }
-            ASSERT_EQ(mptest::CheckNodeLists(cache), "") << "seed " << seed << " step " << step << " op " << op;
+            ASSERT_EQ(mptest::CheckNodeLists(cache), "")
+                << "seed " << seed << " step " << step << " op " << op;
             maxDropped = std::max(maxDropped, mp_GetCache(cache)->droppedList.Count());
         }
         for (auto& r : readers) {

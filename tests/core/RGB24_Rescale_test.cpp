@@ -31,7 +31,8 @@ TEST(RGB24Rescale, DoublingRepeatsEveryPixelAndEveryRow) {
     std::vector<uint8_t> dst(size_t(RGB24_Stride(8)) * 4);
     ASSERT_EQ(RGB24_Rescale(2, 4, dst.data(), 8, 4, src.data()), 1);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x) EXPECT_EQ(At(dst, 8, x, y), std::make_pair(x / 2, y / 2)) << x << "," << y;
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(At(dst, 8, x, y), std::make_pair(x / 2, y / 2)) << x << "," << y;
 }
 
 TEST(RGB24Rescale, HalvingTakesEverySecondPixelOfEverySecondRow) {
@@ -66,7 +67,7 @@ TEST(RGB24Rescale, MissingPicturesOrSizesWriteNothing) {
         int sh, sw, dw, dh;
         bool withSource, withDest;
     } cases[] = {
-        {0, 2, 2, 2, true, true}, {2, -1, 2, 2, true, true}, {2, 2, 0, 2, true, true},
+        {0, 2, 2, 2, true, true},  {2, -1, 2, 2, true, true}, {2, 2, 0, 2, true, true},
         {2, 2, 2, -3, true, true}, {2, 2, 2, 2, false, true}, {2, 2, 2, 2, true, false},
     };
     for (const auto& c : cases)

@@ -46,8 +46,9 @@ TEST(XmlComposer, GroupPathNestsItemsUnderItsLastElement) {
 }
 
 TEST(XmlComposer, ValuesAreEscapedAndLongDocumentsRefused) {
-    EXPECT_EQ(XmlBodyFromQuery("name=a<b&c"), "<StreamingChannel><name>a&lt;b</name><c/>"
-                                              "</StreamingChannel>");
+    EXPECT_EQ(XmlBodyFromQuery("name=a<b&c"),
+              "<StreamingChannel><name>a&lt;b</name><c/>"
+              "</StreamingChannel>");
     std::string query;
     for (int i = 0; i < 30; ++i) query += "item" + std::to_string(i) + "=" + std::string(40, 'x') + "&";
     EXPECT_EQ(XmlBodyFromQuery(query), "");  // longer than 1024 characters

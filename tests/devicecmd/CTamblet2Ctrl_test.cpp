@@ -95,8 +95,7 @@ TEST_F(TambletTest, BlockingGeneralRequestsByDeviceAnswer) {
 
 TEST_F(TambletTest, WrongPasswordReachesTheCallerAsTheDevicesAnswer) {
     m_device.AddRoute({"GET", "/ok", 200, {}, "OK"});
-    int32_t h = m_ctrl.GeneralCGI("127.0.0.1", m_device.Port(), kUser, "wrong", 1, "/ok", "", "",
-                                  1, 0);
+    int32_t h = m_ctrl.GeneralCGI("127.0.0.1", m_device.Port(), kUser, "wrong", 1, "/ok", "", "", 1, 0);
     ASSERT_GE(h, 0);
     EXPECT_EQ(m_ctrl.GetGeneralCGIReturn(h).rfind("[ERROR]HTTP/1.1 401", 0), 0u);
     auto req = m_device.Requests().at(0);
@@ -192,11 +191,13 @@ TEST_F(TambletTest, RefusedClosedAndUnstartableConnections) {
 }
 
 TEST_F(TambletTest, AsynchronousXmlCommandCompletesByEventFromTheTick) {
-    m_device.AddRoute({"POST", "/xmlcmd.cgi?", 200, {},
+    m_device.AddRoute({"POST",
+                       "/xmlcmd.cgi?",
+                       200,
+                       {},
                        "<?xml version=\"1.0\"?><RESPONSE TYPE=\"1\" ID=\"5\" RET=\"0\"/>"});
     const std::string body = "type=action&xml=<CMD ID=\"5\"/>";
-    int32_t h = m_ctrl.GetCGITransmitCommand("127.0.0.1", m_device.Port(), kUser, kPassword, 1,
-                                             body, 0, 1);
+    int32_t h = m_ctrl.GetCGITransmitCommand("127.0.0.1", m_device.Port(), kUser, kPassword, 1, body, 0, 1);
     ASSERT_GE(h, 0);
     EXPECT_EQ(m_ctrl.ReleaseHandleID(1, h), kTbHandleBusy);
     int32_t seen = 0;
@@ -222,8 +223,7 @@ TEST_F(TambletTest, AsynchronousXmlCommandCompletesByEventFromTheTick) {
 
 TEST_F(TambletTest, WithoutHandleReturnSuccessIsSilentAndFailureStillReported) {
     m_device.AddRoute({"POST", "/xmlcmd.cgi?", 200, {}, "<RESPONSE/>"});
-    int32_t ok = m_ctrl.GetCGITransmitCommand("127.0.0.1", m_device.Port(), kUser, kPassword, 1,
-                                              "x", 0, 0);
+    int32_t ok = m_ctrl.GetCGITransmitCommand("127.0.0.1", m_device.Port(), kUser, kPassword, 1, "x", 0, 0);
     ASSERT_GE(ok, 0);
     int32_t bad = m_ctrl.GetCGITransmitCommand("999.1.1.1", 80, kUser, kPassword, 1, "x", 0, 0);
     ASSERT_GE(bad, 0);
@@ -317,18 +317,18 @@ constexpr int32_t kBrand = 77;
 class TambletGroupTest : public testing_support::TambletTest {
 protected:
     void SetUp() override {
-        CGI_SetProfileLoader([](const std::string&, const std::vector<int>&,
-                                std::vector<BrandCgiProfile>& out) {
-            out.push_back({kBrand, "Test", {"/init.cgi?user=<u>&ch=#"}});
-            return true;
-        });
+        CGI_SetProfileLoader(
+            [](const std::string&, const std::vector<int>&, std::vector<BrandCgiProfile>& out) {
+                out.push_back({kBrand, "Test", {"/init.cgi?user=<u>&ch=#"}});
+                return true;
+            });
         CGI_SetGroupRunner([](GroupRequest* req, uint16_t module, const BrandCgiProfile&) {
             int32_t status = std::atoi(req->items[0]);
             CopyField(req->items[1], req->setFlag ? "written" : "read");
             if (req->replyBuffer) CopyField(req->replyBuffer, 64, "whole reply");
             req->replySize = 11;
-            CGI_PostReply(module, kMsgGroupFinalReply, reinterpret_cast<uintptr_t>(req->record),
-                          status, nullptr, reinterpret_cast<uintptr_t>(req));
+            CGI_PostReply(module, kMsgGroupFinalReply, reinterpret_cast<uintptr_t>(req->record), status,
+                          nullptr, reinterpret_cast<uintptr_t>(req));
             return kCgiOk;
         });
         TambletTest::SetUp();
@@ -339,8 +339,8 @@ protected:
         CGI_SetProfileLoader({});
     }
     int32_t Group(int32_t blocking, int32_t handleReturn) {
-        return m_ctrl.GetCGIGroupCommand("127.0.0.1", m_device.Port(), kUser, kPassword, kBrand, 2,
-                                         1, blocking, handleReturn);
+        return m_ctrl.GetCGIGroupCommand("127.0.0.1", m_device.Port(), kUser, kPassword, kBrand, 2, 1,
+                                         blocking, handleReturn);
     }
 };
 
@@ -378,7 +378,8 @@ TEST_F(TambletGroupTest, SetCommandOnAReservedHandleAndFinalStatuses) {
         ASSERT_GE(h, 0);
         m_ctrl.SetCgiItemValue(h, 0, c.status);
         EXPECT_EQ(m_ctrl.SetGroupCgi(h, "127.0.0.1", m_device.Port(), kUser, kPassword, kBrand, 1, 2, 1),
-                  c.result) << c.status;
+                  c.result)
+            << c.status;
         EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 1), "written");
         EXPECT_EQ(m_ctrl.GetGroupCGIReturn(h), "whole reply");
         EXPECT_EQ(m_ctrl.ReleaseHandleID(0, h), kTbSuccess);

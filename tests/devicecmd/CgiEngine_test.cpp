@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/MCT.h"
 #include "devicecmd/HttpExchange.h"
 #include "platform/rt/Clock.h"
-#include "core/MCT.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
 
 namespace tamblet {
@@ -30,15 +30,16 @@ protected:
     void SetUp() override {
         rt::SetClock(&m_clock);
         CGI_SetDiagnostics(false);
-        CGI_SetProfileLoader([](const std::string&, const std::vector<int>&,
-                                std::vector<BrandCgiProfile>& out) {
-            out.push_back({kInitBrand, "Test",
-                           {"/init.cgi?ch=#&user=<u>&pass=<w>", "/form.cgi$a=1&pw=<w>",
-                            "/xml.cgi@group=Video.Input&width=640&name=<u>"}});
-            out.push_back({kEmptyBrand, "Empty", {}});
-            out.push_back({kCookieBrand, "Cookie", {"/session.cgi"}});
-            return true;
-        });
+        CGI_SetProfileLoader(
+            [](const std::string&, const std::vector<int>&, std::vector<BrandCgiProfile>& out) {
+                out.push_back({kInitBrand,
+                               "Test",
+                               {"/init.cgi?ch=#&user=<u>&pass=<w>", "/form.cgi$a=1&pw=<w>",
+                                "/xml.cgi@group=Video.Input&width=640&name=<u>"}});
+                out.push_back({kEmptyBrand, "Empty", {}});
+                out.push_back({kCookieBrand, "Cookie", {"/session.cgi"}});
+                return true;
+            });
         ASSERT_TRUE(m_device.Start());
         ASSERT_EQ(CGI_Init(4, nullptr, nullptr, 0), 0);
         MCT_Create();
@@ -88,8 +89,9 @@ protected:
         req.replyLength = capacity;
         req.timeoutSec = 30;
         TransmitRequest* address = &req;
-        ASSERT_EQ(MCT_SendMessage(m_module, kMsgTransmitRequest, 0, CGI_ModuleId(), 0, 0, &address,
-                                  sizeof address), MCT_OK);
+        ASSERT_EQ(
+            MCT_SendMessage(m_module, kMsgTransmitRequest, 0, CGI_ModuleId(), 0, 0, &address, sizeof address),
+            MCT_OK);
     }
 
     void SendCameraInit(int32_t brand, const char* user = "ad min", const char* password = "p@ss&1",
@@ -102,8 +104,8 @@ protected:
         req.brand = brand;
         req.channel = 3;
         req.tag = 42;
-        ASSERT_EQ(MCT_SendMessage(m_module, kMsgCameraInitRequest, 0, CGI_ModuleId(), 0, 0, &req,
-                                  sizeof req), MCT_OK);
+        ASSERT_EQ(MCT_SendMessage(m_module, kMsgCameraInitRequest, 0, CGI_ModuleId(), 0, 0, &req, sizeof req),
+                  MCT_OK);
     }
 
     rt::ManualClock m_clock;
@@ -265,8 +267,8 @@ TEST(CgiCombineStatus, SubRequestStatusesGiveOneGroupStatus) {
         std::vector<int32_t> in;
         int32_t out;
     } cases[] = {
-        {{0, 0}, 0},       {{0, 401, -5}, -6}, {{404, 302}, -7}, {{0, 404}, 0},
-        {{0, -5, -11}, -5}, {{-11, -5}, -11},  {{500}, -8},      {{-8, 0}, -8},
+        {{0, 0}, 0},        {{0, 401, -5}, -6}, {{404, 302}, -7}, {{0, 404}, 0},
+        {{0, -5, -11}, -5}, {{-11, -5}, -11},   {{500}, -8},      {{-8, 0}, -8},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CGI_CombineStatus(c.in.data(), static_cast<int>(c.in.size())), c.out);

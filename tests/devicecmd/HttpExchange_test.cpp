@@ -36,10 +36,12 @@ TEST(HttpCompose, RequestTextIsExact) {
     EXPECT_EQ(Compose("POST", "/xmlcmd.cgi?", nullptr, nullptr, "h", "Content-Length: 4\r\n", "body"),
               "POST /xmlcmd.cgi? HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\n\r\nbody");
     std::string exact = Compose("GET", "/", nullptr, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(Compose("GET", "/", nullptr, nullptr, nullptr, nullptr, nullptr,
-                      static_cast<int>(exact.size())), "<refused>");  // no room for the zero
-    EXPECT_EQ(Compose("GET", "/", nullptr, nullptr, nullptr, nullptr, nullptr,
-                      static_cast<int>(exact.size()) + 1), exact);
+    EXPECT_EQ(
+        Compose("GET", "/", nullptr, nullptr, nullptr, nullptr, nullptr, static_cast<int>(exact.size())),
+        "<refused>");  // no room for the zero
+    EXPECT_EQ(
+        Compose("GET", "/", nullptr, nullptr, nullptr, nullptr, nullptr, static_cast<int>(exact.size()) + 1),
+        exact);
 }
 
 TEST(HttpCompose, DiagnosticCopyHidesCredentials) {
@@ -49,8 +51,7 @@ TEST(HttpCompose, DiagnosticCopyHidesCredentials) {
               "POST /set?u=****&p=**** HTTP/1.1\r\nAuthorization: Basic ****\r\nHost: h\r\n"
               "Content-Length: 9\r\n\r\n[body: 9 bytes]");
     std::string cookie = Compose("GET", "/", "a", "b", nullptr, "Cookie: NOBSESS=xyz\r\n", nullptr);
-    EXPECT_EQ(RedactedRequest(cookie),
-              "GET / HTTP/1.1\r\nAuthorization: Basic ****\r\nCookie: ****\r\n\r\n");
+    EXPECT_EQ(RedactedRequest(cookie), "GET / HTTP/1.1\r\nAuthorization: Basic ****\r\nCookie: ****\r\n\r\n");
 }
 
 TEST(HttpParse, StatusLineAndHeaderBlock) {
@@ -69,8 +70,10 @@ TEST(HttpParse, StatusLineAndHeaderBlock) {
     };
     for (const Case& c : cases) {
         int code = -1, cl = -1, start = -1, blen = -1, has = -1;
-        EXPECT_EQ(CGI_ParseResponse(c.reply.data(), static_cast<int>(c.reply.size()), &code, &cl,
-                                    &start, &blen, &has), c.result) << c.reply;
+        EXPECT_EQ(CGI_ParseResponse(c.reply.data(), static_cast<int>(c.reply.size()), &code, &cl, &start,
+                                    &blen, &has),
+                  c.result)
+            << c.reply;
         EXPECT_EQ(code, c.code) << c.reply;
         EXPECT_EQ(cl, c.contentLength) << c.reply;
         EXPECT_EQ(has, c.hasLength) << c.reply;
@@ -164,14 +167,13 @@ protected:
     rt::Status Start(HttpExchange& ex, Sink& s, const char* host, uint16_t port, int timeoutSec,
                      int index = 0) {
         static const char req[] = "GET / HTTP/1.1\r\n\r\n";
-        return ex.Start(*m_loop, host, port, timeoutSec, req, sizeof req - 1, s.buffer,
-                        sizeof s.buffer, &ExchangeTest::OnDone, &s, index);
+        return ex.Start(*m_loop, host, port, timeoutSec, req, sizeof req - 1, s.buffer, sizeof s.buffer,
+                        &ExchangeTest::OnDone, &s, index);
     }
     long WaitEnd(Sink& s) {
         std::unique_lock lk(s.m);
-        bool ok = s.cv.wait_for(lk, std::chrono::seconds(10), [&] {
-            return !s.events.empty() && s.events.back() <= 0;
-        });
+        bool ok = s.cv.wait_for(lk, std::chrono::seconds(10),
+                                [&] { return !s.events.empty() && s.events.back() <= 0; });
         return ok ? s.events.back() : 999;
     }
 
@@ -188,7 +190,8 @@ TEST_F(ExchangeTest, ReceivesInChunksUntilTheDeviceCloses) {
     Sink s;
     HttpExchange ex;
     ASSERT_EQ(ex.Start(*m_loop, "127.0.0.1", m_device.Port(), 30, req, sizeof req - 1, s.buffer,
-                       sizeof s.buffer, &ExchangeTest::OnDone, &s, 0), rt::kSuccess);
+                       sizeof s.buffer, &ExchangeTest::OnDone, &s, 0),
+              rt::kSuccess);
     EXPECT_EQ(WaitEnd(s), 0);
     ex.Close();
     EXPECT_NE(s.received.find(std::string(200, 'b')), std::string::npos);

@@ -83,8 +83,7 @@ protected:
 
     int32_t General(const std::string& cgi, int32_t blocking, const std::string& ip = "127.0.0.1",
                     const std::string& userData = "tag,1-2") {
-        return m_ctrl.GeneralCGI(ip, m_device.Port(), kUser, kPassword, 1, cgi, "", userData,
-                                 blocking, 0);
+        return m_ctrl.GeneralCGI(ip, m_device.Port(), kUser, kPassword, 1, cgi, "", userData, blocking, 0);
     }
 
     rt::ManualClock m_clock;

@@ -1,16 +1,18 @@
 #include "tests/support/ProgramRunner.h"
 
-#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <csignal>
+#include <thread>
 
 extern char** environ;
 
 namespace testsupport {
 
-std::string BuiltProgram(const std::string& name) { return std::string(CADDOW_BIN_DIR) + "/" + name; }
+std::string BuiltProgram(const std::string& name) {
+    return std::string(CADDOW_BIN_DIR) + "/" + name;
+}
 
 ChildProgram::ChildProgram(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& env) {

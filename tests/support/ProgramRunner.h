@@ -1,12 +1,12 @@
 // Starts one of the built programs as a child process for end-to-end tests.
 #pragma once
 
+#include <sys/types.h>
 #include <chrono>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-#include <sys/types.h>
 
 namespace testsupport {
 

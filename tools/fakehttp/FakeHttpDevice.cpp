@@ -41,15 +41,24 @@ bool SendAll(int fd, const std::string& data) {
 
 const char* Reason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+        case 200:
+            return "OK";
+        case 204:
+            return "No Content";
+        case 302:
+            return "Found";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 
@@ -84,7 +93,9 @@ bool ParseRequest(const std::string& text, RecordedRequest& out) {
 
 FakeHttpDevice::FakeHttpDevice() = default;
 
-FakeHttpDevice::~FakeHttpDevice() { Stop(); }
+FakeHttpDevice::~FakeHttpDevice() {
+    Stop();
+}
 
 bool FakeHttpDevice::Start(uint16_t port) {
     m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -261,28 +272,29 @@ void FakeHttpDevice::Serve(int fd) {
             }
             if (route.delay.count() > 0) std::this_thread::sleep_for(route.delay);
             switch (route.mode) {
-            case Route::Mode::CloseAtOnce: goto done;
-            case Route::Mode::Silent:
-                while (readMore()) {
+                case Route::Mode::CloseAtOnce:
+                    goto done;
+                case Route::Mode::Silent:
+                    while (readMore()) {
+                    }
+                    goto done;
+                case Route::Mode::Raw:
+                    if (!SendAll(fd, route.body)) goto done;
+                    break;
+                case Route::Mode::Reply: {
+                    std::string out =
+                        "HTTP/1.1 " + std::to_string(route.status) + " " + Reason(route.status) + "\r\n";
+                    bool hasLength = false;
+                    for (const auto& [k, v] : route.headers) {
+                        out += k + ": " + v + "\r\n";
+                        if (Lower(k) == "content-length") hasLength = true;
+                    }
+                    if (route.addContentLength && !hasLength && route.status != 204)
+                        out += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+                    out += "\r\n" + route.body;
+                    if (!SendAll(fd, out)) goto done;
+                    break;
                 }
-                goto done;
-            case Route::Mode::Raw:
-                if (!SendAll(fd, route.body)) goto done;
-                break;
-            case Route::Mode::Reply: {
-                std::string out = "HTTP/1.1 " + std::to_string(route.status) + " " +
-                                  Reason(route.status) + "\r\n";
-                bool hasLength = false;
-                for (const auto& [k, v] : route.headers) {
-                    out += k + ": " + v + "\r\n";
-                    if (Lower(k) == "content-length") hasLength = true;
-                }
-                if (route.addContentLength && !hasLength && route.status != 204)
-                    out += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
-                out += "\r\n" + route.body;
-                if (!SendAll(fd, out)) goto done;
-                break;
-            }
             }
             {
                 std::lock_guard lk(m_m);
@@ -292,11 +304,10 @@ void FakeHttpDevice::Serve(int fd) {
             open = route.keepOpen;
         }
     }
-done:
-    {
-        std::lock_guard lk(m_m);
-        m_openFds.erase(std::remove(m_openFds.begin(), m_openFds.end(), fd), m_openFds.end());
-    }
+done : {
+    std::lock_guard lk(m_m);
+    m_openFds.erase(std::remove(m_openFds.begin(), m_openFds.end(), fd), m_openFds.end());
+}
     ::close(fd);
 }
 

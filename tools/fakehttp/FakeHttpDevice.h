@@ -30,31 +30,31 @@
 namespace fakehttp {
 
 struct Route {
-    std::string method;       // "" or "*" matches any
-    std::string pathPrefix;   // matched against the start of the request target
+    std::string method;      // "" or "*" matches any
+    std::string pathPrefix;  // matched against the start of the request target
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     // How the device answers.
     enum class Mode {
-        Reply,          // status line, headers (Content-Length added unless given), body
-        Raw,            // `body` is sent as it stands (non-HTTP or hand-made replies)
-        Silent,         // reads the request and never answers (until the peer closes)
-        CloseAtOnce,    // closes without a byte
+        Reply,        // status line, headers (Content-Length added unless given), body
+        Raw,          // `body` is sent as it stands (non-HTTP or hand-made replies)
+        Silent,       // reads the request and never answers (until the peer closes)
+        CloseAtOnce,  // closes without a byte
     } mode = Mode::Reply;
     std::chrono::milliseconds delay{0};  // real wait before answering
     bool keepOpen = false;               // after the answer: wait for another request
     bool addContentLength = true;
-    bool requireAuth = true;             // checked only when credentials are set
+    bool requireAuth = true;  // checked only when credentials are set
 };
 
 struct RecordedRequest {
     std::string method;
-    std::string target;                  // path with query
+    std::string target;  // path with query
     std::string version;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    std::string raw;                     // the bytes as received
+    std::string raw;  // the bytes as received
     bool authorised = true;
 
     // The first header of that name (case-insensitive), or "".

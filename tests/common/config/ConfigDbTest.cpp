@@ -23,10 +23,12 @@ std::vector<std::filesystem::path> SchemaScripts() {
 
 void ConfigDbTest::SetUp() {
     std::filesystem::create_directories(Module_DB_Access::DatabaseFolder());
-    db::BuildDatabase(Module_DB_Access::DatabaseFile(), Module_DB_Access::kShippedDatabasePassword, SchemaScripts());
+    db::BuildDatabase(Module_DB_Access::DatabaseFile(), Module_DB_Access::kShippedDatabasePassword,
+                      SchemaScripts());
     ASSERT_EQ(Module_DB_Access::InitialDB(), 1);
-    Module_DB_Access::SetLogObserver(
-        [this](const std::string& source, const std::string& description) { log_.emplace_back(source, description); });
+    Module_DB_Access::SetLogObserver([this](const std::string& source, const std::string& description) {
+        log_.emplace_back(source, description);
+    });
 }
 
 void ConfigDbTest::TearDown() {
@@ -38,7 +40,8 @@ void ConfigDbTest::Exec(const std::string& sql, const std::vector<db::Value>& pa
     Module_DB_Access::SharedConnection().Execute(sql, params);
 }
 
-void ConfigDbTest::Insert(const std::string& table, const std::vector<std::pair<std::string, db::Value>>& columns) {
+void ConfigDbTest::Insert(const std::string& table,
+                          const std::vector<std::pair<std::string, db::Value>>& columns) {
     std::string names;
     std::string marks;
     std::vector<db::Value> values;
@@ -51,9 +54,8 @@ void ConfigDbTest::Insert(const std::string& table, const std::vector<std::pair<
 }
 
 size_t ConfigDbTest::LogCount(const std::string& source) const {
-    return static_cast<size_t>(std::count_if(log_.begin(), log_.end(), [&](const auto& line) {
-        return source.empty() || line.first == source;
-    }));
+    return static_cast<size_t>(std::count_if(
+        log_.begin(), log_.end(), [&](const auto& line) { return source.empty() || line.first == source; }));
 }
 
 }  // namespace testsupport

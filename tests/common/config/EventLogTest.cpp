@@ -18,8 +18,8 @@ void EventLogTest::TearDown() {
 }
 
 int32_t EventLogTest::Add(const TestEvent& e) {
-    return Module_DB_Access::SetEventLog(e.mode, e.zelm, e.ch, e.time, e.source, e.peak, 0, 0, e.picture, e.trigger,
-                                         e.segStart, e.segEnd, e.finish);
+    return Module_DB_Access::SetEventLog(e.mode, e.zelm, e.ch, e.time, e.source, e.peak, 0, 0, e.picture,
+                                         e.trigger, e.segStart, e.segEnd, e.finish);
 }
 
 int64_t EventLogTest::Rows(const std::string& where) {

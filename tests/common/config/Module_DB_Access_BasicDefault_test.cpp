@@ -25,8 +25,9 @@ TEST_F(ConfigDbTest, TheTemplateRowLoadsWithTheProductTitleAndLocaleLanguage) {
 }
 
 TEST_F(ConfigDbTest, NullTextsLoadEmptyAndFailedColumnsKeepTheirValue) {
-    Exec("UPDATE BasicDefault SET sSystemIP = NULL, sBrand = NULL, sCpu = NULL, iHttpPort = NULL, "
-         "bStartup = NULL, iSyncTime = 40000, sSystemName = 'Gate House', iVideoWallStyle = 3");
+    Exec(
+        "UPDATE BasicDefault SET sSystemIP = NULL, sBrand = NULL, sCpu = NULL, iHttpPort = NULL, "
+        "bStartup = NULL, iSyncTime = 40000, sSystemName = 'Gate House', iVideoWallStyle = 3");
     g_BasicDefault.sSystemIP = "old";
     g_BasicDefault.iHttpPort = 8080;
     g_BasicDefault.bStartup = -1;
@@ -63,9 +64,9 @@ TEST(Module_DB_Access_BasicDefault, VersionRuleReadsTheFirstTwoDigitsOfTheFourth
         const char* version;
         bool reads;
     };
-    for (const auto& c : {Case{"1.0.0.32", true}, Case{"1.0.0.22", true}, Case{"1.0.0.21", false},
-                          Case{"1.0.0.9", false}, Case{"1.0.0.100", false}, Case{"1.0", true},
-                          Case{"1.0.0.x", true}, Case{"", true}}) {
+    for (const auto& c :
+         {Case{"1.0.0.32", true}, Case{"1.0.0.22", true}, Case{"1.0.0.21", false}, Case{"1.0.0.9", false},
+          Case{"1.0.0.100", false}, Case{"1.0", true}, Case{"1.0.0.x", true}, Case{"", true}}) {
         EXPECT_EQ(HasVideoWallStyle(c.version), c.reads) << c.version;
     }
 }

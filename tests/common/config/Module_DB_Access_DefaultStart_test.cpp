@@ -20,10 +20,11 @@ protected:
     // The value of `column` in every row of the user, in table order.
     std::vector<std::string> Stored(const std::string& column, const std::string& owner = "O'Neil") {
         db::Recordset rs;
-        rs.OpenQuery(SharedConnection(), "SELECT " + column + " AS v FROM DefaultStart WHERE sOwner = ? ORDER BY rowid",
-                     {owner});
+        rs.OpenQuery(SharedConnection(),
+                     "SELECT " + column + " AS v FROM DefaultStart WHERE sOwner = ? ORDER BY rowid", {owner});
         std::vector<std::string> values;
-        for (int32_t i = 0; i < rs.RecordCount(); ++i, rs.MoveNext()) values.push_back(rs.Field("v").ToText());
+        for (int32_t i = 0; i < rs.RecordCount(); ++i, rs.MoveNext())
+            values.push_back(rs.Field("v").ToText());
         return values;
     }
     void AddRow(const std::vector<std::pair<std::string, db::Value>>& columns) {
@@ -69,11 +70,8 @@ TEST_F(DefaultStartTest, FullScreenItemsGiveTheOpenFlagAndTheSequenceKind) {
         const char* stored;
         std::vector<int16_t> open, seq;
     } const cases[] = {
-        {"1:2", {1, 0}, {2, 0}},
-        {"1", {1, 0}, {0, 0}},
-        {"0:1,1:3,1:1", {0, 1}, {1, 3}},
-        {"", {0, 0}, {0, 0}},
-        {"x:2,1:y", {0, 1}, {0, 0}},
+        {"1:2", {1, 0}, {2, 0}}, {"1", {1, 0}, {0, 0}},       {"0:1,1:3,1:1", {0, 1}, {1, 3}},
+        {"", {0, 0}, {0, 0}},    {"x:2,1:y", {0, 1}, {0, 0}},
     };
     AddRow({{"sForm_FullScreen", ""}});
     for (const auto& c : cases) {
@@ -120,8 +118,14 @@ TEST_F(DefaultStartTest, SavingWritesEveryColumnAndOnePairPerWindow) {
 }
 
 TEST_F(DefaultStartTest, AStoredRowIsRepairedSoThatTheStartHasALayoutAndAWindow) {
-    AddRow({{"bFixStart", 0}, {"bSEQStart", 0}, {"iLastSplit", 0}, {"MVChannel", ""}, {"sStartPatternName", "N/A"},
-            {"iForm_MainViewer", 0}, {"sForm_FullScreen", "0:0,0:0"}, {"iStartSplit", 0}});
+    AddRow({{"bFixStart", 0},
+            {"bSEQStart", 0},
+            {"iLastSplit", 0},
+            {"MVChannel", ""},
+            {"sStartPatternName", "N/A"},
+            {"iForm_MainViewer", 0},
+            {"sForm_FullScreen", "0:0,0:0"},
+            {"iStartSplit", 0}});
     GetDefaultStart();
     EXPECT_EQ(g_DefaultStart.bFixStart, -1);
     EXPECT_EQ(g_DefaultStart.bSEQStart, 0);
@@ -139,7 +143,10 @@ TEST_F(DefaultStartTest, AStoredRowIsRepairedSoThatTheStartHasALayoutAndAWindow)
 }
 
 TEST_F(DefaultStartTest, AChangedScreenLayoutOpensOnlyTheMainViewerInMemory) {
-    AddRow({{"iForm_MainViewer", 0}, {"iForm_EventMonitor", 1}, {"iForm_Console", 1}, {"sForm_FullScreen", "1:2,1:1"}});
+    AddRow({{"iForm_MainViewer", 0},
+            {"iForm_EventMonitor", 1},
+            {"iForm_Console", 1},
+            {"sForm_FullScreen", "1:2,1:1"}});
     g_ScreenLayoutChanged = -1;
     GetDefaultStart();
     EXPECT_EQ(g_DefaultStart.iForm_MainViewer, 1);

@@ -82,8 +82,12 @@ TEST_F(DetectTest, AnEmptyRegionTableGivesThePlaceholderAndAMissingOneNothing) {
 }
 
 TEST_F(DetectTest, RegionRowsFindTheirChannelAndTheLastMatchingRecorderWins) {
-    Insert("TripwireLine", {{"Channel", int32_t{4}}, {"ID", int16_t{1}}, {"Width", int32_t{1920}},
-                            {"Height", int32_t{1080}}, {"LeftTopX", int32_t{10}}, {"RightBottomY", int32_t{700}},
+    Insert("TripwireLine", {{"Channel", int32_t{4}},
+                            {"ID", int16_t{1}},
+                            {"Width", int32_t{1920}},
+                            {"Height", int32_t{1080}},
+                            {"LeftTopX", int32_t{10}},
+                            {"RightBottomY", int32_t{700}},
                             {"Direction", int32_t{3}}});
     Insert("TripwireLine", {{"Channel", int32_t{-1}}, {"ID", int16_t{2}}, {"Width", nullptr}});
     Insert("TripwireLine", {{"Channel", int32_t{99}}, {"ID", nullptr}, {"LeftTopY", int64_t{5000000000}}});

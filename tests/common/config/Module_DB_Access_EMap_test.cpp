@@ -19,14 +19,29 @@ TEST_F(ConfigDbTest, AnEmptyEMapTableGivesTheMainMapAlone) {
 }
 
 TEST_F(ConfigDbTest, EMapItemsComeSortedByKindAndNumberWithTheirValues) {
-    Insert("EMapGroup", {{"iMap_Type", int16_t{2}}, {"iMap_ID", int16_t{3}}, {"sName", "NVR 3"}, {"sParent", "Site"},
-                         {"dMapX", 0.25}, {"dMapY", 0.5}, {"dSMapX", 0.125}, {"dSMapY", int16_t{1}},
-                         {"iInfo_Position", int16_t{4}}, {"sMap_Path", "/maps/nvr3.jpg"}});
-    Insert("EMapGroup", {{"iMap_Type", int16_t{1}}, {"iMap_ID", int16_t{1}}, {"sName", "Site"}, {"sParent", nullptr},
+    Insert("EMapGroup", {{"iMap_Type", int16_t{2}},
+                         {"iMap_ID", int16_t{3}},
+                         {"sName", "NVR 3"},
+                         {"sParent", "Site"},
+                         {"dMapX", 0.25},
+                         {"dMapY", 0.5},
+                         {"dSMapX", 0.125},
+                         {"dSMapY", int16_t{1}},
+                         {"iInfo_Position", int16_t{4}},
+                         {"sMap_Path", "/maps/nvr3.jpg"}});
+    Insert("EMapGroup", {{"iMap_Type", int16_t{1}},
+                         {"iMap_ID", int16_t{1}},
+                         {"sName", "Site"},
+                         {"sParent", nullptr},
                          {"sMap_Path", nullptr}});
-    Insert("EMapGroup", {{"iMap_Type", int16_t{0}}, {"iMap_ID", int16_t{0}}, {"sName", "MainMap"},
+    Insert("EMapGroup", {{"iMap_Type", int16_t{0}},
+                         {"iMap_ID", int16_t{0}},
+                         {"sName", "MainMap"},
                          {"sMap_Path", "/maps/main.jpg"}});
-    Insert("EMapGroup", {{"iMap_Type", int16_t{1}}, {"iMap_ID", int16_t{0}}, {"sName", nullptr}, {"sMap_Path", ""},
+    Insert("EMapGroup", {{"iMap_Type", int16_t{1}},
+                         {"iMap_ID", int16_t{0}},
+                         {"sName", nullptr},
+                         {"sMap_Path", ""},
                          {"dMapX", nullptr}});
     ASSERT_TRUE(GetEMapGroup());
     ASSERT_EQ(g_EMapGroup.size(), 4u);
@@ -56,8 +71,12 @@ TEST_F(ConfigDbTest, IconsOutOfRangeAreSkippedAndTheLaterRowWins) {
     g_EMapIcon[0].sParent[5] = "kept";
     g_EMapIcon[0].dMapX[5] = 0.75;
     const auto icon = [&](int16_t zelm, int16_t channel, const char* parent, double x) {
-        Insert("EMapIcon", {{"iZelm", zelm}, {"iChannel", channel}, {"sParent", parent}, {"dMapX", x},
-                            {"dMapY", 0.5}, {"iInfo_Position", int16_t{3}}});
+        Insert("EMapIcon", {{"iZelm", zelm},
+                            {"iChannel", channel},
+                            {"sParent", parent},
+                            {"dMapX", x},
+                            {"dMapY", 0.5},
+                            {"iInfo_Position", int16_t{3}}});
     };
     icon(17, 1, "Bad", 0.1);
     icon(2, 64, "Site", 0.2);

@@ -46,14 +46,19 @@ TEST_F(EventLogTest, EveryStatementReachesItsRowsThroughAnIndex) {
     Exec("BEGIN");
     for (int32_t i = 0; i < 30000; ++i) {
         const bool imported = i < 15000 && i % 3 == 0;
-        Add({.mode = i % 50 == 0 ? "MANUAL" : kinds[i % 5], .zelm = static_cast<int16_t>(1 + i % 16),
-             .ch = static_cast<int16_t>(1 + (i / 16) % 64), .time = 1'000'000 + i,
+        Add({.mode = i % 50 == 0 ? "MANUAL" : kinds[i % 5],
+             .zelm = static_cast<int16_t>(1 + i % 16),
+             .ch = static_cast<int16_t>(1 + (i / 16) % 64),
+             .time = 1'000'000 + i,
              .source = int16_t(imported ? 0 : 1),
              .picture = i < 300 && i % 5 == 0 ? "" : "/pictures/" + std::to_string(i) + ".jpg",
-             .segStart = 999'000 + i, .segEnd = 1'001'000 + i, .finish = int16_t(imported && i < 300 ? 0 : -1)});
+             .segStart = 999'000 + i,
+             .segEnd = 1'001'000 + i,
+             .finish = int16_t(imported && i < 300 ? 0 : -1)});
     }
     // One busy channel: many events of one kind.
-    for (int32_t i = 0; i < 3000; ++i) Add({.zelm = 5, .ch = 5, .time = 2'000'000 + i, .picture = "/busy.jpg"});
+    for (int32_t i = 0; i < 3000; ++i)
+        Add({.zelm = 5, .ch = 5, .time = 2'000'000 + i, .picture = "/busy.jpg"});
     Exec("COMMIT");
     ClearReset();
     g_ZelmInfo[0].iZelm_Num = 1;

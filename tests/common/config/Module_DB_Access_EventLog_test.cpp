@@ -9,15 +9,24 @@ using testsupport::TestEvent;
 using Strings = std::vector<std::string>;
 
 TEST_F(EventLogTest, AnEventIsAddedOnceForEachIdentity) {
-    const TestEvent e{.mode = "It's \"odd\"", .zelm = 2, .ch = 7, .time = 5000, .trigger = 9, .picture = "/p/a.jpg",
-                      .segStart = 4000, .segEnd = 6000, .finish = 0};
+    const TestEvent e{.mode = "It's \"odd\"",
+                      .zelm = 2,
+                      .ch = 7,
+                      .time = 5000,
+                      .trigger = 9,
+                      .picture = "/p/a.jpg",
+                      .segStart = 4000,
+                      .segEnd = 6000,
+                      .finish = 0};
     EXPECT_EQ(Add(e), kEventAdded);
     EXPECT_EQ(Add(e), kEventExists);
     EXPECT_EQ(Rows(), 1);
     EXPECT_EQ(Column("Event_Mode"), Strings{"It's \"odd\""}) << "stored exactly as passed";
-    EXPECT_EQ(Column("sPicPath || '/' || lSegStime || '/' || lSegEtime || '/' || bFinish || '/' || bReset || '/' || "
-                     "lSendTime"),
-              Strings{"/p/a.jpg/4000/6000/0/0/0"})
+    EXPECT_EQ(
+        Column(
+            "sPicPath || '/' || lSegStime || '/' || lSegEtime || '/' || bFinish || '/' || bReset || '/' || "
+            "lSendTime"),
+        Strings{"/p/a.jpg/4000/6000/0/0/0"})
         << "not reset and at once eligible for a picture";
     // Each of the six identity values makes another event.
     auto other = e;
@@ -41,8 +50,10 @@ TEST_F(EventLogTest, AFailedWriteIsReportedAndLogged) {
     EXPECT_EQ(Add({}), kEventTableMissing);
     EXPECT_EQ(LogCount("Module_DB_Access - SetEventLog"), 1u);
     // A closed connection is opened again for the write.
-    Exec("CREATE TABLE EventLog (Event_Mode TEXT, Zelm, CH, TimeStamp, Source_ID, lAlarmPeakValue, "
-         "lAlarmPeakTimeInSec, lAlarmCntInInterval, sPicPath, lTriggerID, lSegStime, lSegEtime, bFinish CHECK (0))");
+    Exec(
+        "CREATE TABLE EventLog (Event_Mode TEXT, Zelm, CH, TimeStamp, Source_ID, lAlarmPeakValue, "
+        "lAlarmPeakTimeInSec, lAlarmCntInInterval, sPicPath, lTriggerID, lSegStime, lSegEtime, bFinish CHECK "
+        "(0))");
     SharedConnection().Close();
     EXPECT_EQ(Add({}), kEventNotStored) << "a row the table refuses for another reason is not a duplicate";
     SharedConnection().Close();
@@ -55,14 +66,18 @@ TEST_F(EventLogTest, UpdateEventLogFindsItsRowByKind) {
     Add({.mode = "THREAT", .time = 100, .trigger = 7});
     // Kind 0 ignores the trigger id and sets the peak values and picture.
     EXPECT_EQ(UpdateEventLog(0, "MD", 1, 1, 100, 1, 11, 12, 13, "/pic.jpg", 999, -1), 1);
-    EXPECT_EQ(Column("lAlarmPeakValue || ',' || lAlarmPeakTimeInSec || ',' || lAlarmCntInInterval || ',' || sPicPath "
-                     "|| ',' || bReset", "Event_Mode = 'MD'"),
-              Strings{"11,12,13,/pic.jpg,0"});
+    EXPECT_EQ(
+        Column(
+            "lAlarmPeakValue || ',' || lAlarmPeakTimeInSec || ',' || lAlarmCntInInterval || ',' || sPicPath "
+            "|| ',' || bReset",
+            "Event_Mode = 'MD'"),
+        Strings{"11,12,13,/pic.jpg,0"});
     // Kind 1 needs the trigger id and sets only bReset.
     EXPECT_EQ(UpdateEventLog(1, "THREAT", 1, 1, 100, 1, 1, 1, 1, "/x", 8, -1), -2);
     EXPECT_EQ(UpdateEventLog(1, "THREAT", 1, 1, 100, 1, 1, 1, 1, "/x", 7, -1), 1);
-    EXPECT_EQ(Column("bReset || ',' || lAlarmPeakValue || ',' || ifnull(sPicPath, '')", "Event_Mode = 'THREAT'"),
-              Strings{"-1,0,"});
+    EXPECT_EQ(
+        Column("bReset || ',' || lAlarmPeakValue || ',' || ifnull(sPicPath, '')", "Event_Mode = 'THREAT'"),
+        Strings{"-1,0,"});
     EXPECT_EQ(UpdateEventLog(0, "MD", 1, 1, 100, 0, 1, 1, 1, "", 0, 0), -2) << "another source";
     Exec("DROP TABLE EventLog");
     EXPECT_EQ(UpdateEventLog(0, "MD", 1, 1, 100, 1, 1, 1, 1, "", 0, 0), 0);

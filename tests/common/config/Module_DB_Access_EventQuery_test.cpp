@@ -3,8 +3,8 @@
 #include "common/config/EventSnapshotJob.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/config/SnapshotStorage.h"
-#include "common/startup/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Storage.h"
+#include "common/startup/AppGlobals.h"
 #include "tests/common/config/EventLogTest.h"
 #include "tests/common/runtime/FakeVolumes.h"
 
@@ -52,7 +52,8 @@ TEST_F(EventLogTest, GetEventDataSelectsByRecorderKindAndTime) {
     };
     for (const auto& c : cases) {
         g_EventSearchList.clear();
-        EXPECT_EQ(GetEventData(c.selector, c.mode, 0, 45, 100, c.list), static_cast<int32_t>(c.expected.size()))
+        EXPECT_EQ(GetEventData(c.selector, c.mode, 0, 45, 100, c.list),
+                  static_cast<int32_t>(c.expected.size()))
             << c.selector << " " << c.mode;
         EXPECT_EQ(Items(g_EventSearchList), c.expected) << c.selector << " " << c.mode;
     }
@@ -86,7 +87,8 @@ TEST_F(EventLogTest, GetEventDataTakesTheEarliestUpToTheLimit) {
 
 TEST_F(EventLogTest, GetEventDataWithoutLimitStopsAtWhatTheListHolds) {
     Exec("BEGIN");
-    for (int32_t i = 0; i < kMaxEventListItems + 5; ++i) Add({.ch = static_cast<int16_t>(1 + i % 64), .time = i / 64});
+    for (int32_t i = 0; i < kMaxEventListItems + 5; ++i)
+        Add({.ch = static_cast<int16_t>(1 + i % 64), .time = i / 64});
     Exec("COMMIT");
     EXPECT_EQ(GetEventData(-1, "ALL", 0, 1 << 30, -1, ""), kMaxEventListItems);
     EXPECT_EQ(g_EventSearchList.back().TimeStamp, (kMaxEventListItems - 1) / 64);
@@ -133,8 +135,9 @@ TEST_F(EventLogTest, DiffEventWithDBNeedsTheSameKind) {
 TEST_F(EventLogTest, FindEventfromDBStartsAfterTheNewestImportedEvent) {
     EXPECT_EQ(FindEventfromDB("1", 0, ""), "1970:01:01:00:00:00");
     EXPECT_EQ(FindEventfromDB("1", 2, ""), "0");
-    EXPECT_EQ(FindEventfromDB("1", 1, "1,2"), "1970:01:01:00:00:00,1970:01:01:00:00:00@"
-                                              "1970:01:01:00:00:00,1970:01:01:00:00:00");
+    EXPECT_EQ(FindEventfromDB("1", 1, "1,2"),
+              "1970:01:01:00:00:00,1970:01:01:00:00:00@"
+              "1970:01:01:00:00:00,1970:01:01:00:00:00");
     Add({.mode = "DI", .zelm = 1, .ch = 2, .time = 86399, .source = 0});
     Add({.mode = "MD", .zelm = 1, .ch = 1, .time = 90000, .source = 1});  // live
     Add({.mode = "MD", .zelm = 1, .ch = 1, .time = 90001, .source = 0, .peak = 5});
@@ -149,8 +152,9 @@ TEST_F(EventLogTest, FindEventfromDBStartsAfterTheNewestImportedEvent) {
     EXPECT_EQ(FindEventfromDB("1", 1, "2"), "2023:11:14:22:13:21@1970:01:02:00:00:00");
     EXPECT_EQ(LogCount(), 0u);
     EXPECT_EQ(FindEventfromDB("1 OR 1=1", 0, ""), "1970:01:01:00:00:00");
-    EXPECT_EQ(FindEventfromDB("1", 1, "2,x"), "2023:11:14:22:13:21,1970:01:01:00:00:00@"
-                                              "1970:01:02:00:00:00,1970:01:01:00:00:00");
+    EXPECT_EQ(FindEventfromDB("1", 1, "2,x"),
+              "2023:11:14:22:13:21,1970:01:01:00:00:00@"
+              "1970:01:02:00:00:00,1970:01:01:00:00:00");
     EXPECT_EQ(LogCount("Module_DB_Access - FindEventfromDB"), 2u);
 }
 
@@ -162,7 +166,14 @@ TEST_F(EventLogTest, TheSynchronisationStartPoints) {
     EXPECT_EQ(fresh.lLastEventTime, 0);
     Add({.zelm = 4, .ch = 1, .time = 500, .source = 0, .segStart = 400, .segEnd = 600, .finish = 0});
     Add({.zelm = 4, .ch = 2, .time = 450, .source = 0, .segStart = 300, .segEnd = 460, .finish = 0});
-    Add({.zelm = 4, .ch = 2, .time = 450, .source = 0, .trigger = 1, .segStart = 300, .segEnd = 470, .finish = 0});
+    Add({.zelm = 4,
+         .ch = 2,
+         .time = 450,
+         .source = 0,
+         .trigger = 1,
+         .segStart = 300,
+         .segEnd = 470,
+         .finish = 0});
     Add({.zelm = 4, .ch = 9, .time = 900, .source = 0, .segStart = 800, .segEnd = 950});  // finished
     Add({.zelm = 5, .ch = 3, .time = 990, .source = 0, .segStart = 10, .segEnd = 20, .finish = 0});
     EXPECT_EQ(GetEarliestEvent(4), "300,470,500") << "the last group's segment and the newest time";
@@ -214,7 +225,8 @@ TEST_F(SnapshotChoiceTest, ThePlainFamilyFetchesTheNewestEventWithoutPictureOnce
     EXPECT_EQ(job.sFileName, "1_3_500");
     EXPECT_EQ(job.sFolder, (appPath_.path() / "pics" / "GetImage" / "Zelm001").string());
     EXPECT_TRUE(std::filesystem::is_directory(job.sFolder));
-    EXPECT_EQ(Column("lSendTime", "TimeStamp = 500"), (Strings{std::to_string(now + 60), std::to_string(now + 60)}));
+    EXPECT_EQ(Column("lSendTime", "TimeStamp = 500"),
+              (Strings{std::to_string(now + 60), std::to_string(now + 60)}));
     // Within the 60 s the same channel-second is not chosen again.
     flag = -1;
     now_ += 30;

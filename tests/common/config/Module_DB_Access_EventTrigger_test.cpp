@@ -23,8 +23,12 @@ TEST_F(ConfigDbTest, RowsArePlacedByTheirSNNotTheirPosition) {
         Insert("EventTrigger", {{"SN", sn}, {"ID", "S"}, {"sGroup", "g"}, {"warning", int16_t{1}}});
     }
     Insert("EventTrigger", {{"SN", int16_t{12}}, {"ID", "bad"}, {"sGroup", "g"}});
-    Insert("EventTrigger", {{"SN", int16_t{0}}, {"ID", "again"}, {"sGroup", "g"}, {"Alert_1", -1},
-                            {"FTP_Video", -1}, {"Mail_3", nullptr}});
+    Insert("EventTrigger", {{"SN", int16_t{0}},
+                            {"ID", "again"},
+                            {"sGroup", "g"},
+                            {"Alert_1", -1},
+                            {"FTP_Video", -1},
+                            {"Mail_3", nullptr}});
     g_EventTrigger[7].ID = "kept";
     g_EventTrigger[0].bChanged = -1;
     EXPECT_EQ(GetEventSet(), 1);

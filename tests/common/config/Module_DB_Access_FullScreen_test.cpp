@@ -87,8 +87,12 @@ TEST_F(FullScreenTest, ClosingAWindowWritesOneRowThatLoadsBackTheSame) {
 TEST_F(FullScreenTest, AShortCellListLeavesTheMissingCellsEmpty) {
     std::string sixteen;
     for (int k = 0; k < 16; ++k) sixteen += (k ? "," : "") + std::to_string(k);
-    Insert("FullScreen", {{"sLoginUser", g_LoginUser}, {"FullscreenIndex", int16_t{0}}, {"iSplit", int16_t{16}},
-                          {"Channel", sixteen}, {"OSD_Size", nullptr}, {"OSD_Color", "1,x"}});
+    Insert("FullScreen", {{"sLoginUser", g_LoginUser},
+                          {"FullscreenIndex", int16_t{0}},
+                          {"iSplit", int16_t{16}},
+                          {"Channel", sixteen},
+                          {"OSD_Size", nullptr},
+                          {"OSD_Color", "1,x"}});
     GetFullScreen();
     const auto& rec = g_FullScreenInfo[0];
     EXPECT_EQ(rec.Channel[0], 0);
@@ -114,10 +118,16 @@ TEST_F(FullScreenTest, ThereIsOneWallPerMonitorAfterTheFirstAndAtMostFour) {
 TEST_F(FullScreenTest, WallsLoadFromTheRowOfTheirMonitor) {
     g_MonitorCount = 4;
     g_ScreenVideoWall = {3, -1, 2};
-    Insert("VideoWall", {{"sLoginUser", g_LoginUser}, {"VideoWallIndex", int16_t{1}}, {"iSplit", int16_t{4}},
-                         {"iLastSplit", int16_t{16}}, {"iVideoWallPosition", int16_t{2}}, {"Channel", ""},
-                         {"sSEQPatternList", "A,B"}, {"iDS_DisplayMode", int16_t{1}},
-                         {"iDS_FixDisplayMode", int16_t{2}}, {"sDS_Pattern", nullptr}});
+    Insert("VideoWall", {{"sLoginUser", g_LoginUser},
+                         {"VideoWallIndex", int16_t{1}},
+                         {"iSplit", int16_t{4}},
+                         {"iLastSplit", int16_t{16}},
+                         {"iVideoWallPosition", int16_t{2}},
+                         {"Channel", ""},
+                         {"sSEQPatternList", "A,B"},
+                         {"iDS_DisplayMode", int16_t{1}},
+                         {"iDS_FixDisplayMode", int16_t{2}},
+                         {"sDS_Pattern", nullptr}});
     Insert("VideoWall", {{"sLoginUser", "other"}, {"VideoWallIndex", int16_t{0}}, {"iSplit", int16_t{1}}});
     GetVideoWall();
     ASSERT_EQ(g_VideoWallInfo.size(), 3u);
@@ -156,8 +166,9 @@ TEST_F(FullScreenTest, TheLayoutFlagsChooseWhichColumnsAWallSaveWrites) {
     wall.iDS_FixDisplayMode = 1;
     wall.sDS_Pattern = "P'1";
     SaveVideoWall(1, -1, 0);
-    const std::string columns = "sLoginUser, VideoWallIndex, iSplit, iLastSplit, iVideoWallPosition, "
-                                "Channel IS NULL, sSEQPatternList, iDS_FixDisplayMode, sDS_Pattern";
+    const std::string columns =
+        "sLoginUser, VideoWallIndex, iSplit, iLastSplit, iVideoWallPosition, "
+        "Channel IS NULL, sSEQPatternList, iDS_FixDisplayMode, sDS_Pattern";
     EXPECT_EQ(Rows("VideoWall", columns), std::vector<std::string>{"d'Arcy|1|9|9|0|1|P'1|1|P'1"});
 
     SaveVideoWall(1, -1, -1);

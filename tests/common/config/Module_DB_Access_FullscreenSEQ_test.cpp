@@ -20,7 +20,8 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"FullscreenSEQByChannel", GetMyFullscreenSEQByCH, SaveFullscreenSEQByCH, &FullscreenSEQInfo::ChannelList},
+    {"FullscreenSEQByChannel", GetMyFullscreenSEQByCH, SaveFullscreenSEQByCH,
+     &FullscreenSEQInfo::ChannelList},
     {"FullscreenSEQByNVR", GetMyFullscreenSEQByNVR, SaveFullscreenSEQByNVR, &FullscreenSEQInfo::NVRList},
     {"FullscreenSEQPattern", GetMyFullscreenSEQByPattern, SaveFullscreenSEQByPattern,
      &FullscreenSEQInfo::PatternList},
@@ -113,8 +114,9 @@ TEST_F(FullscreenSEQTest, AFailedSaveKeepsTheStoredSequence) {
     FullscreenSEQInfo info = DefaultFullscreenSEQ(kUser, 0);
     info.NVRList = "1,2";
     ASSERT_EQ(SaveFullscreenSEQByNVR(kUser, info), 1);
-    Exec("CREATE TRIGGER refuse BEFORE INSERT ON FullscreenSEQByNVR "
-         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    Exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON FullscreenSEQByNVR "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     info.NVRList = "3";
     EXPECT_EQ(SaveFullscreenSEQByNVR(kUser, info), 0);
     EXPECT_EQ(LogCount("Module_DB_Access - SaveFullscreenSEQByNVR"), 1u);

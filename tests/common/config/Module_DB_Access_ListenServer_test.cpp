@@ -30,10 +30,14 @@ TEST_F(ConfigDbTest, ProfilesLoadByPositionWithTheirWarningSounds) {
     const auto wave = appPath_.path() / "bell.wav";
     std::ofstream(wave) << "RIFF";
     Exec("DELETE FROM ListenServer");
-    Insert("ListenServer", {{"aID", int16_t{2}}, {"sMailFrom", "cam@site"}, {"sWarningPath", wave.string()},
+    Insert("ListenServer", {{"aID", int16_t{2}},
+                            {"sMailFrom", "cam@site"},
+                            {"sWarningPath", wave.string()},
                             {"sMailPassword", InstallSecrets::ProtectSecret("mail-pw")},
-                            {"sFTPPassword", "legacy-ftp"}, {"sMailUser", nullptr}});
-    Insert("ListenServer", {{"aID", int16_t{1}}, {"sWarningPath", "/no/such/file.wav"}, {"lMailPort", nullptr}});
+                            {"sFTPPassword", "legacy-ftp"},
+                            {"sMailUser", nullptr}});
+    Insert("ListenServer",
+           {{"aID", int16_t{1}}, {"sWarningPath", "/no/such/file.wav"}, {"lMailPort", nullptr}});
     g_ListenServer[2].lMailPort = 0;
     GetListenServer();
     EXPECT_EQ(g_ListenServer[1].sMailFrom, "cam@site");

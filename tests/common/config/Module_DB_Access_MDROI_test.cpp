@@ -19,10 +19,20 @@ TEST_F(ConfigDbTest, AnEmptyMotionTableGivesThePlaceholder) {
 
 TEST_F(ConfigDbTest, MotionGridsLoadInTableOrderAndNullsAreLogged) {
     const std::string full(768, '1');
-    Insert("MDROI", {{"SN", int16_t{9}}, {"iZelm", int16_t{2}}, {"iCH", int16_t{5}}, {"iCol", int16_t{32}},
-                     {"iRow", int16_t{24}}, {"iMD_Sen", int16_t{2000}}, {"sROI", full}});
-    Insert("MDROI", {{"SN", int16_t{1}}, {"iZelm", int16_t{1}}, {"iCH", int16_t{1}}, {"iCol", int16_t{4}},
-                     {"iRow", int16_t{2}}, {"iMD_Sen", nullptr}, {"sROI", nullptr}});
+    Insert("MDROI", {{"SN", int16_t{9}},
+                     {"iZelm", int16_t{2}},
+                     {"iCH", int16_t{5}},
+                     {"iCol", int16_t{32}},
+                     {"iRow", int16_t{24}},
+                     {"iMD_Sen", int16_t{2000}},
+                     {"sROI", full}});
+    Insert("MDROI", {{"SN", int16_t{1}},
+                     {"iZelm", int16_t{1}},
+                     {"iCH", int16_t{1}},
+                     {"iCol", int16_t{4}},
+                     {"iRow", int16_t{2}},
+                     {"iMD_Sen", nullptr},
+                     {"sROI", nullptr}});
     Get_NewMD_ROI();
     ASSERT_EQ(g_MDROI.size(), 2u);
     EXPECT_EQ(g_MDROI[0].iZelm, 2);

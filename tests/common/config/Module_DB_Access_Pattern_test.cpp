@@ -9,7 +9,8 @@ namespace {
 
 constexpr const char* kOwner = "O'Brien \"Jr\"";
 
-std::vector<std::string> Expect(std::initializer_list<const char*> owners, std::initializer_list<const char*> names) {
+std::vector<std::string> Expect(std::initializer_list<const char*> owners,
+                                std::initializer_list<const char*> names) {
     std::vector<std::string> rows;
     auto name = names.begin();
     for (const char* owner : owners) rows.push_back(std::string(owner) + "/" + *name++);
@@ -19,7 +20,10 @@ std::vector<std::string> Expect(std::initializer_list<const char*> owners, std::
 class PatternTest : public ConfigDbTest {
 protected:
     void AddPattern(const std::string& owner, int16_t id, const std::string& name, int16_t split = 4) {
-        Insert("Pattern", {{"iID", id}, {"sOwner", owner}, {"iSplit", split}, {"sCHSequence", "0,1,-1,3"},
+        Insert("Pattern", {{"iID", id},
+                           {"sOwner", owner},
+                           {"iSplit", split},
+                           {"sCHSequence", "0,1,-1,3"},
                            {"sName", name}});
     }
     // "owner/name" of every row, in table order.
@@ -82,8 +86,9 @@ TEST_F(PatternTest, LoadSaveAndDeleteKeepToTheirOwnerWhateverTheNamesHold) {
 
 TEST_F(PatternTest, ASaveThatFailsHalfWayKeepsTheOldRows) {
     AddPattern("ann", 1, "Lobby");
-    Exec("CREATE TRIGGER refuse BEFORE INSERT ON Pattern WHEN NEW.sName = 'bad' "
-         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    Exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON Pattern WHEN NEW.sName = 'bad' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     g_PatternInfo = {{"ann", 1, 4, "", "New"}, {"ann", 2, 4, "", "bad"}};
     SaveMyPattern("ann");
     EXPECT_EQ(Rows(), Expect({"ann"}, {"Lobby"}));

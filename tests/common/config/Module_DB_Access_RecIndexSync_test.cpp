@@ -16,12 +16,14 @@ protected:
     // The event-log table belongs to the event log's own schema; a minimal
     // stand-in when it is not there yet.
     void EnsureEventLog() {
-        Exec("CREATE TABLE IF NOT EXISTS EventLog (Event_Mode TEXT, Zelm SMALLINT, CH SMALLINT, "
-             "Source_ID SMALLINT, TimeStamp INTEGER)");
+        Exec(
+            "CREATE TABLE IF NOT EXISTS EventLog (Event_Mode TEXT, Zelm SMALLINT, CH SMALLINT, "
+            "Source_ID SMALLINT, TimeStamp INTEGER)");
     }
     std::vector<std::pair<int, int32_t>> Events() {
         db::Recordset rs;
-        rs.OpenQuery(SharedConnection(), "SELECT Zelm, CH, TimeStamp FROM EventLog ORDER BY Zelm, CH, TimeStamp");
+        rs.OpenQuery(SharedConnection(),
+                     "SELECT Zelm, CH, TimeStamp FROM EventLog ORDER BY Zelm, CH, TimeStamp");
         std::vector<std::pair<int, int32_t>> events;
         for (int32_t i = 0; i < rs.RecordCount(); ++i) {
             rs.MoveTo(i);
@@ -107,12 +109,17 @@ TEST_F(RecIndexSyncTest, LongerStretchesWithoutVideoAreCut) {
         {"two hours", 7200, {Finished(1, b), Finished(1, b + 3600)}, {}},
         {"half an hour rounds up to one", 1800, {Finished(1, b)}, {}},
         {"twenty minutes round to none", 1200, {}, {}},
-        {"a whole day", 86400, [&] {
+        {"a whole day",
+         86400,
+         [&] {
              std::vector<StoredRow> rows;
              for (int j = 0; j < 24; ++j) rows.push_back(Finished(1, b + 3600 * j));
              return rows;
-         }(), {}},
-        {"three days", 3 * 86400, {},
+         }(),
+         {}},
+        {"three days",
+         3 * 86400,
+         {},
          {{1, b, b + 86400, "0", kNow, UnixToTimeString(b)},
           {1, b + 86400, b + 2 * 86400, "0", kNow, UnixToTimeString(b + 86400)},
           {1, b + 2 * 86400, b + 3 * 86400, "0", kNow, UnixToTimeString(b + 2 * 86400)}}},
@@ -143,8 +150,9 @@ TEST_F(RecIndexSyncTest, AFailedSettlingKeepsTheRowAndWhatWasMovedBefore) {
     Put(false, 1, kHour0 + 3600, kHour0 + 7200, "0");
     Put(false, 2, kHour0, kHour0 + 3600, "0");
     // The second row's finished hour cannot be written.
-    Exec("CREATE TRIGGER refuse BEFORE INSERT ON RecData0001 WHEN NEW.CH = 2 "
-         "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    Exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON RecData0001 WHEN NEW.CH = 2 "
+        "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     EXPECT_EQ(proTransferZeroSegment(1), 2);
     EXPECT_EQ(LogCount("Module_DB_Access - proTransferZeroSegment"), 1u);
     EXPECT_EQ(Rows(true), (std::vector<StoredRow>{Finished(1, kHour0 + 3600)}));
@@ -211,7 +219,8 @@ TEST_F(RecIndexSyncTest, TheMostLaggingChannelsAndTheirNextStretch) {
     Put(true, 2, end - 3600, end, kZeros, 40);
     Put(true, 3, end - 3600, end, kZeros, 40);
     Put(true, 4, end, end + 3600, kZeros, 10);
-    EXPECT_EQ(GetMaxTimeOfCHListForMinumValue(0), (std::vector<std::string>{std::to_string(end), "1", "2", "3"}));
+    EXPECT_EQ(GetMaxTimeOfCHListForMinumValue(0),
+              (std::vector<std::string>{std::to_string(end), "1", "2", "3"}));
 
     RecSyncItem item = GetDBNewestSegmentInCurrentTime(0, kNow, 0, -1);
     EXPECT_EQ(item.lHandleID, -1);
@@ -259,47 +268,49 @@ TEST_F(RecIndexSyncTest, RetentionRemovesWhatTheRecorderNoLongerHolds) {
     auto& recorder = g_ZelmInfo[0];
     recorder.lFirstRecTime.fill(0);
     const int32_t first = kHour0 + 42 * 60 + 10;  // 07:42:10 UTC
-    recorder.lFirstRecTime[0] = first;             // channel 1
-    recorder.lFirstRecTime[1] = -1;                // channel 2: not known yet
-    recorder.lFirstRecTime[2] = 0;                 // channel 3: the recorder reports nothing
-    recorder.lFirstRecTime[3] = first;             // channel 4: no address
+    recorder.lFirstRecTime[0] = first;            // channel 1
+    recorder.lFirstRecTime[1] = -1;               // channel 2: not known yet
+    recorder.lFirstRecTime[2] = 0;                // channel 3: the recorder reports nothing
+    recorder.lFirstRecTime[3] = first;            // channel 4: no address
     recorder.sSub_CH_IP[3].clear();
-    recorder.lFirstRecTime[4] = first + 3600;      // channel 5
+    recorder.lFirstRecTime[4] = first + 3600;  // channel 5
     for (int ch = 1; ch <= 5; ++ch) {
         Put(true, ch, kHour0 - 3600, kHour0, kZeros);
         Put(true, ch, kHour0, kHour0 + 3600, kZeros);
         Put(false, ch, kHour0 - 3600, kHour0, "1");
         for (const int32_t t : {kHour0 - 1, kHour0, kHour0 + 3599})
-            Insert("EventLog", {{"Event_Mode", "MD"}, {"Zelm", int16_t{1}}, {"CH", int16_t(ch)}, {"TimeStamp", t}});
+            Insert("EventLog",
+                   {{"Event_Mode", "MD"}, {"Zelm", int16_t{1}}, {"CH", int16_t(ch)}, {"TimeStamp", t}});
     }
-    Insert("EventLog", {{"Event_Mode", "MD"}, {"Zelm", int16_t{2}}, {"CH", int16_t{1}}, {"TimeStamp", kHour0 - 1}});
+    Insert("EventLog",
+           {{"Event_Mode", "MD"}, {"Zelm", int16_t{2}}, {"CH", int16_t{1}}, {"TimeStamp", kHour0 - 1}});
     Exec("UPDATE RecData0001 SET bFinished = 0 WHERE CH = 5 AND lBeginTime = ?", {kHour0 - 3600});
 
     DelZelm_AllDateByTime("1");
     std::vector<std::pair<int, int32_t>> finished;
     for (const auto& row : Rows(true)) finished.emplace_back(row.CH, row.lBeginTime);
     EXPECT_EQ(finished, (std::vector<std::pair<int, int32_t>>{{1, kHour0},
-                                                               {2, kHour0 - 3600},
-                                                               {2, kHour0},
-                                                               {3, kHour0 - 3600},
-                                                               {3, kHour0},
-                                                               {4, kHour0 - 3600},
-                                                               {4, kHour0},
-                                                               {5, kHour0 - 3600}}));  // not marked finished
+                                                              {2, kHour0 - 3600},
+                                                              {2, kHour0},
+                                                              {3, kHour0 - 3600},
+                                                              {3, kHour0},
+                                                              {4, kHour0 - 3600},
+                                                              {4, kHour0},
+                                                              {5, kHour0 - 3600}}));  // not marked finished
     EXPECT_EQ(Rows(false).size(), 5u);
     const auto events = Events();
     EXPECT_EQ(events, (std::vector<std::pair<int, int32_t>>{{101, kHour0},
-                                                             {101, kHour0 + 3599},
-                                                             {102, kHour0 - 1},
-                                                             {102, kHour0},
-                                                             {102, kHour0 + 3599},
-                                                             {103, kHour0 - 1},
-                                                             {103, kHour0},
-                                                             {103, kHour0 + 3599},
-                                                             {104, kHour0 - 1},
-                                                             {104, kHour0},
-                                                             {104, kHour0 + 3599},
-                                                             {201, kHour0 - 1}}));
+                                                            {101, kHour0 + 3599},
+                                                            {102, kHour0 - 1},
+                                                            {102, kHour0},
+                                                            {102, kHour0 + 3599},
+                                                            {103, kHour0 - 1},
+                                                            {103, kHour0},
+                                                            {103, kHour0 + 3599},
+                                                            {104, kHour0 - 1},
+                                                            {104, kHour0},
+                                                            {104, kHour0 + 3599},
+                                                            {201, kHour0 - 1}}));
     EXPECT_EQ(LogCount(), 0u);
 
     DelZelm_AllDateByTime("1;DROP TABLE EventLog");

@@ -28,18 +28,26 @@ TEST_F(RecIndexWriteTest, ReplyLinesAreStoredByTheShapeOfTheirSegment) {
     const std::vector<Case> cases = {
         {"hour without video", 3600, "0", {{3, b, b + 3600, kZeros, kNow, "2010:3:5:7:0:0"}}, {}},
         {"hour with full map", 3600, withVideo, {{3, b, b + 3600, withVideo, kNow, "2010:3:5:7:0:0"}}, {}},
-        {"hour with short map", 3600, std::string(359, '1'), {},
+        {"hour with short map",
+         3600,
+         std::string(359, '1'),
+         {},
          {{3, b, b + 3600, std::string(359, '1'), kNow, "2010:3:5:7:0:0"}}},
         {"hour not fetched yet", 3600, "1", {}, {{3, b, b + 3600, "1", kNow, "2010:3:5:7:0:0"}}},
         {"part hour", 1800, "1", {}, {{3, b, b + 1800, "1", kNow, "2010:3:5:7:0:0"}}},
-        {"two hours", 7200, "01",
+        {"two hours",
+         7200,
+         "01",
          {{3, b, b + 3600, kZeros, kNow, "2010:3:5:7:0:0"}},
          {{3, b + 3600, b + 7200, "1", kNow, "2010:3:5:8:0:0"}}},
         {"one part longer than an hour", 5400, "1", {}, {{3, b, b + 5400, "1", kNow, "2010:3:5:7:0:0"}}},
         // 10799 / 3 rounds to 3600: the last part ends a second after the segment.
-        {"parts rounded", 10799, "101",
+        {"parts rounded",
+         10799,
+         "101",
          {{3, b + 3600, b + 7200, kZeros, kNow, "2010:3:5:8:0:0"}},
-         {{3, b, b + 3600, "1", kNow, "2010:3:5:7:0:0"}, {3, b + 7200, b + 10800, "1", kNow, "2010:3:5:9:0:0"}}},
+         {{3, b, b + 3600, "1", kNow, "2010:3:5:7:0:0"},
+          {3, b + 7200, b + 10800, "1", kNow, "2010:3:5:9:0:0"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,7 +64,8 @@ TEST_F(RecIndexWriteTest, ReplyLinesAreStoredByTheShapeOfTheirSegment) {
         EXPECT_EQ(Rows(false), c.unfinished);
         EXPECT_EQ(g_ZelmInfo[0].bRecIndexChecked, -1);
         // Only a split part without video clears the once-a-day limit.
-        EXPECT_EQ(g_ZelmInfo[0].lZeroSegTime, c.span > 3600 && c.map.find('0') != std::string::npos ? 0 : 777);
+        EXPECT_EQ(g_ZelmInfo[0].lZeroSegTime,
+                  c.span > 3600 && c.map.find('0') != std::string::npos ? 0 : 777);
     }
     EXPECT_EQ(LogCount(), 0u);
 }
@@ -77,7 +86,8 @@ TEST_F(RecIndexWriteTest, EmptyMapsFutureSegmentsAndBadIndexesStoreNothing) {
     SaveRECSegmentSplitToDB(Entry(kNow + 1, kNow + 3601), 1, "0");
     // A split whose later parts lie in the future keeps only the past ones.
     SaveRECSegmentSplitToDB(Entry(kNow - 3000, kNow + 4200), 2, "00");
-    EXPECT_EQ(Rows(true), (std::vector<StoredRow>{{2, kNow - 3000, kNow + 600, kZeros, kNow, "2010:3:15:6:10:0"}}));
+    EXPECT_EQ(Rows(true),
+              (std::vector<StoredRow>{{2, kNow - 3000, kNow + 600, kZeros, kNow, "2010:3:15:6:10:0"}}));
     EXPECT_TRUE(Rows(false).empty());
 
     // A recorder number outside 1..16 is a logged error.
@@ -126,7 +136,9 @@ TEST_F(RecIndexWriteTest, AFailedWriteKeepsTheRowsItWasToReplace) {
     EXPECT_EQ(LogCount("Module_DB_Access - SaveRecIndexToDB"), 1u);
     EXPECT_EQ(Rows(false), (std::vector<StoredRow>{{1, kHour0, kHour0 + 3600, "1", 5, ""}}));
 
-    Exec("CREATE TRIGGER refuse2 BEFORE INSERT ON RecDataNoFinished0001 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    Exec(
+        "CREATE TRIGGER refuse2 BEFORE INSERT ON RecDataNoFinished0001 BEGIN SELECT RAISE(ABORT, 'disk "
+        "full'); END");
     std::string map = "1";
     UpdateRECIndexToRECMDB(false, 1, 1, kHour0, kHour0 + 1800, map, 9, "x");
     EXPECT_EQ(LogCount("Module_DB_Access - UpdateRECIndexToRECMDB"), 1u);
@@ -181,16 +193,19 @@ TEST_F(RecIndexWriteTest, HourMapsOfALocalDay) {
     Put(true, 2, dayBegin, dayBegin + 3600, HourMap({2}));
     Put(true, 2, dayBegin + 5 * 3600, dayBegin + 6 * 3600, kZeros);
     Put(true, 3, dayBegin + 7 * 3600, dayBegin + 8 * 3600, HourMap({3}));  // channel not asked for
-    Put(true, 1, dayEnd + 1, dayEnd + 3601, HourMap({4}));                  // the next day
-    Put(false, 1, dayBegin + 3600, dayBegin + 7200, "1");                   // unfinished: not read
+    Put(true, 1, dayEnd + 1, dayEnd + 3601, HourMap({4}));                 // the next day
+    Put(false, 1, dayBegin + 3600, dayBegin + 7200, "1");                  // unfinished: not read
 
     g_HourRecMap[12] = "stale";
     EXPECT_EQ(GetRECfromDB(1, 1, "1,2", dayBegin, dayEnd), 1);
     for (size_t h = 0; h < 24; ++h) {
         SCOPED_TRACE(h);
-        if (h == 0) EXPECT_EQ(g_HourRecMap[h], HourMap({1, 2}));
-        else if (h == 5) EXPECT_EQ(g_HourRecMap[h], kZeros);
-        else EXPECT_EQ(g_HourRecMap[h], "");  // 23:00 keeps nothing of the previous day's last hour
+        if (h == 0)
+            EXPECT_EQ(g_HourRecMap[h], HourMap({1, 2}));
+        else if (h == 5)
+            EXPECT_EQ(g_HourRecMap[h], kZeros);
+        else
+            EXPECT_EQ(g_HourRecMap[h], "");  // 23:00 keeps nothing of the previous day's last hour
     }
     EXPECT_EQ(GetRECfromDB(0, 1, "1,2", dayBegin, dayEnd), 1);
     EXPECT_EQ(GetRECfromDB(0, 1, "2", dayBegin + 3600, dayEnd), 0);  // only an hour without video

@@ -2,8 +2,8 @@
 
 #include "common/config/Module_DB_Access_SnapshotStorage.h"
 #include "common/config/SnapshotStorage.h"
-#include "common/startup/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Storage.h"
+#include "common/startup/AppGlobals.h"
 #include "tests/common/config/ConfigDbTest.h"
 #include "tests/common/runtime/FakeVolumes.h"
 
@@ -65,7 +65,8 @@ TEST_F(SnapshotStorageLoadTest, OnlyStoragesOnFixedDrivesAreKeptInTableOrder) {
     AddStorage(4, "/archive/", "/archive/pictures");
     g_SnapshotStorage.assign(3, SnapshotStorageItem{"/x", "/x", 9, 9});
     GetEventSnapshotStorageData();
-    EXPECT_EQ(Loaded(), (std::vector<std::string>{"/data|/data/pictures|0|0", "/archive/|/archive/pictures|0|0"}));
+    EXPECT_EQ(Loaded(),
+              (std::vector<std::string>{"/data|/data/pictures|0|0", "/archive/|/archive/pictures|0|0"}));
     EXPECT_EQ(proGetDriveType("/media/usb"), 2);
     EXPECT_EQ(proGetDriveType("/mnt/nas"), 4);
     EXPECT_EQ(proGetDriveType("/gone"), 1);

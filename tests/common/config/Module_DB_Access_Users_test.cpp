@@ -21,8 +21,12 @@ TEST_F(ConfigDbTest, AnEmptyUserTableGivesOneBlankEntry) {
 }
 
 TEST_F(ConfigDbTest, UsersLoadInTableOrderAndGroupZeroIsCounted) {
-    Insert("UserData", {{"sUser", "ann"}, {"iGroup", int16_t{0}}, {"sMainEmail", "a@x"}, {"sSubEmail", "b@x"},
-                        {"bEnable", -1}, {"sPhone", nullptr}});
+    Insert("UserData", {{"sUser", "ann"},
+                        {"iGroup", int16_t{0}},
+                        {"sMainEmail", "a@x"},
+                        {"sSubEmail", "b@x"},
+                        {"bEnable", -1},
+                        {"sPhone", nullptr}});
     Insert("UserData", {{"sUser", "bob"}, {"iGroup", int16_t{2}}});
     Insert("UserData", {{"sUser", "cid"}, {"iGroup", nullptr}});
     EXPECT_EQ(GetUser(), 3);

@@ -12,8 +12,11 @@ constexpr const char* kSource = "Module_DB_Access - GetZelmEx";
 class VornTest : public testsupport::ConfigDbTest {
 protected:
     const VornStreamInfo& LoadStream(Columns vornColumns, const char* type = "CaddowVorn") {
-        Columns row = {{"iZelm_Num", int16_t{2}},     {"iSub_Channel", int16_t{3}}, {"sZelm_IP", "10.0.0.2"},
-                       {"sZelm_DeviceType", type},    {"sSub_CH_IP", "10.0.1.3"}};
+        Columns row = {{"iZelm_Num", int16_t{2}},
+                       {"iSub_Channel", int16_t{3}},
+                       {"sZelm_IP", "10.0.0.2"},
+                       {"sZelm_DeviceType", type},
+                       {"sSub_CH_IP", "10.0.1.3"}};
         row.insert(row.end(), vornColumns.begin(), vornColumns.end());
         Insert("Zelm", row);
         GetZelmEx();
@@ -21,7 +24,9 @@ protected:
     }
 };
 
-std::vector<int16_t> L(std::initializer_list<int16_t> items) { return items; }
+std::vector<int16_t> L(std::initializer_list<int16_t> items) {
+    return items;
+}
 
 }  // namespace
 
@@ -44,8 +49,10 @@ TEST_F(VornTest, PerStreamColumnsFillTheThreeStreamsInOrder) {
 }
 
 TEST_F(VornTest, ShortOrBadStreamPartsAreLoggedAndLeaveTheirStream) {
-    const auto& s = LoadStream({{"sCH_Vorn_Quality", "50;x"}, {"sCH_Vorn_RateControlCap", "True;Maybe;0"},
-                                {"sCH_Vorn_FMT", ""}, {"iCH_Vorn_SyncPreset", nullptr}});
+    const auto& s = LoadStream({{"sCH_Vorn_Quality", "50;x"},
+                                {"sCH_Vorn_RateControlCap", "True;Maybe;0"},
+                                {"sCH_Vorn_FMT", ""},
+                                {"iCH_Vorn_SyncPreset", nullptr}});
     EXPECT_EQ(s.iQuality, (PerStream<int16_t>{50, 0, 0}));
     EXPECT_EQ(s.bRateControlCap, (PerStream<int16_t>{-1, 0, 0}));
     EXPECT_EQ(s.sFMT, (PerStream<std::string>{"", "", ""}));
@@ -82,7 +89,8 @@ TEST_F(VornTest, BadListItemsAreZeroAndAnEmptyUpperFrameRatePartIsLogged) {
 }
 
 TEST_F(VornTest, APlainFamilyRecorderLeavesItsVornRecordEmpty) {
-    const auto& s = LoadStream({{"sCH_Vorn_Resolution", "a;b;c"}, {"iSub_CH_VideoIDCount", int16_t{2}}}, "Zelm300");
+    const auto& s =
+        LoadStream({{"sCH_Vorn_Resolution", "a;b;c"}, {"iSub_CH_VideoIDCount", int16_t{2}}}, "Zelm300");
     EXPECT_EQ(s.sResolution[0], "");
     EXPECT_EQ(g_ZelmInfo[1].iSub_CH_VideoIDCount[2], 0);
 }

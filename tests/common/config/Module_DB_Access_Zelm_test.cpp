@@ -2,8 +2,8 @@
 
 #include "common/command/VornControl.h"
 #include "common/config/InstallSecrets.h"
-#include "platform/secret/SecretBox.h"
 #include "common/config/Module_DB_Access_Vorn.h"
+#include "platform/secret/SecretBox.h"
 #include "tests/common/config/ConfigDbTest.h"
 
 using namespace Module_DB_Access;
@@ -18,17 +18,16 @@ protected:
     // One channel row of recorder `zelm`; `extra` adds or overrides columns.
     void AddChannel(db::Value zelm, db::Value channel, Columns extra = {}, const char* type = "Zelm",
                     int16_t maxChannel = 16) {
-        Columns row = {{"iZelm_Num", zelm},
-                       {"iSub_Channel", channel},
-                       {"sZelm_Name", "NVR"},
-                       {"sZelm_IP", "10.0.0.1"},
-                       {"iZelm_Maxchannel", maxChannel},
-                       {"sZelm_DeviceType", type},
-                       {"sSub_CH_IP", "10.0.1.1"}};
+        Columns row = {
+            {"iZelm_Num", zelm},       {"iSub_Channel", channel},        {"sZelm_Name", "NVR"},
+            {"sZelm_IP", "10.0.0.1"},  {"iZelm_Maxchannel", maxChannel}, {"sZelm_DeviceType", type},
+            {"sSub_CH_IP", "10.0.1.1"}};
         for (auto& [name, value] : extra) {
             auto it = std::find_if(row.begin(), row.end(), [&](const auto& c) { return c.first == name; });
-            if (it != row.end()) it->second = value;
-            else row.emplace_back(name, value);
+            if (it != row.end())
+                it->second = value;
+            else
+                row.emplace_back(name, value);
         }
         Insert("Zelm", row);
     }
@@ -56,9 +55,14 @@ TEST_F(ZelmTest, AnEmptyTableLeavesEveryRecordEmptyAndResetsTheSessionTable) {
 }
 
 TEST_F(ZelmTest, RowsFillTheirRecorderAndChannelSlots) {
-    AddChannel(int16_t{3}, int16_t{1}, {{"sSub_CH_Name", "Door"}, {"iPower", int16_t{5}}, {"bSub_CH_PTZ", -1},
-                                        {"lSub_CH_IntelligentID", int32_t{70000}}, {"iCH_GOP", 2.5},
-                                        {"sCH_Onvif_H264_Resolution", "1920x1080"}, {"sSub_CH_PTZCap", nullptr}});
+    AddChannel(int16_t{3}, int16_t{1},
+               {{"sSub_CH_Name", "Door"},
+                {"iPower", int16_t{5}},
+                {"bSub_CH_PTZ", -1},
+                {"lSub_CH_IntelligentID", int32_t{70000}},
+                {"iCH_GOP", 2.5},
+                {"sCH_Onvif_H264_Resolution", "1920x1080"},
+                {"sSub_CH_PTZCap", nullptr}});
     AddChannel(int16_t{3}, int16_t{20}, {{"sZelm_Name", "Last wins"}});  // beyond the channel count
     AddChannel(int16_t{7}, int16_t{2}, {}, "Zelm", 4);
     GetZelmEx();
@@ -76,7 +80,8 @@ TEST_F(ZelmTest, RowsFillTheirRecorderAndChannelSlots) {
     EXPECT_EQ(z.sSub_CH_IP[19], "10.0.1.1");
     EXPECT_EQ(z.iSub_Channel[19], 20);
     EXPECT_EQ(g_ZelmInfo[6].sSub_CH_IP[1], "10.0.1.1");
-    for (int r : {0, 1, 3, 4, 5, 7, 15}) EXPECT_TRUE(g_ZelmInfo[static_cast<size_t>(r)].sZelm_IP.empty()) << r;
+    for (int r : {0, 1, 3, 4, 5, 7, 15})
+        EXPECT_TRUE(g_ZelmInfo[static_cast<size_t>(r)].sZelm_IP.empty()) << r;
     EXPECT_EQ(g_HighestZelmNum, 7);
     EXPECT_EQ(g_MaxZelmChannels, 16);
     EXPECT_FALSE(CheckInitialRun());
@@ -99,7 +104,9 @@ TEST_F(ZelmTest, RowsWithoutAValidRecorderWriteNothingAndBadChannelsOnlyTheirRec
 
 TEST_F(ZelmTest, NullsAndOutOfRangeValuesAreLoggedAndLeaveTheField) {
     AddChannel(int16_t{1}, int16_t{1},
-               {{"iSub_CH_Brand", int64_t{40000}}, {"bEventSet", nullptr}, {"iSub_CH_HttpPort", "eighty"},
+               {{"iSub_CH_Brand", int64_t{40000}},
+                {"bEventSet", nullptr},
+                {"iSub_CH_HttpPort", "eighty"},
                 {"sSub_CH_UserName", nullptr}});
     GetZelmEx();
     EXPECT_EQ(g_ZelmInfo[0].iSub_CH_Brand[0], 0);
@@ -110,10 +117,14 @@ TEST_F(ZelmTest, NullsAndOutOfRangeValuesAreLoggedAndLeaveTheField) {
 }
 
 TEST_F(ZelmTest, PresetTextsGiveNumberNameAndPicture) {
-    Columns presets = {{"sSub_CH_Preset1", ""},      {"sSub_CH_Preset2", "7"},
-                       {"sSub_CH_Preset3", "12"},    {"sSub_CH_Preset4", "123"},
-                       {"sSub_CH_Preset5", "5,Gate,door.jpg"}, {"sSub_CH_Preset6", "5,Gate"},
-                       {"sSub_CH_Preset7", nullptr}, {"sSub_CH_Preset8", "x,Name,pic.jpg,extra"}};
+    Columns presets = {{"sSub_CH_Preset1", ""},
+                       {"sSub_CH_Preset2", "7"},
+                       {"sSub_CH_Preset3", "12"},
+                       {"sSub_CH_Preset4", "123"},
+                       {"sSub_CH_Preset5", "5,Gate,door.jpg"},
+                       {"sSub_CH_Preset6", "5,Gate"},
+                       {"sSub_CH_Preset7", nullptr},
+                       {"sSub_CH_Preset8", "x,Name,pic.jpg,extra"}};
     AddChannel(int16_t{1}, int16_t{1}, presets);
     GetZelmEx();
     const auto& p = g_ZelmInfo[0].Preset[0];
@@ -153,12 +164,12 @@ TEST_F(ZelmTest, OnlyTheExactVornDeviceTypesReadTheVornColumns) {
         const char* type;
         bool vorn;
     };
-    const Case cases[] = {{"CaddowVorn", true}, {"Zelm740", true},    {"caddowvorn", false},
+    const Case cases[] = {{"CaddowVorn", true},   {"Zelm740", true},  {"caddowvorn", false},
                           {"CaddowVorn ", false}, {"Zelm300", false}, {"Zelm", false}};
     int16_t number = 1;
     for (const auto& c : cases) {
-        AddChannel(number++, int16_t{1}, {{"iSub_CH_VideoIDCount", int16_t{3}}, {"sCH_Vorn_LensMode", "Fisheye"}},
-                   c.type);
+        AddChannel(number++, int16_t{1},
+                   {{"iSub_CH_VideoIDCount", int16_t{3}}, {"sCH_Vorn_LensMode", "Fisheye"}}, c.type);
     }
     GetZelmEx();
     for (size_t r = 0; r < std::size(cases); ++r) {

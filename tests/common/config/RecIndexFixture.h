@@ -65,8 +65,8 @@ protected:
         return Module_DB_Access::RecIndexTable(recorder, finished);
     }
 
-    void Put(bool finished, int ch, int32_t begin, int32_t end, const std::string& rec, int32_t returnTime = 0,
-             int recorder = 1) {
+    void Put(bool finished, int ch, int32_t begin, int32_t end, const std::string& rec,
+             int32_t returnTime = 0, int recorder = 1) {
         Insert(Table(finished, recorder), {{"CH", int16_t(ch)},
                                            {"lBeginTime", begin},
                                            {"lEndTime", end},
@@ -81,8 +81,9 @@ protected:
         std::vector<StoredRow> rows;
         for (int32_t i = 0; i < rs.RecordCount(); ++i) {
             rs.MoveTo(i);
-            rows.push_back({rs.Field("CH").ToInt32(), rs.Field("lBeginTime").ToInt32(), rs.Field("lEndTime").ToInt32(),
-                            rs.Field("REC").ToText(), rs.Field("lReturnTime").ToInt32(), rs.Field("TimeUTC").ToText()});
+            rows.push_back({rs.Field("CH").ToInt32(), rs.Field("lBeginTime").ToInt32(),
+                            rs.Field("lEndTime").ToInt32(), rs.Field("REC").ToText(),
+                            rs.Field("lReturnTime").ToInt32(), rs.Field("TimeUTC").ToText()});
         }
         return rows;
     }

@@ -59,9 +59,9 @@ protected:
 
 std::vector<PatternInfo> Patterns() {
     return {
-        {"alice", 7, 4, "", "Lobby"},     {"alice", 2, 16, "", "Big"},      {"bob", 3, 4, "", "Lobby"},
-        {"alice", 5, 9, "", "Gate"},      {"alice", 4, 1, "", ""},          {"alice", 2, 6, "", "Twin"},
-        {"alice", 9, 4, "", "a,b"},       {"alice", 1, 4, "", "Yard"},
+        {"alice", 7, 4, "", "Lobby"}, {"alice", 2, 16, "", "Big"}, {"bob", 3, 4, "", "Lobby"},
+        {"alice", 5, 9, "", "Gate"},  {"alice", 4, 1, "", ""},     {"alice", 2, 6, "", "Twin"},
+        {"alice", 9, 4, "", "a,b"},   {"alice", 1, 4, "", "Yard"},
     };
 }
 
@@ -190,7 +190,10 @@ TEST(ListSelectClose, CloseBoxCancelsOrAsksOnceSomethingChanged) {
         return logic;
     };
     int asked = 0;
-    auto yes = [&] { ++asked; return true; };
+    auto yes = [&] {
+        ++asked;
+        return true;
+    };
 
     L unchanged = opened();
     EXPECT_EQ(unchanged.Close(yes), L::CloseOutcome::Close);

@@ -30,7 +30,8 @@ TEST(MonitorTable, KeepsEnumerationOrderAndNegativeCoordinates) {
 }
 
 TEST(MonitorTable, ExtraMonitorsStopTheEnumerationAndFilledEntriesStay) {
-    Module_GetMonitorInfo::BuildMonitorTable(1, {{0, 0, 800, 600}, {800, 0, 1600, 600}, {1600, 0, 2400, 600}});
+    Module_GetMonitorInfo::BuildMonitorTable(1,
+                                             {{0, 0, 800, 600}, {800, 0, 1600, 600}, {1600, 0, 2400, 600}});
     ASSERT_EQ(g_MonitorInfo.size(), 1u);
     EXPECT_EQ(g_MonitorInfo[0].lWidth, 800);
     EXPECT_EQ(g_MonitorIndex, 1);

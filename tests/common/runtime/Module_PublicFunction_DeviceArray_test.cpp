@@ -46,7 +46,8 @@ TEST(RecorderLookUps, SessionAndChannelScansTakeTheFirstMatch) {
 }
 
 TEST(RecorderLookUps, RecorderListSearches) {
-    g_DeviceArray = {Entry(0, "Zelm", "10.0.0.1", 80), Entry(2, "Zelm", "10.0.0.2", 80), Entry(2, "CaddowVorn")};
+    g_DeviceArray = {Entry(0, "Zelm", "10.0.0.1", 80), Entry(2, "Zelm", "10.0.0.2", 80),
+                     Entry(2, "CaddowVorn")};
     EXPECT_TRUE(ExistNVRInNVRArray("10.0.0.2", 80, "Zelm"));
     EXPECT_FALSE(ExistNVRInNVRArray("10.0.0.2", 80, "Zelm740"));  // other type
     EXPECT_FALSE(ExistNVRInNVRArray("10.0.0.2", 81, "Zelm"));     // other port
@@ -60,8 +61,8 @@ TEST(RecorderLookUps, CountsPerFamily) {
     g_DeviceArray = {DeviceArrayItem{}};
     EXPECT_EQ(GetZelmCount(0), 0);
     EXPECT_EQ(GetZelmCount(1), 1);  // the free entry counts with the rest
-    g_DeviceArray = {Entry(0, "Zelm"), Entry(1, "Zelm300"), Entry(2, "CaddowVorn"), Entry(3, "Zelm740"),
-                     Entry(4, "Other"), Entry(5, "ZELM")};
+    g_DeviceArray = {Entry(0, "Zelm"),    Entry(1, "Zelm300"), Entry(2, "CaddowVorn"),
+                     Entry(3, "Zelm740"), Entry(4, "Other"),   Entry(5, "ZELM")};
     EXPECT_EQ(GetZelmCount(0), 2);
     EXPECT_EQ(GetZelmCount(1), 4);
     EXPECT_EQ(GetZelmCount(-3), 4);
@@ -140,6 +141,8 @@ TEST(RecorderLookUps, ChannelListForANewCommand) {
         EXPECT_EQ(pending, c.pendingAfter) << c.pending;
     }
     std::string all;
-    EXPECT_EQ(GetIn4CHList(70, [](int16_t) { return true; }, all, 100).size(),
+    EXPECT_EQ(GetIn4CHList(
+                  70, [](int16_t) { return true; }, all, 100)
+                  .size(),
               std::string("1,2,3,4,5,6,7,8,9,").size() + 55 * 3);  // stops after channel 64, comma kept
 }

@@ -58,13 +58,26 @@ TEST(JudgmentDirection, EightSectorsAndTheirBorders) {
         int16_t expected;
     };
     const Case cases[] = {
-        {10, 10, 5}, {0, 10, 0}, {0, -10, 1}, {-10, 0, 2}, {10, 0, 3}, {-10, 10, 4}, {-10, -10, 6}, {10, -10, 7},
-        {2, 3, 0},   {0, 0, 0},                // on 3x - 2y = 0, the centre
-        {2, 1, 0},   {-2, -1, 0},              // on x - 2y = 0
-        {2, -3, 0},  {-2, 1, 0},               // on 3x + 2y = 0, x + 2y = 0
-        {3, 4, 5},   {2, 4, 0},                // either side of the up / up-right border
-        {100, 49, 3}, {100, 51, 5},            // either side of the right / up-right border
-        {2147483647, 2147483647, 5}, {-2147483647 - 1, 0, 2},  // far beyond any screen
+        {10, 10, 5},
+        {0, 10, 0},
+        {0, -10, 1},
+        {-10, 0, 2},
+        {10, 0, 3},
+        {-10, 10, 4},
+        {-10, -10, 6},
+        {10, -10, 7},
+        {2, 3, 0},
+        {0, 0, 0},  // on 3x - 2y = 0, the centre
+        {2, 1, 0},
+        {-2, -1, 0},  // on x - 2y = 0
+        {2, -3, 0},
+        {-2, 1, 0},  // on 3x + 2y = 0, x + 2y = 0
+        {3, 4, 5},
+        {2, 4, 0},  // either side of the up / up-right border
+        {100, 49, 3},
+        {100, 51, 5},  // either side of the right / up-right border
+        {2147483647, 2147483647, 5},
+        {-2147483647 - 1, 0, 2},  // far beyond any screen
     };
     for (const Case& c : cases) {
         EXPECT_EQ(JudgmentDirection(c.x, c.y), c.expected) << c.x << "," << c.y;

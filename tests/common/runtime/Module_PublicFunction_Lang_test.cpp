@@ -12,8 +12,10 @@ namespace {
 
 void SetLocale(const char* lcAll, const char* lcMessages, const char* lang) {
     const auto set = [](const char* name, const char* value) {
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     };
     set("LC_ALL", lcAll);
     set("LC_MESSAGES", lcMessages);
@@ -29,7 +31,8 @@ TEST(LangText, EveryEmbeddedLanguageGivesItsTextsAndDashForMissingNumbers) {
         ASSERT_NE(texts, nullptr);
         g_Language = file.language;
         for (const auto& [number, text] : *texts) EXPECT_EQ(GetLangText(number), text) << number;
-        for (int32_t missing : {-1, 157, 771, 778, 999, 1000, 1092, 2092}) EXPECT_EQ(GetLangText(missing), "-");
+        for (int32_t missing : {-1, 157, 771, 778, 999, 1000, 1092, 2092})
+            EXPECT_EQ(GetLangText(missing), "-");
     }
 }
 
@@ -63,12 +66,34 @@ TEST(LangText, LanguageFollowingTheLocaleIsResolvedAtTheFirstLookUp) {
 
 TEST(OsLang, LocaleNamesMapOntoTheTable) {
     const std::pair<const char*, int16_t> cases[] = {
-        {"en_US.UTF-8", 1}, {"en_GB", 1},       {"C", 1},           {"POSIX", 1},      {"", 1},
-        {"zh_TW.UTF-8", 2}, {"zh_HK", 1},       {"zh_CN.GB18030", 3}, {"ja_JP.eucJP", 4}, {"es_ES@euro", 5},
-        {"es_MX", 1},       {"it_IT", 6},       {"de_DE.UTF-8", 7}, {"de_AT@euro", 7}, {"de_CH", 7},
-        {"de", 7},          {"da_DK", 8},       {"fr_FR", 9},       {"fr_CA", 1},      {"pl_PL", 10},
-        {"cs_CZ", 11},      {"ru_RU.KOI8-R", 12}, {"ru_MD", 12},    {"ru_UA", 1},      {"tr_TR", 13},
-        {"he_IL.UTF-8", 14}, {"iw_IL", 14},     {"FR-fr", 9},
+        {"en_US.UTF-8", 1},
+        {"en_GB", 1},
+        {"C", 1},
+        {"POSIX", 1},
+        {"", 1},
+        {"zh_TW.UTF-8", 2},
+        {"zh_HK", 1},
+        {"zh_CN.GB18030", 3},
+        {"ja_JP.eucJP", 4},
+        {"es_ES@euro", 5},
+        {"es_MX", 1},
+        {"it_IT", 6},
+        {"de_DE.UTF-8", 7},
+        {"de_AT@euro", 7},
+        {"de_CH", 7},
+        {"de", 7},
+        {"da_DK", 8},
+        {"fr_FR", 9},
+        {"fr_CA", 1},
+        {"pl_PL", 10},
+        {"cs_CZ", 11},
+        {"ru_RU.KOI8-R", 12},
+        {"ru_MD", 12},
+        {"ru_UA", 1},
+        {"tr_TR", 13},
+        {"he_IL.UTF-8", 14},
+        {"iw_IL", 14},
+        {"FR-fr", 9},
     };
     for (const auto& [locale, language] : cases) EXPECT_EQ(LanguageOfLocale(locale), language) << locale;
 }
@@ -85,7 +110,7 @@ TEST(OsLang, LcAllThenLcMessagesThenLang) {
 }
 
 TEST(LanguageSetUp, CharsetAndMessageBoxAlignmentFollowTheLanguage) {
-    const std::pair<int16_t, int16_t> charsets[] = {{1, 0},   {2, 0},    {4, 128},  {7, 0},   {10, 238},
+    const std::pair<int16_t, int16_t> charsets[] = {{1, 0},    {2, 0},    {4, 128},  {7, 0},    {10, 238},
                                                     {11, 238}, {12, 204}, {13, 162}, {14, 177}, {15, 0}};
     for (const auto& [language, charset] : charsets) {
         SetLanguage(language);
@@ -114,7 +139,12 @@ TEST(DeviceErrorText, CodesGiveTheirTexts) {
         {-161, "Device brand not supported !"},
         {-163, "Device detect timeout !"},
         {-105, "PROFILE_NOTSET"},
-        {-102, ""}, {-104, ""}, {-120, ""}, {-140, ""}, {-160, ""}, {-164, ""},
+        {-102, ""},
+        {-104, ""},
+        {-120, ""},
+        {-140, ""},
+        {-160, ""},
+        {-164, ""},
         {0, "Device Connection Error !"},
         {-1, "Device Connection Error !"},
         {-106, "Device Connection Error !"},
@@ -135,11 +165,11 @@ TEST(CheckAllCHEmpty, RemindsOnlyWhenNoRecorderHasAnAddress) {
         MsgBoxStyle style;
     };
     std::vector<Shown> shown;
-    SetMessageBoxHandler([&](QWidget* owner, const std::string& text, const std::string& caption,
-                             const MsgBoxStyle& style) {
-        shown.push_back({owner, text, caption, style});
-        return MsgBoxResult::Ok;
-    });
+    SetMessageBoxHandler(
+        [&](QWidget* owner, const std::string& text, const std::string& caption, const MsgBoxStyle& style) {
+            shown.push_back({owner, text, caption, style});
+            return MsgBoxResult::Ok;
+        });
     auto* owner = reinterpret_cast<QWidget*>(0x1234);
 
     CheckAllCHEmpty(owner, std::vector<std::string>(16));
@@ -156,9 +186,8 @@ TEST(CheckAllCHEmpty, RemindsOnlyWhenNoRecorderHasAnAddress) {
     EXPECT_EQ(shown.size(), 2u);
 
     // A failing message box is swallowed.
-    SetMessageBoxHandler([](QWidget*, const std::string&, const std::string&, const MsgBoxStyle&) -> MsgBoxResult {
-        throw std::runtime_error("no display");
-    });
+    SetMessageBoxHandler([](QWidget*, const std::string&, const std::string&,
+                            const MsgBoxStyle&) -> MsgBoxResult { throw std::runtime_error("no display"); });
     EXPECT_NO_THROW(CheckAllCHEmpty(owner, {}));
     SetMessageBoxHandler({});
     EXPECT_EQ(MsgBox(nullptr, "q", "c", g_MsgBoxQuestionStyle), MsgBoxResult::No);

@@ -14,7 +14,9 @@ namespace {
 
 constexpr uint64_t kGiB = FakeVolumes::kGiB;
 
-uint64_t GiB(double value) { return static_cast<uint64_t>(std::llround(value * static_cast<double>(kGiB))); }
+uint64_t GiB(double value) {
+    return static_cast<uint64_t>(std::llround(value * static_cast<double>(kGiB)));
+}
 
 class StorageTest : public ::testing::Test {
 protected:
@@ -43,7 +45,7 @@ TEST(SnapshotStorageFreeSpace, RoundsToTwoDecimalsThenHalvesToEven) {
         double gib;
         int32_t expected;
     };
-    const Case cases[] = {{0, 0},       {10.5, 10},  {10.51, 11}, {11.5, 12},  {10.495, 10},
+    const Case cases[] = {{0, 0},        {10.5, 10},   {10.51, 11}, {11.5, 12},     {10.495, 10},
                           {11.4951, 12}, {10.004, 10}, {9.999, 10}, {2000.49, 2000}};
     for (const Case& c : cases) {
         SnapshotStorageItem item{"/", "/x", -7, 0};
@@ -60,9 +62,9 @@ TEST_F(StorageTest, ChoosesTheFirstStorageWithMoreThanTenGBAndCreatesItsFolder) 
         .Add("/dev/sdb1", root_ + "/big", "ext4", 900 * kGiB, 500 * kGiB)
         .Add("/dev/sdc1", root_ + "/usb", "vfat", 900 * kGiB, 800 * kGiB, true)
         .Add("/dev/sdd1", root_ + "/eleven", "ext4", 100 * kGiB, 11 * kGiB);
-    AddStorage("", root_ + "/big/nodrive");               // no drive: never refreshed
-    AddStorage(root_ + "/usb", root_ + "/usb/pics");      // removable: 0
-    AddStorage(root_ + "/ten", root_ + "/ten/pics");      // exactly 10: not enough
+    AddStorage("", root_ + "/big/nodrive");           // no drive: never refreshed
+    AddStorage(root_ + "/usb", root_ + "/usb/pics");  // removable: 0
+    AddStorage(root_ + "/ten", root_ + "/ten/pics");  // exactly 10: not enough
     AddStorage(root_ + "/eleven", root_ + "/eleven/a/b/pics");
     AddStorage(root_ + "/eleven", root_ + "/eleven/second");
     // The drive measured is the one holding the folder, whatever sDrive says.
@@ -108,5 +110,6 @@ TEST(SnapshotStorageObject, GetHDInfoCreatesTheSharedObjectOnFirstUse) {
     clsOSInfo* first = g_OSInfo.get();
     Module_PublicFunction::GetHDInfo(dir.path().string());
     EXPECT_EQ(g_OSInfo.get(), first);
-    EXPECT_EQ(Module_PublicFunction::GetHDType(dir.path().string()), g_OSInfo->GetDriveType(dir.path().string()));
+    EXPECT_EQ(Module_PublicFunction::GetHDType(dir.path().string()),
+              g_OSInfo->GetDriveType(dir.path().string()));
 }

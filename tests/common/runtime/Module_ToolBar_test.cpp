@@ -68,7 +68,8 @@ TEST_F(TrayTest, NarrowBalloonTextsArePaddedAndCut) {
 TEST(TrayRecord, CopyStringToBytesEndsInATwoByteZero) {
     std::vector<uint8_t> field(128, 0xEE);
     Module_ToolBar::CopyStringToBytes("abc", field.data(), 128);
-    EXPECT_EQ(std::vector<uint8_t>(field.begin(), field.begin() + 6), (std::vector<uint8_t>{'a', 0, 'b', 0, 'c', 0}));
+    EXPECT_EQ(std::vector<uint8_t>(field.begin(), field.begin() + 6),
+              (std::vector<uint8_t>{'a', 0, 'b', 0, 'c', 0}));
     for (size_t i = 6; i < 128; ++i) {
         ASSERT_EQ(field[i], 0) << i;
     }
@@ -86,7 +87,8 @@ TEST(TrayRecord, SizesAndVersionNumbers) {
         int16_t wide, balloon;
         int32_t size, charBytes;
     };
-    for (const Case& c : {Case{-1, -1, 936, 256}, Case{0, -1, 488, 128}, Case{-1, 0, 152, 256}, Case{0, 0, 88, 128}}) {
+    for (const Case& c :
+         {Case{-1, -1, 936, 256}, Case{0, -1, 488, 128}, Case{-1, 0, 152, 256}, Case{0, 0, 88, 128}}) {
         g_bTrayWide = c.wide;
         g_bTrayBalloon = c.balloon;
         EXPECT_EQ(Module_ToolBar::GetNotifyIconDataSize(), c.size);

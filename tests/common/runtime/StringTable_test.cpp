@@ -16,15 +16,17 @@ std::string ReadFile(const std::filesystem::path& path) {
     return out.str();
 }
 
-std::filesystem::path StringsFolder() { return std::filesystem::path(CADDOW_SOURCE_DIR) / "resources" / "strings"; }
+std::filesystem::path StringsFolder() {
+    return std::filesystem::path(CADDOW_SOURCE_DIR) / "resources" / "strings";
+}
 
 // Every lang-NN.txt in the source tree, by language number.
 std::map<int, std::filesystem::path> LanguageFiles() {
     std::map<int, std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(StringsFolder())) {
         const std::string file = entry.path().filename().string();
-        if (file.size() == 11 && file.starts_with("lang-") && file.ends_with(".txt") && std::isdigit(file[5]) &&
-            std::isdigit(file[6])) {
+        if (file.size() == 11 && file.starts_with("lang-") && file.ends_with(".txt") &&
+            std::isdigit(file[5]) && std::isdigit(file[6])) {
             files[std::stoi(file.substr(5, 2))] = entry.path();
         }
     }
@@ -34,10 +36,14 @@ std::map<int, std::filesystem::path> LanguageFiles() {
 std::string Printable(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
     }
     return "\"" + out + "\"";
 }
@@ -113,12 +119,14 @@ TEST(StringTable, EnglishHoldsTheTextsByteExact) {
     EXPECT_EQ(t.at(27), "Loading User's Pattern \u2026");
     EXPECT_FALSE(t.at(31).empty());
     EXPECT_EQ(t.at(44), "Incorrect User Account or Password !");
-    EXPECT_EQ(t.at(86), "NVR SEQ not available! Please select more than one NVR when using this function. \n");
+    EXPECT_EQ(t.at(86),
+              "NVR SEQ not available! Please select more than one NVR when using this function. \n");
     EXPECT_EQ(t.at(107), " Status");
     EXPECT_EQ(t.at(193), "Return message : ");
     EXPECT_EQ(t.at(378), " Advance Control ");
     EXPECT_EQ(t.at(563),
-              "Functions that were originally assigned on this screen will be moved to screen #1 automatically. \n");
+              "Functions that were originally assigned on this screen will be moved to screen #1 "
+              "automatically. \n");
     EXPECT_EQ(t.at(570), " Information");
     for (int absent : {157, 159, 194, 199, 232, 268, 342, 355, 528, 567, 620, 724, 771, 778}) {
         EXPECT_EQ(t.count(absent), 0u) << absent;
@@ -147,10 +155,12 @@ TEST(StringTable, EveryLanguageFileMatchesEnglish) {
             }
             const auto want = StringTable::EdgesOf(text);
             const auto got = StringTable::EdgesOf(it->second);
-            EXPECT_EQ(got.leading, want.leading) << "text " << number << " starts with " << Printable(got.leading)
-                                                 << ", English with " << Printable(want.leading);
-            EXPECT_EQ(got.trailing, want.trailing) << "text " << number << " ends with " << Printable(got.trailing)
-                                                   << ", English with " << Printable(want.trailing);
+            EXPECT_EQ(got.leading, want.leading)
+                << "text " << number << " starts with " << Printable(got.leading) << ", English with "
+                << Printable(want.leading);
+            EXPECT_EQ(got.trailing, want.trailing)
+                << "text " << number << " ends with " << Printable(got.trailing) << ", English with "
+                << Printable(want.trailing);
         }
         for (const auto& [number, text] : parsed.texts) {
             EXPECT_TRUE(english.texts.count(number)) << "text " << number << " is not an English text number";

@@ -100,7 +100,8 @@ TEST_F(EventQueue, WithoutAReceiverEachEventIsLoggedOnceAndDropped) {
     queue->Quere_Process_create(0, "Form_EMapMonitor");
     for (const char* e : {"e1", "e2"}) queue->Listadditem(e);
     timer->Fire();
-    EXPECT_EQ(logged, (std::vector<std::string>{"clsEventCtrl - TimerArray_Timer", "clsEventCtrl - TimerArray_Timer"}));
+    EXPECT_EQ(logged, (std::vector<std::string>{"clsEventCtrl - TimerArray_Timer",
+                                                "clsEventCtrl - TimerArray_Timer"}));
     EXPECT_EQ(queue->PendingCount(), 0u);
     EXPECT_TRUE(queue->TimerEnabled());
 }

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using testsupport::FakeVolumes;
 
@@ -84,7 +84,8 @@ TEST(clsOSInfo, GetInfoMeasuresTheFixedDriveHoldingThePath) {
     EXPECT_EQ(info.GetInfo("/srv/storeroom").TotalBytes, static_cast<int64_t>(100 * kGiB));
     EXPECT_EQ(info.GetInfo("/srv/store/../../etc").TotalBytes, static_cast<int64_t>(100 * kGiB));
 
-    for (const char* notFixed : {"/media/stick/pics", "/mnt/nas/x", "/srv/store/ram/x", "", "relative/path"}) {
+    for (const char* notFixed :
+         {"/media/stick/pics", "/mnt/nas/x", "/srv/store/ram/x", "", "relative/path"}) {
         const DriveSpaceInfo zero = info.GetInfo(notFixed);
         EXPECT_EQ(zero.TotalBytes, 0) << notFixed;
         EXPECT_EQ(zero.FreeBytes, 0) << notFixed;
@@ -104,13 +105,14 @@ TEST(clsOSInfo, TotalSpaceCountsFixedDrivesOnceInRoundedMiB) {
         .Add("/dev/sr0", "/media/cd", "iso9660", 700 * kMiB, 0, true)
         .Add("nas:/v", "/mnt/nas", "nfs", 4000 * kGiB, 0)
         .Add("/dev/sda1", "/var/bind", "ext4", 500'000'000'000ull, 0);  // the same disk mounted twice
-    EXPECT_EQ(WithVolumes(volumes).GetTotalHDSpace(), 466);  // 476837 MiB / 1024 = 465.66
+    EXPECT_EQ(WithVolumes(volumes).GetTotalHDSpace(), 466);             // 476837 MiB / 1024 = 465.66
 
     // Each drive's MiB are rounded as they are added, halves to the even
     // neighbour: 256.5 + 256.5 MiB add up to 512 MiB, exactly half a GB,
     // which rounds to 0 (unrounded, 513 MiB would give 1).
     auto halves = std::make_shared<FakeVolumes>();
-    halves->Add("/dev/a", "/a", "ext4", 256 * kMiB + kMiB / 2, 0).Add("/dev/b", "/b", "ext4", 256 * kMiB + kMiB / 2, 0);
+    halves->Add("/dev/a", "/a", "ext4", 256 * kMiB + kMiB / 2, 0)
+        .Add("/dev/b", "/b", "ext4", 256 * kMiB + kMiB / 2, 0);
     EXPECT_EQ(WithVolumes(halves).GetTotalHDSpace(), 0);
 
     auto half = std::make_shared<FakeVolumes>();
@@ -122,7 +124,9 @@ TEST(clsOSInfo, TotalSpaceCountsFixedDrivesOnceInRoundedMiB) {
 
 TEST(clsOSInfo, DriveStringsAreNulSeparatedWithATrailingNul) {
     auto volumes = std::make_shared<FakeVolumes>();
-    volumes->Add("/dev/sda1", "/", "ext4", kGiB, 0).Add("proc", "/proc", "proc", 0, 0).Add("/dev/sda1", "/", "ext4", kGiB, 0);
+    volumes->Add("/dev/sda1", "/", "ext4", kGiB, 0)
+        .Add("proc", "/proc", "proc", 0, 0)
+        .Add("/dev/sda1", "/", "ext4", kGiB, 0);
     EXPECT_EQ(WithVolumes(volumes).GetDriveStrings(), std::string("/\0/proc\0\0", 9));
     EXPECT_EQ(WithVolumes(std::make_shared<FakeVolumes>()).GetDriveStrings(), "");
 }
@@ -147,14 +151,16 @@ TEST(clsOSInfo, OsVersionIsTheDistributionsPrettyName) {
     OSInfoSources sources;
     sources.osReleasePath = (dir.path() / "os-release").string();
     sources.osReleaseFallbackPath = (dir.path() / "missing").string();
-    WriteFile(sources.osReleasePath, "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+    WriteFile(sources.osReleasePath,
+              "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
     EXPECT_EQ(clsOSInfo(sources).GetOSVersion(), "Debian GNU/Linux 12 (bookworm)");
 
     WriteFile(sources.osReleasePath, "NAME=Plain\n");
     EXPECT_EQ(clsOSInfo(sources).GetOSVersion(), "Linux");
 
     std::filesystem::remove(sources.osReleasePath);
-    WriteFile(sources.osReleaseFallbackPath = (dir.path() / "lib-os-release").string(), "PRETTY_NAME='Other \\\"x\\\"'\n");
+    WriteFile(sources.osReleaseFallbackPath = (dir.path() / "lib-os-release").string(),
+              "PRETTY_NAME='Other \\\"x\\\"'\n");
     EXPECT_EQ(clsOSInfo(sources).GetOSVersion(), "Other \"x\"");
 }
 
@@ -176,7 +182,7 @@ TEST(clsOSInfo, CpuUsageIsMeasuredSinceThePreviousCall) {
     EXPECT_EQ(info.GetCPU_Usage(), "20%");  // since boot: 200 busy of 1000
     WriteFile(sources.procStatPath, "cpu  190 0 100 610 200 0 0 0 0 0\n");
     EXPECT_EQ(info.GetCPU_Usage(), "90%");  // 90 busy of 100
-    EXPECT_EQ(info.GetCPU_Usage(), "");      // no time has passed
+    EXPECT_EQ(info.GetCPU_Usage(), "");     // no time has passed
     WriteFile(sources.procStatPath, "cpu  190 0 100 710 200 0 0 0 0 0\n");
     EXPECT_EQ(info.GetCPU_Usage(), "0%");
 

@@ -24,7 +24,8 @@ protected:
     std::vector<std::filesystem::path> DamagedCopies() const {
         std::vector<std::filesystem::path> found;
         for (const auto& entry : std::filesystem::directory_iterator(DatabaseFolder())) {
-            if (entry.path().filename().string().rfind("Database.mdb.damaged-", 0) == 0) found.push_back(entry.path());
+            if (entry.path().filename().string().rfind("Database.mdb.damaged-", 0) == 0)
+                found.push_back(entry.path());
         }
         return found;
     }

@@ -43,7 +43,10 @@ protected:
         g_LoginUser = "alice";
         g_ListSelectResult = "untouched";
         dialog_.SetMessageBoxes([this](const QString&, const QString&) { ++notices_; },
-                                [this](const QString&, const QString&) { ++questions_; return answer_; });
+                                [this](const QString&, const QString&) {
+                                    ++questions_;
+                                    return answer_;
+                                });
     }
     void TearDown() override { g_LoginUser.clear(); }
 
@@ -119,7 +122,7 @@ TEST_F(ListSelectDialogTest, EscapeActsAsTheCloseBox) {
         ClickRows(dialog_.lstSet(1), {1});
         dialog_.cmdDirection(3)->click();  // a change: OK enabled
         answer_ = false;
-        dialog_.reject();                  // what Escape does
+        dialog_.reject();  // what Escape does
     });
     EXPECT_EQ(dialog_.exec(), QDialog::Rejected);
     EXPECT_EQ(questions_, 1);
@@ -127,8 +130,8 @@ TEST_F(ListSelectDialogTest, EscapeActsAsTheCloseBox) {
 }
 
 TEST_F(ListSelectDialogTest, CloseBoxAfterAChangeAsksWhetherToSave) {
-    dialog_.SetSettingPattern(2, {{"alice", 1, 4, "", "Gate"}, {"alice", 2, 4, "", "Yard"}, {"bob", 3, 4, "", "X"}},
-                              "Yard", 0);
+    dialog_.SetSettingPattern(
+        2, {{"alice", 1, 4, "", "Gate"}, {"alice", 2, 4, "", "Yard"}, {"bob", 3, 4, "", "X"}}, "Yard", 0);
     dialog_.show();
     EXPECT_EQ(Keys(dialog_.lstSet(0)), (QStringList{"1"}));
     ClickRows(dialog_.lstSet(0), {0});

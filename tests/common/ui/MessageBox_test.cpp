@@ -7,7 +7,8 @@
 
 TEST(MessageBox, SharedStylesSetIconButtonsAndAlignment) {
     Module_PublicFunction::SetLanguage(1);
-    const auto info = UiMessageBox::Build(nullptr, "Please add a NVR first!", " Information", g_MsgBoxInfoStyle);
+    const auto info =
+        UiMessageBox::Build(nullptr, "Please add a NVR first!", " Information", g_MsgBoxInfoStyle);
     EXPECT_EQ(info->text(), "Please add a NVR first!");
     EXPECT_EQ(info->windowTitle(), " Information");
     EXPECT_EQ(info->icon(), QMessageBox::Information);

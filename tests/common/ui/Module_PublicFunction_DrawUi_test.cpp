@@ -14,10 +14,10 @@ TEST(GridDraw, EightByEightNumberedCellsOnAQTableWidget) {
     EXPECT_EQ(grid.height(), 140);
     ASSERT_EQ(grid.rowCount(), 15);
     ASSERT_EQ(grid.columnCount(), 15);
-    EXPECT_EQ(grid.rowHeight(0), 15);   // 223 twips
-    EXPECT_EQ(grid.rowHeight(1), 3);    // 45 twips
-    EXPECT_EQ(grid.columnWidth(0), 21); // 308 twips
-    EXPECT_EQ(grid.columnWidth(1), 4);  // 62 twips
+    EXPECT_EQ(grid.rowHeight(0), 15);    // 223 twips
+    EXPECT_EQ(grid.rowHeight(1), 3);     // 45 twips
+    EXPECT_EQ(grid.columnWidth(0), 21);  // 308 twips
+    EXPECT_EQ(grid.columnWidth(1), 4);   // 62 twips
     EXPECT_EQ(grid.item(0, 0)->text(), QStringLiteral("1"));
     EXPECT_EQ(grid.item(0, 14)->text(), QStringLiteral("8"));
     EXPECT_EQ(grid.item(14, 14)->text(), QStringLiteral("64"));

@@ -21,6 +21,7 @@ TEST(QtTimerControl, RunsAnEventQueueOnTheEventLoop) {
     queue.Listadditem("e1");
     queue.Listadditem("e2");
     const QDeadlineTimer deadline(5000);
-    while (window.received.size() < 2 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (window.received.size() < 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(window.received, (std::vector<std::string>{"e1", "e2"}));
 }

@@ -17,9 +17,10 @@ protected:
         file_ = dir_.path() / "test.mdb";
         db::Connection c;
         c.Create(file_, "secret-1");
-        c.ExecuteScript("CREATE TABLE T (sName TEXT, iNum SMALLINT, bOn BOOLEAN);"
-                        "INSERT INTO T VALUES ('b', 2, -1); INSERT INTO T VALUES ('a', 1, 0);"
-                        "INSERT INTO T VALUES (NULL, NULL, NULL);");
+        c.ExecuteScript(
+            "CREATE TABLE T (sName TEXT, iNum SMALLINT, bOn BOOLEAN);"
+            "INSERT INTO T VALUES ('b', 2, -1); INSERT INTO T VALUES ('a', 1, 0);"
+            "INSERT INTO T VALUES (NULL, NULL, NULL);");
     }
     testsupport::TempDir dir_;
     std::filesystem::path file_;

@@ -13,13 +13,22 @@ TEST(HostAddress, PrefersAnInterfaceThatIsUpAndNotLoopback) {
         const char* address;
     };
     const Case cases[] = {
-        {"lan after loopback", {{"lo", "127.0.0.1", true, true}, {"eth0", "192.168.1.20", true, false}}, rt::kSuccess,
+        {"lan after loopback",
+         {{"lo", "127.0.0.1", true, true}, {"eth0", "192.168.1.20", true, false}},
+         rt::kSuccess,
          "192.168.1.20"},
-        {"down lan skipped", {{"eth0", "10.0.0.5", false, false}, {"lo", "127.0.0.1", true, true}}, rt::kSuccess,
+        {"down lan skipped",
+         {{"eth0", "10.0.0.5", false, false}, {"lo", "127.0.0.1", true, true}},
+         rt::kSuccess,
          "127.0.0.1"},
-        {"first lan wins", {{"eth0", "10.0.0.5", true, false}, {"eth1", "10.0.1.5", true, false}}, rt::kSuccess,
+        {"first lan wins",
+         {{"eth0", "10.0.0.5", true, false}, {"eth1", "10.0.1.5", true, false}},
+         rt::kSuccess,
          "10.0.0.5"},
-        {"nothing up", {{"eth0", "10.0.0.5", false, false}, {"lo", "127.0.0.1", false, true}}, rt::kNotFound, ""},
+        {"nothing up",
+         {{"eth0", "10.0.0.5", false, false}, {"lo", "127.0.0.1", false, true}},
+         rt::kNotFound,
+         ""},
         {"no interfaces", {}, rt::kNotFound, ""},
     };
     for (const auto& c : cases) {

@@ -46,14 +46,16 @@ TEST(Thread, SuspendedThreadRunsOnlyAfterResumeUnderItsShortName) {
 TEST(Thread, JoinResumesAThreadThatWasNeverResumed) {
     std::atomic<bool> ran{false};
     {
-        rt::Thread t("never resumed", [&] { ran = true; }, rt::Thread::Start::Suspended);
+        rt::Thread t(
+            "never resumed", [&] { ran = true; }, rt::Thread::Start::Suspended);
     }  // the destructor joins
     EXPECT_TRUE(ran.load());
 }
 
 TEST(Thread, JoinFromTheThreadItselfDoesNotDeadlock) {
     std::atomic<bool> done{false};
-    auto* t = new rt::Thread("self", [] {}, rt::Thread::Start::Suspended);
+    auto* t = new rt::Thread(
+        "self", [] {}, rt::Thread::Start::Suspended);
     rt::Thread outer("outer", [&] {
         t->Resume();
         t->Join();
@@ -66,7 +68,8 @@ TEST(Thread, JoinFromTheThreadItselfDoesNotDeadlock) {
     std::unique_ptr<rt::Thread> self;
     std::atomic<bool> joined{false};
     self = std::make_unique<rt::Thread>(
-        "joins itself", [&] {
+        "joins itself",
+        [&] {
             self->Join();  // detaches
             joined = true;
         },

@@ -1,8 +1,8 @@
 #include "platform/secret/SecretBox.h"
 #include "tests/support/TempAppPath.h"
 
-#include <fstream>
 #include <sys/stat.h>
+#include <fstream>
 
 TEST(SecretBox, KeyFileIsCreatedOnceAndReadableOnlyByItsOwner) {
     testsupport::TempDir dir;

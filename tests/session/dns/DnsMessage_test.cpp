@@ -23,8 +23,8 @@ std::string Dotted(uint32_t a) {
 
 TEST(DnsMessage, QueryCarriesTheNameAsLabels) {
     const auto q = DnsBuildQuery(0x1234, "nvr.site");
-    const std::vector<uint8_t> expected = {0x12, 0x34, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0, 3, 'n', 'v', 'r',
-                                           4,    's',  'i',  't',  'e', 0, 0, 1, 0, 1};
+    const std::vector<uint8_t> expected = {0x12, 0x34, 0x01, 0x00, 0,   1,   0,   0,   0, 0, 0, 0, 3,
+                                           'n',  'v',  'r',  4,    's', 'i', 't', 'e', 0, 0, 1, 0, 1};
     EXPECT_EQ(q, expected);
     EXPECT_TRUE(DnsBuildQuery(1, "a..b").empty());
     EXPECT_TRUE(DnsBuildQuery(1, std::string(64, 'x') + ".com").empty());

@@ -32,7 +32,8 @@ inline void PutName(std::vector<uint8_t>& m, const std::string& name) {
         std::size_t dot = name.find('.', start);
         if (dot == std::string::npos) dot = name.size();
         m.push_back(static_cast<uint8_t>(dot - start));
-        m.insert(m.end(), name.begin() + static_cast<std::ptrdiff_t>(start), name.begin() + static_cast<std::ptrdiff_t>(dot));
+        m.insert(m.end(), name.begin() + static_cast<std::ptrdiff_t>(start),
+                 name.begin() + static_cast<std::ptrdiff_t>(dot));
         start = dot + 1;
     }
     m.push_back(0);
@@ -55,7 +56,8 @@ inline std::vector<uint8_t> BuildReply(uint16_t id, const std::string& name, con
     PutName(m, name);
     PutU16(m, 1);
     PutU16(m, 1);
-    auto record = [&](bool pointer, const std::string& owner, uint16_t type, const std::vector<uint8_t>& data) {
+    auto record = [&](bool pointer, const std::string& owner, uint16_t type,
+                      const std::vector<uint8_t>& data) {
         if (pointer) {
             m.push_back(0xC0);
             m.push_back(12);
@@ -122,8 +124,10 @@ private:
                 {
                     std::lock_guard lk(m_m);
                     auto it = m_answers.find(name);
-                    if (it != m_answers.end()) a = it->second;
-                    else a.rcode = 3;
+                    if (it != m_answers.end())
+                        a = it->second;
+                    else
+                        a.rcode = 3;
                 }
                 if (!a.silent) {
                     auto reply = BuildReply(id, name, a);

@@ -27,7 +27,8 @@ struct Module {
         MCT_Destroy();
     }
     // Waits (bounded, real time) for a message with `want`; others are dropped.
-    bool Wait(uint16_t want, std::vector<uint8_t>* payload = nullptr, std::chrono::milliseconds limit = 3000ms) {
+    bool Wait(uint16_t want, std::vector<uint8_t>* payload = nullptr,
+              std::chrono::milliseconds limit = 3000ms) {
         const auto end = std::chrono::steady_clock::now() + limit;
         std::vector<uint8_t> buf(2048);
         while (std::chrono::steady_clock::now() < end) {

@@ -31,7 +31,7 @@ TEST(VTCD, StartsCountedAndKeepsItsLists) {
     EXPECT_NE(transport, 0);
     EXPECT_TRUE(VTCD_Init(3, 9, 1234));  // only counts
     EXPECT_EQ(VTC_ModuleId(), transport);
-    EXPECT_EQ(VTC_ListeningPort(), 0);   // still no listening side
+    EXPECT_EQ(VTC_ListeningPort(), 0);  // still no listening side
     EXPECT_EQ(VTCD_AddModule(5, 40), VTCD_REFUSED);
     for (int i = 0; i < VTCD_LIST_SIZE; ++i) ASSERT_EQ(VTCD_AddModule(2, 40), transport);
     EXPECT_EQ(VTCD_AddModule(2, 41), VTCD_REFUSED);  // the 129th

@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rt/Clock.h"
-#include "platform/rt/IoLoop.h"
 #include "core/MCT.h"
 #include "core/MP.h"
 #include "core/MPM.h"
+#include "platform/rt/Clock.h"
+#include "platform/rt/IoLoop.h"
 #include "session/transport/VtcMemSocket.h"
 #include "session/transport/VtcWire.h"
 #include "tests/session/transport/MediaUnits.h"
@@ -44,9 +44,9 @@ TEST(VtcMemRecords, ByteLayout) {
     const Bytes expected = {
         0x40, 0x33, 0x22, 0x11, 0x41, 0x33, 0x22, 0x11, 0x42, 0x33, 0x22, 0x11,  // words 0-2, little-endian
         0x43, 0x33, 0x22, 0x11, 0x44, 0x33, 0x22, 0x11, 0x45, 0x33, 0x22, 0x11,  // words 3-5
-        0, 0, 0, 3, 0, 1, 2, 3,                                                  // blocks, total
+        0,    0,    0,    3,    0,    1,    2,    3,                             // blocks, total
         0xA1, 0xA2, 0xA3, 0xA4, 0xB1, 0xB2, 0xB3, 0xB4, 0xC1, 0xC2, 0xC3, 0xC4,  // big-endian words
-        1, 1};
+        1,    1};
     EXPECT_EQ(Bytes(out, out + sizeof out), expected);
     const VtcMemVideoRecord back = VtcMemGetVideoRecord(out);
     EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
@@ -73,7 +73,7 @@ struct FakeIo {
         uint32_t length = 0;
     };
     Op receive;
-    std::vector<Op> sends;   // pending, oldest first
+    std::vector<Op> sends;    // pending, oldest first
     std::vector<Bytes> sent;  // everything handed to a send
     int fails = 0;
     int cancels = 0;
@@ -81,16 +81,23 @@ struct FakeIo {
     VtcMemIoFn Fn() {
         return [this](int op, void*, const VtcMemIoArgs& a) -> rt::Status {
             switch (op) {
-            case VTCMEM_IO_RECEIVE: receive = {a.key, static_cast<uint8_t*>(a.buffer), *a.length}; return rt::kPending;
-            case VTCMEM_IO_SEND: {
-                auto* b = static_cast<uint8_t*>(a.buffer);
-                sends.push_back({a.key, b, *a.length});
-                sent.emplace_back(b, b + *a.length);
-                return rt::kPending;
-            }
-            case VTCMEM_IO_CANCEL: ++cancels; return rt::kSuccess;
-            case VTCMEM_IO_FAIL: ++fails; return rt::kSuccess;
-            default: return rt::kInvalidArgument;
+                case VTCMEM_IO_RECEIVE:
+                    receive = {a.key, static_cast<uint8_t*>(a.buffer), *a.length};
+                    return rt::kPending;
+                case VTCMEM_IO_SEND: {
+                    auto* b = static_cast<uint8_t*>(a.buffer);
+                    sends.push_back({a.key, b, *a.length});
+                    sent.emplace_back(b, b + *a.length);
+                    return rt::kPending;
+                }
+                case VTCMEM_IO_CANCEL:
+                    ++cancels;
+                    return rt::kSuccess;
+                case VTCMEM_IO_FAIL:
+                    ++fails;
+                    return rt::kSuccess;
+                default:
+                    return rt::kInvalidArgument;
             }
         };
     }
@@ -225,7 +232,8 @@ TEST_F(VtcMemTest, ClosingHalfReceivedFrameReturnsItsBlocksAndRecord) {
     VtcMemConnection* c = nullptr;
     VtcMemChannel* ch = nullptr;
     ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &c), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 5, nullptr, 0, ev.Fn(), &ch), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 5, nullptr, 0, ev.Fn(), &ch),
+              rt::kSuccess);
     ASSERT_EQ(VTCMEM_StartChannel(ch), rt::kSuccess);
 
     VtcMemVideoRecord rec{};
@@ -340,7 +348,8 @@ TEST_F(VtcMemTest, RejectOfTheAwaitedUnitClosesTheSendingChannel) {
     VtcMemConnection* c = nullptr;
     VtcMemChannel* ch = nullptr;
     ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, 1, io.Fn(), nullptr, &c), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 4, nullptr, 0, ev.Fn(), &ch), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 4, nullptr, 0, ev.Fn(), &ch),
+              rt::kSuccess);
     ASSERT_EQ(VTCMEM_StartChannel(ch), rt::kSuccess);
     WriteFrame(writer, 1, 100, true);
     Pump();
@@ -362,7 +371,8 @@ TEST_F(VtcMemTest, SendFailureReachesTheOwner) {
     VtcMemConnection* c = nullptr;
     VtcMemChannel* ch = nullptr;
     ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, 0, io.Fn(), nullptr, &c), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 4, nullptr, 0, ev.Fn(), &ch), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 4, nullptr, 0, ev.Fn(), &ch),
+              rt::kSuccess);
     ASSERT_EQ(VTCMEM_StartChannel(ch), rt::kSuccess);
     WriteFrame(writer, 1, 100, true);
     Pump();
@@ -415,7 +425,8 @@ protected:
         b_ = std::make_unique<rt::TcpSocket>(*loop_);
         int done = 0;
         listener_->Accept(*b_, [&](rt::Status st, std::size_t) { done += st == rt::kSuccess; });
-        a_->Connect({"127.0.0.1", listener_->Port()}, [&](rt::Status st, std::size_t) { done += st == rt::kSuccess; });
+        a_->Connect({"127.0.0.1", listener_->Port()},
+                    [&](rt::Status st, std::size_t) { done += st == rt::kSuccess; });
         for (int i = 0; i < 2000 && done < 2; ++i) loop_->Poll(1ms);
         ASSERT_EQ(done, 2);
         ioA_ = std::make_unique<VtcMemSocketIo>(*loop_, a_.get(), [this] { ++failed_; });

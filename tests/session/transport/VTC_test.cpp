@@ -66,8 +66,9 @@ TEST(VTC, VideoWrittenAtTheListeningSideArrivesThroughTheModules) {
                       VtcServerAddChannelRequest{uint16_t(src), VTCMEM_CHANNEL_MEDIA, 1, 5, 3});
         VtcServerChannelAdded added{};
         ASSERT_TRUE(Await(consumer, VTC_EVT_SERVER_CHANNEL_ADDED, &added));
-        opener.Post(transport, VTC_MSG_LINK_MEMORY,
-                    VtcLinkMemoryRequest{c.hostId, added.memoryId, uint16_t(dst), VTCMEM_CHANNEL_MEDIA, 1, 8});
+        opener.Post(
+            transport, VTC_MSG_LINK_MEMORY,
+            VtcLinkMemoryRequest{c.hostId, added.memoryId, uint16_t(dst), VTCMEM_CHANNEL_MEDIA, 1, 8});
         VtcLinkMemoryResponse linked{};
         ASSERT_TRUE(Await(opener, VTC_EVT_LINK_MEMORY_RESPONSE, &linked));
         ASSERT_EQ(linked.status, VTC_OK);

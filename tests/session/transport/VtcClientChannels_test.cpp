@@ -35,10 +35,9 @@ protected:
         MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
         ASSERT_EQ(MPM_InitMemPoolMedia(64, 256, 128), 0);
         ASSERT_EQ(VTCMEM_Init(&loop, 4, 4, notify), rt::kSuccess);
-        server = std::make_unique<VtcServerSide>(loop, 4, kConsumer, srv.Fn(),
-                                                 [](const std::string&, const std::string&, const std::string&) {
-                                                     return true;
-                                                 });
+        server = std::make_unique<VtcServerSide>(
+            loop, 4, kConsumer, srv.Fn(),
+            [](const std::string&, const std::string&, const std::string&) { return true; });
         ASSERT_EQ(server->Listen(kHost, 0), rt::kSuccess);
         client = std::make_unique<VtcClientSide>(loop, 4, cli.Fn(), VtcResolver{});
         src = MPM_Create_Media_Cache(32, 32);
@@ -108,7 +107,8 @@ protected:
     // LinkMemory; returns the channel handle (0 on failure).
     uint32_t Link(uint16_t host, uint16_t memoryId, uint32_t* status = nullptr) {
         const std::size_t before = cli.Count(VTC_EVT_LINK_MEMORY_RESPONSE);
-        client->LinkMemory(kOpener, {host, memoryId, static_cast<uint16_t>(dst), VTCMEM_CHANNEL_MEDIA, 1, 0x99});
+        client->LinkMemory(kOpener,
+                           {host, memoryId, static_cast<uint16_t>(dst), VTCMEM_CHANNEL_MEDIA, 1, 0x99});
         const auto r = Await<VtcLinkMemoryResponse>(VTC_EVT_LINK_MEMORY_RESPONSE, before);
         if (status) *status = r.status;
         return r.handle;
@@ -177,7 +177,8 @@ TEST_F(VtcChannelRules, RequestsOutOfTurnAreRefused) {
     uint32_t status = 0;
     EXPECT_EQ(Link(9, 1, &status), 0u);
     EXPECT_EQ(status, VTC_CH_UNKNOWN_HOST);
-    EXPECT_EQ(Request(&VtcClientSide::TransferMemory, VTC_EVT_TRANSFER_MEMORY_RESPONSE, 12345), VTC_CH_BAD_HANDLE);
+    EXPECT_EQ(Request(&VtcClientSide::TransferMemory, VTC_EVT_TRANSFER_MEMORY_RESPONSE, 12345),
+              VTC_CH_BAD_HANDLE);
 
     // An unknown MemoryID: the server refuses the open.
     EXPECT_EQ(Link(host, 4, &status), 0u);
@@ -277,8 +278,10 @@ TEST_F(VtcChannelRules, AChannelOutlivesTheSessionThatOpenedIt) {
     ASSERT_NE(handle, 0u);
     ASSERT_EQ(Request(&VtcClientSide::TransferMemory, VTC_EVT_TRANSFER_MEMORY_RESPONSE, handle), VTC_OK);
     client->RequestDisconnect(kOpener, host);
-    ASSERT_TRUE(Run([&] { return client->State(host) == VTC_SESSION_FREE && server->SessionState(sessionId) == 0; }));
-    EXPECT_EQ(cli.Count(VTC_EVT_DESTROY_MEMORY_RESPONSE), 0u);  // the channel ended with its session, silently
+    ASSERT_TRUE(
+        Run([&] { return client->State(host) == VTC_SESSION_FREE && server->SessionState(sessionId) == 0; }));
+    EXPECT_EQ(cli.Count(VTC_EVT_DESTROY_MEMORY_RESPONSE),
+              0u);  // the channel ended with its session, silently
 
     cli.events.clear();
     host = Connect(0);

@@ -19,7 +19,9 @@ protected:
         client.reset();
         rt::SetClock(nullptr);
     }
-    void Make(uint16_t count = 4) { client = std::make_unique<VtcClientSide>(loop, count, rec.Fn(), resolver); }
+    void Make(uint16_t count = 4) {
+        client = std::make_unique<VtcClientSide>(loop, count, rec.Fn(), resolver);
+    }
 
     template <class Pred>
     bool Pump(Pred done, int rounds = 3000) {
@@ -118,10 +120,10 @@ TEST_F(VtcClientTest, OpenFailuresReachTheOpenerWithTheirStatus) {
         uint32_t status;
     };
     const Case cases[] = {
-        {"10.1.2", "op", VTC_ERR_ADDRESS},                           // digits and dots, but no address
-        {kHost, std::string(32, 'u'), VTC_ERR_FIELD_TOO_LONG},       // longer than the session's field
-        {"", "op", VTC_ERR_FIELD_TOO_LONG},                          // host field full, no ending zero
-        {"name.example", "op", VTC_ERR_LOGIN_REPLY},                 // no resolver to start a query
+        {"10.1.2", "op", VTC_ERR_ADDRESS},                      // digits and dots, but no address
+        {kHost, std::string(32, 'u'), VTC_ERR_FIELD_TOO_LONG},  // longer than the session's field
+        {"", "op", VTC_ERR_FIELD_TOO_LONG},                     // host field full, no ending zero
+        {"name.example", "op", VTC_ERR_LOGIN_REPLY},            // no resolver to start a query
     };
     for (const Case& c : cases) {
         auto r0 = Request(c.host, c.user, 0, 42);
@@ -306,12 +308,16 @@ TEST_F(VtcClientTest, ARefusedNotificationIsOfferedAgainAfterASecond) {
     fake.Control()->Send(DataPacket(VTC_CLASS_NOTIFY, 0, 1, "second"));
     Settle();
     ASSERT_EQ(rec.Count(VTC_EVT_REMOTE_NOTIFY), 1u);  // reading went on with the other records
-    EXPECT_EQ(FieldText(reinterpret_cast<const char*>(rec.Last(VTC_EVT_REMOTE_NOTIFY)->As<VtcRemoteNotify>().data), 6),
-              "second");
+    EXPECT_EQ(
+        FieldText(reinterpret_cast<const char*>(rec.Last(VTC_EVT_REMOTE_NOTIFY)->As<VtcRemoteNotify>().data),
+                  6),
+        "second");
     Advance(1s);
     ASSERT_EQ(rec.Count(VTC_EVT_REMOTE_NOTIFY), 2u);
-    EXPECT_EQ(FieldText(reinterpret_cast<const char*>(rec.Last(VTC_EVT_REMOTE_NOTIFY)->As<VtcRemoteNotify>().data), 5),
-              "first");
+    EXPECT_EQ(
+        FieldText(reinterpret_cast<const char*>(rec.Last(VTC_EVT_REMOTE_NOTIFY)->As<VtcRemoteNotify>().data),
+                  5),
+        "first");
 }
 
 }  // namespace

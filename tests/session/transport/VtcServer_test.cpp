@@ -16,10 +16,10 @@ class VtcServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rt::SetClock(&clock);
-        server = std::make_unique<VtcServerSide>(loop, 2, kConsumer, rec.Fn(),
-                                                 [](const std::string& u, const std::string& p, const std::string&) {
-                                                     return u == "op" && p == "pw";
-                                                 });
+        server = std::make_unique<VtcServerSide>(
+            loop, 2, kConsumer, rec.Fn(), [](const std::string& u, const std::string& p, const std::string&) {
+                return u == "op" && p == "pw";
+            });
         ASSERT_EQ(server->Listen(kHost, 0), rt::kSuccess);
     }
     void TearDown() override {
@@ -124,9 +124,9 @@ TEST_F(VtcServerTest, LoginRefusals) {
         uint8_t status;
     };
     const Case cases[] = {
-        {Login(VTC_LINK_DATA, sid, 0, "op", "pw"), VTC_STATUS_REFUSED},       // data link already attached
-        {Login(VTC_LINK_DATA, 9, 0, "op", "pw"), VTC_STATUS_REFUSED},         // unknown session
-        {Login(VTC_LINK_CONTROL, 0, 0, "op", "pw"), VTC_STATUS_REFUSED},      // no free session (2 in use)
+        {Login(VTC_LINK_DATA, sid, 0, "op", "pw"), VTC_STATUS_REFUSED},   // data link already attached
+        {Login(VTC_LINK_DATA, 9, 0, "op", "pw"), VTC_STATUS_REFUSED},     // unknown session
+        {Login(VTC_LINK_CONTROL, 0, 0, "op", "pw"), VTC_STATUS_REFUSED},  // no free session (2 in use)
         {Login(VTC_LINK_CONTROL, 0, 0, "op", "bad"), VTC_STATUS_BAD_CREDENTIALS},
         {Login(VTC_LINK_CONTROL, 0, 0, "intruder", "pw"), VTC_STATUS_BAD_CREDENTIALS},
     };

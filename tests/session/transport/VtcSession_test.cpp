@@ -17,10 +17,11 @@ class VtcSessionTest : public ::testing::TestWithParam<uint8_t> {
 protected:
     void SetUp() override {
         rt::SetClock(&clock);
-        server = std::make_unique<VtcServerSide>(loop, 4, kConsumer, srv.Fn(),
-                                                 [this](const std::string& u, const std::string& p, const std::string&) {
-                                                     return u == "operator" && p == password;
-                                                 });
+        server = std::make_unique<VtcServerSide>(
+            loop, 4, kConsumer, srv.Fn(),
+            [this](const std::string& u, const std::string& p, const std::string&) {
+                return u == "operator" && p == password;
+            });
         ASSERT_EQ(server->Listen(kHost, 0), rt::kSuccess);
         client = std::make_unique<VtcClientSide>(loop, 4, cli.Fn(), VtcResolver{});
     }
@@ -70,7 +71,8 @@ TEST_P(VtcSessionTest, CommandsRepliesAndNotificationsFlowBothWays) {
     EXPECT_EQ(c.rhostUD, 0x55u);
     const auto opened = srv.Last(VTC_EVT_SERVER_SESSION_OPENED)->As<VtcServerSessionOpened>();
     EXPECT_EQ(FieldText(opened.user, sizeof opened.user), "operator");
-    EXPECT_EQ(FieldText(opened.peer, sizeof opened.peer).rfind("127.", 0), 0u);  // the client's loopback address
+    EXPECT_EQ(FieldText(opened.peer, sizeof opened.peer).rfind("127.", 0),
+              0u);  // the client's loopback address
     EXPECT_EQ(server->SessionState(opened.sessionId), VTC_SERVER_OPEN);
 
     for (uint32_t i = 0; i < 5; ++i) {
@@ -84,7 +86,9 @@ TEST_P(VtcSessionTest, CommandsRepliesAndNotificationsFlowBothWays) {
         std::memcpy(cmd.data, text.data(), text.size());
         client->SendCmd(kOpener, cmd, alt);
         const uint16_t evt = alt ? VTC_EVT_SERVER_COMMAND_ALT : VTC_EVT_SERVER_COMMAND;
-        ASSERT_TRUE(Run([&] { return srv.Count(VTC_EVT_SERVER_COMMAND) + srv.Count(VTC_EVT_SERVER_COMMAND_ALT) == i + 1; }));
+        ASSERT_TRUE(Run([&] {
+            return srv.Count(VTC_EVT_SERVER_COMMAND) + srv.Count(VTC_EVT_SERVER_COMMAND_ALT) == i + 1;
+        }));
         const auto got = srv.Last(evt)->As<VtcServerCommand>();
         EXPECT_EQ(Text(got.data, got.length), text);
         EXPECT_EQ(got.sessionId, opened.sessionId);
@@ -126,7 +130,9 @@ TEST_P(VtcSessionTest, CommandsRepliesAndNotificationsFlowBothWays) {
 
     // A clean close: both ends free their sessions.
     client->RequestDisconnect(kOpener, c.hostId);
-    ASSERT_TRUE(Run([&] { return cli.Count(VTC_EVT_DISCONNECT_RESPONSE) == 1 && srv.Count(VTC_EVT_SERVER_SESSION_CLOSED) == 1; }));
+    ASSERT_TRUE(Run([&] {
+        return cli.Count(VTC_EVT_DISCONNECT_RESPONSE) == 1 && srv.Count(VTC_EVT_SERVER_SESSION_CLOSED) == 1;
+    }));
     EXPECT_EQ(cli.Last(VTC_EVT_DISCONNECT_RESPONSE)->As<VtcStatusPair>().status, VTC_OK);
     EXPECT_EQ(client->State(c.hostId), VTC_SESSION_FREE);
     EXPECT_EQ(server->SessionState(opened.sessionId), VTC_SERVER_FREE);

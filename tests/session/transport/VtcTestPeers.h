@@ -85,7 +85,7 @@ struct RawLink {
     uint8_t chunk[2048];
     bool ended = false;
     bool loggedIn = false;
-    uint8_t role = 0;  // 1 control, 2 data (fake recorder)
+    uint8_t role = 0;                       // 1 control, 2 data (fake recorder)
     std::vector<std::vector<uint8_t>> out;  // keeps sent bytes alive
 
     void Read() {
@@ -219,7 +219,8 @@ struct FakeRecorder {
                 if (p.header.cls == vtc::VTC_CLASS_REQUEST && p.header.code == vtc::VTC_CODE_KEEPALIVE &&
                     answerKeepAlive)
                     l.Send(Header(vtc::VTC_CLASS_REPLY, 0, p.header.seq));
-                if (p.header.cls == vtc::VTC_CLASS_REQUEST && p.header.code == vtc::VTC_CODE_CLOSE && answerClose)
+                if (p.header.cls == vtc::VTC_CLASS_REQUEST && p.header.code == vtc::VTC_CODE_CLOSE &&
+                    answerClose)
                     l.Send(Header(vtc::VTC_CLASS_REPLY, 0, p.header.seq));
             }
         }

@@ -25,8 +25,9 @@ std::vector<uint8_t> LoginPacket(uint8_t type, uint16_t sid, const std::string& 
 TEST(VtcWire, LoginPacketOfOneCharacterNamesIs23Bytes) {
     const auto p = LoginPacket(VTC_LINK_CONTROL, 0, "a", "b");
     // "a:b" in Base64 is "YTpi".
-    const std::vector<uint8_t> expected = {0x00, 0x0B, 0x00, 0x00, 0x00, 17, 0, 0x00, 0x00, 1, 0x00, 0x00,
-                                           0x00, 1,    'a',  0x00, 4,    'Y', 'T', 'p', 'i', 0x00, 0x00};
+    const std::vector<uint8_t> expected = {0x00, 0x0B, 0x00, 0x00, 0x00, 17,   0,   0x00,
+                                           0x00, 1,    0x00, 0x00, 0x00, 1,    'a', 0x00,
+                                           4,    'Y',  'T',  'p',  'i',  0x00, 0x00};
     EXPECT_EQ(p, expected);
 }
 
@@ -38,12 +39,15 @@ TEST(VtcWire, FixedPacketsHaveTheirBytes) {
     const Case cases[] = {
         {[](uint8_t* b) { return VtcComposeHeader(b, VTC_CLASS_REQUEST, VTC_CODE_KEEPALIVE, 0x1234); },
          {0x00, 0x15, 0x12, 0x34}},
-        {[](uint8_t* b) { return VtcComposeHeader(b, VTC_CLASS_REQUEST, VTC_CODE_CLOSE, 7); }, {0x00, 0x1F, 0x00, 0x07}},
+        {[](uint8_t* b) { return VtcComposeHeader(b, VTC_CLASS_REQUEST, VTC_CODE_CLOSE, 7); },
+         {0x00, 0x1F, 0x00, 0x07}},
         {[](uint8_t* b) { return VtcComposeChannelReply(b, 29, 9); }, {6, 29, 0, 9}},
         {[](uint8_t* b) { return VtcComposeChannelRequest(b, 3, 0x0102, 0xABCD); }, {7, 3, 1, 2, 0xAB, 0xCD}},
         {[](uint8_t* b) { return VtcComposeChannelClosed(b, 5, 0x1001); }, {8, 0, 0, 5, 0x10, 0x01}},
-        {[](uint8_t* b) { return VtcComposeAnnounce(b, 2, 0x0009, 0x01020304); }, {9, 0, 0, 2, 0, 9, 1, 2, 3, 4}},
-        {[](uint8_t* b) { return VtcComposeTransferAnswer(b, 1, 4, 0x77); }, {10, 1, 0, 4, 0, 0}},  // refusal: id 0
+        {[](uint8_t* b) { return VtcComposeAnnounce(b, 2, 0x0009, 0x01020304); },
+         {9, 0, 0, 2, 0, 9, 1, 2, 3, 4}},
+        {[](uint8_t* b) { return VtcComposeTransferAnswer(b, 1, 4, 0x77); },
+         {10, 1, 0, 4, 0, 0}},  // refusal: id 0
         {[](uint8_t* b) { return VtcComposeTransferAnswer(b, 0, 4, 0x77); }, {10, 0, 0, 4, 0, 0x77}},
         {[](uint8_t* b) { return VtcComposeTransferData(b, 6, 0x66); }, {11, 0, 0, 6, 0, 0x66}},
     };
@@ -56,12 +60,15 @@ TEST(VtcWire, FixedPacketsHaveTheirBytes) {
 
 TEST(VtcWire, ComposerRefusesWhatCannotBeSent) {
     uint8_t b[512];
-    EXPECT_EQ(VtcComposeConnect(VTC_LINK_DATA, 0, 0, 0, "u", "p", b, sizeof b), -1);  // data link needs a session
+    EXPECT_EQ(VtcComposeConnect(VTC_LINK_DATA, 0, 0, 0, "u", "p", b, sizeof b),
+              -1);  // data link needs a session
     EXPECT_EQ(VtcComposeConnect(2, 5, 0, 0, "u", "p", b, sizeof b), -1);
-    EXPECT_EQ(VtcComposeConnect(VTC_LINK_CONTROL, 0, 0, 0, std::string(40, 'u'), std::string(27, 'p'), b, sizeof b),
-              -1);  // 68 joined bytes
-    EXPECT_GT(VtcComposeConnect(VTC_LINK_CONTROL, 0, 0, 0, std::string(40, 'u'), std::string(26, 'p'), b, sizeof b),
-              0);
+    EXPECT_EQ(
+        VtcComposeConnect(VTC_LINK_CONTROL, 0, 0, 0, std::string(40, 'u'), std::string(27, 'p'), b, sizeof b),
+        -1);  // 68 joined bytes
+    EXPECT_GT(
+        VtcComposeConnect(VTC_LINK_CONTROL, 0, 0, 0, std::string(40, 'u'), std::string(26, 'p'), b, sizeof b),
+        0);
     EXPECT_EQ(VtcComposeConnect(VTC_LINK_CONTROL, 0, 0, 0, "u", "p", b, 10), -1);  // no room
 }
 
@@ -92,7 +99,8 @@ TEST(VtcWire, LoginBodyRoundTripsAndCredentialsAreChecked) {
         {"admin", "YWRtaW4="},  // "admin": no separator
         {"admin", "Ym9iOng="},  // "bob:x": another user
         {"admin", "!!!!"},      // not Base64
-        {"a", "QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFB"},  // too long
+        {"a",
+         "QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFB"},  // too long
     };
     for (const Bad& b : bad) {
         VtcConnectRequest x;
@@ -150,7 +158,7 @@ TEST(VtcWire, ParsersSurviveTruncatedAndRandomInput) {
     VtcComposeAnnounce(a, 1, 2, 3);
     samples.emplace_back(a, a + 10);
 
-    const VtcBody bodies[] = {VtcBody::None, VtcBody::ConnectReply, VtcBody::Login, VtcBody::Data,
+    const VtcBody bodies[] = {VtcBody::None, VtcBody::ConnectReply, VtcBody::Login,  VtcBody::Data,
                               VtcBody::U16,  VtcBody::Announce,     VtcBody::Invalid};
     auto check = [&](const std::vector<uint8_t>& bytes) {
         for (std::size_t len = 0; len <= bytes.size(); ++len) {

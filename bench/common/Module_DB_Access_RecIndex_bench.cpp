@@ -6,10 +6,10 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/runtime/DeviceArray.h"
 #include "common/runtime/WallClock.h"
 #include "common/runtime/modTimeZone.h"
-#include "common/startup/AppGlobals.h"
-#include "common/startup/DeviceArray.h"
 
 #include <benchmark/benchmark.h>
 

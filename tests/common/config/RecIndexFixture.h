@@ -5,10 +5,10 @@
 
 #include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/runtime/DeviceArray.h"
 #include "common/runtime/WallClock.h"
 #include "common/runtime/modTimeZone.h"
-#include "common/startup/AppGlobals.h"
-#include "common/startup/DeviceArray.h"
 #include "tests/common/config/ConfigDbTest.h"
 
 #include <cstdint>

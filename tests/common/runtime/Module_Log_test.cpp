@@ -1,7 +1,7 @@
 #include "common/runtime/Module_Log.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/WallClock.h"
 #include "common/runtime/modTimeZone.h"
-#include "common/startup/AppGlobals.h"
 #include "tests/support/TempAppPath.h"
 
 #include <gtest/gtest.h>

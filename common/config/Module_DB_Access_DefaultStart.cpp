@@ -5,10 +5,15 @@
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/StateReset.h"
 
 #include <algorithm>
 
 DefaultStartInfo g_DefaultStart;
+
+namespace {
+const StateReset::Group kStateReset([] { StateReset::Renew(g_DefaultStart); });
+}  // namespace
 
 namespace Module_DB_Access {
 

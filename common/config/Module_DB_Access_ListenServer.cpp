@@ -3,11 +3,19 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Columns.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/StateReset.h"
 
 #include <filesystem>
 
 ListenServerProfiles g_ListenServer;
 ListenServerProfiles g_ListenServerEdit;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    StateReset::Renew(g_ListenServer);
+    StateReset::Renew(g_ListenServerEdit);
+});
+}  // namespace
 
 namespace Module_DB_Access {
 

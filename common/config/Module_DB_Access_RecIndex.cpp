@@ -6,12 +6,17 @@
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Checks.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
+#include "common/runtime/StateReset.h"
 #include "common/runtime/modTimeZone.h"
 
 #include <cmath>
 #include <cstdio>
 
 std::array<std::string, 24> g_HourRecMap;
+
+namespace {
+const StateReset::Group kStateReset([] { StateReset::Renew(g_HourRecMap); });
+}  // namespace
 
 namespace Module_DB_Access {
 

@@ -36,6 +36,12 @@ const FieldColumn<E> kColumns[] = {
 
 }  // namespace
 
+TableLayout EventTriggerLayout() {
+    TableLayout layout{"EventTrigger", {"SN"}};
+    AddColumnNames(layout.columns, kColumns);
+    return layout;
+}
+
 int32_t GetEventSet() {
     if (OpenRecset("EventTrigger") == 0) return 0;
     auto& rs = SharedRecordset();

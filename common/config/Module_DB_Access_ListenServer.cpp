@@ -62,6 +62,13 @@ std::string DefaultWarningSound() {
     return (std::filesystem::path(g_AppPath) / "wav" / "alert.wav").string();
 }
 
+TableLayout ListenServerLayout() {
+    TableLayout layout{"ListenServer", {"aID"}};
+    AddColumnNames(layout.columns, kColumns);
+    layout.columns.emplace_back("sWarningPath");
+    return layout;
+}
+
 void GetListenServer() {
     if (OpenRecset("ListenServer") == 0) return;
     auto& rs = SharedRecordset();

@@ -28,6 +28,12 @@ const FieldColumn<MDROIInfo> kColumns[] = {
 
 }  // namespace
 
+TableLayout MDROILayout() {
+    TableLayout layout{"MDROI", {"SN"}};  // SN orders the rows; the loader takes them in table order
+    AddColumnNames(layout.columns, kColumns);
+    return layout;
+}
+
 void Get_NewMD_ROI() {
     if (OpenRecset("MDROI") == 0) return;
     auto& rs = SharedRecordset();

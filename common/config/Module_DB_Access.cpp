@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -272,6 +273,33 @@ bool ColumnReader::TextNotNull(std::string_view column, std::string& field) cons
 
 bool ColumnReader::Secret(std::string_view column, std::string& field) const {
     return Read(column, field, [](const db::Value& v) { return InstallSecrets::RevealSecret(v.ToText()); });
+}
+
+void CopyPrivately(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    auto temp = to;
+    temp += ".new";
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    try {
+        // Created readable by the owner alone before a byte is copied.
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw fs::filesystem_error("Cannot create", temp,
+                                       std::error_code(errno, std::generic_category()));
+        ::close(fd);
+        fs::copy_file(from, temp, fs::copy_options::overwrite_existing);
+        fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write);
+        const int sync = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+        if (sync >= 0) {
+            ::fsync(sync);
+            ::close(sync);
+        }
+        fs::rename(temp, to);
+    } catch (...) {
+        fs::remove(temp, ignored);
+        throw;
+    }
 }
 
 }  // namespace Module_DB_Access

@@ -135,4 +135,9 @@ private:
     std::string failAll_;
 };
 
+// Copies `from` to `to` under the temporary name "<to>.new", readable and
+// writable by the owner only, and renames it into place: a full disk or a
+// crash never leaves a partial `to`. Throws std::filesystem::filesystem_error.
+void CopyPrivately(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace Module_DB_Access

@@ -86,7 +86,11 @@ int CompareDatabaseVersions(const std::string& a, const std::string& b) {
 }
 
 bool NeedsUpgrade(const std::string& sDBVer) {
-    return sDBVer != kDatabaseVersion;
+    return CompareDatabaseVersions(sDBVer, kDatabaseVersion) < 0;
+}
+
+bool IsNewerVersion(const std::string& sDBVer) {
+    return CompareDatabaseVersions(sDBVer, kDatabaseVersion) > 0;
 }
 
 bool IsFullConversion(const std::string& sDBVer) {
@@ -123,7 +127,7 @@ int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress) {
 
         const fs::path oldFile = DatabaseFile();
         const fs::path newFile = ConvertFile();
-        fs::copy_file(TemplateFile(), newFile, fs::copy_options::overwrite_existing);
+        CopyPrivately(TemplateFile(), newFile);
 
         // Every step must succeed: a file that lacks part of the old data
         // never replaces the old one.
@@ -158,6 +162,12 @@ int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress) {
         return 1;
     } catch (const std::exception& e) {
         LogDbError(kSource, e.what());
+    }
+    // The half-made file holds a copy of the configuration, secrets
+    // included: it does not stay behind.
+    if (closed) {
+        std::error_code ignored;
+        fs::remove(ConvertFile(), ignored);
     }
     // Unless the rename was done, Database.mdb is still the old file: open
     // it again so that the program can go on with its data.

@@ -34,11 +34,14 @@ public:
 // and an empty version before any other. <0, 0 or >0.
 int CompareDatabaseVersions(const std::string& a, const std::string& b);
 
-// Whether a database of stored version `sDBVer` needs the upgrade (any other
-// text than the current version), and whether its data is carried over
-// (its version sorts before the current one).
+// Whether a database of stored version `sDBVer` needs the upgrade (its
+// version sorts before the current one; "1.0.0.032" is the current
+// version), and whether its data is carried over (the same test). A file of
+// a newer version than the program's is never upgraded nor replaced
+// (IsNewerVersion): the program does not start on it.
 bool NeedsUpgrade(const std::string& sDBVer);
 bool IsFullConversion(const std::string& sDBVer);
+bool IsNewerVersion(const std::string& sDBVer);
 
 std::filesystem::path ConvertFile();  // .../Database/Database_Convert.mdb
 // The backup name of the old file for a moment given as seconds since 1970

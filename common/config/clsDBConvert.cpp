@@ -264,6 +264,11 @@ public:
             TryExecute(c_, "ROLLBACK");
             return false;
         }
+        if (dropped_ > 0) {
+            Module_DB_Access::LogDbError("clsDBConvert - ConvertDB",
+                                         std::to_string(dropped_) + " row(s) of table " + newName_ +
+                                             " repeated an identical row and were dropped");
+        }
         return ok;
     }
 
@@ -299,6 +304,12 @@ private:
              RowIds(c_, "SELECT rowid AS rid FROM " + oldTable_ + " WHERE rowid > ? ORDER BY rowid",
                     {afterId})) {
             if (TryExecute(c_, insert + " WHERE rowid = ?", {oldId})) continue;
+            // A second copy of a row the new file already holds (which its
+            // unique index refuses) is dropped, not a failed upgrade.
+            if (HasIdenticalRow(oldId)) {
+                ++dropped_;
+                continue;
+            }
             ok = false;
             if (!TryExecute(c_, "INSERT INTO " + newTable_ + " DEFAULT VALUES")) continue;
             db::Recordset last;
@@ -309,11 +320,29 @@ private:
         return ok;
     }
 
+    // Whether the new table holds a row equal in every copied column to old
+    // row `oldId` (NULL equal to NULL).
+    bool HasIdenticalRow(int64_t oldId) {
+        try {
+            const std::string columns = JoinQuoted(columns_);
+            db::Recordset rs;
+            rs.OpenQuery(c_,
+                         "SELECT count(*) AS n FROM (SELECT " + columns + " FROM " + oldTable_ +
+                             " WHERE rowid = ? INTERSECT SELECT " + columns + " FROM " + newTable_ + ")",
+                         {oldId});
+            rs.MoveFirst();
+            return rs.Field("n").Integer() > 0;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
     db::Connection& c_;
     std::string oldTable_;
     std::string newTable_;
     std::string newName_;
     std::vector<std::string> columns_;
+    int64_t dropped_ = 0;
 };
 
 }  // namespace

@@ -51,7 +51,7 @@ int16_t OpenDatabase() {
                                                       " and is replaced by the template");
         }
         fs::create_directories(file.parent_path());
-        fs::copy_file(Module_DB_Access::TemplateFile(), file, fs::copy_options::overwrite_existing);
+        Module_DB_Access::CopyPrivately(Module_DB_Access::TemplateFile(), file);
     } catch (const std::exception& e) {
         Module_DB_Access::LogDbError(kSource, e.what());
     }
@@ -63,6 +63,15 @@ int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress, int32_t* 
     if (OpenDatabase() == 0) return 0;
     const int16_t result = Module_DB_Access::GetBasicDefault();
     const std::string version = g_BasicDefault.sDBVer;
+    if (Module_DB_Access::IsNewerVersion(version)) {
+        // A newer program's database: neither upgraded nor replaced, and
+        // the main client does not start on it.
+        Module_DB_Access::LogDbError(
+            kSource, "The database is of version " + version + ", newer than this program's " +
+                         Module_DB_Access::kDatabaseVersion + "; it was left as it is");
+        if (upgradeResult != nullptr) *upgradeResult = -1;
+        return result;
+    }
     if (Module_DB_Access::NeedsUpgrade(version)) {
         const int32_t upgraded =
             Module_DB_Access::UpdateDatabase(Module_DB_Access::IsFullConversion(version), progress);

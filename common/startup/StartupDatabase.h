@@ -28,8 +28,9 @@ int16_t OpenDatabase();
 // runs with `progress` as its window, carrying the data over when the
 // stored version is the older one. Returns the result of GetBasicDefault
 // (0 when the database could not be opened). *upgradeResult (when given)
-// receives the upgrade's result, or 1 when no upgrade was needed: the main
-// client does not go on when it is negative.
+// receives the upgrade's result, or 1 when no upgrade was needed, or -1 for a
+// database of a newer version (left untouched): the main client does not go
+// on when it is negative.
 int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress = nullptr,
                           int32_t* upgradeResult = nullptr);
 

@@ -131,7 +131,7 @@ private:
 
 // Decides between a wrong key and a file that is no database of ours, from
 // the file's shape alone: an encrypted database is a whole number of pages
-// and does not start with the plain engine's header.
+// and starts with a salt, neither the plain engine's header nor zeros.
 OpenStatus ClassifyUnreadable(const std::filesystem::path& file) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
@@ -141,6 +141,10 @@ OpenStatus ClassifyUnreadable(const std::filesystem::path& file) {
     char header[16] = {};
     in.read(header, sizeof header);
     if (std::memcmp(header, "SQLite format 3", 16) == 0) return OpenStatus::kNotADatabase;
+    // An encrypted file starts with its random salt: sixteen zero bytes are
+    // a zeroed first page (or a file of zeros), not a wrong key.
+    static constexpr char kZeros[16] = {};
+    if (!in || std::memcmp(header, kZeros, sizeof header) == 0) return OpenStatus::kNotADatabase;
     return OpenStatus::kWrongKey;
 }
 
@@ -477,6 +481,9 @@ void BuildDatabase(const std::filesystem::path& file, const std::string& key,
             throw;
         }
     }
+    // Its rows may hold secrets: the owner's alone.
+    std::filesystem::permissions(building,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::filesystem::rename(building, file);
 }
 

@@ -174,6 +174,7 @@ private:
 // Builds a new encrypted database at `file` by running each script in turn
 // (the schema, then its default rows) in one transaction. An existing file
 // is replaced only when the build succeeds.
+// The file is readable and writable by its owner alone.
 void BuildDatabase(const std::filesystem::path& file, const std::string& key,
                    const std::vector<std::filesystem::path>& scripts);
 

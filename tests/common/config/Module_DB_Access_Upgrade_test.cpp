@@ -71,14 +71,17 @@ TEST(DatabaseVersion, VersionsAreComparedPartByPartAsNumbers) {
         const char* stored;
         bool upgrade;
         bool full;
+        bool newer;
     };
-    for (const Case c :
-         {Case{"1.0.0.32", false, false}, Case{"1.0.0.31", true, true}, Case{"", true, true},
-          Case{"1.0.0.4", true, true}, Case{"1.0.0.100", true, false}, Case{"1.0.0.33", true, false},
-          Case{"2.0", true, false}, Case{"1.0", true, true}, Case{"1.0.0.32.1", true, false},
-          Case{"1.0.0.31b", true, true}, Case{"1.0.0.032", true, false}}) {
+    for (const Case c : {Case{"1.0.0.32", false, false, false}, Case{"1.0.0.31", true, true, false},
+                         Case{"", true, true, false}, Case{"1.0.0.4", true, true, false},
+                         Case{"1.0.0.100", false, false, true}, Case{"1.0.0.33", false, false, true},
+                         Case{"2.0", false, false, true}, Case{"1.0", true, true, false},
+                         Case{"1.0.0.32.1", false, false, true}, Case{"1.0.0.31b", true, true, false},
+                         Case{"1.0.0.032", false, false, false}}) {
         EXPECT_EQ(NeedsUpgrade(c.stored), c.upgrade) << c.stored;
         EXPECT_EQ(IsFullConversion(c.stored), c.full) << c.stored;
+        EXPECT_EQ(IsNewerVersion(c.stored), c.newer) << c.stored;
     }
     EXPECT_EQ(CompareDatabaseVersions("1.0.0.32", "1.0.0.032"), 0);
     EXPECT_LT(CompareDatabaseVersions("1.0.0.9", "1.0.0.10"), 0);
@@ -128,16 +131,25 @@ TEST_F(UpdateDatabaseTest, AnOlderFileIsConvertedWithEveryRowAndKeptAsBackup) {
     EXPECT_TRUE(progress_.calls.empty());
 }
 
-TEST_F(UpdateDatabaseTest, ANewerFileStartsFromTheTemplateWithEmptyRecordingTables) {
-    EXPECT_EQ(Start("1.0.0.100"), 1);
-    const auto file = DatabaseFile();
-    EXPECT_EQ(One(file, "SELECT sSystemName, sDBVer FROM BasicDefault"),
-              One(TemplateFile(), "SELECT sSystemName, sDBVer FROM BasicDefault"));
-    EXPECT_EQ(One(file, "SELECT count(*) FROM Zelm"), "0");
-    EXPECT_EQ(One(file, "SELECT count(*) FROM RecData0003"), "0");
-    EXPECT_EQ(One(Backup(), "SELECT count(*) FROM Zelm"), "2");
-    // The template's language 99 is taken as English.
-    EXPECT_EQ(g_Language, 1);
+// A newer program's file is never replaced by the template: the program
+// says so and does not start; the file keeps every row.
+TEST_F(UpdateDatabaseTest, ANewerFileIsLeftAsItIsAndTheClientDoesNotStart) {
+    EXPECT_EQ(Start("1.0.0.100"), -1);
+    EXPECT_TRUE(progress_.calls.empty());
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"Database.mdb", "Database.mdb.tmp"}));
+    EXPECT_EQ(One(DatabaseFile(), "SELECT sDBVer FROM BasicDefault"), "1.0.0.100");
+    EXPECT_EQ(One(DatabaseFile(), "SELECT count(*) FROM Zelm"), "2");
+    EXPECT_EQ(std::count(log_.begin(), log_.end(),
+                         std::make_pair(std::string("StartupDatabase - OpenDatabase"),
+                                        std::string("The database is of version 1.0.0.100, newer than this "
+                                                    "program's 1.0.0.32; it was left as it is"))),
+              1);
+}
+
+TEST_F(UpdateDatabaseTest, AVersionNumericallyEqualToTheCurrentOneIsCurrent) {
+    EXPECT_EQ(Start("1.0.0.032"), 1);
+    EXPECT_TRUE(progress_.calls.empty());
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"Database.mdb", "Database.mdb.tmp"}));
 }
 
 TEST_F(UpdateDatabaseTest, AFailingConversionLeavesTheOldFileOpenWithAllItsData) {
@@ -154,9 +166,26 @@ TEST_F(UpdateDatabaseTest, AFailingConversionLeavesTheOldFileOpenWithAllItsData)
     EXPECT_EQ(Rows(DatabaseFile(), "SELECT * FROM UpgradeNumbered"), before);
     EXPECT_EQ(One(DatabaseFile(), "SELECT count(*) FROM RecData0001"), "3");
     EXPECT_FALSE(HasTable(DatabaseFile(), "RecDataNoFinished0001"));
-    EXPECT_EQ(FolderFiles().count(Backup().filename()), 0u);
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"Database.mdb", "Database.mdb.tmp"}))
+        << "no backup, and no converted file with a copy of the configuration";
     EXPECT_EQ(g_BasicDefault.sSystemName, "Old site");
     EXPECT_EQ(OpenRecset("Zelm"), 1);
+}
+
+// Two identical events in the old file: the new file's identity index takes
+// one; the other is dropped and counted, and the upgrade goes on.
+TEST_F(UpdateDatabaseTest, ARepeatedIdenticalRowIsDroppedAndCounted) {
+    BuildOldDatabase("1.0.0.31", "INSERT INTO EventLog VALUES ('MD', 1, 2, 1000), ('MD', 1, 2, 1000);");
+    int32_t result = 99;
+    StartupDatabase::OpenConfiguration(&progress_, &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(One(DatabaseFile(), "SELECT count(*) FROM EventLog"), "3");
+    EXPECT_EQ(One(DatabaseFile(), "SELECT sDBVer FROM BasicDefault"), kDatabaseVersion);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(),
+                         std::make_pair(std::string("clsDBConvert - ConvertDB"),
+                                        std::string("2 row(s) of table EventLog repeated an identical row "
+                                                    "and were dropped"))),
+              1);
 }
 
 TEST_F(UpdateDatabaseTest, AMissingTemplateStopsBeforeAnyFileIsTouched) {

@@ -66,6 +66,42 @@ TEST_F(StartupDatabaseTest, ADamagedFileIsKeptAsideAndReplaced) {
     EXPECT_EQ(OpenRecset("Zelm"), 1);
 }
 
+// Zeros where the salt should be are damage, not a wrong password: kept
+// aside like any damaged file, and the template takes the place.
+TEST_F(StartupDatabaseTest, AFileOfZerosOrWithAZeroedFirstPageIsDamage) {
+    for (const bool wholeFile : {true, false}) {
+        SCOPED_TRACE(wholeFile ? "file of zeros" : "zeroed first page");
+        db::BuildDatabase(DatabaseFile(), kShippedDatabasePassword, testsupport::SchemaScripts());
+        const auto size = std::filesystem::file_size(DatabaseFile());
+        {
+            std::fstream f(DatabaseFile(), std::ios::in | std::ios::out | std::ios::binary);
+            const std::string zeros(wholeFile ? size : 4096, '\0');
+            f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+        }
+        EXPECT_EQ(StartupDatabase::OpenConfiguration(nullptr, &upgraded_), 1);
+        EXPECT_EQ(DamagedCopies().size(), 1u);
+        EXPECT_EQ(OpenRecset("Zelm"), 1);
+        ReleaseDBObject();
+        for (const auto& copy : DamagedCopies()) std::filesystem::remove(copy);
+    }
+}
+
+// The database holds secrets: it is created readable by its owner alone,
+// under a temporary name, so no partial Database.mdb is ever left.
+TEST_F(StartupDatabaseTest, TheCreatedDatabaseIsTheOwnersAloneAndWhole) {
+    std::filesystem::permissions(TemplateFile(), std::filesystem::perms::all);
+    ASSERT_EQ(StartupDatabase::OpenDatabase(), 1);
+    const auto perms = std::filesystem::status(DatabaseFile()).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    EXPECT_FALSE(std::filesystem::exists(DatabaseFile().string() + ".new"));
+    // A template built here is private too.
+    db::BuildDatabase(TemplateFile(), kShippedDatabasePassword, testsupport::SchemaScripts());
+    EXPECT_EQ(std::filesystem::status(TemplateFile()).permissions() &
+                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+}
+
 TEST_F(StartupDatabaseTest, AWrongPasswordLeavesTheFileUntouched) {
     db::BuildDatabase(DatabaseFile(), "another password", testsupport::SchemaScripts());
     const auto before = std::filesystem::file_size(DatabaseFile());

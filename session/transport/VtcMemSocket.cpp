@@ -30,10 +30,18 @@ rt::Status MemSocketIo::Run(int op, const MemIoArgs& args) {
                     VTCMEM_OnReceived(key, st == rt::kSuccess ? static_cast<long>(n) : -1);
                 });
             } else {
-                m_socket->Send(args.buffer, *args.length, [live, key](rt::Status st, std::size_t) {
+                auto done = [live, key](rt::Status st, std::size_t) {
                     if (!live()) return;
                     VTCMEM_OnSent(key, st == rt::kCancelled ? rt::kInvalidOperation : st);
-                });
+                };
+                if (args.pieceCount > 0) {
+                    m_pieces.clear();
+                    for (uint32_t i = 0; i < args.pieceCount; ++i)
+                        m_pieces.push_back({args.pieces[i].data, args.pieces[i].length});
+                    m_socket->SendGathered(m_pieces, std::move(done));
+                } else {
+                    m_socket->Send(args.buffer, *args.length, std::move(done));
+                }
             }
             return rt::kPending;
         }

@@ -104,10 +104,12 @@ void BM_VideoOverSession(benchmark::State& state) {
         if (id == VTC_EVT_TRANSFER_MEMORY_RESPONSE) started = static_cast<const StatusPair*>(p)->status == 0;
         return true;
     };
+    // The caches' messages are handed over before each poll, as the
+    // transport's message thread does at once (its wake-up ends the poll).
     auto run = [&](auto done) {
         for (int i = 0; i < 5000 && !done(); ++i) {
-            loop.Poll(1ms);
             Drain(notify);
+            loop.Poll(1ms);
         }
         return done();
     };

@@ -208,6 +208,13 @@ void TcpSocket::SendGathered(const std::vector<Piece>& pieces, IoHandler done) {
     asio::async_write(m_impl->sock, std::move(buffers), Guarded(m_impl, std::move(done)));
 }
 
+void TcpSocket::ReceiveScattered(const std::vector<Room>& rooms, IoHandler done) {
+    std::vector<asio::mutable_buffer> buffers;
+    buffers.reserve(rooms.size());
+    for (const Room& r : rooms) buffers.emplace_back(r.data, r.length);
+    m_impl->sock.async_read_some(std::move(buffers), Guarded(m_impl, std::move(done)));
+}
+
 void TcpSocket::Receive(void* buffer, std::size_t capacity, IoHandler done) {
     m_impl->sock.async_read_some(asio::buffer(buffer, capacity), Guarded(m_impl, std::move(done)));
 }

@@ -90,6 +90,13 @@ public:
         std::size_t length;
     };
     void SendGathered(const std::vector<Piece>& pieces, IoHandler done);
+    // Receives what has arrived into the rooms in order, up to their total
+    // (the list is copied; the memory must stay valid until `done`).
+    struct Room {
+        void* data;
+        std::size_t length;
+    };
+    void ReceiveScattered(const std::vector<Room>& rooms, IoHandler done);
     // Receives what has arrived, up to `capacity` bytes, into `buffer`.
     void Receive(void* buffer, std::size_t capacity, IoHandler done);
     // Closes; pending operations complete with kCancelled.

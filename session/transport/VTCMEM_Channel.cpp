@@ -67,8 +67,11 @@ void FailConnection(MemConnection* c, const char* why) {
     }
 }
 
+// Receives up to `want` more bytes of the current piece, after the `rxGot`
+// already there: `rxWant` is the whole piece, so a piece that TCP hands
+// over in several reads is checked against what is still missing.
 void PostReceive(MemConnection* c, void* buffer, uint32_t want) {
-    c->rxWant = want;
+    c->rxWant = c->rxGot + want;
     c->rxPending = true;
     const rt::Status st = Io(c, VTCMEM_IO_RECEIVE, &c->rxKey, buffer, want, VTCMEM_IO_ASYNC);
     if (st != rt::kPending && st != rt::kSuccess) FailConnection(c, "receive could not be posted");

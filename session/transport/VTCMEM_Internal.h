@@ -84,7 +84,9 @@ struct MemChannel {
     uint32_t tag = 0;
     MemEventFn callback;
     MemOpKey sendKey{MemOpKey::ChannelSend, nullptr, nullptr};
-    std::vector<MemIoPiece> pieces;  // of the unit being sent
+    std::vector<MemIoPiece> pieces;    // of the unit being sent
+    std::vector<MemIoPiece> rxPieces;  // of the blocks being received into
+    MediaBlock* fill = nullptr;        // the video block being filled; the blocks taken after it follow
     bool sendPending = false;
     bool closeAfterSend = false;  // closed while a unit was on its way out
     uint8_t sendBuf[128] = {};
@@ -187,6 +189,7 @@ void OnChannelSent(MemChannel* ch, rt::Status result);
 void SendAck(MemChannel* ch, uint16_t seq);
 void Malformed(MemConnection* c, MemChannel* ch, const char* why);
 void ReceiveIntoBlock(MemChannel* ch, MediaBlock* b, uint32_t total);
+void PostBlocksReceive(MemChannel* ch);
 void VideoTakeFrame(MemChannel* ch);
 void VideoTakeBlock(MemChannel* ch);
 void AudioTakeBlock(MemChannel* ch);

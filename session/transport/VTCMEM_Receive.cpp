@@ -74,30 +74,68 @@ void VideoTakeFrame(MemChannel* ch) {
     VideoTakeBlock(ch);
 }
 
+// Takes the blocks that the rest of the frame needs (as many as the pool
+// has now, at least one) and receives into all of them with one read: a
+// frame costs a read per arrival, not one per block.
 void VideoTakeBlock(MemChannel* ch) {
-    VideoBlock* b = nullptr;
-    const int r = MPM_GetVideoBuffer(ch->sessionId, &b);
-    if (r == 1) {
+    MemConnection* c = ch->connection;
+    const uint32_t rest = ch->vrec.totalBytes - ch->received;
+    uint32_t room = 0;
+    MediaBlock* first = nullptr;
+    while (room < rest) {
+        VideoBlock* b = nullptr;
+        const int r = MPM_GetVideoBuffer(ch->sessionId, &b);
+        if (r == 1) break;
+        if (r != 0 || !b) {
+            Malformed(c, ch, "no video block");
+            return;
+        }
+        b->dataStart = b->data;
+        b->used = 0;
+        b->next = b->prev = nullptr;
+        b->mediaWord[0] = ch->vrec.firstBlockWord;
+        b->mediaByte[kLastBlockByte] = 0;
+        if (!ch->frame->firstBlock) {
+            ch->frame->firstBlock = b;
+        } else {
+            ch->block->next = b;
+            b->prev = ch->block;
+        }
+        ch->block = b;  // the last block taken
+        ++ch->frame->blockCount;
+        if (!first) first = b;
+        room += b->capacity;
+    }
+    if (!first) {
         ch->progress = PWaitVideoBlock;
         return;
     }
-    if (r != 0 || !b) {
-        Malformed(ch->connection, ch, "no video block");
-        return;
+    ch->fill = first;
+    ch->progress = PReceiving;
+    ch->pieceWant = std::min(room, rest);
+    c->rxState = RxData;
+    c->rxGot = 0;
+    PostBlocksReceive(ch);
+}
+
+// Receives the rest of the piece into the block being filled and those after it.
+void PostBlocksReceive(MemChannel* ch) {
+    MemConnection* c = ch->connection;
+    const uint32_t want = ch->pieceWant - c->rxGot;
+    ch->rxPieces.clear();
+    uint32_t left = want;
+    for (MediaBlock* b = ch->fill; b && left > 0; b = b->next) {
+        const uint32_t n = std::min(left, b->capacity - b->used);
+        if (n) ch->rxPieces.push_back({b->dataStart + b->used, n});
+        left -= n;
     }
-    b->dataStart = b->data;
-    b->used = 0;
-    b->next = b->prev = nullptr;
-    b->mediaWord[0] = ch->vrec.firstBlockWord;
-    b->mediaByte[kLastBlockByte] = 0;
-    if (!ch->frame->firstBlock) {
-        ch->frame->firstBlock = b;
-    } else {
-        ch->block->next = b;
-        b->prev = ch->block;
-    }
-    ++ch->frame->blockCount;
-    ReceiveIntoBlock(ch, b, ch->vrec.totalBytes);
+    c->rxWant = c->rxGot + want;
+    c->rxPending = true;
+    uint32_t len = want;
+    const MemIoArgs a{&c->rxKey,       ch->rxPieces.front().data, &len,
+                      VTCMEM_IO_ASYNC, ch->rxPieces.data(),       static_cast<uint32_t>(ch->rxPieces.size())};
+    const rt::Status st = c->io ? c->io(VTCMEM_IO_RECEIVE, c->ioUserData, a) : rt::kInvalidOperation;
+    if (st != rt::kPending && st != rt::kSuccess) FailConnection(c, "receive could not be posted");
 }
 
 void AudioTakeBlock(MemChannel* ch) {
@@ -184,16 +222,39 @@ void UnitBytes(MemChannel* ch, uint32_t n) {
         return;
     }
     MediaBlock* b = ch->block;
-    b->used += n;
-    ch->received += n;
     const uint32_t total = ch->frame ? ch->vrec.totalBytes : ch->arec.totalBytes;
-    if (b->used > b->capacity || ch->received > total) {
+    ch->received += n;
+    if (ch->received > total) {
         Malformed(c, ch, "more bytes than the unit announced");
         return;
     }
-    if (c->rxGot < ch->pieceWant) {
-        PostReceive(c, b->dataStart + b->used, ch->pieceWant - c->rxGot);
-        return;
+    if (ch->frame) {
+        // The bytes fill the blocks in order.
+        for (uint32_t left = n; left > 0;) {
+            MediaBlock* f = ch->fill;
+            const uint32_t take = std::min(left, f->capacity - f->used);
+            f->used += take;
+            left -= take;
+            if (f->used == f->capacity && f->next) ch->fill = f->next;
+            if (take == 0) {
+                Malformed(c, ch, "more bytes than the blocks hold");
+                return;
+            }
+        }
+        if (c->rxGot < ch->pieceWant) {
+            PostBlocksReceive(ch);
+            return;
+        }
+    } else {
+        b->used += n;
+        if (b->used > b->capacity) {
+            Malformed(c, ch, "more bytes than the unit announced");
+            return;
+        }
+        if (c->rxGot < ch->pieceWant) {
+            PostReceive(c, b->dataStart + b->used, ch->pieceWant - c->rxGot);
+            return;
+        }
     }
     if (ch->received < total) {
         if (ch->frame)

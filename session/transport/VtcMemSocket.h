@@ -39,7 +39,8 @@ private:
     rt::TcpSocket* m_socket;
     std::function<void()> m_onFail;
     std::unordered_map<MemOpKey*, uint64_t> m_gen;
-    std::vector<rt::TcpSocket::Piece> m_pieces;  // reused: the socket copies the list
+    std::vector<rt::TcpSocket::Piece> m_pieces;  // reused: the socket copies the lists
+    std::vector<rt::TcpSocket::Room> m_rooms;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

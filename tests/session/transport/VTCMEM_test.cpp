@@ -71,6 +71,7 @@ struct FakeIo {
         MemOpKey* key = nullptr;
         uint8_t* buffer = nullptr;
         uint32_t length = 0;
+        std::vector<MemIoPiece> rooms;  // a scattered receive
     };
     Op receive;
     std::vector<Op> sends;    // pending, oldest first
@@ -82,11 +83,12 @@ struct FakeIo {
         return [this](int op, void*, const MemIoArgs& a) -> rt::Status {
             switch (op) {
                 case VTCMEM_IO_RECEIVE:
-                    receive = {a.key, static_cast<uint8_t*>(a.buffer), *a.length};
+                    receive = {a.key, static_cast<uint8_t*>(a.buffer), *a.length,
+                               std::vector<MemIoPiece>(a.pieces, a.pieces + a.pieceCount)};
                     return rt::kPending;
                 case VTCMEM_IO_SEND: {
                     auto* b = static_cast<uint8_t*>(a.buffer);
-                    sends.push_back({a.key, b, *a.length});
+                    sends.push_back({a.key, b, *a.length, {}});
                     if (a.pieceCount == 0) {
                         sent.emplace_back(b, b + *a.length);
                         return rt::kPending;
@@ -117,7 +119,13 @@ struct FakeIo {
         std::size_t at = 0;
         while (at < bytes.size() && receive.key) {
             const uint32_t n = std::min<uint32_t>(receive.length, uint32_t(bytes.size() - at));
-            std::memcpy(receive.buffer, bytes.data() + at, n);
+            if (receive.rooms.empty()) receive.rooms.push_back({receive.buffer, receive.length});
+            uint32_t copied = 0;
+            for (const MemIoPiece& r : receive.rooms) {
+                const uint32_t k = std::min(r.length, n - copied);
+                std::memcpy(r.data, bytes.data() + at + copied, k);
+                copied += k;
+            }
             at += n;
             MemOpKey* key = receive.key;
             receive = {};
@@ -253,14 +261,14 @@ TEST_F(VtcMemTest, ClosingHalfReceivedFrameReturnsItsBlocksAndRecord) {
     Bytes unit = Header(5, 0, VTCMEM_KIND_VIDEO, 46);
     unit.resize(unit.size() + 46);
     VtcMemPutVideoRecord(unit.data() + 12, rec);
-    unit.resize(unit.size() + 1700, 0x55);  // the first block and 100 bytes of the second
+    unit.resize(unit.size() + 1700, 0x55);  // a first part of the frame
     io.Feed(unit);
     MPM_PoolCounts mid{};
     MPM_GetPoolCounts(&mid);
-    EXPECT_EQ(mid.videoFree, before.videoFree - 2);
+    EXPECT_EQ(mid.videoFree, before.videoFree - 3);  // the blocks the whole frame needs
     EXPECT_EQ(mid.framesFree, before.framesFree - 1);
 
-    // The receive into the second block is still in flight: the close waits for it.
+    // The receive into the blocks is still in flight: the close waits for it.
     ASSERT_EQ(VTCMEM_CloseChannel(ch), rt::kSuccess);
     EXPECT_TRUE(ev.list.empty());
     io.Feed(Bytes(200, 0x55));
@@ -273,6 +281,36 @@ TEST_F(VtcMemTest, ClosingHalfReceivedFrameReturnsItsBlocksAndRecord) {
     io.Feed(Bytes(4000 - 1900, 0x55));
     EXPECT_EQ(io.receive.length, VTCMEM_HEADER_SIZE);
     EXPECT_EQ(io.fails, 0);
+    EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
+    EXPECT_EQ(mpm_DestroyCache(cache), 0);
+}
+
+// TCP may hand a unit over in any pieces: a frame fed a few bytes at a time
+// arrives whole, and the connection carries on.
+TEST_F(VtcMemTest, AUnitSplitAcrossManyReadsArrivesWhole) {
+    const int cache = MPM_Create_Media_Cache(8, 8);
+    const int reader = MPM_RegisterSession(cache, 1, MP_READER, 0, 0);
+    FakeIo io;
+    MemConnection* c = nullptr;
+    MemChannel* ch = nullptr;
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &c), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 5, nullptr, 0, {}, &ch), rt::kSuccess);
+    MemVideoRecord rec{};
+    rec.totalBytes = 3000;
+    rec.frameType = MPM_KEY_FRAME;
+    Bytes unit = Header(5, 0, VTCMEM_KIND_VIDEO, 46);
+    unit.resize(unit.size() + 46);
+    VtcMemPutVideoRecord(unit.data() + 12, rec);
+    const Bytes body = FrameBytes(7, 3000);
+    unit.insert(unit.end(), body.begin(), body.end());
+    for (std::size_t at = 0; at < unit.size(); at += 5)
+        io.Feed(Bytes(unit.begin() + at, unit.begin() + std::min(unit.size(), at + 5)));
+    EXPECT_EQ(io.fails, 0);
+    Frame f;
+    ASSERT_TRUE(ReadFrame(reader, f));
+    EXPECT_EQ(f.bytes, body);
+    EXPECT_EQ(io.receive.length, VTCMEM_HEADER_SIZE);  // ready for the next unit
+    MPM_UnregisterSession(reader);
     EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
     EXPECT_EQ(mpm_DestroyCache(cache), 0);
 }

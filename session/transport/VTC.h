@@ -32,7 +32,7 @@ uint16_t VTC_ModuleId();
 // The owner of a listening side supplies the check of its accounts before
 // the transport starts; without one every login to the listening side is
 // refused.
-void VTC_SetAccountCheck(VtcAccountCheck check);
+void VTC_SetAccountCheck(AccountCheck check);
 // The address the listening side binds ("" for all interfaces, the default).
 void VTC_SetListenAddress(const std::string& address);
 // The port the listening side listens on (0 when there is none).

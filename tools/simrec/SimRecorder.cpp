@@ -263,7 +263,7 @@ struct SimRecorder::Impl {
         if (!server) return;
         switch (id) {
             case vtc::VTC_EVT_SERVER_SESSION_OPENED: {
-                const auto e = As<vtc::VtcServerSessionOpened>(bytes);
+                const auto e = As<vtc::ServerSessionOpened>(bytes);
                 std::string user(e.user, strnlen(e.user, sizeof e.user));
                 {
                     std::lock_guard lk(mtx);
@@ -273,7 +273,7 @@ struct SimRecorder::Impl {
                 break;
             }
             case vtc::VTC_EVT_SERVER_SESSION_CLOSED: {
-                const auto e = As<vtc::VtcServerSessionClosed>(bytes);
+                const auto e = As<vtc::ServerSessionClosed>(bytes);
                 std::string user;
                 {
                     std::lock_guard lk(mtx);
@@ -286,15 +286,15 @@ struct SimRecorder::Impl {
             }
             case vtc::VTC_EVT_SERVER_COMMAND:
             case vtc::VTC_EVT_SERVER_COMMAND_ALT:
-                OnCommand(As<vtc::VtcServerCommand>(bytes), id == vtc::VTC_EVT_SERVER_COMMAND_ALT);
+                OnCommand(As<vtc::ServerCommand>(bytes), id == vtc::VTC_EVT_SERVER_COMMAND_ALT);
                 break;
             case vtc::VTC_EVT_SERVER_CHANNEL_ADDED:
-                OnChannelAdded(As<vtc::VtcServerChannelAdded>(bytes));
+                OnChannelAdded(As<vtc::ServerChannelAdded>(bytes));
                 break;
             case vtc::VTC_EVT_SERVER_CHANNEL_CLOSED: {
                 // The client closed the channel (or it failed): the stream ends.
-                const auto e = As<vtc::VtcStatusPair>(bytes);
-                auto it = streams.find(e.value);
+                const auto e = As<vtc::ServerChannelClosed>(bytes);
+                auto it = streams.find(e.userValue);
                 if (it != streams.end()) {
                     it->second.memoryId = 0;
                     EndStream(it->second.id);
@@ -320,7 +320,7 @@ struct SimRecorder::Impl {
         }
         auto send = [this, replyKey, alt, data = std::move(data)] {
             if (!server) return;
-            vtc::VtcServerReplyRequest r{};
+            vtc::ServerReplyRequest r{};
             r.replyKey = replyKey;
             r.length = static_cast<uint32_t>(std::min<std::size_t>(data.size(), sizeof r.data));
             std::memcpy(r.data, data.data(), r.length);
@@ -337,7 +337,7 @@ struct SimRecorder::Impl {
         }
     }
 
-    void OnCommand(const vtc::VtcServerCommand& c, bool alt) {
+    void OnCommand(const vtc::ServerCommand& c, bool alt) {
         const std::size_t n = std::min<std::size_t>(c.length, sizeof c.data);
         if (n >= kStreamCommandBytes && Get32(c.data) == kStreamCommand) {
             OnStreamCommand(c, alt);
@@ -375,7 +375,7 @@ struct SimRecorder::Impl {
     }
 
     // ------------------------------------------------------------ streams
-    void OnStreamCommand(const vtc::VtcServerCommand& c, bool alt) {
+    void OnStreamCommand(const vtc::ServerCommand& c, bool alt) {
         const uint32_t type = Get32(c.data + 4);
         const uint32_t group = Get32(c.data + 8);
         const uint32_t userData = Get32(c.data + 12);
@@ -422,8 +422,8 @@ struct SimRecorder::Impl {
             ++activeStreams;
         }
         pendingAlt[id] = alt;
-        vtc::VtcServerAddChannelRequest add{};
-        add.cacheId = static_cast<uint16_t>(streams[id].cache);
+        vtc::ServerAddChannelRequest add{};
+        add.CacheID = static_cast<uint16_t>(streams[id].cache);
         add.kind = 1;
         add.parameter = static_cast<uint32_t>(orientation);
         add.userValue = id;
@@ -431,7 +431,7 @@ struct SimRecorder::Impl {
     }
     std::map<uint32_t, bool> pendingAlt;
 
-    void OnChannelAdded(const vtc::VtcServerChannelAdded& e) {
+    void OnChannelAdded(const vtc::ServerChannelAdded& e) {
         auto it = streams.find(e.userValue);
         if (it == streams.end()) return;
         Stream& s = it->second;
@@ -597,7 +597,7 @@ struct SimRecorder::Impl {
         }
         if (s.timer) loop->Cancel(s.timer);
         if (s.memoryId && server) {
-            vtc::VtcServerCloseChannelRequest close{};
+            vtc::ServerCloseChannelRequest close{};
             close.memoryId = s.memoryId;
             server->ServerCloseChannel(close);
         }
@@ -747,7 +747,7 @@ rt::Status SimRecorder::Start(std::string* error) {
     rt::Status st = rt::kSuccess;
     Impl* impl = m.get();
     const bool ran = m->RunOnLoop([impl, &st] {
-        vtc::VtcPostFn post = [impl](uint16_t, uint16_t id, const void* p, uint32_t n) {
+        vtc::PostFn post = [impl](uint16_t, uint16_t id, const void* p, uint32_t n) {
             return impl->OnPost(id, p, n);
         };
         auto check = [impl](const std::string& user, const std::string& password, const std::string&) {
@@ -848,7 +848,7 @@ int SimRecorder::Notify(const std::string& text) {
     m->Later([impl, ids, text] {
         if (!impl->server) return;
         for (uint16_t id : ids) {
-            vtc::VtcServerNotifyRequest r{};
+            vtc::ServerNotifyRequest r{};
             r.sessionId = id;
             r.length = static_cast<uint16_t>(std::min<std::size_t>(text.size(), sizeof r.data));
             std::memcpy(r.data, text.data(), r.length);

@@ -46,24 +46,24 @@ public:
 
     // Logs in; the ConnectResponse's status (hostId set on success).
     uint32_t Login(const simrec::SimRecorder& rec, const std::string& user, const std::string& password) {
-        vtc::VtcRequestConnect r{};
+        vtc::RequestConnect r{};
         vtc::CopyField(r.host, sizeof r.host, rec.Address());
         vtc::CopyField(r.user, sizeof r.user, user);
         vtc::CopyField(r.password, sizeof r.password, password);
         r.port = rec.VtcPort();
         r.ctrlAck = 1;
         r.dataAck = 0;
-        r.rhostUD = 0x1234;
+        r.RHostUD = 0x1234;
         module.Post(Transport(), vtc::VTC_MSG_REQUEST_CONNECT, r);
         std::vector<uint8_t> p;
         if (!module.Wait(vtc::VTC_EVT_CONNECT_RESPONSE, &p)) return 0xFFFFFFFFu;
-        const auto e = As<vtc::VtcConnectResponse>(p);
+        const auto e = As<vtc::ConnectResponse>(p);
         if (e.status == 0) hostId = e.hostId;
         return e.status;
     }
 
     void Send(const void* data, uint16_t length, uint32_t context = 77) {
-        vtc::VtcSendCmdRequest c{};
+        vtc::SendCmdRequest c{};
         c.contextA = context;
         c.hostId = hostId;
         c.length = length;
@@ -78,7 +78,7 @@ public:
     std::optional<std::string> WaitReply(std::chrono::milliseconds limit) {
         std::vector<uint8_t> p;
         if (!module.Wait(vtc::VTC_EVT_SEND_CMD_RESPONSE, &p, limit)) return std::nullopt;
-        const auto r = As<vtc::VtcSendCmdResponse>(p);
+        const auto r = As<vtc::SendCmdResponse>(p);
         return std::string(reinterpret_cast<const char*>(r.data), r.length);
     }
 
@@ -91,7 +91,7 @@ public:
         Send(block, sizeof block);
         std::vector<uint8_t> p;
         if (!module.Wait(vtc::VTC_EVT_SEND_CMD_RESPONSE, &p)) return std::nullopt;
-        const auto r = As<vtc::VtcSendCmdResponse>(p);
+        const auto r = As<vtc::SendCmdResponse>(p);
         if (r.length < 20) return std::nullopt;
         StreamReply out;
         std::memcpy(&out.command, r.data, 4);
@@ -109,21 +109,21 @@ public:
         cache = MPM_Create_Media_Cache(2, 64);
         if (cache <= 0) return false;
         reader = MPM_RegisterSession(cache, 1, 1, 0, 0);
-        vtc::VtcLinkMemoryRequest l{};
+        vtc::LinkMemoryRequest l{};
         l.hostId = hostId;
         l.memoryId = memoryId;
-        l.cacheId = static_cast<uint16_t>(cache);
+        l.CacheID = static_cast<uint16_t>(cache);
         l.kind = 1;
         l.parameter = 2;
         l.userData = 5;
         module.Post(Transport(), vtc::VTC_MSG_LINK_MEMORY, l);
         std::vector<uint8_t> p;
         if (!module.Wait(vtc::VTC_EVT_LINK_MEMORY_RESPONSE, &p)) return false;
-        const auto lr = As<vtc::VtcLinkMemoryResponse>(p);
+        const auto lr = As<vtc::LinkMemoryResponse>(p);
         if (lr.status != 0) return false;
-        module.Post(Transport(), vtc::VTC_MSG_TRANSFER_MEMORY, vtc::VtcChannelRequest{lr.handle});
+        module.Post(Transport(), vtc::VTC_MSG_TRANSFER_MEMORY, vtc::ChannelRequest{lr.handle});
         if (!module.Wait(vtc::VTC_EVT_TRANSFER_MEMORY_RESPONSE, &p)) return false;
-        return As<vtc::VtcStatusPair>(p).status == 0;
+        return As<vtc::StatusPair>(p).status == 0;
     }
 
     // Every frame the local cache holds now.

@@ -197,7 +197,7 @@ TEST_F(SimRecorderTest, HandlersRequestLogAndNotifications) {
     ASSERT_EQ(rec.Notify("<NOTIFY ID=\"1\"/>"), 1);
     std::vector<uint8_t> p;
     ASSERT_TRUE(client->module.Wait(vtc::VTC_EVT_REMOTE_NOTIFY, &p));
-    const auto n = vtctest::As<vtc::VtcRemoteNotify>(p);
+    const auto n = vtctest::As<vtc::RemoteNotify>(p);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(n.data), n.length), "<NOTIFY ID=\"1\"/>");
 
     const auto log = rec.Requests();
@@ -227,7 +227,7 @@ TEST_F(SimRecorderTest, FaultModes) {
     ASSERT_EQ(client->Login(rec, "admin", "test-secret"), 0u);
     rec.DropSessions();
     ASSERT_TRUE(client->module.Wait(vtc::VTC_EVT_SESSION_ERROR, &p));
-    EXPECT_EQ(vtctest::As<vtc::VtcStatusPair>(p).status, vtc::VTC_SE_LOST);
+    EXPECT_EQ(vtctest::As<vtc::StatusPair>(p).status, vtc::VTC_SE_LOST);
     EXPECT_TRUE(rec.WaitForRequests(simrec::LoggedRequest::SessionClosed, 1, 2000ms));
 
     // Slow answers: the reply waits for the delay on the recorder's clock.
@@ -250,7 +250,7 @@ TEST_F(SimRecorderTest, FaultModes) {
         std::this_thread::sleep_for(20ms);
     }
     ASSERT_TRUE(client->module.Wait(vtc::VTC_EVT_SESSION_ERROR, &p));
-    EXPECT_EQ(vtctest::As<vtc::VtcStatusPair>(p).status, vtc::VTC_SE_LOST);
+    EXPECT_EQ(vtctest::As<vtc::StatusPair>(p).status, vtc::VTC_SE_LOST);
     rec.SetSilent(false);
 
     // Stopped video: the stream stays up and sends nothing until it resumes.

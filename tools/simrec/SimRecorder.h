@@ -74,7 +74,7 @@ struct RecorderSetup {
     uint16_t vtcPort = 0;               // 0 picks a free port
     bool http = true;
     uint16_t httpPort = 0;
-    uint16_t sessions = 16;
+    uint16_t sessions = 128;  // logins at once (each stream of a client is usually one)
     std::vector<Account> accounts;
     std::vector<ChannelSetup> channels;
 };

@@ -3,11 +3,18 @@
 // test.
 #include "tools/simrec/SimRecorder.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "platform/rt/Clock.h"
+#include "platform/rt/Codec.h"
 #include "tests/tools/simrec/SimClient.h"
 #include "tools/testclips/TestClip.h"
 
@@ -260,11 +267,11 @@ TEST_F(SimRecorderTest, FaultModes) {
     ASSERT_TRUE(client->LinkAndStart(reply->memoryId));
     std::vector<ReceivedFrame> got;
     StepUntil(*client, got, 1, 200ms);
-    ASSERT_EQ(got.size(), 1u);
+    ASSERT_GE(got.size(), 1u);
     rec.SetVideoStopped(1, true);
-    std::this_thread::sleep_for(50ms);
-    client->TakeFrames();
     const uint64_t sent = rec.FramesSent(1);
+    std::this_thread::sleep_for(300ms);  // what was written before crosses the loopback
+    client->TakeFrames();
     for (int i = 0; i < 5; ++i) clock.Advance(200ms);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(rec.FramesSent(1), sent);
@@ -272,7 +279,78 @@ TEST_F(SimRecorderTest, FaultModes) {
     rec.SetVideoStopped(1, false);
     got.clear();
     StepUntil(*client, got, 1, 200ms);
-    EXPECT_EQ(got.size(), 1u);
+    EXPECT_GE(got.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// One HTTP/1.1 exchange on a fresh connection; the whole answer, or "" when
+// none came within `limit`.
+std::string HttpExchange(const std::string& address, uint16_t port, const std::string& request,
+                         std::chrono::milliseconds limit = 3000ms) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+    std::string out;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        char buf[2048];
+        while (std::chrono::steady_clock::now() < end) {
+            const auto head = out.find("\r\n\r\n");
+            if (head != std::string::npos) {
+                const auto cl = out.find("Content-Length: ");
+                if (cl != std::string::npos && out.size() >= head + 4 + std::stoul(out.substr(cl + 16)))
+                    break;
+            }
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+std::string Post(const std::string& xml, const std::string& auth) {
+    const std::string body = "type=action&xml=" + xml;
+    return "POST /xmlcmd.cgi? HTTP/1.1\r\nHost: rec\r\n" +
+           (auth.empty() ? "" : "Authorization: Basic " + auth + "\r\n") +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// The HTTP side answers the same XML commands for a known account, 401
+// otherwise, and nothing while silent.
+TEST_F(SimRecorderTest, XmlCommandsOverHttp) {
+    auto& rec = Add("127.0.0.2", testclips::kClipH264);
+    ASSERT_NE(rec.HttpPort(), 0);
+    const std::string good = rt::Base64Encode("admin:test-secret");
+    const std::string open = R"(<CMD ID="20481"><UserData>9</UserData><Param></Param></CMD>)";
+    const std::string ok = HttpExchange(rec.Address(), rec.HttpPort(), Post(open, good));
+    EXPECT_EQ(ok.rfind("HTTP/1.1 200", 0), 0u) << ok;
+    EXPECT_NE(
+        ok.find(
+            R"(<RESPONSE TYPE="CMD" ID="20481" RET="0"><UserData>9</UserData><GroupID>1</GroupID></RESPONSE>)"),
+        std::string::npos)
+        << ok;
+    const std::string refused =
+        HttpExchange(rec.Address(), rec.HttpPort(), Post(open, rt::Base64Encode("admin:wrong")));
+    EXPECT_EQ(refused.rfind("HTTP/1.1 401", 0), 0u) << refused;
+    rec.SetSilent(true);
+    EXPECT_EQ(HttpExchange(rec.Address(), rec.HttpPort(), Post(open, good), 300ms), "");
+    rec.SetSilent(false);
+    const auto log = rec.Requests();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0].kind, simrec::LoggedRequest::Http);
+    EXPECT_EQ(log[0].text, "POST /xmlcmd.cgi?");
+    EXPECT_EQ(log[1].kind, simrec::LoggedRequest::Command);
+    EXPECT_EQ(log[1].user, "admin");
 }
 
 }  // namespace

@@ -147,6 +147,8 @@ struct SimRecorder::Impl {
         ChannelSetup setup;
         std::shared_ptr<const testclips::Clip> clip;
         bool videoStopped = false;
+        uint32_t liveStart = 0;            // clip frame a live stream starts at
+        std::chrono::milliseconds lag{0};  // live frames are stamped this far in the past
         uint64_t framesSent = 0;
     };
     struct Group {
@@ -167,6 +169,7 @@ struct SimRecorder::Impl {
         int writer = -1;
         std::shared_ptr<const testclips::Clip> clip;
         uint64_t frameIndex = 0;  // frames since the stream (or the recording) began
+        bool started = false;     // live: the first frame was chosen
         int64_t positionMs = -1;  // playback: the time of the next frame, ms since 1970
         uint64_t seek = 0;        // playback: the group's seek count this position follows
         std::chrono::microseconds due{0};
@@ -473,6 +476,8 @@ struct SimRecorder::Impl {
 
     void WriteNext(Stream& s) {
         bool connected, stopped;
+        uint32_t liveStart = 0;
+        std::chrono::milliseconds lag{0};
         int64_t groupTime = -1;
         uint64_t seek = 0;
         std::vector<Recording> recordings;
@@ -481,6 +486,8 @@ struct SimRecorder::Impl {
             auto& ch = channels[s.channel];
             connected = ch.setup.connected;
             stopped = ch.videoStopped;
+            liveStart = ch.liveStart;
+            lag = ch.lag;
             if (s.group) {
                 auto g = groups.find(s.group);
                 if (g == groups.end()) return;
@@ -493,12 +500,16 @@ struct SimRecorder::Impl {
         const int64_t frameMs = 1000 / clip.fps;
         int64_t timeMs;
         if (!s.group) {
+            if (!s.started) {
+                s.started = true;
+                s.frameIndex = liveStart;
+            }
             if (!connected || stopped) {
                 ++s.frameIndex;
                 return;
             }
             const rt::TimeOfDay t = rt::GetClock().Now();
-            timeMs = t.sec * 1000 + t.msec;
+            timeMs = t.sec * 1000 + t.msec - lag.count();
         } else {
             if (s.positionMs < 0 || s.seek != seek) {
                 // A new playback position: start at the key frame at or before it.
@@ -682,6 +693,45 @@ Reply OpenGroup(SimRecorder::Impl& m) {
     return Reply{0, "<GroupID>" + std::to_string(g) + "</GroupID>", false};
 }
 
+// 28675: the recording map of channels over [BeginTime, EndTime] in SegCount
+// equal segments, one character each: '1' where a recording covers part of
+// the segment, '0' elsewhere.
+Reply ChannelData(SimRecorder::Impl& m, const Command& c) {
+    pugi::xml_document doc;
+    doc.load_string(c.text.c_str());
+    const pugi::xml_node param = doc.child("CMD").child("Param");
+    std::vector<uint16_t> chans;
+    for (pugi::xml_node n : param.children("CH")) chans.push_back(static_cast<uint16_t>(n.text().as_uint()));
+    for (pugi::xml_node n : param.child("CHList").children("CH"))
+        chans.push_back(static_cast<uint16_t>(n.text().as_uint()));
+    const long long begin = c.Param("BeginTime"), end = c.Param("EndTime"), count = c.Param("SegCount");
+    if (chans.empty() || end < begin || count <= 0 || count > 100000) return Reply{1, {}, false};
+    std::string out =
+        "<BeginTime>" + std::to_string(begin) + "</BeginTime><EndTime>" + std::to_string(end) + "</EndTime>";
+    std::string list;
+    long long first = 0;
+    std::lock_guard lk(m.mtx);
+    for (uint16_t ch : chans) {
+        auto it = m.channels.find(ch);
+        std::string seg(static_cast<std::size_t>(count), '0');
+        if (it != m.channels.end()) {
+            const double span = static_cast<double>(end - begin + 1) / static_cast<double>(count);
+            for (const Recording& r : it->second.setup.recordings) {
+                if (!first || r.begin < first) first = r.begin;
+                for (long long i = 0; i < count; ++i) {
+                    const double s0 = static_cast<double>(begin) + span * static_cast<double>(i);
+                    if (static_cast<double>(r.begin) < s0 + span && static_cast<double>(r.end) > s0)
+                        seg[i] = '1';
+                }
+            }
+        }
+        list += "<CH No=\"" + std::to_string(ch) + "\"><SegData>" + seg + "</SegData></CH>";
+    }
+    out += "<FirstTime>" + std::to_string(first) + "</FirstTime><SegCount>" + std::to_string(count) +
+           "</SegCount><CHList>" + list + "</CHList>";
+    return Reply{0, out, false};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- public members
@@ -698,6 +748,7 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
         std::lock_guard lk(impl->mtx);
         return Reply{impl->groups.count(static_cast<uint32_t>(c.Param("GroupID"))) ? 0 : 1, {}, false};
     };
+    m->handlers[28675] = [impl](SimRecorder&, const Command& c) { return ChannelData(*impl, c); };
     m->handlers[20486] = groupKnown;
     m->handlers[20487] = groupKnown;
     m->handlers[20491] = [impl](SimRecorder&, const Command& c) {
@@ -744,9 +795,10 @@ rt::Status SimRecorder::Start(std::string* error) {
     m->loop = vtc::VTC_Loop();
     if (!m->loop) return fail(rt::kUnknown, "transport loop");
 
-    rt::Status st = rt::kSuccess;
+    auto result = std::make_shared<rt::Status>(rt::kSuccess);
     Impl* impl = m.get();
-    const bool ran = m->RunOnLoop([impl, &st] {
+    const bool ran = m->RunOnLoop([impl, result] {
+        rt::Status& st = *result;
         vtc::PostFn post = [impl](uint16_t, uint16_t id, const void* p, uint32_t n) {
             return impl->OnPost(id, p, n);
         };
@@ -768,7 +820,7 @@ rt::Status SimRecorder::Start(std::string* error) {
         if (st == rt::kSuccess) impl->vtcPort = impl->relay->Port();
     });
     if (!ran) return fail(rt::kTimedOut, "the transport's poll thread did not answer");
-    if (st != rt::kSuccess)
+    if (const rt::Status st = *result; st != rt::kSuccess)
         return fail(st, "cannot listen on " + m->setup.address + ":" + std::to_string(m->setup.vtcPort));
 
     if (m->setup.http) {
@@ -918,6 +970,16 @@ void SimRecorder::SetSilent(bool on) {
 void SimRecorder::SetReplyDelay(std::chrono::milliseconds delay) {
     std::lock_guard lk(m->mtx);
     m->replyDelay = delay;
+}
+
+void SimRecorder::SetLiveStart(uint16_t channel, uint32_t firstFrame) {
+    std::lock_guard lk(m->mtx);
+    m->channels[channel].liveStart = firstFrame;
+}
+
+void SimRecorder::SetLiveLag(uint16_t channel, std::chrono::milliseconds lag) {
+    std::lock_guard lk(m->mtx);
+    m->channels[channel].lag = lag;
 }
 
 void SimRecorder::SetVideoStopped(uint16_t channel, bool stopped) {

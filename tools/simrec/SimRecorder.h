@@ -128,7 +128,10 @@ public:
     // ------------------------------------------------------------ commands
     // Replaces the handler of a command id. The built-in handlers answer the
     // playback group commands (20481 open, 20482 close, 20486 and 20487
-    // channel, 20491 control); an id without a handler gets RET 1001.
+    // channel, 20491 control) and the recording map (28675: per channel a
+    // SegData of SegCount characters, '1' where a recording covers part of
+    // the segment); an id without a handler gets RET 1001. Over the session
+    // transport a reply is cut to 512 bytes.
     void SetHandler(int commandId, Handler handler);
     // Sends a notification (any text, at most 512 bytes) to every open
     // session; the number of sessions it went to.
@@ -138,6 +141,13 @@ public:
     // ------------------------------------------------------------ channels
     void SetChannelConnected(uint16_t channel, bool connected);
     void SetRecordings(uint16_t channel, std::vector<Recording> recordings);
+    // Live streams of the channel that start from now on begin at this clip
+    // frame (default 0, a key frame): a non-key start for the client's
+    // key-frame rule.
+    void SetLiveStart(uint16_t channel, uint32_t firstFrame);
+    // Live frames of the channel are stamped this far behind the clock: a
+    // late stream for the client's catch-up rule.
+    void SetLiveLag(uint16_t channel, std::chrono::milliseconds lag);
     // Video units sent so far on the streams of a channel (every session).
     uint64_t FramesSent(uint16_t channel) const;
     std::size_t ActiveStreams() const;

@@ -61,7 +61,7 @@ protected:
                    std::chrono::milliseconds step) {
         for (int i = 0; i < 40 && got.size() < want; ++i) {
             clock.Advance(step);
-            WaitFor(c, got, want, 300ms);
+            WaitFor(c, got, want, 150ms);
         }
     }
     static void WaitFor(SimClient& c, std::vector<ReceivedFrame>& got, std::size_t want,
@@ -215,6 +215,42 @@ TEST_F(SimRecorderTest, HandlersRequestLogAndNotifications) {
     EXPECT_EQ(log[1].id, 4100);
     EXPECT_EQ(log[2].id, 777);
     for (const auto& e : log) EXPECT_EQ(e.text.find("test-secret"), std::string::npos);
+}
+
+// The recording map answers which segments hold recordings; a live stream
+// can start on a non-key frame and run late, for the client's key-frame and
+// catch-up rules.
+TEST_F(SimRecorderTest, RecordingMapNonKeyStartAndLateFrames) {
+    auto& rec = Add("127.0.0.2", testclips::kClipH264);
+    client = std::make_unique<SimClient>();
+    ASSERT_EQ(client->Login(rec, "admin", "test-secret"), 0u);
+    const auto map = client->Command("<CMD ID=\"28675\"><Param><CH>1</CH><BeginTime>" +
+                                     std::to_string(kRecordingBegin - 1800) + "</BeginTime><EndTime>" +
+                                     std::to_string(kRecordingBegin + 5399) +
+                                     "</EndTime><SegCount>4</SegCount></Param></CMD>");
+    ASSERT_TRUE(map);
+    EXPECT_NE(map->find("<FirstTime>" + std::to_string(kRecordingBegin) + "</FirstTime>"), std::string::npos)
+        << *map;
+    EXPECT_NE(map->find(R"(<CH No="1"><SegData>0110</SegData></CH>)"), std::string::npos) << *map;
+
+    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264));
+    ASSERT_TRUE(clip);
+    rec.SetLiveStart(1, 3);
+    rec.SetLiveLag(1, 800ms);
+    const auto reply = client->Stream(1, 0);
+    ASSERT_TRUE(reply && reply->result == 0);
+    ASSERT_TRUE(client->LinkAndStart(reply->memoryId));
+    // The client's own media cache holds every unit as it came; look at the first.
+    std::vector<ReceivedFrame> got;
+    StepUntil(*client, got, 1, 200ms);
+    ASSERT_GE(got.size(), 1u);
+    EXPECT_FALSE(clip->frames[3].key);
+    // The sending channel holds back frames until its first key frame, so
+    // what arrives first is the clip's next key frame, stamped 800 ms late.
+    EXPECT_TRUE(got[0].key);
+    EXPECT_EQ(got[0].bytes, clip->frames[clip->keyInterval].data);
+    const rt::TimeOfDay now = clock.Now();
+    EXPECT_LE(got.back().TimeMs(), now.sec * 1000 + now.msec - 800);
 }
 
 // Each fault mode produces the failure a client must handle.

@@ -56,7 +56,7 @@ bool Post(ServiceLinkContext& c, uint16_t id, const T& payload) {
 }
 
 void SendSetup(ServiceLinkContext& c, ServiceLinkNode& node, int half, uint16_t command, uint16_t argument) {
-    vtc::VtcSendCmdRequest r{};
+    vtc::SendCmdRequest r{};
     r.contextA = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&node));
     r.contextB = 4;
     r.hostId = node.half[half].hostId;
@@ -88,11 +88,11 @@ void NoticeLost(ServiceLinkContext& c) {
 }
 
 void OnConnectResponse(ServiceLinkContext& c, const uint8_t* p, uint16_t n) {
-    if (n != sizeof(vtc::VtcConnectResponse) || c.stopping) return;
-    vtc::VtcConnectResponse r;
+    if (n != sizeof(vtc::ConnectResponse) || c.stopping) return;
+    vtc::ConnectResponse r;
     std::memcpy(&r, p, sizeof r);
     std::lock_guard lk(c.mutex);
-    const Target t = FindTarget(c, r.rhostUD);
+    const Target t = FindTarget(c, r.RHostUD);
     if (!t.node) return;
     ServiceLinkHalf& h = t.node->half[t.half];
     if (r.status == vtc::VTC_OK) {
@@ -108,8 +108,8 @@ void OnConnectResponse(ServiceLinkContext& c, const uint8_t* p, uint16_t n) {
 }
 
 void OnSetupReply(ServiceLinkContext& c, const uint8_t* p, uint16_t n) {
-    if (n != sizeof(vtc::VtcSendCmdResponse) || c.stopping) return;
-    vtc::VtcSendCmdResponse r;
+    if (n != sizeof(vtc::SendCmdResponse) || c.stopping) return;
+    vtc::SendCmdResponse r;
     std::memcpy(&r, p, sizeof r);
     uint32_t magic = 0;
     std::memcpy(&magic, r.data, 4);
@@ -118,7 +118,7 @@ void OnSetupReply(ServiceLinkContext& c, const uint8_t* p, uint16_t n) {
     std::memcpy(words, r.data + 4, sizeof words);
     const uint16_t command = words[0], argument = words[1];
     std::lock_guard lk(c.mutex);
-    const Target t = FindTarget(c, r.rhostUD);
+    const Target t = FindTarget(c, r.RHostUD);
     if (!t.node) return;
     ServiceLinkNode& node = *t.node;
     ServiceLinkHalf& h = node.half[t.half];
@@ -140,10 +140,10 @@ void OnSetupReply(ServiceLinkContext& c, const uint8_t* p, uint16_t n) {
         if (h.mediaCache <= 0) h.mediaCache = -1;
         if (h.mediaSession <= 0) h.mediaSession = -1;
     }
-    vtc::VtcLinkMemoryRequest link{};
+    vtc::LinkMemoryRequest link{};
     link.hostId = h.hostId;
     link.memoryId = h.memoryId;
-    link.cacheId = static_cast<uint16_t>(h.mediaCache < 0 ? 0 : h.mediaCache);
+    link.CacheID = static_cast<uint16_t>(h.mediaCache < 0 ? 0 : h.mediaCache);
     link.kind = 1;
     link.parameter = 1;
     link.userData = ServiceLinkUserData(t.half, ListOf(c, &node), node.nodeId);
@@ -151,21 +151,21 @@ void OnSetupReply(ServiceLinkContext& c, const uint8_t* p, uint16_t n) {
 }
 
 void OnLinkMemoryResponse(ServiceLinkContext& c, const uint8_t* p, uint16_t n) {
-    if (n != sizeof(vtc::VtcLinkMemoryResponse) || c.stopping) return;
-    vtc::VtcLinkMemoryResponse r;
+    if (n != sizeof(vtc::LinkMemoryResponse) || c.stopping) return;
+    vtc::LinkMemoryResponse r;
     std::memcpy(&r, p, sizeof r);
     if (r.status != vtc::VTC_OK) return;
     std::lock_guard lk(c.mutex);
     const Target t = FindTarget(c, r.userData);
     if (!t.node) return;
     t.node->half[t.half].channelHandle = r.handle;
-    const vtc::VtcChannelRequest go{r.handle};
+    const vtc::ChannelRequest go{r.handle};
     Post(c, vtc::VTC_MSG_TRANSFER_MEMORY, go);
 }
 
 void OnTransferResponse(ServiceLinkContext& c, const uint8_t* p, uint16_t n) {
-    if (n != sizeof(vtc::VtcStatusPair) || c.stopping) return;
-    vtc::VtcStatusPair r;
+    if (n != sizeof(vtc::StatusPair) || c.stopping) return;
+    vtc::StatusPair r;
     std::memcpy(&r, p, sizeof r);
     if (r.status != vtc::VTC_OK) return;
     std::lock_guard lk(c.mutex);
@@ -181,8 +181,8 @@ void OnTransferResponse(ServiceLinkContext& c, const uint8_t* p, uint16_t n) {
 }
 
 void OnClosed(ServiceLinkContext& c, const uint8_t* p, uint16_t n, bool error) {
-    if (n != sizeof(vtc::VtcStatusPair)) return;
-    vtc::VtcStatusPair r;
+    if (n != sizeof(vtc::StatusPair)) return;
+    vtc::StatusPair r;
     std::memcpy(&r, p, sizeof r);
     std::lock_guard lk(c.mutex);
     const Target t = FindTarget(c, r.value);
@@ -371,14 +371,14 @@ int vcc_OpenServiceLink(ServiceLinkNode* node, ServiceLinkContext* context, int 
     if (h.state > HalfState::Connecting) return -1;
     h.state = HalfState::Connecting;
     if (half == kHalfReceive) h.retry = false;
-    vtc::VtcRequestConnect r{};
+    vtc::RequestConnect r{};
     vtc::CopyField(r.host, sizeof r.host, node->address);
     vtc::CopyField(r.user, sizeof r.user, node->user);
     vtc::CopyField(r.password, sizeof r.password, node->password);
     r.port = context->port;
     r.ctrlAck = 1;
     r.dataAck = 0;
-    r.rhostUD = ServiceLinkUserData(half, ListOf(*context, node), node->nodeId);
+    r.RHostUD = ServiceLinkUserData(half, ListOf(*context, node), node->nodeId);
     r.mode = static_cast<uint32_t>(half);
     if (!Post(*context, vtc::VTC_MSG_REQUEST_CONNECT, r)) {
         if (half == kHalfReceive) h.retry = true;

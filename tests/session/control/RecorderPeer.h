@@ -142,13 +142,13 @@ public:
         std::lock_guard lk(m_m);
         if (Channel* ch = const_cast<Channel*>(Newest(kHalfReceive))) {
             ch->dropped = true;
-            vtc::VtcServerCloseChannelRequest r{ch->memoryId, 0, 0};
+            vtc::ServerCloseChannelRequest r{ch->memoryId, 0, 0};
             MCT_SendMessage(m_module, vtc::VTC_MSG_SERVER_CLOSE_CHANNEL, 0, m_transport, 0, 0, &r, sizeof r);
         }
     }
     // Sends a notification on a session.
     void Notify(uint16_t session, const std::string& text) {
-        vtc::VtcServerNotifyRequest r{};
+        vtc::ServerNotifyRequest r{};
         r.sessionId = session;
         r.length = static_cast<uint16_t>(std::min<std::size_t>(text.size(), sizeof r.data));
         std::memcpy(r.data, text.data(), r.length);
@@ -183,7 +183,7 @@ private:
         return found;
     }
     void Reply(uint32_t key, const void* data, std::size_t n) {
-        vtc::VtcServerReplyRequest r{};
+        vtc::ServerReplyRequest r{};
         r.replyKey = key;
         r.length = static_cast<uint32_t>(std::min(n, sizeof r.data));
         std::memcpy(r.data, data, r.length);
@@ -199,7 +199,7 @@ private:
         std::memcpy(d + 4, w, sizeof w);
         Reply(key, d, sizeof d);
     }
-    void OnCommand(const vtc::VtcServerCommand& c) {
+    void OnCommand(const vtc::ServerCommand& c) {
         uint32_t magic = 0;
         if (c.length >= 4) std::memcpy(&magic, c.data, 4);
         if (c.length == 16 && magic == kServiceSetupMagic) {
@@ -217,7 +217,7 @@ private:
             p.session = MPM_RegisterSession(p.cache, 1, half == kHalfReceive ? 2 : 1, 0, 0);
             const uint32_t key = ++m_pendingKey;
             m_pending[key] = p;
-            vtc::VtcServerAddChannelRequest r{static_cast<uint16_t>(p.cache), 1, 1, key, 3};
+            vtc::ServerAddChannelRequest r{static_cast<uint16_t>(p.cache), 1, 1, key, 3};
             MCT_SendMessage(m_module, vtc::VTC_MSG_SERVER_ADD_CHANNEL, 0, m_transport, 0, 0, &r, sizeof r);
             return;
         }
@@ -231,7 +231,7 @@ private:
             hook(c.sessionId, std::string(reinterpret_cast<const char*>(c.data), c.length));
         if (!reply.empty()) Reply(c.replyKey, reply.data(), reply.size());
     }
-    void OnChannelAdded(const vtc::VtcServerChannelAdded& a) {
+    void OnChannelAdded(const vtc::ServerChannelAdded& a) {
         auto it = m_pending.find(a.userValue);
         if (it == m_pending.end()) return;
         const Pending p = it->second;
@@ -254,21 +254,21 @@ private:
             }
             auto as = [&](auto& v) { std::memcpy(&v, buf.data(), std::min<std::size_t>(sizeof v, len)); };
             if (id == vtc::VTC_EVT_SERVER_COMMAND || id == vtc::VTC_EVT_SERVER_COMMAND_ALT) {
-                vtc::VtcServerCommand c{};
+                vtc::ServerCommand c{};
                 as(c);
                 OnCommand(c);
             } else if (id == vtc::VTC_EVT_SERVER_CHANNEL_ADDED) {
-                vtc::VtcServerChannelAdded a{};
+                vtc::ServerChannelAdded a{};
                 as(a);
                 OnChannelAdded(a);
             } else if (id == vtc::VTC_EVT_SERVER_SESSION_OPENED) {
-                vtc::VtcServerSessionOpened o{};
+                vtc::ServerSessionOpened o{};
                 as(o);
                 std::lock_guard lk(m_m);
                 m_sessions.push_back(o.sessionId);
                 ++m_opened;
             } else if (id == vtc::VTC_EVT_SERVER_SESSION_CLOSED) {
-                vtc::VtcServerSessionClosed o{};
+                vtc::ServerSessionClosed o{};
                 as(o);
                 std::lock_guard lk(m_m);
                 std::erase(m_sessions, o.sessionId);

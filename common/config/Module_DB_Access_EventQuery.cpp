@@ -4,10 +4,11 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_EventLog.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Checks.h"
 #include "common/runtime/Module_PublicFunction_Storage.h"
+#include "common/runtime/StateReset.h"
 #include "common/runtime/modTimeZone.h"
-#include "common/startup/AppGlobals.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,13 @@
 
 std::vector<EventLogItem> g_EventSearchList;
 std::vector<EventLogItem> g_EventPlaybackList;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    StateReset::Renew(g_EventSearchList);
+    StateReset::Renew(g_EventPlaybackList);
+});
+}  // namespace
 
 namespace Module_DB_Access {
 

@@ -4,9 +4,9 @@
 #include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/config/Module_DB_Access_RecIndexRows.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/DeviceArray.h"
 #include "common/runtime/Module_PublicFunction_DeviceArray.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
-#include "common/startup/DeviceArray.h"
 
 #include <algorithm>
 
@@ -143,8 +143,8 @@ int16_t proTransferZeroSegment(int16_t recorderNumber) {
     try {
         ZelmInfo& recorder = RecorderAt(recorderNumber - 1);
         const int32_t now = NowUTC();
-        if (static_cast<int64_t>(now) - recorder.lZeroSegTime < 86400) return 0;
-        recorder.lZeroSegTime = now;
+        if (static_cast<int64_t>(now) - recorder.lLastZeroTransfer < 86400) return 0;
+        recorder.lLastZeroTransfer = now;
 
         db::Recordset rs;
         rs.OpenQuery(Connection(), "SELECT * FROM " + RecIndexTable(recorderNumber, false) +

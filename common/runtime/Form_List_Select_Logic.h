@@ -4,7 +4,7 @@
 // window only mirrors this state in its widgets.
 #pragma once
 
-#include "common/config/PatternInfo.h"
+#include "common/runtime/PatternInfo.h"
 
 #include <array>
 #include <cstdint>
@@ -111,6 +111,9 @@ private:
     void Refill();
     void ClearRowSelection(List list);
     void MoveRows(bool down);
+    void AppendPickedRecorders();
+    void AppendPickedPatterns();
+    void RemovePickedRows();
     bool InSelection(const Entry& candidate) const;
     std::vector<ListSelectRecorder> Recorders() const;
     std::string ResultText() const;

@@ -39,6 +39,16 @@ bool SendAll(int fd, const std::string& data) {
     return true;
 }
 
+// The route's answer, whole or in pieces with pauses between them.
+bool SendAnswer(int fd, const std::string& data, const Route& route) {
+    if (route.pieceSize == 0) return SendAll(fd, data);
+    for (std::size_t at = 0; at < data.size(); at += route.pieceSize) {
+        if (at > 0 && route.piecePause.count() > 0) std::this_thread::sleep_for(route.piecePause);
+        if (!SendAll(fd, data.substr(at, route.pieceSize))) return false;
+    }
+    return true;
+}
+
 const char* Reason(int status) {
     switch (status) {
         case 200:
@@ -98,6 +108,12 @@ FakeHttpDevice::~FakeHttpDevice() {
 }
 
 bool FakeHttpDevice::Start(uint16_t port) {
+    return Start(port, "127.0.0.1");
+}
+
+bool FakeHttpDevice::Start(uint16_t port, const std::string& address) {
+    in_addr ip{};
+    if (::inet_pton(AF_INET, address.c_str(), &ip) != 1) return false;
     m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
     if (m_listen < 0) return false;
     int one = 1;
@@ -105,7 +121,7 @@ bool FakeHttpDevice::Start(uint16_t port) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr = ip;
     if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(m_listen, 128) != 0) {
         ::close(m_listen);
@@ -118,6 +134,11 @@ bool FakeHttpDevice::Start(uint16_t port) {
     m_stopping = false;
     m_acceptThread = std::thread([this] { AcceptLoop(); });
     return true;
+}
+
+void FakeHttpDevice::SetResponder(std::function<void(const RecordedRequest&, Route&)> responder) {
+    std::lock_guard lk(m_m);
+    m_responder = std::move(responder);
 }
 
 void FakeHttpDevice::Stop() {
@@ -256,14 +277,17 @@ void FakeHttpDevice::Serve(int fd) {
             pending.erase(0, total);
 
             Route route;
+            std::function<void(const RecordedRequest&, Route&)> responder;
             {
                 std::lock_guard lk(m_m);
                 route = Match(req);
+                responder = m_responder;
                 if (m_checkAuth && route.requireAuth)
                     req.authorised = req.Header("Authorization") == m_expectedAuth;
                 m_requests.push_back(req);
             }
             m_cv.notify_all();
+            if (req.authorised && responder) responder(req, route);
             if (!req.authorised) {
                 route = Route{};
                 route.status = 401;
@@ -279,7 +303,7 @@ void FakeHttpDevice::Serve(int fd) {
                     }
                     goto done;
                 case Route::Mode::Raw:
-                    if (!SendAll(fd, route.body)) goto done;
+                    if (!SendAnswer(fd, route.body, route)) goto done;
                     break;
                 case Route::Mode::Reply: {
                     std::string out =
@@ -292,7 +316,7 @@ void FakeHttpDevice::Serve(int fd) {
                     if (route.addContentLength && !hasLength && route.status != 204)
                         out += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
                     out += "\r\n" + route.body;
-                    if (!SendAll(fd, out)) goto done;
+                    if (!SendAnswer(fd, out, route)) goto done;
                     break;
                 }
             }

@@ -1,3 +1,0 @@
-#include "common/config/PatternInfo.h"
-
-std::vector<PatternInfo> g_PatternInfo;

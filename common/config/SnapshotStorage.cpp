@@ -1,3 +1,0 @@
-#include "common/config/SnapshotStorage.h"
-
-std::vector<SnapshotStorageItem> g_SnapshotStorage;

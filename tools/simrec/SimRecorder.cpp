@@ -8,6 +8,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "core/MPM.h"
@@ -191,6 +192,7 @@ struct SimRecorder::Impl {
     bool silent = false;
     std::chrono::milliseconds replyDelay{0};
     std::map<int, Handler> handlers;
+    std::vector<fakehttp::Route> httpRoutes;
     std::size_t activeStreams = 0;
 
     // Handlers run one at a time, from the poll thread or the HTTP threads.
@@ -659,6 +661,30 @@ struct SimRecorder::Impl {
             return;
         }
         route.delay = delay;
+        if (req.target.rfind("/xmlcmd.cgi", 0) != 0) {
+            // Another family's requests: the routes a test or user added.
+            std::optional<fakehttp::Route> extra;
+            {
+                std::lock_guard lk(mtx);
+                for (const auto& r : httpRoutes) {
+                    const bool methodOk = r.method.empty() || r.method == "*" || r.method == req.method;
+                    if (methodOk && req.target.rfind(r.pathPrefix, 0) == 0) {
+                        extra = r;
+                        break;
+                    }
+                }
+            }
+            if (!extra) {
+                route.status = 404;
+                route.body = "Not Found";
+                return;
+            }
+            if (!(extra->requireAuth && user.empty())) {
+                route = *extra;
+                if (route.delay < delay) route.delay = delay;
+                return;
+            }
+        }
         if (user.empty()) {
             route.status = 401;
             route.headers = {{"WWW-Authenticate", "Basic realm=\"recorder\""}};
@@ -882,6 +908,11 @@ uint16_t SimRecorder::VtcPort() const {
 }
 uint16_t SimRecorder::HttpPort() const {
     return m->httpPort;
+}
+
+void SimRecorder::AddHttpRoute(fakehttp::Route route) {
+    std::lock_guard lk(m->mtx);
+    m->httpRoutes.push_back(std::move(route));
 }
 
 void SimRecorder::SetHandler(int commandId, Handler handler) {

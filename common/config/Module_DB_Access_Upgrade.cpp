@@ -4,10 +4,12 @@
 #include "common/config/Module_DB_Access_BasicDefault.h"
 #include "common/config/clsDBConvert.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
+#include "common/runtime/StateReset.h"
 #include "common/runtime/modTimeZone.h"
 #include "platform/rt/Clock.h"
 
 #include <cctype>
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <tuple>
@@ -101,6 +103,16 @@ fs::path ConvertFile() {
     return DatabaseFolder() / "Database_Convert.mdb";
 }
 
+namespace {
+constexpr std::chrono::milliseconds kUpgradeLockWait{10'000};
+std::chrono::milliseconds s_upgradeLockWait = kUpgradeLockWait;
+const StateReset::Group kStateReset([] { s_upgradeLockWait = kUpgradeLockWait; });
+}  // namespace
+
+std::chrono::milliseconds& UpgradeLockWait() {
+    return s_upgradeLockWait;
+}
+
 std::string BackupFileName(int64_t localSeconds) {
     return std::to_string(localSeconds) + ".Database.mdb";
 }
@@ -127,6 +139,19 @@ int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress) {
 
         const fs::path oldFile = DatabaseFile();
         const fs::path newFile = ConvertFile();
+        // No other program writes the old file while it is copied: a commit
+        // made meanwhile would land only in the backup. A writer already at
+        // work is waited for, within a bound; then the upgrade gives up.
+        db::Connection writerLock;
+        writerLock.SetBusyTimeout(UpgradeLockWait());
+        std::string lockError;
+        if (writerLock.Open(oldFile, DatabasePassword(), &lockError) != db::OpenStatus::kOpen)
+            throw std::runtime_error(lockError);
+        try {
+            writerLock.ExecuteScript("BEGIN IMMEDIATE");
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string("Another program is writing the database: ") + e.what());
+        }
         CopyPrivately(TemplateFile(), newFile);
 
         // Every step must succeed: a file that lacks part of the old data

@@ -9,6 +9,7 @@
 // and after a failed one it is the old file.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -44,6 +45,10 @@ bool IsFullConversion(const std::string& sDBVer);
 bool IsNewerVersion(const std::string& sDBVer);
 
 std::filesystem::path ConvertFile();  // .../Database/Database_Convert.mdb
+
+// How long the upgrade waits for another program's write to the old file
+// to end before it gives up (10 s); tests shorten it.
+std::chrono::milliseconds& UpgradeLockWait();
 // The backup name of the old file for a moment given as seconds since 1970
 // counted on the local clock: "<seconds>.Database.mdb".
 std::string BackupFileName(int64_t localSeconds);

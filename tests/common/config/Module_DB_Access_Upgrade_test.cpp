@@ -188,6 +188,26 @@ TEST_F(UpdateDatabaseTest, ARepeatedIdenticalRowIsDroppedAndCounted) {
               1);
 }
 
+// Another program in the middle of a write: the upgrade waits for it within
+// its bound, then gives up with everything as it was, and the other
+// program's commit lands in Database.mdb (not in a backup).
+TEST_F(UpdateDatabaseTest, AWriterAtWorkOnTheOldFileStopsTheUpgrade) {
+    BuildOldDatabase("1.0.0.31");
+    db::Connection other;
+    ASSERT_EQ(other.Open(DatabaseFile(), kShippedDatabasePassword), db::OpenStatus::kOpen);
+    other.ExecuteScript("BEGIN IMMEDIATE; INSERT INTO EventLog VALUES ('LATE', 3, 3, 4000);");
+    UpgradeLockWait() = std::chrono::milliseconds(100);
+    int32_t result = 99;
+    StartupDatabase::OpenConfiguration(&progress_, &result);
+    EXPECT_EQ(result, -1);
+    other.ExecuteScript("COMMIT");
+    other.Close();
+    ReleaseDBObject();
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"Database.mdb", "Database.mdb.tmp"}));
+    EXPECT_EQ(One(DatabaseFile(), "SELECT sDBVer FROM BasicDefault"), "1.0.0.31");
+    EXPECT_EQ(One(DatabaseFile(), "SELECT count(*) FROM EventLog WHERE Event_Mode = 'LATE'"), "1");
+}
+
 TEST_F(UpdateDatabaseTest, AMissingTemplateStopsBeforeAnyFileIsTouched) {
     BuildOldDatabase("1.0.0.31");
     std::filesystem::remove(TemplateFile());

@@ -8,10 +8,15 @@
 #include "common/runtime/modTimeZone.h"
 #include "platform/rt/Clock.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -111,6 +116,28 @@ const StateReset::Group kStateReset([] { s_upgradeLockWait = kUpgradeLockWait; }
 
 std::chrono::milliseconds& UpgradeLockWait() {
     return s_upgradeLockWait;
+}
+
+fs::path UpgradeLock::File() {
+    return DatabaseFolder() / "Database_Upgrade.lock";
+}
+
+UpgradeLock::UpgradeLock() {
+    std::error_code ignored;
+    fs::create_directories(DatabaseFolder(), ignored);
+    fd_ = ::open(File().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    // The other program's upgrade is a real process at work: its end is
+    // waited for on the steady clock, in short steps.
+    const auto deadline = std::chrono::steady_clock::now() + UpgradeLockWait();
+    while (!(held_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0) && errno == EWOULDBLOCK &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+UpgradeLock::~UpgradeLock() {
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
 }
 
 std::string BackupFileName(int64_t localSeconds) {

@@ -46,6 +46,24 @@ bool IsNewerVersion(const std::string& sDBVer);
 
 std::filesystem::path ConvertFile();  // .../Database/Database_Convert.mdb
 
+// One upgrade at a time among the programs of an installation: an exclusive
+// lock on the file "Database_Upgrade.lock" beside the database, waited for
+// up to UpgradeLockWait(). Held() tells whether it was taken; it is
+// released when the object goes.
+class UpgradeLock {
+public:
+    UpgradeLock();
+    ~UpgradeLock();
+    UpgradeLock(const UpgradeLock&) = delete;
+    UpgradeLock& operator=(const UpgradeLock&) = delete;
+    bool Held() const { return held_; }
+    static std::filesystem::path File();
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
 // How long the upgrade waits for another program's write to the old file
 // to end before it gives up (10 s); tests shorten it.
 std::chrono::milliseconds& UpgradeLockWait();

@@ -73,8 +73,25 @@ int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress, int32_t* 
         return result;
     }
     if (Module_DB_Access::NeedsUpgrade(version)) {
+        // Both programs started on an older file: one upgrades, the other
+        // waits for it and then opens the upgraded file.
+        const Module_DB_Access::UpgradeLock lock;
+        if (!lock.Held()) {
+            Module_DB_Access::LogDbError(kSource,
+                                         "Another program's upgrade of the database did not end in time");
+            if (upgradeResult != nullptr) *upgradeResult = -1;
+            return result;
+        }
+        Module_DB_Access::CloseDB();
+        if (Module_DB_Access::InitialDB() == 0) {
+            if (upgradeResult != nullptr) *upgradeResult = -1;
+            return 0;
+        }
+        const int16_t reread = Module_DB_Access::GetBasicDefault();
+        const std::string current = g_BasicDefault.sDBVer;
+        if (!Module_DB_Access::NeedsUpgrade(current)) return reread;
         const int32_t upgraded =
-            Module_DB_Access::UpdateDatabase(Module_DB_Access::IsFullConversion(version), progress);
+            Module_DB_Access::UpdateDatabase(Module_DB_Access::IsFullConversion(current), progress);
         if (upgradeResult != nullptr) *upgradeResult = upgraded;
     }
     return result;

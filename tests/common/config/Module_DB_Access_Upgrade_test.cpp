@@ -8,8 +8,13 @@
 #include "tests/common/config/UpgradeTest.h"
 #include "tests/support/TestClock.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 using namespace Module_DB_Access;
 using Texts = std::vector<std::string>;
@@ -44,8 +49,10 @@ protected:
     }
     std::set<std::string> FolderFiles() const {
         std::set<std::string> names;
+        // The lock file of the upgrade stays (removing it would race with a
+        // program waiting on it); it holds nothing.
         for (const auto& e : std::filesystem::directory_iterator(DatabaseFolder()))
-            names.insert(e.path().filename());
+            if (e.path().filename() != "Database_Upgrade.lock") names.insert(e.path().filename());
         return names;
     }
     std::filesystem::path Backup() const { return DatabaseFolder() / BackupFileName(kNowUtc + 7200); }
@@ -206,6 +213,40 @@ TEST_F(UpdateDatabaseTest, AWriterAtWorkOnTheOldFileStopsTheUpgrade) {
     EXPECT_EQ(FolderFiles(), (std::set<std::string>{"Database.mdb", "Database.mdb.tmp"}));
     EXPECT_EQ(One(DatabaseFile(), "SELECT sDBVer FROM BasicDefault"), "1.0.0.31");
     EXPECT_EQ(One(DatabaseFile(), "SELECT count(*) FROM EventLog WHERE Event_Mode = 'LATE'"), "1");
+}
+
+// Two programs started together on an older file: while the other one's
+// upgrade runs (it holds the lock file), this one waits, then opens the
+// file the other upgraded, with no upgrade of its own.
+TEST_F(UpdateDatabaseTest, ASecondProgramWaitsForTheFirstOnesUpgrade) {
+    BuildOldDatabase("1.0.0.31");
+    const int other = ::open(UpgradeLock::File().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    std::thread first([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::filesystem::copy_file(TemplateFile(), DatabaseFolder() / "upgraded.mdb");
+        std::filesystem::rename(DatabaseFolder() / "upgraded.mdb", DatabaseFile());
+        ::close(other);
+    });
+    int32_t result = 99;
+    StartupDatabase::OpenConfiguration(&progress_, &result);
+    first.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(progress_.calls.empty()) << "no second upgrade";
+    EXPECT_EQ(g_BasicDefault.sDBVer, kDatabaseVersion);
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"Database.mdb", "Database.mdb.tmp"}));
+}
+
+TEST_F(UpdateDatabaseTest, AnUpgradeThatDoesNotEndInTimeStopsTheSecondProgram) {
+    BuildOldDatabase("1.0.0.31");
+    const int other = ::open(UpgradeLock::File().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    UpgradeLockWait() = std::chrono::milliseconds(50);
+    int32_t result = 99;
+    StartupDatabase::OpenConfiguration(&progress_, &result);
+    ::close(other);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(One(DatabaseFile(), "SELECT sDBVer FROM BasicDefault"), "1.0.0.31");
 }
 
 TEST_F(UpdateDatabaseTest, AMissingTemplateStopsBeforeAnyFileIsTouched) {

@@ -35,6 +35,12 @@ std::string ProtectSecret(const std::string& plain) {
 
 std::string RevealSecret(const std::string& stored) {
     if (!secret::IsProtected(stored)) return stored;
+    // A new key would never open this value: the missing key is reported,
+    // and none is made in its place.
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(KeyFile(), ec)))
+        throw secret::Error("The key file " + KeyFile().string() +
+                            " is missing: the protected values stored under it cannot be read");
     return secret::Reveal(stored, InstallationKey());
 }
 

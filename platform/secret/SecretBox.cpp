@@ -28,7 +28,8 @@ constexpr std::string_view kHashPrefix = "$argon2";
 Key LoadOrCreateKey(const std::filesystem::path& keyFile) {
     InitSodium();
     Key key{};
-    int fd = ::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never through a symbolic link: the key is where the installation says.
+    int fd = ::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0 && errno == ENOENT) {
         std::error_code ec;
         if (keyFile.has_parent_path()) std::filesystem::create_directories(keyFile.parent_path(), ec);
@@ -51,11 +52,16 @@ Key LoadOrCreateKey(const std::filesystem::path& keyFile) {
             errno = linkErrno;
             throw Error(ErrnoText("Cannot create the key file", keyFile));
         }
-        fd = ::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC);  // another program was first
+        fd = ::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);  // another program was first
     }
     if (fd < 0) throw Error(ErrnoText("Cannot read the key file", keyFile));
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) ::fchmod(fd, st.st_mode & 0700);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0) {
+        ::close(fd);
+        // Others could have read it: every secret under it may be known.
+        throw Error("The key file " + keyFile.string() +
+                    " is not a plain file readable by its owner alone; it is not used");
+    }
     const ssize_t got = ::read(fd, key.data(), key.size());
     char extra = 0;
     const ssize_t more = ::read(fd, &extra, 1);
@@ -89,6 +95,7 @@ std::string Reveal(std::string_view stored, const Key& key) {
     if (!IsProtected(stored)) return std::string(stored);
     InitSodium();
     const std::string_view text = stored.substr(kProtectedMarker.size());
+    if (text.empty()) throw Error("A protected value is damaged");
     std::vector<unsigned char> box(text.size());
     size_t length = 0;
     if (sodium_base642bin(box.data(), box.size(), text.data(), text.size(), nullptr, &length, nullptr,

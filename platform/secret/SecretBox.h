@@ -36,6 +36,7 @@ using Key = std::array<unsigned char, 32>;
 // is created with a new random key, readable and writable by its owner only
 // (missing folders are created). A key file of the wrong size is an error and
 // is never replaced, since that would make every stored secret unreadable.
+// A symbolic link, or a key file that others may read, is refused (Error).
 Key LoadOrCreateKey(const std::filesystem::path& keyFile);
 
 bool IsProtected(std::string_view stored);

@@ -21,6 +21,25 @@ TEST(SecretBox, KeyFileIsCreatedOnceAndReadableOnlyByItsOwner) {
     EXPECT_EQ(content, "short") << "a damaged key file is never replaced";
 }
 
+// A key file reached through a link, or one that others may read, is
+// refused and left as it is.
+TEST(SecretBox, KeyFilesThatOthersCouldReadOrThatAreLinksAreRefused) {
+    testsupport::TempDir dir;
+    const auto file = dir.path() / "secret.key";
+    const auto key = secret::LoadOrCreateKey(file);
+    const auto link = dir.path() / "link.key";
+    std::filesystem::create_symlink(file, link);
+    EXPECT_THROW(secret::LoadOrCreateKey(link), secret::Error);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    ::chmod(file.c_str(), 0644);
+    EXPECT_THROW(secret::LoadOrCreateKey(file), secret::Error);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "refused, not repaired in silence";
+    ::chmod(file.c_str(), 0600);
+    EXPECT_EQ(secret::LoadOrCreateKey(file), key);
+}
+
 TEST(SecretBox, ProtectedValuesRoundTripAndLegacyValuesPassThrough) {
     testsupport::TempDir dir;
     const auto key = secret::LoadOrCreateKey(dir.path() / "a.key");
@@ -32,6 +51,7 @@ TEST(SecretBox, ProtectedValuesRoundTripAndLegacyValuesPassThrough) {
     EXPECT_EQ(secret::Reveal(stored, key), "pa55;word");
     EXPECT_THROW(secret::Reveal(stored, other), secret::Error);
     EXPECT_THROW(secret::Reveal(std::string(secret::kProtectedMarker) + "!!", key), secret::Error);
+    EXPECT_THROW(secret::Reveal(secret::kProtectedMarker, key), secret::Error);
     EXPECT_EQ(secret::Reveal("legacy plain", key), "legacy plain");
     EXPECT_EQ(secret::Protect("", key), "");
 }

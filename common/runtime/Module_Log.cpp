@@ -2,6 +2,7 @@
 
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
+#include "common/runtime/StateReset.h"
 #include "common/runtime/modTimeZone.h"
 
 #include <fcntl.h>
@@ -13,6 +14,8 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -141,6 +144,17 @@ long RunningNumber(const std::string& name) {
     return value;
 }
 
+// The running number each series last wrote to, by folder and base name.
+std::mutex& SeriesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<std::string, long>& KnownSeries() {
+    static std::map<std::string, long> series;
+    return series;
+}
+const StateReset::Group kStateReset([] { KnownSeries().clear(); });
+
 std::string NumberedName(const std::string& BaseName, long n) {
     return n == 0 ? BaseName + ".txt" : BaseName + "_" + std::to_string(n) + ".txt";
 }
@@ -161,24 +175,38 @@ void FileCheck(const std::string& Path) {
 }
 
 std::string CheckFileSize(const std::string& BaseName) {
+    // The folder is listed once per series (each day and kind), not for
+    // every line: afterwards only the series' current file is looked at.
+    const std::string key = (LogFolder() / BaseName).string();
+    std::lock_guard lock(SeriesMutex());
+    auto& known = KnownSeries();
+    const auto found = known.find(key);
     long n = 0;
-    try {
-        for (const auto& entry : fs::directory_iterator(LogFolder())) {
-            const std::string name = entry.path().filename().string();
-            if (name.find(BaseName) == std::string::npos || name.find('_') == std::string::npos) continue;
-            if (entry.is_directory()) continue;
-            // A name whose running number is not a number is not of the series.
-            const long number = RunningNumber(name);
-            if (number > n) n = number;
+    if (found != known.end()) {
+        n = found->second;
+    } else {
+        try {
+            for (const auto& entry : fs::directory_iterator(LogFolder())) {
+                const std::string name = entry.path().filename().string();
+                if (name.find(BaseName) == std::string::npos || name.find('_') == std::string::npos) continue;
+                if (entry.is_directory()) continue;
+                // A name whose running number is not a number is not of the series.
+                const long number = RunningNumber(name);
+                if (number > n) n = number;
+            }
+        } catch (const std::exception&) {
+            // The listing failed part-way: the highest number found so far.
         }
-        const fs::path current = LogFolder() / NumberedName(BaseName, n);
-        std::error_code ec;
-        const auto size = fs::file_size(current, ec);
-        // The series ends at the largest number: its file grows on.
-        if (!ec && size > kRollOverBytes && n < std::numeric_limits<long>::max()) ++n;
-    } catch (const std::exception&) {
-        // The listing failed part-way: the highest number found so far.
     }
+    // Past the limit the series moves on (another program may have moved
+    // it already); it ends at the largest number, whose file grows on.
+    for (std::error_code ec; n < std::numeric_limits<long>::max();) {
+        const auto size = fs::file_size(LogFolder() / NumberedName(BaseName, n), ec);
+        if (ec || size <= kRollOverBytes) break;
+        ++n;
+    }
+    if (known.size() > 64) known.clear();
+    known[key] = n;
     return NumberedName(BaseName, n);
 }
 

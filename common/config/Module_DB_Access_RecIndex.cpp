@@ -8,9 +8,12 @@
 #include "common/runtime/Module_PublicFunction_Time.h"
 #include "common/runtime/StateReset.h"
 #include "common/runtime/modTimeZone.h"
+#include "platform/rt/Clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 std::array<std::string, 24> g_HourRecMap;
 
@@ -23,7 +26,10 @@ namespace Module_DB_Access {
 namespace recindex {
 
 int32_t NowUTC() {
-    return modTimeZone::LocalToUTC_L(modTimeZone::LocalNow());
+    // Straight from the clock: a local time read back to UTC is ambiguous
+    // in the repeated autumn hour and came out one hour behind.
+    const int64_t now = rt::GetClock().Now().sec;
+    return static_cast<int32_t>(std::clamp<int64_t>(now, 0, std::numeric_limits<int32_t>::max()));
 }
 
 db::Connection& Connection() {

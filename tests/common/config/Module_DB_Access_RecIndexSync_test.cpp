@@ -1,5 +1,8 @@
 #include "common/config/Module_DB_Access_RecIndex.h"
 
+#include "common/config/Module_DB_Access_RecIndexRows.h"
+#include "common/runtime/modTimeZone.h"
+
 #include "common/runtime/Module_PublicFunction_Time.h"
 #include "tests/common/config/RecIndexFixture.h"
 
@@ -315,4 +318,14 @@ TEST_F(RecIndexSyncTest, RetentionRemovesWhatTheRecorderNoLongerHolds) {
 
     DelZelm_AllDateByTime("1;DROP TABLE EventLog");
     EXPECT_EQ(LogCount("Module_DB_Access - DelZelm_AllDateByTime"), 1u);
+}
+
+// In the repeated autumn hour the local time names two moments; "now" is
+// the clock's own UTC second, never the earlier reading an hour behind.
+TEST_F(RecIndexSyncTest, NowIsTheTrueUtcTimeInTheRepeatedAutumnHour) {
+    modTimeZone::SetRuleSource([] { return std::string("CET-1CEST,M3.5.0,M10.5.0/3"); });
+    for (const int64_t utc : {int64_t{1729989000}, int64_t{1729992600}}) {  // 02:30 local, both times
+        SetNow(utc);
+        EXPECT_EQ(recindex::NowUTC(), utc);
+    }
 }

@@ -165,6 +165,14 @@ TEST_F(GroupCommandTest, BrandSearch) {
     EXPECT_EQ(m_device.RequestCount(), 4u);
 }
 
+TEST_F(GroupCommandTest, StreamSpecTextOfATemplate) {
+    // Frames per second clamp to the range's end in a stream-setting group.
+    EXPECT_EQ(m_ctrl.GetStreamSpec(kPaced, 256, "1280x720", 0, 3, 60, 2048),
+              "/jpg.cgi?res=1280x720&rate=0&q=3&fps=30&bit=2048");
+    EXPECT_EQ(m_ctrl.GetStreamSpec(kPaced, 1, "1280x720", 0, 3, 60, 2048), "");  // group 0: none
+    EXPECT_EQ(m_device.RequestCount(), 0u);                                      // nothing is sent
+}
+
 TEST(GroupProcessing, RangesEscapingAndStatusRules) {
     GroupRequest req{};
     GroupContext c;

@@ -173,6 +173,60 @@ TEST_F(GroupCommandTest, StreamSpecTextOfATemplate) {
     EXPECT_EQ(m_device.RequestCount(), 0u);                                      // nothing is sent
 }
 
+TEST_F(GroupCommandTest, CommandsWaitingOnABrandsPacingAreCapped) {
+    m_device.AddRoute({"*", "/", 200, {}, "fps=1\n"});
+    // The first goes at once; the next 32 wait on the spacing; one more is refused.
+    for (int i = 0; i < 34; ++i) ASSERT_GE(Read(kPaced, 2, 0, 0), 0);
+    EXPECT_TRUE(TickUntil([&] {
+        return std::any_of(m_sink.events.begin(), m_sink.events.end(),
+                           [](const testing_support::Event& e) { return e.status == kTbCannotStart; });
+    }));
+    // Only the first command's three forms reach the device.
+    EXPECT_TRUE(m_device.WaitForRequests(3, std::chrono::seconds(10)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(m_device.RequestCount(), 3u);
+}
+
+TEST(GroupProcessing, ModelTransfersAndCapabilityModels) {
+    GroupRequest req{};
+    GroupContext c;
+    c.request = &req;
+    ModelTransferGroup g{2, 4, {}};
+    g.models = {{"ModelA",
+                 {{100, MODEL_TRANSFER_GET_CAP, 4, "[0]==H264", "2"},
+                  {101, MODEL_TRANSFER_GET_RANGE, 5, "[0]==H264", "1,30,1"},
+                  {102, MODEL_TRANSFER_GET_VALUE, 6, "[0]==H264", "v"},
+                  {103, MODEL_TRANSFER_SET_VALUE, 9, "[0]==H264", "never"}}},
+                {"Model", {{100, MODEL_TRANSFER_GET_VALUE, 7, "[0]!=EMPTY", "second"}}}};
+    EXPECT_EQ(CGI_ApplyModelTransfers(g, c, MODEL_TRANSFER_GET_VALUE), 1);  // no model name
+    CopyField(req.items[4], "ModelA-100");
+    CopyField(req.items[0], "H264");
+    uint8_t caps[kGroupItemCount] = {};
+    uint8_t ranges[kGroupItemCount][3] = {};
+    EXPECT_EQ(CGI_ApplyModelTransfers(g, c, MODEL_TRANSFER_GET_CAP, caps, ranges), 0);
+    EXPECT_EQ(caps[4], 2);
+    EXPECT_EQ(ranges[5][0], 1);
+    EXPECT_EQ(ranges[5][1], 30);
+    EXPECT_EQ(ranges[5][2], 1);
+    EXPECT_STREQ(req.items[6], "");
+    EXPECT_EQ(CGI_ApplyModelTransfers(g, c, MODEL_TRANSFER_GET_VALUE), 0);
+    EXPECT_STREQ(req.items[6], "v");
+    EXPECT_STREQ(req.items[7], "second");  // every model whose name starts the item applies
+    EXPECT_STREQ(req.items[9], "");        // set-value transfers are never applied
+    g.models[0].transfers = {{100, MODEL_TRANSFER_GET_CAP, 4, "[0]==H264", "7"}};
+    EXPECT_EQ(CGI_ApplyModelTransfers(g, c, MODEL_TRANSFER_GET_CAP, caps, ranges), -1);
+    g.models[0].transfers = {{100, MODEL_TRANSFER_GET_RANGE, 4, "[0]==H264", "1,30"}};
+    EXPECT_EQ(CGI_ApplyModelTransfers(g, c, MODEL_TRANSFER_GET_CAP, caps, ranges), -1);
+
+    BrandCgiProfile p;
+    p.defaultCapability = "{}{}{}";
+    p.capabilityModels = {{"ModelC", "{640x480<0><>}{}{}"}};
+    CopyField(req.items[27], "ModelC-2");
+    EXPECT_EQ(CGI_FindCapabilityModel(c, p), "{640x480<0><>}{}{}");
+    CopyField(req.items[27], "Other");
+    EXPECT_EQ(CGI_FindCapabilityModel(c, p), "{}{}{}");
+}
+
 TEST(GroupProcessing, RangesEscapingAndStatusRules) {
     GroupRequest req{};
     GroupContext c;

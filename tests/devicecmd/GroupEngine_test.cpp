@@ -187,6 +187,16 @@ TEST_F(GroupCommandTest, CommandsWaitingOnABrandsPacingAreCapped) {
     EXPECT_EQ(m_device.RequestCount(), 3u);
 }
 
+TEST_F(GroupCommandTest, ABrand10ReadIsCarriedIntoItsNextVideoWrite) {
+    m_device.AddRoute({"GET", "/r.cgi", 200, {}, "a=x\nb=token42\n"});
+    m_device.AddRoute({"GET", "/w.cgi", 200, {}, "OK"});
+    int32_t h = Read(10, 1);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 1), "token42");
+    ASSERT_EQ(Write(10, 2, {{0, "on"}}), kTbSuccess);
+    EXPECT_EQ(Targets().back(), "/w.cgi?v0=on&v8=token42");
+}
+
 TEST(GroupProcessing, ModelTransfersAndCapabilityModels) {
     GroupRequest req{};
     GroupContext c;

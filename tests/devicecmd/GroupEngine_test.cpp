@@ -58,8 +58,23 @@ TEST_F(GroupCommandTest, AReadSendsOneRequestPerFormAndFillsTheItems) {
     m_device.AddRoute({"GET", "/a.cgi", 200, {}, "fps=25\n"});
     m_device.AddRoute({"GET", "/b.cgi", 200, {}, "ch1=on\n"});
     m_device.AddRoute({"GET", "/c.cgi", 200, {}, "res=1280x720\n"});
+    CGI_SetDiagnostics(true);
+    testing::internal::CaptureStdout();
     int32_t h = Read(kPaced, 2);
+    std::string lines = testing::internal::GetCapturedStdout();
+    CGI_SetDiagnostics(false);
     ASSERT_GE(h, 0);
+    // The requests start in the order their forms first appear in the group.
+    std::size_t c =
+        lines.find("Http Packet:GET /c.cgi?res HTTP/1.1\r\nAuthorization: Basic ****\r\nHost: 127.0.0.1");
+    std::size_t a =
+        lines.find("Http Packet:GET /a.cgi?fps HTTP/1.1\r\nAuthorization: Basic ****\r\nHost: 127.0.0.1");
+    std::size_t b =
+        lines.find("Http Packet:GET /b.cgi?ch1 HTTP/1.1\r\nAuthorization: Basic ****\r\nHost: 127.0.0.1");
+    ASSERT_NE(c, std::string::npos) << lines;
+    EXPECT_LT(c, a);
+    EXPECT_LT(a, b);
+    EXPECT_NE(b, std::string::npos);
     EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 0), "1280x720");
     EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 1), "25");
     EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 2), "on");

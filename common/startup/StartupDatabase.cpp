@@ -33,6 +33,18 @@ std::filesystem::path DamagedName(const std::filesystem::path& file) {
 
 int16_t OpenDatabase() {
     namespace fs = std::filesystem;
+    {
+        // The engine would open a file it may not write read-only, in
+        // silence, and every save would fail later: say so now instead.
+        std::error_code ec;
+        const auto perms = fs::status(Module_DB_Access::DatabaseFile(), ec).permissions();
+        if (!ec && (perms & fs::perms::owner_write) == fs::perms::none) {
+            Module_DB_Access::LogDbError(kSource, "The database " +
+                                                      Module_DB_Access::DatabaseFile().string() +
+                                                      " is read-only; it was not opened");
+            return 0;
+        }
+    }
     if (Module_DB_Access::InitialDB() != 0) return 1;
     const auto status = Module_DB_Access::LastOpenStatus();
     const auto file = Module_DB_Access::DatabaseFile();

@@ -102,6 +102,18 @@ TEST_F(StartupDatabaseTest, TheCreatedDatabaseIsTheOwnersAloneAndWhole) {
               std::filesystem::perms::none);
 }
 
+TEST_F(StartupDatabaseTest, AReadOnlyDatabaseIsReportedNotOpened) {
+    ASSERT_EQ(StartupDatabase::OpenDatabase(), 1);
+    ReleaseDBObject();
+    std::filesystem::permissions(DatabaseFile(), std::filesystem::perms::owner_read);
+    log_.clear();
+    EXPECT_EQ(StartupDatabase::OpenConfiguration(nullptr, &upgraded_), 0);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "StartupDatabase - OpenDatabase"), 1);
+    EXPECT_TRUE(DamagedCopies().empty());
+    std::filesystem::permissions(DatabaseFile(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST_F(StartupDatabaseTest, AWrongPasswordLeavesTheFileUntouched) {
     db::BuildDatabase(DatabaseFile(), "another password", testsupport::SchemaScripts());
     const auto before = std::filesystem::file_size(DatabaseFile());

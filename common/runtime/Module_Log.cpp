@@ -235,6 +235,9 @@ bool LogSave(const std::string& AppTitle, int16_t LogType, const std::string& Us
         line += "\r\n";
         AppendToFile(file, line);
     } catch (const std::exception& e) {
+        // The line must not vanish with the folder: it goes to standard error.
+        std::fprintf(stderr, "%s: %s: %s [%s] (not logged: %s)\n", AppTitle.c_str(), Source.c_str(),
+                     Message.c_str(), User.c_str(), e.what());
         ReportOwnFailure("Module_Log - LogSave", e.what());
     }
     return true;

@@ -113,6 +113,15 @@ TEST_F(LogTest, TheLargestRunningNumberIsTheLastFile) {
     EXPECT_GT(fs::file_size(LogDir() / last), kLimit + 1);
 }
 
+// A log folder that cannot be made: the line goes to standard error.
+TEST_F(LogTest, ALineThatCannotBeWrittenGoesToStandardError) {
+    std::ofstream(appPath_.path() / "log") << "a file where the folder belongs";
+    testing::internal::CaptureStderr();
+    Sys("Disk gone");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Obj - Proc: Disk gone"), std::string::npos) << err;
+}
+
 TEST_F(LogTest, RunningMarkerCreatedKeptAndDeletedInAnyCase) {
     const fs::path marker = appPath_.path() / "Running.txt";
     EXPECT_FALSE(Module_Log::LogSave("", Module_Log::kMarker, "", "", ""));

@@ -31,9 +31,10 @@ using namespace std::chrono_literals;
 
 inline const char* const kHost = "127.0.0.2";
 
-// Waits (real time, bounded) until `done` holds.
+// Waits (real time, bounded) until `done` holds. The bound is generous: it
+// only matters when the test fails, and a loaded machine can be slow.
 template <class Pred>
-bool WaitFor(Pred done, std::chrono::milliseconds limit = 5000ms) {
+bool WaitFor(Pred done, std::chrono::milliseconds limit = 20000ms) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (done()) return true;

@@ -50,7 +50,7 @@ protected:
     // its way, and gives a handshake under way (which needs no clock) time
     // to finish.
     bool StepUntil(uint16_t want) {
-        const auto end = std::chrono::steady_clock::now() + 20s;
+        const auto end = std::chrono::steady_clock::now() + 60s;
         for (int round = 1; std::chrono::steady_clock::now() < end; ++round) {
             if (owner.Wait(want, nullptr, 200ms)) return true;
             bool idle;

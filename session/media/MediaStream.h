@@ -1,0 +1,104 @@
+// What a recorder's media stream carries through the media pools, and the
+// stream command that asks a recorder for one.
+//
+// Video frames (VideoFrameRecord) and audio entries (AudioBlock) carry their
+// media information in the records' media words, which the memory channels
+// copy across the session transport verbatim. Writers of a receive cache (a
+// recorder, the simulated recorder, a test) and its readers (the video
+// decode manager, the audio player, the backup engine) agree on this layout:
+//
+//   video frame record   mediaWord[0] time, seconds since 1970-01-01 UTC
+//                        mediaWord[1] milliseconds of that second
+//                        mediaWord[2] channel number (low 16 bits)
+//   every video block    mediaWord[0] codec (MediaCodecId)
+//   audio block          mediaWord[0] codec, [1] seconds, [2] milliseconds
+//
+// The stream command (0xA001) goes to the recorder as the data of a session
+// command (0x1903); the recorder answers with a reply block whose fields sit
+// at fixed offsets of the client's command answer (0x1908), as laid out by
+// MediaStreamReply below.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/MPM.h"
+
+// Codec numbers of media frames and audio buffers.
+inline constexpr uint16_t MEDIA_CODEC_JPEG = 257;
+inline constexpr uint16_t MEDIA_CODEC_MPEG4 = 259;
+inline constexpr uint16_t MEDIA_CODEC_H264 = 260;
+
+inline constexpr int MEDIA_WORD_SECONDS = 0;
+inline constexpr int MEDIA_WORD_MILLISECONDS = 1;
+inline constexpr int MEDIA_WORD_CHANNEL = 2;
+inline constexpr int MEDIA_BLOCK_WORD_CODEC = 0;
+
+inline uint32_t MediaFrameSeconds(const VideoFrameRecord* f) {
+    return f->mediaWord[MEDIA_WORD_SECONDS];
+}
+inline uint32_t MediaFrameMilliseconds(const VideoFrameRecord* f) {
+    return f->mediaWord[MEDIA_WORD_MILLISECONDS];
+}
+inline uint16_t MediaFrameChannel(const VideoFrameRecord* f) {
+    return static_cast<uint16_t>(f->mediaWord[MEDIA_WORD_CHANNEL]);
+}
+inline uint16_t MediaFrameCodec(const VideoFrameRecord* f) {
+    return f->firstBlock ? static_cast<uint16_t>(f->firstBlock->mediaWord[MEDIA_BLOCK_WORD_CODEC]) : 0;
+}
+inline void MediaFrameSetInfo(VideoFrameRecord* f, uint32_t seconds, uint32_t milliseconds,
+                              uint16_t channel) {
+    f->mediaWord[MEDIA_WORD_SECONDS] = seconds;
+    f->mediaWord[MEDIA_WORD_MILLISECONDS] = milliseconds;
+    f->mediaWord[MEDIA_WORD_CHANNEL] = channel;
+}
+
+// ---------------------------------------------------------------- stream command 0xA001
+
+inline constexpr uint32_t MEDIA_STREAM_COMMAND = 0xA001;
+inline constexpr uint32_t MEDIA_STREAM_PLAYBACK = 1;  // a playback group's channel
+inline constexpr uint32_t MEDIA_STREAM_LIVE = 2;
+inline constexpr uint16_t MEDIA_STREAM_COMMAND_LENGTH = 20;
+
+// The command block (little-endian, 20 bytes).
+struct MediaStreamCommand {
+    uint32_t command;  // MEDIA_STREAM_COMMAND
+    uint32_t type;     // MEDIA_STREAM_LIVE or MEDIA_STREAM_PLAYBACK
+    uint32_t group;    // 0 live
+    uint32_t userData;
+    uint16_t channel;
+    uint16_t reserved;
+};
+static_assert(sizeof(MediaStreamCommand) == 20);
+
+// The recorder's reply block (18 bytes). In the client's command answer
+// (0x1908) it starts at byte 14, so the result lies at byte 16, the group at
+// 20, the user data at 24, the memory id at 28 and the channel at 30.
+inline constexpr uint16_t MEDIA_STREAM_REPLY_LENGTH = 18;
+inline constexpr std::size_t MEDIA_STREAM_ANSWER_DATA = 14;  // where the reply block sits in 0x1908
+
+struct MediaStreamReply {
+    uint32_t result = 0;  // 0 accepted
+    uint32_t group = 0;
+    uint32_t userData = 0;
+    uint16_t memoryId = 0;  // the recorder's stream object (its registered channel)
+    uint16_t channel = 0;
+};
+
+inline bool MediaStreamParseCommand(const uint8_t* data, uint32_t length, MediaStreamCommand* out) {
+    if (length < 18) return false;
+    MediaStreamCommand c{};
+    std::memcpy(&c, data, length < sizeof c ? length : sizeof c);
+    if (c.command != MEDIA_STREAM_COMMAND) return false;
+    *out = c;
+    return true;
+}
+
+inline void MediaStreamComposeReply(const MediaStreamReply& r, uint8_t out[MEDIA_STREAM_REPLY_LENGTH]) {
+    std::memset(out, 0, MEDIA_STREAM_REPLY_LENGTH);
+    std::memcpy(out + 2, &r.result, 4);
+    std::memcpy(out + 6, &r.group, 4);
+    std::memcpy(out + 10, &r.userData, 4);
+    std::memcpy(out + 14, &r.memoryId, 2);
+    std::memcpy(out + 16, &r.channel, 2);
+}

@@ -292,4 +292,10 @@ uint16_t VTC_ListeningPort() {
     return t.listeningPort;
 }
 
+rt::IoLoop* VTC_Loop() {
+    Transport& t = T();
+    std::lock_guard lk(t.m);
+    return t.state == Running ? t.loop.get() : nullptr;
+}
+
 }  // namespace vtc

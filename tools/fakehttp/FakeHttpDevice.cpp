@@ -98,6 +98,12 @@ FakeHttpDevice::~FakeHttpDevice() {
 }
 
 bool FakeHttpDevice::Start(uint16_t port) {
+    return Start(port, "127.0.0.1");
+}
+
+bool FakeHttpDevice::Start(uint16_t port, const std::string& address) {
+    in_addr ip{};
+    if (::inet_pton(AF_INET, address.c_str(), &ip) != 1) return false;
     m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
     if (m_listen < 0) return false;
     int one = 1;
@@ -105,7 +111,7 @@ bool FakeHttpDevice::Start(uint16_t port) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr = ip;
     if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(m_listen, 128) != 0) {
         ::close(m_listen);
@@ -118,6 +124,11 @@ bool FakeHttpDevice::Start(uint16_t port) {
     m_stopping = false;
     m_acceptThread = std::thread([this] { AcceptLoop(); });
     return true;
+}
+
+void FakeHttpDevice::SetResponder(std::function<void(const RecordedRequest&, Route&)> responder) {
+    std::lock_guard lk(m_m);
+    m_responder = std::move(responder);
 }
 
 void FakeHttpDevice::Stop() {
@@ -256,14 +267,17 @@ void FakeHttpDevice::Serve(int fd) {
             pending.erase(0, total);
 
             Route route;
+            std::function<void(const RecordedRequest&, Route&)> responder;
             {
                 std::lock_guard lk(m_m);
                 route = Match(req);
+                responder = m_responder;
                 if (m_checkAuth && route.requireAuth)
                     req.authorised = req.Header("Authorization") == m_expectedAuth;
                 m_requests.push_back(req);
             }
             m_cv.notify_all();
+            if (req.authorised && responder) responder(req, route);
             if (!req.authorised) {
                 route = Route{};
                 route.status = 401;

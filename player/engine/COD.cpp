@@ -20,6 +20,7 @@ constexpr int kScaledFlags = SWS_BILINEAR;
 struct CodecSlot {
     AVCodecContext* context = nullptr;
     AVFrame* picture = nullptr;
+    AVFrame* incoming = nullptr;  // receives; a picture moves from it to `picture`
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     std::vector<uint8_t> input;  // the coded frame with zeroed padding behind it
@@ -42,6 +43,7 @@ Module& M() {
 void FreeSlot(CodecSlot& s) {
     sws_freeContext(s.scaler);
     av_frame_free(&s.picture);
+    av_frame_free(&s.incoming);
     av_packet_free(&s.packet);
     avcodec_free_context(&s.context);
     s = CodecSlot{};
@@ -52,6 +54,18 @@ CodecSlot* SlotInUse(int16_t slot) {
     if (slot < 0 || slot >= static_cast<int>(m.slots.size())) return nullptr;
     CodecSlot& s = m.slots[slot];
     return s.index == slot ? &s : nullptr;
+}
+
+// Takes every picture the decoder has ready and keeps the newest (a failed
+// receive clears its frame, so pictures arrive in a frame of their own).
+bool ReceiveAll(CodecSlot& s) {
+    bool got = false;
+    while (avcodec_receive_frame(s.context, s.incoming) == 0) {
+        av_frame_unref(s.picture);
+        av_frame_move_ref(s.picture, s.incoming);
+        got = true;
+    }
+    return got;
 }
 
 }  // namespace
@@ -102,8 +116,9 @@ int16_t COD_OpenVideoDecoder(uint16_t type, bool lowDelay) {
             if (!codec) break;
             s.context = avcodec_alloc_context3(codec);
             s.picture = av_frame_alloc();
+            s.incoming = av_frame_alloc();
             s.packet = av_packet_alloc();
-            if (!s.context || !s.picture || !s.packet) {
+            if (!s.context || !s.picture || !s.incoming || !s.packet) {
                 FreeSlot(s);
                 break;
             }
@@ -169,20 +184,18 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
         int r = avcodec_send_packet(s->context, s->packet);
         if (r == AVERROR(EAGAIN)) {
             // Pictures were left in the decoder: take them, then send again.
-            while (avcodec_receive_frame(s->context, s->picture) == 0) {
-            }
+            ReceiveAll(*s);
             r = avcodec_send_packet(s->context, s->packet);
         }
         s->packet->data = nullptr;
         s->packet->size = 0;
         if (r < 0 && r != AVERROR_EOF) return report(COD_DECODE_FAILED);
-        bool got = false;
-        while (avcodec_receive_frame(s->context, s->picture) == 0) got = true;
+        bool got = ReceiveAll(*s);
         if (single) {
             if (!got && length > 0 && s->codecId != COD_VIDEO_JPEG) {
                 // Drain the picture the decoder holds back.
                 avcodec_send_packet(s->context, nullptr);
-                while (avcodec_receive_frame(s->context, s->picture) == 0) got = true;
+                got = ReceiveAll(*s);
             }
             avcodec_flush_buffers(s->context);
         }

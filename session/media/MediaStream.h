@@ -1,17 +1,8 @@
 // What a recorder's media stream carries through the media pools, and the
 // stream command that asks a recorder for one.
 //
-// Video frames (VideoFrameRecord) and audio entries (AudioBlock) carry their
-// media information in the records' media words, which the memory channels
-// copy across the session transport verbatim. Writers of a receive cache (a
-// recorder, the simulated recorder, a test) and its readers (the video
-// decode manager, the audio player, the backup engine) agree on this layout:
-//
-//   video frame record   mediaWord[0] time, seconds since 1970-01-01 UTC
-//                        mediaWord[1] milliseconds of that second
-//                        mediaWord[2] channel number (low 16 bits)
-//   every video block    mediaWord[0] codec (MediaCodecId)
-//   audio block          mediaWord[0] codec, [1] seconds, [2] milliseconds
+// The media words of frames and blocks are named in core/MediaWords.h; the
+// helpers below read and set them.
 //
 // The stream command (0xA001) goes to the recorder as the data of a session
 // command (0x1903); the recorder answers with a reply block whose fields sit
@@ -23,34 +14,25 @@
 #include <cstring>
 
 #include "core/MPM.h"
-
-// Codec numbers of media frames and audio buffers.
-inline constexpr uint16_t MEDIA_CODEC_JPEG = 257;
-inline constexpr uint16_t MEDIA_CODEC_MPEG4 = 259;
-inline constexpr uint16_t MEDIA_CODEC_H264 = 260;
-
-inline constexpr int MEDIA_WORD_SECONDS = 0;
-inline constexpr int MEDIA_WORD_MILLISECONDS = 1;
-inline constexpr int MEDIA_WORD_CHANNEL = 2;
-inline constexpr int MEDIA_BLOCK_WORD_CODEC = 0;
+#include "core/MediaWords.h"
 
 inline uint32_t MediaFrameSeconds(const VideoFrameRecord* f) {
-    return f->mediaWord[MEDIA_WORD_SECONDS];
+    return f->mediaWord[MPM_FRAME_WORD_SECONDS];
 }
 inline uint32_t MediaFrameMilliseconds(const VideoFrameRecord* f) {
-    return f->mediaWord[MEDIA_WORD_MILLISECONDS];
+    return f->mediaWord[MPM_FRAME_WORD_MILLIS];
 }
 inline uint16_t MediaFrameChannel(const VideoFrameRecord* f) {
-    return static_cast<uint16_t>(f->mediaWord[MEDIA_WORD_CHANNEL]);
+    return static_cast<uint16_t>(f->mediaWord[MPM_FRAME_WORD_CHANNEL]);
 }
 inline uint16_t MediaFrameCodec(const VideoFrameRecord* f) {
-    return f->firstBlock ? static_cast<uint16_t>(f->firstBlock->mediaWord[MEDIA_BLOCK_WORD_CODEC]) : 0;
+    return f->firstBlock ? static_cast<uint16_t>(f->firstBlock->mediaWord[MPM_BLOCK_WORD_CODEC]) : 0;
 }
 inline void MediaFrameSetInfo(VideoFrameRecord* f, uint32_t seconds, uint32_t milliseconds,
                               uint16_t channel) {
-    f->mediaWord[MEDIA_WORD_SECONDS] = seconds;
-    f->mediaWord[MEDIA_WORD_MILLISECONDS] = milliseconds;
-    f->mediaWord[MEDIA_WORD_CHANNEL] = channel;
+    f->mediaWord[MPM_FRAME_WORD_SECONDS] = seconds;
+    f->mediaWord[MPM_FRAME_WORD_MILLIS] = milliseconds;
+    f->mediaWord[MPM_FRAME_WORD_CHANNEL] = channel;
 }
 
 // ---------------------------------------------------------------- stream command 0xA001

@@ -2,8 +2,6 @@
 // stream arrives there: codec, time and channel in the media words.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 
 #include "core/MPM.h"

@@ -9,6 +9,8 @@
 #include <time.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -37,6 +39,24 @@ double ProcessCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Processor time of the decode workers (threads "LDC_*"), from the
+// scheduler's per-thread statistics, in seconds.
+double WorkerCpuSeconds() {
+    double total = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("LDC_", 0) != 0) continue;
+        std::ifstream stat(task.path() / "schedstat");
+        double ns = 0;
+        stat >> ns;
+        total += ns * 1e-9;
+    }
+    return total;
 }
 
 const testclips::Clip& Clip(const char* name) {
@@ -173,20 +193,28 @@ void BM_PipelineDecode(benchmark::State& state, const char* name) {
     const testclips::Clip& clip = Clip(name);
     Pipeline p(1);
     int64_t pictures = 0;
-    double cpu = 0;
+    double cpu = 0, workers = 0;
     for (auto _ : state) {
         const double start = ProcessCpuSeconds();
+        const double workersStart = WorkerCpuSeconds();
         pictures += p.Pass(clip);
         const double used = ProcessCpuSeconds() - start;
+        workers += WorkerCpuSeconds() - workersStart;
         cpu += used;
         state.SetIterationTime(used);
     }
     if (pictures > 0) {
+        // The whole process (decode workers, the test's reader and writer,
+        // idle wake-ups), and the decode workers alone.
         const double perPicture = cpu / static_cast<double>(pictures);
+        const double workersPerPicture = workers / static_cast<double>(pictures);
         state.counters["cpu_us_per_picture"] = perPicture * 1e6;
+        state.counters["worker_us_per_picture"] = workersPerPicture * 1e6;
         const auto bare = g_bareCpuPerPicture.find(name);
-        if (bare != g_bareCpuPerPicture.end() && bare->second > 0)
+        if (bare != g_bareCpuPerPicture.end() && bare->second > 0) {
             state.counters["ratio_to_bare"] = perPicture / bare->second;
+            state.counters["worker_ratio_to_bare"] = workersPerPicture / bare->second;
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/rt/Clock.h"
+#include "platform/rt/Thread.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ struct BfcCache {
     std::timed_mutex local;
     std::string name;
     std::atomic<uint32_t> wantedWidth{0}, wantedHeight{0};
+    std::atomic<rt::Semaphore*> consumeSignal{nullptr};
 };
 
 void BFC_SetNamespace(const std::string& prefix) {
@@ -502,6 +504,8 @@ int BFC_ReleaseBuffer(BfcSession* s, int discard) {
     s->block = -1;
     s->userData = nullptr;
     BFC_Unlock(c);
+    if (!writer && !discard)
+        if (rt::Semaphore* signal = c->consumeSignal.load()) signal->Release();
     return 0;
 }
 
@@ -556,6 +560,10 @@ void BFC_SetWantedSize(BfcCache* cache, uint32_t width, uint32_t height) {
 void BFC_GetWantedSize(BfcCache* cache, uint32_t* width, uint32_t* height) {
     if (width) *width = cache ? cache->wantedWidth.load() : 0;
     if (height) *height = cache ? cache->wantedHeight.load() : 0;
+}
+
+void BFC_SetConsumeSignal(BfcCache* cache, rt::Semaphore* signal) {
+    if (cache) cache->consumeSignal = signal;
 }
 
 int BFC_Kind(const BfcCache* cache) {

@@ -70,6 +70,9 @@ static_assert(sizeof(BfcUserData) == 20);
 #pragma pack(pop)
 
 struct BfcCache;
+namespace rt {
+class Semaphore;
+}  // namespace rt
 
 // Caller-owned session record; zero it or leave it to BFC_OpenSession.
 struct BfcSession {
@@ -109,6 +112,9 @@ void BFC_Unlock(BfcCache* cache);
 // local writer reads before it fills a block. Process-local.
 void BFC_SetWantedSize(BfcCache* cache, uint32_t width, uint32_t height);
 void BFC_GetWantedSize(BfcCache* cache, uint32_t* width, uint32_t* height);
+// A semaphore released each time a reader of this process consumes a
+// picture of the cache (the local writer waits on it); nullptr detaches.
+void BFC_SetConsumeSignal(BfcCache* cache, rt::Semaphore* signal);
 int BFC_Kind(const BfcCache* cache);
 const BfcHeader* BFC_Header(const BfcCache* cache);
 const BfcBlockControl* BFC_Block(const BfcCache* cache, int index);

@@ -31,12 +31,17 @@ struct LdcScheduler {
     std::vector<int> list;  // active slots, in the order they were added
     std::atomic<bool> running{true};
     LdcStep step = nullptr;
+    LdcIdle idle = nullptr;
+    void* idleArgument = nullptr;
+    // Wakes idle workers: new work may be there.
+    rt::Semaphore wake{0, 1024};
     std::vector<std::unique_ptr<rt::Thread>> workers;
 
     void Work() {
         std::size_t cursor = 0;
         while (running) {
             bool produced = false;
+            bool blocked = false;
             std::size_t count = 0;
             {
                 std::lock_guard lk(lock);
@@ -63,9 +68,15 @@ struct LdcScheduler {
                         produced = true;
                         cursor = (cursor + k) % std::max<std::size_t>(list.size(), 1);
                     }
+                    blocked |= r == LDC_STEP_BLOCKED;
                 }
             }
-            if (!produced) std::this_thread::sleep_for(10ms);
+            if (produced) continue;
+            if (idle) idle(idleArgument);
+            // Workers sleep until new frames or a consuming reader wake
+            // them; a step that waits for its reader looks again within
+            // 10 ms all the same (its reader may be in another process).
+            wake.AcquireFor(blocked ? 10ms : 100ms);
         }
     }
 };
@@ -89,6 +100,7 @@ LdcScheduler* LDC_Create(uint32_t, int, int objectCount, int, LdcStep step) {
 void LDC_Destroy(LdcScheduler* s) {
     if (!s) return;
     s->running = false;
+    for (std::size_t i = 0; i < s->workers.size(); ++i) s->wake.Release();
     s->workers.clear();  // joins
     delete s;
 }
@@ -121,6 +133,21 @@ int LDC_RemoveObject(LdcScheduler* s, int slot) {
     o.removing = false;
     o.argument = nullptr;
     return 0;
+}
+
+void LDC_SetIdleHook(LdcScheduler* s, LdcIdle idle, void* argument) {
+    if (!s) return;
+    std::lock_guard lk(s->lock);
+    s->idle = idle;
+    s->idleArgument = argument;
+}
+
+rt::Semaphore* LDC_WakeSemaphore(LdcScheduler* s) {
+    return s ? &s->wake : nullptr;
+}
+
+void LDC_Wake(LdcScheduler* s) {
+    if (s) s->wake.Release();
 }
 
 int LDC_WorkerCount(const LdcScheduler* s) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/MCT.h"
 #include "core/MPM.h"
 #include "platform/rt/Clock.h"
 #include "player/engine/COD.h"
@@ -45,6 +46,7 @@ struct VdmDecoder {
 struct Manager {
     std::mutex lock;  // start and stop
     LdcScheduler* scheduler = nullptr;
+    uint16_t module = 0;                                // told by the media caches when frames arrive
     std::vector<std::unique_ptr<VdmDecoder>> channels;  // index slot - 1
     std::vector<bool> active;
 };
@@ -232,12 +234,20 @@ int DecodeStep(int, void* argument) {
         int state = 0;
         if (BFC_GetWriterState(&d.writer, &state) == 0 && state == 0 && d.lastCommit &&
             (Now() - d.lastCommit) / 1000 < kThrottleMs)
-            return -1;  // the reader has not taken the last picture yet
+            return LDC_STEP_BLOCKED;  // the reader has not taken the last picture yet
         DrainAudio(d.session);
         VideoFrameRecord* f = TakeFrame(d);
         if (!f || !CopyFrame(d, f)) return -1;
     }
-    return DecodeIntoBlock(d) ? 0 : -1;
+    if (DecodeIntoBlock(d)) return 0;
+    return d.retry ? LDC_STEP_BLOCKED : -1;
+}
+
+// The media caches' wake-ups are only wake-ups: their messages are dropped.
+void DrainNotices(void* argument) {
+    const uint16_t module = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(argument));
+    while (MCT_ReceiveMessage(module, nullptr, nullptr, nullptr) != 0) {
+    }
 }
 
 }  // namespace
@@ -256,6 +266,14 @@ int VDM_Init(uint16_t slotCount) {
         COD_Shutdown();
         return -1;
     }
+    MCT_Create();
+    m.module = MCT_RegisterModule(1, 0, 0);
+    if (m.module != MCT_NO_MODULE) {
+        MCT_SetModuleEvent(m.module, LDC_WakeSemaphore(m.scheduler));
+        LDC_SetIdleHook(m.scheduler, DrainNotices, reinterpret_cast<void*>(static_cast<uintptr_t>(m.module)));
+    } else {
+        m.module = 0;
+    }
     return 0;
 }
 
@@ -264,6 +282,12 @@ int VDM_Release() {
     const std::size_t n = m.channels.size();
     for (std::size_t s = 1; s <= n; ++s) VDM_Stop(static_cast<int>(s));
     std::lock_guard lk(m.lock);
+    if (m.module) {
+        MCT_SetModuleEvent(m.module, nullptr);
+        MCT_UnregisterModule(m.module);
+        m.module = 0;
+    }
+    MCT_Destroy();
     LDC_Destroy(m.scheduler);
     m.scheduler = nullptr;
     for (auto& d : m.channels)
@@ -284,8 +308,8 @@ int VDM_Start(int slot, int streamCacheId, BfcCache* cache, int live, int closeA
     d.slot = slot;
     d.closeAfter = closeAfter != 0;
     d.live = live != 0;
-    d.session = live ? MPM_RegisterSessionEx(streamCacheId, 0, 2, 1, 1, 0)
-                     : MPM_RegisterSessionEx(streamCacheId, 0, 1, 2, 1, 0);
+    d.session = live ? MPM_RegisterSessionEx(streamCacheId, m.module, 2, 1, 1, 0)
+                     : MPM_RegisterSessionEx(streamCacheId, m.module, 1, 2, 1, 0);
     if (d.session < 0) return -1;
     if (BFC_OpenSession(&d.writer, cache, BFC_WRITER, 1) != 0) {
         MPM_UnregisterSession(d.session);
@@ -293,12 +317,14 @@ int VDM_Start(int slot, int streamCacheId, BfcCache* cache, int live, int closeA
         return -1;
     }
     d.cache = cache;
+    BFC_SetConsumeSignal(cache, LDC_WakeSemaphore(m.scheduler));
     d.keySeen = false;
     d.retry = false;
     d.lastCommit = 0;
     d.pictures = 0;
     d.failures = 0;
     LDC_AddObject(slot, m.scheduler, &d);
+    LDC_Wake(m.scheduler);
     m.active[slot - 1] = true;
     return 0;
 }
@@ -313,6 +339,7 @@ int VDM_Stop(int slot) {
     MPM_UnregisterSession(d.session);
     d.session = -1;
     BFC_CloseSession(&d.writer);
+    BFC_SetConsumeSignal(d.cache, nullptr);
     d.cache = nullptr;
     d.keySeen = false;
     d.retry = false;

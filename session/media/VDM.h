@@ -18,6 +18,9 @@
 
 struct BfcCache;
 struct LdcScheduler;
+namespace rt {
+class Semaphore;
+}  // namespace rt
 
 int VDM_Init(uint16_t slotCount);
 int VDM_Release();
@@ -27,13 +30,22 @@ int VDM_Stop(int slot);
 uint64_t VDM_PictureCount(int slot);
 uint64_t VDM_FailureCount(int slot);
 
-// The scheduler. A step returns 0 when it produced a picture.
+// The scheduler. A step returns 0 when it produced a picture, -1 when it
+// had nothing to do, LDC_STEP_BLOCKED when it waits for its reader. Idle
+// workers sleep until LDC_Wake (or the scheduler's semaphore, which a
+// module of the message framework may signal) or a bounded while.
+inline constexpr int LDC_STEP_BLOCKED = -2;
 using LdcStep = int (*)(int slot, void* argument);
+using LdcIdle = void (*)(void* argument);
 LdcScheduler* LDC_Create(uint32_t stackSize, int priority, int objectCount, int listCount, LdcStep step);
 void LDC_Destroy(LdcScheduler* scheduler);
 int LDC_AddObject(int slot, LdcScheduler* scheduler, void* argument);
 int LDC_RemoveObject(LdcScheduler* scheduler, int slot);
 int LDC_WorkerCount(const LdcScheduler* scheduler);
+// Called by a worker before it sleeps.
+void LDC_SetIdleHook(LdcScheduler* scheduler, LdcIdle idle, void* argument);
+rt::Semaphore* LDC_WakeSemaphore(LdcScheduler* scheduler);
+void LDC_Wake(LdcScheduler* scheduler);
 
 // The grid of motion cells for a picture: columns and rows of at most 32 ×
 // 24 cells of a power-of-two size. false when the width is below 32 or the

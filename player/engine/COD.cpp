@@ -237,10 +237,16 @@ int COD_DecodeVideo(int16_t slot, const uint8_t* data, int length, uint8_t* out,
                                  nullptr);
 }
 
-int COD_SlotsInUse() {
+int COD_OpenSlots() {
     Module& m = M();
     std::lock_guard lk(m.lock);
     int n = 0;
     for (const CodecSlot& s : m.slots) n += s.index >= 0;
     return n;
+}
+
+int COD_UserCount() {
+    Module& m = M();
+    std::lock_guard lk(m.lock);
+    return m.starts;
 }

@@ -47,5 +47,6 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
                           int* width, int* height, int single, int wantWidth, int wantHeight,
                           int* sourceWidth, int* sourceHeight);
 
-// Slots in use (for tests).
-int COD_SlotsInUse();
+// Slots in use, and starts not yet matched by a shutdown (for tests).
+int COD_OpenSlots();
+int COD_UserCount();

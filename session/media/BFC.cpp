@@ -562,6 +562,16 @@ void BFC_GetWantedSize(BfcCache* cache, uint32_t* width, uint32_t* height) {
     if (height) *height = cache ? cache->wantedHeight.load() : 0;
 }
 
+BfcBlockHeader BFC_SessionHeader(const BfcSession* s, uint32_t length) {
+    BfcBlockHeader h{};
+    if (!s || !s->userData) return h;
+    h.channel = s->userData->channel;
+    h.length = length;
+    h.time[0] = s->userData->seconds;
+    h.time[1] = s->userData->milliseconds;
+    return h;
+}
+
 void BFC_SetConsumeSignal(BfcCache* cache, rt::Semaphore* signal) {
     if (cache) cache->consumeSignal = signal;
 }

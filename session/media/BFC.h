@@ -70,6 +70,16 @@ static_assert(sizeof(BfcUserData) == 20);
 #pragma pack(pop)
 
 struct BfcCache;
+
+// A taken picture as the session control's display links hand it on: its
+// channel and time from the block's user data, and its length.
+struct BfcBlockHeader {
+    uint16_t channel;
+    uint16_t frameType;
+    uint32_t length;
+    uint32_t time[2];  // seconds and milliseconds, as the writer marked them
+};
+
 namespace rt {
 class Semaphore;
 }  // namespace rt
@@ -100,6 +110,9 @@ int BFC_ReleaseBuffer(BfcSession* session, int discard);
 int BFC_ResetCache(BfcCache* cache);
 // 1 a free block whose picture was consumed; 0 free blocks, none consumed; 4 none free.
 int BFC_GetWriterState(BfcSession* writer, int* state);
+
+// The header of the block the session holds (all zero when it holds none).
+BfcBlockHeader BFC_SessionHeader(const BfcSession* session, uint32_t length);
 
 // 1 created, 2 opened, 0 failed. `handle` is a file descriptor.
 int BFC_CreateMapping(const char* name, uint32_t size, int* handle, void** view);

@@ -357,3 +357,8 @@ int MEDR_EntriesInUse() {
     return static_cast<int>(std::count_if(m.caches.begin(), m.caches.end(),
                                           [](const MedrCache& c) { return c.channel != MEDR_FREE_CHANNEL; }));
 }
+
+int MEDR_UserCount() {
+    std::lock_guard lk(g_startLock);
+    return medr_Module().starts;
+}

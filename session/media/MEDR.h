@@ -54,5 +54,7 @@ int MEDR_FreeCache(int cacheId);
 uint16_t MEDR_GetState(int cacheId);
 // The failure of the last attempt (None once a transfer runs) and its status.
 MedrFailure MEDR_GetFailure(int cacheId, uint32_t* status);
+// Starts not yet matched by a shutdown.
+int MEDR_UserCount();
 // How many receive-cache entries are in use or being released (for tests).
 int MEDR_EntriesInUse();

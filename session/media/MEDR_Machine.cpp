@@ -130,13 +130,16 @@ MEDR_CB(medr_SendCmd) {
 
 MEDR_CB(medr_SendCmdResponse) {
     MedrContext* c = Ctx(context);
-    const uint32_t result = length >= 32 ? U32(payload, length, 16) : 0xFFFFFFFFu;
+    // A reply that echoes the command word first carries its fields two
+    // bytes further on than the fixed offsets.
+    const uint32_t at = U32(payload, length, MEDIA_STREAM_ANSWER_DATA) == MEDIA_STREAM_COMMAND ? 2 : 0;
+    const uint32_t result = length >= 32 + at ? U32(payload, length, 16 + at) : 0xFFFFFFFFu;
     if (result == 0) {
-        c->memoryId = U16(payload, length, 28);
+        c->memoryId = U16(payload, length, 28 + at);
         MEDR_LOG(MEDR_LOG_DEBUG,
                  "[MEDR] SendCmdResponse OK %p %d %d, GID %u, CH %u, MemoryID %u, UD %u, HostID %u",
-                 static_cast<void*>(e), mid, sid, U32(payload, length, 20), U16(payload, length, 30),
-                 c->memoryId, U32(payload, length, 24), c->remoteHost);
+                 static_cast<void*>(e), mid, sid, U32(payload, length, 20 + at),
+                 U16(payload, length, 30 + at), c->memoryId, U32(payload, length, 24 + at), c->remoteHost);
         return SME_RESULT_OK;
     }
     SME_RestartMachine(e, mid);

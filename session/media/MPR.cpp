@@ -437,6 +437,10 @@ int MPR_GetAudioFormat(uint32_t server, uint16_t channel, uint32_t group, void*)
     return 0;
 }
 
+bool MPR_Running() {
+    return P().starts > 0;
+}
+
 uint16_t MPR_ModuleId() {
     return P().module;
 }

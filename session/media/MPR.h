@@ -38,5 +38,6 @@ bool MPR_StartAudioPlay(uint32_t group, uint32_t server, uint16_t channel);
 bool MPR_StopAudioPlay(uint32_t server, uint16_t channel, uint32_t group);
 int MPR_GetAudioFormat(uint32_t server, uint16_t channel, uint32_t group, void* format);
 uint16_t MPR_ModuleId();
+bool MPR_Running();
 // The media receiver's stream behind a link (-1 none, -2 tunnel), for tests.
 int MPR_StreamOf(BfcCache* cache);

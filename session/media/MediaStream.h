@@ -53,10 +53,13 @@ struct MediaStreamCommand {
 };
 static_assert(sizeof(MediaStreamCommand) == 20);
 
-// The recorder's reply block (18 bytes). In the client's command answer
-// (0x1908) it starts at byte 14, so the result lies at byte 16, the group at
-// 20, the user data at 24, the memory id at 28 and the channel at 30.
-inline constexpr uint16_t MEDIA_STREAM_REPLY_LENGTH = 18;
+// The recorder's reply block (20 bytes, little-endian): u32 0xA001, u32
+// result, u32 group, u32 user data, u16 memory id, u16 channel (the layout
+// the simulated recorder answers with). In the client's command answer
+// (0x1908) the block starts at byte 14. A reply without the leading 0xA001
+// word is read at the fixed offsets 16 (result), 20 (group), 24 (user data),
+// 28 (memory id) and 30 (channel) of the answer.
+inline constexpr uint16_t MEDIA_STREAM_REPLY_LENGTH = 20;
 inline constexpr std::size_t MEDIA_STREAM_ANSWER_DATA = 14;  // where the reply block sits in 0x1908
 
 struct MediaStreamReply {
@@ -77,10 +80,11 @@ inline bool MediaStreamParseCommand(const uint8_t* data, uint32_t length, MediaS
 }
 
 inline void MediaStreamComposeReply(const MediaStreamReply& r, uint8_t out[MEDIA_STREAM_REPLY_LENGTH]) {
-    std::memset(out, 0, MEDIA_STREAM_REPLY_LENGTH);
-    std::memcpy(out + 2, &r.result, 4);
-    std::memcpy(out + 6, &r.group, 4);
-    std::memcpy(out + 10, &r.userData, 4);
-    std::memcpy(out + 14, &r.memoryId, 2);
-    std::memcpy(out + 16, &r.channel, 2);
+    const uint32_t command = MEDIA_STREAM_COMMAND;
+    std::memcpy(out, &command, 4);
+    std::memcpy(out + 4, &r.result, 4);
+    std::memcpy(out + 8, &r.group, 4);
+    std::memcpy(out + 12, &r.userData, 4);
+    std::memcpy(out + 16, &r.memoryId, 2);
+    std::memcpy(out + 18, &r.channel, 2);
 }

@@ -92,6 +92,7 @@ struct SmeEngine {
     std::thread::id threadId;
     bool inCallback = false;
     std::atomic<bool> running{true};
+    bool releasing = false;  // waits end at once: no answer is awaited any more
     int shift = 20;
     int patience = 455;
     uint16_t module = 0;
@@ -195,7 +196,7 @@ bool SmeEngine::MachinePass(uint64_t now) {
             }
             if (!m.restart) continue;
         }
-        if (m.deadline && m.deadline < now) {
+        if (m.deadline && (m.deadline < now || releasing)) {
             if (m.previous != kNone) {
                 const int back = m.previous;
                 const bool restarts = states[m.current].timeoutRestarts;
@@ -362,6 +363,7 @@ int SME_ReleaseEngine(SmeEngine* engine) {
     if (!engine || engine->RefusedHere()) return 0;
     {
         std::lock_guard lk(engine->lock);
+        engine->releasing = true;
         for (int id : engine->used) {
             engine->machines[id].released = true;
             engine->machines[id].stop = true;

@@ -47,6 +47,10 @@ struct Route {
     bool keepOpen = false;               // after the answer: wait for another request
     bool addContentLength = true;
     bool requireAuth = true;  // checked only when credentials are set
+    // Above 0: the answer goes out in pieces of this many bytes, with a real
+    // pause between them (records split over the client's receives).
+    std::size_t pieceSize = 0;
+    std::chrono::milliseconds piecePause{0};
 };
 
 struct RecordedRequest {

@@ -165,6 +165,7 @@ TEST_F(MediaReceiverTest, AStreamDroppedByTheRecorderComesBackByItself) {
 }
 
 TEST_F(MediaReceiverTest, ARefusedStreamCommandIsReportedAndRetried) {
+    peer->plainReply = true;  // a reply without the echoed command word reads the same
     peer->streamResult = 7;
     BfcCache* cache = MPR_LinkBuffer(server, 4, 4, 0);
     ASSERT_NE(cache, nullptr);

@@ -204,7 +204,7 @@ TEST(CodecGlue, ATooSmallOutputAsksForTheSizeAndACorruptFrameFailsWithoutHarm) {
     EXPECT_EQ(COD_CloseVideoDecoder(a), -1);
     EXPECT_EQ(COD_FlushDecoder(a), 0);
     EXPECT_EQ(COD_Shutdown(), 0);
-    EXPECT_EQ(COD_SlotsInUse(), 0);
+    EXPECT_EQ(COD_OpenSlots(), 0);
 }
 
 TEST(MotionGrid, CellsArePowersOfTwo) {

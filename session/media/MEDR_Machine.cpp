@@ -339,7 +339,10 @@ int MatchRemoteHost(SmeEngine*, int mid, uint16_t sid, void* context, const void
     if (c->channel || c->remoteHost)
         MEDR_LOG(MEDR_LOG_DEBUG, "[MEDR] search machine M %u, S %u, CH %u, RHID %u",
                  static_cast<unsigned>(mid), sid, c->channel, c->remoteHost);
-    return c->remoteHost == static_cast<const HostKey*>(key)->remoteHost ? 1 : 0;
+    // Only a machine that waits for its logout answer: remote host id 0 is
+    // a valid id, and idle machines hold 0 too.
+    return sid == MEDR_STATE_LOGOUT_SENT && c->remoteHost == static_cast<const HostKey*>(key)->remoteHost ? 1
+                                                                                                          : 0;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/MCT.h"
 #include "core/MP.h"
 #include "core/MPM.h"
+#include "platform/rt/Clock.h"
 #include "player/engine/COD.h"
 #include "session/media/BFC.h"
 #include "session/media/VideoPictureSize.h"
@@ -129,6 +130,46 @@ TEST_P(VdmTest, AReaderMayAskForASmallerPicture) {
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.begin()->second.info.width, 88u);
     EXPECT_EQ(got.begin()->second.info.height, 72u);
+}
+
+TEST_P(VdmTest, ALateLiveStreamJumpsToItsNewestKeyFrame) {
+    if (clip.keyInterval <= 1) GTEST_SKIP() << "every frame is a key frame";
+    rt::ManualClock clock;
+    rt::SetClock(&clock);
+    // A counted reader that does not read yet holds both blocks after two
+    // pictures, so the third frame waits in the decoder's buffer.
+    BfcSession counted;
+    ASSERT_EQ(BFC_OpenSession(&counted, cache, BFC_READER, 0), 0);
+    ASSERT_EQ(VDM_Start(1, stream, cache, 1, 0), 0);
+    const uint32_t now = static_cast<uint32_t>(clock.Now().sec);
+    auto write = [&](std::size_t index, uint32_t seconds, uint32_t tag) {
+        ASSERT_TRUE(WriteClipFrame(writer, clip.frames[index], seconds, tag, kChannel));
+    };
+    for (std::size_t i = 0; i < 3; ++i) write(i, now + 1, static_cast<uint32_t>(i));  // on time
+    // Nobody has consumed the first picture: the next waits 900 ms.
+    ASSERT_TRUE(Eventually([&] { return VDM_PictureCount(1) == 1; }));
+    clock.Advance(std::chrono::seconds(1));
+    ASSERT_TRUE(Eventually([&] { return VDM_PictureCount(1) == 2; }));
+    // The rest arrives about a second late, with two key frames among it.
+    for (std::size_t i = 3; i < clip.frames.size(); ++i) write(i, now - 1, static_cast<uint32_t>(i));
+    write(0, now - 1, static_cast<uint32_t>(clip.frames.size()));
+    std::vector<uint32_t> shown;
+    Eventually([&] {
+        uint8_t* data = nullptr;
+        uint32_t size = 0;
+        while (BFC_GetBuffer(&counted, 0, BFC_READ_NEXT, &data, &size) == 0) {
+            shown.push_back(counted.userData->milliseconds);
+            BFC_ReleaseBuffer(&counted, 0);
+        }
+        return shown.size() >= 4;
+    });
+    // 0, 1 and the waiting 2; then the newest key frame, not frame 3.
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(std::vector<uint32_t>(shown.begin(), shown.begin() + 4),
+              std::vector<uint32_t>({0, 1, 2, static_cast<uint32_t>(clip.frames.size())}));
+    BFC_CloseSession(&counted);
+    VDM_Stop(1);
+    rt::SetClock(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, VdmTest,

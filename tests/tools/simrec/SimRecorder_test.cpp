@@ -316,6 +316,16 @@ TEST_F(SimRecorderTest, FaultModes) {
     got.clear();
     StepUntil(*client, got, 1, 200ms);
     EXPECT_GE(got.size(), 1u);
+
+    // A logout ends the session's streams and gives their caches back.
+    EXPECT_EQ(rec.ActiveStreams(), 1u);
+    client->module.Post(client->Transport(), vtc::VTC_MSG_REQUEST_DISCONNECT, uint32_t{client->hostId});
+    ASSERT_TRUE(client->module.Wait(vtc::VTC_EVT_DISCONNECT_RESPONSE, &p));
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (rec.ActiveStreams() != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(rec.ActiveStreams(), 0u);
+    EXPECT_EQ(rec.OpenSessions(), 0u);
 }
 
 }  // namespace
@@ -378,6 +388,22 @@ TEST_F(SimRecorderTest, XmlCommandsOverHttp) {
     const std::string refused =
         HttpExchange(rec.Address(), rec.HttpPort(), Post(open, rt::Base64Encode("admin:wrong")));
     EXPECT_EQ(refused.rfind("HTTP/1.1 401", 0), 0u) << refused;
+    // The plain family's requests go to the routes added.
+    fakehttp::Route param;
+    param.method = "GET";
+    param.pathPrefix = "/cgi-bin/param.cgi";
+    param.body = "root.Brand=Sim";
+    param.keepOpen = true;
+    rec.AddHttpRoute(param);
+    const std::string get =
+        "GET /cgi-bin/param.cgi?action=list HTTP/1.1\r\nHost: rec\r\nAuthorization: Basic " + good +
+        "\r\n\r\n";
+    const std::string got = HttpExchange(rec.Address(), rec.HttpPort(), get);
+    EXPECT_EQ(got.rfind("HTTP/1.1 200", 0), 0u) << got;
+    EXPECT_NE(got.find("root.Brand=Sim"), std::string::npos);
+    const std::string missing = HttpExchange(rec.Address(), rec.HttpPort(), "GET /other HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(missing.rfind("HTTP/1.1 404", 0), 0u) << missing;
+
     rec.SetSilent(true);
     EXPECT_EQ(HttpExchange(rec.Address(), rec.HttpPort(), Post(open, good), 300ms), "");
     rec.SetSilent(false);

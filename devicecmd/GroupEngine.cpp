@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/DeviceIdentity.h"
 #include "devicecmd/BrandTemplates.h"
 #include "devicecmd/CgiEngine.h"
 #include "devicecmd/GroupContext.h"
@@ -274,6 +275,8 @@ void FinishCommand(GroupContext& c) {
             CGI_FinishGroupRead(script, c);
             if (const ModelTransferGroup* m = CGI_FindModelGroup(p, r.groupId))
                 CGI_ApplyModelTransfers(*m, c, MODEL_TRANSFER_GET_VALUE);
+            if (r.groupId == 5)
+                TranslateDeviceIdentity(r.items[0], kItemValueSize, r.items[1], kItemValueSize);
         }
     }
     const int32_t combined = CGI_CombineStatus(c.statuses, c.expected);
@@ -387,6 +390,42 @@ int32_t CGI_StartGroupCommand(GroupRequest* request, uint16_t replyModule, const
     int32_t status = StartOnContext(*c, request, replyModule, *profile);
     if (status != 0) ReturnContext(c);
     return status;
+}
+
+int CGI_StreamSpecText(int32_t brand, int32_t format, const std::string& resolution, int32_t rateControl,
+                       int32_t quality, int32_t fps, int32_t bitRate, std::string& text) {
+    static std::recursive_mutex lock;  // one fixed context serves every caller
+    static GroupRequest request{};
+    static GroupContext context;
+    if (CGI_EngineStopping()) return -1;
+    std::lock_guard lk(lock);
+    const BrandCgiProfile* profile = CGI_FindProfile(brand);
+    if (!profile) return kCgiNoProfile;
+    request = GroupRequest{};
+    request.brand = brand;
+    request.setFlag = 1;
+    request.groupId = format == 256 ? 112 : format == 768 ? 113 : format == 1024 ? 114 : 0;
+    CopyField(request.items[0], resolution.c_str());
+    const int32_t numbers[] = {rateControl, quality, fps, bitRate};
+    for (int i = 0; i < 4; ++i) CopyField(request.items[i + 1], std::to_string(numbers[i]).c_str());
+    context.request = &request;
+    context.profile = profile;
+    context.search = nullptr;
+    context.pacedBrand = 0;
+    for (int i = 0; i < kParamValueCount; ++i) {
+        context.params[i] = ParamValue{};
+        context.params[i].paramIndex = i;
+    }
+    if (int32_t rc = CGI_PrepareGroupWrite(CGI_FindGroupScript(*profile, request.groupId), context); rc != 0)
+        return rc;
+    if (int32_t rc = BuildSubRequests(context); rc != 0) return rc;
+    std::vector<SubRequestParam> params;
+    const SubRequest& first = context.subRequests[0];
+    for (int i = 0; i < first.paramCount; ++i)
+        params.push_back({first.params[i]->paramIndex, first.params[i]->channel, first.params[i]->value});
+    bool put = false;
+    if (CGI_ComposeSubRequestText(*profile, "", "", 1, request.groupId, params, text, put) != 0) return -1;
+    return text.size() < 256 ? 0 : 1;
 }
 
 int32_t CGI_CombineBrandStatus(const int32_t* statuses, int count) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "devicecmd/BrandProfile.h"
@@ -29,6 +30,13 @@ inline constexpr int kAnyBrandContexts = 5;
 // -7 a search with no brand loaded; kCgiBusy; -13 the engine stops.
 // `profile` is the request's brand's (none: -2, except for a group 4 search).
 int32_t CGI_StartGroupCommand(GroupRequest* request, uint16_t replyModule, const BrandCgiProfile* profile);
+
+// The stream-setting text the brand's template yields for these values
+// (format 256 group 112, 768 group 113, 1024 group 114, else group 0);
+// nothing is sent. → 0; -1 engine not started or a trial that failed; -2,
+// -3, -4 as a group command; 1 the text does not fit 255 characters.
+int CGI_StreamSpecText(int32_t brand, int32_t format, const std::string& resolution, int32_t rateControl,
+                       int32_t quality, int32_t fps, int32_t bitRate, std::string& text);
 
 // Statuses of the brands a search tried → one: any -6, else any 0, else any
 // -5, else -7.

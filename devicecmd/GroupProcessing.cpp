@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "devicecmd/BrandHelpers.h"
 #include "devicecmd/TemplateRules.h"
 #include "devicecmd/TemplateTextHelpers.h"
 
@@ -17,10 +18,14 @@ namespace {
 std::mutex g_conversionsLock;
 std::vector<GroupConversionRow> g_conversions;
 
+// Rows installed by the per-brand conversions first, then the fixed helpers.
 const GroupConversionRow* ConversionOf(int32_t brand, int32_t group) {
     std::lock_guard lk(g_conversionsLock);
     for (const GroupConversionRow& r : g_conversions)
         if (r.brandId == brand && r.groupCode == group) return &r;
+    for (int i = 0; i < kBrandHelperRowCount; ++i)
+        if (kBrandHelperRows[i].brandId == brand && kBrandHelperRows[i].groupCode == group)
+            return &kBrandHelperRows[i];
     return nullptr;
 }
 

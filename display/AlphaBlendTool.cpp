@@ -39,7 +39,8 @@ void CAlphaBlendTool::AlphaFill(QPainter& painter, int x, int y, int cx, int cy,
     // colour itself at the tool's opacity.
     const QPainter::CompositionMode mode = painter.compositionMode();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.fillRect(QRect(x, y, cx, cy), QColor(cr.red(), cr.green(), cr.blue(), kAlpha));
+    const Rect area{x, y, AddSat(x, cx), AddSat(y, cy)};
+    painter.fillRect(area.ToQRect(), QColor(cr.red(), cr.green(), cr.blue(), kAlpha));
     painter.setCompositionMode(mode);
 }
 

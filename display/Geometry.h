@@ -56,8 +56,13 @@ struct Rect {
     int Width() const { return SaturateToInt(int64_t(right) - left); }
     int Height() const { return SaturateToInt(int64_t(bottom) - top); }
     bool IsNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
-    // The same area as a QRect (whose right and bottom are inclusive).
-    QRect ToQRect() const { return QRect(left, top, Width(), Height()); }
+    // The same area as a QRect (whose right and bottom are inclusive), cut to
+    // a range no painting reaches beyond, so that Qt's own sums cannot wrap.
+    QRect ToQRect() const {
+        static constexpr int kFar = 1 << 24;
+        const auto cut = [](int v) { return std::clamp(v, -kFar, kFar); };
+        return QRect(QPoint(cut(left), cut(top)), QPoint(cut(right) - 1, cut(bottom) - 1));
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

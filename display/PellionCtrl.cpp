@@ -232,12 +232,12 @@ void CPellionCtrl::DrawImage(const uint8_t* data, int w, int h, int stride) {
         m_bFrameHeld = true;
     }
     // With zoom on, the view is scaled from the full picture when painted.
-    if (!m_bDigiPtz) ScaleIntoTile(data, w, h, stride, 3);
+    if (!m_bDigiPtz) ScaleFrame(data, w, h, stride, 3);
     ++m_nTaken;
     update();
 }
 
-void CPellionCtrl::ScaleIntoTile(const uint8_t* src, int w, int h, int stride, int pixelSize) {
+void CPellionCtrl::ScaleFrame(const uint8_t* src, int w, int h, int stride, int pixelSize) {
     const auto fit = FitPictureRect(w, h, width(), height(), m_bKeepRatio);
     if (!fit) return;
     if (m_scaled.width() != fit->width || m_scaled.height() != fit->height) {
@@ -414,14 +414,14 @@ int CPellionCtrl::LoadBgBmp(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return -1;
     const QByteArray bytes = file.readAll();
-    const auto u32 = [&](int at) {
-        uint32_t v;
-        std::memcpy(&v, bytes.constData() + at, 4);
-        return qFromLittleEndian(v);
-    };
-    const auto u16 = [&](int at) { return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+    // The two headers: 14 bytes of file header, 40 of picture header.
+    if (bytes.size() < 54) return -1;
+    uint8_t header[54];
+    std::memcpy(header, bytes.constData(), sizeof header);
+    const auto u32 = [&](int at) { return qFromLittleEndian<uint32_t>(header + at); };
+    const auto u16 = [&](int at) { return qFromLittleEndian<uint16_t>(header + at); };
     // Only uncompressed 24- and 32-bit pictures without a colour table.
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || u32(14) < 40) return -1;
+    if (header[0] != 'B' || header[1] != 'M' || u32(14) < 40) return -1;
     const int64_t w = int32_t(u32(18)), hRaw = int32_t(u32(22));
     const int bpp = u16(28);
     const uint32_t compression = u32(30), offset = u32(10), colours = u32(46);
@@ -557,10 +557,10 @@ void CPellionCtrl::paintEvent(QPaintEvent*) {
         m_nLastShown = m_nTaken;
     }
     QPainter painter(this);
-    Compose(painter, rect());
+    OnDraw(painter, rect());
 }
 
-void CPellionCtrl::Compose(QPainter& painter, const QRect& bounds) {
+void CPellionCtrl::OnDraw(QPainter& painter, const QRect& bounds) {
     const int w = bounds.width(), h = bounds.height();
     painter.save();
     painter.translate(bounds.topLeft());
@@ -696,11 +696,11 @@ void CPellionCtrl::resizeEvent(QResizeEvent*) {
     // The held picture again at the new size: from the full picture when
     // held, else from the tile picture itself.
     if (m_bFrameHeld) {
-        ScaleIntoTile(m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, m_nFrameWidth * 3, 3);
+        ScaleFrame(m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, m_nFrameWidth * 3, 3);
     } else if (!m_scaled.isNull()) {
         const QImage old = m_scaled;
         m_scaled = QImage();
-        ScaleIntoTile(old.constBits(), old.width(), old.height(), int(old.bytesPerLine()), 4);
+        ScaleFrame(old.constBits(), old.width(), old.height(), int(old.bytesPerLine()), 4);
     }
 }
 

@@ -6,7 +6,7 @@
 // tile-size RGB32 picture at the rectangle where it is shown, and asks for a
 // repaint; the picture is held when DrawImage returns, and the caller's
 // buffer is only read during the call. Painting composes straight onto the
-// window's backing store (Compose draws onto any painter): black margins,
+// window's backing store (OnDraw draws onto any painter): black margins,
 // the picture 1:1, the border, the on-screen text, the active region editor,
 // the highlight areas and the pointer marks. Repaints coalesce, so many
 // tiles share one flush.
@@ -122,7 +122,7 @@ public:
     // Where a picture of this size is shown now; none while the tile is empty.
     std::optional<FitResult> PictureRect(int width, int height) const;
     // Draws the tile as the window shows it onto any painter.
-    void Compose(QPainter& painter, const QRect& bounds);
+    void OnDraw(QPainter& painter, const QRect& bounds);
     // Bytes of full-size picture copies held by all tiles.
     static uint64_t TotalFrameBytes();
     uint64_t FrameBytes() const { return m_nFrameBytes; }
@@ -172,7 +172,7 @@ private:
 
     void ReleaseVideoBuffer();
     // Scales `src` (BGR24) into the held tile picture at the fitted size.
-    void ScaleIntoTile(const uint8_t* src, int width, int height, int stride, int pixelSize);
+    void ScaleFrame(const uint8_t* src, int width, int height, int stride, int pixelSize);
     void ApplyFrameSize(int width, int height);
     void UpdateHighLightPictureArea();
     void ComposePicture(QPainter& painter, int w, int h);

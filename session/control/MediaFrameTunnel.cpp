@@ -239,7 +239,12 @@ void Body(MctWorkerContext* worker) {
     for (;;) {
         const bool delivered = Poll(c);
         uint16_t len = static_cast<uint16_t>(buf.size()), sender = 0;
-        const uint16_t id = MCT_ReceiveMessage(worker->module, &len, &sender, buf.data());
+        uint16_t id = MCT_ReceiveMessage(worker->module, &len, &sender, buf.data());
+        if (id != 0 && len > buf.size()) {
+            // No request is that long: dropped, so that the queue goes on.
+            MCT_ReceiveMessage(worker->module, nullptr, nullptr, nullptr);
+            id = 0;
+        }
         auto as = [&](auto& v) {
             std::memset(&v, 0, sizeof v);
             std::memcpy(&v, buf.data(), std::min<std::size_t>(sizeof v, len));

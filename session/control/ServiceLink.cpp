@@ -274,6 +274,12 @@ void ServiceThread(ServiceLinkContext* c, rt::Semaphore* wake) {
             uint16_t len = static_cast<uint16_t>(buf.size()), sender = 0;
             const uint16_t id = MCT_ReceiveMessage(c->module, &len, &sender, buf.data());
             if (id == 0) break;
+            if (len > buf.size()) {
+                // No event of the transport is that long: dropped, so that
+                // the queue goes on.
+                MCT_ReceiveMessage(c->module, nullptr, nullptr, nullptr);
+                continue;
+            }
             Handle(*c, id, buf.data(), len);
         }
         wake->AcquireFor(50ms);

@@ -538,13 +538,20 @@ private:
 
     // pcc_ProcessModuleMessage.
     int ProcessModuleMessage() {
-        uint32_t id = 0;
-        uint16_t len = sizeof id, sender = 0;
-        const uint16_t msg = MCT_ReceiveMessage(m_core->Module(), &len, &sender, &id);
-        if (msg == 0) {
-            if (len > sizeof id) MCT_ReceiveMessage(m_core->Module(), nullptr, nullptr, nullptr);  // drop
-            return 0;
+        std::vector<uint8_t>& buf = m_moduleBuffer;
+        uint16_t len = static_cast<uint16_t>(std::min<std::size_t>(buf.size(), 0xFFFF)), sender = 0;
+        const uint16_t msg = MCT_ReceiveMessage(m_core->Module(), &len, &sender, buf.data());
+        if (msg == 0) return 0;
+        if (len > buf.size()) {
+            // Too long for any message this module takes: the framework kept
+            // it queued; taken off so that the queue goes on.
+            MCT_ReceiveMessage(m_core->Module(), nullptr, nullptr, nullptr);
+            return 1;
         }
+        if (msg != kMsgServiceConnected && msg != kMsgServiceDisconnect) return 1;
+        uint32_t id = 0;
+        if (len < sizeof id) return 1;
+        std::memcpy(&id, buf.data(), sizeof id);
         const uint32_t slot = id & 0xFF, generation = id >> 8;
         if (slot >= static_cast<uint32_t>(kServiceSlots)) return 1;
         std::lock_guard lk(m_core->Mutex(kServiceLock));
@@ -705,6 +712,7 @@ private:
     CoreStep m_startFailure = CoreStep::None;
     DVornControlCOMEvents* m_sink = nullptr;
     std::vector<uint8_t> m_drainBuffer = std::vector<uint8_t>(kCtrlReadBufferSize);
+    std::vector<uint8_t> m_moduleBuffer = std::vector<uint8_t>(0xFFFF);  // the framework's longest payload
     std::string m_brand, m_vendor, m_key;
     std::atomic<long> m_timeout{0};
     std::mutex m_hookLock;

@@ -58,8 +58,23 @@ TEST_F(GroupCommandTest, AReadSendsOneRequestPerFormAndFillsTheItems) {
     m_device.AddRoute({"GET", "/a.cgi", 200, {}, "fps=25\n"});
     m_device.AddRoute({"GET", "/b.cgi", 200, {}, "ch1=on\n"});
     m_device.AddRoute({"GET", "/c.cgi", 200, {}, "res=1280x720\n"});
+    CGI_SetDiagnostics(true);
+    testing::internal::CaptureStdout();
     int32_t h = Read(kPaced, 2);
+    std::string lines = testing::internal::GetCapturedStdout();
+    CGI_SetDiagnostics(false);
     ASSERT_GE(h, 0);
+    // The requests start in the order their forms first appear in the group.
+    std::size_t c =
+        lines.find("Http Packet:GET /c.cgi?res HTTP/1.1\r\nAuthorization: Basic ****\r\nHost: 127.0.0.1");
+    std::size_t a =
+        lines.find("Http Packet:GET /a.cgi?fps HTTP/1.1\r\nAuthorization: Basic ****\r\nHost: 127.0.0.1");
+    std::size_t b =
+        lines.find("Http Packet:GET /b.cgi?ch1 HTTP/1.1\r\nAuthorization: Basic ****\r\nHost: 127.0.0.1");
+    ASSERT_NE(c, std::string::npos) << lines;
+    EXPECT_LT(c, a);
+    EXPECT_LT(a, b);
+    EXPECT_NE(b, std::string::npos);
     EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 0), "1280x720");
     EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 1), "25");
     EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 2), "on");
@@ -163,6 +178,78 @@ TEST_F(GroupCommandTest, BrandSearch) {
     EXPECT_EQ(Read(1, 4), kTbTimedOut);  // a probe's time-out ends the search
     stepper.join();
     EXPECT_EQ(m_device.RequestCount(), 4u);
+}
+
+TEST_F(GroupCommandTest, StreamSpecTextOfATemplate) {
+    // Frames per second clamp to the range's end in a stream-setting group.
+    EXPECT_EQ(m_ctrl.GetStreamSpec(kPaced, 256, "1280x720", 0, 3, 60, 2048),
+              "/jpg.cgi?res=1280x720&rate=0&q=3&fps=30&bit=2048");
+    EXPECT_EQ(m_ctrl.GetStreamSpec(kPaced, 1, "1280x720", 0, 3, 60, 2048), "");  // group 0: none
+    EXPECT_EQ(m_device.RequestCount(), 0u);                                      // nothing is sent
+}
+
+TEST_F(GroupCommandTest, CommandsWaitingOnABrandsPacingAreCapped) {
+    m_device.AddRoute({"*", "/", 200, {}, "fps=1\n"});
+    // The first goes at once; the next 32 wait on the spacing; one more is refused.
+    for (int i = 0; i < 34; ++i) ASSERT_GE(Read(kPaced, 2, 0, 0), 0);
+    EXPECT_TRUE(TickUntil([&] {
+        return std::any_of(m_sink.events.begin(), m_sink.events.end(),
+                           [](const testing_support::Event& e) { return e.status == kTbCannotStart; });
+    }));
+    // Only the first command's three forms reach the device.
+    EXPECT_TRUE(m_device.WaitForRequests(3, std::chrono::seconds(10)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(m_device.RequestCount(), 3u);
+}
+
+TEST_F(GroupCommandTest, ABrand10ReadIsCarriedIntoItsNextVideoWrite) {
+    m_device.AddRoute({"GET", "/r.cgi", 200, {}, "a=x\nb=token42\n"});
+    m_device.AddRoute({"GET", "/w.cgi", 200, {}, "OK"});
+    int32_t h = Read(10, 1);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 1), "token42");
+    ASSERT_EQ(Write(10, 2, {{0, "on"}}), kTbSuccess);
+    EXPECT_EQ(Targets().back(), "/w.cgi?v0=on&v8=token42");
+}
+
+TEST(GroupProcessing, ModelTransfersAndCapabilityModels) {
+    GroupRequest req{};
+    GroupContext c;
+    c.request = &req;
+    ModelTransferGroup g{2, 4, {}};
+    g.models = {{"ModelA",
+                 {{100, MODEL_TRANSFER_GET_CAP, 4, "[0]==H264", "2"},
+                  {101, MODEL_TRANSFER_GET_RANGE, 5, "[0]==H264", "1,30,1"},
+                  {102, MODEL_TRANSFER_GET_VALUE, 6, "[0]==H264", "v"},
+                  {103, MODEL_TRANSFER_SET_VALUE, 9, "[0]==H264", "never"}}},
+                {"Model", {{100, MODEL_TRANSFER_GET_VALUE, 7, "[0]!=EMPTY", "second"}}}};
+    EXPECT_EQ(CGI_ApplyModelTransfers(g, c, MODEL_TRANSFER_GET_VALUE), 1);  // no model name
+    CopyField(req.items[4], "ModelA-100");
+    CopyField(req.items[0], "H264");
+    uint8_t caps[kGroupItemCount] = {};
+    uint8_t ranges[kGroupItemCount][3] = {};
+    EXPECT_EQ(CGI_ApplyModelTransfers(g, c, MODEL_TRANSFER_GET_CAP, caps, ranges), 0);
+    EXPECT_EQ(caps[4], 2);
+    EXPECT_EQ(ranges[5][0], 1);
+    EXPECT_EQ(ranges[5][1], 30);
+    EXPECT_EQ(ranges[5][2], 1);
+    EXPECT_STREQ(req.items[6], "");
+    EXPECT_EQ(CGI_ApplyModelTransfers(g, c, MODEL_TRANSFER_GET_VALUE), 0);
+    EXPECT_STREQ(req.items[6], "v");
+    EXPECT_STREQ(req.items[7], "second");  // every model whose name starts the item applies
+    EXPECT_STREQ(req.items[9], "");        // set-value transfers are never applied
+    g.models[0].transfers = {{100, MODEL_TRANSFER_GET_CAP, 4, "[0]==H264", "7"}};
+    EXPECT_EQ(CGI_ApplyModelTransfers(g, c, MODEL_TRANSFER_GET_CAP, caps, ranges), -1);
+    g.models[0].transfers = {{100, MODEL_TRANSFER_GET_RANGE, 4, "[0]==H264", "1,30"}};
+    EXPECT_EQ(CGI_ApplyModelTransfers(g, c, MODEL_TRANSFER_GET_CAP, caps, ranges), -1);
+
+    BrandCgiProfile p;
+    p.defaultCapability = "{}{}{}";
+    p.capabilityModels = {{"ModelC", "{640x480<0><>}{}{}"}};
+    CopyField(req.items[27], "ModelC-2");
+    EXPECT_EQ(CGI_FindCapabilityModel(c, p), "{640x480<0><>}{}{}");
+    CopyField(req.items[27], "Other");
+    EXPECT_EQ(CGI_FindCapabilityModel(c, p), "{}{}{}");
 }
 
 TEST(GroupProcessing, RangesEscapingAndStatusRules) {

@@ -38,7 +38,7 @@ QImage Composed(CPellionCtrl& t) {
     QImage image(t.size(), QImage::Format_RGB32);
     image.fill(Qt::gray);
     QPainter painter(&image);
-    t.Compose(painter, image.rect());
+    t.OnDraw(painter, image.rect());
     return image;
 }
 

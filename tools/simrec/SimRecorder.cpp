@@ -462,18 +462,28 @@ struct SimRecorder::Impl {
         // After a long pause (a stopped clock, a busy machine) the stream
         // goes on from now rather than bursting to catch up.
         if (now - s.due > 4 * period) s.due = now;
+        int written = 0;
         while (s.due <= now) {
-            WriteNext(s);
+            // A frame is stamped with the time it was due, so a late timer
+            // gives frames at their proper distance.
+            if (WriteNext(s, now - s.due)) ++written;
             s.due += period;
         }
         std::weak_ptr<int> w = alive;
-        s.timer = loop->Schedule(s.due - now, [this, w, id] {
+        s.timer = loop->Schedule(s.due - rt::GetClock().Monotonic(), [this, w, id] {
             if (!w.expired()) Feed(id);
         });
+        // Counted once the next frame is scheduled: a test that steps the
+        // clock when it sees the count move never races the scheduling.
+        if (written) {
+            std::lock_guard lk(mtx);
+            channels[s.channel].framesSent += static_cast<uint64_t>(written);
+        }
         RetryDeadCaches();
     }
 
-    void WriteNext(Stream& s) {
+    // True when a frame was written. `late`: how long after its time it is written.
+    bool WriteNext(Stream& s, std::chrono::microseconds late) {
         bool connected, stopped;
         uint32_t liveStart = 0;
         std::chrono::milliseconds lag{0};
@@ -489,7 +499,7 @@ struct SimRecorder::Impl {
             lag = ch.lag;
             if (s.group) {
                 auto g = groups.find(s.group);
-                if (g == groups.end()) return;
+                if (g == groups.end()) return false;
                 groupTime = g->second.time;
                 seek = g->second.seek;
                 recordings = ch.setup.recordings;
@@ -505,10 +515,11 @@ struct SimRecorder::Impl {
             }
             if (!connected || stopped) {
                 ++s.frameIndex;
-                return;
+                return false;
             }
             const rt::TimeOfDay t = rt::GetClock().Now();
-            timeMs = t.sec * 1000 + t.msec - lag.count();
+            timeMs = t.sec * 1000 + t.msec - lag.count() -
+                     std::chrono::duration_cast<std::chrono::milliseconds>(late).count();
         } else {
             if (s.positionMs < 0 || s.seek != seek) {
                 // A new playback position: start at the key frame at or before it.
@@ -523,7 +534,7 @@ struct SimRecorder::Impl {
                 if (r.end * 1000 <= s.positionMs) continue;
                 if (!rec || r.begin < rec->begin) rec = &r;
             }
-            if (!rec || !connected || stopped) return;
+            if (!rec || !connected || stopped) return false;
             if (s.positionMs < rec->begin * 1000) s.positionMs = rec->begin * 1000;
             if (s.frameIndex == UINT64_MAX) {
                 uint64_t k = static_cast<uint64_t>((s.positionMs - rec->begin * 1000) / frameMs);
@@ -535,15 +546,15 @@ struct SimRecorder::Impl {
                 // Past this recording: on to the next one.
                 s.positionMs = rec->end * 1000;
                 s.frameIndex = UINT64_MAX;
-                return;
+                return false;
             }
         }
         const testclips::Frame& f = clip.frames[s.frameIndex % clip.frames.size()];
-        if (!WriteFrame(s, f, timeMs, clip)) return;  // recorded video waits for room; live video moves on
+        if (!WriteFrame(s, f, timeMs, clip))
+            return false;  // recorded video waits for room; live video moves on
         if (s.group) s.positionMs = timeMs + frameMs;
         ++s.frameIndex;
-        std::lock_guard lk(mtx);
-        ++channels[s.channel].framesSent;
+        return true;
     }
 
     bool WriteFrame(Stream& s, const testclips::Frame& f, int64_t timeMs, const testclips::Clip& clip) {

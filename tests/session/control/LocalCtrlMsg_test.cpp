@@ -75,7 +75,7 @@ TEST_F(LocalCtrlMsgTest, TheRingWrapsBeforeItsEndAndNeverOverrunsTheReader) {
     const uint32_t end = start.start + LOCALCTRLMSG_RING_SIZE;
     // Fill to 20 bytes before the end: the next record (and its following
     // wrap record) cannot fit there.
-    std::vector<char> data(4096, 'd');
+    std::vector<char> data(3 * 4096, 'd');
     uint32_t w = start.write;
     while (end - w > 4096 + 16 + 16 + 20) {
         ASSERT_TRUE(LocalCtrlMsg_Send(server, 1, data.data(), 4096));

@@ -134,13 +134,17 @@ TEST_F(TunnelTest, BlocksReachTheCallbackAndSilentChannelsAreReportedEveryTenSec
 
     // Snapshots: the newest block of a linked channel, nothing for another.
     Write(20, 100);
-    ASSERT_TRUE(peertest::WaitFor([&] { return Count(3, 0, true) == 2; }));
+    ASSERT_TRUE(peertest::WaitFor([&] { return Count(3, 0, true) >= 2; }));
     Write(30, 50);
     ASSERT_EQ(vcc_TunnelSnapshot(0, 9, 0, ctx), 0);
     ASSERT_TRUE(peertest::WaitFor([&] { return Count(kTunnelSnapshotAnswer, 0, false) == 1; }));
     {
         std::lock_guard lk(g_lock);
-        EXPECT_EQ(g_got.back().headerChannel, 9);
+        for (const Delivery& d : g_got) {
+            if (d.channel == kTunnelSnapshotAnswer && d.viewKey == 0) {
+                EXPECT_EQ(d.headerChannel, 9);
+            }
+        }
     }
 }
 

@@ -137,10 +137,15 @@ TEST_F(ServiceLinkTest, AnUnreachableRecorderIsRetriedAndTheStopKeepsItsBound) {
         return vcc_FirstNode(ctx)->half[kHalfReceive].retry;
     }));
     const auto firstOpen = vcc_FirstNode(ctx)->half[kHalfReceive].openTime;
+    // A message too long for the thread's buffer is taken off its queue, so
+    // that the answer to the next open still comes through.
+    std::vector<uint8_t> big(3000, 1);
+    ASSERT_EQ(MCT_SendMessage(owner.id, 0x1234, 0, ctx->module, 0, 0, big.data(), 3000), MCT_OK);
     clock.Advance(7s);
     ASSERT_TRUE(WaitFor([&] {
         std::lock_guard lk(ctx->mutex);
-        return vcc_FirstNode(ctx)->half[kHalfReceive].openTime > firstOpen;
+        const ServiceLinkHalf& rx = vcc_FirstNode(ctx)->half[kHalfReceive];
+        return rx.openTime > firstOpen && rx.retry;
     }));
 
     // A half the transport never closes: the stop gives up after its

@@ -205,6 +205,17 @@ TEST_F(VornControlTest, RefusalsComeBackWithTheirStatuses) {
     EXPECT_EQ(control->ConnectService("192.0.2.1", 200, "a", "b", "c"), -2);
 }
 
+TEST_F(VornControlTest, AServiceThatNeverLogsInTimesOut) {
+    control->ConnectionTimeOut(6);
+    control->ConnectionTimeOut(3);                                          // refused: 6 stays
+    const long id = control->ConnectService(kHost, 1, "admin", "pw", "x");  // nothing listens there
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(TickUntil([&] { return !sink.Of(id).empty(); }));
+    EXPECT_EQ(sink.Of(id), (std::vector<long>{-15}));
+    EXPECT_EQ(control->ServiceStatus(id), 0);
+    EXPECT_EQ(control->ServiceIP(id), "");
+}
+
 TEST_F(VornControlTest, TwoControlsInOneProcessKeepTheirOwnServices) {
     auto second = CreateVornControl();
     Sink other;

@@ -50,7 +50,8 @@ struct ListeningSide {
     ListeningSide() {
         MCT_Create();
         MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
-        EXPECT_EQ(MPM_InitMemPoolMedia(64, 8192, 8192), 0);
+        // The media receiver reserves 4 audio and 4 video units for each of its 256 caches.
+        EXPECT_EQ(MPM_InitMemPoolMedia(2048, 8192, 8192), 0);
         vtc::VTC_SetListenAddress(kHost);
         // Any user with the password "pw"; the recorder's own login command
         // decides about the user afterwards.

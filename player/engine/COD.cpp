@@ -1,52 +1,252 @@
 #include "player/engine/COD.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
 
-std::mutex g_lock;
-int g_users = 0;
-std::vector<uint32_t> g_slots;  // codec id, 0 when free
+// Same-size conversion keeps every pixel; a scaled one averages.
+constexpr int kSameSizeFlags = SWS_X;
+constexpr int kScaledFlags = SWS_BILINEAR;
+
+struct CodecSlot {
+    AVCodecContext* context = nullptr;
+    AVFrame* picture = nullptr;
+    AVFrame* incoming = nullptr;  // receives; a picture moves from it to `picture`
+    AVPacket* packet = nullptr;
+    SwsContext* scaler = nullptr;
+    std::vector<uint8_t> input;  // the coded frame with zeroed padding behind it
+    int16_t index = -1;
+    uint16_t codecId = 0;
+    bool pending = false;  // a decoded picture waits for a larger output
+};
+
+struct Module {
+    std::mutex lock;
+    int starts = 0;
+    std::vector<CodecSlot> slots;
+};
+
+Module& M() {
+    static Module m;
+    return m;
+}
+
+void FreeSlot(CodecSlot& s) {
+    sws_freeContext(s.scaler);
+    av_frame_free(&s.picture);
+    av_frame_free(&s.incoming);
+    av_packet_free(&s.packet);
+    avcodec_free_context(&s.context);
+    s = CodecSlot{};
+}
+
+CodecSlot* SlotInUse(int16_t slot) {
+    Module& m = M();
+    if (slot < 0 || slot >= static_cast<int>(m.slots.size())) return nullptr;
+    CodecSlot& s = m.slots[slot];
+    return s.index == slot ? &s : nullptr;
+}
+
+// Takes every picture the decoder has ready and keeps the newest (a failed
+// receive clears its frame, so pictures arrive in a frame of their own).
+bool ReceiveAll(CodecSlot& s) {
+    bool got = false;
+    while (avcodec_receive_frame(s.context, s.incoming) == 0) {
+        av_frame_unref(s.picture);
+        av_frame_move_ref(s.picture, s.incoming);
+        got = true;
+    }
+    return got;
+}
 
 }  // namespace
 
-int COD_Init(int slotCount) {
-    std::lock_guard lk(g_lock);
-    if (g_users++ == 0) g_slots.assign(slotCount > 0 ? slotCount : kCodDefaultSlots, 0);
+int COD_Init(int count) {
+    Module& m = M();
+    std::lock_guard lk(m.lock);
+    if (m.starts++ > 0) return 0;
+    av_log_set_level(AV_LOG_QUIET);
+    m.slots.assign(count > 0 ? count : 144, CodecSlot{});
     return 0;
 }
 
-int COD_OpenVideoDecoder(uint32_t codecId) {
-    if (codecId != kCodMjpeg && codecId != kCodMpeg4 && codecId != kCodH264) return -1;
-    std::lock_guard lk(g_lock);
-    if (g_users == 0) return -1;
-    for (std::size_t i = 0; i < g_slots.size(); ++i)
-        if (!g_slots[i]) {
-            g_slots[i] = codecId;
-            return static_cast<int>(i);
+int COD_Shutdown() {
+    Module& m = M();
+    std::lock_guard lk(m.lock);
+    if (m.starts == 0) return -1;
+    if (--m.starts > 0) return 0;
+    for (CodecSlot& s : m.slots)
+        if (s.index >= 0) FreeSlot(s);
+    m.slots.clear();
+    return 0;
+}
+
+int16_t COD_OpenVideoDecoder(uint16_t type, bool lowDelay) {
+    AVCodecID id = AV_CODEC_ID_NONE;
+    switch (type) {
+        case COD_VIDEO_JPEG:
+            id = AV_CODEC_ID_MJPEG;
+            break;
+        case COD_VIDEO_MPEG4:
+            id = AV_CODEC_ID_MPEG4;
+            break;
+        case COD_VIDEO_H264:
+            id = AV_CODEC_ID_H264;
+            break;
+        default:
+            return -1;
+    }
+    Module& m = M();
+    int16_t result = -1;
+    {
+        std::lock_guard lk(m.lock);
+        for (std::size_t i = 0; i < m.slots.size(); ++i) {
+            CodecSlot& s = m.slots[i];
+            if (s.index >= 0) continue;
+            const AVCodec* codec = avcodec_find_decoder(id);
+            if (!codec) break;
+            s.context = avcodec_alloc_context3(codec);
+            s.picture = av_frame_alloc();
+            s.incoming = av_frame_alloc();
+            s.packet = av_packet_alloc();
+            if (!s.context || !s.picture || !s.incoming || !s.packet) {
+                FreeSlot(s);
+                break;
+            }
+            // Decode workers run many links side by side: one thread each.
+            s.context->thread_count = 1;
+            if (lowDelay) s.context->flags |= AV_CODEC_FLAG_LOW_DELAY;
+            if (avcodec_open2(s.context, codec, nullptr) < 0) {
+                FreeSlot(s);
+                break;
+            }
+            s.index = static_cast<int16_t>(i);
+            s.codecId = type;
+            result = s.index;
+            break;
         }
-    return -1;
+    }
+    std::this_thread::yield();
+    return result;
 }
 
-void COD_CloseVideoDecoder(int slot) {
-    std::lock_guard lk(g_lock);
-    if (slot >= 0 && static_cast<std::size_t>(slot) < g_slots.size()) g_slots[slot] = 0;
+int COD_CloseVideoDecoder(int16_t slot) {
+    Module& m = M();
+    {
+        std::lock_guard lk(m.lock);
+        CodecSlot* s = SlotInUse(slot);
+        if (!s) return -1;
+        FreeSlot(*s);
+    }
+    std::this_thread::yield();
+    return 0;
 }
 
-void COD_Shutdown() {
-    std::lock_guard lk(g_lock);
-    if (g_users > 0 && --g_users == 0) g_slots.clear();
+int COD_FlushDecoder(int16_t slot) {
+    CodecSlot* s = SlotInUse(slot);
+    if (!s) return 0;
+    avcodec_flush_buffers(s->context);
+    s->pending = false;
+    return 1;
 }
 
-int COD_UserCount() {
-    std::lock_guard lk(g_lock);
-    return g_users;
+int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t* out, int* outSize,
+                          int* width, int* height, int single, int wantWidth, int wantHeight,
+                          int* sourceWidth, int* sourceHeight) {
+    int w = 0, h = 0;
+    auto report = [&](int r) {
+        if (width) *width = w;
+        if (height) *height = h;
+        return r;
+    };
+    CodecSlot* s = SlotInUse(slot);
+    if (!s || !outSize) return report(COD_DECODE_FAILED);
+    if (!s->pending) {
+        if (length > 0 && data) {
+            s->input.resize(static_cast<std::size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE);
+            std::memcpy(s->input.data(), data, static_cast<std::size_t>(length));
+            std::memset(s->input.data() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+            s->packet->data = s->input.data();
+            s->packet->size = length;
+        } else {
+            s->packet->data = nullptr;
+            s->packet->size = 0;
+        }
+        int r = avcodec_send_packet(s->context, s->packet);
+        if (r == AVERROR(EAGAIN)) {
+            // Pictures were left in the decoder: take them, then send again.
+            ReceiveAll(*s);
+            r = avcodec_send_packet(s->context, s->packet);
+        }
+        s->packet->data = nullptr;
+        s->packet->size = 0;
+        if (r < 0 && r != AVERROR_EOF) return report(COD_DECODE_FAILED);
+        bool got = ReceiveAll(*s);
+        if (single) {
+            if (!got && length > 0 && s->codecId != COD_VIDEO_JPEG) {
+                // Drain the picture the decoder holds back.
+                avcodec_send_packet(s->context, nullptr);
+                got = ReceiveAll(*s);
+            }
+            avcodec_flush_buffers(s->context);
+        }
+        if (!got) return report(COD_DECODE_FAILED);
+        s->pending = true;
+    }
+    const AVFrame* f = s->picture;
+    if (f->width <= 0 || f->height <= 0) {
+        s->pending = false;
+        return report(COD_DECODE_FAILED);
+    }
+    if (sourceWidth) *sourceWidth = f->width;
+    if (sourceHeight) *sourceHeight = f->height;
+    const bool scaled = wantWidth > 0 && wantHeight > 0 && (wantWidth != f->width || wantHeight != f->height);
+    w = scaled ? wantWidth : f->width;
+    h = scaled ? wantHeight : f->height;
+    const int needed = w * h * 3;
+    if (*outSize < needed || !out) {
+        *outSize = needed;
+        return report(COD_OUTPUT_TOO_SMALL);
+    }
+    s->pending = false;
+    s->scaler = sws_getCachedContext(s->scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), w,
+                                     h, AV_PIX_FMT_BGR24, scaled ? kScaledFlags : kSameSizeFlags, nullptr,
+                                     nullptr, nullptr);
+    if (!s->scaler) {
+        w = h = 0;
+        return report(COD_DECODE_FAILED);
+    }
+    uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
+    int strides[4] = {w * 3, 0, 0, 0};
+    sws_scale(s->scaler, f->data, f->linesize, 0, f->height, planes, strides);
+    return report(COD_DECODED);
+}
+
+int COD_DecodeVideo(int16_t slot, const uint8_t* data, int length, uint8_t* out, int* outSize, int* width,
+                    int* height, int single) {
+    return COD_DecodeVideoScaled(slot, data, length, out, outSize, width, height, single, 0, 0, nullptr,
+                                 nullptr);
 }
 
 int COD_OpenSlots() {
-    std::lock_guard lk(g_lock);
+    Module& m = M();
+    std::lock_guard lk(m.lock);
     int n = 0;
-    for (uint32_t c : g_slots) n += c != 0;
+    for (const CodecSlot& s : m.slots) n += s.index >= 0;
     return n;
+}
+
+int COD_UserCount() {
+    Module& m = M();
+    std::lock_guard lk(m.lock);
+    return m.starts;
 }

@@ -1,22 +1,52 @@
-// The codec module that the offline player and the session component share:
-// decoder and encoder slots. Kept so far to the start and stop and the
-// decoder slots' bookkeeping; decoding is not built yet.
+// Codec glue: a fixed table of codec slots over libavcodec and libswscale.
+//
+// A slot holds one decoder; callers address it by its small index. Decoded
+// video always comes out as packed 24-bit BGR (rows top-down, no padding),
+// width × height × 3 bytes, at the source size or at a size the caller
+// asks for (one conversion either way).
+//
+// Threads: opening, closing and shutdown are serialised by the module lock;
+// decoding and flushing run without it, and a slot belongs to one caller at
+// a time.
 #pragma once
 
 #include <cstdint>
 
-inline constexpr int kCodDefaultSlots = 144;
-inline constexpr uint32_t kCodMjpeg = 0x100;
-inline constexpr uint32_t kCodMpeg4 = 0x300;
-inline constexpr uint32_t kCodH264 = 0x400;
+// Decoder types of COD_OpenVideoDecoder.
+inline constexpr uint16_t COD_VIDEO_JPEG = 0x100;
+inline constexpr uint16_t COD_VIDEO_MPEG4 = 0x300;
+inline constexpr uint16_t COD_VIDEO_H264 = 0x400;
 
-// Reference-counted start (0 slots: the default 144). → 0.
-int COD_Init(int slotCount = 0);
-// → decoder slot 0.., or -1 for an unknown codec, no free slot or a module
-// that is not started.
-int COD_OpenVideoDecoder(uint32_t codecId);
-void COD_CloseVideoDecoder(int slot);
-// Closes every slot and stops the module (the last user's call).
-void COD_Shutdown();
-int COD_UserCount();
+// Results of COD_DecodeVideo.
+inline constexpr int COD_DECODE_FAILED = 0;  // no picture (an error, or none came out yet)
+inline constexpr int COD_DECODED = 1;
+inline constexpr int COD_OUTPUT_TOO_SMALL = 2;  // *outSize holds the size needed
+
+// Reference-counted start; the first call's count of slots holds (144 when 0).
+int COD_Init(int count);
+// Counts down; the last call closes every open slot.
+int COD_Shutdown();
+
+// → slot, or -1 (unknown type, no free slot, codec missing). A live stream
+// opens its decoder for low delay: pictures come out as soon as decoded.
+int16_t COD_OpenVideoDecoder(uint16_t type, bool lowDelay = false);
+int COD_CloseVideoDecoder(int16_t slot);
+// Drops the decoder's buffered pictures. 1 for a slot in use, else 0.
+int COD_FlushDecoder(int16_t slot);
+
+// Decodes one coded frame into `out` (capacity `*outSize`). `single` marks
+// a stand-alone picture: a picture the decoder holds back is drained out,
+// and the decoder is reset for the next one. With COD_OUTPUT_TOO_SMALL the
+// decoded picture is kept: call again (with any data) and a larger buffer.
+int COD_DecodeVideo(int16_t slot, const uint8_t* data, int length, uint8_t* out, int* outSize, int* width,
+                    int* height, int single);
+// As COD_DecodeVideo, but converts to `wantWidth` × `wantHeight` when both
+// are above 0 (*width, *height are then that size); the source size is
+// returned in *sourceWidth, *sourceHeight.
+int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t* out, int* outSize,
+                          int* width, int* height, int single, int wantWidth, int wantHeight,
+                          int* sourceWidth, int* sourceHeight);
+
+// Slots in use, and starts not yet matched by a shutdown (for tests).
 int COD_OpenSlots();
+int COD_UserCount();

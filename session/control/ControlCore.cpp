@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kDecoderCodecs[3] = {kCodMpeg4, kCodMjpeg, kCodH264};
+constexpr uint32_t kDecoderCodecs[3] = {COD_VIDEO_MPEG4, COD_VIDEO_JPEG, COD_VIDEO_H264};
 
 void Trace(const char* label) {
     LogDiscard("%s", label);
@@ -52,12 +52,17 @@ ControlCoreModules ControlCoreModules::Real() {
     m.mpmInit = MPM_InitMemPoolMedia;
     m.mpmRelease = MPM_ReleaseMemPoolMedia;
     m.codInit = [] { return COD_Init(0); };
-    m.codOpenDecoder = COD_OpenVideoDecoder;
+    m.codOpenDecoder = [](uint32_t type) {
+        return static_cast<int>(COD_OpenVideoDecoder(static_cast<uint16_t>(type)));
+    };
     m.codCloseDecoder = COD_CloseVideoDecoder;
     m.codShutdown = COD_Shutdown;
     m.vtcdInit = vtc::VTCD_Init;
     m.vtcdShutdown = vtc::VTCD_Shutdown;
-    m.medrInit = MEDR_Init;
+    // The receiver answers 1 when started; the core's steps count 0 as success.
+    m.medrInit = [](int caches, int servers) {
+        return MEDR_Init(static_cast<uint16_t>(caches), static_cast<uint32_t>(servers)) == 1 ? 0 : -1;
+    };
     m.medrShutdown = MEDR_Shutdown;
     m.apcInit = APC_Init;
     m.apcShutdown = APC_Shutdown;

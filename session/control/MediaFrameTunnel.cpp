@@ -88,7 +88,7 @@ void CloseChannel(MediaFrameTunnelContext* c, TunnelEntry& e, int k) {
         --e.linked;
     }
     if (e.link[k]) MPR_UnlinkBuffer(e.link[k]);
-    e.link[k] = 0;
+    e.link[k] = nullptr;
 }
 
 void OnLink(MediaFrameTunnelContext* c, const LinkMsg& m) {
@@ -107,15 +107,17 @@ void OnLink(MediaFrameTunnelContext* c, const LinkMsg& m) {
     }
     e->timeout[k] = kTunnelDefaultTimeout;
     if (e->link[k]) return;
-    e->link[k] = MPR_LinkBuffer(s->serverId, m.channel, m.channel, static_cast<uint32_t>(m.viewKey));
+    e->link[k] = MPR_LinkBuffer(static_cast<uint32_t>(s->serverId), static_cast<uint16_t>(m.channel),
+                                static_cast<uint16_t>(m.channel), static_cast<uint32_t>(m.viewKey));
     if (!e->link[k]) return;
     auto* node = static_cast<TunnelSessionNode*>(FreeList_Get(&c->sessions));
-    if (!node || BFC_OpenSession(&node->session, MPR_BufferCache(e->link[k]), kBfcReader,
-                                 e == &s->defaultEntry ? 1 : 0) != 0) {
+    // Live views (the default entry) may miss pictures; other views count.
+    if (!node ||
+        BFC_OpenSession(&node->session, e->link[k], BFC_READER, e == &s->defaultEntry ? 1 : 0) != 0) {
         // Without a reader the link is useless: a later link retries both.
         if (node) FreeList_Put(node, &c->sessions);
         MPR_UnlinkBuffer(e->link[k]);
-        e->link[k] = 0;
+        e->link[k] = nullptr;
         return;
     }
     e->session[k] = &node->session;
@@ -142,17 +144,18 @@ void OnUnlink(MediaFrameTunnelContext* c, const LinkMsg& m) {
 void OnSetServer(MediaFrameTunnelContext* c, const ServerMsg& m) {
     TunnelServerSlot* s = Server(c, m.slot);
     if (!s) return;
-    s->serverId = MPR_SetServer(
-        static_cast<uint16_t>(m.port), std::string(m.address, strnlen(m.address, 256)), 0,
-        std::string(m.user, strnlen(m.user, 256)), std::string(m.password, strnlen(m.password, 256)));
+    s->serverId =
+        MPR_SetServer(0, std::string(m.address, strnlen(m.address, 256)).c_str(),
+                      static_cast<uint16_t>(m.port), std::string(m.user, strnlen(m.user, 256)).c_str(),
+                      std::string(m.password, strnlen(m.password, 256)).c_str());
 }
 
 void OnRemoveServer(MediaFrameTunnelContext* c, const ServerMsg& m) {
     TunnelServerSlot* s = Server(c, m.slot);
     if (!s) return;
-    const int id =
-        MEDR_FindServer(std::string(m.address, strnlen(m.address, 256)), static_cast<uint16_t>(m.port));
-    if (id >= 0) MPR_RemoveServer(id);
+    const int id = MEDR_FindServer(std::string(m.address, strnlen(m.address, 256)).c_str(),
+                                   static_cast<uint16_t>(m.port));
+    if (id >= 0) MPR_RemoveServer(static_cast<uint32_t>(id));
     s->serverId = -1;
 }
 
@@ -175,14 +178,14 @@ void OnSnapshot(MediaFrameTunnelContext* c, const LinkMsg& m) {
     BfcBlockHeader empty{};
     empty.channel = static_cast<uint16_t>(m.channel);
     BfcSession temp;
-    if (!e || !e->link[k] || BFC_OpenSession(&temp, MPR_BufferCache(e->link[k]), kBfcReader, 1) != 0) {
+    if (!e || !e->link[k] || BFC_OpenSession(&temp, e->link[k], BFC_READER, 1) != 0) {
         c->callback(c, &empty, 0, kTunnelSnapshotAnswer, m.viewKey, nullptr, nullptr);
         return;
     }
     uint32_t length = 0;
     uint8_t* data = nullptr;
-    if ((BFC_GetBuffer(&length, &temp, 0, &data, 1) & 0xFFFF) == 0) {
-        BfcBlockHeader h = temp.header;
+    if (BFC_GetBuffer(&temp, 0, BFC_READ_NEWEST, &data, &length) == 0) {
+        BfcBlockHeader h = BFC_SessionHeader(&temp, length);
         h.channel = static_cast<uint16_t>(m.channel);
         c->callback(c, &h, 0, kTunnelSnapshotAnswer, m.viewKey, data, &length);
         BFC_ReleaseBuffer(&temp, 0);
@@ -203,9 +206,9 @@ bool Poll(MediaFrameTunnelContext* c) {
                 if (!session) continue;
                 uint32_t length = 0;
                 uint8_t* data = nullptr;
-                if ((BFC_GetBuffer(&length, session, 0, &data, 0) & 0xFFFF) == 0) {
-                    c->callback(c, &session->header, 0, ChannelOf(static_cast<int>(k)), e->viewKey, data,
-                                &length);
+                if (BFC_GetBuffer(session, 0, BFC_READ_NEXT, &data, &length) == 0) {
+                    const BfcBlockHeader header = BFC_SessionHeader(session, length);
+                    c->callback(c, &header, 0, ChannelOf(static_cast<int>(k)), e->viewKey, data, &length);
                     e->lastDelivery[k] = NowSec();
                     BFC_ReleaseBuffer(session, 0);
                     delivered = true;
@@ -297,12 +300,13 @@ int MediaFrameTunnel_Start(MediaFrameTunnelContext** context, const TunnelConfig
     MctWorkerContext* w = nullptr;
     if (MCT_CreateModuleThread(&w, sizeof(MediaFrameTunnelContext), Body) != 0 || !w) return -2;
     auto* c = reinterpret_cast<MediaFrameTunnelContext*>(w);
-    MEDR_Init(config.value, config.serverSlots);
+    MEDR_Init(static_cast<uint16_t>(config.value), static_cast<uint32_t>(config.serverSlots));
     MPR_Init(68, 100, w->module);
     FreeList_Init(w->mutex, sizeof(TunnelEntry), &c->entries, w->pool);
     FreeList_Init(w->mutex, sizeof(TunnelSessionNode), &c->sessions, w->pool);
     c->slots = static_cast<TunnelServerSlot*>(w->pool->Alloc(sizeof(TunnelServerSlot) * config.serverSlots));
     c->slotCount = config.serverSlots;
+    for (int i = 0; i < c->slotCount; ++i) c->slots[i].serverId = -1;  // no server yet (0 is a server)
     c->value = config.value;
     c->callback = config.callback;
     c->owner = owner;

@@ -55,7 +55,7 @@ struct TunnelEntry {
     TunnelEntry* next;   // the slot's list
     int32_t viewKey;
     int32_t linked;  // channel slots with a session
-    int32_t link[kTunnelChannelSlots];
+    BfcCache* link[kTunnelChannelSlots];
     BfcSession* session[kTunnelChannelSlots];
     int64_t lastDelivery[kTunnelChannelSlots];
     int64_t timeout[kTunnelChannelSlots];

@@ -1,63 +1,589 @@
 #include "session/media/BFC.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <mutex>
+#include <thread>
 
-#include "core/MPM.h"
+#include "platform/rt/Clock.h"
+#include "platform/rt/Thread.h"
 
-int BFC_OpenSession(BfcSession* session, int bufferCache, int kind, int newest) {
-    if (!session || bufferCache <= 0 || kind != kBfcReader) return -1;
-    *session = BfcSession{};
-    // Writer priority: a reader that falls behind skips ahead instead of
-    // holding the writer up.
-    const int id = MPM_RegisterSessionEx(bufferCache, 0, 2, newest ? 1 : 2, 1, 0);
-    if (id <= 0) return -1;
-    session->mediaSession = id;
-    return 0;
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint32_t kReadyKind = BFC_KIND_SHARED;
+constexpr int kAttachWaits = 50;  // 100 ms apart
+
+std::mutex g_nsLock;
+std::string g_namespace;
+
+std::string ObjectName(const std::string& name) {
+    std::lock_guard lk(g_nsLock);
+    std::string out = "/" + g_namespace;
+    for (char c : name) out += (c == '\\' || c == '/') ? '_' : c;
+    return out;
 }
 
-void BFC_CloseSession(BfcSession* session) {
-    if (!session || session->mediaSession <= 0) return;
-    BFC_ReleaseBuffer(session, 0);
-    MPM_UnregisterSession(session->mediaSession);
-    delete[] session->data;
-    *session = BfcSession{};
+uint64_t Now() {
+    return static_cast<uint64_t>(rt::GetClock().Monotonic().count());
+}
+uint32_t ElapsedMs(uint64_t from, uint64_t to) {
+    return to > from ? static_cast<uint32_t>((to - from) / 1000) : 0;
 }
 
-int BFC_GetBuffer(uint32_t* length, BfcSession* session, int, uint8_t** data, int snapshot) {
-    if (!session || session->mediaSession <= 0 || session->held) return -1;
-    VideoFrameRecord* f = nullptr;
-    if (MPM_GetVideoFrame(session->mediaSession, &f) != 0 || !f) return 1;
-    if (snapshot) {
-        // The newest frame: give back every older one.
-        VideoFrameRecord* next = nullptr;
-        while (MPM_GetVideoFrame(session->mediaSession, &next) == 0 && next) {
-            MPM_RetVideoFrame(session->mediaSession, f);
-            f = next;
+// The process-shared lock of every shared cache: a robust mutex in its own
+// shared object. `ready` tells openers that the creator has initialised it.
+struct SharedLock {
+    pthread_mutex_t mutex;
+    std::atomic<uint32_t> ready;
+};
+
+struct Mapping {
+    void* view = nullptr;
+    int fd = -1;
+    uint32_t size = 0;
+};
+
+void Close(Mapping& m) {
+    if (m.view) BFC_CloseMapping(m.view, m.size, m.fd);
+    m = Mapping{};
+}
+
+int Map(const std::string& name, uint32_t size, Mapping& m) {
+    int fd = -1;
+    void* view = nullptr;
+    const int r = BFC_CreateMapping(name.c_str(), size, &fd, &view);
+    if (r) m = Mapping{view, fd, size};
+    return r;
+}
+
+}  // namespace
+
+struct BfcBlockDesc {
+    BfcBlockControl* control = nullptr;
+    BfcUserData* userData = nullptr;
+    uint8_t* data = nullptr;
+    Mapping controlMap, userMap, dataMap;
+    uint16_t localGeneration = 0;
+};
+
+struct BfcCache {
+    int kind = BFC_KIND_LOCAL;
+    BfcHeader* header = nullptr;
+    BfcBlockDesc blocks[2];
+    Mapping headerMap;
+    Mapping lockMap;
+    SharedLock* shared = nullptr;
+    std::timed_mutex local;
+    std::string name;
+    std::atomic<uint32_t> wantedWidth{0}, wantedHeight{0};
+    std::atomic<rt::Semaphore*> consumeSignal{nullptr};
+};
+
+void BFC_SetNamespace(const std::string& prefix) {
+    std::lock_guard lk(g_nsLock);
+    g_namespace = prefix;
+}
+
+int BFC_CreateMapping(const char* name, uint32_t size, int* handle, void** view) {
+    if (handle) *handle = -1;
+    if (view) *view = nullptr;
+    if (!name || !*name || size == 0 || !handle || !view) return 0;
+    int result = 1;
+    int fd = shm_open(name, O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+    if (fd < 0 && errno == EEXIST) {
+        fd = shm_open(name, O_RDWR, 0);
+        result = 2;
+    }
+    if (fd < 0) return 0;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return 0;
+    }
+    // A new object, or one whose creator has not sized it yet, grows to the
+    // size asked for; a larger one keeps its size.
+    if (static_cast<uint64_t>(st.st_size) < size && ftruncate(fd, size) != 0) {
+        close(fd);
+        return 0;
+    }
+    void* v = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (v == MAP_FAILED) {
+        close(fd);
+        return 0;
+    }
+    *handle = fd;
+    *view = v;
+    return result;
+}
+
+void BFC_CloseMapping(void* view, uint32_t size, int handle) {
+    if (view) munmap(view, size);
+    if (handle >= 0) close(handle);
+}
+
+bool BFC_Lock(BfcCache* cache) {
+    if (!cache) return false;
+    if (cache->kind == BFC_KIND_LOCAL) return cache->local.try_lock_for(BFC_LOCK_TIMEOUT);
+    timespec until{};
+    clock_gettime(CLOCK_REALTIME, &until);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(BFC_LOCK_TIMEOUT).count();
+    until.tv_sec += static_cast<time_t>(ns / 1'000'000'000);
+    until.tv_nsec += static_cast<long>(ns % 1'000'000'000);
+    if (until.tv_nsec >= 1'000'000'000) {
+        until.tv_nsec -= 1'000'000'000;
+        ++until.tv_sec;
+    }
+    const int r = pthread_mutex_timedlock(&cache->shared->mutex, &until);
+    if (r == EOWNERDEAD) {
+        // The holder died; its changes may be half done, but the counts
+        // are repaired by the reclaim, so the cache goes on.
+        pthread_mutex_consistent(&cache->shared->mutex);
+        return true;
+    }
+    return r == 0;
+}
+
+void BFC_Unlock(BfcCache* cache) {
+    if (!cache) return;
+    if (cache->kind == BFC_KIND_LOCAL)
+        cache->local.unlock();
+    else
+        pthread_mutex_unlock(&cache->shared->mutex);
+}
+
+namespace {
+
+void FreeCache(BfcCache* c) {
+    for (int i = 0; i < 2; ++i) {
+        BfcBlockDesc& b = c->blocks[i];
+        if (c->kind == BFC_KIND_LOCAL) {
+            std::free(b.data);
+            delete b.control;
+            delete b.userData;
+        } else {
+            Close(b.dataMap);
+            Close(b.controlMap);
+            Close(b.userMap);
         }
     }
-    uint32_t total = 0;
-    for (VideoBlock* b = f->firstBlock; b; b = b->next) total += b->used;
-    if (total > session->capacity) {
-        delete[] session->data;
-        session->data = new uint8_t[total];
-        session->capacity = total;
+    if (c->kind == BFC_KIND_LOCAL)
+        delete c->header;
+    else {
+        Close(c->headerMap);
+        Close(c->lockMap);
     }
-    uint32_t at = 0;
-    for (VideoBlock* b = f->firstBlock; b; b = b->next) {
-        std::memcpy(session->data + at, b->dataStart, b->used);
-        at += b->used;
+    delete c;
+}
+
+void InitControl(BfcBlockControl* b) {
+    b->pendingReaders = 0;
+    b->holdingReaders = 0;
+    b->sequence = BFC_EMPTY;
+    b->dataSize = 0;
+    b->writerHolds = 0;
+    b->generation = 0;
+}
+
+bool OpenSharedLock(BfcCache* c) {
+    const int r = Map(ObjectName("G"), sizeof(SharedLock), c->lockMap);
+    if (!r) return false;
+    c->shared = static_cast<SharedLock*>(c->lockMap.view);
+    if (r == 1) {
+        pthread_mutexattr_t a;
+        pthread_mutexattr_init(&a);
+        pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
+        pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
+        pthread_mutex_init(&c->shared->mutex, &a);
+        pthread_mutexattr_destroy(&a);
+        c->shared->ready.store(1, std::memory_order_release);
+        return true;
     }
-    session->held = f;
-    session->header = {
-        static_cast<uint16_t>(f->mediaWord[0]), f->frameType, total, {f->mediaWord[1], f->mediaWord[2]}};
-    if (length) *length = total;
-    if (data) *data = session->data;
+    for (int i = 0; i < kAttachWaits; ++i) {
+        if (c->shared->ready.load(std::memory_order_acquire) == 1) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+std::string DataName(const BfcCache* c, int block, uint16_t generation) {
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, "_BUFDATA%d_%u", block, static_cast<unsigned>(generation));
+    return ObjectName(c->name + suffix);
+}
+
+}  // namespace
+
+BfcCache* BFC_CreateCache(int kind, const char* name) {
+    if (kind != BFC_KIND_LOCAL && kind != BFC_KIND_SHARED) return nullptr;
+    auto* c = new BfcCache;
+    c->kind = kind;
+    if (kind == BFC_KIND_LOCAL) {
+        c->header = new BfcHeader{};
+        for (BfcBlockDesc& b : c->blocks) {
+            b.control = new BfcBlockControl{};
+            b.userData = new BfcUserData{};
+            InitControl(b.control);
+        }
+        c->header->blockCount = 2;
+        c->header->kind = BFC_KIND_LOCAL;
+        return c;
+    }
+    if (!name || !*name || std::strlen(name) > 127) {
+        delete c;
+        return nullptr;
+    }
+    c->name = name;
+    const int h = Map(ObjectName(c->name), sizeof(BfcHeader), c->headerMap);
+    if (!h) {
+        FreeCache(c);
+        return nullptr;
+    }
+    c->header = static_cast<BfcHeader*>(c->headerMap.view);
+    for (int i = 0; i < 2; ++i) {
+        BfcBlockDesc& b = c->blocks[i];
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "_BUF%d", i);
+        const bool a = Map(ObjectName(c->name + suffix), sizeof(BfcBlockControl), b.controlMap);
+        std::snprintf(suffix, sizeof suffix, "_UD%d", i);
+        const bool u = Map(ObjectName(c->name + suffix), sizeof(BfcUserData), b.userMap);
+        if (!a || !u) {
+            FreeCache(c);
+            return nullptr;
+        }
+        b.control = static_cast<BfcBlockControl*>(b.controlMap.view);
+        b.userData = static_cast<BfcUserData*>(b.userMap.view);
+        if (h == 1) InitControl(b.control);
+    }
+    if (!OpenSharedLock(c)) {
+        FreeCache(c);
+        return nullptr;
+    }
+    if (h == 1) {
+        c->header->blockCount = 2;
+        c->header->registeredReaders = 0;
+        c->header->allocationMode = 0;
+        std::atomic_thread_fence(std::memory_order_release);
+        c->header->kind = BFC_KIND_SHARED;  // the mark that the header is ready
+        return c;
+    }
+    for (int i = 0; i < kAttachWaits; ++i) {
+        if (__atomic_load_n(&c->header->kind, __ATOMIC_ACQUIRE) == kReadyKind) return c;
+        std::this_thread::sleep_for(100ms);
+    }
+    FreeCache(c);
+    return nullptr;
+}
+
+int BFC_DestroyCache(BfcCache* cache) {
+    if (!cache) return -1;
+    if (cache->kind == BFC_KIND_LOCAL) {
+        if (!BFC_Lock(cache)) return -1;
+        for (BfcBlockDesc& b : cache->blocks) {
+            if (b.control->writerHolds || b.control->holdingReaders) {
+                BFC_Unlock(cache);
+                return -1;
+            }
+        }
+        BFC_Unlock(cache);
+    }
+    // Shared objects stay while any process keeps them mapped; their names
+    // stay too, so that a writer or reader that comes later finds the cache.
+    FreeCache(cache);
     return 0;
 }
 
-void BFC_ReleaseBuffer(BfcSession* session, int) {
-    if (!session || !session->held) return;
-    MPM_RetVideoFrame(session->mediaSession, static_cast<VideoFrameRecord*>(session->held));
-    session->held = nullptr;
+int BFC_OpenSession(BfcSession* s, BfcCache* cache, int type, int uncounted) {
+    if (!s || !cache || (type != BFC_WRITER && type != BFC_READER)) return -1;
+    if (!BFC_Lock(cache)) return -1;
+    *s = BfcSession{};
+    s->cache = cache;
+    s->type = type;
+    s->uncounted = uncounted;
+    if (type == BFC_READER && !uncounted) ++cache->header->registeredReaders;
+    uint64_t highest = BFC_EMPTY;
+    const uint64_t now = Now();
+    for (BfcBlockDesc& b : cache->blocks) {
+        if (b.control->sequence != BFC_EMPTY && (highest == BFC_EMPTY || b.control->sequence > highest))
+            highest = b.control->sequence;
+        b.control->timeStamp = now;
+    }
+    if (highest == BFC_EMPTY)
+        s->position = type == BFC_WRITER ? 0 : BFC_EMPTY;
+    else
+        s->position = type == BFC_WRITER ? highest + 1 : highest;
+    s->resetCounter = cache->header->resetCounter;
+    s->timeStamp = now;
+    BFC_Unlock(cache);
+    return 0;
+}
+
+int BFC_CloseSession(BfcSession* s) {
+    if (!s || !s->cache) return -1;
+    BfcCache* c = s->cache;
+    if (!BFC_Lock(c)) return -1;
+    if (s->block >= 0) {
+        // A block still held is given back unchanged.
+        BfcBlockControl* b = c->blocks[s->block].control;
+        if (s->type == BFC_WRITER)
+            b->writerHolds = 0;
+        else if (b->holdingReaders)
+            --b->holdingReaders;
+        s->block = -1;
+    }
+    if (s->type == BFC_READER && !s->uncounted) {
+        if (c->header->registeredReaders) --c->header->registeredReaders;
+        for (BfcBlockDesc& d : c->blocks) {
+            BfcBlockControl* b = d.control;
+            if (b->sequence == BFC_EMPTY) continue;
+            if ((s->position == BFC_EMPTY || b->sequence > s->position) && b->pendingReaders)
+                --b->pendingReaders;
+        }
+    }
+    BFC_Unlock(c);
+    s->cache = nullptr;
+    return 0;
+}
+
+namespace {
+
+bool Free(const BfcBlockControl* b) {
+    return !b->writerHolds && b->holdingReaders == 0 && b->pendingReaders == 0;
+}
+
+// Gives the block a data area of `size` bytes; false when it cannot.
+bool PrepareData(BfcCache* c, int index, bool writer, uint32_t size) {
+    BfcBlockDesc& d = c->blocks[index];
+    BfcBlockControl* b = d.control;
+    bool recreate = false;
+    if (writer) recreate = c->header->allocationMode == 0 ? size > b->dataSize : size != b->dataSize;
+    if (c->kind == BFC_KIND_LOCAL) {
+        if (!writer) return true;  // readers use the writer's area
+        if (!recreate && d.data) return true;
+        std::free(d.data);
+        d.data = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+        if (!d.data) {
+            b->dataSize = 0;
+            return false;
+        }
+        b->dataSize = size;
+        return true;
+    }
+    if (!recreate && d.localGeneration == b->generation && d.data) return true;
+    Close(d.dataMap);
+    d.data = nullptr;
+    uint32_t mapSize = b->dataSize;
+    if (writer && recreate) {
+        // The old area goes from the name space; readers that mapped it keep
+        // their mapping until they move to the new generation.
+        shm_unlink(DataName(c, index, b->generation).c_str());
+        ++b->generation;
+        mapSize = size;
+    }
+    if (mapSize == 0 || !Map(DataName(c, index, b->generation), mapSize, d.dataMap)) {
+        b->dataSize = 0;
+        d.localGeneration = 0;
+        return false;
+    }
+    d.data = static_cast<uint8_t*>(d.dataMap.view);
+    b->dataSize = mapSize;
+    d.localGeneration = b->generation;
+    return true;
+}
+
+}  // namespace
+
+int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, uint32_t* dataSize) {
+    if (data) *data = nullptr;
+    if (dataSize) *dataSize = 0;
+    if (!s || !s->cache || s->block >= 0) return -1;
+    BfcCache* c = s->cache;
+    if (!BFC_Lock(c)) return -1;
+    const uint64_t now = Now();
+    const bool writer = s->type == BFC_WRITER;
+    int choice = -1;
+    bool reclaim = writer && c->kind == BFC_KIND_SHARED;
+    bool judgedAny = false;
+    for (int i = 0; i < 2; ++i) {
+        BfcBlockDesc& d = c->blocks[i];
+        BfcBlockControl* b = d.control;
+        if (reclaim && d.data) {
+            judgedAny = true;
+            if (ElapsedMs(b->timeStamp, now) < BFC_RECLAIM_MS) reclaim = false;
+        }
+        if (reclaim && i == 1 && judgedAny) {
+            uint16_t largest = 0;
+            for (BfcBlockDesc& x : c->blocks) {
+                largest = std::max(largest, x.control->pendingReaders);
+                x.control->pendingReaders = 0;
+                x.control->holdingReaders = 0;
+            }
+            c->header->registeredReaders =
+                c->header->registeredReaders > largest ? c->header->registeredReaders - largest : 0;
+            ++c->header->resetCounter;
+        }
+        if (writer) {
+            if (!Free(b)) continue;
+            // An empty block first, else the oldest picture: a written block
+            // is never overwritten while an empty one waits.
+            const uint64_t current = choice < 0 ? BFC_EMPTY : c->blocks[choice].control->sequence;
+            if (choice < 0 || (current != BFC_EMPTY && (b->sequence == BFC_EMPTY || b->sequence < current)))
+                choice = i;
+        } else {
+            if (b->writerHolds || b->sequence == BFC_EMPTY) continue;
+            if (readMode == BFC_READ_NEXT) {
+                if (s->position != BFC_EMPTY && b->sequence <= s->position) continue;
+                const uint64_t current = choice < 0 ? BFC_EMPTY : c->blocks[choice].control->sequence;
+                if (choice < 0 ||
+                    (current != BFC_EMPTY && (b->sequence == BFC_EMPTY || b->sequence < current)))
+                    choice = i;
+            } else if (readMode == BFC_READ_NEWEST) {
+                if (choice < 0 || b->sequence > c->blocks[choice].control->sequence) choice = i;
+            }
+        }
+    }
+    if (choice < 0 || !PrepareData(c, choice, writer, size)) {
+        BFC_Unlock(c);
+        return -1;
+    }
+    BfcBlockDesc& d = c->blocks[choice];
+    if (writer) {
+        d.control->writerHolds = 1;
+    } else {
+        ++d.control->holdingReaders;
+        if (c->kind == BFC_KIND_SHARED) s->resetCounter = c->header->resetCounter;
+    }
+    d.control->timeStamp = now;
+    s->timeStamp = now;
+    s->block = choice;
+    s->userData = d.userData;
+    if (data) *data = d.data;
+    if (dataSize) *dataSize = d.control->dataSize;
+    BFC_Unlock(c);
+    return 0;
+}
+
+int BFC_ReleaseBuffer(BfcSession* s, int discard) {
+    if (!s || !s->cache || s->block < 0) return -1;
+    BfcCache* c = s->cache;
+    if (!BFC_Lock(c)) return -1;
+    BfcBlockControl* b = c->blocks[s->block].control;
+    const bool writer = s->type == BFC_WRITER;
+    if (!writer && c->kind == BFC_KIND_SHARED && s->resetCounter != c->header->resetCounter) {
+        // Reclaimed while held: the counts were cleared already.
+        s->resetCounter = c->header->resetCounter;
+        if (!s->uncounted && ElapsedMs(s->timeStamp, Now()) >= BFC_RECLAIM_MS) ++c->header->registeredReaders;
+    } else if (writer && !discard) {
+        b->sequence = s->position;
+        s->position = s->position == BFC_EMPTY ? 0 : s->position + 1;
+        b->pendingReaders = c->header->registeredReaders;
+        b->writerHolds = 0;
+        b->consumed = 0;
+    } else if (writer) {
+        b->writerHolds = 0;
+    } else if (!discard) {
+        s->position = b->sequence;
+        if (!s->uncounted && b->pendingReaders) --b->pendingReaders;
+        if (b->holdingReaders) --b->holdingReaders;
+        b->consumed = 1;
+    } else if (b->holdingReaders) {
+        --b->holdingReaders;
+    }
+    s->block = -1;
+    s->userData = nullptr;
+    BFC_Unlock(c);
+    if (!writer && !discard)
+        if (rt::Semaphore* signal = c->consumeSignal.load()) signal->Release();
+    return 0;
+}
+
+int BFC_ResetCache(BfcCache* c) {
+    if (!c || !BFC_Lock(c)) return -1;
+    for (int i = 0; i < 2; ++i) {
+        BfcBlockDesc& d = c->blocks[i];
+        d.control->pendingReaders = 0;
+        d.control->holdingReaders = 0;
+        d.control->sequence = BFC_EMPTY;
+        if (c->header->allocationMode == 1) {
+            if (c->kind == BFC_KIND_LOCAL) {
+                std::free(d.data);
+                d.data = nullptr;
+            } else {
+                Close(d.dataMap);
+                d.data = nullptr;
+            }
+            d.localGeneration = 0;
+            d.control->dataSize = 0;
+        }
+    }
+    if (c->kind == BFC_KIND_SHARED) ++c->header->resetCounter;
+    BFC_Unlock(c);
+    return 0;
+}
+
+int BFC_GetWriterState(BfcSession* s, int* state) {
+    if (!s || !s->cache || s->type != BFC_WRITER || !state) return -1;
+    BfcCache* c = s->cache;
+    if (!BFC_Lock(c)) return -1;
+    int result = 4;
+    for (BfcBlockDesc& d : c->blocks) {
+        if (!Free(d.control)) continue;
+        if (d.control->consumed) {
+            result = 1;
+            break;
+        }
+        result = 0;
+    }
+    BFC_Unlock(c);
+    *state = result;
+    return 0;
+}
+
+void BFC_SetWantedSize(BfcCache* cache, uint32_t width, uint32_t height) {
+    if (!cache) return;
+    cache->wantedWidth = width;
+    cache->wantedHeight = height;
+}
+
+void BFC_GetWantedSize(BfcCache* cache, uint32_t* width, uint32_t* height) {
+    if (width) *width = cache ? cache->wantedWidth.load() : 0;
+    if (height) *height = cache ? cache->wantedHeight.load() : 0;
+}
+
+BfcBlockHeader BFC_SessionHeader(const BfcSession* s, uint32_t length) {
+    BfcBlockHeader h{};
+    if (!s || !s->userData) return h;
+    h.channel = s->userData->channel;
+    h.length = length;
+    h.time[0] = s->userData->seconds;
+    h.time[1] = s->userData->milliseconds;
+    return h;
+}
+
+void BFC_SetConsumeSignal(BfcCache* cache, rt::Semaphore* signal) {
+    if (cache) cache->consumeSignal = signal;
+}
+
+int BFC_Kind(const BfcCache* cache) {
+    return cache ? cache->kind : -1;
+}
+
+const BfcHeader* BFC_Header(const BfcCache* cache) {
+    return cache ? cache->header : nullptr;
+}
+
+const BfcBlockControl* BFC_Block(const BfcCache* cache, int index) {
+    return cache && index >= 0 && index < 2 ? cache->blocks[index].control : nullptr;
 }

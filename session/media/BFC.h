@@ -1,31 +1,133 @@
-// Reader sessions on the media player's buffer caches.
+// Buffer caches: a two-block exchange area through which one writer hands
+// finished pictures to any number of readers.
 //
-// Kept to what the session control core and the media frame tunnel use so
-// far: reference-counted start and stop (the first start creates, later
-// starts only count, the last stop destroys) and the bookkeeping of slots,
-// servers and links.
+//   kind 0  local: process memory, one process
+//   kind 1  shared ("tunnel buffer"): POSIX shared memory, so that a writer
+//           in one process and readers in others use the same blocks
+//
+// The shared kind is an interchange format: the header (480 bytes), the two
+// block control records (32 bytes) and user-data records (20 bytes) lie in
+// shared objects named after the cache, the picture of each block in a data
+// object named after the block's generation, and one process-shared robust
+// mutex ("G") guards every shared cache. Every object is created readable
+// and writable by the owner only. Each wait on the mutex is bounded
+// (BFC_LOCK_TIMEOUT); an operation that cannot get it fails with -1. A
+// holder that died leaves the mutex to the next taker.
+//
+// Every operation except create and destroy runs under the cache's lock and
+// never copies picture bytes under it: writer and readers touch a block's
+// data only while they hold the block.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <string>
 
-// A block as a reader takes it: its header and its bytes in one piece.
+inline constexpr int BFC_KIND_LOCAL = 0;
+inline constexpr int BFC_KIND_SHARED = 1;
+inline constexpr int BFC_WRITER = 1;
+inline constexpr int BFC_READER = 2;
+inline constexpr int BFC_READ_NEXT = 0;
+inline constexpr int BFC_READ_NEWEST = 1;
+inline constexpr uint64_t BFC_EMPTY = ~0ull;
+inline constexpr std::chrono::milliseconds BFC_LOCK_TIMEOUT{2000};
+inline constexpr uint32_t BFC_RECLAIM_MS = 15000;
+
+#pragma pack(push, 1)
+struct BfcHeader {
+    uint16_t blockCount;
+    uint16_t registeredReaders;
+    uint32_t allocationMode;
+    uint8_t creatorPrivate[464];
+    uint32_t resetCounter;
+    uint32_t kind;
+};
+static_assert(sizeof(BfcHeader) == 480);
+
+struct BfcBlockControl {
+    uint32_t dataSize;
+    uint32_t reserved;
+    uint64_t sequence;
+    uint16_t pendingReaders;
+    uint16_t holdingReaders;
+    uint8_t writerHolds;
+    uint8_t consumed;
+    uint16_t generation;
+    uint64_t timeStamp;
+};
+static_assert(sizeof(BfcBlockControl) == 32);
+
+// What the video decode manager writes before each commit.
+struct BfcUserData {
+    uint32_t seconds;
+    uint32_t milliseconds;
+    uint32_t width;
+    uint32_t height;
+    uint16_t channel;
+    uint16_t reserved;
+};
+static_assert(sizeof(BfcUserData) == 20);
+#pragma pack(pop)
+
+struct BfcCache;
+
+// A taken picture as the session control's display links hand it on: its
+// channel and time from the block's user data, and its length.
 struct BfcBlockHeader {
     uint16_t channel;
     uint16_t frameType;
     uint32_t length;
     uint32_t time[2];  // seconds and milliseconds, as the writer marked them
 };
+
+namespace rt {
+class Semaphore;
+}  // namespace rt
+
+// Caller-owned session record; zero it or leave it to BFC_OpenSession.
 struct BfcSession {
-    int mediaSession = -1;
-    void* held = nullptr;  // the frame taken
-    BfcBlockHeader header{};
-    uint8_t* data = nullptr;
-    uint32_t capacity = 0;
+    BfcCache* cache = nullptr;
+    int block = -1;  // held block, -1 none
+    BfcUserData* userData = nullptr;
+    uint64_t position = BFC_EMPTY;
+    int type = 0;
+    int uncounted = 0;
+    uint32_t resetCounter = 0;
+    uint64_t timeStamp = 0;
 };
-inline constexpr int kBfcReader = 2;
-// → 0 when opened on the buffer cache.
-int BFC_OpenSession(BfcSession* session, int bufferCache, int kind, int newest);
-void BFC_CloseSession(BfcSession* session);
-// → 0 when a block was taken: *data and *length show it until the release.
-int BFC_GetBuffer(uint32_t* length, BfcSession* session, int reserved, uint8_t** data, int snapshot);
-void BFC_ReleaseBuffer(BfcSession* session, int reserved);
+
+// Shared objects are named "/<namespace><name>" with every "\" and "/" of
+// the name turned into "_". The namespace is empty unless a test (or two
+// installations on one machine) sets one before the first cache.
+void BFC_SetNamespace(const std::string& prefix);
+
+BfcCache* BFC_CreateCache(int kind, const char* name);
+int BFC_DestroyCache(BfcCache* cache);
+int BFC_OpenSession(BfcSession* session, BfcCache* cache, int type, int uncounted);
+int BFC_CloseSession(BfcSession* session);
+int BFC_GetBuffer(BfcSession* session, uint32_t size, int readMode, uint8_t** data, uint32_t* dataSize);
+int BFC_ReleaseBuffer(BfcSession* session, int discard);
+int BFC_ResetCache(BfcCache* cache);
+// 1 a free block whose picture was consumed; 0 free blocks, none consumed; 4 none free.
+int BFC_GetWriterState(BfcSession* writer, int* state);
+
+// The header of the block the session holds (all zero when it holds none).
+BfcBlockHeader BFC_SessionHeader(const BfcSession* session, uint32_t length);
+
+// 1 created, 2 opened, 0 failed. `handle` is a file descriptor.
+int BFC_CreateMapping(const char* name, uint32_t size, int* handle, void** view);
+void BFC_CloseMapping(void* view, uint32_t size, int handle);
+// false when the lock could not be had within BFC_LOCK_TIMEOUT.
+bool BFC_Lock(BfcCache* cache);
+void BFC_Unlock(BfcCache* cache);
+
+// The size a reader wants pictures at (0 × 0: the source size), which the
+// local writer reads before it fills a block. Process-local.
+void BFC_SetWantedSize(BfcCache* cache, uint32_t width, uint32_t height);
+void BFC_GetWantedSize(BfcCache* cache, uint32_t* width, uint32_t* height);
+// A semaphore released each time a reader of this process consumes a
+// picture of the cache (the local writer waits on it); nullptr detaches.
+void BFC_SetConsumeSignal(BfcCache* cache, rt::Semaphore* signal);
+int BFC_Kind(const BfcCache* cache);
+const BfcHeader* BFC_Header(const BfcCache* cache);
+const BfcBlockControl* BFC_Block(const BfcCache* cache, int index);

@@ -1,35 +1,63 @@
 #include "session/media/MPR.h"
 
-#include <algorithm>
-#include <cctype>
-#include <map>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <mutex>
-#include <tuple>
+#include <string>
+#include <thread>
+#include <vector>
 
-#include "core/MPM.h"
+#include "core/LOG.h"
+#include "core/MCT.h"
+#include "session/media/BFC.h"
 #include "session/media/MEDR.h"
+#include "session/media/VDM.h"
 
 namespace {
 
-struct Server {
-    std::string address;  // lower case
+using namespace std::chrono_literals;
+
+constexpr int kDebug = 8, kInfo = 7, kError = 4;
+constexpr std::size_t kReplyLength = 60;
+constexpr int kReplyTries = 21;  // 50 ms apart
+
+#define MPR_LOG(level, ...)                     \
+    do {                                        \
+        LOG_SetLevel(level);                    \
+        LOG_SetSource("MediaPlayer", __LINE__); \
+        LOG_Print(__VA_ARGS__);                 \
+    } while (0)
+
+struct LinkSlot {
+    BfcCache* cache = nullptr;
+    int stream = -1;  // -1 free, -2 tunnel
+    uint32_t server = 0;
+    uint32_t group = 0;
+    uint16_t channel = 0;
+    uint16_t linkCount = 0;
+    bool permanent = false;
+    bool local = false;
+};
+
+struct CameraServer {
+    std::string host, user, password;
     uint16_t port = 0;
 };
 
-struct Buffer {
-    int cache = -1;
-    int links = 0;
-};
-
 struct Player {
-    std::mutex lock;
-    bool running = false;
-    int users = 0;
-    int nextServer = 1;
-    std::map<int, Server> servers;
-    std::map<std::tuple<int, int, uint32_t>, Buffer> buffers;
-    int nextLink = 1;
-    std::map<int, std::tuple<int, int, uint32_t>> links;
+    std::mutex startLock;
+    std::recursive_mutex lock;
+    int starts = 0;
+    uint16_t tunnels = 0;
+    uint16_t replyModule = 0;
+    uint16_t module = 0;
+    std::vector<LinkSlot> links;
+    std::vector<CameraServer> cameras;
+    std::vector<BfcCache*> tunnelCaches;  // permanent, channel c at c - 1
+    bool tunnelsMade = false;
+    std::unique_ptr<std::thread> thread;
 };
 
 Player& P() {
@@ -37,121 +65,390 @@ Player& P() {
     return p;
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+std::string TunnelName(uint32_t group, uint32_t channel) {
+    char name[96];
+    std::snprintf(name, sizeof name, "Global\\Brontal_Tarsel_TUNNEL_BUFFER_CTRL_G%u_C%u", group, channel);
+    return name;
+}
+
+void CreateTunnels(Player& p) {
+    if (p.tunnelsMade) return;
+    p.tunnelCaches.assign(p.tunnels, nullptr);
+    for (uint16_t c = 1; c <= p.tunnels; ++c)
+        p.tunnelCaches[c - 1] = BFC_CreateCache(BFC_KIND_SHARED, TunnelName(0, c).c_str());
+    p.tunnelsMade = true;
+}
+
+void DestroyTunnels(Player& p) {
+    for (BfcCache*& c : p.tunnelCaches) {
+        if (c) BFC_DestroyCache(c);
+        c = nullptr;
+    }
+    p.tunnelCaches.clear();
+    p.tunnelsMade = false;
+}
+
+bool IsLocalRecorder(uint32_t server) {
+    return server < MPR_CAMERA_SERVER_BASE && MEDR_IsLocalServer(static_cast<int>(server)) == 1;
+}
+
+void FreeLink(Player& p, std::size_t index) {
+    LinkSlot& s = p.links[index];
+    if (s.linkCount) --s.linkCount;
+    if (s.linkCount) return;
+    MPR_LOG(kDebug, "[MPR] FreeBufferCache, %d, %d, buffer ID %d, cache %p, %d. CH %u, G %u",
+            static_cast<int>(index), s.stream, static_cast<int>(index + 1), static_cast<void*>(s.cache),
+            s.permanent ? 1 : 0, s.channel, s.group);
+    if (s.stream >= 0) {
+        VDM_Stop(static_cast<int>(index + 1));
+        BFC_ResetCache(s.cache);
+        MPR_LOG(kDebug, "[MPR] %u reset cache %p", static_cast<unsigned>(index), static_cast<void*>(s.cache));
+        if (s.server < MPR_CAMERA_SERVER_BASE) MEDR_FreeCache(s.stream);
+    } else if (s.stream == -2) {
+        if (!s.permanent && s.cache) BFC_DestroyCache(s.cache);
+        s.cache = nullptr;
+    }
+    s.stream = -1;
+}
+
+void Reply(Player& p, uint16_t id, const uint8_t* payload) {
+    for (int i = 0; i < kReplyTries; ++i) {
+        if (MCT_SendMessage(p.module, id, 0, p.replyModule, 0, 0, payload, kReplyLength) == MCT_OK) return;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+std::string TextAt(const uint8_t* b, uint16_t length, std::size_t& at) {
+    std::string s;
+    while (at < length && b[at]) s += static_cast<char>(b[at++]);
+    ++at;
     return s;
 }
 
-void DestroyBuffers(Player& p) {
-    for (auto& [key, b] : p.buffers)
-        if (b.cache > 0) mpm_DestroyCache(b.cache);
-    p.buffers.clear();
-    p.links.clear();
+void MainThread() {
+    Player& p = P();
+    std::vector<uint8_t> buffer(2048);
+    for (;;) {
+        uint16_t length = static_cast<uint16_t>(buffer.size()), sender = 0;
+        const uint16_t id = MCT_WaitMessage(p.module, &sender, buffer.data(), &length, 0);
+        if (id == MCT_MSG_QUIT) return;
+        if (id == 0) return;  // the module is gone
+        if (length > buffer.size()) {
+            MCT_ReceiveMessage(p.module, nullptr, nullptr, nullptr);
+            continue;
+        }
+        std::memset(buffer.data() + length, 0, buffer.size() - length);
+        const uint8_t* b = buffer.data();
+        uint8_t reply[kReplyLength] = {};
+        uint32_t kind = 0, context = 0;
+        std::memcpy(&kind, b, 4);
+        std::memcpy(&context, b + 8, 4);
+        if (id == MPR_REQ_SET_SERVER || id == MPR_REQ_REMOVE_SERVER) {
+            uint16_t port = 0;
+            std::memcpy(&port, b + 16, 2);
+            std::size_t at = 24;
+            const std::string host = TextAt(b, length, at);
+            int32_t server = -1;
+            uint8_t ok = 0;
+            if (id == MPR_REQ_SET_SERVER) {
+                const std::string user = TextAt(b, length, at);
+                const std::string password = TextAt(b, length, at);
+                server =
+                    MPR_SetServer(static_cast<int>(kind), host.c_str(), port, user.c_str(), password.c_str());
+                ok = server >= 0 ? 1 : 0;
+            } else {
+                {
+                    std::lock_guard lk(p.lock);
+                    if (kind == 0) {
+                        server = MEDR_FindServer(host.c_str(), port);
+                    } else {
+                        for (std::size_t i = 0; i < p.cameras.size(); ++i)
+                            if (!p.cameras[i].host.empty() && p.cameras[i].host == host &&
+                                p.cameras[i].port == port)
+                                server = static_cast<int32_t>(MPR_CAMERA_SERVER_BASE + i);
+                    }
+                }
+                ok = server >= 0 ? static_cast<uint8_t>(MPR_RemoveServer(static_cast<uint32_t>(server)) == 1)
+                                 : 0;
+            }
+            std::memcpy(reply, &server, 4);
+            std::memcpy(reply + 8, &context, 4);
+            reply[18] = ok;
+            Reply(p, id == MPR_REQ_SET_SERVER ? MPR_RSP_SET_SERVER : MPR_RSP_REMOVE_SERVER, reply);
+        } else if (id == MPR_REQ_GET_AUDIO_FORMAT) {
+            uint32_t server = 0, group = 0;
+            uint16_t channel = 0;
+            std::memcpy(&server, b + 4, 4);
+            std::memcpy(&group, b + 12, 4);
+            std::memcpy(&channel, b + 20, 2);
+            const int32_t result = MPR_GetAudioFormat(server, channel, group, reply + 20);
+            std::memcpy(reply, &server, 4);
+            std::memcpy(reply + 4, &group, 4);
+            std::memcpy(reply + 8, &context, 4);
+            std::memcpy(reply + 16, &channel, 2);
+            reply[18] = static_cast<uint8_t>(result);
+            Reply(p, MPR_RSP_GET_AUDIO_FORMAT, reply);
+        }
+    }
 }
 
 }  // namespace
 
-bool MPR_Init(int, int, uint16_t) {
+int MPR_Init(uint16_t tunnelChannels, uint16_t linkSlots, uint16_t replyModule) {
     Player& p = P();
-    std::lock_guard lk(p.lock);
-    ++p.users;
-    p.running = true;
-    return true;
+    std::lock_guard sk(p.startLock);
+    if (p.starts > 0) {
+        ++p.starts;
+        MPR_LOG(kDebug, "[MPR] MPR_Init OK, mutex %p", static_cast<void*>(&p.lock));
+        return 1;
+    }
+    if (linkSlots == 0) return 0;
+    MPR_LOG(kDebug, "[MPR] MPR_Init %u %u Remote %d, Severmode %d", linkSlots, tunnelChannels, 1, 0);
+    PjlibAddRef();
+    p.tunnels = tunnelChannels;
+    p.replyModule = replyModule;
+    p.links.assign(linkSlots, LinkSlot{});
+    p.cameras.assign(linkSlots, CameraServer{});
+    MCT_Create();
+    p.module = MCT_RegisterModule(1, 0, 0);
+    const bool medr = MEDR_Init(linkSlots, linkSlots) == 1;
+    const bool vdm = VDM_Init(linkSlots) == 0;
+    if (p.module == MCT_NO_MODULE || !medr || !vdm) {
+        if (vdm) VDM_Release();
+        if (medr) MEDR_Shutdown();
+        if (p.module != MCT_NO_MODULE) MCT_UnregisterModule(p.module);
+        MCT_Destroy();
+        PjlibRelease();
+        p.links.clear();
+        p.cameras.clear();
+        MPR_LOG(kError, "[MPR] MPR_Init FAIL, %d", -1);
+        return 0;
+    }
+    p.thread = std::make_unique<std::thread>(MainThread);
+    p.starts = 1;
+    MPR_LOG(kDebug, "[MPR] MPR_Init OK, mutex %p", static_cast<void*>(&p.lock));
+    return 1;
 }
 
-void MPR_Shutdown() {
+int MPR_Shutdown() {
     Player& p = P();
+    std::lock_guard sk(p.startLock);
+    if (p.starts == 0) return 1;
+    if (--p.starts > 0) return 1;
+    MPR_LOG(kInfo, "[MPR] Shutdown");
+    // The quit message, or the module's end when the queue stays full: the
+    // thread ends either way.
+    bool quit = false;
+    for (int i = 0; i < 50 && !quit; ++i) {
+        quit = MCT_SendMessage(p.module, MCT_MSG_QUIT, 0, p.module, 0, 0, nullptr, 0) == MCT_OK;
+        if (!quit) std::this_thread::sleep_for(10ms);
+    }
+    if (!quit) MCT_UnregisterModule(p.module);
+    p.thread->join();
+    p.thread.reset();
+    if (quit) MCT_UnregisterModule(p.module);
     std::lock_guard lk(p.lock);
-    // Counted: two session controls in one process each start the player.
-    if (p.users > 0 && --p.users > 0) return;
-    DestroyBuffers(p);
-    p.servers.clear();
-    p.running = false;
+    for (std::size_t i = 0; i < p.links.size(); ++i) {
+        LinkSlot& s = p.links[i];
+        if (s.stream >= 0) VDM_Stop(static_cast<int>(i + 1));
+    }
+    VDM_Release();
+    MEDR_Shutdown();
+    MCT_Destroy();
+    for (std::size_t i = 0; i < p.links.size(); ++i) {
+        LinkSlot& s = p.links[i];
+        if (s.cache && !s.permanent) {
+            MPR_LOG(kDebug, "[MPR] BFC_DestroyCache index %u, cache %p", static_cast<unsigned>(i),
+                    static_cast<void*>(s.cache));
+            BFC_DestroyCache(s.cache);
+        }
+    }
+    DestroyTunnels(p);
+    p.links.clear();
+    p.cameras.clear();
+    p.module = 0;
+    PjlibRelease();
+    return 1;
+}
+
+int MPR_SetServer(int kind, const char* host, uint16_t port, const char* user, const char* password) {
+    Player& p = P();
+    if (p.starts == 0) return -1;
+    std::lock_guard lk(p.lock);
+    MPR_LOG(kDebug, "[MPR] MPR_SetServer %d, %s, %d", kind, host ? host : "", port);
+    int result = -1;
+    if (kind == 0) {
+        result = MEDR_SetServer(user, host, port, password);
+    } else {
+        const std::string h = host ? host : "";
+        for (std::size_t i = 0; i < p.cameras.size() && result < 0; ++i)
+            if (!p.cameras[i].host.empty() && p.cameras[i].host == h && p.cameras[i].port == port)
+                result = static_cast<int>(MPR_CAMERA_SERVER_BASE + i);
+        for (std::size_t i = 0; i < p.cameras.size() && result < 0 && !h.empty(); ++i)
+            if (p.cameras[i].host.empty()) {
+                p.cameras[i] = CameraServer{h, user ? user : "", password ? password : "", port};
+                result = static_cast<int>(MPR_CAMERA_SERVER_BASE + i);
+            }
+    }
+    const bool local = kind == 0 && result >= 0 && MEDR_IsLocalServer(result) == 1;
+    if (local) CreateTunnels(p);
+    MPR_LOG(kDebug, "[MPR] MPR_SetServer %p, %d", static_cast<void*>(p.tunnelCaches.data()), local ? 1 : 0);
+    return result;
+}
+
+int MPR_RemoveServer(uint32_t server) {
+    Player& p = P();
+    if (p.starts == 0) return 0;
+    std::lock_guard lk(p.lock);
+    MPR_LOG(kDebug, "[MPR] Remove Server... %u", server);
+    int result = 0;
+    if (server >= MPR_CAMERA_SERVER_BASE) {
+        const uint32_t i = server - MPR_CAMERA_SERVER_BASE;
+        if (i >= p.cameras.size() || p.cameras[i].host.empty()) return 0xFF;
+        p.cameras[i] = CameraServer{};
+        result = 1;
+    } else {
+        result = MEDR_RemoveServer(static_cast<int>(server));
+    }
+    MPR_LOG(kDebug, "[MPR] Remove Server %u ###", server);
+    return result;
+}
+
+BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChannel, uint32_t group) {
+    Player& p = P();
+    if (p.starts == 0) return nullptr;
+    std::lock_guard lk(p.lock);
+    MPR_LOG(kDebug, "[MPR] LinkBuffer S %u, C %u, WC %u, G %u, mutex %p", server, channel, windowChannel,
+            group, static_cast<void*>(&p.lock));
+    int index = -1;
+    for (std::size_t i = 0; i < p.links.size(); ++i) {
+        const LinkSlot& s = p.links[i];
+        if (s.stream != -1 && s.server == server && s.channel == channel && s.group == group) {
+            index = static_cast<int>(i);
+            break;
+        }
+    }
+    if (index < 0) {
+        for (std::size_t i = 0; i < p.links.size(); ++i)
+            if (p.links[i].stream == -1) {
+                index = static_cast<int>(i);
+                break;
+            }
+        if (index < 0) {
+            MPR_LOG(kError, "[MPR] no available buffer cache failed");
+            return nullptr;
+        }
+        LinkSlot& s = p.links[index];
+        const bool local = IsLocalRecorder(server);
+        bool permanent = false;
+        BfcCache* cache = nullptr;
+        if (!local) {
+            if (!s.cache || BFC_Kind(s.cache) != BFC_KIND_LOCAL) {
+                s.cache = nullptr;
+                MPR_LOG(kDebug, "[MPR] Index %u create local mem G %u, C %u", static_cast<unsigned>(index),
+                        group, channel);
+                s.cache = BFC_CreateCache(BFC_KIND_LOCAL, nullptr);
+            }
+            cache = s.cache;
+        } else if (group == 0 && windowChannel >= 1 && windowChannel <= p.tunnels) {
+            CreateTunnels(p);
+            cache = p.tunnelCaches[windowChannel - 1];
+            if (!cache)
+                cache = p.tunnelCaches[windowChannel - 1] =
+                    BFC_CreateCache(BFC_KIND_SHARED, TunnelName(0, windowChannel).c_str());
+            permanent = true;
+        } else {
+            MPR_LOG(kDebug, "[MPR] mpr_CreateShareMemBFC G %u, C %u", group, windowChannel);
+            cache = BFC_CreateCache(BFC_KIND_SHARED, TunnelName(group, windowChannel).c_str());
+        }
+        if (!cache) {
+            MPR_LOG(kError, "[MPR] BFC_CreateCache failed");
+            MPR_LOG(kError, "[MPR] LinkBuffer S %u, C %u, WC %u, G %u failed", server, channel, windowChannel,
+                    group);
+            return nullptr;
+        }
+        int stream = -2;
+        if (!local) {
+            // Camera servers are served by the live stream manager, which
+            // this build does not have yet: their links fail here.
+            stream = server < MPR_CAMERA_SERVER_BASE
+                         ? MEDR_RetrieveCache(static_cast<int>(server), group ? 16 : 1, channel, group)
+                         : -1;
+            if (stream < 0) {
+                MPR_LOG(kError, "[MPR] RetrieveCache failed");
+                MPR_LOG(kError, "[MPR] LinkBuffer S %u, C %u, WC %u, G %u failed", server, channel,
+                        windowChannel, group);
+                return nullptr;
+            }
+            const bool closeAfter = group != 0 && channel == MPR_RECORDED_PICTURE_CHANNEL;
+            if (VDM_Start(index + 1, stream, cache, group == 0 ? 1 : 0, closeAfter ? 1 : 0) != 0) {
+                MEDR_FreeCache(stream);
+                MPR_LOG(kError, "[MPR] LinkBuffer S %u, C %u, WC %u, G %u failed", server, channel,
+                        windowChannel, group);
+                return nullptr;
+            }
+        } else {
+            s.cache = cache;
+        }
+        s.stream = stream;
+        s.server = server;
+        s.channel = channel;
+        s.group = group;
+        s.linkCount = 0;
+        s.permanent = permanent;
+        s.local = local;
+    }
+    LinkSlot& s = p.links[index];
+    ++s.linkCount;
+    MPR_LOG(kDebug, "[MPR] LinkBuffer index %u, link count %u, %p", static_cast<unsigned>(index), s.linkCount,
+            static_cast<void*>(s.cache));
+    return s.cache;
+}
+
+bool MPR_UnlinkBuffer(BfcCache* cache) {
+    Player& p = P();
+    if (p.starts == 0 || !cache) return false;
+    std::lock_guard lk(p.lock);
+    MPR_LOG(kDebug, "[MPR] UnlinkBuffer %p", static_cast<void*>(cache));
+    for (std::size_t i = 0; i < p.links.size(); ++i) {
+        LinkSlot& s = p.links[i];
+        if (s.stream == -1 || s.cache != cache) continue;
+        MPR_LOG(kDebug, "[MPR] Get buffer-1 index %u, link count %u", static_cast<unsigned>(i), s.linkCount);
+        FreeLink(p, i);
+        return true;
+    }
+    return false;
+}
+
+bool MPR_StartAudioPlay(uint32_t, uint32_t, uint16_t) {
+    return false;
+}
+
+bool MPR_StopAudioPlay(uint32_t, uint16_t, uint32_t) {
+    return false;
+}
+
+int MPR_GetAudioFormat(uint32_t server, uint16_t channel, uint32_t group, void*) {
+    Player& p = P();
+    if (p.starts == 0) return 0;
+    std::lock_guard lk(p.lock);
+    for (const LinkSlot& s : p.links)
+        if (s.stream != -1 && s.server == server && s.channel == channel && s.group == group) return -1;
+    return 0;
 }
 
 bool MPR_Running() {
-    Player& p = P();
-    std::lock_guard lk(p.lock);
-    return p.running;
+    return P().starts > 0;
 }
 
-int MPR_SetServer(uint16_t port, const std::string& address, int, const std::string&, const std::string&) {
-    Player& p = P();
-    std::lock_guard lk(p.lock);
-    if (!p.running || address.empty()) return -1;
-    const std::string a = Lower(address);
-    for (auto& [id, s] : p.servers)
-        if (s.address == a && s.port == port) return id;
-    const int id = p.nextServer++;
-    p.servers[id] = {a, port};
-    return id;
+uint16_t MPR_ModuleId() {
+    return P().module;
 }
 
-void MPR_RemoveServer(int serverId) {
+int MPR_StreamOf(BfcCache* cache) {
     Player& p = P();
     std::lock_guard lk(p.lock);
-    p.servers.erase(serverId);
-}
-
-int MPR_LinkBuffer(int serverId, int channel, int, uint32_t group) {
-    Player& p = P();
-    std::lock_guard lk(p.lock);
-    if (!p.running || !p.servers.count(serverId)) return 0;
-    const auto key = std::make_tuple(serverId, channel, group);
-    Buffer& b = p.buffers[key];
-    if (b.cache <= 0) {
-        b.cache = MPM_Create_Media_Cache(16, 64);
-        if (b.cache <= 0) {
-            p.buffers.erase(key);
-            return 0;
-        }
-    }
-    ++b.links;
-    const int link = p.nextLink++;
-    p.links[link] = key;
-    return link;
-}
-
-void MPR_UnlinkBuffer(int link) {
-    Player& p = P();
-    std::lock_guard lk(p.lock);
-    auto it = p.links.find(link);
-    if (it == p.links.end()) return;
-    auto b = p.buffers.find(it->second);
-    p.links.erase(it);
-    if (b == p.buffers.end()) return;
-    if (--b->second.links <= 0) {
-        mpm_DestroyCache(b->second.cache);
-        p.buffers.erase(b);
-    }
-}
-
-int MPR_BufferCache(int link) {
-    Player& p = P();
-    std::lock_guard lk(p.lock);
-    auto it = p.links.find(link);
-    if (it == p.links.end()) return -1;
-    auto b = p.buffers.find(it->second);
-    return b == p.buffers.end() ? -1 : b->second.cache;
-}
-
-bool MPR_StartAudioPlay(uint32_t, int serverId, int) {
-    Player& p = P();
-    std::lock_guard lk(p.lock);
-    return p.servers.count(serverId) > 0;  // audio output is not built yet
-}
-
-bool MPR_StopAudioPlay(int serverId, int, uint32_t) {
-    Player& p = P();
-    std::lock_guard lk(p.lock);
-    return p.servers.count(serverId) > 0;
-}
-
-int MEDR_FindServer(const std::string& address, uint16_t port) {
-    Player& p = P();
-    std::lock_guard lk(p.lock);
-    const std::string a = Lower(address);
-    for (auto& [id, s] : p.servers)
-        if (s.address == a && s.port == port) return id;
+    for (const LinkSlot& s : p.links)
+        if (s.stream != -1 && s.cache == cache) return s.stream;
     return -1;
 }

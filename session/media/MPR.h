@@ -1,32 +1,43 @@
-// The media player: servers and the buffer caches that links share. A
-// buffer cache is a media cache of the media pools (core/MPM.h), so
-// whatever writes frames into it feeds its readers. Decoding and audio
-// output are not built yet.
+// The media player: links display buffers to media streams.
 //
-// Kept to what the session control core and the media frame tunnel use so
-// far: reference-counted start and stop (the first start creates, later
-// starts only count, the last stop destroys) and the bookkeeping of slots,
-// servers and links.
+// A caller links a display buffer to (server, channel, group) and gets a
+// buffer cache from which its display threads read finished pictures. For
+// a recorder elsewhere the link's local cache is filled by the video decode
+// manager from the media receiver's stream; for a recorder registered as
+// this machine (127.0.0.1) the link gets the shared tunnel cache of the
+// channel, which another process fills. Links of the same (server, channel,
+// group) share one cache.
+//
+// Threads: every function may be called from any thread (one lock guards
+// the tables). MPR_Main_Thread answers the request messages 0x5A01,
+// 0x5A02 and 0x5A23 sent to the player's module.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-bool MPR_Init(int first, int second, uint16_t ownerModule);
-// Counts down; the last call stops the player and destroys every buffer
-// cache (two session controls in one process each start it).
-void MPR_Shutdown();
-// → server id 1.., or -1.
-int MPR_SetServer(uint16_t port, const std::string& address, int kind, const std::string& user,
-                  const std::string& password);
-void MPR_RemoveServer(int serverId);
-// → link handle 1.. of the buffer cache shared by every link of (server,
-// channel, group), or 0 when the server is unknown.
-int MPR_LinkBuffer(int serverId, int channel, int windowChannel, uint32_t group);
-// The last link frees the buffer cache.
-void MPR_UnlinkBuffer(int link);
-// The buffer cache (a media cache id) behind a link, or -1.
-int MPR_BufferCache(int link);
-bool MPR_StartAudioPlay(uint32_t group, int serverId, int channel);
-bool MPR_StopAudioPlay(int serverId, int channel, uint32_t group);
+struct BfcCache;
+
+inline constexpr uint16_t MPR_REQ_SET_SERVER = 0x5A01;
+inline constexpr uint16_t MPR_REQ_REMOVE_SERVER = 0x5A02;
+inline constexpr uint16_t MPR_REQ_GET_AUDIO_FORMAT = 0x5A23;
+inline constexpr uint16_t MPR_RSP_SET_SERVER = 0x5A06;
+inline constexpr uint16_t MPR_RSP_REMOVE_SERVER = 0x5A07;
+inline constexpr uint16_t MPR_RSP_GET_AUDIO_FORMAT = 0x5A28;
+inline constexpr uint32_t MPR_CAMERA_SERVER_BASE = 0x4000;
+inline constexpr uint16_t MPR_RECORDED_PICTURE_CHANNEL = 0xFFF8;
+
+int MPR_Init(uint16_t tunnelChannels, uint16_t linkSlots, uint16_t replyModule);
+int MPR_Shutdown();
+int MPR_SetServer(int kind, const char* host, uint16_t port, const char* user, const char* password);
+int MPR_RemoveServer(uint32_t server);
+BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChannel, uint32_t group);
+bool MPR_UnlinkBuffer(BfcCache* cache);
+// Audio playback comes with the player's audio engine; until then these
+// refuse (false, -1).
+bool MPR_StartAudioPlay(uint32_t group, uint32_t server, uint16_t channel);
+bool MPR_StopAudioPlay(uint32_t server, uint16_t channel, uint32_t group);
+int MPR_GetAudioFormat(uint32_t server, uint16_t channel, uint32_t group, void* format);
+uint16_t MPR_ModuleId();
 bool MPR_Running();
+// The media receiver's stream behind a link (-1 none, -2 tunnel), for tests.
+int MPR_StreamOf(BfcCache* cache);

@@ -217,7 +217,7 @@ TEST(ControlCore, ASecondControlOnlyCountsAndTheLastOneStopsTheModules) {
     // Small pools for the test; the controls' start only counts then.
     MCT_Create();
     MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
-    ASSERT_EQ(MPM_InitMemPoolMedia(256, 1024, 512), 0);
+    ASSERT_EQ(MPM_InitMemPoolMedia(2048, 4096, 4096), 0);  // the media receiver reserves 4 + 4 per cache
     {
         auto first = std::make_unique<ControlCore>();
         ControlCore second;
@@ -229,8 +229,10 @@ TEST(ControlCore, ASecondControlOnlyCountsAndTheLastOneStopsTheModules) {
         EXPECT_NE(first->Module(), second.Module());
         EXPECT_EQ(APC_UserCount(), 2);
         EXPECT_EQ(VPM_UserCount(), 1);  // started once, by the first talk-back start
-        EXPECT_EQ(MEDR_UserCount(), 4);
-        EXPECT_EQ(COD_UserCount(), 2);
+        // The media player holds one start of the receiver and (through its
+        // decode manager) one of the codec glue besides the controls' own.
+        EXPECT_EQ(MEDR_UserCount(), 5);
+        EXPECT_EQ(COD_UserCount(), 3);
         EXPECT_EQ(COD_OpenSlots(), 6);
         EXPECT_EQ(XMLU_UserCount(), 2);
         EXPECT_EQ(CAMCTRL_UserCount(), 2);
@@ -239,7 +241,7 @@ TEST(ControlCore, ASecondControlOnlyCountsAndTheLastOneStopsTheModules) {
         EXPECT_EQ(vtc::VTC_ModuleId(), transport);
         EXPECT_TRUE(MPR_Running());
         EXPECT_EQ(APC_UserCount(), 1);
-        EXPECT_EQ(MEDR_UserCount(), 2);
+        EXPECT_EQ(MEDR_UserCount(), 3);
         EXPECT_EQ(COD_OpenSlots(), 3);
         // The second control's channel and tunnel still work.
         EXPECT_TRUE(LocalCtrlMsg_Send(second.ServerEnd(), 0x3301, "x", 1));

@@ -13,10 +13,10 @@
 #include "core/MP.h"
 #include "core/MPM.h"
 #include "platform/rt/Clock.h"
+#include "session/media/BFC.h"
 #include "session/media/MEDR.h"
 #include "session/media/MPR.h"
 #include "tests/session/control/RecorderPeer.h"
-#include "tests/session/transport/MediaUnits.h"
 
 using namespace std::chrono_literals;
 
@@ -48,12 +48,13 @@ protected:
         g_got.clear();
         MCT_Create();
         MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
-        ASSERT_EQ(MPM_InitMemPoolMedia(256, 1024, 256), 0);
+        // The media receiver reserves 4 audio and 4 video units for each of its caches.
+        ASSERT_EQ(MPM_InitMemPoolMedia(2048, 2048, 512), 0);
         ASSERT_EQ(MediaFrameTunnel_Start(&ctx, {4, 384, OnFrame}, this), 0);
         ASSERT_EQ(vcc_TunnelSetServer(0, "Rec.Example", 9000, "u", "p", ctx), 0);
     }
     void TearDown() override {
-        if (writer > 0) MPM_UnregisterSession(writer);
+        if (writer.cache) BFC_CloseSession(&writer);
         if (extraLink) MPR_UnlinkBuffer(extraLink);
         EXPECT_EQ(MediaFrameTunnel_Stop(ctx), 0);
         MPR_Shutdown();
@@ -79,15 +80,25 @@ protected:
     // A writer on the buffer cache that the tunnel's link of (slot 0, channel) reads.
     void Feed(uint32_t channel, int32_t key) {
         const int server = MEDR_FindServer("rec.EXAMPLE", 9000);
-        ASSERT_GT(server, 0);
-        extraLink = MPR_LinkBuffer(server, static_cast<int>(channel), static_cast<int>(channel), key);
-        writer = MPM_RegisterSession(MPR_BufferCache(extraLink), 1, MP_WRITER, 0, 0);
-        ASSERT_GT(writer, 0);
+        ASSERT_GE(server, 0);
+        extraLink = MPR_LinkBuffer(static_cast<uint32_t>(server), static_cast<uint16_t>(channel),
+                                   static_cast<uint16_t>(channel), static_cast<uint32_t>(key));
+        ASSERT_NE(extraLink, nullptr);
+        ASSERT_EQ(BFC_OpenSession(&writer, extraLink, BFC_WRITER, 1), 0);
+    }
+    // A picture of `size` bytes, byte i = tag + i.
+    void Write(uint8_t tag, uint32_t size) {
+        uint8_t* data = nullptr;
+        uint32_t got = 0;
+        ASSERT_EQ(BFC_GetBuffer(&writer, size, 0, &data, &got), 0);
+        for (uint32_t i = 0; i < size; ++i) data[i] = uint8_t(tag + i);
+        writer.userData->channel = 3;
+        ASSERT_EQ(BFC_ReleaseBuffer(&writer, 0), 0);
     }
     rt::ManualClock clock;
     MediaFrameTunnelContext* ctx = nullptr;
-    int extraLink = 0;
-    int writer = 0;
+    BfcCache* extraLink = nullptr;
+    BfcSession writer;
 };
 
 TEST_F(TunnelTest, BlocksReachTheCallbackAndSilentChannelsAreReportedEveryTenSeconds) {
@@ -95,7 +106,7 @@ TEST_F(TunnelTest, BlocksReachTheCallbackAndSilentChannelsAreReportedEveryTenSec
     // Linked but silent: a notice at the first pass (its last delivery is 0).
     ASSERT_TRUE(peertest::WaitFor([&] { return Count(3, 0, false) == 1; }));
     Feed(3, 0);
-    mediatest::WriteFrame(writer, 10, 2000, true);
+    Write(10, 2000);
     ASSERT_TRUE(peertest::WaitFor([&] { return Count(3, 0, true) == 1; }));
     {
         std::lock_guard lk(g_lock);
@@ -122,9 +133,9 @@ TEST_F(TunnelTest, BlocksReachTheCallbackAndSilentChannelsAreReportedEveryTenSec
     EXPECT_EQ(Count(3, 0, false), 3u);
 
     // Snapshots: the newest block of a linked channel, nothing for another.
-    mediatest::WriteFrame(writer, 20, 100, true);
+    Write(20, 100);
     ASSERT_TRUE(peertest::WaitFor([&] { return Count(3, 0, true) >= 2; }));
-    mediatest::WriteFrame(writer, 30, 50, true);
+    Write(30, 50);
     ASSERT_EQ(vcc_TunnelSnapshot(0, 9, 0, ctx), 0);
     ASSERT_TRUE(peertest::WaitFor([&] { return Count(kTunnelSnapshotAnswer, 0, false) == 1; }));
     {
@@ -162,15 +173,15 @@ TEST_F(TunnelTest, ViewsServersAndTheWholeServerChannel) {
     EXPECT_EQ(ctx->slots[0].defaultEntry.next, nullptr);
     EXPECT_EQ(ctx->slots[0].defaultEntry.linked, 0);
 
-    // A slot without a server (id 0) links nothing; after the removal the
+    // A slot without a server links nothing; after the removal the
     // server id is -1 and links are ignored.
     ASSERT_EQ(vcc_TunnelLink(1, 2, 0, ctx), 0);
     ASSERT_EQ(vcc_TunnelRemoveServer(0, "REC.example", 9000, ctx), 0);
     ASSERT_EQ(vcc_TunnelLink(0, 2, 0, ctx), 0);
     Settle();
-    EXPECT_EQ(ctx->slots[1].defaultEntry.link[1], 0);
+    EXPECT_EQ(ctx->slots[1].defaultEntry.link[1], nullptr);
     EXPECT_EQ(ctx->slots[0].serverId, -1);
-    EXPECT_EQ(ctx->slots[0].defaultEntry.link[1], 0);
+    EXPECT_EQ(ctx->slots[0].defaultEntry.link[1], nullptr);
     EXPECT_EQ(MEDR_FindServer("rec.example", 9000), -1);
     EXPECT_EQ(vcc_TunnelLink(0, 1, 0, nullptr), -1);
 }

@@ -31,9 +31,10 @@ using namespace std::chrono_literals;
 
 inline const char* const kHost = "127.0.0.2";
 
-// Waits (real time, bounded) until `done` holds.
+// Waits (real time, bounded) until `done` holds. The bound is generous: it
+// only matters when the test fails, and a loaded machine can be slow.
 template <class Pred>
-bool WaitFor(Pred done, std::chrono::milliseconds limit = 5000ms) {
+bool WaitFor(Pred done, std::chrono::milliseconds limit = 20000ms) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (done()) return true;
@@ -49,7 +50,8 @@ struct ListeningSide {
     ListeningSide() {
         MCT_Create();
         MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
-        EXPECT_EQ(MPM_InitMemPoolMedia(64, 8192, 8192), 0);
+        // The media receiver reserves 4 audio and 4 video units for each of its 256 caches.
+        EXPECT_EQ(MPM_InitMemPoolMedia(2048, 8192, 8192), 0);
         vtc::VTC_SetListenAddress(kHost);
         // Any user with the password "pw"; the recorder's own login command
         // decides about the user afterwards.

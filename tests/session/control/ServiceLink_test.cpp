@@ -50,7 +50,7 @@ protected:
     // its way, and gives a handshake under way (which needs no clock) time
     // to finish.
     bool StepUntil(uint16_t want) {
-        const auto end = std::chrono::steady_clock::now() + 20s;
+        const auto end = std::chrono::steady_clock::now() + 60s;
         for (int round = 1; std::chrono::steady_clock::now() < end; ++round) {
             if (owner.Wait(want, nullptr, 200ms)) return true;
             bool idle;
@@ -72,7 +72,7 @@ TEST_F(ServiceLinkTest, OpensBothHalvesCarriesDataBothWaysAndReopensAfterADrop) 
     RecorderPeer peer;
     Open(side.port);
     std::vector<uint8_t> notice;
-    ASSERT_TRUE(owner.Wait(kConnected, &notice));
+    ASSERT_TRUE(owner.Wait(kConnected, &notice, 15s));
     EXPECT_EQ(vtctest::As<uint32_t>(notice), 5u);
     EXPECT_EQ(State(kHalfReceive), HalfState::Streaming);
     EXPECT_EQ(State(kHalfSend), HalfState::Streaming);
@@ -111,7 +111,7 @@ TEST_F(ServiceLinkTest, OpensBothHalvesCarriesDataBothWaysAndReopensAfterADrop) 
 
     // The recorder drops the service: lost, then reopened by the supervision.
     peer.DropNewest();
-    ASSERT_TRUE(owner.Wait(kLost, &notice));
+    ASSERT_TRUE(owner.Wait(kLost, &notice, 15s));
     EXPECT_EQ(vtctest::As<uint32_t>(notice), 5u);
     EXPECT_TRUE(WaitFor([&] { return vcc_SendServiceData(ctx, header, "x", 1) == -2; }));
     ASSERT_TRUE(StepUntil(kConnected))

@@ -1,0 +1,398 @@
+#include "session/media/VDM.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/MCT.h"
+#include "core/MPM.h"
+#include "platform/rt/Clock.h"
+#include "player/engine/COD.h"
+#include "session/media/BFC.h"
+#include "session/media/MediaStream.h"
+#include "session/media/VideoPictureSize.h"
+
+namespace {
+
+constexpr uint32_t kThrottleMs = 900;
+constexpr int64_t kLiveLagMs = 500;
+constexpr int kMaxSide = 32768;
+
+struct VdmDecoder {
+    int slot = 0;
+    bool live = false;
+    bool closeAfter = false;
+    int session = -1;  // media-cache reader
+    BfcSession writer;
+    BfcCache* cache = nullptr;
+    std::vector<uint8_t> frame;  // the coded frame
+    uint32_t used = 0;
+    bool keySeen = false;
+    bool retry = false;
+    uint16_t codec = 0;
+    int width = 0, height = 0;  // from the size reader, or from the decoder
+    uint32_t seconds = 0, milliseconds = 0;
+    uint16_t channel = 0;
+    uint64_t lastCommit = 0;
+    // the open decoder
+    int16_t handle = -1;
+    uint16_t decoderCodec = 0;
+    std::atomic<uint64_t> pictures{0}, failures{0};
+};
+
+struct Manager {
+    std::mutex lock;  // start and stop
+    LdcScheduler* scheduler = nullptr;
+    uint16_t module = 0;                                // told by the media caches when frames arrive
+    std::vector<std::unique_ptr<VdmDecoder>> channels;  // index slot - 1
+    std::vector<bool> active;
+};
+
+Manager& M() {
+    static Manager m;
+    return m;
+}
+
+uint64_t Now() {
+    return static_cast<uint64_t>(rt::GetClock().Monotonic().count());
+}
+
+uint16_t DecoderType(uint16_t codec) {
+    switch (codec) {
+        case MEDIA_CODEC_JPEG:
+            return COD_VIDEO_JPEG;
+        case MEDIA_CODEC_MPEG4:
+            return COD_VIDEO_MPEG4;
+        case MEDIA_CODEC_H264:
+            return COD_VIDEO_H264;
+        default:
+            return 0;
+    }
+}
+
+void DrainAudio(int session) {
+    AudioBlock* b = nullptr;
+    while (MPM_GetAudioBuffer(session, &b) == 0 && b) {
+        MPM_RetAudioBuffer(session, b);
+        b = nullptr;
+    }
+}
+
+VideoFrameRecord* NextFrame(int session) {
+    VideoFrameRecord* f = nullptr;
+    return MPM_GetVideoFrame(session, &f) == 0 ? f : nullptr;
+}
+
+bool IsKey(const VideoFrameRecord* f) {
+    return f->frameType == MPM_KEY_FRAME;
+}
+
+// Releases frames up to the next key frame, which it returns (or none).
+VideoFrameRecord* SkipToKey(int session, VideoFrameRecord* f) {
+    while (f && !IsKey(f)) {
+        MPM_RetVideoFrame(session, f);
+        f = NextFrame(session);
+    }
+    return f;
+}
+
+// The frame to decode now, after the key-frame wait and the live catch-up; none to end the step.
+VideoFrameRecord* TakeFrame(VdmDecoder& d) {
+    VideoFrameRecord* f = NextFrame(d.session);
+    if (!f) return nullptr;
+    if (!d.keySeen) {
+        while (f && !IsKey(f)) {
+            if (MPM_CheckVideoKeyFrame(d.session) != MPM_KEY_FRAME_WAITING) {
+                MPM_RetVideoFrame(d.session, f);
+                return nullptr;
+            }
+            f = SkipToKey(d.session, f);
+        }
+        if (!f) return nullptr;
+        d.keySeen = true;
+    }
+    if (d.live) {
+        const rt::TimeOfDay now = rt::GetClock().Now();
+        const int64_t frameMs = int64_t(MediaFrameSeconds(f)) * 1000 + MediaFrameMilliseconds(f);
+        const int64_t nowMs = now.sec * 1000 + now.msec;
+        if (nowMs - frameMs >= kLiveLagMs) {
+            // Behind the live stream: jump to the last key frame waiting.
+            while (MPM_CheckVideoKeyFrame(d.session) == MPM_KEY_FRAME_WAITING) {
+                MPM_RetVideoFrame(d.session, f);
+                f = SkipToKey(d.session, NextFrame(d.session));
+                if (!f) return nullptr;
+            }
+        }
+    }
+    return f;
+}
+
+// Copies the frame into the decoder's buffer and releases it. false ends the step.
+bool CopyFrame(VdmDecoder& d, VideoFrameRecord* f) {
+    if (!f->firstBlock || f->totalBytes == 0) {
+        MPM_RetVideoFrame(d.session, f);
+        return false;
+    }
+    d.seconds = MediaFrameSeconds(f);
+    d.milliseconds = MediaFrameMilliseconds(f);
+    d.channel = MediaFrameChannel(f);
+    d.codec = MediaFrameCodec(f);
+    if (d.frame.size() < f->totalBytes + 32) d.frame.resize(f->totalBytes + 32);
+    uint32_t used = 0;
+    for (VideoBlock* b = f->firstBlock; b && used < f->totalBytes; b = b->next) {
+        const uint32_t n = std::min(b->used, f->totalBytes - used);
+        std::memcpy(d.frame.data() + used, b->dataStart, n);
+        used += n;
+    }
+    d.used = used;
+    const bool key = IsKey(f);
+    MPM_RetVideoFrame(d.session, f);
+    if (key) {
+        int w = 0, h = 0;
+        Video_GetPictureSize(d.frame.data(), d.used, d.codec, &w, &h);
+        if (w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide) {
+            d.width = w;
+            d.height = h;
+        }
+    }
+    return d.width > 0 && d.height > 0;
+}
+
+// Decodes the buffered frame into a block and commits it; false when no picture came of it.
+bool DecodeIntoBlock(VdmDecoder& d) {
+    uint32_t wantW = 0, wantH = 0;
+    BFC_GetWantedSize(d.cache, &wantW, &wantH);
+    const bool scaled = wantW > 0 && wantH > 0;
+    uint32_t size = scaled ? wantW * wantH * 3 : static_cast<uint32_t>(d.width * d.height * 3);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        uint8_t* data = nullptr;
+        uint32_t capacity = 0;
+        if (BFC_GetBuffer(&d.writer, size, 0, &data, &capacity) != 0) {
+            d.retry = true;
+            return false;
+        }
+        d.retry = false;
+        const uint16_t type = DecoderType(d.codec);
+        if (type && (d.handle < 0 || d.decoderCodec != d.codec)) {
+            if (d.handle >= 0) COD_CloseVideoDecoder(d.handle);
+            d.handle = COD_OpenVideoDecoder(type, d.live);
+            d.decoderCodec = d.handle >= 0 ? d.codec : 0;
+        }
+        int outSize = static_cast<int>(capacity), w = 0, h = 0, sw = 0, sh = 0;
+        const int r = (type && d.handle >= 0)
+                          ? COD_DecodeVideoScaled(d.handle, d.frame.data(), static_cast<int>(d.used), data,
+                                                  &outSize, &w, &h, d.closeAfter ? 1 : 0,
+                                                  static_cast<int>(wantW), static_cast<int>(wantH), &sw, &sh)
+                          : COD_DECODE_FAILED;
+        if (r == COD_OUTPUT_TOO_SMALL) {
+            // The decoder's size wins over the size read from the headers:
+            // a larger block, and the kept picture goes into it.
+            BFC_ReleaseBuffer(&d.writer, 1);
+            size = static_cast<uint32_t>(outSize);
+            if (!scaled) {
+                d.width = w;
+                d.height = h;
+            }
+            continue;
+        }
+        if (r != COD_DECODED) {
+            BFC_ReleaseBuffer(&d.writer, 1);
+            ++d.failures;
+            std::printf("\t[VDM] ch %d decode ID %d, fail\n", d.slot, d.handle);
+            return false;
+        }
+        if (sw > 0 && sh > 0) {
+            d.width = sw;
+            d.height = sh;
+        }
+        if (d.closeAfter && d.codec != MEDIA_CODEC_JPEG) {
+            COD_CloseVideoDecoder(d.handle);
+            d.handle = -1;
+            d.decoderCodec = 0;
+        }
+        BfcUserData* ud = d.writer.userData;
+        ud->seconds = d.seconds;
+        ud->milliseconds = d.milliseconds;
+        ud->width = static_cast<uint32_t>(w);
+        ud->height = static_cast<uint32_t>(h);
+        ud->channel = d.channel;
+        ud->reserved = 0;
+        BFC_ReleaseBuffer(&d.writer, 0);
+        d.lastCommit = Now();
+        ++d.pictures;
+        return true;
+    }
+    return false;
+}
+
+int DecodeStep(int, void* argument) {
+    VdmDecoder& d = *static_cast<VdmDecoder*>(argument);
+    if (!d.retry) {
+        int state = 0;
+        if (BFC_GetWriterState(&d.writer, &state) == 0 && state == 0 && d.lastCommit &&
+            (Now() - d.lastCommit) / 1000 < kThrottleMs)
+            return LDC_STEP_BLOCKED;  // the reader has not taken the last picture yet
+        DrainAudio(d.session);
+        VideoFrameRecord* f = TakeFrame(d);
+        if (!f || !CopyFrame(d, f)) return -1;
+    }
+    if (DecodeIntoBlock(d)) return 0;
+    return d.retry ? LDC_STEP_BLOCKED : -1;
+}
+
+// The media caches' wake-ups are only wake-ups: their messages are dropped.
+void DrainNotices(void* argument) {
+    const uint16_t module = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(argument));
+    while (MCT_ReceiveMessage(module, nullptr, nullptr, nullptr) != 0) {
+    }
+}
+
+}  // namespace
+
+int VDM_Init(uint16_t slotCount) {
+    Manager& m = M();
+    std::lock_guard lk(m.lock);
+    if (m.scheduler || slotCount == 0) return -1;
+    COD_Init(slotCount);
+    m.channels.clear();
+    for (uint16_t i = 0; i < slotCount; ++i) m.channels.push_back(std::make_unique<VdmDecoder>());
+    m.active.assign(slotCount, false);
+    m.scheduler = LDC_Create(8192, 0, slotCount, 1, DecodeStep);
+    if (!m.scheduler) {
+        m.channels.clear();
+        COD_Shutdown();
+        return -1;
+    }
+    MCT_Create();
+    m.module = MCT_RegisterModule(1, 0, 0);
+    if (m.module != MCT_NO_MODULE) {
+        MCT_SetModuleEvent(m.module, LDC_WakeSemaphore(m.scheduler));
+        LDC_SetIdleHook(m.scheduler, DrainNotices, reinterpret_cast<void*>(static_cast<uintptr_t>(m.module)));
+    } else {
+        m.module = 0;
+    }
+    return 0;
+}
+
+int VDM_Release() {
+    Manager& m = M();
+    const std::size_t n = m.channels.size();
+    for (std::size_t s = 1; s <= n; ++s) VDM_Stop(static_cast<int>(s));
+    std::lock_guard lk(m.lock);
+    if (m.module) {
+        MCT_SetModuleEvent(m.module, nullptr);
+        MCT_UnregisterModule(m.module);
+        m.module = 0;
+    }
+    MCT_Destroy();
+    LDC_Destroy(m.scheduler);
+    m.scheduler = nullptr;
+    for (auto& d : m.channels)
+        if (d->handle >= 0) COD_CloseVideoDecoder(d->handle);
+    m.channels.clear();
+    m.active.clear();
+    if (n) COD_Shutdown();
+    return 0;
+}
+
+int VDM_Start(int slot, int streamCacheId, BfcCache* cache, int live, int closeAfter) {
+    Manager& m = M();
+    std::lock_guard lk(m.lock);
+    if (!m.scheduler || slot < 1 || slot > static_cast<int>(m.channels.size()) || m.active[slot - 1] ||
+        !cache)
+        return -1;
+    VdmDecoder& d = *m.channels[slot - 1];
+    d.slot = slot;
+    d.closeAfter = closeAfter != 0;
+    d.live = live != 0;
+    d.session = live ? MPM_RegisterSessionEx(streamCacheId, m.module, 2, 1, 1, 0)
+                     : MPM_RegisterSessionEx(streamCacheId, m.module, 1, 2, 1, 0);
+    if (d.session < 0) return -1;
+    if (BFC_OpenSession(&d.writer, cache, BFC_WRITER, 1) != 0) {
+        MPM_UnregisterSession(d.session);
+        d.session = -1;
+        return -1;
+    }
+    d.cache = cache;
+    BFC_SetConsumeSignal(cache, LDC_WakeSemaphore(m.scheduler));
+    d.keySeen = false;
+    d.retry = false;
+    d.lastCommit = 0;
+    d.pictures = 0;
+    d.failures = 0;
+    LDC_AddObject(slot, m.scheduler, &d);
+    LDC_Wake(m.scheduler);
+    m.active[slot - 1] = true;
+    return 0;
+}
+
+int VDM_Stop(int slot) {
+    Manager& m = M();
+    std::lock_guard lk(m.lock);
+    if (slot < 1 || slot > static_cast<int>(m.channels.size())) return -1;
+    if (!m.active[slot - 1]) return 0;
+    VdmDecoder& d = *m.channels[slot - 1];
+    LDC_RemoveObject(m.scheduler, slot);
+    MPM_UnregisterSession(d.session);
+    d.session = -1;
+    BFC_CloseSession(&d.writer);
+    BFC_SetConsumeSignal(d.cache, nullptr);
+    d.cache = nullptr;
+    d.keySeen = false;
+    d.retry = false;
+    if (d.handle >= 0) COD_FlushDecoder(d.handle);
+    m.active[slot - 1] = false;
+    return 0;
+}
+
+uint64_t VDM_PictureCount(int slot) {
+    Manager& m = M();
+    std::lock_guard lk(m.lock);
+    return slot >= 1 && slot <= static_cast<int>(m.channels.size()) ? m.channels[slot - 1]->pictures.load()
+                                                                    : 0;
+}
+
+uint64_t VDM_FailureCount(int slot) {
+    Manager& m = M();
+    std::lock_guard lk(m.lock);
+    return slot >= 1 && slot <= static_cast<int>(m.channels.size()) ? m.channels[slot - 1]->failures.load()
+                                                                    : 0;
+}
+
+bool MotionGrid_Compute(int width, int height, int* columns, int* rows, int* columnShift, int* rowShift,
+                        int* widthRemainder, int* heightRemainder) {
+    if (width < 32 || height <= 24) return false;
+    int cs = 0, rs = 0, w = width, h = height;
+    while (w > 32) {
+        w >>= 1;
+        ++cs;
+    }
+    while (h > 24) {
+        h >>= 1;
+        ++rs;
+    }
+    if (columns) *columns = w;
+    if (rows) *rows = h;
+    if (columnShift) *columnShift = cs;
+    if (rowShift) *rowShift = rs;
+    if (widthRemainder) *widthRemainder = width & ((1 << cs) - 1);
+    if (heightRemainder) *heightRemainder = height & ((1 << rs) - 1);
+    return true;
+}
+
+// The monotonic clock counts microseconds.
+double PerfElapsedMs(uint64_t start, uint64_t end) {
+    return (static_cast<double>(end) - static_cast<double>(start)) / 1000.0;
+}
+double PerfElapsedUs(uint64_t start, uint64_t end) {
+    return static_cast<double>(end) - static_cast<double>(start);
+}
+int64_t PerfElapsedMsInt(uint64_t start, uint64_t end) {
+    return (static_cast<int64_t>(end) - static_cast<int64_t>(start)) / 1000;
+}
+int64_t PerfElapsedUsInt(uint64_t start, uint64_t end) {
+    return static_cast<int64_t>(end) - static_cast<int64_t>(start);
+}

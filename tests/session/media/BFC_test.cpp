@@ -1,0 +1,200 @@
+// Buffer caches of both kinds: hand-out order, counted and uncounted
+// readers, the writer's state, growth of data areas, the reclaim of blocks
+// held by a reader that went away, and the shared kind across two handles.
+#include "session/media/BFC.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/rt/Clock.h"
+
+namespace {
+
+std::string TestNamespace() {
+    return "caddow-test-" + std::to_string(getpid()) + "-";
+}
+// Shared objects outlive their handles: a test removes its own.
+void RemoveSharedObjects() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/shm", ec))
+        if (e.path().filename().string().rfind(TestNamespace(), 0) == 0)
+            std::filesystem::remove(e.path(), ec);
+}
+
+class BfcTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        rt::SetClock(&clock);
+        BFC_SetNamespace(TestNamespace());
+        name = std::string("Global\\BFC_TEST_") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        cache = BFC_CreateCache(GetParam(), name.c_str());
+        ASSERT_NE(cache, nullptr);
+    }
+    void TearDown() override {
+        EXPECT_EQ(BFC_DestroyCache(cache), 0);
+        RemoveSharedObjects();
+        rt::SetClock(nullptr);
+    }
+    // Writes one picture whose first byte is `tag`.
+    void Write(BfcSession& w, uint8_t tag, uint32_t size = 64) {
+        uint8_t* data = nullptr;
+        uint32_t got = 0;
+        ASSERT_EQ(BFC_GetBuffer(&w, size, 0, &data, &got), 0);
+        ASSERT_GE(got, size);
+        data[0] = tag;
+        w.userData->width = tag;
+        ASSERT_EQ(BFC_ReleaseBuffer(&w, 0), 0);
+    }
+    // The tag of the picture read in `mode`, -1 for none.
+    int Read(BfcSession& r, int mode) {
+        uint8_t* data = nullptr;
+        uint32_t got = 0;
+        if (BFC_GetBuffer(&r, 0, mode, &data, &got) != 0) return -1;
+        const int tag = data[0];
+        EXPECT_EQ(static_cast<int>(r.userData->width), tag);
+        EXPECT_EQ(BFC_ReleaseBuffer(&r, 0), 0);
+        return tag;
+    }
+    int WriterState(BfcSession& w) {
+        int state = -1;
+        EXPECT_EQ(BFC_GetWriterState(&w, &state), 0);
+        return state;
+    }
+
+    rt::ManualClock clock;
+    std::string name;
+    BfcCache* cache = nullptr;
+};
+
+TEST_P(BfcTest, ReadersTakePicturesInOrderOrTheNewest) {
+    BfcSession w, r;
+    ASSERT_EQ(BFC_OpenSession(&w, cache, BFC_WRITER, 1), 0);
+    ASSERT_EQ(BFC_OpenSession(&r, cache, BFC_READER, 1), 0);
+    EXPECT_EQ(Read(r, BFC_READ_NEXT), -1);
+    Write(w, 1);
+    Write(w, 2);
+    EXPECT_EQ(Read(r, BFC_READ_NEXT), 1);
+    EXPECT_EQ(Read(r, BFC_READ_NEXT), 2);
+    EXPECT_EQ(Read(r, BFC_READ_NEXT), -1);
+
+    // A late reader waits for the next picture, but may take the newest.
+    BfcSession late;
+    ASSERT_EQ(BFC_OpenSession(&late, cache, BFC_READER, 1), 0);
+    EXPECT_EQ(Read(late, BFC_READ_NEXT), -1);
+    EXPECT_EQ(Read(late, BFC_READ_NEWEST), 2);
+
+    // A discarded writer block keeps its previous picture.
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(BFC_GetBuffer(&w, 64, 0, &data, &size), 0);
+    data[0] = 99;  // not committed
+    ASSERT_EQ(BFC_ReleaseBuffer(&w, 1), 0);
+    EXPECT_EQ(Read(late, BFC_READ_NEWEST), 2);
+    EXPECT_EQ(BFC_ReleaseBuffer(&w, 0), -1);  // nothing held
+    for (BfcSession* s : {&w, &r, &late}) EXPECT_EQ(BFC_CloseSession(s), 0);
+}
+
+TEST_P(BfcTest, ACountedReaderHoldsTheWriterUntilItConsumes) {
+    BfcSession w, r;
+    ASSERT_EQ(BFC_OpenSession(&w, cache, BFC_WRITER, 1), 0);
+    ASSERT_EQ(BFC_OpenSession(&r, cache, BFC_READER, 0), 0);
+    Write(w, 1);
+    EXPECT_EQ(WriterState(w), 0);  // a free block, none consumed
+    Write(w, 2);
+    EXPECT_EQ(WriterState(w), 4);  // both wait for the reader
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    EXPECT_EQ(BFC_GetBuffer(&w, 64, 0, &data, &size), -1);
+    EXPECT_EQ(Read(r, BFC_READ_NEXT), 1);
+    EXPECT_EQ(WriterState(w), 1);  // consumed and free
+    Write(w, 3);
+    EXPECT_EQ(Read(r, BFC_READ_NEXT), 2);
+    EXPECT_EQ(Read(r, BFC_READ_NEXT), 3);
+    // Closing a counted reader releases what it still owed.
+    Write(w, 4);
+    Write(w, 5);
+    EXPECT_EQ(BFC_CloseSession(&r), 0);
+    EXPECT_EQ(WriterState(w), 0);
+    EXPECT_EQ(BFC_CloseSession(&w), 0);
+}
+
+TEST_P(BfcTest, AreasGrowForLargerPicturesAndReadersFollow) {
+    BfcSession w, r;
+    ASSERT_EQ(BFC_OpenSession(&w, cache, BFC_WRITER, 1), 0);
+    ASSERT_EQ(BFC_OpenSession(&r, cache, BFC_READER, 1), 0);
+    Write(w, 1, 1000);
+    Write(w, 2, 1000);
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(BFC_GetBuffer(&w, 10, 0, &data, &size), 0);
+    EXPECT_EQ(size, 1000u);  // a smaller picture keeps the larger area
+    ASSERT_EQ(BFC_ReleaseBuffer(&w, 1), 0);
+    Write(w, 3, 5000);
+    ASSERT_EQ(BFC_GetBuffer(&r, 0, BFC_READ_NEWEST, &data, &size), 0);
+    EXPECT_EQ(size, 5000u);
+    EXPECT_EQ(data[0], 3);
+    // The cache cannot go while a block is held (a local cache says so).
+    if (GetParam() == BFC_KIND_LOCAL) {
+        EXPECT_EQ(BFC_DestroyCache(cache), -1);
+    }
+    ASSERT_EQ(BFC_ReleaseBuffer(&r, 0), 0);
+    BFC_CloseSession(&w);
+    BFC_CloseSession(&r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BfcTest, ::testing::Values(BFC_KIND_LOCAL, BFC_KIND_SHARED));
+
+TEST(BfcShared, TwoHandlesShareBlocksAndAStuckReaderIsReclaimed) {
+    rt::ManualClock clock;
+    rt::SetClock(&clock);
+    BFC_SetNamespace(TestNamespace());
+    const char* name = "Global\\Brontal_Tarsel_TUNNEL_BUFFER_CTRL_G0_C7";
+    BfcCache* writerSide = BFC_CreateCache(BFC_KIND_SHARED, name);
+    BfcCache* readerSide = BFC_CreateCache(BFC_KIND_SHARED, name);
+    ASSERT_NE(writerSide, nullptr);
+    ASSERT_NE(readerSide, nullptr);
+    EXPECT_EQ(BFC_Header(readerSide)->kind, 1u);
+
+    BfcSession w, r;
+    ASSERT_EQ(BFC_OpenSession(&w, writerSide, BFC_WRITER, 1), 0);
+    ASSERT_EQ(BFC_OpenSession(&r, readerSide, BFC_READER, 0), 0);
+    for (uint8_t tag = 1; tag <= 2; ++tag) {
+        uint8_t* data = nullptr;
+        uint32_t size = 0;
+        ASSERT_EQ(BFC_GetBuffer(&w, 300, 0, &data, &size), 0);
+        std::memset(data, tag, size);
+        ASSERT_EQ(BFC_ReleaseBuffer(&w, 0), 0);
+    }
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(BFC_GetBuffer(&r, 0, BFC_READ_NEXT, &data, &size), 0);
+    EXPECT_EQ(data[299], 1);
+    // The reader keeps the block and never consumes the other: the writer
+    // has no block until 15 s after the last hand-out.
+    EXPECT_EQ(BFC_GetBuffer(&w, 300, 0, &data, &size), -1);
+    clock.Advance(std::chrono::milliseconds(14'000));
+    EXPECT_EQ(BFC_GetBuffer(&w, 300, 0, &data, &size), -1);
+    clock.Advance(std::chrono::milliseconds(1'000));
+    ASSERT_EQ(BFC_GetBuffer(&w, 300, 0, &data, &size), 0);
+    EXPECT_EQ(BFC_Header(writerSide)->resetCounter, 1u);
+    EXPECT_EQ(BFC_Header(writerSide)->registeredReaders, 0u);
+    ASSERT_EQ(BFC_ReleaseBuffer(&w, 0), 0);
+    // The slow reader comes back: its release re-registers it.
+    ASSERT_EQ(BFC_ReleaseBuffer(&r, 0), 0);
+    EXPECT_EQ(BFC_Header(writerSide)->registeredReaders, 1u);
+    BFC_CloseSession(&r);
+    BFC_CloseSession(&w);
+    EXPECT_EQ(BFC_DestroyCache(readerSide), 0);
+    EXPECT_EQ(BFC_DestroyCache(writerSide), 0);
+    RemoveSharedObjects();
+    rt::SetClock(nullptr);
+}
+
+}  // namespace

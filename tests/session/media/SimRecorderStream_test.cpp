@@ -1,0 +1,74 @@
+// Live video from the simulated recorder through the media player: a link
+// logs in, decodes the clip into its buffer cache, and comes back after the
+// recorder drops every session.
+#include <gtest/gtest.h>
+
+#include "core/MCT.h"
+#include "core/MP.h"
+#include "core/MPM.h"
+#include "session/media/BFC.h"
+#include "session/media/MEDR.h"
+#include "session/media/MPR.h"
+#include "tests/session/media/MediaTestSupport.h"
+#include "tools/simrec/SimRecorder.h"
+#include "tools/testclips/TestClip.h"
+
+using namespace mediatest;
+
+namespace {
+
+TEST(SimRecorderStream, ALiveLinkShowsTheClipAndRecoversFromADrop) {
+    MCT_Create();
+    MP_SetTableSizes(MP_DEFAULT_CACHES, MP_DEFAULT_SESSIONS);
+    MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
+    ASSERT_EQ(MPM_InitMemPoolMedia(512, 2048, 512), 0);
+    simrec::RecorderSetup setup;
+    setup.http = false;
+    setup.accounts = {{"admin", "test-pass"}};
+    simrec::ChannelSetup channel;
+    channel.clip = testclips::kClipH264;
+    setup.channels = {channel};
+    simrec::SimRecorder rec(setup);
+    std::string error;
+    ASSERT_EQ(rec.Start(&error), rt::kSuccess) << error;
+    ASSERT_EQ(MPR_Init(0, 4, 0), 1);
+    const int server = MPR_SetServer(0, rec.Address().c_str(), rec.VtcPort(), "admin", "test-pass");
+    ASSERT_GE(server, 0);
+    BfcCache* cache = MPR_LinkBuffer(static_cast<uint32_t>(server), 1, 1, 0);
+    ASSERT_NE(cache, nullptr);
+    const int stream = MPR_StreamOf(cache);
+    BfcSession reader;
+    ASSERT_EQ(BFC_OpenSession(&reader, cache, BFC_READER, 1), 0);
+    auto pictures = [&](int want) {
+        int got = 0;
+        Eventually(
+            [&] {
+                uint8_t* data = nullptr;
+                uint32_t size = 0;
+                while (BFC_GetBuffer(&reader, 0, BFC_READ_NEXT, &data, &size) == 0) {
+                    got += reader.userData->width == 176 && reader.userData->height == 144 &&
+                           reader.userData->channel == 1;
+                    BFC_ReleaseBuffer(&reader, 0);
+                }
+                return got >= want;
+            },
+            8000ms);
+        return got;
+    };
+    EXPECT_GE(pictures(3), 3);
+    EXPECT_EQ(MEDR_GetState(stream), MEDR_STATE_RUNNING);
+
+    rec.DropSessions();
+    ASSERT_TRUE(Eventually([&] { return MEDR_GetState(stream) != MEDR_STATE_RUNNING; }, 5000ms));
+    ASSERT_TRUE(Eventually([&] { return MEDR_GetState(stream) == MEDR_STATE_RUNNING; }, 8000ms));
+    EXPECT_GE(pictures(2), 2);
+
+    BFC_CloseSession(&reader);
+    EXPECT_TRUE(MPR_UnlinkBuffer(cache));
+    EXPECT_EQ(MPR_Shutdown(), 1);
+    rec.Stop();
+    MPM_ReleaseMemPoolMedia();
+    MCT_Destroy();
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// The video decode manager on the committed clips: pictures in the link's
+// buffer cache match the plain decoder's within a tolerance and carry the
+// frame's time, size and channel; a stream that starts without a key frame
+// shows nothing until one comes; a reader may ask for a smaller size.
+#include "session/media/VDM.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/MCT.h"
+#include "core/MP.h"
+#include "core/MPM.h"
+#include "platform/rt/Clock.h"
+#include "player/engine/COD.h"
+#include "session/media/BFC.h"
+#include "session/media/VideoPictureSize.h"
+#include "tests/session/media/ClipFrames.h"
+#include "tests/session/media/MediaTestSupport.h"
+#include "tools/testclips/ClipReference.h"
+
+using namespace mediatest;
+
+namespace {
+
+constexpr uint32_t kBaseSeconds = 1'700'000'000;
+constexpr uint16_t kChannel = 5;
+
+struct Received {
+    BfcUserData info;
+    std::vector<uint8_t> bgr;
+};
+
+class VdmTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        MCT_Create();
+        MP_SetTableSizes(MP_DEFAULT_CACHES, MP_DEFAULT_SESSIONS);
+        MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
+        ASSERT_EQ(MPM_InitMemPoolMedia(64, 1024, 256), 0);
+        ASSERT_EQ(VDM_Init(4), 0);
+        stream = MPM_Create_Media_Cache(8, 64);
+        ASSERT_GT(stream, 0);
+        writer = MPM_RegisterSessionEx(stream, 0, 1, 2, 2, 0);
+        ASSERT_GT(writer, 0);
+        cache = BFC_CreateCache(BFC_KIND_LOCAL, nullptr);
+        ASSERT_EQ(BFC_OpenSession(&reader, cache, BFC_READER, 1), 0);
+        std::string error;
+        auto c = testclips::ReadClip(testclips::ClipPath(GetParam()), &error);
+        ASSERT_TRUE(c) << error;
+        clip = *c;
+        reference = testclips::DecodeReference(clip, &error);
+        ASSERT_EQ(reference.size(), clip.frames.size()) << error;
+    }
+    void TearDown() override {
+        VDM_Stop(1);
+        BFC_CloseSession(&reader);
+        EXPECT_EQ(BFC_DestroyCache(cache), 0);
+        VDM_Release();
+        MPM_UnregisterSession(writer);
+        mpm_DestroyCache(stream);
+        MPM_ReleaseMemPoolMedia();
+        MCT_Destroy();
+    }
+    void WriteFrames(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const auto& f = clip.frames[i];
+            ASSERT_TRUE(WriteClipFrame(writer, f, kBaseSeconds + f.timeMs / 1000, f.timeMs % 1000, kChannel));
+        }
+    }
+    // Reads pictures until `count` arrived or the wait ends; keyed by frame index.
+    std::map<std::size_t, Received> ReadPictures(std::size_t count) {
+        std::map<std::size_t, Received> got;
+        Eventually([&] {
+            uint8_t* data = nullptr;
+            uint32_t size = 0;
+            while (BFC_GetBuffer(&reader, 0, BFC_READ_NEXT, &data, &size) == 0) {
+                Received r{*reader.userData, {}};
+                r.bgr.assign(data, data + r.info.width * r.info.height * 3);
+                BFC_ReleaseBuffer(&reader, 0);
+                const uint32_t ms = (r.info.seconds - kBaseSeconds) * 1000 + r.info.milliseconds;
+                got[ms * clip.fps / 1000] = std::move(r);
+            }
+            return got.size() >= count;
+        });
+        return got;
+    }
+
+    int stream = 0, writer = 0;
+    BfcCache* cache = nullptr;
+    BfcSession reader;
+    testclips::Clip clip;
+    std::vector<testclips::Picture> reference;
+};
+
+TEST_P(VdmTest, PicturesMatchTheClipWithTimeSizeAndChannel) {
+    ASSERT_EQ(VDM_Start(1, stream, cache, 0, 0), 0);
+    EXPECT_EQ(VDM_Start(1, stream, cache, 0, 0), -1);  // already started
+    WriteFrames(0, clip.frames.size());
+    const auto got = ReadPictures(clip.frames.size());
+    ASSERT_EQ(got.size(), clip.frames.size());
+    for (const auto& [index, r] : got) {
+        ASSERT_LT(index, reference.size());
+        EXPECT_EQ(r.info.width, clip.width);
+        EXPECT_EQ(r.info.height, clip.height);
+        EXPECT_EQ(r.info.channel, kChannel);
+        EXPECT_LT(testclips::MeanAbsDiff(r.bgr.data(), reference[index].bgr.data(), r.bgr.size()), 2.0)
+            << "frame " << index;
+    }
+    EXPECT_EQ(VDM_FailureCount(1), 0u);
+}
+
+TEST_P(VdmTest, AStreamStartingWithoutAKeyFrameShowsNothingUntilOne) {
+    if (clip.keyInterval <= 1) GTEST_SKIP() << "every frame is a key frame";
+    ASSERT_EQ(VDM_Start(1, stream, cache, 0, 0), 0);
+    WriteFrames(1, clip.keyInterval);  // no key frame among them
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(VDM_PictureCount(1), 0u);
+    WriteFrames(clip.keyInterval, clip.frames.size());
+    const auto got = ReadPictures(clip.frames.size() - clip.keyInterval);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.begin()->first, clip.keyInterval);
+}
+
+TEST_P(VdmTest, AReaderMayAskForASmallerPicture) {
+    BFC_SetWantedSize(cache, 88, 72);
+    ASSERT_EQ(VDM_Start(1, stream, cache, 0, 0), 0);
+    WriteFrames(0, 2);
+    const auto got = ReadPictures(1);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.begin()->second.info.width, 88u);
+    EXPECT_EQ(got.begin()->second.info.height, 72u);
+}
+
+TEST_P(VdmTest, ALateLiveStreamJumpsToItsNewestKeyFrame) {
+    if (clip.keyInterval <= 1) GTEST_SKIP() << "every frame is a key frame";
+    rt::ManualClock clock;
+    rt::SetClock(&clock);
+    // A counted reader that does not read yet holds both blocks after two
+    // pictures, so the third frame waits in the decoder's buffer.
+    BfcSession counted;
+    ASSERT_EQ(BFC_OpenSession(&counted, cache, BFC_READER, 0), 0);
+    ASSERT_EQ(VDM_Start(1, stream, cache, 1, 0), 0);
+    const uint32_t now = static_cast<uint32_t>(clock.Now().sec);
+    auto write = [&](std::size_t index, uint32_t seconds, uint32_t tag) {
+        ASSERT_TRUE(WriteClipFrame(writer, clip.frames[index], seconds, tag, kChannel));
+    };
+    for (std::size_t i = 0; i < 3; ++i) write(i, now + 1, static_cast<uint32_t>(i));  // on time
+    // Nobody has consumed the first picture: the next waits 900 ms.
+    ASSERT_TRUE(Eventually([&] { return VDM_PictureCount(1) == 1; }));
+    clock.Advance(std::chrono::seconds(1));
+    ASSERT_TRUE(Eventually([&] { return VDM_PictureCount(1) == 2; }));
+    // The rest arrives about a second late, with two key frames among it.
+    for (std::size_t i = 3; i < clip.frames.size(); ++i) write(i, now - 1, static_cast<uint32_t>(i));
+    write(0, now - 1, static_cast<uint32_t>(clip.frames.size()));
+    std::vector<uint32_t> shown;
+    Eventually([&] {
+        uint8_t* data = nullptr;
+        uint32_t size = 0;
+        while (BFC_GetBuffer(&counted, 0, BFC_READ_NEXT, &data, &size) == 0) {
+            shown.push_back(counted.userData->milliseconds);
+            BFC_ReleaseBuffer(&counted, 0);
+        }
+        return shown.size() >= 4;
+    });
+    // 0, 1 and the waiting 2; then the newest key frame, not frame 3.
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(std::vector<uint32_t>(shown.begin(), shown.begin() + 4),
+              std::vector<uint32_t>({0, 1, 2, static_cast<uint32_t>(clip.frames.size())}));
+    BFC_CloseSession(&counted);
+    VDM_Stop(1);
+    rt::SetClock(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, VdmTest,
+                         ::testing::Values(testclips::kClipH264, testclips::kClipMpeg4,
+                                           testclips::kClipMjpeg));
+
+TEST(VideoPictureSize, KeyFramesOfEveryClipGiveTheirSize) {
+    for (const char* name :
+         {testclips::kClipH264, testclips::kClipH264Large, testclips::kClipMpeg4, testclips::kClipMjpeg}) {
+        const auto clip = testclips::ReadClip(testclips::ClipPath(name));
+        ASSERT_TRUE(clip) << name;
+        const auto& key = clip->frames[0];
+        int w = -1, h = -1;
+        EXPECT_EQ(Video_GetPictureSize(key.data.data(), static_cast<uint32_t>(key.data.size()),
+                                       MediaCodecOf(key.codec), &w, &h),
+                  0);
+        EXPECT_EQ(w, clip->width) << name;
+        EXPECT_EQ(h, clip->height) << name;
+    }
+    // Non-key H.264 frames carry no parameter set: the caller's size stays.
+    const auto h264 = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264));
+    int w = 7, h = 7;
+    EXPECT_EQ(H264_GetPictureSize(static_cast<uint32_t>(h264->frames[1].data.size()),
+                                  h264->frames[1].data.data(), &w, &h),
+              1);
+    EXPECT_EQ(w, 7);
+    // Only baseline and progressive JPEG start-of-frame markers count.
+    const uint8_t sof1[] = {0xFF, 0xD8, 0xFF, 0xC1, 0x00, 0x0B, 0x08, 0x00, 0x90, 0x00, 0xB0};
+    EXPECT_EQ(Jpeg_GetPictureSize(sizeof sof1, sof1, &w, &h), 1);
+    const uint8_t sof2[] = {0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00, 0x90, 0x00, 0xB0};
+    EXPECT_EQ(Jpeg_GetPictureSize(sizeof sof2, sof2, &w, &h), 0);
+    EXPECT_EQ(w, 176);
+    EXPECT_EQ(h, 144);
+    // An MPEG-4 frame without a video object layer gives 0 x 0; other codecs are refused.
+    Mpeg4_GetPictureSize(h264->frames[1].data.data(), 16, &w, &h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(Video_GetPictureSize(sof1, sizeof sof1, 99, &w, &h), 1);
+    for (const auto& truncated : {std::vector<uint8_t>{0xFF}, std::vector<uint8_t>(3, 0)}) {
+        EXPECT_EQ(H264_GetPictureSize(static_cast<uint32_t>(truncated.size()), truncated.data(), &w, &h), 1);
+        EXPECT_EQ(Jpeg_GetPictureSize(static_cast<uint32_t>(truncated.size()), truncated.data(), &w, &h), 1);
+    }
+}
+
+TEST(CodecGlue, ATooSmallOutputAsksForTheSizeAndACorruptFrameFailsWithoutHarm) {
+    ASSERT_EQ(COD_Init(2), 0);
+    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipMpeg4));
+    ASSERT_TRUE(clip);
+    const int16_t a = COD_OpenVideoDecoder(COD_VIDEO_MPEG4);
+    const int16_t b = COD_OpenVideoDecoder(COD_VIDEO_H264);
+    EXPECT_GE(a, 0);
+    EXPECT_GE(b, 0);
+    EXPECT_EQ(COD_OpenVideoDecoder(COD_VIDEO_JPEG), -1);  // both slots taken
+    EXPECT_EQ(COD_OpenVideoDecoder(0x999), -1);
+    std::vector<uint8_t> out(16);
+    int size = static_cast<int>(out.size()), w = 0, h = 0;
+    const auto& key = clip->frames[0].data;
+    // A single picture comes out although the decoder may hold it back.
+    ASSERT_EQ(COD_DecodeVideo(a, key.data(), static_cast<int>(key.size()), out.data(), &size, &w, &h, 1),
+              COD_OUTPUT_TOO_SMALL);
+    EXPECT_EQ(size, 176 * 144 * 3);
+    out.resize(static_cast<std::size_t>(size));
+    EXPECT_EQ(COD_DecodeVideo(a, key.data(), static_cast<int>(key.size()), out.data(), &size, &w, &h, 1),
+              COD_DECODED);
+    EXPECT_EQ(w, 176);
+    const std::vector<uint8_t> garbage(200, 0x5A);
+    EXPECT_EQ(
+        COD_DecodeVideo(b, garbage.data(), static_cast<int>(garbage.size()), out.data(), &size, &w, &h, 0),
+        COD_DECODE_FAILED);
+    EXPECT_EQ(COD_DecodeVideo(a, key.data(), static_cast<int>(key.size()), out.data(), &size, &w, &h, 1),
+              COD_DECODED);
+    EXPECT_EQ(COD_FlushDecoder(b), 1);
+    EXPECT_EQ(COD_CloseVideoDecoder(a), 0);
+    EXPECT_EQ(COD_CloseVideoDecoder(a), -1);
+    EXPECT_EQ(COD_FlushDecoder(a), 0);
+    EXPECT_EQ(COD_Shutdown(), 0);
+    EXPECT_EQ(COD_OpenSlots(), 0);
+}
+
+TEST(MotionGrid, CellsArePowersOfTwo) {
+    int c = 0, r = 0, cs = 0, rs = 0, wr = -1, hr = -1;
+    ASSERT_TRUE(MotionGrid_Compute(704, 480, &c, &r, &cs, &rs, &wr, &hr));
+    EXPECT_EQ(std::vector<int>({c, r, cs, rs, wr, hr}), std::vector<int>({22, 15, 5, 5, 0, 0}));
+    ASSERT_TRUE(MotionGrid_Compute(350, 250, &c, &r, &cs, &rs, &wr, &hr));
+    EXPECT_EQ(std::vector<int>({c, r, cs, rs, wr, hr}), std::vector<int>({21, 15, 4, 4, 14, 10}));
+    EXPECT_FALSE(MotionGrid_Compute(31, 480, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(MotionGrid_Compute(64, 24, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
+}  // namespace

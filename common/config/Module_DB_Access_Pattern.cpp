@@ -2,11 +2,24 @@
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_UserRows.h"
+#include "common/runtime/StateReset.h"
 
 namespace Module_DB_Access {
 
+namespace {
+// The owner whose last load stopped at a bad row: its list lacks the rows
+// after it, so a save of that list would delete them.
+std::string s_incompleteOwner;
+bool s_incomplete = false;
+const StateReset::Group kStateReset([] {
+    s_incompleteOwner.clear();
+    s_incomplete = false;
+});
+}  // namespace
+
 void GetMyPattern(const std::string& owner) {
     if (OpenRecset("Pattern") == 0) return;
+    s_incomplete = false;
     try {
         OpenQuery("SELECT * FROM Pattern WHERE sOwner = ? ORDER BY rowid", {owner});
         auto& rs = SharedRecordset();
@@ -28,11 +41,18 @@ void GetMyPattern(const std::string& owner) {
         }
         rs.Close();
     } catch (const std::exception& e) {
+        s_incomplete = true;
+        s_incompleteOwner = owner;
         LogDbError("Module_DB_Access - GetMyPattern", e.what());
     }
 }
 
 void SaveMyPattern(const std::string& owner) {
+    if (s_incomplete && s_incompleteOwner == owner) {
+        LogDbError("Module_DB_Access - SaveMyPattern",
+                   "The patterns were not all read; they were left as they are");
+        return;
+    }
     try {
         Transaction transaction;
         OpenConnection().Execute("DELETE FROM Pattern WHERE sOwner = ?", {owner});

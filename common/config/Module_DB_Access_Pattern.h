@@ -19,7 +19,9 @@ void GetMyPattern(const std::string& owner);
 // Replaces the rows of `owner` by the elements of g_PatternInfo whose sName
 // is not empty (each row's owner is the element's sOwner). Deleting and
 // writing are one transaction: on a failure (logged under
-// "Module_DB_Access - SaveMyPattern") the old rows stay as they were.
+// "Module_DB_Access - SaveMyPattern") the old rows stay as they were. After a
+// load of `owner` that stopped at a bad row nothing is written (logged): the
+// list lacks the rows after it.
 void SaveMyPattern(const std::string& owner);
 
 // Deletes every row of `owner` named `patternName`; g_PatternInfo is not

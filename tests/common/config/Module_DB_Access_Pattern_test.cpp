@@ -117,4 +117,8 @@ TEST_F(PatternTest, ALoadStopsAtTheFirstBadRowKeepingWhatItRead) {
     EXPECT_EQ(g_PatternInfo[1].sName, "");
     EXPECT_EQ(g_PatternInfo[2].sName, "");
     EXPECT_EQ(LogCount("Module_DB_Access - GetMyPattern"), 1u);
+    // A save of that partial list would delete the rows after the bad one.
+    SaveMyPattern("ann");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"ann/First", "ann/Broken", "ann/Third"}));
+    EXPECT_EQ(LogCount("Module_DB_Access - SaveMyPattern"), 1u);
 }

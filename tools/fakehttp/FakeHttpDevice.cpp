@@ -97,7 +97,20 @@ FakeHttpDevice::~FakeHttpDevice() {
     Stop();
 }
 
-bool FakeHttpDevice::Start(uint16_t port) {
+int32_t PostedCommandId(const RecordedRequest& request) {
+    const std::string key = "<CMD ID=\"";
+    std::size_t at = request.body.find(key);
+    if (at == std::string::npos) return -1;
+    int64_t id = 0;
+    std::size_t i = at + key.size();
+    std::size_t digits = 0;
+    for (; i < request.body.size() && std::isdigit(static_cast<unsigned char>(request.body[i])) && digits < 9;
+         ++i, ++digits)
+        id = id * 10 + (request.body[i] - '0');
+    return digits == 0 ? -1 : static_cast<int32_t>(id);
+}
+
+bool FakeHttpDevice::Start(uint16_t port, const std::string& address) {
     m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
     if (m_listen < 0) return false;
     int one = 1;
@@ -105,8 +118,8 @@ bool FakeHttpDevice::Start(uint16_t port) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+    if (::inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1 ||
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(m_listen, 128) != 0) {
         ::close(m_listen);
         m_listen = -1;
@@ -270,6 +283,7 @@ void FakeHttpDevice::Serve(int fd) {
                 route.headers = {{"WWW-Authenticate", "Basic realm=\"device\""}};
                 route.body = "Unauthorized";
             }
+            if (route.respond) route.respond(req, route);
             if (route.delay.count() > 0) std::this_thread::sleep_for(route.delay);
             switch (route.mode) {
                 case Route::Mode::CloseAtOnce:

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,8 @@
 #include <vector>
 
 namespace fakehttp {
+
+struct RecordedRequest;
 
 struct Route {
     std::string method;      // "" or "*" matches any
@@ -46,6 +49,10 @@ struct Route {
     bool keepOpen = false;               // after the answer: wait for another request
     bool addContentLength = true;
     bool requireAuth = true;  // checked only when credentials are set
+    // When set, called (on the connection's thread) with each authorised
+    // request the route matched, before the answer goes out: it may change
+    // the answer from what it sees, e.g. by PostedCommandId.
+    std::function<void(const RecordedRequest&, Route&)> respond{};
 };
 
 struct RecordedRequest {
@@ -68,8 +75,9 @@ public:
     FakeHttpDevice(const FakeHttpDevice&) = delete;
     FakeHttpDevice& operator=(const FakeHttpDevice&) = delete;
 
-    // Listens on 127.0.0.1 (port 0 picks a free one). False when it cannot.
-    bool Start(uint16_t port = 0);
+    // Listens on the given IPv4 loopback address (port 0 picks a free one).
+    // False when it cannot.
+    bool Start(uint16_t port = 0, const std::string& address = "127.0.0.1");
     // Closes the listener and every connection, and waits for their threads.
     void Stop();
     uint16_t Port() const noexcept { return m_port; }
@@ -113,6 +121,10 @@ private:
     std::size_t m_accepted = 0;
     std::size_t m_answers = 0;
 };
+
+// The command id of an XML command posted as "type=action&xml=<CMD ID="n"...";
+// -1 when the body holds none.
+int32_t PostedCommandId(const RecordedRequest& request);
 
 // Parses "METHOD target HTTP/x.y" and the headers of one request whose
 // header block is complete in `text`; the body is what follows (not checked

@@ -1,5 +1,5 @@
 // The main client: the operator's day-to-day program.
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/startup/StartupDatabase.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/SignalQuit.h"

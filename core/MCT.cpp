@@ -27,7 +27,7 @@ constexpr int kMaxClasses = 6;
 constexpr int kServiceEntries = 256;
 constexpr auto kQuitRetryInterval = std::chrono::milliseconds(100);
 
-struct ModuleSlot {
+struct MctModuleSlot {
     // Guarded by the module's mutex (registration and release take the
     // module list lock first, then this mutex).
     uint16_t id = 0;
@@ -71,7 +71,7 @@ struct Framework {
     MctParameterBlock* freeHead[kMaxClasses] = {};
     uint32_t freeCount[kMaxClasses] = {};
 
-    ModuleSlot slots[MCT_MAX_MODULE_ID + 1];
+    MctModuleSlot slots[MCT_MAX_MODULE_ID + 1];
 
     // Dispatch ring; the read index is the dispatch thread's own.
     MctMessage ring[MCT_RING_LENGTH] = {};
@@ -204,7 +204,7 @@ void CopyOut(const MctParameterBlock* p, void* buffer, uint32_t chainSize) {
 // ---------------------------------------------------------------- queues
 
 // Under the slot's mutex.
-void Signal(ModuleSlot& s) {
+void Signal(MctModuleSlot& s) {
     if (s.event) s.event->Release();
     s.wake.Release();
 }
@@ -212,7 +212,7 @@ void Signal(ModuleSlot& s) {
 // A direct post of `m` to module `dest`: MCT_OK, or MCT_FAILED when the
 // module is free or its queue is full (the receiver is woken all the same).
 uint8_t Post(Framework& f, uint16_t dest, const MctMessage& m) {
-    ModuleSlot& s = f.slots[dest];
+    MctModuleSlot& s = f.slots[dest];
     uint8_t result = MCT_FAILED;
     {
         std::lock_guard lk(s.mutex);
@@ -232,7 +232,7 @@ uint8_t Post(Framework& f, uint16_t dest, const MctMessage& m) {
 }
 
 // Under the slot's mutex: frees every queued payload and empties the queue.
-void ClearQueue(ModuleSlot& s) {
+void ClearQueue(MctModuleSlot& s) {
     for (auto& q : s.queue) {
         MCT_FreeParameter(&q);
         q = {};
@@ -243,7 +243,7 @@ void ClearQueue(ModuleSlot& s) {
 // Puts a quit message into a full queue by dropping its oldest message:
 // used only when a shutdown has waited long enough for the receiver.
 void ForceQuit(Framework& f, uint16_t module) {
-    ModuleSlot& s = f.slots[module];
+    MctModuleSlot& s = f.slots[module];
     std::lock_guard lk(s.mutex);
     if (s.type == 0) return;
     if (s.queue[s.write].id != 0) {
@@ -288,7 +288,7 @@ void DispatchLoop(Framework& f) {
 }
 
 void ModuleThreadLoop(Framework& f, uint16_t module, MctModuleCallback callback) {
-    ModuleSlot& s = f.slots[module];
+    MctModuleSlot& s = f.slots[module];
     std::vector<uint8_t> big;  // payload chains, copied whole for the callback
     for (;;) {
         s.wake.Drain();
@@ -380,7 +380,7 @@ uint8_t MCT_Create() {
     {
         std::lock_guard ml(f.moduleListLock);
         for (uint16_t i = 0; i <= MCT_MAX_MODULE_ID; ++i) {
-            ModuleSlot& s = f.slots[i];
+            MctModuleSlot& s = f.slots[i];
             std::lock_guard l2(s.mutex);
             for (auto& q : s.queue) q = {};
             s.id = s.type = s.flags = 0;
@@ -450,7 +450,7 @@ uint16_t MCT_RegisterModule(uint16_t type, uint16_t flags, uintptr_t owner, MctM
     {
         std::lock_guard ml(f.moduleListLock);
         for (uint16_t i = 1; i <= MCT_MAX_MODULE_ID; ++i) {
-            ModuleSlot& s = f.slots[i];
+            MctModuleSlot& s = f.slots[i];
             std::lock_guard l2(s.mutex);
             if (s.type != 0) continue;
             s.id = i;
@@ -479,7 +479,7 @@ uint16_t MCT_RegisterModule(uint16_t type, uint16_t flags, uintptr_t owner, MctM
 uint8_t MCT_UnregisterModule(uint16_t id) {
     if (!ValidId(id)) return MCT_FAILED;
     Framework& f = F();
-    ModuleSlot& s = f.slots[id];
+    MctModuleSlot& s = f.slots[id];
     std::unique_ptr<rt::Thread> thread;
     {
         std::lock_guard ml(f.moduleListLock);
@@ -507,7 +507,7 @@ uint8_t MCT_UnregisterModule(uint16_t id) {
 
 uint8_t MCT_SetModuleOwner(uint16_t id, uintptr_t owner) {
     if (!ValidId(id) || owner == 0) return MCT_FAILED;
-    ModuleSlot& s = F().slots[id];
+    MctModuleSlot& s = F().slots[id];
     std::lock_guard ml(F().moduleListLock);
     std::lock_guard l2(s.mutex);
     if (s.type == 0 || s.owner != 0) return MCT_FAILED;
@@ -517,14 +517,14 @@ uint8_t MCT_SetModuleOwner(uint16_t id, uintptr_t owner) {
 
 uintptr_t MCT_GetModuleOwner(uint16_t id) {
     if (!ValidId(id)) return 0;
-    ModuleSlot& s = F().slots[id];
+    MctModuleSlot& s = F().slots[id];
     std::lock_guard l2(s.mutex);
     return s.type ? s.owner : 0;
 }
 
 uint8_t MCT_SetModuleEvent(uint16_t id, rt::Semaphore* event) {
     if (!ValidId(id)) return MCT_FAILED;
-    ModuleSlot& s = F().slots[id];
+    MctModuleSlot& s = F().slots[id];
     std::lock_guard ml(F().moduleListLock);
     std::lock_guard l2(s.mutex);
     if (s.type == 0) return MCT_FAILED;
@@ -568,7 +568,7 @@ uint8_t MCT_SendMessage(uint16_t sender, uint16_t messageId, uint16_t value, uin
 uint16_t MCT_ReceiveMessage(uint16_t module, uint16_t* length, uint16_t* sender, void* buffer) {
     if (!ValidId(module)) return 0;
     Framework& f = F();
-    ModuleSlot& s = f.slots[module];
+    MctModuleSlot& s = f.slots[module];
     uint16_t id;
     {
         std::lock_guard lk(s.mutex);
@@ -598,7 +598,7 @@ uint16_t MCT_WaitMessage(uint16_t module, uint16_t* sender, void* buffer, uint16
                          uint16_t timeout) {
     if (!ValidId(module)) return 0;
     Framework& f = F();
-    ModuleSlot& s = f.slots[module];
+    MctModuleSlot& s = f.slots[module];
     auto registered = [&s] {
         std::lock_guard lk(s.mutex);
         return s.type != 0;
@@ -656,7 +656,7 @@ uint32_t MCT_FreeBlockCount(int classIndex) {
 
 uint16_t MCT_QueuedCount(uint16_t module) {
     if (!ValidId(module)) return 0;
-    ModuleSlot& s = F().slots[module];
+    MctModuleSlot& s = F().slots[module];
     std::lock_guard lk(s.mutex);
     if (s.write == s.read) return s.queue[s.write].id ? MCT_QUEUE_LENGTH : 0;
     return static_cast<uint16_t>((s.write + MCT_QUEUE_LENGTH - s.read) % MCT_QUEUE_LENGTH);

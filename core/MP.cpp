@@ -274,7 +274,7 @@ int ReaderTake(FrameCache* c, FrameSession* s, uint32_t* length, void** buffer) 
 
 // After a reader let go of `n`: keeps it while another reader needs it or
 // an older node, else frees it.
-int ReaderFreeNode(FrameCache* c, FrameSession* s, FrameNode* n) {
+int mp_ReaderSessionFreeNode(FrameCache* c, FrameSession* s, FrameNode* n) {
     if (n->readerCount > 0) return MP_OK;
     if (n->state == MP_NODE_READY) {
         for (FrameNode* m = c->readyList.Front(); m; m = c->readyList.Next(m)) {
@@ -309,7 +309,7 @@ int ReaderRelease(FrameCache* c, FrameSession* s, void* buffer) {
     s->subResCount = 0;
     s->state = MP_SESSION_READER;
     s->held = nullptr;
-    return ReaderFreeNode(c, s, n);
+    return mp_ReaderSessionFreeNode(c, s, n);
 }
 
 int Flush(int cacheId, bool forced) {
@@ -655,14 +655,10 @@ int MP_Destroy_Cache(int cacheId) {
 
 // ---- sessions -----------------------------------------------------------------
 
-int MP_RegisterSession(int cacheId, int rwKind, int orientation, int firstPosition, uint16_t notifyModule,
+namespace {
+// Cache lock held: takes a session record and places it as reader or writer.
+int mp_RegisterSession(FrameCache* c, int rwKind, int orientation, int firstPosition, uint16_t notifyModule,
                        uint32_t userData) {
-    if (!Started()) return MP_ERR_NOT_STARTED;
-    FrameCache* c = mp_GetCache(cacheId);
-    if (!c || rwKind < MP_READER || rwKind > MP_WRITER || orientation < MP_READER_PRIORITY ||
-        orientation > MP_WRITER_PRIORITY)
-        return MP_ERR_BAD_ARG;
-    std::lock_guard lk(*c->lock);
     if (c->kind != MP_CACHE_IN_USE) return MP_ERR_CACHE_NOT_IN_USE;
     if (rwKind == MP_READER && c->readers.Count() >= MP_MAX_READERS) return MP_ERR_READERS_FULL;
     if (rwKind == MP_WRITER && !c->writers.Empty()) return MP_ERR_WRITER_PRESENT;
@@ -694,6 +690,18 @@ int MP_RegisterSession(int cacheId, int rwKind, int orientation, int firstPositi
     }
     return static_cast<int>(s->id);
 }
+}  // namespace
+
+int MP_RegisterSession(int cacheId, int rwKind, int orientation, int firstPosition, uint16_t notifyModule,
+                       uint32_t userData) {
+    if (!Started()) return MP_ERR_NOT_STARTED;
+    FrameCache* c = mp_GetCache(cacheId);
+    if (!c || rwKind < MP_READER || rwKind > MP_WRITER || orientation < MP_READER_PRIORITY ||
+        orientation > MP_WRITER_PRIORITY)
+        return MP_ERR_BAD_ARG;
+    std::lock_guard lk(*c->lock);
+    return mp_RegisterSession(c, rwKind, orientation, firstPosition, notifyModule, userData);
+}
 
 int MP_RegisterSessionByKind(int cacheId, int rwKind, int orientation) {
     const int first = orientation == MP_READER_PRIORITY ? MP_START_OLDEST : MP_START_NEWEST;
@@ -701,7 +709,15 @@ int MP_RegisterSessionByKind(int cacheId, int rwKind, int orientation) {
 }
 
 namespace {
-int UnRegister(FrameCache* c, FrameSession* s) {
+// With no reader left, every ready node is freed and a waiting writer hears
+// that room is free.
+void mp_FlushMemory_WriterMainly(FrameCache* c) {
+    if (!c->readers.Empty()) return;
+    FreeAllReady(c);
+    if (!c->writers.Empty()) c->hooks.sendWriterMessages(c);
+}
+
+int mp_UnRegisterSession(FrameCache* c, FrameSession* s) {
     if (s->state == MP_SESSION_WRITER) {
         // Refused before anything changes, so the writer keeps its place in
         // the message queue it may be waiting in.
@@ -714,16 +730,13 @@ int UnRegister(FrameCache* c, FrameSession* s) {
         c->readers.Remove(s);
     }
     ReturnSessionRecord(s);
-    if (c->readers.Empty()) {
-        FreeAllReady(c);
-        if (!c->writers.Empty()) c->hooks.sendWriterMessages(c);
-    }
+    mp_FlushMemory_WriterMainly(c);
     return MP_OK;
 }
 }  // namespace
 
 int MP_UnRegisterSession(int sessionId) {
-    return WithSession(sessionId, [](FrameCache* c, FrameSession* s) { return UnRegister(c, s); });
+    return WithSession(sessionId, [](FrameCache* c, FrameSession* s) { return mp_UnRegisterSession(c, s); });
 }
 
 // ---- nodes --------------------------------------------------------------------

@@ -424,6 +424,12 @@ int VideoSendWriterMessages(FrameCache* c) {
     return mp_PostLastWaiter(&c->writerMsgQueue);
 }
 
+// Both caches post a reader's pending message the same way.
+int mpm_SendAudioReaderMsg_CallBack(FrameSession* s) {
+    return mp_PostPending(s);
+}
+constexpr auto mpm_SendVideoReaderMsg_CallBack = mpm_SendAudioReaderMsg_CallBack;
+
 void InstallHooks(int audioCacheId, int videoCacheId) {
     FrameCacheHooks audio = mp_DefaultHooks();
     audio.fill = MediaFill;
@@ -431,6 +437,7 @@ void InstallHooks(int audioCacheId, int videoCacheId) {
     audio.release = AudioRelease;
     audio.readerMessage = AudioReaderMessage;
     audio.writerMessage = AudioWriterMessage;
+    audio.sendReaderMessage = mpm_SendAudioReaderMsg_CallBack;
     audio.sendWriterMessages = AudioSendWriterMessages;
     FrameCacheHooks video = mp_DefaultHooks();
     video.position = VideoPosition;
@@ -441,6 +448,7 @@ void InstallHooks(int audioCacheId, int videoCacheId) {
     video.recycle = VideoRecycle;
     video.readerMessage = VideoReaderMessage;
     video.writerMessage = VideoWriterMessage;
+    video.sendReaderMessage = mpm_SendVideoReaderMsg_CallBack;
     video.sendWriterMessages = VideoSendWriterMessages;
     FrameCache* a = mp_GetCache(audioCacheId);
     FrameCache* v = mp_GetCache(videoCacheId);

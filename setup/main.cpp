@@ -1,5 +1,5 @@
 // The setup program: recorders, cameras, users, events and layouts are configured here.
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/startup/StartupDatabase.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/SignalQuit.h"

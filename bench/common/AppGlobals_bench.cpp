@@ -1,6 +1,6 @@
 // Resolving the installation folder runs once per program start; this keeps
 // the wiring of the benchmark target exercised until heavier paths join.
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/AppGlobals.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "common/config/Module_DB_Access.h"
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/AppGlobals.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -11,9 +11,9 @@
 #include "common/config/Module_DB_Access_EventLog.h"
 #include "common/config/Module_DB_Access_EventQuery.h"
 #include "common/config/Module_DB_Access_Zelm.h"
-#include "common/config/SnapshotStorage.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/runtime/SnapshotStorage.h"
 #include "common/runtime/modTimeZone.h"
-#include "common/startup/AppGlobals.h"
 
 #include <benchmark/benchmark.h>
 

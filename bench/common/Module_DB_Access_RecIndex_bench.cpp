@@ -6,10 +6,10 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/config/Module_DB_Access_Zelm.h"
-#include "common/runtime/WallClock.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/runtime/DeviceArray.h"
 #include "common/runtime/modTimeZone.h"
-#include "common/startup/AppGlobals.h"
-#include "common/startup/DeviceArray.h"
+#include "platform/rt/Clock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,9 +35,11 @@ std::string MapOfHour(int channel, int hour) {
 
 struct Fixture {
     bench::BenchInstallation installation;
+    rt::ManualClock clock{{kNow, 0}};
+    ~Fixture() { rt::SetClock(nullptr); }
     Fixture() {
         modTimeZone::SetRuleSource([] { return std::string("UTC0"); });
-        WallClock::SetSource([] { return int64_t{kNow}; });
+        rt::SetClock(&clock);
         auto& recorder = g_ZelmInfo[0];
         recorder.sZelm_IP = "10.0.0.1";
         recorder.iZelm_Maxchannel = kChannels;

@@ -6,7 +6,7 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "common/config/Module_DB_Access_Zelm.h"
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/AppGlobals.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Every log line lists the log folder, tests the size and opens, appends and
 // closes the file; this shows what a line costs with a busy day's folder.
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
-#include "common/startup/AppGlobals.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

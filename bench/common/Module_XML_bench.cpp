@@ -12,8 +12,8 @@
 #include <string>
 
 #include "common/command/Module_XML.h"
-#include "common/command/VornControl.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/VornControl.h"
 
 namespace {
 

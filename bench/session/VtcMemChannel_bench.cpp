@@ -76,18 +76,17 @@ void BM_VideoOverSession(benchmark::State& state) {
     bool opened = false, started = false;
     auto serverPost = [&](uint16_t, uint16_t id, const void* p, uint32_t) {
         if (id == VTC_EVT_SERVER_CHANNEL_ADDED)
-            memoryId = static_cast<const VtcServerChannelAdded*>(p)->memoryId;
+            memoryId = static_cast<const ServerChannelAdded*>(p)->memoryId;
         return true;
     };
     auto clientPost = [&](uint16_t, uint16_t id, const void* p, uint32_t) {
         if (id == VTC_EVT_CONNECT_RESPONSE) {
-            const auto* r = static_cast<const VtcConnectResponse*>(p);
+            const auto* r = static_cast<const ConnectResponse*>(p);
             hostId = r->hostId;
             opened = r->status == 0;
         }
-        if (id == VTC_EVT_LINK_MEMORY_RESPONSE) handle = static_cast<const VtcLinkMemoryResponse*>(p)->handle;
-        if (id == VTC_EVT_TRANSFER_MEMORY_RESPONSE)
-            started = static_cast<const VtcStatusPair*>(p)->status == 0;
+        if (id == VTC_EVT_LINK_MEMORY_RESPONSE) handle = static_cast<const LinkMemoryResponse*>(p)->handle;
+        if (id == VTC_EVT_TRANSFER_MEMORY_RESPONSE) started = static_cast<const StatusPair*>(p)->status == 0;
         return true;
     };
     auto run = [&](auto done) {
@@ -100,8 +99,8 @@ void BM_VideoOverSession(benchmark::State& state) {
     {
         VtcServerSide server(loop, 1, 1, serverPost,
                              [](const std::string&, const std::string&, const std::string&) { return true; });
-        VtcClientSide client(loop, 1, clientPost, VtcResolver{});
-        VtcRequestConnect c{};
+        VtcClientSide client(loop, 1, clientPost, Resolver{});
+        RequestConnect c{};
         CopyField(c.host, sizeof c.host, kHost);
         CopyField(c.user, sizeof c.user, "bench");
         CopyField(c.password, sizeof c.password, "bench");

@@ -25,8 +25,8 @@ namespace {
 
 const char* const kHost = "127.0.0.2";
 
-VtcRequestConnect Connect(uint16_t port, uint8_t ack) {
-    VtcRequestConnect r{};
+RequestConnect Connect(uint16_t port, uint8_t ack) {
+    RequestConnect r{};
     CopyField(r.host, sizeof r.host, kHost);
     CopyField(r.user, sizeof r.user, "bench");
     CopyField(r.password, sizeof r.password, "bench");
@@ -35,8 +35,8 @@ VtcRequestConnect Connect(uint16_t port, uint8_t ack) {
     return r;
 }
 
-VtcSendCmdRequest Command(uint16_t hostId) {
-    VtcSendCmdRequest c{};
+SendCmdRequest Command(uint16_t hostId) {
+    SendCmdRequest c{};
     c.hostId = hostId;
     const std::string text = "<CMD ID=\"1001\"><UserData>bench</UserData></CMD>";
     c.length = static_cast<uint16_t>(text.size());
@@ -62,7 +62,7 @@ void BM_RoundTripOneLoop(benchmark::State& state) {
     };
     auto clientPost = [&](uint16_t, uint16_t id, const void* p, uint32_t) {
         if (id == VTC_EVT_CONNECT_RESPONSE) {
-            VtcConnectResponse r;
+            ConnectResponse r;
             std::memcpy(&r, p, sizeof r);
             hostId = r.hostId;
             opened = r.status == 0;
@@ -77,15 +77,15 @@ void BM_RoundTripOneLoop(benchmark::State& state) {
         state.SkipWithError("cannot listen on loopback");
         return;
     }
-    VtcClientSide client(loop, 1, clientPost, VtcResolver{});
+    VtcClientSide client(loop, 1, clientPost, Resolver{});
     client.RequestConnect(1, Connect(server->Port(), ack));
     for (int i = 0; i < 5000 && !opened; ++i) loop.Poll(1ms);
     if (!opened) {
         state.SkipWithError("session did not open");
         return;
     }
-    const VtcSendCmdRequest cmd = Command(hostId);
-    VtcServerReplyRequest reply{};
+    const SendCmdRequest cmd = Command(hostId);
+    ServerReplyRequest reply{};
     reply.length = 40;
     std::memset(reply.data, 'r', reply.length);
     for (auto _ : state) {
@@ -128,15 +128,15 @@ void BM_RoundTripThroughModules(benchmark::State& state) {
         }
         return false;
     };
-    const VtcRequestConnect c = Connect(VTC_ListeningPort(), static_cast<uint8_t>(state.range(0)));
+    const RequestConnect c = Connect(VTC_ListeningPort(), static_cast<uint8_t>(state.range(0)));
     MCT_SendMessage(opener, VTC_MSG_REQUEST_CONNECT, 0, transport, 0, 0, &c, sizeof c);
-    VtcConnectResponse r{};
+    ConnectResponse r{};
     if (!wait(opener, openerEvent, VTC_EVT_CONNECT_RESPONSE) ||
         (std::memcpy(&r, buf.data(), sizeof r), r.status)) {
         state.SkipWithError("session did not open");
     } else {
-        const VtcSendCmdRequest cmd = Command(r.hostId);
-        VtcServerReplyRequest reply{};
+        const SendCmdRequest cmd = Command(r.hostId);
+        ServerReplyRequest reply{};
         reply.length = 40;
         std::memset(reply.data, 'r', reply.length);
         for (auto _ : state) {

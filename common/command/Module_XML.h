@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/command/RecSyncArray.h"
+#include "common/runtime/RecSyncArray.h"
 
 struct ChannelPresetInfo;
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "common/command/Module_XML.h"
-#include "common/command/VornControl.h"
 #include "common/command/XmlReply.h"
 #include "common/config/Module_DB_Access_EventLog.h"
+#include "common/runtime/VornControl.h"
 
 namespace Module_XML {
 

@@ -1,5 +1,5 @@
 // Framing helpers shared by every recorder command and reply.
-#include <exception>
+#include <utility>
 
 #include "common/command/Module_XML.h"
 #include "common/command/XmlReply.h"
@@ -69,11 +69,16 @@ std::string TranslateToXMLFormat(const std::string& list, const std::string& dev
 namespace {
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::size_t at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0, at;
+    while ((at = text.find(from, start)) != std::string::npos) {
+        out.append(text, start, at - start);
+        out += to;
+        start = at + from.size();
     }
+    out.append(text, start, std::string::npos);
+    text = std::move(out);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "common/command/Module_XML.h"
-#include "common/command/VornControl.h"
 #include "common/command/XmlReply.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/VornControl.h"
 #include "common/runtime/modTimeZone.h"
 #include "platform/rt/Clock.h"
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/command/RecSyncArray.h"
+#include "common/runtime/RecSyncArray.h"
 
 namespace XmlCommandSend {
 

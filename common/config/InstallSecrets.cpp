@@ -1,6 +1,6 @@
 #include "common/config/InstallSecrets.h"
 
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/AppGlobals.h"
 #include "platform/secret/SecretBox.h"
 
 #include <mutex>

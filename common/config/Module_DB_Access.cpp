@@ -1,8 +1,8 @@
 #include "common/config/Module_DB_Access.h"
 
 #include "common/config/InstallSecrets.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
-#include "common/startup/AppGlobals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 #include "common/config/Module_DB_Access_Columns.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/config/Module_DB_Access_UserRows.h"
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/AppGlobals.h"
 
 #include <algorithm>
 

@@ -4,10 +4,10 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_EventLog.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Checks.h"
 #include "common/runtime/Module_PublicFunction_Storage.h"
 #include "common/runtime/modTimeZone.h"
-#include "common/startup/AppGlobals.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,8 +3,8 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/config/Module_DB_Access_UserRows.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
-#include "common/startup/AppGlobals.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // write it back whole.
 #pragma once
 
-#include "common/config/PatternInfo.h"
+#include "common/runtime/PatternInfo.h"
 
 #include <string>
 

@@ -3,10 +3,10 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_RecIndexRows.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Checks.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
 #include "common/runtime/modTimeZone.h"
-#include "common/startup/AppGlobals.h"
 
 #include <cmath>
 #include <cstdio>

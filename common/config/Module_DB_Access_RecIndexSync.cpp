@@ -4,9 +4,9 @@
 #include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/config/Module_DB_Access_RecIndexRows.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/DeviceArray.h"
 #include "common/runtime/Module_PublicFunction_DeviceArray.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
-#include "common/startup/DeviceArray.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "common/config/Module_DB_Access_SnapshotStorage.h"
 
 #include "common/config/Module_DB_Access.h"
-#include "common/config/SnapshotStorage.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Storage.h"
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/SnapshotStorage.h"
 
 #include <filesystem>
 

@@ -4,8 +4,8 @@
 #include "common/config/Module_DB_Access_BasicDefault.h"
 #include "common/config/clsDBConvert.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
-#include "common/runtime/WallClock.h"
 #include "common/runtime/modTimeZone.h"
+#include "platform/rt/Clock.h"
 
 #include <cctype>
 #include <exception>
@@ -139,7 +139,7 @@ int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress) {
 
         // The old file keeps a second name first, then the new file takes
         // Database.mdb in one step: the folder always holds a Database.mdb.
-        const int64_t localSeconds = WallClock::NowSeconds() + modTimeZone::GetTimeDifference();
+        const int64_t localSeconds = rt::GetClock().Now().sec + modTimeZone::GetTimeDifference();
         const fs::path backup = FreeBackupPath(localSeconds);
         KeepBackup(backup);
         try {

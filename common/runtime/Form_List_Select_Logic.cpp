@@ -1,9 +1,9 @@
 #include "common/runtime/Form_List_Select_Logic.h"
 
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Draw.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
-#include "common/startup/AppGlobals.h"
 
 #include <algorithm>
 #include <cmath>

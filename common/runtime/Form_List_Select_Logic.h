@@ -4,7 +4,7 @@
 // window only mirrors this state in its widgets.
 #pragma once
 
-#include "common/config/PatternInfo.h"
+#include "common/runtime/PatternInfo.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "common/runtime/Module_Log.h"
 
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
 #include "common/runtime/modTimeZone.h"
-#include "common/startup/AppGlobals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "common/runtime/Module_PublicFunction_DeviceArray.h"
 
+#include "common/runtime/DeviceArray.h"
 #include "common/runtime/Module_Log.h"
-#include "common/startup/DeviceArray.h"
 
 #include <charconv>
 #include <exception>

@@ -2,7 +2,7 @@
 // that receives new event pictures.
 #pragma once
 
-#include "common/config/SnapshotStorage.h"
+#include "common/runtime/SnapshotStorage.h"
 #include "common/runtime/clsOSInfo.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "common/runtime/clsEventCtrl.h"
 
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
-#include "common/startup/AppGlobals.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "common/runtime/modTimeZone.h"
 
-#include "common/runtime/WallClock.h"
+#include "platform/rt/Clock.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -196,7 +196,7 @@ RuleSource& Source() {
 
 TimeZoneInfo FixedZoneOfCLibrary() {
     TimeZoneInfo zone;
-    const std::time_t now = static_cast<std::time_t>(WallClock::NowSeconds());
+    const std::time_t now = static_cast<std::time_t>(rt::GetClock().Now().sec);
     std::tm local{};
     if (::localtime_r(&now, &local) != nullptr) {
         zone.Bias = static_cast<std::int32_t>(-local.tm_gmtoff / 60);
@@ -315,7 +315,7 @@ bool IsDaylightTime(const TimeZoneInfo& zone, DateTime utc) {
 
 std::int32_t GetTimeDifference() {
     const TimeZoneInfo zone = GetTimeZoneInformation();
-    const DateTime now{WallClock::NowSeconds()};
+    const DateTime now{rt::GetClock().Now().sec};
     if (IsDaylightTime(zone, now) && zone.DaylightDate.wMonth != 0) {
         return -60 * (zone.Bias + zone.DaylightBias);
     }
@@ -355,7 +355,7 @@ std::int32_t LocalToUTC_L(DateTime local) {
 }
 
 DateTime LocalNow() {
-    return UTCtoLocal(DateTime{WallClock::NowSeconds()});
+    return UTCtoLocal(DateTime{rt::GetClock().Now().sec});
 }
 
 }  // namespace modTimeZone

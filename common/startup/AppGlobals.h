@@ -1,37 +1,5 @@
-// Values the start-up sets once and every part of both programs reads.
+// Moved to common/runtime/AppGlobals.h, beside its lowest reader; this name
+// stays for code written against the old place.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-// The installation folder, without a trailing separator: the base of the
-// log and Database folders, of the running marker and of the pictures.
-extern std::string g_AppPath;
-
-// The logged-in user's name: empty until the login step, "Anonymous_Freeuser"
-// when no user exists.
-extern std::string g_LoginUser;
-
-// -1 once the exit sequence has begun or the login was cancelled, else 0.
-extern int16_t g_bClosing;
-
-// Local time minus UTC in seconds (daylight saving included), taken once
-// when the service window loads; 0 before that. Local seconds = UTC seconds
-// + g_TimeDifference.
-extern int32_t g_TimeDifference;
-
-namespace AppGlobals {
-
-// Name of the environment variable that points the installation folder
-// somewhere other than the folder holding the programs.
-inline constexpr const char* kAppPathVariable = "CADDOW_HOME";
-
-// The installation folder this process should use: the folder named by
-// CADDOW_HOME when it is set and not empty, else the folder of the running
-// program. Never ends with a separator (unless it is the root itself).
-std::string ResolveAppPath();
-
-// Sets g_AppPath from ResolveAppPath(); called first thing by each program.
-void InitAppPath();
-
-}  // namespace AppGlobals
+#include "common/runtime/AppGlobals.h"

@@ -1,5 +1,5 @@
 // The offline player: plays exported video files and copied media databases.
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/ui/SignalQuit.h"
 
 #include <QApplication>

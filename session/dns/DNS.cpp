@@ -96,7 +96,7 @@ void Deactivate(Module& d, DnsQueryRecord& r) {
 }
 
 // Lock held. Hands the answer to the handler and frees the record.
-void Complete(Module& d, DnsQueryRecord& r, int status, const DnsAddressResult* result) {
+void DNS_OnQueryComplete(Module& d, DnsQueryRecord& r, int status, const DnsAddressResult* result) {
     DnsResolvedHandler handler = std::move(r.handler);
     void* user = r.userData;
     Deactivate(d, r);
@@ -113,7 +113,7 @@ void OnRetransmit(DnsQueryRecord* r, uint64_t gen) {
     if (r->sends < kTransmissions) {
         SendQuery(*r, gen);
     } else {
-        Complete(d, *r, rt::kTimedOut, nullptr);
+        DNS_OnQueryComplete(d, *r, rt::kTimedOut, nullptr);
     }
 }
 
@@ -150,7 +150,7 @@ void OnReceive(rt::Status st, std::size_t bytes, const rt::Endpoint& from) {
                 const uint32_t ttl = std::min(DnsMinTtl(d.rx, bytes), kCacheLimitSeconds);
                 if (ttl) d.cache[r.name] = {result, Now() + std::chrono::seconds(ttl)};
             }
-            Complete(d, r, status, status == 0 ? &result : nullptr);
+            DNS_OnQueryComplete(d, r, status, status == 0 ? &result : nullptr);
             break;
         }
     }

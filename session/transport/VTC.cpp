@@ -45,7 +45,7 @@ struct Transport {
     uint16_t dispatcher = 0;
     uint16_t listeningPort = 0;
     std::string listenAddress;
-    VtcAccountCheck check;
+    AccountCheck check;
     bool dnsStarted = false;
     bool memStarted = false;
     std::unique_ptr<rt::IoLoop> loop;
@@ -73,15 +73,15 @@ std::size_t RequestLimit(uint16_t id) {
         case VTC_MSG_DESTROY_MEMORY:
             return 4;
         case VTC_MSG_LINK_MEMORY:
-            return sizeof(VtcLinkMemoryRequest);
+            return sizeof(LinkMemoryRequest);
         case VTC_MSG_SERVER_ADD_CHANNEL:
-            return sizeof(VtcServerAddChannelRequest);
+            return sizeof(ServerAddChannelRequest);
         case VTC_MSG_SERVER_CLOSE_CHANNEL:
-            return sizeof(VtcServerCloseChannelRequest);
+            return sizeof(ServerCloseChannelRequest);
         case VTC_MSG_SERVER_ANNOUNCE:
-            return sizeof(VtcServerAnnounceRequest);
+            return sizeof(ServerAnnounceRequest);
         case VTC_MSG_TRANSFER_ANSWER:
-            return sizeof(VtcTransferAnswer);
+            return sizeof(TransferAnswer);
         case VTC_MSG_SERVER_REPLY:
         case VTC_MSG_SERVER_REPLY_ALT:
         case VTC_MSG_SERVER_NOTIFY:
@@ -103,25 +103,24 @@ void Serve(uint16_t id, uint16_t from, const std::vector<uint8_t>& bytes) {
     Transport& t = T();
     switch (id) {
         case VTC_MSG_REQUEST_CONNECT:
-            if (t.client) t.client->RequestConnect(from, Payload<VtcRequestConnect>(bytes));
+            if (t.client) t.client->RequestConnect(from, Payload<RequestConnect>(bytes));
             break;
         case VTC_MSG_REQUEST_DISCONNECT:
             if (t.client) t.client->RequestDisconnect(from, Payload<uint32_t>(bytes));
             break;
         case VTC_MSG_SEND_CMD:
         case VTC_MSG_SEND_CMD_ALT:
-            if (t.client)
-                t.client->SendCmd(from, Payload<VtcSendCmdRequest>(bytes), id == VTC_MSG_SEND_CMD_ALT);
+            if (t.client) t.client->SendCmd(from, Payload<SendCmdRequest>(bytes), id == VTC_MSG_SEND_CMD_ALT);
             break;
         case VTC_MSG_SERVER_REPLY:
         case VTC_MSG_SERVER_REPLY_ALT:
-            if (t.server) t.server->ServerReply(Payload<VtcServerReplyRequest>(bytes));
+            if (t.server) t.server->ServerReply(Payload<ServerReplyRequest>(bytes));
             break;
         case VTC_MSG_SERVER_NOTIFY:
-            if (t.server) t.server->ServerNotify(Payload<VtcServerNotifyRequest>(bytes));
+            if (t.server) t.server->ServerNotify(Payload<ServerNotifyRequest>(bytes));
             break;
         case VTC_MSG_LINK_MEMORY:
-            if (t.client) t.client->LinkMemory(from, Payload<VtcLinkMemoryRequest>(bytes));
+            if (t.client) t.client->LinkMemory(from, Payload<LinkMemoryRequest>(bytes));
             break;
         case VTC_MSG_TRANSFER_MEMORY:
             if (t.client) t.client->TransferMemory(from, Payload<uint32_t>(bytes));
@@ -133,16 +132,16 @@ void Serve(uint16_t id, uint16_t from, const std::vector<uint8_t>& bytes) {
             if (t.client) t.client->DestroyMemory(from, Payload<uint32_t>(bytes));
             break;
         case VTC_MSG_TRANSFER_ANSWER:
-            if (t.client) t.client->TransferAnswer(from, Payload<VtcTransferAnswer>(bytes));
+            if (t.client) t.client->TransferAnswer(from, Payload<TransferAnswer>(bytes));
             break;
         case VTC_MSG_SERVER_ADD_CHANNEL:
-            if (t.server) t.server->ServerAddChannel(Payload<VtcServerAddChannelRequest>(bytes));
+            if (t.server) t.server->ServerAddChannel(Payload<ServerAddChannelRequest>(bytes));
             break;
         case VTC_MSG_SERVER_CLOSE_CHANNEL:
-            if (t.server) t.server->ServerCloseChannel(Payload<VtcServerCloseChannelRequest>(bytes));
+            if (t.server) t.server->ServerCloseChannel(Payload<ServerCloseChannelRequest>(bytes));
             break;
         case VTC_MSG_SERVER_ANNOUNCE:
-            if (t.server) t.server->ServerAnnounce(Payload<VtcServerAnnounceRequest>(bytes));
+            if (t.server) t.server->ServerAnnounce(Payload<ServerAnnounceRequest>(bytes));
             break;
         default:
             // The media caches' messages to the memory channels.
@@ -236,7 +235,7 @@ rt::Status VTC_Init(uint16_t serverCount, uint16_t clientCount, uint16_t port, u
         t.memStarted = true;
     }
     const uint16_t self = t.module;
-    VtcPostFn post = [self](uint16_t dest, uint16_t id, const void* p, uint32_t n) {
+    PostFn post = [self](uint16_t dest, uint16_t id, const void* p, uint32_t n) {
         return MCT_SendMessage(self, id, 0, dest, 0, 0, p, n) == MCT_OK;
     };
     if (clientCount) t.client = std::make_unique<VtcClientSide>(*t.loop, clientCount, post, VtcDnsResolver());
@@ -275,7 +274,7 @@ uint16_t VTC_ModuleId() {
     return t.module;
 }
 
-void VTC_SetAccountCheck(VtcAccountCheck check) {
+void VTC_SetAccountCheck(AccountCheck check) {
     Transport& t = T();
     std::lock_guard lk(t.m);
     t.check = std::move(check);
@@ -291,6 +290,12 @@ uint16_t VTC_ListeningPort() {
     Transport& t = T();
     std::lock_guard lk(t.m);
     return t.listeningPort;
+}
+
+rt::IoLoop* VTC_Loop() {
+    Transport& t = T();
+    std::lock_guard lk(t.m);
+    return t.state == Running ? t.loop.get() : nullptr;
 }
 
 }  // namespace vtc

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/rt/IoLoop.h"
 #include "platform/rt/Status.h"
 #include "session/transport/VtcServer.h"
 
@@ -31,10 +32,15 @@ uint16_t VTC_ModuleId();
 // The owner of a listening side supplies the check of its accounts before
 // the transport starts; without one every login to the listening side is
 // refused.
-void VTC_SetAccountCheck(VtcAccountCheck check);
+void VTC_SetAccountCheck(AccountCheck check);
 // The address the listening side binds ("" for all interfaces, the default).
 void VTC_SetListenAddress(const std::string& address);
 // The port the listening side listens on (0 when there is none).
 uint16_t VTC_ListeningPort();
+// The transport's I/O loop (null when it is not started), for a listening
+// side of another owner in the same process (the simulated recorder): the
+// memory channels of the process run their timers on this loop, so every
+// side that carries channels must run on its poll thread too.
+rt::IoLoop* VTC_Loop();
 
 }  // namespace vtc

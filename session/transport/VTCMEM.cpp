@@ -18,10 +18,10 @@
 
 namespace vtc {
 
-struct VtcMemOpKey {
+struct MemOpKey {
     enum Type : uint8_t { Receive = 0, Reject = 1, ChannelSend = 2 } type;
-    VtcMemConnection* connection;
-    VtcMemChannel* channel;
+    MemConnection* connection;
+    MemChannel* channel;
 };
 
 namespace {
@@ -69,9 +69,9 @@ constexpr std::size_t kDiscardChunk = 256;
 
 }  // namespace
 
-struct VtcMemChannel {
+struct MemChannel {
     uint8_t state = ChFree;
-    VtcMemConnection* connection = nullptr;
+    MemConnection* connection = nullptr;
     uint32_t handle = 0;  // index + 1 in the module's table
     uint16_t kind = 0;
     uint16_t ack = 0;
@@ -83,8 +83,8 @@ struct VtcMemChannel {
     uint16_t seq = 0;
     void* userData = nullptr;
     uint32_t tag = 0;
-    VtcMemEventFn callback;
-    VtcMemOpKey sendKey{VtcMemOpKey::ChannelSend, nullptr, nullptr};
+    MemEventFn callback;
+    MemOpKey sendKey{MemOpKey::ChannelSend, nullptr, nullptr};
     bool sendPending = false;
     bool closeAfterSend = false;  // closed while a unit was on its way out
     uint8_t sendBuf[128] = {};
@@ -93,8 +93,8 @@ struct VtcMemChannel {
     // receiving
     uint16_t unitSeq = 0;
     uint32_t dataLength = 0, received = 0;
-    VtcMemVideoRecord vrec{};
-    VtcMemAudioRecord arec{};
+    MemVideoRecord vrec{};
+    MemAudioRecord arec{};
     uint32_t pieceWant = 0;  // bytes asked for the current block or node
     // sending
     bool audioWait = false, videoWait = false;
@@ -113,30 +113,30 @@ struct VtcMemChannel {
     std::chrono::microseconds catchUpStart{0};
 };
 
-struct VtcMemConnection {
+struct MemConnection {
     uint8_t state = 0;
     uint16_t ack = 0;
     uint16_t side = 0;
-    VtcMemIoFn io;
+    MemIoFn io;
     void* ioUserData = nullptr;
-    VtcMemOpKey rxKey{VtcMemOpKey::Receive, nullptr, nullptr};
+    MemOpKey rxKey{MemOpKey::Receive, nullptr, nullptr};
     uint8_t rxBuf[kDiscardChunk] = {};
     uint32_t rxWant = 0, rxGot = 0;
-    VtcMemChannel* current = nullptr;
+    MemChannel* current = nullptr;
     bool reject = false;
     bool rxPending = false;
     uint8_t rxState = RxStopped;
     uint32_t discardLeft = 0;
-    VtcMemOpKey rejectKey{VtcMemOpKey::Reject, nullptr, nullptr};
+    MemOpKey rejectKey{MemOpKey::Reject, nullptr, nullptr};
     uint8_t rejectBuf[VTCMEM_HEADER_SIZE] = {};
     bool rejectPending = false;
     uint16_t hChannel = 0, hSeq = 0, hKind = 0;
     uint32_t hLength = 0;
     std::recursive_mutex lock;
-    VtcMemChannel channels[2];
+    MemChannel channels[2];
     struct Deferred {
-        VtcMemEventFn fn;
-        VtcMemChannel* channel;
+        MemEventFn fn;
+        MemChannel* channel;
         void* userData;
         int event;
     };
@@ -149,9 +149,9 @@ struct Module {
     std::mutex lock;
     rt::IoLoop* loop = nullptr;
     uint16_t notify = 0;
-    std::vector<std::unique_ptr<VtcMemConnection>> connections;
-    std::vector<VtcMemChannel*> channels;  // by handle - 1
-    std::list<VtcMemConnection*> free1, free2;
+    std::vector<std::unique_ptr<MemConnection>> connections;
+    std::vector<MemChannel*> channels;  // by handle - 1
+    std::list<MemConnection*> free1, free2;
     std::shared_ptr<int> alive;
 };
 
@@ -165,9 +165,9 @@ Module* M() {
 using Lock = std::unique_lock<std::recursive_mutex>;
 
 // Fires the events collected under the lock with the lock released.
-void FireEvents(VtcMemConnection* c, Lock& lk) {
+void FireEvents(MemConnection* c, Lock& lk) {
     while (!c->events.empty()) {
-        std::vector<VtcMemConnection::Deferred> ev;
+        std::vector<MemConnection::Deferred> ev;
         ev.swap(c->events);
         lk.unlock();
         for (auto& e : ev)
@@ -176,42 +176,42 @@ void FireEvents(VtcMemConnection* c, Lock& lk) {
     }
 }
 
-void Event(VtcMemChannel* ch, int event) {
+void Event(MemChannel* ch, int event) {
     ch->connection->events.push_back({ch->callback, ch, ch->userData, event});
 }
 
-bool Sending(const VtcMemChannel* ch) {
+bool Sending(const MemChannel* ch) {
     return ch->direction == VTCMEM_SIDE_SEND;
 }
 
 // ---------------------------------------------------------------- I/O
 
-rt::Status Io(VtcMemConnection* c, int op, VtcMemOpKey* key, void* buffer, uint32_t length, uint32_t flags) {
+rt::Status Io(MemConnection* c, int op, MemOpKey* key, void* buffer, uint32_t length, uint32_t flags) {
     if (!c->io) return rt::kInvalidOperation;
     uint32_t len = length;
-    VtcMemIoArgs a{key, buffer, &len, flags};
+    MemIoArgs a{key, buffer, &len, flags};
     return c->io(op, c->ioUserData, a);
 }
 
-void FailConnection(VtcMemConnection* c, const char* why) {
+void FailConnection(MemConnection* c, const char* why) {
     LOG_SetLevel(3);
     LOG_Print("VTCMEM connection ends: %s\n", why);
     c->rxState = RxStopped;
     c->rxPending = false;
     if (c->io) {
-        VtcMemIoArgs a{};
+        MemIoArgs a{};
         c->io(VTCMEM_IO_FAIL, c->ioUserData, a);
     }
 }
 
-void PostReceive(VtcMemConnection* c, void* buffer, uint32_t want) {
+void PostReceive(MemConnection* c, void* buffer, uint32_t want) {
     c->rxWant = want;
     c->rxPending = true;
     const rt::Status st = Io(c, VTCMEM_IO_RECEIVE, &c->rxKey, buffer, want, VTCMEM_IO_ASYNC);
     if (st != rt::kPending && st != rt::kSuccess) FailConnection(c, "receive could not be posted");
 }
 
-void ReceiveHeader(VtcMemConnection* c) {
+void ReceiveHeader(MemConnection* c) {
     c->rxState = RxHeader;
     c->rxGot = 0;
     c->current = nullptr;
@@ -219,7 +219,7 @@ void ReceiveHeader(VtcMemConnection* c) {
     PostReceive(c, c->rxBuf, VTCMEM_HEADER_SIZE);
 }
 
-rt::Status ChannelSend(VtcMemChannel* ch, const void* data, uint32_t length) {
+rt::Status ChannelSend(MemChannel* ch, const void* data, uint32_t length) {
     ch->sendPending = true;
     const rt::Status st =
         Io(ch->connection, VTCMEM_IO_SEND, &ch->sendKey, const_cast<void*>(data), length, 0);
@@ -252,7 +252,7 @@ void VtcMemPutHeader(uint8_t* out, uint16_t channelId, uint16_t seq, uint16_t ki
 
 // The six leading media words travel as they lie in memory on the machines
 // that speak this protocol: little-endian, whatever this machine's order.
-void VtcMemPutVideoRecord(uint8_t* out, const VtcMemVideoRecord& r) {
+void VtcMemPutVideoRecord(uint8_t* out, const MemVideoRecord& r) {
     for (int i = 0; i < 6; ++i) PutLE32(out + 4 * i, r.words[i]);
     PutU32(out + 24, r.blockCount);
     PutU32(out + 28, r.totalBytes);
@@ -263,8 +263,8 @@ void VtcMemPutVideoRecord(uint8_t* out, const VtcMemVideoRecord& r) {
     out[45] = r.lastRecord;
 }
 
-VtcMemVideoRecord VtcMemGetVideoRecord(const uint8_t* in) {
-    VtcMemVideoRecord r{};
+MemVideoRecord VtcMemGetVideoRecord(const uint8_t* in) {
+    MemVideoRecord r{};
     for (int i = 0; i < 6; ++i) r.words[i] = GetLE32(in + 4 * i);
     r.blockCount = GetU32(in + 24);
     r.totalBytes = GetU32(in + 28);
@@ -276,15 +276,15 @@ VtcMemVideoRecord VtcMemGetVideoRecord(const uint8_t* in) {
     return r;
 }
 
-void VtcMemPutAudioRecord(uint8_t* out, const VtcMemAudioRecord& r) {
+void VtcMemPutAudioRecord(uint8_t* out, const MemAudioRecord& r) {
     PutU32(out, r.totalBytes);
     for (int i = 0; i < 3; ++i) PutU32(out + 4 + 4 * i, r.words[i]);
     out[16] = r.mediaByte;
     out[17] = r.lastBlock;
 }
 
-VtcMemAudioRecord VtcMemGetAudioRecord(const uint8_t* in) {
-    VtcMemAudioRecord r{};
+MemAudioRecord VtcMemGetAudioRecord(const uint8_t* in) {
+    MemAudioRecord r{};
     r.totalBytes = GetU32(in);
     for (int i = 0; i < 3; ++i) r.words[i] = GetU32(in + 4 + 4 * i);
     r.mediaByte = in[16];
@@ -296,13 +296,13 @@ namespace {
 
 // ---------------------------------------------------------------- channel reset
 
-void CancelTimer(VtcMemChannel* ch) {
+void CancelTimer(MemChannel* ch) {
     if (ch->timer && M() && M()->loop) M()->loop->Cancel(ch->timer);
     ch->timer = 0;
 }
 
 // Gives back whatever unit the channel holds.
-void DropUnit(VtcMemChannel* ch) {
+void DropUnit(MemChannel* ch) {
     const int s = ch->sessionId;
     if (ch->kind == VTCMEM_CHANNEL_MEDIA) {
         if (ch->frame) {
@@ -335,8 +335,8 @@ void DropUnit(VtcMemChannel* ch) {
     ch->node = nullptr;
 }
 
-void ResetChannel(VtcMemChannel* ch, bool cancelSend) {
-    VtcMemConnection* c = ch->connection;
+void ResetChannel(MemChannel* ch, bool cancelSend) {
+    MemConnection* c = ch->connection;
     if (ch->sendPending && cancelSend) Io(c, VTCMEM_IO_CANCEL, &ch->sendKey, nullptr, 0, 0);
     ch->sendPending = false;
     DropUnit(ch);
@@ -350,27 +350,27 @@ void ResetChannel(VtcMemChannel* ch, bool cancelSend) {
     if (c->current == ch) c->current = nullptr;
     const uint32_t handle = ch->handle;
     const uint64_t gen = ch->gen + 1;
-    *ch = VtcMemChannel{};
+    *ch = MemChannel{};
     ch->connection = c;
     ch->handle = handle;
     ch->gen = gen;
-    ch->sendKey = {VtcMemOpKey::ChannelSend, c, ch};
+    ch->sendKey = {MemOpKey::ChannelSend, c, ch};
 }
 
 // Resets the channel, frees it and reports its close.
-void CloseNow(VtcMemChannel* ch, bool cancelSend) {
-    VtcMemEventFn cb = ch->callback;
+void CloseNow(MemChannel* ch, bool cancelSend) {
+    MemEventFn cb = ch->callback;
     void* ud = ch->userData;
     ResetChannel(ch, cancelSend);
     ch->connection->events.push_back({cb, ch, ud, VTCMEM_EVENT_CLOSED});
 }
 
 template <class Fn>
-void Arm(VtcMemChannel* ch, std::chrono::microseconds delay, Fn fn) {
+void Arm(MemChannel* ch, std::chrono::microseconds delay, Fn fn) {
     Module* m = M();
     if (!m || !m->loop) return;
     CancelTimer(ch);
-    VtcMemConnection* c = ch->connection;
+    MemConnection* c = ch->connection;
     const uint64_t gen = ch->gen;
     ch->timer = m->loop->Schedule(delay, [c, ch, gen, fn, alive = std::weak_ptr<int>(m->alive)] {
         if (alive.expired()) return;
@@ -384,11 +384,11 @@ void Arm(VtcMemChannel* ch, std::chrono::microseconds delay, Fn fn) {
 
 // ---------------------------------------------------------------- sending
 
-void MediaPump(VtcMemChannel* ch);
-void DataPump(VtcMemChannel* ch);
+void MediaPump(MemChannel* ch);
+void DataPump(MemChannel* ch);
 
 // A send failed: the channel stops and its owner hears of it.
-void SendFailed(VtcMemChannel* ch) {
+void SendFailed(MemChannel* ch) {
     ch->sendPending = false;
     DropUnit(ch);
     ch->progress = PIdle;
@@ -397,7 +397,7 @@ void SendFailed(VtcMemChannel* ch) {
 
 // The end of a unit (sent and, where asked, acknowledged): a closed channel
 // goes now, a paused one idles, a running one carries on.
-bool AfterUnit(VtcMemChannel* ch) {
+bool AfterUnit(MemChannel* ch) {
     if (ch->closeAfterSend) {
         CloseNow(ch, false);
         return false;
@@ -410,8 +410,8 @@ bool AfterUnit(VtcMemChannel* ch) {
     return true;
 }
 
-void SchedulePump(VtcMemChannel* ch, std::chrono::microseconds delay) {
-    Arm(ch, delay, [](VtcMemChannel* x) {
+void SchedulePump(MemChannel* ch, std::chrono::microseconds delay) {
+    Arm(ch, delay, [](MemChannel* x) {
         if (x->state == ChPaused) {
             Event(x, VTCMEM_EVENT_PAUSED);
             return;
@@ -424,7 +424,7 @@ void SchedulePump(VtcMemChannel* ch, std::chrono::microseconds delay) {
     });
 }
 
-void DataPump(VtcMemChannel* ch) {
+void DataPump(MemChannel* ch) {
     if (ch->progress != PReady || ch->state != ChRunning) return;
     uint32_t length = 0;
     void* buffer = nullptr;
@@ -442,7 +442,7 @@ void DataPump(VtcMemChannel* ch) {
 }
 
 // Takes the next video frame worth sending and starts it; false when none.
-bool StartVideo(VtcMemChannel* ch) {
+bool StartVideo(MemChannel* ch) {
     const int s = ch->sessionId;
     for (;;) {
         VideoFrameRecord* f = nullptr;
@@ -476,7 +476,7 @@ bool StartVideo(VtcMemChannel* ch) {
         ch->frame = f;
         ch->block = f->firstBlock;
         ch->blocksLeft = f->blockCount;
-        VtcMemVideoRecord rec{};
+        MemVideoRecord rec{};
         for (int i = 0; i < 6; ++i) rec.words[i] = f->mediaWord[i];
         rec.blockCount = f->blockCount;
         rec.totalBytes = f->totalBytes;
@@ -494,7 +494,7 @@ bool StartVideo(VtcMemChannel* ch) {
     }
 }
 
-bool StartAudio(VtcMemChannel* ch) {
+bool StartAudio(MemChannel* ch) {
     const int s = ch->sessionId;
     for (;;) {
         AudioBlock* first = nullptr;
@@ -511,7 +511,7 @@ bool StartAudio(VtcMemChannel* ch) {
         for (MediaBlock* b = first; b; b = b->next) total += b->used;
         ch->audioFirst = first;
         ch->block = first;
-        VtcMemAudioRecord rec{};
+        MemAudioRecord rec{};
         rec.totalBytes = total;
         for (int i = 0; i < 3; ++i) rec.words[i] = first->mediaWord[i];
         rec.mediaByte = first->mediaByte[kAudioMediaByte];
@@ -527,7 +527,7 @@ bool StartAudio(VtcMemChannel* ch) {
 
 // One video frame, then a burst of up to 16 audio entries; after a burst the
 // pump hands the poll thread to others and comes back.
-void MediaPump(VtcMemChannel* ch) {
+void MediaPump(MemChannel* ch) {
     while (ch->progress == PReady && ch->state == ChRunning) {
         if (ch->videoTurn) {
             ch->videoTurn = false;
@@ -550,7 +550,7 @@ void MediaPump(VtcMemChannel* ch) {
     }
 }
 
-void Continue(VtcMemChannel* ch) {
+void Continue(MemChannel* ch) {
     if (ch->kind == VTCMEM_CHANNEL_MEDIA)
         MediaPump(ch);
     else
@@ -558,7 +558,7 @@ void Continue(VtcMemChannel* ch) {
 }
 
 // The unit went out whole.
-void UnitSent(VtcMemChannel* ch) {
+void UnitSent(MemChannel* ch) {
     if (ch->ack) {
         ch->progress = ch->kind == VTCMEM_CHANNEL_DATA ? PDataAck : ch->frame ? PVideoAck : PAudioAck;
         if (ch->closeAfterSend) CloseNow(ch, false);
@@ -570,7 +570,7 @@ void UnitSent(VtcMemChannel* ch) {
 }
 
 // Sends the next block of the current frame or entry; false when none is left.
-bool SendNextBlock(VtcMemChannel* ch) {
+bool SendNextBlock(MemChannel* ch) {
     while (ch->block) {
         MediaBlock* b = ch->block;
         if (ch->frame) {
@@ -588,7 +588,7 @@ bool SendNextBlock(VtcMemChannel* ch) {
     return false;
 }
 
-void OnChannelSent(VtcMemChannel* ch, rt::Status result) {
+void OnChannelSent(MemChannel* ch, rt::Status result) {
     ch->sendPending = false;
     if (result != rt::kSuccess) {
         if (ch->closeAfterSend) {
@@ -634,7 +634,7 @@ void OnChannelSent(VtcMemChannel* ch, rt::Status result) {
 
 // ---------------------------------------------------------------- receiving
 
-void SendAck(VtcMemChannel* ch, uint16_t seq) {
+void SendAck(MemChannel* ch, uint16_t seq) {
     if (!ch->ack) {
         ch->progress = PReady;
         return;
@@ -645,7 +645,7 @@ void SendAck(VtcMemChannel* ch, uint16_t seq) {
 }
 
 // Gives back the partial unit and ends the connection.
-void Malformed(VtcMemConnection* c, VtcMemChannel* ch, const char* why) {
+void Malformed(MemConnection* c, MemChannel* ch, const char* why) {
     if (ch) {
         DropUnit(ch);
         ch->progress = PReady;
@@ -653,20 +653,20 @@ void Malformed(VtcMemConnection* c, VtcMemChannel* ch, const char* why) {
     FailConnection(c, why);
 }
 
-void VideoTakeBlock(VtcMemChannel* ch);
+void VideoTakeBlock(MemChannel* ch);
 
 // Receives as much of the unit as fits into the new block `b`.
-void ReceiveIntoBlock(VtcMemChannel* ch, MediaBlock* b, uint32_t total) {
+void ReceiveIntoBlock(MemChannel* ch, MediaBlock* b, uint32_t total) {
     ch->block = b;
     ch->progress = PReceiving;
-    VtcMemConnection* c = ch->connection;
+    MemConnection* c = ch->connection;
     ch->pieceWant = std::min(b->capacity, total - ch->received);
     c->rxState = RxData;
     c->rxGot = 0;
     PostReceive(c, b->dataStart, ch->pieceWant);
 }
 
-void VideoTakeFrame(VtcMemChannel* ch) {
+void VideoTakeFrame(MemChannel* ch) {
     VideoFrameRecord* f = nullptr;
     const int r = MPM_GetVideoFrame(ch->sessionId, &f);
     if (r == 1) {
@@ -691,7 +691,7 @@ void VideoTakeFrame(VtcMemChannel* ch) {
     VideoTakeBlock(ch);
 }
 
-void VideoTakeBlock(VtcMemChannel* ch) {
+void VideoTakeBlock(MemChannel* ch) {
     VideoBlock* b = nullptr;
     const int r = MPM_GetVideoBuffer(ch->sessionId, &b);
     if (r == 1) {
@@ -717,7 +717,7 @@ void VideoTakeBlock(VtcMemChannel* ch) {
     ReceiveIntoBlock(ch, b, ch->vrec.totalBytes);
 }
 
-void AudioTakeBlock(VtcMemChannel* ch) {
+void AudioTakeBlock(MemChannel* ch) {
     AudioBlock* b = nullptr;
     const int r = MPM_GetAudioBuffer(ch->sessionId, &b);
     if (r == 1) {
@@ -741,7 +741,7 @@ void AudioTakeBlock(VtcMemChannel* ch) {
     ReceiveIntoBlock(ch, b, ch->arec.totalBytes);
 }
 
-void AudioCommit(VtcMemChannel* ch) {
+void AudioCommit(MemChannel* ch) {
     const int r = MPM_RetAudioBuffer(ch->sessionId, ch->audioFirst);
     if (r == 1) {
         ch->progress = PWaitAudioRoom;
@@ -753,13 +753,13 @@ void AudioCommit(VtcMemChannel* ch) {
     ReceiveHeader(ch->connection);
 }
 
-void DataTakeNode(VtcMemChannel* ch) {
+void DataTakeNode(MemChannel* ch) {
     uint32_t length = ch->dataLength;
     void* buffer = nullptr;
     const int r = MP_TryLockMemory(ch->sessionId, &length, &buffer);
     if (r == MP_NOTHING) {
         ch->progress = PDataTimer;
-        Arm(ch, kRetryDelay, [](VtcMemChannel* x) {
+        Arm(ch, kRetryDelay, [](MemChannel* x) {
             if (x->progress == PDataTimer) DataTakeNode(x);
         });
         return;
@@ -771,7 +771,7 @@ void DataTakeNode(VtcMemChannel* ch) {
     ch->node = buffer;
     ch->received = 0;
     ch->progress = PReceiving;
-    VtcMemConnection* c = ch->connection;
+    MemConnection* c = ch->connection;
     if (ch->dataLength == 0) {
         MP_UnLockMemory(ch->sessionId, ch->node);
         ch->node = nullptr;
@@ -786,8 +786,8 @@ void DataTakeNode(VtcMemChannel* ch) {
 }
 
 // Bytes of the current piece arrived for the channel's unit.
-void UnitBytes(VtcMemChannel* ch, uint32_t n) {
-    VtcMemConnection* c = ch->connection;
+void UnitBytes(MemChannel* ch, uint32_t n) {
+    MemConnection* c = ch->connection;
     c->rxGot += n;
     if (ch->kind == VTCMEM_CHANNEL_DATA) {
         if (c->rxGot < ch->pieceWant) {
@@ -832,7 +832,7 @@ void UnitBytes(VtcMemChannel* ch, uint32_t n) {
     }
 }
 
-void Discard(VtcMemConnection* c) {
+void Discard(MemConnection* c) {
     if (c->discardLeft == 0) {
         if (c->ack && c->reject) {
             VtcMemPutHeader(c->rejectBuf, c->hChannel, c->hSeq, VTCMEM_KIND_REJECT, 0);
@@ -853,7 +853,7 @@ void Discard(VtcMemConnection* c) {
     PostReceive(c, c->rxBuf, std::min<uint32_t>(c->discardLeft, kDiscardChunk));
 }
 
-void HandleAck(VtcMemChannel* ch, uint16_t seq) {
+void HandleAck(MemChannel* ch, uint16_t seq) {
     const uint8_t p = ch->progress;
     if ((p != PDataAck && p != PAudioAck && p != PVideoAck) || seq != ch->seq) return;
     ++ch->seq;
@@ -870,7 +870,7 @@ void HandleAck(VtcMemChannel* ch, uint16_t seq) {
     }
 }
 
-void HandleReject(VtcMemChannel* ch, uint16_t seq) {
+void HandleReject(MemChannel* ch, uint16_t seq) {
     const uint8_t p = ch->progress;
     if ((p != PDataAck && p != PAudioAck && p != PVideoAck) || seq != ch->seq) return;
     Event(ch, VTCMEM_EVENT_REJECTED);
@@ -878,8 +878,8 @@ void HandleReject(VtcMemChannel* ch, uint16_t seq) {
 }
 
 // Bytes of the channel's current received unit still to come, after `more`.
-uint32_t UnitRest(const VtcMemChannel* ch, uint32_t more) {
-    const VtcMemConnection* c = ch->connection;
+uint32_t UnitRest(const MemChannel* ch, uint32_t more) {
+    const MemConnection* c = ch->connection;
     uint32_t total, done;
     if (ch->kind == VTCMEM_CHANNEL_DATA) {
         total = ch->dataLength;
@@ -891,13 +891,13 @@ uint32_t UnitRest(const VtcMemChannel* ch, uint32_t more) {
     return total > done ? total - done : 0;
 }
 
-VtcMemChannel* FindChannel(VtcMemConnection* c, uint16_t id) {
+MemChannel* FindChannel(MemConnection* c, uint16_t id) {
     for (auto& ch : c->channels)
         if (ch.state != ChFree && ch.channelId == id) return &ch;
     return nullptr;
 }
 
-void OnHeader(VtcMemConnection* c) {
+void OnHeader(MemConnection* c) {
     const uint8_t* h = c->rxBuf;
     if (GetU16(h) != VTCMEM_MAGIC) {
         FailConnection(c, "bad magic");
@@ -907,7 +907,7 @@ void OnHeader(VtcMemConnection* c) {
     c->hSeq = GetU16(h + 4);
     c->hKind = GetU16(h + 6);
     c->hLength = GetU32(h + 8);
-    VtcMemChannel* found = FindChannel(c, c->hChannel);
+    MemChannel* found = FindChannel(c, c->hChannel);
     c->reject = found == nullptr;
     const uint16_t kind = c->hKind;
     if (kind == VTCMEM_KIND_ACK || kind == VTCMEM_KIND_REJECT) {
@@ -926,7 +926,7 @@ void OnHeader(VtcMemConnection* c) {
     }
     // Units of data go only to a running receiving channel of the right kind;
     // others are read and thrown away.
-    VtcMemChannel* ch = nullptr;
+    MemChannel* ch = nullptr;
     if (found && found->state == ChRunning && !Sending(found) && found->progress == PReady) {
         const bool media = kind == VTCMEM_KIND_VIDEO || kind == VTCMEM_KIND_AUDIO;
         if ((media && found->kind == VTCMEM_CHANNEL_MEDIA) ||
@@ -964,10 +964,10 @@ void OnHeader(VtcMemConnection* c) {
     }
 }
 
-void OnRecord(VtcMemConnection* c) {
-    VtcMemChannel* ch = c->current;
+void OnRecord(MemConnection* c) {
+    MemChannel* ch = c->current;
     if (c->hKind == VTCMEM_KIND_VIDEO) {
-        const VtcMemVideoRecord rec = VtcMemGetVideoRecord(c->rxBuf);
+        const MemVideoRecord rec = VtcMemGetVideoRecord(c->rxBuf);
         if (!ch) {
             c->discardLeft = rec.totalBytes;
             Discard(c);
@@ -982,7 +982,7 @@ void OnRecord(VtcMemConnection* c) {
         VideoTakeFrame(ch);
         return;
     }
-    const VtcMemAudioRecord rec = VtcMemGetAudioRecord(c->rxBuf);
+    const MemAudioRecord rec = VtcMemGetAudioRecord(c->rxBuf);
     if (!ch) {
         c->discardLeft = rec.totalBytes;
         Discard(c);
@@ -1000,11 +1000,11 @@ void OnRecord(VtcMemConnection* c) {
     AudioTakeBlock(ch);
 }
 
-VtcMemConnection* OpenConnection(VtcMemConnection* c) {
+MemConnection* OpenConnection(MemConnection* c) {
     return c && c->state == 1 ? c : nullptr;
 }
 
-void ResetConnection(VtcMemConnection* c) {
+void ResetConnection(MemConnection* c) {
     for (auto& ch : c->channels)
         if (ch.state != ChFree) ResetChannel(&ch, true);
     if (c->rxPending) Io(c, VTCMEM_IO_CANCEL, &c->rxKey, nullptr, 0, 0);
@@ -1035,13 +1035,13 @@ rt::Status VTCMEM_Init(rt::IoLoop* loop, uint16_t side2Count, uint16_t side1Coun
     m->alive = std::make_shared<int>(0);
     const int total = side2Count + side1Count;
     for (int i = 0; i < total; ++i) {
-        auto c = std::make_unique<VtcMemConnection>();
+        auto c = std::make_unique<MemConnection>();
         c->side = i < side2Count ? VTCMEM_SIDE_RECEIVE : VTCMEM_SIDE_SEND;
         c->rxKey.connection = c.get();
         c->rejectKey.connection = c.get();
         for (auto& ch : c->channels) {
             ch.connection = c.get();
-            ch.sendKey = {VtcMemOpKey::ChannelSend, c.get(), &ch};
+            ch.sendKey = {MemOpKey::ChannelSend, c.get(), &ch};
             m->channels.push_back(&ch);
             ch.handle = static_cast<uint32_t>(m->channels.size());
         }
@@ -1063,12 +1063,12 @@ rt::Status VTCMEM_Shutdown() {
     return rt::kSuccess;
 }
 
-rt::Status VTCMEM_CreateConnection(uint16_t side, uint16_t ackMode, VtcMemIoFn io, void* ioUserData,
-                                   VtcMemConnection** out) {
+rt::Status VTCMEM_CreateConnection(uint16_t side, uint16_t ackMode, MemIoFn io, void* ioUserData,
+                                   MemConnection** out) {
     Module* m = M();
     if (!m) return rt::kNotFound;
     if (side != VTCMEM_SIDE_SEND && side != VTCMEM_SIDE_RECEIVE) return rt::kInvalidArgument;
-    VtcMemConnection* c = nullptr;
+    MemConnection* c = nullptr;
     {
         std::lock_guard lk(m->lock);
         auto& list = side == VTCMEM_SIDE_SEND ? m->free1 : m->free2;
@@ -1099,10 +1099,10 @@ rt::Status VTCMEM_CreateConnection(uint16_t side, uint16_t ackMode, VtcMemIoFn i
     return rt::kSuccess;
 }
 
-rt::Status VTCMEM_ReleaseConnection(VtcMemConnection* connection) {
+rt::Status VTCMEM_ReleaseConnection(MemConnection* connection) {
     Module* m = M();
     if (!m || !OpenConnection(connection)) return rt::kInvalidArgument;
-    VtcMemConnection* c = connection;
+    MemConnection* c = connection;
     const uint16_t side = c->side;
     if (side != VTCMEM_SIDE_SEND && side != VTCMEM_SIDE_RECEIVE) return rt::kInvalidOperation;
     {
@@ -1114,15 +1114,15 @@ rt::Status VTCMEM_ReleaseConnection(VtcMemConnection* connection) {
     return rt::kSuccess;
 }
 
-rt::Status VTCMEM_OpenChannel(VtcMemConnection* connection, uint16_t kind, int cacheId, int orientation,
-                              uint16_t channelId, void* userData, uint32_t tag, VtcMemEventFn callback,
-                              VtcMemChannel** out) {
+rt::Status VTCMEM_OpenChannel(MemConnection* connection, uint16_t kind, int cacheId, int orientation,
+                              uint16_t channelId, void* userData, uint32_t tag, MemEventFn callback,
+                              MemChannel** out) {
     Module* m = M();
-    VtcMemConnection* c = OpenConnection(connection);
+    MemConnection* c = OpenConnection(connection);
     if (!m || !c || (kind != VTCMEM_CHANNEL_MEDIA && kind != VTCMEM_CHANNEL_DATA))
         return rt::kInvalidArgument;
     Lock lk(c->lock);
-    VtcMemChannel* ch = nullptr;
+    MemChannel* ch = nullptr;
     for (auto& x : c->channels)
         if (x.state == ChFree) {
             ch = &x;
@@ -1154,9 +1154,9 @@ rt::Status VTCMEM_OpenChannel(VtcMemConnection* connection, uint16_t kind, int c
     return rt::kSuccess;
 }
 
-rt::Status VTCMEM_StartChannel(VtcMemChannel* ch) {
+rt::Status VTCMEM_StartChannel(MemChannel* ch) {
     if (!ch || !M()) return rt::kInvalidArgument;
-    VtcMemConnection* c = ch->connection;
+    MemConnection* c = ch->connection;
     Lock lk(c->lock);
     if (ch->state != ChRunning && ch->state != ChPaused) return rt::kInvalidOperation;
     if (ch->closeAfterSend) return rt::kInvalidOperation;
@@ -1173,9 +1173,9 @@ rt::Status VTCMEM_StartChannel(VtcMemChannel* ch) {
     return rt::kSuccess;
 }
 
-rt::Status VTCMEM_PauseChannel(VtcMemChannel* ch) {
+rt::Status VTCMEM_PauseChannel(MemChannel* ch) {
     if (!ch || !M()) return rt::kInvalidArgument;
-    VtcMemConnection* c = ch->connection;
+    MemConnection* c = ch->connection;
     Lock lk(c->lock);
     if (ch->state != ChRunning) return rt::kInvalidOperation;
     if (Sending(ch)) {
@@ -1193,9 +1193,9 @@ rt::Status VTCMEM_PauseChannel(VtcMemChannel* ch) {
     return rt::kSuccess;
 }
 
-rt::Status VTCMEM_CloseChannel(VtcMemChannel* ch) {
+rt::Status VTCMEM_CloseChannel(MemChannel* ch) {
     if (!ch || !M()) return rt::kInvalidArgument;
-    VtcMemConnection* c = ch->connection;
+    MemConnection* c = ch->connection;
     Lock lk(c->lock);
     if (ch->state == ChFree || ch->closeAfterSend) return rt::kInvalidOperation;
     const uint8_t p = ch->progress;
@@ -1224,9 +1224,9 @@ rt::Status VTCMEM_CloseChannel(VtcMemChannel* ch) {
     return rt::kSuccess;
 }
 
-rt::Status VTCMEM_OnReceived(VtcMemOpKey* key, long bytes) {
+rt::Status VTCMEM_OnReceived(MemOpKey* key, long bytes) {
     if (!key || !M()) return rt::kInvalidArgument;
-    VtcMemConnection* c = key->connection;
+    MemConnection* c = key->connection;
     Lock lk(c->lock);
     if (c->state != 1) return rt::kInvalidArgument;
     c->rxPending = false;
@@ -1258,7 +1258,7 @@ rt::Status VTCMEM_OnReceived(VtcMemOpKey* key, long bytes) {
             break;
         case RxData:
             if (c->current && c->current->closeAfterSend) {
-                VtcMemChannel* ch = c->current;
+                MemChannel* ch = c->current;
                 const uint32_t rest = UnitRest(ch, n);
                 CloseNow(ch, true);
                 c->current = nullptr;
@@ -1283,19 +1283,19 @@ rt::Status VTCMEM_OnReceived(VtcMemOpKey* key, long bytes) {
     return rt::kSuccess;
 }
 
-rt::Status VTCMEM_OnSent(VtcMemOpKey* key, rt::Status result) {
+rt::Status VTCMEM_OnSent(MemOpKey* key, rt::Status result) {
     if (!key || !M()) return rt::kInvalidArgument;
-    VtcMemConnection* c = key->connection;
+    MemConnection* c = key->connection;
     Lock lk(c->lock);
     if (c->state != 1) return rt::kInvalidArgument;
-    if (key->type == VtcMemOpKey::Reject) {
+    if (key->type == MemOpKey::Reject) {
         c->rejectPending = false;
         if (result != rt::kSuccess)
             FailConnection(c, "reject could not be sent");
         else if (c->rxState == RxReject)
             ReceiveHeader(c);
-    } else if (key->type == VtcMemOpKey::ChannelSend && key->channel) {
-        VtcMemChannel* ch = key->channel;
+    } else if (key->type == MemOpKey::ChannelSend && key->channel) {
+        MemChannel* ch = key->channel;
         if (ch->state != ChFree && ch->sendPending) OnChannelSent(ch, result);
     } else {
         return rt::kInvalidArgument;
@@ -1310,8 +1310,8 @@ void VTCMEM_OnCacheMessage(const void* payload, uint32_t length, uint16_t messag
     uint32_t handle = 0;
     std::memcpy(&handle, payload, 4);
     if (handle == 0 || handle > m->channels.size()) return;
-    VtcMemChannel* ch = m->channels[handle - 1];
-    VtcMemConnection* c = ch->connection;
+    MemChannel* ch = m->channels[handle - 1];
+    MemConnection* c = ch->connection;
     Lock lk(c->lock);
     if (c->state != 1 || ch->state == ChFree || ch->kind != VTCMEM_CHANNEL_MEDIA) return;
     switch (messageId) {
@@ -1344,13 +1344,13 @@ void VTCMEM_OnCacheMessage(const void* payload, uint32_t length, uint16_t messag
     FireEvents(c, lk);
 }
 
-uint32_t VTCMEM_ChannelHandle(const VtcMemChannel* channel) {
+uint32_t VTCMEM_ChannelHandle(const MemChannel* channel) {
     return channel ? channel->handle : 0;
 }
-uint8_t VTCMEM_ChannelProgress(const VtcMemChannel* channel) {
+uint8_t VTCMEM_ChannelProgress(const MemChannel* channel) {
     return channel ? channel->progress : 0;
 }
-uint16_t VTCMEM_ChannelSequence(const VtcMemChannel* channel) {
+uint16_t VTCMEM_ChannelSequence(const MemChannel* channel) {
     return channel ? channel->seq : 0;
 }
 

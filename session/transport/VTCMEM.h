@@ -71,10 +71,10 @@ inline constexpr uint32_t VTCMEM_IO_ASYNC = 0x80000000u;
 
 // The key of one operation slot: the connection's receive, the connection's
 // reject send, or a channel's send. The transport only passes it back.
-struct VtcMemOpKey;
+struct MemOpKey;
 
-struct VtcMemIoArgs {
-    VtcMemOpKey* key = nullptr;
+struct MemIoArgs {
+    MemOpKey* key = nullptr;
     void* buffer = nullptr;
     uint32_t* length = nullptr;  // in: bytes to send or room to receive into
     uint32_t flags = 0;
@@ -83,48 +83,48 @@ struct VtcMemIoArgs {
 // (operation, user data, arguments) → kPending (the completion comes later
 // through VTCMEM_OnReceived / VTCMEM_OnSent, never inside the call), or an
 // error. Cancel answers 0; a cancelled operation never completes.
-using VtcMemIoFn = std::function<rt::Status(int op, void* userData, const VtcMemIoArgs& args)>;
+using MemIoFn = std::function<rt::Status(int op, void* userData, const MemIoArgs& args)>;
 
-struct VtcMemConnection;
-struct VtcMemChannel;
+struct MemConnection;
+struct MemChannel;
 
 // Called without the connection's lock held.
-using VtcMemEventFn = std::function<void(VtcMemChannel* channel, void* userData, int event)>;
+using MemEventFn = std::function<void(MemChannel* channel, void* userData, int event)>;
 
 // Starts the module: the loop runs the channels' timers; cache messages go to
 // `notifyModule`, with the channel's 4-byte handle as payload.
 rt::Status VTCMEM_Init(rt::IoLoop* loop, uint16_t side2Count, uint16_t side1Count, uint16_t notifyModule);
 rt::Status VTCMEM_Shutdown();
 
-rt::Status VTCMEM_CreateConnection(uint16_t side, uint16_t ackMode, VtcMemIoFn io, void* ioUserData,
-                                   VtcMemConnection** out);
-rt::Status VTCMEM_ReleaseConnection(VtcMemConnection* connection);
+rt::Status VTCMEM_CreateConnection(uint16_t side, uint16_t ackMode, MemIoFn io, void* ioUserData,
+                                   MemConnection** out);
+rt::Status VTCMEM_ReleaseConnection(MemConnection* connection);
 
 // kind 1: `cacheId` is a media cache, `orientation` 1 reader or 2 writer
 // priority; kind 2: `cacheId` is a frame cache.
-rt::Status VTCMEM_OpenChannel(VtcMemConnection* connection, uint16_t kind, int cacheId, int orientation,
-                              uint16_t channelId, void* userData, uint32_t tag, VtcMemEventFn callback,
-                              VtcMemChannel** out);
-rt::Status VTCMEM_StartChannel(VtcMemChannel* channel);
-rt::Status VTCMEM_PauseChannel(VtcMemChannel* channel);
+rt::Status VTCMEM_OpenChannel(MemConnection* connection, uint16_t kind, int cacheId, int orientation,
+                              uint16_t channelId, void* userData, uint32_t tag, MemEventFn callback,
+                              MemChannel** out);
+rt::Status VTCMEM_StartChannel(MemChannel* channel);
+rt::Status VTCMEM_PauseChannel(MemChannel* channel);
 // A unit in the middle of being sent is finished first, so that the stream
 // stays whole; the close event follows then.
-rt::Status VTCMEM_CloseChannel(VtcMemChannel* channel);
+rt::Status VTCMEM_CloseChannel(MemChannel* channel);
 
 // Completions. `bytes` above 0: that many bytes arrived; 0 or below: the
 // receive ended or failed. `result` 0 or an error status.
-rt::Status VTCMEM_OnReceived(VtcMemOpKey* key, long bytes);
-rt::Status VTCMEM_OnSent(VtcMemOpKey* key, rt::Status result);
+rt::Status VTCMEM_OnReceived(MemOpKey* key, long bytes);
+rt::Status VTCMEM_OnSent(MemOpKey* key, rt::Status result);
 void VTCMEM_OnCacheMessage(const void* payload, uint32_t length, uint16_t messageId);
 
 // The 4-byte handle a channel's cache messages carry (never 0).
-uint32_t VTCMEM_ChannelHandle(const VtcMemChannel* channel);
+uint32_t VTCMEM_ChannelHandle(const MemChannel* channel);
 // For inspection: the channel's progress and sequence number.
-uint8_t VTCMEM_ChannelProgress(const VtcMemChannel* channel);
-uint16_t VTCMEM_ChannelSequence(const VtcMemChannel* channel);
+uint8_t VTCMEM_ChannelProgress(const MemChannel* channel);
+uint16_t VTCMEM_ChannelSequence(const MemChannel* channel);
 
 // Wire records, exposed for tests of the byte layout.
-struct VtcMemVideoRecord {
+struct MemVideoRecord {
     uint32_t words[6];  // the frame record's media words 0-5, little-endian on the wire
     uint32_t blockCount;
     uint32_t totalBytes;
@@ -133,23 +133,23 @@ struct VtcMemVideoRecord {
     uint8_t frameType;
     uint8_t lastRecord;
 };
-struct VtcMemAudioRecord {
+struct MemAudioRecord {
     uint32_t totalBytes;
     uint32_t words[3];  // media words 0-2 of the first block
     uint8_t mediaByte;
     uint8_t lastBlock;
 };
-void VtcMemPutVideoRecord(uint8_t* out, const VtcMemVideoRecord& r);
-VtcMemVideoRecord VtcMemGetVideoRecord(const uint8_t* in);
-void VtcMemPutAudioRecord(uint8_t* out, const VtcMemAudioRecord& r);
-VtcMemAudioRecord VtcMemGetAudioRecord(const uint8_t* in);
+void VtcMemPutVideoRecord(uint8_t* out, const MemVideoRecord& r);
+MemVideoRecord VtcMemGetVideoRecord(const uint8_t* in);
+void VtcMemPutAudioRecord(uint8_t* out, const MemAudioRecord& r);
+MemAudioRecord VtcMemGetAudioRecord(const uint8_t* in);
 void VtcMemPutHeader(uint8_t* out, uint16_t channelId, uint16_t seq, uint16_t kind, uint32_t length);
 
 // The wake-up pair: a one-byte datagram from the second socket to the first
 // wakes the loop's poll.
-struct VtcWakeupPair;
-int VTCMEM_CreateWakeupPair(rt::IoLoop* loop, VtcWakeupPair** out);
-int VTCMEM_Wake(VtcWakeupPair* pair);
-int VTCMEM_DestroyWakeupPair(VtcWakeupPair* pair);
+struct WakeupPair;
+int VTCMEM_CreateWakeupPair(rt::IoLoop* loop, WakeupPair** out);
+int VTCMEM_Wake(WakeupPair* pair);
+int VTCMEM_DestroyWakeupPair(WakeupPair* pair);
 
 }  // namespace vtc

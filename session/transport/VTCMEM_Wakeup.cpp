@@ -8,8 +8,8 @@
 
 namespace vtc {
 
-struct VtcWakeupPair {
-    explicit VtcWakeupPair(rt::IoLoop& loop) : first(loop), second(loop) {}
+struct WakeupPair {
+    explicit WakeupPair(rt::IoLoop& loop) : first(loop), second(loop) {}
     rt::UdpSocket first, second;
     uint16_t port = 0;
     uint8_t byte = 0;
@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kBindAttempts = 10;
 
-void ReceiveNext(VtcWakeupPair* pair) {
+void ReceiveNext(WakeupPair* pair) {
     pair->first.ReceiveFrom(&pair->byte, 1, [pair](rt::Status st, std::size_t n, const rt::Endpoint&) {
         if (st == rt::kCancelled) return;  // the pair is being destroyed
         if (st != rt::kSuccess || n < 1)
@@ -33,9 +33,9 @@ void ReceiveNext(VtcWakeupPair* pair) {
 
 }  // namespace
 
-int VTCMEM_CreateWakeupPair(rt::IoLoop* loop, VtcWakeupPair** out) {
+int VTCMEM_CreateWakeupPair(rt::IoLoop* loop, WakeupPair** out) {
     if (!loop || !out) return -1;
-    auto pair = std::make_unique<VtcWakeupPair>(*loop);
+    auto pair = std::make_unique<WakeupPair>(*loop);
     bool bound = false;
     for (int i = 0; i < kBindAttempts && !bound; ++i) {
         const uint16_t port = static_cast<uint16_t>(4096 + rt::RandomU32() % 4096);
@@ -50,13 +50,13 @@ int VTCMEM_CreateWakeupPair(rt::IoLoop* loop, VtcWakeupPair** out) {
     return 0;
 }
 
-int VTCMEM_Wake(VtcWakeupPair* pair) {
+int VTCMEM_Wake(WakeupPair* pair) {
     if (!pair) return -1;
     const uint8_t byte = 1;
     return pair->second.SendToNow(&byte, 1, {"127.0.0.1", pair->port}) == rt::kSuccess ? 0 : -1;
 }
 
-int VTCMEM_DestroyWakeupPair(VtcWakeupPair* pair) {
+int VTCMEM_DestroyWakeupPair(WakeupPair* pair) {
     if (!pair) return -1;
     pair->first.Close();
     pair->second.Close();

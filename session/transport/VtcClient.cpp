@@ -23,17 +23,17 @@ bool ValidIPv4(const std::string& text) {
 
 }  // namespace
 
-VtcClientSide::VtcClientSide(rt::IoLoop& loop, uint16_t count, VtcPostFn post, VtcResolver resolver,
-                             VtcClientTiming timing)
+VtcClientSide::VtcClientSide(rt::IoLoop& loop, uint16_t count, PostFn post, Resolver resolver,
+                             ClientTiming timing)
     : m_loop(loop), m_post(std::move(post)), m_resolver(std::move(resolver)), m_timing(timing) {
     m_sessions.reserve(count);
     for (uint16_t i = 0; i < count; ++i) {
-        auto s = std::make_unique<Session>(loop);
+        auto s = std::make_unique<VtcClientSession>(loop);
         s->hostId = i;
         s->transferBase = static_cast<uint16_t>(rt::RandomU32() % 1000);
         s->ctrl.type = VTC_LINK_CONTROL;
         s->data.type = VTC_LINK_DATA;
-        Session* sp = s.get();
+        VtcClientSession* sp = s.get();
         for (LinkState* link : {&sp->ctrl, &sp->data}) {
             link->io.SetHandlers([this, sp, link] { OnLinkData(*sp, *link); },
                                  [this, sp](rt::Status) { Fail(*sp); });
@@ -52,9 +52,9 @@ uint8_t VtcClientSide::State(uint16_t hostId) const {
     return hostId < m_sessions.size() ? m_sessions[hostId]->state : uint8_t(VTC_SESSION_FREE);
 }
 
-VtcClientSide::Session* VtcClientSide::Find(uint16_t hostId) {
+VtcClientSession* VtcClientSide::Find(uint16_t hostId) {
     if (hostId >= m_sessions.size()) return nullptr;
-    Session* s = m_sessions[hostId].get();
+    VtcClientSession* s = m_sessions[hostId].get();
     return s->state == VTC_SESSION_FREE ? nullptr : s;
 }
 
@@ -62,10 +62,10 @@ void VtcClientSide::Post(uint16_t to, uint16_t id, const void* payload, uint32_t
     if (m_post) m_post(to, id, payload, length);
 }
 
-void VtcClientSide::ConnectResponse(Session& s, uint32_t status) {
-    VtcConnectResponse r{};
+void VtcClientSide::SendConnectResponse(VtcClientSession& s, uint32_t status) {
+    ConnectResponse r{};
     r.status = status;
-    r.rhostUD = s.rhostUD;
+    r.RHostUD = s.RHostUD;
     if (status == VTC_OK) {
         r.hostId = s.hostId;
         r.ctrlAck = s.ctrl.ack;
@@ -74,15 +74,15 @@ void VtcClientSide::ConnectResponse(Session& s, uint32_t status) {
     Post(s.opener, VTC_EVT_CONNECT_RESPONSE, &r, sizeof r);
 }
 
-void VtcClientSide::Event2(Session& s, uint16_t id, uint32_t a, uint32_t b) {
-    VtcStatusPair p{a, b};
+void VtcClientSide::Event2(VtcClientSession& s, uint16_t id, uint32_t a, uint32_t b) {
+    StatusPair p{a, b};
     Post(s.opener, id, &p, sizeof p);
 }
 
 template <class Fn>
-void VtcClientSide::Arm(Session& s, rt::IoLoop::TimerId& id, std::chrono::seconds delay, Fn fn) {
+void VtcClientSide::Arm(VtcClientSession& s, rt::IoLoop::TimerId& id, std::chrono::seconds delay, Fn fn) {
     Disarm(id);
-    Session* sp = &s;
+    VtcClientSession* sp = &s;
     rt::IoLoop::TimerId* idp = &id;
     const uint64_t gen = s.gen;
     id = m_loop.Schedule(delay, [this, sp, idp, gen, fn, alive = std::weak_ptr<int>(m_alive)] {
@@ -99,7 +99,7 @@ void VtcClientSide::Disarm(rt::IoLoop::TimerId& id) {
 
 // ---------------------------------------------------------------- closing
 
-void VtcClientSide::CloseSession(Session& s) {
+void VtcClientSide::CloseSession(VtcClientSession& s) {
     if (s.state == VTC_SESSION_FREE) return;
     ++s.gen;
     for (auto* t : {&s.openTimer, &s.kaTimer, &s.notifyTimer, &s.replyTimer, &s.closeTimer}) Disarm(*t);
@@ -140,16 +140,16 @@ void VtcClientSide::CloseSession(Session& s) {
     m_free.push_back(s.hostId);
 }
 
-void VtcClientSide::Fail(Session& s) {
+void VtcClientSide::Fail(VtcClientSession& s) {
     switch (s.state) {
         case VTC_SESSION_OPEN:
-            Event2(s, VTC_EVT_SESSION_ERROR, VTC_SE_LOST, s.rhostUD);
+            Event2(s, VTC_EVT_SESSION_ERROR, VTC_SE_LOST, s.RHostUD);
             break;
         case VTC_SESSION_OPENING:
-            ConnectResponse(s, VTC_ERR_LOGIN_LINK);
+            SendConnectResponse(s, VTC_ERR_LOGIN_LINK);
             break;
         case VTC_SESSION_CLOSING:
-            Event2(s, VTC_EVT_DISCONNECT_RESPONSE, VTC_OK, s.rhostUD);
+            Event2(s, VTC_EVT_DISCONNECT_RESPONSE, VTC_OK, s.RHostUD);
             break;
         default:
             break;
@@ -159,32 +159,32 @@ void VtcClientSide::Fail(Session& s) {
 
 // ---------------------------------------------------------------- opening
 
-void VtcClientSide::RequestConnect(uint16_t from, const VtcRequestConnect& request) {
+void VtcClientSide::RequestConnect(uint16_t from, const vtc::RequestConnect& request) {
     const std::string host = FieldText(request.host, sizeof request.host);
     const std::string user = FieldText(request.user, sizeof request.user);
     const std::string password = FieldText(request.password, sizeof request.password);
     if (host.size() > VTC_MAX_HOST_TEXT || user.size() > VTC_MAX_CREDENTIAL_TEXT ||
         password.size() > VTC_MAX_CREDENTIAL_TEXT) {
         // The fields of a session cannot hold them: refuse before anything starts.
-        VtcConnectResponse r{};
+        ConnectResponse r{};
         r.status = VTC_ERR_FIELD_TOO_LONG;
-        r.rhostUD = request.rhostUD;
+        r.RHostUD = request.RHostUD;
         Post(from, VTC_EVT_CONNECT_RESPONSE, &r, sizeof r);
         return;
     }
     if (m_free.empty()) {
-        VtcConnectResponse r{};
+        ConnectResponse r{};
         r.status = VTC_ERR_NO_SESSION;
-        r.rhostUD = request.rhostUD;
+        r.RHostUD = request.RHostUD;
         Post(from, VTC_EVT_CONNECT_RESPONSE, &r, sizeof r);
         return;
     }
-    Session& s = *m_sessions[m_free.front()];
+    VtcClientSession& s = *m_sessions[m_free.front()];
     m_free.pop_front();
     s.state = VTC_SESSION_OPENING;
     s.openStep = 0;
     s.opener = from;
-    s.rhostUD = request.rhostUD;
+    s.RHostUD = request.RHostUD;
     s.mode = request.mode == 1 ? 1 : 0;
     s.sessionId = 0;
     s.serverStatus = 0;
@@ -197,10 +197,10 @@ void VtcClientSide::RequestConnect(uint16_t from, const VtcRequestConnect& reque
     if (!IsDottedText(host)) {
         s.state = VTC_SESSION_RESOLVING;
         s.hostName = host;
-        Session* sp = &s;
+        VtcClientSession* sp = &s;
         const uint64_t gen = s.gen;
         auto alive = std::weak_ptr<int>(m_alive);
-        VtcResolver::Done done = [this, sp, gen, alive](int status, const std::string& address) {
+        Resolver::Done done = [this, sp, gen, alive](int status, const std::string& address) {
             // Any thread: continue on the poll thread.
             m_loop.Post([this, sp, gen, alive, status, address] {
                 if (alive.expired() || sp->gen != gen) return;
@@ -211,7 +211,7 @@ void VtcClientSide::RequestConnect(uint16_t from, const VtcRequestConnect& reque
         void* query = nullptr;
         uintptr_t token = 0;
         if (!m_resolver.start || m_resolver.start(host, std::move(done), &query, &token) != 0) {
-            ConnectResponse(s, VTC_ERR_LOGIN_REPLY);
+            SendConnectResponse(s, VTC_ERR_LOGIN_REPLY);
             CloseSession(s);
             return;
         }
@@ -222,37 +222,37 @@ void VtcClientSide::RequestConnect(uint16_t from, const VtcRequestConnect& reque
         return;
     }
     if (!ValidIPv4(host)) {
-        ConnectResponse(s, VTC_ERR_ADDRESS);
+        SendConnectResponse(s, VTC_ERR_ADDRESS);
         CloseSession(s);
         return;
     }
     s.address = host;
     OpenLink(s, s.ctrl);
-    Arm(s, s.openTimer, m_timing.open, [this](Session& x) {
-        ConnectResponse(x, VTC_ERR_CONNECT);
+    Arm(s, s.openTimer, m_timing.open, [this](VtcClientSession& x) {
+        SendConnectResponse(x, VTC_ERR_CONNECT);
         CloseSession(x);
     });
 }
 
-void VtcClientSide::OnResolved(Session& s, int status, const std::string& address) {
+void VtcClientSide::OnResolved(VtcClientSession& s, int status, const std::string& address) {
     if (s.state != VTC_SESSION_RESOLVING) return;
     if (status != 0 || !ValidIPv4(address)) {
-        ConnectResponse(s, VTC_ERR_ADDRESS);
+        SendConnectResponse(s, VTC_ERR_ADDRESS);
         CloseSession(s);
         return;
     }
     s.address = address;
     s.state = VTC_SESSION_OPENING;
     OpenLink(s, s.ctrl);
-    Arm(s, s.openTimer, m_timing.open, [this](Session& x) {
-        ConnectResponse(x, VTC_ERR_CONNECT);
+    Arm(s, s.openTimer, m_timing.open, [this](VtcClientSession& x) {
+        SendConnectResponse(x, VTC_ERR_CONNECT);
         CloseSession(x);
     });
 }
 
-void VtcClientSide::OpenLink(Session& s, LinkState& link) {
+void VtcClientSide::OpenLink(VtcClientSession& s, LinkState& link) {
     rt::TcpSocket& sock = link.io.NewSocket();
-    Session* sp = &s;
+    VtcClientSession* sp = &s;
     LinkState* lp = &link;
     const uint64_t gen = s.gen;
     const uint64_t linkGen = link.io.Generation();
@@ -262,10 +262,10 @@ void VtcClientSide::OpenLink(Session& s, LinkState& link) {
     });
 }
 
-void VtcClientSide::OnConnected(Session& s, LinkState& link, rt::Status st) {
+void VtcClientSide::OnConnected(VtcClientSession& s, LinkState& link, rt::Status st) {
     if (st != rt::kSuccess) {
         if (!link.loggedIn) {
-            ConnectResponse(s, VTC_ERR_CONNECT);
+            SendConnectResponse(s, VTC_ERR_CONNECT);
             CloseSession(s);
         }
         return;
@@ -277,14 +277,14 @@ void VtcClientSide::OnConnected(Session& s, LinkState& link, rt::Status st) {
         VtcComposeConnect(link.type, link.type == VTC_LINK_DATA ? s.sessionId : 0, link.ack, s.mode, s.user,
                           s.password, packet + VTC_HEADER_SIZE, sizeof packet - VTC_HEADER_SIZE);
     if (n < 0) {
-        ConnectResponse(s, VTC_ERR_LOGIN_REPLY);
+        SendConnectResponse(s, VTC_ERR_LOGIN_REPLY);
         CloseSession(s);
         return;
     }
     VtcComposeHeader(packet, VTC_CLASS_REQUEST, VTC_CODE_OPEN, seq);
     link.outSeq = seq;
     link.outCode = VTC_CODE_OPEN;
-    Session* sp = &s;
+    VtcClientSession* sp = &s;
     const uint64_t gen = s.gen;
     link.io.Send(packet, VTC_HEADER_SIZE + n, [this, sp, gen](rt::Status w) {
         if (sp->gen == gen && w != rt::kSuccess) Fail(*sp);
@@ -292,22 +292,22 @@ void VtcClientSide::OnConnected(Session& s, LinkState& link, rt::Status st) {
     link.io.StartReading();
 }
 
-bool VtcClientSide::OnLoginReply(Session& s, LinkState& link) {
+bool VtcClientSide::OnLoginReply(VtcClientSession& s, LinkState& link) {
     VtcLink& io = link.io;
     if (io.Size() < VTC_HEADER_SIZE) return false;
     const VtcPacketHeader h = VtcParseHeader(io.Data());
     if (h.cls != VTC_CLASS_REPLY || link.outCode != VTC_CODE_OPEN || h.seq != link.outSeq) {
-        ConnectResponse(s, VTC_ERR_LOGIN_REPLY);
+        SendConnectResponse(s, VTC_ERR_LOGIN_REPLY);
         CloseSession(s);
         return false;
     }
-    VtcPacket p;
+    Packet p;
     const int n = VtcParsePacket(io.Data(), io.Size(), VtcBody::ConnectReply, p);
     if (n <= 0) return false;
     s.serverStatus = h.code;
     if (h.code != VTC_STATUS_OK) {
         // The server's refusal goes to the opener unchanged.
-        ConnectResponse(s, h.code);
+        SendConnectResponse(s, h.code);
         CloseSession(s);
         return false;
     }
@@ -332,11 +332,11 @@ bool VtcClientSide::OnLoginReply(Session& s, LinkState& link) {
     // writes the socket itself.
     io.Pause(true);
     if (!AttachMemory(s)) {
-        ConnectResponse(s, VTC_ERR_LOGIN_REPLY);
+        SendConnectResponse(s, VTC_ERR_LOGIN_REPLY);
         CloseSession(s);
         return false;
     }
-    ConnectResponse(s, VTC_OK);
+    SendConnectResponse(s, VTC_OK);
     StartKeepAlive(s);
     const uint64_t gen = s.gen;
     s.ctrl.io.Pause(false);
@@ -348,7 +348,7 @@ bool VtcClientSide::OnLoginReply(Session& s, LinkState& link) {
 
 // ---------------------------------------------------------------- reading
 
-void VtcClientSide::OnLinkData(Session& s, LinkState& link) {
+void VtcClientSide::OnLinkData(VtcClientSession& s, LinkState& link) {
     const uint64_t gen = s.gen;
     while (s.gen == gen && !link.io.Paused() && link.io.Size() > 0) {
         if (!link.loggedIn) {
@@ -369,13 +369,13 @@ void VtcClientSide::OnLinkData(Session& s, LinkState& link) {
     }
 }
 
-bool VtcClientSide::Expired(const Session& s, uint16_t seq) const {
+bool VtcClientSide::Expired(const VtcClientSession& s, uint16_t seq) const {
     for (int i = 0; i < s.expiredCount; ++i)
         if (s.expired[i] == seq) return true;
     return false;
 }
 
-void VtcClientSide::OnControlPacket(Session& s) {
+void VtcClientSide::OnControlPacket(VtcClientSession& s) {
     VtcLink& io = s.ctrl.io;
     if (io.Size() < VTC_HEADER_SIZE) return;
     const VtcPacketHeader h = VtcParseHeader(io.Data());
@@ -449,7 +449,7 @@ void VtcClientSide::OnControlPacket(Session& s) {
         Fail(s);
         return;
     }
-    VtcPacket p;
+    Packet p;
     const int n = VtcParsePacket(io.Data(), io.Size(), body, p);
     if (n < 0) {
         Fail(s);
@@ -467,7 +467,7 @@ void VtcClientSide::OnControlPacket(Session& s) {
             break;
         case Close: {
             const uint32_t status = h.code;
-            Event2(s, VTC_EVT_DISCONNECT_RESPONSE, status, s.rhostUD);
+            Event2(s, VTC_EVT_DISCONNECT_RESPONSE, status, s.RHostUD);
             CloseSession(s);
             break;
         }
@@ -554,17 +554,17 @@ void VtcClientSide::OnControlPacket(Session& s) {
 
 // ---------------------------------------------------------------- delivery
 
-void VtcClientSide::Deliver(Session& s, Record& r, bool notify) {
+void VtcClientSide::Deliver(VtcClientSession& s, Record& r, bool notify) {
     bool taken;
     if (notify) {
-        VtcRemoteNotify e{};
-        e.rhostUD = s.rhostUD;
+        RemoteNotify e{};
+        e.RHostUD = s.RHostUD;
         e.length = r.length;
         std::memcpy(e.data, r.data, r.length);
         taken = m_post ? m_post(s.opener, VTC_EVT_REMOTE_NOTIFY, &e, sizeof e) : true;
     } else {
-        VtcSendCmdResponse e{};
-        e.rhostUD = s.rhostUD;
+        SendCmdResponse e{};
+        e.RHostUD = s.RHostUD;
         e.contextA = r.contextA;
         e.contextB = r.contextB;
         e.length = r.length;
@@ -575,7 +575,8 @@ void VtcClientSide::Deliver(Session& s, Record& r, bool notify) {
     }
     if (!taken) {
         rt::IoLoop::TimerId& timer = notify ? s.notifyTimer : s.replyTimer;
-        if (!timer) Arm(s, timer, m_timing.retry, [this, notify](Session& x) { RetryRecords(x, notify); });
+        if (!timer)
+            Arm(s, timer, m_timing.retry, [this, notify](VtcClientSession& x) { RetryRecords(x, notify); });
         return;
     }
     if (!s.ctrl.ack) {
@@ -585,7 +586,7 @@ void VtcClientSide::Deliver(Session& s, Record& r, bool notify) {
     r.ackPending = true;
     uint8_t ack[VTC_HEADER_SIZE];
     VtcComposeHeader(ack, notify ? VTC_CLASS_NOTIFY_ACK : VTC_CLASS_REPLY_ACK, 0, r.seq);
-    Session* sp = &s;
+    VtcClientSession* sp = &s;
     Record* rp = &r;
     const uint64_t gen = s.gen;
     s.ctrl.io.Send(ack, sizeof ack, [this, sp, rp, gen](rt::Status st) {
@@ -598,7 +599,7 @@ void VtcClientSide::Deliver(Session& s, Record& r, bool notify) {
     });
 }
 
-void VtcClientSide::RetryRecords(Session& s, bool notify) {
+void VtcClientSide::RetryRecords(VtcClientSession& s, bool notify) {
     const uint64_t gen = s.gen;
     auto retry = [&](Record& r) {
         if (!r.used || r.ackPending) return true;
@@ -614,13 +615,13 @@ void VtcClientSide::RetryRecords(Session& s, bool notify) {
     }
 }
 
-void VtcClientSide::FreeRecord(Session& s, Record& r) {
+void VtcClientSide::FreeRecord(VtcClientSession& s, Record& r) {
     r.used = false;
     r.ackPending = false;
     Resume(s);
 }
 
-void VtcClientSide::Resume(Session& s) {
+void VtcClientSide::Resume(VtcClientSession& s) {
     if (s.waiting == 0) return;
     bool free;
     if (s.waiting == 1)
@@ -632,7 +633,7 @@ void VtcClientSide::Resume(Session& s) {
                            [](const Transfer& t) { return !t.used; });
     if (!free) return;
     s.waiting = 0;
-    Session* sp = &s;
+    VtcClientSession* sp = &s;
     const uint64_t gen = s.gen;
     // Reading picks up the waiting packet on the next turn of the loop, never
     // inside the call that freed the record.
@@ -646,38 +647,40 @@ void VtcClientSide::Resume(Session& s) {
 
 // ---------------------------------------------------------------- keep-alive
 
-void VtcClientSide::StartKeepAlive(Session& s) {
+void VtcClientSide::StartKeepAlive(VtcClientSession& s) {
     // A server that announces no interval would otherwise lose the session
     // at once; it gets the usual one.
     const uint16_t interval = s.kaInterval ? s.kaInterval : m_timing.defaultKeepAlive;
     s.kaCountdown = static_cast<uint16_t>(interval / 2);
-    Arm(s, s.kaTimer, std::chrono::seconds(s.kaCountdown), [this](Session& x) { OnKeepAliveTimer(x); });
+    Arm(s, s.kaTimer, std::chrono::seconds(s.kaCountdown),
+        [this](VtcClientSession& x) { OnKeepAliveTimer(x); });
 }
 
-void VtcClientSide::OnKeepAliveTimer(Session& s) {
+void VtcClientSide::OnKeepAliveTimer(VtcClientSession& s) {
     const uint16_t c = s.kaCountdown;
     if (c <= 1) {
-        Event2(s, VTC_EVT_SESSION_ERROR, VTC_SE_LOST, s.rhostUD);
+        Event2(s, VTC_EVT_SESSION_ERROR, VTC_SE_LOST, s.RHostUD);
         CloseSession(s);
         return;
     }
     s.kaCountdown = static_cast<uint16_t>(std::max(1, (c + 1) / 2));
-    Arm(s, s.kaTimer, std::chrono::seconds(s.kaCountdown), [this](Session& x) { OnKeepAliveTimer(x); });
+    Arm(s, s.kaTimer, std::chrono::seconds(s.kaCountdown),
+        [this](VtcClientSession& x) { OnKeepAliveTimer(x); });
     SendControl(s, VTC_CODE_KEEPALIVE);
 }
 
-void VtcClientSide::SendControl(Session& s, uint8_t code) {
+void VtcClientSide::SendControl(VtcClientSession& s, uint8_t code) {
     uint8_t packet[VTC_HEADER_SIZE];
     const uint16_t seq = s.ctrl.seq++;
     VtcComposeHeader(packet, VTC_CLASS_REQUEST, code, seq);
     s.ctrl.outSeq = seq;
     s.ctrl.outCode = code;
-    Session* sp = &s;
+    VtcClientSession* sp = &s;
     const uint64_t gen = s.gen;
     s.ctrl.io.Send(packet, sizeof packet, [this, sp, gen](rt::Status st) {
         if (sp->gen != gen || st == rt::kSuccess) return;
         if (sp->state == VTC_SESSION_OPEN) {
-            Event2(*sp, VTC_EVT_SESSION_ERROR, VTC_SE_WRITE_FAILED, sp->rhostUD);
+            Event2(*sp, VTC_EVT_SESSION_ERROR, VTC_SE_WRITE_FAILED, sp->RHostUD);
             CloseSession(*sp);
         } else {
             Fail(*sp);
@@ -687,20 +690,20 @@ void VtcClientSide::SendControl(Session& s, uint8_t code) {
 
 // ---------------------------------------------------------------- commands
 
-void VtcClientSide::SendCmd(uint16_t from, const VtcSendCmdRequest& request, bool alt) {
-    Session* sp = Find(request.hostId);
+void VtcClientSide::SendCmd(uint16_t from, const SendCmdRequest& request, bool alt) {
+    VtcClientSession* sp = Find(request.hostId);
     if (!sp) {
-        VtcStatusPair e{VTC_SE_UNKNOWN_HOST, request.contextA};
+        StatusPair e{VTC_SE_UNKNOWN_HOST, request.contextA};
         Post(from, VTC_EVT_SESSION_ERROR, &e, sizeof e);
         return;
     }
-    Session& s = *sp;
+    VtcClientSession& s = *sp;
     if (s.state != VTC_SESSION_OPEN) {
         Event2(s, VTC_EVT_SESSION_ERROR, VTC_SE_NOT_OPEN, request.contextA);
         return;
     }
     if (s.sendBusy) {
-        Event2(s, VTC_EVT_SESSION_ERROR, VTC_SE_NO_BUFFER, s.rhostUD);
+        Event2(s, VTC_EVT_SESSION_ERROR, VTC_SE_NO_BUFFER, s.RHostUD);
         return;
     }
     Tracker* t = nullptr;
@@ -710,7 +713,7 @@ void VtcClientSide::SendCmd(uint16_t from, const VtcSendCmdRequest& request, boo
             break;
         }
     if (!t) {
-        Event2(s, VTC_EVT_SESSION_ERROR, alt ? VTC_SE_NO_BUFFER_ALT : VTC_SE_NO_BUFFER, s.rhostUD);
+        Event2(s, VTC_EVT_SESSION_ERROR, alt ? VTC_SE_NO_BUFFER_ALT : VTC_SE_NO_BUFFER, s.RHostUD);
         return;
     }
     uint8_t packet[VTC_MAX_DATA_PACKET];
@@ -723,14 +726,14 @@ void VtcClientSide::SendCmd(uint16_t from, const VtcSendCmdRequest& request, boo
     t->seq = seq;
     t->contextA = request.contextA;
     t->contextB = request.contextB;
-    Arm(s, t->timer, m_timing.reply, [this, t](Session& x) { OnReplyTimeout(x, *t); });
+    Arm(s, t->timer, m_timing.reply, [this, t](VtcClientSession& x) { OnReplyTimeout(x, *t); });
     s.sendBusy = true;
     s.sendSeq = seq;
     const uint64_t gen = s.gen;
     s.ctrl.io.Send(packet, n, [this, sp, gen](rt::Status st) {
         if (sp->gen != gen) return;
         if (st != rt::kSuccess) {
-            Event2(*sp, VTC_EVT_SESSION_ERROR, VTC_SE_WRITE_FAILED, sp->rhostUD);
+            Event2(*sp, VTC_EVT_SESSION_ERROR, VTC_SE_WRITE_FAILED, sp->RHostUD);
             CloseSession(*sp);
             return;
         }
@@ -738,7 +741,7 @@ void VtcClientSide::SendCmd(uint16_t from, const VtcSendCmdRequest& request, boo
     });
 }
 
-void VtcClientSide::OnReplyTimeout(Session& s, Tracker& t) {
+void VtcClientSide::OnReplyTimeout(VtcClientSession& s, Tracker& t) {
     if (!t.used) return;
     // Remember the seq so that a reply arriving after all is read and dropped
     // instead of being taken for a stray packet.
@@ -754,13 +757,13 @@ void VtcClientSide::OnReplyTimeout(Session& s, Tracker& t) {
 
 void VtcClientSide::RequestDisconnect(uint16_t from, uint32_t hostIdWord) {
     const uint16_t hostId = static_cast<uint16_t>(hostIdWord & 0xFFFF);
-    Session* sp = Find(hostId);
+    VtcClientSession* sp = Find(hostId);
     if (!sp) {
-        VtcStatusPair e{VTC_ERR_UNKNOWN_HOST, hostId};
+        StatusPair e{VTC_ERR_UNKNOWN_HOST, hostId};
         Post(from, VTC_EVT_DISCONNECT_RESPONSE, &e, sizeof e);
         return;
     }
-    Session& s = *sp;
+    VtcClientSession& s = *sp;
     switch (s.state) {
         case VTC_SESSION_OPEN:
             s.state = VTC_SESSION_CLOSING;
@@ -768,8 +771,8 @@ void VtcClientSide::RequestDisconnect(uint16_t from, uint32_t hostIdWord) {
             // A write in progress keeps its place: the link writes in order.
             SendControl(s, VTC_CODE_CLOSE);
             // A server that never answers the close must not keep the session.
-            Arm(s, s.closeTimer, m_timing.close, [this](Session& x) {
-                Event2(x, VTC_EVT_DISCONNECT_RESPONSE, VTC_OK, x.rhostUD);
+            Arm(s, s.closeTimer, m_timing.close, [this](VtcClientSession& x) {
+                Event2(x, VTC_EVT_DISCONNECT_RESPONSE, VTC_OK, x.RHostUD);
                 CloseSession(x);
             });
             break;
@@ -777,7 +780,7 @@ void VtcClientSide::RequestDisconnect(uint16_t from, uint32_t hostIdWord) {
             SendControl(s, VTC_CODE_CLOSE);
             break;
         default:  // opening or resolving
-            Event2(s, VTC_EVT_DISCONNECT_RESPONSE, VTC_OK, s.rhostUD);
+            Event2(s, VTC_EVT_DISCONNECT_RESPONSE, VTC_OK, s.RHostUD);
             CloseSession(s);
             break;
     }

@@ -6,7 +6,7 @@
 // Every request and every completion runs on the transport's poll thread
 // (the transport's message thread hands requests over with IoLoop::Post), so
 // the session table needs no lock of its own. Events go to the opener through
-// the VtcPostFn that the transport supplies; an event that the opener's queue
+// the PostFn that the transport supplies; an event that the opener's queue
 // refuses is lost, except notifications and command replies, which are sent
 // again every second.
 #pragma once
@@ -28,6 +28,8 @@
 
 namespace vtc {
 
+struct VtcClientSession;
+
 enum VtcSessionState : uint8_t {
     VTC_SESSION_FREE = 0,
     VTC_SESSION_RESOLVING = 1,
@@ -43,16 +45,16 @@ enum VtcSessionState : uint8_t {
 // the query that (query, token) names, so that its `done` never runs
 // afterwards; a query that already finished is left alone, even when its
 // record now serves another look-up.
-struct VtcResolver {
+struct Resolver {
     using Done = std::function<void(int status, const std::string& address)>;
     std::function<int(const std::string& name, Done done, void** query, uintptr_t* token)> start;
     std::function<void(void* query, uintptr_t token)> cancel;
 };
 
 // The resolver of this component (the DNS module).
-VtcResolver VtcDnsResolver();
+Resolver VtcDnsResolver();
 
-struct VtcClientTiming {
+struct ClientTiming {
     std::chrono::seconds open{5};    // from the start of the control link's connect to both logins
     std::chrono::seconds reply{60};  // a command's reply
     std::chrono::seconds close{5};   // the server's answer to a close
@@ -62,23 +64,22 @@ struct VtcClientTiming {
 
 class VtcClientSide {
 public:
-    VtcClientSide(rt::IoLoop& loop, uint16_t count, VtcPostFn post, VtcResolver resolver,
-                  VtcClientTiming timing = {});
+    VtcClientSide(rt::IoLoop& loop, uint16_t count, PostFn post, Resolver resolver, ClientTiming timing = {});
     // Closes every session without events.
     ~VtcClientSide();
     VtcClientSide(const VtcClientSide&) = delete;
     VtcClientSide& operator=(const VtcClientSide&) = delete;
 
     // Requests; `from` is the module that posted them.
-    void RequestConnect(uint16_t from, const VtcRequestConnect& request);
+    void RequestConnect(uint16_t from, const vtc::RequestConnect& request);
     void RequestDisconnect(uint16_t from, uint32_t hostIdWord);
-    void SendCmd(uint16_t from, const VtcSendCmdRequest& request, bool alt);
+    void SendCmd(uint16_t from, const SendCmdRequest& request, bool alt);
     // Media channels and block transfers (VtcClientChannels.cpp).
-    void LinkMemory(uint16_t from, const VtcLinkMemoryRequest& request);
+    void LinkMemory(uint16_t from, const LinkMemoryRequest& request);
     void TransferMemory(uint16_t from, uint32_t handle);
     void StopTransfer(uint16_t from, uint32_t handle);
     void DestroyMemory(uint16_t from, uint32_t handle);
-    void TransferAnswer(uint16_t from, const VtcTransferAnswer& answer);
+    void TransferAnswer(uint16_t from, const vtc::TransferAnswer& answer);
 
     // The channel record's state (0 free ... 6 closing), for checks and tests.
     uint8_t ChannelState(uint16_t hostId) const;
@@ -94,7 +95,7 @@ public:
     static constexpr int kTransfers = 3;
 
 private:
-    struct Session;
+    friend struct VtcClientSession;
     struct LinkState {
         explicit LinkState(rt::IoLoop& loop) : io(loop) {}
         VtcLink io;
@@ -126,7 +127,7 @@ private:
             0;  // 0 idle, 1 open requested, 2 open, 3 start requested, 4 started, 5 stop requested, 6 closing
         uint16_t memoryId = 0;
         uint32_t userData = 0;
-        VtcMemChannel* mem = nullptr;
+        MemChannel* mem = nullptr;
         uint16_t openSeq = 0;
         uint16_t reqSeq = 0;
         uint8_t reqOp = 0;  // 0 none, 1 start, 2 stop, 3 close
@@ -148,95 +149,103 @@ private:
         uint8_t* destination = nullptr;
         uint32_t value = 0;
     };
-    struct Session {
-        explicit Session(rt::IoLoop& loop) : ctrl(loop), data(loop) {}
-        uint16_t hostId = 0;
-        uint8_t state = VTC_SESSION_FREE;
-        uint8_t openStep = 0;
-        uint16_t opener = 0;
-        uint32_t rhostUD = 0;
-        std::string address;
-        uint16_t port = 0;
-        std::string hostName;
-        std::string user, password;
-        uint16_t mode = 0;
-        uint16_t sessionId = 0;
-        uint8_t serverStatus = 0;
-        uint16_t kaInterval = 0, kaCountdown = 0;
-        LinkState ctrl, data;
-        rt::IoLoop::TimerId openTimer = 0, kaTimer = 0, notifyTimer = 0, replyTimer = 0, closeTimer = 0;
-        bool sendBusy = false;
-        uint16_t sendSeq = 0;
-        Tracker trackers[kTrackers];
-        Record notes[kNotifyRecords];
-        Record reply;
-        uint16_t expired[kExpiredSeqs] = {};
-        int expiredCount = 0, expiredNext = 0;
-        uint8_t waiting = 0;  // 1 a notification record, 2 the reply record, 3 a transfer record
-        VtcMemConnection* mem = nullptr;
-        std::unique_ptr<VtcMemSocketIo> memIo;
-        Channel channel;
-        Transfer transfers[kTransfers];
-        uint16_t transferBase = 0;
-        Transfer* incoming = nullptr;  // a class 11 block being read
-        uint32_t incomingLeft = 0;
-        void* query = nullptr;
-        uintptr_t queryToken = 0;
-        uint64_t gen = 0;  // bumped on every close: stale callbacks see it
-    };
 
-    Session* Find(uint16_t hostId);
+    VtcClientSession* Find(uint16_t hostId);
     void Post(uint16_t to, uint16_t id, const void* payload, uint32_t length);
-    void ConnectResponse(Session& s, uint32_t status);
-    void Event2(Session& s, uint16_t id, uint32_t a, uint32_t b);
-    void CloseSession(Session& s);
-    void Fail(Session& s);  // a link ended or failed: the event of the state, then close
+    void SendConnectResponse(VtcClientSession& s, uint32_t status);
+    void Event2(VtcClientSession& s, uint16_t id, uint32_t a, uint32_t b);
+    void CloseSession(VtcClientSession& s);
+    void Fail(VtcClientSession& s);  // a link ended or failed: the event of the state, then close
     template <class Fn>
-    void Arm(Session& s, rt::IoLoop::TimerId& id, std::chrono::seconds delay, Fn fn);
+    void Arm(VtcClientSession& s, rt::IoLoop::TimerId& id, std::chrono::seconds delay, Fn fn);
     void Disarm(rt::IoLoop::TimerId& id);
 
-    void OnResolved(Session& s, int status, const std::string& address);
-    void OpenLink(Session& s, LinkState& link);
-    void OnConnected(Session& s, LinkState& link, rt::Status st);
-    void OnLinkData(Session& s, LinkState& link);
-    bool OnLoginReply(Session& s, LinkState& link);
-    void OnControlPacket(Session& s);
-    void StartKeepAlive(Session& s);
-    void OnKeepAliveTimer(Session& s);
-    void SendControl(Session& s, uint8_t code);
-    void Deliver(Session& s, Record& r, bool notify);
-    void RetryRecords(Session& s, bool notify);
-    void FreeRecord(Session& s, Record& r);
-    void Resume(Session& s);
-    void OnReplyTimeout(Session& s, Tracker& t);
-    bool Expired(const Session& s, uint16_t seq) const;
+    void OnResolved(VtcClientSession& s, int status, const std::string& address);
+    void OpenLink(VtcClientSession& s, LinkState& link);
+    void OnConnected(VtcClientSession& s, LinkState& link, rt::Status st);
+    void OnLinkData(VtcClientSession& s, LinkState& link);
+    bool OnLoginReply(VtcClientSession& s, LinkState& link);
+    void OnControlPacket(VtcClientSession& s);
+    void StartKeepAlive(VtcClientSession& s);
+    void OnKeepAliveTimer(VtcClientSession& s);
+    void SendControl(VtcClientSession& s, uint8_t code);
+    void Deliver(VtcClientSession& s, Record& r, bool notify);
+    void RetryRecords(VtcClientSession& s, bool notify);
+    void FreeRecord(VtcClientSession& s, Record& r);
+    void Resume(VtcClientSession& s);
+    void OnReplyTimeout(VtcClientSession& s, Tracker& t);
+    bool Expired(const VtcClientSession& s, uint16_t seq) const;
 
     // Media channels and block transfers (VtcClientChannels.cpp).
-    bool AttachMemory(Session& s);
-    void ReleaseMemory(Session& s);
-    Session* FindChannel(uint16_t from, uint32_t handle, uint16_t event, bool& reported);
-    void ChannelEvent(Session& s, uint16_t id, uint32_t status);
-    void SendChannelRequest(Session& s, uint8_t op, uint16_t* seq);
-    void SendClose(Session& s);
-    void CloseMemoryChannel(Session& s);
-    void FreeChannel(Session& s);
-    void ReportOutstanding(Session& s, uint32_t status);
-    void OnMemoryEvent(Session& s, int event);
-    void OnChannelReply(Session& s, uint8_t status, uint16_t seq);
-    void OnChannelClosedByServer(Session& s, uint16_t memoryId);
-    bool OnAnnounce(Session& s, uint16_t seq, uint16_t tag, uint32_t total);
-    bool OnTransferData(Session& s, uint16_t id);
-    void ReadIncoming(Session& s);
-    void FreeTransfer(Session& s, Transfer& t);
-    void TransferDone(Session& s, uint32_t status, uint32_t value);
+    bool AttachMemory(VtcClientSession& s);
+    void ReleaseMemory(VtcClientSession& s);
+    VtcClientSession* FindChannel(uint16_t from, uint32_t handle, uint16_t event, bool& reported);
+    void ChannelEvent(VtcClientSession& s, uint16_t id, uint32_t status);
+    void SendChannelRequest(VtcClientSession& s, uint8_t op, uint16_t* seq);
+    void SendClose(VtcClientSession& s);
+    void CloseMemoryChannel(VtcClientSession& s);
+    void FreeChannel(VtcClientSession& s);
+    void ReportOutstanding(VtcClientSession& s, uint32_t status);
+    void OnMemoryEvent(VtcClientSession& s, int event);
+    void OnChannelReply(VtcClientSession& s, uint8_t status, uint16_t seq);
+    void OnChannelClosedByServer(VtcClientSession& s, uint16_t memoryId);
+    bool OnAnnounce(VtcClientSession& s, uint16_t seq, uint16_t tag, uint32_t total);
+    bool OnTransferData(VtcClientSession& s, uint16_t id);
+    void ReadIncoming(VtcClientSession& s);
+    void FreeTransfer(VtcClientSession& s, Transfer& t);
+    void TransferDone(VtcClientSession& s, uint32_t status, uint32_t value);
 
     rt::IoLoop& m_loop;
-    VtcPostFn m_post;
-    VtcResolver m_resolver;
-    VtcClientTiming m_timing;
-    std::vector<std::unique_ptr<Session>> m_sessions;
+    PostFn m_post;
+    Resolver m_resolver;
+    ClientTiming m_timing;
+    std::vector<std::unique_ptr<VtcClientSession>> m_sessions;
     std::deque<uint16_t> m_free;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+// One client session: its two links, timers, command trackers, received
+// records, media channel and transfers. Owned by VtcClientSide.
+struct VtcClientSession {
+    using LinkState = VtcClientSide::LinkState;
+    using Tracker = VtcClientSide::Tracker;
+    using Record = VtcClientSide::Record;
+    using Channel = VtcClientSide::Channel;
+    using Transfer = VtcClientSide::Transfer;
+    explicit VtcClientSession(rt::IoLoop& loop) : ctrl(loop), data(loop) {}
+    uint16_t hostId = 0;
+    uint8_t state = VTC_SESSION_FREE;
+    uint8_t openStep = 0;
+    uint16_t opener = 0;
+    uint32_t RHostUD = 0;
+    std::string address;
+    uint16_t port = 0;
+    std::string hostName;
+    std::string user, password;
+    uint16_t mode = 0;
+    uint16_t sessionId = 0;
+    uint8_t serverStatus = 0;
+    uint16_t kaInterval = 0, kaCountdown = 0;
+    LinkState ctrl, data;
+    rt::IoLoop::TimerId openTimer = 0, kaTimer = 0, notifyTimer = 0, replyTimer = 0, closeTimer = 0;
+    bool sendBusy = false;
+    uint16_t sendSeq = 0;
+    Tracker trackers[VtcClientSide::kTrackers];
+    Record notes[VtcClientSide::kNotifyRecords];
+    Record reply;
+    uint16_t expired[VtcClientSide::kExpiredSeqs] = {};
+    int expiredCount = 0, expiredNext = 0;
+    uint8_t waiting = 0;  // 1 a notification record, 2 the reply record, 3 a transfer record
+    MemConnection* mem = nullptr;
+    std::unique_ptr<MemSocketIo> memIo;
+    Channel channel;
+    Transfer transfers[VtcClientSide::kTransfers];
+    uint16_t transferBase = 0;
+    Transfer* incoming = nullptr;  // a class 11 block being read
+    uint32_t incomingLeft = 0;
+    void* query = nullptr;
+    uintptr_t queryToken = 0;
+    uint64_t gen = 0;  // bumped on every close: stale callbacks see it
 };
 
 }  // namespace vtc

@@ -28,12 +28,12 @@ uint8_t VtcClientSide::ChannelState(uint16_t hostId) const {
 
 // ---------------------------------------------------------------- the memory connection
 
-bool VtcClientSide::AttachMemory(Session& s) {
+bool VtcClientSide::AttachMemory(VtcClientSession& s) {
     if (s.data.io.Size() > 0) return false;  // nothing may come before a channel is open
     rt::TcpSocket* sock = s.data.io.Socket();
-    Session* sp = &s;
+    VtcClientSession* sp = &s;
     const uint64_t gen = s.gen;
-    s.memIo = std::make_unique<VtcMemSocketIo>(m_loop, sock, [this, sp, gen] {
+    s.memIo = std::make_unique<MemSocketIo>(m_loop, sock, [this, sp, gen] {
         // A malformed unit or a broken data link ends the session.
         if (sp->gen != gen || sp->state == VTC_SESSION_FREE) return;
         Fail(*sp);
@@ -51,7 +51,7 @@ bool VtcClientSide::AttachMemory(Session& s) {
     return true;
 }
 
-void VtcClientSide::ReleaseMemory(Session& s) {
+void VtcClientSide::ReleaseMemory(VtcClientSession& s) {
     if (s.mem) VTCMEM_ReleaseConnection(s.mem);
     s.mem = nullptr;
     if (s.memIo) s.memIo->Detach();
@@ -60,12 +60,11 @@ void VtcClientSide::ReleaseMemory(Session& s) {
 
 // ---------------------------------------------------------------- channel requests
 
-VtcClientSide::Session* VtcClientSide::FindChannel(uint16_t from, uint32_t handle, uint16_t event,
-                                                   bool& reported) {
+VtcClientSession* VtcClientSide::FindChannel(uint16_t from, uint32_t handle, uint16_t event, bool& reported) {
     reported = false;
-    Session* s = (handle >> 16) == 1 ? Find(static_cast<uint16_t>(handle & 0xFFFF)) : nullptr;
+    VtcClientSession* s = (handle >> 16) == 1 ? Find(static_cast<uint16_t>(handle & 0xFFFF)) : nullptr;
     if (!s || s->channel.state == 0) {
-        VtcStatusPair e{VTC_CH_BAD_HANDLE, 0};
+        StatusPair e{VTC_CH_BAD_HANDLE, 0};
         Post(from, event, &e, sizeof e);
         reported = true;
         return nullptr;
@@ -78,35 +77,35 @@ VtcClientSide::Session* VtcClientSide::FindChannel(uint16_t from, uint32_t handl
     return s;
 }
 
-void VtcClientSide::ChannelEvent(Session& s, uint16_t id, uint32_t status) {
-    VtcStatusPair e{status, s.channel.userData};
+void VtcClientSide::ChannelEvent(VtcClientSession& s, uint16_t id, uint32_t status) {
+    StatusPair e{status, s.channel.userData};
     Post(s.opener, id, &e, sizeof e);
 }
 
-void VtcClientSide::SendChannelRequest(Session& s, uint8_t op, uint16_t* seq) {
+void VtcClientSide::SendChannelRequest(VtcClientSession& s, uint8_t op, uint16_t* seq) {
     uint8_t packet[8];
     const uint16_t q = s.ctrl.seq++;
     if (seq) *seq = q;
     const std::size_t n = VtcComposeChannelRequest(packet, op, q, s.channel.memoryId);
-    Session* sp = &s;
+    VtcClientSession* sp = &s;
     const uint64_t gen = s.gen;
     s.ctrl.io.Send(packet, n, [this, sp, gen](rt::Status st) {
         if (sp->gen != gen || st == rt::kSuccess) return;
-        Event2(*sp, VTC_EVT_SESSION_ERROR, VTC_SE_WRITE_FAILED, sp->rhostUD);
+        Event2(*sp, VTC_EVT_SESSION_ERROR, VTC_SE_WRITE_FAILED, sp->RHostUD);
         CloseSession(*sp);
     });
 }
 
-void VtcClientSide::LinkMemory(uint16_t from, const VtcLinkMemoryRequest& request) {
-    Session* sp = Find(request.hostId);
+void VtcClientSide::LinkMemory(uint16_t from, const LinkMemoryRequest& request) {
+    VtcClientSession* sp = Find(request.hostId);
     if (!sp) {
-        VtcLinkMemoryResponse r{VTC_CH_UNKNOWN_HOST, request.userData, 0};
+        LinkMemoryResponse r{VTC_CH_UNKNOWN_HOST, request.userData, 0};
         Post(from, VTC_EVT_LINK_MEMORY_RESPONSE, &r, sizeof r);
         return;
     }
-    Session& s = *sp;
+    VtcClientSession& s = *sp;
     auto answer = [&](uint32_t status) {
-        VtcLinkMemoryResponse r{status, request.userData, 0};
+        LinkMemoryResponse r{status, request.userData, 0};
         Post(s.opener, VTC_EVT_LINK_MEMORY_RESPONSE, &r, sizeof r);
     };
     if (s.state != VTC_SESSION_OPEN) return answer(VTC_CH_NOT_OPEN);
@@ -118,13 +117,13 @@ void VtcClientSide::LinkMemory(uint16_t from, const VtcLinkMemoryRequest& reques
     c.closeReason = c.closeFlags = 0;
     c.memClosePending = c.memClosed = c.stopThenClose = false;
     c.lastStatus = 0;
-    VtcMemChannel* mem = nullptr;
+    MemChannel* mem = nullptr;
     const uint64_t gen = c.gen;
-    VtcMemEventFn cb = [this, sp, gen](VtcMemChannel*, void*, int event) {
+    MemEventFn cb = [this, sp, gen](MemChannel*, void*, int event) {
         if (sp->channel.gen == gen) OnMemoryEvent(*sp, event);
     };
     if (!s.mem ||
-        VTCMEM_OpenChannel(s.mem, request.kind, request.cacheId, static_cast<int>(request.parameter),
+        VTCMEM_OpenChannel(s.mem, request.kind, request.CacheID, static_cast<int>(request.parameter),
                            request.memoryId, sp, s.hostId, cb, &mem) != rt::kSuccess)
         return answer(VTC_CH_NO_MEMORY_CHANNEL);
     c.mem = mem;
@@ -134,9 +133,9 @@ void VtcClientSide::LinkMemory(uint16_t from, const VtcLinkMemoryRequest& reques
 
 void VtcClientSide::TransferMemory(uint16_t from, uint32_t handle) {
     bool reported = false;
-    Session* sp = FindChannel(from, handle, VTC_EVT_TRANSFER_MEMORY_RESPONSE, reported);
+    VtcClientSession* sp = FindChannel(from, handle, VTC_EVT_TRANSFER_MEMORY_RESPONSE, reported);
     if (!sp) return;
-    Session& s = *sp;
+    VtcClientSession& s = *sp;
     Channel& c = s.channel;
     if (c.state != 2) return ChannelEvent(s, VTC_EVT_TRANSFER_MEMORY_RESPONSE, VTC_CH_BAD_STATE);
     c.state = 3;
@@ -147,9 +146,9 @@ void VtcClientSide::TransferMemory(uint16_t from, uint32_t handle) {
 
 void VtcClientSide::StopTransfer(uint16_t from, uint32_t handle) {
     bool reported = false;
-    Session* sp = FindChannel(from, handle, VTC_EVT_STOP_TRANSFER_RESPONSE, reported);
+    VtcClientSession* sp = FindChannel(from, handle, VTC_EVT_STOP_TRANSFER_RESPONSE, reported);
     if (!sp) return;
-    Session& s = *sp;
+    VtcClientSession& s = *sp;
     Channel& c = s.channel;
     if (c.state != 4) return ChannelEvent(s, VTC_EVT_STOP_TRANSFER_RESPONSE, VTC_CH_BAD_STATE);
     c.state = 5;
@@ -159,9 +158,9 @@ void VtcClientSide::StopTransfer(uint16_t from, uint32_t handle) {
 
 void VtcClientSide::DestroyMemory(uint16_t from, uint32_t handle) {
     bool reported = false;
-    Session* sp = FindChannel(from, handle, VTC_EVT_DESTROY_MEMORY_RESPONSE, reported);
+    VtcClientSession* sp = FindChannel(from, handle, VTC_EVT_DESTROY_MEMORY_RESPONSE, reported);
     if (!sp) return;
-    Session& s = *sp;
+    VtcClientSession& s = *sp;
     Channel& c = s.channel;
     if (c.state == 2 || c.state == 4) {
         c.closeReason = 1;
@@ -174,20 +173,20 @@ void VtcClientSide::DestroyMemory(uint16_t from, uint32_t handle) {
     ChannelEvent(s, VTC_EVT_DESTROY_MEMORY_RESPONSE, VTC_CH_BAD_STATE);
 }
 
-void VtcClientSide::ReportOutstanding(Session& s, uint32_t status) {
+void VtcClientSide::ReportOutstanding(VtcClientSession& s, uint32_t status) {
     Channel& c = s.channel;
     if (c.reqOp == 1) ChannelEvent(s, VTC_EVT_TRANSFER_MEMORY_RESPONSE, status);
     if (c.reqOp == 2) ChannelEvent(s, VTC_EVT_STOP_TRANSFER_RESPONSE, status);
     if (c.reqOp == 1 || c.reqOp == 2) c.reqOp = 0;
 }
 
-void VtcClientSide::SendClose(Session& s) {
+void VtcClientSide::SendClose(VtcClientSession& s) {
     ReportOutstanding(s, VTC_CH_OVERTAKEN);
     s.channel.reqOp = 3;
     SendChannelRequest(s, 3, &s.channel.reqSeq);
 }
 
-void VtcClientSide::CloseMemoryChannel(Session& s) {
+void VtcClientSide::CloseMemoryChannel(VtcClientSession& s) {
     Channel& c = s.channel;
     if (c.memClosed || !c.mem) {
         FreeChannel(s);
@@ -200,7 +199,7 @@ void VtcClientSide::CloseMemoryChannel(Session& s) {
     }
 }
 
-void VtcClientSide::FreeChannel(Session& s) {
+void VtcClientSide::FreeChannel(VtcClientSession& s) {
     const uint64_t gen = s.channel.gen + 1;
     s.channel = Channel{};
     s.channel.gen = gen;
@@ -208,16 +207,16 @@ void VtcClientSide::FreeChannel(Session& s) {
 
 // ---------------------------------------------------------------- answers and events
 
-void VtcClientSide::OnChannelReply(Session& s, uint8_t status, uint16_t seq) {
+void VtcClientSide::OnChannelReply(VtcClientSession& s, uint8_t status, uint16_t seq) {
     Channel& c = s.channel;
     if (c.state == 1 && seq == c.openSeq) {
         if (status == VTC_STATUS_OK) {
             c.state = 2;
-            VtcLinkMemoryResponse r{VTC_OK, c.userData, ChannelHandle(s.hostId)};
+            LinkMemoryResponse r{VTC_OK, c.userData, ChannelHandle(s.hostId)};
             Post(s.opener, VTC_EVT_LINK_MEMORY_RESPONSE, &r, sizeof r);
             return;
         }
-        VtcLinkMemoryResponse r{VTC_CH_REFUSED, c.userData, 0};
+        LinkMemoryResponse r{VTC_CH_REFUSED, c.userData, 0};
         Post(s.opener, VTC_EVT_LINK_MEMORY_RESPONSE, &r, sizeof r);
         c.state = 6;
         c.closeReason = 8;
@@ -251,7 +250,7 @@ void VtcClientSide::OnChannelReply(Session& s, uint8_t status, uint16_t seq) {
     if (c.state == 6) CloseMemoryChannel(s);
 }
 
-void VtcClientSide::OnMemoryEvent(Session& s, int event) {
+void VtcClientSide::OnMemoryEvent(VtcClientSession& s, int event) {
     Channel& c = s.channel;
     if (event == VTCMEM_EVENT_PAUSED) {
         if (c.state != 5 || c.reqOp != 2) return;
@@ -281,7 +280,7 @@ void VtcClientSide::OnMemoryEvent(Session& s, int event) {
     if (event < 0) {
         c.lastStatus = static_cast<uint32_t>(event);
         if (c.state >= 2 && c.state <= 5) {
-            Event2(s, VTC_EVT_SESSION_ERROR, VTC_CH_OVERTAKEN, s.rhostUD);
+            Event2(s, VTC_EVT_SESSION_ERROR, VTC_CH_OVERTAKEN, s.RHostUD);
             c.closeReason = 2;
             c.state = 6;
             SendClose(s);
@@ -291,7 +290,7 @@ void VtcClientSide::OnMemoryEvent(Session& s, int event) {
     }
 }
 
-void VtcClientSide::OnChannelClosedByServer(Session& s, uint16_t memoryId) {
+void VtcClientSide::OnChannelClosedByServer(VtcClientSession& s, uint16_t memoryId) {
     Channel& c = s.channel;
     if (c.state == 0 || c.memoryId != memoryId) return;
     if (c.state == 5) {
@@ -303,7 +302,7 @@ void VtcClientSide::OnChannelClosedByServer(Session& s, uint16_t memoryId) {
         c.closeFlags |= 4;
         return;
     }
-    Event2(s, VTC_EVT_SESSION_ERROR, VTC_CH_REFUSED, s.rhostUD);
+    Event2(s, VTC_EVT_SESSION_ERROR, VTC_CH_REFUSED, s.RHostUD);
     c.state = 6;
     c.closeReason = 4;
     CloseMemoryChannel(s);
@@ -311,7 +310,7 @@ void VtcClientSide::OnChannelClosedByServer(Session& s, uint16_t memoryId) {
 
 // ---------------------------------------------------------------- block transfers
 
-bool VtcClientSide::OnAnnounce(Session& s, uint16_t seq, uint16_t tag, uint32_t total) {
+bool VtcClientSide::OnAnnounce(VtcClientSession& s, uint16_t seq, uint16_t tag, uint32_t total) {
     int index = -1;
     for (int i = 0; i < kTransfers; ++i)
         if (!s.transfers[i].used) {
@@ -329,26 +328,26 @@ bool VtcClientSide::OnAnnounce(Session& s, uint16_t seq, uint16_t tag, uint32_t 
     t.id = static_cast<uint16_t>(s.transferBase + 100 + index);
     t.announceSeq = seq;
     t.total = total;
-    VtcTransferAnnounce e{total, s.rhostUD, tag, 0, TransferHandle(s.hostId, index)};
+    TransferAnnounce e{total, s.RHostUD, tag, 0, TransferHandle(s.hostId, index)};
     Post(s.opener, VTC_EVT_TRANSFER_ANNOUNCE, &e, sizeof e);
     return true;
 }
 
-void VtcClientSide::TransferDone(Session& s, uint32_t status, uint32_t value) {
-    VtcStatusPair e{status, value};
+void VtcClientSide::TransferDone(VtcClientSession& s, uint32_t status, uint32_t value) {
+    StatusPair e{status, value};
     Post(s.opener, VTC_EVT_TRANSFER_DONE, &e, sizeof e);
 }
 
-void VtcClientSide::TransferAnswer(uint16_t from, const VtcTransferAnswer& answer) {
-    Session* sp = Find(static_cast<uint16_t>(answer.handle >> 16));
+void VtcClientSide::TransferAnswer(uint16_t from, const vtc::TransferAnswer& answer) {
+    VtcClientSession* sp = Find(static_cast<uint16_t>(answer.handle >> 16));
     const uint32_t index = (answer.handle & 0xFFFF) - 1;
     if (!sp || sp->state != VTC_SESSION_OPEN || index >= kTransfers || !sp->transfers[index].used ||
         sp->transfers[index].answered) {
-        VtcStatusPair e{VTC_TRANSFER_FAILED, answer.value};
+        StatusPair e{VTC_TRANSFER_FAILED, answer.value};
         Post(from, VTC_EVT_TRANSFER_DONE, &e, sizeof e);
         return;
     }
-    Session& s = *sp;
+    VtcClientSession& s = *sp;
     Transfer& t = s.transfers[index];
     t.answered = true;
     t.value = answer.value;
@@ -371,7 +370,7 @@ void VtcClientSide::TransferAnswer(uint16_t from, const VtcTransferAnswer& answe
         if (sp->gen != gen) return;
         if (st != rt::kSuccess) {
             if (!tp->refuse) TransferDone(*sp, VTC_TRANSFER_FAILED, tp->value);
-            Event2(*sp, VTC_EVT_SESSION_ERROR, VTC_SE_WRITE_FAILED, sp->rhostUD);
+            Event2(*sp, VTC_EVT_SESSION_ERROR, VTC_SE_WRITE_FAILED, sp->RHostUD);
             CloseSession(*sp);
             return;
         }
@@ -379,7 +378,7 @@ void VtcClientSide::TransferAnswer(uint16_t from, const VtcTransferAnswer& answe
     });
 }
 
-bool VtcClientSide::OnTransferData(Session& s, uint16_t id) {
+bool VtcClientSide::OnTransferData(VtcClientSession& s, uint16_t id) {
     for (auto& t : s.transfers) {
         if (!t.used || !t.answered || t.refuse || t.id != id) continue;
         s.incoming = &t;
@@ -390,7 +389,7 @@ bool VtcClientSide::OnTransferData(Session& s, uint16_t id) {
 }
 
 // Copies what has arrived of the current block into the opener's buffer.
-void VtcClientSide::ReadIncoming(Session& s) {
+void VtcClientSide::ReadIncoming(VtcClientSession& s) {
     Transfer& t = *s.incoming;
     VtcLink& io = s.ctrl.io;
     const std::size_t n = std::min<std::size_t>(io.Size(), s.incomingLeft);
@@ -406,7 +405,7 @@ void VtcClientSide::ReadIncoming(Session& s) {
     TransferDone(s, VTC_TRANSFER_DONE_OK, value);
 }
 
-void VtcClientSide::FreeTransfer(Session& s, Transfer& t) {
+void VtcClientSide::FreeTransfer(VtcClientSession& s, Transfer& t) {
     t = Transfer{};
     Resume(s);
 }

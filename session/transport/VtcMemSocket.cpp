@@ -2,26 +2,26 @@
 
 namespace vtc {
 
-VtcMemSocketIo::VtcMemSocketIo(rt::IoLoop& loop, rt::TcpSocket* socket, std::function<void()> onFail)
+MemSocketIo::MemSocketIo(rt::IoLoop& loop, rt::TcpSocket* socket, std::function<void()> onFail)
     : m_loop(loop), m_socket(socket), m_onFail(std::move(onFail)) {}
 
-VtcMemIoFn VtcMemSocketIo::Fn() {
-    return [this](int op, void*, const VtcMemIoArgs& args) { return Run(op, args); };
+MemIoFn MemSocketIo::Fn() {
+    return [this](int op, void*, const MemIoArgs& args) { return Run(op, args); };
 }
 
-void VtcMemSocketIo::Detach() {
+void MemSocketIo::Detach() {
     m_alive = std::make_shared<int>(0);
     m_gen.clear();
 }
 
-rt::Status VtcMemSocketIo::Run(int op, const VtcMemIoArgs& args) {
+rt::Status MemSocketIo::Run(int op, const MemIoArgs& args) {
     std::weak_ptr<int> alive = m_alive;
     switch (op) {
         case VTCMEM_IO_RECEIVE:
         case VTCMEM_IO_SEND: {
             if (!m_socket || !m_socket->IsOpen() || !args.key || !args.length || *args.length == 0)
                 return rt::kInvalidOperation;
-            VtcMemOpKey* key = args.key;
+            MemOpKey* key = args.key;
             const uint64_t gen = ++m_gen[key];
             auto live = [this, alive, key, gen] { return !alive.expired() && m_gen[key] == gen; };
             if (op == VTCMEM_IO_RECEIVE) {

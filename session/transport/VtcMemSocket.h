@@ -20,24 +20,24 @@
 
 namespace vtc {
 
-class VtcMemSocketIo {
+class MemSocketIo {
 public:
-    VtcMemSocketIo(rt::IoLoop& loop, rt::TcpSocket* socket, std::function<void()> onFail);
-    VtcMemSocketIo(const VtcMemSocketIo&) = delete;
-    VtcMemSocketIo& operator=(const VtcMemSocketIo&) = delete;
+    MemSocketIo(rt::IoLoop& loop, rt::TcpSocket* socket, std::function<void()> onFail);
+    MemSocketIo(const MemSocketIo&) = delete;
+    MemSocketIo& operator=(const MemSocketIo&) = delete;
 
     // The I/O function to hand to VTCMEM_CreateConnection (its user data is unused).
-    VtcMemIoFn Fn();
+    MemIoFn Fn();
     // Drops every completion still to come (the socket is going away).
     void Detach();
 
 private:
-    rt::Status Run(int op, const VtcMemIoArgs& args);
+    rt::Status Run(int op, const MemIoArgs& args);
 
     rt::IoLoop& m_loop;
     rt::TcpSocket* m_socket;
     std::function<void()> m_onFail;
-    std::unordered_map<VtcMemOpKey*, uint64_t> m_gen;
+    std::unordered_map<MemOpKey*, uint64_t> m_gen;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

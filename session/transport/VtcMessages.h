@@ -94,77 +94,77 @@ inline constexpr std::size_t VTC_MAX_CREDENTIAL_TEXT = 31;
 
 // ---------------------------------------------------------------- payloads
 
-struct VtcRequestConnect {  // 0x1901
+struct RequestConnect {  // 0x1901
     char host[VTC_HOST_FIELD];
     char user[VTC_NAME_FIELD];
     char password[VTC_NAME_FIELD];
     uint16_t port;
     uint8_t ctrlAck;
     uint8_t dataAck;
-    uint32_t rhostUD;
+    uint32_t RHostUD;
     uint32_t mode;
 };
-static_assert(sizeof(VtcRequestConnect) == 524);
+static_assert(sizeof(RequestConnect) == 524);
 
-struct VtcSendCmdRequest {  // 0x1903, 0x192B
+struct SendCmdRequest {  // 0x1903, 0x192B
     uint32_t contextA;
     uint32_t contextB;
     uint16_t hostId;
     uint16_t length;
     uint8_t data[512];
 };
-static_assert(sizeof(VtcSendCmdRequest) == 524);
+static_assert(sizeof(SendCmdRequest) == 524);
 
-struct VtcConnectResponse {  // 0x1915
+struct ConnectResponse {  // 0x1915
     uint32_t status;
-    uint32_t rhostUD;
+    uint32_t RHostUD;
     uint16_t hostId;  // success only (a failure carries a u32 0 here)
     uint8_t ctrlAck;
     uint8_t dataAck;
 };
 
-struct VtcStatusPair {  // 0x1916, 0x1918
+struct StatusPair {  // 0x1916, 0x1918
     uint32_t status;
     uint32_t value;
 };
 
-struct VtcSendCmdResponse {  // 0x1908, 0x1930
-    uint32_t rhostUD;
+struct SendCmdResponse {  // 0x1908, 0x1930
+    uint32_t RHostUD;
     uint32_t contextA;
     uint32_t contextB;
     uint16_t length;
     uint8_t data[512];
 };
 
-struct VtcRemoteNotify {  // 0x1909
-    uint32_t rhostUD;
+struct RemoteNotify {  // 0x1909
+    uint32_t RHostUD;
     uint16_t length;
     uint8_t data[512];
 };
 
-struct VtcServerReplyRequest {  // 0x1904, 0x192C
+struct ServerReplyRequest {  // 0x1904, 0x192C
     uint32_t replyKey;
     uint32_t length;
     uint8_t data[512];
 };
-static_assert(sizeof(VtcServerReplyRequest) == 520);
+static_assert(sizeof(ServerReplyRequest) == 520);
 
-struct VtcServerNotifyRequest {  // 0x1905
+struct ServerNotifyRequest {  // 0x1905
     uint16_t sessionId;
     uint16_t length;
     uint8_t data[512];
     uint32_t value;
 };
-static_assert(sizeof(VtcServerNotifyRequest) == 520);
+static_assert(sizeof(ServerNotifyRequest) == 520);
 
-struct VtcServerCommand {  // 0x1907, 0x192F
-    uint32_t replyKey;     // command seq * 65536 + session id
+struct ServerCommand {  // 0x1907, 0x192F
+    uint32_t replyKey;  // command seq * 65536 + session id
     uint16_t sessionId;
     uint16_t length;
     uint8_t data[512];
 };
 
-struct VtcServerSessionOpened {  // 0x191B
+struct ServerSessionOpened {  // 0x191B
     uint16_t sessionId;
     uint16_t mode;
     char user[VTC_NAME_FIELD];
@@ -172,34 +172,34 @@ struct VtcServerSessionOpened {  // 0x191B
     char peer[16];
 };
 
-struct VtcServerSessionClosed {  // 0x191C
+struct ServerSessionClosed {  // 0x191C
     uint16_t sessionId;
 };
 
-struct VtcLinkMemoryRequest {  // 0x190C
+struct LinkMemoryRequest {  // 0x190C
     uint16_t hostId;
     uint16_t memoryId;
-    uint16_t cacheId;    // the media cache (kind 1) or frame cache (kind 2) at this end
+    uint16_t CacheID;    // the media cache (kind 1) or frame cache (kind 2) at this end
     uint16_t kind;       // 1 media, 2 data
     uint32_t parameter;  // orientation: 1 reader priority, 2 writer priority
     uint32_t userData;
 };
-static_assert(sizeof(VtcLinkMemoryRequest) == 16);
+static_assert(sizeof(LinkMemoryRequest) == 16);
 
-struct VtcLinkMemoryResponse {  // 0x190D
+struct LinkMemoryResponse {  // 0x190D
     uint32_t status;
     uint32_t userData;
     uint32_t handle;  // the channel handle (0 unless the status is 0)
 };
 
 // A channel handle as the requests 0x190E, 0x190F and 0x1910 carry it.
-struct VtcChannelRequest {
+struct ChannelRequest {
     uint32_t handle;
 };
 
-struct VtcTransferAnnounce {  // 0x1921
+struct TransferAnnounce {  // 0x1921
     uint32_t total;
-    uint32_t rhostUD;
+    uint32_t RHostUD;
     uint16_t tag;
     uint16_t reserved;
     uint32_t handle;  // the transfer handle for TransferAnswer
@@ -207,47 +207,52 @@ struct VtcTransferAnnounce {  // 0x1921
 
 // 0x1922. The destination is an address in this process; it must hold
 // `capacity` bytes, and a block larger than that is refused unwritten.
-struct VtcTransferAnswer {
+struct TransferAnswer {
     uint32_t refuse;  // 0 accept
     uint32_t handle;
     uint64_t destination;
     uint32_t capacity;
     uint32_t value;  // echoed in TransferDone
 };
-static_assert(sizeof(VtcTransferAnswer) == 24);
+static_assert(sizeof(TransferAnswer) == 24);
 
-struct VtcServerAddChannelRequest {  // 0x190A
-    uint16_t cacheId;
+struct ServerAddChannelRequest {  // 0x190A
+    uint16_t CacheID;
     uint16_t kind;       // 1 media, 2 data
     uint32_t parameter;  // orientation
     uint32_t userValue;
     uint32_t listSelector;
 };
-static_assert(sizeof(VtcServerAddChannelRequest) == 16);
+static_assert(sizeof(ServerAddChannelRequest) == 16);
 
-struct VtcServerChannelAdded {  // 0x190B
-    uint32_t status;            // 0, or 100 when no channel record is free
+struct ServerChannelAdded {  // 0x190B
+    uint32_t status;         // 0, or 100 when no channel record is free
     uint32_t userValue;
     uint16_t memoryId;
     uint16_t reserved;
     uint32_t listSelector;
 };
 
-struct VtcServerCloseChannelRequest {  // 0x1919
+struct ServerChannelClosed {  // 0x1914: a channel ended by the client's close, an error or a failed open
+    uint32_t status;          // always 0
+    uint32_t userValue;
+};
+
+struct ServerCloseChannelRequest {  // 0x1919
     uint16_t memoryId;
     uint16_t reserved;
     uint32_t value;
 };
 
-struct VtcServerCloseResult {  // 0x191A
-    uint32_t status;           // 0, or 1 when no channel has the MemoryID
+struct ServerCloseResult {  // 0x191A
+    uint32_t status;        // 0, or 1 when no channel has the MemoryID
     uint32_t userValue;
     uint32_t value;
 };
 
 // 0x191F. The block is an address in this process; it must stay valid until
 // ServerAnnounceResult.
-struct VtcServerAnnounceRequest {
+struct ServerAnnounceRequest {
     uint16_t sessionId;
     uint16_t tag;
     uint32_t total;
@@ -255,7 +260,7 @@ struct VtcServerAnnounceRequest {
     uint32_t userValue;
     uint32_t reserved;
 };
-static_assert(sizeof(VtcServerAnnounceRequest) == 24);
+static_assert(sizeof(ServerAnnounceRequest) == 24);
 
 inline constexpr uint32_t VTC_ANNOUNCE_SENT = 0;
 inline constexpr uint32_t VTC_ANNOUNCE_REFUSED = 1;
@@ -277,7 +282,6 @@ inline std::string FieldText(const char* field, std::size_t size) {
 
 // How the transport hands an event to a module: (destination module, message
 // id, payload, length) → true when the module's queue took it.
-using VtcPostFn =
-    std::function<bool(uint16_t destination, uint16_t id, const void* payload, uint32_t length)>;
+using PostFn = std::function<bool(uint16_t destination, uint16_t id, const void* payload, uint32_t length)>;
 
 }  // namespace vtc

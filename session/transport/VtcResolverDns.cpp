@@ -8,9 +8,9 @@
 
 namespace vtc {
 
-VtcResolver VtcDnsResolver() {
-    VtcResolver r;
-    r.start = [](const std::string& name, VtcResolver::Done done, void** query, uintptr_t* token) {
+Resolver VtcDnsResolver() {
+    Resolver r;
+    r.start = [](const std::string& name, Resolver::Done done, void** query, uintptr_t* token) {
         // Each look-up gets its own token as its user data, so that a cancel
         // names exactly the look-up it means.
         static std::atomic<uintptr_t> next{1};

@@ -8,8 +8,8 @@
 
 namespace vtc {
 
-VtcServerSide::VtcServerSide(rt::IoLoop& loop, uint16_t count, uint16_t consumer, VtcPostFn post,
-                             VtcAccountCheck check, VtcServerTiming timing)
+VtcServerSide::VtcServerSide(rt::IoLoop& loop, uint16_t count, uint16_t consumer, PostFn post,
+                             AccountCheck check, ServerTiming timing)
     : m_loop(loop),
       m_consumer(consumer),
       m_post(std::move(post)),
@@ -193,7 +193,7 @@ bool VtcServerSide::OnLogin(Link& link) {
         FreeLink(link);
         return false;
     }
-    VtcPacket p;
+    Packet p;
     const int n = VtcParsePacket(io.Data(), io.Size(), VtcBody::Login, p);
     if (n < 0) {  // a login body under 6 or over 1024 bytes
         FreeLink(link);
@@ -251,7 +251,7 @@ bool VtcServerSide::OnLogin(Link& link) {
         Answer(link, VTC_STATUS_REFUSED, h.seq, refused, true);
         return false;
     }
-    VtcServerSessionOpened e{};
+    ServerSessionOpened e{};
     e.sessionId = s->id;
     e.mode = s->mode;
     CopyField(e.user, sizeof e.user, s->user);
@@ -322,7 +322,7 @@ void VtcServerSide::CloseSession(Session& s, bool notify) {
     s.state = VTC_SERVER_FREE;
     m_freeSessions.push_back(s.id);
     if (notify && m_post) {
-        VtcServerSessionClosed e{s.id};
+        ServerSessionClosed e{s.id};
         m_post(m_consumer, VTC_EVT_SERVER_SESSION_CLOSED, &e, sizeof e);
     }
 }
@@ -333,7 +333,7 @@ bool VtcServerSide::OnControlPacket(Link& link) {
     if (io.Size() < VTC_HEADER_SIZE) return false;
     const VtcPacketHeader h = VtcParseHeader(io.Data());
     const VtcBody body = VtcServerBody(h);
-    VtcPacket p;
+    Packet p;
     const int n = VtcParsePacket(io.Data(), io.Size(), body, p);
     if (n < 0) {
         // A packet that may not come here: the session cannot be trusted to
@@ -414,7 +414,7 @@ bool VtcServerSide::OnControlPacket(Link& link) {
 }
 
 void VtcServerSide::DeliverCommand(Session& s) {
-    VtcServerCommand e{};
+    ServerCommand e{};
     e.replyKey = (uint32_t(s.cmdSeq) << 16) | s.id;
     e.sessionId = s.id;
     e.length = s.cmdLength;
@@ -463,11 +463,11 @@ void VtcServerSide::FreeCommand(Session& s) {
 // ---------------------------------------------------------------- consumer requests
 
 void VtcServerSide::SendSessionError(uint32_t code, uint32_t value) {
-    VtcStatusPair e{code, value};
+    StatusPair e{code, value};
     if (m_post) m_post(m_consumer, VTC_EVT_SESSION_ERROR, &e, sizeof e);
 }
 
-void VtcServerSide::ServerReply(const VtcServerReplyRequest& request) {
+void VtcServerSide::ServerReply(const ServerReplyRequest& request) {
     const uint16_t id = static_cast<uint16_t>(request.replyKey & 0xFFFF);
     const uint16_t seq = static_cast<uint16_t>(request.replyKey >> 16);
     if (id == 0 || id > m_sessions.size()) return;
@@ -490,7 +490,7 @@ void VtcServerSide::ServerReply(const VtcServerReplyRequest& request) {
     });
 }
 
-void VtcServerSide::ServerNotify(const VtcServerNotifyRequest& request) {
+void VtcServerSide::ServerNotify(const ServerNotifyRequest& request) {
     const uint16_t id = request.sessionId;
     if (id == 0 || id > m_sessions.size() || m_sessions[id - 1]->state == VTC_SERVER_FREE) {
         SendSessionError(VTC_SE_UNKNOWN_SESSION, request.value);

@@ -10,7 +10,7 @@
 //
 // Runs on the transport's poll thread only (requests are handed over with
 // IoLoop::Post). Events go to the consumer module (the dispatcher) through
-// the VtcPostFn that the transport supplies.
+// the PostFn that the transport supplies.
 #pragma once
 
 #include <chrono>
@@ -31,10 +31,10 @@
 namespace vtc {
 
 // Approves a login: (user name, password, peer's dotted address) → true to let it in.
-using VtcAccountCheck =
+using AccountCheck =
     std::function<bool(const std::string& user, const std::string& password, const std::string& peer)>;
 
-struct VtcServerTiming {
+struct ServerTiming {
     std::chrono::seconds firstPacket{15};  // a new connection must log in within this
     std::chrono::seconds watchdog{20};     // a session without keep-alives ends after this
     std::chrono::seconds retry{1};         // a refused command is offered again
@@ -50,8 +50,8 @@ enum VtcServerSessionState : uint8_t {
 
 class VtcServerSide {
 public:
-    VtcServerSide(rt::IoLoop& loop, uint16_t count, uint16_t consumer, VtcPostFn post, VtcAccountCheck check,
-                  VtcServerTiming timing = {});
+    VtcServerSide(rt::IoLoop& loop, uint16_t count, uint16_t consumer, PostFn post, AccountCheck check,
+                  ServerTiming timing = {});
     // Closes the listening socket, every session and every link without events.
     ~VtcServerSide();
     VtcServerSide(const VtcServerSide&) = delete;
@@ -62,12 +62,12 @@ public:
     rt::Status Listen(const std::string& address, uint16_t port);
     uint16_t Port() const;
 
-    void ServerReply(const VtcServerReplyRequest& request);
-    void ServerNotify(const VtcServerNotifyRequest& request);
+    void ServerReply(const ServerReplyRequest& request);
+    void ServerNotify(const ServerNotifyRequest& request);
     // Channels and block transfers (VtcServerChannels.cpp).
-    void ServerAddChannel(const VtcServerAddChannelRequest& request);
-    void ServerCloseChannel(const VtcServerCloseChannelRequest& request);
-    void ServerAnnounce(const VtcServerAnnounceRequest& request);
+    void ServerAddChannel(const ServerAddChannelRequest& request);
+    void ServerCloseChannel(const ServerCloseChannelRequest& request);
+    void ServerAnnounce(const ServerAnnounceRequest& request);
 
     uint8_t SessionState(uint16_t sessionId) const;
     std::size_t FreeLinks() const { return m_freeLinks.size(); }
@@ -94,13 +94,13 @@ private:
         bool used = false;
         uint8_t state = 0;  // 0 registered, 2 open, 4 started, 5 stop requested, 6 closing
         uint16_t memoryId = 0;
-        uint16_t cacheId = 0;
+        uint16_t CacheID = 0;
         uint16_t kind = 0;
         uint32_t parameter = 0;
         uint32_t userValue = 0;
         uint32_t listSelector = 0;
         Session* session = nullptr;
-        VtcMemChannel* mem = nullptr;
+        MemChannel* mem = nullptr;
         uint16_t replySeq = 0;
         bool replyOwed = false;   // a client's stop or close waits for the memory channel
         uint8_t closeReason = 0;  // 1 by the client, 2 by an error, 4 by the consumer
@@ -133,8 +133,8 @@ private:
         uint16_t replySeq = 0;
         bool noteBusy[kNotifyRecords] = {};
         uint16_t noteSeq[kNotifyRecords] = {};
-        VtcMemConnection* mem = nullptr;
-        std::unique_ptr<VtcMemSocketIo> memIo;
+        MemConnection* mem = nullptr;
+        std::unique_ptr<MemSocketIo> memIo;
         Transfer transfers[kTransfers];
         uint64_t gen = 0;
     };
@@ -172,9 +172,9 @@ private:
 
     rt::IoLoop& m_loop;
     uint16_t m_consumer;
-    VtcPostFn m_post;
-    VtcAccountCheck m_check;
-    VtcServerTiming m_timing;
+    PostFn m_post;
+    AccountCheck m_check;
+    ServerTiming m_timing;
     std::unique_ptr<rt::TcpListener> m_listener;
     bool m_accepting = false;  // an accept is pending
     rt::IoLoop::TimerId m_acceptRetry = 0;

@@ -15,7 +15,7 @@ bool VtcServerSide::AttachMemory(Session& s, Link& link) {
     if (link.io.Size() > 0) return false;  // nothing may follow the login before a channel opens
     Session* sp = &s;
     const uint64_t gen = s.gen;
-    s.memIo = std::make_unique<VtcMemSocketIo>(m_loop, link.io.Socket(), [this, sp, gen] {
+    s.memIo = std::make_unique<MemSocketIo>(m_loop, link.io.Socket(), [this, sp, gen] {
         if (sp->gen == gen) CloseSession(*sp, true);
     });
     const uint16_t side = s.mode == 1 ? VTCMEM_SIDE_RECEIVE : VTCMEM_SIDE_SEND;
@@ -58,20 +58,20 @@ void VtcServerSide::ReturnChannelRecord(Channel& c) {
     Channel kept = c;
     FreeChannelRecord(c);
     c.used = true;
-    c.cacheId = kept.cacheId;
+    c.CacheID = kept.CacheID;
     c.kind = kept.kind;
     c.parameter = kept.parameter;
     c.userValue = kept.userValue;
     c.listSelector = kept.listSelector;
 }
 
-void VtcServerSide::ServerAddChannel(const VtcServerAddChannelRequest& request) {
-    VtcServerChannelAdded e{VTC_CH_IN_USE, request.userValue, 0, 0, request.listSelector};
+void VtcServerSide::ServerAddChannel(const ServerAddChannelRequest& request) {
+    ServerChannelAdded e{VTC_CH_IN_USE, request.userValue, 0, 0, request.listSelector};
     for (auto& c : m_channels) {
         if (c.used) continue;
         c.used = true;
         c.state = 0;
-        c.cacheId = request.cacheId;
+        c.CacheID = request.CacheID;
         c.kind = request.kind;
         c.parameter = request.parameter;
         c.userValue = request.userValue;
@@ -101,16 +101,16 @@ void VtcServerSide::OnChannelRequest(Session& s, uint8_t op, uint16_t seq, uint1
     switch (op) {
         case 0: {                   // open
             if (c.session) return;  // already open on this session: no answer
-            VtcMemChannel* mem = nullptr;
+            MemChannel* mem = nullptr;
             const uint64_t gen = c.gen;
             Channel* ptr = &c;
-            VtcMemEventFn cb = [this, ptr, gen](VtcMemChannel*, void*, int event) {
+            MemEventFn cb = [this, ptr, gen](MemChannel*, void*, int event) {
                 if (ptr->gen == gen) OnServerMemoryEvent(*ptr, event);
             };
-            if (!s.mem || VTCMEM_OpenChannel(s.mem, c.kind, c.cacheId, static_cast<int>(c.parameter),
+            if (!s.mem || VTCMEM_OpenChannel(s.mem, c.kind, c.CacheID, static_cast<int>(c.parameter),
                                              c.memoryId, &s, c.userValue, cb, &mem) != rt::kSuccess) {
                 ChannelReply(s, VTC_STATUS_CHANNEL_FAILED, seq);
-                VtcStatusPair e{0, c.userValue};
+                ServerChannelClosed e{0, c.userValue};
                 if (m_post) m_post(m_consumer, VTC_EVT_SERVER_CHANNEL_CLOSED, &e, sizeof e);
                 FreeChannelRecord(c);
                 return;
@@ -193,10 +193,10 @@ void VtcServerSide::OnServerMemoryEvent(Channel& c, int event) {
         if (c.replyOwed && s) ChannelReply(*s, VTC_STATUS_OK, c.replySeq);
         c.replyOwed = false;
         if (c.closeReason == 4) {
-            VtcServerCloseResult e{VTC_OK, c.userValue, c.closeValue};
+            ServerCloseResult e{VTC_OK, c.userValue, c.closeValue};
             if (m_post) m_post(m_consumer, VTC_EVT_SERVER_CLOSE_RESULT, &e, sizeof e);
         } else {
-            VtcStatusPair e{0, c.userValue};
+            ServerChannelClosed e{0, c.userValue};
             if (m_post) m_post(m_consumer, VTC_EVT_SERVER_CHANNEL_CLOSED, &e, sizeof e);
         }
         FreeChannelRecord(c);
@@ -212,16 +212,16 @@ void VtcServerSide::OnServerMemoryEvent(Channel& c, int event) {
     }
 }
 
-void VtcServerSide::ServerCloseChannel(const VtcServerCloseChannelRequest& request) {
+void VtcServerSide::ServerCloseChannel(const ServerCloseChannelRequest& request) {
     Channel* cp = FindChannelRecord(request.memoryId);
     if (!cp) {
-        VtcServerCloseResult e{1, 0, request.value};
+        ServerCloseResult e{1, 0, request.value};
         if (m_post) m_post(m_consumer, VTC_EVT_SERVER_CLOSE_RESULT, &e, sizeof e);
         return;
     }
     Channel& c = *cp;
     if (!c.session) {
-        VtcServerCloseResult e{VTC_OK, c.userValue, request.value};
+        ServerCloseResult e{VTC_OK, c.userValue, request.value};
         FreeChannelRecord(c);
         if (m_post) m_post(m_consumer, VTC_EVT_SERVER_CLOSE_RESULT, &e, sizeof e);
         return;
@@ -244,11 +244,11 @@ void VtcServerSide::ServerCloseChannel(const VtcServerCloseChannelRequest& reque
 // ---------------------------------------------------------------- block transfers
 
 void VtcServerSide::AnnounceResult(uint32_t status, uint32_t userValue) {
-    VtcStatusPair e{status, userValue};
+    StatusPair e{status, userValue};
     if (m_post) m_post(m_consumer, VTC_EVT_SERVER_ANNOUNCE_RESULT, &e, sizeof e);
 }
 
-void VtcServerSide::ServerAnnounce(const VtcServerAnnounceRequest& request) {
+void VtcServerSide::ServerAnnounce(const ServerAnnounceRequest& request) {
     Session* s = request.sessionId && request.sessionId <= m_sessions.size()
                      ? m_sessions[request.sessionId - 1].get()
                      : nullptr;

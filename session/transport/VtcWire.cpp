@@ -167,10 +167,10 @@ VtcBody VtcServerBody(const VtcPacketHeader& h) {
     }
 }
 
-int VtcParsePacket(const uint8_t* in, std::size_t available, VtcBody body, VtcPacket& out) {
+int VtcParsePacket(const uint8_t* in, std::size_t available, VtcBody body, Packet& out) {
     if (body == VtcBody::Invalid) return -1;
     if (available < VTC_HEADER_SIZE) return 0;
-    out = VtcPacket{};
+    out = Packet{};
     out.header = VtcParseHeader(in);
     const uint8_t* p = in + VTC_HEADER_SIZE;
     const std::size_t rest = available - VTC_HEADER_SIZE;

@@ -167,7 +167,7 @@ enum class VtcBody : uint8_t {
 // control link.
 VtcBody VtcServerBody(const VtcPacketHeader& h);
 
-struct VtcPacket {
+struct Packet {
     VtcPacketHeader header;
     const uint8_t* data = nullptr;  // Data and Login bodies: points into the input
     uint16_t length = 0;            // their length
@@ -180,6 +180,6 @@ struct VtcPacket {
 // packet's size when all of it is there, 0 when more bytes are needed, -1
 // when it is malformed (Invalid body, a data length over 512, a login body
 // length outside 6..1024).
-int VtcParsePacket(const uint8_t* in, std::size_t available, VtcBody body, VtcPacket& out);
+int VtcParsePacket(const uint8_t* in, std::size_t available, VtcBody body, Packet& out);
 
 }  // namespace vtc

@@ -1,6 +1,6 @@
 #include "tests/support/TempAppPath.h"
 
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/AppGlobals.h"
 
 #include <cstdlib>
 #include <stdexcept>

@@ -110,7 +110,13 @@ int32_t PostedCommandId(const RecordedRequest& request) {
     return digits == 0 ? -1 : static_cast<int32_t>(id);
 }
 
+bool FakeHttpDevice::Start(uint16_t port) {
+    return Start(port, "127.0.0.1");
+}
+
 bool FakeHttpDevice::Start(uint16_t port, const std::string& address) {
+    in_addr ip{};
+    if (::inet_pton(AF_INET, address.c_str(), &ip) != 1) return false;
     m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
     if (m_listen < 0) return false;
     int one = 1;
@@ -118,8 +124,8 @@ bool FakeHttpDevice::Start(uint16_t port, const std::string& address) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    if (::inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1 ||
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+    addr.sin_addr = ip;
+    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(m_listen, 128) != 0) {
         ::close(m_listen);
         m_listen = -1;
@@ -131,6 +137,11 @@ bool FakeHttpDevice::Start(uint16_t port, const std::string& address) {
     m_stopping = false;
     m_acceptThread = std::thread([this] { AcceptLoop(); });
     return true;
+}
+
+void FakeHttpDevice::SetResponder(std::function<void(const RecordedRequest&, Route&)> responder) {
+    std::lock_guard lk(m_m);
+    m_responder = std::move(responder);
 }
 
 void FakeHttpDevice::Stop() {
@@ -269,14 +280,17 @@ void FakeHttpDevice::Serve(int fd) {
             pending.erase(0, total);
 
             Route route;
+            std::function<void(const RecordedRequest&, Route&)> responder;
             {
                 std::lock_guard lk(m_m);
                 route = Match(req);
+                responder = m_responder;
                 if (m_checkAuth && route.requireAuth)
                     req.authorised = req.Header("Authorization") == m_expectedAuth;
                 m_requests.push_back(req);
             }
             m_cv.notify_all();
+            if (req.authorised && responder) responder(req, route);
             if (!req.authorised) {
                 route = Route{};
                 route.status = 401;

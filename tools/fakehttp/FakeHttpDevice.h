@@ -75,9 +75,10 @@ public:
     FakeHttpDevice(const FakeHttpDevice&) = delete;
     FakeHttpDevice& operator=(const FakeHttpDevice&) = delete;
 
-    // Listens on the given IPv4 loopback address (port 0 picks a free one).
-    // False when it cannot.
-    bool Start(uint16_t port = 0, const std::string& address = "127.0.0.1");
+    // Listens on 127.0.0.1 (port 0 picks a free one). False when it cannot.
+    bool Start(uint16_t port = 0);
+    // Listens on another loopback address (dotted IPv4), e.g. 127.0.0.2.
+    bool Start(uint16_t port, const std::string& address);
     // Closes the listener and every connection, and waits for their threads.
     void Stop();
     uint16_t Port() const noexcept { return m_port; }
@@ -87,6 +88,10 @@ public:
     void SetCredentials(std::string user, std::string password);
     void ClearCredentials();
     void AddRoute(Route route);
+    // Called on the connection's thread, without the device's lock, with
+    // every authorised request and the route it matched (a 404 route when
+    // none), to change the answer (status, headers, body, mode, delay).
+    void SetResponder(std::function<void(const RecordedRequest&, Route&)> responder);
     void ClearRoutes();
 
     std::vector<RecordedRequest> Requests() const;
@@ -113,6 +118,7 @@ private:
     mutable std::mutex m_m;
     mutable std::condition_variable m_cv;
     std::vector<Route> m_routes;
+    std::function<void(const RecordedRequest&, Route&)> m_responder;
     bool m_checkAuth = false;
     std::string m_expectedAuth;
     std::vector<RecordedRequest> m_requests;

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "common/command/VornControl.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/VornControl.h"
 #include "platform/rt/Clock.h"
 #include "tests/support/TempAppPath.h"
 

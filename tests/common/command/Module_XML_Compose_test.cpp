@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/command/Module_XML.h"
-#include "common/command/VornControl.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/VornControl.h"
 
 using namespace Module_XML;
 

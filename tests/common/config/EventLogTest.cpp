@@ -1,18 +1,16 @@
 #include "tests/common/config/EventLogTest.h"
 
-#include "common/runtime/WallClock.h"
 #include "common/runtime/modTimeZone.h"
 
 namespace testsupport {
 
 void EventLogTest::SetUp() {
     ConfigDbTest::SetUp();
-    WallClock::SetSource([this] { return now_; });
+    clock_.Set([this] { return now_; });
     modTimeZone::SetRuleSource([] { return std::string("UTC0"); });
 }
 
 void EventLogTest::TearDown() {
-    WallClock::SetSource({});
     modTimeZone::SetRuleSource({});
     ConfigDbTest::TearDown();
 }

@@ -4,6 +4,7 @@
 
 #include "common/config/Module_DB_Access_EventLog.h"
 #include "tests/common/config/ConfigDbTest.h"
+#include "tests/support/TestClock.h"
 
 #include <cstdint>
 #include <string>
@@ -41,6 +42,7 @@ protected:
     std::vector<std::string> Column(const std::string& column, const std::string& where = "1");
 
     int64_t now_ = 1'700'000'000;  // the wall clock, UTC (the zone is UTC)
+    TestClock clock_;
 };
 
 }  // namespace testsupport

@@ -2,9 +2,9 @@
 
 #include "common/config/EventSnapshotJob.h"
 #include "common/config/Module_DB_Access_Zelm.h"
-#include "common/config/SnapshotStorage.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Storage.h"
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/SnapshotStorage.h"
 #include "tests/common/config/EventLogTest.h"
 #include "tests/common/runtime/FakeVolumes.h"
 

@@ -3,10 +3,10 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_BasicDefault.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
-#include "common/runtime/WallClock.h"
 #include "common/runtime/modTimeZone.h"
 #include "common/startup/StartupDatabase.h"
 #include "tests/common/config/UpgradeTest.h"
+#include "tests/support/TestClock.h"
 
 #include <set>
 #include <stdexcept>
@@ -35,11 +35,10 @@ class UpdateDatabaseTest : public testsupport::UpgradeTest {
 protected:
     void SetUp() override {
         UpgradeTest::SetUp();
-        WallClock::SetSource([] { return kNowUtc; });
+        clock_.SetFixed(kNowUtc);
         modTimeZone::SetRuleSource([] { return std::string("XYZ-2"); });  // two hours east of UTC
     }
     void TearDown() override {
-        WallClock::SetSource({});
         modTimeZone::SetRuleSource({});
         UpgradeTest::TearDown();
     }
@@ -62,6 +61,7 @@ protected:
         }));
     }
     RecordingProgress progress_;
+    testsupport::TestClock clock_;
 };
 
 }  // namespace

@@ -5,11 +5,11 @@
 
 #include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/config/Module_DB_Access_Zelm.h"
-#include "common/runtime/WallClock.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/runtime/DeviceArray.h"
 #include "common/runtime/modTimeZone.h"
-#include "common/startup/AppGlobals.h"
-#include "common/startup/DeviceArray.h"
 #include "tests/common/config/ConfigDbTest.h"
+#include "tests/support/TestClock.h"
 
 #include <cstdint>
 #include <string>
@@ -52,14 +52,11 @@ protected:
         DeviceArray::GetDeviceArrayInfo(g_ZelmInfo);
     }
     void TearDown() override {
-        WallClock::SetSource({});
         modTimeZone::SetRuleSource({});
         ConfigDbTest::TearDown();
     }
 
-    static void SetNow(int64_t seconds) {
-        WallClock::SetSource([seconds] { return seconds; });
-    }
+    void SetNow(int64_t seconds) { clock_.SetFixed(seconds); }
 
     static std::string Table(bool finished, int recorder = 1) {
         return Module_DB_Access::RecIndexTable(recorder, finished);
@@ -96,6 +93,7 @@ protected:
         entry.lReturnTime = returnTime;
         return entry;
     }
+    TestClock clock_;
 };
 
 // A map of one hour: "1" in the given ten-second slots.

@@ -1,6 +1,6 @@
 #include "common/runtime/Form_List_Select_Logic.h"
 
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/AppGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "common/runtime/Module_Log.h"
-#include "common/runtime/WallClock.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/modTimeZone.h"
-#include "common/startup/AppGlobals.h"
 #include "tests/support/TempAppPath.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +25,12 @@ class LogTest : public testsupport::AppPathTest {
 protected:
     void SetUp() override {
         now_ = 1234567890;
-        WallClock::SetSource([this] { return now_; });
+        clock_.Set([this] { return now_; });
         modTimeZone::SetRuleSource([] { return std::string("UTC0"); });
         ::setenv("LC_ALL", "C", 1);
         g_LoginUser = "alice";
     }
     void TearDown() override {
-        WallClock::SetSource({});
         modTimeZone::SetRuleSource({});
         ::unsetenv("LC_ALL");
     }
@@ -51,6 +50,7 @@ protected:
     }
 
     std::int64_t now_ = 0;
+    testsupport::TestClock clock_;
 };
 
 }  // namespace

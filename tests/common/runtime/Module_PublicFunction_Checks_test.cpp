@@ -1,7 +1,7 @@
 #include "common/runtime/Module_PublicFunction_Checks.h"
-#include "common/runtime/WallClock.h"
 #include "common/runtime/modTimeZone.h"
 #include "tests/support/TempAppPath.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +26,13 @@ TEST(CheckIP, DottedAddressesOnly) {
 class CheckDirTest : public testsupport::AppPathTest {
 protected:
     void SetUp() override {
-        WallClock::SetSource([] { return std::int64_t{1234567890}; });
+        clock_.SetFixed(1234567890);
         modTimeZone::SetRuleSource([] { return std::string("UTC0"); });
     }
-    void TearDown() override {
-        WallClock::SetSource({});
-        modTimeZone::SetRuleSource({});
-    }
+    void TearDown() override { modTimeZone::SetRuleSource({}); }
     fs::path Root() const { return appPath_.path(); }
     fs::path SysLog() const { return Root() / "log" / "LogSys-20090213.txt"; }
+    testsupport::TestClock clock_;
 };
 
 TEST_F(CheckDirTest, CreatesEveryMissingLevel) {

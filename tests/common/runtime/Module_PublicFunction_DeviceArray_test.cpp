@@ -1,6 +1,6 @@
 #include "common/runtime/Module_PublicFunction_DeviceArray.h"
 
-#include "common/startup/DeviceArray.h"
+#include "common/runtime/DeviceArray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/runtime/clsEventCtrl.h"
 
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/AppGlobals.h"
 
 #include <gtest/gtest.h>
 

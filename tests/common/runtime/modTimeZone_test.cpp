@@ -1,5 +1,6 @@
 #include "common/runtime/modTimeZone.h"
-#include "common/runtime/WallClock.h"
+
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,11 @@ protected:
         ::unsetenv("TZ");
         ::tzset();
         modTimeZone::SetRuleSource({});
-        WallClock::SetSource({});
     }
     static DateTime At(int y, int mo, int d, int h, int mi, int s = 0) {
         return MakeDateTime(y, mo, d, h, mi, s);
     }
+    testsupport::TestClock clock_;
 };
 
 }  // namespace
@@ -127,9 +128,9 @@ TEST_F(ZoneTest, ZoneWithoutDaylightSavingAddsTheBias) {
 
 TEST_F(ZoneTest, TimeDifferenceFollowsDaylightTimeNow) {
     UseZone("America/New_York");
-    WallClock::SetSource([] { return At(2024, 7, 1, 12, 0).Seconds; });
+    clock_.SetFixed(At(2024, 7, 1, 12, 0).Seconds);
     EXPECT_EQ(modTimeZone::GetTimeDifference(), -14400);
-    WallClock::SetSource([] { return At(2024, 1, 1, 12, 0).Seconds; });
+    clock_.SetFixed(At(2024, 1, 1, 12, 0).Seconds);
     EXPECT_EQ(modTimeZone::GetTimeDifference(), -18000);
     EXPECT_EQ(modTimeZone::LocalNow(), At(2024, 1, 1, 7, 0));
 }

@@ -1,6 +1,6 @@
 #include "common/startup/EventQueueTable.h"
 
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/AppGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/ui/QtTimerControl.h"
 
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/AppGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -68,41 +68,41 @@ TEST(VTCD, AClientOfTheTransportTalksToItsListeningSideThroughTheModules) {
     ASSERT_EQ(transport, VTC_ModuleId());
     ASSERT_EQ(VTCD_AddModule(2, bystander.id), transport);
 
-    VtcRequestConnect connect{};
+    RequestConnect connect{};
     CopyField(connect.host, sizeof connect.host, vtctest::kHost);
     CopyField(connect.user, sizeof connect.user, "operator");
     CopyField(connect.password, sizeof connect.password, "secret");
     connect.port = port;
     connect.ctrlAck = connect.dataAck = 1;
-    connect.rhostUD = 21;
+    connect.RHostUD = 21;
     opener.Post(transport, VTC_MSG_REQUEST_CONNECT, connect);
     std::vector<uint8_t> b;
     ASSERT_TRUE(opener.Wait(VTC_EVT_CONNECT_RESPONSE, &b));
-    const auto c = As<VtcConnectResponse>(b);
+    const auto c = As<ConnectResponse>(b);
     ASSERT_EQ(c.status, VTC_OK);
     ASSERT_TRUE(consumer.Wait(VTC_EVT_SERVER_SESSION_OPENED, &b));
-    const uint16_t sid = As<VtcServerSessionOpened>(b).sessionId;
+    const uint16_t sid = As<ServerSessionOpened>(b).sessionId;
 
-    VtcSendCmdRequest cmd{};
+    SendCmdRequest cmd{};
     cmd.contextA = 5;
     cmd.hostId = c.hostId;
     cmd.length = 3;
     std::memcpy(cmd.data, "abc", 3);
     opener.Post(transport, VTC_MSG_SEND_CMD_ALT, cmd);  // the second kind reaches the consumer too
     ASSERT_TRUE(consumer.Wait(VTC_EVT_SERVER_COMMAND_ALT, &b));
-    const auto got = As<VtcServerCommand>(b);
+    const auto got = As<ServerCommand>(b);
     EXPECT_EQ(got.sessionId, sid);
-    VtcServerReplyRequest reply{};
+    ServerReplyRequest reply{};
     reply.replyKey = got.replyKey;
     reply.length = 2;
     std::memcpy(reply.data, "ok", 2);
     consumer.Post(transport, VTC_MSG_SERVER_REPLY_ALT, reply);
     ASSERT_TRUE(opener.Wait(VTC_EVT_SEND_CMD_RESPONSE_ALT, &b));
-    const auto r = As<VtcSendCmdResponse>(b);
+    const auto r = As<SendCmdResponse>(b);
     EXPECT_EQ(r.contextA, 5u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data), r.length), "ok");
 
-    VtcServerNotifyRequest note{};
+    ServerNotifyRequest note{};
     note.sessionId = sid;
     note.length = 1;
     note.data[0] = 'n';
@@ -142,11 +142,11 @@ TEST(VTCD, OversizedMessagesAreDroppedAndTheModulesGoOn) {
     opener.Post(transport, VTC_MSG_REQUEST_DISCONNECT, unknownHost);
     std::vector<uint8_t> b;
     ASSERT_TRUE(opener.Wait(VTC_EVT_DISCONNECT_RESPONSE, &b));
-    EXPECT_EQ(As<VtcStatusPair>(b).status, VTC_ERR_UNKNOWN_HOST);
-    const VtcStatusPair lost{VTC_SE_LOST, 1};
+    EXPECT_EQ(As<StatusPair>(b).status, VTC_ERR_UNKNOWN_HOST);
+    const StatusPair lost{VTC_SE_LOST, 1};
     opener.Post(VTCD_ModuleId(), VTC_EVT_SESSION_ERROR, lost);
     ASSERT_TRUE(listener.Wait(VTC_EVT_SESSION_ERROR, &b));
-    EXPECT_EQ(As<VtcStatusPair>(b).status, VTC_SE_LOST);
+    EXPECT_EQ(As<StatusPair>(b).status, VTC_SE_LOST);
     VTCD_RemoveModule(listener.id);
     EXPECT_EQ(VTCD_Shutdown(), 0);
 }

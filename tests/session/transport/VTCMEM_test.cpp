@@ -30,7 +30,7 @@ TEST(VtcMemRecords, ByteLayout) {
     VtcMemPutHeader(h, 0x0102, 0x0304, VTCMEM_KIND_VIDEO, 46);
     EXPECT_EQ(Bytes(h, h + 12), (Bytes{0x0E, 0x0F, 1, 2, 3, 4, 0, 1, 0, 0, 0, 46}));
 
-    VtcMemVideoRecord v{};
+    MemVideoRecord v{};
     for (int i = 0; i < 6; ++i) v.words[i] = 0x11223340u + i;
     v.blockCount = 3;
     v.totalBytes = 0x00010203;
@@ -48,10 +48,10 @@ TEST(VtcMemRecords, ByteLayout) {
         0xA1, 0xA2, 0xA3, 0xA4, 0xB1, 0xB2, 0xB3, 0xB4, 0xC1, 0xC2, 0xC3, 0xC4,  // big-endian words
         1,    1};
     EXPECT_EQ(Bytes(out, out + sizeof out), expected);
-    const VtcMemVideoRecord back = VtcMemGetVideoRecord(out);
+    const MemVideoRecord back = VtcMemGetVideoRecord(out);
     EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
 
-    VtcMemAudioRecord a{};
+    MemAudioRecord a{};
     a.totalBytes = 500;
     a.words[0] = 1;
     a.words[1] = 0x02030405;
@@ -68,7 +68,7 @@ TEST(VtcMemRecords, ByteLayout) {
 // An I/O function whose completions the test delivers by hand.
 struct FakeIo {
     struct Op {
-        VtcMemOpKey* key = nullptr;
+        MemOpKey* key = nullptr;
         uint8_t* buffer = nullptr;
         uint32_t length = 0;
     };
@@ -78,8 +78,8 @@ struct FakeIo {
     int fails = 0;
     int cancels = 0;
 
-    VtcMemIoFn Fn() {
-        return [this](int op, void*, const VtcMemIoArgs& a) -> rt::Status {
+    MemIoFn Fn() {
+        return [this](int op, void*, const MemIoArgs& a) -> rt::Status {
             switch (op) {
                 case VTCMEM_IO_RECEIVE:
                     receive = {a.key, static_cast<uint8_t*>(a.buffer), *a.length};
@@ -108,7 +108,7 @@ struct FakeIo {
             const uint32_t n = std::min<uint32_t>(receive.length, uint32_t(bytes.size() - at));
             std::memcpy(receive.buffer, bytes.data() + at, n);
             at += n;
-            VtcMemOpKey* key = receive.key;
+            MemOpKey* key = receive.key;
             receive = {};
             VTCMEM_OnReceived(key, n);
         }
@@ -131,8 +131,8 @@ Bytes Header(uint16_t ch, uint16_t seq, uint16_t kind, uint32_t length) {
 
 struct Events {
     std::vector<int> list;
-    VtcMemEventFn Fn() {
-        return [this](VtcMemChannel*, void*, int e) { list.push_back(e); };
+    MemEventFn Fn() {
+        return [this](MemChannel*, void*, int e) { list.push_back(e); };
     }
 };
 
@@ -184,7 +184,7 @@ protected:
 
 TEST_F(VtcMemTest, UnknownChannelIsReadAndRejectedInAcknowledgeMode) {
     FakeIo io;
-    VtcMemConnection* c = nullptr;
+    MemConnection* c = nullptr;
     ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 1, io.Fn(), nullptr, &c), rt::kSuccess);
     Bytes unit = Header(9, 41, VTCMEM_KIND_DATA, 600);
     unit.resize(unit.size() + 600, 0xAB);
@@ -213,7 +213,7 @@ TEST_F(VtcMemTest, MalformedUnitsEndTheConnection) {
     };
     for (const Case& k : cases) {
         FakeIo io;
-        VtcMemConnection* c = nullptr;
+        MemConnection* c = nullptr;
         ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &c), rt::kSuccess);
         io.Feed(k.bytes);
         EXPECT_EQ(io.fails, 1) << k.name;
@@ -229,14 +229,14 @@ TEST_F(VtcMemTest, ClosingHalfReceivedFrameReturnsItsBlocksAndRecord) {
     ASSERT_GT(cache, 0);
     FakeIo io;
     Events ev;
-    VtcMemConnection* c = nullptr;
-    VtcMemChannel* ch = nullptr;
+    MemConnection* c = nullptr;
+    MemChannel* ch = nullptr;
     ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &c), rt::kSuccess);
     ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 5, nullptr, 0, ev.Fn(), &ch),
               rt::kSuccess);
     ASSERT_EQ(VTCMEM_StartChannel(ch), rt::kSuccess);
 
-    VtcMemVideoRecord rec{};
+    MemVideoRecord rec{};
     rec.totalBytes = 4000;
     rec.frameType = 1;
     Bytes unit = Header(5, 0, VTCMEM_KIND_VIDEO, 46);
@@ -269,14 +269,14 @@ TEST_F(VtcMemTest, ClosingHalfReceivedFrameReturnsItsBlocksAndRecord) {
 TEST_F(VtcMemTest, ClosingWhileTheRecordIsOnItsWayDiscardsTheUnit) {
     const int cache = MPM_Create_Media_Cache(8, 8);
     FakeIo io;
-    VtcMemConnection* c = nullptr;
-    VtcMemChannel* ch = nullptr;
+    MemConnection* c = nullptr;
+    MemChannel* ch = nullptr;
     ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &c), rt::kSuccess);
     ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 5, nullptr, 0, {}, &ch), rt::kSuccess);
     ASSERT_EQ(VTCMEM_StartChannel(ch), rt::kSuccess);
     io.Feed(Header(5, 0, VTCMEM_KIND_AUDIO, 18));
     ASSERT_EQ(VTCMEM_CloseChannel(ch), rt::kSuccess);
-    VtcMemAudioRecord rec{};
+    MemAudioRecord rec{};
     rec.totalBytes = 700;
     Bytes rest(18);
     VtcMemPutAudioRecord(rest.data(), rec);
@@ -301,8 +301,8 @@ TEST_F(VtcMemTest, DataChannelSendsOneUnitPerAcknowledgement) {
     for (uint16_t ack : {0, 1}) {
         SCOPED_TRACE(ack);
         FakeIo io;
-        VtcMemConnection* c = nullptr;
-        VtcMemChannel* ch = nullptr;
+        MemConnection* c = nullptr;
+        MemChannel* ch = nullptr;
         ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, ack, io.Fn(), nullptr, &c), rt::kSuccess);
         ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_DATA, cache, 1, 3, nullptr, 0, {}, &ch), rt::kSuccess);
         for (uint8_t i = 0; i < 3; ++i) {
@@ -345,8 +345,8 @@ TEST_F(VtcMemTest, RejectOfTheAwaitedUnitClosesTheSendingChannel) {
     const int writer = MPM_RegisterSession(cache, 1, MP_WRITER, 0, 0);
     FakeIo io;
     Events ev;
-    VtcMemConnection* c = nullptr;
-    VtcMemChannel* ch = nullptr;
+    MemConnection* c = nullptr;
+    MemChannel* ch = nullptr;
     ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, 1, io.Fn(), nullptr, &c), rt::kSuccess);
     ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 4, nullptr, 0, ev.Fn(), &ch),
               rt::kSuccess);
@@ -368,8 +368,8 @@ TEST_F(VtcMemTest, SendFailureReachesTheOwner) {
     const int writer = MPM_RegisterSession(cache, 1, MP_WRITER, 0, 0);
     FakeIo io;
     Events ev;
-    VtcMemConnection* c = nullptr;
-    VtcMemChannel* ch = nullptr;
+    MemConnection* c = nullptr;
+    MemChannel* ch = nullptr;
     ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, 0, io.Fn(), nullptr, &c), rt::kSuccess);
     ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 4, nullptr, 0, ev.Fn(), &ch),
               rt::kSuccess);
@@ -390,8 +390,8 @@ TEST_F(VtcMemTest, WriterPriorityChannelCatchesUpToTheNextKeyFrame) {
     const int cache = MPM_Create_Media_Cache(16, 16);
     const int writer = MPM_RegisterSession(cache, 2, MP_WRITER, 0, 0);
     FakeIo io;
-    VtcMemConnection* c = nullptr;
-    VtcMemChannel* ch = nullptr;
+    MemConnection* c = nullptr;
+    MemChannel* ch = nullptr;
     ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, 0, io.Fn(), nullptr, &c), rt::kSuccess);
     ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 2, 4, nullptr, 0, {}, &ch), rt::kSuccess);
     ASSERT_EQ(VTCMEM_StartChannel(ch), rt::kSuccess);
@@ -429,8 +429,8 @@ protected:
                     [&](rt::Status st, std::size_t) { done += st == rt::kSuccess; });
         for (int i = 0; i < 2000 && done < 2; ++i) loop_->Poll(1ms);
         ASSERT_EQ(done, 2);
-        ioA_ = std::make_unique<VtcMemSocketIo>(*loop_, a_.get(), [this] { ++failed_; });
-        ioB_ = std::make_unique<VtcMemSocketIo>(*loop_, b_.get(), [this] { ++failed_; });
+        ioA_ = std::make_unique<MemSocketIo>(*loop_, a_.get(), [this] { ++failed_; });
+        ioB_ = std::make_unique<MemSocketIo>(*loop_, b_.get(), [this] { ++failed_; });
     }
     void Close() {
         if (ioA_) ioA_->Detach();
@@ -451,7 +451,7 @@ protected:
 
     std::unique_ptr<rt::TcpListener> listener_;
     std::unique_ptr<rt::TcpSocket> a_, b_;
-    std::unique_ptr<VtcMemSocketIo> ioA_, ioB_;
+    std::unique_ptr<MemSocketIo> ioA_, ioB_;
     int failed_ = 0;
 };
 
@@ -462,10 +462,10 @@ TEST_P(VtcMemLoopbackTest, FramesAndAudioArriveInTheOtherCache) {
     const int dst = MPM_Create_Media_Cache(32, 32);
     const int writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
     const int reader = MPM_RegisterSession(dst, 1, MP_READER, 0, 0);
-    VtcMemConnection *send = nullptr, *recv = nullptr;
+    MemConnection *send = nullptr, *recv = nullptr;
     ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, ack, ioA_->Fn(), nullptr, &send), rt::kSuccess);
     ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, ack, ioB_->Fn(), nullptr, &recv), rt::kSuccess);
-    VtcMemChannel *out = nullptr, *in = nullptr;
+    MemChannel *out = nullptr, *in = nullptr;
     ASSERT_EQ(VTCMEM_OpenChannel(recv, VTCMEM_CHANNEL_MEDIA, dst, 1, 7, nullptr, 0, {}, &in), rt::kSuccess);
     ASSERT_EQ(VTCMEM_StartChannel(in), rt::kSuccess);
     ASSERT_EQ(VTCMEM_OpenChannel(send, VTCMEM_CHANNEL_MEDIA, src, 1, 7, nullptr, 0, {}, &out), rt::kSuccess);
@@ -528,9 +528,9 @@ INSTANTIATE_TEST_SUITE_P(AckModes, VtcMemLoopbackTest, ::testing::Values(uint16_
 
 namespace {
 
-TEST(VtcWakeupPair, ADatagramWakesThePoll) {
+TEST(WakeupPair, ADatagramWakesThePoll) {
     rt::IoLoop loop;
-    VtcWakeupPair* pair = nullptr;
+    WakeupPair* pair = nullptr;
     ASSERT_EQ(VTCMEM_CreateWakeupPair(&loop, &pair), 0);
     loop.Poll(std::chrono::microseconds(0));
     for (int i = 0; i < 3; ++i) {

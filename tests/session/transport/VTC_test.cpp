@@ -52,28 +52,27 @@ TEST(VTC, VideoWrittenAtTheListeningSideArrivesThroughTheModules) {
         const int writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
         const int reader = MPM_RegisterSession(dst, 1, MP_READER, 0, 0);
 
-        VtcRequestConnect connect{};
+        RequestConnect connect{};
         CopyField(connect.host, sizeof connect.host, vtctest::kHost);
         CopyField(connect.user, sizeof connect.user, "operator");
         connect.port = VTC_ListeningPort();
         connect.dataAck = 1;
         opener.Post(transport, VTC_MSG_REQUEST_CONNECT, connect);
-        VtcConnectResponse c{};
+        ConnectResponse c{};
         ASSERT_TRUE(Await(opener, VTC_EVT_CONNECT_RESPONSE, &c));
         ASSERT_EQ(c.status, VTC_OK);
 
         consumer.Post(transport, VTC_MSG_SERVER_ADD_CHANNEL,
-                      VtcServerAddChannelRequest{uint16_t(src), VTCMEM_CHANNEL_MEDIA, 1, 5, 3});
-        VtcServerChannelAdded added{};
+                      ServerAddChannelRequest{uint16_t(src), VTCMEM_CHANNEL_MEDIA, 1, 5, 3});
+        ServerChannelAdded added{};
         ASSERT_TRUE(Await(consumer, VTC_EVT_SERVER_CHANNEL_ADDED, &added));
-        opener.Post(
-            transport, VTC_MSG_LINK_MEMORY,
-            VtcLinkMemoryRequest{c.hostId, added.memoryId, uint16_t(dst), VTCMEM_CHANNEL_MEDIA, 1, 8});
-        VtcLinkMemoryResponse linked{};
+        opener.Post(transport, VTC_MSG_LINK_MEMORY,
+                    LinkMemoryRequest{c.hostId, added.memoryId, uint16_t(dst), VTCMEM_CHANNEL_MEDIA, 1, 8});
+        LinkMemoryResponse linked{};
         ASSERT_TRUE(Await(opener, VTC_EVT_LINK_MEMORY_RESPONSE, &linked));
         ASSERT_EQ(linked.status, VTC_OK);
         opener.Post(transport, VTC_MSG_TRANSFER_MEMORY, linked.handle);
-        VtcStatusPair started{};
+        StatusPair started{};
         ASSERT_TRUE(Await(opener, VTC_EVT_TRANSFER_MEMORY_RESPONSE, &started));
         EXPECT_EQ(started.status, VTC_OK);
 
@@ -90,11 +89,11 @@ TEST(VTC, VideoWrittenAtTheListeningSideArrivesThroughTheModules) {
         EXPECT_EQ(f.bytes, mediatest::FrameBytes(9, 6000));
 
         opener.Post(transport, VTC_MSG_DESTROY_MEMORY, linked.handle);
-        VtcStatusPair destroyed{};
+        StatusPair destroyed{};
         ASSERT_TRUE(Await(opener, VTC_EVT_DESTROY_MEMORY_RESPONSE, &destroyed));
         EXPECT_EQ(destroyed.status, VTC_OK);
         opener.Post(transport, VTC_MSG_REQUEST_DISCONNECT, uint32_t(c.hostId));
-        VtcStatusPair closed{};
+        StatusPair closed{};
         ASSERT_TRUE(Await(opener, VTC_EVT_DISCONNECT_RESPONSE, &closed));
         VTCD_RemoveModule(consumer.id);
         EXPECT_EQ(VTCD_Shutdown(), 0);

@@ -39,7 +39,7 @@ protected:
             loop, 4, kConsumer, srv.Fn(),
             [](const std::string&, const std::string&, const std::string&) { return true; });
         ASSERT_EQ(server->Listen(kHost, 0), rt::kSuccess);
-        client = std::make_unique<VtcClientSide>(loop, 4, cli.Fn(), VtcResolver{});
+        client = std::make_unique<VtcClientSide>(loop, 4, cli.Fn(), Resolver{});
         src = MPM_Create_Media_Cache(32, 32);
         dst = MPM_Create_Media_Cache(32, 32);
         writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
@@ -78,24 +78,24 @@ protected:
     }
     // Opens a session; returns its HostID.
     uint16_t Connect(uint8_t ack) {
-        VtcRequestConnect r{};
+        RequestConnect r{};
         CopyField(r.host, sizeof r.host, kHost);
         CopyField(r.user, sizeof r.user, "operator");
         CopyField(r.password, sizeof r.password, "pw");
         r.port = server->Port();
         r.ctrlAck = r.dataAck = ack;
-        r.rhostUD = 0x55;
+        r.RHostUD = 0x55;
         client->RequestConnect(kOpener, r);
         EXPECT_TRUE(Run([&] { return cli.Count(VTC_EVT_CONNECT_RESPONSE) > 0; }));
-        const auto c = cli.Last(VTC_EVT_CONNECT_RESPONSE)->As<VtcConnectResponse>();
+        const auto c = cli.Last(VTC_EVT_CONNECT_RESPONSE)->As<ConnectResponse>();
         EXPECT_EQ(c.status, VTC_OK);
-        sessionId = srv.Last(VTC_EVT_SERVER_SESSION_OPENED)->As<VtcServerSessionOpened>().sessionId;
+        sessionId = srv.Last(VTC_EVT_SERVER_SESSION_OPENED)->As<ServerSessionOpened>().sessionId;
         return c.hostId;
     }
     // Registers the source cache with the listening side; returns its MemoryID.
     uint16_t AddChannel() {
         server->ServerAddChannel({static_cast<uint16_t>(src), VTCMEM_CHANNEL_MEDIA, 1, 0x77, 1});
-        const auto e = srv.Last(VTC_EVT_SERVER_CHANNEL_ADDED)->As<VtcServerChannelAdded>();
+        const auto e = srv.Last(VTC_EVT_SERVER_CHANNEL_ADDED)->As<ServerChannelAdded>();
         EXPECT_EQ(e.status, VTC_OK);
         return e.memoryId;
     }
@@ -109,14 +109,14 @@ protected:
         const std::size_t before = cli.Count(VTC_EVT_LINK_MEMORY_RESPONSE);
         client->LinkMemory(kOpener,
                            {host, memoryId, static_cast<uint16_t>(dst), VTCMEM_CHANNEL_MEDIA, 1, 0x99});
-        const auto r = Await<VtcLinkMemoryResponse>(VTC_EVT_LINK_MEMORY_RESPONSE, before);
+        const auto r = Await<LinkMemoryResponse>(VTC_EVT_LINK_MEMORY_RESPONSE, before);
         if (status) *status = r.status;
         return r.handle;
     }
     uint32_t Request(void (VtcClientSide::*fn)(uint16_t, uint32_t), uint16_t event, uint32_t handle) {
         const std::size_t before = cli.Count(event);
         (client.get()->*fn)(kOpener, handle);
-        return Await<VtcStatusPair>(event, before).status;
+        return Await<StatusPair>(event, before).status;
     }
 
     rt::ManualClock clock;
@@ -195,7 +195,7 @@ TEST_F(VtcChannelRules, RequestsOutOfTurnAreRefused) {
               VTC_CH_BAD_STATE);
     EXPECT_EQ(Link(host, memoryId, &status), 0u);
     EXPECT_EQ(status, VTC_CH_IN_USE);
-    const auto opened = Await<VtcLinkMemoryResponse>(VTC_EVT_LINK_MEMORY_RESPONSE, before + 1);
+    const auto opened = Await<LinkMemoryResponse>(VTC_EVT_LINK_MEMORY_RESPONSE, before + 1);
     EXPECT_EQ(opened.status, VTC_OK);
     EXPECT_EQ(opened.userData, 0x99u);
 }
@@ -208,11 +208,11 @@ TEST_F(VtcChannelRules, ServerCloseOfAStartedChannelIsASessionErrorWithoutDestro
     ASSERT_EQ(Request(&VtcClientSide::TransferMemory, VTC_EVT_TRANSFER_MEMORY_RESPONSE, handle), VTC_OK);
     server->ServerCloseChannel({memoryId, 0, 0x1234});
     ASSERT_TRUE(Run([&] { return client->ChannelState(host) == 0; }));
-    const auto err = cli.Last(VTC_EVT_SESSION_ERROR)->As<VtcStatusPair>();
+    const auto err = cli.Last(VTC_EVT_SESSION_ERROR)->As<StatusPair>();
     EXPECT_EQ(err.status, VTC_CH_REFUSED);
     EXPECT_EQ(cli.Count(VTC_EVT_DESTROY_MEMORY_RESPONSE), 0u);
     ASSERT_TRUE(Run([&] { return srv.Count(VTC_EVT_SERVER_CLOSE_RESULT) == 1; }));
-    EXPECT_EQ(srv.Last(VTC_EVT_SERVER_CLOSE_RESULT)->As<VtcServerCloseResult>().value, 0x1234u);
+    EXPECT_EQ(srv.Last(VTC_EVT_SERVER_CLOSE_RESULT)->As<ServerCloseResult>().value, 0x1234u);
     // The record is free for the next channel.
     EXPECT_NE(Link(host, AddChannel()), 0u);
 }
@@ -227,13 +227,13 @@ TEST_F(VtcChannelRules, BlocksAreAcceptedRefusedAndNeverWrittenPastTheBuffer) {
     for (uint16_t i = 0; i < 3; ++i) announce(uint16_t(10 + i), 3000, 500u + i);
     ASSERT_TRUE(Run([&] { return cli.Count(VTC_EVT_TRANSFER_ANNOUNCE) == 3; }));
     announce(99, 10, 0);  // every record of the listening side is taken
-    EXPECT_EQ(srv.Last(VTC_EVT_SERVER_ANNOUNCE_RESULT)->As<VtcStatusPair>().status, VTC_ANNOUNCE_NO_RECORD);
-    std::vector<VtcTransferAnnounce> ann;
+    EXPECT_EQ(srv.Last(VTC_EVT_SERVER_ANNOUNCE_RESULT)->As<StatusPair>().status, VTC_ANNOUNCE_NO_RECORD);
+    std::vector<TransferAnnounce> ann;
     for (const Event& e : cli.events)
-        if (e.id == VTC_EVT_TRANSFER_ANNOUNCE) ann.push_back(e.As<VtcTransferAnnounce>());
+        if (e.id == VTC_EVT_TRANSFER_ANNOUNCE) ann.push_back(e.As<TransferAnnounce>());
     EXPECT_EQ(ann[0].tag, 10);
     EXPECT_EQ(ann[0].total, 3000u);
-    EXPECT_EQ(ann[0].rhostUD, 0x55u);
+    EXPECT_EQ(ann[0].RHostUD, 0x55u);
 
     std::vector<uint8_t> dest(3000, 0), small(100, 0xEE);
     // Accepted: the whole block arrives.
@@ -250,18 +250,18 @@ TEST_F(VtcChannelRules, BlocksAreAcceptedRefusedAndNeverWrittenPastTheBuffer) {
     ASSERT_TRUE(Run([&] { return cli.Count(VTC_EVT_TRANSFER_ANNOUNCE) == 4; }));
     EXPECT_EQ(dest, block);
     EXPECT_EQ(small, std::vector<uint8_t>(100, 0xEE));
-    std::vector<VtcStatusPair> done;
+    std::vector<StatusPair> done;
     for (const Event& e : cli.events)
-        if (e.id == VTC_EVT_TRANSFER_DONE) done.push_back(e.As<VtcStatusPair>());
+        if (e.id == VTC_EVT_TRANSFER_DONE) done.push_back(e.As<StatusPair>());
     ASSERT_EQ(done.size(), 2u);
     EXPECT_EQ(done[0].status, VTC_TRANSFER_FAILED);  // the small buffer, at once
     EXPECT_EQ(done[0].value, 3u);
     EXPECT_EQ(done[1].status, VTC_TRANSFER_DONE_OK);
     EXPECT_EQ(done[1].value, 1u);
-    EXPECT_EQ(cli.Last(VTC_EVT_TRANSFER_ANNOUNCE)->As<VtcTransferAnnounce>().tag, 13);
+    EXPECT_EQ(cli.Last(VTC_EVT_TRANSFER_ANNOUNCE)->As<TransferAnnounce>().tag, 13);
     std::vector<uint32_t> results;
     for (const Event& e : srv.events)
-        if (e.id == VTC_EVT_SERVER_ANNOUNCE_RESULT) results.push_back(e.As<VtcStatusPair>().status);
+        if (e.id == VTC_EVT_SERVER_ANNOUNCE_RESULT) results.push_back(e.As<StatusPair>().status);
     std::sort(results.begin(), results.end());
     EXPECT_EQ(results, (std::vector<uint32_t>{VTC_ANNOUNCE_SENT, VTC_ANNOUNCE_REFUSED, VTC_ANNOUNCE_REFUSED,
                                               VTC_ANNOUNCE_NO_RECORD}));

@@ -39,16 +39,16 @@ protected:
         Settle();
     }
 
-    VtcRequestConnect Request(const std::string& host, const std::string& user = "op", uint8_t ack = 0,
-                              uint32_t rhost = 0xABC) {
-        VtcRequestConnect r{};
+    RequestConnect Request(const std::string& host, const std::string& user = "op", uint8_t ack = 0,
+                           uint32_t rhost = 0xABC) {
+        RequestConnect r{};
         CopyField(r.host, sizeof r.host, host);
         CopyField(r.user, sizeof r.user, user);
         CopyField(r.password, sizeof r.password, "pw");
         r.port = fake.Port();
         r.ctrlAck = ack;
         r.dataAck = ack;
-        r.rhostUD = rhost;
+        r.RHostUD = rhost;
         return r;
     }
     // Opens a session and returns its HostID.
@@ -56,12 +56,12 @@ protected:
         const std::size_t before = rec.Count(VTC_EVT_CONNECT_RESPONSE);
         client->RequestConnect(kOpener, Request(kHost, "op", ack));
         EXPECT_TRUE(Pump([&] { return rec.Count(VTC_EVT_CONNECT_RESPONSE) > before; }));
-        const auto r = rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<VtcConnectResponse>();
+        const auto r = rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<ConnectResponse>();
         EXPECT_EQ(r.status, VTC_OK);
         return r.hostId;
     }
     void Cmd(uint16_t hostId, uint32_t ctxA, const std::string& text, bool alt = false) {
-        VtcSendCmdRequest c{};
+        SendCmdRequest c{};
         c.contextA = ctxA;
         c.contextB = ctxA + 1;
         c.hostId = hostId;
@@ -71,14 +71,14 @@ protected:
     }
     uint32_t LastError() const {
         const Event* e = rec.Last(VTC_EVT_SESSION_ERROR);
-        return e ? e->As<VtcStatusPair>().status : 0;
+        return e ? e->As<StatusPair>().status : 0;
     }
 
     rt::ManualClock clock;
     rt::IoLoop loop{&clock};
     Recorder rec;
     FakeRecorder fake{loop};
-    VtcResolver resolver;
+    Resolver resolver;
     std::unique_ptr<VtcClientSide> client;
 };
 
@@ -94,7 +94,7 @@ TEST_F(VtcClientTest, KeepAlivesGoOutAt10_15_18_20AndTheSessionIsLostAt21) {
             at.push_back(std::chrono::duration_cast<std::chrono::seconds>(r.at - opened).count());
     EXPECT_EQ(at, (std::vector<long>{10, 15, 18, 20}));
     EXPECT_EQ(LastError(), VTC_SE_LOST);
-    EXPECT_EQ(rec.Last(VTC_EVT_SESSION_ERROR)->As<VtcStatusPair>().value, 0xABCu);
+    EXPECT_EQ(rec.Last(VTC_EVT_SESSION_ERROR)->As<StatusPair>().value, 0xABCu);
     EXPECT_EQ(client->State(id), VTC_SESSION_FREE);
 }
 
@@ -130,23 +130,23 @@ TEST_F(VtcClientTest, OpenFailuresReachTheOpenerWithTheirStatus) {
         if (c.host.empty()) std::memset(r0.host, '1', sizeof r0.host);
         client->RequestConnect(kOpener, r0);
         ASSERT_TRUE(Pump([&] { return rec.Count(VTC_EVT_CONNECT_RESPONSE) > 0; }));
-        const auto r = rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<VtcConnectResponse>();
+        const auto r = rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<ConnectResponse>();
         EXPECT_EQ(r.status, c.status) << c.host.substr(0, 20) << " " << c.user;
-        EXPECT_EQ(r.rhostUD, 42u);
+        EXPECT_EQ(r.RHostUD, 42u);
         EXPECT_EQ(client->FreeSessions(), 1u);
         rec.events.clear();
     }
     fake.loginStatus = VTC_STATUS_REFUSED;  // the server's own refusal is passed on unchanged
     client->RequestConnect(kOpener, Request(kHost));
     ASSERT_TRUE(Pump([&] { return rec.Count(VTC_EVT_CONNECT_RESPONSE) > 0; }));
-    EXPECT_EQ(rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<VtcConnectResponse>().status, VTC_STATUS_REFUSED);
+    EXPECT_EQ(rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<ConnectResponse>().status, VTC_STATUS_REFUSED);
     fake.loginStatus = 0;
     rec.events.clear();
 
     // No free session.
     Open();
     client->RequestConnect(kOpener, Request(kHost));
-    EXPECT_EQ(rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<VtcConnectResponse>().status, VTC_ERR_NO_SESSION);
+    EXPECT_EQ(rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<ConnectResponse>().status, VTC_ERR_NO_SESSION);
 }
 
 TEST_F(VtcClientTest, ConnectRefusedAndSilentServersEndTheOpen) {
@@ -162,21 +162,21 @@ TEST_F(VtcClientTest, ConnectRefusedAndSilentServersEndTheOpen) {
     EXPECT_EQ(rec.Count(VTC_EVT_CONNECT_RESPONSE), 0u);
     Advance(5s);
     ASSERT_EQ(rec.Count(VTC_EVT_CONNECT_RESPONSE), 1u);
-    EXPECT_EQ(rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<VtcConnectResponse>().status, VTC_ERR_CONNECT);
+    EXPECT_EQ(rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<ConnectResponse>().status, VTC_ERR_CONNECT);
 
     const uint16_t closedPort = silent.Port();
     silent.Close();
     r.port = closedPort;
     client->RequestConnect(kOpener, r);
     ASSERT_TRUE(Pump([&] { return rec.Count(VTC_EVT_CONNECT_RESPONSE) == 2; }));
-    EXPECT_EQ(rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<VtcConnectResponse>().status, VTC_ERR_CONNECT);
+    EXPECT_EQ(rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<ConnectResponse>().status, VTC_ERR_CONNECT);
     EXPECT_EQ(client->FreeSessions(), 4u);
 }
 
 TEST_F(VtcClientTest, HostNamesGoThroughTheResolverAndTheOpenTimeOutStartsAfterIt) {
-    VtcResolver::Done pending;
+    Resolver::Done pending;
     int cancels = 0;
-    resolver.start = [&](const std::string& name, VtcResolver::Done done, void** query, uintptr_t* token) {
+    resolver.start = [&](const std::string& name, Resolver::Done done, void** query, uintptr_t* token) {
         EXPECT_EQ(name, "recorder.site");
         pending = std::move(done);
         *query = &pending;
@@ -191,19 +191,19 @@ TEST_F(VtcClientTest, HostNamesGoThroughTheResolverAndTheOpenTimeOutStartsAfterI
     EXPECT_EQ(rec.Count(VTC_EVT_CONNECT_RESPONSE), 0u);
     pending(0, kHost);
     ASSERT_TRUE(Pump([&] { return rec.Count(VTC_EVT_CONNECT_RESPONSE) == 1; }));
-    EXPECT_EQ(rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<VtcConnectResponse>().status, VTC_OK);
+    EXPECT_EQ(rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<ConnectResponse>().status, VTC_OK);
 
     // A name that does not resolve, and a close while resolving.
     client->RequestConnect(kOpener, Request("recorder.site"));
     pending(dns::DNS_STATUS_RCODE_BASE + 3, "");
     ASSERT_TRUE(Pump([&] { return rec.Count(VTC_EVT_CONNECT_RESPONSE) == 2; }));
-    EXPECT_EQ(rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<VtcConnectResponse>().status, VTC_ERR_ADDRESS);
+    EXPECT_EQ(rec.Last(VTC_EVT_CONNECT_RESPONSE)->As<ConnectResponse>().status, VTC_ERR_ADDRESS);
     client->RequestConnect(kOpener, Request("recorder.site"));
     const uint16_t resolving = 2;
     EXPECT_EQ(client->State(resolving), VTC_SESSION_RESOLVING);
     client->RequestDisconnect(kOpener, resolving);
     EXPECT_EQ(cancels, 1);
-    EXPECT_EQ(rec.Last(VTC_EVT_DISCONNECT_RESPONSE)->As<VtcStatusPair>().status, VTC_OK);
+    EXPECT_EQ(rec.Last(VTC_EVT_DISCONNECT_RESPONSE)->As<StatusPair>().status, VTC_OK);
     pending(0, kHost);  // an answer after the cancel changes nothing
     Settle();
     EXPECT_EQ(client->State(resolving), VTC_SESSION_FREE);
@@ -234,7 +234,7 @@ TEST_F(VtcClientTest, AReplyThatNeverComesTimesOutAndItsLateArrivalIsDropped) {
     EXPECT_EQ(rec.Count(VTC_EVT_SESSION_ERROR), 0u);
     Advance(1s);
     ASSERT_EQ(LastError(), VTC_SE_REPLY_TIMEOUT);
-    EXPECT_EQ(rec.Last(VTC_EVT_SESSION_ERROR)->As<VtcStatusPair>().value, 100u);
+    EXPECT_EQ(rec.Last(VTC_EVT_SESSION_ERROR)->As<StatusPair>().value, 100u);
     fake.Control()->Send(DataPacket(VTC_CLASS_REPLY, 0, seq, "late"));
     Settle();
     EXPECT_EQ(rec.Count(VTC_EVT_SEND_CMD_RESPONSE), 0u);
@@ -260,9 +260,9 @@ TEST_F(VtcClientTest, CommandsBeyondTheThreeTrackersAreRefused) {
     EXPECT_EQ(LastError(), VTC_SE_NO_BUFFER_ALT);
     Cmd(77, 9, "c");  // unknown HostID: to the module that asked, with context A
     EXPECT_EQ(LastError(), VTC_SE_UNKNOWN_HOST);
-    EXPECT_EQ(rec.Last(VTC_EVT_SESSION_ERROR)->As<VtcStatusPair>().value, 9u);
+    EXPECT_EQ(rec.Last(VTC_EVT_SESSION_ERROR)->As<StatusPair>().value, 9u);
     client->RequestDisconnect(kOpener, 77);
-    const auto d = rec.Last(VTC_EVT_DISCONNECT_RESPONSE)->As<VtcStatusPair>();
+    const auto d = rec.Last(VTC_EVT_DISCONNECT_RESPONSE)->As<StatusPair>();
     EXPECT_EQ(d.status, VTC_ERR_UNKNOWN_HOST);
     EXPECT_EQ(d.value, 77u);
 }
@@ -309,14 +309,12 @@ TEST_F(VtcClientTest, ARefusedNotificationIsOfferedAgainAfterASecond) {
     Settle();
     ASSERT_EQ(rec.Count(VTC_EVT_REMOTE_NOTIFY), 1u);  // reading went on with the other records
     EXPECT_EQ(
-        FieldText(reinterpret_cast<const char*>(rec.Last(VTC_EVT_REMOTE_NOTIFY)->As<VtcRemoteNotify>().data),
-                  6),
+        FieldText(reinterpret_cast<const char*>(rec.Last(VTC_EVT_REMOTE_NOTIFY)->As<RemoteNotify>().data), 6),
         "second");
     Advance(1s);
     ASSERT_EQ(rec.Count(VTC_EVT_REMOTE_NOTIFY), 2u);
     EXPECT_EQ(
-        FieldText(reinterpret_cast<const char*>(rec.Last(VTC_EVT_REMOTE_NOTIFY)->As<VtcRemoteNotify>().data),
-                  5),
+        FieldText(reinterpret_cast<const char*>(rec.Last(VTC_EVT_REMOTE_NOTIFY)->As<RemoteNotify>().data), 5),
         "first");
 }
 
@@ -371,7 +369,7 @@ TEST_F(VtcClientTest, ALateKeepAliveReplyRestartsTheCountdown) {
 TEST_F(VtcClientTest, ACommandOver512BytesIsCutBeforeItIsFramed) {
     Make();
     const uint16_t id = Open();
-    VtcSendCmdRequest c{};
+    SendCmdRequest c{};
     c.hostId = id;
     c.length = 600;  // more than the data area holds
     std::memset(c.data, 'x', sizeof c.data);
@@ -396,11 +394,11 @@ TEST_F(VtcClientTest, AnAnnouncementWaitsForAFreeTransferRecord) {
     ASSERT_TRUE(Pump([&] { return rec.Count(VTC_EVT_TRANSFER_ANNOUNCE) == 3; }));
     Settle();
     EXPECT_EQ(rec.Count(VTC_EVT_TRANSFER_ANNOUNCE), 3u);
-    const auto first = rec.events[rec.events.size() - 3].As<VtcTransferAnnounce>();
+    const auto first = rec.events[rec.events.size() - 3].As<TransferAnnounce>();
     EXPECT_EQ(first.tag, 20);
     client->TransferAnswer(kOpener, {1, first.handle, 0, 0, 0});  // refused
     ASSERT_TRUE(Pump([&] { return rec.Count(VTC_EVT_TRANSFER_ANNOUNCE) == 4; }));
-    EXPECT_EQ(rec.Last(VTC_EVT_TRANSFER_ANNOUNCE)->As<VtcTransferAnnounce>().tag, 23);
+    EXPECT_EQ(rec.Last(VTC_EVT_TRANSFER_ANNOUNCE)->As<TransferAnnounce>().tag, 23);
     // The refusal reached the recorder: class 10, flag 1, the first announcement's seq.
     ASSERT_TRUE(Pump([&] {
         fake.Pump();

@@ -41,7 +41,7 @@ protected:
     }
     // Waits for the login answer: (status, session id).
     std::pair<uint8_t, uint16_t> LoginReply(RawLink& l) {
-        VtcPacket p;
+        Packet p;
         std::vector<uint8_t> bytes;
         EXPECT_TRUE(RunUntil(loop, [&] { return l.Take(VtcBody::ConnectReply, p, bytes); }));
         return {p.header.code, p.reply.sessionId};
@@ -82,7 +82,7 @@ TEST_F(VtcServerTest, ARepeatedCommandIsDeliveredOnceAcrossTheWrap) {
     ASSERT_TRUE(RunUntil(loop, [&] { return rec.Count(VTC_EVT_SERVER_COMMAND) == 3; }));
     Settle(loop);
     EXPECT_EQ(rec.Count(VTC_EVT_SERVER_COMMAND), 3u);
-    const auto last = rec.Last(VTC_EVT_SERVER_COMMAND)->As<VtcServerCommand>();
+    const auto last = rec.Last(VTC_EVT_SERVER_COMMAND)->As<ServerCommand>();
     EXPECT_EQ(last.data[0], 'c');
     EXPECT_EQ(last.replyKey >> 16, 1u);
 }
@@ -152,7 +152,7 @@ TEST_F(VtcServerTest, ASessionWithoutKeepAlivesEndsAfter20Seconds) {
     Advance(1s);
     EXPECT_EQ(server->SessionState(sid), VTC_SERVER_FREE);
     ASSERT_TRUE(RunUntil(loop, [&] { return rec.Count(VTC_EVT_SERVER_SESSION_CLOSED) == 1; }));
-    EXPECT_EQ(rec.Last(VTC_EVT_SERVER_SESSION_CLOSED)->As<VtcServerSessionClosed>().sessionId, sid);
+    EXPECT_EQ(rec.Last(VTC_EVT_SERVER_SESSION_CLOSED)->As<ServerSessionClosed>().sessionId, sid);
 }
 
 TEST_F(VtcServerTest, ChannelRequestsForUnknownChannelsAndStrayPackets) {
@@ -172,21 +172,21 @@ TEST_F(VtcServerTest, ChannelRequestsForUnknownChannelsAndStrayPackets) {
 }
 
 TEST_F(VtcServerTest, NotificationsNeedAKnownSessionAndAFreeRecord) {
-    VtcServerNotifyRequest n{};
+    ServerNotifyRequest n{};
     n.sessionId = 1;
     n.length = 1;
     n.value = 77;
     server->ServerNotify(n);
     ASSERT_NE(rec.Last(VTC_EVT_SESSION_ERROR), nullptr);
-    EXPECT_EQ(rec.Last(VTC_EVT_SESSION_ERROR)->As<VtcStatusPair>().status, VTC_SE_UNKNOWN_SESSION);
-    EXPECT_EQ(rec.Last(VTC_EVT_SESSION_ERROR)->As<VtcStatusPair>().value, 77u);
+    EXPECT_EQ(rec.Last(VTC_EVT_SESSION_ERROR)->As<StatusPair>().status, VTC_SE_UNKNOWN_SESSION);
+    EXPECT_EQ(rec.Last(VTC_EVT_SESSION_ERROR)->As<StatusPair>().value, 77u);
 
     RawLink* ctrl = nullptr;
     n.sessionId = OpenSession(ctrl, 0, 1);  // acknowledged link: records wait for class 5
     for (int i = 0; i < 3; ++i) server->ServerNotify(n);
     EXPECT_EQ(rec.Count(VTC_EVT_SESSION_ERROR), 1u);
     server->ServerNotify(n);
-    EXPECT_EQ(rec.Last(VTC_EVT_SESSION_ERROR)->As<VtcStatusPair>().status, VTC_SE_NO_NOTIFY_RECORD);
+    EXPECT_EQ(rec.Last(VTC_EVT_SESSION_ERROR)->As<StatusPair>().status, VTC_SE_NO_NOTIFY_RECORD);
     ctrl->Send(Header(VTC_CLASS_NOTIFY_ACK, 0, 0));
     Settle(loop);
     server->ServerNotify(n);
@@ -208,8 +208,8 @@ TEST_F(VtcServerTest, ARefusedCommandIsOfferedAgainAndTheNextOneWaitsForIt) {
     EXPECT_TRUE(ctrl->rx.empty());  // nothing acknowledged yet
     Advance(1s);
     ASSERT_TRUE(RunUntil(loop, [&] { return rec.Count(VTC_EVT_SERVER_COMMAND) == 2; }));
-    EXPECT_EQ(rec.events[rec.events.size() - 2].As<VtcServerCommand>().data[0], 'f');
-    EXPECT_EQ(rec.Last(VTC_EVT_SERVER_COMMAND)->As<VtcServerCommand>().data[0], 's');
+    EXPECT_EQ(rec.events[rec.events.size() - 2].As<ServerCommand>().data[0], 'f');
+    EXPECT_EQ(rec.Last(VTC_EVT_SERVER_COMMAND)->As<ServerCommand>().data[0], 's');
     // Both were acknowledged with class 2, in order.
     ASSERT_TRUE(RunUntil(loop, [&] { return ctrl->rx.size() >= 8; }));
     EXPECT_EQ(ctrl->Peek().cls, VTC_CLASS_REQUEST_ACK);

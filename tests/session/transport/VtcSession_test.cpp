@@ -23,7 +23,7 @@ protected:
                 return u == "operator" && p == password;
             });
         ASSERT_EQ(server->Listen(kHost, 0), rt::kSuccess);
-        client = std::make_unique<VtcClientSide>(loop, 4, cli.Fn(), VtcResolver{});
+        client = std::make_unique<VtcClientSide>(loop, 4, cli.Fn(), Resolver{});
     }
     void TearDown() override {
         client.reset();
@@ -38,18 +38,18 @@ protected:
         clock.Advance(s);
         Settle(loop);
     }
-    VtcConnectResponse Connect(const std::string& pw, uint8_t ack) {
-        VtcRequestConnect r{};
+    ConnectResponse Connect(const std::string& pw, uint8_t ack) {
+        RequestConnect r{};
         CopyField(r.host, sizeof r.host, kHost);
         CopyField(r.user, sizeof r.user, "operator");
         CopyField(r.password, sizeof r.password, pw);
         r.port = server->Port();
         r.ctrlAck = r.dataAck = ack;
-        r.rhostUD = 0x55;
+        r.RHostUD = 0x55;
         const std::size_t before = cli.Count(VTC_EVT_CONNECT_RESPONSE);
         client->RequestConnect(kOpener, r);
         EXPECT_TRUE(Run([&] { return cli.Count(VTC_EVT_CONNECT_RESPONSE) > before; }));
-        return cli.Last(VTC_EVT_CONNECT_RESPONSE)->As<VtcConnectResponse>();
+        return cli.Last(VTC_EVT_CONNECT_RESPONSE)->As<ConnectResponse>();
     }
     static std::string Text(const uint8_t* data, uint16_t length) {
         return std::string(reinterpret_cast<const char*>(data), length);
@@ -68,8 +68,8 @@ TEST_P(VtcSessionTest, CommandsRepliesAndNotificationsFlowBothWays) {
     const auto c = Connect("secret", ack);
     ASSERT_EQ(c.status, VTC_OK);
     EXPECT_EQ(c.ctrlAck, ack);
-    EXPECT_EQ(c.rhostUD, 0x55u);
-    const auto opened = srv.Last(VTC_EVT_SERVER_SESSION_OPENED)->As<VtcServerSessionOpened>();
+    EXPECT_EQ(c.RHostUD, 0x55u);
+    const auto opened = srv.Last(VTC_EVT_SERVER_SESSION_OPENED)->As<ServerSessionOpened>();
     EXPECT_EQ(FieldText(opened.user, sizeof opened.user), "operator");
     EXPECT_EQ(FieldText(opened.peer, sizeof opened.peer).rfind("127.", 0),
               0u);  // the client's loopback address
@@ -77,7 +77,7 @@ TEST_P(VtcSessionTest, CommandsRepliesAndNotificationsFlowBothWays) {
 
     for (uint32_t i = 0; i < 5; ++i) {
         const bool alt = i % 2 == 1;
-        VtcSendCmdRequest cmd{};
+        SendCmdRequest cmd{};
         cmd.contextA = 1000 + i;
         cmd.contextB = 2000 + i;
         cmd.hostId = c.hostId;
@@ -89,11 +89,11 @@ TEST_P(VtcSessionTest, CommandsRepliesAndNotificationsFlowBothWays) {
         ASSERT_TRUE(Run([&] {
             return srv.Count(VTC_EVT_SERVER_COMMAND) + srv.Count(VTC_EVT_SERVER_COMMAND_ALT) == i + 1;
         }));
-        const auto got = srv.Last(evt)->As<VtcServerCommand>();
+        const auto got = srv.Last(evt)->As<ServerCommand>();
         EXPECT_EQ(Text(got.data, got.length), text);
         EXPECT_EQ(got.sessionId, opened.sessionId);
 
-        VtcServerReplyRequest reply{};
+        ServerReplyRequest reply{};
         reply.replyKey = got.replyKey;
         const std::string answer = "<RESPONSE ID=\"" + std::to_string(i) + "\"/>";
         reply.length = static_cast<uint32_t>(answer.size());
@@ -103,25 +103,25 @@ TEST_P(VtcSessionTest, CommandsRepliesAndNotificationsFlowBothWays) {
         ASSERT_TRUE(Run([&] {
             return cli.Count(VTC_EVT_SEND_CMD_RESPONSE) + cli.Count(VTC_EVT_SEND_CMD_RESPONSE_ALT) == i + 1;
         }));
-        const auto r = cli.Last(rid)->As<VtcSendCmdResponse>();
+        const auto r = cli.Last(rid)->As<SendCmdResponse>();
         EXPECT_EQ(Text(r.data, r.length), answer);
         EXPECT_EQ(r.contextA, 1000 + i);
         EXPECT_EQ(r.contextB, 2000 + i);
-        EXPECT_EQ(r.rhostUD, 0x55u);
+        EXPECT_EQ(r.RHostUD, 0x55u);
         Settle(loop, 5);  // lets the acknowledgements (flag 1) free the send records
     }
 
     // Notifications: more than the three send records, so with flag 1 the
     // acknowledgements must come back for all of them to go out.
     for (int i = 0; i < 6; ++i) {
-        VtcServerNotifyRequest n{};
+        ServerNotifyRequest n{};
         n.sessionId = opened.sessionId;
         const std::string text = "event " + std::to_string(i);
         n.length = static_cast<uint16_t>(text.size());
         std::memcpy(n.data, text.data(), text.size());
         server->ServerNotify(n);
         ASSERT_TRUE(Run([&] { return cli.Count(VTC_EVT_REMOTE_NOTIFY) == static_cast<std::size_t>(i + 1); }));
-        const auto got = cli.Last(VTC_EVT_REMOTE_NOTIFY)->As<VtcRemoteNotify>();
+        const auto got = cli.Last(VTC_EVT_REMOTE_NOTIFY)->As<RemoteNotify>();
         EXPECT_EQ(Text(got.data, got.length), text);
         Settle(loop, 5);
     }
@@ -133,7 +133,7 @@ TEST_P(VtcSessionTest, CommandsRepliesAndNotificationsFlowBothWays) {
     ASSERT_TRUE(Run([&] {
         return cli.Count(VTC_EVT_DISCONNECT_RESPONSE) == 1 && srv.Count(VTC_EVT_SERVER_SESSION_CLOSED) == 1;
     }));
-    EXPECT_EQ(cli.Last(VTC_EVT_DISCONNECT_RESPONSE)->As<VtcStatusPair>().status, VTC_OK);
+    EXPECT_EQ(cli.Last(VTC_EVT_DISCONNECT_RESPONSE)->As<StatusPair>().status, VTC_OK);
     EXPECT_EQ(client->State(c.hostId), VTC_SESSION_FREE);
     EXPECT_EQ(server->SessionState(opened.sessionId), VTC_SERVER_FREE);
     ASSERT_TRUE(Run([&] { return server->FreeLinks() == server->LinkCount() - 1; }));  // one waits in accept
@@ -150,7 +150,7 @@ TEST_P(VtcSessionTest, KeepAlivesHoldTheSessionAndALostPeerIsDetected) {
 
     server.reset();  // the recorder goes away
     ASSERT_TRUE(Run([&] { return client->State(c.hostId) == VTC_SESSION_FREE; }));
-    EXPECT_EQ(cli.Last(VTC_EVT_SESSION_ERROR)->As<VtcStatusPair>().status, VTC_SE_LOST);
+    EXPECT_EQ(cli.Last(VTC_EVT_SESSION_ERROR)->As<StatusPair>().status, VTC_SE_LOST);
 }
 
 TEST_F(VtcSessionTest, TheAccountCheckDecidesEveryLogin) {
@@ -159,7 +159,7 @@ TEST_F(VtcSessionTest, TheAccountCheckDecidesEveryLogin) {
     EXPECT_EQ(client->FreeSessions(), 4u);
 
     // A listening side started without an account check lets nobody in.
-    server = std::make_unique<VtcServerSide>(loop, 4, kConsumer, srv.Fn(), VtcAccountCheck{});
+    server = std::make_unique<VtcServerSide>(loop, 4, kConsumer, srv.Fn(), AccountCheck{});
     ASSERT_EQ(server->Listen(kHost, 0), rt::kSuccess);
     EXPECT_EQ(Connect("secret", 0).status, VTC_STATUS_BAD_CREDENTIALS);
 }

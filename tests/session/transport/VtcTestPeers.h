@@ -39,7 +39,7 @@ struct Event {
 struct Recorder {
     std::vector<Event> events;
     int refuse = 0;
-    vtc::VtcPostFn Fn() {
+    vtc::PostFn Fn() {
         return [this](uint16_t dest, uint16_t id, const void* p, uint32_t n) {
             if (refuse > 0) {
                 --refuse;
@@ -104,7 +104,7 @@ struct RawLink {
         sock->Send(out.back().data(), out.back().size(), [](rt::Status, std::size_t) {});
     }
     // Takes one packet of the given body kind when it is all there.
-    bool Take(vtc::VtcBody body, vtc::VtcPacket& p, std::vector<uint8_t>& data) {
+    bool Take(vtc::VtcBody body, vtc::Packet& p, std::vector<uint8_t>& data) {
         const int n = vtc::VtcParsePacket(rx.data(), rx.size(), body, p);
         if (n <= 0) return false;
         data.assign(rx.begin(), rx.begin() + n);
@@ -193,7 +193,7 @@ struct FakeRecorder {
     void Pump() {
         for (std::size_t i = 0; i + 1 < links.size(); ++i) {
             RawLink& l = *links[i];
-            vtc::VtcPacket p;
+            vtc::Packet p;
             std::vector<uint8_t> bytes;
             while (l.HasHeader()) {
                 if (!l.loggedIn) {

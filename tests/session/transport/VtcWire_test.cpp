@@ -80,7 +80,7 @@ TEST(VtcWire, DataOver512BytesIsCut) {
 
 TEST(VtcWire, LoginBodyRoundTripsAndCredentialsAreChecked) {
     const auto p = LoginPacket(VTC_LINK_DATA, 0x0203, "admin", "s3cret:x");
-    VtcPacket pk;
+    Packet pk;
     ASSERT_EQ(VtcParsePacket(p.data(), p.size(), VtcBody::Login, pk), static_cast<int>(p.size()));
     VtcConnectRequest r;
     ASSERT_EQ(VtcParseConnect(pk.data, pk.length, r), 0);
@@ -134,7 +134,7 @@ TEST(VtcWire, SequenceOrderFollowsTheWrap) {
 
 TEST(VtcWire, LengthsOutsideTheirLimitsAreMalformed) {
     uint8_t b[8] = {VTC_CLASS_NOTIFY, 0, 0, 1, 0x02, 0x01};  // 513 data bytes announced
-    VtcPacket p;
+    Packet p;
     EXPECT_EQ(VtcParsePacket(b, sizeof b, VtcBody::Data, p), -1);
     uint8_t login[8] = {0, VTC_CODE_OPEN, 0, 0, 0x04, 0x01};  // 1025-byte login body
     EXPECT_EQ(VtcParsePacket(login, sizeof login, VtcBody::Login, p), -1);
@@ -165,7 +165,7 @@ TEST(VtcWire, ParsersSurviveTruncatedAndRandomInput) {
             // A copy of exactly `len` bytes, so any over-read leaves the allocation.
             std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(len));
             for (VtcBody body : bodies) {
-                VtcPacket p;
+                Packet p;
                 const int n = VtcParsePacket(cut.data(), cut.size(), body, p);
                 ASSERT_LE(n, static_cast<int>(len));
                 if (n > 0 && (body == VtcBody::Data || body == VtcBody::Login)) {

@@ -1,4 +1,4 @@
-#include "common/startup/DeviceArray.h"
+#include "common/runtime/DeviceArray.h"
 
 #include <gtest/gtest.h>
 

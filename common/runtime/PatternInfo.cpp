@@ -1,3 +1,3 @@
-#include "common/config/PatternInfo.h"
+#include "common/runtime/PatternInfo.h"
 
 std::vector<PatternInfo> g_PatternInfo;

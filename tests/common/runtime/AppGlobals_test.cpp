@@ -1,4 +1,4 @@
-#include "common/startup/AppGlobals.h"
+#include "common/runtime/AppGlobals.h"
 #include "tests/support/TempAppPath.h"
 
 #include <cstdlib>

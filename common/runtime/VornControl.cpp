@@ -1,4 +1,4 @@
-#include "common/command/VornControl.h"
+#include "common/runtime/VornControl.h"
 
 #include "common/runtime/Module_PublicFunction_DeviceArray.h"
 

@@ -1,4 +1,4 @@
-#include "common/command/RecSyncArray.h"
+#include "common/runtime/RecSyncArray.h"
 
 std::vector<RecSyncItem> g_ZelmRecSyncArray;
 std::vector<RecSyncItem> g_VornRecSyncArray;

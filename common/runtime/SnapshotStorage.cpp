@@ -1,3 +1,3 @@
-#include "common/config/SnapshotStorage.h"
+#include "common/runtime/SnapshotStorage.h"
 
 std::vector<SnapshotStorageItem> g_SnapshotStorage;

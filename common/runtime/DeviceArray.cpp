@@ -1,4 +1,4 @@
-#include "common/startup/DeviceArray.h"
+#include "common/runtime/DeviceArray.h"
 
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_DeviceArray.h"

@@ -1,0 +1,23 @@
+// What the media words of the media pools' units carry (MPM.h), as every
+// writer of a media cache sets them and every reader reads them. The memory
+// channels carry a video frame's words 0 to 7 and its first block's word 0
+// across the network, so a recorder and the workstation agree through them.
+#pragma once
+
+#include <cstdint>
+
+// Video frame record (VideoFrameRecord::mediaWord).
+inline constexpr int MPM_FRAME_WORD_SECONDS = 0;  // frame time: seconds since 1970-01-01 UTC
+inline constexpr int MPM_FRAME_WORD_MILLIS = 1;   // and its milliseconds (0-999)
+inline constexpr int MPM_FRAME_WORD_CHANNEL = 2;  // the recorder channel (1 and up)
+inline constexpr int MPM_FRAME_WORD_CODEC = 3;    // the codec, as the first block's word
+inline constexpr int MPM_FRAME_WORD_WIDTH = 4;    // picture size when the writer knows it, else 0
+inline constexpr int MPM_FRAME_WORD_HEIGHT = 5;
+
+// Video and audio blocks (MediaBlock::mediaWord).
+inline constexpr int MPM_BLOCK_WORD_CODEC = 0;  // the codec of the block's data
+
+// Media codec ids of video.
+inline constexpr uint32_t MEDIA_CODEC_JPEG = 257;
+inline constexpr uint32_t MEDIA_CODEC_MPEG4 = 259;
+inline constexpr uint32_t MEDIA_CODEC_H264 = 260;

@@ -1,0 +1,17 @@
+#include "setup/data/SetupRecords.h"
+
+ServiceInfo g_ServiceInfo;
+std::vector<SearchCamItem> g_SearchCamList;
+DeviceInfo g_DeviceInfo;
+std::array<std::vector<ChannelEventAction>, 16> g_ChannelEventActions;
+
+namespace SetupRecords {
+
+void Reset() {
+    g_ServiceInfo = {};
+    g_SearchCamList.clear();
+    g_DeviceInfo = {};
+    for (auto& list : g_ChannelEventActions) list.clear();
+}
+
+}  // namespace SetupRecords

@@ -65,6 +65,13 @@ std::string Get_Init_ChannelDetail_XML(int16_t mode, int16_t n);
 // records. 1 read; 0 no document, refused, or a CHList without channels.
 int32_t Load_ChannelDetailInfo_XML(const std::string& reply, ZelmInfo& zelm, VornInfo& vorn);
 
+// Reads a CAMERA_DETECT reply into channel slot `slot` (0..63) of the two
+// records: credentials, model, video numbers, the current stream settings,
+// size lists and limits, audio, PTZ and fisheye. 1 read (also without
+// children); 0 no document; for a refused reply the number in its text (0
+// when none), with nothing changed.
+int32_t Load_ChannelDetectInfo_XML(const std::string& reply, ZelmInfo& zelm, VornInfo& vorn, int16_t slot);
+
 // CAMERA_DETECT (8193): the recorder probes one camera.
 std::string DetecRemoteChannelXML(const std::string& ip, int32_t httpPort, const std::string& user,
                                   const std::string& password, int16_t videoNumber);

@@ -174,3 +174,73 @@ TEST_F(SetupReplyTest, ChannelDetailsRefuseHostileReplies) {
     for (const std::string& name : zelm_.sSub_CH_Name) EXPECT_EQ(name, "");
     EXPECT_EQ(zelm_.iSub_ChannelID[0], 0);
 }
+
+TEST_F(SetupReplyTest, CameraDetectionFillsOneSlot) {
+    const std::string video =
+        "<Video><CurrentSettingsList><E><FMT>h264</FMT><Size>1280x720</Size><GOP>30</GOP><FPS>25</FPS></E>"
+        "<E><FMT>mjpeg</FMT><GOP>0</GOP><RateControl>cbr</RateControl></E></CurrentSettingsList>"
+        "<SizeList FMT=\"jpeg\" QualityLower=\"2\"><S FPSUpper=\"15\">640x480</S><S>320x240</S></SizeList>"
+        "<SizeList FMT=\"h264\"/><LensModeList><M>180</M></LensModeList></Video>";
+    vorn_.Stream[4].FPS[2].Upper = {9};
+    EXPECT_EQ(
+        Load_ChannelDetectInfo_XML(Reply("<System><UserName>a&amp;amp;b</UserName><Model>M</Model></System>" +
+                                         video + "<PTZ><Zoom>1</Zoom><MoveCont>1</MoveCont></PTZ>"),
+                                   zelm_, vorn_, 4),
+        1);
+    const VornStreamInfo& s = vorn_.Stream[4];
+    EXPECT_EQ(zelm_.sSub_CH_UserName[4], "a&amp;b") << "detection texts are taken as parsed";
+    EXPECT_EQ(vorn_.sCH_Vorn_Model[4], "M");
+    EXPECT_EQ(s.sFMT[0], "h264");
+    EXPECT_EQ(s.iFrameRate[0], 25);
+    EXPECT_EQ(s.bGOPCap[0], -1);
+    EXPECT_EQ(s.bGOPCap[1], 0);
+    EXPECT_EQ(s.bGOPCap[2], -1) << "kept from the start of Video";
+    EXPECT_EQ(s.sFMT[2], "");
+    EXPECT_EQ(s.iFrameRate[2], -1);
+    EXPECT_EQ(s.sRateControl[1], "cbr");
+    EXPECT_EQ(s.sResolutionList[0], "640x480,320x240");
+    EXPECT_EQ(s.FPS[0].Upper, (std::vector<int16_t>{15, 0}));
+    EXPECT_EQ(s.iQualityLower[0], 2);
+    EXPECT_EQ(s.sResolutionList[2], "");
+    EXPECT_EQ(s.FPS[2].Upper, std::vector<int16_t>{9}) << "a list without sizes keeps the limits";
+    EXPECT_EQ(vorn_.sCH_Vorn_LensModeList[4], "180");
+    EXPECT_EQ(zelm_.iCH_PTZ_ZoomContCap[4], 1);
+    EXPECT_EQ(zelm_.iCH_PTZ_MoveContCap[4], 0) << "no element sets the move capability";
+    EXPECT_EQ(zelm_.iSub_ChannelID[4], 0);
+
+    EXPECT_EQ(Load_ChannelDetectInfo_XML("<RESPONSE TYPE=\"CMD\" ID=\"8193\" RET=\"3\">-5</RESPONSE>", zelm_,
+                                         vorn_, 4),
+              -5);
+    EXPECT_EQ(
+        Load_ChannelDetectInfo_XML(Reply("<System><UserName>z</UserName></System>", "3"), zelm_, vorn_, 4),
+        0);
+    EXPECT_EQ(zelm_.sSub_CH_UserName[4], "a&amp;b");
+    EXPECT_EQ(Load_ChannelDetectInfo_XML(Reply("<System><UserName>z</UserName></System>"), zelm_, vorn_, 64),
+              1);
+    EXPECT_EQ(Load_ChannelDetectInfo_XML(Reply(""), zelm_, vorn_, 4), 1);
+    EXPECT_EQ(Load_ChannelDetectInfo_XML("", zelm_, vorn_, 4), 0);
+}
+
+TEST_F(SetupReplyTest, ReadersSurviveTruncatedReplies) {
+    const std::string sample = Reply(
+        R"(<CHList><CH No="2"><Name>A%20b</Name><System><UserName>u</UserName><NumberVideo>2</NumberVideo></System>)"
+        R"(<Video><SizeList FMT="mpeg4" QualityLower="1"><S FPSLower="1" BPSUpper="9">640x480</S></SizeList>)"
+        R"(<CurrentSettingsList><E><FMT>h264</FMT><GOP>3</GOP></E></CurrentSettingsList></Video>)"
+        R"(<PTZ><SpeedStep>2</SpeedStep></PTZ></CH></CHList><ActionList><Action CH="1" Event="2001"/></ActionList>)"
+        R"(<Device><IP>1.2.3.4</IP></Device><TimeZone>3</TimeZone><Pan>1</Pan><CH>1</CH>)");
+    for (std::size_t n = 0; n <= sample.size(); ++n) {
+        const std::string r = sample.substr(0, n);
+        Load_ChannelDetailInfo_XML(r, zelm_, vorn_);
+        Load_ChannelDetectInfo_XML(r, zelm_, vorn_, 1);
+        Load_GetRetCode_XML(r);
+        Load_SearchCAMList_XML(r);
+        Load_ServiceInfo_XML(r);
+        Load_TimeSetting_XML(r);
+        Load_PresetABS_XML(r);
+        Load_CHEventAct_XML(r, 2);
+        LoadCameraEventSetting(r);
+        Load_DeviceInfo_XML(r);
+    }
+    EXPECT_EQ(zelm_.sSub_CH_Name[1], "A b");
+    EXPECT_LE(g_SearchCamList.size(), kMaxSearchCameras);
+}

@@ -33,6 +33,9 @@ struct MctModuleSlot {
     uint16_t id = 0;
     uint16_t type = 0;  // 0: free
     uint16_t flags = 0;
+    // Counts registrations of this slot, so that a waiter on an earlier
+    // module of the same id knows its module is gone.
+    uint32_t generation = 0;
     uintptr_t owner = 0;
     rt::Semaphore* event = nullptr;
     uint16_t write = 0;
@@ -455,11 +458,14 @@ uint16_t MCT_RegisterModule(uint16_t type, uint16_t flags, uintptr_t owner, MctM
             if (s.type != 0) continue;
             s.id = i;
             s.type = type;
+            ++s.generation;
             s.flags = flags;
             s.write = s.read = 0;
             s.event = nullptr;
             s.queue[0] = {};
-            s.wake.Drain();
+            // Not drained: a thread still waiting on the slot's previous
+            // module must wake to see that its module is gone.
+            s.wake.Release();
             s.running = static_cast<bool>(callback);
             s.owner = callback ? 0 : owner;  // a module thread has no owner
             id = i;
@@ -565,7 +571,12 @@ uint8_t MCT_SendMessage(uint16_t sender, uint16_t messageId, uint16_t value, uin
     return MCT_FAILED;
 }
 
-uint16_t MCT_ReceiveMessage(uint16_t module, uint16_t* length, uint16_t* sender, void* buffer) {
+namespace {
+constexpr uint64_t kAnyGeneration = ~uint64_t(0);
+
+// MCT_ReceiveMessage for the module of `generation` only (kAnyGeneration:
+// whichever module holds the slot).
+uint16_t Receive(uint16_t module, uint64_t generation, uint16_t* length, uint16_t* sender, void* buffer) {
     if (!ValidId(module)) return 0;
     Framework& f = F();
     MctModuleSlot& s = f.slots[module];
@@ -573,6 +584,7 @@ uint16_t MCT_ReceiveMessage(uint16_t module, uint16_t* length, uint16_t* sender,
     {
         std::lock_guard lk(s.mutex);
         if (s.type == 0) return 0;
+        if (generation != kAnyGeneration && s.generation != generation) return 0;
         MctMessage& q = s.queue[s.read];
         if (q.id == 0) return 0;
         id = q.id;
@@ -593,21 +605,37 @@ uint16_t MCT_ReceiveMessage(uint16_t module, uint16_t* length, uint16_t* sender,
     rt::Yield();
     return id;
 }
+}  // namespace
+
+uint16_t MCT_ReceiveMessage(uint16_t module, uint16_t* length, uint16_t* sender, void* buffer) {
+    return Receive(module, kAnyGeneration, length, sender, buffer);
+}
 
 uint16_t MCT_WaitMessage(uint16_t module, uint16_t* sender, void* buffer, uint16_t* length,
                          uint16_t timeout) {
     if (!ValidId(module)) return 0;
     Framework& f = F();
     MctModuleSlot& s = f.slots[module];
-    auto registered = [&s] {
+    uint64_t generation;
+    {
         std::lock_guard lk(s.mutex);
+        if (s.type == 0) return 0;
+        generation = s.generation;
+    }
+    // The module this call began on: once it is unregistered the wait ends,
+    // even when its id already belongs to a new module.
+    auto registered = [&s, generation] {
+        std::lock_guard lk(s.mutex);
+        if (s.type != 0 && s.generation != generation) {
+            s.wake.Release();  // the wake-up may have been meant for the new module's waiter
+            return false;
+        }
         return s.type != 0;
     };
-    if (!registered()) return 0;
     if (timeout == 0) {
         s.wake.Drain();
         for (;;) {
-            if (uint16_t id = MCT_ReceiveMessage(module, length, sender, buffer)) return id;
+            if (uint16_t id = Receive(module, generation, length, sender, buffer)) return id;
             if (!registered()) return 0;
             s.wake.Acquire();
         }
@@ -615,7 +643,7 @@ uint16_t MCT_WaitMessage(uint16_t module, uint16_t* sender, void* buffer, uint16
     const rt::Clock& clock = rt::GetClock();
     const auto start = clock.Monotonic();
     for (;;) {
-        if (uint16_t id = MCT_ReceiveMessage(module, length, sender, buffer)) return id;
+        if (uint16_t id = Receive(module, generation, length, sender, buffer)) return id;
         if ((clock.Monotonic() - start).count() / 1024 > timeout) return 0;
         if (!registered()) return 0;
         s.wake.AcquireFor(std::chrono::milliseconds(10));

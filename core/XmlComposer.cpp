@@ -1,6 +1,7 @@
 #include "core/XmlComposer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -28,7 +29,52 @@ void AppendChain(pugi::xml_node node, const XmlPathItem& item, int from) {
     if (item.value[0]) node.append_child(pugi::node_pcdata).set_value(item.value);
 }
 
+// A name a device's parser takes as one element name: letters, "_" or ":"
+// first, then also digits, "-" and "."; bytes above 127 pass (UTF-8 names).
+bool IsXmlName(const char* name) {
+    auto c0 = static_cast<unsigned char>(name[0]);
+    if (!(std::isalpha(c0) || c0 == '_' || c0 == ':' || c0 >= 0x80)) return false;
+    for (const char* p = name + 1; *p; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        if (!(std::isalnum(c) || c == '_' || c == ':' || c == '-' || c == '.' || c >= 0x80)) return false;
+    }
+    return true;
+}
+
+bool NamesValid(const XmlPathItem& item) {
+    for (int i = 0; i < item.count; ++i)
+        if (!IsXmlName(item.names[i])) return false;
+    return true;
+}
+
 }  // namespace
+
+std::string XmlEscapeText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
 
 void XmlPathItemParse(const char* text, int length, XmlPathItem* item) {
     if (!item) return;
@@ -51,6 +97,9 @@ void XmlPathItemParse(const char* text, int length, XmlPathItem* item) {
 
 int XMLComposer(char* out, int* capacity, int count, const XmlPathItem* items, const XmlPathItem* top) {
     if (!out || !capacity || !top || top->count <= 0 || count < 0 || (count > 0 && !items)) return -1;
+    if (!NamesValid(*top)) return -3;
+    for (int k = 0; k < count; ++k)
+        if (!NamesValid(items[k])) return -3;
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child(top->names[0]);
     pugi::xml_node last = root;

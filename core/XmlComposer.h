@@ -35,9 +35,10 @@ void XmlPathItemParse(const char* text, int length, XmlPathItem* item);
 // Builds the document of `top` (a chain of elements, its value the content of
 // the last) and hangs every item under the last top element, reusing the
 // elements an earlier item made. Prints it without an XML declaration.
-// → 0 with the length in *capacity (and a terminating zero when there is
-// room); -1 when an argument is missing; -2 when the document is longer than
-// *capacity.
+// Values are escaped as element content. → 0 with the length in *capacity
+// (and a terminating zero when there is room); -1 when an argument is
+// missing; -2 when the document is longer than *capacity; -3 when a name is
+// no element name (a device would read the text after it as markup).
 int XMLComposer(char* out, int* capacity, int count, const XmlPathItem* items, const XmlPathItem* top);
 
 // Fills each item's value with the content of the element its path names,
@@ -53,6 +54,9 @@ int XMLParser(std::string_view reply, int count, XmlPathItem* items);
 // `body` holds kXmlBodyCapacity + 1 bytes.
 int XmlBodyFromQuery(const char* text, int length, char* body, int* bodyLength);
 std::string XmlBodyFromQuery(std::string_view query);
+
+// The text with "&", "<", ">", '"' and "'" written as entities.
+std::string XmlEscapeText(std::string_view text);
 
 // The user count of the XML helpers. → the count after the call.
 int XmlPoolsAddRef();

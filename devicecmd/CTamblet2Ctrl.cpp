@@ -27,6 +27,8 @@ constexpr const char* kXmlCommandPath = "/xmlcmd.cgi?";
 // engine always answers by then unless its reply was lost.
 constexpr int kBlockingGrace = 10;
 constexpr int32_t kGaveUp = -1000;  // internal: no reply within the bound
+// How long a refused post is tried again (real time; the host thread waits).
+constexpr auto kPostPatience = std::chrono::seconds(2);
 
 // One value for the whole process: a tick of some control is running.
 std::atomic<bool> g_tickInProgress{false};
@@ -36,6 +38,12 @@ Tamblet2Conversions g_conversions;
 
 bool InRange(int32_t h) {
     return h >= 0 && h < kHandleCount;
+}
+
+// A port the caller gives outside 1..65535 is refused, never wrapped into
+// another device's port.
+bool ValidPort(int32_t port) {
+    return port >= 1 && port <= 65535;
 }
 
 int32_t FirstStatusCode(int32_t status) {
@@ -127,12 +135,12 @@ CTamblet2Ctrl::~CTamblet2Ctrl() {
     if (m_running) DestroyCGI();
 }
 
-void CTamblet2Ctrl::SetCGITimeout(int32_t seconds) noexcept {
+void CTamblet2Ctrl::CGITimeout(int32_t seconds) noexcept {
     m_timeout = seconds;
     m_modified = true;
 }
 
-void CTamblet2Ctrl::SetSetProfilePath(const std::string& path) {
+void CTamblet2Ctrl::SetProfilePath(const std::string& path) {
     m_profilePath = path;
     m_modified = true;
 }
@@ -148,7 +156,7 @@ int32_t CTamblet2Ctrl::InitCGI() {
         m_pools->groupReplyLength[h] = 0;
         m_pools->transmitReplyLength[h] = 0;
     }
-    CGI_Init(kEngineContexts, nullptr, nullptr, 0);
+    CGI_Init(kEngineContexts, m_profilePath.empty() ? nullptr : m_profilePath.c_str(), nullptr, 0);
     MCT_Create();
     m_blockingModule = MCT_RegisterModule(kCgiModuleType, 0, 0);
     m_asyncModule = MCT_RegisterModule(kCgiModuleType, 0, 0);
@@ -160,6 +168,9 @@ int32_t CTamblet2Ctrl::DestroyCGI() {
     if (!m_running) return 0;
     m_running = false;
     while (g_tickInProgress) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The engine may outlive this control (another user keeps it): nothing of
+    // ours may be written after our records go.
+    CGI_CancelClient({m_asyncModule, m_blockingModule});
     PjlibRelease();
     MCT_UnregisterModule(m_blockingModule);
     MCT_UnregisterModule(m_asyncModule);
@@ -218,9 +229,17 @@ int32_t CTamblet2Ctrl::HandleStateOf(int32_t lMode, int32_t lHandleID) const {
 // ------------------------------------------------------------------ posting and waiting
 
 int32_t CTamblet2Ctrl::PostRequest(uint16_t from, uint16_t messageId, const void* record) {
-    return MCT_SendMessage(from, messageId, 0, CGI_ModuleId(), 0, 0, &record, sizeof record) == MCT_OK
-               ? kTbSuccess
-               : kTbPostFailed;
+    // The engine's queue is full while its message thread waits for a free
+    // context: a burst of requests is posted again for a short while, until
+    // the engine takes it, rather than lost.
+    const auto until = std::chrono::steady_clock::now() + kPostPatience;
+    for (;;) {
+        if (MCT_SendMessage(from, messageId, 0, CGI_ModuleId(), 0, 0, &record, sizeof record) == MCT_OK)
+            return kTbSuccess;
+        if (CGI_ModuleId() == MCT_NO_MODULE || std::chrono::steady_clock::now() >= until)
+            return kTbPostFailed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 int32_t CTamblet2Ctrl::WaitBlocking(uint16_t firstId, uint16_t finalId, const HandleRecord* record,
@@ -229,9 +248,9 @@ int32_t CTamblet2Ctrl::WaitBlocking(uint16_t firstId, uint16_t finalId, const Ha
     const auto start = rt::GetClock().Monotonic();
     alignas(8) uint8_t buffer[1024];
     for (;;) {
-        uint16_t length = sizeof buffer;
+        uint16_t length = 0;
         uint16_t sender = 0;
-        uint16_t id = MCT_WaitMessage(m_blockingModule, &sender, buffer, &length, 1000);
+        uint16_t id = CGI_TakeMessage(m_blockingModule, &sender, buffer, sizeof buffer, &length, 1000);
         if (id == 0 || length < sizeof(EngineReply)) {
             if (rt::GetClock().Monotonic() - start > limit) return kGaveUp;
             continue;
@@ -266,14 +285,14 @@ int32_t CTamblet2Ctrl::Dispatch(int mode, int32_t h, const void* request, bool b
     return r;
 }
 
-void CTamblet2Ctrl::HandleReply(uint16_t id, const EngineReply& reply, bool fromTick) {
+bool CTamblet2Ctrl::HandleReply(uint16_t id, const EngineReply& reply, bool fromTick) {
     bool group = id == kMsgGroupFirstReply || id == kMsgGroupFinalReply;
     bool transmit = id == kMsgTransmitFirstReply || id == kMsgTransmitFinalReply;
-    if (!group && !transmit) return;  // camera initialisation answers are dropped
+    if (!group && !transmit) return false;  // camera initialisation answers are dropped
     bool first = id == kMsgGroupFirstReply || id == kMsgTransmitFirstReply;
     const HandleRecord* records = group ? m_pools->groupRecord : m_pools->transmitRecord;
     int32_t h = Pools::IndexOf(records, reply.value);
-    if (h < 0) return;
+    if (h < 0) return false;
     int32_t& state = (group ? m_pools->groupState : m_pools->transmitState)[h];
     bool& abandoned = (group ? m_pools->groupAbandoned : m_pools->transmitAbandoned)[h];
     if (!fromTick) {
@@ -283,12 +302,12 @@ void CTamblet2Ctrl::HandleReply(uint16_t id, const EngineReply& reply, bool from
             abandoned = false;
             state = kFree;
         }
-        return;
+        return false;
     }
     const HandleRecord& rec = records[h];
     int32_t code;
     if (first) {
-        if (reply.status == kCgiOk) return;
+        if (reply.status == kCgiOk) return false;
         code = FirstStatusCode(reply.status);
         state = kFree;
     } else {
@@ -303,15 +322,16 @@ void CTamblet2Ctrl::HandleReply(uint16_t id, const EngineReply& reply, bool from
         code = FinalStatusCode(reply.status);
         if (code == kTbSuccess && !rec.notify) {
             state = kFree;
-            return;
+            return false;
         }
         state = code == kTbSuccess ? kReplyReady : kFree;
     }
-    if (!m_sink) return;
+    if (!m_sink) return false;
     if (group)
         m_sink->GroupCommandReceive(h, rec.groupId, code);
     else
         m_sink->TransmitCommandReceive(h, code);
+    return true;
 }
 
 void CTamblet2Ctrl::Tick() {
@@ -319,13 +339,27 @@ void CTamblet2Ctrl::Tick() {
     g_tickInProgress = true;
     try {
         alignas(8) uint8_t buffer[1024];
-        uint16_t length = sizeof buffer;
+        uint16_t length = 0;
         uint16_t sender = 0;
-        uint16_t id = MCT_ReceiveMessage(m_asyncModule, &length, &sender, buffer);
-        if (id != 0 && length >= sizeof(EngineReply)) {
+        // No blocking call runs during a tick: what waits on the blocking
+        // module are late replies of calls that gave up, whose handles come
+        // back here.
+        while (uint16_t id = CGI_TakeMessage(m_blockingModule, &sender, buffer, sizeof buffer, &length, 0)) {
+            if (length < sizeof(EngineReply)) continue;
             EngineReply reply;
             std::memcpy(&reply, buffer, sizeof reply);
-            HandleReply(id, reply, true);
+            HandleReply(id, reply, false);
+        }
+        // Replies that fire no event (a first reply that the request runs, the
+        // answers to CameraInit) are taken in the same tick, so the events keep
+        // their pace of one per tick and the queue never fills with them.
+        for (int taken = 0; taken < 2 * kHandleCount; ++taken) {
+            uint16_t id = CGI_TakeMessage(m_asyncModule, &sender, buffer, sizeof buffer, &length, 0);
+            if (id == 0) break;
+            if (length < sizeof(EngineReply)) continue;
+            EngineReply reply;
+            std::memcpy(&reply, buffer, sizeof reply);
+            if (HandleReply(id, reply, true)) break;
         }
     } catch (...) {
         // A failing handler must not stop the ticks.
@@ -357,6 +391,7 @@ int32_t CTamblet2Ctrl::GetCGIGroupCommand(const std::string& IPAddress, int32_t 
                                           int32_t Brand, int32_t GroupID, int32_t VideoID, int32_t Blocking,
                                           int32_t HandleReturn) {
     if (!m_running) return kTbNotRunning;
+    if (!ValidPort(HttpPort)) return kTbCannotStart;
     int32_t h = -1;
     try {
         h = TakeFree(0);
@@ -399,6 +434,10 @@ int32_t CTamblet2Ctrl::SetGroupCgi(int32_t lHandleID, const std::string& IPAddr,
     if (!m_running) return kTbNotRunning;
     if (!InRange(lHandleID)) return kTbBadHandle;
     int32_t h = lHandleID;
+    if (!ValidPort(HttpPort)) {
+        m_pools->groupState[h] = kReplyReady;  // the caller releases it, as after any outcome
+        return kTbCannotStart;
+    }
     try {
         HandleRecord& rec = m_pools->groupRecord[h];
         rec.handleId = h;
@@ -470,6 +509,7 @@ int32_t CTamblet2Ctrl::SetMobotixPT(const std::string& IPAddr, int32_t HttpPort,
                                     const std::string& Mode, const std::string& Target,
                                     const std::string& Resolution, int32_t Direction, int32_t Speed) {
     if (!m_running) return kTbNotRunning;
+    if (!ValidPort(HttpPort)) return kTbCannotStart;
     int32_t h = -1;
     try {
         h = TakeFree(0);
@@ -508,6 +548,10 @@ int32_t CTamblet2Ctrl::SetMobotixPT(const std::string& IPAddr, int32_t HttpPort,
 int32_t CTamblet2Ctrl::CameraInit(const std::string& IPAddress, int32_t HttpPort, const std::string& UserName,
                                   const std::string& Password, int32_t Brand, int32_t /*Blocking*/) {
     try {
+        if (!ValidPort(HttpPort)) {
+            std::printf("ERROR port %d\n", HttpPort);
+            return 0;
+        }
         CameraInitRequest& req = m_pools->cameraInit;
         req = CameraInitRequest{};
         CopyField(req.ipAddress, IPAddress.c_str());
@@ -531,6 +575,7 @@ int32_t CTamblet2Ctrl::TransmitRequestCommon(const std::string& ip, int32_t port
                                              const std::string& text, const std::string& userData,
                                              int32_t post, int32_t notify, int32_t blocking) {
     if (!m_running) return kTbNotRunning;
+    if (!ValidPort(port)) return kTbCannotStart;
     int32_t h = -1;
     try {
         h = TakeFree(1);

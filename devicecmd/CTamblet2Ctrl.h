@@ -8,7 +8,7 @@
 // through the event sink. Callers read the reply by handle and release it.
 //
 //   CTamblet2Ctrl ctrl;                  ctrl.SetEventSink(&sink);
-//   ctrl.SetCGITimeout(30);              ctrl.InitCGI();
+//   ctrl.CGITimeout(30);                 ctrl.InitCGI();
 //   long h = ctrl.GeneralCGI(ip, 80, user, pass, 0, "/cgi-bin/x.cgi?a=1", "", "tag", 0, 0);
 //   ... host timer, every kTickIntervalMs: ctrl.Tick();   → sink.TransmitCommandReceive(h, 1)
 //   ctrl.GetGeneralCGIReturn(h);         ctrl.ReleaseHandleID(1, h);
@@ -88,11 +88,14 @@ public:
     void Tick();
     bool IsModified() const noexcept { return m_modified; }
 
-    // ---- properties
-    int32_t GetCGITimeout() const noexcept { return m_timeout; }
-    void SetCGITimeout(int32_t seconds) noexcept;
-    std::string GetSetProfilePath() const { return m_profilePath; }
-    void SetSetProfilePath(const std::string& path);
+    // ---- properties (read with no argument, set with one)
+    // The time-out in seconds each request copies when it is made; 0 is 20 s.
+    int32_t CGITimeout() const noexcept { return m_timeout; }
+    void CGITimeout(int32_t seconds) noexcept;
+    // A folder of brand texts that replace the built-in ones at the next
+    // InitCGI (empty: the built-in texts alone).
+    std::string SetProfilePath() const { return m_profilePath; }
+    void SetProfilePath(const std::string& path);
 
     // ---- methods (same names and results as the interface the programs use)
     int32_t DestroyCGI();
@@ -152,7 +155,8 @@ private:
     int32_t Dispatch(int mode, int32_t h, const void* request, bool blocking);
     // Waits on the blocking module for the replies of `record` → 1 or an error.
     int32_t WaitBlocking(uint16_t firstId, uint16_t finalId, const HandleRecord* record, int32_t timeoutSec);
-    void HandleReply(uint16_t id, const EngineReply& reply, bool fromTick);
+    // → true when it fired an event.
+    bool HandleReply(uint16_t id, const EngineReply& reply, bool fromTick);
     std::string TransmitReply(int32_t h) const;
     int32_t TakeFree(int mode);
 

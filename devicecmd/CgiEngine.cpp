@@ -2,17 +2,24 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "core/MCT.h"
 #include "core/XmlComposer.h"
+#include "devicecmd/BrandTemplates.h"
 #include "devicecmd/HttpExchange.h"
+#include "devicecmd/SubRequestExchange.h"
+#include "platform/rt/Clock.h"
 #include "platform/rt/IoLoop.h"
 #include "platform/rt/Thread.h"
 
@@ -62,6 +69,7 @@ public:
         for (int i = 0; i < n; ++i) {
             m_all.push_back(std::make_unique<T>());
             m_free.push_back(m_all.back().get());
+            m_inUse[m_all.back().get()] = false;
         }
     }
     T* TryTake() {
@@ -69,21 +77,60 @@ public:
         if (m_free.empty()) return nullptr;
         T* c = m_free.back();
         m_free.pop_back();
+        m_inUse[c] = true;
         return c;
     }
     void Give(T* c) {
         std::lock_guard lk(*m_lock);
+        if (!m_inUse[c]) return;  // already given back (a cancelled request)
+        m_inUse[c] = false;
         m_free.push_back(c);
     }
     template <class F>
     void ForEach(F f) {
         for (auto& c : m_all) f(*c);
     }
+    // The contexts taken now that `pick` selects.
+    template <class F>
+    std::vector<T*> Taken(F pick) {
+        std::lock_guard lk(*m_lock);
+        std::vector<T*> out;
+        for (auto& [c, used] : m_inUse)
+            if (used && pick(*c)) out.push_back(c);
+        return out;
+    }
 
 private:
     std::mutex* m_lock = nullptr;
     std::vector<std::unique_ptr<T>> m_all;
     std::vector<T*> m_free;
+    std::map<T*, bool> m_inUse;
+};
+
+// A reply the framework refused for now: posted again on every poll step
+// until it is taken, so no outcome is lost while a client is slow to drain.
+struct PendingReply {
+    uint16_t destination;
+    uint16_t messageId;
+    EngineReply reply;
+    std::chrono::microseconds since;
+};
+// A refused reply is given up after this long (its client is gone).
+constexpr auto kReplyPatience = std::chrono::seconds(60);
+
+// A client's request to forget its running requests (CGI_CancelClient).
+struct CancelTicket {
+    std::vector<uint16_t> modules;
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    void Finish() {
+        {
+            std::lock_guard lk(m);
+            done = true;
+        }
+        cv.notify_all();
+    }
 };
 
 struct Engine {
@@ -97,6 +144,10 @@ struct Engine {
     std::atomic<int> messageState{kStopped};
     std::unique_ptr<rt::Thread> pollThread;
     std::unique_ptr<rt::Thread> messageThread;
+    std::mutex outboxLock;
+    std::deque<PendingReply> outbox;
+    std::mutex ticketLock;
+    std::vector<std::shared_ptr<CancelTicket>> tickets;
 };
 
 std::mutex g_startLock;
@@ -106,13 +157,6 @@ std::mutex g_hookLock;
 CgiProfileLoader g_loader;
 CgiGroupRunner g_groupRunner;
 std::atomic<bool> g_diagnostics{true};
-
-void Diagnose(int composeStatus, std::string_view packet, const char* user, const char* password) {
-    if (!g_diagnostics) return;
-    std::printf("Http Compose Status:%d\n", composeStatus);
-    std::printf("Http Packet:%s\n", RedactedRequest(packet, user, password).c_str());
-    std::fflush(stdout);
-}
 
 template <class T>
 T* TakeContext(Engine& e, ContextPool<T>& pool) {
@@ -126,7 +170,7 @@ T* TakeContext(Engine& e, ContextPool<T>& pool) {
 // ------------------------------------------------------------------ transmit
 
 void FinishTransmit(TransmitContext* ctx, int32_t status) {
-    ctx->exchange.Close();
+    HttpExchangeClose(ctx->exchange);
     TransmitRequest* req = ctx->request;
     req->replyLength = static_cast<int32_t>(ctx->received);
     uint16_t module = ctx->module;
@@ -166,12 +210,12 @@ int32_t StartTransmit(Engine& e, TransmitContext* ctx) {
         rc = CGI_ComposeRequest("GET", req->path, req->userName, req->password, req->ipAddress, nullptr,
                                 nullptr, &length, ctx->text);
     }
-    Diagnose(rc, rc == 0 ? std::string_view(ctx->text, static_cast<std::size_t>(length)) : "", req->userName,
-             req->password);
+    CGI_Diagnose(rc, rc == 0 ? std::string_view(ctx->text, static_cast<std::size_t>(length)) : "",
+                 req->userName, req->password);
     // A request that does not fit its buffer is not sent at all.
     if (rc != 0 || ctx->capacity == 0) return kCgiCannotStart;
-    rt::Status st = ctx->exchange.Start(
-        *e.loop, req->ipAddress, req->httpPort, EffectiveTimeout(req->timeoutSec), ctx->text,
+    rt::Status st = HttpExchangeStart(
+        *e.loop, req->ipAddress, req->httpPort, EffectiveTimeout(req->timeoutSec), ctx->exchange, ctx->text,
         static_cast<std::size_t>(length), req->replyBuffer, ctx->capacity, &TransmitDone, ctx, 0);
     return st == rt::kSuccess ? kCgiOk : kCgiCannotStart;
 }
@@ -183,7 +227,7 @@ void EndInitMessage(CameraInitContext* ctx, int index, int32_t status) {
     if (m.ended) return;
     m.ended = true;
     m.status = status;
-    m.exchange.Close();
+    HttpExchangeClose(m.exchange);
     if (ctx->finished.fetch_add(1) + 1 != ctx->count) return;
     int32_t statuses[kMaxInitMessages];
     for (int i = 0; i < ctx->count; ++i) statuses[i] = ctx->messages[i].status;
@@ -221,47 +265,49 @@ void InitDone(void* user, int index, long bytes, char** next, std::size_t* nextC
 
 // Composes one initialisation message. The method is chosen by the
 // template's own "$" or "@"; the user name and password are put in after the
-// split, so a "$" or "@" in them changes nothing, and percent-encoded where
-// they land in the URL.
+// split, so a "$", "@" or "&" in them changes nothing: percent-encoded where
+// they land in the URL, escaped where they land in an XML body.
 int ComposeInitMessage(const std::string& templ, const CameraInitRequest& req, const std::string& cookie,
                        char* out, int* length) {
-    const char* user = req.userName;
-    const char* password = req.password;
+    const std::string user = req.userName;
+    const std::string password = req.password;
     // Markers stand for the credentials until the text is split.
     std::string text = ReplaceCredentials(ReplaceChannel(templ, req.channel), "\x01", "\x02", false);
-    auto fill = [&](const std::string& part, bool url) {
-        std::string r;
-        for (char c : part) {
-            if (c == '\x01')
-                r += url ? PercentEncode(user) : std::string(user);
-            else if (c == '\x02')
-                r += url ? PercentEncode(password) : std::string(password);
-            else
-                r += c;
-        }
-        return r;
+    auto fill = [](std::string part, std::string_view userMark, std::string_view passwordMark,
+                   const std::string& u, const std::string& w) {
+        for (auto [mark, value] : {std::pair{userMark, &u}, std::pair{passwordMark, &w}})
+            for (std::size_t at = 0; (at = part.find(mark, at)) != std::string::npos; at += value->size())
+                part.replace(at, mark.size(), *value);
+        return part;
     };
-    char extra[128];
+    auto urlPart = [&](const std::string& part) {
+        return fill(part, "\x01", "\x02", PercentEncode(user), PercentEncode(password));
+    };
+    char extra[64 + HostCookieTable::kCookieMax];
     std::size_t dollar = text.find('$');
     std::size_t at = text.find('@');
     if (dollar != std::string::npos) {
-        std::string path = fill(text.substr(0, dollar), true);
-        std::string body = fill(text.substr(dollar + 1), false);
+        std::string path = urlPart(text.substr(0, dollar));
+        std::string body = fill(text.substr(dollar + 1), "\x01", "\x02", user, password);
         std::snprintf(extra, sizeof extra, "Content-Length: %zu\r\n", body.size());
         return CGI_ComposeRequest("POST", path.c_str(), req.userName, req.password, req.ipAddress, extra,
                                   body.c_str(), length, out);
     }
     if (at != std::string::npos) {
-        std::string path = fill(text.substr(0, at), true);
-        std::string body = XmlBodyFromQuery(fill(text.substr(at + 1), false));
+        std::string path = urlPart(text.substr(0, at));
+        // The markers reach the XML printer as character references; a marker
+        // in an element name makes the name invalid and the body is refused.
+        std::string body = XmlBodyFromQuery(text.substr(at + 1));
+        if (body.empty()) return 1;
+        body = fill(body, "&#01;", "&#02;", XmlEscapeText(user), XmlEscapeText(password));
         std::snprintf(extra, sizeof extra, "Content-Length: %zu\r\n", body.size());
         return CGI_ComposeRequest("PUT", path.c_str(), req.userName, req.password, req.ipAddress, extra,
                                   body.c_str(), length, out);
     }
-    std::string path = fill(text, true);
+    std::string path = urlPart(text);
     const char* header = nullptr;
     if (req.brand == kCookieBrand && !cookie.empty()) {
-        std::snprintf(extra, sizeof extra, "Cookie: NOBSESS=%s\r\n", cookie.substr(0, 100).c_str());
+        std::snprintf(extra, sizeof extra, "Cookie: NOBSESS=%s\r\n", cookie.c_str());
         header = extra;
     }
     return CGI_ComposeRequest("GET", path.c_str(), req.userName, req.password, req.ipAddress, header, nullptr,
@@ -295,15 +341,16 @@ int32_t StartCameraInit(Engine& e, CameraInitContext* ctx, bool& empty) {
         m.requestLength = static_cast<int>(sizeof m.request);
         int rc = ComposeInitMessage(profile->cameraInitMessages[static_cast<std::size_t>(i)], req, cookie,
                                     m.request, &m.requestLength);
-        Diagnose(rc, rc == 0 ? std::string_view(m.request, static_cast<std::size_t>(m.requestLength)) : "",
-                 req.userName, req.password);
+        CGI_Diagnose(rc,
+                     rc == 0 ? std::string_view(m.request, static_cast<std::size_t>(m.requestLength)) : "",
+                     req.userName, req.password);
         if (rc != 0) return kCgiCannotStart;
     }
     for (int i = 0; i < ctx->count; ++i) {
         InitMessage& m = ctx->messages[i];
-        m.exchange.Start(*e.loop, req.ipAddress, req.httpPort, EffectiveTimeout(req.timeoutSec), m.request,
-                         static_cast<std::size_t>(m.requestLength), m.reply, sizeof m.reply, &InitDone, ctx,
-                         i);
+        HttpExchangeStart(*e.loop, req.ipAddress, req.httpPort, EffectiveTimeout(req.timeoutSec), m.exchange,
+                          m.request, static_cast<std::size_t>(m.requestLength), m.reply, sizeof m.reply,
+                          &InitDone, ctx, i);
     }
     if (!cookie.empty()) CGI_CookieTable().Clear(req.ipAddress);
     return kCgiOk;
@@ -359,20 +406,82 @@ void HandleMessage(Engine& e, uint16_t id, uint16_t sender, const uint8_t* paylo
     }
 }
 
+// Every request these modules sent before the ticket was posted has been
+// taken by now (one queue, first in first out): close their exchanges on the
+// poll thread, where no completion can run meanwhile, and forget their
+// replies. The message thread waits, so no context changes hands meanwhile.
+void CancelClient(Engine& e, const std::shared_ptr<CancelTicket>& ticket) {
+    auto ofTicket = [&](uint16_t module) {
+        return std::find(ticket->modules.begin(), ticket->modules.end(), module) != ticket->modules.end();
+    };
+    std::vector<TransmitContext*> running =
+        e.transmit.Taken([&](const TransmitContext& c) { return ofTicket(c.module); });
+    auto closed = std::make_shared<CancelTicket>();
+    e.loop->Post([&e, running, closed] {
+        for (TransmitContext* c : running) {
+            c->exchange.CloseOnPollThread();
+            e.transmit.Give(c);
+        }
+        closed->Finish();
+    });
+    e.loop->Wake();
+    std::unique_lock lk(closed->m);
+    while (!closed->done && e.pollState == kRunning) closed->cv.wait_for(lk, std::chrono::milliseconds(50));
+    lk.unlock();
+    {
+        std::lock_guard ol(e.outboxLock);
+        std::erase_if(e.outbox, [&](const PendingReply& p) { return ofTicket(p.destination); });
+    }
+    {
+        std::lock_guard tl(e.ticketLock);
+        std::erase(e.tickets, ticket);
+    }
+    ticket->Finish();
+}
+
 void MessageLoop(Engine& e) {
     alignas(8) uint8_t buffer[1024];
     while (e.messageState != kStopping) {
-        uint16_t length = sizeof buffer;
+        uint16_t length = 0;
         uint16_t sender = 0;
-        uint16_t id = MCT_WaitMessage(e.module, &sender, buffer, &length, 1000);
+        uint16_t id = CGI_TakeMessage(e.module, &sender, buffer, sizeof buffer, &length, 1000);
         if (id == 0 || e.messageState == kStopping) continue;
+        if (id == kMsgCancelClient && length == sizeof(CancelTicket*)) {
+            CancelTicket* raw;
+            std::memcpy(&raw, buffer, sizeof raw);
+            std::shared_ptr<CancelTicket> ticket;
+            {
+                std::lock_guard tl(e.ticketLock);
+                for (auto& t : e.tickets)
+                    if (t.get() == raw) ticket = t;
+            }
+            if (ticket) CancelClient(e, ticket);
+            continue;
+        }
         HandleMessage(e, id, sender, buffer, length);
     }
     e.messageState = kStopped;
 }
 
+void FlushOutbox(Engine& e) {
+    std::lock_guard lk(e.outboxLock);
+    while (!e.outbox.empty()) {
+        PendingReply& p = e.outbox.front();
+        if (MCT_SendMessage(e.module, p.messageId, 0, p.destination, 0, 0, &p.reply, sizeof p.reply) !=
+            MCT_OK) {
+            if (rt::GetClock().Monotonic() - p.since < kReplyPatience) return;
+            std::printf("CGI: reply 0x%04X to module %u given up\n", p.messageId, p.destination);
+            std::fflush(stdout);
+        }
+        e.outbox.pop_front();
+    }
+}
+
 void PollLoop(Engine& e) {
-    while (e.pollState != kStopping) e.loop->Poll(std::chrono::milliseconds(100));
+    while (e.pollState != kStopping) {
+        e.loop->Poll(std::chrono::milliseconds(100));
+        FlushOutbox(e);
+    }
     e.pollState = kStopped;
 }
 
@@ -390,6 +499,18 @@ void CGI_SetGroupRunner(CgiGroupRunner runner) {
 
 void CGI_SetDiagnostics(bool on) {
     g_diagnostics = on;
+}
+
+bool CGI_DiagnosticsOn() {
+    return g_diagnostics;
+}
+
+void CGI_Diagnose(int composeStatus, std::string_view packet, const char* user, const char* password) {
+    if (!g_diagnostics) return;
+    std::printf("Http Compose Status:%d\n", composeStatus);
+    std::printf("Http Packet:%s\n",
+                RedactedRequest(packet, user ? user : "", password ? password : "").c_str());
+    std::fflush(stdout);
 }
 
 int CGI_Init(int contexts, const char* profilePath, const int* brandList, int brandCount) {
@@ -411,7 +532,8 @@ int CGI_Init(int contexts, const char* profilePath, const int* brandList, int br
         std::lock_guard hk(g_hookLock);
         loader = g_loader;
     }
-    if (loader && !loader(profilePath ? profilePath : "", brands, e->profiles)) {
+    if (!loader) loader = CGI_LoadBrandProfiles;
+    if (!loader(profilePath ? profilePath : "", brands, e->profiles)) {
         MCT_UnregisterModule(e->module);
         MCT_Destroy();
         PjlibRelease();
@@ -420,6 +542,7 @@ int CGI_Init(int contexts, const char* profilePath, const int* brandList, int br
     e->transmit.Create(contexts, &e->resourceLock);
     e->cameraInit.Create(contexts, &e->resourceLock);
     e->loop = std::make_unique<rt::IoLoop>();
+    CGI_CreateRequestObjects(contexts * 4);
     e->pollState = kRunning;
     e->messageState = kRunning;
     g_engine = e.release();
@@ -445,10 +568,16 @@ int CGI_Deinit() {
     MCT_UnregisterModule(e->module);
     e->messageThread->Join();
     e->pollThread->Join();
-    e->transmit.ForEach([](TransmitContext& c) { c.exchange.Close(); });
+    e->transmit.ForEach([](TransmitContext& c) { HttpExchangeClose(c.exchange); });
     e->cameraInit.ForEach([](CameraInitContext& c) {
-        for (InitMessage& m : c.messages) m.exchange.Close();
+        for (InitMessage& m : c.messages) HttpExchangeClose(m.exchange);
     });
+    {
+        std::lock_guard tl(e->ticketLock);
+        for (auto& t : e->tickets) t->Finish();
+        e->tickets.clear();
+    }
+    CGI_DestroyRequestObjects();
     e->module = MCT_NO_MODULE;
     e->messageThread.reset();
     e->pollThread.reset();
@@ -458,6 +587,21 @@ int CGI_Deinit() {
     MCT_Destroy();
     PjlibRelease();
     --g_startCount;
+    return 0;
+}
+
+uint16_t CGI_TakeMessage(uint16_t module, uint16_t* sender, void* buffer, uint16_t capacity, uint16_t* length,
+                         uint16_t timeout) {
+    *length = capacity;
+    uint16_t id = timeout ? MCT_WaitMessage(module, sender, buffer, length, timeout)
+                          : MCT_ReceiveMessage(module, length, sender, buffer);
+    if (id == 0 || *length <= capacity) return id;
+    // Left queued, it would come back on every call: take it off unread.
+    std::printf("CGI: message 0x%04X of %u bytes from module %u dropped (room for %u)\n", id, *length,
+                sender ? *sender : 0, capacity);
+    std::fflush(stdout);
+    MCT_ReceiveMessage(module, nullptr, sender, nullptr);
+    *length = 0;
     return 0;
 }
 
@@ -475,7 +619,40 @@ uint8_t CGI_PostReply(uint16_t destination, uint16_t messageId, uintptr_t value,
     CopyField(reply.text, text);
     reply.value = value;
     reply.record = record;
-    return MCT_SendMessage(e->module, messageId, 0, destination, 0, 0, &reply, sizeof reply);
+    std::lock_guard lk(e->outboxLock);
+    // Behind a waiting reply a new one waits too, so a client sees them in order.
+    if (e->outbox.empty() &&
+        MCT_SendMessage(e->module, messageId, 0, destination, 0, 0, &reply, sizeof reply) == MCT_OK)
+        return MCT_OK;
+    e->outbox.push_back({destination, messageId, reply, rt::GetClock().Monotonic()});
+    return MCT_OK;
+}
+
+void CGI_CancelClient(std::initializer_list<uint16_t> modules) {
+    auto ticket = std::make_shared<CancelTicket>();
+    ticket->modules.assign(modules.begin(), modules.end());
+    {
+        std::lock_guard lk(g_startLock);
+        if (!g_engine) return;
+        std::lock_guard tl(g_engine->ticketLock);
+        g_engine->tickets.push_back(ticket);
+    }
+    CancelTicket* raw = ticket.get();
+    bool posted = false;
+    // The engine's queue may be full while it waits for a context: the ticket
+    // is posted again until taken. The engine stopping finishes it too.
+    for (;;) {
+        if (!posted) {
+            std::lock_guard lk(g_startLock);
+            if (!g_engine) return;
+            posted = MCT_SendMessage(*modules.begin(), kMsgCancelClient, 0, g_engine->module, 0, 0, &raw,
+                                     sizeof raw) == MCT_OK;
+        }
+        std::unique_lock lk(ticket->m);
+        if (ticket->cv.wait_for(lk, std::chrono::milliseconds(posted ? 100 : 10),
+                                [&] { return ticket->done; }))
+            return;
+    }
 }
 
 uint16_t CGI_ModuleId() {

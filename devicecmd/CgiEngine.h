@@ -13,9 +13,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "devicecmd/BrandProfile.h"
 #include "devicecmd/CgiTypes.h"
 
 namespace rt {
@@ -24,22 +27,12 @@ class IoLoop;
 
 namespace tamblet {
 
-// What the engine knows of one brand. The brand template engine fills the
-// rest of the profile from its built-in texts.
-struct BrandCgiProfile {
-    int32_t brandId = 0;
-    std::string brandName;
-    // Request paths a camera initialisation sends, in order: "#" the channel,
-    // "<u>"/"<w>" user and password; a "$" makes a POST (body after it), an
-    // "@" a PUT whose body is the query after it converted to XML.
-    std::vector<std::string> cameraInitMessages;
-};
-
 // Loads the profiles for CGI_Init: the profile path (may be empty) and the
 // brand list (empty: every brand). False when they could not be loaded.
 using CgiProfileLoader = std::function<bool(const std::string& path, const std::vector<int>& brands,
                                             std::vector<BrandCgiProfile>& out)>;
-// Installs the loader the next start uses; an empty one loads no brand.
+// Installs the loader the next start uses; an empty one puts back the
+// built-in brand table (CGI_LoadBrandProfiles).
 void CGI_SetProfileLoader(CgiProfileLoader loader);
 
 // Runs a group command whose brand has a profile: → the start status (0 when
@@ -57,9 +50,26 @@ int CGI_Init(int contexts, const char* profilePath, const int* brandList, int br
 int CGI_Deinit();
 int CGI_StartCount();
 
-// Posts an EngineReply from the engine's module. → the framework's result.
+// Posts an EngineReply from the engine's module. A reply the framework
+// refuses (the client's queue is full) waits and is posted again on every
+// poll step, after any reply still waiting, until it is taken (or, after a
+// minute, given up with a diagnostic line). → MCT_OK; MCT_FAILED when the
+// engine is not running.
 uint8_t CGI_PostReply(uint16_t destination, uint16_t messageId, uintptr_t value, int32_t status,
                       const char* text, uintptr_t record);
+
+// Called by a client before its request records go away (the first module
+// sends the ticket): every request these modules sent is taken off the
+// engine, its connection closed and its replies dropped, so nothing is
+// written into the records afterwards. Waits until done or the engine stops.
+void CGI_CancelClient(std::initializer_list<uint16_t> modules);
+
+// Takes the next message of `module` into `buffer` (`capacity` bytes),
+// waiting up to `timeout` units (0: no wait). A message that does not fit is
+// taken off unread with a diagnostic line and reported as none: left queued
+// it would come back on every call. → the id (0 none), *length the payload's.
+uint16_t CGI_TakeMessage(uint16_t module, uint16_t* sender, void* buffer, uint16_t capacity, uint16_t* length,
+                         uint16_t timeout);
 
 // The engine's module id (0xFFFF when not running), its loaded profiles and
 // its I/O loop (for the group engine's sub-requests).
@@ -75,5 +85,8 @@ int32_t CGI_CombineStatus(const int32_t* statuses, int count);
 // Diagnostic lines ("Http Compose Status", "Http Packet") on the standard
 // output; on by default.
 void CGI_SetDiagnostics(bool on);
+bool CGI_DiagnosticsOn();
+// The two diagnostic lines of a composed request, its secrets masked.
+void CGI_Diagnose(int composeStatus, std::string_view packet, const char* user, const char* password);
 
 }  // namespace tamblet

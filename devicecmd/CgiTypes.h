@@ -29,6 +29,8 @@ inline constexpr uint16_t kMsgTransmitFinalReply = 0x1806;
 inline constexpr uint16_t kMsgCameraInitRequest = 0x180A;
 inline constexpr uint16_t kMsgCameraInitFirstReply = 0x180B;
 inline constexpr uint16_t kMsgCameraInitFinalReply = 0x180C;
+// A client forgets its running requests before its records go (CGI_CancelClient).
+inline constexpr uint16_t kMsgCancelClient = 0x180F;
 
 // Module type of the engine's and the control's modules.
 inline constexpr uint16_t kCgiModuleType = 9;

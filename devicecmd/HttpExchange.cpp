@@ -175,7 +175,7 @@ std::string ReplaceCredentials(std::string_view text, std::string_view user, std
 
 int HostCookieTable::Store(const char* cookie, int length, const char* ip) {
     if (!ip) return 0;
-    std::size_t n = cookie && length > 0 ? std::min<std::size_t>(length, kTextSize - 1) : 0;
+    std::size_t n = cookie && length > 0 ? std::min<std::size_t>(length, kCookieMax) : 0;
     auto fill = [&](Entry& e) {
         std::memset(e.cookie, 0, sizeof e.cookie);
         if (n) std::memcpy(e.cookie, cookie, n);
@@ -384,7 +384,7 @@ void HttpExchange::Connect(uint64_t gen, rt::Endpoint peer) {
 
 void HttpExchange::Connected(uint64_t gen, rt::Status st) {
     if (st == rt::kCancelled || !Current(gen)) return;
-    if (st != rt::kSuccess) return Fail(gen, kExchangeFailed);
+    if (st != rt::kSuccess) return Fail(gen, kExchangeConnectFailed);
     std::shared_ptr<rt::TcpSocket> sock;
     {
         std::lock_guard lk(m_m);
@@ -460,6 +460,14 @@ void HttpExchange::Fail(uint64_t gen, long code) {
 }
 
 void HttpExchange::Close() {
+    CloseWith(false);
+}
+
+void HttpExchange::CloseOnPollThread() {
+    CloseWith(true);
+}
+
+void HttpExchange::CloseWith(bool inline_) {
     std::shared_ptr<rt::TcpSocket> sock;
     rt::IoLoop* loop;
     rt::IoLoop::TimerId timer;
@@ -475,7 +483,21 @@ void HttpExchange::Close() {
     }
     if (timer) loop->Cancel(timer);
     // The socket belongs to the poll thread: it is closed and dropped there.
-    if (sock) loop->Post([sock] { sock->Close(); });
+    if (sock && inline_)
+        sock->Close();
+    else if (sock)
+        loop->Post([sock] { sock->Close(); });
+}
+
+rt::Status HttpExchangeStart(rt::IoLoop& loop, const char* host, uint16_t port, int timeoutSec,
+                             HttpExchange& exchange, const char* send, std::size_t sendLength, char* recv,
+                             std::size_t recvCapacity, HttpCompletion callback, void* user, int index) {
+    return exchange.Start(loop, host, port, timeoutSec, send, sendLength, recv, recvCapacity, callback, user,
+                          index);
+}
+
+void HttpExchangeClose(HttpExchange& exchange) {
+    exchange.Close();
 }
 
 }  // namespace tamblet

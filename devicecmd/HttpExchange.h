@@ -55,6 +55,7 @@ class HostCookieTable {
 public:
     static constexpr int kEntries = 16;
     static constexpr std::size_t kTextSize = 256;
+    static constexpr std::size_t kCookieMax = 256;  // characters kept of a cookie
 
     // Stores the cookie (cut to 256 characters) for the device: its own
     // entry, else the first unused one, else the one at the rotating index.
@@ -69,7 +70,7 @@ private:
     struct Entry {
         int used = 0;
         char ip[kTextSize] = {};
-        char cookie[kTextSize] = {};
+        char cookie[kCookieMax + 1] = {};
     };
     mutable std::mutex m_m;
     Entry m_entries[kEntries];
@@ -109,11 +110,13 @@ private:
 
 // Completion of an exchange, on the poll thread: bytes above 0 is a received
 // chunk, 0 the device closed the connection, kExchangeTimedOut the time-out
-// expired, kExchangeFailed the connection, sending or receiving failed. For a
+// expired, kExchangeConnectFailed the connection could not be made,
+// kExchangeFailed sending or receiving failed. For a
 // chunk the callee may hand back the next buffer to receive into; without one
 // the exchange stops receiving.
 inline constexpr long kExchangeTimedOut = -5;
 inline constexpr long kExchangeFailed = -8;
+inline constexpr long kExchangeConnectFailed = -12;  // refused or unreachable
 using HttpCompletion = void (*)(void* user, int index, long bytes, char** nextBuffer,
                                 std::size_t* nextCapacity);
 
@@ -136,6 +139,9 @@ public:
     // Cancels the timer and closes the connection; pending operations report
     // nothing.
     void Close();
+    // As Close(), from the poll thread: the socket is closed at once, so no
+    // byte lands in the receive buffer after the call.
+    void CloseOnPollThread();
     bool IsOpen() const;
 
 private:
@@ -146,6 +152,7 @@ private:
     void TimedOut(uint64_t gen);
     void Fail(uint64_t gen, long code);
     bool Current(uint64_t gen) const;
+    void CloseWith(bool inline_);
 
     mutable std::mutex m_m;
     uint64_t m_gen = 0;
@@ -161,5 +168,16 @@ private:
     void* m_user = nullptr;
     int m_index = 0;
 };
+
+// The exchange's start and close by the names the rest of the engine uses.
+// Start: connects to host:port (dotted IPv4), sends `send`, then receives
+// into `recv`; timeoutSec above 0 arms the time-out. → 0 when the connection
+// is under way; rt::kInvalidArgument when the host is no IPv4 address.
+rt::Status HttpExchangeStart(rt::IoLoop& loop, const char* host, uint16_t port, int timeoutSec,
+                             HttpExchange& exchange, const char* send, std::size_t sendLength, char* recv,
+                             std::size_t recvCapacity, HttpCompletion callback, void* user, int index);
+// Cancels the timer and closes the connection; pending operations report
+// nothing.
+void HttpExchangeClose(HttpExchange& exchange);
 
 }  // namespace tamblet

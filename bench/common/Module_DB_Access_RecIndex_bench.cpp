@@ -143,7 +143,7 @@ BENCHMARK(BM_GetFrontTimeNoFinishItem)->Unit(benchmark::kMillisecond);
 void BM_proTransferZeroSegment(benchmark::State& state) {
     Shared();
     for (auto _ : state) {
-        g_ZelmInfo[0].lZeroSegTime = 0;
+        g_ZelmInfo[0].lLastZeroTransfer = 0;
         benchmark::DoNotOptimize(proTransferZeroSegment(1));
     }
 }

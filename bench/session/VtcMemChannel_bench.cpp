@@ -1,10 +1,14 @@
 // Megabytes per second of video carried by one media channel over one
 // loopback session (listening side's cache → client's cache, both ends on
-// one I/O loop), beside a bare TCP copy of the same bytes on the same loop.
+// one I/O loop), beside a bare TCP copy of the same whole frames on the same
+// loop. The bare copy runs first; the channel's runs report their speed as
+// a share of it (vs_bare, goal 0.8 and above) and the processor time they
+// spent per megabyte (cpu_ms_per_MB, both ends together).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -22,6 +26,17 @@ using namespace std::chrono_literals;
 namespace {
 
 const char* const kHost = "127.0.0.2";
+
+double g_bareBytesPerSecond = 0;  // set by BM_BareTcpCopy, which runs first
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 constexpr uint32_t kFrameBytes = 50 * 1024;
 constexpr int kFramesPerRound = 16;
 
@@ -89,10 +104,12 @@ void BM_VideoOverSession(benchmark::State& state) {
         if (id == VTC_EVT_TRANSFER_MEMORY_RESPONSE) started = static_cast<const StatusPair*>(p)->status == 0;
         return true;
     };
+    // The caches' messages are handed over before each poll, as the
+    // transport's message thread does at once (its wake-up ends the poll).
     auto run = [&](auto done) {
         for (int i = 0; i < 5000 && !done(); ++i) {
-            loop.Poll(1ms);
             Drain(notify);
+            loop.Poll(1ms);
         }
         return done();
     };
@@ -118,6 +135,7 @@ void BM_VideoOverSession(benchmark::State& state) {
             state.SkipWithError("the channel did not start");
         } else {
             bool first = true;
+            const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
             for (auto _ : state) {
                 for (int i = 0; i < kFramesPerRound; ++i) {
                     WriteFrame(writer, first);
@@ -137,7 +155,12 @@ void BM_VideoOverSession(benchmark::State& state) {
                     break;
                 }
             }
-            state.SetBytesProcessed(int64_t(state.iterations()) * kFramesPerRound * kFrameBytes);
+            const double bytes = double(state.iterations()) * kFramesPerRound * kFrameBytes;
+            state.SetBytesProcessed(int64_t(bytes));
+            const double megabytes = bytes / (1024.0 * 1024.0);
+            state.counters["cpu_ms_per_MB"] = (ProcessCpuSeconds() - cpu0) * 1000.0 / megabytes;
+            if (g_bareBytesPerSecond > 0)
+                state.counters["vs_bare"] = bytes / (WallSeconds() - wall0) / g_bareBytesPerSecond;
         }
     }
     MPM_UnregisterSession(writer);
@@ -149,7 +172,6 @@ void BM_VideoOverSession(benchmark::State& state) {
     MCT_UnregisterModule(notify);
     MCT_Destroy();
 }
-BENCHMARK(BM_VideoOverSession)->Arg(0)->Arg(1)->ArgNames({"ack"})->MinTime(1.0)->UseRealTime();
 
 // The same bytes copied over a bare loopback TCP connection on one loop.
 void BM_BareTcpCopy(benchmark::State& state) {
@@ -166,6 +188,7 @@ void BM_BareTcpCopy(benchmark::State& state) {
     for (int i = 0; i < 5000 && connected < 2; ++i) loop.Poll(1ms);
     std::vector<uint8_t> out(kFrameBytes, 0x5A), in(kFrameBytes);
     const std::size_t round = std::size_t(kFramesPerRound) * kFrameBytes;
+    const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
     for (auto _ : state) {
         std::size_t sent = 0, received = 0;
         bool sending = false, receiving = false;
@@ -187,8 +210,13 @@ void BM_BareTcpCopy(benchmark::State& state) {
             loop.Poll(1ms);
         }
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(round));
+    const double bytes = double(state.iterations()) * double(round);
+    state.SetBytesProcessed(int64_t(bytes));
+    state.counters["cpu_ms_per_MB"] = (ProcessCpuSeconds() - cpu0) * 1000.0 / (bytes / (1024.0 * 1024.0));
+    g_bareBytesPerSecond = bytes / (WallSeconds() - wall0);
 }
+// The bare copy first: the channel's runs compare themselves with it.
 BENCHMARK(BM_BareTcpCopy)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_VideoOverSession)->Arg(0)->Arg(1)->ArgNames({"ack"})->MinTime(1.0)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "common/config/Module_DB_Access.h"
 
+#include "common/runtime/StateReset.h"
+
 #include "common/config/InstallSecrets.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
@@ -18,6 +20,13 @@ std::unique_ptr<db::Connection> s_connection = std::make_unique<db::Connection>(
 std::unique_ptr<db::Recordset> s_recordset = std::make_unique<db::Recordset>();
 db::OpenStatus s_lastStatus = db::OpenStatus::kMissing;
 LogObserver s_logObserver;
+
+const StateReset::Group kStateReset([] {
+    s_recordset = std::make_unique<db::Recordset>();
+    s_connection = std::make_unique<db::Connection>();
+    s_lastStatus = db::OpenStatus::kMissing;
+    StateReset::Renew(s_logObserver);
+});
 
 void LogFailure(const char* procedure, const std::string& description) {
     LogDbError(std::string("Module_DB_Access - ") + procedure, description);

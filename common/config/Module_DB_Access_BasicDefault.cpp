@@ -3,11 +3,16 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
+#include "common/runtime/StateReset.h"
 
 #include <sstream>
 #include <vector>
 
 BasicDefaultInfo g_BasicDefault;
+
+namespace {
+const StateReset::Group kStateReset([] { StateReset::Renew(g_BasicDefault); });
+}  // namespace
 
 namespace Module_DB_Access {
 

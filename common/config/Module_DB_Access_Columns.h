@@ -1,13 +1,17 @@
-// Tables of column-to-field bindings for the loaders: each row names a
-// column, how it converts, and the field of the record it goes to; the
-// loader walks the table instead of repeating one read per column.
+// Tables of column-to-field bindings: each row names a column, how it
+// converts, and the field of the record it belongs to. One table per
+// database table serves its loader (ReadFields) and its writer
+// (WriteFields), and a test holds every table against the schema files.
 #pragma once
 
+#include "common/config/InstallSecrets.h"
 #include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_UserRows.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Module_DB_Access {
 
@@ -105,5 +109,64 @@ void ReadElements(const ColumnReader& read, Rec& rec, size_t index, const Column
                    c.i32 ? &(rec.*c.i32)[index] : nullptr, c.text ? &(rec.*c.text)[index] : nullptr);
     }
 }
+
+// The stored form of one field (exactly one pointer is set): a flag as -1 or
+// 0, a secret protected under the installation's key.
+inline db::Value StoredValue(ColumnKind kind, const int16_t* i16, const int32_t* i32,
+                             const std::string* text) {
+    switch (kind) {
+        case ColumnKind::Int16:
+            return *i16;
+        case ColumnKind::Flag:
+            return db::Value::Flag(*i16 != 0);
+        case ColumnKind::Int32:
+            return *i32;
+        case ColumnKind::Text:
+        case ColumnKind::TextNotNull:
+            return *text;
+        case ColumnKind::Secret:
+            return InstallSecrets::ProtectSecret(*text);
+    }
+    return {};
+}
+
+// Appends the stored value of every column of the table to `row`.
+template <typename Rec, typename Columns>
+void WriteFields(ColumnValues& row, const Rec& rec, const Columns& columns) {
+    for (const auto& c : columns) {
+        row.emplace_back(c.name,
+                         StoredValue(c.kind, c.i16 ? &(rec.*c.i16) : nullptr, c.i32 ? &(rec.*c.i32) : nullptr,
+                                     c.text ? &(rec.*c.text) : nullptr));
+    }
+}
+
+template <typename Rec, typename Columns>
+void WriteElements(ColumnValues& row, const Rec& rec, size_t index, const Columns& columns) {
+    for (const auto& c : columns) {
+        row.emplace_back(c.name, StoredValue(c.kind, c.i16 ? &(rec.*c.i16)[index] : nullptr,
+                                             c.i32 ? &(rec.*c.i32)[index] : nullptr,
+                                             c.text ? &(rec.*c.text)[index] : nullptr));
+    }
+}
+
+// A database table as the code reads and writes it: the columns of its
+// column tables and those it handles by hand (keys, lists kept in one text),
+// in table order where the code has one.
+struct TableLayout {
+    std::string table;
+    std::vector<std::string> columns;
+};
+
+template <typename Columns>
+void AddColumnNames(std::vector<std::string>& names, const Columns& columns) {
+    for (const auto& c : columns) names.emplace_back(c.name);
+}
+
+// The layouts of the tables that have a column table.
+TableLayout DefaultStartLayout();
+TableLayout EventTriggerLayout();
+TableLayout ListenServerLayout();
+TableLayout MDROILayout();
+std::vector<TableLayout> ColumnTableLayouts();
 
 }  // namespace Module_DB_Access

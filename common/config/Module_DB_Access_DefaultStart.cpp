@@ -5,10 +5,15 @@
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/StateReset.h"
 
 #include <algorithm>
 
 DefaultStartInfo g_DefaultStart;
+
+namespace {
+const StateReset::Group kStateReset([] { StateReset::Renew(g_DefaultStart); });
+}  // namespace
 
 namespace Module_DB_Access {
 
@@ -75,25 +80,10 @@ std::string FullScreenItems(const DefaultStartInfo& d) {
 
 // Every stored column of the record but sOwner, in table order.
 ColumnValues RowValues(const DefaultStartInfo& d) {
-    return {{"bFixStart", db::Value::Flag(d.bFixStart != 0)},
-            {"bSEQStart", db::Value::Flag(d.bSEQStart != 0)},
-            {"bEventNotify", db::Value::Flag(d.bEventNotify != 0)},
-            {"bSearchNotify", db::Value::Flag(d.bSearchNotify != 0)},
-            {"iStartSplit", d.iStartSplit},
-            {"iLastSplit", d.iLastSplit},
-            {"MVChannel", d.MVChannel},
-            {"sStartPatternName", d.sStartPatternName},
-            {"iSEQMode", d.iSEQMode},
-            {"iSEQTime", d.iSEQTime},
-            {"sSEQZelmList", d.sSEQZelmList},
-            {"sSEQPatternList", d.sSEQPatternList},
-            {"iForm_MainViewer", d.iForm_MainViewer},
-            {"iForm_EventMonitor", d.iForm_EventMonitor},
-            {"iForm_EMapView", d.iForm_EMapView},
-            {"iForm_PlayBack", d.iForm_PlayBack},
-            {"iForm_Console", d.iForm_Console},
-            {"iFixDisplayMode", d.iFixDisplayMode},
-            {"sForm_FullScreen", FullScreenItems(d)}};
+    ColumnValues row;
+    WriteFields(row, d, kColumns);
+    row.emplace_back("sForm_FullScreen", FullScreenItems(d));
+    return row;
 }
 
 void AddNewRow() {
@@ -110,6 +100,13 @@ void AddNewRow() {
 }
 
 }  // namespace
+
+TableLayout DefaultStartLayout() {
+    TableLayout layout{"DefaultStart", {"sOwner"}};
+    AddColumnNames(layout.columns, kColumns);
+    layout.columns.emplace_back("sForm_FullScreen");
+    return layout;
+}
 
 std::string DefaultMVChannel() {
     std::string text = "-1";

@@ -2,6 +2,7 @@
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_MDROI.h"
+#include "common/runtime/StateReset.h"
 
 std::array<DetectSettingInfo, Module_DB_Access::kMaxZelm> g_DetectSetting;
 std::array<DetectSettingInfo, Module_DB_Access::kMaxZelm> g_DetectSettingEdit;
@@ -9,6 +10,17 @@ std::vector<ObjectLossROIInfo> g_ObjectLossROI;
 std::vector<ObjectLossROIInfo> g_ObjectLossROIEdit;
 std::vector<TripwireLineInfo> g_TripwireLine;
 std::vector<TripwireLineInfo> g_TripwireLineEdit;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    StateReset::Renew(g_DetectSetting);
+    StateReset::Renew(g_DetectSettingEdit);
+    StateReset::Renew(g_ObjectLossROI);
+    StateReset::Renew(g_ObjectLossROIEdit);
+    StateReset::Renew(g_TripwireLine);
+    StateReset::Renew(g_TripwireLineEdit);
+});
+}  // namespace
 
 namespace Module_DB_Access {
 

@@ -1,12 +1,21 @@
 #include "common/config/Module_DB_Access_EMap.h"
 
 #include "common/config/Module_DB_Access.h"
+#include "common/runtime/StateReset.h"
 
 #include <cstdlib>
 
 std::vector<EMapGroupInfo> g_EMapGroup;
 std::vector<EMapGroupInfo> g_EMapGroupWork;
 std::array<EMapIconInfo, Module_DB_Access::kMaxZelm> g_EMapIcon;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    StateReset::Renew(g_EMapGroup);
+    StateReset::Renew(g_EMapGroupWork);
+    StateReset::Renew(g_EMapIcon);
+});
+}  // namespace
 
 namespace Module_DB_Access {
 

@@ -7,6 +7,7 @@
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Checks.h"
 #include "common/runtime/Module_PublicFunction_Storage.h"
+#include "common/runtime/StateReset.h"
 #include "common/runtime/modTimeZone.h"
 
 #include <algorithm>
@@ -18,6 +19,13 @@
 
 std::vector<EventLogItem> g_EventSearchList;
 std::vector<EventLogItem> g_EventPlaybackList;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    StateReset::Renew(g_EventSearchList);
+    StateReset::Renew(g_EventPlaybackList);
+});
+}  // namespace
 
 namespace Module_DB_Access {
 

@@ -2,9 +2,17 @@
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Columns.h"
+#include "common/runtime/StateReset.h"
 
 std::array<EventTriggerInfo, kEventTriggerCount> g_EventTrigger;
 std::array<EventTriggerInfo, kEventTriggerCount> g_EventTriggerEdit;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    StateReset::Renew(g_EventTrigger);
+    StateReset::Renew(g_EventTriggerEdit);
+});
+}  // namespace
 
 namespace Module_DB_Access {
 
@@ -27,6 +35,12 @@ const FieldColumn<E> kColumns[] = {
 };
 
 }  // namespace
+
+TableLayout EventTriggerLayout() {
+    TableLayout layout{"EventTrigger", {"SN"}};
+    AddColumnNames(layout.columns, kColumns);
+    return layout;
+}
 
 int32_t GetEventSet() {
     if (OpenRecset("EventTrigger") == 0) return 0;

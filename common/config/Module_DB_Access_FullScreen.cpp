@@ -5,11 +5,19 @@
 #include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
+#include "common/runtime/StateReset.h"
 
 #include <algorithm>
 
 std::vector<FullScreenInfo> g_FullScreenInfo;
 std::vector<VideoWallInfo> g_VideoWallInfo;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    StateReset::Renew(g_FullScreenInfo);
+    StateReset::Renew(g_VideoWallInfo);
+});
+}  // namespace
 
 namespace Module_DB_Access {
 

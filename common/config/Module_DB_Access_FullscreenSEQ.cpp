@@ -106,23 +106,23 @@ FullscreenSEQInfo DefaultFullscreenSEQ(const std::string& UserName, int16_t Full
     return info;
 }
 
-void GetMyFullscreenSEQByCH(const std::string& UserName, int16_t FullscreenID, FullscreenSEQInfo& Info) {
+void GetMyFullscreenSEQByCH(const std::string& UserName, int16_t FullscreenID, SEQByCHInfo& Info) {
     Load(kByChannel, UserName, FullscreenID, Info);
 }
-void GetMyFullscreenSEQByNVR(const std::string& UserName, int16_t FullscreenID, FullscreenSEQInfo& Info) {
+void GetMyFullscreenSEQByNVR(const std::string& UserName, int16_t FullscreenID, SEQByNVRInfo& Info) {
     Load(kByNVR, UserName, FullscreenID, Info);
 }
-void GetMyFullscreenSEQByPattern(const std::string& UserName, int16_t FullscreenID, FullscreenSEQInfo& Info) {
+void GetMyFullscreenSEQByPattern(const std::string& UserName, int16_t FullscreenID, SEQByPatternInfo& Info) {
     Load(kByPattern, UserName, FullscreenID, Info);
 }
 
-int16_t SaveFullscreenSEQByCH(const std::string& UserName, const FullscreenSEQInfo& Info) {
+int16_t SaveFullscreenSEQByCH(const std::string& UserName, const SEQByCHInfo& Info) {
     return Save(kByChannel, UserName, Info);
 }
-int16_t SaveFullscreenSEQByNVR(const std::string& UserName, const FullscreenSEQInfo& Info) {
+int16_t SaveFullscreenSEQByNVR(const std::string& UserName, const SEQByNVRInfo& Info) {
     return Save(kByNVR, UserName, Info);
 }
-int16_t SaveFullscreenSEQByPattern(const std::string& UserName, const FullscreenSEQInfo& Info) {
+int16_t SaveFullscreenSEQByPattern(const std::string& UserName, const SEQByPatternInfo& Info) {
     return Save(kByPattern, UserName, Info);
 }
 

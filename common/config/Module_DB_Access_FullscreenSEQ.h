@@ -22,6 +22,12 @@ struct FullscreenSEQInfo {
     std::string PatternList;   // pattern names
 };
 
+// The three kinds share the one shape; their own names say which table a
+// record belongs to.
+using SEQByCHInfo = FullscreenSEQInfo;       // FullscreenSEQByChannel
+using SEQByNVRInfo = FullscreenSEQInfo;      // FullscreenSEQByNVR
+using SEQByPatternInfo = FullscreenSEQInfo;  // FullscreenSEQPattern
+
 namespace Module_DB_Access {
 
 // The record of a user without a row for that window.
@@ -31,15 +37,15 @@ FullscreenSEQInfo DefaultFullscreenSEQ(const std::string& UserName, int16_t Full
 // default record. When the table does not open, Info is left untouched; a
 // read that fails ends the load (logged under "Module_DB_Access - " and the
 // operation's name) with ID -1 unless the row's ID was already read.
-void GetMyFullscreenSEQByCH(const std::string& UserName, int16_t FullscreenID, FullscreenSEQInfo& Info);
-void GetMyFullscreenSEQByNVR(const std::string& UserName, int16_t FullscreenID, FullscreenSEQInfo& Info);
-void GetMyFullscreenSEQByPattern(const std::string& UserName, int16_t FullscreenID, FullscreenSEQInfo& Info);
+void GetMyFullscreenSEQByCH(const std::string& UserName, int16_t FullscreenID, SEQByCHInfo& Info);
+void GetMyFullscreenSEQByNVR(const std::string& UserName, int16_t FullscreenID, SEQByNVRInfo& Info);
+void GetMyFullscreenSEQByPattern(const std::string& UserName, int16_t FullscreenID, SEQByPatternInfo& Info);
 
 // Savers: replace the row of UserName and Info.FullscreenID by Info. 1 when
 // written; -1 when Info.ID is negative (the old row is removed, none added);
 // 0 when the database failed, in which case the old row stays.
-int16_t SaveFullscreenSEQByCH(const std::string& UserName, const FullscreenSEQInfo& Info);
-int16_t SaveFullscreenSEQByNVR(const std::string& UserName, const FullscreenSEQInfo& Info);
-int16_t SaveFullscreenSEQByPattern(const std::string& UserName, const FullscreenSEQInfo& Info);
+int16_t SaveFullscreenSEQByCH(const std::string& UserName, const SEQByCHInfo& Info);
+int16_t SaveFullscreenSEQByNVR(const std::string& UserName, const SEQByNVRInfo& Info);
+int16_t SaveFullscreenSEQByPattern(const std::string& UserName, const SEQByPatternInfo& Info);
 
 }  // namespace Module_DB_Access

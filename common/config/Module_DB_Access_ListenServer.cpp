@@ -3,11 +3,19 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Columns.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/StateReset.h"
 
 #include <filesystem>
 
 ListenServerProfiles g_ListenServer;
 ListenServerProfiles g_ListenServerEdit;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    StateReset::Renew(g_ListenServer);
+    StateReset::Renew(g_ListenServerEdit);
+});
+}  // namespace
 
 namespace Module_DB_Access {
 
@@ -52,6 +60,13 @@ std::string WarningPath(const ColumnReader& read) {
 
 std::string DefaultWarningSound() {
     return (std::filesystem::path(g_AppPath) / "wav" / "alert.wav").string();
+}
+
+TableLayout ListenServerLayout() {
+    TableLayout layout{"ListenServer", {"aID"}};
+    AddColumnNames(layout.columns, kColumns);
+    layout.columns.emplace_back("sWarningPath");
+    return layout;
 }
 
 void GetListenServer() {

@@ -2,9 +2,17 @@
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Columns.h"
+#include "common/runtime/StateReset.h"
 
 std::vector<MDROIInfo> g_MDROI;
 std::vector<MDROIInfo> g_MDROIEdit;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    StateReset::Renew(g_MDROI);
+    StateReset::Renew(g_MDROIEdit);
+});
+}  // namespace
 
 namespace Module_DB_Access {
 
@@ -19,6 +27,12 @@ const FieldColumn<MDROIInfo> kColumns[] = {
 };
 
 }  // namespace
+
+TableLayout MDROILayout() {
+    TableLayout layout{"MDROI", {"SN"}};  // SN orders the rows; the loader takes them in table order
+    AddColumnNames(layout.columns, kColumns);
+    return layout;
+}
 
 void Get_NewMD_ROI() {
     if (OpenRecset("MDROI") == 0) return;

@@ -6,12 +6,17 @@
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Checks.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
+#include "common/runtime/StateReset.h"
 #include "common/runtime/modTimeZone.h"
 
 #include <cmath>
 #include <cstdio>
 
 std::array<std::string, 24> g_HourRecMap;
+
+namespace {
+const StateReset::Group kStateReset([] { StateReset::Renew(g_HourRecMap); });
+}  // namespace
 
 namespace Module_DB_Access {
 
@@ -195,12 +200,12 @@ void SaveRECSegmentSplitToDB(const RecSyncItem& entry, int16_t channel, const st
                         static_cast<int32_t>(entry.lBeginTime + part * static_cast<int64_t>(i + 1));
                     piece.sRecData = map.substr(i, 1);
                     // A part without video can be settled at once by the next transfer.
-                    if (piece.sRecData == "0") recorder.lZeroSegTime = 0;
+                    if (piece.sRecData == "0") recorder.lLastZeroTransfer = 0;
                     SaveRecIndexToDB(piece, channel, piece.sRecData);
                 }
             }
         }
-        recorder.bRecIndexChecked = -1;
+        recorder.bRecIndexFound = -1;
     } catch (const std::exception& e) {
         LogFailure("SaveRECSegmentSplitToDB", e.what());
     }

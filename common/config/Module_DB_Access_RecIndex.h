@@ -12,8 +12,8 @@
 // exactly 3600 s long and its map is 360 characters or the single "0".
 //
 // Recorder fields of g_ZelmInfo used here: lFirstRecTime (first recording
-// time per channel; 0 or less: none known), lZeroSegTime (when stretches
-// without video were last settled) and bRecIndexChecked (-1 once the
+// time per channel; 0 or less: none known), lLastZeroTransfer (when stretches
+// without video were last settled) and bRecIndexFound (-1 once the
 // recorder has index data).
 //
 // All calls come from the user-interface thread. Failures are logged under
@@ -51,7 +51,7 @@ int16_t SaveVornRECSynctoDB(int16_t index, int16_t channel, const std::string& m
 
 // Stores the entry's segment: up to an hour as one row, longer segments as
 // one row per map character (equal parts). A part without video resets the
-// recorder's lZeroSegTime; the recorder's bRecIndexChecked is set.
+// recorder's lLastZeroTransfer; the recorder's bRecIndexFound is set.
 void SaveRECSegmentSplitToDB(const RecSyncItem& entry, int16_t channel, const std::string& map);
 
 // Replaces the row (channel, entry.lBeginTime): removes it from the

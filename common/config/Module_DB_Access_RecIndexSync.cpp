@@ -143,8 +143,8 @@ int16_t proTransferZeroSegment(int16_t recorderNumber) {
     try {
         ZelmInfo& recorder = RecorderAt(recorderNumber - 1);
         const int32_t now = NowUTC();
-        if (static_cast<int64_t>(now) - recorder.lZeroSegTime < 86400) return 0;
-        recorder.lZeroSegTime = now;
+        if (static_cast<int64_t>(now) - recorder.lLastZeroTransfer < 86400) return 0;
+        recorder.lLastZeroTransfer = now;
 
         db::Recordset rs;
         rs.OpenQuery(Connection(), "SELECT * FROM " + RecIndexTable(recorderNumber, false) +

@@ -2,6 +2,7 @@
 
 #include "common/config/Module_DB_Access.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
+#include "common/runtime/StateReset.h"
 
 #include <algorithm>
 
@@ -15,6 +16,21 @@ std::vector<int16_t> g_ScreenVideoWall;
 int16_t g_ScreenLayoutChanged = 0;
 std::vector<FullScreenTileState> g_FullScreenTile;
 std::vector<WallTileInfo> g_WallTileInfo;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    g_ScreenMainViewer = 0;
+    g_ScreenEventMonitor = 0;
+    g_ScreenEMapView = 0;
+    g_ScreenPlayBack = 0;
+    g_ScreenConsole = 0;
+    StateReset::Renew(g_ScreenFullScreen);
+    StateReset::Renew(g_ScreenVideoWall);
+    g_ScreenLayoutChanged = 0;
+    StateReset::Renew(g_FullScreenTile);
+    StateReset::Renew(g_WallTileInfo);
+});
+}  // namespace
 
 namespace Module_DB_Access {
 

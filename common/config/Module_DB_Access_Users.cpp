@@ -2,12 +2,23 @@
 
 #include "common/config/InstallSecrets.h"
 #include "common/config/Module_DB_Access.h"
+#include "common/runtime/StateReset.h"
 
 std::vector<UserDataItem> g_UserData;
 std::vector<UserDataItem> g_UserDataEdit;
 int32_t g_Group0UserCount = 0;
 std::vector<UserGroupItem> g_UserGroup;
 std::vector<UserGroupItem> g_UserGroupEdit;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    StateReset::Renew(g_UserData);
+    StateReset::Renew(g_UserDataEdit);
+    g_Group0UserCount = 0;
+    StateReset::Renew(g_UserGroup);
+    StateReset::Renew(g_UserGroupEdit);
+});
+}  // namespace
 
 namespace Module_DB_Access {
 

@@ -1,9 +1,17 @@
 #include "common/config/Module_DB_Access_Vorn.h"
 
 #include "common/config/Module_DB_Access_Columns.h"
+#include "common/runtime/StateReset.h"
 
 VornInfoArray g_VornInfo;
 VornInfoArray g_VornInfoEdit;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    StateReset::Renew(g_VornInfo);
+    StateReset::Renew(g_VornInfoEdit);
+});
+}  // namespace
 
 namespace Module_DB_Access {
 

@@ -4,6 +4,7 @@
 #include "common/config/Module_DB_Access_Columns.h"
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "common/runtime/Module_Log.h"
+#include "common/runtime/StateReset.h"
 #include "common/runtime/VornControl.h"
 
 #include <memory>
@@ -12,6 +13,15 @@ ZelmInfoArray g_ZelmInfo;
 ZelmInfoArray g_ZelmInfoEdit;
 int16_t g_HighestZelmNum = 0;
 int16_t g_MaxZelmChannels = 0;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    StateReset::Renew(g_ZelmInfo);
+    StateReset::Renew(g_ZelmInfoEdit);
+    g_HighestZelmNum = 0;
+    g_MaxZelmChannels = 0;
+});
+}  // namespace
 
 namespace Module_DB_Access {
 

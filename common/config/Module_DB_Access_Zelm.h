@@ -127,10 +127,10 @@ struct ZelmInfo {
     PerChannel<std::string> sCH_Onvif_JPEG_Resolution;
     PerChannel<std::string> sCH_Onvif_MPEG_Resolution;
     PerChannel<std::string> sCH_Onvif_H264_Resolution;
-    int16_t bZelmReachable = 0;    // main client
-    int16_t bRecTimeReady = 0;     // main client
-    int32_t lZeroSegTime = 0;      // main client
-    int16_t bRecIndexChecked = 0;  // main client
+    int16_t bZelmReachable = 0;     // main client
+    int16_t bRecTimeReady = 0;      // main client
+    int32_t lLastZeroTransfer = 0;  // main client
+    int16_t bRecIndexFound = 0;     // main client
 };
 
 using ZelmInfoArray = std::array<ZelmInfo, Module_DB_Access::kMaxZelm>;

@@ -1,5 +1,7 @@
 #include "common/runtime/AppGlobals.h"
 
+#include "common/runtime/StateReset.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -8,6 +10,15 @@ std::string g_AppPath;
 std::string g_LoginUser;
 int16_t g_bClosing = 0;
 int32_t g_TimeDifference = 0;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    g_AppPath.clear();
+    g_LoginUser.clear();
+    g_bClosing = 0;
+    g_TimeDifference = 0;
+});
+}  // namespace
 
 namespace AppGlobals {
 

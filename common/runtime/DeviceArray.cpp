@@ -2,10 +2,15 @@
 
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_DeviceArray.h"
+#include "common/runtime/StateReset.h"
 
 #include <exception>
 
 std::vector<DeviceArrayItem> g_DeviceArray(1);
+
+namespace {
+const StateReset::Group kStateReset([] { g_DeviceArray.assign(1, DeviceArrayItem{}); });
+}  // namespace
 
 namespace DeviceArray {
 

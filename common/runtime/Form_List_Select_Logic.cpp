@@ -15,6 +15,17 @@ namespace {
 constexpr int kRecorderSlots = 16;
 constexpr int16_t kMaxSmallSplit = 9;
 
+// Runs one operation of the dialog: a run-time error ends it and is logged
+// under the operation's own source, so the log says which step failed.
+template <class Operation>
+void Guarded(const char* source, Operation&& operation) {
+    try {
+        operation();
+    } catch (const std::exception& e) {
+        Module_Log::LogError(source, e.what());
+    }
+}
+
 std::vector<std::string> SplitList(const std::string& text) {
     std::vector<std::string> items;
     size_t start = 0;
@@ -74,10 +85,12 @@ std::vector<ListSelectRecorder> Form_List_Select_Logic::Recorders() const {
 }
 
 void Form_List_Select_Logic::Load() {
-    ok_ = false;
-    cancel_ = true;
-    arrows_.fill(false);
-    closed_ = false;
+    Guarded("Form_List_Select - Form_Load", [&] {
+        ok_ = false;
+        cancel_ = true;
+        arrows_.fill(false);
+        closed_ = false;
+    });
 }
 
 void Form_List_Select_Logic::SetSettingLiveNVR(int16_t mode, const std::string& listText, int16_t sorted) {
@@ -105,21 +118,23 @@ void Form_List_Select_Logic::SetSettingLiveNVR(int16_t mode, const std::string& 
 
 void Form_List_Select_Logic::SetSettingPattern(int16_t mode, const std::vector<PatternInfo>& patterns,
                                                const std::string& listText, int16_t sorted) {
-    mode_ = mode;
-    sorted_ = sorted == -1;
-    patterns_ = patterns;
-    selection_.clear();
-    if (listText.empty()) {
-        return;
-    }
-    for (const std::string& item : SplitList(listText)) {
-        for (const PatternInfo& p : patterns_) {
-            if (p.sOwner == g_LoginUser && !p.sName.empty() && p.sName == item) {
-                selection_.push_back(Entry{p.iID, p.iSplit, p.sName});
-                break;
+    Guarded("Form_List_Select - SetSettingPattern", [&] {
+        mode_ = mode;
+        sorted_ = sorted == -1;
+        patterns_ = patterns;
+        selection_.clear();
+        if (listText.empty()) {
+            return;
+        }
+        for (const std::string& item : SplitList(listText)) {
+            for (const PatternInfo& p : patterns_) {
+                if (p.sOwner == g_LoginUser && !p.sName.empty() && p.sName == item) {
+                    selection_.push_back(Entry{p.iID, p.iSplit, p.sName});
+                    break;
+                }
             }
         }
-    }
+    });
 }
 
 bool Form_List_Select_Logic::InSelection(const Entry& candidate) const {
@@ -217,21 +232,25 @@ void Form_List_Select_Logic::ClearRowSelection(List list) {
 }
 
 void Form_List_Select_Logic::ItemClick(List list) {
-    const bool any = selectedRowCount(list) > 0;
-    if (list == kTotal) {
-        arrows_[kAdd] = any;
-        arrows_[kRemove] = arrows_[kMoveDown] = arrows_[kMoveUp] = false;
-        ClearRowSelection(kSelected);
-    } else {
-        arrows_[kAdd] = false;
-        arrows_[kRemove] = arrows_[kMoveDown] = arrows_[kMoveUp] = any;
-        ClearRowSelection(kTotal);
-    }
+    Guarded("Form_List_Select - lstSet_ItemClick", [&] {
+        const bool any = selectedRowCount(list) > 0;
+        if (list == kTotal) {
+            arrows_[kAdd] = any;
+            arrows_[kRemove] = arrows_[kMoveDown] = arrows_[kMoveUp] = false;
+            ClearRowSelection(kSelected);
+        } else {
+            arrows_[kAdd] = false;
+            arrows_[kRemove] = arrows_[kMoveDown] = arrows_[kMoveUp] = any;
+            ClearRowSelection(kTotal);
+        }
+    });
 }
 
 void Form_List_Select_Logic::MouseRelease(List list) {
-    ItemClick(list);
-    focus_ = list;
+    Guarded("Form_List_Select - lstSet_Click", [&] {
+        ItemClick(list);
+        focus_ = list;
+    });
 }
 
 void Form_List_Select_Logic::HeaderClick() {
@@ -245,22 +264,10 @@ void Form_List_Select_Logic::Direction(Button button) {
         switch (button) {
             case kAdd: {
                 arrows_[kAdd] = arrows_[kMoveDown] = arrows_[kMoveUp] = false;
-                const std::vector<ListSelectRecorder> table = Recorders();
-                for (size_t i = 0; i < rows_[kTotal].size(); ++i) {
-                    if (!rowSelected_[kTotal][i]) {
-                        continue;
-                    }
-                    const Entry& picked = rows_[kTotal][i].entry;
-                    if (mode_ != kModeRecorders) {
-                        selection_.push_back(picked);
-                        continue;
-                    }
-                    for (const ListSelectRecorder& slot : table) {
-                        if (slot.iZelm_Num == picked.key) {
-                            selection_.push_back(Entry{slot.iZelm_Num, 0, slot.sZelm_Name});
-                            break;
-                        }
-                    }
+                if (mode_ == kModeRecorders) {
+                    Guarded("Form_List_Select - GetSelectLiveZelmList", [&] { AppendPickedRecorders(); });
+                } else {
+                    Guarded("Form_List_Select - GetSelectList", [&] { AppendPickedPatterns(); });
                 }
                 Refill();
                 focus_ = kSelected;
@@ -268,12 +275,10 @@ void Form_List_Select_Logic::Direction(Button button) {
             }
             case kRemove: {
                 arrows_[kRemove] = arrows_[kMoveDown] = arrows_[kMoveUp] = false;
-                for (size_t i = 0; i < rows_[kSelected].size(); ++i) {
-                    if (!rowSelected_[kSelected][i]) {
-                        continue;
-                    }
-                    const int16_t key = rows_[kSelected][i].entry.key;
-                    std::erase_if(selection_, [key](const Entry& e) { return e.key == key; });
+                if (mode_ == kModeRecorders) {
+                    RemovePickedRows();
+                } else {
+                    Guarded("Form_List_Select - GetSelectList", [&] { RemovePickedRows(); });
                 }
                 Refill();
                 focus_ = kTotal;
@@ -289,6 +294,40 @@ void Form_List_Select_Logic::Direction(Button button) {
         cancel_ = true;
     } catch (const std::exception& e) {
         Module_Log::LogError("Form_List_Select - cmdDirection_Click", e.what());
+    }
+}
+
+void Form_List_Select_Logic::AppendPickedRecorders() {
+    const std::vector<ListSelectRecorder> table = Recorders();
+    for (size_t i = 0; i < rows_[kTotal].size(); ++i) {
+        if (!rowSelected_[kTotal][i]) {
+            continue;
+        }
+        const Entry& picked = rows_[kTotal][i].entry;
+        for (const ListSelectRecorder& slot : table) {
+            if (slot.iZelm_Num == picked.key) {
+                selection_.push_back(Entry{slot.iZelm_Num, 0, slot.sZelm_Name});
+                break;
+            }
+        }
+    }
+}
+
+void Form_List_Select_Logic::AppendPickedPatterns() {
+    for (size_t i = 0; i < rows_[kTotal].size(); ++i) {
+        if (rowSelected_[kTotal][i]) {
+            selection_.push_back(rows_[kTotal][i].entry);
+        }
+    }
+}
+
+void Form_List_Select_Logic::RemovePickedRows() {
+    for (size_t i = 0; i < rows_[kSelected].size(); ++i) {
+        if (!rowSelected_[kSelected][i]) {
+            continue;
+        }
+        const int16_t key = rows_[kSelected][i].entry.key;
+        std::erase_if(selection_, [key](const Entry& e) { return e.key == key; });
     }
 }
 
@@ -330,29 +369,31 @@ std::string Form_List_Select_Logic::ResultText() const {
 }
 
 Form_List_Select_Logic::OkOutcome Form_List_Select_Logic::Ok() {
-    ok_ = false;
-    cancel_ = false;
-    if (rows_[kSelected].size() == 1) {
-        cancel_ = true;
-        focus_ = kSelected;
-        return OkOutcome::Refused;
-    }
-    try {
-        result_ = ResultText();
-    } catch (const std::exception& e) {
-        Module_Log::LogError(mode_ == kModeRecorders ? "Form_List_Select - getLiveNVRList"
-                                                     : "Form_List_Select - getPatternList",
-                             e.what());
-    }
-    closed_ = true;
-    return OkOutcome::Accepted;
+    OkOutcome outcome = OkOutcome::Accepted;
+    Guarded("Form_List_Select - cmdOK_Click", [&] {
+        ok_ = false;
+        cancel_ = false;
+        if (rows_[kSelected].size() == 1) {
+            cancel_ = true;
+            focus_ = kSelected;
+            outcome = OkOutcome::Refused;
+            return;
+        }
+        Guarded(mode_ == kModeRecorders ? "Form_List_Select - getLiveNVRList"
+                                        : "Form_List_Select - getPatternList",
+                [&] { result_ = ResultText(); });
+        closed_ = true;
+    });
+    return outcome;
 }
 
 void Form_List_Select_Logic::Cancel() {
-    ok_ = false;
-    cancel_ = false;
-    result_ = "cancel";
-    closed_ = true;
+    Guarded("Form_List_Select - cmdOK_Click", [&] {
+        ok_ = false;
+        cancel_ = false;
+        result_ = "cancel";
+        closed_ = true;
+    });
 }
 
 Form_List_Select_Logic::CloseOutcome Form_List_Select_Logic::Close(const std::function<bool()>& askSave) {

@@ -111,6 +111,9 @@ private:
     void Refill();
     void ClearRowSelection(List list);
     void MoveRows(bool down);
+    void AppendPickedRecorders();
+    void AppendPickedPatterns();
+    void RemovePickedRows();
     bool InSelection(const Entry& candidate) const;
     std::vector<ListSelectRecorder> Recorders() const;
     std::string ResultText() const;

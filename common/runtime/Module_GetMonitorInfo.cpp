@@ -1,6 +1,7 @@
 #include "common/runtime/Module_GetMonitorInfo.h"
 
 #include "common/runtime/Module_Log.h"
+#include "common/runtime/StateReset.h"
 
 #include <limits>
 #include <stdexcept>
@@ -18,6 +19,13 @@ std::function<int()>& Counter() {
     static std::function<int()> counter;
     return counter;
 }
+
+const StateReset::Group kStateReset([] {
+    g_MonitorCount = 0;
+    StateReset::Renew(g_MonitorInfo);
+    g_MonitorIndex = 0;
+    StateReset::Renew(Counter());
+});
 
 int32_t Difference(int32_t high, int32_t low) {
     const int64_t d = static_cast<int64_t>(high) - low;

@@ -1,6 +1,12 @@
 #include "common/runtime/Module_Parameter.h"
 
+#include "common/runtime/StateReset.h"
+
 std::vector<EventTypeItem> g_EventType;
+
+namespace {
+const StateReset::Group kStateReset([] { StateReset::Renew(g_EventType); });
+}  // namespace
 
 namespace Module_Parameter {
 

@@ -1,5 +1,7 @@
 #include "common/runtime/Module_PublicFunction_Checks.h"
 
+#include "common/runtime/StateReset.h"
+
 #include "common/runtime/Module_Log.h"
 
 #include <unistd.h>
@@ -57,6 +59,12 @@ std::function<SystemTimes()>& TimesSource() {
 
 // The samples of the previous call; zero before the first.
 SystemTimes g_previousTimes;
+
+const StateReset::Group kStateReset([] {
+    g_bCheckDirBusy = 0;
+    StateReset::Renew(TimesSource());
+    g_previousTimes = SystemTimes{};
+});
 
 // Keeps g_bCheckDirBusy set for as long as CheckDir runs, however it ends.
 struct BusyFlag {

@@ -1,6 +1,7 @@
 #include "common/runtime/Module_PublicFunction_Lang.h"
 
 #include "common/runtime/Module_Log.h"
+#include "common/runtime/StateReset.h"
 #include "common/runtime/StringTable.h"
 
 #include <array>
@@ -12,6 +13,15 @@ int16_t g_Language = 1;
 int16_t g_Charset = 0;
 MsgBoxStyle g_MsgBoxInfoStyle{MsgBoxStyle::Icon::Information, false, false};
 MsgBoxStyle g_MsgBoxQuestionStyle{MsgBoxStyle::Icon::Question, true, false};
+
+namespace {
+const StateReset::Group kStateReset([] {
+    g_Language = 1;
+    g_Charset = 0;
+    g_MsgBoxInfoStyle = MsgBoxStyle{MsgBoxStyle::Icon::Information, false, false};
+    g_MsgBoxQuestionStyle = MsgBoxStyle{MsgBoxStyle::Icon::Question, true, false};
+});
+}  // namespace
 
 namespace Module_PublicFunction {
 
@@ -62,6 +72,8 @@ MessageBoxHandler& Handler() {
     static MessageBoxHandler handler;
     return handler;
 }
+
+const StateReset::Group kHandlerReset([] { StateReset::Renew(Handler()); });
 
 }  // namespace
 

@@ -1,11 +1,16 @@
 #include "common/runtime/Module_PublicFunction_Storage.h"
 
 #include "common/runtime/Module_Log.h"
+#include "common/runtime/StateReset.h"
 
 #include <filesystem>
 #include <limits>
 
 std::unique_ptr<clsOSInfo> g_OSInfo;
+
+namespace {
+const StateReset::Group kStateReset([] { g_OSInfo.reset(); });
+}  // namespace
 
 namespace Module_PublicFunction {
 

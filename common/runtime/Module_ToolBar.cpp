@@ -1,5 +1,7 @@
 #include "common/runtime/Module_ToolBar.h"
 
+#include "common/runtime/StateReset.h"
+
 #include <cmath>
 #include <vector>
 
@@ -11,6 +13,14 @@ namespace Module_ToolBar {
 namespace {
 
 ITrayShell* g_shell = nullptr;
+
+const StateReset::Group kStateReset([] {
+    g_bTrayWide = 0;
+    g_bTrayBalloon = 0;
+    g_shell = nullptr;
+    StateReset::Renew(TrayDataW());
+    StateReset::Renew(TrayDataA());
+});
 
 std::u16string Utf8ToUtf16(const std::string& text) {
     std::u16string out;

@@ -1,3 +1,9 @@
 #include "common/runtime/PatternInfo.h"
 
+#include "common/runtime/StateReset.h"
+
 std::vector<PatternInfo> g_PatternInfo;
+
+namespace {
+const StateReset::Group kStateReset([] { StateReset::Renew(g_PatternInfo); });
+}  // namespace

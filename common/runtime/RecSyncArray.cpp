@@ -1,4 +1,13 @@
 #include "common/runtime/RecSyncArray.h"
 
+#include "common/runtime/StateReset.h"
+
 std::vector<RecSyncItem> g_ZelmRecSyncArray;
 std::vector<RecSyncItem> g_VornRecSyncArray;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    StateReset::Renew(g_ZelmRecSyncArray);
+    StateReset::Renew(g_VornRecSyncArray);
+});
+}  // namespace

@@ -1,3 +1,9 @@
 #include "common/runtime/SnapshotStorage.h"
 
+#include "common/runtime/StateReset.h"
+
 std::vector<SnapshotStorageItem> g_SnapshotStorage;
+
+namespace {
+const StateReset::Group kStateReset([] { StateReset::Renew(g_SnapshotStorage); });
+}  // namespace

@@ -1,8 +1,13 @@
 #include "common/runtime/VornControl.h"
 
 #include "common/runtime/Module_PublicFunction_DeviceArray.h"
+#include "common/runtime/StateReset.h"
 
 std::vector<VornControlItem> g_MyVornControl;
+
+namespace {
+const StateReset::Group kStateReset([] { StateReset::Renew(g_MyVornControl); });
+}  // namespace
 
 namespace VornControl {
 

@@ -1,5 +1,7 @@
 #include "common/runtime/modTimeZone.h"
 
+#include "common/runtime/StateReset.h"
+
 #include "platform/rt/Clock.h"
 
 #include <cctype>
@@ -193,6 +195,8 @@ RuleSource& Source() {
     static RuleSource source;
     return source;
 }
+
+const StateReset::Group kStateReset([] { StateReset::Renew(Source()); });
 
 TimeZoneInfo FixedZoneOfCLibrary() {
     TimeZoneInfo zone;

@@ -3,6 +3,7 @@
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Draw.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
+#include "common/runtime/StateReset.h"
 #include "common/ui/Module_PublicFunction_DrawUi.h"
 
 #include <QApplication>
@@ -19,6 +20,10 @@
 #include <cmath>
 
 std::string g_ListSelectResult;
+
+namespace {
+const StateReset::Group kStateReset([] { g_ListSelectResult.clear(); });
+}  // namespace
 
 namespace {
 

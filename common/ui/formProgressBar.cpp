@@ -1,11 +1,20 @@
 #include "common/ui/formProgressBar.h"
 
+#include "common/runtime/StateReset.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 
 formProgressBar* g_ProgressForm = nullptr;
+
+namespace {
+const StateReset::Group kStateReset([] {
+    delete g_ProgressForm;
+    g_ProgressForm = nullptr;
+});
+}  // namespace
 
 namespace {
 

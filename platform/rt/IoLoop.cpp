@@ -201,6 +201,20 @@ void TcpSocket::Send(const void* data, std::size_t length, IoHandler done) {
     asio::async_write(m_impl->sock, asio::buffer(data, length), Guarded(m_impl, std::move(done)));
 }
 
+void TcpSocket::SendGathered(const std::vector<Piece>& pieces, IoHandler done) {
+    std::vector<asio::const_buffer> buffers;
+    buffers.reserve(pieces.size());
+    for (const Piece& p : pieces) buffers.emplace_back(p.data, p.length);
+    asio::async_write(m_impl->sock, std::move(buffers), Guarded(m_impl, std::move(done)));
+}
+
+void TcpSocket::ReceiveScattered(const std::vector<Room>& rooms, IoHandler done) {
+    std::vector<asio::mutable_buffer> buffers;
+    buffers.reserve(rooms.size());
+    for (const Room& r : rooms) buffers.emplace_back(r.data, r.length);
+    m_impl->sock.async_read_some(std::move(buffers), Guarded(m_impl, std::move(done)));
+}
+
 void TcpSocket::Receive(void* buffer, std::size_t capacity, IoHandler done) {
     m_impl->sock.async_read_some(asio::buffer(buffer, capacity), Guarded(m_impl, std::move(done)));
 }

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rt/Clock.h"
 #include "platform/rt/Status.h"
@@ -82,6 +83,20 @@ public:
     void Connect(const Endpoint& peer, IoHandler done);
     // Sends the whole buffer; the buffer must stay valid until `done`.
     void Send(const void* data, std::size_t length, IoHandler done);
+    // Sends the pieces one after another as one gathered write (the list
+    // is copied; the bytes must stay valid until `done`).
+    struct Piece {
+        const void* data;
+        std::size_t length;
+    };
+    void SendGathered(const std::vector<Piece>& pieces, IoHandler done);
+    // Receives what has arrived into the rooms in order, up to their total
+    // (the list is copied; the memory must stay valid until `done`).
+    struct Room {
+        void* data;
+        std::size_t length;
+    };
+    void ReceiveScattered(const std::vector<Room>& rooms, IoHandler done);
     // Receives what has arrived, up to `capacity` bytes, into `buffer`.
     void Receive(void* buffer, std::size_t capacity, IoHandler done);
     // Closes; pending operations complete with kCancelled.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -56,6 +57,7 @@ struct Module {
         (void)loop.release();
     }
     std::recursive_mutex m;
+    std::condition_variable_any stopped;  // a stop finished
     int count = 0;
     std::atomic<int> state{Stopped};
     DnsSettings settings;
@@ -210,7 +212,10 @@ void DNS_SetSettings(const DnsSettings& settings) {
 
 int DNS_Init() {
     Module& d = M();
-    std::lock_guard lk(d.m);
+    std::unique_lock lk(d.m);
+    // A start while the last user's stop is under way waits for the stop
+    // and then starts afresh, instead of joining a module about to stop.
+    d.stopped.wait(lk, [&d] { return d.state != Stopping; });
     if (d.count > 0) {
         ++d.count;
         return 0;
@@ -245,6 +250,7 @@ int DNS_Init() {
 int DNS_Shutdown() {
     Module& d = M();
     std::unique_lock lk(d.m);
+    d.stopped.wait(lk, [&d] { return d.state != Stopping; });
     if (d.count == 0) return -3;
     if (d.count > 1) {
         --d.count;
@@ -265,6 +271,7 @@ int DNS_Shutdown() {
     d.servers.clear();
     d.count = 0;
     d.state = Stopped;
+    d.stopped.notify_all();
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/LOG.h"
 #include "core/MCT.h"
 #include "platform/rt/IoLoop.h"
 #include "platform/rt/Thread.h"
@@ -166,6 +167,9 @@ void MessageThread() {
             // Too long for any request: the framework keeps it queued for a
             // larger buffer, so take it out without its payload.
             MCT_ReceiveMessage(t.module, nullptr, nullptr, nullptr);
+            LOG_Print("[VTC] message 0x%04X of %u bytes from module %u dropped: longer than %u bytes", id,
+                      static_cast<unsigned>(length), static_cast<unsigned>(sender),
+                      static_cast<unsigned>(buffer.size()));
             continue;
         }
         if (id == VTC_MSG_WAKE || length > RequestLimit(id)) continue;

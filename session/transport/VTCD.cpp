@@ -83,6 +83,9 @@ void DispatcherThread() {
             // No event is that long; the framework kept it queued for a
             // larger buffer: drop it.
             MCT_ReceiveMessage(d.module, nullptr, nullptr, nullptr);
+            LOG_Print("[VTCD] event 0x%04X of %u bytes from module %u dropped: longer than %u bytes", id,
+                      static_cast<unsigned>(length), static_cast<unsigned>(sender),
+                      static_cast<unsigned>(buffer.size()));
             continue;
         }
         Forward(sender, id, buffer.data(), length);

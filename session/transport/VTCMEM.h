@@ -73,11 +73,22 @@ inline constexpr uint32_t VTCMEM_IO_ASYNC = 0x80000000u;
 // reject send, or a channel's send. The transport only passes it back.
 struct MemOpKey;
 
+// One piece of a gathered send or a scattered receive.
+struct MemIoPiece {
+    void* data;
+    uint32_t length;
+};
+
 struct MemIoArgs {
     MemOpKey* key = nullptr;
     void* buffer = nullptr;
     uint32_t* length = nullptr;  // in: bytes to send or room to receive into
     uint32_t flags = 0;
+    // A send of a whole unit, or a receive into several blocks, names its
+    // pieces here (`buffer` is then the first piece and `length` the
+    // total): one gathered write or scattered read, one completion.
+    const MemIoPiece* pieces = nullptr;
+    uint32_t pieceCount = 0;
 };
 
 // (operation, user data, arguments) → kPending (the completion comes later

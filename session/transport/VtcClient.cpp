@@ -127,7 +127,6 @@ void VtcClientSide::CloseSession(VtcClientSession& s) {
     }
     for (auto& r : s.notes) r.used = r.ackPending = false;
     s.reply.used = s.reply.ackPending = false;
-    s.sendBusy = false;
     s.expiredCount = s.expiredNext = 0;
     s.waiting = 0;
     s.sessionId = 0;
@@ -375,171 +374,93 @@ bool VtcClientSide::Expired(const VtcClientSession& s, uint16_t seq) const {
     return false;
 }
 
+namespace {
+
+// What a packet from the server is to an open session, and the body that
+// follows its header.
+struct ClassRule {
+    uint8_t cls;
+    ClientPacket kind;
+    VtcBody body;
+};
+constexpr ClassRule kClassRules[] = {
+    {VTC_CLASS_REQUEST_ACK, ClientPacket::RequestAck, VtcBody::None},
+    {VTC_CLASS_NOTIFY, ClientPacket::Notify, VtcBody::Data},
+    {VTC_CLASS_CHANNEL_REPLY, ClientPacket::ChannelReply, VtcBody::None},
+    {VTC_CLASS_CHANNEL_CLOSED, ClientPacket::ChannelClosed, VtcBody::U16},
+    {VTC_CLASS_TRANSFER_ANNOUNCE, ClientPacket::Announce, VtcBody::Announce},
+    {VTC_CLASS_TRANSFER_DATA, ClientPacket::TransferData, VtcBody::U16},
+};
+
+}  // namespace
+
+VtcClientSide::Classified VtcClientSide::Classify(VtcClientSession& s, const VtcPacketHeader& h) {
+    if (h.cls != VTC_CLASS_REPLY) {
+        for (const ClassRule& r : kClassRules)
+            if (r.cls == h.cls) return {r.kind, r.body, nullptr};
+        return {};
+    }
+    // Class 1 answers whatever it names: the keep-alive or close in flight, a
+    // command, a command given up on, or an older keep-alive or close.
+    const LinkState& ctrl = s.ctrl;
+    if (ctrl.outCode && h.seq == ctrl.outSeq) {
+        if (ctrl.outCode == VTC_CODE_KEEPALIVE) return {ClientPacket::KeepAlive, VtcBody::None, nullptr};
+        if (ctrl.outCode == VTC_CODE_CLOSE) return {ClientPacket::Close, VtcBody::None, nullptr};
+        return {ClientPacket::Bad, VtcBody::None, nullptr};
+    }
+    for (auto& t : s.trackers)
+        if (t.used && t.seq == h.seq) return {ClientPacket::Reply, VtcBody::Data, &t};
+    if (Expired(s, h.seq)) return {ClientPacket::Drop, VtcBody::Data, nullptr};  // its command timed out
+    if (ctrl.outCode && SeqAfter(ctrl.outSeq, h.seq))
+        return {ctrl.outCode == VTC_CODE_KEEPALIVE ? ClientPacket::KeepAlive : ClientPacket::LateAnswer,
+                VtcBody::None, nullptr};
+    return {};
+}
+
 void VtcClientSide::OnControlPacket(VtcClientSession& s) {
     VtcLink& io = s.ctrl.io;
     if (io.Size() < VTC_HEADER_SIZE) return;
     const VtcPacketHeader h = VtcParseHeader(io.Data());
-    enum {
-        KeepAlive,
-        Close,
-        Reply,
-        Drop,
-        LateAnswer,
-        RequestAck,
-        Notify,
-        ChannelReply,
-        ChannelClosed,
-        Announce,
-        TransferData,
-        Bad
-    } kind = Bad;
-    Tracker* tracker = nullptr;
-    VtcBody body = VtcBody::Invalid;
-    switch (h.cls) {
-        case VTC_CLASS_REPLY:
-            if (s.ctrl.outCode && h.seq == s.ctrl.outSeq) {
-                if (s.ctrl.outCode == VTC_CODE_KEEPALIVE)
-                    kind = KeepAlive;
-                else if (s.ctrl.outCode == VTC_CODE_CLOSE)
-                    kind = Close;
-                body = VtcBody::None;
-                break;
-            }
-            for (auto& t : s.trackers)
-                if (t.used && t.seq == h.seq) tracker = &t;
-            if (tracker) {
-                kind = Reply;
-                body = VtcBody::Data;
-            } else if (Expired(s, h.seq)) {
-                kind = Drop;  // the reply of a command that timed out
-                body = VtcBody::Data;
-            } else if (s.ctrl.outCode && SeqAfter(s.ctrl.outSeq, h.seq)) {
-                kind = s.ctrl.outCode == VTC_CODE_KEEPALIVE ? KeepAlive : LateAnswer;
-                body = VtcBody::None;
-            }
-            break;
-        case VTC_CLASS_REQUEST_ACK:
-            kind = RequestAck;
-            body = VtcBody::None;
-            break;
-        case VTC_CLASS_NOTIFY:
-            kind = Notify;
-            body = VtcBody::Data;
-            break;
-        case VTC_CLASS_CHANNEL_REPLY:
-            kind = ChannelReply;
-            body = VtcBody::None;
-            break;
-        case VTC_CLASS_CHANNEL_CLOSED:
-            kind = ChannelClosed;
-            body = VtcBody::U16;
-            break;
-        case VTC_CLASS_TRANSFER_ANNOUNCE:
-            kind = Announce;
-            body = VtcBody::Announce;
-            break;
-        case VTC_CLASS_TRANSFER_DATA:
-            kind = TransferData;
-            body = VtcBody::U16;
-            break;
-        default:
-            break;
-    }
-    if (kind == Bad) {
-        Fail(s);
-        return;
-    }
+    const Classified c = Classify(s, h);
     Packet p;
-    const int n = VtcParsePacket(io.Data(), io.Size(), body, p);
+    const int n = c.kind == ClientPacket::Bad ? -1 : VtcParsePacket(io.Data(), io.Size(), c.body, p);
     if (n < 0) {
-        Fail(s);
+        Fail(s);  // a packet that may not come here: the session cannot stay in step
         return;
     }
     if (n == 0) return;
-
-    switch (kind) {
-        case KeepAlive:
+    switch (c.kind) {
+        case ClientPacket::KeepAlive:
             io.Consume(n);
             StartKeepAlive(s);
             break;
-        case LateAnswer:
-            io.Consume(n);
-            break;
-        case Close: {
-            const uint32_t status = h.code;
-            Event2(s, VTC_EVT_DISCONNECT_RESPONSE, status, s.RHostUD);
+        case ClientPacket::Close:
+            Event2(s, VTC_EVT_DISCONNECT_RESPONSE, h.code, s.RHostUD);
             CloseSession(s);
             break;
-        }
-        case RequestAck:
+        case ClientPacket::Drop:
             io.Consume(n);
-            if (s.sendBusy && s.sendSeq == h.seq) s.sendBusy = false;
+            if (s.ctrl.ack) SendAck(s, VTC_CLASS_REPLY_ACK, h.seq);
             break;
-        case Drop: {
-            io.Consume(n);
-            if (s.ctrl.ack) {
-                uint8_t ack[VTC_HEADER_SIZE];
-                VtcComposeHeader(ack, VTC_CLASS_REPLY_ACK, 0, h.seq);
-                io.Send(ack, sizeof ack);
-            }
+        case ClientPacket::Reply:
+        case ClientPacket::Notify:
+            // Without a free record the packet stays where it is and reading
+            // waits (Resume picks it up).
+            TakeRecord(s, h, p, n, c.tracker);
             break;
-        }
-        case Reply: {
-            if (s.reply.used) {
-                s.waiting = 2;
-                io.Pause(true);
-                return;
-            }
-            Record& r = s.reply;
-            r.used = true;
-            r.ackPending = false;
-            r.alt = tracker->alt;
-            r.contextA = tracker->contextA;
-            r.contextB = tracker->contextB;
-            r.seq = h.seq;
-            r.length = p.length;
-            std::memcpy(r.data, p.data, p.length);
-            Disarm(tracker->timer);
-            *tracker = Tracker{};
-            io.Consume(n);
-            Deliver(s, r, false);
-            break;
-        }
-        case Notify: {
-            Record* r = nullptr;
-            for (auto& x : s.notes)
-                if (!x.used) {
-                    r = &x;
-                    break;
-                }
-            if (!r) {
-                s.waiting = 1;
-                io.Pause(true);
-                return;
-            }
-            r->used = true;
-            r->ackPending = false;
-            r->seq = h.seq;
-            r->length = p.length;
-            std::memcpy(r->data, p.data, p.length);
-            io.Consume(n);
-            Deliver(s, *r, true);
-            break;
-        }
-        case ChannelReply:
+        case ClientPacket::ChannelReply:
             io.Consume(n);
             OnChannelReply(s, h.code, h.seq);
             break;
-        case ChannelClosed:
+        case ClientPacket::ChannelClosed:
             io.Consume(n);
             OnChannelClosedByServer(s, p.value);
             break;
-        case Announce:
-            // Without a free transfer record the packet stays where it is and
-            // reading waits (OnAnnounce pauses the link).
+        case ClientPacket::Announce:
+            // Without a free transfer record OnAnnounce pauses the link.
             if (OnAnnounce(s, h.seq, p.value, p.total)) io.Consume(n);
             break;
-        case TransferData:
+        case ClientPacket::TransferData:
             if (!OnTransferData(s, p.value)) {
                 Fail(s);  // a block for no accepted transfer: the stream cannot be followed
                 return;
@@ -547,9 +468,50 @@ void VtcClientSide::OnControlPacket(VtcClientSession& s) {
             io.Consume(n);
             if (s.incoming && s.incomingLeft == 0) ReadIncoming(s);  // an empty block
             break;
-        case Bad:
+        default:  // a late answer, or the acknowledgement of a command (the link copied it)
+            io.Consume(n);
             break;
     }
+}
+
+void VtcClientSide::TakeRecord(VtcClientSession& s, const VtcPacketHeader& h, const Packet& p, int n,
+                               Tracker* tracker) {
+    const bool notify = tracker == nullptr;
+    Record* r = nullptr;
+    if (notify) {
+        for (auto& x : s.notes)
+            if (!x.used) {
+                r = &x;
+                break;
+            }
+    } else if (!s.reply.used) {
+        r = &s.reply;
+    }
+    if (!r) {
+        s.waiting = notify ? 1 : 2;
+        s.ctrl.io.Pause(true);
+        return;
+    }
+    r->used = true;
+    r->ackPending = false;
+    r->seq = h.seq;
+    r->length = p.length;
+    std::memcpy(r->data, p.data, p.length);
+    if (tracker) {
+        r->alt = tracker->alt;
+        r->contextA = tracker->contextA;
+        r->contextB = tracker->contextB;
+        Disarm(tracker->timer);
+        *tracker = Tracker{};
+    }
+    s.ctrl.io.Consume(n);  // before delivery, which may close the session
+    Deliver(s, *r, notify);
+}
+
+void VtcClientSide::SendAck(VtcClientSession& s, uint8_t cls, uint16_t seq) {
+    uint8_t ack[VTC_HEADER_SIZE];
+    VtcComposeHeader(ack, cls, 0, seq);
+    s.ctrl.io.Send(ack, sizeof ack);
 }
 
 // ---------------------------------------------------------------- delivery
@@ -702,10 +664,6 @@ void VtcClientSide::SendCmd(uint16_t from, const SendCmdRequest& request, bool a
         Event2(s, VTC_EVT_SESSION_ERROR, VTC_SE_NOT_OPEN, request.contextA);
         return;
     }
-    if (s.sendBusy) {
-        Event2(s, VTC_EVT_SESSION_ERROR, VTC_SE_NO_BUFFER, s.RHostUD);
-        return;
-    }
     Tracker* t = nullptr;
     for (auto& x : s.trackers)
         if (!x.used) {
@@ -727,17 +685,13 @@ void VtcClientSide::SendCmd(uint16_t from, const SendCmdRequest& request, bool a
     t->contextA = request.contextA;
     t->contextB = request.contextB;
     Arm(s, t->timer, m_timing.reply, [this, t](VtcClientSession& x) { OnReplyTimeout(x, *t); });
-    s.sendBusy = true;
-    s.sendSeq = seq;
     const uint64_t gen = s.gen;
     s.ctrl.io.Send(packet, n, [this, sp, gen](rt::Status st) {
         if (sp->gen != gen) return;
         if (st != rt::kSuccess) {
             Event2(*sp, VTC_EVT_SESSION_ERROR, VTC_SE_WRITE_FAILED, sp->RHostUD);
             CloseSession(*sp);
-            return;
         }
-        if (!sp->ctrl.ack) sp->sendBusy = false;
     });
 }
 

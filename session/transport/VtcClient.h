@@ -21,6 +21,7 @@
 
 #include "platform/rt/IoLoop.h"
 #include "session/transport/VTCMEM.h"
+#include "session/transport/VtcChannelMachine.h"
 #include "session/transport/VtcLink.h"
 #include "session/transport/VtcMemSocket.h"
 #include "session/transport/VtcMessages.h"
@@ -29,6 +30,22 @@
 namespace vtc {
 
 struct VtcClientSession;
+
+// What a packet on an open session's control link is.
+enum class ClientPacket : uint8_t {
+    KeepAlive,      // answer to a keep-alive
+    Close,          // answer to the close
+    Reply,          // a command's reply
+    Drop,           // the reply of a command given up on
+    LateAnswer,     // answer to an older close
+    RequestAck,     // a command's acknowledgement
+    Notify,         // a notification
+    ChannelReply,   // class 6
+    ChannelClosed,  // class 8
+    Announce,       // class 9
+    TransferData,   // class 11
+    Bad,            // may not come here
+};
 
 enum VtcSessionState : uint8_t {
     VTC_SESSION_FREE = 0,
@@ -81,8 +98,8 @@ public:
     void DestroyMemory(uint16_t from, uint32_t handle);
     void TransferAnswer(uint16_t from, const vtc::TransferAnswer& answer);
 
-    // The channel record's state (0 free ... 6 closing), for checks and tests.
-    uint8_t ChannelState(uint16_t hostId) const;
+    // The channel record's state, for checks and tests.
+    ChannelState ChannelStateOf(uint16_t hostId) const;
 
     // Inspection, for the transport's own checks and tests.
     uint8_t State(uint16_t hostId) const;
@@ -123,20 +140,10 @@ private:
         uint8_t data[VTC_MAX_DATA] = {};
     };
     struct Channel {  // the session's one media channel
-        uint8_t state =
-            0;  // 0 idle, 1 open requested, 2 open, 3 start requested, 4 started, 5 stop requested, 6 closing
+        ClientChannelMachine m;
         uint16_t memoryId = 0;
         uint32_t userData = 0;
         MemChannel* mem = nullptr;
-        uint16_t openSeq = 0;
-        uint16_t reqSeq = 0;
-        uint8_t reqOp = 0;  // 0 none, 1 start, 2 stop, 3 close
-        uint8_t closeReason = 0;
-        uint8_t closeFlags = 0;
-        bool memClosePending = false;
-        bool memClosed = false;
-        bool stopThenClose = false;
-        uint32_t lastStatus = 0;
         uint64_t gen = 0;  // bumped when the record is freed
     };
     struct Transfer {
@@ -165,7 +172,17 @@ private:
     void OnConnected(VtcClientSession& s, LinkState& link, rt::Status st);
     void OnLinkData(VtcClientSession& s, LinkState& link);
     bool OnLoginReply(VtcClientSession& s, LinkState& link);
+    struct Classified {
+        ClientPacket kind = ClientPacket::Bad;
+        VtcBody body = VtcBody::Invalid;
+        Tracker* tracker = nullptr;  // the command that a reply answers
+    };
+    Classified Classify(VtcClientSession& s, const VtcPacketHeader& h);
     void OnControlPacket(VtcClientSession& s);
+    // Takes a command reply (tracker set) or a notification into a free
+    // record and hands it on; without one, reading waits.
+    void TakeRecord(VtcClientSession& s, const VtcPacketHeader& h, const Packet& p, int n, Tracker* tracker);
+    void SendAck(VtcClientSession& s, uint8_t cls, uint16_t seq);
     void StartKeepAlive(VtcClientSession& s);
     void OnKeepAliveTimer(VtcClientSession& s);
     void SendControl(VtcClientSession& s, uint8_t code);
@@ -181,11 +198,10 @@ private:
     void ReleaseMemory(VtcClientSession& s);
     VtcClientSession* FindChannel(uint16_t from, uint32_t handle, uint16_t event, bool& reported);
     void ChannelEvent(VtcClientSession& s, uint16_t id, uint32_t status);
-    void SendChannelRequest(VtcClientSession& s, uint8_t op, uint16_t* seq);
-    void SendClose(VtcClientSession& s);
-    void CloseMemoryChannel(VtcClientSession& s);
+    void SendChannelRequest(VtcClientSession& s, ChannelOp op, uint16_t* seq);
+    // Carries out what the channel's machine asked for, in order.
+    void RunChannel(VtcClientSession& s, const ChannelActions& actions);
     void FreeChannel(VtcClientSession& s);
-    void ReportOutstanding(VtcClientSession& s, uint32_t status);
     void OnMemoryEvent(VtcClientSession& s, int event);
     void OnChannelReply(VtcClientSession& s, uint8_t status, uint16_t seq);
     void OnChannelClosedByServer(VtcClientSession& s, uint16_t memoryId);
@@ -228,8 +244,6 @@ struct VtcClientSession {
     uint16_t kaInterval = 0, kaCountdown = 0;
     LinkState ctrl, data;
     rt::IoLoop::TimerId openTimer = 0, kaTimer = 0, notifyTimer = 0, replyTimer = 0, closeTimer = 0;
-    bool sendBusy = false;
-    uint16_t sendSeq = 0;
     Tracker trackers[VtcClientSide::kTrackers];
     Record notes[VtcClientSide::kNotifyRecords];
     Record reply;

@@ -22,8 +22,8 @@ uint32_t TransferHandle(uint16_t hostId, int index) {
 
 }  // namespace
 
-uint8_t VtcClientSide::ChannelState(uint16_t hostId) const {
-    return hostId < m_sessions.size() ? m_sessions[hostId]->channel.state : uint8_t(0);
+ChannelState VtcClientSide::ChannelStateOf(uint16_t hostId) const {
+    return hostId < m_sessions.size() ? m_sessions[hostId]->channel.m.state : ChannelState::Idle;
 }
 
 // ---------------------------------------------------------------- the memory connection
@@ -63,7 +63,7 @@ void VtcClientSide::ReleaseMemory(VtcClientSession& s) {
 VtcClientSession* VtcClientSide::FindChannel(uint16_t from, uint32_t handle, uint16_t event, bool& reported) {
     reported = false;
     VtcClientSession* s = (handle >> 16) == 1 ? Find(static_cast<uint16_t>(handle & 0xFFFF)) : nullptr;
-    if (!s || s->channel.state == 0) {
+    if (!s || s->channel.m.state == ChannelState::Idle) {
         StatusPair e{VTC_CH_BAD_HANDLE, 0};
         Post(from, event, &e, sizeof e);
         reported = true;
@@ -82,11 +82,11 @@ void VtcClientSide::ChannelEvent(VtcClientSession& s, uint16_t id, uint32_t stat
     Post(s.opener, id, &e, sizeof e);
 }
 
-void VtcClientSide::SendChannelRequest(VtcClientSession& s, uint8_t op, uint16_t* seq) {
+void VtcClientSide::SendChannelRequest(VtcClientSession& s, ChannelOp op, uint16_t* seq) {
     uint8_t packet[8];
     const uint16_t q = s.ctrl.seq++;
     if (seq) *seq = q;
-    const std::size_t n = VtcComposeChannelRequest(packet, op, q, s.channel.memoryId);
+    const std::size_t n = VtcComposeChannelRequest(packet, static_cast<uint8_t>(op), q, s.channel.memoryId);
     VtcClientSession* sp = &s;
     const uint64_t gen = s.gen;
     s.ctrl.io.Send(packet, n, [this, sp, gen](rt::Status st) {
@@ -94,6 +94,49 @@ void VtcClientSide::SendChannelRequest(VtcClientSession& s, uint8_t op, uint16_t
         Event2(*sp, VTC_EVT_SESSION_ERROR, VTC_SE_WRITE_FAILED, sp->RHostUD);
         CloseSession(*sp);
     });
+}
+
+void VtcClientSide::RunChannel(VtcClientSession& s, const ChannelActions& actions) {
+    Channel& c = s.channel;
+    for (const ChannelAction& a : actions) {
+        switch (a.kind) {
+            case ChannelAction::SendRequest:
+                SendChannelRequest(s, a.op, a.op == ChannelOp::Open ? &c.m.openSeq : &c.m.reqSeq);
+                break;
+            case ChannelAction::Answer:
+                if (a.event == VTC_EVT_LINK_MEMORY_RESPONSE) {
+                    LinkMemoryResponse r{a.status, c.userData,
+                                         a.status == VTC_OK ? ChannelHandle(s.hostId) : 0};
+                    Post(s.opener, VTC_EVT_LINK_MEMORY_RESPONSE, &r, sizeof r);
+                } else {
+                    ChannelEvent(s, a.event, a.status);
+                }
+                break;
+            case ChannelAction::SessionError:
+                Event2(s, VTC_EVT_SESSION_ERROR, a.status, s.RHostUD);
+                break;
+            case ChannelAction::StartMemory:
+                VTCMEM_StartChannel(c.mem);
+                break;
+            case ChannelAction::PauseMemory:
+                VTCMEM_PauseChannel(c.mem);
+                break;
+            case ChannelAction::CloseMemory:
+                // Without a memory channel there is no close to wait for;
+                // a memory channel already closing on its own frees the
+                // record with its close event.
+                if (!c.mem)
+                    FreeChannel(s);
+                else
+                    VTCMEM_CloseChannel(c.mem);
+                return;  // its close event may have freed the record
+            case ChannelAction::Free:
+                FreeChannel(s);
+                return;
+            default:
+                break;
+        }
+    }
 }
 
 void VtcClientSide::LinkMemory(uint16_t from, const LinkMemoryRequest& request) {
@@ -110,13 +153,10 @@ void VtcClientSide::LinkMemory(uint16_t from, const LinkMemoryRequest& request) 
     };
     if (s.state != VTC_SESSION_OPEN) return answer(VTC_CH_NOT_OPEN);
     Channel& c = s.channel;
-    if (c.state != 0) return answer(VTC_CH_IN_USE);
-    c.reqOp = 0;
+    if (c.m.state != ChannelState::Idle) return answer(VTC_CH_IN_USE);
+    c.m = ClientChannelMachine{};
     c.memoryId = request.memoryId;
     c.userData = request.userData;
-    c.closeReason = c.closeFlags = 0;
-    c.memClosePending = c.memClosed = c.stopThenClose = false;
-    c.lastStatus = 0;
     MemChannel* mem = nullptr;
     const uint64_t gen = c.gen;
     MemEventFn cb = [this, sp, gen](MemChannel*, void*, int event) {
@@ -127,76 +167,25 @@ void VtcClientSide::LinkMemory(uint16_t from, const LinkMemoryRequest& request) 
                            request.memoryId, sp, s.hostId, cb, &mem) != rt::kSuccess)
         return answer(VTC_CH_NO_MEMORY_CHANNEL);
     c.mem = mem;
-    c.state = 1;
-    SendChannelRequest(s, 0, &c.openSeq);
+    RunChannel(s, c.m.Opened());
 }
 
 void VtcClientSide::TransferMemory(uint16_t from, uint32_t handle) {
     bool reported = false;
     VtcClientSession* sp = FindChannel(from, handle, VTC_EVT_TRANSFER_MEMORY_RESPONSE, reported);
-    if (!sp) return;
-    VtcClientSession& s = *sp;
-    Channel& c = s.channel;
-    if (c.state != 2) return ChannelEvent(s, VTC_EVT_TRANSFER_MEMORY_RESPONSE, VTC_CH_BAD_STATE);
-    c.state = 3;
-    VTCMEM_StartChannel(c.mem);
-    c.reqOp = 1;
-    SendChannelRequest(s, 1, &c.reqSeq);
+    if (sp) RunChannel(*sp, sp->channel.m.Start());
 }
 
 void VtcClientSide::StopTransfer(uint16_t from, uint32_t handle) {
     bool reported = false;
     VtcClientSession* sp = FindChannel(from, handle, VTC_EVT_STOP_TRANSFER_RESPONSE, reported);
-    if (!sp) return;
-    VtcClientSession& s = *sp;
-    Channel& c = s.channel;
-    if (c.state != 4) return ChannelEvent(s, VTC_EVT_STOP_TRANSFER_RESPONSE, VTC_CH_BAD_STATE);
-    c.state = 5;
-    c.reqOp = 2;
-    SendChannelRequest(s, 2, &c.reqSeq);
+    if (sp) RunChannel(*sp, sp->channel.m.Stop());
 }
 
 void VtcClientSide::DestroyMemory(uint16_t from, uint32_t handle) {
     bool reported = false;
     VtcClientSession* sp = FindChannel(from, handle, VTC_EVT_DESTROY_MEMORY_RESPONSE, reported);
-    if (!sp) return;
-    VtcClientSession& s = *sp;
-    Channel& c = s.channel;
-    if (c.state == 2 || c.state == 4) {
-        c.closeReason = 1;
-        c.state = 6;
-        SendClose(s);
-        return;
-    }
-    if (c.state == 6 && (c.closeReason == 2 || c.closeReason == 4))
-        return ChannelEvent(s, VTC_EVT_DESTROY_MEMORY_RESPONSE, VTC_CH_BAD_HANDLE);
-    ChannelEvent(s, VTC_EVT_DESTROY_MEMORY_RESPONSE, VTC_CH_BAD_STATE);
-}
-
-void VtcClientSide::ReportOutstanding(VtcClientSession& s, uint32_t status) {
-    Channel& c = s.channel;
-    if (c.reqOp == 1) ChannelEvent(s, VTC_EVT_TRANSFER_MEMORY_RESPONSE, status);
-    if (c.reqOp == 2) ChannelEvent(s, VTC_EVT_STOP_TRANSFER_RESPONSE, status);
-    if (c.reqOp == 1 || c.reqOp == 2) c.reqOp = 0;
-}
-
-void VtcClientSide::SendClose(VtcClientSession& s) {
-    ReportOutstanding(s, VTC_CH_OVERTAKEN);
-    s.channel.reqOp = 3;
-    SendChannelRequest(s, 3, &s.channel.reqSeq);
-}
-
-void VtcClientSide::CloseMemoryChannel(VtcClientSession& s) {
-    Channel& c = s.channel;
-    if (c.memClosed || !c.mem) {
-        FreeChannel(s);
-        return;
-    }
-    c.memClosePending = true;
-    if (VTCMEM_CloseChannel(c.mem) != rt::kSuccess) {
-        // Already closing on its own: its close event frees the record.
-        return;
-    }
+    if (sp) RunChannel(*sp, sp->channel.m.Destroy());
 }
 
 void VtcClientSide::FreeChannel(VtcClientSession& s) {
@@ -208,104 +197,24 @@ void VtcClientSide::FreeChannel(VtcClientSession& s) {
 // ---------------------------------------------------------------- answers and events
 
 void VtcClientSide::OnChannelReply(VtcClientSession& s, uint8_t status, uint16_t seq) {
-    Channel& c = s.channel;
-    if (c.state == 1 && seq == c.openSeq) {
-        if (status == VTC_STATUS_OK) {
-            c.state = 2;
-            LinkMemoryResponse r{VTC_OK, c.userData, ChannelHandle(s.hostId)};
-            Post(s.opener, VTC_EVT_LINK_MEMORY_RESPONSE, &r, sizeof r);
-            return;
-        }
-        LinkMemoryResponse r{VTC_CH_REFUSED, c.userData, 0};
-        Post(s.opener, VTC_EVT_LINK_MEMORY_RESPONSE, &r, sizeof r);
-        c.state = 6;
-        c.closeReason = 8;
-        CloseMemoryChannel(s);
-        return;
-    }
-    if (c.reqOp == 0 || seq != c.reqSeq) return;  // nothing expects it
-    const uint8_t op = c.reqOp;
-    if (op == 1) {
-        c.reqOp = 0;
-        if (c.state == 3) {
-            c.state = 4;
-            ChannelEvent(s, VTC_EVT_TRANSFER_MEMORY_RESPONSE, status);
-        } else if (c.state == 6) {
-            ChannelEvent(s, VTC_EVT_TRANSFER_MEMORY_RESPONSE, status ? VTC_CH_REFUSED : VTC_CH_CLOSING_OK);
-        }
-        return;
-    }
-    if (op == 2) {
-        if (c.state == 5) {
-            // The stop is answered once the memory channel reports its pause.
-            VTCMEM_PauseChannel(c.mem);
-        } else if (c.state == 6) {
-            c.reqOp = 0;
-            ChannelEvent(s, VTC_EVT_STOP_TRANSFER_RESPONSE, status ? VTC_CH_REFUSED : VTC_CH_CLOSING_OK);
-        }
-        return;
-    }
-    // The server answered the close.
-    c.reqOp = 0;
-    if (c.state == 6) CloseMemoryChannel(s);
+    RunChannel(s, s.channel.m.OnReply(status, seq));
 }
 
 void VtcClientSide::OnMemoryEvent(VtcClientSession& s, int event) {
     Channel& c = s.channel;
     if (event == VTCMEM_EVENT_PAUSED) {
-        if (c.state != 5 || c.reqOp != 2) return;
-        c.reqOp = 0;
-        if (c.stopThenClose) {
-            c.state = 6;
-            CloseMemoryChannel(s);
-            return;
-        }
-        c.state = 2;
-        ChannelEvent(s, VTC_EVT_STOP_TRANSFER_RESPONSE, c.lastStatus);
-        return;
-    }
-    if (event == VTCMEM_EVENT_CLOSED) {
+        RunChannel(s, c.m.OnMemory(MemoryEvent::Paused));
+    } else if (event == VTCMEM_EVENT_CLOSED) {
         c.mem = nullptr;
-        if (c.state == 6 && c.memClosePending) {
-            const uint8_t reason = c.closeReason;
-            const uint32_t last = c.lastStatus;
-            ReportOutstanding(s, VTC_CH_OVERTAKEN);
-            if (reason == 1) ChannelEvent(s, VTC_EVT_DESTROY_MEMORY_RESPONSE, last);
-            FreeChannel(s);
-            return;
-        }
-        c.memClosed = true;
-        return;
-    }
-    if (event < 0) {
-        c.lastStatus = static_cast<uint32_t>(event);
-        if (c.state >= 2 && c.state <= 5) {
-            Event2(s, VTC_EVT_SESSION_ERROR, VTC_CH_OVERTAKEN, s.RHostUD);
-            c.closeReason = 2;
-            c.state = 6;
-            SendClose(s);
-        } else if (c.state == 6) {
-            c.closeFlags |= 2;
-        }
+        RunChannel(s, c.m.OnMemory(MemoryEvent::Closed));
+    } else if (event < 0) {
+        RunChannel(s, c.m.OnMemory(MemoryEvent::Error, event));
     }
 }
 
 void VtcClientSide::OnChannelClosedByServer(VtcClientSession& s, uint16_t memoryId) {
-    Channel& c = s.channel;
-    if (c.state == 0 || c.memoryId != memoryId) return;
-    if (c.state == 5) {
-        c.stopThenClose = true;
-        c.closeReason = 4;
-        return;
-    }
-    if (c.state == 6) {
-        c.closeFlags |= 4;
-        return;
-    }
-    Event2(s, VTC_EVT_SESSION_ERROR, VTC_CH_REFUSED, s.RHostUD);
-    c.state = 6;
-    c.closeReason = 4;
-    CloseMemoryChannel(s);
+    if (s.channel.memoryId != memoryId) return;
+    RunChannel(s, s.channel.m.OnServerClosed());
 }
 
 // ---------------------------------------------------------------- block transfers

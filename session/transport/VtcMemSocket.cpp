@@ -25,15 +25,31 @@ rt::Status MemSocketIo::Run(int op, const MemIoArgs& args) {
             const uint64_t gen = ++m_gen[key];
             auto live = [this, alive, key, gen] { return !alive.expired() && m_gen[key] == gen; };
             if (op == VTCMEM_IO_RECEIVE) {
-                m_socket->Receive(args.buffer, *args.length, [live, key](rt::Status st, std::size_t n) {
+                auto done = [live, key](rt::Status st, std::size_t n) {
                     if (st == rt::kCancelled || !live()) return;
                     VTCMEM_OnReceived(key, st == rt::kSuccess ? static_cast<long>(n) : -1);
-                });
+                };
+                if (args.pieceCount > 0) {
+                    m_rooms.clear();
+                    for (uint32_t i = 0; i < args.pieceCount; ++i)
+                        m_rooms.push_back({args.pieces[i].data, args.pieces[i].length});
+                    m_socket->ReceiveScattered(m_rooms, std::move(done));
+                } else {
+                    m_socket->Receive(args.buffer, *args.length, std::move(done));
+                }
             } else {
-                m_socket->Send(args.buffer, *args.length, [live, key](rt::Status st, std::size_t) {
+                auto done = [live, key](rt::Status st, std::size_t) {
                     if (!live()) return;
                     VTCMEM_OnSent(key, st == rt::kCancelled ? rt::kInvalidOperation : st);
-                });
+                };
+                if (args.pieceCount > 0) {
+                    m_pieces.clear();
+                    for (uint32_t i = 0; i < args.pieceCount; ++i)
+                        m_pieces.push_back({args.pieces[i].data, args.pieces[i].length});
+                    m_socket->SendGathered(m_pieces, std::move(done));
+                } else {
+                    m_socket->Send(args.buffer, *args.length, std::move(done));
+                }
             }
             return rt::kPending;
         }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/rt/IoLoop.h"
 #include "session/transport/VTCMEM.h"
@@ -38,6 +39,8 @@ private:
     rt::TcpSocket* m_socket;
     std::function<void()> m_onFail;
     std::unordered_map<MemOpKey*, uint64_t> m_gen;
+    std::vector<rt::TcpSocket::Piece> m_pieces;  // reused: the socket copies the lists
+    std::vector<rt::TcpSocket::Room> m_rooms;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

@@ -70,6 +70,7 @@ inline constexpr uint32_t VTC_SE_NO_BUFFER_ALT = 16;
 inline constexpr uint32_t VTC_SE_WRITE_FAILED = 9;
 inline constexpr uint32_t VTC_SE_REPLY_TIMEOUT = 17;  // a command's reply did not come in time (context A)
 // Listening side SessionError codes
+inline constexpr uint32_t VTC_SE_NO_REPLY_RECORD = 6;  // value: the reply key; offer the reply again
 inline constexpr uint32_t VTC_SE_NO_NOTIFY_RECORD = 7;
 inline constexpr uint32_t VTC_SE_UNKNOWN_SESSION = 8;
 

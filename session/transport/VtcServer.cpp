@@ -78,7 +78,7 @@ VtcServerSide::Link* VtcServerSide::TakeLink() {
     Link* l = m_links[m_freeLinks.front()].get();
     m_freeLinks.pop_front();
     l->used = true;
-    l->role = 0;
+    l->role = LinkRole::None;
     l->session = nullptr;
     l->highest = 0;
     l->ack = 0;
@@ -93,7 +93,7 @@ void VtcServerSide::FreeLink(Link& link) {
     link.io.Reset();
     link.used = false;
     link.session = nullptr;
-    link.role = 0;
+    link.role = LinkRole::None;
     m_freeLinks.push_back(link.index);
     if (!m_accepting) Accept();  // accepting paused for want of a link record
 }
@@ -134,7 +134,7 @@ void VtcServerSide::OnAccepted(Link& link, rt::Status st) {
         m_loop.Schedule(m_timing.firstPacket, [this, lp, gen, alive = std::weak_ptr<int>(m_alive)] {
             if (alive.expired() || lp->gen != gen) return;
             lp->firstTimer = 0;
-            if (lp->role == 0) FreeLink(*lp);
+            if (lp->role == LinkRole::None) FreeLink(*lp);
         });
     link.io.StartReading();
     Accept();
@@ -152,9 +152,9 @@ void VtcServerSide::OnLinkEnd(Link& link) {
 void VtcServerSide::OnLinkData(Link& link) {
     const uint64_t gen = link.gen;
     while (link.gen == gen && !link.io.Paused() && link.io.Size() > 0) {
-        if (link.role == 0) {
+        if (link.role == LinkRole::None) {
             if (!OnLogin(link)) return;
-        } else if (link.role == 2) {
+        } else if (link.role == LinkRole::Data) {
             // Media links belong to the memory-channel layer; nothing here reads them.
             link.io.Consume(link.io.Size());
             return;
@@ -233,7 +233,7 @@ bool VtcServerSide::OnLogin(Link& link) {
         s.mode = req.mode == 1 ? 1 : 0;
         s.seq = 0;
         s.ctrl = &link;
-        link.role = 1;
+        link.role = LinkRole::Control;
         link.session = &s;
         link.ack = req.ack ? 1 : 0;
         link.highest = h.seq;
@@ -257,10 +257,10 @@ bool VtcServerSide::OnLogin(Link& link) {
     CopyField(e.user, sizeof e.user, s->user);
     CopyField(e.password, sizeof e.password, s->password);
     CopyField(e.peer, sizeof e.peer, s->peer);
-    if (m_post) m_post(m_consumer, VTC_EVT_SERVER_SESSION_OPENED, &e, sizeof e);
+    s->reported = m_post && m_post(m_consumer, VTC_EVT_SERVER_SESSION_OPENED, &e, sizeof e);
     s->data = &link;
     s->state = VTC_SERVER_OPEN;
-    link.role = 2;
+    link.role = LinkRole::Data;
     link.session = s;
     link.ack = req.ack ? 1 : 0;
     // The memory-channel layer reads and writes the data link from now on.
@@ -314,14 +314,17 @@ void VtcServerSide::CloseSession(Session& s, bool notify) {
     if (ctrl) FreeLink(*ctrl);
     if (data) FreeLink(*data);
     s.cmdBusy = s.cmdDelivered = false;
-    s.replyBusy = false;
-    std::fill(std::begin(s.noteBusy), std::end(s.noteBusy), false);
+    for (auto& r : s.replies) r = SendRecord{};
+    for (auto& r : s.notes) r = SendRecord{};
     s.user.clear();
     s.password.clear();
     s.peer.clear();
     s.state = VTC_SERVER_FREE;
     m_freeSessions.push_back(s.id);
-    if (notify && m_post) {
+    // The consumer hears of a close only for a session it heard opened.
+    const bool reported = s.reported;
+    s.reported = false;
+    if (notify && reported && m_post) {
         ServerSessionClosed e{s.id};
         m_post(m_consumer, VTC_EVT_SERVER_SESSION_CLOSED, &e, sizeof e);
     }
@@ -392,15 +395,16 @@ bool VtcServerSide::OnControlPacket(Link& link) {
     io.Consume(n);
     switch (h.cls) {
         case VTC_CLASS_REPLY_ACK:
-            if (s.replyBusy && s.replySeq == h.seq) s.replyBusy = false;
-            break;
-        case VTC_CLASS_NOTIFY_ACK:
-            for (int i = 0; i < kNotifyRecords; ++i)
-                if (s.noteBusy[i] && s.noteSeq[i] == h.seq) {
-                    s.noteBusy[i] = false;
+        case VTC_CLASS_NOTIFY_ACK: {
+            SendRecord* first = h.cls == VTC_CLASS_REPLY_ACK ? s.replies : s.notes;
+            const int count = h.cls == VTC_CLASS_REPLY_ACK ? kReplyRecords : kNotifyRecords;
+            for (SendRecord* r = first; r != first + count; ++r)
+                if (r->busy && r->seq == h.seq) {
+                    r->busy = false;
                     break;
                 }
             break;
+        }
         case VTC_CLASS_CHANNEL_REQUEST:
             OnChannelRequest(s, h.code, h.seq, p.value);
             break;
@@ -467,27 +471,40 @@ void VtcServerSide::SendSessionError(uint32_t code, uint32_t value) {
     if (m_post) m_post(m_consumer, VTC_EVT_SESSION_ERROR, &e, sizeof e);
 }
 
-void VtcServerSide::ServerReply(const ServerReplyRequest& request) {
-    const uint16_t id = static_cast<uint16_t>(request.replyKey & 0xFFFF);
-    const uint16_t seq = static_cast<uint16_t>(request.replyKey >> 16);
-    if (id == 0 || id > m_sessions.size()) return;
-    Session& s = *m_sessions[id - 1];
-    if (s.state != VTC_SERVER_OPEN || s.replyBusy) return;
-    uint8_t packet[VTC_MAX_DATA_PACKET];
-    const std::size_t n = VtcComposeData(packet, VTC_CLASS_REPLY, VTC_STATUS_OK, seq, request.data,
-                                         std::min<std::size_t>(request.length, VTC_MAX_DATA));
-    s.replyBusy = true;
-    s.replySeq = seq;
+template <std::size_t N>
+bool VtcServerSide::SendFromRecord(Session& s, SendRecord (&records)[N], const uint8_t* packet, std::size_t n,
+                                   uint16_t seq) {
+    SendRecord* r =
+        std::find_if(std::begin(records), std::end(records), [](const SendRecord& x) { return !x.busy; });
+    if (r == std::end(records)) return false;
+    r->busy = true;
+    r->seq = seq;
     Session* sp = &s;
     const uint64_t gen = s.gen;
-    s.ctrl->io.Send(packet, n, [this, sp, gen](rt::Status st) {
+    s.ctrl->io.Send(packet, n, [this, sp, gen, r](rt::Status st) {
         if (sp->gen != gen) return;
         if (st != rt::kSuccess) {
             CloseSession(*sp, true);
             return;
         }
-        if (!sp->ctrl->ack) sp->replyBusy = false;
+        if (!sp->ctrl->ack) r->busy = false;
     });
+    return true;
+}
+
+void VtcServerSide::ServerReply(const ServerReplyRequest& request) {
+    const uint16_t id = static_cast<uint16_t>(request.replyKey & 0xFFFF);
+    const uint16_t seq = static_cast<uint16_t>(request.replyKey >> 16);
+    if (id == 0 || id > m_sessions.size()) return;
+    Session& s = *m_sessions[id - 1];
+    if (s.state != VTC_SERVER_OPEN) return;
+    uint8_t packet[VTC_MAX_DATA_PACKET];
+    const std::size_t n = VtcComposeData(packet, VTC_CLASS_REPLY, VTC_STATUS_OK, seq, request.data,
+                                         std::min<std::size_t>(request.length, VTC_MAX_DATA));
+    // More replies than a client can be waiting for: the consumer hears that
+    // this one was not taken and may offer it again.
+    if (!SendFromRecord(s, s.replies, packet, n, seq))
+        SendSessionError(VTC_SE_NO_REPLY_RECORD, request.replyKey);
 }
 
 void VtcServerSide::ServerNotify(const ServerNotifyRequest& request) {
@@ -498,32 +515,14 @@ void VtcServerSide::ServerNotify(const ServerNotifyRequest& request) {
     }
     Session& s = *m_sessions[id - 1];
     if (s.state != VTC_SERVER_OPEN) return;
-    int slot = -1;
-    for (int i = 0; i < kNotifyRecords; ++i)
-        if (!s.noteBusy[i]) {
-            slot = i;
-            break;
-        }
-    if (slot < 0) {
+    uint8_t packet[VTC_MAX_DATA_PACKET];
+    const std::size_t n = VtcComposeData(packet, VTC_CLASS_NOTIFY, 0, s.seq, request.data,
+                                         std::min<std::size_t>(request.length, VTC_MAX_DATA));
+    if (!SendFromRecord(s, s.notes, packet, n, s.seq)) {
         SendSessionError(VTC_SE_NO_NOTIFY_RECORD, request.value);
         return;
     }
-    uint8_t packet[VTC_MAX_DATA_PACKET];
-    const uint16_t seq = s.seq++;
-    const std::size_t n = VtcComposeData(packet, VTC_CLASS_NOTIFY, 0, seq, request.data,
-                                         std::min<std::size_t>(request.length, VTC_MAX_DATA));
-    s.noteBusy[slot] = true;
-    s.noteSeq[slot] = seq;
-    Session* sp = &s;
-    const uint64_t gen = s.gen;
-    s.ctrl->io.Send(packet, n, [this, sp, gen, slot](rt::Status st) {
-        if (sp->gen != gen) return;
-        if (st != rt::kSuccess) {
-            CloseSession(*sp, true);
-            return;
-        }
-        if (!sp->ctrl->ack) sp->noteBusy[slot] = false;
-    });
+    ++s.seq;
 }
 
 }  // namespace vtc

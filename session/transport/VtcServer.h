@@ -23,6 +23,7 @@
 
 #include "platform/rt/IoLoop.h"
 #include "session/transport/VTCMEM.h"
+#include "session/transport/VtcChannelMachine.h"
 #include "session/transport/VtcLink.h"
 #include "session/transport/VtcMemSocket.h"
 #include "session/transport/VtcMessages.h"
@@ -74,6 +75,8 @@ public:
     std::size_t LinkCount() const { return m_links.size(); }
 
     static constexpr int kNotifyRecords = 3;
+    // As many replies as a client can have commands outstanding.
+    static constexpr int kReplyRecords = 3;
     static constexpr int kTransfers = 3;
 
 private:
@@ -83,7 +86,7 @@ private:
         VtcLink io;
         uint16_t index = 0;
         bool used = false;
-        uint8_t role = 0;  // 0 not logged in, 1 control, 2 data
+        LinkRole role = LinkRole::None;
         Session* session = nullptr;
         uint16_t highest = 0;
         uint8_t ack = 0;
@@ -91,8 +94,8 @@ private:
         uint64_t gen = 0;
     };
     struct Channel {
-        bool used = false;
-        uint8_t state = 0;  // 0 registered, 2 open, 4 started, 5 stop requested, 6 closing
+        bool used = false;  // registered by the consumer
+        ServerChannelMachine m;
         uint16_t memoryId = 0;
         uint16_t CacheID = 0;
         uint16_t kind = 0;
@@ -101,10 +104,6 @@ private:
         uint32_t listSelector = 0;
         Session* session = nullptr;
         MemChannel* mem = nullptr;
-        uint16_t replySeq = 0;
-        bool replyOwed = false;   // a client's stop or close waits for the memory channel
-        uint8_t closeReason = 0;  // 1 by the client, 2 by an error, 4 by the consumer
-        bool consumerClose = false;
         uint32_t closeValue = 0;
         uint64_t gen = 0;
     };
@@ -114,6 +113,10 @@ private:
         uint32_t total = 0;
         const uint8_t* block = nullptr;
         uint32_t userValue = 0;
+    };
+    struct SendRecord {
+        bool busy = false;
+        uint16_t seq = 0;
     };
     struct Session {
         uint16_t id = 0;
@@ -128,11 +131,11 @@ private:
         bool cmdBusy = false, cmdDelivered = false, cmdAlt = false;
         uint16_t cmdSeq = 0, cmdLength = 0;
         uint8_t cmdData[VTC_MAX_DATA] = {};
-        // the reply send record and the notification send records
-        bool replyBusy = false;
-        uint16_t replySeq = 0;
-        bool noteBusy[kNotifyRecords] = {};
-        uint16_t noteSeq[kNotifyRecords] = {};
+        // the reply and notification send records: busy from the write
+        // until it is written (acknowledgements off) or acknowledged (on)
+        SendRecord replies[kReplyRecords];
+        SendRecord notes[kNotifyRecords];
+        bool reported = false;  // ServerSessionOpened went out
         MemConnection* mem = nullptr;
         std::unique_ptr<MemSocketIo> memIo;
         Transfer transfers[kTransfers];
@@ -153,6 +156,11 @@ private:
     void DeliverCommand(Session& s);
     void FreeCommand(Session& s);
     void SendSessionError(uint32_t code, uint32_t value);
+    // Writes a reply or notification packet from a free record of `records`;
+    // false when every record is busy.
+    template <std::size_t N>
+    bool SendFromRecord(Session& s, SendRecord (&records)[N], const uint8_t* packet, std::size_t n,
+                        uint16_t seq);
     // Channels and block transfers (VtcServerChannels.cpp).
     bool AttachMemory(Session& s, Link& link);
     void ReleaseMemory(Session& s);
@@ -160,7 +168,8 @@ private:
     void OnChannelRequest(Session& s, uint8_t op, uint16_t seq, uint16_t memoryId);
     void ChannelReply(Session& s, uint8_t status, uint16_t seq);
     void OnServerMemoryEvent(Channel& c, int event);
-    void CloseServerChannel(Channel& c);
+    // Carries out what the channel's machine asked for, in order.
+    void RunChannel(Channel& c, const ChannelActions& actions);
     void SendChannelClosed(Channel& c);
     void FreeChannelRecord(Channel& c);
     void ReturnChannelRecord(Channel& c);

@@ -70,7 +70,7 @@ void VtcServerSide::ServerAddChannel(const ServerAddChannelRequest& request) {
     for (auto& c : m_channels) {
         if (c.used) continue;
         c.used = true;
-        c.state = 0;
+        c.m = ServerChannelMachine{};
         c.CacheID = request.CacheID;
         c.kind = request.kind;
         c.parameter = request.parameter;
@@ -98,8 +98,8 @@ void VtcServerSide::OnChannelRequest(Session& s, uint8_t op, uint16_t seq, uint1
         return;
     }
     Channel& c = *cp;
-    switch (op) {
-        case 0: {                   // open
+    switch (static_cast<ChannelOp>(op)) {
+        case ChannelOp::Open: {     // open
             if (c.session) return;  // already open on this session: no answer
             MemChannel* mem = nullptr;
             const uint64_t gen = c.gen;
@@ -117,39 +117,13 @@ void VtcServerSide::OnChannelRequest(Session& s, uint8_t op, uint16_t seq, uint1
             }
             c.mem = mem;
             c.session = &s;
-            c.state = 2;
-            ChannelReply(s, VTC_STATUS_OK, seq);
+            RunChannel(c, c.m.Opened(seq));
             return;
         }
-        case 1:  // start
-            if (c.state == 2) {
-                VTCMEM_StartChannel(c.mem);
-                c.state = 4;
-                ChannelReply(s, VTC_STATUS_OK, seq);
-            } else if (c.state == 6) {
-                ChannelReply(s, VTC_STATUS_CHANNEL_CLOSING, seq);
-            }
-            return;
-        case 2:  // stop: answered when the memory channel reports its pause
-            if (c.state == 4) {
-                c.state = 5;
-                c.replySeq = seq;
-                c.replyOwed = true;
-                VTCMEM_PauseChannel(c.mem);
-            } else if (c.state == 6) {
-                ChannelReply(s, VTC_STATUS_CHANNEL_CLOSING, seq);
-            }
-            return;
-        case 3:  // close: answered when the memory channel reports its close
-            if (c.state == 2 || c.state == 4) {
-                c.state = 6;
-                c.closeReason = 1;
-                c.replySeq = seq;
-                c.replyOwed = true;
-                CloseServerChannel(c);
-            } else if (c.state == 6 && c.closeReason != 1) {
-                ChannelReply(s, VTC_STATUS_CHANNEL_CLOSING, seq);
-            }
+        case ChannelOp::Start:
+        case ChannelOp::Stop:
+        case ChannelOp::Close:
+            RunChannel(c, c.m.OnRequest(static_cast<ChannelOp>(op), seq));
             return;
         default:
             return;
@@ -164,51 +138,54 @@ void VtcServerSide::SendChannelClosed(Channel& c) {
     s->ctrl->io.Send(r, VtcComposeChannelClosed(r, s->seq++, c.memoryId));
 }
 
-void VtcServerSide::CloseServerChannel(Channel& c) {
-    if (!c.mem || VTCMEM_CloseChannel(c.mem) != rt::kSuccess) OnServerMemoryEvent(c, VTCMEM_EVENT_CLOSED);
+void VtcServerSide::RunChannel(Channel& c, const ChannelActions& actions) {
+    for (const ChannelAction& a : actions) {
+        switch (a.kind) {
+            case ChannelAction::Reply:
+                if (c.session) ChannelReply(*c.session, static_cast<uint8_t>(a.status), a.seq);
+                break;
+            case ChannelAction::SendClosed:
+                SendChannelClosed(c);
+                break;
+            case ChannelAction::ChannelClosed: {
+                ServerChannelClosed e{0, c.userValue};
+                if (m_post) m_post(m_consumer, VTC_EVT_SERVER_CHANNEL_CLOSED, &e, sizeof e);
+                break;
+            }
+            case ChannelAction::CloseResult: {
+                ServerCloseResult e{VTC_OK, c.userValue, c.closeValue};
+                if (m_post) m_post(m_consumer, VTC_EVT_SERVER_CLOSE_RESULT, &e, sizeof e);
+                break;
+            }
+            case ChannelAction::StartMemory:
+                VTCMEM_StartChannel(c.mem);
+                break;
+            case ChannelAction::PauseMemory:
+                VTCMEM_PauseChannel(c.mem);
+                break;
+            case ChannelAction::CloseMemory:
+                // Without a memory channel, or with one already closing on
+                // its own, the close is taken as done now.
+                if (!c.mem || VTCMEM_CloseChannel(c.mem) != rt::kSuccess)
+                    OnServerMemoryEvent(c, VTCMEM_EVENT_CLOSED);
+                return;  // its close event may have freed the record
+            case ChannelAction::Free:
+                FreeChannelRecord(c);
+                return;
+            default:
+                break;
+        }
+    }
 }
 
 void VtcServerSide::OnServerMemoryEvent(Channel& c, int event) {
-    Session* s = c.session;
     if (event == VTCMEM_EVENT_PAUSED) {
-        if (c.state != 5 || !c.replyOwed) return;
-        c.replyOwed = false;
-        if (s) ChannelReply(*s, VTC_STATUS_OK, c.replySeq);
-        c.state = 2;
-        if (c.consumerClose) {
-            c.state = 6;
-            c.closeReason = 4;
-            SendChannelClosed(c);
-            CloseServerChannel(c);
-        }
-        return;
-    }
-    if (event == VTCMEM_EVENT_CLOSED) {
+        RunChannel(c, c.m.OnMemory(MemoryEvent::Paused));
+    } else if (event == VTCMEM_EVENT_CLOSED) {
         c.mem = nullptr;
-        if (c.state != 6) {
-            // Closed under the channel (a reject): an error close.
-            c.state = 6;
-            c.closeReason = 2;
-        }
-        if (c.replyOwed && s) ChannelReply(*s, VTC_STATUS_OK, c.replySeq);
-        c.replyOwed = false;
-        if (c.closeReason == 4) {
-            ServerCloseResult e{VTC_OK, c.userValue, c.closeValue};
-            if (m_post) m_post(m_consumer, VTC_EVT_SERVER_CLOSE_RESULT, &e, sizeof e);
-        } else {
-            ServerChannelClosed e{0, c.userValue};
-            if (m_post) m_post(m_consumer, VTC_EVT_SERVER_CHANNEL_CLOSED, &e, sizeof e);
-        }
-        FreeChannelRecord(c);
-        return;
-    }
-    if (event < 0 && c.state != 6) {
-        // The memory channel failed (its send, or the client's reject): the
-        // client hears that the channel is gone.
-        c.state = 6;
-        c.closeReason = 2;
-        SendChannelClosed(c);
-        if (event != VTCMEM_EVENT_REJECTED) CloseServerChannel(c);  // a reject closes it by itself
+        RunChannel(c, c.m.OnMemory(MemoryEvent::Closed));
+    } else if (event < 0) {
+        RunChannel(c, c.m.OnMemory(MemoryEvent::Error, event == VTCMEM_EVENT_REJECTED));
     }
 }
 
@@ -227,18 +204,7 @@ void VtcServerSide::ServerCloseChannel(const ServerCloseChannelRequest& request)
         return;
     }
     c.closeValue = request.value;
-    if (c.state == 5) {
-        c.consumerClose = true;
-        return;
-    }
-    if (c.state == 6) {
-        c.consumerClose = true;
-        return;
-    }
-    c.state = 6;
-    c.closeReason = 4;
-    SendChannelClosed(c);
-    CloseServerChannel(c);
+    RunChannel(c, c.m.ConsumerClose());
 }
 
 // ---------------------------------------------------------------- block transfers

@@ -289,6 +289,46 @@ TEST_F(Mct, WaitMessageWakesForAMessageAndForUnregistration) {
     EXPECT_EQ(got.load(), 0);
 }
 
+// A stepped clock that holds the reader of its `holdAt`-th reading until
+// released: the waiter is then parked at a known point of its loop.
+class GatedClock final : public rt::Clock {
+public:
+    std::chrono::microseconds Monotonic() const override {
+        if (++reads == holdAt)
+            while (!released.load()) std::this_thread::yield();
+        return clock.Monotonic();
+    }
+    rt::TimeOfDay Now() const override { return clock.Now(); }
+    rt::ManualClock clock;
+    int holdAt = 0;
+    mutable std::atomic<int> reads{0};
+    std::atomic<bool> released{false};
+};
+
+// A waiter whose module is unregistered ends, even when the id is handed
+// out again at once: the new module's messages stay with the new module.
+TEST_F(Mct, AWaiterOnAnUnregisteredModuleNeverTakesTheNextModulesMessages) {
+    GatedClock clock;
+    clock.holdAt = 2;  // the waiter's first check of the time, after its first look at the queue
+    rt::SetClock(&clock);
+    std::atomic<int> got{-1};
+    rt::Thread waiter("waiter", [&] {
+        uint8_t buf[64];
+        uint16_t len = sizeof buf;
+        got = MCT_WaitMessage(b, nullptr, buf, &len, 60000);
+    });
+    while (clock.reads.load() < 2) std::this_thread::yield();
+    EXPECT_EQ(MCT_UnregisterModule(b), MCT_OK);  // (no early return: the waiter must be released)
+    const uint16_t next = MCT_RegisterModule(5, 0, 0);
+    EXPECT_EQ(next, b);
+    EXPECT_EQ(Send(0x190C, Pattern(3, 1), next), MCT_OK);
+    clock.released = true;
+    waiter.Join();
+    EXPECT_EQ(got.load(), 0);
+    EXPECT_EQ(MCT_QueuedCount(next), 1);
+    rt::SetClock(nullptr);
+}
+
 TEST_F(Mct, UnregisteringFreesQueuedPayloads) {
     const auto before = FreeCounts();
     for (int i = 0; i < 10; ++i) ASSERT_EQ(Send(0x190B, Pattern(3000, 1)), MCT_OK);

@@ -64,6 +64,14 @@ TEST(XmlComposer, ValuesAreEscapedAndLongDocumentsRefused) {
     EXPECT_EQ(std::string(out, capacity), "<T><a>12345</a></T>");
 }
 
+TEST(XmlComposer, TextThatIsNoElementNameIsRefused) {
+    for (const char* query : {"ss<x>=1", "a b=1", "group=Top.1st&a=1", "a=1&=x&<b", "ok=1&x\"y=2"})
+        EXPECT_EQ(XmlBodyFromQuery(query), "") << query;
+    EXPECT_EQ(XmlBodyFromQuery("_a.b-c.d1=1"),
+              "<StreamingChannel><_a><b-c><d1>1</d1></b-c></_a></StreamingChannel>");
+    EXPECT_EQ(XmlEscapeText("a&b<c>\"d'"), "a&amp;b&lt;c&gt;&quot;d&apos;");
+}
+
 TEST(XmlComposer, ParserFillsFoundPathsAndReportsMissingOnes) {
     const std::string reply =
         "<?xml version=\"1.0\"?><Root><Video><Width>1280</Width><Height>720</Height></Video>"

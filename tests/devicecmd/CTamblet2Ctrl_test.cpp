@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/rt/Codec.h"
 #include "tests/devicecmd/TambletFixture.h"
@@ -20,7 +22,7 @@ using testing_support::TambletTest;
 
 TEST(Tamblet2Handles, PoolsCountAndReleaseIndependently) {
     CTamblet2Ctrl ctrl;
-    EXPECT_EQ(ctrl.GetCGITimeout(), 30);
+    EXPECT_EQ(ctrl.CGITimeout(), 30);
     EXPECT_EQ(ctrl.GetHandleIDCount(0), 256);
     for (int i = 0; i < 256; ++i) ASSERT_EQ(ctrl.GetNewHandleID(0), i);
     EXPECT_EQ(ctrl.GetNewHandleID(0), kTbNoHandle);
@@ -106,7 +108,7 @@ TEST_F(TambletTest, WrongPasswordReachesTheCallerAsTheDevicesAnswer) {
 
 TEST_F(TambletTest, SilentDeviceTimesOutOnTheClock) {
     m_device.AddRoute({"GET", "/", 200, {}, "", Route::Mode::Silent});
-    m_ctrl.SetCGITimeout(5);
+    m_ctrl.CGITimeout(5);
     std::thread stepper = AdvanceAfterRequests(1, std::chrono::seconds(5));
     EXPECT_EQ(General("/hang", 1), kTbTimedOut);
     stepper.join();
@@ -115,7 +117,7 @@ TEST_F(TambletTest, SilentDeviceTimesOutOnTheClock) {
 
 TEST_F(TambletTest, BlockingCallGivesUpWhenTheEngineNeverAnswers) {
     m_device.AddRoute({"GET", "/", 200, {}, "", Route::Mode::Silent});
-    m_ctrl.SetCGITimeout(5);
+    m_ctrl.CGITimeout(5);
     std::atomic<bool> returned{false};
     std::thread stopper([this, &returned] {
         if (!m_device.WaitForRequests(1, std::chrono::seconds(10))) return;
@@ -135,7 +137,7 @@ TEST_F(TambletTest, BlockingCallGivesUpWhenTheEngineNeverAnswers) {
 
 TEST_F(TambletTest, ZeroTimeOutMeansTwentySeconds) {
     m_device.AddRoute({"GET", "/", 200, {}, "", Route::Mode::Silent});
-    m_ctrl.SetCGITimeout(0);
+    m_ctrl.CGITimeout(0);
     int32_t h = General("/hang", 0);
     ASSERT_GE(h, 0);
     ASSERT_TRUE(m_device.WaitForRequests(1, std::chrono::seconds(10)));
@@ -258,6 +260,68 @@ TEST_F(TambletTest, OneEventPerTickAndHandlesReusedOnlyAfterRelease) {
     EXPECT_EQ(General("/again", 0), 3);
 }
 
+TEST_F(TambletTest, BurstOf256RequestsCompletesEveryOne) {
+    m_device.AddRoute({"GET", "/", 200, {}, "OK"});
+    std::vector<int32_t> handles;
+    for (int i = 0; i < kHandleCount; ++i) handles.push_back(General("/b" + std::to_string(i), 0));
+    for (int i = 0; i < kHandleCount; ++i) ASSERT_EQ(handles[static_cast<std::size_t>(i)], i);
+    // Every answer arrives before the host's timer runs once.
+    ASSERT_TRUE(m_device.WaitForAnswers(kHandleCount, std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(TickUntilEvents(kHandleCount));
+    std::vector<bool> seen(kHandleCount);
+    for (const auto& e : m_sink.events) {
+        EXPECT_EQ(e.status, kTbSuccess);
+        seen[static_cast<std::size_t>(e.handle)] = true;
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), kHandleCount);
+}
+
+TEST_F(TambletTest, PortsOutsideTheRangeAreRefused) {
+    m_device.AddRoute({"*", "/", 200, {}, "OK"});
+    const int32_t wraps = 65536 + m_device.Port();  // would land on the device when cut to 16 bits
+    for (int32_t port : {0, -1, wraps}) {
+        EXPECT_EQ(m_ctrl.GeneralCGI("127.0.0.1", port, kUser, kPassword, 1, "/", "", "", 1, 0),
+                  kTbCannotStart);
+        EXPECT_EQ(m_ctrl.GetCGITransmitCommand("127.0.0.1", port, kUser, kPassword, 1, "x", 0, 1),
+                  kTbCannotStart);
+        EXPECT_EQ(m_ctrl.GetCGIGroupCommand("127.0.0.1", port, kUser, kPassword, 1, 2, 0, 0, 1),
+                  kTbCannotStart);
+        EXPECT_EQ(m_ctrl.CameraInit("127.0.0.1", port, kUser, kPassword, 1, 0), 0);
+        int32_t h = m_ctrl.GetNewHandleID(0);
+        EXPECT_EQ(m_ctrl.SetGroupCgi(h, "127.0.0.1", port, kUser, kPassword, 1, 0, 2, 1), kTbCannotStart);
+        EXPECT_EQ(m_ctrl.ReleaseHandleID(0, h), kTbSuccess);
+    }
+    EXPECT_EQ(m_ctrl.GetHandleIDCount(0), kHandleCount);
+    EXPECT_EQ(m_ctrl.GetHandleIDCount(1), kHandleCount);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(m_device.RequestCount(), 0u);
+}
+
+TEST_F(TambletTest, ADestroyedControlsRequestsEndWhileAnotherKeepsTheEngine) {
+    // The device answers a moment after the request, with more than one
+    // receive's worth, so the engine would be writing into the destroyed
+    // control's reply buffer (AddressSanitizer reports it).
+    Route slow{"GET", "/slow", 200, {}, std::string(200000, 'r')};
+    slow.delay = std::chrono::milliseconds(150);
+    m_device.AddRoute(slow);
+    m_device.AddRoute({"GET", "/", 200, {}, "OK"});
+    {
+        CTamblet2Ctrl other;
+        ASSERT_EQ(other.InitCGI(), kTbSuccess);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_GE(
+                other.GeneralCGI("127.0.0.1", m_device.Port(), kUser, kPassword, 1, "/slow", "", "", 0, 0),
+                0);
+        ASSERT_TRUE(m_device.WaitForRequests(4, std::chrono::seconds(10)));
+    }  // destroyed with its requests in flight
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The engine still serves the remaining control.
+    int32_t h = General("/after", 1);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(m_ctrl.GetGeneralCGIReturn(h), "OK");
+}
+
 TEST_F(TambletTest, UserDataIsReturnedOnce) {
     m_device.AddRoute({"GET", "/", 200, {}, "OK"});
     int32_t h = General("/u", 1, "127.0.0.1", "snap,3-7");
@@ -319,7 +383,7 @@ protected:
     void SetUp() override {
         CGI_SetProfileLoader(
             [](const std::string&, const std::vector<int>&, std::vector<BrandCgiProfile>& out) {
-                out.push_back({kBrand, "Test", {"/init.cgi?user=<u>&ch=#"}});
+                out.push_back(testing_support::InitProfile(kBrand, "Test", {"/init.cgi?user=<u>&ch=#"}));
                 return true;
             });
         CGI_SetGroupRunner([](GroupRequest* req, uint16_t module, const BrandCgiProfile&) {
@@ -393,6 +457,38 @@ TEST_F(TambletGroupTest, SetCommandOnAReservedHandleAndFinalStatuses) {
     EXPECT_EQ(m_sink.events[0].groupId, 5);
     EXPECT_EQ(m_sink.events[0].status, kTbUnauthorised);
     EXPECT_EQ(m_ctrl.ReleaseHandleID(0, h), kTbHandleNotSent);
+}
+
+TEST_F(TambletGroupTest, AHandleABlockingCallGaveUpOnComesBackByItself) {
+    // This brand's commands are held by the stand-in engine until the test
+    // answers them.
+    static std::atomic<GroupRequest*> held{nullptr};
+    static std::atomic<uint16_t> heldModule{0};
+    CGI_SetGroupRunner([](GroupRequest* req, uint16_t module, const BrandCgiProfile&) {
+        heldModule = module;
+        held = req;
+        return kCgiOk;
+    });
+    m_ctrl.CGITimeout(1);
+    std::atomic<bool> returned{false};
+    std::thread stepper([this, &returned] {
+        for (int i = 0; i < 500 && !returned; ++i) {
+            if (held) m_clock.Advance(std::chrono::seconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    EXPECT_EQ(Group(1, 1), kTbTimedOut);
+    returned = true;
+    stepper.join();
+    ASSERT_NE(held.load(), nullptr);
+    EXPECT_EQ(m_ctrl.HandleStateOf(0, 0), kInProgress);
+    // The engine's late final reply frees the handle on a tick; no later
+    // blocking call is needed.
+    GroupRequest* req = held.exchange(nullptr);
+    CGI_PostReply(heldModule, kMsgGroupFinalReply, reinterpret_cast<uintptr_t>(req->record), kCgiTimedOut,
+                  nullptr, reinterpret_cast<uintptr_t>(req));
+    EXPECT_TRUE(TickUntil([&] { return m_ctrl.HandleStateOf(0, 0) == kFree; }));
+    EXPECT_TRUE(m_sink.events.empty());
 }
 
 TEST_F(TambletGroupTest, CameraInitReachesTheDeviceWithoutAHandle) {

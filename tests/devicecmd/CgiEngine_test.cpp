@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/MCT.h"
 #include "devicecmd/HttpExchange.h"
 #include "platform/rt/Clock.h"
+#include "tests/devicecmd/TambletFixture.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
 
 namespace tamblet {
@@ -22,6 +24,7 @@ using fakehttp::Route;
 constexpr int32_t kInitBrand = 77;
 constexpr int32_t kEmptyBrand = 78;
 constexpr int32_t kCookieBrand = 38;
+constexpr int32_t kXmlBrand = 79;
 
 // The engine driven straight through its messages, as the session
 // component's camera-control front end drives it.
@@ -32,12 +35,14 @@ protected:
         CGI_SetDiagnostics(false);
         CGI_SetProfileLoader(
             [](const std::string&, const std::vector<int>&, std::vector<BrandCgiProfile>& out) {
-                out.push_back({kInitBrand,
-                               "Test",
-                               {"/init.cgi?ch=#&user=<u>&pass=<w>", "/form.cgi$a=1&pw=<w>",
-                                "/xml.cgi@group=Video.Input&width=640&name=<u>"}});
-                out.push_back({kEmptyBrand, "Empty", {}});
-                out.push_back({kCookieBrand, "Cookie", {"/session.cgi"}});
+                out.push_back(
+                    testing_support::InitProfile(kInitBrand, "Test",
+                                                 {"/init.cgi?ch=#&user=<u>&pass=<w>", "/form.cgi$a=1&pw=<w>",
+                                                  "/xml.cgi@group=Video.Input&width=640&name=<u>"}));
+                out.push_back(testing_support::InitProfile(kEmptyBrand, "Empty", {}));
+                out.push_back(testing_support::InitProfile(kCookieBrand, "Cookie", {"/session.cgi"}));
+                out.push_back(testing_support::InitProfile(
+                    kXmlBrand, "Xml", {"/xml.cgi@group=Auth&user=<u>&pass=<w>", "/bad.cgi@<u>=1"}));
                 return true;
             });
         ASSERT_TRUE(m_device.Start());
@@ -184,6 +189,67 @@ TEST_F(EngineTest, CameraInitSendsEachMessageWithItsMethod) {
     EXPECT_EQ(reqs[2].Header("Content-Length"), std::to_string(reqs[2].body.size()));
 }
 
+TEST_F(EngineTest, CredentialsInAnXmlBodyAreEscapedAndNeverBecomeElementNames) {
+    m_device.AddRoute({"*", "/", 200, {}, "OK"});
+    SendCameraInit(kXmlBrand, "a<b", "ss<x>&y=1");
+    EngineReply first{};
+    ASSERT_EQ(NextReply(first), kMsgCameraInitFirstReply);
+    // The second message would put the user name where an element name
+    // stands: the initialisation is refused before anything is sent.
+    EXPECT_EQ(first.status, kCgiCannotStart);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(m_device.RequestCount(), 0u);
+
+    m_device.ClearRoutes();
+    CGI_Deinit();
+    CGI_SetProfileLoader([](const std::string&, const std::vector<int>&, std::vector<BrandCgiProfile>& out) {
+        out.push_back(
+            testing_support::InitProfile(kXmlBrand, "Xml", {"/xml.cgi@group=Auth&user=<u>&pass=<w>"}));
+        return true;
+    });
+    ASSERT_EQ(CGI_Init(4, nullptr, nullptr, 0), 0);
+    m_device.AddRoute({"*", "/", 200, {}, "OK"});
+    SendCameraInit(kXmlBrand, "a<b", "ss<x>&y=1");
+    EXPECT_EQ(FinalStatus(kMsgCameraInitFinalReply), kCgiOk);
+    auto reqs = m_device.Requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].body, "<Auth><user>a&lt;b</user><pass>ss&lt;x&gt;&amp;y=1</pass></Auth>");
+}
+
+TEST_F(EngineTest, AMessageTooLongForTheEngineIsDroppedWithALine) {
+    m_device.AddRoute({"GET", "/", 200, {}, "OK"});
+    std::vector<uint8_t> big(2000, 0x5A);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(MCT_SendMessage(m_module, kMsgTransmitRequest, 0, CGI_ModuleId(), 0, 0, big.data(),
+                              static_cast<uint32_t>(big.size())),
+              MCT_OK);
+    char buffer[64];
+    TransmitRequest req;
+    SendTransmit(req, "/after", buffer, sizeof buffer);
+    int32_t status = FinalStatus(kMsgTransmitFinalReply);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, kCgiOk);  // the engine goes on with the next message
+    EXPECT_NE(out.find("message 0x1804 of 2000 bytes"), std::string::npos) << out;
+}
+
+TEST_F(EngineTest, RefusedRepliesArePostedAgainUntilTaken) {
+    m_device.AddRoute({"GET", "/", 200, {}, "OK"});
+    // 100 requests give 200 replies, more than the client's queue holds; the
+    // client drains only after all of them were answered.
+    constexpr int kCount = 100;
+    std::vector<std::array<char, 64>> buffers(kCount);
+    std::vector<TransmitRequest> reqs(kCount);
+    for (int i = 0; i < kCount; ++i) SendTransmit(reqs[i], "/r", buffers[i].data(), 64);
+    ASSERT_TRUE(m_device.WaitForAnswers(kCount, std::chrono::seconds(10)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(MCT_QueuedCount(m_module), MCT_QUEUE_LENGTH);
+    int finals = 0;
+    EngineReply r{};
+    for (uint16_t id; finals < kCount && (id = NextReply(r)) != 0;)
+        if (id == kMsgTransmitFinalReply && r.status == kCgiOk) ++finals;
+    EXPECT_EQ(finals, kCount);
+}
+
 TEST_F(EngineTest, CameraInitKeepsOnlyRefusalAndTimeOut) {
     struct Case {
         int status;
@@ -236,10 +302,18 @@ TEST_F(EngineTest, SessionCookieIsSentOnceToItsDevice) {
     EXPECT_EQ(FinalStatus(kMsgCameraInitFinalReply), kCgiOk);
     SendCameraInit(kCookieBrand);
     EXPECT_EQ(FinalStatus(kMsgCameraInitFinalReply), kCgiOk);
+    // A cookie of 256 characters reaches the device whole.
+    std::string longCookie(256, 'c');
+    longCookie.back() = 'z';
+    CGI_StoreCookie((longCookie + "xyz").c_str(), 259, "127.0.0.1");
+    SendCameraInit(kCookieBrand);
+    EXPECT_EQ(FinalStatus(kMsgCameraInitFinalReply), kCgiOk);
     auto reqs = m_device.Requests();
-    ASSERT_EQ(reqs.size(), 2u);
+    ASSERT_EQ(reqs.size(), 3u);
     EXPECT_EQ(reqs[0].Header("Cookie"), "NOBSESS=abc123");
     EXPECT_EQ(reqs[1].Header("Cookie"), "");
+    EXPECT_EQ(reqs[2].Header("Cookie"), "NOBSESS=" + longCookie);
+    CGI_CookieTable().Reset();
 }
 
 TEST_F(EngineTest, StartsAreCountedAndStoppingDropsRunningRequests) {

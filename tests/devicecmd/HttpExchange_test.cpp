@@ -99,7 +99,7 @@ TEST(HttpCookies, StoreReplaceAndRotate) {
     EXPECT_EQ(t.Find("10.0.0.1"), "xyz");
     std::string longCookie(300, 'c');
     t.Store(longCookie.c_str(), 300, "10.0.0.2");
-    EXPECT_EQ(t.Find("10.0.0.2").size(), 255u);
+    EXPECT_EQ(t.Find("10.0.0.2").size(), 256u);
     for (int i = 3; i <= 16; ++i) t.Store("k", 1, ("10.0.0." + std::to_string(i)).c_str());
     // The seventeenth device replaces the entry at the rotating index (0).
     t.Store("new", 3, "10.0.0.17");
@@ -167,8 +167,8 @@ protected:
     rt::Status Start(HttpExchange& ex, Sink& s, const char* host, uint16_t port, int timeoutSec,
                      int index = 0) {
         static const char req[] = "GET / HTTP/1.1\r\n\r\n";
-        return ex.Start(*m_loop, host, port, timeoutSec, req, sizeof req - 1, s.buffer, sizeof s.buffer,
-                        &ExchangeTest::OnDone, &s, index);
+        return HttpExchangeStart(*m_loop, host, port, timeoutSec, ex, req, sizeof req - 1, s.buffer,
+                                 sizeof s.buffer, &ExchangeTest::OnDone, &s, index);
     }
     long WaitEnd(Sink& s) {
         std::unique_lock lk(s.m);
@@ -193,7 +193,7 @@ TEST_F(ExchangeTest, ReceivesInChunksUntilTheDeviceCloses) {
                        sizeof s.buffer, &ExchangeTest::OnDone, &s, 0),
               rt::kSuccess);
     EXPECT_EQ(WaitEnd(s), 0);
-    ex.Close();
+    HttpExchangeClose(ex);
     EXPECT_NE(s.received.find(std::string(200, 'b')), std::string::npos);
     EXPECT_EQ(m_device.Requests().at(0).target, "/x");
 }
@@ -224,7 +224,7 @@ TEST_F(ExchangeTest, RefusedConnectionAndBadAddress) {
     Sink s;
     HttpExchange ex;
     ASSERT_EQ(Start(ex, s, "127.0.0.1", port, 30), rt::kSuccess);
-    EXPECT_EQ(WaitEnd(s), kExchangeFailed);
+    EXPECT_EQ(WaitEnd(s), kExchangeConnectFailed);
     EXPECT_EQ(Start(ex, s, "camera.local", 80, 30), rt::kInvalidArgument);
 }
 
@@ -234,7 +234,7 @@ TEST_F(ExchangeTest, ClosedExchangeReportsNothing) {
     HttpExchange ex;
     ASSERT_EQ(Start(ex, s, "127.0.0.1", m_device.Port(), 5), rt::kSuccess);
     ASSERT_TRUE(m_device.WaitForRequests(1, std::chrono::seconds(10)));
-    ex.Close();
+    HttpExchangeClose(ex);
     m_clock.Advance(std::chrono::seconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let late completions run
     std::lock_guard lk(s.m);

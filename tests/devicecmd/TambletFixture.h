@@ -20,6 +20,15 @@ namespace tamblet::testing_support {
 inline constexpr const char* kUser = "admin";
 inline constexpr const char* kPassword = "s3cret!";
 
+// A profile that has camera initialisation messages and nothing else.
+inline BrandCgiProfile InitProfile(int32_t brandId, std::string name, std::vector<std::string> messages) {
+    BrandCgiProfile p;
+    p.brandId = brandId;
+    p.brandName = std::move(name);
+    p.cameraInitMessages = std::move(messages);
+    return p;
+}
+
 struct Event {
     bool group;
     int32_t handle, groupId, status;

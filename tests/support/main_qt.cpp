@@ -1,5 +1,7 @@
 // Test entry for binaries with windows: one QApplication on the offscreen
 // platform for the whole run.
+#include "tests/support/StateIsolation.h"
+
 #include <gmock/gmock.h>
 
 #include <QApplication>
@@ -20,5 +22,6 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
+    testsupport::InstallStateIsolation();
     return RUN_ALL_TESTS();
 }

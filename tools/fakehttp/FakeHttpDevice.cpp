@@ -39,6 +39,16 @@ bool SendAll(int fd, const std::string& data) {
     return true;
 }
 
+// The route's answer, whole or in pieces with pauses between them.
+bool SendAnswer(int fd, const std::string& data, const Route& route) {
+    if (route.pieceSize == 0) return SendAll(fd, data);
+    for (std::size_t at = 0; at < data.size(); at += route.pieceSize) {
+        if (at > 0 && route.piecePause.count() > 0) std::this_thread::sleep_for(route.piecePause);
+        if (!SendAll(fd, data.substr(at, route.pieceSize))) return false;
+    }
+    return true;
+}
+
 const char* Reason(int status) {
     switch (status) {
         case 200:
@@ -297,7 +307,6 @@ void FakeHttpDevice::Serve(int fd) {
                 route.headers = {{"WWW-Authenticate", "Basic realm=\"device\""}};
                 route.body = "Unauthorized";
             }
-            if (route.respond) route.respond(req, route);
             if (route.delay.count() > 0) std::this_thread::sleep_for(route.delay);
             switch (route.mode) {
                 case Route::Mode::CloseAtOnce:
@@ -307,7 +316,7 @@ void FakeHttpDevice::Serve(int fd) {
                     }
                     goto done;
                 case Route::Mode::Raw:
-                    if (!SendAll(fd, route.body)) goto done;
+                    if (!SendAnswer(fd, route.body, route)) goto done;
                     break;
                 case Route::Mode::Reply: {
                     std::string out =
@@ -320,7 +329,7 @@ void FakeHttpDevice::Serve(int fd) {
                     if (route.addContentLength && !hasLength && route.status != 204)
                         out += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
                     out += "\r\n" + route.body;
-                    if (!SendAll(fd, out)) goto done;
+                    if (!SendAnswer(fd, out, route)) goto done;
                     break;
                 }
             }

@@ -30,8 +30,6 @@
 
 namespace fakehttp {
 
-struct RecordedRequest;
-
 struct Route {
     std::string method;      // "" or "*" matches any
     std::string pathPrefix;  // matched against the start of the request target
@@ -49,10 +47,10 @@ struct Route {
     bool keepOpen = false;               // after the answer: wait for another request
     bool addContentLength = true;
     bool requireAuth = true;  // checked only when credentials are set
-    // When set, called (on the connection's thread) with each authorised
-    // request the route matched, before the answer goes out: it may change
-    // the answer from what it sees, e.g. by PostedCommandId.
-    std::function<void(const RecordedRequest&, Route&)> respond{};
+    // Above 0: the answer goes out in pieces of this many bytes, with a real
+    // pause between them (records split over the client's receives).
+    std::size_t pieceSize = 0;
+    std::chrono::milliseconds piecePause{0};
 };
 
 struct RecordedRequest {

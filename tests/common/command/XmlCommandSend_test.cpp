@@ -40,12 +40,12 @@ protected:
         fakehttp::Route route;
         route.method = "POST";
         route.pathPrefix = "/xmlcmd.cgi";
-        route.respond = [this](const fakehttp::RecordedRequest& req, fakehttp::Route& answer) {
-            Answer(fakehttp::PostedCommandId(req), answer);
-        };
         device_.AddRoute(route);
+        device_.SetResponder([](const fakehttp::RecordedRequest& req, fakehttp::Route& answer) {
+            if (answer.status == 200) Answer(fakehttp::PostedCommandId(req), answer);
+        });
         ctrl_.SetEventSink(&sink_);
-        ctrl_.SetCGITimeout(5);
+        ctrl_.CGITimeout(5);
         ASSERT_EQ(ctrl_.InitCGI(), tamblet::kTbSuccess);
         to_ = {"127.0.0.1", device_.Port(), kUser, kPassword};
     }
@@ -157,7 +157,7 @@ TEST_F(XmlSendTest, ABlockingSendToASilentRecorderReturnsWithinTheRequestTimeOut
     std::thread stepper([this] {
         if (device_.WaitForRequests(1, std::chrono::seconds(10))) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            clock_.Advance(std::chrono::seconds(ctrl_.GetCGITimeout() + 1));
+            clock_.Advance(std::chrono::seconds(ctrl_.CGITimeout() + 1));
         }
     });
     auto started = std::chrono::steady_clock::now();

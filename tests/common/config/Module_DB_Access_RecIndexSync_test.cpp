@@ -76,7 +76,7 @@ TEST_F(RecIndexSyncTest, SixtyFourHoursWithoutVideoBecomeFinishedAtOnce) {
     Put(false, 1, kHour0 - 7200, kHour0 - 3600, "1");
 
     EXPECT_EQ(proTransferZeroSegment(1), 64);
-    EXPECT_EQ(g_ZelmInfo[0].lZeroSegTime, kNow);
+    EXPECT_EQ(g_ZelmInfo[0].lLastZeroTransfer, kNow);
     const auto finished = Rows(true);
     ASSERT_EQ(finished.size(), 64u);
     // The newest 64 went first; each is a full hour without video confirmed now.
@@ -92,7 +92,7 @@ TEST_F(RecIndexSyncTest, SixtyFourHoursWithoutVideoBecomeFinishedAtOnce) {
     EXPECT_EQ(Rows(false).size(), 7u);
     // ... unless a part without video was stored in between.
     SaveRECSegmentSplitToDB(Entry(kHour0 - 14400, kHour0 - 7200), 3, "10");
-    EXPECT_EQ(g_ZelmInfo[0].lZeroSegTime, 0);
+    EXPECT_EQ(g_ZelmInfo[0].lLastZeroTransfer, 0);
     EXPECT_EQ(proTransferZeroSegment(1), 6);
     EXPECT_EQ(Rows(false).size(), 2u);  // the two hours with video
     EXPECT_EQ(LogCount(), 0u);
@@ -129,7 +129,7 @@ TEST_F(RecIndexSyncTest, LongerStretchesWithoutVideoAreCut) {
         SCOPED_TRACE(c.name);
         Exec("DELETE FROM RecData0001");
         Exec("DELETE FROM RecDataNoFinished0001");
-        g_ZelmInfo[0].lZeroSegTime = 0;
+        g_ZelmInfo[0].lLastZeroTransfer = 0;
         Put(false, 1, b, b + c.span, "0");
         // An older one-hour row waits for the next run.
         Put(false, 2, b - 7200, b - 3600, "0");
@@ -140,7 +140,7 @@ TEST_F(RecIndexSyncTest, LongerStretchesWithoutVideoAreCut) {
         EXPECT_EQ(Rows(false), expected);
     }
     // A day row is itself cut into hours by a later run.
-    g_ZelmInfo[0].lZeroSegTime = 0;
+    g_ZelmInfo[0].lLastZeroTransfer = 0;
     EXPECT_EQ(proTransferZeroSegment(1), -1);
     EXPECT_EQ(Rows(true).size(), 24u);
     EXPECT_EQ(LogCount(), 0u);

@@ -55,16 +55,16 @@ TEST_F(RecIndexWriteTest, ReplyLinesAreStoredByTheShapeOfTheirSegment) {
         Exec("DELETE FROM RecDataNoFinished0001");
         g_ZelmRecSyncArray.assign(2, RecSyncItem{});
         g_ZelmRecSyncArray[1] = Entry(b, b + c.span);
-        g_ZelmInfo[0].lZeroSegTime = 777;
-        g_ZelmInfo[0].bRecIndexChecked = 0;
+        g_ZelmInfo[0].lLastZeroTransfer = 777;
+        g_ZelmInfo[0].bRecIndexFound = 0;
 
         EXPECT_EQ(SaveRECSynctoDB(1, 3, c.map), 1);
         EXPECT_EQ(g_ZelmRecSyncArray[1].sRecData, c.map);
         EXPECT_EQ(Rows(true), c.finished);
         EXPECT_EQ(Rows(false), c.unfinished);
-        EXPECT_EQ(g_ZelmInfo[0].bRecIndexChecked, -1);
+        EXPECT_EQ(g_ZelmInfo[0].bRecIndexFound, -1);
         // Only a split part without video clears the once-a-day limit.
-        EXPECT_EQ(g_ZelmInfo[0].lZeroSegTime,
+        EXPECT_EQ(g_ZelmInfo[0].lLastZeroTransfer,
                   c.span > 3600 && c.map.find('0') != std::string::npos ? 0 : 777);
     }
     EXPECT_EQ(LogCount(), 0u);
@@ -80,7 +80,7 @@ TEST_F(RecIndexWriteTest, EmptyMapsFutureSegmentsAndBadIndexesStoreNothing) {
 
     // Split directly: an empty map still marks the recorder as indexed.
     SaveRECSegmentSplitToDB(Entry(kHour0, kHour0 + 3600), 1, "");
-    EXPECT_EQ(g_ZelmInfo[0].bRecIndexChecked, -1);
+    EXPECT_EQ(g_ZelmInfo[0].bRecIndexFound, -1);
 
     // A segment beginning after now.
     SaveRECSegmentSplitToDB(Entry(kNow + 1, kNow + 3601), 1, "0");

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
 using L = Form_List_Select_Logic;
 
 namespace {
@@ -272,4 +277,32 @@ TEST_F(ListSelectTest, ColumnsFollowTheMode) {
     EXPECT_EQ(w[0], 450);
     EXPECT_EQ(w[1], 100 + 120 * static_cast<int32_t>(logic_.columnHeaders()[1].size()));
     EXPECT_EQ(w[0] + w[1] + w[2], 4000);
+}
+
+// A failing step is logged under the dialog step it belongs to, and the
+// steps around it go on.
+TEST(ListSelectErrors, AFailingRecorderTableIsLoggedUnderTheStepThatReadIt) {
+    bool failing = false;
+    L logic([&] {
+        if (failing) throw std::runtime_error("table gone");
+        return Slots();
+    });
+    logic.Load();
+    logic.SetSettingLiveNVR(0, "", 0);
+    logic.Activate();
+    logic.SetRowSelected(L::kTotal, 0, true);
+    logic.ItemClick(L::kTotal);
+    failing = true;
+    logic.Direction(L::kAdd);
+    EXPECT_TRUE(logic.selection().empty());
+    EXPECT_TRUE(logic.okEnabled()) << "the arrow step itself ended";
+
+    std::string log;
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(g_AppPath) / "log")) {
+        std::ifstream in(file.path());
+        log += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(log.find("\"Form_List_Select - GetSelectLiveZelmList\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"Form_List_Select - DisplayNVRList\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("cmdDirection_Click"), std::string::npos) << log;
 }

@@ -4,9 +4,11 @@
 
 #include <arpa/inet.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "platform/rt/Clock.h"
 #include "platform/rt/Status.h"
@@ -211,6 +213,29 @@ TEST_F(DnsTest, StartAndStopAreCounted) {
     DnsQueryRecord* rec = nullptr;
     Answer a;
     a.addresses = {"192.0.2.1"};
+    server.Set("nvr.site", a);
+    EXPECT_EQ(DNS_Query("nvr.site", &rec, nullptr, answers.Handler()), 0);
+    EXPECT_TRUE(answers.WaitFor(1));
+    EXPECT_EQ(DNS_Shutdown(), 0);
+}
+
+// A start that comes while the last user's stop is under way leaves the new
+// user with a running module.
+TEST_F(DnsTest, AStartDuringTheLastStopLeavesTheModuleRunning) {
+    ASSERT_EQ(DNS_Init(), 0);
+    std::atomic<int> stopResult{1};
+    std::thread stopper([&] { stopResult = DNS_Shutdown(); });
+    // The stop waits for the resolver's thread for up to one poll: start
+    // again inside that window.
+    bool seenStopping = false;
+    for (int i = 0; i < 1000000 && !seenStopping && stopResult.load() == 1; ++i)
+        seenStopping = DNS_Query("a.b", nullptr, nullptr, {}) == -2;
+    EXPECT_EQ(DNS_Init(), 0);
+    stopper.join();
+    EXPECT_EQ(stopResult.load(), 0);
+    DnsQueryRecord* rec = nullptr;
+    Answer a;
+    a.addresses = {"192.0.2.7"};
     server.Set("nvr.site", a);
     EXPECT_EQ(DNS_Query("nvr.site", &rec, nullptr, answers.Handler()), 0);
     EXPECT_TRUE(answers.WaitFor(1));

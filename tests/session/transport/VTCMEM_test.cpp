@@ -71,10 +71,11 @@ struct FakeIo {
         MemOpKey* key = nullptr;
         uint8_t* buffer = nullptr;
         uint32_t length = 0;
+        std::vector<MemIoPiece> rooms;  // a scattered receive
     };
     Op receive;
     std::vector<Op> sends;    // pending, oldest first
-    std::vector<Bytes> sent;  // everything handed to a send
+    std::vector<Bytes> sent;  // everything handed to a send (each piece of a gathered one)
     int fails = 0;
     int cancels = 0;
 
@@ -82,12 +83,24 @@ struct FakeIo {
         return [this](int op, void*, const MemIoArgs& a) -> rt::Status {
             switch (op) {
                 case VTCMEM_IO_RECEIVE:
-                    receive = {a.key, static_cast<uint8_t*>(a.buffer), *a.length};
+                    receive = {a.key, static_cast<uint8_t*>(a.buffer), *a.length,
+                               std::vector<MemIoPiece>(a.pieces, a.pieces + a.pieceCount)};
                     return rt::kPending;
                 case VTCMEM_IO_SEND: {
                     auto* b = static_cast<uint8_t*>(a.buffer);
-                    sends.push_back({a.key, b, *a.length});
-                    sent.emplace_back(b, b + *a.length);
+                    sends.push_back({a.key, b, *a.length, {}});
+                    if (a.pieceCount == 0) {
+                        sent.emplace_back(b, b + *a.length);
+                        return rt::kPending;
+                    }
+                    // A gathered send: one operation, its pieces kept apart.
+                    uint32_t total = 0;
+                    for (uint32_t i = 0; i < a.pieceCount; ++i) {
+                        const auto* p = static_cast<const uint8_t*>(a.pieces[i].data);
+                        sent.emplace_back(p, p + a.pieces[i].length);
+                        total += a.pieces[i].length;
+                    }
+                    EXPECT_EQ(total, *a.length);
                     return rt::kPending;
                 }
                 case VTCMEM_IO_CANCEL:
@@ -106,7 +119,13 @@ struct FakeIo {
         std::size_t at = 0;
         while (at < bytes.size() && receive.key) {
             const uint32_t n = std::min<uint32_t>(receive.length, uint32_t(bytes.size() - at));
-            std::memcpy(receive.buffer, bytes.data() + at, n);
+            if (receive.rooms.empty()) receive.rooms.push_back({receive.buffer, receive.length});
+            uint32_t copied = 0;
+            for (const MemIoPiece& r : receive.rooms) {
+                const uint32_t k = std::min(r.length, n - copied);
+                std::memcpy(r.data, bytes.data() + at + copied, k);
+                copied += k;
+            }
             at += n;
             MemOpKey* key = receive.key;
             receive = {};
@@ -242,14 +261,14 @@ TEST_F(VtcMemTest, ClosingHalfReceivedFrameReturnsItsBlocksAndRecord) {
     Bytes unit = Header(5, 0, VTCMEM_KIND_VIDEO, 46);
     unit.resize(unit.size() + 46);
     VtcMemPutVideoRecord(unit.data() + 12, rec);
-    unit.resize(unit.size() + 1700, 0x55);  // the first block and 100 bytes of the second
+    unit.resize(unit.size() + 1700, 0x55);  // a first part of the frame
     io.Feed(unit);
     MPM_PoolCounts mid{};
     MPM_GetPoolCounts(&mid);
-    EXPECT_EQ(mid.videoFree, before.videoFree - 2);
+    EXPECT_EQ(mid.videoFree, before.videoFree - 3);  // the blocks the whole frame needs
     EXPECT_EQ(mid.framesFree, before.framesFree - 1);
 
-    // The receive into the second block is still in flight: the close waits for it.
+    // The receive into the blocks is still in flight: the close waits for it.
     ASSERT_EQ(VTCMEM_CloseChannel(ch), rt::kSuccess);
     EXPECT_TRUE(ev.list.empty());
     io.Feed(Bytes(200, 0x55));
@@ -262,6 +281,36 @@ TEST_F(VtcMemTest, ClosingHalfReceivedFrameReturnsItsBlocksAndRecord) {
     io.Feed(Bytes(4000 - 1900, 0x55));
     EXPECT_EQ(io.receive.length, VTCMEM_HEADER_SIZE);
     EXPECT_EQ(io.fails, 0);
+    EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
+    EXPECT_EQ(mpm_DestroyCache(cache), 0);
+}
+
+// TCP may hand a unit over in any pieces: a frame fed a few bytes at a time
+// arrives whole, and the connection carries on.
+TEST_F(VtcMemTest, AUnitSplitAcrossManyReadsArrivesWhole) {
+    const int cache = MPM_Create_Media_Cache(8, 8);
+    const int reader = MPM_RegisterSession(cache, 1, MP_READER, 0, 0);
+    FakeIo io;
+    MemConnection* c = nullptr;
+    MemChannel* ch = nullptr;
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &c), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 5, nullptr, 0, {}, &ch), rt::kSuccess);
+    MemVideoRecord rec{};
+    rec.totalBytes = 3000;
+    rec.frameType = MPM_KEY_FRAME;
+    Bytes unit = Header(5, 0, VTCMEM_KIND_VIDEO, 46);
+    unit.resize(unit.size() + 46);
+    VtcMemPutVideoRecord(unit.data() + 12, rec);
+    const Bytes body = FrameBytes(7, 3000);
+    unit.insert(unit.end(), body.begin(), body.end());
+    for (std::size_t at = 0; at < unit.size(); at += 5)
+        io.Feed(Bytes(unit.begin() + at, unit.begin() + std::min(unit.size(), at + 5)));
+    EXPECT_EQ(io.fails, 0);
+    Frame f;
+    ASSERT_TRUE(ReadFrame(reader, f));
+    EXPECT_EQ(f.bytes, body);
+    EXPECT_EQ(io.receive.length, VTCMEM_HEADER_SIZE);  // ready for the next unit
+    MPM_UnregisterSession(reader);
     EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
     EXPECT_EQ(mpm_DestroyCache(cache), 0);
 }
@@ -386,6 +435,38 @@ TEST_F(VtcMemTest, SendFailureReachesTheOwner) {
     EXPECT_EQ(mpm_DestroyCache(cache), 0);
 }
 
+// A frame of several blocks and an audio entry each leave in one gathered
+// write: header and record, then the blocks in order.
+TEST_F(VtcMemTest, AFrameGoesOutInOneWrite) {
+    const int cache = MPM_Create_Media_Cache(8, 8);
+    const int writer = MPM_RegisterSession(cache, 1, MP_WRITER, 0, 0);
+    FakeIo io;
+    MemConnection* c = nullptr;
+    MemChannel* ch = nullptr;
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, 0, io.Fn(), nullptr, &c), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 4, nullptr, 0, {}, &ch), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_StartChannel(ch), rt::kSuccess);
+    WriteFrame(writer, 1, 5000, true);  // four blocks
+    Pump();
+    ASSERT_EQ(io.sends.size(), 1u);
+    ASSERT_EQ(io.sent.size(), 5u);
+    EXPECT_EQ(io.sends[0].length, VTCMEM_HEADER_SIZE + VTCMEM_VIDEO_RECORD_SIZE + 5000);
+    Bytes body;
+    for (std::size_t i = 1; i < io.sent.size(); ++i)
+        body.insert(body.end(), io.sent[i].begin(), io.sent[i].end());
+    EXPECT_EQ(body, FrameBytes(1, 5000));
+    ASSERT_TRUE(io.CompleteSend());
+    WriteAudio(writer, 2, 2000);
+    Pump();
+    ASSERT_EQ(io.sends.size(), 1u);
+    EXPECT_EQ(io.sends[0].length, VTCMEM_HEADER_SIZE + VTCMEM_AUDIO_RECORD_SIZE + 2000);
+    ASSERT_TRUE(io.CompleteSend());
+    EXPECT_EQ(VTCMEM_ChannelSequence(ch), 2);
+    MPM_UnregisterSession(writer);
+    EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
+    EXPECT_EQ(mpm_DestroyCache(cache), 0);
+}
+
 TEST_F(VtcMemTest, WriterPriorityChannelCatchesUpToTheNextKeyFrame) {
     const int cache = MPM_Create_Media_Cache(16, 16);
     const int writer = MPM_RegisterSession(cache, 2, MP_WRITER, 0, 0);
@@ -449,26 +530,47 @@ protected:
         return p();
     }
 
+    // Two media caches joined by a sending and a receiving channel (number
+    // 7), both opened, neither started.
+    void OpenMedia(uint16_t ack, int nodes) {
+        Connect();
+        src_ = MPM_Create_Media_Cache(nodes, nodes);
+        dst_ = MPM_Create_Media_Cache(nodes, nodes);
+        writer_ = MPM_RegisterSession(src_, 1, MP_WRITER, 0, 0);
+        reader_ = MPM_RegisterSession(dst_, 1, MP_READER, 0, 0);
+        ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, ack, ioA_->Fn(), nullptr, &send_), rt::kSuccess);
+        ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, ack, ioB_->Fn(), nullptr, &recv_),
+                  rt::kSuccess);
+        ASSERT_EQ(VTCMEM_OpenChannel(recv_, VTCMEM_CHANNEL_MEDIA, dst_, 1, 7, nullptr, 0, {}, &in_),
+                  rt::kSuccess);
+        ASSERT_EQ(VTCMEM_OpenChannel(send_, VTCMEM_CHANNEL_MEDIA, src_, 1, 7, nullptr, 0, {}, &out_),
+                  rt::kSuccess);
+    }
+    void CloseMedia() {
+        EXPECT_EQ(VTCMEM_ReleaseConnection(send_), rt::kSuccess);
+        EXPECT_EQ(VTCMEM_ReleaseConnection(recv_), rt::kSuccess);
+        Close();
+        MPM_UnregisterSession(writer_);
+        MPM_UnregisterSession(reader_);
+        EXPECT_EQ(mpm_DestroyCache(src_), 0);
+        EXPECT_EQ(mpm_DestroyCache(dst_), 0);
+    }
+
     std::unique_ptr<rt::TcpListener> listener_;
     std::unique_ptr<rt::TcpSocket> a_, b_;
     std::unique_ptr<MemSocketIo> ioA_, ioB_;
     int failed_ = 0;
+    int src_ = 0, dst_ = 0, writer_ = 0, reader_ = 0;
+    MemConnection *send_ = nullptr, *recv_ = nullptr;
+    MemChannel *out_ = nullptr, *in_ = nullptr;
 };
 
 TEST_P(VtcMemLoopbackTest, FramesAndAudioArriveInTheOtherCache) {
-    const uint16_t ack = GetParam();
-    Connect();
-    const int src = MPM_Create_Media_Cache(32, 32);
-    const int dst = MPM_Create_Media_Cache(32, 32);
-    const int writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
-    const int reader = MPM_RegisterSession(dst, 1, MP_READER, 0, 0);
-    MemConnection *send = nullptr, *recv = nullptr;
-    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, ack, ioA_->Fn(), nullptr, &send), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, ack, ioB_->Fn(), nullptr, &recv), rt::kSuccess);
-    MemChannel *out = nullptr, *in = nullptr;
-    ASSERT_EQ(VTCMEM_OpenChannel(recv, VTCMEM_CHANNEL_MEDIA, dst, 1, 7, nullptr, 0, {}, &in), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_StartChannel(in), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_OpenChannel(send, VTCMEM_CHANNEL_MEDIA, src, 1, 7, nullptr, 0, {}, &out), rt::kSuccess);
+    OpenMedia(GetParam(), 32);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(VTCMEM_StartChannel(in_), rt::kSuccess);
+    const int writer = writer_, reader = reader_;
+    MemChannel* out = out_;
 
     // Nothing goes out before the first key frame.
     WriteFrame(writer, 1, 3000, false);
@@ -512,14 +614,29 @@ TEST_P(VtcMemLoopbackTest, FramesAndAudioArriveInTheOtherCache) {
     EXPECT_EQ(word, 61u);
     EXPECT_TRUE(RunUntil([&] { return VTCMEM_ChannelSequence(out) == 4; }));
     EXPECT_EQ(failed_, 0);
+    CloseMedia();
+}
 
-    EXPECT_EQ(VTCMEM_ReleaseConnection(send), rt::kSuccess);
-    EXPECT_EQ(VTCMEM_ReleaseConnection(recv), rt::kSuccess);
-    Close();
-    MPM_UnregisterSession(writer);
-    MPM_UnregisterSession(reader);
-    EXPECT_EQ(mpm_DestroyCache(src), 0);
-    EXPECT_EQ(mpm_DestroyCache(dst), 0);
+// The receiving end is opened but not yet started (its start request may
+// still be on the control link) when the first key frame comes: it is
+// received, and with acknowledgements the sender hears so and goes on.
+TEST_P(VtcMemLoopbackTest, AnOpenedChannelReceivesBeforeItIsStarted) {
+    OpenMedia(GetParam(), 8);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(VTCMEM_StartChannel(out_), rt::kSuccess);
+    WriteFrame(writer_, 3, 2000, true);
+    WriteFrame(writer_, 4, 700, false);
+
+    std::vector<Frame> frames;
+    Frame f;
+    ASSERT_TRUE(RunUntil([&] {
+        while (ReadFrame(reader_, f)) frames.push_back(f);
+        return frames.size() == 2 && VTCMEM_ChannelSequence(out_) == 2;
+    }));
+    EXPECT_EQ(frames[0].bytes, FrameBytes(3, 2000));
+    EXPECT_EQ(frames[1].bytes, FrameBytes(4, 700));
+    EXPECT_EQ(failed_, 0);
+    CloseMedia();
 }
 
 INSTANTIATE_TEST_SUITE_P(AckModes, VtcMemLoopbackTest, ::testing::Values(uint16_t(0), uint16_t(1)));

@@ -7,9 +7,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
+#include "core/LOG.h"
 #include "core/MCT.h"
 #include "core/MP.h"
 #include "core/MPM.h"
@@ -19,6 +22,7 @@
 #include "tests/session/transport/MediaUnits.h"
 #include "tests/session/transport/TestModule.h"
 #include "tests/session/transport/VtcTestPeers.h"
+#include "tests/support/TempAppPath.h"
 
 using namespace vtc;
 using namespace std::chrono_literals;
@@ -105,6 +109,48 @@ TEST(VTC, VideoWrittenAtTheListeningSideArrivesThroughTheModules) {
     MPM_ReleaseMemPoolMedia();
     VTC_SetAccountCheck({});
     VTC_SetListenAddress("");
+}
+
+// A message longer than the transport's or the dispatcher's receive buffer
+// is dropped with a trace line; the requests and events after it are served.
+TEST(VTC, MessagesTooLongForTheReceiveBuffersAreDroppedWithALogLine) {
+    testsupport::TempDir dir;
+    LogSettings log;
+    log.enabled = 1;
+    log.pathA = (dir.path() / "trace_a.log").string();
+    log.pathB = (dir.path() / "trace_b.log").string();
+    LOG_Setup(&log);
+    ASSERT_EQ(LOG_Open(nullptr, "ab+"), 0);
+    ASSERT_TRUE(VTCD_Init(0, 1, 0));
+    {
+        Module opener;
+        const uint16_t transport = VTCD_AddModule(4, opener.id);
+        const std::vector<uint8_t> big(3000, 0x41);
+        ASSERT_EQ(MCT_SendMessage(opener.id, VTC_MSG_SEND_CMD, 0, transport, 0, 0, big.data(), 3000), MCT_OK);
+        ASSERT_EQ(
+            MCT_SendMessage(opener.id, VTC_EVT_SESSION_ERROR, 0, VTCD_ModuleId(), 0, 0, big.data(), 3000),
+            MCT_OK);
+        opener.Post(transport, VTC_MSG_REQUEST_DISCONNECT, uint32_t(77));
+        StatusPair answer{};
+        ASSERT_TRUE(Await(opener, VTC_EVT_DISCONNECT_RESPONSE, &answer));
+        EXPECT_EQ(answer.status, VTC_ERR_UNKNOWN_HOST);
+        const StatusPair error{VTC_SE_LOST, 5};
+        ASSERT_EQ(
+            MCT_SendMessage(opener.id, VTC_EVT_SESSION_ERROR, 0, VTCD_ModuleId(), 0, 0, &error, sizeof error),
+            MCT_OK);
+        StatusPair forwarded{};
+        ASSERT_TRUE(Await(opener, VTC_EVT_SESSION_ERROR, &forwarded));
+        EXPECT_EQ(forwarded.value, 5u);
+        VTCD_RemoveModule(opener.id);
+    }
+    EXPECT_EQ(VTCD_Shutdown(), 0);
+    LOG_Close(nullptr);
+    LOG_Setup(nullptr);
+    std::ifstream in(log.pathA);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("[VTC] message 0x1903 of 3000 bytes"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("[VTCD] event 0x1918 of 3000 bytes"), std::string::npos) << text.str();
 }
 
 }  // namespace

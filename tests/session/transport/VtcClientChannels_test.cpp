@@ -135,7 +135,7 @@ TEST_P(VtcChannelTest, MediaFlowsFromTheListeningSideIntoTheOpenersCache) {
     uint32_t status = 1;
     const uint32_t handle = Link(host, memoryId, &status);
     ASSERT_EQ(status, VTC_OK);
-    EXPECT_EQ(client->ChannelState(host), 2);
+    EXPECT_EQ(client->ChannelStateOf(host), ChannelState::Open);
     EXPECT_EQ(Request(&VtcClientSide::TransferMemory, VTC_EVT_TRANSFER_MEMORY_RESPONSE, handle), VTC_OK);
 
     WriteFrame(writer, 1, 900, false);  // before the first key frame: never sent
@@ -161,9 +161,9 @@ TEST_P(VtcChannelTest, MediaFlowsFromTheListeningSideIntoTheOpenersCache) {
 
     // Stop, then close: the listening side hears of the client's close.
     EXPECT_EQ(Request(&VtcClientSide::StopTransfer, VTC_EVT_STOP_TRANSFER_RESPONSE, handle), VTC_OK);
-    EXPECT_EQ(client->ChannelState(host), 2);
+    EXPECT_EQ(client->ChannelStateOf(host), ChannelState::Open);
     EXPECT_EQ(Request(&VtcClientSide::DestroyMemory, VTC_EVT_DESTROY_MEMORY_RESPONSE, handle), VTC_OK);
-    EXPECT_EQ(client->ChannelState(host), 0);
+    EXPECT_EQ(client->ChannelStateOf(host), ChannelState::Idle);
     EXPECT_TRUE(Run([&] { return srv.Count(VTC_EVT_SERVER_CHANNEL_CLOSED) == 1; }));
     EXPECT_EQ(cli.Count(VTC_EVT_SESSION_ERROR), 0u);
 }
@@ -183,14 +183,14 @@ TEST_F(VtcChannelRules, RequestsOutOfTurnAreRefused) {
     // An unknown MemoryID: the server refuses the open.
     EXPECT_EQ(Link(host, 4, &status), 0u);
     EXPECT_EQ(status, VTC_CH_REFUSED);
-    EXPECT_TRUE(Run([&] { return client->ChannelState(host) == 0; }));
+    EXPECT_TRUE(Run([&] { return client->ChannelStateOf(host) == ChannelState::Idle; }));
 
     // Still waiting for the open answer: a second LinkMemory finds the record
     // in use, TransferMemory finds the wrong state.
     const uint16_t memoryId = AddChannel();
     const std::size_t before = cli.Count(VTC_EVT_LINK_MEMORY_RESPONSE);
     client->LinkMemory(kOpener, {host, memoryId, static_cast<uint16_t>(dst), VTCMEM_CHANNEL_MEDIA, 1, 0x99});
-    EXPECT_EQ(client->ChannelState(host), 1);
+    EXPECT_EQ(client->ChannelStateOf(host), ChannelState::OpenRequested);
     EXPECT_EQ(Request(&VtcClientSide::TransferMemory, VTC_EVT_TRANSFER_MEMORY_RESPONSE, (1u << 16) | host),
               VTC_CH_BAD_STATE);
     EXPECT_EQ(Link(host, memoryId, &status), 0u);
@@ -207,7 +207,7 @@ TEST_F(VtcChannelRules, ServerCloseOfAStartedChannelIsASessionErrorWithoutDestro
     ASSERT_NE(handle, 0u);
     ASSERT_EQ(Request(&VtcClientSide::TransferMemory, VTC_EVT_TRANSFER_MEMORY_RESPONSE, handle), VTC_OK);
     server->ServerCloseChannel({memoryId, 0, 0x1234});
-    ASSERT_TRUE(Run([&] { return client->ChannelState(host) == 0; }));
+    ASSERT_TRUE(Run([&] { return client->ChannelStateOf(host) == ChannelState::Idle; }));
     const auto err = cli.Last(VTC_EVT_SESSION_ERROR)->As<StatusPair>();
     EXPECT_EQ(err.status, VTC_CH_REFUSED);
     EXPECT_EQ(cli.Count(VTC_EVT_DESTROY_MEMORY_RESPONSE), 0u);

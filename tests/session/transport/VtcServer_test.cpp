@@ -216,4 +216,55 @@ TEST_F(VtcServerTest, ARefusedCommandIsOfferedAgainAndTheNextOneWaitsForIt) {
     EXPECT_EQ(ctrl->Peek().seq, 1);
 }
 
+TEST_F(VtcServerTest, RepliesAreKeptForEveryOutstandingCommandAndARefusedOneCanBeOfferedAgain) {
+    RawLink* ctrl = nullptr;
+    const uint16_t sid = OpenSession(ctrl, 0, 1);  // acknowledged: a reply is held until class 3
+    ServerReplyRequest reply{};
+    reply.length = 1;
+    for (uint16_t seq = 1; seq <= 4; ++seq) {
+        reply.replyKey = (uint32_t(seq) << 16) | sid;
+        reply.data[0] = static_cast<uint8_t>('0' + seq);
+        server->ServerReply(reply);
+    }
+    // Three go out in order; the fourth is refused with its key.
+    std::string got;
+    Packet p;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(RunUntil(loop, [&] {
+        while (ctrl->Take(VtcBody::Data, p, bytes))
+            got += static_cast<char>(bytes[6]);  // after header and length
+        return got.size() == 3;
+    }));
+    EXPECT_EQ(got, "123");
+    ASSERT_NE(rec.Last(VTC_EVT_SESSION_ERROR), nullptr);
+    EXPECT_EQ(rec.Last(VTC_EVT_SESSION_ERROR)->As<StatusPair>().status, VTC_SE_NO_REPLY_RECORD);
+    EXPECT_EQ(rec.Last(VTC_EVT_SESSION_ERROR)->As<StatusPair>().value, reply.replyKey);
+
+    ctrl->Send(Header(VTC_CLASS_REPLY_ACK, 0, 2));  // frees the second reply's record
+    Settle(loop);
+    server->ServerReply(reply);
+    ASSERT_TRUE(RunUntil(loop, [&] { return ctrl->Take(VtcBody::Data, p, bytes); }));
+    EXPECT_EQ(p.header.seq, 4);
+    EXPECT_EQ(rec.Count(VTC_EVT_SESSION_ERROR), 1u);
+}
+
+TEST_F(VtcServerTest, ASessionNeverReportedOpenIsNeverReportedClosed) {
+    // Control links only: the sessions wait for their data links when a
+    // stray packet and then the watchdog end them.
+    RawLink& a = Dial();
+    a.Send(Login(VTC_LINK_CONTROL, 0, 0, "op", "pw"));
+    const uint16_t sidA = LoginReply(a).second;
+    a.Send(Header(VTC_CLASS_TRANSFER_ANNOUNCE, 0, 1));
+    ASSERT_TRUE(RunUntil(loop, [&] { return server->SessionState(sidA) == VTC_SERVER_FREE; }));
+
+    RawLink& b = Dial();
+    b.Send(Login(VTC_LINK_CONTROL, 0, 0, "op", "pw"));
+    const uint16_t sidB = LoginReply(b).second;
+    Advance(20s);
+    EXPECT_EQ(server->SessionState(sidB), VTC_SERVER_FREE);
+    Settle(loop);
+    EXPECT_EQ(rec.Count(VTC_EVT_SERVER_SESSION_OPENED), 0u);
+    EXPECT_EQ(rec.Count(VTC_EVT_SERVER_SESSION_CLOSED), 0u);
+}
+
 }  // namespace

@@ -139,6 +139,43 @@ TEST_P(VtcSessionTest, CommandsRepliesAndNotificationsFlowBothWays) {
     ASSERT_TRUE(Run([&] { return server->FreeLinks() == server->LinkCount() - 1; }));  // one waits in accept
 }
 
+// Three commands sent in one turn, each answered as soon as the consumer
+// sees it: every reply reaches the opener, in order.
+TEST_P(VtcSessionTest, ThreeBackToBackCommandsAllGetTheirReplies) {
+    const auto c = Connect("secret", GetParam());
+    ASSERT_EQ(c.status, VTC_OK);
+    srv.then = [this](const Event& e) {
+        if (e.id != VTC_EVT_SERVER_COMMAND) return;
+        const auto cmd = e.As<ServerCommand>();
+        ServerReplyRequest reply{};
+        reply.replyKey = cmd.replyKey;
+        reply.length = cmd.length;
+        std::memcpy(reply.data, cmd.data, cmd.length);
+        // The consumer's reply comes back through the transport's queue: on
+        // the next turn of the loop.
+        loop.Post([this, reply] { server->ServerReply(reply); });
+    };
+    for (uint32_t i = 0; i < 3; ++i) {
+        SendCmdRequest cmd{};
+        cmd.contextA = 100 + i;
+        cmd.hostId = c.hostId;
+        cmd.length = 1;
+        cmd.data[0] = static_cast<uint8_t>('a' + i);
+        client->SendCmd(kOpener, cmd, false);
+    }
+    ASSERT_TRUE(Run([&] { return cli.Count(VTC_EVT_SEND_CMD_RESPONSE) == 3; }));
+    std::string order;
+    for (const Event& e : cli.events)
+        if (e.id == VTC_EVT_SEND_CMD_RESPONSE) {
+            const auto r = e.As<SendCmdResponse>();
+            EXPECT_EQ(r.contextA, 100u + (r.data[0] - 'a'));
+            order += static_cast<char>(r.data[0]);
+        }
+    EXPECT_EQ(order, "abc");
+    EXPECT_EQ(cli.Count(VTC_EVT_SESSION_ERROR), 0u);
+    EXPECT_EQ(srv.Count(VTC_EVT_SESSION_ERROR), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(AckFlag, VtcSessionTest, ::testing::Values(uint8_t(0), uint8_t(1)));
 
 TEST_P(VtcSessionTest, KeepAlivesHoldTheSessionAndALostPeerIsDetected) {

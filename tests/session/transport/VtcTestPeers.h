@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,10 +36,12 @@ struct Event {
     }
 };
 
-// Records every event; `refuse` makes the next posts fail as a full queue would.
+// Records every event; `refuse` makes the next posts fail as a full queue
+// would; `then` (optional) sees each recorded event, as a consumer would.
 struct Recorder {
     std::vector<Event> events;
     int refuse = 0;
+    std::function<void(const Event&)> then;
     vtc::PostFn Fn() {
         return [this](uint16_t dest, uint16_t id, const void* p, uint32_t n) {
             if (refuse > 0) {
@@ -47,6 +50,7 @@ struct Recorder {
             }
             const auto* b = static_cast<const uint8_t*>(p);
             events.push_back({dest, id, std::vector<uint8_t>(b, b + n)});
+            if (then) then(events.back());
             return true;
         };
     }

@@ -149,7 +149,7 @@ TEST_F(SetupComposeTest, EveryCommandArrivesAtTheRecorderByteForByte) {
     device.AddRoute({"POST", "/xmlcmd.cgi", 200, {}, R"(<RESPONSE TYPE="CMD" ID="0" RET="0"/>)"});
     tamblet::CGI_SetDiagnostics(false);
     tamblet::CTamblet2Ctrl ctrl;
-    ctrl.SetCGITimeout(60);
+    ctrl.CGITimeout(60);
     ASSERT_EQ(ctrl.InitCGI(), tamblet::kTbSuccess);
     XmlCommandSend::Target to{"127.0.0.1", device.Port(), "admin", "pw"};
     std::vector<std::string> sent;

@@ -1,0 +1,18 @@
+# Writes OUT, a C++ source holding every brand text file of DIR as a string:
+#   cmake -DDIR=<folder> -DOUT=<file.cpp> -P EmbedBrandTexts.cmake
+file(GLOB texts RELATIVE ${DIR} ${DIR}/*.txt)
+list(SORT texts)
+set(body "// Generated from devicecmd/brands/ by cmake/EmbedBrandTexts.cmake.\n")
+string(APPEND body "#include \"devicecmd/BrandTemplates.h\"\n\nnamespace tamblet {\n\n")
+string(APPEND body "const BuiltInBrandText kBuiltInBrandTexts[] = {\n")
+set(count 0)
+foreach(name ${texts})
+  file(READ ${DIR}/${name} content)
+  string(APPEND body "    {\"${name}\", R\"BRANDTEXT(${content})BRANDTEXT\"},\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+if(count EQUAL 0)
+  string(APPEND body "    {\"\", \"\"},\n")
+endif()
+string(APPEND body "};\nconst int kBuiltInBrandTextCount = ${count};\n\n}  // namespace tamblet\n")
+file(WRITE ${OUT} "${body}")

@@ -1,0 +1,9 @@
+#include "common/config/Module_DB_Access_Columns.h"
+
+namespace Module_DB_Access {
+
+std::vector<TableLayout> ColumnTableLayouts() {
+    return {DefaultStartLayout(), EventTriggerLayout(), ListenServerLayout(), MDROILayout()};
+}
+
+}  // namespace Module_DB_Access

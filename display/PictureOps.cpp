@@ -1,0 +1,180 @@
+#include "display/PictureOps.h"
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pellion {
+
+namespace {
+
+// Sampling step of the histogram by picture side.
+int SampleStep(int side, const int (&bounds)[4]) {
+    static constexpr int kSteps[] = {8, 16, 32, 64, 128};
+    int i = 0;
+    while (i < 4 && side >= bounds[i]) ++i;
+    return kSteps[i];
+}
+
+// For each of `dst` positions, the source position it shows. Enlarging
+// repeats source j over [j x step, (j + 1) x step) >> 16, and the last source
+// position fills what rounding leaves at the end.
+void BuildTable(std::vector<uint32_t>& table, int src, int dst, uint32_t scale) {
+    table.resize(size_t(dst));
+    if (src < dst) {
+        const uint64_t step = (uint64_t(dst) << 16) / uint64_t(src);
+        int k = 0;
+        for (int j = 0; j < src && k < dst; ++j) {
+            const int end = int(std::min<uint64_t>(((uint64_t(j) + 1) * step) >> 16, uint64_t(dst)));
+            for (; k < end; ++k) table[k] = uint32_t(j) * scale;
+        }
+        for (; k < dst; ++k) table[k] = uint32_t(src - 1) * scale;
+        return;
+    }
+    const uint64_t step = (uint64_t(src) << 16) / uint64_t(dst);
+    uint64_t at = 0;
+    for (int k = 0; k < dst; ++k, at += step) table[k] = uint32_t(at >> 16) * scale;
+}
+
+inline uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void CopyPixel(uint8_t* d, int dpx, const uint8_t* s, int spx) {
+    d[0] = s[0];
+    d[1] = s[1];
+    d[2] = s[2];
+    if (dpx == 4) d[3] = spx == 4 ? s[3] : 255;
+}
+
+// One destination row from one source row through the column table.
+// `wide` is how many leading columns may read 4 bytes at their offset.
+void ResizeRow(uint8_t* d, int dpx, const uint8_t* s, int spx, const uint32_t* cols, int count, int wide) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (dpx == 4) {
+            const uint32_t fill = spx == 3 ? 0xFF000000u : 0u;
+            int k = 0;
+#if defined(__SSE2__)
+            // Eight pixels a step: four 4-byte reads gathered into one
+            // 16-byte write, twice. This loop is the tile's cost per picture.
+            const __m128i fill4 = _mm_set1_epi32(int(fill));
+            const auto four = [&](int at) {
+                const __m128i a = _mm_cvtsi32_si128(int(Load32(s + cols[at])));
+                const __m128i b = _mm_cvtsi32_si128(int(Load32(s + cols[at + 1])));
+                const __m128i c = _mm_cvtsi32_si128(int(Load32(s + cols[at + 2])));
+                const __m128i e = _mm_cvtsi32_si128(int(Load32(s + cols[at + 3])));
+                const __m128i v = _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, e));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * at), _mm_or_si128(v, fill4));
+            };
+            for (; k + 8 <= wide; k += 8) {
+                four(k);
+                four(k + 4);
+            }
+#endif
+            for (; k < wide; ++k) {
+                uint32_t v;
+                std::memcpy(&v, s + cols[k], 4);
+                v |= fill;
+                std::memcpy(d + 4 * k, &v, 4);
+            }
+            for (; k < count; ++k) CopyPixel(d + 4 * k, 4, s + cols[k], spx);
+            return;
+        }
+    }
+    for (int k = 0; k < count; ++k) CopyPixel(d + dpx * k, dpx, s + cols[k], spx);
+}
+
+}  // namespace
+
+bool EqualizeHistogram(uint8_t* pSrc, int w, int h, int stride, int px, uint8_t* pDst, int dstStride) {
+    if (!pSrc || w < 1 || h < 1 || (px != 3 && px != 4)) return false;
+    if (int64_t(stride) < int64_t(w) * px || (pDst && int64_t(dstStride) < int64_t(w) * px)) return false;
+    const int hs = SampleStep(w, {640, 1024, 1920, 3840});
+    const int vs = SampleStep(h, {480, 768, 1440, 2880});
+    const int columns = w / hs, rows = h / vs;
+    if (columns < 1 || rows < 1) return false;
+    const uint64_t n = uint64_t(columns) * uint64_t(rows);
+    const uint64_t factor = (uint64_t(255) << 32) / n;
+
+    uint32_t hist[3][256] = {};
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t* row = pSrc + size_t(r) * vs * size_t(stride);
+        for (int c = 0; c < columns; ++c) {
+            const uint8_t* p = row + size_t(c) * hs * px;
+            ++hist[0][p[0]];
+            ++hist[1][p[1]];
+            ++hist[2][p[2]];
+        }
+    }
+    uint8_t lut[3][256];
+    for (int ch = 0; ch < 3; ++ch) {
+        uint64_t cumulative = 0;
+        for (int v = 0; v < 256; ++v) {
+            cumulative += hist[ch][v];
+            lut[ch][v] = uint8_t((cumulative * factor) >> 32);
+        }
+    }
+    uint8_t* out = pDst ? pDst : pSrc;
+    const int outStride = pDst ? dstStride : stride;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* s = pSrc + size_t(y) * stride;
+        uint8_t* d = out + size_t(y) * outStride;
+        for (int x = 0; x < w; ++x, s += px, d += px) {
+            const uint8_t b = lut[0][s[0]], g = lut[1][s[1]], r = lut[2][s[2]];
+            d[0] = b;
+            d[1] = g;
+            d[2] = r;
+            if (px == 4) d[3] = s[3];
+        }
+    }
+    return true;
+}
+
+bool EqualizeHistogram(uint8_t* pSrc, int w, int h, uint8_t* pDst) {
+    if (w < 1 || w > (1 << 28)) return false;
+    return EqualizeHistogram(pSrc, w, h, w * 3, 3, pDst, w * 3);
+}
+
+int ResizePicture(uint8_t* pDst, int dw, int dh, int dpx, int dstStride, const uint8_t* pSrc, int sw, int sh,
+                  int spx, int srcStride) {
+    if (!pDst || !pSrc || dw < 1 || dh < 1 || sw < 1 || sh < 1) return 0;
+    if ((dpx != 3 && dpx != 4) || (spx != 3 && spx != 4)) return 0;
+    if (int64_t(dstStride) < int64_t(dw) * dpx || int64_t(srcStride) < int64_t(sw) * spx) return 0;
+    const size_t dRow = size_t(dw) * dpx;
+    if (dw == sw && dh == sh && dpx == spx) {
+        for (int y = 0; y < dh; ++y)
+            std::memcpy(pDst + size_t(y) * dstStride, pSrc + size_t(y) * srcStride, dRow);
+        return 1;
+    }
+    // Tables stay with the thread, so a tile resizing every picture at the
+    // same sizes allocates nothing.
+    thread_local std::vector<uint32_t> cols, rows;
+    BuildTable(cols, sw, dw, uint32_t(spx));
+    BuildTable(rows, sh, dh, 1);
+    // Columns whose 4-byte read stays inside the last source row.
+    int wideLast = dw;
+    while (wideLast > 0 && cols[wideLast - 1] + 4 > uint32_t(sw) * uint32_t(spx)) --wideLast;
+    for (int k = 0; k < dh; ++k) {
+        uint8_t* d = pDst + size_t(k) * dstStride;
+        if (k > 0 && rows[k] == rows[k - 1]) {
+            std::memcpy(d, d - dstStride, dRow);
+            continue;
+        }
+        const int wide = rows[k] == uint32_t(sh - 1) ? wideLast : dw;
+        ResizeRow(d, dpx, pSrc + size_t(rows[k]) * srcStride, spx, cols.data(), dw, wide);
+    }
+    return 1;
+}
+
+int ResizePicture(uint8_t* pDst, int dw, int dh, int dpx, const uint8_t* pSrc, int sw, int sh, int spx) {
+    if (dw < 1 || sw < 1 || dw > (1 << 28) || sw > (1 << 28)) return 0;
+    return ResizePicture(pDst, dw, dh, dpx, PaddedStride(dw, dpx), pSrc, sw, sh, spx, PaddedStride(sw, spx));
+}
+
+}  // namespace pellion

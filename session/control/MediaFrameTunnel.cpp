@@ -1,0 +1,363 @@
+#include "session/control/MediaFrameTunnel.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/rt/Clock.h"
+#include "platform/rt/Pool.h"
+#include "session/media/MEDR.h"
+#include "session/media/MPR.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::atomic<int> g_patience{20};
+
+struct LinkMsg {
+    int32_t slot;
+    int32_t channel;
+    int32_t viewKey;
+};
+struct TimeoutMsg {
+    int32_t slot;
+    int32_t channel;
+    int32_t viewKey;
+    int32_t seconds;
+};
+struct ServerMsg {
+    int32_t slot;
+    char address[256];
+    int32_t port;
+    char user[256];
+    char password[256];
+};
+static_assert(sizeof(LinkMsg) == 12 && sizeof(TimeoutMsg) == 16 && sizeof(ServerMsg) == 776);
+
+int64_t NowSec() {
+    return rt::GetClock().Now().sec;
+}
+
+// Channel → channel slot, or -1.
+int SlotOf(uint32_t channel) {
+    if (channel >= 1 && channel <= 4096) return static_cast<int>(channel - 1);
+    if (channel == kTunnelWholeServer) return 4096;
+    return -1;
+}
+uint32_t ChannelOf(int slot) {
+    return slot == 4096 ? kTunnelWholeServer : static_cast<uint32_t>(slot + 1);
+}
+
+void CopyText(char* field, std::size_t size, const std::string& text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
+template <class T>
+int PostToWorker(MediaFrameTunnelContext* c, uint16_t id, const T& payload) {
+    if (!c) return -1;
+    const int tries = g_patience;
+    for (int i = 0;; ++i) {
+        if (MCT_SendMessage(c->worker.module, id, 0, c->worker.module, 0, 0, &payload, sizeof payload) ==
+            MCT_OK)
+            return 0;
+        if (i + 1 >= tries) return -2;
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+TunnelServerSlot* Server(MediaFrameTunnelContext* c, int slot) {
+    return slot >= 0 && slot < c->slotCount ? &c->slots[slot] : nullptr;
+}
+
+TunnelEntry* FindEntry(TunnelServerSlot& s, int32_t viewKey) {
+    for (TunnelEntry* e = &s.defaultEntry; e; e = e->next)
+        if (e->viewKey == viewKey) return e;
+    return nullptr;
+}
+
+void CloseChannel(MediaFrameTunnelContext* c, TunnelEntry& e, int k) {
+    if (e.session[k]) {
+        BFC_CloseSession(e.session[k]);
+        FreeList_Put(reinterpret_cast<TunnelSessionNode*>(reinterpret_cast<uint8_t*>(e.session[k]) -
+                                                          offsetof(TunnelSessionNode, session)),
+                     &c->sessions);
+        e.session[k] = nullptr;
+        --e.linked;
+    }
+    if (e.link[k]) MPR_UnlinkBuffer(e.link[k]);
+    e.link[k] = 0;
+}
+
+void OnLink(MediaFrameTunnelContext* c, const LinkMsg& m) {
+    TunnelServerSlot* s = Server(c, m.slot);
+    const int k = SlotOf(static_cast<uint32_t>(m.channel));
+    if (!s || k < 0 || s->serverId < 0 || m.viewKey < 0) return;
+    TunnelEntry* e = FindEntry(*s, m.viewKey);
+    if (!e) {
+        e = static_cast<TunnelEntry*>(FreeList_Get(&c->entries));
+        if (!e) return;
+        std::memset(reinterpret_cast<uint8_t*>(e) + sizeof(FreeListNode), 0,
+                    sizeof(TunnelEntry) - sizeof(FreeListNode));
+        e->viewKey = m.viewKey;
+        e->next = s->defaultEntry.next;
+        s->defaultEntry.next = e;
+    }
+    e->timeout[k] = kTunnelDefaultTimeout;
+    if (e->link[k]) return;
+    e->link[k] = MPR_LinkBuffer(s->serverId, m.channel, m.channel, static_cast<uint32_t>(m.viewKey));
+    if (!e->link[k]) return;
+    auto* node = static_cast<TunnelSessionNode*>(FreeList_Get(&c->sessions));
+    if (!node || BFC_OpenSession(&node->session, MPR_BufferCache(e->link[k]), kBfcReader,
+                                 e == &s->defaultEntry ? 1 : 0) != 0) {
+        // Without a reader the link is useless: a later link retries both.
+        if (node) FreeList_Put(node, &c->sessions);
+        MPR_UnlinkBuffer(e->link[k]);
+        e->link[k] = 0;
+        return;
+    }
+    e->session[k] = &node->session;
+    e->lastDelivery[k] = 0;
+    ++e->linked;
+}
+
+void OnUnlink(MediaFrameTunnelContext* c, const LinkMsg& m) {
+    TunnelServerSlot* s = Server(c, m.slot);
+    const int k = SlotOf(static_cast<uint32_t>(m.channel));
+    if (!s || k < 0) return;
+    TunnelEntry* e = FindEntry(*s, m.viewKey);
+    if (!e) return;
+    if (e->session[k]) CloseChannel(c, *e, k);
+    if (e != &s->defaultEntry && e->linked == 0) {
+        TunnelEntry** at = &s->defaultEntry.next;
+        while (*at && *at != e) at = &(*at)->next;
+        if (*at) *at = e->next;
+        e->next = nullptr;
+        FreeList_Put(e, &c->entries);
+    }
+}
+
+void OnSetServer(MediaFrameTunnelContext* c, const ServerMsg& m) {
+    TunnelServerSlot* s = Server(c, m.slot);
+    if (!s) return;
+    s->serverId = MPR_SetServer(
+        static_cast<uint16_t>(m.port), std::string(m.address, strnlen(m.address, 256)), 0,
+        std::string(m.user, strnlen(m.user, 256)), std::string(m.password, strnlen(m.password, 256)));
+}
+
+void OnRemoveServer(MediaFrameTunnelContext* c, const ServerMsg& m) {
+    TunnelServerSlot* s = Server(c, m.slot);
+    if (!s) return;
+    const int id =
+        MEDR_FindServer(std::string(m.address, strnlen(m.address, 256)), static_cast<uint16_t>(m.port));
+    if (id >= 0) MPR_RemoveServer(id);
+    s->serverId = -1;
+}
+
+void OnTimeout(MediaFrameTunnelContext* c, const TimeoutMsg& m) {
+    TunnelServerSlot* s = Server(c, m.slot);
+    if (!s) return;
+    TunnelEntry* e = FindEntry(*s, m.viewKey);
+    if (!e) return;
+    if (m.channel == 0) {
+        for (uint32_t k = 0; k < kTunnelChannelSlots; ++k) e->timeout[k] = m.seconds;
+    } else if (const int k = SlotOf(static_cast<uint32_t>(m.channel)); k >= 0) {
+        e->timeout[k] = m.seconds;
+    }
+}
+
+void OnSnapshot(MediaFrameTunnelContext* c, const LinkMsg& m) {
+    TunnelServerSlot* s = Server(c, m.slot);
+    const int k = SlotOf(static_cast<uint32_t>(m.channel));
+    TunnelEntry* e = s && k >= 0 ? FindEntry(*s, m.viewKey) : nullptr;
+    BfcBlockHeader empty{};
+    empty.channel = static_cast<uint16_t>(m.channel);
+    BfcSession temp;
+    if (!e || !e->link[k] || BFC_OpenSession(&temp, MPR_BufferCache(e->link[k]), kBfcReader, 1) != 0) {
+        c->callback(c, &empty, 0, kTunnelSnapshotAnswer, m.viewKey, nullptr, nullptr);
+        return;
+    }
+    uint32_t length = 0;
+    uint8_t* data = nullptr;
+    if ((BFC_GetBuffer(&length, &temp, 0, &data, 1) & 0xFFFF) == 0) {
+        BfcBlockHeader h = temp.header;
+        h.channel = static_cast<uint16_t>(m.channel);
+        c->callback(c, &h, 0, kTunnelSnapshotAnswer, m.viewKey, data, &length);
+        BFC_ReleaseBuffer(&temp, 0);
+    } else {
+        c->callback(c, &empty, 0, kTunnelSnapshotAnswer, m.viewKey, nullptr, nullptr);
+    }
+    BFC_CloseSession(&temp);
+}
+
+// One round over every linked channel; → true when something was delivered.
+bool Poll(MediaFrameTunnelContext* c) {
+    bool delivered = false;
+    for (int i = 0; i < c->slotCount; ++i) {
+        for (TunnelEntry* e = &c->slots[i].defaultEntry; e; e = e->next) {
+            if (e->linked == 0) continue;
+            for (uint32_t k = 0; k < kTunnelChannelSlots; ++k) {
+                BfcSession* session = e->session[k];
+                if (!session) continue;
+                uint32_t length = 0;
+                uint8_t* data = nullptr;
+                if ((BFC_GetBuffer(&length, session, 0, &data, 0) & 0xFFFF) == 0) {
+                    c->callback(c, &session->header, 0, ChannelOf(static_cast<int>(k)), e->viewKey, data,
+                                &length);
+                    e->lastDelivery[k] = NowSec();
+                    BFC_ReleaseBuffer(session, 0);
+                    delivered = true;
+                } else if (k < 4096 && e->timeout[k] != 0) {
+                    const int64_t now = NowSec();
+                    if (now - e->lastDelivery[k] >= e->timeout[k]) {
+                        c->callback(c, nullptr, 0, ChannelOf(static_cast<int>(k)), e->viewKey, nullptr,
+                                    nullptr);
+                        e->lastDelivery[k] = now;
+                    }
+                }
+            }
+        }
+    }
+    return delivered;
+}
+
+void CloseEverything(MediaFrameTunnelContext* c) {
+    for (int i = 0; i < c->slotCount; ++i)
+        for (TunnelEntry* e = &c->slots[i].defaultEntry; e; e = e->next)
+            for (uint32_t k = 0; k < kTunnelChannelSlots; ++k)
+                if (e->session[k] || e->link[k]) CloseChannel(c, *e, static_cast<int>(k));
+}
+
+void Body(MctWorkerContext* worker) {
+    auto* c = reinterpret_cast<MediaFrameTunnelContext*>(worker);
+    std::vector<uint8_t> buf(1024);
+    for (;;) {
+        const bool delivered = Poll(c);
+        uint16_t len = static_cast<uint16_t>(buf.size()), sender = 0;
+        const uint16_t id = MCT_ReceiveMessage(worker->module, &len, &sender, buf.data());
+        auto as = [&](auto& v) {
+            std::memset(&v, 0, sizeof v);
+            std::memcpy(&v, buf.data(), std::min<std::size_t>(sizeof v, len));
+        };
+        LinkMsg link;
+        TimeoutMsg timeout;
+        ServerMsg server;
+        switch (id) {
+            case MCT_MSG_QUIT:
+                CloseEverything(c);
+                return;
+            case TUNNEL_MSG_LINK:
+                as(link), OnLink(c, link);
+                break;
+            case TUNNEL_MSG_UNLINK:
+                as(link), OnUnlink(c, link);
+                break;
+            case TUNNEL_MSG_SET_SERVER:
+                as(server), OnSetServer(c, server);
+                break;
+            case TUNNEL_MSG_SET_TIMEOUT:
+                as(timeout), OnTimeout(c, timeout);
+                break;
+            case TUNNEL_MSG_SNAPSHOT:
+                as(link), OnSnapshot(c, link);
+                break;
+            case TUNNEL_MSG_REMOVE_SERVER:
+                as(server), OnRemoveServer(c, server);
+                break;
+            case TUNNEL_MSG_START_AUDIO:
+                as(link), MPR_StartAudioPlay(static_cast<uint32_t>(link.viewKey), link.slot, link.channel);
+                break;
+            case TUNNEL_MSG_STOP_AUDIO:
+                as(link), MPR_StopAudioPlay(link.slot, link.channel, static_cast<uint32_t>(link.viewKey));
+                break;
+            default:
+                break;
+        }
+        const bool fast = id == TUNNEL_MSG_LINK || id == TUNNEL_MSG_UNLINK || id == TUNNEL_MSG_START_AUDIO ||
+                          id == TUNNEL_MSG_STOP_AUDIO;
+        if (!fast && !delivered) worker->semaphore->AcquireFor(10ms);
+    }
+}
+
+}  // namespace
+
+void vcc_SetTunnelPatience(int tries) {
+    g_patience = std::max(1, tries);
+}
+
+int MediaFrameTunnel_Start(MediaFrameTunnelContext** context, const TunnelConfig& config, void* owner) {
+    if (!context || !config.callback || config.serverSlots <= 0) return -1;
+    MctWorkerContext* w = nullptr;
+    if (MCT_CreateModuleThread(&w, sizeof(MediaFrameTunnelContext), Body) != 0 || !w) return -2;
+    auto* c = reinterpret_cast<MediaFrameTunnelContext*>(w);
+    MEDR_Init(config.value, config.serverSlots);
+    MPR_Init(68, 100, w->module);
+    FreeList_Init(w->mutex, sizeof(TunnelEntry), &c->entries, w->pool);
+    FreeList_Init(w->mutex, sizeof(TunnelSessionNode), &c->sessions, w->pool);
+    c->slots = static_cast<TunnelServerSlot*>(w->pool->Alloc(sizeof(TunnelServerSlot) * config.serverSlots));
+    c->slotCount = config.serverSlots;
+    c->value = config.value;
+    c->callback = config.callback;
+    c->owner = owner;
+    *context = c;
+    w->thread->Resume();
+    return 0;
+}
+
+int MediaFrameTunnel_Stop(MediaFrameTunnelContext* context) {
+    if (!context) return -1;
+    return MCT_DestroyModuleThread(&context->worker);
+}
+
+int vcc_TunnelLink(int serverSlot, uint32_t channel, int32_t viewKey, MediaFrameTunnelContext* context) {
+    return PostToWorker(context, TUNNEL_MSG_LINK,
+                        LinkMsg{serverSlot, static_cast<int32_t>(channel), viewKey});
+}
+
+int vcc_TunnelUnlink(int serverSlot, uint32_t channel, int32_t viewKey, MediaFrameTunnelContext* context) {
+    return PostToWorker(context, TUNNEL_MSG_UNLINK,
+                        LinkMsg{serverSlot, static_cast<int32_t>(channel), viewKey});
+}
+
+int vcc_TunnelSetServer(int serverSlot, const std::string& address, uint16_t port, const std::string& user,
+                        const std::string& password, MediaFrameTunnelContext* context) {
+    ServerMsg m{};
+    m.slot = serverSlot;
+    CopyText(m.address, sizeof m.address, address);
+    m.port = port;
+    CopyText(m.user, sizeof m.user, user);
+    CopyText(m.password, sizeof m.password, password);
+    return PostToWorker(context, TUNNEL_MSG_SET_SERVER, m);
+}
+
+int vcc_TunnelSetTimeout(int serverSlot, uint32_t channel, int32_t viewKey, int32_t seconds,
+                         MediaFrameTunnelContext* context) {
+    return PostToWorker(context, TUNNEL_MSG_SET_TIMEOUT,
+                        TimeoutMsg{serverSlot, static_cast<int32_t>(channel), viewKey, seconds});
+}
+
+int vcc_TunnelSnapshot(int serverSlot, uint32_t channel, int32_t viewKey, MediaFrameTunnelContext* context) {
+    return PostToWorker(context, TUNNEL_MSG_SNAPSHOT,
+                        LinkMsg{serverSlot, static_cast<int32_t>(channel), viewKey});
+}
+
+int vcc_TunnelRemoveServer(int serverSlot, const std::string& address, uint16_t port,
+                           MediaFrameTunnelContext* context) {
+    ServerMsg m{};
+    m.slot = serverSlot;
+    CopyText(m.address, sizeof m.address, address);
+    m.port = port;
+    return PostToWorker(context, TUNNEL_MSG_REMOVE_SERVER, m);
+}
+
+int vcc_TunnelStartAudio(int serverId, uint32_t channel, int32_t viewKey, MediaFrameTunnelContext* context) {
+    return PostToWorker(context, TUNNEL_MSG_START_AUDIO,
+                        LinkMsg{serverId, static_cast<int32_t>(channel), viewKey});
+}
+
+int vcc_TunnelStopAudio(int serverId, uint32_t channel, int32_t viewKey, MediaFrameTunnelContext* context) {
+    return PostToWorker(context, TUNNEL_MSG_STOP_AUDIO,
+                        LinkMsg{serverId, static_cast<int32_t>(channel), viewKey});
+}

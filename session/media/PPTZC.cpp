@@ -1,0 +1,3 @@
+#include "session/media/PPTZC.h"
+
+void PPTZC_Release(PtzController*) {}

@@ -1,0 +1,228 @@
+// The memory-channel layer's own records and the steps its parts share:
+// the channel and connection records, the module state, the connection's
+// I/O and the channel's reset (VTCMEM_Channel.cpp), the sending pumps
+// (VTCMEM_Send.cpp), the receiving steps (VTCMEM_Receive.cpp), the wire
+// records (VTCMEM_Records.cpp) and the module's calls (VTCMEM.cpp).
+// Internal to those files.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/MPM.h"
+#include "platform/rt/IoLoop.h"
+#include "session/transport/VTCMEM.h"
+
+namespace vtc {
+
+struct MemOpKey {
+    enum Type : uint8_t { Receive = 0, Reject = 1, ChannelSend = 2 } type;
+    MemConnection* connection;
+    MemChannel* channel;
+};
+
+namespace memch {
+
+// Channel states.
+enum : uint8_t { ChFree = 0, ChRunning = 1, ChPaused = 2, ChClosing = 3 };
+// Receive states of a connection.
+enum : uint8_t { RxStopped = 0, RxHeader = 1, RxRecord = 2, RxData = 3, RxReject = 4 };
+// Progress values of a channel.
+enum : uint8_t {
+    PIdle = 0,
+    PReady = 1,
+    PWaitCache = 5,
+    PReceiving = 6,
+    PAckSending = 7,
+    PDataTimer = 11,
+    PWaitFrame = 12,
+    PWaitVideoBlock = 13,
+    PWaitAudioBlock = 14,
+    PWaitAudioRoom = 15,
+    PDataHeader = 50,
+    PDataBody = 51,
+    PDataAck = 52,
+    PAudioHeader = 66,
+    PAudioBody = 67,
+    PAudioAck = 68,
+    PVideoHeader = 82,
+    PVideoBody = 83,
+    PVideoAck = 84,
+};
+
+// The media byte of a block that marks the last block of a received frame,
+// and the one the audio record carries.
+inline constexpr int kLastBlockByte = 3;
+inline constexpr int kAudioMediaByte = 0;
+
+inline constexpr int kAudioBurst = 16;
+inline constexpr auto kDataStartDelay = std::chrono::milliseconds(20);
+inline constexpr auto kRetryDelay = std::chrono::milliseconds(50);
+inline constexpr auto kCatchUpTime = std::chrono::milliseconds(500);
+inline constexpr uint32_t kCatchUpFrames = 3;
+inline constexpr std::size_t kDiscardChunk = 256;
+
+}  // namespace memch
+
+struct MemChannel {
+    uint8_t state = memch::ChFree;
+    MemConnection* connection = nullptr;
+    uint32_t handle = 0;  // index + 1 in the module's table
+    uint16_t kind = 0;
+    uint16_t ack = 0;
+    uint16_t direction = 0;
+    int cacheId = 0;
+    int sessionId = -1;
+    int orientation = 1;
+    uint16_t channelId = 0;
+    uint16_t seq = 0;
+    void* userData = nullptr;
+    uint32_t tag = 0;
+    MemEventFn callback;
+    MemOpKey sendKey{MemOpKey::ChannelSend, nullptr, nullptr};
+    std::vector<MemIoPiece> pieces;    // of the unit being sent
+    std::vector<MemIoPiece> rxPieces;  // of the blocks being received into
+    MediaBlock* fill = nullptr;        // the video block being filled; the blocks taken after it follow
+    bool sendPending = false;
+    bool closeAfterSend = false;  // closed while a unit was on its way out
+    uint8_t sendBuf[128] = {};
+    uint32_t sendLen = 0;
+    uint8_t progress = memch::PIdle;
+    // receiving
+    uint16_t unitSeq = 0;
+    uint32_t dataLength = 0, received = 0;
+    MemVideoRecord vrec{};
+    MemAudioRecord arec{};
+    uint32_t pieceWant = 0;  // bytes asked for the current block or node
+    // sending
+    bool audioWait = false, videoWait = false;
+    bool videoTurn = true;
+    int audioLeft = 0;
+    bool keySeen = false;
+    VideoFrameRecord* frame = nullptr;
+    MediaBlock* block = nullptr;       // current video or audio block
+    MediaBlock* audioFirst = nullptr;  // first block of the audio entry
+    void* node = nullptr;
+    uint32_t nodeLength = 0;
+    rt::IoLoop::TimerId timer = 0;
+    uint64_t gen = 0;  // bumped on every reset: stale timers see it
+    uint32_t catchUp = 0;
+    std::chrono::microseconds catchUpStart{0};
+};
+
+struct MemConnection {
+    uint8_t state = 0;
+    uint16_t ack = 0;
+    uint16_t side = 0;
+    MemIoFn io;
+    void* ioUserData = nullptr;
+    MemOpKey rxKey{MemOpKey::Receive, nullptr, nullptr};
+    uint8_t rxBuf[memch::kDiscardChunk] = {};
+    uint32_t rxWant = 0, rxGot = 0;
+    MemChannel* current = nullptr;
+    bool reject = false;
+    bool rxPending = false;
+    uint8_t rxState = memch::RxStopped;
+    uint32_t discardLeft = 0;
+    MemOpKey rejectKey{MemOpKey::Reject, nullptr, nullptr};
+    uint8_t rejectBuf[VTCMEM_HEADER_SIZE] = {};
+    bool rejectPending = false;
+    uint16_t hChannel = 0, hSeq = 0, hKind = 0;
+    uint32_t hLength = 0;
+    std::recursive_mutex lock;
+    MemChannel channels[2];
+    struct Deferred {
+        MemEventFn fn;
+        MemChannel* channel;
+        void* userData;
+        int event;
+    };
+    std::vector<Deferred> events;
+};
+
+namespace memch {
+
+struct Module {
+    std::mutex lock;
+    rt::IoLoop* loop = nullptr;
+    uint16_t notify = 0;
+    std::vector<std::unique_ptr<MemConnection>> connections;
+    std::vector<MemChannel*> channels;  // by handle - 1
+    std::list<MemConnection*> free1, free2;
+    std::shared_ptr<int> alive;
+};
+
+Module* M();
+// Starts and stops are serialised by this lock; M() is the running module.
+std::mutex& StartLock();
+std::unique_ptr<Module>& ModuleState();
+
+using Lock = std::unique_lock<std::recursive_mutex>;
+
+void FireEvents(MemConnection* c, Lock& lk);
+void Event(MemChannel* ch, int event);
+bool Sending(const MemChannel* ch);
+rt::Status Io(MemConnection* c, int op, MemOpKey* key, void* buffer, uint32_t length, uint32_t flags);
+void FailConnection(MemConnection* c, const char* why);
+void PostReceive(MemConnection* c, void* buffer, uint32_t want);
+void ReceiveHeader(MemConnection* c);
+rt::Status ChannelSendUnit(MemChannel* ch, uint32_t head, MediaBlock* first, uint32_t maxBlocks);
+rt::Status ChannelSend(MemChannel* ch, const void* data, uint32_t length);
+void CancelTimer(MemChannel* ch);
+void DropUnit(MemChannel* ch);
+void ResetChannel(MemChannel* ch, bool cancelSend);
+void CloseNow(MemChannel* ch, bool cancelSend);
+void SendFailed(MemChannel* ch);
+bool AfterUnit(MemChannel* ch);
+void SchedulePump(MemChannel* ch, std::chrono::microseconds delay);
+void DataPump(MemChannel* ch);
+bool StartVideo(MemChannel* ch);
+bool StartAudio(MemChannel* ch);
+void MediaPump(MemChannel* ch);
+void Continue(MemChannel* ch);
+void UnitSent(MemChannel* ch);
+void OnChannelSent(MemChannel* ch, rt::Status result);
+void SendAck(MemChannel* ch, uint16_t seq);
+void Malformed(MemConnection* c, MemChannel* ch, const char* why);
+void ReceiveIntoBlock(MemChannel* ch, MediaBlock* b, uint32_t total);
+void PostBlocksReceive(MemChannel* ch);
+void VideoTakeFrame(MemChannel* ch);
+void VideoTakeBlock(MemChannel* ch);
+void AudioTakeBlock(MemChannel* ch);
+void AudioCommit(MemChannel* ch);
+void DataTakeNode(MemChannel* ch);
+void UnitBytes(MemChannel* ch, uint32_t n);
+void Discard(MemConnection* c);
+void HandleAck(MemChannel* ch, uint16_t seq);
+void HandleReject(MemChannel* ch, uint16_t seq);
+uint32_t UnitRest(const MemChannel* ch, uint32_t more);
+MemChannel* FindChannel(MemConnection* c, uint16_t id);
+void OnHeader(MemConnection* c);
+void OnRecord(MemConnection* c);
+MemConnection* OpenConnection(MemConnection* c);
+void ResetConnection(MemConnection* c);
+
+template <class Fn>
+void Arm(MemChannel* ch, std::chrono::microseconds delay, Fn fn) {
+    Module* m = M();
+    if (!m || !m->loop) return;
+    CancelTimer(ch);
+    MemConnection* c = ch->connection;
+    const uint64_t gen = ch->gen;
+    ch->timer = m->loop->Schedule(delay, [c, ch, gen, fn, alive = std::weak_ptr<int>(m->alive)] {
+        if (alive.expired()) return;
+        Lock lk(c->lock);
+        if (ch->gen != gen || ch->state == ChFree) return;
+        ch->timer = 0;
+        fn(ch);
+        FireEvents(c, lk);
+    });
+}
+
+}  // namespace memch
+
+}  // namespace vtc

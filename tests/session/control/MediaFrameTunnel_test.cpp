@@ -1,0 +1,174 @@
+// The media frame tunnel: blocks from a buffer cache reach the frame
+// callback, silent channels are reported on their schedule, snapshots,
+// views and servers.
+#include "session/control/MediaFrameTunnel.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/MP.h"
+#include "core/MPM.h"
+#include "platform/rt/Clock.h"
+#include "session/media/MEDR.h"
+#include "session/media/MPR.h"
+#include "tests/session/control/RecorderPeer.h"
+#include "tests/session/transport/MediaUnits.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Delivery {
+    uint32_t channel;
+    int32_t viewKey;
+    bool block;
+    std::vector<uint8_t> data;
+    uint16_t headerChannel;
+};
+
+std::mutex g_lock;
+std::vector<Delivery> g_got;
+
+void OnFrame(MediaFrameTunnelContext*, const BfcBlockHeader* header, int, uint32_t channel, int32_t viewKey,
+             const uint8_t* data, const uint32_t* length) {
+    std::lock_guard lk(g_lock);
+    Delivery d{channel, viewKey, data != nullptr, {}, header ? header->channel : uint16_t(0)};
+    if (data && length) d.data.assign(data, data + *length);
+    g_got.push_back(std::move(d));
+}
+
+class TunnelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::SetClock(&clock);
+        g_got.clear();
+        MCT_Create();
+        MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
+        ASSERT_EQ(MPM_InitMemPoolMedia(256, 1024, 256), 0);
+        ASSERT_EQ(MediaFrameTunnel_Start(&ctx, {4, 384, OnFrame}, this), 0);
+        ASSERT_EQ(vcc_TunnelSetServer(0, "Rec.Example", 9000, "u", "p", ctx), 0);
+    }
+    void TearDown() override {
+        if (writer > 0) MPM_UnregisterSession(writer);
+        if (extraLink) MPR_UnlinkBuffer(extraLink);
+        EXPECT_EQ(MediaFrameTunnel_Stop(ctx), 0);
+        MPR_Shutdown();
+        MEDR_Shutdown();
+        MPM_ReleaseMemPoolMedia();
+        MCT_Destroy();
+        rt::SetClock(nullptr);
+    }
+    // Counts what arrived for (channel, view key); block or notice.
+    std::size_t Count(uint32_t channel, int32_t key, bool block) {
+        std::lock_guard lk(g_lock);
+        std::size_t n = 0;
+        for (const Delivery& d : g_got) n += d.channel == channel && d.viewKey == key && d.block == block;
+        return n;
+    }
+    // Waits until the worker has run everything posted before (a snapshot
+    // answer is the barrier).
+    void Settle() {
+        const std::size_t before = Count(kTunnelSnapshotAnswer, 99, false);
+        ASSERT_EQ(vcc_TunnelSnapshot(3, 1, 99, ctx), 0);
+        ASSERT_TRUE(peertest::WaitFor([&] { return Count(kTunnelSnapshotAnswer, 99, false) > before; }));
+    }
+    // A writer on the buffer cache that the tunnel's link of (slot 0, channel) reads.
+    void Feed(uint32_t channel, int32_t key) {
+        const int server = MEDR_FindServer("rec.EXAMPLE", 9000);
+        ASSERT_GT(server, 0);
+        extraLink = MPR_LinkBuffer(server, static_cast<int>(channel), static_cast<int>(channel), key);
+        writer = MPM_RegisterSession(MPR_BufferCache(extraLink), 1, MP_WRITER, 0, 0);
+        ASSERT_GT(writer, 0);
+    }
+    rt::ManualClock clock;
+    MediaFrameTunnelContext* ctx = nullptr;
+    int extraLink = 0;
+    int writer = 0;
+};
+
+TEST_F(TunnelTest, BlocksReachTheCallbackAndSilentChannelsAreReportedEveryTenSeconds) {
+    ASSERT_EQ(vcc_TunnelLink(0, 3, 0, ctx), 0);
+    // Linked but silent: a notice at the first pass (its last delivery is 0).
+    ASSERT_TRUE(peertest::WaitFor([&] { return Count(3, 0, false) == 1; }));
+    Feed(3, 0);
+    mediatest::WriteFrame(writer, 10, 2000, true);
+    ASSERT_TRUE(peertest::WaitFor([&] { return Count(3, 0, true) == 1; }));
+    {
+        std::lock_guard lk(g_lock);
+        const Delivery& d = g_got.back();
+        ASSERT_EQ(d.data.size(), 2000u);
+        EXPECT_EQ(d.data[0], 10);
+        EXPECT_EQ(d.data[1999], uint8_t(10 + 1999));
+    }
+    // The schedule runs on the clock: nothing at 9 s, a notice at 10 s and
+    // again 10 s later.
+    clock.Advance(9s);
+    Settle();
+    EXPECT_EQ(Count(3, 0, false), 1u);
+    clock.Advance(1s);
+    ASSERT_TRUE(peertest::WaitFor([&] { return Count(3, 0, false) == 2; }));
+    clock.Advance(10s);
+    ASSERT_TRUE(peertest::WaitFor([&] { return Count(3, 0, false) == 3; }));
+
+    // A time-out of 0 for channel 0 silences the whole view.
+    ASSERT_EQ(vcc_TunnelSetTimeout(0, 0, 0, 0, ctx), 0);
+    Settle();
+    clock.Advance(30s);
+    Settle();
+    EXPECT_EQ(Count(3, 0, false), 3u);
+
+    // Snapshots: the newest block of a linked channel, nothing for another.
+    mediatest::WriteFrame(writer, 20, 100, true);
+    ASSERT_TRUE(peertest::WaitFor([&] { return Count(3, 0, true) == 2; }));
+    mediatest::WriteFrame(writer, 30, 50, true);
+    ASSERT_EQ(vcc_TunnelSnapshot(0, 9, 0, ctx), 0);
+    ASSERT_TRUE(peertest::WaitFor([&] { return Count(kTunnelSnapshotAnswer, 0, false) == 1; }));
+    {
+        std::lock_guard lk(g_lock);
+        EXPECT_EQ(g_got.back().headerChannel, 9);
+    }
+}
+
+TEST_F(TunnelTest, ViewsServersAndTheWholeServerChannel) {
+    // The whole server's slot gets no notices.
+    ASSERT_EQ(vcc_TunnelLink(0, kTunnelWholeServer, 0, ctx), 0);
+    ASSERT_EQ(vcc_TunnelLink(0, 4, 5, ctx), 0);
+    ASSERT_EQ(vcc_TunnelLink(0, 6, 5, ctx), 0);
+    Settle();
+    TunnelEntry* view5 = ctx->slots[0].defaultEntry.next;
+    ASSERT_NE(view5, nullptr);
+    EXPECT_EQ(view5->viewKey, 5);
+    EXPECT_EQ(view5->linked, 2);
+    clock.Advance(20s);
+    Settle();
+    EXPECT_EQ(Count(kTunnelWholeServer, 0, false), 0u);
+    EXPECT_GE(Count(4, 5, false), 2u);
+
+    // The last unlink of view 5 frees it; the default view stays.
+    ASSERT_EQ(vcc_TunnelUnlink(0, 4, 5, ctx), 0);
+    Settle();
+    EXPECT_EQ(ctx->slots[0].defaultEntry.next, view5);
+    ASSERT_EQ(vcc_TunnelUnlink(0, 6, 5, ctx), 0);
+    ASSERT_EQ(vcc_TunnelUnlink(0, kTunnelWholeServer, 0, ctx), 0);
+    Settle();
+    EXPECT_EQ(ctx->slots[0].defaultEntry.next, nullptr);
+    EXPECT_EQ(ctx->slots[0].defaultEntry.linked, 0);
+
+    // A slot without a server (id 0) links nothing; after the removal the
+    // server id is -1 and links are ignored.
+    ASSERT_EQ(vcc_TunnelLink(1, 2, 0, ctx), 0);
+    ASSERT_EQ(vcc_TunnelRemoveServer(0, "REC.example", 9000, ctx), 0);
+    ASSERT_EQ(vcc_TunnelLink(0, 2, 0, ctx), 0);
+    Settle();
+    EXPECT_EQ(ctx->slots[1].defaultEntry.link[1], 0);
+    EXPECT_EQ(ctx->slots[0].serverId, -1);
+    EXPECT_EQ(ctx->slots[0].defaultEntry.link[1], 0);
+    EXPECT_EQ(MEDR_FindServer("rec.example", 9000), -1);
+    EXPECT_EQ(vcc_TunnelLink(0, 1, 0, nullptr), -1);
+}
+
+}  // namespace

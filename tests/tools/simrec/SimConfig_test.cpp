@@ -1,0 +1,77 @@
+#include "tools/simrec/SimConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+TEST(SimConfig, ReadsRecordersChannelsAccountsAndRecordings) {
+    std::string why;
+    const auto c = simrec::ParseConfig(R"(# two recorders
+[recorder]
+name a
+vtc_port 0
+http_port off
+account admin pw1
+account viewer pw2
+channel 1 h264-176x144.clip
+channel 2 /tmp/x.clip lost
+recording 1 100 200
+recording 1 300 400
+[recorder]
+address 127.0.0.9
+)",
+                                       &why);
+    ASSERT_TRUE(c) << why;
+    ASSERT_EQ(c->recorders.size(), 2u);
+    const auto& a = c->recorders[0];
+    EXPECT_EQ(a.name, "a");
+    EXPECT_EQ(a.address, "127.0.0.2");
+    EXPECT_FALSE(a.http);
+    ASSERT_EQ(a.accounts.size(), 2u);
+    EXPECT_EQ(a.accounts[1].password, "pw2");
+    ASSERT_EQ(a.channels.size(), 2u);
+    EXPECT_TRUE(a.channels[0].connected);
+    EXPECT_FALSE(a.channels[1].connected);
+    ASSERT_EQ(a.channels[0].recordings.size(), 2u);
+    EXPECT_EQ(a.channels[0].recordings[1].end, 400);
+    EXPECT_EQ(c->recorders[1].address, "127.0.0.9");
+    EXPECT_EQ(c->recorders[1].name, "recorder-2");
+}
+
+TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {
+    const char* bad[] = {
+        "name x\n",                                          // before [recorder]
+        "[recorder]\nvtc_port 70000\n",                      // port out of range
+        "[recorder]\nchannel 0 a.clip\n",                    // channel 0
+        "[recorder]\nchannel 1 a.clip\nchannel 1 b.clip\n",  // twice
+        "[recorder]\nrecording 1 1 2\n",                     // channel not given
+        "[recorder]\nchannel 1 a.clip\nrecording 1 5 5\n",   // empty stretch
+        "[recorder]\naccount admin\n",                       // no password
+        "",                                                  // no recorder
+    };
+    for (const char* text : bad) {
+        std::string why;
+        EXPECT_FALSE(simrec::ParseConfig(text, &why)) << text;
+        EXPECT_NE(why.find("line"), std::string::npos) << text;
+    }
+}
+
+// The committed sample is valid and names committed clips.
+TEST(SimConfig, TheSampleConfigurationIsValid) {
+    std::string why;
+    const auto c = simrec::ReadConfig(CADDOW_SOURCE_DIR "/tools/simrec/simrec.conf", &why);
+    ASSERT_TRUE(c) << why;
+    EXPECT_EQ(c->recorders.size(), 2u);
+    for (const auto& r : c->recorders) {
+        EXPECT_NE(r.address, "127.0.0.1");
+        for (const auto& ch : r.channels) {
+            std::ifstream clip(CADDOW_SOURCE_DIR "/resources/clips/" + ch.clip);
+            EXPECT_TRUE(clip.good()) << ch.clip;
+        }
+    }
+}
+
+}  // namespace

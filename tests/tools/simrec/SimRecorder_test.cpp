@@ -1,0 +1,392 @@
+// The simulated recorder against the system's own session transport client
+// on loopback addresses other than 127.0.0.1, with the clock stepped by the
+// test.
+#include "tools/simrec/SimRecorder.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/rt/Clock.h"
+#include "platform/rt/Codec.h"
+#include "tests/tools/simrec/SimClient.h"
+#include "tools/testclips/TestClip.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using simtest::ReceivedFrame;
+using simtest::SimClient;
+
+constexpr int64_t kRecordingBegin = 1'765'000'000;
+
+simrec::RecorderSetup MakeSetup(const std::string& address, const std::string& clip) {
+    simrec::RecorderSetup s;
+    s.name = "rec-" + address;
+    s.address = address;
+    s.sessions = 8;
+    s.accounts = {{"admin", "test-secret"}};
+    simrec::ChannelSetup ch;
+    ch.number = 1;
+    ch.clip = clip;
+    ch.recordings = {{kRecordingBegin, kRecordingBegin + 3600}};
+    s.channels = {ch};
+    return s;
+}
+
+class SimRecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override { rt::SetClock(&clock); }
+    void TearDown() override {
+        recorders.clear();
+        client.reset();
+        rt::SetClock(nullptr);
+    }
+    simrec::SimRecorder& Add(const std::string& address, const std::string& clip) {
+        recorders.push_back(std::make_unique<simrec::SimRecorder>(MakeSetup(address, clip)));
+        std::string why;
+        EXPECT_EQ(recorders.back()->Start(&why), rt::kSuccess) << why;
+        return *recorders.back();
+    }
+    // Steps the clock by one frame time until `got` holds `want` frames (or
+    // 40 steps passed); each step waits (real time, bounded) for the units
+    // to cross the loopback.
+    void StepUntil(SimClient& c, std::vector<ReceivedFrame>& got, std::size_t want,
+                   std::chrono::milliseconds step) {
+        for (int i = 0; i < 40 && got.size() < want; ++i) {
+            clock.Advance(step);
+            WaitFor(c, got, want, 150ms);
+        }
+    }
+    static void WaitFor(SimClient& c, std::vector<ReceivedFrame>& got, std::size_t want,
+                        std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (got.size() < want && std::chrono::steady_clock::now() < end) {
+            for (auto& f : c.TakeFrames()) got.push_back(std::move(f));
+            if (got.size() < want) std::this_thread::sleep_for(2ms);
+        }
+    }
+
+    rt::ManualClock clock{{kRecordingBegin + 86400, 0}};
+    std::vector<std::unique_ptr<simrec::SimRecorder>> recorders;
+    std::unique_ptr<SimClient> client;
+};
+
+// Two recorders in one process; the client logs in to each, asks for live
+// channel 1 with the stream block and receives the clip's frames in its
+// media cache, one per frame time, in the clip's order.
+TEST_F(SimRecorderTest, TwoRecordersStreamLiveVideoAtTheClipsRate) {
+    struct Case {
+        const char* address;
+        const char* clip;
+        uint32_t codec;
+    };
+    const Case cases[] = {{"127.0.0.2", testclips::kClipH264, MEDIA_CODEC_H264},
+                          {"127.0.0.3", testclips::kClipMpeg4, MEDIA_CODEC_MPEG4}};
+    for (const Case& k : cases) Add(k.address, k.clip);
+    for (std::size_t r = 0; r < 2; ++r) {
+        SCOPED_TRACE(cases[r].address);
+        const auto clip = testclips::ReadClip(testclips::ClipPath(cases[r].clip));
+        ASSERT_TRUE(clip);
+        SimClient c;
+        ASSERT_EQ(c.Login(*recorders[r], "admin", "test-secret"), 0u);
+        const auto reply = c.Stream(1, 0);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->command, 0xA001u);
+        EXPECT_EQ(reply->result, 0u);
+        EXPECT_EQ(reply->userData, 0x00420010u);
+        EXPECT_EQ(reply->channel, 1u);
+        ASSERT_NE(reply->memoryId, 0u);
+        ASSERT_TRUE(c.LinkAndStart(reply->memoryId));
+
+        const auto period = std::chrono::milliseconds(1000 / clip->fps);
+        std::vector<ReceivedFrame> got;
+        StepUntil(c, got, 1, period);
+        ASSERT_GE(got.size(), 1u);
+        // (the frame written when the stream was answered may come with the first step's)
+        std::this_thread::sleep_for(50ms);
+        for (auto& f : c.TakeFrames()) got.push_back(std::move(f));
+        const std::size_t base = got.size();
+        ASSERT_LE(base, 2u);
+        // Five more frame times bring exactly five more frames.
+        for (int i = 0; i < 5; ++i) {
+            clock.Advance(period);
+            WaitFor(c, got, got.size() + 1, 2000ms);
+        }
+        std::this_thread::sleep_for(50ms);
+        for (auto& f : c.TakeFrames()) got.push_back(std::move(f));
+        ASSERT_EQ(got.size(), base + 5);
+
+        EXPECT_TRUE(got[0].key);
+        // The first frame is the clip's key frame at some index; the rest follow in order.
+        std::size_t first = 0;
+        while (first < clip->frames.size() && clip->frames[first].data != got[0].bytes) ++first;
+        ASSERT_LT(first, clip->frames.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].bytes, clip->frames[(first + i) % clip->frames.size()].data) << i;
+            EXPECT_EQ(got[i].channel, 1u);
+            EXPECT_EQ(got[i].codec, cases[r].codec);
+            if (i) {
+                EXPECT_EQ(got[i].TimeMs() - got[i - 1].TimeMs(), period.count()) << i;
+            }
+        }
+        EXPECT_GE(recorders[r]->FramesSent(1), 6u);
+    }
+}
+
+// A playback group opened and positioned by XML commands streams the
+// recording from the key frame at or before the chosen time, stamped with
+// the recording's times.
+TEST_F(SimRecorderTest, PlaybackGroupStreamsFromTheChosenTime) {
+    auto& rec = Add("127.0.0.2", testclips::kClipH264);
+    client = std::make_unique<SimClient>();
+    ASSERT_EQ(client->Login(rec, "admin", "test-secret"), 0u);
+    const auto open = client->Command(R"(<CMD ID="20481"><UserData>1</UserData><Param></Param></CMD>)");
+    ASSERT_TRUE(open);
+    EXPECT_NE(
+        open->find(R"(<RESPONSE TYPE="CMD" ID="20481" RET="0"><UserData>1</UserData><GroupID>1</GroupID>)"),
+        std::string::npos)
+        << *open;
+    const int64_t chosen = kRecordingBegin + 125;  // 2.5 key-frame groups past a key frame
+    const auto control = client->Command(
+        "<CMD ID=\"20491\"><Param><GroupID>1</GroupID><Action>2</Action>"
+        "<Direction>1</Direction><Speed>1</Speed><Time>" +
+        std::to_string(chosen) + "</Time></Param></CMD>");
+    ASSERT_TRUE(control);
+    EXPECT_NE(control->find(R"(RET="0")"), std::string::npos);
+    EXPECT_EQ(rec.GroupTime(1), chosen);
+
+    const auto reply = client->Stream(1, 1);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->result, 0u);
+    EXPECT_EQ(reply->group, 1u);
+    ASSERT_TRUE(client->LinkAndStart(reply->memoryId));
+    std::vector<ReceivedFrame> got;
+    StepUntil(*client, got, 3, 200ms);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_TRUE(got[0].key);
+    EXPECT_LE(got[0].TimeMs(), chosen * 1000);
+    EXPECT_GT(got[0].TimeMs(), chosen * 1000 - 2000);  // the key frame before it, at most one group back
+    EXPECT_EQ(got[1].TimeMs() - got[0].TimeMs(), 200);
+    EXPECT_EQ(got[2].TimeMs() - got[1].TimeMs(), 200);
+
+    // An unknown group or channel is refused in the reply's result.
+    const auto badGroup = client->Stream(1, 99);
+    ASSERT_TRUE(badGroup);
+    EXPECT_EQ(badGroup->result, 1u);
+    EXPECT_EQ(badGroup->memoryId, 0u);
+    const auto badChannel = client->Stream(7, 0);
+    ASSERT_TRUE(badChannel);
+    EXPECT_EQ(badChannel->result, 1u);
+}
+
+// Commands go to the handler table; an unknown one gets RET 1001; every
+// request is logged, never with a password; notifications reach the client.
+TEST_F(SimRecorderTest, HandlersRequestLogAndNotifications) {
+    auto& rec = Add("127.0.0.2", testclips::kClipMjpeg);
+    rec.SetHandler(4100, [](simrec::SimRecorder&, const simrec::Command& c) {
+        return simrec::Reply{0, "<Name>sim-" + std::to_string(c.Param("CH", -1)) + "</Name>", false};
+    });
+    client = std::make_unique<SimClient>();
+    ASSERT_EQ(client->Login(rec, "admin", "test-secret"), 0u);
+    EXPECT_EQ(
+        client->Command(R"(<CMD ID="4100"><UserData>u,x</UserData><Param><CH>3</CH></Param></CMD>)"),
+        R"(<RESPONSE TYPE="CMD" ID="4100" RET="0"><UserData>u,x</UserData><Name>sim-3</Name></RESPONSE>)");
+    EXPECT_EQ(client->Command(R"(<CMD ID="777"><Param/></CMD>)"),
+              R"(<RESPONSE TYPE="CMD" ID="777" RET="1001"></RESPONSE>)");
+
+    ASSERT_EQ(rec.Notify("<NOTIFY ID=\"1\"/>"), 1);
+    std::vector<uint8_t> p;
+    ASSERT_TRUE(client->module.Wait(vtc::VTC_EVT_REMOTE_NOTIFY, &p));
+    const auto n = vtctest::As<vtc::RemoteNotify>(p);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(n.data), n.length), "<NOTIFY ID=\"1\"/>");
+
+    const auto log = rec.Requests();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0].kind, simrec::LoggedRequest::Login);
+    EXPECT_EQ(log[0].user, "admin");
+    EXPECT_EQ(log[1].kind, simrec::LoggedRequest::Command);
+    EXPECT_EQ(log[1].id, 4100);
+    EXPECT_EQ(log[2].id, 777);
+    for (const auto& e : log) EXPECT_EQ(e.text.find("test-secret"), std::string::npos);
+}
+
+// The recording map answers which segments hold recordings; a live stream
+// can start on a non-key frame and run late, for the client's key-frame and
+// catch-up rules.
+TEST_F(SimRecorderTest, RecordingMapNonKeyStartAndLateFrames) {
+    auto& rec = Add("127.0.0.2", testclips::kClipH264);
+    client = std::make_unique<SimClient>();
+    ASSERT_EQ(client->Login(rec, "admin", "test-secret"), 0u);
+    const auto map = client->Command("<CMD ID=\"28675\"><Param><CH>1</CH><BeginTime>" +
+                                     std::to_string(kRecordingBegin - 1800) + "</BeginTime><EndTime>" +
+                                     std::to_string(kRecordingBegin + 5399) +
+                                     "</EndTime><SegCount>4</SegCount></Param></CMD>");
+    ASSERT_TRUE(map);
+    EXPECT_NE(map->find("<FirstTime>" + std::to_string(kRecordingBegin) + "</FirstTime>"), std::string::npos)
+        << *map;
+    EXPECT_NE(map->find(R"(<CH No="1"><SegData>0110</SegData></CH>)"), std::string::npos) << *map;
+
+    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264));
+    ASSERT_TRUE(clip);
+    rec.SetLiveStart(1, 3);
+    rec.SetLiveLag(1, 800ms);
+    const auto reply = client->Stream(1, 0);
+    ASSERT_TRUE(reply && reply->result == 0);
+    ASSERT_TRUE(client->LinkAndStart(reply->memoryId));
+    // The client's own media cache holds every unit as it came; look at the first.
+    std::vector<ReceivedFrame> got;
+    StepUntil(*client, got, 1, 200ms);
+    ASSERT_GE(got.size(), 1u);
+    EXPECT_FALSE(clip->frames[3].key);
+    // The sending channel holds back frames until its first key frame, so
+    // what arrives first is the clip's next key frame, stamped 800 ms late.
+    EXPECT_TRUE(got[0].key);
+    EXPECT_EQ(got[0].bytes, clip->frames[clip->keyInterval].data);
+    const rt::TimeOfDay now = clock.Now();
+    EXPECT_LE(got.back().TimeMs(), now.sec * 1000 + now.msec - 800);
+}
+
+// Each fault mode produces the failure a client must handle.
+TEST_F(SimRecorderTest, FaultModes) {
+    auto& rec = Add("127.0.0.2", testclips::kClipH264);
+    client = std::make_unique<SimClient>();
+    std::vector<uint8_t> p;
+
+    // Refused logins, and a wrong password, come back as the server's status 32.
+    rec.SetRefuseLogins(true);
+    EXPECT_EQ(client->Login(rec, "admin", "test-secret"), 32u);
+    rec.SetRefuseLogins(false);
+    EXPECT_EQ(client->Login(rec, "admin", "wrong"), 32u);
+    EXPECT_TRUE(rec.WaitForRequests(simrec::LoggedRequest::LoginRefused, 2, 1000ms));
+
+    // A dropped session is lost at the client at once.
+    ASSERT_EQ(client->Login(rec, "admin", "test-secret"), 0u);
+    rec.DropSessions();
+    ASSERT_TRUE(client->module.Wait(vtc::VTC_EVT_SESSION_ERROR, &p));
+    EXPECT_EQ(vtctest::As<vtc::StatusPair>(p).status, vtc::VTC_SE_LOST);
+    EXPECT_TRUE(rec.WaitForRequests(simrec::LoggedRequest::SessionClosed, 1, 2000ms));
+
+    // Slow answers: the reply waits for the delay on the recorder's clock.
+    ASSERT_EQ(client->Login(rec, "admin", "test-secret"), 0u);
+    rec.SetReplyDelay(1500ms);
+    const std::string cmd = R"(<CMD ID="20481"><Param/></CMD>)";
+    client->Send(cmd.data(), static_cast<uint16_t>(cmd.size()));
+    ASSERT_TRUE(rec.WaitForRequests(simrec::LoggedRequest::Command, 1, 2000ms));
+    EXPECT_FALSE(client->WaitReply(200ms));
+    clock.Advance(1500ms);
+    EXPECT_TRUE(client->WaitReply(2000ms));
+    rec.SetReplyDelay(0ms);
+
+    // Silence: no reply, and the session is lost when keep-alives go unanswered.
+    rec.SetSilent(true);
+    client->Send(cmd.data(), static_cast<uint16_t>(cmd.size()));
+    EXPECT_FALSE(client->WaitReply(300ms));
+    for (int s = 0; s < 22; ++s) {
+        clock.Advance(1s);
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(client->module.Wait(vtc::VTC_EVT_SESSION_ERROR, &p));
+    EXPECT_EQ(vtctest::As<vtc::StatusPair>(p).status, vtc::VTC_SE_LOST);
+    rec.SetSilent(false);
+
+    // Stopped video: the stream stays up and sends nothing until it resumes.
+    ASSERT_EQ(client->Login(rec, "admin", "test-secret"), 0u);
+    const auto reply = client->Stream(1, 0);
+    ASSERT_TRUE(reply && reply->result == 0);
+    ASSERT_TRUE(client->LinkAndStart(reply->memoryId));
+    std::vector<ReceivedFrame> got;
+    StepUntil(*client, got, 1, 200ms);
+    ASSERT_GE(got.size(), 1u);
+    rec.SetVideoStopped(1, true);
+    const uint64_t sent = rec.FramesSent(1);
+    std::this_thread::sleep_for(300ms);  // what was written before crosses the loopback
+    client->TakeFrames();
+    for (int i = 0; i < 5; ++i) clock.Advance(200ms);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(rec.FramesSent(1), sent);
+    EXPECT_TRUE(client->TakeFrames().empty());
+    rec.SetVideoStopped(1, false);
+    got.clear();
+    StepUntil(*client, got, 1, 200ms);
+    EXPECT_GE(got.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// One HTTP/1.1 exchange on a fresh connection; the whole answer, or "" when
+// none came within `limit`.
+std::string HttpExchange(const std::string& address, uint16_t port, const std::string& request,
+                         std::chrono::milliseconds limit = 3000ms) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+    std::string out;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        char buf[2048];
+        while (std::chrono::steady_clock::now() < end) {
+            const auto head = out.find("\r\n\r\n");
+            if (head != std::string::npos) {
+                const auto cl = out.find("Content-Length: ");
+                if (cl != std::string::npos && out.size() >= head + 4 + std::stoul(out.substr(cl + 16)))
+                    break;
+            }
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+std::string Post(const std::string& xml, const std::string& auth) {
+    const std::string body = "type=action&xml=" + xml;
+    return "POST /xmlcmd.cgi? HTTP/1.1\r\nHost: rec\r\n" +
+           (auth.empty() ? "" : "Authorization: Basic " + auth + "\r\n") +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// The HTTP side answers the same XML commands for a known account, 401
+// otherwise, and nothing while silent.
+TEST_F(SimRecorderTest, XmlCommandsOverHttp) {
+    auto& rec = Add("127.0.0.2", testclips::kClipH264);
+    ASSERT_NE(rec.HttpPort(), 0);
+    const std::string good = rt::Base64Encode("admin:test-secret");
+    const std::string open = R"(<CMD ID="20481"><UserData>9</UserData><Param></Param></CMD>)";
+    const std::string ok = HttpExchange(rec.Address(), rec.HttpPort(), Post(open, good));
+    EXPECT_EQ(ok.rfind("HTTP/1.1 200", 0), 0u) << ok;
+    EXPECT_NE(
+        ok.find(
+            R"(<RESPONSE TYPE="CMD" ID="20481" RET="0"><UserData>9</UserData><GroupID>1</GroupID></RESPONSE>)"),
+        std::string::npos)
+        << ok;
+    const std::string refused =
+        HttpExchange(rec.Address(), rec.HttpPort(), Post(open, rt::Base64Encode("admin:wrong")));
+    EXPECT_EQ(refused.rfind("HTTP/1.1 401", 0), 0u) << refused;
+    rec.SetSilent(true);
+    EXPECT_EQ(HttpExchange(rec.Address(), rec.HttpPort(), Post(open, good), 300ms), "");
+    rec.SetSilent(false);
+    const auto log = rec.Requests();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0].kind, simrec::LoggedRequest::Http);
+    EXPECT_EQ(log[0].text, "POST /xmlcmd.cgi?");
+    EXPECT_EQ(log[1].kind, simrec::LoggedRequest::Command);
+    EXPECT_EQ(log[1].user, "admin");
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "tools/simrec/SimConfig.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace simrec {
+
+namespace {
+
+bool ToNumber(const std::string& text, long long lo, long long hi, long long& out) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 12)
+        return false;
+    out = std::stoll(text);
+    return out >= lo && out <= hi;
+}
+
+}  // namespace
+
+std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error) {
+    SimConfig config;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) -> std::optional<SimConfig> {
+        if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
+        return std::nullopt;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        if (w.empty()) continue;
+        if (w[0] == "[recorder]") {
+            RecorderSetup r;
+            r.name = "recorder-" + std::to_string(config.recorders.size() + 1);
+            r.address = "127.0.0." + std::to_string(2 + config.recorders.size() % 250);
+            config.recorders.push_back(r);
+            continue;
+        }
+        if (config.recorders.empty()) return fail("\"" + w[0] + "\" before the first [recorder]");
+        RecorderSetup& r = config.recorders.back();
+        long long n = 0, a = 0, b = 0;
+        const std::string& key = w[0];
+        if (key == "name" && w.size() == 2) {
+            r.name = w[1];
+        } else if (key == "address" && w.size() == 2) {
+            r.address = w[1];
+        } else if (key == "vtc_port" && w.size() == 2 && ToNumber(w[1], 0, 65535, n)) {
+            r.vtcPort = static_cast<uint16_t>(n);
+        } else if (key == "http_port" && w.size() == 2 && w[1] == "off") {
+            r.http = false;
+        } else if (key == "http_port" && w.size() == 2 && ToNumber(w[1], 0, 65535, n)) {
+            r.httpPort = static_cast<uint16_t>(n);
+        } else if (key == "sessions" && w.size() == 2 && ToNumber(w[1], 1, 1024, n)) {
+            r.sessions = static_cast<uint16_t>(n);
+        } else if (key == "account" && w.size() == 3) {
+            r.accounts.push_back({w[1], w[2]});
+        } else if (key == "channel" && (w.size() == 3 || (w.size() == 4 && w[3] == "lost")) &&
+                   ToNumber(w[1], 1, 64, n)) {
+            for (const auto& c : r.channels)
+                if (c.number == n) return fail("channel " + w[1] + " given twice");
+            ChannelSetup c;
+            c.number = static_cast<uint16_t>(n);
+            c.clip = w[2];
+            c.connected = w.size() == 3;
+            r.channels.push_back(c);
+        } else if (key == "recording" && w.size() == 4 && ToNumber(w[1], 1, 64, n) &&
+                   ToNumber(w[2], 0, 1LL << 40, a) && ToNumber(w[3], 0, 1LL << 40, b) && a < b) {
+            ChannelSetup* ch = nullptr;
+            for (auto& c : r.channels)
+                if (c.number == n) ch = &c;
+            if (!ch) return fail("recording for channel " + w[1] + ", which is not given before it");
+            ch->recordings.push_back({a, b});
+        } else {
+            return fail("cannot take \"" + line + "\"");
+        }
+    }
+    if (config.recorders.empty()) return fail("no [recorder]");
+    return config;
+}
+
+std::optional<SimConfig> ReadConfig(const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = "cannot open " + path;
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string why;
+    auto config = ParseConfig(text.str(), &why);
+    if (!config && error) *error = path + ": " + why;
+    return config;
+}
+
+}  // namespace simrec

@@ -1,0 +1,33 @@
+// The simulated recorder program's configuration: one small text file of
+// recorders, their accounts, channels (clip, connected or lost) and
+// recordings. Lines are "key value ..."; "#" starts a comment; a line
+// "[recorder]" starts the next recorder:
+//
+//   [recorder]
+//   name vorn-a
+//   address 127.0.0.2          (default 127.0.0.2, 127.0.0.3, ... in order)
+//   vtc_port 9877              (0 picks a free port)
+//   http_port 8080             (0 picks a free port; "off" for none)
+//   sessions 64
+//   account admin test-pass    (user and password; test values only)
+//   channel 1 h264-176x144.clip [lost]
+//   recording 1 1765000000 1765003600   (channel, begin, end: seconds since 1970 UTC)
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/simrec/SimRecorder.h"
+
+namespace simrec {
+
+struct SimConfig {
+    std::vector<RecorderSetup> recorders;
+};
+
+// nullopt with "line N: why" for text it cannot take.
+std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error = nullptr);
+std::optional<SimConfig> ReadConfig(const std::string& path, std::string* error = nullptr);
+
+}  // namespace simrec

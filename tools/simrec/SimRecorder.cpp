@@ -1,0 +1,1005 @@
+#include "tools/simrec/SimRecorder.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <future>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "core/MPM.h"
+#include "core/MPM_Frame.h"
+#include "core/MediaWords.h"
+#include "platform/rt/Clock.h"
+#include "platform/rt/Codec.h"
+#include "session/transport/VTC.h"
+#include "session/transport/VtcServer.h"
+#include "tools/fakehttp/FakeHttpDevice.h"
+#include "tools/simrec/SimRelay.h"
+#include "tools/testclips/TestClip.h"
+
+namespace simrec {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint32_t kStreamCommand = 0xA001;
+constexpr std::size_t kStreamCommandBytes = 18;
+constexpr uint32_t kTypePlayback = 1;
+constexpr int kRetUnknownCommand = 1001;
+// The workstation's own client side has 448 sessions; a recorder that starts
+// the transport first starts it the same, so the client is not starved.
+constexpr uint16_t kClientSessions = 448;
+constexpr int kStreamVideoNodes = 16;
+constexpr int kStreamAudioNodes = 2;
+// Time for the poll thread to carry out a start or a stop.
+constexpr auto kLoopWait = 5s;
+
+uint32_t Get32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+uint16_t Get16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+uint32_t CodecId(testclips::Codec c) {
+    switch (c) {
+        case testclips::Codec::H264:
+            return MEDIA_CODEC_H264;
+        case testclips::Codec::Mpeg4:
+            return MEDIA_CODEC_MPEG4;
+        case testclips::Codec::Mjpeg:
+            return MEDIA_CODEC_JPEG;
+    }
+    return 0;
+}
+
+std::string Escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// The stream command's reply block (see the header).
+std::vector<uint8_t> StreamReply(uint32_t result, uint32_t group, uint32_t userData, uint16_t memoryId,
+                                 uint16_t channel) {
+    std::vector<uint8_t> out(20);
+    const uint32_t words[4] = {kStreamCommand, result, group, userData};
+    std::memcpy(out.data(), words, 16);
+    std::memcpy(out.data() + 16, &memoryId, 2);
+    std::memcpy(out.data() + 18, &channel, 2);
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- commands
+
+long long Command::Param(const std::string& name, long long fallback) const {
+    pugi::xml_document doc;
+    if (!doc.load_string(text.c_str())) return fallback;
+    pugi::xml_node cmd = doc.child("CMD");
+    pugi::xml_node n = cmd.child("Param").child(name.c_str());
+    if (!n) n = cmd.child(name.c_str());
+    if (!n) return fallback;
+    const std::string v = n.text().get();
+    try {
+        std::size_t used = 0;
+        const long long x = std::stoll(v, &used);
+        return used == v.size() ? x : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+bool ParseCommand(const std::string& text, Command& out) {
+    pugi::xml_document doc;
+    if (!doc.load_string(text.c_str())) return false;
+    pugi::xml_node cmd = doc.child("CMD");
+    if (!cmd) return false;
+    const std::string id = cmd.attribute("ID").value();
+    if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos || id.size() > 9) return false;
+    out.id = std::stoi(id);
+    out.userData = cmd.child("UserData").text().get();
+    out.text = text;
+    return true;
+}
+
+std::string ComposeResponse(const Command& command, const Reply& reply) {
+    std::string out = "<RESPONSE TYPE=\"CMD\" ID=\"" + std::to_string(command.id) + "\" RET=\"" +
+                      std::to_string(reply.ret) + "\">";
+    if (!command.userData.empty()) out += "<UserData>" + Escape(command.userData) + "</UserData>";
+    out += reply.elements + "</RESPONSE>";
+    return out;
+}
+
+// ---------------------------------------------------------------- the recorder
+
+struct SimRecorder::Impl {
+    explicit Impl(SimRecorder& self, RecorderSetup s) : owner(self), setup(std::move(s)) {}
+
+    struct ChannelState {
+        ChannelSetup setup;
+        std::shared_ptr<const testclips::Clip> clip;
+        bool videoStopped = false;
+        uint32_t liveStart = 0;            // clip frame a live stream starts at
+        std::chrono::milliseconds lag{0};  // live frames are stamped this far in the past
+        uint64_t framesSent = 0;
+    };
+    struct Group {
+        int64_t time = -1;  // seconds since 1970; -1 from the first recording
+        uint64_t seek = 0;  // counts the times it was set
+    };
+    // One answered stream command: a media cache that the feeder fills and
+    // the channel record through which the client's link reads it.
+    struct Stream {
+        uint32_t id = 0;
+        uint16_t session = 0;
+        uint16_t channel = 0;
+        uint32_t group = 0;
+        uint32_t userData = 0;
+        uint32_t replyKey = 0;
+        uint16_t memoryId = 0;
+        int cache = -1;
+        int writer = -1;
+        std::shared_ptr<const testclips::Clip> clip;
+        uint64_t frameIndex = 0;  // frames since the stream (or the recording) began
+        bool started = false;     // live: the first frame was chosen
+        int64_t positionMs = -1;  // playback: the time of the next frame, ms since 1970
+        uint64_t seek = 0;        // playback: the group's seek count this position follows
+        std::chrono::microseconds due{0};
+        rt::IoLoop::TimerId timer = 0;
+    };
+
+    SimRecorder& owner;
+    RecorderSetup setup;
+
+    // Guarded by `mtx`.
+    mutable std::mutex mtx;
+    mutable std::condition_variable cv;
+    std::map<uint16_t, ChannelState> channels;
+    std::map<uint32_t, Group> groups;
+    uint32_t nextGroup = 1;
+    std::map<uint16_t, std::string> sessions;  // open session id → user
+    std::vector<LoggedRequest> log;
+    bool refuseLogins = false;
+    bool silent = false;
+    std::chrono::milliseconds replyDelay{0};
+    std::map<int, Handler> handlers;
+    std::size_t activeStreams = 0;
+
+    // Handlers run one at a time, from the poll thread or the HTTP threads.
+    std::mutex handlerMutex;
+
+    // Poll thread only.
+    rt::IoLoop* loop = nullptr;
+    std::unique_ptr<vtc::VtcServerSide> server;
+    std::unique_ptr<SimRelay> relay;
+    std::map<uint32_t, Stream> streams;
+    uint32_t nextStream = 1;
+    std::vector<int> deadCaches;  // caches whose readers had not let go yet
+
+    std::unique_ptr<fakehttp::FakeHttpDevice> http;
+    uint16_t vtcPort = 0, httpPort = 0;
+    bool transportRef = false, poolsRef = false, started = false;
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+
+    // ------------------------------------------------------------ helpers
+    void Log(LoggedRequest e) {
+        {
+            std::lock_guard lk(mtx);
+            log.push_back(std::move(e));
+        }
+        cv.notify_all();
+    }
+
+    // Runs fn on the poll thread and waits for it (bounded).
+    bool RunOnLoop(std::function<void()> fn) {
+        auto done = std::make_shared<std::promise<void>>();
+        auto fut = done->get_future();
+        loop->Post([fn = std::move(fn), done] {
+            fn();
+            done->set_value();
+        });
+        loop->Wake();
+        return fut.wait_for(kLoopWait) == std::future_status::ready;
+    }
+
+    template <class Fn>
+    void Later(Fn fn) {
+        std::weak_ptr<int> w = alive;
+        loop->Post([w, fn = std::move(fn)]() mutable {
+            if (!w.expired()) fn();
+        });
+        loop->Wake();
+    }
+
+    bool CheckAccount(const std::string& user, const std::string& password) {
+        std::lock_guard lk(mtx);
+        if (refuseLogins) return false;
+        for (const auto& a : setup.accounts)
+            if (a.user == user && a.password == password) return true;
+        return false;
+    }
+
+    // ------------------------------------------------------------ events
+    bool OnPost(uint16_t id, const void* payload, uint32_t length) {
+        std::vector<uint8_t> bytes(static_cast<const uint8_t*>(payload),
+                                   static_cast<const uint8_t*>(payload) + length);
+        Later([this, id, bytes = std::move(bytes)] { OnEvent(id, bytes); });
+        return true;
+    }
+
+    template <class T>
+    static T As(const std::vector<uint8_t>& b) {
+        T t{};
+        std::memcpy(&t, b.data(), std::min(sizeof t, b.size()));
+        return t;
+    }
+
+    void OnEvent(uint16_t id, const std::vector<uint8_t>& bytes) {
+        if (!server) return;
+        switch (id) {
+            case vtc::VTC_EVT_SERVER_SESSION_OPENED: {
+                const auto e = As<vtc::ServerSessionOpened>(bytes);
+                std::string user(e.user, strnlen(e.user, sizeof e.user));
+                {
+                    std::lock_guard lk(mtx);
+                    sessions[e.sessionId] = user;
+                }
+                Log({LoggedRequest::Login, user, 0, 0, {}});
+                break;
+            }
+            case vtc::VTC_EVT_SERVER_SESSION_CLOSED: {
+                const auto e = As<vtc::ServerSessionClosed>(bytes);
+                std::string user;
+                {
+                    std::lock_guard lk(mtx);
+                    user = sessions[e.sessionId];
+                    sessions.erase(e.sessionId);
+                }
+                EndSessionStreams(e.sessionId);
+                Log({LoggedRequest::SessionClosed, user, 0, 0, {}});
+                break;
+            }
+            case vtc::VTC_EVT_SERVER_COMMAND:
+            case vtc::VTC_EVT_SERVER_COMMAND_ALT:
+                OnCommand(As<vtc::ServerCommand>(bytes), id == vtc::VTC_EVT_SERVER_COMMAND_ALT);
+                break;
+            case vtc::VTC_EVT_SERVER_CHANNEL_ADDED:
+                OnChannelAdded(As<vtc::ServerChannelAdded>(bytes));
+                break;
+            case vtc::VTC_EVT_SERVER_CHANNEL_CLOSED: {
+                // The client closed the channel (or it failed): the stream ends.
+                const auto e = As<vtc::ServerChannelClosed>(bytes);
+                auto it = streams.find(e.userValue);
+                if (it != streams.end()) {
+                    it->second.memoryId = 0;
+                    EndStream(it->second.id);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    std::string SessionUser(uint16_t session) {
+        std::lock_guard lk(mtx);
+        auto it = sessions.find(session);
+        return it == sessions.end() ? std::string() : it->second;
+    }
+
+    void SendReply(uint32_t replyKey, bool alt, std::vector<uint8_t> data) {
+        std::chrono::milliseconds delay;
+        {
+            std::lock_guard lk(mtx);
+            delay = replyDelay;
+        }
+        auto send = [this, replyKey, alt, data = std::move(data)] {
+            if (!server) return;
+            vtc::ServerReplyRequest r{};
+            r.replyKey = replyKey;
+            r.length = static_cast<uint32_t>(std::min<std::size_t>(data.size(), sizeof r.data));
+            std::memcpy(r.data, data.data(), r.length);
+            (void)alt;  // the listening side answers both kinds alike
+            server->ServerReply(r);
+        };
+        if (delay.count() > 0) {
+            std::weak_ptr<int> w = alive;
+            loop->Schedule(delay, [w, send] {
+                if (!w.expired()) send();
+            });
+        } else {
+            send();
+        }
+    }
+
+    void OnCommand(const vtc::ServerCommand& c, bool alt) {
+        const std::size_t n = std::min<std::size_t>(c.length, sizeof c.data);
+        if (n >= kStreamCommandBytes && Get32(c.data) == kStreamCommand) {
+            OnStreamCommand(c, alt);
+            return;
+        }
+        Command cmd;
+        const std::string text(reinterpret_cast<const char*>(c.data),
+                               strnlen(reinterpret_cast<const char*>(c.data), n));
+        cmd.user = SessionUser(c.sessionId);
+        if (!ParseCommand(text, cmd)) {
+            Log({LoggedRequest::Command, cmd.user, 0, 0, text});
+            cmd.id = 0;
+            SendText(c.replyKey, alt, ComposeResponse(cmd, Reply{kRetUnknownCommand, {}, false}));
+            return;
+        }
+        Log({LoggedRequest::Command, cmd.user, cmd.id, 0, text});
+        const Reply r = Handle(cmd);
+        if (!r.none) SendText(c.replyKey, alt, ComposeResponse(cmd, r));
+    }
+
+    void SendText(uint32_t replyKey, bool alt, const std::string& text) {
+        SendReply(replyKey, alt, std::vector<uint8_t>(text.begin(), text.end()));
+    }
+
+    Reply Handle(const Command& cmd) {
+        Handler h;
+        {
+            std::lock_guard lk(mtx);
+            auto it = handlers.find(cmd.id);
+            if (it != handlers.end()) h = it->second;
+        }
+        if (!h) return Reply{kRetUnknownCommand, {}, false};
+        std::lock_guard hl(handlerMutex);
+        return h(owner, cmd);
+    }
+
+    // ------------------------------------------------------------ streams
+    void OnStreamCommand(const vtc::ServerCommand& c, bool alt) {
+        const uint32_t type = Get32(c.data + 4);
+        const uint32_t group = Get32(c.data + 8);
+        const uint32_t userData = Get32(c.data + 12);
+        const uint16_t channel = Get16(c.data + 16);
+        const std::string user = SessionUser(c.sessionId);
+        Log({LoggedRequest::Stream, user, channel, type == kTypePlayback ? group : 0, {}});
+
+        std::shared_ptr<const testclips::Clip> clip;
+        bool known = false;
+        {
+            std::lock_guard lk(mtx);
+            auto it = channels.find(channel);
+            if (it != channels.end()) {
+                clip = it->second.clip;
+                known = true;
+            }
+            if (type == kTypePlayback && !groups.count(group)) known = false;
+        }
+        auto refuse = [&] { SendReply(c.replyKey, alt, StreamReply(1, group, userData, 0, channel)); };
+        if (!known || !clip) return refuse();
+
+        Stream s;
+        s.id = nextStream++;
+        s.session = c.sessionId;
+        s.channel = channel;
+        s.group = type == kTypePlayback ? group : 0;
+        s.userData = userData;
+        s.replyKey = c.replyKey;
+        s.clip = clip;
+        s.cache = MPM_Create_Media_Cache(kStreamAudioNodes, kStreamVideoNodes);
+        if (s.cache <= 0) return refuse();
+        // Live video runs on whether anyone reads it; recorded video waits
+        // for its reader, so that playback starts where it was asked to.
+        const int orientation = s.group ? 1 : 2;
+        s.writer = MPM_RegisterSession(s.cache, orientation, 2, s.id, 0);
+        if (s.writer <= 0) {
+            mpm_DestroyCache(s.cache);
+            return refuse();
+        }
+        const uint32_t id = s.id;
+        streams.emplace(id, std::move(s));
+        {
+            std::lock_guard lk(mtx);
+            ++activeStreams;
+        }
+        pendingAlt[id] = alt;
+        vtc::ServerAddChannelRequest add{};
+        add.CacheID = static_cast<uint16_t>(streams[id].cache);
+        add.kind = 1;
+        add.parameter = static_cast<uint32_t>(orientation);
+        add.userValue = id;
+        server->ServerAddChannel(add);
+    }
+    std::map<uint32_t, bool> pendingAlt;
+
+    void OnChannelAdded(const vtc::ServerChannelAdded& e) {
+        auto it = streams.find(e.userValue);
+        if (it == streams.end()) return;
+        Stream& s = it->second;
+        const bool alt = pendingAlt[s.id];
+        pendingAlt.erase(s.id);
+        if (e.status != 0) {
+            SendReply(s.replyKey, alt, StreamReply(1, s.group, s.userData, 0, s.channel));
+            EndStream(s.id);
+            return;
+        }
+        s.memoryId = e.memoryId;
+        SendReply(s.replyKey, alt, StreamReply(0, s.group, s.userData, s.memoryId, s.channel));
+        s.due = rt::GetClock().Monotonic();
+        Feed(s.id);
+    }
+
+    // Writes the stream's next frame (when it is due) and schedules the next.
+    void Feed(uint32_t id) {
+        auto it = streams.find(id);
+        if (it == streams.end()) return;
+        Stream& s = it->second;
+        s.timer = 0;
+        const testclips::Clip& clip = *s.clip;
+        const auto period = std::chrono::microseconds(1000000 / clip.fps);
+        const auto now = rt::GetClock().Monotonic();
+        // After a long pause (a stopped clock, a busy machine) the stream
+        // goes on from now rather than bursting to catch up.
+        if (now - s.due > 4 * period) s.due = now;
+        while (s.due <= now) {
+            WriteNext(s);
+            s.due += period;
+        }
+        std::weak_ptr<int> w = alive;
+        s.timer = loop->Schedule(s.due - now, [this, w, id] {
+            if (!w.expired()) Feed(id);
+        });
+        RetryDeadCaches();
+    }
+
+    void WriteNext(Stream& s) {
+        bool connected, stopped;
+        uint32_t liveStart = 0;
+        std::chrono::milliseconds lag{0};
+        int64_t groupTime = -1;
+        uint64_t seek = 0;
+        std::vector<Recording> recordings;
+        {
+            std::lock_guard lk(mtx);
+            auto& ch = channels[s.channel];
+            connected = ch.setup.connected;
+            stopped = ch.videoStopped;
+            liveStart = ch.liveStart;
+            lag = ch.lag;
+            if (s.group) {
+                auto g = groups.find(s.group);
+                if (g == groups.end()) return;
+                groupTime = g->second.time;
+                seek = g->second.seek;
+                recordings = ch.setup.recordings;
+            }
+        }
+        const testclips::Clip& clip = *s.clip;
+        const int64_t frameMs = 1000 / clip.fps;
+        int64_t timeMs;
+        if (!s.group) {
+            if (!s.started) {
+                s.started = true;
+                s.frameIndex = liveStart;
+            }
+            if (!connected || stopped) {
+                ++s.frameIndex;
+                return;
+            }
+            const rt::TimeOfDay t = rt::GetClock().Now();
+            timeMs = t.sec * 1000 + t.msec - lag.count();
+        } else {
+            if (s.positionMs < 0 || s.seek != seek) {
+                // A new playback position: start at the key frame at or before it.
+                s.seek = seek;
+                s.positionMs = groupTime >= 0 ? groupTime * 1000 : INT64_MIN;
+                s.frameIndex = UINT64_MAX;
+                if (seek > 0 && s.positionMs != INT64_MIN) MPM_FlushCache(s.cache);
+            }
+            // The recording that holds the position, or the next one.
+            const Recording* rec = nullptr;
+            for (const auto& r : recordings) {
+                if (r.end * 1000 <= s.positionMs) continue;
+                if (!rec || r.begin < rec->begin) rec = &r;
+            }
+            if (!rec || !connected || stopped) return;
+            if (s.positionMs < rec->begin * 1000) s.positionMs = rec->begin * 1000;
+            if (s.frameIndex == UINT64_MAX) {
+                uint64_t k = static_cast<uint64_t>((s.positionMs - rec->begin * 1000) / frameMs);
+                k -= k % clip.keyInterval;
+                s.frameIndex = k;
+            }
+            timeMs = rec->begin * 1000 + static_cast<int64_t>(s.frameIndex) * frameMs;
+            if (timeMs >= rec->end * 1000) {
+                // Past this recording: on to the next one.
+                s.positionMs = rec->end * 1000;
+                s.frameIndex = UINT64_MAX;
+                return;
+            }
+        }
+        const testclips::Frame& f = clip.frames[s.frameIndex % clip.frames.size()];
+        if (!WriteFrame(s, f, timeMs, clip)) return;  // recorded video waits for room; live video moves on
+        if (s.group) s.positionMs = timeMs + frameMs;
+        ++s.frameIndex;
+        std::lock_guard lk(mtx);
+        ++channels[s.channel].framesSent;
+    }
+
+    bool WriteFrame(Stream& s, const testclips::Frame& f, int64_t timeMs, const testclips::Clip& clip) {
+        VideoFrameRecord* rec = nullptr;
+        if (MPM_GetVideoFrame(s.writer, &rec) != 0 || !rec) {
+            if (!s.group) ++s.frameIndex;
+            return false;
+        }
+        const uint32_t codec = CodecId(f.codec);
+        rec->frameType = f.key ? MPM_KEY_FRAME : 0;
+        rec->totalBytes = static_cast<uint32_t>(f.data.size());
+        rec->blockCount = 0;
+        rec->firstBlock = nullptr;
+        std::fill(std::begin(rec->mediaWord), std::end(rec->mediaWord), 0u);
+        rec->mediaWord[MPM_FRAME_WORD_SECONDS] = static_cast<uint32_t>(timeMs / 1000);
+        rec->mediaWord[MPM_FRAME_WORD_MILLIS] = static_cast<uint32_t>(timeMs % 1000);
+        rec->mediaWord[MPM_FRAME_WORD_CHANNEL] = s.channel;
+        rec->mediaWord[MPM_FRAME_WORD_CODEC] = codec;
+        rec->mediaWord[MPM_FRAME_WORD_WIDTH] = clip.width;
+        rec->mediaWord[MPM_FRAME_WORD_HEIGHT] = clip.height;
+        VideoBlock* prev = nullptr;
+        for (std::size_t done = 0; done < f.data.size();) {
+            VideoBlock* b = nullptr;
+            if (MPM_GetVideoBuffer(s.writer, &b) != 0 || !b) {
+                MPM_FreeVideoFrameBuffers(s.writer, rec);
+                if (!s.group) ++s.frameIndex;
+                return false;
+            }
+            b->dataStart = b->data;
+            b->used = static_cast<uint32_t>(std::min<std::size_t>(b->capacity, f.data.size() - done));
+            b->next = b->prev = nullptr;
+            std::fill(std::begin(b->mediaWord), std::end(b->mediaWord), 0u);
+            b->mediaWord[MPM_BLOCK_WORD_CODEC] = codec;
+            std::memcpy(b->dataStart, f.data.data() + done, b->used);
+            done += b->used;
+            if (prev) {
+                prev->next = b;
+                b->prev = prev;
+            } else {
+                rec->firstBlock = b;
+            }
+            prev = b;
+            ++rec->blockCount;
+        }
+        if (MPM_RetVideoFrame(s.writer, rec) != 0) {
+            MPM_FreeVideoFrameBuffers(s.writer, rec);
+            return false;
+        }
+        return true;
+    }
+
+    void EndStream(uint32_t id) {
+        auto it = streams.find(id);
+        if (it == streams.end()) return;
+        Stream s = std::move(it->second);
+        streams.erase(it);
+        pendingAlt.erase(id);
+        {
+            std::lock_guard lk(mtx);
+            --activeStreams;
+        }
+        if (s.timer) loop->Cancel(s.timer);
+        if (s.memoryId && server) {
+            vtc::ServerCloseChannelRequest close{};
+            close.memoryId = s.memoryId;
+            server->ServerCloseChannel(close);
+        }
+        if (s.writer > 0) MPM_UnregisterSession(s.writer);
+        if (s.cache > 0) deadCaches.push_back(s.cache);
+        RetryDeadCaches();
+    }
+
+    void RetryDeadCaches() {
+        std::erase_if(deadCaches, [](int cache) { return mpm_DestroyCache(cache) == 0; });
+    }
+
+    void EndSessionStreams(uint16_t session) {
+        std::vector<uint32_t> ids;
+        for (const auto& [id, s] : streams)
+            if (s.session == session) ids.push_back(id);
+        for (uint32_t id : ids) EndStream(id);
+    }
+
+    void EndAllStreams() {
+        std::vector<uint32_t> ids;
+        for (const auto& [id, s] : streams) ids.push_back(id);
+        for (uint32_t id : ids) EndStream(id);
+    }
+
+    // ------------------------------------------------------------ HTTP
+    void OnHttp(const fakehttp::RecordedRequest& req, fakehttp::Route& route) {
+        bool isSilent;
+        std::chrono::milliseconds delay;
+        {
+            std::lock_guard lk(mtx);
+            isSilent = silent;
+            delay = replyDelay;
+        }
+        std::string user;
+        const std::string auth = req.Header("Authorization");
+        if (auth.rfind("Basic ", 0) == 0) {
+            if (auto decoded = rt::Base64Decode(auth.substr(6))) {
+                const auto colon = decoded->find(':');
+                if (colon != std::string::npos &&
+                    CheckAccount(decoded->substr(0, colon), decoded->substr(colon + 1)))
+                    user = decoded->substr(0, colon);
+            }
+        }
+        Log({LoggedRequest::Http, user, 0, 0, req.method + " " + req.target});
+        if (isSilent) {
+            route.mode = fakehttp::Route::Mode::Silent;
+            return;
+        }
+        route.delay = delay;
+        if (user.empty()) {
+            route.status = 401;
+            route.headers = {{"WWW-Authenticate", "Basic realm=\"recorder\""}};
+            route.body = "Unauthorized";
+            return;
+        }
+        // "type=action&xml=<CMD ...>", in the body or the query, not URL-encoded.
+        std::string text = req.body;
+        if (text.find("xml=") == std::string::npos) text = req.target;
+        const auto at = text.find("xml=");
+        Command cmd;
+        cmd.user = user;
+        route.headers = {{"Content-Type", "text/xml"}};
+        if (at == std::string::npos || !ParseCommand(text.substr(at + 4), cmd)) {
+            route.body = ComposeResponse(cmd, Reply{kRetUnknownCommand, {}, false});
+            return;
+        }
+        Log({LoggedRequest::Command, user, cmd.id, 0, cmd.text});
+        const Reply r = Handle(cmd);
+        route.body = r.none ? std::string() : ComposeResponse(cmd, r);
+    }
+};
+
+// ---------------------------------------------------------------- built-in handlers
+
+namespace {
+
+Reply OpenGroup(SimRecorder::Impl& m) {
+    std::lock_guard lk(m.mtx);
+    const uint32_t g = m.nextGroup++;
+    m.groups[g] = {};
+    return Reply{0, "<GroupID>" + std::to_string(g) + "</GroupID>", false};
+}
+
+// 28675: the recording map of channels over [BeginTime, EndTime] in SegCount
+// equal segments, one character each: '1' where a recording covers part of
+// the segment, '0' elsewhere.
+Reply ChannelData(SimRecorder::Impl& m, const Command& c) {
+    pugi::xml_document doc;
+    doc.load_string(c.text.c_str());
+    const pugi::xml_node param = doc.child("CMD").child("Param");
+    std::vector<uint16_t> chans;
+    for (pugi::xml_node n : param.children("CH")) chans.push_back(static_cast<uint16_t>(n.text().as_uint()));
+    for (pugi::xml_node n : param.child("CHList").children("CH"))
+        chans.push_back(static_cast<uint16_t>(n.text().as_uint()));
+    const long long begin = c.Param("BeginTime"), end = c.Param("EndTime"), count = c.Param("SegCount");
+    if (chans.empty() || end < begin || count <= 0 || count > 100000) return Reply{1, {}, false};
+    std::string out =
+        "<BeginTime>" + std::to_string(begin) + "</BeginTime><EndTime>" + std::to_string(end) + "</EndTime>";
+    std::string list;
+    long long first = 0;
+    std::lock_guard lk(m.mtx);
+    for (uint16_t ch : chans) {
+        auto it = m.channels.find(ch);
+        std::string seg(static_cast<std::size_t>(count), '0');
+        if (it != m.channels.end()) {
+            const double span = static_cast<double>(end - begin + 1) / static_cast<double>(count);
+            for (const Recording& r : it->second.setup.recordings) {
+                if (!first || r.begin < first) first = r.begin;
+                for (long long i = 0; i < count; ++i) {
+                    const double s0 = static_cast<double>(begin) + span * static_cast<double>(i);
+                    if (static_cast<double>(r.begin) < s0 + span && static_cast<double>(r.end) > s0)
+                        seg[i] = '1';
+                }
+            }
+        }
+        list += "<CH No=\"" + std::to_string(ch) + "\"><SegData>" + seg + "</SegData></CH>";
+    }
+    out += "<FirstTime>" + std::to_string(first) + "</FirstTime><SegCount>" + std::to_string(count) +
+           "</SegCount><CHList>" + list + "</CHList>";
+    return Reply{0, out, false};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- public members
+
+SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, std::move(setup))) {
+    for (const auto& c : m->setup.channels) m->channels[c.number].setup = c;
+    Impl* impl = m.get();
+    m->handlers[20481] = [impl](SimRecorder&, const Command&) { return OpenGroup(*impl); };
+    m->handlers[20482] = [impl](SimRecorder&, const Command& c) {
+        std::lock_guard lk(impl->mtx);
+        return Reply{impl->groups.erase(static_cast<uint32_t>(c.Param("GroupID"))) ? 0 : 1, {}, false};
+    };
+    auto groupKnown = [impl](SimRecorder&, const Command& c) {
+        std::lock_guard lk(impl->mtx);
+        return Reply{impl->groups.count(static_cast<uint32_t>(c.Param("GroupID"))) ? 0 : 1, {}, false};
+    };
+    m->handlers[28675] = [impl](SimRecorder&, const Command& c) { return ChannelData(*impl, c); };
+    m->handlers[20486] = groupKnown;
+    m->handlers[20487] = groupKnown;
+    m->handlers[20491] = [impl](SimRecorder&, const Command& c) {
+        std::lock_guard lk(impl->mtx);
+        auto it = impl->groups.find(static_cast<uint32_t>(c.Param("GroupID")));
+        if (it == impl->groups.end()) return Reply{1, {}, false};
+        const long long t = c.Param("Time", 0);
+        if (t > 0) {
+            it->second.time = t;
+            ++it->second.seek;
+        }
+        return Reply{0, {}, false};
+    };
+}
+
+SimRecorder::~SimRecorder() {
+    Stop();
+}
+
+rt::Status SimRecorder::Start(std::string* error) {
+    if (m->started) return rt::kAlreadyExists;
+    auto fail = [&](rt::Status st, const std::string& why) {
+        if (error) *error = m->setup.name + ": " + why;
+        Stop();
+        return st;
+    };
+    // Clips first: a recorder without its video is a configuration error.
+    for (auto& [number, ch] : m->channels) {
+        if (ch.setup.clip.empty()) continue;
+        const std::string path =
+            ch.setup.clip.find('/') == std::string::npos ? testclips::ClipPath(ch.setup.clip) : ch.setup.clip;
+        std::string why;
+        auto clip = testclips::ReadClip(path, &why);
+        if (!clip) return fail(rt::kNotFound, "channel " + std::to_string(number) + ": " + why);
+        ch.clip = std::make_shared<const testclips::Clip>(std::move(*clip));
+    }
+    m->started = true;
+    MPM_InitMemPoolMedia(2048, 10240, 1024);
+    m->poolsRef = true;
+    uint16_t module = 0;
+    if (vtc::VTC_Init(0, kClientSessions, 0, 0, &module) != rt::kSuccess)
+        return fail(rt::kUnknown, "transport");
+    m->transportRef = true;
+    m->loop = vtc::VTC_Loop();
+    if (!m->loop) return fail(rt::kUnknown, "transport loop");
+
+    auto result = std::make_shared<rt::Status>(rt::kSuccess);
+    Impl* impl = m.get();
+    const bool ran = m->RunOnLoop([impl, result] {
+        rt::Status& st = *result;
+        vtc::PostFn post = [impl](uint16_t, uint16_t id, const void* p, uint32_t n) {
+            return impl->OnPost(id, p, n);
+        };
+        auto check = [impl](const std::string& user, const std::string& password, const std::string&) {
+            const bool ok = impl->CheckAccount(user, password);
+            if (!ok) impl->Log({LoggedRequest::LoginRefused, user, 0, 0, {}});
+            return ok;
+        };
+        impl->server =
+            std::make_unique<vtc::VtcServerSide>(*impl->loop, impl->setup.sessions, 0, post, check);
+        st = impl->server->Listen(impl->setup.address, 0);
+        if (st != rt::kSuccess) return;
+        impl->relay =
+            std::make_unique<SimRelay>(*impl->loop, impl->setup.address, impl->server->Port(), [impl] {
+                std::lock_guard lk(impl->mtx);
+                return impl->silent;
+            });
+        st = impl->relay->Listen(impl->setup.vtcPort);
+        if (st == rt::kSuccess) impl->vtcPort = impl->relay->Port();
+    });
+    if (!ran) return fail(rt::kTimedOut, "the transport's poll thread did not answer");
+    if (const rt::Status st = *result; st != rt::kSuccess)
+        return fail(st, "cannot listen on " + m->setup.address + ":" + std::to_string(m->setup.vtcPort));
+
+    if (m->setup.http) {
+        m->http = std::make_unique<fakehttp::FakeHttpDevice>();
+        fakehttp::Route all;
+        all.method = "*";
+        all.pathPrefix = "/";
+        all.keepOpen = true;
+        all.requireAuth = false;
+        m->http->AddRoute(all);
+        m->http->SetResponder([impl](const fakehttp::RecordedRequest& req, fakehttp::Route& route) {
+            impl->OnHttp(req, route);
+        });
+        if (!m->http->Start(m->setup.httpPort, m->setup.address))
+            return fail(rt::kAlreadyExists, "cannot listen on " + m->setup.address + ":" +
+                                                std::to_string(m->setup.httpPort) + " (HTTP)");
+        m->httpPort = m->http->Port();
+    }
+    return rt::kSuccess;
+}
+
+void SimRecorder::Stop() {
+    if (!m->started) return;
+    m->started = false;
+    if (m->http) m->http->Stop();
+    m->http.reset();
+    if (m->loop) {
+        Impl* impl = m.get();
+        m->RunOnLoop([impl] {
+            impl->relay.reset();
+            // Sessions end without events; their channels let go of the caches.
+            impl->server.reset();
+            impl->EndAllStreams();
+            impl->RetryDeadCaches();
+            impl->alive = std::make_shared<int>(0);
+        });
+    }
+    m->loop = nullptr;
+    {
+        std::lock_guard lk(m->mtx);
+        m->sessions.clear();
+        m->activeStreams = 0;
+    }
+    if (m->transportRef) vtc::VTC_Shutdown();
+    m->transportRef = false;
+    if (m->poolsRef) MPM_ReleaseMemPoolMedia();
+    m->poolsRef = false;
+    m->vtcPort = m->httpPort = 0;
+}
+
+const std::string& SimRecorder::Name() const {
+    return m->setup.name;
+}
+const std::string& SimRecorder::Address() const {
+    return m->setup.address;
+}
+uint16_t SimRecorder::VtcPort() const {
+    return m->vtcPort;
+}
+uint16_t SimRecorder::HttpPort() const {
+    return m->httpPort;
+}
+
+void SimRecorder::SetHandler(int commandId, Handler handler) {
+    std::lock_guard lk(m->mtx);
+    m->handlers[commandId] = std::move(handler);
+}
+
+int SimRecorder::Notify(const std::string& text) {
+    std::vector<uint16_t> ids;
+    {
+        std::lock_guard lk(m->mtx);
+        for (const auto& [id, user] : m->sessions) ids.push_back(id);
+    }
+    if (!m->loop || ids.empty()) return 0;
+    Impl* impl = m.get();
+    m->Later([impl, ids, text] {
+        if (!impl->server) return;
+        for (uint16_t id : ids) {
+            vtc::ServerNotifyRequest r{};
+            r.sessionId = id;
+            r.length = static_cast<uint16_t>(std::min<std::size_t>(text.size(), sizeof r.data));
+            std::memcpy(r.data, text.data(), r.length);
+            impl->server->ServerNotify(r);
+        }
+    });
+    return static_cast<int>(ids.size());
+}
+
+std::size_t SimRecorder::OpenSessions() const {
+    std::lock_guard lk(m->mtx);
+    return m->sessions.size();
+}
+
+void SimRecorder::SetChannelConnected(uint16_t channel, bool connected) {
+    std::lock_guard lk(m->mtx);
+    m->channels[channel].setup.connected = connected;
+}
+
+void SimRecorder::SetRecordings(uint16_t channel, std::vector<Recording> recordings) {
+    std::lock_guard lk(m->mtx);
+    m->channels[channel].setup.recordings = std::move(recordings);
+}
+
+uint64_t SimRecorder::FramesSent(uint16_t channel) const {
+    std::lock_guard lk(m->mtx);
+    auto it = m->channels.find(channel);
+    return it == m->channels.end() ? 0 : it->second.framesSent;
+}
+
+std::size_t SimRecorder::ActiveStreams() const {
+    std::lock_guard lk(m->mtx);
+    return m->activeStreams;
+}
+
+int64_t SimRecorder::GroupTime(uint32_t group) const {
+    std::lock_guard lk(m->mtx);
+    auto it = m->groups.find(group);
+    return it == m->groups.end() ? -1 : it->second.time;
+}
+
+void SimRecorder::SetRefuseLogins(bool on) {
+    std::lock_guard lk(m->mtx);
+    m->refuseLogins = on;
+}
+
+void SimRecorder::DropSessions() {
+    if (!m->loop) return;
+    Impl* impl = m.get();
+    m->Later([impl] {
+        if (impl->relay) impl->relay->DropAll();
+    });
+}
+
+void SimRecorder::SetSilent(bool on) {
+    {
+        std::lock_guard lk(m->mtx);
+        m->silent = on;
+    }
+    if (on || !m->loop) return;
+    Impl* impl = m.get();
+    m->Later([impl] {
+        if (impl->relay) impl->relay->Resume();
+    });
+}
+
+void SimRecorder::SetReplyDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lk(m->mtx);
+    m->replyDelay = delay;
+}
+
+void SimRecorder::SetLiveStart(uint16_t channel, uint32_t firstFrame) {
+    std::lock_guard lk(m->mtx);
+    m->channels[channel].liveStart = firstFrame;
+}
+
+void SimRecorder::SetLiveLag(uint16_t channel, std::chrono::milliseconds lag) {
+    std::lock_guard lk(m->mtx);
+    m->channels[channel].lag = lag;
+}
+
+void SimRecorder::SetVideoStopped(uint16_t channel, bool stopped) {
+    std::lock_guard lk(m->mtx);
+    m->channels[channel].videoStopped = stopped;
+}
+
+std::vector<LoggedRequest> SimRecorder::Requests() const {
+    std::lock_guard lk(m->mtx);
+    return m->log;
+}
+
+bool SimRecorder::WaitForRequests(LoggedRequest::Kind kind, std::size_t count,
+                                  std::chrono::milliseconds limit) const {
+    std::unique_lock lk(m->mtx);
+    return m->cv.wait_for(lk, limit, [&] {
+        return static_cast<std::size_t>(std::count_if(
+                   m->log.begin(), m->log.end(), [&](const LoggedRequest& e) { return e.kind == kind; })) >=
+               count;
+    });
+}
+
+}  // namespace simrec

@@ -1,0 +1,187 @@
+// A simulated recorder of the Vorn family, for tests and for trying the
+// workstation without cameras. It speaks the system's own protocols from the
+// system's own code:
+//   - the session transport's listening side (vtc::VtcServerSide): logins
+//     against an account table, XML commands (`CMD` in, `RESPONSE` out)
+//     answered from a table of handlers, notifications on demand, and the
+//     media path: the stream command block 0xA001 for live (group 0) and
+//     playback groups, answered with a channel that the client links and
+//     starts with the class 7 operations; video goes out as memory-channel
+//     units cut from the committed clips (tools/testclips) in real time;
+//   - an HTTP/1.1 side on its own port (tools/fakehttp) that answers the
+//     same XML commands posted to "/xmlcmd.cgi" and any routes a test adds;
+//   - per channel: its clip, whether its camera is connected, and its
+//     recordings (for playback);
+//   - fault modes: refuse logins, drop every session, go silent, answer
+//     slowly, stop the video of a channel; a log of every request.
+//
+//   simrec::RecorderSetup setup;                 // 127.0.0.2, free ports
+//   setup.accounts = {{"admin", "test-pass"}};
+//   setup.channels = {{1, testclips::kClipH264}};
+//   simrec::SimRecorder rec(setup);
+//   rec.Start();                                   // starts the transport too
+//   ... client logs in to rec.Address():rec.VtcPort() ...
+//   rec.WaitForRequests(...); rec.Requests();      // what the client sent
+//
+// Threads: the recorder runs on the session transport's poll thread, which
+// the process shares with the workstation's own client side (the memory
+// channels of a process run on one loop). Start() starts the transport
+// (reference counted) when nothing else has. Every public member may be
+// called from any thread; none waits on the poll thread except Start() and
+// Stop(), which must not be called from it.
+//
+// Wire decisions the client relies on (the stream command):
+//   command data (little-endian, at least 18 bytes): u32 0xA001, u32 type
+//   (1 playback group, 2 live), u32 group, u32 user data, u16 channel;
+//   reply data (20 bytes): u32 0xA001, u32 result (0 accepted, 1 refused:
+//   unknown channel or group), u32 group, u32 user data, u16 memory id (the
+//   channel the client links, 0 when refused), u16 channel.
+// The video units carry the media words of core/MediaWords.h.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rt/Status.h"
+
+namespace simrec {
+
+struct Account {
+    std::string user;
+    std::string password;
+};
+
+// A stretch of recorded video, in seconds since 1970-01-01 UTC [begin, end).
+struct Recording {
+    int64_t begin = 0;
+    int64_t end = 0;
+};
+
+struct ChannelSetup {
+    uint16_t number = 1;
+    std::string clip;  // a file name in the clip folder, or a path
+    bool connected = true;
+    std::vector<Recording> recordings;
+};
+
+struct RecorderSetup {
+    std::string name = "recorder";
+    std::string address = "127.0.0.2";  // never 127.0.0.1: the client treats a local recorder apart
+    uint16_t vtcPort = 0;               // 0 picks a free port
+    bool http = true;
+    uint16_t httpPort = 0;
+    uint16_t sessions = 128;  // logins at once (each stream of a client is usually one)
+    std::vector<Account> accounts;
+    std::vector<ChannelSetup> channels;
+};
+
+// One received XML command.
+struct Command {
+    int id = 0;
+    std::string userData;  // the `UserData` element's text
+    std::string text;      // the whole command as received
+    std::string user;      // the login that sent it ("" over HTTP without one)
+    // The integer of `Param/<name>` (or of a direct child of CMD), or `fallback`.
+    long long Param(const std::string& name, long long fallback = 0) const;
+};
+
+struct Reply {
+    int ret = 0;           // the RESPONSE's RET
+    std::string elements;  // XML put after UserData inside RESPONSE
+    bool none = false;     // send no reply at all
+};
+
+class SimRecorder;
+using Handler = std::function<Reply(SimRecorder& recorder, const Command& command)>;
+
+// One entry of the request log.
+struct LoggedRequest {
+    enum Kind { Login, LoginRefused, Command, Stream, Http, SessionClosed } kind = Command;
+    std::string user;    // never the password
+    int id = 0;          // command id; the channel for Stream
+    uint32_t group = 0;  // Stream: the group
+    std::string text;    // command text, or "METHOD target" for Http
+};
+
+class SimRecorder {
+public:
+    explicit SimRecorder(RecorderSetup setup);
+    ~SimRecorder();  // Stop()
+    SimRecorder(const SimRecorder&) = delete;
+    SimRecorder& operator=(const SimRecorder&) = delete;
+
+    // Starts the transport if needed, reads the clips and binds both sides.
+    // An error when a clip cannot be read or a port cannot be bound.
+    rt::Status Start(std::string* error = nullptr);
+    // Ends every session and stream and closes both sides; bounded.
+    void Stop();
+
+    const std::string& Name() const;
+    const std::string& Address() const;
+    uint16_t VtcPort() const;
+    uint16_t HttpPort() const;
+
+    // ------------------------------------------------------------ commands
+    // Replaces the handler of a command id. The built-in handlers answer the
+    // playback group commands (20481 open, 20482 close, 20486 and 20487
+    // channel, 20491 control) and the recording map (28675: per channel a
+    // SegData of SegCount characters, '1' where a recording covers part of
+    // the segment); an id without a handler gets RET 1001. Over the session
+    // transport a reply is cut to 512 bytes.
+    void SetHandler(int commandId, Handler handler);
+    // Sends a notification (any text, at most 512 bytes) to every open
+    // session; the number of sessions it went to.
+    int Notify(const std::string& text);
+    std::size_t OpenSessions() const;
+
+    // ------------------------------------------------------------ channels
+    void SetChannelConnected(uint16_t channel, bool connected);
+    void SetRecordings(uint16_t channel, std::vector<Recording> recordings);
+    // Live streams of the channel that start from now on begin at this clip
+    // frame (default 0, a key frame): a non-key start for the client's
+    // key-frame rule.
+    void SetLiveStart(uint16_t channel, uint32_t firstFrame);
+    // Live frames of the channel are stamped this far behind the clock: a
+    // late stream for the client's catch-up rule.
+    void SetLiveLag(uint16_t channel, std::chrono::milliseconds lag);
+    // Video units sent so far on the streams of a channel (every session).
+    uint64_t FramesSent(uint16_t channel) const;
+    std::size_t ActiveStreams() const;
+
+    // ------------------------------------------------------------ playback
+    // The playback time (seconds since 1970) of a group; -1 for none.
+    int64_t GroupTime(uint32_t group) const;
+
+    // ------------------------------------------------------------ faults
+    void SetRefuseLogins(bool on);
+    // Closes every connection at once, as a recorder that reboots.
+    void DropSessions();
+    // Reads nothing and sends nothing on the open connections (keep-alives
+    // and video included) until turned off; new connections hang too.
+    void SetSilent(bool on);
+    // Every command reply (and stream reply) waits this long.
+    void SetReplyDelay(std::chrono::milliseconds delay);
+    // The streams of a channel send no video while on.
+    void SetVideoStopped(uint16_t channel, bool stopped);
+
+    // ------------------------------------------------------------ log
+    std::vector<LoggedRequest> Requests() const;
+    // Waits (real time, bounded) until `count` entries of `kind` were logged.
+    bool WaitForRequests(LoggedRequest::Kind kind, std::size_t count, std::chrono::milliseconds limit) const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m;
+};
+
+// The reply text: <RESPONSE TYPE="CMD" ID=".." RET=".."><UserData>..</UserData>elements</RESPONSE>
+std::string ComposeResponse(const Command& command, const Reply& reply);
+// Parses a CMD text; false when it is not one.
+bool ParseCommand(const std::string& text, Command& out);
+
+}  // namespace simrec

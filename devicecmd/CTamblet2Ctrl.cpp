@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "core/MCT.h"
+#include "devicecmd/BrandHelpers.h"
 #include "devicecmd/CgiEngine.h"
+#include "devicecmd/GroupEngine.h"
 #include "devicecmd/HttpExchange.h"
 #include "platform/rt/Clock.h"
 
@@ -35,6 +37,26 @@ std::atomic<bool> g_tickInProgress{false};
 
 std::mutex g_conversionsLock;
 Tamblet2Conversions g_conversions;
+
+// What the control uses where no conversion was installed: the engine's own.
+Tamblet2Conversions Conversions() {
+    std::lock_guard lk(g_conversionsLock);
+    Tamblet2Conversions c = g_conversions;
+    if (!c.mobotixPoint)
+        c.mobotixPoint = [](const std::string& mode, const std::string& target, const std::string& resolution,
+                            int32_t direction, int32_t speed, int32_t& x, int32_t& y) {
+            return CGI_TargetPoint(mode, target, resolution, direction, speed, x, y) == 0;
+        };
+    if (!c.streamSpec)
+        c.streamSpec = [](int32_t brand, int32_t format, const std::string& resolution, int32_t rate,
+                          int32_t quality, int32_t fps, int32_t bitRate) {
+            std::string text;
+            return CGI_StreamSpecText(brand, format, resolution, rate, quality, fps, bitRate, text) == 0
+                       ? text
+                       : std::string();
+        };
+    return c;
+}
 
 bool InRange(int32_t h) {
     return h >= 0 && h < kHandleCount;
@@ -474,11 +496,7 @@ std::string CTamblet2Ctrl::GetGroupCGIReturn(int32_t lHandleID) const {
 std::string CTamblet2Ctrl::GetMobotixXY(const std::string& CamMode, const std::string& TargetCam,
                                         const std::string& Resolution) const {
     try {
-        decltype(g_conversions.mobotixPoint) point;
-        {
-            std::lock_guard lk(g_conversionsLock);
-            point = g_conversions.mobotixPoint;
-        }
+        auto point = Conversions().mobotixPoint;
         int32_t x = 0, y = 0;
         if (!point || !point(CamMode, TargetCam, Resolution, 0, 0, x, y)) return "-170";
         return std::to_string(x) + "," + std::to_string(y);
@@ -491,11 +509,7 @@ std::string CTamblet2Ctrl::GetStreamSpec(int32_t BrandCode, int32_t FormatCode, 
                                          int32_t RateCtrl, int32_t Quality, int32_t FPS,
                                          int32_t BitRate) const {
     try {
-        decltype(g_conversions.streamSpec) convert;
-        {
-            std::lock_guard lk(g_conversionsLock);
-            convert = g_conversions.streamSpec;
-        }
+        auto convert = Conversions().streamSpec;
         if (!convert) return {};
         std::string text = convert(BrandCode, FormatCode, Resolution, RateCtrl, Quality, FPS, BitRate);
         return text.size() > 255 ? std::string() : text;
@@ -514,11 +528,7 @@ int32_t CTamblet2Ctrl::SetMobotixPT(const std::string& IPAddr, int32_t HttpPort,
     try {
         h = TakeFree(0);
         if (h < 0) return kTbNoHandle;
-        decltype(g_conversions.mobotixPoint) point;
-        {
-            std::lock_guard lk(g_conversionsLock);
-            point = g_conversions.mobotixPoint;
-        }
+        auto point = Conversions().mobotixPoint;
         int32_t x = 0, y = 0;
         if (point && !point(Mode, Target, Resolution, Direction, Speed, x, y)) x = y = 0;
         char xy[32];

@@ -62,9 +62,8 @@ public:
     virtual void TransmitCommandReceive(int32_t lHandleID, int32_t lReturnStatus) = 0;
 };
 
-// The pan-tilt and stream-setting conversions come from the brand template
-// engine; until it installs them, GetMobotixXY answers "-170", GetStreamSpec
-// an empty text and SetMobotixPT targets the point (0,0).
+// The pan-tilt and stream-setting conversions: an empty member stands for
+// the engine's own (CGI_TargetPoint, CGI_StreamSpecText).
 struct Tamblet2Conversions {
     // (mode, target, resolution, direction, speed, x out, y out) → false on failure
     std::function<bool(const std::string&, const std::string&, const std::string&, int32_t, int32_t, int32_t&,

@@ -17,6 +17,7 @@
 #include "core/MCT.h"
 #include "core/XmlComposer.h"
 #include "devicecmd/BrandTemplates.h"
+#include "devicecmd/GroupEngine.h"
 #include "devicecmd/HttpExchange.h"
 #include "devicecmd/SubRequestExchange.h"
 #include "platform/rt/Clock.h"
@@ -369,7 +370,10 @@ void HandleMessage(Engine& e, uint16_t id, uint16_t sender, const uint8_t* paylo
             runner = g_groupRunner;
         }
         int32_t status = kCgiNoProfile;
-        if (profile) status = runner ? runner(req, sender, *profile) : kCgiNoGroup;
+        if (!runner)
+            status = CGI_StartGroupCommand(req, sender, profile);
+        else if (profile)
+            status = runner(req, sender, *profile);
         CGI_PostReply(sender, kMsgGroupFirstReply, reinterpret_cast<uintptr_t>(req->record), status, nullptr,
                       reinterpret_cast<uintptr_t>(req));
     } else if (id == kMsgTransmitRequest && length == sizeof(TransmitRequest*)) {
@@ -417,11 +421,12 @@ void CancelClient(Engine& e, const std::shared_ptr<CancelTicket>& ticket) {
     std::vector<TransmitContext*> running =
         e.transmit.Taken([&](const TransmitContext& c) { return ofTicket(c.module); });
     auto closed = std::make_shared<CancelTicket>();
-    e.loop->Post([&e, running, closed] {
+    e.loop->Post([&e, running, closed, modules = ticket->modules] {
         for (TransmitContext* c : running) {
             c->exchange.CloseOnPollThread();
             e.transmit.Give(c);
         }
+        CGI_CancelGroupCommands(modules);
         closed->Finish();
     });
     e.loop->Wake();
@@ -543,6 +548,7 @@ int CGI_Init(int contexts, const char* profilePath, const int* brandList, int br
     e->cameraInit.Create(contexts, &e->resourceLock);
     e->loop = std::make_unique<rt::IoLoop>();
     CGI_CreateRequestObjects(contexts * 4);
+    CGI_CreateGroupContexts(contexts);
     e->pollState = kRunning;
     e->messageState = kRunning;
     g_engine = e.release();
@@ -578,6 +584,7 @@ int CGI_Deinit() {
         e->tickets.clear();
     }
     CGI_DestroyRequestObjects();
+    CGI_DestroyGroupContexts();
     e->module = MCT_NO_MODULE;
     e->messageThread.reset();
     e->pollThread.reset();
@@ -666,6 +673,22 @@ const BrandCgiProfile* CGI_FindProfile(int32_t brand) {
     for (const BrandCgiProfile& p : e->profiles)
         if (p.brandId == brand) return &p;
     return nullptr;
+}
+
+int CGI_ProfileCount() {
+    Engine* e = g_engine;
+    return e ? static_cast<int>(e->profiles.size()) : 0;
+}
+
+const BrandCgiProfile* CGI_ProfileAt(int position) {
+    Engine* e = g_engine;
+    if (!e || position < 0 || position >= static_cast<int>(e->profiles.size())) return nullptr;
+    return &e->profiles[static_cast<std::size_t>(position)];
+}
+
+bool CGI_EngineStopping() {
+    Engine* e = g_engine;
+    return !e || e->messageState == kStopping;
 }
 
 rt::IoLoop* CGI_IoLoop() {

@@ -39,8 +39,8 @@ void CGI_SetProfileLoader(CgiProfileLoader loader);
 // started; the runner then posts the final reply 0x1803 itself).
 using CgiGroupRunner =
     std::function<int32_t(GroupRequest* request, uint16_t replyModule, const BrandCgiProfile& profile)>;
-// Installs the runner of group commands; without one every group command of
-// a known brand is answered with kCgiNoGroup.
+// Installs the runner of group commands; an empty one puts back the
+// engine's own (CGI_StartGroupCommand).
 void CGI_SetGroupRunner(CgiGroupRunner runner);
 
 // → 0, or -1 when the profiles could not be loaded. Only the first call
@@ -75,6 +75,11 @@ uint16_t CGI_TakeMessage(uint16_t module, uint16_t* sender, void* buffer, uint16
 // its I/O loop (for the group engine's sub-requests).
 uint16_t CGI_ModuleId();
 const BrandCgiProfile* CGI_FindProfile(int32_t brand);
+// The loaded profiles in load order.
+int CGI_ProfileCount();
+const BrandCgiProfile* CGI_ProfileAt(int position);
+// True while the engine stops (a start waiting for a context gives up).
+bool CGI_EngineStopping();
 rt::IoLoop* CGI_IoLoop();
 
 // Sub-request statuses (HTTP codes, 0 and engine statuses) → one group

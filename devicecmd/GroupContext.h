@@ -46,8 +46,14 @@ struct SubRequest {
     char item0[kItemValueSize] = {};  // group 3: the file a <w> form writes
 };
 
+struct AnyBrandContext;
+struct BrandCgiProfile;
+
 struct GroupContext {
     GroupRequest* request = nullptr;
+    const BrandCgiProfile* profile = nullptr;
+    AnyBrandContext* search = nullptr;  // the search this context probes for, or none
+    int32_t pacedBrand = 0;             // counted among the commands waiting on its pacing
     SubRequest subRequests[kMaxSubRequests];
     int32_t statuses[kMaxSubRequests] = {};
     int32_t expected = 0;

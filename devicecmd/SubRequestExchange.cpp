@@ -338,6 +338,20 @@ void CGI_DestroyRequestObjects() {
     }
 }
 
+void CGI_CancelSubRequests(const void* owner) {
+    std::vector<CgiRequestObject*> mine;
+    {
+        std::lock_guard lk(g_cmdCtrl);
+        for (auto& o : g_objects)
+            if (o->inUse && o->owner == owner) mine.push_back(o.get());
+    }
+    for (CgiRequestObject* o : mine) {
+        o->reported = true;
+        o->exchange.CloseOnPollThread();
+        ReleaseRequestObject(o);
+    }
+}
+
 int CGI_FreeRequestObjects() {
     std::lock_guard lk(g_cmdCtrl);
     return static_cast<int>(g_free.size());

@@ -46,5 +46,7 @@ void CGI_CreateRequestObjects(int count);
 // completion is reported), then frees the pool.
 void CGI_DestroyRequestObjects();
 int CGI_FreeRequestObjects();
+// On the poll thread: the sub-requests of `owner` end without a report.
+void CGI_CancelSubRequests(const void* owner);
 
 }  // namespace tamblet

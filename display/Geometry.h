@@ -12,28 +12,6 @@
 
 namespace pellion {
 
-// left and top inside, right and bottom just outside, as mouse and picture
-// coordinates are kept everywhere in the tile. May be unnormalised (a
-// trip-wire keeps its end points in one).
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool IsNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
-    // The same area as a QRect (whose right and bottom are inclusive).
-    QRect ToQRect() const { return QRect(left, top, right - left, bottom - top); }
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-// The rectangle spanned by two points, normalised.
-inline Rect Spanned(QPoint a, QPoint b) {
-    return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())};
-}
-
 // A double as an int32, saturating at the ends; NaN gives 0. Region texts
 // and window sizes come from outside, so no conversion may overflow.
 inline int SaturateToInt(double v) {
@@ -58,6 +36,34 @@ inline int SaturateToInt(int64_t v) {
     if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
     if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
     return int(v);
+}
+
+// a + b, saturating.
+inline int AddSat(int a, int b) {
+    return SaturateToInt(int64_t(a) + b);
+}
+
+// left and top inside, right and bottom just outside, as mouse and picture
+// coordinates are kept everywhere in the tile. May be unnormalised (a
+// trip-wire keeps its end points in one).
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    // Saturating: rectangles read from outside may span more than an int.
+    int Width() const { return SaturateToInt(int64_t(right) - left); }
+    int Height() const { return SaturateToInt(int64_t(bottom) - top); }
+    bool IsNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
+    // The same area as a QRect (whose right and bottom are inclusive).
+    QRect ToQRect() const { return QRect(left, top, Width(), Height()); }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The rectangle spanned by two points, normalised.
+inline Rect Spanned(QPoint a, QPoint b) {
+    return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())};
 }
 
 // Euclidean distance of two points, truncated.

@@ -17,7 +17,7 @@ const QColor kSelectingColour(0, 0, 0);
 
 Rect Handle(QPoint corner) {
     constexpr int h = CMemDrawUtil_ObjLoss::kHandleHalf;
-    return {corner.x() - h, corner.y() - h, corner.x() + h, corner.y() + h};
+    return {AddSat(corner.x(), -h), AddSat(corner.y(), -h), AddSat(corner.x(), h), AddSat(corner.y(), h)};
 }
 
 Rect ClipTo(const Rect& r, const Rect& display) {

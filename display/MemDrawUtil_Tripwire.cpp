@@ -21,7 +21,7 @@ constexpr int kLongestWalk = 100;
 
 Rect Handle(QPoint p) {
     constexpr int h = CMemDrawUtil_Tripwire::kHandleHalf;
-    return {p.x() - h, p.y() - h, p.x() + h, p.y() + h};
+    return {AddSat(p.x(), -h), AddSat(p.y(), -h), AddSat(p.x(), h), AddSat(p.y(), h)};
 }
 
 QPoint Midpoint(const TrpWrSet& line) {
@@ -56,17 +56,17 @@ void ComputeArrows(TrpWrSet& line) {
     const QPoint m = Midpoint(line);
     const double x1 = line.ptStart.x(), y1 = line.ptStart.y(), x2 = line.ptEnd.x(), y2 = line.ptEnd.y();
     if (x1 == x2) {
-        line.ptArrow1Tail = QPoint(m.x() - kArrowTail, m.y());
-        line.ptArrow1Head = QPoint(m.x() - kArrowHead, m.y());
-        line.ptArrow2Tail = QPoint(m.x() + kArrowTail, m.y());
-        line.ptArrow2Head = QPoint(m.x() + kArrowHead, m.y());
+        line.ptArrow1Tail = QPoint(AddSat(m.x(), -kArrowTail), m.y());
+        line.ptArrow1Head = QPoint(AddSat(m.x(), -kArrowHead), m.y());
+        line.ptArrow2Tail = QPoint(AddSat(m.x(), kArrowTail), m.y());
+        line.ptArrow2Head = QPoint(AddSat(m.x(), kArrowHead), m.y());
         return;
     }
     if (y1 == y2) {
-        line.ptArrow1Tail = QPoint(m.x(), m.y() + kArrowTail);
-        line.ptArrow1Head = QPoint(m.x(), m.y() + kArrowHead);
-        line.ptArrow2Tail = QPoint(m.x(), m.y() - kArrowTail);
-        line.ptArrow2Head = QPoint(m.x(), m.y() - kArrowHead);
+        line.ptArrow1Tail = QPoint(m.x(), AddSat(m.y(), kArrowTail));
+        line.ptArrow1Head = QPoint(m.x(), AddSat(m.y(), kArrowHead));
+        line.ptArrow2Tail = QPoint(m.x(), AddSat(m.y(), -kArrowTail));
+        line.ptArrow2Head = QPoint(m.x(), AddSat(m.y(), -kArrowHead));
         return;
     }
     const double s = (y1 - y2) / (x1 - x2);
@@ -83,7 +83,7 @@ void ComputeArrows(TrpWrSet& line) {
 }
 
 ArrowHead ComputeArrowHead(QPoint c, QPoint h) {
-    const float dx = float(h.x() - c.x()), dy = float(h.y() - c.y());
+    const float dx = float(h.x()) - float(c.x()), dy = float(h.y()) - float(c.y());
     const float len = std::sqrt(dx * dx + dy * dy);
     if (len == 0) return {h, h, h};
     const float k = 15 / (std::tan(0.8f) * len);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace pellion {
@@ -53,6 +53,24 @@ inline void CopyPixel(uint8_t* d, int dpx, const uint8_t* s, int spx) {
     if (dpx == 4) d[3] = spx == 4 ? s[3] : 255;
 }
 
+#if defined(__x86_64__)
+// Eight pixels a step with one gather where the processor has AVX2; returns
+// how many columns it did.
+__attribute__((target("avx2"))) int GatherRowAvx2(uint8_t* d, const uint8_t* s, const uint32_t* cols,
+                                                  int wide, uint32_t fill) {
+    const __m256i fill8 = _mm256_set1_epi32(int(fill));
+    int k = 0;
+    for (; k + 8 <= wide; k += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols + k));
+        const __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), at, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * k), _mm256_or_si256(v, fill8));
+    }
+    return k;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // One destination row from one source row through the column table.
 // `wide` is how many leading columns may read 4 bytes at their offset.
 void ResizeRow(uint8_t* d, int dpx, const uint8_t* s, int spx, const uint32_t* cols, int count, int wide) {
@@ -60,6 +78,9 @@ void ResizeRow(uint8_t* d, int dpx, const uint8_t* s, int spx, const uint32_t* c
         if (dpx == 4) {
             const uint32_t fill = spx == 3 ? 0xFF000000u : 0u;
             int k = 0;
+#if defined(__x86_64__)
+            if (kHasAvx2) k = GatherRowAvx2(d, s, cols, wide, fill);
+#endif
 #if defined(__SSE2__)
             // Eight pixels a step: four 4-byte reads gathered into one
             // 16-byte write, twice. This loop is the tile's cost per picture.

@@ -78,6 +78,6 @@ void BM_AsyncXmlCommandBatch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * batch);
     ctrl.DestroyCGI();
 }
-BENCHMARK(BM_AsyncXmlCommandBatch)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AsyncXmlCommandBatch)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

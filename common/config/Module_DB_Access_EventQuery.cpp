@@ -1,5 +1,7 @@
 #include "common/config/Module_DB_Access_EventQuery.h"
 
+#include "common/config/Module_DB_Access_RecIndexRows.h"
+
 #include "common/config/EventSnapshotJob.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_EventLog.h"
@@ -44,12 +46,13 @@ void LogFailure(const char* procedure, const std::exception& e) {
 }
 
 // The numbers of a list text, each once, in list order. An empty text is an
-// empty list; anything but decimal numbers fails.
+// empty list; a part that is not decimal digits alone ("1.5", "0x10", " 2")
+// fails, as it does for the recording index.
 std::vector<int32_t> ParseList(const std::string& list) {
     std::vector<int32_t> numbers;
     if (list.empty()) return numbers;
     for (const std::string& part : SplitText(list, ',')) {
-        const int32_t n = db::TextToInt32(part);
+        const int32_t n = recindex::NumberOf(part);
         if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
     }
     return numbers;

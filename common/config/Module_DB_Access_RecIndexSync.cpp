@@ -301,10 +301,10 @@ RecSyncItem GetDBNewestSegmentInCurrentTime(int16_t recorderIndex, int32_t now, 
         DropTrailingComma(item.sCHList);
         const auto comma = item.sCHList.find(',');
         if (comma != std::string::npos) {
-            const auto device =
-                static_cast<size_t>(Module_PublicFunction::GetMyDeveiceArrayIndex(recorderIndex));
+            const int16_t device = Module_PublicFunction::GetMyDeveiceArrayIndex(recorderIndex);
             // After a failed command the recorder is asked for one channel at a time.
-            if (device < g_DeviceArray.size() && g_DeviceArray[device].lSyncBackoff < 0)
+            if (device >= 0 && static_cast<size_t>(device) < g_DeviceArray.size() &&
+                g_DeviceArray[static_cast<size_t>(device)].lSyncBackoff < 0)
                 item.sCHList.resize(comma);
         }
         return item;

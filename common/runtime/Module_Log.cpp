@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -173,7 +174,8 @@ std::string CheckFileSize(const std::string& BaseName) {
         const fs::path current = LogFolder() / NumberedName(BaseName, n);
         std::error_code ec;
         const auto size = fs::file_size(current, ec);
-        if (!ec && size > kRollOverBytes) ++n;
+        // The series ends at the largest number: its file grows on.
+        if (!ec && size > kRollOverBytes && n < std::numeric_limits<long>::max()) ++n;
     } catch (const std::exception&) {
         // The listing failed part-way: the highest number found so far.
     }

@@ -49,9 +49,7 @@ bool ExistNVRInNVRArray(const std::string& sIP, int32_t lHttpPort, const std::st
 }
 
 int16_t GetMyDeveiceArrayIndex(int16_t iZelmIndex) {
-    const int16_t position =
-        FirstMatch(g_DeviceArray, [&](const DeviceArrayItem& d) { return d.iZelmIndex == iZelmIndex; });
-    return position < 0 ? 0 : position;
+    return FirstMatch(g_DeviceArray, [&](const DeviceArrayItem& d) { return d.iZelmIndex == iZelmIndex; });
 }
 
 int16_t GetZelmCount(int16_t iSelector) {

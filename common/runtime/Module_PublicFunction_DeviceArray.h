@@ -45,8 +45,8 @@ int16_t SearchSyncStructtureIndex(const ChannelList& channels, int16_t iChannel,
 // type.
 bool ExistNVRInNVRArray(const std::string& sIP, int32_t lHttpPort, const std::string& sDeviceType);
 
-// Position in g_DeviceArray of the first entry of the recorder index; 0 when
-// none has it.
+// Position in g_DeviceArray of the first entry of the recorder index; -1
+// when none has it (never another recorder's entry).
 int16_t GetMyDeveiceArrayIndex(int16_t iZelmIndex);
 
 // Entries of g_DeviceArray, free ones included, of the plain family

@@ -69,7 +69,11 @@ bool ParseEntry(std::string_view line, int32_t& number, std::string& text, std::
         const char c = quoted[i];
         if (c == '"') break;
         if (c == '\\') {
-            if (i + 1 >= quoted.size()) break;
+            if (i + 1 >= quoted.size()) {
+                // A backslash last escapes nothing: the closing quote is missing.
+                i = quoted.size();
+                break;
+            }
             switch (quoted[i + 1]) {
                 case '"':
                     text += '"';

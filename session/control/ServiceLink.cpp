@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/MCT.h"
+#include "core/MP.h"
 #include "core/MPM.h"
 #include "core/MPM_Frame.h"
 #include "platform/rt/Clock.h"
@@ -73,10 +74,19 @@ void Disconnect(ServiceLinkContext& c, ServiceLinkHalf& h) {
     Post(c, vtc::VTC_MSG_REQUEST_DISCONNECT, host);
 }
 
-// Under the context's mutex.
-void ReleaseMedia(ServiceLinkHalf& h) {
+// Destroys the caches whose channel had not let go of them yet.
+void ReapCaches(ServiceLinkContext& c) {
+    std::erase_if(c.closingCaches,
+                  [](int cache) { return mpm_DestroyCache(cache) != MP_ERR_SESSIONS_REGISTERED; });
+}
+
+// Under the context's mutex. The transport's channel may still be
+// registered on the cache for a moment after the session closed: such a
+// cache is destroyed by a later pass instead of being lost.
+void ReleaseMedia(ServiceLinkContext& c, ServiceLinkHalf& h) {
     if (h.mediaSession > 0) MPM_UnregisterSession(h.mediaSession);
-    if (h.mediaCache > 0) mpm_DestroyCache(h.mediaCache);
+    if (h.mediaCache > 0 && mpm_DestroyCache(h.mediaCache) == MP_ERR_SESSIONS_REGISTERED)
+        c.closingCaches.push_back(h.mediaCache);
     h.mediaSession = h.mediaCache = -1;
 }
 
@@ -131,8 +141,9 @@ void OnSetupReply(ServiceLinkContext& c, const uint8_t* p, uint16_t n) {
     }
     if (command != kSetupReceiveMemory && command != kSetupSendMemory) return;
     h.memoryId = argument;
-    ReleaseMedia(h);  // a repeated answer never leaks the first cache
+    ReleaseMedia(c, h);  // a repeated answer never leaks the first cache
     if (c.mediaPools) {
+        ReapCaches(c);
         h.mediaCache = MPM_Create_Media_Cache(0, 768);
         h.mediaSession = h.mediaCache > 0 ? MPM_RegisterSessionEx(h.mediaCache, c.module, 1, 2,
                                                                   t.half == kHalfReceive ? 1 : 2, 0)
@@ -198,7 +209,7 @@ void OnClosed(ServiceLinkContext& c, const uint8_t* p, uint16_t n, bool error) {
     if (error ? r.status != vtc::VTC_SE_LOST : r.status != vtc::VTC_OK) return;
     ServiceLinkHalf& h = t.node->half[t.half];
     h.state = HalfState::Closed;
-    ReleaseMedia(h);
+    ReleaseMedia(c, h);
     if (error) {
         ServiceLinkHalf& other = t.node->half[1 - t.half];
         if (other.state >= HalfState::SessionOpen) Disconnect(c, other);
@@ -234,6 +245,7 @@ void Handle(ServiceLinkContext& c, uint16_t id, const uint8_t* p, uint16_t n) {
 
 void Supervise(ServiceLinkContext& c) {
     std::lock_guard lk(c.mutex);
+    ReapCaches(c);
     if (c.stopping) return;
     const auto now = Now();
     for (auto& list : c.lists) {
@@ -304,6 +316,7 @@ void Unwind(ServiceLinkContext* c) {
         vtc::VTCD_RemoveModule(c->module);
         vtc::VTCD_Shutdown();
     }
+    ReapCaches(*c);  // what the transport's channels held is free now, or never will be
     if (c->mediaPools) MPM_ReleaseMemPoolMedia();
     if (c->module && c->module != MCT_NO_MODULE) MCT_UnregisterModule(c->module);
     MCT_Destroy();
@@ -516,7 +529,7 @@ int vcc_StopServiceLinks(ServiceLinkContext* context) {
         for (auto& n : list)
             for (ServiceLinkHalf& h : n->half)
                 if (h.state >= HalfState::SessionOpen) {
-                    if (context->mediaPools) ReleaseMedia(h);
+                    if (context->mediaPools) ReleaseMedia(*context, h);
                     h.state = HalfState::Closed;
                 }
     return 0;
@@ -534,7 +547,7 @@ int vcc_DestroyServiceLinks(ServiceLinkContext** context) {
         std::lock_guard lk(c->mutex);
         for (auto& list : c->lists) {
             for (auto& n : list)
-                for (ServiceLinkHalf& h : n->half) ReleaseMedia(h);
+                for (ServiceLinkHalf& h : n->half) ReleaseMedia(*c, h);
             list.clear();
         }
     }

@@ -36,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/rt/Thread.h"
 
@@ -95,8 +96,9 @@ struct ServiceLinkContext {
     std::size_t cursorNode = 0;
     uint16_t connectedId = 0, lostId = 0;
     uint32_t noticeValue = 0;
-    bool mediaPools = false;  // this context holds a media pool reference
-    bool dispatcher = false;  // this context holds a transport dispatcher reference
+    std::vector<int> closingCaches;  // media caches to destroy once their channel let go
+    bool mediaPools = false;         // this context holds a media pool reference
+    bool dispatcher = false;         // this context holds a transport dispatcher reference
 };
 
 // The user data a half's transport events carry.

@@ -24,6 +24,7 @@ struct Buffer {
 struct Player {
     std::mutex lock;
     bool running = false;
+    int users = 0;
     int nextServer = 1;
     std::map<int, Server> servers;
     std::map<std::tuple<int, int, uint32_t>, Buffer> buffers;
@@ -53,6 +54,7 @@ void DestroyBuffers(Player& p) {
 bool MPR_Init(int, int, uint16_t) {
     Player& p = P();
     std::lock_guard lk(p.lock);
+    ++p.users;
     p.running = true;
     return true;
 }
@@ -60,6 +62,8 @@ bool MPR_Init(int, int, uint16_t) {
 void MPR_Shutdown() {
     Player& p = P();
     std::lock_guard lk(p.lock);
+    // Counted: two session controls in one process each start the player.
+    if (p.users > 0 && --p.users > 0) return;
     DestroyBuffers(p);
     p.servers.clear();
     p.running = false;

@@ -13,7 +13,8 @@
 #include <string>
 
 bool MPR_Init(int first, int second, uint16_t ownerModule);
-// Stops the player and destroys every buffer cache.
+// Counts down; the last call stops the player and destroys every buffer
+// cache (two session controls in one process each start it).
 void MPR_Shutdown();
 // → server id 1.., or -1.
 int MPR_SetServer(uint16_t port, const std::string& address, int kind, const std::string& user,

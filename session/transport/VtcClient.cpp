@@ -128,7 +128,7 @@ void VtcClientSide::CloseSession(VtcClientSession& s) {
     for (auto& r : s.notes) r.used = r.ackPending = false;
     s.reply.used = s.reply.ackPending = false;
     s.expiredCount = s.expiredNext = 0;
-    s.waiting = 0;
+    s.waiting = WaitReason::None;
     s.sessionId = 0;
     s.serverStatus = 0;
     s.kaInterval = s.kaCountdown = 0;
@@ -488,7 +488,7 @@ void VtcClientSide::TakeRecord(VtcClientSession& s, const VtcPacketHeader& h, co
         r = &s.reply;
     }
     if (!r) {
-        s.waiting = notify ? 1 : 2;
+        s.waiting = notify ? WaitReason::NotifyRecord : WaitReason::ReplyRecord;
         s.ctrl.io.Pause(true);
         return;
     }
@@ -584,17 +584,17 @@ void VtcClientSide::FreeRecord(VtcClientSession& s, Record& r) {
 }
 
 void VtcClientSide::Resume(VtcClientSession& s) {
-    if (s.waiting == 0) return;
+    if (s.waiting == WaitReason::None) return;
     bool free;
-    if (s.waiting == 1)
+    if (s.waiting == WaitReason::NotifyRecord)
         free = std::any_of(std::begin(s.notes), std::end(s.notes), [](const Record& r) { return !r.used; });
-    else if (s.waiting == 2)
+    else if (s.waiting == WaitReason::ReplyRecord)
         free = !s.reply.used;
     else
         free = std::any_of(std::begin(s.transfers), std::end(s.transfers),
                            [](const Transfer& t) { return !t.used; });
     if (!free) return;
-    s.waiting = 0;
+    s.waiting = WaitReason::None;
     VtcClientSession* sp = &s;
     const uint64_t gen = s.gen;
     // Reading picks up the waiting packet on the next turn of the loop, never

@@ -31,6 +31,10 @@ namespace vtc {
 
 struct VtcClientSession;
 
+// Why reading of a session's control link waits: the packet at its head
+// needs a record that is not free yet.
+enum class WaitReason : uint8_t { None = 0, NotifyRecord = 1, ReplyRecord = 2, TransferRecord = 3 };
+
 // What a packet on an open session's control link is.
 enum class ClientPacket : uint8_t {
     KeepAlive,      // answer to a keep-alive
@@ -249,7 +253,7 @@ struct VtcClientSession {
     Record reply;
     uint16_t expired[VtcClientSide::kExpiredSeqs] = {};
     int expiredCount = 0, expiredNext = 0;
-    uint8_t waiting = 0;  // 1 a notification record, 2 the reply record, 3 a transfer record
+    WaitReason waiting = WaitReason::None;
     MemConnection* mem = nullptr;
     std::unique_ptr<MemSocketIo> memIo;
     Channel channel;

@@ -227,7 +227,7 @@ bool VtcClientSide::OnAnnounce(VtcClientSession& s, uint16_t seq, uint16_t tag, 
             break;
         }
     if (index < 0) {
-        s.waiting = 3;
+        s.waiting = WaitReason::TransferRecord;
         s.ctrl.io.Pause(true);
         return false;
     }

@@ -143,28 +143,34 @@ int VtcParseConnectReply(const uint8_t* in, std::size_t length, VtcConnectReply&
     return 0;
 }
 
+namespace {
+
+// The packets a client may send on a logged-in control link and the body
+// after each header; a class with code kAnyCode takes every code. Anything
+// else (a second login included) may not come.
+constexpr int kAnyCode = -1;
+struct ServerPacketRule {
+    uint8_t cls;
+    int code;
+    VtcBody body;
+};
+constexpr ServerPacketRule kServerPackets[] = {
+    {VTC_CLASS_REQUEST, VTC_CODE_KEEPALIVE, VtcBody::None},
+    {VTC_CLASS_REQUEST, VTC_CODE_CLOSE, VtcBody::None},
+    {VTC_CLASS_REQUEST, VTC_CODE_CMD, VtcBody::Data},
+    {VTC_CLASS_REQUEST, VTC_CODE_CMD_ALT, VtcBody::Data},
+    {VTC_CLASS_REPLY_ACK, kAnyCode, VtcBody::None},
+    {VTC_CLASS_NOTIFY_ACK, kAnyCode, VtcBody::None},
+    {VTC_CLASS_CHANNEL_REQUEST, kAnyCode, VtcBody::U16},
+    {VTC_CLASS_TRANSFER_ANSWER, kAnyCode, VtcBody::U16},
+};
+
+}  // namespace
+
 VtcBody VtcServerBody(const VtcPacketHeader& h) {
-    switch (h.cls) {
-        case VTC_CLASS_REQUEST:
-            switch (h.code) {
-                case VTC_CODE_KEEPALIVE:
-                case VTC_CODE_CLOSE:
-                    return VtcBody::None;
-                case VTC_CODE_CMD:
-                case VTC_CODE_CMD_ALT:
-                    return VtcBody::Data;
-                default:
-                    return VtcBody::Invalid;  // a second login included
-            }
-        case VTC_CLASS_REPLY_ACK:
-        case VTC_CLASS_NOTIFY_ACK:
-            return VtcBody::None;
-        case VTC_CLASS_CHANNEL_REQUEST:
-        case VTC_CLASS_TRANSFER_ANSWER:
-            return VtcBody::U16;
-        default:
-            return VtcBody::Invalid;
-    }
+    for (const ServerPacketRule& r : kServerPackets)
+        if (r.cls == h.cls && (r.code == kAnyCode || r.code == h.code)) return r.body;
+    return VtcBody::Invalid;
 }
 
 int VtcParsePacket(const uint8_t* in, std::size_t available, VtcBody body, Packet& out) {

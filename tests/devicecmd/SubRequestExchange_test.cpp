@@ -145,7 +145,7 @@ TEST_F(SubRequestTest, GetPostAndPutGoOutWithTheExactText) {
     auto reqs = m_device.Requests();
     ASSERT_EQ(reqs.size(), 3u);
     std::sort(reqs.begin(), reqs.end(), [](auto& a, auto& b) { return a.method < b.method; });
-    EXPECT_EQ(reqs[0].raw, "GET /get.cgi?codec&mode HTTP/1.1\r\n" + Auth() + "Host: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(reqs[0].raw, "GET /get.cgi?ch=0&codec&mode HTTP/1.1\r\n" + Auth() + "Host: 127.0.0.1\r\n\r\n");
     const std::string form = "name=cam@1$";
     EXPECT_EQ(reqs[1].raw, "POST /form.cgi HTTP/1.1\r\n" + Auth() + "Host: 127.0.0.1\r\nContent-Length: " +
                                std::to_string(form.size()) + "\r\n\r\n" + form);
@@ -155,9 +155,9 @@ TEST_F(SubRequestTest, GetPostAndPutGoOutWithTheExactText) {
 }
 
 TEST_F(SubRequestTest, ResultsByTheDevicesAnswer) {
-    m_device.AddRoute({"GET", "/get.cgi?codec", 204, {}, ""});
-    m_device.AddRoute({"GET", "/get.cgi?mode", 404, {}, "Not Found"});
-    m_device.AddRoute({"GET", "/get.cgi?title", 200, {}, "ERROR: bad account/password"});
+    m_device.AddRoute({"GET", "/get.cgi?ch=0&codec", 204, {}, ""});
+    m_device.AddRoute({"GET", "/get.cgi?ch=0&mode", 404, {}, "Not Found"});
+    m_device.AddRoute({"GET", "/get.cgi?ch=0&title", 200, {}, "ERROR: bad account/password"});
     m_device.AddRoute({"GET", "/whole.cgi", 200, {}, std::string(100, 'w')});
     m_device.AddRoute({"GET", "/login.cgi", 200, {}, "no acknowledgement here"});
     Route header{"GET",           "/xmlget.cgi", 200, {}, "HTTP/1.1 200 OK\r\nX: " + std::string(1100, 'h'),

@@ -62,7 +62,7 @@ TEST_F(TemplateTextTest, ComposeSubRequestTexts) {
         {1, 2, {{0, 1, "VP8"}}, 3, ""},                              // no pair for the text
         {1, 2, {{2, 1, "(12345678)"}}, 0, "/set.cgi?cam1.video.bit rate=12345678"},
         {1, 2, {{2, 1, "(123456789)"}}, 3, ""},  // more than 8 characters: looked up, and refused
-        {0, 2, {{0, 0, ""}, {1, 0, ""}}, 0, "/get.cgi?codec&mode"},
+        {0, 2, {{0, 0, ""}, {1, 0, ""}}, 0, "/get.cgi?ch=0&codec&mode"},
         {1, 2, {{0, 0, "H264"}, {3, 0, "x"}}, 2, ""},  // parameters of two forms
         {1, 9, {{0, 0, "x"}}, 1, ""},                  // no such group
         {0, 5, {{3, 0, ""}}, 0, "/login.cgi?u=ad%20min&w=p%26ss"},

@@ -1,8 +1,12 @@
 // Region texts and sizes come from the database and the producer: random
 // input must never crash, overflow or read out of bounds (run this in the
 // sanitizer build too).
+#include "display/AlphaBlendTool.h"
 #include "display/MemDrawUtil_ObjLoss.h"
 #include "display/MemDrawUtil_Tripwire.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -52,14 +56,21 @@ protected:
         e.OnMouseMove(0, a);
         e.OnRButtonUp(0, a);
         e.GetRegionText(out);
+        if (rng() % 8 == 0) {
+            QPainter painter(&canvas);
+            e.Draw(painter);
+        }
     }
 
     std::mt19937 rng{20261217};
+    QImage canvas{64, 48, QImage::Format_RGB32};
 };
 
 TEST_F(RandomInput, ParsersAndConversionsSurvive) {
-    CMemDrawUtil_ObjLoss objLoss(nullptr);
-    CMemDrawUtil_Tripwire tripwire(nullptr);
+    CAlphaBlendTool tool;
+    ASSERT_TRUE(tool.Init());
+    CMemDrawUtil_ObjLoss objLoss(&tool);
+    CMemDrawUtil_Tripwire tripwire(&tool);
     objLoss.SetEnable(true);
     tripwire.SetEnable(true);
     for (int i = 0; i < 4000; ++i) {

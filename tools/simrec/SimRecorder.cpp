@@ -8,6 +8,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "core/MPM.h"
@@ -191,6 +192,7 @@ struct SimRecorder::Impl {
     bool silent = false;
     std::chrono::milliseconds replyDelay{0};
     std::map<int, Handler> handlers;
+    std::vector<fakehttp::Route> httpRoutes;
     std::size_t activeStreams = 0;
 
     // Handlers run one at a time, from the poll thread or the HTTP threads.
@@ -289,7 +291,7 @@ struct SimRecorder::Impl {
             }
             case vtc::VTC_EVT_SERVER_COMMAND:
             case vtc::VTC_EVT_SERVER_COMMAND_ALT:
-                OnCommand(As<vtc::ServerCommand>(bytes), id == vtc::VTC_EVT_SERVER_COMMAND_ALT);
+                OnCommand(As<vtc::ServerCommand>(bytes));
                 break;
             case vtc::VTC_EVT_SERVER_CHANNEL_ADDED:
                 OnChannelAdded(As<vtc::ServerChannelAdded>(bytes));
@@ -315,19 +317,20 @@ struct SimRecorder::Impl {
         return it == sessions.end() ? std::string() : it->second;
     }
 
-    void SendReply(uint32_t replyKey, bool alt, std::vector<uint8_t> data) {
+    // Both kinds of command (codes 41 and 51) are answered alike by the
+    // listening side, through the command's reply key.
+    void SendReply(uint32_t replyKey, std::vector<uint8_t> data) {
         std::chrono::milliseconds delay;
         {
             std::lock_guard lk(mtx);
             delay = replyDelay;
         }
-        auto send = [this, replyKey, alt, data = std::move(data)] {
+        auto send = [this, replyKey, data = std::move(data)] {
             if (!server) return;
             vtc::ServerReplyRequest r{};
             r.replyKey = replyKey;
             r.length = static_cast<uint32_t>(std::min<std::size_t>(data.size(), sizeof r.data));
             std::memcpy(r.data, data.data(), r.length);
-            (void)alt;  // the listening side answers both kinds alike
             server->ServerReply(r);
         };
         if (delay.count() > 0) {
@@ -340,10 +343,10 @@ struct SimRecorder::Impl {
         }
     }
 
-    void OnCommand(const vtc::ServerCommand& c, bool alt) {
+    void OnCommand(const vtc::ServerCommand& c) {
         const std::size_t n = std::min<std::size_t>(c.length, sizeof c.data);
         if (n >= kStreamCommandBytes && Get32(c.data) == kStreamCommand) {
-            OnStreamCommand(c, alt);
+            OnStreamCommand(c);
             return;
         }
         Command cmd;
@@ -353,16 +356,16 @@ struct SimRecorder::Impl {
         if (!ParseCommand(text, cmd)) {
             Log({LoggedRequest::Command, cmd.user, 0, 0, text});
             cmd.id = 0;
-            SendText(c.replyKey, alt, ComposeResponse(cmd, Reply{kRetUnknownCommand, {}, false}));
+            SendText(c.replyKey, ComposeResponse(cmd, Reply{kRetUnknownCommand, {}, false}));
             return;
         }
         Log({LoggedRequest::Command, cmd.user, cmd.id, 0, text});
         const Reply r = Handle(cmd);
-        if (!r.none) SendText(c.replyKey, alt, ComposeResponse(cmd, r));
+        if (!r.none) SendText(c.replyKey, ComposeResponse(cmd, r));
     }
 
-    void SendText(uint32_t replyKey, bool alt, const std::string& text) {
-        SendReply(replyKey, alt, std::vector<uint8_t>(text.begin(), text.end()));
+    void SendText(uint32_t replyKey, const std::string& text) {
+        SendReply(replyKey, std::vector<uint8_t>(text.begin(), text.end()));
     }
 
     Reply Handle(const Command& cmd) {
@@ -378,7 +381,7 @@ struct SimRecorder::Impl {
     }
 
     // ------------------------------------------------------------ streams
-    void OnStreamCommand(const vtc::ServerCommand& c, bool alt) {
+    void OnStreamCommand(const vtc::ServerCommand& c) {
         const uint32_t type = Get32(c.data + 4);
         const uint32_t group = Get32(c.data + 8);
         const uint32_t userData = Get32(c.data + 12);
@@ -397,7 +400,7 @@ struct SimRecorder::Impl {
             }
             if (type == kTypePlayback && !groups.count(group)) known = false;
         }
-        auto refuse = [&] { SendReply(c.replyKey, alt, StreamReply(1, group, userData, 0, channel)); };
+        auto refuse = [&] { SendReply(c.replyKey, StreamReply(1, group, userData, 0, channel)); };
         if (!known || !clip) return refuse();
 
         Stream s;
@@ -424,7 +427,6 @@ struct SimRecorder::Impl {
             std::lock_guard lk(mtx);
             ++activeStreams;
         }
-        pendingAlt[id] = alt;
         vtc::ServerAddChannelRequest add{};
         add.CacheID = static_cast<uint16_t>(streams[id].cache);
         add.kind = 1;
@@ -432,21 +434,18 @@ struct SimRecorder::Impl {
         add.userValue = id;
         server->ServerAddChannel(add);
     }
-    std::map<uint32_t, bool> pendingAlt;
 
     void OnChannelAdded(const vtc::ServerChannelAdded& e) {
         auto it = streams.find(e.userValue);
         if (it == streams.end()) return;
         Stream& s = it->second;
-        const bool alt = pendingAlt[s.id];
-        pendingAlt.erase(s.id);
         if (e.status != 0) {
-            SendReply(s.replyKey, alt, StreamReply(1, s.group, s.userData, 0, s.channel));
+            SendReply(s.replyKey, StreamReply(1, s.group, s.userData, 0, s.channel));
             EndStream(s.id);
             return;
         }
         s.memoryId = e.memoryId;
-        SendReply(s.replyKey, alt, StreamReply(0, s.group, s.userData, s.memoryId, s.channel));
+        SendReply(s.replyKey, StreamReply(0, s.group, s.userData, s.memoryId, s.channel));
         s.due = rt::GetClock().Monotonic();
         Feed(s.id);
     }
@@ -463,18 +462,28 @@ struct SimRecorder::Impl {
         // After a long pause (a stopped clock, a busy machine) the stream
         // goes on from now rather than bursting to catch up.
         if (now - s.due > 4 * period) s.due = now;
+        int written = 0;
         while (s.due <= now) {
-            WriteNext(s);
+            // A frame is stamped with the time it was due, so a late timer
+            // gives frames at their proper distance.
+            if (WriteNext(s, now - s.due)) ++written;
             s.due += period;
         }
         std::weak_ptr<int> w = alive;
-        s.timer = loop->Schedule(s.due - now, [this, w, id] {
+        s.timer = loop->Schedule(s.due - rt::GetClock().Monotonic(), [this, w, id] {
             if (!w.expired()) Feed(id);
         });
+        // Counted once the next frame is scheduled: a test that steps the
+        // clock when it sees the count move never races the scheduling.
+        if (written) {
+            std::lock_guard lk(mtx);
+            channels[s.channel].framesSent += static_cast<uint64_t>(written);
+        }
         RetryDeadCaches();
     }
 
-    void WriteNext(Stream& s) {
+    // True when a frame was written. `late`: how long after its time it is written.
+    bool WriteNext(Stream& s, std::chrono::microseconds late) {
         bool connected, stopped;
         uint32_t liveStart = 0;
         std::chrono::milliseconds lag{0};
@@ -490,7 +499,7 @@ struct SimRecorder::Impl {
             lag = ch.lag;
             if (s.group) {
                 auto g = groups.find(s.group);
-                if (g == groups.end()) return;
+                if (g == groups.end()) return false;
                 groupTime = g->second.time;
                 seek = g->second.seek;
                 recordings = ch.setup.recordings;
@@ -506,10 +515,11 @@ struct SimRecorder::Impl {
             }
             if (!connected || stopped) {
                 ++s.frameIndex;
-                return;
+                return false;
             }
             const rt::TimeOfDay t = rt::GetClock().Now();
-            timeMs = t.sec * 1000 + t.msec - lag.count();
+            timeMs = t.sec * 1000 + t.msec - lag.count() -
+                     std::chrono::duration_cast<std::chrono::milliseconds>(late).count();
         } else {
             if (s.positionMs < 0 || s.seek != seek) {
                 // A new playback position: start at the key frame at or before it.
@@ -524,7 +534,7 @@ struct SimRecorder::Impl {
                 if (r.end * 1000 <= s.positionMs) continue;
                 if (!rec || r.begin < rec->begin) rec = &r;
             }
-            if (!rec || !connected || stopped) return;
+            if (!rec || !connected || stopped) return false;
             if (s.positionMs < rec->begin * 1000) s.positionMs = rec->begin * 1000;
             if (s.frameIndex == UINT64_MAX) {
                 uint64_t k = static_cast<uint64_t>((s.positionMs - rec->begin * 1000) / frameMs);
@@ -536,15 +546,15 @@ struct SimRecorder::Impl {
                 // Past this recording: on to the next one.
                 s.positionMs = rec->end * 1000;
                 s.frameIndex = UINT64_MAX;
-                return;
+                return false;
             }
         }
         const testclips::Frame& f = clip.frames[s.frameIndex % clip.frames.size()];
-        if (!WriteFrame(s, f, timeMs, clip)) return;  // recorded video waits for room; live video moves on
+        if (!WriteFrame(s, f, timeMs, clip))
+            return false;  // recorded video waits for room; live video moves on
         if (s.group) s.positionMs = timeMs + frameMs;
         ++s.frameIndex;
-        std::lock_guard lk(mtx);
-        ++channels[s.channel].framesSent;
+        return true;
     }
 
     bool WriteFrame(Stream& s, const testclips::Frame& f, int64_t timeMs, const testclips::Clip& clip) {
@@ -601,7 +611,6 @@ struct SimRecorder::Impl {
         if (it == streams.end()) return;
         Stream s = std::move(it->second);
         streams.erase(it);
-        pendingAlt.erase(id);
         {
             std::lock_guard lk(mtx);
             --activeStreams;
@@ -659,6 +668,30 @@ struct SimRecorder::Impl {
             return;
         }
         route.delay = delay;
+        if (req.target.rfind("/xmlcmd.cgi", 0) != 0) {
+            // Another family's requests: the routes a test or user added.
+            std::optional<fakehttp::Route> extra;
+            {
+                std::lock_guard lk(mtx);
+                for (const auto& r : httpRoutes) {
+                    const bool methodOk = r.method.empty() || r.method == "*" || r.method == req.method;
+                    if (methodOk && req.target.rfind(r.pathPrefix, 0) == 0) {
+                        extra = r;
+                        break;
+                    }
+                }
+            }
+            if (!extra) {
+                route.status = 404;
+                route.body = "Not Found";
+                return;
+            }
+            if (!(extra->requireAuth && user.empty())) {
+                route = *extra;
+                if (route.delay < delay) route.delay = delay;
+                return;
+            }
+        }
         if (user.empty()) {
             route.status = 401;
             route.headers = {{"WWW-Authenticate", "Basic realm=\"recorder\""}};
@@ -882,6 +915,11 @@ uint16_t SimRecorder::VtcPort() const {
 }
 uint16_t SimRecorder::HttpPort() const {
     return m->httpPort;
+}
+
+void SimRecorder::AddHttpRoute(fakehttp::Route route) {
+    std::lock_guard lk(m->mtx);
+    m->httpRoutes.push_back(std::move(route));
 }
 
 void SimRecorder::SetHandler(int commandId, Handler handler) {

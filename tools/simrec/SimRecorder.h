@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "platform/rt/Status.h"
+#include "tools/fakehttp/FakeHttpDevice.h"
 
 namespace simrec {
 
@@ -136,6 +137,11 @@ public:
     // Sends a notification (any text, at most 512 bytes) to every open
     // session; the number of sessions it went to.
     int Notify(const std::string& text);
+    // A route of the HTTP side for requests other than "/xmlcmd.cgi" (the
+    // plain family's CGI requests), matched in the order added by method and
+    // path prefix; others get 404. A route that requires authorisation takes
+    // the recorder's accounts (Basic).
+    void AddHttpRoute(fakehttp::Route route);
     std::size_t OpenSessions() const;
 
     // ------------------------------------------------------------ channels

@@ -69,6 +69,22 @@ TEST_F(EventLogTest, GetEventDataSelectsByRecorderKindAndTime) {
     EXPECT_EQ(Items(g_EventSearchList), before);
 }
 
+// Recorder and channel lists take decimal digits only; any other part
+// selects nothing and is logged.
+TEST_F(EventLogTest, ListsThatAreNotDecimalDigitsSelectNothing) {
+    Add({.mode = "MD", .zelm = 1, .ch = 1, .time = 10});
+    Add({.mode = "MD", .zelm = 2, .ch = 2, .time = 10});
+    Add({.mode = "MD", .zelm = 16, .ch = 16, .time = 10});
+    size_t logged = 0;
+    for (const char* list : {"1.5", "0x10", " 2", "2 ", "+1", "1e0", "1,,2"}) {
+        EXPECT_EQ(GetEventData(0, "ALL", 0, 45, 100, list), 0) << list;
+        EXPECT_EQ(GetEventPlaybackData(1, list, 0, 45, 100), 0) << list;
+        EXPECT_EQ(GetEventinTime(2, list, 0, 45), 0) << list;
+        EXPECT_EQ(LogCount("Module_DB_Access - GetEventData"), ++logged) << list;
+    }
+    EXPECT_EQ(GetEventData(0, "ALL", 0, 45, 100, "16,2"), 2);
+}
+
 TEST_F(EventLogTest, GetEventDataTakesTheEarliestUpToTheLimit) {
     Exec("BEGIN");
     for (int32_t i = 0; i < 250; ++i) Add({.zelm = static_cast<int16_t>(1 + i % 3), .time = 1000 - i});

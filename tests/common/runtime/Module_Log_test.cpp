@@ -104,6 +104,15 @@ TEST_F(LogTest, HighestRunningNumberWinsWhateverIsMissing) {
     EXPECT_EQ(Module_Log::CheckFileSize("LogDevice-20090213"), "LogDevice-20090213.txt");
 }
 
+// The largest running number has no successor: its file takes the lines on.
+TEST_F(LogTest, TheLargestRunningNumberIsTheLastFile) {
+    const std::string last = "LogSys-20090213_9223372036854775807.txt";
+    MakeFile(last, kLimit + 1);
+    EXPECT_EQ(Module_Log::CheckFileSize("LogSys-20090213"), last);
+    Sys("still written");
+    EXPECT_GT(fs::file_size(LogDir() / last), kLimit + 1);
+}
+
 TEST_F(LogTest, RunningMarkerCreatedKeptAndDeletedInAnyCase) {
     const fs::path marker = appPath_.path() / "Running.txt";
     EXPECT_FALSE(Module_Log::LogSave("", Module_Log::kMarker, "", "", ""));

@@ -54,7 +54,7 @@ TEST(RecorderLookUps, RecorderListSearches) {
     EXPECT_FALSE(ExistNVRInNVRArray("10.0.0.2", 80, "zelm"));     // letter case counts
     EXPECT_EQ(GetMyDeveiceArrayIndex(2), 1);
     EXPECT_EQ(GetMyDeveiceArrayIndex(0), 0);
-    EXPECT_EQ(GetMyDeveiceArrayIndex(5), 0);  // none: 0
+    EXPECT_EQ(GetMyDeveiceArrayIndex(5), -1) << "not the first recorder's entry";
 }
 
 TEST(RecorderLookUps, CountsPerFamily) {

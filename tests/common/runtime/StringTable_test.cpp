@@ -84,6 +84,7 @@ TEST(StringTable, RejectsMalformedLinesNamingTheLine) {
         {"1\t \"blank before quote\"", "does not start with a double quote"},
         {"1\t\"unterminated", "closing double quote is missing"},
         {"1\t\"ends in backslash\\\"", "closing double quote is missing"},
+        {"1\t\"a lone backslash last\\", "closing double quote is missing"},
         {"1\t\"a\" trailing", "characters after the closing double quote"},
         {"1\t\"bad \\x escape\"", "unknown escape \\x"},
         {"1\t\"raw\ttab\"", "control character"},

@@ -19,6 +19,7 @@
 
 #include "core/MCT.h"
 #include "core/MPM.h"
+#include "core/MPM_Frame.h"
 #include "session/control/ServiceLink.h"
 #include "session/transport/VTC.h"
 #include "session/transport/VTCD.h"
@@ -48,11 +49,12 @@ struct ListeningSide {
     ListeningSide() {
         MCT_Create();
         MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
-        EXPECT_EQ(MPM_InitMemPoolMedia(64, 4096, 2048), 0);
+        EXPECT_EQ(MPM_InitMemPoolMedia(64, 8192, 8192), 0);
         vtc::VTC_SetListenAddress(kHost);
-        vtc::VTC_SetAccountCheck([](const std::string& u, const std::string& p, const std::string&) {
-            return u == "admin" && p == "pw";
-        });
+        // Any user with the password "pw"; the recorder's own login command
+        // decides about the user afterwards.
+        vtc::VTC_SetAccountCheck(
+            [](const std::string&, const std::string& p, const std::string&) { return p == "pw"; });
         EXPECT_TRUE(vtc::VTCD_Init(8, 16, 0));
         port = vtc::VTC_ListeningPort();
     }
@@ -88,6 +90,34 @@ public:
         }
         MCT_Destroy();
     }
+    // Service data the control sends: (peer, connection, header kind, tag,
+    // text without its terminating zero). Set before the services connect.
+    using DataHook = std::function<void(RecorderPeer& peer, uint16_t conn, uint32_t kind, uint32_t tag,
+                                        const std::string& text)>;
+    void SetDataHook(DataHook hook) {
+        std::lock_guard lk(m_m);
+        m_dataHook = std::move(hook);
+    }
+    // Writes one block with the header {kind, tag, 0} to a connection's
+    // receive half; false when it has none.
+    bool WriteTo(uint16_t conn, uint32_t kind, uint32_t tag, const std::string& text) {
+        std::lock_guard lk(m_m);
+        for (auto it = m_channels.rbegin(); it != m_channels.rend(); ++it)
+            if (it->conn == conn && it->half == kHalfReceive && !it->dropped)
+                return WriteBlock(*it, kind, tag, text);
+        return false;
+    }
+    // Drops the receive channel of a connection, as a recorder that went away.
+    void Drop(uint16_t conn) {
+        std::lock_guard lk(m_m);
+        for (auto& ch : m_channels)
+            if (ch.conn == conn && ch.half == kHalfReceive && !ch.dropped) {
+                ch.dropped = true;
+                vtc::ServerCloseChannelRequest r{ch.memoryId, 0, 0};
+                MCT_SendMessage(m_module, vtc::VTC_MSG_SERVER_CLOSE_CHANNEL, 0, m_transport, 0, 0, &r,
+                                sizeof r);
+            }
+    }
     void SetCommandHook(CommandHook hook) {
         std::lock_guard lk(m_m);
         m_hook = std::move(hook);
@@ -97,31 +127,7 @@ public:
     bool Write(const std::string& text, uint32_t tag = 0) {
         std::lock_guard lk(m_m);
         const Channel* ch = Newest(kHalfReceive);
-        if (!ch) return false;
-        VideoFrameRecord* f = nullptr;
-        if (MPM_GetVideoFrame(ch->session, &f) != 0) return false;
-        std::string all(kServiceHeaderSize, '\0');
-        std::memcpy(all.data(), &tag, 4);
-        all += text;
-        f->frameType = MPM_KEY_FRAME;
-        f->firstBlock = nullptr;
-        f->blockCount = 0;
-        f->totalBytes = static_cast<uint32_t>(all.size());
-        VideoBlock* tail = nullptr;
-        for (std::size_t done = 0; done < all.size() || !tail;) {
-            VideoBlock* b = nullptr;
-            if (MPM_GetVideoBuffer(ch->session, &b) != 0) return false;
-            b->dataStart = b->data;
-            b->used = static_cast<uint32_t>(std::min<std::size_t>(b->capacity, all.size() - done));
-            std::memcpy(b->data, all.data() + done, b->used);
-            done += b->used;
-            b->next = nullptr;
-            b->prev = tail;
-            (tail ? tail->next : f->firstBlock) = b;
-            tail = b;
-            ++f->blockCount;
-        }
-        return MPM_RetVideoFrame(ch->session, f) == 0;
+        return ch && WriteBlock(*ch, 0, tag, text, true);
     }
     // The next block the newest service sent, without its 12-byte header.
     bool Read(std::string& text) {
@@ -163,6 +169,7 @@ public:
 
 private:
     struct Channel {
+        uint16_t conn = 0;  // the service's connection number
         int half = 0;
         int cache = -1;
         int session = -1;
@@ -174,8 +181,75 @@ private:
         uint16_t words[6];
         int half;
         int cache, session;
+        uint16_t conn;
     };
 
+    // Under m_m. `tagFirst`: the tag in the first word (the service link
+    // tests' own header), else {kind, tag, 0}.
+    bool WriteBlock(const Channel& ch, uint32_t kind, uint32_t tag, const std::string& text,
+                    bool tagFirst = false) {
+        VideoFrameRecord* f = nullptr;
+        if (MPM_GetVideoFrame(ch.session, &f) != 0) return false;
+        std::string all(kServiceHeaderSize, '\0');
+        const uint32_t words[3] = {tagFirst ? tag : kind, tagFirst ? 0 : tag, 0};
+        std::memcpy(all.data(), words, sizeof words);
+        all += text;
+        f->frameType = MPM_KEY_FRAME;
+        f->firstBlock = nullptr;
+        f->blockCount = 0;
+        f->totalBytes = static_cast<uint32_t>(all.size());
+        VideoBlock* tail = nullptr;
+        for (std::size_t done = 0; done < all.size() || !tail;) {
+            VideoBlock* b = nullptr;
+            if (MPM_GetVideoBuffer(ch.session, &b) != 0) {
+                MPM_FreeVideoFrameBuffers(ch.session, f);
+                return false;
+            }
+            b->dataStart = b->data;
+            b->used = static_cast<uint32_t>(std::min<std::size_t>(b->capacity, all.size() - done));
+            std::memcpy(b->data, all.data() + done, b->used);
+            done += b->used;
+            b->next = nullptr;
+            b->prev = tail;
+            (tail ? tail->next : f->firstBlock) = b;
+            tail = b;
+            ++f->blockCount;
+        }
+        return MPM_RetVideoFrame(ch.session, f) == 0;
+    }
+    // Hands what every connection's send half carried to the data hook.
+    bool Serve() {
+        struct Got {
+            uint16_t conn;
+            uint32_t kind, tag;
+            std::string text;
+        };
+        std::vector<Got> got;
+        DataHook hook;
+        {
+            std::lock_guard lk(m_m);
+            if (!m_dataHook) return false;
+            hook = m_dataHook;
+            for (const Channel& ch : m_channels) {
+                if (ch.half != kHalfSend) continue;
+                VideoFrameRecord* f = nullptr;
+                while (MPM_GetVideoFrame(ch.session, &f) == 0 && f) {
+                    std::string all;
+                    for (VideoBlock* b = f->firstBlock; b; b = b->next)
+                        all.append(reinterpret_cast<const char*>(b->dataStart), b->used);
+                    MPM_RetVideoFrame(ch.session, f);
+                    if (all.size() < kServiceHeaderSize) continue;
+                    uint32_t w[2];
+                    std::memcpy(w, all.data(), sizeof w);
+                    std::string text = all.substr(kServiceHeaderSize);
+                    while (!text.empty() && text.back() == '\0') text.pop_back();
+                    got.push_back({ch.conn, w[0], w[1], std::move(text)});
+                }
+            }
+        }
+        for (const Got& g : got) hook(*this, g.conn, g.kind, g.tag, g.text);
+        return !got.empty();
+    }
     const Channel* Newest(int half) const {
         const Channel* found = nullptr;
         for (auto& ch : m_channels)
@@ -207,11 +281,13 @@ private:
             std::memcpy(w, c.data + 4, sizeof w);
             const int half = w[4];
             if (w[0] == kSetupOpenChannel) {
-                SetupReply(c.replyKey, w, half == kHalfReceive ? ++m_connection : w[1]);
+                const uint16_t conn = half == kHalfReceive ? ++m_connection : w[1];
+                m_sessionConn[c.sessionId] = conn;
+                SetupReply(c.replyKey, w, conn);
                 return;
             }
             // 18 and 19: a channel each way, announced with its MemoryID.
-            Pending p{c.replyKey, {}, half, -1, -1};
+            Pending p{c.replyKey, {}, half, -1, -1, m_sessionConn[c.sessionId]};
             std::memcpy(p.words, w, sizeof w);
             p.cache = MPM_Create_Media_Cache(0, 64);
             p.session = MPM_RegisterSession(p.cache, 1, half == kHalfReceive ? 2 : 1, 0, 0);
@@ -238,7 +314,7 @@ private:
         m_pending.erase(it);
         {
             std::lock_guard lk(m_m);
-            m_channels.push_back({p.half, p.cache, p.session, a.memoryId, false});
+            m_channels.push_back({p.conn, p.half, p.cache, p.session, a.memoryId, false});
         }
         ++m_added;
         SetupReply(p.replyKey, p.words, a.memoryId);
@@ -249,7 +325,7 @@ private:
             uint16_t len = static_cast<uint16_t>(buf.size()), sender = 0;
             const uint16_t id = MCT_ReceiveMessage(m_module, &len, &sender, buf.data());
             if (!id) {
-                std::this_thread::sleep_for(1ms);
+                if (!Serve()) std::this_thread::sleep_for(1ms);
                 continue;
             }
             auto as = [&](auto& v) { std::memcpy(&v, buf.data(), std::min<std::size_t>(sizeof v, len)); };
@@ -281,8 +357,10 @@ private:
     std::atomic<bool> m_stop{false};
     std::mutex m_m;
     CommandHook m_hook;
-    std::vector<Channel> m_channels;        // in the order they were added
-    std::map<uint32_t, Pending> m_pending;  // the peer's thread only
+    std::vector<Channel> m_channels;             // in the order they were added
+    std::map<uint32_t, Pending> m_pending;       // the peer's thread only
+    std::map<uint16_t, uint16_t> m_sessionConn;  // transport session → connection number
+    DataHook m_dataHook;
     uint32_t m_pendingKey = 0;
     uint16_t m_connection = 0x40;
     std::atomic<int> m_added{0}, m_opened{0};

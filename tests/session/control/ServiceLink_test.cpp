@@ -32,8 +32,8 @@ protected:
         vcc_SetStopPatience(334);
         rt::SetClock(nullptr);
     }
-    void Open(uint16_t port, const char* user = "admin") {
-        ASSERT_EQ(vcc_CreateServiceLinks(&ctx, kHost, port, user, "pw", owner.id), 0);
+    void Open(uint16_t port, const char* password = "pw") {
+        ASSERT_EQ(vcc_CreateServiceLinks(&ctx, kHost, port, "admin", password, owner.id), 0);
         ctx->paramP = 4;
         ctx->paramQ = 0;
         ctx->connectedId = kConnected;
@@ -46,12 +46,19 @@ protected:
         std::lock_guard lk(ctx->mutex);
         return vcc_FirstNode(ctx)->half[half].state;
     }
-    // Steps the clock past the supervision's reopen, then gives the
-    // handshake (which needs no clock) time to finish.
+    // Steps the clock past the supervision's reopen whenever nothing is on
+    // its way, and gives a handshake under way (which needs no clock) time
+    // to finish.
     bool StepUntil(uint16_t want) {
-        for (int i = 0; i < 3; ++i) {
-            clock.Advance(7s);
-            if (owner.Wait(want, nullptr, 3000ms)) return true;
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        for (int round = 1; std::chrono::steady_clock::now() < end; ++round) {
+            if (owner.Wait(want, nullptr, 200ms)) return true;
+            bool idle;
+            {
+                std::lock_guard lk(ctx->mutex);
+                idle = vcc_FirstNode(ctx)->half[kHalfReceive].state == HalfState::Closed;
+            }
+            if (idle || round % 15 == 0) clock.Advance(7s);  // or stuck for 3 s
         }
         return false;
     }
@@ -107,7 +114,9 @@ TEST_F(ServiceLinkTest, OpensBothHalvesCarriesDataBothWaysAndReopensAfterADrop) 
     ASSERT_TRUE(owner.Wait(kLost, &notice));
     EXPECT_EQ(vtctest::As<uint32_t>(notice), 5u);
     EXPECT_TRUE(WaitFor([&] { return vcc_SendServiceData(ctx, header, "x", 1) == -2; }));
-    ASSERT_TRUE(StepUntil(kConnected));
+    ASSERT_TRUE(StepUntil(kConnected))
+        << int(State(0)) << int(State(1)) << " retry " << vcc_FirstNode(ctx)->half[0].retry << " opened "
+        << peer.SessionsOpened() << " added " << peer.ChannelsAdded();
     ASSERT_EQ(vcc_SendServiceData(ctx, header, "again", 5), 0);
     ASSERT_TRUE(WaitFor([&] { return peer.Read(got); }));
     EXPECT_EQ(got, "again");
@@ -122,7 +131,7 @@ TEST_F(ServiceLinkTest, OpensBothHalvesCarriesDataBothWaysAndReopensAfterADrop) 
 
 TEST_F(ServiceLinkTest, AnUnreachableRecorderIsRetriedAndTheStopKeepsItsBound) {
     // Refused logins: the receive half fails and is opened again 6 s later.
-    Open(side.port, "nobody");
+    Open(side.port, "wrong");
     ASSERT_TRUE(WaitFor([&] {
         std::lock_guard lk(ctx->mutex);
         return vcc_FirstNode(ctx)->half[kHalfReceive].retry;

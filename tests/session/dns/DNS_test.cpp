@@ -161,8 +161,11 @@ TEST_F(DnsTest, ACancelledQueryNeverReachesItsHandler) {
     server.Set("nvr.site", a);
     ASSERT_EQ(DNS_Init(), 0);
     DnsQueryRecord* rec = nullptr;
+    server.Hold();  // the answer comes only after the cancel, however slow this thread is
     ASSERT_EQ(DNS_Query("nvr.site", &rec, nullptr, answers.Handler()), 0);
+    ASSERT_TRUE(Eventually([&] { return server.Queries() == 1; }));
     EXPECT_EQ(DNS_CancelQuery(rec), 0);
+    server.Release();
     // A later query is answered after anything of the cancelled one: by then
     // only the later one has reached a handler.
     server.Set("other.site", a);

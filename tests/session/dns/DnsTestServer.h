@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rt/IoLoop.h"
@@ -104,6 +105,17 @@ public:
         m_answers[name] = a;
     }
     int Queries() const { return m_queries; }
+    // While held, answers are kept back; Release sends them.
+    void Hold() { m_hold = true; }
+    void Release() {
+        std::vector<std::pair<std::vector<uint8_t>, rt::Endpoint>> held;
+        {
+            std::lock_guard lk(m_m);
+            m_hold = false;
+            held.swap(m_held);
+        }
+        for (auto& [reply, to] : held) m_sock.SendToNow(reply.data(), reply.size(), to);
+    }
 
 private:
     void Receive() {
@@ -131,7 +143,13 @@ private:
                 }
                 if (!a.silent) {
                     auto reply = BuildReply(id, name, a);
-                    m_sock.SendToNow(reply.data(), reply.size(), from);
+                    std::unique_lock lk(m_m);
+                    if (m_hold) {
+                        m_held.emplace_back(std::move(reply), from);
+                    } else {
+                        lk.unlock();
+                        m_sock.SendToNow(reply.data(), reply.size(), from);
+                    }
                 }
             }
             Receive();
@@ -144,6 +162,8 @@ private:
     std::mutex m_m;
     std::map<std::string, Answer> m_answers;
     std::atomic<int> m_queries{0};
+    bool m_hold = false;  // under m_m
+    std::vector<std::pair<std::vector<uint8_t>, rt::Endpoint>> m_held;
     std::atomic<bool> m_stop{false};
     std::unique_ptr<rt::Thread> m_thread;
 };

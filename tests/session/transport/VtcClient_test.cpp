@@ -104,7 +104,10 @@ TEST_F(VtcClientTest, AnsweredKeepAlivesKeepTheSessionAndAZeroIntervalDoesNotEnd
         fake.keepAlive = announced;
         const std::size_t before = fake.Count(VTC_CLASS_REQUEST, VTC_CODE_KEEPALIVE);
         const uint16_t id = Open();
-        for (int s = 0; s < 60; ++s) Advance(1s);
+        for (int s = 0; s < 60; ++s) {
+            clock.Advance(1s);
+            Pump([] { return false; }, 4);  // a keep-alive and its answer; later seconds poll on
+        }
         EXPECT_EQ(client->State(id), VTC_SESSION_OPEN) << announced;
         EXPECT_EQ(rec.Count(VTC_EVT_SESSION_ERROR), 0u);
         EXPECT_EQ(fake.Count(VTC_CLASS_REQUEST, VTC_CODE_KEEPALIVE) - before, 6u) << announced;  // every 10 s

@@ -181,7 +181,10 @@ INSTANTIATE_TEST_SUITE_P(AckFlag, VtcSessionTest, ::testing::Values(uint8_t(0), 
 TEST_P(VtcSessionTest, KeepAlivesHoldTheSessionAndALostPeerIsDetected) {
     const auto c = Connect("secret", GetParam());
     ASSERT_EQ(c.status, VTC_OK);
-    for (int s = 0; s < 90; ++s) Advance(1s);  // the server's watchdog is 20 s
+    for (int s = 0; s < 90; ++s) {  // the server's watchdog is 20 s
+        clock.Advance(1s);
+        Settle(loop, 3);  // a keep-alive and its answer; later seconds poll on
+    }
     EXPECT_EQ(client->State(c.hostId), VTC_SESSION_OPEN);
     EXPECT_EQ(srv.Count(VTC_EVT_SERVER_SESSION_CLOSED), 0u);
 

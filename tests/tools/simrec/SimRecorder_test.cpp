@@ -109,25 +109,31 @@ TEST_F(SimRecorderTest, TwoRecordersStreamLiveVideoAtTheClipsRate) {
         std::vector<ReceivedFrame> got;
         StepUntil(c, got, 1, period);
         ASSERT_GE(got.size(), 1u);
-        // (the frame written when the stream was answered may come with the first step's)
-        std::this_thread::sleep_for(50ms);
-        for (auto& f : c.TakeFrames()) got.push_back(std::move(f));
-        const std::size_t base = got.size();
-        ASSERT_LE(base, 2u);
-        // Five more frame times bring exactly five more frames.
-        for (int i = 0; i < 5; ++i) {
-            clock.Advance(period);
-            WaitFor(c, got, got.size() + 1, 2000ms);
-        }
-        std::this_thread::sleep_for(50ms);
-        for (auto& f : c.TakeFrames()) got.push_back(std::move(f));
-        ASSERT_EQ(got.size(), base + 5);
-
         EXPECT_TRUE(got[0].key);
         // The first frame is the clip's key frame at some index; the rest follow in order.
         std::size_t first = 0;
         while (first < clip->frames.size() && clip->frames[first].data != got[0].bytes) ++first;
         ASSERT_LT(first, clip->frames.size());
+
+        // Five more frame times make exactly five more frames, and every
+        // frame from the first one received on reaches the client's cache.
+        auto& rec = *recorders[r];
+        const auto settle = std::chrono::steady_clock::now() + 3s;
+        while (rec.FramesSent(1) < first + got.size() && std::chrono::steady_clock::now() < settle)
+            std::this_thread::sleep_for(2ms);
+        std::this_thread::sleep_for(150ms);  // a frame of the last step may still be on its way in
+        const uint64_t before = rec.FramesSent(1);
+        for (uint64_t i = 1; i <= 5; ++i) {
+            clock.Advance(period);
+            const auto end = std::chrono::steady_clock::now() + 3s;
+            while (rec.FramesSent(1) < before + i && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(2ms);
+        }
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(rec.FramesSent(1), before + 5);
+        const std::size_t all = rec.FramesSent(1) - first;
+        WaitFor(c, got, all, 3000ms);
+        ASSERT_EQ(got.size(), all);
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].bytes, clip->frames[(first + i) % clip->frames.size()].data) << i;
             EXPECT_EQ(got[i].channel, 1u);
@@ -136,7 +142,6 @@ TEST_F(SimRecorderTest, TwoRecordersStreamLiveVideoAtTheClipsRate) {
                 EXPECT_EQ(got[i].TimeMs() - got[i - 1].TimeMs(), period.count()) << i;
             }
         }
-        EXPECT_GE(recorders[r]->FramesSent(1), 6u);
     }
 }
 
@@ -316,6 +321,16 @@ TEST_F(SimRecorderTest, FaultModes) {
     got.clear();
     StepUntil(*client, got, 1, 200ms);
     EXPECT_GE(got.size(), 1u);
+
+    // A logout ends the session's streams and gives their caches back.
+    EXPECT_EQ(rec.ActiveStreams(), 1u);
+    client->module.Post(client->Transport(), vtc::VTC_MSG_REQUEST_DISCONNECT, uint32_t{client->hostId});
+    ASSERT_TRUE(client->module.Wait(vtc::VTC_EVT_DISCONNECT_RESPONSE, &p));
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (rec.ActiveStreams() != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(rec.ActiveStreams(), 0u);
+    EXPECT_EQ(rec.OpenSessions(), 0u);
 }
 
 }  // namespace
@@ -378,6 +393,22 @@ TEST_F(SimRecorderTest, XmlCommandsOverHttp) {
     const std::string refused =
         HttpExchange(rec.Address(), rec.HttpPort(), Post(open, rt::Base64Encode("admin:wrong")));
     EXPECT_EQ(refused.rfind("HTTP/1.1 401", 0), 0u) << refused;
+    // The plain family's requests go to the routes added.
+    fakehttp::Route param;
+    param.method = "GET";
+    param.pathPrefix = "/cgi-bin/param.cgi";
+    param.body = "root.Brand=Sim";
+    param.keepOpen = true;
+    rec.AddHttpRoute(param);
+    const std::string get =
+        "GET /cgi-bin/param.cgi?action=list HTTP/1.1\r\nHost: rec\r\nAuthorization: Basic " + good +
+        "\r\n\r\n";
+    const std::string got = HttpExchange(rec.Address(), rec.HttpPort(), get);
+    EXPECT_EQ(got.rfind("HTTP/1.1 200", 0), 0u) << got;
+    EXPECT_NE(got.find("root.Brand=Sim"), std::string::npos);
+    const std::string missing = HttpExchange(rec.Address(), rec.HttpPort(), "GET /other HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(missing.rfind("HTTP/1.1 404", 0), 0u) << missing;
+
     rec.SetSilent(true);
     EXPECT_EQ(HttpExchange(rec.Address(), rec.HttpPort(), Post(open, good), 300ms), "");
     rec.SetSilent(false);

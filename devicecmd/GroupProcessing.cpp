@@ -1,0 +1,225 @@
+#include "devicecmd/GroupProcessing.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "devicecmd/BrandHelpers.h"
+#include "devicecmd/TemplateRules.h"
+#include "devicecmd/TemplateTextHelpers.h"
+
+namespace tamblet {
+
+namespace {
+
+std::mutex g_conversionsLock;
+std::vector<GroupConversionRow> g_conversions;
+
+// Rows installed by the per-brand conversions first, then the fixed helpers.
+const GroupConversionRow* ConversionOf(int32_t brand, int32_t group) {
+    std::lock_guard lk(g_conversionsLock);
+    for (const GroupConversionRow& r : g_conversions)
+        if (r.brandId == brand && r.groupCode == group) return &r;
+    for (int i = 0; i < kBrandHelperRowCount; ++i)
+        if (kBrandHelperRows[i].brandId == brand && kBrandHelperRows[i].groupCode == group)
+            return &kBrandHelperRows[i];
+    return nullptr;
+}
+
+char* Item(GroupContext& c, int n) {
+    return n >= 0 && n < kGroupItemCount ? c.request->items[n] : nullptr;
+}
+
+void SetItem(GroupContext& c, int n, std::string_view text) {
+    if (char* item = Item(c, n)) CopyField(item, kItemValueSize, std::string(text).c_str());
+}
+
+bool Between(int n, int lo, int hi) {
+    return n >= lo && n <= hi;
+}
+
+// → false when the write must fail.
+bool CheckRange(GroupContext& c, const ParamRange& r) {
+    char* item = Item(c, r.itemIndex);
+    if (!item || !item[0]) return true;
+    const int g = c.request->groupId;
+    const int e = r.itemIndex;
+    const bool stream = Between(g, 112, 114);
+    const bool clampVideo = g == 2 && (Between(e, 10, 17) || Between(e, 22, 25));
+    const auto start = static_cast<uint32_t>(r.start), end = static_cast<uint32_t>(r.end);
+    auto v = static_cast<uint32_t>(std::strtoll(item, nullptr, 10));
+    bool set = false;
+    if (v < start) {
+        if (stream) {
+            if (Between(e, 1, 4)) v = start, set = true;
+        } else if (clampVideo) {
+            if (v == 0 && (Between(e, 10, 13) || Between(e, 22, 25))) return true;  // 0 is accepted as it is
+            v = start, set = true;
+        } else if (g == 6 && e == 8) {
+            v = start, set = true;
+        } else {
+            return false;
+        }
+    }
+    if (v > end) {
+        if (stream) {
+            if (Between(e, 1, 4)) v = end, set = true;
+        } else if (clampVideo || (g == 6 && e == 8)) {
+            v = end, set = true;
+        } else if (g == 6 && e == 9) {
+            return true;  // sent as it is
+        } else {
+            return false;
+        }
+    }
+    if (set) SetItem(c, e, std::to_string(v));
+    return r.step <= 0 || (v - start) % static_cast<uint32_t>(r.step) == 0;
+}
+
+void RunList(const GroupScript& script, GroupContext& c, const std::vector<int32_t>& list, bool get) {
+    TextArray over = get ? TextArray::Params(c.params) : TextArray::Items(*c.request);
+    for (int32_t id : list) {
+        if (Between(id, 100, 199)) {
+            get ? CGI_RunGetAction(c, script, id) : CGI_RunSetAction(c, script, id);
+        } else if (id >= 200) {
+            const GroupCondition* cond = CGI_FindCondition(script, id);
+            if (!cond || !CGI_EvalConditions(cond->text, over)) continue;
+            get ? CGI_RunGetAction(c, script, cond->actionId) : CGI_RunSetAction(c, script, cond->actionId);
+        }
+    }
+}
+
+}  // namespace
+
+void CGI_SetGroupConversions(const GroupConversionRow* rows, int count) {
+    std::lock_guard lk(g_conversionsLock);
+    g_conversions.assign(rows, rows + (rows ? count : 0));
+}
+
+int CGI_PrepareGroupWrite(const GroupScript* script, GroupContext& c) {
+    if (script) {
+        for (const ParamRange& r : script->ranges)
+            if (!CheckRange(c, r)) return kCgiNothingToSend;
+        for (int i = 0; i < kGroupItemCount; ++i) {
+            char* item = c.request->items[i];
+            if (!item[0]) continue;
+            std::string escaped = ReplaceAll(item, " ", "%20");
+            if (escaped.size() < kItemValueSize) SetItem(c, i, escaped);
+        }
+        RunList(*script, c, script->setList, false);
+    }
+    if (const GroupConversionRow* row = ConversionOf(c.request->brand, c.request->groupId); row && row->write)
+        row->write(c);
+    return 0;
+}
+
+int CGI_FinishGroupRead(const GroupScript* script, GroupContext& c) {
+    for (ParamValue& p : c.params)
+        if (std::strcmp(p.value, "null") == 0 || std::strcmp(p.value, "None") == 0) p.value[0] = '\0';
+    if (script) RunList(*script, c, script->getList, true);
+    if (const GroupConversionRow* row = ConversionOf(c.request->brand, c.request->groupId); row && row->read)
+        row->read(c);
+    return 0;
+}
+
+int CGI_FinishGroupWrite(GroupContext& c, std::string_view lastReply) {
+    const int brand = c.request->brand, group = c.request->groupId;
+    if (brand == 1 && group == 21 && std::strcmp(c.request->items[1], "0") == 0 &&
+        std::strcmp(c.params[1].value, "0") != 0)
+        SetItem(c, 1, c.params[1].value);
+    if (brand == 12 && group == 8) {
+        char text[kItemValueSize + 16];
+        std::snprintf(text, sizeof text, "%s,%d", c.request->items[0], CGI_PatrolNumber(lastReply));
+        SetItem(c, 0, text);
+    }
+    return 0;
+}
+
+int CGI_ApplyModelTransfers(const ModelTransferGroup& group, GroupContext& c, int kind, uint8_t* caps,
+                            uint8_t (*ranges)[3]) {
+    const char* model = Item(c, group.modelIndex);
+    if (!model || !model[0]) return 1;
+    const std::string_view name(model);
+    TextArray items = TextArray::Items(*c.request);
+    for (const ModelEntry& m : group.models) {
+        if (name.rfind(m.name, 0) != 0) continue;
+        for (const ModelTransfer& t : m.transfers) {
+            if (t.type != kind && !(kind == MODEL_TRANSFER_GET_CAP && t.type == MODEL_TRANSFER_GET_RANGE))
+                continue;
+            if (!CGI_EvalConditions(t.condition, items)) continue;
+            const bool inRange = Between(t.paramIndex, 0, kGroupItemCount - 1);
+            if (t.type == MODEL_TRANSFER_GET_VALUE) {
+                SetItem(c, t.paramIndex, t.value);
+            } else if (t.type == MODEL_TRANSFER_GET_CAP) {
+                if (t.value.size() != 1 || t.value[0] < '0' || t.value[0] > '3') return -1;
+                if (caps && inRange) caps[t.paramIndex] = static_cast<uint8_t>(t.value[0] - '0');
+            } else if (t.type == MODEL_TRANSFER_GET_RANGE) {
+                int a = 0, b = 0, s = 0;
+                if (std::sscanf(t.value.c_str(), "%d,%d,%d", &a, &b, &s) != 3) return -1;
+                if (ranges && inRange) {
+                    ranges[t.paramIndex][0] = static_cast<uint8_t>(a);
+                    ranges[t.paramIndex][1] = static_cast<uint8_t>(b);
+                    ranges[t.paramIndex][2] = static_cast<uint8_t>(s);
+                }
+            } else {
+                return -1;
+            }
+        }
+    }
+    return 0;
+}
+
+const std::string& CGI_FindCapabilityModel(const GroupContext& c, const BrandCgiProfile& profile) {
+    const std::string_view model(c.request->items[27]);
+    for (const CapabilityModel& m : profile.capabilityModels)
+        if (model.rfind(m.name, 0) == 0) return m.capability;
+    return profile.defaultCapability;
+}
+
+int32_t CGI_AdjustGroupResult(GroupContext& c, int32_t status) {
+    GroupRequest& r = *c.request;
+    if (r.groupId == 0 && !r.items[10][0]) SetItem(c, 10, r.ipAddress);
+    if (r.setFlag == 0 && status != 0 && status != kCgiTimedOut && status != kCgiUnauthorised) {
+        if (r.groupId == 1 || r.groupId == 7) {
+            status = 0;
+            SetItem(c, 0, "0");
+        } else if (r.groupId == 6) {
+            status = 0;
+            SetItem(c, 0, "0");
+            SetItem(c, 1, "0");
+        }
+    }
+    if (r.setFlag == 0 && r.groupId == 6) {
+        bool any = false;
+        for (int i = 2; i <= 6; ++i) any = any || r.items[i][0];
+        SetItem(c, 1, any ? "1" : "0");
+    }
+    return status;
+}
+
+int32_t CGI_AdjustBrandStatus(const GroupContext& c, int32_t status) {
+    const GroupRequest& r = *c.request;
+    const bool write = r.setFlag != 0;
+    const int b = r.brand, g = r.groupId;
+    if (b == 1 && write && g == 21 && std::strcmp(r.items[1], "0") == 0) return kCgiBadReply;
+    if (b == 11 && write && g == 6 && (status == kCgiNotSupported || status == kCgiBadReply)) return 0;
+    if (b == 11 && write && g == 9 && status == kCgiTimedOut) return 0;
+    if (b == 23 && write && status == kCgiNotSupported) return 0;
+    if ((b == 26 || b == 45) && !write && g == 2 && status == kCgiBadReply) return 0;
+    if (b == 43 && write && g == 5 && status == kCgiBadReply) return 0;
+    if ((b == 6 || b == 7 || b == 8 || b == 12 || b == 27) && write && status == kCgiBadReply) return 0;
+    return status;
+}
+
+int CGI_PatrolNumber(std::string_view text) {
+    std::size_t at = text.find("ptz_patrol");
+    if (at == std::string_view::npos) return -1;
+    std::string rest(text.substr(at + 10));
+    int first = 0, second = 0;
+    return std::sscanf(rest.c_str(), "%d %d", &first, &second) == 2 ? second : -1;
+}
+
+}  // namespace tamblet

@@ -1,0 +1,722 @@
+// The session control: its service table and sessions, the main thread
+// that serves them, and the host's tick that fires the events.
+//
+// Threads: the host's thread runs every member and Tick(); the main thread
+// ("pcc_MainThread") reads what the recorders send, takes the control's
+// module messages and runs the once-a-second connect steps; workers reach
+// the host only through the control-message channel. The service-table lock
+// (re-entrant) guards the slots; the send lock the send path.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/MCT.h"
+#include "core/XMLU.h"
+#include "platform/rt/Clock.h"
+#include "session/VornControlCOM.h"
+#include "session/control/ControlCore.h"
+#include "session/control/LocalCtrlMsg.h"
+#include "session/control/ServiceLink.h"
+#include "session/media/BKP.h"
+#include "session/media/MPR.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Records of the control-message channel.
+constexpr uint16_t kRecResponse = 2;
+constexpr uint16_t kRecServiceStatus = 13057;
+constexpr uint16_t kRecChannelStatus = 13066;
+constexpr uint16_t kRecEvent = 13067;
+constexpr uint16_t kRecEventEnd = 13068;
+constexpr uint16_t kRecMapPic = 13076;
+constexpr uint16_t kRecConfigUpdate = 13086;
+constexpr uint16_t kRecSearchResult = 13087;
+constexpr uint16_t kRecAudioPost = 13096;
+constexpr uint16_t kRecBackupDatabase = 13106;
+constexpr uint16_t kRecBackupAvi = 13107;
+constexpr uint16_t kRecSimulation = 13119;
+constexpr uint16_t kRecSnapshotFile = 13120;
+
+// Module messages.
+constexpr uint16_t kMsgServiceConnected = 13058;
+constexpr uint16_t kMsgServiceDisconnect = 13059;
+
+// Header kinds and tags of service data.
+constexpr uint32_t kKindRequest = 1, kKindReply = 2, kKindNotify = 3;
+constexpr uint32_t kTagResponse = 1;
+constexpr uint32_t kTagTypeList = 320;
+constexpr uint32_t kTagLogin = 322;
+// A blocking request's tag carries its own sequence number, so only its own
+// reply can answer it.
+constexpr uint32_t kTagBlockingBase = 0x00020000;
+
+// Mutex indexes of the core.
+constexpr int kSendLock = 0, kServiceLock = 4;
+
+constexpr std::size_t kMaxRequest = 384000;
+constexpr std::size_t kReceiveCapacity = 512000;
+constexpr std::size_t kLargestDropped = 4u << 20;
+constexpr int kBlockingSteps = 800;  // of 100 ms
+constexpr int kSendTries = 21;
+constexpr int kHooks = 128;
+
+int64_t NowSec() {
+    return rt::GetClock().Now().sec;
+}
+
+std::string Cut(const std::string& s, std::size_t n) {
+    return s.size() > n ? s.substr(0, n) : s;
+}
+
+void Trace(const char*) {}  // the component's trace: discarded
+
+class VornControl final : public DVornControlCOM {
+public:
+    explicit VornControl(const VornControlSettings& settings) : m_brand(Cut(settings.brand, 63)) {
+        ControlCoreHooks hooks;
+        hooks.mainThread = [this] { MainThread(); };
+        hooks.releaseDispatch = [this] {
+            std::lock_guard lk(m_hookLock);
+            m_hooks.clear();
+        };
+        m_core = std::make_unique<ControlCore>(ControlCoreModules::Real(), hooks);
+        m_startFailure = m_core->Start();
+    }
+    // The core is released while m_core still points at it: the main thread
+    // reads it until it is joined.
+    ~VornControl() override { m_core->Release(); }
+
+    // ------------------------------------------------------------ host side
+    void Advise(DVornControlCOMEvents* sink) override { m_sink = sink; }
+
+    // pcc_ProcessLocalMessages: the whole channel, in order.
+    void Tick() override {
+        LocalCtrlMsgHandle* in = m_core->ClientEnd();
+        if (!in) return;
+        std::vector<uint8_t>& buf = m_drainBuffer;
+        for (;;) {
+            uint32_t n = static_cast<uint32_t>(buf.size());
+            const uint16_t type = LocalCtrlMsg_Receive(in, buf.data(), &n);
+            if (type == 0) break;
+            if (n > buf.size()) continue;  // never written that long; dropped
+            Dispatch(type, buf.data(), n);
+        }
+    }
+
+    // ------------------------------------------------------------ services
+    long ConnectService(const std::string& sURL, long lPort, const std::string& sUserName,
+                        const std::string& sPassword, const std::string& sAppName) override {
+        if (sURL.empty()) return -1;
+        if (!m_core->Started()) return -21;
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        const std::string address = Cut(sURL, 255);
+        const uint16_t port = static_cast<uint16_t>(lPort);
+        // Every slot is looked at, not only those before the first free one.
+        int free = -1;
+        for (int i = 0; i < kServiceSlots; ++i) {
+            ServiceSlot& s = m_core->Slot(i);
+            if (s.used && !s.record.address.empty()) {
+                if (s.record.address == address && s.record.port == port) return -20;
+            } else if (free < 0) {
+                free = i;
+            }
+        }
+        if (free < 0) return -2;
+        ServiceSlot& s = m_core->Slot(free);
+        ServiceLinkContext* keep = s.links;  // a record keeps nothing of its last session
+        const uint32_t generation = s.generation + 1;
+        s = ServiceSlot{};
+        s.links = keep;
+        s.generation = generation;
+        s.used = true;
+        s.record = {address, port, Cut(sUserName, 127), Cut(sPassword, 127)};
+        s.appName = Cut(sAppName, 127);
+        s.serviceId = free;
+        s.local = address == "localhost" || address == "127.0.0.1";
+        if (!s.local && !m_core->PlayerStarted()) {
+            if (!MPR_Init(64, 256, m_core->Module())) {
+                s.record.address.clear();
+                Trace("[VornCC] create MPR failed");
+                return -22;
+            }
+            m_core->NotePlayerStarted();
+        }
+        // Camera services are told apart by the camera translator, which is
+        // not built yet: every service is served as a recorder.
+        s.state = 3;
+        s.type = 0;
+        s.mediaPort = port;
+        s.connectTime = NowSec();
+        s.connectPending = true;
+        return free;
+    }
+
+    long DisconnectService(long lServiceID) override { return CloseService(lServiceID, true); }
+
+    std::string SendRequest(long lServiceID, bool bBlocking, const std::string& szContent) override {
+        ServiceSlot* s = Slot(lServiceID);
+        if (!s) return "-1";
+        int type;
+        {
+            std::lock_guard lk(m_core->Mutex(kServiceLock));
+            if (s->state != 9) return "-23";
+            type = s->type;
+        }
+        if (szContent.size() + 1 > kMaxRequest) return "-5";
+        if (type != 0) return "-4";
+        uint32_t tag = kTagResponse;
+        if (bBlocking) {
+            std::lock_guard lk(m_waitLock);
+            tag = kTagBlockingBase | (++m_blockingSeq & 0xFFFF);
+            m_waiters[tag] = Waiter{static_cast<int>(lServiceID), false, {}};
+        }
+        // The text goes with its terminating zero, as the recorders expect.
+        const int sent = SendServiceXml(static_cast<int>(lServiceID), szContent.c_str(),
+                                        static_cast<uint32_t>(szContent.size() + 1), tag);
+        if (sent != 1) {
+            DropWaiter(tag);
+            return "-5";
+        }
+        if (!bBlocking) return "1";
+        // The wait lock and the service-table lock are never held together
+        // here: the main thread takes them the other way round.
+        std::string reply;
+        const char* result = "-3";
+        for (int step = 0; step < kBlockingSteps; ++step) {
+            {
+                std::unique_lock lk(m_waitLock);
+                if (m_waitCv.wait_for(lk, 100ms, [&] { return m_waiters[tag].arrived; })) {
+                    reply = std::move(m_waiters[tag].reply);
+                    result = nullptr;
+                    break;
+                }
+            }
+            std::lock_guard sl(m_core->Mutex(kServiceLock));
+            if (s->state != 9) {
+                result = "-23";
+                break;
+            }
+        }
+        DropWaiter(tag);
+        return result ? std::string(result) : reply;
+    }
+
+    long SetProductBrand(const std::string& brand) override {
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        m_brand = Cut(brand, 63);
+        return 1;
+    }
+    void ConnectionTimeOut(long seconds) override {
+        if (seconds == 0 || seconds > 5) m_timeout = seconds;
+    }
+    void ConnectionKey(const std::string& key) override {
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        m_key = Cut(key, 63);
+    }
+    void Vendor(const std::string& vendor) override {
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        m_vendor = Cut(vendor, 63);
+    }
+    long MaxServiceConnection() override { return kServiceSlots; }
+    long ServiceStatus(long id) override {
+        ServiceSlot* s = Slot(id);
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        return s ? s->state : -1;
+    }
+    long ServicePort(long id) override {
+        ServiceSlot* s = Slot(id);
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        return s ? (s->record.address.empty() ? 0 : s->record.port) : -1;
+    }
+    std::string ServiceIP(long id) override {
+        ServiceSlot* s = Slot(id);
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        return s ? s->record.address : "-1";
+    }
+
+    long HookOnResponse(ResponseHook* hook) override {
+        std::lock_guard lk(m_hookLock);
+        if (!hook || m_hooks.size() >= kHooks) return 0;
+        m_hooks.insert(m_hooks.begin(), hook);  // the newest is asked first
+        return 1;
+    }
+    long UnHookOnResponse(ResponseHook* hook) override {
+        std::lock_guard lk(m_hookLock);
+        auto it = std::find(m_hooks.begin(), m_hooks.end(), hook);
+        if (!hook || it == m_hooks.end()) return 0;
+        m_hooks.erase(it);
+        return 1;
+    }
+
+    // ------------------------------------------------------------ not built yet
+    long RegisterDrawCOM(DrawCOM*, long, long, long) override { return kNotBuilt; }
+    long UnregisterDrawCOM(DrawCOM*) override { return kNotBuilt; }
+    long PlayAudio(DrawCOM*, bool) override { return kNotBuilt; }
+    long LinkChannel(DrawCOM*) override { return kNotBuilt; }
+    long LinkType(DrawCOM*) override { return kNotBuilt; }
+    long Playback(long, long, long) override { return kNotBuilt; }
+    long PlaybackTimeSec() override { return kNotBuilt; }
+    long PlaybackTimeMSec() override { return kNotBuilt; }
+    long PlaybackAction() override { return kNotBuilt; }
+    long PlaybackDirection() override { return kNotBuilt; }
+    long PlaybackSpeed() override { return kNotBuilt; }
+    long Playback_Single(DrawCOM*, long, long, long) override { return kNotBuilt; }
+    long Playback_RequestData(long, long, long, long, long) override { return kNotBuilt; }
+    long Playback_RetrieveData(long, long, long, long, long, long*, unsigned char*, std::size_t) override {
+        return kNotBuilt;
+    }
+    long SetEventDisplayMode(DrawCOM*, long, long) override { return kNotBuilt; }
+    long Playback_Single_TimeSec(DrawCOM*) override { return kNotBuilt; }
+    long Playback_Single_Action(DrawCOM*) override { return kNotBuilt; }
+    long Playback_Single_Direction(DrawCOM*) override { return kNotBuilt; }
+    long Playback_Single_Speed(DrawCOM*) override { return kNotBuilt; }
+    long ShowStatusBar(DrawCOM*, long, long) override { return kNotBuilt; }
+    long RequestSnapshot(long, DrawCOM*, long, long, long) override { return kNotBuilt; }
+    long Event_RequestData(long, long, long, long, long) override { return kNotBuilt; }
+    long Event_RetrieveData(long, long, long, long, long, unsigned char*, std::size_t) override {
+        return kNotBuilt;
+    }
+    long GetMapPic(long, bool, long, const std::string&) override { return kNotBuilt; }
+    long SetMotionROIInfo(DrawCOM*) override { return kNotBuilt; }
+    long ControlManualRecord(DrawCOM*, long) override { return kNotBuilt; }
+    long ManualRecord(DrawCOM*) override { return kNotBuilt; }
+    std::string GetVideoResolution(DrawCOM*) override { return "-4"; }
+    long CheckMotionSupport(long, long) override { return kNotBuilt; }
+    long StartBackupDatabase(long, const std::string&) override { return kNotBuilt; }
+    long StopBackupDatabase(long) override { return kNotBuilt; }
+    long AudioPost(DrawCOM*, bool) override { return kNotBuilt; }
+    long GetBackupDatabasePercent() override { return kNotBuilt; }
+    long StartBackupToAVI(long, const std::string&) override { return kNotBuilt; }
+    long StopBackupToAVI(long, bool) override { return kNotBuilt; }
+    long GetBackupToAVIPercent(long) override { return kNotBuilt; }
+    long CancelSnapshotRequest(long) override { return kNotBuilt; }
+    long RegisterDrawCOMChildView(DrawCOM*, long, long, long) override { return kNotBuilt; }
+    long UnregisterDrawCOMChildView(DrawCOM*) override { return kNotBuilt; }
+    long AudioPlayStatus(DrawCOM*) override { return kNotBuilt; }
+    long AudioPostStatus(DrawCOM*) override { return kNotBuilt; }
+    long ChannelStatus(long, long) override { return kNotBuilt; }
+    long PreConnect(long, long, long) override { return kNotBuilt; }
+    long SetMapPic(long, long, const std::string&) override { return kNotBuilt; }
+    long JoystickCtrl(DrawCOM*, bool) override { return kNotBuilt; }
+    long EventDisplayStatus(DrawCOM*) override { return kNotBuilt; }
+    std::string Convert2LocalTime(long) override { return "-4"; }
+    long SearchDevice(long, long) override { return kNotBuilt; }
+    long CancelPreConnect(long, long) override { return kNotBuilt; }
+    long StartITLSimulation(const std::string&, DrawCOM*) override { return kNotBuilt; }
+    long StopITLSimulation(long) override { return kNotBuilt; }
+    long GetSnapshot(const std::string&, DrawCOM*) override { return kNotBuilt; }
+    long SetFaceCountPrefix(const std::string&, const std::string&) override { return kNotBuilt; }
+    long StartPreview(long, const std::string&, DrawCOM*) override { return kNotBuilt; }
+    long StopPreview(DrawCOM*) override { return kNotBuilt; }
+    std::string FilterPOSData(const std::string&, const std::string&) override { return "-4"; }
+    long Playback_Single_TimeMSec(DrawCOM*) override { return kNotBuilt; }
+
+private:
+    struct Waiter {
+        int service = -1;
+        bool arrived = false;
+        std::string reply;
+    };
+
+    // A slot with a record, by service id 0..127.
+    ServiceSlot* Slot(long id) {
+        if (id < 0 || id >= kServiceSlots || !m_core->Started()) return nullptr;
+        ServiceSlot& s = m_core->Slot(static_cast<int>(id));
+        return s.used ? &s : nullptr;
+    }
+
+    void DropWaiter(uint32_t tag) {
+        std::lock_guard lk(m_waitLock);
+        m_waiters.erase(tag);
+    }
+
+    // A record for the host; a full channel drops it.
+    void Post(uint16_t type, const void* data, uint32_t length) {
+        if (!LocalCtrlMsg_Send(m_core->ServerEnd(), type, data, length))
+            Trace("[VornCC] local message channel full: record dropped");
+    }
+    void PostStatus(int id, int status) {
+        const int32_t p[2] = {id, status};
+        Post(kRecServiceStatus, p, sizeof p);
+    }
+    void PostText(uint16_t type, int id, const char* text, std::size_t n) {
+        std::vector<uint8_t> p(4 + n);
+        const int32_t sid = id;
+        std::memcpy(p.data(), &sid, 4);
+        if (n) std::memcpy(p.data() + 4, text, n);
+        Post(type, p.data(), static_cast<uint32_t>(p.size()));
+    }
+
+    // pcc_SendServiceXml: 1 sent, 0 not sent, -1 not yet linked.
+    int SendServiceXml(int id, const char* text, uint32_t length, uint32_t tag) {
+        ServiceLinkContext* link;
+        {
+            std::lock_guard lk(m_core->Mutex(kServiceLock));
+            ServiceSlot* s = Slot(id);
+            if (!s || s->state < 4 || !s->links) return -1;
+            link = s->links;
+        }
+        if (length > kMaxRequest) return 0;
+        std::lock_guard lk(m_core->Mutex(kSendLock));
+        const uint32_t words[3] = {kKindRequest, tag, 0};
+        uint8_t header[kServiceHeaderSize];
+        std::memcpy(header, words, sizeof header);
+        for (int attempt = 0; attempt < kSendTries; ++attempt) {
+            const int r = vcc_SendServiceData(link, header, text, length);
+            if (r == 0) return 1;
+            if (r == -2) return 0;
+            std::this_thread::sleep_for(100ms);
+        }
+        return 0;
+    }
+
+    // pcc_SendServiceLogin, under the service-table lock. Every text is
+    // escaped, so no field can change the command's structure.
+    void SendLogin(ServiceSlot& s) {
+        XmluComposer c;
+        std::string text;
+        if (XMLU_StartComposer(&c) && XMLU_StartCommand(&c, {4107, ""})) {
+            XMLU_AddElement("UserName", s.record.user.c_str(), &c);
+            XMLU_AddElement("Password", s.record.password.c_str(), &c);
+            XMLU_AddElement("IP", s.record.address.c_str(), &c);
+            XMLU_AddElement("SourceAP", s.appName.c_str(), &c);
+            XMLU_AddElement("Brand", m_brand.c_str(), &c);
+            XMLU_AddElement("Vendor", m_vendor.c_str(), &c);
+            XMLU_AddElement("ConnKey", m_key.c_str(), &c);
+            text = XMLU_Print(&c);
+        }
+        XMLU_ReleaseDoc(&c.pool);
+        s.connectPending = false;
+        s.state = 16;
+        if (!text.empty() &&
+            SendServiceXml(s.serviceId, text.c_str(), static_cast<uint32_t>(text.size()), kTagLogin) == 1) {
+            PostStatus(s.serviceId, 16);
+            s.loginTime = NowSec();
+            return;
+        }
+        Trace("[COM] SendCtrlMsg error!");
+        RestartLink(s);
+    }
+
+    // The link's connections closed and started again; the next
+    // "connected" notice logs in again.
+    void RestartLink(ServiceSlot& s) {
+        s.state = 8;
+        if (!s.links) return;
+        vcc_StopServiceLinks(s.links);
+        s.links->stopping = false;
+        vcc_OpenServiceLink(vcc_FirstNode(s.links), s.links, kHalfReceive);
+    }
+
+    // pcc_CloseService.
+    long CloseService(long id, bool fireEvent) {
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        ServiceSlot* s = nullptr;
+        for (int i = 0; i < kServiceSlots && m_core->Started(); ++i)
+            if (m_core->Slot(i).used && m_core->Slot(i).serviceId == id) s = &m_core->Slot(i);
+        if (!s || id < 0) return -1;
+        if (s->state == 0) return 1;
+        s->state = 0;
+        if (s->links) {
+            vcc_StopServiceLinks(s->links);
+            vcc_DestroyServiceLinks(&s->links);
+        }
+        // The media receiver goes with the service, whoever closes it.
+        if (!s->record.address.empty())
+            vcc_TunnelRemoveServer(static_cast<int>(id), s->record.address, s->mediaPort, m_core->Tunnel());
+        s->serviceId = -1;
+        s->record.port = 0;
+        s->record.address.clear();
+        s->connectPending = false;
+        // The event comes from the host's tick like every other.
+        if (fireEvent) PostStatus(static_cast<int>(id), 0);
+        return 1;
+    }
+
+    // ------------------------------------------------------------ main thread
+    void MainThread() {
+        int64_t second = 0;
+        std::vector<uint8_t> buf(kReceiveCapacity);
+        while (!m_core->Stopping()) {
+            int work = 0;
+            for (int i = 0; i < kServiceSlots && !m_core->Stopping(); ++i) {
+                for (int k = 0; k < 4 && HandleIncoming(i, buf); ++k) ++work;
+            }
+            work += ProcessModuleMessage();
+            const int64_t now = NowSec();
+            if (now != second) {
+                second = now;
+                ConnectStep();
+                TimeoutSteps(now);
+            }
+            if (!work) std::this_thread::sleep_for(10ms);
+        }
+    }
+
+    // pcc_HandleIncoming: one message of one service; true when one was taken.
+    bool HandleIncoming(int i, std::vector<uint8_t>& buf) {
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        ServiceSlot& s = m_core->Slot(i);
+        if (!s.used || s.type != 0 || s.state < 4 || !s.links) return false;
+        uint8_t header[kServiceHeaderSize];
+        uint32_t n = static_cast<uint32_t>(buf.size());
+        int r = vcc_ReadServiceData(header, s.links, buf.data(), &n);
+        if (r == -3) {
+            // Too long for any reply: taken off and dropped, so that the
+            // service's later messages still come through.
+            Trace("[VornCC] oversized message dropped");
+            std::vector<uint8_t> big(std::min<std::size_t>(n, kLargestDropped));
+            uint32_t m = static_cast<uint32_t>(big.size());
+            vcc_ReadServiceData(header, s.links, big.data(), &m);
+            return true;
+        }
+        if (r != 0) return false;
+        uint32_t kind, tag;
+        std::memcpy(&kind, header, 4);
+        std::memcpy(&tag, header + 4, 4);
+        const char* text = reinterpret_cast<const char*>(buf.data());
+        std::size_t len = n;
+        while (len && text[len - 1] == '\0') --len;
+        if (kind == kKindReply) OnReply(s, tag, text, len);
+        if (kind == kKindNotify) OnNotify(s, tag, text, len);
+        return true;
+    }
+
+    void OnReply(ServiceSlot& s, uint32_t tag, const char* text, std::size_t len) {
+        if (tag == kTagResponse) {
+            PostText(kRecResponse, s.serviceId, text, len);
+        } else if ((tag & 0xFFFF0000u) == kTagBlockingBase) {
+            std::lock_guard lk(m_waitLock);
+            auto it = m_waiters.find(tag);
+            // Only the request of this service with this tag; a late reply finds none.
+            if (it != m_waiters.end() && it->second.service == s.serviceId && !it->second.arrived) {
+                it->second.reply.assign(text, len);
+                it->second.arrived = true;
+                m_waitCv.notify_all();
+            }
+        } else if (tag == kTagLogin) {
+            int ret = -1;
+            XmluParser p;
+            if (XMLU_StartParser(&p, len, text)) XMLU_GetAttrInt("RET", &p, &ret, -1);
+            XMLU_ReleaseDoc(&p.pool);
+            static const struct {
+                int code, state;
+            } kRefusals[] = {{3001, -11}, {3002, -12}, {3003, -13}, {3004, -14}};
+            int state = ret == 0 ? 9 : -10;
+            for (const auto& k : kRefusals)
+                if (ret == k.code) state = k.state;
+            s.state = state;
+            PostStatus(s.serviceId, state);
+            if (state == 9) {
+                const std::string types =
+                    "<CMD ID=\"4108\"><Param><TypeList><Type>1</Type></TypeList></Param></CMD>";
+                SendServiceXml(s.serviceId, types.c_str(), static_cast<uint32_t>(types.size()), kTagTypeList);
+            }
+        }
+    }
+
+    void OnNotify(ServiceSlot& s, uint32_t code, const char* text, std::size_t len) {
+        if (code == 4097) PostText(kRecEvent, s.serviceId, text, len);
+        if (code == 4098) PostText(kRecEventEnd, s.serviceId, text, len);
+        if (code == 8194) {
+            int value = -1;
+            XmluParser p;
+            if (XMLU_StartParser(&p, len, text)) XMLU_GetElementInt("Shutdown", &p, &value, -1);
+            XMLU_ReleaseDoc(&p.pool);
+            s.shutdownAnnounced = true;
+            PostStatus(s.serviceId, 128 + value);
+        }
+    }
+
+    // pcc_ProcessModuleMessage.
+    int ProcessModuleMessage() {
+        uint32_t id = 0;
+        uint16_t len = sizeof id, sender = 0;
+        const uint16_t msg = MCT_ReceiveMessage(m_core->Module(), &len, &sender, &id);
+        if (msg == 0) {
+            if (len > sizeof id) MCT_ReceiveMessage(m_core->Module(), nullptr, nullptr, nullptr);  // drop
+            return 0;
+        }
+        const uint32_t slot = id & 0xFF, generation = id >> 8;
+        if (slot >= static_cast<uint32_t>(kServiceSlots)) return 1;
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        ServiceSlot& s = m_core->Slot(static_cast<int>(slot));
+        // A notice of a session that was closed since is stale.
+        if (!s.used || s.record.address.empty() || s.generation != generation) return 1;
+        if (msg == kMsgServiceConnected) SendLogin(s);
+        if (msg == kMsgServiceDisconnect) {
+            if (s.shutdownAnnounced) {
+                PostStatus(s.serviceId, 135);
+                s.shutdownAnnounced = false;
+            }
+            if (s.state != 0) {
+                s.state = 1;
+                s.relinkNeeded = true;
+            }
+            PostStatus(s.serviceId, 0);
+        }
+        return 1;
+    }
+
+    // pcc_ConnectStep: opens the links of the services whose connection is
+    // to start.
+    void ConnectStep() {
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        for (int i = 0; i < kServiceSlots; ++i) {
+            ServiceSlot& s = m_core->Slot(i);
+            if (!s.used || s.state != 3 || s.type != 0) continue;
+            if (s.links) vcc_DestroyServiceLinks(&s.links);
+            if (vcc_CreateServiceLinks(&s.links, s.record.address, s.record.port, s.record.user,
+                                       s.record.password, m_core->Module()) != 0) {
+                // Reported, not silently forgotten: the host learns the
+                // connection could not start and the slot is free again.
+                Trace("[VornCC] CtrI_Initial failed");
+                const int id = s.serviceId;
+                s.record.address.clear();
+                s.serviceId = -1;
+                s.state = 0;
+                PostStatus(id, -21);
+                continue;
+            }
+            s.links->paramP = 4;
+            s.links->paramQ = 0;
+            s.links->connectedId = kMsgServiceConnected;
+            s.links->lostId = kMsgServiceDisconnect;
+            s.links->noticeValue = (s.generation << 8) | static_cast<uint32_t>(s.serviceId);
+            s.links->stopping = false;
+            vcc_OpenServiceLink(vcc_FirstNode(s.links), s.links, kHalfReceive);
+            s.state = 8;
+        }
+    }
+
+    // pcc_ConnectTimeoutStep and the login's 30 s.
+    void TimeoutSteps(int64_t now) {
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        for (int i = 0; i < kServiceSlots; ++i) {
+            ServiceSlot& s = m_core->Slot(i);
+            if (!s.used || s.record.address.empty()) continue;
+            if (m_timeout != 0 && s.connectPending && s.state < 9 && s.connectTime + m_timeout < now) {
+                const int id = s.serviceId;
+                CloseService(id, false);
+                PostStatus(id, -15);
+                continue;
+            }
+            if (s.type == 0 && s.state == 16 && s.loginTime + 30 < now) RestartLink(s);
+        }
+    }
+
+    // ------------------------------------------------------------ drain
+    void Dispatch(uint16_t type, const uint8_t* p, uint32_t n) {
+        auto word = [&](int k) {
+            int32_t v = 0;
+            if (n >= static_cast<uint32_t>(4 * (k + 1))) std::memcpy(&v, p + 4 * k, 4);
+            return static_cast<long>(v);
+        };
+        auto text = [&](uint32_t from) {
+            std::string t = n > from ? std::string(reinterpret_cast<const char*>(p) + from, n - from) : "";
+            t.resize(strnlen(t.c_str(), t.size()));
+            return t;
+        };
+        DVornControlCOMEvents* e = m_sink;
+        switch (type) {
+            case kRecResponse:
+                FireOnResponse(word(0), text(4));
+                break;
+            case kRecServiceStatus: {
+                const long id = word(0), status = word(1);
+                MediaReceiver(id, status);
+                if (e) e->OnNotifyServiceStatus(id, status);
+                break;
+            }
+            case kRecChannelStatus:
+                if (e) e->OnNotifyChannelStatus(word(0), word(1), word(2));
+                break;
+            case kRecEvent:
+                if (e) e->OnNotifyEvent(word(0), text(4));
+                break;
+            case kRecEventEnd:
+                if (e) e->OnNotifyEventEnd(word(0), text(4));
+                break;
+            case kRecMapPic:
+                if (e) e->OnGetMapPic(word(0), word(1), word(2), text(12));
+                break;
+            case kRecConfigUpdate:
+                if (e) e->OnNotifyConfigUpdate(word(0), 1, word(1));
+                break;
+            case kRecSearchResult:
+                if (e) e->OnSearchDeviceResult(text(4));
+                break;
+            case kRecAudioPost:
+                if (e) e->OnAudioPostStatus(word(0), word(1), -1);
+                break;
+            case kRecBackupDatabase:
+                if (e) e->OnBackupDatabaseStatus(word(1));
+                break;
+            case kRecBackupAvi:
+                if (e) e->OnBackupToAVIStatus(word(1), word(2));
+                break;
+            case kRecSimulation:
+                if (e) e->OnITLSimulationStatus(word(1), word(2));
+                break;
+            case kRecSnapshotFile:
+                if (e) e->OnGetSnapshot(Cut(text(4), 256), word(0));
+                break;
+            default:
+                break;  // unknown records are consumed
+        }
+    }
+
+    // Status 9 connects the service's media receiver, 0 disconnects it.
+    void MediaReceiver(long id, long status) {
+        if (status != 9 && status != 0) return;
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        ServiceSlot* s = Slot(id);
+        if (!s || s->record.address.empty()) return;
+        if (status == 9)
+            vcc_TunnelSetServer(static_cast<int>(id), s->record.address, s->mediaPort, s->record.user,
+                                s->record.password, m_core->Tunnel());
+        else
+            vcc_TunnelRemoveServer(static_cast<int>(id), s->record.address, s->mediaPort, m_core->Tunnel());
+    }
+
+    void FireOnResponse(long id, const std::string& text) {
+        std::vector<ResponseHook*> hooks;
+        {
+            std::lock_guard lk(m_hookLock);
+            hooks = m_hooks;
+        }
+        for (ResponseHook* h : hooks) {
+            bool handled = false;
+            h->VornControl_ReceiveResponse(id, text, handled);
+            if (handled) return;
+        }
+        if (m_sink) m_sink->OnResponse(id, text);
+    }
+
+    std::unique_ptr<ControlCore> m_core;
+    CoreStep m_startFailure = CoreStep::None;
+    DVornControlCOMEvents* m_sink = nullptr;
+    std::vector<uint8_t> m_drainBuffer = std::vector<uint8_t>(kCtrlReadBufferSize);
+    std::string m_brand, m_vendor, m_key;
+    std::atomic<long> m_timeout{0};
+    std::mutex m_hookLock;
+    std::vector<ResponseHook*> m_hooks;
+    std::mutex m_waitLock;
+    std::condition_variable m_waitCv;
+    std::map<uint32_t, Waiter> m_waiters;
+    uint32_t m_blockingSeq = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<DVornControlCOM> CreateVornControl(const VornControlSettings& settings) {
+    return std::make_unique<VornControl>(settings);
+}

@@ -1,0 +1,5 @@
+#include "tests/core/CoreStateReset.h"
+
+namespace {
+const bool installed = coretest::InstallCoreStateReset();
+}  // namespace

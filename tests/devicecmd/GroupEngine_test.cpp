@@ -1,0 +1,309 @@
+#include "devicecmd/GroupEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devicecmd/CTamblet2Ctrl.h"
+#include "devicecmd/CgiEngine.h"
+#include "devicecmd/GroupProcessing.h"
+#include "tests/devicecmd/TambletFixture.h"
+
+namespace tamblet {
+namespace {
+
+using fakehttp::Route;
+using testing_support::kPassword;
+using testing_support::kUser;
+
+constexpr int32_t kPaced = 4;       // 2000 ms spacing; channels count from 1
+constexpr int32_t kSynthetic = 19;  // no pacing; channels count from 0
+
+// The control with the fixture brands (1 as shipped, 4 and 19) placed
+// through its profile path.
+class GroupCommandTest : public testing_support::TambletTest {
+protected:
+    void SetUp() override {
+        m_ctrl.SetProfilePath(
+            (std::filesystem::path(CADDOW_SOURCE_DIR) / "tests" / "devicecmd" / "brands").string());
+        TambletTest::SetUp();
+    }
+    int32_t Read(int32_t brand, int32_t group, int32_t video = 0, int32_t blocking = 1) {
+        return m_ctrl.GetCGIGroupCommand("127.0.0.1", m_device.Port(), kUser, kPassword, brand, group, video,
+                                         blocking, 1);
+    }
+    int32_t Write(int32_t brand, int32_t group, std::vector<std::pair<int, std::string>> items,
+                  int32_t blocking = 1) {
+        int32_t h = m_ctrl.GetNewHandleID(0);
+        for (auto& [n, v] : items) m_ctrl.SetCgiItemValue(h, n, v);
+        int32_t r =
+            m_ctrl.SetGroupCgi(h, "127.0.0.1", m_device.Port(), kUser, kPassword, brand, 0, group, blocking);
+        m_lastHandle = h;
+        return r;
+    }
+    std::vector<std::string> Targets() const {
+        std::vector<std::string> out;
+        for (auto& r : m_device.Requests()) out.push_back(r.target);
+        return out;
+    }
+    int32_t m_lastHandle = -1;
+};
+
+TEST_F(GroupCommandTest, AReadSendsOneRequestPerFormAndFillsTheItems) {
+    m_device.AddRoute({"GET", "/a.cgi", 200, {}, "fps=25\n"});
+    m_device.AddRoute({"GET", "/b.cgi", 200, {}, "ch1=on\n"});
+    m_device.AddRoute({"GET", "/c.cgi", 200, {}, "res=1280x720\n"});
+    CGI_SetDiagnostics(true);
+    testing::internal::CaptureStdout();
+    int32_t h = Read(kPaced, 2);
+    std::string lines = testing::internal::GetCapturedStdout();
+    CGI_SetDiagnostics(false);
+    ASSERT_GE(h, 0);
+    // The requests start in the order their forms first appear in the group.
+    std::size_t c =
+        lines.find("Http Packet:GET /c.cgi?res HTTP/1.1\r\nAuthorization: Basic ****\r\nHost: 127.0.0.1");
+    std::size_t a =
+        lines.find("Http Packet:GET /a.cgi?fps HTTP/1.1\r\nAuthorization: Basic ****\r\nHost: 127.0.0.1");
+    std::size_t b =
+        lines.find("Http Packet:GET /b.cgi?ch1 HTTP/1.1\r\nAuthorization: Basic ****\r\nHost: 127.0.0.1");
+    ASSERT_NE(c, std::string::npos) << lines;
+    EXPECT_LT(c, a);
+    EXPECT_LT(a, b);
+    EXPECT_NE(b, std::string::npos);
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 0), "1280x720");
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 1), "25");
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 2), "on");
+    auto targets = Targets();
+    std::sort(targets.begin(), targets.end());
+    // Channel 0 of a brand whose channels count from 1 is sent as 1.
+    EXPECT_EQ(targets, (std::vector<std::string>{"/a.cgi?fps", "/b.cgi?ch1", "/c.cgi?res"}));
+    EXPECT_EQ(CGI_FreeGroupContexts(), 128);
+}
+
+TEST_F(GroupCommandTest, AWriteSendsOnlyTheFormsOfItsValuesAndARangeCheckStopsIt) {
+    m_device.AddRoute({"GET", "/set.cgi", 200, {}, "OK"});
+    ASSERT_EQ(Write(kPaced, 2, {{0, "640x480"}, {1, "15"}}), kTbSuccess);
+    EXPECT_EQ(Targets(), std::vector<std::string>{"/set.cgi?res=640x480&fps=15"});
+    EXPECT_EQ(m_ctrl.ReleaseHandleID(0, m_lastHandle), kTbSuccess);
+    // Frames per second 1..30: 50 fails the write before anything is sent.
+    EXPECT_EQ(Write(kPaced, 2, {{0, "640x480"}, {1, "50"}}), kTbNothingToSend);
+    EXPECT_EQ(m_device.RequestCount(), 1u);
+}
+
+TEST_F(GroupCommandTest, SubRequestStatusesCombine) {
+    struct Case {
+        int a, b, c;
+        int32_t result;
+    } cases[] = {{401, 200, 200, kTbUnauthorised}, {404, 200, 200, kTbSuccess}, {404, 404, 404, kTbFailed}};
+    for (const Case& c : cases) {
+        m_device.ClearRoutes();
+        m_device.AddRoute({"GET", "/a.cgi", c.a, {}, "fps=25\n"});
+        m_device.AddRoute({"GET", "/b.cgi", c.b, {}, "ch1=on\n"});
+        m_device.AddRoute({"GET", "/c.cgi", c.c, {}, "res=1\n"});
+        m_clock.Advance(std::chrono::seconds(3));  // past the brand's spacing
+        int32_t h = Read(kPaced, 2);
+        EXPECT_EQ(h >= 0 ? kTbSuccess : h, c.result) << c.a << " " << c.b;
+    }
+}
+
+TEST_F(GroupCommandTest, ChannelsOfABrandCountingFromZeroAndAParametersDelay) {
+    ASSERT_GE(Read(kSynthetic, 2, 3, 0), 0);
+    // The form of the parameter with a 60.2 s delay waits for it.
+    ASSERT_TRUE(m_device.WaitForRequests(1, std::chrono::seconds(10)));
+    EXPECT_EQ(Targets(), std::vector<std::string>{"/xmlget.cgi"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    m_clock.Advance(std::chrono::milliseconds(60200));
+    ASSERT_TRUE(m_device.WaitForRequests(2, std::chrono::seconds(10)));
+    EXPECT_EQ(Targets().at(1).rfind("/get.cgi?ch=2&codec&mode", 0), 0u);  // channel 3 is sent as 2
+    EXPECT_TRUE(TickUntilEvents(1));
+}
+
+TEST_F(GroupCommandTest, PacingSpacesCommandsOfOneBrandOnTheClock) {
+    m_device.AddRoute({"*", "/", 200, {}, "fps=1\n"});
+    // The first command goes at once, the next ones 1700 and 3700 ms later.
+    ASSERT_GE(Read(kPaced, 2, 0, 0), 0);
+    ASSERT_TRUE(m_device.WaitForRequests(3, std::chrono::seconds(10)));
+    m_clock.Advance(std::chrono::milliseconds(300));
+    ASSERT_GE(Read(kPaced, 2, 0, 0), 0);
+    ASSERT_GE(Read(kPaced, 2, 0, 0), 0);
+    // A PTZ write of the same brand never waits.
+    int32_t ptz = Write(kPaced, 6, {{0, "left"}}, 0);
+    ASSERT_EQ(ptz, kTbSuccess);
+    ASSERT_TRUE(m_device.WaitForRequests(4, std::chrono::seconds(10)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(m_device.RequestCount(), 4u);
+    EXPECT_EQ(m_device.Requests()[3].target, "/ptz.cgi?move=left");
+    m_clock.Advance(std::chrono::milliseconds(1699));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(m_device.RequestCount(), 4u);
+    m_clock.Advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(m_device.WaitForRequests(7, std::chrono::seconds(10)));
+    m_clock.Advance(std::chrono::milliseconds(1999));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(m_device.RequestCount(), 7u);
+    m_clock.Advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(m_device.WaitForRequests(10, std::chrono::seconds(10)));
+    EXPECT_TRUE(TickUntilEvents(4));
+
+    // The clock going back clears the rows: the next command goes at once.
+    m_clock.SetNow({1'600'000'000, 0});
+    ASSERT_GE(Read(kPaced, 2, 0, 0), 0);
+    EXPECT_TRUE(m_device.WaitForRequests(13, std::chrono::seconds(10)));
+}
+
+TEST_F(GroupCommandTest, BrandSearch) {
+    m_device.AddRoute(
+        {"GET", "/param.cgi?action=get&group=zelm.system", 200, {}, "zelm.system.brand=Zelm\n"});
+    int32_t h = Read(1, 4);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 1), "1");
+    EXPECT_EQ(Targets(), std::vector<std::string>{"/param.cgi?action=get&group=zelm.system"});
+
+    // No brand answers: the given brand first, then every loaded brand in
+    // turn; brands without a Brand group cannot start and count as failed.
+    m_device.ClearRoutes();
+    EXPECT_EQ(Read(1, 4), kTbFailed);
+    EXPECT_EQ(m_device.RequestCount(), 3u);
+    // A probe whose brand has no Brand group cannot start the search.
+    EXPECT_EQ(Read(kSynthetic, 4), kTbNothingToSend);
+
+    m_device.AddRoute({"*", "/", 200, {}, "", Route::Mode::Silent});
+    m_ctrl.CGITimeout(5);
+    std::thread stepper = AdvanceAfterRequests(4, std::chrono::seconds(5));
+    EXPECT_EQ(Read(1, 4), kTbTimedOut);  // a probe's time-out ends the search
+    stepper.join();
+    EXPECT_EQ(m_device.RequestCount(), 4u);
+}
+
+TEST_F(GroupCommandTest, StreamSpecTextOfATemplate) {
+    // Frames per second clamp to the range's end in a stream-setting group.
+    EXPECT_EQ(m_ctrl.GetStreamSpec(kPaced, 256, "1280x720", 0, 3, 60, 2048),
+              "/jpg.cgi?res=1280x720&rate=0&q=3&fps=30&bit=2048");
+    EXPECT_EQ(m_ctrl.GetStreamSpec(kPaced, 1, "1280x720", 0, 3, 60, 2048), "");  // group 0: none
+    EXPECT_EQ(m_device.RequestCount(), 0u);                                      // nothing is sent
+}
+
+TEST_F(GroupCommandTest, CommandsWaitingOnABrandsPacingAreCapped) {
+    m_device.AddRoute({"*", "/", 200, {}, "fps=1\n"});
+    // The first goes at once; the next 32 wait on the spacing; one more is refused.
+    for (int i = 0; i < 34; ++i) ASSERT_GE(Read(kPaced, 2, 0, 0), 0);
+    EXPECT_TRUE(TickUntil([&] {
+        return std::any_of(m_sink.events.begin(), m_sink.events.end(),
+                           [](const testing_support::Event& e) { return e.status == kTbCannotStart; });
+    }));
+    // Only the first command's three forms reach the device.
+    EXPECT_TRUE(m_device.WaitForRequests(3, std::chrono::seconds(10)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(m_device.RequestCount(), 3u);
+}
+
+TEST_F(GroupCommandTest, ABrand10ReadIsCarriedIntoItsNextVideoWrite) {
+    m_device.AddRoute({"GET", "/r.cgi", 200, {}, "a=x\nb=token42\n"});
+    m_device.AddRoute({"GET", "/w.cgi", 200, {}, "OK"});
+    int32_t h = Read(10, 1);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 1), "token42");
+    ASSERT_EQ(Write(10, 2, {{0, "on"}}), kTbSuccess);
+    EXPECT_EQ(Targets().back(), "/w.cgi?v0=on&v8=token42");
+}
+
+TEST(GroupProcessing, ModelTransfersAndCapabilityModels) {
+    GroupRequest req{};
+    GroupContext c;
+    c.request = &req;
+    ModelTransferGroup g{2, 4, {}};
+    g.models = {{"ModelA",
+                 {{100, MODEL_TRANSFER_GET_CAP, 4, "[0]==H264", "2"},
+                  {101, MODEL_TRANSFER_GET_RANGE, 5, "[0]==H264", "1,30,1"},
+                  {102, MODEL_TRANSFER_GET_VALUE, 6, "[0]==H264", "v"},
+                  {103, MODEL_TRANSFER_SET_VALUE, 9, "[0]==H264", "never"}}},
+                {"Model", {{100, MODEL_TRANSFER_GET_VALUE, 7, "[0]!=EMPTY", "second"}}}};
+    EXPECT_EQ(CGI_ApplyModelTransfers(g, c, MODEL_TRANSFER_GET_VALUE), 1);  // no model name
+    CopyField(req.items[4], "ModelA-100");
+    CopyField(req.items[0], "H264");
+    uint8_t caps[kGroupItemCount] = {};
+    uint8_t ranges[kGroupItemCount][3] = {};
+    EXPECT_EQ(CGI_ApplyModelTransfers(g, c, MODEL_TRANSFER_GET_CAP, caps, ranges), 0);
+    EXPECT_EQ(caps[4], 2);
+    EXPECT_EQ(ranges[5][0], 1);
+    EXPECT_EQ(ranges[5][1], 30);
+    EXPECT_EQ(ranges[5][2], 1);
+    EXPECT_STREQ(req.items[6], "");
+    EXPECT_EQ(CGI_ApplyModelTransfers(g, c, MODEL_TRANSFER_GET_VALUE), 0);
+    EXPECT_STREQ(req.items[6], "v");
+    EXPECT_STREQ(req.items[7], "second");  // every model whose name starts the item applies
+    EXPECT_STREQ(req.items[9], "");        // set-value transfers are never applied
+    g.models[0].transfers = {{100, MODEL_TRANSFER_GET_CAP, 4, "[0]==H264", "7"}};
+    EXPECT_EQ(CGI_ApplyModelTransfers(g, c, MODEL_TRANSFER_GET_CAP, caps, ranges), -1);
+    g.models[0].transfers = {{100, MODEL_TRANSFER_GET_RANGE, 4, "[0]==H264", "1,30"}};
+    EXPECT_EQ(CGI_ApplyModelTransfers(g, c, MODEL_TRANSFER_GET_CAP, caps, ranges), -1);
+
+    BrandCgiProfile p;
+    p.defaultCapability = "{}{}{}";
+    p.capabilityModels = {{"ModelC", "{640x480<0><>}{}{}"}};
+    CopyField(req.items[27], "ModelC-2");
+    EXPECT_EQ(CGI_FindCapabilityModel(c, p), "{640x480<0><>}{}{}");
+    CopyField(req.items[27], "Other");
+    EXPECT_EQ(CGI_FindCapabilityModel(c, p), "{}{}{}");
+}
+
+TEST(GroupProcessing, RangesEscapingAndStatusRules) {
+    GroupRequest req{};
+    GroupContext c;
+    c.request = &req;
+    req.groupId = 2;
+    GroupScript s;
+    s.ranges = {{10, 1, 100, 1}};
+    CopyField(req.items[10], "0");
+    CopyField(req.items[5], "Front Door");
+    EXPECT_EQ(CGI_PrepareGroupWrite(&s, c), 0);
+    EXPECT_STREQ(req.items[10], "0");  // 0 is accepted as it is
+    EXPECT_STREQ(req.items[5], "Front%20Door");
+    for (auto [in, out] : {std::pair{"500", "100"}, std::pair{"-1", "100"}}) {
+        CopyField(req.items[10], in);
+        EXPECT_EQ(CGI_PrepareGroupWrite(&s, c), 0);
+        EXPECT_STREQ(req.items[10], out);
+    }
+    req.groupId = 5;
+    s.ranges = {{3, 10, 20, 1}};
+    CopyField(req.items[3], "5");
+    EXPECT_EQ(CGI_PrepareGroupWrite(&s, c), kCgiNothingToSend);
+
+    req.groupId = 6;
+    req.setFlag = 0;
+    CopyField(req.items[3], "x");
+    EXPECT_EQ(CGI_AdjustGroupResult(c, kCgiBadReply), 0);
+    EXPECT_STREQ(req.items[0], "0");
+    EXPECT_STREQ(req.items[1], "1");  // item 3 is set
+    EXPECT_EQ(CGI_AdjustGroupResult(c, kCgiTimedOut), kCgiTimedOut);
+    req.groupId = 0;
+    req.items[10][0] = '\0';  // the reply lacked the address
+    CopyField(req.ipAddress, "192.0.2.10");
+    CGI_AdjustGroupResult(c, 0);
+    EXPECT_STREQ(req.items[10], "192.0.2.10");
+
+    req.brand = 6;
+    req.setFlag = 1;
+    EXPECT_EQ(CGI_AdjustBrandStatus(c, kCgiBadReply), 0);
+    req.setFlag = 0;
+    EXPECT_EQ(CGI_AdjustBrandStatus(c, kCgiBadReply), kCgiBadReply);
+    EXPECT_EQ(CGI_PatrolNumber("x ptz_patrol 2 5"), 5);
+    EXPECT_EQ(CGI_PatrolNumber("none"), -1);
+    for (ParamValue& p : c.params) p.value[0] = '\0';
+    CopyField(c.params[0].value, "None");
+    CopyField(c.params[1].value, "none");
+    CGI_FinishGroupRead(nullptr, c);
+    EXPECT_STREQ(c.params[0].value, "");
+    EXPECT_STREQ(c.params[1].value, "none");
+    int32_t brands[] = {-7, -5, 0};
+    EXPECT_EQ(CGI_CombineBrandStatus(brands, 3), 0);
+    EXPECT_EQ(CGI_CombineBrandStatus(brands, 2), kCgiTimedOut);
+}
+
+}  // namespace
+}  // namespace tamblet

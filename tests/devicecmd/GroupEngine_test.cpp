@@ -212,6 +212,18 @@ TEST_F(GroupCommandTest, ABrand10ReadIsCarriedIntoItsNextVideoWrite) {
     EXPECT_EQ(Targets().back(), "/w.cgi?v0=on&v8=token42");
 }
 
+TEST_F(GroupCommandTest, APanTiltStepSendsItsTargetPointAsAGroup6Write) {
+    m_device.AddRoute({"GET", "/pt.cgi", 200, {}, "OK"});
+    int32_t h = m_ctrl.SetMobotixPT("127.0.0.1", m_device.Port(), kUser, kPassword, kPaced, 0, "both",
+                                    "right", "1280x960", 0, 0);
+    ASSERT_GE(h, 0);
+    ASSERT_TRUE(m_device.WaitForRequests(1, std::chrono::seconds(10)));
+    EXPECT_EQ(Targets(), std::vector<std::string>{"/pt.cgi?pt=1920,480"});
+    for (int i = 0; i < 200 && CGI_FreeGroupContexts() != 128; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(CGI_FreeGroupContexts(), 128);
+}
+
 TEST(GroupProcessing, ModelTransfersAndCapabilityModels) {
     GroupRequest req{};
     GroupContext c;

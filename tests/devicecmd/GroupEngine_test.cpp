@@ -212,6 +212,23 @@ TEST_F(GroupCommandTest, ABrand10ReadIsCarriedIntoItsNextVideoWrite) {
     EXPECT_EQ(Targets().back(), "/w.cgi?v0=on&v8=token42");
 }
 
+TEST_F(GroupCommandTest, AnIdentityReadGivesTheTranslatedMakerAndModel) {
+    struct Case {
+        const char *reply, *maker, *model;
+    } cases[] = {{"maker=VVTK\nmodel=IP7142\n", "Vivotek", "IP7142"},
+                 {"maker=LVLO\nmodel=IP7137\n", "LevelOne", "WCS-2030 V3.0"},
+                 {"maker=Nobody\nmodel=IP7137\n", "Nobody", "IP7137"}};
+    for (const Case& c : cases) {
+        m_device.ClearRoutes();
+        m_device.AddRoute({"GET", "/info.cgi", 200, {}, c.reply});
+        int32_t h = Read(10, 5);
+        ASSERT_GE(h, 0) << c.reply;
+        EXPECT_EQ(Targets().back(), "/info.cgi?maker&model");
+        EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 0), c.maker);
+        EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 1), c.model);
+    }
+}
+
 TEST_F(GroupCommandTest, APanTiltStepSendsItsTargetPointAsAGroup6Write) {
     m_device.AddRoute({"GET", "/pt.cgi", 200, {}, "OK"});
     int32_t h = m_ctrl.SetMobotixPT("127.0.0.1", m_device.Port(), kUser, kPassword, kPaced, 0, "both",

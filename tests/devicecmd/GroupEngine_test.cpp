@@ -212,6 +212,26 @@ TEST_F(GroupCommandTest, ABrand10ReadIsCarriedIntoItsNextVideoWrite) {
     EXPECT_EQ(Targets().back(), "/w.cgi?v0=on&v8=token42");
 }
 
+TEST_F(GroupCommandTest, Brand42StreamParametersGoToTheirStreamsChannels) {
+    m_device.AddRoute({"*", "/", 200, {}, "a=1\nb=2\nc=3\nd=4\n"});
+    struct Case {
+        int32_t video;
+        std::vector<std::string> targets;
+    } cases[] = {
+        {1, {"/p0.cgi?ch=0&a", "/p1.cgi?ch=2&b", "/p2.cgi?ch=0&c", "/p3.cgi?ch=1&d"}},
+        {2, {"/p0.cgi?ch=1&a", "/p1.cgi?ch=5&b", "/p2.cgi?ch=3&c", "/p3.cgi?ch=4&d"}},
+        {4, {"/p0.cgi?ch=3&a", "/p1.cgi?ch=11&b", "/p2.cgi?ch=9&c", "/p3.cgi?ch=10&d"}},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = m_device.RequestCount();
+        ASSERT_GE(Read(42, 2, c.video), 0) << c.video;
+        auto targets = Targets();
+        targets.erase(targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(before));
+        std::sort(targets.begin(), targets.end());
+        EXPECT_EQ(targets, c.targets) << c.video;
+    }
+}
+
 TEST_F(GroupCommandTest, AnIdentityReadGivesTheTranslatedMakerAndModel) {
     struct Case {
         const char *reply, *maker, *model;

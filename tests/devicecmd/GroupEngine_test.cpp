@@ -212,6 +212,15 @@ TEST_F(GroupCommandTest, ABrand10ReadIsCarriedIntoItsNextVideoWrite) {
     EXPECT_EQ(Targets().back(), "/w.cgi?v0=on&v8=token42");
 }
 
+TEST_F(GroupCommandTest, Brand34sSecondRequestKeepsItsXmlReplyApart) {
+    m_device.AddRoute({"GET", "/x1.xml", 200, {}, "<R><In><a>first</a></In></R>"});
+    m_device.AddRoute({"GET", "/x2.xml", 200, {}, "<R><In><b>second</b></In></R>"});
+    int32_t h = Read(34, 2);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 0), "first");
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 1), "second");
+}
+
 TEST_F(GroupCommandTest, Brand42StreamParametersGoToTheirStreamsChannels) {
     m_device.AddRoute({"*", "/", 200, {}, "a=1\nb=2\nc=3\nd=4\n"});
     struct Case {

@@ -22,7 +22,7 @@
 // ("1,3,4"); a list holding anything else fails the operation.
 #pragma once
 
-#include "common/command/RecSyncArray.h"
+#include "common/runtime/RecSyncArray.h"
 
 #include <array>
 #include <cstdint>

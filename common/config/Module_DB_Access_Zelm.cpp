@@ -1,11 +1,11 @@
 #include "common/config/Module_DB_Access_Zelm.h"
 
-#include "common/command/VornControl.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Columns.h"
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/StateReset.h"
+#include "common/runtime/VornControl.h"
 
 #include <memory>
 

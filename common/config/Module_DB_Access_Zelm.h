@@ -39,6 +39,9 @@ struct ChannelPresetInfo {
     std::array<std::string, 8> sPresetText1, sPresetText2, sPresetText3, sPresetText4;
     std::array<int16_t, 8> iPresetValue1{};
     std::array<int16_t, 8> iPresetValue2{};
+    // The absolute position a recorder reports for each preset.
+    std::array<std::string, 8> sPan, sTilt, sZoom, sFocus;
+    std::array<int16_t, 8> bPTZABS{};  // -1: the preset has an absolute position
 };
 
 // One managed recorder. Fields named after a column hold that column's

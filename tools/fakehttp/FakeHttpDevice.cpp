@@ -107,6 +107,19 @@ FakeHttpDevice::~FakeHttpDevice() {
     Stop();
 }
 
+int32_t PostedCommandId(const RecordedRequest& request) {
+    const std::string key = "<CMD ID=\"";
+    std::size_t at = request.body.find(key);
+    if (at == std::string::npos) return -1;
+    int64_t id = 0;
+    std::size_t i = at + key.size();
+    std::size_t digits = 0;
+    for (; i < request.body.size() && std::isdigit(static_cast<unsigned char>(request.body[i])) && digits < 9;
+         ++i, ++digits)
+        id = id * 10 + (request.body[i] - '0');
+    return digits == 0 ? -1 : static_cast<int32_t>(id);
+}
+
 bool FakeHttpDevice::Start(uint16_t port) {
     return Start(port, "127.0.0.1");
 }

@@ -126,6 +126,10 @@ private:
     std::size_t m_answers = 0;
 };
 
+// The command id of an XML command posted as "type=action&xml=<CMD ID="n"...";
+// -1 when the body holds none.
+int32_t PostedCommandId(const RecordedRequest& request);
+
 // Parses "METHOD target HTTP/x.y" and the headers of one request whose
 // header block is complete in `text`; the body is what follows (not checked
 // against Content-Length). False when the request line is malformed.

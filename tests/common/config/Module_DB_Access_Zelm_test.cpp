@@ -1,8 +1,8 @@
 #include "common/config/Module_DB_Access_Zelm.h"
 
-#include "common/command/VornControl.h"
 #include "common/config/InstallSecrets.h"
 #include "common/config/Module_DB_Access_Vorn.h"
+#include "common/runtime/VornControl.h"
 #include "platform/secret/SecretBox.h"
 #include "tests/common/config/ConfigDbTest.h"
 

@@ -1,4 +1,4 @@
-#include "common/command/RecSyncArray.h"
+#include "common/runtime/RecSyncArray.h"
 
 #include "common/runtime/StateReset.h"
 

@@ -212,6 +212,64 @@ TEST_F(GroupCommandTest, ABrand10ReadIsCarriedIntoItsNextVideoWrite) {
     EXPECT_EQ(Targets().back(), "/w.cgi?v0=on&v8=token42");
 }
 
+TEST_F(GroupCommandTest, Brand34sSecondRequestKeepsItsXmlReplyApart) {
+    m_device.AddRoute({"GET", "/x1.xml", 200, {}, "<R><In><a>first</a></In></R>"});
+    m_device.AddRoute({"GET", "/x2.xml", 200, {}, "<R><In><b>second</b></In></R>"});
+    int32_t h = Read(34, 2);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 0), "first");
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 1), "second");
+}
+
+TEST_F(GroupCommandTest, Brand42StreamParametersGoToTheirStreamsChannels) {
+    m_device.AddRoute({"*", "/", 200, {}, "a=1\nb=2\nc=3\nd=4\n"});
+    struct Case {
+        int32_t video;
+        std::vector<std::string> targets;
+    } cases[] = {
+        {1, {"/p0.cgi?ch=0&a", "/p1.cgi?ch=2&b", "/p2.cgi?ch=0&c", "/p3.cgi?ch=1&d"}},
+        {2, {"/p0.cgi?ch=1&a", "/p1.cgi?ch=5&b", "/p2.cgi?ch=3&c", "/p3.cgi?ch=4&d"}},
+        {4, {"/p0.cgi?ch=3&a", "/p1.cgi?ch=11&b", "/p2.cgi?ch=9&c", "/p3.cgi?ch=10&d"}},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = m_device.RequestCount();
+        ASSERT_GE(Read(42, 2, c.video), 0) << c.video;
+        auto targets = Targets();
+        targets.erase(targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(before));
+        std::sort(targets.begin(), targets.end());
+        EXPECT_EQ(targets, c.targets) << c.video;
+    }
+}
+
+TEST_F(GroupCommandTest, AnIdentityReadGivesTheTranslatedMakerAndModel) {
+    struct Case {
+        const char *reply, *maker, *model;
+    } cases[] = {{"maker=VVTK\nmodel=IP7142\n", "Vivotek", "IP7142"},
+                 {"maker=LVLO\nmodel=IP7137\n", "LevelOne", "WCS-2030 V3.0"},
+                 {"maker=Nobody\nmodel=IP7137\n", "Nobody", "IP7137"}};
+    for (const Case& c : cases) {
+        m_device.ClearRoutes();
+        m_device.AddRoute({"GET", "/info.cgi", 200, {}, c.reply});
+        int32_t h = Read(10, 5);
+        ASSERT_GE(h, 0) << c.reply;
+        EXPECT_EQ(Targets().back(), "/info.cgi?maker&model");
+        EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 0), c.maker);
+        EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 1), c.model);
+    }
+}
+
+TEST_F(GroupCommandTest, APanTiltStepSendsItsTargetPointAsAGroup6Write) {
+    m_device.AddRoute({"GET", "/pt.cgi", 200, {}, "OK"});
+    int32_t h = m_ctrl.SetMobotixPT("127.0.0.1", m_device.Port(), kUser, kPassword, kPaced, 0, "both",
+                                    "right", "1280x960", 0, 0);
+    ASSERT_GE(h, 0);
+    ASSERT_TRUE(m_device.WaitForRequests(1, std::chrono::seconds(10)));
+    EXPECT_EQ(Targets(), std::vector<std::string>{"/pt.cgi?pt=1920,480"});
+    for (int i = 0; i < 200 && CGI_FreeGroupContexts() != 128; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(CGI_FreeGroupContexts(), 128);
+}
+
 TEST(GroupProcessing, ModelTransfersAndCapabilityModels) {
     GroupRequest req{};
     GroupContext c;

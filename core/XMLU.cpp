@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/XmlComposer.h"
 #include "platform/rt/Codec.h"
 
 namespace {
@@ -76,21 +77,7 @@ std::size_t EscapedLength(char c) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
+    XmlAppendEscaped(out, text, XmlEscapeSet::Minimal);
 }
 
 // The longest prefix of `text` whose escaped form fits XMLU_Escape's

@@ -49,9 +49,7 @@ bool NamesValid(const XmlPathItem& item) {
 
 }  // namespace
 
-std::string XmlEscapeText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+void XmlAppendEscaped(std::string& out, std::string_view text, XmlEscapeSet set) {
     for (char c : text) {
         switch (c) {
             case '&':
@@ -60,20 +58,36 @@ std::string XmlEscapeText(std::string_view text) {
             case '<':
                 out += "&lt;";
                 break;
-            case '>':
-                out += "&gt;";
-                break;
             case '"':
                 out += "&quot;";
                 break;
+            case '>':
+                if (set == XmlEscapeSet::Minimal)
+                    out += c;
+                else
+                    out += "&gt;";
+                break;
             case '\'':
-                out += "&apos;";
+                if (set == XmlEscapeSet::All)
+                    out += "&apos;";
+                else
+                    out += c;
                 break;
             default:
                 out += c;
         }
     }
+}
+
+std::string XmlEscape(std::string_view text, XmlEscapeSet set) {
+    std::string out;
+    out.reserve(text.size());
+    XmlAppendEscaped(out, text, set);
     return out;
+}
+
+std::string XmlEscapeText(std::string_view text) {
+    return XmlEscape(text, XmlEscapeSet::All);
 }
 
 void XmlPathItemParse(const char* text, int length, XmlPathItem* item) {

@@ -55,6 +55,18 @@ int XMLParser(std::string_view reply, int count, XmlPathItem* items);
 int XmlBodyFromQuery(const char* text, int length, char* body, int* bodyLength);
 std::string XmlBodyFromQuery(std::string_view query);
 
+// Which characters become entities: "&", "<" and '"' always; the peers
+// that read our texts expect exactly one of these sets, so each composer
+// keeps its own.
+enum class XmlEscapeSet {
+    Minimal,       // & < "
+    NoApostrophe,  // & < > "
+    All,           // & < > " '
+};
+// Appends `text` to `out` with the set's characters written as entities.
+void XmlAppendEscaped(std::string& out, std::string_view text, XmlEscapeSet set);
+std::string XmlEscape(std::string_view text, XmlEscapeSet set);
+
 // The text with "&", "<", ">", '"' and "'" written as entities.
 std::string XmlEscapeText(std::string_view text);
 

@@ -3,6 +3,7 @@
 
 #include "common/command/Module_XML.h"
 #include "common/command/XmlReply.h"
+#include "core/XmlComposer.h"
 
 namespace Module_XML {
 
@@ -13,27 +14,7 @@ std::string TransmitBody(std::string_view xmlCommand) {
 }
 
 std::string EscapeXml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return XmlEscape(text, XmlEscapeSet::NoApostrophe);
 }
 
 int32_t CheckCMDReturn(const std::string& reply) {

@@ -14,6 +14,7 @@
 #include "core/MPM.h"
 #include "core/MPM_Frame.h"
 #include "core/MediaWords.h"
+#include "core/XmlComposer.h"
 #include "platform/rt/Clock.h"
 #include "platform/rt/Codec.h"
 #include "session/transport/VTC.h"
@@ -64,26 +65,7 @@ uint32_t CodecId(testclips::Codec c) {
 }
 
 std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return XmlEscape(s, XmlEscapeSet::NoApostrophe);
 }
 
 // The stream command's reply block (see the header).

@@ -131,24 +131,6 @@ bool PushAndEnter(XmluComposer* c, pugi::xml_node e) {
     return true;
 }
 
-void EncodeUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The character of the reference `ref` (between '&' and ';'), or false.
 bool DecodeReference(std::string_view ref, std::string& out) {
     static const struct {
@@ -178,7 +160,7 @@ bool DecodeReference(std::string_view ref, std::string& out) {
         cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(v);
     }
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    EncodeUtf8(out, cp);
+    rt::AppendUtf8(out, cp);
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/rt/Codec.h"
+
 namespace Module_PublicFunction {
 
 namespace {
@@ -43,24 +45,6 @@ std::vector<uint16_t> ToUnits(const std::string& s) {
     return units;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // UTF-16 code units → UTF-8 (a lone surrogate is written as its own value).
 std::string FromUnits(const std::vector<uint16_t>& units) {
     std::string out;
@@ -71,7 +55,7 @@ std::string FromUnits(const std::vector<uint16_t>& units) {
             u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
             ++i;
         }
-        AppendUtf8(out, u);
+        rt::AppendUtf8(out, u);
     }
     return out;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/rt/Codec.h"
+
 int16_t g_bTrayWide = 0;
 int16_t g_bTrayBalloon = 0;
 
@@ -53,24 +55,6 @@ std::u16string Utf8ToUtf16(const std::string& text) {
         i += len;
     }
     return out;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // A text in a fixed-length field: padded with blanks, cut at its length.
@@ -144,7 +128,7 @@ std::string BytesToString(const uint8_t* field, int32_t size) {
                 i += 2;
             }
         }
-        AppendUtf8(out, cp);
+        rt::AppendUtf8(out, cp);
     }
     return out;
 }

@@ -1,4 +1,4 @@
-// Base64 (RFC 4648, standard alphabet, padded) and MD5.
+// UTF-8 encoding, Base64 (RFC 4648, standard alphabet, padded) and MD5.
 #pragma once
 
 #include <array>
@@ -8,6 +8,9 @@
 #include <string_view>
 
 namespace rt {
+
+// Appends the code point `cp` to `out` in UTF-8 (1 to 4 bytes).
+void AppendUtf8(std::string& out, uint32_t cp);
 
 // Standard Base64 with '=' padding.
 std::string Base64Encode(std::string_view bytes);

@@ -52,18 +52,6 @@ uint16_t Get16(const uint8_t* p) {
     return v;
 }
 
-uint32_t CodecId(testclips::Codec c) {
-    switch (c) {
-        case testclips::Codec::H264:
-            return MEDIA_CODEC_H264;
-        case testclips::Codec::Mpeg4:
-            return MEDIA_CODEC_MPEG4;
-        case testclips::Codec::Mjpeg:
-            return MEDIA_CODEC_JPEG;
-    }
-    return 0;
-}
-
 std::string Escape(const std::string& s) {
     return XmlEscape(s, XmlEscapeSet::NoApostrophe);
 }
@@ -545,7 +533,7 @@ struct SimRecorder::Impl {
             if (!s.group) ++s.frameIndex;
             return false;
         }
-        const uint32_t codec = CodecId(f.codec);
+        const uint32_t codec = testclips::MediaCodecOf(f.codec);
         rec->frameType = f.key ? MPM_KEY_FRAME : 0;
         rec->totalBytes = static_cast<uint32_t>(f.data.size());
         rec->blockCount = 0;

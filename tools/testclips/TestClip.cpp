@@ -1,5 +1,7 @@
 #include "tools/testclips/TestClip.h"
 
+#include "core/MediaWords.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -44,6 +46,18 @@ std::optional<Clip> Fail(std::string* error, std::string why) {
 }
 
 }  // namespace
+
+uint32_t MediaCodecOf(Codec codec) noexcept {
+    switch (codec) {
+        case Codec::H264:
+            return MEDIA_CODEC_H264;
+        case Codec::Mpeg4:
+            return MEDIA_CODEC_MPEG4;
+        case Codec::Mjpeg:
+            return MEDIA_CODEC_JPEG;
+    }
+    return 0;
+}
 
 const char* CodecName(Codec codec) noexcept {
     switch (codec) {

@@ -25,6 +25,9 @@ enum class Codec : uint8_t {
 
 // "H264", "MPEG4", "MJPEG", or "" for a value outside the enum.
 const char* CodecName(Codec codec) noexcept;
+// The codec id the media memory's frame words carry (MEDIA_CODEC_*), 0 for a
+// value outside the enum.
+uint32_t MediaCodecOf(Codec codec) noexcept;
 
 struct Frame {
     uint32_t timeMs = 0;  // from the clip's start

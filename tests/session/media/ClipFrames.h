@@ -11,17 +11,7 @@
 
 namespace mediatest {
 
-inline uint16_t MediaCodecOf(testclips::Codec c) {
-    switch (c) {
-        case testclips::Codec::H264:
-            return MEDIA_CODEC_H264;
-        case testclips::Codec::Mpeg4:
-            return MEDIA_CODEC_MPEG4;
-        case testclips::Codec::Mjpeg:
-            return MEDIA_CODEC_JPEG;
-    }
-    return 0;
-}
+using testclips::MediaCodecOf;
 
 // Writes one frame into the writer session; false when the cache has no room now.
 inline bool WriteClipFrame(int writer, const testclips::Frame& frame, uint32_t seconds, uint32_t ms,

@@ -19,7 +19,7 @@ extern "C" {
 
 namespace {
 
-struct Spec {
+struct ClipRecipe {
     const char* file;
     testclips::Codec codec;
     const char* encoder;
@@ -27,7 +27,7 @@ struct Spec {
 };
 
 // 4 s at 5 fps: two key-frame groups of 2 s each for the inter-coded kinds.
-constexpr Spec kClips[] = {
+constexpr ClipRecipe kClips[] = {
     {testclips::kClipH264, testclips::Codec::H264, "libx264", 176, 144, 5, 20, 10},
     {testclips::kClipH264Large, testclips::Codec::H264, "libx264", 320, 240, 5, 20, 10},
     {testclips::kClipMpeg4, testclips::Codec::Mpeg4, "mpeg4", 176, 144, 5, 20, 10},
@@ -52,7 +52,7 @@ void Draw(AVFrame* f, int index) {
         }
 }
 
-bool Make(const Spec& s, const std::string& dir) {
+bool Make(const ClipRecipe& s, const std::string& dir) {
     const AVCodec* codec = avcodec_find_encoder_by_name(s.encoder);
     if (!codec) {
         std::fprintf(stderr, "no encoder %s\n", s.encoder);
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: MakeTestClips <output folder>\n");
         return 2;
     }
-    for (const Spec& s : kClips)
+    for (const ClipRecipe& s : kClips)
         if (!Make(s, argv[1])) return 1;
     return 0;
 }

@@ -128,11 +128,6 @@ struct ServiceSlot {
     bool connectPending = false;
     bool shutdownAnnounced = false;
     bool relinkNeeded = false;
-    // The service's playback tunnel: its id (0 none), whether its media is
-    // linked, and the last relink attempt (seconds).
-    int tunnelId = 0;
-    bool tunnelFlag = false;
-    int64_t relinkTime = 0;
     uint32_t generation = 0;  // one more per connect: a notice of an earlier session is stale
 };
 

@@ -20,6 +20,7 @@ bool ValidChannel(int ch) {
 
 void InfoHandler::PostStatus(int service, int channel, uint32_t status) {
     const int32_t p[3] = {service, channel, static_cast<int32_t>(status)};
+    m_seams->SetChannelStatusWord(service, channel, status);
     m_port.Post(kRecChannelStatusWord, p, sizeof p);
 }
 
@@ -46,7 +47,7 @@ bool InfoHandler::OnReply(int service, ServiceInfo& info, bool shutdown, uint32_
             info.poll[0].state = kPollAgain;
             return true;
         case 1:
-            ChannelNames(info, p);
+            ChannelNames(service, info, p);
             break;
         case 2:
             info.timeZone = static_cast<int16_t>(ElemInt(xml.root(), "TimeZone", 0));
@@ -65,7 +66,7 @@ bool InfoHandler::OnReply(int service, ServiceInfo& info, bool shutdown, uint32_
             if (slot == 6) redraw(&ControlSeams::RedrawObjectRegions);
             return true;
         case 7:
-            PostAlarmLengths(info, p);
+            PostAlarmLengths(service, info, p);
             break;
         case 8: {
             if (info.poll[kSlotObjects].state != kPollAnswered) return true;
@@ -94,28 +95,33 @@ void InfoHandler::ChannelStatusList(int service, ServiceInfo& info, XmluParser& 
         const uint8_t fps = static_cast<uint8_t>(ElemInt(item, "FPS", 0) & 0xFF);
         if (fps != ch.fps) {
             ch.fps = fps;
-            m_seams->RefreshStatusText(service, no);
+            m_seams->SetFrameRate(service, no, fps);
         }
     });
 }
 
-void InfoHandler::ChannelNames(ServiceInfo& info, XmluParser& parser) {
+void InfoHandler::ChannelNames(int service, ServiceInfo& info, XmluParser& parser) {
     ForListItems(pugi::xml_node(parser.top), "CH", kInfoChannels, [&](pugi::xml_node item) {
         const int no = AttrInt(item, "No", -1);
         if (!ValidChannel(no)) return;
         ChannelInfo& ch = info.channels[static_cast<std::size_t>(no)];
         ch.name = ElemText(item, "Name", 255);
+        m_seams->SetChannelName(service, no, ch.name);
         ch.audioOutFormat = ElemText(item, "AudioOutFMT", 15);
         ch.audioOutSampleRate = ElemInt(item, "AudioOutSampleRate", 0);
         ch.audioOutChannels = ElemInt(item, "AudioOutChannel", 0);
         ch.audioOutLength = ElemInt(item, "AudioOutLength", 0);
+        m_seams->SetTalkbackFormat(service, no, ch);
     });
 }
 
-void InfoHandler::PostAlarmLengths(ServiceInfo& info, XmluParser& parser) {
+void InfoHandler::PostAlarmLengths(int service, ServiceInfo& info, XmluParser& parser) {
     const pugi::xml_node root(parser.top);
     if (AttrInt(root, "RET", -1) != 0) {
-        for (ChannelInfo& ch : info.channels) ch.postAlarm = 30;
+        for (int no = 1; no <= kInfoChannels; ++no) {
+            info.channels[static_cast<std::size_t>(no)].postAlarm = 30;
+            m_seams->SetPostAlarm(service, no, 30);
+        }
         return;
     }
     // The first 64 "CH" elements in document order, wherever they sit.
@@ -124,9 +130,11 @@ void InfoHandler::PostAlarmLengths(ServiceInfo& info, XmluParser& parser) {
         if (n.type() == pugi::node_element && std::strcmp(n.name(), "CH") == 0) {
             ++seen;
             const int id = AttrInt(n, "ID", 0);
-            if (ValidChannel(id))
-                info.channels[static_cast<std::size_t>(id)].postAlarm =
-                    ElemInt(n.child("Manual"), "PostAlarmLength", 0);
+            if (ValidChannel(id)) {
+                const int length = ElemInt(n.child("Manual"), "PostAlarmLength", 0);
+                info.channels[static_cast<std::size_t>(id)].postAlarm = length;
+                m_seams->SetPostAlarm(service, id, length);
+            }
         }
         // Depth first, in document order.
         if (n.first_child()) {

@@ -52,8 +52,8 @@ public:
 private:
     void PostStatus(int service, int channel, uint32_t status);
     void ChannelStatusList(int service, ServiceInfo& info, struct XmluParser& parser);
-    void ChannelNames(ServiceInfo& info, XmluParser& parser);
-    void PostAlarmLengths(ServiceInfo& info, XmluParser& parser);
+    void ChannelNames(int service, ServiceInfo& info, XmluParser& parser);
+    void PostAlarmLengths(int service, ServiceInfo& info, XmluParser& parser);
     void TypeList(int service, ServiceInfo& info, XmluParser& parser);
 
     IncomingPort& m_port;

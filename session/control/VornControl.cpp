@@ -58,6 +58,7 @@ constexpr uint16_t kRecSnapshotFile = 13120;
 // Module messages.
 constexpr uint16_t kMsgServiceConnected = 13058;
 constexpr uint16_t kMsgServiceDisconnect = 13059;
+constexpr uint16_t kMsgTalkbackSlotEnded = 8708;
 
 // Header kinds and tags of service data.
 constexpr uint32_t kKindRequest = 1, kKindReply = 2, kKindNotify = 3;
@@ -292,15 +293,14 @@ public:
     // ------------------------------------------------------------ pictures
     long RequestSnapshot(long lServiceID, DrawCOM* sink, long lCh, long lTime, long lID) override {
         if (!sink || lCh <= 0 || lTime <= 0 || lID == 0) return -1;
-        int tunnel;
         {
             std::lock_guard lk(m_core->Mutex(kServiceLock));
             ServiceSlot* s = Slot(lServiceID);
             if (!s || s->record.address.empty()) return -1;
             if (s->type != 0) return -1;  // camera services are served by the camera translator
-            if (!s->tunnelFlag || s->tunnelId <= 0) return -40;
-            tunnel = s->tunnelId;
         }
+        const int tunnel = m_seams->PlaybackTunnel(static_cast<int>(lServiceID));
+        if (tunnel <= 0) return -40;
         const int entry = m_snapshots.Add(static_cast<int>(lServiceID), sink, static_cast<int>(lCh),
                                           static_cast<int>(lTime), lID, NowSec());
         if (entry < 0) return entry;
@@ -349,6 +349,12 @@ public:
         for (const std::string& part : MapPictureParts(static_cast<int>(lGroupID), bytes))
             if (Send(static_cast<int>(lServiceID), part, kTagMapUpload) != 1) return -1;
         return 0;
+    }
+
+    // The display, playback and talk-back side (nullptr: none).
+    void SetSeams(ControlSeams* seams) {
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        m_seams = seams ? seams : &m_noSeams;
     }
 
     // ------------------------------------------------------------ local services
@@ -643,9 +649,9 @@ private:
             if (m_mapPics.Receive(id, text, len, record))
                 PostRecord(kRecMapPic, record.data(), static_cast<uint32_t>(record.size()));
         } else if (tag == kTagPlayback) {
-            m_seams->OnPlaybackReply(s, text, len);
+            m_seams->OnPlaybackReply(id, text, len);
         } else if (tag == kTagMediaLink) {
-            OnMediaLinkReply(s, text, len);
+            m_seams->OnMediaLinkReply(id, text, len);
         } else if (tag == kTagPtz) {
             PPTZC_CommandAnswered(m_ptz);
         } else if (tag == kTagResponse) {
@@ -676,25 +682,6 @@ private:
                 const std::string types =
                     "<CMD ID=\"4108\"><Param><TypeList><Type>1</Type></TypeList></Param></CMD>";
                 SendServiceXml(s.serviceId, types.c_str(), static_cast<uint32_t>(types.size()), kTagTypeList);
-            }
-        }
-    }
-
-    // Tag 768: the answers of the media-link commands.
-    void OnMediaLinkReply(ServiceSlot& s, const char* text, std::size_t len) {
-        ParsedXml xml(text, len);
-        if (!xml.ok()) return;
-        const int id = AttrInt(xml.root(), "ID", 0), result = ElemInt(xml.root(), "Result", -1);
-        if (id == kCmdTalkbackFormat) {
-            m_seams->OnTalkbackAnswer(s, text, len);
-        } else if (result == 1 && id == 22539) {
-            s.relinkTime = 0;
-        } else if (result == 1 && id == kCmdLocalTunnelOpen) {
-            const int ch = ElemInt(xml.root(), "CH", 0), group = ElemInt(xml.root(), "GroupID", -1);
-            if (group >= 0 && ch == kPlaybackGroupChannel && s.tunnelId > 0) {
-                vcc_TunnelLink(s.serviceId, kPlaybackGroupChannel, s.tunnelId, m_core->Tunnel());
-                s.tunnelFlag = true;
-                s.relinkTime = 0;
             }
         }
     }
@@ -733,6 +720,13 @@ private:
             if (len >= kPtzCommandText + 4) std::memcpy(&n, buf.data() + kPtzCommandText, 4);
             if (n > 0 && n < kPtzCommandText && m_ptzService >= 0)
                 SendServiceXml(m_ptzService, reinterpret_cast<const char*>(buf.data()), n, kTagPtz);
+            return 1;
+        }
+        if (msg == kMsgTalkbackSlotEnded) {
+            // A word, then the slot id.
+            int32_t slot = -1;
+            if (len >= 8) std::memcpy(&slot, buf.data() + 4, 4);
+            m_seams->OnTalkbackSlotEnded(slot);
             return 1;
         }
         if (msg == kPtzMsgJoystick) {

@@ -344,10 +344,17 @@ TEST_F(RecorderMessagesTest, ABlockingRequestGivesUpAfterEightySecondsOnTheClock
         done = true;
     });
     std::this_thread::sleep_for(300ms);
-    clock.Advance(79s);
-    std::this_thread::sleep_for(300ms);
+    // A second at a time, so the keep-alives of the session go and come back
+    // as they would: one jump over the peer's watchdog would end the session.
+    const auto advance = [&](int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            clock.Advance(1s);
+            std::this_thread::sleep_for(30ms);
+        }
+    };
+    advance(79);
     EXPECT_FALSE(done);  // 79 s: still waiting
-    clock.Advance(2s);
+    advance(2);
     ASSERT_TRUE(WaitFor([&] { return done.load(); }, 5000ms));
     waiter.join();
     EXPECT_EQ(reply, "-3");

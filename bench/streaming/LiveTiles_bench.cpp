@@ -17,11 +17,15 @@
 //     warm-up and at the end.
 #include <benchmark/benchmark.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -58,6 +62,27 @@ double ProcessCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Processor time of this process's threads whose name starts with `prefix`
+// ("" for all but the main thread), in seconds.
+double ThreadCpuSeconds(const std::string& prefix, bool mainOnly = false) {
+    double total = 0;
+    std::error_code ec;
+    const std::string self = std::to_string(::getpid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        const bool isMain = task.path().filename() == self;
+        if (mainOnly != isMain) continue;
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (!mainOnly && name.rfind(prefix, 0) != 0) continue;
+        std::ifstream stat(task.path() / "schedstat");
+        double ns = 0;
+        stat >> ns;
+        total += ns * 1e-9;
+    }
+    return total;
 }
 
 long ResidentKb() {
@@ -131,6 +156,7 @@ struct Wall {
     std::unique_ptr<simrec::SimRecorder> recorder;
     std::unique_ptr<dravik::Dravik> control;
     std::vector<std::unique_ptr<pellion::CPellionCtrl>> tiles;
+    int shown = 0;
 
     bool Start(int count, int tileWidth) {
         App();
@@ -143,11 +169,13 @@ struct Wall {
             ch.clip = testclips::kClipH264Large;
             setup.channels.push_back(ch);
         }
-        recorder = std::make_unique<simrec::SimRecorder>(setup);
-        if (recorder->Start() != rt::kSuccess) return false;
+        // The control first: its media pools (sized for the workstation) are
+        // the ones the process keeps.
         dravik::DravikServices services;
         services.linkSlots = 128;
         control = std::make_unique<dravik::Dravik>(services);
+        recorder = std::make_unique<simrec::SimRecorder>(setup);
+        if (recorder->Start() != rt::kSuccess) return false;
         for (int c = 1; c <= count; ++c) {
             tiles.push_back(std::make_unique<pellion::CPellionCtrl>());
             tiles.back()->resize(tileWidth, TileHeight(tileWidth));
@@ -159,19 +187,19 @@ struct Wall {
         const auto end = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < end) {
             Run(50ms);
-            bool all = true;
-            for (auto& t : tiles) all = all && t->PicturesTaken() > 0;
-            if (all) return true;
+            int showing = 0;
+            for (auto& t : tiles) showing += t->PicturesTaken() > 0;
+            if (showing == int(tiles.size())) return true;
+            shown = showing;
         }
         return false;
     }
 
+    // The UI thread's own event loop for `span`, as in the programs.
     static void Run(std::chrono::milliseconds span) {
-        const auto end = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < end) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(1ms);
-        }
+        QEventLoop loop;
+        QTimer::singleShot(span, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 
     ~Wall() {
@@ -185,18 +213,22 @@ void BM_LiveTiles(benchmark::State& state) {
     const int count = int(state.range(0)), tw = int(state.range(1));
     Wall wall;
     if (!wall.Start(count, tw)) {
-        state.SkipWithError("the tiles did not all show video");
+        const std::string why = "only " + std::to_string(wall.shown) + " tiles showed video";
+        state.SkipWithError(why.c_str());
         return;
     }
-    double cpu = 0;
+    double cpu = 0, ui = 0, workers = 0;
     uint64_t pictures = 0;
     for (auto _ : state) {
         const uint64_t before = wall.control->PicturesDelivered();
+        const double uiStart = ThreadCpuSeconds("", true), workersStart = ThreadCpuSeconds("LDC_");
         const double start = ProcessCpuSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
         Wall::Run(3s);
         const double used = ProcessCpuSeconds() - start;
         cpu += used;
+        ui += ThreadCpuSeconds("", true) - uiStart;
+        workers += ThreadCpuSeconds("LDC_") - workersStart;
         pictures += wall.control->PicturesDelivered() - before;
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
@@ -205,8 +237,15 @@ void BM_LiveTiles(benchmark::State& state) {
     const double perPicture = cpu / double(pictures);
     state.counters["pictures"] = double(pictures);
     state.counters["cpu_us_per_picture"] = perPicture * 1e6;
-    if (auto bare = g_bareCpuPerPicture.find(tw); bare != g_bareCpuPerPicture.end())
+    // Where it goes: the UI thread (delivery, tile intake, painting) and
+    // the decode workers; the rest is the recorder, the transport and the
+    // receiver.
+    state.counters["ui_us_per_picture"] = ui / double(pictures) * 1e6;
+    state.counters["decode_us_per_picture"] = workers / double(pictures) * 1e6;
+    if (auto bare = g_bareCpuPerPicture.find(tw); bare != g_bareCpuPerPicture.end()) {
         state.counters["ratio_to_bare"] = perPicture / bare->second;
+        state.counters["decode_ratio_to_bare"] = workers / double(pictures) / bare->second;
+    }
 }
 
 void BM_LiveMemory(benchmark::State& state) {

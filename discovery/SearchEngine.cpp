@@ -245,6 +245,11 @@ void OnTimeout(SearchContext& c) {
 }
 
 void BeginSearch(SearchContext& c) {
+    // The search's time runs from its start, before the first probe leaves:
+    // a reply (or a caller watching for one) never sees an unarmed search.
+    c.timeoutTimer =
+        c.loop.Schedule(std::chrono::seconds(std::max<int32_t>(0, c.timeout)), [&c] { OnTimeout(c); });
+    c.resendTimer = c.loop.Schedule(ResendInterval(c), [&c] { OnResend(c); });
     // The SSDP part is not part of this engine yet: it counts as finished.
     PartFinished(c, kSsdpPart, 0, 0);
     for (std::size_t i = 0; i < kProbeRowCount; ++i) {
@@ -254,9 +259,6 @@ void BeginSearch(SearchContext& c) {
             Diagnostic("Error: The SEARCH_SubSearch_Start in SEARCH_Start failed\n");
         }
     }
-    c.timeoutTimer =
-        c.loop.Schedule(std::chrono::seconds(std::max<int32_t>(0, c.timeout)), [&c] { OnTimeout(c); });
-    c.resendTimer = c.loop.Schedule(ResendInterval(c), [&c] { OnResend(c); });
 }
 
 }  // namespace

@@ -14,6 +14,10 @@
 class DrawCOM {
 public:
     virtual ~DrawCOM() = default;
+    // Shows a snapshot picture (24-bit RGB, top-down rows of width * 3
+    // bytes) stretched over the object's view; called from the thread that
+    // decodes frames.
+    virtual void DrawSnapshot(const unsigned char* rgb24, int width, int height) {}
 };
 
 // An object that sees every OnResponse before the host and may claim it.

@@ -34,12 +34,17 @@ struct ProbeRow {
     const char* group;  // kBroadcastGroup, or a dotted multicast group
     ProbeComposeFn compose;
     ProbeParseFn parse;
+    // Another row bound to the same local port (-1: none). The kernel hands
+    // a unicast datagram for a shared port to one socket only, so a datagram
+    // on either row's socket is offered to both rows' parses, the lower row
+    // first.
+    int sharesPortWith = -1;
 };
 
 // Row i of the table, 0 ≤ i < kProbeRowCount.
 const ProbeRow& ProbeRowAt(std::size_t index) noexcept;
 
-// Rows 0, 1 and 3 to 7.
+// The rows' operations, in table order (rows 2 and 8 are not built yet).
 int ComposeActi(uint8_t* buffer, std::size_t* length);
 int ParseActi(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 int ComposeAlpha(uint8_t* buffer, std::size_t* length);
@@ -54,5 +59,45 @@ int ComposePanasonic(uint8_t* buffer, std::size_t* length);
 int ParsePanasonic(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 int ComposeSony(uint8_t* buffer, std::size_t* length);
 int ParseSony(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+
+// Rows 9 to 17.
+int ComposeAvtech(uint8_t* buffer, std::size_t* length);
+int ParseAvtech(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeVivotek(uint8_t* buffer, std::size_t* length);
+int ParseVivotek(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeEtrovision(uint8_t* buffer, std::size_t* length);
+int ParseEtrovision(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeArecont(uint8_t* buffer, std::size_t* length);
+int ParseArecont(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeIngrasys(uint8_t* buffer, std::size_t* length);
+int ParseIngrasys(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeAlinking(uint8_t* buffer, std::size_t* length);
+int ParseAlinking(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeIqinvision(uint8_t* buffer, std::size_t* length);
+int ParseIqinvision(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeEdimax(uint8_t* buffer, std::size_t* length);
+int ParseEdimax(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposePixord(uint8_t* buffer, std::size_t* length);
+int ParsePixord(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+
+// Rows 18 to 26.
+int ComposeNadatel(uint8_t* buffer, std::size_t* length);
+int ParseNadatel(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeTrendnet(uint8_t* buffer, std::size_t* length);
+int ParseTrendnet(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeFoscam(uint8_t* buffer, std::size_t* length);
+int ParseFoscam(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeSanyo(uint8_t* buffer, std::size_t* length);
+int ParseSanyo(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeDynaColor(uint8_t* buffer, std::size_t* length);
+int ParseDynaColor(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeSolvitec(uint8_t* buffer, std::size_t* length);
+int ParseSolvitec(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeTripleS(uint8_t* buffer, std::size_t* length);
+int ParseTripleS(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeRaylios(uint8_t* buffer, std::size_t* length);
+int ParseRaylios(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeFlexWatch(uint8_t* buffer, std::size_t* length);
+int ParseFlexWatch(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 
 }  // namespace veskor

@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "discovery/SearchDiagnostics.h"
 #include "discovery/SearchLists.h"
@@ -96,9 +97,19 @@ void OnReceive(SearchContext& c, std::size_t i, bool onB, rt::Status status, std
     if (status == rt::kSuccess && (c.mask & kDeviceCamera) != 0) {
         const uint8_t* data = onB ? row.bufferB : row.bufferA;
         if (!IsOwnProbe(c, data, n)) {
-            SearchDeviceRecord record{};
-            SetField(record.address, from.address);
-            if (ProbeRowAt(i).parse(data, n, &record) == 0) AddProbeResult(c.lists, record);
+            // A row sharing its port with another offers the datagram to
+            // both parses, the lower row first.
+            int rows[2] = {static_cast<int>(i), ProbeRowAt(i).sharesPortWith};
+            if (rows[1] >= 0 && rows[1] < rows[0]) std::swap(rows[0], rows[1]);
+            for (int r : rows) {
+                if (r < 0) continue;
+                SearchDeviceRecord record{};
+                SetField(record.address, from.address);
+                if (ProbeRowAt(r).parse(data, n, &record) == 0) {
+                    AddProbeResult(c.lists, record);
+                    break;
+                }
+            }
         }
     }
     PostReceive(c, i, onB);

@@ -40,4 +40,7 @@ inline int Accept(SearchDeviceRecord& record, std::string_view manufacturer, int
 
 inline constexpr int kRejected = -1;
 
+// The layout ALinking and 3S devices share (rows 14 and 24).
+int ParseCamHeader(const ProbeReader& r, SearchDeviceRecord& record);
+
 }  // namespace veskor::rows

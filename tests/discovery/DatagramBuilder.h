@@ -2,10 +2,15 @@
 // pieces placed at offsets.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "discovery/ProbeRows.h"
 #include "discovery/SearchTypes.h"
@@ -53,6 +58,56 @@ inline std::string ComposeRow(std::size_t row) {
     std::size_t length = 0;
     ProbeRowAt(row).compose(buffer, &length);
     return std::string(reinterpret_cast<const char*>(buffer), length);
+}
+
+// One golden reply of a row: accepted or not, and what the record holds.
+struct ReplyCase {
+    const char* name;
+    std::size_t row;
+    std::string bytes;
+    bool accepted;
+    std::function<void(const SearchDeviceRecord&)> check = nullptr;
+};
+
+inline void ExpectReplies(const std::vector<ReplyCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchDeviceRecord r;
+        int result = ParseRow(c.row, c.bytes, r);
+        EXPECT_EQ(result == 0, c.accepted);
+        if (result == 0 && c.check) c.check(r);
+    }
+}
+
+// Every prefix of an accepted reply is read without reaching past its end
+// (the sanitizer build checks the reads) and leaves NUL-ended texts; a
+// prefix shorter than the row's last fixed field (`fixedEnd` by row) is
+// rejected.
+inline void ExpectTruncationsHandled(const std::vector<ReplyCase>& cases,
+                                     const std::map<std::size_t, std::size_t>& fixedEnd) {
+    for (const auto& c : cases) {
+        if (!c.accepted) continue;
+        SCOPED_TRACE(c.name);
+        auto it = fixedEnd.find(c.row);
+        std::size_t needed = it == fixedEnd.end() ? 0 : it->second;
+        for (std::size_t n = 0; n < c.bytes.size(); ++n) {
+            SearchDeviceRecord r;
+            int result = ParseRow(c.row, c.bytes.substr(0, n), r);
+            if (n < needed) {
+                EXPECT_NE(result, 0) << n;
+            }
+            EXPECT_EQ(r.address[sizeof r.address - 1], '\0');
+            EXPECT_EQ(r.netMask[sizeof r.netMask - 1], '\0');
+            EXPECT_EQ(r.model[sizeof r.model - 1], '\0');
+            EXPECT_EQ(r.manufacturer[sizeof r.manufacturer - 1], '\0');
+            EXPECT_EQ(r.deviceName[sizeof r.deviceName - 1], '\0');
+        }
+    }
+}
+
+inline void ExpectMac(const SearchDeviceRecord& r, std::initializer_list<uint8_t> mac) {
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.hardwareAddress), 6),
+              std::string(mac.begin(), mac.end()));
 }
 
 inline std::string Hex(std::string_view bytes) {

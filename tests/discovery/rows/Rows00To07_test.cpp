@@ -10,8 +10,10 @@ namespace veskor {
 namespace {
 
 using test::Datagram;
+using test::ExpectMac;
 using test::Hex;
 using test::ParseRow;
+using test::ReplyCase;
 
 TEST(ProbeRows, TableRowsAndComposedProbes) {
     struct Case {
@@ -43,14 +45,6 @@ TEST(ProbeRows, TableRowsAndComposedProbes) {
     EXPECT_STREQ(ProbeRowAt(5).group, "235.5.6.7");
     EXPECT_STREQ(ProbeRowAt(6).group, kBroadcastGroup);
 }
-
-struct ReplyCase {
-    const char* name;
-    std::size_t row;
-    std::string bytes;
-    bool accepted;
-    std::function<void(const SearchDeviceRecord&)> check = nullptr;
-};
 
 std::string ActiReply(std::size_t size, std::string_view maker) {
     return Datagram(size)
@@ -90,11 +84,6 @@ std::string SonyReply(std::initializer_list<std::string_view> units) {
     for (auto u : units) d.Append(u).Append({0xFF});
     d.Append({0x03});
     return d;
-}
-
-void ExpectMac(const SearchDeviceRecord& r, std::initializer_list<uint8_t> mac) {
-    EXPECT_EQ(Hex(std::string_view(reinterpret_cast<const char*>(r.hardwareAddress), 6)),
-              Hex(std::string(mac.begin(), mac.end())));
 }
 
 std::vector<ReplyCase> Cases() {
@@ -255,35 +244,11 @@ std::vector<ReplyCase> Cases() {
 }
 
 TEST(ProbeRows, RepliesOfRows0To7) {
-    for (const auto& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        SearchDeviceRecord r;
-        int result = ParseRow(c.row, c.bytes, r);
-        EXPECT_EQ(result == 0, c.accepted);
-        if (result == 0 && c.check) c.check(r);
-    }
+    test::ExpectReplies(Cases());
 }
 
-// Every prefix of an accepted reply is read without reaching past its end
-// (the sanitizer build checks the reads); a fixed-layout reply cut before
-// its last fixed field is rejected.
 TEST(ProbeRows, TruncatedRepliesOfRows0To7) {
-    const std::size_t fixedLast[kProbeRowCount] = {176, 302, 0, 12, 71, 0, 50, 2};
-    for (const auto& c : Cases()) {
-        if (!c.accepted) continue;
-        SCOPED_TRACE(c.name);
-        for (std::size_t n = 0; n < c.bytes.size(); ++n) {
-            SearchDeviceRecord r;
-            std::string cut = c.bytes.substr(0, n);
-            int result = ParseRow(c.row, cut, r);
-            if (n < fixedLast[c.row]) {
-                EXPECT_NE(result, 0) << n;
-            }
-            EXPECT_EQ(r.address[sizeof r.address - 1], '\0');
-            EXPECT_EQ(r.model[sizeof r.model - 1], '\0');
-            EXPECT_EQ(r.manufacturer[sizeof r.manufacturer - 1], '\0');
-        }
-    }
+    test::ExpectTruncationsHandled(Cases(), {{0, 176}, {1, 302}, {3, 12}, {4, 71}, {6, 50}, {7, 2}});
 }
 
 }  // namespace

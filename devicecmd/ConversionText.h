@@ -35,7 +35,7 @@ inline std::string_view RawReply(const GroupContext& c) {
 
 inline void Put(char* field, std::string_view text) {
     const std::size_t n = text.size() < kFieldLimit ? text.size() : kFieldLimit;
-    std::memmove(field, text.data(), n);
+    if (n != 0) std::memmove(field, text.data(), n);
     field[n] = '\0';
 }
 inline void SetItem(GroupContext& c, int n, std::string_view text) {

@@ -29,7 +29,7 @@ struct Conv {
         for (auto& [n, v] : items) CopyField(req.items[n], v.c_str());
         for (auto& [n, v] : params) CopyField(c.params[n].value, v.c_str());
         const std::size_t n = std::min(reply.size(), sizeof c.replyText[0].text - 1);
-        std::memcpy(c.replyText[0].text, reply.data(), n);
+        if (n) std::memcpy(c.replyText[0].text, reply.data(), n);
         c.replyText[0].length = static_cast<int32_t>(n);
         Hook(group, write)(c);
     }

@@ -52,6 +52,7 @@ constexpr uint16_t kRecSearchResult = 13087;
 constexpr uint16_t kRecAudioPost = 13096;
 constexpr uint16_t kRecBackupDatabase = 13106;
 constexpr uint16_t kRecBackupAvi = 13107;
+constexpr uint16_t kRecCameraBackup = 13108;
 constexpr uint16_t kRecSimulation = 13119;
 constexpr uint16_t kRecSnapshotFile = 13120;
 
@@ -111,10 +112,12 @@ public:
         m_startFailure = m_core->Start();
         // The PTZ controller (the hosts create the control's window right
         // away); the control works on without one.
-        if (m_core->Started() && PPTZC_Create(&m_ptz, m_core->Module()) == 0) {
-            PPTZC_SetNotifyIds(m_ptz);
-            if (PPTZC_HasJoystick(m_ptz)) PPTZC_CheckJoystick(m_ptz);
-            m_core->SetPtzController(m_ptz);
+        PtzController* ptz = nullptr;
+        if (m_core->Started() && PPTZC_Create(&ptz, m_core->Module()) == 0) {
+            PPTZC_SetNotifyIds(ptz);
+            if (PPTZC_HasJoystick(ptz)) PPTZC_CheckJoystick(ptz);
+            m_core->SetPtzController(ptz);
+            m_ptz = ptz;
         }
     }
     // The core is released while m_core still points at it: the main thread
@@ -643,6 +646,7 @@ private:
 
     void OnReply(ServiceSlot& s, uint32_t tag, const char* text, std::size_t len) {
         const int id = s.serviceId;
+        if (id < 0 || id >= kServiceSlots) return;
         if (m_infoHandler.OnReply(id, Info(id), s.shutdownAnnounced, tag, text, len, NowMs())) return;
         if (tag == kTagMapPicture) {
             std::vector<uint8_t> record;
@@ -654,6 +658,8 @@ private:
             m_seams->OnMediaLinkReply(id, text, len);
         } else if (tag == kTagPtz) {
             PPTZC_CommandAnswered(m_ptz);
+        } else if (tag == 514 || tag == 515 || tag == 769 || tag == 1280) {
+            m_seams->OnOtherReply(id, tag, text, len);
         } else if (tag == kTagResponse) {
             PostText(kRecResponse, s.serviceId, text, len);
         } else if ((tag & 0xFFFF0000u) == kTagBlockingBase) {
@@ -687,8 +693,10 @@ private:
     }
 
     void OnNotify(ServiceSlot& s, uint32_t code, const char* text, std::size_t len) {
+        if (s.serviceId < 0 || s.serviceId >= kServiceSlots) return;
         if (code == 4097) PostText(kRecEvent, s.serviceId, text, len);
         if (code == 4098) PostText(kRecEventEnd, s.serviceId, text, len);
+        if (code == 4101) m_seams->OnOtherNotification(s.serviceId, code, text, len);
         if (code == 4099 || code == 4100)
             m_infoHandler.OnDetection(s.serviceId, Info(s.serviceId), code == 4100, text, len, NowMs());
         if (code == 8194) {
@@ -857,6 +865,13 @@ private:
             case kRecBackupAvi:
                 if (e) e->OnBackupToAVIStatus(word(1), word(2));
                 break;
+            case kRecCameraBackup: {
+                const std::string xml = text(4);
+                CameraBackupAnswer answer;
+                if (ParseCameraBackupAnswer(xml.data(), xml.size(), &answer))
+                    m_seams->OnCameraBackupAnswer(answer);
+                break;
+            }
             case kRecSimulation:
                 if (e) e->OnITLSimulationStatus(word(1), word(2));
                 break;
@@ -916,7 +931,7 @@ private:
     InfoHandler m_infoHandler{*this, m_seams};
     SnapshotTable m_snapshots;
     MapPictures m_mapPics;
-    PtzController* m_ptz = nullptr;  // released by the core
+    std::atomic<PtzController*> m_ptz{nullptr};  // released by the core
     std::atomic<int> m_ptzService{-1};
 };
 
@@ -924,4 +939,15 @@ private:
 
 std::unique_ptr<DVornControlCOM> CreateVornControl(const VornControlSettings& settings) {
     return std::make_unique<VornControl>(settings);
+}
+
+void VornControl_SetSeams(DVornControlCOM* control, ControlSeams* seams) {
+    if (control) static_cast<VornControl*>(control)->SetSeams(seams);
+}
+
+int VornControl_MatchSnapshotFrame(DVornControlCOM* control, int service, int channel, int64_t frameTime,
+                                   const unsigned char* rgb, int width, int height) {
+    return control ? static_cast<VornControl*>(control)->MatchSnapshotFrame(service, channel, frameTime, rgb,
+                                                                            width, height)
+                   : 0;
 }

@@ -28,11 +28,16 @@ ViewControl::~ViewControl() {
 ViewControl::ServiceState& ViewControl::State(int service, uint32_t generation) {
     std::lock_guard lk(m_lock);
     auto& s = m_services[static_cast<std::size_t>(service)];
-    // A new session of the slot starts from a clean record.
-    if (!s || s->generation != generation) {
-        s = std::make_unique<ServiceState>();
-        s->generation = generation;
+    if (!s) s = std::make_unique<ServiceState>();
+    // A new session of the slot starts from a clean record, cleared in place:
+    // other threads may hold its channels.
+    if (s->generation != generation) {
         for (Channel& c : s->channels) c = Channel{};
+        s->tunnelId = 0;
+        s->tunnelFlag = false;
+        s->relinkTime = 0;
+        s->relinkNeeded = false;
+        s->generation = generation;
     }
     return *s;
 }

@@ -68,6 +68,10 @@ public:
     virtual long RemovePolygon(long id) { return 0; }
     virtual long ShowPolygon(long id, long on) { return 0; }
     virtual void OverlayText(const std::string& text) {}
+    // Shows a snapshot picture (24-bit RGB, top-down rows of width * 3
+    // bytes) stretched over the object's view; called from the thread that
+    // decodes frames.
+    virtual void DrawSnapshot(const unsigned char* rgb24, int width, int height) {}
 };
 
 // An object that sees every OnResponse before the host and may claim it.

@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "session/VornControlCOM.h"
+#include "session/control/ControlSeams.h"
+#include "session/control/LocalService.h"
 #include "session/control/ServiceRecord.h"
 #include "session/control/VideoDisp.h"
 #include "session/media/AudioFmt.h"
@@ -38,7 +40,6 @@ inline constexpr uint16_t kViewRecAudioPost = 13096;
 // Reply tags.
 inline constexpr uint32_t kTagPlayback = 512;
 inline constexpr uint32_t kTagManualRecord = 513;
-inline constexpr uint32_t kTagMediaLink = 768;
 
 // What the display side needs to know of a service slot.
 struct ViewService {
@@ -98,10 +99,12 @@ void ViewControl_FrameCallback(MediaFrameTunnelContext* context, const BfcBlockH
                                uint32_t channel, int32_t viewKey, const uint8_t* data,
                                const uint32_t* length);
 
-class ViewControl {
+// Also the control's display seam: the incoming side hands it the
+// playback and media-link replies, the channel facts and the overlays.
+class ViewControl final : public ControlSeams {
 public:
     explicit ViewControl(ViewHost& host);
-    ~ViewControl();
+    ~ViewControl() override;
     ViewControl(const ViewControl&) = delete;
     ViewControl& operator=(const ViewControl&) = delete;
 
@@ -154,10 +157,10 @@ public:
 
     // ---- for the rest of the control
     // Reply handlers (main thread).
-    void OnPlaybackReply(int service, const char* text, std::size_t length);
-    void OnMediaLinkReply(int service, const char* text, std::size_t length);
+    void OnPlaybackReply(int service, const char* text, std::size_t length) override;
+    void OnMediaLinkReply(int service, const char* text, std::size_t length) override;
     // Module message 8708: a talk-back slot ended by itself.
-    void OnTalkbackSlotEnded(int slot);
+    void OnTalkbackSlotEnded(int slot) override;
     // The service's link dropped (main thread): unlinks its streams.
     void OnLinkLoss(int service);
     // Each pass of the main thread: the manual-record keep-alive.
@@ -173,12 +176,20 @@ public:
                       const uint8_t* picture, int width, int height);
 
     // Channel facts from the recorders' replies.
-    void SetChannelName(int service, int channel, const std::string& name);
-    void SetFrameRate(int service, int channel, int fps);
-    void SetChannelStatusWord(int service, int channel, uint32_t word);
-    void SetPostAlarm(int service, int channel, int seconds);
+    void SetChannelName(int service, int channel, const std::string& name) override;
+    void SetFrameRate(int service, int channel, int fps) override;
+    void SetChannelStatusWord(int service, int channel, uint32_t word) override;
+    void SetPostAlarm(int service, int channel, int seconds) override;
     void SetTalkbackFormat(int service, int channel, const AudioFormat& format);
-    void RefreshStatusText(int service, int channel);
+    // The format as the recorder names it in its channel list.
+    void SetTalkbackFormat(int service, int channel, const ChannelInfo& info) override;
+    int PlaybackTunnel(int service) override;
+    // A channel's overlay of a display kind from its detection record
+    // (simulations are drawn by the detection simulation's views).
+    void ShowEventItem(int service, int channel, int kind, int simulation,
+                       const DetectionRecord& record) override;
+    void BlankLiveViews(int service, int channel) override;
+    void RefreshStatusText(int service, int channel) override;
 
     // One PLAYBACK_CONTROL command.
     struct PlayCmd {
@@ -217,7 +228,7 @@ private:
     ServiceState& State(int service, uint32_t generation);
     Channel* ChannelOf(int service, int channel, ViewService* info = nullptr);
     int Send(int service, const std::string& text, uint32_t tag);
-    int SendLinkCommand(int id, int service, int group, int channel, bool localServiceTag);
+    int SendLinkCommand(int id, int service, int group, int channel);
     bool PlayAudioOn(int service, int channel, int group, bool play);
     int OpenTalkbackSlot(const ViewService& v, Channel* ch, int service, int channel,
                          const AudioFormat& format, bool pendingOnly);

@@ -6,8 +6,6 @@
 
 #include "session/control/ViewControl_Internal.h"
 
-using viewcmd::Compose;
-
 namespace {
 
 bool ValidChannel(long c) {
@@ -54,33 +52,27 @@ int ViewControl::Send(int service, const std::string& text, uint32_t tag) {
     return m_host.SendXml(service, text, tag);
 }
 
-// 22541..22545: UserData = the service id, then the group and the channel.
-int ViewControl::SendLinkCommand(int id, int service, int group, int channel, bool localService) {
-    const std::string user = std::to_string(service);
-    std::string text;
-    if (localService)
-        text = Compose(id, &user, {{"LocalService", 1}, {"GroupID", group}, {"CH", channel}});
-    else
-        text = Compose(id, &user, {{"GroupID", group}, {"CH", channel}});
-    return Send(service, text, kTagMediaLink);
+int ViewControl::SendLinkCommand(int id, int service, int group, int channel) {
+    return Send(service, LocalServiceCommand(id, service, group, channel), kTagMediaLink);
 }
 
 int ViewControl::RequestLocalTunnel(int service, int group, int channel) {
     ViewService v;
     if (!m_host.Service(service, &v) || !v.local) return 1;
-    return SendLinkCommand(22541, service, group, channel, true) == 1 ? 1 : -1;
+    return SendLinkCommand(kCmdLocalTunnelOpen, service, group, channel) == 1 ? 1 : -1;
 }
 
 int ViewControl::ReleaseLocalTunnel(int service, int group, int channel) {
     ViewService v;
     if (!m_host.Service(service, &v) || !v.local) return 1;
-    return SendLinkCommand(22542, service, group, channel, false) == 1 ? 1 : 0;
+    return SendLinkCommand(kCmdLocalTunnelRelease, service, group, channel) == 1 ? 1 : 0;
 }
 
 bool ViewControl::PlayAudioOn(int service, int channel, int group, bool play) {
     ViewService v;
     if (!m_host.Service(service, &v)) return false;
-    if (v.local) return SendLinkCommand(play ? 22543 : 22544, service, group, channel, false) == 1;
+    if (v.local)
+        return SendLinkCommand(play ? kCmdLocalAudioStart : kCmdLocalAudioStop, service, group, channel) == 1;
     return play ? m_host.StartAudio(service, channel, group) : m_host.StopAudio(service, channel, group);
 }
 

@@ -4,11 +4,7 @@
 #include "session/control/APC.h"
 #include "session/control/ViewControl_Internal.h"
 
-using viewcmd::Compose;
-
 namespace {
-
-constexpr int kTalkbackFormat = 22545;
 
 class CoreTalkbackSlots final : public TalkbackSlots {
 public:
@@ -80,9 +76,7 @@ long ViewControl::AudioPost(DrawCOM* object, bool start) {
         // goes out without the audio-slot lock, which the answer takes.
         ch->talkState = 1;
         lk.unlock();
-        const std::string user = std::to_string(service);
-        const int sent = Send(service, Compose(kTalkbackFormat, &user, {{"GroupID", group}, {"CH", channel}}),
-                              kTagMediaLink);
+        const int sent = SendLinkCommand(kCmdTalkbackFormat, service, group, channel);
         if (sent == 1) return 1;
         lk.lock();
         ch->talkState = 0;
@@ -106,7 +100,7 @@ void ViewControl::OnMediaLinkReply(int service, const char* text, std::size_t le
     const long result = r.Int("Result", -1);
     ViewService v;
     if (!m_host.Service(service, &v)) return;
-    if (id == kTalkbackFormat) {
+    if (id == kCmdTalkbackFormat) {
         const long ch = r.Int("CH", 0);
         if (ch < 1 || ch > kViewChannels) return;
         Channel* c = ChannelOf(service, static_cast<int>(ch), &v);

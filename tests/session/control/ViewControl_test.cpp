@@ -262,6 +262,14 @@ TEST_F(ViewControlTest, OverlaysAreRemovedBeforeTheyAreDrawnAgain) {
     EXPECT_EQ(v->calls, (std::vector<std::string>{"rect 10,20,30,40"}));
     disp.ShowEventItem(8, nullptr, 0, 1, nullptr);
     EXPECT_EQ(v->calls.back(), "remove 101");
+    // From a channel's detection record: its region events (kind 7 shares
+    // the mode bit 16 with kinds 3 and 5).
+    EXPECT_EQ(views.SetEventDisplayMode(v.get(), 16, 1), 1);
+    DetectionRecord rec;
+    rec.regionEvents[0] = {100, 200, 150, 260, 3, 0};
+    rec.regionEventCount = 1;
+    views.ShowEventItem(0, 1, 7, 0, rec);
+    EXPECT_EQ(v->calls.back(), "rect 100,200,50,60");
     // Unregistering clears what is drawn.
     disp.ShowEventItem(8, nullptr, 0, 1, &o);
     const std::string last = "remove " + std::to_string(100 + v->calls.size());
@@ -604,6 +612,17 @@ TEST_F(ViewControlTest, TalkbackOpensOneSlotAndReportsFailures) {
     EXPECT_EQ(views.AudioPost(v.get(), false), 1);
     EXPECT_EQ(host.talkback.closed, (std::vector<int>{0, 1}));
 
+    // The format as the recorder names it in its channel list.
+    ChannelInfo info;
+    info.audioOutFormat = "G711U";
+    info.audioOutSampleRate = 8000;
+    views.SetTalkbackFormat(0, 2, info);
+    auto u = std::make_shared<FakeView>();
+    ASSERT_EQ(views.RegisterDrawCOM(u.get(), 0, 2, 0), 1);
+    EXPECT_EQ(views.AudioPost(u.get(), true), 1);
+    EXPECT_EQ(host.talkback.last.codec, 129u);
+    EXPECT_EQ(views.AudioPost(u.get(), false), 1);
+
     // A local service is asked for the format; the answer opens the slot.
     host.AddService(2, true);
     auto w = std::make_shared<FakeView>();
@@ -617,7 +636,7 @@ TEST_F(ViewControlTest, TalkbackOpensOneSlotAndReportsFailures) {
           "<RESPONSE ID=\"22545\"><Result>1</Result><CH>3</CH><FMT>129</FMT><SampleRate>16000</SampleRate>"
           "<Channels>1</Channels></RESPONSE>",
           kTagMediaLink);
-    EXPECT_EQ(host.talkback.opened.size(), 3u);
+    EXPECT_EQ(host.talkback.opened.size(), 4u);
     EXPECT_EQ(host.talkback.last.codec, 129u);
     EXPECT_EQ(host.talkback.last.sampleRate, 16000u);
     EXPECT_EQ(views.AudioPost(w.get(), false), 1);
@@ -654,6 +673,8 @@ TEST_F(ViewControlTest, ALostLinkUnlinksLiveChannelsAndTheRelinkBringsThemBack) 
     host.now += 11;
     views.RelinkStreams(host.now);
     EXPECT_EQ(host.TakeLinks(), (std::vector<std::string>{"link 1/65528/4"}));
+    EXPECT_EQ(views.PlaybackTunnel(1), 4);
+    EXPECT_EQ(views.PlaybackTunnel(0), 0);
     host.now += 11;
     host.Take();
     views.RelinkStreams(host.now);

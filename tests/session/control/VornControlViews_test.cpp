@@ -81,6 +81,12 @@ std::vector<std::string> Commands(const std::string& id) {
     return v;
 }
 
+// The service's status events as the host sees them.
+struct Sink : DVornControlCOMEvents {
+    std::vector<long> statuses;
+    void OnNotifyServiceStatus(long, long status) override { statuses.push_back(status); }
+};
+
 class ViewsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -91,6 +97,7 @@ protected:
         }
         peer.SetDataHook(Answer);
         control = CreateVornControl();
+        control->Advise(&sink);
     }
     void TearDown() override {
         if (writer.cache) BFC_CloseSession(&writer);
@@ -112,6 +119,7 @@ protected:
     ListeningSide side;
     RecorderPeer peer;
     std::unique_ptr<DVornControlCOM> control;
+    Sink sink;
     BfcCache* feed = nullptr;
     BfcSession writer;
 };
@@ -119,7 +127,9 @@ protected:
 TEST_F(ViewsTest, ALiveViewShowsPicturesAndAPlaybackGroupFollowsTheActions) {
     const long id = control->ConnectService(kHost, side.port, "admin", "pw", "Caddow Feltmark");
     ASSERT_EQ(id, 0);
-    ASSERT_TRUE(TickUntil([&] { return control->ServiceStatus(id) == 9; }));
+    // Hosts bind views once they have heard of the login (the same tick
+    // hands the recorder to the media player).
+    ASSERT_TRUE(TickUntil([&] { return !sink.statuses.empty() && sink.statuses.back() == 9; }));
 
     auto live = std::make_shared<View>(), second = std::make_shared<View>();
     ASSERT_EQ(control->RegisterDrawCOM(live.get(), 0, 1, id), 1);
@@ -135,14 +145,21 @@ TEST_F(ViewsTest, ALiveViewShowsPicturesAndAPlaybackGroupFollowsTheActions) {
     ASSERT_NE(feed, nullptr);
     ASSERT_EQ(BFC_OpenSession(&writer, feed, BFC_WRITER, 1), 0);
     const uint32_t w = 64, h = 48;
+    // A live view may miss a picture (the newest wins): each is written
+    // again until one arrives.
     for (int k = 0; k < 3; ++k) {
-        uint8_t* data = nullptr;
-        uint32_t got = 0;
-        ASSERT_EQ(BFC_GetBuffer(&writer, w * h * 3, 0, &data, &got), 0);
-        for (uint32_t i = 0; i < w * h * 3; ++i) data[i] = static_cast<uint8_t>(i * 7 + k);
-        *writer.userData = BfcUserData{1000, 40, w, h, 1, 0};
-        ASSERT_EQ(BFC_ReleaseBuffer(&writer, 0), 0);
-        ASSERT_TRUE(WaitFor([&] { return live->Pictures() > static_cast<std::size_t>(k); }, 5000ms));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                uint8_t* data = nullptr;
+                uint32_t got = 0;
+                if (BFC_GetBuffer(&writer, w * h * 3, 0, &data, &got) != 0) return false;
+                for (uint32_t i = 0; i < w * h * 3; ++i) data[i] = static_cast<uint8_t>(i * 7 + k);
+                *writer.userData = BfcUserData{1000, 40, w, h, 1, 0};
+                BFC_ReleaseBuffer(&writer, 0);
+                return WaitFor([&] { return live->Pictures() > static_cast<std::size_t>(k); }, 100ms);
+            },
+            10000ms))
+            << k;
     }
     ASSERT_TRUE(WaitFor([&] { return second->Pictures() >= 1; }));
     EXPECT_EQ(std::vector<long>(live->sizes.begin(), live->sizes.begin() + 4),

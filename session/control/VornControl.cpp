@@ -463,7 +463,25 @@ public:
     long AudioPostStatus(DrawCOM* o) override { return m_views->AudioPostStatus(o); }
     long ChannelStatus(long id, long ch) override { return m_views->ChannelStatus(id, ch); }
     long PreConnect(long ch, long id, long t) override { return m_views->PreConnect(ch, id, t); }
-    long JoystickCtrl(DrawCOM*, bool) override { return kNotBuilt; }
+    long JoystickCtrl(DrawCOM* o, bool enable) override {
+        if (!m_ptz) return -2;
+        int service = -1, channel = 0;
+        if (!m_views->Registry().LocateDrawCOM(o, &service, &channel, nullptr, nullptr)) return -1;
+        if (!Slot(service)) return -5;
+        if (!enable) {
+            PPTZC_StopJoystick(m_ptz);
+            m_ptzService = -1;
+            return 1;
+        }
+        if (m_ptzService >= 0) PPTZC_StopJoystick(m_ptz);
+        m_ptzService = service;
+        PPTZC_SetTarget(m_ptz, channel);
+        if (PPTZC_StartJoystick(m_ptz) != 0) {
+            m_ptzService = -1;  // a joystick that does not start leaves PTZ unassigned
+            return -5;
+        }
+        return 1;
+    }
     long EventDisplayStatus(DrawCOM* o) override { return m_views->EventDisplayStatus(o); }
     std::string Convert2LocalTime(long) override { return "-4"; }
     long SearchDevice(long, long) override { return kNotBuilt; }

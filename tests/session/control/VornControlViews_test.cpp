@@ -168,6 +168,12 @@ TEST_F(ViewsTest, ALiveViewShowsPicturesAndAPlaybackGroupFollowsTheActions) {
     EXPECT_EQ(live->buffer[5], static_cast<uint8_t>(5 * 7 + 2));
     EXPECT_EQ(control->GetVideoResolution(live.get()), "64,48");
 
+    // No joystick on this machine: it does not start, and PTZ stays unassigned.
+    EXPECT_EQ(control->JoystickCtrl(live.get(), true), -5);
+    EXPECT_EQ(control->JoystickCtrl(live.get(), false), 1);
+    View stranger;
+    EXPECT_EQ(control->JoystickCtrl(&stranger, true), -1);
+
     // Manual recording of the shown channel.
     EXPECT_EQ(control->ControlManualRecord(live.get(), 1), 1);
     EXPECT_EQ(control->ManualRecord(live.get()), 1);

@@ -574,6 +574,8 @@ BfcBlockHeader BFC_SessionHeader(const BfcSession* s, uint32_t length) {
     h.length = length;
     h.time[0] = s->userData->seconds;
     h.time[1] = s->userData->milliseconds;
+    h.width = s->userData->width;
+    h.height = s->userData->height;
     return h;
 }
 

@@ -78,6 +78,8 @@ struct BfcBlockHeader {
     uint16_t frameType;
     uint32_t length;
     uint32_t time[2];  // seconds and milliseconds, as the writer marked them
+    uint32_t width;    // of the picture, as the writer marked it
+    uint32_t height;
 };
 
 namespace rt {

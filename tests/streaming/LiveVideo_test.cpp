@@ -103,6 +103,24 @@ TEST_F(StreamingTest, ALiveTileShowsTheClipReportsRatesLossAndReturn) {
     EXPECT_EQ(dravik->VideoWidth(tile), 0);
 }
 
+// Every codec of the recorders' streams reaches its tile as the clip.
+TEST_F(StreamingTest, EachCodecShowsItsClip) {
+    const std::vector<std::string> clips = {testclips::kClipH264, testclips::kClipMpeg4,
+                                            testclips::kClipMjpeg};
+    Start(clips);
+    std::vector<pellion::CPellionCtrl*> shown;
+    for (int c = 1; c <= 3; ++c) {
+        shown.push_back(Tile(176, 144));
+        ASSERT_EQ(Connect(shown.back(), c, c), 1);
+    }
+    ASSERT_TRUE(Pump([&] {
+        for (auto* t : shown)
+            if (t->PicturesTaken() < 2) return false;
+        return true;
+    }));
+    for (size_t i = 0; i < clips.size(); ++i) EXPECT_LT(DistanceToClip(*shown[i], clips[i]), 4.0) << clips[i];
+}
+
 TEST_F(StreamingTest, TilesDecodeAtTheirOwnSizeUnlessTheyNeedTheSource) {
     Start(2, testclips::kClipH264Large);  // 320 x 240
     auto* small = Tile(150, 100);

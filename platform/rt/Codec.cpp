@@ -35,6 +35,23 @@ int DecodeChar(char c) {
 }
 }  // namespace
 
+std::string Base64DecodePrefix(std::string_view text, std::size_t maxBytes) {
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        int v = DecodeChar(c);
+        if (v < 0 || out.size() >= maxBytes) break;
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<char>((bits >> count) & 0xFF));
+        }
+    }
+    return out;
+}
+
 std::string Base64Encode(std::string_view bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);

@@ -17,6 +17,10 @@ std::string Base64Encode(std::string_view bytes);
 // Decodes padded standard Base64; whitespace is not accepted. nullopt when
 // the text is not valid Base64 (bad character, bad length or padding).
 std::optional<std::string> Base64Decode(std::string_view text);
+// Decodes standard Base64 up to the first character outside its alphabet
+// ('=' included), at most `maxBytes` bytes; a trailing part group that makes
+// no whole byte is dropped.
+std::string Base64DecodePrefix(std::string_view text, std::size_t maxBytes);
 
 using Md5Digest = std::array<uint8_t, 16>;
 Md5Digest Md5(std::string_view bytes);

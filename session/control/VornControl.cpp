@@ -11,6 +11,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -20,11 +22,20 @@
 #include "core/XMLU.h"
 #include "platform/rt/Clock.h"
 #include "session/VornControlCOM.h"
+#include "session/control/ClockWait.h"
 #include "session/control/ControlCore.h"
+#include "session/control/ControlSeams.h"
+#include "session/control/Incoming.h"
 #include "session/control/LocalCtrlMsg.h"
+#include "session/control/LocalService.h"
+#include "session/control/Pictures.h"
+#include "session/control/ServiceInfo.h"
 #include "session/control/ServiceLink.h"
+#include "session/control/ViewControl.h"
+#include "session/control/XmlRead.h"
 #include "session/media/BKP.h"
 #include "session/media/MPR.h"
+#include "session/media/PPTZC.h"
 
 using namespace std::chrono_literals;
 
@@ -42,18 +53,24 @@ constexpr uint16_t kRecSearchResult = 13087;
 constexpr uint16_t kRecAudioPost = 13096;
 constexpr uint16_t kRecBackupDatabase = 13106;
 constexpr uint16_t kRecBackupAvi = 13107;
+constexpr uint16_t kRecCameraBackup = 13108;
 constexpr uint16_t kRecSimulation = 13119;
 constexpr uint16_t kRecSnapshotFile = 13120;
 
 // Module messages.
 constexpr uint16_t kMsgServiceConnected = 13058;
 constexpr uint16_t kMsgServiceDisconnect = 13059;
+constexpr uint16_t kMsgTalkbackSlotEnded = 8708;
 
 // Header kinds and tags of service data.
 constexpr uint32_t kKindRequest = 1, kKindReply = 2, kKindNotify = 3;
 constexpr uint32_t kTagResponse = 1;
 constexpr uint32_t kTagTypeList = 320;
+constexpr uint32_t kTagMapPicture = 321;
 constexpr uint32_t kTagLogin = 322;
+constexpr uint32_t kTagPlayback = 512;
+constexpr uint32_t kTagPtz = 1024;
+constexpr uint32_t kTagMapUpload = 0;
 // A blocking request's tag carries its own sequence number, so only its own
 // reply can answer it.
 constexpr uint32_t kTagBlockingBase = 0x00020000;
@@ -64,12 +81,16 @@ constexpr int kSendLock = 0, kServiceLock = 4;
 constexpr std::size_t kMaxRequest = 384000;
 constexpr std::size_t kReceiveCapacity = 512000;
 constexpr std::size_t kLargestDropped = 4u << 20;
-constexpr int kBlockingSteps = 800;  // of 100 ms
+constexpr auto kBlockingWait = 80s;
+constexpr int kMapPicWaitSec = 10;
 constexpr int kSendTries = 21;
 constexpr int kHooks = 128;
 
 int64_t NowSec() {
     return rt::GetClock().Now().sec;
+}
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(rt::GetClock().Monotonic()).count();
 }
 
 std::string Cut(const std::string& s, std::size_t n) {
@@ -78,7 +99,7 @@ std::string Cut(const std::string& s, std::size_t n) {
 
 void Trace(const char*) {}  // the component's trace: discarded
 
-class VornControl final : public DVornControlCOM {
+class VornControl final : public DVornControlCOM, private IncomingPort {
 public:
     explicit VornControl(const VornControlSettings& settings) : m_brand(Cut(settings.brand, 63)) {
         ControlCoreHooks hooks;
@@ -87,12 +108,36 @@ public:
             std::lock_guard lk(m_hookLock);
             m_hooks.clear();
         };
+        hooks.frameCallback = ViewControl_FrameCallback;
+        hooks.cancelSnapshots = [this] { m_snapshots.Cancel(0); };
         m_core = std::make_unique<ControlCore>(ControlCoreModules::Real(), hooks);
+        // The views exist before the main thread and the tunnel start.
+        m_viewHost = MakeCoreViewHost(
+            *m_core,
+            [this](int id, const std::string& text, uint32_t tag) {
+                return SendServiceXml(id, text.c_str(), static_cast<uint32_t>(text.size()), tag);
+            },
+            settings.talkback);
+        m_views = std::make_unique<ViewControl>(*m_viewHost);
+        ViewControl_Bind(m_core.get(), m_views.get());
+        m_seams = m_views.get();
         m_startFailure = m_core->Start();
+        // The PTZ controller (the hosts create the control's window right
+        // away); the control works on without one.
+        PtzController* ptz = nullptr;
+        if (m_core->Started() && PPTZC_Create(&ptz, m_core->Module()) == 0) {
+            PPTZC_SetNotifyIds(ptz);
+            if (PPTZC_HasJoystick(ptz)) PPTZC_CheckJoystick(ptz);
+            m_core->SetPtzController(ptz);
+            m_ptz = ptz;
+        }
     }
     // The core is released while m_core still points at it: the main thread
-    // reads it until it is joined.
-    ~VornControl() override { m_core->Release(); }
+    // reads it until it is joined. The views go after the tunnel stopped.
+    ~VornControl() override {
+        m_core->Release();
+        ViewControl_Bind(m_core.get(), nullptr);
+    }
 
     // ------------------------------------------------------------ host side
     void Advise(DVornControlCOMEvents* sink) override { m_sink = sink; }
@@ -109,6 +154,10 @@ public:
             if (n > buf.size()) continue;  // never written that long; dropped
             Dispatch(type, buf.data(), n);
         }
+        if (m_core->Started()) m_views->RelinkStreams(NowSec());
+        // pcc_ProcessSnapshotAnswers.
+        for (const auto& [id, status] : m_snapshots.Collect(NowSec()))
+            if (m_sink) m_sink->OnRequestSnapshot(id, status);
     }
 
     // ------------------------------------------------------------ services
@@ -138,6 +187,7 @@ public:
         s.generation = generation;
         s.used = true;
         s.record = {address, port, Cut(sUserName, 127), Cut(sPassword, 127)};
+        (*m_info)[static_cast<std::size_t>(free)] = ServiceInfo{};
         s.appName = Cut(sAppName, 127);
         s.serviceId = free;
         s.local = address == "localhost" || address == "127.0.0.1";
@@ -190,9 +240,12 @@ public:
         // here: the main thread takes them the other way round.
         std::string reply;
         const char* result = "-3";
-        for (int step = 0; step < kBlockingSteps; ++step) {
+        const auto deadline = rt::GetClock().Monotonic() + std::chrono::microseconds(kBlockingWait);
+        while (rt::GetClock().Monotonic() < deadline) {
             {
                 std::unique_lock lk(m_waitLock);
+                // Real time here: the state is looked at every 100 ms; the
+                // 80 s bound is on the injected clock.
                 if (m_waitCv.wait_for(lk, 100ms, [&] { return m_waiters[tag].arrived; })) {
                     reply = std::move(m_waiters[tag].reply);
                     result = nullptr;
@@ -256,60 +309,186 @@ public:
         return 1;
     }
 
+    // ------------------------------------------------------------ pictures
+    long RequestSnapshot(long lServiceID, DrawCOM* sink, long lCh, long lTime, long lID) override {
+        if (!sink || lCh <= 0 || lTime <= 0 || lID == 0) return -1;
+        {
+            std::lock_guard lk(m_core->Mutex(kServiceLock));
+            ServiceSlot* s = Slot(lServiceID);
+            if (!s || s->record.address.empty()) return -1;
+            if (s->type != 0) return -1;  // camera services are served by the camera translator
+        }
+        const int tunnel = m_seams->PlaybackTunnel(static_cast<int>(lServiceID));
+        if (tunnel <= 0) return -40;
+        const int entry = m_snapshots.Add(static_cast<int>(lServiceID), sink, static_cast<int>(lCh),
+                                          static_cast<int>(lTime), lID, NowSec());
+        if (entry < 0) return entry;
+        const std::string cmd = "<CMD ID=\"28676\"><Param><TunnelID>" + std::to_string(tunnel) +
+                                "</TunnelID><CH>" + std::to_string(lCh) + "</CH><Time>" +
+                                std::to_string(lTime) + "</Time></Param></CMD>";
+        if (Send(static_cast<int>(lServiceID), cmd, kTagPlayback) != 1) {
+            m_snapshots.Free(entry);
+            return -5;
+        }
+        return 1;
+    }
+    long CancelSnapshotRequest(long lID) override { return m_snapshots.Cancel(lID); }
+    // A decoded picture of a service's playback group, for the snapshot requests.
+    int MatchSnapshotFrame(int service, int channel, int64_t frameTime, const unsigned char* rgb, int width,
+                           int height) {
+        return m_snapshots.MatchFrame(service, channel, frameTime, rgb, width, height);
+    }
+
+    long GetMapPic(long lServiceID, bool bBlocking, long lGroupID, const std::string& sFilePath) override {
+        {
+            std::lock_guard lk(m_core->Mutex(kServiceLock));
+            ServiceSlot* s = Slot(lServiceID);
+            if (!s || s->record.address.empty()) return -1;
+            if (s->state != 9) return -23;
+        }
+        const int record =
+            m_mapPics.Begin(bBlocking, static_cast<int>(lServiceID), static_cast<int>(lGroupID), sFilePath);
+        if (record < 0) return record;
+        const std::string cmd =
+            "<CMD ID=\"4099\"><Param><Node>" + std::to_string(lGroupID) + "</Node></Param></CMD>";
+        if (Send(static_cast<int>(lServiceID), cmd, kTagMapPicture) != 1) {
+            m_mapPics.Drop(record);
+            return -5;
+        }
+        if (!bBlocking) return 1;
+        return m_mapPics.WaitBlocking(kMapPicWaitSec) ? 1 : -3;
+    }
+
+    // Every part must be handed over: a partial upload is a failure.
+    long SetMapPic(long lServiceID, long lGroupID, const std::string& strFilePath) override {
+        std::ifstream f(strFilePath, std::ios::binary);
+        if (!f) return -1;
+        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (bytes.empty()) return -1;
+        for (const std::string& part : MapPictureParts(static_cast<int>(lGroupID), bytes))
+            if (Send(static_cast<int>(lServiceID), part, kTagMapUpload) != 1) return -1;
+        return 0;
+    }
+
+    // The display, playback and talk-back side (nullptr: none).
+    void SetSeams(ControlSeams* seams) {
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        m_seams = seams ? seams : &m_noSeams;
+    }
+
+    // ------------------------------------------------------------ local services
+    // pcc_RequestLocalTunnel: -1 not sent, else 1 (a remote service sends nothing).
+    int RequestLocalTunnel(int service, int group, int channel) {
+        if (!IsLocal(service)) return 1;
+        return Send(service, LocalServiceCommand(kCmdLocalTunnelOpen, service, group, channel),
+                    kTagMediaLink) == 1
+                   ? 1
+                   : -1;
+    }
+    // pcc_ReleaseLocalTunnel: 0 not sent, else 1.
+    int ReleaseLocalTunnel(int service, int group, int channel) {
+        if (!IsLocal(service)) return 1;
+        return Send(service, LocalServiceCommand(kCmdLocalTunnelRelease, service, group, channel),
+                    kTagMediaLink) == 1;
+    }
+    // pcc_PlayAudio: a local service is told to start or stop; a remote
+    // one's audio is started or stopped by the media router. 1 done, 0 not.
+    int PlayServiceAudio(int service, int channel, int group, bool play) {
+        if (IsLocal(service)) {
+            const int cmd = play ? kCmdLocalAudioStart : kCmdLocalAudioStop;
+            return Send(service, LocalServiceCommand(cmd, service, group, channel), kTagMediaLink) == 1;
+        }
+        MediaFrameTunnelContext* t = m_core->Tunnel();
+        if (!t) return 0;
+        const uint32_t ch = static_cast<uint32_t>(channel);
+        return (play ? vcc_TunnelStartAudio(service, ch, group, t)
+                     : vcc_TunnelStopAudio(service, ch, group, t)) == 0;
+    }
+
     // ------------------------------------------------------------ not built yet
-    long RegisterDrawCOM(DrawCOM*, long, long, long) override { return kNotBuilt; }
-    long UnregisterDrawCOM(DrawCOM*) override { return kNotBuilt; }
-    long PlayAudio(DrawCOM*, bool) override { return kNotBuilt; }
-    long LinkChannel(DrawCOM*) override { return kNotBuilt; }
-    long LinkType(DrawCOM*) override { return kNotBuilt; }
-    long Playback(long, long, long) override { return kNotBuilt; }
-    long PlaybackTimeSec() override { return kNotBuilt; }
-    long PlaybackTimeMSec() override { return kNotBuilt; }
-    long PlaybackAction() override { return kNotBuilt; }
-    long PlaybackDirection() override { return kNotBuilt; }
-    long PlaybackSpeed() override { return kNotBuilt; }
-    long Playback_Single(DrawCOM*, long, long, long) override { return kNotBuilt; }
-    long Playback_RequestData(long, long, long, long, long) override { return kNotBuilt; }
-    long Playback_RetrieveData(long, long, long, long, long, long*, unsigned char*, std::size_t) override {
-        return kNotBuilt;
+    long RegisterDrawCOM(DrawCOM* o, long type, long ch, long id) override {
+        return m_views->RegisterDrawCOM(o, type, ch, id, 0);
     }
-    long SetEventDisplayMode(DrawCOM*, long, long) override { return kNotBuilt; }
-    long Playback_Single_TimeSec(DrawCOM*) override { return kNotBuilt; }
-    long Playback_Single_Action(DrawCOM*) override { return kNotBuilt; }
-    long Playback_Single_Direction(DrawCOM*) override { return kNotBuilt; }
-    long Playback_Single_Speed(DrawCOM*) override { return kNotBuilt; }
-    long ShowStatusBar(DrawCOM*, long, long) override { return kNotBuilt; }
-    long RequestSnapshot(long, DrawCOM*, long, long, long) override { return kNotBuilt; }
-    long Event_RequestData(long, long, long, long, long) override { return kNotBuilt; }
-    long Event_RetrieveData(long, long, long, long, long, unsigned char*, std::size_t) override {
-        return kNotBuilt;
+    long UnregisterDrawCOM(DrawCOM* o) override { return m_views->UnregisterDrawCOM(o); }
+    long PlayAudio(DrawCOM* o, bool play) override { return m_views->PlayAudio(o, play); }
+    long LinkChannel(DrawCOM* o) override { return m_views->LinkChannel(o); }
+    long LinkType(DrawCOM* o) override { return m_views->LinkType(o); }
+    long Playback(long a, long d, long t) override { return m_views->Playback(a, d, t); }
+    long PlaybackTimeSec() override { return m_views->PlaybackTimeSec(); }
+    long PlaybackTimeMSec() override { return m_views->PlaybackTimeMSec(); }
+    long PlaybackAction() override { return m_views->PlaybackAction(); }
+    long PlaybackDirection() override { return m_views->PlaybackDirection(); }
+    long PlaybackSpeed() override { return m_views->PlaybackSpeed(); }
+    long Playback_Single(DrawCOM* o, long a, long d, long t) override {
+        return m_views->Playback_Single(o, a, d, t);
     }
-    long GetMapPic(long, bool, long, const std::string&) override { return kNotBuilt; }
-    long SetMotionROIInfo(DrawCOM*) override { return kNotBuilt; }
-    long ControlManualRecord(DrawCOM*, long) override { return kNotBuilt; }
-    long ManualRecord(DrawCOM*) override { return kNotBuilt; }
-    std::string GetVideoResolution(DrawCOM*) override { return "-4"; }
-    long CheckMotionSupport(long, long) override { return kNotBuilt; }
+    long Playback_RequestData(long id, long ch, long b, long e, long n) override {
+        return m_views->Playback_RequestData(id, ch, b, e, n);
+    }
+    long Playback_RetrieveData(long id, long ch, long b, long e, long n, long* first, unsigned char* out,
+                               std::size_t size) override {
+        return m_views->Playback_RetrieveData(id, ch, b, e, n, first, out, size);
+    }
+    long SetEventDisplayMode(DrawCOM* o, long m, long p) override {
+        return m_views->SetEventDisplayMode(o, m, p);
+    }
+    long Playback_Single_TimeSec(DrawCOM* o) override { return m_views->Playback_Single_TimeSec(o); }
+    long Playback_Single_Action(DrawCOM* o) override { return m_views->Playback_Single_Action(o); }
+    long Playback_Single_Direction(DrawCOM* o) override { return m_views->Playback_Single_Direction(o); }
+    long Playback_Single_Speed(DrawCOM* o) override { return m_views->Playback_Single_Speed(o); }
+    long ShowStatusBar(DrawCOM* o, long on, long type) override {
+        return m_views->ShowStatusBar(o, on, type);
+    }
+    long Event_RequestData(long id, long ch, long b, long e, long n) override {
+        return m_views->Event_RequestData(id, ch, b, e, n);
+    }
+    long Event_RetrieveData(long id, long ch, long b, long e, long n, unsigned char* out,
+                            std::size_t size) override {
+        return m_views->Event_RetrieveData(id, ch, b, e, n, out, size);
+    }
+    long SetMotionROIInfo(DrawCOM* o) override { return m_views->SetMotionROIInfo(o); }
+    long ControlManualRecord(DrawCOM* o, long on) override { return m_views->ControlManualRecord(o, on); }
+    long ManualRecord(DrawCOM* o) override { return m_views->ManualRecord(o); }
+    std::string GetVideoResolution(DrawCOM* o) override { return m_views->GetVideoResolution(o); }
+    long CheckMotionSupport(long w, long h) override { return m_views->CheckMotionSupport(w, h); }
     long StartBackupDatabase(long, const std::string&) override { return kNotBuilt; }
     long StopBackupDatabase(long) override { return kNotBuilt; }
-    long AudioPost(DrawCOM*, bool) override { return kNotBuilt; }
+    long AudioPost(DrawCOM* o, bool on) override { return m_views->AudioPost(o, on); }
     long GetBackupDatabasePercent() override { return kNotBuilt; }
     long StartBackupToAVI(long, const std::string&) override { return kNotBuilt; }
     long StopBackupToAVI(long, bool) override { return kNotBuilt; }
     long GetBackupToAVIPercent(long) override { return kNotBuilt; }
-    long CancelSnapshotRequest(long) override { return kNotBuilt; }
-    long RegisterDrawCOMChildView(DrawCOM*, long, long, long) override { return kNotBuilt; }
-    long UnregisterDrawCOMChildView(DrawCOM*) override { return kNotBuilt; }
-    long AudioPlayStatus(DrawCOM*) override { return kNotBuilt; }
-    long AudioPostStatus(DrawCOM*) override { return kNotBuilt; }
-    long ChannelStatus(long, long) override { return kNotBuilt; }
-    long PreConnect(long, long, long) override { return kNotBuilt; }
-    long SetMapPic(long, long, const std::string&) override { return kNotBuilt; }
-    long JoystickCtrl(DrawCOM*, bool) override { return kNotBuilt; }
-    long EventDisplayStatus(DrawCOM*) override { return kNotBuilt; }
+    long RegisterDrawCOMChildView(DrawCOM* o, long type, long ch, long id) override {
+        return m_views->RegisterDrawCOM(o, type, ch, id, 1);
+    }
+    long UnregisterDrawCOMChildView(DrawCOM* o) override { return m_views->UnregisterDrawCOM(o); }
+    long AudioPlayStatus(DrawCOM* o) override { return m_views->AudioPlayStatus(o); }
+    long AudioPostStatus(DrawCOM* o) override { return m_views->AudioPostStatus(o); }
+    long ChannelStatus(long id, long ch) override { return m_views->ChannelStatus(id, ch); }
+    long PreConnect(long ch, long id, long t) override { return m_views->PreConnect(ch, id, t); }
+    long JoystickCtrl(DrawCOM* o, bool enable) override {
+        if (!m_ptz) return -2;
+        int service = -1, channel = 0;
+        if (!m_views->Registry().LocateDrawCOM(o, &service, &channel, nullptr, nullptr)) return -1;
+        if (!Slot(service)) return -5;
+        if (!enable) {
+            PPTZC_StopJoystick(m_ptz);
+            m_ptzService = -1;
+            return 1;
+        }
+        if (m_ptzService >= 0) PPTZC_StopJoystick(m_ptz);
+        m_ptzService = service;
+        PPTZC_SetTarget(m_ptz, channel);
+        if (PPTZC_StartJoystick(m_ptz) != 0) {
+            m_ptzService = -1;  // a joystick that does not start leaves PTZ unassigned
+            return -5;
+        }
+        return 1;
+    }
+    long EventDisplayStatus(DrawCOM* o) override { return m_views->EventDisplayStatus(o); }
     std::string Convert2LocalTime(long) override { return "-4"; }
     long SearchDevice(long, long) override { return kNotBuilt; }
-    long CancelPreConnect(long, long) override { return kNotBuilt; }
+    long CancelPreConnect(long ch, long id) override { return m_views->CancelPreConnect(ch, id); }
     long StartITLSimulation(const std::string&, DrawCOM*) override { return kNotBuilt; }
     long StopITLSimulation(long) override { return kNotBuilt; }
     long GetSnapshot(const std::string&, DrawCOM*) override { return kNotBuilt; }
@@ -317,7 +496,7 @@ public:
     long StartPreview(long, const std::string&, DrawCOM*) override { return kNotBuilt; }
     long StopPreview(DrawCOM*) override { return kNotBuilt; }
     std::string FilterPOSData(const std::string&, const std::string&) override { return "-4"; }
-    long Playback_Single_TimeMSec(DrawCOM*) override { return kNotBuilt; }
+    long Playback_Single_TimeMSec(DrawCOM* o) override { return m_views->Playback_Single_TimeMSec(o); }
 
 private:
     struct Waiter {
@@ -333,13 +512,25 @@ private:
         return s.used ? &s : nullptr;
     }
 
+    bool IsLocal(int id) {
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        ServiceSlot* s = Slot(id);
+        return s && s->local;
+    }
+
+    // IncomingPort.
+    void Post(uint16_t type, const void* data, uint32_t length) override { PostRecord(type, data, length); }
+    int Send(int service, const std::string& text, uint32_t tag) override {
+        return SendServiceXml(service, text.data(), static_cast<uint32_t>(text.size()), tag);
+    }
+
     void DropWaiter(uint32_t tag) {
         std::lock_guard lk(m_waitLock);
         m_waiters.erase(tag);
     }
 
     // A record for the host; a full channel drops it.
-    void Post(uint16_t type, const void* data, uint32_t length) {
+    void PostRecord(uint16_t type, const void* data, uint32_t length) {
         if (!LocalCtrlMsg_Send(m_core->ServerEnd(), type, data, length))
             Trace("[VornCC] local message channel full: record dropped");
     }
@@ -451,15 +642,30 @@ private:
                 for (int k = 0; k < 4 && HandleIncoming(i, buf); ++k) ++work;
             }
             work += ProcessModuleMessage();
+            m_views->MainPass();
+            PollServiceInfo();
             const int64_t now = NowSec();
             if (now != second) {
                 second = now;
                 ConnectStep();
                 TimeoutSteps(now);
+                m_views->PreConnectTimeOut(now);
             }
             if (!work) std::this_thread::sleep_for(10ms);
         }
     }
+
+    // pcc_PollServiceInfo: one pass over the recorder services.
+    void PollServiceInfo() {
+        std::lock_guard lk(m_core->Mutex(kServiceLock));
+        const int64_t now = NowSec();
+        for (int i = 0; i < kServiceSlots; ++i) {
+            ServiceSlot& s = m_core->Slot(i);
+            if (!s.used || s.record.address.empty() || s.type != 0) continue;
+            m_infoHandler.Poll(i, s.state, Info(i), now);
+        }
+    }
+    ServiceInfo& Info(int slot) { return (*m_info)[static_cast<std::size_t>(slot)]; }
 
     // pcc_HandleIncoming: one message of one service; true when one was taken.
     bool HandleIncoming(int i, std::vector<uint8_t>& buf) {
@@ -491,7 +697,22 @@ private:
     }
 
     void OnReply(ServiceSlot& s, uint32_t tag, const char* text, std::size_t len) {
-        if (tag == kTagResponse) {
+        const int id = s.serviceId;
+        if (id < 0 || id >= kServiceSlots) return;
+        if (m_infoHandler.OnReply(id, Info(id), s.shutdownAnnounced, tag, text, len, NowMs())) return;
+        if (tag == kTagMapPicture) {
+            std::vector<uint8_t> record;
+            if (m_mapPics.Receive(id, text, len, record))
+                PostRecord(kRecMapPic, record.data(), static_cast<uint32_t>(record.size()));
+        } else if (tag == kTagPlayback) {
+            m_seams->OnPlaybackReply(id, text, len);
+        } else if (tag == kTagMediaLink) {
+            m_seams->OnMediaLinkReply(id, text, len);
+        } else if (tag == kTagPtz) {
+            PPTZC_CommandAnswered(m_ptz);
+        } else if (tag == 514 || tag == 515 || tag == 769 || tag == 1280) {
+            m_seams->OnOtherReply(id, tag, text, len);
+        } else if (tag == kTagResponse) {
             PostText(kRecResponse, s.serviceId, text, len);
         } else if ((tag & 0xFFFF0000u) == kTagBlockingBase) {
             std::lock_guard lk(m_waitLock);
@@ -524,8 +745,12 @@ private:
     }
 
     void OnNotify(ServiceSlot& s, uint32_t code, const char* text, std::size_t len) {
+        if (s.serviceId < 0 || s.serviceId >= kServiceSlots) return;
         if (code == 4097) PostText(kRecEvent, s.serviceId, text, len);
         if (code == 4098) PostText(kRecEventEnd, s.serviceId, text, len);
+        if (code == 4101) m_seams->OnOtherNotification(s.serviceId, code, text, len);
+        if (code == 4099 || code == 4100)
+            m_infoHandler.OnDetection(s.serviceId, Info(s.serviceId), code == 4100, text, len, NowMs());
         if (code == 8194) {
             int value = -1;
             XmluParser p;
@@ -533,6 +758,7 @@ private:
             XMLU_ReleaseDoc(&p.pool);
             s.shutdownAnnounced = true;
             PostStatus(s.serviceId, 128 + value);
+            if (value == 0) m_infoHandler.ResetChannels(s.serviceId, Info(s.serviceId));
         }
     }
 
@@ -546,6 +772,27 @@ private:
             // Too long for any message this module takes: the framework kept
             // it queued; taken off so that the queue goes on.
             MCT_ReceiveMessage(m_core->Module(), nullptr, nullptr, nullptr);
+            return 1;
+        }
+        if (msg == kPtzMsgCommand) {
+            // A PTZ command of the controller, to the service PTZ goes to.
+            uint32_t n = 0;
+            if (len >= kPtzCommandText + 4) std::memcpy(&n, buf.data() + kPtzCommandText, 4);
+            if (n > 0 && n < kPtzCommandText && m_ptzService >= 0)
+                SendServiceXml(m_ptzService, reinterpret_cast<const char*>(buf.data()), n, kTagPtz);
+            return 1;
+        }
+        if (msg == kMsgTalkbackSlotEnded) {
+            // A word, then the slot id.
+            int32_t slot = -1;
+            if (len >= 8) std::memcpy(&slot, buf.data() + 4, 4);
+            m_seams->OnTalkbackSlotEnded(slot);
+            return 1;
+        }
+        if (msg == kPtzMsgJoystick) {
+            int32_t value = 0;
+            if (len >= 4) std::memcpy(&value, buf.data(), 4);
+            if (value == 16) PPTZC_CheckJoystick(m_ptz);
             return 1;
         }
         if (msg != kMsgServiceConnected && msg != kMsgServiceDisconnect) return 1;
@@ -567,6 +814,7 @@ private:
             if (s.state != 0) {
                 s.state = 1;
                 s.relinkNeeded = true;
+                m_views->OnLinkLoss(s.serviceId);
             }
             PostStatus(s.serviceId, 0);
         }
@@ -670,6 +918,13 @@ private:
             case kRecBackupAvi:
                 if (e) e->OnBackupToAVIStatus(word(1), word(2));
                 break;
+            case kRecCameraBackup: {
+                const std::string xml = text(4);
+                CameraBackupAnswer answer;
+                if (ParseCameraBackupAnswer(xml.data(), xml.size(), &answer))
+                    m_seams->OnCameraBackupAnswer(answer);
+                break;
+            }
             case kRecSimulation:
                 if (e) e->OnITLSimulationStatus(word(1), word(2));
                 break;
@@ -709,6 +964,8 @@ private:
     }
 
     std::unique_ptr<ControlCore> m_core;
+    std::unique_ptr<ViewHost> m_viewHost;
+    std::unique_ptr<ViewControl> m_views;
     CoreStep m_startFailure = CoreStep::None;
     DVornControlCOMEvents* m_sink = nullptr;
     std::vector<uint8_t> m_drainBuffer = std::vector<uint8_t>(kCtrlReadBufferSize);
@@ -718,13 +975,34 @@ private:
     std::mutex m_hookLock;
     std::vector<ResponseHook*> m_hooks;
     std::mutex m_waitLock;
-    std::condition_variable m_waitCv;
+    std::condition_variable_any m_waitCv;
     std::map<uint32_t, Waiter> m_waiters;
     uint32_t m_blockingSeq = 0;
+    // What the recorders told about their services (main thread).
+    std::unique_ptr<std::array<ServiceInfo, kServiceSlots>> m_info =
+        std::make_unique<std::array<ServiceInfo, kServiceSlots>>();
+    ControlSeams m_noSeams;
+    ControlSeams* m_seams = &m_noSeams;
+    InfoHandler m_infoHandler{*this, m_seams};
+    SnapshotTable m_snapshots;
+    MapPictures m_mapPics;
+    std::atomic<PtzController*> m_ptz{nullptr};  // released by the core
+    std::atomic<int> m_ptzService{-1};
 };
 
 }  // namespace
 
 std::unique_ptr<DVornControlCOM> CreateVornControl(const VornControlSettings& settings) {
     return std::make_unique<VornControl>(settings);
+}
+
+void VornControl_SetSeams(DVornControlCOM* control, ControlSeams* seams) {
+    if (control) static_cast<VornControl*>(control)->SetSeams(seams);
+}
+
+int VornControl_MatchSnapshotFrame(DVornControlCOM* control, int service, int channel, int64_t frameTime,
+                                   const unsigned char* rgb, int width, int height) {
+    return control ? static_cast<VornControl*>(control)->MatchSnapshotFrame(service, channel, frameTime, rgb,
+                                                                            width, height)
+                   : 0;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 TEST(Base64, EncodesAndDecodesTheStandardVectors) {
@@ -31,6 +33,19 @@ TEST(Base64, RoundTripsEveryByteValue) {
 TEST(Base64, RefusesMalformedText) {
     for (const char* bad : {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm9*", "Zm 9v", "=Zm9"})
         EXPECT_FALSE(rt::Base64Decode(bad).has_value()) << bad;
+}
+
+TEST(Base64, DecodesAPrefixUpToTheFirstForeignCharacter) {
+    const std::tuple<const char*, std::size_t, const char*> cases[] = {
+        {"Zm9vYmFy", 100, "foobar"},
+        {"Zm9vYg==", 100, "foob"},  // padding ends the text
+        {"Zm9v*YmFy", 100, "foo"},  // so does any other character
+        {"Zm9vYmFy", 4, "foob"},    // at most this many bytes
+        {"Zm9vY", 100, "foo"},      // bits that make no whole byte are dropped
+        {"", 100, ""},
+    };
+    for (const auto& [text, limit, plain] : cases)
+        EXPECT_EQ(rt::Base64DecodePrefix(text, limit), plain) << text;
 }
 
 TEST(Md5, MatchesTheReferenceDigests) {

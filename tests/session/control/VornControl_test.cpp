@@ -6,7 +6,11 @@
 
 #include <dirent.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,6 +18,7 @@
 
 #include "platform/rt/Clock.h"
 #include "session/VornControlCOM.h"
+#include "session/control/ControlSeams.h"
 #include "tests/session/control/RecorderPeer.h"
 
 using namespace peertest;
@@ -41,6 +46,27 @@ struct Sink : DVornControlCOMEvents {
         Note();
         events.emplace_back(id, text);
     }
+    std::vector<std::vector<long>> channels, mapPics, configs;
+    std::vector<std::string> mapPaths;
+    std::vector<std::pair<long, std::string>> eventEnds;
+    void OnNotifyChannelStatus(long id, long ch, long status) override {
+        Note();
+        channels.push_back({id, ch, status});
+    }
+    void OnNotifyEventEnd(long id, const std::string& text) override { eventEnds.emplace_back(id, text); }
+    void OnGetMapPic(long id, long group, long result, const std::string& path) override {
+        Note();
+        mapPics.push_back({id, group, result});
+        mapPaths.push_back(path);
+    }
+    void OnNotifyConfigUpdate(long id, long type, long value) override {
+        configs.push_back({id, type, value});
+    }
+    std::vector<std::pair<long, long>> snapshots;
+    void OnRequestSnapshot(long id, long status) override {
+        Note();
+        snapshots.emplace_back(id, status);
+    }
     std::vector<long> Of(long id) const {
         std::vector<long> v;
         for (auto& [i, s] : statuses)
@@ -55,7 +81,7 @@ struct Sink : DVornControlCOMEvents {
 void Answer(RecorderPeer& peer, uint16_t conn, uint32_t kind, uint32_t tag, const std::string& text) {
     static std::mutex lock;
     static std::vector<std::pair<uint32_t, std::string>> held;
-    if (kind != 1) return;
+    if (kind != 1 || text.find("<Ignore/>") != std::string::npos) return;
     if (tag == 322) {
         int ret = 0;
         for (int code : {3001, 3002, 3003, 3004})
@@ -254,6 +280,209 @@ TEST(VornControl, CreateThenDestroyLeavesNoThreadBehind) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
         EXPECT_EQ(Threads(), before);
     }
+}
+
+// ---------------------------------------------------------------- recorder messages
+
+// The recorder of these tests: the login and echo of Answer, the status list
+// of the poll, the type list, map pictures by group (7 answered, 8 refused,
+// 9 never) and the uploaded parts.
+struct Recorder {
+    std::mutex lock;
+    uint16_t conn = 0;
+    std::vector<std::string> uploads, playback;
+    void operator()(RecorderPeer& peer, uint16_t c, uint32_t kind, uint32_t tag, const std::string& text) {
+        {
+            std::lock_guard lk(lock);
+            conn = c;
+            if (kind == 1 && tag == 0) {
+                uploads.push_back(text);
+                return;
+            }
+            if (kind == 1 && tag == 512) {
+                playback.push_back(text);
+                return;
+            }
+        }
+        if (kind == 1 && tag == 256) {
+            peer.WriteTo(
+                c, 2, tag,
+                "<RESPONSE><CHList><CH No=\"1\"><Connected>1</Connected><RecordMode>0</RecordMode></CH>"
+                "<CH No=\"70\"><Connected>1</Connected></CH></CHList></RESPONSE>");
+        } else if (kind == 1 && tag == 320) {
+            peer.WriteTo(c, 2, tag,
+                         "<RESPONSE><TypeList><Type ID=\"1\"><Value>5</Value></Type></TypeList></RESPONSE>");
+        } else if (kind == 1 && tag == 321) {
+            const bool refused = text.find("<Node>8</Node>") != std::string::npos;
+            const int node = refused ? 8 : 7;
+            if (text.find("<Node>9</Node>") != std::string::npos) return;
+            std::string r = "<RESPONSE TYPE=\"CMD\" ID=\"4099\" RET=\"" + std::string(refused ? "5" : "0") +
+                            "\"><Length>4</Length><Node>" + std::to_string(node) +
+                            "</Node><PicFile>.png</PicFile></RESPONSE>";
+            r.push_back('\0');
+            peer.WriteTo(c, 2, tag, r + "PIC!");
+        } else if (tag < 256 || tag == 322) {
+            Answer(peer, c, kind, tag, text);
+        }
+    }
+    uint16_t Conn() {
+        std::lock_guard lk(lock);
+        return conn;
+    }
+};
+
+class RecorderMessagesTest : public VornControlTest {
+protected:
+    void SetUp() override {
+        VornControlTest::SetUp();
+        peer.SetDataHook([this](RecorderPeer& p, uint16_t c, uint32_t k, uint32_t t, const std::string& x) {
+            recorder(p, c, k, t, x);
+        });
+        id = Connect();
+        ASSERT_EQ(id, 0);
+        ASSERT_TRUE(TickUntil([&] { return control->ServiceStatus(id) == 9; }));
+    }
+    Recorder recorder;
+    long id = -1;
+};
+
+TEST_F(RecorderMessagesTest, ABlockingRequestGivesUpAfterEightySecondsOnTheClock) {
+    std::atomic<bool> done{false};
+    std::string reply;
+    std::thread waiter([&] {
+        reply = control->SendRequest(id, true, "<CMD ID=\"1\"><Ignore/></CMD>");
+        done = true;
+    });
+    // Two seconds at a time, so that the transport's keep-alives are
+    // answered on the way.
+    std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 39; ++i) {
+        clock.Advance(2s);
+        std::this_thread::sleep_for(40ms);
+    }
+    EXPECT_FALSE(done);  // 78 s: still waiting
+    EXPECT_EQ(control->ServiceStatus(id), 9);
+    clock.Advance(2s);
+    std::this_thread::sleep_for(40ms);
+    clock.Advance(2s);
+    ASSERT_TRUE(WaitFor([&] { return done.load(); }, 5000ms));
+    waiter.join();
+    EXPECT_EQ(reply, "-3");
+}
+
+TEST_F(RecorderMessagesTest, NotificationsAndPollRepliesBecomeHostEvents) {
+    // The poll's status list: channel 1 recording; channel 70 is ignored.
+    ASSERT_TRUE(TickUntil([&] { return !sink.channels.empty(); }));
+    EXPECT_EQ(sink.channels, (std::vector<std::vector<long>>{{id, 1, 8}}));
+
+    const uint16_t c = recorder.Conn();
+    peer.WriteTo(c, 3, 4099, "<EVENT CH=\"1\" Type=\"2004\" Index=\"1\"/>");
+    peer.WriteTo(c, 3, 4099, "<EVENT CH=\"1\" Type=\"2005\"/>");  // not a detection type: nothing
+    peer.WriteTo(c, 3, 4097, "<EVENT CH=\"1\">begins</EVENT>");
+    peer.WriteTo(c, 3, 4098, "<EVENT CH=\"1\">ends</EVENT>");
+    peer.WriteTo(c, 2, 320,
+                 "<RESPONSE><TypeList><Type ID=\"1\"><Value>6</Value></Type></TypeList></RESPONSE>");
+    ASSERT_TRUE(TickUntil([&] { return !sink.configs.empty() && !sink.eventEnds.empty(); }));
+    EXPECT_EQ(sink.channels.back(), (std::vector<long>{id, 1, 8 | 2048}));
+    EXPECT_EQ(sink.events.back().second, "<EVENT CH=\"1\">begins</EVENT>");
+    EXPECT_EQ(sink.eventEnds.back().second, "<EVENT CH=\"1\">ends</EVENT>");
+    EXPECT_EQ(sink.configs, (std::vector<std::vector<long>>{{id, 1, 6}}));
+
+    // The recorder shuts down: 128, then every channel reported as it was.
+    sink.channels.clear();
+    peer.WriteTo(c, 3, 8194, "<NOTIFY><Shutdown>0</Shutdown></NOTIFY>");
+    ASSERT_TRUE(TickUntil([&] { return sink.channels.size() >= 64; }));
+    EXPECT_EQ(sink.Of(id).back(), 128);
+    EXPECT_EQ(sink.channels[0], (std::vector<long>{id, 1, 8 | 2048}));
+    EXPECT_EQ(sink.channels[63], (std::vector<long>{id, 64, 0}));
+    EXPECT_FALSE(sink.otherThread);
+}
+
+TEST_F(RecorderMessagesTest, MapPicturesDownloadAndUpload) {
+    char tmpl[] = "/tmp/vornmapXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+
+    EXPECT_EQ(control->GetMapPic(5, true, 7, dir + "/x"), -1);
+    EXPECT_EQ(control->GetMapPic(id, true, 7, dir + "/g7"), 1);
+    std::ifstream got(dir + "/g7.png", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(got), {}), "PIC!");
+    EXPECT_EQ(control->GetMapPic(id, false, 8, dir + "/g8"), 1);
+    ASSERT_TRUE(TickUntil([&] { return sink.mapPics.size() >= 2; }));
+    EXPECT_EQ(sink.mapPics, (std::vector<std::vector<long>>{{id, 7, 1}, {id, 8, -2}}));
+    EXPECT_EQ(sink.mapPaths[0], dir + "/g7.png");
+
+    // No answer: -3 once ten seconds passed on the clock.
+    std::atomic<long> r{0};
+    std::thread waiter([&] { r = control->GetMapPic(id, true, 9, dir + "/g9"); });
+    std::this_thread::sleep_for(200ms);
+    clock.Advance(11s);
+    waiter.join();
+    EXPECT_EQ(r, -3);
+
+    // Upload: two parts of a 10113-byte file; a missing or empty file is refused.
+    const std::string file = dir + "/up.bmp";
+    std::ofstream(file, std::ios::binary) << std::string(10113, 'z');
+    EXPECT_EQ(control->SetMapPic(id, 4, file), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lk(recorder.lock);
+        return recorder.uploads.size() == 2;
+    }));
+    EXPECT_NE(
+        recorder.uploads[1].find("<GroupID>4</GroupID><Length>1</Length><Part>1</Part><PartNum>2</PartNum>"),
+        std::string::npos);
+    EXPECT_EQ(control->SetMapPic(id, 4, dir + "/missing"), -1);
+    std::ofstream(dir + "/empty").flush();
+    EXPECT_EQ(control->SetMapPic(id, 4, dir + "/empty"), -1);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(RecorderMessagesTest, SnapshotRequestsNeedArgumentsAndAPlaybackTunnel) {
+    struct : DrawCOM {
+    } view;
+    EXPECT_EQ(control->RequestSnapshot(id, &view, 0, 100, 1), -1);
+    EXPECT_EQ(control->RequestSnapshot(id, &view, 1, 0, 1), -1);
+    EXPECT_EQ(control->RequestSnapshot(id, &view, 1, 100, 0), -1);
+    EXPECT_EQ(control->RequestSnapshot(9, &view, 1, 100, 1), -1);
+    EXPECT_EQ(control->RequestSnapshot(id, &view, 1, 100, 1), -40);  // no tunnel opened yet
+    EXPECT_EQ(control->CancelSnapshotRequest(0), 1);
+    EXPECT_EQ(control->CancelSnapshotRequest(1), -1);
+}
+
+// With the playback tunnel of the display side: a request asks the tunnel
+// for its picture, a frame of about that time answers it, another times out
+// after ten seconds on the clock, a cancelled one reports nothing.
+TEST_F(RecorderMessagesTest, SnapshotsAreAnsweredTimedOutOrCancelled) {
+    struct : ControlSeams {
+        int PlaybackTunnel(int) override { return 5; }
+    } tunnel;
+    struct View : DrawCOM {
+        std::atomic<int> drawn{0};
+        void DrawSnapshot(const unsigned char*, int, int) override { ++drawn; }
+    } a, b, c;
+    VornControl_SetSeams(control.get(), &tunnel);
+    ASSERT_EQ(control->RequestSnapshot(id, &a, 2, 1000, 11), 1);
+    ASSERT_EQ(control->RequestSnapshot(id, &b, 2, 5000, 12), 1);
+    ASSERT_EQ(control->RequestSnapshot(id, &c, 3, 1000, 13), 1);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lk(recorder.lock);
+        return recorder.playback.size() == 3;
+    }));
+    EXPECT_EQ(recorder.playback[0],
+              "<CMD ID=\"28676\"><Param><TunnelID>5</TunnelID><CH>2</CH><Time>1000</Time></Param></CMD>");
+
+    const unsigned char px[12] = {};
+    EXPECT_EQ(VornControl_MatchSnapshotFrame(control.get(), id, 2, 1003, px, 2, 2), 1);
+    EXPECT_EQ(a.drawn, 1);
+    EXPECT_EQ(b.drawn, 0);
+    EXPECT_EQ(control->CancelSnapshotRequest(13), 1);
+    control->Tick();
+    EXPECT_EQ(sink.snapshots, (std::vector<std::pair<long, long>>{{11, 1}}));
+    clock.Advance(11s);
+    control->Tick();
+    EXPECT_EQ(sink.snapshots, (std::vector<std::pair<long, long>>{{11, 1}, {12, -3}}));
+    EXPECT_EQ(c.drawn, 0);
+    VornControl_SetSeams(control.get(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+#include "tools/fakelan/FakeLan.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace fakelan {
+
+struct FakeLan::Entry {
+    Responder r;
+    int fd = -1;
+    int replyFd = -1;
+    uint16_t port = 0;
+    std::atomic<int> matched{0};
+};
+
+namespace {
+
+int BoundSocket(const std::string& address, uint16_t port, uint16_t* boundPort) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return -1;
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    if (::inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    if (boundPort) *boundPort = ntohs(a.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+uint16_t FreeUdpPort() {
+    uint16_t port = 0;
+    int fd = BoundSocket("127.0.0.1", 0, &port);
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
+FakeLan::FakeLan() = default;
+
+FakeLan::~FakeLan() {
+    Stop();
+}
+
+std::size_t FakeLan::Add(Responder responder) {
+    auto e = std::make_unique<Entry>();
+    e->r = std::move(responder);
+    m_entries.push_back(std::move(e));
+    return m_entries.size() - 1;
+}
+
+bool FakeLan::Start() {
+    for (auto& e : m_entries) {
+        e->fd = BoundSocket(e->r.address, e->r.port, &e->port);
+        if (e->fd < 0) {
+            Stop();
+            return false;
+        }
+        if (!e->r.group.empty()) {
+            ip_mreq m{};
+            ::inet_pton(AF_INET, e->r.group.c_str(), &m.imr_multiaddr);
+            m.imr_interface.s_addr = htonl(INADDR_ANY);
+            if (::setsockopt(e->fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m) != 0) {
+                Stop();
+                return false;
+            }
+        }
+        if (!e->r.replyFrom.empty()) {
+            e->replyFd = BoundSocket(e->r.replyFrom, 0, nullptr);
+            if (e->replyFd < 0) {
+                Stop();
+                return false;
+            }
+        }
+    }
+    if (::pipe(m_wakeFd) != 0) {
+        Stop();
+        return false;
+    }
+    m_stop = false;
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void FakeLan::Stop() {
+    m_stop = true;
+    if (m_wakeFd[1] >= 0) {
+        char c = 0;
+        [[maybe_unused]] auto n = ::write(m_wakeFd[1], &c, 1);
+    }
+    if (m_thread.joinable()) m_thread.join();
+    for (int& fd : m_wakeFd) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    for (auto& e : m_entries) {
+        if (e->fd >= 0) ::close(e->fd);
+        if (e->replyFd >= 0) ::close(e->replyFd);
+        e->fd = e->replyFd = -1;
+    }
+}
+
+uint16_t FakeLan::PortOf(std::size_t index) const {
+    return index < m_entries.size() ? m_entries[index]->port : 0;
+}
+
+int FakeLan::Matched(std::size_t index) const {
+    return index < m_entries.size() ? m_entries[index]->matched.load() : 0;
+}
+
+std::vector<std::string> FakeLan::Log() const {
+    std::lock_guard lock(m_m);
+    return m_log;
+}
+
+void FakeLan::Run() {
+    std::vector<pollfd> fds;
+    for (auto& e : m_entries) fds.push_back({e->fd, POLLIN, 0});
+    fds.push_back({m_wakeFd[0], POLLIN, 0});
+    char buffer[2048];
+    while (!m_stop) {
+        if (::poll(fds.data(), fds.size(), 1000) <= 0) continue;
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (!(fds[i].revents & POLLIN)) continue;
+            auto& e = *m_entries[i];
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            ssize_t n = ::recvfrom(e.fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            if (n < 0) continue;
+            char text[INET_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+            {
+                std::lock_guard lock(m_m);
+                m_log.push_back(std::to_string(i) + " " + text + ":" + std::to_string(ntohs(from.sin_port)) +
+                                " " + std::to_string(n));
+            }
+            std::string_view datagram(buffer, static_cast<std::size_t>(n));
+            if (datagram.substr(0, e.r.match.size()) != e.r.match) continue;
+            int count = ++e.matched;
+            if (e.r.answers >= 0 && count > e.r.answers) continue;
+            if (e.r.delay.count() > 0) std::this_thread::sleep_for(e.r.delay);
+            if (e.r.replyPort != 0) from.sin_port = htons(e.r.replyPort);
+            int out = e.replyFd >= 0 ? e.replyFd : e.fd;
+            for (const auto& reply : e.r.replies) {
+                if (e.r.gap.count() > 0 && &reply != &e.r.replies.front())
+                    std::this_thread::sleep_for(e.r.gap);
+                ::sendto(out, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), sizeof from);
+            }
+        }
+    }
+}
+
+}  // namespace fakelan

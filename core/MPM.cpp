@@ -339,7 +339,13 @@ void VideoRelease(FrameSession* s, FrameNode* n) {
     VideoFrameRecord* f = FrameOf(n);
     uint32_t blocks = 0;
     if (f) {
-        blocks = ForEachChained(g_mpm->video, f->firstBlock, [](MediaBlock* b) { ReturnVideoBlock(b); });
+        {
+            // One lock for the whole chain: a frame holds dozens of blocks.
+            std::lock_guard lk(g_mpm->mediaLock);
+            blocks = ForEachChained(g_mpm->video, f->firstBlock, [](MediaBlock* b) {
+                ReturnBlockLocked(g_mpm->video, b, MPM_VIDEO_TAKEN, MPM_VIDEO_COMMITTED);
+            });
+        }
         ReturnFrame(f);
     }
     n->buffer = nullptr;
@@ -605,6 +611,25 @@ int WriterTakeBlock(UnitPool<MediaBlock>& pool, uint32_t state, int frameSession
     return 0;
 }
 
+// Takes up to `count` blocks with one lock of the pool and of the cache;
+// with none free the writer waits as for one block.
+int WriterTakeBlocks(UnitPool<MediaBlock>& pool, uint32_t state, int frameSessionId, MediaBlock** out,
+                     uint32_t count, uint32_t* taken) {
+    uint32_t n = 0;
+    {
+        std::lock_guard lk(g_mpm->mediaLock);
+        for (MediaBlock* b; n < count && (b = pool.Take(state)) != nullptr;) out[n++] = b;
+    }
+    if (n == 0) {
+        const int r = WriterTakeBlock(pool, state, frameSessionId, out);
+        *taken = r == 0 ? 1 : 0;
+        return r;
+    }
+    AdjustHeldBlocks(frameSessionId, static_cast<int>(n));
+    *taken = n;
+    return 0;
+}
+
 // At the last stop the frame caches may stay started for other users: what
 // the media pools registered and created there goes, and a cache that cannot
 // go (a session still holds a node) keeps only the default hooks, which never
@@ -844,6 +869,14 @@ int MPM_GetVideoBuffer(int mediaSessionId, VideoBlock** block) {
     return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
         if (!block || ms->state != kSessionWriter || !ms->videoSession) return -1;
         return WriterTakeBlock(g_mpm->video, MPM_VIDEO_TAKEN, ms->videoSession, block);
+    });
+}
+
+int MPM_GetVideoBuffers(int mediaSessionId, uint32_t count, VideoBlock** blocks, uint32_t* taken) {
+    if (taken) *taken = 0;
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (!blocks || !taken || count == 0 || ms->state != kSessionWriter || !ms->videoSession) return -1;
+        return WriterTakeBlocks(g_mpm->video, MPM_VIDEO_TAKEN, ms->videoSession, blocks, count, taken);
     });
 }
 

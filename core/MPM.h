@@ -113,6 +113,10 @@ int MPM_GetAudioBuffer(int mediaSessionId, AudioBlock** block);
 int MPM_RetAudioBuffer(int mediaSessionId, AudioBlock* block);
 int MPM_RetAudioEmptyBuffer(int mediaSessionId, AudioBlock* block);
 int MPM_GetVideoBuffer(int mediaSessionId, VideoBlock** block);
+// Takes up to `count` empty video blocks at once into `blocks` (`*taken`
+// of them, unchained); 0 when at least one was taken, 1 when none was free
+// (wait as for MPM_GetVideoBuffer), -1 on an error.
+int MPM_GetVideoBuffers(int mediaSessionId, uint32_t count, VideoBlock** blocks, uint32_t* taken);
 int MPM_RetVideoBuffer(int mediaSessionId, VideoBlock* block);
 int MPM_GetVideoFrame(int mediaSessionId, VideoFrameRecord** frame);
 int MPM_RetVideoFrame(int mediaSessionId, VideoFrameRecord* frame);

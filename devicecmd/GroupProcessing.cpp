@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "devicecmd/BrandConversions.h"
 #include "devicecmd/BrandHelpers.h"
 #include "devicecmd/TemplateRules.h"
 #include "devicecmd/TemplateTextHelpers.h"
@@ -18,15 +19,30 @@ namespace {
 std::mutex g_conversionsLock;
 std::vector<GroupConversionRow> g_conversions;
 
-// Rows installed by the per-brand conversions first, then the fixed helpers.
-const GroupConversionRow* ConversionOf(int32_t brand, int32_t group) {
-    std::lock_guard lk(g_conversionsLock);
-    for (const GroupConversionRow& r : g_conversions)
-        if (r.brandId == brand && r.groupCode == group) return &r;
-    for (int i = 0; i < kBrandHelperRowCount; ++i)
-        if (kBrandHelperRows[i].brandId == brand && kBrandHelperRows[i].groupCode == group)
-            return &kBrandHelperRows[i];
-    return nullptr;
+using Conversion = void (*)(GroupContext&);
+
+// The conversion of (brand, group) in one direction: rows installed first,
+// then the per-brand conversions, then the fixed helpers.
+Conversion ConversionOf(int32_t brand, int32_t group, bool write) {
+    auto pick = [&](const GroupConversionRow* rows, int count) -> Conversion {
+        for (int i = 0; i < count; ++i) {
+            const GroupConversionRow& r = rows[i];
+            if (r.brandId == brand && r.groupCode == group && (write ? r.write : r.read))
+                return write ? r.write : r.read;
+        }
+        return nullptr;
+    };
+    {
+        std::lock_guard lk(g_conversionsLock);
+        if (Conversion f = pick(g_conversions.data(), static_cast<int>(g_conversions.size()))) return f;
+    }
+    if (Conversion f = pick(kVideoConversionRows, kVideoConversionRowCount)) return f;
+    if (Conversion f = pick(kPtzPresetUserConversionRows, kPtzPresetUserConversionRowCount)) return f;
+    return pick(kBrandHelperRows, kBrandHelperRowCount);
+}
+
+void RunConversion(GroupContext& c, int32_t group, bool write) {
+    if (Conversion f = ConversionOf(c.request->brand, group, write)) f(c);
 }
 
 char* Item(GroupContext& c, int n) {
@@ -99,6 +115,28 @@ void CGI_SetGroupConversions(const GroupConversionRow* rows, int count) {
     g_conversions.assign(rows, rows + (rows ? count : 0));
 }
 
+void CGI_VideoReadConversion(GroupContext& c) {
+    RunConversion(c, 2, false);
+}
+void CGI_VideoWriteConversion(GroupContext& c) {
+    RunConversion(c, 2, true);
+}
+void CGI_PtzWriteConversion(GroupContext& c) {
+    RunConversion(c, 6, true);
+}
+void CGI_PresetReadConversion(GroupContext& c) {
+    RunConversion(c, 8, false);
+}
+void CGI_PresetWriteConversion(GroupContext& c) {
+    RunConversion(c, 8, true);
+}
+void CGI_UserReadConversion(GroupContext& c) {
+    RunConversion(c, 9, false);
+}
+void CGI_UserWriteConversion(GroupContext& c) {
+    RunConversion(c, 9, true);
+}
+
 int CGI_PrepareGroupWrite(const GroupScript* script, GroupContext& c) {
     if (script) {
         for (const ParamRange& r : script->ranges)
@@ -111,8 +149,7 @@ int CGI_PrepareGroupWrite(const GroupScript* script, GroupContext& c) {
         }
         RunList(*script, c, script->setList, false);
     }
-    if (const GroupConversionRow* row = ConversionOf(c.request->brand, c.request->groupId); row && row->write)
-        row->write(c);
+    RunConversion(c, c.request->groupId, true);
     return 0;
 }
 
@@ -120,8 +157,7 @@ int CGI_FinishGroupRead(const GroupScript* script, GroupContext& c) {
     for (ParamValue& p : c.params)
         if (std::strcmp(p.value, "null") == 0 || std::strcmp(p.value, "None") == 0) p.value[0] = '\0';
     if (script) RunList(*script, c, script->getList, true);
-    if (const GroupConversionRow* row = ConversionOf(c.request->brand, c.request->groupId); row && row->read)
-        row->read(c);
+    RunConversion(c, c.request->groupId, false);
     return 0;
 }
 

@@ -10,10 +10,64 @@
 #include <memory>
 #include <string>
 
-// A display object (one video view of a host).
-class DrawCOM {
+// A display object (one video view of a host). The host owns it through a
+// std::shared_ptr and passes the plain pointer; the control keeps its own
+// share while the object is registered, so an entry never outlives its
+// object. An object not owned by a shared_ptr has no display interface and
+// is refused. Every call below is optional: the defaults answer 0 (a call
+// the object does not support). The comments name what each call is for.
+class DrawCOM : public std::enable_shared_from_this<DrawCOM> {
 public:
     virtual ~DrawCOM() = default;
+
+    // ---- pictures
+    // The picture buffer's address and, through `size`, its size in bytes.
+    virtual uint8_t* PictureBuffer(long* size) {
+        if (size) *size = 0;
+        return nullptr;
+    }
+    // Called before the buffer is enlarged and after each picture is written.
+    virtual void BufferTouched() {}
+    virtual void EnlargeBuffer(long size) {}
+    // The drawing area in pixels.
+    virtual long DrawingArea(long* width, long* height) {
+        if (width) *width = 0;
+        if (height) *height = 0;
+        return 0;
+    }
+    // A picture was written: the frame, its size in bytes, its width and
+    // height, and the size written to the buffer; all zero: no picture.
+    virtual long FrameWritten(const uint8_t* frame, long bytes, long width, long height, long shownWidth,
+                              long shownHeight) {
+        return 0;
+    }
+    // ---- status bar
+    virtual long StatusBar(long type) { return 0; }
+    virtual void StatusText(const std::string& text) {}
+    // ---- view parameters (the motion grid: columns, rows, width and height padding)
+    virtual long ViewParams(long a, long b, long c, long d) { return 0; }
+    // ---- event overlays; creation calls return the object's id
+    virtual long ZoneText(const std::string& text) { return 0; }
+    virtual long Blink(long period) { return 0; }
+    virtual long BlinkOff() { return 0; }
+    virtual long AddRectangle(long x, long y, long w, long h, long a, long b, long c, long d) { return 0; }
+    virtual long RemoveRectangle(long id) { return 0; }
+    virtual long AddFilledRectangle(long x, long y, long w, long h, long a, long b, long c, long d) {
+        return 0;
+    }
+    virtual long ShowObject(long id, long on) { return 0; }
+    virtual long AddBox(long x, long y, long w, long h) { return 0; }
+    virtual long RemoveBox(long id) { return 0; }
+    virtual long HighlightBox(long id, long on) { return 0; }
+    virtual long AddLineMark(long x1, long y1, long x2, long y2, long direction, long p, long q, long px,
+                             long py) {
+        return 0;
+    }
+    virtual long RemoveLineMark(long id) { return 0; }
+    virtual long AddPolygon(const std::string& points, long a, long b, long c, long d, long e) { return 0; }
+    virtual long RemovePolygon(long id) { return 0; }
+    virtual long ShowPolygon(long id, long on) { return 0; }
+    virtual void OverlayText(const std::string& text) {}
     // Shows a snapshot picture (24-bit RGB, top-down rows of width * 3
     // bytes) stretched over the object's view; called from the thread that
     // decodes frames.
@@ -137,9 +191,13 @@ public:
     virtual long Playback_Single_TimeMSec(DrawCOM* pIUDrawCOM) = 0;
 };
 
+class TalkbackSlots;
+
 // Settings of a control, fixed at its creation.
 struct VornControlSettings {
     std::string brand = "Brontal";  // sent as Brand in every login until SetProductBrand
+    // Audio capture and sending of talk-back; empty: the control core's.
+    std::shared_ptr<TalkbackSlots> talkback;
 };
 
 std::unique_ptr<DVornControlCOM> CreateVornControl(const VornControlSettings& settings = {});

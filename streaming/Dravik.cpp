@@ -1,9 +1,803 @@
 #include "streaming/Dravik.h"
 
+#include "display/PellionCtrl.h"
+#include "platform/rt/Clock.h"
+#include "session/media/BFC.h"
+#include "streaming/FramePump.h"
+#include "streaming/SnapshotWriter.h"
+#include "streaming/StreamSource.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
 namespace dravik {
 
 const char* ComponentName() noexcept {
     return "Dravik";
+}
+
+const std::array<DravikMember, 40>& DravikIds() {
+    static const std::array<DravikMember, 40> ids = {{
+        {1, "ConnectVideo"},      {2, "DisconnectVideo"},    {4, "SetMotionDetect"},
+        {5, "MotionCell"},        {6, "StartMotionDetect"},  {7, "OpenChannelStream"},
+        {11, "VideoWidth"},       {12, "VideoHeight"},       {13, "PlaybackTime"},
+        {14, "DrawVideoImage"},   {16, "PlayAudio"},         {17, "AudioStatus"},
+        {18, "SetMotionDisplay"}, {20, "TimeOutMSec"},       {23, "StopAllVideo"},
+        {24, "TakeSnapshot"},     {25, "GetEventSnapshot"},  {26, "MotionDisplay"},
+        {27, "StartRecordAVI"},   {28, "StopRecordAVI"},     {30, "RequestEventPicture"},
+        {32, "PlayAudio2"},       {33, "StartConvertToAVI"}, {34, "StopConvertToAVI"},
+        {36, "UTCToLocalTime"},   {37, "IsSummerTime"},      {38, "SetDatabasePath"},
+        {39, "Shutdown"},         {40, "ResetEvent"},        {41, "PTZChannel"},
+        {45, "MotionColumns"},    {46, "MotionRows"},        {47, "ConnectRemoteHost"},
+        {48, "SetLensView"},      {49, "PTZContinuousMove"}, {50, "LensViewEnable"},
+        {51, "PTZPanTiltRange"},  {52, "SetLensLayout"},     {53, "LensViewMode"},
+        {55, "IsBusy"},
+    }};
+    return ids;
+}
+
+const char* DravikMemberName(int id) {
+    for (const DravikMember& m : DravikIds())
+        if (m.id == id) return m.name;
+    return "";
+}
+
+namespace {
+
+using pellion::CPellionCtrl;
+using Micros = int64_t;
+
+constexpr Micros kSecond = 1'000'000;
+constexpr Micros kVideoLossUs = 5 * kSecond;
+constexpr int kTickMs = 20;
+
+Micros Now() {
+    return rt::GetClock().Monotonic().count();
+}
+
+enum class Phase { Connecting, Running, Failed };
+
+// What a binding was made with (the same tile and arguments again is a no-op).
+struct ConnectArgs {
+    int key = 0;
+    QString address;
+    int httpPort = 0;
+    int videoPort = 0;
+    QString user;
+    QString password;
+    int channelId = 0;
+    int mode = 0;
+    int playbackId = 0;
+    bool operator==(const ConnectArgs&) const = default;
+};
+
+struct Binding {
+    // The tile while it lives. A QObject guard: a tile in its destructor is
+    // no longer a CPellionCtrl, so nothing of it is used from there on.
+    QPointer<QObject> alive;
+    CPellionCtrl* raw = nullptr;  // the table's key; used only while `alive`
+    CPellionCtrl* tile() const { return alive ? raw : nullptr; }
+    ConnectArgs args;
+    int savedChannel = -1;  // the tile's lCurrentChannel before the first connect
+    int stream = 0;
+    int shown = 0;  // the last status sent (0 none)
+    bool connectedOnce = false;
+    bool lossShown = false;
+    int playbackTime = 0;
+    QMetaObject::Connection destroyed;
+};
+
+struct SnapshotJob {
+    int key = 0;
+    QString folder;
+    QString baseName;
+    int count = 0;
+    Micros spacing = 0;
+    int next = 1;
+    Micros lastTaken = 0;
+    Micros deadline = 0;
+    uint64_t lastStamp = ~0ull;
+};
+
+struct Stream {
+    StreamKey key;
+    std::unique_ptr<StreamSource> source;
+    Mailbox* box = nullptr;
+    BfcSession reader{};
+    bool readerOpen = false;
+    bool hopeless = false;  // a playback stream without a group: never opened
+    Phase phase = Phase::Connecting;
+    SourceState lastSource = SourceState::Connecting;
+    Micros phaseSince = 0;
+    Micros openRetry = 0;
+    Micros runningSince = 0;
+    Micros lastPicture = 0;
+    bool lost = false;
+    std::vector<int> bindings;
+    std::vector<SnapshotJob> snapshots;
+    Micros lingerUntil = 0;
+    Micros secondStart = 0;
+    int framesInSecond = 0;
+    uint64_t bytesAtSecond = 0;
+    PictureSize wanted{-1, -1};
+};
+
+}  // namespace
+
+struct Dravik::Impl {
+    Dravik& d;
+    bool pipeline = false;
+    std::map<int, Binding> bindings;
+    std::unordered_map<const CPellionCtrl*, int> byTile;
+    std::map<int, Stream> streams;
+    int nextBinding = 1;
+    int nextStream = 1;
+    uint64_t delivered = 0;
+    QTimer timer;
+    SnapshotWriter writer;
+    StreamSourceFactory factory = MakeTransportSource;
+
+    explicit Impl(Dravik& owner) : d(owner), writer(&owner) {}
+
+    Binding* BindingOf(const CPellionCtrl* tile) {
+        auto it = byTile.find(tile);
+        if (it == byTile.end()) return nullptr;
+        auto b = bindings.find(it->second);
+        return b == bindings.end() ? nullptr : &b->second;
+    }
+    const Binding* BindingOf(const CPellionCtrl* tile) const {
+        return const_cast<Impl*>(this)->BindingOf(tile);
+    }
+    Stream* StreamOf(int id) {
+        auto it = streams.find(id);
+        return it == streams.end() ? nullptr : &it->second;
+    }
+    const Stream* StreamOf(int id) const { return const_cast<Impl*>(this)->StreamOf(id); }
+
+    // ---------------------------------------------------------------- streams
+
+    int FindOrOpenStream(const StreamKey& key) {
+        for (auto& [id, s] : streams)
+            if (s.key == key) {
+                s.lingerUntil = 0;
+                return id;
+            }
+        const int id = nextStream++;
+        Stream& s = streams[id];
+        s.key = key;
+        s.phaseSince = Now();
+        s.secondStart = s.phaseSince;
+        if (key.playback && key.group == 0) {
+            // A playback id below 1 is the recorder's refusal, reported as such.
+            s.hopeless = true;
+            s.phase = Phase::Failed;
+            d.Trace("playback stream of channel " + std::to_string(key.channel) + " on " + key.host +
+                    " without a playback group");
+            return id;
+        }
+        s.source = factory(key);
+        OpenSource(id, s);
+        return id;
+    }
+
+    void OpenSource(int id, Stream& s) {
+        if (!s.source->Open()) {
+            s.phase = Phase::Failed;
+            s.openRetry = Now() + Micros(d.m_timeOutMs) * 1000;
+            d.Trace("stream of channel " + std::to_string(s.key.channel) + " on " + s.key.host + ":" +
+                    std::to_string(s.key.port) + " could not be opened");
+            return;
+        }
+        BfcCache* cache = s.source->Cache();
+        s.readerOpen = BFC_OpenSession(&s.reader, cache, BFC_READER, 1) == 0;
+        s.box = AttachMailbox(cache, &d, [this, id] { Deliver(id); });
+        s.wanted = {-1, -1};
+        UpdateWanted(s);
+    }
+
+    void CloseStream(int id) {
+        auto it = streams.find(id);
+        if (it == streams.end()) return;
+        Stream& s = it->second;
+        if (s.source && s.source->Cache()) {
+            DetachMailbox(s.box, s.source->Cache());
+            if (s.readerOpen) BFC_CloseSession(&s.reader);
+            BFC_SetWantedSize(s.source->Cache(), 0, 0);
+        }
+        if (s.source) s.source->Close();
+        FinishSnapshots(s);
+        streams.erase(it);
+    }
+
+    // The size the stream's decoder makes: what its widest tile draws, the
+    // source size while a snapshot is under way.
+    void UpdateWanted(Stream& s) {
+        if (!s.source || !s.source->Cache()) return;
+        uint32_t sw = 0, sh = 0;
+        BFC_GetSource(s.source->Cache(), &sw, &sh, nullptr);
+        PictureSize want;
+        bool first = true;
+        if (s.snapshots.empty() && sw && sh) {
+            for (int b : s.bindings) {
+                const Binding* bind = bindings.count(b) ? &bindings.at(b) : nullptr;
+                if (!bind || !bind->tile()) continue;
+                const PictureSize t = TileTarget(*bind->tile(), int(sw), int(sh));
+                want = first ? t : Widest(want, t);
+                first = false;
+            }
+        }
+        if (want.width != s.wanted.width || want.height != s.wanted.height) {
+            s.wanted = want;
+            BFC_SetWantedSize(s.source->Cache(), uint32_t(want.width), uint32_t(want.height));
+        }
+    }
+
+    // ---------------------------------------------------------------- delivery
+
+    // On the UI thread: hands the stream's newest picture to its tiles.
+    void Deliver(int id) {
+        Stream* s = StreamOf(id);
+        if (!s || !s->readerOpen) return;
+        uint8_t* data = nullptr;
+        uint32_t size = 0;
+        if (BFC_GetBuffer(&s->reader, 0, BFC_READ_NEWEST, &data, &size) != 0) return;
+        const BfcUserData ud = *s->reader.userData;
+        const int w = int(ud.width), h = int(ud.height);
+        const bool whole = data && w > 0 && h > 0 && uint64_t(w) * uint64_t(h) * 3 <= size;
+        if (whole) {
+            // Tile calls emit nothing, so the binding table cannot change here.
+            for (int b : s->bindings) {
+                auto it = bindings.find(b);
+                CPellionCtrl* tile = it == bindings.end() ? nullptr : it->second.tile();
+                if (!tile) continue;
+                tile->DrawImage(data, w, h);
+                it->second.playbackTime = int(ud.seconds);
+                ++delivered;
+            }
+            TakeSnapshots(*s, data, w, h, ud);
+        }
+        BFC_ReleaseBuffer(&s->reader, 0);
+        if (!whole) return;
+        s->lastPicture = Now();
+        ++s->framesInSecond;
+        UpdateWanted(*s);
+    }
+
+    // ---------------------------------------------------------------- snapshots
+
+    void TakeSnapshots(Stream& s, const uint8_t* data, int w, int h, const BfcUserData& ud) {
+        if (s.snapshots.empty()) return;
+        uint32_t sw = 0, sh = 0;
+        BFC_GetSource(s.source->Cache(), &sw, &sh, nullptr);
+        if (sw && sh && (uint32_t(w) != sw || uint32_t(h) != sh))
+            return;  // a tile-size picture still on its way
+        const Micros now = Now();
+        const uint64_t stamp = uint64_t(ud.seconds) * 1000 + ud.milliseconds;
+        for (SnapshotJob& job : s.snapshots) {
+            if (stamp == job.lastStamp || (job.lastTaken && now - job.lastTaken < job.spacing)) continue;
+            SnapshotWriter::Item item;
+            item.path = BitmapPath(job.folder, job.baseName + QStringLiteral("_%1").arg(job.next));
+            item.width = w;
+            item.height = h;
+            item.bgr.assign(data, data + size_t(w) * size_t(h) * 3);
+            item.done = Report(job.key, job.next, item.path);
+            writer.Add(std::move(item));
+            job.lastStamp = stamp;
+            job.lastTaken = now;
+            job.deadline = now + Micros(d.m_timeOutMs) * 1000;
+            ++job.next;
+        }
+        std::erase_if(s.snapshots, [](const SnapshotJob& j) { return j.next > j.count; });
+    }
+
+    std::function<void(bool)> Report(int key, int index, const std::filesystem::path& path) {
+        Dravik* self = &d;
+        const QString p = QString::fromStdString(path.string());
+        return [self, key, index, p](bool written) {
+            if (!written) self->Trace("snapshot " + p.toStdString() + " not written");
+            emit self->OnGetSnapshot(key, index, p);
+        };
+    }
+
+    // A burst that will get no more pictures ends with the event of its last index.
+    void FinishSnapshot(const SnapshotJob& job) {
+        SnapshotWriter::Item item;
+        item.path = BitmapPath(job.folder, job.baseName + QStringLiteral("_%1").arg(job.count));
+        item.done = Report(job.key, job.count, item.path);
+        d.Trace("snapshot burst " + job.baseName.toStdString() + " ended without a picture at index " +
+                std::to_string(job.next));
+        writer.Add(std::move(item));
+    }
+
+    void FinishSnapshots(Stream& s) {
+        for (const SnapshotJob& job : s.snapshots) FinishSnapshot(job);
+        s.snapshots.clear();
+    }
+
+    // ---------------------------------------------------------------- bindings
+
+    void Unbind(int id, bool restore) {
+        auto it = bindings.find(id);
+        if (it == bindings.end()) return;
+        Binding b = std::move(it->second);
+        bindings.erase(it);
+        QObject::disconnect(b.destroyed);
+        if (auto t = byTile.find(b.raw); t != byTile.end() && t->second == id) byTile.erase(t);
+        if (restore && b.tile()) b.tile()->SetlCurrentChannel(b.savedChannel);
+        if (Stream* s = StreamOf(b.stream)) {
+            std::erase(s->bindings, id);
+            if (s->bindings.empty()) s->lingerUntil = Now() + Micros(d.m_services.lingerMs) * 1000;
+            UpdateWanted(*s);
+        }
+    }
+
+    void Notify(int bindingId, int event, int value) {
+        auto it = bindings.find(bindingId);
+        CPellionCtrl* tile = it == bindings.end() ? nullptr : it->second.tile();
+        if (tile) tile->NotifyEvent(event, value);
+    }
+
+    void NotifyRecord(int bindingId, int event, int value) {
+        auto it = bindings.find(bindingId);
+        CPellionCtrl* tile = it == bindings.end() ? nullptr : it->second.tile();
+        if (!tile) return;
+        pellion::NotifyRecord r;
+        r.v[0] = value;
+        tile->NotifyEvent(event, r);
+    }
+
+    void SendStatus(int bindingId, int status) {
+        auto it = bindings.find(bindingId);
+        if (it == bindings.end()) return;
+        it->second.shown = status;
+        Notify(bindingId, 3, status);
+    }
+
+    // ---------------------------------------------------------------- tick
+
+    void StepStream(Stream& s, Micros now) {
+        if (s.hopeless) return;
+        if (!s.source->Cache()) {
+            if (now >= s.openRetry) {
+                const int id = IdOf(s);
+                OpenSource(id, s);
+            }
+            return;
+        }
+        const SourceState state = s.source->State();
+        switch (state) {
+            case SourceState::Running:
+                if (s.phase != Phase::Running) {
+                    s.phase = Phase::Running;
+                    s.phaseSince = s.runningSince = now;
+                    s.lost = false;
+                }
+                break;
+            case SourceState::Connecting:
+                if (s.phase == Phase::Running) {
+                    Fail(s, now, "lost");
+                } else if (s.phase == Phase::Failed && s.lastSource != SourceState::Connecting) {
+                    s.phase = Phase::Connecting;  // a new attempt
+                    s.phaseSince = now;
+                } else if (s.phase == Phase::Connecting &&
+                           now - s.phaseSince >= Micros(d.m_timeOutMs) * 1000) {
+                    Fail(s, now, "timed out");
+                }
+                break;
+            case SourceState::Refused:
+                if (s.phase != Phase::Failed) Fail(s, now, "refused");
+                break;
+        }
+        s.lastSource = state;
+        if (s.phase == Phase::Running && !s.key.playback && !s.lost &&
+            now - std::max(s.lastPicture, s.runningSince) >= kVideoLossUs)
+            s.lost = true;
+    }
+
+    void Fail(Stream& s, Micros now, const char* why) {
+        s.phase = Phase::Failed;
+        s.phaseSince = now;
+        d.Trace(std::string("stream of channel ") + std::to_string(s.key.channel) + " on " + s.key.host +
+                ":" + std::to_string(s.key.port) + " " + why);
+    }
+
+    int IdOf(const Stream& s) const {
+        for (const auto& [id, x] : streams)
+            if (&x == &s) return id;
+        return 0;
+    }
+
+    // Brings one binding's tile to its stream's state; may run host code.
+    void StepBinding(int id) {
+        auto it = bindings.find(id);
+        if (it == bindings.end()) return;
+        const Stream* s = StreamOf(it->second.stream);
+        if (!s) return;
+        if (it->second.shown == 0) {
+            // Every binding starts with its attempt, however far the shared stream is.
+            SendStatus(id, kStatusConnecting);
+            it = bindings.find(id);
+            if (it == bindings.end() || !(s = StreamOf(it->second.stream))) return;
+        }
+        const Phase phase = s->phase;
+        const bool lost = s->lost;
+        Binding& b = it->second;
+        if (phase == Phase::Connecting) {
+            if (b.shown != kStatusConnecting) {
+                b.lossShown = false;
+                SendStatus(id, kStatusConnecting);
+            }
+        } else if (phase == Phase::Failed) {
+            if (b.shown != kStatusFailed) {
+                b.lossShown = false;
+                SendStatus(id, kStatusFailed);
+            }
+        } else if (b.shown != kStatusConnected && b.shown != kStatusNormal && b.shown != kStatusVideoLoss) {
+            if (b.shown == kStatusFailed) SendStatus(id, kStatusConnecting);
+            if (!bindings.count(id)) return;
+            const bool once = b.connectedOnce;
+            bindings.at(id).connectedOnce = true;
+            SendStatus(id, once ? kStatusNormal : kStatusConnected);
+        } else if (lost && !b.lossShown) {
+            b.lossShown = true;
+            Notify(id, 2, 0);
+            SendStatus(id, kStatusVideoLoss);
+        } else if (!lost && b.lossShown) {
+            b.lossShown = false;
+            Notify(id, 9, 0);
+            SendStatus(id, kStatusNormal);
+        }
+    }
+
+    void Tick() {
+        const Micros now = Now();
+        std::vector<int> ids;
+        for (auto& [id, s] : streams) ids.push_back(id);
+        for (int sid : ids) {
+            Stream* s = StreamOf(sid);
+            if (!s) continue;
+            if (s->bindings.empty() && s->snapshots.empty() && s->lingerUntil && now >= s->lingerUntil) {
+                CloseStream(sid);
+                continue;
+            }
+            StepStream(*s, now);
+            if (s->lastPicture > s->runningSince && s->lost && now - s->lastPicture < kVideoLossUs)
+                s->lost = false;
+            for (SnapshotJob& job : s->snapshots)
+                if (now >= job.deadline) {
+                    FinishSnapshot(job);
+                    job.next = job.count + 1;
+                }
+            std::erase_if(s->snapshots, [](const SnapshotJob& j) { return j.next > j.count; });
+            UpdateWanted(*s);
+            // Host code runs from here on: re-find everything by id.
+            const std::vector<int> bound = s->bindings;
+            for (int b : bound) StepBinding(b);
+            s = StreamOf(sid);
+            if (!s || now - s->secondStart < kSecond) continue;
+            uint64_t bytes = 0;
+            if (s->source && s->source->Cache()) BFC_GetSource(s->source->Cache(), nullptr, nullptr, &bytes);
+            const Micros span = now - s->secondStart;
+            const int fps = int((int64_t(s->framesInSecond) * kSecond + span / 2) / span);
+            const int kbps = int(int64_t(bytes - s->bytesAtSecond) * 8 * 1000 / span);
+            s->secondStart = now;
+            s->framesInSecond = 0;
+            s->bytesAtSecond = bytes;
+            if (s->phase != Phase::Running) continue;
+            const std::vector<int> again = s->bindings;
+            for (int b : again) {
+                NotifyRecord(b, 0, fps);
+                NotifyRecord(b, 1, kbps);
+            }
+        }
+    }
+};
+
+// ---------------------------------------------------------------- Dravik
+
+Dravik::Dravik(DravikServices services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m(std::make_unique<Impl>(*this)) {
+    m->pipeline = StartPipeline(m_services.linkSlots, m_services.audioBlocks, m_services.videoBlocks,
+                                m_services.frameRecords);
+    if (!m->pipeline) Trace("the media pipeline did not start");
+    m->timer.setInterval(kTickMs);
+    connect(&m->timer, &QTimer::timeout, this, [this] { Tick(); });
+    m->timer.start();
+}
+
+Dravik::~Dravik() {
+    Shutdown();
+}
+
+void Dravik::Trace(const std::string& line) const {
+    if (m_services.trace) m_services.trace(std::string("[Dravik] ") + line);
+}
+
+void Dravik::Tick() {
+    if (!m_shut) m->Tick();
+}
+
+int Dravik::ConnectVideo(int key, pellion::CPellionCtrl* tile, const QString& address, int httpPort,
+                         int videoPort, const QString& user, const QString& password, int channelId, int mode,
+                         int playbackId) {
+    const char* refused = nullptr;
+    if (m_shut)
+        refused = "after shutdown";
+    else if (!tile)
+        refused = "no tile";
+    else if (address.trimmed().isEmpty())
+        refused = "empty address";
+    else if (videoPort < 1 || videoPort > 65535 || httpPort < 0 || httpPort > 65535)
+        refused = "port outside 1..65535";
+    else if (mode != 0 && mode != 1)
+        refused = "mode neither live nor playback";
+    else if (channelId < 0 || channelId > 0xFFFF)
+        refused = "channel id outside 0..65535";
+    else if (!m->pipeline)
+        refused = "no media pipeline";
+    if (refused) {
+        Trace(std::string("ConnectVideo refused: ") + refused);
+        return -1;
+    }
+    const ConnectArgs args{key, address, httpPort, videoPort, user, password, channelId, mode, playbackId};
+    int saved = tile->lCurrentChannel();
+    if (Binding* b = m->BindingOf(tile)) {
+        if (b->args == args) return 1;
+        saved = b->savedChannel;
+        m->Unbind(m->byTile.at(tile), false);
+    }
+    StreamKey k;
+    k.host = address.trimmed().toLower().toStdString();
+    k.port = uint16_t(videoPort);
+    k.user = user.toStdString();
+    k.password = password.toStdString();
+    k.channel = uint16_t(channelId);
+    k.playback = mode == 1;
+    k.group = mode == 1 ? uint32_t(std::max(playbackId, 0)) : 0;
+    const int streamId = m->FindOrOpenStream(k);
+    const int id = m->nextBinding++;
+    Binding& b = m->bindings[id];
+    b.alive = tile;
+    b.raw = tile;
+    b.args = args;
+    b.savedChannel = saved;
+    b.stream = streamId;
+    b.destroyed = connect(tile, &QObject::destroyed, this, [this, id] {
+        if (auto it = m->bindings.find(id); it != m->bindings.end()) it->second.alive = nullptr;
+        m->Unbind(id, false);
+    });
+    m->byTile[tile] = id;
+    m->streams.at(streamId).bindings.push_back(id);
+    m->UpdateWanted(m->streams.at(streamId));
+    tile->SetlCurrentChannel(key);
+    return 1;
+}
+
+void Dravik::DisconnectVideo(pellion::CPellionCtrl* tile) {
+    if (m_shut || !tile) return;
+    auto it = m->byTile.find(tile);
+    if (it != m->byTile.end()) m->Unbind(it->second, true);
+}
+
+void Dravik::StopAllVideo() {
+    if (m_shut) return;
+    std::vector<int> ids;
+    for (auto& [id, b] : m->bindings) ids.push_back(id);
+    for (int id : ids) m->Unbind(id, true);
+    std::vector<int> streams;
+    for (auto& [id, s] : m->streams) streams.push_back(id);
+    for (int id : streams) m->CloseStream(id);
+}
+
+void Dravik::Shutdown() {
+    if (m_shut) return;
+    StopAllVideo();
+    m_shut = true;
+    m->timer.stop();
+    m->writer.Stop();
+    if (m->pipeline) StopPipeline();
+    m->pipeline = false;
+}
+
+int Dravik::PlaybackTime(pellion::CPellionCtrl* tile) const {
+    const Binding* b = m_shut ? nullptr : m->BindingOf(tile);
+    return b ? b->playbackTime : 0;
+}
+
+int Dravik::VideoWidth(pellion::CPellionCtrl* tile) const {
+    const Binding* b = m_shut ? nullptr : m->BindingOf(tile);
+    const Stream* s = b ? m->StreamOf(b->stream) : nullptr;
+    uint32_t w = 0;
+    if (s && s->source && s->source->Cache()) BFC_GetSource(s->source->Cache(), &w, nullptr, nullptr);
+    return int(w);
+}
+
+int Dravik::VideoHeight(pellion::CPellionCtrl* tile) const {
+    const Binding* b = m_shut ? nullptr : m->BindingOf(tile);
+    const Stream* s = b ? m->StreamOf(b->stream) : nullptr;
+    uint32_t h = 0;
+    if (s && s->source && s->source->Cache()) BFC_GetSource(s->source->Cache(), nullptr, &h, nullptr);
+    return int(h);
+}
+
+int Dravik::DrawVideoImage(pellion::CPellionCtrl* tile, QPaintDevice* target, int width, int height) {
+    if (m_shut || !tile || !target || width < 1 || height < 1 || !m->BindingOf(tile) || !tile->HasPicture())
+        return 0;
+    QImage shown(tile->size(), QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    {
+        QPainter p(&shown);
+        tile->OnDraw(p, shown.rect());
+    }
+    QPainter p(target);
+    p.drawImage(QRect(0, 0, width, height), shown);
+    return 1;
+}
+
+int Dravik::IsBusy() const {
+    if (m_shut) return 0;
+    const Micros now = Now();
+    for (const auto& [id, s] : m->streams) {
+        if (s.bindings.empty() || s.hopeless || !s.source) continue;
+        if (s.phase == Phase::Connecting && s.source->State() == SourceState::Connecting &&
+            now - s.phaseSince < Micros(m_timeOutMs) * 1000)
+            return 1;
+    }
+    return 0;
+}
+
+void Dravik::SetTimeOutMSec(int ms) {
+    if (!m_shut) m_timeOutMs = std::clamp(ms, 100, 600000);
+}
+
+void Dravik::SetDatabasePath(const QString& path, const QString&) {
+    if (!m_shut) m_databasePath = path;
+}
+
+// ---------------------------------------------------------------- audio
+
+void Dravik::PlayAudio(pellion::CPellionCtrl*, bool) {}
+void Dravik::PlayAudio2(pellion::CPellionCtrl*, bool) {}
+int Dravik::AudioStatus() const {
+    return -1;
+}
+
+// ---------------------------------------------------------------- snapshots
+
+void Dravik::TakeSnapshot(int key, pellion::CPellionCtrl* tile, const QString& folder, QString& baseName, int,
+                          int count, int spacing) {
+    if (m_shut || count < 1) return;
+    SnapshotJob job;
+    job.key = key;
+    job.folder = folder;
+    job.baseName = baseName;
+    job.count = count;
+    job.spacing = Micros(std::max(spacing, 0)) * 10'000;
+    job.deadline = Now() + Micros(m_timeOutMs) * 1000;
+    const Binding* b = m->BindingOf(tile);
+    Stream* s = b ? m->StreamOf(b->stream) : nullptr;
+    if (!s || !s->source || !s->source->Cache()) {
+        Trace("TakeSnapshot: the tile shows no stream");
+        m->FinishSnapshot(job);
+        return;
+    }
+    s->snapshots.push_back(job);
+    m->UpdateWanted(*s);
+}
+
+bool Dravik::RequestEventPicture(int, int, const QString&, const QString&, int, int, int) {
+    return false;
+}
+
+int Dravik::GetEventSnapshot(int globalChannel, const QString&, int, const QString&, const QString&, int,
+                             int eventTime, const QString&, const QString&, int) {
+    if (m_shut) return 0;
+    Trace("GetEventSnapshot: recorded pictures are not fetched yet");
+    QMetaObject::invokeMethod(
+        this,
+        [this, globalChannel, eventTime] { emit OnGetEventPictureResult(globalChannel, {}, 0, eventTime); },
+        Qt::QueuedConnection);
+    return 0;
+}
+
+// ---------------------------------------------------------------- motion
+
+void Dravik::SetMotionDetect(int, int, int, int, int, int, int, int) {}
+void Dravik::SetMotionCell(int&, int, int, int) {}
+int Dravik::MotionCell(int&, int, int) const {
+    return 0;
+}
+void Dravik::StartMotionDetect(int) {}
+int Dravik::OpenChannelStream(int&, int, const QString&, int, int, const QString&, QString&, int, int, int,
+                              int) {
+    return -1;
+}
+int Dravik::ResetEvent(int, int, std::array<int32_t, 3>&) {
+    return 0;
+}
+void Dravik::SetMotionDisplay(pellion::CPellionCtrl*, int) {}
+int Dravik::MotionDisplay(pellion::CPellionCtrl*) const {
+    return 0;
+}
+
+namespace {
+// Cell side: the smallest multiple of 16 that fits the picture into 32 × 24 cells.
+int MotionCellSide(int w, int h) {
+    if (w < 32 || h < 32 || w > 8192 || h > 8192) return 0;
+    int side = 16;
+    while ((w + side - 1) / side > 32 || (h + side - 1) / side > 24) side += 16;
+    return side;
+}
+}  // namespace
+
+int Dravik::MotionColumns(int& width, int& height) const {
+    const int side = MotionCellSide(width, height);
+    return side ? (width + side - 1) / side : -1;
+}
+
+int Dravik::MotionRows(int& width, int& height) const {
+    const int side = MotionCellSide(width, height);
+    return side ? (height + side - 1) / side : -1;
+}
+
+// ---------------------------------------------------------------- remote host, time zones
+
+int Dravik::ConnectRemoteHost(const QString&, int, const QString&, QString&) {
+    return -1;
+}
+
+int Dravik::UTCToLocalTime(int utcSeconds, int&, int&, int) const {
+    return utcSeconds;
+}
+
+int Dravik::IsSummerTime(int, int&) const {
+    return 0;
+}
+
+// ---------------------------------------------------------------- PTZ and lens
+
+void Dravik::SetPTZChannel(int32_t globalChannel) {
+    if (!m_shut) m_ptzChannel = globalChannel < 0 ? -1 : globalChannel;
+}
+void Dravik::SetLensViewEnable(int) {}
+void Dravik::SetPTZPanTiltRange(const QString&) {}
+void Dravik::SetPTZContinuousMove(int) {}
+void Dravik::SetLensViewMode(int) {}
+QString Dravik::SetLensLayout(const QString&, QString& lensText) {
+    return lensText;
+}
+void Dravik::SetLensView(const QString&, int, int, int, int) {}
+
+// ---------------------------------------------------------------- AVI
+
+int Dravik::StartRecordAVI(pellion::CPellionCtrl*, const QString&, const QString&, int) {
+    return 0;
+}
+int Dravik::StopRecordAVI(pellion::CPellionCtrl*) {
+    return 0;
+}
+int Dravik::StartConvertToAVI(const std::array<QString, 13>&) {
+    return -1;
+}
+int Dravik::StopConvertToAVI(int) {
+    return 0;
+}
+
+// ---------------------------------------------------------------- tests
+
+int Dravik::StreamCount() const {
+    return int(m->streams.size());
+}
+
+uint64_t Dravik::PicturesDelivered() const {
+    return m->delivered;
 }
 
 }  // namespace dravik

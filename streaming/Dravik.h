@@ -1,9 +1,231 @@
-// The streaming control: live and playback video into tiles, snapshots, AVI recording.
+// The streaming control: live and playback video into tiles, statuses,
+// snapshots; later motion analytics, AVI, audio, remote-host events, time
+// zones and PTZ views.
+//
+// Hosts call its members directly on the UI thread; its events are Qt
+// signals, emitted on that thread from queued deliveries (never from inside
+// a member), so a handler may call back into the control.
+//
+// A binding belongs to the tile object, not to the key the caller passes
+// (keys repeat across windows). The key is only echoed: the tile's
+// lCurrentChannel is set to it on connect and given its earlier value back
+// when the binding ends. Tiles showing the same (recorder, login, channel,
+// group) share one stream: one login, one receive cache, one decoder; the
+// stream is decoded once at the largest size one of its tiles draws (the
+// source size when a tile edits regions, zooms, is larger than the source
+// or a snapshot is under way), and every tile takes the same picture on the
+// UI thread. The last tile leaving a stream lets it linger 3 s, so quick
+// disconnect-connect cycles reuse it.
+//
+// Statuses reach a tile as its notifications: 3 connecting, 1 connected
+// (once per binding; later returns are 5), 257 failed or lost, then a new
+// attempt; for live video 2/4 when no picture came for 5 s and 9/5 when
+// pictures return; once a second the frame rate (0) and the bit rate in
+// kbit/s (1).
+//
+// Inner choices: the stream source is the system's session transport on the
+// recorder's video port through the media pipeline (MPR/MEDR/VDM, behind
+// StreamSource); the control's timers run off rt::GetClock() (tests step a
+// manual clock) on a 20 ms UI-thread tick; snapshots are written by one
+// writer thread in request order.
+//
+// Members whose capability comes later exist with their final signatures and
+// answer their refused value.
 #pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QPaintDevice;
+
+namespace pellion {
+class CPellionCtrl;
+}
 
 namespace dravik {
 
 // The component's name as it reports itself in traces and logs.
 const char* ComponentName() noexcept;
+
+// One member of the control: its dispatch id and name (the id is the key in
+// call logs and documentation).
+struct DravikMember {
+    int id;
+    const char* name;
+};
+// Every member, by ascending id.
+const std::array<DravikMember, 40>& DravikIds();
+// The name of a dispatch id; "" for none.
+const char* DravikMemberName(int id);
+
+// Host services handed in at construction. Later capabilities add their
+// interfaces here (detection settings, PTZ command sink, joystick, audio).
+struct DravikServices {
+    // One line per failure; nothing is traced when empty.
+    std::function<void(const std::string&)> trace;
+    // Media pipeline sizes of the first start in the process (the first
+    // start wins): link slots (= receive caches) and media pool units.
+    uint16_t linkSlots = 512;
+    int audioBlocks = 4096;
+    int videoBlocks = 20480;
+    int frameRecords = 8192;
+    // How long the last tile of a stream keeps it open (ms).
+    int lingerMs = 3000;
+};
+
+// Connection statuses as sent to the tile (notification 3).
+inline constexpr int kStatusConnected = 1;
+inline constexpr int kStatusConnecting = 3;
+inline constexpr int kStatusVideoLoss = 4;
+inline constexpr int kStatusNormal = 5;
+inline constexpr int kStatusFailed = 257;
+
+class Dravik : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Dravik(DravikServices services = {}, QObject* parent = nullptr);
+    ~Dravik() override;  // Shutdown()
+
+    // ---- live and playback video (ids 1, 2, 23, 39, 13, 11, 12, 14, 55, 20, 38)
+    // 1 accepted (the tile reports what follows through its statuses), -1
+    // refused: no tile, empty address, a port outside 1..65535, a mode other
+    // than 0 live / 1 playback, or after Shutdown. The same tile with the
+    // same arguments again changes nothing; other arguments replace its
+    // binding.
+    int ConnectVideo(int key, pellion::CPellionCtrl* tile, const QString& address, int httpPort,
+                     int videoPort, const QString& user, const QString& password, int channelId, int mode,
+                     int playbackId);
+    void DisconnectVideo(pellion::CPellionCtrl* tile);
+    void StopAllVideo();
+    // Ends everything within 3 s; every member is a no-op afterwards.
+    void Shutdown();
+    // UTC seconds of the newest picture the tile was given; 0 none.
+    int PlaybackTime(pellion::CPellionCtrl* tile) const;
+    // The stream's source picture size; 0 before the first picture. Read
+    // from the decoder's own record, so it turns non-zero while the UI
+    // thread sleeps.
+    int VideoWidth(pellion::CPellionCtrl* tile) const;
+    int VideoHeight(pellion::CPellionCtrl* tile) const;
+    // Paints the tile's newest picture scaled to width × height into the
+    // target before it returns; 1 drawn, 0 nothing to draw.
+    int DrawVideoImage(pellion::CPellionCtrl* tile, QPaintDevice* target, int width, int height);
+    // Non-zero while a connect attempt started within TimeOutMSec has
+    // neither connected nor failed.
+    int IsBusy() const;
+    int TimeOutMSec() const { return m_timeOutMs; }
+    void SetTimeOutMSec(int ms);
+    void SetDatabasePath(const QString& path, const QString& sizes);
+    QString DatabasePath() const { return m_databasePath; }
+
+    // ---- audio (ids 16, 32, 17): later; AudioStatus answers -1.
+    void PlayAudio(pellion::CPellionCtrl* tile, bool on);
+    void PlayAudio2(pellion::CPellionCtrl* tile, bool on);
+    int AudioStatus() const;
+
+    // ---- snapshots and event pictures (ids 24, 30, 25)
+    // Writes `count` pictures of the tile's stream at source size as
+    // <folder>/<baseName>_<i>.bmp, at least spacing × 10 ms apart, and fires
+    // OnGetSnapshot(key, i, path) for each, in order. When no picture comes
+    // within TimeOutMSec the burst ends with the event of index `count`
+    // (its file missing).
+    void TakeSnapshot(int key, pellion::CPellionCtrl* tile, const QString& folder, QString& baseName,
+                      int format, int count, int spacing);
+    // The detection picture of a channel (motion analytics come later):
+    // false and no event while there is none.
+    bool RequestEventPicture(int requestId, int globalChannel, const QString& folder, const QString& fileName,
+                             int format, int count, int spacing);
+    // The recorded picture at `eventTime`; OnGetEventPictureResult always
+    // follows (lResult 0 and an empty path while recorded pictures are not
+    // fetched yet).
+    int GetEventSnapshot(int globalChannel, const QString& address, int videoPort, const QString& user,
+                         const QString& password, int channelId, int eventTime, const QString& folder,
+                         const QString& fileName, int reserved);
+
+    // ---- motion detection and analytics (ids 4, 5, 6, 7, 40, 18, 26, 45, 46): later.
+    void SetMotionDetect(int globalChannel, int reserved, int step, int threshold, int sensitivity,
+                         int minCells, int holdOff, int maxInterval);
+    void SetMotionCell(int& globalChannel, int row, int column, int value);
+    int MotionCell(int& globalChannel, int row, int column) const;
+    void StartMotionDetect(int globalChannel);
+    int OpenChannelStream(int& intelligentId, int globalChannel, const QString& address, int httpPort,
+                          int videoPort, const QString& user, QString& password, int channelId, int reserved1,
+                          int reserved2, int detectionMode);
+    int ResetEvent(int globalChannel, int kind, std::array<int32_t, 3>& triggerId);
+    void SetMotionDisplay(pellion::CPellionCtrl* tile, int show);
+    int MotionDisplay(pellion::CPellionCtrl* tile) const;
+    // Motion grid of a picture size: at most 32 columns × 24 rows of square
+    // cells whose side is a multiple of 16; -1 below 32 or above 8192 pixels.
+    int MotionColumns(int& width, int& height) const;
+    int MotionRows(int& width, int& height) const;
+
+    // ---- remote-host events, time zones (ids 47, 36, 37): later.
+    int ConnectRemoteHost(const QString& address, int videoPort, const QString& user, QString& password);
+    int GetTimeZone(const QString& address, int videoPort, const QString& user, QString& password) {
+        return ConnectRemoteHost(address, videoPort, user, password);
+    }
+    // Unknown zones give the input back.
+    int UTCToLocalTime(int utcSeconds, int& zone, int& summer, int reserved) const;
+    int IsSummerTime(int utcSeconds, int& zone) const;
+
+    // ---- PTZ channel, joystick and lens views (ids 41, 48-53): stored; steering comes later.
+    void SetPTZChannel(int32_t globalChannel);
+    int32_t PTZChannel() const { return m_ptzChannel; }
+    void SetLensViewEnable(int on);
+    void SetPTZPanTiltRange(const QString& range);
+    void SetLensModeName(const QString& range) { SetPTZPanTiltRange(range); }
+    void SetPTZContinuousMove(int on);
+    void SetLensMountType(int on) { SetPTZContinuousMove(on); }
+    void SetLensViewMode(int mode);
+    QString SetLensLayout(const QString& size, QString& lensText);
+    QString SetLensPictureSize(const QString& size, QString& lensText) {
+        return SetLensLayout(size, lensText);
+    }
+    void SetLensView(const QString& modeName, int viewIndex, int flag0, int flag1, int flag2);
+
+    // ---- AVI (ids 27, 28, 33, 34): later; the conversion members are declared only.
+    int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,
+                       int megabytes);
+    int StopRecordAVI(pellion::CPellionCtrl* tile);
+    int StartConvertToAVI(const std::array<QString, 13>& values);
+    int StopConvertToAVI(int id);
+
+    // ---- for tests and benchmarks
+    // Streams open (lingering ones included).
+    int StreamCount() const;
+    // Pictures handed to tiles since the start.
+    uint64_t PicturesDelivered() const;
+    // Runs the periodic work now (the 20 ms tick does it otherwise).
+    void Tick();
+
+signals:
+    void OnIMDetect(int lChannelIndex, int lMode, int lAlarmPeakValue, int lAlarmPeakTimeInSec,
+                    int lAlarmCntInInterval, int lIntervalStartTime);
+    void OnIMDetectStart(int lChannelIndex, int lMode, int lTimeInSec, int lTriggerID);
+    void OnGetEventPictureResult(int lID, const QString& szFullFilePath, int lResult, int lTimestamp);
+    void OnGetSnapshot(int lID, int lIndex, const QString& szFullFilePath);
+    void OnConvertToAVIResult(int lID, int lResult);
+    void OnRemoteHostEvent(int lConnectionID, int lTime, int lEvent, int lAction, int lActionChannel,
+                           int lActionTriggerID, int lChannel, int lValue);
+
+private:
+    struct Impl;
+    friend struct Impl;
+    void Trace(const std::string& line) const;
+
+    DravikServices m_services;
+    std::unique_ptr<Impl> m;
+    int m_timeOutMs = 2500;
+    QString m_databasePath;
+    int32_t m_ptzChannel = -1;
+    bool m_shut = false;
+};
 
 }  // namespace dravik

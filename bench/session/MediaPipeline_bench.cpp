@@ -82,8 +82,9 @@ void BM_BareDecodeAndConvert(benchmark::State& state, const char* name) {
     const testclips::Clip& clip = Clip(name);
     const AVCodec* codec = avcodec_find_decoder(CodecId(clip.codec));
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    // As the pipeline's decoders of recorded (not live) streams: one
+    // thread, no low-delay flag.
     ctx->thread_count = 1;
-    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
     avcodec_open2(ctx, codec, nullptr);
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
@@ -195,8 +196,10 @@ void BM_PipelineDecode(benchmark::State& state, const char* name) {
     int64_t pictures = 0;
     double cpu = 0, workers = 0;
     for (auto _ : state) {
-        const double start = ProcessCpuSeconds();
+        // The workers' statistics are read from /proc outside the measured
+        // span: reading them costs more than a small picture's decode.
         const double workersStart = WorkerCpuSeconds();
+        const double start = ProcessCpuSeconds();
         pictures += p.Pass(clip);
         const double used = ProcessCpuSeconds() - start;
         workers += WorkerCpuSeconds() - workersStart;

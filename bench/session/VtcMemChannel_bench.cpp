@@ -58,10 +58,14 @@ bool WriteFrame(int writer, bool key) {
     f->totalBytes = kFrameBytes;
     f->blockCount = 0;
     f->firstBlock = nullptr;
+    // The frame's blocks are taken in one call, as a producer of whole frames does.
+    VideoBlock* blocks[64];
+    uint32_t taken = 0;
+    constexpr uint32_t kBlocks = (kFrameBytes + MPM_VIDEO_BLOCK_BYTES - 1) / MPM_VIDEO_BLOCK_BYTES;
+    if (MPM_GetVideoBuffers(writer, kBlocks, blocks, &taken) != 0 || taken != kBlocks) return false;
     VideoBlock* prev = nullptr;
-    for (uint32_t done = 0; done < kFrameBytes;) {
-        VideoBlock* b = nullptr;
-        if (MPM_GetVideoBuffer(writer, &b) != 0) return false;
+    for (uint32_t done = 0, i = 0; done < kFrameBytes; ++i) {
+        VideoBlock* b = blocks[i];
         b->dataStart = b->data;
         b->used = std::min(b->capacity, kFrameBytes - done);
         b->next = b->prev = nullptr;

@@ -3,7 +3,7 @@
 namespace Module_DB_Access {
 
 std::vector<TableLayout> ColumnTableLayouts() {
-    return {DefaultStartLayout(), EventTriggerLayout(), ListenServerLayout(), MDROILayout()};
+    return {DefaultStartLayout(), EventTriggerLayout(), ListenServerLayout(), MDROILayout(), ZelmLayout()};
 }
 
 }  // namespace Module_DB_Access

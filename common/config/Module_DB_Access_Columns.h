@@ -167,6 +167,7 @@ TableLayout DefaultStartLayout();
 TableLayout EventTriggerLayout();
 TableLayout ListenServerLayout();
 TableLayout MDROILayout();
+TableLayout ZelmLayout();
 std::vector<TableLayout> ColumnTableLayouts();
 
 }  // namespace Module_DB_Access

@@ -76,6 +76,12 @@ const ListColumn kListColumns[] = {
 
 }  // namespace
 
+void AddVornColumnNames(std::vector<std::string>& names) {
+    AddColumnNames(names, kSingleColumns);
+    AddColumnNames(names, kStreamColumns);
+    AddColumnNames(names, kListColumns);
+}
+
 void ReadVornChannel(const ColumnReader& read, VornInfo& vorn, int c) {
     const auto slot = static_cast<size_t>(c);
     ReadElements(read, vorn, slot, kSingleColumns);

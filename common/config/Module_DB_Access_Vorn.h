@@ -70,5 +70,7 @@ class ColumnReader;
 // Vorn-family columns of channel `c` into `vorn` (failures logged through
 // `read`, fields left as they were).
 void ReadVornChannel(const ColumnReader& read, VornInfo& vorn, int c);
+// Appends the names of the columns ReadVornChannel reads, in its order.
+void AddVornColumnNames(std::vector<std::string>& names);
 
 }  // namespace Module_DB_Access

@@ -7,6 +7,7 @@
 #include "common/runtime/StateReset.h"
 #include "common/runtime/VornControl.h"
 
+#include <iterator>
 #include <memory>
 
 ZelmInfoArray g_ZelmInfo;
@@ -177,6 +178,19 @@ void ReadRow(const db::Recordset& rs, const ColumnReader& recorderRead, ColumnRe
 }
 
 }  // namespace
+
+TableLayout ZelmLayout() {
+    // One row per recorder channel: the recorder's columns, the channel's,
+    // its presets (read by hand), its streams, and the Vorn family's.
+    TableLayout layout{"Zelm", {"iZelmId"}};
+    AddColumnNames(layout.columns, kRecorderColumns);
+    AddColumnNames(layout.columns, kChannelColumns);
+    layout.columns.insert(layout.columns.end(), std::begin(kPresetColumns), std::end(kPresetColumns));
+    AddColumnNames(layout.columns, kStreamColumns);
+    layout.columns.emplace_back("iSub_CH_VideoIDCount");
+    AddVornColumnNames(layout.columns);
+    return layout;
+}
 
 bool IsVornFamily(const std::string& deviceType) {
     return deviceType == "CaddowVorn" || deviceType == "Zelm740";

@@ -2,7 +2,10 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <asio.hpp>
+#include <climits>
 
 #include <algorithm>
 #include <cerrno>
@@ -201,18 +204,142 @@ void TcpSocket::Send(const void* data, std::size_t length, IoHandler done) {
     asio::async_write(m_impl->sock, asio::buffer(data, length), Guarded(m_impl, std::move(done)));
 }
 
+namespace {
+
+// One gathered write from piece `next` on (at most IOV_MAX pieces); the
+// pieces are advanced past what the socket took. Returns what sendmsg
+// returned (errno tells a failure).
+ssize_t WriteSome(int fd, std::vector<iovec>& pieces, std::size_t& next) {
+    msghdr msg{};
+    msg.msg_iov = pieces.data() + next;
+    msg.msg_iovlen = std::min<std::size_t>(pieces.size() - next, IOV_MAX);
+    const ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+    for (std::size_t left = n > 0 ? static_cast<std::size_t>(n) : 0; left > 0;) {
+        iovec& v = pieces[next];
+        const std::size_t k = std::min(left, v.iov_len);
+        v.iov_base = static_cast<char*>(v.iov_base) + k;
+        v.iov_len -= k;
+        left -= k;
+        if (v.iov_len == 0) ++next;
+    }
+    return n;
+}
+
+std::vector<iovec> ToIovecs(const std::vector<TcpSocket::Piece>& pieces) {
+    std::vector<iovec> v;
+    v.reserve(pieces.size());
+    for (const TcpSocket::Piece& p : pieces)
+        if (p.length > 0) v.push_back({const_cast<void*>(p.data), p.length});
+    return v;
+}
+
+// A gathered write of any number of pieces: asio's composed write hands the
+// socket at most 16 buffers per call, so a frame of 33 blocks took three
+// system calls and as many turns of the loop. Here every call offers the
+// kernel as many pieces as it takes (IOV_MAX), and the socket is waited on
+// only when it is full.
+struct GatheredWrite {
+    std::shared_ptr<TcpSocket::Impl> impl;
+    std::vector<iovec> pieces;
+    std::size_t next = 0;  // first piece not wholly sent
+    std::size_t sent = 0;
+    IoHandler done;
+};
+
+void GatheredFinish(const std::shared_ptr<GatheredWrite>& w, Status st) {
+    asio::post(w->impl->sock.get_executor(), [w, st] {
+        if (!w->impl->detached.load()) w->done(st, w->sent);
+    });
+}
+
+// Writes until everything went, the socket is full or it failed.
+void GatheredStep(const std::shared_ptr<GatheredWrite>& w) {
+    if (!w->impl->sock.is_open()) return GatheredFinish(w, kCancelled);
+    const int fd = w->impl->sock.native_handle();
+    auto& pieces = w->pieces;
+    while (w->next < pieces.size()) {
+        const ssize_t n = WriteSome(fd, pieces, w->next);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                w->impl->sock.async_wait(asio::socket_base::wait_write, [w](const asio::error_code& ec) {
+                    if (ec) return GatheredFinish(w, ToStatus(ec));
+                    GatheredStep(w);
+                });
+                return;
+            }
+            return GatheredFinish(w, FromErrno(errno));
+        }
+        w->sent += static_cast<std::size_t>(n);
+    }
+    GatheredFinish(w, kSuccess);
+}
+
+// A scattered read into any number of rooms (asio's takes at most 64),
+// completing with what one call brought, as a read of some bytes does.
+struct ScatteredRead {
+    std::shared_ptr<TcpSocket::Impl> impl;
+    std::vector<iovec> rooms;
+    IoHandler done;
+};
+
+void ScatteredFinish(const std::shared_ptr<ScatteredRead>& r, Status st, std::size_t n) {
+    asio::post(r->impl->sock.get_executor(), [r, st, n] {
+        if (!r->impl->detached.load()) r->done(st, n);
+    });
+}
+
+void ScatteredStep(const std::shared_ptr<ScatteredRead>& r) {
+    if (!r->impl->sock.is_open()) return ScatteredFinish(r, kCancelled, 0);
+    if (r->rooms.empty()) return ScatteredFinish(r, kSuccess, 0);
+    for (;;) {
+        msghdr msg{};
+        msg.msg_iov = r->rooms.data();
+        msg.msg_iovlen = std::min<std::size_t>(r->rooms.size(), IOV_MAX);
+        const ssize_t n = ::recvmsg(r->impl->sock.native_handle(), &msg, MSG_DONTWAIT);
+        if (n > 0) return ScatteredFinish(r, kSuccess, static_cast<std::size_t>(n));
+        if (n == 0) return ScatteredFinish(r, kEndOfFile, 0);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            r->impl->sock.async_wait(asio::socket_base::wait_read, [r](const asio::error_code& ec) {
+                if (ec) return ScatteredFinish(r, ToStatus(ec), 0);
+                ScatteredStep(r);
+            });
+            return;
+        }
+        return ScatteredFinish(r, FromErrno(errno), 0);
+    }
+}
+
+}  // namespace
+
 void TcpSocket::SendGathered(const std::vector<Piece>& pieces, IoHandler done) {
-    std::vector<asio::const_buffer> buffers;
-    buffers.reserve(pieces.size());
-    for (const Piece& p : pieces) buffers.emplace_back(p.data, p.length);
-    asio::async_write(m_impl->sock, std::move(buffers), Guarded(m_impl, std::move(done)));
+    GatheredStep(
+        std::make_shared<GatheredWrite>(GatheredWrite{m_impl, ToIovecs(pieces), 0, 0, std::move(done)}));
+}
+
+Status TcpSocket::SendGatheredNow(const std::vector<Piece>& pieces, std::size_t& sent) {
+    sent = 0;
+    if (!m_impl->sock.is_open()) return kInvalidOperation;
+    std::vector<iovec> v = ToIovecs(pieces);
+    for (std::size_t next = 0; next < v.size();) {
+        const ssize_t n = WriteSome(m_impl->sock.native_handle(), v, next);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return kSuccess;
+            return FromErrno(errno);
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    return kSuccess;
 }
 
 void TcpSocket::ReceiveScattered(const std::vector<Room>& rooms, IoHandler done) {
-    std::vector<asio::mutable_buffer> buffers;
-    buffers.reserve(rooms.size());
-    for (const Room& r : rooms) buffers.emplace_back(r.data, r.length);
-    m_impl->sock.async_read_some(std::move(buffers), Guarded(m_impl, std::move(done)));
+    auto r = std::make_shared<ScatteredRead>(ScatteredRead{m_impl, {}, std::move(done)});
+    r->rooms.reserve(rooms.size());
+    for (const Room& room : rooms)
+        if (room.length > 0) r->rooms.push_back({room.data, room.length});
+    ScatteredStep(r);
 }
 
 void TcpSocket::Receive(void* buffer, std::size_t capacity, IoHandler done) {

@@ -90,6 +90,10 @@ public:
         std::size_t length;
     };
     void SendGathered(const std::vector<Piece>& pieces, IoHandler done);
+    // Writes from the pieces what the socket takes now, without waiting:
+    // kSuccess with `sent` the bytes taken (0 when the socket is full), or
+    // the failure. Never with an operation of this socket's sends pending.
+    Status SendGatheredNow(const std::vector<Piece>& pieces, std::size_t& sent);
     // Receives what has arrived into the rooms in order, up to their total
     // (the list is copied; the memory must stay valid until `done`).
     struct Room {

@@ -14,6 +14,8 @@
 
 #include "session/control/ServiceInfo.h"
 
+struct CameraBackupAnswer;
+
 class ControlSeams {
 public:
     virtual ~ControlSeams() = default;
@@ -26,6 +28,12 @@ public:
     virtual void OnMediaLinkReply(int service, const char* text, std::size_t length) {}
     // Module message 8708: a talk-back slot ended on its own.
     virtual void OnTalkbackSlotEnded(int slot) {}
+    // Replies and notifications served elsewhere: backup data (tags 514,
+    // 515), preview (769), detection simulation (1280, notification 4101).
+    virtual void OnOtherReply(int service, uint32_t tag, const char* text, std::size_t length) {}
+    virtual void OnOtherNotification(int service, uint32_t code, const char* text, std::size_t length) {}
+    // A camera service's backup answer, on the host's thread (drain).
+    virtual void OnCameraBackupAnswer(const CameraBackupAnswer& answer) {}
     // The service's open and linked playback tunnel, 0 when none (any thread).
     virtual int PlaybackTunnel(int service) { return 0; }
 
@@ -49,3 +57,12 @@ public:
     virtual void RedrawDirectionRegions(int service, int channel) {}
     virtual void RedrawObjectRegions(int service, int channel) {}
 };
+
+class DVornControlCOM;
+// Installs the display side on a control made by CreateVornControl
+// (nullptr: none). Host thread.
+void VornControl_SetSeams(DVornControlCOM* control, ControlSeams* seams);
+// A decoded picture of a service's playback group for the control's
+// snapshot requests (the frame thread). → 1 drawn into a request, else 0.
+int VornControl_MatchSnapshotFrame(DVornControlCOM* control, int service, int channel, int64_t frameTime,
+                                   const unsigned char* rgb, int width, int height);

@@ -205,3 +205,18 @@ void InfoHandler::ResetChannels(int service, ServiceInfo& info) {
     }
     for (int i = 3; i <= 6; ++i) info.poll[static_cast<std::size_t>(i)].state = kPollNever;
 }
+
+bool ParseCameraBackupAnswer(const char* text, std::size_t length, CameraBackupAnswer* answer) {
+    ParsedXml xml(text, length);
+    if (!xml.ok() || !answer) return false;
+    const pugi::xml_node root = xml.root();
+    if (AttrInt(root, "ID", 0) != 28677) return false;
+    *answer = CameraBackupAnswer{};
+    answer->ret = AttrInt(root, "RET", -1);
+    answer->userData = ElemInt(root, "UserData", 0);
+    answer->avi = AttrInt(root.child("CHList").child("CH"), "AVI", 0) != 0;
+    ForListItems(root, "CH", kInfoChannels, [&](pugi::xml_node ch) {
+        answer->endTimes.emplace_back(AttrInt(ch, "ID", 0), ElemInt(ch, "EndTime", -1));
+    });
+    return true;
+}

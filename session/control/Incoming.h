@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "session/control/ControlSeams.h"
 #include "session/control/ServiceInfo.h"
@@ -59,3 +61,14 @@ private:
     IncomingPort& m_port;
     ControlSeams*& m_seams;
 };
+
+// A camera service's backup answer (record 13108): the camera translator
+// composes it in the form of a recorder's reply to command 28677.
+struct CameraBackupAnswer {
+    int ret = -1;
+    int userData = 0;                           // the AVI slot of an AVI export
+    bool avi = false;                           // from the first channel item; false: the database backup
+    std::vector<std::pair<int, int>> endTimes;  // (channel id, end time), at most 64
+};
+// → false for another command or an unparsable text.
+bool ParseCameraBackupAnswer(const char* text, std::size_t length, CameraBackupAnswer* answer);

@@ -179,7 +179,7 @@ void OnSnapshot(MediaFrameTunnelContext* c, const LinkMsg& m) {
     empty.channel = static_cast<uint16_t>(m.channel);
     BfcSession temp;
     if (!e || !e->link[k] || BFC_OpenSession(&temp, e->link[k], BFC_READER, 1) != 0) {
-        c->callback(c, &empty, 0, kTunnelSnapshotAnswer, m.viewKey, nullptr, nullptr);
+        c->callback(c, &empty, m.slot, kTunnelSnapshotAnswer, m.viewKey, nullptr, nullptr);
         return;
     }
     uint32_t length = 0;
@@ -187,10 +187,10 @@ void OnSnapshot(MediaFrameTunnelContext* c, const LinkMsg& m) {
     if (BFC_GetBuffer(&temp, 0, BFC_READ_NEWEST, &data, &length) == 0) {
         BfcBlockHeader h = BFC_SessionHeader(&temp, length);
         h.channel = static_cast<uint16_t>(m.channel);
-        c->callback(c, &h, 0, kTunnelSnapshotAnswer, m.viewKey, data, &length);
+        c->callback(c, &h, m.slot, kTunnelSnapshotAnswer, m.viewKey, data, &length);
         BFC_ReleaseBuffer(&temp, 0);
     } else {
-        c->callback(c, &empty, 0, kTunnelSnapshotAnswer, m.viewKey, nullptr, nullptr);
+        c->callback(c, &empty, m.slot, kTunnelSnapshotAnswer, m.viewKey, nullptr, nullptr);
     }
     BFC_CloseSession(&temp);
 }
@@ -208,14 +208,14 @@ bool Poll(MediaFrameTunnelContext* c) {
                 uint8_t* data = nullptr;
                 if (BFC_GetBuffer(session, 0, BFC_READ_NEXT, &data, &length) == 0) {
                     const BfcBlockHeader header = BFC_SessionHeader(session, length);
-                    c->callback(c, &header, 0, ChannelOf(static_cast<int>(k)), e->viewKey, data, &length);
+                    c->callback(c, &header, i, ChannelOf(static_cast<int>(k)), e->viewKey, data, &length);
                     e->lastDelivery[k] = NowSec();
                     BFC_ReleaseBuffer(session, 0);
                     delivered = true;
                 } else if (k < 4096 && e->timeout[k] != 0) {
                     const int64_t now = NowSec();
                     if (now - e->lastDelivery[k] >= e->timeout[k]) {
-                        c->callback(c, nullptr, 0, ChannelOf(static_cast<int>(k)), e->viewKey, nullptr,
+                        c->callback(c, nullptr, i, ChannelOf(static_cast<int>(k)), e->viewKey, nullptr,
                                     nullptr);
                         e->lastDelivery[k] = now;
                     }

@@ -38,10 +38,10 @@ inline constexpr int64_t kTunnelDefaultTimeout = 10;
 
 struct MediaFrameTunnelContext;
 
-// (context, block header or none, 0, channel, view key, data or none,
-// length or none).
+// (context, block header or none, server slot (the service id), channel,
+// view key, data or none, length or none).
 using TunnelFrameCallback = void (*)(MediaFrameTunnelContext* context, const BfcBlockHeader* header,
-                                     int reserved, uint32_t channel, int32_t viewKey, const uint8_t* data,
+                                     int serverSlot, uint32_t channel, int32_t viewKey, const uint8_t* data,
                                      const uint32_t* length);
 
 struct TunnelConfig {

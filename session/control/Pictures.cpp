@@ -198,3 +198,40 @@ std::vector<std::string> MapPictureParts(int group, const std::string& bytes) {
     }
     return parts;
 }
+
+int ReadSnapshotAnswerFile(const std::string& path, SnapshotAnswer* answer) {
+    if (!answer) return -1;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return -1;
+    std::string all;
+    char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) all.append(buf, n);
+    std::fclose(f);
+    const std::string_view head = std::string_view(all).substr(0, 127);
+    const std::size_t end = head.find("\r\n\r\n");
+    if (end == std::string_view::npos) return -1;
+    const std::string_view header = head.substr(0, end + 2);
+    auto field = [&](std::string_view name) -> std::string_view {
+        const std::size_t at = header.find(name);
+        if (at == std::string_view::npos) return {};
+        const std::size_t from = at + name.size(), eol = header.find("\r\n", from);
+        return header.substr(from, eol - from);
+    };
+    static const struct {
+        const char* type;
+        int codec;
+    } kKinds[] = {{"image/jpeg", 256}, {"image/mpeg4", 768}, {"image/h264", 1024}};
+    const std::string_view type = field("Content-Type: ");
+    int codec = 0;
+    for (const auto& k : kKinds)
+        if (type == k.type) codec = k.codec;
+    const std::string_view lengthText = field("Content-Length: ");
+    if (!codec || lengthText.empty()) return -1;
+    const long long length = XMLU_ToInt(std::string(lengthText).c_str());
+    const std::size_t start = end + 4;
+    if (length < 0 || all.size() - start < static_cast<unsigned long long>(length)) return -1;
+    answer->codec = codec;
+    answer->time = XMLU_ToInt(std::string(field("TimeStamp: ")).c_str());
+    answer->data = all.substr(start, static_cast<std::size_t>(length));
+    return 0;
+}

@@ -89,3 +89,15 @@ std::string SafePictureExtension(const std::string& text);
 // The commands of one map-picture upload: per part the text, a zero byte
 // and the part's bytes.
 std::vector<std::string> MapPictureParts(int group, const std::string& bytes);
+
+// A camera's snapshot answer file: header lines ("Content-Type: ",
+// "Content-Length: ", "TimeStamp: ") within its first 127 bytes, an empty
+// line, then the picture.
+struct SnapshotAnswer {
+    int codec = 0;  // MediaCodecId: 256 MJPEG, 768 MPEG-4, 1024 H.264
+    int64_t time = 0;
+    std::string data;
+};
+// → 0 with the answer; -1 when the file cannot be read, its header is
+// incomplete, its kind unknown or its data shorter than its length.
+int ReadSnapshotAnswerFile(const std::string& path, SnapshotAnswer* answer);

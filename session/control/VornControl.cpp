@@ -31,6 +31,7 @@
 #include "session/control/Pictures.h"
 #include "session/control/ServiceInfo.h"
 #include "session/control/ServiceLink.h"
+#include "session/control/ViewControl.h"
 #include "session/control/XmlRead.h"
 #include "session/media/BKP.h"
 #include "session/media/MPR.h"
@@ -52,6 +53,7 @@ constexpr uint16_t kRecSearchResult = 13087;
 constexpr uint16_t kRecAudioPost = 13096;
 constexpr uint16_t kRecBackupDatabase = 13106;
 constexpr uint16_t kRecBackupAvi = 13107;
+constexpr uint16_t kRecCameraBackup = 13108;
 constexpr uint16_t kRecSimulation = 13119;
 constexpr uint16_t kRecSnapshotFile = 13120;
 
@@ -106,20 +108,36 @@ public:
             std::lock_guard lk(m_hookLock);
             m_hooks.clear();
         };
+        hooks.frameCallback = ViewControl_FrameCallback;
         hooks.cancelSnapshots = [this] { m_snapshots.Cancel(0); };
         m_core = std::make_unique<ControlCore>(ControlCoreModules::Real(), hooks);
+        // The views exist before the main thread and the tunnel start.
+        m_viewHost = MakeCoreViewHost(
+            *m_core,
+            [this](int id, const std::string& text, uint32_t tag) {
+                return SendServiceXml(id, text.c_str(), static_cast<uint32_t>(text.size()), tag);
+            },
+            settings.talkback);
+        m_views = std::make_unique<ViewControl>(*m_viewHost);
+        ViewControl_Bind(m_core.get(), m_views.get());
+        m_seams = m_views.get();
         m_startFailure = m_core->Start();
         // The PTZ controller (the hosts create the control's window right
         // away); the control works on without one.
-        if (m_core->Started() && PPTZC_Create(&m_ptz, m_core->Module()) == 0) {
-            PPTZC_SetNotifyIds(m_ptz);
-            if (PPTZC_HasJoystick(m_ptz)) PPTZC_CheckJoystick(m_ptz);
-            m_core->SetPtzController(m_ptz);
+        PtzController* ptz = nullptr;
+        if (m_core->Started() && PPTZC_Create(&ptz, m_core->Module()) == 0) {
+            PPTZC_SetNotifyIds(ptz);
+            if (PPTZC_HasJoystick(ptz)) PPTZC_CheckJoystick(ptz);
+            m_core->SetPtzController(ptz);
+            m_ptz = ptz;
         }
     }
     // The core is released while m_core still points at it: the main thread
-    // reads it until it is joined.
-    ~VornControl() override { m_core->Release(); }
+    // reads it until it is joined. The views go after the tunnel stopped.
+    ~VornControl() override {
+        m_core->Release();
+        ViewControl_Bind(m_core.get(), nullptr);
+    }
 
     // ------------------------------------------------------------ host side
     void Advise(DVornControlCOMEvents* sink) override { m_sink = sink; }
@@ -136,6 +154,7 @@ public:
             if (n > buf.size()) continue;  // never written that long; dropped
             Dispatch(type, buf.data(), n);
         }
+        if (m_core->Started()) m_views->RelinkStreams(NowSec());
         // pcc_ProcessSnapshotAnswers.
         for (const auto& [id, status] : m_snapshots.Collect(NowSec()))
             if (m_sink) m_sink->OnRequestSnapshot(id, status);
@@ -387,55 +406,89 @@ public:
     }
 
     // ------------------------------------------------------------ not built yet
-    long RegisterDrawCOM(DrawCOM*, long, long, long) override { return kNotBuilt; }
-    long UnregisterDrawCOM(DrawCOM*) override { return kNotBuilt; }
-    long PlayAudio(DrawCOM*, bool) override { return kNotBuilt; }
-    long LinkChannel(DrawCOM*) override { return kNotBuilt; }
-    long LinkType(DrawCOM*) override { return kNotBuilt; }
-    long Playback(long, long, long) override { return kNotBuilt; }
-    long PlaybackTimeSec() override { return kNotBuilt; }
-    long PlaybackTimeMSec() override { return kNotBuilt; }
-    long PlaybackAction() override { return kNotBuilt; }
-    long PlaybackDirection() override { return kNotBuilt; }
-    long PlaybackSpeed() override { return kNotBuilt; }
-    long Playback_Single(DrawCOM*, long, long, long) override { return kNotBuilt; }
-    long Playback_RequestData(long, long, long, long, long) override { return kNotBuilt; }
-    long Playback_RetrieveData(long, long, long, long, long, long*, unsigned char*, std::size_t) override {
-        return kNotBuilt;
+    long RegisterDrawCOM(DrawCOM* o, long type, long ch, long id) override {
+        return m_views->RegisterDrawCOM(o, type, ch, id, 0);
     }
-    long SetEventDisplayMode(DrawCOM*, long, long) override { return kNotBuilt; }
-    long Playback_Single_TimeSec(DrawCOM*) override { return kNotBuilt; }
-    long Playback_Single_Action(DrawCOM*) override { return kNotBuilt; }
-    long Playback_Single_Direction(DrawCOM*) override { return kNotBuilt; }
-    long Playback_Single_Speed(DrawCOM*) override { return kNotBuilt; }
-    long ShowStatusBar(DrawCOM*, long, long) override { return kNotBuilt; }
-    long Event_RequestData(long, long, long, long, long) override { return kNotBuilt; }
-    long Event_RetrieveData(long, long, long, long, long, unsigned char*, std::size_t) override {
-        return kNotBuilt;
+    long UnregisterDrawCOM(DrawCOM* o) override { return m_views->UnregisterDrawCOM(o); }
+    long PlayAudio(DrawCOM* o, bool play) override { return m_views->PlayAudio(o, play); }
+    long LinkChannel(DrawCOM* o) override { return m_views->LinkChannel(o); }
+    long LinkType(DrawCOM* o) override { return m_views->LinkType(o); }
+    long Playback(long a, long d, long t) override { return m_views->Playback(a, d, t); }
+    long PlaybackTimeSec() override { return m_views->PlaybackTimeSec(); }
+    long PlaybackTimeMSec() override { return m_views->PlaybackTimeMSec(); }
+    long PlaybackAction() override { return m_views->PlaybackAction(); }
+    long PlaybackDirection() override { return m_views->PlaybackDirection(); }
+    long PlaybackSpeed() override { return m_views->PlaybackSpeed(); }
+    long Playback_Single(DrawCOM* o, long a, long d, long t) override {
+        return m_views->Playback_Single(o, a, d, t);
     }
-    long SetMotionROIInfo(DrawCOM*) override { return kNotBuilt; }
-    long ControlManualRecord(DrawCOM*, long) override { return kNotBuilt; }
-    long ManualRecord(DrawCOM*) override { return kNotBuilt; }
-    std::string GetVideoResolution(DrawCOM*) override { return "-4"; }
-    long CheckMotionSupport(long, long) override { return kNotBuilt; }
+    long Playback_RequestData(long id, long ch, long b, long e, long n) override {
+        return m_views->Playback_RequestData(id, ch, b, e, n);
+    }
+    long Playback_RetrieveData(long id, long ch, long b, long e, long n, long* first, unsigned char* out,
+                               std::size_t size) override {
+        return m_views->Playback_RetrieveData(id, ch, b, e, n, first, out, size);
+    }
+    long SetEventDisplayMode(DrawCOM* o, long m, long p) override {
+        return m_views->SetEventDisplayMode(o, m, p);
+    }
+    long Playback_Single_TimeSec(DrawCOM* o) override { return m_views->Playback_Single_TimeSec(o); }
+    long Playback_Single_Action(DrawCOM* o) override { return m_views->Playback_Single_Action(o); }
+    long Playback_Single_Direction(DrawCOM* o) override { return m_views->Playback_Single_Direction(o); }
+    long Playback_Single_Speed(DrawCOM* o) override { return m_views->Playback_Single_Speed(o); }
+    long ShowStatusBar(DrawCOM* o, long on, long type) override {
+        return m_views->ShowStatusBar(o, on, type);
+    }
+    long Event_RequestData(long id, long ch, long b, long e, long n) override {
+        return m_views->Event_RequestData(id, ch, b, e, n);
+    }
+    long Event_RetrieveData(long id, long ch, long b, long e, long n, unsigned char* out,
+                            std::size_t size) override {
+        return m_views->Event_RetrieveData(id, ch, b, e, n, out, size);
+    }
+    long SetMotionROIInfo(DrawCOM* o) override { return m_views->SetMotionROIInfo(o); }
+    long ControlManualRecord(DrawCOM* o, long on) override { return m_views->ControlManualRecord(o, on); }
+    long ManualRecord(DrawCOM* o) override { return m_views->ManualRecord(o); }
+    std::string GetVideoResolution(DrawCOM* o) override { return m_views->GetVideoResolution(o); }
+    long CheckMotionSupport(long w, long h) override { return m_views->CheckMotionSupport(w, h); }
     long StartBackupDatabase(long, const std::string&) override { return kNotBuilt; }
     long StopBackupDatabase(long) override { return kNotBuilt; }
-    long AudioPost(DrawCOM*, bool) override { return kNotBuilt; }
+    long AudioPost(DrawCOM* o, bool on) override { return m_views->AudioPost(o, on); }
     long GetBackupDatabasePercent() override { return kNotBuilt; }
     long StartBackupToAVI(long, const std::string&) override { return kNotBuilt; }
     long StopBackupToAVI(long, bool) override { return kNotBuilt; }
     long GetBackupToAVIPercent(long) override { return kNotBuilt; }
-    long RegisterDrawCOMChildView(DrawCOM*, long, long, long) override { return kNotBuilt; }
-    long UnregisterDrawCOMChildView(DrawCOM*) override { return kNotBuilt; }
-    long AudioPlayStatus(DrawCOM*) override { return kNotBuilt; }
-    long AudioPostStatus(DrawCOM*) override { return kNotBuilt; }
-    long ChannelStatus(long, long) override { return kNotBuilt; }
-    long PreConnect(long, long, long) override { return kNotBuilt; }
-    long JoystickCtrl(DrawCOM*, bool) override { return kNotBuilt; }
-    long EventDisplayStatus(DrawCOM*) override { return kNotBuilt; }
+    long RegisterDrawCOMChildView(DrawCOM* o, long type, long ch, long id) override {
+        return m_views->RegisterDrawCOM(o, type, ch, id, 1);
+    }
+    long UnregisterDrawCOMChildView(DrawCOM* o) override { return m_views->UnregisterDrawCOM(o); }
+    long AudioPlayStatus(DrawCOM* o) override { return m_views->AudioPlayStatus(o); }
+    long AudioPostStatus(DrawCOM* o) override { return m_views->AudioPostStatus(o); }
+    long ChannelStatus(long id, long ch) override { return m_views->ChannelStatus(id, ch); }
+    long PreConnect(long ch, long id, long t) override { return m_views->PreConnect(ch, id, t); }
+    long JoystickCtrl(DrawCOM* o, bool enable) override {
+        if (!m_ptz) return -2;
+        int service = -1, channel = 0;
+        if (!m_views->Registry().LocateDrawCOM(o, &service, &channel, nullptr, nullptr)) return -1;
+        if (!Slot(service)) return -5;
+        if (!enable) {
+            PPTZC_StopJoystick(m_ptz);
+            m_ptzService = -1;
+            return 1;
+        }
+        if (m_ptzService >= 0) PPTZC_StopJoystick(m_ptz);
+        m_ptzService = service;
+        PPTZC_SetTarget(m_ptz, channel);
+        if (PPTZC_StartJoystick(m_ptz) != 0) {
+            m_ptzService = -1;  // a joystick that does not start leaves PTZ unassigned
+            return -5;
+        }
+        return 1;
+    }
+    long EventDisplayStatus(DrawCOM* o) override { return m_views->EventDisplayStatus(o); }
     std::string Convert2LocalTime(long) override { return "-4"; }
     long SearchDevice(long, long) override { return kNotBuilt; }
-    long CancelPreConnect(long, long) override { return kNotBuilt; }
+    long CancelPreConnect(long ch, long id) override { return m_views->CancelPreConnect(ch, id); }
     long StartITLSimulation(const std::string&, DrawCOM*) override { return kNotBuilt; }
     long StopITLSimulation(long) override { return kNotBuilt; }
     long GetSnapshot(const std::string&, DrawCOM*) override { return kNotBuilt; }
@@ -443,7 +496,7 @@ public:
     long StartPreview(long, const std::string&, DrawCOM*) override { return kNotBuilt; }
     long StopPreview(DrawCOM*) override { return kNotBuilt; }
     std::string FilterPOSData(const std::string&, const std::string&) override { return "-4"; }
-    long Playback_Single_TimeMSec(DrawCOM*) override { return kNotBuilt; }
+    long Playback_Single_TimeMSec(DrawCOM* o) override { return m_views->Playback_Single_TimeMSec(o); }
 
 private:
     struct Waiter {
@@ -589,12 +642,14 @@ private:
                 for (int k = 0; k < 4 && HandleIncoming(i, buf); ++k) ++work;
             }
             work += ProcessModuleMessage();
+            m_views->MainPass();
             PollServiceInfo();
             const int64_t now = NowSec();
             if (now != second) {
                 second = now;
                 ConnectStep();
                 TimeoutSteps(now);
+                m_views->PreConnectTimeOut(now);
             }
             if (!work) std::this_thread::sleep_for(10ms);
         }
@@ -643,6 +698,7 @@ private:
 
     void OnReply(ServiceSlot& s, uint32_t tag, const char* text, std::size_t len) {
         const int id = s.serviceId;
+        if (id < 0 || id >= kServiceSlots) return;
         if (m_infoHandler.OnReply(id, Info(id), s.shutdownAnnounced, tag, text, len, NowMs())) return;
         if (tag == kTagMapPicture) {
             std::vector<uint8_t> record;
@@ -654,6 +710,8 @@ private:
             m_seams->OnMediaLinkReply(id, text, len);
         } else if (tag == kTagPtz) {
             PPTZC_CommandAnswered(m_ptz);
+        } else if (tag == 514 || tag == 515 || tag == 769 || tag == 1280) {
+            m_seams->OnOtherReply(id, tag, text, len);
         } else if (tag == kTagResponse) {
             PostText(kRecResponse, s.serviceId, text, len);
         } else if ((tag & 0xFFFF0000u) == kTagBlockingBase) {
@@ -687,8 +745,10 @@ private:
     }
 
     void OnNotify(ServiceSlot& s, uint32_t code, const char* text, std::size_t len) {
+        if (s.serviceId < 0 || s.serviceId >= kServiceSlots) return;
         if (code == 4097) PostText(kRecEvent, s.serviceId, text, len);
         if (code == 4098) PostText(kRecEventEnd, s.serviceId, text, len);
+        if (code == 4101) m_seams->OnOtherNotification(s.serviceId, code, text, len);
         if (code == 4099 || code == 4100)
             m_infoHandler.OnDetection(s.serviceId, Info(s.serviceId), code == 4100, text, len, NowMs());
         if (code == 8194) {
@@ -754,6 +814,7 @@ private:
             if (s.state != 0) {
                 s.state = 1;
                 s.relinkNeeded = true;
+                m_views->OnLinkLoss(s.serviceId);
             }
             PostStatus(s.serviceId, 0);
         }
@@ -857,6 +918,13 @@ private:
             case kRecBackupAvi:
                 if (e) e->OnBackupToAVIStatus(word(1), word(2));
                 break;
+            case kRecCameraBackup: {
+                const std::string xml = text(4);
+                CameraBackupAnswer answer;
+                if (ParseCameraBackupAnswer(xml.data(), xml.size(), &answer))
+                    m_seams->OnCameraBackupAnswer(answer);
+                break;
+            }
             case kRecSimulation:
                 if (e) e->OnITLSimulationStatus(word(1), word(2));
                 break;
@@ -896,6 +964,8 @@ private:
     }
 
     std::unique_ptr<ControlCore> m_core;
+    std::unique_ptr<ViewHost> m_viewHost;
+    std::unique_ptr<ViewControl> m_views;
     CoreStep m_startFailure = CoreStep::None;
     DVornControlCOMEvents* m_sink = nullptr;
     std::vector<uint8_t> m_drainBuffer = std::vector<uint8_t>(kCtrlReadBufferSize);
@@ -916,7 +986,7 @@ private:
     InfoHandler m_infoHandler{*this, m_seams};
     SnapshotTable m_snapshots;
     MapPictures m_mapPics;
-    PtzController* m_ptz = nullptr;  // released by the core
+    std::atomic<PtzController*> m_ptz{nullptr};  // released by the core
     std::atomic<int> m_ptzService{-1};
 };
 
@@ -924,4 +994,15 @@ private:
 
 std::unique_ptr<DVornControlCOM> CreateVornControl(const VornControlSettings& settings) {
     return std::make_unique<VornControl>(settings);
+}
+
+void VornControl_SetSeams(DVornControlCOM* control, ControlSeams* seams) {
+    if (control) static_cast<VornControl*>(control)->SetSeams(seams);
+}
+
+int VornControl_MatchSnapshotFrame(DVornControlCOM* control, int service, int channel, int64_t frameTime,
+                                   const unsigned char* rgb, int width, int height) {
+    return control ? static_cast<VornControl*>(control)->MatchSnapshotFrame(service, channel, frameTime, rgb,
+                                                                            width, height)
+                   : 0;
 }

@@ -90,6 +90,9 @@ struct BfcCache {
     std::string name;
     std::atomic<uint32_t> wantedWidth{0}, wantedHeight{0};
     std::atomic<rt::Semaphore*> consumeSignal{nullptr};
+    std::atomic<const BfcCommitHook*> commitHook{nullptr};
+    std::atomic<uint32_t> sourceWidth{0}, sourceHeight{0};
+    std::atomic<uint64_t> codedBytes{0};
 };
 
 void BFC_SetNamespace(const std::string& prefix) {
@@ -506,6 +509,8 @@ int BFC_ReleaseBuffer(BfcSession* s, int discard) {
     BFC_Unlock(c);
     if (!writer && !discard)
         if (rt::Semaphore* signal = c->consumeSignal.load()) signal->Release();
+    if (writer && !discard)
+        if (const BfcCommitHook* hook = c->commitHook.load()) hook->fn(hook->argument);
     return 0;
 }
 
@@ -569,11 +574,30 @@ BfcBlockHeader BFC_SessionHeader(const BfcSession* s, uint32_t length) {
     h.length = length;
     h.time[0] = s->userData->seconds;
     h.time[1] = s->userData->milliseconds;
+    h.width = s->userData->width;
+    h.height = s->userData->height;
     return h;
 }
 
 void BFC_SetConsumeSignal(BfcCache* cache, rt::Semaphore* signal) {
     if (cache) cache->consumeSignal = signal;
+}
+
+void BFC_SetCommitHook(BfcCache* cache, const BfcCommitHook* hook) {
+    if (cache) cache->commitHook = hook;
+}
+
+void BFC_NoteSource(BfcCache* cache, uint32_t width, uint32_t height, uint32_t codedBytes) {
+    if (!cache) return;
+    cache->sourceWidth = width;
+    cache->sourceHeight = height;
+    cache->codedBytes += codedBytes;
+}
+
+void BFC_GetSource(const BfcCache* cache, uint32_t* width, uint32_t* height, uint64_t* codedBytes) {
+    if (width) *width = cache ? cache->sourceWidth.load() : 0;
+    if (height) *height = cache ? cache->sourceHeight.load() : 0;
+    if (codedBytes) *codedBytes = cache ? cache->codedBytes.load() : 0;
 }
 
 int BFC_Kind(const BfcCache* cache) {

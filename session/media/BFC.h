@@ -78,6 +78,8 @@ struct BfcBlockHeader {
     uint16_t frameType;
     uint32_t length;
     uint32_t time[2];  // seconds and milliseconds, as the writer marked them
+    uint32_t width;    // of the picture, as the writer marked it
+    uint32_t height;
 };
 
 namespace rt {
@@ -128,6 +130,19 @@ void BFC_GetWantedSize(BfcCache* cache, uint32_t* width, uint32_t* height);
 // A semaphore released each time a reader of this process consumes a
 // picture of the cache (the local writer waits on it); nullptr detaches.
 void BFC_SetConsumeSignal(BfcCache* cache, rt::Semaphore* signal);
+// Called on the local writer's thread, outside the lock, after each picture
+// it commits (readers that are told instead of polling). The record must
+// outlive every cache it was attached to; nullptr detaches. Process-local.
+struct BfcCommitHook {
+    void (*fn)(void* argument);
+    void* argument;
+};
+void BFC_SetCommitHook(BfcCache* cache, const BfcCommitHook* hook);
+// The writer's source: the size of the pictures it decodes (before any
+// scaling to the wanted size) and the coded bytes it has read in all.
+// Process-local, readable from any thread.
+void BFC_NoteSource(BfcCache* cache, uint32_t width, uint32_t height, uint32_t codedBytes);
+void BFC_GetSource(const BfcCache* cache, uint32_t* width, uint32_t* height, uint64_t* codedBytes);
 int BFC_Kind(const BfcCache* cache);
 const BfcHeader* BFC_Header(const BfcCache* cache);
 const BfcBlockControl* BFC_Block(const BfcCache* cache, int index);

@@ -220,6 +220,7 @@ bool DecodeIntoBlock(VdmDecoder& d) {
         ud->height = static_cast<uint32_t>(h);
         ud->channel = d.channel;
         ud->reserved = 0;
+        BFC_NoteSource(d.cache, static_cast<uint32_t>(d.width), static_cast<uint32_t>(d.height), d.used);
         BFC_ReleaseBuffer(&d.writer, 0);
         d.lastCommit = Now();
         ++d.pictures;

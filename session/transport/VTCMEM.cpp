@@ -76,10 +76,12 @@ rt::Status VTCMEM_CreateConnection(uint16_t side, uint16_t ackMode, MemIoFn io, 
     c->rxState = RxHeader;
     c->rxGot = 0;
     c->rxWant = VTCMEM_HEADER_SIZE;
-    c->rxPending = true;
-    const rt::Status st = Io(c, VTCMEM_IO_RECEIVE, &c->rxKey, c->rxBuf, VTCMEM_HEADER_SIZE, VTCMEM_IO_ASYNC);
+    c->rxRooms.assign(1, {c->rxBuf, VTCMEM_HEADER_SIZE});
+    c->rxAsked = VTCMEM_HEADER_SIZE;
+    c->rxArmed = true;
+    const rt::Status st = StartRead(c);
     if (st != rt::kPending) {
-        c->rxPending = false;
+        c->rxArmed = false;
         c->rxState = RxStopped;
         c->io = nullptr;
         std::lock_guard lk(m->lock);
@@ -230,11 +232,29 @@ rt::Status VTCMEM_OnReceived(MemOpKey* key, long bytes) {
         FireEvents(c, lk);
         return rt::kSuccess;
     }
+    // The bytes fill the awaited rooms first; the rest went into the stage.
     const uint32_t n = static_cast<uint32_t>(bytes);
-    if (n > c->rxWant - c->rxGot) {
+    if (n > c->rxAsked + kStageBytes || !c->rxArmed) {
         Malformed(c, c->current, "more bytes than asked for");
         FireEvents(c, lk);
         return rt::kSuccess;
+    }
+    const uint32_t piece = std::min(n, c->rxAsked);
+    c->stageAt = 0;
+    c->stageEnd = n - piece;
+    c->rxArmed = false;
+    c->pumping = true;
+    DeliverBytes(c, piece);
+    PumpStage(c);
+    FireEvents(c, lk);
+    return rt::kSuccess;
+}
+
+// `n` bytes of the awaited piece arrived.
+void memch::DeliverBytes(MemConnection* c, uint32_t n) {
+    if (n > c->rxWant - c->rxGot) {
+        Malformed(c, c->current, "more bytes than asked for");
+        return;
     }
     switch (c->rxState) {
         case RxHeader:
@@ -274,8 +294,6 @@ rt::Status VTCMEM_OnReceived(MemOpKey* key, long bytes) {
         default:
             break;
     }
-    FireEvents(c, lk);
-    return rt::kSuccess;
 }
 
 rt::Status VTCMEM_OnSent(MemOpKey* key, rt::Status result) {

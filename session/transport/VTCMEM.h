@@ -68,6 +68,10 @@ inline constexpr int VTCMEM_IO_CANCEL = 3;
 inline constexpr int VTCMEM_IO_FAIL = 5;
 
 inline constexpr uint32_t VTCMEM_IO_ASYNC = 0x80000000u;
+// A send that may go at once: the I/O function answers kSuccess when the
+// link took every byte within the call (no completion follows), else as
+// for any send. Functions that do not know it simply send as usual.
+inline constexpr uint32_t VTCMEM_IO_NOW = 0x40000000u;
 
 // The key of one operation slot: the connection's receive, the connection's
 // reject send, or a channel's send. The transport only passes it back.
@@ -92,8 +96,9 @@ struct MemIoArgs {
 };
 
 // (operation, user data, arguments) → kPending (the completion comes later
-// through VTCMEM_OnReceived / VTCMEM_OnSent, never inside the call), or an
-// error. Cancel answers 0; a cancelled operation never completes.
+// through VTCMEM_OnReceived / VTCMEM_OnSent, never inside the call), kSuccess
+// for a send with VTCMEM_IO_NOW that went whole at once, or an error. Cancel answers 0; a cancelled operation
+// never completes.
 using MemIoFn = std::function<rt::Status(int op, void* userData, const MemIoArgs& args)>;
 
 struct MemConnection;

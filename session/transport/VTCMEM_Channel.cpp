@@ -72,9 +72,77 @@ void FailConnection(MemConnection* c, const char* why) {
 // over in several reads is checked against what is still missing.
 void PostReceive(MemConnection* c, void* buffer, uint32_t want) {
     c->rxWant = c->rxGot + want;
+    c->rxRooms.clear();
+    c->rxRooms.push_back({static_cast<uint8_t*>(buffer), want});
+    AwaitRooms(c);
+}
+
+// The rooms of the next piece are set: bytes already staged go in first
+// (on a later turn of the loop, unless the stage is being handed over now,
+// so that no caller sees its piece filled under it); with the stage empty
+// the socket is read.
+void AwaitRooms(MemConnection* c) {
+    c->rxAsked = 0;
+    for (const MemIoPiece& r : c->rxRooms) c->rxAsked += r.length;
+    c->rxArmed = true;
+    if (c->pumping) return;
+    if (c->stageEnd > c->stageAt) {
+        Module* m = M();
+        if (c->pumpPosted || !m || !m->loop) return;
+        c->pumpPosted = true;
+        const uint64_t gen = c->rxGen;
+        m->loop->Post([c, gen, alive = std::weak_ptr<int>(m->alive)] {
+            if (alive.expired()) return;
+            Lock lk(c->lock);
+            if (c->rxGen != gen) return;
+            c->pumpPosted = false;
+            if (c->state != 1) return;
+            PumpStage(c);
+            FireEvents(c, lk);
+        });
+        return;
+    }
+    if (StartRead(c) != rt::kPending) FailConnection(c, "receive could not be posted");
+}
+
+// Reads into the awaited rooms and the (empty) stage behind them.
+rt::Status StartRead(MemConnection* c) {
+    if (!c->io || c->rxRooms.empty()) return rt::kInvalidOperation;
+    c->stageAt = c->stageEnd = 0;
+    c->ioRooms = c->rxRooms;
+    c->ioRooms.push_back({c->stage, kStageBytes});
+    uint32_t len = c->rxAsked + kStageBytes;
     c->rxPending = true;
-    const rt::Status st = Io(c, VTCMEM_IO_RECEIVE, &c->rxKey, buffer, want, VTCMEM_IO_ASYNC);
-    if (st != rt::kPending && st != rt::kSuccess) FailConnection(c, "receive could not be posted");
+    const MemIoArgs a{&c->rxKey,       c->ioRooms.front().data, &len,
+                      VTCMEM_IO_ASYNC, c->ioRooms.data(),       static_cast<uint32_t>(c->ioRooms.size())};
+    const rt::Status st = c->io(VTCMEM_IO_RECEIVE, c->ioUserData, a);
+    if (st == rt::kPending || st == rt::kSuccess) return rt::kPending;
+    c->rxPending = false;
+    return st;
+}
+
+// Hands staged bytes to the awaited pieces until the stage is empty or no
+// piece waits; then reads the socket for a piece still waiting.
+void PumpStage(MemConnection* c) {
+    c->pumping = true;
+    while (c->rxArmed && c->stageEnd > c->stageAt && c->state == 1 && c->rxState != RxStopped) {
+        const uint32_t avail = c->stageEnd - c->stageAt;
+        uint32_t n = 0;
+        for (const MemIoPiece& r : c->rxRooms) {
+            const uint32_t k = std::min(r.length, avail - n);
+            std::memcpy(r.data, c->stage + c->stageAt + n, k);
+            n += k;
+            if (n == avail) break;
+        }
+        c->stageAt += n;
+        c->rxArmed = false;
+        DeliverBytes(c, n);
+    }
+    c->pumping = false;
+    if (c->stageAt == c->stageEnd) c->stageAt = c->stageEnd = 0;
+    if (c->rxArmed && c->stageEnd == 0 && c->state == 1 && c->rxState != RxStopped && !c->rxPending &&
+        StartRead(c) != rt::kPending)
+        FailConnection(c, "receive could not be posted");
 }
 
 void ReceiveHeader(MemConnection* c) {
@@ -88,10 +156,22 @@ void ReceiveHeader(MemConnection* c) {
 // Sends the unit whose header and record fill the first `head` bytes of the
 // send area, then the bytes of its blocks from `first` on (at most
 // `maxBlocks` of them, 0 for all), as one gathered write: a frame of many
-// blocks costs one write, not one per block.
+// blocks costs one write, not one per block. Without acknowledgements the
+// unit joins the batch instead (its sequence counted now, progress back to
+// ready) and leaves with the units after it (FlushBatch).
 rt::Status ChannelSendUnit(MemChannel* ch, uint32_t head, MediaBlock* first, uint32_t maxBlocks) {
-    ch->pieces.clear();
-    ch->pieces.push_back({ch->sendBuf, head});
+    const bool batch = !ch->ack && head <= kUnitHeadBytes;
+    if (batch && ch->batchUnits >= kBatchUnits) return rt::kInvalidOperation;  // flushed before: never
+    if (!batch || ch->batchUnits == 0) {
+        ch->pieces.clear();
+        ch->batchBytes = 0;
+    }
+    const uint8_t* headBytes = ch->sendBuf;
+    if (batch) {
+        std::memcpy(ch->batchHeads[ch->batchUnits], ch->sendBuf, head);
+        headBytes = ch->batchHeads[ch->batchUnits];
+    }
+    ch->pieces.push_back({const_cast<uint8_t*>(headBytes), head});
     uint32_t total = head;
     uint32_t counted = 0;
     for (MediaBlock* b = first; b && (maxBlocks == 0 || counted < maxBlocks); b = b->next, ++counted) {
@@ -99,16 +179,56 @@ rt::Status ChannelSendUnit(MemChannel* ch, uint32_t head, MediaBlock* first, uin
         ch->pieces.push_back({b->dataStart, b->used});
         total += b->used;
     }
+    ch->batchBytes += total;
+    if (batch) {
+        ch->batchFrames[ch->batchUnits] = ch->frame;
+        ch->batchAudio[ch->batchUnits] = ch->frame ? nullptr : ch->audioFirst;
+        ch->frame = nullptr;
+        ch->audioFirst = nullptr;
+        ++ch->batchUnits;
+        ++ch->seq;
+        ch->progress = PReady;
+        return rt::kPending;
+    }
     MemConnection* c = ch->connection;
     if (!c->io) return rt::kInvalidOperation;
     ch->sendPending = true;
-    uint32_t len = total;
-    const MemIoArgs a{
-        &ch->sendKey, ch->sendBuf, &len, 0, ch->pieces.data(), static_cast<uint32_t>(ch->pieces.size())};
+    uint32_t len = ch->batchBytes;
+    const MemIoArgs a{&ch->sendKey,
+                      ch->pieces.front().data,
+                      &len,
+                      0,
+                      ch->pieces.data(),
+                      static_cast<uint32_t>(ch->pieces.size())};
     const rt::Status st = c->io(VTCMEM_IO_SEND, c->ioUserData, a);
     if (st == rt::kPending || st == rt::kSuccess) return rt::kPending;
     ch->sendPending = false;
     return st;
+}
+
+bool BatchFull(const MemChannel* ch) {
+    return ch->batchUnits >= kBatchUnits || ch->batchBytes >= kBatchBytes ||
+           ch->pieces.size() >= kBatchPieces;
+}
+
+// Sends the gathered units in one write; true when they went at once: the
+// units are given back and the channel may go on (see AfterUnit).
+bool FlushBatch(MemChannel* ch) {
+    if (ch->batchUnits == 0 || ch->sendPending) return false;
+    MemConnection* c = ch->connection;
+    ch->progress = PVideoHeader;
+    ch->sendPending = true;
+    uint32_t len = ch->batchBytes;
+    const MemIoArgs a{&ch->sendKey,  ch->pieces.front().data, &len,
+                      VTCMEM_IO_NOW, ch->pieces.data(),       static_cast<uint32_t>(ch->pieces.size())};
+    const rt::Status st = c->io ? c->io(VTCMEM_IO_SEND, c->ioUserData, a) : rt::kInvalidOperation;
+    if (st == rt::kSuccess) {
+        ch->sendPending = false;
+        DropUnit(ch);
+        return AfterUnit(ch);
+    }
+    if (st != rt::kPending) SendFailed(ch);
+    return false;
 }
 
 rt::Status ChannelSend(MemChannel* ch, const void* data, uint32_t length) {
@@ -131,6 +251,14 @@ void CancelTimer(MemChannel* ch) {
 void DropUnit(MemChannel* ch) {
     const int s = ch->sessionId;
     if (ch->kind == VTCMEM_CHANNEL_MEDIA) {
+        for (uint32_t i = 0; i < ch->batchUnits; ++i) {
+            if (ch->batchFrames[i]) MPM_RetVideoFrame(s, ch->batchFrames[i]);
+            if (ch->batchAudio[i]) MPM_RetAudioBuffer(s, ch->batchAudio[i]);
+            ch->batchFrames[i] = nullptr;
+            ch->batchAudio[i] = nullptr;
+        }
+        ch->batchUnits = 0;
+        ch->batchBytes = 0;
         if (ch->frame) {
             if (Sending(ch))
                 MPM_RetVideoFrame(s, ch->frame);

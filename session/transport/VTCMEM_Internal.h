@@ -65,6 +65,15 @@ inline constexpr auto kRetryDelay = std::chrono::milliseconds(50);
 inline constexpr auto kCatchUpTime = std::chrono::milliseconds(500);
 inline constexpr uint32_t kCatchUpFrames = 3;
 inline constexpr std::size_t kDiscardChunk = 256;
+inline constexpr uint32_t kBlockBatch = 64;    // video blocks taken with one call
+inline constexpr uint32_t kStageBytes = 1024;  // bytes a read takes beyond the awaited piece
+// Without acknowledgements the units that are ready leave together, in one
+// gathered write of at most this many units, bytes and pieces.
+inline constexpr uint32_t kBatchUnits = 16;
+inline constexpr uint32_t kBatchBytes = 256 * 1024;
+inline constexpr uint32_t kBatchPieces = 900;
+inline constexpr uint32_t kUnitHeadBytes = 64;  // header and record of one unit
+inline constexpr uint32_t kPumpUnits = 32;      // units sent at once before the pump yields
 
 }  // namespace memch
 
@@ -84,9 +93,14 @@ struct MemChannel {
     uint32_t tag = 0;
     MemEventFn callback;
     MemOpKey sendKey{MemOpKey::ChannelSend, nullptr, nullptr};
-    std::vector<MemIoPiece> pieces;    // of the unit being sent
-    std::vector<MemIoPiece> rxPieces;  // of the blocks being received into
-    MediaBlock* fill = nullptr;        // the video block being filled; the blocks taken after it follow
+    std::vector<MemIoPiece> pieces;  // of the unit (or units) being sent
+    // Units gathered into one write (no acknowledgements): their heads, and
+    // what each holds until the write completes.
+    uint32_t batchUnits = 0, batchBytes = 0;
+    uint8_t batchHeads[memch::kBatchUnits][memch::kUnitHeadBytes] = {};
+    VideoFrameRecord* batchFrames[memch::kBatchUnits] = {};
+    MediaBlock* batchAudio[memch::kBatchUnits] = {};
+    MediaBlock* fill = nullptr;  // the video block being filled; the blocks taken after it follow
     bool sendPending = false;
     bool closeAfterSend = false;  // closed while a unit was on its way out
     uint8_t sendBuf[128] = {};
@@ -125,7 +139,20 @@ struct MemConnection {
     uint32_t rxWant = 0, rxGot = 0;
     MemChannel* current = nullptr;
     bool reject = false;
-    bool rxPending = false;
+    bool rxPending = false;  // a read is posted to the I/O function
+    // The piece being received goes into these rooms (rxAsked bytes in all);
+    // every read also offers the stage, so that the next unit's header and
+    // record come with the end of this one. Staged bytes feed the next
+    // pieces before the socket is read again.
+    std::vector<MemIoPiece> rxRooms;
+    std::vector<MemIoPiece> ioRooms;  // the rooms and the stage, as posted
+    uint32_t rxAsked = 0;
+    bool rxArmed = false;     // a piece waits for bytes
+    bool pumping = false;     // staged bytes are being handed to the pieces
+    bool pumpPosted = false;  // a turn of the loop will hand them over
+    uint64_t rxGen = 0;       // bumped on every reset
+    uint32_t stageAt = 0, stageEnd = 0;
+    uint8_t stage[memch::kStageBytes] = {};
     uint8_t rxState = memch::RxStopped;
     uint32_t discardLeft = 0;
     MemOpKey rejectKey{MemOpKey::Reject, nullptr, nullptr};
@@ -169,8 +196,14 @@ bool Sending(const MemChannel* ch);
 rt::Status Io(MemConnection* c, int op, MemOpKey* key, void* buffer, uint32_t length, uint32_t flags);
 void FailConnection(MemConnection* c, const char* why);
 void PostReceive(MemConnection* c, void* buffer, uint32_t want);
+void AwaitRooms(MemConnection* c);
+rt::Status StartRead(MemConnection* c);
+void PumpStage(MemConnection* c);
+void DeliverBytes(MemConnection* c, uint32_t n);
 void ReceiveHeader(MemConnection* c);
 rt::Status ChannelSendUnit(MemChannel* ch, uint32_t head, MediaBlock* first, uint32_t maxBlocks);
+bool BatchFull(const MemChannel* ch);
+bool FlushBatch(MemChannel* ch);
 rt::Status ChannelSend(MemChannel* ch, const void* data, uint32_t length);
 void CancelTimer(MemChannel* ch);
 void DropUnit(MemChannel* ch);

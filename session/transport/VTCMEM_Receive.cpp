@@ -83,28 +83,35 @@ void VideoTakeBlock(MemChannel* ch) {
     uint32_t room = 0;
     MediaBlock* first = nullptr;
     while (room < rest) {
-        VideoBlock* b = nullptr;
-        const int r = MPM_GetVideoBuffer(ch->sessionId, &b);
+        // Blocks are taken in batches: one lock round for many blocks.
+        VideoBlock* got[kBlockBatch];
+        uint32_t taken = 0;
+        const uint32_t want = std::min<uint32_t>(
+            kBlockBatch, (rest - room + MPM_VIDEO_BLOCK_BYTES - 1) / MPM_VIDEO_BLOCK_BYTES);
+        const int r = MPM_GetVideoBuffers(ch->sessionId, want, got, &taken);
         if (r == 1) break;
-        if (r != 0 || !b) {
+        if (r != 0 || taken == 0) {
             Malformed(c, ch, "no video block");
             return;
         }
-        b->dataStart = b->data;
-        b->used = 0;
-        b->next = b->prev = nullptr;
-        b->mediaWord[0] = ch->vrec.firstBlockWord;
-        b->mediaByte[kLastBlockByte] = 0;
-        if (!ch->frame->firstBlock) {
-            ch->frame->firstBlock = b;
-        } else {
-            ch->block->next = b;
-            b->prev = ch->block;
+        for (uint32_t i = 0; i < taken; ++i) {
+            VideoBlock* b = got[i];
+            b->dataStart = b->data;
+            b->used = 0;
+            b->next = b->prev = nullptr;
+            b->mediaWord[0] = ch->vrec.firstBlockWord;
+            b->mediaByte[kLastBlockByte] = 0;
+            if (!ch->frame->firstBlock) {
+                ch->frame->firstBlock = b;
+            } else {
+                ch->block->next = b;
+                b->prev = ch->block;
+            }
+            ch->block = b;  // the last block taken
+            ++ch->frame->blockCount;
+            if (!first) first = b;
+            room += b->capacity;
         }
-        ch->block = b;  // the last block taken
-        ++ch->frame->blockCount;
-        if (!first) first = b;
-        room += b->capacity;
     }
     if (!first) {
         ch->progress = PWaitVideoBlock;
@@ -122,20 +129,15 @@ void VideoTakeBlock(MemChannel* ch) {
 void PostBlocksReceive(MemChannel* ch) {
     MemConnection* c = ch->connection;
     const uint32_t want = ch->pieceWant - c->rxGot;
-    ch->rxPieces.clear();
+    c->rxRooms.clear();
     uint32_t left = want;
     for (MediaBlock* b = ch->fill; b && left > 0; b = b->next) {
         const uint32_t n = std::min(left, b->capacity - b->used);
-        if (n) ch->rxPieces.push_back({b->dataStart + b->used, n});
+        if (n) c->rxRooms.push_back({b->dataStart + b->used, n});
         left -= n;
     }
     c->rxWant = c->rxGot + want;
-    c->rxPending = true;
-    uint32_t len = want;
-    const MemIoArgs a{&c->rxKey,       ch->rxPieces.front().data, &len,
-                      VTCMEM_IO_ASYNC, ch->rxPieces.data(),       static_cast<uint32_t>(ch->rxPieces.size())};
-    const rt::Status st = c->io ? c->io(VTCMEM_IO_RECEIVE, c->ioUserData, a) : rt::kInvalidOperation;
-    if (st != rt::kPending && st != rt::kSuccess) FailConnection(c, "receive could not be posted");
+    AwaitRooms(c);
 }
 
 void AudioTakeBlock(MemChannel* ch) {
@@ -460,6 +462,10 @@ void ResetConnection(MemConnection* c) {
     c->rxWant = c->rxGot = 0;
     c->current = nullptr;
     c->reject = c->rxPending = c->rejectPending = false;
+    c->rxArmed = c->pumping = c->pumpPosted = false;
+    c->stageAt = c->stageEnd = 0;
+    c->rxRooms.clear();
+    ++c->rxGen;
     c->rxState = RxStopped;
     c->discardLeft = 0;
     c->events.clear();

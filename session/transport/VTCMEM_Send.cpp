@@ -157,28 +157,68 @@ bool StartAudio(MemChannel* ch) {
 }
 
 // One video frame, then a burst of up to 16 audio entries; after a burst the
-// pump hands the poll thread to others and comes back.
+// pump hands the poll thread to others and comes back. Without
+// acknowledgements the units join a batch that leaves in one write once it
+// is full or nothing more joins it; a batch the link takes at once frees its
+// units there and then, and the pump goes on (up to kPumpUnits units before
+// it yields), so that units follow each other without a turn of the loop.
 void MediaPump(MemChannel* ch) {
+    uint32_t roundStart = ch->batchUnits;
+    uint32_t leftNow = kPumpUnits;
+    // Sends the batch; true when it went at once and the pump may go on.
+    auto flush = [&] {
+        const uint32_t units = ch->batchUnits;
+        if (!FlushBatch(ch)) return false;
+        roundStart = 0;
+        if (units >= leftNow) {
+            SchedulePump(ch, 0us);
+            return false;
+        }
+        leftNow -= units;
+        return true;
+    };
+    // A unit joined the batch: go on gathering unless it is full.
+    auto gathered = [&] {
+        if (ch->progress != PReady || ch->batchUnits == 0) return false;  // sent alone, or failed
+        return !BatchFull(ch) || flush();
+    };
     while (ch->progress == PReady && ch->state == ChRunning) {
         if (ch->videoTurn) {
             ch->videoTurn = false;
             ch->audioLeft = kAudioBurst;
-            if (!ch->videoWait && StartVideo(ch)) return;
+            if (!ch->videoWait && StartVideo(ch)) {
+                if (gathered()) continue;
+                return;
+            }
             continue;
         }
         if (ch->audioLeft > 0 && !ch->audioWait) {
             --ch->audioLeft;
-            if (StartAudio(ch)) return;
+            if (StartAudio(ch)) {
+                if (gathered()) continue;
+                return;
+            }
         }
         if (ch->audioLeft > 0 && !ch->audioWait) continue;
         ch->videoTurn = true;
         if (ch->audioWait && ch->videoWait) {
-            ch->progress = PWaitCache;
+            if (ch->batchUnits == 0 || flush()) ch->progress = PWaitCache;
             return;
+        }
+        if (ch->batchUnits > 0) {
+            // The batch is the yield: it goes when full, or after a round
+            // in which nothing joined it.
+            if (ch->batchUnits == roundStart) {
+                if (flush()) continue;
+                return;
+            }
+            roundStart = ch->batchUnits;
+            continue;
         }
         SchedulePump(ch, 0us);
         return;
     }
+    if (ch->progress == PReady && ch->batchUnits > 0) flush();
 }
 
 void Continue(MemChannel* ch) {
@@ -195,7 +235,7 @@ void UnitSent(MemChannel* ch) {
         if (ch->closeAfterSend) CloseNow(ch, false);
         return;
     }
-    ++ch->seq;
+    if (ch->batchUnits == 0) ++ch->seq;  // a batch counted its units as they joined it
     DropUnit(ch);
     if (AfterUnit(ch)) Continue(ch);
 }

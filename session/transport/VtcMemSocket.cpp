@@ -11,8 +11,24 @@ MemIoFn MemSocketIo::Fn() {
 
 void MemSocketIo::Detach() {
     m_alive = std::make_shared<int>(0);
+    m_sendsInFlight = std::make_shared<int>(0);
     m_gen.clear();
 }
+
+namespace {
+
+// Drops the first `n` bytes of the pieces.
+void DropFront(std::vector<rt::TcpSocket::Piece>& pieces, std::size_t n) {
+    std::size_t whole = 0;
+    while (whole < pieces.size() && n >= pieces[whole].length) n -= pieces[whole++].length;
+    pieces.erase(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(whole));
+    if (n > 0 && !pieces.empty()) {
+        pieces.front().data = static_cast<const uint8_t*>(pieces.front().data) + n;
+        pieces.front().length -= n;
+    }
+}
+
+}  // namespace
 
 rt::Status MemSocketIo::Run(int op, const MemIoArgs& args) {
     std::weak_ptr<int> alive = m_alive;
@@ -38,14 +54,27 @@ rt::Status MemSocketIo::Run(int op, const MemIoArgs& args) {
                     m_socket->Receive(args.buffer, *args.length, std::move(done));
                 }
             } else {
-                auto done = [live, key](rt::Status st, std::size_t) {
+                auto done = [live, key, inFlight = m_sendsInFlight](rt::Status st, std::size_t) {
+                    --*inFlight;
                     if (!live()) return;
                     VTCMEM_OnSent(key, st == rt::kCancelled ? rt::kInvalidOperation : st);
                 };
+                ++*m_sendsInFlight;
                 if (args.pieceCount > 0) {
                     m_pieces.clear();
                     for (uint32_t i = 0; i < args.pieceCount; ++i)
                         m_pieces.push_back({args.pieces[i].data, args.pieces[i].length});
+                    if ((args.flags & VTCMEM_IO_NOW) && *m_sendsInFlight == 1) {
+                        // Whatever the socket takes now goes at once; only a
+                        // rest waits for room (and completes later).
+                        std::size_t sent = 0;
+                        const rt::Status st = m_socket->SendGatheredNow(m_pieces, sent);
+                        if (st != rt::kSuccess || sent == *args.length) {
+                            --*m_sendsInFlight;
+                            return st;
+                        }
+                        DropFront(m_pieces, sent);
+                    }
                     m_socket->SendGathered(m_pieces, std::move(done));
                 } else {
                     m_socket->Send(args.buffer, *args.length, std::move(done));

@@ -42,6 +42,7 @@ private:
     std::vector<rt::TcpSocket::Piece> m_pieces;  // reused: the socket copies the lists
     std::vector<rt::TcpSocket::Room> m_rooms;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    std::shared_ptr<int> m_sendsInFlight = std::make_shared<int>(0);  // a send "now" never overtakes one
 };
 
 }  // namespace vtc

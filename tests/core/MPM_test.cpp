@@ -320,6 +320,51 @@ TEST_F(MediaPoolTest, AnEmptyBlockPoolMakesOnlyTheWriterWait) {
     ExpectPoolsFull();
 }
 
+// Blocks taken in one call count as the single ones do: the pool's last
+// blocks go, an empty pool makes the writer wait for its message, and a
+// frame's blocks all come back when its reader lets go of it.
+TEST_F(MediaPoolTest, BlocksTakenTogetherBehaveAsSingleOnes) {
+    int cache = MPM_Create_Media_Cache(4, 4);
+    int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 8, inbox_.module());
+    int r = MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 0, 0);
+    VideoBlock* got[kVideoBlocks + 8] = {};
+    uint32_t n = 99;
+    EXPECT_EQ(MPM_GetVideoBuffers(r, 4, got, &n), -1) << "readers take no blocks";
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(MPM_GetVideoBuffers(w, 0, got, &n), -1);
+    ASSERT_EQ(MPM_GetVideoBuffers(w, 5, got, &n), 0);
+    ASSERT_EQ(n, 5u);
+    EXPECT_EQ(Counts().videoFree, uint32_t(kVideoBlocks - 5));
+    uint32_t more = 0;
+    ASSERT_EQ(MPM_GetVideoBuffers(w, kVideoBlocks, got + 5, &more), 0);
+    EXPECT_EQ(more, uint32_t(kVideoBlocks - 5)) << "as many as there are";
+    EXPECT_EQ(MPM_GetVideoBuffers(w, 3, got + kVideoBlocks, &more), 1);
+    EXPECT_EQ(more, 0u);
+    // The first five make a frame; the rest go back one by one.
+    VideoFrameRecord* f = nullptr;
+    ASSERT_EQ(MPM_GetVideoFrame(w, &f), 0);
+    for (int i = 0; i < 5; ++i) {
+        got[i]->used = 10;
+        got[i]->next = i < 4 ? got[i + 1] : nullptr;
+        got[i]->prev = i > 0 ? got[i - 1] : nullptr;
+    }
+    f->firstBlock = got[0];
+    f->blockCount = 5;
+    f->totalBytes = 50;
+    f->frameType = MPM_KEY_FRAME;
+    ASSERT_EQ(MPM_RetVideoFrame(w, f), 0);
+    for (int i = 5; i < kVideoBlocks; ++i) ASSERT_EQ(MPM_RetVideoBuffer(w, got[i]), 0);
+    EXPECT_EQ(inbox_.Take(), (Messages{{MPM_MSG_VIDEO_BLOCKS_FREE, 8}}));
+    VideoFrameRecord* read = nullptr;
+    ASSERT_EQ(MPM_GetVideoFrame(r, &read), 0);
+    EXPECT_EQ(read->blockCount, 5u);
+    ASSERT_EQ(MPM_RetVideoFrame(r, read), 0);
+    MPM_UnregisterSession(r);
+    MPM_UnregisterSession(w);
+    EXPECT_EQ(MPM_FlushCache(cache), 0);
+    ExpectPoolsFull();
+}
+
 TEST_F(MediaPoolTest, WritersWaitingForBlocksAreServedInTheOrderTheyStartedWaiting) {
     int c1 = MPM_Create_Media_Cache(4, 4);
     int c2 = MPM_Create_Media_Cache(4, 4);

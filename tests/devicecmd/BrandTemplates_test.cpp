@@ -76,13 +76,10 @@ TEST(BrandTemplates, TheShippedTextsMatchTheTestFixture) {
 TEST(BrandTemplates, ProfileFolderAddsTheSyntheticBrand) {
     std::vector<BrandCgiProfile> all;
     ASSERT_TRUE(CGI_LoadBrandProfiles(FixtureFolder().string(), {}, all));
-    ASSERT_EQ(all.size(), 6u);  // slot order: 1, 4, 10, 19, 34, 42
-    EXPECT_EQ(all[1].brandId, 4);
-    EXPECT_EQ(all[2].brandId, 10);
-    EXPECT_EQ(all[3].brandId, 19);
-    EXPECT_EQ(all[4].brandId, 34);
-    EXPECT_EQ(all[5].brandId, 42);
-    const BrandCgiProfile& p = all[3];
+    ASSERT_EQ(all.size(), 8u);  // slot order: 1, 4, 10, 11, 19, 24, 34, 42
+    const int brands[] = {1, 4, 10, 11, 19, 24, 34, 42};
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i].brandId, brands[i]);
+    const BrandCgiProfile& p = all[4];
     const CgiGroupDef* video = CGI_FindGroupDef(p, 2);
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->params.at(2).paramName, "bit rate");  // "%" is a blank

@@ -75,9 +75,9 @@ TEST_F(GroupCommandTest, AReadSendsOneRequestPerFormAndFillsTheItems) {
     EXPECT_LT(c, a);
     EXPECT_LT(a, b);
     EXPECT_NE(b, std::string::npos);
-    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 0), "1280x720");
-    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 1), "25");
-    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 2), "on");
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 5), "1280x720");
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 6), "25");
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 7), "on");
     auto targets = Targets();
     std::sort(targets.begin(), targets.end());
     // Channel 0 of a brand whose channels count from 1 is sent as 1.
@@ -268,6 +268,41 @@ TEST_F(GroupCommandTest, APanTiltStepSendsItsTargetPointAsAGroup6Write) {
     for (int i = 0; i < 200 && CGI_FreeGroupContexts() != 128; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(CGI_FreeGroupContexts(), 128);
+}
+
+// The per-brand conversions run after a read's get list and after a write's
+// set list: each fixture group's lists write a mark where its conversion
+// then writes.
+TEST_F(GroupCommandTest, PerBrandConversionsRunAfterTheGetAndSetLists) {
+    m_device.AddRoute({"GET", "/v.cgi", 200, {}, "v0=MJPEG,H264\nv2=176x120,352x240\n"});
+    m_device.AddRoute({"GET", "/users.cgi", 200, {}, "root=x\nwisp=1\nann=2\n"});
+    m_device.AddRoute({"GET", "/presets.cgi", 200, {}, "PresetPos.P1.Pos=\"door:2\"\n"});
+    m_device.AddRoute({"GET", "/", 200, {}, "OK"});
+    int32_t h = Read(10, 2);  // video: items 0 and 2 from the get list, then converted
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 0), "jpeg,h264");
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 2), "720x480,352x240,176x128");
+    h = Read(10, 9);  // users
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 4), "wisp:1,ann:0,");
+    h = Read(24, 8);  // presets
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 2), "1:,2:door,3:,4:,5:,6:,7:,8:,");
+
+    struct Case {
+        int32_t brand, group;
+        std::vector<std::pair<int, std::string>> items;
+        std::string target;
+    } writes[] = {
+        {10, 2, {{2, "176x120"}, {4, "h264"}}, "/w.cgi?v2=176x128&v4=h264"},
+        {11, 6, {{8, "4"}, {9, "3"}}, "/ptz.cgi?tilt=12"},
+        {24, 8, {{0, "1,home"}}, "/preset.cgi?go=0&go2=0"},
+        {10, 9, {{0, "ann,p&w"}}, "/user.cgi?name=ann&pass=p%26w&rights=video,ptz,outputs"},
+    };
+    for (const Case& c : writes) {
+        ASSERT_EQ(Write(c.brand, c.group, c.items), kTbSuccess) << c.target;
+        EXPECT_EQ(Targets().back(), c.target);
+    }
 }
 
 TEST(GroupProcessing, ModelTransfersAndCapabilityModels) {

@@ -139,6 +139,54 @@ TEST_F(TcpLoopback, ExchangesDataBothWaysAndReportsThePeerClosing) {
     EXPECT_EQ(received, rt::kEndOfFile);
 }
 
+// More pieces than one system call takes and more bytes than the socket
+// holds: what a write takes at once is a prefix, the gathered write sends
+// the rest once the peer reads, and scattered reads into many rooms bring
+// every byte in order.
+TEST_F(TcpLoopback, GatheredWritesAndScatteredReadsOfManyPiecesKeepEveryByte) {
+    Connect();
+    constexpr std::size_t kPieces = 3000, kPieceBytes = 1500;
+    std::vector<uint8_t> data(kPieces * kPieceBytes);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + i / 251);
+    std::vector<rt::TcpSocket::Piece> pieces;
+    for (std::size_t i = 0; i < kPieces; ++i) pieces.push_back({data.data() + i * kPieceBytes, kPieceBytes});
+
+    std::size_t now = 0;
+    ASSERT_EQ(client.SendGatheredNow(pieces, now), rt::kSuccess);
+    ASSERT_GT(now, 0u);
+    ASSERT_LE(now, data.size());
+    std::size_t rest = 0;
+    rt::Status sent = -1;
+    client.SendGathered({{data.data() + now, data.size() - now}}, [&](rt::Status st, std::size_t n) {
+        sent = st;
+        rest = n;
+    });
+
+    std::vector<uint8_t> got(data.size());
+    std::size_t at = 0;
+    bool reading = false;
+    rt::Status failed = rt::kSuccess;
+    ASSERT_TRUE(PollUntil(loop, [&] {
+        if (!reading && at < got.size() && failed == rt::kSuccess) {
+            // 100 rooms of 997 bytes at most: more than asio would take at once.
+            std::vector<rt::TcpSocket::Room> rooms;
+            for (std::size_t r = at; r < got.size() && rooms.size() < 100; r += 997)
+                rooms.push_back({got.data() + r, std::min<std::size_t>(997, got.size() - r)});
+            reading = true;
+            server.ReceiveScattered(rooms, [&](rt::Status st, std::size_t n) {
+                reading = false;
+                if (st != rt::kSuccess) failed = st;
+                at += n;
+            });
+        }
+        return (at == got.size() && sent != -1) || failed != rt::kSuccess;
+    }));
+    EXPECT_EQ(failed, rt::kSuccess);
+    EXPECT_EQ(sent, rt::kSuccess);
+    EXPECT_EQ(rest, data.size() - now);
+    EXPECT_TRUE(got == data);
+}
+
 TEST_F(TcpLoopback, ClosingWithAPendingReceiveReportsCancelled) {
     Connect();
     char buf[16];

@@ -293,4 +293,26 @@ TEST(LocalServiceCommand, ComposesTheMediaLinkCommands) {
               "<CMD ID=\"22544\"><UserData>3</UserData><Param><GroupID>0</GroupID><CH>5</CH></Param></CMD>");
 }
 
+TEST_F(IncomingTest, CameraBackupAnswersAreReadForTheirCommandOnly) {
+    CameraBackupAnswer a;
+    const std::string ok =
+        "<RESPONSE TYPE=\"CMD\" ID=\"28677\" RET=\"0\"><UserData>1</UserData><CHList>"
+        "<CH ID=\"2\" AVI=\"1\"><EndTime>500</EndTime></CH><CH ID=\"3\"></CH></CHList></RESPONSE>";
+    ASSERT_TRUE(ParseCameraBackupAnswer(ok.data(), ok.size(), &a));
+    EXPECT_EQ(a.ret, 0);
+    EXPECT_EQ(a.userData, 1);
+    EXPECT_TRUE(a.avi);
+    EXPECT_EQ(a.endTimes, (std::vector<std::pair<int, int>>{{2, 500}, {3, -1}}));
+    const std::string other = "<RESPONSE ID=\"28678\" RET=\"0\"/>";
+    EXPECT_FALSE(ParseCameraBackupAnswer(other.data(), other.size(), &a));
+    EXPECT_FALSE(ParseCameraBackupAnswer("<RESPONSE ID=\"28677\"", 20, &a));
+    std::string many = "<RESPONSE ID=\"28677\"><CHList>";
+    for (int i = 0; i < 100; ++i) many += "<CH ID=\"1\"/>";
+    many += "</CHList></RESPONSE>";
+    ASSERT_TRUE(ParseCameraBackupAnswer(many.data(), many.size(), &a));
+    EXPECT_EQ(a.endTimes.size(), 64u);
+    EXPECT_EQ(a.ret, -1);
+    EXPECT_FALSE(a.avi);
+}
+
 }  // namespace

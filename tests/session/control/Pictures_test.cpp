@@ -209,4 +209,35 @@ TEST(MapPictureParts, SplitsAtTenThousandOneHundredTwelveBytes) {
     EXPECT_EQ(two[1].back(), 'y');
 }
 
+TEST_F(MapPicturesTest, SnapshotAnswerFilesAreReadWhenComplete) {
+    const struct {
+        std::string file;
+        int result, codec;
+        int64_t time;
+        std::string data;
+    } kFiles[] = {
+        {"Content-Type: image/jpeg\r\nContent-Length: 4\r\nTimeStamp: 1700000000\r\n\r\nJPEGtail", 0, 256,
+         1700000000, "JPEG"},
+        {"Content-Type: image/h264\r\nContent-Length: 0\r\n\r\n", 0, 1024, 0, ""},
+        {"Content-Type: image/png\r\nContent-Length: 1\r\n\r\nx", -1, 0, 0, ""},       // unknown kind
+        {"Content-Type: image/jpeg\r\nContent-Length: 9\r\n\r\nshort", -1, 0, 0, ""},  // data cut
+        {"Content-Type: image/jpeg\r\nContent-Length: 4\r\n", -1, 0, 0, ""},           // no end of header
+        {"Content-Type: image/jpeg\r\n" + std::string(120, 'X') + "\r\n\r\nJPEG", -1, 0, 0, ""},  // past 127
+        {"Content-Type: image/mpeg4\r\nContent-Length: -5\r\n\r\nx", -1, 0, 0, ""},
+    };
+    const std::string path = dir + "/answer";
+    for (const auto& f : kFiles) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << f.file;
+        SnapshotAnswer a;
+        ASSERT_EQ(ReadSnapshotAnswerFile(path, &a), f.result) << f.file;
+        if (f.result == 0) {
+            EXPECT_EQ(a.codec, f.codec);
+            EXPECT_EQ(a.time, f.time);
+            EXPECT_EQ(a.data, f.data);
+        }
+    }
+    SnapshotAnswer a;
+    EXPECT_EQ(ReadSnapshotAnswerFile(dir + "/none", &a), -1);
+}
+
 }  // namespace

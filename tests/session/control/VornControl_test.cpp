@@ -18,6 +18,7 @@
 
 #include "platform/rt/Clock.h"
 #include "session/VornControlCOM.h"
+#include "session/control/ControlSeams.h"
 #include "tests/session/control/RecorderPeer.h"
 
 using namespace peertest;
@@ -60,6 +61,11 @@ struct Sink : DVornControlCOMEvents {
     }
     void OnNotifyConfigUpdate(long id, long type, long value) override {
         configs.push_back({id, type, value});
+    }
+    std::vector<std::pair<long, long>> snapshots;
+    void OnRequestSnapshot(long id, long status) override {
+        Note();
+        snapshots.emplace_back(id, status);
     }
     std::vector<long> Of(long id) const {
         std::vector<long> v;
@@ -284,13 +290,19 @@ TEST(VornControl, CreateThenDestroyLeavesNoThreadBehind) {
 struct Recorder {
     std::mutex lock;
     uint16_t conn = 0;
-    std::vector<std::string> uploads;
+    std::vector<std::string> uploads, playback;
     void operator()(RecorderPeer& peer, uint16_t c, uint32_t kind, uint32_t tag, const std::string& text) {
         {
             std::lock_guard lk(lock);
             conn = c;
             if (kind == 1 && tag == 0) {
                 uploads.push_back(text);
+                return;
+            }
+            if (kind == 1 && tag == 512) {
+                // Only the snapshot requests: the display side asks its own
+                // playback questions on the same tag at login.
+                if (text.find("ID=\"28676\"") != std::string::npos) playback.push_back(text);
                 return;
             }
         }
@@ -343,18 +355,18 @@ TEST_F(RecorderMessagesTest, ABlockingRequestGivesUpAfterEightySecondsOnTheClock
         reply = control->SendRequest(id, true, "<CMD ID=\"1\"><Ignore/></CMD>");
         done = true;
     });
-    std::this_thread::sleep_for(300ms);
-    // A second at a time, so the keep-alives of the session go and come back
-    // as they would: one jump over the peer's watchdog would end the session.
-    const auto advance = [&](int seconds) {
-        for (int i = 0; i < seconds; ++i) {
-            clock.Advance(1s);
-            std::this_thread::sleep_for(30ms);
-        }
-    };
-    advance(79);
-    EXPECT_FALSE(done);  // 79 s: still waiting
-    advance(2);
+    // Two seconds at a time, so that the transport's keep-alives are
+    // answered on the way.
+    std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 39; ++i) {
+        clock.Advance(2s);
+        std::this_thread::sleep_for(40ms);
+    }
+    EXPECT_FALSE(done);  // 78 s: still waiting
+    EXPECT_EQ(control->ServiceStatus(id), 9);
+    clock.Advance(2s);
+    std::this_thread::sleep_for(40ms);
+    clock.Advance(2s);
     ASSERT_TRUE(WaitFor([&] { return done.load(); }, 5000ms));
     waiter.join();
     EXPECT_EQ(reply, "-3");
@@ -437,6 +449,42 @@ TEST_F(RecorderMessagesTest, SnapshotRequestsNeedArgumentsAndAPlaybackTunnel) {
     EXPECT_EQ(control->RequestSnapshot(id, &view, 1, 100, 1), -40);  // no tunnel opened yet
     EXPECT_EQ(control->CancelSnapshotRequest(0), 1);
     EXPECT_EQ(control->CancelSnapshotRequest(1), -1);
+}
+
+// With the playback tunnel of the display side: a request asks the tunnel
+// for its picture, a frame of about that time answers it, another times out
+// after ten seconds on the clock, a cancelled one reports nothing.
+TEST_F(RecorderMessagesTest, SnapshotsAreAnsweredTimedOutOrCancelled) {
+    struct : ControlSeams {
+        int PlaybackTunnel(int) override { return 5; }
+    } tunnel;
+    struct View : DrawCOM {
+        std::atomic<int> drawn{0};
+        void DrawSnapshot(const unsigned char*, int, int) override { ++drawn; }
+    } a, b, c;
+    VornControl_SetSeams(control.get(), &tunnel);
+    ASSERT_EQ(control->RequestSnapshot(id, &a, 2, 1000, 11), 1);
+    ASSERT_EQ(control->RequestSnapshot(id, &b, 2, 5000, 12), 1);
+    ASSERT_EQ(control->RequestSnapshot(id, &c, 3, 1000, 13), 1);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lk(recorder.lock);
+        return recorder.playback.size() == 3;
+    }));
+    EXPECT_EQ(recorder.playback[0],
+              "<CMD ID=\"28676\"><Param><TunnelID>5</TunnelID><CH>2</CH><Time>1000</Time></Param></CMD>");
+
+    const unsigned char px[12] = {};
+    EXPECT_EQ(VornControl_MatchSnapshotFrame(control.get(), id, 2, 1003, px, 2, 2), 1);
+    EXPECT_EQ(a.drawn, 1);
+    EXPECT_EQ(b.drawn, 0);
+    EXPECT_EQ(control->CancelSnapshotRequest(13), 1);
+    control->Tick();
+    EXPECT_EQ(sink.snapshots, (std::vector<std::pair<long, long>>{{11, 1}}));
+    clock.Advance(11s);
+    control->Tick();
+    EXPECT_EQ(sink.snapshots, (std::vector<std::pair<long, long>>{{11, 1}, {12, -3}}));
+    EXPECT_EQ(c.drawn, 0);
+    VornControl_SetSeams(control.get(), nullptr);
 }
 
 }  // namespace

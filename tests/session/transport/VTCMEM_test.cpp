@@ -132,6 +132,11 @@ struct FakeIo {
             VTCMEM_OnReceived(key, n);
         }
     }
+    // The pending receive asks for a unit's header first (whatever it
+    // reads beyond waits for the next pieces).
+    bool AwaitsHeader() const {
+        return receive.key && !receive.rooms.empty() && receive.rooms.front().length == VTCMEM_HEADER_SIZE;
+    }
     // Completes the oldest pending send.
     bool CompleteSend(rt::Status st = rt::kSuccess) {
         if (sends.empty()) return false;
@@ -212,7 +217,7 @@ TEST_F(VtcMemTest, UnknownChannelIsReadAndRejectedInAcknowledgeMode) {
     EXPECT_EQ(io.sent[0], Header(9, 41, VTCMEM_KIND_REJECT, 0));
     EXPECT_EQ(io.receive.key, nullptr);  // nothing read while the reject goes out
     io.CompleteSend();
-    EXPECT_EQ(io.receive.length, VTCMEM_HEADER_SIZE);
+    EXPECT_TRUE(io.AwaitsHeader());
     EXPECT_EQ(io.fails, 0);
     EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
 }
@@ -279,7 +284,7 @@ TEST_F(VtcMemTest, ClosingHalfReceivedFrameReturnsItsBlocksAndRecord) {
     EXPECT_EQ(after.framesFree, before.framesFree);
     // The rest of the unit is read and thrown away; then the next header.
     io.Feed(Bytes(4000 - 1900, 0x55));
-    EXPECT_EQ(io.receive.length, VTCMEM_HEADER_SIZE);
+    EXPECT_TRUE(io.AwaitsHeader());
     EXPECT_EQ(io.fails, 0);
     EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
     EXPECT_EQ(mpm_DestroyCache(cache), 0);
@@ -309,7 +314,7 @@ TEST_F(VtcMemTest, AUnitSplitAcrossManyReadsArrivesWhole) {
     Frame f;
     ASSERT_TRUE(ReadFrame(reader, f));
     EXPECT_EQ(f.bytes, body);
-    EXPECT_EQ(io.receive.length, VTCMEM_HEADER_SIZE);  // ready for the next unit
+    EXPECT_TRUE(io.AwaitsHeader());  // ready for the next unit
     MPM_UnregisterSession(reader);
     EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
     EXPECT_EQ(mpm_DestroyCache(cache), 0);
@@ -331,7 +336,7 @@ TEST_F(VtcMemTest, ClosingWhileTheRecordIsOnItsWayDiscardsTheUnit) {
     VtcMemPutAudioRecord(rest.data(), rec);
     rest.resize(rest.size() + 700, 1);
     io.Feed(rest);
-    EXPECT_EQ(io.receive.length, VTCMEM_HEADER_SIZE);
+    EXPECT_TRUE(io.AwaitsHeader());
     EXPECT_EQ(io.fails, 0);
     MPM_PoolCounts n{};
     MPM_GetPoolCounts(&n);
@@ -465,6 +470,74 @@ TEST_F(VtcMemTest, AFrameGoesOutInOneWrite) {
     MPM_UnregisterSession(writer);
     EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
     EXPECT_EQ(mpm_DestroyCache(cache), 0);
+}
+
+// Without acknowledgements a frame and the audio entries that are ready
+// leave in one write, each with its own sequence number; the receiving end
+// takes every unit from reads that bring several units at once.
+TEST_F(VtcMemTest, ReadyUnitsLeaveTogetherAndArriveFromOneRead) {
+    const int src = MPM_Create_Media_Cache(8, 8);
+    const int dst = MPM_Create_Media_Cache(8, 8);
+    const int writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
+    const int reader = MPM_RegisterSession(dst, 1, MP_READER, 0, 0);
+    FakeIo out, in;
+    MemConnection *tx = nullptr, *rx = nullptr;
+    MemChannel *sendCh = nullptr, *recvCh = nullptr;
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, 0, out.Fn(), nullptr, &tx), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_OpenChannel(tx, VTCMEM_CHANNEL_MEDIA, src, 1, 4, nullptr, 0, {}, &sendCh), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, in.Fn(), nullptr, &rx), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_OpenChannel(rx, VTCMEM_CHANNEL_MEDIA, dst, 1, 4, nullptr, 0, {}, &recvCh), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_StartChannel(recvCh), rt::kSuccess);
+    WriteFrame(writer, 1, 5000, true);
+    WriteAudio(writer, 2, 700);
+    WriteAudio(writer, 3, 90);
+    WriteFrame(writer, 4, 300, false);
+    ASSERT_EQ(VTCMEM_StartChannel(sendCh), rt::kSuccess);
+    Pump();
+    // A reader holds one entry of each kind at a time: the frame and the
+    // first audio entry go together, then the second entry and the next frame.
+    std::vector<std::size_t> writes;
+    for (int i = 0; i < 10 && !out.sends.empty(); ++i) {
+        writes.push_back(out.sends[0].length);
+        ASSERT_TRUE(out.CompleteSend());
+        Pump();
+    }
+    const std::size_t videoHead = VTCMEM_HEADER_SIZE + VTCMEM_VIDEO_RECORD_SIZE;
+    const std::size_t audioHead = VTCMEM_HEADER_SIZE + VTCMEM_AUDIO_RECORD_SIZE;
+    EXPECT_EQ(writes, (std::vector<std::size_t>{videoHead + 5000 + audioHead + 700,
+                                                audioHead + 90 + videoHead + 300}));
+    EXPECT_EQ(VTCMEM_ChannelSequence(sendCh), 4);
+    Bytes wire;
+    std::vector<uint16_t> seqs;
+    for (const Bytes& piece : out.sent) {
+        if (piece.size() == videoHead || piece.size() == audioHead)
+            seqs.push_back(uint16_t(piece[4] << 8 | piece[5]));
+        wire.insert(wire.end(), piece.begin(), piece.end());
+    }
+    EXPECT_EQ(seqs, (std::vector<uint16_t>{0, 1, 2, 3}));
+
+    in.Feed(wire);  // each read brings as much as it may
+    Pump();
+    EXPECT_EQ(in.fails, 0);
+    Frame f;
+    ASSERT_TRUE(ReadFrame(reader, f));
+    EXPECT_EQ(f.bytes, FrameBytes(1, 5000));
+    ASSERT_TRUE(ReadFrame(reader, f));
+    EXPECT_EQ(f.bytes, FrameBytes(4, 300));
+    Bytes audio;
+    uint32_t word1 = 0;
+    ASSERT_TRUE(ReadAudio(reader, audio, &word1));
+    EXPECT_EQ(audio.size(), 700u);
+    ASSERT_TRUE(ReadAudio(reader, audio, &word1));
+    EXPECT_EQ(audio.size(), 90u);
+    EXPECT_EQ(word1, 31u);
+    EXPECT_TRUE(in.AwaitsHeader());
+    MPM_UnregisterSession(writer);
+    MPM_UnregisterSession(reader);
+    EXPECT_EQ(VTCMEM_ReleaseConnection(tx), rt::kSuccess);
+    EXPECT_EQ(VTCMEM_ReleaseConnection(rx), rt::kSuccess);
+    EXPECT_EQ(mpm_DestroyCache(src), 0);
+    EXPECT_EQ(mpm_DestroyCache(dst), 0);
 }
 
 TEST_F(VtcMemTest, WriterPriorityChannelCatchesUpToTheNextKeyFrame) {
@@ -635,6 +708,33 @@ TEST_P(VtcMemLoopbackTest, AnOpenedChannelReceivesBeforeItIsStarted) {
     }));
     EXPECT_EQ(frames[0].bytes, FrameBytes(3, 2000));
     EXPECT_EQ(frames[1].bytes, FrameBytes(4, 700));
+    EXPECT_EQ(failed_, 0);
+    CloseMedia();
+}
+
+// Many frames written at once (more than the pump sends before it yields,
+// one needing more blocks than a scattered read had rooms for) arrive whole
+// and in order.
+TEST_P(VtcMemLoopbackTest, AStreamOfFramesArrivesWholeAndInOrder) {
+    OpenMedia(GetParam(), 40);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(VTCMEM_StartChannel(in_), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_StartChannel(out_), rt::kSuccess);
+    std::vector<uint32_t> sizes;
+    for (uint8_t t = 1; t <= 36; ++t)
+        sizes.push_back(t == 20 ? 70 * MPM_VIDEO_BLOCK_BYTES - 5 : 1000u + 97u * t);
+    for (std::size_t i = 0; i < sizes.size(); ++i) WriteFrame(writer_, uint8_t(i + 1), sizes[i], i == 0);
+    std::vector<Frame> frames;
+    Frame f;
+    ASSERT_TRUE(RunUntil([&] {
+        while (ReadFrame(reader_, f)) frames.push_back(f);
+        return frames.size() == sizes.size();
+    }));
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        EXPECT_EQ(frames[i].bytes, FrameBytes(uint8_t(i + 1), sizes[i])) << i;
+        EXPECT_TRUE(frames[i].lastMarked) << i;
+    }
+    EXPECT_TRUE(RunUntil([&] { return VTCMEM_ChannelSequence(out_) == sizes.size(); }));
     EXPECT_EQ(failed_, 0);
     CloseMedia();
 }

@@ -1,0 +1,289 @@
+// Live video from the simulated recorder into tiles: statuses, pictures
+// that match the clip, video loss and return, sizes, sharing, and the end
+// of a binding.
+#include "tests/streaming/StreamingFixture.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QThread>
+
+#include "tools/testclips/ClipReference.h"
+
+namespace streamtest {
+namespace {
+
+// The smallest mean difference between what the tile shows and any picture
+// of the clip decoded by the plain library.
+double DistanceToClip(pellion::CPellionCtrl& tile, const std::string& clipName) {
+    const auto clip = testclips::ReadClip(testclips::ClipPath(clipName));
+    if (!clip) return 1e9;
+    const auto refs = testclips::DecodeReference(*clip);
+    QImage shown(tile.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&shown);
+        tile.OnDraw(p, shown.rect());
+    }
+    const QImage bgr = shown.convertToFormat(QImage::Format_BGR888);
+    double best = 1e9;
+    for (const auto& r : refs) {
+        if (r.width != bgr.width() || r.height != bgr.height()) continue;
+        double sum = 0;
+        for (int y = 0; y < r.height; ++y)
+            sum += testclips::MeanAbsDiff(bgr.constScanLine(y), r.bgr.data() + size_t(y) * r.width * 3,
+                                          size_t(r.width) * 3);
+        best = std::min(best, sum / r.height);
+    }
+    return best;
+}
+
+TEST_F(StreamingTest, ALiveTileShowsTheClipReportsRatesLossAndReturn) {
+    Start();
+    auto* tile = Tile(176, 144);
+    tile->SetlCurrentChannel(7);  // the host's own value comes back at the end
+    QSignalSpy status(tile, &pellion::CPellionCtrl::OnConnectionStatus);
+    QSignalSpy rate(tile, &pellion::CPellionCtrl::OnFrameRate);
+    QSignalSpy bits(tile, &pellion::CPellionCtrl::OnBitRate);
+    QSignalSpy loss(tile, &pellion::CPellionCtrl::OnVideoLoss);
+    QSignalSpy back(tile, &pellion::CPellionCtrl::OnVideoReturn);
+
+    // Every tile event and every control event comes on the UI thread.
+    int offThread = 0;
+    auto onUi = [&] { offThread += QThread::currentThread() != qApp->thread(); };
+    QObject::connect(tile, &pellion::CPellionCtrl::OnConnectionStatus, onUi);
+    QObject::connect(tile, &pellion::CPellionCtrl::OnFrameRate, onUi);
+    QObject::connect(tile, &pellion::CPellionCtrl::OnVideoLoss, onUi);
+    QObject::connect(dravik.get(), &dravik::Dravik::OnGetSnapshot, onUi);
+
+    ASSERT_EQ(Connect(tile, 12), 1);
+    EXPECT_EQ(tile->lCurrentChannel(), 12);
+    ASSERT_TRUE(Pump([&] { return tile->PicturesTaken() >= 3; }));
+    EXPECT_EQ(Statuses(status), (std::vector<int>{3, 1}));
+    EXPECT_EQ(status.at(0).at(0).toInt(), 12);  // the key is echoed as the channel
+    EXPECT_EQ(dravik->VideoWidth(tile), 176);
+    EXPECT_EQ(dravik->VideoHeight(tile), 144);
+    EXPECT_EQ(tile->FrameSize(), QSize(176, 144));
+    EXPECT_LT(DistanceToClip(*tile, testclips::kClipH264), 4.0);
+    // The setup page's preview: the shown picture scaled into another target.
+    QImage preview(88, 72, QImage::Format_RGB32);
+    preview.fill(Qt::black);
+    EXPECT_EQ(dravik->DrawVideoImage(tile, &preview, 88, 72), 1);
+    int lit = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x) lit += preview.pixel(x, y) != qRgb(0, 0, 0);
+    EXPECT_GT(lit, preview.width() * preview.height() / 2);
+    auto* idle = Tile();
+    EXPECT_EQ(dravik->DrawVideoImage(idle, &preview, 88, 72), 0);
+    // Once a second (on the clock): frames and kbit/s of the last second.
+    auto positive = [](const QSignalSpy& spy) {
+        for (const auto& args : spy)
+            if (args.at(1).toInt() > 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(Pump([&] { return positive(rate) && positive(bits); }));
+    EXPECT_EQ(rate.last().at(0).toInt(), 12);
+    for (const auto& args : rate)
+        EXPECT_LE(args.at(1).toInt(), 15);  // a 5 fps clip, late frames of the second before included
+
+    // No picture for 5 s: loss (event, then status 4); pictures again: return.
+    recorder->SetVideoStopped(1, true);
+    ASSERT_TRUE(Pump([&] { return loss.size() == 1; }, 200ms));
+    EXPECT_EQ(Statuses(status).back(), 4);
+    recorder->SetVideoStopped(1, false);
+    ASSERT_TRUE(Pump([&] { return back.size() == 1; }));
+    EXPECT_EQ(Statuses(status).back(), 5);
+    EXPECT_EQ(loss.size(), 1);
+
+    // After the disconnect no picture reaches the tile, queued ones included.
+    EXPECT_EQ(offThread, 0);
+    dravik->DisconnectVideo(tile);
+    EXPECT_EQ(tile->lCurrentChannel(), 7);
+    const long taken = tile->PicturesTaken();
+    Run(1000ms);
+    EXPECT_EQ(tile->PicturesTaken(), taken);
+    EXPECT_EQ(dravik->VideoWidth(tile), 0);
+}
+
+// Every codec of the recorders' streams reaches its tile as the clip.
+TEST_F(StreamingTest, EachCodecShowsItsClip) {
+    const std::vector<std::string> clips = {testclips::kClipH264, testclips::kClipMpeg4,
+                                            testclips::kClipMjpeg};
+    Start(clips);
+    std::vector<pellion::CPellionCtrl*> shown;
+    for (int c = 1; c <= 3; ++c) {
+        shown.push_back(Tile(176, 144));
+        ASSERT_EQ(Connect(shown.back(), c, c), 1);
+    }
+    ASSERT_TRUE(Pump([&] {
+        for (auto* t : shown)
+            if (t->PicturesTaken() < 2) return false;
+        return true;
+    }));
+    for (size_t i = 0; i < clips.size(); ++i) EXPECT_LT(DistanceToClip(*shown[i], clips[i]), 4.0) << clips[i];
+}
+
+TEST_F(StreamingTest, TilesDecodeAtTheirOwnSizeUnlessTheyNeedTheSource) {
+    Start(2, testclips::kClipH264Large);  // 320 x 240
+    auto* small = Tile(150, 100);
+    auto* editing = Tile(150, 100);
+    editing->SetlIMSettingType(8);
+    ASSERT_EQ(Connect(small, 1, 1), 1);
+    ASSERT_EQ(Connect(editing, 2, 2), 1);
+    ASSERT_TRUE(Pump([&] { return small->PicturesTaken() >= 3 && editing->PicturesTaken() >= 3; }));
+    EXPECT_LE(small->FrameSize().width(), 150);
+    EXPECT_EQ(small->FrameSize().width() % 4, 0);
+    EXPECT_LE(small->FrameSize().height(), 100);
+    EXPECT_EQ(dravik->VideoWidth(small), 320);
+    EXPECT_EQ(dravik->VideoHeight(small), 240);
+    EXPECT_EQ(editing->FrameSize(), QSize(320, 240));
+}
+
+TEST_F(StreamingTest, SixteenTilesOnOneRecorderAndTwoTilesOnOneChannelShareStreams) {
+    Start(16);
+    std::vector<pellion::CPellionCtrl*> grid;
+    for (int c = 1; c <= 16; ++c) {
+        grid.push_back(Tile(88, 72));
+        ASSERT_EQ(Connect(grid.back(), c - 1, c), 1);
+    }
+    // A second tile on channel 1 (another window with the same channel) and
+    // the same call twice on one tile open nothing new.
+    auto* twin = Tile(176, 144);
+    ASSERT_EQ(Connect(twin, 0, 1), 1);
+    ASSERT_EQ(Connect(grid[0], 0, 1), 1);
+    EXPECT_EQ(dravik->StreamCount(), 16);
+    ASSERT_TRUE(Pump(
+        [&] {
+            for (auto* t : grid)
+                if (t->PicturesTaken() < 2) return false;
+            return twin->PicturesTaken() >= 2;
+        },
+        40ms, 15000ms));
+    EXPECT_EQ(Logins(), 16u);
+    EXPECT_EQ(recorder->ActiveStreams(), 16u);
+    // The shared stream is decoded at the larger tile's size.
+    EXPECT_EQ(twin->FrameSize(), QSize(176, 144));
+
+    // Disconnect and connect again within the linger: the same stream.
+    dravik->DisconnectVideo(grid[3]);
+    dravik->DisconnectVideo(twin);
+    Run(400ms);
+    ASSERT_EQ(Connect(grid[3], 3, 4), 1);
+    Run(400ms);
+    EXPECT_EQ(Logins(), 16u);
+    // Past the linger the last stream of channel 1 stays (grid[0] shows it);
+    // a stream without tiles ends.
+    dravik->DisconnectVideo(grid[5]);
+    Run(3500ms, 100ms);
+    EXPECT_EQ(dravik->StreamCount(), 15);
+}
+
+TEST_F(StreamingTest, StatusSequencesOfFailures) {
+    Start();
+    // A refused login: connecting, then failed (shown as -1).
+    auto* refused = Tile();
+    QSignalSpy refusedStatus(refused, &pellion::CPellionCtrl::OnConnectionStatus);
+    ASSERT_EQ(Connect(refused, 1, 1, 0, 0, "wrong"), 1);
+    ASSERT_TRUE(Pump([&] { return refusedStatus.size() >= 2; }));
+    EXPECT_EQ(Statuses(refusedStatus)[0], 3);
+    EXPECT_EQ(Statuses(refusedStatus)[1], -1);
+    EXPECT_EQ(dravik->IsBusy(), 0);
+
+    // A running stream dropped by the recorder: -1, then back (3, 5).
+    auto* tile = Tile();
+    QSignalSpy status(tile, &pellion::CPellionCtrl::OnConnectionStatus);
+    ASSERT_EQ(Connect(tile, 2), 1);
+    ASSERT_TRUE(Pump([&] { return Statuses(status) == std::vector<int>{3, 1}; }));
+    recorder->DropSessions();
+    ASSERT_TRUE(Pump([&] { return Statuses(status).size() >= 5; }, 100ms, 10000ms));
+    EXPECT_EQ(Statuses(status), (std::vector<int>{3, 1, -1, 3, 5}));
+
+    // A playback tile without a playback group: its attempt fails, once.
+    auto* playback = Tile();
+    QSignalSpy pbStatus(playback, &pellion::CPellionCtrl::OnConnectionStatus);
+    ASSERT_EQ(Connect(playback, 2114, 1, 1, 0), 1);
+    Run(500ms);
+    EXPECT_EQ(Statuses(pbStatus), (std::vector<int>{3, -1}));
+}
+
+TEST_F(StreamingTest, ConnectRefusesOnlyLocalFaultsAndTheBindingFollowsTheTile) {
+    Start();
+    auto* tile = Tile();
+    const QString address = QString::fromStdString(recorder->Address());
+    const int port = recorder->VtcPort();
+    struct Case {
+        const char* what;
+        pellion::CPellionCtrl* tile;
+        QString address;
+        int videoPort;
+        int mode;
+    };
+    const Case cases[] = {
+        {"no tile", nullptr, address, port, 0}, {"empty address", tile, "", port, 0},
+        {"port 0", tile, address, 0, 0},        {"port 65536", tile, address, 65536, 0},
+        {"mode 2", tile, address, port, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            dravik->ConnectVideo(1, c.tile, c.address, 80, c.videoPort, "admin", "test-pass", 1, c.mode, 0),
+            -1)
+            << c.what;
+    EXPECT_EQ(tile->lCurrentChannel(), -1);
+    EXPECT_EQ(dravik->StreamCount(), 0);
+
+    // A tile deleted while it streams drops its binding; nothing else breaks.
+    auto* other = Tile();
+    ASSERT_EQ(Connect(tile, 1), 1);
+    ASSERT_EQ(Connect(other, 2), 1);
+    ASSERT_TRUE(Pump([&] { return tile->PicturesTaken() >= 2; }));
+    tiles.erase(tiles.begin());
+    Run(300ms);
+    EXPECT_GT(other->PicturesTaken(), 0);
+    // Disconnecting a tile never connected is harmless; after Shutdown every member refuses.
+    auto* never = Tile();
+    dravik->DisconnectVideo(never);
+    EXPECT_EQ(never->lCurrentChannel(), -1);
+    dravik->Shutdown();
+    EXPECT_EQ(Connect(never, 5), -1);
+    EXPECT_EQ(dravik->StreamCount(), 0);
+}
+
+}  // namespace
+}  // namespace streamtest
+
+namespace streamtest {
+namespace {
+
+// A recorder that never answers: the control is busy for one time-out, then
+// reports the failure, and Shutdown still ends at once. The source size is
+// known while the UI thread does not run at all.
+TEST_F(StreamingTest, ASilentRecorderTimesOutAndSizesAreReadWhileTheUiSleeps) {
+    Start();
+    auto* sized = Tile();
+    ASSERT_EQ(Connect(sized, 1), 1);
+    const auto end = std::chrono::steady_clock::now() + 6s;
+    while (dravik->VideoWidth(sized) == 0 && std::chrono::steady_clock::now() < end) {
+        clock.Advance(40ms);
+        std::this_thread::sleep_for(3ms);
+    }
+    EXPECT_EQ(dravik->VideoWidth(sized), 176);
+    EXPECT_EQ(dravik->VideoHeight(sized), 144);
+    dravik->DisconnectVideo(sized);
+
+    recorder->SetSilent(true);
+    auto* tile = Tile();
+    QSignalSpy status(tile, &pellion::CPellionCtrl::OnConnectionStatus);
+    ASSERT_EQ(Connect(tile, 2, 1, 0, 0, "other-login"), 1);
+    Run(200ms);
+    EXPECT_NE(dravik->IsBusy(), 0);
+    ASSERT_TRUE(Pump([&] { return Statuses(status).size() >= 2; }, 100ms));
+    EXPECT_EQ(Statuses(status), (std::vector<int>{3, -1}));
+    EXPECT_EQ(dravik->IsBusy(), 0);
+
+    rt::SetClock(nullptr);  // time runs on its own during the stop, as in the programs
+    const auto before = std::chrono::steady_clock::now();
+    dravik->Shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);  // a bound, not a speed goal
+    EXPECT_EQ(tile->lCurrentChannel(), -1);
+}
+
+}  // namespace
+}  // namespace streamtest

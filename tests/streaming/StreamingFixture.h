@@ -1,0 +1,118 @@
+// A simulated recorder on 127.0.0.2, the streaming control and tiles, all in
+// one process; the clock is a manual one that the helpers step while they
+// let the network and decode threads run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "display/PellionCtrl.h"
+#include "platform/rt/Clock.h"
+#include "streaming/Dravik.h"
+#include "tools/simrec/SimRecorder.h"
+#include "tools/testclips/TestClip.h"
+
+namespace streamtest {
+
+using namespace std::chrono_literals;
+
+inline constexpr int64_t kRecordingBegin = 1'700'000'000;
+
+class StreamingTest : public ::testing::Test {
+protected:
+    void SetUp() override { rt::SetClock(&clock); }
+    void TearDown() override {
+        tiles.clear();
+        dravik.reset();
+        recorder.reset();
+        rt::SetClock(nullptr);
+    }
+
+    // The recorder first (it starts the transport and the media pools), then the control.
+    void Start(int channels = 1, const std::string& clip = testclips::kClipH264) {
+        Start(std::vector<std::string>(size_t(channels), clip));
+    }
+    // Channel c (from 1) shows clips[c - 1].
+    void Start(const std::vector<std::string>& clips) {
+        simrec::RecorderSetup setup;
+        setup.accounts = {{"admin", "test-pass"}};
+        for (int c = 1; c <= int(clips.size()); ++c) {
+            simrec::ChannelSetup ch;
+            ch.number = uint16_t(c);
+            ch.clip = clips[size_t(c - 1)];
+            ch.recordings = {{kRecordingBegin, kRecordingBegin + 3600}};
+            setup.channels.push_back(ch);
+        }
+        recorder = std::make_unique<simrec::SimRecorder>(setup);
+        std::string error;
+        ASSERT_EQ(recorder->Start(&error), rt::kSuccess) << error;
+        dravik::DravikServices services;
+        services.linkSlots = 64;
+        services.trace = [this](const std::string& line) { traces.push_back(line); };
+        dravik = std::make_unique<dravik::Dravik>(services);
+    }
+
+    pellion::CPellionCtrl* Tile(int w = 176, int h = 144) {
+        tiles.push_back(std::make_unique<pellion::CPellionCtrl>());
+        tiles.back()->resize(w, h);
+        tiles.back()->show();
+        return tiles.back().get();
+    }
+
+    int Connect(pellion::CPellionCtrl* t, int key, int channel = 1, int mode = 0, int group = 0,
+                const char* password = "test-pass") {
+        return dravik->ConnectVideo(key, t, QString::fromStdString(recorder->Address()), 80,
+                                    recorder->VtcPort(), "admin", password, channel, mode, group);
+    }
+
+    // Steps the clock by `step` and lets the threads and the UI loop run,
+    // until `p` holds or about `limit` of real time passed.
+    template <class Pred>
+    bool Pump(Pred p, std::chrono::milliseconds step = 40ms, std::chrono::milliseconds limit = 6000ms) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (p()) return true;
+            clock.Advance(step);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (dravik) dravik->Tick();
+            std::this_thread::sleep_for(3ms);
+        }
+        return p();
+    }
+    // Steps the clock by `total` in `step`s, whatever happens.
+    void Run(std::chrono::milliseconds total, std::chrono::milliseconds step = 40ms) {
+        for (auto t = 0ms; t < total; t += step) {
+            clock.Advance(step);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (dravik) dravik->Tick();
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+
+    size_t Logins() const {
+        size_t n = 0;
+        for (const auto& r : recorder->Requests()) n += r.kind == simrec::LoggedRequest::Login;
+        return n;
+    }
+
+    static std::vector<int> Statuses(const QSignalSpy& spy) {
+        std::vector<int> out;
+        for (const auto& args : spy) out.push_back(args.at(1).toInt());
+        return out;
+    }
+
+    rt::ManualClock clock{{kRecordingBegin + 86400, 0}};
+    std::unique_ptr<simrec::SimRecorder> recorder;
+    std::unique_ptr<dravik::Dravik> dravik;
+    std::vector<std::unique_ptr<pellion::CPellionCtrl>> tiles;
+    std::vector<std::string> traces;
+};
+
+}  // namespace streamtest

@@ -300,7 +300,9 @@ struct Recorder {
                 return;
             }
             if (kind == 1 && tag == 512) {
-                playback.push_back(text);
+                // Only the snapshot requests: the display side asks its own
+                // playback questions on the same tag at login.
+                if (text.find("ID=\"28676\"") != std::string::npos) playback.push_back(text);
                 return;
             }
         }

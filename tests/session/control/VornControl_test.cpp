@@ -299,8 +299,10 @@ struct Recorder {
                 uploads.push_back(text);
                 return;
             }
+            // The picture requests of the playback tunnel (the tunnel's own
+            // commands are not answered here).
             if (kind == 1 && tag == 512) {
-                playback.push_back(text);
+                if (text.find("ID=\"28676\"") != std::string::npos) playback.push_back(text);
                 return;
             }
         }

@@ -299,9 +299,9 @@ struct Recorder {
                 uploads.push_back(text);
                 return;
             }
-            // The picture requests of the playback tunnel (the tunnel's own
-            // commands are not answered here).
             if (kind == 1 && tag == 512) {
+                // Only the snapshot requests: the display side asks its own
+                // playback questions on the same tag at login.
                 if (text.find("ID=\"28676\"") != std::string::npos) playback.push_back(text);
                 return;
             }

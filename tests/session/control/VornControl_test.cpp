@@ -300,7 +300,9 @@ struct Recorder {
                 return;
             }
             if (kind == 1 && tag == 512) {
-                playback.push_back(text);
+                // The snapshot requests; the display side's own playback
+                // commands (its tunnel requests) are not counted.
+                if (text.find("ID=\"28676\"") != std::string::npos) playback.push_back(text);
                 return;
             }
         }

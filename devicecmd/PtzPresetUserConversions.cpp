@@ -173,8 +173,9 @@ void Brand6PresetWrite(GroupContext& c) {
     if (std::optional<PresetItem> p = Preset(c, 0))
         SetPv(c, 1, std::to_string(p->number) + "," + std::string(p->rest));
     if (std::optional<PresetItem> p = Preset(c, 3)) {
-        std::optional<int> speed = LeadingNumber(SplitComma(p->rest).first);
-        SetPv(c, 0, std::to_string(p->number) + "," + std::to_string(speed.value_or(0)));
+        // A speed that does not read leaves the value as the set list made it.
+        if (std::optional<int> speed = LeadingNumber(SplitComma(p->rest).first))
+            SetPv(c, 0, std::to_string(p->number) + "," + std::to_string(*speed));
     }
     if (std::optional<PresetItem> p = Preset(c, 4)) SetPv(c, 2, std::to_string(p->number));
 }

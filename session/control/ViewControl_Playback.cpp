@@ -468,16 +468,27 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
                 return;
             }
             SinglePlayback* replay = nullptr;
-            if (user > 0 && ch <= kViewChannels) {
+            if (user > 0) {
+                bool known = false;
+                {
+                    std::lock_guard lk(m_lock);
+                    for (SinglePlayback& e : m_single)
+                        if (e.key && e.view == user && e.service == service && e.channel == ch) {
+                            known = true;
+                            if (e.group <= 0) {
+                                e.group = static_cast<int>(group);
+                                replay = &e;
+                            }
+                            break;
+                        }
+                }
+                // Its view left before the answer: the group is not kept.
+                if (!known) {
+                    ReleasePlaybackGroup(service, static_cast<int>(group));
+                    return;
+                }
                 m_disp.SetSinglePlaybackGroup(service, static_cast<int>(ch), static_cast<int>(user),
                                               static_cast<int>(group));
-                std::lock_guard lk(m_lock);
-                for (SinglePlayback& e : m_single)
-                    if (e.key && e.view == user && e.service == service && e.channel == ch && e.group <= 0) {
-                        e.group = static_cast<int>(group);
-                        replay = &e;
-                        break;
-                    }
             }
             if (replay) RunSingle(*replay);
             RequestLocalTunnel(service, static_cast<int>(group), static_cast<int>(ch));

@@ -482,6 +482,19 @@ TEST_F(ViewControlTest, SinglePlaybackReplaysItsStoredRequestWhenTheGroupArrives
                                "<CMD ID=\"20482\"><Param><GroupID>9</GroupID></Param></CMD>"}));
     EXPECT_EQ(views.Playback_Single_Action(v.get()), -1);
     EXPECT_EQ(views.Playback_Single(v.get(), 2, 1, 0), -1);
+
+    // A view that leaves before its group arrives: the late group is closed
+    // and nothing is linked for it.
+    EXPECT_EQ(views.RegisterDrawCOM(v.get(), 2, 4, 1), 1);
+    EXPECT_EQ(views.UnregisterDrawCOM(v.get()), 1);
+    host.Take();
+    host.TakeLinks();
+    Reply(
+        1,
+        "<RESPONSE ID=\"20486\" RET=\"0\"><UserData>1</UserData><GroupID>11</GroupID><CH>4</CH></RESPONSE>");
+    EXPECT_EQ(host.Take(),
+              (std::vector<std::string>{"<CMD ID=\"20482\"><Param><GroupID>11</GroupID></Param></CMD>"}));
+    EXPECT_TRUE(host.TakeLinks().empty());
 }
 
 TEST_F(ViewControlTest, SegmentMapsOfTwoRecordersStayApartAndCopyAtMostTheirBuffer) {

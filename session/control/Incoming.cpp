@@ -192,6 +192,56 @@ void InfoHandler::Poll(int service, int state, ServiceInfo& info, int64_t now) {
     }
 }
 
+void InfoHandler::Expire(int service, ServiceInfo& info, int64_t nowMs) {
+    // Per expiry time: the status bit it ends.
+    static const uint32_t kBits[5] = {256, 2048, 32768, 8192, 65536};
+    // Clears the area of an expiry time → the kind to redraw, -1 none.
+    auto clear = [](DetectionRecord& d, int t) {
+        switch (t) {
+            case 0:
+                d.eventBlock.clear();
+                d.blockRow = d.blockColumn = d.blockExtX = d.blockExtY = 0;
+                return 0;
+            case 1:
+                if (d.directionType == 2) {
+                    if (d.polygonState == 3) d.polygonState = 0;
+                    return 10;
+                }
+                for (DetectionRegion& e : d.directionEvents) e = {};
+                return 1;
+            case 2:
+                for (DetectionRegion& e : d.regionEvents) e = {};
+                d.regionEventCount = 0;
+                return 8;
+            default:
+                return -1;
+        }
+    };
+    auto due = [&](DetectionRecord& d, int t) {
+        int64_t& at = d.expiry[static_cast<std::size_t>(t)];
+        if (at == 0 || at >= nowMs) return false;
+        at = 0;
+        return true;
+    };
+    for (int sim = 1; sim <= kSimulations; ++sim) {
+        DetectionRecord& d = info.simulations[static_cast<std::size_t>(sim - 1)];
+        for (int t = 0; t < 5; ++t)
+            if (due(d, t))
+                if (const int kind = clear(d, t); kind >= 0) m_seams->ShowEventItem(service, 0, kind, sim, d);
+    }
+    for (int no = 1; no <= kInfoChannels; ++no) {
+        ChannelInfo& ch = info.channels[static_cast<std::size_t>(no)];
+        const uint32_t before = ch.status;
+        for (int t = 0; t < 5; ++t) {
+            if (!due(ch.detection, t)) continue;
+            ch.status &= ~kBits[t];
+            if (const int kind = clear(ch.detection, t); kind >= 0)
+                m_seams->ShowEventItem(service, no, kind, 0, ch.detection);
+        }
+        if (ch.status != before) PostStatus(service, no, ch.status);
+    }
+}
+
 void InfoHandler::ResetChannels(int service, ServiceInfo& info) {
     static const int kKinds[] = {2, 1, 4, 5, 6, 0, 3, 7, 8, 10, 9, 11};
     for (int no = 1; no <= kInfoChannels; ++no) {

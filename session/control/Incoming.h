@@ -48,6 +48,10 @@ public:
     // One pass of the poll for one service (now: session clock seconds).
     // `state` is the service's state; nothing is sent unless it is 9.
     void Poll(int service, int state, ServiceInfo& info, int64_t now);
+    // Ends the detection events whose expiry time (ms of the monotonic
+    // clock) has passed: their areas and status bits are cleared, the kind
+    // redrawn empty, and a changed status word reported.
+    void Expire(int service, ServiceInfo& info, int64_t nowMs);
     // Clears the channel state of a service and asks its lists again.
     void ResetChannels(int service, ServiceInfo& info);
 

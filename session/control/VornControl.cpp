@@ -639,10 +639,13 @@ private:
     void PollServiceInfo() {
         std::lock_guard lk(m_core->Mutex(kServiceLock));
         const int64_t now = NowSec();
+        const int64_t nowMs = NowMs();
         for (int i = 0; i < kServiceSlots; ++i) {
             ServiceSlot& s = m_core->Slot(i);
-            if (!s.used || s.record.address.empty() || s.type != 0) continue;
-            m_infoHandler.Poll(i, s.state, Info(i), now);
+            if (!s.used || s.record.address.empty()) continue;
+            // ExpireDetectionItems, every pass.
+            m_infoHandler.Expire(i, Info(i), nowMs);
+            if (s.type == 0) m_infoHandler.Poll(i, s.state, Info(i), now);
         }
     }
     ServiceInfo& Info(int slot) { return (*m_info)[static_cast<std::size_t>(slot)]; }

@@ -231,6 +231,28 @@ TEST_F(IncomingTest, DetectionEventsSetAndClearStatusBits) {
     EXPECT_EQ(drawn.faces, 64);
 }
 
+TEST_F(IncomingTest, DetectionEventsExpireOnTheirTimers) {
+    info.channels[6].status = 8;
+    Notify(4099, "<EVENT CH=\"6\" Type=\"2004\" Index=\"1\"/>");         // 8 s
+    Notify(4099, "<EVENT CH=\"6\" Type=\"2001\"><Row>3</Row></EVENT>");  // 333 ms
+    Notify(4099, "<EVENT CH=\"6\" Type=\"2002\"/>");                     // no timer
+    ASSERT_EQ(info.channels[6].status, 8u | 2048 | 256 | 512);
+    port.posts.clear();
+    drawn.items.clear();
+    handler.Expire(3, info, 1333);  // not yet past
+    EXPECT_TRUE(port.posts.empty());
+    handler.Expire(3, info, 1334);
+    EXPECT_EQ(port.posts, (std::vector<std::vector<int32_t>>{{13066, 3, 6, 8 | 2048 | 512}}));
+    EXPECT_EQ(info.channels[6].detection.blockRow, 0);
+    EXPECT_EQ(drawn.items, (std::vector<std::vector<int>>{{3, 6, 0, 0}}));
+    handler.Expire(3, info, 9001);
+    EXPECT_EQ(port.posts.back(), (std::vector<int32_t>{13066, 3, 6, 8 | 512}));
+    EXPECT_EQ(drawn.items.back(), (std::vector<int>{3, 6, 1, 0}));
+    port.posts.clear();
+    handler.Expire(3, info, 99999);  // each timer ends once
+    EXPECT_TRUE(port.posts.empty());
+}
+
 // Hostile or broken replies and notifications: each leaves the service's
 // record as it was (AddressSanitizer catches a write outside it).
 TEST_F(IncomingTest, MalformedAndHostileMessagesChangeNothing) {

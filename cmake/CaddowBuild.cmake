@@ -38,6 +38,17 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
+# A fuzz build instruments every library for libFuzzer's coverage feedback
+# and runs under AddressSanitizer and UndefinedBehaviorSanitizer.
+if(CADDOW_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "CADDOW_FUZZ needs clang (configure with CXX=clang++ CC=clang)")
+  endif()
+  if(NOT SANITIZE)
+    set(SANITIZE address,undefined)
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 if(SANITIZE)
   add_compile_options(-fsanitize=${SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${SANITIZE})

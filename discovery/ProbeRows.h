@@ -44,13 +44,15 @@ struct ProbeRow {
 // Row i of the table, 0 ≤ i < kProbeRowCount.
 const ProbeRow& ProbeRowAt(std::size_t index) noexcept;
 
-// The rows' operations, in table order (rows 2 and 8 are not built yet).
+// The rows' operations, in table order.
 int ComposeActi(uint8_t* buffer, std::size_t* length);
 int ParseActi(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 int ComposeAlpha(uint8_t* buffer, std::size_t* length);
 int ParseAlpha(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 int ComposeCanon(uint8_t* buffer, std::size_t* length);
 int ParseCanon(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeAxis(uint8_t* buffer, std::size_t* length);
+int ParseAxis(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 int ComposeHunt(uint8_t* buffer, std::size_t* length);
 int ParseHunt(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 int ComposeNtic(uint8_t* buffer, std::size_t* length);
@@ -59,6 +61,9 @@ int ComposePanasonic(uint8_t* buffer, std::size_t* length);
 int ParsePanasonic(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 int ComposeSony(uint8_t* buffer, std::size_t* length);
 int ParseSony(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+
+int ComposeSyaciph(uint8_t* buffer, std::size_t* length);
+int ParseSyaciph(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 
 // Rows 9 to 17.
 int ComposeAvtech(uint8_t* buffer, std::size_t* length);

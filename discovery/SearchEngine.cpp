@@ -70,6 +70,7 @@ struct SearchContext {
     std::size_t probeLength[kProbeRowCount] = {};
     RowState rows[kProbeRowCount];
     SearchLists lists;
+    std::unique_ptr<SsdpPart> ssdp;  // reports as part 27
 };
 
 namespace {
@@ -250,8 +251,8 @@ void BeginSearch(SearchContext& c) {
     c.timeoutTimer =
         c.loop.Schedule(std::chrono::seconds(std::max<int32_t>(0, c.timeout)), [&c] { OnTimeout(c); });
     c.resendTimer = c.loop.Schedule(ResendInterval(c), [&c] { OnResend(c); });
-    // The SSDP part is not part of this engine yet: it counts as finished.
-    PartFinished(c, kSsdpPart, 0, 0);
+    // A part that cannot start is not waited for.
+    if (!c.plan.ssdp.enabled || c.ssdp->Start(c.timeout, c.plan.ssdp) != 0) PartFinished(c, kSsdpPart, 0, 0);
     for (std::size_t i = 0; i < kProbeRowCount; ++i) {
         if (!RowIsProbed(c, i)) continue;
         if (!StartRow(c, i)) {
@@ -291,6 +292,9 @@ int SEARCH_Create() {
         if (row.compose && row.compose(c->probes[i], &c->probeLength[i]) != 0) c->probeLength[i] = 0;
     }
     SearchContext* raw = c.get();
+    c->ssdp = std::make_unique<SsdpPart>(c->loop, c->lists, [raw](uint16_t unreachable, int status) {
+        PartFinished(*raw, kSsdpPart, unreachable, status);
+    });
     c->thread = std::make_unique<rt::Thread>("Search", [raw] {
         while (!raw->stopping.load()) {
             raw->loop.Poll(1000ms);
@@ -314,6 +318,7 @@ int SEARCH_Destroy() {
     c->stopping = true;
     c->loop.Wake();
     c->thread->Join();
+    c->ssdp->Stop();
     for (std::size_t i = 0; i < kProbeRowCount; ++i) CloseRow(*c, i);
     return 0;
 }

@@ -26,6 +26,7 @@
 
 #include "discovery/ProbeRows.h"
 #include "discovery/SearchTypes.h"
+#include "discovery/SsdpPart.h"
 
 namespace veskor {
 
@@ -57,6 +58,7 @@ struct ProbeRoute {
 };
 struct NetworkPlan {
     std::array<ProbeRoute, kProbeRowCount> rows;
+    SsdpRoute ssdp;
 };
 NetworkPlan DefaultNetworkPlan();
 // Takes effect at the next SEARCH_Start.

@@ -79,7 +79,11 @@ struct ConnectArgs {
 };
 
 struct Binding {
-    QPointer<CPellionCtrl> tile;
+    // The tile while it lives. A QObject guard: a tile in its destructor is
+    // no longer a CPellionCtrl, so nothing of it is used from there on.
+    QPointer<QObject> alive;
+    CPellionCtrl* raw = nullptr;  // the table's key; used only while `alive`
+    CPellionCtrl* tile() const { return alive ? raw : nullptr; }
     ConnectArgs args;
     int savedChannel = -1;  // the tile's lCurrentChannel before the first connect
     int stream = 0;
@@ -223,8 +227,8 @@ struct Dravik::Impl {
         if (s.snapshots.empty() && sw && sh) {
             for (int b : s.bindings) {
                 const Binding* bind = bindings.count(b) ? &bindings.at(b) : nullptr;
-                if (!bind || !bind->tile) continue;
-                const PictureSize t = TileTarget(*bind->tile, int(sw), int(sh));
+                if (!bind || !bind->tile()) continue;
+                const PictureSize t = TileTarget(*bind->tile(), int(sw), int(sh));
                 want = first ? t : Widest(want, t);
                 first = false;
             }
@@ -251,8 +255,9 @@ struct Dravik::Impl {
             // Tile calls emit nothing, so the binding table cannot change here.
             for (int b : s->bindings) {
                 auto it = bindings.find(b);
-                if (it == bindings.end() || !it->second.tile) continue;
-                it->second.tile->DrawImage(data, w, h);
+                CPellionCtrl* tile = it == bindings.end() ? nullptr : it->second.tile();
+                if (!tile) continue;
+                tile->DrawImage(data, w, h);
                 it->second.playbackTime = int(ud.seconds);
                 ++delivered;
             }
@@ -324,13 +329,8 @@ struct Dravik::Impl {
         Binding b = std::move(it->second);
         bindings.erase(it);
         QObject::disconnect(b.destroyed);
-        if (b.tile) {
-            byTile.erase(b.tile.data());
-            if (restore) b.tile->SetlCurrentChannel(b.savedChannel);
-        } else {
-            for (auto t = byTile.begin(); t != byTile.end();)
-                t = t->second == id ? byTile.erase(t) : std::next(t);
-        }
+        if (auto t = byTile.find(b.raw); t != byTile.end() && t->second == id) byTile.erase(t);
+        if (restore && b.tile()) b.tile()->SetlCurrentChannel(b.savedChannel);
         if (Stream* s = StreamOf(b.stream)) {
             std::erase(s->bindings, id);
             if (s->bindings.empty()) s->lingerUntil = Now() + Micros(d.m_services.lingerMs) * 1000;
@@ -340,16 +340,17 @@ struct Dravik::Impl {
 
     void Notify(int bindingId, int event, int value) {
         auto it = bindings.find(bindingId);
-        if (it == bindings.end() || !it->second.tile) return;
-        it->second.tile->NotifyEvent(event, value);
+        CPellionCtrl* tile = it == bindings.end() ? nullptr : it->second.tile();
+        if (tile) tile->NotifyEvent(event, value);
     }
 
     void NotifyRecord(int bindingId, int event, int value) {
         auto it = bindings.find(bindingId);
-        if (it == bindings.end() || !it->second.tile) return;
+        CPellionCtrl* tile = it == bindings.end() ? nullptr : it->second.tile();
+        if (!tile) return;
         pellion::NotifyRecord r;
         r.v[0] = value;
-        it->second.tile->NotifyEvent(event, r);
+        tile->NotifyEvent(event, r);
     }
 
     void SendStatus(int bindingId, int status) {
@@ -563,11 +564,15 @@ int Dravik::ConnectVideo(int key, pellion::CPellionCtrl* tile, const QString& ad
     const int streamId = m->FindOrOpenStream(k);
     const int id = m->nextBinding++;
     Binding& b = m->bindings[id];
-    b.tile = tile;
+    b.alive = tile;
+    b.raw = tile;
     b.args = args;
     b.savedChannel = saved;
     b.stream = streamId;
-    b.destroyed = connect(tile, &QObject::destroyed, this, [this, id] { m->Unbind(id, false); });
+    b.destroyed = connect(tile, &QObject::destroyed, this, [this, id] {
+        if (auto it = m->bindings.find(id); it != m->bindings.end()) it->second.alive = nullptr;
+        m->Unbind(id, false);
+    });
     m->byTile[tile] = id;
     m->streams.at(streamId).bindings.push_back(id);
     m->UpdateWanted(m->streams.at(streamId));

@@ -59,6 +59,7 @@ double EngineSearchCpuUs(rt::ManualClock& clock) {
     if (!lan.Start()) return -1;
     auto plan = veskor::DefaultNetworkPlan();
     for (auto& route : plan.rows) route.enabled = false;
+    plan.ssdp.enabled = false;
     auto& hunt = plan.rows[kHuntRow];
     hunt = {"127.0.0.1", veskor::kBroadcastGroup, 0, 0, device.port, true};
     veskor::SEARCH_SetNetworkPlan(plan);

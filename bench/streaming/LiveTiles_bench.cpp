@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -260,12 +261,18 @@ void BM_LiveMemory(benchmark::State& state) {
         const auto wallStart = std::chrono::steady_clock::now();
         Wall::Run(10s);  // warm-up: pools and caches reach their working size
         const long first = ResidentKb();
-        long peak = first;
+        long peak = first, half = first;
         for (int s = 10; s < seconds; s += 10) {
             Wall::Run(10s);
-            peak = std::max(peak, ResidentKb());
+            const long now = ResidentKb();
+            peak = std::max(peak, now);
+            if (s <= seconds / 2) half = now;
+            std::fprintf(stderr, "rss after %d s: %ld kB\n", s + 10, now);
         }
         const long last = ResidentKb();
+        // The pools are touched page by page as their blocks first cycle, so
+        // the first half may grow up to their size; a leak keeps growing.
+        state.counters["growth_second_half_kb"] = double(last - half);
         state.counters["rss_after_warmup_kb"] = double(first);
         state.counters["rss_end_kb"] = double(last);
         state.counters["rss_peak_kb"] = double(peak);

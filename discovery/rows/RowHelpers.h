@@ -27,6 +27,13 @@ inline void Put(uint8_t* buffer, std::size_t offset, std::initializer_list<uint8
     for (uint8_t b : bytes) buffer[offset++] = b;
 }
 
+// A probe that is one fixed string of bytes.
+inline int ComposeFixed(uint8_t* buffer, std::size_t* length, std::string_view bytes) {
+    Zero(buffer, bytes.size(), length);
+    Put(buffer, 0, bytes);
+    return 0;
+}
+
 inline void ClearRecord(SearchDeviceRecord& record) {
     std::memset(&record, 0, sizeof record);
 }

@@ -59,9 +59,7 @@ constexpr std::string_view kCanonProbe = "MV-SEARCH * HTTPU\r\nST: VB\r\nOPTION:
 
 int ComposeCanon(uint8_t* buffer, std::size_t* length) {
     static_assert(kCanonProbe.size() == 43);
-    Zero(buffer, kCanonProbe.size(), length);
-    Put(buffer, 0, kCanonProbe);
-    return 0;
+    return ComposeFixed(buffer, length, kCanonProbe);
 }
 
 int ParseCanon(const uint8_t* data, std::size_t length, SearchDeviceRecord* record) {

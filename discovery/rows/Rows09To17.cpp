@@ -181,9 +181,7 @@ int ComposeIngrasys(uint8_t* buffer, std::size_t* length) {
         "caminfo\x00"
         "netascii\x00",
         19);
-    Zero(buffer, kRequest.size(), length);
-    Put(buffer, 0, kRequest);
-    return 0;
+    return ComposeFixed(buffer, length, kRequest);
 }
 
 int ParseIngrasys(const uint8_t* data, std::size_t length, SearchDeviceRecord* record) {

@@ -156,9 +156,7 @@ std::string DecodeInverted(std::string_view text) {
 }  // namespace
 
 int ComposeDynaColor(uint8_t* buffer, std::size_t* length) {
-    Zero(buffer, kDynaColorProbe.size(), length);
-    Put(buffer, 0, kDynaColorProbe);
-    return 0;
+    return ComposeFixed(buffer, length, kDynaColorProbe);
 }
 
 int ParseDynaColor(const uint8_t* data, std::size_t length, SearchDeviceRecord* record) {
@@ -194,9 +192,7 @@ constexpr std::string_view kSolvitecProbe("\x00\xF6\xD9\xA4\x00\x00\x00\x01", 8)
 }
 
 int ComposeSolvitec(uint8_t* buffer, std::size_t* length) {
-    Zero(buffer, kSolvitecProbe.size(), length);
-    Put(buffer, 0, kSolvitecProbe);
-    return 0;
+    return ComposeFixed(buffer, length, kSolvitecProbe);
 }
 
 int ParseSolvitec(const uint8_t* data, std::size_t length, SearchDeviceRecord* record) {

@@ -47,7 +47,9 @@ private:
 void SkipScalingList(BitReader& r, int size) {
     int last = 8, next = 8;
     for (int j = 0; j < size; ++j) {
-        if (next != 0) next = (last + r.Se() + 256) % 256;
+        // The delta is taken modulo 256 first: a stream may code any value
+        // up to 2^31 - 1, and the sum must not overflow.
+        if (next != 0) next = (last + r.Se() % 256 + 256) % 256;
         last = next == 0 ? last : next;
     }
 }

@@ -41,14 +41,26 @@ std::vector<Device> OnePerRow() {
     Datagram panasonic(48);
     panasonic.At(24, "\x20\x11\x1E\x11\x23\x1F\x1E\x19\x13")
         .Append({0, 0x20, 0, 4, 192, 0, 2, 6, 0xFF, 0xFF});
+    // An mDNS answer naming an AXIS camera, with its address.
+    Datagram axis;
+    axis.Append({0, 0, 0x84, 0, 0, 0, 0, 1, 0, 0, 0, 1})
+        .Append("\x05_http\x04_tcp\x05local")
+        .Append({0, 0, 12, 0, 1, 0, 0, 0, 0x78, 0, 13})
+        .Append(
+            "\x0A"
+            "AXIS M1011")
+        .Append({0xC0, 0x0C})
+        .Append({0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0, 0x78, 0, 4, 192, 0, 2, 2});
     return {
         {0, Datagram(176).At(12, "ACTi").At(44, "192.0.2.0"), "192.0.2.0", ""},
         {1, Datagram(302).At(290, {192, 0, 2, 1}), "192.0.2.1", ""},
+        {2, axis, "192.0.2.2", ""},
         {3, "HTTPU 200 OK\r\nPORT: 80\r\n", "127.0.0.3", "127.0.0.3"},
         {4, Datagram(71).At(0, "IPCam").At(10, {192, 0, 2, 4}), "192.0.2.4", ""},
         {5, "192.0.2.5:80,1,2,001122334455,N1,", "192.0.2.5", ""},
         {6, panasonic, "192.0.2.6", ""},
         {7, sony, "192.0.2.7", ""},
+        {8, "_enc2-video eth_ip=192.0.2.8|", "192.0.2.8", ""},
         {9, Datagram(74).At(0, "AV_SEARCH").At(16, {1, 0x11}).At(56, {192, 0, 2, 9}), "192.0.2.9", ""},
         {10, Datagram(5).At(0, {2}).Append({3, 4, 192, 0, 2, 10}), "192.0.2.10", ""},
         {11, Datagram(18).At(0, "ENCP").At(17, {0}).Append({0, 0}).At(70, {0, 0, 0, 0}), "127.0.0.11",

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,12 +19,37 @@
 
 namespace veskor::test {
 
+// What a search's result callback reported.
+struct SearchDone {
+    std::mutex m;
+    int calls = 0;
+    uint16_t total = 0;
+    uint16_t unreachable = 0;
+    uint16_t error = 0;
+    SearchKey key = nullptr;
+    SearchDoneCallback Callback() {
+        return [this](SearchKey k, uint16_t t, uint16_t u, uint16_t e) {
+            std::lock_guard lock(m);
+            ++calls;
+            total = t;
+            unreachable = u;
+            error = e;
+            key = k;
+        };
+    }
+    int Calls() {
+        std::lock_guard lock(m);
+        return calls;
+    }
+};
+
 class LoopbackLan : public ::testing::Test {
 protected:
     LoopbackLan() {
         rt::SetClock(&clock);
         plan = DefaultNetworkPlan();
         for (auto& route : plan.rows) route.enabled = false;
+        plan.ssdp.enabled = false;
     }
     ~LoopbackLan() override {
         lan->Stop();
@@ -78,6 +104,7 @@ protected:
         lan = std::make_unique<fakelan::FakeLan>();
         plan = DefaultNetworkPlan();
         for (auto& route : plan.rows) route.enabled = false;
+        plan.ssdp.enabled = false;
     }
 
     rt::ManualClock clock;

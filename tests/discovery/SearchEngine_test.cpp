@@ -39,24 +39,7 @@ int ExclusiveUdpSocket(uint16_t* port) {
     return fd;
 }
 
-struct Done {
-    std::mutex m;
-    int calls = 0;
-    uint16_t total = 0;
-    uint16_t error = 0;
-    SearchDoneCallback Callback() {
-        return [this](SearchKey, uint16_t t, uint16_t, uint16_t e) {
-            std::lock_guard lock(m);
-            ++calls;
-            total = t;
-            error = e;
-        };
-    }
-    int Calls() {
-        std::lock_guard lock(m);
-        return calls;
-    }
-};
+using Done = test::SearchDone;
 
 class SearchEngine : public test::LoopbackLan {
 protected:

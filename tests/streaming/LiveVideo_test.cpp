@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 
 #include "tools/testclips/ClipReference.h"
 
@@ -45,6 +46,14 @@ TEST_F(StreamingTest, ALiveTileShowsTheClipReportsRatesLossAndReturn) {
     QSignalSpy loss(tile, &pellion::CPellionCtrl::OnVideoLoss);
     QSignalSpy back(tile, &pellion::CPellionCtrl::OnVideoReturn);
 
+    // Every tile event and every control event comes on the UI thread.
+    int offThread = 0;
+    auto onUi = [&] { offThread += QThread::currentThread() != qApp->thread(); };
+    QObject::connect(tile, &pellion::CPellionCtrl::OnConnectionStatus, onUi);
+    QObject::connect(tile, &pellion::CPellionCtrl::OnFrameRate, onUi);
+    QObject::connect(tile, &pellion::CPellionCtrl::OnVideoLoss, onUi);
+    QObject::connect(dravik.get(), &dravik::Dravik::OnGetSnapshot, onUi);
+
     ASSERT_EQ(Connect(tile, 12), 1);
     EXPECT_EQ(tile->lCurrentChannel(), 12);
     ASSERT_TRUE(Pump([&] { return tile->PicturesTaken() >= 3; }));
@@ -54,6 +63,16 @@ TEST_F(StreamingTest, ALiveTileShowsTheClipReportsRatesLossAndReturn) {
     EXPECT_EQ(dravik->VideoHeight(tile), 144);
     EXPECT_EQ(tile->FrameSize(), QSize(176, 144));
     EXPECT_LT(DistanceToClip(*tile, testclips::kClipH264), 4.0);
+    // The setup page's preview: the shown picture scaled into another target.
+    QImage preview(88, 72, QImage::Format_RGB32);
+    preview.fill(Qt::black);
+    EXPECT_EQ(dravik->DrawVideoImage(tile, &preview, 88, 72), 1);
+    int lit = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x) lit += preview.pixel(x, y) != qRgb(0, 0, 0);
+    EXPECT_GT(lit, preview.width() * preview.height() / 2);
+    auto* idle = Tile();
+    EXPECT_EQ(dravik->DrawVideoImage(idle, &preview, 88, 72), 0);
     // Once a second (on the clock): frames and kbit/s of the last second.
     auto positive = [](const QSignalSpy& spy) {
         for (const auto& args : spy)
@@ -75,12 +94,31 @@ TEST_F(StreamingTest, ALiveTileShowsTheClipReportsRatesLossAndReturn) {
     EXPECT_EQ(loss.size(), 1);
 
     // After the disconnect no picture reaches the tile, queued ones included.
+    EXPECT_EQ(offThread, 0);
     dravik->DisconnectVideo(tile);
     EXPECT_EQ(tile->lCurrentChannel(), 7);
     const long taken = tile->PicturesTaken();
     Run(1000ms);
     EXPECT_EQ(tile->PicturesTaken(), taken);
     EXPECT_EQ(dravik->VideoWidth(tile), 0);
+}
+
+// Every codec of the recorders' streams reaches its tile as the clip.
+TEST_F(StreamingTest, EachCodecShowsItsClip) {
+    const std::vector<std::string> clips = {testclips::kClipH264, testclips::kClipMpeg4,
+                                            testclips::kClipMjpeg};
+    Start(clips);
+    std::vector<pellion::CPellionCtrl*> shown;
+    for (int c = 1; c <= 3; ++c) {
+        shown.push_back(Tile(176, 144));
+        ASSERT_EQ(Connect(shown.back(), c, c), 1);
+    }
+    ASSERT_TRUE(Pump([&] {
+        for (auto* t : shown)
+            if (t->PicturesTaken() < 2) return false;
+        return true;
+    }));
+    for (size_t i = 0; i < clips.size(); ++i) EXPECT_LT(DistanceToClip(*shown[i], clips[i]), 4.0) << clips[i];
 }
 
 TEST_F(StreamingTest, TilesDecodeAtTheirOwnSizeUnlessTheyNeedTheSource) {

@@ -37,12 +37,16 @@ protected:
 
     // The recorder first (it starts the transport and the media pools), then the control.
     void Start(int channels = 1, const std::string& clip = testclips::kClipH264) {
+        Start(std::vector<std::string>(size_t(channels), clip));
+    }
+    // Channel c (from 1) shows clips[c - 1].
+    void Start(const std::vector<std::string>& clips) {
         simrec::RecorderSetup setup;
         setup.accounts = {{"admin", "test-pass"}};
-        for (int c = 1; c <= channels; ++c) {
+        for (int c = 1; c <= int(clips.size()); ++c) {
             simrec::ChannelSetup ch;
             ch.number = uint16_t(c);
-            ch.clip = clip;
+            ch.clip = clips[size_t(c - 1)];
             ch.recordings = {{kRecordingBegin, kRecordingBegin + 3600}};
             setup.channels.push_back(ch);
         }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace fakelan {
@@ -152,6 +153,12 @@ void FakeLan::Run() {
             if (e.r.answers >= 0 && count > e.r.answers) continue;
             if (e.r.delay.count() > 0) std::this_thread::sleep_for(e.r.delay);
             if (e.r.replyPort != 0) from.sin_port = htons(e.r.replyPort);
+            if (e.r.replyToPortHeader) {
+                auto at = datagram.find("Port: ");
+                if (at == std::string_view::npos) continue;
+                from.sin_port =
+                    htons(static_cast<uint16_t>(std::atoi(std::string(datagram.substr(at + 6, 5)).c_str())));
+            }
             int out = e.replyFd >= 0 ? e.replyFd : e.fd;
             for (const auto& reply : e.r.replies) {
                 if (e.r.gap.count() > 0 && &reply != &e.r.replies.front())

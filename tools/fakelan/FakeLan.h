@@ -32,6 +32,7 @@ struct Responder {
     std::string match;                   // leading bytes a datagram must have (empty: any)
     std::vector<std::string> replies;    // each sent as one datagram
     uint16_t replyPort = 0;              // 0: the sender's port
+    bool replyToPortHeader = false;      // answer to the port a "Port: N" line of the datagram names
     std::string replyFrom;               // source address of replies (empty: the bound socket)
     std::chrono::milliseconds delay{0};  // real time before answering
     std::chrono::microseconds gap{0};    // real time between two replies (a burst can overrun a queue)

@@ -300,8 +300,8 @@ struct Recorder {
                 return;
             }
             if (kind == 1 && tag == 512) {
-                // The snapshot requests; the display side's own playback
-                // commands (its tunnel requests) are not counted.
+                // Only the snapshot requests: the display side asks its own
+                // playback questions on the same tag at login.
                 if (text.find("ID=\"28676\"") != std::string::npos) playback.push_back(text);
                 return;
             }

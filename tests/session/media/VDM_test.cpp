@@ -213,6 +213,18 @@ TEST(VideoPictureSize, KeyFramesOfEveryClipGiveTheirSize) {
     }
 }
 
+// A High-profile parameter set whose first scaling list codes the largest
+// delta the coding allows (2^31 - 1): the sum stays in range, and the size
+// after the lists is read as before (176 x 144).
+TEST(VideoPictureSize, AScalingListDeltaAtTheCodingsLimit) {
+    const uint8_t sps[] = {0x00, 0x00, 0x00, 0x01, 0x67, 0x64, 0x00, 0x1E, 0xAD, 0x80, 0x00, 0x00,
+                           0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFE, 0x03, 0xA0, 0xB1, 0x39};
+    int w = -1, h = -1;
+    EXPECT_EQ(H264_GetPictureSize(sizeof sps, sps, &w, &h), 0);
+    EXPECT_EQ(w, 176);
+    EXPECT_EQ(h, 144);
+}
+
 TEST(CodecGlue, ATooSmallOutputAsksForTheSizeAndACorruptFrameFailsWithoutHarm) {
     ASSERT_EQ(COD_Init(2), 0);
     const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipMpeg4));

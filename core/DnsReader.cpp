@@ -13,33 +13,8 @@ public:
     uint16_t U16(std::size_t pos) const { return static_cast<uint16_t>(At(pos) << 8 | At(pos + 1)); }
     uint32_t U32(std::size_t pos) const { return static_cast<uint32_t>(U16(pos)) << 16 | U16(pos + 2); }
 
-    // Reads the name at `pos`; `end` is where the name ends in place.
     int Name(std::size_t pos, std::string& name, std::size_t& end) const {
-        name.clear();
-        int pointers = 0;
-        bool jumped = false;
-        for (;;) {
-            if (pos >= m_n) return kInvalidSize;  // no closing 0 byte
-            uint8_t len = m_p[pos];
-            if ((len & 0xC0) == 0xC0) {
-                if (!Has(pos, 2)) return kInvalidSize;
-                std::size_t target = static_cast<std::size_t>(len & 0x3F) << 8 | m_p[pos + 1];
-                if (++pointers > m_o.maxPointers || target >= m_n) return kInvalidNamePointer;
-                if (!jumped) end = pos + 2;
-                jumped = true;
-                pos = target;
-                continue;
-            }
-            if (len == 0) {
-                if (!jumped) end = pos + 1;
-                return kOk;
-            }
-            if (!Has(pos + 1, len)) return kInvalidNamePointer;  // the label reaches beyond the packet
-            if (!name.empty()) name += '.';
-            name.append(reinterpret_cast<const char*>(m_p + pos + 1), len);
-            if (name.size() > kMaxNameLength) return kInvalidSize;
-            pos += 1 + len;
-        }
+        return ReadName(m_p, m_n, pos, name, end, m_o);
     }
 
     int Question(std::size_t& pos, dnsmsg::Question& q) const {
@@ -111,6 +86,37 @@ private:
 };
 
 }  // namespace
+
+int ReadName(const uint8_t* packet, std::size_t length, std::size_t pos, std::string& name, std::size_t& end,
+             const Options& options) {
+    name.clear();
+    if (!packet) return kInvalidArgument;
+    int pointers = 0;
+    bool jumped = false;
+    for (;;) {
+        if (pos >= length) return kInvalidSize;  // no closing 0 byte
+        const uint8_t len = packet[pos];
+        if ((len & 0xC0) == 0xC0) {
+            if (pos + 1 >= length) return kInvalidSize;
+            const std::size_t target = static_cast<std::size_t>(len & 0x3F) << 8 | packet[pos + 1];
+            if (++pointers > options.maxPointers || target >= length) return kInvalidNamePointer;
+            if (!jumped) end = pos + 2;
+            jumped = true;
+            pos = target;
+            continue;
+        }
+        if ((len & 0xC0) != 0 && options.rejectReservedLabels) return kInvalidSize;
+        if (len == 0) {
+            if (!jumped) end = pos + 1;
+            return kOk;
+        }
+        if (len > length - pos - 1) return kInvalidNamePointer;  // the label reaches beyond the packet
+        if (!name.empty()) name += '.';
+        name.append(reinterpret_cast<const char*>(packet + pos + 1), len);
+        if (name.size() > kMaxNameLength) return kInvalidSize;
+        pos += 1 + len;
+    }
+}
 
 int ParseMessage(const uint8_t* packet, std::size_t length, Message& out, const Options& options) {
     if (!packet || length == 0) return kInvalidArgument;

@@ -70,7 +70,14 @@ struct Options {
     int maxPointers = 10;
     bool checkClass = true;
     bool mdnsDepartures = false;
+    bool rejectReservedLabels = false;  // label lengths 0x40..0xBF are malformed
 };
+
+// Reads the (possibly compressed) name at `pos` of the packet: kOk with the
+// dotted name and `end`, where the name ends in place (after its first
+// pointer or its 0 byte), or one of the statuses above.
+int ReadName(const uint8_t* packet, std::size_t length, std::size_t pos, std::string& name, std::size_t& end,
+             const Options& options = {});
 
 // kOk with `out` filled, or one of the statuses above.
 int ParseMessage(const uint8_t* packet, std::size_t length, Message& out, const Options& options = {});

@@ -36,6 +36,11 @@ const FieldColumn<E> kColumns[] = {
 
 }  // namespace
 
+void SaveEventSet(int sn, const EventTriggerInfo& entry) {
+    SaveFields("EventTrigger", {{"SN", static_cast<int16_t>(sn)}}, entry, kColumns,
+               "Module_DB_Access - SaveEventSet");
+}
+
 TableLayout EventTriggerLayout() {
     TableLayout layout{"EventTrigger", {"SN"}};
     AddColumnNames(layout.columns, kColumns);

@@ -36,5 +36,8 @@ namespace Module_DB_Access {
 // the table was read, 0 when it does not open. Failures are logged under
 // "Module_DB_Access - GetEventSet".
 int32_t GetEventSet();
+// Writes entry `sn` into its row (SN), made when missing. Failures are
+// logged under "Module_DB_Access - SaveEventSet".
+void SaveEventSet(int sn, const EventTriggerInfo& entry);
 
 }  // namespace Module_DB_Access

@@ -62,6 +62,11 @@ std::string DefaultWarningSound() {
     return (std::filesystem::path(g_AppPath) / "wav" / "alert.wav").string();
 }
 
+void SaveListenServer(int profile, const ListenServerInfo& info) {
+    SaveFields("ListenServer", {{"aID", static_cast<int16_t>(profile)}}, info, kColumns,
+               "Module_DB_Access - SaveListenServer", {{"sWarningPath", info.sWarningPath}});
+}
+
 TableLayout ListenServerLayout() {
     TableLayout layout{"ListenServer", {"aID"}};
     AddColumnNames(layout.columns, kColumns);

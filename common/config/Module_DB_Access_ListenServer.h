@@ -53,6 +53,10 @@ namespace Module_DB_Access {
 // Loads the first three rows of ListenServer, by position, into profiles 1
 // to 3. Failures are logged under "Module_DB_Access - GetListenServer".
 void GetListenServer();
+// Writes profile `profile` (1..3) into its row (aID), made when missing;
+// passwords are stored protected. Failures are logged under
+// "Module_DB_Access - SaveListenServer".
+void SaveListenServer(int profile, const ListenServerInfo& info);
 
 // The sound played when a profile's warning file is missing:
 // <installation folder>/wav/alert.wav.

@@ -34,6 +34,10 @@ TableLayout MDROILayout() {
     return layout;
 }
 
+void SaveMD_ROI(int sn, const MDROIInfo& grid) {
+    SaveFields("MDROI", {{"SN", static_cast<int16_t>(sn)}}, grid, kColumns, "Module_DB_Access - SaveMD_ROI");
+}
+
 void Get_NewMD_ROI() {
     if (OpenRecset("MDROI") == 0) return;
     auto& rs = SharedRecordset();

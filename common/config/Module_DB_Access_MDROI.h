@@ -28,6 +28,9 @@ namespace Module_DB_Access {
 // Loads MDROI; a table that does not open leaves both lists as they were.
 // Failures are logged under "Module_DB_Access - Get_NewMD_ROI".
 void Get_NewMD_ROI();
+// Writes one motion grid into the row `sn`, made when missing. Failures are
+// logged under "Module_DB_Access - SaveMD_ROI".
+void SaveMD_ROI(int sn, const MDROIInfo& grid);
 
 // Makes `list` the empty-list placeholder (one entry, iZelm and iCH -1,
 // all else 0) and `edit` one blank entry: what an empty region table loads.

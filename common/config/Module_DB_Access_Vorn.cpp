@@ -82,6 +82,37 @@ void AddVornColumnNames(std::vector<std::string>& names) {
     AddColumnNames(names, kListColumns);
 }
 
+void WriteVornChannel(ColumnValues& row, const VornInfo& vorn, int c) {
+    const auto slot = static_cast<size_t>(c);
+    WriteElements(row, vorn, slot, kSingleColumns);
+    const VornStreamInfo& stream = vorn.Stream[slot];
+    auto joined = [](auto&& part) {
+        std::string text;
+        for (size_t k = 0; k < 3; ++k) text += (k == 0 ? "" : ";") + part(k);
+        return text;
+    };
+    for (const auto& column : kStreamColumns) {
+        row.emplace_back(column.name, joined([&](size_t k) {
+                             if (column.kind == K::Text) return (stream.*column.text)[k];
+                             const int16_t n = (stream.*column.number)[k];
+                             return std::to_string(column.kind == K::Flag ? (n != 0 ? -1 : 0) : n);
+                         }));
+    }
+    for (const auto& column : kListColumns) {
+        bool any = false;
+        std::string text = joined([&](size_t k) {
+            std::string items;
+            for (const int16_t n : (stream.*column.bounds)[k].*column.list)
+                items += (items.empty() ? "" : ",") + std::to_string(n);
+            any = any || !items.empty();
+            return items;
+        });
+        // No list at all is stored empty: the loader takes an empty part of
+        // a present list for a damaged one.
+        row.emplace_back(column.name, any ? text : std::string());
+    }
+}
+
 void ReadVornChannel(const ColumnReader& read, VornInfo& vorn, int c) {
     const auto slot = static_cast<size_t>(c);
     ReadElements(read, vorn, slot, kSingleColumns);

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "platform/db/Value.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Frame-rate or bit-rate bounds of one stream.
@@ -72,5 +74,8 @@ class ColumnReader;
 void ReadVornChannel(const ColumnReader& read, VornInfo& vorn, int c);
 // Appends the names of the columns ReadVornChannel reads, in its order.
 void AddVornColumnNames(std::vector<std::string>& names);
+// Appends the stored value of every column ReadVornChannel reads, for
+// channel `c` of `vorn` (streams joined by ";", list items by ",").
+void WriteVornChannel(std::vector<std::pair<std::string, db::Value>>& row, const VornInfo& vorn, int c);
 
 }  // namespace Module_DB_Access

@@ -179,6 +179,30 @@ void ReadRow(const db::Recordset& rs, const ColumnReader& recorderRead, ColumnRe
 
 }  // namespace
 
+ColumnValues ZelmRowValues(const ZelmInfo& z, int c, const VornInfo& vorn) {
+    const auto slot = static_cast<size_t>(c);
+    ColumnValues row{{"iZelmId", z.iZelmId}};
+    WriteFields(row, z, kRecorderColumns);
+    WriteElements(row, z, slot, kChannelColumns);
+    const ChannelPresetInfo& preset = z.Preset[slot];
+    for (size_t k = 0; k < 8; ++k) {
+        // A slot holding only its own number is stored empty, as the loader
+        // gives such a slot its number back.
+        const bool bare = preset.sPresetName[k].empty() && preset.sPresetPicture[k].empty() &&
+                          preset.iPresetNo[k] == static_cast<int16_t>(k + 1);
+        row.emplace_back(kPresetColumns[k], bare
+                                                ? std::string()
+                                                : std::to_string(preset.iPresetNo[k]) + ',' +
+                                                      preset.sPresetName[k] + ',' + preset.sPresetPicture[k]);
+    }
+    WriteElements(row, z, slot, kStreamColumns);
+    if (IsVornFamily(z.sZelm_DeviceType)) {
+        row.emplace_back("iSub_CH_VideoIDCount", z.iSub_CH_VideoIDCount[slot]);
+        WriteVornChannel(row, vorn, c);
+    }
+    return row;
+}
+
 TableLayout ZelmLayout() {
     // One row per recorder channel: the recorder's columns, the channel's,
     // its presets (read by hand), its streams, and the Vorn family's.

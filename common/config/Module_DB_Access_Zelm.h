@@ -4,10 +4,15 @@
 // Vorn-family columns (Module_DB_Access_Vorn.h).
 #pragma once
 
+#include "platform/db/Value.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+struct VornInfo;
 
 namespace Module_DB_Access {
 inline constexpr int kMaxZelm = 16;     // recorder slots; index = recorder number - 1
@@ -154,6 +159,11 @@ bool IsVornFamily(const std::string& deviceType);
 // Expects empty records; clears nothing. Failures are logged under
 // "Module_DB_Access - GetZelmEx" and leave their field as it was.
 void GetZelmEx();
+
+// The stored values of the row of channel `c` (0-based) of recorder `z`:
+// every column GetZelmEx reads, passwords protected; the Vorn family's
+// columns (from `vorn`) only for a recorder of that family.
+std::vector<std::pair<std::string, db::Value>> ZelmRowValues(const ZelmInfo& z, int c, const VornInfo& vorn);
 
 // True when no channel 0..iZelm_Maxchannel-1 of any recorder has an address.
 bool CheckInitialRun();

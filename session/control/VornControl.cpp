@@ -99,6 +99,15 @@ std::string Cut(const std::string& s, std::size_t n) {
 
 void Trace(const char*) {}  // the component's trace: discarded
 
+class VornControl;
+
+// The controls by their core, for the media player's frames.
+std::mutex g_controlsLock;
+std::map<const void*, VornControl*> g_controls;
+
+void FrameCallback(MediaFrameTunnelContext* context, const BfcBlockHeader* header, int serverSlot,
+                   uint32_t channel, int32_t viewKey, const uint8_t* data, const uint32_t* length);
+
 class VornControl final : public DVornControlCOM, private IncomingPort {
 public:
     explicit VornControl(const VornControlSettings& settings) : m_brand(Cut(settings.brand, 63)) {
@@ -108,7 +117,7 @@ public:
             std::lock_guard lk(m_hookLock);
             m_hooks.clear();
         };
-        hooks.frameCallback = ViewControl_FrameCallback;
+        hooks.frameCallback = FrameCallback;
         hooks.cancelSnapshots = [this] { m_snapshots.Cancel(0); };
         m_core = std::make_unique<ControlCore>(ControlCoreModules::Real(), hooks);
         // The views exist before the main thread and the tunnel start.
@@ -128,6 +137,10 @@ public:
             });
         m_views = std::make_unique<ViewControl>(*m_viewHost);
         ViewControl_Bind(m_core.get(), m_views.get());
+        {
+            std::lock_guard lk(g_controlsLock);
+            g_controls[m_core.get()] = this;
+        }
         m_seams = m_views.get();
         m_startFailure = m_core->Start();
         // The PTZ controller (the hosts create the control's window right
@@ -143,8 +156,10 @@ public:
     // The core is released while m_core still points at it: the main thread
     // reads it until it is joined. The views go after the tunnel stopped.
     ~VornControl() override {
-        m_core->Release();
+        m_core->Release();  // the tunnel and its frames have stopped after it
         ViewControl_Bind(m_core.get(), nullptr);
+        std::lock_guard lk(g_controlsLock);
+        g_controls.erase(m_core.get());
     }
 
     // ------------------------------------------------------------ host side
@@ -381,36 +396,7 @@ public:
     // The display, playback and talk-back side (nullptr: none).
     void SetSeams(ControlSeams* seams) {
         std::lock_guard lk(m_core->Mutex(kServiceLock));
-        m_seams = seams ? seams : &m_noSeams;
-    }
-
-    // ------------------------------------------------------------ local services
-    // pcc_RequestLocalTunnel: -1 not sent, else 1 (a remote service sends nothing).
-    int RequestLocalTunnel(int service, int group, int channel) {
-        if (!IsLocal(service)) return 1;
-        return Send(service, LocalServiceCommand(kCmdLocalTunnelOpen, service, group, channel),
-                    kTagMediaLink) == 1
-                   ? 1
-                   : -1;
-    }
-    // pcc_ReleaseLocalTunnel: 0 not sent, else 1.
-    int ReleaseLocalTunnel(int service, int group, int channel) {
-        if (!IsLocal(service)) return 1;
-        return Send(service, LocalServiceCommand(kCmdLocalTunnelRelease, service, group, channel),
-                    kTagMediaLink) == 1;
-    }
-    // pcc_PlayAudio: a local service is told to start or stop; a remote
-    // one's audio is started or stopped by the media router. 1 done, 0 not.
-    int PlayServiceAudio(int service, int channel, int group, bool play) {
-        if (IsLocal(service)) {
-            const int cmd = play ? kCmdLocalAudioStart : kCmdLocalAudioStop;
-            return Send(service, LocalServiceCommand(cmd, service, group, channel), kTagMediaLink) == 1;
-        }
-        MediaFrameTunnelContext* t = m_core->Tunnel();
-        if (!t) return 0;
-        const uint32_t ch = static_cast<uint32_t>(channel);
-        return (play ? vcc_TunnelStartAudio(service, ch, group, t)
-                     : vcc_TunnelStopAudio(service, ch, group, t)) == 0;
+        m_seams = seams ? seams : m_views ? static_cast<ControlSeams*>(m_views.get()) : &m_noSeams;
     }
 
     // ------------------------------------------------------------ not built yet
@@ -518,12 +504,6 @@ private:
         if (id < 0 || id >= kServiceSlots || !m_core->Started()) return nullptr;
         ServiceSlot& s = m_core->Slot(static_cast<int>(id));
         return s.used ? &s : nullptr;
-    }
-
-    bool IsLocal(int id) {
-        std::lock_guard lk(m_core->Mutex(kServiceLock));
-        ServiceSlot* s = Slot(id);
-        return s && s->local;
     }
 
     // IncomingPort.
@@ -997,6 +977,25 @@ private:
     std::atomic<PtzController*> m_ptz{nullptr};  // released by the core
     std::atomic<int> m_ptzService{-1};
 };
+
+// Every frame goes to the views; a picture of a service's playback tunnel
+// (a recorded picture) also answers the snapshot requests.
+void FrameCallback(MediaFrameTunnelContext* context, const BfcBlockHeader* header, int serverSlot,
+                   uint32_t channel, int32_t viewKey, const uint8_t* data, const uint32_t* length) {
+    ViewControl_FrameCallback(context, header, serverSlot, channel, viewKey, data, length);
+    if (channel != kPlaybackGroupChannel || !header || !data || !length || !context) return;
+    const uint64_t bytes = static_cast<uint64_t>(header->width) * header->height * 3;
+    if (bytes == 0 || bytes > *length) return;
+    VornControl* control = nullptr;
+    {
+        std::lock_guard lk(g_controlsLock);
+        auto it = g_controls.find(context->owner);
+        if (it != g_controls.end()) control = it->second;
+    }
+    if (control)
+        control->MatchSnapshotFrame(serverSlot, header->channel, header->time[0], data,
+                                    static_cast<int>(header->width), static_cast<int>(header->height));
+}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "session/dns/DnsMessage.h"
 
+#include "core/DnsReader.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -26,34 +28,14 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// Reads a possibly compressed name at `pos`; `next` gets the position after
-// the name in the message. False when malformed.
+// Reads a possibly compressed name at `pos` with the shared DNS name
+// reader; `next` gets the position after the name in the message. False
+// when malformed.
 bool ReadName(const uint8_t* msg, std::size_t length, std::size_t pos, std::string& name, std::size_t& next) {
-    name.clear();
-    bool jumped = false;
-    int jumps = 0;
-    for (;;) {
-        if (pos >= length) return false;
-        const uint8_t len = msg[pos];
-        if ((len & 0xC0) == 0xC0) {
-            if (pos + 1 >= length) return false;
-            if (!jumped) next = pos + 2;
-            jumped = true;
-            if (++jumps > 32) return false;  // a loop of pointers
-            pos = static_cast<std::size_t>(((len & 0x3F) << 8) | msg[pos + 1]);
-            continue;
-        }
-        if (len & 0xC0) return false;  // reserved label kinds
-        if (len == 0) {
-            if (!jumped) next = pos + 1;
-            return true;
-        }
-        if (pos + 1 + len > length) return false;
-        if (!name.empty()) name += '.';
-        name.append(reinterpret_cast<const char*>(msg + pos + 1), len);
-        if (name.size() > 255) return false;
-        pos += 1 + len;
-    }
+    dnsmsg::Options options;
+    options.maxPointers = 32;  // a loop of pointers ends here
+    options.rejectReservedLabels = true;
+    return dnsmsg::ReadName(msg, length, pos, name, next, options) == dnsmsg::kOk;
 }
 
 struct Record {

@@ -82,16 +82,24 @@ public:
     virtual TalkbackSlots& Talkback() = 0;
     // Session clock, seconds.
     virtual int64_t Now() = 0;
+    // A copy of a channel's detection record and the states of the
+    // service's information poll; false when there is none.
+    virtual bool Detection(int id, int channel, DetectionRecord* record, std::array<int, kPollSlots>* poll) {
+        return false;
+    }
 };
 
 // The send path a core host uses: (service, text, tag) → 1 sent, 0 not, -1 not linked.
 using ViewSender = std::function<int(int, const std::string&, uint32_t)>;
+// What the core host reads of the incoming side's records: (service, channel, record, poll states).
+using ViewDetection = std::function<bool(int, int, DetectionRecord*, std::array<int, kPollSlots>*)>;
 class ControlCore;
 struct MediaFrameTunnelContext;
 struct BfcBlockHeader;
 class ViewControl;
 std::unique_ptr<ViewHost> MakeCoreViewHost(ControlCore& core, ViewSender send,
-                                           std::shared_ptr<TalkbackSlots> talkback);
+                                           std::shared_ptr<TalkbackSlots> talkback,
+                                           ViewDetection detection = {});
 // The control core (its tunnel's owner) whose pictures go to `views`; null unbinds.
 void ViewControl_Bind(const void* owner, ViewControl* views);
 // The decoded-frame callback of the control core's tunnel.
@@ -189,6 +197,11 @@ public:
     void ShowEventItem(int service, int channel, int kind, int simulation,
                        const DetectionRecord& record) override;
     void BlankLiveViews(int service, int channel) override;
+    // The detection items of a channel, from its record, on every unowned
+    // live view (or on the view with the key).
+    void RedrawDirectionRegions(int service, int channel) override;
+    void RedrawObjectRegions(int service, int channel) override;
+    void RedrawFaceCountText(int service, int channel) override;
     void RefreshStatusText(int service, int channel) override;
 
     // One PLAYBACK_CONTROL command.
@@ -249,6 +262,9 @@ private:
     void SendManualRecord(int service, int channel, bool start, int* result);
     void PostAudioPostFailure(int service, int channel);
     SinglePlayback* SingleOf(const DrawCOM* key);
+    void DrawKind(int service, int channel, int kind, const DetectionRecord& record, const DrawCOM* key);
+    // Which of the redraws run: bits 1 direction, 2 objects, 4 counting line, 8 face text.
+    void Redraw(int service, int channel, int which, const DrawCOM* key);
     long SharedTime(bool milliseconds);
 
     ViewHost& m_host;

@@ -14,8 +14,12 @@ constexpr int kServiceLock = 4;  // the control core's service-table mutex
 
 class CoreViewHost final : public ViewHost {
 public:
-    CoreViewHost(ControlCore& core, ViewSender send, std::shared_ptr<TalkbackSlots> talkback)
-        : m_core(core), m_send(std::move(send)), m_talkback(std::move(talkback)) {}
+    CoreViewHost(ControlCore& core, ViewSender send, std::shared_ptr<TalkbackSlots> talkback,
+                 ViewDetection detection)
+        : m_core(core),
+          m_send(std::move(send)),
+          m_talkback(std::move(talkback)),
+          m_detection(std::move(detection)) {}
 
     bool Service(int id, ViewService* out) override {
         if (id < 0 || id >= kServiceSlots || !m_core.Started()) return false;
@@ -49,11 +53,17 @@ public:
     }
     TalkbackSlots& Talkback() override { return *m_talkback; }
     int64_t Now() override { return rt::GetClock().Now().sec; }
+    bool Detection(int id, int channel, DetectionRecord* record, std::array<int, kPollSlots>* poll) override {
+        if (id < 0 || id >= kServiceSlots || !m_detection || !m_core.Started()) return false;
+        std::lock_guard lk(m_core.Mutex(kServiceLock));
+        return m_detection(id, channel, record, poll);
+    }
 
 private:
     ControlCore& m_core;
     ViewSender m_send;
     std::shared_ptr<TalkbackSlots> m_talkback;
+    ViewDetection m_detection;
 };
 
 std::mutex g_bindLock;
@@ -62,9 +72,9 @@ std::map<const void*, ViewControl*> g_bound;
 }  // namespace
 
 std::unique_ptr<ViewHost> MakeCoreViewHost(ControlCore& core, ViewSender send,
-                                           std::shared_ptr<TalkbackSlots> talkback) {
+                                           std::shared_ptr<TalkbackSlots> talkback, ViewDetection detection) {
     if (!talkback) talkback = MakeCoreTalkbackSlots();
-    return std::make_unique<CoreViewHost>(core, std::move(send), std::move(talkback));
+    return std::make_unique<CoreViewHost>(core, std::move(send), std::move(talkback), std::move(detection));
 }
 
 void ViewControl_Bind(const void* owner, ViewControl* views) {

@@ -316,8 +316,17 @@ long ViewControl::SetEventDisplayMode(DrawCOM* object, long mode, long param) {
     if (param == 1) current |= static_cast<uint32_t>(mode);
     if (param == 0) current &= ~static_cast<uint32_t>(mode);
     m_disp.SetEventMode(service, channel, 0, object, current);
-    // The view's detection items are redrawn by the detection handling,
-    // which keeps them; nothing is kept here yet.
+    // The view's detection items, as far as the poll has brought them.
+    DetectionRecord r;
+    std::array<int, kPollSlots> poll{};
+    if (m_host.Detection(service, channel, &r, &poll)) {
+        int which = 16;
+        if (poll[5] == 2) which |= 1;
+        if (poll[4] == 2) which |= 2;
+        if (poll[3] == 2 && poll[6] == 2) which |= 4;
+        if (poll[3] == 2) which |= 8;
+        Redraw(service, channel, which, object);
+    }
     return 1;
 }
 

@@ -60,7 +60,12 @@ void ViewControl::BlankLiveViews(int service, int channel) {
 
 void ViewControl::ShowEventItem(int service, int channel, int kind, int simulation,
                                 const DetectionRecord& r) {
-    if (simulation != 0 || kind < 0 || kind >= kVdKinds) return;
+    if (simulation != 0) return;
+    DrawKind(service, channel, kind, r, nullptr);
+}
+
+void ViewControl::DrawKind(int service, int channel, int kind, const DetectionRecord& r, const DrawCOM* key) {
+    if (kind < 0 || kind >= kVdKinds) return;
     VdOverlay o;
     switch (kind) {
         case 0:
@@ -109,5 +114,39 @@ void ViewControl::ShowEventItem(int service, int channel, int kind, int simulati
         default:
             break;
     }
-    m_disp.ShowEventItem(kind, nullptr, service, channel, &o);
+    m_disp.ShowEventItem(kind, key, service, channel, &o);
+}
+
+void ViewControl::Redraw(int service, int channel, int which, const DrawCOM* key) {
+    DetectionRecord r;
+    std::array<int, kPollSlots> poll{};
+    if (!m_host.Detection(service, channel, &r, &poll)) return;
+    if ((which & 1) && r.direction) {
+        if (r.directionType == 2) {
+            DrawKind(service, channel, 9, r, key);
+            if (r.polygonState == 3) DrawKind(service, channel, 10, r, key);
+        } else {
+            DrawKind(service, channel, 2, r, key);
+            DrawKind(service, channel, 1, r, key);
+        }
+    }
+    if ((which & 2) && r.objectLoss) {
+        DrawKind(service, channel, 4, r, key);
+        DrawKind(service, channel, 5, r, key);
+    }
+    if ((which & 4) && r.objectCounting) DrawKind(service, channel, 6, r, key);
+    if ((which & 8) && r.faceCounting) DrawKind(service, channel, 11, r, key);
+    // A view's own redraw also brings back the channel's current event areas.
+    if (which & 16)
+        for (int kind : {0, 3, 7, 8}) DrawKind(service, channel, kind, r, key);
+}
+
+void ViewControl::RedrawDirectionRegions(int service, int channel) {
+    Redraw(service, channel, 1, nullptr);
+}
+void ViewControl::RedrawObjectRegions(int service, int channel) {
+    Redraw(service, channel, 2, nullptr);
+}
+void ViewControl::RedrawFaceCountText(int service, int channel) {
+    Redraw(service, channel, 8, nullptr);
 }

@@ -126,7 +126,15 @@ public:
             [this](int id, const std::string& text, uint32_t tag) {
                 return SendServiceXml(id, text.c_str(), static_cast<uint32_t>(text.size()), tag);
             },
-            settings.talkback);
+            settings.talkback,
+            [this](int id, int channel, DetectionRecord* record, std::array<int, kPollSlots>* poll) {
+                if (channel < 1 || channel > kInfoChannels) return false;
+                const ServiceInfo& info = Info(id);
+                *record = info.channels[static_cast<std::size_t>(channel)].detection;
+                for (int i = 0; i < kPollSlots; ++i)
+                    (*poll)[static_cast<std::size_t>(i)] = info.poll[static_cast<std::size_t>(i)].state;
+                return true;
+            });
         m_views = std::make_unique<ViewControl>(*m_viewHost);
         ViewControl_Bind(m_core.get(), m_views.get());
         {

@@ -53,6 +53,11 @@ struct FakeView : DrawCOM {
                         "," + std::to_string(h));
         return 100 + static_cast<long>(calls.size());
     }
+    long AddBox(long x, long y, long w, long h) override {
+        calls.push_back("box " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+                        std::to_string(h));
+        return 200 + static_cast<long>(calls.size());
+    }
     long RemoveRectangle(long id) override {
         calls.push_back("remove " + std::to_string(id));
         return 0;
@@ -119,6 +124,15 @@ struct FakeHost : ViewHost {
     }
     TalkbackSlots& Talkback() override { return talkback; }
     int64_t Now() override { return now; }
+    std::map<std::pair<int, int>, DetectionRecord> detection;
+    std::array<int, kPollSlots> poll{};
+    bool Detection(int id, int ch, DetectionRecord* r, std::array<int, kPollSlots>* p) override {
+        auto it = detection.find({id, ch});
+        if (it == detection.end()) return false;
+        *r = it->second;
+        *p = poll;
+        return true;
+    }
 
     void AddService(int id, bool local = false) {
         ViewService v;
@@ -270,6 +284,22 @@ TEST_F(ViewControlTest, OverlaysAreRemovedBeforeTheyAreDrawnAgain) {
     rec.regionEventCount = 1;
     views.ShowEventItem(0, 1, 7, 0, rec);
     EXPECT_EQ(v->calls.back(), "rect 100,200,50,60");
+    // The direction regions come back from the channel's record when the
+    // view's mode asks for them, once the poll has brought the regions.
+    DetectionRecord dirs;
+    dirs.direction = 1;
+    dirs.directions[0] = {10, 10, 30, 40, 2, 1};
+    host.detection[{0, 1}] = dirs;
+    EXPECT_EQ(views.SetEventDisplayMode(v.get(), 4, 1), 1);
+    EXPECT_NE(v->calls.back(), "box 10,10,20,30");
+    host.poll[5] = 2;
+    EXPECT_EQ(views.SetEventDisplayMode(v.get(), 4, 2), 1);  // mode unchanged, items redrawn
+    EXPECT_EQ(views.EventDisplayStatus(v.get()), 21);
+    EXPECT_NE(std::find(v->calls.begin(), v->calls.end(), "box 10,10,20,30"), v->calls.end());
+    v->calls.clear();
+    views.RedrawDirectionRegions(0, 1);
+    EXPECT_EQ(v->calls.size(), 1u);  // the old box goes (not recorded here), the new one is drawn
+    EXPECT_EQ(v->calls.back(), "box 10,10,20,30");
     // Unregistering clears what is drawn.
     disp.ShowEventItem(8, nullptr, 0, 1, &o);
     const std::string last = "remove " + std::to_string(100 + v->calls.size());

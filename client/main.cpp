@@ -1,8 +1,10 @@
 // The main client: the operator's day-to-day program.
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/ShutdownRequest.h"
 #include "common/startup/StartupDatabase.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/SignalQuit.h"
+#include "common/ui/StartupReport.h"
 #include "common/ui/UpgradeProgressWindow.h"
 
 #include <QApplication>
@@ -22,6 +24,15 @@ int main(int argc, char** argv) {
     UpgradeProgressWindow progress;
     int32_t upgraded = 1;
     StartupDatabase::OpenConfiguration(&progress, &upgraded);
+    // Asked to end during the start-up: the steps stopped where they could;
+    // it ends now, cleanly, without opening its window.
+    if (ShutdownRequest::IsSet()) return 0;
+    if (const auto failure = StartupDatabase::LastFailure(); failure != StartupDatabase::Failure::kNone) {
+        // The operator is told what happened and where the log is; the
+        // main client does not start without its database.
+        StartupReport::Show(StartupDatabase::FailureReport(failure), QApplication::applicationName());
+        return 1;
+    }
     if (upgraded < 0) return 1;
 
     QMainWindow window;

@@ -1,5 +1,6 @@
 // The setup program: recorders, cameras, users, events and layouts are configured here.
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/ShutdownRequest.h"
 #include "common/startup/StartupDatabase.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/SignalQuit.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     // program goes on whatever its result.
     UpgradeProgressWindow progress;
     StartupDatabase::OpenConfiguration(&progress);
+    // Asked to end during the start-up: it ends now, cleanly.
+    if (ShutdownRequest::IsSet()) return 0;
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Harlowe"));

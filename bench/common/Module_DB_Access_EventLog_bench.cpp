@@ -1,10 +1,15 @@
 // The event log at its long-term size: 10 million events (about three years
 // of a busy installation; CADDOW_BENCH_EVENTS sets another count). Reports
-// the insert rate of the bulk fill, of single live events through
-// SetEventLog, and the time of every query kind of the event-log queries,
-// each beside bare SQLCipher running the same statements on the same
-// connection. The opening of the database and the fill are outside the
-// query timings; the page cache is warm for both sides.
+// the insert rate of the bulk fill, the sustained rate of live events
+// through SetEventLog, and the time of every query kind of the event-log
+// queries. Each iteration runs our side and bare SQLCipher running the same
+// statements on the same connection (the program's own settings: its page
+// cache, write-ahead log and sync), each timed on the wall clock; the
+// reported time is ours, "bare_us" the bare side's and "ratio" ours / bare.
+// The opening of the database and the fill are outside the timings; the
+// page cache is warm for both sides. A benchmark that changes rows puts
+// them back after its run (outside the timing), so every repetition starts
+// from the same state.
 #include "bench/common/BenchInstallation.h"
 #include "common/config/EventSnapshotJob.h"
 #include "common/config/Module_DB_Access.h"
@@ -69,7 +74,6 @@ struct Fixture {
     // the rest live; every event has its picture but the newest thousand and
     // one in a thousand; the newest imported events wait for their segment.
     void Fill() {
-        Check(sqlite3_exec(db, "PRAGMA cache_size = -1000000", nullptr, nullptr, nullptr), db);
         sqlite3_stmt* st = nullptr;
         Check(sqlite3_prepare_v2(
                   db,
@@ -110,6 +114,12 @@ struct Fixture {
         }
         sqlite3_finalize(st);
         fillSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        Checkpoint();
+    }
+
+    // Empties the write-ahead log into the file.
+    void Checkpoint() {
+        Check(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), db);
     }
 };
 
@@ -152,6 +162,31 @@ void Run(benchmark::State& state, const std::function<void()>& work) {
     state.counters["events"] = static_cast<double>(Shared().rows);
 }
 
+double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// Our side and the bare side once per iteration, each on the wall clock.
+void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& bare) {
+    Shared();
+    double oursTotal = 0;
+    double bareTotal = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ours();
+        const auto t1 = std::chrono::steady_clock::now();
+        bare();
+        const auto t2 = std::chrono::steady_clock::now();
+        oursTotal += Seconds(t0, t1);
+        bareTotal += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t0, t1));
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["bare_us"] = n > 0 ? bareTotal / n * 1e6 : 0;
+    state.counters["ratio"] = bareTotal > 0 ? oursTotal / bareTotal : 0;
+    state.counters["events"] = static_cast<double>(Shared().rows);
+}
+
 // ------------------------------------------------------------- inserts
 
 void BM_Fill_Bare(benchmark::State& state) {
@@ -161,30 +196,123 @@ void BM_Fill_Bare(benchmark::State& state) {
 }
 BENCHMARK(BM_Fill_Bare)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
+// Live events one by one as the program stores them, sustained over tens
+// of thousands (write-ahead-log checkpoints included), beside the bare
+// engine inserting the same rows with one statement prepared once. Wall
+// rates: the disk decides them.
 void BM_SetEventLog_Live(benchmark::State& state) {
-    Shared();
-    int32_t time = Shared().newest;
-    for (auto _ : state) SetEventLog("MD", 3, 7, ++time, 1, 0, 0, 0, "", 0, 0, 0, -1);
-    Shared().newest = time;
-    state.SetItemsProcessed(state.iterations());
+    Fixture& fixture = Shared();
+    const int32_t base = fixture.newest;
+    int32_t time = base;
+    sqlite3_stmt* st = nullptr;
+    Check(sqlite3_prepare_v2(
+              fixture.db,
+              "INSERT INTO EventLog (Event_Mode, Zelm, CH, TimeStamp, Source_ID, lAlarmPeakValue, "
+              "lAlarmPeakTimeInSec, lAlarmCntInInterval, sPicPath, lTriggerID, lSegStime, "
+              "lSegEtime, bFinish) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              -1, &st, nullptr),
+          fixture.db);
+    Compare(
+        state, [&] { SetEventLog("MD", 3, 7, ++time, 1, 0, 0, 0, "", 0, 0, 0, -1); },
+        [&] {
+            sqlite3_bind_text(st, 1, "MD", -1, SQLITE_STATIC);
+            sqlite3_bind_int(st, 2, 4);
+            sqlite3_bind_int(st, 3, 7);
+            sqlite3_bind_int(st, 4, ++time);
+            for (int i = 5; i <= 8; ++i) sqlite3_bind_int(st, i, i == 5 ? 1 : 0);
+            sqlite3_bind_text(st, 9, "", -1, SQLITE_STATIC);
+            for (int i = 10; i <= 12; ++i) sqlite3_bind_int(st, i, 0);
+            sqlite3_bind_int(st, 13, -1);
+            Check(sqlite3_step(st), fixture.db);
+            sqlite3_reset(st);
+        });
+    sqlite3_finalize(st);
+    state.counters["events_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // Back to the state the repetition began with.
+    Check(sqlite3_exec(fixture.db, ("DELETE FROM EventLog WHERE TimeStamp > " + std::to_string(base)).c_str(),
+                       nullptr, nullptr, nullptr),
+          fixture.db);
+    fixture.Checkpoint();
 }
-BENCHMARK(BM_SetEventLog_Live)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetEventLog_Live)
+    ->UseManualTime()
+    ->Iterations(30'000)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMicrosecond);
 
-void BM_SetEventLog_Live_Bare(benchmark::State& state) {
-    Shared();
-    int32_t time = Shared().newest;
-    for (auto _ : state) {
-        Bare(
-            "INSERT INTO EventLog (Event_Mode, Zelm, CH, TimeStamp, Source_ID, lAlarmPeakValue, "
-            "lAlarmPeakTimeInSec, "
-            "lAlarmCntInInterval, sPicPath, lTriggerID, lSegStime, lSegEtime, bFinish) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?)",
-            {3, 7, ++time, 1, 0, 0, 0, 0, 0, 0, -1}, "MD", 1);
-    }
-    Shared().newest = time;
-    state.SetItemsProcessed(state.iterations());
+// The event intake's way: the events of one tick (state.range(0) of them,
+// in time order on random recorder channels) in one transaction, beside the
+// bare engine doing the same with one prepared statement. Every event
+// changes a leaf of each of the log's indexes; the longer the tick, the more
+// events share a leaf and the fewer pages each commit writes.
+void BM_SetEventLog_Tick(benchmark::State& state) {
+    Fixture& fixture = Shared();
+    const auto perTick = static_cast<int>(state.range(0));
+    const int32_t base = fixture.newest;
+    int32_t time = base;
+    sqlite3_stmt* st = nullptr;
+    Check(sqlite3_prepare_v2(
+              fixture.db,
+              "INSERT INTO EventLog (Event_Mode, Zelm, CH, TimeStamp, Source_ID, lAlarmPeakValue, "
+              "lAlarmPeakTimeInSec, lAlarmCntInInterval, sPicPath, lTriggerID, lSegStime, "
+              "lSegEtime, bFinish) VALUES (?, ?, ?, ?, ?, 0, 0, 0, '', 0, 0, 0, -1)",
+              -1, &st, nullptr),
+          fixture.db);
+    uint64_t seed = 88172645463325252ull;
+    Compare(
+        state,
+        [&] {
+            EventLogTick tick;
+            for (int n = 0; n < perTick; ++n) {
+                seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+                SetEventLog(kKinds[(seed >> 33) % 10], static_cast<int16_t>(1 + (seed >> 40) % 16),
+                            static_cast<int16_t>(1 + (seed >> 50) % 64), ++time, 1, 0, 0, 0, "", 0, 0, 0, -1);
+            }
+            if (tick.Commit() != 1) std::abort();
+        },
+        [&] {
+            Check(sqlite3_exec(fixture.db, "BEGIN", nullptr, nullptr, nullptr), fixture.db);
+            for (int n = 0; n < perTick; ++n) {
+                seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+                sqlite3_bind_text(st, 1, kKinds[(seed >> 33) % 10], -1, SQLITE_STATIC);
+                sqlite3_bind_int(st, 2, static_cast<int>(1 + (seed >> 40) % 16));
+                sqlite3_bind_int(st, 3, static_cast<int>(1 + (seed >> 50) % 64));
+                sqlite3_bind_int(st, 4, ++time);
+                sqlite3_bind_int(st, 5, 1);
+                Check(sqlite3_step(st), fixture.db);
+                sqlite3_reset(st);
+            }
+            Check(sqlite3_exec(fixture.db, "COMMIT", nullptr, nullptr, nullptr), fixture.db);
+        });
+    sqlite3_finalize(st);
+    state.counters["events_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * perTick, benchmark::Counter::kIsRate);
+    Check(sqlite3_exec(fixture.db, ("DELETE FROM EventLog WHERE TimeStamp > " + std::to_string(base)).c_str(),
+                       nullptr, nullptr, nullptr),
+          fixture.db);
+    fixture.Checkpoint();
 }
-BENCHMARK(BM_SetEventLog_Live_Bare)->Unit(benchmark::kMicrosecond);
+// 30,000 events in ticks of 100, 1,000 and 10,000 (one second at the
+// burst rate the log must take: 10,000 a second).
+BENCHMARK(BM_SetEventLog_Tick)
+    ->Arg(100)
+    ->Iterations(300)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetEventLog_Tick)
+    ->Arg(1000)
+    ->Iterations(30)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetEventLog_Tick)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SetEventLog_Duplicate(benchmark::State& state) {
     Run(state, [] { SetEventLog("MD", 3, 7, Shared().newest, 1, 0, 0, 0, "", 0, 0, 0, -1); });
@@ -197,146 +325,138 @@ const char* const kSearch =
     "SELECT Event_Mode, Source_ID, CH, Zelm, TimeStamp, lTriggerID, rowid FROM EventLog WHERE ";
 
 void BM_GetEventData_All(benchmark::State& state) {
-    Run(state, [] { GetEventData(-1, "ALL", Middle(), Middle() + 30 * kDay, 100, ""); });
-}
-void BM_GetEventData_All_Bare(benchmark::State& state) {
     const std::string sql =
         std::string(kSearch) + "TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?";
-    Run(state, [&] { Bare(sql.c_str(), {Middle(), Middle() + 30 * kDay, 100}); });
+    Compare(
+        state, [] { GetEventData(-1, "ALL", Middle(), Middle() + 30 * kDay, 100, ""); },
+        [&] {
+            Bare(sql.c_str(), {Middle(), Middle() + 30 * kDay, 100});
+        });
 }
 void BM_GetEventData_Kind(benchmark::State& state) {
-    Run(state, [] { GetEventData(-1, "MANUAL", Middle(), Middle() + 30 * kDay, 100, ""); });
-}
-void BM_GetEventData_Kind_Bare(benchmark::State& state) {
     const std::string sql =
         std::string(kSearch) +
         "TimeStamp >= ? AND TimeStamp <= ? AND Event_Mode = ? ORDER BY TimeStamp, rowid LIMIT ?";
-    Run(state, [&] { Bare(sql.c_str(), {Middle(), Middle() + 30 * kDay, 100}, "MANUAL", 3); });
+    Compare(
+        state, [] { GetEventData(-1, "MANUAL", Middle(), Middle() + 30 * kDay, 100, ""); },
+        [&] {
+            Bare(sql.c_str(), {Middle(), Middle() + 30 * kDay, 100}, "MANUAL", 3);
+        });
 }
 void BM_GetEventData_Recorder(benchmark::State& state) {
-    Run(state, [] { GetEventData(5, "ALL", Middle(), Middle() + 30 * kDay, 100, ""); });
-}
-void BM_GetEventData_Recorder_Bare(benchmark::State& state) {
     const std::string sql =
         std::string(kSearch) +
         "Zelm = ? AND TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?";
-    Run(state, [&] { Bare(sql.c_str(), {5, Middle(), Middle() + 30 * kDay, 100}); });
+    Compare(
+        state, [] { GetEventData(5, "ALL", Middle(), Middle() + 30 * kDay, 100, ""); },
+        [&] {
+            Bare(sql.c_str(), {5, Middle(), Middle() + 30 * kDay, 100});
+        });
 }
 void BM_GetEventData_RecorderKind(benchmark::State& state) {
-    Run(state, [] { GetEventData(5, "THREAT", Middle(), Middle() + 30 * kDay, 100, ""); });
-}
-void BM_GetEventData_RecorderKind_Bare(benchmark::State& state) {
     const std::string sql = std::string(kSearch) +
                             "Zelm = ? AND TimeStamp >= ? AND TimeStamp <= ? AND Event_Mode = ? "
                             "ORDER BY TimeStamp, rowid LIMIT ?";
-    Run(state, [&] { Bare(sql.c_str(), {5, Middle(), Middle() + 30 * kDay, 100}, "THREAT", 4); });
+    Compare(
+        state, [] { GetEventData(5, "THREAT", Middle(), Middle() + 30 * kDay, 100, ""); },
+        [&] {
+            Bare(sql.c_str(), {5, Middle(), Middle() + 30 * kDay, 100}, "THREAT", 4);
+        });
 }
 // The setup program's export: four recorders, one day, every event.
 void BM_GetEventData_ExportList(benchmark::State& state) {
-    Run(state, [] { GetEventData(0, "ALL", Middle(), Middle() + kDay, -1, "1,4,9,16"); });
-}
-void BM_GetEventData_ExportList_Bare(benchmark::State& state) {
     const std::string sql =
         std::string(kSearch) +
         "Zelm = ? AND TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?";
-    Run(state, [&] {
-        for (int zelm : {1, 4, 9, 16})
-            Bare(sql.c_str(), {zelm, Middle(), Middle() + kDay, kMaxEventListItems + 1});
-    });
+    Compare(
+        state, [] { GetEventData(0, "ALL", Middle(), Middle() + kDay, -1, "1,4,9,16"); },
+        [&] {
+            for (int zelm : {1, 4, 9, 16})
+                Bare(sql.c_str(), {zelm, Middle(), Middle() + kDay, kMaxEventListItems + 1});
+        });
 }
-BENCHMARK(BM_GetEventData_All)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetEventData_All_Bare)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetEventData_Kind)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetEventData_Kind_Bare)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetEventData_Recorder)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetEventData_Recorder_Bare)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetEventData_RecorderKind)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetEventData_RecorderKind_Bare)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetEventData_ExportList)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetEventData_ExportList_Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetEventData_All)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetEventData_Kind)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetEventData_Recorder)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetEventData_RecorderKind)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetEventData_ExportList)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // ------------------------------------------------------------- playback
 
 // One recorder, four channels, one day: the page of up to 300 events and
 // the day's count.
 void BM_GetEventPlaybackData(benchmark::State& state) {
-    Run(state, [] { GetEventPlaybackData(6, "1,2,3,4", Middle(), Middle() + kDay, 300); });
-}
-void BM_GetEventPlaybackData_Bare(benchmark::State& state) {
-    Run(state, [] {
-        for (int ch = 1; ch <= 4; ++ch) {
-            Bare(
-                "SELECT Event_Mode, Source_ID, CH, Zelm, TimeStamp, sPicPath, rowid FROM EventLog WHERE Zelm "
-                "= ? "
-                "AND CH = ? AND TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?",
-                {6, ch, Middle(), Middle() + kDay, 300});
-        }
-    });
+    Compare(
+        state, [] { GetEventPlaybackData(6, "1,2,3,4", Middle(), Middle() + kDay, 300); },
+        [] {
+            for (int ch = 1; ch <= 4; ++ch) {
+                Bare(
+                    "SELECT Event_Mode, Source_ID, CH, Zelm, TimeStamp, sPicPath, rowid FROM EventLog WHERE "
+                    "Zelm "
+                    "= ? "
+                    "AND CH = ? AND TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?",
+                    {6, ch, Middle(), Middle() + kDay, 300});
+            }
+        });
 }
 void BM_GetEventinTime(benchmark::State& state) {
-    Run(state, [] { GetEventinTime(6, "1,2,3,4", Middle(), Middle() + kDay); });
+    Compare(
+        state, [] { GetEventinTime(6, "1,2,3,4", Middle(), Middle() + kDay); },
+        [] {
+            Bare(
+                "SELECT COUNT(*) AS n FROM EventLog WHERE Zelm = ? AND TimeStamp >= ? AND TimeStamp <= ? "
+                "AND CH IN (?, ?, ?, ?)",
+                {6, Middle(), Middle() + kDay, 1, 2, 3, 4});
+        });
 }
-void BM_GetEventinTime_Bare(benchmark::State& state) {
-    Run(state, [] {
-        Bare(
-            "SELECT COUNT(*) AS n FROM EventLog WHERE Zelm = ? AND TimeStamp >= ? AND TimeStamp <= ? "
-            "AND CH IN (?, ?, ?, ?)",
-            {6, Middle(), Middle() + kDay, 1, 2, 3, 4});
-    });
-}
-BENCHMARK(BM_GetEventPlaybackData)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetEventPlaybackData_Bare)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetEventinTime)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetEventinTime_Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetEventPlaybackData)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetEventinTime)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // ------------------------------------------------------------- probes
 
 void BM_DiffEventWithDB(benchmark::State& state) {
-    Run(state, [] { DiffEventWithDB(0, "MD", 2, 9, Middle()); });
-}
-void BM_DiffEventWithDB_Bare(benchmark::State& state) {
-    Run(state, [] {
-        Bare("SELECT 1 FROM EventLog WHERE Zelm = ? AND CH = ? AND TimeStamp = ? AND +Event_Mode = ? LIMIT 1",
-             {2, 9, Middle()}, "MD", 4);
-    });
+    Compare(
+        state, [] { DiffEventWithDB(0, "MD", 2, 9, Middle()); },
+        [] {
+            Bare(
+                "SELECT 1 FROM EventLog WHERE Zelm = ? AND CH = ? AND TimeStamp = ? AND +Event_Mode = ? "
+                "LIMIT 1",
+                {2, 9, Middle()}, "MD", 4);
+        });
 }
 const char* const kNewestImported =
     "SELECT TimeStamp FROM EventLog WHERE Zelm = ? AND Source_ID = 0 AND lAlarmPeakValue = 0 AND "
     "lAlarmPeakTimeInSec = 0 AND lAlarmCntInInterval = 0 ORDER BY TimeStamp DESC LIMIT 1";
 void BM_FindEventfromDB_Mode0(benchmark::State& state) {
-    Run(state, [] { benchmark::DoNotOptimize(FindEventfromDB("7", 0, "")); });
-}
-void BM_FindEventfromDB_Mode0_Bare(benchmark::State& state) {
-    Run(state, [] { Bare(kNewestImported, {7}); });
+    Compare(
+        state, [] { benchmark::DoNotOptimize(FindEventfromDB("7", 0, "")); },
+        [] { Bare(kNewestImported, {7}); });
 }
 // Sixteen channels, each asked for "MD" and "DI".
 void BM_FindEventfromDB_Mode1(benchmark::State& state) {
-    Run(state,
-        [] { benchmark::DoNotOptimize(FindEventfromDB("7", 1, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16")); });
-}
-void BM_FindEventfromDB_Mode1_Bare(benchmark::State& state) {
-    Run(state, [] {
-        for (const char* kind : {"MD", "DI"}) {
-            for (int ch = 1; ch <= 16; ++ch) {
-                Bare(
-                    "SELECT TimeStamp FROM EventLog WHERE Zelm = ? AND Source_ID = 0 AND lAlarmPeakValue = 0 "
-                    "AND "
-                    "lAlarmPeakTimeInSec = 0 AND lAlarmCntInInterval = 0 AND CH = ? AND Event_Mode = ? "
-                    "ORDER BY TimeStamp DESC LIMIT 1",
-                    {7, ch}, kind, 3);
+    Compare(
+        state,
+        [] { benchmark::DoNotOptimize(FindEventfromDB("7", 1, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16")); },
+        [] {
+            for (const char* kind : {"MD", "DI"}) {
+                for (int ch = 1; ch <= 16; ++ch) {
+                    Bare(
+                        "SELECT TimeStamp FROM EventLog WHERE Zelm = ? AND Source_ID = 0 AND lAlarmPeakValue "
+                        "= 0 "
+                        "AND "
+                        "lAlarmPeakTimeInSec = 0 AND lAlarmCntInInterval = 0 AND CH = ? AND Event_Mode = ? "
+                        "ORDER BY TimeStamp DESC LIMIT 1",
+                        {7, ch}, kind, 3);
+                }
             }
-        }
-    });
+        });
 }
 void BM_FindEventfromDB_Mode2(benchmark::State& state) {
     Run(state, [] { benchmark::DoNotOptimize(FindEventfromDB("7", 2, "")); });
 }
-BENCHMARK(BM_DiffEventWithDB)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DiffEventWithDB_Bare)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindEventfromDB_Mode0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindEventfromDB_Mode0_Bare)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindEventfromDB_Mode1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindEventfromDB_Mode1_Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DiffEventWithDB)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindEventfromDB_Mode0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindEventfromDB_Mode1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindEventfromDB_Mode2)->Unit(benchmark::kMicrosecond);
 
 // ------------------------------------------------------------- jobs
@@ -344,55 +464,60 @@ BENCHMARK(BM_FindEventfromDB_Mode2)->Unit(benchmark::kMicrosecond);
 // The event-snapshot job's tick: the newest event without a picture, and
 // its deferral (one change written per call).
 void BM_GetLatestEventWithoutSnapshot(benchmark::State& state) {
-    Run(state, [] {
-        g_EventSnapshotJob[0] = EventSnapshotJob{};
-        int32_t flag = -1;
-        benchmark::DoNotOptimize(GetLatestEventWithoutSnapshot(flag, 0));
-    });
-}
-void BM_GetLatestEventWithoutSnapshot_Bare(benchmark::State& state) {
-    Run(state, [] {
-        sqlite3* db = Shared().db;
-        const auto now = static_cast<int64_t>(modTimeZone::LocalNow().Seconds);
-        sqlite3_stmt* st = nullptr;
-        Check(sqlite3_prepare_v2(
-                  db,
-                  "SELECT Zelm, CH, TimeStamp FROM EventLog WHERE (sPicPath IS NULL OR sPicPath = '') "
-                  "AND lSendTime < ? ORDER BY TimeStamp DESC LIMIT 1",
-                  -1, &st, nullptr),
-              db);
-        sqlite3_bind_int64(st, 1, now);
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            const int64_t zelm = sqlite3_column_int64(st, 0), ch = sqlite3_column_int64(st, 1),
-                          time = sqlite3_column_int64(st, 2);
-            sqlite3_finalize(st);
-            Bare(
-                "UPDATE EventLog SET lSendTime = ? WHERE Zelm = ? AND CH = ? AND TimeStamp = ? "
-                "AND (sPicPath IS NULL OR sPicPath = '')",
-                {now + 60, zelm, ch, time});
-        } else {
-            sqlite3_finalize(st);
-        }
-    });
+    Compare(
+        state,
+        [] {
+            g_EventSnapshotJob[0] = EventSnapshotJob{};
+            int32_t flag = -1;
+            benchmark::DoNotOptimize(GetLatestEventWithoutSnapshot(flag, 0));
+        },
+        [] {
+            sqlite3* db = Shared().db;
+            const auto now = static_cast<int64_t>(modTimeZone::LocalNow().Seconds);
+            sqlite3_stmt* st = nullptr;
+            Check(sqlite3_prepare_v2(
+                      db,
+                      "SELECT Zelm, CH, TimeStamp FROM EventLog WHERE (sPicPath IS NULL OR sPicPath = '') "
+                      "AND lSendTime < ? ORDER BY TimeStamp DESC LIMIT 1",
+                      -1, &st, nullptr),
+                  db);
+            sqlite3_bind_int64(st, 1, now);
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                const int64_t zelm = sqlite3_column_int64(st, 0), ch = sqlite3_column_int64(st, 1),
+                              time = sqlite3_column_int64(st, 2);
+                sqlite3_finalize(st);
+                Bare(
+                    "UPDATE EventLog SET lSendTime = ? WHERE Zelm = ? AND CH = ? AND TimeStamp = ? "
+                    "AND (sPicPath IS NULL OR sPicPath = '')",
+                    {now + 60, zelm, ch, time});
+            } else {
+                sqlite3_finalize(st);
+            }
+        });
+    // The deferred events wait no more: the next repetition starts alike.
+    Check(sqlite3_exec(Shared().db,
+                       "UPDATE EventLog SET lSendTime = 0 WHERE (sPicPath IS NULL OR sPicPath = '') AND "
+                       "lSendTime > 0",
+                       nullptr, nullptr, nullptr),
+          Shared().db);
 }
 void BM_GetEarliestEvent(benchmark::State& state) {
-    Run(state, [] { benchmark::DoNotOptimize(GetEarliestEvent(8)); });
-}
-void BM_GetEarliestEvent_Bare(benchmark::State& state) {
-    Run(state, [] {
-        Bare("SELECT TimeStamp FROM EventLog WHERE Zelm = ? AND bFinish = 0 ORDER BY TimeStamp DESC LIMIT 1",
-             {8});
-        Bare(
-            "SELECT lSegStime, lSegEtime FROM EventLog WHERE Zelm = ? AND bFinish = 0 "
-            "ORDER BY CH DESC, TimeStamp DESC, lSegStime DESC, lSegEtime DESC LIMIT 1",
-            {8});
-    });
+    Compare(
+        state, [] { benchmark::DoNotOptimize(GetEarliestEvent(8)); },
+        [] {
+            Bare(
+                "SELECT TimeStamp FROM EventLog WHERE Zelm = ? AND bFinish = 0 ORDER BY TimeStamp DESC LIMIT "
+                "1",
+                {8});
+            Bare(
+                "SELECT lSegStime, lSegEtime FROM EventLog WHERE Zelm = ? AND bFinish = 0 "
+                "ORDER BY CH DESC, TimeStamp DESC, lSegStime DESC, lSegEtime DESC LIMIT 1",
+                {8});
+        });
 }
 void BM_GetLatestEventTime(benchmark::State& state) {
-    Run(state, [] { benchmark::DoNotOptimize(GetLatestEventTime(10)); });
-}
-void BM_GetLatestEventTime_Bare(benchmark::State& state) {
-    Run(state,
+    Compare(
+        state, [] { benchmark::DoNotOptimize(GetLatestEventTime(10)); },
         [] { Bare("SELECT TimeStamp FROM EventLog WHERE Zelm = ? ORDER BY TimeStamp DESC LIMIT 1", {11}); });
 }
 void BM_InitEventSyncState(benchmark::State& state) {
@@ -400,12 +525,9 @@ void BM_InitEventSyncState(benchmark::State& state) {
 }
 // Sixty calls: the job's ticks of one minute (each defers one more event,
 // which the next calls pass over).
-BENCHMARK(BM_GetLatestEventWithoutSnapshot)->Iterations(60)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetLatestEventWithoutSnapshot_Bare)->Iterations(60)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetEarliestEvent)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetEarliestEvent_Bare)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetLatestEventTime)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetLatestEventTime_Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetLatestEventWithoutSnapshot)->Iterations(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetEarliestEvent)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetLatestEventTime)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InitEventSyncState)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

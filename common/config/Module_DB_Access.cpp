@@ -63,6 +63,12 @@ std::filesystem::path DatabaseFile() {
 std::filesystem::path TemplateFile() {
     return DatabaseFolder() / "Database.mdb.tmp";
 }
+std::filesystem::path ShippedTemplateFile() {
+    std::error_code ec;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return program.parent_path() / "Database" / "Database.mdb.tmp";
+}
 std::filesystem::path PasswordSettingFile() {
     return DatabaseFolder() / "Database.password";
 }
@@ -121,6 +127,7 @@ int16_t InitialDB() {
         s_connection = std::make_unique<db::Connection>();
         s_recordset = std::make_unique<db::Recordset>();
         s_lastStatus = db::OpenStatus::kFailed;
+        s_connection->SetOpenStatements(ConnectionSettings());
         std::string error;
         s_lastStatus = s_connection->Open(DatabaseFile(), DatabasePassword(), &error);
         if (s_lastStatus != db::OpenStatus::kOpen) {
@@ -131,6 +138,45 @@ int16_t InitialDB() {
     } catch (const std::exception& e) {
         LogFailure("InitialDB", e.what());
         return 0;
+    }
+}
+
+std::vector<std::string> ConnectionSettings() {
+    // A commit appends to the write-ahead log and is not synced on its own:
+    // a committed change survives the program's end, even by kill -9, and
+    // live events are stored at many thousands a second. A power failure
+    // may lose the newest commits but never damages the file.
+    return {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL",
+            "PRAGMA cache_size = " + std::to_string(-kCacheKiB)};
+}
+
+void MoveDatabaseFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    fs::rename(from, to);
+    // The write-ahead log goes with its file (it may hold the newest
+    // commits); the shared-memory index is rebuilt from it when opened.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        auto companion = from;
+        companion += suffix;
+        std::error_code ec;
+        if (!fs::exists(companion, ec)) continue;
+        auto target = to;
+        target += suffix;
+        if (std::string(suffix) == "-wal")
+            fs::rename(companion, target);
+        else
+            fs::remove(companion, ec);
+    }
+}
+
+void RemoveStaleCompanions(const std::filesystem::path& file) {
+    // A log left without its file would be read into the next file placed
+    // under that name.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        auto companion = file;
+        companion += suffix;
+        std::error_code ignored;
+        std::filesystem::remove(companion, ignored);
     }
 }
 
@@ -242,7 +288,16 @@ bool ColumnReader::Try(const std::function<void()>& step) const {
 
 template <typename T, typename Convert>
 bool ColumnReader::Read(std::string_view column, T& field, Convert convert) const {
-    return Try([&] { field = convert(rs_.Field(column)); });
+    // The same as Try, without a function object for every field of every
+    // row of a list.
+    try {
+        if (!failAll_.empty()) throw db::Error(failAll_);
+        field = convert(rs_.Field(column));
+        return true;
+    } catch (const std::exception& e) {
+        Log(e.what());
+        return false;
+    }
 }
 
 const db::Value* ColumnReader::Raw(std::string_view column) const {

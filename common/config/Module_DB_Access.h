@@ -34,9 +34,13 @@ inline constexpr const char* kShippedDatabasePassword = "50394162";
 // The structure version that both programs expect in BasicDefault.sDBVer.
 inline constexpr const char* kDatabaseVersion = "1.0.0.32";
 
-std::filesystem::path DatabaseFolder();       // <g_AppPath>/Database
-std::filesystem::path DatabaseFile();         // .../Database.mdb
-std::filesystem::path TemplateFile();         // .../Database.mdb.tmp
+std::filesystem::path DatabaseFolder();  // <g_AppPath>/Database
+std::filesystem::path DatabaseFile();    // .../Database.mdb
+std::filesystem::path TemplateFile();    // .../Database.mdb.tmp
+// The template shipped beside the programs (<program folder>/Database/
+// Database.mdb.tmp): an installation folder elsewhere (CADDOW_HOME) starts
+// from a copy of it.
+std::filesystem::path ShippedTemplateFile();
 std::filesystem::path PasswordSettingFile();  // .../Database.password (protected, owner only)
 
 // The installation's database password setting: the shipped value until it
@@ -47,6 +51,20 @@ std::string DatabasePassword();
 // again when it was open. Returns 1 on success, 0 when nothing was changed
 // (logged under "Module_DB_Access - ChangeDatabasePassword").
 int16_t ChangeDatabasePassword(const std::string& newPassword);
+
+// The page cache of the shared connection.
+inline constexpr int kCacheKiB = 64 * 1024;
+// The settings the shared connection applies at every open: write-ahead
+// log with normal sync, and its page cache.
+std::vector<std::string> ConnectionSettings();
+
+// Renames a database file together with its write-ahead log (the
+// shared-memory index beside it is removed). Throws
+// std::filesystem::filesystem_error.
+void MoveDatabaseFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Removes the journal, write-ahead log and index left beside `file` when
+// the file itself is gone, before a new file takes its name.
+void RemoveStaleCompanions(const std::filesystem::path& file);
 
 // Replaces the shared connection and recordset by new objects and opens the
 // database with the password setting. 1 when open, 0 on failure (logged

@@ -58,6 +58,38 @@ int32_t SetEventLog(const std::string& Event_Mode, int16_t Zelm, int16_t CH, int
     }
 }
 
+EventLogTick::EventLogTick() {
+    try {
+        OpenConnection().ExecuteScript("BEGIN");
+        open_ = true;
+    } catch (const std::exception& e) {
+        // The events are then stored one by one as they come.
+        LogFailure("EventLogTick", e);
+    }
+}
+
+EventLogTick::~EventLogTick() {
+    if (!open_) return;
+    try {
+        SharedConnection().ExecuteScript("ROLLBACK");
+    } catch (const std::exception& e) {
+        LogFailure("EventLogTick", e);
+    }
+}
+
+int32_t EventLogTick::Commit() {
+    if (!open_) return failed_ ? 0 : 1;
+    try {
+        SharedConnection().ExecuteScript("COMMIT");
+        open_ = false;
+        return 1;
+    } catch (const std::exception& e) {
+        LogFailure("EventLogTick", e);
+        failed_ = true;
+        return 0;
+    }
+}
+
 int32_t UpdateEventLog(int16_t kind, const std::string& Event_Mode, int16_t Zelm, int16_t CH,
                        int32_t TimeStamp, int16_t Source_ID, int32_t lAlarmPeakValue,
                        int32_t lAlarmPeakTimeInSec, int32_t lAlarmCntInInterval, const std::string& sPicPath,

@@ -30,6 +30,27 @@ int32_t SetEventLog(const std::string& Event_Mode, int16_t Zelm, int16_t CH, int
                     int32_t lAlarmCntInInterval, const std::string& sPicPath, int32_t lTriggerID,
                     int32_t lSegStime, int32_t lSegEtime, int16_t bFinish);
 
+// The events of one tick of the event intake in one transaction: every
+// event SetEventLog adds while the object lives is stored when Commit()
+// returns 1, and counts as stored (may be reported so) only then. One
+// commit per tick instead of one per event keeps a burst of thousands of
+// events a second from queueing behind the disk. Without a successful
+// Commit none of them is stored (the object going rolls them back): the
+// caller keeps them and offers them again at its next tick.
+class EventLogTick {
+public:
+    EventLogTick();
+    ~EventLogTick();
+    EventLogTick(const EventLogTick&) = delete;
+    EventLogTick& operator=(const EventLogTick&) = delete;
+    // 1 stored; 0 not stored (logged under "Module_DB_Access - EventLogTick").
+    int32_t Commit();
+
+private:
+    bool open_ = false;
+    bool failed_ = false;
+};
+
 // Changes the first event with the given kind of event, recorder, channel,
 // source and time: kind 0 (the end of a motion interval; any trigger id)
 // sets the three peak values and the picture path; kind 1 (an event reset;

@@ -82,6 +82,7 @@ std::vector<ListRow> MergedRows(const std::string& sql, const std::vector<std::v
         auto params = runs[r];
         params.emplace_back(limit);
         results[r].OpenQuery(OpenConnection(), sql, params);
+        rows.reserve(rows.size() + static_cast<size_t>(results[r].RecordCount()));
         for (int32_t i = 0; i < results[r].RecordCount(); ++i) {
             results[r].MoveTo(i);
             ListRow row;
@@ -95,6 +96,8 @@ std::vector<ListRow> MergedRows(const std::string& sql, const std::vector<std::v
             rows.push_back(row);
         }
     }
+    // One run comes in its statement's order already.
+    if (runs.size() == 1 && !byChannel) return rows;
     std::sort(rows.begin(), rows.end(), [byChannel](const ListRow& a, const ListRow& b) {
         if (byChannel)
             return std::tie(a.timeStamp, a.zelm, a.ch, a.rowid) <

@@ -2,6 +2,10 @@
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_UserRows.h"
+#include "common/runtime/StateReset.h"
+
+#include <set>
+#include <tuple>
 
 namespace Module_DB_Access {
 
@@ -28,12 +32,20 @@ const SEQKind kByPattern{"FullscreenSEQPattern",          "PatternList",
                          &FullscreenSEQInfo::PatternList, false,
                          "GetMyFullscreenSEQByPattern",   "SaveFullscreenSEQByPattern"};
 
+// The sequences whose last load stopped at a bad row (table, user,
+// window): the record lacks what followed it, so a save of it would replace
+// the stored row by a partial or empty one.
+std::set<std::tuple<std::string, std::string, int16_t>> s_incomplete;
+const StateReset::Group kStateReset([] { StateReset::Renew(s_incomplete); });
+
 std::string Source(const char* operation) {
     return std::string("Module_DB_Access - ") + operation;
 }
 
 void Load(const SEQKind& kind, const std::string& UserName, int16_t FullscreenID, FullscreenSEQInfo& Info) {
     if (OpenRecset(kind.table) == 0) return;
+    const auto key = std::make_tuple(std::string(kind.table), UserName, FullscreenID);
+    s_incomplete.erase(key);
     try {
         OpenQuery(std::string("SELECT * FROM ") + kind.table +
                       " WHERE UserName = ? AND FullscreenID = ? ORDER BY rowid",
@@ -61,11 +73,16 @@ void Load(const SEQKind& kind, const std::string& UserName, int16_t FullscreenID
         }
         rs.Close();
     } catch (const std::exception& e) {
+        s_incomplete.insert(key);
         LogDbError(Source(kind.loader), e.what());
     }
 }
 
 int16_t Save(const SEQKind& kind, const std::string& UserName, const FullscreenSEQInfo& Info) {
+    if (s_incomplete.count(std::make_tuple(std::string(kind.table), UserName, Info.FullscreenID)) != 0) {
+        LogDbError(Source(kind.saver), "The sequence was not all read; it was left as it is");
+        return 0;
+    }
     if (OpenRecset(kind.table) == 0) return 0;
     try {
         SharedRecordset().Close();

@@ -43,7 +43,9 @@ void GetMyFullscreenSEQByPattern(const std::string& UserName, int16_t Fullscreen
 
 // Savers: replace the row of UserName and Info.FullscreenID by Info. 1 when
 // written; -1 when Info.ID is negative (the old row is removed, none added);
-// 0 when the database failed, in which case the old row stays.
+// 0 when the database failed, in which case the old row stays. After a load
+// of the same user and window that stopped at a bad row, a save writes
+// nothing (0, logged): the stored row is kept whole.
 int16_t SaveFullscreenSEQByCH(const std::string& UserName, const SEQByCHInfo& Info);
 int16_t SaveFullscreenSEQByNVR(const std::string& UserName, const SEQByNVRInfo& Info);
 int16_t SaveFullscreenSEQByPattern(const std::string& UserName, const SEQByPatternInfo& Info);

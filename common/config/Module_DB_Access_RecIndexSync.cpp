@@ -70,8 +70,15 @@ void DropTrailingComma(std::string& list) {
 
 // Moves one unfinished row without video into finished hours or day rows,
 // in one transaction. True when the walk must stop after it.
+//
+// Only whole hours become finished rows and only whole days become day
+// rows: the part of the stretch after them stays an unfinished row without
+// video, so no stretch is dropped with nothing written in its place and no
+// part hour is stored as a finished hour of "no video". A stretch shorter
+// than an hour is left as it is.
 bool SettleZeroRow(int32_t recorderNumber, const IndexRow& row, int32_t now) {
     const int64_t span = static_cast<int64_t>(row.lEndTime) - row.lBeginTime;
+    if (span < 3600) return false;
     Savepoint transaction;
     DeleteRow(recorderNumber, row.CH, row.lBeginTime, false);
     const auto write = [&](bool finished, int64_t begin, int64_t end, const std::string& map) {
@@ -80,22 +87,25 @@ bool SettleZeroRow(int32_t recorderNumber, const IndexRow& row, int32_t now) {
                    stored, now, Module_PublicFunction::UnixToTimeString(static_cast<int32_t>(begin)));
     };
     bool stop = true;
+    int64_t settledUpTo = row.lBeginTime;
     if (span == 3600) {
         write(true, row.lBeginTime, row.lEndTime, ZeroHour());
+        settledUpTo = row.lEndTime;
         stop = false;
     } else if (span <= 86400) {
-        // Whole hours from the begin; a part hour rounds to the nearer count.
-        const int64_t last = RoundHalfEven(static_cast<double>(span) / 3600.0 - 1.0);
-        for (int64_t j = 0; j <= last; ++j)
-            write(true, row.lBeginTime + 3600 * j, row.lBeginTime + 3600 * (j + 1), ZeroHour());
+        for (int64_t j = 0; j < span / 3600; ++j) {
+            write(true, settledUpTo, settledUpTo + 3600, ZeroHour());
+            settledUpTo += 3600;
+        }
     } else {
         // Whole days as unfinished day rows, which a later run cuts into hours.
         for (int64_t j = 0; j < span / 86400; ++j) {
-            const int64_t day = row.lBeginTime + 86400 * j;
-            DeleteRow(recorderNumber, row.CH, static_cast<int32_t>(day), false);
-            write(false, day, day + 86400, "0");
+            DeleteRow(recorderNumber, row.CH, static_cast<int32_t>(settledUpTo), false);
+            write(false, settledUpTo, settledUpTo + 86400, "0");
+            settledUpTo += 86400;
         }
     }
+    if (settledUpTo < row.lEndTime) write(false, settledUpTo, row.lEndTime, "0");
     transaction.Commit();
     return stop;
 }

@@ -4,6 +4,7 @@
 #include "common/config/Module_DB_Access_BasicDefault.h"
 #include "common/config/clsDBConvert.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
+#include "common/runtime/ShutdownRequest.h"
 #include "common/runtime/StateReset.h"
 #include "common/runtime/modTimeZone.h"
 #include "platform/rt/Clock.h"
@@ -50,6 +51,12 @@ std::vector<std::string> VersionParts(const std::string& version) {
     return parts;
 }
 
+// The program is asked to end: the upgrade stops before its next part and
+// leaves the old file as it was; the next start upgrades it.
+void StopWhenAsked() {
+    if (ShutdownRequest::IsSet()) throw std::runtime_error("The program is ending: the upgrade was stopped");
+}
+
 fs::path FreeBackupPath(int64_t localSeconds) {
     fs::path backup = DatabaseFolder() / BackupFileName(localSeconds);
     // Two upgrades within one second: the second backup gets a counter.
@@ -71,6 +78,25 @@ void KeepBackup(const fs::path& backup) {
 
 void Check(int32_t result, const char* step) {
     if (result != 1) throw std::runtime_error(std::string(step) + " failed (" + std::to_string(result) + ")");
+    StopWhenAsked();
+}
+
+void TakeOutOfWriteAheadLog(db::Connection& connection) {
+    const auto deadline = std::chrono::steady_clock::now() + UpgradeLockWait();
+    for (;;) {
+        std::string failure;
+        try {
+            db::Recordset mode;
+            mode.OpenQuery(connection, "PRAGMA journal_mode = DELETE");
+            if (mode.RecordCount() > 0 && mode.Field("journal_mode").ToText() == "delete") return;
+            failure = "the journal mode stays " + mode.Field("journal_mode").ToText();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("Another program is using the database: " + failure);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void ReloadDefaults() {
@@ -131,7 +157,7 @@ UpgradeLock::UpgradeLock() {
     // waited for on the steady clock, in short steps.
     const auto deadline = std::chrono::steady_clock::now() + UpgradeLockWait();
     while (!(held_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0) && errno == EWOULDBLOCK &&
-           std::chrono::steady_clock::now() < deadline) {
+           std::chrono::steady_clock::now() < deadline && !ShutdownRequest::IsSet()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -174,17 +200,24 @@ int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress) {
         std::string lockError;
         if (writerLock.Open(oldFile, DatabasePassword(), &lockError) != db::OpenStatus::kOpen)
             throw std::runtime_error(lockError);
+        // The old file leaves the write-ahead log first: a log left under
+        // its name would be read into the new file once that takes the name.
+        // That needs the file to itself; another program that holds it open
+        // is waited for, within the same bound.
+        TakeOutOfWriteAheadLog(writerLock);
         try {
             writerLock.ExecuteScript("BEGIN IMMEDIATE");
         } catch (const std::exception& e) {
             throw std::runtime_error(std::string("Another program is writing the database: ") + e.what());
         }
+        StopWhenAsked();
         CopyPrivately(TemplateFile(), newFile);
 
         // Every step must succeed: a file that lacks part of the old data
         // never replaces the old one.
         clsDBConvert convert([progress] {
             if (progress != nullptr) progress->ProcessEvents();
+            StopWhenAsked();
         });
         Check(convert.CopyTable_RecData(oldFile, newFile), "Making the recording-index tables");
         if (fullConversion) {

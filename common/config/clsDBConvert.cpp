@@ -1,7 +1,9 @@
 #include "common/config/clsDBConvert.h"
 
+#include "common/config/InstallSecrets.h"
 #include "common/config/Module_DB_Access.h"
 #include "platform/db/Database.h"
+#include "platform/secret/SecretBox.h"
 
 #include <algorithm>
 #include <cctype>
@@ -387,6 +389,28 @@ int32_t clsDBConvert::CopyTable_RecData(const fs::path& DB_Source, const fs::pat
     }
 }
 
+namespace {
+
+// Older files may hold user passwords in plain text: the new file keeps
+// them only as the salted hashes the user store writes (an empty password
+// stays empty: there is nothing to hide).
+void HashPlainUserPasswords(db::Connection& c) {
+    const auto tables = ListTables(c);
+    const std::string* users = FindName(tables, "UserData");
+    if (users == nullptr) return;
+    db::Recordset rs;
+    rs.OpenQuery(c, "SELECT rowid AS rid, sPSWD FROM " + Quote(*users));
+    for (int32_t i = 0; i < rs.RecordCount(); ++i) {
+        rs.MoveTo(i);
+        const std::string stored = rs.Field("sPSWD").ToText();
+        if (stored.empty() || secret::IsHashed(stored)) continue;
+        c.Execute("UPDATE " + Quote(*users) + " SET sPSWD = ? WHERE rowid = ?",
+                  {InstallSecrets::HashUserPassword(stored), rs.Field("rid")});
+    }
+}
+
+}  // namespace
+
 int32_t clsDBConvert::ConvertDB(const fs::path& DB_Source, const fs::path& DB_Des) {
     if (!fs::exists(DB_Source) || !fs::exists(DB_Des)) return -1;
     try {
@@ -404,6 +428,7 @@ int32_t clsDBConvert::ConvertDB(const fs::path& DB_Source, const fs::path& DB_De
                 ok = false;
             }
         }
+        if (ok) HashPlainUserPasswords(c);
         return ok ? 1 : 0;
     } catch (const std::exception&) {
         return 0;

@@ -3,7 +3,14 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_BasicDefault.h"
 #include "common/config/Module_DB_Access_Upgrade.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
+#include "common/runtime/ShutdownRequest.h"
+#include "common/runtime/StateReset.h"
+
+#include <unistd.h>
+#include <cerrno>
 
 #include <ctime>
 #include <filesystem>
@@ -13,6 +20,25 @@ namespace StartupDatabase {
 namespace {
 
 constexpr const char* kSource = "StartupDatabase - OpenDatabase";
+
+Failure s_failure = Failure::kNone;
+const StateReset::Group kStateReset([] { s_failure = Failure::kNone; });
+
+Failure FailureOf(db::OpenStatus status) {
+    switch (status) {
+        case db::OpenStatus::kLocked:
+            return Failure::kLocked;
+        case db::OpenStatus::kWrongKey:
+            return Failure::kWrongPassword;
+        default:
+            return Failure::kCannotOpen;
+    }
+}
+
+bool IsPermissionError(const std::error_code& ec) {
+    return ec == std::errc::permission_denied || ec == std::errc::read_only_file_system ||
+           ec == std::errc::operation_not_permitted;
+}
 
 std::filesystem::path DamagedName(const std::filesystem::path& file) {
     const std::time_t now = std::time(nullptr);
@@ -31,8 +57,52 @@ std::filesystem::path DamagedName(const std::filesystem::path& file) {
 
 }  // namespace
 
+Failure LastFailure() {
+    return s_failure;
+}
+
+std::string FailureReport(Failure failure) {
+    int32_t text = 778;
+    switch (failure) {
+        case Failure::kLocked:
+            text = 779;
+            break;
+        case Failure::kWrongPassword:
+            text = 780;
+            break;
+        case Failure::kNewerVersion:
+            text = 781;
+            break;
+        case Failure::kUpgradeFailed:
+            text = 782;
+            break;
+        case Failure::kReadOnly:
+            text = 783;
+            break;
+        case Failure::kFolderNotWritable:
+            text = 784;
+            break;
+        default:
+            break;
+    }
+    const int16_t language = g_Language;
+    if (language < 1 || language > Module_PublicFunction::kLanguageCount)
+        g_Language = Module_PublicFunction::GetOsLang();
+    const std::string report = Module_PublicFunction::GetLangText(text) + "\n\n" +
+                               Module_PublicFunction::GetLangText(785) + "\n" +
+                               (std::filesystem::path(g_AppPath) / "log").string();
+    g_Language = language;
+    return report;
+}
+
 int16_t OpenDatabase() {
     namespace fs = std::filesystem;
+    s_failure = Failure::kNone;
+    if (::access(g_AppPath.c_str(), W_OK) != 0 && errno != ENOENT) {
+        Module_DB_Access::LogDbError(kSource, "The installation folder " + g_AppPath + " cannot be written");
+        s_failure = Failure::kFolderNotWritable;
+        return 0;
+    }
     {
         // The engine would open a file it may not write read-only, in
         // silence, and every save would fail later: say so now instead.
@@ -42,6 +112,7 @@ int16_t OpenDatabase() {
             Module_DB_Access::LogDbError(kSource, "The database " +
                                                       Module_DB_Access::DatabaseFile().string() +
                                                       " is read-only; it was not opened");
+            s_failure = Failure::kReadOnly;
             return 0;
         }
     }
@@ -52,22 +123,36 @@ int16_t OpenDatabase() {
         // Never overwrite a database we merely cannot open now.
         Module_DB_Access::LogDbError(
             kSource, std::string("The database was left as it is: ") + db::OpenStatusText(status));
+        s_failure = FailureOf(status);
         return 0;
     }
     try {
         if (status == db::OpenStatus::kNotADatabase) {
             const auto aside = DamagedName(file);
-            fs::rename(file, aside);
+            Module_DB_Access::MoveDatabaseFile(file, aside);
             Module_DB_Access::LogDbError(kSource, "The damaged database was kept as " +
                                                       aside.filename().string() +
                                                       " and is replaced by the template");
         }
         fs::create_directories(file.parent_path());
+        // A new installation folder away from the programs takes its
+        // template from beside them.
+        const auto shipped = Module_DB_Access::ShippedTemplateFile();
+        std::error_code ec;
+        if (!fs::exists(Module_DB_Access::TemplateFile(), ec) && !shipped.empty() && fs::exists(shipped, ec))
+            Module_DB_Access::CopyPrivately(shipped, Module_DB_Access::TemplateFile());
+        Module_DB_Access::RemoveStaleCompanions(file);
         Module_DB_Access::CopyPrivately(Module_DB_Access::TemplateFile(), file);
+    } catch (const fs::filesystem_error& e) {
+        Module_DB_Access::LogDbError(kSource, e.what());
+        if (IsPermissionError(e.code())) s_failure = Failure::kFolderNotWritable;
     } catch (const std::exception& e) {
         Module_DB_Access::LogDbError(kSource, e.what());
     }
-    return Module_DB_Access::InitialDB();
+    const int16_t opened = Module_DB_Access::InitialDB();
+    if (opened == 0 && s_failure == Failure::kNone) s_failure = FailureOf(Module_DB_Access::LastOpenStatus());
+    if (opened != 0) s_failure = Failure::kNone;
+    return opened;
 }
 
 int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress, int32_t* upgradeResult) {
@@ -82,21 +167,30 @@ int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress, int32_t* 
             kSource, "The database is of version " + version + ", newer than this program's " +
                          Module_DB_Access::kDatabaseVersion + "; it was left as it is");
         if (upgradeResult != nullptr) *upgradeResult = -1;
+        s_failure = Failure::kNewerVersion;
         return result;
     }
     if (Module_DB_Access::NeedsUpgrade(version)) {
+        if (ShutdownRequest::IsSet()) {
+            // Asked to end before the upgrade began: the next start does it.
+            if (upgradeResult != nullptr) *upgradeResult = -1;
+            return result;
+        }
         // Both programs started on an older file: one upgrades, the other
-        // waits for it and then opens the upgraded file.
+        // waits for it and then opens the upgraded file. The upgrade needs
+        // the old file to itself, so the waiting one lets go of it.
+        Module_DB_Access::CloseDB();
         const Module_DB_Access::UpgradeLock lock;
         if (!lock.Held()) {
             Module_DB_Access::LogDbError(kSource,
                                          "Another program's upgrade of the database did not end in time");
             if (upgradeResult != nullptr) *upgradeResult = -1;
+            s_failure = Failure::kUpgradeFailed;
             return result;
         }
-        Module_DB_Access::CloseDB();
         if (Module_DB_Access::InitialDB() == 0) {
             if (upgradeResult != nullptr) *upgradeResult = -1;
+            s_failure = FailureOf(Module_DB_Access::LastOpenStatus());
             return 0;
         }
         const int16_t reread = Module_DB_Access::GetBasicDefault();
@@ -105,6 +199,7 @@ int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress, int32_t* 
         const int32_t upgraded =
             Module_DB_Access::UpdateDatabase(Module_DB_Access::IsFullConversion(current), progress);
         if (upgradeResult != nullptr) *upgradeResult = upgraded;
+        if (upgraded != 1 && !ShutdownRequest::IsSet()) s_failure = Failure::kUpgradeFailed;
     }
     return result;
 }

@@ -5,12 +5,32 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Module_DB_Access {
 class UpgradeProgress;
 }
 
 namespace StartupDatabase {
+
+// Why the last OpenDatabase or OpenConfiguration could not give the program
+// its database (kNone when it could).
+enum class Failure {
+    kNone,
+    kCannotOpen,         // the file cannot be opened (or made from the template)
+    kLocked,             // another program holds it locked
+    kWrongPassword,      // the database password does not open it
+    kNewerVersion,       // a newer program's database
+    kUpgradeFailed,      // the upgrade failed or another one did not end in time
+    kReadOnly,           // Database.mdb is read-only
+    kFolderNotWritable,  // the installation folder cannot be written
+};
+Failure LastFailure();
+
+// The report the operator is shown for `failure`, in the program's language
+// (the system's language while no database told it): what happened, then
+// that the program ends and where its log is.
+std::string FailureReport(Failure failure);
 
 // Opens Database.mdb with Module_DB_Access::InitialDB. When that fails:
 //   - no file, or a file that is not a database (empty, damaged): a damaged

@@ -1,5 +1,7 @@
 #include "common/ui/SignalQuit.h"
 
+#include "common/runtime/ShutdownRequest.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -14,6 +16,7 @@ namespace {
 int g_pipe[2] = {-1, -1};
 
 void OnSignal(int) {
+    ShutdownRequest::Set();
     const char byte = 1;
     // Only async-signal-safe calls here; a full pipe already means "quit".
     [[maybe_unused]] const auto n = ::write(g_pipe[1], &byte, 1);

@@ -55,26 +55,20 @@ std::string NormaliseDialect(std::string_view sql) {
     return std::string(sql.substr(0, start)) + "DELETE " + std::string(sql.substr(i));
 }
 
-class Statement {
+}  // namespace
+
+// One statement of a connection, prepared once and kept in the connection's
+// cache; reset and given back when the lease ends.
+class StatementLease {
 public:
-    Statement(sqlite3* db, std::string_view sql) : db_(db) {
-        if (db == nullptr) throw Error("The connection is closed");
-        const std::string text = NormaliseDialect(sql);
-        const char* tail = nullptr;
-        const int rc = sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &stmt_, &tail);
-        if (rc != SQLITE_OK) throw Error(EngineMessage(db, rc), rc);
-        if (stmt_ == nullptr) throw Error("Empty statement");
-        // One statement per call: a second one glued on is refused.
-        for (; tail != nullptr && *tail != '\0'; ++tail) {
-            if (!std::isspace(static_cast<unsigned char>(*tail)) && *tail != ';') {
-                sqlite3_finalize(stmt_);
-                throw Error("Only one statement may be run at a time");
-            }
-        }
+    StatementLease(Connection& connection, std::string_view sql) : connection_(connection) {
+        db_ = connection.Handle();
+        if (db_ == nullptr) throw Error("The connection is closed");
+        stmt_ = connection.Acquire(NormaliseDialect(sql));
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    ~StatementLease() { connection_.Release(stmt_); }
+    StatementLease(const StatementLease&) = delete;
+    StatementLease& operator=(const StatementLease&) = delete;
 
     void Bind(const std::vector<Value>& params) {
         if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt_)) {
@@ -125,9 +119,12 @@ public:
     }
 
 private:
-    sqlite3* db_;
+    Connection& connection_;
+    sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
 };
+
+namespace {
 
 // Decides between a wrong key and a file that is no database of ours, from
 // the file's shape alone: an encrypted database is a whole number of pages
@@ -198,7 +195,11 @@ OpenStatus Connection::Open(const std::filesystem::path& file, const std::string
     rc = sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
     if (rc != SQLITE_OK) return fail(OpenStatus::kFailed, EngineMessage(db_, rc));
     rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) return OpenStatus::kOpen;
+    if (rc == SQLITE_OK) {
+        for (const std::string& statement : openStatements_)
+            sqlite3_exec(db_, statement.c_str(), nullptr, nullptr, nullptr);
+        return OpenStatus::kOpen;
+    }
     const std::string detail = EngineMessage(db_, rc);
     switch (rc & 0xff) {
         case SQLITE_BUSY:
@@ -241,12 +242,67 @@ void Connection::Create(const std::filesystem::path& file, const std::string& ke
 }
 
 void Connection::Close() {
+    DropCachedStatements();
     if (db_ != nullptr) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 
+sqlite3_stmt* Connection::Acquire(const std::string& sql) {
+    for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+        if (it->inUse || it->sql != sql) continue;
+        std::rotate(cache_.begin(), it, it + 1);
+        cache_.front().inUse = true;
+        return cache_.front().stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
+    if (rc != SQLITE_OK) throw Error(EngineMessage(db_, rc), rc);
+    if (stmt == nullptr) throw Error("Empty statement");
+    // One statement per call: a second one glued on is refused.
+    for (; tail != nullptr && *tail != '\0'; ++tail) {
+        if (!std::isspace(static_cast<unsigned char>(*tail)) && *tail != ';') {
+            sqlite3_finalize(stmt);
+            throw Error("Only one statement may be run at a time");
+        }
+    }
+    if (cache_.size() >= kCachedStatements) {
+        // The least recently used one that is not at work makes room.
+        for (auto it = cache_.rbegin(); it != cache_.rend(); ++it) {
+            if (it->inUse) continue;
+            sqlite3_finalize(it->stmt);
+            cache_.erase(std::next(it).base());
+            break;
+        }
+    }
+    cache_.insert(cache_.begin(), CachedStatement{sql, stmt, true});
+    return stmt;
+}
+
+void Connection::Release(sqlite3_stmt* stmt) {
+    for (auto& entry : cache_) {
+        if (entry.stmt != stmt) continue;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        // Each run of a kept statement counts its own work.
+        for (const int counter : {SQLITE_STMTSTATUS_FULLSCAN_STEP, SQLITE_STMTSTATUS_SORT,
+                                  SQLITE_STMTSTATUS_AUTOINDEX, SQLITE_STMTSTATUS_VM_STEP})
+            sqlite3_stmt_status(stmt, counter, 1);
+        entry.inUse = false;
+        return;
+    }
+    sqlite3_finalize(stmt);  // dropped from the cache while at work
+}
+
+void Connection::DropCachedStatements() {
+    for (const auto& entry : cache_) {
+        if (!entry.inUse) sqlite3_finalize(entry.stmt);
+    }
+    cache_.clear();
+}
+
 int Connection::Execute(std::string_view sql, const std::vector<Value>& params) {
-    Statement st(db_, sql);
+    StatementLease st(*this, sql);
     st.Bind(params);
     while (st.Step()) {
     }
@@ -272,7 +328,7 @@ void Connection::Rekey(const std::string& newKey) {
 }
 
 bool Connection::TableExists(std::string_view table) {
-    Statement st(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+    StatementLease st(*this, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
     st.Bind({Value(table)});
     return st.Step();
 }
@@ -299,7 +355,7 @@ void Recordset::Reset() {
 void Recordset::OpenTable(Connection& connection, std::string_view table) {
     Close();
     if (!connection.TableExists(table)) throw Error("The table '" + std::string(table) + "' does not exist");
-    Statement st(connection.Handle(), "SELECT rowid, * FROM " + QuoteIdentifier(table) + " ORDER BY rowid");
+    StatementLease st(connection, "SELECT rowid, * FROM " + QuoteIdentifier(table) + " ORDER BY rowid");
     for (int i = 1; i < st.ColumnCount(); ++i) columns_.push_back(st.ColumnName(i));
     while (st.Step()) {
         rowIds_.push_back(st.Column(0).IsInteger() ? st.Column(0).Integer() : 0);
@@ -307,8 +363,7 @@ void Recordset::OpenTable(Connection& connection, std::string_view table) {
         row.reserve(columns_.size());
         for (int i = 1; i < st.ColumnCount(); ++i) row.push_back(st.Column(i));
     }
-    for (size_t i = 0; i < columns_.size(); ++i)
-        columnIndex_.emplace(Lower(columns_[i]), static_cast<int>(i));
+    for (size_t i = 0; i < columns_.size(); ++i) columnIndex_.emplace(columns_[i], static_cast<int>(i));
     connection_ = &connection;
     table_ = std::string(table);
     open_ = true;
@@ -316,7 +371,7 @@ void Recordset::OpenTable(Connection& connection, std::string_view table) {
 
 void Recordset::OpenQuery(Connection& connection, std::string_view sql, const std::vector<Value>& params) {
     Close();
-    Statement st(connection.Handle(), sql);
+    StatementLease st(connection, sql);
     st.Bind(params);
     for (int i = 0; i < st.ColumnCount(); ++i) columns_.push_back(st.ColumnName(i));
     while (st.Step()) {
@@ -324,8 +379,7 @@ void Recordset::OpenQuery(Connection& connection, std::string_view sql, const st
         row.reserve(columns_.size());
         for (int i = 0; i < st.ColumnCount(); ++i) row.push_back(st.Column(i));
     }
-    for (size_t i = 0; i < columns_.size(); ++i)
-        columnIndex_.emplace(Lower(columns_[i]), static_cast<int>(i));
+    for (size_t i = 0; i < columns_.size(); ++i) columnIndex_.emplace(columns_[i], static_cast<int>(i));
     connection_ = &connection;
     open_ = true;
 }
@@ -360,14 +414,30 @@ void Recordset::MoveTo(int32_t index) {
     pos_ = index;
 }
 
+size_t Recordset::NoCaseHash::operator()(std::string_view text) const {
+    size_t hash = 14695981039346656037ull;
+    for (char ch : text) {
+        hash ^= static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(ch)));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool Recordset::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 int Recordset::ColumnIndex(std::string_view column) const {
-    const auto it = columnIndex_.find(Lower(column));
+    const auto it = columnIndex_.find(column);
     if (it == columnIndex_.end()) throw Error("No column named '" + std::string(column) + "'");
     return it->second;
 }
 
 bool Recordset::HasColumn(std::string_view column) const {
-    return columnIndex_.count(Lower(column)) != 0;
+    return columnIndex_.find(column) != columnIndex_.end();
 }
 
 const Value& Recordset::Field(std::string_view column) const {

@@ -39,6 +39,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace db {
 
@@ -87,6 +88,11 @@ public:
     // How long a statement waits for another program's lock before it
     // fails (default 3 s); applies to the next Open.
     void SetBusyTimeout(std::chrono::milliseconds timeout) { busyTimeout_ = timeout; }
+    // Statements (settings such as "PRAGMA cache_size = ...") run after every
+    // successful Open and Reopen. One that fails is passed over: the
+    // connection works without it (a journal mode another program's lock
+    // keeps from changing is tried again at the next open).
+    void SetOpenStatements(std::vector<std::string> statements) { openStatements_ = std::move(statements); }
 
     // Runs one statement that changes rows (or the schema) with its bound
     // parameters; returns the number of rows changed.
@@ -101,10 +107,26 @@ public:
     sqlite3* Handle() const { return db_; }
 
 private:
+    friend class StatementLease;
+    // Prepared statements are kept for reuse by their text: the event log
+    // and the lists run the same few statements again and again.
+    struct CachedStatement {
+        std::string sql;
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+    static constexpr size_t kCachedStatements = 48;
+    // A prepared statement of `sql` for the caller's sole use until Release.
+    sqlite3_stmt* Acquire(const std::string& sql);
+    void Release(sqlite3_stmt* stmt);
+    void DropCachedStatements();
+
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
     std::string key_;
     std::chrono::milliseconds busyTimeout_{3000};
+    std::vector<std::string> openStatements_;
+    std::vector<CachedStatement> cache_;  // the most recently used first
 };
 
 // One result: a whole table or the rows of a reading query, held in memory
@@ -154,6 +176,16 @@ public:
     void Delete();
 
 private:
+    // Column names compared without regard to letter case, looked up
+    // without building a lower-case copy for every field read.
+    struct NoCaseHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const;
+    };
+    struct NoCaseEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
     int ColumnIndex(std::string_view column) const;
     void RequireTable(const char* operation) const;
     void Reset();
@@ -162,7 +194,7 @@ private:
     Connection* connection_ = nullptr;
     std::string table_;  // empty for a query result
     std::vector<std::string> columns_;
-    std::unordered_map<std::string, int> columnIndex_;  // lower-case name -> index
+    std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> columnIndex_;
     std::vector<std::vector<Value>> rows_;
     std::vector<int64_t> rowIds_;
     int32_t pos_ = 0;

@@ -148,3 +148,19 @@ TEST_F(EventLogTest, SetEventFinishMarksTheSegmentsEvents) {
     SetEventFinish(4, 100, 200);
     EXPECT_EQ(Column("bFinish"), (Strings{"-1", "-1", "0", "0", "0"}));
 }
+
+TEST_F(EventLogTest, TheEventsOfATickAreStoredTogetherByItsCommit) {
+    {
+        EventLogTick tick;
+        EXPECT_EQ(Add({.time = 1}), kEventAdded);
+        EXPECT_EQ(Add({.time = 2}), kEventAdded);
+        EXPECT_EQ(Add({.time = 1}), kEventExists) << "a duplicate leaves the others of the tick alone";
+        EXPECT_EQ(tick.Commit(), 1);
+    }
+    {
+        EventLogTick dropped;  // e.g. the program ends before the tick's commit
+        EXPECT_EQ(Add({.time = 3}), kEventAdded);
+    }
+    EXPECT_EQ(Column("TimeStamp"), (Strings{"1", "2"}));
+    EXPECT_EQ(LogCount(), 0u);
+}

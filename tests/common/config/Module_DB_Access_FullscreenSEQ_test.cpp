@@ -17,14 +17,16 @@ struct Kind {
     Loader load;
     Saver save;
     std::string FullscreenSEQInfo::*list;
+    const char* listColumn;
 };
 
 const Kind kKinds[] = {
-    {"FullscreenSEQByChannel", GetMyFullscreenSEQByCH, SaveFullscreenSEQByCH,
-     &FullscreenSEQInfo::ChannelList},
-    {"FullscreenSEQByNVR", GetMyFullscreenSEQByNVR, SaveFullscreenSEQByNVR, &FullscreenSEQInfo::NVRList},
+    {"FullscreenSEQByChannel", GetMyFullscreenSEQByCH, SaveFullscreenSEQByCH, &FullscreenSEQInfo::ChannelList,
+     "ChannelList"},
+    {"FullscreenSEQByNVR", GetMyFullscreenSEQByNVR, SaveFullscreenSEQByNVR, &FullscreenSEQInfo::NVRList,
+     "NVRList"},
     {"FullscreenSEQPattern", GetMyFullscreenSEQByPattern, SaveFullscreenSEQByPattern,
-     &FullscreenSEQInfo::PatternList},
+     &FullscreenSEQInfo::PatternList, "PatternList"},
 };
 
 class FullscreenSEQTest : public ConfigDbTest {
@@ -131,4 +133,29 @@ TEST_F(FullscreenSEQTest, AReadThatFailsEndsTheLoadWithoutAStorableRecord) {
     GetMyFullscreenSEQByCH(kUser, 0, info);
     EXPECT_EQ(info.ID, -1);
     EXPECT_EQ(LogCount("Module_DB_Access - GetMyFullscreenSEQByCH"), 1u);
+}
+
+TEST_F(FullscreenSEQTest, ASaveAfterALoadThatStoppedAtABadRowKeepsTheStoredRow) {
+    for (const auto& kind : kKinds) {
+        SCOPED_TRACE(kind.table);
+        // The list after the bad duration is never read into the record.
+        Insert(kind.table, {{"ID", int16_t{4}},
+                            {"UserName", kUser},
+                            {"FullscreenID", int16_t{1}},
+                            {"DurationTime", nullptr},
+                            {kind.listColumn, "kept"}});
+        FullscreenSEQInfo info;
+        kind.load(kUser, 1, info);
+        EXPECT_EQ(kind.save(kUser, info), 0);
+        EXPECT_EQ(RowCount(kind.table), 1);
+        info.ID = -1;  // not even a record marked "do not store" removes it
+        EXPECT_EQ(kind.save(kUser, info), 0);
+        db::Recordset rs;
+        rs.OpenQuery(SharedConnection(), std::string("SELECT * FROM ") + kind.table);
+        ASSERT_EQ(rs.RecordCount(), 1);
+        EXPECT_EQ(rs.Field("DurationTime").IsNull(), true);
+        // Another window of the same user is saved as usual.
+        FullscreenSEQInfo other = DefaultFullscreenSEQ(kUser, 2);
+        EXPECT_EQ(kind.save(kUser, other), 1);
+    }
 }

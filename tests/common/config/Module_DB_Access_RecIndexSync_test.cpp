@@ -102,31 +102,45 @@ TEST_F(RecIndexSyncTest, SixtyFourHoursWithoutVideoBecomeFinishedAtOnce) {
 }
 
 TEST_F(RecIndexSyncTest, LongerStretchesWithoutVideoAreCut) {
+    // Only whole hours (or whole days) are settled; what is left of the
+    // stretch stays an unfinished row without video, and a stretch shorter
+    // than an hour stays as it is while the walk goes on.
     struct Case {
         const char* name;
         int32_t span;
+        int16_t result;
         std::vector<StoredRow> finished, unfinished;
     };
     const int32_t b = kHour0;
+    const StoredRow older{2, b - 7200, b - 3600, "0", 0, ""};
+    const auto zeroRest = [](int32_t begin, int32_t end) {
+        return StoredRow{1, begin, end, "0", kNow, UnixToTimeString(begin)};
+    };
     const std::vector<Case> cases = {
-        {"two hours", 7200, {Finished(1, b), Finished(1, b + 3600)}, {}},
-        {"half an hour rounds up to one", 1800, {Finished(1, b)}, {}},
-        {"twenty minutes round to none", 1200, {}, {}},
+        {"two hours", 7200, -1, {Finished(1, b), Finished(1, b + 3600)}, {older}},
+        {"an hour and a half", 5400, -1, {Finished(1, b)}, {zeroRest(b + 3600, b + 5400), older}},
+        {"half an hour", 1800, 2, {Finished(2, b - 7200)}, {{1, b, b + 1800, "0", 0, ""}}},
+        {"twenty minutes", 1200, 2, {Finished(2, b - 7200)}, {{1, b, b + 1200, "0", 0, ""}}},
         {"a whole day",
          86400,
+         -1,
          [&] {
              std::vector<StoredRow> rows;
              for (int j = 0; j < 24; ++j) rows.push_back(Finished(1, b + 3600 * j));
              return rows;
          }(),
-         {}},
+         {older}},
         {"three days",
          3 * 86400,
+         -1,
          {},
-         {{1, b, b + 86400, "0", kNow, UnixToTimeString(b)},
-          {1, b + 86400, b + 2 * 86400, "0", kNow, UnixToTimeString(b + 86400)},
-          {1, b + 2 * 86400, b + 3 * 86400, "0", kNow, UnixToTimeString(b + 2 * 86400)}}},
-        {"a day and a half", 86400 + 43200, {}, {{1, b, b + 86400, "0", kNow, UnixToTimeString(b)}}},
+         {zeroRest(b, b + 86400), zeroRest(b + 86400, b + 2 * 86400), zeroRest(b + 2 * 86400, b + 3 * 86400),
+          older}},
+        {"a day and a half",
+         86400 + 43200,
+         -1,
+         {},
+         {zeroRest(b, b + 86400), zeroRest(b + 86400, b + 86400 + 43200), older}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,14 +148,13 @@ TEST_F(RecIndexSyncTest, LongerStretchesWithoutVideoAreCut) {
         Exec("DELETE FROM RecDataNoFinished0001");
         g_ZelmInfo[0].lLastZeroTransfer = 0;
         Put(false, 1, b, b + c.span, "0");
-        // An older one-hour row waits for the next run.
+        // An older one-hour row waits for the next run after a cut.
         Put(false, 2, b - 7200, b - 3600, "0");
-        EXPECT_EQ(proTransferZeroSegment(1), -1);
+        EXPECT_EQ(proTransferZeroSegment(1), c.result);
         EXPECT_EQ(Rows(true), c.finished);
-        auto expected = c.unfinished;
-        expected.push_back({2, b - 7200, b - 3600, "0", 0, ""});
-        EXPECT_EQ(Rows(false), expected);
+        EXPECT_EQ(Rows(false), c.unfinished);
     }
+    Exec("DELETE FROM RecDataNoFinished0001 WHERE CH = 1 AND lBeginTime > " + std::to_string(b));
     // A day row is itself cut into hours by a later run.
     g_ZelmInfo[0].lLastZeroTransfer = 0;
     EXPECT_EQ(proTransferZeroSegment(1), -1);

@@ -50,9 +50,13 @@ protected:
     std::set<std::string> FolderFiles() const {
         std::set<std::string> names;
         // The lock file of the upgrade stays (removing it would race with a
-        // program waiting on it); it holds nothing.
-        for (const auto& e : std::filesystem::directory_iterator(DatabaseFolder()))
-            if (e.path().filename() != "Database_Upgrade.lock") names.insert(e.path().filename());
+        // program waiting on it); it holds nothing. The open file's
+        // write-ahead log and its index are part of that file.
+        for (const auto& e : std::filesystem::directory_iterator(DatabaseFolder())) {
+            const std::string name = e.path().filename();
+            if (name == "Database_Upgrade.lock" || name.ends_with("-wal") || name.ends_with("-shm")) continue;
+            names.insert(name);
+        }
         return names;
     }
     std::filesystem::path Backup() const { return DatabaseFolder() / BackupFileName(kNowUtc + 7200); }
@@ -96,6 +100,9 @@ TEST(DatabaseVersion, VersionsAreComparedPartByPartAsNumbers) {
 
 TEST_F(UpdateDatabaseTest, TheCurrentVersionIsLeftUntouched) {
     std::filesystem::copy_file(TemplateFile(), DatabaseFile());
+    // The first open puts the file into the write-ahead-log mode once.
+    ASSERT_EQ(InitialDB(), 1);
+    CloseDB();
     const auto before = std::filesystem::last_write_time(DatabaseFile());
     int32_t result = 99;
     EXPECT_EQ(StartupDatabase::OpenConfiguration(&progress_, &result), 1);

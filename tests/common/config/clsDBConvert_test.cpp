@@ -1,5 +1,8 @@
 #include "common/config/clsDBConvert.h"
 
+#include "common/config/InstallSecrets.h"
+#include "platform/secret/SecretBox.h"
+
 #include "common/config/Module_DB_Access.h"
 #include "tests/common/config/UpgradeTest.h"
 
@@ -71,8 +74,15 @@ TEST_F(DBConvertTest, RowsOfCommonTablesAreCarriedOverIntoTheNewColumns) {
     EXPECT_EQ(One(newFile_, "SELECT count(*) FROM BasicDefault"), "1");
     EXPECT_EQ(Rows(newFile_, "SELECT iZelm_Num, sZelm_Name, sZelm_IP FROM Zelm ORDER BY rowid"),
               (Texts{"1|Hall|10.0.0.1", "2|Gate|10.0.0.2"}));
-    EXPECT_EQ(Rows(newFile_, "SELECT sUser, sPSWD, iGroup FROM UserData ORDER BY rowid"),
-              (Texts{"alice|hash-a|1", "bob|hash-b|2"}));
+    EXPECT_EQ(Rows(newFile_, "SELECT sUser, iGroup FROM UserData ORDER BY rowid"),
+              (Texts{"alice|1", "bob|2"}));
+    // The old file's plain passwords are kept only as the user store's hashes.
+    const auto passwords = Rows(newFile_, "SELECT sPSWD FROM UserData ORDER BY rowid");
+    ASSERT_EQ(passwords.size(), 2u);
+    for (size_t i = 0; i < passwords.size(); ++i) {
+        EXPECT_TRUE(secret::IsHashed(passwords[i])) << i;
+        EXPECT_TRUE(InstallSecrets::VerifyUserPassword(passwords[i], i == 0 ? "hash-a" : "hash-b")) << i;
+    }
     // Fewer old rows than the template's: the template's further rows stay.
     const auto groups = Rows(newFile_, "SELECT sName FROM UserGroup ORDER BY rowid");
     ASSERT_EQ(groups.size(), 7u);

@@ -2,6 +2,7 @@
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_BasicDefault.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "tests/common/config/ConfigDbTest.h"
 
 #include <fstream>
@@ -110,6 +111,7 @@ TEST_F(StartupDatabaseTest, AReadOnlyDatabaseIsReportedNotOpened) {
     EXPECT_EQ(StartupDatabase::OpenConfiguration(nullptr, &upgraded_), 0);
     EXPECT_EQ(std::count(log_.begin(), log_.end(), "StartupDatabase - OpenDatabase"), 1);
     EXPECT_TRUE(DamagedCopies().empty());
+    EXPECT_EQ(StartupDatabase::LastFailure(), StartupDatabase::Failure::kReadOnly);
     std::filesystem::permissions(DatabaseFile(),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
@@ -119,6 +121,7 @@ TEST_F(StartupDatabaseTest, AWrongPasswordLeavesTheFileUntouched) {
     const auto before = std::filesystem::file_size(DatabaseFile());
     EXPECT_EQ(StartupDatabase::OpenConfiguration(nullptr, &upgraded_), 0);
     EXPECT_EQ(LastOpenStatus(), db::OpenStatus::kWrongKey);
+    EXPECT_EQ(StartupDatabase::LastFailure(), StartupDatabase::Failure::kWrongPassword);
     EXPECT_TRUE(DamagedCopies().empty());
     EXPECT_EQ(std::filesystem::file_size(DatabaseFile()), before);
     db::Connection c;
@@ -133,6 +136,26 @@ TEST_F(StartupDatabaseTest, AnOlderVersionStartsTheUpgrade) {
     EXPECT_EQ(upgraded_, 1);
     EXPECT_EQ(Backups(), 1);
     EXPECT_EQ(g_BasicDefault.sDBVer, kDatabaseVersion);
+    EXPECT_EQ(StartupDatabase::LastFailure(), StartupDatabase::Failure::kNone);
+}
+
+TEST_F(StartupDatabaseTest, TheFailureIsReportedInTheProgramsLanguageWithTheLogsPlace) {
+    ASSERT_EQ(StartupDatabase::OpenDatabase(), 1);
+    SharedConnection().Execute("UPDATE BasicDefault SET sDBVer = ?", {db::Value("1.0.0.40")});
+    EXPECT_EQ(StartupDatabase::OpenConfiguration(nullptr, &upgraded_), 1);
+    ASSERT_EQ(StartupDatabase::LastFailure(), StartupDatabase::Failure::kNewerVersion);
+    const std::string log = (appPath_.path() / "log").string();
+    g_Language = 7;
+    EXPECT_EQ(StartupDatabase::FailureReport(StartupDatabase::LastFailure()),
+              "Die Konfigurationsdatenbank gehört zu einer neueren Version des Programms.\n\n"
+              "Das Programm wird beendet. Einzelheiten stehen im Protokoll:\n" +
+                  log);
+    // Before a database told the language, the system's language speaks.
+    g_Language = 0;
+    const std::string report = StartupDatabase::FailureReport(StartupDatabase::Failure::kLocked);
+    EXPECT_EQ(report.rfind("-\n", 0), std::string::npos) << report;
+    EXPECT_NE(report.find(log), std::string::npos);
+    EXPECT_EQ(g_Language, 0);
 }
 
 TEST(StartupDatabase, TheBuildPutsAnOpenableTemplateIntoTheInstallationFolder) {

@@ -121,6 +121,26 @@ TEST_F(DatabaseTest, QueriesBindTheirValuesAndRunOneStatementOnly) {
     EXPECT_TRUE(c.TableExists("T"));
 }
 
+TEST_F(DatabaseTest, KeptStatementsRunAfreshAndFollowTheSchema) {
+    db::Connection c;
+    ASSERT_EQ(c.Open(file_, "secret-1"), OpenStatus::kOpen);
+    db::Recordset rs;
+    rs.OpenQuery(c, "SELECT * FROM T WHERE iNum = ?", {Value(int16_t{2})});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    // More statements than are kept, then the first again.
+    for (int i = 0; i < 60; ++i) c.Execute("UPDATE T SET iNum = iNum WHERE iNum = " + std::to_string(i));
+    c.ExecuteScript("ALTER TABLE T ADD COLUMN sMore TEXT DEFAULT 'x'");
+    rs.OpenQuery(c, "SELECT * FROM T WHERE iNum = ?", {Value(int16_t{2})});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Field("sMore").ToText(), "x") << "a kept statement sees the new column";
+    // A kept statement holds no lock after its run: another connection writes.
+    db::Connection other;
+    other.SetBusyTimeout(std::chrono::milliseconds(0));
+    ASSERT_EQ(other.Open(file_, "secret-1"), OpenStatus::kOpen);
+    EXPECT_NO_THROW(other.ExecuteScript("DROP TABLE T"));
+    EXPECT_FALSE(c.TableExists("T"));
+}
+
 TEST_F(DatabaseTest, RekeyChangesTheKeyThatOpensTheFile) {
     {
         db::Connection c;

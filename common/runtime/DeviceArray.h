@@ -22,6 +22,10 @@ struct DeviceArrayItem {
     // each good reply until 0. While negative the synchronisation asks for
     // the first channel of a list only.
     int32_t lSyncBackoff = 0;
+    // Seconds between the last recording-index command and its reply (2 when
+    // the clock went back, at most 60), and whether one is outstanding.
+    int32_t lReplyDelay = 0;
+    int16_t bSyncBusy = 0;
 };
 
 // Never empty: with no recorder configured it holds one free entry.

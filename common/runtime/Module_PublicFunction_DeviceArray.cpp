@@ -84,14 +84,16 @@ int16_t GetSmallBeginTimeForZelm(int32_t lBound, std::span<const int16_t> zelmAl
     return result;
 }
 
-void SetDeviceArrayReturnTime(int16_t iSelector, int16_t iZelmIndex, int32_t lTime) {
+DeviceArrayItem* FindDeviceArrayEntry(int16_t iSelector, int16_t iZelmIndex) {
     for (DeviceArrayItem& d : g_DeviceArray) {
         const bool family = iSelector == 0 ? IsPlainFamily(d.sDeviceType) : IsVornFamily(d.sDeviceType);
-        if (family && d.iZelmIndex == iZelmIndex) {
-            d.lReturnTime = lTime;
-            return;
-        }
+        if (family && d.iZelmIndex == iZelmIndex) return &d;
     }
+    return nullptr;
+}
+
+void SetDeviceArrayReturnTime(int16_t iSelector, int16_t iZelmIndex, int32_t lTime) {
+    if (DeviceArrayItem* d = FindDeviceArrayEntry(iSelector, iZelmIndex)) d->lReturnTime = lTime;
 }
 
 std::string GetIn4CHList(int16_t iMaxChannel, const std::function<bool(int16_t)>& channelHasAddress,

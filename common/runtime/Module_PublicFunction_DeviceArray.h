@@ -13,6 +13,8 @@
 #include <span>
 #include <string>
 
+#include "common/runtime/DeviceArray.h"
+
 namespace Module_PublicFunction {
 
 // Position of the first item for which matches(item) holds, or -1.
@@ -58,6 +60,10 @@ int16_t GetZelmCount(int16_t iSelector);
 // source for the rule), or -1. zelmAlive: the reachable flags by recorder
 // index (g_ZelmAlive); an index outside it counts as unreachable.
 int16_t GetSmallBeginTimeForZelm(int32_t lBound, std::span<const int16_t> zelmAlive);
+
+// The first entry of the family (selector 0: plain, any other: Vorn) with
+// the recorder index; nullptr when none matches.
+DeviceArrayItem* FindDeviceArrayEntry(int16_t iSelector, int16_t iZelmIndex);
 
 // Stores lTime as lReturnTime of the first entry of the family (selector 0:
 // plain, any other: Vorn) with the recorder index; nothing when none matches.

@@ -24,6 +24,11 @@ struct RecSyncItem {
     int16_t bDone = 0;
     int16_t bInUse = 0;
     std::string sKind;  // "RecSync" for recording-index synchronisation
+    // Bookkeeping of the completion step: UTC seconds when the step first saw
+    // the handle pending (0: not yet), and a release the control answered
+    // "busy" that is tried again on later ticks.
+    int32_t lPendingSince = 0;
+    int16_t bReleaseHeld = 0;
 };
 
 extern std::vector<RecSyncItem> g_ZelmRecSyncArray;

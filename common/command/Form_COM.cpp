@@ -1,0 +1,127 @@
+#include "common/command/Form_COM.h"
+
+#include "common/runtime/Module_Log.h"
+
+namespace FormCom {
+
+int16_t g_EventSnapshotRequestState = 0;
+
+namespace {
+
+struct Installed {
+    Host::Factory factory;
+    ServiceTargets* targets = nullptr;
+    std::string key;
+};
+Installed& Setup() {
+    static Installed s;
+    return s;
+}
+std::unique_ptr<Host>& Single() {
+    static std::unique_ptr<Host> h;
+    return h;
+}
+void LogLine(const char* source, const std::string& message) {
+    Module_Log::LogSave(Module_Log::kAppTitle, Module_Log::kLogSys, "", source, message);
+}
+
+}  // namespace
+
+void Host::Install(Factory factory, ServiceTargets* targets, std::string connectionKey) {
+    Setup() = {std::move(factory), targets, std::move(connectionKey)};
+}
+
+Host& Host::Instance() {
+    std::unique_ptr<Host>& h = Single();
+    if (!h) {
+        h.reset(new Host());
+        h->m_components = Setup().factory();
+        h->m_targets = Setup().targets;
+        h->Form_Load(Setup().key);
+    }
+    return *h;
+}
+
+void Host::Unload() {
+    if (Single()) Single()->Form_Unload();
+    Single().reset();
+}
+
+void Host::Form_Load(const std::string& connectionKey) {
+    try {
+        g_ZelmRecSyncArray.assign(1, RecSyncItem{});
+        g_VornRecSyncArray.assign(1, RecSyncItem{});
+        g_ZelmRecSyncArray[0].bInUse = 0;
+        g_VornRecSyncArray[0].bInUse = 0;
+        m_components->SetConnectionKey(connectionKey);
+        m_components->SetVendor(kVendor);
+    } catch (const std::exception& e) {
+        LogLine("Form_COM - Form_Load", e.what());
+    }
+}
+
+void Host::Form_Unload() {
+    // Streaming first (its video before its shutdown), then discovery and
+    // the device commands; the session control stops with its destruction.
+    m_components->StopAllVideo();
+    m_components->Shutdown();
+    m_components->SearchDestroy();
+    m_components->DestroyCGI();
+}
+
+void Host::Tick() {
+    try {
+        m_components->TickComponents();
+        m_components->GroupStep();
+        m_components->TransmitStep();
+    } catch (...) {
+    }
+}
+
+void Host::TambletCtrl1_GroupCommandReceive(int32_t h, int32_t group, int32_t status) {
+    try {
+        ControlZelm::CGIGroupResponse(h, group, status);
+    } catch (...) {
+    }
+}
+
+void Host::TambletCtrl1_TransmitCommandReceive(int32_t h, int32_t status) {
+    ControlVorn::CGITransmitResponse(h, status);
+}
+
+void Host::VornControlCOM_OnNotifyEvent(long id, const std::string& content) {
+    try {
+        if (m_targets) m_targets->Live_ControlCOM_OnNotifyEvent(id, content);
+    } catch (...) {
+    }
+}
+
+void Host::VornControlCOM_OnRequestSnapshot(long, long lStatus) {
+    g_EventSnapshotRequestState = lStatus < 0 ? -1 : 2;
+}
+
+void Host::VeskorCtrl1_ReceiveDevice(long count) {
+    if (m_targets) m_targets->VeskorCtrl1_ReceiveDevice(count);
+}
+void Host::Dravik_OnIMDetect(long ch, long mode, long peak, long peakTime, long count, long start) {
+    if (m_targets) m_targets->Dravik_OnIMDetect(ch, mode, peak, peakTime, count, start);
+}
+void Host::Dravik_OnIMDetectStart(long ch, long mode, long timeInSec, long triggerId) {
+    if (m_targets) m_targets->Dravik_OnIMDetectStart(ch, mode, timeInSec, triggerId);
+}
+void Host::Dravik_OnGetEventPictureResult(long id, const std::string& path, long result, long ts) {
+    if (m_targets) m_targets->Dravik_OnGetEventPictureResult(id, path, result, ts);
+}
+void Host::Dravik_OnGetSnapshot(long id, long index, const std::string& path) {
+    if (m_targets) m_targets->Dravik_OnGetSnapshot(id, index, path);
+}
+void Host::Dravik_OnConvertToAVIResult(long id, long result) {
+    if (m_targets) m_targets->Dravik_OnConvertToAVIResult(id, result);
+}
+void Host::Dravik_OnRemoteHostEvent(long conn, long time, long event, long action, long actionCh,
+                                    long actionTrigger, long ch, long extra) {
+    if (m_targets)
+        m_targets->Dravik_OnRemoteHostEvent(conn, time, event, action, actionCh, actionTrigger, ch, extra);
+}
+
+}  // namespace FormCom

@@ -1,0 +1,98 @@
+// The component host of the main client: made on first use, it owns one
+// instance of each component (streaming, sessions, device commands,
+// discovery) for the life of the process, forwards their events, and runs
+// the 100 ms completion tick of the pending-command tables.
+//
+// The components are reached through ComponentSet, built by a factory the
+// program installs (the real components) or a test installs (stand-ins), so
+// this layer links none of them. The program's Qt host calls Tick() from
+// its 100 ms timer; every event comes out of a component's own tick, which
+// Tick() runs first.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/command/PendingCommands.h"
+
+namespace FormCom {
+
+// What the host asks of its four components.
+class ComponentSet {
+public:
+    virtual ~ComponentSet() = default;
+    // Component ticks (their events fire from these), in the host's order.
+    virtual void TickComponents() = 0;
+    virtual void SetConnectionKey(const std::string& key) = 0;  // session control
+    virtual void SetVendor(const std::string& vendor) = 0;      // session control
+    // The completion steps of the two pending tables (device command control).
+    virtual void GroupStep() = 0;
+    virtual void TransmitStep() = 0;
+    // Unload, in this order.
+    virtual void StopAllVideo() = 0;   // streaming
+    virtual void Shutdown() = 0;       // streaming
+    virtual void SearchDestroy() = 0;  // discovery
+    virtual void DestroyCGI() = 0;     // device commands
+};
+
+// Where forwarded events go (the service window's public procedures).
+class ServiceTargets {
+public:
+    virtual ~ServiceTargets() = default;
+    virtual void Live_ControlCOM_OnNotifyEvent(long lServiceID, const std::string& strContent) = 0;
+    virtual void VeskorCtrl1_ReceiveDevice(long DeviceCount) = 0;
+    virtual void Dravik_OnIMDetect(long ch, long mode, long peak, long peakTime, long count, long start) = 0;
+    virtual void Dravik_OnIMDetectStart(long ch, long mode, long timeInSec, long triggerId) = 0;
+    virtual void Dravik_OnGetEventPictureResult(long id, const std::string& path, long result, long ts) = 0;
+    virtual void Dravik_OnGetSnapshot(long id, long index, const std::string& path) = 0;
+    virtual void Dravik_OnConvertToAVIResult(long id, long result) = 0;
+    virtual void Dravik_OnRemoteHostEvent(long conn, long time, long event, long action, long actionCh,
+                                          long actionTrigger, long ch, long extra) = 0;
+};
+
+inline constexpr const char* kVendor = "Brontal";
+
+// The host: one per process (Instance()).
+class Host {
+public:
+    using Factory = std::function<std::unique_ptr<ComponentSet>()>;
+
+    // Installs the factory and the targets used by the next first reference.
+    static void Install(Factory factory, ServiceTargets* targets, std::string connectionKey);
+    // The host, made and loaded on first reference.
+    static Host& Instance();
+    // Unloads and forgets the host (exit sequence; tests).
+    static void Unload();
+
+    void Tick();
+    ComponentSet& Components() { return *m_components; }
+
+    // ---- event handlers of the components
+    void TambletCtrl1_GroupCommandReceive(int32_t h, int32_t group, int32_t status);
+    void TambletCtrl1_TransmitCommandReceive(int32_t h, int32_t status);
+    void VornControlCOM_OnNotifyEvent(long id, const std::string& content);
+    void VornControlCOM_OnRequestSnapshot(long lID, long lStatus);
+    void VeskorCtrl1_ReceiveDevice(long count);
+    void Dravik_OnIMDetect(long ch, long mode, long peak, long peakTime, long count, long start);
+    void Dravik_OnIMDetectStart(long ch, long mode, long timeInSec, long triggerId);
+    void Dravik_OnGetEventPictureResult(long id, const std::string& path, long result, long ts);
+    void Dravik_OnGetSnapshot(long id, long index, const std::string& path);
+    void Dravik_OnConvertToAVIResult(long id, long result);
+    void Dravik_OnRemoteHostEvent(long conn, long time, long event, long action, long actionCh,
+                                  long actionTrigger, long ch, long extra);
+
+private:
+    Host() = default;
+    void Form_Load(const std::string& connectionKey);
+    void Form_Unload();
+
+    std::unique_ptr<ComponentSet> m_components;
+    ServiceTargets* m_targets = nullptr;
+};
+
+// State of the single pending event-snapshot request: -1 failed, 2 picture available.
+extern int16_t g_EventSnapshotRequestState;
+
+}  // namespace FormCom

@@ -1,0 +1,110 @@
+// Plain CGI requests to recorders: every one goes through SendGeneralCGI,
+// which hands it to the device command control (brand 1) and, when blocking,
+// reads the reply and releases the handle at once. Five small blocking
+// requests are built on it.
+//
+// A request's time-out applies to that request only: the control's
+// CGITimeout is set for the send and put back afterwards, so a short
+// time-out of one request never shortens the next (XML commands included).
+//
+// The control is any type with the members of tamblet::CTamblet2Ctrl used
+// below, so the command layer does not link the component.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ModuleCGI {
+
+inline constexpr int32_t kDefaultTimeoutSec = 60;
+inline constexpr int32_t kBrandOwnRecorder = 1;
+
+// Where a request goes: a recorder's address, HTTP port and account.
+struct Target {
+    std::string ip;
+    int32_t httpPort = 80;
+    std::string user;
+    std::string password;
+};
+
+// The reply rules of a blocking request: with removeErrorMarks every
+// "[ERROR]" goes; without, a reply of exactly "ERROR" becomes empty.
+std::string CleanReply(std::string reply, bool removeErrorMarks);
+// Percent-encodes a value put into a query (unreserved characters stay).
+std::string QueryValue(const std::string& value);
+// Reply readers of the preset-sequence requests.
+bool PresetSeqFromReply(const std::string& reply);
+std::string PresetSeqListFromReply(const std::string& reply);
+bool StartsWithOk(const std::string& reply);
+
+// timeoutSec: -1 means the default (60), written back. blocking: 1 blocks,
+// anything else is asynchronous. → the reply (blocking), the handle as
+// decimal text (asynchronous), empty when refused or failed.
+template <class Control>
+std::string SendGeneralCGI(Control& ctrl, const Target& to, const std::string& path, const std::string& body,
+                           int32_t& timeoutSec, const std::string& userData, int32_t blocking, int32_t post,
+                           bool removeErrorMarks) {
+    if (timeoutSec == -1) timeoutSec = kDefaultTimeoutSec;
+    const int32_t before = ctrl.CGITimeout();
+    ctrl.CGITimeout(timeoutSec);
+    std::string out;
+    try {
+        int32_t h = ctrl.GeneralCGI(to.ip, to.httpPort, to.user, to.password, kBrandOwnRecorder, path, body,
+                                    userData, blocking, post);
+        if (h >= 0) {
+            if (blocking != 1) {
+                out = std::to_string(h);
+            } else {
+                out = CleanReply(ctrl.GetGeneralCGIReturn(h), removeErrorMarks);
+                ctrl.ReleaseHandleID(1, h);
+            }
+        }
+    } catch (...) {
+        out.clear();
+    }
+    ctrl.CGITimeout(before);
+    return out;
+}
+
+template <class Control>
+std::string Blocking(Control& ctrl, const Target& to, const std::string& path, int32_t timeoutSec) {
+    return SendGeneralCGI(ctrl, to, path, "", timeoutSec, "-", 1, 1, false);
+}
+
+// True when the recorder answers "/getgid.cgi" with a text holding "OK".
+template <class Control>
+bool CheckGetGID(Control& ctrl, const Target& to) {
+    return Blocking(ctrl, to, "/getgid.cgi", 2).find("OK") != std::string::npos;
+}
+
+template <class Control>
+std::string GetSearchPB(Control& ctrl, const Target& to, const std::string& camera, const std::string& start,
+                        const std::string& end, int16_t segCount) {
+    return Blocking(ctrl, to,
+                    "/system/searchpb.cgi?camera=" + QueryValue(camera) + "&starttime=" + QueryValue(start) +
+                        "&endtime=" + QueryValue(end) + "&numbofseg=" + std::to_string(segCount),
+                    5);
+}
+
+template <class Control>
+bool SetPresetSeq(Control& ctrl, const Target& to, int16_t channel, bool on) {
+    return StartsWithOk(Blocking(
+        ctrl, to,
+        "/param.cgi?action=set&camera_c" + std::to_string(channel) + ".ptz.presetseq=" + (on ? "1" : "0"),
+        -1));
+}
+
+template <class Control>
+bool GetPresetSeq(Control& ctrl, const Target& to, int16_t channel) {
+    return PresetSeqFromReply(Blocking(
+        ctrl, to, "/param.cgi?action=get&group=camera_c" + std::to_string(channel) + ".ptz.presetseq", -1));
+}
+
+template <class Control>
+std::string GetPresetSeqList(Control& ctrl, const Target& to, int16_t channel) {
+    return PresetSeqListFromReply(Blocking(
+        ctrl, to, "/param.cgi?action=get&group=camera_c" + std::to_string(channel) + ".ptz.presetseqlist",
+        -1));
+}
+
+}  // namespace ModuleCGI

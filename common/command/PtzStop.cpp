@@ -1,0 +1,9 @@
+#include "common/command/PtzStop.h"
+
+#include "common/runtime/StateReset.h"
+
+std::array<int16_t, 4> g_PTZMoveFlag{};
+
+namespace {
+const StateReset::Group kStateReset([] { g_PTZMoveFlag.fill(0); });
+}  // namespace

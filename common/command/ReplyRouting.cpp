@@ -1,0 +1,167 @@
+#include "common/command/ReplyRouting.h"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+#include "common/command/Module_XML.h"
+#include "common/config/Module_DB_Access_RecIndex.h"
+#include "common/runtime/Module_PublicFunction_DeviceArray.h"
+#include "common/runtime/Module_PublicFunction_Time.h"
+
+namespace {
+
+constexpr int32_t kMaxReplyDelaySec = 60;
+constexpr int32_t kNegativeReplyDelaySec = 2;
+constexpr int32_t kBackoffAfterFailure = -3;
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t at = text.find(sep, from);
+        out.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) return out;
+        from = at + 1;
+    }
+}
+
+bool ReadInt(const std::string& s, int32_t& out) {
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+std::string Join(const std::vector<std::string>& f, std::size_t from, std::size_t n) {
+    std::string out;
+    for (std::size_t k = from; k < from + n; ++k) out += (k == from ? "" : ":") + f[k];
+    return out;
+}
+
+DeviceArrayItem* DeviceOf(int16_t family, const RecSyncItem& e) {
+    return Module_PublicFunction::FindDeviceArrayEntry(family, static_cast<int16_t>(e.lZelmNum - 1));
+}
+
+}  // namespace
+
+namespace Module_Parameter_Main {
+
+void GetTransmitReturn(PlainReplyTargets* targets, const std::string& userData, const std::string& reply) {
+    if (!targets || userData == "-") return;
+    const std::size_t comma = userData.find(',');
+    if (comma == std::string::npos) return;
+    const std::string tag = userData.substr(0, comma);
+    const std::string rest = userData.substr(comma + 1);
+    const std::size_t dash = rest.find('-');
+    int32_t rec = 0, ch = 0;
+    if (dash == std::string::npos || !ReadInt(rest.substr(0, dash), rec) ||
+        !ReadInt(rest.substr(dash + 1), ch))
+        return;
+    if (rec < 0 || rec > 15 || ch < 0 || ch > 63) return;
+    const auto r = static_cast<int16_t>(rec);
+    const auto c = static_cast<int16_t>(ch);
+    if (tag == "searchpb")
+        targets->GetRecStartTime(r, c, reply);
+    else if (tag == "getevent")
+        targets->GetEvents(r, c, reply);
+    else if (tag == "cmstrigger")
+        targets->GetTriggerReturn(r, c, reply);
+    else if (tag == "camstatus_mv")
+        targets->GetChannelStatusReturn(r, c, reply);
+    else if (tag == "camstatus_overview")
+        targets->GetNVRStatus(r, c, reply);
+}
+
+bool RouteKeyIsRecSync(const std::string& reply) {
+    return Module_XML::GetUserData(reply) == "RecSync";
+}
+
+void RouteXmlReply(const std::string& reply) {
+    using namespace Module_XML;
+    const std::string key = GetUserData(reply);
+    if (key == "GetCHSt")
+        GetChannelStatus(reply);
+    else if (key == "GetChannelInfo")
+        GetServiceStatus(reply);
+    else if (key == "EVENTQUERY_NOID")
+        Parser_GETSearch_Without_ID(reply);
+    else if (key == "EVENTQUERY_OPEN")
+        Parser_GetOpenEventQueryID_XML(reply);
+    else if (key == "EVENTQUERY_SEARCH" || key == "EVENTQUERY_NEXT")
+        Parser_GetSearchEvent_XML(reply);
+    else if (key == "EVENT_CUSTOM_SET")
+        Parser_GetCUSTOMEVENTTIME_XML(reply);
+    else if (key == "DATABASE_GETCHANNELDATA")
+        Parser_GetChannelDataOfMediaDatabase_XML(reply);
+}
+
+void SyncSucceeded(int16_t family, const RecSyncItem& e) {
+    if (DeviceArrayItem* d = DeviceOf(family, e)) {
+        d->lReturnTime = e.lReturnTime;
+        d->lSyncBackoff = d->lSyncBackoff < 0 ? d->lSyncBackoff + 1 : 0;
+    }
+}
+
+void SyncFailed(int16_t family, const RecSyncItem& e) {
+    if (DeviceArrayItem* d = DeviceOf(family, e)) {
+        d->lReturnTime = e.lReturnTime;
+        d->lSyncBackoff = kBackoffAfterFailure;
+    }
+    try {
+        Module_DB_Access::UpdateReturnTimeToDB(static_cast<int16_t>(e.lZelmNum), e.sCHList, e.lBeginTime,
+                                               e.lEndTime, e.lReturnTime);
+    } catch (...) {
+    }
+}
+
+void SyncFinished(int16_t family, const RecSyncItem& e) {
+    if (DeviceArrayItem* d = DeviceOf(family, e)) {
+        int32_t delay = e.lReturnTime - e.lRequestTime;
+        if (delay < 0) delay = kNegativeReplyDelaySec;
+        d->lReplyDelay = std::min(delay, kMaxReplyDelaySec);
+        d->bSyncBusy = 0;
+    }
+}
+
+void StoreGroupRecIndex(int16_t index, const std::string& reply) {
+    if (reply.find("Error") != std::string::npos) return;
+    const std::vector<std::string> lines = Split(reply, '\n');
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+        if (lines[n].size() <= 3) continue;
+        try {
+            const std::vector<std::string> f = Split(lines[n], ':');
+            if (f.size() < 14) continue;
+            // Field 7 is the end's year in the 14-field form; a smaller
+            // number (or none) marks the 16-field form.
+            int32_t field7 = 0;
+            const bool fourteen = ReadInt(f[7], field7) && field7 >= 1000;
+            if (!fourteen && f.size() < 16) continue;
+            int32_t channel = 0;
+            if (!ReadInt(f[0], channel) || channel < 1 || channel > 64) continue;
+            RecSyncItem& e = g_ZelmRecSyncArray.at(static_cast<std::size_t>(index));
+            e.lBeginTime = Module_PublicFunction::TimeStringToUnix(Join(f, 1, 6));
+            e.lEndTime = Module_PublicFunction::TimeStringToUnix(Join(f, fourteen ? 7 : 8, 6));
+            Module_DB_Access::SaveRECSynctoDB(index, static_cast<int16_t>(channel), f[fourteen ? 13 : 15]);
+        } catch (...) {
+            // A malformed line is passed over.
+        }
+    }
+}
+
+void GetXMLProcedure(int16_t index, int32_t status, const std::string& reply) {
+    if (status < 0 || index < 0 || static_cast<std::size_t>(index) >= g_VornRecSyncArray.size()) return;
+    if (g_VornRecSyncArray[static_cast<std::size_t>(index)].lZelmNum <= 0) return;
+    if (reply.find("Error") != std::string::npos) return;
+    for (const RecSyncItem& seg : Module_XML::Parser_GetRecSyncData_XML(reply)) {
+        RecSyncItem& e = g_VornRecSyncArray[static_cast<std::size_t>(index)];
+        e.lBeginTime = seg.lBeginTime;
+        e.lEndTime = seg.lEndTime;
+        try {
+            Module_DB_Access::SaveVornRECSynctoDB(index, static_cast<int16_t>(std::stoi(seg.sCHList)),
+                                                  seg.sRecData);
+        } catch (...) {
+        }
+    }
+}
+
+}  // namespace Module_Parameter_Main

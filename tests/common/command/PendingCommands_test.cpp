@@ -1,0 +1,319 @@
+// The pending-command tables and their completion step: claims, lowest-index
+// completion, frees, a busy release, overdue entries; then the real device
+// command control against the fake HTTP device drives the transmit table
+// through success, 401, silence and a closed connection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "common/command/ModuleCGI.h"
+#include "common/command/PendingCommands.h"
+#include "common/command/PtzStop.h"
+#include "devicecmd/CTamblet2Ctrl.h"
+#include "devicecmd/CgiEngine.h"
+#include "tests/common/command/CommandTest.h"
+#include "tools/fakehttp/FakeHttpDevice.h"
+
+using namespace Module_PublicFunction;
+
+namespace {
+
+// A control that only answers releases and keeps a record of them.
+struct ReleaseRecorder {
+    int32_t CGITimeout() const { return 30; }
+    int32_t ReleaseHandleID(int32_t mode, int32_t h) {
+        released.emplace_back(mode, h);
+        return answer;
+    }
+    int32_t answer = 1;
+    std::vector<std::pair<int32_t, int32_t>> released;
+};
+
+class PendingTableTest : public testsupport::CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        g_ZelmRecSyncArray.assign(1, RecSyncItem{});
+        g_VornRecSyncArray.assign(1, RecSyncItem{});
+    }
+    void TearDown() override {
+        g_ZelmRecSyncArray.clear();
+        g_VornRecSyncArray.clear();
+        CommandTest::TearDown();
+    }
+    // Claims an entry of the table and stores handle h in it.
+    static int16_t Pending(int16_t mode, int32_t h) {
+        int16_t i = GetEmptyRecSyncArray(mode);
+        (mode == 0 ? g_ZelmRecSyncArray : g_VornRecSyncArray)[static_cast<std::size_t>(i)].lHandleID = h;
+        return i;
+    }
+    PendingRoute Recorder() {
+        return [this](RecSyncItem& e, int16_t i) { routed.emplace_back(i, e.lReturnStatus); };
+    }
+    std::vector<std::pair<int16_t, int32_t>> routed;
+    ReleaseRecorder ctrl;
+};
+
+TEST_F(PendingTableTest, ClaimsNeverShareAnEntryAndOtherModesChangeNothing) {
+    for (int16_t mode : {0, 1}) {
+        int16_t a = GetEmptyRecSyncArray(mode);
+        int16_t b = GetEmptyRecSyncArray(mode);
+        EXPECT_EQ(a, 0);
+        EXPECT_EQ(b, 1) << "mode " << mode;
+    }
+    EXPECT_EQ(GetEmptyRecSyncArray(2), -1);
+    EXPECT_EQ(g_ZelmRecSyncArray.size(), 2u);
+    EXPECT_EQ(g_VornRecSyncArray.size(), 2u);
+    EXPECT_EQ(g_VornRecSyncArray[1].lZelmNum, -1);
+    EXPECT_TRUE(g_VornRecSyncArray[1].bInUse);
+
+    // A freed entry is reused: the group table's reset leaves recorder 0,
+    // the transmit table's -1.
+    ControlZelm::FreeZelmRecSyncEntry(0);
+    ControlVorn::FreeVornRecSyncEntry(0);
+    EXPECT_EQ(GetEmptyRecSyncArray(0), 0);
+    EXPECT_EQ(g_ZelmRecSyncArray[0].lZelmNum, 0);
+    EXPECT_EQ(GetEmptyRecSyncArray(1), 0);
+    EXPECT_EQ(g_VornRecSyncArray[0].lZelmNum, -1);
+}
+
+TEST_F(PendingTableTest, ATableStopsGrowingAtItsBound) {
+    for (std::size_t k = 0; k < kMaxPendingEntries; ++k) ASSERT_GE(GetEmptyRecSyncArray(1), 0);
+    EXPECT_EQ(GetEmptyRecSyncArray(1), -1);
+    EXPECT_EQ(g_VornRecSyncArray.size(), kMaxPendingEntries);
+}
+
+TEST_F(PendingTableTest, DoneEntriesAreTakenLowestIndexFirstOnePerTick) {
+    for (int32_t h = 10; h < 14; ++h) Pending(1, h);  // entries 0..3
+    g_VornRecSyncArray[2].lHandleID = 11;             // handle 11 in entries 1 and 2
+    ControlVorn::CGITransmitResponse(13, 1);          // entry 3
+    ControlVorn::CGITransmitResponse(11, 1);          // entry 1 only
+    ControlVorn::CGITransmitResponse(99, 1);          // nobody's: ignored
+    clock_.Advance(std::chrono::seconds(5));
+    EXPECT_FALSE(g_VornRecSyncArray[2].bDone);
+    EXPECT_EQ(g_VornRecSyncArray[1].lReturnTime, 1'700'000'000);
+
+    ControlVorn::GetVornXMLReturn(ctrl, Recorder());
+    ControlVorn::GetVornXMLReturn(ctrl, Recorder());
+    ControlVorn::GetVornXMLReturn(ctrl, Recorder());
+    ASSERT_EQ(routed.size(), 2u);
+    EXPECT_EQ(routed[0].first, 1);
+    EXPECT_EQ(routed[1].first, 3);
+    EXPECT_EQ(ctrl.released, (std::vector<std::pair<int32_t, int32_t>>{{1, 11}, {1, 13}}));
+    EXPECT_EQ(g_VornRecSyncArray[1].lHandleID, -1);
+    EXPECT_EQ(g_VornRecSyncArray[1].lZelmNum, -1);
+    EXPECT_FALSE(g_VornRecSyncArray[1].bInUse);
+}
+
+TEST_F(PendingTableTest, FailedRequestsAreRoutedButOnlyGroupHandlesReleased) {
+    Pending(1, 4);
+    Pending(0, 4);  // the same number in the other pool
+    g_ZelmRecSyncArray[0].lZelmNum = 3;
+    ControlVorn::CGITransmitResponse(4, -161);
+    ControlZelm::CGIGroupResponse(4, 12, -161);
+    EXPECT_TRUE(CheckZelmRecSyncing(3));
+    EXPECT_EQ(GetCanUsageZelmGroupReturn(4), 0);
+
+    ControlZelm::GetZelmGroupReturn(ctrl, [&](RecSyncItem& e, int16_t i) {
+        EXPECT_EQ(e.lGroupID, 12);
+        routed.emplace_back(i, e.lReturnStatus);
+    });
+    ControlVorn::GetVornXMLReturn(ctrl, Recorder());
+    EXPECT_EQ(routed, (std::vector<std::pair<int16_t, int32_t>>{{0, -161}, {0, -161}}));
+    EXPECT_EQ(ctrl.released, (std::vector<std::pair<int32_t, int32_t>>{{0, 4}}));
+    EXPECT_FALSE(CheckZelmRecSyncing(3));
+    EXPECT_EQ(g_ZelmRecSyncArray[0].lZelmNum, 0);
+    EXPECT_EQ(g_VornRecSyncArray[0].lZelmNum, -1);
+}
+
+TEST_F(PendingTableTest, ABusyReleaseIsHeldAndTriedAgainOnLaterTicks) {
+    Pending(1, 7);
+    ControlVorn::CGITransmitResponse(7, 1);
+    ctrl.answer = kReleaseBusy;
+    ControlVorn::GetVornXMLReturn(ctrl, Recorder());
+    EXPECT_EQ(g_VornRecSyncArray[0].lHandleID, 7);
+    EXPECT_FALSE(g_VornRecSyncArray[0].bDone);
+    ControlVorn::GetVornXMLReturn(ctrl, Recorder());
+    EXPECT_EQ(g_VornRecSyncArray[0].lHandleID, 7);
+    ctrl.answer = 1;
+    ControlVorn::GetVornXMLReturn(ctrl, Recorder());
+    EXPECT_EQ(g_VornRecSyncArray[0].lHandleID, -1);
+    EXPECT_EQ(routed.size(), 1u);  // routed once only
+    EXPECT_EQ(ctrl.released.size(), 3u);
+}
+
+TEST_F(PendingTableTest, AnEntryPendingPastTheTimeOutCompletesAsFailed) {
+    Pending(1, 2);
+    ControlVorn::GetVornXMLReturn(ctrl, Recorder());  // first seen pending
+    clock_.Advance(std::chrono::seconds(30 + kOverdueMarginSec));
+    ControlVorn::GetVornXMLReturn(ctrl, Recorder());
+    EXPECT_TRUE(routed.empty());
+    clock_.Advance(std::chrono::seconds(1));
+    ControlVorn::GetVornXMLReturn(ctrl, Recorder());
+    EXPECT_EQ(routed, (std::vector<std::pair<int16_t, int32_t>>{{0, kOverdueStatus}}));
+    EXPECT_EQ(g_VornRecSyncArray[0].lHandleID, -1);
+    EXPECT_TRUE(ctrl.released.empty());
+}
+
+// ---- the real control against the fake device
+
+constexpr const char* kUser = "admin";
+constexpr const char* kPassword = "pw-Secr3t";
+
+class Forward : public tamblet::ITamblet2Events {
+public:
+    void GroupCommandReceive(int32_t h, int32_t g, int32_t s) override {
+        ControlZelm::CGIGroupResponse(h, g, s);
+    }
+    void TransmitCommandReceive(int32_t h, int32_t s) override {
+        ++events;
+        ControlVorn::CGITransmitResponse(h, s);
+    }
+    int events = 0;
+};
+
+class PendingDeviceTest : public PendingTableTest {
+protected:
+    void SetUp() override {
+        PendingTableTest::SetUp();
+        tamblet::CGI_SetDiagnostics(false);
+        ASSERT_TRUE(device_.Start());
+        device_.SetCredentials(kUser, kPassword);
+        fakehttp::Route ok;
+        ok.pathPrefix = "/ok.cgi";
+        ok.body = "OK\n";
+        device_.AddRoute(ok);
+        fakehttp::Route silent = ok;
+        silent.pathPrefix = "/silent.cgi";
+        silent.mode = fakehttp::Route::Mode::Silent;
+        device_.AddRoute(silent);
+        fakehttp::Route closed = ok;
+        closed.pathPrefix = "/close.cgi";
+        closed.mode = fakehttp::Route::Mode::CloseAtOnce;
+        device_.AddRoute(closed);
+        real_.SetEventSink(&sink_);
+        real_.CGITimeout(5);
+        ASSERT_EQ(real_.InitCGI(), tamblet::kTbSuccess);
+        to_ = {"127.0.0.1", device_.Port(), kUser, kPassword};
+    }
+    void TearDown() override {
+        real_.DestroyCGI();
+        device_.Stop();
+        tamblet::CGI_SetDiagnostics(true);
+        PendingTableTest::TearDown();
+    }
+    // Sends path asynchronously into a claimed transmit entry.
+    int16_t Send(const std::string& path, const std::string& userData, const ModuleCGI::Target& to) {
+        int16_t i = GetEmptyRecSyncArray(1);
+        int32_t timeout = 5;
+        std::string h = ModuleCGI::SendGeneralCGI(real_, to, path, "", timeout, userData, 0, 0, false);
+        if (!h.empty()) g_VornRecSyncArray[static_cast<std::size_t>(i)].lHandleID = std::stoi(h);
+        return i;
+    }
+    bool TickUntil(const std::function<bool()>& done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            real_.Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    PendingRoute ReadReply() {
+        return [this](RecSyncItem& e, int16_t) {
+            routed.emplace_back(0, e.lReturnStatus);
+            if (e.lReturnStatus == 1) {
+                replies.push_back(real_.GetGeneralCGIUserData(e.lHandleID) + "|" +
+                                  real_.GetGeneralCGIReturn(e.lHandleID));
+            }
+        };
+    }
+
+    fakehttp::FakeHttpDevice device_;
+    tamblet::CTamblet2Ctrl real_;
+    Forward sink_;
+    ModuleCGI::Target to_;
+    std::vector<std::string> replies;
+};
+
+TEST_F(PendingDeviceTest, RepliesAndFailuresOfTheDeviceEndInFreedEntriesAndFreeHandles) {
+    ModuleCGI::Target wrong = to_;
+    wrong.password = "wrong";
+    const int16_t ok = Send("/ok.cgi?a=1", "camstatus_mv,3-0", to_);
+    const int16_t denied = Send("/ok.cgi?a=2", "camstatus_mv,3-1", wrong);
+    const int16_t closed = Send("/close.cgi", "getevent,1-0", to_);
+    ASSERT_EQ(g_VornRecSyncArray.size(), 3u);
+    const int32_t hOk = g_VornRecSyncArray[static_cast<std::size_t>(ok)].lHandleID;
+    ASSERT_GE(hOk, 0);
+    ASSERT_TRUE(TickUntil([&] { return sink_.events == 3; }));
+    for (int k = 0; k < 4; ++k) ControlVorn::GetVornXMLReturn(real_, ReadReply());
+
+    ASSERT_EQ(routed.size(), 3u);
+    EXPECT_EQ(routed[0].second, 1);
+    // The closed connection completes too (the landed control reports it as a reply).
+    EXPECT_TRUE(routed[2].second == 1 || routed[2].second < 0) << routed[2].second;
+    ASSERT_GE(replies.size(), 1u);
+    EXPECT_EQ(replies[0], "camstatus_mv,3-0|OK\n");
+    // The landed control hands a 401 back as a reply carrying the error line.
+    if (routed[1].second == 1) {
+        EXPECT_NE(replies[1].find("[ERROR]"), std::string::npos);
+    }
+    for (int16_t i : {ok, denied, closed}) {
+        EXPECT_EQ(g_VornRecSyncArray[static_cast<std::size_t>(i)].lHandleID, -1);
+        EXPECT_FALSE(g_VornRecSyncArray[static_cast<std::size_t>(i)].bInUse);
+    }
+    EXPECT_EQ(real_.HandleStateOf(1, hOk), tamblet::kFree);
+    EXPECT_EQ(real_.GetHandleIDCount(1), tamblet::kHandleCount);
+}
+
+TEST_F(PendingDeviceTest, AHandleStillRunningIsHeldUntilTheSilentDeviceTimesOut) {
+    const int16_t i = Send("/silent.cgi", "searchpb,0-0", to_);
+    const int32_t h = g_VornRecSyncArray[static_cast<std::size_t>(i)].lHandleID;
+    ASSERT_TRUE(device_.WaitForRequests(1, std::chrono::seconds(10)));
+    // A stray completion while the request still runs: the release answers busy.
+    ControlVorn::CGITransmitResponse(h, 1);
+    ControlVorn::GetVornXMLReturn(real_, ReadReply());
+    EXPECT_EQ(g_VornRecSyncArray[static_cast<std::size_t>(i)].lHandleID, h);
+    EXPECT_TRUE(g_VornRecSyncArray[static_cast<std::size_t>(i)].bReleaseHeld);
+
+    clock_.Advance(std::chrono::seconds(6));
+    ASSERT_TRUE(TickUntil([&] { return sink_.events == 1; }));
+    ControlVorn::GetVornXMLReturn(real_, ReadReply());
+    EXPECT_EQ(g_VornRecSyncArray[static_cast<std::size_t>(i)].lHandleID, -1);
+    EXPECT_EQ(real_.GetHandleIDCount(1), tamblet::kHandleCount);
+}
+
+TEST_F(PendingDeviceTest, AVornRecorderGetsTheStopOfEverySetMovementPosted) {
+    fakehttp::Route xml;
+    xml.method = "POST";
+    xml.pathPrefix = "/xmlcmd.cgi";
+    xml.body = R"(<RESPONSE TYPE="CMD" ID="0" RET="0"/>)";
+    device_.AddRoute(xml);
+    ZelmInfo& z = g_ZelmInfo[3];
+    z.sZelm_DeviceType = "CaddowVorn";
+    z.sZelm_IP = "127.0.0.1";
+    z.iZelm_HttpPort = device_.Port();
+    z.sZelm_UserName = kUser;
+    z.sZelm_Password = kPassword;
+    g_PTZMoveFlag = {-1, -1, 0, 0};
+    Module_Parameter_Main::StopPTZMove(real_, 3 * 64 + 2);
+    EXPECT_EQ(g_PTZMoveFlag, (std::array<int16_t, 4>{}));
+    std::vector<int32_t> ids;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ids.size() < 2 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ids.clear();
+        for (const auto& r : device_.Requests()) {
+            if (!r.authorised) continue;
+            ids.push_back(fakehttp::PostedCommandId(r));
+            EXPECT_NE(r.body.find("<CH>3</CH>"), std::string::npos) << r.body;
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int32_t>{12289, 12290}));
+    g_ZelmInfo = {};
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// Routing of completed entries on given replies (a stand-in control hands
+// them out and keeps a record of calls) against the real recording-index
+// database: group-12 lines of both forms, the synchronisation bookkeeping,
+// plain CGI tags, the "RecSync" step, and the plain-family PTZ stop.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/command/PendingCommands.h"
+#include "common/command/PtzStop.h"
+#include "common/command/ReplyRouting.h"
+#include "common/runtime/Module_PublicFunction_DeviceArray.h"
+#include "tests/common/config/RecIndexFixture.h"
+
+using namespace Module_Parameter_Main;
+using testsupport::kHour0;
+using testsupport::kNow;
+
+namespace {
+
+struct GivenReplies {
+    std::map<int32_t, std::string> group, transmit, general, userData;
+    std::vector<std::string> calls;
+    int32_t CGITimeout() const { return 30; }
+    std::string GetGroupCGIReturn(int32_t h) const { return group.count(h) ? group.at(h) : ""; }
+    std::string GetTransmitItemValue(int32_t h) const { return transmit.count(h) ? transmit.at(h) : ""; }
+    std::string GetGeneralCGIReturn(int32_t h) const { return general.count(h) ? general.at(h) : ""; }
+    std::string GetGeneralCGIUserData(int32_t h) {
+        std::string ud = userData.count(h) ? userData.at(h) : "";
+        userData.erase(h);
+        return ud;
+    }
+    int32_t ReleaseHandleID(int32_t mode, int32_t h) {
+        calls.push_back("release " + std::to_string(mode) + " " + std::to_string(h));
+        return 1;
+    }
+    int32_t GetCGITransmitCommand(const std::string&, int32_t, const std::string&, const std::string&,
+                                  int32_t, const std::string& body, int32_t blocking, int32_t handleReturn) {
+        calls.push_back("transmit " + body);
+        return -1;
+    }
+    int32_t GetNewHandleID(int32_t mode) {
+        calls.push_back("new " + std::to_string(mode));
+        return 9;
+    }
+    int32_t SetCgiItemValue(int32_t h, int32_t item, const std::string& v) {
+        calls.push_back("item " + std::to_string(h) + " " + std::to_string(item) + "=" + v);
+        return 1;
+    }
+    int32_t SetGroupCgi(int32_t h, const std::string& ip, int32_t port, const std::string&,
+                        const std::string&, int32_t brand, int32_t video, int32_t group, int32_t mode) {
+        calls.push_back("group " + std::to_string(h) + " " + ip + ":" + std::to_string(port) + " b" +
+                        std::to_string(brand) + " v" + std::to_string(video) + " g" + std::to_string(group) +
+                        " m" + std::to_string(mode));
+        return 1;
+    }
+};
+
+struct Targets : PlainReplyTargets {
+    std::vector<std::string> seen;
+    void Note(const char* what, int16_t r, int16_t c, const std::string& reply) {
+        seen.push_back(std::string(what) + " " + std::to_string(r) + "-" + std::to_string(c) + " " + reply);
+    }
+    void GetRecStartTime(int16_t r, int16_t c, const std::string& x) override { Note("start", r, c, x); }
+    void GetEvents(int16_t r, int16_t c, const std::string& x) override { Note("events", r, c, x); }
+    void GetTriggerReturn(int16_t r, int16_t c, const std::string& x) override { Note("trigger", r, c, x); }
+    void GetChannelStatusReturn(int16_t r, int16_t c, const std::string& x) override { Note("mv", r, c, x); }
+    void GetNVRStatus(int16_t r, int16_t c, const std::string& x) override { Note("overview", r, c, x); }
+};
+
+class RoutingTest : public testsupport::RecIndexTest {
+protected:
+    void SetUp() override {
+        RecIndexTest::SetUp();
+        g_ZelmInfo[0].sZelm_DeviceType = "Zelm";
+        g_ZelmInfo[1] = g_ZelmInfo[0];
+        g_ZelmInfo[1].sZelm_IP = "10.0.0.2";
+        g_ZelmInfo[1].sZelm_DeviceType = "CaddowVorn";
+        DeviceArray::GetDeviceArrayInfo(g_ZelmInfo);
+        g_ZelmRecSyncArray.assign(1, RecSyncItem{});
+        g_VornRecSyncArray.assign(1, RecSyncItem{});
+    }
+    void TearDown() override {
+        g_ZelmRecSyncArray.clear();
+        g_VornRecSyncArray.clear();
+        RecIndexTest::TearDown();
+    }
+    // A done group-12 entry of recorder number 1 with handle h.
+    int16_t GroupEntry(int32_t h, int32_t status, int32_t requestTime = kNow - 5) {
+        int16_t i = Module_PublicFunction::GetEmptyRecSyncArray(0);
+        RecSyncItem& e = g_ZelmRecSyncArray[static_cast<std::size_t>(i)];
+        e.lHandleID = h;
+        e.lZelmNum = 1;
+        e.sKind = "RecSync";
+        e.sCHList = "1";
+        e.lRequestTime = requestTime;
+        ControlZelm::CGIGroupResponse(h, 12, status);
+        return i;
+    }
+    void GroupTick() {
+        ControlZelm::GetZelmGroupReturn(ctrl, [this](RecSyncItem& e, int16_t i) { GetCGIEvent(ctrl, e, i); });
+    }
+    DeviceArrayItem& Plain() { return *Module_PublicFunction::FindDeviceArrayEntry(0, 0); }
+    DeviceArrayItem& Vorn() { return *Module_PublicFunction::FindDeviceArrayEntry(1, 1); }
+    GivenReplies ctrl;
+};
+
+TEST_F(RoutingTest, GroupReplyLinesOfBothFormsAreStoredFromTheSecondLineOn) {
+    const std::string map = testsupport::HourMap({0, 1});
+    // 2010-03-05 07:00..08:00 UTC (the zone is UTC).
+    ctrl.group[4] = "1:2010:3:5:7:0:0:2010:3:5:8:0:0:" + map +  // line 0: skipped
+                    "\n1:2010:3:5:7:0:0:2010:3:5:8:0:0:" + map +
+                    "\n2:2010:3:5:7:0:0:3:2010:3:5:8:0:0:x:" + map +  // 16 fields
+                    "\n3:2010:3:5:7:0\nab\n";                         // malformed, short
+    Plain().bSyncBusy = -1;
+    GroupEntry(4, 1);
+    GroupTick();
+    const auto rows = Rows(true);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].CH, 1);
+    EXPECT_EQ(rows[0].lBeginTime, kHour0);
+    EXPECT_EQ(rows[0].lEndTime, kHour0 + 3600);
+    EXPECT_EQ(rows[1].CH, 2);
+    EXPECT_EQ(rows[1].lEndTime, kHour0 + 3600);
+    EXPECT_EQ(ctrl.calls, std::vector<std::string>{"release 0 4"});
+    EXPECT_EQ(Plain().lReplyDelay, 5);
+    EXPECT_EQ(Plain().lReturnTime, kNow);
+    EXPECT_FALSE(Plain().bSyncBusy);
+}
+
+TEST_F(RoutingTest, ErrorRepliesStoreNothingAndTheBackOffCountsBack) {
+    ctrl.group[1] = "ERROR";  // one line, skipped as line 0: not an error text
+    ctrl.group[2] = "head\n1:2010:3:5:7:0:0:2010:3:5:8:0:0:1 Error";
+    GroupEntry(1, -161);
+    GroupTick();
+    EXPECT_EQ(Plain().lSyncBackoff, -3);
+    for (int k = 0; k < 3; ++k) {
+        GroupEntry(k == 2 ? 2 : 1, 1);
+        GroupTick();
+    }
+    EXPECT_EQ(Plain().lSyncBackoff, 0);
+    EXPECT_TRUE(Rows(true).empty());
+    EXPECT_TRUE(Rows(false).empty());
+
+    // Delay clamp: 75 s records 60, a return before the request 2.
+    GroupEntry(1, 1, kNow - 75);
+    GroupTick();
+    EXPECT_EQ(Plain().lReplyDelay, 60);
+    GroupEntry(1, 1, kNow + 10);
+    GroupTick();
+    EXPECT_EQ(Plain().lReplyDelay, 2);
+}
+
+TEST_F(RoutingTest, TransmitRepliesGoByUserDataOrRoutingKey) {
+    Targets targets;
+    auto tick = [&] {
+        ControlVorn::GetVornXMLReturn(
+            ctrl, [&](RecSyncItem& e, int16_t i) { GetTransmitEvent(ctrl, e, i, &targets); });
+    };
+    auto send = [&](int32_t h, int32_t status, const std::string& kind = "") {
+        int16_t i = Module_PublicFunction::GetEmptyRecSyncArray(1);
+        g_VornRecSyncArray[static_cast<std::size_t>(i)].lHandleID = h;
+        g_VornRecSyncArray[static_cast<std::size_t>(i)].sKind = kind;
+        g_VornRecSyncArray[static_cast<std::size_t>(i)].lZelmNum = 2;
+        g_VornRecSyncArray[static_cast<std::size_t>(i)].lRequestTime = kNow - 1;
+        ControlVorn::CGITransmitResponse(h, status);
+        tick();
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"camstatus_overview,2-5", "overview 2-5 R"},
+        {"camstatus_mv,3-0", "mv 3-0 R"},
+        {"searchpb,1-7", "start 1-7 R"},
+        {"getevent,0-1", "events 0-1 R"},
+        {"cmstrigger,4-2", "trigger 4-2 R"},
+        {"-", ""},
+        {"other,1-1", ""},
+        {"camstatus_mv,x-1", ""},
+    };
+    for (const auto& [ud, expected] : cases) {
+        targets.seen.clear();
+        ctrl.userData[5] = ud;
+        ctrl.general[5] = "R";
+        send(5, 1);
+        EXPECT_EQ(targets.seen,
+                  expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected})
+            << ud;
+    }
+
+    // A failed synchronisation keeps the Vorn recorder's books; another
+    // failed request reaches no handler.
+    Vorn().bSyncBusy = -1;
+    send(6, -163, "RecSync");
+    EXPECT_EQ(Vorn().lSyncBackoff, -3);
+    EXPECT_FALSE(Vorn().bSyncBusy);
+    send(7, -161);
+    EXPECT_TRUE(targets.seen.empty());
+
+    // A "RecSync" reply: success counts the back-off up; "Error" stores nothing.
+    ctrl.transmit[8] = R"(<RESPONSE TYPE="CMD" ID="28675" RET="0"><UserData>RecSync</UserData>)"
+                       R"(<Error/></RESPONSE>)";
+    send(8, 1, "RecSync");
+    EXPECT_EQ(Vorn().lSyncBackoff, -2);
+    EXPECT_TRUE(Rows(true, 2).empty());
+    EXPECT_EQ(std::count(ctrl.calls.begin(), ctrl.calls.end(), "release 1 6"), 0);
+}
+
+TEST_F(RoutingTest, APlainRecorderStopsEverySetMovementInOneGroupCommand) {
+    g_ZelmInfo[0].iZelm_HttpPort = 8080;
+    g_ZelmInfo[0].iSub_ChannelID[6] = 17;
+    g_PTZMoveFlag = {0, -1, 0, -1};
+    StopPTZMove(ctrl, -1);
+    EXPECT_TRUE(ctrl.calls.empty());
+    EXPECT_EQ(g_PTZMoveFlag[1], -1);
+    StopPTZMove(ctrl, 6);
+    EXPECT_EQ(ctrl.calls, (std::vector<std::string>{"new 0", "item 9 28=0", "item 9 30=0",
+                                                    "group 9 10.0.0.1:8080 b1 v17 g6 m0", "release 0 9"}));
+    EXPECT_EQ(g_PTZMoveFlag, (std::array<int16_t, 4>{}));
+}
+
+}  // namespace

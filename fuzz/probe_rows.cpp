@@ -1,0 +1,32 @@
+// The discovery engine's reply parsers, one per probe row: the first byte
+// picks the row (modulo the table), the rest is the datagram as it arrived.
+#include <vector>
+
+#include "discovery/ProbeRows.h"
+#include "discovery/SearchDiagnostics.h"
+#include "fuzz/FuzzInput.h"
+
+namespace {
+
+template <std::size_t N>
+bool Ended(const char (&field)[N]) {
+    return field[N - 1] == '\0';
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    veskor::SEARCH_SetDiagnostics(false);
+    fuzz::Input in(data, size);
+    const std::size_t row = in.Byte() % veskor::kProbeRowCount;
+    const auto rest = in.Rest();
+    // A copy of exactly the datagram's size, so a read past it is caught.
+    const std::vector<uint8_t> datagram(rest.begin(), rest.end());
+    veskor::SearchDeviceRecord record{};
+    veskor::SetField(record.address, "198.51.100.7");
+    if (veskor::ProbeRowAt(row).parse(datagram.data(), datagram.size(), &record) == 0) {
+        FUZZ_CHECK(Ended(record.manufacturer) && Ended(record.model) && Ended(record.deviceName) &&
+                   Ended(record.address) && Ended(record.netMask));
+    }
+    return 0;
+}

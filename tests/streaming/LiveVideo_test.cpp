@@ -200,7 +200,8 @@ TEST_F(StreamingTest, StatusSequencesOfFailures) {
     auto* playback = Tile();
     QSignalSpy pbStatus(playback, &pellion::CPellionCtrl::OnConnectionStatus);
     ASSERT_EQ(Connect(playback, 2114, 1, 1, 0), 1);
-    Run(500ms);
+    ASSERT_TRUE(Pump([&] { return Statuses(pbStatus).size() >= 2; }));
+    Run(300ms);
     EXPECT_EQ(Statuses(pbStatus), (std::vector<int>{3, -1}));
 }
 

@@ -17,8 +17,8 @@
 
 namespace Module_Parameter_Main {
 
-// The receivers of plain CGI replies (the service window and the overview),
-// each called with the recorder index, the channel index and the reply.
+// Where plain CGI replies go, one member per reply kind; each is called
+// with the recorder index, the channel index and the reply text.
 class PlainReplyTargets {
 public:
     virtual ~PlainReplyTargets() = default;

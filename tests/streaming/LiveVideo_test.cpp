@@ -128,7 +128,11 @@ TEST_F(StreamingTest, TilesDecodeAtTheirOwnSizeUnlessTheyNeedTheSource) {
     editing->SetlIMSettingType(8);
     ASSERT_EQ(Connect(small, 1, 1), 1);
     ASSERT_EQ(Connect(editing, 2, 2), 1);
-    ASSERT_TRUE(Pump([&] { return small->PicturesTaken() >= 3 && editing->PicturesTaken() >= 3; }));
+    // The source size is known only from the first decoded picture, so the
+    // first pictures may come at that size; the decoder then follows the tile.
+    ASSERT_TRUE(Pump([&] {
+        return small->PicturesTaken() >= 3 && editing->PicturesTaken() >= 3 && small->FrameSize().width() <= 150;
+    }));
     EXPECT_LE(small->FrameSize().width(), 150);
     EXPECT_EQ(small->FrameSize().width() % 4, 0);
     EXPECT_LE(small->FrameSize().height(), 100);

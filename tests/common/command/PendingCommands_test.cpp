@@ -285,6 +285,29 @@ TEST_F(PendingDeviceTest, AHandleStillRunningIsHeldUntilTheSilentDeviceTimesOut)
     EXPECT_EQ(real_.GetHandleIDCount(1), tamblet::kHandleCount);
 }
 
+TEST_F(PendingDeviceTest, ABlockingRequestToASilentDeviceReturnsWithinItsOwnTimeOut) {
+    fakehttp::Route gid;
+    gid.pathPrefix = "/getgid.cgi";
+    gid.mode = fakehttp::Route::Mode::Silent;
+    device_.AddRoute(gid);
+    real_.CGITimeout(30);
+    // Once the device holds the request, the clock passes the request's own
+    // 2 s, far short of the control's 30 s.
+    std::thread stepper([this] {
+        if (device_.WaitForRequests(1, std::chrono::seconds(10))) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            clock_.Advance(std::chrono::seconds(3));
+        }
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const bool answered = ModuleCGI::CheckGetGID(real_, to_);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    stepper.join();
+    EXPECT_FALSE(answered);
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_EQ(real_.CGITimeout(), 30);
+}
+
 TEST_F(PendingDeviceTest, AVornRecorderGetsTheStopOfEverySetMovementPosted) {
     fakehttp::Route xml;
     xml.method = "POST";

@@ -1,10 +1,11 @@
 // The main client's host window on its real components: made once by its
 // first reference, it hands the installation's connection key and the vendor
-// to the session control, and its 100 ms tick brings real events through the
-// host: a session status from the listening side on 127.0.0.2 (the login
-// marks the recorder reachable), a plain CGI reply of the fake HTTP device
-// routed by its tag, a picture result of the streaming control. The unload
-// leaves no host behind for late events.
+// to the session control, and its 100 ms tick brings a real event of each
+// component through the host: a session status from the listening side on
+// 127.0.0.2 (the login marks the recorder reachable) and a recorder's reply
+// reaching the reply parsers, a plain CGI reply of the fake HTTP device routed
+// by its tag, a picture result of the streaming control, the end of a device
+// search. The unload leaves no host behind for late events.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 #include "common/config/ConnectionKeySetting.h"
 #include "devicecmd/CTamblet2Ctrl.h"
 #include "devicecmd/CgiEngine.h"
+#include "discovery/SearchEngine.h"
+#include "discovery/VeskorCtrl.h"
 #include "session/VornControlCOM.h"
 #include "streaming/Dravik.h"
 #include "tests/session/control/RecorderPeer.h"
@@ -66,21 +69,29 @@ protected:
         g_ZelmInfo = {};
         g_ZelmAlive.fill(0);
         VornControl::ResetMyVornControl();
-        peer.SetDataHook(
-            [this](RecorderPeer& p, uint16_t conn, uint32_t kind, uint32_t tag, const std::string& text) {
-                if (kind != 1 || tag != 322) return;
-                {
-                    std::lock_guard lk(loginLock);
-                    login = text;
-                }
-                p.WriteTo(conn, 2, tag, R"(<RESPONSE TYPE="CMD" ID="4107" RET="0"/>)");
-            });
+        peer.SetDataHook([this](RecorderPeer& p, uint16_t conn, uint32_t kind, uint32_t tag,
+                                const std::string& text) {
+            if (kind != 1) return;
+            if (tag == 1) {  // a request sent without waiting: the recorder's channel times
+                p.WriteTo(conn, 2, tag,
+                          R"(<RESPONSE TYPE="CMD" ID="28680" RET="0"><UserData>GetChannelInfo,2</UserData>)"
+                          R"(<CHList><CH No="2"><FirstTime>5000</FirstTime></CH></CHList></RESPONSE>)");
+                return;
+            }
+            if (tag != 322) return;
+            {
+                std::lock_guard lk(loginLock);
+                login = text;
+            }
+            p.WriteTo(conn, 2, tag, R"(<RESPONSE TYPE="CMD" ID="4107" RET="0"/>)");
+        });
         ZelmInfo& z = g_ZelmInfo[2];
         z.sZelm_DeviceType = "CaddowVorn";
         z.sZelm_IP = kHost;
         z.iZelm_VideoPort = side.port;
         z.sZelm_UserName = "admin";
         z.sZelm_Password = "pw";
+        z.iZelm_Maxchannel = 4;
 
         ASSERT_TRUE(device.Start());
         fakehttp::Route ok;
@@ -90,6 +101,7 @@ protected:
     }
     void TearDown() override {
         Form_COM::Unload();
+        veskor::SEARCH_SetNetworkPlan(veskor::DefaultNetworkPlan());
         device.Stop();
         g_ZelmInfo = {};
         VornControl::ResetMyVornControl();
@@ -170,6 +182,21 @@ TEST_F(FormComHostTest, RealComponentsLoadTickForwardTheirEventsAndUnload) {
     EXPECT_TRUE(targets.Has("camstatus 3-7 OK\n"));
     EXPECT_TRUE(targets.Has("picture 5 [] 0 1234"));
     EXPECT_EQ(cgi.GetHandleIDCount(1), tamblet::kHandleCount);
+    // A reply of the recorder reaches the reply parsers through the host.
+    ASSERT_EQ(real.VornControlCOM().SendRequest(0, false, "<CMD ID=\"28680\"/>"), "1");
+    ASSERT_TRUE(TickUntil(form, [&] { return g_ZelmInfo[2].lFirstRecTime[1] != 0; }));
+    EXPECT_EQ(g_ZelmInfo[2].lFirstRecTime[1], 5000);
+
+    // A device search on a network plan that probes nothing ends with no
+    // device, reported on the thirteenth second.
+    veskor::NetworkPlan quiet = veskor::DefaultNetworkPlan();
+    for (auto& row : quiet.rows) row.enabled = false;
+    quiet.ssdp.enabled = false;
+    veskor::SEARCH_SetNetworkPlan(quiet);
+    ASSERT_EQ(real.VeskorCtrl1().StartSearchService(), 1);
+    ASSERT_TRUE(TickUntil(form, [&] { return targets.Has("devices"); }));
+    EXPECT_TRUE(targets.Has("devices 0"));
+
     // A live session is left alone at the next upkeep.
     form.Host().SetVornToControlCOM();
     EXPECT_EQ(real.VornControlCOM().ServiceStatus(0), 9);

@@ -73,6 +73,7 @@ struct ZelmInfo {
     int16_t bZelm_CEventSupport = 0;
     PerChannel<int16_t> bManualRec{};  // main client
     int16_t bCamMDSession = 0;
+    int16_t bAlive = 0;  // main client: -1 once the recorder answered (alive check, session login)
     PerChannel<int16_t> iSub_Channel{};
     PerChannel<int16_t> iSub_ChannelID{};
     PerChannel<std::string> sSub_CH_Name;

@@ -19,10 +19,10 @@ inline BrandCgiProfile CameraProfile() {
     BrandCgiProfile p;
     p.brandId = 1;
     p.brandName = "Zelm";
-    p.cgiForms = {"/param.cgi?action=get&group=<g>", "/ptz.cgi?<p>=<v>[&<p>=<v>]",
+    p.cgiForms = {"/param.cgi?action=get&group=<g>",        "/ptz.cgi?<p>=<v>[&<p>=<v>]",
                   "/system/searchpb.cgi?<p>=<v>[&<p>=<v>]", "/event.cgi?<p>=<v>[&<p>=<v>]",
-                  "/status.cgi?<p>=<v>[&<p>=<v>]"};
-    p.groupMaps = {"zelm.system", "zelm.capability", "zelm.network", "zelm.preset"};
+                  "/status.cgi?<p>=<v>[&<p>=<v>]",          "/playback.cgi?<p>=<v>[&<p>=<v>]"};
+    p.groupMaps = {"zelm.system", "zelm.capability", "zelm.network", "zelm.preset", "zelm.playback"};
     p.parseForms = {"[*<g>.<p>=<v>(n)]", "<m>", "<r>"};
     p.matchForms = {"OK"};
     auto group = [&](int number, const char* name, int count,
@@ -96,6 +96,11 @@ inline BrandCgiProfile CameraProfile() {
     group(kGroupSearchEvent, "Zelm_SearchEvent", 2,
           [&](int i, CgiParamDef& d) { write(d, 3, i ? "time" : "ch", 2); });
     group(kGroupCameraStatus, "Zelm_CameraStatus", 1, [&](int, CgiParamDef& d) { write(d, 4, "all", 2); });
+    group(kGroupPlaybackUser, "PlayBackUserID", 1, [&](int, CgiParamDef& d) { read(d, 4, "uid"); });
+    group(kGroupPlaybackCtrl, "PlayBackCtrl", 3, [&](int i, CgiParamDef& d) {
+        static const char* names[] = {"uid", "action", "time"};
+        write(d, 5, names[i], 2);
+    });
     return p;
 }
 

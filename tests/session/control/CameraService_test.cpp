@@ -245,6 +245,39 @@ TEST_F(CameraServiceTest, ThirtyCommandsWaitAndClosingDropsThem) {
         ASSERT_EQ(m_control->SendRequest(id, false, "<CMD ID=\"24578\"/>"), "1") << i;
 }
 
+TEST_F(CameraServiceTest, ACameraPlaysBackThroughTheSharedGroupAndGivesItsSegments) {
+    AddRoute("/param.cgi?action=get&group=zelm.playback", "zelm.playback.uid=7\n");
+    AddRoute("/playback.cgi", "OK");
+    const long id = Connect();
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(TickUntil([&] { return StatusSeen(9); }));
+    auto view = std::make_shared<DrawCOM>();
+    ASSERT_EQ(m_control->RegisterDrawCOM(view.get(), 1, 2, id), 1);
+    // The camera's playback user id becomes the group; playing then steers the camera.
+    constexpr long kBegin = 1797494400;  // 2026-12-17 08:00:00 UTC
+    ASSERT_TRUE(TickUntil([&] { return m_control->Playback(2, 0, kBegin) == 1; }));
+    EXPECT_EQ(m_control->Playback(1, 0, 0), 1);
+    EXPECT_EQ(m_control->Playback(4, -1, kBegin), 1);
+    ASSERT_TRUE(TickUntil([&] { return RequestsTo("/playback.cgi").size() == 3; }));
+    std::vector<std::string> sent;
+    for (const auto& req : RequestsTo("/playback.cgi")) sent.push_back(req.target);
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"/playback.cgi?uid=7&action=3&time=1797494400",
+                                              "/playback.cgi?uid=7&action=4&time=1797494400",
+                                              "/playback.cgi?uid=7&action=5&time=0"}));
+
+    // Segments of a channel come from the camera's search by time.
+    EXPECT_EQ(m_control->Playback_RequestData(id, 3, kBegin, kBegin + 5415, 4), 1);
+    unsigned char map[16] = {};
+    long first = -1;
+    ASSERT_TRUE(TickUntil([&] {
+        return m_control->Playback_RetrieveData(id, 3, kBegin, kBegin + 5415, 4, &first, map, sizeof map) ==
+               1;
+    }));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(map), 4), "FFF0");
+    EXPECT_EQ(m_control->UnregisterDrawCOM(view.get()), 1);
+}
+
 TEST_F(CameraServiceTest, RefusedCredentialsEndInStateMinus10) {
     ASSERT_GE(Connect("admin", "wrong"), 0);
     ASSERT_TRUE(TickUntil([&] { return StatusSeen(-10); }));

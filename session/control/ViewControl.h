@@ -61,9 +61,18 @@ public:
 // The control core's talk-back slots (APC).
 std::shared_ptr<TalkbackSlots> MakeCoreTalkbackSlots();
 
+// A camera service's playback and segment requests go to the camera
+// translator (→ 0 issued); unset: refused.
+struct ViewCameraRequests {
+    std::function<int(int id)> openPlayback;
+    std::function<int(int id, int group, int code, int time)> controlPlayback;
+    std::function<int(int id, int channel, long begin, long end, long count)> segmentData;
+};
+
 class ViewHost {
 public:
     virtual ~ViewHost() = default;
+    ViewCameraRequests camera;
     // false when the slot has no record (or the id is outside 0..127).
     virtual bool Service(int id, ViewService* out) = 0;
     // The send path: 1 sent, 0 not sent, -1 the service is not linked yet.
@@ -171,6 +180,11 @@ public:
     // ---- for the rest of the control
     // Reply handlers (main thread).
     void OnPlaybackReply(int service, const char* text, std::size_t length) override;
+    // A camera service's answers: the playback group the camera opened (on
+    // the host's thread), the recorded segments of a channel.
+    void OnCameraPlaybackGroup(int service, int group);
+    void OnCameraSegments(int service, int channel, int64_t begin, int64_t end, int64_t first,
+                          const std::string& range);
     void OnMediaLinkReply(int service, const char* text, std::size_t length) override;
     // Module message 8708: a talk-back slot ended by itself.
     void OnTalkbackSlotEnded(int slot) override;

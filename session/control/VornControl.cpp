@@ -61,6 +61,7 @@ constexpr uint16_t kRecBackupAvi = 13107;
 constexpr uint16_t kRecCameraBackup = 13108;
 constexpr uint16_t kRecSimulation = 13119;
 constexpr uint16_t kRecSnapshotFile = 13120;
+constexpr uint16_t kRecCameraGroup = 13130;  // a camera opened a playback group: {service, group}
 
 // Module messages.
 constexpr uint16_t kMsgServiceConnected = 13058;
@@ -152,6 +153,13 @@ public:
         }
         m_seams = m_views.get();
         m_translator = std::make_unique<CZelmCmdTranslater>(static_cast<CameraTranslatorHost*>(this));
+        m_viewHost->camera.openPlayback = [this](int id) { return m_translator->OpenPlayback(id); };
+        m_viewHost->camera.controlPlayback = [this](int id, int group, int code, int time) {
+            return m_translator->ControlPlayback(group, code, time, id);
+        };
+        m_viewHost->camera.segmentData = [this](int id, int channel, long begin, long end, long count) {
+            return m_translator->RequestSegmentData(channel, begin, end, static_cast<int>(count), id);
+        };
         m_startFailure = m_core->Start();
         // The PTZ controller (the hosts create the control's window right
         // away); the control works on without one.
@@ -570,6 +578,15 @@ private:
     // CameraTranslatorHost.
     std::recursive_mutex& ServiceTableLock() override { return m_core->Mutex(kServiceLock); }
     ServiceSlot& CameraSlot(int slot) override { return m_core->Slot(slot); }
+    // The views take a camera's group on the host's thread, like a recorder's answer.
+    void OnCameraPlaybackGroup(int service, int group) override {
+        const int32_t p[2] = {service, group};
+        PostRecord(kRecCameraGroup, p, sizeof p);
+    }
+    void OnCameraSegments(int service, int channel, int64_t begin, int64_t end, int64_t first,
+                          const std::string& range) override {
+        m_views->OnCameraSegments(service, channel, begin, end, first, range);
+    }
 
     // A record for the host; a full channel drops it.
     void PostRecord(uint16_t type, const void* data, uint32_t length) override {
@@ -987,6 +1004,9 @@ private:
             }
             case kRecSimulation:
                 if (e) e->OnITLSimulationStatus(word(1), word(2));
+                break;
+            case kRecCameraGroup:
+                m_views->OnCameraPlaybackGroup(static_cast<int>(word(0)), static_cast<int>(word(1)));
                 break;
             case kRecSnapshotFile:
                 if (e) e->OnGetSnapshot(Cut(text(4), 256), word(0));

@@ -107,6 +107,9 @@ void ViewControl_FrameCallback(MediaFrameTunnelContext* context, const BfcBlockH
                                uint32_t channel, int32_t viewKey, const uint8_t* data,
                                const uint32_t* length);
 
+// The overlay of a display kind (0..11) drawn from a detection record.
+VdOverlay OverlayOf(int kind, const DetectionRecord& record);
+
 // Also the control's display seam: the incoming side hands it the
 // playback and media-link replies, the channel facts and the overlays.
 class ViewControl final : public ControlSeams {

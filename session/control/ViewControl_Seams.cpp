@@ -66,6 +66,11 @@ void ViewControl::ShowEventItem(int service, int channel, int kind, int simulati
 
 void ViewControl::DrawKind(int service, int channel, int kind, const DetectionRecord& r, const DrawCOM* key) {
     if (kind < 0 || kind >= kVdKinds) return;
+    const VdOverlay o = OverlayOf(kind, r);
+    m_disp.ShowEventItem(kind, key, service, channel, &o);
+}
+
+VdOverlay OverlayOf(int kind, const DetectionRecord& r) {
     VdOverlay o;
     switch (kind) {
         case 0:
@@ -114,7 +119,7 @@ void ViewControl::DrawKind(int service, int channel, int kind, const DetectionRe
         default:
             break;
     }
-    m_disp.ShowEventItem(kind, key, service, channel, &o);
+    return o;
 }
 
 void ViewControl::Redraw(int service, int channel, int which, const DrawCOM* key) {

@@ -21,13 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <class Pred>
-bool Eventually(Pred done) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
-    return done();
-}
-
 std::string Command(const std::string& params) {
     return "<CMD ID=\"28677\"><Param>" + params + "</Param></CMD>";
 }

@@ -124,7 +124,8 @@ struct ServiceSlot {
     bool local = false;
     int serviceId = -1;
     int state = 0;
-    int type = -1;  // -1 undetermined, 0 recorder over the transport, 1 camera
+    int type = -1;               // -1 undetermined, 0 recorder over the transport, 1 camera
+    bool cameraRefused = false;  // the camera refused the credentials
     uint16_t mediaPort = 0;
     int64_t connectTime = 0, loginTime = 0;
     bool connectPending = false;

@@ -22,7 +22,9 @@
 #include "core/XMLU.h"
 #include "platform/rt/Clock.h"
 #include "session/VornControlCOM.h"
+#include "session/camera/CAMCTRL.h"
 #include "session/control/BackupJobs.h"
+#include "session/control/CameraTranslator.h"
 #include "session/control/ClockWait.h"
 #include "session/control/ControlCore.h"
 #include "session/control/ControlSeams.h"
@@ -112,7 +114,7 @@ std::map<const void*, VornControl*> g_controls;
 void FrameCallback(MediaFrameTunnelContext* context, const BfcBlockHeader* header, int serverSlot,
                    uint32_t channel, int32_t viewKey, const uint8_t* data, const uint32_t* length);
 
-class VornControl final : public DVornControlCOM, private IncomingPort {
+class VornControl final : public DVornControlCOM, private IncomingPort, private CameraTranslatorHost {
 public:
     explicit VornControl(const VornControlSettings& settings) : m_brand(Cut(settings.brand, 63)) {
         ControlCoreHooks hooks;
@@ -175,6 +177,7 @@ public:
             g_controls[m_core.get()] = this;
         }
         m_seams = m_views.get();
+        m_translator = std::make_unique<CZelmCmdTranslater>(static_cast<CameraTranslatorHost*>(this));
         m_startFailure = m_core->Start();
         // The PTZ controller (the hosts create the control's window right
         // away); the control works on without one.
@@ -189,7 +192,8 @@ public:
     // The core is released while m_core still points at it: the main thread
     // reads it until it is joined. The views go after the tunnel stopped.
     ~VornControl() override {
-        m_core->Release();  // the tunnel and its frames have stopped after it
+        m_translator.reset();  // no camera reply reaches this control any more
+        m_core->Release();     // the tunnel and its frames have stopped after it
         ViewControl_Bind(m_core.get(), nullptr);
         std::lock_guard lk(g_controlsLock);
         g_controls.erase(m_core.get());
@@ -255,13 +259,19 @@ public:
             }
             m_core->NotePlayerStarted();
         }
-        // Camera services are told apart by the camera translator, which is
-        // not built yet: every service is served as a recorder.
-        s.state = 3;
-        s.type = 0;
         s.mediaPort = port;
         s.connectTime = NowSec();
         s.connectPending = true;
+        // A remote device is asked first whether it is a camera; one that
+        // does not answer as a camera is then tried as a recorder.
+        if (!s.local && m_core->CameraServices() && CAMCTRL_HasEngine()) {
+            const long t = m_timeout;
+            if (m_translator->DetermineServiceType(free, t == 0 ? 10 : static_cast<int>(t / 2)) != 0)
+                return -21;
+            return free;
+        }
+        s.state = 3;
+        s.type = 0;
         return free;
     }
 
@@ -277,6 +287,12 @@ public:
             type = s->type;
         }
         if (szContent.size() + 1 > kMaxRequest) return "-5";
+        if (type == 1) {
+            // The camera's answer reaches the host as OnResponse.
+            const int rc = m_translator->TranslateRequest(szContent.size(), static_cast<int>(lServiceID),
+                                                          szContent.c_str());
+            return rc == 0 ? "1" : rc == -3 ? "-4" : "-5";
+        }
         if (type != 0) return "-4";
         uint32_t tag = kTagResponse;
         if (bBlocking) {
@@ -594,8 +610,12 @@ private:
         m_waiters.erase(tag);
     }
 
+    // CameraTranslatorHost.
+    std::recursive_mutex& ServiceTableLock() override { return m_core->Mutex(kServiceLock); }
+    ServiceSlot& CameraSlot(int slot) override { return m_core->Slot(slot); }
+
     // A record for the host; a full channel drops it.
-    void PostRecord(uint16_t type, const void* data, uint32_t length) {
+    void PostRecord(uint16_t type, const void* data, uint32_t length) override {
         if (!LocalCtrlMsg_Send(m_core->ServerEnd(), type, data, length))
             Trace("[VornCC] local message channel full: record dropped");
     }
@@ -683,6 +703,8 @@ private:
         m_backups.OnLinkLoss(static_cast<int>(id));  // while its stop commands can still go
         m_viewMembers->OnServiceClosed(static_cast<int>(id));
         s->state = 0;
+        // The camera goes with its waiting commands.
+        m_translator->ReleaseCamera(static_cast<int>(s - &m_core->Slot(0)));
         if (s->links) {
             vcc_StopServiceLinks(s->links);
             vcc_DestroyServiceLinks(&s->links);
@@ -901,6 +923,13 @@ private:
         std::lock_guard lk(m_core->Mutex(kServiceLock));
         for (int i = 0; i < kServiceSlots; ++i) {
             ServiceSlot& s = m_core->Slot(i);
+            if (s.used && s.state == 3 && s.type != 0 && s.camera) {
+                // A camera needs no link: it is ready, or refused the login.
+                s.state = s.cameraRefused ? -10 : 9;
+                s.connectPending = false;
+                PostStatus(s.serviceId, s.state);
+                continue;
+            }
             if (!s.used || s.state != 3 || s.type != 0) continue;
             if (s.links) vcc_DestroyServiceLinks(&s.links);
             if (vcc_CreateServiceLinks(&s.links, s.record.address, s.record.port, s.record.user,
@@ -1065,6 +1094,7 @@ private:
     MapPictures m_mapPics;
     std::atomic<PtzController*> m_ptz{nullptr};  // released by the core
     std::atomic<int> m_ptzService{-1};
+    std::unique_ptr<CZelmCmdTranslater> m_translator;
     Members m_members{*this};
     DeviceSearch m_search{m_members};
     BackupJobs m_backups{m_members, [this] { return m_core ? m_core->Backup() : nullptr; }};

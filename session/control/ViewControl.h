@@ -125,6 +125,12 @@ public:
     ViewControl& operator=(const ViewControl&) = delete;
 
     CVideoDisp& Registry() { return m_disp; }
+    // Where a simulation's detection events are drawn (the simulation views'
+    // owner): (service, display kind, simulation 1..4, its record).
+    void SetSimulationEvents(std::function<void(int, int, int, const DetectionRecord&)> draw) {
+        std::lock_guard lk(m_lock);
+        m_simulationEvents = std::move(draw);
+    }
 
     // ---- live binding
     long RegisterDrawCOM(DrawCOM* object, long type, long channel, long service, int childView = 0);
@@ -280,7 +286,8 @@ private:
     ViewHost& m_host;
     CVideoDisp m_disp;
     std::recursive_mutex m_lock;  // the view lock
-    std::mutex m_audioLock;       // talk-back state and slots of every channel
+    std::function<void(int, int, int, const DetectionRecord&)> m_simulationEvents;
+    std::mutex m_audioLock;  // talk-back state and slots of every channel
     std::vector<std::unique_ptr<ServiceState>> m_services;
     struct PreConnectEntry {
         int service = -1, channel = 0;

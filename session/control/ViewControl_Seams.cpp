@@ -60,8 +60,16 @@ void ViewControl::BlankLiveViews(int service, int channel) {
 
 void ViewControl::ShowEventItem(int service, int channel, int kind, int simulation,
                                 const DetectionRecord& r) {
-    if (simulation != 0) return;
-    DrawKind(service, channel, kind, r, nullptr);
+    if (simulation == 0) {
+        DrawKind(service, channel, kind, r, nullptr);
+        return;
+    }
+    std::function<void(int, int, int, const DetectionRecord&)> draw;
+    {
+        std::lock_guard lk(m_lock);
+        draw = m_simulationEvents;
+    }
+    if (draw) draw(service, kind, simulation, r);
 }
 
 void ViewControl::DrawKind(int service, int channel, int kind, const DetectionRecord& r, const DrawCOM* key) {

@@ -276,6 +276,23 @@ int ViewMembers::RemoveSimulator(DrawCOM* view) {
     return 1;
 }
 
+void ViewMembers::ShowSimulationEvent(int service, int kind, int simulation, const DetectionRecord& record) {
+    if (service < 0 || service >= 128 || simulation < 1 || simulation > kSimulationSlots) return;
+    int channel = 0;
+    {
+        std::lock_guard lk(m_lock);
+        const auto& views = m_simViews[static_cast<std::size_t>(service)];
+        for (int i = 0; i < kSimulationSlots && channel == 0; ++i) {
+            const SimulationView& v = views[i];
+            if (v.channel != 0 && (v.number == simulation || (v.number == 0 && i + 1 == simulation)))
+                channel = v.channel;
+        }
+    }
+    if (channel == 0) return;
+    const VdOverlay o = OverlayOf(kind, record);
+    m_links.registry->ShowOwnerEventItem(service, channel, kind, &o, simulation);
+}
+
 // ------------------------------------------------------------ replies
 
 void ViewMembers::OnReply(int service, uint32_t tag, const char* text, std::size_t length) {

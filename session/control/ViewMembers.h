@@ -82,6 +82,9 @@ public:
     int SetSimulationNumber(DrawCOM* view, int number);
     int ShowSimulationResult(DrawCOM* view, int type, const std::string& text);
     int RemoveSimulator(DrawCOM* view);
+    // A display kind of a simulation's detection events (or their expiry),
+    // drawn on the view that shows simulation 1..4 of the service.
+    void ShowSimulationEvent(int service, int kind, int simulation, const DetectionRecord& record);
 
     std::string CurrentPrefix() const;
     std::string AveragePrefix() const;

@@ -171,6 +171,9 @@ public:
             return true;
         };
         m_viewMembers = std::make_unique<ViewMembers>(m_members, std::move(links));
+        m_views->SetSimulationEvents([this](int id, int kind, int simulation, const DetectionRecord& r) {
+            m_viewMembers->ShowSimulationEvent(id, kind, simulation, r);
+        });
         ViewControl_Bind(m_core.get(), m_views.get());
         {
             std::lock_guard lk(g_controlsLock);
@@ -594,8 +597,13 @@ private:
         void Post(uint16_t type, const void* data, uint32_t length) override {
             c.PostRecord(type, data, length);
         }
-        // The camera translator takes backup commands of camera services.
-        int CameraBackupRange(int, const std::string&) override { return 0; }
+        // The camera translator asks a camera service for its recorded ranges.
+        int CameraBackupRange(int service, const std::string& text, bool avi) override {
+            return c.m_translator && c.m_translator->RequestBackupRange(service, text.c_str(), text.size(),
+                                                                        avi ? 1 : 0) == 0
+                       ? 1
+                       : 0;
+        }
         VornControl& c;
     };
 

@@ -55,7 +55,7 @@ struct FakeMemberPort : MemberPort {
         if (length > 4) r.text.assign(static_cast<const char*>(data) + 4, length - 4);
         posted.push_back(r);
     }
-    int CameraBackupRange(int service, const std::string& text) override {
+    int CameraBackupRange(int service, const std::string& text, bool avi) override {
         std::lock_guard lk(m);
         cameraTexts.push_back(text);
         return cameraResult;

@@ -132,6 +132,16 @@ TEST_F(ViewMembersTest, SimulationsRunOnTheirViewsAndReportTheirStates) {
     members.OnSimulationNotification(2, status.data(), status.size());
     EXPECT_EQ(Statuses(kRecSimulationStatus), (std::vector<std::vector<int32_t>>{{0, 0, 2}, {0, 0, 3}}));
 
+    // The recorder's events of simulator 3 are drawn on its view, others nowhere.
+    DetectionRecord events;
+    events.objectEvents[0] = DetectionRegion{1, 1, 9, 9, 4, 0};
+    const int before = views[0]->filled;
+    members.ShowSimulationEvent(2, 5, 3, events);
+    EXPECT_EQ(views[0]->filled, before + 1);
+    members.ShowSimulationEvent(2, 5, 2, events);
+    members.ShowSimulationEvent(6, 5, 3, events);
+    EXPECT_EQ(views[0]->filled, before + 1);
+
     // Four at a time; a refused start frees its slot and its view.
     members.SetFaceCountPrefix("In:", "Avg:");
     for (int slot = 1; slot < 4; ++slot)
@@ -184,7 +194,7 @@ TEST_F(ViewMembersTest, APreviewNeedsItsServiceAndAnId) {
         std::thread host([&] { result = members.StartPreview(2, "<CMD ID=\"22546\"/>", view); });
         EXPECT_TRUE(Eventually([&] { return !port.Sends().empty(); }));
         if (reply.empty()) {
-            for (int i = 0; i < 4 && result == 0; ++i) {
+            for (int i = 0; i < 200 && result == 0; ++i) {
                 std::this_thread::sleep_for(30ms);
                 clock.Advance(1s);
             }

@@ -121,6 +121,9 @@ void ViewControl_FrameCallback(MediaFrameTunnelContext* context, const BfcBlockH
                                uint32_t channel, int32_t viewKey, const uint8_t* data,
                                const uint32_t* length);
 
+// The overlay of a display kind (0..11) drawn from a detection record.
+VdOverlay OverlayOf(int kind, const DetectionRecord& record);
+
 // Also the control's display seam: the incoming side hands it the
 // playback and media-link replies, the channel facts and the overlays.
 class ViewControl final : public ControlSeams {
@@ -131,6 +134,12 @@ public:
     ViewControl& operator=(const ViewControl&) = delete;
 
     CVideoDisp& Registry() { return m_disp; }
+    // Where a simulation's detection events are drawn (the simulation views'
+    // owner): (service, display kind, simulation 1..4, its record).
+    void SetSimulationEvents(std::function<void(int, int, int, const DetectionRecord&)> draw) {
+        std::lock_guard lk(m_lock);
+        m_simulationEvents = std::move(draw);
+    }
 
     // ---- live binding
     long RegisterDrawCOM(DrawCOM* object, long type, long channel, long service, int childView = 0);
@@ -291,7 +300,8 @@ private:
     ViewHost& m_host;
     CVideoDisp m_disp;
     std::recursive_mutex m_lock;  // the view lock
-    std::mutex m_audioLock;       // talk-back state and slots of every channel
+    std::function<void(int, int, int, const DetectionRecord&)> m_simulationEvents;
+    std::mutex m_audioLock;  // talk-back state and slots of every channel
     std::vector<std::unique_ptr<ServiceState>> m_services;
     struct PreConnectEntry {
         int service = -1, channel = 0;

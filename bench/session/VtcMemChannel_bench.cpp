@@ -1,6 +1,7 @@
 // Megabytes per second of video carried by one media channel over one
 // loopback session (listening side's cache → client's cache, both ends on
-// one I/O loop and one thread, as the transport's poll thread carries both),
+// one I/O loop and one thread, as the transport's poll thread carries both;
+// the caches' messages come through a message thread, as the transport's do),
 // beside a bare TCP copy of the same whole frames (both ends on one loop and
 // one thread, the same socket options). Every iteration copies a round of
 // frames the bare way and then carries a round over the session, so both
@@ -16,10 +17,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/MCT.h"
@@ -53,17 +56,6 @@ constexpr uint32_t kBlocksPerFrame = (kFrameBytes + MPM_VIDEO_BLOCK_BYTES - 1) /
 // blocks are reused oldest first, so a larger pool only sends every copy
 // through memory the processor's cache no longer holds).
 constexpr int kVideoBlocks = 2 * kFramesPerRound * kBlocksPerFrame + 256;
-
-// Hands the caches' messages to the memory channels.
-void Drain(uint16_t module) {
-    for (;;) {
-        uint32_t payload = 0;
-        uint16_t length = sizeof payload, sender = 0;
-        const uint16_t id = MCT_ReceiveMessage(module, &length, &sender, &payload);
-        if (id == 0) return;
-        VTCMEM_OnCacheMessage(&payload, length, id);
-    }
-}
 
 bool WriteFrame(int writer, bool key) {
     VideoFrameRecord* f = nullptr;
@@ -179,6 +171,18 @@ struct Session {
         notify = MCT_RegisterModule(9, 0, 0);
         MPM_InitMemPoolMedia(256, kVideoBlocks, 512);
         VTCMEM_Init(&loop, 1, 1, notify);
+        // The transport's message thread: the caches' messages go to the
+        // memory channels on the poll thread.
+        messages = std::thread([this] {
+            while (!stop) {
+                uint32_t payload = 0;
+                uint16_t length = sizeof payload, sender = 0;
+                const uint16_t id = MCT_WaitMessage(notify, &sender, &payload, &length, 10);
+                if (id != 0 && length == sizeof payload)
+                    loop.Post(
+                        [payload, id]() mutable { VTCMEM_OnCacheMessage(&payload, sizeof payload, id); });
+            }
+        });
         src = MPM_Create_Media_Cache(64, 64);
         dst = MPM_Create_Media_Cache(64, 64);
         writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
@@ -222,6 +226,8 @@ struct Session {
         Run([&] { return started; });
     }
     ~Session() {
+        stop = true;
+        messages.join();
         client.reset();
         server.reset();
         MPM_UnregisterSession(writer);
@@ -234,14 +240,9 @@ struct Session {
         MCT_Destroy();
     }
 
-    // The caches' messages are handed over before each poll, as the
-    // transport's message thread does at once (its wake-up ends the poll).
     template <class Done>
     bool Run(Done done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
-            Drain(notify);
-            loop.Poll(1ms);
-        }
+        for (int i = 0; i < 5000 && !done(); ++i) loop.Poll(1ms);
         return done();
     }
 
@@ -264,6 +265,8 @@ struct Session {
 
     rt::IoLoop loop;
     uint16_t notify = 0;
+    std::atomic<bool> stop{false};
+    std::thread messages;
     int src = 0, dst = 0, writer = 0, reader = 0;
     std::unique_ptr<VtcServerSide> server;
     std::unique_ptr<VtcClientSide> client;

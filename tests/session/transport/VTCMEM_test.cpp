@@ -474,22 +474,46 @@ TEST_F(VtcMemTest, AFrameGoesOutInOneWrite) {
     EXPECT_EQ(mpm_DestroyCache(cache), 0);
 }
 
+// A sending media channel over `out` and a started receiving one over `in`,
+// each with its cache, a writer on the sending side and a reader on the
+// receiving side; Close() gives everything back.
+struct ChannelPair {
+    int src = 0, dst = 0, writer = 0, reader = 0;
+    MemConnection *tx = nullptr, *rx = nullptr;
+    MemChannel *sendCh = nullptr, *recvCh = nullptr;
+
+    void Open(FakeIo& out, FakeIo& in, uint16_t ack) {
+        src = MPM_Create_Media_Cache(8, 8);
+        dst = MPM_Create_Media_Cache(8, 8);
+        writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
+        reader = MPM_RegisterSession(dst, 1, MP_READER, 0, 0);
+        ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, ack, out.Fn(), nullptr, &tx), rt::kSuccess);
+        ASSERT_EQ(VTCMEM_OpenChannel(tx, VTCMEM_CHANNEL_MEDIA, src, 1, 4, nullptr, 0, {}, &sendCh),
+                  rt::kSuccess);
+        ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, ack, in.Fn(), nullptr, &rx), rt::kSuccess);
+        ASSERT_EQ(VTCMEM_OpenChannel(rx, VTCMEM_CHANNEL_MEDIA, dst, 1, 4, nullptr, 0, {}, &recvCh),
+                  rt::kSuccess);
+        ASSERT_EQ(VTCMEM_StartChannel(recvCh), rt::kSuccess);
+    }
+    void Close() {
+        MPM_UnregisterSession(writer);
+        MPM_UnregisterSession(reader);
+        EXPECT_EQ(VTCMEM_ReleaseConnection(tx), rt::kSuccess);
+        EXPECT_EQ(VTCMEM_ReleaseConnection(rx), rt::kSuccess);
+        EXPECT_EQ(mpm_DestroyCache(src), 0);
+        EXPECT_EQ(mpm_DestroyCache(dst), 0);
+    }
+};
+
 // Without acknowledgements a frame and the audio entries that are ready
 // leave in one write, each with its own sequence number; the receiving end
 // takes every unit from reads that bring several units at once.
 TEST_F(VtcMemTest, ReadyUnitsLeaveTogetherAndArriveFromOneRead) {
-    const int src = MPM_Create_Media_Cache(8, 8);
-    const int dst = MPM_Create_Media_Cache(8, 8);
-    const int writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
-    const int reader = MPM_RegisterSession(dst, 1, MP_READER, 0, 0);
     FakeIo out, in;
-    MemConnection *tx = nullptr, *rx = nullptr;
-    MemChannel *sendCh = nullptr, *recvCh = nullptr;
-    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, 0, out.Fn(), nullptr, &tx), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_OpenChannel(tx, VTCMEM_CHANNEL_MEDIA, src, 1, 4, nullptr, 0, {}, &sendCh), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, in.Fn(), nullptr, &rx), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_OpenChannel(rx, VTCMEM_CHANNEL_MEDIA, dst, 1, 4, nullptr, 0, {}, &recvCh), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_StartChannel(recvCh), rt::kSuccess);
+    ChannelPair p;
+    ASSERT_NO_FATAL_FAILURE(p.Open(out, in, 0));
+    const int writer = p.writer, reader = p.reader;
+    MemChannel* sendCh = p.sendCh;
     WriteFrame(writer, 1, 5000, true);
     WriteAudio(writer, 2, 700);
     WriteAudio(writer, 3, 90);
@@ -534,31 +558,19 @@ TEST_F(VtcMemTest, ReadyUnitsLeaveTogetherAndArriveFromOneRead) {
     EXPECT_EQ(audio.size(), 90u);
     EXPECT_EQ(word1, 31u);
     EXPECT_TRUE(in.AwaitsHeader());
-    MPM_UnregisterSession(writer);
-    MPM_UnregisterSession(reader);
-    EXPECT_EQ(VTCMEM_ReleaseConnection(tx), rt::kSuccess);
-    EXPECT_EQ(VTCMEM_ReleaseConnection(rx), rt::kSuccess);
-    EXPECT_EQ(mpm_DestroyCache(src), 0);
-    EXPECT_EQ(mpm_DestroyCache(dst), 0);
+    p.Close();
 }
 
 // With acknowledgements a unit, and an acknowledgement, that the link takes
 // at once are done within the call: the sender still waits for the answer
 // before its next unit, and the answer lets the next frame out at once.
 TEST_F(VtcMemTest, AcknowledgedUnitsTakenAtOnceStillWaitForTheirAnswer) {
-    const int src = MPM_Create_Media_Cache(8, 8);
-    const int dst = MPM_Create_Media_Cache(8, 8);
-    const int writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
-    const int reader = MPM_RegisterSession(dst, 1, MP_READER, 0, 0);
     FakeIo out, in;
     out.takeNow = in.takeNow = true;
-    MemConnection *tx = nullptr, *rx = nullptr;
-    MemChannel *sendCh = nullptr, *recvCh = nullptr;
-    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, 1, out.Fn(), nullptr, &tx), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_OpenChannel(tx, VTCMEM_CHANNEL_MEDIA, src, 1, 4, nullptr, 0, {}, &sendCh), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 1, in.Fn(), nullptr, &rx), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_OpenChannel(rx, VTCMEM_CHANNEL_MEDIA, dst, 1, 4, nullptr, 0, {}, &recvCh), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_StartChannel(recvCh), rt::kSuccess);
+    ChannelPair p;
+    ASSERT_NO_FATAL_FAILURE(p.Open(out, in, 1));
+    const int writer = p.writer, reader = p.reader;
+    MemChannel* sendCh = p.sendCh;
     WriteFrame(writer, 1, 5000, true);
     WriteFrame(writer, 2, 3300, false);
     ASSERT_EQ(VTCMEM_StartChannel(sendCh), rt::kSuccess);
@@ -594,12 +606,7 @@ TEST_F(VtcMemTest, AcknowledgedUnitsTakenAtOnceStillWaitForTheirAnswer) {
     ASSERT_TRUE(ReadFrame(reader, f));
     EXPECT_EQ(f.bytes, FrameBytes(2, 3300));
     EXPECT_EQ(in.fails + out.fails, 0);
-    MPM_UnregisterSession(writer);
-    MPM_UnregisterSession(reader);
-    EXPECT_EQ(VTCMEM_ReleaseConnection(tx), rt::kSuccess);
-    EXPECT_EQ(VTCMEM_ReleaseConnection(rx), rt::kSuccess);
-    EXPECT_EQ(mpm_DestroyCache(src), 0);
-    EXPECT_EQ(mpm_DestroyCache(dst), 0);
+    p.Close();
 }
 
 TEST_F(VtcMemTest, WriterPriorityChannelCatchesUpToTheNextKeyFrame) {

@@ -131,7 +131,8 @@ TEST_F(StreamingTest, TilesDecodeAtTheirOwnSizeUnlessTheyNeedTheSource) {
     // The source size is known only from the first decoded picture, so the
     // first pictures may come at that size; the decoder then follows the tile.
     ASSERT_TRUE(Pump([&] {
-        return small->PicturesTaken() >= 3 && editing->PicturesTaken() >= 3 && small->FrameSize().width() <= 150;
+        return small->PicturesTaken() >= 3 && editing->PicturesTaken() >= 3 &&
+               small->FrameSize().width() <= 150;
     }));
     EXPECT_LE(small->FrameSize().width(), 150);
     EXPECT_EQ(small->FrameSize().width() % 4, 0);

@@ -1,4 +1,5 @@
 // The main client: the operator's day-to-day program.
+#include "client/host/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/ShutdownRequest.h"
 #include "common/startup/StartupDatabase.h"
@@ -35,9 +36,18 @@ int main(int argc, char** argv) {
     }
     if (upgraded < 0) return 1;
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Caddow Feltmark"));
-    window.resize(1024, 768);
-    window.show();
-    return QApplication::exec();
+    // The hidden host of the components comes first, before the windows
+    // that reach the components through it; it goes last.
+    Form_COM::Instance();
+
+    int result = 0;
+    {
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Caddow Feltmark"));
+        window.resize(1024, 768);
+        window.show();
+        result = QApplication::exec();
+    }
+    Form_COM::Unload();
+    return result;
 }

@@ -94,7 +94,6 @@ void OnReceive(SearchContext& c, std::size_t i, bool onB, rt::Status status, std
     auto& row = c.rows[i];
     (onB ? row.armedB : row.armedA) = false;
     if (status == rt::kCancelled) return;
-    if (status == rt::kSuccess) c.received.fetch_add(1);
     if (status == rt::kSuccess && (c.mask & kDeviceCamera) != 0) {
         const uint8_t* data = onB ? row.bufferB : row.bufferA;
         if (!IsOwnProbe(c, data, n)) {
@@ -113,6 +112,9 @@ void OnReceive(SearchContext& c, std::size_t i, bool onB, rt::Status status, std
             }
         }
     }
+    // Counted once the datagram is in the lists: a test that waits for the
+    // count may then step the clock past the search's end.
+    if (status == rt::kSuccess) c.received.fetch_add(1);
     PostReceive(c, i, onB);
 }
 

@@ -69,9 +69,9 @@ void SEARCH_SetNetworkPlan(const NetworkPlan& plan);
 bool SEARCH_Settle();
 // True while the engine exists (a reference is held).
 bool SEARCH_IsRunning();
-// Datagrams the rows of the current search have taken in (accepted or
-// not), so a test knows its fake devices were heard before it steps the
-// clock past the time-out.
+// Datagrams the rows of the current search have taken in and handled
+// (accepted or not), so a test knows its fake devices were heard and listed
+// before it steps the clock past the time-out.
 int SEARCH_DatagramsReceived();
 // CPU time the engine thread has used since the engine was created (as of
 // its last pass through its loop).

@@ -1,9 +1,17 @@
 // Megabytes per second of video carried by one media channel over one
 // loopback session (listening side's cache → client's cache, both ends on
-// one I/O loop), beside a bare TCP copy of the same whole frames on the same
-// loop. The bare copy runs first; the channel's runs report their speed as
-// a share of it (vs_bare, goal 0.8 and above) and the processor time they
-// spent per megabyte (cpu_ms_per_MB, both ends together).
+// one I/O loop and one thread, as the transport's poll thread carries both),
+// beside a bare TCP copy of the same whole frames (both ends on one loop and
+// one thread, the same socket options). Every iteration copies a round of
+// frames the bare way and then carries a round over the session, so both
+// see the same load of the machine: vs_bare is the session's speed as a
+// share of the bare copy's (goal 0.8 and above), cpu_ms_per_MB and
+// bare_cpu_ms_per_MB the processor time per megabyte (both ends together).
+//
+// With acknowledgements a unit leaves only once the previous one was
+// acknowledged, so a frame costs a round trip; the second bare counterpart
+// (vs_bare_rt) copies the same frames with a 12-byte answer awaited after
+// each, the least any sender of that rule can do.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,8 +34,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const char* const kHost = "127.0.0.2";
-
-double g_bareBytesPerSecond = 0;  // set by BM_BareTcpCopy, which runs first
 
 double ProcessCpuSeconds() {
     timespec t{};
@@ -69,7 +75,8 @@ bool WriteFrame(int writer, bool key) {
         b->dataStart = b->data;
         b->used = std::min(b->capacity, kFrameBytes - done);
         b->next = b->prev = nullptr;
-        std::memset(b->dataStart, 0x5A, b->used);
+        // The bytes are left as they are: filling them is the producer's
+        // work, which the bare copy does not do either.
         done += b->used;
         (prev ? prev->next : f->firstBlock) = b;
         b->prev = prev;
@@ -79,148 +86,229 @@ bool WriteFrame(int writer, bool key) {
     return MPM_RetVideoFrame(writer, f) == 0;
 }
 
-void BM_VideoOverSession(benchmark::State& state) {
-    const uint8_t ack = static_cast<uint8_t>(state.range(0));
-    MCT_Create();
-    const uint16_t notify = MCT_RegisterModule(9, 0, 0);
-    MPM_InitMemPoolMedia(256, 4096, 512);
+// Two connected loopback sockets on their own loop, with the options the
+// transport gives its links (no delay).
+struct BarePair {
     rt::IoLoop loop;
-    VTCMEM_Init(&loop, 1, 1, notify);
-    const int src = MPM_Create_Media_Cache(64, 64);
-    const int dst = MPM_Create_Media_Cache(64, 64);
-    const int writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
-    const int reader = MPM_RegisterSession(dst, 1, MP_READER, 0, 0);
-    uint16_t hostId = 0, memoryId = 0;
-    uint32_t handle = 0;
-    bool opened = false, started = false;
-    auto serverPost = [&](uint16_t, uint16_t id, const void* p, uint32_t) {
-        if (id == VTC_EVT_SERVER_CHANNEL_ADDED)
-            memoryId = static_cast<const ServerChannelAdded*>(p)->memoryId;
-        return true;
-    };
-    auto clientPost = [&](uint16_t, uint16_t id, const void* p, uint32_t) {
-        if (id == VTC_EVT_CONNECT_RESPONSE) {
-            const auto* r = static_cast<const ConnectResponse*>(p);
-            hostId = r->hostId;
-            opened = r->status == 0;
-        }
-        if (id == VTC_EVT_LINK_MEMORY_RESPONSE) handle = static_cast<const LinkMemoryResponse*>(p)->handle;
-        if (id == VTC_EVT_TRANSFER_MEMORY_RESPONSE) started = static_cast<const StatusPair*>(p)->status == 0;
-        return true;
-    };
-    // The caches' messages are handed over before each poll, as the
-    // transport's message thread does at once (its wake-up ends the poll).
-    auto run = [&](auto done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
-            Drain(notify);
+    rt::TcpListener listener{loop};
+    rt::TcpSocket a{loop}, b{loop};
+    std::vector<uint8_t> out = std::vector<uint8_t>(kFrameBytes, 0x5A),
+                         in = std::vector<uint8_t>(kFrameBytes);
+    uint8_t answer[VTCMEM_HEADER_SIZE] = {}, answerIn[VTCMEM_HEADER_SIZE] = {};
+
+    bool Open() {
+        int connected = 0;
+        if (listener.Listen(kHost, 0) != rt::kSuccess) return false;
+        listener.Accept(b, [&](rt::Status st, std::size_t) { connected += st == rt::kSuccess; });
+        a.Connect({kHost, listener.Port()},
+                  [&](rt::Status st, std::size_t) { connected += st == rt::kSuccess; });
+        for (int i = 0; i < 5000 && connected < 2; ++i) loop.Poll(1ms);
+        return connected == 2 && a.SetNoDelay(true) == rt::kSuccess && b.SetNoDelay(true) == rt::kSuccess;
+    }
+
+    // A round of whole frames from a to b: written back to back, or, with
+    // `answered`, each one after b's answer to the one before.
+    bool Round(bool answered) {
+        const std::size_t round = std::size_t(kFramesPerRound) * kFrameBytes;
+        std::size_t sent = 0, received = 0, answers = 0, answerBytes = 0;
+        bool sending = false, receiving = false, answering = false, awaiting = false, failed = false;
+        for (int spins = 0; received < round || (answered && answers < kFramesPerRound); ++spins) {
+            if (failed || spins > 100000) return false;
+            const bool mayWrite = !answered || answers * kFrameBytes == sent;
+            if (!sending && sent < round && mayWrite) {
+                sending = true;
+                a.Send(out.data(), out.size(), [&](rt::Status st, std::size_t n) {
+                    failed |= st != rt::kSuccess;
+                    sent += n;
+                    sending = false;
+                });
+            }
+            if (!receiving && received < round) {
+                // A frame is read whole before its answer; never beyond it.
+                const std::size_t room = answered ? kFrameBytes - received % kFrameBytes : in.size();
+                receiving = true;
+                b.Receive(in.data(), room, [&](rt::Status st, std::size_t n) {
+                    failed |= st != rt::kSuccess;
+                    received += n;
+                    receiving = false;
+                    if (answered && received % kFrameBytes == 0) {
+                        answering = true;
+                        b.Send(answer, sizeof answer, [&](rt::Status s2, std::size_t) {
+                            failed |= s2 != rt::kSuccess;
+                            answering = false;
+                        });
+                    }
+                });
+            }
+            if (answered && !awaiting && answers * kFrameBytes < sent) {
+                awaiting = true;
+                a.Receive(answerIn + answerBytes, sizeof answerIn - answerBytes,
+                          [&](rt::Status st, std::size_t n) {
+                              failed |= st != rt::kSuccess;
+                              answerBytes += n;
+                              if (answerBytes == sizeof answerIn) {
+                                  answerBytes = 0;
+                                  ++answers;
+                              }
+                              awaiting = false;
+                          });
+            }
             loop.Poll(1ms);
         }
-        return done();
-    };
-    {
-        VtcServerSide server(loop, 1, 1, serverPost,
-                             [](const std::string&, const std::string&, const std::string&) { return true; });
-        VtcClientSide client(loop, 1, clientPost, Resolver{});
+        while (answering) loop.Poll(1ms);
+        return !failed;
+    }
+};
+
+// One media channel of a session on loopback, started: frames written into
+// the listening side's cache come out of the client's.
+struct Session {
+    explicit Session(uint8_t ack) {
+        MCT_Create();
+        notify = MCT_RegisterModule(9, 0, 0);
+        MPM_InitMemPoolMedia(256, 4096, 512);
+        VTCMEM_Init(&loop, 1, 1, notify);
+        src = MPM_Create_Media_Cache(64, 64);
+        dst = MPM_Create_Media_Cache(64, 64);
+        writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
+        reader = MPM_RegisterSession(dst, 1, MP_READER, 0, 0);
+        server = std::make_unique<VtcServerSide>(
+            loop, 1, 1,
+            [this](uint16_t, uint16_t id, const void* p, uint32_t) {
+                if (id == VTC_EVT_SERVER_CHANNEL_ADDED)
+                    memoryId = static_cast<const ServerChannelAdded*>(p)->memoryId;
+                return true;
+            },
+            [](const std::string&, const std::string&, const std::string&) { return true; });
+        client = std::make_unique<VtcClientSide>(
+            loop, 1,
+            [this](uint16_t, uint16_t id, const void* p, uint32_t) {
+                if (id == VTC_EVT_CONNECT_RESPONSE) {
+                    const auto* r = static_cast<const ConnectResponse*>(p);
+                    hostId = r->hostId;
+                    opened = r->status == 0;
+                }
+                if (id == VTC_EVT_LINK_MEMORY_RESPONSE)
+                    handle = static_cast<const LinkMemoryResponse*>(p)->handle;
+                if (id == VTC_EVT_TRANSFER_MEMORY_RESPONSE)
+                    started = static_cast<const StatusPair*>(p)->status == 0;
+                return true;
+            },
+            Resolver{});
         RequestConnect c{};
         CopyField(c.host, sizeof c.host, kHost);
         CopyField(c.user, sizeof c.user, "bench");
         CopyField(c.password, sizeof c.password, "bench");
         c.ctrlAck = c.dataAck = ack;
-        if (server.Listen(kHost, 0) == rt::kSuccess) {
-            c.port = server.Port();
-            client.RequestConnect(1, c);
-        }
-        run([&] { return opened; });
-        server.ServerAddChannel({static_cast<uint16_t>(src), VTCMEM_CHANNEL_MEDIA, 1, 0, 1});
-        client.LinkMemory(1, {hostId, memoryId, static_cast<uint16_t>(dst), VTCMEM_CHANNEL_MEDIA, 1, 0});
-        run([&] { return handle != 0; });
-        client.TransferMemory(1, handle);
-        if (!run([&] { return started; })) {
-            state.SkipWithError("the channel did not start");
-        } else {
-            bool first = true;
-            const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
-            for (auto _ : state) {
-                for (int i = 0; i < kFramesPerRound; ++i) {
-                    WriteFrame(writer, first);
-                    first = false;
-                }
-                int got = 0;
-                run([&] {
-                    VideoFrameRecord* f = nullptr;
-                    while (MPM_GetVideoFrame(reader, &f) == 0) {
-                        MPM_RetVideoFrame(reader, f);
-                        ++got;
-                    }
-                    return got == kFramesPerRound;
-                });
-                if (got != kFramesPerRound) {
-                    state.SkipWithError("frames were lost");
-                    break;
-                }
-            }
-            const double bytes = double(state.iterations()) * kFramesPerRound * kFrameBytes;
-            state.SetBytesProcessed(int64_t(bytes));
-            const double megabytes = bytes / (1024.0 * 1024.0);
-            state.counters["cpu_ms_per_MB"] = (ProcessCpuSeconds() - cpu0) * 1000.0 / megabytes;
-            if (g_bareBytesPerSecond > 0)
-                state.counters["vs_bare"] = bytes / (WallSeconds() - wall0) / g_bareBytesPerSecond;
-        }
+        if (server->Listen(kHost, 0) != rt::kSuccess) return;
+        c.port = server->Port();
+        client->RequestConnect(1, c);
+        Run([&] { return opened; });
+        server->ServerAddChannel({static_cast<uint16_t>(src), VTCMEM_CHANNEL_MEDIA, 1, 0, 1});
+        client->LinkMemory(1, {hostId, memoryId, static_cast<uint16_t>(dst), VTCMEM_CHANNEL_MEDIA, 1, 0});
+        Run([&] { return handle != 0; });
+        client->TransferMemory(1, handle);
+        Run([&] { return started; });
     }
-    MPM_UnregisterSession(writer);
-    MPM_UnregisterSession(reader);
-    mpm_DestroyCache(src);
-    mpm_DestroyCache(dst);
-    VTCMEM_Shutdown();
-    MPM_ReleaseMemPoolMedia();
-    MCT_UnregisterModule(notify);
-    MCT_Destroy();
-}
+    ~Session() {
+        client.reset();
+        server.reset();
+        MPM_UnregisterSession(writer);
+        MPM_UnregisterSession(reader);
+        mpm_DestroyCache(src);
+        mpm_DestroyCache(dst);
+        VTCMEM_Shutdown();
+        MPM_ReleaseMemPoolMedia();
+        MCT_UnregisterModule(notify);
+        MCT_Destroy();
+    }
 
-// The same bytes copied over a bare loopback TCP connection on one loop.
-void BM_BareTcpCopy(benchmark::State& state) {
-    rt::IoLoop loop;
-    rt::TcpListener listener(loop);
-    rt::TcpSocket a(loop), b(loop);
-    int connected = 0;
-    if (listener.Listen(kHost, 0) != rt::kSuccess) {
-        state.SkipWithError("cannot listen on loopback");
-        return;
-    }
-    listener.Accept(b, [&](rt::Status st, std::size_t) { connected += st == rt::kSuccess; });
-    a.Connect({kHost, listener.Port()}, [&](rt::Status st, std::size_t) { connected += st == rt::kSuccess; });
-    for (int i = 0; i < 5000 && connected < 2; ++i) loop.Poll(1ms);
-    std::vector<uint8_t> out(kFrameBytes, 0x5A), in(kFrameBytes);
-    const std::size_t round = std::size_t(kFramesPerRound) * kFrameBytes;
-    const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
-    for (auto _ : state) {
-        std::size_t sent = 0, received = 0;
-        bool sending = false, receiving = false;
-        while (received < round) {
-            if (!sending && sent < round) {
-                sending = true;
-                a.Send(out.data(), out.size(), [&](rt::Status, std::size_t n) {
-                    sent += n;
-                    sending = false;
-                });
-            }
-            if (!receiving) {
-                receiving = true;
-                b.Receive(in.data(), in.size(), [&](rt::Status st, std::size_t n) {
-                    received += st == rt::kSuccess ? n : round;
-                    receiving = false;
-                });
-            }
+    // The caches' messages are handed over before each poll, as the
+    // transport's message thread does at once (its wake-up ends the poll).
+    template <class Done>
+    bool Run(Done done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            Drain(notify);
             loop.Poll(1ms);
         }
+        return done();
     }
-    const double bytes = double(state.iterations()) * double(round);
+
+    bool Round() {
+        for (int i = 0; i < kFramesPerRound; ++i) {
+            if (!WriteFrame(writer, first)) return false;
+            first = false;
+        }
+        int got = 0;
+        Run([&] {
+            VideoFrameRecord* f = nullptr;
+            while (MPM_GetVideoFrame(reader, &f) == 0) {
+                MPM_RetVideoFrame(reader, f);
+                ++got;
+            }
+            return got == kFramesPerRound;
+        });
+        return got == kFramesPerRound;
+    }
+
+    rt::IoLoop loop;
+    uint16_t notify = 0;
+    int src = 0, dst = 0, writer = 0, reader = 0;
+    std::unique_ptr<VtcServerSide> server;
+    std::unique_ptr<VtcClientSide> client;
+    uint16_t hostId = 0, memoryId = 0;
+    uint32_t handle = 0;
+    bool opened = false, started = false, first = true;
+};
+
+// Wall and processor seconds of the rounds of one side.
+struct Spent {
+    double wall = 0, cpu = 0;
+    template <class Fn>
+    bool Time(Fn fn) {
+        const double w0 = WallSeconds(), c0 = ProcessCpuSeconds();
+        const bool ok = fn();
+        wall += WallSeconds() - w0;
+        cpu += ProcessCpuSeconds() - c0;
+        return ok;
+    }
+};
+
+void BM_VideoOverSession(benchmark::State& state) {
+    const uint8_t ack = static_cast<uint8_t>(state.range(0));
+    BarePair bare;
+    if (!bare.Open()) {
+        state.SkipWithError("cannot connect on loopback");
+        return;
+    }
+    Session session(ack);
+    if (!session.started) {
+        state.SkipWithError("the channel did not start");
+        return;
+    }
+    Spent ours, plain, answered;
+    for (auto _ : state) {
+        bool ok = plain.Time([&] { return bare.Round(false); });
+        if (ack) ok = ok && answered.Time([&] { return bare.Round(true); });
+        const double before = ours.wall;
+        ok = ok && ours.Time([&] { return session.Round(); });
+        if (!ok) {
+            state.SkipWithError("frames were lost");
+            return;
+        }
+        state.SetIterationTime(ours.wall - before);
+    }
+    const double bytes = double(state.iterations()) * kFramesPerRound * kFrameBytes;
+    const double megabytes = bytes / (1024.0 * 1024.0);
     state.SetBytesProcessed(int64_t(bytes));
-    state.counters["cpu_ms_per_MB"] = (ProcessCpuSeconds() - cpu0) * 1000.0 / (bytes / (1024.0 * 1024.0));
-    g_bareBytesPerSecond = bytes / (WallSeconds() - wall0);
+    state.counters["cpu_ms_per_MB"] = ours.cpu * 1000.0 / megabytes;
+    state.counters["bare_cpu_ms_per_MB"] = plain.cpu * 1000.0 / megabytes;
+    state.counters["vs_bare"] = plain.wall / ours.wall;
+    if (ack) {
+        state.counters["bare_rt_cpu_ms_per_MB"] = answered.cpu * 1000.0 / megabytes;
+        state.counters["vs_bare_rt"] = answered.wall / ours.wall;
+    }
 }
-// The bare copy first: the channel's runs compare themselves with it.
-BENCHMARK(BM_BareTcpCopy)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_VideoOverSession)->Arg(0)->Arg(1)->ArgNames({"ack"})->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_VideoOverSession)->Arg(0)->Arg(1)->ArgNames({"ack"})->MinTime(1.0)->UseManualTime();
 
 }  // namespace

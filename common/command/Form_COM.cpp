@@ -1,5 +1,8 @@
 #include "common/command/Form_COM.h"
 
+#include "common/command/Module_PublicFunction_XmlResponse.h"
+#include "common/command/SessionTable.h"
+#include "common/config/ConnectionKeySetting.h"
 #include "common/runtime/Module_Log.h"
 
 namespace FormCom {
@@ -11,7 +14,6 @@ namespace {
 struct Installed {
     Host::Factory factory;
     ServiceTargets* targets = nullptr;
-    std::string key;
 };
 Installed& Setup() {
     static Installed s;
@@ -21,14 +23,16 @@ std::unique_ptr<Host>& Single() {
     static std::unique_ptr<Host> h;
     return h;
 }
-void LogLine(const char* source, const std::string& message) {
-    Module_Log::LogSave(Module_Log::kAppTitle, Module_Log::kLogSys, "", source, message);
-}
+using SessionTable::LogLine;
 
 }  // namespace
 
-void Host::Install(Factory factory, ServiceTargets* targets, std::string connectionKey) {
-    Setup() = {std::move(factory), targets, std::move(connectionKey)};
+void Host::Install(Factory factory, ServiceTargets* targets) {
+    Setup() = {std::move(factory), targets};
+}
+
+Host* Host::Existing() {
+    return Single().get();
 }
 
 Host& Host::Instance() {
@@ -37,7 +41,7 @@ Host& Host::Instance() {
         h.reset(new Host());
         h->m_components = Setup().factory();
         h->m_targets = Setup().targets;
-        h->Form_Load(Setup().key);
+        h->Form_Load();
     }
     return *h;
 }
@@ -47,13 +51,13 @@ void Host::Unload() {
     Single().reset();
 }
 
-void Host::Form_Load(const std::string& connectionKey) {
+void Host::Form_Load() {
     try {
         g_ZelmRecSyncArray.assign(1, RecSyncItem{});
         g_VornRecSyncArray.assign(1, RecSyncItem{});
         g_ZelmRecSyncArray[0].bInUse = 0;
         g_VornRecSyncArray[0].bInUse = 0;
-        m_components->SetConnectionKey(connectionKey);
+        m_components->SetConnectionKey(ConnectionKeySetting::ConnectionKey());
         m_components->SetVendor(kVendor);
     } catch (const std::exception& e) {
         LogLine("Form_COM - Form_Load", e.what());
@@ -87,6 +91,45 @@ void Host::TambletCtrl1_GroupCommandReceive(int32_t h, int32_t group, int32_t st
 
 void Host::TambletCtrl1_TransmitCommandReceive(int32_t h, int32_t status) {
     ControlVorn::CGITransmitResponse(h, status);
+}
+
+void Host::SetMyVornControl() {
+    try {
+        SessionTable::SetMyVornControl();
+    } catch (...) {
+    }
+}
+
+void Host::SetVornToControlCOM() {
+    try {
+        m_components->SetVornToControlCOM();
+    } catch (const std::exception& e) {
+        LogLine("Form_COM - SetVornToControlCOM", e.what());
+    }
+}
+
+void Host::VornControlCOM_OnResponse(long lServiceID, const std::string& szContent) {
+    try {
+        Module_PublicFunction::VornControlCOM_OnResponse(static_cast<int32_t>(lServiceID), szContent);
+    } catch (const std::exception& e) {
+        LogLine("Form_COM - VornControlCOM_OnResponse", e.what());
+    }
+}
+
+void Host::VornControlCOM_OnNotifyChannelStatus(long lServiceID, long lChannel, long lStatus) {
+    try {
+        SessionTable::VornControlCOM_OnNotifyChannelStatus(lServiceID, lChannel, lStatus);
+    } catch (const std::exception& e) {
+        LogLine("Form_COM - VornControlCOM_OnNotifyChannelStatus", e.what());
+    }
+}
+
+void Host::VornControlCOM_OnNotifyServiceStatus(long lServiceID, long lStatus) {
+    try {
+        SessionTable::VornControlCOM_OnNotifyServiceStatus(lServiceID, lStatus);
+    } catch (const std::exception& e) {
+        LogLine("Form_COM - VornControlCOM_OnNotifyServiceStatus", e.what());
+    }
 }
 
 void Host::VornControlCOM_OnNotifyEvent(long id, const std::string& content) {

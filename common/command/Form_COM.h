@@ -7,7 +7,8 @@
 // program installs (the real components) or a test installs (stand-ins), so
 // this layer links none of them. The program's Qt host calls Tick() from
 // its 100 ms timer; every event comes out of a component's own tick, which
-// Tick() runs first.
+// Tick() runs first. The connection key handed to the session control is
+// the installation's setting (common/config/ConnectionKeySetting.h).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,8 @@ public:
     virtual void TickComponents() = 0;
     virtual void SetConnectionKey(const std::string& key) = 0;  // session control
     virtual void SetVendor(const std::string& vendor) = 0;      // session control
+    // Opens the missing and lost recorder sessions on the session control.
+    virtual void SetVornToControlCOM() = 0;
     // The completion steps of the two pending tables (device command control).
     virtual void GroupStep() = 0;
     virtual void TransmitStep() = 0;
@@ -60,19 +63,30 @@ public:
     using Factory = std::function<std::unique_ptr<ComponentSet>()>;
 
     // Installs the factory and the targets used by the next first reference.
-    static void Install(Factory factory, ServiceTargets* targets, std::string connectionKey);
-    // The host, made and loaded on first reference.
+    static void Install(Factory factory, ServiceTargets* targets);
+    // The host, made and loaded on first reference (the connection key comes
+    // from the installation's setting).
     static Host& Instance();
+    // The host when it exists, else nullptr: for event paths that must not
+    // make one (an event arriving after the unload goes nowhere).
+    static Host* Existing();
     // Unloads and forgets the host (exit sequence; tests).
     static void Unload();
 
     void Tick();
     ComponentSet& Components() { return *m_components; }
 
+    // ---- public procedures: the recorder sessions
+    void SetMyVornControl();
+    void SetVornToControlCOM();
+
     // ---- event handlers of the components
     void TambletCtrl1_GroupCommandReceive(int32_t h, int32_t group, int32_t status);
     void TambletCtrl1_TransmitCommandReceive(int32_t h, int32_t status);
+    void VornControlCOM_OnResponse(long lServiceID, const std::string& szContent);
+    void VornControlCOM_OnNotifyChannelStatus(long lServiceID, long lChannel, long lStatus);
     void VornControlCOM_OnNotifyEvent(long id, const std::string& content);
+    void VornControlCOM_OnNotifyServiceStatus(long lServiceID, long lStatus);
     void VornControlCOM_OnRequestSnapshot(long lID, long lStatus);
     void VeskorCtrl1_ReceiveDevice(long count);
     void Dravik_OnIMDetect(long ch, long mode, long peak, long peakTime, long count, long start);
@@ -85,7 +99,7 @@ public:
 
 private:
     Host() = default;
-    void Form_Load(const std::string& connectionKey);
+    void Form_Load();
     void Form_Unload();
 
     std::unique_ptr<ComponentSet> m_components;

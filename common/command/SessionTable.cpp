@@ -63,6 +63,7 @@ void VornControlCOM_OnNotifyServiceStatus(long sid, long status) {
         return;
     }
     g_ZelmAlive[static_cast<std::size_t>(e.iZelmIndex)] = -1;
+    g_ZelmInfo[static_cast<std::size_t>(e.iZelmIndex)].bAlive = -1;
 }
 
 void VornControlCOM_OnNotifyChannelStatus(long sid, long channel, long status) {

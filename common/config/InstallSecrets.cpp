@@ -3,7 +3,11 @@
 #include "common/runtime/AppGlobals.h"
 #include "platform/secret/SecretBox.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 namespace InstallSecrets {
 
@@ -42,6 +46,31 @@ std::string RevealSecret(const std::string& stored) {
         throw secret::Error("The key file " + KeyFile().string() +
                             " is missing: the protected values stored under it cannot be read");
     return secret::Reveal(stored, InstallationKey());
+}
+
+std::string ReadProtectedSetting(const std::filesystem::path& file, const std::string& shipped) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return shipped;
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string stored = text.str();
+    while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r')) stored.pop_back();
+    if (stored.empty()) return shipped;
+    return RevealSecret(stored);
+}
+
+void WriteProtectedSetting(const std::filesystem::path& file, const std::string& plain) {
+    const std::string text = ProtectSecret(plain) + "\n";
+    std::filesystem::create_directories(file.parent_path());
+    auto temp = file;
+    temp += ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw secret::Error("Cannot write " + temp.string());
+    const bool ok =
+        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) throw secret::Error("Cannot write " + temp.string());
+    std::filesystem::rename(temp, file);
 }
 
 std::string HashUserPassword(const std::string& plain) {

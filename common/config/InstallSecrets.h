@@ -24,6 +24,13 @@ std::filesystem::path KeyFile();
 std::string ProtectSecret(const std::string& plain);
 std::string RevealSecret(const std::string& stored);
 
+// A protected setting of the installation: one protected value in a file
+// readable and writable by its owner only. Reading gives `shipped` when the
+// file is missing or empty, and throws secret::Error when the value does not
+// open; writing replaces the file in one step (secret::Error on failure).
+std::string ReadProtectedSetting(const std::filesystem::path& file, const std::string& shipped);
+void WriteProtectedSetting(const std::filesystem::path& file, const std::string& plain);
+
 std::string HashUserPassword(const std::string& plain);
 // True when `typed` matches the stored credential `stored` (a hash, or a
 // legacy plain password compared exactly).

@@ -37,21 +37,6 @@ void EnsureConnectionOpen() {
     OpenConnection();
 }
 
-// Writes `text` to `file` readable and writable by the owner only, replacing
-// the old file in one step.
-void WritePrivateFile(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    auto temp = file;
-    temp += ".new";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw db::Error("Cannot write " + temp.string());
-    const bool ok =
-        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) throw db::Error("Cannot write " + temp.string());
-    std::filesystem::rename(temp, file);
-}
-
 }  // namespace
 
 std::filesystem::path DatabaseFolder() {
@@ -74,14 +59,7 @@ std::filesystem::path PasswordSettingFile() {
 }
 
 std::string DatabasePassword() {
-    std::ifstream in(PasswordSettingFile(), std::ios::binary);
-    if (!in) return kShippedDatabasePassword;
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string stored = text.str();
-    while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r')) stored.pop_back();
-    if (stored.empty()) return kShippedDatabasePassword;
-    return InstallSecrets::RevealSecret(stored);
+    return InstallSecrets::ReadProtectedSetting(PasswordSettingFile(), kShippedDatabasePassword);
 }
 
 int16_t ChangeDatabasePassword(const std::string& newPassword) {
@@ -100,7 +78,7 @@ int16_t ChangeDatabasePassword(const std::string& newPassword) {
             connection.Rekey(newPassword);
             done.push_back(file);
         }
-        WritePrivateFile(PasswordSettingFile(), InstallSecrets::ProtectSecret(newPassword) + "\n");
+        InstallSecrets::WriteProtectedSetting(PasswordSettingFile(), newPassword);
     } catch (const std::exception& e) {
         LogFailure("ChangeDatabasePassword", e.what());
         for (const auto& file : done) {  // put back what was changed

@@ -1,6 +1,8 @@
 #include "common/config/Module_DB_Access_BasicDefault.h"
 
 #include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Columns.h"
+#include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/StateReset.h"
@@ -19,6 +21,34 @@ namespace Module_DB_Access {
 namespace {
 
 constexpr const char* kSource = "Module_DB_Access - GetBasicDefault";
+using K = ColumnKind;
+using B = BasicDefaultInfo;
+
+// Every column, in reading order.
+const FieldColumn<B> kColumns[] = {
+    Column("iAlertPort", K::Int32, &B::iAlertPort),
+    Column("sBrand", K::Text, &B::sBrand),
+    Column("iDBCount", K::Int16, &B::iDBCount),
+    Column("sDBVer", K::TextNotNull, &B::sDBVer),
+    Column("iHttpPort", K::Int32, &B::iHttpPort),
+    Column("iLangCount", K::Int16, &B::iLangCount),
+    Column("iLanguage", K::Int16, &B::iLanguage),
+    Column("iPollingTime", K::Int16, &B::iPollingTime),
+    Column("bRecycle", K::Flag, &B::bRecycle),
+    Column("iRTSPPort", K::Int32, &B::iRTSPPort),
+    Column("bStartup", K::Flag, &B::bStartup),
+    Column("bStartupToHide", K::Flag, &B::bStartupToHide),
+    Column("sSystemIP", K::Text, &B::sSystemIP),
+    Column("sSystemName", K::Text, &B::sSystemName),
+    Column("lReserveSpace", K::Int32, &B::lReserveSpace),
+    Column("iResolutionSum", K::Int16, &B::iResolutionSum),
+    Column("iPreAlarmTime", K::Int16, &B::iPreAlarmTime),
+    Column("iPostAlarmTime", K::Int16, &B::iPostAlarmTime),
+    Column("sCpu", K::Text, &B::sCpu),
+    Column("iSyncTime", K::Int16, &B::iSyncTime),
+    Column("iVideoWallStyle", K::Int16, &B::iVideoWallStyle),
+    Column("iSnapCount", K::Int16, &B::iSnapCount),
+};
 
 }  // namespace
 
@@ -47,29 +77,13 @@ int16_t GetBasicDefault() {
     const ColumnReader read(rs, kSource);
     auto& d = g_BasicDefault;
     read.Try([&] { rs.MoveFirst(); });
-    read.Int32("iAlertPort", d.iAlertPort);
-    read.Text("sBrand", d.sBrand);
-    read.Int16("iDBCount", d.iDBCount);
-    read.TextNotNull("sDBVer", d.sDBVer);
-    read.Int32("iHttpPort", d.iHttpPort);
-    read.Int16("iLangCount", d.iLangCount);
-    if (read.Int16("iLanguage", d.iLanguage)) g_Language = d.iLanguage;
-    read.Int16("iPollingTime", d.iPollingTime);
-    read.Flag("bRecycle", d.bRecycle);
-    read.Int32("iRTSPPort", d.iRTSPPort);
-    read.Flag("bStartup", d.bStartup);
-    read.Flag("bStartupToHide", d.bStartupToHide);
-    read.Text("sSystemIP", d.sSystemIP);
-    read.Text("sSystemName", d.sSystemName);
-    read.Int32("lReserveSpace", d.lReserveSpace);
-    read.Int16("iResolutionSum", d.iResolutionSum);
-    read.Int16("iPreAlarmTime", d.iPreAlarmTime);
-    read.Int16("iPostAlarmTime", d.iPostAlarmTime);
-    read.Text("sCpu", d.sCpu);
-    read.Int16("iSyncTime", d.iSyncTime);
+    for (const auto& c : kColumns) {
+        // Older structures have no iVideoWallStyle (sDBVer is read before it).
+        if (c.i16 == &B::iVideoWallStyle && !HasVideoWallStyle(d.sDBVer)) continue;
+        if (ReadColumn(read, c.name, c.kind, FieldOf(d, c)) && c.i16 == &B::iLanguage)
+            g_Language = d.iLanguage;
+    }
     if (d.sSystemName.empty()) d.sSystemName = Module_Log::kAppTitle;
-    if (HasVideoWallStyle(d.sDBVer)) read.Int16("iVideoWallStyle", d.iVideoWallStyle);
-    read.Int16("iSnapCount", d.iSnapCount);
     d.bChanged = 0;
     try {
         rs.Close();
@@ -78,6 +92,31 @@ int16_t GetBasicDefault() {
         return 0;
     }
     return 1;
+}
+
+void SaveMyDefault() {
+    try {
+        // The row the settings were loaded from; a NULL sBrand counts as empty.
+        OpenQuery("SELECT rowid FROM BasicDefault WHERE IFNULL(sBrand, '') = ? ORDER BY rowid LIMIT 1",
+                  {g_BasicDefault.sBrand});
+        auto& rs = SharedRecordset();
+        const bool found = rs.RecordCount() > 0;
+        const db::Value rowId = found ? rs.Field("rowid") : db::Value();
+        rs.Close();
+        if (!found) return;
+        ColumnValues row;
+        WriteFields(row, g_BasicDefault, kColumns,
+                    [](std::string_view name) { return name != "sBrand" && name != "iResolutionSum"; });
+        UpdateRow("BasicDefault", rowId, row);
+    } catch (const std::exception& e) {
+        LogDbError("Module_DB_Access - SaveMyDefault", e.what());
+    }
+}
+
+TableLayout BasicDefaultLayout() {
+    TableLayout layout{"BasicDefault", {}};
+    AddColumnNames(layout.columns, kColumns);
+    return layout;
 }
 
 }  // namespace Module_DB_Access

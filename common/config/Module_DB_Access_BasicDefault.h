@@ -50,4 +50,10 @@ int16_t GetBasicDefault();
 // are 22 or more; a version without a readable fourth part has it too.
 bool HasVideoWallStyle(const std::string& sDBVer);
 
+// Writes g_BasicDefault into the first row whose sBrand equals its sBrand
+// (a NULL sBrand counting as empty); every column but sBrand and
+// iResolutionSum. Nothing is written when no row matches. Failures are
+// logged under "Module_DB_Access - SaveMyDefault".
+void SaveMyDefault();
+
 }  // namespace Module_DB_Access

@@ -11,13 +11,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Module_DB_Access {
 
 // Text reads NULL as the empty text; TextNotNull takes NULL for a failure;
-// Secret reveals a protected value.
-enum class ColumnKind { Int16, Int32, Flag, Text, TextNotNull, Secret };
+// Secret reveals a protected value; Real is a floating-point number (a text
+// that is a whole number reads too).
+enum class ColumnKind { Int16, Int32, Flag, Text, TextNotNull, Secret, Real };
 
 // A column that fills a plain field of Rec.
 template <typename Rec>
@@ -27,105 +29,176 @@ struct FieldColumn {
     int16_t Rec::*i16 = nullptr;
     int32_t Rec::*i32 = nullptr;
     std::string Rec::*text = nullptr;
+    double Rec::*real = nullptr;
 };
 
 // A column that fills element c of an array field of Rec (one per channel).
-template <typename Rec, typename Array16, typename Array32, typename ArrayText>
+template <typename Rec, typename Array16, typename Array32, typename ArrayText, typename ArrayReal>
 struct ElementColumn {
     const char* name;
     ColumnKind kind;
     Array16 Rec::*i16 = nullptr;
     Array32 Rec::*i32 = nullptr;
     ArrayText Rec::*text = nullptr;
+    ArrayReal Rec::*real = nullptr;
 };
 
 template <typename Rec>
 constexpr FieldColumn<Rec> Column(const char* name, ColumnKind kind, int16_t Rec::*field) {
-    return {name, kind, field, nullptr, nullptr};
+    return {name, kind, field, nullptr, nullptr, nullptr};
 }
 template <typename Rec>
 constexpr FieldColumn<Rec> Column(const char* name, ColumnKind kind, int32_t Rec::*field) {
-    return {name, kind, nullptr, field, nullptr};
+    return {name, kind, nullptr, field, nullptr, nullptr};
 }
 template <typename Rec>
 constexpr FieldColumn<Rec> Column(const char* name, ColumnKind kind, std::string Rec::*field) {
-    return {name, kind, nullptr, nullptr, field};
+    return {name, kind, nullptr, nullptr, field, nullptr};
+}
+template <typename Rec>
+constexpr FieldColumn<Rec> Column(const char* name, double Rec::*field) {
+    return {name, ColumnKind::Real, nullptr, nullptr, nullptr, field};
 }
 
 // A column that fills element c of a per-channel array of Rec.
 template <typename Rec>
-using ChannelColumn = ElementColumn<Rec, PerChannel<int16_t>, PerChannel<int32_t>, PerChannel<std::string>>;
+using ChannelColumn =
+    ElementColumn<Rec, PerChannel<int16_t>, PerChannel<int32_t>, PerChannel<std::string>, PerChannel<double>>;
 
 template <typename Rec>
 constexpr ChannelColumn<Rec> Channel(const char* name, ColumnKind kind, PerChannel<int16_t> Rec::*field) {
-    return {name, kind, field, nullptr, nullptr};
+    return {name, kind, field, nullptr, nullptr, nullptr};
 }
 template <typename Rec>
 constexpr ChannelColumn<Rec> Channel(const char* name, ColumnKind kind, PerChannel<int32_t> Rec::*field) {
-    return {name, kind, nullptr, field, nullptr};
+    return {name, kind, nullptr, field, nullptr, nullptr};
 }
 template <typename Rec>
 constexpr ChannelColumn<Rec> Channel(const char* name, ColumnKind kind, PerChannel<std::string> Rec::*field) {
-    return {name, kind, nullptr, nullptr, field};
+    return {name, kind, nullptr, nullptr, field, nullptr};
+}
+template <typename Rec>
+constexpr ChannelColumn<Rec> Channel(const char* name, PerChannel<double> Rec::*field) {
+    return {name, ColumnKind::Real, nullptr, nullptr, nullptr, field};
 }
 
-// Reads one value of `kind` into the given field (exactly one is set).
-inline void ReadColumn(const ColumnReader& read, const char* name, ColumnKind kind, int16_t* i16,
-                       int32_t* i32, std::string* text) {
+// The field a column binds in one record (exactly one pointer is set;
+// const for a record being written).
+template <typename I16, typename I32, typename Text, typename Real>
+struct BoundField {
+    I16* i16;
+    I32* i32;
+    Text* text;
+    Real* real;
+};
+
+template <typename Rec, typename Col>
+auto FieldOf(Rec& rec, const Col& c) {
+    return BoundField{c.i16 ? &(rec.*c.i16) : nullptr, c.i32 ? &(rec.*c.i32) : nullptr,
+                      c.text ? &(rec.*c.text) : nullptr, c.real ? &(rec.*c.real) : nullptr};
+}
+
+template <typename Rec, typename Col>
+auto ElementOf(Rec& rec, size_t index, const Col& c) {
+    return BoundField{c.i16 ? &(rec.*c.i16)[index] : nullptr, c.i32 ? &(rec.*c.i32)[index] : nullptr,
+                      c.text ? &(rec.*c.text)[index] : nullptr, c.real ? &(rec.*c.real)[index] : nullptr};
+}
+
+// A Real value: a number, or a text that is one whole; NULL and other texts
+// throw db::Error ("Invalid use of Null", "Type mismatch").
+double ValueToReal(const db::Value& value);
+// Reads a Real column the loaders' way (logged, the field kept on failure).
+bool ReadReal(const ColumnReader& read, std::string_view column, double& field);
+
+// Reads one value of `kind` into the bound field, the loaders' way; false
+// when the read failed (logged, the field kept).
+template <typename Field>
+bool ReadColumn(const ColumnReader& read, const char* name, ColumnKind kind, const Field& f) {
     switch (kind) {
         case ColumnKind::Int16:
-            read.Int16(name, *i16);
+            return read.Int16(name, *f.i16);
+        case ColumnKind::Flag:
+            return read.Flag(name, *f.i16);
+        case ColumnKind::Int32:
+            return read.Int32(name, *f.i32);
+        case ColumnKind::Text:
+            return read.Text(name, *f.text);
+        case ColumnKind::TextNotNull:
+            return read.TextNotNull(name, *f.text);
+        case ColumnKind::Secret:
+            return read.Secret(name, *f.text);
+        case ColumnKind::Real:
+            return ReadReal(read, name, *f.real);
+    }
+    return false;
+}
+
+// Converts one stored value of `kind` into the bound field; throws on a
+// value that does not convert (the field is then unchanged).
+template <typename Field>
+void AssignColumn(const db::Value& value, ColumnKind kind, const Field& f) {
+    switch (kind) {
+        case ColumnKind::Int16:
+            *f.i16 = value.ToInt16();
             break;
         case ColumnKind::Flag:
-            read.Flag(name, *i16);
+            *f.i16 = value.ToFlag();
             break;
         case ColumnKind::Int32:
-            read.Int32(name, *i32);
+            *f.i32 = value.ToInt32();
             break;
         case ColumnKind::Text:
-            read.Text(name, *text);
+            *f.text = value.ToText();
             break;
         case ColumnKind::TextNotNull:
-            read.TextNotNull(name, *text);
+            *f.text = value.ToTextNotNull();
             break;
         case ColumnKind::Secret:
-            read.Secret(name, *text);
+            *f.text = InstallSecrets::RevealSecret(value.ToText());
+            break;
+        case ColumnKind::Real:
+            *f.real = ValueToReal(value);
             break;
     }
 }
 
+// Every column, each failure logged and the load going on.
 template <typename Rec, typename Columns>
 void ReadFields(const ColumnReader& read, Rec& rec, const Columns& columns) {
-    for (const auto& c : columns) {
-        ReadColumn(read, c.name, c.kind, c.i16 ? &(rec.*c.i16) : nullptr, c.i32 ? &(rec.*c.i32) : nullptr,
-                   c.text ? &(rec.*c.text) : nullptr);
-    }
+    for (const auto& c : columns) ReadColumn(read, c.name, c.kind, FieldOf(rec, c));
 }
 
 template <typename Rec, typename Columns>
 void ReadElements(const ColumnReader& read, Rec& rec, size_t index, const Columns& columns) {
-    for (const auto& c : columns) {
-        ReadColumn(read, c.name, c.kind, c.i16 ? &(rec.*c.i16)[index] : nullptr,
-                   c.i32 ? &(rec.*c.i32)[index] : nullptr, c.text ? &(rec.*c.text)[index] : nullptr);
-    }
+    for (const auto& c : columns) ReadColumn(read, c.name, c.kind, ElementOf(rec, index, c));
 }
 
-// The stored form of one field (exactly one pointer is set): a flag as -1 or
-// 0, a secret protected under the installation's key.
-inline db::Value StoredValue(ColumnKind kind, const int16_t* i16, const int32_t* i32,
-                             const std::string* text) {
+// Every column of the current row, stopping at the first that fails
+// (db::Error thrown; the columns before it are filled): for loaders that end
+// at their first bad value.
+template <typename Rec, typename Columns>
+void ReadFieldsOrThrow(const db::Recordset& rs, Rec& rec, const Columns& columns) {
+    for (const auto& c : columns) AssignColumn(rs.Field(c.name), c.kind, FieldOf(rec, c));
+}
+
+// The stored form of one field: a flag as -1 or 0, a secret protected under
+// the installation's key.
+template <typename Field>
+db::Value StoredValue(ColumnKind kind, const Field& f) {
     switch (kind) {
         case ColumnKind::Int16:
-            return *i16;
+            return *f.i16;
         case ColumnKind::Flag:
-            return db::Value::Flag(*i16 != 0);
+            return db::Value::Flag(*f.i16 != 0);
         case ColumnKind::Int32:
-            return *i32;
+            return *f.i32;
         case ColumnKind::Text:
         case ColumnKind::TextNotNull:
-            return *text;
+            return *f.text;
         case ColumnKind::Secret:
-            return InstallSecrets::ProtectSecret(*text);
+            return InstallSecrets::ProtectSecret(*f.text);
+        case ColumnKind::Real:
+            return *f.real;
     }
     return {};
 }
@@ -133,20 +206,20 @@ inline db::Value StoredValue(ColumnKind kind, const int16_t* i16, const int32_t*
 // Appends the stored value of every column of the table to `row`.
 template <typename Rec, typename Columns>
 void WriteFields(ColumnValues& row, const Rec& rec, const Columns& columns) {
+    for (const auto& c : columns) row.emplace_back(c.name, StoredValue(c.kind, FieldOf(rec, c)));
+}
+
+// The same for the columns whose name `take` accepts.
+template <typename Rec, typename Columns, typename Take>
+void WriteFields(ColumnValues& row, const Rec& rec, const Columns& columns, Take take) {
     for (const auto& c : columns) {
-        row.emplace_back(c.name,
-                         StoredValue(c.kind, c.i16 ? &(rec.*c.i16) : nullptr, c.i32 ? &(rec.*c.i32) : nullptr,
-                                     c.text ? &(rec.*c.text) : nullptr));
+        if (take(std::string_view(c.name))) row.emplace_back(c.name, StoredValue(c.kind, FieldOf(rec, c)));
     }
 }
 
 template <typename Rec, typename Columns>
 void WriteElements(ColumnValues& row, const Rec& rec, size_t index, const Columns& columns) {
-    for (const auto& c : columns) {
-        row.emplace_back(c.name, StoredValue(c.kind, c.i16 ? &(rec.*c.i16)[index] : nullptr,
-                                             c.i32 ? &(rec.*c.i32)[index] : nullptr,
-                                             c.text ? &(rec.*c.text)[index] : nullptr));
-    }
+    for (const auto& c : columns) row.emplace_back(c.name, StoredValue(c.kind, ElementOf(rec, index, c)));
 }
 
 // Writes `rec` through its column table (and `extra`, columns kept by
@@ -179,10 +252,20 @@ void AddColumnNames(std::vector<std::string>& names, const Columns& columns) {
 }
 
 // The layouts of the tables that have a column table.
+TableLayout BasicDefaultLayout();
 TableLayout DefaultStartLayout();
+TableLayout EMapGroupLayout();
+TableLayout EMapIconLayout();
 TableLayout EventTriggerLayout();
+TableLayout FullScreenLayout();
+std::vector<TableLayout> FullscreenSEQLayouts();
 TableLayout ListenServerLayout();
 TableLayout MDROILayout();
+TableLayout PatternLayout();
+TableLayout ScreenLayoutLayout();
+TableLayout UserDataLayout();
+TableLayout UserGroupLayout();
+TableLayout VideoWallLayout();
 TableLayout ZelmLayout();
 std::vector<TableLayout> ColumnTableLayouts();
 

@@ -90,16 +90,20 @@ void AddNewRow() {
     if (OpenRecset("DefaultStart") == 0) return;
     try {
         SharedRecordset().Close();
-        ColumnValues row{{"sOwner", g_LoginUser}};
-        const auto values = RowValues(g_DefaultStart);
-        row.insert(row.end(), values.begin(), values.end());
-        InsertRow("DefaultStart", row);
+        InsertRow("DefaultStart", DefaultStartRow(g_LoginUser, g_DefaultStart));
     } catch (const std::exception& e) {
         LogDbError(kGetSource, e.what());
     }
 }
 
 }  // namespace
+
+ColumnValues DefaultStartRow(const std::string& owner, const DefaultStartInfo& d) {
+    ColumnValues row{{"sOwner", owner}};
+    const auto values = RowValues(d);
+    row.insert(row.end(), values.begin(), values.end());
+    return row;
+}
 
 TableLayout DefaultStartLayout() {
     TableLayout layout{"DefaultStart", {"sOwner"}};

@@ -4,8 +4,11 @@
 // those of the login user.
 #pragma once
 
+#include "platform/db/Value.h"
+
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Flags are -1 / 0.
@@ -45,6 +48,10 @@ std::string DefaultMVChannel();
 
 // The values of a new row, with one closed full-screen window per monitor.
 DefaultStartInfo NewDefaultStart();
+
+// Every stored column of a row of `owner` holding `d`.
+std::vector<std::pair<std::string, db::Value>> DefaultStartRow(const std::string& owner,
+                                                               const DefaultStartInfo& d);
 
 // Loads the login user's first row into g_DefaultStart, repairs it
 // (CheckDefaultStartValue) and, when the screen layout was found changed,

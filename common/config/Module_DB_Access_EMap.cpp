@@ -1,9 +1,9 @@
 #include "common/config/Module_DB_Access_EMap.h"
 
 #include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Columns.h"
+#include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/StateReset.h"
-
-#include <cstdlib>
 
 std::vector<EMapGroupInfo> g_EMapGroup;
 std::vector<EMapGroupInfo> g_EMapGroupWork;
@@ -21,30 +21,30 @@ namespace Module_DB_Access {
 
 namespace {
 
-// A Double column: NULL and text that is not a number are logged and leave
-// the field as it was.
-bool ReadDouble(const ColumnReader& read, const char* column, double& field) {
-    const db::Value* value = read.Raw(column);
-    if (value == nullptr) return false;
-    if (value->IsInteger()) {
-        field = static_cast<double>(value->Integer());
-    } else if (value->IsReal()) {
-        field = value->Real();
-    } else if (value->IsNull()) {
-        read.Log("Invalid use of Null");
-        return false;
-    } else {
-        const std::string& text = value->Text();
-        char* end = nullptr;
-        const double parsed = std::strtod(text.c_str(), &end);
-        if (text.empty() || end != text.c_str() + text.size()) {
-            read.Log("Type mismatch");
-            return false;
-        }
-        field = parsed;
-    }
-    return true;
-}
+using K = ColumnKind;
+using G = EMapGroupInfo;
+using I = EMapIconInfo;
+
+const FieldColumn<G> kGroupColumns[] = {
+    Column("iMap_Type", K::Int16, &G::iMap_Type),
+    Column("iMap_ID", K::Int16, &G::iMap_ID),
+    Column("sName", K::Text, &G::sName),
+    Column("sParent", K::Text, &G::sParent),
+    Column("dMapX", &G::dMapX),
+    Column("dMapY", &G::dMapY),
+    Column("dSMapX", &G::dSMapX),
+    Column("dSMapY", &G::dSMapY),
+    Column("iInfo_Position", K::Int16, &G::iInfo_Position),
+    Column("sMap_Path", K::TextNotNull, &G::sMap_Path),
+};
+
+// Every column but the keys iZelm and iChannel.
+const ChannelColumn<I> kIconColumns[] = {
+    Channel("sParent", K::Text, &I::sParent),
+    Channel("dMapX", &I::dMapX),
+    Channel("dMapY", &I::dMapY),
+    Channel("iInfo_Position", K::Int16, &I::iInfo_Position),
+};
 
 constexpr const char* kGroupSource = "Module_DB_Access - GetEMapGroup";
 constexpr const char* kIconSource = "Module_DB_Access - GetEMapIconEx";
@@ -67,16 +67,7 @@ void LoadGroups() {
     for (size_t i = 0; i < count; ++i) {
         auto& item = g_EMapGroup[i];
         rs.MoveTo(static_cast<int32_t>(i));
-        read.Int16("iMap_Type", item.iMap_Type);
-        read.Int16("iMap_ID", item.iMap_ID);
-        read.Text("sName", item.sName);
-        read.Text("sParent", item.sParent);
-        ReadDouble(read, "dMapX", item.dMapX);
-        ReadDouble(read, "dMapY", item.dMapY);
-        ReadDouble(read, "dSMapX", item.dSMapX);
-        ReadDouble(read, "dSMapY", item.dSMapY);
-        read.Int16("iInfo_Position", item.iInfo_Position);
-        read.TextNotNull("sMap_Path", item.sMap_Path);
+        ReadFields(read, item, kGroupColumns);
     }
     rs.Close();
 }
@@ -96,12 +87,8 @@ void LoadIcons() {
                      ": out of range");
             continue;
         }
-        auto& icons = g_EMapIcon[static_cast<size_t>(zelm - 1)];
-        const auto c = static_cast<size_t>(channel - 1);
-        read.Text("sParent", icons.sParent[c]);
-        ReadDouble(read, "dMapX", icons.dMapX[c]);
-        ReadDouble(read, "dMapY", icons.dMapY[c]);
-        read.Int16("iInfo_Position", icons.iInfo_Position[c]);
+        ReadElements(read, g_EMapIcon[static_cast<size_t>(zelm - 1)], static_cast<size_t>(channel - 1),
+                     kIconColumns);
     }
     rs.Close();
 }
@@ -126,6 +113,47 @@ bool GetEMapIconEx() {
         LogDbError(kIconSource, e.what());
     }
     return true;
+}
+
+void SaveEMapGroup() {
+    try {
+        std::vector<ColumnValues> rows(g_EMapGroup.size());
+        for (size_t i = 0; i < rows.size(); ++i) WriteFields(rows[i], g_EMapGroup[i], kGroupColumns);
+        ReplaceRows("EMapGroup", {}, rows);
+    } catch (const std::exception& e) {
+        LogDbError("Module_DB_Access - SaveEMapGroup", e.what());
+    }
+}
+
+void SaveEMapIcon() {
+    try {
+        std::vector<ColumnValues> rows;
+        for (size_t r = 0; r < g_ZelmInfo.size(); ++r) {
+            const ZelmInfo& z = g_ZelmInfo[r];
+            if (z.sZelm_IP.empty()) continue;
+            for (size_t c = 0; c < z.sSub_CH_IP.size(); ++c) {
+                if (z.sSub_CH_IP[c].empty()) continue;
+                ColumnValues& row = rows.emplace_back(ColumnValues{
+                    {"iZelm", static_cast<int16_t>(r + 1)}, {"iChannel", static_cast<int16_t>(c + 1)}});
+                WriteElements(row, g_EMapIcon[r], c, kIconColumns);
+            }
+        }
+        ReplaceRows("EMapIcon", {}, rows);
+    } catch (const std::exception& e) {
+        LogDbError("Module_DB_Access - SaveEMapIcon", e.what());
+    }
+}
+
+TableLayout EMapGroupLayout() {
+    TableLayout layout{"EMapGroup", {}};
+    AddColumnNames(layout.columns, kGroupColumns);
+    return layout;
+}
+
+TableLayout EMapIconLayout() {
+    TableLayout layout{"EMapIcon", {"iZelm", "iChannel"}};
+    AddColumnNames(layout.columns, kIconColumns);
+    return layout;
 }
 
 }  // namespace Module_DB_Access

@@ -1,6 +1,7 @@
 #include "common/config/Module_DB_Access_FullScreen.h"
 
 #include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Columns.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/AppGlobals.h"
@@ -8,6 +9,7 @@
 #include "common/runtime/StateReset.h"
 
 #include <algorithm>
+#include <iterator>
 
 std::vector<FullScreenInfo> g_FullScreenInfo;
 std::vector<VideoWallInfo> g_VideoWallInfo;
@@ -25,6 +27,31 @@ namespace {
 
 constexpr const char* kGetFullScreen = "Module_DB_Access - GetFullScreen";
 constexpr const char* kGetVideoWall = "Module_DB_Access - GetVideoWall";
+
+using K = ColumnKind;
+using F = FullScreenInfo;
+using V = VideoWallInfo;
+
+// FullScreen: keys sLoginUser and FullscreenIndex; the cell lists Channel,
+// OSD_Size and OSD_Color by hand; OSD_Display is kept empty.
+const FieldColumn<F> kFullScreenColumns[] = {
+    Column("iSplit", K::Int16, &F::iSplit),
+};
+constexpr const char* kFullScreenByHand[] = {"sLoginUser",  "FullscreenIndex", "Channel",
+                                             "OSD_Display", "OSD_Size",        "OSD_Color"};
+
+// VideoWall, in reading order: keys sLoginUser and VideoWallIndex and the
+// cell list Channel by hand.
+const FieldColumn<V> kVideoWallColumns[] = {
+    Column("iSplit", K::Int16, &V::iSplit),
+    Column("iLastSplit", K::Int16, &V::iLastSplit),
+    Column("iVideoWallPosition", K::Int16, &V::iVideoWallPosition),
+    Column("sSEQPatternList", K::Text, &V::sSEQPatternList),
+    Column("iDS_DisplayMode", K::Int16, &V::iDS_DisplayMode),
+    Column("iDS_FixDisplayMode", K::Int16, &V::iDS_FixDisplayMode),
+    Column("sDS_Pattern", K::Text, &V::sDS_Pattern),
+};
+constexpr const char* kVideoWallByHand[] = {"sLoginUser", "VideoWallIndex", "Channel"};
 
 // A record read from a row starts empty, except that a channel cell the row
 // does not fill stays empty (-1): 0 is a real channel.
@@ -55,7 +82,7 @@ void ReadFullScreenRow(size_t index, FullScreenInfo& rec) {
     } else {
         rec = EmptyRecord<FullScreenInfo>();
         const ColumnReader read(rs, kGetFullScreen);
-        read.Int16("iSplit", rec.iSplit);
+        ReadFields(read, rec, kFullScreenColumns);
         std::string channel, size, color;
         if (read.Text("Channel", channel)) ParseCells(channel, rec.Channel, kGetFullScreen);
         if (read.Text("OSD_Size", size)) ParseCells(size, rec.OSD_Size, kGetFullScreen);
@@ -74,13 +101,7 @@ void ReadVideoWallRow(size_t wall, int16_t monitor, VideoWallInfo& rec) {
     } else {
         rec = EmptyRecord<VideoWallInfo>();
         const ColumnReader read(rs, kGetVideoWall);
-        read.Int16("iSplit", rec.iSplit);
-        read.Int16("iLastSplit", rec.iLastSplit);
-        read.Int16("iVideoWallPosition", rec.iVideoWallPosition);
-        read.Text("sSEQPatternList", rec.sSEQPatternList);
-        read.Int16("iDS_DisplayMode", rec.iDS_DisplayMode);
-        read.Int16("iDS_FixDisplayMode", rec.iDS_FixDisplayMode);
-        read.Text("sDS_Pattern", rec.sDS_Pattern);
+        ReadFields(read, rec, kVideoWallColumns);
         std::string channel;
         if (read.Text("Channel", channel) && !channel.empty())
             ParseCells(channel, rec.Channel, kGetVideoWall);
@@ -89,6 +110,18 @@ void ReadVideoWallRow(size_t wall, int16_t monitor, VideoWallInfo& rec) {
 }
 
 }  // namespace
+
+TableLayout FullScreenLayout() {
+    TableLayout layout{"FullScreen", {std::begin(kFullScreenByHand), std::end(kFullScreenByHand)}};
+    AddColumnNames(layout.columns, kFullScreenColumns);
+    return layout;
+}
+
+TableLayout VideoWallLayout() {
+    TableLayout layout{"VideoWall", {std::begin(kVideoWallByHand), std::end(kVideoWallByHand)}};
+    AddColumnNames(layout.columns, kVideoWallColumns);
+    return layout;
+}
 
 FullScreenInfo DefaultFullScreen() {
     FullScreenInfo rec;
@@ -128,12 +161,13 @@ void SaveFullScreen(int16_t FullscreenIndex) {
             throw db::Error("Subscript out of range");
         }
         const FullScreenInfo& rec = g_FullScreenInfo[static_cast<size_t>(FullscreenIndex)];
-        WriteFirstRow("FullScreen", {{"sLoginUser", g_LoginUser}, {"FullscreenIndex", FullscreenIndex}},
-                      {{"iSplit", rec.iSplit},
-                       {"Channel", JoinCells(rec.Channel)},
-                       {"OSD_Display", ""},
-                       {"OSD_Size", JoinCells(rec.OSD_Size)},
-                       {"OSD_Color", JoinCells(rec.OSD_Color)}});
+        ColumnValues row;
+        WriteFields(row, rec, kFullScreenColumns);
+        row.insert(row.end(), {{"Channel", JoinCells(rec.Channel)},
+                               {"OSD_Display", ""},
+                               {"OSD_Size", JoinCells(rec.OSD_Size)},
+                               {"OSD_Color", JoinCells(rec.OSD_Color)}});
+        WriteFirstRow("FullScreen", {{"sLoginUser", g_LoginUser}, {"FullscreenIndex", FullscreenIndex}}, row);
     } catch (const std::exception& e) {
         LogDbError("Module_DB_Access - SaveFullScreen", e.what());
     }
@@ -169,19 +203,14 @@ void SaveVideoWall(int16_t WallIndex, int16_t UseLastSplit, int16_t SaveLayout) 
         }
         const VideoWallInfo& rec = g_VideoWallInfo[static_cast<size_t>(WallIndex)];
         const int16_t monitor = WallMonitor(static_cast<size_t>(WallIndex), kSource);
+        // The split written is the one the layout was saved under.
+        const std::string_view split = UseLastSplit != 0 ? "iLastSplit" : "iSplit";
         ColumnValues values;
-        if (SaveLayout != 0) {
-            if (UseLastSplit != 0) {
-                values.emplace_back("iLastSplit", rec.iLastSplit);
-            } else {
-                values.emplace_back("iSplit", rec.iSplit);
-            }
-            values.emplace_back("Channel", JoinCells(rec.Channel));
-        }
-        values.emplace_back("sSEQPatternList", rec.sSEQPatternList);
-        values.emplace_back("iDS_DisplayMode", rec.iDS_DisplayMode);
-        values.emplace_back("iDS_FixDisplayMode", rec.iDS_FixDisplayMode);
-        values.emplace_back("sDS_Pattern", rec.sDS_Pattern);
+        WriteFields(values, rec, kVideoWallColumns, [&](std::string_view name) {
+            if (name == "iSplit" || name == "iLastSplit") return SaveLayout != 0 && name == split;
+            return name != "iVideoWallPosition";
+        });
+        if (SaveLayout != 0) values.emplace_back("Channel", JoinCells(rec.Channel));
         WriteFirstRow("VideoWall",
                       {{"sLoginUser", g_LoginUser}, {"VideoWallIndex", static_cast<int32_t>(monitor - 2)}},
                       values);

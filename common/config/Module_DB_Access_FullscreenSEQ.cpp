@@ -1,36 +1,70 @@
 #include "common/config/Module_DB_Access_FullscreenSEQ.h"
 
 #include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Columns.h"
 #include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/StateReset.h"
 
 #include <set>
+#include <span>
 #include <tuple>
 
 namespace Module_DB_Access {
 
 namespace {
 
-// One kind of sequence: its table, its list column and field, and whether
-// it stores DisplayMode.
+using K = ColumnKind;
+using S = FullscreenSEQInfo;
+
+// The column tables of the three kinds, in reading order: the common
+// columns, the split (by channel only), the kind's own list.
+const FieldColumn<S> kByChannelColumns[] = {
+    Column("ID", K::Int16, &S::ID),
+    Column("UserName", K::Text, &S::UserName),
+    Column("FullscreenID", K::Int16, &S::FullscreenID),
+    Column("DurationTime", K::Int16, &S::DurationTime),
+    Column("DisplayMode", K::Int16, &S::DisplayMode),
+    Column("ChannelList", K::Text, &S::ChannelList),
+    Column("DisplayAll", K::Flag, &S::DisplayAll),
+};
+const FieldColumn<S> kByNVRColumns[] = {
+    Column("ID", K::Int16, &S::ID),
+    Column("UserName", K::Text, &S::UserName),
+    Column("FullscreenID", K::Int16, &S::FullscreenID),
+    Column("DurationTime", K::Int16, &S::DurationTime),
+    Column("NVRList", K::Text, &S::NVRList),
+    Column("DisplayAll", K::Flag, &S::DisplayAll),
+};
+const FieldColumn<S> kByPatternColumns[] = {
+    Column("ID", K::Int16, &S::ID),
+    Column("UserName", K::Text, &S::UserName),
+    Column("FullscreenID", K::Int16, &S::FullscreenID),
+    Column("DurationTime", K::Int16, &S::DurationTime),
+    Column("PatternList", K::Text, &S::PatternList),
+    Column("DisplayAll", K::Flag, &S::DisplayAll),
+};
+
+// One kind of sequence: its table, its column table and its list field.
 struct SEQKind {
     const char* table;
-    const char* listColumn;
+    std::span<const FieldColumn<S>> columns;
     std::string FullscreenSEQInfo::*list;
-    bool hasDisplayMode;
     const char* loader;
     const char* saver;
 };
 
-const SEQKind kByChannel{"FullscreenSEQByChannel",        "ChannelList",
-                         &FullscreenSEQInfo::ChannelList, true,
-                         "GetMyFullscreenSEQByCH",        "SaveFullscreenSEQByCH"};
-const SEQKind kByNVR{"FullscreenSEQByNVR",        "NVRList",
-                     &FullscreenSEQInfo::NVRList, false,
-                     "GetMyFullscreenSEQByNVR",   "SaveFullscreenSEQByNVR"};
-const SEQKind kByPattern{"FullscreenSEQPattern",          "PatternList",
-                         &FullscreenSEQInfo::PatternList, false,
-                         "GetMyFullscreenSEQByPattern",   "SaveFullscreenSEQByPattern"};
+const SEQKind kByChannel{"FullscreenSEQByChannel", kByChannelColumns, &S::ChannelList,
+                         "GetMyFullscreenSEQByCH", "SaveFullscreenSEQByCH"};
+const SEQKind kByNVR{"FullscreenSEQByNVR", kByNVRColumns, &S::NVRList, "GetMyFullscreenSEQByNVR",
+                     "SaveFullscreenSEQByNVR"};
+const SEQKind kByPattern{"FullscreenSEQPattern", kByPatternColumns, &S::PatternList,
+                         "GetMyFullscreenSEQByPattern", "SaveFullscreenSEQByPattern"};
+
+TableLayout LayoutOf(const SEQKind& kind) {
+    TableLayout layout{kind.table, {}};
+    AddColumnNames(layout.columns, kind.columns);
+    return layout;
+}
 
 // The sequences whose last load stopped at a bad row (table, user,
 // window): the record lacks what followed it, so a save of it would replace
@@ -63,13 +97,7 @@ void Load(const SEQKind& kind, const std::string& UserName, int16_t FullscreenID
             Info.DisplayAll = defaults.DisplayAll;
         } else {
             rs.MoveFirst();
-            Info.ID = rs.Field("ID").ToInt16();
-            Info.UserName = rs.Field("UserName").ToText();
-            Info.FullscreenID = rs.Field("FullscreenID").ToInt16();
-            Info.DurationTime = rs.Field("DurationTime").ToInt16();
-            if (kind.hasDisplayMode) Info.DisplayMode = rs.Field("DisplayMode").ToInt16();
-            Info.*kind.list = rs.Field(kind.listColumn).ToText();
-            Info.DisplayAll = rs.Field("DisplayAll").ToFlag();
+            ReadFieldsOrThrow(rs, Info, kind.columns);
         }
         rs.Close();
     } catch (const std::exception& e) {
@@ -92,13 +120,8 @@ int16_t Save(const SEQKind& kind, const std::string& UserName, const FullscreenS
             {UserName, Info.FullscreenID});
         int16_t result = -1;
         if (Info.ID >= 0) {
-            ColumnValues row{{"ID", Info.ID},
-                             {"UserName", Info.UserName},
-                             {"FullscreenID", Info.FullscreenID},
-                             {"DurationTime", Info.DurationTime}};
-            if (kind.hasDisplayMode) row.emplace_back("DisplayMode", Info.DisplayMode);
-            row.emplace_back(kind.listColumn, Info.*kind.list);
-            row.emplace_back("DisplayAll", db::Value::Flag(Info.DisplayAll != 0));
+            ColumnValues row;
+            WriteFields(row, Info, kind.columns);
             InsertRow(kind.table, row);
             result = 1;
         }
@@ -111,6 +134,10 @@ int16_t Save(const SEQKind& kind, const std::string& UserName, const FullscreenS
 }
 
 }  // namespace
+
+std::vector<TableLayout> FullscreenSEQLayouts() {
+    return {LayoutOf(kByChannel), LayoutOf(kByNVR), LayoutOf(kByPattern)};
+}
 
 FullscreenSEQInfo DefaultFullscreenSEQ(const std::string& UserName, int16_t FullscreenID) {
     FullscreenSEQInfo info;

@@ -1,6 +1,7 @@
 #include "common/config/Module_DB_Access_Pattern.h"
 
 #include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Columns.h"
 #include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/StateReset.h"
 
@@ -15,7 +16,22 @@ const StateReset::Group kStateReset([] {
     s_incompleteOwner.clear();
     s_incomplete = false;
 });
+
+using K = ColumnKind;
+using P = PatternInfo;
+
+const FieldColumn<P> kColumns[] = {
+    Column("iID", K::Int16, &P::iID),       Column("sOwner", K::Text, &P::sOwner),
+    Column("iSplit", K::Int16, &P::iSplit), Column("sCHSequence", K::Text, &P::sCHSequence),
+    Column("sName", K::Text, &P::sName),
+};
 }  // namespace
+
+TableLayout PatternLayout() {
+    TableLayout layout{"Pattern", {}};
+    AddColumnNames(layout.columns, kColumns);
+    return layout;
+}
 
 void GetMyPattern(const std::string& owner) {
     if (OpenRecset("Pattern") == 0) return;
@@ -31,12 +47,7 @@ void GetMyPattern(const std::string& owner) {
             g_PatternInfo.assign(static_cast<size_t>(count), PatternInfo{});
             for (int32_t i = 0; i < count; ++i) {
                 rs.MoveTo(i);
-                auto& p = g_PatternInfo[static_cast<size_t>(i)];
-                p.iID = rs.Field("iID").ToInt16();
-                p.sOwner = rs.Field("sOwner").ToText();
-                p.iSplit = rs.Field("iSplit").ToInt16();
-                p.sCHSequence = rs.Field("sCHSequence").ToText();
-                p.sName = rs.Field("sName").ToText();
+                ReadFieldsOrThrow(rs, g_PatternInfo[static_cast<size_t>(i)], kColumns);
             }
         }
         rs.Close();
@@ -58,11 +69,9 @@ void SaveMyPattern(const std::string& owner) {
         OpenConnection().Execute("DELETE FROM Pattern WHERE sOwner = ?", {owner});
         for (const PatternInfo& p : g_PatternInfo) {
             if (p.sName.empty()) continue;
-            InsertRow("Pattern", {{"iID", p.iID},
-                                  {"sOwner", p.sOwner},
-                                  {"iSplit", p.iSplit},
-                                  {"sCHSequence", p.sCHSequence},
-                                  {"sName", p.sName}});
+            ColumnValues row;
+            WriteFields(row, p, kColumns);
+            InsertRow("Pattern", row);
         }
         transaction.Commit();
     } catch (const std::exception& e) {

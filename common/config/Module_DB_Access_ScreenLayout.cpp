@@ -1,6 +1,8 @@
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 
 #include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Columns.h"
+#include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/StateReset.h"
 
@@ -37,6 +39,55 @@ namespace Module_DB_Access {
 namespace {
 
 constexpr const char* kSource = "Module_DB_Access - GetScreenLayout";
+
+// The row of ScreenLayout: the monitors of the five main windows and the
+// two monitor lists as stored.
+struct ScreenLayoutRow {
+    int16_t Form_MainViewer = 0;
+    int16_t Form_EventMonitor = 0;
+    int16_t Form_EMapView = 0;
+    int16_t Form_PlayBack = 0;
+    int16_t Form_Console = 0;
+    std::string Form_FullScreen;
+    std::string Form_VideoWall;
+};
+
+using K = ColumnKind;
+using R = ScreenLayoutRow;
+
+const FieldColumn<R> kColumns[] = {
+    Column("Form_MainViewer", K::Int16, &R::Form_MainViewer),
+    Column("Form_EventMonitor", K::Int16, &R::Form_EventMonitor),
+    Column("Form_EMapView", K::Int16, &R::Form_EMapView),
+    Column("Form_PlayBack", K::Int16, &R::Form_PlayBack),
+    Column("Form_Console", K::Int16, &R::Form_Console),
+    Column("Form_FullScreen", K::Text, &R::Form_FullScreen),
+    Column("Form_VideoWall", K::Text, &R::Form_VideoWall),
+};
+
+std::string JoinMonitors(const std::vector<int16_t>& monitors) {
+    std::string text;
+    for (size_t i = 0; i < monitors.size(); ++i) text += (i == 0 ? "" : ",") + std::to_string(monitors[i]);
+    return text;
+}
+
+ScreenLayoutRow CurrentRow() {
+    return {g_ScreenMainViewer,
+            g_ScreenEventMonitor,
+            g_ScreenEMapView,
+            g_ScreenPlayBack,
+            g_ScreenConsole,
+            JoinMonitors(g_ScreenFullScreen),
+            JoinMonitors(g_ScreenVideoWall)};
+}
+
+void SetWindows(const ScreenLayoutRow& row) {
+    g_ScreenMainViewer = row.Form_MainViewer;
+    g_ScreenEventMonitor = row.Form_EventMonitor;
+    g_ScreenEMapView = row.Form_EMapView;
+    g_ScreenPlayBack = row.Form_PlayBack;
+    g_ScreenConsole = row.Form_Console;
+}
 
 // Monitors beyond the first that can carry a wall: at most four.
 size_t WallCount() {
@@ -97,19 +148,23 @@ void GetScreenLayout() {
         auto& rs = SharedRecordset();
         ColumnReader read(rs, kSource);
         if (!read.Try([&] { rs.MoveFirst(); })) read.FailEveryRead("No current row");
-        read.Int16("Form_MainViewer", g_ScreenMainViewer);
-        read.Int16("Form_EventMonitor", g_ScreenEventMonitor);
-        read.Int16("Form_EMapView", g_ScreenEMapView);
-        read.Int16("Form_PlayBack", g_ScreenPlayBack);
-        read.Int16("Form_Console", g_ScreenConsole);
-        std::string fullScreen;
-        read.Text("Form_FullScreen", fullScreen);
-        ReadFullScreenList(fullScreen);
-        if (g_MonitorCount > 1) {
-            std::string videoWall;
-            read.Text("Form_VideoWall", videoWall);
-            ReadVideoWallList(videoWall);
+        // A window whose column fails keeps its monitor; a list that fails
+        // reads as empty.
+        ScreenLayoutRow row{g_ScreenMainViewer,
+                            g_ScreenEventMonitor,
+                            g_ScreenEMapView,
+                            g_ScreenPlayBack,
+                            g_ScreenConsole,
+                            {},
+                            {}};
+        for (const auto& c : kColumns) {
+            // One monitor has no wall: its list is not read.
+            if (c.text == &R::Form_VideoWall && g_MonitorCount <= 1) continue;
+            ReadColumn(read, c.name, c.kind, FieldOf(row, c));
         }
+        SetWindows(row);
+        ReadFullScreenList(row.Form_FullScreen);
+        if (g_MonitorCount > 1) ReadVideoWallList(row.Form_VideoWall);
         rs.Close();
     }
 
@@ -123,6 +178,22 @@ void GetScreenLayout() {
     }
     for (int16_t& wall : g_ScreenVideoWall) changed |= Fit(wall, -1);
     g_ScreenLayoutChanged = changed ? int16_t{-1} : int16_t{0};
+}
+
+void SaveScreenLayout() {
+    try {
+        ColumnValues row;
+        WriteFields(row, CurrentRow(), kColumns);
+        WriteFirstRow("ScreenLayout", {}, row);
+    } catch (const std::exception& e) {
+        LogDbError("Module_DB_Access - SaveScreenLayout", e.what());
+    }
+}
+
+TableLayout ScreenLayoutLayout() {
+    TableLayout layout{"ScreenLayout", {}};
+    AddColumnNames(layout.columns, kColumns);
+    return layout;
 }
 
 }  // namespace Module_DB_Access

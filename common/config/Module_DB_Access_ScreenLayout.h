@@ -55,4 +55,10 @@ int FullScreenWindowCount();
 // "Module_DB_Access - GetScreenLayout" and the load goes on.
 void GetScreenLayout();
 
+// Writes the monitors of the windows, the full-screen list and the wall
+// list (decimal numbers joined by ",") into the first row of ScreenLayout,
+// adding it when the table has none. Failures are logged under
+// "Module_DB_Access - SaveScreenLayout".
+void SaveScreenLayout();
+
 }  // namespace Module_DB_Access

@@ -81,6 +81,10 @@ void WriteFirstRow(const std::string& table, const ColumnValues& key, const Colu
         InsertRow(table, row);
         return;
     }
+    UpdateRow(table, rowId, values);
+}
+
+void UpdateRow(const std::string& table, const db::Value& rowId, const ColumnValues& values) {
     if (values.empty()) return;
     std::string assignments;
     std::vector<db::Value> params;
@@ -89,7 +93,17 @@ void WriteFirstRow(const std::string& table, const ColumnValues& key, const Colu
         params.push_back(value);
     }
     params.push_back(rowId);
-    SharedConnection().Execute("UPDATE " + table + " SET " + assignments + " WHERE rowid = ?", params);
+    OpenConnection().Execute("UPDATE " + table + " SET " + assignments + " WHERE rowid = ?", params);
+}
+
+void ReplaceRows(const std::string& table, const ColumnValues& key, const std::vector<ColumnValues>& rows) {
+    SharedRecordset().Close();
+    Transaction transaction;
+    std::vector<db::Value> params;
+    const std::string where = WhereClause(key, params);
+    OpenConnection().Execute("DELETE FROM " + table + where, params);
+    for (const auto& row : rows) InsertRow(table, row);
+    transaction.Commit();
 }
 
 void ParseCells(const std::string& list, PerChannel<int32_t>& cells, const std::string& source) {

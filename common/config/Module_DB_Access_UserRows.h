@@ -34,10 +34,18 @@ private:
 // values are bound. Throws db::Error.
 void InsertRow(const std::string& table, const ColumnValues& values);
 
+// Sets `values` in the row `rowId` of `table`. Throws db::Error.
+void UpdateRow(const std::string& table, const db::Value& rowId, const ColumnValues& values);
+
 // Writes `values` into the first row of `table` (in table order) whose
 // columns equal `key`; when none does, adds a row holding `key` and
 // `values`. Throws db::Error.
 void WriteFirstRow(const std::string& table, const ColumnValues& key, const ColumnValues& values);
+
+// Replaces the rows of `table` whose columns equal `key` (every row when
+// `key` is empty) by `rows`, in one transaction: on a failure nothing
+// changes. Throws db::Error.
+void ReplaceRows(const std::string& table, const ColumnValues& key, const std::vector<ColumnValues>& rows);
 
 // The 64 cells as decimal numbers joined by ",".
 template <typename T>

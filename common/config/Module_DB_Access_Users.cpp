@@ -2,7 +2,12 @@
 
 #include "common/config/InstallSecrets.h"
 #include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Columns.h"
+#include "common/config/Module_DB_Access_DefaultStart.h"
+#include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/StateReset.h"
+
+#include <iterator>
 
 std::vector<UserDataItem> g_UserData;
 std::vector<UserDataItem> g_UserDataEdit;
@@ -22,6 +27,48 @@ const StateReset::Group kStateReset([] {
 
 namespace Module_DB_Access {
 
+namespace {
+
+using K = ColumnKind;
+using U = UserDataItem;
+using G = UserGroupItem;
+
+// The columns of UserData but the two e-mail texts (kept in one array, read
+// and written by hand between these two groups, in table order). sPSWD is
+// the stored credential already (a hash), written as it is.
+const FieldColumn<U> kUserHead[] = {
+    Column("sUser", K::Text, &U::sUser),     Column("sPSWD", K::Text, &U::sPSWD),
+    Column("bEnable", K::Flag, &U::bEnable), Column("sCorp", K::Text, &U::sCorp),
+    Column("sPhone", K::Text, &U::sPhone),
+};
+constexpr const char* kEmailColumns[2] = {"sMainEmail", "sSubEmail"};
+const FieldColumn<U> kUserTail[] = {
+    Column("sMobile", K::Text, &U::sMobile),
+    Column("sPhoto", K::Text, &U::sPhoto),
+    Column("iGroup", K::Int16, &U::iGroup),
+};
+
+const FieldColumn<G> kGroupColumns[] = {
+    Column("iID", K::Int16, &G::iID),
+    Column("sName", K::TextNotNull, &G::sName),
+    Column("iPower", K::Int16, &G::iPower),
+    Column("bSetupConfigEn", K::Flag, &G::bSetupConfigEn),
+    Column("bRecordEn", K::Flag, &G::bRecordEn),
+    Column("bPlaybackEn", K::Flag, &G::bPlaybackEn),
+    Column("bPTZEn", K::Flag, &G::bPTZEn),
+    Column("bAudiokEn", K::Flag, &G::bAudiokEn),
+};
+
+ColumnValues UserRow(const UserDataItem& u) {
+    ColumnValues row;
+    WriteFields(row, u, kUserHead);
+    for (size_t k = 0; k < 2; ++k) row.emplace_back(kEmailColumns[k], u.sEmail[k]);
+    WriteFields(row, u, kUserTail);
+    return row;
+}
+
+}  // namespace
+
 int32_t GetUser() {
     if (OpenRecset("UserData") == 0) return 0;
     auto& rs = SharedRecordset();
@@ -40,16 +87,9 @@ int32_t GetUser() {
         auto& u = g_UserData[static_cast<size_t>(i)];
         read.ClearFailure();
         if (!read.Try([&] { rs.MoveTo(i); })) read.FailEveryRead("No current row");
-        read.Text("sUser", u.sUser);
-        read.Text("sPSWD", u.sPSWD);
-        read.Flag("bEnable", u.bEnable);
-        read.Text("sCorp", u.sCorp);
-        read.Text("sPhone", u.sPhone);
-        read.Text("sMainEmail", u.sEmail[0]);
-        read.Text("sSubEmail", u.sEmail[1]);
-        read.Text("sMobile", u.sMobile);
-        read.Text("sPhoto", u.sPhoto);
-        read.Int16("iGroup", u.iGroup);
+        ReadFields(read, u, kUserHead);
+        for (size_t k = 0; k < 2; ++k) read.Text(kEmailColumns[k], u.sEmail[k]);
+        ReadFields(read, u, kUserTail);
         if (u.iGroup == 0) ++g_Group0UserCount;
     }
     return count;
@@ -67,18 +107,81 @@ int32_t LoadGroup() {
     read.Try([&] { rs.MoveFirst(); });
     for (int32_t i = 0; i < count; ++i) {
         auto& g = g_UserGroup[static_cast<size_t>(i)];
-        read.Int16("iID", g.iID);
-        read.TextNotNull("sName", g.sName);
-        read.Int16("iPower", g.iPower);
-        read.Flag("bSetupConfigEn", g.bSetupConfigEn);
-        read.Flag("bRecordEn", g.bRecordEn);
-        read.Flag("bPlaybackEn", g.bPlaybackEn);
-        read.Flag("bPTZEn", g.bPTZEn);
-        read.Flag("bAudiokEn", g.bAudiokEn);
+        ReadFields(read, g, kGroupColumns);
         g.bChanged = 0;
         if (!rs.AtEnd()) read.Try([&] { rs.MoveNext(); });
     }
     return 1;
+}
+
+void SaveUser() {
+    constexpr const char* kSource = "Module_DB_Access - SaveUser";
+    std::vector<ColumnValues> rows;
+    for (const auto& u : g_UserData) {
+        if (!u.sUser.empty()) rows.push_back(UserRow(u));
+    }
+    try {
+        ReplaceRows("UserData", {}, rows);
+    } catch (const std::exception& e) {
+        LogDbError(kSource, e.what());
+    }
+    for (const auto& u : g_UserData) {
+        if (u.sUser.empty()) continue;
+        try {
+            OpenQuery("SELECT rowid FROM DefaultStart WHERE sOwner = ? LIMIT 1", {u.sUser});
+            const bool found = SharedRecordset().RecordCount() > 0;
+            SharedRecordset().Close();
+            if (!found) InsertRow("DefaultStart", DefaultStartRow(u.sUser, NewDefaultStart()));
+        } catch (const std::exception& e) {
+            LogDbError(kSource, e.what());
+        }
+    }
+}
+
+void SaveGroup() {
+    constexpr const char* kSource = "Module_DB_Access - SaveGroup";
+    try {
+        OpenQuery("SELECT rowid FROM UserGroup ORDER BY rowid");
+        auto& rs = SharedRecordset();
+        std::vector<db::Value> rowIds;
+        for (int32_t i = 0; i < rs.RecordCount(); ++i) {
+            rs.MoveTo(i);
+            rowIds.push_back(rs.Field("rowid"));
+        }
+        rs.Close();
+        std::vector<size_t> written;
+        Transaction transaction;
+        for (size_t i = 0; i < g_UserGroup.size() && i < kGroupCount; ++i) {
+            const UserGroupItem& g = g_UserGroup[i];
+            if (g.bChanged == 0) continue;
+            if (i >= rowIds.size()) {
+                LogDbError(kSource, "No row for group " + std::to_string(i));
+                continue;
+            }
+            ColumnValues row;
+            WriteFields(row, g, kGroupColumns, [](std::string_view name) { return name != "iID"; });
+            UpdateRow("UserGroup", rowIds[i], row);
+            written.push_back(i);
+        }
+        transaction.Commit();
+        for (const size_t i : written) g_UserGroup[i].bChanged = 0;
+    } catch (const std::exception& e) {
+        LogDbError(kSource, e.what());
+    }
+}
+
+TableLayout UserDataLayout() {
+    TableLayout layout{"UserData", {}};
+    AddColumnNames(layout.columns, kUserHead);
+    layout.columns.insert(layout.columns.end(), std::begin(kEmailColumns), std::end(kEmailColumns));
+    AddColumnNames(layout.columns, kUserTail);
+    return layout;
+}
+
+TableLayout UserGroupLayout() {
+    TableLayout layout{"UserGroup", {}};
+    AddColumnNames(layout.columns, kGroupColumns);
+    return layout;
 }
 
 bool VerifyUserPassword(const std::string& storedPSWD, const std::string& typed) {

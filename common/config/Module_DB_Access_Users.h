@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,6 +61,21 @@ int32_t GetUser();
 // Loads UserGroup. 1 when the table was read, 0 when it does not open.
 // Failures are logged under "Module_DB_Access - LoadGroup".
 int32_t LoadGroup();
+
+// The groups a station has: rows 0 to 6 of UserGroup.
+inline constexpr size_t kGroupCount = 7;
+
+// Replaces the rows of UserData by one row per entry of g_UserData with a
+// name, in list order (one transaction: on a failure the old rows stay),
+// then adds a DefaultStart row with the defaults for every such user who
+// has none. Failures are logged under "Module_DB_Access - SaveUser".
+void SaveUser();
+
+// Writes every marked entry i (0 to 6) of g_UserGroup into row i of
+// UserGroup in table order (all but iID; one transaction) and clears the
+// marks of the entries written. Failures are logged under
+// "Module_DB_Access - SaveGroup".
+void SaveGroup();
 
 // True when `typed` is the password of the stored credential `storedPSWD`
 // (a hash; or a legacy plain password, compared exactly).

@@ -2,11 +2,13 @@
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Columns.h"
+#include "common/config/Module_DB_Access_UserRows.h"
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/StateReset.h"
 #include "common/runtime/VornControl.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -201,6 +203,25 @@ ColumnValues ZelmRowValues(const ZelmInfo& z, int c, const VornInfo& vorn) {
         WriteVornChannel(row, vorn, c);
     }
     return row;
+}
+
+void SaveMyZelm(int16_t slot) {
+    try {
+        if (slot < 0 || slot >= kMaxZelm) throw db::Error(kOutOfRange);
+        const ZelmInfo& z = g_ZelmInfo[static_cast<size_t>(slot)];
+        const VornInfo& vorn = g_VornInfo[static_cast<size_t>(slot)];
+        std::vector<ColumnValues> rows;
+        const int channels = std::min<int>(z.iZelm_Maxchannel, kMaxChannel);
+        for (int c = 0; c < channels; ++c) {
+            if (!z.sSub_CH_IP[static_cast<size_t>(c)].empty()) rows.push_back(ZelmRowValues(z, c, vorn));
+        }
+        ReplaceRows("Zelm", {{"iZelm_Num", static_cast<int16_t>(slot + 1)}}, rows);
+        // The record has no channels past the 64th: the rows above are
+        // stored, the count is reported.
+        if (z.iZelm_Maxchannel > kMaxChannel) throw db::Error(kOutOfRange);
+    } catch (const std::exception& e) {
+        LogDbError("Module_DB_Access - SaveMyZelm", e.what());
+    }
 }
 
 TableLayout ZelmLayout() {

@@ -73,6 +73,7 @@ struct ZelmInfo {
     int16_t bZelm_CEventSupport = 0;
     PerChannel<int16_t> bManualRec{};  // main client
     int16_t bCamMDSession = 0;
+    int16_t bAlive = 0;  // main client: -1 once the recorder answered (alive check, session login)
     PerChannel<int16_t> iSub_Channel{};
     PerChannel<int16_t> iSub_ChannelID{};
     PerChannel<std::string> sSub_CH_Name;
@@ -164,6 +165,13 @@ void GetZelmEx();
 // every column GetZelmEx reads, passwords protected; the Vorn family's
 // columns (from `vorn`) only for a recorder of that family.
 std::vector<std::pair<std::string, db::Value>> ZelmRowValues(const ZelmInfo& z, int c, const VornInfo& vorn);
+
+// Replaces the rows of recorder `slot` + 1 (slot 0 to 15) by one row per
+// channel 0 to iZelm_Maxchannel - 1 with an address, from g_ZelmInfo and
+// g_VornInfo (ZelmRowValues). One transaction: on a failure (logged under
+// "Module_DB_Access - SaveMyZelm") the old rows stay. A recorder without an
+// address or channels loses its rows.
+void SaveMyZelm(int16_t slot);
 
 // True when no channel 0..iZelm_Maxchannel-1 of any recorder has an address.
 bool CheckInitialRun();

@@ -7,6 +7,8 @@
 #include <asio.hpp>
 #include <climits>
 
+#include <array>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -275,39 +277,52 @@ void GatheredStep(const std::shared_ptr<GatheredWrite>& w) {
     GatheredFinish(w, kSuccess);
 }
 
-// A scattered read into any number of rooms (asio's takes at most 64),
-// completing with what one call brought, as a read of some bytes does.
-struct ScatteredRead {
-    std::shared_ptr<TcpSocket::Impl> impl;
-    std::vector<iovec> rooms;
-    IoHandler done;
+// A scattered read into any number of rooms. Up to 64 rooms (a frame's
+// blocks and the bytes behind them) go to asio's own read, which tries the
+// socket at once and, when it is empty, waits on the poll set as it stands;
+// a wait of our own (async_wait) would re-arm the socket in the poll set, a
+// system call on every read that finds nothing. More rooms are offered to
+// one recvmsg of our own first (any number of rooms, IOV_MAX), and the wait
+// for more bytes goes through asio's read of the first 64.
+constexpr std::size_t kAsioRooms = 64;  // asio hands the socket at most this many buffers
+
+struct AsioRooms {
+    std::array<asio::mutable_buffer, kAsioRooms> rooms;
+    std::size_t count = 0;
+    const asio::mutable_buffer* begin() const { return rooms.data(); }
+    const asio::mutable_buffer* end() const { return rooms.data() + count; }
 };
 
-void ScatteredFinish(const std::shared_ptr<ScatteredRead>& r, Status st, std::size_t n) {
-    asio::post(r->impl->sock.get_executor(), [r, st, n] {
-        if (!r->impl->detached.load()) r->done(st, n);
+void AsioReceive(const std::shared_ptr<TcpSocket::Impl>& impl, const iovec* rooms, std::size_t count,
+                 IoHandler done) {
+    AsioRooms seq;
+    seq.count = std::min(count, kAsioRooms);
+    for (std::size_t i = 0; i < seq.count; ++i)
+        seq.rooms[i] = asio::buffer(rooms[i].iov_base, rooms[i].iov_len);
+    impl->sock.async_receive(seq, Guarded(impl, std::move(done)));
+}
+
+void ScatteredFinish(const std::shared_ptr<TcpSocket::Impl>& impl, IoHandler done, Status st, std::size_t n) {
+    asio::post(impl->sock.get_executor(), [impl, done = std::move(done), st, n] {
+        if (!impl->detached.load()) done(st, n);
     });
 }
 
-void ScatteredStep(const std::shared_ptr<ScatteredRead>& r) {
-    if (!r->impl->sock.is_open()) return ScatteredFinish(r, kCancelled, 0);
-    if (r->rooms.empty()) return ScatteredFinish(r, kSuccess, 0);
+void ScatteredRead(const std::shared_ptr<TcpSocket::Impl>& impl, std::vector<iovec>& rooms, IoHandler done) {
+    if (!impl->sock.is_open()) return ScatteredFinish(impl, std::move(done), kCancelled, 0);
+    if (rooms.empty()) return ScatteredFinish(impl, std::move(done), kSuccess, 0);
+    if (rooms.size() <= kAsioRooms) return AsioReceive(impl, rooms.data(), rooms.size(), std::move(done));
     for (;;) {
         msghdr msg{};
-        msg.msg_iov = r->rooms.data();
-        msg.msg_iovlen = std::min<std::size_t>(r->rooms.size(), IOV_MAX);
-        const ssize_t n = ::recvmsg(r->impl->sock.native_handle(), &msg, MSG_DONTWAIT);
-        if (n > 0) return ScatteredFinish(r, kSuccess, static_cast<std::size_t>(n));
-        if (n == 0) return ScatteredFinish(r, kEndOfFile, 0);
+        msg.msg_iov = rooms.data();
+        msg.msg_iovlen = std::min<std::size_t>(rooms.size(), IOV_MAX);
+        const ssize_t n = ::recvmsg(impl->sock.native_handle(), &msg, MSG_DONTWAIT);
+        if (n > 0) return ScatteredFinish(impl, std::move(done), kSuccess, static_cast<std::size_t>(n));
+        if (n == 0) return ScatteredFinish(impl, std::move(done), kEndOfFile, 0);
         if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            r->impl->sock.async_wait(asio::socket_base::wait_read, [r](const asio::error_code& ec) {
-                if (ec) return ScatteredFinish(r, ToStatus(ec), 0);
-                ScatteredStep(r);
-            });
-            return;
-        }
-        return ScatteredFinish(r, FromErrno(errno), 0);
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return AsioReceive(impl, rooms.data(), rooms.size(), std::move(done));
+        return ScatteredFinish(impl, std::move(done), FromErrno(errno), 0);
     }
 }
 
@@ -321,7 +336,10 @@ void TcpSocket::SendGathered(const std::vector<Piece>& pieces, IoHandler done) {
 Status TcpSocket::SendGatheredNow(const std::vector<Piece>& pieces, std::size_t& sent) {
     sent = 0;
     if (!m_impl->sock.is_open()) return kInvalidOperation;
-    std::vector<iovec> v = ToIovecs(pieces);
+    thread_local std::vector<iovec> v;  // used only within the call
+    v.clear();
+    for (const Piece& p : pieces)
+        if (p.length > 0) v.push_back({const_cast<void*>(p.data), p.length});
     for (std::size_t next = 0; next < v.size();) {
         const ssize_t n = WriteSome(m_impl->sock.native_handle(), v, next);
         if (n < 0) {
@@ -335,11 +353,11 @@ Status TcpSocket::SendGatheredNow(const std::vector<Piece>& pieces, std::size_t&
 }
 
 void TcpSocket::ReceiveScattered(const std::vector<Room>& rooms, IoHandler done) {
-    auto r = std::make_shared<ScatteredRead>(ScatteredRead{m_impl, {}, std::move(done)});
-    r->rooms.reserve(rooms.size());
+    thread_local std::vector<iovec> v;  // the rooms are copied into the read before it returns
+    v.clear();
     for (const Room& room : rooms)
-        if (room.length > 0) r->rooms.push_back({room.data, room.length});
-    ScatteredStep(r);
+        if (room.length > 0) v.push_back({room.data, room.length});
+    ScatteredRead(m_impl, v, std::move(done));
 }
 
 void TcpSocket::Receive(void* buffer, std::size_t capacity, IoHandler done) {

@@ -25,7 +25,10 @@ void Trace(const char* label) {
 void NoFrames(MediaFrameTunnelContext*, const BfcBlockHeader*, int, uint32_t, int32_t, const uint8_t*,
               const uint32_t*) {}
 
-void BackupCallback(BackupEngine*, void*, int, uint16_t, int) {}
+// The engine's job events go to the control that owns the core.
+void BackupCallback(BackupEngine*, void* core, int job, uint16_t kind, int result) {
+    if (core) static_cast<ControlCore*>(core)->OnBackupEvent(job, kind, result);
+}
 
 }  // namespace
 

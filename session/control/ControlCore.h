@@ -103,7 +103,9 @@ struct ControlCoreHooks {
     std::function<void(int slot)> releaseSlot;  // release 3, per slot in use
     std::function<void()> cancelSnapshots;      // release 5
     std::function<void()> releaseSearch;        // release 7
-    std::function<void()> freeBuffers;          // release 13
+    // A backup job's end, on the backup engine's thread.
+    std::function<void(int job, uint16_t kind, int result)> backupEvent;
+    std::function<void()> freeBuffers;  // release 13
     // The main thread's body; it runs until the core's Stopping() is true.
     std::function<void()> mainThread;
     TunnelFrameCallback frameCallback = nullptr;
@@ -122,7 +124,8 @@ struct ServiceSlot {
     bool local = false;
     int serviceId = -1;
     int state = 0;
-    int type = -1;  // -1 undetermined, 0 recorder over the transport, 1 camera
+    int type = -1;               // -1 undetermined, 0 recorder over the transport, 1 camera
+    bool cameraRefused = false;  // the camera refused the credentials
     uint16_t mediaPort = 0;
     int64_t connectTime = 0, loginTime = 0;
     bool connectPending = false;
@@ -154,6 +157,10 @@ public:
     LocalCtrlMsgHandle* ServerEnd() { return m_server; }
     LocalCtrlMsgHandle* ClientEnd() { return m_client; }
     MediaFrameTunnelContext* Tunnel() { return m_tunnel; }
+    BackupEngine* Backup() { return m_backup; }
+    void OnBackupEvent(int job, uint16_t kind, int result) {
+        if (m_hooks.backupEvent) m_hooks.backupEvent(job, kind, result);
+    }
     rt::Pool* Pool() { return m_pool.get(); }
     std::recursive_mutex& Mutex(int i) { return m_mutexes[static_cast<std::size_t>(i)]; }
     ServiceSlot& Slot(int i) { return (*m_slots)[static_cast<std::size_t>(i)]; }

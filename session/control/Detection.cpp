@@ -258,7 +258,7 @@ StatusReport OnDetectionEvent(DetectionContext& c, const char* text, std::size_t
                 static const char* const kNames[7] = {"I1", "I2", "I3", "I4", "I5", "I6", "I7"};
                 ForListItems(root, "EventROI", kFaceItems, [&](pugi::xml_node i) {
                     for (int k = 0; k < 7; ++k)
-                        faces[n].v[k] = static_cast<int16_t>(ElemInt(i, kNames[k], 0));
+                        faces[n].v[k] = static_cast<int32_t>(ElemInt(i, kNames[k], 0));
                     ++n;
                 });
                 c.seams.SetFaceList(c.service, ch, simulation ? simulatorId : 0, faces, n);

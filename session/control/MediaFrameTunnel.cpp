@@ -347,6 +347,11 @@ int vcc_TunnelSetTimeout(int serverSlot, uint32_t channel, int32_t viewKey, int3
                         TimeoutMsg{serverSlot, static_cast<int32_t>(channel), viewKey, seconds});
 }
 
+int pcc_NotifyPlaybackAction(int serverSlot, uint32_t channel, MediaFrameTunnelContext* context,
+                             int32_t group, int32_t value) {
+    return vcc_TunnelSetTimeout(serverSlot, channel, group, value, context);
+}
+
 int vcc_TunnelSnapshot(int serverSlot, uint32_t channel, int32_t viewKey, MediaFrameTunnelContext* context) {
     return PostToWorker(context, TUNNEL_MSG_SNAPSHOT,
                         LinkMsg{serverSlot, static_cast<int32_t>(channel), viewKey});

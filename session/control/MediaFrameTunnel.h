@@ -104,5 +104,10 @@ int vcc_TunnelRemoveServer(int serverSlot, const std::string& address, uint16_t 
                            MediaFrameTunnelContext* context);
 int vcc_TunnelStartAudio(int serverId, uint32_t channel, int32_t viewKey, MediaFrameTunnelContext* context);
 int vcc_TunnelStopAudio(int serverId, uint32_t channel, int32_t viewKey, MediaFrameTunnelContext* context);
+// A playback action of a group's channel: message 0x0304 with the value as
+// the silence time-out of that stream (0: no no-data notices), so a paused
+// group is not reported as silent.
+int pcc_NotifyPlaybackAction(int serverSlot, uint32_t channel, MediaFrameTunnelContext* context,
+                             int32_t group, int32_t value);
 // How many 100 ms retries a wrapper makes (default 20).
 void vcc_SetTunnelPatience(int tries);

@@ -38,9 +38,11 @@ struct CountingValues {
     int curIn = 0, curOut = 0, avgIn = 0, avgOut = 0;
 };
 
-// One face item of notification 2103: seven values as the recorder sends them.
+// One face item of notification 2103: seven values as the recorder sends
+// them (update time in seconds and milliseconds, half size, centre x and y,
+// velocity x and y). Taken whole: the seconds of a time do not fit 16 bits.
 struct FaceItem {
-    int16_t v[7] = {};
+    int32_t v[7] = {};
 };
 
 inline constexpr int kEventBlockText = 793;

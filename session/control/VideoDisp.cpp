@@ -45,6 +45,10 @@ struct CVideoDisp::Entry {
     bool statusShown = false;
     int statusType = 0;
     int owner = 0;
+    int faceBoxes = 0;  // face boxes drawn
+    // Their object ids: kept apart from kind 8's, so that neither removes
+    // or forgets the other's rectangles.
+    std::array<int32_t, kVdFaceBoxes> faceIds;
     std::array<std::array<int32_t, kVdKindSlots>, kVdKinds> ids;
     std::array<std::array<uint32_t, 4>, 2> links;  // boxes of kind 1 and kind 2
     std::string snapshotPath;
@@ -53,11 +57,13 @@ struct CVideoDisp::Entry {
         *this = Entry{};
         for (auto& k : ids) k.fill(-1);
         for (auto& l : links) l.fill(0);
+        faceIds.fill(-1);
     }
 };
 
 struct CVideoDisp::Lists {
     Entry entries[2][kVdViews];
+    FaceList faces[2];  // the live faces, a detection simulation's faces
     Lists() {
         for (auto& list : entries)
             for (Entry& e : list) e.Reset();
@@ -69,6 +75,19 @@ struct CVideoDisp::Lists {
         return n;
     }
 };
+
+namespace {
+
+// The face list a live view shows: the channel's live faces when its mode
+// asks for them and no simulation owns it; the simulation's faces on the
+// view that simulation owns.
+const CVideoDisp::FaceList* FacesOfView(const CVideoDisp::FaceList (&faces)[2], uint32_t mode, int owner) {
+    if ((mode & kVdFaceModeBit) && owner == 0) return &faces[0];
+    if (owner > 0 && owner == faces[1].owner) return &faces[1];
+    return nullptr;
+}
+
+}  // namespace
 
 CVideoDisp::CVideoDisp() : m_lists(static_cast<std::size_t>(kVdServices * kVdChannels)) {}
 CVideoDisp::~CVideoDisp() = default;
@@ -415,7 +434,7 @@ void CVideoDisp::SetViewParams(int service, int channel, const DrawCOM* key, lon
 
 void CVideoDisp::DrawFrame(int service, int channel, int group, const uint8_t* frame, int width, int height) {
     if (!ValidService(service) || group < 0 || !ValidChannel(channel)) return;
-    std::vector<std::shared_ptr<DrawCOM>> targets;
+    std::vector<std::pair<std::shared_ptr<DrawCOM>, bool>> targets;  // view, face boxes to draw or clear
     {
         std::lock_guard lk(m_lock);
         Lists* l = ListsOf(service, channel, false);
@@ -425,15 +444,17 @@ void CVideoDisp::DrawFrame(int service, int channel, int group, const uint8_t* f
             if (group != 0 && list[i].group != group) continue;
             list[i].width = width;
             list[i].height = height;
-            targets.push_back(list[i].display);
+            const FaceList* faces = group == 0 ? FacesOfView(l->faces, list[i].mode, list[i].owner) : nullptr;
+            targets.emplace_back(list[i].display, (faces && faces->count > 0) || list[i].faceBoxes > 0);
             if (group != 0) break;  // a playback picture has one view
         }
     }
-    for (const std::shared_ptr<DrawCOM>& d : targets) {
+    for (const auto& [d, faces] : targets) {
         if (!frame || width <= 0 || height <= 0) {
             d->FrameWritten(nullptr, 0, 0, 0, 0, 0);
             continue;
         }
+        if (faces) DrawFaces(service, channel, d);
         long size = 0, dw = 0, dh = 0;
         uint8_t* buffer = d->PictureBuffer(&size);
         d->DrawingArea(&dw, &dh);
@@ -453,6 +474,71 @@ void CVideoDisp::DrawFrame(int service, int channel, int group, const uint8_t* f
             RescaleRgb24(buffer, static_cast<int>(tw), static_cast<int>(th), frame, width, height);
         d->BufferTouched();
         d->FrameWritten(frame, static_cast<long>(width) * height * 3, width, height, tw, th);
+    }
+}
+
+// Face boxes of a live view, moved on to the channel's frame time: what it
+// shows is removed, then at most 16 boxes are drawn from its face list. A
+// list older than 800 ms at the frame's time is emptied. Drawn like the
+// overlays: decided under the registry lock, drawn without it.
+void CVideoDisp::DrawFaces(int service, int channel, const std::shared_ptr<DrawCOM>& view) {
+    struct Box {
+        int32_t x, y, w, h;
+    };
+    std::lock_guard ol(m_overlayLock);
+    std::array<int32_t, kVdFaceBoxes> drawn{};
+    int drawnCount = 0;
+    std::array<Box, kVdFaceBoxes> boxes{};
+    int n = 0;
+    auto entryOf = [&](Lists& l) -> Entry* {
+        for (int i = 0; i < kVdViews && l.entries[kVdLive][i].display; ++i)
+            if (l.entries[kVdLive][i].display == view) return &l.entries[kVdLive][i];
+        return nullptr;
+    };
+    {
+        std::lock_guard lk(m_lock);
+        Lists* l = ListsOf(service, channel, false);
+        Entry* e = l ? entryOf(*l) : nullptr;
+        if (!e) return;
+        drawnCount = std::min(e->faceBoxes, kVdFaceBoxes);
+        std::copy_n(e->faceIds.begin(), drawnCount, drawn.begin());
+        auto* faces = const_cast<FaceList*>(FacesOfView(l->faces, e->mode, e->owner));
+        if (faces && faces->count > 0) {
+            const Entry& first = l->entries[kVdLive][0];  // keeps the channel's frame time
+            const int64_t age =
+                (int64_t{first.seconds} - faces->seconds) * 1000 - faces->milliseconds + first.milliseconds;
+            if (age < 0 || age > 799) {
+                faces->count = 0;
+            } else {
+                for (int i = 0; i < faces->count && n < kVdFaceBoxes; ++i) {
+                    int32_t left, top, right, bottom;
+                    if (FaceBox_Extrapolate(&faces->faces[i], first.seconds, first.milliseconds, &left, &top,
+                                            &right, &bottom) != 0)
+                        continue;
+                    const int64_t w = int64_t{right} - left, h = int64_t{bottom} - top;
+                    if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) continue;
+                    boxes[static_cast<std::size_t>(n++)] = {left, top, static_cast<int32_t>(w),
+                                                            static_cast<int32_t>(h)};
+                }
+            }
+        }
+    }
+    if (drawnCount == 0 && n == 0) return;
+    for (int i = 0; i < drawnCount; ++i)
+        if (drawn[static_cast<std::size_t>(i)] != -1)
+            view->RemoveRectangle(drawn[static_cast<std::size_t>(i)]);
+    std::array<int32_t, kVdFaceBoxes> made{};
+    for (int i = 0; i < n; ++i) {
+        const Box& b = boxes[static_cast<std::size_t>(i)];
+        made[static_cast<std::size_t>(i)] =
+            static_cast<int32_t>(view->AddRectangle(b.x, b.y, b.w, b.h, 0, 0, 255, 0));
+    }
+    std::lock_guard lk(m_lock);
+    Lists* l = ListsOf(service, channel, false);
+    if (Entry* e = l ? entryOf(*l) : nullptr) {
+        e->faceIds.fill(-1);
+        std::copy_n(made.begin(), n, e->faceIds.begin());
+        e->faceBoxes = n;
     }
 }
 
@@ -653,6 +739,28 @@ int CVideoDisp::SetEventMode(int service, int channel, int group, const DrawCOM*
     std::lock_guard lk(m_lock);
     if (Entry* e = Find(service, channel, kVdLive, key)) e->mode = mode;
     return 1;
+}
+
+void CVideoDisp::SetFaceList(int service, int channel, int owner, int count, const FaceBoxTrack* faces) {
+    if (!ValidService(service) || !ValidChannel(channel)) return;
+    const int n = faces ? std::clamp(count, 0, kVdFaces) : 0;
+    std::lock_guard lk(m_lock);
+    Lists* l = ListsOf(service, channel, false);
+    if (!l) return;
+    FaceList& f = l->faces[owner > 0 ? 1 : 0];
+    if (n > 0) std::copy_n(faces, n, f.faces);
+    f.count = n;
+    f.owner = owner;
+    if (n > 0) {
+        f.seconds = static_cast<uint32_t>(faces[0].seconds);
+        f.milliseconds = static_cast<uint16_t>(faces[0].milliseconds);
+    }
+}
+
+int CVideoDisp::FaceBoxCount(int service, int channel, const DrawCOM* key) {
+    std::lock_guard lk(m_lock);
+    const Entry* e = Find(service, channel, kVdLive, key);
+    return e ? e->faceBoxes : -1;
 }
 
 void CVideoDisp::Clear() {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "session/VornControlCOM.h"
+#include "session/media/FaceBox.h"
 
 inline constexpr int kVdServices = 128;
 inline constexpr int kVdChannels = 66;
@@ -31,6 +32,9 @@ inline constexpr int kVdLive = 0;
 inline constexpr int kVdPlayback = 1;
 inline constexpr int kVdKinds = 12;
 inline constexpr int kVdKindSlots = 16;
+inline constexpr int kVdFaces = 64;      // faces a list keeps
+inline constexpr int kVdFaceBoxes = 16;  // boxes a view shows
+inline constexpr uint32_t kVdFaceModeBit = 0x20;
 
 // Scales a 24-bit picture by nearest-pixel sampling with 16.16 fixed-point
 // steps; equal sizes are copied. Rows are packed (width × 3 bytes). Nothing
@@ -109,11 +113,25 @@ public:
     void ClearViewOwner(int service, int channel, const DrawCOM* key);
     int GetViewOwner(int service, int channel, const DrawCOM* key, int* owner);
     int SetEventMode(int service, int channel, int group, const DrawCOM* key, uint32_t mode);
+    // The latest faces of a channel: the live list (owner 0 or below) or the
+    // detection simulation's (owner above 0). At most 64 are kept; the list
+    // takes the time of its first face. Kept only for a channel that has had
+    // views (nobody would see the boxes otherwise).
+    void SetFaceList(int service, int channel, int owner, int count, const FaceBoxTrack* faces);
+    // Face boxes a view shows now; -1 when the view is not registered live.
+    int FaceBoxCount(int service, int channel, const DrawCOM* key);
     // Removes every entry (the control's end).
     void Clear();
 
     struct Entry;
     struct Lists;
+    struct FaceList {
+        FaceBoxTrack faces[kVdFaces];
+        int count = 0;
+        int owner = 0;
+        uint32_t seconds = 0;
+        uint16_t milliseconds = 0;
+    };
 
 private:
     Lists* ListsOf(int service, int channel, bool create);
@@ -124,6 +142,7 @@ private:
     void Retire(const std::shared_ptr<DrawCOM>& display, bool statusShown);
     void DrawOverlay(int kind, int service, int channel, int list, const DrawCOM* key, bool show,
                      const VdOverlay* o);
+    void DrawFaces(int service, int channel, const std::shared_ptr<DrawCOM>& view);
 
     std::recursive_mutex m_lock;  // the registry lock
     std::mutex m_overlayLock;     // serialises overlay drawing

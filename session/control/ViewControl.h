@@ -72,6 +72,11 @@ public:
     // tunnel 0xFFF8, of a group: 0 live). → 0 taken, -1 no control core.
     virtual int LinkStream(int id, uint32_t channel, int32_t group) = 0;
     virtual int UnlinkStream(int id, uint32_t channel, int32_t group) = 0;
+    // A playback action on a channel of a group, for the control core's
+    // silence watch of that stream: `seconds` without a picture before it
+    // reports no data, 0 none (a paused or playing group may send nothing).
+    // → 0 taken, -1 no control core.
+    virtual int NotifyPlaybackAction(int id, int channel, int32_t group, int seconds) = 0;
     // Audio of a remote service's channel; true when the core took it.
     virtual bool StartAudio(int id, int channel, int32_t group) = 0;
     virtual bool StopAudio(int id, int channel, int32_t group) = 0;
@@ -202,6 +207,8 @@ public:
     void RedrawDirectionRegions(int service, int channel) override;
     void RedrawObjectRegions(int service, int channel) override;
     void RedrawFaceCountText(int service, int channel) override;
+    // The faces of notification 2103, drawn as boxes with the next pictures.
+    void SetFaceList(int service, int channel, int simulator, const FaceItem* items, int count) override;
     void RefreshStatusText(int service, int channel) override;
 
     // One PLAYBACK_CONTROL command.

@@ -40,6 +40,12 @@ public:
     int UnlinkStream(int id, uint32_t channel, int32_t group) override {
         return vcc_TunnelUnlink(id, channel, group, m_core.Tunnel()) == 0 ? 0 : -1;
     }
+    int NotifyPlaybackAction(int id, int channel, int32_t group, int seconds) override {
+        return pcc_NotifyPlaybackAction(id, static_cast<uint32_t>(channel), m_core.Tunnel(), group,
+                                        seconds) == 0
+                   ? 0
+                   : -1;
+    }
     bool StartAudio(int id, int channel, int32_t group) override {
         return vcc_TunnelStartAudio(id, static_cast<uint32_t>(channel), group, m_core.Tunnel()) == 0;
     }

@@ -14,6 +14,10 @@ constexpr int kPlaybackOpen = 20481, kPlaybackClose = 20482, kPlaybackSetChannel
               kEventSegments = 16390, kTunnelOpen = 22529, kTunnelClose = 22530, kTunnelGetFrame = 28676;
 // A map longer than this is not kept (a recorder asks for far fewer).
 constexpr long kLargestMap = 1 << 20;
+// The silence a stopped, slowed or fast-moving group may keep before its
+// views are told there is no data; a paused or playing one sets its own
+// settle value (0: no watch).
+constexpr int kPlaybackSilenceSeconds = 10;
 
 std::size_t MapIndex(long service, long channel) {
     return static_cast<std::size_t>(service * (kViewChannels + 1) + channel);
@@ -210,6 +214,7 @@ bool ViewControl::StepPlayback(long action, long direction, long time, PlayState
 
 void ViewControl::ApplyPlaybackAction(int service, int group, int channel, bool changed, int settle) {
     if (!m_disp.IsChannelShown(service, channel, group)) return;
+    m_host.NotifyPlaybackAction(service, channel, group, settle < 0 ? kPlaybackSilenceSeconds : settle);
     if (settle < -1) m_disp.DrawFrame(service, channel, group, nullptr, 0, 0);
     if (settle < -1 || changed) m_disp.SetFrameTime(service, channel, group, 0, 0);
 }

@@ -150,3 +150,13 @@ void ViewControl::RedrawObjectRegions(int service, int channel) {
 void ViewControl::RedrawFaceCountText(int service, int channel) {
     Redraw(service, channel, 8, nullptr);
 }
+
+void ViewControl::SetFaceList(int service, int channel, int simulator, const FaceItem* items, int count) {
+    std::array<FaceBoxTrack, kVdFaces> faces{};
+    const int n = items ? std::clamp(count, 0, kVdFaces) : 0;
+    for (int i = 0; i < n; ++i) {
+        const int32_t* v = items[i].v;
+        faces[static_cast<std::size_t>(i)] = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
+    }
+    m_disp.SetFaceList(service, channel, simulator, n, faces.data());
+}

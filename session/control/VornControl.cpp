@@ -22,13 +22,18 @@
 #include "core/XMLU.h"
 #include "platform/rt/Clock.h"
 #include "session/VornControlCOM.h"
+#include "session/camera/CAMCTRL.h"
+#include "session/control/BackupJobs.h"
+#include "session/control/CameraTranslator.h"
 #include "session/control/ClockWait.h"
 #include "session/control/ControlCore.h"
 #include "session/control/ControlSeams.h"
+#include "session/control/DeviceSearch.h"
 #include "session/control/Incoming.h"
 #include "session/control/LocalCtrlMsg.h"
 #include "session/control/LocalService.h"
 #include "session/control/Pictures.h"
+#include "session/control/PosAndTime.h"
 #include "session/control/ServiceInfo.h"
 #include "session/control/ServiceLink.h"
 #include "session/control/ViewControl.h"
@@ -108,7 +113,7 @@ std::map<const void*, VornControl*> g_controls;
 void FrameCallback(MediaFrameTunnelContext* context, const BfcBlockHeader* header, int serverSlot,
                    uint32_t channel, int32_t viewKey, const uint8_t* data, const uint32_t* length);
 
-class VornControl final : public DVornControlCOM, private IncomingPort {
+class VornControl final : public DVornControlCOM, private IncomingPort, private CameraTranslatorHost {
 public:
     explicit VornControl(const VornControlSettings& settings) : m_brand(Cut(settings.brand, 63)) {
         ControlCoreHooks hooks;
@@ -119,6 +124,10 @@ public:
         };
         hooks.frameCallback = FrameCallback;
         hooks.cancelSnapshots = [this] { m_snapshots.Cancel(0); };
+        hooks.releaseSearch = [this] { m_search.Release(); };
+        hooks.backupEvent = [this](int job, uint16_t kind, int result) {
+            m_backups.OnJobEvent(job, kind, result);
+        };
         m_core = std::make_unique<ControlCore>(ControlCoreModules::Real(), hooks);
         // The views exist before the main thread and the tunnel start.
         m_viewHost = MakeCoreViewHost(
@@ -142,6 +151,7 @@ public:
             g_controls[m_core.get()] = this;
         }
         m_seams = m_views.get();
+        m_translator = std::make_unique<CZelmCmdTranslater>(static_cast<CameraTranslatorHost*>(this));
         m_startFailure = m_core->Start();
         // The PTZ controller (the hosts create the control's window right
         // away); the control works on without one.
@@ -156,7 +166,8 @@ public:
     // The core is released while m_core still points at it: the main thread
     // reads it until it is joined. The views go after the tunnel stopped.
     ~VornControl() override {
-        m_core->Release();  // the tunnel and its frames have stopped after it
+        m_translator.reset();  // no camera reply reaches this control any more
+        m_core->Release();     // the tunnel and its frames have stopped after it
         ViewControl_Bind(m_core.get(), nullptr);
         std::lock_guard lk(g_controlsLock);
         g_controls.erase(m_core.get());
@@ -222,13 +233,19 @@ public:
             }
             m_core->NotePlayerStarted();
         }
-        // Camera services are told apart by the camera translator, which is
-        // not built yet: every service is served as a recorder.
-        s.state = 3;
-        s.type = 0;
         s.mediaPort = port;
         s.connectTime = NowSec();
         s.connectPending = true;
+        // A remote device is asked first whether it is a camera; one that
+        // does not answer as a camera is then tried as a recorder.
+        if (!s.local && m_core->CameraServices() && CAMCTRL_HasEngine()) {
+            const long t = m_timeout;
+            if (m_translator->DetermineServiceType(free, t == 0 ? 10 : static_cast<int>(t / 2)) != 0)
+                return -21;
+            return free;
+        }
+        s.state = 3;
+        s.type = 0;
         return free;
     }
 
@@ -244,6 +261,12 @@ public:
             type = s->type;
         }
         if (szContent.size() + 1 > kMaxRequest) return "-5";
+        if (type == 1) {
+            // The camera's answer reaches the host as OnResponse.
+            const int rc = m_translator->TranslateRequest(szContent.size(), static_cast<int>(lServiceID),
+                                                          szContent.c_str());
+            return rc == 0 ? "1" : rc == -3 ? "-4" : "-5";
+        }
         if (type != 0) return "-4";
         uint32_t tag = kTagResponse;
         if (bBlocking) {
@@ -445,13 +468,17 @@ public:
     long ManualRecord(DrawCOM* o) override { return m_views->ManualRecord(o); }
     std::string GetVideoResolution(DrawCOM* o) override { return m_views->GetVideoResolution(o); }
     long CheckMotionSupport(long w, long h) override { return m_views->CheckMotionSupport(w, h); }
-    long StartBackupDatabase(long, const std::string&) override { return kNotBuilt; }
-    long StopBackupDatabase(long) override { return kNotBuilt; }
+    long StartBackupDatabase(long id, const std::string& text) override {
+        return m_backups.StartBackupDatabase(id, text);
+    }
+    long StopBackupDatabase(long id) override { return m_backups.StopBackupDatabase(id); }
     long AudioPost(DrawCOM* o, bool on) override { return m_views->AudioPost(o, on); }
-    long GetBackupDatabasePercent() override { return kNotBuilt; }
-    long StartBackupToAVI(long, const std::string&) override { return kNotBuilt; }
-    long StopBackupToAVI(long, bool) override { return kNotBuilt; }
-    long GetBackupToAVIPercent(long) override { return kNotBuilt; }
+    long GetBackupDatabasePercent() override { return m_backups.GetBackupDatabasePercent(); }
+    long StartBackupToAVI(long id, const std::string& text) override {
+        return m_backups.StartBackupToAVI(id, text);
+    }
+    long StopBackupToAVI(long id, bool cancel) override { return m_backups.StopBackupToAVI(id, cancel); }
+    long GetBackupToAVIPercent(long id) override { return m_backups.GetBackupToAVIPercent(id); }
     long RegisterDrawCOMChildView(DrawCOM* o, long type, long ch, long id) override {
         return m_views->RegisterDrawCOM(o, type, ch, id, 1);
     }
@@ -480,8 +507,8 @@ public:
         return 1;
     }
     long EventDisplayStatus(DrawCOM* o) override { return m_views->EventDisplayStatus(o); }
-    std::string Convert2LocalTime(long) override { return "-4"; }
-    long SearchDevice(long, long) override { return kNotBuilt; }
+    std::string Convert2LocalTime(long utc) override { return LocalTimeFields(utc); }
+    long SearchDevice(long type, long seconds) override { return m_search.SearchDevice(type, seconds); }
     long CancelPreConnect(long ch, long id) override { return m_views->CancelPreConnect(ch, id); }
     long StartITLSimulation(const std::string&, DrawCOM*) override { return kNotBuilt; }
     long StopITLSimulation(long) override { return kNotBuilt; }
@@ -489,7 +516,9 @@ public:
     long SetFaceCountPrefix(const std::string&, const std::string&) override { return kNotBuilt; }
     long StartPreview(long, const std::string&, DrawCOM*) override { return kNotBuilt; }
     long StopPreview(DrawCOM*) override { return kNotBuilt; }
-    std::string FilterPOSData(const std::string&, const std::string&) override { return "-4"; }
+    std::string FilterPOSData(const std::string& data, const std::string& rules) override {
+        return FilterPosText(data, rules);
+    }
     long Playback_Single_TimeMSec(DrawCOM* o) override { return m_views->Playback_Single_TimeMSec(o); }
 
 private:
@@ -506,6 +535,27 @@ private:
         return s.used ? &s : nullptr;
     }
 
+    // What the smaller members need of the control.
+    struct Members final : MemberPort {
+        explicit Members(VornControl& control) : c(control) {}
+        bool Service(int id, ServiceFacts* facts) override {
+            std::lock_guard lk(c.m_core->Mutex(kServiceLock));
+            ServiceSlot* s = c.Slot(id);
+            if (!s || s->record.address.empty()) return false;
+            *facts = ServiceFacts{s->state, s->type, s->record.address, s->mediaPort};
+            return true;
+        }
+        int Send(int service, const std::string& text, uint32_t tag) override {
+            return c.SendServiceXml(service, text.c_str(), static_cast<uint32_t>(text.size() + 1), tag);
+        }
+        void Post(uint16_t type, const void* data, uint32_t length) override {
+            c.PostRecord(type, data, length);
+        }
+        // The camera translator takes backup commands of camera services.
+        int CameraBackupRange(int, const std::string&) override { return 0; }
+        VornControl& c;
+    };
+
     // IncomingPort.
     void Post(uint16_t type, const void* data, uint32_t length) override { PostRecord(type, data, length); }
     int Send(int service, const std::string& text, uint32_t tag) override {
@@ -517,8 +567,12 @@ private:
         m_waiters.erase(tag);
     }
 
+    // CameraTranslatorHost.
+    std::recursive_mutex& ServiceTableLock() override { return m_core->Mutex(kServiceLock); }
+    ServiceSlot& CameraSlot(int slot) override { return m_core->Slot(slot); }
+
     // A record for the host; a full channel drops it.
-    void PostRecord(uint16_t type, const void* data, uint32_t length) {
+    void PostRecord(uint16_t type, const void* data, uint32_t length) override {
         if (!LocalCtrlMsg_Send(m_core->ServerEnd(), type, data, length))
             Trace("[VornCC] local message channel full: record dropped");
     }
@@ -603,7 +657,10 @@ private:
             if (m_core->Slot(i).used && m_core->Slot(i).serviceId == id) s = &m_core->Slot(i);
         if (!s || id < 0) return -1;
         if (s->state == 0) return 1;
+        m_backups.OnLinkLoss(static_cast<int>(id));  // while its stop commands can still go
         s->state = 0;
+        // The camera goes with its waiting commands.
+        m_translator->ReleaseCamera(static_cast<int>(s - &m_core->Slot(0)));
         if (s->links) {
             vcc_StopServiceLinks(s->links);
             vcc_DestroyServiceLinks(&s->links);
@@ -701,7 +758,9 @@ private:
             m_seams->OnMediaLinkReply(id, text, len);
         } else if (tag == kTagPtz) {
             PPTZC_CommandAnswered(m_ptz);
-        } else if (tag == 514 || tag == 515 || tag == 769 || tag == 1280) {
+        } else if (tag == kTagBackupDatabase || tag == kTagBackupAvi) {
+            m_backups.OnReply(id, tag, text, len);
+        } else if (tag == 769 || tag == 1280) {
             m_seams->OnOtherReply(id, tag, text, len);
         } else if (tag == kTagResponse) {
             PostText(kRecResponse, s.serviceId, text, len);
@@ -808,6 +867,7 @@ private:
                 m_views->OnLinkLoss(s.serviceId);
             }
             PostStatus(s.serviceId, 0);
+            m_backups.OnLinkLoss(s.serviceId);
         }
         return 1;
     }
@@ -818,6 +878,13 @@ private:
         std::lock_guard lk(m_core->Mutex(kServiceLock));
         for (int i = 0; i < kServiceSlots; ++i) {
             ServiceSlot& s = m_core->Slot(i);
+            if (s.used && s.state == 3 && s.type != 0 && s.camera) {
+                // A camera needs no link: it is ready, or refused the login.
+                s.state = s.cameraRefused ? -10 : 9;
+                s.connectPending = false;
+                PostStatus(s.serviceId, s.state);
+                continue;
+            }
             if (!s.used || s.state != 3 || s.type != 0) continue;
             if (s.links) vcc_DestroyServiceLinks(&s.links);
             if (vcc_CreateServiceLinks(&s.links, s.record.address, s.record.port, s.record.user,
@@ -912,8 +979,10 @@ private:
             case kRecCameraBackup: {
                 const std::string xml = text(4);
                 CameraBackupAnswer answer;
-                if (ParseCameraBackupAnswer(xml.data(), xml.size(), &answer))
+                if (ParseCameraBackupAnswer(xml.data(), xml.size(), &answer)) {
+                    m_backups.OnCameraAnswer(answer);
                     m_seams->OnCameraBackupAnswer(answer);
+                }
                 break;
             }
             case kRecSimulation:
@@ -979,6 +1048,10 @@ private:
     MapPictures m_mapPics;
     std::atomic<PtzController*> m_ptz{nullptr};  // released by the core
     std::atomic<int> m_ptzService{-1};
+    std::unique_ptr<CZelmCmdTranslater> m_translator;
+    Members m_members{*this};
+    DeviceSearch m_search{m_members};
+    BackupJobs m_backups{m_members, [this] { return m_core ? m_core->Backup() : nullptr; }};
 };
 
 // Every frame goes to the views; a picture of a service's playback tunnel

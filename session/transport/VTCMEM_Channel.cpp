@@ -190,6 +190,8 @@ rt::Status ChannelSendUnit(MemChannel* ch, uint32_t head, MediaBlock* first, uin
         ch->progress = PReady;
         return rt::kPending;
     }
+    // With acknowledgements the unit then waits for its answer: a send the
+    // link takes whole at once goes straight to that wait.
     MemConnection* c = ch->connection;
     if (!c->io) return rt::kInvalidOperation;
     ch->sendPending = true;
@@ -197,10 +199,15 @@ rt::Status ChannelSendUnit(MemChannel* ch, uint32_t head, MediaBlock* first, uin
     const MemIoArgs a{&ch->sendKey,
                       ch->pieces.front().data,
                       &len,
-                      0,
+                      ch->ack ? VTCMEM_IO_NOW : 0u,
                       ch->pieces.data(),
                       static_cast<uint32_t>(ch->pieces.size())};
     const rt::Status st = c->io(VTCMEM_IO_SEND, c->ioUserData, a);
+    if (st == rt::kSuccess && ch->ack) {
+        ch->sendPending = false;
+        UnitSent(ch);
+        return rt::kPending;
+    }
     if (st == rt::kPending || st == rt::kSuccess) return rt::kPending;
     ch->sendPending = false;
     return st;

@@ -24,7 +24,17 @@ void SendAck(MemChannel* ch, uint16_t seq) {
     }
     VtcMemPutHeader(ch->sendBuf, ch->channelId, seq, VTCMEM_KIND_ACK, 0);
     ch->progress = PAckSending;
-    if (ChannelSend(ch, ch->sendBuf, VTCMEM_HEADER_SIZE) != rt::kPending) SendFailed(ch);
+    // An acknowledgement the link takes at once leaves the channel ready for
+    // the next unit without waiting for a turn of the loop.
+    ch->sendPending = true;
+    const rt::Status st =
+        Io(ch->connection, VTCMEM_IO_SEND, &ch->sendKey, ch->sendBuf, VTCMEM_HEADER_SIZE, VTCMEM_IO_NOW);
+    if (st == rt::kSuccess) {
+        ch->sendPending = false;
+        ch->progress = PReady;
+    } else if (st != rt::kPending) {
+        SendFailed(ch);
+    }
 }
 
 // Gives back the partial unit and ends the connection.

@@ -182,10 +182,16 @@ void MediaPump(MemChannel* ch) {
         if (ch->progress != PReady || ch->batchUnits == 0) return false;  // sent alone, or failed
         return !BatchFull(ch) || flush();
     };
+    // A burst that found no audio took no turn from the other channels: the
+    // pump goes on to the video at once instead of yielding (once per call,
+    // so a pump whose caches answer neither way still yields).
+    uint32_t burstSent = 0;
+    bool yieldSkipped = false;
     while (ch->progress == PReady && ch->state == ChRunning) {
         if (ch->videoTurn) {
             ch->videoTurn = false;
             ch->audioLeft = kAudioBurst;
+            burstSent = 0;
             if (!ch->videoWait && StartVideo(ch)) {
                 if (gathered()) continue;
                 return;
@@ -195,6 +201,7 @@ void MediaPump(MemChannel* ch) {
         if (ch->audioLeft > 0 && !ch->audioWait) {
             --ch->audioLeft;
             if (StartAudio(ch)) {
+                ++burstSent;
                 if (gathered()) continue;
                 return;
             }
@@ -213,6 +220,10 @@ void MediaPump(MemChannel* ch) {
                 return;
             }
             roundStart = ch->batchUnits;
+            continue;
+        }
+        if (burstSent == 0 && !yieldSkipped) {
+            yieldSkipped = true;
             continue;
         }
         SchedulePump(ch, 0us);

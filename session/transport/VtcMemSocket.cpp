@@ -60,25 +60,25 @@ rt::Status MemSocketIo::Run(int op, const MemIoArgs& args) {
                     VTCMEM_OnSent(key, st == rt::kCancelled ? rt::kInvalidOperation : st);
                 };
                 ++*m_sendsInFlight;
-                if (args.pieceCount > 0) {
-                    m_pieces.clear();
-                    for (uint32_t i = 0; i < args.pieceCount; ++i)
-                        m_pieces.push_back({args.pieces[i].data, args.pieces[i].length});
-                    if ((args.flags & VTCMEM_IO_NOW) && *m_sendsInFlight == 1) {
-                        // Whatever the socket takes now goes at once; only a
-                        // rest waits for room (and completes later).
-                        std::size_t sent = 0;
-                        const rt::Status st = m_socket->SendGatheredNow(m_pieces, sent);
-                        if (st != rt::kSuccess || sent == *args.length) {
-                            --*m_sendsInFlight;
-                            return st;
-                        }
-                        DropFront(m_pieces, sent);
+                m_pieces.clear();
+                for (uint32_t i = 0; i < args.pieceCount; ++i)
+                    m_pieces.push_back({args.pieces[i].data, args.pieces[i].length});
+                if (args.pieceCount == 0) m_pieces.push_back({args.buffer, *args.length});
+                if ((args.flags & VTCMEM_IO_NOW) && *m_sendsInFlight == 1) {
+                    // Whatever the socket takes now goes at once; only a
+                    // rest waits for room (and completes later).
+                    std::size_t sent = 0;
+                    const rt::Status st = m_socket->SendGatheredNow(m_pieces, sent);
+                    if (st != rt::kSuccess || sent == *args.length) {
+                        --*m_sendsInFlight;
+                        return st;
                     }
-                    m_socket->SendGathered(m_pieces, std::move(done));
-                } else {
-                    m_socket->Send(args.buffer, *args.length, std::move(done));
+                    DropFront(m_pieces, sent);
                 }
+                if (args.pieceCount > 0 || (args.flags & VTCMEM_IO_NOW))
+                    m_socket->SendGathered(m_pieces, std::move(done));
+                else
+                    m_socket->Send(args.buffer, *args.length, std::move(done));
             }
             return rt::kPending;
         }

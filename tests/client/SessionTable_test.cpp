@@ -95,6 +95,8 @@ TEST_F(SessionTableTest, SessionsOpenInRecorderOrderAndLostOnesReopenAtTheUpkeep
     ASSERT_TRUE(TickUntil([&] { return Status(0) == 9; })) << Status(0);
     EXPECT_EQ(g_MyVornControl[0].iZelmIndex, 2);
     EXPECT_EQ(g_ZelmAlive[2], -1);
+    EXPECT_EQ(g_ZelmInfo[2].bAlive, -1);
+    EXPECT_EQ(g_ZelmInfo[5].bAlive, 0);
     EXPECT_EQ(control->ServiceStatus(0), 9);
 
     // A live session is left alone; a later 0 does not clear the mark.
@@ -102,6 +104,7 @@ TEST_F(SessionTableTest, SessionsOpenInRecorderOrderAndLostOnesReopenAtTheUpkeep
     EXPECT_EQ(control->ServiceStatus(0), 9);
     SessionTable::VornControlCOM_OnNotifyServiceStatus(0, 0);
     EXPECT_EQ(g_ZelmAlive[2], -1);
+    EXPECT_EQ(g_ZelmInfo[2].bAlive, -1);
 }
 
 TEST_F(SessionTableTest, StatusEventsOutsideTheTableOrChannelRangeStoreNothing) {

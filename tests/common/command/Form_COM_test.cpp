@@ -1,10 +1,16 @@
 // The component host on stand-ins: made once on first reference with the
-// pending tables' free entries and the session control's key and vendor,
-// ticks components before the two completion steps, forwards events with
-// every argument, and unloads the components in order.
+// pending tables' free entries and the session control's key (the
+// installation's protected setting) and vendor, ticks components before the
+// two completion steps, forwards events with every argument, and unloads
+// the components in order.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "common/command/Form_COM.h"
+#include "common/config/ConnectionKeySetting.h"
+#include "common/config/InstallSecrets.h"
+#include "tests/common/command/CommandTest.h"
 
 namespace {
 
@@ -15,6 +21,7 @@ struct Calls : FormCom::ComponentSet, FormCom::ServiceTargets {
     void TickComponents() override { log.push_back("tick"); }
     void SetConnectionKey(const std::string& k) override { log.push_back("key " + k); }
     void SetVendor(const std::string& v) override { log.push_back("vendor " + v); }
+    void SetVornToControlCOM() override { log.push_back("sessions"); }
     void GroupStep() override { log.push_back("group"); }
     void TransmitStep() override { log.push_back("transmit"); }
     void StopAllVideo() override { log.push_back("StopAllVideo"); }
@@ -46,7 +53,9 @@ struct Calls : FormCom::ComponentSet, FormCom::ServiceTargets {
     }
 };
 
-TEST(FormComTest, MadeOnceForwardsEveryArgumentAndUnloadsInOrder) {
+using FormComTest = testsupport::CommandTest;
+
+TEST_F(FormComTest, MadeOnceForwardsEveryArgumentAndUnloadsInOrder) {
     std::vector<std::string> components, service;
     int factoryCalls = 0;
     Calls targets(service);
@@ -55,14 +64,18 @@ TEST(FormComTest, MadeOnceForwardsEveryArgumentAndUnloadsInOrder) {
             ++factoryCalls;
             return std::make_unique<Calls>(components);
         },
-        &targets, "k52");
+        &targets);
+    EXPECT_EQ(FormCom::Host::Existing(), nullptr);
     RecSyncItem stale;
     stale.lHandleID = 4;
     g_VornRecSyncArray.assign(3, stale);
     FormCom::Host& host = FormCom::Host::Instance();
     EXPECT_EQ(&FormCom::Host::Instance(), &host);
+    EXPECT_EQ(FormCom::Host::Existing(), &host);
     EXPECT_EQ(factoryCalls, 1);
-    EXPECT_EQ(components, (std::vector<std::string>{"key k52", "vendor Brontal"}));
+    std::string keyLine = "key ";
+    keyLine += ConnectionKeySetting::kShippedKey;
+    EXPECT_EQ(components, (std::vector<std::string>{keyLine, "vendor Brontal"}));
     ASSERT_EQ(g_VornRecSyncArray.size(), 1u);
     EXPECT_EQ(g_VornRecSyncArray[0].lHandleID, -1);
     EXPECT_FALSE(g_ZelmRecSyncArray.at(0).bInUse);
@@ -89,9 +102,47 @@ TEST(FormComTest, MadeOnceForwardsEveryArgumentAndUnloadsInOrder) {
     EXPECT_EQ(FormCom::g_EventSnapshotRequestState, -1);
 
     components.clear();
+    host.SetVornToControlCOM();
+    FormCom::Host::Unload();
+    EXPECT_EQ(components, (std::vector<std::string>{"sessions", "StopAllVideo", "Shutdown", "SearchDestroy",
+                                                    "DestroyCGI"}));
+    EXPECT_EQ(FormCom::Host::Existing(), nullptr);
+    g_ZelmRecSyncArray.clear();
+    g_VornRecSyncArray.clear();
+}
+
+TEST_F(FormComTest, TheKeyComesProtectedFromTheInstallationAndABadOneIsLoggedNotUsed) {
+    const std::string key(52, 'Q');
+    EXPECT_EQ(ConnectionKeySetting::ChangeConnectionKey("short"), 0);
+    std::string notBase64(51, 'Q');
+    notBase64 += '-';
+    EXPECT_EQ(ConnectionKeySetting::ChangeConnectionKey(notBase64), 0);
+    ASSERT_EQ(ConnectionKeySetting::ChangeConnectionKey(key), 1);
+    std::ifstream in(ConnectionKeySetting::SettingFile(), std::ios::binary);
+    const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(stored.find("QQQQ"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(ConnectionKeySetting::SettingFile()).permissions() &
+                  std::filesystem::perms::group_all,
+              std::filesystem::perms::none);
+
+    std::vector<std::string> components;
+    FormCom::Host::Install([&] { return std::make_unique<Calls>(components); }, nullptr);
+    FormCom::Host::Instance();
+    FormCom::Host::Unload();
+    EXPECT_EQ(components.at(0), std::string("key ").append(key));
+
+    // A value that does not open (a key file from elsewhere): the load logs
+    // it without any key and sets nothing.
+    std::filesystem::remove(InstallSecrets::KeyFile());
+    components.clear();
+    FormCom::Host::Instance();
     FormCom::Host::Unload();
     EXPECT_EQ(components,
               (std::vector<std::string>{"StopAllVideo", "Shutdown", "SearchDestroy", "DestroyCGI"}));
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Form_COM - Form_Load"), std::string::npos);
+    EXPECT_EQ(log.find("QQQQ"), std::string::npos);
+    EXPECT_EQ(log.find(ConnectionKeySetting::kShippedKey), std::string::npos);
     g_ZelmRecSyncArray.clear();
     g_VornRecSyncArray.clear();
 }

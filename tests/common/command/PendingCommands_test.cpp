@@ -285,6 +285,73 @@ TEST_F(PendingDeviceTest, AHandleStillRunningIsHeldUntilTheSilentDeviceTimesOut)
     EXPECT_EQ(real_.GetHandleIDCount(1), tamblet::kHandleCount);
 }
 
+TEST_F(PendingDeviceTest, ABlockingRequestToASilentDeviceReturnsWithinItsOwnTimeOut) {
+    fakehttp::Route gid;
+    gid.pathPrefix = "/getgid.cgi";
+    gid.mode = fakehttp::Route::Mode::Silent;
+    device_.AddRoute(gid);
+    real_.CGITimeout(30);
+    // Once the device holds the request, the clock passes the request's own
+    // 2 s, far short of the control's 30 s.
+    std::thread stepper([this] {
+        if (device_.WaitForRequests(1, std::chrono::seconds(10))) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            clock_.Advance(std::chrono::seconds(3));
+        }
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const bool answered = ModuleCGI::CheckGetGID(real_, to_);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    stepper.join();
+    EXPECT_FALSE(answered);
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_EQ(real_.CGITimeout(), 30);
+}
+
+TEST_F(PendingDeviceTest, BlockingRepliesLoseTheirErrorMarksAndTheHelpersReadThem) {
+    const std::vector<std::pair<std::string, std::string>> routes = {
+        {"/err.cgi", "ERROR"},
+        {"/mark.cgi", "[ERROR]status=1\n"},
+        {"/getgid.cgi", "gid OK\n"},
+        {"/system/searchpb.cgi", "seg=1"},
+        {"/param.cgi?action=set&camera_c2.ptz.presetseq=1", "ok\n"},
+        {"/param.cgi?action=get&group=camera_c2.ptz.presetseqlist", "camera_c2.ptz.presetseqlist= 1,3,5 \n"},
+        {"/param.cgi?action=get&group=camera_c2.ptz.presetseq", " camera_c2.ptz.presetseq=1\n"},
+        {"/param.cgi?action=get&group=camera_c3.ptz.presetseqlist", "camera_c3.ptz.presetseqlist=1,3"},
+    };
+    for (const auto& [path, body] : routes) {
+        fakehttp::Route r;
+        r.pathPrefix = path;
+        r.body = body;
+        device_.AddRoute(r);
+    }
+    int32_t timeout = -1;
+    EXPECT_EQ(ModuleCGI::SendGeneralCGI(real_, to_, "/err.cgi", "", timeout, "-", 1, 1, false), "");
+    EXPECT_EQ(timeout, 60);
+    EXPECT_EQ(real_.CGITimeout(), 5);  // the request's own time-out went with it
+    EXPECT_EQ(ModuleCGI::SendGeneralCGI(real_, to_, "/mark.cgi", "", timeout, "-", 1, 1, true), "status=1\n");
+    EXPECT_EQ(ModuleCGI::SendGeneralCGI(real_, to_, "/mark.cgi", "", timeout, "-", 1, 1, false),
+              "[ERROR]status=1\n");
+
+    EXPECT_TRUE(ModuleCGI::CheckGetGID(real_, to_));
+    EXPECT_EQ(ModuleCGI::GetSearchPB(real_, to_, "1&x=2", "2010/03/05 07:00:00", "2010/03/05 08:00:00", 4),
+              "seg=1");
+    EXPECT_TRUE(ModuleCGI::SetPresetSeq(real_, to_, 2, true));
+    EXPECT_TRUE(ModuleCGI::GetPresetSeq(real_, to_, 2));
+    EXPECT_EQ(ModuleCGI::GetPresetSeqList(real_, to_, 2), "1,3,5");
+    EXPECT_EQ(ModuleCGI::GetPresetSeqList(real_, to_, 3), "");  // no line end after the value
+    EXPECT_FALSE(ModuleCGI::GetPresetSeq(real_, to_, 9));       // 404: no value
+    EXPECT_EQ(real_.GetHandleIDCount(1), tamblet::kHandleCount);
+
+    // Values put into the query cannot add parameters of their own.
+    std::string search;
+    for (const auto& r : device_.Requests())
+        if (r.target.rfind("/system/searchpb.cgi", 0) == 0) search = r.target;
+    EXPECT_EQ(search,
+              "/system/searchpb.cgi?camera=1%26x%3D2&starttime=2010%2F03%2F05%2007:00:00"
+              "&endtime=2010%2F03%2F05%2008:00:00&numbofseg=4");
+}
+
 TEST_F(PendingDeviceTest, AVornRecorderGetsTheStopOfEverySetMovementPosted) {
     fakehttp::Route xml;
     xml.method = "POST";

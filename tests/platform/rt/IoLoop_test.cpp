@@ -187,6 +187,55 @@ TEST_F(TcpLoopback, GatheredWritesAndScatteredReadsOfManyPiecesKeepEveryByte) {
     EXPECT_TRUE(got == data);
 }
 
+// A scattered read posted before anything arrived waits for the bytes and
+// fills its rooms in order, whether the socket library takes all the rooms
+// at once (a few) or not (many); closing the socket under such a read
+// reports it cancelled.
+TEST_F(TcpLoopback, ScatteredReadsWaitingForBytesFillTheirRoomsInOrder) {
+    Connect();
+    for (const std::size_t roomCount : {3u, 150u}) {
+        SCOPED_TRACE(roomCount);
+        std::vector<uint8_t> data(roomCount * 10);
+        for (std::size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13 + roomCount);
+        std::vector<uint8_t> got(data.size(), 0);
+        std::vector<rt::TcpSocket::Room> rooms;
+        for (std::size_t r = 0; r < roomCount; ++r) rooms.push_back({got.data() + r * 10, 10});
+        std::size_t at = 0;
+        rt::Status st = -1;
+        server.ReceiveScattered(rooms, [&](rt::Status s, std::size_t n) {
+            st = s;
+            at = n;
+        });
+        for (int i = 0; i < 3; ++i) loop.Poll(0ms);
+        ASSERT_EQ(st, -1);  // nothing arrived: the read waits
+        rt::Status sent = -1;
+        client.Send(data.data(), data.size(), [&](rt::Status s, std::size_t) { sent = s; });
+        ASSERT_TRUE(PollUntil(loop, [&] { return st != -1 && sent != -1; }));
+        ASSERT_EQ(st, rt::kSuccess);
+        ASSERT_GT(at, 0u);
+        // The rest of the bytes follow into the rooms the first read left.
+        while (at < data.size()) {
+            const std::size_t before = at;
+            st = -1;
+            server.ReceiveScattered({{got.data() + at, data.size() - at}}, [&](rt::Status s, std::size_t n) {
+                st = s;
+                at += n;
+            });
+            ASSERT_TRUE(PollUntil(loop, [&] { return st != -1; }));
+            ASSERT_EQ(st, rt::kSuccess);
+            ASSERT_GT(at, before);
+        }
+        EXPECT_TRUE(got == data);
+    }
+    uint8_t room[8];
+    rt::Status st = -1;
+    server.ReceiveScattered({{room, sizeof room}}, [&](rt::Status s, std::size_t) { st = s; });
+    loop.Poll(0ms);
+    server.Close();
+    ASSERT_TRUE(PollUntil(loop, [&] { return st != -1; }));
+    EXPECT_EQ(st, rt::kCancelled);
+}
+
 TEST_F(TcpLoopback, ClosingWithAPendingReceiveReportsCancelled) {
     Connect();
     char buf[16];

@@ -40,7 +40,11 @@ struct Drawn : ControlSeams {
     void ShowEventItem(int service, int channel, int kind, int simulation, const DetectionRecord&) override {
         items.push_back({service, channel, kind, simulation});
     }
-    void SetFaceList(int, int, int, const FaceItem*, int count) override { faces = count; }
+    void SetFaceList(int, int, int, const FaceItem* items, int count) override {
+        faces = count;
+        if (count > 0) firstFace = items[0];
+    }
+    FaceItem firstFace;
 };
 
 class IncomingTest : public ::testing::Test {
@@ -226,9 +230,15 @@ TEST_F(IncomingTest, DetectionEventsSetAndClearStatusBits) {
     EXPECT_EQ(info.channels[4].detection.eventBlock, "ff00");
     EXPECT_EQ(info.channels[4].detection.blockRow, 9);
     std::string faces;
-    for (int i = 0; i < 70; ++i) faces += "<EventROI><I1>1</I1></EventROI>";
+    for (int i = 0; i < 70; ++i)
+        faces += "<EventROI><I1>1700000000</I1><I2>250</I2><I4>-70000</I4><I7>-3</I7></EventROI>";
     Notify(4099, "<EVENT CH=\"4\" Type=\"2103\"><EventROIList>" + faces + "</EventROIList></EVENT>");
     EXPECT_EQ(drawn.faces, 64);
+    // A face's time and positions are taken whole.
+    EXPECT_EQ(drawn.firstFace.v[0], 1700000000);
+    EXPECT_EQ(drawn.firstFace.v[1], 250);
+    EXPECT_EQ(drawn.firstFace.v[3], -70000);
+    EXPECT_EQ(drawn.firstFace.v[6], -3);
 }
 
 TEST_F(IncomingTest, DetectionEventsExpireOnTheirTimers) {

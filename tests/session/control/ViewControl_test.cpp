@@ -88,6 +88,7 @@ struct FakeHost : ViewHost {
     std::map<int, ViewService> services;
     std::vector<Sent> sent;
     std::vector<std::string> links;
+    std::vector<std::string> notices;  // playback actions told to the control core
     std::vector<std::pair<uint16_t, std::vector<int32_t>>> posts;
     FakeTalkback talkback;
     int64_t now = 1000;
@@ -112,6 +113,11 @@ struct FakeHost : ViewHost {
     int UnlinkStream(int id, uint32_t ch, int32_t group) override {
         links.push_back("unlink " + std::to_string(id) + "/" + std::to_string(ch) + "/" +
                         std::to_string(group));
+        return 0;
+    }
+    int NotifyPlaybackAction(int id, int ch, int32_t group, int seconds) override {
+        notices.push_back(std::to_string(id) + "/" + std::to_string(ch) + "/" + std::to_string(group) + "=" +
+                          std::to_string(seconds));
         return 0;
     }
     bool StartAudio(int, int, int32_t) override { return true; }
@@ -152,6 +158,7 @@ struct FakeHost : ViewHost {
         return t;
     }
     std::vector<std::string> TakeLinks() { return std::exchange(links, {}); }
+    std::vector<std::string> TakeNotices() { return std::exchange(notices, {}); }
 };
 
 std::string Control(int group, int action, int dir, int speed, int time) {
@@ -307,6 +314,67 @@ TEST_F(ViewControlTest, OverlaysAreRemovedBeforeTheyAreDrawnAgain) {
     EXPECT_EQ(v->calls.back(), last);
 }
 
+// Face boxes move with their faces at each picture: what a view shows is
+// removed before the boxes of the next picture are drawn, a list older than
+// 800 ms draws nothing, and a simulation's faces go to the view it owns.
+TEST_F(ViewControlTest, FaceBoxesFollowTheirFacesOnEachPicture) {
+    auto shown = std::make_shared<FakeView>(), plain = std::make_shared<FakeView>(),
+         owned = std::make_shared<FakeView>();
+    for (auto* v : {shown.get(), plain.get(), owned.get()})
+        ASSERT_GE(disp.SetDrawCOM(v, 0, 3, 0, 0, kVdLive), 1);
+    ASSERT_EQ(disp.SetEventMode(0, 3, 0, shown.get(), kVdFaceModeBit), 1);
+    disp.SetViewOwner(0, 3, owned.get(), 2);
+    // (update s, ms, half size, centre x, y in 1/1024 px, velocity x, y per ms)
+    const FaceItem faces[] = {{{1000, 0, 5, 10 * 1024, 20 * 1024, 1024, 0}},
+                              {{1000, 0, 0, 5 * 1024, 5 * 1024, 0, 0}},  // no size: no box
+                              {{1000, 0, 2, 40 * 1024, 30 * 1024, 0, 0}}};
+    views.SetFaceList(0, 3, 0, faces, 3);
+    const std::vector<uint8_t> pic = Picture(8, 8);
+    auto frameAt = [&](uint16_t ms) {
+        shown->calls.clear();
+        ASSERT_EQ(disp.SetFrameTime(0, 3, 0, 1000, ms), 1);
+        disp.DrawFrame(0, 3, 0, pic.data(), 8, 8);
+    };
+
+    frameAt(100);
+    EXPECT_EQ(shown->calls, (std::vector<std::string>{"rect 105,15,10,10", "rect 38,28,4,4"}));
+    EXPECT_EQ(disp.FaceBoxCount(0, 3, shown.get()), 2);
+    EXPECT_TRUE(plain->calls.empty());
+    EXPECT_TRUE(owned->calls.empty());
+    EXPECT_EQ(shown->frames.size(), 1u);  // the picture still comes
+
+    frameAt(200);
+    EXPECT_EQ(shown->calls,
+              (std::vector<std::string>{"remove 101", "remove 102", "rect 205,15,10,10", "rect 38,28,4,4"}));
+    frameAt(900);  // 900 ms after the update: too old
+    EXPECT_EQ(shown->calls, (std::vector<std::string>{"remove 103", "remove 104"}));
+    EXPECT_EQ(disp.FaceBoxCount(0, 3, shown.get()), 0);
+    frameAt(950);
+    EXPECT_TRUE(shown->calls.empty());
+
+    // A detection simulation's faces: only on the view it owns.
+    views.SetFaceList(0, 3, 2, faces, 1);
+    frameAt(10);
+    EXPECT_TRUE(shown->calls.empty());
+    EXPECT_TRUE(plain->calls.empty());
+    EXPECT_EQ(owned->calls, (std::vector<std::string>{"rect 15,15,10,10"}));
+
+    // Rectangles of kind 8 and face boxes keep their own ids: redrawing one
+    // never removes or forgets the other.
+    ASSERT_EQ(disp.SetEventMode(0, 3, 0, shown.get(), kVdFaceModeBit | 1), 1);
+    views.SetFaceList(0, 3, 0, faces, 1);
+    shown->calls.clear();
+    VdOverlay o;
+    o.regions = {{1, 2, 3, 4, 1, 0}};
+    disp.ShowEventItem(8, nullptr, 0, 3, &o);
+    ASSERT_EQ(disp.SetFrameTime(0, 3, 0, 1000, 10), 1);
+    disp.DrawFrame(0, 3, 0, pic.data(), 8, 8);
+    disp.DrawFrame(0, 3, 0, pic.data(), 8, 8);
+    disp.ShowEventItem(8, nullptr, 0, 3, nullptr);
+    EXPECT_EQ(shown->calls, (std::vector<std::string>{"rect 1,2,3,4", "rect 15,15,10,10", "remove 102",
+                                                      "rect 15,15,10,10", "remove 101"}));
+}
+
 // ------------------------------------------------------------ live binding
 
 TEST_F(ViewControlTest, TwoViewsShareOneStreamAndTheLastUnregistrationReleasesIt) {
@@ -421,11 +489,15 @@ TEST_F(ViewControlTest, SharedPlaybackGroupOpensPlaysAndCloses) {
           "<RESPONSE ID=\"20486\" RET=\"0\"><UserData>0</UserData><GroupID>7</GroupID><CH>1</CH></RESPONSE>");
     EXPECT_EQ(host.TakeLinks(), (std::vector<std::string>{"link 0/1/7"}));
 
-    // The action sequence.
+    // The action sequence. Each action reaches the control core for every
+    // channel showing the group: playing and paused streams are not watched
+    // for silence (0), the others after 10 s.
     EXPECT_EQ(views.Playback(2, 1, 5000), 1);
     EXPECT_EQ(host.Take(), (std::vector<std::string>{Control(7, 2, 1, 0, 5000)}));
+    EXPECT_EQ(host.TakeNotices(), (std::vector<std::string>{"0/1/7=0", "0/2/7=0"}));
     EXPECT_EQ(views.PlaybackAction(), 2);
     EXPECT_EQ(views.Playback(1, 0, 0), 1);
+    EXPECT_EQ(host.TakeNotices(), (std::vector<std::string>{"0/1/7=0", "0/2/7=0"}));
     EXPECT_EQ(views.PlaybackAction(), 1);
     EXPECT_EQ(views.PlaybackSpeed(), 0);
     EXPECT_EQ(views.PlaybackDirection(), 0);
@@ -440,14 +512,17 @@ TEST_F(ViewControlTest, SharedPlaybackGroupOpensPlaysAndCloses) {
     EXPECT_EQ(views.Playback(4, -1, 0), 1);  // the other way starts again at 2
     fast.push_back(Control(7, 2, -1, 2, 0));
     EXPECT_EQ(host.Take(), fast);
+    EXPECT_EQ(host.TakeNotices().back(), "0/2/7=10");
     EXPECT_EQ(views.PlaybackDirection(), -1);
     EXPECT_EQ(views.Playback(3, 1, 9), 1);
+    EXPECT_EQ(host.TakeNotices(), (std::vector<std::string>{"0/1/7=10", "0/2/7=10"}));
     EXPECT_EQ(views.PlaybackAction(), 3);
     EXPECT_EQ(views.Playback(9, 1, 0), -1);
     // A command that cannot be sent is reported and changes nothing.
     host.sendFails = true;
     EXPECT_EQ(views.Playback(0, 0, 0), -5);
     EXPECT_EQ(views.PlaybackAction(), 3);
+    EXPECT_TRUE(host.TakeNotices().empty());
     host.sendFails = false;
 
     // Backwards, a channel without a frame yet does not pull the time to 0.
@@ -463,7 +538,9 @@ TEST_F(ViewControlTest, SharedPlaybackGroupOpensPlaysAndCloses) {
     EXPECT_EQ(views.PlaybackTimeSec(), 0);  // a direction change clears the frame times
     views.DeliverFrame(0, 2, 7, 400, 0, pic.data(), 8, 8);
     EXPECT_EQ(views.PlaybackTimeSec(), 400);
+    host.TakeNotices();
     EXPECT_EQ(views.Playback(0, 0, 0), 1);  // stop blanks the views
+    EXPECT_EQ(host.TakeNotices(), (std::vector<std::string>{"0/1/7=10", "0/2/7=10"}));
     EXPECT_EQ(a->frames.back().bytes, 0);
     EXPECT_EQ(views.PlaybackTimeSec(), 0);
     host.Take();
@@ -496,6 +573,7 @@ TEST_F(ViewControlTest, SinglePlaybackReplaysItsStoredRequestWhenTheGroupArrives
           "<RESPONSE ID=\"20486\" RET=\"0\"><UserData>1</UserData><GroupID>9</GroupID><CH>4</CH></RESPONSE>");
     EXPECT_EQ(host.Take(), (std::vector<std::string>{Control(9, 2, -1, 2, 777)}));
     EXPECT_EQ(host.TakeLinks(), (std::vector<std::string>{"link 1/4/9"}));
+    EXPECT_EQ(host.TakeNotices(), (std::vector<std::string>{"1/4/9=10"}));
     EXPECT_EQ(views.Playback_Single_Speed(v.get()), 2);
     EXPECT_EQ(views.Playback_Single(v.get(), 4, -1, 0), 1);
     EXPECT_EQ(views.Playback_Single_Speed(v.get()), 4);

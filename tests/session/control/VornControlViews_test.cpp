@@ -5,6 +5,7 @@
 // starts and stops.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,6 +38,17 @@ struct View : DrawCOM {
         return 0;
     }
     void StatusText(const std::string& t) override { status = t; }
+    long AddRectangle(long x, long y, long w, long h, long, long, long, long) override {
+        std::lock_guard lk(lock);
+        rects.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+                        std::to_string(h));
+        return static_cast<long>(rects.size());
+    }
+    std::vector<std::string> Rects() {
+        std::lock_guard lk(lock);
+        return rects;
+    }
+    std::vector<std::string> rects;  // rectangles drawn on the picture
     std::size_t Pictures() {
         std::lock_guard lk(lock);
         return sizes.size() / 4;
@@ -46,6 +58,7 @@ struct View : DrawCOM {
 // Commands the recorder saw, by id.
 std::mutex g_lock;
 std::vector<std::string> g_commands;
+std::atomic<uint16_t> g_conn{0};  // the control's connection, for notifications
 
 std::string Element(const std::string& text, const std::string& name) {
     const auto a = text.find("<" + name + ">");
@@ -56,6 +69,7 @@ std::string Element(const std::string& text, const std::string& name) {
 
 void Answer(RecorderPeer& peer, uint16_t conn, uint32_t kind, uint32_t tag, const std::string& text) {
     if (kind != 1) return;
+    g_conn = conn;
     const std::string id = text.substr(9, text.find('"', 9) - 9);
     std::string reply = "<RESPONSE ID=\"" + id + "\" RET=\"0\">";
     if (id == "4107") {
@@ -162,11 +176,34 @@ TEST_F(ViewsTest, ALiveViewShowsPicturesAndAPlaybackGroupFollowsTheActions) {
             << k;
     }
     ASSERT_TRUE(WaitFor([&] { return second->Pictures() >= 1; }));
+
     EXPECT_EQ(std::vector<long>(live->sizes.begin(), live->sizes.begin() + 4),
               (std::vector<long>{64, 48, 64, 48}));
     ASSERT_EQ(live->buffer.size(), w * h * 3);
     EXPECT_EQ(live->buffer[5], static_cast<uint8_t>(5 * 7 + 2));
     EXPECT_EQ(control->GetVideoResolution(live.get()), "64,48");
+
+    // Faces the recorder reports are boxed, moved on to each picture's time,
+    // on a view whose mode shows them.
+    EXPECT_EQ(control->SetEventDisplayMode(live.get(), 0x20, 1), 1);
+    ASSERT_TRUE(peer.WriteTo(g_conn, 3, 4099,
+                             "<EVENT CH=\"1\" Type=\"2103\"><EventROIList><EventROI><I1>1000</I1><I2>0</I2>"
+                             "<I3>4</I3><I4>20480</I4><I5>10240</I5><I6>100</I6><I7>0</I7></EventROI>"
+                             "</EventROIList></EVENT>"));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            uint8_t* data = nullptr;
+            uint32_t got = 0;
+            if (BFC_GetBuffer(&writer, w * h * 3, 0, &data, &got) != 0) return false;
+            std::fill(data, data + w * h * 3, uint8_t(0));
+            *writer.userData = BfcUserData{1000, 40, w, h, 1, 0};
+            BFC_ReleaseBuffer(&writer, 0);
+            return WaitFor([&] { return !live->Rects().empty(); }, 100ms);
+        },
+        10000ms));
+    // Centre (20, 10) px moving 100/1024 px a millisecond, 40 ms on: x 24.
+    EXPECT_EQ(live->Rects().front(), "20,6,8,8");
+    EXPECT_TRUE(second->Rects().empty());
 
     // No joystick on this machine: it does not start, and PTZ stays unassigned.
     EXPECT_EQ(control->JoystickCtrl(live.get(), true), -5);

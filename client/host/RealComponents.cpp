@@ -1,0 +1,146 @@
+#include "client/host/RealComponents.h"
+
+#include "common/command/PendingCommands.h"
+#include "common/command/SessionTable.h"
+#include "devicecmd/CTamblet2Ctrl.h"
+#include "discovery/VeskorCtrl.h"
+#include "session/VornControlCOM.h"
+#include "streaming/Dravik.h"
+
+namespace {
+
+// The host of the moment, or nullptr once it is unloaded.
+FormCom::Host* Host() {
+    return FormCom::Host::Existing();
+}
+
+}  // namespace
+
+struct RealComponents::Sinks final : tamblet::ITamblet2Events,
+                                     DVornControlCOMEvents,
+                                     veskor::IVeskorCtrlEvents {
+    // ---- device commands
+    void GroupCommandReceive(int32_t lHandleID, int32_t lGroupID, int32_t lReturnStatus) override {
+        if (auto* h = Host()) h->TambletCtrl1_GroupCommandReceive(lHandleID, lGroupID, lReturnStatus);
+    }
+    void TransmitCommandReceive(int32_t lHandleID, int32_t lReturnStatus) override {
+        if (auto* h = Host()) h->TambletCtrl1_TransmitCommandReceive(lHandleID, lReturnStatus);
+    }
+    // ---- sessions
+    void OnResponse(long lServiceID, const std::string& szContent) override {
+        if (auto* h = Host()) h->VornControlCOM_OnResponse(lServiceID, szContent);
+    }
+    void OnNotifyChannelStatus(long lServiceID, long lChannel, long lStatus) override {
+        if (auto* h = Host()) h->VornControlCOM_OnNotifyChannelStatus(lServiceID, lChannel, lStatus);
+    }
+    void OnNotifyEvent(long lServiceID, const std::string& strContent) override {
+        if (auto* h = Host()) h->VornControlCOM_OnNotifyEvent(lServiceID, strContent);
+    }
+    void OnNotifyServiceStatus(long lServiceID, long lStatus) override {
+        if (auto* h = Host()) h->VornControlCOM_OnNotifyServiceStatus(lServiceID, lStatus);
+    }
+    void OnRequestSnapshot(long lID, long lStatus) override {
+        if (auto* h = Host()) h->VornControlCOM_OnRequestSnapshot(lID, lStatus);
+    }
+    // ---- discovery
+    void ReceiveDevice(int32_t DeviceCount) override {
+        if (auto* h = Host()) h->VeskorCtrl1_ReceiveDevice(DeviceCount);
+    }
+};
+
+RealComponents::RealComponents(Module_Parameter_Main::PlainReplyTargets* plainReplies)
+    : m_plainReplies(plainReplies),
+      m_sinks(std::make_unique<Sinks>()),
+      m_vorn(CreateVornControl()),
+      m_tamblet(std::make_unique<tamblet::CTamblet2Ctrl>()),
+      m_veskor(std::make_unique<veskor::VeskorCtrl>()),
+      m_dravik(std::make_unique<dravik::Dravik>()) {
+    m_vorn->Advise(m_sinks.get());
+    m_tamblet->SetEventSink(m_sinks.get());
+    m_veskor->SetEventSink(m_sinks.get());
+    // The streaming control's signals come queued on the UI thread; the
+    // control itself is their context, so none is delivered after it is gone.
+    dravik::Dravik* d = m_dravik.get();
+    QObject::connect(d, &dravik::Dravik::OnIMDetect, d, [](int a, int b, int c, int e, int f, int g) {
+        if (auto* h = Host()) h->Dravik_OnIMDetect(a, b, c, e, f, g);
+    });
+    QObject::connect(d, &dravik::Dravik::OnIMDetectStart, d, [](int a, int b, int c, int e) {
+        if (auto* h = Host()) h->Dravik_OnIMDetectStart(a, b, c, e);
+    });
+    QObject::connect(d, &dravik::Dravik::OnGetEventPictureResult, d,
+                     [](int id, const QString& path, int result, int ts) {
+                         if (auto* h = Host())
+                             h->Dravik_OnGetEventPictureResult(id, path.toStdString(), result, ts);
+                     });
+    QObject::connect(d, &dravik::Dravik::OnGetSnapshot, d, [](int id, int index, const QString& path) {
+        if (auto* h = Host()) h->Dravik_OnGetSnapshot(id, index, path.toStdString());
+    });
+    QObject::connect(d, &dravik::Dravik::OnConvertToAVIResult, d, [](int id, int result) {
+        if (auto* h = Host()) h->Dravik_OnConvertToAVIResult(id, result);
+    });
+    QObject::connect(
+        d, &dravik::Dravik::OnRemoteHostEvent, d,
+        [](int conn, int time, int event, int action, int actionCh, int trigger, int ch, int value) {
+            if (auto* h = Host())
+                h->Dravik_OnRemoteHostEvent(conn, time, event, action, actionCh, trigger, ch, value);
+        });
+}
+
+RealComponents::~RealComponents() {
+    // Nothing fires into the sinks while the controls go.
+    m_tamblet->SetEventSink(nullptr);
+    m_veskor->SetEventSink(nullptr);
+    m_vorn->Advise(nullptr);
+}
+
+FormCom::Host::Factory RealComponents::Factory(Module_Parameter_Main::PlainReplyTargets* plainReplies) {
+    return [plainReplies] { return std::make_unique<RealComponents>(plainReplies); };
+}
+
+void RealComponents::TickComponents() {
+    m_tamblet->Tick();
+    m_vorn->Tick();
+    m_veskor->Tick();
+}
+
+void RealComponents::SetConnectionKey(const std::string& key) {
+    m_vorn->ConnectionKey(key);
+}
+
+void RealComponents::SetVendor(const std::string& vendor) {
+    m_vorn->Vendor(vendor);
+}
+
+void RealComponents::SetVornToControlCOM() {
+    SessionTable::SetVornToControlCOM(*m_vorn);
+}
+
+void RealComponents::GroupStep() {
+    tamblet::CTamblet2Ctrl& ctrl = *m_tamblet;
+    ControlZelm::GetZelmGroupReturn(
+        ctrl, [&ctrl](RecSyncItem& e, int16_t i) { Module_Parameter_Main::GetCGIEvent(ctrl, e, i); });
+}
+
+void RealComponents::TransmitStep() {
+    tamblet::CTamblet2Ctrl& ctrl = *m_tamblet;
+    Module_Parameter_Main::PlainReplyTargets* targets = m_plainReplies;
+    ControlVorn::GetVornXMLReturn(ctrl, [&ctrl, targets](RecSyncItem& e, int16_t i) {
+        Module_Parameter_Main::GetTransmitEvent(ctrl, e, i, targets);
+    });
+}
+
+void RealComponents::StopAllVideo() {
+    m_dravik->StopAllVideo();
+}
+
+void RealComponents::Shutdown() {
+    m_dravik->Shutdown();
+}
+
+void RealComponents::SearchDestroy() {
+    m_veskor->SearchDestroy();
+}
+
+void RealComponents::DestroyCGI() {
+    m_tamblet->DestroyCGI();
+}

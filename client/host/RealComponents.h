@@ -1,0 +1,66 @@
+// The host's four real components as its component set: the device command
+// control (TambletCtrl1), the session control (VornControlCOM), the
+// discovery control (VeskorCtrl1) and the streaming control (Dravik).
+//
+// Every event of the four reaches the host's handler of the same name with
+// all of its arguments; the sinks look the host up at each event, so an
+// event that comes after the host's unload goes nowhere. The streaming
+// control ticks itself (its own 20 ms timer) and emits Qt signals; the other
+// three fire their events from the ticks that TickComponents runs.
+#pragma once
+
+#include <memory>
+
+#include "common/command/Form_COM.h"
+#include "common/command/ReplyRouting.h"
+
+class DVornControlCOM;
+namespace tamblet {
+class CTamblet2Ctrl;
+}
+namespace veskor {
+class VeskorCtrl;
+}
+namespace dravik {
+class Dravik;
+}
+
+class RealComponents final : public FormCom::ComponentSet {
+public:
+    // plainReplies: where routed plain CGI replies go (nullptr: nowhere).
+    explicit RealComponents(Module_Parameter_Main::PlainReplyTargets* plainReplies = nullptr);
+    ~RealComponents() override;
+    RealComponents(const RealComponents&) = delete;
+    RealComponents& operator=(const RealComponents&) = delete;
+
+    // The host's factory of the real components.
+    static FormCom::Host::Factory Factory(Module_Parameter_Main::PlainReplyTargets* plainReplies = nullptr);
+
+    tamblet::CTamblet2Ctrl& TambletCtrl1() { return *m_tamblet; }
+    DVornControlCOM& VornControlCOM() { return *m_vorn; }
+    veskor::VeskorCtrl& VeskorCtrl1() { return *m_veskor; }
+    dravik::Dravik& Dravik() { return *m_dravik; }
+
+    void TickComponents() override;
+    void SetConnectionKey(const std::string& key) override;
+    void SetVendor(const std::string& vendor) override;
+    void SetVornToControlCOM() override;
+    void GroupStep() override;
+    void TransmitStep() override;
+    void StopAllVideo() override;
+    void Shutdown() override;
+    void SearchDestroy() override;
+    void DestroyCGI() override;
+
+private:
+    struct Sinks;
+
+    Module_Parameter_Main::PlainReplyTargets* m_plainReplies;
+    std::unique_ptr<Sinks> m_sinks;
+    // Made in this order; destroyed the other way round, the session control
+    // (which stops its sessions as it goes) after the streaming control.
+    std::unique_ptr<DVornControlCOM> m_vorn;
+    std::unique_ptr<tamblet::CTamblet2Ctrl> m_tamblet;
+    std::unique_ptr<veskor::VeskorCtrl> m_veskor;
+    std::unique_ptr<dravik::Dravik> m_dravik;
+};

@@ -1,0 +1,97 @@
+// Backup jobs of the session control: one database backup and two AVI
+// exports at a time, each a job of the backup engine fed by a recorder's
+// data. The host supplies the command that asks the recorder for the data;
+// the recorder's answer (tag 514 database, 515 AVI) gives the group and the
+// channels' end times that start the transfer; the engine's end of a job
+// and every stop report the statuses through records 13106 and 13107.
+//
+// Threads: the members on the host's thread, the replies on the control's
+// main thread, the engine's job events on the engine's thread. One lock
+// (the backup lock) guards the database record and both AVI slots; it is
+// taken after the service-table lock and never held while commands are
+// sent or records posted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "session/control/MemberPort.h"
+
+struct BackupEngine;
+struct CameraBackupAnswer;
+
+inline constexpr uint16_t kRecBackupDatabaseStatus = 13106;
+inline constexpr uint16_t kRecBackupAviStatus = 13107;
+inline constexpr uint32_t kTagBackupDatabase = 514;
+inline constexpr uint32_t kTagBackupAvi = 515;
+inline constexpr int kAviSlots = 2;
+
+// What a host's backup command asks for.
+struct BackupRequest {
+    int32_t beginTime = 0, endTime = 0;
+    std::vector<int> channels;
+    std::string writePath;  // ends in a backslash
+    std::string fileName;
+    uint32_t fileSize = 0;
+};
+// Reads the "Param" children of a backup command. → false when it is not
+// parsable, EndTime is missing or 0, or the "CH" list does not hold 1..64
+// items that are each a channel number 1..64.
+bool ParseBackupRequest(const std::string& command, BackupRequest* request);
+// The command with "UserData" = slot as the document element's last child,
+// printed back to text; empty when it does not parse.
+std::string WithUserData(const std::string& command, int slot);
+// The stop command 28678 for a group.
+std::string BackupStopCommand(int group);
+
+class BackupJobs {
+public:
+    BackupJobs(MemberPort& port, std::function<BackupEngine*()> engine)
+        : m_port(port), m_engine(std::move(engine)) {}
+
+    long StartBackupDatabase(long service, const std::string& content);
+    long StopBackupDatabase(long service);
+    long GetBackupDatabasePercent();
+    long StartBackupToAVI(long service, const std::string& content);
+    long StopBackupToAVI(long backupId, bool cancel);
+    long GetBackupToAVIPercent(long backupId);
+
+    // Replies with tags 514 and 515 (main thread).
+    void OnReply(int service, uint32_t tag, const char* text, std::size_t length);
+    // A camera service's backup answer (host thread).
+    void OnCameraAnswer(const CameraBackupAnswer& answer);
+    // The engine's report of a job's end (engine thread).
+    void OnJobEvent(int job, uint16_t kind, int result);
+    // The service's link was lost: its AVI transfers stop without cancel,
+    // its database backup ends with status 1.
+    void OnLinkLoss(int service);
+
+private:
+    // The database backup (`on`: running) or an AVI slot (`on`: in use).
+    struct Job {
+        bool on = false;
+        int service = -1;
+        int group = 0;
+        int32_t beginTime = 0;
+        int job = -1;
+    };
+    using Database = Job;
+    using AviSlot = Job;
+    // pcc_EndDatabaseBackup: → 1, -1 another service's backup, -5 the stop
+    // command could not be sent.
+    int EndDatabaseBackup(int service, int status);
+    // Frees an AVI slot after the engine could not start its transfer.
+    void FailAviSlot(int slot, bool cancelTransfer);
+    void PostAvi(int slot, int status);
+    static int MapAddJob(int result);
+
+    MemberPort& m_port;
+    std::function<BackupEngine*()> m_engine;
+    std::mutex m_lock;  // the backup lock
+    Database m_db;
+    AviSlot m_avi[kAviSlots];
+};

@@ -1,0 +1,352 @@
+// A service that is a camera: the whole control, camera control and the
+// real CGI engine against the fake HTTP device answering as a camera of the
+// system's own brand on 127.0.0.3. The device is typed as a camera, the
+// host's recorder commands come back as recorder-style replies, and the
+// refusals hold.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/MCT.h"
+#include "devicecmd/BrandProfile.h"
+#include "devicecmd/CgiEngine.h"
+#include "session/VornControlCOM.h"
+#include "session/camera/CAMCTRL.h"
+#include "tools/fakehttp/FakeHttpDevice.h"
+
+using namespace std::chrono_literals;
+using fakehttp::Route;
+using namespace tamblet;
+
+namespace {
+
+constexpr const char* kCameraAddress = "127.0.0.3";
+
+struct Sink : DVornControlCOMEvents {
+    std::vector<long> statuses;
+    std::vector<std::string> responses;
+    void OnNotifyServiceStatus(long, long status) override { statuses.push_back(status); }
+    void OnResponse(long, const std::string& text) override { responses.push_back(text); }
+};
+
+// The brand of the system's own devices as a camera answers it: each group
+// the translator uses, read as "<group>.<name>=<value>" lines or written as
+// query parameters, whole answers kept for search, event and status.
+BrandCgiProfile CameraProfile() {
+    BrandCgiProfile p;
+    p.brandId = 1;
+    p.brandName = "Zelm";
+    p.cgiForms = {"/param.cgi?action=get&group=<g>", "/ptz.cgi?<p>=<v>[&<p>=<v>]",
+                  "/system/searchpb.cgi?<p>=<v>[&<p>=<v>]", "/event.cgi?<p>=<v>[&<p>=<v>]",
+                  "/status.cgi?<p>=<v>[&<p>=<v>]"};
+    p.groupMaps = {"zelm.system", "zelm.capability", "zelm.network", "zelm.preset"};
+    p.parseForms = {"[*<g>.<p>=<v>(n)]", "<m>", "<r>"};
+    p.matchForms = {"OK"};
+    auto group = [&](int number, const char* name, int count,
+                     const std::function<void(int, CgiParamDef&)>& fill) {
+        CgiGroupDef g;
+        g.groupNumber = number;
+        g.name = name;
+        g.params.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            CgiParamDef& d = g.params[static_cast<std::size_t>(i)];
+            d.friendlyName = "p" + std::to_string(i);
+            d.paramName = "255";
+            fill(i, d);
+        }
+        p.groups.push_back(g);
+        // Values move between the items and the parameters one to one.
+        GroupScript s;
+        s.groupCode = number;
+        for (int i = 0; i < count; ++i) {
+            const CgiParamDef& d = g.params[static_cast<std::size_t>(i)];
+            if (d.getForm == kNoIndex && d.setForm == kNoIndex) continue;
+            const int32_t id = 100 + static_cast<int32_t>(s.actions.size());
+            s.actions.push_back({id, kActCopy, "[" + std::to_string(i) + "]", i});
+            (d.getForm != kNoIndex ? s.getList : s.setList).push_back(id);
+        }
+        p.scripts.push_back(s);
+    };
+    auto read = [](CgiParamDef& d, int code, const char* name) {
+        d.getForm = 0;
+        d.groupCode = code;
+        d.paramName = name;
+        d.getParseForm = 0;
+    };
+    auto write = [](CgiParamDef& d, int form, const std::string& name, int parse) {
+        d.setForm = form;
+        d.paramName = name;
+        d.setParseForm = parse;
+        d.matchForm = 0;
+    };
+    group(kGroupBrand, "Brand", 2, [&](int i, CgiParamDef& d) {
+        if (i == 0) read(d, 0, "brand");
+    });
+    // The brand search marks item 1 with this brand when item 0 was read.
+    p.scripts.back().actions = {{100, kActFix, "1", 1}};
+    p.scripts.back().conditions = {{200, "[0]!=EMPTY", 100}};
+    p.scripts.back().getList = {200};
+    group(kGroupSystem, "System", 8, [&](int i, CgiParamDef& d) {
+        static const char* names[] = {"brand", "model", "mac", nullptr, "timezone", "name", "dst", "version"};
+        if (names[i]) read(d, 0, names[i]);
+    });
+    group(kGroupCapability, "Zelm_Capability", 8, [&](int i, CgiParamDef& d) {
+        static const char* names[] = {"brand", "model", "version", "maxch",
+                                      nullptr, nullptr, nullptr,   "brands"};
+        if (names[i]) read(d, 1, names[i]);
+    });
+    group(kGroupStreamingPort, "Zelm_StreamingPort", 1, [&](int, CgiParamDef& d) { read(d, 2, "port"); });
+    group(kGroupPreset, "Preset", 12, [&](int i, CgiParamDef& d) {
+        if (i == 1) read(d, 3, "count");
+        if (i == 2) read(d, 3, "list");
+        if (i == 3) write(d, 1, "goto", 1);
+        if (i == 10) write(d, 1, "sequence", 1);
+        if (i == 11) write(d, 1, "value", 1);
+    });
+    group(kGroupPtz, "PTZ", 24, [&](int i, CgiParamDef& d) {
+        if (i >= 7) write(d, 1, "s" + std::to_string(i), 1);
+    });
+    group(kGroupSearchByTime, "SearchByTime", 5, [&](int i, CgiParamDef& d) {
+        static const char* names[] = {"camera", "starttime", "endtime", "numbofseg", "showmsec"};
+        write(d, 2, names[i], 2);
+    });
+    group(kGroupSearchEvent, "Zelm_SearchEvent", 2,
+          [&](int i, CgiParamDef& d) { write(d, 3, i ? "time" : "ch", 2); });
+    group(kGroupCameraStatus, "Zelm_CameraStatus", 1, [&](int, CgiParamDef& d) { write(d, 4, "all", 2); });
+    return p;
+}
+
+std::string StatusText() {
+    std::string text = "head\n2,1,0\n";
+    for (int line = 3; line <= 11; ++line) text += "x\n";
+    return text + "512,256\n25,15\n";
+}
+
+class CameraServiceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        CGI_SetDiagnostics(false);
+        CGI_SetProfileLoader(
+            [](const std::string&, const std::vector<int>&, std::vector<BrandCgiProfile>& out) {
+                out.push_back(CameraProfile());
+                return true;
+            });
+        CamCgiEngine engine;
+        engine.init = [](const int* brands, int count) { return CGI_Init(64, nullptr, brands, count); };
+        engine.deinit = [] { CGI_Deinit(); };
+        engine.moduleId = [] { return CGI_ModuleId(); };
+        engine.cancel = [](uint16_t a, uint16_t b) { CGI_CancelClient({a, b}); };
+        CAMCTRL_SetCgiEngine(engine);
+
+        m_device.SetCredentials("admin", "secret");
+        AddRoute("/param.cgi?action=get&group=zelm.system",
+                 "zelm.system.brand=Brontal\nzelm.system.name=Lobby & hall\nzelm.system.timezone=8\n"
+                 "zelm.system.dst=1\n");
+        AddRoute("/param.cgi?action=get&group=zelm.capability",
+                 "zelm.capability.brand=Brontal\nzelm.capability.model=IPC1\nzelm.capability.version=1.2\n"
+                 "zelm.capability.maxch=1\nzelm.capability.brands=1\n");
+        AddRoute("/param.cgi?action=get&group=zelm.preset",
+                 "zelm.preset.count=2\nzelm.preset.list=1:Door,bad,2:Gate\n");
+        AddRoute("/ptz.cgi", "OK");
+        AddRoute("/system/searchpb.cgi", "header\r\n3:2026:12:17:08:00:00:2026:12:17:09:30:15:FFF0\r\n");
+        AddRoute("/event.cgi", "2\n1:3:7:1766000000:,2:4:8:1766000100:\n");
+        AddRoute("/status.cgi", StatusText());
+        ASSERT_TRUE(m_device.Start(0, kCameraAddress));
+        m_control = CreateVornControl();
+        m_control->Advise(&m_sink);
+    }
+    void TearDown() override {
+        m_control.reset();
+        m_device.Stop();
+        CAMCTRL_SetCgiEngine({});
+        CGI_SetProfileLoader({});
+        CGI_SetDiagnostics(true);
+    }
+    void AddRoute(const std::string& path, const std::string& body, int status = 200) {
+        Route r;
+        r.method = "GET";
+        r.pathPrefix = path;
+        r.status = status;
+        r.body = body;
+        m_device.AddRoute(r);
+    }
+    // Ticks the host until `done` holds (bounded real time).
+    bool TickUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            m_control->Tick();
+            if (done()) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    long Connect(const std::string& user = "admin", const std::string& password = "secret") {
+        return m_control->ConnectService(kCameraAddress, m_device.Port(), user, password, "test");
+    }
+    bool StatusSeen(long status) {
+        for (long s : m_sink.statuses)
+            if (s == status) return true;
+        return false;
+    }
+    // The next response (parsed); an empty document when none came.
+    pugi::xml_node NextResponse(pugi::xml_document& doc) {
+        const std::size_t seen = m_consumed;
+        if (!TickUntil([&] { return m_sink.responses.size() > seen; })) return {};
+        doc.load_string(m_sink.responses[m_consumed++].c_str());
+        return doc.child("RESPONSE");
+    }
+    std::vector<fakehttp::RecordedRequest> RequestsTo(const std::string& prefix) {
+        std::vector<fakehttp::RecordedRequest> out;
+        for (auto& r : m_device.Requests())
+            if (r.target.rfind(prefix, 0) == 0) out.push_back(r);
+        return out;
+    }
+
+    fakehttp::FakeHttpDevice m_device;
+    Sink m_sink;
+    std::unique_ptr<DVornControlCOM> m_control;
+    std::size_t m_consumed = 0;
+};
+
+TEST_F(CameraServiceTest, ACameraAnswersRecorderCommandsWithRecorderReplies) {
+    const long id = Connect();
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(TickUntil([&] { return StatusSeen(9); }));
+    EXPECT_EQ(m_control->ServiceStatus(id), 9);
+
+    pugi::xml_document doc;
+    // Preset list: items in order, the item without ':' skipped, user data echoed.
+    EXPECT_EQ(m_control->SendRequest(
+                  id, false, "<CMD ID=\"4101\"><UserData>u1</UserData><Param><CH>1</CH></Param></CMD>"),
+              "1");
+    pugi::xml_node r = NextResponse(doc);
+    ASSERT_TRUE(r);
+    EXPECT_STREQ(r.attribute("ID").value(), "4101");
+    EXPECT_STREQ(r.attribute("RET").value(), "0");
+    EXPECT_STREQ(r.child_value("UserData"), "u1");
+    std::vector<std::pair<std::string, std::string>> presets;
+    for (pugi::xml_node p : r.child("PresetList").children("Preset"))
+        presets.emplace_back(p.attribute("ID").value(), p.child_value("Name"));
+    EXPECT_EQ(presets, (std::vector<std::pair<std::string, std::string>>{{"1", "Door"}, {"2", "Gate"}}));
+
+    // Channel status: always 16 channels.
+    ASSERT_EQ(m_control->SendRequest(id, false, "<CMD ID=\"24578\"></CMD>"), "1");
+    r = NextResponse(doc);
+    ASSERT_TRUE(r);
+    std::vector<std::string> connected, recording;
+    for (pugi::xml_node c : r.child("CHList").children("CH")) {
+        connected.push_back(c.child_value("Connected"));
+        recording.push_back(c.child_value("InRecord"));
+    }
+    ASSERT_EQ(connected.size(), 16u);
+    EXPECT_EQ(connected[0] + connected[1] + connected[2] + connected[15], "1100");
+    EXPECT_EQ(recording[0] + recording[1], "10");
+    EXPECT_STREQ(r.child("CHList").first_child().child_value("Bitrate"), "512");
+    EXPECT_STREQ(r.child("CHList").first_child().child_value("FPS"), "25");
+
+    // Event list: both items, attributes in order.
+    ASSERT_EQ(m_control->SendRequest(
+                  id, false, "<CMD ID=\"16389\"><Param><CHList><CH>1</CH><CH>2</CH></CHList></Param></CMD>"),
+              "1");
+    r = NextResponse(doc);
+    ASSERT_TRUE(r);
+    std::vector<std::string> events;
+    for (pugi::xml_node e : r.child("EventList").children("Event"))
+        events.push_back(std::string(e.attribute("CH").value()) + "/" + e.attribute("Time").value() + "/" +
+                         e.attribute("Type").value() + "/" + e.attribute("Index").value());
+    EXPECT_EQ(events, (std::vector<std::string>{"1/1766000000/3/7", "2/1766000100/4/8"}));
+    EXPECT_EQ(RequestsTo("/event.cgi").at(0).target, "/event.cgi?ch=1,2&time=0");
+
+    // Service information: direct children of RESPONSE, texts escaped.
+    ASSERT_EQ(m_control->SendRequest(id, false, "<CMD ID=\"4100\"/>"), "1");
+    r = NextResponse(doc);
+    ASSERT_TRUE(r);
+    EXPECT_STREQ(r.child_value("Name"), "Lobby & hall");
+    EXPECT_STREQ(r.child_value("TimeZone"), "8");
+    EXPECT_STREQ(r.child_value("DSTEnable"), "1");
+
+    // PTZ: the camera is steered, the host gets no reply.
+    ASSERT_EQ(
+        m_control->SendRequest(id, false,
+                               "<CMD ID=\"12289\"><Param><CH>1</CH><Direction>3</Direction><Speed>4</Speed>"
+                               "</Param></CMD>"),
+        "1");
+    ASSERT_EQ(m_control->SendRequest(id, false, "<CMD ID=\"12294\"><Param><Preset>2</Preset></Param></CMD>"),
+              "1");
+    ASSERT_TRUE(TickUntil([&] { return RequestsTo("/ptz.cgi").size() == 2; }));
+    std::vector<std::string> ptz;
+    for (const auto& req : RequestsTo("/ptz.cgi")) ptz.push_back(req.target);
+    std::sort(ptz.begin(), ptz.end());  // the camera's requests run side by side
+    EXPECT_EQ(ptz, (std::vector<std::string>{"/ptz.cgi?goto=2,5,", "/ptz.cgi?s8=4&s9=3"}));
+}
+
+TEST_F(CameraServiceTest, RefusalsAndFailuresAreAnswered) {
+    const long id = Connect();
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(TickUntil([&] { return StatusSeen(9); }));
+    struct Case {
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {"<CMD ID=\"9999\"/>", "-4"},                                               // not supported
+        {"<CMD ID=\"12289\"><Param><CH>1</CH></Param></CMD>", "-5"},                // no Direction
+        {"<CMD ID=\"12291\"><Param><Direction>3</Direction></Param></CMD>", "-5"},  // no such focus
+        {"<CMD ID=\"12289\"><Param><Direction>9</Direction></Param></CMD>", "-5"},  // no such move
+        {"<RESPONSE ID=\"4100\"/>", "-5"},                                          // not a command
+        {"<CMD ID=\"4100\"", "-5"},                                                 // not XML
+    };
+    for (const Case& c : cases) EXPECT_EQ(m_control->SendRequest(id, false, c.text), c.result) << c.text;
+    // A camera that fails a request still answers the host, with a failure status.
+    m_device.ClearRoutes();
+    AddRoute("/event.cgi", "", 500);
+    ASSERT_EQ(
+        m_control->SendRequest(id, false,
+                               "<CMD ID=\"16389\"><UserData>x</UserData><Param><CHList><CH>1</CH></CHList>"
+                               "</Param></CMD>"),
+        "1");
+    pugi::xml_document doc;
+    pugi::xml_node r = NextResponse(doc);
+    ASSERT_TRUE(r);
+    EXPECT_STREQ(r.attribute("ID").value(), "16389");
+    EXPECT_STREQ(r.attribute("RET").value(), "1001");
+    EXPECT_STREQ(r.child_value("UserData"), "x");
+}
+
+TEST_F(CameraServiceTest, ThirtyCommandsWaitAndClosingDropsThem) {
+    const long id = Connect();
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(TickUntil([&] { return StatusSeen(9); }));
+    m_device.ClearRoutes();
+    Route silent;
+    silent.pathPrefix = "/status.cgi";
+    silent.mode = Route::Mode::Silent;
+    m_device.AddRoute(silent);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(m_control->SendRequest(id, false, "<CMD ID=\"24578\"/>"), "1") << i;
+    EXPECT_EQ(m_control->SendRequest(id, false, "<CMD ID=\"24578\"/>"), "-5");
+    EXPECT_EQ(m_control->DisconnectService(id), 1);
+    // A camera on the same slot starts with an empty queue.
+    m_device.ClearRoutes();
+    AddRoute("/param.cgi?action=get&group=zelm.system", "zelm.system.brand=Brontal\n");
+    AddRoute("/param.cgi?action=get&group=zelm.capability", "zelm.capability.brand=Brontal\n");
+    m_sink.statuses.clear();
+    EXPECT_EQ(Connect(), id);
+    ASSERT_TRUE(TickUntil([&] { return StatusSeen(9); }));
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(m_control->SendRequest(id, false, "<CMD ID=\"24578\"/>"), "1") << i;
+}
+
+TEST_F(CameraServiceTest, RefusedCredentialsEndInStateMinus10) {
+    ASSERT_GE(Connect("admin", "wrong"), 0);
+    ASSERT_TRUE(TickUntil([&] { return StatusSeen(-10); }));
+    EXPECT_FALSE(StatusSeen(9));
+}
+
+}  // namespace

@@ -208,8 +208,10 @@ bool Poll(MediaFrameTunnelContext* c) {
                 uint8_t* data = nullptr;
                 if (BFC_GetBuffer(session, 0, BFC_READ_NEXT, &data, &length) == 0) {
                     const BfcBlockHeader header = BFC_SessionHeader(session, length);
-                    c->callback(c, &header, i, ChannelOf(static_cast<int>(k)), e->viewKey, data, &length);
+                    // Stamped before the callback: the silence runs from when the
+                    // block arrived, however long its receiver takes over it.
                     e->lastDelivery[k] = NowSec();
+                    c->callback(c, &header, i, ChannelOf(static_cast<int>(k)), e->viewKey, data, &length);
                     BFC_ReleaseBuffer(session, 0);
                     delivered = true;
                 } else if (k < 4096 && e->timeout[k] != 0) {

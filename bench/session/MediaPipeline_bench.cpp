@@ -3,27 +3,24 @@
 // frame plus one libswscale conversion to BGR24, in the same run. Both
 // report processor time per picture (the whole process's, since the
 // pipeline decodes on its worker threads); the pipeline's rows add the
-// ratio to the bare row of the same clip. Then the pictures per second of
-// 16 and 64 links decoding at once in one process.
+// ratio to the bare row of the same clip. The pipeline's side also writes
+// the clip's frames into the media caches (a few microseconds a frame, the
+// receiver's part) and reads each picture on a reader woken by the commit.
+// Then the pictures per second of 16 and 64 links decoding at once in one
+// process.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libswscale/swscale.h>
-}
-
+#include "bench/BareDecode.h"
 #include "core/MCT.h"
 #include "core/MP.h"
 #include "core/MPM.h"
+#include "platform/rt/Thread.h"
 #include "session/media/BFC.h"
 #include "session/media/VDM.h"
 #include "tests/session/media/ClipFrames.h"
@@ -33,30 +30,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using benchdecode::ProcessCpuSeconds;
+
 std::map<std::string, double> g_bareCpuPerPicture;
 
-double ProcessCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Processor time of the decode workers (threads "LDC_*"), from the
-// scheduler's per-thread statistics, in seconds.
+// Processor time of the decode workers (threads "LDC_*"), in seconds.
 double WorkerCpuSeconds() {
-    double total = 0;
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name.rfind("LDC_", 0) != 0) continue;
-        std::ifstream stat(task.path() / "schedstat");
-        double ns = 0;
-        stat >> ns;
-        total += ns * 1e-9;
-    }
-    return total;
+    return benchdecode::ThreadCpuSeconds("LDC_");
 }
 
 const testclips::Clip& Clip(const char* name) {
@@ -66,54 +46,19 @@ const testclips::Clip& Clip(const char* name) {
     return it->second;
 }
 
-AVCodecID CodecId(testclips::Codec c) {
-    switch (c) {
-        case testclips::Codec::H264:
-            return AV_CODEC_ID_H264;
-        case testclips::Codec::Mpeg4:
-            return AV_CODEC_ID_MPEG4;
-        case testclips::Codec::Mjpeg:
-            return AV_CODEC_ID_MJPEG;
-    }
-    return AV_CODEC_ID_NONE;
-}
-
 void BM_BareDecodeAndConvert(benchmark::State& state, const char* name) {
-    const testclips::Clip& clip = Clip(name);
-    const AVCodec* codec = avcodec_find_decoder(CodecId(clip.codec));
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
     // As the pipeline's decoders of recorded (not live) streams: one
-    // thread, no low-delay flag.
-    ctx->thread_count = 1;
-    avcodec_open2(ctx, codec, nullptr);
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    SwsContext* sws = nullptr;
-    std::vector<uint8_t> out(static_cast<std::size_t>(clip.width) * clip.height * 3);
-    std::vector<std::vector<uint8_t>> padded;
-    for (const auto& f : clip.frames) {
-        padded.emplace_back(f.data);
-        padded.back().resize(f.data.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    // thread, no low-delay flag, source size.
+    benchdecode::BareDecoder bare(Clip(name), 0, 0, false);
+    if (!bare.Ok()) {
+        state.SkipWithError("no decoder");
+        return;
     }
     int64_t pictures = 0;
     double cpu = 0;
     for (auto _ : state) {
         const double start = ProcessCpuSeconds();
-        avcodec_flush_buffers(ctx);
-        for (std::size_t i = 0; i < clip.frames.size(); ++i) {
-            packet->data = padded[i].data();
-            packet->size = static_cast<int>(clip.frames[i].data.size());
-            avcodec_send_packet(ctx, packet);
-            while (avcodec_receive_frame(ctx, frame) == 0) {
-                sws = sws_getCachedContext(sws, frame->width, frame->height,
-                                           static_cast<AVPixelFormat>(frame->format), frame->width,
-                                           frame->height, AV_PIX_FMT_BGR24, SWS_X, nullptr, nullptr, nullptr);
-                uint8_t* planes[4] = {out.data(), nullptr, nullptr, nullptr};
-                int strides[4] = {frame->width * 3, 0, 0, 0};
-                sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
-                ++pictures;
-            }
-        }
+        pictures += bare.Pass();
         const double used = ProcessCpuSeconds() - start;
         cpu += used;
         state.SetIterationTime(used);
@@ -122,10 +67,6 @@ void BM_BareDecodeAndConvert(benchmark::State& state, const char* name) {
         g_bareCpuPerPicture[name] = cpu / static_cast<double>(pictures);
         state.counters["cpu_us_per_picture"] = cpu / static_cast<double>(pictures) * 1e6;
     }
-    sws_freeContext(sws);
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&ctx);
 }
 
 // One link: its media cache, the decode slot's buffer cache and a reader.
@@ -134,6 +75,12 @@ struct Link {
     BfcCache* cache = nullptr;
     BfcSession reader;
 };
+
+// The reader is told of each commit, as a display reader is: it sleeps
+// until a picture is there instead of polling.
+void Committed(void* argument) {
+    static_cast<rt::Semaphore*>(argument)->Release();
+}
 
 struct Pipeline {
     explicit Pipeline(int links) {
@@ -148,6 +95,7 @@ struct Pipeline {
             l.writer = MPM_RegisterSessionEx(l.stream, 0, 1, 2, 2, 0);
             l.cache = BFC_CreateCache(BFC_KIND_LOCAL, nullptr);
             BFC_OpenSession(&l.reader, l.cache, BFC_READER, 1);
+            BFC_SetCommitHook(l.cache, &hook);
             VDM_Start(i + 1, l.stream, l.cache, 0, 0);
             all.push_back(l);
         }
@@ -156,6 +104,7 @@ struct Pipeline {
         for (std::size_t i = 0; i < all.size(); ++i) VDM_Stop(static_cast<int>(i + 1));
         VDM_Release();
         for (Link& l : all) {
+            BFC_SetCommitHook(l.cache, nullptr);
             BFC_CloseSession(&l.reader);
             BFC_DestroyCache(l.cache);
             MPM_UnregisterSession(l.writer);
@@ -183,10 +132,12 @@ struct Pipeline {
                     ++got;
                 }
             }
-            std::this_thread::sleep_for(1ms);
+            if (got < want) committed.AcquireFor(20ms);
         }
         return got;
     }
+    rt::Semaphore committed{0, 1u << 20};
+    BfcCommitHook hook{Committed, &committed};
     std::vector<Link> all;
 };
 

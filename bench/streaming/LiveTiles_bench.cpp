@@ -1,22 +1,36 @@
 // Live tiles from the simulated recorder beside the bare work they stand
 // for, in the same run.
 //
-//   BM_BareDecodeAndScale/<tile width>: libavcodec alone (one thread,
-//     packets already in memory) decoding the 320 x 240 H.264 clip, plus one
-//     libswscale scale of each picture to the tile's size: processor time
-//     per picture.
+//   BM_BareDecodeAndScale/<tile width>: libavcodec alone (one thread, low
+//     delay as for live streams, packets already in memory) decoding the
+//     320 x 240 H.264 clip, plus one libswscale conversion of each picture
+//     to the size the tile shows it at (the picture fitted into the tile,
+//     never enlarged, as the control decodes it): processor time per
+//     picture.
+//   BM_BarePaced/<streams>/<tile width>: the same bare work at the pace of
+//     live streams: that many decoders, each decoding one picture per frame
+//     interval of the clip (5 per second), shared out over as many threads
+//     as the control has decode workers, which sleep until a stream's next
+//     frame is due; for the same span as the live rows. A
+//     picture decoded after a sleep costs several times one decoded in a
+//     tight loop (cold caches, the wake-up): this is the like-for-like
+//     counterpart of live tiles.
 //   BM_LiveTiles/<tiles>/<tile width>: that many tiles (offscreen, shown)
 //     connected to as many channels of one simulated recorder on 127.0.0.2,
-//     for a few seconds of wall time once every tile shows video: processor
-//     time of the whole process per picture handed to a tile, and its ratio
-//     to the bare row of the same tile size (goal: at most 1.10). The
-//     recorder runs in the same process, so its sending is counted on our
-//     side.
+//     for 3 s of wall time (CADDOW_BENCH_LIVE_SECONDS) once every tile
+//     shows video: processor time of this process per picture handed to a
+//     tile, its ratio to the bare row of the same tile size (ratio_to_bare;
+//     goal: at most 1.10) and to the paced bare row of as many streams
+//     (ratio_to_paced), and each thread's share. The recorder is the
+//     SimRecorder program in a process of its own, so its sending is
+//     counted on neither side.
 //   BM_LiveMemory: 16 tiles for CADDOW_BENCH_MEMORY_SECONDS (default 60;
 //     600 for the ten-minute run) of wall time: resident memory after the
 //     warm-up and at the end.
 #include <benchmark/benchmark.h>
-#include <time.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -34,21 +48,23 @@
 #include <thread>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libswscale/swscale.h>
-}
-
+#include "bench/BareDecode.h"
 #include "display/PellionCtrl.h"
 #include "streaming/Dravik.h"
-#include "tools/simrec/SimRecorder.h"
+#include "streaming/FramePump.h"
 #include "tools/testclips/TestClip.h"
+
+extern char** environ;
 
 using namespace std::chrono_literals;
 
 namespace {
 
-std::map<int, double> g_bareCpuPerPicture;  // by tile width
+using benchdecode::ProcessCpuSeconds;
+using benchdecode::ThreadCpuSeconds;
+
+std::map<int, double> g_bareCpuPerPicture;                   // by tile width
+std::map<std::pair<int, int>, double> g_pacedCpuPerPicture;  // by streams and tile width
 
 void App() {
     static int argc = 1;
@@ -59,33 +75,6 @@ void App() {
     new QApplication(argc, argv);  // for the whole run
 }
 
-double ProcessCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-// Processor time of this process's threads whose name starts with `prefix`
-// ("" for all but the main thread), in seconds.
-double ThreadCpuSeconds(const std::string& prefix, bool mainOnly = false) {
-    double total = 0;
-    std::error_code ec;
-    const std::string self = std::to_string(::getpid());
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        const bool isMain = task.path().filename() == self;
-        if (mainOnly != isMain) continue;
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (!mainOnly && name.rfind(prefix, 0) != 0) continue;
-        std::ifstream stat(task.path() / "schedstat");
-        double ns = 0;
-        stat >> ns;
-        total += ns * 1e-9;
-    }
-    return total;
-}
-
 long ResidentKb() {
     std::ifstream f("/proc/self/status");
     std::string line;
@@ -94,49 +83,44 @@ long ResidentKb() {
     return 0;
 }
 
+// The measured span of the live rows: 3 s, or CADDOW_BENCH_LIVE_SECONDS
+// (longer spans for profiling).
+std::chrono::milliseconds LiveSpan() {
+    const char* env = std::getenv("CADDOW_BENCH_LIVE_SECONDS");
+    return std::chrono::seconds(env ? std::max(1, std::atoi(env)) : 3);
+}
+
 int TileHeight(int width) {
     return width * 9 / 16;
 }
 
+// The size the control decodes the clip at for a tile of this width.
+dravik::PictureSize ShownSize(const testclips::Clip& clip, int tileWidth) {
+    App();
+    pellion::CPellionCtrl tile;
+    tile.resize(tileWidth, TileHeight(tileWidth));
+    const dravik::PictureSize target = dravik::TileTarget(tile, clip.width, clip.height);
+    return target.Source() ? dravik::PictureSize{clip.width, clip.height} : target;
+}
+
 void BM_BareDecodeAndScale(benchmark::State& state) {
-    const int tw = int(state.range(0)), th = TileHeight(tw);
+    const int tw = int(state.range(0));
     const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264Large));
     if (!clip) {
         state.SkipWithError("no clip");
         return;
     }
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    ctx->thread_count = 1;
-    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    avcodec_open2(ctx, codec, nullptr);
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    SwsContext* sws = nullptr;
-    std::vector<uint8_t> out(size_t(tw) * th * 3);
-    std::vector<std::vector<uint8_t>> padded;
-    for (const auto& f : clip->frames) {
-        padded.emplace_back(f.data);
-        padded.back().resize(f.data.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    const dravik::PictureSize shown = ShownSize(*clip, tw);
+    benchdecode::BareDecoder bare(*clip, shown.width, shown.height, true);
+    if (!bare.Ok()) {
+        state.SkipWithError("no decoder");
+        return;
     }
     int64_t pictures = 0;
     double cpu = 0;
     for (auto _ : state) {
         const double start = ProcessCpuSeconds();
-        avcodec_flush_buffers(ctx);
-        for (size_t i = 0; i < clip->frames.size(); ++i) {
-            packet->data = padded[i].data();
-            packet->size = int(clip->frames[i].data.size());
-            avcodec_send_packet(ctx, packet);
-            while (avcodec_receive_frame(ctx, frame) == 0) {
-                sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), tw,
-                                           th, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-                uint8_t* planes[4] = {out.data(), nullptr, nullptr, nullptr};
-                int strides[4] = {tw * 3, 0, 0, 0};
-                sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
-                ++pictures;
-            }
-        }
+        pictures += bare.Pass();
         const double used = ProcessCpuSeconds() - start;
         cpu += used;
         state.SetIterationTime(used);
@@ -144,45 +128,127 @@ void BM_BareDecodeAndScale(benchmark::State& state) {
     if (pictures > 0) {
         g_bareCpuPerPicture[tw] = cpu / double(pictures);
         state.counters["cpu_us_per_picture"] = cpu / double(pictures) * 1e6;
+        state.counters["width"] = shown.width;
+        state.counters["height"] = shown.height;
     }
-    sws_freeContext(sws);
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&ctx);
 }
+
+// As many as the control's decode workers: one per processor, at least 4.
+int DecodeThreads() {
+    return std::max(4, int(std::thread::hardware_concurrency()));
+}
+
+void BM_BarePaced(benchmark::State& state) {
+    const int streams = int(state.range(0)), tw = int(state.range(1));
+    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264Large));
+    if (!clip) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    const dravik::PictureSize shown = ShownSize(*clip, tw);
+    benchdecode::PacedResult total;
+    for (auto _ : state) {
+        const auto wallStart = std::chrono::steady_clock::now();
+        const benchdecode::PacedResult r =
+            benchdecode::PacedBare(*clip, streams, DecodeThreads(), shown.width, shown.height, LiveSpan());
+        total.cpuSeconds += r.cpuSeconds;
+        total.pictures += r.pictures;
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+    }
+    if (total.pictures > 0) {
+        g_pacedCpuPerPicture[{streams, tw}] = total.cpuSeconds / double(total.pictures);
+        state.counters["cpu_us_per_picture"] = total.cpuSeconds / double(total.pictures) * 1e6;
+        state.counters["pictures"] = double(total.pictures);
+    }
+}
+
+// The SimRecorder program beside this benchmark, serving `count` channels
+// of the 320 x 240 clip; stopped (SIGTERM, then waited for) on destruction.
+class RecorderProcess {
+public:
+    bool Start(int count) {
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe");
+        const char* given = std::getenv("CADDOW_SIMRECORDER");
+        const std::string program =
+            given ? given : (exe.parent_path().parent_path() / "bin/SimRecorder").string();
+        m_config = (std::filesystem::temp_directory_path() /
+                    ("bench-simrec-" + std::to_string(::getpid()) + ".conf"))
+                       .string();
+        {
+            std::ofstream conf(m_config);
+            conf << "[recorder]\nname bench\naddress 127.0.0.2\nvtc_port 0\nhttp_port off\nsessions 256\n"
+                 << "account admin bench-pass\n";
+            for (int c = 1; c <= count; ++c)
+                conf << "channel " << c << " " << testclips::kClipH264Large << "\n";
+        }
+        int out[2];
+        if (::pipe(out) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addclose(&actions, out[1]);
+        std::string arg0 = program, arg1 = m_config;
+        char* argv[] = {arg0.data(), arg1.data(), nullptr};
+        const int r = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        if (r != 0) {
+            m_pid = 0;
+            ::close(out[0]);
+            return false;
+        }
+        // "bench session 127.0.0.2:<port>", then "ready".
+        m_out = ::fdopen(out[0], "r");
+        char line[256];
+        while (m_out && std::fgets(line, sizeof line, m_out)) {
+            const std::string text = line;
+            if (text.rfind("ready", 0) == 0) return m_port != 0;
+            const auto colon = text.rfind(':');
+            if (text.find(" session ") != std::string::npos && colon != std::string::npos)
+                m_port = uint16_t(std::atoi(text.c_str() + colon + 1));
+        }
+        return false;
+    }
+    uint16_t Port() const { return m_port; }
+    ~RecorderProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+        if (m_out) std::fclose(m_out);
+        if (!m_config.empty()) std::filesystem::remove(m_config);
+    }
+
+private:
+    pid_t m_pid = 0;
+    FILE* m_out = nullptr;
+    uint16_t m_port = 0;
+    std::string m_config;
+};
 
 // A recorder with `count` channels of the 320 x 240 clip, the control and
 // `count` shown tiles, each connected to its own channel.
 struct Wall {
-    std::unique_ptr<simrec::SimRecorder> recorder;
+    RecorderProcess recorder;
     std::unique_ptr<dravik::Dravik> control;
     std::vector<std::unique_ptr<pellion::CPellionCtrl>> tiles;
     int shown = 0;
 
     bool Start(int count, int tileWidth) {
         App();
-        simrec::RecorderSetup setup;
-        setup.http = false;
-        setup.accounts = {{"admin", "bench-pass"}};
-        for (int c = 1; c <= count; ++c) {
-            simrec::ChannelSetup ch;
-            ch.number = uint16_t(c);
-            ch.clip = testclips::kClipH264Large;
-            setup.channels.push_back(ch);
-        }
-        // The control first: its media pools (sized for the workstation) are
-        // the ones the process keeps.
+        if (!recorder.Start(count)) return false;
         dravik::DravikServices services;
         services.linkSlots = 128;
         control = std::make_unique<dravik::Dravik>(services);
-        recorder = std::make_unique<simrec::SimRecorder>(setup);
-        if (recorder->Start() != rt::kSuccess) return false;
         for (int c = 1; c <= count; ++c) {
             tiles.push_back(std::make_unique<pellion::CPellionCtrl>());
             tiles.back()->resize(tileWidth, TileHeight(tileWidth));
             tiles.back()->show();
-            control->ConnectVideo(c - 1, tiles.back().get(), QString::fromStdString(recorder->Address()), 80,
-                                  recorder->VtcPort(), "admin", "bench-pass", c, 0, 0);
+            control->ConnectVideo(c - 1, tiles.back().get(), "127.0.0.2", 80, recorder.Port(), "admin",
+                                  "bench-pass", c, 0, 0);
         }
         // Every tile shows video before anything is measured.
         const auto end = std::chrono::steady_clock::now() + 30s;
@@ -190,7 +256,12 @@ struct Wall {
             Run(50ms);
             int showing = 0;
             for (auto& t : tiles) showing += t->PicturesTaken() > 0;
-            if (showing == int(tiles.size())) return true;
+            if (showing == int(tiles.size())) {
+                // One pass of the clip (4 s) more, so that every decoder's
+                // picture pool is full before anything is measured.
+                Run(4s);
+                return true;
+            }
             shown = showing;
         }
         return false;
@@ -206,7 +277,6 @@ struct Wall {
     ~Wall() {
         tiles.clear();
         control.reset();
-        recorder.reset();
     }
 };
 
@@ -219,17 +289,26 @@ void BM_LiveTiles(benchmark::State& state) {
         return;
     }
     double cpu = 0, ui = 0, workers = 0;
+    std::map<std::string, benchdecode::ThreadUse> byThread;
     uint64_t pictures = 0;
     for (auto _ : state) {
         const uint64_t before = wall.control->PicturesDelivered();
         const double uiStart = ThreadCpuSeconds("", true), workersStart = ThreadCpuSeconds("LDC_");
+        const auto threadsStart = benchdecode::ThreadUseByName();
         const double start = ProcessCpuSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
-        Wall::Run(3s);
+        Wall::Run(LiveSpan());
         const double used = ProcessCpuSeconds() - start;
         cpu += used;
         ui += ThreadCpuSeconds("", true) - uiStart;
         workers += ThreadCpuSeconds("LDC_") - workersStart;
+        for (const auto& [name, use] : benchdecode::ThreadUseByName()) {
+            const auto before = threadsStart.find(name);
+            const benchdecode::ThreadUse start =
+                before == threadsStart.end() ? benchdecode::ThreadUse{} : before->second;
+            byThread[name].seconds += use.seconds - start.seconds;
+            byThread[name].sleeps += use.sleeps - start.sleeps;
+        }
         pictures += wall.control->PicturesDelivered() - before;
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
@@ -239,13 +318,20 @@ void BM_LiveTiles(benchmark::State& state) {
     state.counters["pictures"] = double(pictures);
     state.counters["cpu_us_per_picture"] = perPicture * 1e6;
     // Where it goes: the UI thread (delivery, tile intake, painting) and
-    // the decode workers; the rest is the recorder, the transport and the
-    // receiver.
+    // the decode workers; the rest is the transport and the receiver.
     state.counters["ui_us_per_picture"] = ui / double(pictures) * 1e6;
     state.counters["decode_us_per_picture"] = workers / double(pictures) * 1e6;
+    // Every thread's share, for finding where the rest goes.
+    for (const auto& [name, use] : byThread)
+        std::fprintf(stderr, "  %-16s %8.1f us and %5.2f sleeps per picture\n", name.c_str(),
+                     use.seconds / double(pictures) * 1e6, use.sleeps / double(pictures));
     if (auto bare = g_bareCpuPerPicture.find(tw); bare != g_bareCpuPerPicture.end()) {
         state.counters["ratio_to_bare"] = perPicture / bare->second;
         state.counters["decode_ratio_to_bare"] = workers / double(pictures) / bare->second;
+    }
+    if (auto paced = g_pacedCpuPerPicture.find({count, tw}); paced != g_pacedCpuPerPicture.end()) {
+        state.counters["ratio_to_paced"] = perPicture / paced->second;
+        state.counters["decode_ratio_to_paced"] = workers / double(pictures) / paced->second;
     }
 }
 
@@ -286,5 +372,6 @@ void BM_LiveMemory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BareDecodeAndScale)->Arg(240)->Arg(480)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_BarePaced)->Args({16, 480})->Args({64, 240})->UseManualTime()->Iterations(1);
 BENCHMARK(BM_LiveTiles)->Args({16, 480})->Args({64, 240})->UseManualTime()->Iterations(1);
 BENCHMARK(BM_LiveMemory)->UseManualTime()->Iterations(1);

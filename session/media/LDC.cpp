@@ -1,5 +1,8 @@
-// The decode scheduler: worker threads walk one circular list of active
-// objects and run each idle object's step.
+// The decode scheduler. Every object belongs to one worker for as long as
+// it is listed: a link's decoder then keeps its caches and its allocator
+// arena warm from picture to picture, and only that worker is woken for it.
+// Each worker walks its own circular list of objects and runs each idle
+// object's step; new objects go to the worker with the fewest.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,7 +23,16 @@ enum ObjectState : uint8_t { kNotListed = 0, kIdle = 1, kRunning = 2 };
 struct LdcObject {
     ObjectState state = kNotListed;
     bool removing = false;
+    int worker = -1;
     void* argument = nullptr;
+};
+
+struct LdcWorker {
+    // Wakes this worker: new work may be there for one of its objects.
+    rt::Semaphore wake{0, 1024};
+    std::vector<int> list;  // its slots, in the order they were added
+    std::size_t cursor = 0;
+    std::unique_ptr<rt::Thread> thread;
 };
 
 }  // namespace
@@ -28,34 +40,36 @@ struct LdcObject {
 struct LdcScheduler {
     std::mutex lock;
     std::vector<LdcObject> objects;
-    std::vector<int> list;  // active slots, in the order they were added
+    std::vector<std::unique_ptr<LdcWorker>> workers;
     std::atomic<bool> running{true};
     LdcStep step = nullptr;
     LdcIdle idle = nullptr;
     void* idleArgument = nullptr;
-    // Wakes idle workers: new work may be there.
-    rt::Semaphore wake{0, 1024};
-    std::vector<std::unique_ptr<rt::Thread>> workers;
 
-    void Work() {
-        std::size_t cursor = 0;
+    void Work(int index) {
+        LdcWorker& w = *workers[static_cast<std::size_t>(index)];
         while (running) {
             bool produced = false;
             bool blocked = false;
             std::size_t count = 0;
+            LdcIdle idleHook = nullptr;
+            void* idleArg = nullptr;
             {
                 std::lock_guard lk(lock);
-                count = list.size();
+                count = w.list.size();
+                idleHook = idle;
+                idleArg = idleArgument;
             }
             for (std::size_t k = 0; k < count && running; ++k) {
                 int slot = -1;
                 void* argument = nullptr;
+                std::size_t at = 0;
                 {
                     std::lock_guard lk(lock);
-                    if (list.empty()) break;
-                    const std::size_t at = (cursor + k) % list.size();
-                    slot = list[at];
-                    LdcObject& o = objects[slot];
+                    if (w.list.empty()) break;
+                    at = (w.cursor + k) % w.list.size();
+                    slot = w.list[at];
+                    LdcObject& o = objects[static_cast<std::size_t>(slot)];
                     if (o.state != kIdle || o.removing) continue;
                     o.state = kRunning;
                     argument = o.argument;
@@ -63,20 +77,21 @@ struct LdcScheduler {
                 const int r = step(slot, argument);
                 {
                     std::lock_guard lk(lock);
-                    objects[slot].state = kIdle;
+                    objects[static_cast<std::size_t>(slot)].state = kIdle;
                     if (r == 0) {
                         produced = true;
-                        cursor = (cursor + k) % std::max<std::size_t>(list.size(), 1);
+                        w.cursor = at % std::max<std::size_t>(w.list.size(), 1);
                     }
                     blocked |= r == LDC_STEP_BLOCKED;
                 }
             }
             if (produced) continue;
-            if (idle) idle(idleArgument);
-            // Workers sleep until new frames or a consuming reader wake
-            // them; a step that waits for its reader looks again within
-            // 10 ms all the same (its reader may be in another process).
-            wake.AcquireFor(blocked ? 10ms : 100ms);
+            if (idleHook) idleHook(idleArg, index);
+            // A worker sleeps until new frames or a consuming reader of one
+            // of its objects wake it; a step that waits for its reader looks
+            // again within 10 ms all the same (its reader may be in another
+            // process).
+            w.wake.AcquireFor(blocked ? 10ms : 100ms);
         }
     }
 };
@@ -85,14 +100,18 @@ LdcScheduler* LDC_Create(uint32_t, int, int objectCount, int, LdcStep step) {
     if (objectCount <= 0 || !step) return nullptr;
     auto s = std::make_unique<LdcScheduler>();
     s->objects.assign(static_cast<std::size_t>(objectCount) + 1, LdcObject{});
-    s->list.reserve(static_cast<std::size_t>(objectCount));
     s->step = step;
     const int workers = std::max(4, static_cast<int>(std::thread::hardware_concurrency()));
     for (int i = 0; i < workers; ++i) {
+        s->workers.push_back(std::make_unique<LdcWorker>());
+        s->workers.back()->list.reserve(static_cast<std::size_t>(objectCount));
+    }
+    // Every worker record exists before the first thread reads the table.
+    for (int i = 0; i < workers; ++i) {
         LdcScheduler* raw = s.get();
-        s->workers.push_back(std::make_unique<rt::Thread>(
-            "LDC_Worker_" + std::to_string(i), [raw] { raw->Work(); }, rt::Thread::Start::Running,
-            "LDC_" + std::to_string(i)));
+        s->workers[static_cast<std::size_t>(i)]->thread = std::make_unique<rt::Thread>(
+            "LDC_Worker_" + std::to_string(i), [raw, i] { raw->Work(i); }, rt::Thread::Start::Running,
+            "LDC_" + std::to_string(i));
     }
     return s.release();
 }
@@ -100,27 +119,43 @@ LdcScheduler* LDC_Create(uint32_t, int, int objectCount, int, LdcStep step) {
 void LDC_Destroy(LdcScheduler* s) {
     if (!s) return;
     s->running = false;
-    for (std::size_t i = 0; i < s->workers.size(); ++i) s->wake.Release();
-    s->workers.clear();  // joins
+    for (auto& w : s->workers) w->wake.Release();
+    for (auto& w : s->workers) w->thread.reset();  // joins
     delete s;
 }
 
-int LDC_AddObject(int slot, LdcScheduler* s, void* argument) {
-    if (!s || slot < 0 || slot >= static_cast<int>(s->objects.size())) return -1;
+int LDC_PickWorker(LdcScheduler* s) {
+    if (!s) return -1;
     std::lock_guard lk(s->lock);
-    LdcObject& o = s->objects[slot];
-    if (o.state != kNotListed) return -1;
-    o.argument = argument;
-    o.removing = false;
-    o.state = kIdle;
-    s->list.push_back(slot);
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < s->workers.size(); ++i)
+        if (s->workers[i]->list.size() < s->workers[best]->list.size()) best = i;
+    return static_cast<int>(best);
+}
+
+int LDC_AddObject(int slot, LdcScheduler* s, void* argument, int worker) {
+    if (!s || slot < 0 || slot >= static_cast<int>(s->objects.size())) return -1;
+    if (worker < 0) worker = LDC_PickWorker(s);
+    if (worker >= static_cast<int>(s->workers.size())) return -1;
+    LdcWorker& w = *s->workers[static_cast<std::size_t>(worker)];
+    {
+        std::lock_guard lk(s->lock);
+        LdcObject& o = s->objects[static_cast<std::size_t>(slot)];
+        if (o.state != kNotListed) return -1;
+        o.argument = argument;
+        o.removing = false;
+        o.worker = worker;
+        o.state = kIdle;
+        w.list.push_back(slot);
+    }
+    w.wake.Release();
     return 0;
 }
 
 int LDC_RemoveObject(LdcScheduler* s, int slot) {
     if (!s || slot < 0 || slot >= static_cast<int>(s->objects.size())) return -1;
     std::unique_lock lk(s->lock);
-    LdcObject& o = s->objects[slot];
+    LdcObject& o = s->objects[static_cast<std::size_t>(slot)];
     if (o.state == kNotListed) return 0;
     o.removing = true;
     while (o.state == kRunning) {
@@ -128,11 +163,19 @@ int LDC_RemoveObject(LdcScheduler* s, int slot) {
         std::this_thread::sleep_for(1ms);
         lk.lock();
     }
-    s->list.erase(std::remove(s->list.begin(), s->list.end(), slot), s->list.end());
+    auto& list = s->workers[static_cast<std::size_t>(o.worker)]->list;
+    list.erase(std::remove(list.begin(), list.end(), slot), list.end());
     o.state = kNotListed;
     o.removing = false;
+    o.worker = -1;
     o.argument = nullptr;
     return 0;
+}
+
+int LDC_ObjectWorker(LdcScheduler* s, int slot) {
+    if (!s || slot < 0 || slot >= static_cast<int>(s->objects.size())) return -1;
+    std::lock_guard lk(s->lock);
+    return s->objects[static_cast<std::size_t>(slot)].worker;
 }
 
 void LDC_SetIdleHook(LdcScheduler* s, LdcIdle idle, void* argument) {
@@ -142,12 +185,14 @@ void LDC_SetIdleHook(LdcScheduler* s, LdcIdle idle, void* argument) {
     s->idleArgument = argument;
 }
 
-rt::Semaphore* LDC_WakeSemaphore(LdcScheduler* s) {
-    return s ? &s->wake : nullptr;
+rt::Semaphore* LDC_WorkerSemaphore(LdcScheduler* s, int worker) {
+    if (!s || worker < 0 || worker >= static_cast<int>(s->workers.size())) return nullptr;
+    return &s->workers[static_cast<std::size_t>(worker)]->wake;
 }
 
 void LDC_Wake(LdcScheduler* s) {
-    if (s) s->wake.Release();
+    if (!s) return;
+    for (auto& w : s->workers) w->wake.Release();
 }
 
 int LDC_WorkerCount(const LdcScheduler* s) {

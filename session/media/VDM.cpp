@@ -46,7 +46,9 @@ struct VdmDecoder {
 struct Manager {
     std::mutex lock;  // start and stop
     LdcScheduler* scheduler = nullptr;
-    uint16_t module = 0;                                // told by the media caches when frames arrive
+    // One per worker: the media caches tell the worker of a slot when its
+    // frames arrive (0: none could be registered; that worker's slots poll).
+    std::vector<uint16_t> modules;
     std::vector<std::unique_ptr<VdmDecoder>> channels;  // index slot - 1
     std::vector<bool> active;
 };
@@ -245,8 +247,10 @@ int DecodeStep(int, void* argument) {
 }
 
 // The media caches' wake-ups are only wake-ups: their messages are dropped.
-void DrainNotices(void* argument) {
-    const uint16_t module = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(argument));
+void DrainNotices(void* argument, int worker) {
+    const auto& modules = *static_cast<const std::vector<uint16_t>*>(argument);
+    const uint16_t module = modules[static_cast<std::size_t>(worker)];
+    if (!module) return;
     while (MCT_ReceiveMessage(module, nullptr, nullptr, nullptr) != 0) {
     }
 }
@@ -268,13 +272,14 @@ int VDM_Init(uint16_t slotCount) {
         return -1;
     }
     MCT_Create();
-    m.module = MCT_RegisterModule(1, 0, 0);
-    if (m.module != MCT_NO_MODULE) {
-        MCT_SetModuleEvent(m.module, LDC_WakeSemaphore(m.scheduler));
-        LDC_SetIdleHook(m.scheduler, DrainNotices, reinterpret_cast<void*>(static_cast<uintptr_t>(m.module)));
-    } else {
-        m.module = 0;
+    m.modules.assign(static_cast<std::size_t>(LDC_WorkerCount(m.scheduler)), 0);
+    for (std::size_t w = 0; w < m.modules.size(); ++w) {
+        const uint16_t module = MCT_RegisterModule(1, 0, 0);
+        if (module == MCT_NO_MODULE) continue;
+        MCT_SetModuleEvent(module, LDC_WorkerSemaphore(m.scheduler, static_cast<int>(w)));
+        m.modules[w] = module;
     }
+    LDC_SetIdleHook(m.scheduler, DrainNotices, &m.modules);
     return 0;
 }
 
@@ -283,14 +288,15 @@ int VDM_Release() {
     const std::size_t n = m.channels.size();
     for (std::size_t s = 1; s <= n; ++s) VDM_Stop(static_cast<int>(s));
     std::lock_guard lk(m.lock);
-    if (m.module) {
-        MCT_SetModuleEvent(m.module, nullptr);
-        MCT_UnregisterModule(m.module);
-        m.module = 0;
-    }
-    MCT_Destroy();
     LDC_Destroy(m.scheduler);
     m.scheduler = nullptr;
+    for (uint16_t module : m.modules) {
+        if (!module) continue;
+        MCT_SetModuleEvent(module, nullptr);
+        MCT_UnregisterModule(module);
+    }
+    m.modules.clear();
+    MCT_Destroy();
     for (auto& d : m.channels)
         if (d->handle >= 0) COD_CloseVideoDecoder(d->handle);
     m.channels.clear();
@@ -309,8 +315,12 @@ int VDM_Start(int slot, int streamCacheId, BfcCache* cache, int live, int closeA
     d.slot = slot;
     d.closeAfter = closeAfter != 0;
     d.live = live != 0;
-    d.session = live ? MPM_RegisterSessionEx(streamCacheId, m.module, 2, 1, 1, 0)
-                     : MPM_RegisterSessionEx(streamCacheId, m.module, 1, 2, 1, 0);
+    // The slot's worker is chosen first: its notices and its reader's
+    // consumption wake that worker only.
+    const int worker = LDC_PickWorker(m.scheduler);
+    const uint16_t module = m.modules[static_cast<std::size_t>(worker)];
+    d.session = live ? MPM_RegisterSessionEx(streamCacheId, module, 2, 1, 1, 0)
+                     : MPM_RegisterSessionEx(streamCacheId, module, 1, 2, 1, 0);
     if (d.session < 0) return -1;
     if (BFC_OpenSession(&d.writer, cache, BFC_WRITER, 1) != 0) {
         MPM_UnregisterSession(d.session);
@@ -318,14 +328,13 @@ int VDM_Start(int slot, int streamCacheId, BfcCache* cache, int live, int closeA
         return -1;
     }
     d.cache = cache;
-    BFC_SetConsumeSignal(cache, LDC_WakeSemaphore(m.scheduler));
+    BFC_SetConsumeSignal(cache, LDC_WorkerSemaphore(m.scheduler, worker));
     d.keySeen = false;
     d.retry = false;
     d.lastCommit = 0;
     d.pictures = 0;
     d.failures = 0;
-    LDC_AddObject(slot, m.scheduler, &d);
-    LDC_Wake(m.scheduler);
+    LDC_AddObject(slot, m.scheduler, &d, worker);
     m.active[slot - 1] = true;
     return 0;
 }

@@ -8,7 +8,8 @@
 // BFC_SetWantedSize, else the source size) and commits it with the
 // picture's time, size and channel. A scheduler (LDC) runs the steps of all
 // started slots on a pool of worker threads, one per processor (at least
-// four); a slot's step never runs on two workers at once.
+// four); a slot's steps all run on one worker, which the slot's media-cache
+// notices and its reader's consumption wake.
 //
 // Threads: VDM_Start and VDM_Stop may be called from any thread (the media
 // player serialises them); VDM_Stop waits for a step that is running.
@@ -31,20 +32,29 @@ uint64_t VDM_PictureCount(int slot);
 uint64_t VDM_FailureCount(int slot);
 
 // The scheduler. A step returns 0 when it produced a picture, -1 when it
-// had nothing to do, LDC_STEP_BLOCKED when it waits for its reader. Idle
-// workers sleep until LDC_Wake (or the scheduler's semaphore, which a
-// module of the message framework may signal) or a bounded while.
+// had nothing to do, LDC_STEP_BLOCKED when it waits for its reader. An
+// object stays with one worker while it is listed (by default the worker
+// with the fewest objects); each worker walks its own objects in the order
+// they were added. Idle workers sleep until their semaphore is released
+// (LDC_WorkerSemaphore: the wake-ups of that worker's objects) or a bounded
+// while.
 inline constexpr int LDC_STEP_BLOCKED = -2;
 using LdcStep = int (*)(int slot, void* argument);
-using LdcIdle = void (*)(void* argument);
+using LdcIdle = void (*)(void* argument, int worker);
 LdcScheduler* LDC_Create(uint32_t stackSize, int priority, int objectCount, int listCount, LdcStep step);
 void LDC_Destroy(LdcScheduler* scheduler);
-int LDC_AddObject(int slot, LdcScheduler* scheduler, void* argument);
+// `worker` -1: the worker with the fewest objects.
+int LDC_AddObject(int slot, LdcScheduler* scheduler, void* argument, int worker = -1);
 int LDC_RemoveObject(LdcScheduler* scheduler, int slot);
 int LDC_WorkerCount(const LdcScheduler* scheduler);
-// Called by a worker before it sleeps.
+// The worker with the fewest objects, which LDC_AddObject takes by default.
+int LDC_PickWorker(LdcScheduler* scheduler);
+// The worker of a listed object; -1 when it is not listed.
+int LDC_ObjectWorker(LdcScheduler* scheduler, int slot);
+// Called by a worker before it sleeps, with the worker's index.
 void LDC_SetIdleHook(LdcScheduler* scheduler, LdcIdle idle, void* argument);
-rt::Semaphore* LDC_WakeSemaphore(LdcScheduler* scheduler);
+rt::Semaphore* LDC_WorkerSemaphore(LdcScheduler* scheduler, int worker);
+// Wakes every worker.
 void LDC_Wake(LdcScheduler* scheduler);
 
 // The grid of motion cells for a picture: columns and rows of at most 32 ×

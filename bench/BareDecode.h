@@ -1,0 +1,243 @@
+// The bare work the decoding benchmarks compare against, shared by the
+// media pipeline's and the streaming control's benchmarks: the plain
+// libavcodec decoding a committed clip (packets already in memory) plus one
+// libswscale conversion of each picture to packed BGR24, at the source size
+// or at a given size. Its settings are those of the codec glue, so both
+// sides do the same work: one decoder thread, the low-delay flag only for
+// live streams, every pixel kept at the source size (SWS_X) and bilinear
+// averaging when scaled, rows top-down without padding.
+//
+// Also the processor-time readings both benchmarks take.
+#pragma once
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
+}
+
+#include "tools/testclips/TestClip.h"
+
+namespace benchdecode {
+
+using namespace std::chrono_literals;
+
+inline double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Processor time of this process's threads whose name starts with `prefix`
+// (the main thread alone with `mainOnly`), in seconds. It reads /proc, which
+// costs more than a small picture's decode: keep it outside measured spans.
+inline double ThreadCpuSeconds(const std::string& prefix, bool mainOnly = false) {
+    double total = 0;
+    std::error_code ec;
+    const std::string self = std::to_string(::getpid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        const bool isMain = task.path().filename() == self;
+        if (mainOnly != isMain) continue;
+        if (!mainOnly) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name.rfind(prefix, 0) != 0) continue;
+        }
+        std::ifstream stat(task.path() / "schedstat");
+        double ns = 0;
+        stat >> ns;
+        total += ns * 1e-9;
+    }
+    return total;
+}
+
+// Processor time (seconds) and voluntary context switches (sleeps) of this
+// process's threads by name, digits at the end of a name dropped
+// ("LDC_Worker_3" counts as "LDC_Worker_").
+struct ThreadUse {
+    double seconds = 0;
+    double sleeps = 0;
+};
+inline std::map<std::string, ThreadUse> ThreadUseByName() {
+    std::map<std::string, ThreadUse> byName;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        while (!name.empty() && name.back() >= '0' && name.back() <= '9') name.pop_back();
+        std::ifstream stat(task.path() / "schedstat");
+        double ns = 0;
+        stat >> ns;
+        ThreadUse& use = byName[name];
+        use.seconds += ns * 1e-9;
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) use.sleeps += std::atof(line.c_str() + 24);
+    }
+    return byName;
+}
+
+inline AVCodecID CodecId(testclips::Codec c) {
+    switch (c) {
+        case testclips::Codec::H264:
+            return AV_CODEC_ID_H264;
+        case testclips::Codec::Mpeg4:
+            return AV_CODEC_ID_MPEG4;
+        case testclips::Codec::Mjpeg:
+            return AV_CODEC_ID_MJPEG;
+    }
+    return AV_CODEC_ID_NONE;
+}
+
+// Decodes a clip and converts every picture to BGR24 at `width` × `height`
+// (0 × 0: the source size).
+class BareDecoder {
+public:
+    BareDecoder(const testclips::Clip& clip, int width, int height, bool lowDelay) : m_clip(clip) {
+        av_log_set_level(AV_LOG_QUIET);  // as the codec glue
+        const AVCodec* codec = avcodec_find_decoder(CodecId(clip.codec));
+        m_ctx = avcodec_alloc_context3(codec);
+        m_ctx->thread_count = 1;
+        if (lowDelay) m_ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        m_ok = codec && avcodec_open2(m_ctx, codec, nullptr) == 0;
+        m_frame = av_frame_alloc();
+        m_packet = av_packet_alloc();
+        m_width = width > 0 && height > 0 ? width : clip.width;
+        m_height = width > 0 && height > 0 ? height : clip.height;
+        m_out.resize(std::size_t(m_width) * m_height * 3);
+        for (const auto& f : clip.frames) {
+            m_padded.emplace_back(f.data);
+            m_padded.back().resize(f.data.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        }
+    }
+    ~BareDecoder() {
+        sws_freeContext(m_sws);
+        av_packet_free(&m_packet);
+        av_frame_free(&m_frame);
+        avcodec_free_context(&m_ctx);
+    }
+    BareDecoder(const BareDecoder&) = delete;
+    BareDecoder& operator=(const BareDecoder&) = delete;
+
+    bool Ok() const { return m_ok; }
+
+    // One pass over the clip from its start; the pictures converted.
+    int64_t Pass() {
+        if (!m_ok) return 0;
+        int64_t pictures = 0;
+        avcodec_flush_buffers(m_ctx);
+        for (std::size_t i = 0; i < m_clip.frames.size(); ++i) pictures += Frame(i);
+        return pictures;
+    }
+
+    // Decodes frame `i` and converts what comes out; the pictures converted.
+    int64_t Frame(std::size_t i) {
+        if (!m_ok || i >= m_clip.frames.size()) return 0;
+        int64_t pictures = 0;
+        m_packet->data = m_padded[i].data();
+        m_packet->size = int(m_clip.frames[i].data.size());
+        avcodec_send_packet(m_ctx, m_packet);
+        while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
+            const bool scaled = m_width != m_frame->width || m_height != m_frame->height;
+            m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height,
+                                         AVPixelFormat(m_frame->format), m_width, m_height, AV_PIX_FMT_BGR24,
+                                         scaled ? SWS_BILINEAR : SWS_X, nullptr, nullptr, nullptr);
+            uint8_t* planes[4] = {m_out.data(), nullptr, nullptr, nullptr};
+            int strides[4] = {m_width * 3, 0, 0, 0};
+            sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
+            ++pictures;
+        }
+        return pictures;
+    }
+
+private:
+    const testclips::Clip& m_clip;
+    AVCodecContext* m_ctx = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    SwsContext* m_sws = nullptr;
+    bool m_ok = false;
+    int m_width = 0, m_height = 0;
+    std::vector<uint8_t> m_out;
+    std::vector<std::vector<uint8_t>> m_padded;
+};
+
+// The bare work at live streams' pace: `streams` decoders, each decoding
+// the clip (looped) one frame per frame interval and converting each
+// picture, shared out over `threads` threads (stream s on thread s mod
+// threads) that sleep until their next stream's frame is due, as decode
+// workers wait for frames. Decoding after a sleep costs more than in a
+// tight loop (the caches went cold, the thread is woken): this is the bare
+// counterpart of live tiles. The streams' frames are spread evenly over one
+// interval.
+struct PacedResult {
+    double cpuSeconds = 0;  // of the decoding threads
+    int64_t pictures = 0;
+};
+inline PacedResult PacedBare(const testclips::Clip& clip, int streams, int threads, int width, int height,
+                             std::chrono::milliseconds span) {
+    const auto interval = std::chrono::microseconds(1'000'000 / std::max(1, int(clip.fps)));
+    threads = std::max(1, std::min(threads, streams));
+    const auto start = std::chrono::steady_clock::now() + 200ms + 20ms * (streams / threads);
+    std::vector<PacedResult> results(static_cast<std::size_t>(threads));
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            struct Stream {
+                std::unique_ptr<BareDecoder> bare;
+                std::chrono::steady_clock::time_point next;
+                std::size_t frame = 0;
+            };
+            std::vector<Stream> mine;
+            for (int s = t; s < streams; s += threads)
+                mine.push_back({std::make_unique<BareDecoder>(clip, width, height, true),
+                                start + interval * s / streams});
+            // One pass of the clip first sets each decoder and converter up
+            // and fills its picture pool, as the live rows measure only once
+            // every stream has run that long.
+            for (Stream& m : mine)
+                for (std::size_t i = 0; i < clip.frames.size(); ++i) m.bare->Frame(i);
+            const auto end = start + span;
+            timespec before{}, after{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+            for (;;) {
+                Stream* due = &mine.front();
+                for (Stream& m : mine)
+                    if (m.next < due->next) due = &m;
+                if (due->next >= end) break;
+                std::this_thread::sleep_until(due->next);
+                results[std::size_t(t)].pictures += due->bare->Frame(due->frame);
+                due->frame = (due->frame + 1) % clip.frames.size();
+                due->next += interval;
+            }
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+            results[std::size_t(t)].cpuSeconds =
+                double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) * 1e-9;
+        });
+    }
+    PacedResult total;
+    for (std::size_t t = 0; t < workers.size(); ++t) {
+        workers[t].join();
+        total.cpuSeconds += results[t].cpuSeconds;
+        total.pictures += results[t].pictures;
+    }
+    return total;
+}
+
+}  // namespace benchdecode

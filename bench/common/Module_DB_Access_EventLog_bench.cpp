@@ -396,8 +396,29 @@ BENCHMARK(BM_SetEventLog_Tick)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The newest event offered again: refused, nothing written (so the kept
+// file keeps its count).
 void BM_SetEventLog_Duplicate(benchmark::State& state) {
-    Run(state, [] { SetEventLog("MD", 3, 7, Shared().newest, 1, 0, 0, 0, "", 0, 0, 0, -1); });
+    sqlite3* db = Shared().db;
+    sqlite3_stmt* st = nullptr;
+    Check(sqlite3_prepare_v2(db,
+                             "SELECT Event_Mode, Zelm, CH, Source_ID, lTriggerID FROM EventLog WHERE "
+                             "TimeStamp = ? LIMIT 1",
+                             -1, &st, nullptr),
+          db);
+    sqlite3_bind_int(st, 1, Shared().newest);
+    if (sqlite3_step(st) != SQLITE_ROW) std::abort();
+    const std::string mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const auto zelm = static_cast<int16_t>(sqlite3_column_int(st, 1));
+    const auto ch = static_cast<int16_t>(sqlite3_column_int(st, 2));
+    const auto source = static_cast<int16_t>(sqlite3_column_int(st, 3));
+    const int32_t trigger = sqlite3_column_int(st, 4);
+    sqlite3_finalize(st);
+    Run(state, [&] {
+        if (SetEventLog(mode, zelm, ch, Shared().newest, source, 0, 0, 0, "", trigger, 0, 0, -1) !=
+            kEventExists)
+            std::abort();
+    });
 }
 BENCHMARK(BM_SetEventLog_Duplicate)->Unit(benchmark::kMicrosecond);
 

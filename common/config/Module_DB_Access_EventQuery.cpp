@@ -185,12 +185,13 @@ std::string TimeText(int64_t seconds) {
 // The newest TimeStamp of the rows of `condition`; nothing when there is
 // none. Throws on failure.
 std::optional<int64_t> Newest(const std::string& condition, const std::vector<db::Value>& params) {
-    db::Recordset rs;
-    rs.OpenQuery(OpenConnection(),
-                 "SELECT TimeStamp FROM EventLog WHERE " + condition + " ORDER BY TimeStamp DESC LIMIT 1",
-                 params);
-    if (rs.RecordCount() == 0 || rs.Field("TimeStamp").IsNull()) return std::nullopt;
-    return rs.Field("TimeStamp").Integer();
+    db::RowReader rows(
+        OpenConnection(),
+        "SELECT TimeStamp FROM EventLog WHERE " + condition + " ORDER BY TimeStamp DESC LIMIT 1", params);
+    if (!rows.Step()) return std::nullopt;
+    const db::Value newest = rows.Column(0);
+    if (newest.IsNull()) return std::nullopt;
+    return newest.Integer();
 }
 
 // The newest imported time of recorder zelm (and of one channel and kind);
@@ -324,14 +325,14 @@ int32_t GetEventinTime(int16_t Zelm, const std::string& chList, int32_t start, i
             marks += marks.empty() ? "?" : ", ?";
             params.emplace_back(ch);
         }
-        db::Recordset rs;
-        rs.OpenQuery(
+        db::RowReader rows(
             OpenConnection(),
             "SELECT COUNT(*) AS n FROM EventLog WHERE Zelm = ? AND TimeStamp >= ? AND TimeStamp <= ? "
             "AND CH IN (" +
                 marks + ")",
             params);
-        return rs.Field("n").ToInt32();
+        if (!rows.Step()) return 0;
+        return rows.Column(0).ToInt32();
     } catch (const std::exception& e) {
         LogFailure("GetEventinTime", e);
         return 0;
@@ -342,14 +343,13 @@ int32_t DiffEventWithDB(int16_t Source_ID, const std::string& Event_Mode, int16_
                         int32_t TimeStamp) {
     if (Source_ID != 0) return 1;
     try {
-        db::Recordset rs;
         // "+Event_Mode" keeps the kind out of the index choice: the channel's
         // events of that second are few, its events of that kind are many.
-        rs.OpenQuery(
+        db::RowReader rows(
             OpenConnection(),
             "SELECT 1 FROM EventLog WHERE Zelm = ? AND CH = ? AND TimeStamp = ? AND +Event_Mode = ? LIMIT 1",
             {Zelm, CH, TimeStamp, Event_Mode});
-        return rs.RecordCount() > 0 ? 0 : 1;
+        return rows.Step() ? 0 : 1;
     } catch (const std::exception& e) {
         LogFailure("DiffEventWithDB", e);
         return 1;
@@ -416,15 +416,14 @@ int32_t GetLatestEventWithoutSnapshot(int32_t& plainFamilyFlag, int32_t lastResu
     if (static_cast<int64_t>(now) - job.lRequestTime < 2) return lastResult;
     int32_t zelm = 0, ch = 0, timeStamp = 0;
     try {
-        db::Recordset rs;
-        rs.OpenQuery(OpenConnection(),
-                     std::string("SELECT Zelm, CH, TimeStamp FROM EventLog WHERE ") + kNoPicture +
-                         " AND lSendTime < ? ORDER BY TimeStamp DESC LIMIT 1",
-                     {now});
-        if (rs.RecordCount() == 0) return 0;
-        zelm = rs.Field("Zelm").ToInt16();
-        ch = rs.Field("CH").ToInt16();
-        timeStamp = rs.Field("TimeStamp").ToInt32();
+        db::RowReader rows(OpenConnection(),
+                           std::string("SELECT Zelm, CH, TimeStamp FROM EventLog WHERE ") + kNoPicture +
+                               " AND lSendTime < ? ORDER BY TimeStamp DESC LIMIT 1",
+                           {now});
+        if (!rows.Step()) return 0;
+        zelm = rows.Column(0).ToInt16();
+        ch = rows.Column(1).ToInt16();
+        timeStamp = rows.Column(2).ToInt32();
     } catch (const std::exception& e) {
         LogFailure(kProcedure, e);
         return 0;
@@ -475,14 +474,13 @@ std::string GetEarliestEvent(int16_t Zelm) {
         const auto newest = Newest("Zelm = ? AND bFinish = 0", {Zelm});
         if (!newest) return std::string();
         // The last group in the order recorder, channel, time, segment.
-        db::Recordset rs;
-        rs.OpenQuery(OpenConnection(),
-                     "SELECT lSegStime, lSegEtime FROM EventLog WHERE Zelm = ? AND bFinish = 0 "
-                     "ORDER BY CH DESC, TimeStamp DESC, lSegStime DESC, lSegEtime DESC LIMIT 1",
-                     {Zelm});
-        if (rs.RecordCount() == 0) return std::string();
-        return std::to_string(rs.Field("lSegStime").ToInt32()) + "," +
-               std::to_string(rs.Field("lSegEtime").ToInt32()) + "," + std::to_string(*newest);
+        db::RowReader rows(OpenConnection(),
+                           "SELECT lSegStime, lSegEtime FROM EventLog WHERE Zelm = ? AND bFinish = 0 "
+                           "ORDER BY CH DESC, TimeStamp DESC, lSegStime DESC, lSegEtime DESC LIMIT 1",
+                           {Zelm});
+        if (!rows.Step()) return std::string();
+        return std::to_string(rows.Column(0).ToInt32()) + "," + std::to_string(rows.Column(1).ToInt32()) +
+               "," + std::to_string(*newest);
     } catch (const std::exception& e) {
         LogFailure("GetEarliestEvent", e);
         return std::string();

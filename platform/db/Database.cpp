@@ -258,8 +258,9 @@ void Connection::Close() {
 }
 
 sqlite3_stmt* Connection::Acquire(const std::string& sql) {
+    const size_t hash = std::hash<std::string>{}(sql);
     for (auto it = cache_.begin(); it != cache_.end(); ++it) {
-        if (it->inUse || it->sql != sql) continue;
+        if (it->inUse || it->hash != hash || it->sql != sql) continue;
         std::rotate(cache_.begin(), it, it + 1);
         cache_.front().inUse = true;
         return cache_.front().stmt;
@@ -285,7 +286,7 @@ sqlite3_stmt* Connection::Acquire(const std::string& sql) {
             break;
         }
     }
-    cache_.insert(cache_.begin(), CachedStatement{sql, stmt, true});
+    cache_.insert(cache_.begin(), CachedStatement{sql, hash, stmt, true});
     return stmt;
 }
 
@@ -536,8 +537,7 @@ void Recordset::Delete() {
 RowReader::RowReader(Connection& connection, std::string_view sql, const std::vector<Value>& params)
     : lease_(std::make_unique<StatementLease>(connection, sql)) {
     lease_->Bind(params);
-    columns_.reserve(static_cast<size_t>(lease_->ColumnCount()));
-    for (int i = 0; i < lease_->ColumnCount(); ++i) columns_.push_back(lease_->ColumnName(i));
+    columnCount_ = lease_->ColumnCount();
 }
 
 RowReader::~RowReader() = default;
@@ -559,8 +559,10 @@ bool RowReader::Step() {
 }
 
 int RowReader::ColumnIndex(std::string_view name) const {
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        if (EqualNoCase(columns_[i], name)) return static_cast<int>(i);
+    if (!lease_) throw Error("The rows have ended");
+    for (int i = 0; i < columnCount_; ++i) {
+        const char* column = sqlite3_column_name(lease_->Handle(), i);
+        if (column != nullptr && EqualNoCase(column, name)) return i;
     }
     throw Error("No column named '" + std::string(name) + "'");
 }

@@ -112,6 +112,7 @@ private:
     // and the lists run the same few statements again and again.
     struct CachedStatement {
         std::string sql;
+        size_t hash = 0;  // of sql: most texts are told apart without comparing them
         sqlite3_stmt* stmt = nullptr;
         bool inUse = false;
     };
@@ -229,9 +230,9 @@ public:
     // the last row the statement is given back and Step stays false.
     bool Step();
     bool HasRow() const { return row_; }
-    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    int ColumnCount() const { return columnCount_; }
     // The index of a column by name (letter case ignored); throws db::Error
-    // when the statement has none.
+    // when the statement has none, or its rows have ended.
     int ColumnIndex(std::string_view name) const;
 
     // The current row's value of column `index`, as a Recordset holds it.
@@ -246,7 +247,7 @@ private:
     sqlite3_stmt* Current(int index) const;
 
     std::unique_ptr<StatementLease> lease_;
-    std::vector<std::string> columns_;
+    int columnCount_ = 0;
     bool row_ = false;
 };
 

@@ -503,7 +503,7 @@ struct Dravik::Impl {
 // ---------------------------------------------------------------- Dravik
 
 Dravik::Dravik(DravikServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m(std::make_unique<Impl>(*this)) {
+    : DravikControl(parent), m_services(std::move(services)), m(std::make_unique<Impl>(*this)) {
     m->pipeline = StartPipeline(m_services.linkSlots, m_services.audioBlocks, m_services.videoBlocks,
                                 m_services.frameRecords);
     if (!m->pipeline) Trace("the media pipeline did not start");

@@ -43,11 +43,7 @@
 #include <memory>
 #include <string>
 
-class QPaintDevice;
-
-namespace pellion {
-class CPellionCtrl;
-}
+#include "streaming/DravikControl.h"
 
 namespace dravik {
 
@@ -87,7 +83,7 @@ inline constexpr int kStatusVideoLoss = 4;
 inline constexpr int kStatusNormal = 5;
 inline constexpr int kStatusFailed = 257;
 
-class Dravik : public QObject {
+class Dravik final : public DravikControl {
     Q_OBJECT
 
 public:
@@ -102,33 +98,33 @@ public:
     // binding.
     int ConnectVideo(int key, pellion::CPellionCtrl* tile, const QString& address, int httpPort,
                      int videoPort, const QString& user, const QString& password, int channelId, int mode,
-                     int playbackId);
-    void DisconnectVideo(pellion::CPellionCtrl* tile);
-    void StopAllVideo();
+                     int playbackId) override;
+    void DisconnectVideo(pellion::CPellionCtrl* tile) override;
+    void StopAllVideo() override;
     // Ends everything within 3 s; every member is a no-op afterwards.
-    void Shutdown();
+    void Shutdown() override;
     // UTC seconds of the newest picture the tile was given; 0 none.
-    int PlaybackTime(pellion::CPellionCtrl* tile) const;
+    int PlaybackTime(pellion::CPellionCtrl* tile) const override;
     // The stream's source picture size; 0 before the first picture. Read
     // from the decoder's own record, so it turns non-zero while the UI
     // thread sleeps.
-    int VideoWidth(pellion::CPellionCtrl* tile) const;
-    int VideoHeight(pellion::CPellionCtrl* tile) const;
+    int VideoWidth(pellion::CPellionCtrl* tile) const override;
+    int VideoHeight(pellion::CPellionCtrl* tile) const override;
     // Paints the tile's newest picture scaled to width × height into the
     // target before it returns; 1 drawn, 0 nothing to draw.
-    int DrawVideoImage(pellion::CPellionCtrl* tile, QPaintDevice* target, int width, int height);
+    int DrawVideoImage(pellion::CPellionCtrl* tile, QPaintDevice* target, int width, int height) override;
     // Non-zero while a connect attempt started within TimeOutMSec has
     // neither connected nor failed.
-    int IsBusy() const;
-    int TimeOutMSec() const { return m_timeOutMs; }
-    void SetTimeOutMSec(int ms);
-    void SetDatabasePath(const QString& path, const QString& sizes);
-    QString DatabasePath() const { return m_databasePath; }
+    int IsBusy() const override;
+    int TimeOutMSec() const override { return m_timeOutMs; }
+    void SetTimeOutMSec(int ms) override;
+    void SetDatabasePath(const QString& path, const QString& sizes) override;
+    QString DatabasePath() const override { return m_databasePath; }
 
     // ---- audio (ids 16, 32, 17): later; AudioStatus answers -1.
-    void PlayAudio(pellion::CPellionCtrl* tile, bool on);
-    void PlayAudio2(pellion::CPellionCtrl* tile, bool on);
-    int AudioStatus() const;
+    void PlayAudio(pellion::CPellionCtrl* tile, bool on) override;
+    void PlayAudio2(pellion::CPellionCtrl* tile, bool on) override;
+    int AudioStatus() const override;
 
     // ---- snapshots and event pictures (ids 24, 30, 25)
     // Writes `count` pictures of the tile's stream at source size as
@@ -137,65 +133,58 @@ public:
     // within TimeOutMSec the burst ends with the event of index `count`
     // (its file missing).
     void TakeSnapshot(int key, pellion::CPellionCtrl* tile, const QString& folder, QString& baseName,
-                      int format, int count, int spacing);
+                      int format, int count, int spacing) override;
     // The detection picture of a channel (motion analytics come later):
     // false and no event while there is none.
     bool RequestEventPicture(int requestId, int globalChannel, const QString& folder, const QString& fileName,
-                             int format, int count, int spacing);
+                             int format, int count, int spacing) override;
     // The recorded picture at `eventTime`; OnGetEventPictureResult always
     // follows (lResult 0 and an empty path while recorded pictures are not
     // fetched yet).
     int GetEventSnapshot(int globalChannel, const QString& address, int videoPort, const QString& user,
                          const QString& password, int channelId, int eventTime, const QString& folder,
-                         const QString& fileName, int reserved);
+                         const QString& fileName, int reserved) override;
 
     // ---- motion detection and analytics (ids 4, 5, 6, 7, 40, 18, 26, 45, 46): later.
     void SetMotionDetect(int globalChannel, int reserved, int step, int threshold, int sensitivity,
-                         int minCells, int holdOff, int maxInterval);
-    void SetMotionCell(int& globalChannel, int row, int column, int value);
-    int MotionCell(int& globalChannel, int row, int column) const;
-    void StartMotionDetect(int globalChannel);
+                         int minCells, int holdOff, int maxInterval) override;
+    void SetMotionCell(int& globalChannel, int row, int column, int value) override;
+    int MotionCell(int& globalChannel, int row, int column) const override;
+    void StartMotionDetect(int globalChannel) override;
     int OpenChannelStream(int& intelligentId, int globalChannel, const QString& address, int httpPort,
                           int videoPort, const QString& user, QString& password, int channelId, int reserved1,
-                          int reserved2, int detectionMode);
-    int ResetEvent(int globalChannel, int kind, std::array<int32_t, 3>& triggerId);
-    void SetMotionDisplay(pellion::CPellionCtrl* tile, int show);
-    int MotionDisplay(pellion::CPellionCtrl* tile) const;
+                          int reserved2, int detectionMode) override;
+    int ResetEvent(int globalChannel, int kind, std::array<int32_t, 3>& triggerId) override;
+    void SetMotionDisplay(pellion::CPellionCtrl* tile, int show) override;
+    int MotionDisplay(pellion::CPellionCtrl* tile) const override;
     // Motion grid of a picture size: at most 32 columns × 24 rows of square
     // cells whose side is a multiple of 16; -1 below 32 or above 8192 pixels.
-    int MotionColumns(int& width, int& height) const;
-    int MotionRows(int& width, int& height) const;
+    int MotionColumns(int& width, int& height) const override;
+    int MotionRows(int& width, int& height) const override;
 
     // ---- remote-host events, time zones (ids 47, 36, 37): later.
-    int ConnectRemoteHost(const QString& address, int videoPort, const QString& user, QString& password);
-    int GetTimeZone(const QString& address, int videoPort, const QString& user, QString& password) {
-        return ConnectRemoteHost(address, videoPort, user, password);
-    }
+    int ConnectRemoteHost(const QString& address, int videoPort, const QString& user,
+                          QString& password) override;
     // Unknown zones give the input back.
-    int UTCToLocalTime(int utcSeconds, int& zone, int& summer, int reserved) const;
-    int IsSummerTime(int utcSeconds, int& zone) const;
+    int UTCToLocalTime(int utcSeconds, int& zone, int& summer, int reserved) const override;
+    int IsSummerTime(int utcSeconds, int& zone) const override;
 
     // ---- PTZ channel, joystick and lens views (ids 41, 48-53): stored; steering comes later.
-    void SetPTZChannel(int32_t globalChannel);
-    int32_t PTZChannel() const { return m_ptzChannel; }
-    void SetLensViewEnable(int on);
-    void SetPTZPanTiltRange(const QString& range);
-    void SetLensModeName(const QString& range) { SetPTZPanTiltRange(range); }
-    void SetPTZContinuousMove(int on);
-    void SetLensMountType(int on) { SetPTZContinuousMove(on); }
-    void SetLensViewMode(int mode);
-    QString SetLensLayout(const QString& size, QString& lensText);
-    QString SetLensPictureSize(const QString& size, QString& lensText) {
-        return SetLensLayout(size, lensText);
-    }
-    void SetLensView(const QString& modeName, int viewIndex, int flag0, int flag1, int flag2);
+    void SetPTZChannel(int32_t globalChannel) override;
+    int32_t PTZChannel() const override { return m_ptzChannel; }
+    void SetLensViewEnable(int on) override;
+    void SetPTZPanTiltRange(const QString& range) override;
+    void SetPTZContinuousMove(int on) override;
+    void SetLensViewMode(int mode) override;
+    QString SetLensLayout(const QString& size, QString& lensText) override;
+    void SetLensView(const QString& modeName, int viewIndex, int flag0, int flag1, int flag2) override;
 
     // ---- AVI (ids 27, 28, 33, 34): later; the conversion members are declared only.
     int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,
-                       int megabytes);
-    int StopRecordAVI(pellion::CPellionCtrl* tile);
-    int StartConvertToAVI(const std::array<QString, 13>& values);
-    int StopConvertToAVI(int id);
+                       int megabytes) override;
+    int StopRecordAVI(pellion::CPellionCtrl* tile) override;
+    int StartConvertToAVI(const std::array<QString, 13>& values) override;
+    int StopConvertToAVI(int id) override;
 
     // ---- for tests and benchmarks
     // Streams open (lingering ones included).
@@ -204,16 +193,6 @@ public:
     uint64_t PicturesDelivered() const;
     // Runs the periodic work now (the 20 ms tick does it otherwise).
     void Tick();
-
-signals:
-    void OnIMDetect(int lChannelIndex, int lMode, int lAlarmPeakValue, int lAlarmPeakTimeInSec,
-                    int lAlarmCntInInterval, int lIntervalStartTime);
-    void OnIMDetectStart(int lChannelIndex, int lMode, int lTimeInSec, int lTriggerID);
-    void OnGetEventPictureResult(int lID, const QString& szFullFilePath, int lResult, int lTimestamp);
-    void OnGetSnapshot(int lID, int lIndex, const QString& szFullFilePath);
-    void OnConvertToAVIResult(int lID, int lResult);
-    void OnRemoteHostEvent(int lConnectionID, int lTime, int lEvent, int lAction, int lActionChannel,
-                           int lActionTriggerID, int lChannel, int lValue);
 
 private:
     struct Impl;

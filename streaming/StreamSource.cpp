@@ -32,7 +32,10 @@ int ServerFor(const StreamKey& k) {
     std::lock_guard g(s.lock);
     const auto id = std::make_tuple(k.host, k.port, k.user, k.password);
     if (auto it = s.ids.find(id); it != s.ids.end()) return it->second;
-    const int server = MPR_SetServer(0, k.host.c_str(), k.port, k.user.c_str(), k.password.c_str());
+    // A recorder on this machine is still reached over its video port: the
+    // shared tunnel caches belong to another process's recorder service.
+    const int server = MPR_SetServer(MPR_SERVER_RECORDER_NETWORK, k.host.c_str(), k.port, k.user.c_str(),
+                                     k.password.c_str());
     if (server >= 0) s.ids.emplace(id, server);
     return server;
 }

@@ -10,6 +10,12 @@
 // page cache is warm for both sides. A benchmark that changes rows puts
 // them back after its run (outside the timing), so every repetition starts
 // from the same state.
+//
+// The filled database is kept between runs in
+// /tmp/caddow-bench-eventlog-<count> (CADDOW_BENCH_EVENTLOG_DIR names
+// another folder): a run whose kept file holds the expected events under
+// the template's structure uses it as it is; any other is filled anew
+// (bare inserts in one transaction, the indexes made afterwards).
 #include "bench/common/BenchInstallation.h"
 #include "common/config/EventSnapshotJob.h"
 #include "common/config/Module_DB_Access.h"
@@ -29,7 +35,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,9 +63,58 @@ void Check(int rc, sqlite3* db) {
     }
 }
 
+std::filesystem::path KeptFolder() {
+    const char* folder = std::getenv("CADDOW_BENCH_EVENTLOG_DIR");
+    if (folder != nullptr && *folder != '\0') return folder;
+    return "/tmp/caddow-bench-eventlog-" + std::to_string(EventCount());
+}
+
+void Exec(sqlite3* db, const std::string& sql) {
+    Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db);
+}
+
+int64_t Integer(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    Check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
+    const int64_t value = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    return value;
+}
+
+// The first column of every row of `sql`, as texts.
+std::vector<std::string> Texts(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db);
+    std::vector<std::string> texts;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return texts;
+}
+
+const char* const kIndexes =
+    "FROM sqlite_master WHERE type = 'index' AND tbl_name = 'EventLog' AND sql IS NOT NULL";
+
+// The statements that make the event log's table and indexes.
+std::vector<std::string> EventLogStructure(sqlite3* db) {
+    return Texts(
+        db, "SELECT sql FROM sqlite_master WHERE tbl_name = 'EventLog' AND sql IS NOT NULL ORDER BY name");
+}
+
+std::vector<std::string> TemplateStructure() {
+    sqlite3* db = nullptr;
+    Check(sqlite3_open_v2(bench::BenchInstallation::Template().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+          db);
+    const std::string key = DatabasePassword();
+    sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+    auto statements = EventLogStructure(db);
+    sqlite3_close(db);
+    return statements;
+}
+
 struct Fixture {
-    bench::BenchInstallation installation;
     int64_t rows = EventCount();
+    bench::BenchInstallation installation{KeptFolder()};
     double fillSeconds = 0;
     int32_t newest = 0;
     sqlite3* db = nullptr;
@@ -67,13 +124,34 @@ struct Fixture {
         g_SnapshotStorage.assign(1, SnapshotStorageItem{"/", installation.folder.string(), 100, 0});
         for (int i = 0; i < kMaxZelm; ++i)
             g_ZelmInfo[static_cast<size_t>(i)].sZelm_DeviceType = i % 2 ? "CaddowVorn" : "Zelm";
-        Fill();
+        const auto fillTime = installation.folder / "fill-seconds";
+        if (EventLogStructure(db) != TemplateStructure() ||
+            Integer(db, "SELECT count(*) FROM EventLog") != rows) {
+            installation.Renew();
+            db = SharedConnection().Handle();
+            Fill();
+            std::ofstream(fillTime) << fillSeconds;
+        } else {
+            std::ifstream(fillTime) >> fillSeconds;
+        }
+        newest = static_cast<int32_t>(kStart + (rows - 1) * kSpacing);
     }
 
     // Events in time order on random recorder channels: a third imported,
     // the rest live; every event has its picture but the newest thousand and
     // one in a thousand; the newest imported events wait for their segment.
+    // One transaction without the indexes, which are made at the end (far
+    // quicker than keeping them up to date row by row); no log or sync
+    // while the file is built.
     void Fill() {
+        const auto begin = std::chrono::steady_clock::now();
+        Exec(db, "PRAGMA journal_mode = DELETE");
+        Exec(db, "PRAGMA synchronous = OFF");
+        Exec(db, "PRAGMA cache_size = -1048576");
+        const auto indexes = Texts(db, std::string("SELECT sql ") + kIndexes);
+        Exec(db, "BEGIN");
+        for (const std::string& name : Texts(db, std::string("SELECT name ") + kIndexes))
+            Exec(db, "DROP INDEX \"" + name + "\"");
         sqlite3_stmt* st = nullptr;
         Check(sqlite3_prepare_v2(
                   db,
@@ -89,9 +167,7 @@ struct Fixture {
             seed ^= seed << 17;
             return seed;
         };
-        const auto begin = std::chrono::steady_clock::now();
         for (int64_t i = 0; i < rows; ++i) {
-            if (i % 200'000 == 0) Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
             const uint64_t r = next();
             const auto time = static_cast<int32_t>(kStart + i * kSpacing);
             const bool imported = r % 3 == 0;
@@ -108,13 +184,13 @@ struct Fixture {
             sqlite3_bind_int(st, 9, imported && i >= rows - 5000 ? 0 : -1);
             Check(sqlite3_step(st), db);
             sqlite3_reset(st);
-            if (i % 200'000 == 199'999 || i == rows - 1)
-                Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-            newest = time;
         }
         sqlite3_finalize(st);
+        for (const std::string& index : indexes) Exec(db, index);
+        Exec(db, "COMMIT");
         fillSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        Checkpoint();
+        // Back to the program's own settings.
+        for (const std::string& setting : ConnectionSettings()) Exec(db, setting);
     }
 
     // Empties the write-ahead log into the file.
@@ -135,10 +211,13 @@ int32_t Middle() {
 constexpr int32_t kDay = 86'400;
 
 // Runs a statement to its end on the bare connection, reading every column.
+// The bare side at its quickest: each statement is prepared once and kept,
+// as ours are.
 void Bare(const char* sql, const std::vector<int64_t>& ints, const char* text = nullptr, int textAt = 0) {
     sqlite3* db = Shared().db;
-    sqlite3_stmt* st = nullptr;
-    Check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
+    static std::map<std::string, sqlite3_stmt*> kept;
+    sqlite3_stmt*& st = kept[sql];
+    if (st == nullptr) Check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
     int at = 1;
     for (int64_t v : ints) {
         if (at == textAt) sqlite3_bind_text(st, at++, text, -1, SQLITE_STATIC);
@@ -152,7 +231,8 @@ void Bare(const char* sql, const std::vector<int64_t>& ints, const char* text = 
                                                              : sqlite3_column_int64(st, i);
         }
     }
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     benchmark::DoNotOptimize(sum);
 }
 
@@ -189,6 +269,8 @@ void Compare(benchmark::State& state, const std::function<void()>& ours, const s
 
 // ------------------------------------------------------------- inserts
 
+// The building of the kept file (bare inserts in one transaction, then the
+// indexes), as measured when it was built.
 void BM_Fill_Bare(benchmark::State& state) {
     Shared();
     for (auto _ : state) state.SetIterationTime(Shared().fillSeconds);
@@ -389,14 +471,12 @@ void BM_GetEventPlaybackData(benchmark::State& state) {
     Compare(
         state, [] { GetEventPlaybackData(6, "1,2,3,4", Middle(), Middle() + kDay, 300); },
         [] {
-            for (int ch = 1; ch <= 4; ++ch) {
-                Bare(
-                    "SELECT Event_Mode, Source_ID, CH, Zelm, TimeStamp, sPicPath, rowid FROM EventLog WHERE "
-                    "Zelm "
-                    "= ? "
-                    "AND CH = ? AND TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?",
-                    {6, ch, Middle(), Middle() + kDay, 300});
-            }
+            Bare(
+                "SELECT Event_Mode, Source_ID, CH, Zelm, TimeStamp, sPicPath, rowid FROM EventLog WHERE Zelm "
+                "= ? "
+                "AND TimeStamp >= ? AND TimeStamp <= ? AND +CH IN (?, ?, ?, ?) ORDER BY TimeStamp, CH, rowid "
+                "LIMIT ?",
+                {6, Middle(), Middle() + kDay, 1, 2, 3, 4, 300});
         });
 }
 void BM_GetEventinTime(benchmark::State& state) {

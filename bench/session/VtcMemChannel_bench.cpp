@@ -1,11 +1,13 @@
 // Megabytes per second of video carried by one media channel over one
 // loopback session (listening side's cache → client's cache, both ends on
-// one I/O loop and one thread, as the transport's poll thread carries both),
+// one I/O loop and one thread, as the transport's poll thread carries both;
+// the caches' messages come through a message thread, as the transport's do),
 // beside a bare TCP copy of the same whole frames (both ends on one loop and
 // one thread, the same socket options). Every iteration copies a round of
 // frames the bare way and then carries a round over the session, so both
-// see the same load of the machine: vs_bare is the session's speed as a
-// share of the bare copy's (goal 0.8 and above), cpu_ms_per_MB and
+// see the same load of the machine: vs_bare is the median over the rounds
+// of the session's speed as a share of the bare copy's (goal 0.8 and
+// above; vs_bare_mean the share of the totals), cpu_ms_per_MB and
 // bare_cpu_ms_per_MB the processor time per megabyte (both ends together).
 //
 // With acknowledgements a unit leaves only once the previous one was
@@ -14,10 +16,13 @@
 // each, the least any sender of that rule can do.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/MCT.h"
@@ -45,17 +50,12 @@ double WallSeconds() {
 }
 constexpr uint32_t kFrameBytes = 50 * 1024;
 constexpr int kFramesPerRound = 16;
-
-// Hands the caches' messages to the memory channels.
-void Drain(uint16_t module) {
-    for (;;) {
-        uint32_t payload = 0;
-        uint16_t length = sizeof payload, sender = 0;
-        const uint16_t id = MCT_ReceiveMessage(module, &length, &sender, &payload);
-        if (id == 0) return;
-        VTCMEM_OnCacheMessage(&payload, length, id);
-    }
-}
+constexpr uint32_t kBlocksPerFrame = (kFrameBytes + MPM_VIDEO_BLOCK_BYTES - 1) / MPM_VIDEO_BLOCK_BYTES;
+// The video pool holds a round's frames in each cache and the blocks a
+// receive takes ahead: about the memory the bare copy's frames take (its
+// blocks are reused oldest first, so a larger pool only sends every copy
+// through memory the processor's cache no longer holds).
+constexpr int kVideoBlocks = 2 * kFramesPerRound * kBlocksPerFrame + 256;
 
 bool WriteFrame(int writer, bool key) {
     VideoFrameRecord* f = nullptr;
@@ -67,8 +67,8 @@ bool WriteFrame(int writer, bool key) {
     // The frame's blocks are taken in one call, as a producer of whole frames does.
     VideoBlock* blocks[64];
     uint32_t taken = 0;
-    constexpr uint32_t kBlocks = (kFrameBytes + MPM_VIDEO_BLOCK_BYTES - 1) / MPM_VIDEO_BLOCK_BYTES;
-    if (MPM_GetVideoBuffers(writer, kBlocks, blocks, &taken) != 0 || taken != kBlocks) return false;
+    if (MPM_GetVideoBuffers(writer, kBlocksPerFrame, blocks, &taken) != 0 || taken != kBlocksPerFrame)
+        return false;
     VideoBlock* prev = nullptr;
     for (uint32_t done = 0, i = 0; done < kFrameBytes; ++i) {
         VideoBlock* b = blocks[i];
@@ -87,13 +87,16 @@ bool WriteFrame(int writer, bool key) {
 }
 
 // Two connected loopback sockets on their own loop, with the options the
-// transport gives its links (no delay).
+// transport gives its links (no delay). A round's frames lie apart on both
+// sides, as the frames of a round do in the caches (not one buffer sent and
+// received again and again, which stays in the processor's cache).
 struct BarePair {
     rt::IoLoop loop;
     rt::TcpListener listener{loop};
     rt::TcpSocket a{loop}, b{loop};
-    std::vector<uint8_t> out = std::vector<uint8_t>(kFrameBytes, 0x5A),
-                         in = std::vector<uint8_t>(kFrameBytes);
+    static constexpr std::size_t kRoundBytes = std::size_t(kFramesPerRound) * kFrameBytes;
+    std::vector<uint8_t> out = std::vector<uint8_t>(kRoundBytes, 0x5A),
+                         in = std::vector<uint8_t>(kRoundBytes);
     uint8_t answer[VTCMEM_HEADER_SIZE] = {}, answerIn[VTCMEM_HEADER_SIZE] = {};
 
     bool Open() {
@@ -109,7 +112,7 @@ struct BarePair {
     // A round of whole frames from a to b: written back to back, or, with
     // `answered`, each one after b's answer to the one before.
     bool Round(bool answered) {
-        const std::size_t round = std::size_t(kFramesPerRound) * kFrameBytes;
+        const std::size_t round = kRoundBytes;
         std::size_t sent = 0, received = 0, answers = 0, answerBytes = 0;
         bool sending = false, receiving = false, answering = false, awaiting = false, failed = false;
         for (int spins = 0; received < round || (answered && answers < kFramesPerRound); ++spins) {
@@ -117,7 +120,7 @@ struct BarePair {
             const bool mayWrite = !answered || answers * kFrameBytes == sent;
             if (!sending && sent < round && mayWrite) {
                 sending = true;
-                a.Send(out.data(), out.size(), [&](rt::Status st, std::size_t n) {
+                a.Send(out.data() + sent, kFrameBytes, [&](rt::Status st, std::size_t n) {
                     failed |= st != rt::kSuccess;
                     sent += n;
                     sending = false;
@@ -125,9 +128,9 @@ struct BarePair {
             }
             if (!receiving && received < round) {
                 // A frame is read whole before its answer; never beyond it.
-                const std::size_t room = answered ? kFrameBytes - received % kFrameBytes : in.size();
+                const std::size_t room = answered ? kFrameBytes - received % kFrameBytes : round - received;
                 receiving = true;
-                b.Receive(in.data(), room, [&](rt::Status st, std::size_t n) {
+                b.Receive(in.data() + received, room, [&](rt::Status st, std::size_t n) {
                     failed |= st != rt::kSuccess;
                     received += n;
                     receiving = false;
@@ -166,8 +169,20 @@ struct Session {
     explicit Session(uint8_t ack) {
         MCT_Create();
         notify = MCT_RegisterModule(9, 0, 0);
-        MPM_InitMemPoolMedia(256, 4096, 512);
+        MPM_InitMemPoolMedia(256, kVideoBlocks, 512);
         VTCMEM_Init(&loop, 1, 1, notify);
+        // The transport's message thread: the caches' messages go to the
+        // memory channels on the poll thread.
+        messages = std::thread([this] {
+            while (!stop) {
+                uint32_t payload = 0;
+                uint16_t length = sizeof payload, sender = 0;
+                const uint16_t id = MCT_WaitMessage(notify, &sender, &payload, &length, 10);
+                if (id != 0 && length == sizeof payload)
+                    loop.Post(
+                        [payload, id]() mutable { VTCMEM_OnCacheMessage(&payload, sizeof payload, id); });
+            }
+        });
         src = MPM_Create_Media_Cache(64, 64);
         dst = MPM_Create_Media_Cache(64, 64);
         writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
@@ -211,6 +226,8 @@ struct Session {
         Run([&] { return started; });
     }
     ~Session() {
+        stop = true;
+        messages.join();
         client.reset();
         server.reset();
         MPM_UnregisterSession(writer);
@@ -223,14 +240,9 @@ struct Session {
         MCT_Destroy();
     }
 
-    // The caches' messages are handed over before each poll, as the
-    // transport's message thread does at once (its wake-up ends the poll).
     template <class Done>
     bool Run(Done done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
-            Drain(notify);
-            loop.Poll(1ms);
-        }
+        for (int i = 0; i < 5000 && !done(); ++i) loop.Poll(1ms);
         return done();
     }
 
@@ -253,6 +265,8 @@ struct Session {
 
     rt::IoLoop loop;
     uint16_t notify = 0;
+    std::atomic<bool> stop{false};
+    std::thread messages;
     int src = 0, dst = 0, writer = 0, reader = 0;
     std::unique_ptr<VtcServerSide> server;
     std::unique_ptr<VtcClientSide> client;
@@ -261,18 +275,33 @@ struct Session {
     bool opened = false, started = false, first = true;
 };
 
-// Wall and processor seconds of the rounds of one side.
+// Wall and processor seconds of the rounds of one side, and each round's wall time.
 struct Spent {
     double wall = 0, cpu = 0;
+    std::vector<double> rounds;
     template <class Fn>
     bool Time(Fn fn) {
         const double w0 = WallSeconds(), c0 = ProcessCpuSeconds();
         const bool ok = fn();
-        wall += WallSeconds() - w0;
+        rounds.push_back(WallSeconds() - w0);
+        wall += rounds.back();
         cpu += ProcessCpuSeconds() - c0;
         return ok;
     }
 };
+
+// The median of the session's speed as a share of the bare copy's, round by
+// round: the two rounds of an iteration ran one after the other, so the
+// share holds for the same load of the machine, and the rounds a busy
+// machine took the processor from do not move the median.
+double MedianShare(const Spent& bare, const Spent& ours) {
+    std::vector<double> share;
+    for (std::size_t i = 0; i < ours.rounds.size() && i < bare.rounds.size(); ++i)
+        share.push_back(bare.rounds[i] / ours.rounds[i]);
+    if (share.empty()) return 0;
+    std::nth_element(share.begin(), share.begin() + share.size() / 2, share.end());
+    return share[share.size() / 2];
+}
 
 void BM_VideoOverSession(benchmark::State& state) {
     const uint8_t ack = static_cast<uint8_t>(state.range(0));
@@ -290,23 +319,23 @@ void BM_VideoOverSession(benchmark::State& state) {
     for (auto _ : state) {
         bool ok = plain.Time([&] { return bare.Round(false); });
         if (ack) ok = ok && answered.Time([&] { return bare.Round(true); });
-        const double before = ours.wall;
         ok = ok && ours.Time([&] { return session.Round(); });
         if (!ok) {
             state.SkipWithError("frames were lost");
             return;
         }
-        state.SetIterationTime(ours.wall - before);
+        state.SetIterationTime(ours.rounds.back());
     }
     const double bytes = double(state.iterations()) * kFramesPerRound * kFrameBytes;
     const double megabytes = bytes / (1024.0 * 1024.0);
     state.SetBytesProcessed(int64_t(bytes));
     state.counters["cpu_ms_per_MB"] = ours.cpu * 1000.0 / megabytes;
     state.counters["bare_cpu_ms_per_MB"] = plain.cpu * 1000.0 / megabytes;
-    state.counters["vs_bare"] = plain.wall / ours.wall;
+    state.counters["vs_bare"] = MedianShare(plain, ours);
+    state.counters["vs_bare_mean"] = plain.wall / ours.wall;
     if (ack) {
         state.counters["bare_rt_cpu_ms_per_MB"] = answered.cpu * 1000.0 / megabytes;
-        state.counters["vs_bare_rt"] = answered.wall / ours.wall;
+        state.counters["vs_bare_rt"] = MedianShare(answered, ours);
     }
 }
 BENCHMARK(BM_VideoOverSession)->Arg(0)->Arg(1)->ArgNames({"ack"})->MinTime(1.0)->UseManualTime();

@@ -27,6 +27,7 @@ std::vector<TableLayout> ColumnTableLayouts() {
         FullScreenLayout(),   ListenServerLayout(), MDROILayout(),     PatternLayout(),  ScreenLayoutLayout(),
         UserDataLayout(),     UserGroupLayout(),    VideoWallLayout(), ZelmLayout()};
     for (auto& layout : FullscreenSEQLayouts()) layouts.push_back(std::move(layout));
+    for (auto& layout : DetectLayouts()) layouts.push_back(std::move(layout));
     return layouts;
 }
 

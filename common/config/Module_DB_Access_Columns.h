@@ -18,8 +18,9 @@ namespace Module_DB_Access {
 
 // Text reads NULL as the empty text; TextNotNull takes NULL for a failure;
 // Secret reveals a protected value; Real is a floating-point number (a text
-// that is a whole number reads too).
-enum class ColumnKind { Int16, Int32, Flag, Text, TextNotNull, Secret, Real };
+// that is a whole number reads too); Int32OrNull is an Int32 whose NULL
+// leaves the field as it is, without a log line.
+enum class ColumnKind { Int16, Int32, Flag, Text, TextNotNull, Secret, Real, Int32OrNull };
 
 // A column that fills a plain field of Rec.
 template <typename Rec>
@@ -129,6 +130,10 @@ bool ReadColumn(const ColumnReader& read, const char* name, ColumnKind kind, con
             return read.Secret(name, *f.text);
         case ColumnKind::Real:
             return ReadReal(read, name, *f.real);
+        case ColumnKind::Int32OrNull: {
+            const db::Value* value = read.Raw(name);
+            return value != nullptr && (value->IsNull() || read.Int32(name, *f.i32));
+        }
     }
     return false;
 }
@@ -146,6 +151,9 @@ void AssignColumn(const db::Value& value, ColumnKind kind, const Field& f) {
             break;
         case ColumnKind::Int32:
             *f.i32 = value.ToInt32();
+            break;
+        case ColumnKind::Int32OrNull:
+            if (!value.IsNull()) *f.i32 = value.ToInt32();
             break;
         case ColumnKind::Text:
             *f.text = value.ToText();
@@ -191,6 +199,7 @@ db::Value StoredValue(ColumnKind kind, const Field& f) {
         case ColumnKind::Flag:
             return db::Value::Flag(*f.i16 != 0);
         case ColumnKind::Int32:
+        case ColumnKind::Int32OrNull:
             return *f.i32;
         case ColumnKind::Text:
         case ColumnKind::TextNotNull:
@@ -254,6 +263,7 @@ void AddColumnNames(std::vector<std::string>& names, const Columns& columns) {
 // The layouts of the tables that have a column table.
 TableLayout BasicDefaultLayout();
 TableLayout DefaultStartLayout();
+std::vector<TableLayout> DetectLayouts();
 TableLayout EMapGroupLayout();
 TableLayout EMapIconLayout();
 TableLayout EventTriggerLayout();

@@ -1,8 +1,15 @@
 #include "common/config/Module_DB_Access_Detect.h"
 
 #include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Columns.h"
 #include "common/config/Module_DB_Access_MDROI.h"
+#include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/StateReset.h"
+
+#include <iterator>
+#include <span>
+#include <string>
+#include <utility>
 
 std::array<DetectSettingInfo, Module_DB_Access::kMaxZelm> g_DetectSetting;
 std::array<DetectSettingInfo, Module_DB_Access::kMaxZelm> g_DetectSettingEdit;
@@ -26,20 +33,58 @@ namespace Module_DB_Access {
 
 namespace {
 
+using K = ColumnKind;
+using D = DetectSettingInfo;
+using R = ObjectLossROIInfo;
+using L = TripwireLineInfo;
+
+// The columns of a settings table but its key Channel: enable, then
+// Sensitivity.
+using SettingColumns = std::array<ChannelColumn<D>, 2>;
+
 struct DetectKind {
     const char* table;
-    PerChannel<int16_t> DetectSettingInfo::*enable;
-    PerChannel<int16_t> DetectSettingInfo::*sensitivity;
+    SettingColumns columns;
     int16_t resetSensitivity;
 };
 
 const DetectKind kKinds[] = {
-    {"MaliciousAttackSettings", &DetectSettingInfo::bMaliciousAttackEnable,
-     &DetectSettingInfo::iMaliciousAttackSensitivity, 50},
-    {"ObjectLossSettings", &DetectSettingInfo::bObjectLossEnable, &DetectSettingInfo::iObjectLossSensitivity,
+    {"MaliciousAttackSettings",
+     {Channel("enable", K::Flag, &D::bMaliciousAttackEnable),
+      Channel("Sensitivity", K::Int16, &D::iMaliciousAttackSensitivity)},
      50},
-    {"TripwireSettings", &DetectSettingInfo::bTripwireEnable, &DetectSettingInfo::iTripwireSensitivity, 80},
+    {"ObjectLossSettings",
+     {Channel("enable", K::Flag, &D::bObjectLossEnable),
+      Channel("Sensitivity", K::Int16, &D::iObjectLossSensitivity)},
+     50},
+    {"TripwireSettings",
+     {Channel("enable", K::Flag, &D::bTripwireEnable),
+      Channel("Sensitivity", K::Int16, &D::iTripwireSensitivity)},
+     80},
 };
+
+// The columns of a region table but its key Channel; an empty coordinate
+// is 0 without a log line. TripwireLine adds Direction.
+const FieldColumn<R> kRegionColumns[] = {
+    Column("ID", K::Int16, &R::ID),
+    Column("Height", K::Int32OrNull, &R::Height),
+    Column("Width", K::Int32OrNull, &R::Width),
+    Column("LeftTopX", K::Int32OrNull, &R::LeftTopX),
+    Column("LeftTopY", K::Int32OrNull, &R::LeftTopY),
+    Column("RightBottomX", K::Int32OrNull, &R::RightBottomX),
+    Column("RightBottomY", K::Int32OrNull, &R::RightBottomY),
+};
+const FieldColumn<L> kLineColumns[] = {
+    Column<L>("Direction", K::Int32OrNull, &L::Direction),
+};
+
+// The extra columns of a region table's own record.
+std::span<const FieldColumn<R>> ExtraColumns(const R*) {
+    return {};
+}
+std::span<const FieldColumn<L>> ExtraColumns(const L*) {
+    return kLineColumns;
+}
 
 // The row's Channel; NULL matches no channel (nothing to log).
 bool RowChannel(const ColumnReader& read, int32_t& id) {
@@ -49,9 +94,8 @@ bool RowChannel(const ColumnReader& read, int32_t& id) {
 }
 
 // Loads one region table into `list` and its edit copy.
-template <typename Info, typename ReadExtra>
-bool LoadRegions(const char* table, const char* source, std::vector<Info>& list, std::vector<Info>& edit,
-                 ReadExtra readExtra) {
+template <typename Info>
+bool LoadRegions(const char* table, const char* source, std::vector<Info>& list, std::vector<Info>& edit) {
     if (OpenRecset(table) == 0) return false;
     auto& rs = SharedRecordset();
     const ColumnReader read(rs, source);
@@ -64,12 +108,6 @@ bool LoadRegions(const char* table, const char* source, std::vector<Info>& list,
     list.assign(static_cast<size_t>(count), Info{});
     edit.assign(static_cast<size_t>(count), Info{});
     read.Try([&] { rs.MoveFirst(); });
-    // An empty coordinate is 0 without a log line; anything else that does
-    // not convert is logged.
-    auto number = [&](const char* column, int32_t& field) {
-        const db::Value* value = read.Raw(column);
-        if (value != nullptr && !value->IsNull()) read.Try([&] { field = value->ToInt32(); });
-    };
     for (int32_t i = 0; i < count; ++i) {
         Info& entry = list[static_cast<size_t>(i)];
         int32_t id = 0;
@@ -83,14 +121,8 @@ bool LoadRegions(const char* table, const char* source, std::vector<Info>& list,
                 entry.iCH = static_cast<int16_t>(c + 1);
             }
         }
-        read.Int16("ID", entry.ID);
-        number("Height", entry.Height);
-        number("Width", entry.Width);
-        number("LeftTopX", entry.LeftTopX);
-        number("LeftTopY", entry.LeftTopY);
-        number("RightBottomX", entry.RightBottomX);
-        number("RightBottomY", entry.RightBottomY);
-        readExtra(number, entry);
+        ReadFields(read, static_cast<R&>(entry), kRegionColumns);
+        ReadFields(read, entry, ExtraColumns(&entry));
         entry.bChanged = 0;
         if (!rs.AtEnd()) read.Try([&] { rs.MoveNext(); });
     }
@@ -110,8 +142,8 @@ int FindIntelligentChannel(const ZelmInfo& zelm, int32_t id) {
 bool GetEventInfo() {
     for (auto& d : g_DetectSetting) {
         for (const auto& kind : kKinds) {
-            (d.*kind.enable).fill(0);
-            (d.*kind.sensitivity).fill(kind.resetSensitivity);
+            (d.*kind.columns[0].i16).fill(0);
+            (d.*kind.columns[1].i16).fill(kind.resetSensitivity);
         }
     }
     bool allRead = true;
@@ -138,10 +170,8 @@ bool GetEventInfo() {
                 if (z.sZelm_IP.empty()) continue;
                 const int c = FindIntelligentChannel(z, id);
                 if (c < 0) continue;
-                auto& d = g_DetectSetting[static_cast<size_t>(r)];
-                const auto slot = static_cast<size_t>(c);
-                read.Flag("enable", (d.*kind.enable)[slot]);
-                read.Int16("Sensitivity", (d.*kind.sensitivity)[slot]);
+                ReadElements(read, g_DetectSetting[static_cast<size_t>(r)], static_cast<size_t>(c),
+                             kind.columns);
             }
         }
     }
@@ -156,13 +186,118 @@ bool GetEventInfo() {
 
 bool GetOBLossROI() {
     return LoadRegions("ObjectLossROI", "Module_DB_Access - GetOBLossROI", g_ObjectLossROI,
-                       g_ObjectLossROIEdit, [](auto&, ObjectLossROIInfo&) {});
+                       g_ObjectLossROIEdit);
 }
 
 bool GetTripWireROI() {
     return LoadRegions("TripwireLine", "Module_DB_Access - GetTripWireROI", g_TripwireLine,
-                       g_TripwireLineEdit,
-                       [](auto& number, TripwireLineInfo& line) { number("Direction", line.Direction); });
+                       g_TripwireLineEdit);
+}
+
+void SetEventInfo() {
+    try {
+        std::vector<std::vector<ColumnValues>> tables(std::size(kKinds));
+        for (size_t k = 0; k < std::size(kKinds); ++k) {
+            for (size_t r = 0; r < g_ZelmInfo.size(); ++r) {
+                for (size_t c = 0; c < static_cast<size_t>(kMaxChannel); ++c) {
+                    if (g_ZelmInfoEdit[r].bEventSet[c] == 0) continue;
+                    ColumnValues& row = tables[k].emplace_back(
+                        ColumnValues{{"Channel", g_ZelmInfo[r].lSub_CH_IntelligentID[c]}});
+                    WriteElements(row, g_DetectSetting[r], c, kKinds[k].columns);
+                }
+            }
+        }
+        {
+            Transaction transaction;
+            for (size_t k = 0; k < std::size(kKinds); ++k) ReplaceRowsWithin(kKinds[k].table, {}, tables[k]);
+            transaction.Commit();
+        }
+        for (auto* settings : {&g_DetectSetting, &g_DetectSettingEdit}) {
+            for (auto& d : *settings) d.bChanged.fill(0);
+        }
+    } catch (const std::exception& e) {
+        LogDbError("Module_DB_Access - SetEventInfo", e.what());
+    }
+}
+
+namespace {
+
+// Replaces the rows of a region table by the entries of `list` with a
+// channel (iCH above 0), keyed by the channel's intelligent-detection id;
+// then clears the marks of the list and of its edit copy.
+template <typename Info>
+void SaveRegions(const char* table, const char* source, std::vector<Info>& list, std::vector<Info>& edit) {
+    try {
+        std::vector<ColumnValues> rows;
+        for (const Info& entry : list) {
+            if (entry.iCH <= 0) continue;
+            if (entry.iZelm < 1 || entry.iZelm > kMaxZelm || entry.iCH > kMaxChannel) {
+                LogDbError(source, "No channel for recorder " + std::to_string(entry.iZelm) + " channel " +
+                                       std::to_string(entry.iCH) + ": out of range");
+                continue;
+            }
+            const ZelmInfo& z = g_ZelmInfo[static_cast<size_t>(entry.iZelm - 1)];
+            ColumnValues& row = rows.emplace_back(
+                ColumnValues{{"Channel", z.lSub_CH_IntelligentID[static_cast<size_t>(entry.iCH - 1)]}});
+            WriteFields(row, static_cast<const R&>(entry), kRegionColumns);
+            WriteFields(row, entry, ExtraColumns(&entry));
+        }
+        ReplaceRows(table, {}, rows);
+        for (size_t i = 0; i < list.size(); ++i) {
+            list[i].bChanged = 0;
+            if (i < edit.size()) edit[i].bChanged = 0;
+        }
+    } catch (const std::exception& e) {
+        LogDbError(source, e.what());
+    }
+}
+
+void DeleteAllRows(const char* table, const char* source) {
+    try {
+        SharedRecordset().Close();
+        OpenConnection().Execute(std::string("DELETE FROM ") + table);
+    } catch (const std::exception& e) {
+        LogDbError(source, e.what());
+    }
+}
+
+TableLayout RegionLayout(const char* table, std::span<const char* const> extra) {
+    TableLayout layout{table, {"Channel"}};
+    AddColumnNames(layout.columns, kRegionColumns);
+    layout.columns.insert(layout.columns.end(), extra.begin(), extra.end());
+    return layout;
+}
+
+}  // namespace
+
+void SetOBLossROI() {
+    SaveRegions("ObjectLossROI", "Module_DB_Access - SetOBLossROI", g_ObjectLossROI, g_ObjectLossROIEdit);
+}
+
+void SetTripWireROI() {
+    SaveRegions("TripwireLine", "Module_DB_Access - SetTripWireROI", g_TripwireLine, g_TripwireLineEdit);
+}
+
+void CleanEventDB() {
+    DeleteAllRows("ObjectLossROI", "Module_DB_Access - CleanEventDB");
+}
+
+void CleanTripWireROI() {
+    DeleteAllRows("TripwireLine", "Module_DB_Access - CleanTripWireROI");
+}
+
+std::vector<TableLayout> DetectLayouts() {
+    std::vector<TableLayout> layouts;
+    for (const auto& kind : kKinds) {
+        TableLayout layout{kind.table, {"Channel"}};
+        AddColumnNames(layout.columns, kind.columns);
+        layouts.push_back(std::move(layout));
+    }
+    layouts.push_back(RegionLayout("ObjectLossROI", {}));
+    std::vector<const char*> line;
+    for (const auto& c : kLineColumns) line.push_back(c.name);
+    layouts.push_back(RegionLayout("TripwireLine", line));
+    return layouts;
 }
 
 }  // namespace Module_DB_Access

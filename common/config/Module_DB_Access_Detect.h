@@ -74,4 +74,27 @@ bool GetEventInfo();
 bool GetOBLossROI();
 bool GetTripWireROI();
 
+// Replaces the rows of the three settings tables by one row per channel
+// whose bEventSet is set in g_ZelmInfoEdit (recorders, then channels, in
+// order): Channel = the channel's lSub_CH_IntelligentID in g_ZelmInfo,
+// enable and Sensitivity from g_DetectSetting. One transaction; on success
+// the channel marks of g_DetectSetting and g_DetectSettingEdit are cleared.
+// Failures are logged under "Module_DB_Access - SetEventInfo" (the old rows
+// and the marks stay).
+void SetEventInfo();
+
+// Replace the rows of ObjectLossROI / TripwireLine by the entries of
+// g_ObjectLossROI / g_TripwireLine with a channel (iCH above 0), keyed by the
+// channel's lSub_CH_IntelligentID; then clear the marks of the list and its
+// edit copy. One transaction each; an entry naming no recorder slot is
+// skipped with a log line. Failures are logged under
+// "Module_DB_Access - SetOBLossROI" / "- SetTripWireROI".
+void SetOBLossROI();
+void SetTripWireROI();
+
+// Delete every row of ObjectLossROI / TripwireLine (the savers above replace
+// the rows themselves).
+void CleanEventDB();
+void CleanTripWireROI();
+
 }  // namespace Module_DB_Access

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <tuple>
 
@@ -58,64 +59,113 @@ std::vector<int32_t> ParseList(const std::string& list) {
     return numbers;
 }
 
-// One row of an event list with the keys it is ordered by.
-struct ListRow {
-    int32_t timeStamp = 0;
-    int64_t zelm = 0;
-    int64_t ch = 0;
-    int64_t rowid = 0;
-    db::Recordset* rs = nullptr;
-    int32_t index = 0;
-};
-
-// Runs `sql` (ordered by time, then the order rows were added, and ending
-// in "LIMIT ?") once per parameter set with `limit`, and returns the rows of
-// all runs in that order (with byChannel: time, recorder, channel, then the
-// order added), cut to `limit`. Each run reads at most `limit` rows through
-// its index, so the whole costs at most runs x limit rows.
-std::vector<ListRow> MergedRows(const std::string& sql, const std::vector<std::vector<db::Value>>& runs,
-                                int32_t limit, bool byChannel, std::vector<db::Recordset>& results) {
-    results.clear();
-    results.resize(runs.size());
-    std::vector<ListRow> rows;
-    for (size_t r = 0; r < runs.size(); ++r) {
-        auto params = runs[r];
-        params.emplace_back(limit);
-        results[r].OpenQuery(OpenConnection(), sql, params);
-        rows.reserve(rows.size() + static_cast<size_t>(results[r].RecordCount()));
-        for (int32_t i = 0; i < results[r].RecordCount(); ++i) {
-            results[r].MoveTo(i);
-            ListRow row;
-            const db::Value& ts = results[r].Field("TimeStamp");
-            row.timeStamp = ts.IsNull() ? 0 : ts.ToInt32();
-            row.zelm = results[r].Field("Zelm").IsInteger() ? results[r].Field("Zelm").Integer() : 0;
-            row.ch = results[r].Field("CH").IsInteger() ? results[r].Field("CH").Integer() : 0;
-            row.rowid = results[r].Field("rowid").Integer();
-            row.rs = &results[r];
-            row.index = i;
-            rows.push_back(row);
-        }
+// Reads a number of the current row where the engine holds it; anything
+// but an integer in range goes through the loaders' conversions
+// (db::Value), and one that does not convert is logged under `source` and
+// leaves the field as it was.
+template <typename T, T (db::Value::*Convert)() const>
+void ReadNumber(const db::RowReader& rows, int column, T& field, const std::string& source) {
+    int64_t value = 0;
+    if (rows.Integer(column, value) && value >= std::numeric_limits<T>::min() &&
+        value <= std::numeric_limits<T>::max()) {
+        field = static_cast<T>(value);
+        return;
     }
-    // One run comes in its statement's order already.
-    if (runs.size() == 1 && !byChannel) return rows;
-    std::sort(rows.begin(), rows.end(), [byChannel](const ListRow& a, const ListRow& b) {
-        if (byChannel)
-            return std::tie(a.timeStamp, a.zelm, a.ch, a.rowid) <
-                   std::tie(b.timeStamp, b.zelm, b.ch, b.rowid);
-        return std::tie(a.timeStamp, a.rowid) < std::tie(b.timeStamp, b.rowid);
-    });
-    if (rows.size() > static_cast<size_t>(limit)) rows.resize(static_cast<size_t>(limit));
-    return rows;
+    try {
+        field = (rows.Column(column).*Convert)();
+    } catch (const std::exception& e) {
+        LogDbError(source, e.what());
+    }
 }
 
-// Fills one list element from the current row of `rs`; a field that cannot
-// be read stays empty and the others are still filled.
-void ReadItem(const ColumnReader& read, EventLogItem& item) {
-    read.Text("Event_Mode", item.Event_Mode);
-    read.Int16("Source_ID", item.Source_ID);
-    read.Int16("CH", item.CH);
-    read.Int16("Zelm", item.Zelm);
-    read.Int32("TimeStamp", item.TimeStamp);
+void ReadText(const db::RowReader& rows, int column, std::string& field, const std::string& source) {
+    std::string_view text;
+    if (rows.Text(column, text)) {
+        field.assign(text);
+        return;
+    }
+    try {
+        field = rows.Column(column).ToText();
+    } catch (const std::exception& e) {
+        LogDbError(source, e.what());
+    }
+}
+
+// One run of a list statement, walked in its statement's order, with the
+// keys the runs are merged by.
+class ListRun {
+public:
+    ListRun(const std::string& sql, const std::vector<db::Value>& params)
+        : rows_(OpenConnection(), sql, params),
+          mode_(rows_.ColumnIndex("Event_Mode")),
+          source_(rows_.ColumnIndex("Source_ID")),
+          ch_(rows_.ColumnIndex("CH")),
+          zelm_(rows_.ColumnIndex("Zelm")),
+          time_(rows_.ColumnIndex("TimeStamp")),
+          rowid_(rows_.ColumnIndex("rowid")) {}
+
+    // Moves to the next row and reads its keys; false past the last.
+    bool Next() {
+        if (!rows_.Step()) return false;
+        const db::Value time = rows_.Column(time_);
+        timeKey_ = time.IsNull() ? 0 : time.ToInt32();
+        rows_.Integer(rowid_, rowidKey_);
+        return true;
+    }
+    bool HasRow() const { return rows_.HasRow(); }
+    bool Before(const ListRun& other) const {
+        return std::tie(timeKey_, rowidKey_) < std::tie(other.timeKey_, other.rowidKey_);
+    }
+
+    // Fills one list element from the current row; a field that cannot be
+    // read stays empty and the others are still filled.
+    void Read(EventLogItem& item, const std::string& source) const {
+        ReadText(rows_, mode_, item.Event_Mode, source);
+        ReadNumber<int16_t, &db::Value::ToInt16>(rows_, source_, item.Source_ID, source);
+        ReadNumber<int16_t, &db::Value::ToInt16>(rows_, ch_, item.CH, source);
+        ReadNumber<int16_t, &db::Value::ToInt16>(rows_, zelm_, item.Zelm, source);
+        ReadNumber<int32_t, &db::Value::ToInt32>(rows_, time_, item.TimeStamp, source);
+    }
+    void ReadPicture(std::string& path, const std::string& source) {
+        if (picture_ < 0) picture_ = rows_.ColumnIndex("sPicPath");
+        ReadText(rows_, picture_, path, source);
+    }
+
+private:
+    db::RowReader rows_;
+    int mode_, source_, ch_, zelm_, time_, rowid_;
+    int picture_ = -1;
+    int32_t timeKey_ = 0;
+    int64_t rowidKey_ = 0;
+};
+
+// Runs `sql` (ending in "LIMIT ?") once per parameter set with `limit`, and
+// hands `take` at most `limit` rows: those of one run in its statement's
+// order; those of several runs, each ordered by time and then the order
+// rows were added, merged into that order. The rows are read straight off
+// the engine, and each run reads only the rows the merge takes (and one
+// more).
+template <typename Take>
+void MergedRows(const std::string& sql, const std::vector<std::vector<db::Value>>& runs, int32_t limit,
+                Take take) {
+    std::vector<ListRun> open;
+    open.reserve(runs.size());
+    for (const auto& run : runs) {
+        auto params = run;
+        params.emplace_back(limit);
+        open.emplace_back(sql, params);
+        // A run without rows gives its statement back at once.
+        if (!open.back().Next()) open.pop_back();
+    }
+    for (int32_t taken = 0; taken < limit; ++taken) {
+        ListRun* first = nullptr;
+        for (ListRun& run : open) {
+            if (run.HasRow() && (first == nullptr || run.Before(*first))) first = &run;
+        }
+        if (first == nullptr) return;
+        take(*first);
+        first->Next();
+    }
 }
 
 size_t CharacterCount(const std::string& text) {
@@ -199,25 +249,22 @@ int32_t GetEventData(int16_t selector, const std::string& mode, int32_t start, i
         // One more than the list holds tells a search without a limit that
         // it was cut.
         const int32_t read = limit == -1 ? take + 1 : take;
-        std::vector<db::Recordset> results;
-        auto rows = MergedRows(
+        const std::string source = Source(kProcedure);
+        std::vector<EventLogItem> rows;
+        MergedRows(
             "SELECT Event_Mode, Source_ID, CH, Zelm, TimeStamp, lTriggerID, rowid FROM EventLog "
             "WHERE " +
                 condition + " ORDER BY TimeStamp, rowid LIMIT ?",
-            runs, read, false, results);
+            runs, read, [&](const ListRun& run) { run.Read(rows.emplace_back(), source); });
         if (rows.empty()) return 0;
         if (rows.size() > static_cast<size_t>(take)) {
-            LogDbError(Source(kProcedure), "More than " + std::to_string(take) +
-                                               " events match; the earliest " + std::to_string(take) +
-                                               " are listed");
+            LogDbError(source, "More than " + std::to_string(take) + " events match; the earliest " +
+                                   std::to_string(take) + " are listed");
             rows.resize(static_cast<size_t>(take));
         }
-        g_EventSearchList.assign(rows.size(), EventLogItem{});
-        for (size_t i = 0; i < rows.size(); ++i) {
-            rows[i].rs->MoveTo(rows[i].index);
-            ReadItem(ColumnReader(*rows[i].rs, Source(kProcedure)), g_EventSearchList[i]);
-        }
-        return static_cast<int32_t>(rows.size());
+        const auto count = static_cast<int32_t>(rows.size());
+        g_EventSearchList = std::move(rows);
+        return count;
     } catch (const std::exception& e) {
         LogFailure(kProcedure, e);
         return 0;
@@ -231,28 +278,36 @@ int32_t GetEventPlaybackData(int16_t Zelm, const std::string& chList, int32_t st
     try {
         const int32_t take = std::min(limit, kMaxEventListItems);
         if (take <= 0) return 0;
-        std::vector<std::vector<db::Value>> runs;
-        for (int32_t ch : ParseList(chList)) runs.push_back({Zelm, ch, start, end});
-        if (runs.empty()) return 0;
-        std::vector<db::Recordset> results;
-        const auto rows = MergedRows(
-            "SELECT Event_Mode, Source_ID, CH, Zelm, TimeStamp, sPicPath, rowid FROM EventLog "
-            "WHERE Zelm = ? AND CH = ? AND TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT "
-            "?",
-            runs, take, true, results);
-        if (rows.empty()) return 0;
-        g_EventPlaybackList.assign(rows.size() + 1, EventLogItem{});
-        const std::string defaultPicture = DefaultEventPicture();
-        for (size_t i = 0; i < rows.size(); ++i) {
-            rows[i].rs->MoveTo(rows[i].index);
-            const ColumnReader read(*rows[i].rs, Source(kProcedure));
-            EventLogItem& item = g_EventPlaybackList[i];
-            ReadItem(read, item);
-            std::string path;
-            read.Text("sPicPath", path);
-            item.sPicPath = CharacterCount(path) > 10 ? path : defaultPicture;
+        const auto channels = ParseList(chList);
+        if (channels.empty()) return 0;
+        std::vector<db::Value> params{Zelm, start, end};
+        std::string marks;
+        for (int32_t ch : channels) {
+            marks += marks.empty() ? "?" : ", ?";
+            params.emplace_back(ch);
         }
-        return static_cast<int32_t>(rows.size());
+        const std::string source = Source(kProcedure);
+        const std::string defaultPicture = DefaultEventPicture();
+        std::vector<EventLogItem> rows;
+        std::string path;
+        // "+CH": the channels are picked out of the recorder's channel
+        // index, which holds the rows in the order asked for.
+        MergedRows(
+            "SELECT Event_Mode, Source_ID, CH, Zelm, TimeStamp, sPicPath, rowid FROM EventLog "
+            "WHERE Zelm = ? AND TimeStamp >= ? AND TimeStamp <= ? AND +CH IN (" +
+                marks + ") ORDER BY TimeStamp, CH, rowid LIMIT ?",
+            {params}, take, [&](ListRun& run) {
+                EventLogItem& item = rows.emplace_back();
+                run.Read(item, source);
+                path.clear();
+                run.ReadPicture(path, source);
+                item.sPicPath = CharacterCount(path) > 10 ? path : defaultPicture;
+            });
+        if (rows.empty()) return 0;
+        const auto count = static_cast<int32_t>(rows.size());
+        rows.emplace_back();  // the empty element after the last event
+        g_EventPlaybackList = std::move(rows);
+        return count;
     } catch (const std::exception& e) {
         LogFailure(kProcedure, e);
         return 0;

@@ -96,13 +96,19 @@ void UpdateRow(const std::string& table, const db::Value& rowId, const ColumnVal
     OpenConnection().Execute("UPDATE " + table + " SET " + assignments + " WHERE rowid = ?", params);
 }
 
-void ReplaceRows(const std::string& table, const ColumnValues& key, const std::vector<ColumnValues>& rows) {
+void ReplaceRowsWithin(const std::string& table, const ColumnValues& key,
+                       const std::vector<ColumnValues>& rows) {
     SharedRecordset().Close();
-    Transaction transaction;
     std::vector<db::Value> params;
     const std::string where = WhereClause(key, params);
     OpenConnection().Execute("DELETE FROM " + table + where, params);
     for (const auto& row : rows) InsertRow(table, row);
+}
+
+void ReplaceRows(const std::string& table, const ColumnValues& key, const std::vector<ColumnValues>& rows) {
+    SharedRecordset().Close();
+    Transaction transaction;
+    ReplaceRowsWithin(table, key, rows);
     transaction.Commit();
 }
 

@@ -46,6 +46,9 @@ void WriteFirstRow(const std::string& table, const ColumnValues& key, const Colu
 // `key` is empty) by `rows`, in one transaction: on a failure nothing
 // changes. Throws db::Error.
 void ReplaceRows(const std::string& table, const ColumnValues& key, const std::vector<ColumnValues>& rows);
+// The same inside the caller's Transaction (several tables at once).
+void ReplaceRowsWithin(const std::string& table, const ColumnValues& key,
+                       const std::vector<ColumnValues>& rows);
 
 // The 64 cells as decimal numbers joined by ",".
 template <typename T>

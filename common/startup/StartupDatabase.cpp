@@ -22,7 +22,13 @@ namespace {
 constexpr const char* kSource = "StartupDatabase - OpenDatabase";
 
 Failure s_failure = Failure::kNone;
-const StateReset::Group kStateReset([] { s_failure = Failure::kNone; });
+// Whether the system defaults were read, and with them the program's
+// language; before that the language is the system's.
+bool s_languageRead = false;
+const StateReset::Group kStateReset([] {
+    s_failure = Failure::kNone;
+    s_languageRead = false;
+});
 
 Failure FailureOf(db::OpenStatus status) {
     switch (status) {
@@ -86,7 +92,7 @@ std::string FailureReport(Failure failure) {
             break;
     }
     const int16_t language = g_Language;
-    if (language < 1 || language > Module_PublicFunction::kLanguageCount)
+    if (!s_languageRead || language < 1 || language > Module_PublicFunction::kLanguageCount)
         g_Language = Module_PublicFunction::GetOsLang();
     const std::string report = Module_PublicFunction::GetLangText(text) + "\n\n" +
                                Module_PublicFunction::GetLangText(785) + "\n" +
@@ -157,8 +163,10 @@ int16_t OpenDatabase() {
 
 int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress, int32_t* upgradeResult) {
     if (upgradeResult != nullptr) *upgradeResult = 1;
+    s_languageRead = false;
     if (OpenDatabase() == 0) return 0;
     const int16_t result = Module_DB_Access::GetBasicDefault();
+    s_languageRead = result != 0;
     const std::string version = g_BasicDefault.sDBVer;
     if (Module_DB_Access::IsNewerVersion(version)) {
         // A newer program's database: neither upgraded nor replaced, and

@@ -28,8 +28,8 @@ enum class Failure {
 Failure LastFailure();
 
 // The report the operator is shown for `failure`, in the program's language
-// (the system's language while no database told it): what happened, then
-// that the program ends and where its log is.
+// (the system's language while the system defaults were not read): what
+// happened, then that the program ends and where its log is.
 std::string FailureReport(Failure failure);
 
 // Opens Database.mdb with Module_DB_Access::InitialDB. When that fails:

@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <cstdio>
+
 namespace StartupReport {
 
 std::unique_ptr<QMessageBox> Build(const std::string& text, const QString& caption) {
@@ -14,6 +16,10 @@ std::unique_ptr<QMessageBox> Build(const std::string& text, const QString& capti
 }
 
 void Show(const std::string& text, const QString& caption) {
+    // Also for a program started from a terminal or by a service manager,
+    // whose output is kept where the window is not seen.
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
     if (ShutdownRequest::IsSet()) return;
     const auto box = Build(text, caption);
     // A request to end closes the report too: the program never waits on it.

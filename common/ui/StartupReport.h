@@ -13,8 +13,8 @@ namespace StartupReport {
 // The report's window, not yet shown.
 std::unique_ptr<QMessageBox> Build(const std::string& text, const QString& caption);
 
-// Shows it and waits until the operator closes it (or the program is asked
-// to end).
+// Writes the text to standard error, then shows it and waits until the
+// operator closes it (or the program is asked to end).
 void Show(const std::string& text, const QString& caption);
 
 }  // namespace StartupReport

@@ -23,6 +23,13 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 std::string QuoteIdentifier(std::string_view name) {
     std::string out = "\"";
     for (char ch : name) {
@@ -102,7 +109,10 @@ public:
         const char* name = sqlite3_column_name(stmt_, i);
         return name != nullptr ? name : "";
     }
-    Value Column(int i) const {
+    sqlite3_stmt* Handle() const { return stmt_; }
+    Value Column(int i) const { return ColumnValue(stmt_, i); }
+
+    static Value ColumnValue(sqlite3_stmt* stmt_, int i) {
         switch (sqlite3_column_type(stmt_, i)) {
             case SQLITE_INTEGER:
                 return Value(static_cast<int64_t>(sqlite3_column_int64(stmt_, i)));
@@ -424,10 +434,7 @@ size_t Recordset::NoCaseHash::operator()(std::string_view text) const {
 }
 
 bool Recordset::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return EqualNoCase(a, b);
 }
 
 int Recordset::ColumnIndex(std::string_view column) const {
@@ -522,6 +529,66 @@ void Recordset::Delete() {
                          {Value(rowIds_[static_cast<size_t>(pos_)])});
     rows_.erase(rows_.begin() + pos_);
     rowIds_.erase(rowIds_.begin() + pos_);
+}
+
+// ----------------------------------------------------------------- RowReader
+
+RowReader::RowReader(Connection& connection, std::string_view sql, const std::vector<Value>& params)
+    : lease_(std::make_unique<StatementLease>(connection, sql)) {
+    lease_->Bind(params);
+    columns_.reserve(static_cast<size_t>(lease_->ColumnCount()));
+    for (int i = 0; i < lease_->ColumnCount(); ++i) columns_.push_back(lease_->ColumnName(i));
+}
+
+RowReader::~RowReader() = default;
+RowReader::RowReader(RowReader&& other) noexcept = default;
+RowReader& RowReader::operator=(RowReader&& other) noexcept = default;
+
+bool RowReader::Step() {
+    row_ = false;
+    if (!lease_) return false;
+    try {
+        row_ = lease_->Step();
+    } catch (...) {
+        lease_.reset();
+        throw;
+    }
+    // The last row read: the kept statement serves the next caller at once.
+    if (!row_) lease_.reset();
+    return row_;
+}
+
+int RowReader::ColumnIndex(std::string_view name) const {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (EqualNoCase(columns_[i], name)) return static_cast<int>(i);
+    }
+    throw Error("No column named '" + std::string(name) + "'");
+}
+
+sqlite3_stmt* RowReader::Current(int index) const {
+    if (!row_) throw Error(kNoCurrentRow);
+    if (index < 0 || index >= ColumnCount()) throw Error("No column " + std::to_string(index));
+    return lease_->Handle();
+}
+
+Value RowReader::Column(int index) const {
+    return StatementLease::ColumnValue(Current(index), index);
+}
+
+bool RowReader::Integer(int index, int64_t& value) const {
+    sqlite3_stmt* stmt = Current(index);
+    if (sqlite3_column_type(stmt, index) != SQLITE_INTEGER) return false;
+    value = sqlite3_column_int64(stmt, index);
+    return true;
+}
+
+bool RowReader::Text(int index, std::string_view& value) const {
+    sqlite3_stmt* stmt = Current(index);
+    if (sqlite3_column_type(stmt, index) != SQLITE_TEXT) return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+    value =
+        std::string_view(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, index)));
+    return true;
 }
 
 // ------------------------------------------------------------------- helpers

@@ -203,6 +203,53 @@ private:
     std::vector<bool> pendingSet_;
 };
 
+class StatementLease;
+
+// A reading query walked straight off the engine, one row at a time: no row
+// is copied, and a column is read where the engine holds it (a text as a
+// view that lasts until the next Step). For lists of thousands of rows,
+// where a Recordset's copy of every value of every row would cost more than
+// the query itself. The statement is the connection's kept one; it is given
+// back when the reader goes (or its rows end), so several readers may walk
+// at once.
+//     db::RowReader rows(conn, "SELECT Zelm, TimeStamp FROM EventLog WHERE CH = ?", {ch});
+//     const int time = rows.ColumnIndex("TimeStamp");
+//     int64_t t;
+//     while (rows.Step()) if (rows.Integer(time, t)) use(t);
+class RowReader {
+public:
+    // Prepares (or takes the kept) statement and binds `params`; throws
+    // db::Error.
+    RowReader(Connection& connection, std::string_view sql, const std::vector<Value>& params = {});
+    ~RowReader();
+    RowReader(RowReader&& other) noexcept;
+    RowReader& operator=(RowReader&& other) noexcept;
+
+    // Moves to the next row: true while there is one. Throws db::Error; past
+    // the last row the statement is given back and Step stays false.
+    bool Step();
+    bool HasRow() const { return row_; }
+    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    // The index of a column by name (letter case ignored); throws db::Error
+    // when the statement has none.
+    int ColumnIndex(std::string_view name) const;
+
+    // The current row's value of column `index`, as a Recordset holds it.
+    // Throws db::Error when there is no current row.
+    Value Column(int index) const;
+    // In place: true, with its value, when the column holds an integer.
+    bool Integer(int index, int64_t& value) const;
+    // In place: true, with a view of it, when the column holds a text.
+    bool Text(int index, std::string_view& value) const;
+
+private:
+    sqlite3_stmt* Current(int index) const;
+
+    std::unique_ptr<StatementLease> lease_;
+    std::vector<std::string> columns_;
+    bool row_ = false;
+};
+
 // Builds a new encrypted database at `file` by running each script in turn
 // (the schema, then its default rows) in one transaction. An existing file
 // is replaced only when the build succeeds.

@@ -26,22 +26,29 @@ CREATE TABLE EventLog (
 
 -- The log grows to millions of rows: every query of the event code reaches
 -- its rows through one of these, so that its cost follows what it returns.
--- An event's identity: a second row with the same six values is refused.
--- Also: the newest imported event of a channel and kind.
-CREATE UNIQUE INDEX EventLog_Identity ON EventLog (Zelm, CH, Event_Mode, Source_ID, TimeStamp, lTriggerID);
--- One channel's events by time: pictures, playback pages and counts,
--- the duplicate probe, time corrections, retention.
-CREATE INDEX EventLog_ChannelTime ON EventLog (Zelm, CH, TimeStamp);
--- The event searches by time, by kind, by recorder, by recorder and kind.
+-- Live events arrive in time order, thousands a second: an index whose
+-- first columns split them into few groups (time, a recorder, a kind) takes
+-- a tick's events at the end of each group, a few pages per commit. An index
+-- led by the recorder channel (1024 groups) would change a page for almost
+-- every event, so none is: a channel's events are found in its recorder's
+-- index with the channel, without reading the other channels' rows.
+-- An event's identity: a second row with the same six values is refused;
+-- also the events of one channel at one second.
+CREATE UNIQUE INDEX EventLog_Identity ON EventLog (TimeStamp, Zelm, CH, Event_Mode, Source_ID, lTriggerID);
+-- The event searches by time, by kind, by recorder, by recorder and kind;
+-- a recorder's channels by time (playback pages, counts, retention).
 CREATE INDEX EventLog_Time ON EventLog (TimeStamp);
 CREATE INDEX EventLog_KindTime ON EventLog (Event_Mode, TimeStamp);
 CREATE INDEX EventLog_RecorderTime ON EventLog (Zelm, TimeStamp);
 CREATE INDEX EventLog_RecorderKindTime ON EventLog (Zelm, Event_Mode, TimeStamp);
--- The newest imported event of a recorder (start of its next import).
-CREATE INDEX EventLog_RecorderSourceTime ON EventLog (Zelm, Source_ID, TimeStamp);
--- Small sets that the jobs walk: events not yet reset, events without a
--- picture, imported events whose segment waits for the synchronisation.
--- The queries repeat these conditions word for word.
+CREATE INDEX EventLog_RecorderChannels ON EventLog (Zelm, TimeStamp, CH);
+-- Small sets that the jobs walk and that live events do not enter: the
+-- newest imported event of a recorder and of a channel and kind (start of
+-- the next import), events not yet reset, events without a picture,
+-- imported events whose segment waits for the synchronisation. The queries
+-- repeat these conditions word for word.
+CREATE INDEX EventLog_Imported ON EventLog (Zelm, TimeStamp) WHERE Source_ID = 0;
+CREATE INDEX EventLog_ImportedChannel ON EventLog (Zelm, CH, Event_Mode, TimeStamp) WHERE Source_ID = 0;
 CREATE INDEX EventLog_Unreset ON EventLog (bReset) WHERE bReset = 0;
 CREATE INDEX EventLog_NoPicture ON EventLog (TimeStamp, lSendTime) WHERE sPicPath IS NULL OR sPicPath = '';
 CREATE INDEX EventLog_Unfinished ON EventLog (Zelm, TimeStamp) WHERE bFinish = 0;

@@ -101,7 +101,7 @@ long BackupJobs::StartBackupDatabase(long service, const std::string& content) {
         std::lock_guard lk(m_lock);
         m_db = Database{true, static_cast<int>(service), 0, req.beginTime, job};
     }
-    const int sent = facts.type == 1 ? m_port.CameraBackupRange(static_cast<int>(service), content)
+    const int sent = facts.type == 1 ? m_port.CameraBackupRange(static_cast<int>(service), content, false)
                                      : m_port.Send(static_cast<int>(service), content, kTagBackupDatabase);
     if (sent != 1) {
         {
@@ -178,7 +178,7 @@ long BackupJobs::StartBackupToAVI(long service, const std::string& content) {
         m_avi[slot].job = job;
         m_avi[slot].beginTime = req.beginTime;
     }
-    const int sent = facts.type == 1 ? m_port.CameraBackupRange(static_cast<int>(service), text)
+    const int sent = facts.type == 1 ? m_port.CameraBackupRange(static_cast<int>(service), text, true)
                                      : m_port.Send(static_cast<int>(service), text, kTagBackupAvi);
     if (sent != 1) {
         BKP_StopJob(job, engine);

@@ -581,6 +581,8 @@ void CZelmCmdTranslater::HandleReply(int slot, int status, CamRequest* request, 
                          type == kCamTypeStatus || type == kCamTypeSearchEvent ||
                          (type == kCamTypeSearchByTime && front->commandId == 28677);
     if (status != 0) {
+        // No group: the waiting views ask again with their next registration.
+        if (type == kCamTypePlaybackUser) m_host->OnCameraPlaybackGroup(slot, 0);
         if (!answers) return;
         Response resp(*front, kFailed);
         PostReply(slot, type == kCamTypeSearchByTime ? kCameraRecordBackup : kCameraRecordResponse,

@@ -28,5 +28,5 @@ public:
     // A record for the host's drain (dropped when the channel is full).
     virtual void Post(uint16_t type, const void* data, uint32_t length) = 0;
     // Hands a backup command to a camera service's translator: 1 taken.
-    virtual int CameraBackupRange(int service, const std::string& text) = 0;
+    virtual int CameraBackupRange(int service, const std::string& text, bool avi) = 0;
 };

@@ -423,6 +423,21 @@ int CVideoDisp::TakeSnapshotPath(int service, int channel, const DrawCOM* key, s
     return 1;
 }
 
+int CVideoDisp::TakeGroupSnapshotPath(int service, int channel, int group, std::string* path) {
+    std::lock_guard lk(m_lock);
+    Lists* l = ListsOf(service, channel, false);
+    for (int list : {kVdLive, kVdPlayback})
+        for (int i = 0; l && i < kVdViews; ++i) {
+            Entry& e = l->entries[list][i];
+            if (e.display && e.group == group && !e.snapshotPath.empty()) {
+                if (path) *path = e.snapshotPath;
+                e.snapshotPath.clear();
+                return 0;
+            }
+        }
+    return 1;
+}
+
 void CVideoDisp::SetViewParams(int service, int channel, const DrawCOM* key, long a, long b, long c, long d) {
     std::shared_ptr<DrawCOM> view;
     {

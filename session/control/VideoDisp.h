@@ -101,6 +101,9 @@ public:
     int SetSnapshotPath(const DrawCOM* key, const std::string& path);
     int ClearSnapshotPath(const DrawCOM* key);
     int TakeSnapshotPath(int service, int channel, const DrawCOM* key, std::string* path);
+    // The same for the first view of the channel and group that waits for
+    // a snapshot (the media player names the view by its group).
+    int TakeGroupSnapshotPath(int service, int channel, int group, std::string* path);
     void SetViewParams(int service, int channel, const DrawCOM* key, long a, long b, long c, long d);
     // Delivers a picture (24-bit BGR, width × height × 3 bytes) to the live
     // views of the channel (group 0) or to the playback view of the group;

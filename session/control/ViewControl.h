@@ -61,9 +61,18 @@ public:
 // The control core's talk-back slots (APC).
 std::shared_ptr<TalkbackSlots> MakeCoreTalkbackSlots();
 
+// A camera service's playback and segment requests go to the camera
+// translator (→ 0 issued); unset: refused.
+struct ViewCameraRequests {
+    std::function<int(int id)> openPlayback;
+    std::function<int(int id, int group, int code, int time)> controlPlayback;
+    std::function<int(int id, int channel, long begin, long end, long count)> segmentData;
+};
+
 class ViewHost {
 public:
     virtual ~ViewHost() = default;
+    ViewCameraRequests camera;
     // false when the slot has no record (or the id is outside 0..127).
     virtual bool Service(int id, ViewService* out) = 0;
     // The send path: 1 sent, 0 not sent, -1 the service is not linked yet.
@@ -112,6 +121,9 @@ void ViewControl_FrameCallback(MediaFrameTunnelContext* context, const BfcBlockH
                                uint32_t channel, int32_t viewKey, const uint8_t* data,
                                const uint32_t* length);
 
+// The overlay of a display kind (0..11) drawn from a detection record.
+VdOverlay OverlayOf(int kind, const DetectionRecord& record);
+
 // Also the control's display seam: the incoming side hands it the
 // playback and media-link replies, the channel facts and the overlays.
 class ViewControl final : public ControlSeams {
@@ -122,6 +134,12 @@ public:
     ViewControl& operator=(const ViewControl&) = delete;
 
     CVideoDisp& Registry() { return m_disp; }
+    // Where a simulation's detection events are drawn (the simulation views'
+    // owner): (service, display kind, simulation 1..4, its record).
+    void SetSimulationEvents(std::function<void(int, int, int, const DetectionRecord&)> draw) {
+        std::lock_guard lk(m_lock);
+        m_simulationEvents = std::move(draw);
+    }
 
     // ---- live binding
     long RegisterDrawCOM(DrawCOM* object, long type, long channel, long service, int childView = 0);
@@ -171,6 +189,11 @@ public:
     // ---- for the rest of the control
     // Reply handlers (main thread).
     void OnPlaybackReply(int service, const char* text, std::size_t length) override;
+    // A camera service's answers: the playback group the camera opened (on
+    // the host's thread), the recorded segments of a channel.
+    void OnCameraPlaybackGroup(int service, int group);
+    void OnCameraSegments(int service, int channel, int64_t begin, int64_t end, int64_t first,
+                          const std::string& range);
     void OnMediaLinkReply(int service, const char* text, std::size_t length) override;
     // Module message 8708: a talk-back slot ended by itself.
     void OnTalkbackSlotEnded(int slot) override;
@@ -277,7 +300,8 @@ private:
     ViewHost& m_host;
     CVideoDisp m_disp;
     std::recursive_mutex m_lock;  // the view lock
-    std::mutex m_audioLock;       // talk-back state and slots of every channel
+    std::function<void(int, int, int, const DetectionRecord&)> m_simulationEvents;
+    std::mutex m_audioLock;  // talk-back state and slots of every channel
     std::vector<std::unique_ptr<ServiceState>> m_services;
     struct PreConnectEntry {
         int service = -1, channel = 0;

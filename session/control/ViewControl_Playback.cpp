@@ -34,6 +34,9 @@ int ViewControl::SendServiceCommand(int service, const std::string& text) {
 }
 
 int ViewControl::OpenPlaybackGroup(int service) {
+    ViewService v;
+    if (m_host.Service(service, &v) && v.type == 1)
+        return m_host.camera.openPlayback && m_host.camera.openPlayback(service) == 0 ? 0 : -1;
     const std::string one = "1";
     return SendServiceCommand(service, Compose(kPlaybackOpen, &one, {}));
 }
@@ -43,6 +46,12 @@ void ViewControl::ReleasePlaybackGroup(int service, int group) {
 }
 
 void ViewControl::AddPlaybackChannel(int user, int service, int group, int channel) {
+    ViewService v;
+    if (m_host.Service(service, &v) && v.type == 1) {
+        // A camera streams the group's channel at once: no answer to wait for.
+        if (group > 0) m_host.LinkStream(service, static_cast<uint32_t>(channel), group);
+        return;
+    }
     const std::string u = std::to_string(user);
     SendServiceCommand(service, Compose(kPlaybackSetChannel, &u, {{"GroupID", group}, {"CH", channel}}));
 }
@@ -54,7 +63,20 @@ void ViewControl::RemovePlaybackChannel(int service, int group, int channel) {
 
 int ViewControl::SendPlaybackCmd(int service, int group, const PlayCmd& c) {
     ViewService v;
-    if (!m_host.Service(service, &v) || v.type == 1) return 0;  // camera playback is the translator's
+    if (!m_host.Service(service, &v)) return 0;
+    if (v.type == 1) {
+        // The camera's action code: stop 0, pause 5, play 4, slow 1, fast 2 (backwards 3).
+        const int code = c.action == 0      ? 0
+                         : c.action == 1    ? 5
+                         : c.speed == 0     ? 4
+                         : c.speed == 1     ? 1
+                         : c.direction >= 0 ? 2
+                                            : 3;
+        return m_host.camera.controlPlayback &&
+                       m_host.camera.controlPlayback(service, group, code, c.time) == 0
+                   ? 1
+                   : 0;
+    }
     const std::string text = Compose(kPlaybackControl, nullptr,
                                      {{"GroupID", group},
                                       {"Action", c.action},
@@ -369,7 +391,40 @@ long ViewControl::RequestData(int command, long service, long channel, long begi
 }
 
 long ViewControl::Playback_RequestData(long service, long channel, long begin, long end, long count) {
+    ViewService v;
+    if (channel >= 1 && channel <= kViewChannels && service >= 0 && service < kViewServices &&
+        m_host.Service(static_cast<int>(service), &v) && v.type == 1) {
+        if (m_host.camera.segmentData)
+            m_host.camera.segmentData(static_cast<int>(service), static_cast<int>(channel), begin, end,
+                                      count);
+        return 1;
+    }
     return RequestData(kChannelData, service, channel, begin, end, count);
+}
+
+void ViewControl::OnCameraSegments(int service, int channel, int64_t begin, int64_t end, int64_t first,
+                                   const std::string& range) {
+    if (service < 0 || service >= kViewServices || channel < 1 || channel > kViewChannels) return;
+    if (range.size() > static_cast<std::size_t>(kLargestMap)) return;
+    std::lock_guard lk(m_segmentLock);
+    if (m_recordMaps.empty()) m_recordMaps.resize(MapIndex(kViewServices, 0));
+    SegmentMap& m = m_recordMaps[MapIndex(service, channel)];
+    m.begin = static_cast<int32_t>(begin);
+    m.end = static_cast<int32_t>(end);
+    if (first != 0) m.first = static_cast<int32_t>(first);
+    m.data.assign(range.begin(), range.end());
+    m.data.push_back(0);
+    m.count = static_cast<int32_t>(range.size());
+}
+
+void ViewControl::OnCameraPlaybackGroup(int service, int group) {
+    {
+        std::lock_guard lk(m_lock);
+        // Only the shared playback's service, and only while it waits for a group.
+        if (m_pbService != service || m_groupId != -1) return;
+        m_groupId = group > 0 ? group : 0;
+    }
+    if (group > 0) AssignPlaybackGroup(group);
 }
 long ViewControl::Event_RequestData(long service, long channel, long begin, long end, long count) {
     return RequestData(kEventSegments, service, channel, begin, end, count);

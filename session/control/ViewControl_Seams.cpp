@@ -60,12 +60,25 @@ void ViewControl::BlankLiveViews(int service, int channel) {
 
 void ViewControl::ShowEventItem(int service, int channel, int kind, int simulation,
                                 const DetectionRecord& r) {
-    if (simulation != 0) return;
-    DrawKind(service, channel, kind, r, nullptr);
+    if (simulation == 0) {
+        DrawKind(service, channel, kind, r, nullptr);
+        return;
+    }
+    std::function<void(int, int, int, const DetectionRecord&)> draw;
+    {
+        std::lock_guard lk(m_lock);
+        draw = m_simulationEvents;
+    }
+    if (draw) draw(service, kind, simulation, r);
 }
 
 void ViewControl::DrawKind(int service, int channel, int kind, const DetectionRecord& r, const DrawCOM* key) {
     if (kind < 0 || kind >= kVdKinds) return;
+    const VdOverlay o = OverlayOf(kind, r);
+    m_disp.ShowEventItem(kind, key, service, channel, &o);
+}
+
+VdOverlay OverlayOf(int kind, const DetectionRecord& r) {
     VdOverlay o;
     switch (kind) {
         case 0:
@@ -114,7 +127,7 @@ void ViewControl::DrawKind(int service, int channel, int kind, const DetectionRe
         default:
             break;
     }
-    m_disp.ShowEventItem(kind, key, service, channel, &o);
+    return o;
 }
 
 void ViewControl::Redraw(int service, int channel, int which, const DrawCOM* key) {

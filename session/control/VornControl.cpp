@@ -37,6 +37,7 @@
 #include "session/control/ServiceInfo.h"
 #include "session/control/ServiceLink.h"
 #include "session/control/ViewControl.h"
+#include "session/control/ViewMembers.h"
 #include "session/control/XmlRead.h"
 #include "session/media/BKP.h"
 #include "session/media/MPR.h"
@@ -61,6 +62,7 @@ constexpr uint16_t kRecBackupAvi = 13107;
 constexpr uint16_t kRecCameraBackup = 13108;
 constexpr uint16_t kRecSimulation = 13119;
 constexpr uint16_t kRecSnapshotFile = 13120;
+constexpr uint16_t kRecCameraGroup = 13130;  // a camera opened a playback group: {service, group}
 
 // Module messages.
 constexpr uint16_t kMsgServiceConnected = 13058;
@@ -125,6 +127,9 @@ public:
         hooks.frameCallback = FrameCallback;
         hooks.cancelSnapshots = [this] { m_snapshots.Cancel(0); };
         hooks.releaseSearch = [this] { m_search.Release(); };
+        hooks.stopPreviews = [this] {
+            if (m_viewMembers) m_viewMembers->StopAllPreviews();
+        };
         hooks.backupEvent = [this](int job, uint16_t kind, int result) {
             m_backups.OnJobEvent(job, kind, result);
         };
@@ -145,6 +150,31 @@ public:
                 return true;
             });
         m_views = std::make_unique<ViewControl>(*m_viewHost);
+        ViewMemberLinks links;
+        links.registry = &m_views->Registry();
+        links.link = [this](int id, uint32_t ch, int32_t group) {
+            return m_viewHost->LinkStream(id, ch, group);
+        };
+        links.unlink = [this](int id, uint32_t ch, int32_t group) {
+            return m_viewHost->UnlinkStream(id, ch, group);
+        };
+        links.localTunnel = [this](int id, int ch) { return m_views->RequestLocalTunnel(id, 0, ch); };
+        links.releaseLocalTunnel = [this](int id, int ch) { return m_views->ReleaseLocalTunnel(id, 0, ch); };
+        links.snapshotFrame = [this](int id, int ch, int group) {
+            return m_core->Tunnel()
+                       ? vcc_TunnelSnapshot(id, static_cast<uint32_t>(ch), group, m_core->Tunnel())
+                       : -1;
+        };
+        links.editInfo = [this](int id, const std::function<void(ServiceInfo&)>& f) {
+            std::lock_guard lk(m_core->Mutex(kServiceLock));
+            if (!Slot(id)) return false;
+            f(Info(id));
+            return true;
+        };
+        m_viewMembers = std::make_unique<ViewMembers>(m_members, std::move(links));
+        m_views->SetSimulationEvents([this](int id, int kind, int simulation, const DetectionRecord& r) {
+            m_viewMembers->ShowSimulationEvent(id, kind, simulation, r);
+        });
         ViewControl_Bind(m_core.get(), m_views.get());
         {
             std::lock_guard lk(g_controlsLock);
@@ -152,6 +182,13 @@ public:
         }
         m_seams = m_views.get();
         m_translator = std::make_unique<CZelmCmdTranslater>(static_cast<CameraTranslatorHost*>(this));
+        m_viewHost->camera.openPlayback = [this](int id) { return m_translator->OpenPlayback(id); };
+        m_viewHost->camera.controlPlayback = [this](int id, int group, int code, int time) {
+            return m_translator->ControlPlayback(group, code, time, id);
+        };
+        m_viewHost->camera.segmentData = [this](int id, int channel, long begin, long end, long count) {
+            return m_translator->RequestSegmentData(channel, begin, end, static_cast<int>(count), id);
+        };
         m_startFailure = m_core->Start();
         // The PTZ controller (the hosts create the control's window right
         // away); the control works on without one.
@@ -510,12 +547,29 @@ public:
     std::string Convert2LocalTime(long utc) override { return LocalTimeFields(utc); }
     long SearchDevice(long type, long seconds) override { return m_search.SearchDevice(type, seconds); }
     long CancelPreConnect(long ch, long id) override { return m_views->CancelPreConnect(ch, id); }
-    long StartITLSimulation(const std::string&, DrawCOM*) override { return kNotBuilt; }
-    long StopITLSimulation(long) override { return kNotBuilt; }
-    long GetSnapshot(const std::string&, DrawCOM*) override { return kNotBuilt; }
-    long SetFaceCountPrefix(const std::string&, const std::string&) override { return kNotBuilt; }
-    long StartPreview(long, const std::string&, DrawCOM*) override { return kNotBuilt; }
-    long StopPreview(DrawCOM*) override { return kNotBuilt; }
+    long StartITLSimulation(const std::string& text, DrawCOM* o) override {
+        return m_viewMembers->StartITLSimulation(text, o);
+    }
+    long StopITLSimulation(long id) override { return m_viewMembers->StopITLSimulation(id); }
+    long GetSnapshot(const std::string& path, DrawCOM* o) override {
+        return m_viewMembers->GetSnapshot(path, o);
+    }
+    long SetFaceCountPrefix(const std::string& current, const std::string& average) override {
+        return m_viewMembers->SetFaceCountPrefix(current, average);
+    }
+    long StartPreview(long id, const std::string& text, DrawCOM* o) override {
+        return m_viewMembers->StartPreview(id, text, o);
+    }
+    long StopPreview(DrawCOM* o) override { return m_viewMembers->StopPreview(o); }
+    // A snapshot picture of a view (the frame thread), for a logged-in service.
+    void SnapshotFrame(int service, int channel, int group, const uint8_t* rgb, int width, int height) {
+        {
+            std::lock_guard lk(m_core->Mutex(kServiceLock));
+            ServiceSlot* s = Slot(service);
+            if (!s || s->state != 9) return;
+        }
+        m_viewMembers->OnSnapshotFrame(service, channel, group, rgb, width, height);
+    }
     std::string FilterPOSData(const std::string& data, const std::string& rules) override {
         return FilterPosText(data, rules);
     }
@@ -551,8 +605,13 @@ private:
         void Post(uint16_t type, const void* data, uint32_t length) override {
             c.PostRecord(type, data, length);
         }
-        // The camera translator takes backup commands of camera services.
-        int CameraBackupRange(int, const std::string&) override { return 0; }
+        // The camera translator asks a camera service for its recorded ranges.
+        int CameraBackupRange(int service, const std::string& text, bool avi) override {
+            return c.m_translator && c.m_translator->RequestBackupRange(service, text.c_str(), text.size(),
+                                                                        avi ? 1 : 0) == 0
+                       ? 1
+                       : 0;
+        }
         VornControl& c;
     };
 
@@ -570,6 +629,15 @@ private:
     // CameraTranslatorHost.
     std::recursive_mutex& ServiceTableLock() override { return m_core->Mutex(kServiceLock); }
     ServiceSlot& CameraSlot(int slot) override { return m_core->Slot(slot); }
+    // The views take a camera's group on the host's thread, like a recorder's answer.
+    void OnCameraPlaybackGroup(int service, int group) override {
+        const int32_t p[2] = {service, group};
+        PostRecord(kRecCameraGroup, p, sizeof p);
+    }
+    void OnCameraSegments(int service, int channel, int64_t begin, int64_t end, int64_t first,
+                          const std::string& range) override {
+        m_views->OnCameraSegments(service, channel, begin, end, first, range);
+    }
 
     // A record for the host; a full channel drops it.
     void PostRecord(uint16_t type, const void* data, uint32_t length) override {
@@ -658,6 +726,7 @@ private:
         if (!s || id < 0) return -1;
         if (s->state == 0) return 1;
         m_backups.OnLinkLoss(static_cast<int>(id));  // while its stop commands can still go
+        m_viewMembers->OnServiceClosed(static_cast<int>(id));
         s->state = 0;
         // The camera goes with its waiting commands.
         m_translator->ReleaseCamera(static_cast<int>(s - &m_core->Slot(0)));
@@ -760,8 +829,8 @@ private:
             PPTZC_CommandAnswered(m_ptz);
         } else if (tag == kTagBackupDatabase || tag == kTagBackupAvi) {
             m_backups.OnReply(id, tag, text, len);
-        } else if (tag == 769 || tag == 1280) {
-            m_seams->OnOtherReply(id, tag, text, len);
+        } else if (tag == kTagPreview || tag == kTagSimulation) {
+            m_viewMembers->OnReply(id, tag, text, len);
         } else if (tag == kTagResponse) {
             PostText(kRecResponse, s.serviceId, text, len);
         } else if ((tag & 0xFFFF0000u) == kTagBlockingBase) {
@@ -798,7 +867,7 @@ private:
         if (s.serviceId < 0 || s.serviceId >= kServiceSlots) return;
         if (code == 4097) PostText(kRecEvent, s.serviceId, text, len);
         if (code == 4098) PostText(kRecEventEnd, s.serviceId, text, len);
-        if (code == 4101) m_seams->OnOtherNotification(s.serviceId, code, text, len);
+        if (code == 4101) m_viewMembers->OnSimulationNotification(s.serviceId, text, len);
         if (code == 4099 || code == 4100)
             m_infoHandler.OnDetection(s.serviceId, Info(s.serviceId), code == 4100, text, len, NowMs());
         if (code == 8194) {
@@ -868,6 +937,7 @@ private:
             }
             PostStatus(s.serviceId, 0);
             m_backups.OnLinkLoss(s.serviceId);
+            m_viewMembers->OnLinkLoss(s.serviceId);
         }
         return 1;
     }
@@ -988,6 +1058,9 @@ private:
             case kRecSimulation:
                 if (e) e->OnITLSimulationStatus(word(1), word(2));
                 break;
+            case kRecCameraGroup:
+                m_views->OnCameraPlaybackGroup(static_cast<int>(word(0)), static_cast<int>(word(1)));
+                break;
             case kRecSnapshotFile:
                 if (e) e->OnGetSnapshot(Cut(text(4), 256), word(0));
                 break;
@@ -1026,6 +1099,7 @@ private:
     std::unique_ptr<ControlCore> m_core;
     std::unique_ptr<ViewHost> m_viewHost;
     std::unique_ptr<ViewControl> m_views;
+    std::unique_ptr<ViewMembers> m_viewMembers;
     CoreStep m_startFailure = CoreStep::None;
     DVornControlCOMEvents* m_sink = nullptr;
     std::vector<uint8_t> m_drainBuffer = std::vector<uint8_t>(kCtrlReadBufferSize);
@@ -1058,8 +1132,11 @@ private:
 // (a recorded picture) also answers the snapshot requests.
 void FrameCallback(MediaFrameTunnelContext* context, const BfcBlockHeader* header, int serverSlot,
                    uint32_t channel, int32_t viewKey, const uint8_t* data, const uint32_t* length) {
-    ViewControl_FrameCallback(context, header, serverSlot, channel, viewKey, data, length);
-    if (channel != kPlaybackGroupChannel || !header || !data || !length || !context) return;
+    if (channel != kTunnelSnapshotAnswer)
+        ViewControl_FrameCallback(context, header, serverSlot, channel, viewKey, data, length);
+    if ((channel != kPlaybackGroupChannel && channel != kTunnelSnapshotAnswer) || !header || !data ||
+        !length || !context)
+        return;
     const uint64_t bytes = static_cast<uint64_t>(header->width) * header->height * 3;
     if (bytes == 0 || bytes > *length) return;
     VornControl* control = nullptr;
@@ -1068,7 +1145,11 @@ void FrameCallback(MediaFrameTunnelContext* context, const BfcBlockHeader* heade
         auto it = g_controls.find(context->owner);
         if (it != g_controls.end()) control = it->second;
     }
-    if (control)
+    if (!control) return;
+    if (channel == kTunnelSnapshotAnswer)
+        control->SnapshotFrame(serverSlot, header->channel, viewKey, data, static_cast<int>(header->width),
+                               static_cast<int>(header->height));
+    else
         control->MatchSnapshotFrame(serverSlot, header->channel, header->time[0], data,
                                     static_cast<int>(header->width), static_cast<int>(header->height));
 }

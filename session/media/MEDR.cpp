@@ -200,7 +200,8 @@ int MEDR_Shutdown() {
     return 1;
 }
 
-int MEDR_SetServer(const char* user, const char* host, uint16_t port, const char* password) {
+int MEDR_SetServer(const char* user, const char* host, uint16_t port, const char* password,
+                   bool overNetwork) {
     MedrModule& m = medr_Module();
     if (!Started(m)) return -1;
     MEDR_LOG(MEDR_LOG_DEBUG, "[MEDR] set server IP %s, port %u", host ? host : "",
@@ -215,7 +216,7 @@ int MEDR_SetServer(const char* user, const char* host, uint16_t port, const char
         if (!s.host.empty()) continue;
         s.host = Cut(h.c_str(), 255);
         s.port = port;
-        s.isLocal = s.host == "127.0.0.1" ? 1 : 0;
+        s.isLocal = !overNetwork && s.host == "127.0.0.1" ? 1 : 0;
         s.user = u;
         s.password = Cut(password, 255);
         ++s.useCount;

@@ -45,7 +45,11 @@ enum class MedrFailure : uint8_t {
 
 int MEDR_Init(uint16_t cacheCount, uint32_t serverCount);
 int MEDR_Shutdown();
-int MEDR_SetServer(const char* user, const char* host, uint16_t port, const char* password);
+// A recorder entry; one at "127.0.0.1" ("localhost", empty) is this
+// machine's, served through shared caches another process fills, unless
+// `overNetwork` asks for a session to its port like any other recorder.
+int MEDR_SetServer(const char* user, const char* host, uint16_t port, const char* password,
+                   bool overNetwork = false);
 int MEDR_FindServer(const char* host, uint16_t port);
 int MEDR_RemoveServer(int server);
 uint32_t MEDR_IsLocalServer(int server);

@@ -277,8 +277,8 @@ int MPR_SetServer(int kind, const char* host, uint16_t port, const char* user, c
     std::lock_guard lk(p.lock);
     MPR_LOG(kDebug, "[MPR] MPR_SetServer %d, %s, %d", kind, host ? host : "", port);
     int result = -1;
-    if (kind == 0) {
-        result = MEDR_SetServer(user, host, port, password);
+    if (kind == MPR_SERVER_RECORDER || kind == MPR_SERVER_RECORDER_NETWORK) {
+        result = MEDR_SetServer(user, host, port, password, kind == MPR_SERVER_RECORDER_NETWORK);
     } else {
         const std::string h = host ? host : "";
         for (std::size_t i = 0; i < p.cameras.size() && result < 0; ++i)
@@ -290,7 +290,7 @@ int MPR_SetServer(int kind, const char* host, uint16_t port, const char* user, c
                 result = static_cast<int>(MPR_CAMERA_SERVER_BASE + i);
             }
     }
-    const bool local = kind == 0 && result >= 0 && MEDR_IsLocalServer(result) == 1;
+    const bool local = kind == MPR_SERVER_RECORDER && result >= 0 && MEDR_IsLocalServer(result) == 1;
     if (local) CreateTunnels(p);
     MPR_LOG(kDebug, "[MPR] MPR_SetServer %p, %d", static_cast<void*>(p.tunnelCaches.data()), local ? 1 : 0);
     return result;

@@ -28,6 +28,12 @@ inline constexpr uint16_t MPR_RECORDED_PICTURE_CHANNEL = 0xFFF8;
 
 int MPR_Init(uint16_t tunnelChannels, uint16_t linkSlots, uint16_t replyModule);
 int MPR_Shutdown();
+// Server kinds: a recorder (one on this machine is served through the
+// shared tunnel caches), a camera, or a recorder always reached over its
+// session port, whatever its address.
+inline constexpr int MPR_SERVER_RECORDER = 0;
+inline constexpr int MPR_SERVER_CAMERA = 1;
+inline constexpr int MPR_SERVER_RECORDER_NETWORK = 2;
 int MPR_SetServer(int kind, const char* host, uint16_t port, const char* user, const char* password);
 int MPR_RemoveServer(uint32_t server);
 BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChannel, uint32_t group);

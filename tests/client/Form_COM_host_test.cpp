@@ -38,15 +38,27 @@ struct Targets : FormCom::ServiceTargets, Module_Parameter_Main::PlainReplyTarge
         Note("event " + std::to_string(id) + " " + s);
     }
     void VeskorCtrl1_ReceiveDevice(long n) override { Note("devices " + std::to_string(n)); }
-    void Dravik_OnIMDetect(long, long, long, long, long, long) override { Note("im"); }
-    void Dravik_OnIMDetectStart(long, long, long, long) override { Note("imstart"); }
-    void Dravik_OnGetEventPictureResult(long id, const std::string& path, long result, long ts) override {
-        Note("picture " + std::to_string(id) + " [" + path + "] " + std::to_string(result) + " " +
-             std::to_string(ts));
+    void Dravik_OnIMDetect(long a, long b, long c, long d, long e, long f) override {
+        Note("im" + Args({a, b, c, d, e, f}));
     }
-    void Dravik_OnGetSnapshot(long, long, const std::string&) override { Note("snapshot"); }
-    void Dravik_OnConvertToAVIResult(long, long) override { Note("avi"); }
-    void Dravik_OnRemoteHostEvent(long, long, long, long, long, long, long, long) override { Note("remote"); }
+    void Dravik_OnIMDetectStart(long a, long b, long c, long d) override {
+        Note("imstart" + Args({a, b, c, d}));
+    }
+    void Dravik_OnGetEventPictureResult(long id, const std::string& path, long result, long ts) override {
+        Note("picture [" + path + "]" + Args({id, result, ts}));
+    }
+    void Dravik_OnGetSnapshot(long id, long index, const std::string& path) override {
+        Note("snapshot [" + path + "]" + Args({id, index}));
+    }
+    void Dravik_OnConvertToAVIResult(long a, long b) override { Note("avi" + Args({a, b})); }
+    void Dravik_OnRemoteHostEvent(long a, long b, long c, long d, long e, long f, long g, long h) override {
+        Note("remote" + Args({a, b, c, d, e, f, g, h}));
+    }
+    static std::string Args(std::initializer_list<long> values) {
+        std::string s;
+        for (long v : values) s += " " + std::to_string(v);
+        return s;
+    }
     void GetRecStartTime(int16_t, int16_t, const std::string&) override { Note("searchpb"); }
     void GetEvents(int16_t, int16_t, const std::string&) override { Note("getevent"); }
     void GetTriggerReturn(int16_t, int16_t, const std::string&) override { Note("cmstrigger"); }
@@ -180,7 +192,7 @@ TEST_F(FormComHostTest, RealComponentsLoadTickForwardTheirEventsAndUnload) {
     EXPECT_NE(text.find(keyElement), std::string::npos) << text;
     EXPECT_NE(text.find("<Vendor>Brontal</Vendor>"), std::string::npos) << text;
     EXPECT_TRUE(targets.Has("camstatus 3-7 OK\n"));
-    EXPECT_TRUE(targets.Has("picture 5 [] 0 1234"));
+    EXPECT_TRUE(targets.Has("picture [] 5 0 1234"));
     EXPECT_EQ(cgi.GetHandleIDCount(1), tamblet::kHandleCount);
     // A reply of the recorder reaches the reply parsers through the host.
     ASSERT_EQ(real.VornControlCOM().SendRequest(0, false, "<CMD ID=\"28680\"/>"), "1");
@@ -196,6 +208,20 @@ TEST_F(FormComHostTest, RealComponentsLoadTickForwardTheirEventsAndUnload) {
     ASSERT_EQ(real.VeskorCtrl1().StartSearchService(), 1);
     ASSERT_TRUE(TickUntil(form, [&] { return targets.Has("devices"); }));
     EXPECT_TRUE(targets.Has("devices 0"));
+
+    // Every signal of the streaming control reaches its target with all of
+    // its values, in order (the later capabilities emit them).
+    targets.seen.clear();
+    dravik::Dravik& d = real.Dravik();
+    emit d.OnIMDetect(1, 2, 3, 4, 5, 6);
+    emit d.OnIMDetectStart(7, 8, 9, 10);
+    emit d.OnGetSnapshot(11, 12, QStringLiteral("/s/a_1.bmp"));
+    emit d.OnConvertToAVIResult(13, -14);
+    emit d.OnRemoteHostEvent(15, 16, 17, 18, 19, 20, 21, -22);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(targets.seen,
+              (std::vector<std::string>{"im 1 2 3 4 5 6", "imstart 7 8 9 10", "snapshot [/s/a_1.bmp] 11 12",
+                                        "avi 13 -14", "remote 15 16 17 18 19 20 21 -22"}));
 
     // A live session is left alone at the next upkeep.
     form.Host().SetVornToControlCOM();

@@ -56,14 +56,17 @@ protected:
         VornControl::ResetMyVornControl();
         rt::SetClock(nullptr);
     }
-    // Ticks, stepping the clock a second every five ticks, until done.
-    template <class Pred>
-    bool TickUntil(Pred done) {
-        for (int i = 0; i < 600; ++i) {
+    // Ticks until done, moving the clock a second every five ticks (for
+    // time-outs) while `mayStep` allows: a login under way waits in real time,
+    // so a loaded machine's slow answer is not taken for a silent recorder.
+    template <class Pred, class Step = bool (*)()>
+    bool TickUntil(
+        Pred done, Step mayStep = [] { return true; }) {
+        for (int i = 0; i < 1200; ++i) {
             control->Tick();
             if (done()) return true;
             std::this_thread::sleep_for(5ms);
-            if (i % 5 == 4) clock.Advance(1s);
+            if (i % 5 == 4 && mayStep()) clock.Advance(1s);
         }
         return done();
     }
@@ -92,7 +95,7 @@ TEST_F(SessionTableTest, SessionsOpenInRecorderOrderAndLostOnesReopenAtTheUpkeep
     g_ZelmInfo[2].sZelm_UserName = "admin";
     SessionTable::SetVornToControlCOM(*control);
     EXPECT_EQ(g_MyVornControl.size(), 2u);
-    ASSERT_TRUE(TickUntil([&] { return Status(0) == 9; })) << Status(0);
+    ASSERT_TRUE(TickUntil([&] { return Status(0) == 9; }, [&] { return Status(0) != 8; })) << Status(0);
     EXPECT_EQ(g_MyVornControl[0].iZelmIndex, 2);
     EXPECT_EQ(g_ZelmAlive[2], -1);
     EXPECT_EQ(g_ZelmInfo[2].bAlive, -1);

@@ -121,6 +121,23 @@ TEST_F(StreamingTest, EachCodecShowsItsClip) {
     for (size_t i = 0; i < clips.size(); ++i) EXPECT_LT(DistanceToClip(*shown[i], clips[i]), 4.0) << clips[i];
 }
 
+// A recorder on this machine, by address or by name, streams over its video
+// port like any other (the shared caches of a local recorder service are
+// not the control's to read).
+TEST_F(StreamingTest, ARecorderOnThisMachineStreamsOverItsVideoPort) {
+    Start({testclips::kClipH264}, "127.0.0.1");
+    auto* byAddress = Tile(176, 144);
+    auto* byName = Tile(176, 144);
+    QSignalSpy status(byAddress, &pellion::CPellionCtrl::OnConnectionStatus);
+    ASSERT_EQ(Connect(byAddress, 1), 1);
+    ASSERT_EQ(ConnectTo("LocalHost", byName, 2), 1);
+    ASSERT_TRUE(Pump([&] { return byAddress->PicturesTaken() >= 2 && byName->PicturesTaken() >= 2; }));
+    EXPECT_EQ(Statuses(status), (std::vector<int>{3, 1}));
+    EXPECT_LT(DistanceToClip(*byAddress, testclips::kClipH264), 4.0);
+    EXPECT_LT(DistanceToClip(*byName, testclips::kClipH264), 4.0);
+    EXPECT_GE(Logins(), 1u);
+}
+
 TEST_F(StreamingTest, TilesDecodeAtTheirOwnSizeUnlessTheyNeedTheSource) {
     Start(2, testclips::kClipH264Large);  // 320 x 240
     auto* small = Tile(150, 100);

@@ -40,8 +40,9 @@ protected:
         Start(std::vector<std::string>(size_t(channels), clip));
     }
     // Channel c (from 1) shows clips[c - 1].
-    void Start(const std::vector<std::string>& clips) {
+    void Start(const std::vector<std::string>& clips, const std::string& address = "127.0.0.2") {
         simrec::RecorderSetup setup;
+        setup.address = address;
         setup.accounts = {{"admin", "test-pass"}};
         for (int c = 1; c <= int(clips.size()); ++c) {
             simrec::ChannelSetup ch;
@@ -68,8 +69,12 @@ protected:
 
     int Connect(pellion::CPellionCtrl* t, int key, int channel = 1, int mode = 0, int group = 0,
                 const char* password = "test-pass") {
-        return dravik->ConnectVideo(key, t, QString::fromStdString(recorder->Address()), 80,
-                                    recorder->VtcPort(), "admin", password, channel, mode, group);
+        return ConnectTo(QString::fromStdString(recorder->Address()), t, key, channel, mode, group, password);
+    }
+    int ConnectTo(const QString& address, pellion::CPellionCtrl* t, int key, int channel = 1, int mode = 0,
+                  int group = 0, const char* password = "test-pass") {
+        return dravik->ConnectVideo(key, t, address, 80, recorder->VtcPort(), "admin", password, channel,
+                                    mode, group);
     }
 
     // Steps the clock by `step` and lets the threads and the UI loop run,

@@ -18,9 +18,10 @@ public:
     // Starts `program` with `args` and the extra environment `env` added to
     // this process's own. SIGTERM, SIGINT and SIGHUP start blocked in the
     // child, so a signal sent at once waits until the program has installed
-    // its handler and unblocked them.
+    // its handler and unblocked them. With `stderrFile` the child's
+    // standard error goes into that file.
     ChildProgram(const std::string& program, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env);
+                 const std::map<std::string, std::string>& env, const std::string& stderrFile = {});
     ~ChildProgram();
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;

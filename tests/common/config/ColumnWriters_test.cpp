@@ -2,6 +2,7 @@
 // through the real database file.
 #include "common/config/Module_DB_Access_BasicDefault.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
+#include "common/config/Module_DB_Access_Detect.h"
 #include "common/config/Module_DB_Access_EMap.h"
 #include "common/config/Module_DB_Access_EventTrigger.h"
 #include "common/config/Module_DB_Access_ListenServer.h"
@@ -404,4 +405,83 @@ TEST_F(ConfigDbTest, EMapsWrittenReadBackAndOnlyConfiguredChannelsGetIcons) {
     EXPECT_EQ(g_EMapIcon[2].iInfo_Position[4], 1);
     EXPECT_EQ(g_EMapIcon[5].sParent[0], "");
     EXPECT_EQ(LogCount(), 0u);
+}
+
+TEST_F(ConfigDbTest, DetectionSettingsWrittenForChannelsWithEventsReadBack) {
+    for (auto& z : g_ZelmInfo) z.lSub_CH_IntelligentID.fill(-1);
+    g_ZelmInfo[1].sZelm_IP = "10.0.0.2";
+    g_ZelmInfo[1].lSub_CH_IntelligentID[4] = 21;
+    g_ZelmInfo[1].lSub_CH_IntelligentID[5] = 22;
+    g_ZelmInfoEdit[1].bEventSet[4] = -1;  // channel 6 has no events set up: no row
+    Insert("TripwireSettings", {{"Channel", 99}, {"enable", -1}});
+    DetectSettingInfo& d = g_DetectSetting[1];
+    d.bMaliciousAttackEnable[4] = -1;
+    d.iMaliciousAttackSensitivity[4] = 70;
+    d.bTripwireEnable[4] = -1;
+    d.iTripwireSensitivity[4] = 30;
+    d.iObjectLossSensitivity[5] = 10;
+    d.bChanged[4] = -1;
+    g_DetectSettingEdit[1].bChanged[4] = -1;
+    SetEventInfo();
+    EXPECT_EQ(d.bChanged[4], 0);
+    EXPECT_EQ(g_DetectSettingEdit[1].bChanged[4], 0);
+    for (const char* table : {"MaliciousAttackSettings", "ObjectLossSettings", "TripwireSettings"}) {
+        OpenQuery(std::string("SELECT Channel FROM ") + table);
+        EXPECT_EQ(SharedRecordset().RecordCount(), 1) << table;
+        EXPECT_EQ(SharedRecordset().Field("Channel").Integer(), 21) << table;
+        SharedRecordset().Close();
+    }
+    d = DetectSettingInfo{};
+    ASSERT_TRUE(GetEventInfo());
+    EXPECT_EQ(d.bMaliciousAttackEnable[4], -1);
+    EXPECT_EQ(d.iMaliciousAttackSensitivity[4], 70);
+    EXPECT_EQ(d.bObjectLossEnable[4], 0);
+    EXPECT_EQ(d.bTripwireEnable[4], -1);
+    EXPECT_EQ(d.iTripwireSensitivity[4], 30);
+    EXPECT_EQ(d.iObjectLossSensitivity[5], 50) << "no row: the reset value";
+    EXPECT_EQ(LogCount(), 0u);
+}
+
+TEST_F(ConfigDbTest, RegionsAndLinesWrittenByTheirChannelsIdReadBack) {
+    for (auto& z : g_ZelmInfo) z.lSub_CH_IntelligentID.fill(-1);
+    g_ZelmInfo[0].sZelm_IP = "10.0.0.1";
+    g_ZelmInfo[0].lSub_CH_IntelligentID[2] = 7;
+    Insert("ObjectLossROI", {{"Channel", 99}, {"ID", int16_t{1}}});
+    g_ObjectLossROI.assign(3, ObjectLossROIInfo{});
+    g_ObjectLossROIEdit.assign(3, ObjectLossROIInfo{});
+    g_ObjectLossROI[0] = {-1, 1, 3, 2, 352, 240, 10, 20, 110, 120};
+    g_ObjectLossROI[1].iZelm = -1;  // the empty-list placeholder
+    g_ObjectLossROI[1].iCH = -1;
+    g_ObjectLossROI[2] = {-1, 17, 1, 1, 0, 0, 0, 0, 0, 0};  // no such recorder slot
+    g_ObjectLossROIEdit[0].bChanged = -1;
+    SetOBLossROI();
+    EXPECT_EQ(g_ObjectLossROI[0].bChanged, 0);
+    EXPECT_EQ(g_ObjectLossROIEdit[0].bChanged, 0);
+    EXPECT_EQ(LogCount("Module_DB_Access - SetOBLossROI"), 1u);
+    TripwireLineInfo line;
+    static_cast<ObjectLossROIInfo&>(line) = {0, 1, 3, 4, 704, 480, 5, 6, 300, 400};
+    line.Direction = 2;
+    g_TripwireLine.assign(1, line);
+    SetTripWireROI();
+
+    ASSERT_TRUE(GetOBLossROI());
+    ASSERT_EQ(g_ObjectLossROI.size(), 1u) << "the old row is gone";
+    const ObjectLossROIInfo& region = g_ObjectLossROI[0];
+    EXPECT_EQ(region.iZelm, 1);
+    EXPECT_EQ(region.iCH, 3);
+    EXPECT_EQ(region.ID, 2);
+    EXPECT_EQ(region.Width, 352);
+    EXPECT_EQ(region.Height, 240);
+    EXPECT_EQ(region.RightBottomY, 120);
+    ASSERT_TRUE(GetTripWireROI());
+    ASSERT_EQ(g_TripwireLine.size(), 1u);
+    EXPECT_EQ(g_TripwireLine[0].iCH, 3);
+    EXPECT_EQ(g_TripwireLine[0].LeftTopY, 6);
+    EXPECT_EQ(g_TripwireLine[0].Direction, 2);
+
+    CleanEventDB();
+    CleanTripWireROI();
+    ASSERT_TRUE(GetOBLossROI());
+    EXPECT_TRUE(IsPlaceholderList(g_ObjectLossROI));
+    EXPECT_EQ(LogCount(), 1u);
 }

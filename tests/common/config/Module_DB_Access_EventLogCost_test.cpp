@@ -97,13 +97,20 @@ TEST_F(EventLogTest, EveryStatementReachesItsRowsThroughAnIndex) {
         {"GetLatestEventTime", [] { GetLatestEventTime(12); }},
         {"InitEventSyncState", [] { InitEventSyncState(12); }},
     };
+    // A recorder's channels are found in the recorder's index, which holds
+    // the channel: a page or count of some channels passes over the index
+    // entries of the others in its time range (here 1875 entries of recorder
+    // 4, up to ten steps each), never over table rows or other recorders.
+    const auto bound = [](std::string_view name) {
+        return name == "GetEventPlaybackData" || name == "GetEventinTime" ? 20000 : 3000;
+    };
     for (const auto& [name, run] : operations) {
         costs.clear();
         run();
         EXPECT_FALSE(costs.empty()) << name;
         for (const auto& c : costs) {
             EXPECT_EQ(c.fullScanSteps, 0) << name << ": " << c.sql;
-            EXPECT_LT(c.vmSteps, 3000) << name << ": " << c.sql;
+            EXPECT_LT(c.vmSteps, bound(name)) << name << ": " << c.sql;
         }
     }
     sqlite3_trace_v2(SharedConnection().Handle(), 0, nullptr, nullptr);

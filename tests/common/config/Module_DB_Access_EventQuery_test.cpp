@@ -111,6 +111,26 @@ TEST_F(EventLogTest, GetEventDataWithoutLimitStopsAtWhatTheListHolds) {
     EXPECT_EQ(LogCount("Module_DB_Access - GetEventData"), 1u) << "the cut is logged";
 }
 
+// A value that does not fit its field leaves that field empty (logged) and
+// the rest of the element is still filled; the events of several recorders
+// at one second come in the order they were added.
+TEST_F(EventLogTest, ListElementsAreFilledPastAFieldThatCannotBeRead) {
+    Add({.mode = "DI", .zelm = 2, .time = 10});
+    Add({.mode = "MD", .zelm = 1, .time = 10});
+    Add({.mode = "MD", .zelm = 1, .ch = 2, .time = 20, .picture = "/p/12345.jpg"});
+    Exec("UPDATE EventLog SET Source_ID = NULL, Event_Mode = 2001 WHERE TimeStamp = 20");
+    Add({.mode = "THREAT", .zelm = 1, .ch = 3, .time = 30});
+    Exec("UPDATE EventLog SET CH = 70000 WHERE TimeStamp = 30");
+    EXPECT_EQ(GetEventData(0, "ALL", 0, 45, 100, "1,2"), 4);
+    EXPECT_EQ(Items(g_EventSearchList),
+              (Strings{"DI/2/1/10/1", "MD/1/1/10/1", "2001/1/2/20/0", "THREAT/1/0/30/1"}));
+    EXPECT_EQ(LogCount("Module_DB_Access - GetEventData"), 2u) << "the NULL source and the channel too large";
+    EXPECT_EQ(GetEventPlaybackData(1, "2,3", 0, 45, 300), 1) << "channel 70000 is not listed";
+    EXPECT_EQ(Items(g_EventPlaybackList), (Strings{"2001/1/2/20/0", "/0/0/0/0"}));
+    EXPECT_EQ(g_EventPlaybackList[0].sPicPath, "/p/12345.jpg");
+    EXPECT_EQ(LogCount("Module_DB_Access - GetEventPlaybackData"), 1u);
+}
+
 TEST_F(EventLogTest, GetEventPlaybackDataPagesTheChannelsWithPictures) {
     g_EventPlaybackList.assign(5, EventLogItem{.Event_Mode = "old"});
     EXPECT_EQ(GetEventPlaybackData(1, "1,2", 0, 100, 300), 0);

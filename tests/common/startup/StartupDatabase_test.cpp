@@ -2,10 +2,17 @@
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_BasicDefault.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "tests/common/config/ConfigDbTest.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 
 using namespace Module_DB_Access;
 
@@ -41,6 +48,32 @@ protected:
     }
     std::vector<std::string> log_;
     int32_t upgraded_ = 99;
+};
+
+// Makes a folder refuse every change, also to root (for whom permissions
+// stop nothing), while it lives; Held() is false where the file system or
+// the process's rights do not allow it.
+class ImmutableFolder {
+public:
+    explicit ImmutableFolder(const std::filesystem::path& folder) : folder_(folder) { held_ = Set(true); }
+    ~ImmutableFolder() {
+        if (held_) Set(false);
+    }
+    bool Held() const { return held_; }
+
+private:
+    bool Set(bool on) const {
+        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+    std::filesystem::path folder_;
+    bool held_ = false;
 };
 
 }  // namespace
@@ -156,6 +189,61 @@ TEST_F(StartupDatabaseTest, TheFailureIsReportedInTheProgramsLanguageWithTheLogs
     EXPECT_EQ(report.rfind("-\n", 0), std::string::npos) << report;
     EXPECT_NE(report.find(log), std::string::npos);
     EXPECT_EQ(g_Language, 0);
+}
+
+// An installation folder that cannot be written is reported as such (in
+// the program's language, with the log's place), nothing is made in it,
+// and the log lines, which have no folder either, go to standard error.
+TEST_F(StartupDatabaseTest, AnInstallationFolderThatCannotBeWrittenIsReported) {
+    namespace fs = std::filesystem;
+    const auto place = appPath_.path() / "place";
+    fs::create_directories(place / "locked");
+    std::ofstream(place / "occupied") << "a file where a folder should be";
+    const ImmutableFolder locked(place / "locked");
+    struct Case {
+        const char* what;
+        fs::path folder;
+        bool possible;
+    };
+    const Case cases[] = {
+        {"a folder whose place is a file", place / "occupied" / "Caddow", true},
+        {"a new folder inside one that takes no new entry", place / "locked" / "Caddow", locked.Held()},
+        {"an existing folder that takes no new entry", place / "locked", locked.Held()},
+    };
+    const std::string home = g_AppPath;
+    // No database told the language: the system's speaks (the program's
+    // default language must not).
+    const char* locale = std::getenv("LC_ALL");
+    const std::string previousLocale = locale != nullptr ? locale : "";
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    for (const auto& c : cases) {
+        if (!c.possible) {
+            std::cout << "[ SKIPPED  ] " << c.what << ": the file system cannot lock a folder here\n";
+            continue;
+        }
+        g_AppPath = c.folder.string();
+        log_.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(StartupDatabase::OpenConfiguration(nullptr, &upgraded_), 0) << c.what;
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(StartupDatabase::LastFailure(), StartupDatabase::Failure::kFolderNotWritable) << c.what;
+        EXPECT_EQ(StartupDatabase::FailureReport(StartupDatabase::LastFailure()),
+                  "In den Installationsordner kann nicht geschrieben werden.\n\n"
+                  "Das Programm wird beendet. Einzelheiten stehen im Protokoll:\n" +
+                      (c.folder / "log").string())
+            << c.what;
+        EXPECT_FALSE(log_.empty()) << c.what;
+        EXPECT_NE(printed.find("StartupDatabase - OpenDatabase"), std::string::npos)
+            << c.what << ": " << printed;
+        ReleaseDBObject();
+    }
+    if (locale != nullptr)
+        ::setenv("LC_ALL", previousLocale.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    g_AppPath = home;
+    EXPECT_EQ(std::distance(fs::directory_iterator(place / "locked"), fs::directory_iterator()), 0)
+        << "nothing was made in the locked folder";
 }
 
 TEST(StartupDatabase, TheBuildPutsAnOpenableTemplateIntoTheInstallationFolder) {

@@ -141,6 +141,45 @@ TEST_F(DatabaseTest, KeptStatementsRunAfreshAndFollowTheSchema) {
     EXPECT_FALSE(c.TableExists("T"));
 }
 
+TEST_F(DatabaseTest, ARowReaderWalksTheRowsInPlaceAndGivesItsStatementBack) {
+    db::Connection c;
+    ASSERT_EQ(c.Open(file_, "secret-1"), OpenStatus::kOpen);
+    const char* sql = "SELECT sName, iNum FROM T ORDER BY rowid";
+    db::RowReader rows(c, sql);
+    const int name = rows.ColumnIndex("SNAME");
+    const int num = rows.ColumnIndex("inum");
+    EXPECT_THROW((void)rows.ColumnIndex("nope"), db::Error);
+    EXPECT_THROW((void)rows.Column(name), db::Error) << "no row before the first step";
+    std::string_view text;
+    int64_t number = 0;
+    ASSERT_TRUE(rows.Step());
+    EXPECT_TRUE(rows.Text(name, text));
+    EXPECT_EQ(text, "b");
+    EXPECT_TRUE(rows.Integer(num, number));
+    EXPECT_EQ(number, 2);
+    EXPECT_FALSE(rows.Integer(name, number)) << "a text is not read as a number";
+    {
+        // A second walk of the same statement at the same time.
+        db::RowReader again(c, sql);
+        ASSERT_TRUE(again.Step());
+        ASSERT_TRUE(again.Step());
+        EXPECT_EQ(again.Column(name), Value("a"));
+    }
+    ASSERT_TRUE(rows.Step());
+    ASSERT_TRUE(rows.Step());
+    EXPECT_FALSE(rows.Text(name, text));
+    EXPECT_TRUE(rows.Column(num).IsNull());
+    EXPECT_FALSE(rows.Step());
+    EXPECT_FALSE(rows.Step());
+    EXPECT_THROW((void)rows.Column(name), db::Error);
+    // Past its last row the walk holds no lock: another connection writes.
+    db::Connection other;
+    other.SetBusyTimeout(std::chrono::milliseconds(0));
+    ASSERT_EQ(other.Open(file_, "secret-1"), OpenStatus::kOpen);
+    EXPECT_NO_THROW(other.ExecuteScript("DROP TABLE T"));
+    EXPECT_FALSE(c.TableExists("T"));
+}
+
 TEST_F(DatabaseTest, RekeyChangesTheKeyThatOpensTheFile) {
     {
         db::Connection c;

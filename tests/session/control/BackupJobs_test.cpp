@@ -2,6 +2,7 @@
 // commands they send, the recorder's answers that start a transfer, the
 // progress, and every way a job ends with its status.
 #include "session/control/BackupJobs.h"
+#include "session/control/Incoming.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -20,13 +21,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-template <class Pred>
-bool Eventually(Pred done) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
-    return done();
-}
 
 std::string Command(const std::string& params) {
     return "<CMD ID=\"28677\"><Param>" + params + "</Param></CMD>";
@@ -290,7 +284,8 @@ TEST_F(BackupJobsTest, ADatabaseBackupRunsToItsEnd) {
     EXPECT_EQ(jobs.GetBackupDatabasePercent(), 33);  // 500 of the 1500 s to send
     EXPECT_EQ(BKP_ReportProgress(engine, 0, 2, 1500), 0);
     EXPECT_EQ(BKP_ReportProgress(engine, 0, 1, 2000), 0);
-    ASSERT_TRUE(Eventually([&] { return !Statuses(kRecBackupDatabaseStatus).empty(); }));
+    // The engine's thread ends it: the status, then the stop command.
+    ASSERT_TRUE(Eventually([&] { return port.Sends().size() == 2; }));
     EXPECT_EQ(Statuses(kRecBackupDatabaseStatus), (std::vector<std::vector<int32_t>>{{3, 1}}));
     sent = port.Sends();
     EXPECT_EQ(sent.back().text, "<CMD ID=\"28678\"><Param><GroupID>12</GroupID></Param></CMD>");
@@ -423,6 +418,35 @@ TEST_F(BackupJobsTest, EngineRefusalsMapToTheMembersResults) {
     EXPECT_EQ(jobs.StartBackupDatabase(3, Good()), -2);
     EXPECT_EQ(jobs.StartBackupToAVI(3, Good("<FileName>a.avi</FileName>")), -2);
     EXPECT_EQ(jobs.GetBackupToAVIPercent(0), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BackupJobsTest, CameraServicesGoThroughTheTranslator) {
+    port.AddRecorder(6, 9, 1);  // a camera
+    ASSERT_EQ(jobs.StartBackupDatabase(6, Good()), 1);
+    ASSERT_EQ(jobs.StartBackupToAVI(6, Good("<FileName>a.avi</FileName>")), 0);
+    ASSERT_EQ(port.cameraTexts.size(), 2u);
+    EXPECT_NE(port.cameraTexts[1].find("<UserData>0</UserData>"), std::string::npos);
+    EXPECT_TRUE(port.Sends().empty());
+
+    // A camera's answers: a refusal, and (with the playback user id not
+    // served by camera control) any answer, end the jobs as failures.
+    CameraBackupAnswer refused;
+    refused.ret = 3;
+    jobs.OnCameraAnswer(refused);
+    CameraBackupAnswer avi;
+    avi.ret = 0, avi.avi = true, avi.userData = 0;
+    jobs.OnCameraAnswer(avi);
+    EXPECT_EQ(Statuses(kRecBackupDatabaseStatus), (std::vector<std::vector<int32_t>>{{6, 16}}));
+    EXPECT_EQ(Statuses(kRecBackupAviStatus), (std::vector<std::vector<int32_t>>{{0, 0, -1}}));
+    EXPECT_TRUE(port.Sends().empty());  // a camera is not sent the recorder's stop
+
+    port.cameraResult = 0;
+    EXPECT_EQ(jobs.StartBackupDatabase(6, Good()), -5);
+    EXPECT_EQ(jobs.GetBackupDatabasePercent(), -5);
 }
 
 }  // namespace

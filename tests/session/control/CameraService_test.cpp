@@ -19,11 +19,13 @@
 #include "devicecmd/CgiEngine.h"
 #include "session/VornControlCOM.h"
 #include "session/camera/CAMCTRL.h"
+#include "tests/session/control/CameraProfile.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
 
 using namespace std::chrono_literals;
 using fakehttp::Route;
 using namespace tamblet;
+using cameratest::CameraProfile;
 
 namespace {
 
@@ -36,93 +38,6 @@ struct Sink : DVornControlCOMEvents {
     void OnResponse(long, const std::string& text) override { responses.push_back(text); }
 };
 
-// The brand of the system's own devices as a camera answers it: each group
-// the translator uses, read as "<group>.<name>=<value>" lines or written as
-// query parameters, whole answers kept for search, event and status.
-BrandCgiProfile CameraProfile() {
-    BrandCgiProfile p;
-    p.brandId = 1;
-    p.brandName = "Zelm";
-    p.cgiForms = {"/param.cgi?action=get&group=<g>", "/ptz.cgi?<p>=<v>[&<p>=<v>]",
-                  "/system/searchpb.cgi?<p>=<v>[&<p>=<v>]", "/event.cgi?<p>=<v>[&<p>=<v>]",
-                  "/status.cgi?<p>=<v>[&<p>=<v>]"};
-    p.groupMaps = {"zelm.system", "zelm.capability", "zelm.network", "zelm.preset"};
-    p.parseForms = {"[*<g>.<p>=<v>(n)]", "<m>", "<r>"};
-    p.matchForms = {"OK"};
-    auto group = [&](int number, const char* name, int count,
-                     const std::function<void(int, CgiParamDef&)>& fill) {
-        CgiGroupDef g;
-        g.groupNumber = number;
-        g.name = name;
-        g.params.resize(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            CgiParamDef& d = g.params[static_cast<std::size_t>(i)];
-            d.friendlyName = "p" + std::to_string(i);
-            d.paramName = "255";
-            fill(i, d);
-        }
-        p.groups.push_back(g);
-        // Values move between the items and the parameters one to one.
-        GroupScript s;
-        s.groupCode = number;
-        for (int i = 0; i < count; ++i) {
-            const CgiParamDef& d = g.params[static_cast<std::size_t>(i)];
-            if (d.getForm == kNoIndex && d.setForm == kNoIndex) continue;
-            const int32_t id = 100 + static_cast<int32_t>(s.actions.size());
-            s.actions.push_back({id, kActCopy, "[" + std::to_string(i) + "]", i});
-            (d.getForm != kNoIndex ? s.getList : s.setList).push_back(id);
-        }
-        p.scripts.push_back(s);
-    };
-    auto read = [](CgiParamDef& d, int code, const char* name) {
-        d.getForm = 0;
-        d.groupCode = code;
-        d.paramName = name;
-        d.getParseForm = 0;
-    };
-    auto write = [](CgiParamDef& d, int form, const std::string& name, int parse) {
-        d.setForm = form;
-        d.paramName = name;
-        d.setParseForm = parse;
-        d.matchForm = 0;
-    };
-    group(kGroupBrand, "Brand", 2, [&](int i, CgiParamDef& d) {
-        if (i == 0) read(d, 0, "brand");
-    });
-    // The brand search marks item 1 with this brand when item 0 was read.
-    p.scripts.back().actions = {{100, kActFix, "1", 1}};
-    p.scripts.back().conditions = {{200, "[0]!=EMPTY", 100}};
-    p.scripts.back().getList = {200};
-    group(kGroupSystem, "System", 8, [&](int i, CgiParamDef& d) {
-        static const char* names[] = {"brand", "model", "mac", nullptr, "timezone", "name", "dst", "version"};
-        if (names[i]) read(d, 0, names[i]);
-    });
-    group(kGroupCapability, "Zelm_Capability", 8, [&](int i, CgiParamDef& d) {
-        static const char* names[] = {"brand", "model", "version", "maxch",
-                                      nullptr, nullptr, nullptr,   "brands"};
-        if (names[i]) read(d, 1, names[i]);
-    });
-    group(kGroupStreamingPort, "Zelm_StreamingPort", 1, [&](int, CgiParamDef& d) { read(d, 2, "port"); });
-    group(kGroupPreset, "Preset", 12, [&](int i, CgiParamDef& d) {
-        if (i == 1) read(d, 3, "count");
-        if (i == 2) read(d, 3, "list");
-        if (i == 3) write(d, 1, "goto", 1);
-        if (i == 10) write(d, 1, "sequence", 1);
-        if (i == 11) write(d, 1, "value", 1);
-    });
-    group(kGroupPtz, "PTZ", 24, [&](int i, CgiParamDef& d) {
-        if (i >= 7) write(d, 1, "s" + std::to_string(i), 1);
-    });
-    group(kGroupSearchByTime, "SearchByTime", 5, [&](int i, CgiParamDef& d) {
-        static const char* names[] = {"camera", "starttime", "endtime", "numbofseg", "showmsec"};
-        write(d, 2, names[i], 2);
-    });
-    group(kGroupSearchEvent, "Zelm_SearchEvent", 2,
-          [&](int i, CgiParamDef& d) { write(d, 3, i ? "time" : "ch", 2); });
-    group(kGroupCameraStatus, "Zelm_CameraStatus", 1, [&](int, CgiParamDef& d) { write(d, 4, "all", 2); });
-    return p;
-}
-
 std::string StatusText() {
     std::string text = "head\n2,1,0\n";
     for (int line = 3; line <= 11; ++line) text += "x\n";
@@ -132,18 +47,7 @@ std::string StatusText() {
 class CameraServiceTest : public testing::Test {
 protected:
     void SetUp() override {
-        CGI_SetDiagnostics(false);
-        CGI_SetProfileLoader(
-            [](const std::string&, const std::vector<int>&, std::vector<BrandCgiProfile>& out) {
-                out.push_back(CameraProfile());
-                return true;
-            });
-        CamCgiEngine engine;
-        engine.init = [](const int* brands, int count) { return CGI_Init(64, nullptr, brands, count); };
-        engine.deinit = [] { CGI_Deinit(); };
-        engine.moduleId = [] { return CGI_ModuleId(); };
-        engine.cancel = [](uint16_t a, uint16_t b) { CGI_CancelClient({a, b}); };
-        CAMCTRL_SetCgiEngine(engine);
+        cameratest::InstallEngine();
 
         m_device.SetCredentials("admin", "secret");
         AddRoute("/param.cgi?action=get&group=zelm.system",
@@ -165,9 +69,7 @@ protected:
     void TearDown() override {
         m_control.reset();
         m_device.Stop();
-        CAMCTRL_SetCgiEngine({});
-        CGI_SetProfileLoader({});
-        CGI_SetDiagnostics(true);
+        cameratest::RemoveEngine();
     }
     void AddRoute(const std::string& path, const std::string& body, int status = 200) {
         Route r;
@@ -341,6 +243,39 @@ TEST_F(CameraServiceTest, ThirtyCommandsWaitAndClosingDropsThem) {
     ASSERT_TRUE(TickUntil([&] { return StatusSeen(9); }));
     for (int i = 0; i < 30; ++i)
         ASSERT_EQ(m_control->SendRequest(id, false, "<CMD ID=\"24578\"/>"), "1") << i;
+}
+
+TEST_F(CameraServiceTest, ACameraPlaysBackThroughTheSharedGroupAndGivesItsSegments) {
+    AddRoute("/param.cgi?action=get&group=zelm.playback", "zelm.playback.uid=7\n");
+    AddRoute("/playback.cgi", "OK");
+    const long id = Connect();
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(TickUntil([&] { return StatusSeen(9); }));
+    auto view = std::make_shared<DrawCOM>();
+    ASSERT_EQ(m_control->RegisterDrawCOM(view.get(), 1, 2, id), 1);
+    // The camera's playback user id becomes the group; playing then steers the camera.
+    constexpr long kBegin = 1797494400;  // 2026-12-17 08:00:00 UTC
+    ASSERT_TRUE(TickUntil([&] { return m_control->Playback(2, 0, kBegin) == 1; }));
+    EXPECT_EQ(m_control->Playback(1, 0, 0), 1);
+    EXPECT_EQ(m_control->Playback(4, -1, kBegin), 1);
+    ASSERT_TRUE(TickUntil([&] { return RequestsTo("/playback.cgi").size() == 3; }));
+    std::vector<std::string> sent;
+    for (const auto& req : RequestsTo("/playback.cgi")) sent.push_back(req.target);
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"/playback.cgi?uid=7&action=3&time=1797494400",
+                                              "/playback.cgi?uid=7&action=4&time=1797494400",
+                                              "/playback.cgi?uid=7&action=5&time=0"}));
+
+    // Segments of a channel come from the camera's search by time.
+    EXPECT_EQ(m_control->Playback_RequestData(id, 3, kBegin, kBegin + 5415, 4), 1);
+    unsigned char map[16] = {};
+    long first = -1;
+    ASSERT_TRUE(TickUntil([&] {
+        return m_control->Playback_RetrieveData(id, 3, kBegin, kBegin + 5415, 4, &first, map, sizeof map) ==
+               1;
+    }));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(map), 4), "FFF0");
+    EXPECT_EQ(m_control->UnregisterDrawCOM(view.get()), 1);
 }
 
 TEST_F(CameraServiceTest, RefusedCredentialsEndInStateMinus10) {

@@ -2,13 +2,24 @@
 // the test, every command and record kept.
 #pragma once
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "session/control/MemberPort.h"
+
+// Waits (real time, at most 10 s) until `done` holds.
+template <class Pred>
+bool Eventually(Pred done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
 
 struct FakeMemberPort : MemberPort {
     struct Sent {
@@ -44,7 +55,7 @@ struct FakeMemberPort : MemberPort {
         if (length > 4) r.text.assign(static_cast<const char*>(data) + 4, length - 4);
         posted.push_back(r);
     }
-    int CameraBackupRange(int service, const std::string& text) override {
+    int CameraBackupRange(int service, const std::string& text, bool avi) override {
         std::lock_guard lk(m);
         cameraTexts.push_back(text);
         return cameraResult;

@@ -208,4 +208,21 @@ TEST(MediaReceiverTables, HostsAreNormalisedAndTablesHaveLimits) {
     MCT_Destroy();
 }
 
+// A recorder on this machine that is asked for over the network is an
+// ordinary entry: not served through the shared caches, found by its port.
+TEST(MediaReceiverTables, ALocalRecorderCanBeReachedOverItsPort) {
+    MCT_Create();
+    MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
+    ASSERT_EQ(MPM_InitMemPoolMedia(64, 256, 128), 0);
+    ASSERT_EQ(MEDR_Init(1, 2), 1);
+    const int net = MEDR_SetServer("u", "LocalHost", 9000, "p", true);
+    ASSERT_GE(net, 0);
+    EXPECT_EQ(MEDR_IsLocalServer(net), 0u);
+    EXPECT_EQ(MEDR_FindServer("127.0.0.1", 9001), -1);
+    EXPECT_EQ(MEDR_FindServer("127.0.0.1", 9000), net);
+    EXPECT_EQ(MEDR_Shutdown(), 1);
+    MPM_ReleaseMemPoolMedia();
+    MCT_Destroy();
+}
+
 }  // namespace

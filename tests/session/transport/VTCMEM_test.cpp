@@ -78,6 +78,7 @@ struct FakeIo {
     std::vector<Bytes> sent;  // everything handed to a send (each piece of a gathered one)
     int fails = 0;
     int cancels = 0;
+    bool takeNow = false;  // sends that may go at once do (as a socket with room)
 
     MemIoFn Fn() {
         return [this](int op, void*, const MemIoArgs& a) -> rt::Status {
@@ -88,10 +89,11 @@ struct FakeIo {
                     return rt::kPending;
                 case VTCMEM_IO_SEND: {
                     auto* b = static_cast<uint8_t*>(a.buffer);
-                    sends.push_back({a.key, b, *a.length, {}});
+                    const bool now = takeNow && (a.flags & VTCMEM_IO_NOW);
+                    if (!now) sends.push_back({a.key, b, *a.length, {}});
                     if (a.pieceCount == 0) {
                         sent.emplace_back(b, b + *a.length);
-                        return rt::kPending;
+                        return now ? rt::kSuccess : rt::kPending;
                     }
                     // A gathered send: one operation, its pieces kept apart.
                     uint32_t total = 0;
@@ -101,7 +103,7 @@ struct FakeIo {
                         total += a.pieces[i].length;
                     }
                     EXPECT_EQ(total, *a.length);
-                    return rt::kPending;
+                    return now ? rt::kSuccess : rt::kPending;
                 }
                 case VTCMEM_IO_CANCEL:
                     ++cancels;
@@ -472,22 +474,46 @@ TEST_F(VtcMemTest, AFrameGoesOutInOneWrite) {
     EXPECT_EQ(mpm_DestroyCache(cache), 0);
 }
 
+// A sending media channel over `out` and a started receiving one over `in`,
+// each with its cache, a writer on the sending side and a reader on the
+// receiving side; Close() gives everything back.
+struct ChannelPair {
+    int src = 0, dst = 0, writer = 0, reader = 0;
+    MemConnection *tx = nullptr, *rx = nullptr;
+    MemChannel *sendCh = nullptr, *recvCh = nullptr;
+
+    void Open(FakeIo& out, FakeIo& in, uint16_t ack) {
+        src = MPM_Create_Media_Cache(8, 8);
+        dst = MPM_Create_Media_Cache(8, 8);
+        writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
+        reader = MPM_RegisterSession(dst, 1, MP_READER, 0, 0);
+        ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, ack, out.Fn(), nullptr, &tx), rt::kSuccess);
+        ASSERT_EQ(VTCMEM_OpenChannel(tx, VTCMEM_CHANNEL_MEDIA, src, 1, 4, nullptr, 0, {}, &sendCh),
+                  rt::kSuccess);
+        ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, ack, in.Fn(), nullptr, &rx), rt::kSuccess);
+        ASSERT_EQ(VTCMEM_OpenChannel(rx, VTCMEM_CHANNEL_MEDIA, dst, 1, 4, nullptr, 0, {}, &recvCh),
+                  rt::kSuccess);
+        ASSERT_EQ(VTCMEM_StartChannel(recvCh), rt::kSuccess);
+    }
+    void Close() {
+        MPM_UnregisterSession(writer);
+        MPM_UnregisterSession(reader);
+        EXPECT_EQ(VTCMEM_ReleaseConnection(tx), rt::kSuccess);
+        EXPECT_EQ(VTCMEM_ReleaseConnection(rx), rt::kSuccess);
+        EXPECT_EQ(mpm_DestroyCache(src), 0);
+        EXPECT_EQ(mpm_DestroyCache(dst), 0);
+    }
+};
+
 // Without acknowledgements a frame and the audio entries that are ready
 // leave in one write, each with its own sequence number; the receiving end
 // takes every unit from reads that bring several units at once.
 TEST_F(VtcMemTest, ReadyUnitsLeaveTogetherAndArriveFromOneRead) {
-    const int src = MPM_Create_Media_Cache(8, 8);
-    const int dst = MPM_Create_Media_Cache(8, 8);
-    const int writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
-    const int reader = MPM_RegisterSession(dst, 1, MP_READER, 0, 0);
     FakeIo out, in;
-    MemConnection *tx = nullptr, *rx = nullptr;
-    MemChannel *sendCh = nullptr, *recvCh = nullptr;
-    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_SEND, 0, out.Fn(), nullptr, &tx), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_OpenChannel(tx, VTCMEM_CHANNEL_MEDIA, src, 1, 4, nullptr, 0, {}, &sendCh), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, in.Fn(), nullptr, &rx), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_OpenChannel(rx, VTCMEM_CHANNEL_MEDIA, dst, 1, 4, nullptr, 0, {}, &recvCh), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_StartChannel(recvCh), rt::kSuccess);
+    ChannelPair p;
+    ASSERT_NO_FATAL_FAILURE(p.Open(out, in, 0));
+    const int writer = p.writer, reader = p.reader;
+    MemChannel* sendCh = p.sendCh;
     WriteFrame(writer, 1, 5000, true);
     WriteAudio(writer, 2, 700);
     WriteAudio(writer, 3, 90);
@@ -532,12 +558,55 @@ TEST_F(VtcMemTest, ReadyUnitsLeaveTogetherAndArriveFromOneRead) {
     EXPECT_EQ(audio.size(), 90u);
     EXPECT_EQ(word1, 31u);
     EXPECT_TRUE(in.AwaitsHeader());
-    MPM_UnregisterSession(writer);
-    MPM_UnregisterSession(reader);
-    EXPECT_EQ(VTCMEM_ReleaseConnection(tx), rt::kSuccess);
-    EXPECT_EQ(VTCMEM_ReleaseConnection(rx), rt::kSuccess);
-    EXPECT_EQ(mpm_DestroyCache(src), 0);
-    EXPECT_EQ(mpm_DestroyCache(dst), 0);
+    p.Close();
+}
+
+// With acknowledgements a unit, and an acknowledgement, that the link takes
+// at once are done within the call: the sender still waits for the answer
+// before its next unit, and the answer lets the next frame out at once.
+TEST_F(VtcMemTest, AcknowledgedUnitsTakenAtOnceStillWaitForTheirAnswer) {
+    FakeIo out, in;
+    out.takeNow = in.takeNow = true;
+    ChannelPair p;
+    ASSERT_NO_FATAL_FAILURE(p.Open(out, in, 1));
+    const int writer = p.writer, reader = p.reader;
+    MemChannel* sendCh = p.sendCh;
+    WriteFrame(writer, 1, 5000, true);
+    WriteFrame(writer, 2, 3300, false);
+    ASSERT_EQ(VTCMEM_StartChannel(sendCh), rt::kSuccess);
+    // Takes what the sender wrote so far as one stream.
+    auto take = [](FakeIo& io) {
+        Bytes wire;
+        for (const Bytes& piece : io.sent) wire.insert(wire.end(), piece.begin(), piece.end());
+        io.sent.clear();
+        return wire;
+    };
+    const std::size_t videoHead = VTCMEM_HEADER_SIZE + VTCMEM_VIDEO_RECORD_SIZE;
+    Pump();
+    Pump();
+    Bytes unit = take(out);
+    ASSERT_EQ(unit.size(), videoHead + 5000);  // the first frame only: the second waits
+    EXPECT_TRUE(out.sends.empty());
+    EXPECT_EQ(VTCMEM_ChannelSequence(sendCh), 0);
+    for (uint16_t seq = 0; seq < 2; ++seq) {
+        SCOPED_TRACE(seq);
+        EXPECT_EQ(unit[4] << 8 | unit[5], seq);
+        in.Feed(unit);
+        EXPECT_TRUE(in.sends.empty());
+        EXPECT_EQ(take(in), Header(4, seq, VTCMEM_KIND_ACK, 0));
+        EXPECT_TRUE(in.AwaitsHeader());
+        out.Feed(Header(4, seq, VTCMEM_KIND_ACK, 0));  // the next frame leaves at once
+        EXPECT_EQ(VTCMEM_ChannelSequence(sendCh), seq + 1);
+        unit = take(out);
+        ASSERT_EQ(unit.size(), seq == 0 ? videoHead + 3300 : 0u);
+    }
+    Frame f;
+    ASSERT_TRUE(ReadFrame(reader, f));
+    EXPECT_EQ(f.bytes, FrameBytes(1, 5000));
+    ASSERT_TRUE(ReadFrame(reader, f));
+    EXPECT_EQ(f.bytes, FrameBytes(2, 3300));
+    EXPECT_EQ(in.fails + out.fails, 0);
+    p.Close();
 }
 
 TEST_F(VtcMemTest, WriterPriorityChannelCatchesUpToTheNextKeyFrame) {

@@ -137,11 +137,13 @@ public:
 
     bool Ok() const { return m_ok; }
 
-    // One pass over the clip from its start; the pictures converted.
+    // One pass over the clip; the pictures converted. Passes continue one
+    // stream, as the pipeline's passes do (the clip starts with a key
+    // frame): no flush in between, which would make the decoder free and
+    // set up its tables again each pass.
     int64_t Pass() {
         if (!m_ok) return 0;
         int64_t pictures = 0;
-        avcodec_flush_buffers(m_ctx);
         for (std::size_t i = 0; i < m_clip.frames.size(); ++i) pictures += Frame(i);
         return pictures;
     }

@@ -2,18 +2,22 @@
 // buffer cache → a reader) beside the bare work: libavcodec decoding each
 // frame plus one libswscale conversion to BGR24, in the same run. Both
 // report processor time per picture (the whole process's, since the
-// pipeline decodes on its worker threads); the pipeline's rows add the
-// ratio to the bare row of the same clip. The pipeline's side also writes
+// pipeline decodes on its worker threads); each pipeline row interleaves
+// bare passes with its own, so both see the same load of the machine, and
+// reports the ratio to them. The pipeline's side also writes
 // the clip's frames into the media caches (a few microseconds a frame, the
 // receiver's part) and reads each picture on a reader woken by the commit.
 // Then the pictures per second of 16 and 64 links decoding at once in one
 // process.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/BareDecode.h"
@@ -31,8 +35,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using benchdecode::ProcessCpuSeconds;
-
-std::map<std::string, double> g_bareCpuPerPicture;
 
 // Processor time of the decode workers (threads "LDC_*"), in seconds.
 double WorkerCpuSeconds() {
@@ -64,7 +66,6 @@ void BM_BareDecodeAndConvert(benchmark::State& state, const char* name) {
         state.SetIterationTime(used);
     }
     if (pictures > 0) {
-        g_bareCpuPerPicture[name] = cpu / static_cast<double>(pictures);
         state.counters["cpu_us_per_picture"] = cpu / static_cast<double>(pictures) * 1e6;
     }
 }
@@ -141,12 +142,64 @@ struct Pipeline {
     std::vector<Link> all;
 };
 
+double ThreadCpuSecondsNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The bare decoder on a thread of its own, as the pipeline's decoder has its
+// worker: each Pass() runs one bare pass there and returns its processor
+// time (that thread's clock) and pictures.
+class BareThread {
+public:
+    explicit BareThread(const testclips::Clip& clip) : m_bare(clip, 0, 0, false) {
+        m_thread = std::thread([this] {
+            for (;;) {
+                m_go.Acquire();
+                if (m_quit) return;
+                const double start = ThreadCpuSecondsNow();
+                m_pictures = m_bare.Pass();
+                m_seconds = ThreadCpuSecondsNow() - start;
+                m_done.Release();
+            }
+        });
+    }
+    ~BareThread() {
+        m_quit = true;
+        m_go.Release();
+        m_thread.join();
+    }
+    bool Ok() const { return m_bare.Ok(); }
+    std::pair<double, int64_t> Pass() {
+        m_go.Release();
+        m_done.Acquire();
+        return {m_seconds, m_pictures};
+    }
+
+private:
+    benchdecode::BareDecoder m_bare;
+    rt::Semaphore m_go{0, 1}, m_done{0, 1};
+    std::atomic<bool> m_quit{false};
+    double m_seconds = 0;
+    int64_t m_pictures = 0;
+    std::thread m_thread;
+};
+
 void BM_PipelineDecode(benchmark::State& state, const char* name) {
     const testclips::Clip& clip = Clip(name);
+    BareThread bare(clip);
     Pipeline p(1);
-    int64_t pictures = 0;
-    double cpu = 0, workers = 0;
+    // One pass before measuring opens the link's decoder and converter, as
+    // the bare decoder is opened before its measured span.
+    p.Pass(clip);
+    bare.Pass();
+    int64_t pictures = 0, barePictures = 0;
+    double cpu = 0, workers = 0, bareCpu = 0;
     for (auto _ : state) {
+        const auto [bareSeconds, bareCount] = bare.Pass();
+        bareCpu += bareSeconds;
+        barePictures += bareCount;
         // The workers' statistics are read from /proc outside the measured
         // span: reading them costs more than a small picture's decode.
         const double workersStart = WorkerCpuSeconds();
@@ -157,24 +210,24 @@ void BM_PipelineDecode(benchmark::State& state, const char* name) {
         cpu += used;
         state.SetIterationTime(used);
     }
-    if (pictures > 0) {
+    if (pictures > 0 && barePictures > 0) {
         // The whole process (decode workers, the test's reader and writer,
         // idle wake-ups), and the decode workers alone.
         const double perPicture = cpu / static_cast<double>(pictures);
         const double workersPerPicture = workers / static_cast<double>(pictures);
+        const double barePerPicture = bareCpu / static_cast<double>(barePictures);
         state.counters["cpu_us_per_picture"] = perPicture * 1e6;
         state.counters["worker_us_per_picture"] = workersPerPicture * 1e6;
-        const auto bare = g_bareCpuPerPicture.find(name);
-        if (bare != g_bareCpuPerPicture.end() && bare->second > 0) {
-            state.counters["ratio_to_bare"] = perPicture / bare->second;
-            state.counters["worker_ratio_to_bare"] = workersPerPicture / bare->second;
-        }
+        state.counters["bare_us_per_picture"] = barePerPicture * 1e6;
+        state.counters["ratio_to_bare"] = perPicture / barePerPicture;
+        state.counters["worker_ratio_to_bare"] = workersPerPicture / barePerPicture;
     }
 }
 
 void BM_Links(benchmark::State& state) {
     const testclips::Clip& clip = Clip(testclips::kClipH264);
     Pipeline p(static_cast<int>(state.range(0)));
+    p.Pass(clip);
     int64_t pictures = 0;
     double wall = 0;
     for (auto _ : state) {
@@ -189,8 +242,8 @@ void BM_Links(benchmark::State& state) {
 
 }  // namespace
 
-// The bare rows run first and leave their processor time per picture for
-// the pipeline rows of the same clip.
+// The bare rows alone, for reference; the pipeline rows measure their own
+// bare passes between theirs.
 BENCHMARK_CAPTURE(BM_BareDecodeAndConvert, h264, testclips::kClipH264)->UseManualTime()->Iterations(30);
 BENCHMARK_CAPTURE(BM_BareDecodeAndConvert, mpeg4, testclips::kClipMpeg4)->UseManualTime()->Iterations(30);
 BENCHMARK_CAPTURE(BM_BareDecodeAndConvert, mjpeg, testclips::kClipMjpeg)->UseManualTime()->Iterations(30);

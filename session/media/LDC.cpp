@@ -45,6 +45,7 @@ struct LdcScheduler {
     LdcStep step = nullptr;
     LdcIdle idle = nullptr;
     void* idleArgument = nullptr;
+    std::atomic<int64_t> idleWaitMs{100};
 
     void Work(int index) {
         LdcWorker& w = *workers[static_cast<std::size_t>(index)];
@@ -90,8 +91,8 @@ struct LdcScheduler {
             // A worker sleeps until new frames or a consuming reader of one
             // of its objects wake it; a step that waits for its reader looks
             // again within 10 ms all the same (its reader may be in another
-            // process).
-            w.wake.AcquireFor(blocked ? 10ms : 100ms);
+            // process), an idle one within the idle wait.
+            w.wake.AcquireFor(blocked ? 10ms : std::chrono::milliseconds(idleWaitMs.load()));
         }
     }
 };
@@ -183,6 +184,10 @@ void LDC_SetIdleHook(LdcScheduler* s, LdcIdle idle, void* argument) {
     std::lock_guard lk(s->lock);
     s->idle = idle;
     s->idleArgument = argument;
+}
+
+void LDC_SetIdleWait(LdcScheduler* s, std::chrono::milliseconds wait) {
+    if (s && wait.count() > 0) s->idleWaitMs = wait.count();
 }
 
 rt::Semaphore* LDC_WorkerSemaphore(LdcScheduler* s, int worker) {

@@ -1,6 +1,8 @@
 #include "session/media/VDM.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,6 +18,8 @@
 #include "session/media/VideoPictureSize.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr uint32_t kThrottleMs = 900;
 constexpr int64_t kLiveLagMs = 500;
@@ -37,6 +41,8 @@ struct VdmDecoder {
     uint32_t seconds = 0, milliseconds = 0;
     uint16_t channel = 0;
     uint64_t lastCommit = 0;
+    rt::Semaphore* wake = nullptr;  // the worker's, while started
+    bool consumeArmed = false;      // the cache's consumption wakes the worker
     // the open decoder
     int16_t handle = -1;
     uint16_t decoderCodec = 0;
@@ -231,19 +237,45 @@ bool DecodeIntoBlock(VdmDecoder& d) {
     return false;
 }
 
+// Whether the reader's taking of a picture wakes the slot's worker.
+void WakeOnConsume(VdmDecoder& d, bool on) {
+    if (d.consumeArmed == on) return;
+    BFC_SetConsumeSignal(d.cache, on ? d.wake : nullptr);
+    d.consumeArmed = on;
+}
+
+// Free blocks, none consumed since the last commit.
+bool ReaderBehind(VdmDecoder& d) {
+    int state = 0;
+    return BFC_GetWriterState(&d.writer, &state) == 0 && state == 0;
+}
+
 int DecodeStep(int, void* argument) {
     VdmDecoder& d = *static_cast<VdmDecoder*>(argument);
-    if (!d.retry) {
-        int state = 0;
-        if (BFC_GetWriterState(&d.writer, &state) == 0 && state == 0 && d.lastCommit &&
-            (Now() - d.lastCommit) / 1000 < kThrottleMs)
-            return LDC_STEP_BLOCKED;  // the reader has not taken the last picture yet
+    if (d.retry) {
+        // Waiting for a free block: the reader's taking frees one.
+        WakeOnConsume(d, true);
+    } else {
+        if (d.lastCommit && (Now() - d.lastCommit) / 1000 < kThrottleMs && ReaderBehind(d)) {
+            // The reader has not taken the last picture yet. Its taking wakes
+            // this worker; armed before the second look, so a picture taken
+            // in between is not missed.
+            WakeOnConsume(d, true);
+            if (ReaderBehind(d)) return LDC_STEP_BLOCKED;
+        }
+        // Not waiting for the reader: its takings need not wake the worker
+        // (a live stream's next frame does).
+        WakeOnConsume(d, false);
         DrainAudio(d.session);
         VideoFrameRecord* f = TakeFrame(d);
-        if (!f || !CopyFrame(d, f)) return -1;
+        if (!f) return -1;  // nothing waits: the media cache's notice wakes the worker
+        // A frame was taken: that is progress even when no picture comes of
+        // it, and the worker looks again at once (more frames may wait, and
+        // no notice comes for them).
+        if (!CopyFrame(d, f)) return 0;
     }
     if (DecodeIntoBlock(d)) return 0;
-    return d.retry ? LDC_STEP_BLOCKED : -1;
+    return d.retry ? LDC_STEP_BLOCKED : 0;
 }
 
 // The media caches' wake-ups are only wake-ups: their messages are dropped.
@@ -280,6 +312,10 @@ int VDM_Init(uint16_t slotCount) {
         m.modules[w] = module;
     }
     LDC_SetIdleHook(m.scheduler, DrainNotices, &m.modules);
+    // With every worker told of its frames, an idle worker need not look on
+    // its own every 100 ms: once a second is the bound.
+    if (std::find(m.modules.begin(), m.modules.end(), 0) == m.modules.end())
+        LDC_SetIdleWait(m.scheduler, 1000ms);
     return 0;
 }
 
@@ -328,7 +364,8 @@ int VDM_Start(int slot, int streamCacheId, BfcCache* cache, int live, int closeA
         return -1;
     }
     d.cache = cache;
-    BFC_SetConsumeSignal(cache, LDC_WorkerSemaphore(m.scheduler, worker));
+    d.wake = LDC_WorkerSemaphore(m.scheduler, worker);
+    d.consumeArmed = false;
     d.keySeen = false;
     d.retry = false;
     d.lastCommit = 0;

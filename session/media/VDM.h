@@ -15,6 +15,7 @@
 // player serialises them); VDM_Stop waits for a step that is running.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 struct BfcCache;
@@ -31,13 +32,16 @@ int VDM_Stop(int slot);
 uint64_t VDM_PictureCount(int slot);
 uint64_t VDM_FailureCount(int slot);
 
-// The scheduler. A step returns 0 when it produced a picture, -1 when it
-// had nothing to do, LDC_STEP_BLOCKED when it waits for its reader. An
+// The scheduler. A step returns 0 when it made progress (the decode step:
+// took a frame), -1 when it had nothing to do, LDC_STEP_BLOCKED when it
+// waits for its reader; a worker walks its objects again at once after
+// progress. An
 // object stays with one worker while it is listed (by default the worker
 // with the fewest objects); each worker walks its own objects in the order
 // they were added. Idle workers sleep until their semaphore is released
 // (LDC_WorkerSemaphore: the wake-ups of that worker's objects) or a bounded
-// while.
+// while: 10 ms when a step waits for its reader, else the idle wait (100 ms
+// unless set).
 inline constexpr int LDC_STEP_BLOCKED = -2;
 using LdcStep = int (*)(int slot, void* argument);
 using LdcIdle = void (*)(void* argument, int worker);
@@ -51,6 +55,7 @@ int LDC_WorkerCount(const LdcScheduler* scheduler);
 int LDC_PickWorker(LdcScheduler* scheduler);
 // The worker of a listed object; -1 when it is not listed.
 int LDC_ObjectWorker(LdcScheduler* scheduler, int slot);
+void LDC_SetIdleWait(LdcScheduler* scheduler, std::chrono::milliseconds wait);
 // Called by a worker before it sleeps, with the worker's index.
 void LDC_SetIdleHook(LdcScheduler* scheduler, LdcIdle idle, void* argument);
 rt::Semaphore* LDC_WorkerSemaphore(LdcScheduler* scheduler, int worker);

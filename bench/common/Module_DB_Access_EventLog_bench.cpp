@@ -23,6 +23,8 @@
 #include "common/config/Module_DB_Access_EventQuery.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/Module_PublicFunction_Checks.h"
+#include "common/runtime/Module_PublicFunction_Storage.h"
 #include "common/runtime/SnapshotStorage.h"
 #include "common/runtime/modTimeZone.h"
 
@@ -32,6 +34,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -563,7 +566,10 @@ BENCHMARK(BM_FindEventfromDB_Mode2)->Unit(benchmark::kMicrosecond);
 // ------------------------------------------------------------- jobs
 
 // The event-snapshot job's tick: the newest event without a picture, and
-// its deferral (one change written per call).
+// its deferral (one change written per call). Besides its two statements the
+// tick picks the picture storage and makes the recorder's picture folder;
+// the bare side does the same file-system work with the same helpers, so the
+// ratio is that of the database work.
 void BM_GetLatestEventWithoutSnapshot(benchmark::State& state) {
     Compare(
         state,
@@ -575,25 +581,32 @@ void BM_GetLatestEventWithoutSnapshot(benchmark::State& state) {
         [] {
             sqlite3* db = Shared().db;
             const auto now = static_cast<int64_t>(modTimeZone::LocalNow().Seconds);
-            sqlite3_stmt* st = nullptr;
-            Check(sqlite3_prepare_v2(
-                      db,
-                      "SELECT Zelm, CH, TimeStamp FROM EventLog WHERE (sPicPath IS NULL OR sPicPath = '') "
-                      "AND lSendTime < ? ORDER BY TimeStamp DESC LIMIT 1",
-                      -1, &st, nullptr),
-                  db);
+            static sqlite3_stmt* st = nullptr;
+            if (st == nullptr)
+                Check(
+                    sqlite3_prepare_v2(
+                        db,
+                        "SELECT Zelm, CH, TimeStamp FROM EventLog WHERE (sPicPath IS NULL OR sPicPath = '') "
+                        "AND lSendTime < ? ORDER BY TimeStamp DESC LIMIT 1",
+                        -1, &st, nullptr),
+                    db);
             sqlite3_bind_int64(st, 1, now);
-            if (sqlite3_step(st) == SQLITE_ROW) {
-                const int64_t zelm = sqlite3_column_int64(st, 0), ch = sqlite3_column_int64(st, 1),
-                              time = sqlite3_column_int64(st, 2);
-                sqlite3_finalize(st);
-                Bare(
-                    "UPDATE EventLog SET lSendTime = ? WHERE Zelm = ? AND CH = ? AND TimeStamp = ? "
-                    "AND (sPicPath IS NULL OR sPicPath = '')",
-                    {now + 60, zelm, ch, time});
-            } else {
-                sqlite3_finalize(st);
+            const bool found = sqlite3_step(st) == SQLITE_ROW;
+            const int64_t zelm = found ? sqlite3_column_int64(st, 0) : 0,
+                          ch = found ? sqlite3_column_int64(st, 1) : 0,
+                          time = found ? sqlite3_column_int64(st, 2) : 0;
+            sqlite3_reset(st);
+            if (!found) return;
+            const std::string storage = Module_PublicFunction::GetStoragePath();
+            if (!storage.empty()) {
+                char sub[16];
+                std::snprintf(sub, sizeof sub, "Zelm%03d", static_cast<int>(zelm));
+                Module_PublicFunction::CheckDir((std::filesystem::path(storage) / "GetImage" / sub).string());
             }
+            Bare(
+                "UPDATE EventLog SET lSendTime = ? WHERE Zelm = ? AND CH = ? AND TimeStamp = ? "
+                "AND (sPicPath IS NULL OR sPicPath = '')",
+                {now + 60, zelm, ch, time});
         });
     // The deferred events wait no more: the next repetition starts alike.
     Check(sqlite3_exec(Shared().db,

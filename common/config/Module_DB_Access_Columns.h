@@ -92,6 +92,10 @@ struct BoundField {
     Text* text;
     Real* real;
 };
+// Spelled out: older compilers (the fuzzing build's) deduce no aggregate's
+// template arguments by themselves.
+template <typename I16, typename I32, typename Text, typename Real>
+BoundField(I16*, I32*, Text*, Real*) -> BoundField<I16, I32, Text, Real>;
 
 template <typename Rec, typename Col>
 auto FieldOf(Rec& rec, const Col& c) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "core/MCT.h"
@@ -170,6 +172,52 @@ TEST_P(VdmTest, ALateLiveStreamJumpsToItsNewestKeyFrame) {
     BFC_CloseSession(&counted);
     VDM_Stop(1);
     rt::SetClock(nullptr);
+}
+
+// With room for the whole clip, frames that wait are decoded in one run:
+// the reader is told once, at the run's end, and takes every picture in
+// order. Stopping gives back the frame the decoder took ahead.
+TEST_P(VdmTest, ADeepCacheTakesARunOfPicturesAndTellsItsReaderOnce) {
+    BfcCache* deep = BFC_CreateCache(BFC_KIND_LOCAL, nullptr, BFC_MAX_BLOCKS);
+    ASSERT_NE(deep, nullptr);
+    ASSERT_GE(BFC_MAX_BLOCKS, static_cast<int>(clip.frames.size()));
+    BfcSession deepReader;
+    ASSERT_EQ(BFC_OpenSession(&deepReader, deep, BFC_READER, 1), 0);
+    std::atomic<int> told{0};
+    const BfcCommitHook hook{[](void* argument) { ++*static_cast<std::atomic<int>*>(argument); }, &told};
+    BFC_SetCommitHook(deep, &hook);
+    WriteFrames(0, clip.frames.size());
+    ASSERT_EQ(VDM_Start(2, stream, deep, 0, 0), 0);
+    ASSERT_TRUE(Eventually([&] { return told.load() > 0; }));
+    EXPECT_EQ(VDM_PictureCount(2), clip.frames.size());
+    EXPECT_EQ(told.load(), 1);
+    std::vector<uint32_t> order;
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    while (BFC_GetBuffer(&deepReader, 0, BFC_READ_NEXT, &data, &size) == 0) {
+        order.push_back(deepReader.userData->seconds * 1000 + deepReader.userData->milliseconds);
+        BFC_ReleaseBuffer(&deepReader, 0);
+    }
+    ASSERT_EQ(order.size(), clip.frames.size());
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_EQ(told.load(), 1);
+
+    // A run cut short by a stop: the frame taken ahead goes back, and the
+    // pool gets every frame and block back once the stream goes.
+    WriteFrames(0, clip.frames.size());
+    VDM_Stop(2);
+    BFC_SetCommitHook(deep, nullptr);
+    BFC_CloseSession(&deepReader);
+    EXPECT_EQ(BFC_DestroyCache(deep), 0);
+    MPM_UnregisterSession(writer);
+    writer = -1;
+    VDM_Stop(1);
+    ASSERT_EQ(mpm_DestroyCache(stream), 0);
+    stream = -1;
+    MPM_PoolCounts counts{};
+    ASSERT_EQ(MPM_GetPoolCounts(&counts), 0);
+    EXPECT_EQ(counts.framesFree, counts.framesTotal);
+    EXPECT_EQ(counts.videoFree, counts.videoTotal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, VdmTest,

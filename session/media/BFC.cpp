@@ -105,14 +105,31 @@ std::span<BfcBlockDesc> Blocks(BfcCache* c) {
     return {c->blocks, static_cast<std::size_t>(c->count)};
 }
 
+// The writer's order of preference among the free blocks of a deep cache:
+// a taken picture, or one older than a taken picture (readers go forward,
+// so none takes it any more) (0); an empty block (1); a picture not taken
+// yet (2).
+class WriterRank {
+public:
+    explicit WriterRank(std::span<const BfcBlockDesc> blocks) {
+        for (const BfcBlockDesc& d : blocks) {
+            const BfcBlockControl* b = d.control;
+            if (b->consumed && b->sequence != BFC_EMPTY &&
+                (m_newestTaken == BFC_EMPTY || b->sequence > m_newestTaken))
+                m_newestTaken = b->sequence;
+        }
+    }
+    int operator()(const BfcBlockControl* b) const {
+        if (b->sequence == BFC_EMPTY) return 1;
+        return b->consumed || (m_newestTaken != BFC_EMPTY && b->sequence < m_newestTaken) ? 0 : 2;
+    }
+
+private:
+    uint64_t m_newestTaken = BFC_EMPTY;
+};
+
 // The blocks the writer fills with pictures of `size` bytes: a cache of more
 // than two blocks uses as many as fit BFC_DEEP_BYTES, at least two.
-// The writer's order of preference in a deep cache: a block whose picture
-// was taken (0), an empty one (1), one whose picture was not taken (2).
-int WriterRank(const BfcBlockControl* b) {
-    return b->sequence == BFC_EMPTY ? 1 : b->consumed ? 0 : 2;
-}
-
 int WriterBlocks(const BfcCache* c, uint32_t size) {
     if (c->count <= 2 || size == 0) return c->count;
     return static_cast<int>(std::clamp<uint32_t>(BFC_DEEP_BYTES / size, 2, static_cast<uint32_t>(c->count)));
@@ -445,6 +462,8 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
     int choice = -1;
     if (writer) c->writerSize = size;
     const int writable = writer ? WriterBlocks(c, size) : c->count;
+    const WriterRank rank(writer && writable > 2 ? Blocks(c).first(static_cast<std::size_t>(writable))
+                                                 : std::span<BfcBlockDesc>{});
     bool reclaim = writer && c->kind == BFC_KIND_SHARED;
     bool judgedAny = false;
     for (int i = 0; i < c->count; ++i) {
@@ -470,9 +489,8 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
             if (writable > 2) {
                 // A deep cache grows only as far as the reader lags: a taken
                 // picture's block first, then an empty one, else the oldest.
-                if (choice < 0 || WriterRank(b) < WriterRank(c->blocks[choice].control) ||
-                    (WriterRank(b) == WriterRank(c->blocks[choice].control) &&
-                     b->sequence < c->blocks[choice].control->sequence))
+                const BfcBlockControl* best = choice < 0 ? nullptr : c->blocks[choice].control;
+                if (!best || rank(b) < rank(best) || (rank(b) == rank(best) && b->sequence < best->sequence))
                     choice = i;
                 continue;
             }
@@ -589,11 +607,12 @@ int BFC_GetWriterState(BfcSession* s, int* state) {
     BfcCache* c = s->cache;
     if (!BFC_Lock(c)) return -1;
     int result = 4;
-    const int writable = WriterBlocks(c, c->writerSize);
-    for (BfcBlockDesc& d : Blocks(c).first(static_cast<std::size_t>(writable))) {
+    const auto blocks = Blocks(c).first(static_cast<std::size_t>(WriterBlocks(c, c->writerSize)));
+    const WriterRank rank(blocks);
+    for (BfcBlockDesc& d : blocks) {
         if (!Free(d.control)) continue;
         // In a deep cache an empty block is room as much as a taken picture's.
-        if (d.control->consumed || (writable > 2 && d.control->sequence == BFC_EMPTY)) {
+        if (d.control->consumed || (blocks.size() > 2 && rank(d.control) <= 1)) {
             result = 1;
             break;
         }

@@ -41,9 +41,10 @@ inline constexpr int BFC_COMMIT_UNTOLD = 2;
 // The writer of a cache of more than two uses as many of them as hold
 // pictures of its size within BFC_DEEP_BYTES (at least two), so a decoder
 // may work several pictures ahead of its reader (large pictures keep to
-// two). It reuses the block of a picture the readers took before an empty
-// one, so the cache grows only as far as its readers lag, and an empty
-// block counts as room (writer state 1) as a taken picture's does.
+// two). It reuses the block of a picture the readers took (or skipped: one
+// older than a taken picture) before an empty one, so the cache grows only
+// as far as its readers lag, and an empty block counts as room (writer
+// state 1) as a taken picture's does.
 inline constexpr int BFC_MAX_BLOCKS = 32;
 inline constexpr uint32_t BFC_DEEP_BYTES = 4u << 20;
 inline constexpr std::chrono::milliseconds BFC_LOCK_TIMEOUT{2000};

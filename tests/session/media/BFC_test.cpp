@@ -290,6 +290,19 @@ TEST_F(BfcDeep, AReaderThatKeepsUpLeavesTheCacheSmall) {
     EXPECT_EQ(Read(), 50);
     EXPECT_EQ(Read(), 51);
     EXPECT_EQ(Read(), 52);
+    // A reader of the newest skips pictures: those older than the one it
+    // took are room again, as the taken one is.
+    for (uint8_t tag = 60; tag < 63; ++tag) Write(tag, 1000);
+    uint8_t* data = nullptr;
+    uint32_t got = 0;
+    ASSERT_EQ(BFC_GetBuffer(&r, 0, BFC_READ_NEWEST, &data, &got), 0);
+    EXPECT_EQ(data[0], 62);
+    ASSERT_EQ(BFC_ReleaseBuffer(&r, 0), 0);
+    for (uint8_t tag = 70; tag < 73; ++tag) {
+        EXPECT_EQ(WriterState(), 1);
+        Write(tag, 1000);
+    }
+    EXPECT_EQ(BlocksWithData(), 3);
 }
 
 TEST_F(BfcDeep, UntoldCommitsReachTheHookOnlyWhenTheWriterTellsThem) {

@@ -308,6 +308,39 @@ TEST(CodecGlue, ATooSmallOutputAsksForTheSizeAndACorruptFrameFailsWithoutHarm) {
     EXPECT_EQ(COD_OpenSlots(), 0);
 }
 
+// The coded frame goes to the decoder in a reference-counted buffer that is
+// reused once the decoder let go of it: a clip takes one or two allocations,
+// not one a frame, and its pictures are those of the plain decoder.
+TEST(CodecGlue, OneInputBufferServesAWholeClip) {
+    ASSERT_EQ(COD_Init(3), 0);
+    for (const char* name : {testclips::kClipH264, testclips::kClipMpeg4, testclips::kClipMjpeg}) {
+        std::string error;
+        const auto clip = testclips::ReadClip(testclips::ClipPath(name), &error);
+        ASSERT_TRUE(clip) << error;
+        const auto reference = testclips::DecodeReference(*clip, &error);
+        ASSERT_EQ(reference.size(), clip->frames.size()) << error;
+        const uint16_t type = clip->codec == testclips::Codec::H264    ? COD_VIDEO_H264
+                              : clip->codec == testclips::Codec::Mpeg4 ? COD_VIDEO_MPEG4
+                                                                       : COD_VIDEO_JPEG;
+        const int16_t slot = COD_OpenVideoDecoder(type);
+        ASSERT_GE(slot, 0);
+        std::vector<uint8_t> out(std::size_t(clip->width) * clip->height * 3);
+        for (std::size_t i = 0; i < clip->frames.size(); ++i) {
+            const auto& f = clip->frames[i].data;
+            int size = static_cast<int>(out.size()), w = 0, h = 0;
+            ASSERT_EQ(
+                COD_DecodeVideo(slot, f.data(), static_cast<int>(f.size()), out.data(), &size, &w, &h, 0),
+                COD_DECODED)
+                << name << " frame " << i;
+            EXPECT_LT(testclips::MeanAbsDiff(out.data(), reference[i].bgr.data(), out.size()), 2.0)
+                << name << i;
+        }
+        EXPECT_LE(COD_InputAllocations(slot), 2u) << name;
+        EXPECT_EQ(COD_CloseVideoDecoder(slot), 0);
+    }
+    EXPECT_EQ(COD_Shutdown(), 0);
+}
+
 TEST(MotionGrid, CellsArePowersOfTwo) {
     int c = 0, r = 0, cs = 0, rs = 0, wr = -1, hr = -1;
     ASSERT_TRUE(MotionGrid_Compute(704, 480, &c, &r, &cs, &rs, &wr, &hr));

@@ -4,7 +4,9 @@
 // report processor time per picture (the whole process's, since the
 // pipeline decodes on its worker threads); each pipeline row interleaves
 // bare passes with its own, so both see the same load of the machine, and
-// reports the ratio to them. The pipeline's side also writes
+// reports the ratio to them: of the totals (ratio_to_bare) and the median
+// of the iterations' paired ratios (median_ratio), which a neighbour's
+// burst on a shared machine moves least. The pipeline's side also writes
 // the clip's frames into the media caches (a few microseconds a frame, the
 // receiver's part) and reads the pictures on a reader woken by the commit
 // hook (once a run of pictures, as the decoder tells its readers). Beside
@@ -75,6 +77,13 @@ double ThreadCpuSecondsNow() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
 
 constexpr int kVideoBlocks = 8192;
@@ -222,22 +231,34 @@ void BM_PipelineDecode(benchmark::State& state, const char* name) {
     // Per thread group (the decode workers, the benchmark's own thread that
     // writes the frames and reads the pictures): processor time and sleeps.
     std::map<std::string, benchdecode::ThreadUse> use;
+    // Each iteration's ratios (its pipeline pass to the bare pass beside
+    // it): their medians are the figures a neighbour's burst on this shared
+    // machine moves least.
+    std::vector<double> ratios, workerRatios;
     for (auto _ : state) {
         const auto [bareSeconds, bareCount] = bare.Pass();
         bareCpu += bareSeconds;
         barePictures += bareCount;
+        const double workersBefore = use["LDC_Worker_"].seconds;
         // The threads' statistics are read from /proc outside the measured
         // span: reading them costs more than a small picture's decode.
         const auto before = benchdecode::ThreadUseByName();
         const double start = ProcessCpuSeconds();
         const double mainStart = ThreadCpuSecondsNow();
-        pictures += p.Pass(clip);
+        const int64_t got = p.Pass(clip);
+        pictures += got;
         mainCpu += ThreadCpuSecondsNow() - mainStart;
         const double used = ProcessCpuSeconds() - start;
         for (const auto& [name, after] : benchdecode::ThreadUseByName()) {
             const auto was = before.find(name);
             use[name].seconds += after.seconds - (was == before.end() ? 0 : was->second.seconds);
             use[name].sleeps += after.sleeps - (was == before.end() ? 0 : was->second.sleeps);
+        }
+        if (got > 0 && bareCount > 0 && bareSeconds > 0) {
+            const double barePicture = bareSeconds / static_cast<double>(bareCount);
+            ratios.push_back(used / static_cast<double>(got) / barePicture);
+            workerRatios.push_back((use["LDC_Worker_"].seconds - workersBefore) / static_cast<double>(got) /
+                                   barePicture);
         }
         cpu += used;
         state.SetIterationTime(used);
@@ -259,6 +280,8 @@ void BM_PipelineDecode(benchmark::State& state, const char* name) {
         state.counters["main_us_per_picture"] = mainCpu / n * 1e6;
         state.counters["write_us_per_picture"] = p.writeCpu / n * 1e6;
         state.counters["main_sleeps_per_picture"] = use["bench_session"].sleeps / n;
+        state.counters["median_ratio"] = Median(ratios);
+        state.counters["median_worker_ratio"] = Median(workerRatios);
     }
 }
 
@@ -285,7 +308,7 @@ void BM_Links(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_BareDecodeAndConvert, h264, testclips::kClipH264)->UseManualTime()->Iterations(30);
 BENCHMARK_CAPTURE(BM_BareDecodeAndConvert, mpeg4, testclips::kClipMpeg4)->UseManualTime()->Iterations(30);
 BENCHMARK_CAPTURE(BM_BareDecodeAndConvert, mjpeg, testclips::kClipMjpeg)->UseManualTime()->Iterations(30);
-BENCHMARK_CAPTURE(BM_PipelineDecode, h264, testclips::kClipH264)->UseManualTime()->Iterations(30);
-BENCHMARK_CAPTURE(BM_PipelineDecode, mpeg4, testclips::kClipMpeg4)->UseManualTime()->Iterations(30);
-BENCHMARK_CAPTURE(BM_PipelineDecode, mjpeg, testclips::kClipMjpeg)->UseManualTime()->Iterations(30);
+BENCHMARK_CAPTURE(BM_PipelineDecode, h264, testclips::kClipH264)->UseManualTime()->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, mpeg4, testclips::kClipMpeg4)->UseManualTime()->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, mjpeg, testclips::kClipMjpeg)->UseManualTime()->Iterations(200);
 BENCHMARK(BM_Links)->Arg(16)->Arg(64)->UseManualTime()->Iterations(3);

@@ -282,7 +282,8 @@ int Step(VdmDecoder& d) {
         if (!CopyFrame(d, f)) return 0;
     }
     if (DecodeIntoBlock(d)) {
-        d.ahead = TakeFrame(d);
+        // The media cache lets a reader hold one frame at a time.
+        if (!d.ahead) d.ahead = TakeFrame(d);
         return 0;
     }
     return d.retry ? LDC_STEP_BLOCKED : 0;

@@ -214,7 +214,7 @@ void Signal(MctModuleSlot& s) {
 
 // A direct post of `m` to module `dest`: MCT_OK, or MCT_FAILED when the
 // module is free or its queue is full (the receiver is woken all the same).
-uint8_t Post(Framework& f, uint16_t dest, const MctMessage& m) {
+uint8_t Post(Framework& f, uint16_t dest, const MctMessage& m, bool yield = true) {
     MctModuleSlot& s = f.slots[dest];
     uint8_t result = MCT_FAILED;
     {
@@ -230,7 +230,7 @@ uint8_t Post(Framework& f, uint16_t dest, const MctMessage& m) {
         }
         Signal(s);
     }
-    rt::Yield();
+    if (yield) rt::Yield();
     return result;
 }
 
@@ -540,8 +540,9 @@ uint8_t MCT_SetModuleEvent(uint16_t id, rt::Semaphore* event) {
 
 // ---------------------------------------------------------------- messages
 
-uint8_t MCT_SendMessage(uint16_t sender, uint16_t messageId, uint16_t value, uint16_t destination,
-                        uint8_t spareB, uint8_t spareA, const void* payload, uint32_t length) {
+namespace {
+uint8_t Send(uint16_t sender, uint16_t messageId, uint16_t value, uint16_t destination, uint8_t spareB,
+             uint8_t spareA, const void* payload, uint32_t length, bool yield) {
     Framework& f = F();
     if (messageId == 0 || !f.running.load()) return MCT_FAILED;
     if (destination != 0 && !ValidId(destination)) return MCT_FAILED;
@@ -552,7 +553,7 @@ uint8_t MCT_SendMessage(uint16_t sender, uint16_t messageId, uint16_t value, uin
         if (!m.parameter) return MCT_FAILED;
     }
     if (destination != 0) {
-        const uint8_t r = Post(f, destination, m);
+        const uint8_t r = Post(f, destination, m, yield);
         MCT_FreeParameter(&m);  // the sender's own reference
         return r;
     }
@@ -569,6 +570,17 @@ uint8_t MCT_SendMessage(uint16_t sender, uint16_t messageId, uint16_t value, uin
     rt::Yield();
     MCT_FreeParameter(&m);
     return MCT_FAILED;
+}
+}  // namespace
+
+uint8_t MCT_SendMessage(uint16_t sender, uint16_t messageId, uint16_t value, uint16_t destination,
+                        uint8_t spareB, uint8_t spareA, const void* payload, uint32_t length) {
+    return Send(sender, messageId, value, destination, spareB, spareA, payload, length, true);
+}
+
+uint8_t MCT_SendMessageHeld(uint16_t sender, uint16_t messageId, uint16_t value, uint16_t destination,
+                            uint8_t spareB, uint8_t spareA, const void* payload, uint32_t length) {
+    return Send(sender, messageId, value, destination, spareB, spareA, payload, length, false);
 }
 
 namespace {

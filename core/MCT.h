@@ -127,6 +127,12 @@ uint8_t MCT_SetModuleEvent(uint16_t id, rt::Semaphore* event);
 // subscribes in this system) unless it is MCT_MSG_QUIT.
 uint8_t MCT_SendMessage(uint16_t sender, uint16_t messageId, uint16_t value, uint16_t destination,
                         uint8_t spareB, uint8_t spareA, const void* payload, uint32_t length);
+// As MCT_SendMessage, for a sender that holds locks its receiver takes
+// first: it does not give up the processor after a direct post. Yielding
+// there hands the processor to the woken receiver only for it to sleep
+// again on the sender's lock (two sleeps and two wakes instead of one).
+uint8_t MCT_SendMessageHeld(uint16_t sender, uint16_t messageId, uint16_t value, uint16_t destination,
+                            uint8_t spareB, uint8_t spareA, const void* payload, uint32_t length);
 
 // Takes the oldest message of `module` → its id, or 0 when the queue is
 // empty or the module is invalid. `*length` holds the buffer size on input

@@ -56,7 +56,7 @@ using Micros = int64_t;
 
 constexpr Micros kSecond = 1'000'000;
 constexpr Micros kVideoLossUs = 5 * kSecond;
-constexpr int kTickMs = 20;
+constexpr int kTickMs = 100;
 
 Micros Now() {
     return rt::GetClock().Monotonic().count();

@@ -4,9 +4,11 @@
 //   BM_BareDecodeAndScale/<tile width>: libavcodec alone (one thread, low
 //     delay as for live streams, packets already in memory) decoding the
 //     320 x 240 H.264 clip, plus one libswscale conversion of each picture
-//     to the size the tile shows it at (the picture fitted into the tile,
-//     never enlarged, as the control decodes it): processor time per
-//     picture.
+//     to the size the tile draws it at, enlarging included (480 x 270 for
+//     the 480-wide tile, 240 x 135 for the 240-wide one), as the control
+//     decodes it: processor time per picture. (These rows once scaled only
+//     down, to at most the source size, while the tile then enlarged the
+//     picture a second time.)
 //   BM_BarePaced/<streams>/<tile width>: the same bare work at the pace of
 //     live streams: that many decoders, each decoding one picture per frame
 //     interval of the clip (5 per second), shared out over as many threads

@@ -135,20 +135,10 @@ void DeliveryClock::Turn() {
 PictureSize TileTarget(const pellion::CPellionCtrl& tile, int sw, int sh) {
     if (sw <= 0 || sh <= 0 || tile.lIMSettingType() != 0 || tile.bDigiPTZ_On()) return {};
     const auto fit = tile.PictureRect(sw, sh);
-    if (!fit || fit->width < 1 || fit->height < 1) return {};
-    int w = fit->width, h = fit->height;
-    if (w > sw || h > sh) {
-        // Enlarging: at most to the cap, same shape; the tile enlarges the
-        // rest at intake. A capped size no larger than the source keeps the
-        // source's detail instead.
-        const double f = std::min({1.0, double(kMaxEnlarged.width) / w, double(kMaxEnlarged.height) / h});
-        w = std::max(1, int(w * f));
-        h = std::max(1, int(h * f));
-        if (uint64_t(w) * uint64_t(h) <= uint64_t(sw) * uint64_t(sh)) return {};
-    }
-    w &= ~3;
-    if (w < 4 || (w == sw && h == sh)) return {};
-    return {w, h};
+    if (!fit || fit->width >= sw || fit->height >= sh) return {};
+    const int w = fit->width & ~3;
+    if (w < 4 || fit->height < 1) return {};
+    return {w, fit->height};
 }
 
 PictureSize Widest(PictureSize a, PictureSize b) {

@@ -90,17 +90,12 @@ struct PictureSize {
     bool Source() const { return width == 0 || height == 0; }
 };
 
-// The largest picture the decoder enlarges to: past it a decoded 24-bit
-// picture (a cache block per stream, the tile's held copy) grows with the
-// screen while showing no more of the source; the tile enlarges the rest.
-inline constexpr PictureSize kMaxEnlarged{1920, 1080};
-
-// The size to decode for one tile: the size it draws a source picture at,
-// enlarging included (so the tile takes the picture as it is), the width
-// rounded down to a multiple of 4; an enlarged size stops at kMaxEnlarged.
-// The source size when the tile edits regions (lIMSettingType not 0), has
-// digital zoom on, is empty, draws the picture at the source size, or is
-// so large that the capped size would hold fewer pixels than the source.
+// The size to decode for one tile: where a source picture is shown in it,
+// the width rounded down to a multiple of 4. The source size when the tile
+// edits regions (lIMSettingType not 0), has digital zoom on, is empty, or
+// shows the picture at least as large as the source. The decoder never
+// enlarges: the library's scaled conversion to 24-bit pixels costs several
+// times its same-size conversion plus the tile's own enlarging at intake.
 PictureSize TileTarget(const pellion::CPellionCtrl& tile, int sourceWidth, int sourceHeight);
 // Folds one tile's size into a stream's: the larger of each side, the
 // source size when either is.

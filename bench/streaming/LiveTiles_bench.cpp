@@ -5,10 +5,11 @@
 //     delay as for live streams, packets already in memory) decoding the
 //     320 x 240 H.264 clip, plus one libswscale conversion of each picture
 //     to the size the tile draws it at, enlarging included (480 x 270 for
-//     the 480-wide tile, 240 x 135 for the 240-wide one), as the control
-//     decodes it: processor time per picture. (These rows once scaled only
-//     down, to at most the source size, while the tile then enlarged the
-//     picture a second time.)
+//     the 480-wide tile, 240 x 135 for the 240-wide one): processor time
+//     per picture. (These rows once scaled only down, to the size the
+//     control decodes at; the control still never has the decoder enlarge,
+//     as the library's enlarging conversion costs several times its
+//     same-size one plus the tile's own enlarging.)
 //   BM_BarePaced/<streams>/<tile width>: the same bare work at the pace of
 //     live streams: that many decoders, each decoding one picture per frame
 //     interval of the clip (5 per second), shared out over as many threads
@@ -97,13 +98,14 @@ int TileHeight(int width) {
     return width * 9 / 16;
 }
 
-// The size the control decodes the clip at for a tile of this width.
+// The size a tile of this width draws the clip at.
 dravik::PictureSize ShownSize(const testclips::Clip& clip, int tileWidth) {
     App();
     pellion::CPellionCtrl tile;
     tile.resize(tileWidth, TileHeight(tileWidth));
-    const dravik::PictureSize target = dravik::TileTarget(tile, clip.width, clip.height);
-    return target.Source() ? dravik::PictureSize{clip.width, clip.height} : target;
+    const auto drawn = tile.PictureRect(clip.width, clip.height);
+    return drawn ? dravik::PictureSize{drawn->width, drawn->height}
+                 : dravik::PictureSize{clip.width, clip.height};
 }
 
 void BM_BareDecodeAndScale(benchmark::State& state) {

@@ -161,49 +161,46 @@ TEST_F(StreamingTest, TilesDecodeAtTheirOwnSizeUnlessTheyNeedTheSource) {
     EXPECT_EQ(editing->FrameSize(), QSize(320, 240));
 }
 
-// The size each tile asks the decoder for, from a 320 x 240 or larger source.
-TEST(TileTarget, TheDrawnSizeEnlargingIncludedCappedAndTheSourceWhereNeeded) {
+// The size each tile asks the decoder for.
+TEST(TileTarget, TheDrawnSizeWhenSmallerThanTheSourceElseTheSource) {
     struct Case {
-        int tileW, tileH, sourceW, sourceH;
+        int tileW, tileH;
         bool keepRatio;
         int imSetting;
         dravik::PictureSize want;  // 0 x 0: the source size
     } const cases[] = {
-        {480, 270, 320, 240, false, 0, {480, 270}},       // enlarged and stretched, as a live tile shows it
-        {150, 100, 320, 240, false, 0, {148, 100}},       // shrunk, width to a multiple of 4
-        {642, 480, 320, 240, false, 0, {640, 480}},       // enlarged, width rounded down
-        {480, 200, 320, 240, false, 0, {480, 200}},       // wider but lower than the source
-        {480, 270, 320, 240, true, 0, {}},                // a kept ratio draws it at the source size
-        {320, 240, 320, 240, false, 0, {}},               // the source size itself
-        {480, 270, 320, 240, false, 8, {}},               // region editing needs the source
-        {3840, 2160, 1280, 720, false, 0, {1920, 1080}},  // a wall tile: capped
-        {3840, 2160, 2560, 1440, false, 0, {}},           // capped below the source: the source
-        {2, 2, 320, 240, false, 0, {}},                   // too small to decode into
+        {150, 100, false, 0, {148, 100}},  // shrunk, width to a multiple of 4
+        {240, 135, false, 0, {240, 135}},
+        {480, 270, false, 0, {}},  // drawn larger: the tile enlarges at intake
+        {480, 200, false, 0, {}},  // wider though lower: the source's detail is kept
+        {480, 270, true, 0, {}},   // a kept ratio draws it at the source size
+        {320, 240, false, 0, {}},  // the source size itself
+        {150, 100, false, 8, {}},  // region editing needs the source
+        {2, 2, false, 0, {}},      // too small to decode into
     };
     for (const Case& c : cases) {
         pellion::CPellionCtrl tile;
         tile.resize(c.tileW, c.tileH);
         tile.SetbImageKeepRatio(c.keepRatio);
         tile.SetlIMSettingType(c.imSetting);
-        const dravik::PictureSize got = dravik::TileTarget(tile, c.sourceW, c.sourceH);
-        EXPECT_EQ(got.width, c.want.width) << c.tileW << "x" << c.tileH << " from " << c.sourceW;
-        EXPECT_EQ(got.height, c.want.height) << c.tileW << "x" << c.tileH << " from " << c.sourceW;
+        const dravik::PictureSize got = dravik::TileTarget(tile, 320, 240);
+        EXPECT_EQ(got.width, c.want.width) << c.tileW << "x" << c.tileH;
+        EXPECT_EQ(got.height, c.want.height) << c.tileW << "x" << c.tileH;
     }
     pellion::CPellionCtrl zoomed;
-    zoomed.resize(480, 270);
+    zoomed.resize(150, 100);
     zoomed.SetbDigiPTZ_On(true);
     EXPECT_TRUE(dravik::TileTarget(zoomed, 320, 240).Source());
 }
 
-// A tile larger than the source takes pictures already at its drawn size;
-// snapshots of it still come at the source size, and it goes back after.
-TEST_F(StreamingTest, ATileLargerThanTheSourceGetsPicturesAtItsDrawnSize) {
+// A tile larger than the source takes source-size pictures (it enlarges
+// them itself); a snapshot of it comes at the source size.
+TEST_F(StreamingTest, ATileLargerThanTheSourceDrawsSourcePicturesAtItsSize) {
     Start(1, testclips::kClipH264Large);  // 320 x 240
     auto* large = Tile(480, 270);
     ASSERT_EQ(Connect(large, 3), 1);
-    ASSERT_TRUE(Pump([&] { return large->PicturesTaken() >= 3 && large->FrameSize() == QSize(480, 270); }));
-    EXPECT_EQ(dravik->VideoWidth(large), 320);
-    EXPECT_EQ(dravik->VideoHeight(large), 240);
+    ASSERT_TRUE(Pump([&] { return large->PicturesTaken() >= 3; }));
+    EXPECT_EQ(large->FrameSize(), QSize(320, 240));
 
     QTemporaryDir dir;
     QSignalSpy shots(dravik.get(), &dravik::Dravik::OnGetSnapshot);
@@ -211,9 +208,6 @@ TEST_F(StreamingTest, ATileLargerThanTheSourceGetsPicturesAtItsDrawnSize) {
     dravik->TakeSnapshot(3, large, dir.path(), base, 1, 1, 10);
     ASSERT_TRUE(Pump([&] { return shots.size() >= 1; }));
     EXPECT_EQ(QImage(shots.at(0).at(2).toString()).size(), QSize(320, 240));
-    const int taken = large->PicturesTaken();
-    ASSERT_TRUE(
-        Pump([&] { return large->PicturesTaken() >= taken + 3 && large->FrameSize() == QSize(480, 270); }));
 }
 
 TEST_F(StreamingTest, SixteenTilesOnOneRecorderAndTwoTilesOnOneChannelShareStreams) {

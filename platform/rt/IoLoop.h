@@ -62,6 +62,11 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// Wakes every loop of the process, so that a Poll() waiting for a timer
+// re-computes its wait: a ManualClock calls it when stepped, so a loop
+// may wait long without missing a timer that a test's step made due.
+void WakeAllLoops();
+
 // A UDP or TCP peer: dotted IPv4 text and port.
 struct Endpoint {
     std::string address;

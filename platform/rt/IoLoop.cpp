@@ -137,6 +137,16 @@ int IoLoop::Poll(std::chrono::microseconds maxWait) {
     return n;
 }
 
+int IoLoop::PollOne(std::chrono::microseconds maxWait) {
+    Impl& d = *m_impl;
+    if (const int n = d.RunDueTimers()) return n;
+    if (d.io.stopped()) d.io.restart();
+    const auto wait = d.UntilNextTimer(maxWait);
+    const int n =
+        static_cast<int>(wait > std::chrono::microseconds::zero() ? d.io.run_one_for(wait) : d.io.poll_one());
+    return n + d.RunDueTimers();
+}
+
 void IoLoop::Wake() {
     asio::post(m_impl->io, [] {});
 }

@@ -46,6 +46,11 @@ public:
 
     // Returns how many completions, posted functions and timers ran.
     int Poll(std::chrono::microseconds maxWait);
+    // Runs the timers that are due, then waits as Poll() does for one
+    // completion or posted function and runs it. A thread that only serves
+    // the loop calls it over and over: after a wake-up it does not look at
+    // the sockets again before the next wait, as Poll() does.
+    int PollOne(std::chrono::microseconds maxWait);
     void Wake();
     void Post(std::function<void()> fn);
 

@@ -243,7 +243,7 @@ int DNS_Init() {
     d.thread = std::make_unique<rt::Thread>("dns", [] {
         Module& m = M();
         // Queries, answers and timers wake the loop: it needs no turns of its own.
-        while (m.state == Running) m.loop->Poll(500ms);
+        while (m.state == Running) m.loop->PollOne(500ms);
     });
     return 0;
 }

@@ -186,7 +186,7 @@ void MessageThread() {
 // idle transport would otherwise wake a hundred times a second.
 void PollThread() {
     Transport& t = T();
-    while (t.state == Running) t.loop->Poll(kIdleWait);
+    while (t.state == Running) t.loop->PollOne(kIdleWait);
 }
 
 // Takes everything down; start lock held.

@@ -15,8 +15,9 @@
 //     picture decoded after a sleep costs several times one decoded in a
 //     tight loop (cold caches, the wake-up): this is the like-for-like
 //     counterpart of live tiles.
-//   BM_LiveTiles/<tiles>/<tile width>: that many tiles (offscreen, shown)
-//     connected to as many channels of one simulated recorder on 127.0.0.2,
+//   BM_LiveTiles/<tiles>/<tile width>: that many tiles (offscreen, shown in
+//     one grid window, 4 or 8 columns, as the programs' video windows show
+//     them) connected to as many channels of one simulated recorder on 127.0.0.2,
 //     for 3 s of wall time (CADDOW_BENCH_LIVE_SECONDS) once every tile
 //     shows video: processor time of this process per picture handed to a
 //     tile, its ratio to the bare row of the same tile size (ratio_to_bare;
@@ -234,6 +235,7 @@ private:
 struct Wall {
     RecorderProcess recorder;
     std::unique_ptr<dravik::Dravik> control;
+    std::unique_ptr<QWidget> window;
     std::vector<std::unique_ptr<pellion::CPellionCtrl>> tiles;
     int shown = 0;
 
@@ -243,13 +245,18 @@ struct Wall {
         dravik::DravikServices services;
         services.linkSlots = 128;
         control = std::make_unique<dravik::Dravik>(services);
+        const int columns = count <= 16 ? 4 : 8;
+        window = std::make_unique<QWidget>();
+        window->resize(columns * tileWidth, (count + columns - 1) / columns * TileHeight(tileWidth));
         for (int c = 1; c <= count; ++c) {
-            tiles.push_back(std::make_unique<pellion::CPellionCtrl>());
-            tiles.back()->resize(tileWidth, TileHeight(tileWidth));
-            tiles.back()->show();
+            tiles.push_back(std::make_unique<pellion::CPellionCtrl>(window.get()));
+            tiles.back()->setGeometry((c - 1) % columns * tileWidth,
+                                      (c - 1) / columns * TileHeight(tileWidth), tileWidth,
+                                      TileHeight(tileWidth));
             control->ConnectVideo(c - 1, tiles.back().get(), "127.0.0.2", 80, recorder.Port(), "admin",
                                   "bench-pass", c, 0, 0);
         }
+        window->show();
         // Every tile shows video before anything is measured.
         const auto end = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < end) {
@@ -276,6 +283,7 @@ struct Wall {
 
     ~Wall() {
         tiles.clear();
+        window.reset();
         control.reset();
     }
 };

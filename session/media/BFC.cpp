@@ -84,8 +84,9 @@ struct BfcCache {
     int kind = BFC_KIND_LOCAL;
     BfcHeader* header = nullptr;
     BfcBlockDesc blocks[BFC_MAX_BLOCKS];
-    int count = 2;            // blocks in use
-    uint32_t writerSize = 0;  // of the writer's last block, under the lock
+    int count = 2;                                 // blocks in use
+    uint32_t writerSize = 0;                       // of the writer's last block, under the lock
+    std::atomic<int> writerLimit{BFC_MAX_BLOCKS};  // BFC_SetWriterBlocks
     Mapping headerMap;
     Mapping lockMap;
     SharedLock* shared = nullptr;
@@ -131,8 +132,9 @@ private:
 // The blocks the writer fills with pictures of `size` bytes: a cache of more
 // than two blocks uses as many as fit BFC_DEEP_BYTES, at least two.
 int WriterBlocks(const BfcCache* c, uint32_t size) {
-    if (c->count <= 2 || size == 0) return c->count;
-    return static_cast<int>(std::clamp<uint32_t>(BFC_DEEP_BYTES / size, 2, static_cast<uint32_t>(c->count)));
+    const int most = std::clamp(c->writerLimit.load(), 2, c->count);
+    if (most <= 2 || size == 0) return most;
+    return static_cast<int>(std::clamp<uint32_t>(BFC_DEEP_BYTES / size, 2, static_cast<uint32_t>(most)));
 }
 
 }  // namespace
@@ -572,6 +574,10 @@ int BFC_ReleaseBuffer(BfcSession* s, int mode) {
 void BFC_TellReaders(BfcCache* cache) {
     if (!cache) return;
     if (const BfcCommitHook* hook = cache->commitHook.load()) hook->fn(hook->argument);
+}
+
+void BFC_SetWriterBlocks(BfcCache* cache, int blocks) {
+    if (cache) cache->writerLimit = blocks;
 }
 
 int BFC_BlockCount(const BfcCache* cache) {

@@ -125,6 +125,10 @@ void BFC_SetNamespace(const std::string& prefix);
 // count outside 2..BFC_MAX_BLOCKS or above 2 for a shared cache.
 BfcCache* BFC_CreateCache(int kind, const char* name, int blocks = 2);
 int BFC_BlockCount(const BfcCache* cache);
+// The most blocks the writer fills from now on (2 up to the cache's count;
+// all of them unless set): a live stream's writer keeps to two, so a slow
+// reader falls at most two pictures behind.
+void BFC_SetWriterBlocks(BfcCache* cache, int blocks);
 int BFC_DestroyCache(BfcCache* cache);
 int BFC_OpenSession(BfcSession* session, BfcCache* cache, int type, int uncounted);
 int BFC_CloseSession(BfcSession* session);

@@ -393,6 +393,9 @@ int VDM_Start(int slot, int streamCacheId, BfcCache* cache, int live, int closeA
         return -1;
     }
     d.cache = cache;
+    // A live picture waiting in a deep cache is a picture shown late: live
+    // links keep to two blocks; recorded video may be decoded ahead.
+    BFC_SetWriterBlocks(cache, live ? 2 : BFC_MAX_BLOCKS);
     d.wake = LDC_WorkerSemaphore(m.scheduler, worker);
     d.consumeArmed = false;
     d.keySeen = false;

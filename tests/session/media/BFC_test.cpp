@@ -274,6 +274,13 @@ TEST_F(BfcDeep, TheWriterWorksAheadAsFarAsThePicturesSizeAllows) {
     EXPECT_EQ(WriterState(), 0);
     EXPECT_EQ(Read(), 100);
     EXPECT_EQ(Read(), 101);
+    // A writer kept to two blocks (a live stream's) works two ahead at most.
+    BFC_SetWriterBlocks(cache, 2);
+    Write(110, 1000);
+    Write(111, 1000);
+    EXPECT_EQ(WriterState(), 0);
+    EXPECT_EQ(Read(), 110);
+    EXPECT_EQ(Read(), 111);
 }
 
 TEST_F(BfcDeep, AReaderThatKeepsUpLeavesTheCacheSmall) {

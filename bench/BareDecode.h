@@ -1,6 +1,7 @@
 // The bare work the decoding benchmarks compare against, shared by the
 // media pipeline's and the streaming control's benchmarks: the plain
-// libavcodec decoding a committed clip (packets already in memory) plus one
+// libavcodec decoding a committed clip (packets already in memory, in
+// reference-counted buffers as a demuxer gives them) plus one
 // libswscale conversion of each picture to packed BGR24, at the source size
 // or at a given size. Its settings are those of the codec glue, so both
 // sides do the same work: one decoder thread, the low-delay flag only for
@@ -121,12 +122,21 @@ public:
         m_width = width > 0 && height > 0 ? width : clip.width;
         m_height = width > 0 && height > 0 ? height : clip.height;
         m_out.resize(std::size_t(m_width) * m_height * 3);
+        // Each frame in a reference-counted buffer with zeroed padding, as a
+        // demuxer hands its packets over: the decoder takes a reference
+        // instead of copying the frame.
         for (const auto& f : clip.frames) {
-            m_padded.emplace_back(f.data);
-            m_padded.back().resize(f.data.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+            AVBufferRef* b = av_buffer_allocz(f.data.size() + AV_INPUT_BUFFER_PADDING_SIZE);
+            if (!b) {
+                m_ok = false;
+                continue;
+            }
+            std::copy(f.data.begin(), f.data.end(), b->data);
+            m_frames.push_back(b);
         }
     }
     ~BareDecoder() {
+        for (AVBufferRef*& b : m_frames) av_buffer_unref(&b);
         sws_freeContext(m_sws);
         av_packet_free(&m_packet);
         av_frame_free(&m_frame);
@@ -150,11 +160,13 @@ public:
 
     // Decodes frame `i` and converts what comes out; the pictures converted.
     int64_t Frame(std::size_t i) {
-        if (!m_ok || i >= m_clip.frames.size()) return 0;
+        if (!m_ok || i >= m_frames.size()) return 0;
         int64_t pictures = 0;
-        m_packet->data = m_padded[i].data();
+        m_packet->buf = av_buffer_ref(m_frames[i]);
+        m_packet->data = m_frames[i]->data;
         m_packet->size = int(m_clip.frames[i].data.size());
         avcodec_send_packet(m_ctx, m_packet);
+        av_packet_unref(m_packet);
         while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
             const bool scaled = m_width != m_frame->width || m_height != m_frame->height;
             m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height,
@@ -177,7 +189,7 @@ private:
     bool m_ok = false;
     int m_width = 0, m_height = 0;
     std::vector<uint8_t> m_out;
-    std::vector<std::vector<uint8_t>> m_padded;
+    std::vector<AVBufferRef*> m_frames;
 };
 
 // The bare work at live streams' pace: `streams` decoders, each decoding

@@ -4,13 +4,21 @@
 // report processor time per picture (the whole process's, since the
 // pipeline decodes on its worker threads); each pipeline row interleaves
 // bare passes with its own, so both see the same load of the machine, and
-// reports the ratio to them. The pipeline's side also writes
+// reports the ratio to them: of the totals (ratio_to_bare) and the median
+// of the iterations' paired ratios (median_ratio), which a neighbour's
+// burst on a shared machine moves least. The pipeline's side also writes
 // the clip's frames into the media caches (a few microseconds a frame, the
-// receiver's part) and reads each picture on a reader woken by the commit.
+// receiver's part) and reads the pictures on a reader woken by the commit
+// hook (once a run of pictures, as the decoder tells its readers). Beside
+// the ratios: the processor time and sleeps per picture of the decode
+// workers and of the benchmark's own thread (writer and reader), and the
+// writing's share.
 // Then the pictures per second of 16 and 64 links decoding at once in one
 // process.
 #include <benchmark/benchmark.h>
+#include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -35,11 +43,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using benchdecode::ProcessCpuSeconds;
-
-// Processor time of the decode workers (threads "LDC_*"), in seconds.
-double WorkerCpuSeconds() {
-    return benchdecode::ThreadCpuSeconds("LDC_");
-}
 
 const testclips::Clip& Clip(const char* name) {
     static std::map<std::string, testclips::Clip> clips;
@@ -70,6 +73,34 @@ void BM_BareDecodeAndConvert(benchmark::State& state, const char* name) {
     }
 }
 
+double ThreadCpuSecondsNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+constexpr int kVideoBlocks = 8192;
+
+// Passes until the frames written have gone through every block of the
+// media pool once. The pool hands out its blocks oldest first, so before
+// that every frame lands in memory never touched (a page fault per few
+// blocks), which a receiving process pays once, not per frame.
+int PassesThroughPool(const testclips::Clip& clip, int links) {
+    std::size_t blocks = 0;
+    for (const auto& f : clip.frames)
+        blocks += (f.data.size() + MPM_VIDEO_BLOCK_BYTES - 1) / MPM_VIDEO_BLOCK_BYTES;
+    return static_cast<int>(kVideoBlocks /
+                            std::max<std::size_t>(blocks * static_cast<std::size_t>(links), 1)) +
+           1;
+}
+
 // One link: its media cache, the decode slot's buffer cache and a reader.
 struct Link {
     int stream = 0, writer = 0;
@@ -88,13 +119,14 @@ struct Pipeline {
         MCT_Create();
         MP_SetTableSizes(MP_DEFAULT_CACHES, MP_DEFAULT_SESSIONS);
         MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
-        MPM_InitMemPoolMedia(256, 8192, 4096);
+        MPM_InitMemPoolMedia(256, kVideoBlocks, 4096);
         VDM_Init(static_cast<uint16_t>(links));
         for (int i = 0; i < links; ++i) {
             Link l;
             l.stream = MPM_Create_Media_Cache(8, 48);
             l.writer = MPM_RegisterSessionEx(l.stream, 0, 1, 2, 2, 0);
-            l.cache = BFC_CreateCache(BFC_KIND_LOCAL, nullptr);
+            // As the media player makes a link's cache.
+            l.cache = BFC_CreateCache(BFC_KIND_LOCAL, nullptr, BFC_MAX_BLOCKS);
             BFC_OpenSession(&l.reader, l.cache, BFC_READER, 1);
             BFC_SetCommitHook(l.cache, &hook);
             VDM_Start(i + 1, l.stream, l.cache, 0, 0);
@@ -117,10 +149,12 @@ struct Pipeline {
     // Streams one pass of the clip into every link and reads every picture;
     // returns the pictures read.
     int64_t Pass(const testclips::Clip& clip) {
+        const double w0 = ThreadCpuSecondsNow();
         for (Link& l : all)
             for (std::size_t i = 0; i < clip.frames.size(); ++i)
                 mediatest::WriteClipFrame(l.writer, clip.frames[i], 1'700'000'000, static_cast<uint32_t>(i),
                                           1);
+        writeCpu += ThreadCpuSecondsNow() - w0;
         const int64_t want = static_cast<int64_t>(clip.frames.size() * all.size());
         int64_t got = 0;
         const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -137,16 +171,11 @@ struct Pipeline {
         }
         return got;
     }
+    double writeCpu = 0;
     rt::Semaphore committed{0, 1u << 20};
     BfcCommitHook hook{Committed, &committed};
     std::vector<Link> all;
 };
-
-double ThreadCpuSecondsNow() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // The bare decoder on a thread of its own, as the pipeline's decoder has its
 // worker: each Pass() runs one bare pass there and returns its processor
@@ -155,6 +184,7 @@ class BareThread {
 public:
     explicit BareThread(const testclips::Clip& clip) : m_bare(clip, 0, 0, false) {
         m_thread = std::thread([this] {
+            pthread_setname_np(pthread_self(), "bare");
             for (;;) {
                 m_go.Acquire();
                 if (m_quit) return;
@@ -190,26 +220,50 @@ void BM_PipelineDecode(benchmark::State& state, const char* name) {
     const testclips::Clip& clip = Clip(name);
     BareThread bare(clip);
     Pipeline p(1);
-    // One pass before measuring opens the link's decoder and converter, as
-    // the bare decoder is opened before its measured span.
-    p.Pass(clip);
+    // Passes before measuring open the link's decoder and converter, as the
+    // bare decoder is opened before its measured span, and take the media
+    // pool's memory into use.
+    for (int i = PassesThroughPool(clip, 1); i > 0; --i) p.Pass(clip);
+    p.writeCpu = 0;
     bare.Pass();
     int64_t pictures = 0, barePictures = 0;
-    double cpu = 0, workers = 0, bareCpu = 0;
+    double cpu = 0, bareCpu = 0, mainCpu = 0;
+    // Per thread group (the decode workers, the benchmark's own thread that
+    // writes the frames and reads the pictures): processor time and sleeps.
+    std::map<std::string, benchdecode::ThreadUse> use;
+    // Each iteration's ratios (its pipeline pass to the bare pass beside
+    // it): their medians are the figures a neighbour's burst on this shared
+    // machine moves least.
+    std::vector<double> ratios, workerRatios;
     for (auto _ : state) {
         const auto [bareSeconds, bareCount] = bare.Pass();
         bareCpu += bareSeconds;
         barePictures += bareCount;
-        // The workers' statistics are read from /proc outside the measured
+        const double workersBefore = use["LDC_Worker_"].seconds;
+        // The threads' statistics are read from /proc outside the measured
         // span: reading them costs more than a small picture's decode.
-        const double workersStart = WorkerCpuSeconds();
+        const auto before = benchdecode::ThreadUseByName();
         const double start = ProcessCpuSeconds();
-        pictures += p.Pass(clip);
+        const double mainStart = ThreadCpuSecondsNow();
+        const int64_t got = p.Pass(clip);
+        pictures += got;
+        mainCpu += ThreadCpuSecondsNow() - mainStart;
         const double used = ProcessCpuSeconds() - start;
-        workers += WorkerCpuSeconds() - workersStart;
+        for (const auto& [name, after] : benchdecode::ThreadUseByName()) {
+            const auto was = before.find(name);
+            use[name].seconds += after.seconds - (was == before.end() ? 0 : was->second.seconds);
+            use[name].sleeps += after.sleeps - (was == before.end() ? 0 : was->second.sleeps);
+        }
+        if (got > 0 && bareCount > 0 && bareSeconds > 0) {
+            const double barePicture = bareSeconds / static_cast<double>(bareCount);
+            ratios.push_back(used / static_cast<double>(got) / barePicture);
+            workerRatios.push_back((use["LDC_Worker_"].seconds - workersBefore) / static_cast<double>(got) /
+                                   barePicture);
+        }
         cpu += used;
         state.SetIterationTime(used);
     }
+    const double workers = use["LDC_Worker_"].seconds;
     if (pictures > 0 && barePictures > 0) {
         // The whole process (decode workers, the test's reader and writer,
         // idle wake-ups), and the decode workers alone.
@@ -221,13 +275,20 @@ void BM_PipelineDecode(benchmark::State& state, const char* name) {
         state.counters["bare_us_per_picture"] = barePerPicture * 1e6;
         state.counters["ratio_to_bare"] = perPicture / barePerPicture;
         state.counters["worker_ratio_to_bare"] = workersPerPicture / barePerPicture;
+        const double n = static_cast<double>(pictures);
+        state.counters["worker_sleeps_per_picture"] = use["LDC_Worker_"].sleeps / n;
+        state.counters["main_us_per_picture"] = mainCpu / n * 1e6;
+        state.counters["write_us_per_picture"] = p.writeCpu / n * 1e6;
+        state.counters["main_sleeps_per_picture"] = use["bench_session"].sleeps / n;
+        state.counters["median_ratio"] = Median(ratios);
+        state.counters["median_worker_ratio"] = Median(workerRatios);
     }
 }
 
 void BM_Links(benchmark::State& state) {
     const testclips::Clip& clip = Clip(testclips::kClipH264);
     Pipeline p(static_cast<int>(state.range(0)));
-    p.Pass(clip);
+    for (int i = PassesThroughPool(clip, static_cast<int>(state.range(0))); i > 0; --i) p.Pass(clip);
     int64_t pictures = 0;
     double wall = 0;
     for (auto _ : state) {
@@ -247,7 +308,7 @@ void BM_Links(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_BareDecodeAndConvert, h264, testclips::kClipH264)->UseManualTime()->Iterations(30);
 BENCHMARK_CAPTURE(BM_BareDecodeAndConvert, mpeg4, testclips::kClipMpeg4)->UseManualTime()->Iterations(30);
 BENCHMARK_CAPTURE(BM_BareDecodeAndConvert, mjpeg, testclips::kClipMjpeg)->UseManualTime()->Iterations(30);
-BENCHMARK_CAPTURE(BM_PipelineDecode, h264, testclips::kClipH264)->UseManualTime()->Iterations(30);
-BENCHMARK_CAPTURE(BM_PipelineDecode, mpeg4, testclips::kClipMpeg4)->UseManualTime()->Iterations(30);
-BENCHMARK_CAPTURE(BM_PipelineDecode, mjpeg, testclips::kClipMjpeg)->UseManualTime()->Iterations(30);
+BENCHMARK_CAPTURE(BM_PipelineDecode, h264, testclips::kClipH264)->UseManualTime()->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, mpeg4, testclips::kClipMpeg4)->UseManualTime()->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, mjpeg, testclips::kClipMjpeg)->UseManualTime()->Iterations(200);
 BENCHMARK(BM_Links)->Arg(16)->Arg(64)->UseManualTime()->Iterations(3);

@@ -23,7 +23,11 @@ struct CodecSlot {
     AVFrame* incoming = nullptr;  // receives; a picture moves from it to `picture`
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
-    std::vector<uint8_t> input;  // the coded frame with zeroed padding behind it
+    // The coded frame with zeroed padding behind it, in a reference-counted
+    // buffer the decoder takes its own reference to instead of copying the
+    // frame into a buffer it allocates; reused once the decoder has let go.
+    AVBufferRef* input = nullptr;
+    uint64_t inputAllocations = 0;
     int16_t index = -1;
     uint16_t codecId = 0;
     bool pending = false;  // a decoded picture waits for a larger output
@@ -41,6 +45,7 @@ Module& M() {
 }
 
 void FreeSlot(CodecSlot& s) {
+    av_buffer_unref(&s.input);
     sws_freeContext(s.scaler);
     av_frame_free(&s.picture);
     av_frame_free(&s.incoming);
@@ -66,6 +71,28 @@ bool ReceiveAll(CodecSlot& s) {
         got = true;
     }
     return got;
+}
+
+// Puts the coded frame into the slot's input buffer and the packet: the
+// buffer is reused while the slot holds the only reference and it is large
+// enough, else a new one (twice the size, so growth stays rare) takes its
+// place.
+bool FillInput(CodecSlot& s, const uint8_t* data, int length) {
+    const std::size_t need = static_cast<std::size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (!s.input || !av_buffer_is_writable(s.input) || s.input->size < need) {
+        const std::size_t size = s.input && s.input->size >= need ? s.input->size : need * 2;
+        av_buffer_unref(&s.input);
+        s.input = av_buffer_alloc(size);
+        if (!s.input) return false;
+        ++s.inputAllocations;
+    }
+    std::memcpy(s.input->data, data, static_cast<std::size_t>(length));
+    std::memset(s.input->data + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    s.packet->buf = av_buffer_ref(s.input);
+    if (!s.packet->buf) return false;
+    s.packet->data = s.input->data;
+    s.packet->size = length;
+    return true;
 }
 
 }  // namespace
@@ -172,11 +199,7 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
     if (!s || !outSize) return report(COD_DECODE_FAILED);
     if (!s->pending) {
         if (length > 0 && data) {
-            s->input.resize(static_cast<std::size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE);
-            std::memcpy(s->input.data(), data, static_cast<std::size_t>(length));
-            std::memset(s->input.data() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-            s->packet->data = s->input.data();
-            s->packet->size = length;
+            if (!FillInput(*s, data, length)) return report(COD_DECODE_FAILED);
         } else {
             s->packet->data = nullptr;
             s->packet->size = 0;
@@ -187,8 +210,7 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
             ReceiveAll(*s);
             r = avcodec_send_packet(s->context, s->packet);
         }
-        s->packet->data = nullptr;
-        s->packet->size = 0;
+        av_packet_unref(s->packet);
         if (r < 0 && r != AVERROR_EOF) return report(COD_DECODE_FAILED);
         bool got = ReceiveAll(*s);
         if (single) {
@@ -243,6 +265,11 @@ int COD_OpenSlots() {
     int n = 0;
     for (const CodecSlot& s : m.slots) n += s.index >= 0;
     return n;
+}
+
+uint64_t COD_InputAllocations(int16_t slot) {
+    const CodecSlot* s = SlotInUse(slot);
+    return s ? s->inputAllocations : 0;
 }
 
 int COD_UserCount() {

@@ -50,3 +50,6 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
 // Slots in use, and starts not yet matched by a shutdown (for tests).
 int COD_OpenSlots();
 int COD_UserCount();
+// Input buffers the slot has allocated for coded frames (for tests: one is
+// reused from frame to frame).
+uint64_t COD_InputAllocations(int16_t slot);

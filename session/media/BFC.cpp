@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "platform/rt/Clock.h"
@@ -82,7 +83,10 @@ struct BfcBlockDesc {
 struct BfcCache {
     int kind = BFC_KIND_LOCAL;
     BfcHeader* header = nullptr;
-    BfcBlockDesc blocks[2];
+    BfcBlockDesc blocks[BFC_MAX_BLOCKS];
+    int count = 2;                                 // blocks in use
+    uint32_t writerSize = 0;                       // of the writer's last block, under the lock
+    std::atomic<int> writerLimit{BFC_MAX_BLOCKS};  // BFC_SetWriterBlocks
     Mapping headerMap;
     Mapping lockMap;
     SharedLock* shared = nullptr;
@@ -94,6 +98,46 @@ struct BfcCache {
     std::atomic<uint32_t> sourceWidth{0}, sourceHeight{0};
     std::atomic<uint64_t> codedBytes{0};
 };
+
+namespace {
+
+// The blocks the cache uses.
+std::span<BfcBlockDesc> Blocks(BfcCache* c) {
+    return {c->blocks, static_cast<std::size_t>(c->count)};
+}
+
+// The writer's order of preference among the free blocks of a deep cache:
+// a taken picture, or one older than a taken picture (readers go forward,
+// so none takes it any more) (0); an empty block (1); a picture not taken
+// yet (2).
+class WriterRank {
+public:
+    explicit WriterRank(std::span<const BfcBlockDesc> blocks) {
+        for (const BfcBlockDesc& d : blocks) {
+            const BfcBlockControl* b = d.control;
+            if (b->consumed && b->sequence != BFC_EMPTY &&
+                (m_newestTaken == BFC_EMPTY || b->sequence > m_newestTaken))
+                m_newestTaken = b->sequence;
+        }
+    }
+    int operator()(const BfcBlockControl* b) const {
+        if (b->sequence == BFC_EMPTY) return 1;
+        return b->consumed || (m_newestTaken != BFC_EMPTY && b->sequence < m_newestTaken) ? 0 : 2;
+    }
+
+private:
+    uint64_t m_newestTaken = BFC_EMPTY;
+};
+
+// The blocks the writer fills with pictures of `size` bytes: a cache of more
+// than two blocks uses as many as fit BFC_DEEP_BYTES, at least two.
+int WriterBlocks(const BfcCache* c, uint32_t size) {
+    const int most = std::clamp(c->writerLimit.load(), 2, c->count);
+    if (most <= 2 || size == 0) return most;
+    return static_cast<int>(std::clamp<uint32_t>(BFC_DEEP_BYTES / size, 2, static_cast<uint32_t>(most)));
+}
+
+}  // namespace
 
 void BFC_SetNamespace(const std::string& prefix) {
     std::lock_guard lk(g_nsLock);
@@ -170,8 +214,7 @@ void BFC_Unlock(BfcCache* cache) {
 namespace {
 
 void FreeCache(BfcCache* c) {
-    for (int i = 0; i < 2; ++i) {
-        BfcBlockDesc& b = c->blocks[i];
+    for (BfcBlockDesc& b : Blocks(c)) {
         if (c->kind == BFC_KIND_LOCAL) {
             std::free(b.data);
             delete b.control;
@@ -229,18 +272,20 @@ std::string DataName(const BfcCache* c, int block, uint16_t generation) {
 
 }  // namespace
 
-BfcCache* BFC_CreateCache(int kind, const char* name) {
+BfcCache* BFC_CreateCache(int kind, const char* name, int blocks) {
     if (kind != BFC_KIND_LOCAL && kind != BFC_KIND_SHARED) return nullptr;
+    if (blocks < 2 || blocks > BFC_MAX_BLOCKS || (kind == BFC_KIND_SHARED && blocks != 2)) return nullptr;
     auto* c = new BfcCache;
     c->kind = kind;
+    c->count = blocks;
     if (kind == BFC_KIND_LOCAL) {
         c->header = new BfcHeader{};
-        for (BfcBlockDesc& b : c->blocks) {
+        for (BfcBlockDesc& b : Blocks(c)) {
             b.control = new BfcBlockControl{};
             b.userData = new BfcUserData{};
             InitControl(b.control);
         }
-        c->header->blockCount = 2;
+        c->header->blockCount = static_cast<uint16_t>(c->count);
         c->header->kind = BFC_KIND_LOCAL;
         return c;
     }
@@ -255,7 +300,7 @@ BfcCache* BFC_CreateCache(int kind, const char* name) {
         return nullptr;
     }
     c->header = static_cast<BfcHeader*>(c->headerMap.view);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < c->count; ++i) {
         BfcBlockDesc& b = c->blocks[i];
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "_BUF%d", i);
@@ -294,7 +339,7 @@ int BFC_DestroyCache(BfcCache* cache) {
     if (!cache) return -1;
     if (cache->kind == BFC_KIND_LOCAL) {
         if (!BFC_Lock(cache)) return -1;
-        for (BfcBlockDesc& b : cache->blocks) {
+        for (const BfcBlockDesc& b : Blocks(cache)) {
             if (b.control->writerHolds || b.control->holdingReaders) {
                 BFC_Unlock(cache);
                 return -1;
@@ -318,7 +363,7 @@ int BFC_OpenSession(BfcSession* s, BfcCache* cache, int type, int uncounted) {
     if (type == BFC_READER && !uncounted) ++cache->header->registeredReaders;
     uint64_t highest = BFC_EMPTY;
     const uint64_t now = Now();
-    for (BfcBlockDesc& b : cache->blocks) {
+    for (BfcBlockDesc& b : Blocks(cache)) {
         if (b.control->sequence != BFC_EMPTY && (highest == BFC_EMPTY || b.control->sequence > highest))
             highest = b.control->sequence;
         b.control->timeStamp = now;
@@ -348,7 +393,7 @@ int BFC_CloseSession(BfcSession* s) {
     }
     if (s->type == BFC_READER && !s->uncounted) {
         if (c->header->registeredReaders) --c->header->registeredReaders;
-        for (BfcBlockDesc& d : c->blocks) {
+        for (BfcBlockDesc& d : Blocks(c)) {
             BfcBlockControl* b = d.control;
             if (b->sequence == BFC_EMPTY) continue;
             if ((s->position == BFC_EMPTY || b->sequence > s->position) && b->pendingReaders)
@@ -417,18 +462,22 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
     const uint64_t now = Now();
     const bool writer = s->type == BFC_WRITER;
     int choice = -1;
+    if (writer) c->writerSize = size;
+    const int writable = writer ? WriterBlocks(c, size) : c->count;
+    const WriterRank rank(writer && writable > 2 ? Blocks(c).first(static_cast<std::size_t>(writable))
+                                                 : std::span<BfcBlockDesc>{});
     bool reclaim = writer && c->kind == BFC_KIND_SHARED;
     bool judgedAny = false;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < c->count; ++i) {
         BfcBlockDesc& d = c->blocks[i];
         BfcBlockControl* b = d.control;
         if (reclaim && d.data) {
             judgedAny = true;
             if (ElapsedMs(b->timeStamp, now) < BFC_RECLAIM_MS) reclaim = false;
         }
-        if (reclaim && i == 1 && judgedAny) {
+        if (reclaim && i == c->count - 1 && judgedAny) {
             uint16_t largest = 0;
-            for (BfcBlockDesc& x : c->blocks) {
+            for (BfcBlockDesc& x : Blocks(c)) {
                 largest = std::max(largest, x.control->pendingReaders);
                 x.control->pendingReaders = 0;
                 x.control->holdingReaders = 0;
@@ -438,7 +487,15 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
             ++c->header->resetCounter;
         }
         if (writer) {
-            if (!Free(b)) continue;
+            if (i >= writable || !Free(b)) continue;
+            if (writable > 2) {
+                // A deep cache grows only as far as the reader lags: a taken
+                // picture's block first, then an empty one, else the oldest.
+                const BfcBlockControl* best = choice < 0 ? nullptr : c->blocks[choice].control;
+                if (!best || rank(b) < rank(best) || (rank(b) == rank(best) && b->sequence < best->sequence))
+                    choice = i;
+                continue;
+            }
             // An empty block first, else the oldest picture: a written block
             // is never overwritten while an empty one waits.
             const uint64_t current = choice < 0 ? BFC_EMPTY : c->blocks[choice].control->sequence;
@@ -478,12 +535,13 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
     return 0;
 }
 
-int BFC_ReleaseBuffer(BfcSession* s, int discard) {
+int BFC_ReleaseBuffer(BfcSession* s, int mode) {
     if (!s || !s->cache || s->block < 0) return -1;
     BfcCache* c = s->cache;
     if (!BFC_Lock(c)) return -1;
     BfcBlockControl* b = c->blocks[s->block].control;
     const bool writer = s->type == BFC_WRITER;
+    const bool discard = mode == BFC_DISCARD;
     if (!writer && c->kind == BFC_KIND_SHARED && s->resetCounter != c->header->resetCounter) {
         // Reclaimed while held: the counts were cleared already.
         s->resetCounter = c->header->resetCounter;
@@ -509,14 +567,26 @@ int BFC_ReleaseBuffer(BfcSession* s, int discard) {
     BFC_Unlock(c);
     if (!writer && !discard)
         if (rt::Semaphore* signal = c->consumeSignal.load()) signal->Release();
-    if (writer && !discard)
-        if (const BfcCommitHook* hook = c->commitHook.load()) hook->fn(hook->argument);
+    if (writer && mode == BFC_COMMIT) BFC_TellReaders(c);
     return 0;
+}
+
+void BFC_TellReaders(BfcCache* cache) {
+    if (!cache) return;
+    if (const BfcCommitHook* hook = cache->commitHook.load()) hook->fn(hook->argument);
+}
+
+void BFC_SetWriterBlocks(BfcCache* cache, int blocks) {
+    if (cache) cache->writerLimit = blocks;
+}
+
+int BFC_BlockCount(const BfcCache* cache) {
+    return cache ? cache->count : 0;
 }
 
 int BFC_ResetCache(BfcCache* c) {
     if (!c || !BFC_Lock(c)) return -1;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < c->count; ++i) {
         BfcBlockDesc& d = c->blocks[i];
         d.control->pendingReaders = 0;
         d.control->holdingReaders = 0;
@@ -543,9 +613,12 @@ int BFC_GetWriterState(BfcSession* s, int* state) {
     BfcCache* c = s->cache;
     if (!BFC_Lock(c)) return -1;
     int result = 4;
-    for (BfcBlockDesc& d : c->blocks) {
+    const auto blocks = Blocks(c).first(static_cast<std::size_t>(WriterBlocks(c, c->writerSize)));
+    const WriterRank rank(blocks);
+    for (BfcBlockDesc& d : blocks) {
         if (!Free(d.control)) continue;
-        if (d.control->consumed) {
+        // In a deep cache an empty block is room as much as a taken picture's.
+        if (d.control->consumed || (blocks.size() > 2 && rank(d.control) <= 1)) {
             result = 1;
             break;
         }
@@ -609,5 +682,5 @@ const BfcHeader* BFC_Header(const BfcCache* cache) {
 }
 
 const BfcBlockControl* BFC_Block(const BfcCache* cache, int index) {
-    return cache && index >= 0 && index < 2 ? cache->blocks[index].control : nullptr;
+    return cache && index >= 0 && index < cache->count ? cache->blocks[index].control : nullptr;
 }

@@ -1,5 +1,6 @@
-// Buffer caches: a two-block exchange area through which one writer hands
-// finished pictures to any number of readers.
+// Buffer caches: a small exchange area of blocks (two, or up to eight in a
+// local cache) through which one writer hands finished pictures to any
+// number of readers.
 //
 //   kind 0  local: process memory, one process
 //   kind 1  shared ("tunnel buffer"): POSIX shared memory, so that a writer
@@ -30,6 +31,22 @@ inline constexpr int BFC_READER = 2;
 inline constexpr int BFC_READ_NEXT = 0;
 inline constexpr int BFC_READ_NEWEST = 1;
 inline constexpr uint64_t BFC_EMPTY = ~0ull;
+// Modes of BFC_ReleaseBuffer.
+inline constexpr int BFC_COMMIT = 0;
+inline constexpr int BFC_DISCARD = 1;
+// The writer commits without calling the commit hook yet; it calls
+// BFC_TellReaders once it stops writing for a while.
+inline constexpr int BFC_COMMIT_UNTOLD = 2;
+// A local cache holds from 2 to BFC_MAX_BLOCKS blocks; a shared one always 2.
+// The writer of a cache of more than two uses as many of them as hold
+// pictures of its size within BFC_DEEP_BYTES (at least two), so a decoder
+// may work several pictures ahead of its reader (large pictures keep to
+// two). It reuses the block of a picture the readers took (or skipped: one
+// older than a taken picture) before an empty one, so the cache grows only
+// as far as its readers lag, and an empty block counts as room (writer
+// state 1) as a taken picture's does.
+inline constexpr int BFC_MAX_BLOCKS = 32;
+inline constexpr uint32_t BFC_DEEP_BYTES = 4u << 20;
 inline constexpr std::chrono::milliseconds BFC_LOCK_TIMEOUT{2000};
 inline constexpr uint32_t BFC_RECLAIM_MS = 15000;
 
@@ -103,14 +120,26 @@ struct BfcSession {
 // installations on one machine) sets one before the first cache.
 void BFC_SetNamespace(const std::string& prefix);
 
-BfcCache* BFC_CreateCache(int kind, const char* name);
+// `blocks`: how many pictures the cache holds (a local cache only; a shared
+// cache always has two, the layout every process expects). nullptr for a
+// count outside 2..BFC_MAX_BLOCKS or above 2 for a shared cache.
+BfcCache* BFC_CreateCache(int kind, const char* name, int blocks = 2);
+int BFC_BlockCount(const BfcCache* cache);
+// The most blocks the writer fills from now on (2 up to the cache's count;
+// all of them unless set): a live stream's writer keeps to two, so a slow
+// reader falls at most two pictures behind.
+void BFC_SetWriterBlocks(BfcCache* cache, int blocks);
 int BFC_DestroyCache(BfcCache* cache);
 int BFC_OpenSession(BfcSession* session, BfcCache* cache, int type, int uncounted);
 int BFC_CloseSession(BfcSession* session);
 int BFC_GetBuffer(BfcSession* session, uint32_t size, int readMode, uint8_t** data, uint32_t* dataSize);
-int BFC_ReleaseBuffer(BfcSession* session, int discard);
+// `mode`: BFC_COMMIT (a writer's block becomes the newest picture, a
+// reader's counts as consumed), BFC_DISCARD (given back unchanged) or, for
+// the writer, BFC_COMMIT_UNTOLD.
+int BFC_ReleaseBuffer(BfcSession* session, int mode);
 int BFC_ResetCache(BfcCache* cache);
-// 1 a free block whose picture was consumed; 0 free blocks, none consumed; 4 none free.
+// 1 a free block whose picture was consumed; 0 free blocks, none consumed; 4 none free
+// (among the blocks the writer fills at its last size).
 int BFC_GetWriterState(BfcSession* writer, int* state);
 
 // The header of the block the session holds (all zero when it holds none).
@@ -131,13 +160,17 @@ void BFC_GetWantedSize(BfcCache* cache, uint32_t* width, uint32_t* height);
 // picture of the cache (the local writer waits on it); nullptr detaches.
 void BFC_SetConsumeSignal(BfcCache* cache, rt::Semaphore* signal);
 // Called on the local writer's thread, outside the lock, after each picture
-// it commits (readers that are told instead of polling). The record must
+// it commits (readers that are told instead of polling); after a run of
+// untold commits, once at its end (BFC_TellReaders). The record must
 // outlive every cache it was attached to; nullptr detaches. Process-local.
 struct BfcCommitHook {
     void (*fn)(void* argument);
     void* argument;
 };
 void BFC_SetCommitHook(BfcCache* cache, const BfcCommitHook* hook);
+// Calls the commit hook, as a commit does: after commits made with
+// BFC_COMMIT_UNTOLD.
+void BFC_TellReaders(BfcCache* cache);
 // The writer's source: the size of the pictures it decodes (before any
 // scaling to the wanted size) and the coded bytes it has read in all.
 // Process-local, readable from any thread.

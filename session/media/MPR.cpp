@@ -347,7 +347,9 @@ BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChann
                 s.cache = nullptr;
                 MPR_LOG(kDebug, "[MPR] Index %u create local mem G %u, C %u", static_cast<unsigned>(index),
                         group, channel);
-                s.cache = BFC_CreateCache(BFC_KIND_LOCAL, nullptr);
+                // As deep as the pictures' size allows: the decoder works
+                // ahead of a reader that takes several pictures at a time.
+                s.cache = BFC_CreateCache(BFC_KIND_LOCAL, nullptr, BFC_MAX_BLOCKS);
             }
             cache = s.cache;
         } else if (group == 0 && windowChannel >= 1 && windowChannel <= p.tunnels) {

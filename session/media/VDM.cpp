@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/MCT.h"
@@ -43,6 +44,12 @@ struct VdmDecoder {
     uint64_t lastCommit = 0;
     rt::Semaphore* wake = nullptr;  // the worker's, while started
     bool consumeArmed = false;      // the cache's consumption wakes the worker
+    // While frames keep waiting, pictures are committed untold and the
+    // readers are told once the run ends: a reader woken for a run of
+    // pictures instead of each one. `ahead` is the run's next frame, taken
+    // at the end of the previous step.
+    VideoFrameRecord* ahead = nullptr;
+    bool untold = false;
     // the open decoder
     int16_t handle = -1;
     uint16_t decoderCodec = 0;
@@ -229,7 +236,8 @@ bool DecodeIntoBlock(VdmDecoder& d) {
         ud->channel = d.channel;
         ud->reserved = 0;
         BFC_NoteSource(d.cache, static_cast<uint32_t>(d.width), static_cast<uint32_t>(d.height), d.used);
-        BFC_ReleaseBuffer(&d.writer, 0);
+        BFC_ReleaseBuffer(&d.writer, BFC_COMMIT_UNTOLD);
+        d.untold = true;
         d.lastCommit = Now();
         ++d.pictures;
         return true;
@@ -250,8 +258,7 @@ bool ReaderBehind(VdmDecoder& d) {
     return BFC_GetWriterState(&d.writer, &state) == 0 && state == 0;
 }
 
-int DecodeStep(int, void* argument) {
-    VdmDecoder& d = *static_cast<VdmDecoder*>(argument);
+int Step(VdmDecoder& d) {
     if (d.retry) {
         // Waiting for a free block: the reader's taking frees one.
         WakeOnConsume(d, true);
@@ -267,15 +274,37 @@ int DecodeStep(int, void* argument) {
         // (a live stream's next frame does).
         WakeOnConsume(d, false);
         DrainAudio(d.session);
-        VideoFrameRecord* f = TakeFrame(d);
+        VideoFrameRecord* f = d.ahead ? std::exchange(d.ahead, nullptr) : TakeFrame(d);
         if (!f) return -1;  // nothing waits: the media cache's notice wakes the worker
         // A frame was taken: that is progress even when no picture comes of
         // it, and the worker looks again at once (more frames may wait, and
         // no notice comes for them).
         if (!CopyFrame(d, f)) return 0;
     }
-    if (DecodeIntoBlock(d)) return 0;
+    if (DecodeIntoBlock(d)) {
+        // The media cache lets a reader hold one frame at a time.
+        if (!d.ahead) d.ahead = TakeFrame(d);
+        return 0;
+    }
     return d.retry ? LDC_STEP_BLOCKED : 0;
+}
+
+int DecodeStep(int, void* argument) {
+    VdmDecoder& d = *static_cast<VdmDecoder*>(argument);
+    const int r = Step(d);
+    if (r == 0 && d.ahead) return r;
+    // The run of pictures ends: no further frame waits, or the step waits
+    // for its reader. A frame taken ahead goes back to the media cache (it
+    // is taken again, with the live catch-up, when the step goes on).
+    if (d.ahead) {
+        MPM_PutBackVideoFrame(d.session, d.ahead);
+        d.ahead = nullptr;
+    }
+    if (d.untold) {
+        d.untold = false;
+        BFC_TellReaders(d.cache);
+    }
+    return r;
 }
 
 // The media caches' wake-ups are only wake-ups: their messages are dropped.
@@ -364,6 +393,9 @@ int VDM_Start(int slot, int streamCacheId, BfcCache* cache, int live, int closeA
         return -1;
     }
     d.cache = cache;
+    // A live picture waiting in a deep cache is a picture shown late: live
+    // links keep to two blocks; recorded video may be decoded ahead.
+    BFC_SetWriterBlocks(cache, live ? 2 : BFC_MAX_BLOCKS);
     d.wake = LDC_WorkerSemaphore(m.scheduler, worker);
     d.consumeArmed = false;
     d.keySeen = false;
@@ -383,6 +415,10 @@ int VDM_Stop(int slot) {
     if (!m.active[slot - 1]) return 0;
     VdmDecoder& d = *m.channels[slot - 1];
     LDC_RemoveObject(m.scheduler, slot);
+    if (d.ahead) MPM_RetVideoFrame(d.session, d.ahead);
+    d.ahead = nullptr;
+    if (d.untold) BFC_TellReaders(d.cache);
+    d.untold = false;
     MPM_UnregisterSession(d.session);
     d.session = -1;
     BFC_CloseSession(&d.writer);

@@ -197,4 +197,136 @@ TEST(BfcShared, TwoHandlesShareBlocksAndAStuckReaderIsReclaimed) {
     rt::SetClock(nullptr);
 }
 
+// A deep local cache: the writer works ahead of its reader as far as the
+// pictures' size allows, reuses a taken picture's block before an empty one,
+// and readers still get every picture in order.
+class BfcDeep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::SetClock(&clock);
+        cache = BFC_CreateCache(BFC_KIND_LOCAL, nullptr, BFC_MAX_BLOCKS);
+        ASSERT_NE(cache, nullptr);
+        ASSERT_EQ(BFC_OpenSession(&w, cache, BFC_WRITER, 1), 0);
+        ASSERT_EQ(BFC_OpenSession(&r, cache, BFC_READER, 1), 0);
+    }
+    void TearDown() override {
+        BFC_CloseSession(&w);
+        BFC_CloseSession(&r);
+        EXPECT_EQ(BFC_DestroyCache(cache), 0);
+        rt::SetClock(nullptr);
+    }
+    void Write(uint8_t tag, uint32_t size, int mode = BFC_COMMIT) {
+        uint8_t* data = nullptr;
+        uint32_t got = 0;
+        ASSERT_EQ(BFC_GetBuffer(&w, size, 0, &data, &got), 0);
+        data[0] = tag;
+        ASSERT_EQ(BFC_ReleaseBuffer(&w, mode), 0);
+    }
+    int Read() {
+        uint8_t* data = nullptr;
+        uint32_t got = 0;
+        if (BFC_GetBuffer(&r, 0, BFC_READ_NEXT, &data, &got) != 0) return -1;
+        const int tag = data[0];
+        EXPECT_EQ(BFC_ReleaseBuffer(&r, 0), 0);
+        return tag;
+    }
+    int WriterState() {
+        int state = -1;
+        EXPECT_EQ(BFC_GetWriterState(&w, &state), 0);
+        return state;
+    }
+    int BlocksWithData() {
+        int n = 0;
+        for (int i = 0; i < BFC_BlockCount(cache); ++i) n += BFC_Block(cache, i)->dataSize > 0;
+        return n;
+    }
+
+    rt::ManualClock clock;
+    BfcCache* cache = nullptr;
+    BfcSession w, r;
+};
+
+TEST(BfcBlocks, OnlyALocalCacheMayHoldMoreThanTwo) {
+    EXPECT_EQ(BFC_CreateCache(BFC_KIND_LOCAL, nullptr, 1), nullptr);
+    EXPECT_EQ(BFC_CreateCache(BFC_KIND_LOCAL, nullptr, BFC_MAX_BLOCKS + 1), nullptr);
+    EXPECT_EQ(BFC_CreateCache(BFC_KIND_SHARED, "Global\\BFC_TEST_deep", 3), nullptr);
+    BfcCache* two = BFC_CreateCache(BFC_KIND_LOCAL, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(BFC_BlockCount(two), 2);
+    EXPECT_EQ(BFC_DestroyCache(two), 0);
+}
+
+TEST_F(BfcDeep, TheWriterWorksAheadAsFarAsThePicturesSizeAllows) {
+    // Small pictures: every block is room until all hold unread pictures.
+    for (int i = 0; i < BFC_MAX_BLOCKS; ++i) {
+        EXPECT_EQ(WriterState(), 1) << i;
+        Write(static_cast<uint8_t>(i), 1000);
+    }
+    EXPECT_EQ(WriterState(), 0);  // free for this uncounted reader, but unread
+    for (int i = 0; i < BFC_MAX_BLOCKS; ++i) EXPECT_EQ(Read(), i);
+    EXPECT_EQ(Read(), -1);
+    EXPECT_EQ(WriterState(), 1);
+    // Pictures of more than half the budget keep to two blocks.
+    const uint32_t large = BFC_DEEP_BYTES / 2 + 1;
+    Write(100, large);
+    EXPECT_EQ(WriterState(), 1);  // the other of the two was taken
+    Write(101, large);
+    EXPECT_EQ(WriterState(), 0);
+    EXPECT_EQ(Read(), 100);
+    EXPECT_EQ(Read(), 101);
+    // A writer kept to two blocks (a live stream's) works two ahead at most.
+    BFC_SetWriterBlocks(cache, 2);
+    Write(110, 1000);
+    Write(111, 1000);
+    EXPECT_EQ(WriterState(), 0);
+    EXPECT_EQ(Read(), 110);
+    EXPECT_EQ(Read(), 111);
+}
+
+TEST_F(BfcDeep, AReaderThatKeepsUpLeavesTheCacheSmall) {
+    for (int i = 0; i < 20; ++i) {
+        Write(static_cast<uint8_t>(i), 1000);
+        EXPECT_EQ(Read(), i);
+    }
+    EXPECT_EQ(BlocksWithData(), 1);
+    // A reader that lags lets it grow only as far as it lags.
+    Write(50, 1000);
+    Write(51, 1000);
+    Write(52, 1000);
+    EXPECT_EQ(BlocksWithData(), 3);
+    EXPECT_EQ(Read(), 50);
+    EXPECT_EQ(Read(), 51);
+    EXPECT_EQ(Read(), 52);
+    // A reader of the newest skips pictures: those older than the one it
+    // took are room again, as the taken one is.
+    for (uint8_t tag = 60; tag < 63; ++tag) Write(tag, 1000);
+    uint8_t* data = nullptr;
+    uint32_t got = 0;
+    ASSERT_EQ(BFC_GetBuffer(&r, 0, BFC_READ_NEWEST, &data, &got), 0);
+    EXPECT_EQ(data[0], 62);
+    ASSERT_EQ(BFC_ReleaseBuffer(&r, 0), 0);
+    for (uint8_t tag = 70; tag < 73; ++tag) {
+        EXPECT_EQ(WriterState(), 1);
+        Write(tag, 1000);
+    }
+    EXPECT_EQ(BlocksWithData(), 3);
+}
+
+TEST_F(BfcDeep, UntoldCommitsReachTheHookOnlyWhenTheWriterTellsThem) {
+    int told = 0;
+    const BfcCommitHook hook{[](void* argument) { ++*static_cast<int*>(argument); }, &told};
+    BFC_SetCommitHook(cache, &hook);
+    Write(1, 64);
+    EXPECT_EQ(told, 1);
+    Write(2, 64, BFC_COMMIT_UNTOLD);
+    Write(3, 64, BFC_COMMIT_UNTOLD);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(Read(), 1);  // untold pictures are there all the same
+    EXPECT_EQ(Read(), 2);
+    BFC_TellReaders(cache);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(Read(), 3);
+    BFC_SetCommitHook(cache, nullptr);
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "core/MCT.h"
@@ -172,6 +174,52 @@ TEST_P(VdmTest, ALateLiveStreamJumpsToItsNewestKeyFrame) {
     rt::SetClock(nullptr);
 }
 
+// With room for the whole clip, frames that wait are decoded in one run:
+// the reader is told once, at the run's end, and takes every picture in
+// order. Stopping gives back the frame the decoder took ahead.
+TEST_P(VdmTest, ADeepCacheTakesARunOfPicturesAndTellsItsReaderOnce) {
+    BfcCache* deep = BFC_CreateCache(BFC_KIND_LOCAL, nullptr, BFC_MAX_BLOCKS);
+    ASSERT_NE(deep, nullptr);
+    ASSERT_GE(BFC_MAX_BLOCKS, static_cast<int>(clip.frames.size()));
+    BfcSession deepReader;
+    ASSERT_EQ(BFC_OpenSession(&deepReader, deep, BFC_READER, 1), 0);
+    std::atomic<int> told{0};
+    const BfcCommitHook hook{[](void* argument) { ++*static_cast<std::atomic<int>*>(argument); }, &told};
+    BFC_SetCommitHook(deep, &hook);
+    WriteFrames(0, clip.frames.size());
+    ASSERT_EQ(VDM_Start(2, stream, deep, 0, 0), 0);
+    ASSERT_TRUE(Eventually([&] { return told.load() > 0; }));
+    EXPECT_EQ(VDM_PictureCount(2), clip.frames.size());
+    EXPECT_EQ(told.load(), 1);
+    std::vector<uint32_t> order;
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    while (BFC_GetBuffer(&deepReader, 0, BFC_READ_NEXT, &data, &size) == 0) {
+        order.push_back(deepReader.userData->seconds * 1000 + deepReader.userData->milliseconds);
+        BFC_ReleaseBuffer(&deepReader, 0);
+    }
+    ASSERT_EQ(order.size(), clip.frames.size());
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_EQ(told.load(), 1);
+
+    // A run cut short by a stop: the frame taken ahead goes back, and the
+    // pool gets every frame and block back once the stream goes.
+    WriteFrames(0, clip.frames.size());
+    VDM_Stop(2);
+    BFC_SetCommitHook(deep, nullptr);
+    BFC_CloseSession(&deepReader);
+    EXPECT_EQ(BFC_DestroyCache(deep), 0);
+    MPM_UnregisterSession(writer);
+    writer = -1;
+    VDM_Stop(1);
+    ASSERT_EQ(mpm_DestroyCache(stream), 0);
+    stream = -1;
+    MPM_PoolCounts counts{};
+    ASSERT_EQ(MPM_GetPoolCounts(&counts), 0);
+    EXPECT_EQ(counts.framesFree, counts.framesTotal);
+    EXPECT_EQ(counts.videoFree, counts.videoTotal);
+}
+
 INSTANTIATE_TEST_SUITE_P(Clips, VdmTest,
                          ::testing::Values(testclips::kClipH264, testclips::kClipMpeg4,
                                            testclips::kClipMjpeg));
@@ -258,6 +306,39 @@ TEST(CodecGlue, ATooSmallOutputAsksForTheSizeAndACorruptFrameFailsWithoutHarm) {
     EXPECT_EQ(COD_FlushDecoder(a), 0);
     EXPECT_EQ(COD_Shutdown(), 0);
     EXPECT_EQ(COD_OpenSlots(), 0);
+}
+
+// The coded frame goes to the decoder in a reference-counted buffer that is
+// reused once the decoder let go of it: a clip takes one or two allocations,
+// not one a frame, and its pictures are those of the plain decoder.
+TEST(CodecGlue, OneInputBufferServesAWholeClip) {
+    ASSERT_EQ(COD_Init(3), 0);
+    for (const char* name : {testclips::kClipH264, testclips::kClipMpeg4, testclips::kClipMjpeg}) {
+        std::string error;
+        const auto clip = testclips::ReadClip(testclips::ClipPath(name), &error);
+        ASSERT_TRUE(clip) << error;
+        const auto reference = testclips::DecodeReference(*clip, &error);
+        ASSERT_EQ(reference.size(), clip->frames.size()) << error;
+        const uint16_t type = clip->codec == testclips::Codec::H264    ? COD_VIDEO_H264
+                              : clip->codec == testclips::Codec::Mpeg4 ? COD_VIDEO_MPEG4
+                                                                       : COD_VIDEO_JPEG;
+        const int16_t slot = COD_OpenVideoDecoder(type);
+        ASSERT_GE(slot, 0);
+        std::vector<uint8_t> out(std::size_t(clip->width) * clip->height * 3);
+        for (std::size_t i = 0; i < clip->frames.size(); ++i) {
+            const auto& f = clip->frames[i].data;
+            int size = static_cast<int>(out.size()), w = 0, h = 0;
+            ASSERT_EQ(
+                COD_DecodeVideo(slot, f.data(), static_cast<int>(f.size()), out.data(), &size, &w, &h, 0),
+                COD_DECODED)
+                << name << " frame " << i;
+            EXPECT_LT(testclips::MeanAbsDiff(out.data(), reference[i].bgr.data(), out.size()), 2.0)
+                << name << i;
+        }
+        EXPECT_LE(COD_InputAllocations(slot), 2u) << name;
+        EXPECT_EQ(COD_CloseVideoDecoder(slot), 0);
+    }
+    EXPECT_EQ(COD_Shutdown(), 0);
 }
 
 TEST(MotionGrid, CellsArePowersOfTwo) {

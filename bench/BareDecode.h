@@ -6,7 +6,10 @@
 // or at a given size. Its settings are those of the codec glue, so both
 // sides do the same work: one decoder thread, the low-delay flag only for
 // live streams, every pixel kept at the source size (SWS_X) and bilinear
-// averaging when scaled, rows top-down without padding.
+// averaging when scaled down, rows top-down without padding. Enlarging
+// takes the nearest source pixel (SWS_POINT), as the tile does when it
+// shows a picture larger than the stream's: the cheapest of the library's
+// enlarging conversions, at the same quality as ours.
 //
 // Also the processor-time readings both benchmarks take.
 #pragma once
@@ -169,9 +172,11 @@ public:
         av_packet_unref(m_packet);
         while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
             const bool scaled = m_width != m_frame->width || m_height != m_frame->height;
-            m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height,
-                                         AVPixelFormat(m_frame->format), m_width, m_height, AV_PIX_FMT_BGR24,
-                                         scaled ? SWS_BILINEAR : SWS_X, nullptr, nullptr, nullptr);
+            const bool enlarged = m_width > m_frame->width || m_height > m_frame->height;
+            const int flags = enlarged ? SWS_POINT : scaled ? SWS_BILINEAR : SWS_X;
+            m_sws =
+                sws_getCachedContext(m_sws, m_frame->width, m_frame->height, AVPixelFormat(m_frame->format),
+                                     m_width, m_height, AV_PIX_FMT_BGR24, flags, nullptr, nullptr, nullptr);
             uint8_t* planes[4] = {m_out.data(), nullptr, nullptr, nullptr};
             int strides[4] = {m_width * 3, 0, 0, 0};
             sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);

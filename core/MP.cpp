@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/MCT.h"
 #include "core/MP_Cache.h"
@@ -147,6 +148,7 @@ int WithSession(int sessionId, Fn fn) {
     if (s->state == MP_SESSION_FREE) return MP_ERR_SESSION_FREE;
     FrameCache* c = s->cache;
     if (!c) return MP_NOTHING;
+    const mp_PostScope posts;  // readers' messages leave once the lock is let go
     std::lock_guard lk(*c->lock);
     if (s->state == MP_SESSION_FREE || s->cache != c) return MP_ERR_SESSION_FREE;
     return fn(c, s);
@@ -459,12 +461,52 @@ bool mp_PostMessage(uint16_t module, uint16_t msgId, uint32_t userData) {
     return MCT_SendMessageHeld(module, msgId, 0, module, 0, 0, &userData, sizeof userData) == MCT_OK;
 }
 
+namespace {
+
+struct DeferredPost {
+    FrameSession* session;
+    uint16_t module, msgId;
+    uint32_t userData;
+};
+thread_local int t_postDepth = 0;
+thread_local std::vector<DeferredPost> t_deferred;
+
+}  // namespace
+
 int mp_PostPending(FrameSession* s) {
     std::lock_guard lk(g_mod->msgLock);
     if (s->pendingMsg == 0 || s->notifyModule == 0) return MP_OK;
+    if (t_postDepth > 0) {
+        t_deferred.push_back({s, s->notifyModule, s->pendingMsg, s->userData});
+        s->pendingMsg = 0;
+        return MP_OK;
+    }
     if (!mp_PostMessage(s->notifyModule, s->pendingMsg, s->userData)) return MP_ERR_POST_FAILED;
     s->pendingMsg = 0;
     return MP_OK;
+}
+
+mp_PostScope::mp_PostScope() {
+    ++t_postDepth;
+}
+
+mp_PostScope::~mp_PostScope() {
+    if (--t_postDepth > 0 || t_deferred.empty()) return;
+    std::vector<DeferredPost> posts;
+    posts.swap(t_deferred);
+    for (const DeferredPost& p : posts) {
+        if (mp_PostMessage(p.module, p.msgId, p.userData)) continue;
+        // Not taken: pending again, unless the session waits for another
+        // message meanwhile or is another session now.
+        if (!g_mod) continue;
+        std::lock_guard lk(g_mod->msgLock);
+        FrameSession* s = p.session;
+        if (s->pendingMsg == 0 && s->notifyModule == p.module && s->userData == p.userData &&
+            s->state != MP_SESSION_FREE)
+            s->pendingMsg = p.msgId;
+    }
+    posts.clear();
+    if (t_deferred.empty()) t_deferred.swap(posts);  // keeps the capacity for the next scope
 }
 
 namespace {

@@ -543,6 +543,7 @@ int mpm_UnregisterSession(int kind, int mediaSessionId) {
     std::lock_guard api(g_mpm->apiLock);
     MediaSession* ms = GetMediaSession(mediaSessionId);
     if (!ms) return -1;
+    const mp_PostScope posts;  // readers' messages leave once the locks are let go
     std::lock_guard lk(*ms->lock);
     if (ms->state == 0) return -1;
     int result = 0;
@@ -568,6 +569,7 @@ int WithMediaSession(int mediaSessionId, Fn fn) {
     if (!Started()) return -2;
     MediaSession* ms = GetMediaSession(mediaSessionId);
     if (!ms) return -1;
+    const mp_PostScope posts;  // readers' messages leave once the locks are let go
     std::lock_guard lk(*ms->lock);
     if (ms->state != kSessionReader && ms->state != kSessionWriter) return -1;
     return fn(ms);

@@ -124,8 +124,24 @@ bool mp_NodeReferenced(FrameCache* c, FrameNode* n);
 void mp_QueueWaiter(FrameSession* s, MessageQueue* q, uint16_t msgId);
 void mp_LeaveQueue(FrameSession* s);
 // Posts the session's pending message (notify module non-zero); clears it
-// when posted. 0 posted, MP_ERR_POST_FAILED otherwise.
+// when posted. 0 posted, MP_ERR_POST_FAILED otherwise. Inside a post scope
+// the message leaves when the outermost scope ends (see mp_PostScope).
 int mp_PostPending(FrameSession* s);
+
+// While one lives on a thread, the readers' messages that thread posts wait
+// until the outermost scope ends. A scope is made before a cache's lock is
+// taken, so the messages leave once the lock is let go: a reader woken by
+// its message takes that lock at once, and a post yields the processor, so
+// a message posted under the lock sent the woken reader back to sleep on it
+// (two wake-ups per frame instead of one). A message that then cannot be
+// posted is pending again, as if it had never left.
+class mp_PostScope {
+public:
+    mp_PostScope();
+    ~mp_PostScope();
+    mp_PostScope(const mp_PostScope&) = delete;
+    mp_PostScope& operator=(const mp_PostScope&) = delete;
+};
 // Posts the message of the last session of `q` and takes it out of the
 // queue on success; MP_ERR_POST_FAILED when nothing was sent.
 int mp_PostLastWaiter(MessageQueue* q);

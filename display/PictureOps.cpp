@@ -69,6 +69,57 @@ __attribute__((target("avx2"))) int GatherRowAvx2(uint8_t* d, const uint8_t* s, 
 }
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+
+// 3-byte pixels to 4-byte ones with the fourth byte 255, sixteen a step: four
+// 12-byte groups, two to a shuffle. Each step reads 4 bytes past the 48 it
+// uses, so only the first `safe` pixels go this way; returns how many it did.
+__attribute__((target("avx2"))) int ExpandRowAvx2(uint8_t* d, const uint8_t* s, int safe) {
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1,
+                                            3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i fill = _mm256_set1_epi32(int(0xFF000000u));
+    int k = 0;
+    for (; k + 16 <= safe; k += 16) {
+        const uint8_t* p = s + 3 * k;
+        __m256i* q = reinterpret_cast<__m256i*>(d + 4 * k);
+        for (int i = 0; i < 2; ++i) {
+            const __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 24 * i + 12),
+                                                  reinterpret_cast<const __m128i*>(p + 24 * i));
+            _mm256_storeu_si256(q + i, _mm256_or_si256(_mm256_shuffle_epi8(v, spread), fill));
+        }
+    }
+    return k;
+}
+
+// Eight destination pixels a step from a row already in 4-byte pixels, where
+// each step's eight source pixels lie within eight of the row: one read at
+// the step's first source pixel and one permute. `firsts` and `perms` hold
+// each step's first source pixel and the offsets from it.
+__attribute__((target("avx2"))) void PermuteRowAvx2(uint8_t* d, const uint32_t* row, const uint32_t* firsts,
+                                                    const uint32_t* perms, int steps) {
+    for (int b = 0; b < steps; ++b) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + firsts[b]));
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(perms + 8 * b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32 * b), _mm256_permutevar8x32_epi32(v, at));
+    }
+}
+
+// One row of 3- or 4-byte pixels as 4-byte pixels (the fourth byte 255 for
+// 3-byte pixels); reads only the row's own bytes when `lastRow` is set (a row
+// that is not the last may read 4 bytes into the next).
+void ExpandRow(uint8_t* d, const uint8_t* s, int spx, int count, bool lastRow) {
+    if (spx == 4) {
+        std::memcpy(d, s, size_t(count) * 4);
+        return;
+    }
+    for (int k = ExpandRowAvx2(d, s, lastRow ? count - 2 : count); k < count; ++k) {
+        uint8_t* q = d + 4 * k;
+        const uint8_t* p = s + 3 * k;
+        q[0] = p[0];
+        q[1] = p[1];
+        q[2] = p[2];
+        q[3] = 255;
+    }
+}
 #endif
 
 // One destination row from one source row through the column table.
@@ -110,6 +161,56 @@ void ResizeRow(uint8_t* d, int dpx, const uint8_t* s, int spx, const uint32_t* c
     }
     for (int k = 0; k < count; ++k) CopyPixel(d + dpx * k, dpx, s + cols[k], spx);
 }
+
+#if defined(__x86_64__)
+// To 4-byte pixels where no column is dropped by more than a little: the
+// same width (a plain conversion per row), or where every eight destination
+// columns show source columns within eight of each other (enlarging, slight
+// shrinking), a source row converted once and permuted into place. False,
+// writing nothing, where neither applies or the processor lacks the
+// instructions; the general path then does the work.
+bool ResizeExpanding(uint8_t* pDst, int dw, int dh, int dstStride, const uint8_t* pSrc, int sw, int sh,
+                     int spx, int srcStride, const std::vector<uint32_t>& cols,
+                     const std::vector<uint32_t>& rows) {
+    const bool same = dw == sw;
+    const int steps = dw / 8;
+    thread_local std::vector<uint32_t> firsts, perms, row;
+    if (!kHasAvx2) return false;
+    if (!same) {
+        firsts.resize(size_t(steps));
+        perms.resize(size_t(steps) * 8);
+        for (int b = 0; b < steps; ++b) {
+            const uint32_t first = cols[size_t(8 * b)] / uint32_t(spx);
+            if (cols[size_t(8 * b + 7)] / uint32_t(spx) - first > 7) return false;
+            firsts[size_t(b)] = first;
+            for (int i = 0; i < 8; ++i)
+                perms[size_t(8 * b + i)] = cols[size_t(8 * b + i)] / uint32_t(spx) - first;
+        }
+        // Room for a full read at any step's first pixel.
+        row.resize(size_t(sw) + 8);
+    } else if (spx == 4) {
+        return false;
+    }
+    const size_t dRow = size_t(dw) * 4;
+    for (int k = 0; k < dh; ++k) {
+        uint8_t* d = pDst + size_t(k) * dstStride;
+        if (k > 0 && rows[k] == rows[k - 1]) {
+            std::memcpy(d, d - dstStride, dRow);
+            continue;
+        }
+        const uint8_t* s = pSrc + size_t(rows[k]) * srcStride;
+        const bool last = rows[k] == uint32_t(sh - 1);
+        if (same) {
+            ExpandRow(d, s, spx, dw, last);
+            continue;
+        }
+        ExpandRow(reinterpret_cast<uint8_t*>(row.data()), s, spx, sw, last);
+        PermuteRowAvx2(d, row.data(), firsts.data(), perms.data(), steps);
+        for (int x = steps * 8; x < dw; ++x) std::memcpy(d + 4 * x, &row[cols[size_t(x)] / uint32_t(spx)], 4);
+    }
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -178,6 +279,10 @@ int ResizePicture(uint8_t* pDst, int dw, int dh, int dpx, int dstStride, const u
     thread_local std::vector<uint32_t> cols, rows;
     BuildTable(cols, sw, dw, uint32_t(spx));
     BuildTable(rows, sh, dh, 1);
+#if defined(__x86_64__)
+    if (dpx == 4 && ResizeExpanding(pDst, dw, dh, dstStride, pSrc, sw, sh, spx, srcStride, cols, rows))
+        return 1;
+#endif
     // Columns whose 4-byte read stays inside the last source row.
     int wideLast = dw;
     while (wideLast > 0 && cols[wideLast - 1] + 4 > uint32_t(sw) * uint32_t(spx)) --wideLast;

@@ -56,7 +56,10 @@ using Micros = int64_t;
 
 constexpr Micros kSecond = 1'000'000;
 constexpr Micros kVideoLossUs = 5 * kSecond;
-constexpr int kTickMs = 20;
+constexpr int kTickMs = 100;
+// While pictures flow they are handed to the tiles together, once a turn of
+// this length (a little less than a display refresh).
+constexpr int kDeliverMs = 10;
 
 Micros Now() {
     return rt::GetClock().Monotonic().count();
@@ -134,6 +137,7 @@ struct Stream {
 struct Dravik::Impl {
     Dravik& d;
     bool pipeline = false;
+    DeliveryClock clock{std::chrono::milliseconds(kDeliverMs)};
     std::map<int, Binding> bindings;
     std::unordered_map<const CPellionCtrl*, int> byTile;
     std::map<int, Stream> streams;
@@ -197,7 +201,8 @@ struct Dravik::Impl {
         }
         BfcCache* cache = s.source->Cache();
         s.readerOpen = BFC_OpenSession(&s.reader, cache, BFC_READER, 1) == 0;
-        s.box = AttachMailbox(cache, &d, [this, id] { Deliver(id); });
+        s.box = AttachMailbox(
+            cache, &d, [this, id] { Deliver(id); }, &clock);
         s.wanted = {-1, -1};
         UpdateWanted(s);
     }

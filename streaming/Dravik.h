@@ -26,8 +26,9 @@
 // Inner choices: the stream source is the system's session transport on the
 // recorder's video port through the media pipeline (MPR/MEDR/VDM, behind
 // StreamSource); the control's timers run off rt::GetClock() (tests step a
-// manual clock) on a 20 ms UI-thread tick; snapshots are written by one
-// writer thread in request order.
+// manual clock) on a 100 ms UI-thread tick (it polls the transport state and
+// steps statuses; pictures are handed over as they come, not on the tick);
+// snapshots are written by one writer thread in request order.
 //
 // Members whose capability comes later exist with their final signatures and
 // answer their refused value.
@@ -191,7 +192,7 @@ public:
     int StreamCount() const;
     // Pictures handed to tiles since the start.
     uint64_t PicturesDelivered() const;
-    // Runs the periodic work now (the 20 ms tick does it otherwise).
+    // Runs the periodic work now (the 100 ms tick does it otherwise).
     void Tick();
 
 private:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <utility>
 
 namespace dravik {
 namespace {
@@ -26,23 +27,30 @@ void Ring(void* argument) {
     auto* box = static_cast<Mailbox*>(argument);
     std::lock_guard g(box->lock);
     if (!box->receiver || box->pending.exchange(true)) return;
+    // The clock's stop clears its flag before its last look at the marks,
+    // and the mark is set before this look: one of the two sees the other.
+    if (box->clock && box->clock->Running()) return;
     QMetaObject::invokeMethod(
         box->receiver,
         [box] {
             std::function<void()> deliver;
+            DeliveryClock* clock = nullptr;
             {
                 std::lock_guard g2(box->lock);
-                box->pending = false;
                 deliver = box->deliver;
+                clock = box->clock;
             }
-            if (deliver) deliver();
+            // The clock may have delivered it meanwhile.
+            if (box->pending.exchange(false) && deliver) deliver();
+            if (clock) clock->Start();
         },
         Qt::QueuedConnection);
 }
 
 }  // namespace
 
-Mailbox* AttachMailbox(BfcCache* cache, QObject* receiver, std::function<void()> deliver) {
+Mailbox* AttachMailbox(BfcCache* cache, QObject* receiver, std::function<void()> deliver,
+                       DeliveryClock* clock) {
     Pool& p = P();
     Mailbox* box = nullptr;
     {
@@ -60,8 +68,10 @@ Mailbox* AttachMailbox(BfcCache* cache, QObject* receiver, std::function<void()>
         box->hook = BfcCommitHook{Ring, box};
         box->receiver = receiver;
         box->deliver = std::move(deliver);
+        box->clock = clock;
         box->pending = false;
     }
+    if (clock) clock->m_boxes.push_back(box);
     BFC_SetCommitHook(cache, &box->hook);
     return box;
 }
@@ -69,14 +79,57 @@ Mailbox* AttachMailbox(BfcCache* cache, QObject* receiver, std::function<void()>
 void DetachMailbox(Mailbox* box, BfcCache* cache) {
     if (!box) return;
     BFC_SetCommitHook(cache, nullptr);
+    DeliveryClock* clock = nullptr;
     {
         std::lock_guard g(box->lock);
         box->receiver = nullptr;
         box->deliver = nullptr;
+        clock = std::exchange(box->clock, nullptr);
     }
+    if (clock) std::erase(clock->m_boxes, box);
     Pool& p = P();
     std::lock_guard g(p.lock);
     p.free.push_back(box);
+}
+
+DeliveryClock::DeliveryClock(std::chrono::milliseconds period) : m_timer(std::make_unique<QTimer>()) {
+    m_timer->setTimerType(Qt::PreciseTimer);
+    m_timer->setInterval(period);
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { Turn(); });
+}
+
+DeliveryClock::~DeliveryClock() = default;
+
+void DeliveryClock::Start() {
+    if (m_running.exchange(true)) return;
+    m_timer->start();
+}
+
+bool DeliveryClock::DeliverMarked() {
+    bool any = false;
+    // A delivery runs tile code; the list is walked from a copy.
+    const std::vector<Mailbox*> boxes = m_boxes;
+    for (Mailbox* box : boxes) {
+        if (!box->pending.exchange(false)) continue;
+        std::function<void()> deliver;
+        {
+            std::lock_guard g(box->lock);
+            if (box->clock != this) continue;
+            deliver = box->deliver;
+        }
+        if (deliver) deliver();
+        any = true;
+    }
+    return any;
+}
+
+void DeliveryClock::Turn() {
+    ++m_turns;
+    if (DeliverMarked()) return;
+    m_running = false;
+    m_timer->stop();
+    // Commits between the walk and the stop found the clock running.
+    if (DeliverMarked()) Start();
 }
 
 PictureSize TileTarget(const pellion::CPellionCtrl& tile, int sw, int sh) {

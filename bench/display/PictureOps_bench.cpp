@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <tuple>
 #include <vector>
 
 #include "display/PictureOps.h"
@@ -68,6 +69,9 @@ void PictureSizes(benchmark::internal::Benchmark* b) {
     for (const auto& [sw, sh] : {std::pair{704, 480}, std::pair{1920, 1080}})
         for (const auto& [dw, dh] : {std::pair{240, 135}, std::pair{480, 270}, std::pair{1920, 1080}})
             b->Args({sw, sh, dw, dh});
+    // The live tiles' sizes: a small picture converted as it is, and enlarged.
+    for (const auto& [sw, sh, dw, dh] : {std::tuple{240, 135, 240, 135}, std::tuple{320, 240, 480, 270}})
+        b->Args({sw, sh, dw, dh});
 }
 BENCHMARK(BM_ResizePicture)->Apply(PictureSizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

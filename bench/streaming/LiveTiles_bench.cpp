@@ -4,9 +4,12 @@
 //   BM_BareDecodeAndScale/<tile width>: libavcodec alone (one thread, low
 //     delay as for live streams, packets already in memory) decoding the
 //     320 x 240 H.264 clip, plus one libswscale conversion of each picture
-//     to the size the tile shows it at (the picture fitted into the tile,
-//     never enlarged, as the control decodes it): processor time per
-//     picture.
+//     to the size the tile draws it at, enlarging included (480 x 270 for
+//     the 480-wide tile, 240 x 135 for the 240-wide one): processor time
+//     per picture. (These rows once scaled only down, to the size the
+//     control decodes at; the control still never has the decoder enlarge,
+//     as the library's enlarging conversion costs several times its
+//     same-size one plus the tile's own enlarging.)
 //   BM_BarePaced/<streams>/<tile width>: the same bare work at the pace of
 //     live streams: that many decoders, each decoding one picture per frame
 //     interval of the clip (5 per second), shared out over as many threads
@@ -15,8 +18,9 @@
 //     picture decoded after a sleep costs several times one decoded in a
 //     tight loop (cold caches, the wake-up): this is the like-for-like
 //     counterpart of live tiles.
-//   BM_LiveTiles/<tiles>/<tile width>: that many tiles (offscreen, shown)
-//     connected to as many channels of one simulated recorder on 127.0.0.2,
+//   BM_LiveTiles/<tiles>/<tile width>: that many tiles (offscreen, shown in
+//     one grid window, 4 or 8 columns, as the programs' video windows show
+//     them) connected to as many channels of one simulated recorder on 127.0.0.2,
 //     for 3 s of wall time (CADDOW_BENCH_LIVE_SECONDS) once every tile
 //     shows video: processor time of this process per picture handed to a
 //     tile, its ratio to the bare row of the same tile size (ratio_to_bare;
@@ -94,13 +98,14 @@ int TileHeight(int width) {
     return width * 9 / 16;
 }
 
-// The size the control decodes the clip at for a tile of this width.
+// The size a tile of this width draws the clip at.
 dravik::PictureSize ShownSize(const testclips::Clip& clip, int tileWidth) {
     App();
     pellion::CPellionCtrl tile;
     tile.resize(tileWidth, TileHeight(tileWidth));
-    const dravik::PictureSize target = dravik::TileTarget(tile, clip.width, clip.height);
-    return target.Source() ? dravik::PictureSize{clip.width, clip.height} : target;
+    const auto drawn = tile.PictureRect(clip.width, clip.height);
+    return drawn ? dravik::PictureSize{drawn->width, drawn->height}
+                 : dravik::PictureSize{clip.width, clip.height};
 }
 
 void BM_BareDecodeAndScale(benchmark::State& state) {
@@ -234,6 +239,7 @@ private:
 struct Wall {
     RecorderProcess recorder;
     std::unique_ptr<dravik::Dravik> control;
+    std::unique_ptr<QWidget> window;
     std::vector<std::unique_ptr<pellion::CPellionCtrl>> tiles;
     int shown = 0;
 
@@ -243,13 +249,18 @@ struct Wall {
         dravik::DravikServices services;
         services.linkSlots = 128;
         control = std::make_unique<dravik::Dravik>(services);
+        const int columns = count <= 16 ? 4 : 8;
+        window = std::make_unique<QWidget>();
+        window->resize(columns * tileWidth, (count + columns - 1) / columns * TileHeight(tileWidth));
         for (int c = 1; c <= count; ++c) {
-            tiles.push_back(std::make_unique<pellion::CPellionCtrl>());
-            tiles.back()->resize(tileWidth, TileHeight(tileWidth));
-            tiles.back()->show();
+            tiles.push_back(std::make_unique<pellion::CPellionCtrl>(window.get()));
+            tiles.back()->setGeometry((c - 1) % columns * tileWidth,
+                                      (c - 1) / columns * TileHeight(tileWidth), tileWidth,
+                                      TileHeight(tileWidth));
             control->ConnectVideo(c - 1, tiles.back().get(), "127.0.0.2", 80, recorder.Port(), "admin",
                                   "bench-pass", c, 0, 0);
         }
+        window->show();
         // Every tile shows video before anything is measured.
         const auto end = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < end) {
@@ -276,6 +287,7 @@ struct Wall {
 
     ~Wall() {
         tiles.clear();
+        window.reset();
         control.reset();
     }
 };

@@ -1,5 +1,7 @@
 #include "platform/rt/Clock.h"
 
+#include "platform/rt/IoLoop.h"
+
 #include <time.h>
 #include <atomic>
 #include <random>
@@ -31,9 +33,13 @@ TimeOfDay ManualClock::Now() const {
 }
 
 void ManualClock::Advance(std::chrono::microseconds d) {
-    std::lock_guard lk(m_m);
-    m_mono += d;
-    m_wallUs += d.count();
+    {
+        std::lock_guard lk(m_m);
+        m_mono += d;
+        m_wallUs += d.count();
+    }
+    // Loops waiting for a timer on this clock look again.
+    WakeAllLoops();
 }
 
 void ManualClock::SetNow(TimeOfDay t) {

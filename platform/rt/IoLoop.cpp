@@ -94,9 +94,37 @@ struct IoLoop::Impl {
     TimerId nextId = 1;
 };
 
-IoLoop::IoLoop(Clock* clock) : m_impl(std::make_unique<Impl>(clock)) {}
+namespace {
 
-IoLoop::~IoLoop() = default;
+// Every live loop, for WakeAllLoops.
+struct LoopRegistry {
+    std::mutex lock;
+    std::vector<IoLoop*> loops;
+};
+LoopRegistry& Loops() {
+    static LoopRegistry* registry = new LoopRegistry;  // outlives loops destroyed at exit
+    return *registry;
+}
+
+}  // namespace
+
+IoLoop::IoLoop(Clock* clock) : m_impl(std::make_unique<Impl>(clock)) {
+    LoopRegistry& r = Loops();
+    std::lock_guard lk(r.lock);
+    r.loops.push_back(this);
+}
+
+IoLoop::~IoLoop() {
+    LoopRegistry& r = Loops();
+    std::lock_guard lk(r.lock);
+    r.loops.erase(std::remove(r.loops.begin(), r.loops.end(), this), r.loops.end());
+}
+
+void WakeAllLoops() {
+    LoopRegistry& r = Loops();
+    std::lock_guard lk(r.lock);
+    for (IoLoop* loop : r.loops) loop->Wake();
+}
 
 int IoLoop::Poll(std::chrono::microseconds maxWait) {
     Impl& d = *m_impl;
@@ -107,6 +135,16 @@ int IoLoop::Poll(std::chrono::microseconds maxWait) {
     n += static_cast<int>(d.io.poll());
     n += d.RunDueTimers();
     return n;
+}
+
+int IoLoop::PollOne(std::chrono::microseconds maxWait) {
+    Impl& d = *m_impl;
+    if (const int n = d.RunDueTimers()) return n;
+    if (d.io.stopped()) d.io.restart();
+    const auto wait = d.UntilNextTimer(maxWait);
+    const int n =
+        static_cast<int>(wait > std::chrono::microseconds::zero() ? d.io.run_one_for(wait) : d.io.poll_one());
+    return n + d.RunDueTimers();
 }
 
 void IoLoop::Wake() {
@@ -227,11 +265,23 @@ ssize_t WriteSome(int fd, std::vector<iovec>& pieces, std::size_t& next) {
     return n;
 }
 
+// Adds a piece of memory to an I/O list, joined to the one before when it
+// follows it in memory: the blocks of a frame taken from a pool one after
+// another lie back to back, and the kernel walks (and, beyond a few, copies)
+// every entry of the list on each call.
+void AppendJoined(std::vector<iovec>& v, void* data, std::size_t length) {
+    if (length == 0) return;
+    if (!v.empty() && static_cast<char*>(v.back().iov_base) + v.back().iov_len == data) {
+        v.back().iov_len += length;
+        return;
+    }
+    v.push_back({data, length});
+}
+
 std::vector<iovec> ToIovecs(const std::vector<TcpSocket::Piece>& pieces) {
     std::vector<iovec> v;
     v.reserve(pieces.size());
-    for (const TcpSocket::Piece& p : pieces)
-        if (p.length > 0) v.push_back({const_cast<void*>(p.data), p.length});
+    for (const TcpSocket::Piece& p : pieces) AppendJoined(v, const_cast<void*>(p.data), p.length);
     return v;
 }
 
@@ -338,8 +388,7 @@ Status TcpSocket::SendGatheredNow(const std::vector<Piece>& pieces, std::size_t&
     if (!m_impl->sock.is_open()) return kInvalidOperation;
     thread_local std::vector<iovec> v;  // used only within the call
     v.clear();
-    for (const Piece& p : pieces)
-        if (p.length > 0) v.push_back({const_cast<void*>(p.data), p.length});
+    for (const Piece& p : pieces) AppendJoined(v, const_cast<void*>(p.data), p.length);
     for (std::size_t next = 0; next < v.size();) {
         const ssize_t n = WriteSome(m_impl->sock.native_handle(), v, next);
         if (n < 0) {
@@ -355,8 +404,7 @@ Status TcpSocket::SendGatheredNow(const std::vector<Piece>& pieces, std::size_t&
 void TcpSocket::ReceiveScattered(const std::vector<Room>& rooms, IoHandler done) {
     thread_local std::vector<iovec> v;  // the rooms are copied into the read before it returns
     v.clear();
-    for (const Room& room : rooms)
-        if (room.length > 0) v.push_back({room.data, room.length});
+    for (const Room& room : rooms) AppendJoined(v, room.data, room.length);
     ScatteredRead(m_impl, v, std::move(done));
 }
 

@@ -46,6 +46,11 @@ public:
 
     // Returns how many completions, posted functions and timers ran.
     int Poll(std::chrono::microseconds maxWait);
+    // Runs the timers that are due, then waits as Poll() does for one
+    // completion or posted function and runs it. A thread that only serves
+    // the loop calls it over and over: after a wake-up it does not look at
+    // the sockets again before the next wait, as Poll() does.
+    int PollOne(std::chrono::microseconds maxWait);
     void Wake();
     void Post(std::function<void()> fn);
 
@@ -61,6 +66,11 @@ public:
 private:
     std::unique_ptr<Impl> m_impl;
 };
+
+// Wakes every loop of the process, so that a Poll() waiting for a timer
+// re-computes its wait: a ManualClock calls it when stepped, so a loop
+// may wait long without missing a timer that a test's step made due.
+void WakeAllLoops();
 
 // A UDP or TCP peer: dotted IPv4 text and port.
 struct Endpoint {

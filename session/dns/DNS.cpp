@@ -242,7 +242,8 @@ int DNS_Init() {
     ScheduleRefresh();
     d.thread = std::make_unique<rt::Thread>("dns", [] {
         Module& m = M();
-        while (m.state == Running) m.loop->Poll(50ms);
+        // Queries, answers and timers wake the loop: it needs no turns of its own.
+        while (m.state == Running) m.loop->PollOne(500ms);
     });
     return 0;
 }
@@ -257,6 +258,7 @@ int DNS_Shutdown() {
         return 1;
     }
     d.state = Stopping;
+    d.loop->Wake();
     lk.unlock();
     d.thread->Join();
     lk.lock();

@@ -24,6 +24,8 @@ using namespace std::chrono_literals;
 
 constexpr uint16_t kModuleType = 10;
 constexpr std::size_t kMessageBuffer = 2000;
+// The longest the transport's threads sleep without a wake-up.
+constexpr auto kIdleWait = 1s;
 
 enum RunState { Stopped = 0, Running = 1, Stopping = 2 };
 
@@ -159,8 +161,9 @@ void MessageThread() {
         uint16_t sender = 0;
         const uint16_t id = MCT_ReceiveMessage(t.module, &length, &sender, buffer.data());
         if (id == 0) {
-            // Bounded so that a stop is noticed even without a wake-up.
-            t.wake.AcquireFor(10ms);
+            // Every message and the stop signal the event, so the thread
+            // sleeps until there is work; the bound is only a safety net.
+            t.wake.AcquireFor(kIdleWait);
             continue;
         }
         if (length > buffer.size()) {
@@ -178,9 +181,12 @@ void MessageThread() {
     }
 }
 
+// Waits until a socket completes, a request is posted or the next timer is
+// due (timers scheduled meanwhile wake the loop), not in 10 ms turns: an
+// idle transport would otherwise wake a hundred times a second.
 void PollThread() {
     Transport& t = T();
-    while (t.state == Running) t.loop->Poll(10ms);
+    while (t.state == Running) t.loop->PollOne(kIdleWait);
 }
 
 // Takes everything down; start lock held.
@@ -188,6 +194,7 @@ void Teardown(Transport& t) {
     t.state = Stopping;
     t.wake.Release();
     if (t.module) MCT_SendMessage(t.module, VTC_MSG_WAKE, 0, t.module, 0, 0, nullptr, 0);
+    if (t.loop) t.loop->Wake();
     t.messageThread.reset();
     t.pollThread.reset();
     if (t.module) {

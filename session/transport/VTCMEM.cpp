@@ -234,7 +234,7 @@ rt::Status VTCMEM_OnReceived(MemOpKey* key, long bytes) {
     }
     // The bytes fill the awaited rooms first; the rest went into the stage.
     const uint32_t n = static_cast<uint32_t>(bytes);
-    if (n > c->rxAsked + kStageBytes || !c->rxArmed) {
+    if (n > c->rxAsked + c->stageAsked || !c->rxArmed) {
         Malformed(c, c->current, "more bytes than asked for");
         FireEvents(c, lk);
         return rt::kSuccess;

@@ -110,8 +110,9 @@ rt::Status StartRead(MemConnection* c) {
     if (!c->io || c->rxRooms.empty()) return rt::kInvalidOperation;
     c->stageAt = c->stageEnd = 0;
     c->ioRooms = c->rxRooms;
-    c->ioRooms.push_back({c->stage, kStageBytes});
-    uint32_t len = c->rxAsked + kStageBytes;
+    c->stageAsked = c->rxState == RxHeader ? kHeadStageBytes : kStageBytes;
+    c->ioRooms.push_back({c->stage, c->stageAsked});
+    uint32_t len = c->rxAsked + c->stageAsked;
     c->rxPending = true;
     const MemIoArgs a{&c->rxKey,       c->ioRooms.front().data, &len,
                       VTCMEM_IO_ASYNC, c->ioRooms.data(),       static_cast<uint32_t>(c->ioRooms.size())};

@@ -130,6 +130,40 @@ TEST_F(FrameCacheTest, AReaderOnAnEmptyCacheIsToldWhenTheNextNodeIsCommitted) {
     EXPECT_EQ(ReadOne(r), 5);
 }
 
+// Readers' messages of a writer's commit leave once the outermost post
+// scope ends (the caches' own calls open one around their lock), oldest
+// first; a message that could not be posted then is pending again.
+TEST_F(FrameCacheTest, ReadersMessagesWaitForTheEndOfTheOutermostPostScope) {
+    int cache = MakeCache(4);
+    int w = MP_RegisterSessionByKind(cache, MP_WRITER, MP_WRITER_PRIORITY);
+    int r1 = MP_RegisterSession(cache, MP_READER, MP_WRITER_PRIORITY, MP_START_NEWEST, inbox_.module(), 77);
+    int r2 = MP_RegisterSession(cache, MP_READER, MP_WRITER_PRIORITY, MP_START_NEWEST, inbox_.module(), 78);
+    EXPECT_EQ(ReadOne(r1), -1);
+    EXPECT_EQ(ReadOne(r2), -1);
+    {
+        const mp_PostScope outer;
+        EXPECT_EQ(Write(w, 5), MP_OK);
+        EXPECT_TRUE(inbox_.Take().empty());
+    }
+    EXPECT_EQ(inbox_.Take(),
+              (std::vector<Message>{{MP_MSG_DATA_AVAILABLE, 77}, {MP_MSG_DATA_AVAILABLE, 78}}));
+    EXPECT_EQ(ReadOne(r1), 5);
+    EXPECT_EQ(ReadOne(r1), -1);
+
+    // Refused at the scope's end: r1's message is pending again.
+    const uint16_t module = inbox_.module();
+    {
+        const mp_PostScope outer;
+        EXPECT_EQ(Write(w, 6), MP_OK);
+        ASSERT_EQ(MCT_UnregisterModule(module), MCT_OK);
+    }
+    ASSERT_EQ(MCT_RegisterModule(1, 0, 0), module);
+    auto* s = mp_GetSession(r1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->pendingMsg, MP_MSG_DATA_AVAILABLE);
+    EXPECT_EQ(ReadOne(r1), 6);
+}
+
 TEST_F(FrameCacheTest, AMessageThatCouldNotBePostedIsSentWithTheNextOne) {
     int cache = MakeCache(2);
     const uint16_t module = inbox_.module();

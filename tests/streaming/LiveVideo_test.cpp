@@ -5,8 +5,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QThread>
 
+#include "streaming/FramePump.h"
 #include "tools/testclips/ClipReference.h"
 
 namespace streamtest {
@@ -157,6 +159,55 @@ TEST_F(StreamingTest, TilesDecodeAtTheirOwnSizeUnlessTheyNeedTheSource) {
     EXPECT_EQ(dravik->VideoWidth(small), 320);
     EXPECT_EQ(dravik->VideoHeight(small), 240);
     EXPECT_EQ(editing->FrameSize(), QSize(320, 240));
+}
+
+// The size each tile asks the decoder for.
+TEST(TileTarget, TheDrawnSizeWhenSmallerThanTheSourceElseTheSource) {
+    struct Case {
+        int tileW, tileH;
+        bool keepRatio;
+        int imSetting;
+        dravik::PictureSize want;  // 0 x 0: the source size
+    } const cases[] = {
+        {150, 100, false, 0, {148, 100}},  // shrunk, width to a multiple of 4
+        {240, 135, false, 0, {240, 135}},
+        {480, 270, false, 0, {}},  // drawn larger: the tile enlarges at intake
+        {480, 200, false, 0, {}},  // wider though lower: the source's detail is kept
+        {480, 270, true, 0, {}},   // a kept ratio draws it at the source size
+        {320, 240, false, 0, {}},  // the source size itself
+        {150, 100, false, 8, {}},  // region editing needs the source
+        {2, 2, false, 0, {}},      // too small to decode into
+    };
+    for (const Case& c : cases) {
+        pellion::CPellionCtrl tile;
+        tile.resize(c.tileW, c.tileH);
+        tile.SetbImageKeepRatio(c.keepRatio);
+        tile.SetlIMSettingType(c.imSetting);
+        const dravik::PictureSize got = dravik::TileTarget(tile, 320, 240);
+        EXPECT_EQ(got.width, c.want.width) << c.tileW << "x" << c.tileH;
+        EXPECT_EQ(got.height, c.want.height) << c.tileW << "x" << c.tileH;
+    }
+    pellion::CPellionCtrl zoomed;
+    zoomed.resize(150, 100);
+    zoomed.SetbDigiPTZ_On(true);
+    EXPECT_TRUE(dravik::TileTarget(zoomed, 320, 240).Source());
+}
+
+// A tile larger than the source takes source-size pictures (it enlarges
+// them itself); a snapshot of it comes at the source size.
+TEST_F(StreamingTest, ATileLargerThanTheSourceDrawsSourcePicturesAtItsSize) {
+    Start(1, testclips::kClipH264Large);  // 320 x 240
+    auto* large = Tile(480, 270);
+    ASSERT_EQ(Connect(large, 3), 1);
+    ASSERT_TRUE(Pump([&] { return large->PicturesTaken() >= 3; }));
+    EXPECT_EQ(large->FrameSize(), QSize(320, 240));
+
+    QTemporaryDir dir;
+    QSignalSpy shots(dravik.get(), &dravik::Dravik::OnGetSnapshot);
+    QString base = "Large";
+    dravik->TakeSnapshot(3, large, dir.path(), base, 1, 1, 10);
+    ASSERT_TRUE(Pump([&] { return shots.size() >= 1; }));
+    EXPECT_EQ(QImage(shots.at(0).at(2).toString()).size(), QSize(320, 240));
 }
 
 TEST_F(StreamingTest, SixteenTilesOnOneRecorderAndTwoTilesOnOneChannelShareStreams) {

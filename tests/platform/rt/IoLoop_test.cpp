@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -81,6 +82,26 @@ TEST(IoLoop, WakeAndPostReachAPollThatWaits) {
     waker.Join();
 }
 
+// A loop that waits long for a timer on a manual clock runs it as soon as a
+// step of the clock makes it due, not when its wait runs out.
+TEST(IoLoopTimers, AStepOfTheClockWakesALoopWaitingForATimer) {
+    rt::ManualClock clock;
+    rt::IoLoop loop(&clock);
+    std::atomic<bool> fired{false};
+    loop.Schedule(10s, [&] { fired = true; });
+    rt::Thread poller("poller", [&] {
+        for (int i = 0; i < 3 && !fired; ++i) loop.Poll(30s);
+    });
+    std::this_thread::sleep_for(20ms);  // let the poll start its wait (the test passes either way)
+    clock.Advance(10s);
+    // The poll would otherwise sleep the 10 s the timer was due in.
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (!fired && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(fired);
+    loop.Wake();
+    poller.Join();
+}
+
 class TcpLoopback : public ::testing::Test {
 protected:
     rt::IoLoop loop;
@@ -142,49 +163,71 @@ TEST_F(TcpLoopback, ExchangesDataBothWaysAndReportsThePeerClosing) {
 // More pieces than one system call takes and more bytes than the socket
 // holds: what a write takes at once is a prefix, the gathered write sends
 // the rest once the peer reads, and scattered reads into many rooms bring
-// every byte in order.
+// every byte in order. Pieces and rooms that lie back to back in memory are
+// joined into one; with a gap between them each stays its own.
 TEST_F(TcpLoopback, GatheredWritesAndScatteredReadsOfManyPiecesKeepEveryByte) {
     Connect();
     constexpr std::size_t kPieces = 3000, kPieceBytes = 1500;
     std::vector<uint8_t> data(kPieces * kPieceBytes);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + i / 251);
-    std::vector<rt::TcpSocket::Piece> pieces;
-    for (std::size_t i = 0; i < kPieces; ++i) pieces.push_back({data.data() + i * kPieceBytes, kPieceBytes});
-
-    std::size_t now = 0;
-    ASSERT_EQ(client.SendGatheredNow(pieces, now), rt::kSuccess);
-    ASSERT_GT(now, 0u);
-    ASSERT_LE(now, data.size());
-    std::size_t rest = 0;
-    rt::Status sent = -1;
-    client.SendGathered({{data.data() + now, data.size() - now}}, [&](rt::Status st, std::size_t n) {
-        sent = st;
-        rest = n;
-    });
-
-    std::vector<uint8_t> got(data.size());
-    std::size_t at = 0;
-    bool reading = false;
-    rt::Status failed = rt::kSuccess;
-    ASSERT_TRUE(PollUntil(loop, [&] {
-        if (!reading && at < got.size() && failed == rt::kSuccess) {
-            // 100 rooms of 997 bytes at most: more than asio would take at once.
-            std::vector<rt::TcpSocket::Room> rooms;
-            for (std::size_t r = at; r < got.size() && rooms.size() < 100; r += 997)
-                rooms.push_back({got.data() + r, std::min<std::size_t>(997, got.size() - r)});
-            reading = true;
-            server.ReceiveScattered(rooms, [&](rt::Status st, std::size_t n) {
-                reading = false;
-                if (st != rt::kSuccess) failed = st;
-                at += n;
-            });
+    for (const std::size_t gap : {0u, 1u}) {
+        SCOPED_TRACE(gap);
+        // The pieces in memory, `gap` bytes apart.
+        std::vector<uint8_t> source(kPieces * (kPieceBytes + gap));
+        std::vector<rt::TcpSocket::Piece> pieces;
+        for (std::size_t i = 0; i < kPieces; ++i) {
+            uint8_t* at = source.data() + i * (kPieceBytes + gap);
+            std::memcpy(at, data.data() + i * kPieceBytes, kPieceBytes);
+            pieces.push_back({at, kPieceBytes});
         }
-        return (at == got.size() && sent != -1) || failed != rt::kSuccess;
-    }));
-    EXPECT_EQ(failed, rt::kSuccess);
-    EXPECT_EQ(sent, rt::kSuccess);
-    EXPECT_EQ(rest, data.size() - now);
-    EXPECT_TRUE(got == data);
+
+        std::size_t now = 0;
+        ASSERT_EQ(client.SendGatheredNow(pieces, now), rt::kSuccess);
+        ASSERT_GT(now, 0u);
+        ASSERT_LE(now, data.size());
+        std::size_t rest = 0;
+        rt::Status sent = -1;
+        client.SendGathered({{data.data() + now, data.size() - now}}, [&](rt::Status st, std::size_t n) {
+            sent = st;
+            rest = n;
+        });
+
+        // Rooms of 997 bytes, `gap` bytes apart.
+        constexpr std::size_t kRoom = 997;
+        const std::size_t roomCount = (data.size() + kRoom - 1) / kRoom;
+        std::vector<uint8_t> spread(roomCount * (kRoom + gap));
+        std::size_t at = 0;
+        bool reading = false;
+        rt::Status failed = rt::kSuccess;
+        ASSERT_TRUE(PollUntil(loop, [&] {
+            if (!reading && at < data.size() && failed == rt::kSuccess) {
+                // 100 rooms at most: more than asio would take at once.
+                std::vector<rt::TcpSocket::Room> rooms;
+                for (std::size_t r = at; r < data.size() && rooms.size() < 100;) {
+                    const std::size_t index = r / kRoom, within = r % kRoom;
+                    const std::size_t n = std::min(kRoom - within, data.size() - r);
+                    rooms.push_back({spread.data() + index * (kRoom + gap) + within, n});
+                    r += n;
+                }
+                reading = true;
+                server.ReceiveScattered(rooms, [&](rt::Status st, std::size_t n) {
+                    reading = false;
+                    if (st != rt::kSuccess) failed = st;
+                    at += n;
+                });
+            }
+            return (at == data.size() && sent != -1) || failed != rt::kSuccess;
+        }));
+        EXPECT_EQ(failed, rt::kSuccess);
+        EXPECT_EQ(sent, rt::kSuccess);
+        EXPECT_EQ(rest, data.size() - now);
+        std::vector<uint8_t> got;
+        for (std::size_t r = 0; r < roomCount; ++r) {
+            const uint8_t* room = spread.data() + r * (kRoom + gap);
+            got.insert(got.end(), room, room + std::min(kRoom, data.size() - r * kRoom));
+        }
+        EXPECT_TRUE(got == data);
+    }
 }
 
 // A scattered read posted before anything arrived waits for the bytes and
@@ -197,9 +240,10 @@ TEST_F(TcpLoopback, ScatteredReadsWaitingForBytesFillTheirRoomsInOrder) {
         SCOPED_TRACE(roomCount);
         std::vector<uint8_t> data(roomCount * 10);
         for (std::size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13 + roomCount);
-        std::vector<uint8_t> got(data.size(), 0);
+        // Rooms a byte apart, so that none is joined to the next.
+        std::vector<uint8_t> spread(roomCount * 11, 0);
         std::vector<rt::TcpSocket::Room> rooms;
-        for (std::size_t r = 0; r < roomCount; ++r) rooms.push_back({got.data() + r * 10, 10});
+        for (std::size_t r = 0; r < roomCount; ++r) rooms.push_back({spread.data() + r * 11, 10});
         std::size_t at = 0;
         rt::Status st = -1;
         server.ReceiveScattered(rooms, [&](rt::Status s, std::size_t n) {
@@ -213,7 +257,10 @@ TEST_F(TcpLoopback, ScatteredReadsWaitingForBytesFillTheirRoomsInOrder) {
         ASSERT_TRUE(PollUntil(loop, [&] { return st != -1 && sent != -1; }));
         ASSERT_EQ(st, rt::kSuccess);
         ASSERT_GT(at, 0u);
-        // The rest of the bytes follow into the rooms the first read left.
+        std::vector<uint8_t> got;
+        for (std::size_t i = 0; i < at; ++i) got.push_back(spread[i / 10 * 11 + i % 10]);
+        // The rest of the bytes follow.
+        got.resize(data.size());
         while (at < data.size()) {
             const std::size_t before = at;
             st = -1;

@@ -310,8 +310,10 @@ TEST_F(SimRecorderTest, FaultModes) {
     StepUntil(*client, got, 1, 200ms);
     ASSERT_GE(got.size(), 1u);
     rec.SetVideoStopped(1, true);
+    // What was written before crosses the loopback, and a frame the client
+    // already has may still be on its way into the recorder's count.
+    std::this_thread::sleep_for(300ms);
     const uint64_t sent = rec.FramesSent(1);
-    std::this_thread::sleep_for(300ms);  // what was written before crosses the loopback
     client->TakeFrames();
     for (int i = 0; i < 5; ++i) clock.Advance(200ms);
     std::this_thread::sleep_for(100ms);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -38,6 +39,10 @@ struct MctModuleSlot {
     uint32_t generation = 0;
     uintptr_t owner = 0;
     rt::Semaphore* event = nullptr;
+    void (*hook)(void*) = nullptr;
+    void* hookContext = nullptr;
+    int hookUsers = 0;                     // hook calls under way (outside the mutex)
+    std::condition_variable_any hookIdle;  // signalled when hookUsers drops to 0
     uint16_t write = 0;
     uint16_t read = 0;
     bool running = false;  // module thread
@@ -212,11 +217,33 @@ void Signal(MctModuleSlot& s) {
     s.wake.Release();
 }
 
+// The module's hook, taken under the slot's mutex and called once it is let
+// go (the hook may take the module's messages); a detach waits for it.
+struct HookCall {
+    MctModuleSlot* slot = nullptr;
+    void (*fn)(void*) = nullptr;
+    void* context = nullptr;
+};
+
+HookCall TakeHook(MctModuleSlot& s) {
+    if (!s.hook) return {};
+    ++s.hookUsers;
+    return {&s, s.hook, s.hookContext};
+}
+
+void RunHook(const HookCall& h) {
+    if (!h.fn) return;
+    h.fn(h.context);
+    std::lock_guard lk(h.slot->mutex);
+    if (--h.slot->hookUsers == 0) h.slot->hookIdle.notify_all();
+}
+
 // A direct post of `m` to module `dest`: MCT_OK, or MCT_FAILED when the
 // module is free or its queue is full (the receiver is woken all the same).
 uint8_t Post(Framework& f, uint16_t dest, const MctMessage& m, bool yield = true) {
     MctModuleSlot& s = f.slots[dest];
     uint8_t result = MCT_FAILED;
+    HookCall hook;
     {
         std::lock_guard lk(s.mutex);
         if (s.type == 0) return MCT_FAILED;
@@ -229,7 +256,9 @@ uint8_t Post(Framework& f, uint16_t dest, const MctMessage& m, bool yield = true
             result = MCT_OK;
         }
         Signal(s);
+        hook = TakeHook(s);
     }
+    RunHook(hook);
     if (yield) rt::Yield();
     return result;
 }
@@ -247,19 +276,24 @@ void ClearQueue(MctModuleSlot& s) {
 // used only when a shutdown has waited long enough for the receiver.
 void ForceQuit(Framework& f, uint16_t module) {
     MctModuleSlot& s = f.slots[module];
-    std::lock_guard lk(s.mutex);
-    if (s.type == 0) return;
-    if (s.queue[s.write].id != 0) {
-        MctMessage& oldest = s.queue[s.read];
-        MCT_FreeParameter(&oldest);
-        oldest = {};
-        s.read = (s.read + 1) % MCT_QUEUE_LENGTH;
+    HookCall hook;
+    {
+        std::lock_guard lk(s.mutex);
+        if (s.type == 0) return;
+        if (s.queue[s.write].id != 0) {
+            MctMessage& oldest = s.queue[s.read];
+            MCT_FreeParameter(&oldest);
+            oldest = {};
+            s.read = (s.read + 1) % MCT_QUEUE_LENGTH;
+        }
+        if (s.queue[s.write].id == 0) {
+            s.queue[s.write] = {nullptr, MCT_MSG_QUIT, 0, module, module, 0, 0};
+            s.write = (s.write + 1) % MCT_QUEUE_LENGTH;
+        }
+        Signal(s);
+        hook = TakeHook(s);
     }
-    if (s.queue[s.write].id == 0) {
-        s.queue[s.write] = {nullptr, MCT_MSG_QUIT, 0, module, module, 0, 0};
-        s.write = (s.write + 1) % MCT_QUEUE_LENGTH;
-    }
-    Signal(s);
+    RunHook(hook);
 }
 
 // ---------------------------------------------------------------- threads
@@ -389,6 +423,8 @@ uint8_t MCT_Create() {
             s.id = s.type = s.flags = 0;
             s.owner = 0;
             s.event = nullptr;
+            s.hook = nullptr;
+            s.hookContext = nullptr;
             s.write = s.read = 0;
             s.running = false;
         }
@@ -462,6 +498,8 @@ uint16_t MCT_RegisterModule(uint16_t type, uint16_t flags, uintptr_t owner, MctM
             s.flags = flags;
             s.write = s.read = 0;
             s.event = nullptr;
+            s.hook = nullptr;
+            s.hookContext = nullptr;
             s.queue[0] = {};
             // Not drained: a thread still waiting on the slot's previous
             // module must wake to see that its module is gone.
@@ -535,6 +573,20 @@ uint8_t MCT_SetModuleEvent(uint16_t id, rt::Semaphore* event) {
     std::lock_guard l2(s.mutex);
     if (s.type == 0) return MCT_FAILED;
     s.event = event;
+    return MCT_OK;
+}
+
+uint8_t MCT_SetModuleHook(uint16_t id, void (*hook)(void*), void* context) {
+    if (!ValidId(id)) return MCT_FAILED;
+    MctModuleSlot& s = F().slots[id];
+    std::unique_lock ml(F().moduleListLock);
+    std::unique_lock l2(s.mutex);
+    if (s.type == 0) return MCT_FAILED;
+    s.hook = hook;
+    s.hookContext = hook ? context : nullptr;
+    ml.unlock();
+    // A detach returns once no sender is still inside the hook it replaced.
+    if (!hook) s.hookIdle.wait(l2, [&s] { return s.hookUsers == 0; });
     return MCT_OK;
 }
 

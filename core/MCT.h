@@ -118,6 +118,13 @@ uintptr_t MCT_GetModuleOwner(uint16_t id);
 // Attaches a semaphore signalled on every message posted to the module
 // (nullptr detaches it). The semaphore stays the caller's.
 uint8_t MCT_SetModuleEvent(uint16_t id, rt::Semaphore* event);
+// Attaches a function called with `context` on every message posted to the
+// module (nullptr detaches it), so a module served by an event loop can wake
+// that loop without a thread of its own. It runs on the sender's thread once
+// the message is queued and the module's lock let go, so it may take the
+// module's messages; it must be short. Detaching (nullptr) waits for hook
+// calls under way on other threads: never detach from inside the hook.
+uint8_t MCT_SetModuleHook(uint16_t id, void (*hook)(void*), void* context);
 
 // Sends a message; the payload is copied and the caller keeps its buffer.
 // → MCT_OK when queued; MCT_FAILED when refused: id 0, payload longer than

@@ -1,7 +1,7 @@
 // Megabytes per second of video carried by one media channel over one
 // loopback session (listening side's cache → client's cache, both ends on
 // one I/O loop and one thread, as the transport's poll thread carries both;
-// the caches' messages come through a message thread, as the transport's do),
+// the caches' messages reach that thread as the transport's do),
 // beside a bare TCP copy of the same whole frames (both ends on one loop and
 // one thread, the same socket options). Every iteration copies a round of
 // frames the bare way and then carries a round over the session, so both
@@ -17,12 +17,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "core/MCT.h"
@@ -31,6 +29,7 @@
 #include "platform/rt/IoLoop.h"
 #include "session/transport/VTCMEM.h"
 #include "session/transport/VtcClient.h"
+#include "session/transport/VtcModulePump.h"
 #include "session/transport/VtcServer.h"
 
 using namespace vtc;
@@ -171,18 +170,15 @@ struct Session {
         notify = MCT_RegisterModule(9, 0, 0);
         MPM_InitMemPoolMedia(256, kVideoBlocks, 512);
         VTCMEM_Init(&loop, 1, 1, notify);
-        // The transport's message thread: the caches' messages go to the
-        // memory channels on the poll thread.
-        messages = std::thread([this] {
-            while (!stop) {
-                uint32_t payload = 0;
-                uint16_t length = sizeof payload, sender = 0;
-                const uint16_t id = MCT_WaitMessage(notify, &sender, &payload, &length, 10);
-                if (id != 0 && length == sizeof payload)
-                    loop.Post(
-                        [payload, id]() mutable { VTCMEM_OnCacheMessage(&payload, sizeof payload, id); });
-            }
-        });
+        // The caches' messages go to the memory channels on the poll
+        // thread: their sender takes them off the module's queue and wakes
+        // it, as the transport's requests do.
+        pump = std::make_unique<ModulePump>(
+            loop, notify, sizeof(uint32_t), [](uint16_t id, uint16_t, std::span<const uint8_t> payload) {
+                if (payload.size() == sizeof(uint32_t))
+                    VTCMEM_OnCacheMessage(payload.data(), sizeof(uint32_t), id);
+            });
+        pump->Start();
         src = MPM_Create_Media_Cache(64, 64);
         dst = MPM_Create_Media_Cache(64, 64);
         writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
@@ -226,8 +222,7 @@ struct Session {
         Run([&] { return started; });
     }
     ~Session() {
-        stop = true;
-        messages.join();
+        pump->Stop();
         client.reset();
         server.reset();
         MPM_UnregisterSession(writer);
@@ -265,8 +260,7 @@ struct Session {
 
     rt::IoLoop loop;
     uint16_t notify = 0;
-    std::atomic<bool> stop{false};
-    std::thread messages;
+    std::unique_ptr<ModulePump> pump;
     int src = 0, dst = 0, writer = 0, reader = 0;
     std::unique_ptr<VtcServerSide> server;
     std::unique_ptr<VtcClientSide> client;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "core/LOG.h"
@@ -15,6 +16,7 @@
 #include "session/transport/VTCMEM.h"
 #include "session/transport/VtcClient.h"
 #include "session/transport/VtcMessages.h"
+#include "session/transport/VtcModulePump.h"
 
 namespace vtc {
 
@@ -36,7 +38,7 @@ struct Transport {
         if (state == Stopped) return;
         state = Stopping;
         (void)pollThread.release();
-        (void)messageThread.release();
+        (void)requests.release();
         (void)client.release();
         (void)server.release();
         (void)loop.release();
@@ -54,8 +56,8 @@ struct Transport {
     std::unique_ptr<rt::IoLoop> loop;
     std::unique_ptr<VtcClientSide> client;
     std::unique_ptr<VtcServerSide> server;
-    rt::Semaphore wake{0, 1};
-    std::unique_ptr<rt::Thread> pollThread, messageThread;
+    std::unique_ptr<ModulePump> requests;
+    std::unique_ptr<rt::Thread> pollThread;
 };
 
 Transport& T() {
@@ -95,14 +97,14 @@ std::size_t RequestLimit(uint16_t id) {
 }
 
 template <class Rec>
-Rec Payload(const std::vector<uint8_t>& bytes) {
+Rec Payload(std::span<const uint8_t> bytes) {
     Rec r{};
     std::memcpy(&r, bytes.data(), std::min(sizeof r, bytes.size()));
     return r;
 }
 
 // Runs on the poll thread.
-void Serve(uint16_t id, uint16_t from, const std::vector<uint8_t>& bytes) {
+void Serve(uint16_t id, uint16_t from, std::span<const uint8_t> bytes) {
     Transport& t = T();
     switch (id) {
         case VTC_MSG_REQUEST_CONNECT:
@@ -153,34 +155,6 @@ void Serve(uint16_t id, uint16_t from, const std::vector<uint8_t>& bytes) {
     }
 }
 
-void MessageThread() {
-    Transport& t = T();
-    std::vector<uint8_t> buffer(kMessageBuffer);
-    while (t.state == Running) {
-        uint16_t length = static_cast<uint16_t>(buffer.size());
-        uint16_t sender = 0;
-        const uint16_t id = MCT_ReceiveMessage(t.module, &length, &sender, buffer.data());
-        if (id == 0) {
-            // Every message and the stop signal the event, so the thread
-            // sleeps until there is work; the bound is only a safety net.
-            t.wake.AcquireFor(kIdleWait);
-            continue;
-        }
-        if (length > buffer.size()) {
-            // Too long for any request: the framework keeps it queued for a
-            // larger buffer, so take it out without its payload.
-            MCT_ReceiveMessage(t.module, nullptr, nullptr, nullptr);
-            LOG_Print("[VTC] message 0x%04X of %u bytes from module %u dropped: longer than %u bytes", id,
-                      static_cast<unsigned>(length), static_cast<unsigned>(sender),
-                      static_cast<unsigned>(buffer.size()));
-            continue;
-        }
-        if (id == VTC_MSG_WAKE || length > RequestLimit(id)) continue;
-        std::vector<uint8_t> bytes(buffer.begin(), buffer.begin() + length);
-        t.loop->Post([id, sender, bytes = std::move(bytes)] { Serve(id, sender, bytes); });
-    }
-}
-
 // Waits until a socket completes, a request is posted or the next timer is
 // due (timers scheduled meanwhile wake the loop), not in 10 ms turns: an
 // idle transport would otherwise wake a hundred times a second.
@@ -192,15 +166,13 @@ void PollThread() {
 // Takes everything down; start lock held.
 void Teardown(Transport& t) {
     t.state = Stopping;
-    t.wake.Release();
-    if (t.module) MCT_SendMessage(t.module, VTC_MSG_WAKE, 0, t.module, 0, 0, nullptr, 0);
     if (t.loop) t.loop->Wake();
-    t.messageThread.reset();
     t.pollThread.reset();
     if (t.module) {
-        MCT_SetModuleEvent(t.module, nullptr);
+        if (t.requests) t.requests->Stop();
         MCT_UnregisterModule(t.module);
     }
+    t.requests.reset();
     t.client.reset();
     t.server.reset();
     if (t.memStarted) VTCMEM_Shutdown();
@@ -259,11 +231,17 @@ rt::Status VTC_Init(uint16_t serverCount, uint16_t clientCount, uint16_t port, u
         }
         t.listeningPort = t.server->Port();
     }
-    MCT_SetModuleEvent(t.module, &t.wake);
     t.count = 1;
     t.state = Running;
+    // The requests are served on the poll thread as they arrive.
+    t.requests = std::make_unique<ModulePump>(*t.loop, t.module, kMessageBuffer,
+                                              [](uint16_t id, uint16_t from, std::span<const uint8_t> bytes) {
+                                                  if (id == VTC_MSG_WAKE || bytes.size() > RequestLimit(id))
+                                                      return;
+                                                  Serve(id, from, bytes);
+                                              });
+    t.requests->Start();
     t.pollThread = std::make_unique<rt::Thread>("VTCPollEvent", PollThread);
-    t.messageThread = std::make_unique<rt::Thread>("VTCMessage", MessageThread);
     // Without name servers host names do not resolve; addresses still work.
     t.dnsStarted = dns::DNS_Init() == 0;
     if (moduleId) *moduleId = t.module;

@@ -1,10 +1,10 @@
 // The session transport as a module of the message framework.
 //
 // Other modules use it only by posting requests (VtcMessages.h) to its
-// module id and receiving its events. It owns an I/O loop with two threads:
-// "VTCPollEvent" runs every socket completion and timer, "VTCMessage" takes
-// the requests out of the module's queue and hands each to the poll thread,
-// which carries them out in arrival order. Start and stop are reference
+// module id and receiving its events. It owns an I/O loop run by one thread,
+// "VTCPollEvent": it runs every socket completion and timer; a request's
+// sender takes it off the module's queue into the transport's own list and
+// wakes the thread, which carries the requests out in arrival order. Start and stop are reference
 // counted: the first VTC_Init builds everything, the last VTC_Shutdown
 // takes it down again (every session closed without events).
 #pragma once

@@ -14,6 +14,7 @@
 // Also the processor-time readings both benchmarks take.
 #pragma once
 
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -96,6 +97,45 @@ inline std::map<std::string, ThreadUse> ThreadUseByName() {
     }
     return byName;
 }
+
+// Keeps this process's threads whose name starts with `prefix` (this
+// thread alone with an empty prefix) on processor `cpu`. The benchmarks put
+// the pipeline's decoder and the bare decoder on one processor, so that
+// neither side's figure depends on where the scheduler placed it (on a
+// shared machine one processor's neighbours differ from another's).
+inline bool PinThreads(const std::string& prefix, int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    if (prefix.empty()) return sched_setaffinity(0, sizeof set, &set) == 0;
+    bool any = false;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind(prefix, 0) != 0) continue;
+        const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
+        any = sched_setaffinity(tid, sizeof set, &set) == 0 || any;
+    }
+    return any;
+}
+
+// This thread's processors, given back when it ends: threads it starts
+// meanwhile inherit the pinning, later benchmarks must not.
+class KeepAffinity {
+public:
+    KeepAffinity() { m_ok = sched_getaffinity(0, sizeof m_set, &m_set) == 0; }
+    ~KeepAffinity() {
+        if (m_ok) sched_setaffinity(0, sizeof m_set, &m_set);
+    }
+    KeepAffinity(const KeepAffinity&) = delete;
+    KeepAffinity& operator=(const KeepAffinity&) = delete;
+
+private:
+    cpu_set_t m_set{};
+    bool m_ok = false;
+};
 
 inline AVCodecID CodecId(testclips::Codec c) {
     switch (c) {

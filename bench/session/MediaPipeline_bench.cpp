@@ -12,7 +12,9 @@
 // hook (once a run of pictures, as the decoder tells its readers). Beside
 // the ratios: the processor time and sleeps per picture of the decode
 // workers and of the benchmark's own thread (writer and reader), and the
-// writing's share.
+// writing's share. The decode worker and the bare thread run on one
+// processor (pinned), the benchmark's thread on another, so a neighbour on
+// one processor of a shared machine does not weigh on one side only.
 // Then the pictures per second of 16 and 64 links decoding at once in one
 // process.
 #include <benchmark/benchmark.h>
@@ -218,8 +220,15 @@ private:
 
 void BM_PipelineDecode(benchmark::State& state, const char* name) {
     const testclips::Clip& clip = Clip(name);
+    const benchdecode::KeepAffinity keep;
     BareThread bare(clip);
     Pipeline p(1);
+    // The decode workers and the bare thread on one processor, this thread
+    // (writer and reader) on another.
+    const int cpus = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    benchdecode::PinThreads("LDC_Worker_", cpus - 1);
+    benchdecode::PinThreads("bare", cpus - 1);
+    benchdecode::PinThreads("", cpus - 2);
     // Passes before measuring open the link's decoder and converter, as the
     // bare decoder is opened before its measured span, and take the media
     // pool's memory into use.

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,12 +71,13 @@ inline double ThreadCpuSeconds(const std::string& prefix, bool mainOnly = false)
     return total;
 }
 
-// Processor time (seconds) and voluntary context switches (sleeps) of this
-// process's threads by name, digits at the end of a name dropped
-// ("LDC_Worker_3" counts as "LDC_Worker_").
+// Processor time (seconds), voluntary context switches (sleeps) and page
+// faults of this process's threads by name, digits at the end of a name
+// dropped ("LDC_Worker_3" counts as "LDC_Worker_").
 struct ThreadUse {
     double seconds = 0;
     double sleeps = 0;
+    double faults = 0;
 };
 inline std::map<std::string, ThreadUse> ThreadUseByName() {
     std::map<std::string, ThreadUse> byName;
@@ -90,8 +92,18 @@ inline std::map<std::string, ThreadUse> ThreadUseByName() {
         stat >> ns;
         ThreadUse& use = byName[name];
         use.seconds += ns * 1e-9;
-        std::ifstream status(task.path() / "status");
+        // The fields of "stat" after the name in parentheses: the tenth
+        // and twelfth are the minor and major faults.
+        std::ifstream taskStat(task.path() / "stat");
         std::string line;
+        std::getline(taskStat, line);
+        if (const auto close = line.rfind(')'); close != std::string::npos) {
+            std::istringstream fields(line.substr(close + 1));
+            std::string field;
+            for (int i = 3; i <= 12 && fields >> field; ++i)
+                if (i == 10 || i == 12) use.faults += std::atof(field.c_str());
+        }
+        std::ifstream status(task.path() / "status");
         while (std::getline(status, line))
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0) use.sleeps += std::atof(line.c_str() + 24);
     }

@@ -19,6 +19,7 @@
 // process.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -79,6 +80,13 @@ double ThreadCpuSecondsNow() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// This thread's page faults so far.
+double ThreadFaultsNow() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return static_cast<double>(u.ru_minflt + u.ru_majflt);
 }
 
 double Median(std::vector<double> values) {
@@ -181,7 +189,7 @@ struct Pipeline {
 
 // The bare decoder on a thread of its own, as the pipeline's decoder has its
 // worker: each Pass() runs one bare pass there and returns its processor
-// time (that thread's clock) and pictures.
+// time (that thread's clock), pictures and page faults.
 class BareThread {
 public:
     explicit BareThread(const testclips::Clip& clip) : m_bare(clip, 0, 0, false) {
@@ -191,8 +199,10 @@ public:
                 m_go.Acquire();
                 if (m_quit) return;
                 const double start = ThreadCpuSecondsNow();
+                const double faults = ThreadFaultsNow();
                 m_pictures = m_bare.Pass();
                 m_seconds = ThreadCpuSecondsNow() - start;
+                m_faults += ThreadFaultsNow() - faults;
                 m_done.Release();
             }
         });
@@ -203,6 +213,8 @@ public:
         m_thread.join();
     }
     bool Ok() const { return m_bare.Ok(); }
+    // Page faults of the passes so far (read between passes).
+    double Faults() const { return m_faults; }
     std::pair<double, int64_t> Pass() {
         m_go.Release();
         m_done.Acquire();
@@ -215,6 +227,7 @@ private:
     std::atomic<bool> m_quit{false};
     double m_seconds = 0;
     int64_t m_pictures = 0;
+    double m_faults = 0;
     std::thread m_thread;
 };
 
@@ -235,8 +248,9 @@ void BM_PipelineDecode(benchmark::State& state, const char* name) {
     for (int i = PassesThroughPool(clip, 1); i > 0; --i) p.Pass(clip);
     p.writeCpu = 0;
     bare.Pass();
+    const double bareFaultsBefore = bare.Faults();
     int64_t pictures = 0, barePictures = 0;
-    double cpu = 0, bareCpu = 0, mainCpu = 0;
+    double cpu = 0, bareCpu = 0, mainCpu = 0, mainFaults = 0;
     // Per thread group (the decode workers, the benchmark's own thread that
     // writes the frames and reads the pictures): processor time and sleeps.
     std::map<std::string, benchdecode::ThreadUse> use;
@@ -254,14 +268,17 @@ void BM_PipelineDecode(benchmark::State& state, const char* name) {
         const auto before = benchdecode::ThreadUseByName();
         const double start = ProcessCpuSeconds();
         const double mainStart = ThreadCpuSecondsNow();
+        const double mainFaultsStart = ThreadFaultsNow();
         const int64_t got = p.Pass(clip);
         pictures += got;
         mainCpu += ThreadCpuSecondsNow() - mainStart;
+        mainFaults += ThreadFaultsNow() - mainFaultsStart;
         const double used = ProcessCpuSeconds() - start;
         for (const auto& [name, after] : benchdecode::ThreadUseByName()) {
             const auto was = before.find(name);
             use[name].seconds += after.seconds - (was == before.end() ? 0 : was->second.seconds);
             use[name].sleeps += after.sleeps - (was == before.end() ? 0 : was->second.sleeps);
+            use[name].faults += after.faults - (was == before.end() ? 0 : was->second.faults);
         }
         if (got > 0 && bareCount > 0 && bareSeconds > 0) {
             const double barePicture = bareSeconds / static_cast<double>(bareCount);
@@ -289,6 +306,11 @@ void BM_PipelineDecode(benchmark::State& state, const char* name) {
         state.counters["main_us_per_picture"] = mainCpu / n * 1e6;
         state.counters["write_us_per_picture"] = p.writeCpu / n * 1e6;
         state.counters["main_sleeps_per_picture"] = use["bench_session"].sleeps / n;
+        // Page faults: a fault costs a decoder several microseconds here.
+        state.counters["worker_faults_per_picture"] = use["LDC_Worker_"].faults / n;
+        state.counters["main_faults_per_picture"] = mainFaults / n;
+        state.counters["bare_faults_per_picture"] =
+            (bare.Faults() - bareFaultsBefore) / static_cast<double>(barePictures);
         state.counters["median_ratio"] = Median(ratios);
         state.counters["median_worker_ratio"] = Median(workerRatios);
     }

@@ -6,6 +6,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <malloc.h>
+
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -95,6 +97,27 @@ bool FillInput(CodecSlot& s, const uint8_t* data, int length) {
     return true;
 }
 
+// An H.264 decoder allocates and frees a picture parameter set of more than
+// 100 KB with every key frame. With the allocator's own thresholds (a few
+// hundred KB while no larger block was freed) that free hands the top of a
+// decode thread's heap back to the system, and the next key frame takes
+// those pages again, each with a page fault (costly on a virtual machine:
+// the faults made H.264 decoding in a worker several per cent slower than
+// in a thread of its own). The thresholds are set once to what the
+// allocator reaches by itself after a high-definition stream's pictures:
+// blocks below 4 MiB come from the heaps, and a heap keeps up to 8 MiB
+// free at its top.
+constexpr int kMmapThreshold = 4 << 20;
+constexpr int kTrimThreshold = 8 << 20;
+
+void KeepDecoderHeaps() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    });
+}
+
 }  // namespace
 
 int COD_Init(int count) {
@@ -102,6 +125,7 @@ int COD_Init(int count) {
     std::lock_guard lk(m.lock);
     if (m.starts++ > 0) return 0;
     av_log_set_level(AV_LOG_QUIET);
+    KeepDecoderHeaps();
     m.slots.assign(count > 0 ? count : 144, CodecSlot{});
     return 0;
 }

@@ -183,7 +183,9 @@ void BFC_CloseMapping(void* view, uint32_t size, int handle) {
 
 bool BFC_Lock(BfcCache* cache) {
     if (!cache) return false;
-    if (cache->kind == BFC_KIND_LOCAL) return cache->local.try_lock_for(BFC_LOCK_TIMEOUT);
+    // Uncontended (the usual case) without reading the clock for a deadline.
+    if (cache->kind == BFC_KIND_LOCAL)
+        return cache->local.try_lock() || cache->local.try_lock_for(BFC_LOCK_TIMEOUT);
     timespec until{};
     clock_gettime(CLOCK_REALTIME, &until);
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(BFC_LOCK_TIMEOUT).count();
@@ -459,7 +461,9 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
     if (!s || !s->cache || s->block >= 0) return -1;
     BfcCache* c = s->cache;
     if (!BFC_Lock(c)) return -1;
-    const uint64_t now = Now();
+    // Time stamps serve the shared kind's reclaim only: a local cache's
+    // picture costs no clock reading.
+    const uint64_t now = c->kind == BFC_KIND_SHARED ? Now() : 0;
     const bool writer = s->type == BFC_WRITER;
     int choice = -1;
     if (writer) c->writerSize = size;
@@ -525,8 +529,10 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
         ++d.control->holdingReaders;
         if (c->kind == BFC_KIND_SHARED) s->resetCounter = c->header->resetCounter;
     }
-    d.control->timeStamp = now;
-    s->timeStamp = now;
+    if (c->kind == BFC_KIND_SHARED) {
+        d.control->timeStamp = now;
+        s->timeStamp = now;
+    }
     s->block = choice;
     s->userData = d.userData;
     if (data) *data = d.data;

@@ -176,8 +176,9 @@ bool CopyFrame(VdmDecoder& d, VideoFrameRecord* f) {
     return d.width > 0 && d.height > 0;
 }
 
-// Decodes the buffered frame into a block and commits it; false when no picture came of it.
-bool DecodeIntoBlock(VdmDecoder& d) {
+// Decodes the buffered frame into a block and commits it; false when no
+// picture came of it. `now`: the step's clock reading, the commit's time.
+bool DecodeIntoBlock(VdmDecoder& d, uint64_t now) {
     uint32_t wantW = 0, wantH = 0;
     BFC_GetWantedSize(d.cache, &wantW, &wantH);
     const bool scaled = wantW > 0 && wantH > 0;
@@ -238,7 +239,7 @@ bool DecodeIntoBlock(VdmDecoder& d) {
         BFC_NoteSource(d.cache, static_cast<uint32_t>(d.width), static_cast<uint32_t>(d.height), d.used);
         BFC_ReleaseBuffer(&d.writer, BFC_COMMIT_UNTOLD);
         d.untold = true;
-        d.lastCommit = Now();
+        d.lastCommit = now;
         ++d.pictures;
         return true;
     }
@@ -259,11 +260,13 @@ bool ReaderBehind(VdmDecoder& d) {
 }
 
 int Step(VdmDecoder& d) {
+    // One clock reading a step: the throttle's and the commit's.
+    const uint64_t now = Now();
     if (d.retry) {
         // Waiting for a free block: the reader's taking frees one.
         WakeOnConsume(d, true);
     } else {
-        if (d.lastCommit && (Now() - d.lastCommit) / 1000 < kThrottleMs && ReaderBehind(d)) {
+        if (d.lastCommit && (now - d.lastCommit) / 1000 < kThrottleMs && ReaderBehind(d)) {
             // The reader has not taken the last picture yet. Its taking wakes
             // this worker; armed before the second look, so a picture taken
             // in between is not missed.
@@ -281,7 +284,7 @@ int Step(VdmDecoder& d) {
         // no notice comes for them).
         if (!CopyFrame(d, f)) return 0;
     }
-    if (DecodeIntoBlock(d)) {
+    if (DecodeIntoBlock(d, now)) {
         // The media cache lets a reader hold one frame at a time.
         if (!d.ahead) d.ahead = TakeFrame(d);
         return 0;

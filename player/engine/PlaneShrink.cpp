@@ -1,6 +1,7 @@
 #include "player/engine/PlaneShrink.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -51,7 +52,11 @@ void BlendRows(uint8_t* out, const uint8_t* a, const uint8_t* b, int width, int 
 }
 
 #if COD_SHRINK_X86
-const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+const bool kHasSsse3 = [] {
+    __builtin_cpu_init();  // this runs among the library's constructors
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+std::atomic<bool> g_vector{true};  // PlaneShrinker::UseVectorCode
 
 // Eight output samples a step: sixteen source bytes from the group's base,
 // shuffled into pairs and multiplied by the pairs' weights. The samples are
@@ -75,6 +80,14 @@ __attribute__((target("ssse3"))) void FilterRowSsse3(uint8_t* out, const uint8_t
 #endif
 
 }  // namespace
+
+void PlaneShrinker::UseVectorCode(bool use) {
+#if COD_SHRINK_X86
+    g_vector = use;
+#else
+    (void)use;
+#endif
+}
 
 bool PlaneShrinker::Handles(int sourceWidth, int sourceHeight, int width, int height) {
     if (!SideHandled(sourceWidth, width) || !SideHandled(sourceHeight, height)) return false;
@@ -157,7 +170,7 @@ void PlaneShrinker::ShrinkPlane(Plane& p, const uint8_t* source, int sourceStrid
                   p.rows.weight[r]);
         uint8_t* out = p.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.stride);
 #if COD_SHRINK_X86
-        if (kHasSsse3 && p.vector) {
+        if (kHasSsse3 && p.vector && g_vector.load(std::memory_order_relaxed)) {
             FilterRowSsse3(out, m_row.data(), p.groupBase.data(), p.groupShuffle.data(),
                            p.groupWeights.data(), groups);
             continue;

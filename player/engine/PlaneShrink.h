@@ -22,6 +22,10 @@ public:
     // (also for the chroma planes), and the sizes differ.
     static bool Handles(int sourceWidth, int sourceHeight, int width, int height);
 
+    // For tests: false makes every shrinker filter rows sample by sample,
+    // as on processors without the vector instructions.
+    static void UseVectorCode(bool use);
+
     // Shrinks the three planes (luma, then the two chroma planes at half
     // size, rounded up) of a picture of the source size; false when
     // Handles() is false for the sizes. The result stays valid until the

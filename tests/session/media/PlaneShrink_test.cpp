@@ -64,7 +64,15 @@ TEST(PlaneShrink, SizesItTakesAndSizesItLeaves) {
 // 128ths, so a sample may be off by one. Widths that are no multiple of the
 // eight samples filtered at once, odd chroma sizes, one half exactly and
 // one side kept all take the vector path where the processor has it.
-TEST(PlaneShrink, EverySampleIsTheBilinearInterpolationOfItsCentre) {
+class PlaneShrinkCode : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { cod::PlaneShrinker::UseVectorCode(GetParam()); }
+    void TearDown() override { cod::PlaneShrinker::UseVectorCode(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(VectorAndSampleBySample, PlaneShrinkCode, ::testing::Bool());
+
+TEST_P(PlaneShrinkCode, EverySampleIsTheBilinearInterpolationOfItsCentre) {
     const int sizes[][4] = {{320, 240, 240, 135},    {320, 240, 160, 120}, {320, 240, 320, 180},
                             {321, 241, 161, 121},    {37, 19, 29, 10},     {17, 9, 9, 5},
                             {1920, 1080, 1280, 720}, {3, 3, 2, 2},         {64, 64, 33, 63}};

@@ -10,24 +10,29 @@
 //     control decodes at; the control still never has the decoder enlarge,
 //     as the library's enlarging conversion costs several times its
 //     same-size one plus the tile's own enlarging.)
-//   BM_BarePaced/<streams>/<tile width>: the same bare work at the pace of
-//     live streams: that many decoders, each decoding one picture per frame
-//     interval of the clip (5 per second), shared out over as many threads
-//     as the control has decode workers, which sleep until a stream's next
-//     frame is due; for the same span as the live rows. A
-//     picture decoded after a sleep costs several times one decoded in a
-//     tight loop (cold caches, the wake-up): this is the like-for-like
-//     counterpart of live tiles.
 //   BM_LiveTiles/<tiles>/<tile width>: that many tiles (offscreen, shown in
 //     one grid window, 4 or 8 columns, as the programs' video windows show
-//     them) connected to as many channels of one simulated recorder on 127.0.0.2,
-//     for 3 s of wall time (CADDOW_BENCH_LIVE_SECONDS) once every tile
-//     shows video: processor time of this process per picture handed to a
-//     tile, its ratio to the bare row of the same tile size (ratio_to_bare;
-//     goal: at most 1.10) and to the paced bare row of as many streams
-//     (ratio_to_paced), and each thread's share. The recorder is the
-//     SimRecorder program in a process of its own, so its sending is
-//     counted on neither side.
+//     them) connected to as many channels of one simulated recorder on
+//     127.0.0.2, once every tile shows video. Three pairs of spans, each a
+//     paced bare span and then a live span of 3 s of wall time
+//     (CADDOW_BENCH_LIVE_SECONDS):
+//     - paced bare: the bare work at the pace of the live streams, while
+//       the recorder is paused (SIGSTOP) so this process does nothing else:
+//       as many decoders as tiles, each decoding one picture per frame
+//       interval of the clip (5 per second) and scaling it to the size the
+//       tile draws it at, shared out over as many threads as the control
+//       has decode workers, which sleep until a stream's next frame is due
+//       (the streams' frames spread evenly over one interval). This is the
+//       same work the live tiles do, done by the plain library: a picture
+//       decoded after a sleep costs about twice one decoded in a tight loop
+//       (cold caches, the wake-up), whoever decodes it;
+//     - live: processor time of this process per picture handed to a tile.
+//     Reported: ratio_to_paced, the median of the pairs' ratios (goal: at
+//     most 1.10), and each side's processor time per picture; ratio_to_bare,
+//     against the tight-loop row of the same tile size (for reference: no
+//     decoder of paced streams comes near a tight loop); each thread's
+//     share. The recorder is the SimRecorder program in a process of its
+//     own, so its sending is counted on neither side.
 //   BM_LiveMemory: 16 tiles for CADDOW_BENCH_MEMORY_SECONDS (default 60;
 //     600 for the ten-minute run) of wall time: resident memory after the
 //     warm-up and at the end.
@@ -41,6 +46,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,8 +73,7 @@ namespace {
 using benchdecode::ProcessCpuSeconds;
 using benchdecode::ThreadCpuSeconds;
 
-std::map<int, double> g_bareCpuPerPicture;                   // by tile width
-std::map<std::pair<int, int>, double> g_pacedCpuPerPicture;  // by streams and tile width
+std::map<int, double> g_bareCpuPerPicture;  // by tile width
 
 void App() {
     static int argc = 1;
@@ -143,31 +148,6 @@ int DecodeThreads() {
     return std::max(4, int(std::thread::hardware_concurrency()));
 }
 
-void BM_BarePaced(benchmark::State& state) {
-    const int streams = int(state.range(0)), tw = int(state.range(1));
-    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264Large));
-    if (!clip) {
-        state.SkipWithError("no clip");
-        return;
-    }
-    const dravik::PictureSize shown = ShownSize(*clip, tw);
-    benchdecode::PacedResult total;
-    for (auto _ : state) {
-        const auto wallStart = std::chrono::steady_clock::now();
-        const benchdecode::PacedResult r =
-            benchdecode::PacedBare(*clip, streams, DecodeThreads(), shown.width, shown.height, LiveSpan());
-        total.cpuSeconds += r.cpuSeconds;
-        total.pictures += r.pictures;
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
-    }
-    if (total.pictures > 0) {
-        g_pacedCpuPerPicture[{streams, tw}] = total.cpuSeconds / double(total.pictures);
-        state.counters["cpu_us_per_picture"] = total.cpuSeconds / double(total.pictures) * 1e6;
-        state.counters["pictures"] = double(total.pictures);
-    }
-}
-
 // The SimRecorder program beside this benchmark, serving `count` channels
 // of the 320 x 240 clip; stopped (SIGTERM, then waited for) on destruction.
 class RecorderProcess {
@@ -217,9 +197,17 @@ public:
         return false;
     }
     uint16_t Port() const { return m_port; }
+    // Stops and resumes the recorder's sending (the whole process).
+    void Pause() const {
+        if (m_pid > 0) ::kill(m_pid, SIGSTOP);
+    }
+    void Resume() const {
+        if (m_pid > 0) ::kill(m_pid, SIGCONT);
+    }
     ~RecorderProcess() {
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
+            ::kill(m_pid, SIGCONT);  // a paused recorder takes the signal once resumed
             int status = 0;
             ::waitpid(m_pid, &status, 0);
         }
@@ -292,58 +280,98 @@ struct Wall {
     }
 };
 
+// Processor time and pictures of one live span.
+struct LiveSpanUse {
+    double cpu = 0, ui = 0, workers = 0;
+    uint64_t pictures = 0;
+};
+
+LiveSpanUse MeasureLive(Wall& wall, std::map<std::string, benchdecode::ThreadUse>& byThread) {
+    LiveSpanUse u;
+    const uint64_t before = wall.control->PicturesDelivered();
+    const double uiStart = ThreadCpuSeconds("", true), workersStart = ThreadCpuSeconds("LDC_");
+    const auto threadsStart = benchdecode::ThreadUseByName();
+    const double start = ProcessCpuSeconds();
+    Wall::Run(LiveSpan());
+    u.cpu = ProcessCpuSeconds() - start;
+    u.ui = ThreadCpuSeconds("", true) - uiStart;
+    u.workers = ThreadCpuSeconds("LDC_") - workersStart;
+    for (const auto& [name, use] : benchdecode::ThreadUseByName()) {
+        const auto was = threadsStart.find(name);
+        const benchdecode::ThreadUse from =
+            was == threadsStart.end() ? benchdecode::ThreadUse{} : was->second;
+        byThread[name].seconds += use.seconds - from.seconds;
+        byThread[name].sleeps += use.sleeps - from.sleeps;
+    }
+    u.pictures = wall.control->PicturesDelivered() - before;
+    return u;
+}
+
 void BM_LiveTiles(benchmark::State& state) {
     const int count = int(state.range(0)), tw = int(state.range(1));
+    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264Large));
+    if (!clip) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    const dravik::PictureSize shown = ShownSize(*clip, tw);
     Wall wall;
     if (!wall.Start(count, tw)) {
         const std::string why = "only " + std::to_string(wall.shown) + " tiles showed video";
         state.SkipWithError(why.c_str());
         return;
     }
-    double cpu = 0, ui = 0, workers = 0;
+    // The paced span stays under the control's video-loss time (5 s) with
+    // its set-up, so the tiles come back as they were.
+    const auto pacedSpan = std::min<std::chrono::milliseconds>(LiveSpan(), 3s);
+    LiveSpanUse live;
+    benchdecode::PacedResult paced;
     std::map<std::string, benchdecode::ThreadUse> byThread;
-    uint64_t pictures = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
-        const uint64_t before = wall.control->PicturesDelivered();
-        const double uiStart = ThreadCpuSeconds("", true), workersStart = ThreadCpuSeconds("LDC_");
-        const auto threadsStart = benchdecode::ThreadUseByName();
-        const double start = ProcessCpuSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
-        Wall::Run(LiveSpan());
-        const double used = ProcessCpuSeconds() - start;
-        cpu += used;
-        ui += ThreadCpuSeconds("", true) - uiStart;
-        workers += ThreadCpuSeconds("LDC_") - workersStart;
-        for (const auto& [name, use] : benchdecode::ThreadUseByName()) {
-            const auto before = threadsStart.find(name);
-            const benchdecode::ThreadUse start =
-                before == threadsStart.end() ? benchdecode::ThreadUse{} : before->second;
-            byThread[name].seconds += use.seconds - start.seconds;
-            byThread[name].sleeps += use.sleeps - start.sleeps;
+        for (int pair = 0; pair < 3; ++pair) {
+            wall.recorder.Pause();
+            Wall::Run(300ms);  // the pictures on their way are shown
+            const benchdecode::PacedResult p =
+                benchdecode::PacedBare(*clip, count, DecodeThreads(), shown.width, shown.height, pacedSpan);
+            wall.recorder.Resume();
+            Wall::Run(1s);  // the streams back at their pace
+            const LiveSpanUse l = MeasureLive(wall, byThread);
+            live.cpu += l.cpu;
+            live.ui += l.ui;
+            live.workers += l.workers;
+            live.pictures += l.pictures;
+            paced.cpuSeconds += p.cpuSeconds;
+            paced.pictures += p.pictures;
+            if (l.pictures > 0 && p.pictures > 0 && p.cpuSeconds > 0)
+                ratios.push_back(l.cpu / double(l.pictures) / (p.cpuSeconds / double(p.pictures)));
         }
-        pictures += wall.control->PicturesDelivered() - before;
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
     }
-    if (pictures == 0) return;
-    const double perPicture = cpu / double(pictures);
-    state.counters["pictures"] = double(pictures);
+    if (live.pictures == 0 || paced.pictures == 0) return;
+    const double n = double(live.pictures);
+    const double perPicture = live.cpu / n, pacedPerPicture = paced.cpuSeconds / double(paced.pictures);
+    state.counters["pictures"] = n;
     state.counters["cpu_us_per_picture"] = perPicture * 1e6;
+    state.counters["paced_us_per_picture"] = pacedPerPicture * 1e6;
     // Where it goes: the UI thread (delivery, tile intake, painting) and
     // the decode workers; the rest is the transport and the receiver.
-    state.counters["ui_us_per_picture"] = ui / double(pictures) * 1e6;
-    state.counters["decode_us_per_picture"] = workers / double(pictures) * 1e6;
+    state.counters["ui_us_per_picture"] = live.ui / n * 1e6;
+    state.counters["decode_us_per_picture"] = live.workers / n * 1e6;
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio_to_paced"] = ratios[ratios.size() / 2];
+    state.counters["ratio_to_paced_low"] = ratios.front();
+    state.counters["ratio_to_paced_high"] = ratios.back();
+    state.counters["decode_ratio_to_paced"] = live.workers / n / pacedPerPicture;
     // Every thread's share, for finding where the rest goes.
     for (const auto& [name, use] : byThread)
         std::fprintf(stderr, "  %-16s %8.1f us and %5.2f sleeps per picture\n", name.c_str(),
-                     use.seconds / double(pictures) * 1e6, use.sleeps / double(pictures));
+                     use.seconds / n * 1e6, use.sleeps / n);
     if (auto bare = g_bareCpuPerPicture.find(tw); bare != g_bareCpuPerPicture.end()) {
         state.counters["ratio_to_bare"] = perPicture / bare->second;
-        state.counters["decode_ratio_to_bare"] = workers / double(pictures) / bare->second;
-    }
-    if (auto paced = g_pacedCpuPerPicture.find({count, tw}); paced != g_pacedCpuPerPicture.end()) {
-        state.counters["ratio_to_paced"] = perPicture / paced->second;
-        state.counters["decode_ratio_to_paced"] = workers / double(pictures) / paced->second;
+        state.counters["decode_ratio_to_bare"] = live.workers / n / bare->second;
     }
 }
 
@@ -384,6 +412,5 @@ void BM_LiveMemory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BareDecodeAndScale)->Arg(240)->Arg(480)->UseManualTime()->Iterations(30);
-BENCHMARK(BM_BarePaced)->Args({16, 480})->Args({64, 240})->UseManualTime()->Iterations(1);
 BENCHMARK(BM_LiveTiles)->Args({16, 480})->Args({64, 240})->UseManualTime()->Iterations(1);
 BENCHMARK(BM_LiveMemory)->UseManualTime()->Iterations(1);

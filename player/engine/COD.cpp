@@ -1,8 +1,11 @@
 #include "player/engine/COD.h"
 
+#include "player/engine/PlaneShrink.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -25,6 +28,8 @@ struct CodecSlot {
     AVFrame* incoming = nullptr;  // receives; a picture moves from it to `picture`
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
+    SwsContext* lastRows = nullptr;  // a picture's last rows, converted exactly
+    cod::PlaneShrinker shrinker;     // for pictures shrunk by at most one half
     // The coded frame with zeroed padding behind it, in a reference-counted
     // buffer the decoder takes its own reference to instead of copying the
     // frame into a buffer it allocates; reused once the decoder has let go.
@@ -49,6 +54,7 @@ Module& M() {
 void FreeSlot(CodecSlot& s) {
     av_buffer_unref(&s.input);
     sws_freeContext(s.scaler);
+    sws_freeContext(s.lastRows);
     av_frame_free(&s.picture);
     av_frame_free(&s.incoming);
     av_packet_free(&s.packet);
@@ -116,6 +122,57 @@ void KeepDecoderHeaps() {
         mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
         mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     });
+}
+
+bool ConvertScaled(CodecSlot& s, const uint8_t* const* from, const int* fromStrides, int fromWidth,
+                   int fromHeight, AVPixelFormat format, uint8_t* out, int w, int h) {
+    s.scaler = sws_getCachedContext(s.scaler, fromWidth, fromHeight, format, w, h, AV_PIX_FMT_BGR24,
+                                    kScaledFlags, nullptr, nullptr, nullptr);
+    if (!s.scaler) return false;
+    uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
+    const int strides[4] = {w * 3, 0, 0, 0};
+    sws_scale(s.scaler, from, fromStrides, 0, fromHeight, planes, strides);
+    return true;
+}
+
+// Converts a picture at the output size to rows of exactly w × 3 bytes.
+// The library's fast code for planar YUV to packed pixels takes an even
+// number of rows only (an odd one falls back to code five times as slow),
+// writes up to 24 bytes past each row when the width is no multiple of 16
+// (past the buffer on the last row) and leaves an odd width's last column
+// unconverted. So: an odd width goes through the exact general code whole;
+// otherwise the fast code converts an even number of leading rows straight
+// into `out` (what it writes past a row, the next row's conversion writes
+// over), and the exact code the last one or two rows.
+bool ConvertSameSize(CodecSlot& s, const uint8_t* const* from, const int* fromStrides, AVPixelFormat format,
+                     uint8_t* out, int w, int h) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    const bool planarYuv = d && (d->flags & AV_PIX_FMT_FLAG_PLANAR) && !(d->flags & AV_PIX_FMT_FLAG_RGB);
+    int tail = h;
+    if (planarYuv && w % 2 == 0) tail = h % 2 == 1 ? 1 : w % 16 == 0 ? 0 : 2;
+    const int lead = h - tail;
+    if (lead < 2) tail = h;
+    const int strides[4] = {w * 3, 0, 0, 0};
+    if (tail < h) {
+        s.scaler = sws_getCachedContext(s.scaler, w, lead, format, w, lead, AV_PIX_FMT_BGR24, kSameSizeFlags,
+                                        nullptr, nullptr, nullptr);
+        if (!s.scaler) return false;
+        uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
+        sws_scale(s.scaler, from, fromStrides, 0, lead, planes, strides);
+    }
+    if (tail == 0) return true;
+    const int first = h - tail;  // even: a whole chroma row starts there
+    s.lastRows = sws_getCachedContext(s.lastRows, w, tail, format, w, tail, AV_PIX_FMT_BGR24,
+                                      kSameSizeFlags | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (!s.lastRows) return false;
+    const uint8_t* rows[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (int i = 0; i < 4 && from[i]; ++i) {
+        const int down = i == 1 || i == 2 ? d->log2_chroma_h : 0;
+        rows[i] = from[i] + static_cast<std::ptrdiff_t>(first >> down) * fromStrides[i];
+    }
+    uint8_t* planes[4] = {out + static_cast<std::ptrdiff_t>(first) * w * 3, nullptr, nullptr, nullptr};
+    sws_scale(s.lastRows, rows, fromStrides, 0, tail, planes, strides);
+    return true;
 }
 
 }  // namespace
@@ -264,16 +321,26 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
         return report(COD_OUTPUT_TOO_SMALL);
     }
     s->pending = false;
-    s->scaler = sws_getCachedContext(s->scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), w,
-                                     h, AV_PIX_FMT_BGR24, scaled ? kScaledFlags : kSameSizeFlags, nullptr,
-                                     nullptr, nullptr);
-    if (!s->scaler) {
+    // A 4:2:0 picture shrunk by at most one half has its planes shrunk
+    // first, then converted at the small size: the library's scaled
+    // conversion to packed pixels costs three times its same-size one.
+    const auto format = static_cast<AVPixelFormat>(f->format);
+    const uint8_t* const* from = f->data;
+    const int* fromStrides = f->linesize;
+    int fromWidth = f->width, fromHeight = f->height;
+    if (scaled && (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) &&
+        s->shrinker.Shrink(f->data, f->linesize, f->width, f->height, w, h)) {
+        from = s->shrinker.Planes();
+        fromStrides = s->shrinker.Strides();
+        fromWidth = w;
+        fromHeight = h;
+    }
+    const bool resized = fromWidth != w || fromHeight != h;
+    if (resized ? !ConvertScaled(*s, from, fromStrides, fromWidth, fromHeight, format, out, w, h)
+                : !ConvertSameSize(*s, from, fromStrides, format, out, w, h)) {
         w = h = 0;
         return report(COD_DECODE_FAILED);
     }
-    uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
-    int strides[4] = {w * 3, 0, 0, 0};
-    sws_scale(s->scaler, f->data, f->linesize, 0, f->height, planes, strides);
     return report(COD_DECODED);
 }
 

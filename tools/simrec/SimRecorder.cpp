@@ -429,9 +429,11 @@ struct SimRecorder::Impl {
         const testclips::Clip& clip = *s.clip;
         const auto period = std::chrono::microseconds(1000000 / clip.fps);
         const auto now = rt::GetClock().Monotonic();
-        // After a long pause (a stopped clock, a busy machine) the stream
-        // goes on from now rather than bursting to catch up.
-        if (now - s.due > 4 * period) s.due = now;
+        // After a long pause (a stopped clock, a busy machine, a stopped
+        // process) the stream goes on with its latest frame rather than
+        // bursting to catch up, and keeps its phase: streams that started
+        // apart stay apart, as cameras' frame clocks do.
+        if (now - s.due > 4 * period) s.due += (now - s.due) / period * period;
         int written = 0;
         while (s.due <= now) {
             // A frame is stamped with the time it was due, so a late timer

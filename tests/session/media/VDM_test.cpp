@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <map>
 
 #include "core/MCT.h"
@@ -336,6 +337,76 @@ TEST(CodecGlue, OneInputBufferServesAWholeClip) {
                 << name << i;
         }
         EXPECT_LE(COD_InputAllocations(slot), 2u) << name;
+        EXPECT_EQ(COD_CloseVideoDecoder(slot), 0);
+    }
+    EXPECT_EQ(COD_Shutdown(), 0);
+}
+
+// A BGR24 picture shrunk by bilinear interpolation at each output pixel's
+// centre, from its definition.
+std::vector<uint8_t> ShrinkBgr(const std::vector<uint8_t>& bgr, int sw, int sh, int w, int h) {
+    auto position = [](int i, int source, int size) {
+        return std::clamp((i + 0.5) * source / size - 0.5, 0.0, static_cast<double>(source - 1));
+    };
+    std::vector<uint8_t> out(static_cast<std::size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double sx = position(x, sw, w), sy = position(y, sh, h);
+            const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
+            const int x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
+            const double fx = sx - x0, fy = sy - y0;
+            for (int c = 0; c < 3; ++c) {
+                auto at = [&](int px, int py) {
+                    return bgr[static_cast<std::size_t>((py * sw + px) * 3 + c)];
+                };
+                const double v = (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) +
+                                 (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+                out[static_cast<std::size_t>((y * w + x) * 3 + c)] = static_cast<uint8_t>(std::lround(v));
+            }
+        }
+    return out;
+}
+
+// Pictures shrunk by the decoder are the plain decoder's pictures shrunk:
+// every row and column of them, the last included, and nothing written
+// past them. The sizes take each way of converting: a 64-tile grid's
+// 240 x 135 (odd height), odd width, widths that are no multiple of 16
+// with even and odd heights, one half exactly, one side kept.
+TEST(CodecGlue, ShrunkPicturesAreThePlainDecodersShrunk) {
+    std::string error;
+    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264Large), &error);
+    ASSERT_TRUE(clip) << error;
+    const auto reference = testclips::DecodeReference(*clip, &error);
+    ASSERT_EQ(reference.size(), clip->frames.size()) << error;
+    ASSERT_EQ(COD_Init(1), 0);
+    constexpr std::size_t kGuard = 64;
+    for (const auto& [w, h] : {std::pair{240, 135}, std::pair{161, 121}, std::pair{250, 136},
+                               std::pair{250, 137}, std::pair{160, 120}, std::pair{320, 181}}) {
+        const int16_t slot = COD_OpenVideoDecoder(COD_VIDEO_H264, true);
+        ASSERT_GE(slot, 0);
+        const std::size_t bytes = static_cast<std::size_t>(w) * h * 3, row = static_cast<std::size_t>(w) * 3;
+        for (std::size_t i = 0; i < clip->frames.size(); ++i) {
+            std::vector<uint8_t> out(bytes + kGuard, 0xEE);
+            const auto& f = clip->frames[i].data;
+            int size = static_cast<int>(bytes), gotW = 0, gotH = 0, sw = 0, sh = 0;
+            ASSERT_EQ(COD_DecodeVideoScaled(slot, f.data(), static_cast<int>(f.size()), out.data(), &size,
+                                            &gotW, &gotH, 0, w, h, &sw, &sh),
+                      COD_DECODED);
+            ASSERT_EQ(gotW, w);
+            ASSERT_EQ(gotH, h);
+            EXPECT_EQ(std::count(out.begin() + static_cast<std::ptrdiff_t>(bytes), out.end(), 0xEE), kGuard)
+                << w << "x" << h << ": written past the picture";
+            const auto want = ShrinkBgr(reference[i].bgr, sw, sh, w, h);
+            EXPECT_LT(testclips::MeanAbsDiff(out.data(), want.data(), bytes), 3.0)
+                << w << "x" << h << " " << i;
+            EXPECT_LT(testclips::MeanAbsDiff(out.data() + bytes - row, want.data() + bytes - row, row), 4.0)
+                << w << "x" << h << " " << i << ": last row";
+            double lastColumn = 0;
+            for (int y = 0; y < h; ++y)
+                lastColumn += testclips::MeanAbsDiff(out.data() + (y + 1) * row - 3,
+                                                     want.data() + (y + 1) * row - 3, 3);
+            EXPECT_LT(lastColumn / h, 4.0) << w << "x" << h << " " << i << ": last column";
+        }
         EXPECT_EQ(COD_CloseVideoDecoder(slot), 0);
     }
     EXPECT_EQ(COD_Shutdown(), 0);

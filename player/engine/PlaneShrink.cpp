@@ -1,0 +1,206 @@
+#include "player/engine/PlaneShrink.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#define COD_SHRINK_X86 1
+#endif
+
+namespace cod {
+namespace {
+
+constexpr int kOne = 128;  // weights are sevenths of a bit: out of 128
+constexpr int kGroup = 8;  // output samples filtered at once across a row
+
+// Whether a side of `source` samples can shrink to `size` here.
+bool SideHandled(int source, int size) {
+    return size > 0 && size <= source && size * 2 >= source;
+}
+
+// Blends two source rows into `out` (`width` samples): the second row's
+// weight is `w` of 128.
+void BlendRows(uint8_t* out, const uint8_t* a, const uint8_t* b, int width, int w) {
+    if (w == 0) {
+        std::memcpy(out, a, static_cast<std::size_t>(width));
+        return;
+    }
+    int x = 0;
+#if COD_SHRINK_X86
+    const __m128i w0 = _mm_set1_epi16(static_cast<short>(kOne - w)),
+                  w1 = _mm_set1_epi16(static_cast<short>(w));
+    const __m128i half = _mm_set1_epi16(kOne / 2), zero = _mm_setzero_si128();
+    for (; x + 16 <= width; x += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i lo =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), w0),
+                                                       _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), w1)),
+                                         half),
+                           7);
+        const __m128i hi =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), w0),
+                                                       _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), w1)),
+                                         half),
+                           7);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < width; ++x) out[x] = static_cast<uint8_t>((a[x] * (kOne - w) + b[x] * w + kOne / 2) >> 7);
+}
+
+#if COD_SHRINK_X86
+const bool kHasSsse3 = [] {
+    __builtin_cpu_init();  // this runs among the library's constructors
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+std::atomic<bool> g_vector{true};  // PlaneShrinker::UseVectorCode
+
+// Eight output samples a step: sixteen source bytes from the group's base,
+// shuffled into pairs and multiplied by the pairs' weights. The samples are
+// made signed (less 128) for the multiply, which takes its second operand
+// signed; the 128 × 128 taken off comes back before the shift.
+__attribute__((target("ssse3"))) void FilterRowSsse3(uint8_t* out, const uint8_t* row, const int* bases,
+                                                     const uint8_t* shuffles, const uint8_t* weights,
+                                                     int groups) {
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i back = _mm_set1_epi16(kOne * kOne + kOne / 2);
+    for (int g = 0; g < groups; ++g) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + bases[g]));
+        const __m128i pairs =
+            _mm_shuffle_epi8(src, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles + 16 * g)));
+        const __m128i sum = _mm_maddubs_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 16 * g)), _mm_xor_si128(pairs, flip));
+        const __m128i value = _mm_srli_epi16(_mm_add_epi16(sum, back), 7);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kGroup * g), _mm_packus_epi16(value, value));
+    }
+}
+#endif
+
+}  // namespace
+
+void PlaneShrinker::UseVectorCode(bool use) {
+#if COD_SHRINK_X86
+    g_vector = use;
+#else
+    (void)use;
+#endif
+}
+
+bool PlaneShrinker::Handles(int sourceWidth, int sourceHeight, int width, int height) {
+    if (!SideHandled(sourceWidth, width) || !SideHandled(sourceHeight, height)) return false;
+    if (width == sourceWidth && height == sourceHeight) return false;
+    return SideHandled((sourceWidth + 1) / 2, (width + 1) / 2) &&
+           SideHandled((sourceHeight + 1) / 2, (height + 1) / 2);
+}
+
+PlaneShrinker::Taps PlaneShrinker::MakeTaps(int source, int size) {
+    Taps t;
+    t.first.resize(static_cast<std::size_t>(size));
+    t.second.resize(static_cast<std::size_t>(size));
+    t.weight.resize(static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i) {
+        // The centre of output sample i in source samples, in 128ths,
+        // rounded: (i + 1/2) × source / size − 1/2.
+        const int64_t scaled =
+            (static_cast<int64_t>(2 * i + 1) * source * kOne + size) / (2 * static_cast<int64_t>(size));
+        int64_t at = std::max<int64_t>(scaled - kOne / 2, 0);
+        int first = static_cast<int>(at / kOne), weight = static_cast<int>(at % kOne);
+        if (first >= source - 1) {
+            first = source - 1;
+            weight = 0;
+        }
+        t.first[static_cast<std::size_t>(i)] = first;
+        t.second[static_cast<std::size_t>(i)] = std::min(first + 1, source - 1);
+        t.weight[static_cast<std::size_t>(i)] = static_cast<uint8_t>(weight);
+    }
+    return t;
+}
+
+void PlaneShrinker::Prepare(Plane& p, int sourceWidth, int sourceHeight, int width, int height) {
+    if (p.sourceWidth == sourceWidth && p.sourceHeight == sourceHeight && p.width == width &&
+        p.height == height)
+        return;
+    p.sourceWidth = sourceWidth;
+    p.sourceHeight = sourceHeight;
+    p.width = width;
+    p.height = height;
+    p.columns = MakeTaps(sourceWidth, width);
+    p.rows = MakeTaps(sourceHeight, height);
+    const int groups = (width + kGroup - 1) / kGroup;
+    p.groupBase.assign(static_cast<std::size_t>(groups), 0);
+    p.groupShuffle.assign(static_cast<std::size_t>(groups) * 16, 0);
+    p.groupWeights.assign(static_cast<std::size_t>(groups) * 16, 0);
+    p.vector = true;
+    for (int g = 0; g < groups; ++g) {
+        const int base = p.columns.first[static_cast<std::size_t>(g * kGroup)];
+        p.groupBase[static_cast<std::size_t>(g)] = base;
+        for (int j = 0; j < kGroup; ++j) {
+            // Samples past the last output repeat it (their bytes land in
+            // the row's padding).
+            const auto i = static_cast<std::size_t>(std::min(g * kGroup + j, width - 1));
+            const std::size_t at = static_cast<std::size_t>(16 * g + 2 * j);
+            // Shrinking to at least one half, eight outputs span at most
+            // fifteen samples, or sixteen where the rounding of the centres
+            // adds one: such a plane is filtered sample by sample.
+            p.vector = p.vector && p.columns.second[i] - base < 16;
+            p.groupShuffle[at] = static_cast<uint8_t>(std::min(p.columns.first[i] - base, 15));
+            p.groupShuffle[at + 1] = static_cast<uint8_t>(std::min(p.columns.second[i] - base, 15));
+            p.groupWeights[at] = static_cast<uint8_t>(kOne - p.columns.weight[i]);
+            p.groupWeights[at + 1] = p.columns.weight[i];
+        }
+    }
+    // Whole groups are stored, so rows are padded to them.
+    p.stride = groups * kGroup + 16;
+    p.pixels.assign(static_cast<std::size_t>(p.stride) * static_cast<std::size_t>(height), 0);
+}
+
+void PlaneShrinker::ShrinkPlane(Plane& p, const uint8_t* source, int sourceStride) {
+    // The filtered row is read sixteen bytes from a group's base, which is
+    // at most the last sample: sixteen bytes of padding behind it.
+    if (m_row.size() < static_cast<std::size_t>(p.sourceWidth) + 16)
+        m_row.assign(static_cast<std::size_t>(p.sourceWidth) + 16, 0);
+    const int groups = static_cast<int>(p.groupBase.size());
+    for (int y = 0; y < p.height; ++y) {
+        const auto r = static_cast<std::size_t>(y);
+        BlendRows(m_row.data(), source + static_cast<std::ptrdiff_t>(p.rows.first[r]) * sourceStride,
+                  source + static_cast<std::ptrdiff_t>(p.rows.second[r]) * sourceStride, p.sourceWidth,
+                  p.rows.weight[r]);
+        uint8_t* out = p.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.stride);
+#if COD_SHRINK_X86
+        if (kHasSsse3 && p.vector && g_vector.load(std::memory_order_relaxed)) {
+            FilterRowSsse3(out, m_row.data(), p.groupBase.data(), p.groupShuffle.data(),
+                           p.groupWeights.data(), groups);
+            continue;
+        }
+#endif
+        for (int x = 0; x < p.width; ++x) {
+            const auto c = static_cast<std::size_t>(x);
+            const int w = p.columns.weight[c];
+            out[x] =
+                static_cast<uint8_t>((m_row[static_cast<std::size_t>(p.columns.first[c])] * (kOne - w) +
+                                      m_row[static_cast<std::size_t>(p.columns.second[c])] * w + kOne / 2) >>
+                                     7);
+        }
+    }
+}
+
+bool PlaneShrinker::Shrink(const uint8_t* const planes[3], const int strides[3], int sourceWidth,
+                           int sourceHeight, int width, int height) {
+    if (!Handles(sourceWidth, sourceHeight, width, height)) return false;
+    for (int i = 0; i < 3; ++i) {
+        Plane& p = m_plane[i];
+        if (i == 0)
+            Prepare(p, sourceWidth, sourceHeight, width, height);
+        else
+            Prepare(p, (sourceWidth + 1) / 2, (sourceHeight + 1) / 2, (width + 1) / 2, (height + 1) / 2);
+        ShrinkPlane(p, planes[i], strides[i]);
+        m_planes[i] = p.pixels.data();
+        m_strides[i] = p.stride;
+    }
+    return true;
+}
+
+}  // namespace cod

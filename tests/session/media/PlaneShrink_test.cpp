@@ -1,0 +1,117 @@
+#include "player/engine/PlaneShrink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+// A plane of exactly `width` × `height` bytes (stride = width, no padding),
+// so a read past its last row shows under the address sanitizer.
+struct TestPlane {
+    int width = 0, height = 0;
+    std::vector<uint8_t> bytes;
+    uint8_t at(int x, int y) const { return bytes[static_cast<std::size_t>(y * width + x)]; }
+};
+
+TestPlane Noise(int width, int height, uint32_t seed) {
+    std::mt19937 random(seed);
+    TestPlane p{width, height, std::vector<uint8_t>(static_cast<std::size_t>(width * height))};
+    for (auto& b : p.bytes) b = static_cast<uint8_t>(random());
+    return p;
+}
+
+// Bilinear interpolation at the centre of each output sample, from its
+// definition: output sample i sits at (i + 1/2) × source / size − 1/2 in
+// source samples, clamped to the plane.
+double Expected(const TestPlane& p, int width, int height, int x, int y) {
+    auto position = [](int i, int source, int size) {
+        return std::clamp((i + 0.5) * source / size - 0.5, 0.0, static_cast<double>(source - 1));
+    };
+    const double sx = position(x, p.width, width), sy = position(y, p.height, height);
+    const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
+    const int x1 = std::min(x0 + 1, p.width - 1), y1 = std::min(y0 + 1, p.height - 1);
+    const double fx = sx - x0, fy = sy - y0;
+    const double top = p.at(x0, y0) * (1 - fx) + p.at(x1, y0) * fx;
+    const double bottom = p.at(x0, y1) * (1 - fx) + p.at(x1, y1) * fx;
+    return top * (1 - fy) + bottom * fy;
+}
+
+TEST(PlaneShrink, SizesItTakesAndSizesItLeaves) {
+    struct Case {
+        int sw, sh, w, h;
+        bool handled;
+    } cases[] = {
+        {320, 240, 240, 135, true},   // a 64-tile grid's tile
+        {320, 240, 160, 120, true},   // exactly one half
+        {320, 240, 320, 180, true},   // one side unchanged
+        {321, 241, 161, 121, true},   // odd sizes, chroma 161 x 121 -> 81 x 61
+        {320, 240, 320, 240, false},  // the same size: nothing to shrink
+        {320, 240, 159, 120, false},  // below one half
+        {320, 240, 480, 200, false},  // one side grows
+        {320, 240, 0, 120, false},   {3, 3, 2, 2, true}, {1, 1, 1, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cod::PlaneShrinker::Handles(c.sw, c.sh, c.w, c.h), c.handled)
+            << c.sw << "x" << c.sh << " -> " << c.w << "x" << c.h;
+}
+
+// Every plane of every size, against the definition: the filter works in
+// 128ths, so a sample may be off by one. Widths that are no multiple of the
+// eight samples filtered at once, odd chroma sizes, one half exactly and
+// one side kept all take the vector path where the processor has it.
+class PlaneShrinkCode : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { cod::PlaneShrinker::UseVectorCode(GetParam()); }
+    void TearDown() override { cod::PlaneShrinker::UseVectorCode(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(VectorAndSampleBySample, PlaneShrinkCode, ::testing::Bool());
+
+TEST_P(PlaneShrinkCode, EverySampleIsTheBilinearInterpolationOfItsCentre) {
+    const int sizes[][4] = {{320, 240, 240, 135},    {320, 240, 160, 120}, {320, 240, 320, 180},
+                            {321, 241, 161, 121},    {37, 19, 29, 10},     {17, 9, 9, 5},
+                            {1920, 1080, 1280, 720}, {3, 3, 2, 2},         {64, 64, 33, 63}};
+    uint32_t seed = 1;
+    for (const auto& s : sizes) {
+        const int sw = s[0], sh = s[1], w = s[2], h = s[3];
+        const int cw = (sw + 1) / 2, ch = (sh + 1) / 2;
+        const TestPlane source[3] = {Noise(sw, sh, seed++), Noise(cw, ch, seed++), Noise(cw, ch, seed++)};
+        const uint8_t* planes[3] = {source[0].bytes.data(), source[1].bytes.data(), source[2].bytes.data()};
+        const int strides[3] = {sw, cw, cw};
+        cod::PlaneShrinker shrinker;
+        ASSERT_TRUE(shrinker.Shrink(planes, strides, sw, sh, w, h)) << sw << "x" << sh;
+        for (int i = 0; i < 3; ++i) {
+            const int pw = i ? (w + 1) / 2 : w, ph = i ? (h + 1) / 2 : h;
+            int worst = 0;
+            for (int y = 0; y < ph; ++y)
+                for (int x = 0; x < pw; ++x) {
+                    const int got = shrinker.Planes()[i][y * shrinker.Strides()[i] + x];
+                    worst = std::max(
+                        worst,
+                        static_cast<int>(std::lround(std::abs(got - Expected(source[i], pw, ph, x, y)))));
+                }
+            EXPECT_LE(worst, 2) << "plane " << i << " of " << sw << "x" << sh << " -> " << w << "x" << h;
+        }
+    }
+}
+
+TEST(PlaneShrink, AShrinkerServesPicturesOfChangingSizes) {
+    cod::PlaneShrinker shrinker;
+    const TestPlane big = Noise(64, 48, 7), small = Noise(32, 24, 8);
+    const TestPlane bigChroma = Noise(32, 24, 9), smallChroma = Noise(16, 12, 10);
+    const uint8_t* bigPlanes[3] = {big.bytes.data(), bigChroma.bytes.data(), bigChroma.bytes.data()};
+    const uint8_t* smallPlanes[3] = {small.bytes.data(), smallChroma.bytes.data(), smallChroma.bytes.data()};
+    const int bigStrides[3] = {64, 32, 32}, smallStrides[3] = {32, 16, 16};
+    ASSERT_TRUE(shrinker.Shrink(bigPlanes, bigStrides, 64, 48, 48, 27));
+    ASSERT_TRUE(shrinker.Shrink(smallPlanes, smallStrides, 32, 24, 24, 14));
+    EXPECT_NEAR(shrinker.Planes()[0][0], Expected(small, 24, 14, 0, 0), 2.0);
+    EXPECT_NEAR(shrinker.Planes()[0][13 * shrinker.Strides()[0] + 23], Expected(small, 24, 14, 23, 13), 2.0);
+    EXPECT_FALSE(shrinker.Shrink(smallPlanes, smallStrides, 32, 24, 8, 8));  // below one half: refused
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "session/media/VideoPictureSize.h"
 
+#include <cstring>
 #include <vector>
 
 #include "session/media/MediaStream.h"
@@ -128,6 +129,21 @@ bool ReadSps(const std::vector<uint8_t>& rbsp, int* width, int* height) {
     return true;
 }
 
+// The position of the first start code prefix (00 00 01) at or after
+// `from`, or `length` when there is none. It looks for the prefix's 01 byte
+// with memchr: most of a key frame is passed over without a look at each
+// byte (the frame-by-frame scan cost an MPEG-4 key frame 2 µs).
+uint32_t NextPrefix(const uint8_t* data, uint32_t from, uint32_t length) {
+    while (from + 2 < length) {
+        const auto* one = static_cast<const uint8_t*>(std::memchr(data + from + 2, 1, length - from - 2));
+        if (!one) break;
+        const auto at = static_cast<uint32_t>(one - data);
+        if (data[at - 1] == 0 && data[at - 2] == 0) return at - 2;
+        from = at + 1;  // no prefix starts at or before a 01 that ends none
+    }
+    return length;
+}
+
 // Reads a video object layer header (after its start code).
 void ReadVol(const uint8_t* d, std::size_t n, int* width, int* height) {
     BitReader r(d, n);
@@ -190,11 +206,12 @@ int Jpeg_GetPictureSize(uint32_t length, const uint8_t* data, int* width, int* h
 
 void Mpeg4_GetPictureSize(const uint8_t* data, uint32_t length, int* width, int* height) {
     int w = 0, h = 0;
-    for (uint32_t i = 0; data && i + 3 < length; ++i) {
-        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
+    // Every start code with its code byte inside the frame; a later layer's
+    // size replaces an earlier one's.
+    for (uint32_t i = data ? NextPrefix(data, 0, length) : length; i + 3 < length;
+         i = NextPrefix(data, i + 4, length)) {
         const uint8_t code = data[i + 3];
         if (code >= 0x20 && code <= 0x2F) ReadVol(data + i + 4, length - i - 4, &w, &h);
-        i += 3;
     }
     if (width) *width = w;
     if (height) *height = h;
@@ -204,21 +221,17 @@ int H264_GetPictureSize(uint32_t length, const uint8_t* data, int* width, int* h
     if (!data || length < 5) return 1;
     uint32_t start = 0;
     bool found = false;
-    for (uint32_t i = 0; i + 4 < length; ++i) {
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0x1F) == 7) {
+    // The first sequence parameter set with at least one byte after its
+    // type, up to the next start code prefix.
+    for (uint32_t i = NextPrefix(data, 0, length); i + 4 < length; i = NextPrefix(data, i + 1, length)) {
+        if ((data[i + 3] & 0x1F) == 7) {
             start = i + 4;
             found = true;
             break;
         }
     }
     if (!found) return 1;
-    uint32_t end = length;
-    for (uint32_t i = start; i + 3 <= length; ++i) {
-        if (i + 2 < length && data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
-            end = i;
-            break;
-        }
-    }
+    const uint32_t end = NextPrefix(data, start, length);
     if (end <= start) return 1;
     std::vector<uint8_t> rbsp;
     rbsp.reserve(end - start);

@@ -262,6 +262,70 @@ TEST(VideoPictureSize, KeyFramesOfEveryClipGiveTheirSize) {
     }
 }
 
+// The start codes are found wherever they sit: after near misses, after
+// extra zeros, right at the end; a prefix without its code byte (or an H.264
+// parameter set without a byte after its type) is not one.
+TEST(VideoPictureSize, StartCodesAreFoundAtEveryPlaceAndNotPastTheEnd) {
+    // The clips' key frames start with their layer (MPEG-4) or parameter set
+    // (H.264), each up to the next start code.
+    auto header = [](const char* name) {
+        const auto clip = testclips::ReadClip(testclips::ClipPath(name));
+        const auto& key = clip->frames[0].data;
+        std::size_t from = 0;
+        while (from + 3 < key.size() && !(key[from] == 0 && key[from + 1] == 0 && key[from + 2] == 1 &&
+                                          ((key[from + 3] & 0xF0) == 0x20 || (key[from + 3] & 0x1F) == 7)))
+            ++from;
+        std::size_t to = from + 3;
+        while (to + 2 < key.size() && !(key[to] == 0 && key[to + 1] == 0 && key[to + 2] == 1)) ++to;
+        return std::vector<uint8_t>(key.begin() + static_cast<std::ptrdiff_t>(from),
+                                    key.begin() + static_cast<std::ptrdiff_t>(std::min(to + 2, key.size())));
+    };
+    const std::vector<uint8_t> vol = header(testclips::kClipMpeg4), sps = header(testclips::kClipH264);
+    ASSERT_GT(vol.size(), 8u);
+    ASSERT_GT(sps.size(), 8u);
+    using Bytes = std::vector<uint8_t>;
+    const Bytes misses = {0x00, 0x01, 0x00, 0x00, 0x02, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00};
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    struct Case {
+        const char* what;
+        Bytes data;
+        bool found;
+    };
+    const Case mpeg4[] = {
+        {"at the start", vol, true},
+        {"after near misses", join({misses, vol}), true},
+        {"after another start code", join({{0x00, 0x00, 0x01, 0xB2, 0x07}, vol}), true},
+        {"prefix without its code byte", join({misses, {0x00, 0x00, 0x01}}), false},
+        {"code byte last", join({misses, Bytes(vol.begin(), vol.begin() + 4)}), false},
+    };
+    for (const Case& c : mpeg4) {
+        int w = -1, h = -1;
+        Mpeg4_GetPictureSize(c.data.data(), static_cast<uint32_t>(c.data.size()), &w, &h);
+        EXPECT_EQ(w, c.found ? 176 : 0) << c.what;
+        EXPECT_EQ(h, c.found ? 144 : 0) << c.what;
+    }
+    const Case h264[] = {
+        {"at the start", sps, true},
+        {"after near misses and a delimiter", join({misses, {0x00, 0x00, 0x01, 0x09, 0x10}, sps}), true},
+        {"ended by a bare prefix", join({sps, {0x00, 0x00, 0x01}}), true},
+        {"type byte last", join({misses, Bytes(sps.begin(), sps.begin() + 4)}), false},
+    };
+    for (const Case& c : h264) {
+        int w = -1, h = -1;
+        EXPECT_EQ(H264_GetPictureSize(static_cast<uint32_t>(c.data.size()), c.data.data(), &w, &h),
+                  c.found ? 0 : 1)
+            << c.what;
+        if (c.found) {
+            EXPECT_EQ(w, 176) << c.what;
+            EXPECT_EQ(h, 144) << c.what;
+        }
+    }
+}
+
 // A High-profile parameter set whose first scaling list codes the largest
 // delta the coding allows (2^31 - 1): the sum stays in range, and the size
 // after the lists is read as before (176 x 144).

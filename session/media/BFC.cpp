@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -620,11 +621,23 @@ int BFC_GetWriterState(BfcSession* s, int* state) {
     if (!BFC_Lock(c)) return -1;
     int result = 4;
     const auto blocks = Blocks(c).first(static_cast<std::size_t>(WriterBlocks(c, c->writerSize)));
-    const WriterRank rank(blocks);
+    // The newest taken picture is looked for only when a free block is
+    // neither taken nor empty (a writer that keeps up finds room at once).
+    std::optional<WriterRank> rank;
     for (BfcBlockDesc& d : blocks) {
-        if (!Free(d.control)) continue;
+        const BfcBlockControl* b = d.control;
+        if (!Free(b)) continue;
         // In a deep cache an empty block is room as much as a taken picture's.
-        if (d.control->consumed || (blocks.size() > 2 && rank(d.control) <= 1)) {
+        bool room = b->consumed;
+        if (!room && blocks.size() > 2) {
+            if (b->sequence == BFC_EMPTY) {
+                room = true;
+            } else {
+                if (!rank) rank.emplace(blocks);
+                room = (*rank)(b) <= 1;
+            }
+        }
+        if (room) {
             result = 1;
             break;
         }

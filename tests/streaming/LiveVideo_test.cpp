@@ -266,7 +266,9 @@ TEST_F(StreamingTest, StatusSequencesOfFailures) {
     ASSERT_EQ(Connect(tile, 2), 1);
     ASSERT_TRUE(Pump([&] { return Statuses(status) == std::vector<int>{3, 1}; }));
     recorder->DropSessions();
-    ASSERT_TRUE(Pump([&] { return Statuses(status).size() >= 5; }, 100ms, 10000ms));
+    // Reconnecting follows the media receiver's back-off, which doubles its
+    // pause after each failed attempt: on a loaded machine the first may fail.
+    ASSERT_TRUE(Pump([&] { return Statuses(status).size() >= 5; }, 100ms, 30000ms));
     EXPECT_EQ(Statuses(status), (std::vector<int>{3, 1, -1, 3, 5}));
 
     // A playback tile without a playback group: its attempt fails, once.

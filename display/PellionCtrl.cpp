@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QWheelEvent>
@@ -232,7 +233,16 @@ void CPellionCtrl::DrawImage(const uint8_t* data, int w, int h, int stride) {
         m_bFrameHeld = true;
     }
     // With zoom on, the view is scaled from the full picture when painted.
-    if (!m_bDigiPtz) ScaleFrame(data, w, h, stride, 3);
+    // A held picture is scaled when painted too, straight onto the window
+    // where it can be (PaintHeldPicture); the tile picture is made here
+    // only when nothing else keeps the picture, or for image enhancement.
+    if (m_bDigiPtz) {
+    } else if (copy && !m_bImageEnhance) {
+        m_bScalePending = true;
+    } else {
+        m_bScalePending = false;
+        ScaleFrame(data, w, h, stride, 3);
+    }
     ++m_nTaken;
     update();
 }
@@ -268,8 +278,17 @@ void CPellionCtrl::ReleaseVideoBuffer() {
     m_pFrame.reset();
     m_nFrameBytes = 0;
     m_bFrameHeld = false;
+    m_bScalePending = false;
     m_scaled = QImage();
     m_zoomView = QImage();
+}
+
+QSize CPellionCtrl::ScaledSize() const {
+    if (m_bScalePending && m_bFrameHeld) {
+        const auto fit = FitPictureRect(m_nFrameWidth, m_nFrameHeight, width(), height(), m_bKeepRatio);
+        return fit ? QSize(fit->width, fit->height) : QSize();
+    }
+    return m_scaled.size();
 }
 
 uint64_t CPellionCtrl::TotalFrameBytes() {
@@ -598,18 +617,69 @@ void CPellionCtrl::OnDraw(QPainter& painter, const QRect& bounds) {
 }
 
 void CPellionCtrl::ComposePicture(QPainter& painter, int w, int h) {
+    if (m_bScalePending && m_bFrameHeld) {
+        const auto fit = FitPictureRect(m_nFrameWidth, m_nFrameHeight, width(), height(), m_bKeepRatio);
+        if (fit && !m_bImageEnhance && PaintHeldPicture(painter, fit->rect)) {
+            PaintMargins(painter, fit->rect, w, h);
+            return;
+        }
+        // Not straight onto this surface: through the tile picture.
+        ScaleFrame(m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, m_nFrameWidth * 3, 3);
+        m_bScalePending = false;
+    }
     if (m_scaled.isNull()) {
         painter.fillRect(0, 0, w, h, Qt::black);
         if (!m_background.isNull()) painter.drawImage(0, 0, m_background);
         return;
     }
     // Black margins around the picture, the picture 1:1.
-    const Rect& r = m_scaledRect;
+    PaintMargins(painter, m_scaledRect, w, h);
+    painter.drawImage(m_scaledRect.left, m_scaledRect.top, m_scaled);
+}
+
+void CPellionCtrl::PaintMargins(QPainter& painter, const Rect& r, int w, int h) {
     if (r.top > 0) painter.fillRect(0, 0, w, r.top, Qt::black);
     if (r.bottom < h) painter.fillRect(0, r.bottom, w, h - r.bottom, Qt::black);
     if (r.left > 0) painter.fillRect(0, r.top, r.left, r.Height(), Qt::black);
     if (r.right < w) painter.fillRect(r.right, r.top, w - r.right, r.Height(), Qt::black);
-    painter.drawImage(r.left, r.top, m_scaled);
+}
+
+// Scales the held picture straight into the surface being painted (a
+// window's backing store, or any image) at `r`: no tile picture in between
+// and no copy of it onto the surface. Only where that is exactly what
+// drawing the tile picture would give: a raster surface of 32-bit pixels
+// not shared with another image, moved but not scaled, painted as a plain
+// copy, with `r` wholly inside the surface and every clip. Otherwise false
+// and nothing is drawn.
+bool CPellionCtrl::PaintHeldPicture(QPainter& painter, const Rect& r) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || r.Width() <= 0 || r.Height() <= 0) return false;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* surface = static_cast<QImage*>(device);
+    if ((surface->format() != QImage::Format_RGB32 &&
+         surface->format() != QImage::Format_ARGB32_Premultiplied) ||
+        !surface->isDetached())
+        return false;
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return false;
+    if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const int dx = int(t.dx()), dy = int(t.dy());
+    const QRect target(r.left + dx, r.top + dy, r.Width(), r.Height());
+    if (!surface->rect().contains(target)) return false;
+    const QRegion whole(target);
+    if (const QRegion system = engine->systemClip(); !system.isEmpty() && system.intersected(whole) != whole)
+        return false;
+    if (painter.hasClipping() && painter.clipRegion().translated(dx, dy).intersected(whole) != whole)
+        return false;
+    const int bpl = int(surface->bytesPerLine());
+    ResizePicture(surface->bits() + size_t(target.y()) * bpl + size_t(target.x()) * 4, target.width(),
+                  target.height(), 4, bpl, m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, 3,
+                  m_nFrameWidth * 3);
+    ++m_nPaintedStraight;
+    return true;
 }
 
 void CPellionCtrl::ComposeZoom(QPainter& painter, int w, int h) {
@@ -695,7 +765,9 @@ void CPellionCtrl::resizeEvent(QResizeEvent*) {
     UpdateHighLightPictureArea();
     // The held picture again at the new size: from the full picture when
     // held, else from the tile picture itself.
-    if (m_bFrameHeld) {
+    if (m_bFrameHeld && !m_bImageEnhance) {
+        m_bScalePending = true;  // scaled when painted
+    } else if (m_bFrameHeld) {
         ScaleFrame(m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, m_nFrameWidth * 3, 3);
     } else if (!m_scaled.isNull()) {
         const QImage old = m_scaled;

@@ -127,7 +127,8 @@ public:
     static uint64_t TotalFrameBytes();
     uint64_t FrameBytes() const { return m_nFrameBytes; }
     bool HasPicture() const { return m_bHasPicture; }
-    QSize ScaledSize() const { return m_scaled.size(); }
+    // The size the picture is shown at in the tile.
+    QSize ScaledSize() const;
     QSize FrameSize() const { return {m_nFrameWidth, m_nFrameHeight}; }
     const CDigiZoom& Zoom() const { return m_zoom; }
     bool IsZoomed() const { return m_bZoomed; }
@@ -140,6 +141,8 @@ public:
     // replaced before a repaint is never shown).
     long PicturesTaken() const { return m_nTaken; }
     long PicturesShown() const { return m_nShown; }
+    // Paints that scaled the held picture straight onto the surface.
+    long PaintedStraight() const { return m_nPaintedStraight; }
 
 signals:
     void MouseDown(short Button, short Shift, int x, int y);
@@ -176,6 +179,8 @@ private:
     void ApplyFrameSize(int width, int height);
     void UpdateHighLightPictureArea();
     void ComposePicture(QPainter& painter, int w, int h);
+    void PaintMargins(QPainter& painter, const Rect& r, int w, int h);
+    bool PaintHeldPicture(QPainter& painter, const Rect& r);
     void ComposeZoom(QPainter& painter, int w, int h);
     void DrawOsd(QPainter& painter, int w, int h);
     void DrawMarks(QPainter& painter, int w, int h);
@@ -210,11 +215,12 @@ private:
     uint64_t m_nFrameBytes = 0;           // its size: the largest picture since the last release
     int m_nFrameWidth = 0;
     int m_nFrameHeight = 0;
-    bool m_bFrameHeld = false;  // m_frame holds the last picture
-    QImage m_scaled;            // RGB32, the picture at its size in the tile
-    Rect m_scaledRect;          // where m_scaled is shown
-    QImage m_zoomView;          // RGB32, the zoomed part of the full picture
-    QImage m_background;        // a background bitmap, until a picture comes
+    bool m_bFrameHeld = false;     // m_frame holds the last picture
+    bool m_bScalePending = false;  // the held picture is newer than m_scaled
+    QImage m_scaled;               // RGB32, the picture at its size in the tile
+    Rect m_scaledRect;             // where m_scaled is shown
+    QImage m_zoomView;             // RGB32, the zoomed part of the full picture
+    QImage m_background;           // a background bitmap, until a picture comes
 
     // Overlays.
     CAlphaBlendTool m_alphaBlend;
@@ -245,6 +251,7 @@ private:
     long m_nTaken = 0;
     long m_nShown = 0;
     long m_nLastShown = 0;  // m_nTaken at the last repaint
+    long m_nPaintedStraight = 0;
 };
 
 }  // namespace pellion

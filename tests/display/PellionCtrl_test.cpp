@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,12 +35,14 @@ std::unique_ptr<CPellionCtrl> Tile(int w, int h) {
     return t;
 }
 
-QImage Composed(CPellionCtrl& t) {
-    QImage image(t.size(), QImage::Format_RGB32);
+// The tile drawn onto an image of `format`, given back in RGB32.
+QImage Composed(CPellionCtrl& t, QImage::Format format = QImage::Format_RGB32) {
+    QImage image(t.size(), format);
     image.fill(Qt::gray);
     QPainter painter(&image);
     t.OnDraw(painter, image.rect());
-    return image;
+    painter.end();
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 // The bounding box of the pixels that are not black.
@@ -246,6 +249,95 @@ TEST(PellionCtrl, KeepRatioShowsThePictureCentredOnBlack) {
     const Bytes p = Solid(352, 240, qRgb(0, 200, 0));
     t->DrawImage(p.data(), 352, 240);
     EXPECT_EQ(Lit(Composed(*t)), QRect(176, 168, 352, 240));
+}
+
+// A picture of noise, so that any pixel taken from the wrong place shows.
+Bytes Noise(int w, int h) {
+    Bytes p(size_t(w) * h * 3);
+    uint32_t x = 12345;
+    for (auto& b : p) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+    return p;
+}
+
+// The tile as drawn through its tile picture: onto a surface it cannot
+// paint straight onto (32-bit pixels that are not premultiplied).
+QImage ComposedThroughTilePicture(CPellionCtrl& t) {
+    return Composed(t, QImage::Format_ARGB32);
+}
+
+// A held picture is scaled when painted, straight onto the window's
+// surface where it can be: the same pixels as through the tile picture, in
+// a window's backing store (moved by the tile's place, cut by the repainted
+// region) and on a plain image, enlarged, at its size and with margins.
+TEST(PellionCtrl, AHeldPictureIsPaintedStraightOntoTheSurfaceAsThroughTheTilePicture) {
+    struct Case {
+        int tileW, tileH, picW, picH;
+        bool keepRatio;
+    } cases[] = {{480, 270, 320, 240, false},
+                 {320, 240, 320, 240, false},
+                 {480, 270, 320, 240, true},
+                 {242, 137, 176, 144, true}};
+    for (const Case& c : cases) {
+        QWidget window;
+        window.resize(c.tileW + 40, c.tileH + 30);
+        auto* t = new CPellionCtrl(&window);
+        t->setGeometry(20, 10, c.tileW, c.tileH);
+        t->SetbImageKeepRatio(c.keepRatio);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const Bytes p = Noise(c.picW, c.picH);
+        t->DrawImage(p.data(), c.picW, c.picH);
+        const QImage through = ComposedThroughTilePicture(*t);
+        t->DrawImage(p.data(), c.picW, c.picH);
+        const long before = t->PaintedStraight();
+        const QImage straight = Composed(*t);
+        EXPECT_EQ(t->PaintedStraight(), before + 1);
+        EXPECT_EQ(straight, through) << c.tileW << "x" << c.tileH;
+        // In the window: the tile's repaint lands in the backing store.
+        t->repaint();
+        EXPECT_EQ(t->PaintedStraight(), before + 2);
+        // The offscreen screen's grab reads the window's backing store.
+        const QImage shown = window.screen()
+                                 ->grabWindow(window.winId(), 20, 10, c.tileW, c.tileH)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, through) << c.tileW << "x" << c.tileH;
+        EXPECT_EQ(t->ScaledSize(), Lit(through).size());
+    }
+}
+
+TEST(PellionCtrl, APictureGoesThroughTheTilePictureWhereItCannotBePaintedStraight) {
+    auto t = Tile(480, 270);
+    const Bytes p = Noise(320, 240);
+    t->DrawImage(p.data(), 320, 240);
+    const QImage reference = ComposedThroughTilePicture(*t);
+    // A scaled painter, a shared surface, a border whose clip cuts the picture.
+    QImage scaled(960, 540, QImage::Format_RGB32);
+    {
+        QPainter painter(&scaled);
+        painter.scale(2, 2);
+        t->OnDraw(painter, QRect(0, 0, 480, 270));
+    }
+    EXPECT_EQ(scaled.scaled(480, 270), reference);
+    QImage shared(480, 270, QImage::Format_RGB32);
+    const QImage other = shared;
+    {
+        QPainter painter(&shared);
+        t->OnDraw(painter, shared.rect());
+    }
+    EXPECT_EQ(shared, reference);
+    t->DrawVideoBorder(255, 0, 0);
+    t->DrawImage(p.data(), 320, 240);
+    const QImage framed = Composed(*t);
+    EXPECT_EQ(framed, ComposedThroughTilePicture(*t));
+    EXPECT_EQ(framed.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(t->PaintedStraight(), 0);
+    t->DrawVideoBorder(-1, 0, 0);
+    // Image enhancement works on the tile picture.
+    t->SetbImageEnhanceOn(true);
+    t->DrawImage(p.data(), 320, 240);
+    Composed(*t);
+    EXPECT_EQ(t->PaintedStraight(), 0);
 }
 
 TEST(PellionCtrl, TheBorderFramesThePictureShiftedBy2) {

@@ -14,7 +14,12 @@
 // workers and of the benchmark's own thread (writer and reader), and the
 // writing's share. The decode worker and the bare thread run on one
 // processor (pinned), the benchmark's thread on another, so a neighbour on
-// one processor of a shared machine does not weigh on one side only.
+// one processor of a shared machine does not weigh on one side only. The
+// ".../one_processor" rows put the benchmark's thread there too: the
+// pipeline's two hand-overs a pass (writer to decoder, decoder to reader)
+// then wake a thread on the same processor, which costs a fraction of a
+// wake across processors on a virtual machine; the difference between the
+// two rows is what the hand-overs' wakes cost.
 // Then the pictures per second of 16 and 64 links decoding at once in one
 // process.
 #include <benchmark/benchmark.h>
@@ -231,17 +236,17 @@ private:
     std::thread m_thread;
 };
 
-void BM_PipelineDecode(benchmark::State& state, const char* name) {
+void BM_PipelineDecode(benchmark::State& state, const char* name, bool oneProcessor) {
     const testclips::Clip& clip = Clip(name);
     const benchdecode::KeepAffinity keep;
     BareThread bare(clip);
     Pipeline p(1);
     // The decode workers and the bare thread on one processor, this thread
-    // (writer and reader) on another.
+    // (writer and reader) on another, or on the same one.
     const int cpus = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
     benchdecode::PinThreads("LDC_Worker_", cpus - 1);
     benchdecode::PinThreads("bare", cpus - 1);
-    benchdecode::PinThreads("", cpus - 2);
+    benchdecode::PinThreads("", oneProcessor ? cpus - 1 : cpus - 2);
     // Passes before measuring open the link's decoder and converter, as the
     // bare decoder is opened before its measured span, and take the media
     // pool's memory into use.
@@ -339,7 +344,16 @@ void BM_Links(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_BareDecodeAndConvert, h264, testclips::kClipH264)->UseManualTime()->Iterations(30);
 BENCHMARK_CAPTURE(BM_BareDecodeAndConvert, mpeg4, testclips::kClipMpeg4)->UseManualTime()->Iterations(30);
 BENCHMARK_CAPTURE(BM_BareDecodeAndConvert, mjpeg, testclips::kClipMjpeg)->UseManualTime()->Iterations(30);
-BENCHMARK_CAPTURE(BM_PipelineDecode, h264, testclips::kClipH264)->UseManualTime()->Iterations(200);
-BENCHMARK_CAPTURE(BM_PipelineDecode, mpeg4, testclips::kClipMpeg4)->UseManualTime()->Iterations(200);
-BENCHMARK_CAPTURE(BM_PipelineDecode, mjpeg, testclips::kClipMjpeg)->UseManualTime()->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, h264, testclips::kClipH264, false)->UseManualTime()->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, mpeg4, testclips::kClipMpeg4, false)->UseManualTime()->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, mjpeg, testclips::kClipMjpeg, false)->UseManualTime()->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, h264 / one_processor, testclips::kClipH264, true)
+    ->UseManualTime()
+    ->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, mpeg4 / one_processor, testclips::kClipMpeg4, true)
+    ->UseManualTime()
+    ->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, mjpeg / one_processor, testclips::kClipMjpeg, true)
+    ->UseManualTime()
+    ->Iterations(200);
 BENCHMARK(BM_Links)->Arg(16)->Arg(64)->UseManualTime()->Iterations(3);

@@ -674,10 +674,12 @@ bool CPellionCtrl::PaintHeldPicture(QPainter& painter, const Rect& r) {
         return false;
     if (painter.hasClipping() && painter.clipRegion().translated(dx, dy).intersected(whole) != whole)
         return false;
+    // The memory the paint engine draws into: bits() could make the image
+    // take a copy of it first, which the engine would never see.
     const int bpl = int(surface->bytesPerLine());
-    ResizePicture(surface->bits() + size_t(target.y()) * bpl + size_t(target.x()) * 4, target.width(),
-                  target.height(), 4, bpl, m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, 3,
-                  m_nFrameWidth * 3);
+    uint8_t* const pixels = const_cast<uint8_t*>(surface->constBits());
+    ResizePicture(pixels + size_t(target.y()) * bpl + size_t(target.x()) * 4, target.width(), target.height(),
+                  4, bpl, m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, 3, m_nFrameWidth * 3);
     ++m_nPaintedStraight;
     return true;
 }

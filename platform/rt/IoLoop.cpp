@@ -522,7 +522,10 @@ Status UdpSocket::Bind(const std::string& address, uint16_t port, bool reuse) {
     asio::error_code ec;
     auto& s = m_impl->sock;
     if (!s.is_open()) s.open(asio::ip::udp::v4(), ec);
-    if (!ec && reuse) s.set_option(asio::socket_base::reuse_address(true), ec);
+    // A free port picked by the system is the socket's own: with the reuse
+    // flag the system may pick a port another reusing socket holds, and the
+    // two would then share its datagrams.
+    if (!ec && reuse && port != 0) s.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) s.bind({a, port}, ec);
     return ToStatus(ec);
 }

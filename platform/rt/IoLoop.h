@@ -161,7 +161,8 @@ public:
     UdpSocket& operator=(const UdpSocket&) = delete;
 
     // Opens and binds (port 0 picks a free one). With reuse, several
-    // sockets may bind the same port (multicast listeners).
+    // sockets may bind the same given port (multicast listeners); a port
+    // the system picks is never shared.
     Status Bind(const std::string& address, uint16_t port, bool reuse = false);
     uint16_t LocalPort() const;
     void ReceiveFrom(void* buffer, std::size_t capacity, ReceiveHandler done);

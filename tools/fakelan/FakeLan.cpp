@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace fakelan {
 
@@ -24,8 +26,9 @@ namespace {
 int BoundSocket(const std::string& address, uint16_t port, uint16_t* boundPort) {
     int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) return -1;
+    // Only a given port is shared: one the system picks stays this socket's.
     int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (port != 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -43,10 +46,21 @@ int BoundSocket(const std::string& address, uint16_t port, uint16_t* boundPort) 
 }  // namespace
 
 uint16_t FreeUdpPort() {
-    uint16_t port = 0;
-    int fd = BoundSocket("127.0.0.1", 0, &port);
-    if (fd >= 0) ::close(fd);
-    return port;
+    // Callers bind the port later, and the system may hand the same free
+    // port out again meanwhile: two sockets given one port (both bind, as
+    // they reuse addresses) would split its datagrams between them. So a
+    // port is given once per process.
+    static std::mutex lock;
+    static std::set<uint16_t> given;
+    std::lock_guard guard(lock);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        uint16_t port = 0;
+        int fd = BoundSocket("127.0.0.1", 0, &port);
+        if (fd >= 0) ::close(fd);
+        if (port == 0) return 0;
+        if (given.insert(port).second) return port;
+    }
+    return 0;
 }
 
 FakeLan::FakeLan() = default;

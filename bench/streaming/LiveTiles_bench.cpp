@@ -336,7 +336,7 @@ void BM_LiveTiles(benchmark::State& state) {
             const benchdecode::PacedResult p =
                 benchdecode::PacedBare(*clip, count, DecodeThreads(), shown.width, shown.height, pacedSpan);
             wall.recorder.Resume();
-            Wall::Run(1s);  // the streams back at their pace
+            Wall::Run(2500ms);  // the streams back at their pace, past a key frame
             const LiveSpanUse l = MeasureLive(wall, byThread);
             live.cpu += l.cpu;
             live.ui += l.ui;

@@ -236,12 +236,9 @@ void CPellionCtrl::DrawImage(const uint8_t* data, int w, int h, int stride) {
     // A held picture is scaled when painted too, straight onto the window
     // where it can be (PaintHeldPicture); the tile picture is made here
     // only when nothing else keeps the picture, or for image enhancement.
-    if (m_bDigiPtz) {
-    } else if (copy && !m_bImageEnhance) {
-        m_bScalePending = true;
-    } else {
-        m_bScalePending = false;
-        ScaleFrame(data, w, h, stride, 3);
+    if (!m_bDigiPtz) {
+        m_bScalePending = copy && !m_bImageEnhance;
+        if (!m_bScalePending) ScaleFrame(data, w, h, stride, 3);
     }
     ++m_nTaken;
     update();

@@ -350,7 +350,7 @@ void BM_LiveTiles(benchmark::State& state) {
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
     }
-    if (live.pictures == 0 || paced.pictures == 0) return;
+    if (live.pictures == 0 || paced.pictures == 0 || ratios.empty()) return;
     const double n = double(live.pictures);
     const double perPicture = live.cpu / n, pacedPerPicture = paced.cpuSeconds / double(paced.pictures);
     state.counters["pictures"] = n;

@@ -167,7 +167,7 @@ bool ConvertSameSize(CodecSlot& s, const uint8_t* const* from, const int* fromSt
     if (!s.lastRows) return false;
     const uint8_t* rows[4] = {nullptr, nullptr, nullptr, nullptr};
     for (int i = 0; i < 4 && from[i]; ++i) {
-        const int down = i == 1 || i == 2 ? d->log2_chroma_h : 0;
+        const int down = d && (i == 1 || i == 2) ? d->log2_chroma_h : 0;
         rows[i] = from[i] + static_cast<std::ptrdiff_t>(first >> down) * fromStrides[i];
     }
     uint8_t* planes[4] = {out + static_cast<std::ptrdiff_t>(first) * w * 3, nullptr, nullptr, nullptr};

@@ -110,6 +110,36 @@ inline std::map<std::string, ThreadUse> ThreadUseByName() {
     return byName;
 }
 
+// The processor-time clocks of this process's threads whose name starts
+// with `prefix`: reading them costs a system call each, against the
+// thousand times more of reading /proc, so they can be read between the
+// passes of a measured loop without disturbing them.
+inline std::vector<clockid_t> ThreadClocks(const std::string& prefix) {
+    std::vector<clockid_t> clocks;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind(prefix, 0) != 0) continue;
+        const auto tid = static_cast<clockid_t>(std::stol(task.path().filename().string()));
+        // The kernel's clock of one thread: its id inverted, shifted, and
+        // the per-thread scheduler-clock bits (what pthread_getcpuclockid
+        // makes of a thread handle).
+        clocks.push_back(static_cast<clockid_t>((~tid) * 8) | 6);
+    }
+    return clocks;
+}
+
+inline double ClocksSeconds(const std::vector<clockid_t>& clocks) {
+    double total = 0;
+    for (const clockid_t c : clocks) {
+        timespec ts{};
+        if (clock_gettime(c, &ts) == 0) total += double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    }
+    return total;
+}
+
 // Keeps this process's threads whose name starts with `prefix` (this
 // thread alone with an empty prefix) on processor `cpu`. The benchmarks put
 // the pipeline's decoder and the bare decoder on one processor, so that

@@ -87,11 +87,14 @@ double ThreadCpuSecondsNow() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// This thread's page faults so far.
-double ThreadFaultsNow() {
+// This thread's page faults and sleeps (voluntary context switches) so far.
+struct ThreadCounts {
+    double faults = 0, sleeps = 0;
+};
+ThreadCounts ThreadCountsNow() {
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
-    return static_cast<double>(u.ru_minflt + u.ru_majflt);
+    return {static_cast<double>(u.ru_minflt + u.ru_majflt), static_cast<double>(u.ru_nvcsw)};
 }
 
 double Median(std::vector<double> values) {
@@ -204,10 +207,10 @@ public:
                 m_go.Acquire();
                 if (m_quit) return;
                 const double start = ThreadCpuSecondsNow();
-                const double faults = ThreadFaultsNow();
+                const double faults = ThreadCountsNow().faults;
                 m_pictures = m_bare.Pass();
                 m_seconds = ThreadCpuSecondsNow() - start;
-                m_faults += ThreadFaultsNow() - faults;
+                m_faults += ThreadCountsNow().faults - faults;
                 m_done.Release();
             }
         });
@@ -256,9 +259,13 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, bool oneProces
     const double bareFaultsBefore = bare.Faults();
     int64_t pictures = 0, barePictures = 0;
     double cpu = 0, bareCpu = 0, mainCpu = 0, mainFaults = 0;
-    // Per thread group (the decode workers, the benchmark's own thread that
-    // writes the frames and reads the pictures): processor time and sleeps.
-    std::map<std::string, benchdecode::ThreadUse> use;
+    // The decode workers' processor time is read from their clocks around
+    // each pass; their sleeps and page faults from /proc once around the
+    // loop (reading /proc costs about a millisecond, which before each pass
+    // would leave the pass's processors and caches to it).
+    const auto workerClocks = benchdecode::ThreadClocks("LDC_Worker_");
+    const auto useBefore = benchdecode::ThreadUseByName();
+    double workers = 0, mainSleeps = 0;
     // Each iteration's ratios (its pipeline pass to the bare pass beside
     // it): their medians are the figures a neighbour's burst on this shared
     // machine moves least.
@@ -267,34 +274,32 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, bool oneProces
         const auto [bareSeconds, bareCount] = bare.Pass();
         bareCpu += bareSeconds;
         barePictures += bareCount;
-        const double workersBefore = use["LDC_Worker_"].seconds;
-        // The threads' statistics are read from /proc outside the measured
-        // span: reading them costs more than a small picture's decode.
-        const auto before = benchdecode::ThreadUseByName();
+        const double workersStart = benchdecode::ClocksSeconds(workerClocks);
+        const ThreadCounts mainStart = ThreadCountsNow();
         const double start = ProcessCpuSeconds();
-        const double mainStart = ThreadCpuSecondsNow();
-        const double mainFaultsStart = ThreadFaultsNow();
+        const double mainCpuStart = ThreadCpuSecondsNow();
         const int64_t got = p.Pass(clip);
         pictures += got;
-        mainCpu += ThreadCpuSecondsNow() - mainStart;
-        mainFaults += ThreadFaultsNow() - mainFaultsStart;
+        mainCpu += ThreadCpuSecondsNow() - mainCpuStart;
         const double used = ProcessCpuSeconds() - start;
-        for (const auto& [name, after] : benchdecode::ThreadUseByName()) {
-            const auto was = before.find(name);
-            use[name].seconds += after.seconds - (was == before.end() ? 0 : was->second.seconds);
-            use[name].sleeps += after.sleeps - (was == before.end() ? 0 : was->second.sleeps);
-            use[name].faults += after.faults - (was == before.end() ? 0 : was->second.faults);
-        }
+        const ThreadCounts mainEnd = ThreadCountsNow();
+        mainFaults += mainEnd.faults - mainStart.faults;
+        mainSleeps += mainEnd.sleeps - mainStart.sleeps;
+        const double workerSeconds = benchdecode::ClocksSeconds(workerClocks) - workersStart;
+        workers += workerSeconds;
         if (got > 0 && bareCount > 0 && bareSeconds > 0) {
             const double barePicture = bareSeconds / static_cast<double>(bareCount);
             ratios.push_back(used / static_cast<double>(got) / barePicture);
-            workerRatios.push_back((use["LDC_Worker_"].seconds - workersBefore) / static_cast<double>(got) /
-                                   barePicture);
+            workerRatios.push_back(workerSeconds / static_cast<double>(got) / barePicture);
         }
         cpu += used;
         state.SetIterationTime(used);
     }
-    const double workers = use["LDC_Worker_"].seconds;
+    const auto useAfter = benchdecode::ThreadUseByName();
+    const auto workerUse = [&](double benchdecode::ThreadUse::*field) {
+        const auto a = useAfter.find("LDC_Worker_"), b = useBefore.find("LDC_Worker_");
+        return (a == useAfter.end() ? 0 : a->second.*field) - (b == useBefore.end() ? 0 : b->second.*field);
+    };
     if (pictures > 0 && barePictures > 0) {
         // The whole process (decode workers, the test's reader and writer,
         // idle wake-ups), and the decode workers alone.
@@ -307,12 +312,13 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, bool oneProces
         state.counters["ratio_to_bare"] = perPicture / barePerPicture;
         state.counters["worker_ratio_to_bare"] = workersPerPicture / barePerPicture;
         const double n = static_cast<double>(pictures);
-        state.counters["worker_sleeps_per_picture"] = use["LDC_Worker_"].sleeps / n;
+        // The workers' over the whole loop: they sleep through the bare passes.
+        state.counters["worker_sleeps_per_picture"] = workerUse(&benchdecode::ThreadUse::sleeps) / n;
         state.counters["main_us_per_picture"] = mainCpu / n * 1e6;
         state.counters["write_us_per_picture"] = p.writeCpu / n * 1e6;
-        state.counters["main_sleeps_per_picture"] = use["bench_session"].sleeps / n;
+        state.counters["main_sleeps_per_picture"] = mainSleeps / n;
         // Page faults: a fault costs a decoder several microseconds here.
-        state.counters["worker_faults_per_picture"] = use["LDC_Worker_"].faults / n;
+        state.counters["worker_faults_per_picture"] = workerUse(&benchdecode::ThreadUse::faults) / n;
         state.counters["main_faults_per_picture"] = mainFaults / n;
         state.counters["bare_faults_per_picture"] =
             (bare.Faults() - bareFaultsBefore) / static_cast<double>(barePictures);

@@ -675,6 +675,21 @@ uint16_t MCT_ReceiveMessage(uint16_t module, uint16_t* length, uint16_t* sender,
     return Receive(module, kAnyGeneration, length, sender, buffer);
 }
 
+uint16_t MCT_DiscardMessages(uint16_t module) {
+    if (!ValidId(module)) return 0;
+    MctModuleSlot& s = F().slots[module];
+    std::lock_guard lk(s.mutex);
+    if (s.type == 0) return 0;
+    uint16_t dropped = 0;
+    for (MctMessage* q = &s.queue[s.read]; q->id != 0; q = &s.queue[s.read]) {
+        MCT_FreeParameter(q);
+        *q = {};
+        s.read = (s.read + 1) % MCT_QUEUE_LENGTH;
+        ++dropped;
+    }
+    return dropped;
+}
+
 uint16_t MCT_WaitMessage(uint16_t module, uint16_t* sender, void* buffer, uint16_t* length,
                          uint16_t timeout) {
     if (!ValidId(module)) return 0;

@@ -149,6 +149,12 @@ uint8_t MCT_SendMessageHeld(uint16_t sender, uint16_t messageId, uint16_t value,
 // buffer. Without a buffer or a length word the payload is discarded.
 uint16_t MCT_ReceiveMessage(uint16_t module, uint16_t* length, uint16_t* sender, void* buffer);
 
+// Drops every message waiting for `module` under one hold of its lock and
+// without the receive's yield → how many were dropped. For a module whose
+// messages only wake its owner (the owner waits on the attached event and
+// has nothing to read in them).
+uint16_t MCT_DiscardMessages(uint16_t module);
+
 // As MCT_ReceiveMessage, but waits for a message. timeout 0 waits without
 // limit (until a message comes or the module is unregistered); otherwise it
 // is a count of units of 1.024 ms on the runtime clock, after which 0 is

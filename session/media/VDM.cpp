@@ -310,13 +310,12 @@ int DecodeStep(int, void* argument) {
     return r;
 }
 
-// The media caches' wake-ups are only wake-ups: their messages are dropped.
+// The media caches' wake-ups are only wake-ups: their messages are dropped,
+// all at once (receiving them one by one yields the processor after each).
 void DrainNotices(void* argument, int worker) {
     const auto& modules = *static_cast<const std::vector<uint16_t>*>(argument);
     const uint16_t module = modules[static_cast<std::size_t>(worker)];
-    if (!module) return;
-    while (MCT_ReceiveMessage(module, nullptr, nullptr, nullptr) != 0) {
-    }
+    if (module) MCT_DiscardMessages(module);
 }
 
 }  // namespace

@@ -191,6 +191,26 @@ TEST_F(Mct, TheQueueHolds128AndRefusesThe129th) {
     EXPECT_EQ(FreeCounts(), before);
 }
 
+TEST_F(Mct, DiscardingDropsEveryWaitingMessageAndItsPayload) {
+    const auto payload = Pattern(100, 6);
+    const auto before = FreeCounts();
+    EXPECT_EQ(MCT_DiscardMessages(b), 0);
+    // Past the end of the ring first, so the queue wraps, then full.
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(Send(0x1100, payload), MCT_OK);
+    EXPECT_EQ(MCT_DiscardMessages(b), 100);
+    for (int i = 0; i < 128; ++i) ASSERT_EQ(Send(static_cast<uint16_t>(0x1200 + i), payload), MCT_OK);
+    EXPECT_EQ(MCT_QueuedCount(b), 128);
+    EXPECT_EQ(MCT_DiscardMessages(b), 128);
+    EXPECT_EQ(MCT_QueuedCount(b), 0);
+    EXPECT_EQ(MCT_ReceiveMessage(b, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(FreeCounts(), before);  // every payload went back
+    // The queue goes on from where it was.
+    ASSERT_EQ(Send(0x1300, payload), MCT_OK);
+    EXPECT_EQ(MCT_ReceiveMessage(b, nullptr, nullptr, nullptr), 0x1300);
+    EXPECT_EQ(MCT_DiscardMessages(0), 0);
+    EXPECT_EQ(MCT_DiscardMessages(200), 0);  // not registered
+}
+
 TEST_F(Mct, AReceiveIntoASmallBufferKeepsTheMessage) {
     const auto big = Pattern(300, 4);
     ASSERT_EQ(Send(0x1906, big), MCT_OK);

@@ -13,13 +13,15 @@
 // the ratios: the processor time and sleeps per picture of the decode
 // workers and of the benchmark's own thread (writer and reader), and the
 // writing's share. The decode worker and the bare thread run on one
-// processor (pinned), the benchmark's thread on another, so a neighbour on
-// one processor of a shared machine does not weigh on one side only. The
-// ".../one_processor" rows put the benchmark's thread there too: the
-// pipeline's two hand-overs a pass (writer to decoder, decoder to reader)
-// then wake a thread on the same processor, which costs a fraction of a
-// wake across processors on a virtual machine; the difference between the
-// two rows is what the hand-overs' wakes cost.
+// processor (pinned), so a neighbour on one processor of a shared machine
+// does not weigh on one side only. The ".../one_processor" rows put the
+// benchmark's thread there too: they compare the pipeline's work with the
+// bare work. The other rows put the writer and reader on another
+// processor, as a receiving thread and a display usually are: to the same
+// work they add what moving each frame's lines and the pipeline's two
+// wake-ups a pass (writer to decoder, decoder to reader) from one
+// processor to another costs on the machine. The BM_Wake rows measure one
+// such wake-up alone, across processors and on one.
 // Then the pictures per second of 16 and 64 links decoding at once in one
 // process.
 #include <benchmark/benchmark.h>
@@ -343,6 +345,61 @@ void BM_Links(benchmark::State& state) {
     state.counters["pictures_per_s"] = wall > 0 ? static_cast<double>(pictures) / wall : 0;
 }
 
+// What one hand-over costs on this machine: a thread releasing the
+// semaphore another thread sleeps on (as the media cache's notice wakes a
+// decode worker and the commit hook a reader), on the same processor or on
+// another one. Reported per wake: the waker's processor time in the
+// release, and the sleeper's from the moment it goes to sleep until it
+// runs again (both threads' clocks). The waker spins a while before each
+// release so the sleeper is surely asleep and its processor idle, as
+// between a pipeline's passes.
+void BM_Wake(benchmark::State& state, bool sameProcessor) {
+    const benchdecode::KeepAffinity keep;
+    const int cpus = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    rt::Semaphore wake{0, 1};
+    std::atomic<int> woken{0};
+    std::atomic<bool> quit{false};
+    double sleeperCpu = 0;
+    std::thread sleeper([&] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpus - 1, &set);
+        sched_setaffinity(0, sizeof set, &set);
+        for (;;) {
+            const double start = ThreadCpuSecondsNow();
+            wake.Acquire();
+            sleeperCpu += ThreadCpuSecondsNow() - start;
+            if (quit) return;
+            woken.fetch_add(1, std::memory_order_release);
+        }
+    });
+    benchdecode::PinThreads("", sameProcessor ? cpus - 1 : cpus - 2);
+    double wakerCpu = 0;
+    int64_t wakes = 0;
+    for (auto _ : state) {
+        // Long enough for the sleeper to be asleep and its processor idle.
+        const auto until = std::chrono::steady_clock::now() + 300us;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        const int before = woken.load(std::memory_order_acquire);
+        const double start = ThreadCpuSecondsNow();
+        wake.Release();
+        const double used = ThreadCpuSecondsNow() - start;
+        wakerCpu += used;
+        state.SetIterationTime(used);
+        ++wakes;
+        // On one processor the sleeper runs once this thread sleeps.
+        while (woken.load(std::memory_order_acquire) == before) std::this_thread::sleep_for(50us);
+    }
+    quit = true;
+    wake.Release();
+    sleeper.join();
+    if (wakes > 0) {
+        state.counters["waker_us_per_wake"] = wakerCpu / static_cast<double>(wakes) * 1e6;
+        state.counters["sleeper_us_per_wake"] = sleeperCpu / static_cast<double>(wakes) * 1e6;
+    }
+}
+
 }  // namespace
 
 // The bare rows alone, for reference; the pipeline rows measure their own
@@ -362,4 +419,6 @@ BENCHMARK_CAPTURE(BM_PipelineDecode, mpeg4 / one_processor, testclips::kClipMpeg
 BENCHMARK_CAPTURE(BM_PipelineDecode, mjpeg / one_processor, testclips::kClipMjpeg, true)
     ->UseManualTime()
     ->Iterations(200);
+BENCHMARK_CAPTURE(BM_Wake, other_processor, false)->UseManualTime()->Iterations(2000);
+BENCHMARK_CAPTURE(BM_Wake, same_processor, true)->UseManualTime()->Iterations(2000);
 BENCHMARK(BM_Links)->Arg(16)->Arg(64)->UseManualTime()->Iterations(3);

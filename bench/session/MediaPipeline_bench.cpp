@@ -389,7 +389,13 @@ void BM_Wake(benchmark::State& state, bool sameProcessor) {
         state.SetIterationTime(used);
         ++wakes;
         // On one processor the sleeper runs once this thread sleeps.
-        while (woken.load(std::memory_order_acquire) == before) std::this_thread::sleep_for(50us);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (woken.load(std::memory_order_acquire) == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50us);
+        if (woken.load(std::memory_order_acquire) == before) {
+            state.SkipWithError("the sleeper was not woken");
+            break;
+        }
     }
     quit = true;
     wake.Release();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <shared_mutex>
 
 #include "core/MCT.h"
 #include "core/MPM.h"
@@ -10,6 +11,16 @@
 namespace {
 
 std::mutex g_startLock;
+// Calls hold it shared while they use the tables; the start count changes
+// under it alone. So the last stop waits for the calls in progress, and
+// later calls find the receiver stopped before they touch the tables or
+// the engine the last stop takes down.
+std::shared_mutex g_life;
+
+void SetStarts(MedrModule& m, int starts) {
+    std::lock_guard lk(g_life);
+    m.starts = starts;
+}
 
 // Serialises the tables with the machines' engine thread, which frees
 // entries from its callbacks.
@@ -122,7 +133,7 @@ int MEDR_Init(uint16_t cacheCount, uint32_t serverCount) {
     std::lock_guard lk(g_startLock);
     MedrModule& m = medr_Module();
     if (m.starts > 0) {
-        ++m.starts;
+        SetStarts(m, m.starts + 1);
         return 1;
     }
     if (cacheCount == 0 || serverCount == 0) return 0;
@@ -159,7 +170,7 @@ int MEDR_Init(uint16_t cacheCount, uint32_t serverCount) {
         c.machine = SME_CreateMachine(m.engine, m.type);
         SME_StartMachine(m.engine, c.machine, MEDR_STATE_IDLE);
     }
-    m.starts = 1;
+    SetStarts(m, 1);
     return 1;
 }
 
@@ -167,7 +178,8 @@ int MEDR_Shutdown() {
     std::lock_guard lk(g_startLock);
     MedrModule& m = medr_Module();
     if (m.starts == 0) return 0;
-    if (--m.starts > 0) return 1;
+    SetStarts(m, m.starts - 1);
+    if (m.starts > 0) return 1;
     MEDR_LOG(MEDR_LOG_DEBUG, "[MEDR] MEDR_Shutdown ...");
     {
         TableLock t(m);
@@ -203,6 +215,7 @@ int MEDR_Shutdown() {
 int MEDR_SetServer(const char* user, const char* host, uint16_t port, const char* password,
                    bool overNetwork) {
     MedrModule& m = medr_Module();
+    std::shared_lock life(g_life);
     if (!Started(m)) return -1;
     MEDR_LOG(MEDR_LOG_DEBUG, "[MEDR] set server IP %s, port %u", host ? host : "",
              static_cast<unsigned>(port));
@@ -228,6 +241,7 @@ int MEDR_SetServer(const char* user, const char* host, uint16_t port, const char
 
 int MEDR_FindServer(const char* host, uint16_t port) {
     MedrModule& m = medr_Module();
+    std::shared_lock life(g_life);
     if (!Started(m)) return -1;
     const std::string h = NormalHost(host);
     TableLock t(m);
@@ -241,6 +255,7 @@ int MEDR_FindServer(const char* host, uint16_t port) {
 int MEDR_RemoveServer(int server) {
     MedrModule& m = medr_Module();
     MEDR_LOG(MEDR_LOG_DEBUG, "[MEDR] remove server ID %u", static_cast<unsigned>(server));
+    std::shared_lock life(g_life);
     if (!Started(m) || server < 0 || server >= static_cast<int>(m.servers.size())) return 0;
     TableLock t(m);
     MedrServer& s = m.servers[server];
@@ -263,6 +278,7 @@ int MEDR_RemoveServer(int server) {
 
 uint32_t MEDR_IsLocalServer(int server) {
     MedrModule& m = medr_Module();
+    std::shared_lock life(g_life);
     if (!Started(m) || server < 0 || server >= static_cast<int>(m.servers.size())) return 0;
     TableLock t(m);
     const MedrServer& s = m.servers[server];
@@ -271,6 +287,7 @@ uint32_t MEDR_IsLocalServer(int server) {
 
 int MEDR_RetrieveCache(int server, int type, uint16_t channel, uint32_t group) {
     MedrModule& m = medr_Module();
+    std::shared_lock life(g_life);
     if (!Started(m) || server < 0 || server >= static_cast<int>(m.servers.size()) || channel == 0) return -1;
     TableLock t(m);
     if (m.servers[server].host.empty()) return -1;
@@ -314,6 +331,7 @@ int MEDR_RetrieveCache(int server, int type, uint16_t channel, uint32_t group) {
 
 int MEDR_FreeCache(int cacheId) {
     MedrModule& m = medr_Module();
+    std::shared_lock life(g_life);
     if (!Started(m)) return 1;
     TableLock t(m);
     const int index = EntryOfCache(m, cacheId);
@@ -331,6 +349,7 @@ int MEDR_FreeCache(int cacheId) {
 
 uint16_t MEDR_GetState(int cacheId) {
     MedrModule& m = medr_Module();
+    std::shared_lock life(g_life);
     if (!Started(m)) return 0;
     TableLock t(m);
     const int index = EntryOfCache(m, cacheId);
@@ -343,6 +362,7 @@ uint16_t MEDR_GetState(int cacheId) {
 MedrFailure MEDR_GetFailure(int cacheId, uint32_t* status) {
     MedrModule& m = medr_Module();
     if (status) *status = 0;
+    std::shared_lock life(g_life);
     if (!Started(m)) return MedrFailure::None;
     TableLock t(m);
     const int index = EntryOfCache(m, cacheId);
@@ -353,6 +373,7 @@ MedrFailure MEDR_GetFailure(int cacheId, uint32_t* status) {
 
 int MEDR_EntriesInUse() {
     MedrModule& m = medr_Module();
+    std::shared_lock life(g_life);
     if (!Started(m)) return 0;
     TableLock t(m);
     return static_cast<int>(std::count_if(m.caches.begin(), m.caches.end(),

@@ -5,6 +5,10 @@
 // stream.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "core/MCT.h"
 #include "core/MP.h"
 #include "core/MPM.h"
@@ -221,6 +225,41 @@ TEST(MediaReceiverTables, ALocalRecorderCanBeReachedOverItsPort) {
     EXPECT_EQ(MEDR_FindServer("127.0.0.1", 9001), -1);
     EXPECT_EQ(MEDR_FindServer("127.0.0.1", 9000), net);
     EXPECT_EQ(MEDR_Shutdown(), 1);
+    MPM_ReleaseMemPoolMedia();
+    MCT_Destroy();
+}
+
+// Other modules' threads ask the receiver while its last user stops it:
+// each call finds it running or stopped, never its tables or its engine
+// half taken down.
+TEST(MediaReceiverTables, CallsDuringTheLastStopFindItRunningOrStopped) {
+    MCT_Create();
+    MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
+    ASSERT_EQ(MPM_InitMemPoolMedia(64, 256, 128), 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> found{0};
+    std::thread caller([&] {
+        while (!done) {
+            const int server = MEDR_FindServer("cam.example", 80);
+            if (server >= 0 && MEDR_IsLocalServer(server) == 0) ++found;
+            MEDR_EntriesInUse();
+            MEDR_GetState(1);
+            MEDR_GetFailure(1, nullptr);
+        }
+    });
+    for (int i = 0; i < 30; ++i) {
+        if (MEDR_Init(1, 2) != 1) {
+            ADD_FAILURE() << "start " << i;
+            break;
+        }
+        EXPECT_EQ(MEDR_SetServer("u", "cam.example", 80, "p"), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(MEDR_Shutdown(), 1);
+    }
+    done = true;
+    caller.join();
+    EXPECT_GT(found.load(), 0);  // the calls did meet a running receiver
+    EXPECT_EQ(MEDR_UserCount(), 0);
     MPM_ReleaseMemPoolMedia();
     MCT_Destroy();
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/MCT.h"
@@ -79,6 +80,22 @@ int ShiftFor(uint64_t frequency) {
     return shift + (roundUp ? 1 : 0);
 }
 
+// The engine whose callback the calling thread is in: such a callback may
+// not change its engine's tables or release it. Per thread, so other
+// threads read nothing the engine's thread writes.
+thread_local const SmeEngine* t_callbackOf = nullptr;
+
+class InCallback {
+public:
+    explicit InCallback(const SmeEngine* engine) : m_outer(std::exchange(t_callbackOf, engine)) {}
+    ~InCallback() { t_callbackOf = m_outer; }
+    InCallback(const InCallback&) = delete;
+    InCallback& operator=(const InCallback&) = delete;
+
+private:
+    const SmeEngine* m_outer;
+};
+
 uint64_t Ticks() {
     return static_cast<uint64_t>(rt::GetClock().Monotonic().count());
 }
@@ -89,8 +106,6 @@ struct SmeEngine {
     rt::RecursiveMutex lock{"SME_Lock"};
     rt::Semaphore wake{0, 1};
     std::unique_ptr<rt::Thread> thread;
-    std::thread::id threadId;
-    bool inCallback = false;
     std::atomic<bool> running{true};
     bool releasing = false;  // waits end at once: no answer is awaited any more
     int shift = 20;
@@ -109,7 +124,8 @@ struct SmeEngine {
     std::vector<int> used;
     std::vector<uint8_t> buffer = std::vector<uint8_t>(kMessageBuffer);
 
-    bool RefusedHere() const { return inCallback && std::this_thread::get_id() == threadId; }
+    // Whether the calling thread is inside one of this engine's callbacks.
+    bool RefusedHere() const { return t_callbackOf == this; }
     bool ValidMachine(int id) const { return id >= 0 && id < SME_MAX_MACHINES && machines[id].used; }
     int FindState(int type, uint16_t id) const {
         for (int i = 0; i < SME_MAX_STATES; ++i)
@@ -142,11 +158,8 @@ struct SmeEngine {
     int Call(SmeCallback cb, int id, uint16_t state, uint16_t target, uint16_t fifth, int kind,
              uint16_t command, uint16_t message, const void* payload, uint32_t length, uint16_t sender,
              void* context) {
-        inCallback = true;
-        const int r =
-            cb(this, id, state, target, fifth, kind, command, message, payload, length, sender, context);
-        inCallback = false;
-        return r;
+        const InCallback here(this);
+        return cb(this, id, state, target, fifth, kind, command, message, payload, length, sender, context);
     }
     uint16_t StateId(int s) const { return s == kNone ? 0 : states[s].id; }
     // Applies a callback's result; returns true when the cycle made progress.
@@ -232,11 +245,10 @@ bool SmeEngine::MachinePass(uint64_t now) {
             const SmeTypeRec& type = types[m.type];
             uint16_t code = 0;
             if (type.parser) {
-                inCallback = true;
+                const InCallback here(this);
                 code = (m.stop || m.restart) ? type.parser(this, id, st.id, m.context.data(), nullptr, 0, 1)
                                              : type.parser(this, id, st.id, m.context.data(), m.params.data(),
                                                            static_cast<uint32_t>(m.params.size()), 0);
-                inCallback = false;
             }
             if (!machines[id].used) continue;
             if (code == 0) code = m.pending;
@@ -279,9 +291,8 @@ bool SmeEngine::MessagePass(uint64_t now) {
         uint16_t mid = 0xFFFF, aux = 0;
         bool found = false;
         if (parseMessage) {
-            inCallback = true;
+            const InCallback here(this);
             found = parseMessage(this, msg, buffer.data(), length, &mid, &aux);
-            inCallback = false;
         }
         if (found && ValidMachine(mid)) {
             SmeMachineRec& m = machines[mid];
@@ -319,7 +330,6 @@ bool SmeEngine::MessagePass(uint64_t now) {
 }
 
 void SmeEngine::Run() {
-    threadId = std::this_thread::get_id();
     while (running) {
         bool busy = false;
         {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -62,10 +63,9 @@ struct MediaCache : mp_list::DLink<> {
     int audioCache = 0;
     int videoCache = 0;
     uint32_t videoNodes = 0;
-    uint32_t audioEntries = 0;
-    uint32_t videoFrames = 0;
-    uint32_t audioBytes = 0;
-    uint32_t videoBytes = 0;
+    // Counted by the writing session under its own lock and cleared by any
+    // session's release under another: atomic, though only counts.
+    std::atomic<uint32_t> audioEntries{0}, videoFrames{0}, audioBytes{0}, videoBytes{0};
     rt::TimeOfDay writerStart{};
     int64_t writerStartCount = 0;
 };
@@ -479,7 +479,8 @@ MediaSession* GetMediaSession(int id) {
 }
 
 void ClearStatistics(MediaCache* mc) {
-    mc->audioEntries = mc->videoFrames = mc->audioBytes = mc->videoBytes = 0;
+    for (auto* count : {&mc->audioEntries, &mc->videoFrames, &mc->audioBytes, &mc->videoBytes})
+        count->store(0, std::memory_order_relaxed);
     mc->writerStart = {};
     mc->writerStartCount = 0;
 }
@@ -849,8 +850,8 @@ int MPM_RetAudioBuffer(int mediaSessionId, AudioBlock* block) {
         if (r != MP_OK && r != MP_OVERWRITTEN) return r;
         const int c = MP_UnLockMemory(ms->audioSession, block);
         if (c != MP_OK) return c;
-        ++ms->cache->audioEntries;
-        ms->cache->audioBytes += bytes;
+        ms->cache->audioEntries.fetch_add(1, std::memory_order_relaxed);
+        ms->cache->audioBytes.fetch_add(bytes, std::memory_order_relaxed);
         return 0;
     });
 }
@@ -928,8 +929,8 @@ int MPM_RetVideoFrame(int mediaSessionId, VideoFrameRecord* frame) {
         const int r = MP_UnLockMemory(ms->videoSession, frame);
         if (ms->state == kSessionReader) return ReaderReleaseOk(r) ? 0 : r;
         if (r != MP_OK) return r;
-        ++ms->cache->videoFrames;
-        ms->cache->videoBytes += bytes;
+        ms->cache->videoFrames.fetch_add(1, std::memory_order_relaxed);
+        ms->cache->videoBytes.fetch_add(bytes, std::memory_order_relaxed);
         return 0;
     });
 }

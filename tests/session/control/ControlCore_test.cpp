@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/MCT.h"
@@ -22,11 +24,24 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+// The control's main thread records itself while the test's thread goes on.
+std::mutex g_callsLock;
+
+void Record(Calls& calls, std::string name) {
+    std::lock_guard lk(g_callsLock);
+    calls.push_back(std::move(name));
+}
+
+Calls Snapshot(const Calls& calls) {
+    std::lock_guard lk(g_callsLock);
+    return calls;
+}
+
 // Every module call is recorded by name; `fail` names one that fails.
 ControlCoreModules Fakes(Calls& calls, const std::string& fail = "") {
     ControlCoreModules m;
     auto rec = [&calls, fail](const std::string& name) {
-        calls.push_back(name);
+        Record(calls, name);
         return name != fail;
     };
     m.pjlibAddRef = [rec] { return rec("PjlibAddRef") ? 0 : 1; };
@@ -109,21 +124,21 @@ TEST(ControlCore, StartsAndReleasesInOrder) {
     Calls calls;
     ControlCoreHooks hooks;
     ControlCore* self = nullptr;
-    hooks.mainThread = [&calls] { calls.push_back("main thread"); };
-    hooks.releaseDispatch = [&calls] { calls.push_back("release dispatch"); };
-    hooks.stopPreviews = [&calls] { calls.push_back("stop previews"); };
-    hooks.releaseSlot = [&calls](int slot) { calls.push_back("release slot " + std::to_string(slot)); };
-    hooks.cancelSnapshots = [&calls] { calls.push_back("cancel snapshots"); };
-    hooks.releaseSearch = [&calls] { calls.push_back("release search"); };
-    hooks.freeBuffers = [&calls] { calls.push_back("free buffers"); };
+    hooks.mainThread = [&calls] { Record(calls, "main thread"); };
+    hooks.releaseDispatch = [&calls] { Record(calls, "release dispatch"); };
+    hooks.stopPreviews = [&calls] { Record(calls, "stop previews"); };
+    hooks.releaseSlot = [&calls](int slot) { Record(calls, "release slot " + std::to_string(slot)); };
+    hooks.cancelSnapshots = [&calls] { Record(calls, "cancel snapshots"); };
+    hooks.releaseSearch = [&calls] { Record(calls, "release search"); };
+    hooks.freeBuffers = [&calls] { Record(calls, "free buffers"); };
     {
         ControlCore core(Fakes(calls), hooks);
         self = &core;
         ASSERT_EQ(core.Start(), CoreStep::None);
         // The main thread records itself asynchronously: wait for it.
-        for (int i = 0; i < 2000 && calls.size() < kStart.size(); ++i)
+        for (int i = 0; i < 2000 && Snapshot(calls).size() < kStart.size(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Calls start = calls;
+        Calls start = Snapshot(calls);
         // The main thread's entry may land anywhere after the tunnel.
         std::erase(start, "main thread");
         Calls want = kStart;

@@ -106,7 +106,10 @@ public:
     }
     int Queries() const { return m_queries; }
     // While held, answers are kept back; Release sends them.
-    void Hold() { m_hold = true; }
+    void Hold() {
+        std::lock_guard lk(m_m);
+        m_hold = true;
+    }
     void Release() {
         std::vector<std::pair<std::vector<uint8_t>, rt::Endpoint>> held;
         {

@@ -350,6 +350,11 @@ int COD_DecodeVideo(int16_t slot, const uint8_t* data, int length, uint8_t* out,
                                  nullptr);
 }
 
+bool COD_PictureSizeAllowed(int width, int height) {
+    return width > 0 && height > 0 &&
+           av_image_check_size(static_cast<unsigned>(width), static_cast<unsigned>(height), 0, nullptr) == 0;
+}
+
 int COD_OpenSlots() {
     Module& m = M();
     std::lock_guard lk(m.lock);

@@ -47,6 +47,10 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
                           int* width, int* height, int single, int wantWidth, int wantHeight,
                           int* sourceWidth, int* sourceHeight);
 
+// Whether a picture of `width` x `height` is one the decoders can give at
+// all: a size read from a damaged or hostile header may not be.
+bool COD_PictureSizeAllowed(int width, int height);
+
 // Slots in use, and starts not yet matched by a shutdown (for tests).
 int COD_OpenSlots();
 int COD_UserCount();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -166,9 +167,11 @@ bool CopyFrame(VdmDecoder& d, VideoFrameRecord* f) {
     const bool key = IsKey(f);
     MPM_RetVideoFrame(d.session, f);
     if (key) {
+        // A size no decoder gives (a damaged header) is not taken: the
+        // decoder says the real one if the frame decodes at all.
         int w = 0, h = 0;
         Video_GetPictureSize(d.frame.data(), d.used, d.codec, &w, &h);
-        if (w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide) {
+        if (w <= kMaxSide && h <= kMaxSide && COD_PictureSizeAllowed(w, h)) {
             d.width = w;
             d.height = h;
         }
@@ -182,7 +185,9 @@ bool DecodeIntoBlock(VdmDecoder& d, uint64_t now) {
     uint32_t wantW = 0, wantH = 0;
     BFC_GetWantedSize(d.cache, &wantW, &wantH);
     const bool scaled = wantW > 0 && wantH > 0;
-    uint32_t size = scaled ? wantW * wantH * 3 : static_cast<uint32_t>(d.width * d.height * 3);
+    // Sides of at most kMaxSide: the product fits 32 unsigned bits.
+    uint32_t size =
+        scaled ? wantW * wantH * 3 : static_cast<uint32_t>(d.width) * static_cast<uint32_t>(d.height) * 3u;
     for (int attempt = 0; attempt < 2; ++attempt) {
         uint8_t* data = nullptr;
         uint32_t capacity = 0;
@@ -197,7 +202,8 @@ bool DecodeIntoBlock(VdmDecoder& d, uint64_t now) {
             d.handle = COD_OpenVideoDecoder(type, d.live);
             d.decoderCodec = d.handle >= 0 ? d.codec : 0;
         }
-        int outSize = static_cast<int>(capacity), w = 0, h = 0, sw = 0, sh = 0;
+        // A block may be larger than an int counts (grown for an earlier picture).
+        int outSize = static_cast<int>(std::min<uint32_t>(capacity, INT_MAX)), w = 0, h = 0, sw = 0, sh = 0;
         const int r = (type && d.handle >= 0)
                           ? COD_DecodeVideoScaled(d.handle, d.frame.data(), static_cast<int>(d.used), data,
                                                   &outSize, &w, &h, d.closeAfter ? 1 : 0,

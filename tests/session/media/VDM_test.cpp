@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -28,6 +29,7 @@ namespace {
 
 constexpr uint32_t kBaseSeconds = 1'700'000'000;
 constexpr uint16_t kChannel = 5;
+constexpr std::array<uint8_t, 2> kSof0{0xFF, 0xC0};
 
 struct Received {
     BfcUserData info;
@@ -173,6 +175,36 @@ TEST_P(VdmTest, ALateLiveStreamJumpsToItsNewestKeyFrame) {
     BFC_CloseSession(&counted);
     VDM_Stop(1);
     rt::SetClock(nullptr);
+}
+
+// A key frame whose header claims a picture of 32768 x 32768 (a damaged or
+// hostile frame header) fails alone: no block is made for that size, and
+// the next key frames are shown as before. (A block grown past what an int
+// counts once made every later picture "too small", silently.)
+TEST_P(VdmTest, AFrameClaimingAHugePictureFailsAlone) {
+    if (clip.codec != testclips::Codec::Mjpeg) GTEST_SKIP() << "the size is patched in a JPEG header";
+    auto& frame = clip.frames[1].data;
+    const auto sof = std::search(frame.begin(), frame.end(), kSof0.begin(), kSof0.end());
+    ASSERT_NE(sof, frame.end());
+    const auto at = static_cast<std::size_t>(sof - frame.begin()) + 5;  // marker, length, precision
+    ASSERT_LE(at + 4, frame.size());
+    for (std::size_t i = 0; i < 4; ++i) frame[at + i] = i % 2 == 0 ? 0x80 : 0x00;  // height, width
+    int w = 0, h = 0;
+    Video_GetPictureSize(frame.data(), static_cast<uint32_t>(frame.size()), MEDIA_CODEC_JPEG, &w, &h);
+    ASSERT_EQ(w, 32768);
+    ASSERT_EQ(h, 32768);
+    EXPECT_FALSE(COD_PictureSizeAllowed(w, h));
+    EXPECT_TRUE(COD_PictureSizeAllowed(7680, 4320));
+    ASSERT_EQ(VDM_Start(1, stream, cache, 0, 0), 0);
+    WriteFrames(0, clip.frames.size());
+    const auto got = ReadPictures(clip.frames.size() - 1);
+    ASSERT_EQ(got.size(), clip.frames.size() - 1);
+    EXPECT_EQ(got.count(1), 0u);
+    for (const auto& [index, r] : got) {
+        EXPECT_EQ(r.info.width, clip.width);
+        EXPECT_EQ(r.info.height, clip.height);
+    }
+    EXPECT_EQ(VDM_FailureCount(1), 1u);
 }
 
 // With room for the whole clip, frames that wait are decoded in one run:

@@ -21,6 +21,11 @@ namespace {
 // Same-size conversion keeps every pixel; a scaled one averages.
 constexpr int kSameSizeFlags = SWS_X;
 constexpr int kScaledFlags = SWS_BILINEAR;
+// The converters write packed pixels in blocks of up to 16 (48 bytes); a
+// picture at least that wide takes what is written past a row in the next
+// row (converted after it) or in the exact conversion of its last rows.
+constexpr int kNarrowWidth = 16;
+constexpr std::size_t kNarrowSlack = 64;
 
 struct CodecSlot {
     AVCodecContext* context = nullptr;
@@ -30,6 +35,7 @@ struct CodecSlot {
     SwsContext* scaler = nullptr;
     SwsContext* lastRows = nullptr;  // a picture's last rows, converted exactly
     cod::PlaneShrinker shrinker;     // for pictures shrunk by at most one half
+    std::vector<uint8_t> narrow;     // a narrow picture's conversion, with room behind it
     // The coded frame with zeroed padding behind it, in a reference-counted
     // buffer the decoder takes its own reference to instead of copying the
     // frame into a buffer it allocates; reused once the decoder has let go.
@@ -335,12 +341,20 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
         fromWidth = w;
         fromHeight = h;
     }
+    // The library's converters write whole blocks of pixels: a picture
+    // narrower than one block (a damaged or hostile stream's, or a tiny
+    // wanted size) is converted where the bytes past its rows do no harm,
+    // then copied.
+    const bool narrow = w < kNarrowWidth;
+    if (narrow) s->narrow.resize(static_cast<std::size_t>(needed) + kNarrowSlack);
+    uint8_t* to = narrow ? s->narrow.data() : out;
     const bool resized = fromWidth != w || fromHeight != h;
-    if (resized ? !ConvertScaled(*s, from, fromStrides, fromWidth, fromHeight, format, out, w, h)
-                : !ConvertSameSize(*s, from, fromStrides, format, out, w, h)) {
+    if (resized ? !ConvertScaled(*s, from, fromStrides, fromWidth, fromHeight, format, to, w, h)
+                : !ConvertSameSize(*s, from, fromStrides, format, to, w, h)) {
         w = h = 0;
         return report(COD_DECODE_FAILED);
     }
+    if (narrow) std::memcpy(out, to, static_cast<std::size_t>(needed));
     return report(COD_DECODED);
 }
 

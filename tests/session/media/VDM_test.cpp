@@ -508,6 +508,36 @@ TEST(CodecGlue, ShrunkPicturesAreThePlainDecodersShrunk) {
     EXPECT_EQ(COD_Shutdown(), 0);
 }
 
+// The library's converters write pixels in blocks: a picture narrower than
+// a block (a tiny wanted size here; a damaged stream's picture likewise)
+// must still be written within its exact-size buffer.
+TEST(CodecGlue, NarrowPicturesStayWithinTheirBuffer) {
+    std::string error;
+    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264), &error);
+    ASSERT_TRUE(clip) << error;
+    ASSERT_EQ(COD_Init(1), 0);
+    constexpr std::size_t kGuard = 64;
+    for (const auto& [w, h] : {std::pair{2, 7}, std::pair{2, 3}, std::pair{1, 1}, std::pair{4, 4},
+                               std::pair{6, 5}, std::pair{14, 9}, std::pair{15, 2}}) {
+        const int16_t slot = COD_OpenVideoDecoder(COD_VIDEO_H264, true);
+        ASSERT_GE(slot, 0);
+        const std::size_t bytes = static_cast<std::size_t>(w) * h * 3;
+        for (const auto& frame : clip->frames) {
+            std::vector<uint8_t> out(bytes + kGuard, 0xEE);
+            int size = static_cast<int>(bytes), gotW = 0, gotH = 0, sw = 0, sh = 0;
+            ASSERT_EQ(COD_DecodeVideoScaled(slot, frame.data.data(), static_cast<int>(frame.data.size()),
+                                            out.data(), &size, &gotW, &gotH, 0, w, h, &sw, &sh),
+                      COD_DECODED);
+            EXPECT_EQ(gotW, w);
+            EXPECT_EQ(gotH, h);
+            EXPECT_EQ(std::count(out.begin() + static_cast<std::ptrdiff_t>(bytes), out.end(), 0xEE), kGuard)
+                << w << "x" << h << ": written past the picture";
+        }
+        EXPECT_EQ(COD_CloseVideoDecoder(slot), 0);
+    }
+    EXPECT_EQ(COD_Shutdown(), 0);
+}
+
 TEST(MotionGrid, CellsArePowersOfTwo) {
     int c = 0, r = 0, cs = 0, rs = 0, wr = -1, hr = -1;
     ASSERT_TRUE(MotionGrid_Compute(704, 480, &c, &r, &cs, &rs, &wr, &hr));

@@ -1,5 +1,6 @@
 #include "session/media/MPR.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +50,9 @@ struct CameraServer {
 struct Player {
     std::mutex startLock;
     std::recursive_mutex lock;
-    int starts = 0;
+    // Changed under startLock; the calls look at it without a lock (the
+    // tables they then use are cleared under `lock` by the last stop).
+    std::atomic<int> starts{0};
     uint16_t tunnels = 0;
     uint16_t replyModule = 0;
     uint16_t module = 0;

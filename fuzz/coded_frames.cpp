@@ -11,6 +11,7 @@
 // decoder, bit 2 stand-alone pictures), wanted width and height (a byte
 // each, 2 to 257), then frames, each a 16-bit little-endian length and its
 // bytes.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int16_t slot = COD_OpenVideoDecoder(codec.decoder, (options & 2) != 0);
     FUZZ_CHECK(slot >= 0);
     int width = 0, height = 0;
+    std::vector<uint8_t> block;
     while (in.Left() >= 2) {
         const std::size_t length = in.Byte() | static_cast<std::size_t>(in.Byte()) << 8;
         const std::string_view bytes = in.Take(length);
@@ -63,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             scaled ? uint64_t(wantW) * uint64_t(wantH) * 3 : uint64_t(width) * uint64_t(height) * 3;
         if (need == 0) continue;  // no size yet: the worker waits for a key frame
         for (int attempt = 0; attempt < 2 && need <= kMaxBlock; ++attempt) {
-            std::vector<uint8_t> block(need + kGuard, kGuardByte);
+            // One block for the run, grown as needed; only its guard is
+            // filled anew (filling megabytes per frame made runs slow).
+            block.resize(need + kGuard);
+            std::fill(block.begin() + static_cast<std::ptrdiff_t>(need), block.end(), kGuardByte);
             int outSize = static_cast<int>(need), ow = 0, oh = 0, sw = 0, sh = 0;
             const int r = COD_DecodeVideoScaled(slot, frame.data(), static_cast<int>(frame.size()),
                                                 block.data(), &outSize, &ow, &oh, (options & 4) ? 1 : 0,

@@ -179,8 +179,8 @@ TEST_P(VdmTest, ALateLiveStreamJumpsToItsNewestKeyFrame) {
 
 // A key frame whose header claims a picture of 32768 x 32768 (a damaged or
 // hostile frame header) fails alone: no block is made for that size, and
-// the next key frames are shown as before. (A block grown past what an int
-// counts once made every later picture "too small", silently.)
+// the next key frames are shown as before (a block larger than an int
+// counts would leave every later picture "too small", silently).
 TEST_P(VdmTest, AFrameClaimingAHugePictureFailsAlone) {
     if (clip.codec != testclips::Codec::Mjpeg) GTEST_SKIP() << "the size is patched in a JPEG header";
     auto& frame = clip.frames[1].data;

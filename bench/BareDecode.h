@@ -110,19 +110,27 @@ inline std::map<std::string, ThreadUse> ThreadUseByName() {
     return byName;
 }
 
+// The ids of this process's threads whose name starts with `prefix`.
+inline std::vector<pid_t> ThreadsNamed(const std::string& prefix) {
+    std::vector<pid_t> ids;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind(prefix, 0) == 0)
+            ids.push_back(static_cast<pid_t>(std::stol(task.path().filename().string())));
+    }
+    return ids;
+}
+
 // The processor-time clocks of this process's threads whose name starts
 // with `prefix`: reading them costs a system call each, against the
 // thousand times more of reading /proc, so they can be read between the
 // passes of a measured loop without disturbing them.
 inline std::vector<clockid_t> ThreadClocks(const std::string& prefix) {
     std::vector<clockid_t> clocks;
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name.rfind(prefix, 0) != 0) continue;
-        const auto tid = static_cast<clockid_t>(std::stol(task.path().filename().string()));
+    for (const pid_t tid : ThreadsNamed(prefix)) {
         // The kernel's clock of one thread: its id inverted, shifted, and
         // the per-thread scheduler-clock bits (what pthread_getcpuclockid
         // makes of a thread handle).
@@ -151,15 +159,7 @@ inline bool PinThreads(const std::string& prefix, int cpu) {
     CPU_SET(cpu, &set);
     if (prefix.empty()) return sched_setaffinity(0, sizeof set, &set) == 0;
     bool any = false;
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name.rfind(prefix, 0) != 0) continue;
-        const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
-        any = sched_setaffinity(tid, sizeof set, &set) == 0 || any;
-    }
+    for (const pid_t tid : ThreadsNamed(prefix)) any = sched_setaffinity(tid, sizeof set, &set) == 0 || any;
     return any;
 }
 

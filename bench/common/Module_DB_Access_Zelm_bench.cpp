@@ -22,27 +22,7 @@ using namespace Module_DB_Access;
 
 struct Fixture {
     bench::BenchInstallation installation;
-    Fixture() {
-        auto& c = SharedConnection();
-        c.ExecuteScript("BEGIN");
-        for (int16_t r = 1; r <= kMaxZelm; ++r) {
-            const bool vorn = r % 2 == 0;
-            for (int16_t ch = 1; ch <= kMaxChannel; ++ch) {
-                c.Execute(
-                    "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_Maxchannel, sZelm_DeviceType, "
-                    "sZelm_Password, iSub_Channel, sSub_CH_Name, sSub_CH_IP, sSub_CH_Password, "
-                    "sSub_CH_MD_FishEyeModeList, sSub_CH_Preset1, sSub_CH_Preset2, sCH_ResolutionList, "
-                    "sCH_Vorn_Resolution, sCH_Vorn_GOPCap, sCH_Vorn_FrameRate, sCH_Vorn_FPSUpper, "
-                    "sCH_Vorn_FPSLower, sCH_Vorn_BPSUpper, sCH_Vorn_BPSLower, sCH_Vorn_LensMode) "
-                    "VALUES (?, 'Recorder', '10.0.0.1', 64, ?, 'pw', ?, 'Camera', '10.0.1.1', 'pw', "
-                    "'Panorama:4,0,3;Quad:2,1,0', '1,Gate,gate.jpg', '2', '1920x1080,1280x720', "
-                    "'1280x720;640x480;320x240', 'True;False;True', '30;15;5', '30,25;15;5', '1;1;1', "
-                    "'4096;2048;512', '64;32;16', 'Fisheye')",
-                    {db::Value(r), db::Value(vorn ? "CaddowVorn" : "Zelm"), db::Value(ch)});
-            }
-        }
-        c.ExecuteScript("COMMIT");
-    }
+    Fixture() { bench::BenchInstallation::AddFullRecorderTable(); }
 };
 
 Fixture& Shared() {

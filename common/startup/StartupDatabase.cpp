@@ -22,11 +22,13 @@ namespace {
 constexpr const char* kSource = "StartupDatabase - OpenDatabase";
 
 Failure s_failure = Failure::kNone;
+std::string s_damagedKeptAs;
 // Whether the system defaults were read, and with them the program's
 // language; before that the language is the system's.
 bool s_languageRead = false;
 const StateReset::Group kStateReset([] {
     s_failure = Failure::kNone;
+    s_damagedKeptAs.clear();
     s_languageRead = false;
 });
 
@@ -67,6 +69,10 @@ Failure LastFailure() {
     return s_failure;
 }
 
+std::string DamagedKeptAs() {
+    return s_damagedKeptAs;
+}
+
 std::string FailureReport(Failure failure) {
     int32_t text = 778;
     switch (failure) {
@@ -104,6 +110,7 @@ std::string FailureReport(Failure failure) {
 int16_t OpenDatabase() {
     namespace fs = std::filesystem;
     s_failure = Failure::kNone;
+    s_damagedKeptAs.clear();
     if (::access(g_AppPath.c_str(), W_OK) != 0 && errno != ENOENT) {
         Module_DB_Access::LogDbError(kSource, "The installation folder " + g_AppPath + " cannot be written");
         s_failure = Failure::kFolderNotWritable;
@@ -136,6 +143,7 @@ int16_t OpenDatabase() {
         if (status == db::OpenStatus::kNotADatabase) {
             const auto aside = DamagedName(file);
             Module_DB_Access::MoveDatabaseFile(file, aside);
+            s_damagedKeptAs = aside.filename().string();
             Module_DB_Access::LogDbError(kSource, "The damaged database was kept as " +
                                                       aside.filename().string() +
                                                       " and is replaced by the template");

@@ -85,6 +85,7 @@ TEST_F(StartupDatabaseTest, TheFirstStartCreatesTheDatabaseFromTheTemplate) {
     EXPECT_EQ(upgraded_, 1);
     EXPECT_EQ(Backups(), 0);
     EXPECT_TRUE(DamagedCopies().empty());
+    EXPECT_EQ(StartupDatabase::DamagedKeptAs(), "");
 }
 
 TEST_F(StartupDatabaseTest, ADamagedFileIsKeptAsideAndReplaced) {
@@ -98,6 +99,11 @@ TEST_F(StartupDatabaseTest, ADamagedFileIsKeptAsideAndReplaced) {
     EXPECT_EQ(kept, "garbage that is no database");
     EXPECT_EQ(std::count(log_.begin(), log_.end(), "StartupDatabase - OpenDatabase"), 1);
     EXPECT_EQ(OpenRecset("Zelm"), 1);
+    // The name the operator is told; the next opening moves nothing.
+    EXPECT_EQ(StartupDatabase::DamagedKeptAs(), aside[0].filename().string());
+    ReleaseDBObject();
+    EXPECT_EQ(StartupDatabase::OpenConfiguration(nullptr, &upgraded_), 1);
+    EXPECT_EQ(StartupDatabase::DamagedKeptAs(), "");
 }
 
 // Zeros where the salt should be are damage, not a wrong password: kept

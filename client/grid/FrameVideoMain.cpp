@@ -81,6 +81,10 @@ FrameVideoMain::FrameVideoMain(LiveGrid& grid, dravik::DravikControl& control, Q
         t.mark->setFrameShape(QFrame::Box);
         t.mark->setLineWidth(1);
         t.mark->setAutoFillBackground(true);
+        QPalette markColours = t.mark->palette();
+        markColours.setColor(QPalette::Window, Qt::black);
+        markColours.setColor(QPalette::WindowText, QColor::fromRgb(kMarkBorder));
+        t.mark->setPalette(markColours);
         t.mark->raise();
         m_panes.push_back(std::make_unique<PellionTilePane>(t.video));
         seams.panes[size_t(i)] = m_panes.back().get();
@@ -120,10 +124,12 @@ void FrameVideoMain::ApplyFrame(int i, const TileFrame& f) {
     for (int k = 0; k < kToolIcons; ++k)
         t.icons[size_t(k)]->setGeometry(ToQRect(ToPixels(f.icons[size_t(k)])));
     t.mark->setGeometry(ToQRect(ToPixels(f.stateMark)));
-    QPalette p = t.mark->palette();
-    p.setColor(QPalette::Window, QColor(f.stateColour.r, f.stateColour.g, f.stateColour.b));
-    p.setColor(QPalette::WindowText, QColor::fromRgb(kMarkBorder));
-    t.mark->setPalette(p);
+    const QColor mark(f.stateColour.r, f.stateColour.g, f.stateColour.b);
+    if (t.mark->palette().color(QPalette::Window) != mark) {
+        QPalette p = t.mark->palette();
+        p.setColor(QPalette::Window, mark);
+        t.mark->setPalette(p);
+    }
     if (i == 0) {
         for (int k = 0; k < kFishEyeIcons; ++k) {
             m_fishEye[size_t(k)]->setGeometry(ToQRect(ToPixels(f.fishEye[size_t(k)])));

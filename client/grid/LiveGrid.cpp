@@ -101,6 +101,19 @@ void LiveGrid::LogError(const char* step, const std::string& description) {
     m_hooks.logError(std::string("Form_MainViewer - ") + step, description);
 }
 
+// The frames changed by a public step go to the window once, when the
+// outermost step ends.
+class LiveGrid::Batch {
+public:
+    explicit Batch(LiveGrid& grid) : m_grid(grid) { ++m_grid.m_batchDepth; }
+    ~Batch() {
+        if (--m_grid.m_batchDepth == 0) m_grid.Flush();
+    }
+
+private:
+    LiveGrid& m_grid;
+};
+
 void LiveGrid::Flush() {
     if (!m_attached || !m_seams.applyFrame) return;
     for (int i = 0; i < kTiles; ++i) {
@@ -164,20 +177,20 @@ void LiveGrid::ClearTile(int tile) {
 }
 
 void LiveGrid::SetStateMark(int tile, Rgb colour) {
+    const Batch batch(*this);
     if (tile < 0 || tile >= kTiles) return;
     m_frames[size_t(tile)].stateColour = colour;
     Touch(tile);
-    Flush();
 }
 
 void LiveGrid::ResetAllTiles() {
+    const Batch batch(*this);
     for (int i = 0; i < kTiles; ++i) {
         if (m_hooks.initialICON) m_hooks.initialICON(i);
         m_frames[size_t(i)].visible = false;
         m_frames[size_t(i)].stateColour = kMarkNoStream;
         Touch(i);
     }
-    Flush();
 }
 
 void LiveGrid::Refresh() {
@@ -187,6 +200,7 @@ void LiveGrid::Refresh() {
 // ---------------------------------------------------------------- split modes
 
 void LiveGrid::ChangeSplitMode(int16_t mode, bool remember, int32_t start, int16_t split) {
+    const Batch batch(*this);
     // Refused before anything is touched, so the grid stays as it was.
     if (!IsSplitMode(split) || (split == 1 && start < 0)) {
         LogError("ChangeSplitMode",
@@ -205,7 +219,6 @@ void LiveGrid::ChangeSplitMode(int16_t mode, bool remember, int32_t start, int16
     if (remember) iPrevSplit = split;
     SetAllOsdSizes();
     if (iSplitMode == 1 && m_hooks.checkFishEye) m_hooks.checkFishEye();
-    Flush();
 }
 
 std::optional<std::string> LiveGrid::ListOf(int16_t mode, int32_t start, const std::string& list) {
@@ -226,6 +239,7 @@ std::optional<std::string> LiveGrid::ListOf(int16_t mode, int32_t start, const s
 }
 
 bool LiveGrid::Video_Connect(int16_t mode, int32_t& start, int16_t split, const std::string& list) {
+    const Batch batch(*this);
     if (mode == 0) {
         ConnectPaging(start, split);
     } else {
@@ -238,7 +252,6 @@ bool LiveGrid::Video_Connect(int16_t mode, int32_t& start, int16_t split, const 
         ConnectList(mode, *text, split);
     }
     Refresh();
-    Flush();
     return true;
 }
 
@@ -332,6 +345,7 @@ void LiveGrid::ConnectList(int16_t mode, const std::string& list, int16_t split)
 }
 
 void LiveGrid::ImageSplit_Click(int16_t button) {
+    const Batch batch(*this);
     if (button < 0 || button >= kSplitButtonCount) {
         LogError("ImageSplit_Click", "no split button " + std::to_string(button));
         return;
@@ -391,6 +405,7 @@ void LiveGrid::proVideoStop(bool bEnable) {
 // ---------------------------------------------------------------- layout
 
 void LiveGrid::SetVideoArea(int width, int height) {
+    const Batch batch(*this);
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == m_areaWidth && height == m_areaHeight) return;
@@ -406,10 +421,10 @@ void LiveGrid::SetVideoArea(int width, int height) {
         AdjustVideoSize_TitleICON(int16_t(p));
         SetTextSize(p);
     }
-    Flush();
 }
 
 void LiveGrid::ComponentLocation(int16_t split, int16_t firstTile) {
+    const Batch batch(*this);
     const SplitRow* row = SplitLayout(split);
     if (!row) return;
     for (int p = 0; p < int(row->panes.size()); ++p) {
@@ -425,10 +440,10 @@ void LiveGrid::ComponentLocation(int16_t split, int16_t firstTile) {
         Touch(i);
         AdjustVideoSize_TitleICON(int16_t(i));
     }
-    Flush();
 }
 
 void LiveGrid::AdjustVideoSize_TitleICON(int16_t index) {
+    const Batch batch(*this);
     if (index < 0 || index >= kTiles) {
         LogError("AdjustVideoSize_TitleICON", "no tile " + std::to_string(index));
         return;
@@ -436,23 +451,22 @@ void LiveGrid::AdjustVideoSize_TitleICON(int16_t index) {
     LayOutInside(index);
     FitTitle(index);
     Touch(index);
-    Flush();
 }
 
 void LiveGrid::SetToolIconsTop(double top) {
+    const Batch batch(*this);
     for (int i = 0; i < kTiles; ++i) {
         for (auto& icon : m_frames[size_t(i)].icons) icon.top = top;
         Touch(i);
     }
-    Flush();
 }
 
 void LiveGrid::SetFishEyeIcon(int k, double left, bool visible) {
+    const Batch batch(*this);
     if (k < 0 || k >= kFishEyeIcons) return;
     m_frames[0].fishEye[size_t(k)].left = left;
     m_frames[0].fishEyeVisible[size_t(k)] = visible;
     Touch(0);
-    Flush();
 }
 
 void LiveGrid::LayOutInside(int tile) {

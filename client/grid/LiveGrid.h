@@ -209,6 +209,7 @@ private:
     void Refresh();
     void LayOutInside(int tile);
     void FitTitle(int tile);
+    class Batch;
     void Touch(int tile) { m_dirty[size_t(tile)] = true; }
     void Flush();
 
@@ -218,6 +219,7 @@ private:
     LiveTileState m_tileState;
     std::array<TileFrame, kTiles> m_frames;
     std::array<bool, kTiles> m_dirty{};
+    int m_batchDepth = 0;
     int16_t m_loginGroupIndex = 0;
     int m_areaWidth = 0;
     int m_areaHeight = 0;

@@ -7,8 +7,6 @@
 #include <QCoreApplication>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "client/host/Form_COM.h"
@@ -65,15 +63,7 @@ protected:
         std::this_thread::sleep_for(2ms);
     }
     int FallbackLines() const {
-        std::string all;
-        const auto dir = appPath_.path() / "log";
-        if (std::filesystem::exists(dir))
-            for (const auto& f : std::filesystem::recursive_directory_iterator(dir)) {
-                std::ifstream in(f.path(), std::ios::binary);
-                std::ostringstream s;
-                s << in.rdbuf();
-                all += s.str();
-            }
+        const std::string all = LogText();
         int n = 0;
         for (std::size_t at = all.find(RecorderTimeZones::kFallbackLine); at != std::string::npos;
              at = all.find(RecorderTimeZones::kFallbackLine, at + 1))

@@ -8,6 +8,7 @@
 
 #include "client/service/Form_Service.h"
 #include "client/service/TrayMenuActions.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "streaming/FakeDravik.h"
 #include "tests/client/service/ServiceTestSupport.h"
 
@@ -170,6 +171,18 @@ TEST_F(FormServiceTest, MenusTrayAndTimersAfterTheStart) {
     emit service.Tray().activated(QSystemTrayIcon::Trigger);
     EXPECT_EQ(actions.seen,
               (std::vector<std::string>{"language 3", "lock", "opening", "mouse 2 516", "mouse 1 514"}));
+
+    // A language switch re-captions the menus; each language keeps its own name.
+    Module_PublicFunction::SetLanguage(7);
+    service.Form_Activate();
+    EXPECT_EQ(m.mnu_Exit->text(), "Beenden");
+    EXPECT_EQ(m.mnu_SubLang[0]->text(), "English");
+    Module_PublicFunction::SetLanguage(1);
+
+    // The end: the timers stop and the unload is logged.
+    service.Form_Unload();
+    EXPECT_FALSE(service.Timer(ServiceTimer::Timer_Event).isActive());
+    EXPECT_NE(LogText().find("Form_Service - Form_Unload : "), std::string::npos);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -115,6 +118,20 @@ protected:
         return [this](const std::string& source, const std::string& message) {
             lines.push_back(source + "|" + message);
         };
+    }
+
+    // Everything written under log/ so far.
+    std::string LogText() const {
+        std::string all;
+        const auto dir = appPath_.path() / "log";
+        if (!std::filesystem::exists(dir)) return all;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(dir)) {
+            std::ifstream in(f.path(), std::ios::binary);
+            std::ostringstream s;
+            s << in.rdbuf();
+            all += s.str();
+        }
+        return all;
     }
 
     rt::ManualClock clock;

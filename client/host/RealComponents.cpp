@@ -117,8 +117,10 @@ void RealComponents::SetVornToControlCOM() {
 
 void RealComponents::GroupStep() {
     tamblet::CTamblet2Ctrl& ctrl = *m_tamblet;
-    ControlZelm::GetZelmGroupReturn(
-        ctrl, [&ctrl](RecSyncItem& e, int16_t i) { Module_Parameter_Main::GetCGIEvent(ctrl, e, i); });
+    Module_Parameter_Main::PlainReplyTargets* targets = m_plainReplies;
+    ControlZelm::GetZelmGroupReturn(ctrl, [&ctrl, targets](RecSyncItem& e, int16_t i) {
+        Module_Parameter_Main::GetCGIEvent(ctrl, e, i, targets);
+    });
 }
 
 void RealComponents::TransmitStep() {
@@ -143,4 +145,36 @@ void RealComponents::SearchDestroy() {
 
 void RealComponents::DestroyCGI() {
     m_tamblet->DestroyCGI();
+}
+
+void RealComponents::InitCGI() {
+    m_tamblet->InitCGI();
+}
+
+void RealComponents::SetCGITimeout(int32_t seconds) {
+    m_tamblet->CGITimeout(seconds);
+}
+
+void RealComponents::SetSearchDeviceMode(int32_t mode) {
+    m_veskor->SearchDeviceMode(mode);
+}
+
+int32_t RealComponents::GeneralCGI(const ModuleCGI::Target& to, const std::string& path,
+                                   const std::string& userData, int32_t timeoutSec) {
+    const std::string handle =
+        ModuleCGI::SendGeneralCGI(*m_tamblet, to, path, "", timeoutSec, userData, 0, 0, false);
+    return handle.empty() ? -1 : std::stoi(handle);
+}
+
+int32_t RealComponents::GetCGIGroupCommand(const ModuleCGI::Target& to, int32_t brand, int32_t group,
+                                           int32_t videoId, int32_t timeoutSec) {
+    // The request copies the time-out when it is made: the control's own
+    // setting comes back at once.
+    tamblet::CTamblet2Ctrl& ctrl = *m_tamblet;
+    const int32_t before = ctrl.CGITimeout();
+    ctrl.CGITimeout(timeoutSec);
+    const int32_t h =
+        ctrl.GetCGIGroupCommand(to.ip, to.httpPort, to.user, to.password, brand, group, videoId, 0, -1);
+    ctrl.CGITimeout(before);
+    return h;
 }

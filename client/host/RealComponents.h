@@ -51,6 +51,13 @@ public:
     void Shutdown() override;
     void SearchDestroy() override;
     void DestroyCGI() override;
+    void InitCGI() override;
+    void SetCGITimeout(int32_t seconds) override;
+    void SetSearchDeviceMode(int32_t mode) override;
+    int32_t GeneralCGI(const ModuleCGI::Target& to, const std::string& path, const std::string& userData,
+                       int32_t timeoutSec) override;
+    int32_t GetCGIGroupCommand(const ModuleCGI::Target& to, int32_t brand, int32_t group, int32_t videoId,
+                               int32_t timeoutSec) override;
 
 private:
     struct Sinks;

@@ -70,6 +70,12 @@ void GetTransmitReturn(PlainReplyTargets* targets, const std::string& userData, 
         targets->GetChannelStatusReturn(r, c, reply);
     else if (tag == "camstatus_overview")
         targets->GetNVRStatus(r, c, reply);
+    else if (tag == kKindGetGid)
+        targets->CheckGetGIDReturn(r, c, reply);
+}
+
+int16_t RecorderOf(const RecSyncItem& e) {
+    return e.lZelmNum >= 1 && e.lZelmNum <= 16 ? static_cast<int16_t>(e.lZelmNum - 1) : int16_t{-1};
 }
 
 bool RouteKeyIsRecSync(const std::string& reply) {

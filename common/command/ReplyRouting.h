@@ -5,7 +5,9 @@
 //                     ("RecSync") into the recording index with the
 //                     synchronisation's bookkeeping;
 //   GetCGIEvent       group table: the group-12 recording-index lists of
-//                     plain-family recorders, with the same bookkeeping.
+//                     plain-family recorders, with the same bookkeeping,
+//                     and a plain-family recorder's time zone (group 25) to
+//                     the service window.
 // The bookkeeping lives in the recorder's g_DeviceArray entry: reply time,
 // back-off, reply delay, busy flag.
 #pragma once
@@ -28,7 +30,21 @@ public:
     virtual void GetChannelStatusReturn(int16_t rec, int16_t ch,
                                         const std::string& reply) = 0;                 // "camstatus_mv"
     virtual void GetNVRStatus(int16_t rec, int16_t ch, const std::string& reply) = 0;  // "camstatus_overview"
+    // The answer to "/getgid.cgi" (tag "getgid"); a request that failed
+    // comes with an empty reply. Ignored unless overridden.
+    virtual void CheckGetGIDReturn(int16_t /*rec*/, int16_t /*ch*/, const std::string& /*reply*/) {}
+    // The time-zone group (25) of a plain-family recorder: a negative status
+    // for a failed request (both texts empty), else item 4 (zone number)
+    // and item 3 (summer-time flag) as the recorder reported them. Ignored
+    // unless overridden.
+    virtual void GetTimeZoneReturn(int16_t /*rec*/, int32_t /*status*/, const std::string& /*zone*/,
+                                   const std::string& /*summer*/) {}
 };
+
+// The pending entry's kind of an identification request ("/getgid.cgi"),
+// so that its failure reaches the service window too.
+inline constexpr const char* kKindGetGid = "getgid";
+inline constexpr int32_t kGroupTimeZone = 25;
 
 // User data "tag,recorder-channel" → the handler of the tag; "-", an unknown
 // tag or numbers that do not read change nothing.
@@ -49,12 +65,17 @@ void StoreGroupRecIndex(int16_t index, const std::string& reply);
 // by segment (the recording-index step).
 void GetXMLProcedure(int16_t index, int32_t status, const std::string& reply);
 
+// The recorder index of an entry's recorder number, or -1 outside 0..15.
+int16_t RecorderOf(const RecSyncItem& e);
+
 template <class Control>
 void GetTransmitEvent(Control& ctrl, RecSyncItem& e, int16_t index, PlainReplyTargets* targets) {
     if (e.lReturnStatus < 0) {
         if (e.sKind == "RecSync") {
             SyncFailed(1, e);
             SyncFinished(1, e);
+        } else if (e.sKind == kKindGetGid && targets && RecorderOf(e) >= 0) {
+            targets->CheckGetGIDReturn(RecorderOf(e), 0, "");
         }
         return;
     }
@@ -77,7 +98,15 @@ void GetTransmitEvent(Control& ctrl, RecSyncItem& e, int16_t index, PlainReplyTa
 }
 
 template <class Control>
-void GetCGIEvent(Control& ctrl, RecSyncItem& e, int16_t index) {
+void GetCGIEvent(Control& ctrl, RecSyncItem& e, int16_t index, PlainReplyTargets* targets = nullptr) {
+    if (e.lGroupID == kGroupTimeZone) {
+        const int16_t rec = RecorderOf(e);
+        if (!targets || rec < 0) return;
+        const bool ok = e.lReturnStatus >= 0;
+        targets->GetTimeZoneReturn(rec, e.lReturnStatus, ok ? ctrl.GetGroupItemValue(e.lHandleID, 4) : "",
+                                   ok ? ctrl.GetGroupItemValue(e.lHandleID, 3) : "");
+        return;
+    }
     if (e.lGroupID != 12) return;
     if (e.lReturnStatus < 0) {
         SyncFailed(0, e);

@@ -180,6 +180,21 @@ TEST_F(GroupCommandTest, BrandSearch) {
     EXPECT_EQ(m_device.RequestCount(), 4u);
 }
 
+// The own recorders' time-zone group: one request, the zone in item 4 and
+// the summer-time flag in item 3.
+TEST_F(GroupCommandTest, TheOwnRecordersTimeZoneGroup) {
+    m_device.AddRoute({"GET",
+                       "/param.cgi?action=get&group=zelm.time",
+                       200,
+                       {},
+                       "zelm.time.summertime=1\nzelm.time.timezone=20\n"});
+    int32_t h = Read(1, 25, 1);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 4), "20");
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 3), "1");
+    EXPECT_EQ(Targets(), std::vector<std::string>{"/param.cgi?action=get&group=zelm.time"});
+}
+
 TEST_F(GroupCommandTest, StreamSpecTextOfATemplate) {
     // Frames per second clamp to the range's end in a stream-setting group.
     EXPECT_EQ(m_ctrl.GetStreamSpec(kPaced, 256, "1280x720", 0, 3, 60, 2048),

@@ -654,8 +654,25 @@ struct SimRecorder::Impl {
                 }
             }
             if (!extra) {
+                // The plain family's identification and time-zone reading,
+                // answered as its recorders do (the connection closes);
+                // anything else is not here.
+                route.keepOpen = false;
                 route.status = 404;
                 route.body = "Not Found";
+                if (req.target == "/getgid.cgi") {
+                    route.status = 200;
+                    route.body = "OK\n";
+                } else if (req.target == "/param.cgi?action=get&group=zelm.time") {
+                    route.status = 200;
+                    route.body = "zelm.time.summertime=" + setup.summerTime +
+                                 "\nzelm.time.timezone=" + setup.timeZone + "\n";
+                }
+                if (route.status == 200 && user.empty()) {
+                    route.status = 401;
+                    route.headers = {{"WWW-Authenticate", "Basic realm=\"recorder\""}};
+                    route.body = "Unauthorized";
+                }
                 return;
             }
             if (!(extra->requireAuth && user.empty())) {

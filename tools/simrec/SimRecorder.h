@@ -78,6 +78,12 @@ struct RecorderSetup {
     uint16_t sessions = 128;  // logins at once (each stream of a client is usually one)
     std::vector<Account> accounts;
     std::vector<ChannelSetup> channels;
+    // What the HTTP side reports, behind the recorder's accounts, to the
+    // plain family's identification ("/getgid.cgi": "OK") and time-zone
+    // reading (group 25 of the own recorders' brand, read as
+    // "/param.cgi?action=get&group=zelm.time"), unless a route answers them.
+    std::string timeZone = "20";  // time-zone number 1..51 (any text goes out as it is)
+    std::string summerTime = "0";
 };
 
 // One received XML command.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "common/command/PendingCommands.h"
 #include "common/command/PtzStop.h"
@@ -23,6 +24,10 @@ struct GivenReplies {
     std::vector<std::string> calls;
     int32_t CGITimeout() const { return 30; }
     std::string GetGroupCGIReturn(int32_t h) const { return group.count(h) ? group.at(h) : ""; }
+    std::map<std::pair<int32_t, int32_t>, std::string> items;  // (handle, item) of group replies
+    std::string GetGroupItemValue(int32_t h, int32_t item) const {
+        return items.count({h, item}) ? items.at({h, item}) : "";
+    }
     std::string GetTransmitItemValue(int32_t h) const { return transmit.count(h) ? transmit.at(h) : ""; }
     std::string GetGeneralCGIReturn(int32_t h) const { return general.count(h) ? general.at(h) : ""; }
     std::string GetGeneralCGIUserData(int32_t h) {
@@ -66,6 +71,12 @@ struct Targets : PlainReplyTargets {
     void GetTriggerReturn(int16_t r, int16_t c, const std::string& x) override { Note("trigger", r, c, x); }
     void GetChannelStatusReturn(int16_t r, int16_t c, const std::string& x) override { Note("mv", r, c, x); }
     void GetNVRStatus(int16_t r, int16_t c, const std::string& x) override { Note("overview", r, c, x); }
+    void CheckGetGIDReturn(int16_t r, int16_t c, const std::string& x) override { Note("gid", r, c, x); }
+    void GetTimeZoneReturn(int16_t r, int32_t status, const std::string& zone,
+                           const std::string& summer) override {
+        seen.push_back("zone " + std::to_string(r) + " " + std::to_string(status) + " [" + zone + "][" +
+                       summer + "]");
+    }
 };
 
 class RoutingTest : public testsupport::RecIndexTest {
@@ -172,6 +183,7 @@ TEST_F(RoutingTest, TransmitRepliesGoByUserDataOrRoutingKey) {
         {"searchpb,1-7", "start 1-7 R"},
         {"getevent,0-1", "events 0-1 R"},
         {"cmstrigger,4-2", "trigger 4-2 R"},
+        {"getgid,3-0", "gid 3-0 R"},
         {"-", ""},
         {"other,1-1", ""},
         {"camstatus_mv,x-1", ""},
@@ -194,6 +206,10 @@ TEST_F(RoutingTest, TransmitRepliesGoByUserDataOrRoutingKey) {
     EXPECT_FALSE(Vorn().bSyncBusy);
     send(7, -161);
     EXPECT_TRUE(targets.seen.empty());
+    // A failed identification request reaches its handler with no reply.
+    send(9, -163, kKindGetGid);
+    EXPECT_EQ(targets.seen, std::vector<std::string>{"gid 1-0 "});
+    targets.seen.clear();
 
     // A "RecSync" reply: success counts the back-off up; "Error" stores nothing.
     ctrl.transmit[8] = R"(<RESPONSE TYPE="CMD" ID="28675" RET="0"><UserData>RecSync</UserData>)"
@@ -202,6 +218,26 @@ TEST_F(RoutingTest, TransmitRepliesGoByUserDataOrRoutingKey) {
     EXPECT_EQ(Vorn().lSyncBackoff, -2);
     EXPECT_TRUE(Rows(true, 2).empty());
     EXPECT_EQ(std::count(ctrl.calls.begin(), ctrl.calls.end(), "release 1 6"), 0);
+}
+
+// A time-zone group reply goes to the service window with its two items, a
+// failed one with its status alone, one of a recorder number outside 1..16
+// nowhere; every handle is released.
+TEST_F(RoutingTest, TimeZoneGroupRepliesReachTheServiceWindow) {
+    Targets targets;
+    ctrl.items[{3, 4}] = "20";
+    ctrl.items[{3, 3}] = "1";
+    ctrl.items[{5, 4}] = "7";
+    for (auto [h, zelmNum, status] : {std::tuple{3, 5, 1}, {4, 6, -163}, {5, 17, 1}}) {
+        const int16_t i = Module_PublicFunction::GetEmptyRecSyncArray(0);
+        g_ZelmRecSyncArray[static_cast<std::size_t>(i)].lHandleID = h;
+        g_ZelmRecSyncArray[static_cast<std::size_t>(i)].lZelmNum = zelmNum;
+        ControlZelm::CGIGroupResponse(h, kGroupTimeZone, status);
+        ControlZelm::GetZelmGroupReturn(
+            ctrl, [&](RecSyncItem& e, int16_t k) { GetCGIEvent(ctrl, e, k, &targets); });
+    }
+    EXPECT_EQ(targets.seen, (std::vector<std::string>{"zone 4 1 [20][1]", "zone 5 -163 [][]"}));
+    EXPECT_EQ(ctrl.calls, (std::vector<std::string>{"release 0 3", "release 0 4", "release 0 5"}));
 }
 
 TEST_F(RoutingTest, APlainRecorderStopsEverySetMovementInOneGroupCommand) {

@@ -422,4 +422,22 @@ TEST_F(SimRecorderTest, XmlCommandsOverHttp) {
     EXPECT_EQ(log[1].user, "admin");
 }
 
+// The plain family's identification and time-zone reading: answered for a
+// known account (the zone of the set-up), 401 without one.
+TEST_F(SimRecorderTest, PlainFamilyIdentificationAndTimeZoneOverHttp) {
+    auto& rec = Add("127.0.0.2", testclips::kClipH264);
+    const auto get = [&](const std::string& target, const std::string& user) {
+        return HttpExchange(rec.Address(), rec.HttpPort(),
+                            "GET " + target + " HTTP/1.1\r\nHost: rec\r\nAuthorization: Basic " +
+                                rt::Base64Encode(user) + "\r\n\r\n");
+    };
+    const std::string gid = get("/getgid.cgi", "admin:test-secret");
+    EXPECT_EQ(gid.rfind("HTTP/1.1 200", 0), 0u) << gid;
+    EXPECT_NE(gid.find("\r\n\r\nOK"), std::string::npos) << gid;
+    const std::string zone = get("/param.cgi?action=get&group=zelm.time", "admin:test-secret");
+    EXPECT_NE(zone.find("zelm.time.summertime=0\nzelm.time.timezone=20\n"), std::string::npos) << zone;
+    const std::string refused = get("/getgid.cgi", "admin:wrong");
+    EXPECT_EQ(refused.rfind("HTTP/1.1 401", 0), 0u) << refused;
+}
+
 }  // namespace

@@ -134,6 +134,11 @@ public:
         hooks.backupEvent = [this](int job, uint16_t kind, int result) {
             m_backups.OnJobEvent(job, kind, result);
         };
+        hooks.releaseSlot = [this](int slot) { ReleasePlaybackTunnel(slot); };
+        hooks.freeBuffers = [this] {
+            m_drainBuffer = {};
+            m_moduleBuffer = {};
+        };
         m_core = std::make_unique<ControlCore>(ControlCoreModules::Real(), hooks);
         // The views exist before the main thread and the tunnel start.
         m_viewHost = MakeCoreViewHost(
@@ -727,6 +732,7 @@ private:
         if (!s || id < 0) return -1;
         if (s->state == 0) return 1;
         m_backups.OnLinkLoss(static_cast<int>(id));  // while its stop commands can still go
+        ReleasePlaybackTunnel(static_cast<int>(id));
         m_viewMembers->OnServiceClosed(static_cast<int>(id));
         s->state = 0;
         // The camera goes with its waiting commands.
@@ -745,6 +751,18 @@ private:
         // The event comes from the host's tick like every other.
         if (fireEvent) PostStatus(static_cast<int>(id), 0);
         return 1;
+    }
+
+    // A recorder service's playback tunnel goes back to its recorder before
+    // the service's link closes (a disconnect, the control's end); the wait
+    // lets the command leave first.
+    void ReleasePlaybackTunnel(int id) {
+        {
+            std::lock_guard lk(m_core->Mutex(kServiceLock));
+            ServiceSlot* s = Slot(id);
+            if (!s || s->state == 0 || s->type != 0) return;
+        }
+        if (m_views->ReleaseServiceTunnel(id)) std::this_thread::sleep_for(30ms);
     }
 
     // ------------------------------------------------------------ main thread

@@ -271,6 +271,49 @@ int Threads() {
     return n;
 }
 
+// The recorder's playback tunnel of a service goes back to it when the
+// service ends: at a disconnect and at the control's end.
+TEST_F(VornControlTest, APlaybackTunnelIsReleasedAtDisconnectAndAtTheControlsEnd) {
+    std::mutex lock;
+    int opened = 0;
+    std::vector<std::string> released;
+    peer.SetDataHook(
+        [&](RecorderPeer& p, uint16_t conn, uint32_t kind, uint32_t tag, const std::string& text) {
+            std::lock_guard lk(lock);
+            if (kind == 1 && tag == 512 && text.find("ID=\"22529\"") != std::string::npos)
+                p.WriteTo(conn, 2, tag,
+                          "<RESPONSE TYPE=\"CMD\" ID=\"22529\" RET=\"0\"><TunnelID>" +
+                              std::to_string(70 + ++opened) + "</TunnelID></RESPONSE>");
+            else if (kind == 1 && tag == 512 && text.find("ID=\"22530\"") != std::string::npos)
+                released.push_back(text);
+            else if (tag == 322)
+                Answer(p, conn, kind, tag, text);
+        });
+    struct : DrawCOM {
+    } view;
+    auto connectWithTunnel = [&] {
+        const long id = Connect();
+        EXPECT_TRUE(TickUntil([&] {
+            return control->ServiceStatus(id) == 9 && control->RequestSnapshot(id, &view, 1, 100, 1) != -40;
+        }));
+        control->CancelSnapshotRequest(0);
+        return id;
+    };
+    auto releases = [&] {
+        std::lock_guard lk(lock);
+        return released;
+    };
+    const long first = connectWithTunnel();
+    EXPECT_EQ(control->DisconnectService(first), 1);
+    ASSERT_TRUE(WaitFor([&] { return releases().size() == 1; }));
+    EXPECT_NE(releases()[0].find("<TunnelID>71</TunnelID>"), std::string::npos) << releases()[0];
+
+    connectWithTunnel();
+    control.reset();
+    ASSERT_TRUE(WaitFor([&] { return releases().size() == 2; }));
+    EXPECT_NE(releases()[1].find("<TunnelID>72</TunnelID>"), std::string::npos) << releases()[1];
+}
+
 TEST(VornControl, CreateThenDestroyLeavesNoThreadBehind) {
     const int before = Threads();
     for (int i = 0; i < 2; ++i) {

@@ -170,7 +170,8 @@ public:
     int UTCToLocalTime(int utcSeconds, int& zone, int& summer, int reserved) const override;
     int IsSummerTime(int utcSeconds, int& zone) const override;
 
-    // ---- PTZ channel, joystick and lens views (ids 41, 48-53): stored; steering comes later.
+    // ---- PTZ channel, joystick and lens views (ids 41, 48-53): the channel is stored;
+    // the lens setters do nothing yet; steering and lens views come later.
     void SetPTZChannel(int32_t globalChannel) override;
     int32_t PTZChannel() const override { return m_ptzChannel; }
     void SetLensViewEnable(int on) override;

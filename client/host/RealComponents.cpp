@@ -1,7 +1,10 @@
 #include "client/host/RealComponents.h"
 
+#include <algorithm>
+
 #include "common/command/PendingCommands.h"
 #include "common/command/SessionTable.h"
+#include "common/runtime/Module_Log.h"
 #include "devicecmd/CTamblet2Ctrl.h"
 #include "discovery/VeskorCtrl.h"
 #include "session/VornControlCOM.h"
@@ -12,6 +15,18 @@ namespace {
 // The host of the moment, or nullptr once it is unloaded.
 FormCom::Host* Host() {
     return FormCom::Host::Existing();
+}
+
+// The streaming control starts the media pipeline, whose first start sizes
+// it for the whole process: its link slots, and media pools that serve the
+// session control as well. Its trace lines go to the program's log.
+dravik::DravikServices StreamingServices() {
+    dravik::DravikServices s;
+    s.audioBlocks = std::max(s.audioBlocks, kVornAudioBlocks);
+    s.videoBlocks = std::max(s.videoBlocks, kVornVideoBlocks);
+    s.frameRecords = std::max(s.frameRecords, kVornFrameRecords);
+    s.trace = [](const std::string& line) { Module_Log::LogError("Dravik", line); };
+    return s;
 }
 
 }  // namespace
@@ -51,10 +66,10 @@ struct RealComponents::Sinks final : tamblet::ITamblet2Events,
 RealComponents::RealComponents(Module_Parameter_Main::PlainReplyTargets* plainReplies)
     : m_plainReplies(plainReplies),
       m_sinks(std::make_unique<Sinks>()),
+      m_dravik(std::make_unique<dravik::Dravik>(StreamingServices())),
       m_vorn(CreateVornControl()),
       m_tamblet(std::make_unique<tamblet::CTamblet2Ctrl>()),
-      m_veskor(std::make_unique<veskor::VeskorCtrl>()),
-      m_dravik(std::make_unique<dravik::Dravik>()) {
+      m_veskor(std::make_unique<veskor::VeskorCtrl>()) {
     m_vorn->Advise(m_sinks.get());
     m_tamblet->SetEventSink(m_sinks.get());
     m_veskor->SetEventSink(m_sinks.get());
@@ -91,6 +106,9 @@ RealComponents::~RealComponents() {
     m_tamblet->SetEventSink(nullptr);
     m_veskor->SetEventSink(nullptr);
     m_vorn->Advise(nullptr);
+    // The streaming control goes first, the session control (which stops
+    // its sessions as it goes) after it.
+    m_dravik.reset();
 }
 
 FormCom::Host::Factory RealComponents::Factory(Module_Parameter_Main::PlainReplyTargets* plainReplies) {

@@ -64,10 +64,12 @@ private:
 
     Module_Parameter_Main::PlainReplyTargets* m_plainReplies;
     std::unique_ptr<Sinks> m_sinks;
-    // Made in this order; destroyed the other way round, the session control
-    // (which stops its sessions as it goes) after the streaming control.
+    // Made in this order: the streaming control first, so that its start
+    // of the media pipeline sizes it (the first start holds for the
+    // process); destroyed the other way round, except the streaming control,
+    // which goes first.
+    std::unique_ptr<dravik::Dravik> m_dravik;
     std::unique_ptr<DVornControlCOM> m_vorn;
     std::unique_ptr<tamblet::CTamblet2Ctrl> m_tamblet;
     std::unique_ptr<veskor::VeskorCtrl> m_veskor;
-    std::unique_ptr<dravik::Dravik> m_dravik;
 };

@@ -5,6 +5,7 @@
 #include "core/MPM.h"
 #include "core/XMLU.h"
 #include "player/engine/COD.h"
+#include "session/VornControlCOM.h"
 #include "session/camera/CAMCTRL.h"
 #include "session/control/APC.h"
 #include "session/control/ServiceLink.h"
@@ -112,7 +113,7 @@ bool ControlCore::Run(CoreStep step) {
             }
             return true;
         case CoreStep::MediaPools:
-            return m.mpmInit(20480, 20480, 198656) == 0;
+            return m.mpmInit(kVornAudioBlocks, kVornVideoBlocks, kVornFrameRecords) == 0;
         case CoreStep::Mutexes:
             return true;  // members of the core
         case CoreStep::Channel:

@@ -249,6 +249,9 @@ public:
     void AssignPlaybackGroup(int group);
     int RequestMediaFrameTunnel(int service);
     int ReleaseMediaFrameTunnel(int service, int tunnel);
+    // The service's playback tunnel, when it has one, goes back to its
+    // recorder and its link ends. → true when there was one.
+    bool ReleaseServiceTunnel(int service);
     int RequestLocalTunnel(int service, int group, int channel);
     int ReleaseLocalTunnel(int service, int group, int channel);
 

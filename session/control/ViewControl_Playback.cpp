@@ -95,6 +95,23 @@ int ViewControl::ReleaseMediaFrameTunnel(int service, int tunnel) {
     return 0;
 }
 
+bool ViewControl::ReleaseServiceTunnel(int service) {
+    ViewService v;
+    if (service < 0 || service >= kViewServices || !m_host.Service(service, &v)) return false;
+    ServiceState& st = State(service, v.generation);
+    int tunnel;
+    bool linked;
+    {
+        std::lock_guard lk(m_lock);
+        tunnel = st.tunnelId, linked = st.tunnelFlag;
+        st.tunnelId = 0, st.tunnelFlag = false, st.relinkTime = 0;
+    }
+    if (tunnel <= 0) return false;
+    ReleaseMediaFrameTunnel(service, tunnel);
+    if (linked) m_host.UnlinkStream(service, kPlaybackTunnelChannel, tunnel);
+    return true;
+}
+
 // ------------------------------------------------------------ registration
 
 long ViewControl::RegisterShared(DrawCOM* object, int service, int channel, int childView) {
@@ -567,20 +584,9 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
             }
             return;
         }
-        case kTunnelGetFrame: {
-            if (ret != 1001) return;
-            ServiceState& st = State(service, v.generation);
-            int tunnel;
-            bool linked;
-            {
-                std::lock_guard lk(m_lock);
-                tunnel = st.tunnelId, linked = st.tunnelFlag;
-                st.tunnelId = 0, st.tunnelFlag = false, st.relinkTime = 0;
-            }
-            ReleaseMediaFrameTunnel(service, tunnel);
-            if (linked) m_host.UnlinkStream(service, kPlaybackTunnelChannel, tunnel);
+        case kTunnelGetFrame:
+            if (ret == 1001) ReleaseServiceTunnel(service);  // the recorder lost it
             return;
-        }
         default:
             return;
     }

@@ -86,6 +86,7 @@ constexpr uint32_t kTagBlockingBase = 0x00020000;
 constexpr int kSendLock = 0, kServiceLock = 4;
 
 constexpr std::size_t kMaxRequest = 384000;
+constexpr std::size_t kMaxEventText = 384000;
 constexpr std::size_t kReceiveCapacity = 512000;
 constexpr std::size_t kLargestDropped = 4u << 20;
 constexpr auto kBlockingWait = 80s;
@@ -132,6 +133,11 @@ public:
         };
         hooks.backupEvent = [this](int job, uint16_t kind, int result) {
             m_backups.OnJobEvent(job, kind, result);
+        };
+        hooks.releaseSlot = [this](int slot) { ReleasePlaybackTunnel(slot); };
+        hooks.freeBuffers = [this] {
+            m_drainBuffer = {};
+            m_moduleBuffer = {};
         };
         m_core = std::make_unique<ControlCore>(ControlCoreModules::Real(), hooks);
         // The views exist before the main thread and the tunnel start.
@@ -222,7 +228,7 @@ public:
             uint32_t n = static_cast<uint32_t>(buf.size());
             const uint16_t type = LocalCtrlMsg_Receive(in, buf.data(), &n);
             if (type == 0) break;
-            if (n > buf.size()) continue;  // never written that long; dropped
+            if (n > buf.size()) continue;  // longer than the ring: never written
             Dispatch(type, buf.data(), n);
         }
         if (m_core->Started()) m_views->RelinkStreams(NowSec());
@@ -726,6 +732,7 @@ private:
         if (!s || id < 0) return -1;
         if (s->state == 0) return 1;
         m_backups.OnLinkLoss(static_cast<int>(id));  // while its stop commands can still go
+        ReleasePlaybackTunnel(static_cast<int>(id));
         m_viewMembers->OnServiceClosed(static_cast<int>(id));
         s->state = 0;
         // The camera goes with its waiting commands.
@@ -744,6 +751,18 @@ private:
         // The event comes from the host's tick like every other.
         if (fireEvent) PostStatus(static_cast<int>(id), 0);
         return 1;
+    }
+
+    // A recorder service's playback tunnel goes back to its recorder before
+    // the service's link closes (a disconnect, the control's end); the wait
+    // lets the command leave first.
+    void ReleasePlaybackTunnel(int id) {
+        {
+            std::lock_guard lk(m_core->Mutex(kServiceLock));
+            ServiceSlot* s = Slot(id);
+            if (!s || s->state == 0 || s->type != 0) return;
+        }
+        if (m_views->ReleaseServiceTunnel(id)) std::this_thread::sleep_for(30ms);
     }
 
     // ------------------------------------------------------------ main thread
@@ -806,20 +825,22 @@ private:
         std::memcpy(&kind, header, 4);
         std::memcpy(&tag, header + 4, 4);
         const char* text = reinterpret_cast<const char*>(buf.data());
+        // Texts end at their trailing zero bytes; a body that carries bytes
+        // after its text (a map picture) keeps the length the link reported.
         std::size_t len = n;
         while (len && text[len - 1] == '\0') --len;
-        if (kind == kKindReply) OnReply(s, tag, text, len);
+        if (kind == kKindReply) OnReply(s, tag, text, len, n);
         if (kind == kKindNotify) OnNotify(s, tag, text, len);
         return true;
     }
 
-    void OnReply(ServiceSlot& s, uint32_t tag, const char* text, std::size_t len) {
+    void OnReply(ServiceSlot& s, uint32_t tag, const char* text, std::size_t len, std::size_t bodyLength) {
         const int id = s.serviceId;
         if (id < 0 || id >= kServiceSlots) return;
         if (m_infoHandler.OnReply(id, Info(id), s.shutdownAnnounced, tag, text, len, NowMs())) return;
         if (tag == kTagMapPicture) {
             std::vector<uint8_t> record;
-            if (m_mapPics.Receive(id, text, len, record))
+            if (m_mapPics.Receive(id, text, bodyLength, record))
                 PostRecord(kRecMapPic, record.data(), static_cast<uint32_t>(record.size()));
         } else if (tag == kTagPlayback) {
             m_seams->OnPlaybackReply(id, text, len);
@@ -1003,10 +1024,12 @@ private:
             if (n >= static_cast<uint32_t>(4 * (k + 1))) std::memcpy(&v, p + 4 * k, 4);
             return static_cast<long>(v);
         };
+        // A text ends at its first zero byte and is cut at the longest text
+        // an event carries.
         auto text = [&](uint32_t from) {
-            std::string t = n > from ? std::string(reinterpret_cast<const char*>(p) + from, n - from) : "";
-            t.resize(strnlen(t.c_str(), t.size()));
-            return t;
+            const char* at = reinterpret_cast<const char*>(p) + from;
+            return n > from ? std::string(at, strnlen(at, std::min<std::size_t>(n - from, kMaxEventText)))
+                            : std::string();
         };
         DVornControlCOMEvents* e = m_sink;
         switch (type) {
@@ -1102,7 +1125,9 @@ private:
     std::unique_ptr<ViewMembers> m_viewMembers;
     CoreStep m_startFailure = CoreStep::None;
     DVornControlCOMEvents* m_sink = nullptr;
-    std::vector<uint8_t> m_drainBuffer = std::vector<uint8_t>(kCtrlReadBufferSize);
+    // As long as the longest record the channel holds: a longer text is cut
+    // when it is fired, never lost.
+    std::vector<uint8_t> m_drainBuffer = std::vector<uint8_t>(LOCALCTRLMSG_RING_SIZE);
     std::vector<uint8_t> m_moduleBuffer = std::vector<uint8_t>(0xFFFF);  // the framework's longest payload
     std::string m_brand, m_vendor, m_key;
     std::atomic<long> m_timeout{0};

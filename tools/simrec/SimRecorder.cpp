@@ -21,6 +21,7 @@
 #include "session/transport/VtcServer.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
 #include "tools/simrec/SimRelay.h"
+#include "tools/simrec/SimServiceLinks.h"
 #include "tools/testclips/TestClip.h"
 
 namespace simrec {
@@ -33,6 +34,10 @@ constexpr uint32_t kStreamCommand = 0xA001;
 constexpr std::size_t kStreamCommandBytes = 18;
 constexpr uint32_t kTypePlayback = 1;
 constexpr int kRetUnknownCommand = 1001;
+constexpr int kLoginCommand = 4107;
+constexpr int kRetLoginRefused = 3001;
+// How often the service links' commands are looked for.
+constexpr auto kServeEvery = 5ms;
 // The workstation's own client side has 448 sessions; a recorder that starts
 // the transport first starts it the same, so the client is not starved.
 constexpr uint16_t kClientSessions = 448;
@@ -172,6 +177,7 @@ struct SimRecorder::Impl {
     rt::IoLoop* loop = nullptr;
     std::unique_ptr<vtc::VtcServerSide> server;
     std::unique_ptr<SimRelay> relay;
+    std::unique_ptr<SimServiceLinks> links;
     std::map<uint32_t, Stream> streams;
     uint32_t nextStream = 1;
     std::vector<int> deadCaches;  // caches whose readers had not let go yet
@@ -256,6 +262,7 @@ struct SimRecorder::Impl {
                     sessions.erase(e.sessionId);
                 }
                 EndSessionStreams(e.sessionId);
+                if (links) links->OnSessionClosed(e.sessionId);
                 Log({LoggedRequest::SessionClosed, user, 0, 0, {}});
                 break;
             }
@@ -264,11 +271,13 @@ struct SimRecorder::Impl {
                 OnCommand(As<vtc::ServerCommand>(bytes));
                 break;
             case vtc::VTC_EVT_SERVER_CHANNEL_ADDED:
-                OnChannelAdded(As<vtc::ServerChannelAdded>(bytes));
+                if (!links || !links->OnChannelAdded(As<vtc::ServerChannelAdded>(bytes)))
+                    OnChannelAdded(As<vtc::ServerChannelAdded>(bytes));
                 break;
             case vtc::VTC_EVT_SERVER_CHANNEL_CLOSED: {
                 // The client closed the channel (or it failed): the stream ends.
                 const auto e = As<vtc::ServerChannelClosed>(bytes);
+                if (links && links->OnChannelClosed(e.userValue)) break;
                 auto it = streams.find(e.userValue);
                 if (it != streams.end()) {
                     it->second.memoryId = 0;
@@ -314,6 +323,7 @@ struct SimRecorder::Impl {
     }
 
     void OnCommand(const vtc::ServerCommand& c) {
+        if (links && links->OnCommand(c)) return;
         const std::size_t n = std::min<std::size_t>(c.length, sizeof c.data);
         if (n >= kStreamCommandBytes && Get32(c.data) == kStreamCommand) {
             OnStreamCommand(c);
@@ -348,6 +358,40 @@ struct SimRecorder::Impl {
         if (!h) return Reply{kRetUnknownCommand, {}, false};
         std::lock_guard hl(handlerMutex);
         return h(owner, cmd);
+    }
+
+    // ------------------------------------------------------------ service links
+    // A command of a session control's service; its login (4107) is checked
+    // against the accounts like the transport's own.
+    std::string OnServiceRequest(uint16_t session, const std::string& text) {
+        Command cmd;
+        cmd.user = SessionUser(session);
+        if (!ParseCommand(text, cmd)) {
+            Log({LoggedRequest::Command, cmd.user, 0, 0, text});
+            return ComposeResponse(cmd, Reply{kRetUnknownCommand, {}, false});
+        }
+        // The login's text holds its password: it is not logged.
+        Log({LoggedRequest::Command, cmd.user, cmd.id, 0, cmd.id == kLoginCommand ? std::string() : text});
+        if (cmd.id == kLoginCommand) {
+            pugi::xml_document doc;
+            doc.load_string(text.c_str());
+            const pugi::xml_node param = doc.child("CMD").child("Param");
+            const bool ok =
+                CheckAccount(param.child("UserName").text().get(), param.child("Password").text().get());
+            return ComposeResponse(cmd, Reply{ok ? 0 : kRetLoginRefused, {}, false});
+        }
+        const Reply r = Handle(cmd);
+        return r.none ? std::string() : ComposeResponse(cmd, r);
+    }
+
+    void ServeLinks() {
+        if (!links) return;
+        links->Serve();
+        RetryDeadCaches();
+        std::weak_ptr<int> w = alive;
+        loop->Schedule(kServeEvery, [this, w] {
+            if (!w.expired()) ServeLinks();
+        });
     }
 
     // ------------------------------------------------------------ streams
@@ -840,6 +884,24 @@ rt::Status SimRecorder::Start(std::string* error) {
             });
         st = impl->relay->Listen(impl->setup.vtcPort);
         if (st == rt::kSuccess) impl->vtcPort = impl->relay->Port();
+        SimServiceLinks::Host host;
+        host.reply = [impl](uint32_t key, std::vector<uint8_t> data) {
+            impl->SendReply(key, std::move(data));
+        };
+        host.addChannel = [impl](const vtc::ServerAddChannelRequest& r) {
+            if (impl->server) impl->server->ServerAddChannel(r);
+        };
+        host.closeChannel = [impl](uint16_t memoryId) {
+            vtc::ServerCloseChannelRequest close{};
+            close.memoryId = memoryId;
+            if (impl->server) impl->server->ServerCloseChannel(close);
+        };
+        host.request = [impl](uint16_t session, const std::string& text) {
+            return impl->OnServiceRequest(session, text);
+        };
+        host.dropCache = [impl](int cache) { impl->deadCaches.push_back(cache); };
+        impl->links = std::make_unique<SimServiceLinks>(std::move(host));
+        impl->ServeLinks();
     });
     if (!ran) return fail(rt::kTimedOut, "the transport's poll thread did not answer");
     if (const rt::Status st = *result; st != rt::kSuccess)
@@ -876,6 +938,8 @@ void SimRecorder::Stop() {
             // Sessions end without events; their channels let go of the caches.
             impl->server.reset();
             impl->EndAllStreams();
+            if (impl->links) impl->links->EndAll();
+            impl->links.reset();
             impl->RetryDeadCaches();
             impl->alive = std::make_shared<int>(0);
         });
@@ -935,6 +999,16 @@ int SimRecorder::Notify(const std::string& text) {
         }
     });
     return static_cast<int>(ids.size());
+}
+
+int SimRecorder::NotifyServices(uint32_t code, const std::string& text) {
+    if (!m->loop) return 0;
+    auto count = std::make_shared<int>(0);
+    Impl* impl = m.get();
+    m->RunOnLoop([impl, code, text, count] {
+        if (impl->links) *count = impl->links->Notify(code, text);
+    });
+    return *count;
 }
 
 std::size_t SimRecorder::OpenSessions() const {

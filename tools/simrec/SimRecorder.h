@@ -3,7 +3,9 @@
 // system's own code:
 //   - the session transport's listening side (vtc::VtcServerSide): logins
 //     against an account table, XML commands (`CMD` in, `RESPONSE` out)
-//     answered from a table of handlers, notifications on demand, and the
+//     answered from a table of handlers, notifications on demand, the
+//     session control's service links (its login 4107 against the accounts,
+//     every other command from the same table, notifications), and the
 //     media path: the stream command block 0xA001 for live (group 0) and
 //     playback groups, answered with a channel that the client links and
 //     starts with the class 7 operations; video goes out as memory-channel
@@ -143,6 +145,9 @@ public:
     // Sends a notification (any text, at most 512 bytes) to every open
     // session; the number of sessions it went to.
     int Notify(const std::string& text);
+    // Sends a notification with its code (4097 an event, 4098 its end, ...)
+    // over every service link of a session control; the number of services.
+    int NotifyServices(uint32_t code, const std::string& text);
     // A route of the HTTP side for requests other than "/xmlcmd.cgi" (the
     // plain family's CGI requests), matched in the order added by method and
     // path prefix; others get 404. A route that requires authorisation takes

@@ -17,6 +17,7 @@
 #include "core/XmlComposer.h"
 #include "platform/rt/Clock.h"
 #include "platform/rt/Codec.h"
+#include "session/media/MediaStream.h"
 #include "session/transport/VTC.h"
 #include "session/transport/VtcServer.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
@@ -59,11 +60,14 @@ std::string Escape(const std::string& s) {
 // The stream command's reply block (see the header).
 std::vector<uint8_t> StreamReply(uint32_t result, uint32_t group, uint32_t userData, uint16_t memoryId,
                                  uint16_t channel) {
-    std::vector<uint8_t> out(20);
-    const uint32_t words[4] = {kStreamCommand, result, group, userData};
-    std::memcpy(out.data(), words, 16);
-    std::memcpy(out.data() + 16, &memoryId, 2);
-    std::memcpy(out.data() + 18, &channel, 2);
+    MediaStreamReply r;
+    r.result = result;
+    r.group = group;
+    r.userData = userData;
+    r.memoryId = memoryId;
+    r.channel = channel;
+    std::vector<uint8_t> out(MEDIA_STREAM_REPLY_LENGTH);
+    MediaStreamComposeReply(r, out.data());
     return out;
 }
 

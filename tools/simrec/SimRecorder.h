@@ -33,9 +33,9 @@
 // Wire decisions the client relies on (the stream command):
 //   command data (little-endian, at least 18 bytes): u32 0xA001, u32 type
 //   (1 playback group, 2 live), u32 group, u32 user data, u16 channel;
-//   reply data (20 bytes): u32 0xA001, u32 result (0 accepted, 1 refused:
-//   unknown channel or group), u32 group, u32 user data, u16 memory id (the
-//   channel the client links, 0 when refused), u16 channel.
+//   reply data (16 bytes): u32 result (0 accepted, 1 refused: unknown
+//   channel or group), u32 group, u32 user data, u16 memory id (the channel
+//   the client links, 0 when refused), u16 channel.
 // The video units carry the media words of core/MediaWords.h.
 #pragma once
 

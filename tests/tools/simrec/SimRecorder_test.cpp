@@ -98,7 +98,6 @@ TEST_F(SimRecorderTest, TwoRecordersStreamLiveVideoAtTheClipsRate) {
         ASSERT_EQ(c.Login(*recorders[r], "admin", "test-secret"), 0u);
         const auto reply = c.Stream(1, 0);
         ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->command, 0xA001u);
         EXPECT_EQ(reply->result, 0u);
         EXPECT_EQ(reply->userData, 0x00420010u);
         EXPECT_EQ(reply->channel, 1u);

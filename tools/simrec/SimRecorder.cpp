@@ -22,6 +22,7 @@
 #include "session/transport/VtcServer.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
 #include "tools/simrec/SimRelay.h"
+#include "tools/simrec/SimServices.h"
 #include "tools/testclips/TestClip.h"
 
 namespace simrec {
@@ -34,6 +35,8 @@ constexpr uint32_t kStreamCommand = 0xA001;
 constexpr std::size_t kStreamCommandBytes = 18;
 constexpr uint32_t kTypePlayback = 1;
 constexpr int kRetUnknownCommand = 1001;
+constexpr int kServiceLogin = 4107;
+constexpr int kRetLoginRefused = 3001;
 // The workstation's own client side has 448 sessions; a recorder that starts
 // the transport first starts it the same, so the client is not starved.
 constexpr uint16_t kClientSessions = 448;
@@ -75,14 +78,18 @@ std::vector<uint8_t> StreamReply(uint32_t result, uint32_t group, uint32_t userD
 
 // ---------------------------------------------------------------- commands
 
-long long Command::Param(const std::string& name, long long fallback) const {
+std::string Command::ParamText(const std::string& name) const {
     pugi::xml_document doc;
-    if (!doc.load_string(text.c_str())) return fallback;
+    if (!doc.load_string(text.c_str())) return {};
     pugi::xml_node cmd = doc.child("CMD");
     pugi::xml_node n = cmd.child("Param").child(name.c_str());
     if (!n) n = cmd.child(name.c_str());
-    if (!n) return fallback;
-    const std::string v = n.text().get();
+    return n.text().get();
+}
+
+long long Command::Param(const std::string& name, long long fallback) const {
+    const std::string v = ParamText(name);
+    if (v.empty()) return fallback;
     try {
         std::size_t used = 0;
         const long long x = std::stoll(v, &used);
@@ -176,6 +183,7 @@ struct SimRecorder::Impl {
     rt::IoLoop* loop = nullptr;
     std::unique_ptr<vtc::VtcServerSide> server;
     std::unique_ptr<SimRelay> relay;
+    std::unique_ptr<SimServices> services;  // made before the listening side, gone after it
     std::map<uint32_t, Stream> streams;
     uint32_t nextStream = 1;
     std::vector<int> deadCaches;  // caches whose readers had not let go yet
@@ -260,6 +268,7 @@ struct SimRecorder::Impl {
                     sessions.erase(e.sessionId);
                 }
                 EndSessionStreams(e.sessionId);
+                services->OnSessionClosed(e.sessionId);
                 Log({LoggedRequest::SessionClosed, user, 0, 0, {}});
                 break;
             }
@@ -267,12 +276,21 @@ struct SimRecorder::Impl {
             case vtc::VTC_EVT_SERVER_COMMAND_ALT:
                 OnCommand(As<vtc::ServerCommand>(bytes));
                 break;
-            case vtc::VTC_EVT_SERVER_CHANNEL_ADDED:
-                OnChannelAdded(As<vtc::ServerChannelAdded>(bytes));
+            case vtc::VTC_EVT_SERVER_CHANNEL_ADDED: {
+                const auto e = As<vtc::ServerChannelAdded>(bytes);
+                if (SimServices::IsServiceValue(e.userValue))
+                    services->OnChannelAdded(*server, e);
+                else
+                    OnChannelAdded(e);
                 break;
+            }
             case vtc::VTC_EVT_SERVER_CHANNEL_CLOSED: {
                 // The client closed the channel (or it failed): the stream ends.
                 const auto e = As<vtc::ServerChannelClosed>(bytes);
+                if (SimServices::IsServiceValue(e.userValue)) {
+                    services->OnChannelClosed(e.userValue);
+                    break;
+                }
                 auto it = streams.find(e.userValue);
                 if (it != streams.end()) {
                     it->second.memoryId = 0;
@@ -319,6 +337,7 @@ struct SimRecorder::Impl {
 
     void OnCommand(const vtc::ServerCommand& c) {
         const std::size_t n = std::min<std::size_t>(c.length, sizeof c.data);
+        if (services->OnCommand(*server, c, SessionUser(c.sessionId))) return;
         if (n >= kStreamCommandBytes && Get32(c.data) == kStreamCommand) {
             OnStreamCommand(c);
             return;
@@ -352,6 +371,25 @@ struct SimRecorder::Impl {
         if (!h) return Reply{kRetUnknownCommand, {}, false};
         std::lock_guard hl(handlerMutex);
         return h(owner, cmd);
+    }
+
+    // A request of the session control over a service link: its login
+    // (checked against the accounts), or a command for the handlers.
+    std::string ServiceRequest(const std::string& user, const std::string& text) {
+        Command cmd;
+        cmd.user = user;
+        if (!ParseCommand(text, cmd)) {
+            Log({LoggedRequest::Command, user, 0, 0, text});
+            return ComposeResponse(cmd, Reply{kRetUnknownCommand, {}, false});
+        }
+        Log({LoggedRequest::Command, user, cmd.id, 0, text});
+        if (cmd.id == kServiceLogin) {
+            const bool ok = CheckAccount(cmd.ParamText("UserName"), cmd.ParamText("Password"));
+            if (!ok) Log({LoggedRequest::LoginRefused, cmd.ParamText("UserName"), cmd.id, 0, {}});
+            return ComposeResponse(cmd, Reply{ok ? 0 : kRetLoginRefused, {}, false});
+        }
+        const Reply r = Handle(cmd);
+        return r.none ? std::string() : ComposeResponse(cmd, r);
     }
 
     // ------------------------------------------------------------ streams
@@ -795,7 +833,10 @@ rt::Status SimRecorder::Start(std::string* error) {
         ch.clip = std::make_shared<const testclips::Clip>(std::move(*clip));
     }
     m->started = true;
-    MPM_InitMemPoolMedia(2048, 10240, 1024);
+    // Frame records enough for the workstation's own components when they share
+    // the process (the first start sizes the pools): the media receiver
+    // reserves 1,024 of them, each service of the session control 1,536.
+    MPM_InitMemPoolMedia(2048, 10240, 8192);
     m->poolsRef = true;
     uint16_t module = 0;
     if (vtc::VTC_Init(0, kClientSessions, 0, 0, &module) != rt::kSuccess)
@@ -804,8 +845,17 @@ rt::Status SimRecorder::Start(std::string* error) {
     m->loop = vtc::VTC_Loop();
     if (!m->loop) return fail(rt::kUnknown, "transport loop");
 
-    auto result = std::make_shared<rt::Status>(rt::kSuccess);
     Impl* impl = m.get();
+    ServiceHooks hooks;
+    hooks.request = [impl](const std::string& user, uint32_t, const std::string& text) {
+        return impl->ServiceRequest(user, text);
+    };
+    hooks.replyDelay = [impl] {
+        std::lock_guard lk(impl->mtx);
+        return impl->replyDelay;
+    };
+    m->services = std::make_unique<SimServices>(std::move(hooks));
+    auto result = std::make_shared<rt::Status>(rt::kSuccess);
     const bool ran = m->RunOnLoop([impl, result] {
         rt::Status& st = *result;
         vtc::PostFn post = [impl](uint16_t, uint16_t id, const void* p, uint32_t n) {
@@ -862,12 +912,14 @@ void SimRecorder::Stop() {
             impl->relay.reset();
             // Sessions end without events; their channels let go of the caches.
             impl->server.reset();
+            if (impl->services) impl->services->Clear();
             impl->EndAllStreams();
             impl->RetryDeadCaches();
             impl->alive = std::make_shared<int>(0);
         });
     }
     m->loop = nullptr;
+    m->services.reset();
     {
         std::lock_guard lk(m->mtx);
         m->sessions.clear();
@@ -922,6 +974,14 @@ int SimRecorder::Notify(const std::string& text) {
         }
     });
     return static_cast<int>(ids.size());
+}
+
+int SimRecorder::NotifyServices(uint32_t code, const std::string& text) {
+    return m->services ? m->services->Notify(code, text) : 0;
+}
+
+std::size_t SimRecorder::Services() const {
+    return m->services ? m->services->Services() : 0;
 }
 
 std::size_t SimRecorder::OpenSessions() const {

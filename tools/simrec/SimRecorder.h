@@ -8,6 +8,10 @@
 //     playback groups, answered with a channel that the client links and
 //     starts with the class 7 operations; video goes out as memory-channel
 //     units cut from the committed clips (tools/testclips) in real time;
+//   - the session control's service links (SimServices.h): their set-up
+//     commands 0xA002, the login command 4107 (checked against the
+//     accounts), every other command over them answered from the same
+//     handlers, and notifications with their codes;
 //   - an HTTP/1.1 side on its own port (tools/fakehttp) that answers the
 //     same XML commands posted to "/xmlcmd.cgi" and any routes a test adds;
 //   - per channel: its clip, whether its camera is connected, and its
@@ -25,7 +29,8 @@
 //
 // Threads: the recorder runs on the session transport's poll thread, which
 // the process shares with the workstation's own client side (the memory
-// channels of a process run on one loop). Start() starts the transport
+// channels of a process run on one loop); the service links' requests are
+// answered on a thread of their own. Start() starts the transport
 // (reference counted) when nothing else has. Every public member may be
 // called from any thread; none waits on the poll thread except Start() and
 // Stop(), which must not be called from it.
@@ -88,6 +93,8 @@ struct Command {
     std::string user;      // the login that sent it ("" over HTTP without one)
     // The integer of `Param/<name>` (or of a direct child of CMD), or `fallback`.
     long long Param(const std::string& name, long long fallback = 0) const;
+    // The text of `Param/<name>` (or of a direct child of CMD), "" without one.
+    std::string ParamText(const std::string& name) const;
 };
 
 struct Reply {
@@ -137,6 +144,12 @@ public:
     // Sends a notification (any text, at most 512 bytes) to every open
     // session; the number of sessions it went to.
     int Notify(const std::string& text);
+    // Sends a notification with its code (4097 event, 4098 event end, ...)
+    // over every service link of the session control; the number of
+    // services it went to.
+    int NotifyServices(uint32_t code, const std::string& text);
+    // Service links of the session control whose two halves are set up.
+    std::size_t Services() const;
     // A route of the HTTP side for requests other than "/xmlcmd.cgi" (the
     // plain family's CGI requests), matched in the order added by method and
     // path prefix; others get 404. A route that requires authorisation takes

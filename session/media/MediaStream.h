@@ -35,6 +35,10 @@ inline void MediaFrameSetInfo(VideoFrameRecord* f, uint32_t seconds, uint32_t mi
     f->mediaWord[MPM_FRAME_WORD_CHANNEL] = channel;
 }
 
+// The frame type of a frame that depends on others; a key frame is
+// MPM_KEY_FRAME (1).
+inline constexpr uint8_t MEDIA_FRAME_OTHER = 17;
+
 // ---------------------------------------------------------------- stream command 0xA001
 
 inline constexpr uint32_t MEDIA_STREAM_COMMAND = 0xA001;

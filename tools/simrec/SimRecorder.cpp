@@ -578,7 +578,7 @@ struct SimRecorder::Impl {
             return false;
         }
         const uint32_t codec = testclips::MediaCodecOf(f.codec);
-        rec->frameType = f.key ? MPM_KEY_FRAME : 0;
+        rec->frameType = f.key ? MPM_KEY_FRAME : MEDIA_FRAME_OTHER;
         rec->totalBytes = static_cast<uint32_t>(f.data.size());
         rec->blockCount = 0;
         rec->firstBlock = nullptr;

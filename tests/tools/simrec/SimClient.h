@@ -29,6 +29,7 @@ struct StreamReply {
 
 struct ReceivedFrame {
     bool key = false;
+    uint8_t type = 0;
     uint32_t seconds = 0, millis = 0, channel = 0, codec = 0;
     std::vector<uint8_t> bytes;
     int64_t TimeMs() const { return int64_t(seconds) * 1000 + millis; }
@@ -133,6 +134,7 @@ public:
         while (MPM_GetVideoFrame(reader, &f) == 0 && f) {
             ReceivedFrame r;
             r.key = f->frameType == MPM_KEY_FRAME;
+            r.type = f->frameType;
             r.seconds = f->mediaWord[MPM_FRAME_WORD_SECONDS];
             r.millis = f->mediaWord[MPM_FRAME_WORD_MILLIS];
             r.channel = f->mediaWord[MPM_FRAME_WORD_CHANNEL];

@@ -137,6 +137,8 @@ TEST_F(SimRecorderTest, TwoRecordersStreamLiveVideoAtTheClipsRate) {
             EXPECT_EQ(got[i].bytes, clip->frames[(first + i) % clip->frames.size()].data) << i;
             EXPECT_EQ(got[i].channel, 1u);
             EXPECT_EQ(got[i].codec, cases[r].codec);
+            // Key frames are marked 1, the others 17.
+            EXPECT_EQ(got[i].type, clip->frames[(first + i) % clip->frames.size()].key ? 1 : 17) << i;
             if (i) {
                 EXPECT_EQ(got[i].TimeMs() - got[i - 1].TimeMs(), period.count()) << i;
             }

@@ -172,6 +172,7 @@ struct SimRecorder::Impl {
     bool refuseLogins = false;
     bool silent = false;
     std::chrono::milliseconds replyDelay{0};
+    std::chrono::seconds dropEvery{0};
     std::map<int, Handler> handlers;
     std::vector<fakehttp::Route> httpRoutes;
     std::size_t activeStreams = 0;
@@ -187,6 +188,7 @@ struct SimRecorder::Impl {
     std::map<uint32_t, Stream> streams;
     uint32_t nextStream = 1;
     std::vector<int> deadCaches;  // caches whose readers had not let go yet
+    rt::IoLoop::TimerId dropTimer = 0;
 
     std::unique_ptr<fakehttp::FakeHttpDevice> http;
     uint16_t vtcPort = 0, httpPort = 0;
@@ -229,6 +231,25 @@ struct SimRecorder::Impl {
         for (const auto& a : setup.accounts)
             if (a.user == user && a.password == password) return true;
         return false;
+    }
+
+    // Poll thread: (re)starts the periodic drop of every connection.
+    void ScheduleDrop() {
+        if (dropTimer) loop->Cancel(dropTimer);
+        dropTimer = 0;
+        std::chrono::seconds period;
+        {
+            std::lock_guard lk(mtx);
+            period = dropEvery;
+        }
+        if (period.count() <= 0) return;
+        std::weak_ptr<int> w = alive;
+        dropTimer = loop->Schedule(period, [this, w] {
+            if (w.expired()) return;
+            dropTimer = 0;
+            if (relay) relay->DropAll();
+            ScheduleDrop();
+        });
     }
 
     // ------------------------------------------------------------ events
@@ -784,7 +805,14 @@ Reply ChannelData(SimRecorder::Impl& m, const Command& c) {
 // ---------------------------------------------------------------- public members
 
 SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, std::move(setup))) {
-    for (const auto& c : m->setup.channels) m->channels[c.number].setup = c;
+    for (const auto& c : m->setup.channels) {
+        m->channels[c.number].setup = c;
+        m->channels[c.number].videoStopped = c.videoStopped;
+    }
+    m->refuseLogins = m->setup.faults.refuseLogins;
+    m->silent = m->setup.faults.silent;
+    m->replyDelay = m->setup.faults.replyDelay;
+    m->dropEvery = m->setup.faults.dropEvery;
     Impl* impl = m.get();
     m->handlers[20481] = [impl](SimRecorder&, const Command&) { return OpenGroup(*impl); };
     m->handlers[20482] = [impl](SimRecorder&, const Command& c) {
@@ -898,6 +926,7 @@ rt::Status SimRecorder::Start(std::string* error) {
                                                 std::to_string(m->setup.httpPort) + " (HTTP)");
         m->httpPort = m->http->Port();
     }
+    m->Later([impl] { impl->ScheduleDrop(); });
     return rt::kSuccess;
 }
 
@@ -909,6 +938,8 @@ void SimRecorder::Stop() {
     if (m->loop) {
         Impl* impl = m.get();
         m->RunOnLoop([impl] {
+            if (impl->dropTimer) impl->loop->Cancel(impl->dropTimer);
+            impl->dropTimer = 0;
             impl->relay.reset();
             // Sessions end without events; their channels let go of the caches.
             impl->server.reset();
@@ -1059,6 +1090,35 @@ void SimRecorder::SetLiveLag(uint16_t channel, std::chrono::milliseconds lag) {
 void SimRecorder::SetVideoStopped(uint16_t channel, bool stopped) {
     std::lock_guard lk(m->mtx);
     m->channels[channel].videoStopped = stopped;
+}
+
+void SimRecorder::SetDropEvery(std::chrono::seconds period) {
+    {
+        std::lock_guard lk(m->mtx);
+        m->dropEvery = period;
+    }
+    if (!m->loop) return;
+    Impl* impl = m.get();
+    m->Later([impl] { impl->ScheduleDrop(); });
+}
+
+void SimRecorder::ApplyFaults(const RecorderSetup& setup) {
+    SetRefuseLogins(setup.faults.refuseLogins);
+    SetSilent(setup.faults.silent);
+    SetReplyDelay(setup.faults.replyDelay);
+    bool dropChanged;
+    {
+        std::lock_guard lk(m->mtx);
+        dropChanged = m->dropEvery != setup.faults.dropEvery;
+        for (const ChannelSetup& c : setup.channels) {
+            auto it = m->channels.find(c.number);
+            if (it == m->channels.end()) continue;
+            it->second.setup.connected = c.connected;
+            it->second.videoStopped = c.videoStopped;
+        }
+    }
+    // An unchanged period keeps its rhythm.
+    if (dropChanged) SetDropEvery(setup.faults.dropEvery);
 }
 
 std::vector<LoggedRequest> SimRecorder::Requests() const {

@@ -72,6 +72,15 @@ struct ChannelSetup {
     std::string clip;  // a file name in the clip folder, or a path
     bool connected = true;
     std::vector<Recording> recordings;
+    bool videoStopped = false;  // fault: its streams send no video
+};
+
+// How a recorder misbehaves on purpose (each one off by default).
+struct Faults {
+    bool refuseLogins = false;                // every login is refused (status 32)
+    bool silent = false;                      // nothing read or sent on its connections
+    std::chrono::milliseconds replyDelay{0};  // every reply waits this long
+    std::chrono::seconds dropEvery{0};        // every connection closed this often (0 never)
 };
 
 struct RecorderSetup {
@@ -83,6 +92,7 @@ struct RecorderSetup {
     uint16_t sessions = 128;  // logins at once (each stream of a client is usually one)
     std::vector<Account> accounts;
     std::vector<ChannelSetup> channels;
+    Faults faults;
 };
 
 // One received XML command.
@@ -186,6 +196,13 @@ public:
     void SetReplyDelay(std::chrono::milliseconds delay);
     // The streams of a channel send no video while on.
     void SetVideoStopped(uint16_t channel, bool stopped);
+    // Closes every connection each `period` from now on, as a recorder that
+    // keeps rebooting (0 stops it).
+    void SetDropEvery(std::chrono::seconds period);
+    // Switches to the faults of `setup` and its channels' states (lost,
+    // stopped video) for the channels this recorder has; its name, ports,
+    // accounts, clips and recordings stay as they started.
+    void ApplyFaults(const RecorderSetup& setup);
 
     // ------------------------------------------------------------ log
     std::vector<LoggedRequest> Requests() const;

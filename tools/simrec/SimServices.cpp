@@ -79,6 +79,7 @@ bool SimServices::OnCommand(vtc::VtcServerSide& server, const vtc::ServerCommand
         }
         m_halves[0x80000000u | ++m_nextHalf] = h;
         Reply(server, c.replyKey, w, connection);
+        m_cv.notify_all();
         return true;
     }
     if (command != kReceiveMemory && command != kSendMemory) return true;  // not answered
@@ -279,7 +280,12 @@ void SimServices::Run() {
             it = m_out.erase(it);
         }
         std::erase_if(m_deadCaches, [](int cache) { return mpm_DestroyCache(cache) == 0; });
-        m_cv.wait_for(lk, kPass);
+        // Requests are looked for while a service is set up; otherwise the
+        // thread sleeps until one is.
+        if (m_halves.empty() && m_out.empty() && m_deadCaches.empty())
+            m_cv.wait(lk);
+        else
+            m_cv.wait_for(lk, kPass);
     }
 }
 

@@ -105,7 +105,6 @@ public:
     int NewestSessionCommands() const { return m_newestCommands; }  // ... on the newest session
     int OpenSessions() const { return m_openSessions; }             // control links logged in and not closed
     int MostOpenSessions() const { return m_mostOpen; }
-    uint64_t UnitsSent() const { return m_units; }
 
 private:
     struct Stream {
@@ -290,11 +289,16 @@ private:
         const uint16_t length = Be16(&r[4]);
         if (r.size() < 6u + length) return false;
         const uint8_t* b = &r[6];
+        // Each length prefix must stay inside the body (L counts from the link type).
+        const uint16_t n = length >= 10 ? Be16(b + 6) : 0;
+        const uint16_t m = length >= 10u + n ? Be16(b + 8 + n) : 0;
+        if (length < 12u + n + m) {
+            Close(c);
+            return false;
+        }
         const uint8_t type = b[0];
         const uint16_t session = Be16(b + 1);
-        const uint16_t n = Be16(b + 6);
         const std::string user(reinterpret_cast<const char*>(b + 8), n);
-        const uint16_t m = Be16(b + 8 + n);
         const std::string credentials(reinterpret_cast<const char*>(b + 10 + n), m);
         const uint16_t seq = Be16(&r[2]);
         r.erase(r.begin(), r.begin() + 6 + length);
@@ -457,7 +461,6 @@ private:
         u.push_back(1);
         u.insert(u.end(), f.data.begin(), f.data.end());
         Send(c, u);
-        ++m_units;
         if (s.ack)
             st.awaitingAck = true;
         else
@@ -474,7 +477,6 @@ private:
     std::mutex m_m;
     std::map<uint32_t, int64_t> m_groups;  // under m_m
     std::atomic<int> m_logins{0}, m_commands{0}, m_newestCommands{0}, m_openSessions{0}, m_mostOpen{0};
-    std::atomic<uint64_t> m_units{0};
     // The thread's own.
     std::vector<std::unique_ptr<Conn>> m_conns;
     std::map<uint16_t, Session> m_sessions;

@@ -359,6 +359,12 @@ uint16_t MEDR_GetState(int cacheId) {
     return SME_GetMachineState(m.engine, m.caches[index].machine);
 }
 
+void MEDR_Wake() {
+    MedrModule& m = medr_Module();
+    std::shared_lock life(g_life);
+    if (Started(m)) SME_Wake(m.engine);
+}
+
 MedrFailure MEDR_GetFailure(int cacheId, uint32_t* status) {
     MedrModule& m = medr_Module();
     if (status) *status = 0;

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "platform/rt/Clock.h"
 #include "streaming/Dravik.h"
 #include "tools/simrec/SimRecorder.h"
+#include "tools/testclips/ClipReference.h"
 #include "tools/testclips/TestClip.h"
 
 namespace streamtest {
@@ -24,6 +28,30 @@ namespace streamtest {
 using namespace std::chrono_literals;
 
 inline constexpr int64_t kRecordingBegin = 1'700'000'000;
+
+// The smallest mean difference between what the tile shows and any picture
+// of the clip decoded by the plain library.
+inline double DistanceToClip(pellion::CPellionCtrl& tile, const std::string& clipName) {
+    const auto clip = testclips::ReadClip(testclips::ClipPath(clipName));
+    if (!clip) return 1e9;
+    const auto refs = testclips::DecodeReference(*clip);
+    QImage shown(tile.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&shown);
+        tile.OnDraw(p, shown.rect());
+    }
+    const QImage bgr = shown.convertToFormat(QImage::Format_BGR888);
+    double best = 1e9;
+    for (const auto& r : refs) {
+        if (r.width != bgr.width() || r.height != bgr.height()) continue;
+        double sum = 0;
+        for (int y = 0; y < r.height; ++y)
+            sum += testclips::MeanAbsDiff(bgr.constScanLine(y), r.bgr.data() + size_t(y) * r.width * 3,
+                                          size_t(r.width) * 3);
+        best = std::min(best, sum / r.height);
+    }
+    return best;
+}
 
 class StreamingTest : public ::testing::Test {
 protected:
@@ -54,6 +82,10 @@ protected:
         recorder = std::make_unique<simrec::SimRecorder>(setup);
         std::string error;
         ASSERT_EQ(recorder->Start(&error), rt::kSuccess) << error;
+        StartControl();
+    }
+    // The streaming control alone (for a recorder of the test's own).
+    void StartControl() {
         dravik::DravikServices services;
         services.linkSlots = 64;
         services.trace = [this](const std::string& line) { traces.push_back(line); };

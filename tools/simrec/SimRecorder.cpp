@@ -17,11 +17,12 @@
 #include "core/XmlComposer.h"
 #include "platform/rt/Clock.h"
 #include "platform/rt/Codec.h"
+#include "session/media/MediaStream.h"
 #include "session/transport/VTC.h"
 #include "session/transport/VtcServer.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
 #include "tools/simrec/SimRelay.h"
-#include "tools/simrec/SimServiceLinks.h"
+#include "tools/simrec/SimServices.h"
 #include "tools/testclips/TestClip.h"
 
 namespace simrec {
@@ -34,10 +35,8 @@ constexpr uint32_t kStreamCommand = 0xA001;
 constexpr std::size_t kStreamCommandBytes = 18;
 constexpr uint32_t kTypePlayback = 1;
 constexpr int kRetUnknownCommand = 1001;
-constexpr int kLoginCommand = 4107;
+constexpr int kServiceLogin = 4107;
 constexpr int kRetLoginRefused = 3001;
-// How often the service links' commands are looked for.
-constexpr auto kServeEvery = 5ms;
 // The workstation's own client side has 448 sessions; a recorder that starts
 // the transport first starts it the same, so the client is not starved.
 constexpr uint16_t kClientSessions = 448;
@@ -64,11 +63,14 @@ std::string Escape(const std::string& s) {
 // The stream command's reply block (see the header).
 std::vector<uint8_t> StreamReply(uint32_t result, uint32_t group, uint32_t userData, uint16_t memoryId,
                                  uint16_t channel) {
-    std::vector<uint8_t> out(20);
-    const uint32_t words[4] = {kStreamCommand, result, group, userData};
-    std::memcpy(out.data(), words, 16);
-    std::memcpy(out.data() + 16, &memoryId, 2);
-    std::memcpy(out.data() + 18, &channel, 2);
+    MediaStreamReply r;
+    r.result = result;
+    r.group = group;
+    r.userData = userData;
+    r.memoryId = memoryId;
+    r.channel = channel;
+    std::vector<uint8_t> out(MEDIA_STREAM_REPLY_LENGTH);
+    MediaStreamComposeReply(r, out.data());
     return out;
 }
 
@@ -76,14 +78,18 @@ std::vector<uint8_t> StreamReply(uint32_t result, uint32_t group, uint32_t userD
 
 // ---------------------------------------------------------------- commands
 
-long long Command::Param(const std::string& name, long long fallback) const {
+std::string Command::ParamText(const std::string& name) const {
     pugi::xml_document doc;
-    if (!doc.load_string(text.c_str())) return fallback;
+    if (!doc.load_string(text.c_str())) return {};
     pugi::xml_node cmd = doc.child("CMD");
     pugi::xml_node n = cmd.child("Param").child(name.c_str());
     if (!n) n = cmd.child(name.c_str());
-    if (!n) return fallback;
-    const std::string v = n.text().get();
+    return n.text().get();
+}
+
+long long Command::Param(const std::string& name, long long fallback) const {
+    const std::string v = ParamText(name);
+    if (v.empty()) return fallback;
     try {
         std::size_t used = 0;
         const long long x = std::stoll(v, &used);
@@ -166,6 +172,7 @@ struct SimRecorder::Impl {
     bool refuseLogins = false;
     bool silent = false;
     std::chrono::milliseconds replyDelay{0};
+    std::chrono::seconds dropEvery{0};
     std::map<int, Handler> handlers;
     std::vector<fakehttp::Route> httpRoutes;
     std::size_t activeStreams = 0;
@@ -177,10 +184,11 @@ struct SimRecorder::Impl {
     rt::IoLoop* loop = nullptr;
     std::unique_ptr<vtc::VtcServerSide> server;
     std::unique_ptr<SimRelay> relay;
-    std::unique_ptr<SimServiceLinks> links;
+    std::unique_ptr<SimServices> services;  // made before the listening side, gone after it
     std::map<uint32_t, Stream> streams;
     uint32_t nextStream = 1;
     std::vector<int> deadCaches;  // caches whose readers had not let go yet
+    rt::IoLoop::TimerId dropTimer = 0;
 
     std::unique_ptr<fakehttp::FakeHttpDevice> http;
     uint16_t vtcPort = 0, httpPort = 0;
@@ -225,6 +233,25 @@ struct SimRecorder::Impl {
         return false;
     }
 
+    // Poll thread: (re)starts the periodic drop of every connection.
+    void ScheduleDrop() {
+        if (dropTimer) loop->Cancel(dropTimer);
+        dropTimer = 0;
+        std::chrono::seconds period;
+        {
+            std::lock_guard lk(mtx);
+            period = dropEvery;
+        }
+        if (period.count() <= 0) return;
+        std::weak_ptr<int> w = alive;
+        dropTimer = loop->Schedule(period, [this, w] {
+            if (w.expired()) return;
+            dropTimer = 0;
+            if (relay) relay->DropAll();
+            ScheduleDrop();
+        });
+    }
+
     // ------------------------------------------------------------ events
     bool OnPost(uint16_t id, const void* payload, uint32_t length) {
         std::vector<uint8_t> bytes(static_cast<const uint8_t*>(payload),
@@ -262,7 +289,7 @@ struct SimRecorder::Impl {
                     sessions.erase(e.sessionId);
                 }
                 EndSessionStreams(e.sessionId);
-                if (links) links->OnSessionClosed(e.sessionId);
+                services->OnSessionClosed(e.sessionId);
                 Log({LoggedRequest::SessionClosed, user, 0, 0, {}});
                 break;
             }
@@ -270,14 +297,21 @@ struct SimRecorder::Impl {
             case vtc::VTC_EVT_SERVER_COMMAND_ALT:
                 OnCommand(As<vtc::ServerCommand>(bytes));
                 break;
-            case vtc::VTC_EVT_SERVER_CHANNEL_ADDED:
-                if (!links || !links->OnChannelAdded(As<vtc::ServerChannelAdded>(bytes)))
-                    OnChannelAdded(As<vtc::ServerChannelAdded>(bytes));
+            case vtc::VTC_EVT_SERVER_CHANNEL_ADDED: {
+                const auto e = As<vtc::ServerChannelAdded>(bytes);
+                if (SimServices::IsServiceValue(e.userValue))
+                    services->OnChannelAdded(*server, e);
+                else
+                    OnChannelAdded(e);
                 break;
+            }
             case vtc::VTC_EVT_SERVER_CHANNEL_CLOSED: {
                 // The client closed the channel (or it failed): the stream ends.
                 const auto e = As<vtc::ServerChannelClosed>(bytes);
-                if (links && links->OnChannelClosed(e.userValue)) break;
+                if (SimServices::IsServiceValue(e.userValue)) {
+                    services->OnChannelClosed(e.userValue);
+                    break;
+                }
                 auto it = streams.find(e.userValue);
                 if (it != streams.end()) {
                     it->second.memoryId = 0;
@@ -323,8 +357,8 @@ struct SimRecorder::Impl {
     }
 
     void OnCommand(const vtc::ServerCommand& c) {
-        if (links && links->OnCommand(c)) return;
         const std::size_t n = std::min<std::size_t>(c.length, sizeof c.data);
+        if (services->OnCommand(*server, c, SessionUser(c.sessionId))) return;
         if (n >= kStreamCommandBytes && Get32(c.data) == kStreamCommand) {
             OnStreamCommand(c);
             return;
@@ -360,38 +394,24 @@ struct SimRecorder::Impl {
         return h(owner, cmd);
     }
 
-    // ------------------------------------------------------------ service links
-    // A command of a session control's service; its login (4107) is checked
-    // against the accounts like the transport's own.
-    std::string OnServiceRequest(uint16_t session, const std::string& text) {
+    // A request of the session control over a service link: its login
+    // (checked against the accounts), or a command for the handlers.
+    std::string ServiceRequest(const std::string& user, const std::string& text) {
         Command cmd;
-        cmd.user = SessionUser(session);
+        cmd.user = user;
         if (!ParseCommand(text, cmd)) {
-            Log({LoggedRequest::Command, cmd.user, 0, 0, text});
+            Log({LoggedRequest::Command, user, 0, 0, text});
             return ComposeResponse(cmd, Reply{kRetUnknownCommand, {}, false});
         }
         // The login's text holds its password: it is not logged.
-        Log({LoggedRequest::Command, cmd.user, cmd.id, 0, cmd.id == kLoginCommand ? std::string() : text});
-        if (cmd.id == kLoginCommand) {
-            pugi::xml_document doc;
-            doc.load_string(text.c_str());
-            const pugi::xml_node param = doc.child("CMD").child("Param");
-            const bool ok =
-                CheckAccount(param.child("UserName").text().get(), param.child("Password").text().get());
+        Log({LoggedRequest::Command, user, cmd.id, 0, cmd.id == kServiceLogin ? std::string() : text});
+        if (cmd.id == kServiceLogin) {
+            const bool ok = CheckAccount(cmd.ParamText("UserName"), cmd.ParamText("Password"));
+            if (!ok) Log({LoggedRequest::LoginRefused, cmd.ParamText("UserName"), cmd.id, 0, {}});
             return ComposeResponse(cmd, Reply{ok ? 0 : kRetLoginRefused, {}, false});
         }
         const Reply r = Handle(cmd);
         return r.none ? std::string() : ComposeResponse(cmd, r);
-    }
-
-    void ServeLinks() {
-        if (!links) return;
-        links->Serve();
-        RetryDeadCaches();
-        std::weak_ptr<int> w = alive;
-        loop->Schedule(kServeEvery, [this, w] {
-            if (!w.expired()) ServeLinks();
-        });
     }
 
     // ------------------------------------------------------------ streams
@@ -580,7 +600,7 @@ struct SimRecorder::Impl {
             return false;
         }
         const uint32_t codec = testclips::MediaCodecOf(f.codec);
-        rec->frameType = f.key ? MPM_KEY_FRAME : 0;
+        rec->frameType = f.key ? MPM_KEY_FRAME : MEDIA_FRAME_OTHER;
         rec->totalBytes = static_cast<uint32_t>(f.data.size());
         rec->blockCount = 0;
         rec->firstBlock = nullptr;
@@ -803,7 +823,14 @@ Reply ChannelData(SimRecorder::Impl& m, const Command& c) {
 // ---------------------------------------------------------------- public members
 
 SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, std::move(setup))) {
-    for (const auto& c : m->setup.channels) m->channels[c.number].setup = c;
+    for (const auto& c : m->setup.channels) {
+        m->channels[c.number].setup = c;
+        m->channels[c.number].videoStopped = c.videoStopped;
+    }
+    m->refuseLogins = m->setup.faults.refuseLogins;
+    m->silent = m->setup.faults.silent;
+    m->replyDelay = m->setup.faults.replyDelay;
+    m->dropEvery = m->setup.faults.dropEvery;
     Impl* impl = m.get();
     m->handlers[20481] = [impl](SimRecorder&, const Command&) { return OpenGroup(*impl); };
     m->handlers[20482] = [impl](SimRecorder&, const Command& c) {
@@ -852,7 +879,10 @@ rt::Status SimRecorder::Start(std::string* error) {
         ch.clip = std::make_shared<const testclips::Clip>(std::move(*clip));
     }
     m->started = true;
-    MPM_InitMemPoolMedia(2048, 10240, 1024);
+    // Frame records enough for the workstation's own components when they share
+    // the process (the first start sizes the pools): the media receiver
+    // reserves 1,024 of them, each service of the session control 1,536.
+    MPM_InitMemPoolMedia(2048, 10240, 8192);
     m->poolsRef = true;
     uint16_t module = 0;
     if (vtc::VTC_Init(0, kClientSessions, 0, 0, &module) != rt::kSuccess)
@@ -861,8 +891,17 @@ rt::Status SimRecorder::Start(std::string* error) {
     m->loop = vtc::VTC_Loop();
     if (!m->loop) return fail(rt::kUnknown, "transport loop");
 
-    auto result = std::make_shared<rt::Status>(rt::kSuccess);
     Impl* impl = m.get();
+    ServiceHooks hooks;
+    hooks.request = [impl](const std::string& user, uint32_t, const std::string& text) {
+        return impl->ServiceRequest(user, text);
+    };
+    hooks.replyDelay = [impl] {
+        std::lock_guard lk(impl->mtx);
+        return impl->replyDelay;
+    };
+    m->services = std::make_unique<SimServices>(std::move(hooks));
+    auto result = std::make_shared<rt::Status>(rt::kSuccess);
     const bool ran = m->RunOnLoop([impl, result] {
         rt::Status& st = *result;
         vtc::PostFn post = [impl](uint16_t, uint16_t id, const void* p, uint32_t n) {
@@ -884,24 +923,6 @@ rt::Status SimRecorder::Start(std::string* error) {
             });
         st = impl->relay->Listen(impl->setup.vtcPort);
         if (st == rt::kSuccess) impl->vtcPort = impl->relay->Port();
-        SimServiceLinks::Host host;
-        host.reply = [impl](uint32_t key, std::vector<uint8_t> data) {
-            impl->SendReply(key, std::move(data));
-        };
-        host.addChannel = [impl](const vtc::ServerAddChannelRequest& r) {
-            if (impl->server) impl->server->ServerAddChannel(r);
-        };
-        host.closeChannel = [impl](uint16_t memoryId) {
-            vtc::ServerCloseChannelRequest close{};
-            close.memoryId = memoryId;
-            if (impl->server) impl->server->ServerCloseChannel(close);
-        };
-        host.request = [impl](uint16_t session, const std::string& text) {
-            return impl->OnServiceRequest(session, text);
-        };
-        host.dropCache = [impl](int cache) { impl->deadCaches.push_back(cache); };
-        impl->links = std::make_unique<SimServiceLinks>(std::move(host));
-        impl->ServeLinks();
     });
     if (!ran) return fail(rt::kTimedOut, "the transport's poll thread did not answer");
     if (const rt::Status st = *result; st != rt::kSuccess)
@@ -923,6 +944,7 @@ rt::Status SimRecorder::Start(std::string* error) {
                                                 std::to_string(m->setup.httpPort) + " (HTTP)");
         m->httpPort = m->http->Port();
     }
+    m->Later([impl] { impl->ScheduleDrop(); });
     return rt::kSuccess;
 }
 
@@ -934,17 +956,19 @@ void SimRecorder::Stop() {
     if (m->loop) {
         Impl* impl = m.get();
         m->RunOnLoop([impl] {
+            if (impl->dropTimer) impl->loop->Cancel(impl->dropTimer);
+            impl->dropTimer = 0;
             impl->relay.reset();
             // Sessions end without events; their channels let go of the caches.
             impl->server.reset();
+            if (impl->services) impl->services->Clear();
             impl->EndAllStreams();
-            if (impl->links) impl->links->EndAll();
-            impl->links.reset();
             impl->RetryDeadCaches();
             impl->alive = std::make_shared<int>(0);
         });
     }
     m->loop = nullptr;
+    m->services.reset();
     {
         std::lock_guard lk(m->mtx);
         m->sessions.clear();
@@ -1002,13 +1026,11 @@ int SimRecorder::Notify(const std::string& text) {
 }
 
 int SimRecorder::NotifyServices(uint32_t code, const std::string& text) {
-    if (!m->loop) return 0;
-    auto count = std::make_shared<int>(0);
-    Impl* impl = m.get();
-    m->RunOnLoop([impl, code, text, count] {
-        if (impl->links) *count = impl->links->Notify(code, text);
-    });
-    return *count;
+    return m->services ? m->services->Notify(code, text) : 0;
+}
+
+std::size_t SimRecorder::Services() const {
+    return m->services ? m->services->Services() : 0;
 }
 
 std::size_t SimRecorder::OpenSessions() const {
@@ -1086,6 +1108,35 @@ void SimRecorder::SetLiveLag(uint16_t channel, std::chrono::milliseconds lag) {
 void SimRecorder::SetVideoStopped(uint16_t channel, bool stopped) {
     std::lock_guard lk(m->mtx);
     m->channels[channel].videoStopped = stopped;
+}
+
+void SimRecorder::SetDropEvery(std::chrono::seconds period) {
+    {
+        std::lock_guard lk(m->mtx);
+        m->dropEvery = period;
+    }
+    if (!m->loop) return;
+    Impl* impl = m.get();
+    m->Later([impl] { impl->ScheduleDrop(); });
+}
+
+void SimRecorder::ApplyFaults(const RecorderSetup& setup) {
+    SetRefuseLogins(setup.faults.refuseLogins);
+    SetSilent(setup.faults.silent);
+    SetReplyDelay(setup.faults.replyDelay);
+    bool dropChanged;
+    {
+        std::lock_guard lk(m->mtx);
+        dropChanged = m->dropEvery != setup.faults.dropEvery;
+        for (const ChannelSetup& c : setup.channels) {
+            auto it = m->channels.find(c.number);
+            if (it == m->channels.end()) continue;
+            it->second.setup.connected = c.connected;
+            it->second.videoStopped = c.videoStopped;
+        }
+    }
+    // An unchanged period keeps its rhythm.
+    if (dropChanged) SetDropEvery(setup.faults.dropEvery);
 }
 
 std::vector<LoggedRequest> SimRecorder::Requests() const {

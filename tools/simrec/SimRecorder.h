@@ -3,13 +3,15 @@
 // system's own code:
 //   - the session transport's listening side (vtc::VtcServerSide): logins
 //     against an account table, XML commands (`CMD` in, `RESPONSE` out)
-//     answered from a table of handlers, notifications on demand, the
-//     session control's service links (its login 4107 against the accounts,
-//     every other command from the same table, notifications), and the
+//     answered from a table of handlers, notifications on demand, and the
 //     media path: the stream command block 0xA001 for live (group 0) and
 //     playback groups, answered with a channel that the client links and
 //     starts with the class 7 operations; video goes out as memory-channel
 //     units cut from the committed clips (tools/testclips) in real time;
+//   - the session control's service links (SimServices.h): their set-up
+//     commands 0xA002, the login command 4107 (checked against the
+//     accounts), every other command over them answered from the same
+//     handlers, and notifications with their codes;
 //   - an HTTP/1.1 side on its own port (tools/fakehttp) that answers the
 //     same XML commands posted to "/xmlcmd.cgi" and any routes a test adds;
 //   - per channel: its clip, whether its camera is connected, and its
@@ -27,7 +29,8 @@
 //
 // Threads: the recorder runs on the session transport's poll thread, which
 // the process shares with the workstation's own client side (the memory
-// channels of a process run on one loop). Start() starts the transport
+// channels of a process run on one loop); the service links' requests are
+// answered on a thread of their own. Start() starts the transport
 // (reference counted) when nothing else has. Every public member may be
 // called from any thread; none waits on the poll thread except Start() and
 // Stop(), which must not be called from it.
@@ -35,9 +38,9 @@
 // Wire decisions the client relies on (the stream command):
 //   command data (little-endian, at least 18 bytes): u32 0xA001, u32 type
 //   (1 playback group, 2 live), u32 group, u32 user data, u16 channel;
-//   reply data (20 bytes): u32 0xA001, u32 result (0 accepted, 1 refused:
-//   unknown channel or group), u32 group, u32 user data, u16 memory id (the
-//   channel the client links, 0 when refused), u16 channel.
+//   reply data (16 bytes): u32 result (0 accepted, 1 refused: unknown
+//   channel or group), u32 group, u32 user data, u16 memory id (the channel
+//   the client links, 0 when refused), u16 channel.
 // The video units carry the media words of core/MediaWords.h.
 #pragma once
 
@@ -69,6 +72,15 @@ struct ChannelSetup {
     std::string clip;  // a file name in the clip folder, or a path
     bool connected = true;
     std::vector<Recording> recordings;
+    bool videoStopped = false;  // fault: its streams send no video
+};
+
+// How a recorder misbehaves on purpose (each one off by default).
+struct Faults {
+    bool refuseLogins = false;                // every login is refused (status 32)
+    bool silent = false;                      // nothing read or sent on its connections
+    std::chrono::milliseconds replyDelay{0};  // every reply waits this long
+    std::chrono::seconds dropEvery{0};        // every connection closed this often (0 never)
 };
 
 struct RecorderSetup {
@@ -86,6 +98,7 @@ struct RecorderSetup {
     // "/param.cgi?action=get&group=zelm.time"), unless a route answers them.
     std::string timeZone = "20";  // time-zone number 1..51 (any text goes out as it is)
     std::string summerTime = "0";
+    Faults faults;
 };
 
 // One received XML command.
@@ -96,6 +109,8 @@ struct Command {
     std::string user;      // the login that sent it ("" over HTTP without one)
     // The integer of `Param/<name>` (or of a direct child of CMD), or `fallback`.
     long long Param(const std::string& name, long long fallback = 0) const;
+    // The text of `Param/<name>` (or of a direct child of CMD), "" without one.
+    std::string ParamText(const std::string& name) const;
 };
 
 struct Reply {
@@ -145,9 +160,12 @@ public:
     // Sends a notification (any text, at most 512 bytes) to every open
     // session; the number of sessions it went to.
     int Notify(const std::string& text);
-    // Sends a notification with its code (4097 an event, 4098 its end, ...)
-    // over every service link of a session control; the number of services.
+    // Sends a notification with its code (4097 event, 4098 event end, ...)
+    // over every service link of the session control; the number of
+    // services it went to.
     int NotifyServices(uint32_t code, const std::string& text);
+    // Service links of the session control whose two halves are set up.
+    std::size_t Services() const;
     // A route of the HTTP side for requests other than "/xmlcmd.cgi" (the
     // plain family's CGI requests), matched in the order added by method and
     // path prefix; others get 404. A route that requires authorisation takes
@@ -184,6 +202,13 @@ public:
     void SetReplyDelay(std::chrono::milliseconds delay);
     // The streams of a channel send no video while on.
     void SetVideoStopped(uint16_t channel, bool stopped);
+    // Closes every connection each `period` from now on, as a recorder that
+    // keeps rebooting (0 stops it).
+    void SetDropEvery(std::chrono::seconds period);
+    // Switches to the faults of `setup` and its channels' states (lost,
+    // stopped video) for the channels this recorder has; its name, ports,
+    // accounts, clips and recordings stay as they started.
+    void ApplyFaults(const RecorderSetup& setup);
 
     // ------------------------------------------------------------ log
     std::vector<LoggedRequest> Requests() const;

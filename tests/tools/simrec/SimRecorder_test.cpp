@@ -49,7 +49,10 @@ protected:
         rt::SetClock(nullptr);
     }
     simrec::SimRecorder& Add(const std::string& address, const std::string& clip) {
-        recorders.push_back(std::make_unique<simrec::SimRecorder>(MakeSetup(address, clip)));
+        return Add(MakeSetup(address, clip));
+    }
+    simrec::SimRecorder& Add(const simrec::RecorderSetup& setup) {
+        recorders.push_back(std::make_unique<simrec::SimRecorder>(setup));
         std::string why;
         EXPECT_EQ(recorders.back()->Start(&why), rt::kSuccess) << why;
         return *recorders.back();
@@ -98,7 +101,6 @@ TEST_F(SimRecorderTest, TwoRecordersStreamLiveVideoAtTheClipsRate) {
         ASSERT_EQ(c.Login(*recorders[r], "admin", "test-secret"), 0u);
         const auto reply = c.Stream(1, 0);
         ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->command, 0xA001u);
         EXPECT_EQ(reply->result, 0u);
         EXPECT_EQ(reply->userData, 0x00420010u);
         EXPECT_EQ(reply->channel, 1u);
@@ -138,6 +140,8 @@ TEST_F(SimRecorderTest, TwoRecordersStreamLiveVideoAtTheClipsRate) {
             EXPECT_EQ(got[i].bytes, clip->frames[(first + i) % clip->frames.size()].data) << i;
             EXPECT_EQ(got[i].channel, 1u);
             EXPECT_EQ(got[i].codec, cases[r].codec);
+            // Key frames are marked 1, the others 17.
+            EXPECT_EQ(got[i].type, clip->frames[(first + i) % clip->frames.size()].key ? 1 : 17) << i;
             if (i) {
                 EXPECT_EQ(got[i].TimeMs() - got[i - 1].TimeMs(), period.count()) << i;
             }
@@ -333,6 +337,36 @@ TEST_F(SimRecorderTest, FaultModes) {
         std::this_thread::sleep_for(5ms);
     EXPECT_EQ(rec.ActiveStreams(), 0u);
     EXPECT_EQ(rec.OpenSessions(), 0u);
+}
+
+// The faults of the setup (as its configuration file gives them) hold from
+// the start, and ApplyFaults switches them while the recorder runs.
+TEST_F(SimRecorderTest, FaultsComeFromTheSetupAndSwitchWhileRunning) {
+    simrec::RecorderSetup setup = MakeSetup("127.0.0.2", testclips::kClipH264);
+    setup.faults.refuseLogins = true;
+    auto& rec = Add(setup);
+    client = std::make_unique<SimClient>();
+    EXPECT_EQ(client->Login(rec, "admin", "test-secret"), 32u);
+
+    // Logins let in, and every connection dropped each 5 s of the recorder's clock.
+    setup.faults.refuseLogins = false;
+    setup.faults.dropEvery = 5s;
+    rec.ApplyFaults(setup);
+    ASSERT_EQ(client->Login(rec, "admin", "test-secret"), 0u);
+    std::vector<uint8_t> p;
+    clock.Advance(4s);
+    EXPECT_FALSE(client->module.Wait(vtc::VTC_EVT_SESSION_ERROR, &p, 200ms));
+    clock.Advance(1s);
+    ASSERT_TRUE(client->module.Wait(vtc::VTC_EVT_SESSION_ERROR, &p));
+    EXPECT_EQ(vtctest::As<vtc::StatusPair>(p).status, vtc::VTC_SE_LOST);
+
+    // Drops off again: a new session outlives the old period.
+    setup.faults.dropEvery = 0s;
+    rec.ApplyFaults(setup);
+    ASSERT_EQ(client->Login(rec, "admin", "test-secret"), 0u);
+    clock.Advance(6s);
+    EXPECT_FALSE(client->module.Wait(vtc::VTC_EVT_SESSION_ERROR, &p, 200ms));
+    EXPECT_EQ(rec.OpenSessions(), 1u);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct Events : DVornControlCOMEvents {
     void OnNotifyEvent(long, const std::string& text) override { events.push_back(text); }
 };
 
-TEST(SimServiceLinks, ASessionControlLogsInIsAnsweredNotifiedAndComesBackAfterADrop) {
+TEST(SimServices, ASessionControlLogsInIsAnsweredNotifiedAndComesBackAfterADrop) {
     rt::ManualClock clock;
     rt::SetClock(&clock);
     simrec::RecorderSetup setup;

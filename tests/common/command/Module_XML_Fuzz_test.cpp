@@ -7,7 +7,10 @@
 
 #include "common/command/Module_PublicFunction_XmlResponse.h"
 #include "common/command/Module_XML.h"
+#include "common/command/XmlReply.h"
+#include "core/XmlDepth.h"
 #include "tests/common/command/CommandTest.h"
+#include "tests/support/DeepXml.h"
 
 using namespace Module_XML;
 
@@ -105,4 +108,30 @@ TEST_F(XmlFuzzTest, ParsersSurviveDamagedReplies) {
         RunEveryParser(reply);
     }
     ExpectBounds();
+}
+
+// A reply nested tens of thousands of levels deep is no document to any
+// parser (and nothing walks it); the same reply a few levels deep still reads.
+TEST_F(XmlFuzzTest, DeeplyNestedRepliesAreRefused) {
+    AddRecorder(3, 16);
+    auto reply = [](std::size_t levels) {
+        return R"(<RESPONSE TYPE="CMD" ID="16385" RET="0"><UserData>EVENTQUERY_OPEN,3)" +
+               testsupport::DeepXml(levels) + "</UserData><QueryID>7</QueryID></RESPONSE>";
+    };
+    const std::string deep = reply(testsupport::kHostileDepth);
+    RunEveryParser(deep);
+    ExpectBounds();
+    XmlReply::Document doc;
+    EXPECT_FALSE(doc.Load(deep));
+    EXPECT_FALSE(doc.Response());
+    EXPECT_EQ(GetUserData(deep), "");
+    // RESPONSE and UserData are two levels, the text one more.
+    EXPECT_EQ(GetUserData(reply(kXmlDepthLimit - 2)), "");
+    EXPECT_EQ(GetUserData(reply(kXmlDepthLimit - 3)), "EVENTQUERY_OPEN");
+
+    // The element text is gathered without recursion, whatever the depth.
+    pugi::xml_document tree;
+    const std::string chain = testsupport::DeepXml(testsupport::kHostileDepth);
+    ASSERT_TRUE(tree.load_buffer(chain.data(), chain.size()));
+    EXPECT_EQ(XmlReply::Text(tree.document_element()), "x");
 }

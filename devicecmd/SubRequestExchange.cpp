@@ -82,7 +82,8 @@ std::vector<SubRequestParam> ParamsOf(const SubRequest& sub) {
     for (int i = 0; i < sub.paramCount && i < kMaxSubRequestParams; ++i) {
         const ParamValue* p = sub.params[i];
         if (!p) continue;
-        out.push_back({p->paramIndex, p->channel, std::string(p->value, strnlen(p->value, sizeof p->value))});
+        out.push_back({p->paramIndex, p->channel, std::string(p->value, strnlen(p->value, sizeof p->value)),
+                       p->secret});
     }
     return out;
 }
@@ -94,8 +95,9 @@ int BuildText(const BrandCgiProfile& profile, const char* user, const char* pass
     std::string text;
     bool put = false;
     std::size_t bodyAt = std::string::npos;
+    std::vector<std::string> secrets;
     int rc = CGI_ComposeSubRequestText(profile, user ? user : "", password ? password : "", sub.setFlag,
-                                       sub.groupNumber, params, text, put, &bodyAt);
+                                       sub.groupNumber, params, text, put, &bodyAt, &secrets);
     if (rc != 0) return rc;
     if (plan) {
         int prc = CGI_BuildReplyParsePlan(profile, sub.setFlag, sub.groupNumber, params, *plan);
@@ -122,7 +124,7 @@ int BuildText(const BrandCgiProfile& profile, const char* user, const char* pass
     int crc = CGI_ComposeRequest(method, path.c_str(), user, password, address, withBody ? extra : nullptr,
                                  withBody ? body.c_str() : nullptr, &length, buffer);
     CGI_Diagnose(crc, crc == 0 ? std::string_view(buffer, static_cast<std::size_t>(length)) : "", user,
-                 password);
+                 password, secrets);
     if (crc != 0) return 5;
     *capacity = length;
     return 0;

@@ -52,7 +52,7 @@ protected:
     void TearDown() override {
         ctrl_.DestroyCGI();
         device_.Stop();
-        tamblet::CGI_SetDiagnostics(true);
+        tamblet::CGI_SetDiagnostics(false);
         CommandTest::TearDown();
     }
 

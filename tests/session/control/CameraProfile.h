@@ -121,7 +121,7 @@ inline void InstallEngine() {
 inline void RemoveEngine() {
     CAMCTRL_SetCgiEngine({});
     CGI_SetProfileLoader({});
-    CGI_SetDiagnostics(true);
+    CGI_SetDiagnostics(false);
 }
 
 }  // namespace cameratest

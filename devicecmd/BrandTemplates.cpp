@@ -327,7 +327,8 @@ bool CGI_ParseGroupTable(std::string_view text, BrandCgiProfile& p, std::string&
                 q.indexes.resize(static_cast<std::size_t>(r.Count(kQueryIndexMax, "query index")));
                 for (auto& i : q.indexes) i = r.Number("query index");
             }
-            s.capabilities.resize(static_cast<std::size_t>(r.Count(kCapabilityCountMax, "capability")));
+            const int ju32ParamCount = r.Count(kCapabilityCountMax, "capability");
+            s.capabilities.resize(static_cast<std::size_t>(ju32ParamCount));
             for (auto& c : s.capabilities) c = static_cast<uint8_t>(r.Number("capability"));
             s.ranges.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "range", 4)));
             for (ParamRange& g : s.ranges) {
@@ -376,27 +377,29 @@ bool CGI_LoadBrandProfiles(const std::string& profilePath, const std::vector<int
         if (!brands.empty() && std::find(brands.begin(), brands.end(), s.brandId) == brands.end()) continue;
         char stem[16];
         std::snprintf(stem, sizeof stem, "brand%02d", s.brandId);
-        const char* kinds[3] = {".form.txt", ".group.txt", ".model.txt"};
-        std::optional<std::string> texts[3];
+        // The brand's three texts, by the names of their tables.
+        enum { CgiFormTable, CgiGroupTable, ModelTransferTable, kTextCount };
+        const char* kinds[kTextCount] = {".form.txt", ".group.txt", ".model.txt"};
+        std::optional<std::string> texts[kTextCount];
         const bool fromFolder =
-            !profilePath.empty() &&
-            std::filesystem::exists(std::filesystem::path(profilePath) / (stem + std::string(kinds[0])));
-        for (int k = 0; k < 3; ++k) {
+            !profilePath.empty() && std::filesystem::exists(std::filesystem::path(profilePath) /
+                                                            (stem + std::string(kinds[CgiFormTable])));
+        for (int k = 0; k < kTextCount; ++k) {
             std::string file = stem + std::string(kinds[k]);
             texts[k] = fromFolder ? ReadFile(std::filesystem::path(profilePath) / file) : BuiltIn(file);
         }
-        if (!texts[0]) continue;  // no texts: no profile for this slot
+        if (!texts[CgiFormTable]) continue;  // no texts: no profile for this slot
         BrandCgiProfile profile;
         std::string error;
         const char* part = "form";
-        bool ok = CGI_ParseFormTable(*texts[0], profile, error);
+        bool ok = CGI_ParseFormTable(*texts[CgiFormTable], profile, error);
         if (ok) {
             part = "group";
-            ok = CGI_ParseGroupTable(texts[1].value_or(""), profile, error);
+            ok = CGI_ParseGroupTable(texts[CgiGroupTable].value_or(""), profile, error);
         }
         if (ok) {
             part = "model";
-            ok = CGI_ParseModelTable(texts[2].value_or(""), profile, error);
+            ok = CGI_ParseModelTable(texts[ModelTransferTable].value_or(""), profile, error);
         }
         if (ok && profile.brandId != s.brandId) {
             ok = false;

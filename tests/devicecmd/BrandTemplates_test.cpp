@@ -50,7 +50,7 @@ TEST(BrandTemplates, BuiltInTableLoadsTheSlotsThatHaveTexts) {
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->actions.size(), 2u);
     EXPECT_EQ(s->actions[1].id, 101);
-    EXPECT_EQ(s->actions[1].type, kActFix);
+    EXPECT_EQ(s->actions[1].type, FIX);
     EXPECT_EQ(s->actions[1].paramIndex, 1);
     EXPECT_EQ(s->actions[1].command, "1");
     EXPECT_EQ(s->conditions[1].id, 201);

@@ -341,7 +341,7 @@ TEST(GroupProcessing, PasswordsOfTheUserGroupAreMarkedSecret) {
     c.request = &req;
     req.groupId = 9;
     GroupScript s;
-    s.actions = {{100, kActCopy, "[0]", 2}, {101, kActFix, "video", 3}, {102, kActCopy, "[3]", 4}};
+    s.actions = {{100, COPY, "[0]", 2}, {101, FIX, "video", 3}, {102, COPY, "[3]", 4}};
     s.setList = {100, 101, 102};
     CopyField(req.items[0], "ann,s3cret");
     CopyField(req.items[3], "boss,");

@@ -57,7 +57,7 @@ namespace {
 constexpr std::string_view kCanonProbe = "MV-SEARCH * HTTPU\r\nST: VB\r\nOPTION: HOSTNAME";
 }
 
-int ComposeCanon(uint8_t* buffer, std::size_t* length) {
+int CANON_ComposeSearchMessage(uint8_t* buffer, std::size_t* length) {
     static_assert(kCanonProbe.size() == 43);
     return ComposeFixed(buffer, length, kCanonProbe);
 }

@@ -178,7 +178,7 @@ private:
     void ScaleFrame(const uint8_t* src, int width, int height, int stride, int pixelSize);
     void ApplyFrameSize(int width, int height);
     void UpdateHighLightPictureArea();
-    void ComposePicture(QPainter& painter, int w, int h);
+    void DrawVideoFrame(QPainter& painter, int w, int h);
     void PaintMargins(QPainter& painter, const Rect& r, int w, int h);
     bool PaintHeldPicture(QPainter& painter, const Rect& r);
     void ComposeZoom(QPainter& painter, int w, int h);

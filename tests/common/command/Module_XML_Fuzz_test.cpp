@@ -66,7 +66,7 @@ void RunEveryParser(const std::string& reply) {
 void ExpectBounds() {
     for (const VornControlItem& s : g_MyVornControl) {
         EXPECT_LE(s.EventItems.size(), kMaxVornEvents);
-        EXPECT_LE(s.ChSyncList.size(), kMaxSyncChannels);
+        EXPECT_LE(s.SyncChannelList.size(), kMaxSyncChannels);
     }
     for (std::size_t r = 0; r < g_ZelmInfo.size(); ++r)
         if (r != 3) {
@@ -85,7 +85,7 @@ TEST_F(XmlFuzzTest, ParsersSurviveTruncatedReplies) {
 
 TEST_F(XmlFuzzTest, ParsersSurviveDamagedReplies) {
     AddRecorder(3, 16);
-    g_MyVornControl[0].ChSyncList = {{1, ""}, {2, ""}};
+    g_MyVornControl[0].SyncChannelList = {{1, ""}, {2, ""}};
     std::mt19937 random(20261217);
     const std::string alphabet = "<>/=\"&;,-# 0123456789RESPONCHLitUrDa\xff";
     for (int round = 0; round < 3000; ++round) {

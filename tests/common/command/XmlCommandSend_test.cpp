@@ -198,7 +198,7 @@ TEST_F(XmlSendTest, AsynchronousSendCompletesThroughTheEventAndRoutesByUserData)
 }
 
 TEST_F(XmlSendTest, FireAndForgetSendsAndNothingComesBack) {
-    const std::string command = Get_PTZ_XML_String(kPtzMove, 3, 1, 5, 2, "");
+    const std::string command = Get_PTZ_XML_String(PTZ_MOVE, 3, 1, 5, 2, "");
     XmlCommandSend::Result r =
         XmlCommandSend::Send(ctrl_, to_, TransmitBody(command), SendMode::FireAndForget);
     EXPECT_GE(r.lResult, 0);

@@ -183,8 +183,8 @@ QString CPellionCtrl::Version() const {
 
 // ---------------------------------------------------------------- intake
 
-void CPellionCtrl::DrawImage(const uint8_t* data, int w, int h, int stride) {
-    if (!data || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return;
+void CPellionCtrl::DrawImage(const uint8_t* pBuf, int w, int h, int stride) {
+    if (!pBuf || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return;
     if (stride == 0) stride = w * 3;
     if (stride < w * 3) return;
     const uint64_t size = uint64_t(w) * uint64_t(h) * 3;
@@ -230,7 +230,7 @@ void CPellionCtrl::DrawImage(const uint8_t* data, int w, int h, int stride) {
     }
     if (copy) {
         for (int y = 0; y < h; ++y)
-            std::memcpy(m_pFrame.get() + size_t(y) * w * 3, data + size_t(y) * stride, size_t(w) * 3);
+            std::memcpy(m_pFrame.get() + size_t(y) * w * 3, pBuf + size_t(y) * stride, size_t(w) * 3);
         m_bFrameHeld = true;
     }
     // With zoom on, the view is scaled from the full picture when painted.
@@ -239,7 +239,7 @@ void CPellionCtrl::DrawImage(const uint8_t* data, int w, int h, int stride) {
     // only when nothing else keeps the picture, or for image enhancement.
     if (!m_bDigiPtz) {
         m_bScalePending = copy && !m_bImageEnhance;
-        if (!m_bScalePending) ScaleFrame(data, w, h, stride, 3);
+        if (!m_bScalePending) ScaleFrame(pBuf, w, h, stride, 3);
     }
     ++m_nTaken;
     update();

@@ -93,7 +93,7 @@ public:
     // One BGR24 picture, rows `stride` bytes apart (3 x width when 0).
     // Ignored when data is missing, a side is below 1 or above 8192, or the
     // stride is too short.
-    void DrawImage(const uint8_t* data, int width, int height, int stride = 0);
+    void DrawImage(const uint8_t* pBuf, int nWidth, int nHeight, int stride = 0);
     // Notifications 2 (video lost), 9 (video back) with 0, and 3 (status).
     void NotifyEvent(int lEventID, int lEventParam);
     // Notifications 0, 1 and 4 to 7, which carry a record.

@@ -78,7 +78,7 @@ const DetectionRow* FindDetectionRow(int type) {
     return nullptr;
 }
 
-void ParseDetectEnables(ServiceInfo& info, XmluParser& parser) {
+void pcc_ParseDetectEnables(ServiceInfo& info, XmluParser& parser) {
     const pugi::xml_node root(parser.top);
     auto each = [&](const char* item, auto set) {
         ForListItems(root, item, kInfoChannels, [&](pugi::xml_node i) {
@@ -99,7 +99,7 @@ void ParseDetectEnables(ServiceInfo& info, XmluParser& parser) {
     });
 }
 
-void ParseROIList(ServiceInfo& info, XmluParser& parser, int kind, int simulation) {
+void pcc_ParseROIList(ServiceInfo& info, XmluParser& parser, int kind, int simulation) {
     int list;  // 0 objects, 1 directions, 2 line
     pugi::xml_node parent(parser.top);
     if (simulation == 0 && kind >= kRoiObjects && kind <= kRoiLine) {
@@ -150,7 +150,7 @@ void ParseROIList(ServiceInfo& info, XmluParser& parser, int kind, int simulatio
     });
 }
 
-void ParseCurrentEvents(DetectionContext& c, XmluParser& parser) {
+void pcc_ParseCurrentEvents(DetectionContext& c, XmluParser& parser) {
     const pugi::xml_node root(parser.top);
     if (AttrInt(root, "RET", -1) != 0) return;
     ForListItems(root, "Event", kInfoChannels * kRegionEvents, [&](pugi::xml_node item) {
@@ -180,7 +180,7 @@ void ParseCurrentEvents(DetectionContext& c, XmluParser& parser) {
     });
 }
 
-StatusReport OnDetectionEvent(DetectionContext& c, const char* text, std::size_t length) {
+StatusReport pcc_OnDetectionEvent(DetectionContext& c, const char* text, std::size_t length) {
     ParsedXml xml(text, length);
     if (!xml.ok()) return {};
     const pugi::xml_node root = xml.root();
@@ -279,7 +279,7 @@ StatusReport OnDetectionEvent(DetectionContext& c, const char* text, std::size_t
     return {ch, channel.status};
 }
 
-StatusReport OnDetectionEventEnd(DetectionContext& c, const char* text, std::size_t length) {
+StatusReport pcc_OnDetectionEventEnd(DetectionContext& c, const char* text, std::size_t length) {
     ParsedXml xml(text, length);
     if (!xml.ok()) return {};
     const pugi::xml_node root = xml.root();

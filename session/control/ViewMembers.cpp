@@ -249,7 +249,7 @@ int ViewMembers::ShowSimulationResult(DrawCOM* view, int type, const std::string
     m_links.editInfo(service, [&](ServiceInfo& info) {
         XmluParser parser;
         if (XMLU_StartParser(&parser, text.size(), text.c_str()) == 1)
-            ParseROIList(info, parser, type, owner);
+            pcc_ParseROIList(info, parser, type, owner);
         XMLU_ReleaseDoc(&parser.pool);
     });
     DrawSimulation(service, channel, owner, type);

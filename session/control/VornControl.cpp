@@ -877,7 +877,7 @@ private:
             XMLU_ReleaseDoc(&p.pool);
             s.shutdownAnnounced = true;
             PostStatus(s.serviceId, 128 + value);
-            if (value == 0) m_infoHandler.ResetChannels(s.serviceId, Info(s.serviceId));
+            if (value == 0) m_infoHandler.pcc_ResetChannels(s.serviceId, Info(s.serviceId));
         }
     }
 

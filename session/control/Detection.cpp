@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr DetectionRow kTable[] = {
+constexpr DetectionRow DetectionEventTable[] = {
     {2001, 256, 0, 0, 333},  {2002, 512, 3, -1, 0},    {2003, 1024, 5, -1, 0},  {2004, 2048, 1, 1, 8000},
     {2101, 0, 6, -1, 0},     {2007, 8192, 6, 3, 8000}, {2008, 16384, 7, -1, 0}, {2010, 32768, 8, 2, 1500},
     {1, 65536, -1, 4, 8000}, {2, 65536, -1, 4, 8000},  {3, 65536, -1, 4, 8000}, {2011, 131072, 11, -1, 0},
@@ -73,7 +73,7 @@ CountingValues ReadCounting(pugi::xml_node n) {
 }  // namespace
 
 const DetectionRow* FindDetectionRow(int type) {
-    for (const DetectionRow& r : kTable)
+    for (const DetectionRow& r : DetectionEventTable)
         if (r.type == type) return &r;
     return nullptr;
 }

@@ -419,7 +419,7 @@ public:
     // A decoded picture of a service's playback group, for the snapshot requests.
     int MatchSnapshotFrame(int service, int channel, int64_t frameTime, const unsigned char* rgb, int width,
                            int height) {
-        return m_snapshots.MatchFrame(service, channel, frameTime, rgb, width, height);
+        return m_snapshots.pcc_MatchSnapshotFrame(service, channel, frameTime, rgb, width, height);
     }
 
     long GetMapPic(long lServiceID, bool bBlocking, long lGroupID, const std::string& sFilePath) override {
@@ -819,7 +819,7 @@ private:
         if (m_infoHandler.OnReply(id, Info(id), s.shutdownAnnounced, tag, text, len, NowMs())) return;
         if (tag == kTagMapPicture) {
             std::vector<uint8_t> record;
-            if (m_mapPics.Receive(id, text, len, record))
+            if (m_mapPics.ReceiveMapPic(id, text, len, record))
                 PostRecord(kRecMapPic, record.data(), static_cast<uint32_t>(record.size()));
         } else if (tag == kTagPlayback) {
             m_seams->OnPlaybackReply(id, text, len);

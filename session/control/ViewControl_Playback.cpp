@@ -49,7 +49,7 @@ void ViewControl::AddPlaybackChannel(int user, int service, int group, int chann
     ViewService v;
     if (m_host.Service(service, &v) && v.type == 1) {
         // A camera streams the group's channel at once: no answer to wait for.
-        if (group > 0) m_host.LinkStream(service, static_cast<uint32_t>(channel), group);
+        if (group > 0) m_host.pcc_LinkMediaTunnel(service, static_cast<uint32_t>(channel), group);
         return;
     }
     const std::string u = std::to_string(user);
@@ -551,8 +551,8 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
                                               static_cast<int>(group));
             }
             if (replay) RunSingle(*replay);
-            RequestLocalTunnel(service, static_cast<int>(group), static_cast<int>(ch));
-            m_host.LinkStream(service, static_cast<uint32_t>(ch), static_cast<int32_t>(group));
+            pcc_RequestLocalTunnel(service, static_cast<int>(group), static_cast<int>(ch));
+            m_host.pcc_LinkMediaTunnel(service, static_cast<uint32_t>(ch), static_cast<int32_t>(group));
             return;
         }
         case kTunnelOpen: {
@@ -578,7 +578,7 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
                 st.tunnelId = 0, st.tunnelFlag = false, st.relinkTime = 0;
             }
             ReleaseMediaFrameTunnel(service, tunnel);
-            if (linked) m_host.UnlinkStream(service, kPlaybackTunnelChannel, tunnel);
+            if (linked) m_host.pcc_UnlinkMediaTunnel(service, kPlaybackTunnelChannel, tunnel);
             return;
         }
         default:

@@ -153,13 +153,15 @@ public:
         ViewMemberLinks links;
         links.registry = &m_views->Registry();
         links.link = [this](int id, uint32_t ch, int32_t group) {
-            return m_viewHost->LinkStream(id, ch, group);
+            return m_viewHost->pcc_LinkMediaTunnel(id, ch, group);
         };
         links.unlink = [this](int id, uint32_t ch, int32_t group) {
-            return m_viewHost->UnlinkStream(id, ch, group);
+            return m_viewHost->pcc_UnlinkMediaTunnel(id, ch, group);
         };
-        links.localTunnel = [this](int id, int ch) { return m_views->RequestLocalTunnel(id, 0, ch); };
-        links.releaseLocalTunnel = [this](int id, int ch) { return m_views->ReleaseLocalTunnel(id, 0, ch); };
+        links.localTunnel = [this](int id, int ch) { return m_views->pcc_RequestLocalTunnel(id, 0, ch); };
+        links.releaseLocalTunnel = [this](int id, int ch) {
+            return m_views->pcc_ReleaseLocalTunnel(id, 0, ch);
+        };
         links.snapshotFrame = [this](int id, int ch, int group) {
             return m_core->Tunnel()
                        ? vcc_TunnelSnapshot(id, static_cast<uint32_t>(ch), group, m_core->Tunnel())
@@ -225,7 +227,7 @@ public:
             if (n > buf.size()) continue;  // never written that long; dropped
             Dispatch(type, buf.data(), n);
         }
-        if (m_core->Started()) m_views->RelinkStreams(NowSec());
+        if (m_core->Started()) m_views->pcc_RelinkStreams(NowSec());
         // pcc_ProcessSnapshotAnswers.
         for (const auto& [id, status] : m_snapshots.Collect(NowSec()))
             if (m_sink) m_sink->OnRequestSnapshot(id, status);

@@ -282,7 +282,7 @@ private:
     void ReleasePlaybackGroup(int service, int group);
     void AddPlaybackChannel(int user, int service, int group, int channel);
     void RemovePlaybackChannel(int service, int group, int channel);
-    static bool StepPlayback(long action, long direction, long time, PlayState& state, PlayCmd* cmd,
+    static bool pcc_Playback(long action, long direction, long time, PlayState& state, PlayCmd* cmd,
                              int* settle, bool* changed);
     long RunSingle(SinglePlayback& entry);
     void ApplyPlaybackAction(int service, int group, int channel, bool changed, int settle);

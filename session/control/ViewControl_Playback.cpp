@@ -188,7 +188,7 @@ void ViewControl::AssignPlaybackGroup(int group) {
 
 // ------------------------------------------------------------ actions
 
-bool ViewControl::StepPlayback(long action, long direction, long time, PlayState& st, PlayCmd* cmd,
+bool ViewControl::pcc_Playback(long action, long direction, long time, PlayState& st, PlayCmd* cmd,
                                int* settle, bool* changed) {
     PlayState n = st;
     if (n.direction != 0) n.lastDirection = n.direction;
@@ -257,7 +257,7 @@ long ViewControl::Playback(long action, long direction, long time) {
     PlayCmd cmd;
     int settle = 0;
     bool changed = false;
-    if (!StepPlayback(action, direction, time, state, &cmd, &settle, &changed)) return -1;
+    if (!pcc_Playback(action, direction, time, state, &cmd, &settle, &changed)) return -1;
     // A command that did not go out leaves the state as it was.
     if (SendPlaybackCmd(service, group, cmd) != 1) return -5;
     {
@@ -279,7 +279,7 @@ long ViewControl::RunSingle(SinglePlayback& entry) {
     int settle = 0;
     bool changed = false;
     PlayState state = e.state;
-    if (!StepPlayback(e.action, e.state.direction, e.time, state, &cmd, &settle, &changed)) return -5;
+    if (!pcc_Playback(e.action, e.state.direction, e.time, state, &cmd, &settle, &changed)) return -5;
     if (SendPlaybackCmd(e.service, e.group, cmd) != 1) return -5;
     {
         std::lock_guard lk(m_lock);

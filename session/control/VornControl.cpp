@@ -225,7 +225,7 @@ public:
             const uint16_t type = LocalCtrlMsg_Receive(in, buf.data(), &n);
             if (type == 0) break;
             if (n > buf.size()) continue;  // never written that long; dropped
-            Dispatch(type, buf.data(), n);
+            pcc_HandleLocalMessage(type, buf.data(), n);
         }
         if (m_core->Started()) m_views->pcc_RelinkStreams(NowSec());
         // pcc_ProcessSnapshotAnswers.
@@ -999,7 +999,7 @@ private:
     }
 
     // ------------------------------------------------------------ drain
-    void Dispatch(uint16_t type, const uint8_t* p, uint32_t n) {
+    void pcc_HandleLocalMessage(uint16_t type, const uint8_t* p, uint32_t n) {
         auto word = [&](int k) {
             int32_t v = 0;
             if (n >= static_cast<uint32_t>(4 * (k + 1))) std::memcpy(&v, p + 4 * k, 4);
@@ -1013,7 +1013,7 @@ private:
         DVornControlCOMEvents* e = m_sink;
         switch (type) {
             case kRecResponse:
-                FireOnResponse(word(0), text(4));
+                pcc_FireOnResponse(word(0), text(4));
                 break;
             case kRecServiceStatus: {
                 const long id = word(0), status = word(1);
@@ -1084,7 +1084,7 @@ private:
             vcc_TunnelRemoveServer(static_cast<int>(id), s->record.address, s->mediaPort, m_core->Tunnel());
     }
 
-    void FireOnResponse(long id, const std::string& text) {
+    void pcc_FireOnResponse(long id, const std::string& text) {
         std::vector<ResponseHook*> hooks;
         {
             std::lock_guard lk(m_hookLock);

@@ -312,8 +312,8 @@ private:
     // The shared playback.
     int m_pbService = -1;
     int m_groupId = 0;
-    PlayState m_pb;
-    std::array<SinglePlayback, 64> m_single{};
+    PlayState m_ppsPlaybackState;
+    std::array<SinglePlayback, 64> SinglePlaybackTable{};
     std::mutex m_segmentLock;
     // Per service and channel (service × 65 + channel).
     std::vector<SegmentMap> m_recordMaps, m_eventMaps;

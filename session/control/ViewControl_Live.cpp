@@ -171,7 +171,7 @@ void ViewControl::StopOneChannel(int service, int group, int channel) {
         if (group == m_groupId) {
             m_pbService = -1;
             m_groupId = 0;
-            m_pb = PlayState{};
+            m_ppsPlaybackState = PlayState{};
         }
     }
 }

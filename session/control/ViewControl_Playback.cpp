@@ -136,7 +136,7 @@ long ViewControl::RegisterSingle(DrawCOM* object, int service, int channel, int 
     int view;
     {
         std::lock_guard lk(m_lock);
-        for (SinglePlayback& e : m_single)
+        for (SinglePlayback& e : SinglePlaybackTable)
             if (!e.key) {
                 entry = &e;
                 break;
@@ -156,7 +156,7 @@ long ViewControl::RegisterSingle(DrawCOM* object, int service, int channel, int 
 
 void ViewControl::FreeSinglePB(const DrawCOM* key, int channel) {
     std::lock_guard lk(m_lock);
-    for (SinglePlayback& e : m_single)
+    for (SinglePlayback& e : SinglePlaybackTable)
         if (e.key == key && e.channel == channel) {
             e = SinglePlayback{};
             return;
@@ -165,7 +165,7 @@ void ViewControl::FreeSinglePB(const DrawCOM* key, int channel) {
 
 ViewControl::SinglePlayback* ViewControl::SingleOf(const DrawCOM* key) {
     if (!key) return nullptr;
-    for (SinglePlayback& e : m_single)
+    for (SinglePlayback& e : SinglePlaybackTable)
         if (e.key == key) return &e;
     return nullptr;
 }
@@ -248,7 +248,7 @@ long ViewControl::Playback(long action, long direction, long time) {
         std::lock_guard lk(m_lock);
         group = m_groupId;
         service = m_pbService;
-        state = m_pb;
+        state = m_ppsPlaybackState;
     }
     if (group <= 0) return -40;
     ViewService v;
@@ -262,7 +262,7 @@ long ViewControl::Playback(long action, long direction, long time) {
     if (SendPlaybackCmd(service, group, cmd) != 1) return -5;
     {
         std::lock_guard lk(m_lock);
-        if (m_groupId == group) m_pb = state;
+        if (m_groupId == group) m_ppsPlaybackState = state;
     }
     for (int c = 1; c <= kViewChannels; ++c) ApplyPlaybackAction(service, group, c, changed, settle);
     return 1;
@@ -308,25 +308,25 @@ long ViewControl::Playback_Single(DrawCOM* object, long action, long direction, 
 long ViewControl::PlaybackAction() {
     std::lock_guard lk(m_lock);
     if (m_groupId <= 0) return 0;
-    if (m_pb.direction == 0) return m_pb.speed == 1 ? 1 : 0;
-    return m_pb.speed == 0 ? 2 : m_pb.speed == 1 ? 3 : 4;
+    if (m_ppsPlaybackState.direction == 0) return m_ppsPlaybackState.speed == 1 ? 1 : 0;
+    return m_ppsPlaybackState.speed == 0 ? 2 : m_ppsPlaybackState.speed == 1 ? 3 : 4;
 }
 
 long ViewControl::PlaybackDirection() {
     std::lock_guard lk(m_lock);
-    return m_groupId > 0 ? m_pb.direction : 0;
+    return m_groupId > 0 ? m_ppsPlaybackState.direction : 0;
 }
 
 long ViewControl::PlaybackSpeed() {
     std::lock_guard lk(m_lock);
-    return m_groupId > 0 && m_pb.direction != 0 ? m_pb.speed : 0;
+    return m_groupId > 0 && m_ppsPlaybackState.direction != 0 ? m_ppsPlaybackState.speed : 0;
 }
 
 long ViewControl::SharedTime(bool milliseconds) {
     int group, service, direction;
     {
         std::lock_guard lk(m_lock);
-        group = m_groupId, service = m_pbService, direction = m_pb.direction;
+        group = m_groupId, service = m_pbService, direction = m_ppsPlaybackState.direction;
     }
     if (group <= 0 || PlaybackAction() == 0) return 0;
     uint32_t best = 0;
@@ -516,7 +516,7 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
                 // Every view that waited is gone: the group is not kept.
                 ReleasePlaybackGroup(shared, static_cast<int>(group));
                 std::lock_guard lk(m_lock);
-                if (m_groupId == group) m_pbService = -1, m_groupId = 0, m_pb = PlayState{};
+                if (m_groupId == group) m_pbService = -1, m_groupId = 0, m_ppsPlaybackState = PlayState{};
             }
             return;
         }
@@ -532,7 +532,7 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
                 bool known = false;
                 {
                     std::lock_guard lk(m_lock);
-                    for (SinglePlayback& e : m_single)
+                    for (SinglePlayback& e : SinglePlaybackTable)
                         if (e.key && e.view == user && e.service == service && e.channel == ch) {
                             known = true;
                             if (e.group <= 0) {

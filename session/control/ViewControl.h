@@ -199,8 +199,8 @@ public:
     void OnTalkbackSlotEnded(int slot) override;
     // The service's link dropped (main thread): unlinks its streams.
     void OnLinkLoss(int service);
-    // Each pass of the main thread: the manual-record keep-alive.
-    void MainPass();
+    // Each pass of the main thread: the manual-record keep-alive of every service.
+    void pcc_ManualRecordKeepAlive();
     // Once a second from the main thread.
     void PreConnectTimeOut(int64_t now);
     // From the host's tick: relinks the playback tunnels and live channels

@@ -131,7 +131,7 @@ public:
             if (m_viewMembers) m_viewMembers->StopAllPreviews();
         };
         hooks.backupEvent = [this](int job, uint16_t kind, int result) {
-            m_backups.OnJobEvent(job, kind, result);
+            m_backups.OnBackupJobEvent(job, kind, result);
         };
         m_core = std::make_unique<ControlCore>(ControlCoreModules::Real(), hooks);
         // The views exist before the main thread and the tunnel start.
@@ -758,7 +758,7 @@ private:
                 for (int k = 0; k < 4 && HandleIncoming(i, buf); ++k) ++work;
             }
             work += ProcessModuleMessage();
-            m_views->MainPass();
+            m_views->pcc_ManualRecordKeepAlive();
             PollServiceInfo();
             const int64_t now = NowSec();
             if (now != second) {

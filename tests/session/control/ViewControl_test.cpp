@@ -659,8 +659,8 @@ TEST_F(ViewControlTest, ManualRecordKeepAliveFollowsThePostAlarmLength) {
         std::vector<int64_t> at;
         for (int64_t t = from; t <= from + 3 * every; ++t) {
             host.now = t;
-            views.MainPass();
-            views.MainPass();
+            views.pcc_ManualRecordKeepAlive();
+            views.pcc_ManualRecordKeepAlive();
             if (!host.Take().empty()) at.push_back(t - from);
         }
         EXPECT_EQ(at, (std::vector<int64_t>{every, 2 * every, 3 * every})) << post;
@@ -669,9 +669,9 @@ TEST_F(ViewControlTest, ManualRecordKeepAliveFollowsThePostAlarmLength) {
     host.sendFails = true;
     host.now += 11;
     views.SetPostAlarm(0, 2, 0);
-    views.MainPass();
+    views.pcc_ManualRecordKeepAlive();
     host.sendFails = false;
-    views.MainPass();
+    views.pcc_ManualRecordKeepAlive();
     EXPECT_TRUE(host.Take().empty());
     host.sendFails = true;
     EXPECT_EQ(views.ControlManualRecord(v.get(), 0), -5);

@@ -9,9 +9,11 @@ using viewcmd::Compose;
 
 namespace {
 
-constexpr int kPlaybackOpen = 20481, kPlaybackClose = 20482, kPlaybackSetChannel = 20486,
-              kPlaybackRemoveChannel = 20487, kPlaybackControl = 20491, kChannelData = 28675,
-              kEventSegments = 16390, kTunnelOpen = 22529, kTunnelClose = 22530, kTunnelGetFrame = 28676;
+// The command ids.
+constexpr int PLAYBACK_OPEN = 20481, PLAYBACK_CLOSE = 20482, PLAYBACK_SETCHANNEL = 20486,
+              PLAYBACK_REMOVECHANNEL = 20487, PLAYBACK_CONTROL = 20491, DATABASE_GETCHANNELDATA = 28675,
+              EVENTQUERY_GETSEGMENTS = 16390, MEDIATUNNEL_OPEN = 22529, MEDIATUNNEL_CLOSE = 22530,
+              MEDIATUNNEL_GETFRAME = 28676;
 // A map longer than this is not kept (a recorder asks for far fewer).
 constexpr long kLargestMap = 1 << 20;
 // The silence a stopped, slowed or fast-moving group may keep before its
@@ -38,11 +40,11 @@ int ViewControl::OpenPlaybackGroup(int service) {
     if (m_host.Service(service, &v) && v.type == 1)
         return m_host.camera.openPlayback && m_host.camera.openPlayback(service) == 0 ? 0 : -1;
     const std::string one = "1";
-    return SendServiceCommand(service, Compose(kPlaybackOpen, &one, {}));
+    return SendServiceCommand(service, Compose(PLAYBACK_OPEN, &one, {}));
 }
 
 void ViewControl::ReleasePlaybackGroup(int service, int group) {
-    SendServiceCommand(service, Compose(kPlaybackClose, nullptr, {{"GroupID", group}}));
+    SendServiceCommand(service, Compose(PLAYBACK_CLOSE, nullptr, {{"GroupID", group}}));
 }
 
 void ViewControl::AddPlaybackChannel(int user, int service, int group, int channel) {
@@ -53,12 +55,12 @@ void ViewControl::AddPlaybackChannel(int user, int service, int group, int chann
         return;
     }
     const std::string u = std::to_string(user);
-    SendServiceCommand(service, Compose(kPlaybackSetChannel, &u, {{"GroupID", group}, {"CH", channel}}));
+    SendServiceCommand(service, Compose(PLAYBACK_SETCHANNEL, &u, {{"GroupID", group}, {"CH", channel}}));
 }
 
 void ViewControl::RemovePlaybackChannel(int service, int group, int channel) {
     SendServiceCommand(service,
-                       Compose(kPlaybackRemoveChannel, nullptr, {{"GroupID", group}, {"CH", channel}}));
+                       Compose(PLAYBACK_REMOVECHANNEL, nullptr, {{"GroupID", group}, {"CH", channel}}));
 }
 
 int ViewControl::SendPlaybackCmd(int service, int group, const PlayCmd& c) {
@@ -77,7 +79,7 @@ int ViewControl::SendPlaybackCmd(int service, int group, const PlayCmd& c) {
                    ? 1
                    : 0;
     }
-    const std::string text = Compose(kPlaybackControl, nullptr,
+    const std::string text = Compose(PLAYBACK_CONTROL, nullptr,
                                      {{"GroupID", group},
                                       {"Action", c.action},
                                       {"Direction", c.direction},
@@ -87,11 +89,11 @@ int ViewControl::SendPlaybackCmd(int service, int group, const PlayCmd& c) {
 }
 
 int ViewControl::RequestMediaFrameTunnel(int service) {
-    return SendServiceCommand(service, Compose(kTunnelOpen, nullptr, {}));
+    return SendServiceCommand(service, Compose(MEDIATUNNEL_OPEN, nullptr, {}));
 }
 
 int ViewControl::ReleaseMediaFrameTunnel(int service, int tunnel) {
-    SendServiceCommand(service, Compose(kTunnelClose, nullptr, {{"TunnelID", tunnel}}));
+    SendServiceCommand(service, Compose(MEDIATUNNEL_CLOSE, nullptr, {{"TunnelID", tunnel}}));
     return 0;
 }
 
@@ -399,7 +401,7 @@ long ViewControl::Playback_RequestData(long service, long channel, long begin, l
                                       count);
         return 1;
     }
-    return RequestData(kChannelData, service, channel, begin, end, count);
+    return RequestData(DATABASE_GETCHANNELDATA, service, channel, begin, end, count);
 }
 
 void ViewControl::OnCameraSegments(int service, int channel, int64_t begin, int64_t end, int64_t first,
@@ -427,7 +429,7 @@ void ViewControl::OnCameraPlaybackGroup(int service, int group) {
     if (group > 0) AssignPlaybackGroup(group);
 }
 long ViewControl::Event_RequestData(long service, long channel, long begin, long end, long count) {
-    return RequestData(kEventSegments, service, channel, begin, end, count);
+    return RequestData(EVENTQUERY_GETSEGMENTS, service, channel, begin, end, count);
 }
 
 long ViewControl::RetrieveData(std::vector<SegmentMap>& maps, long service, long channel, long begin,
@@ -465,13 +467,13 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
     ViewService v;
     if (!m_host.Service(service, &v)) return;
     switch (id) {
-        case kChannelData:
-        case kEventSegments: {
+        case DATABASE_GETCHANNELDATA:
+        case EVENTQUERY_GETSEGMENTS: {
             const long ch = r.Int("CH", 0);
             if (ch < 1 || ch > kViewChannels) return;
             long count = std::max(0L, r.Int("SegCount", 0));
             std::lock_guard lk(m_segmentLock);
-            auto& maps = id == kChannelData ? m_recordMaps : m_eventMaps;
+            auto& maps = id == DATABASE_GETCHANNELDATA ? m_recordMaps : m_eventMaps;
             if (maps.empty()) maps.resize(MapIndex(kViewServices, 0));
             SegmentMap& m = maps[MapIndex(service, ch)];
             if (count > kLargestMap) {
@@ -480,7 +482,7 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
             }
             m.begin = static_cast<int32_t>(r.Int("BeginTime", 0));
             m.end = static_cast<int32_t>(r.Int("EndTime", 0));
-            m.first = id == kChannelData ? static_cast<int32_t>(r.Int("FirstTime", 0)) : m.begin;
+            m.first = id == DATABASE_GETCHANNELDATA ? static_cast<int32_t>(r.Int("FirstTime", 0)) : m.begin;
             const std::string seg = r.Text("SegData");
             m.data.assign(static_cast<std::size_t>(count) + 1, 0);
             std::memcpy(m.data.data(), seg.data(),
@@ -488,7 +490,7 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
             m.count = static_cast<int32_t>(count);
             return;
         }
-        case kPlaybackOpen: {
+        case PLAYBACK_OPEN: {
             const long user = r.Int("UserData", 0), group = r.Int("GroupID", 0);
             if (user == 0) return;
             int oldGroup, shared;
@@ -520,7 +522,7 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
             }
             return;
         }
-        case kPlaybackSetChannel: {
+        case PLAYBACK_SETCHANNEL: {
             const long user = r.Int("UserData", -1), group = r.Int("GroupID", 0), ch = r.Int("CH", 0);
             if (group <= 0) return;
             if (user < 0 || ch <= 0) {
@@ -555,7 +557,7 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
             m_host.pcc_LinkMediaTunnel(service, static_cast<uint32_t>(ch), static_cast<int32_t>(group));
             return;
         }
-        case kTunnelOpen: {
+        case MEDIATUNNEL_OPEN: {
             const long tunnel = r.Int("TunnelID", 0);
             ServiceState& st = State(service, v.generation);
             std::lock_guard lk(m_lock);
@@ -567,7 +569,7 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
             }
             return;
         }
-        case kTunnelGetFrame: {
+        case MEDIATUNNEL_GETFRAME: {
             if (ret != 1001) return;
             ServiceState& st = State(service, v.generation);
             int tunnel;

@@ -21,7 +21,7 @@ constexpr std::size_t kMaxCommand = 384000;
 constexpr std::size_t kMaxSnapshotPath = 127;
 constexpr std::size_t kMaxPrefix = 127;
 constexpr auto kPreviewWait = 3s;
-constexpr int kSimulationStart = 32822, kSimulationStop = 32823, kPreviewStop = 22547;
+constexpr int kSimulationStart = 32822, ITLSIM_STOP = 32823, PREVIEW_STOP = 22547;
 
 void Put16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v), p[1] = static_cast<uint8_t>(v >> 8);
@@ -120,7 +120,7 @@ long ViewMembers::StopITLSimulation(long id) {
     }
     RemoveSimulator(s.view);
     m_port.Send(s.service,
-                "<CMD ID=\"" + std::to_string(kSimulationStop) + "\"><Param><SimulatorID>" +
+                "<CMD ID=\"" + std::to_string(ITLSIM_STOP) + "\"><Param><SimulatorID>" +
                     std::to_string(s.simulatorId) + "</SimulatorID></Param></CMD>",
                 kTagSimulation);
     return 1;
@@ -439,7 +439,7 @@ void ViewMembers::StopPreviewSlot(int slot) {
     }
     if (!p.view) return;
     m_port.Send(p.service,
-                "<CMD ID=\"" + std::to_string(kPreviewStop) + "\"><Param><ID>" + std::to_string(p.id) +
+                "<CMD ID=\"" + std::to_string(PREVIEW_STOP) + "\"><Param><ID>" + std::to_string(p.id) +
                     "</ID></Param></CMD>",
                 kTagPreviewStop);
     m_links.registry->RemoveDrawCOM(p.view, nullptr, nullptr, nullptr);

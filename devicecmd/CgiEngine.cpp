@@ -157,7 +157,7 @@ Engine* g_engine = nullptr;
 std::mutex g_hookLock;
 CgiProfileLoader g_loader;
 CgiGroupRunner g_groupRunner;
-std::atomic<bool> g_diagnostics{true};
+std::atomic<bool> g_diagnostics{false};
 
 template <class T>
 T* TakeContext(Engine& e, ContextPool<T>& pool) {
@@ -510,11 +510,12 @@ bool CGI_DiagnosticsOn() {
     return g_diagnostics;
 }
 
-void CGI_Diagnose(int composeStatus, std::string_view packet, const char* user, const char* password) {
+void CGI_Diagnose(int composeStatus, std::string_view packet, const char* user, const char* password,
+                  const std::vector<std::string>& secrets) {
     if (!g_diagnostics) return;
     std::printf("Http Compose Status:%d\n", composeStatus);
     std::printf("Http Packet:%s\n",
-                RedactedRequest(packet, user ? user : "", password ? password : "").c_str());
+                RedactedRequest(packet, user ? user : "", password ? password : "", secrets).c_str());
     std::fflush(stdout);
 }
 

@@ -28,9 +28,9 @@ int ChannelSlot(int16_t rec, int32_t ch) {
 
 // Puts channel ch into the session's synchronisation list unless it is there.
 void JoinSync(VornControlItem& session, int16_t ch) {
-    auto& list = session.ChSyncList;
+    auto& list = session.SyncChannelList;
     bool listed =
-        std::any_of(list.begin(), list.end(), [&](const ChannelSyncItem& c) { return c.iChannel == ch; });
+        std::any_of(list.begin(), list.end(), [&](const VornSyncChannel& c) { return c.iChannel == ch; });
     if (!listed) {
         if (list.empty() || list.back().iChannel >= 0) {
             if (list.size() >= kMaxSyncChannels) return;
@@ -44,7 +44,7 @@ void JoinSync(VornControlItem& session, int16_t ch) {
 }
 
 void StoreSegData(VornControlItem& session, int16_t ch, const std::string& text) {
-    for (ChannelSyncItem& c : session.ChSyncList) {
+    for (VornSyncChannel& c : session.SyncChannelList) {
         if (c.iChannel != ch) continue;
         c.sSegData = text;
         return;

@@ -27,7 +27,7 @@ void SetUpEntry(VornControlItem& e, int16_t rec) {
     e.iEventIndex = 0;
     e.iQueryID = -1;
     e.EventItems.assign(1, VornEventItem{});
-    e.ChSyncList.assign(1, ChannelSyncItem{});
+    e.SyncChannelList.assign(1, VornSyncChannel{});
     // Seconds on the local clock, as the synchronisation counts them.
     const int64_t utc = rt::GetClock().Now().sec;
     std::tm t = rt::LocalTime(utc);

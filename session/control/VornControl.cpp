@@ -132,7 +132,7 @@ public:
             if (m_viewMembers) m_viewMembers->StopAllPreviews();
         };
         hooks.backupEvent = [this](int job, uint16_t kind, int result) {
-            m_backups.OnJobEvent(job, kind, result);
+            m_backups.OnBackupJobEvent(job, kind, result);
         };
         hooks.releaseSlot = [this](int slot) { ReleasePlaybackTunnel(slot); };
         hooks.freeBuffers = [this] {
@@ -159,13 +159,15 @@ public:
         ViewMemberLinks links;
         links.registry = &m_views->Registry();
         links.link = [this](int id, uint32_t ch, int32_t group) {
-            return m_viewHost->LinkStream(id, ch, group);
+            return m_viewHost->pcc_LinkMediaTunnel(id, ch, group);
         };
         links.unlink = [this](int id, uint32_t ch, int32_t group) {
-            return m_viewHost->UnlinkStream(id, ch, group);
+            return m_viewHost->pcc_UnlinkMediaTunnel(id, ch, group);
         };
-        links.localTunnel = [this](int id, int ch) { return m_views->RequestLocalTunnel(id, 0, ch); };
-        links.releaseLocalTunnel = [this](int id, int ch) { return m_views->ReleaseLocalTunnel(id, 0, ch); };
+        links.localTunnel = [this](int id, int ch) { return m_views->pcc_RequestLocalTunnel(id, 0, ch); };
+        links.releaseLocalTunnel = [this](int id, int ch) {
+            return m_views->pcc_ReleaseLocalTunnel(id, 0, ch);
+        };
         links.snapshotFrame = [this](int id, int ch, int group) {
             return m_core->Tunnel()
                        ? vcc_TunnelSnapshot(id, static_cast<uint32_t>(ch), group, m_core->Tunnel())
@@ -229,9 +231,9 @@ public:
             const uint16_t type = LocalCtrlMsg_Receive(in, buf.data(), &n);
             if (type == 0) break;
             if (n > buf.size()) continue;  // longer than the ring: never written
-            Dispatch(type, buf.data(), n);
+            pcc_HandleLocalMessage(type, buf.data(), n);
         }
-        if (m_core->Started()) m_views->RelinkStreams(NowSec());
+        if (m_core->Started()) m_views->pcc_RelinkStreams(NowSec());
         // pcc_ProcessSnapshotAnswers.
         for (const auto& [id, status] : m_snapshots.Collect(NowSec()))
             if (m_sink) m_sink->OnRequestSnapshot(id, status);
@@ -425,7 +427,7 @@ public:
     // A decoded picture of a service's playback group, for the snapshot requests.
     int MatchSnapshotFrame(int service, int channel, int64_t frameTime, const unsigned char* rgb, int width,
                            int height) {
-        return m_snapshots.MatchFrame(service, channel, frameTime, rgb, width, height);
+        return m_snapshots.pcc_MatchSnapshotFrame(service, channel, frameTime, rgb, width, height);
     }
 
     long GetMapPic(long lServiceID, bool bBlocking, long lGroupID, const std::string& sFilePath) override {
@@ -775,7 +777,7 @@ private:
                 for (int k = 0; k < 4 && HandleIncoming(i, buf); ++k) ++work;
             }
             work += ProcessModuleMessage();
-            m_views->MainPass();
+            m_views->pcc_ManualRecordKeepAlive();
             PollServiceInfo();
             const int64_t now = NowSec();
             if (now != second) {
@@ -840,7 +842,7 @@ private:
         if (m_infoHandler.OnReply(id, Info(id), s.shutdownAnnounced, tag, text, len, NowMs())) return;
         if (tag == kTagMapPicture) {
             std::vector<uint8_t> record;
-            if (m_mapPics.Receive(id, text, bodyLength, record))
+            if (m_mapPics.ReceiveMapPic(id, text, bodyLength, record))
                 PostRecord(kRecMapPic, record.data(), static_cast<uint32_t>(record.size()));
         } else if (tag == kTagPlayback) {
             m_seams->OnPlaybackReply(id, text, len);
@@ -898,7 +900,7 @@ private:
             XMLU_ReleaseDoc(&p.pool);
             s.shutdownAnnounced = true;
             PostStatus(s.serviceId, 128 + value);
-            if (value == 0) m_infoHandler.ResetChannels(s.serviceId, Info(s.serviceId));
+            if (value == 0) m_infoHandler.pcc_ResetChannels(s.serviceId, Info(s.serviceId));
         }
     }
 
@@ -1018,7 +1020,7 @@ private:
     }
 
     // ------------------------------------------------------------ drain
-    void Dispatch(uint16_t type, const uint8_t* p, uint32_t n) {
+    void pcc_HandleLocalMessage(uint16_t type, const uint8_t* p, uint32_t n) {
         auto word = [&](int k) {
             int32_t v = 0;
             if (n >= static_cast<uint32_t>(4 * (k + 1))) std::memcpy(&v, p + 4 * k, 4);
@@ -1034,7 +1036,7 @@ private:
         DVornControlCOMEvents* e = m_sink;
         switch (type) {
             case kRecResponse:
-                FireOnResponse(word(0), text(4));
+                pcc_FireOnResponse(word(0), text(4));
                 break;
             case kRecServiceStatus: {
                 const long id = word(0), status = word(1);
@@ -1105,7 +1107,7 @@ private:
             vcc_TunnelRemoveServer(static_cast<int>(id), s->record.address, s->mediaPort, m_core->Tunnel());
     }
 
-    void FireOnResponse(long id, const std::string& text) {
+    void pcc_FireOnResponse(long id, const std::string& text) {
         std::vector<ResponseHook*> hooks;
         {
             std::lock_guard lk(m_hookLock);

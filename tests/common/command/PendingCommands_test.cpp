@@ -228,7 +228,7 @@ protected:
     void TearDown() override {
         real_.DestroyCGI();
         device_.Stop();
-        tamblet::CGI_SetDiagnostics(true);
+        tamblet::CGI_SetDiagnostics(false);
         PendingTableTest::TearDown();
     }
     // Sends path asynchronously into a claimed transmit entry.

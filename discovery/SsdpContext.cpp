@@ -1,4 +1,4 @@
-#include "discovery/SsdpPart.h"
+#include "discovery/SsdpContext.h"
 
 #include <chrono>
 #include <cstring>
@@ -54,9 +54,13 @@ long ContentLength(std::string_view header) {
 
 }  // namespace
 
-struct SsdpPart::Fetch {
+struct SsdpContext::LocationEntry {
     std::string location;
     std::string address;  // the answer's sender: connected to, and the Host header
+};
+
+// One per location entry, in the same order.
+struct SsdpContext::DescriptionFetch : LocationEntry {
     std::string host;
     uint16_t port = 0;
     std::string path;
@@ -69,19 +73,19 @@ struct SsdpPart::Fetch {
     bool ended = false;
 };
 
-SsdpPart::SsdpPart(rt::IoLoop& loop, SearchLists& lists, Finished finished)
+SsdpContext::SsdpContext(rt::IoLoop& loop, SearchLists& lists, Finished finished)
     : m_loop(loop), m_lists(lists), m_finished(std::move(finished)) {}
 
-SsdpPart::~SsdpPart() {
-    Stop();
+SsdpContext::~SsdpContext() {
+    SsdpStop();
 }
 
-int SsdpPart::Start(int32_t timeoutSeconds, const SsdpRoute& route) {
-    Stop();
+int SsdpContext::SsdpStart(int32_t timeoutSeconds, const SsdpRoute& route) {
+    SsdpStop();
     m_route = route;
     m_timeout = timeoutSeconds;
     m_status = 0;
-    m_ownReplies.clear();
+    OwnRecorderReplies.clear();
     m_fetches.clear();
     m_started = m_ended = m_unreachable = 0;
     m_timeoutReached = false;
@@ -94,8 +98,8 @@ int SsdpPart::Start(int32_t timeoutSeconds, const SsdpRoute& route) {
         m_reported = true;
         return -1;
     }
-    m_plain = std::string(kSearchHead) + "\r\n";
-    m_withPort = std::string(kSearchHead) + "Port: " + std::to_string(m_replyPort) + "\r\n\r\n";
+    m_MSearchPlain = std::string(kSearchHead) + "\r\n";
+    m_MSearchWithPort = std::string(kSearchHead) + "Port: " + std::to_string(m_replyPort) + "\r\n\r\n";
     uint16_t groupPort = 0;
     m_group = OpenRandomPort(m_loop, groupPort);
     if (!m_group) {
@@ -109,11 +113,11 @@ int SsdpPart::Start(int32_t timeoutSeconds, const SsdpRoute& route) {
     }
     m_timeoutTimer =
         m_loop.Schedule(std::chrono::seconds(std::max<int32_t>(0, m_timeout)), [this] { OnTimeout(); });
-    RequestCycle();
+    SSDP_MSearch();
     return 0;
 }
 
-void SsdpPart::Stop() {
+void SsdpContext::SsdpStop() {
     CloseUdp();
     m_loop.Cancel(m_timeoutTimer);
     m_timeoutTimer = 0;
@@ -124,35 +128,36 @@ void SsdpPart::Stop() {
     m_reported = true;
 }
 
-void SsdpPart::RequestCycle() {
+void SsdpContext::SSDP_MSearch() {
     if (!m_group) return;
     // The re-send timer keeps itself going while the part runs.
     m_resendTimer = m_loop.Schedule(std::chrono::seconds(std::max<int32_t>(1, m_timeout / 3)), [this] {
         m_resendTimer = 0;
-        RequestCycle();
+        SSDP_MSearch();
     });
     const rt::Endpoint group{m_route.group, m_route.groupPort};
-    if (m_group->SendToNow(m_plain.data(), m_plain.size(), group) != rt::kSuccess ||
-        m_group->SendToNow(m_withPort.data(), m_withPort.size(), group) != rt::kSuccess) {
+    if (m_group->SendToNow(m_MSearchPlain.data(), m_MSearchPlain.size(), group) != rt::kSuccess ||
+        m_group->SendToNow(m_MSearchWithPort.data(), m_MSearchWithPort.size(), group) != rt::kSuccess) {
         Diagnostic("ERROR: SSDP_MSearch():%d\n", -1);
         Fail();
         return;
     }
-    PostGroupReceive();
-    m_reply->SendToNow(m_withPort.data(), m_withPort.size(), {m_route.ownRecorders, m_route.ownRecorderPort});
-    PostReplyReceive();
+    SSDP_Recv();
+    m_reply->SendToNow(m_MSearchWithPort.data(), m_MSearchWithPort.size(),
+                       {m_route.ownRecorders, m_route.ownRecorderPort});
+    SSDP_BroadCastRecv();
 }
 
-void SsdpPart::Fail() {
+void SsdpContext::Fail() {
     m_status = -1;
     m_timeoutReached = true;
     CloseUdp();
     m_loop.Cancel(m_timeoutTimer);
     m_timeoutTimer = 0;
-    FinishCheck();
+    SsdpFinishCheck();
 }
 
-void SsdpPart::CloseUdp() {
+void SsdpContext::CloseUdp() {
     m_loop.Cancel(m_resendTimer);
     m_resendTimer = 0;
     if (m_group && m_joined && m_group->LeaveGroup(m_route.group, "0.0.0.0") != rt::kSuccess) {
@@ -164,39 +169,39 @@ void SsdpPart::CloseUdp() {
     m_groupArmed = m_replyArmed = false;
 }
 
-void SsdpPart::PostGroupReceive() {
+void SsdpContext::SSDP_Recv() {
     if (!m_group || m_groupArmed) return;
     m_groupArmed = true;
     m_group->ReceiveFrom(m_groupBuffer, sizeof m_groupBuffer,
                          [this](rt::Status s, std::size_t n, const rt::Endpoint& from) {
                              m_groupArmed = false;
                              if (s == rt::kCancelled) return;
-                             if (s == rt::kSuccess && n > 0) OnLocation(m_groupBuffer, n, from.address);
-                             PostGroupReceive();
+                             if (s == rt::kSuccess && n > 0) LocationReceived(m_groupBuffer, n, from.address);
+                             SSDP_Recv();
                          });
 }
 
-void SsdpPart::PostReplyReceive() {
+void SsdpContext::SSDP_BroadCastRecv() {
     if (!m_reply || m_replyArmed) return;
     m_replyArmed = true;
-    m_reply->ReceiveFrom(m_replyBuffer, sizeof m_replyBuffer,
-                         [this](rt::Status s, std::size_t n, const rt::Endpoint& from) {
-                             m_replyArmed = false;
-                             if (s == rt::kCancelled) return;
-                             if (s == rt::kSuccess && n > 0) {
-                                 std::string_view text(m_replyBuffer, n);
-                                 auto body = text.find("\r\n\r\n");
-                                 if (body == std::string_view::npos) {
-                                     Diagnostic("ERROR:Find no End of Http Header\n");
-                                     return;  // the next request cycle posts the receive again
-                                 }
-                                 OnOwnRecorderReply(m_replyBuffer + body + 4, n - body - 4, from.address);
-                             }
-                             PostReplyReceive();
-                         });
+    m_reply->ReceiveFrom(
+        m_replyBuffer, sizeof m_replyBuffer, [this](rt::Status s, std::size_t n, const rt::Endpoint& from) {
+            m_replyArmed = false;
+            if (s == rt::kCancelled) return;
+            if (s == rt::kSuccess && n > 0) {
+                std::string_view text(m_replyBuffer, n);
+                auto body = text.find("\r\n\r\n");
+                if (body == std::string_view::npos) {
+                    Diagnostic("ERROR:Find no End of Http Header\n");
+                    return;  // the next request cycle posts the receive again
+                }
+                OwnRecorderReplyReceived(m_replyBuffer + body + 4, n - body - 4, from.address);
+            }
+            SSDP_BroadCastRecv();
+        });
 }
 
-void SsdpPart::OnLocation(const char* data, std::size_t n, const std::string& from) {
+void SsdpContext::LocationReceived(const char* data, std::size_t n, const std::string& from) {
     std::string_view text(data, n);
     auto at = text.find("LOCATION:");
     if (at == std::string_view::npos) at = text.find("Location:");
@@ -207,24 +212,24 @@ void SsdpPart::OnLocation(const char* data, std::size_t n, const std::string& fr
     QueueFetch(std::string(location), from);
 }
 
-void SsdpPart::OnOwnRecorderReply(const char* data, std::size_t n, const std::string& from) {
+void SsdpContext::OwnRecorderReplyReceived(const char* data, std::size_t n, const std::string& from) {
     UpnpRecord reply{};
     DescriptionParse(data, n, &reply.record, &reply.pairs);
     if (reply.record.address[0] == '\0' || std::strncmp(reply.record.address, "0.0.0.0", 7) == 0) {
         SetField(reply.record.address, from);
     }
-    for (const auto& known : m_ownReplies) {
+    for (const auto& known : OwnRecorderReplies) {
         if (SameRecord(known, reply)) return;
     }
-    if (m_ownReplies.size() < kMaxResults) m_ownReplies.push_back(reply);
+    if (OwnRecorderReplies.size() < kMaxResults) OwnRecorderReplies.push_back(reply);
 }
 
-void SsdpPart::QueueFetch(const std::string& location, const std::string& address) {
+void SsdpContext::QueueFetch(const std::string& location, const std::string& address) {
     for (const auto& f : m_fetches) {
         if (f->location == location && f->address == address) return;
     }
     if (m_fetches.size() >= kMaxResults) return;
-    auto f = std::make_unique<Fetch>();
+    auto f = std::make_unique<DescriptionFetch>();
     f->location = location;
     f->address = address;
     if (!StartFetch(*f)) return;  // the next location takes its place
@@ -232,7 +237,7 @@ void SsdpPart::QueueFetch(const std::string& location, const std::string& addres
     ++m_started;
 }
 
-bool SsdpPart::StartFetch(Fetch& f) {
+bool SsdpContext::StartFetch(DescriptionFetch& f) {
     // "http://host[:port]path"; a location without a port means port 80.
     std::string_view url(f.location);
     while (!url.empty() && (url.front() == ' ' || url.front() == '\t')) url.remove_prefix(1);
@@ -254,7 +259,7 @@ bool SsdpPart::StartFetch(Fetch& f) {
     f.sameHost = f.host == f.address;
     f.response.assign(kDescriptionBufferSize, '\0');
     f.socket = std::make_unique<rt::TcpSocket>(m_loop);
-    Fetch* p = &f;
+    DescriptionFetch* p = &f;
     f.socket->Connect({f.address, f.port}, [this, p](rt::Status s, std::size_t) {
         if (s == rt::kCancelled || p->ended) return;
         if (s != rt::kSuccess) {
@@ -270,7 +275,7 @@ bool SsdpPart::StartFetch(Fetch& f) {
                 EndFetch(*p, -1);
                 return;
             }
-            ReceiveMore(*p);
+            Device_Recv(*p);
         });
     });
     f.timer = m_loop.Schedule(std::chrono::seconds(kFetchTimeoutSeconds), [this, p] {
@@ -280,12 +285,12 @@ bool SsdpPart::StartFetch(Fetch& f) {
     return true;
 }
 
-void SsdpPart::ReceiveMore(Fetch& f) {
+void SsdpContext::Device_Recv(DescriptionFetch& f) {
     if (f.used >= f.response.size()) {
         EndFetch(f, -1);  // a description larger than the buffer
         return;
     }
-    Fetch* p = &f;
+    DescriptionFetch* p = &f;
     f.socket->Receive(f.response.data() + f.used, f.response.size() - f.used,
                       [this, p](rt::Status s, std::size_t n) {
                           if (s == rt::kCancelled || p->ended) return;
@@ -309,11 +314,11 @@ void SsdpPart::ReceiveMore(Fetch& f) {
                                   return;
                               }
                           }
-                          ReceiveMore(*p);
+                          Device_Recv(*p);
                       });
 }
 
-void SsdpPart::Process(Fetch& f) {
+void SsdpContext::Process(DescriptionFetch& f) {
     std::string_view response(f.response.data(), f.used);
     auto body = BodyStart(response);
     if (body == std::string_view::npos) {
@@ -342,7 +347,7 @@ void SsdpPart::Process(Fetch& f) {
     EndFetch(f, 0);
 }
 
-void SsdpPart::EndFetch(Fetch& f, int result) {
+void SsdpContext::EndFetch(DescriptionFetch& f, int result) {
     if (f.ended) return;
     f.ended = true;
     ++m_ended;
@@ -353,23 +358,23 @@ void SsdpPart::EndFetch(Fetch& f, int result) {
     m_loop.Cancel(f.timer);
     f.timer = 0;
     if (f.socket) f.socket->Close();
-    FinishCheck();
+    SsdpFinishCheck();
 }
 
-void SsdpPart::OnTimeout() {
+void SsdpContext::OnTimeout() {
     m_timeoutTimer = 0;
     CloseUdp();
     m_timeoutReached = true;
-    FinishCheck();
+    SsdpFinishCheck();
 }
 
-void SsdpPart::FinishCheck() {
+void SsdpContext::SsdpFinishCheck() {
     if (m_reported || !m_timeoutReached || m_ended != m_started) return;
     m_reported = true;
     const uint16_t present = m_lists.upnpCount;
-    for (const auto& own : m_ownReplies) {
+    for (const auto& own : OwnRecorderReplies) {
         bool known = false;
-        for (uint16_t i = 0; i < present && !known; ++i) known = SameRecord(m_lists.upnp[i], own);
+        for (uint16_t i = 0; i < present && !known; ++i) known = SameRecord(m_lists.UpnpResults[i], own);
         if (!known) AddUpnpResult(m_lists, own);
     }
     if (m_finished) m_finished(m_unreachable, m_status);

@@ -520,6 +520,7 @@ void Form_MainViewer::Form_Load() {
     m_model.Grid().GetHooks().showInfo = [this](const std::string& text, const std::string& caption) {
         ShowMessage(text, caption);
     };
+    m_receiver = std::make_unique<ScopedEventReceiver>(MainViewerModel::kFormName, this);
     m_model.Form_Load(*this, m_shell);
     m_Timer_ChkConnect.start();
     m_Timer_Zelm_Status.start();
@@ -529,6 +530,7 @@ void Form_MainViewer::Form_Load() {
 void Form_MainViewer::Form_Unload() {
     if (!m_model.Loaded()) return;
     m_model.Form_Unload(*this, m_shell);
+    m_receiver.reset();
     for (QTimer* t :
          {&m_Timer_ChkConnect, &m_Timer_VideoStatus, &m_Timer_Zelm_Status, &m_Timer_CH_Status, &m_timeSEQ})
         t->stop();
@@ -540,6 +542,8 @@ void Form_MainViewer::Form_Unload() {
         Module_PublicFunction::MsgBox(nullptr, text, caption, g_MsgBoxInfoStyle);
     };
 }
+
+void Form_MainViewer::EventReceive(const std::string&) {}
 
 void Form_MainViewer::Form_Activate() {
     unsetCursor();

@@ -24,6 +24,7 @@
 #include "client/viewer/MainViewerModel.h"
 #include "client/viewer/SkinLayout.h"
 #include "client/viewer/ViewerPictures.h"
+#include "common/runtime/clsEventCtrl.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -49,7 +50,7 @@ namespace dravik {
 class DravikControl;
 }
 
-class Form_MainViewer final : public QWidget, private mainviewer::MainViewerView {
+class Form_MainViewer final : public QWidget, public IEventReceiver, private mainviewer::MainViewerView {
     Q_OBJECT
 
 public:
@@ -65,6 +66,9 @@ public:
 
     // Public procedures of the window.
     void ChangeLanguage() override;
+    // One live event from the window's event queue, while it is loaded; the
+    // live event list takes it (it is built with the side panel's lists).
+    void EventReceive(const std::string& triggerstr) override;
     // The skin pictures, and the layout for the window's size (nothing
     // with bSkip set).
     void Skin_Load() override;
@@ -226,6 +230,9 @@ private:
     std::array<QLabel*, 2> m_Img_Split{};
     std::array<QLabel*, 3> m_lbInfo{};
     std::array<QLabel*, 3> m_lbInfo_Res{};
+
+    // In the program's list of windows that take events while loaded.
+    std::unique_ptr<ScopedEventReceiver> m_receiver;
 
     QTimer m_Timer_ChkConnect;
     QTimer m_Timer_VideoStatus;

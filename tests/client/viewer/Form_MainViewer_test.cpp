@@ -167,6 +167,7 @@ TEST_F(FormTest, ItRegistersWithItsTextsInPlaceAndUnregistersAfterStoppingEveryT
     w->Form_Load();
     EXPECT_THAT(rec.calls, ::testing::ElementsAre("Reg_Form Form_MainViewer", "title Live Monitor"));
     EXPECT_EQ(g_bFormOpen[kFormOpenMainViewer], -1);
+    EXPECT_EQ(EventReceiverList::Instance().Find("Form_MainViewer"), w.get()) << "its queue finds it";
     EXPECT_TRUE(w->Timer_ChkConnect().isActive());
     EXPECT_EQ(w->Timer_ChkConnect().interval(), 10);
     EXPECT_TRUE(w->Timer_VideoStatus().isActive());
@@ -184,6 +185,7 @@ TEST_F(FormTest, ItRegistersWithItsTextsInPlaceAndUnregistersAfterStoppingEveryT
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(stops[size_t(i)].args.at(0).value<QObject*>(), w->VideoMain()->Video(i)) << i;
     EXPECT_EQ(g_bFormOpen[kFormOpenMainViewer], 0);
+    EXPECT_EQ(EventReceiverList::Instance().Find("Form_MainViewer"), nullptr);
     EXPECT_FALSE(w->Timer_ChkConnect().isActive());
 }
 

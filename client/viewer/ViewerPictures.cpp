@@ -15,7 +15,6 @@ namespace {
 const QColor kOrange(255, 128, 0);
 const QColor kSteel(54, 70, 88);
 const QColor kSteelDark(28, 36, 46);
-const QColor kInk(64, 64, 64);
 
 QPixmap Blank(int w, int h) {
     QPixmap p(w, h);

@@ -139,5 +139,23 @@ TEST_F(WidgetTilesTest, DoubleClickEntersSingleView) {
     EXPECT_FALSE(widget.frmCH(1)->isVisible());
 }
 
+// The 36 pictures of the tiles' icons: 16 x 16, each its own, none for
+// another number.
+TEST(ImageList2, ThirtySixDistinctPictures) {
+    std::vector<QImage> pictures;
+    for (int i = 1; i <= kImageList2Count; ++i) {
+        const QImage picture = ImageList2(i).toImage();
+        ASSERT_EQ(picture.size(), QSize(16, 16)) << i;
+        int clear = 0;  // transparent around the drawing
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) clear += qAlpha(picture.pixel(x, y)) == 0;
+        EXPECT_GT(clear, 16) << i;
+        for (size_t k = 0; k < pictures.size(); ++k) EXPECT_NE(picture, pictures[k]) << i << " " << k + 1;
+        pictures.push_back(picture);
+    }
+    EXPECT_TRUE(ImageList2(0).isNull());
+    EXPECT_TRUE(ImageList2(37).isNull());
+}
+
 }  // namespace
 }  // namespace gridtest

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace gridtest {
 namespace {
 
@@ -186,6 +188,36 @@ TEST_F(DropTest, DoubleClickIntoSingleViewAndBack) {
     T().Video_DblClick(0);
     EXPECT_EQ(grid.iSplitMode, 1);
     EXPECT_EQ(Channels(1), std::vector<int32_t>{Gc(4, 3)});
+}
+
+// A tile may be dragged when it shows a channel in a split of several
+// tiles, outside the live sequence, not under PTZ control, without digital
+// PTZ on its channel.
+TEST_F(DropTest, WhichTilesMayBeDragged) {
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        int16_t tile;
+        bool may;
+    };
+    const Case cases[] = {
+        {"a channel", [] {}, 0, true},
+        {"an empty tile", [] {}, 2, false},
+        {"the live sequence", [this] { grid.bSEQEnter = -1; }, 0, false},
+        {"split 1", [this] { grid.iSplitMode = 1; }, 0, false},
+        {"under PTZ control", [this] { panes[0]->SetTag("1"); }, 0, false},
+        {"digital PTZ", [this] { T().bDigitalPTZ[0][0] = -1; }, 0, false},
+    };
+    for (const Case& c : cases) {
+        grid.bSEQEnter = 0;
+        grid.iSplitMode = 4;
+        panes[0]->SetTag("");
+        T().bDigitalPTZ[0][0] = 0;
+        c.set();
+        EXPECT_EQ(T().MayDragTile(c.tile), c.may) << c.what;
+    }
+    EXPECT_EQ(LiveTiles::Video_DragOver(TileSource(1)), LiveTiles::kTileDragPicture);
+    EXPECT_EQ(LiveTiles::Video_DragOver(TreeNode("Root")), 0);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,8 @@ private:
     // Per tile: the channel the control last refused and until when it waits.
     std::array<int32_t, kTiles> m_refusedChannel;
     std::array<std::chrono::microseconds, kTiles> m_retryAt{};
+    // Lives as long as the tiles, for the steps they queue.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 }  // namespace livegrid

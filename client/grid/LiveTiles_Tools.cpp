@@ -186,7 +186,10 @@ void LiveTiles::imgICON_Sanp_Click(int16_t tile) {
 // for by a queued step, never by a loop that runs the events.
 void LiveTiles::SnapshotWhenFolderFree(int16_t tile, int32_t channel, std::string baseName) {
     if (g_bCheckDirBusy == -1 && g_bClosing == 0 && m_hooks.post) {
-        m_hooks.post([this, tile, channel, baseName] { SnapshotWhenFolderFree(tile, channel, baseName); });
+        // A step queued by tiles that are gone by then does nothing.
+        m_hooks.post([this, alive = std::weak_ptr<int>(m_alive), tile, channel, baseName] {
+            if (!alive.expired()) SnapshotWhenFolderFree(tile, channel, baseName);
+        });
         return;
     }
     if (g_bClosing != 0) return;

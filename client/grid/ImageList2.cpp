@@ -4,8 +4,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
-#include <array>
 #include <cmath>
 
 namespace livegrid {
@@ -245,9 +245,14 @@ QPixmap Draw(int index) {
 
 QPixmap ImageList2(int index) {
     if (index < 1 || index > kImageList2Count) return {};
-    static std::array<QPixmap, kImageList2Count> pictures;
-    QPixmap& picture = pictures[size_t(index - 1)];
-    if (picture.isNull()) picture = Draw(index);
+    // Kept in the application's picture cache, which goes with the
+    // application (a static picture would outlive it).
+    const QString key = QStringLiteral("livegrid-ImageList2-%1").arg(index);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = Draw(index);
+        QPixmapCache::insert(key, picture);
+    }
     return picture;
 }
 

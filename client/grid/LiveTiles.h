@@ -113,7 +113,8 @@ public:
         // A fisheye channel: its mode read from the recorder when not known
         // yet, and the lens-mode list filled with its views.
         std::function<void(int recorder, int channel)> fishEyeLensModes;
-        // Hands the channel under PTZ control to the joystick.
+        // Hands the channel under PTZ control and its lens settings to the
+        // joystick. Without it the streaming control's PTZ channel is set.
         std::function<void(int32_t channel)> SetJoystick;
         // Ends the device tree's drag.
         std::function<void()> endTreeDrag;

@@ -244,7 +244,11 @@ void LiveTiles::EnterPtzMode(int16_t tile, int32_t g) {
     }
     bLensModeFill = 0;
     lPTZVideo = tile;
-    if (m_hooks.SetJoystick) m_hooks.SetJoystick(g);
+    // Without a PTZ panel the joystick still drives the channel.
+    if (m_hooks.SetJoystick)
+        m_hooks.SetJoystick(g);
+    else if (ILiveStreams* streams = m_grid.Streams())
+        streams->SetPTZChannel(g);
 }
 
 // ---------------------------------------------------------------- manual recording

@@ -35,7 +35,7 @@ protected:
         z.sSub_CH_MD_FishEyeModeList[6] = "Quad:2,1,0";
         g_UserGroup[0].bAudiokEn = -1;
         g_UserGroup[0].bPTZEn = -1;
-        Show(16, "0,1,2,3,4,5,6,1,2,0,0,0,7");
+        Show(16, "0,1,2,3,4,5,6,1,2,0,0,7,7");
         dravik.ClearCalls();
     }
 
@@ -90,8 +90,8 @@ TEST_F(ToolsTest, KeepRatioAndEnhancementFollowTheChannel) {
     std::vector<int> held;
     for (int t = 0; t < kTiles; ++t)
         if (T().lKeepRatioCH[size_t(t)] == 0) held.push_back(t);
-    EXPECT_THAT(held, ElementsAre(0, 9, 10, 11));
-    for (int t : {0, 9, 10, 11}) {
+    EXPECT_THAT(held, ElementsAre(0, 9, 10));
+    for (int t : {0, 9, 10}) {
         EXPECT_TRUE(Tile(t)->bImageKeepRatio()) << t;
         EXPECT_EQ(Picture(t, kIconKeepRatio), 22);
     }
@@ -190,6 +190,14 @@ TEST_F(ToolsTest, PtzCycles) {
     EXPECT_EQ(grid.Frame(0).ptzTooltip, "PTZ Control");
     T().ImgICON_PTZ_Click(7);
     EXPECT_EQ(Picture(1, kIconPTZ), 11);
+
+    // Without a PTZ panel the streaming control takes the channel itself.
+    T().GetHooks().SetJoystick = nullptr;
+    g_UserGroup[0].bPTZEn = -1;
+    dravik.ClearCalls();
+    T().ImgICON_PTZ_Click(5);
+    ASSERT_EQ(dravik.CallsOf(41).size(), 1u);
+    EXPECT_EQ(dravik.CallsOf(41)[0].args.at(0).toInt(), 5);
 }
 
 class SnapshotTest : public ToolsTest {

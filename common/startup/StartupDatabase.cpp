@@ -105,10 +105,15 @@ std::string FailureReport(Failure failure) {
         default:
             break;
     }
+    // The cause of a failed upgrade is shown too: the log that holds it may
+    // be on the disk that filled up.
+    std::string cause;
+    if (failure == Failure::kUpgradeFailed && !Module_DB_Access::LastUpgradeError().empty())
+        cause = "\n" + Module_DB_Access::LastUpgradeError();
     const int16_t language = g_Language;
     if (!s_languageRead || language < 1 || language > Module_PublicFunction::kLanguageCount)
         g_Language = Module_PublicFunction::GetOsLang();
-    const std::string report = Module_PublicFunction::GetLangText(text) + "\n\n" +
+    const std::string report = Module_PublicFunction::GetLangText(text) + cause + "\n\n" +
                                Module_PublicFunction::GetLangText(785) + "\n" +
                                (std::filesystem::path(g_AppPath) / "log").string();
     g_Language = language;
@@ -118,6 +123,9 @@ std::string FailureReport(Failure failure) {
 int16_t OpenDatabase() {
     namespace fs = std::filesystem;
     s_failure = Failure::kNone;
+    // What a killed upgrade left goes first: it holds a copy of the
+    // configuration and may fill the disk the start needs.
+    Module_DB_Access::RemoveStaleConvertFile();
     if (::access(g_AppPath.c_str(), W_OK) != 0 && errno != ENOENT) {
         Module_DB_Access::LogDbError(kSource, "The installation folder " + g_AppPath + " cannot be written");
         s_failure = Failure::kFolderNotWritable;

@@ -769,6 +769,9 @@ struct SimRecorder::Impl {
                 return;
             }
         }
+        // Each XML command on a connection of its own, as the recorders do:
+        // the device command control reads a command's answer to the close.
+        route.keepOpen = false;
         if (user.empty()) {
             route.status = 401;
             route.headers = {{"WWW-Authenticate", "Basic realm=\"recorder\""}};

@@ -5,7 +5,8 @@
 // and one channel a tick; every other recorder with one GetChannelInfo
 // command for all its channels, whose reply the command layer's parser
 // stores. The times go into lFirstRecTime and lLastRecTime of the channel
-// (the calendar reading of the recorder's own date and time).
+// (its lCH_FirstTime and lCH_LastTime: the calendar reading of the
+// recorder's own date and time).
 //
 // A plain request whose reply does not come within kAskAgainSec (lost,
 // failed, or answering another channel) is asked again, so one lost reply

@@ -86,23 +86,23 @@ TEST_F(StartTimeQueryTest, RepliesAndWhatIsAskedAgain) {
     };
     const Case cases[] = {
         {"ERROR\r\n", 0},                                     // no "OK"
-        {"OK\r\n1:2025:1:1:0:0:0:2025:1:2:0:0:0:0\r\n", 0},   // nothing recorded
-        {"OK\r\n1:2025:13:1:0:0:0:2025:1:2:0:0:0:1\r\n", 0},  // no such date
-        {"OK\r\n1:2025:1:1\r\n", 0},                          // short
-        {"OK\r\n5:2025:1:1:0:0:0:2025:1:2:0:0:0:1\r\n", -1},  // channel 5 for channel 1
+        {"OK\r\n3:2025:1:1:0:0:0:2025:1:2:0:0:0:0\r\n", 0},   // nothing recorded
+        {"OK\r\n3:2025:13:1:0:0:0:2025:1:2:0:0:0:1\r\n", 0},  // no such date
+        {"OK\r\n3:2025:1:1\r\n", 0},                          // short
+        {"OK\r\n5:2025:1:1:0:0:0:2025:1:2:0:0:0:1\r\n", -1},  // channel 5 for channel 3
     };
     for (const Case& c : cases) {
-        g_StartTimeQuery[0] = {};
+        g_StartTimeQuery[0] = {0, 2};
         query.Timer_GetStartTime();
         ASSERT_EQ(requests.Take().size(), 1u) << c.reply;
-        query.GetRecStartTime(0, 0, c.reply);
+        query.GetRecStartTime(0, 2, c.reply);
         EXPECT_EQ(g_StartTimeQuery[0].bWaiting, c.waiting) << c.reply;
-        EXPECT_EQ(g_ZelmInfo[0].lFirstRecTime[0], -1) << c.reply;
+        EXPECT_EQ(g_ZelmInfo[0].lFirstRecTime[2], -1) << c.reply;
         EXPECT_EQ(g_ZelmInfo[0].lFirstRecTime[4], -1) << c.reply;
     }
-    EXPECT_EQ(log.Count("answered channel 5 to a request for channel 1"), 1u);
+    EXPECT_EQ(log.Count("answered channel 5 to a request for channel 3"), 1u);
     EXPECT_EQ(log.Count("Form_Service - GetRecStartTime"), 3u);  // unreadable: short, bad date, channel 5
-    // Still waiting for channel 1: asked again 30 s after the request.
+    // Still waiting for channel 3: asked again 30 s after the request.
     Step(30);
     query.Timer_GetStartTime();
     EXPECT_TRUE(requests.Take().empty());
@@ -110,7 +110,7 @@ TEST_F(StartTimeQueryTest, RepliesAndWhatIsAskedAgain) {
     query.Timer_GetStartTime();
     const std::vector<std::string> again = requests.Take();
     ASSERT_EQ(again.size(), 1u);
-    EXPECT_NE(again[0].find("camera=1&"), std::string::npos);
+    EXPECT_NE(again[0].find("camera=3&"), std::string::npos);
     // Never answered: the same again.
     Step(31);
     query.Timer_GetStartTime();

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "core/MPM.h"
 #include "core/MPM_Frame.h"
@@ -21,6 +22,7 @@
 #include "session/transport/VTC.h"
 #include "session/transport/VtcServer.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
+#include "tools/simrec/SimEvents.h"
 #include "tools/simrec/SimRelay.h"
 #include "tools/simrec/SimServices.h"
 #include "tools/testclips/TestClip.h"
@@ -175,10 +177,12 @@ struct SimRecorder::Impl {
     std::chrono::seconds dropEvery{0};
     std::map<int, Handler> handlers;
     std::vector<fakehttp::Route> httpRoutes;
+    std::vector<LoggedEvent> events;
+    EventQueries eventQueries;  // guarded by handlerMutex
     std::size_t activeStreams = 0;
 
     // Handlers run one at a time, from the poll thread or the HTTP threads.
-    std::mutex handlerMutex;
+    mutable std::mutex handlerMutex;
 
     // Poll thread only.
     rt::IoLoop* loop = nullptr;
@@ -384,14 +388,25 @@ struct SimRecorder::Impl {
 
     Reply Handle(const Command& cmd) {
         Handler h;
+        std::vector<LoggedEvent> logged;
+        std::vector<ChannelSetup> chs;
         {
             std::lock_guard lk(mtx);
             auto it = handlers.find(cmd.id);
             if (it != handlers.end()) h = it->second;
+            if (!h) std::tie(logged, chs) = EventsAndChannels();
         }
-        if (!h) return Reply{kRetUnknownCommand, {}, false};
         std::lock_guard hl(handlerMutex);
-        return h(owner, cmd);
+        if (h) return h(owner, cmd);
+        if (std::optional<Reply> r = eventQueries.Handle(cmd, logged, chs)) return *r;
+        return Reply{kRetUnknownCommand, {}, false};
+    }
+
+    // A copy of the event list and the channels' set-up. Under mtx.
+    std::pair<std::vector<LoggedEvent>, std::vector<ChannelSetup>> EventsAndChannels() const {
+        std::vector<ChannelSetup> chs;
+        for (const auto& [number, c] : channels) chs.push_back(c.setup);
+        return {events, chs};
     }
 
     // A request of the session control over a service link: its login
@@ -724,7 +739,16 @@ struct SimRecorder::Impl {
                 route.keepOpen = false;
                 route.status = 404;
                 route.body = "Not Found";
-                if (req.target == "/getgid.cgi") {
+                std::optional<std::string> answer;
+                {
+                    std::lock_guard lk(mtx);
+                    const auto [logged, chs] = EventsAndChannels();
+                    answer = PlainAnswer(req, logged, chs);
+                }
+                if (answer) {
+                    route.status = 200;
+                    route.body = *answer;
+                } else if (req.target == "/getgid.cgi") {
                     route.status = 200;
                     route.body = "OK\n";
                 } else if (req.target == "/param.cgi?action=get&group=zelm.time") {
@@ -745,6 +769,9 @@ struct SimRecorder::Impl {
                 return;
             }
         }
+        // Each XML command on a connection of its own, as the recorders do:
+        // the device command control reads a command's answer to the close.
+        route.keepOpen = false;
         if (user.empty()) {
             route.status = 401;
             route.headers = {{"WWW-Authenticate", "Basic realm=\"recorder\""}};
@@ -827,6 +854,7 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
         m->channels[c.number].setup = c;
         m->channels[c.number].videoStopped = c.videoStopped;
     }
+    m->events = m->setup.events;
     m->refuseLogins = m->setup.faults.refuseLogins;
     m->silent = m->setup.faults.silent;
     m->replyDelay = m->setup.faults.replyDelay;
@@ -1036,6 +1064,21 @@ std::size_t SimRecorder::Services() const {
 std::size_t SimRecorder::OpenSessions() const {
     std::lock_guard lk(m->mtx);
     return m->sessions.size();
+}
+
+void SimRecorder::LogEvent(const LoggedEvent& event) {
+    std::lock_guard lk(m->mtx);
+    m->events.push_back(event);
+}
+
+std::vector<LoggedEvent> SimRecorder::Events() const {
+    std::lock_guard lk(m->mtx);
+    return m->events;
+}
+
+std::size_t SimRecorder::OpenEventQueries() const {
+    std::lock_guard hl(m->handlerMutex);
+    return m->eventQueries.OpenQueries();
 }
 
 void SimRecorder::SetChannelConnected(uint16_t channel, bool connected) {

@@ -19,6 +19,7 @@ PACKAGES=(
   libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth
+  tzdata
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

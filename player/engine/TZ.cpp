@@ -275,7 +275,7 @@ constexpr bool Instant(const Change& c, int32_t offset, int64_t year, int64_t& i
     return true;
 }
 
-struct Changes {
+struct ChangeTable {
     // Per zone its row of `ranges`; -1 for a zone without summer time.
     std::array<int, TZ_ZoneCount> slot{};
     std::array<std::array<Range, kYears>, SummerZones()> ranges{};
@@ -283,8 +283,8 @@ struct Changes {
     bool hold = true;
 };
 
-constexpr Changes WorkOutChanges() {
-    Changes c;
+constexpr ChangeTable WorkOutChanges() {
+    ChangeTable c;
     int next = 0;
     for (int z = 0; z < TZ_ZoneCount; ++z) {
         const TZ_Row& row = TZ_RuleTable[z];
@@ -300,7 +300,7 @@ constexpr Changes WorkOutChanges() {
     }
     return c;
 }
-constexpr Changes kChanges = WorkOutChanges();
+constexpr ChangeTable kChanges = WorkOutChanges();
 static_assert(kChanges.hold, "a summer-time rule of the table does not hold in every year");
 
 // Seconds from 1970-01-01 to the start of each year of the rules, and of the
@@ -315,9 +315,9 @@ constexpr std::array<int64_t, kYears + 1> kYearStarts = YearStarts();
 constexpr int64_t kMeanYear = 31556952;  // 365.2425 days
 
 // The year of the rules (0 for 1970) whose calendar holds the second; -1
-// outside them. A year's start is never a day from the mean year's
-// multiple, so the estimate is off by one at most.
-int YearIndex(int64_t seconds) {
+// outside them. The mean year's estimate is off by one at most, as the
+// check below shows for the first and last second of every year.
+constexpr int YearIndex(int64_t seconds) {
     if (seconds < kYearStarts.front() || seconds >= kYearStarts.back()) return -1;
     auto y = static_cast<int>((seconds - kYearStarts.front()) / kMeanYear);
     if (y >= kYears) y = kYears - 1;
@@ -326,12 +326,19 @@ int YearIndex(int64_t seconds) {
     return y;
 }
 
+constexpr bool YearIndexHolds() {
+    for (int y = 0; y < kYears; ++y)
+        if (YearIndex(kYearStarts[y]) != y || YearIndex(kYearStarts[y + 1] - 1) != y) return false;
+    return YearIndex(kYearStarts.front() - 1) == -1 && YearIndex(kYearStarts.back()) == -1;
+}
+static_assert(YearIndexHolds(), "the year estimate misses a year");
+
 const TZ_Row* Row(int zone) {
     return zone >= 0 && zone < TZ_ZoneCount ? &TZ_RuleTable[zone] : nullptr;
 }
 
 // The zone's changes in the year of the rules `y` (the zone has summer time).
-const Range& Changes(int zone, int y) {
+const Range& RangeOf(int zone, int y) {
     return kChanges.ranges[kChanges.slot[zone]][y];
 }
 
@@ -347,7 +354,7 @@ int TZ_InSummerTime(int64_t utc, int zone) {
     if (row->shift == 0) return 0;
     const int y = YearIndex(utc + row->offset);
     if (y < 0) return -1;
-    const Range& r = Changes(zone, y);
+    const Range& r = RangeOf(zone, y);
     if (r.start < r.end) return utc >= r.start && utc < r.end ? 1 : 0;
     // Southern zones: summer time spans the turn of the year.
     return utc >= r.start || utc < r.end ? 1 : 0;
@@ -370,7 +377,7 @@ int64_t TZ_LocalToUtc(int64_t local, int zone, int summer) {
     if (summer == 0 || row->shift == 0) return s;
     const int y = YearIndex(local);
     if (y < 0) return -1;
-    const int64_t start = Changes(zone, y).start, end = Changes(zone, y).end;
+    const int64_t start = RangeOf(zone, y).start, end = RangeOf(zone, y).end;
     if (start < end) {
         // The local hour that does not exist becomes the start instant; the
         // repeated hour at the end reads as summer time.
@@ -389,7 +396,7 @@ int TZ_GetDstRange(int zone, int year, int64_t* start, int64_t* end) {
         *start = *end = 0;
         return 0;
     }
-    const Range& r = Changes(zone, static_cast<int>(year - kFirstYear));
+    const Range& r = RangeOf(zone, static_cast<int>(year - kFirstYear));
     *start = r.start;
     *end = r.end;
     return 0;

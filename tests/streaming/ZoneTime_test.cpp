@@ -255,6 +255,18 @@ TEST(ZoneTime, InputTheRulesRefuseComesBackAndIsTracedOnce) {
             EXPECT_EQ(control.IsSummerTime(c.t, zone), c.inSummer) << c.t << " " << c.zone;
         }
     }
+    // Every pairing of the ends of 32 bits with unknown and known zones.
+    for (int t : {0, -1, 1, INT_MAX, INT_MIN})
+        for (int z : {-1, 52, 123, 1000, 11, 20, 43})
+            for (int f : {0, 1}) {
+                int zone = z, summer = f;
+                const int local = control.UTCToLocalTime(t, zone, summer, 1);
+                const int in = control.IsSummerTime(t, zone);
+                if (z < 0 || z > 122) {
+                    EXPECT_TRUE(local == t && in == 0) << t << " " << z;
+                }
+                EXPECT_TRUE(in == 0 || in == 1);
+            }
     std::vector<std::string> expected;
     for (int z : {-1, 123, 1000, INT_MIN})
         expected.push_back("[Dravik] time zone " + std::to_string(z) +

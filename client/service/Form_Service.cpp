@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "client/service/TrayMenuActions.h"
+#include "client/viewer/ViewerGlobals.h"
+#include "common/command/ChannelStatusStore.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
@@ -245,7 +247,15 @@ void Form_Service::Dravik_OnRemoteHostEvent(long, long, long, long, long, long, 
 void Form_Service::GetRecStartTime(int16_t, int16_t, const std::string&) {}
 void Form_Service::GetEvents(int16_t, int16_t, const std::string&) {}
 void Form_Service::GetTriggerReturn(int16_t, int16_t, const std::string&) {}
-void Form_Service::GetChannelStatusReturn(int16_t, int16_t, const std::string&) {}
+void Form_Service::GetChannelStatusReturn(int16_t rec, int16_t, const std::string& reply) {
+    // The main viewer's status answers; ignored while it has no recorder chosen.
+    std::string why;
+    const auto result = ChannelStatusStore::StoreCamStatusAnswer(ChannelStatusStore::Writer::ViewerAnswer,
+                                                                 rec, reply, g_iSelectedZelmNo, &why);
+    if (result != ChannelStatusStore::AnswerResult::Stored &&
+        result != ChannelStatusStore::AnswerResult::NotChosen)
+        Module_Log::LogError("Form_Service - GetChannelStatusReturn", why);
+}
 void Form_Service::GetNVRStatus(int16_t, int16_t, const std::string&) {}
 
 void Form_Service::CheckGetGIDReturn(int16_t rec, int16_t, const std::string& reply) {

@@ -785,6 +785,9 @@ struct SimRecorder::Impl {
         Command cmd;
         cmd.user = user;
         route.headers = {{"Content-Type", "text/xml"}};
+        // As the recorders do, the connection closes after the answer: the
+        // device command control reads a reply to its end.
+        route.keepOpen = false;
         if (at == std::string::npos || !ParseCommand(text.substr(at + 4), cmd)) {
             route.body = ComposeResponse(cmd, Reply{kRetUnknownCommand, {}, false});
             return;

@@ -171,10 +171,7 @@ TEST_F(StatusEndToEnd, ChoosingARecorderColoursItsChannelsAndFollowsADroppedCame
     // The Vorn recorder answers GetCHSt.
     emit form->Grid_ZelmStatus()->cellClicked(0, 2);
     EXPECT_EQ(g_iSelectedZelmNo, 2);
-    const bool answered = Answered(1);
-    for (const auto& r : vorn->Requests()) std::printf("DBG %d %d %s\n", int(r.kind), r.id, r.text.c_str());
-    for (const auto& e : g_VornRecSyncArray) std::printf("DBG entry %d %s done %d st %d\n", e.lHandleID, e.sKind.c_str(), e.bDone, e.lReturnStatus);
-    ASSERT_TRUE(answered);
+    ASSERT_TRUE(Answered(1));
     model.Status().Timer_CH_Status_Timer();
     EXPECT_EQ(Cell(1), QColor(0, 0, 255));
     EXPECT_EQ(Cell(2), QColor(1, 0, 0));

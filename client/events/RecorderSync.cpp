@@ -33,10 +33,6 @@ void RecorderSync::GetEvents(int16_t rec, int16_t ch, const std::string& reply) 
     zelm_.GetEvents(rec, ch, reply);
 }
 
-void RecorderSync::GetNVRStatus(int16_t rec, int16_t ch, const std::string& reply) {
-    ChannelStatus::GetNVRStatus(rec, ch, reply);
-}
-
 void RecorderSync::RequestCompleted(const std::string& kind, int16_t rec, int32_t status,
                                     const std::string& reply) {
     if (kind == "getevent" && status < 0) zelm_.RequestFailed(rec);

@@ -46,7 +46,6 @@ public:
 
     void GetRecStartTime(int16_t rec, int16_t ch, const std::string& reply);
     void GetEvents(int16_t rec, int16_t ch, const std::string& reply);
-    void GetNVRStatus(int16_t rec, int16_t ch, const std::string& reply);
     void RequestCompleted(const std::string& kind, int16_t rec, int32_t status, const std::string& reply);
     // The tray menu's manual event synchronisation.
     void GetEventsFromZelm() { zelm_.GetEventsFromZelm(); }

@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "client/service/TrayMenuActions.h"
+#include "client/viewer/ViewerGlobals.h"
+#include "common/command/ChannelStatusStore.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
@@ -301,9 +303,14 @@ void Form_Service::GetEvents(int16_t rec, int16_t ch, const std::string& reply) 
     m_sync.GetEvents(rec, ch, reply);
 }
 
-// The main viewer's "camstatus_mv" answers.
-void Form_Service::GetChannelStatusReturn(int16_t rec, int16_t ch, const std::string& reply) {
-    m_sync.GetNVRStatus(rec, ch, reply);
+void Form_Service::GetChannelStatusReturn(int16_t rec, int16_t, const std::string& reply) {
+    // The main viewer's "camstatus_mv" answers; ignored while it has no recorder chosen.
+    std::string why;
+    const auto result = ChannelStatusStore::StoreCamStatusAnswer(ChannelStatusStore::Writer::ViewerAnswer,
+                                                                 rec, reply, g_iSelectedZelmNo, &why);
+    if (result != ChannelStatusStore::AnswerResult::Stored &&
+        result != ChannelStatusStore::AnswerResult::NotChosen)
+        Module_Log::LogError("Form_Service - GetChannelStatusReturn", why);
 }
 
 void Form_Service::RequestCompleted(const std::string& kind, int16_t rec, int32_t status,

@@ -2,7 +2,7 @@
 // status of Vorn-family recorders.
 #include <algorithm>
 
-#include "common/command/ChannelStateHold.h"
+#include "common/command/ChannelStatusStore.h"
 #include "common/command/Module_XML.h"
 #include "common/command/XmlReply.h"
 #include "common/config/Module_DB_Access_Zelm.h"
@@ -157,8 +157,6 @@ void GetChannelStatus(const std::string& reply) {
     std::optional<int16_t> leading = XmlReply::LeadingRecorder(response, 1);
     if (!leading) return;
     const int16_t rec = *leading;
-    ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(rec)];
-    const int32_t now = ChannelStateHold::Now();
     for (pugi::xml_node list : response.children("CHList")) {
         for (pugi::xml_node c : list.children()) {
             if (c.type() != pugi::node_element) continue;
@@ -174,9 +172,9 @@ void GetChannelStatus(const std::string& reply) {
                 else if (name == "InRecord")
                     XmlReply::ToInt32(XmlReply::Text(v), inRecord);
             }
-            const auto s = static_cast<std::size_t>(slot);
-            if (ChannelStateHold::Held(z, s, now)) continue;
-            z.lChannelStatus[s] = connected == 1 ? (inRecord == 1 ? 2 : 1) : 0;
+            ChannelStatusStore::Store(ChannelStatusStore::Writer::StatusReply, rec,
+                                      static_cast<int16_t>(slot),
+                                      connected == 1 ? (inRecord == 1 ? 2 : 1) : 0);
         }
     }
 }

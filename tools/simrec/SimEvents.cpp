@@ -137,17 +137,6 @@ std::string SearchPb(const fakehttp::RecordedRequest& r, const std::vector<Chann
     return "ERROR\r\n";
 }
 
-std::string CamStatus(const std::vector<ChannelSetup>& channels) {
-    uint16_t highest = 0;
-    for (const ChannelSetup& c : channels) highest = std::max(highest, c.number);
-    std::vector<int> states(highest, 0);
-    for (const ChannelSetup& c : channels)
-        states[c.number - 1] = c.connected ? (c.recordings.empty() ? 1 : 2) : 0;
-    std::string line;
-    for (std::size_t i = 0; i < states.size(); ++i) line += (i ? "," : "") + std::to_string(states[i]);
-    return "OK\r\n" + line + "\r\n";
-}
-
 // ---------------------------------------------------------------- XML
 
 pugi::xml_node Param(const pugi::xml_document& doc) {
@@ -196,7 +185,6 @@ std::optional<std::string> PlainAnswer(const fakehttp::RecordedRequest& request,
     if (path == "/event/searchevent.cgi") return EventSearch(request, events);
     if (path == "/system/searcheventpb.cgi") return SearchEventPb(request, events);
     if (path == "/system/searchpb.cgi") return SearchPb(request, channels);
-    if (path == "/camstatus.cgi") return CamStatus(channels);
     return std::nullopt;
 }
 

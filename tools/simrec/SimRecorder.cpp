@@ -694,6 +694,30 @@ struct SimRecorder::Impl {
         for (uint32_t id : ids) EndStream(id);
     }
 
+    // ------------------------------------------------------------ channel states
+    // A channel records while one of its recordings covers now.
+    bool RecordingNow(const ChannelState& ch) const {
+        const int64_t now = rt::GetClock().Now().sec;
+        return std::any_of(ch.setup.recordings.begin(), ch.setup.recordings.end(),
+                           [&](const Recording& r) { return r.begin <= now && now < r.end; });
+    }
+
+    // The plain family's channel codes, channel 1 first: 0 not connected,
+    // 1 connected, 2 connected and recording.
+    std::string ChannelCodes() {
+        std::lock_guard lk(mtx);
+        const uint16_t last = channels.empty() ? 0 : channels.rbegin()->first;
+        std::string out;
+        for (uint16_t n = 1; n <= last; ++n) {
+            if (n > 1) out += ',';
+            const auto it = channels.find(n);
+            int code = 0;
+            if (it != channels.end() && it->second.setup.connected) code = RecordingNow(it->second) ? 2 : 1;
+            out += std::to_string(code);
+        }
+        return out;
+    }
+
     // ------------------------------------------------------------ HTTP
     void OnHttp(const fakehttp::RecordedRequest& req, fakehttp::Route& route) {
         bool isSilent;
@@ -751,6 +775,9 @@ struct SimRecorder::Impl {
                 } else if (req.target == "/getgid.cgi") {
                     route.status = 200;
                     route.body = "OK\n";
+                } else if (req.target.rfind("/camstatus.cgi", 0) == 0) {
+                    route.status = 200;
+                    route.body = "OK\n" + ChannelCodes() + "\n";
                 } else if (req.target == "/param.cgi?action=get&group=zelm.time") {
                     route.status = 200;
                     route.body = "zelm.time.summertime=" + setup.summerTime +
@@ -785,6 +812,9 @@ struct SimRecorder::Impl {
         Command cmd;
         cmd.user = user;
         route.headers = {{"Content-Type", "text/xml"}};
+        // As the recorders do, the connection closes after the answer: the
+        // device command control reads a reply to its end.
+        route.keepOpen = false;
         if (at == std::string::npos || !ParseCommand(text.substr(at + 4), cmd)) {
             route.body = ComposeResponse(cmd, Reply{kRetUnknownCommand, {}, false});
             return;
@@ -870,6 +900,18 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
         return Reply{impl->groups.count(static_cast<uint32_t>(c.Param("GroupID"))) ? 0 : 1, {}, false};
     };
     m->handlers[28675] = [impl](SimRecorder&, const Command& c) { return ChannelData(*impl, c); };
+    // 24578 GetCHSt: every channel's connection and recording state.
+    m->handlers[24578] = [impl](SimRecorder&, const Command&) {
+        std::lock_guard lk(impl->mtx);
+        std::string list;
+        for (const auto& [number, ch] : impl->channels) {
+            const bool connected = ch.setup.connected;
+            list += "<CH ID=\"" + std::to_string(number) + "\"><Connected>" + (connected ? "1" : "0") +
+                    "</Connected><InRecord>" + (connected && impl->RecordingNow(ch) ? "1" : "0") +
+                    "</InRecord></CH>";
+        }
+        return Reply{0, "<CHList>" + list + "</CHList>", false};
+    };
     m->handlers[20486] = groupKnown;
     m->handlers[20487] = groupKnown;
     m->handlers[20491] = [impl](SimRecorder&, const Command& c) {

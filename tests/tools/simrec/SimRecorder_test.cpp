@@ -509,7 +509,6 @@ TEST_F(SimRecorderTest, EventListsAndRecordedTimesOverHttp) {
     EXPECT_EQ(get("/system/"
                   "searcheventpb.cgi?camera=1&searchtime=2023:11:14:22:13:20&numberofresults=30&eventtype=1"),
               "OK\r\n1:DI:2023:11:14:22:15:0,\r\n");
-    EXPECT_EQ(get("/camstatus.cgi"), "OK\r\n2\r\n");
 
     const std::string open = post(R"(<CMD ID="16385"><UserData>EVENTQUERY_OPEN,3</UserData></CMD>)");
     EXPECT_NE(open.find("<QueryID>1</QueryID>"), std::string::npos) << open;
@@ -552,6 +551,31 @@ TEST_F(SimRecorderTest, EventListsAndRecordedTimesOverHttp) {
             R"(<CMD ID="28680"><UserData>GetChannelInfo,3</UserData><Param><CHList><CH>1</CH></CHList></Param></CMD>)")
             .find("<CH No=\"1\"><FirstTime>1700000000</FirstTime><LastTime>1700003600</LastTime></CH>"),
         std::string::npos);
+}
+
+// Each channel's state: GetCHSt's Connected and InRecord, and the plain
+// family's "/camstatus.cgi" line (0 lost, 1 connected, 2 recording now).
+TEST_F(SimRecorderTest, ChannelStatesAsGetCHStAndCamStatus) {
+    auto& rec = Add("127.0.0.2", testclips::kClipH264);
+    rec.SetChannelConnected(2, false);
+    const int64_t now = rt::GetClock().Now().sec;
+    rec.SetChannelConnected(3, true);
+    rec.SetRecordings(3, {{now - 10, now + 600}});
+    const std::string good = rt::Base64Encode("admin:test-secret");
+    const std::string xml =
+        HttpExchange(rec.Address(), rec.HttpPort(),
+                     Post(R"(<CMD ID="24578"><UserData>GetCHSt,4</UserData><Param></Param></CMD>)", good));
+    EXPECT_NE(
+        xml.find(R"(<RESPONSE TYPE="CMD" ID="24578" RET="0"><UserData>GetCHSt,4</UserData><CHList>)"
+                 R"(<CH ID="1"><Connected>1</Connected><InRecord>0</InRecord></CH>)"
+                 R"(<CH ID="2"><Connected>0</Connected><InRecord>0</InRecord></CH>)"
+                 R"(<CH ID="3"><Connected>1</Connected><InRecord>1</InRecord></CH></CHList></RESPONSE>)"),
+        std::string::npos)
+        << xml;
+    const std::string plain =
+        HttpExchange(rec.Address(), rec.HttpPort(),
+                     "GET /camstatus.cgi HTTP/1.1\r\nHost: rec\r\nAuthorization: Basic " + good + "\r\n\r\n");
+    EXPECT_NE(plain.find("\r\n\r\nOK\n1,0,2\n"), std::string::npos) << plain;
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include "platform/rt/Clock.h"
 #include "session/media/BFC.h"
 #include "streaming/FramePump.h"
+#include "streaming/PictureDecoder.h"
+#include "streaming/RecordedPictures.h"
+#include "streaming/RecorderLinks.h"
+#include "streaming/RemoteHostLinks.h"
 #include "streaming/SnapshotWriter.h"
 #include "streaming/StreamSource.h"
 
@@ -109,6 +113,13 @@ struct SnapshotJob {
     uint64_t lastStamp = ~0ull;
 };
 
+// A recorded picture asked for, until its result is fired.
+struct PictureAsked {
+    int globalChannel = 0;
+    int eventTime = 0;
+    QString path;
+};
+
 struct Stream {
     StreamKey key;
     std::unique_ptr<StreamSource> source;
@@ -147,8 +158,68 @@ struct Dravik::Impl {
     QTimer timer;
     SnapshotWriter writer;
     StreamSourceFactory factory = MakeTransportSource;
+    // Recorded pictures and remote-host links (none when the transport could not be joined).
+    std::unique_ptr<RecorderLinks> links;
+    std::unique_ptr<PictureDecoder> decoder;
+    std::unique_ptr<RecordedPictures> pictures;
+    std::unique_ptr<RemoteHostLinks> remoteHosts;
+    std::map<int, PictureAsked> picturesAsked;
+    int nextPicture = 1;
+    int nextRemoteHost = 1;
 
     explicit Impl(Dravik& owner) : d(owner), writer(&owner) {}
+
+    void StartRecorderLinks() {
+        Dravik* self = &d;
+        links = std::make_unique<RecorderLinks>([self](const std::string& line) { self->Trace(line); },
+                                                std::chrono::milliseconds(d.m_services.loginLingerMs));
+        if (!links->Start()) {
+            d.Trace("the session transport could not be joined: no recorded pictures, no remote hosts");
+            links.reset();
+            return;
+        }
+        decoder = std::make_unique<PictureDecoder>();
+        pictures = std::make_unique<RecordedPictures>(
+            *links, *decoder, [self](const std::string& line) { self->Trace(line); },
+            [self](int id, bool written) {
+                QMetaObject::invokeMethod(
+                    self, [self, id, written] { self->m->PictureDone(id, written); }, Qt::QueuedConnection);
+            });
+        remoteHosts = std::make_unique<RemoteHostLinks>(*links, [self](int id, const RemoteEventRecord& r) {
+            QMetaObject::invokeMethod(
+                self,
+                [self, id, r] {
+                    if (self->m_shut) return;
+                    emit self->OnRemoteHostEvent(id, int(r.time), int(r.event), int(r.action),
+                                                 int(r.actionChannel), int(r.actionTriggerId), int(r.channel),
+                                                 int(r.reserved));
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    // The links first: once they stop, nothing of theirs calls back.
+    void StopRecorderLinks() {
+        if (pictures) pictures->Stop();
+        if (remoteHosts) remoteHosts->Stop();
+        if (links) links->Stop();
+        if (decoder) decoder->Stop();
+        pictures.reset();
+        remoteHosts.reset();
+        decoder.reset();
+        links.reset();
+        picturesAsked.clear();
+    }
+
+    // On the UI thread: the one result of a recorded picture.
+    void PictureDone(int id, bool written) {
+        auto it = picturesAsked.find(id);
+        if (it == picturesAsked.end() || d.m_shut) return;
+        const PictureAsked a = it->second;
+        picturesAsked.erase(it);
+        emit d.OnGetEventPictureResult(a.globalChannel, written ? a.path : QString(), written ? 1 : 0,
+                                       a.eventTime);
+    }
 
     Binding* BindingOf(const CPellionCtrl* tile) {
         auto it = byTile.find(tile);
@@ -512,6 +583,7 @@ Dravik::Dravik(DravikServices services, QObject* parent)
     m->pipeline = StartPipeline(m_services.linkSlots, m_services.audioBlocks, m_services.videoBlocks,
                                 m_services.frameRecords);
     if (!m->pipeline) Trace("the media pipeline did not start");
+    m->StartRecorderLinks();
     m->timer.setInterval(kTickMs);
     connect(&m->timer, &QTimer::timeout, this, [this] { Tick(); });
     m->timer.start();
@@ -607,6 +679,7 @@ void Dravik::Shutdown() {
     m_shut = true;
     m->timer.stop();
     m->writer.Stop();
+    m->StopRecorderLinks();
     if (m->pipeline) StopPipeline();
     m->pipeline = false;
 }
@@ -701,14 +774,37 @@ bool Dravik::RequestEventPicture(int, int, const QString&, const QString&, int, 
     return false;
 }
 
-int Dravik::GetEventSnapshot(int globalChannel, const QString&, int, const QString&, const QString&, int,
-                             int eventTime, const QString&, const QString&, int) {
+int Dravik::GetEventSnapshot(int globalChannel, const QString& address, int videoPort, const QString& user,
+                             const QString& password, int channelId, int eventTime, const QString& folder,
+                             const QString& fileName, int) {
     if (m_shut) return 0;
-    Trace("GetEventSnapshot: recorded pictures are not fetched yet");
-    QMetaObject::invokeMethod(
-        this,
-        [this, globalChannel, eventTime] { emit OnGetEventPictureResult(globalChannel, {}, 0, eventTime); },
-        Qt::QueuedConnection);
+    const int id = m->nextPicture++;
+    const std::filesystem::path path = BitmapPath(folder, fileName);
+    m->picturesAsked[id] = {globalChannel, eventTime, QString::fromStdString(path.string())};
+    const char* refused = nullptr;
+    if (address.trimmed().isEmpty())
+        refused = "empty address";
+    else if (videoPort < 1 || videoPort > 65535)
+        refused = "port outside 1..65535";
+    else if (channelId < 0 || channelId > 0xFFFF)
+        refused = "channel id outside 0..65535";
+    else if (!m->pictures)
+        refused = "no session transport";
+    if (refused) {
+        // The host waits for the result whatever happens: it follows, as a failure.
+        Trace(std::string("GetEventSnapshot refused: ") + refused);
+        QMetaObject::invokeMethod(
+            this, [this, id] { m->PictureDone(id, false); }, Qt::QueuedConnection);
+        return 0;
+    }
+    RecordedPictures::Request r;
+    r.id = id;
+    r.login = {address.trimmed().toLower().toStdString(), uint16_t(videoPort), user.toStdString(),
+               password.toStdString()};
+    r.channel = uint16_t(channelId);
+    r.time = uint32_t(eventTime);
+    r.path = path;
+    m->pictures->Add(std::move(r));
     return 0;
 }
 
@@ -754,8 +850,19 @@ int Dravik::MotionRows(int& width, int& height) const {
 
 // ---------------------------------------------------------------- remote host, time zones
 
-int Dravik::ConnectRemoteHost(const QString&, int, const QString&, QString&) {
-    return -1;
+int Dravik::ConnectRemoteHost(const QString& address, int videoPort, const QString& user, QString& password) {
+    if (m_shut || address.trimmed().isEmpty() || videoPort < 1 || videoPort > 65535) {
+        Trace("ConnectRemoteHost refused: " +
+              std::string(m_shut ? "after shutdown" : "empty address or port outside 1..65535"));
+        return -1;
+    }
+    if (!m->remoteHosts) {
+        // Without the transport the link never comes, but the id is the host's to keep.
+        Trace("ConnectRemoteHost: no session transport, the link stays down");
+        return m->nextRemoteHost++;
+    }
+    return m->remoteHosts->Connect({address.trimmed().toLower().toStdString(), uint16_t(videoPort),
+                                    user.toStdString(), password.toStdString()});
 }
 
 int Dravik::UTCToLocalTime(int utcSeconds, int&, int&, int) const {
@@ -803,6 +910,14 @@ int Dravik::StreamCount() const {
 
 uint64_t Dravik::PicturesDelivered() const {
     return m->delivered;
+}
+
+int Dravik::RecordedPicturesPeak() const {
+    return m->pictures ? m->pictures->PeakRunning() : 0;
+}
+
+int Dravik::RecorderSessions() const {
+    return m->links ? m->links->Sessions() : 0;
 }
 
 }  // namespace dravik

@@ -1,9 +1,12 @@
 #include "core/BMP_WriteFile24.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
+
+constexpr std::size_t kMaxBuffer = 4u << 20;
 
 void PutU16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));
@@ -26,6 +29,10 @@ int BMP_WriteFile24(int width, int height, const std::filesystem::path& path, co
         std::printf("[ITL] create file failed %s\n", path.string().c_str());
         return -1;
     }
+    // The file goes out in as few writes as its size allows: with the
+    // default buffer a picture's rows would go in pieces of a few KB, each
+    // a system call.
+    std::setvbuf(f, nullptr, _IOFBF, std::min<std::size_t>(std::size_t(imageBytes) + 54, kMaxBuffer));
     std::vector<uint8_t> header;
     header.reserve(54);
     header.push_back('B');

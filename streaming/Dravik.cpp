@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace dravik {
@@ -113,6 +115,40 @@ struct SnapshotJob {
     uint64_t lastStamp = ~0ull;
 };
 
+// What other threads hand to the UI thread (results, events, trace lines),
+// in order and in batches: one queued call takes everything that came
+// before it ran, so a burst of results wakes the UI thread once.
+class UiQueue {
+public:
+    explicit UiQueue(QObject* receiver) : m_receiver(receiver) {}
+    // Any thread.
+    void Add(std::function<void()> fn) {
+        {
+            std::lock_guard g(m_lock);
+            m_items.push_back(std::move(fn));
+            if (std::exchange(m_posted, true)) return;
+        }
+        QMetaObject::invokeMethod(
+            m_receiver, [this] { Run(); }, Qt::QueuedConnection);
+    }
+
+private:
+    void Run() {
+        std::vector<std::function<void()>> items;
+        {
+            std::lock_guard g(m_lock);
+            items.swap(m_items);
+            m_posted = false;
+        }
+        for (auto& fn : items) fn();
+    }
+
+    QObject* m_receiver;
+    std::mutex m_lock;
+    std::vector<std::function<void()>> m_items;
+    bool m_posted = false;
+};
+
 // A recorded picture asked for, until its result is fired.
 struct PictureAsked {
     int globalChannel = 0;
@@ -158,6 +194,7 @@ struct Dravik::Impl {
     QTimer timer;
     SnapshotWriter writer;
     StreamSourceFactory factory = MakeTransportSource;
+    UiQueue toUi;
     // Recorded pictures and remote-host links (none when the transport could not be joined).
     std::unique_ptr<RecorderLinks> links;
     std::unique_ptr<PictureDecoder> decoder;
@@ -167,35 +204,31 @@ struct Dravik::Impl {
     int nextPicture = 1;
     int nextRemoteHost = 1;
 
-    explicit Impl(Dravik& owner) : d(owner), writer(&owner) {}
+    explicit Impl(Dravik& owner) : d(owner), writer(&owner), toUi(&owner) {}
 
     void StartRecorderLinks() {
         Dravik* self = &d;
-        links = std::make_unique<RecorderLinks>([self](const std::string& line) { self->Trace(line); },
-                                                std::chrono::milliseconds(d.m_services.loginLingerMs));
+        // Their trace lines come from the transport's thread: the sink hears them on the UI thread.
+        auto trace = [this, self](const std::string& line) { toUi.Add([self, line] { self->Trace(line); }); };
+        links = std::make_unique<RecorderLinks>(trace, std::chrono::milliseconds(d.m_services.loginLingerMs));
         if (!links->Start()) {
             d.Trace("the session transport could not be joined: no recorded pictures, no remote hosts");
             links.reset();
             return;
         }
         decoder = std::make_unique<PictureDecoder>();
-        pictures = std::make_unique<RecordedPictures>(
-            *links, *decoder, [self](const std::string& line) { self->Trace(line); },
-            [self](int id, bool written) {
-                QMetaObject::invokeMethod(
-                    self, [self, id, written] { self->m->PictureDone(id, written); }, Qt::QueuedConnection);
-            });
-        remoteHosts = std::make_unique<RemoteHostLinks>(*links, [self](int id, const RemoteEventRecord& r) {
-            QMetaObject::invokeMethod(
-                self,
-                [self, id, r] {
+        pictures = std::make_unique<RecordedPictures>(*links, *decoder, trace, [this](int id, bool written) {
+            toUi.Add([this, id, written] { PictureDone(id, written); });
+        });
+        remoteHosts =
+            std::make_unique<RemoteHostLinks>(*links, [this, self](int id, const RemoteEventRecord& r) {
+                toUi.Add([self, id, r] {
                     if (self->m_shut) return;
                     emit self->OnRemoteHostEvent(id, int(r.time), int(r.event), int(r.action),
                                                  int(r.actionChannel), int(r.actionTriggerId), int(r.channel),
                                                  int(r.reserved));
-                },
-                Qt::QueuedConnection);
-        });
+                });
+            });
     }
 
     // The links first: once they stop, nothing of theirs calls back.
@@ -793,8 +826,7 @@ int Dravik::GetEventSnapshot(int globalChannel, const QString& address, int vide
     if (refused) {
         // The host waits for the result whatever happens: it follows, as a failure.
         Trace(std::string("GetEventSnapshot refused: ") + refused);
-        QMetaObject::invokeMethod(
-            this, [this, id] { m->PictureDone(id, false); }, Qt::QueuedConnection);
+        m->toUi.Add([this, id] { m->PictureDone(id, false); });
         return 0;
     }
     RecordedPictures::Request r;

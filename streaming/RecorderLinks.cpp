@@ -144,8 +144,10 @@ struct RecorderLinks::State : std::enable_shared_from_this<State> {
         return Find(it->second);
     }
 
+    // Requests go out from the poll thread, which also serves them: giving
+    // up the processor after each would only delay both.
     bool Send(uint16_t id, const void* payload, uint32_t length) {
-        return MCT_SendMessage(module, id, 0, transport, 0, 0, payload, length) == MCT_OK;
+        return MCT_SendMessageHeld(module, id, 0, transport, 0, 0, payload, length) == MCT_OK;
     }
 
     // ------------------------------------------------------------ timers and posting
@@ -209,7 +211,9 @@ struct RecorderLinks::State : std::enable_shared_from_this<State> {
         vtc::CopyField(r.user, sizeof r.user, l.key.user);
         vtc::CopyField(r.password, sizeof r.password, l.key.password);
         r.port = l.key.port;
-        r.ctrlAck = 1;
+        // No acknowledgements: TCP delivers in order, and each would be one
+        // more packet both ways for every reply and notification.
+        r.ctrlAck = 0;
         r.RHostUD = l.session;
         ++sessions;
         if (!Send(vtc::VTC_MSG_REQUEST_CONNECT, &r, sizeof r)) {

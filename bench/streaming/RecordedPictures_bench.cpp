@@ -29,7 +29,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/BareDecode.h"
@@ -88,6 +90,7 @@ bool WriteBitmap(const std::string& path, int w, int h, const uint8_t* bgr) {
 struct Pass {
     double cpu = 0;
     int written = 0;
+    std::map<std::string, benchdecode::ThreadUse> byThread;
 };
 
 Pass ControlPass(dravik::Dravik& control, uint16_t port, const QString& folder, int inFlight) {
@@ -109,10 +112,18 @@ Pass ControlPass(dravik::Dravik& control, uint16_t port, const QString& folder, 
                                                          ask();
                                                  });
     QTimer::singleShot(60s, &loop, &QEventLoop::quit);
+    const auto threadsStart = benchdecode::ThreadUseByName();
     const double start = ProcessCpuSeconds();
     for (int i = 0; i < inFlight; ++i) ask();
     loop.exec();
     p.cpu = ProcessCpuSeconds() - start;
+    for (const auto& [name, use] : benchdecode::ThreadUseByName()) {
+        const auto was = threadsStart.find(name);
+        const benchdecode::ThreadUse from =
+            was == threadsStart.end() ? benchdecode::ThreadUse{} : was->second;
+        p.byThread[name].seconds += use.seconds - from.seconds;
+        p.byThread[name].sleeps += use.sleeps - from.sleeps;
+    }
     QObject::disconnect(c);
     return p;
 }
@@ -151,6 +162,7 @@ void BM_RecordedPictures(benchmark::State& state) {
     ControlPass(*control, recorder.Port(), dir.path(), inFlight);
     Clear(dir.path());
     std::vector<double> ratios;
+    std::map<std::string, benchdecode::ThreadUse> byThread;
     double bareCpu = 0, controlCpu = 0;
     int bareWritten = 0, controlWritten = 0;
     for (auto _ : state) {
@@ -171,6 +183,10 @@ void BM_RecordedPictures(benchmark::State& state) {
             bareWritten += written;
             controlWritten += c.written;
             if (written > 0 && c.written > 0) ratios.push_back((c.cpu / c.written) / (b / written));
+            for (const auto& [name, use] : c.byThread) {
+                byThread[name].seconds += use.seconds;
+                byThread[name].sleeps += use.sleeps;
+            }
         }
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
@@ -180,6 +196,10 @@ void BM_RecordedPictures(benchmark::State& state) {
         state.SkipWithError("no pictures");
         return;
     }
+    // Every thread's share of the control's passes, for finding where it goes.
+    for (const auto& [name, use] : byThread)
+        std::fprintf(stderr, "  %-20s %8.1f us and %5.2f sleeps per picture\n", name.c_str(),
+                     use.seconds / controlWritten * 1e6, use.sleeps / controlWritten);
     std::sort(ratios.begin(), ratios.end());
     state.counters["ratio_to_bare"] = ratios[ratios.size() / 2];
     state.counters["ratio_low"] = ratios.front();

@@ -1,12 +1,10 @@
 #include "core/BMP_WriteFile24.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
-
-constexpr std::size_t kMaxBuffer = 4u << 20;
 
 void PutU16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));
@@ -29,10 +27,6 @@ int BMP_WriteFile24(int width, int height, const std::filesystem::path& path, co
         std::printf("[ITL] create file failed %s\n", path.string().c_str());
         return -1;
     }
-    // The file goes out in as few writes as its size allows: with the
-    // default buffer a picture's rows would go in pieces of a few KB, each
-    // a system call.
-    std::setvbuf(f, nullptr, _IOFBF, std::min<std::size_t>(std::size_t(imageBytes) + 54, kMaxBuffer));
     std::vector<uint8_t> header;
     header.reserve(54);
     header.push_back('B');
@@ -52,11 +46,19 @@ int BMP_WriteFile24(int width, int height, const std::filesystem::path& path, co
     PutU32(header, 0);
     PutU32(header, 0);
     bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
-    const uint8_t pad[3] = {0, 0, 0};
-    for (int y = 0; ok && y < height; ++y) {
-        ok = std::fwrite(pixels + std::size_t(y) * rowBytes, 1, rowBytes, f) == rowBytes;
-        if (ok && stride > rowBytes) ok = std::fwrite(pad, 1, stride - rowBytes, f) == stride - rowBytes;
+    // The picture goes out in one write: row by row through the stream's
+    // buffer it would be one system call for every few KB. Rows that need
+    // padding are laid out padded in a buffer the thread keeps.
+    const uint8_t* image = pixels;
+    if (stride > rowBytes) {
+        thread_local std::vector<uint8_t> padded;
+        padded.assign(imageBytes, 0);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(padded.data() + std::size_t(y) * stride, pixels + std::size_t(y) * rowBytes,
+                        rowBytes);
+        image = padded.data();
     }
+    ok = ok && std::fwrite(image, 1, imageBytes, f) == imageBytes;
     ok = (std::fclose(f) == 0) && ok;
     return ok ? 0 : -1;
 }

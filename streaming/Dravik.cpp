@@ -948,8 +948,4 @@ int Dravik::RecordedPicturesPeak() const {
     return m->pictures ? m->pictures->PeakRunning() : 0;
 }
 
-int Dravik::RecorderSessions() const {
-    return m->links ? m->links->Sessions() : 0;
-}
-
 }  // namespace dravik

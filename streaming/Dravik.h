@@ -214,9 +214,6 @@ public:
     uint64_t PicturesDelivered() const;
     // The most recorded-picture fetches that ran at once so far.
     int RecordedPicturesPeak() const;
-    // Sessions of the control's own logins (recorded pictures, remote
-    // hosts) open or being opened.
-    int RecorderSessions() const;
     // Runs the periodic work now (the 100 ms tick does it otherwise).
     void Tick();
 

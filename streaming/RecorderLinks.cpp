@@ -120,7 +120,6 @@ struct RecorderLinks::State : std::enable_shared_from_this<State> {
     bool joined = false;
     std::unique_ptr<vtc::ModulePump> pump;
     std::atomic<bool> stopped{false};
-    std::atomic<int> sessions{0};
     // Poll thread only.
     std::map<int, Login> logins;
     std::map<uint32_t, int> bySession;
@@ -215,9 +214,7 @@ struct RecorderLinks::State : std::enable_shared_from_this<State> {
         // more packet both ways for every reply and notification.
         r.ctrlAck = 0;
         r.RHostUD = l.session;
-        ++sessions;
         if (!Send(vtc::VTC_MSG_REQUEST_CONNECT, &r, sizeof r)) {
-            --sessions;
             Note("login to " + Name(l) + " could not be asked for");
             AttemptFailed(id, l);
         }
@@ -229,7 +226,6 @@ struct RecorderLinks::State : std::enable_shared_from_this<State> {
         if (!l || l->phase != Phase::Connecting) {
             // An attempt nobody waits for any more: its session is closed again.
             bySession.erase(e.RHostUD);
-            --sessions;
             if (e.status == vtc::VTC_OK) {
                 const uint32_t word = e.hostId;
                 Send(vtc::VTC_MSG_REQUEST_DISCONNECT, &word, sizeof word);
@@ -237,7 +233,6 @@ struct RecorderLinks::State : std::enable_shared_from_this<State> {
             return;
         }
         if (e.status != vtc::VTC_OK) {
-            --sessions;
             Note("login to " + Name(*l) + " failed (" + std::to_string(e.status) + ")");
             AttemptFailed(id, *l);
             return;
@@ -313,7 +308,6 @@ struct RecorderLinks::State : std::enable_shared_from_this<State> {
         Login* l = BySession(session, &id);
         bySession.erase(session);
         if (!l) return;
-        --sessions;
         const bool wasOpen = l->phase == Phase::Open;
         l->phase = Phase::Down;
         l->session = 0;
@@ -459,7 +453,6 @@ struct RecorderLinks::State : std::enable_shared_from_this<State> {
             // The session's blocks keep their buffers until the transport reports it closed.
             const uint32_t word = l->hostId;
             Send(vtc::VTC_MSG_REQUEST_DISCONNECT, &word, sizeof word);
-            --sessions;
         }
         // A login still being opened is closed when its answer comes.
         if (l->phase != Phase::Connecting) bySession.erase(l->session);
@@ -626,10 +619,6 @@ void RecorderLinks::ExpectBlock(int login, uint16_t tag, uint32_t limit, BlockFn
 
 void RecorderLinks::ForgetBlock(int login, uint16_t tag) {
     if (State::Login* l = m->Find(login)) l->blocks.erase(tag);
-}
-
-int RecorderLinks::Sessions() const {
-    return m->sessions;
 }
 
 }  // namespace dravik

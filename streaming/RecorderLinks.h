@@ -104,9 +104,6 @@ public:
     void ExpectBlock(int login, uint16_t tag, uint32_t limit, BlockFn done);
     void ForgetBlock(int login, uint16_t tag);
 
-    // Sessions open or being opened (for tests).
-    int Sessions() const;
-
     struct State;
 
 private:

@@ -87,8 +87,9 @@ TEST_F(RecordedPictureTest, ARecordedPictureIsTheKeyFrameAtOrBeforeTheTimeInEach
         EXPECT_LT(d, 1.0) << i;
         EXPECT_LT(d, Difference(got->at(1).toString(), ref[size_t(c.other)])) << i;
     }
-    // Pictures asked for in a row share one login.
+    // They share one login, which closes a while after the last of them.
     EXPECT_EQ(Logins(), 1u);
+    ASSERT_TRUE(Pump([&] { return recorder->OpenSessions() == 0; }, 100ms));
 }
 
 TEST_F(RecordedPictureTest, EveryFailureEndsInOneEmptyResult) {
@@ -230,6 +231,9 @@ TEST_F(RecordedPictureTest, PicturesAndPushedEventsLeaveALiveTileItsFrameRate) {
     ASSERT_TRUE(Pump([&] { return results.size() == 100 && events.size() == 100; }))
         << results.size() << " results, " << events.size() << " events";
     for (const auto& r : results) EXPECT_EQ(r.at(2).toInt(), 1);
+    // The stream's login and the control's own, which the pictures asked
+    // for one after another and the events share.
+    EXPECT_EQ(Logins(), 2u);
     for (int i = 0; i < 100; ++i) {
         EXPECT_EQ(events.at(i).at(0).toInt(), host);
         EXPECT_EQ(events.at(i).at(1).toInt(), 1000 + i);  // in the order pushed

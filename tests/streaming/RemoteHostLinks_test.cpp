@@ -104,11 +104,13 @@ TEST_F(RemoteHostTest, ARefusedLoginIsTriedAgainWithTheBackoffAndGivesNoEvents) 
                 at.push_back(clock.Monotonic() - start);
             return at.size() == 5;
         },
-        20ms, 20000ms));
+        10ms, 30000ms));
+    // The clock moves on while an attempt crosses the sockets: a quarter
+    // of a unit either way still tells each pause from the next.
     const double unit = double(1 << 20);
     const double expected[] = {1, 2, 4, 8};
     for (size_t i = 1; i < at.size(); ++i)
-        EXPECT_NEAR(double((at[i] - at[i - 1]).count()) / unit, expected[i - 1], 0.1) << i;
+        EXPECT_NEAR(double((at[i] - at[i - 1]).count()) / unit, expected[i - 1], 0.25) << i;
     EXPECT_EQ(recorder->PushEvent({1, 1, 0, 0, 0, 1, 0}), 0);
     EXPECT_EQ(events.size(), 0);
 

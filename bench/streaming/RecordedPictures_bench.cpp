@@ -17,8 +17,10 @@
 //       before (in flight 1, as the service window asks), until the 100th
 //       result; processor time of this whole process.
 //     Reported: ratio_to_bare, the median of the pairs' ratios of
-//     processor time per picture (goal: at most 1.2), and each side's time
-//     per picture.
+//     processor time per picture (goal: at most 1.2), each side's time per
+//     picture, and each thread's share of the control's passes.
+//     CADDOW_BENCH_PICTURE_CLIP names another clip (a path, or a file of
+//     the clip folder), for pictures of another size.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -136,14 +139,19 @@ void Clear(const QString& folder) {
 void BM_RecordedPictures(benchmark::State& state) {
     const int inFlight = int(state.range(0));
     App();
-    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264Large));
+    const char* given = std::getenv("CADDOW_BENCH_PICTURE_CLIP");
+    const std::string clipName = given ? given : testclips::kClipH264Large;
+    const auto clip = testclips::ReadClip(
+        clipName.find('/') == std::string::npos ? testclips::ClipPath(clipName) : clipName);
     if (!clip) {
         state.SkipWithError("no clip");
         return;
     }
     benchrec::RecorderProcess recorder;
-    if (!recorder.Start(1, "recording 1 " + std::to_string(kRecordingBegin) + " " +
-                               std::to_string(kRecordingBegin + 3600) + "\n")) {
+    if (!recorder.Start(1,
+                        "recording 1 " + std::to_string(kRecordingBegin) + " " +
+                            std::to_string(kRecordingBegin + 3600) + "\n",
+                        clipName)) {
         state.SkipWithError("no recorder");
         return;
     }

@@ -33,11 +33,13 @@ inline void App() {
 }
 
 // The SimRecorder program beside a benchmark, serving `count` channels of
-// the 320 x 240 clip (and the configuration lines `extra`, recordings for
-// example); stopped (SIGTERM, then waited for) on destruction.
+// a clip (the 320 x 240 one unless named: a file of the clip folder, or a
+// path) and the configuration lines `extra` (recordings, for example);
+// stopped (SIGTERM, then waited for) on destruction.
 class RecorderProcess {
 public:
-    bool Start(int count, const std::string& extra = {}) {
+    bool Start(int count, const std::string& extra = {},
+               const std::string& clip = testclips::kClipH264Large) {
         const auto exe = std::filesystem::read_symlink("/proc/self/exe");
         const char* given = std::getenv("CADDOW_SIMRECORDER");
         const std::string program =
@@ -49,8 +51,7 @@ public:
             std::ofstream conf(m_config);
             conf << "[recorder]\nname bench\naddress 127.0.0.2\nvtc_port 0\nhttp_port off\nsessions 256\n"
                  << "account admin bench-pass\n";
-            for (int c = 1; c <= count; ++c)
-                conf << "channel " << c << " " << testclips::kClipH264Large << "\n";
+            for (int c = 1; c <= count; ++c) conf << "channel " << c << " " << clip << "\n";
             conf << extra;
         }
         int out[2];

@@ -1,7 +1,9 @@
 // The main client: the operator's day-to-day program.
 #include "client/host/Form_COM.h"
+#include "client/host/RealComponents.h"
+#include "client/service/Form_Service.h"
 #include "client/startup/ClientStart.h"
-#include "client/startup/StandInWindows.h"
+#include "client/startup/ClientWindows.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
 #include "common/ui/MessageBox.h"
@@ -18,18 +20,27 @@ int main(int argc, char** argv) {
     SignalQuit::Attach();
     UiMessageBox::Install();
 
+    // The service window is made before the component host, whose events it
+    // receives, and goes after it.
+    Form_Service service;
+    Form_COM::Install(RealComponents::Factory(&service), &service);
+
     int result = 0;
     {
-        // The windows of the parts the start-up opens; these stand-ins log
-        // their calls and show a placeholder main window.
-        StandInWindows windows;
+        // The real service window and main viewer; stand-ins log the calls
+        // to the windows still to come.
+        ClientWindows windows(service);
         ClientStart start(windows);
         // A second instance, a database that cannot be used or a request to
         // end during the start-up ends here, without the main windows.
-        if (const auto end = start.Begin()) return *end;
+        if (const auto end = start.Begin()) {
+            Form_COM::Unload();
+            return *end;
+        }
         result = QApplication::exec();
         // The marker of a running program goes with it.
         Module_Log::LogSave("", Module_Log::kMarker, "", "", "SHUTDOWN");
+        windows.UnloadMainViewer();
     }
     // The component host goes last, after every window that reached the
     // components through it.

@@ -15,9 +15,10 @@
 // event time) (with SetResult(25, 0): "" and 0, as the real control on any
 // failure); ConnectRemoteHost hands out ids from 1 (-1 for an empty address
 // or a port outside 1..65535), and a test plays the recorder's events
-// (OnRemoteHostEvent) itself. Every event is queued to the UI thread, never
-// fired inside the call; after Shutdown every member is logged and does
-// nothing.
+// (OnRemoteHostEvent) itself; UTCToLocalTime and IsSummerTime answer from
+// the recorders' zone rules, as the real control does. Every event is queued
+// to the UI thread, never fired inside the call; after Shutdown every member
+// is logged and does nothing.
 #pragma once
 
 #include <QPointer>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "streaming/DravikControl.h"
+#include "streaming/ZoneTime.h"
 
 namespace dravik {
 
@@ -154,6 +156,7 @@ private:
     int32_t m_ptzChannel = -1;
     int m_nextRemoteHost = 1;
     bool m_shut = false;
+    ZoneTime m_zoneTime;
 };
 
 }  // namespace dravik

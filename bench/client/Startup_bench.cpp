@@ -14,7 +14,7 @@
 // largest over the iterations), the slowest step, the making of the component
 // host alone (part of step 1) and the total, against the plain reads of the
 // tables those steps load and the system-log row.
-#include "bench/common/BenchInstallation.h"
+#include "bench/client/ClientBench.h"
 #include "client/host/Form_COM.h"
 #include "client/startup/ClientStart.h"
 #include "client/startup/StandInWindows.h"
@@ -37,54 +37,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
-QApplication& App() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_client";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
-// Notes the first paint of the window it watches.
-class PaintSeen : public QObject {
-public:
-    bool seen = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) seen = true;
-        return false;
-    }
-};
-
-void WaitPainted(const PaintSeen& paint) {
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (!paint.seen && Clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-struct Installation {
-    bench::BenchInstallation folder;
-    Installation() {
-        App();
-        bench::BenchInstallation::AddFullRecorderTable();
-        Module_DB_Access::ReleaseDBObject();
-    }
-    // The state a new process starts with, in this installation.
-    void Fresh() const {
-        StateReset::ResetAll();
-        g_AppPath = folder.folder.string();
-    }
-};
-
-Installation& Shared() {
-    static Installation installation;
-    return installation;
-}
+using namespace clientbench;
 
 // The bare counterpart of the load sequence's database part.
 void BareOpenAndReadDefaults() {
@@ -102,7 +55,7 @@ void BareOpenAndReadDefaults() {
 }
 
 void BM_TimeToStartupWindow(benchmark::State& state) {
-    Installation& installation = Shared();
+    Installation& installation = Installation::Shared();
     double ours = 0;
     double bare = 0;
     for (auto _ : state) {
@@ -168,7 +121,7 @@ void BareStepReads() {
 }
 
 void BM_StartupSteps(benchmark::State& state) {
-    Installation& installation = Shared();
+    Installation& installation = Installation::Shared();
     std::array<double, 21> slowest{};
     double host = 0;
     double ours = 0;

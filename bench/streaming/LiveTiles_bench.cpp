@@ -37,7 +37,6 @@
 //     600 for the ten-minute run) of wall time: resident memory after the
 //     warm-up and at the end.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -56,7 +55,7 @@
 #include <vector>
 
 #include "bench/BareDecode.h"
-#include "bench/streaming/StreamingBench.h"
+#include "bench/LiveBench.h"
 #include "display/PellionCtrl.h"
 #include "streaming/Dravik.h"
 #include "streaming/FramePump.h"
@@ -66,26 +65,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using benchrec::LiveSpan;
+using benchrec::ResidentKb;
+
+void App() {
+    benchrec::App("bench_streaming");
+}
+
 using benchdecode::ProcessCpuSeconds;
 using benchdecode::ThreadCpuSeconds;
-using benchrec::App;
 
 std::map<int, double> g_bareCpuPerPicture;  // by tile width
-
-long ResidentKb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-    return 0;
-}
-
-// The measured span of the live rows: 3 s, or CADDOW_BENCH_LIVE_SECONDS
-// (longer spans for profiling).
-std::chrono::milliseconds LiveSpan() {
-    const char* env = std::getenv("CADDOW_BENCH_LIVE_SECONDS");
-    return std::chrono::seconds(env ? std::max(1, std::atoi(env)) : 3);
-}
 
 int TileHeight(int width) {
     return width * 9 / 16;
@@ -136,10 +126,20 @@ int DecodeThreads() {
     return std::max(4, int(std::thread::hardware_concurrency()));
 }
 
+// The SimRecorder program beside this benchmark, serving `count` channels
+// of the 320 x 240 clip.
+class RecorderProcess : public benchrec::RecorderProcess {
+public:
+    bool Start(int count) {
+        return benchrec::RecorderProcess::Start(
+            std::vector<std::string>(size_t(count), testclips::kClipH264Large));
+    }
+};
+
 // A recorder with `count` channels of the 320 x 240 clip, the control and
 // `count` shown tiles, each connected to its own channel.
 struct Wall {
-    benchrec::RecorderProcess recorder;
+    RecorderProcess recorder;
     std::unique_ptr<dravik::Dravik> control;
     std::unique_ptr<QWidget> window;
     std::vector<std::unique_ptr<pellion::CPellionCtrl>> tiles;
@@ -159,8 +159,8 @@ struct Wall {
             tiles.back()->setGeometry((c - 1) % columns * tileWidth,
                                       (c - 1) / columns * TileHeight(tileWidth), tileWidth,
                                       TileHeight(tileWidth));
-            control->ConnectVideo(c - 1, tiles.back().get(), "127.0.0.2", 80, recorder.Port(), "admin",
-                                  "bench-pass", c, 0, 0);
+            control->ConnectVideo(c - 1, tiles.back().get(), "127.0.0.2", 80, recorder.Port(),
+                                  RecorderProcess::kUser, RecorderProcess::kPassword, c, 0, 0);
         }
         window->show();
         // Every tile shows video before anything is measured.

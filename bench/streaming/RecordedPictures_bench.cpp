@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "bench/BareDecode.h"
-#include "bench/streaming/StreamingBench.h"
+#include "bench/LiveBench.h"
 #include "streaming/Dravik.h"
 #include "tools/testclips/TestClip.h"
 
@@ -47,7 +47,9 @@ using namespace std::chrono_literals;
 namespace {
 
 using benchdecode::ProcessCpuSeconds;
-using benchrec::App;
+void App() {
+    benchrec::App("bench_streaming");
+}
 
 constexpr int kPictures = 100;
 constexpr int64_t kRecordingBegin = 1'700'000'000;
@@ -102,8 +104,9 @@ Pass ControlPass(dravik::Dravik& control, uint16_t port, const QString& folder, 
     QEventLoop loop;
     auto ask = [&] {
         const int i = asked++;
-        control.GetEventSnapshot(1, "127.0.0.2", port, "admin", "bench-pass", 1, int(kRecordingBegin + i),
-                                 folder, QStringLiteral("pic_%1").arg(i), 0);
+        control.GetEventSnapshot(1, "127.0.0.2", port, benchrec::RecorderProcess::kUser,
+                                 benchrec::RecorderProcess::kPassword, 1, int(kRecordingBegin + i), folder,
+                                 QStringLiteral("pic_%1").arg(i), 0);
     };
     QMetaObject::Connection c = QObject::connect(&control, &dravik::Dravik::OnGetEventPictureResult,
                                                  [&](int, const QString&, int ok, int) {
@@ -148,10 +151,8 @@ void BM_RecordedPictures(benchmark::State& state) {
         return;
     }
     benchrec::RecorderProcess recorder;
-    if (!recorder.Start(1,
-                        "recording 1 " + std::to_string(kRecordingBegin) + " " +
-                            std::to_string(kRecordingBegin + 3600) + "\n",
-                        clipName)) {
+    if (!recorder.Start({clipName}, "recording 1 " + std::to_string(kRecordingBegin) + " " +
+                                        std::to_string(kRecordingBegin + 3600) + "\n")) {
         state.SkipWithError("no recorder");
         return;
     }

@@ -12,6 +12,14 @@
 // attaches to it when made and detaches when destroyed, and the host
 // disconnects the tiles before it goes.
 //
+// The widget also runs the tiles (Grid().Tiles()): its 10 ms connect timer
+// (Timer_ChkConnect, started when it is made), the display tiles' events
+// (status, frame rate, video loss and return, detection, double click), the
+// clicks on the tool icons, tile drags (a left-button move of 50 twips) and
+// drops on the tiles: a tile's drag carries its index as text under
+// livegrid::kTileDragFormat, a device-tree node's its key under
+// livegrid::kTreeDragFormat; other data is refused.
+//
 // Each control carries the name of its control array as its object name and
 // its tile number as the dynamic property "Index".
 #pragma once
@@ -19,6 +27,7 @@
 #include "client/grid/LiveGrid.h"
 #include "client/grid/PellionTilePane.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -56,8 +65,12 @@ public:
     // A text's width in pixels in the font of the window the grid is in.
     double TextWidth(const std::string& text) const;
 
+    // The 10 ms connect timer.
+    QTimer& Timer_ChkConnect() { return m_timerChkConnect; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Tile {
@@ -65,11 +78,17 @@ private:
         pellion::CPellionCtrl* video = nullptr;
         QLabel* title = nullptr;
         std::array<QLabel*, livegrid::kToolIcons> icons{};
+        std::array<int16_t, livegrid::kToolIcons> pictures{};  // shown now
         QFrame* mark = nullptr;
     };
     class Measurer;
 
     void ApplyFrame(int i, const livegrid::TileFrame& frame);
+    void WireTile(int i);
+    // Drags and drops on tile i's video pane; true when handled.
+    bool TileDragEvent(int i, QEvent* event);
+    void TileMouseDown(int i, short button, int x, int y);
+    void TileMouseMove(int i, short button, int x, int y);
 
     livegrid::LiveGrid& m_grid;
     std::array<Tile, livegrid::kTiles> m_tiles;
@@ -77,4 +96,8 @@ private:
     std::vector<std::unique_ptr<livegrid::PellionTilePane>> m_panes;
     std::unique_ptr<livegrid::DravikLiveStreams> m_streams;
     std::unique_ptr<Measurer> m_measurer;
+    QTimer m_timerChkConnect;
+    // The tile a left-button press may drag, and where it was pressed.
+    int m_dragTile = -1;
+    QPoint m_dragFrom;
 };

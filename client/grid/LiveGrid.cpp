@@ -1,5 +1,7 @@
 #include "client/grid/LiveGrid.h"
 
+#include "client/grid/LiveTiles.h"
+
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/Module_Log.h"
@@ -34,6 +36,17 @@ public:
     void SetOsdColor(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
     void SetsOsdString(const std::string&) override {}
     void SetlOsdSize(int32_t) override {}
+    bool bPtzMode() const override { return false; }
+    void SetbPtzMode(bool) override {}
+    bool bDigiPTZ_On() const override { return false; }
+    void SetbDigiPTZ_On(bool) override {}
+    bool bImageEnhanceOn() const override { return false; }
+    void SetbImageEnhanceOn(bool) override {}
+    bool bImageKeepRatio() const override { return false; }
+    void SetbImageKeepRatio(bool) override {}
+    void DrawVideoBorder(int32_t, int32_t, int32_t) override {}
+    std::string Tag() const override { return {}; }
+    void SetTag(const std::string&) override {}
 };
 
 std::vector<std::string> SplitList(const std::string& text) {
@@ -71,13 +84,17 @@ PixelRect ToPixels(const TwipsRect& t) {
     return {TwipsToPixels(t.left), TwipsToPixels(t.top), TwipsToPixels(t.width), TwipsToPixels(t.height)};
 }
 
-LiveGrid::LiveGrid(Hooks hooks) : m_hooks(std::move(hooks)) {
+LiveGrid::LiveGrid(Hooks hooks) : m_hooks(std::move(hooks)), m_tiles(std::make_unique<LiveTiles>(*this)) {
     if (!m_hooks.logError) m_hooks.logError = Module_Log::LogError;
+    if (!m_hooks.initialICON) m_hooks.initialICON = [this](int tile) { m_tiles->initialICON(int16_t(tile)); };
+    if (!m_hooks.refreshTiles) m_hooks.refreshTiles = [this] { m_tiles->RefreshIcons(); };
     if (!m_hooks.showInfo)
         m_hooks.showInfo = [](const std::string& text, const std::string& caption) {
             Module_PublicFunction::MsgBox(nullptr, text, caption, g_MsgBoxInfoStyle);
         };
 }
+
+LiveGrid::~LiveGrid() = default;
 
 void LiveGrid::Attach(Seams seams) {
     m_seams = std::move(seams);
@@ -103,16 +120,20 @@ void LiveGrid::LogError(const char* step, const std::string& description) {
 
 // The frames changed by a public step go to the window once, when the
 // outermost step ends.
-class LiveGrid::Batch {
-public:
-    explicit Batch(LiveGrid& grid) : m_grid(grid) { ++m_grid.m_batchDepth; }
-    ~Batch() {
-        if (--m_grid.m_batchDepth == 0) m_grid.Flush();
-    }
+LiveGrid::Update::Update(LiveGrid& grid) : m_grid(grid) {
+    ++m_grid.m_batchDepth;
+}
 
-private:
-    LiveGrid& m_grid;
-};
+LiveGrid::Update::~Update() {
+    if (--m_grid.m_batchDepth == 0) m_grid.Flush();
+}
+
+void LiveGrid::EditFrame(int tile, const std::function<void(TileFrame&)>& edit) {
+    const Batch batch(*this);
+    if (tile < 0 || tile >= kTiles) return;
+    edit(m_frames[size_t(tile)]);
+    Touch(tile);
+}
 
 void LiveGrid::Flush() {
     if (!m_attached || !m_seams.applyFrame) return;
@@ -132,11 +153,17 @@ bool LiveGrid::IsConfigured(int32_t g) {
     return c < z.iZelm_Maxchannel && !z.sSub_CH_IP[size_t(c)].empty();
 }
 
+const UserGroupItem* LiveGrid::LoginGroup() const {
+    if (m_loginGroupIndex < 0 || size_t(m_loginGroupIndex) >= g_UserGroup.size()) return nullptr;
+    return &g_UserGroup[size_t(m_loginGroupIndex)];
+}
+
 bool LiveGrid::MayView(int32_t g) const {
     if (g < 0 || g > kLastGlobalChannel) return false;
-    if (m_loginGroupIndex < 0 || size_t(m_loginGroupIndex) >= g_UserGroup.size()) return false;
+    const UserGroupItem* group = LoginGroup();
+    if (!group) return false;
     const ZelmInfo& z = g_ZelmInfo[size_t(g / kChannelsPerRecorder)];
-    return g_UserGroup[size_t(m_loginGroupIndex)].iPower <= z.iPower[size_t(g % kChannelsPerRecorder)];
+    return group->iPower <= z.iPower[size_t(g % kChannelsPerRecorder)];
 }
 
 int16_t LiveGrid::CountTotalCH() {

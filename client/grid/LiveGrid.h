@@ -28,6 +28,9 @@
 //   would otherwise bring back the channel just cleared.
 // - The grid state survives the widget: Attach and Detach it as the main
 //   viewer's window is loaded and unloaded.
+// - The grid owns its tiles' behaviour (LiveTiles: connection, status,
+//   titles and icons, drops, tools, manual recording); its icon steps are
+//   the default initialICON and refreshTiles hooks.
 //
 // Names other parts of the main viewer use for the same items: lDropZelm
 // for lPageZelm; g_TileConnectRet is held beside g_TileChannel and
@@ -42,10 +45,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+struct UserGroupItem;
+
 namespace livegrid {
+
+class LiveTiles;
 
 // Per tile: the assigned channel and whether the connect timer connected it.
 // Whoever gives a tile a channel or empties it writes the pane's
@@ -103,6 +111,7 @@ public:
     };
 
     explicit LiveGrid(Hooks hooks = {});
+    ~LiveGrid();
     LiveGrid(const LiveGrid&) = delete;
     LiveGrid& operator=(const LiveGrid&) = delete;
 
@@ -110,7 +119,10 @@ public:
     // the state changes and nothing is shown.
     void Attach(Seams seams);
     void Detach();
+    bool Attached() const { return m_attached; }
     Hooks& GetHooks() { return m_hooks; }
+    // The tiles' behaviour beside the layout.
+    LiveTiles& Tiles() { return *m_tiles; }
 
     // ---- grid state (-1 true, 0 false)
     int16_t iSplitMode = 0;    // split shown
@@ -135,6 +147,8 @@ public:
     // The index of the login user's group in g_UserGroup; a missing group
     // may view nothing.
     void SetLoginGroupIndex(int16_t index) { m_loginGroupIndex = index; }
+    // The login user's group; null when the index names none (no rights).
+    const UserGroupItem* LoginGroup() const;
 
     // The video area's size in pixels. When it changes, the frames shown
     // are laid out again.
@@ -185,7 +199,32 @@ public:
 
     // ---- tiles
     const TileFrame& Frame(int tile) const { return m_frames[size_t(tile)]; }
+    // Changes frame `tile` (0 to 63) and has it shown again.
+    void EditFrame(int tile, const std::function<void(TileFrame&)>& edit);
     void SetStateMark(int tile, Rgb colour);
+    // The video pane of a tile (a pane that does nothing while detached)
+    // and the streaming control (null while detached).
+    ITilePane& Pane(int tile);
+    ILiveStreams* Streams() const { return m_attached ? m_seams.streams : nullptr; }
+    const ITextMeasurer* Measurer() const { return m_attached ? m_seams.measurer : nullptr; }
+    // Stops a tile's stream (whether or not one runs) and clears its picture.
+    void StopTile(int tile);
+    // The on-screen text size from the pane's height.
+    void SetTextSize(int tile);
+    void LogError(const char* step, const std::string& description);
+
+    // Frames changed while an Update lives go to the window once, when the
+    // outermost one ends.
+    class Update {
+    public:
+        explicit Update(LiveGrid& grid);
+        ~Update();
+        Update(const Update&) = delete;
+        Update& operator=(const Update&) = delete;
+
+    private:
+        LiveGrid& m_grid;
+    };
     // The pane's height in twips and the on-screen text size it gives.
     double PaneHeight(int tile) const { return m_frames[size_t(tile)].video.height; }
     int32_t OsdSizeOf(int tile) const;
@@ -198,18 +237,14 @@ public:
     bool MayView(int32_t globalChannel) const;
 
 private:
-    ITilePane& Pane(int tile);
-    void StopTile(int tile);
-    void SetTextSize(int tile);
     void ClearTile(int tile);
-    void LogError(const char* step, const std::string& description);
     std::optional<std::string> ListOf(int16_t mode, int32_t start, const std::string& list);
     void ConnectPaging(int32_t& start, int16_t split);
     void ConnectList(int16_t mode, const std::string& list, int16_t split);
     void Refresh();
     void LayOutInside(int tile);
     void FitTitle(int tile);
-    class Batch;
+    using Batch = Update;
     void Touch(int tile) { m_dirty[size_t(tile)] = true; }
     void Flush();
 
@@ -223,6 +258,7 @@ private:
     int16_t m_loginGroupIndex = 0;
     int m_areaWidth = 0;
     int m_areaHeight = 0;
+    std::unique_ptr<LiveTiles> m_tiles;
 };
 
 }  // namespace livegrid

@@ -1,7 +1,8 @@
 // What the live grid model reaches outside itself, kept free of widgets so
 // that every rule runs in a test without a screen: the tiles' video panes,
-// the streaming control, text widths, and the place of each tile frame's
-// controls, which the grid widget copies onto its widgets.
+// the streaming control, text widths, and the place, texts, pictures and
+// state of each tile frame's controls, which the grid widget copies onto
+// its widgets.
 #pragma once
 
 #include "client/grid/SplitLayout.h"
@@ -26,14 +27,56 @@ public:
                              int32_t backB) = 0;
     virtual void SetsOsdString(const std::string& text) = 0;
     virtual void SetlOsdSize(int32_t points) = 0;
+    // Cross-hair and drag-line drawing for mouse PTZ.
+    virtual bool bPtzMode() const = 0;
+    virtual void SetbPtzMode(bool on) = 0;
+    virtual bool bDigiPTZ_On() const = 0;
+    virtual void SetbDigiPTZ_On(bool on) = 0;
+    virtual bool bImageEnhanceOn() const = 0;
+    virtual void SetbImageEnhanceOn(bool on) = 0;
+    virtual bool bImageKeepRatio() const = 0;
+    virtual void SetbImageKeepRatio(bool on) = 0;
+    // A 2-pixel frame in that colour; none when any part is -1.
+    virtual void DrawVideoBorder(int32_t r, int32_t g, int32_t b) = 0;
+    // "1" while the tile is under mechanical PTZ control, else empty; the
+    // tiles' mouse handling reads it.
+    virtual std::string Tag() const = 0;
+    virtual void SetTag(const std::string& tag) = 0;
 };
 
-// The streaming control as the grid uses it.
+// What a live tile hands the streaming control to show a channel.
+struct StreamTarget {
+    std::string address;
+    int32_t httpPort = 0;
+    int32_t videoPort = 0;
+    std::string user;
+    std::string password;
+    int32_t channelId = 0;  // the channel's id on the recorder
+};
+
+// The streaming control as the grid uses it; tiles are named by index.
 class ILiveStreams {
 public:
     virtual ~ILiveStreams() = default;
     // Stops the live stream of a tile, whether or not one runs.
     virtual void DisconnectVideo(int tile) = 0;
+    // Streams `key`'s channel into the tile; 1 when it does, anything else
+    // when it refused.
+    virtual int32_t ConnectVideo(int tile, int32_t key, const StreamTarget& to) = 0;
+    virtual void PlayAudio(int tile, bool on) = 0;
+    // The second audio path of the tile's channel.
+    virtual void PlayAudio2(int tile, bool on) = 0;
+    // The key whose live audio plays.
+    virtual int32_t AudioStatus() const = 0;
+    // Non-zero while the tile shows its motion overlay.
+    virtual int32_t MotionDisplay(int tile) const = 0;
+    virtual void SetMotionDisplay(int tile, int32_t show) = 0;
+    // Stores `count` pictures of the tile as <folder>/<baseName>_<k>.bmp and
+    // reports each one later (format 1 is a bitmap; spacing in 10 ms).
+    virtual void TakeSnapshot(int32_t key, int tile, const std::string& folder, std::string& baseName,
+                              int32_t format, int32_t count, int32_t spacing) = 0;
+    // The channel a joystick drives, -1 none.
+    virtual void SetPTZChannel(int32_t channel) = 0;
 };
 
 // The eight tool icons of a tile, in their order from the right end of the
@@ -73,6 +116,9 @@ inline constexpr double kIconTopAtDesign = 10;
 inline constexpr double kFrameWidthAtDesign = 2560;
 inline constexpr double kFrameHeightAtDesign = 1800;
 
+// The pictures of the tiles' icons: ImageList2, numbered from 1.
+inline constexpr int kImageList2Count = 36;
+
 struct Rgb {
     uint8_t r = 0;
     uint8_t g = 0;
@@ -102,6 +148,11 @@ struct TileFrame {
     std::string caption;  // lbVideoTitle's text
     std::string tooltip;
     Rgb stateColour = kMarkNoStream;
+    // The tool icons' pictures (ImageList2 numbers), whether the eight show,
+    // and the PTZ icon's tooltip.
+    std::array<int16_t, kToolIcons> iconPicture{};
+    bool iconsVisible = true;
+    std::string ptzTooltip;
     // Tile 0 only: the fisheye icons, each shown or not.
     std::array<TwipsRect, kFishEyeIcons> fishEye;
     std::array<bool, kFishEyeIcons> fishEyeVisible{};

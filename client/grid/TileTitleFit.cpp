@@ -39,30 +39,38 @@ std::string Utf8Prefix(const std::string& text, size_t count) {
     return text;
 }
 
-std::string TileTitleTip(const std::string& recorder, const std::string& channel, const std::string& name) {
-    return "Zelm" + recorder + ":CH" + channel + "-" + name;
+std::string TileTitleTip(const std::string& recorder, const std::string& channel, const std::string& name,
+                         std::optional<int32_t> frameRate) {
+    std::string tip = "Zelm" + recorder + ":CH" + channel + "-" + name;
+    if (frameRate) tip += " [" + std::to_string(*frameRate) + "]";
+    return tip;
 }
 
 std::optional<std::string> TileTitleFit(const std::string& recorder, const std::string& channel,
                                         const std::string& name, double titleWidth, double iconWidth,
-                                        int iconSlots, const ITextMeasurer& measurer) {
+                                        int iconSlots, const ITextMeasurer& measurer,
+                                        std::optional<int32_t> frameRate) {
     const double room = titleWidth - iconWidth * iconSlots;
     auto fits = [&](const std::string& text) { return TitleFits(measurer, room, text); };
+    const std::string rate = frameRate ? "[" + std::to_string(*frameRate) + "]" : "";
+    const std::string tail = frameRate ? " " + rate : "";
 
-    if (fits("Zelm" + recorder + ": CH:" + channel + "-" + name))
-        return TileTitleTip(recorder, channel, name);
+    if (fits("Zelm" + recorder + ": CH:" + channel + "-" + name + tail))
+        return TileTitleTip(recorder, channel, name, frameRate);
 
     const std::string shortForm = "Zelm" + recorder + ":CH" + channel;
-    if (fits(shortForm)) {
+    if (fits(shortForm + tail)) {
         for (size_t k = Utf8Length(name); k >= 1; --k) {
-            std::string cut = shortForm + "-" + Utf8Prefix(name, k - 1) + ".";
+            std::string cut = shortForm + "-" + Utf8Prefix(name, k - 1) + "." + rate;
             if (fits(cut)) return cut;
         }
-        return shortForm;
+        return shortForm + tail;
     }
 
-    const std::string pair = recorder + ":" + channel;
-    if (fits(pair) || room > kPairAlwaysAbove) return pair;
+    const std::string bare = recorder + ":" + channel;
+    const std::string pair = bare + tail;
+    if (fits(pair)) return pair;
+    if (room > kPairAlwaysAbove) return bare;
     if (room > 0) {
         for (size_t k = Utf8Length(pair); k >= 1; --k) {
             std::string cut = Utf8Prefix(pair, k - 1) + ".";

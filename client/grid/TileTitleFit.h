@@ -8,6 +8,7 @@
 // `iconSlots` icon widths: nine outside the live sequence, one in it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -46,11 +47,18 @@ size_t Utf8Length(const std::string& text);
 //                        its end and "." when such a form fits;
 //   "<R>:<C>"            when it fits, or when the free width is over 705;
 //   the pair cut from its end, followed by "."; "" with no free width.
+// With a frame rate F the forms carry it: " [F]" after the whole form, the
+// short form and the pair, ".[F]" in place of the cut name's "."; the pair
+// shown above 705 twips has none, and the cut pair is cut from the pair with
+// its rate.
 std::optional<std::string> TileTitleFit(const std::string& recorder, const std::string& channel,
                                         const std::string& name, double titleWidth, double iconWidth,
-                                        int iconSlots, const ITextMeasurer& measurer);
+                                        int iconSlots, const ITextMeasurer& measurer,
+                                        std::optional<int32_t> frameRate = std::nullopt);
 
-// The tooltip of the same title: "Zelm<R>:CH<C>-<N>".
-std::string TileTitleTip(const std::string& recorder, const std::string& channel, const std::string& name);
+// The tooltip of the same title: "Zelm<R>:CH<C>-<N>", followed by " [F]"
+// with a frame rate.
+std::string TileTitleTip(const std::string& recorder, const std::string& channel, const std::string& name,
+                         std::optional<int32_t> frameRate = std::nullopt);
 
 }  // namespace livegrid

@@ -105,6 +105,7 @@ struct ZelmInfo {
     PerChannel<int16_t> bEventSet{};
     PerChannel<int16_t> bCamMDListed{};    // setup program
     PerChannel<int16_t> bPTZOn{};          // main client
+    PerChannel<int16_t> bDigitalPTZ{};     // main client: -1 while digital PTZ is on for the channel
     PerChannel<int32_t> lChannelStatus{};  // main client
     PerChannel<int32_t> lStatusTime{};     // main client
     PerChannel<int32_t> lFirstRecTime{};   // main client

@@ -14,6 +14,8 @@
 //                              (lost: its camera is not connected; stopped:
 //                              its streams send no video)
 //   recording 1 1765000000 1765003600   (channel, begin, end: seconds since 1970 UTC)
+//   event 1 2001 1765000100 [0]         (an event it logged: channel, type code,
+//                              time in seconds since 1970 UTC, index)
 //   refuse_logins on           (faults, each off unless given: every login refused)
 //   silent on                  (nothing read or sent on its connections)
 //   reply_delay 1500           (every reply this many milliseconds late)

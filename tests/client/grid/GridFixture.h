@@ -1,10 +1,12 @@
 // The live grid model on the call-logging streaming control: 64 display
 // tiles (not shown) as its panes, a fixed-width text measurer, and the
-// recorder and group tables filled by the test.
+// recorder and group tables filled by the test. The panes record what the
+// display tile cannot tell back (on-screen text colours, border, clears).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,11 +33,51 @@ inline int32_t Gc(int r, int c) {
     return r * 64 + c;
 }
 
+// A display tile's pane that remembers the colours it was given.
+class RecordingPane final : public livegrid::ITilePane {
+public:
+    explicit RecordingPane(pellion::CPellionCtrl* tile) : m_pane(tile) {}
+    int32_t lCurrentChannel() const override { return m_pane.lCurrentChannel(); }
+    void SetlCurrentChannel(int32_t channel) override { m_pane.SetlCurrentChannel(channel); }
+    void CleanVideo() override {
+        ++cleans;
+        m_pane.CleanVideo();
+    }
+    void SetOsdColor(int32_t tr, int32_t tg, int32_t tb, int32_t br, int32_t bg, int32_t bb) override {
+        osdColour = {tr, tg, tb, br, bg, bb};
+        m_pane.SetOsdColor(tr, tg, tb, br, bg, bb);
+    }
+    void SetsOsdString(const std::string& text) override { m_pane.SetsOsdString(text); }
+    void SetlOsdSize(int32_t points) override { m_pane.SetlOsdSize(points); }
+    bool bPtzMode() const override { return m_pane.bPtzMode(); }
+    void SetbPtzMode(bool on) override { m_pane.SetbPtzMode(on); }
+    bool bDigiPTZ_On() const override { return m_pane.bDigiPTZ_On(); }
+    void SetbDigiPTZ_On(bool on) override { m_pane.SetbDigiPTZ_On(on); }
+    bool bImageEnhanceOn() const override { return m_pane.bImageEnhanceOn(); }
+    void SetbImageEnhanceOn(bool on) override { m_pane.SetbImageEnhanceOn(on); }
+    bool bImageKeepRatio() const override { return m_pane.bImageKeepRatio(); }
+    void SetbImageKeepRatio(bool on) override { m_pane.SetbImageKeepRatio(on); }
+    void DrawVideoBorder(int32_t r, int32_t g, int32_t b) override {
+        border = {r, g, b};
+        m_pane.DrawVideoBorder(r, g, b);
+    }
+    std::string Tag() const override { return m_pane.Tag(); }
+    void SetTag(const std::string& tag) override { m_pane.SetTag(tag); }
+
+    std::array<int32_t, 6> osdColour{};
+    std::array<int32_t, 3> border{-1, -1, -1};
+    int cleans = 0;
+
+private:
+    livegrid::PellionTilePane m_pane;
+};
+
 // Recorder r gets `maxChannels` slots and a camera address in each slot listed.
 inline void AddRecorder(int r, int16_t maxChannels, const std::vector<Slot>& list) {
     ZelmInfo& z = g_ZelmInfo[size_t(r)];
     z.iZelm_Num = int16_t(r + 1);
     z.sZelm_IP = "127.0.0." + std::to_string(r + 2);
+    z.iZelm_VideoPort = 9877;
     z.iZelm_Maxchannel = maxChannels;
     for (const Slot& s : list) {
         z.sSub_CH_IP[size_t(s.c)] = "10.0.0." + std::to_string(s.c + 1);
@@ -61,7 +103,7 @@ protected:
         g_UserGroup[0].iPower = 3;
         for (int i = 0; i < livegrid::kTiles; ++i) {
             tiles.push_back(std::make_unique<pellion::CPellionCtrl>());
-            panes.push_back(std::make_unique<livegrid::PellionTilePane>(tiles.back().get()));
+            panes.push_back(std::make_unique<RecordingPane>(tiles.back().get()));
         }
         streams = std::make_unique<livegrid::DravikLiveStreams>(dravik, [this](int i) { return Tile(i); });
         livegrid::LiveGrid::Seams seams;
@@ -71,7 +113,10 @@ protected:
         grid.Attach(seams);
         grid.SetVideoArea(704, 551);
     }
-    void TearDown() override { grid.Detach(); }
+    void TearDown() override {
+        grid.Detach();
+        for (ZelmInfo& z : g_ZelmInfo) z = ZelmInfo{};
+    }
 
     pellion::CPellionCtrl* Tile(int i) { return tiles[size_t(i)].get(); }
 
@@ -103,7 +148,7 @@ protected:
 
     dravik::FakeDravik dravik;
     std::vector<std::unique_ptr<pellion::CPellionCtrl>> tiles;
-    std::vector<std::unique_ptr<livegrid::PellionTilePane>> panes;
+    std::vector<std::unique_ptr<RecordingPane>> panes;
     std::unique_ptr<livegrid::DravikLiveStreams> streams;
     TestMeasurer measurer = TestMeasurer::FixedWidth(6);
     std::vector<std::string> logs;

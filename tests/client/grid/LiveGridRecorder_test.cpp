@@ -5,6 +5,7 @@
 
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "tests/client/grid/RecorderConfig.h"
 #include "tests/streaming/StreamingFixture.h"
 
 namespace {
@@ -14,22 +15,7 @@ using namespace std::chrono_literals;
 class GridOnRecorder : public streamtest::StreamingTest {
 protected:
     // Recorder 0 of the table is the simulated one, with `channels` cameras.
-    void Configure(int channels) {
-        ZelmInfo& z = g_ZelmInfo[0];
-        z.iZelm_Num = 1;
-        z.sZelm_IP = recorder->Address();
-        z.iZelm_HttpPort = recorder->HttpPort();
-        z.iZelm_VideoPort = recorder->VtcPort();
-        z.sZelm_UserName = "admin";
-        z.sZelm_Password = "test-pass";
-        z.iZelm_Maxchannel = int16_t(channels);
-        for (int c = 0; c < channels; ++c) {
-            z.sSub_CH_IP[size_t(c)] = "10.0.0." + std::to_string(c + 1);
-            z.iSub_Channel[size_t(c)] = z.iSub_ChannelID[size_t(c)] = int16_t(c + 1);
-            z.sSub_CH_Name[size_t(c)] = "Cam";
-        }
-        g_UserGroup.assign(1, UserGroupItem{});
-    }
+    void Configure(int channels) { gridtest::ConfigureSimRecorder(*recorder, channels); }
 
     // What the connect timer does, all at once: every tile with a channel
     // and no connection is connected.

@@ -60,6 +60,32 @@ TEST(TileTitleFit, FormsAtTheBoundariesOfTheFreeWidth) {
     EXPECT_EQ(TileTitleTip("1", "3", "Lobby"), "Zelm1:CH3-Lobby");
 }
 
+// With a frame rate the forms carry " [25]" (".[25]" after a cut name);
+// above 705 twips the pair shows without it, at 705 the pair with its rate
+// is cut.
+TEST(TileTitleFit, FormsWithAFrameRate) {
+    struct Case {
+        double room;
+        std::string caption;
+    };
+    // 6-pixel characters: a text of n characters needs more than 90 n twips.
+    const Case cases[] = {
+        {1981, "Zelm1:CH3-Lobby [25]"},  // measured as "Zelm1: CH:3-Lobby [25]"
+        {1980, "Zelm1:CH3-Lobb.[25]"},
+        {1351, "Zelm1:CH3-.[25]"},
+        {1300, "Zelm1:CH3 [25]"},
+        {721, "1:3 [25]"},
+        {706, "1:3"},
+        {705, "1:3 [2."},
+    };
+    const TestMeasurer measurer = TestMeasurer::FixedWidth(6);
+    for (const Case& c : cases)
+        EXPECT_EQ(TileTitleFit("1", "3", "Lobby", 2160 + c.room, 240, 9, measurer, 25), c.caption) << c.room;
+    // A one-character name: only the cut without any character of it.
+    EXPECT_EQ(TileTitleFit("1", "3", "A", 2160 + 1351, 240, 9, measurer, 25), "Zelm1:CH3-.[25]");
+    EXPECT_EQ(TileTitleTip("1", "3", "Lobby", 25), "Zelm1:CH3-Lobby [25]");
+}
+
 // Widths are rounded to whole pixels, halves to the even neighbour, before
 // they are compared.
 TEST(TileTitleFit, WidthsRoundHalvesToEven) {

@@ -12,8 +12,7 @@
 #include "common/runtime/DeviceArray.h"
 #include "common/ui/Form_Login.h"
 #include "tests/client/startup/StartupFakes.h"
-#include "tools/simrec/SimRecorder.h"
-#include "tools/testclips/TestClip.h"
+#include "tests/client/startup/TwoRecorderStation.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,6 +26,7 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+using startuptest::WaitFor;
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 
@@ -43,17 +43,6 @@ fs::path BuiltTemplate() {
 std::string Bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Lets the event loop run until `done` holds or `limit` passed.
-template <class Done>
-bool WaitFor(Done done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QTest::qWait(20);
-    }
-    return true;
 }
 
 }  // namespace
@@ -91,42 +80,9 @@ TEST(ClientStart, ASecondInstanceEndsWithItsNoticeAndLeavesTheDatabaseAsItWas) {
 }
 
 TEST(ClientStart, TypedCredentialsOpenTheMainWindowOfAStationWithTwoRecorders) {
-    std::vector<std::unique_ptr<simrec::SimRecorder>> recorders;
-    for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
-        simrec::RecorderSetup setup;
-        setup.name = std::string("rec-") + address;
-        setup.address = address;
-        setup.sessions = 4;
-        setup.accounts = {{"admin", "test-admin"}};
-        simrec::ChannelSetup channel;
-        channel.clip = testclips::kClipH264;
-        setup.channels = {channel};
-        recorders.push_back(std::make_unique<simrec::SimRecorder>(setup));
-        std::string why;
-        ASSERT_EQ(recorders.back()->Start(&why), rt::kSuccess) << why;
-    }
-
-    // A fresh installation folder whose database names both recorders and
-    // one user.
-    fs::create_directories(DatabaseFile().parent_path());
-    fs::copy_file(BuiltTemplate(), DatabaseFile());
-    {
-        db::Connection c;
-        ASSERT_EQ(c.Open(DatabaseFile(), Module_DB_Access::kShippedDatabasePassword), db::OpenStatus::kOpen);
-        for (int16_t n = 1; n <= 2; ++n) {
-            const auto& rec = *recorders[static_cast<size_t>(n - 1)];
-            c.Execute(
-                "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_HttpPort, iZelm_VideoPort, "
-                "sZelm_UserName, sZelm_Password, iZelm_Maxchannel, sZelm_DeviceType, iSub_Channel, "
-                "sSub_CH_Name, "
-                "sSub_CH_IP) VALUES (?, ?, ?, ?, ?, 'admin', 'test-admin', 1, 'CaddowVorn', 1, 'Gate', ?)",
-                {db::Value(n), db::Value(rec.Name()), db::Value(rec.Address()),
-                 db::Value(static_cast<int32_t>(rec.HttpPort())),
-                 db::Value(static_cast<int32_t>(rec.VtcPort())), db::Value(rec.Address())});
-        }
-        c.Execute("INSERT INTO UserData (sUser, sPSWD, bEnable, iGroup) VALUES ('alice', ?, 1, 0)",
-                  {db::Value(Module_DB_Access::MakeUserPassword("Gate-42"))});
-    }
+    // Two recorders, and a database that names both and one user.
+    startuptest::TwoRecorderStation station;
+    ASSERT_TRUE(station.Start());
 
     StandInWindows windows;
     {

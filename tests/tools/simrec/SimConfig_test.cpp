@@ -20,6 +20,8 @@ channel 1 h264-176x144.clip
 channel 2 /tmp/x.clip lost
 recording 1 100 200
 recording 1 300 400
+event 2 2001 150
+event 1 3002 160 7
 [recorder]
 address 127.0.0.9
 )",
@@ -37,6 +39,11 @@ address 127.0.0.9
     EXPECT_FALSE(a.channels[1].connected);
     ASSERT_EQ(a.channels[0].recordings.size(), 2u);
     EXPECT_EQ(a.channels[0].recordings[1].end, 400);
+    ASSERT_EQ(a.events.size(), 2u);
+    EXPECT_EQ(a.events[0].channel, 2);
+    EXPECT_EQ(a.events[0].type, 2001);
+    EXPECT_EQ(a.events[0].time, 150);
+    EXPECT_EQ(a.events[1].index, 7);
     EXPECT_EQ(c->recorders[1].address, "127.0.0.9");
     EXPECT_EQ(c->recorders[1].name, "recorder-2");
 }

@@ -1,6 +1,11 @@
-// What the streaming benchmarks share: the application object of the run,
-// and the simulated recorder as a program of its own beside a benchmark, so
-// that its sending is counted on neither side of a comparison.
+// What the live-video benchmarks share: the SimRecorder program beside a
+// benchmark, in a process of its own so its sending is counted on neither
+// side of a comparison (one recorder on 127.0.0.2 whose channels 1 to N
+// show the given clips, names in the clip folder or paths, and which takes
+// further configuration lines (recordings, for example); stopped with
+// SIGTERM and waited for on destruction; Pause and Resume stop and continue
+// the whole process), the offscreen application, the measured span and the
+// resident memory.
 #pragma once
 
 #include <signal.h>
@@ -10,48 +15,67 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "tools/testclips/TestClip.h"
+#include <vector>
 
 extern char** environ;
 
 namespace benchrec {
 
-// One offscreen application for the whole run.
-inline void App() {
+// The application of the whole run, offscreen unless told otherwise.
+inline void App(const char* program) {
     static int argc = 1;
-    static char name[] = "bench_streaming";
-    static char* argv[] = {name, nullptr};
+    static std::string name = program;
+    static char* argv[] = {name.data(), nullptr};
     if (QApplication::instance()) return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     new QApplication(argc, argv);
 }
 
-// The SimRecorder program beside a benchmark, serving `count` channels of
-// a clip (the 320 x 240 one unless named: a file of the clip folder, or a
-// path) and the configuration lines `extra` (recordings, for example);
-// stopped (SIGTERM, then waited for) on destruction.
+inline long ResidentKb() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+// The measured span of the live rows: 3 s, or CADDOW_BENCH_LIVE_SECONDS
+// (longer spans for profiling).
+inline std::chrono::milliseconds LiveSpan() {
+    const char* env = std::getenv("CADDOW_BENCH_LIVE_SECONDS");
+    return std::chrono::seconds(env ? std::max(1, std::atoi(env)) : 3);
+}
+
+// A program of the build's bin folder (the benchmarks run from bench/):
+// $<variable> when set, else bin/<name> beside bench/.
+inline std::string BuildProgram(const char* name, const char* variable) {
+    if (const char* given = std::getenv(variable)) return given;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe");
+    return (exe.parent_path().parent_path() / "bin" / name).string();
+}
+
 class RecorderProcess {
 public:
-    bool Start(int count, const std::string& extra = {},
-               const std::string& clip = testclips::kClipH264Large) {
-        const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-        const char* given = std::getenv("CADDOW_SIMRECORDER");
-        const std::string program =
-            given ? given : (exe.parent_path().parent_path() / "bin/SimRecorder").string();
+    static constexpr const char* kUser = "admin";
+    static constexpr const char* kPassword = "bench-pass";
+
+    bool Start(const std::vector<std::string>& clips, const std::string& extra = {}) {
+        const std::string program = BuildProgram("SimRecorder", "CADDOW_SIMRECORDER");
         m_config = (std::filesystem::temp_directory_path() /
                     ("bench-simrec-" + std::to_string(::getpid()) + ".conf"))
                        .string();
         {
             std::ofstream conf(m_config);
             conf << "[recorder]\nname bench\naddress 127.0.0.2\nvtc_port 0\nhttp_port off\nsessions 256\n"
-                 << "account admin bench-pass\n";
-            for (int c = 1; c <= count; ++c) conf << "channel " << c << " " << clip << "\n";
+                 << "account " << kUser << " " << kPassword << "\n";
+            for (size_t c = 0; c < clips.size(); ++c) conf << "channel " << c + 1 << " " << clips[c] << "\n";
             conf << extra;
         }
         int out[2];
@@ -84,7 +108,6 @@ public:
         return false;
     }
     uint16_t Port() const { return m_port; }
-    // Stops and resumes the recorder's sending (the whole process).
     void Pause() const {
         if (m_pid > 0) ::kill(m_pid, SIGSTOP);
     }

@@ -14,6 +14,20 @@ bool ToNumber(const std::string& text, long long lo, long long hi, long long& ou
     return out >= lo && out <= hi;
 }
 
+bool PictureBlocksOf(const std::string& word, PictureBlocks& out) {
+    static const std::pair<const char*, PictureBlocks> kWords[] = {
+        {"good", PictureBlocks::Good},           {"garbage", PictureBlocks::Garbage},
+        {"truncated", PictureBlocks::Truncated}, {"bad_frame", PictureBlocks::BadFrame},
+        {"oversized", PictureBlocks::Oversized},
+    };
+    for (const auto& [text, value] : kWords)
+        if (word == text) {
+            out = value;
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error) {
@@ -62,6 +76,8 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             r.faults.replyDelay = std::chrono::milliseconds(n);
         } else if (key == "drop_every" && w.size() == 2 && ToNumber(w[1], 0, 86400, n)) {
             r.faults.dropEvery = std::chrono::seconds(n);
+        } else if (key == "picture_blocks" && w.size() == 2 &&
+                   PictureBlocksOf(w[1], r.faults.pictureBlocks)) {
         } else if (key == "account" && w.size() == 3) {
             r.accounts.push_back({w[1], w[2]});
         } else if (key == "channel" && w.size() >= 3 && w.size() <= 5 && ToNumber(w[1], 1, 64, n)) {

@@ -311,7 +311,7 @@ void Form_Snapshot::BeginClose() {
     m_host.SetSnapshotVar(false);
     std::error_code ec;
     // Nothing was loaded, or the burst was saved already.
-    if (!fs::exists(snapshot::PagePath(m_host.SnapshotFolder(), m_logic.sFileName, 1), ec)) {
+    if (!Filled() || !fs::exists(snapshot::PagePath(m_host.SnapshotFolder(), m_logic.sFileName, 1), ec)) {
         m_closeConfirmed = true;
         return;
     }

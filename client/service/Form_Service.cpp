@@ -71,6 +71,7 @@ Form_Service::~Form_Service() {
 bool Form_Service::Form_Load(const LoadInput& in) {
     if (!in.dravik) return false;
     m_dravik = in.dravik;
+    m_snapshots.SetDravik(in.dravik);
     const bool loaded = m_logic.Form_Load({in.host, in.timeZoneOffsets, in.wallSeqFlags});
     WatchTimeZones();
     if (loaded) {
@@ -287,13 +288,16 @@ void Form_Service::VeskorCtrl1_ReceiveDevice(long) {}
 void Form_Service::Dravik_OnIMDetect(long, long, long, long, long, long) {}
 void Form_Service::Dravik_OnIMDetectStart(long, long, long, long) {}
 void Form_Service::Dravik_OnGetEventPictureResult(long, const std::string&, long, long) {}
-void Form_Service::Dravik_OnGetSnapshot(long, long, const std::string&) {}
 void Form_Service::Dravik_OnConvertToAVIResult(long, long) {}
 void Form_Service::Dravik_OnRemoteHostEvent(long, long, long, long, long, long, long, long) {}
 void Form_Service::GetTriggerReturn(int16_t, int16_t, const std::string&) {}
 // The recorder overview window's "camstatus_overview" answers go to that
 // window once it exists.
 void Form_Service::GetNVRStatus(int16_t, int16_t, const std::string&) {}
+
+void Form_Service::Dravik_OnGetSnapshot(long id, long index, const std::string& path) {
+    m_snapshots.Dravik_OnGetSnapshot(id, index, path);
+}
 
 void Form_Service::GetRecStartTime(int16_t rec, int16_t ch, const std::string& reply) {
     m_sync.GetRecStartTime(rec, ch, reply);

@@ -30,6 +30,7 @@
 #include "client/events/RecorderSync.h"
 #include "client/service/ServiceLogic.h"
 #include "client/service/ServiceMenus.h"
+#include "client/snapshot/SnapshotService.h"
 #include "common/command/Form_COM.h"
 #include "common/command/ReplyRouting.h"
 #include "common/ui/TrayIcon.h"
@@ -85,6 +86,11 @@ public:
 
     // The tray menu's "Event Synchronization Manually Update".
     void GetEventsFromZelm() { m_sync.GetEventsFromZelm(); }
+
+    // Manual snapshots and event pictures: the viewer, the results, the
+    // snapshot pop-up's Save.
+    SnapshotService& Snapshots() { return m_snapshots; }
+    void mnu_Snapshot_savetojpg_Click() { m_snapshots.mnu_Snapshot_savetojpg_Click(); }
 
     ServiceLogic& Logic() { return m_logic; }
     RecorderSync& Sync() { return m_sync; }
@@ -151,6 +157,7 @@ private:
     void WatchAliveChecks();
 
     ServiceMenus m_menus;
+    SnapshotService m_snapshots{m_menus};
     TrayIcon m_tray;
     std::array<QTimer, kServiceTimers.size()> m_timers;
     QTimer m_timeZoneTimer;

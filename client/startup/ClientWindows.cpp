@@ -1,5 +1,6 @@
 #include "client/startup/ClientWindows.h"
 
+#include "client/grid/LiveTiles.h"
 #include "client/host/Form_COM.h"
 #include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
@@ -16,10 +17,20 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
             return real ? &real->Dravik() : nullptr;
         };
     }
+    // A live tile's snapshot opens the service window's viewer over the main
+    // viewer, which keeps the snapshot-pending flag the viewer clears.
+    livegrid::LiveTiles& tiles = m_model.Grid().Tiles();
+    m_service.Snapshots().SetPendingFlag([&tiles] { return tiles.GetSnapshotVar(); },
+                                         [&tiles](int16_t pending) { tiles.SetSnapshotVar(pending); });
+    tiles.GetHooks().showSnapshotViewer = [this] {
+        m_service.Snapshots().ShowSnapshotViewer(m_mainViewer.get());
+    };
 }
 
 ClientWindows::~ClientWindows() {
     UnloadMainViewer();
+    // The service window outlives the tiles that kept its pending flag.
+    m_service.Snapshots().SetPendingFlag({}, {});
 }
 
 bool ClientWindows::LoadSender() {

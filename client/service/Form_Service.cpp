@@ -17,6 +17,7 @@
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
+#include "common/runtime/Module_ToolBar.h"
 #include "common/ui/ChangeLanguage.h"
 #include "common/ui/QtTimerControl.h"
 #include "streaming/DravikControl.h"
@@ -44,7 +45,17 @@ QIcon LogoIcon() {
 Form_Service::Form_Service(QObject* parent)
     : QObject(parent),
       m_logic(*this, QtTimerFactory()),
-      m_sync(m_requests, m_aliveSockets, m_logic.bStartTimePending) {
+      m_retention(m_logic.bStartTimePending),
+      m_sync(m_requests, m_aliveSockets, m_logic.bStartTimePending, {}, [this] { m_retention.StartPass(); }),
+      m_recIndex(m_requests),
+      m_discovery(m_requests.Names(),
+                  {[this](int32_t n) { return m_host ? m_host->Components().GetIPAdd(n) : std::string(); },
+                   [this] { return m_menus.mnu_AutoSearchNotify->isChecked(); },
+                   [this] { return m_logic.bSystemMode == -1; },
+                   [](const std::string& message, const std::string& title) {
+                       Module_ToolBar::ShowTrayBalloon(message, title, Module_ToolBar::kNiifInfo, 1000);
+                   }}),
+      m_userIds(m_requests) {
     setObjectName(QStringLiteral("Form_Service"));
     for (const ServiceTimerRow& row : kServiceTimers) {
         QTimer& t = m_timers[static_cast<std::size_t>(row.timer)];
@@ -75,6 +86,7 @@ bool Form_Service::Form_Load(const LoadInput& in) {
     const bool loaded = m_logic.Form_Load({in.host, in.timeZoneOffsets, in.wallSeqFlags});
     WatchTimeZones();
     if (loaded) {
+        m_host = in.host;
         m_requests.SetHost(in.host);
         m_sync.Form_Load();
         WatchAliveChecks();
@@ -139,6 +151,12 @@ void Form_Service::ConnectSync() {
         return true;
     });
     on(ServiceTimer::Timer_Process, [this] { return m_sync.Timer_Process(); });
+    on(ServiceTimer::Timer_SynRec, [this] { return m_recIndex.Timer_SynRec(); });
+    on(ServiceTimer::Timer_DeleteData, [this] {
+        m_retention.Timer_DeleteData_Timer();
+        m_discovery.Tick();
+        return true;
+    });
     connect(&m_chkWinsock, &QTimer::timeout, this, [this] {
         m_sync.Timer_ChkWinsock();
         WatchAliveChecks();
@@ -284,7 +302,6 @@ int32_t Form_Service::ConnectRemoteHost(const std::string& address, int32_t vide
 // window takes them without effect.
 
 void Form_Service::Live_ControlCOM_OnNotifyEvent(long, const std::string&) {}
-void Form_Service::VeskorCtrl1_ReceiveDevice(long) {}
 void Form_Service::Dravik_OnIMDetect(long, long, long, long, long, long) {}
 void Form_Service::Dravik_OnIMDetectStart(long, long, long, long) {}
 void Form_Service::Dravik_OnGetEventPictureResult(long, const std::string&, long, long) {}
@@ -320,6 +337,14 @@ void Form_Service::GetChannelStatusReturn(int16_t rec, int16_t, const std::strin
 void Form_Service::RequestCompleted(const std::string& kind, int16_t rec, int32_t status,
                                     const std::string& reply) {
     m_sync.RequestCompleted(kind, rec, status, reply);
+}
+
+void Form_Service::VeskorCtrl1_ReceiveDevice(long DeviceCount) {
+    m_discovery.VeskorCtrl1_ReceiveDevice(DeviceCount);
+}
+
+void Form_Service::GetUserIDReturn(int16_t rec, int32_t status, const std::string& uid) {
+    m_userIds.GetUserIDReturn(rec, status, uid);
 }
 
 void Form_Service::CheckGetGIDReturn(int16_t rec, int16_t, const std::string& reply) {

@@ -26,8 +26,10 @@
 #include <string>
 
 #include "client/events/AliveSockets.h"
+#include "client/events/RecIndexSync.h"
 #include "client/events/RecorderRequests.h"
 #include "client/events/RecorderSync.h"
+#include "client/events/ServiceHousekeeping.h"
 #include "client/service/ServiceLogic.h"
 #include "client/service/ServiceMenus.h"
 #include "client/snapshot/SnapshotService.h"
@@ -86,6 +88,9 @@ public:
 
     // The tray menu's "Event Synchronization Manually Update".
     void GetEventsFromZelm() { m_sync.GetEventsFromZelm(); }
+    // The user id of a plain recorder for manual-recording requests, asked
+    // without waiting (the answer lands in g_ZelmUserID).
+    void GetUserIDFromZelm(int16_t& rec) { m_userIds.GetUserIDFromZelm(rec); }
 
     // Manual snapshots and event pictures: the viewer, the results, the
     // snapshot pop-up's Save.
@@ -94,6 +99,9 @@ public:
 
     ServiceLogic& Logic() { return m_logic; }
     RecorderSync& Sync() { return m_sync; }
+    RecIndexSync& RecIndex() { return m_recIndex; }
+    RetentionPass& Retention() { return m_retention; }
+    DiscoveryNotice& Discovery() { return m_discovery; }
     ServiceMenus& Menus() { return m_menus; }
     TrayIcon& Tray() { return m_tray; }
     const QTimer& Timer(ServiceTimer timer) const { return m_timers[static_cast<std::size_t>(timer)]; }
@@ -120,6 +128,7 @@ public:
     void CheckGetGIDReturn(int16_t rec, int16_t ch, const std::string& reply) override;
     void GetTimeZoneReturn(int16_t rec, int32_t status, const std::string& zone,
                            const std::string& summer) override;
+    void GetUserIDReturn(int16_t rec, int32_t status, const std::string& uid) override;
     void RequestCompleted(const std::string& kind, int16_t rec, int32_t status,
                           const std::string& reply) override;
 
@@ -168,5 +177,12 @@ private:
     AliveSockets m_aliveSockets;
     QTimer m_chkWinsock;
     HostRecorderRequests m_requests;
+    // Housekeeping: the retention pass starts when the first-recording-time
+    // query completes a cycle.
+    RetentionPass m_retention;
     RecorderSync m_sync;
+    RecIndexSync m_recIndex;
+    DiscoveryNotice m_discovery;
+    RecorderUserIds m_userIds;
+    FormCom::Host* m_host = nullptr;
 };

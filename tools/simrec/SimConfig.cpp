@@ -69,9 +69,13 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             r.httpPort = static_cast<uint16_t>(n);
         } else if (key == "sessions" && w.size() == 2 && ToNumber(w[1], 1, 1024, n)) {
             r.sessions = static_cast<uint16_t>(n);
-        } else if ((key == "refuse_logins" || key == "silent") && w.size() == 2 &&
-                   (w[1] == "on" || w[1] == "off")) {
-            (key == "silent" ? r.faults.silent : r.faults.refuseLogins) = w[1] == "on";
+        } else if ((key == "refuse_logins" || key == "silent" || key == "fail_recording_maps") &&
+                   w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
+            (key == "silent"                ? r.faults.silent
+             : key == "fail_recording_maps" ? r.faults.failRecordingMaps
+                                            : r.faults.refuseLogins) = w[1] == "on";
+        } else if (key == "user_id" && w.size() == 2) {
+            r.userId = w[1];
         } else if (key == "reply_delay" && w.size() == 2 && ToNumber(w[1], 0, 600000, n)) {
             r.faults.replyDelay = std::chrono::milliseconds(n);
         } else if (key == "drop_every" && w.size() == 2 && ToNumber(w[1], 0, 86400, n)) {

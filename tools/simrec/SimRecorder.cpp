@@ -225,6 +225,7 @@ struct SimRecorder::Impl {
     std::vector<LoggedRequest> log;
     bool refuseLogins = false;
     bool silent = false;
+    bool failRecordingMaps = false;
     std::chrono::milliseconds replyDelay{0};
     std::chrono::seconds dropEvery{0};
     PictureBlocks pictureBlocks = PictureBlocks::Good;
@@ -937,12 +938,18 @@ struct SimRecorder::Impl {
                 route.status = 404;
                 route.body = "Not Found";
                 std::optional<std::string> answer;
+                bool failMap = false;
                 {
                     std::lock_guard lk(mtx);
+                    failMap = failRecordingMaps && req.target.rfind("/system/searchpb.cgi?", 0) == 0 &&
+                              req.QueryValue("starttime");
                     const auto [logged, chs] = EventsAndChannels();
-                    answer = PlainAnswer(req, logged, chs);
+                    if (!failMap) answer = PlainAnswer(req, logged, chs);
                 }
-                if (answer) {
+                if (failMap) {
+                    route.status = 500;
+                    route.body = "Internal Server Error";
+                } else if (answer) {
                     route.status = 200;
                     route.body = *answer;
                 } else if (req.target == "/getgid.cgi") {
@@ -951,6 +958,9 @@ struct SimRecorder::Impl {
                 } else if (req.target.rfind("/camstatus.cgi", 0) == 0) {
                     route.status = 200;
                     route.body = "OK\n" + ChannelCodes() + "\n";
+                } else if (req.target == "/system/getuid.cgi") {
+                    route.status = 200;
+                    route.body = "uid=" + setup.userId + "\n";
                 } else if (req.target == "/param.cgi?action=get&group=zelm.time") {
                     route.status = 200;
                     route.body = "zelm.time.summertime=" + setup.summerTime +
@@ -1010,8 +1020,8 @@ Reply OpenGroup(SimRecorder::Impl& m) {
 }
 
 // 28675: the recording map of channels over [BeginTime, EndTime] in SegCount
-// equal segments, one character each: '1' where a recording covers part of
-// the segment, '0' elsewhere.
+// equal segments (RecordingMap); RET 1 for a request that names no channel
+// or no window, and while the recording maps fail on purpose.
 Reply ChannelData(SimRecorder::Impl& m, const Command& c) {
     pugi::xml_document doc;
     doc.load_string(c.text.c_str());
@@ -1021,27 +1031,22 @@ Reply ChannelData(SimRecorder::Impl& m, const Command& c) {
     for (pugi::xml_node n : param.child("CHList").children("CH"))
         chans.push_back(static_cast<uint16_t>(n.text().as_uint()));
     const long long begin = c.Param("BeginTime"), end = c.Param("EndTime"), count = c.Param("SegCount");
-    if (chans.empty() || end < begin || count <= 0 || count > 100000) return Reply{1, {}, false};
+    std::lock_guard lk(m.mtx);
+    if (chans.empty() || m.failRecordingMaps || RecordingMap({}, begin, end, count).empty())
+        return Reply{1, {}, false};
     std::string out =
         "<BeginTime>" + std::to_string(begin) + "</BeginTime><EndTime>" + std::to_string(end) + "</EndTime>";
     std::string list;
     long long first = 0;
-    std::lock_guard lk(m.mtx);
     for (uint16_t ch : chans) {
         auto it = m.channels.find(ch);
-        std::string seg(static_cast<std::size_t>(count), '0');
-        if (it != m.channels.end()) {
-            const double span = static_cast<double>(end - begin + 1) / static_cast<double>(count);
-            for (const Recording& r : it->second.setup.recordings) {
-                if (!first || r.begin < first) first = r.begin;
-                for (long long i = 0; i < count; ++i) {
-                    const double s0 = static_cast<double>(begin) + span * static_cast<double>(i);
-                    if (static_cast<double>(r.begin) < s0 + span && static_cast<double>(r.end) > s0)
-                        seg[i] = '1';
-                }
-            }
-        }
-        list += "<CH No=\"" + std::to_string(ch) + "\"><SegData>" + seg + "</SegData></CH>";
+        const std::vector<Recording> none;
+        const std::vector<Recording>& recordings =
+            it != m.channels.end() ? it->second.setup.recordings : none;
+        for (const Recording& r : recordings)
+            if (!first || r.begin < first) first = r.begin;
+        list += "<CH No=\"" + std::to_string(ch) + "\"><SegData>" +
+                RecordingMap(recordings, begin, end, count) + "</SegData></CH>";
     }
     out += "<FirstTime>" + std::to_string(first) + "</FirstTime><SegCount>" + std::to_string(count) +
            "</SegCount><CHList>" + list + "</CHList>";
@@ -1059,6 +1064,7 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     }
     m->events = m->setup.events;
     m->refuseLogins = m->setup.faults.refuseLogins;
+    m->failRecordingMaps = m->setup.faults.failRecordingMaps;
     m->silent = m->setup.faults.silent;
     m->replyDelay = m->setup.faults.replyDelay;
     m->dropEvery = m->setup.faults.dropEvery;
@@ -1335,6 +1341,11 @@ void SimRecorder::SetRefuseLogins(bool on) {
     m->refuseLogins = on;
 }
 
+void SimRecorder::SetFailRecordingMaps(bool on) {
+    std::lock_guard lk(m->mtx);
+    m->failRecordingMaps = on;
+}
+
 void SimRecorder::DropSessions() {
     if (!m->loop) return;
     Impl* impl = m.get();
@@ -1395,6 +1406,7 @@ void SimRecorder::ApplyFaults(const RecorderSetup& setup) {
     SetSilent(setup.faults.silent);
     SetReplyDelay(setup.faults.replyDelay);
     SetPictureBlocks(setup.faults.pictureBlocks);
+    SetFailRecordingMaps(setup.faults.failRecordingMaps);
     bool dropChanged;
     {
         std::lock_guard lk(m->mtx);

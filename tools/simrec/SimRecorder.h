@@ -111,6 +111,7 @@ struct Faults {
     std::chrono::milliseconds replyDelay{0};  // every reply waits this long
     std::chrono::seconds dropEvery{0};        // every connection closed this often (0 never)
     PictureBlocks pictureBlocks = PictureBlocks::Good;
+    bool failRecordingMaps = false;           // recording maps answered with a failure
 };
 
 struct RecorderSetup {
@@ -128,6 +129,9 @@ struct RecorderSetup {
     // "/param.cgi?action=get&group=zelm.time"), unless a route answers them.
     std::string timeZone = "20";  // time-zone number 1..51 (any text goes out as it is)
     std::string summerTime = "0";
+    // The user id the plain family's manual recording asks for
+    // ("/system/getuid.cgi": "uid=" and this text).
+    std::string userId = "1";
     // What it logged before it starts (SimRecorder::LogEvent adds more).
     std::vector<LoggedEvent> events;
     Faults faults;
@@ -253,6 +257,9 @@ public:
     // Closes every connection each `period` from now on, as a recorder that
     // keeps rebooting (0 stops it).
     void SetDropEvery(std::chrono::seconds period);
+    // The recording maps (the plain family's search by time, answered with
+    // HTTP 500, and DATABASE_GETCHANNELDATA, answered with RET 1) fail while on.
+    void SetFailRecordingMaps(bool on);
     // Switches to the faults of `setup` and its channels' states (lost,
     // stopped video) for the channels this recorder has; its name, ports,
     // accounts, clips and recordings stay as they started.

@@ -61,6 +61,8 @@ channel 2 b.clip stopped lost
 channel 3 c.clip
 [recorder]
 silent on
+fail_recording_maps on
+user_id 12
 )",
                                        &why);
     ASSERT_TRUE(c) << why;
@@ -80,6 +82,10 @@ silent on
     EXPECT_EQ(b.replyDelay.count(), 0);
     EXPECT_EQ(b.dropEvery.count(), 0);
     EXPECT_EQ(b.pictureBlocks, simrec::PictureBlocks::Good);
+    EXPECT_FALSE(a.failRecordingMaps);
+    EXPECT_TRUE(b.failRecordingMaps);
+    EXPECT_EQ(c->recorders[0].userId, "1");
+    EXPECT_EQ(c->recorders[1].userId, "12");
 }
 
 TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {

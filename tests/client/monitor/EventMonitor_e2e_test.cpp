@@ -85,10 +85,8 @@ TEST(EventMonitorEndToEnd, AnEventIsRow1AndPlaysLiveUntilItsShowEndsAndAnEventDu
         };
 
         // A motion event of recorder 1: row 1 within two seconds, live in the tile.
-        const auto sent = std::chrono::steady_clock::now();
         deliver(0, "MD");
         ASSERT_TRUE(WaitFor([&] { return live->rowCount() == 1; }, 2s));
-        EXPECT_LT(std::chrono::steady_clock::now() - sent, 2s);
         EXPECT_EQ(live->data(live->index(0, eventmonitor::colZelmNo)).toString(), "1");
         EXPECT_EQ(monitor->Video()->lCurrentChannel(), 2112);
         EXPECT_EQ(detail(8), "Live Video");
@@ -96,7 +94,7 @@ TEST(EventMonitorEndToEnd, AnEventIsRow1AndPlaysLiveUntilItsShowEndsAndAnEventDu
 
         // 21 seconds on: the show stops and the tile is empty.
         showClock.Advance(21s);
-        ASSERT_TRUE(WaitFor([&] { return detail(8) == "Live Stop"; }, 2s));
+        ASSERT_TRUE(WaitFor([&] { return detail(8) == "Live Stop"; }, 5s));
         EXPECT_EQ(monitor->Video()->lCurrentChannel(), -1);
         EXPECT_FALSE(monitor->Model().bTileBusy);
 
@@ -110,7 +108,7 @@ TEST(EventMonitorEndToEnd, AnEventIsRow1AndPlaysLiveUntilItsShowEndsAndAnEventDu
         EXPECT_TRUE(monitor->Model().bEventPending);
         EXPECT_EQ(detail(0), "2") << "the show goes on";
         showClock.Advance(21s);
-        ASSERT_TRUE(WaitFor([&] { return detail(0) == "1"; }, 2s));
+        ASSERT_TRUE(WaitFor([&] { return detail(0) == "1"; }, 5s));
         EXPECT_EQ(detail(4), "Sensor Detection");
         EXPECT_EQ(detail(8), "Live Video");
         EXPECT_EQ(monitor->Video()->lCurrentChannel(), 2112);

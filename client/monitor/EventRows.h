@@ -7,6 +7,7 @@
 
 #include "client/monitor/EventMonitorLayout.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -68,13 +69,22 @@ public:
     // Sets one cell and tells the observer.
     void SetCell(int index, EventListColumn column, const std::string& text);
     void SetPicture(int index, int16_t picture);
-    // Rewrites one column of rows first..last from `cell(index)`; one change
-    // for the observer.
+    // Rewrites one column of rows first..last from `cell(row)`; the observer
+    // hears of the span of rows whose text changed, once, or not at all.
     template <class CellFn>
     void RewriteColumn(int first, int last, EventListColumn column, CellFn cell) {
-        if (first > last) return;
-        for (int i = first; i <= last; ++i) m_rows[size_t(i)].cells[column] = cell(m_rows[size_t(i)]);
-        if (m_observer) m_observer->RowsChanged(first, last, column, column);
+        int changedFirst = -1;
+        int changedLast = -1;
+        for (int i = std::max(first, 0); i <= last && i < Count(); ++i) {
+            std::string text = cell(m_rows[size_t(i)]);
+            std::string& target = m_rows[size_t(i)].cells[column];
+            if (text == target) continue;
+            target = std::move(text);
+            if (changedFirst < 0) changedFirst = i;
+            changedLast = i;
+        }
+        if (m_observer && changedFirst >= 0)
+            m_observer->RowsChanged(changedFirst, changedLast, column, column);
     }
     // Every row replaced (a search result).
     void Assign(std::vector<EventRow> rows);

@@ -91,6 +91,22 @@ TEST_F(EventMonitorFormTest, TheWindowCoversItsMonitorWithThePanelClosedAndTakes
     EXPECT_TRUE(w->imgDevice()->isVisible());
     EXPECT_EQ(w->Video()->lCurrentChannel(), 2112);
 
+    // The moved rows' reachability is news to the view only when it changed.
+    const auto reachabilityChanges = [&](const QSignalSpy& spy) {
+        std::vector<std::pair<int, int>> rows;
+        for (const QList<QVariant>& s : spy)
+            if (s.at(0).value<QModelIndex>().column() == colZelmOnLine)
+                rows.emplace_back(s.at(0).value<QModelIndex>().row(), s.at(1).value<QModelIndex>().row());
+        return rows;
+    };
+    QSignalSpy changed(w->EventListModel(0), &QAbstractItemModel::dataChanged);
+    receiver->EventReceive("1,MD,2000,0");
+    EXPECT_TRUE(reachabilityChanges(changed).empty());
+    g_ZelmAlive[0] = 0;
+    receiver->EventReceive("1,MD,2001,0");
+    EXPECT_EQ(reachabilityChanges(changed), (std::vector<std::pair<int, int>>{{1, 399}}));
+    EXPECT_EQ(table->data(table->index(399, colZelmOnLine)).toString(), "OFF");
+
     // The return button: the window unloads and goes.
     QTest::mouseClick(w->imgRetBtn(1), Qt::LeftButton);
     EXPECT_EQ(g_bFormOpen[kFormOpenEventMonitor], 0);

@@ -1,6 +1,9 @@
 // The windows the start-up opens, as this build has them: the real service
-// window and main viewer, and stand-ins (StandInWindows) for the sender
-// window, the system event actions and the other main windows.
+// window and main viewer, the real sender window, and stand-ins
+// (StandInWindows) for the system event actions and the other main
+// windows. It is also the service window's view of the program's windows
+// (ShellWindows): the tray, system mode, the language switch, the screen
+// lock and the exit reach the windows through it.
 //
 //   Form_Service service;                       // before the component host
 //   Form_COM::Install(RealComponents::Factory(&service), &service);
@@ -10,12 +13,15 @@
 //   windows.UnloadMainViewer();                 // on the way out
 #pragma once
 
+#include "client/service/ShellWindows.h"
 #include "client/startup/StandInWindows.h"
 #include "client/viewer/MainViewerModel.h"
 #include "client/viewer/ServiceShell.h"
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class Form_MainViewer;
 class Form_Service;
@@ -23,7 +29,7 @@ namespace dravik {
 class DravikControl;
 }
 
-class ClientWindows final : public StartupWindows {
+class ClientWindows final : public StartupWindows, public ShellWindows {
 public:
     // The streaming control the windows hand their tiles to; by default the
     // component host's real one.
@@ -42,6 +48,16 @@ public:
     void StartWallSequence() override;
     void OpenWindow(StartupWindow which, int16_t index, int16_t mode) override;
 
+    // ShellWindows: the component host, the sender and the main viewer in
+    // the order they loaded.
+    std::vector<std::string> LoadedWindows() override;
+    void UnloadWindow(const std::string& name) override;
+    void EnableWindow(const std::string& name, int16_t index, bool enabled) override;
+    void ChangeLanguage(const std::string& name) override;
+    void SetCaption(const std::string& name, int16_t index, const std::string& caption) override;
+    void OpenMainViewer() override;
+    void OpenVideoWall(int16_t wall) override;
+
     // The main viewer while it is loaded, else null.
     Form_MainViewer* mainViewer() const { return m_mainViewer.get(); }
     mainviewer::MainViewerModel& mainViewerModel() { return m_model; }
@@ -49,7 +65,13 @@ public:
     void UnloadMainViewer();
 
 private:
+    bool LoadMainViewer();
+    void ShowMainViewer();
+    void Loaded(const std::string& name);
+    void Unloaded(const std::string& name);
+
     Form_Service& m_service;
+    std::vector<std::string> m_loaded;
     DravikSource m_dravik;
     StandInWindows m_standIns;
     ServiceShell m_shell;

@@ -4,14 +4,17 @@
 // that names both (channel "Gate") and the user alice (password "Gate-42").
 #pragma once
 
+#include "client/startup/Form_Loading.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/ui/Form_Login.h"
 #include "tools/simrec/SimRecorder.h"
 #include "tools/testclips/TestClip.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTest>
 
 #include <chrono>
@@ -32,6 +35,18 @@ bool WaitFor(Done done, std::chrono::milliseconds limit) {
         QTest::qWait(20);
     }
     return true;
+}
+
+// Waits for the start-up's login dialog and logs in as alice.
+inline ::testing::AssertionResult LogInAsAlice(Form_Loading& loading) {
+    using namespace std::chrono_literals;
+    if (!WaitFor([&] { return loading.loginDialog() && loading.loginDialog()->isVisible(); }, 20s))
+        return ::testing::AssertionFailure() << "no login dialog";
+    Form_Login* login = loading.loginDialog();
+    QTest::keyClicks(login->txtLogin(0), "alice");
+    QTest::keyClicks(login->txtLogin(1), "Gate-42");
+    QTest::keyClick(login->txtLogin(1), Qt::Key_Return);
+    return ::testing::AssertionSuccess();
 }
 
 struct TwoRecorderStation {

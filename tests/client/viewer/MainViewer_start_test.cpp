@@ -70,11 +70,7 @@ TEST(MainViewerStart, AfterTheLoginTheMainViewerCoversTheFirstScreenWithItsGridO
             ClientStart start(windows);
             ASSERT_FALSE(start.Begin().has_value());
             Form_Loading& loading = start.loading();
-            ASSERT_TRUE(
-                WaitFor([&] { return loading.loginDialog() && loading.loginDialog()->isVisible(); }, 20s));
-            QTest::keyClicks(loading.loginDialog()->txtLogin(0), "alice");
-            QTest::keyClicks(loading.loginDialog()->txtLogin(1), "Gate-42");
-            QTest::keyClick(loading.loginDialog()->txtLogin(1), Qt::Key_Return);
+            ASSERT_TRUE(startuptest::LogInAsAlice(loading));
             ASSERT_TRUE(WaitFor([&] { return !loading.isVisible(); }, 10s));
         }
 

@@ -108,7 +108,9 @@ void ExitSequence::DisableWindows() {
 void ExitSequence::LogClose() {
     // A state that runs again after a failure keeps its one row.
     if (!closeLogged_) {
-        seams_.SaveSystemLog(seams_.NowUtc(), g_LoginUser, std::string("Close ") + Module_Log::kAppTitle);
+        std::string text = "Close ";
+        text += Module_Log::kAppTitle;
+        seams_.SaveSystemLog(seams_.NowUtc(), g_LoginUser, text);
         closeLogged_ = true;
     }
     seams_.ReleaseEventQueues();

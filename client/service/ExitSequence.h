@@ -36,7 +36,12 @@ public:
     static constexpr const char* kCloseSource = "Form_Service - SetCloseSystem";
     static constexpr const char* kTickSource = "Form_Service - Timer_Close_Timer";
 
-    explicit ExitSequence(ServiceShellSeams& seams) : seams_(seams) {}
+    // closeState: the service window's iCloseState, which the sequence
+    // keeps; without one the sequence keeps its own.
+    explicit ExitSequence(ServiceShellSeams& seams) : ExitSequence(seams, ownState_) {}
+    ExitSequence(ServiceShellSeams& seams, int16_t& closeState) : iCloseState(closeState), seams_(seams) {}
+    ExitSequence(const ExitSequence&) = delete;
+    ExitSequence& operator=(const ExitSequence&) = delete;
 
     // Deletes the running marker, runs the system event group "S1", stops
     // the sender's own timer and starts Timer_Close; each step that fails is
@@ -51,7 +56,7 @@ public:
     bool Ended() const { return iCloseState >= kStateCount; }
 
     // The state the next tick runs (kStateCount once ended).
-    int16_t iCloseState = 0;
+    int16_t& iCloseState;
 
 private:
     void RunState();
@@ -69,4 +74,5 @@ private:
     bool closeLogged_ = false;
     int tries_ = 0;
     int drainTicks_ = 0;
+    int16_t ownState_ = 0;
 };

@@ -53,7 +53,7 @@ TrayShell::TrayShell(Form_Service& service)
       mode_(*this, {service.Logic().bSystemMode, service.Logic().bSystemModeRequest,
                     service.Logic().iAutoSearchTick}),
       lock_(*this),
-      exit_(*this),
+      exit_(*this, service.Logic().iCloseState),
       tray_(*this, mode_, lock_, exit_) {}
 
 TrayShell::~TrayShell() {

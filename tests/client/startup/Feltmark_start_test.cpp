@@ -16,9 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Starts the program on a station with one recorder, waits for its main
-// windows and ends it with SIGTERM.
-void RunAndTerminate(bool startupToHide) {
+// Starts the program on a station with one recorder (and `setting`, a
+// statement on its database, when not null), waits for its main windows and
+// ends it with SIGTERM.
+void RunAndTerminate(const char* setting) {
     testsupport::TempDir home;
     const auto file = home.path() / "Database" / "Database.mdb";
     fs::create_directories(file.parent_path());
@@ -30,7 +31,9 @@ void RunAndTerminate(bool startupToHide) {
             "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_Maxchannel, sZelm_DeviceType, "
             "iSub_Channel, "
             "sSub_CH_IP) VALUES (1, 'Gate', '127.0.0.2', 1, 'CaddowVorn', 1, '127.0.0.2')");
-        if (startupToHide) c.Execute("UPDATE BasicDefault SET bStartupToHide = 1");
+        if (setting) {
+            ASSERT_EQ(c.Execute(setting), 1) << setting;
+        }
     }
     testsupport::ChildProgram child(
         testsupport::BuiltProgram("Feltmark"), {},
@@ -70,11 +73,11 @@ void RunAndTerminate(bool startupToHide) {
 }  // namespace
 
 TEST(FeltmarkProgram, RunsItsStartupAsTheBuiltInUserAndEndsWithoutItsRunningMarker) {
-    RunAndTerminate(false);
+    RunAndTerminate(nullptr);
 }
 
 // Offscreen there is no system tray: the request to start in the tray is
 // refused, the main viewer opens, and the program still ends the same way.
 TEST(FeltmarkProgram, AskedToStartInTheTrayWithoutOneItOpensTheMainViewerAndStillEnds) {
-    RunAndTerminate(true);
+    RunAndTerminate("UPDATE BasicDefault SET bStartupToHide = 1");
 }

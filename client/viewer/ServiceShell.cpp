@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPoint>
+#include <QTimer>
 
 namespace {
 
@@ -69,4 +70,15 @@ void ServiceShell::PopupLanguageMenu(int x, int y) {
 
 void ServiceShell::OpenWindow(mainviewer::MenuWindow which) {
     Note("OpenWindow", WindowName(which));
+}
+
+void ServiceShell::TimerManualRec(bool run) {
+    if (!m_service) return;
+    QTimer& timer = m_service->Timer(ServiceTimer::Timer_ManualRec);
+    if (!run) {
+        timer.stop();
+        return;
+    }
+    timer.setInterval(1);
+    timer.start();
 }

@@ -23,6 +23,7 @@ public:
     void WindowsLock(bool lock) override;
     void PopupLanguageMenu(int x, int y) override;
     void OpenWindow(mainviewer::MenuWindow which) override;
+    void TimerManualRec(bool run) override;
 
 private:
     Form_Service* m_service;

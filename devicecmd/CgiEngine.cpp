@@ -363,6 +363,10 @@ void HandleMessage(Engine& e, uint16_t id, uint16_t sender, const uint8_t* paylo
     if (id == kMsgGroupRequest && length == sizeof(GroupRequest*)) {
         GroupRequest* req;
         std::memcpy(&req, payload, sizeof req);
+        // The request is the caller's again as soon as the command ends,
+        // which may be before the first reply goes: what that reply carries
+        // is read first.
+        const uintptr_t tag = reinterpret_cast<uintptr_t>(req->record);
         const BrandCgiProfile* profile = CGI_FindProfile(req->brand);
         CgiGroupRunner runner;
         {
@@ -374,8 +378,7 @@ void HandleMessage(Engine& e, uint16_t id, uint16_t sender, const uint8_t* paylo
             status = CGI_StartGroupCommand(req, sender, profile);
         else if (profile)
             status = runner(req, sender, *profile);
-        CGI_PostReply(sender, kMsgGroupFirstReply, reinterpret_cast<uintptr_t>(req->record), status, nullptr,
-                      reinterpret_cast<uintptr_t>(req));
+        CGI_PostReply(sender, kMsgGroupFirstReply, tag, status, nullptr, reinterpret_cast<uintptr_t>(req));
     } else if (id == kMsgTransmitRequest && length == sizeof(TransmitRequest*)) {
         TransmitRequest* req;
         std::memcpy(&req, payload, sizeof req);

@@ -6,6 +6,7 @@
 #include "discovery/DescriptionParse.h"
 #include "discovery/ProbeReader.h"
 #include "discovery/SearchDiagnostics.h"
+#include "discovery/SsdpText.h"
 #include "platform/rt/Clock.h"
 
 namespace veskor {
@@ -33,23 +34,6 @@ std::unique_ptr<rt::UdpSocket> OpenRandomPort(rt::IoLoop& loop, uint16_t& port) 
 bool SameRecord(const UpnpRecord& a, const UpnpRecord& b) {
     return std::memcmp(&a.record, &b.record, sizeof a.record) == 0 &&
            std::memcmp(&a.pairs, &b.pairs, sizeof a.pairs) == 0;
-}
-
-// The header's end and the body's start; npos when the header is not complete.
-std::size_t BodyStart(std::string_view response) {
-    if (auto at = response.find("\r\n\r\n"); at != std::string_view::npos) return at + 4;
-    if (auto at = response.find("\n\n"); at != std::string_view::npos) return at + 2;
-    return std::string_view::npos;
-}
-
-// The Content-Length of a response header, -1 when it has none.
-long ContentLength(std::string_view header) {
-    for (std::string_view name : {"Content-Length:", "CONTENT-LENGTH:", "content-length:"}) {
-        if (auto at = header.find(name); at != std::string_view::npos) {
-            return DecimalAt(header.substr(at + name.size()), -1);
-        }
-    }
-    return -1;
 }
 
 }  // namespace
@@ -202,14 +186,8 @@ void SsdpContext::SSDP_BroadCastRecv() {
 }
 
 void SsdpContext::LocationReceived(const char* data, std::size_t n, const std::string& from) {
-    std::string_view text(data, n);
-    auto at = text.find("LOCATION:");
-    if (at == std::string_view::npos) at = text.find("Location:");
-    if (at == std::string_view::npos) return;
-    auto rest = text.substr(at + 9);
-    auto location = rest.substr(0, rest.find_first_of("\r\n"));
-    if (location.size() >= kMaxLocationLength) return;
-    QueueFetch(std::string(location), from);
+    std::string location;
+    if (SsdpLocation(std::string_view(data, n), &location)) QueueFetch(location, from);
 }
 
 void SsdpContext::OwnRecorderReplyReceived(const char* data, std::size_t n, const std::string& from) {
@@ -238,24 +216,11 @@ void SsdpContext::QueueFetch(const std::string& location, const std::string& add
 }
 
 bool SsdpContext::StartFetch(DescriptionFetch& f) {
-    // "http://host[:port]path"; a location without a port means port 80.
-    std::string_view url(f.location);
-    while (!url.empty() && (url.front() == ' ' || url.front() == '\t')) url.remove_prefix(1);
-    if (!url.starts_with("http://")) return false;
-    url.remove_prefix(7);
-    auto hostEnd = url.find_first_of(":/");
-    f.host = std::string(url.substr(0, hostEnd));
-    int port = 80;
-    std::string_view path = hostEnd == std::string_view::npos ? std::string_view() : url.substr(hostEnd);
-    if (path.starts_with(":")) {
-        port = DecimalAt(path.substr(1), 0);
-        auto slash = path.find('/');
-        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash);
-    }
-    path = path.substr(0, path.find_first_of(" \t"));
-    if (port <= 0 || port > 65535) return false;
-    f.port = static_cast<uint16_t>(port);
-    f.path = path.empty() ? "/" : std::string(path);
+    LocationUrl url;
+    if (!ParseLocationUrl(f.location, &url)) return false;
+    f.host = url.host;
+    f.port = url.port;
+    f.path = url.path;
     f.sameHost = f.host == f.address;
     f.response.assign(kDescriptionBufferSize, '\0');
     f.socket = std::make_unique<rt::TcpSocket>(m_loop);
@@ -306,37 +271,27 @@ void SsdpContext::Device_Recv(DescriptionFetch& f) {
                           p->used += n;
                           // A response with Content-Length is complete once its body is in,
                           // whether or not the device closes the connection.
-                          std::string_view got(p->response.data(), p->used);
-                          if (auto body = BodyStart(got); body != std::string_view::npos) {
-                              long length = ContentLength(got.substr(0, body));
-                              if (length >= 0 && p->used - body >= static_cast<std::size_t>(length)) {
-                                  Process(*p);
-                                  return;
-                              }
+                          if (HttpAnswerComplete(std::string_view(p->response.data(), p->used))) {
+                              Process(*p);
+                              return;
                           }
                           Device_Recv(*p);
                       });
 }
 
 void SsdpContext::Process(DescriptionFetch& f) {
-    std::string_view response(f.response.data(), f.used);
-    auto body = BodyStart(response);
-    if (body == std::string_view::npos) {
-        Diagnostic("ERROR:%s Find no End of Http Header\n", f.address.c_str());
+    const std::string_view response(f.response.data(), f.used);
+    std::string_view body;
+    if (!DescriptionBody(response, &body)) {
+        if (HttpBodyStart(response) == std::string_view::npos)
+            Diagnostic("ERROR:%s Find no End of Http Header\n", f.address.c_str());
+        else
+            Diagnostic("ERROR: HTTP STATUS is NOT OK\n");
         EndFetch(f, -1);
         return;
     }
-    if (response.size() < 12 || response.substr(9, 3) != "200") {
-        Diagnostic("ERROR: HTTP STATUS is NOT OK\n");
-        EndFetch(f, -1);
-        return;
-    }
-    long length = ContentLength(response.substr(0, body));
-    std::size_t bodyLength = response.size() - body;
-    if (length >= 0 && static_cast<std::size_t>(length) < bodyLength)
-        bodyLength = static_cast<std::size_t>(length);
     UpnpRecord u{};
-    DescriptionParse(response.data() + body, bodyLength, &u.record, &u.pairs);
+    DescriptionParse(body.data(), body.size(), &u.record, &u.pairs);
     if (!f.sameHost || u.record.address[0] == '\0' || std::strncmp(u.record.address, "0.0.0.0", 7) == 0) {
         SetField(u.record.address, f.address);
     }

@@ -196,3 +196,8 @@ int32_t RealComponents::GetCGIGroupCommand(const ModuleCGI::Target& to, int32_t 
     ctrl.CGITimeout(before);
     return h;
 }
+
+int32_t RealComponents::GetCGITransmitCommand(const ModuleCGI::Target& to, const std::string& body) {
+    return m_tamblet->GetCGITransmitCommand(to.ip, to.httpPort, to.user, to.password,
+                                            ModuleCGI::kBrandOwnRecorder, body, 0, 1);
+}

@@ -58,6 +58,7 @@ public:
                        int32_t timeoutSec) override;
     int32_t GetCGIGroupCommand(const ModuleCGI::Target& to, int32_t brand, int32_t group, int32_t videoId,
                                int32_t timeoutSec) override;
+    int32_t GetCGITransmitCommand(const ModuleCGI::Target& to, const std::string& body) override;
 
 private:
     struct Sinks;

@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "client/service/TrayMenuActions.h"
+#include "client/viewer/ViewerGlobals.h"
+#include "common/command/ChannelStatusStore.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
@@ -39,14 +41,18 @@ QIcon LogoIcon() {
 
 }  // namespace
 
-Form_Service::Form_Service(QObject* parent) : QObject(parent), m_logic(*this, QtTimerFactory()) {
+Form_Service::Form_Service(QObject* parent)
+    : QObject(parent),
+      m_logic(*this, QtTimerFactory()),
+      m_sync(m_requests, m_aliveSockets, m_logic.bStartTimePending) {
     setObjectName(QStringLiteral("Form_Service"));
     for (const ServiceTimerRow& row : kServiceTimers) {
         QTimer& t = m_timers[static_cast<std::size_t>(row.timer)];
         t.setObjectName(QString::fromLatin1(row.name));
         t.setInterval(row.intervalMs);
         // Their ticks are the housekeeping of the event intake, the
-        // synchronisation and the exit, each connected by its own part.
+        // synchronisation and the exit, each connected by its own part
+        // (the recorder checks and synchronisation: ConnectSync).
     }
     m_timeZoneTimer.setInterval(kTimeZoneTickMs);
     connect(&m_timeZoneTimer, &QTimer::timeout, this, [this] {
@@ -54,6 +60,7 @@ Form_Service::Form_Service(QObject* parent) : QObject(parent), m_logic(*this, Qt
         WatchTimeZones();
     });
     ConnectMenus();
+    ConnectSync();
 }
 
 Form_Service::~Form_Service() {
@@ -66,12 +73,18 @@ bool Form_Service::Form_Load(const LoadInput& in) {
     m_dravik = in.dravik;
     const bool loaded = m_logic.Form_Load({in.host, in.timeZoneOffsets, in.wallSeqFlags});
     WatchTimeZones();
+    if (loaded) {
+        m_requests.SetHost(in.host);
+        m_sync.Form_Load();
+        WatchAliveChecks();
+    }
     return loaded;
 }
 
 void Form_Service::Form_Unload() {
     for (QTimer& t : m_timers) t.stop();
     m_timeZoneTimer.stop();
+    m_chkWinsock.stop();
     try {
         Module_Log::LogSave(
             Module_Log::kAppTitle, Module_Log::kLogSys, g_LoginUser,
@@ -94,6 +107,41 @@ void Form_Service::WatchTimeZones() {
     } else {
         m_timeZoneTimer.stop();
     }
+}
+
+void Form_Service::WatchAliveChecks() {
+    if (m_sync.Alive().Pending()) {
+        if (!m_chkWinsock.isActive()) m_chkWinsock.start();
+    } else {
+        m_chkWinsock.stop();
+    }
+}
+
+void Form_Service::ConnectSync() {
+    m_aliveSockets.SetCheck(&m_sync.Alive());
+    m_chkWinsock.setObjectName(QStringLiteral("Timer_ChkWinsock"));
+    m_chkWinsock.setInterval(kChkWinsockMs);
+    const auto on = [this](ServiceTimer timer, auto&& tick) {
+        QTimer* t = &m_timers[static_cast<std::size_t>(timer)];
+        connect(t, &QTimer::timeout, this, [t, tick] {
+            if (!tick()) t->stop();
+        });
+    };
+    on(ServiceTimer::Timer_CkZelmisLive, [this] {
+        m_sync.Timer_CkZelmisLive();
+        WatchAliveChecks();
+        return true;
+    });
+    on(ServiceTimer::Timer_GetStartTime, [this] { return m_sync.Timer_GetStartTime(); });
+    on(ServiceTimer::timer_NVRSync0, [this] {
+        m_sync.timer_NVRSync0();
+        return true;
+    });
+    on(ServiceTimer::Timer_Process, [this] { return m_sync.Timer_Process(); });
+    connect(&m_chkWinsock, &QTimer::timeout, this, [this] {
+        m_sync.Timer_ChkWinsock();
+        WatchAliveChecks();
+    });
 }
 
 void Form_Service::ConnectMenus() {
@@ -242,11 +290,33 @@ void Form_Service::Dravik_OnGetEventPictureResult(long, const std::string&, long
 void Form_Service::Dravik_OnGetSnapshot(long, long, const std::string&) {}
 void Form_Service::Dravik_OnConvertToAVIResult(long, long) {}
 void Form_Service::Dravik_OnRemoteHostEvent(long, long, long, long, long, long, long, long) {}
-void Form_Service::GetRecStartTime(int16_t, int16_t, const std::string&) {}
-void Form_Service::GetEvents(int16_t, int16_t, const std::string&) {}
 void Form_Service::GetTriggerReturn(int16_t, int16_t, const std::string&) {}
-void Form_Service::GetChannelStatusReturn(int16_t, int16_t, const std::string&) {}
+// The recorder overview window's "camstatus_overview" answers go to that
+// window once it exists.
 void Form_Service::GetNVRStatus(int16_t, int16_t, const std::string&) {}
+
+void Form_Service::GetRecStartTime(int16_t rec, int16_t ch, const std::string& reply) {
+    m_sync.GetRecStartTime(rec, ch, reply);
+}
+
+void Form_Service::GetEvents(int16_t rec, int16_t ch, const std::string& reply) {
+    m_sync.GetEvents(rec, ch, reply);
+}
+
+void Form_Service::GetChannelStatusReturn(int16_t rec, int16_t, const std::string& reply) {
+    // The main viewer's "camstatus_mv" answers; ignored while it has no recorder chosen.
+    std::string why;
+    const auto result = ChannelStatusStore::StoreCamStatusAnswer(ChannelStatusStore::Writer::ViewerAnswer,
+                                                                 rec, reply, g_iSelectedZelmNo, &why);
+    if (result != ChannelStatusStore::AnswerResult::Stored &&
+        result != ChannelStatusStore::AnswerResult::NotChosen)
+        Module_Log::LogError("Form_Service - GetChannelStatusReturn", why);
+}
+
+void Form_Service::RequestCompleted(const std::string& kind, int16_t rec, int32_t status,
+                                    const std::string& reply) {
+    m_sync.RequestCompleted(kind, rec, status, reply);
+}
 
 void Form_Service::CheckGetGIDReturn(int16_t rec, int16_t, const std::string& reply) {
     m_logic.CheckGetGIDReturn(rec, reply);

@@ -25,6 +25,9 @@
 #include <span>
 #include <string>
 
+#include "client/events/AliveSockets.h"
+#include "client/events/RecorderRequests.h"
+#include "client/events/RecorderSync.h"
 #include "client/service/ServiceLogic.h"
 #include "client/service/ServiceMenus.h"
 #include "common/command/Form_COM.h"
@@ -45,6 +48,8 @@ class Form_Service final : public QObject,
 public:
     // How often the time zones' bounds are looked at while requests wait.
     static constexpr int kTimeZoneTickMs = 100;
+    // How often the alive checks' bound is looked at while one is pending.
+    static constexpr int kChkWinsockMs = 100;
     // The event pop-up's height in pixels, for the rows that fit above the
     // bottom of the screen's free area.
     static constexpr int kPopupHeight = 180;
@@ -78,13 +83,18 @@ public:
     // go; null (the default) drops them.
     void SetTrayMenuActions(TrayMenuActions* actions) { m_actions = actions; }
 
+    // The tray menu's "Event Synchronization Manually Update".
+    void GetEventsFromZelm() { m_sync.GetEventsFromZelm(); }
+
     ServiceLogic& Logic() { return m_logic; }
+    RecorderSync& Sync() { return m_sync; }
     ServiceMenus& Menus() { return m_menus; }
     TrayIcon& Tray() { return m_tray; }
     const QTimer& Timer(ServiceTimer timer) const { return m_timers[static_cast<std::size_t>(timer)]; }
     // The main viewer's tiles run the manual-record timer.
     QTimer& Timer(ServiceTimer timer) { return m_timers[static_cast<std::size_t>(timer)]; }
     const QTimer& TimeZoneTimer() const { return m_timeZoneTimer; }
+    const QTimer& Timer_ChkWinsock() const { return m_chkWinsock; }
 
     // ---- the component host's events
     void Live_ControlCOM_OnNotifyEvent(long lServiceID, const std::string& strContent) override;
@@ -106,6 +116,8 @@ public:
     void CheckGetGIDReturn(int16_t rec, int16_t ch, const std::string& reply) override;
     void GetTimeZoneReturn(int16_t rec, int32_t status, const std::string& zone,
                            const std::string& summer) override;
+    void RequestCompleted(const std::string& kind, int16_t rec, int32_t status,
+                          const std::string& reply) override;
 
 private:
     // ServiceSeams: the window side of the start.
@@ -136,7 +148,9 @@ private:
 
     dravik::DravikControl& Dravik();
     void ConnectMenus();
+    void ConnectSync();
     void WatchTimeZones();
+    void WatchAliveChecks();
 
     ServiceMenus m_menus;
     TrayIcon m_tray;
@@ -145,4 +159,9 @@ private:
     dravik::DravikControl* m_dravik = nullptr;
     TrayMenuActions* m_actions = nullptr;
     ServiceLogic m_logic;
+    // The recorder checks and synchronisation steps (client/events).
+    AliveSockets m_aliveSockets;
+    QTimer m_chkWinsock;
+    HostRecorderRequests m_requests;
+    RecorderSync m_sync;
 };

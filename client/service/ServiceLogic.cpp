@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "client/events/StartTimeQuery.h"
 #include "common/command/Form_COM.h"
 #include "common/command/PendingCommands.h"
 #include "common/command/ReplyRouting.h"
@@ -13,7 +14,6 @@
 #include "common/runtime/Module_PublicFunction_Time.h"
 #include "common/startup/EventQueueTable.h"
 
-std::array<StartTimeFetchItem, 16> g_StartTimeFetch{};
 int16_t g_WallSEQDwell = 0;
 
 namespace {
@@ -111,7 +111,7 @@ bool ServiceLogic::Form_Load(const ServiceLoadInput& in) {
         std::fill_n(z.lLastRecTime.begin(), channels, -1);
     }
     bStartTimePending = kTrue;
-    g_StartTimeFetch.fill({});
+    g_StartTimeQuery.fill({});
     guard([&] { seams_.CreateSubMenu(); });
     guard([&] { seams_.CompleteFullscreenMenu(); });
     iEventSnapshotState = -1;

@@ -106,13 +106,6 @@ struct ServiceLoadInput {
     std::span<int16_t> wallSeqFlags;          // one per video-wall window (none with one monitor)
 };
 
-// Per recorder slot: the first-recording-time fetch's busy flag and the
-// channels fetched so far.
-struct StartTimeFetchItem {
-    int16_t bBusy = 0;
-    int16_t iDone = 0;
-};
-extern std::array<StartTimeFetchItem, 16> g_StartTimeFetch;
 // Seconds per step of the video-wall sequencing.
 extern int16_t g_WallSEQDwell;
 

@@ -31,7 +31,8 @@ const char* WindowName(StartupWindow which) {
 }  // namespace
 
 bool StandInWindows::LoadSender() {
-    Note("LoadSender", "The notification sender window");
+    if (!sender_) sender_ = std::make_unique<Form_SendEvent>();
+    sender_->Form_Load();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "client/grid/FrameVideoMain.h"
 #include "client/grid/LiveTiles.h"
+#include "client/viewer/HostStatusTransport.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "client/viewer/ViewerTexts.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
@@ -115,7 +116,7 @@ int16_t IndexOf(const QObject* o) {
 }  // namespace
 
 Form_MainViewer::Form_MainViewer(MainViewerModel& model, dravik::DravikControl& dravik,
-                                 MainViewerShell& shell, QWidget* parent)
+                                 MainViewerShell& shell, QWidget* parent, StatusTransport* transport)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_model(model),
       m_dravik(dravik),
@@ -124,6 +125,8 @@ Form_MainViewer::Form_MainViewer(MainViewerModel& model, dravik::DravikControl& 
       m_ImageList1(MakeImageList1()),
       m_ImageList_PTZ(MakeImageListPTZ()),
       m_ImageList2(MakeImageList2()),
+      m_DeviceImgList(MakeDeviceImgList()),
+      m_ImageList_Event(MakeImageListEvent()),
       m_layout(DesignLayout()) {
     setObjectName(QString::fromLatin1(MainViewerModel::kFormName));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -155,8 +158,14 @@ Form_MainViewer::Form_MainViewer(MainViewerModel& model, dravik::DravikControl& 
     m_timeSEQ.setObjectName(QStringLiteral("timeSEQ"));
     m_timeSEQ.setInterval(kSeqMs);
     m_timeSEQ.setProperty(UiLanguage::kTagProperty, QStringLiteral("0"));
-    // The ticks of the status and sequence timers belong to the status
-    // panel and the live sequence, which connect their own work to them.
+    // The ticks of the connect and sequence timers belong to the tiles and
+    // the live sequence, which connect their own work to them.
+    if (!transport) {
+        m_ownTransport = std::make_unique<HostStatusTransport>();
+        transport = m_ownTransport.get();
+    }
+    m_transport = transport;
+    WireSidePanel();
 }
 
 QTimer& Form_MainViewer::Timer_ChkConnect() {
@@ -336,6 +345,7 @@ void Form_MainViewer::BuildStrips() {
     m_Image4 = Make<QLabel>(m_Frame_TabSelect[1], "Image4");
     auto* image5 = Make<QLabel>(m_Frame_TabSelect[2], "Image5");
     m_skin[size_t(Skin::Image5)] = image5;
+    m_Image5 = image5;
     for (QLabel* marker : {m_Image2, m_Image4, image5}) Fill(marker, QColor(255, 128, 0));
     PlaceTw(m_Image2, 10, 330, 1110, 340);
     PlaceTw(m_Image4, 60, 60, 1500, 360);
@@ -497,6 +507,7 @@ void Form_MainViewer::BuildInfoPanel() {
     auto* cpu = Make<QProgressBar>(this, "Progress_CPU");
     cpu->setRange(0, 100);
     cpu->setTextVisible(false);
+    m_Progress_CPU = cpu;
     m_skin[size_t(Skin::Progress_CPU)] = cpu;
     // The logo over the information panel stays hidden for the window's life.
     auto* logo = Make<QLabel>(this, "imgLOGO");
@@ -530,6 +541,9 @@ void Form_MainViewer::Form_Load() {
     };
     WireTiles();
     m_receiver = std::make_unique<ScopedEventReceiver>(MainViewerModel::kFormName, this);
+    m_model.Status().Attach(this, m_transport);
+    m_model.Lists().Attach(this);
+    m_model.Tabs().Attach(this);
     m_model.Form_Load(*this, m_shell);
     Timer_ChkConnect().start();
     m_Timer_Zelm_Status.start();
@@ -540,6 +554,9 @@ void Form_MainViewer::Form_Unload() {
     if (!m_model.Loaded()) return;
     m_model.Form_Unload(*this, m_shell);
     m_receiver.reset();
+    m_model.Status().Detach();
+    m_model.Lists().Detach();
+    m_model.Tabs().Detach();
     for (QTimer* t :
          {&Timer_ChkConnect(), &m_Timer_VideoStatus, &m_Timer_Zelm_Status, &m_Timer_CH_Status, &m_timeSEQ})
         t->stop();
@@ -600,8 +617,6 @@ void Form_MainViewer::SetLensModes(const std::vector<std::string>& items) {
     m_Cmb_LensMode->setCurrentIndex(0);
     m_Cmb_LensMode->show();
 }
-
-void Form_MainViewer::EventReceive(const std::string&) {}
 
 void Form_MainViewer::Form_Activate() {
     unsetCursor();
@@ -707,19 +722,10 @@ void Form_MainViewer::DrawZelmGrid(const ZelmGridPlan& plan) {
                                        plan.scroll);
 }
 
-void Form_MainViewer::SystemLogRec(const std::string&) {
-    // The system log list records the opening; the list is built with the
-    // event box's lists.
-}
-
 void Form_MainViewer::ShowFirstPages() {
     m_TabControl->setCurrentIndex(0);
     m_TabInfo->setCurrentIndex(0);
     m_TabPTZ->setCurrentIndex(0);
-}
-
-void Form_MainViewer::Grid_EventInfo_Set() {
-    // The event lists' look is set with the live event list.
 }
 
 void Form_MainViewer::InitTileOsd(int tile, const std::string& text, int32_t size) {
@@ -738,10 +744,6 @@ void Form_MainViewer::SetPTZChannel(int32_t globalChannel) {
 
 void Form_MainViewer::HideLensMode() {
     m_Cmb_LensMode->hide();
-}
-
-void Form_MainViewer::TreeDeviceList_Draw() {
-    // The device tree fills itself with the side panel's pages.
 }
 
 void Form_MainViewer::Grid_Pattern_Set() {
@@ -951,6 +953,7 @@ void Form_MainViewer::ResetHover() {
 }
 
 bool Form_MainViewer::eventFilter(QObject* watched, QEvent* e) {
+    if (SidePanelEvent(watched, e)) return true;
     const QString name = watched->objectName();
     const auto type = e->type();
     if (name == QLatin1String("lbManu")) {

@@ -58,12 +58,21 @@ namespace dravik {
 class DravikControl;
 }
 
-class Form_MainViewer final : public QWidget, public IEventReceiver, private mainviewer::MainViewerView {
+class Form_MainViewer final : public QWidget,
+                              public IEventReceiver,
+                              private mainviewer::MainViewerView,
+                              private mainviewer::StatusPanelView,
+                              private mainviewer::SidePanelView,
+                              private mainviewer::EventListsView,
+                              private mainviewer::TreeTiles {
     Q_OBJECT
 
 public:
+    // `transport`: how the status panel reaches the recorders (the component
+    // host's device command control when null).
     Form_MainViewer(mainviewer::MainViewerModel& model, dravik::DravikControl& dravik,
-                    mainviewer::MainViewerShell& shell, QWidget* parent = nullptr);
+                    mainviewer::MainViewerShell& shell, QWidget* parent = nullptr,
+                    mainviewer::StatusTransport* transport = nullptr);
     ~Form_MainViewer() override;
 
     void Form_Load();
@@ -84,6 +93,12 @@ public:
     // with bSkip set).
     void Skin_Load() override;
     void Skin_Scale(bool& bSkip) override;
+    // Rebuilds the list of events awaiting reset from the model's source.
+    void RefreshResetList();
+    // Records one line of the system log: stored, and shown in the list.
+    void SystemLogRec(const std::string& sEvent) override;
+    void lbTabSelect_Click(int16_t Index) { m_model.Tabs().lbTabSelect_Click(Index); }
+    int16_t GetItem() { return m_model.Tabs().GetItem(); }
 
     // ---- menu and skin events
     void lbManu_Click(int16_t Index) { m_menu.lbManu_Click(Index); }
@@ -114,11 +129,17 @@ public:
     QComboBox* CmbPtz_CH() const { return m_CmbPtz_CH; }
     QComboBox* Cmb_LensMode() const { return m_Cmb_LensMode; }
     QTableWidget* Grid_ZelmStatus() const { return m_Grid_ZelmStatus; }
+    QTableWidget* Grid_CHStatus() const { return m_Grid_CHStatus; }
+    QTreeWidget* TreeDeviceList() const { return m_TreeDeviceList; }
+    QStackedWidget* TabPTZ() const { return m_TabPTZ; }
+    QStackedWidget* TabInfo() const { return m_TabInfo; }
+    QLineEdit* txtSEQ() const { return m_txtSEQ; }
+    QTimer& Timer_CH_Status() { return m_Timer_CH_Status; }
+    QTimer& Timer_Zelm_Status() { return m_Timer_Zelm_Status; }
     QTableWidget* Grid_EventInfo(int i) const { return m_Grid_EventInfo[size_t(i)]; }
     QTableWidget* Grid_Pattern() const { return m_Grid_Pattern; }
     QStackedWidget* TabControl() const { return m_TabControl; }
     QStackedWidget* Tab_Split() const { return m_Tab_Split; }
-    QStackedWidget* TabPTZ() const { return m_TabPTZ; }
     QLabel* Image4() const { return m_Image4; }
     QTimer& timeSEQ() { return m_timeSEQ; }
     // The tiles' connect timer (the grid widget's).
@@ -141,7 +162,6 @@ private:
     void SetPresetRecorderCaption(const std::string& text) override;
     void PlaceWindow(int left, int top, int width, int height) override;
     void DrawZelmGrid(const mainviewer::ZelmGridPlan& plan) override;
-    void SystemLogRec(const std::string& text) override;
     void ShowFirstPages() override;
     void Grid_EventInfo_Set() override;
     void InitTileOsd(int tile, const std::string& text, int32_t size) override;
@@ -168,6 +188,56 @@ private:
     void DisconnectVideo(int tile) override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
     void PointerPosition(int& x, int& y) override;
+
+    // ---- StatusPanelView
+    bool StatusPageShown() override;
+    void LayOutChannelGrid(const mainviewer::ChannelGridPlan& plan) override;
+    void ShowChannelGrid(bool shown, const std::string& caption) override;
+    void SetChannelRedraw(bool on) override;
+    void PaintChannelCell(int k, livegrid::Rgb colour) override;
+    void SetZelmRedraw(bool on) override;
+    void PaintZelmCell(int k, livegrid::Rgb colour) override;
+    // ---- SidePanelView
+    bool SeqRunning() override;
+    bool AskYesNo(const std::string& text, const std::string& caption) override;
+    void ShowSidePage(int page) override;
+    void HideChannelStatus() override;
+    void EnableSeqDwell(bool on) override;
+    std::string SeqDwell() override;
+    void SetSeqDwell(const std::string& text) override;
+    void FillSeqLists() override;
+    int SeqZelmRows() override;
+    int SeqPatternRows() override;
+    void EnableSeqMode(int option, bool on) override;
+    void JudgeSEQopt() override;
+    void ChooseSeqAll() override;
+    void StopSeq() override;
+    void PTZIConChange() override;
+    std::vector<std::string> PresetRecorders() override;
+    int SelectedPresetRecorder() override;
+    void SelectPresetRecorder(int index) override;
+    std::vector<std::string> PresetChannels() override;
+    void SelectPresetChannel(int index) override;
+    void ShowPtzPage(int page) override;
+    void ShowInfoPage(int page) override;
+    void SetClock(const std::string& text) override;
+    void SetProcessorLoad(const std::string& text, int value) override;
+    // ---- EventListsView
+    void ShowEventRows(int list, const std::vector<mainviewer::EventRow>& rows) override;
+    void SetResetHeader(livegrid::Rgb colour) override;
+    void AppendLogRow(const std::string& number, const std::string& time, const std::string& text) override;
+    void RemoveOldestLogRows(int count) override;
+    // ---- TreeTiles
+    livegrid::ITilePane* Pane(int tile) override;
+    void HideTileIcons(int tile) override;
+    void SetTilePtzMode(int tile, bool on) override;
+    void ClearTileTitle(int tile) override;
+
+    // ---- the side panel's widgets
+    void WireSidePanel();
+    bool SidePanelEvent(QObject* watched, QEvent* event);
+    bool TreeEvent(QEvent* event);
+    std::string TreeKeyAt(const QPoint& at) const;
 
     // ---- the window's definition
     void BuildSkin();
@@ -202,6 +272,12 @@ private:
     mainviewer::ImageList m_ImageList1;
     mainviewer::ImageList m_ImageList_PTZ;
     mainviewer::ImageList m_ImageList2;
+    mainviewer::ImageList m_DeviceImgList;
+    mainviewer::ImageList m_ImageList_Event;
+    std::unique_ptr<mainviewer::StatusTransport> m_ownTransport;
+    mainviewer::StatusTransport* m_transport = nullptr;
+    std::array<std::unique_ptr<livegrid::ITilePane>, livegrid::kTiles> m_treePanes;
+    int m_chGridCols = 4;
 
     std::array<QWidget*, mainviewer::kSkinControls> m_skin{};
     std::array<std::optional<mainviewer::SkinSize>, mainviewer::kSkinPieces> m_pictureSizes{};
@@ -218,6 +294,8 @@ private:
     std::array<QFrame*, 10> m_Shape_Menu{};
     QLabel* m_Image2 = nullptr;
     QLabel* m_Image4 = nullptr;
+    QLabel* m_Image5 = nullptr;
+    QProgressBar* m_Progress_CPU = nullptr;
     std::array<QLabel*, mainviewer::kMenuEntryCount> m_imgManuIcon{};
     std::array<QLabel*, mainviewer::kMenuEntryCount> m_Image1{};
     std::array<QLabel*, mainviewer::kMenuEntryCount> m_lbManu{};

@@ -34,10 +34,25 @@ std::string NowText() {
 
 }  // namespace
 
-MainViewerModel::MainViewerModel(LogFn log) : m_log(std::move(log)) {
+MainViewerModel::MainViewerModel(LogFn log)
+    : m_log(std::move(log)),
+      m_status(*this, [this](const std::string& s, const std::string& d) { Log(s, d); }),
+      m_tree(m_grid, [this](const std::string& s, const std::string& d) { Log(s, d); }),
+      m_lists([this](const std::string& s, const std::string& d) { Log(s, d); }),
+      m_tabs(*this, m_status, m_lists, [this](const std::string& s, const std::string& d) { Log(s, d); }) {
+    m_tabs.SetResetEntries([this] { return ResetEntries(); });
     m_grid.GetHooks().logError = [this](const std::string& source, const std::string& description) {
         Log(source, description);
     };
+}
+
+void MainViewerModel::SetResetSource(ResetEntriesFn entries, ResetEventFn reset) {
+    m_resetEntries = std::move(entries);
+    m_lists.SetResetEvent(std::move(reset));
+}
+
+std::vector<ResetEventItem> MainViewerModel::ResetEntries() const {
+    return m_resetEntries ? m_resetEntries() : std::vector<ResetEventItem>{};
 }
 
 void MainViewerModel::Log(const std::string& source, const std::string& description) const {

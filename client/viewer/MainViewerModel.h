@@ -23,7 +23,11 @@
 #pragma once
 
 #include "client/grid/LiveGrid.h"
+#include "client/viewer/ChannelStatusPanel.h"
+#include "client/viewer/DeviceTree.h"
+#include "client/viewer/EventLists.h"
 #include "client/viewer/MainViewerView.h"
+#include "client/viewer/SidePanelTabs.h"
 
 #include <array>
 #include <cstdint>
@@ -76,6 +80,17 @@ public:
     livegrid::LiveGrid& Grid() { return m_grid; }
     const livegrid::LiveGrid& Grid() const { return m_grid; }
     livegrid::LiveTiles& Tiles() { return m_grid.Tiles(); }
+    // The side panel's and event box's parts; they live as long as the model
+    // and take the window's widgets at each load.
+    ChannelStatusPanel& Status() { return m_status; }
+    DeviceTree& Tree() { return m_tree; }
+    EventLists& Lists() { return m_lists; }
+    SidePanelTabs& Tabs() { return m_tabs; }
+    // The events awaiting reset and their reset, as the service window keeps
+    // them; until set the list is empty and nothing can be reset.
+    using ResetEntriesFn = std::function<std::vector<ResetEventItem>()>;
+    void SetResetSource(ResetEntriesFn entries, ResetEventFn reset);
+    std::vector<ResetEventItem> ResetEntries() const;
 
     // ---- the life cycle
     void Form_Load(MainViewerView& view, MainViewerShell& shell);
@@ -94,6 +109,8 @@ public:
     int16_t iFullGridHotRow = -1;
     int16_t iFullGridHotCol = -1;
     int16_t bCHStatusHold = 0;
+    // -1 while the tab strip itself chooses the "SEQ ALL" option.
+    int16_t bSEQModeByCode = 0;
 
     // ---- rules
     // The highest recorder slot with an address, plus one; 0 for none.
@@ -123,7 +140,12 @@ private:
     void Forminitial(MainViewerView& view);
 
     LogFn m_log;
+    ResetEntriesFn m_resetEntries;
     livegrid::LiveGrid m_grid;
+    ChannelStatusPanel m_status;
+    DeviceTree m_tree;
+    EventLists m_lists;
+    SidePanelTabs m_tabs;
     bool m_loaded = false;
 };
 

@@ -4,12 +4,10 @@
 
 std::array<int16_t, 6> g_bFormOpen{};
 std::array<std::string, 16> g_ManualRecList;
-int16_t g_iSelectedZelmNo = 0;
 
 namespace {
 const StateReset::Group kStateReset([] {
     g_bFormOpen.fill(0);
     for (auto& list : g_ManualRecList) list.clear();
-    g_iSelectedZelmNo = 0;
 });
 }  // namespace

@@ -25,5 +25,6 @@ extern std::array<int16_t, 6> g_bFormOpen;
 extern std::array<std::string, 16> g_ManualRecList;
 
 // The number (1 to 16) of the recorder last chosen in the main viewer's
-// recorder status grid; 0 until one is chosen.
+// recorder status grid; 0 until one is chosen (defined beside the channel
+// states it selects, client/events/ChannelStatus).
 extern int16_t g_iSelectedZelmNo;

@@ -239,3 +239,168 @@ QPixmap ProgramIcon() {
 }
 
 }  // namespace mainviewer
+
+namespace mainviewer {
+
+namespace {
+
+// A 16 × 16 event picture: a symbol inside a dark grey edge on a light grey
+// ground (the manual recording's ground stays clear).
+QPixmap EventPictureOf(int n) {
+    QPixmap pm = Blank(16, 16);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(78, 78, 78), 1));
+    p.setBrush(n == 11 ? QBrush(Qt::transparent) : QBrush(QColor(189, 189, 189)));
+    p.drawRect(QRectF(0.5, 0.5, 15, 15));
+    const QColor red(220, 0, 0);
+    const auto tick = [&] {
+        p.setPen(QPen(red, 1.5));
+        p.drawLine(QPointF(8, 11), QPointF(10, 14));
+        p.drawLine(QPointF(10, 14), QPointF(15, 8));
+    };
+    const auto dashedFrame = [&] {
+        p.setPen(QPen(red, 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(2.5, 2.5, 11, 11));
+    };
+    switch (n) {
+        case 1:  // motion: a figure with arcs
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(110, 110, 110));
+            p.drawEllipse(QRectF(4, 2, 4, 4));
+            p.drawRect(QRectF(4.5, 6, 3, 7));
+            p.setPen(QPen(red, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(8, 4, 5, 8), -60 * 16, 120 * 16);
+            p.drawArc(QRectF(9, 2, 6, 12), -60 * 16, 120 * 16);
+            break;
+        case 2:  // digital input: letters over an open contact
+            p.setPen(QColor(110, 110, 110));
+            p.setFont(QFont(QStringLiteral("Arial"), 5, QFont::Bold));
+            p.drawText(QRectF(1, 1, 14, 7), Qt::AlignCenter, QStringLiteral("DI"));
+            p.setPen(QPen(Qt::black, 1.2));
+            p.drawLine(QPointF(2, 12), QPointF(6, 12));
+            p.drawLine(QPointF(6, 12), QPointF(10, 9));
+            p.drawLine(QPointF(10, 12), QPointF(14, 12));
+            break;
+        case 3:
+        case 4:  // a hammer
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(90, 60, 30));
+            p.drawRect(QRectF(7, 5, 2, 9));
+            p.setBrush(QColor(60, 60, 60));
+            p.drawRect(QRectF(3, 2, 10, 4));
+            if (n == 4) tick();
+            break;
+        case 5:
+        case 6:  // a lost object
+            dashedFrame();
+            p.setPen(Qt::white);
+            p.setFont(QFont(QStringLiteral("Arial"), 7, QFont::Bold));
+            p.drawText(QRectF(2, 2, 12, 12), Qt::AlignCenter, QStringLiteral("?"));
+            if (n == 6) tick();
+            break;
+        case 7:  // a runner over a line
+            p.setPen(QPen(QColor(240, 200, 0), 2));
+            p.drawLine(QPointF(2, 13), QPointF(14, 13));
+            p.setPen(QPen(QColor(255, 128, 0), 1.5));
+            p.drawEllipse(QRectF(8, 2, 3, 3));
+            p.drawLine(QPointF(9, 5), QPointF(7, 9));
+            p.drawLine(QPointF(7, 9), QPointF(4, 12));
+            p.drawLine(QPointF(7, 9), QPointF(10, 12));
+            break;
+        case 8:  // a head with the digit 1
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(60, 60, 90));
+            p.drawEllipse(QRectF(4, 2, 7, 7));
+            p.drawRect(QRectF(3, 10, 9, 5));
+            p.setPen(Qt::white);
+            p.setFont(QFont(QStringLiteral("Arial"), 5, QFont::Bold));
+            p.drawText(QRectF(3, 9, 9, 6), Qt::AlignCenter, QStringLiteral("1"));
+            break;
+        case 9:
+        case 10:  // a parcel
+            dashedFrame();
+            p.setPen(QPen(QColor(120, 80, 30), 1));
+            p.setBrush(QColor(200, 150, 80));
+            p.drawRect(QRectF(5, 6, 6, 5));
+            if (n == 10) tick();
+            break;
+        case 11:  // a film camera
+            p.setPen(QPen(red, 1));
+            p.setBrush(Qt::black);
+            p.drawRect(QRectF(2.5, 6.5, 8, 6));
+            p.drawEllipse(QRectF(3, 2, 4, 4));
+            p.drawEllipse(QRectF(7, 2, 4, 4));
+            p.drawPolygon(QPolygonF({QPointF(11, 9), QPointF(14, 7), QPointF(14, 12)}));
+            break;
+        case 12:  // a smiling face
+            p.setPen(QPen(QColor(120, 100, 0), 1));
+            p.setBrush(QColor(255, 220, 0));
+            p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+            p.drawArc(QRectF(5, 5, 6, 6), -30 * 16, -120 * 16);
+            break;
+        case 13:  // a card with lines
+            p.setPen(QPen(QColor(90, 90, 90), 1));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(3.5, 3.5, 9, 9));
+            p.drawLine(QPointF(5, 6.5), QPointF(11, 6.5));
+            p.drawLine(QPointF(5, 9.5), QPointF(11, 9.5));
+            break;
+        default:  // anything else: an exclamation mark
+            p.setPen(Qt::NoPen);
+            p.setBrush(red);
+            p.drawRect(QRectF(7, 3, 2, 7));
+            p.drawEllipse(QRectF(7, 11, 2, 2));
+            break;
+    }
+    return pm;
+}
+
+// The device tree's pictures: 1 the top, 2 a recorder, 3 a Vorn-family
+// recorder, 4 a channel, 5 a dragged tile.
+QPixmap DevicePictureOf(int n) {
+    QPixmap pm = Blank(16, 16);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (n) {
+        case 1:
+            p.setPen(QPen(kSteelDark, 1));
+            p.setBrush(kOrange);
+            p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+            break;
+        case 2:
+        case 3:
+            p.setPen(QPen(kSteelDark, 1));
+            p.setBrush(n == 3 ? QColor(40, 110, 190) : kSteel);
+            p.drawRect(QRectF(1.5, 4.5, 13, 7));
+            p.setPen(QPen(QColor(120, 230, 120), 1));
+            p.drawLine(QPointF(3, 8), QPointF(5, 8));
+            break;
+        case 4:
+            p.setPen(QPen(kSteelDark, 1));
+            p.setBrush(QColor(220, 224, 230));
+            p.drawRect(QRectF(1.5, 4.5, 9, 7));
+            p.drawPolygon(QPolygonF({QPointF(10.5, 8), QPointF(14.5, 5), QPointF(14.5, 11)}));
+            break;
+        default:
+            p.setPen(QPen(kSteelDark, 1));
+            p.setBrush(QColor(0, 0, 0, 160));
+            p.drawRect(QRectF(1.5, 2.5, 13, 11));
+            break;
+    }
+    return pm;
+}
+
+}  // namespace
+
+ImageList MakeImageListEvent() {
+    return ImageList(14, EventPictureOf);
+}
+
+ImageList MakeDeviceImgList() {
+    return ImageList(5, DevicePictureOf);
+}
+
+}  // namespace mainviewer

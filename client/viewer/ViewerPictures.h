@@ -48,5 +48,13 @@ QPixmap HoverFrame();
 QPixmap BrandLogo();
 // The program's icon.
 QPixmap ProgramIcon();
+// The event pictures (14, 16 × 16): 1 motion, 2 digital input, 3 threat,
+// 4 threat reset, 5 object loss, 6 its reset, 7 line crossing, 8 object
+// count, 9 unattended object, 10 its reset, 11 manual (clear ground), 12
+// face count, 13 custom, 14 any other event.
+ImageList MakeImageListEvent();
+// The device tree's pictures (5, 16 × 16): 1 the top node, 2 a recorder,
+// 3 a Vorn-family recorder, 4 a channel, 5 a live tile being dragged.
+ImageList MakeDeviceImgList();
 
 }  // namespace mainviewer

@@ -56,6 +56,12 @@ public:
                                        int32_t /*videoId*/, int32_t /*timeoutSec*/) {
         return -1;
     }
+    // An XML command (its TransmitBody) posted without waiting, on the
+    // control's request time-out; its completion comes through the
+    // transmit step.
+    virtual int32_t GetCGITransmitCommand(const ModuleCGI::Target& /*to*/, const std::string& /*body*/) {
+        return -1;
+    }
 };
 
 // Where forwarded events go (the service window's public procedures).

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 #include <ctime>
 #include <filesystem>
@@ -46,6 +47,19 @@ Failure FailureOf(db::OpenStatus status) {
 bool IsPermissionError(const std::error_code& ec) {
     return ec == std::errc::permission_denied || ec == std::errc::read_only_file_system ||
            ec == std::errc::operation_not_permitted;
+}
+
+// What keeps this process from writing an existing database: the file
+// itself, or its folder, where the engine makes its journal and log files
+// beside it. Asked of the system for this user (owner, group, others,
+// access lists, read-only mounts, immutable files), not read off the mode
+// bits. Empty when nothing does, or when there is no file yet.
+std::string ReadOnlyPart(const std::filesystem::path& file) {
+    if (::access(file.c_str(), F_OK) != 0) return {};
+    if (::access(file.c_str(), W_OK) != 0) return std::string("the file: ") + std::strerror(errno);
+    const auto folder = file.parent_path();
+    if (::access(folder.c_str(), W_OK) != 0) return std::string("its folder: ") + std::strerror(errno);
+    return {};
 }
 
 std::filesystem::path DamagedName(const std::filesystem::path& file) {
@@ -97,10 +111,15 @@ std::string FailureReport(Failure failure) {
         default:
             break;
     }
+    // The cause of a failed upgrade is shown too: the log that holds it may
+    // be on the disk that filled up.
+    std::string cause;
+    if (failure == Failure::kUpgradeFailed && !Module_DB_Access::LastUpgradeError().empty())
+        cause = "\n" + Module_DB_Access::LastUpgradeError();
     const int16_t language = g_Language;
     if (!s_languageRead || language < 1 || language > Module_PublicFunction::kLanguageCount)
         g_Language = Module_PublicFunction::GetOsLang();
-    const std::string report = Module_PublicFunction::GetLangText(text) + "\n\n" +
+    const std::string report = Module_PublicFunction::GetLangText(text) + cause + "\n\n" +
                                Module_PublicFunction::GetLangText(785) + "\n" +
                                (std::filesystem::path(g_AppPath) / "log").string();
     g_Language = language;
@@ -111,23 +130,21 @@ int16_t OpenDatabase() {
     namespace fs = std::filesystem;
     s_failure = Failure::kNone;
     s_damagedKeptAs.clear();
+    // What a killed upgrade left goes first: it holds a copy of the
+    // configuration and may fill the disk the start needs.
+    Module_DB_Access::RemoveStaleConvertFile();
     if (::access(g_AppPath.c_str(), W_OK) != 0 && errno != ENOENT) {
         Module_DB_Access::LogDbError(kSource, "The installation folder " + g_AppPath + " cannot be written");
         s_failure = Failure::kFolderNotWritable;
         return 0;
     }
-    {
+    if (const std::string readOnly = ReadOnlyPart(Module_DB_Access::DatabaseFile()); !readOnly.empty()) {
         // The engine would open a file it may not write read-only, in
         // silence, and every save would fail later: say so now instead.
-        std::error_code ec;
-        const auto perms = fs::status(Module_DB_Access::DatabaseFile(), ec).permissions();
-        if (!ec && (perms & fs::perms::owner_write) == fs::perms::none) {
-            Module_DB_Access::LogDbError(kSource, "The database " +
-                                                      Module_DB_Access::DatabaseFile().string() +
-                                                      " is read-only; it was not opened");
-            s_failure = Failure::kReadOnly;
-            return 0;
-        }
+        Module_DB_Access::LogDbError(kSource, "The database " + Module_DB_Access::DatabaseFile().string() +
+                                                  " is read-only (" + readOnly + "); it was not opened");
+        s_failure = Failure::kReadOnly;
+        return 0;
     }
     if (Module_DB_Access::InitialDB() != 0) return 1;
     const auto status = Module_DB_Access::LastOpenStatus();

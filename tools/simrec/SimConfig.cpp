@@ -57,7 +57,7 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
         }
         if (config.recorders.empty()) return fail("\"" + w[0] + "\" before the first [recorder]");
         RecorderSetup& r = config.recorders.back();
-        long long n = 0, a = 0, b = 0;
+        long long n = 0, a = 0, b = 0, ix = 0;
         const std::string& key = w[0];
         if (key == "name" && w.size() == 2) {
             r.name = w[1];
@@ -102,6 +102,11 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
                 if (c.number == n) ch = &c;
             if (!ch) return fail("recording for channel " + w[1] + ", which is not given before it");
             ch->recordings.push_back({a, b});
+        } else if (key == "event" && (w.size() == 4 || w.size() == 5) && ToNumber(w[1], 1, 64, n) &&
+                   ToNumber(w[2], 0, 1LL << 30, a) && ToNumber(w[3], 0, 1LL << 40, b) &&
+                   (w.size() == 4 || ToNumber(w[4], 0, 1LL << 30, ix))) {
+            r.events.push_back(
+                {static_cast<uint16_t>(n), static_cast<int32_t>(a), static_cast<int32_t>(ix), b});
         } else {
             return fail("cannot take \"" + line + "\"");
         }

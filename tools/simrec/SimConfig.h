@@ -17,6 +17,8 @@
 //   recording 1 last 86400     (channel and a length: the stretch that ends
 //                              when the file is read, as a recorder that has
 //                              recorded the last day)
+//   event 1 2001 1765000100 [0]         (an event it logged: channel, type code,
+//                              time in seconds since 1970 UTC, index)
 //   refuse_logins on           (faults, each off unless given: every login refused)
 //   silent on                  (nothing read or sent on its connections)
 //   reply_delay 1500           (every reply this many milliseconds late)

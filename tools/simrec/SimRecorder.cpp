@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "core/MPM.h"
 #include "core/MPM_Frame.h"
@@ -21,6 +22,7 @@
 #include "session/transport/VTC.h"
 #include "session/transport/VtcServer.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
+#include "tools/simrec/SimEvents.h"
 #include "tools/simrec/SimRelay.h"
 #include "tools/simrec/SimServices.h"
 #include "tools/testclips/TestClip.h"
@@ -175,10 +177,12 @@ struct SimRecorder::Impl {
     std::chrono::seconds dropEvery{0};
     std::map<int, Handler> handlers;
     std::vector<fakehttp::Route> httpRoutes;
+    std::vector<LoggedEvent> events;
+    EventQueries eventQueries;  // guarded by handlerMutex
     std::size_t activeStreams = 0;
 
     // Handlers run one at a time, from the poll thread or the HTTP threads.
-    std::mutex handlerMutex;
+    mutable std::mutex handlerMutex;
 
     // Poll thread only.
     rt::IoLoop* loop = nullptr;
@@ -384,14 +388,25 @@ struct SimRecorder::Impl {
 
     Reply Handle(const Command& cmd) {
         Handler h;
+        std::vector<LoggedEvent> logged;
+        std::vector<ChannelSetup> chs;
         {
             std::lock_guard lk(mtx);
             auto it = handlers.find(cmd.id);
             if (it != handlers.end()) h = it->second;
+            if (!h) std::tie(logged, chs) = EventsAndChannels();
         }
-        if (!h) return Reply{kRetUnknownCommand, {}, false};
         std::lock_guard hl(handlerMutex);
-        return h(owner, cmd);
+        if (h) return h(owner, cmd);
+        if (std::optional<Reply> r = eventQueries.Handle(cmd, logged, chs)) return *r;
+        return Reply{kRetUnknownCommand, {}, false};
+    }
+
+    // A copy of the event list and the channels' set-up. Under mtx.
+    std::pair<std::vector<LoggedEvent>, std::vector<ChannelSetup>> EventsAndChannels() const {
+        std::vector<ChannelSetup> chs;
+        for (const auto& [number, c] : channels) chs.push_back(c.setup);
+        return {events, chs};
     }
 
     // A request of the session control over a service link: its login
@@ -679,6 +694,30 @@ struct SimRecorder::Impl {
         for (uint32_t id : ids) EndStream(id);
     }
 
+    // ------------------------------------------------------------ channel states
+    // A channel records while one of its recordings covers now.
+    bool RecordingNow(const ChannelState& ch) const {
+        const int64_t now = rt::GetClock().Now().sec;
+        return std::any_of(ch.setup.recordings.begin(), ch.setup.recordings.end(),
+                           [&](const Recording& r) { return r.begin <= now && now < r.end; });
+    }
+
+    // The plain family's channel codes, channel 1 first: 0 not connected,
+    // 1 connected, 2 connected and recording.
+    std::string ChannelCodes() {
+        std::lock_guard lk(mtx);
+        const uint16_t last = channels.empty() ? 0 : channels.rbegin()->first;
+        std::string out;
+        for (uint16_t n = 1; n <= last; ++n) {
+            if (n > 1) out += ',';
+            const auto it = channels.find(n);
+            int code = 0;
+            if (it != channels.end() && it->second.setup.connected) code = RecordingNow(it->second) ? 2 : 1;
+            out += std::to_string(code);
+        }
+        return out;
+    }
+
     // ------------------------------------------------------------ HTTP
     void OnHttp(const fakehttp::RecordedRequest& req, fakehttp::Route& route) {
         bool isSilent;
@@ -724,9 +763,21 @@ struct SimRecorder::Impl {
                 route.keepOpen = false;
                 route.status = 404;
                 route.body = "Not Found";
-                if (req.target == "/getgid.cgi") {
+                std::optional<std::string> answer;
+                {
+                    std::lock_guard lk(mtx);
+                    const auto [logged, chs] = EventsAndChannels();
+                    answer = PlainAnswer(req, logged, chs);
+                }
+                if (answer) {
+                    route.status = 200;
+                    route.body = *answer;
+                } else if (req.target == "/getgid.cgi") {
                     route.status = 200;
                     route.body = "OK\n";
+                } else if (req.target.rfind("/camstatus.cgi", 0) == 0) {
+                    route.status = 200;
+                    route.body = "OK\n" + ChannelCodes() + "\n";
                 } else if (req.target == "/param.cgi?action=get&group=zelm.time") {
                     route.status = 200;
                     route.body = "zelm.time.summertime=" + setup.summerTime +
@@ -745,6 +796,9 @@ struct SimRecorder::Impl {
                 return;
             }
         }
+        // Each XML command on a connection of its own, as the recorders do:
+        // the device command control reads a command's answer to the close.
+        route.keepOpen = false;
         if (user.empty()) {
             route.status = 401;
             route.headers = {{"WWW-Authenticate", "Basic realm=\"recorder\""}};
@@ -758,6 +812,9 @@ struct SimRecorder::Impl {
         Command cmd;
         cmd.user = user;
         route.headers = {{"Content-Type", "text/xml"}};
+        // As the recorders do, the connection closes after the answer: the
+        // device command control reads a reply to its end.
+        route.keepOpen = false;
         if (at == std::string::npos || !ParseCommand(text.substr(at + 4), cmd)) {
             route.body = ComposeResponse(cmd, Reply{kRetUnknownCommand, {}, false});
             return;
@@ -827,6 +884,7 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
         m->channels[c.number].setup = c;
         m->channels[c.number].videoStopped = c.videoStopped;
     }
+    m->events = m->setup.events;
     m->refuseLogins = m->setup.faults.refuseLogins;
     m->silent = m->setup.faults.silent;
     m->replyDelay = m->setup.faults.replyDelay;
@@ -842,6 +900,18 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
         return Reply{impl->groups.count(static_cast<uint32_t>(c.Param("GroupID"))) ? 0 : 1, {}, false};
     };
     m->handlers[28675] = [impl](SimRecorder&, const Command& c) { return ChannelData(*impl, c); };
+    // 24578 GetCHSt: every channel's connection and recording state.
+    m->handlers[24578] = [impl](SimRecorder&, const Command&) {
+        std::lock_guard lk(impl->mtx);
+        std::string list;
+        for (const auto& [number, ch] : impl->channels) {
+            const bool connected = ch.setup.connected;
+            list += "<CH ID=\"" + std::to_string(number) + "\"><Connected>" + (connected ? "1" : "0") +
+                    "</Connected><InRecord>" + (connected && impl->RecordingNow(ch) ? "1" : "0") +
+                    "</InRecord></CH>";
+        }
+        return Reply{0, "<CHList>" + list + "</CHList>", false};
+    };
     m->handlers[20486] = groupKnown;
     m->handlers[20487] = groupKnown;
     m->handlers[20491] = [impl](SimRecorder&, const Command& c) {
@@ -1036,6 +1106,21 @@ std::size_t SimRecorder::Services() const {
 std::size_t SimRecorder::OpenSessions() const {
     std::lock_guard lk(m->mtx);
     return m->sessions.size();
+}
+
+void SimRecorder::LogEvent(const LoggedEvent& event) {
+    std::lock_guard lk(m->mtx);
+    m->events.push_back(event);
+}
+
+std::vector<LoggedEvent> SimRecorder::Events() const {
+    std::lock_guard lk(m->mtx);
+    return m->events;
+}
+
+std::size_t SimRecorder::OpenEventQueries() const {
+    std::lock_guard hl(m->handlerMutex);
+    return m->eventQueries.OpenQueries();
 }
 
 void SimRecorder::SetChannelConnected(uint16_t channel, bool connected) {

@@ -15,7 +15,9 @@
 //   - an HTTP/1.1 side on its own port (tools/fakehttp) that answers the
 //     same XML commands posted to "/xmlcmd.cgi" and any routes a test adds;
 //   - per channel: its clip, whether its camera is connected, and its
-//     recordings (for playback);
+//     recordings (for playback and the first and last recorded times);
+//   - its own event list, answered to the plain family's event-list
+//     requests and to the event queries (SimEvents.h);
 //   - fault modes: refuse logins, drop every session, go silent, answer
 //     slowly, stop the video of a channel; a log of every request.
 //
@@ -75,6 +77,16 @@ struct ChannelSetup {
     bool videoStopped = false;  // fault: its streams send no video
 };
 
+// An event the recorder logged itself: its channel number, type code (1..3
+// digital inputs, 2001 motion, 3002 custom, ...), index and time in seconds
+// since 1970 UTC. The recorder answers its event lists from them.
+struct LoggedEvent {
+    uint16_t channel = 1;
+    int32_t type = 1;
+    int32_t index = 0;
+    int64_t time = 0;
+};
+
 // How a recorder misbehaves on purpose (each one off by default).
 struct Faults {
     bool refuseLogins = false;                // every login is refused (status 32)
@@ -98,6 +110,8 @@ struct RecorderSetup {
     // "/param.cgi?action=get&group=zelm.time"), unless a route answers them.
     std::string timeZone = "20";  // time-zone number 1..51 (any text goes out as it is)
     std::string summerTime = "0";
+    // What it logged before it starts (SimRecorder::LogEvent adds more).
+    std::vector<LoggedEvent> events;
     Faults faults;
 };
 
@@ -172,6 +186,16 @@ public:
     // the recorder's accounts (Basic).
     void AddHttpRoute(fakehttp::Route route);
     std::size_t OpenSessions() const;
+
+    // ------------------------------------------------------------ events
+    // The built-in answers of the plain family's event lists, first and last
+    // recordings and channel states, and of the event queries and
+    // GetChannelInfo, come from these events and the channels' recordings
+    // (tools/simrec/SimEvents.h).
+    void LogEvent(const LoggedEvent& event);
+    std::vector<LoggedEvent> Events() const;
+    // Event queries opened and not closed.
+    std::size_t OpenEventQueries() const;
 
     // ------------------------------------------------------------ channels
     void SetChannelConnected(uint16_t channel, bool connected);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -89,8 +90,12 @@ TEST_F(ServiceRecorderTest, TheZoneTheRecorderReportsIsApplied) {
     std::vector<std::string> asked;
     for (const auto& r : recorder->Requests())
         if (r.kind == simrec::LoggedRequest::Http) asked.push_back(r.text);
-    EXPECT_EQ(asked,
-              (std::vector<std::string>{"GET /getgid.cgi", "GET /param.cgi?action=get&group=zelm.time"}));
+    // The identification first, then the time-zone group once. (The alive
+    // check's probe and the synchronisation ask the recorder too.)
+    const auto param = std::find(asked.begin(), asked.end(), "GET /param.cgi?action=get&group=zelm.time");
+    ASSERT_NE(param, asked.end());
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), *param), 1);
+    EXPECT_NE(std::find(asked.begin(), param, "GET /getgid.cgi"), param);
 }
 
 TEST_F(ServiceRecorderTest, SixteenSilentRecordersKeepTheirStoredZonesAtTheBound) {

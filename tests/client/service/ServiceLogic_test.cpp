@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "client/events/StartTimeQuery.h"
 #include "common/config/Module_DB_Access_BasicDefault.h"
 #include "common/runtime/modTimeZone.h"
 #include "common/startup/EventQueueTable.h"
@@ -115,7 +116,7 @@ TEST_F(ServiceLogicTest, TheStartRunsItsStepsInOrderAndLeavesTheWindowsVariables
     z.bSub_CH_Cam_MD_Enabled[1] = -1;
     Recorder(1, "Zelm740");
     g_MDROI = {{0, 1, 1, 2, 2, 2000, "1010"}};
-    g_StartTimeFetch.fill({-1, 9});
+    g_StartTimeQuery.fill({-1, 9});
     g_MonitorCount = 2;
     ServiceLogic logic(seams, NoTimers(), Logger());
     ASSERT_TRUE(logic.Form_Load(Input()));
@@ -173,8 +174,8 @@ TEST_F(ServiceLogicTest, TheStartRunsItsStepsInOrderAndLeavesTheWindowsVariables
     EXPECT_EQ(z.lFirstRecTime[1], -1);
     EXPECT_EQ(z.lLastRecTime[1], -1);
     EXPECT_EQ(z.lFirstRecTime[2], 0);
-    EXPECT_EQ(g_StartTimeFetch[15].bBusy, 0);
-    EXPECT_EQ(g_StartTimeFetch[15].iDone, 0);
+    EXPECT_EQ(g_StartTimeQuery[15].bWaiting, 0);
+    EXPECT_EQ(g_StartTimeQuery[15].iNextCH, 0);
     EXPECT_EQ(g_WallSEQDwell, 15);
     EXPECT_EQ(wallFlags, (std::array<int16_t, 2>{0, 0}));
     EXPECT_EQ(g_LocalTimeDifference, modTimeZone::GetTimeDifference());

@@ -46,8 +46,12 @@ TEST(FeltmarkProgram, RunsItsStartupAsTheBuiltInUserAndEndsWithoutItsRunningMark
     ASSERT_EQ(c.Open(file, Module_DB_Access::kShippedDatabasePassword), db::OpenStatus::kOpen);
     db::Recordset rs;
     rs.OpenQuery(c, "SELECT * FROM SystemLog");
-    ASSERT_EQ(rs.RecordCount(), 1);
+    // The start's line, then the main viewer's opening.
+    ASSERT_EQ(rs.RecordCount(), 2);
     rs.MoveFirst();
     EXPECT_EQ(rs.Field("User").ToText(), "Anonymous_Freeuser");
     EXPECT_EQ(rs.Field("Description").ToText(), "Open Caddow Feltmark");
+    rs.MoveNext();
+    EXPECT_EQ(rs.Field("User").ToText(), "Anonymous_Freeuser");
+    EXPECT_EQ(rs.Field("Description").ToText(), "Open Live Monitor");
 }

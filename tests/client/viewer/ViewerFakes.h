@@ -148,7 +148,7 @@ struct FakeShell : mainviewer::MainViewerShell {
         rec.Note(std::string("open ") + names[int(which)]);
     }
     void TimerManualRec(bool run) override {
-        rec.Note(std::string("manual-record timer ") + (run ? "1" : "0"));
+        rec.Note(run ? "manual-record timer 1" : "manual-record timer 0");
     }
 };
 

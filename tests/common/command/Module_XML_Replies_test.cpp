@@ -5,7 +5,6 @@
 
 #include "common/command/Module_PublicFunction_XmlResponse.h"
 #include "common/command/Module_XML.h"
-#include "common/runtime/modTimeZone.h"
 #include "tests/common/command/CommandTest.h"
 
 using namespace Module_XML;
@@ -365,7 +364,7 @@ TEST_F(XmlReplyTest, ChannelDataStoresSegmentsOfListedChannels) {
 TEST_F(XmlReplyTest, PolledChannelStatusYieldsToRecentEvents) {
     AddRecorder(1, 4);
     ZelmInfo& z = g_ZelmInfo[1];
-    const int32_t now = static_cast<int32_t>(clock_.Now().sec + modTimeZone::GetTimeDifference());
+    const int32_t now = static_cast<int32_t>(clock_.Now().sec);
     z.lStatusTime[0] = now - 10;
     z.lStatusTime[1] = now - 11;
     z.lChannelStatus[0] = 7;

@@ -4,6 +4,9 @@
 // plain CGI tags, the "RecSync" step, and the plain-family PTZ stop.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -76,6 +79,12 @@ struct Targets : PlainReplyTargets {
                            const std::string& summer) override {
         seen.push_back("zone " + std::to_string(r) + " " + std::to_string(status) + " [" + zone + "][" +
                        summer + "]");
+    }
+    std::vector<std::string> completed;
+    void RequestCompleted(const std::string& kind, int16_t r, int32_t status,
+                          const std::string& reply) override {
+        completed.push_back(kind + " " + std::to_string(r) + " " + std::to_string(status) + " [" + reply +
+                            "]");
     }
 };
 
@@ -186,7 +195,16 @@ TEST_F(RoutingTest, TransmitRepliesGoByUserDataOrRoutingKey) {
         {"getgid,3-0", "gid 3-0 R"},
         {"-", ""},
         {"other,1-1", ""},
+        {"manualrecord,3-1,2,5", ""},
+        {"searchpb,3-1,2", "start 3-1 R"},  // the channel ends at a further ","
+        {"searchpb,3-1-2", "start 3-1 R"},  // and at a further "-"
+        // Not routed, one log line each: no recorder is named.
         {"camstatus_mv,x-1", ""},
+        {"camstatus_mv", ""},
+        {"camstatus_mv,3", ""},
+        {"camstatus_mv,3-", ""},
+        {"camstatus_mv,16-0", ""},
+        {"camstatus_mv,3-64", ""},
     };
     for (const auto& [ud, expected] : cases) {
         targets.seen.clear();
@@ -197,6 +215,32 @@ TEST_F(RoutingTest, TransmitRepliesGoByUserDataOrRoutingKey) {
                   expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected})
             << ud;
     }
+
+    {
+        std::string logText;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(appPath_.path() / "log")) {
+            std::ifstream in(f.path());
+            logText.append(std::istreambuf_iterator<char>(in), {});
+        }
+        std::size_t lines = 0;
+        for (auto at = logText.find("Form_Service - GetTransmitReturn"); at != std::string::npos;
+             at = logText.find("Form_Service - GetTransmitReturn", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 6u);
+    }
+    // Requests sent with a kind hear of their completion after the routing.
+    EXPECT_TRUE(targets.completed.empty());
+    ctrl.userData[5] = "getevent,1-0";
+    send(5, 1, "getevent");
+    send(6, -163, "EVENTQUERY_SEARCH");
+    ctrl.transmit[7] =
+        R"(<RESPONSE TYPE="CMD" ID="16385" RET="0"><UserData>EVENTQUERY_OPEN,1</UserData></RESPONSE>)";
+    send(7, 1, "EVENTQUERY_OPEN");
+    EXPECT_EQ(targets.completed,
+              (std::vector<std::string>{"getevent 1 1 [R]", "EVENTQUERY_SEARCH 1 -163 []",
+                                        "EVENTQUERY_OPEN 1 1 [" + ctrl.transmit[7] + "]"}));
+    targets.seen.clear();
+    targets.completed.clear();
 
     // A failed synchronisation keeps the Vorn recorder's books; another
     // failed request reaches no handler.

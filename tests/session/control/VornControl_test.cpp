@@ -315,6 +315,9 @@ TEST_F(VornControlTest, APlaybackTunnelIsReleasedAtDisconnectAndAtTheControlsEnd
 }
 
 TEST(VornControl, CreateThenDestroyLeavesNoThreadBehind) {
+    // What the process starts once for good (a thread checker's own thread)
+    // is counted from after a first control.
+    CreateVornControl().reset();
     const int before = Threads();
     for (int i = 0; i < 2; ++i) {
         const auto start = std::chrono::steady_clock::now();

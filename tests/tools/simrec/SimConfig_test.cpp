@@ -21,6 +21,8 @@ channel 2 /tmp/x.clip lost
 recording 1 100 200
 recording 1 300 400
 recording 2 last 86400
+event 2 2001 150
+event 1 3002 160 7
 [recorder]
 address 127.0.0.9
 )",
@@ -42,6 +44,11 @@ address 127.0.0.9
     ASSERT_EQ(a.channels[1].recordings.size(), 1u);
     EXPECT_EQ(a.channels[1].recordings[0].begin, 1765000000 - 86400);
     EXPECT_EQ(a.channels[1].recordings[0].end, 1765000000);
+    ASSERT_EQ(a.events.size(), 2u);
+    EXPECT_EQ(a.events[0].channel, 2);
+    EXPECT_EQ(a.events[0].type, 2001);
+    EXPECT_EQ(a.events[0].time, 150);
+    EXPECT_EQ(a.events[1].index, 7);
     EXPECT_EQ(c->recorders[1].address, "127.0.0.9");
     EXPECT_EQ(c->recorders[1].name, "recorder-2");
 }

@@ -8,7 +8,11 @@
 #   3. Ctrl-C (SIGINT to the start command's process group) does the same;
 #   4. kill -9 of the client alone: the start command ends the recorders;
 #   5. kill -9 of the start command and the client leaves the recorders, which the
-#      next start ends (its pid file) before starting its own.
+#      next start ends (its pid file) before starting its own;
+#   6. --reset-demo makes the demo anew, and refuses a folder the demo did not
+#      make (every byte left as it was);
+#   7. a folder holding an installation of its own starts the client alone: no
+#      recorder, nothing of the demo written into it.
 # The screenshots stay in the work folder it names at the end (KEEP=1 keeps the
 # whole folder). Exits non-zero on the first check that fails.
 #   BUILD_DIR   build folder (default: build)
@@ -77,7 +81,7 @@ http=$(free_port)
 run=0
 start() {
   run=$((run + 1))
-  CADDOW_HOME="$home" CADDOW_DEMO_PORTS="$vtc,$http" setsid bash "$root/scripts/start.sh" \
+  CADDOW_HOME="$home" CADDOW_DEMO_PORTS="$vtc,$http" setsid bash "$root/scripts/start.sh" "$@" \
     >"$work/start-$run.log" 2>&1 &
   spid=$!
   client=""
@@ -159,4 +163,47 @@ grep -q "ending the simulated recorder left by an earlier start (process $old)" 
 echo "test-start: ok: the next start ended the recorder a kill -9 left"
 kill -TERM "$client"
 expect_all_ended "the client ended after the restart"
+# 6. --reset-demo: the demo folder is made anew; a folder of the user's own
+#    is refused and keeps every byte.
+touch "$home/left-by-the-test"
+start --reset-demo
+[ -e "$home/left-by-the-test" ] && fail "--reset-demo left the earlier demo folder's files"
+grep -q "removed the demo installation" "$work/start-$run.log" || fail "--reset-demo did not say it removed the demo"
+kill -TERM "$client"
+expect_all_ended "--reset-demo made the demo anew"
+
+own="$work/own"
+mkdir -p "$own"
+cp -a "$home/Database" "$home/Images" "$own/"
+echo "mine" >"$own/notes.txt"
+sums() { (cd "$own" && find . -type f -exec sha256sum {} + | sort); }
+before="$(sums)"
+refused=0
+CADDOW_HOME="$own" bash "$root/scripts/start.sh" --reset-demo >"$work/reset-own.log" 2>&1 || refused=$?
+[ "$refused" = 1 ] || fail "--reset-demo on a folder of the user's own ended with $refused"
+grep -q "was not made by the demo" "$work/reset-own.log" || fail "--reset-demo did not say why it refused"
+[ "$(sums)" = "$before" ] || fail "--reset-demo changed a folder of the user's own"
+echo "test-start: ok: --reset-demo refused a folder of the user's own, every byte kept"
+
+# 7. An installation of the user's own: the client alone (the start command
+#    becomes the client).
+CADDOW_HOME="$own" setsid bash "$root/scripts/start.sh" >"$work/start-own.log" 2>&1 &
+spid=$!
+for _ in $(seq 300); do
+  [ "$(cat "/proc/$spid/comm" 2>/dev/null)" = Feltmark ] && break
+  alive "$spid" || fail "the client on an installation of its own ended: $(cat "$work/start-own.log")"
+  sleep 0.1
+done
+[ "$(cat "/proc/$spid/comm" 2>/dev/null)" = Feltmark ] || fail "no client on an installation of its own"
+sleep 2
+pgrep -g "$spid" -x SimRecorder >/dev/null && fail "a recorder started beside an installation of its own"
+for f in caddow-demo simrec.conf SimRecorder.pid; do
+  [ -e "$own/$f" ] && fail "the start command wrote $f into an installation of its own"
+done
+[ "$(cat "$own/notes.txt")" = mine ] || fail "the user's file changed"
+kill -TERM "$spid"
+for _ in $(seq 150); do alive "$spid" || break; sleep 0.1; done
+alive "$spid" && fail "the client on an installation of its own did not end"
+spid=""
+echo "test-start: ok: an installation of its own starts the client alone"
 echo "test-start: all passed"

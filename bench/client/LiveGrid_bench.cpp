@@ -1,9 +1,9 @@
-// The live grid widget with its tiles (titles, state marks, tool icons,
-// the 10 ms connect timer) showing the simulated recorder's channels,
-// beside the bare work it stands for, by the paired method of
-// bench/streaming/LiveTiles_bench.cpp. Until the main viewer places the
-// grid, the grid widget stands alone in a plain 1024 x 768 window
-// (offscreen).
+// The main viewer's live grid with its tiles (titles, state marks, tool
+// icons, the 10 ms connect timer) showing the simulated recorder's
+// channels, beside the bare work it stands for, by the paired method of
+// bench/streaming/LiveTiles_bench.cpp. The main viewer is loaded offscreen
+// over a first monitor of 1920 x 1080 (its skin laid out, its side panel and
+// event box beside the grid), as the program shows it.
 //
 // The clips are made for the run by MakeTestClips (H.264, 25 pictures a
 // second, a key frame a second, 2 s looped, x264 preset "veryfast"): 1080p
@@ -52,8 +52,12 @@
 #include "bench/LiveBench.h"
 #include "client/grid/FrameVideoMain.h"
 #include "client/grid/LiveTiles.h"
+#include "client/viewer/Form_MainViewer.h"
+#include "client/viewer/ServiceShell.h"
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/runtime/Module_GetMonitorInfo.h"
 #include "display/PellionCtrl.h"
 #include "streaming/Dravik.h"
 #include "streaming/FramePump.h"
@@ -105,12 +109,14 @@ void Run(std::chrono::milliseconds span) {
 }
 
 // A recorder with `count` channels of one clip, the streaming control and
-// the grid widget in a plain window showing `count` tiles.
+// the main viewer showing `count` tiles.
 struct GridRun {
     benchrec::RecorderProcess recorder;
     std::unique_ptr<dravik::Dravik> control;
-    std::unique_ptr<livegrid::LiveGrid> grid;
-    std::unique_ptr<QWidget> window;
+    ServiceShell shell;
+    std::unique_ptr<mainviewer::MainViewerModel> model;
+    std::unique_ptr<Form_MainViewer> viewer;
+    livegrid::LiveGrid* grid = nullptr;
     FrameVideoMain* widget = nullptr;
     int showing = 0;
 
@@ -138,18 +144,20 @@ struct GridRun {
         dravik::DravikServices services;
         services.linkSlots = 128;
         control = std::make_unique<dravik::Dravik>(services);
-        livegrid::LiveGrid::Hooks hooks;
-        hooks.logError = [](const std::string& source, const std::string& text) {
-            std::fprintf(stderr, "%s: %s\n", source.c_str(), text.c_str());
-        };
-        grid = std::make_unique<livegrid::LiveGrid>(std::move(hooks));
-        grid->Tiles().Forminitial();
-        window = std::make_unique<QWidget>();
-        window->resize(1024, 768);
-        widget = new FrameVideoMain(*grid, *control, window.get());
-        widget->setGeometry(window->rect());
-        window->show();
-        grid->CountTotalCH();
+        g_MonitorInfo = {MonitorInfoItem{0, 0, 1080, 1920}};
+        // The skin pictures beside the programs.
+        g_AppPath = std::filesystem::path(benchrec::BuildProgram("SimRecorder", "CADDOW_SIMRECORDER"))
+                        .parent_path()
+                        .string();
+        model = std::make_unique<mainviewer::MainViewerModel>(
+            [](const std::string& source, const std::string& text) {
+                std::fprintf(stderr, "%s: %s\n", source.c_str(), text.c_str());
+            });
+        viewer = std::make_unique<Form_MainViewer>(*model, *control, shell);
+        viewer->Form_Load();
+        viewer->show();
+        grid = &model->Grid();
+        widget = viewer->VideoMain();
         grid->ChangeSplitMode(0, true, 0, int16_t(count));
         return WaitShowing(count);
     }
@@ -177,9 +185,9 @@ struct GridRun {
     }
 
     ~GridRun() {
-        if (grid) grid->proVideoStop(true);
-        window.reset();
-        grid.reset();
+        if (viewer) viewer->Form_Unload();
+        viewer.reset();
+        model.reset();
         control.reset();
     }
 };

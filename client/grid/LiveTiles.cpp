@@ -2,16 +2,17 @@
 #include "client/grid/LiveTiles.h"
 
 #include "client/grid/LiveGrid.h"
+#include "client/viewer/ViewerGlobals.h"
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace livegrid {
 
-std::array<std::string, 16> g_ManualRecList;
 std::string g_SnapshotTime;
 
 namespace {
@@ -52,7 +53,11 @@ void LiveTiles::Forminitial() {
     lKeepRatioCH.fill(-1);
     lManualRecCH.fill(-1);
     for (std::string& list : g_ManualRecList) list.clear();
-    for (auto& recorder : bDigitalPTZ) recorder.fill(0);
+    // The slots of each recorder's channels; the rest are not channels.
+    for (ZelmInfo& z : g_ZelmInfo) {
+        const int count = std::clamp<int>(z.iZelm_Maxchannel, 0, Module_DB_Access::kMaxChannel);
+        std::fill_n(z.bDigitalPTZ.begin(), count, int16_t(0));
+    }
     lPTZCh_Enable = -1;
     lPTZVideo = -1;
     iAudioVideo = 0;
@@ -75,7 +80,6 @@ IconInputs LiveTiles::Inputs() const {
     in.motion = &lMDDisplayCH;
     in.enhance = &lEnhanceCH;
     in.keepRatio = &lKeepRatioCH;
-    in.digitalPtz = &bDigitalPTZ;
     in.manualRec = &g_ManualRecList;
     in.ptzChannel = lPTZCh_Enable;
     in.audioState = lAudioState;

@@ -48,10 +48,10 @@ namespace livegrid {
 
 class LiveGrid;
 
-// Per recorder index: the channel numbers (slot + 1, joined by ",") to
-// record manually, kept by the tiles' manual-record icons and sent by the
-// service window's manual-record timer.
-extern std::array<std::string, 16> g_ManualRecList;
+// The tiles keep the recorders' manual-record lists in g_ManualRecList
+// (client/viewer/ViewerGlobals.h), which the service window's manual-record
+// timer sends, and digital PTZ in the channels' bDigitalPTZ of g_ZelmInfo.
+
 // The local date and time of the last manual snapshot request,
 // "yyyy-mm-dd hh:mm:ss"; its digits stamp the pictures' names.
 extern std::string g_SnapshotTime;
@@ -129,8 +129,7 @@ public:
     ToolList lMDDisplayCH;
     ToolList lEnhanceCH;
     ToolList lKeepRatioCH;
-    ToolList lManualRecCH;  // plain-list recorders only
-    ChannelFlags bDigitalPTZ{};
+    ToolList lManualRecCH;       // plain-list recorders only
     int32_t lPTZCh_Enable = -1;  // GlobalChannel under mechanical PTZ control
     int32_t lPTZVideo = -1;      // its tile
     int16_t iAudioVideo = 0;     // tile + 1 whose audio plays, 0 none
@@ -139,8 +138,8 @@ public:
     int16_t bLensModeFill = 0;
 
     // The window's initialisation and its service mode: tool lists free,
-    // manual-record lists empty, no digital PTZ, no PTZ channel, no audio
-    // tile, no snapshot pending.
+    // manual-record lists empty, no digital PTZ on any configured channel,
+    // no PTZ channel, no audio tile, no snapshot pending.
     void Forminitial();
 
     // ---- connection and stream status

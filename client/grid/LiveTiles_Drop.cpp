@@ -41,7 +41,7 @@ bool LiveTiles::MayDragTile(int16_t tile) {
     const int32_t g = ChannelOf(tile);
     if (g < 0 || g >= kAllChannels) return false;
     if (m_grid.Pane(tile).Tag() == "1") return false;
-    return bDigitalPTZ[size_t(g / kChannels)][size_t(g % kChannels)] == 0;
+    return g_ZelmInfo[size_t(g / kChannels)].bDigitalPTZ[size_t(g % kChannels)] == 0;
 }
 
 void LiveTiles::DisconnectShown(int tile) {

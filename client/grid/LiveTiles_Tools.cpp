@@ -1,6 +1,7 @@
 // The clicks on a tile's tool icons.
 #include "client/grid/LiveGrid.h"
 #include "client/grid/LiveTiles.h"
+#include "client/viewer/ViewerGlobals.h"
 #include "common/command/Module_XML.h"
 #include "common/config/Module_DB_Access_BasicDefault.h"
 #include "common/config/Module_DB_Access_Users.h"
@@ -206,7 +207,7 @@ void LiveTiles::ImgICON_PTZ_Click(int16_t tile) {
     const int32_t g = ChannelOf(tile);
     if (!ValidChannel(g)) return;
     const LiveGrid::Update update(m_grid);
-    int16_t& digital = bDigitalPTZ[size_t(g / kChannels)][SlotOf(g)];
+    int16_t& digital = g_ZelmInfo[size_t(g / kChannels)].bDigitalPTZ[SlotOf(g)];
     if (RecorderOf(g).bSub_CH_PTZ[SlotOf(g)] != -1) {
         digital = digital == -1 ? 0 : -1;
         PTZIConChange();

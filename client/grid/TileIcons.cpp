@@ -68,7 +68,7 @@ TileIconState TileIconsOf(int32_t g, const IconInputs& in) {
         s.picture[kIconManualRec] = pic::kManualRecOn;
 
     const bool mechanical = z.bSub_CH_PTZ[c] == -1;
-    const bool digital = in.digitalPtz && (*in.digitalPtz)[size_t(r)][c] != 0;
+    const bool digital = z.bDigitalPTZ[c] != 0;
     const bool mayControl = in.group && in.group->bPTZEn == -1;
     if (mechanical && in.ptzChannel == g && !digital) {
         s.picture[kIconPTZ] = pic::kPtzControl;

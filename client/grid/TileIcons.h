@@ -1,7 +1,7 @@
 // What a live tile's tool icons show, as one pure function of the tile's
-// channel, the recorder table, the login group's rights, the per-channel
-// tool lists, the channel under PTZ control, the digital-PTZ flags and the
-// audio that plays. The refresh steps of LiveTiles copy its answer onto the
+// channel, the recorder table (with its channels' digital-PTZ flags), the
+// login group's rights, the per-channel tool lists, the channel under PTZ
+// control and the audio that plays. The refresh steps of LiveTiles copy its answer onto the
 // icons and the video pane, so the same state always gives the same icons,
 // whatever the order the refreshes run in.
 //
@@ -54,16 +54,12 @@ inline constexpr std::array<int16_t, kToolIcons> kDefaultIconPictures = {
 // 64 slots, slot t belonging to tile t, each a GlobalChannel or -1.
 using ToolList = std::array<int32_t, kTiles>;
 
-// Per recorder and channel slot: a run-time flag (-1 on).
-using ChannelFlags = std::array<std::array<int16_t, 64>, 16>;
-
 // The state the icons follow.
 struct IconInputs {
-    const UserGroupItem* group = nullptr;  // the login group; null: no rights
-    const ToolList* motion = nullptr;      // lMDDisplayCH
-    const ToolList* enhance = nullptr;     // lEnhanceCH
-    const ToolList* keepRatio = nullptr;   // lKeepRatioCH
-    const ChannelFlags* digitalPtz = nullptr;
+    const UserGroupItem* group = nullptr;                    // the login group; null: no rights
+    const ToolList* motion = nullptr;                        // lMDDisplayCH
+    const ToolList* enhance = nullptr;                       // lEnhanceCH
+    const ToolList* keepRatio = nullptr;                     // lKeepRatioCH
     const std::array<std::string, 16>* manualRec = nullptr;  // g_ManualRecList
     int32_t ptzChannel = -1;                                 // lPTZCh_Enable
     int32_t audioPlaying = -1;                               // the streaming control's AudioStatus

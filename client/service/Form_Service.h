@@ -122,6 +122,8 @@ public:
     ServiceMenus& Menus() { return m_menus; }
     TrayIcon& Tray() { return m_tray; }
     const QTimer& Timer(ServiceTimer timer) const { return m_timers[static_cast<std::size_t>(timer)]; }
+    // The main viewer's tiles run the manual-record timer.
+    QTimer& Timer(ServiceTimer timer) { return m_timers[static_cast<std::size_t>(timer)]; }
     const QTimer& TimeZoneTimer() const { return m_timeZoneTimer; }
     const QTimer& Timer_ChkWinsock() const { return m_chkWinsock; }
 

@@ -1,6 +1,7 @@
 #include "client/viewer/Form_MainViewer.h"
 
 #include "client/grid/FrameVideoMain.h"
+#include "client/grid/LiveTiles.h"
 #include "client/viewer/HostStatusTransport.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "client/viewer/ViewerTexts.h"
@@ -140,10 +141,14 @@ Form_MainViewer::Form_MainViewer(MainViewerModel& model, dravik::DravikControl& 
     BuildSplitBox();
     BuildInfoPanel();
     BuildStrips();
+    // The live grid and its tiles; they connect from the load on.
+    m_video = new FrameVideoMain(m_model.Grid(), m_dravik, this);
+    m_skin[size_t(Skin::FrameVideoMain)] = m_video;
+    m_video->hide();
+    Timer_ChkConnect().stop();
+    Timer_ChkConnect().setInterval(kChkConnectDesignMs);
     ApplyLayout(m_layout);
 
-    m_Timer_ChkConnect.setObjectName(QStringLiteral("Timer_ChkConnect"));
-    m_Timer_ChkConnect.setInterval(kChkConnectDesignMs);
     m_Timer_VideoStatus.setObjectName(QStringLiteral("Timer_VideoStatus"));
     m_Timer_VideoStatus.setInterval(kVideoStatusMs);
     m_Timer_Zelm_Status.setObjectName(QStringLiteral("Timer_Zelm_Status"));
@@ -161,6 +166,10 @@ Form_MainViewer::Form_MainViewer(MainViewerModel& model, dravik::DravikControl& 
     }
     m_transport = transport;
     WireSidePanel();
+}
+
+QTimer& Form_MainViewer::Timer_ChkConnect() {
+    return m_video->Timer_ChkConnect();
 }
 
 Form_MainViewer::~Form_MainViewer() {
@@ -530,12 +539,13 @@ void Form_MainViewer::Form_Load() {
     m_model.Grid().GetHooks().showInfo = [this](const std::string& text, const std::string& caption) {
         ShowMessage(text, caption);
     };
+    WireTiles();
     m_receiver = std::make_unique<ScopedEventReceiver>(MainViewerModel::kFormName, this);
     m_model.Status().Attach(this, m_transport);
     m_model.Lists().Attach(this);
     m_model.Tabs().Attach(this);
     m_model.Form_Load(*this, m_shell);
-    m_Timer_ChkConnect.start();
+    Timer_ChkConnect().start();
     m_Timer_Zelm_Status.start();
     m_Timer_CH_Status.start();
 }
@@ -548,8 +558,9 @@ void Form_MainViewer::Form_Unload() {
     m_model.Lists().Detach();
     m_model.Tabs().Detach();
     for (QTimer* t :
-         {&m_Timer_ChkConnect, &m_Timer_VideoStatus, &m_Timer_Zelm_Status, &m_Timer_CH_Status, &m_timeSEQ})
+         {&Timer_ChkConnect(), &m_Timer_VideoStatus, &m_Timer_Zelm_Status, &m_Timer_CH_Status, &m_timeSEQ})
         t->stop();
+    UnwireTiles();
     for (QTimer* t : m_Timer_Tri)
         if (t) t->stop();
     // Information boxes of the grid have no window to belong to until the
@@ -557,6 +568,52 @@ void Form_MainViewer::Form_Unload() {
     m_model.Grid().GetHooks().showInfo = [](const std::string& text, const std::string& caption) {
         Module_PublicFunction::MsgBox(nullptr, text, caption, g_MsgBoxInfoStyle);
     };
+}
+
+void Form_MainViewer::WireTiles() {
+    livegrid::LiveTiles::Hooks& h = m_model.Tiles().GetHooks();
+    h.timerManualRec = [this](bool run) { m_shell.TimerManualRec(run); };
+    h.showPtzPage = [this] { ShowPtzPage(); };
+    h.setLensModes = [this](const std::vector<std::string>& items) { SetLensModes(items); };
+    // Until the joystick is built, the channel under PTZ control goes to the
+    // streaming control alone, as the joystick hands it on.
+    h.SetJoystick = [this](int32_t channel) { SetPTZChannel(channel); };
+    // The snapshot viewer belongs to the service window: the program's
+    // windows (ClientWindows) hook it to the tiles for as long as they live.
+    h.fishEyeLensModes = [this](int recorder, int channel) {
+        LogError("fishEyeLensModes", "the fisheye views of recorder index " + std::to_string(recorder) +
+                                         " channel index " + std::to_string(channel) +
+                                         " are not part of this build");
+        SetLensModes({});
+    };
+    // The device tree's drags are Qt drags, which end with their drop.
+    h.endTreeDrag = [] {};
+}
+
+void Form_MainViewer::UnwireTiles() {
+    livegrid::LiveTiles::Hooks& h = m_model.Tiles().GetHooks();
+    h.timerManualRec = nullptr;
+    h.showPtzPage = nullptr;
+    h.setLensModes = nullptr;
+    h.SetJoystick = nullptr;
+    h.fishEyeLensModes = nullptr;
+    h.endTreeDrag = nullptr;
+}
+
+void Form_MainViewer::ShowPtzPage() {
+    m_TabPTZ->setCurrentIndex(0);
+    m_Image4->move(m_lbTabSelect[5]->x(), m_Image4->y());
+}
+
+void Form_MainViewer::SetLensModes(const std::vector<std::string>& items) {
+    m_Cmb_LensMode->clear();
+    for (const std::string& item : items) m_Cmb_LensMode->addItem(QString::fromStdString(item));
+    if (items.empty()) {
+        m_Cmb_LensMode->hide();
+        return;
+    }
+    m_Cmb_LensMode->setCurrentIndex(0);
+    m_Cmb_LensMode->show();
 }
 
 void Form_MainViewer::Form_Activate() {
@@ -576,13 +633,11 @@ void Form_MainViewer::closeEvent(QCloseEvent* e) {
 }
 
 void Form_MainViewer::SetConnectInterval(int ms) {
-    m_Timer_ChkConnect.setInterval(ms);
+    Timer_ChkConnect().setInterval(ms);
 }
 
 void Form_MainViewer::CreateTileElements() {
-    if (m_video) return;
-    m_video = new FrameVideoMain(m_model.Grid(), m_dravik, this);
-    m_skin[size_t(Skin::FrameVideoMain)] = m_video;
+    if (m_Timer_Tri[0]) return;
     const SkinRect& r = m_layout[Skin::FrameVideoMain];
     m_video->setGeometry(ToPixels(r.x, Unit::Pixels), ToPixels(r.y, Unit::Pixels),
                          ToPixels(r.w, Unit::Pixels), ToPixels(r.h, Unit::Pixels));

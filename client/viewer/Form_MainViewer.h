@@ -14,6 +14,12 @@
 //   w->Form_Unload(); // stops the tiles, keeps the exit layout, unregisters
 //   delete w;
 //
+// The live grid widget (FrameVideoMain) is made with the window and runs
+// the tiles: its 10 ms connect timer is the window's Timer_ChkConnect,
+// started by the load and stopped by the unload. While loaded, the tiles'
+// steps outside the grid (the PTZ page, the lens modes, the service
+// window's manual-record timer) reach this window and its shell.
+//
 // A close request (the window manager's) asks the shell for the orderly
 // exit, as the menu's Exit does. Each control carries the name of its
 // control array as its object name and its element as the dynamic property
@@ -32,6 +38,8 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class FrameVideoMain;
 class QComboBox;
@@ -71,6 +79,9 @@ public:
     void Form_Unload();
     // The activate event: the default mouse pointer again.
     void Form_Activate();
+    // Releases PTZ control and redraws the tiles' PTZ icons (the tab strip
+    // entering the live sequence, the PTZ panel closing its control).
+    void ReleasePtz() { m_model.ReleasePtz(*this); }
     bool Loaded() const { return m_model.Loaded(); }
 
     // Public procedures of the window.
@@ -129,8 +140,10 @@ public:
     QTableWidget* Grid_Pattern() const { return m_Grid_Pattern; }
     QStackedWidget* TabControl() const { return m_TabControl; }
     QStackedWidget* Tab_Split() const { return m_Tab_Split; }
+    QLabel* Image4() const { return m_Image4; }
     QTimer& timeSEQ() { return m_timeSEQ; }
-    QTimer& Timer_ChkConnect() { return m_Timer_ChkConnect; }
+    // The tiles' connect timer (the grid widget's).
+    QTimer& Timer_ChkConnect();
     QTimer& Timer_VideoStatus() { return m_Timer_VideoStatus; }
     QTimer* Timer_Tri(int i) const { return m_Timer_Tri[size_t(i)]; }
     // The own-size pictures and the layout the last Skin_Scale applied.
@@ -242,6 +255,15 @@ private:
     // Resets the hover pictures and colours (the skin and the side panel's
     // background run it).
     void ResetHover();
+    // The tiles' steps that reach this window and its shell, set while the
+    // window is loaded.
+    void WireTiles();
+    void UnwireTiles();
+    // The PTZ panel's first page, its marker under the PTZ tab.
+    void ShowPtzPage();
+    // Cmb_LensMode filled with `items` and shown with the first selected;
+    // hidden when there are none.
+    void SetLensModes(const std::vector<std::string>& items);
 
     mainviewer::MainViewerModel& m_model;
     dravik::DravikControl& m_dravik;
@@ -313,7 +335,6 @@ private:
     // In the program's list of windows that take events while loaded.
     std::unique_ptr<ScopedEventReceiver> m_receiver;
 
-    QTimer m_Timer_ChkConnect;
     QTimer m_Timer_VideoStatus;
     QTimer m_Timer_Zelm_Status;
     QTimer m_Timer_CH_Status;

@@ -4,6 +4,7 @@
 // DeviceTree, EventLists, SidePanelTabs); this file only shows their state
 // and forwards the widgets' events.
 #include "client/grid/FrameVideoMain.h"
+#include "client/grid/LiveTiles.h"
 #include "client/grid/PellionTilePane.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
@@ -352,7 +353,7 @@ void Form_MainViewer::StopSeq() {
 }
 
 void Form_MainViewer::PTZIConChange() {
-    // The tiles' PTZ icons follow lPTZCh_Enable with the tiles' own icons.
+    m_model.Tiles().PTZIConChange();
 }
 
 std::vector<std::string> Form_MainViewer::PresetRecorders() {

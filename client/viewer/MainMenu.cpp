@@ -1,5 +1,6 @@
 #include "client/viewer/MainMenu.h"
 
+#include "client/grid/LiveTiles.h"
 #include "client/service/LoadGuard.h"
 #include "client/viewer/MainViewerModel.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
@@ -77,13 +78,11 @@ void MainMenu::lbManu_Click(int16_t Index) {
             break;
         case kServiceMode:
             step([&] { m_shell.SetHideInSystem(); });
-            step([&] { m_model.lPTZCh_Enable = -1; });
+            // PTZ released and the tiles' tools reset, as at the window's
+            // initialisation.
+            step([&] { m_model.Tiles().Forminitial(); });
             step([&] { m_view.SetPTZChannel(-1); });
             step([&] { m_view.HideLensMode(); });
-            step([&] { m_model.lPTZVideo = -1; });
-            step([&] { m_model.ClearToolLists(); });
-            step([&] { MainViewerModel::ClearManualRecLists(); });
-            step([&] { MainViewerModel::ClearDigitalPTZ(); });
             break;
         case kOverview:
             step([&] { m_shell.OpenWindow(MenuWindow::OverView); });

@@ -1,5 +1,6 @@
 #include "client/viewer/MainViewerModel.h"
 
+#include "client/grid/LiveTiles.h"
 #include "client/service/LoadGuard.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
@@ -40,7 +41,6 @@ MainViewerModel::MainViewerModel(LogFn log)
       m_lists([this](const std::string& s, const std::string& d) { Log(s, d); }),
       m_tabs(*this, m_status, m_lists, [this](const std::string& s, const std::string& d) { Log(s, d); }) {
     m_tabs.SetResetEntries([this] { return ResetEntries(); });
-    ClearToolLists();
     m_grid.GetHooks().logError = [this](const std::string& source, const std::string& description) {
         Log(source, description);
     };
@@ -111,17 +111,13 @@ bool MainViewerModel::KeepsExitLayout(const DefaultStartInfo& start) {
     return start.bFixStart != 0 && start.iFixDisplayMode == kExitLayoutMode;
 }
 
-void MainViewerModel::ClearToolLists() {
-    for (auto* list : {&lMDDisplayCH, &lEnhanceCH, &lKeepRatioCH, &lManualRecCH}) list->fill(-1);
-}
-
-void MainViewerModel::ClearManualRecLists() {
-    for (auto& list : g_ManualRecList) list.clear();
-}
-
-void MainViewerModel::ClearDigitalPTZ() {
-    for (ZelmInfo& z : g_ZelmInfo)
-        for (int c = 0; c < ChannelSlots(z); ++c) z.bDigitalPTZ[size_t(c)] = 0;
+void MainViewerModel::ReleasePtz(MainViewerView& view) {
+    livegrid::LiveTiles& tiles = Tiles();
+    tiles.lPTZCh_Enable = -1;
+    view.SetPTZChannel(-1);
+    view.HideLensMode();
+    tiles.lPTZVideo = -1;
+    tiles.PTZIConChange();
 }
 
 // ---------------------------------------------------------------- the life cycle
@@ -132,7 +128,7 @@ void MainViewerModel::Form_Load(MainViewerView& view, MainViewerShell& shell) {
     step([&] { g_bFormOpen[kFormOpenMainViewer] = -1; });
     step([&] { view.SetConnectInterval(kConnectIntervalMs); });
     step([&] { view.CreateTileElements(); });
-    step([&] { lAudioState = kAudioStateOff; });
+    step([&] { Tiles().lAudioState = kAudioStateOff; });
     step([&] { view.TakeLogoIcon(); });
     step([&] { view.SetPresetRecorderCaption(kPresetRecorderCaption); });
     step([&] {
@@ -166,12 +162,9 @@ void MainViewerModel::Forminitial(MainViewerView& view) {
     step([&] { view.ShowFirstPages(); });
     step([&] { iFishZelm = iFishCH = -1; });
     step([&] { view.Grid_EventInfo_Set(); });
-    step([&] {
-        iAudioTile = 0;
-        ClearToolLists();
-    });
-    step([&] { ClearManualRecLists(); });
-    step([&] { ClearDigitalPTZ(); });
+    // The tool lists, manual-record lists, digital PTZ, PTZ channel, audio
+    // tile and pending snapshot start afresh.
+    step([&] { Tiles().Forminitial(); });
     for (int i = 0; i < livegrid::kTiles; ++i) {
         step([&] {
             view.InitTileOsd(i, std::to_string(i + 1), m_grid.OsdSizeOf(i));
@@ -183,12 +176,12 @@ void MainViewerModel::Forminitial(MainViewerView& view) {
         });
     }
     step([&] {
-        lPTZCh_Enable = -1;
+        Tiles().lPTZCh_Enable = -1;
         view.SetPTZChannel(-1);
     });
     step([&] { view.HideLensMode(); });
     step([&] {
-        lPTZVideo = -1;
+        Tiles().lPTZVideo = -1;
         m_grid.lDropZelm() = -1;
     });
     step([&] { view.TreeDeviceList_Draw(); });
@@ -203,7 +196,7 @@ void MainViewerModel::Forminitial(MainViewerView& view) {
     step([&] { view.ListviewforSEQ(); });
     step([&] { view.SetTileToolTipTags(); });
     step([&] {
-        bSnapshotPending = 0;
+        Tiles().bSnapshotPending = 0;
         view.ShowSplitPage(1);
     });
     step([&] { view.SetSplitPageSelectors(); });

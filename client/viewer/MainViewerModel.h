@@ -6,6 +6,9 @@
 // split to return to and the single-view layout among them (they are the
 // live grid's, which the model owns), and the rest of the fields below as
 // the last run of the window left them until Form_Load sets them again.
+// The tiles' tool state (the per-channel tool lists, the channel and tile
+// under PTZ control, the audio tile and state, the pending snapshot) is the
+// live tiles' (Tiles()), which the window's widget runs.
 //
 // Form_Load, Forminitial and Form_Unload run their steps in order on the UI
 // thread, each step on its own guard: a failing step writes one system-log
@@ -76,6 +79,7 @@ public:
 
     livegrid::LiveGrid& Grid() { return m_grid; }
     const livegrid::LiveGrid& Grid() const { return m_grid; }
+    livegrid::LiveTiles& Tiles() { return m_grid.Tiles(); }
     // The side panel's and event box's parts; they live as long as the model
     // and take the window's widgets at each load.
     ChannelStatusPanel& Status() { return m_status; }
@@ -95,21 +99,13 @@ public:
 
     // ---- window-level state (-1 true, 0 false); bSEQEnter, iSplitMode,
     // iPrevSplit, bSingleView, sSingleViewList, iTotalCH and lDropZelm are
-    // the live grid's (Grid()).
-    int32_t lPTZCh_Enable = -1;  // GlobalChannel under PTZ control, -1 none
-    int32_t lPTZVideo = -1;      // tile under PTZ control, -1 none
-    int16_t Grid_item = 1;       // running number of the next event row
-    std::array<int32_t, livegrid::kTiles> lMDDisplayCH;
-    std::array<int32_t, livegrid::kTiles> lEnhanceCH;
-    std::array<int32_t, livegrid::kTiles> lKeepRatioCH;
-    std::array<int32_t, livegrid::kTiles> lManualRecCH;
-    int16_t iAudioTile = 0;  // 1-based tile whose audio is on, 0 none
-    int32_t lAudioState = kAudioStateOff;
+    // the live grid's (Grid()); lPTZCh_Enable, lPTZVideo, the tool lists,
+    // the audio tile and state and the pending snapshot the tiles'.
+    int16_t Grid_item = 1;  // running number of the next event row
     int16_t iZelmGridRows = 4;
     int16_t iZelmGridCols = 4;
     int16_t iFishZelm = -1;
     int16_t iFishCH = -1;
-    int16_t bSnapshotPending = 0;
     int16_t iFullGridHotRow = -1;
     int16_t iFullGridHotCol = -1;
     int16_t bCHStatusHold = 0;
@@ -132,12 +128,10 @@ public:
     // True when the login user's start-up keeps the exit layout.
     static bool KeepsExitLayout(const DefaultStartInfo& start);
 
-    // Every slot of the four tool lists freed (-1).
-    void ClearToolLists();
-    // Every recorder's manual-recording channel list emptied.
-    static void ClearManualRecLists();
-    // Digital PTZ off for every configured channel slot of every recorder.
-    static void ClearDigitalPTZ();
+    // PTZ control released: no channel or tile under it, the streaming
+    // control's PTZ channel -1, the lens modes hidden, the tiles' PTZ icons
+    // redrawn. The tab strip and the PTZ panel call it.
+    void ReleasePtz(MainViewerView& view);
 
     // One system-log line (or the model's log function's).
     void Log(const std::string& source, const std::string& description) const;

@@ -118,6 +118,9 @@ public:
     virtual void PopupLanguageMenu(int x, int y) = 0;
     // Loads, shows and brings one of the other main windows to the front.
     virtual void OpenWindow(MenuWindow which) = 0;
+    // The service window's manual-record timer: false stops it, true runs
+    // it at once (1 ms), after which it keeps its own pace.
+    virtual void TimerManualRec(bool run) = 0;
 };
 
 }  // namespace mainviewer

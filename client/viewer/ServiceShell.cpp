@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QPoint>
+#include <QTimer>
 
 namespace {
 
@@ -78,4 +79,15 @@ void ServiceShell::PopupLanguageMenu(int x, int y) {
 void ServiceShell::OpenWindow(mainviewer::MenuWindow which) {
     if (m_opener && m_opener(which)) return;
     Note("OpenWindow", WindowName(which));
+}
+
+void ServiceShell::TimerManualRec(bool run) {
+    if (!m_service) return;
+    QTimer& timer = m_service->Timer(ServiceTimer::Timer_ManualRec);
+    if (!run) {
+        timer.stop();
+        return;
+    }
+    timer.setInterval(1);
+    timer.start();
 }

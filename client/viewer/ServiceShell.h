@@ -27,6 +27,7 @@ public:
     void WindowsLock(bool lock) override;
     void PopupLanguageMenu(int x, int y) override;
     void OpenWindow(mainviewer::MenuWindow which) override;
+    void TimerManualRec(bool run) override;
 
     // Opens the main windows this build has; it answers false for a window
     // it does not open, which stays a stand-in.

@@ -1,5 +1,6 @@
 #include "client/viewer/SidePanelTabs.h"
 
+#include "client/grid/LiveTiles.h"
 #include "client/service/LoadGuard.h"
 #include "client/viewer/ChannelStatusPanel.h"
 #include "client/viewer/MainViewerModel.h"
@@ -134,10 +135,10 @@ void SidePanelTabs::EnterSeq() {
         m_view->EnableSeqMode(2, m_view->SeqPatternRows() >= 2);
     });
     step([&] {
-        m_model.lPTZCh_Enable = -1;
+        m_model.Tiles().lPTZCh_Enable = -1;
         m_view->SetPTZChannel(-1);
         m_view->HideLensMode();
-        m_model.lPTZVideo = -1;
+        m_model.Tiles().lPTZVideo = -1;
         m_view->PTZIConChange();
     });
     step([&] {
@@ -172,7 +173,7 @@ void SidePanelTabs::LeaveSeq(int16_t Index) {
 
 void SidePanelTabs::PointPresetBoxes() {
     const std::vector<std::string> recorders = m_view->PresetRecorders();
-    const int32_t g = m_model.lPTZCh_Enable;
+    const int32_t g = m_model.Tiles().lPTZCh_Enable;
     if (g == -1) {
         m_view->SelectPresetRecorder(0);
         if (!m_view->PresetChannels().empty()) m_view->SelectPresetChannel(0);

@@ -1,5 +1,6 @@
 #include "tools/simrec/SimConfig.h"
 
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -28,9 +29,24 @@ bool PictureBlocksOf(const std::string& word, PictureBlocks& out) {
     return false;
 }
 
+// A recording's [begin, end): two times, or "last" and a length that ends
+// at `now`.
+bool Stretch(const std::string& first, const std::string& second, int64_t now, long long& begin,
+             long long& end) {
+    if (first == "last") {
+        long long length = 0;
+        if (!ToNumber(second, 1, now, length)) return false;
+        begin = now - length;
+        end = now;
+        return true;
+    }
+    return ToNumber(first, 0, 1LL << 40, begin) && ToNumber(second, 0, 1LL << 40, end) && begin < end;
+}
+
 }  // namespace
 
-std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error) {
+std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error, int64_t now) {
+    if (now < 0) now = static_cast<int64_t>(std::time(nullptr));
     SimConfig config;
     std::istringstream in(text);
     std::string line;
@@ -100,7 +116,7 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             }
             r.channels.push_back(c);
         } else if (key == "recording" && w.size() == 4 && ToNumber(w[1], 1, 64, n) &&
-                   ToNumber(w[2], 0, 1LL << 40, a) && ToNumber(w[3], 0, 1LL << 40, b) && a < b) {
+                   Stretch(w[2], w[3], now, a, b)) {
             ChannelSetup* ch = nullptr;
             for (auto& c : r.channels)
                 if (c.number == n) ch = &c;

@@ -14,6 +14,9 @@
 //                              (lost: its camera is not connected; stopped:
 //                              its streams send no video)
 //   recording 1 1765000000 1765003600   (channel, begin, end: seconds since 1970 UTC)
+//   recording 1 last 86400     (channel and a length: the stretch that ends
+//                              when the file is read, as a recorder that has
+//                              recorded the last day)
 //   event 1 2001 1765000100 [0]         (an event it logged: channel, type code,
 //                              time in seconds since 1970 UTC, index)
 //   refuse_logins on           (faults, each off unless given: every login refused)
@@ -27,6 +30,7 @@
 // recorder (by name) to the faults and channel states it now gives.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,8 +43,9 @@ struct SimConfig {
     std::vector<RecorderSetup> recorders;
 };
 
-// nullopt with "line N: why" for text it cannot take.
-std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error = nullptr);
+// nullopt with "line N: why" for text it cannot take. `now` (seconds since
+// 1970 UTC, -1 for the clock's) ends the recordings given by their length.
+std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error = nullptr, int64_t now = -1);
 std::optional<SimConfig> ReadConfig(const std::string& path, std::string* error = nullptr);
 
 }  // namespace simrec

@@ -206,13 +206,13 @@ TEST_F(DropTest, WhichTilesMayBeDragged) {
         {"the live sequence", [this] { grid.bSEQEnter = -1; }, 0, false},
         {"split 1", [this] { grid.iSplitMode = 1; }, 0, false},
         {"under PTZ control", [this] { panes[0]->SetTag("1"); }, 0, false},
-        {"digital PTZ", [this] { T().bDigitalPTZ[0][0] = -1; }, 0, false},
+        {"digital PTZ", [] { g_ZelmInfo[0].bDigitalPTZ[0] = -1; }, 0, false},
     };
     for (const Case& c : cases) {
         grid.bSEQEnter = 0;
         grid.iSplitMode = 4;
         panes[0]->SetTag("");
-        T().bDigitalPTZ[0][0] = 0;
+        g_ZelmInfo[0].bDigitalPTZ[0] = 0;
         c.set();
         EXPECT_EQ(T().MayDragTile(c.tile), c.may) << c.what;
     }

@@ -33,17 +33,14 @@ protected:
         in.motion = &motion;
         in.enhance = &lists;
         in.keepRatio = &lists;
-        in.digitalPtz = &digital;
         in.manualRec = &manual;
         in.ptzChannel = in.audioPlaying = -1;
         in.audioState = 3;
         motion.fill(-1);
-        digital = {};
         manual = {};
     }
 
     ToolList lists{}, motion{};
-    ChannelFlags digital{};
     std::array<std::string, 16> manual;
     IconInputs in;
 };
@@ -79,8 +76,9 @@ TEST_F(IconsTest, PicturesFollowChannelRightsListsAndPtz) {
         {"ptz: a PTZ camera", [] {}, 4, kIconPTZ, 11},
         {"ptz: a PTZ camera, no right", [] { g_UserGroup[0].bPTZEn = 0; }, 4, kIconPTZ, 10},
         {"ptz: under control", [this] { in.ptzChannel = 4; }, 4, kIconPTZ, 12},
-        {"ptz: digital on", [this] { digital[0][0] = -1; }, 0, kIconPTZ, 18},
-        {"ptz: digital beats control", [this] { in.ptzChannel = 4, digital[0][4] = -1; }, 4, kIconPTZ, 18},
+        {"ptz: digital on", [] { g_ZelmInfo[0].bDigitalPTZ[0] = -1; }, 0, kIconPTZ, 18},
+        {"ptz: digital beats control", [this] { in.ptzChannel = 4, g_ZelmInfo[0].bDigitalPTZ[4] = -1; }, 4,
+         kIconPTZ, 18},
     };
     for (const Case& c : cases) {
         Reset();

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "client/grid/LiveTiles.h"
+#include "client/viewer/ViewerGlobals.h"
 #include "common/command/Module_XML.h"
 #include "common/command/XmlCommandSend.h"
 #include "common/config/Module_DB_Access_BasicDefault.h"

@@ -154,7 +154,7 @@ TEST_F(ToolsTest, PtzCycles) {
     T().ImgICON_PTZ_Click(4);
     EXPECT_EQ(T().lPTZCh_Enable, -1);
     EXPECT_EQ(T().lPTZVideo, -1);
-    EXPECT_EQ(T().bDigitalPTZ[0][4], -1);
+    EXPECT_EQ(g_ZelmInfo[0].bDigitalPTZ[4], -1);
     ASSERT_EQ(dravik.CallsOf(41).size(), 1u);
     EXPECT_EQ(dravik.CallsOf(41)[0].args.at(0).toInt(), -1);
     EXPECT_EQ(Picture(4, kIconPTZ), 18);
@@ -163,7 +163,7 @@ TEST_F(ToolsTest, PtzCycles) {
     EXPECT_EQ(panes[4]->Tag(), "");
 
     T().ImgICON_PTZ_Click(4);
-    EXPECT_EQ(T().bDigitalPTZ[0][4], 0);
+    EXPECT_EQ(g_ZelmInfo[0].bDigitalPTZ[4], 0);
     EXPECT_EQ(Picture(4, kIconPTZ), 11);
     EXPECT_FALSE(Tile(4)->bDigiPTZ_On());
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "client/grid/LiveTiles.h"
+#include "client/viewer/ViewerGlobals.h"
 #include "tests/client/grid/GridFixture.h"
 
 #include <deque>

@@ -1,7 +1,8 @@
 // A station of two simulated recorders for the start's end-to-end tests:
 // recorders on 127.0.0.2 and 127.0.0.3 (one H.264 channel each, account
 // admin / test-admin), and the test's installation folder with a database
-// that names both (channel "Gate") and the user alice (password "Gate-42").
+// that names both (channel "Gate", id 1 on its recorder) and the user alice
+// (password "Gate-42").
 #pragma once
 
 #include "client/startup/ClientStart.h"
@@ -99,8 +100,8 @@ struct TwoRecorderStation {
             c.Execute(
                 "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_HttpPort, iZelm_VideoPort, "
                 "sZelm_UserName, sZelm_Password, iZelm_Maxchannel, sZelm_DeviceType, iSub_Channel, "
-                "sSub_CH_Name, "
-                "sSub_CH_IP) VALUES (?, ?, ?, ?, ?, 'admin', 'test-admin', 1, 'CaddowVorn', 1, 'Gate', ?)",
+                "iSub_ChannelID, sSub_CH_Name, sSub_CH_IP) "
+                "VALUES (?, ?, ?, ?, ?, 'admin', 'test-admin', 1, 'CaddowVorn', 1, 1, 'Gate', ?)",
                 {db::Value(n), db::Value(rec.Name()), db::Value(rec.Address()),
                  db::Value(static_cast<int32_t>(rec.HttpPort())),
                  db::Value(static_cast<int32_t>(rec.VtcPort())), db::Value(rec.Address())});

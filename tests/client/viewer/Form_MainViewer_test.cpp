@@ -6,7 +6,9 @@
 #include "client/viewer/Form_MainViewer.h"
 
 #include "client/grid/FrameVideoMain.h"
+#include "client/grid/LiveTiles.h"
 #include "client/viewer/ViewerGlobals.h"
+#include "common/config/Module_DB_Access_Users.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
@@ -18,12 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include <filesystem>
 
@@ -286,6 +290,52 @@ TEST_F(FormTest, ASplitButtonChangesTheSplitAndACloseRequestAsksForTheExit) {
     EXPECT_FALSE(w.close()) << "the exit unloads the window, not the close";
     EXPECT_THAT(rec.calls, ::testing::Contains("SetCloseSystem"));
     EXPECT_TRUE(w.isVisible());
+}
+
+// While loaded, the tiles' steps outside the grid reach the window and its
+// shell: a PTZ click shows the PTZ page with its marker under the PTZ tab
+// and a two-lens camera's lens modes, and hands the channel on; releasing
+// PTZ hides them and redraws the icons; a manual-record click runs the
+// service window's timer. Unloaded, the tiles reach neither.
+TEST_F(FormTest, WhileLoadedTheTilesReachThePtzPanelTheLensModesAndTheManualRecordTimer) {
+    AddRecorder(0, 4, {{0, true}, {1}});
+    g_ZelmInfo[0].iSub_CH_Brand[0] = 20;
+    g_ZelmInfo[0].sZelm_DeviceType = "Zelm";
+    g_UserGroup.assign(1, UserGroupItem{});
+    g_UserGroup[0].bPTZEn = -1;
+    Form_MainViewer& w = Load();
+    EXPECT_EQ(&w.Timer_ChkConnect(), &w.VideoMain()->Timer_ChkConnect()) << "one connect timer";
+    ASSERT_EQ(w.VideoMain()->Video(0)->lCurrentChannel(), 0);
+
+    w.TabPTZ()->setCurrentIndex(1);
+    w.Image4()->move(500, w.Image4()->y());
+    dravik.ClearCalls();
+    QTest::mouseClick(w.VideoMain()->ToolIcon(0, livegrid::kIconPTZ), Qt::LeftButton);
+    EXPECT_EQ(w.TabPTZ()->currentIndex(), 0);
+    EXPECT_EQ(w.Image4()->x(), w.lbTabSelect(5)->x());
+    EXPECT_TRUE(w.Cmb_LensMode()->isVisibleTo(&w));
+    ASSERT_EQ(w.Cmb_LensMode()->count(), 2);
+    EXPECT_EQ(w.Cmb_LensMode()->currentText(), "L");
+    ASSERT_EQ(dravik.CallsOf(41).size(), 1u);
+    EXPECT_EQ(dravik.CallsOf(41)[0].args.at(0).toInt(), 0);
+    EXPECT_EQ(model.Grid().Frame(0).iconPicture[livegrid::kIconPTZ], 12);
+
+    w.ReleasePtz();
+    EXPECT_EQ(model.Tiles().lPTZCh_Enable, -1);
+    EXPECT_EQ(model.Tiles().lPTZVideo, -1);
+    EXPECT_FALSE(w.Cmb_LensMode()->isVisibleTo(&w));
+    EXPECT_EQ(dravik.CallsOf(41).back().args.at(0).toInt(), -1);
+    EXPECT_EQ(model.Grid().Frame(0).iconPicture[livegrid::kIconPTZ], 11);
+
+    rec.calls.clear();
+    QTest::mouseClick(w.VideoMain()->ToolIcon(1, livegrid::kIconManualRec), Qt::LeftButton);
+    EXPECT_THAT(rec.calls, ::testing::ElementsAre("manual-record timer 0", "manual-record timer 1"));
+    EXPECT_EQ(g_ManualRecList[0], "2");
+
+    w.Form_Unload();
+    const livegrid::LiveTiles::Hooks& h = model.Tiles().GetHooks();
+    EXPECT_FALSE(h.timerManualRec || h.showPtzPage || h.setLensModes || h.SetJoystick ||
+                 h.showSnapshotViewer || h.fishEyeLensModes || h.endTreeDrag);
 }
 
 TEST_F(FormTest, TheWindowIsBuiltAnewAtEachLoadOverTheSameState) {

@@ -3,6 +3,7 @@
 // version text, system mode's release of the tiles and the lock.
 #include "client/viewer/MainMenu.h"
 
+#include "client/grid/LiveTiles.h"
 #include "client/viewer/MainViewerModel.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
@@ -45,10 +46,10 @@ TEST_F(MenuTest, WhileTheProgramClosesNoEntryDoesAnything) {
     g_UserGroup[0].bPlaybackEn = -1;
     g_MonitorCount = 2;
     g_ScreenVideoWall = {2};
-    model.lPTZCh_Enable = 9;
+    model.Tiles().lPTZCh_Enable = 9;
     for (int16_t entry = 0; entry < mainviewer::kMenuEntryCount; ++entry) Click(entry);
     EXPECT_THAT(rec.calls, IsEmpty());
-    EXPECT_EQ(model.lPTZCh_Enable, 9);
+    EXPECT_EQ(model.Tiles().lPTZCh_Enable, 9);
 }
 
 TEST_F(MenuTest, EachEntryReachesItsWindowOrShellCall) {
@@ -122,16 +123,16 @@ TEST_F(MenuTest, ServiceModeAsksTheShellFirstThenReleasesPtzAndTheTileStateOfCon
     g_ZelmInfo[1].bDigitalPTZ[2] = -1;
     g_ZelmInfo[1].bDigitalPTZ[10] = -1;  // beyond the channel count: left alone
     g_ManualRecList[1] = "3";
-    model.lPTZCh_Enable = 66;
-    model.lPTZVideo = 4;
-    model.lKeepRatioCH[63] = 66;
-    model.lManualRecCH[0] = 66;
+    model.Tiles().lPTZCh_Enable = 66;
+    model.Tiles().lPTZVideo = 4;
+    model.Tiles().lKeepRatioCH[63] = 66;
+    model.Tiles().lManualRecCH[0] = 66;
     Click(MainMenu::kServiceMode);
     EXPECT_THAT(rec.calls, ElementsAre("SetHideInSystem", "PTZChannel -1", "hide lens"));
-    EXPECT_EQ(model.lPTZCh_Enable, -1);
-    EXPECT_EQ(model.lPTZVideo, -1);
-    EXPECT_EQ(model.lKeepRatioCH[63], -1);
-    EXPECT_EQ(model.lManualRecCH[0], -1);
+    EXPECT_EQ(model.Tiles().lPTZCh_Enable, -1);
+    EXPECT_EQ(model.Tiles().lPTZVideo, -1);
+    EXPECT_EQ(model.Tiles().lKeepRatioCH[63], -1);
+    EXPECT_EQ(model.Tiles().lManualRecCH[0], -1);
     EXPECT_EQ(g_ManualRecList[1], "");
     EXPECT_EQ(g_ZelmInfo[1].bDigitalPTZ[2], 0);
     EXPECT_EQ(g_ZelmInfo[1].bDigitalPTZ[10], -1);
@@ -139,10 +140,10 @@ TEST_F(MenuTest, ServiceModeAsksTheShellFirstThenReleasesPtzAndTheTileStateOfCon
 
 TEST_F(MenuTest, AFailingShellCallIsLoggedAndTheClickGoesOn) {
     rec.failOn = "SetHideInSystem";
-    model.lPTZVideo = 4;
+    model.Tiles().lPTZVideo = 4;
     Click(MainMenu::kServiceMode);
     EXPECT_THAT(logs, ElementsAre("Form_MainViewer - lbManu_Click: refused SetHideInSystem"));
-    EXPECT_EQ(model.lPTZVideo, -1);
+    EXPECT_EQ(model.Tiles().lPTZVideo, -1);
 }
 
 }  // namespace

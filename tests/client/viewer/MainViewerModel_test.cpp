@@ -3,6 +3,7 @@
 // survive a reload, and what the unload keeps of the exit layout.
 #include "client/viewer/MainViewerModel.h"
 
+#include "client/grid/LiveTiles.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
 #include "common/config/Module_DB_Access_Users.h"
@@ -157,14 +158,25 @@ TEST_F(ModelTest, TheSetUpClearsTheToolListsManualRecordingAndDigitalPtzOfConfig
     g_ZelmInfo[0].bDigitalPTZ[0] = -1;
     g_ZelmInfo[0].bDigitalPTZ[5] = -1;  // beyond the recorder's channel count
     g_ManualRecList[0] = "1,2";
-    model.lMDDisplayCH[3] = 7;
-    model.iAudioTile = 4;
+    model.Tiles().lMDDisplayCH[3] = 7;
+    model.Tiles().iAudioVideo = 4;
     model.Form_Load(view, shell);
     EXPECT_EQ(g_ZelmInfo[0].bDigitalPTZ[0], 0);
     EXPECT_EQ(g_ZelmInfo[0].bDigitalPTZ[5], -1);
     EXPECT_EQ(g_ManualRecList[0], "");
-    EXPECT_EQ(model.lMDDisplayCH[3], -1);
-    EXPECT_EQ(model.iAudioTile, 0);
+    EXPECT_EQ(model.Tiles().lMDDisplayCH[3], -1);
+    EXPECT_EQ(model.Tiles().iAudioVideo, 0);
+}
+
+TEST_F(ModelTest, ReleasingPtzClearsItsChannelAndTileHidesTheLensModesAndTellsTheControl) {
+    model.Form_Load(view, shell);
+    model.Tiles().lPTZCh_Enable = 5;
+    model.Tiles().lPTZVideo = 2;
+    rec.calls.clear();
+    model.ReleasePtz(view);
+    EXPECT_THAT(rec.calls, ElementsAre("PTZChannel -1", "hide lens"));
+    EXPECT_EQ(model.Tiles().lPTZCh_Enable, -1);
+    EXPECT_EQ(model.Tiles().lPTZVideo, -1);
 }
 
 TEST_F(ModelTest, AReloadKeepsTheSequenceAndSingleViewStateAndSetsTheRestAgain) {
@@ -174,10 +186,10 @@ TEST_F(ModelTest, AReloadKeepsTheSequenceAndSingleViewStateAndSetsTheRestAgain) 
     grid.iPrevSplit = 9;
     grid.bSingleView = -1;
     grid.sSingleViewList = "3,4";
-    model.lPTZCh_Enable = 12;
-    model.lPTZVideo = 2;
+    model.Tiles().lPTZCh_Enable = 12;
+    model.Tiles().lPTZVideo = 2;
     model.Grid_item = 40;
-    model.lAudioState = 17;
+    model.Tiles().lAudioState = 17;
     model.bCHStatusHold = -1;
     grid.lDropZelm() = 3;
     model.Form_Unload(view, shell);
@@ -189,10 +201,10 @@ TEST_F(ModelTest, AReloadKeepsTheSequenceAndSingleViewStateAndSetsTheRestAgain) 
     EXPECT_EQ(grid.iPrevSplit, 9);
     EXPECT_EQ(grid.bSingleView, -1);
     EXPECT_EQ(grid.sSingleViewList, "3,4");
-    EXPECT_EQ(model.lPTZCh_Enable, -1);
-    EXPECT_EQ(model.lPTZVideo, -1);
+    EXPECT_EQ(model.Tiles().lPTZCh_Enable, -1);
+    EXPECT_EQ(model.Tiles().lPTZVideo, -1);
     EXPECT_EQ(model.Grid_item, 1);
-    EXPECT_EQ(model.lAudioState, 3);
+    EXPECT_EQ(model.Tiles().lAudioState, 3);
     EXPECT_EQ(model.bCHStatusHold, 0);
     EXPECT_EQ(grid.lDropZelm(), -1);
 }

@@ -1,16 +1,15 @@
 // The main client's start on its real parts with two simulated recorders:
 // after the login the real service window is loaded, the main viewer covers
-// the first screen with its grid of 16 tiles, each numbered or titled, and
-// is registered for events; closing it ends the event loop, and its unload
-// leaves the register empty.
+// the first screen with its grid of 16 tiles, each numbered or titled, the
+// two cameras' tiles live (status 1, pictures arriving), and is registered
+// for events; closing it ends the event loop, and its unload leaves the
+// register empty.
 //
 // With CADDOW_SCREENSHOTS naming a folder, the test also saves the screen
 // (or the window, where the platform cannot grab the screen) there as
 // main-viewer-<width>x<height>.png: run it under Xvfb with
 // QT_QPA_PLATFORM=xcb to see the window at the screen's size.
 #include "client/grid/FrameVideoMain.h"
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "client/startup/ClientStart.h"
 #include "client/startup/ClientWindows.h"
@@ -20,6 +19,8 @@
 #include "common/runtime/AppGlobals.h"
 #include "common/ui/Form_Login.h"
 #include "display/PellionCtrl.h"
+#include "tests/client/startup/LiveViewer.h"
+#include "tests/client/startup/RunningClient.h"
 #include "tests/client/startup/TwoRecorderStation.h"
 
 #include <gtest/gtest.h>
@@ -63,9 +64,9 @@ TEST(MainViewerStart, AfterTheLoginTheMainViewerCoversTheFirstScreenWithItsGridO
                           std::filesystem::copy_options::recursive);
 
     {
-        Form_Service service;
-        Form_COM::Install(RealComponents::Factory(&service), &service);
-        ClientWindows windows(service);
+        startuptest::RunningClient client;
+        Form_Service& service = client.service;
+        ClientWindows& windows = client.windows;
         ASSERT_TRUE(startuptest::StartAndLogIn(windows));
 
         EXPECT_TRUE(service.Logic().Loaded()) << "the real service window took the step";
@@ -93,6 +94,8 @@ TEST(MainViewerStart, AfterTheLoginTheMainViewerCoversTheFirstScreenWithItsGridO
             }
         }
         EXPECT_EQ(viewer->lbInfo_Res(1)->text().toStdString(), g_UserGroup.at(0).sName);
+        // The viewer's own tiles show the cameras live.
+        EXPECT_TRUE(startuptest::PicturesArrive(*video, grid, {0, 1}, 15s));
         QTest::qWait(100);
         SaveScreenshot(*viewer);
 
@@ -102,6 +105,5 @@ TEST(MainViewerStart, AfterTheLoginTheMainViewerCoversTheFirstScreenWithItsGridO
         windows.UnloadMainViewer();
         EXPECT_EQ(service.Logic().iEventQueueCount(), 0);
         EXPECT_EQ(g_bFormOpen[kFormOpenMainViewer], 0);
-        Form_COM::Unload();
     }
 }

@@ -107,14 +107,14 @@ TEST_F(TabsTest, TheSeqPageKeepsTheLayoutAndLeavingRestoresIt) {
     view.tiles = {0, 1, -1, 3};
     view.zelmRows = 1;
     view.patternRows = 2;
-    model.lPTZCh_Enable = 2;
+    model.Tiles().lPTZCh_Enable = 2;
     tabs().lbTabSelect_Click(4);
     EXPECT_EQ(view.page, 4);
     EXPECT_EQ(grid.bSEQEnter, -1);
     EXPECT_EQ(grid.sSingleViewList, "0,1,-1,3");
     EXPECT_FALSE(view.seqMode[1]) << "one named recorder: no recorder sequence";
     EXPECT_TRUE(view.seqMode[2]);
-    EXPECT_EQ(model.lPTZCh_Enable, -1);
+    EXPECT_EQ(model.Tiles().lPTZCh_Enable, -1);
     EXPECT_GE(rec.At("PTZChannel -1"), 0);
     EXPECT_LT(grid.Frame(0).icons[livegrid::kIconSanp].top, 0) << "icons above the tile";
     EXPECT_EQ(model.bSEQModeByCode, 0);
@@ -153,7 +153,7 @@ TEST_F(TabsTest, ThePtzStripChangesPageOnlyWithARecorderChosen) {
     g_ZelmInfo[1].iSub_Channel[4] = 5;
     view.recorders = {"1:Front", "2:Back"};
     view.channels = {"1:A", "5:B"};
-    model.lPTZCh_Enable = 64 + 4;
+    model.Tiles().lPTZCh_Enable = 64 + 4;
     tabs().lbTabSelect_Click(6);
     EXPECT_EQ(view.selectedRecorder, 1);
     EXPECT_EQ(view.selectedChannel, 1);

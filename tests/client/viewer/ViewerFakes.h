@@ -147,6 +147,9 @@ struct FakeShell : mainviewer::MainViewerShell {
         static const char* const names[] = {"event monitor", "playback", "e-map", "console", "overview"};
         rec.Note(std::string("open ") + names[int(which)]);
     }
+    void TimerManualRec(bool run) override {
+        rec.Note(run ? "manual-record timer 1" : "manual-record timer 0");
+    }
 };
 
 // Recorder slot r with an address, `channels` channel slots, and cameras

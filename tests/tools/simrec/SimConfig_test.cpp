@@ -20,12 +20,13 @@ channel 1 h264-176x144.clip
 channel 2 /tmp/x.clip lost
 recording 1 100 200
 recording 1 300 400
+recording 2 last 86400
 event 2 2001 150
 event 1 3002 160 7
 [recorder]
 address 127.0.0.9
 )",
-                                       &why);
+                                       &why, 1765000000);
     ASSERT_TRUE(c) << why;
     ASSERT_EQ(c->recorders.size(), 2u);
     const auto& a = c->recorders[0];
@@ -39,6 +40,10 @@ address 127.0.0.9
     EXPECT_FALSE(a.channels[1].connected);
     ASSERT_EQ(a.channels[0].recordings.size(), 2u);
     EXPECT_EQ(a.channels[0].recordings[1].end, 400);
+    // "last": the day that ends when the file is read.
+    ASSERT_EQ(a.channels[1].recordings.size(), 1u);
+    EXPECT_EQ(a.channels[1].recordings[0].begin, 1765000000 - 86400);
+    EXPECT_EQ(a.channels[1].recordings[0].end, 1765000000);
     ASSERT_EQ(a.events.size(), 2u);
     EXPECT_EQ(a.events[0].channel, 2);
     EXPECT_EQ(a.events[0].type, 2001);
@@ -90,20 +95,22 @@ user_id 12
 
 TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {
     const char* bad[] = {
-        "name x\n",                                          // before [recorder]
-        "[recorder]\nvtc_port 70000\n",                      // port out of range
-        "[recorder]\nchannel 0 a.clip\n",                    // channel 0
-        "[recorder]\nchannel 1 a.clip\nchannel 1 b.clip\n",  // twice
-        "[recorder]\nrecording 1 1 2\n",                     // channel not given
-        "[recorder]\nchannel 1 a.clip\nrecording 1 5 5\n",   // empty stretch
-        "[recorder]\naccount admin\n",                       // no password
-        "[recorder]\nsilent yes\n",                          // on or off only
-        "[recorder]\nreply_delay -5\n",                      // not a number of ms
-        "[recorder]\ndrop_every 90000\n",                    // more than a day
-        "[recorder]\nchannel 1 a.clip lost lost\n",          // a state twice
-        "[recorder]\nchannel 1 a.clip paused\n",             // no such state
-        "[recorder]\npicture_blocks broken\n",               // no such block fault
-        "",                                                  // no recorder
+        "name x\n",                                            // before [recorder]
+        "[recorder]\nvtc_port 70000\n",                        // port out of range
+        "[recorder]\nchannel 0 a.clip\n",                      // channel 0
+        "[recorder]\nchannel 1 a.clip\nchannel 1 b.clip\n",    // twice
+        "[recorder]\nrecording 1 1 2\n",                       // channel not given
+        "[recorder]\nchannel 1 a.clip\nrecording 1 5 5\n",     // empty stretch
+        "[recorder]\nchannel 1 a.clip\nrecording 1 last 0\n",  // no length
+        "[recorder]\nchannel 1 a.clip\nrecording 1 last x\n",  // not a number
+        "[recorder]\naccount admin\n",                         // no password
+        "[recorder]\nsilent yes\n",                            // on or off only
+        "[recorder]\nreply_delay -5\n",                        // not a number of ms
+        "[recorder]\ndrop_every 90000\n",                      // more than a day
+        "[recorder]\nchannel 1 a.clip lost lost\n",            // a state twice
+        "[recorder]\nchannel 1 a.clip paused\n",               // no such state
+        "[recorder]\npicture_blocks broken\n",                 // no such block fault
+        "",                                                    // no recorder
     };
     for (const char* text : bad) {
         std::string why;

@@ -1,0 +1,80 @@
+// Makes the demo installation (tools/demo/DemoInstallation.h):
+//
+//   MakeDemoInstallation [--clips camera|test] [--ports <session>,<http>] [folder]
+//
+// The folder is $CADDOW_HOME when it is set, else $XDG_DATA_HOME/caddow or
+// ~/.local/share/caddow. Exit status: 0 made, 3 the folder holds a database,
+// 4 the folder is not empty, 1 not made, 2 a wrong command line. In every
+// case but 0 the folder is left as it was.
+#include "common/config/Module_DB_Access.h"
+#include "tools/demo/DemoInstallation.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: MakeDemoInstallation [--clips camera|test] [--ports <session>,<http>] [folder]\n");
+    return 2;
+}
+
+bool ParsePorts(const std::string& text, demo::Options& options) {
+    unsigned vtc = 0;
+    unsigned http = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%u,%u%c", &vtc, &http, &end) != 2) return false;
+    if (vtc == 0 || vtc > 65535 || http == 0 || http > 65535 || vtc == http) return false;
+    options.vtcPort = uint16_t(vtc);
+    options.httpPort = uint16_t(http);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    demo::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--clips" && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (value == "camera")
+                options.clips = demo::Clips::Camera;
+            else if (value == "test")
+                options.clips = demo::Clips::Test;
+            else
+                return Usage();
+        } else if (arg == "--ports" && i + 1 < argc) {
+            if (!ParsePorts(argv[++i], options)) return Usage();
+        } else if (!arg.empty() && arg[0] != '-' && options.folder.empty()) {
+            options.folder = arg;
+        } else {
+            return Usage();
+        }
+    }
+    if (options.folder.empty()) {
+        const char* home = std::getenv("CADDOW_HOME");
+        options.folder = home && *home ? std::filesystem::path(home) : demo::DefaultFolder();
+    }
+    options.templateFile = Module_DB_Access::ShippedTemplateFile();
+    options.imagesFolder = options.templateFile.parent_path().parent_path() / "Images";
+
+    const demo::Result result = demo::MakeDemoInstallation(options);
+    switch (result.outcome) {
+        case demo::Outcome::kMade:
+            std::printf("%s\n", result.message.c_str());
+            return 0;
+        case demo::Outcome::kDatabaseExists:
+            std::fprintf(stderr, "MakeDemoInstallation: %s\n", result.message.c_str());
+            return 3;
+        case demo::Outcome::kFolderNotEmpty:
+            std::fprintf(stderr, "MakeDemoInstallation: %s\n", result.message.c_str());
+            return 4;
+        case demo::Outcome::kFailed:
+            break;
+    }
+    std::fprintf(stderr, "MakeDemoInstallation: %s\n", result.message.c_str());
+    return 1;
+}

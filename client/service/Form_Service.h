@@ -22,10 +22,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
 #include "client/events/AliveSockets.h"
+#include "client/events/EventIntake.h"
 #include "client/events/RecorderRequests.h"
 #include "client/events/RecorderSync.h"
 #include "client/service/ServiceLogic.h"
@@ -42,7 +44,8 @@ class DravikControl;
 class Form_Service final : public QObject,
                            public FormCom::ServiceTargets,
                            public Module_Parameter_Main::PlainReplyTargets,
-                           private ServiceSeams {
+                           private ServiceSeams,
+                           private IntakeCalls {
     Q_OBJECT
 
 public:
@@ -86,8 +89,22 @@ public:
     // The tray menu's "Event Synchronization Manually Update".
     void GetEventsFromZelm() { m_sync.GetEventsFromZelm(); }
 
+    // A reset grid's double-click: the event of entry lEventIndex of the
+    // reset list is reset (EventReset::ResetEvent; throws when it fails).
+    void ResetEvent(int32_t lEventIndex, const std::string& sType, int32_t lChannel, int32_t lTimestamp,
+                    int32_t lTriggerID) {
+        m_intake.ResetEvent(lEventIndex, sType, lChannel, lTimestamp, lTriggerID);
+    }
+    // Where the event intake's other windows are reached: the reset grids
+    // of the loaded windows, and the event pop-ups. Unset: nothing.
+    void SetRefreshResetLists(std::function<void()> refresh) { m_refreshResetLists = std::move(refresh); }
+    void SetPopuOpen(std::function<void(int32_t globalChannel, int32_t eventTime)> open) {
+        m_popuOpen = std::move(open);
+    }
+
     ServiceLogic& Logic() { return m_logic; }
     RecorderSync& Sync() { return m_sync; }
+    EventIntake& Intake() { return m_intake; }
     ServiceMenus& Menus() { return m_menus; }
     TrayIcon& Tray() { return m_tray; }
     const QTimer& Timer(ServiceTimer timer) const { return m_timers[static_cast<std::size_t>(timer)]; }
@@ -143,6 +160,15 @@ private:
                            int32_t reserved2, int32_t detectionMode) override;
     int32_t ConnectRemoteHost(const std::string& address, int32_t videoPort, const std::string& user,
                               const std::string& password) override;
+    // IntakeCalls: the event intake's calls out.
+    void DravikResetEvent(int32_t globalChannel, int32_t kind, int32_t triggerId) override;
+    void RefreshResetLists() override;
+    void RequestEventPicture(int32_t requestId, int32_t globalChannel, const std::string& folder,
+                             const std::string& fileName) override;
+    void RunEventAction(const std::string& group, int32_t globalChannel, const std::string& text) override;
+    void PopuOpen(int32_t globalChannel, int32_t eventTime) override;
+    bool EventNotifyChecked() override;
+    std::string StoragePath() override;
 
     dravik::DravikControl& Dravik();
     void ConnectMenus();
@@ -162,4 +188,8 @@ private:
     QTimer m_chkWinsock;
     HostRecorderRequests m_requests;
     RecorderSync m_sync;
+    // The live events (client/events).
+    EventIntake m_intake;
+    std::function<void()> m_refreshResetLists;
+    std::function<void(int32_t, int32_t)> m_popuOpen;
 };

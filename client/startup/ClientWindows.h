@@ -1,6 +1,7 @@
 // The windows the start-up opens, as this build has them: the real service
-// window and main viewer, and stand-ins (StandInWindows) for the sender
-// window, the system event actions and the other main windows.
+// window, event actions and main viewer (whose reset grid lists the service
+// window's events awaiting reset), and stand-ins (StandInWindows) for the
+// sender window and the other main windows.
 //
 //   Form_Service service;                       // before the component host
 //   Form_COM::Install(RealComponents::Factory(&service), &service);

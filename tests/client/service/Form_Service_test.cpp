@@ -6,6 +6,9 @@
 
 #include <QAction>
 
+#include <algorithm>
+#include <iterator>
+
 #include "client/service/Form_Service.h"
 #include "client/service/TrayMenuActions.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
@@ -77,6 +80,26 @@ TEST_F(FormServiceTest, TheStartsCallsForTheFourDeviceTypesInOrder) {
 
     ASSERT_TRUE(service.Form_Load(Input()));
     TakeStreamingCalls();
+    // Each region's motion cells come before its parameters: its own cells,
+    // then the rest of the 25 by 32 grid switched off.
+    EXPECT_EQ(log[2], "MotionCell(0,0,0,-1)");
+    std::vector<std::string> cells;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(cells),
+                 [](const std::string& l) { return l.rfind("MotionCell(", 0) == 0; });
+    log.erase(std::remove_if(log.begin(), log.end(),
+                             [](const std::string& l) { return l.rfind("MotionCell(", 0) == 0; }),
+              log.end());
+    const auto setOn = [&](const std::string& channel) {
+        return std::count_if(cells.begin(), cells.end(), [&](const std::string& c) {
+            return c.rfind("MotionCell(" + channel + ",", 0) == 0 && c.find(",-1)") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(cells.size(), 1600u);
+    EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 4),
+              (std::vector<std::string>{"MotionCell(0,0,0,-1)", "MotionCell(0,0,1,0)", "MotionCell(0,1,0,-1)",
+                                        "MotionCell(0,1,1,0)"}));
+    EXPECT_EQ(setOn("0"), 2);
+    EXPECT_EQ(setOn("128"), 0);
     const std::string app = appPath_.str();
     EXPECT_EQ(log, (std::vector<std::string>{
                        "InitCGI",

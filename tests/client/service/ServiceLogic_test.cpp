@@ -251,3 +251,89 @@ TEST_F(ServiceLogicTest, TheRegisterOfEventWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The housekeeping tick: one string a second to every registered queue in
+// arrival order, the sessions reopened every 300 ticks, the first recording
+// times asked again every 1500, and in system mode a LAN search every 300
+// ticks whose tick hands out nothing.
+TEST_F(ServiceLogicTest, TheHousekeepingTimeline) {
+    ServiceLogic logic(seams, NoTimers(), Logger());
+    ASSERT_TRUE(logic.Form_Load(Input()));
+    int hides = 0;
+    logic.OnHideinSystem([&] {
+        ++hides;
+        logic.bSystemModeRequest = 0;
+        logic.bSystemMode = -1;
+        logic.iAutoSearchTick = 300;
+    });
+    logic.Reg_Form("A");
+    logic.Reg_Form("B");
+    logic.Reg_Form("C");
+    logic.UnReg_Form("B");  // an empty slot is skipped
+    clsEventCtrl& a = *logic.EventQueue()->Queue("A");
+    clsEventCtrl& c = *logic.EventQueue()->Queue("C");
+    log.clear();
+    logic.bStartTimePending = 0;
+    g_StartTimeQuery[3] = {-1, 5};
+    for (const char* e : {"1,MD,10,0", "2,DI,11,0", "3,MD,12,0"}) logic.List_Event().push_back(e);
+
+    // Three strings reach both queues at ticks 1, 2 and 3.
+    for (std::size_t tick = 1; tick <= 4; ++tick) {
+        ASSERT_TRUE(logic.Timer_Event());
+        EXPECT_EQ(a.PendingCount(), std::min<std::size_t>(tick, 3));
+        EXPECT_EQ(c.PendingCount(), std::min<std::size_t>(tick, 3));
+    }
+    EXPECT_TRUE(logic.List_Event().empty());
+    // Ticks 5..299 change nothing of the counters' duties; tick 300 reopens the sessions.
+    for (int tick = 5; tick < 300; ++tick) ASSERT_TRUE(logic.Timer_Event());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "SetVornToControlCOM"), 0);
+    ASSERT_TRUE(logic.Timer_Event());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "SetVornToControlCOM"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "StartSearchService"), 0) << "not in system mode";
+
+    // A request for system mode: the tick switches and searches at once, and hands out nothing.
+    logic.SetHideInSystem();
+    logic.List_Event().push_back("4,MD,13,0");
+    ASSERT_TRUE(logic.Timer_Event());  // tick 301
+    EXPECT_EQ(hides, 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "StartSearchService"), 1);
+    EXPECT_EQ(a.PendingCount(), 3u) << "the search's tick hands out nothing";
+    ASSERT_TRUE(logic.Timer_Event());  // tick 302
+    EXPECT_EQ(a.PendingCount(), 4u);
+    // 300 ticks in the tray later the next search.
+    for (int tick = 303; tick <= 600; ++tick) ASSERT_TRUE(logic.Timer_Event());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "StartSearchService"), 1);
+    ASSERT_TRUE(logic.Timer_Event());  // tick 601
+    EXPECT_EQ(std::count(log.begin(), log.end(), "StartSearchService"), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "SetVornToControlCOM"), 2);
+
+    // Tick 1500 asks the first recording times again.
+    logic.bSystemMode = 0;
+    for (int tick = 602; tick < 1500; ++tick) ASSERT_TRUE(logic.Timer_Event());
+    EXPECT_EQ(logic.bStartTimePending, 0);
+    ASSERT_TRUE(logic.Timer_Event());
+    EXPECT_EQ(logic.bStartTimePending, -1);
+    EXPECT_EQ(g_StartTimeQuery[3].bWaiting, 0);
+    EXPECT_EQ(g_StartTimeQuery[3].iNextCH, 0);
+
+    // While closing the tick stops and hands out nothing.
+    logic.List_Event().push_back("5,MD,14,0");
+    g_bClosing = -1;
+    EXPECT_FALSE(logic.Timer_Event());
+    EXPECT_EQ(a.PendingCount(), 4u);
+    EXPECT_EQ(logic.List_Event().size(), 1u);
+    g_bClosing = 0;
+}
+
+TEST_F(ServiceLogicTest, AStringWithoutRegisteredWindowsIsDropped) {
+    ServiceLogic logic(seams, NoTimers(), Logger());
+    ASSERT_TRUE(logic.Form_Load(Input()));
+    logic.List_Event().push_back("1,MD,10,0");
+    logic.List_Event().push_back("2,MD,11,0");
+    ASSERT_TRUE(logic.Timer_Event());
+    EXPECT_EQ(logic.List_Event().size(), 1u);
+}
+
+}  // namespace

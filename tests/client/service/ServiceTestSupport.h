@@ -58,6 +58,10 @@ struct Components : FormCom::ComponentSet {
     void InitCGI() override { Note("InitCGI"); }
     void SetCGITimeout(int32_t s) override { Note("CGITimeout " + std::to_string(s)); }
     void SetSearchDeviceMode(int32_t m) override { Note("SearchDeviceMode " + std::to_string(m)); }
+    int32_t StartSearchService() override {
+        Note("StartSearchService");
+        return 1;
+    }
     int32_t GeneralCGI(const ModuleCGI::Target& to, const std::string& path, const std::string& userData,
                        int32_t timeoutSec) override {
         Note("GeneralCGI " + To(to) + " " + path + " " + userData + " " + std::to_string(timeoutSec));
@@ -121,18 +125,7 @@ protected:
     }
 
     // Everything written under log/ so far.
-    std::string LogText() const {
-        std::string all;
-        const auto dir = appPath_.path() / "log";
-        if (!std::filesystem::exists(dir)) return all;
-        for (const auto& f : std::filesystem::recursive_directory_iterator(dir)) {
-            std::ifstream in(f.path(), std::ios::binary);
-            std::ostringstream s;
-            s << in.rdbuf();
-            all += s.str();
-        }
-        return all;
-    }
+    std::string LogText() const { return appPath_.LogText(); }
 
     rt::ManualClock clock;
     std::vector<std::string> lines;

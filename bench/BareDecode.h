@@ -246,12 +246,40 @@ public:
     // Decodes frame `i` and converts what comes out; the pictures converted.
     int64_t Frame(std::size_t i) {
         if (!m_ok || i >= m_frames.size()) return 0;
-        int64_t pictures = 0;
+        Send(i);
+        return ConvertAll();
+    }
+
+    // Decodes frame `i` (a key frame) on its own: an empty packet drains
+    // the picture a decoder may hold back, and the decoder is reset for the
+    // next one, as the codec glue's single-picture mode does. The picture
+    // converted stays in Picture().
+    int64_t Single(std::size_t i) {
+        if (!m_ok || i >= m_frames.size()) return 0;
+        Send(i);
+        int64_t pictures = ConvertAll();
+        if (pictures == 0) {
+            avcodec_send_packet(m_ctx, nullptr);
+            pictures = ConvertAll();
+        }
+        avcodec_flush_buffers(m_ctx);
+        return pictures;
+    }
+    const std::vector<uint8_t>& Picture() const { return m_out; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+private:
+    void Send(std::size_t i) {
         m_packet->buf = av_buffer_ref(m_frames[i]);
         m_packet->data = m_frames[i]->data;
         m_packet->size = int(m_clip.frames[i].data.size());
         avcodec_send_packet(m_ctx, m_packet);
         av_packet_unref(m_packet);
+    }
+
+    int64_t ConvertAll() {
+        int64_t pictures = 0;
         while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
             const bool scaled = m_width != m_frame->width || m_height != m_frame->height;
             const bool enlarged = m_width > m_frame->width || m_height > m_frame->height;
@@ -267,7 +295,6 @@ public:
         return pictures;
     }
 
-private:
     const testclips::Clip& m_clip;
     AVCodecContext* m_ctx = nullptr;
     AVFrame* m_frame = nullptr;

@@ -1,7 +1,8 @@
 // What the live-video benchmarks share: the SimRecorder program beside a
 // benchmark, in a process of its own so its sending is counted on neither
 // side of a comparison (one recorder on 127.0.0.2 whose channels 1 to N
-// show the given clips, names in the clip folder or paths; stopped with
+// show the given clips, names in the clip folder or paths, and which takes
+// further configuration lines (recordings, for example); stopped with
 // SIGTERM and waited for on destruction; Pause and Resume stop and continue
 // the whole process), the offscreen application, the measured span and the
 // resident memory.
@@ -65,7 +66,7 @@ public:
     static constexpr const char* kUser = "admin";
     static constexpr const char* kPassword = "bench-pass";
 
-    bool Start(const std::vector<std::string>& clips) {
+    bool Start(const std::vector<std::string>& clips, const std::string& extra = {}) {
         const std::string program = BuildProgram("SimRecorder", "CADDOW_SIMRECORDER");
         m_config = (std::filesystem::temp_directory_path() /
                     ("bench-simrec-" + std::to_string(::getpid()) + ".conf"))
@@ -75,6 +76,7 @@ public:
             conf << "[recorder]\nname bench\naddress 127.0.0.2\nvtc_port 0\nhttp_port off\nsessions 256\n"
                  << "account " << kUser << " " << kPassword << "\n";
             for (size_t c = 0; c < clips.size(); ++c) conf << "channel " << c + 1 << " " << clips[c] << "\n";
+            conf << extra;
         }
         int out[2];
         if (::pipe(out) != 0) return false;

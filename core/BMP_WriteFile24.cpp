@@ -1,6 +1,7 @@
 #include "core/BMP_WriteFile24.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -45,11 +46,19 @@ int BMP_WriteFile24(int width, int height, const std::filesystem::path& path, co
     PutU32(header, 0);
     PutU32(header, 0);
     bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
-    const uint8_t pad[3] = {0, 0, 0};
-    for (int y = 0; ok && y < height; ++y) {
-        ok = std::fwrite(pixels + std::size_t(y) * rowBytes, 1, rowBytes, f) == rowBytes;
-        if (ok && stride > rowBytes) ok = std::fwrite(pad, 1, stride - rowBytes, f) == stride - rowBytes;
+    // The picture goes out in one write: row by row through the stream's
+    // buffer it would be one system call for every few KB. Rows that need
+    // padding are laid out padded in a buffer the thread keeps.
+    const uint8_t* image = pixels;
+    if (stride > rowBytes) {
+        thread_local std::vector<uint8_t> padded;
+        padded.assign(imageBytes, 0);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(padded.data() + std::size_t(y) * stride, pixels + std::size_t(y) * rowBytes,
+                        rowBytes);
+        image = padded.data();
     }
+    ok = ok && std::fwrite(image, 1, imageBytes, f) == imageBytes;
     ok = (std::fclose(f) == 0) && ok;
     return ok ? 0 : -1;
 }

@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     for (const VornControlItem& s : g_MyVornControl) {
         FUZZ_CHECK(s.EventItems.size() <= kMaxVornEvents);
-        FUZZ_CHECK(s.ChSyncList.size() <= kMaxSyncChannels);
+        FUZZ_CHECK(s.SyncChannelList.size() <= kMaxSyncChannels);
     }
     return 0;
 }

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             const auto text = Exact(body);
             if (pictures.Begin(false, kService, group, (g_folder / "map").string()) < 0) return 0;
             std::vector<uint8_t> record;
-            if (pictures.Receive(kService, text.get(), body.size(), record))
+            if (pictures.ReceiveMapPic(kService, text.get(), body.size(), record))
                 FUZZ_CHECK(record.size() == kMapPicRecordSize);
             for (const auto& e : fs::directory_iterator(g_folder))
                 FUZZ_CHECK(e.path().filename().string().rfind("map", 0) == 0);
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             std::ofstream(path, std::ios::binary)
                 .write(file.data(), static_cast<std::streamsize>(file.size()));
             SnapshotAnswer answer;
-            if (ReadSnapshotAnswerFile(path.string(), &answer) == 0)
+            if (pcc_ReadSnapshotAnswerFile(path.string(), &answer) == 0)
                 FUZZ_CHECK(answer.data.size() <= file.size());
             fs::remove(path);
             return 0;

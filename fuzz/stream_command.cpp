@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     reply.channel = command.channel;
     uint8_t out[MEDIA_STREAM_REPLY_LENGTH];
     MediaStreamComposeReply(reply, out);
-    FUZZ_CHECK(std::memcmp(out + 8, &command.group, 4) == 0);
-    FUZZ_CHECK(std::memcmp(out + 18, &command.channel, 2) == 0);
+    FUZZ_CHECK(std::memcmp(out + 4, &command.group, 4) == 0);
+    FUZZ_CHECK(std::memcmp(out + 8, &command.userData, 4) == 0);
+    FUZZ_CHECK(std::memcmp(out + 14, &command.channel, 2) == 0);
     return 0;
 }

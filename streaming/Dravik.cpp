@@ -4,6 +4,10 @@
 #include "platform/rt/Clock.h"
 #include "session/media/BFC.h"
 #include "streaming/FramePump.h"
+#include "streaming/PictureDecoder.h"
+#include "streaming/RecordedPictures.h"
+#include "streaming/RecorderLinks.h"
+#include "streaming/RemoteHostLinks.h"
 #include "streaming/SnapshotWriter.h"
 #include "streaming/StreamSource.h"
 
@@ -14,7 +18,9 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace dravik {
@@ -109,6 +115,47 @@ struct SnapshotJob {
     uint64_t lastStamp = ~0ull;
 };
 
+// What other threads hand to the UI thread (results, events, trace lines),
+// in order and in batches: one queued call takes everything that came
+// before it ran, so a burst of results wakes the UI thread once.
+class UiQueue {
+public:
+    explicit UiQueue(QObject* receiver) : m_receiver(receiver) {}
+    // Any thread.
+    void Add(std::function<void()> fn) {
+        {
+            std::lock_guard g(m_lock);
+            m_items.push_back(std::move(fn));
+            if (std::exchange(m_posted, true)) return;
+        }
+        QMetaObject::invokeMethod(
+            m_receiver, [this] { Run(); }, Qt::QueuedConnection);
+    }
+
+private:
+    void Run() {
+        std::vector<std::function<void()>> items;
+        {
+            std::lock_guard g(m_lock);
+            items.swap(m_items);
+            m_posted = false;
+        }
+        for (auto& fn : items) fn();
+    }
+
+    QObject* m_receiver;
+    std::mutex m_lock;
+    std::vector<std::function<void()>> m_items;
+    bool m_posted = false;
+};
+
+// A recorded picture asked for, until its result is fired.
+struct PictureAsked {
+    int globalChannel = 0;
+    int eventTime = 0;
+    QString path;
+};
+
 struct Stream {
     StreamKey key;
     std::unique_ptr<StreamSource> source;
@@ -147,8 +194,65 @@ struct Dravik::Impl {
     QTimer timer;
     SnapshotWriter writer;
     StreamSourceFactory factory = MakeTransportSource;
+    UiQueue toUi;
+    // Recorded pictures and remote-host links (none when the transport could not be joined).
+    std::unique_ptr<RecorderLinks> links;
+    std::unique_ptr<PictureDecoder> decoder;
+    std::unique_ptr<RecordedPictures> pictures;
+    std::unique_ptr<RemoteHostLinks> remoteHosts;
+    std::map<int, PictureAsked> picturesAsked;
+    int nextPicture = 1;
+    int nextRemoteHost = 1;
 
-    explicit Impl(Dravik& owner) : d(owner), writer(&owner) {}
+    explicit Impl(Dravik& owner) : d(owner), writer(&owner), toUi(&owner) {}
+
+    void StartRecorderLinks() {
+        Dravik* self = &d;
+        // Their trace lines come from the transport's thread: the sink hears them on the UI thread.
+        auto trace = [this, self](const std::string& line) { toUi.Add([self, line] { self->Trace(line); }); };
+        links = std::make_unique<RecorderLinks>(trace, std::chrono::milliseconds(d.m_services.loginLingerMs));
+        if (!links->Start()) {
+            d.Trace("the session transport could not be joined: no recorded pictures, no remote hosts");
+            links.reset();
+            return;
+        }
+        decoder = std::make_unique<PictureDecoder>();
+        pictures = std::make_unique<RecordedPictures>(*links, *decoder, trace, [this](int id, bool written) {
+            toUi.Add([this, id, written] { PictureDone(id, written); });
+        });
+        remoteHosts =
+            std::make_unique<RemoteHostLinks>(*links, [this, self](int id, const RemoteEventRecord& r) {
+                toUi.Add([self, id, r] {
+                    if (self->m_shut) return;
+                    emit self->OnRemoteHostEvent(id, int(r.time), int(r.event), int(r.action),
+                                                 int(r.actionChannel), int(r.actionTriggerId), int(r.channel),
+                                                 int(r.reserved));
+                });
+            });
+    }
+
+    // The links first: once they stop, nothing of theirs calls back.
+    void StopRecorderLinks() {
+        if (pictures) pictures->Stop();
+        if (remoteHosts) remoteHosts->Stop();
+        if (links) links->Stop();
+        if (decoder) decoder->Stop();
+        pictures.reset();
+        remoteHosts.reset();
+        decoder.reset();
+        links.reset();
+        picturesAsked.clear();
+    }
+
+    // On the UI thread: the one result of a recorded picture.
+    void PictureDone(int id, bool written) {
+        auto it = picturesAsked.find(id);
+        if (it == picturesAsked.end() || d.m_shut) return;
+        const PictureAsked a = it->second;
+        picturesAsked.erase(it);
+        emit d.OnGetEventPictureResult(a.globalChannel, written ? a.path : QString(), written ? 1 : 0,
+                                       a.eventTime);
+    }
 
     Binding* BindingOf(const CPellionCtrl* tile) {
         auto it = byTile.find(tile);
@@ -515,6 +619,7 @@ Dravik::Dravik(DravikServices services, QObject* parent)
     m->pipeline = StartPipeline(m_services.linkSlots, m_services.audioBlocks, m_services.videoBlocks,
                                 m_services.frameRecords);
     if (!m->pipeline) Trace("the media pipeline did not start");
+    m->StartRecorderLinks();
     m->timer.setInterval(kTickMs);
     connect(&m->timer, &QTimer::timeout, this, [this] { Tick(); });
     m->timer.start();
@@ -610,6 +715,7 @@ void Dravik::Shutdown() {
     m_shut = true;
     m->timer.stop();
     m->writer.Stop();
+    m->StopRecorderLinks();
     if (m->pipeline) StopPipeline();
     m->pipeline = false;
 }
@@ -704,14 +810,36 @@ bool Dravik::RequestEventPicture(int, int, const QString&, const QString&, int, 
     return false;
 }
 
-int Dravik::GetEventSnapshot(int globalChannel, const QString&, int, const QString&, const QString&, int,
-                             int eventTime, const QString&, const QString&, int) {
+int Dravik::GetEventSnapshot(int globalChannel, const QString& address, int videoPort, const QString& user,
+                             const QString& password, int channelId, int eventTime, const QString& folder,
+                             const QString& fileName, int) {
     if (m_shut) return 0;
-    Trace("GetEventSnapshot: recorded pictures are not fetched yet");
-    QMetaObject::invokeMethod(
-        this,
-        [this, globalChannel, eventTime] { emit OnGetEventPictureResult(globalChannel, {}, 0, eventTime); },
-        Qt::QueuedConnection);
+    const int id = m->nextPicture++;
+    const std::filesystem::path path = BitmapPath(folder, fileName);
+    m->picturesAsked[id] = {globalChannel, eventTime, QString::fromStdString(path.string())};
+    const char* refused = nullptr;
+    if (address.trimmed().isEmpty())
+        refused = "empty address";
+    else if (videoPort < 1 || videoPort > 65535)
+        refused = "port outside 1..65535";
+    else if (channelId < 0 || channelId > 0xFFFF)
+        refused = "channel id outside 0..65535";
+    else if (!m->pictures)
+        refused = "no session transport";
+    if (refused) {
+        // The host waits for the result whatever happens: it follows, as a failure.
+        Trace(std::string("GetEventSnapshot refused: ") + refused);
+        m->toUi.Add([this, id] { m->PictureDone(id, false); });
+        return 0;
+    }
+    RecordedPictures::Request r;
+    r.id = id;
+    r.login = {address.trimmed().toLower().toStdString(), uint16_t(videoPort), user.toStdString(),
+               password.toStdString()};
+    r.channel = uint16_t(channelId);
+    r.time = uint32_t(eventTime);
+    r.path = path;
+    m->pictures->Add(std::move(r));
     return 0;
 }
 
@@ -757,8 +885,19 @@ int Dravik::MotionRows(int& width, int& height) const {
 
 // ---------------------------------------------------------------- remote host, time zones
 
-int Dravik::ConnectRemoteHost(const QString&, int, const QString&, QString&) {
-    return -1;
+int Dravik::ConnectRemoteHost(const QString& address, int videoPort, const QString& user, QString& password) {
+    if (m_shut || address.trimmed().isEmpty() || videoPort < 1 || videoPort > 65535) {
+        Trace("ConnectRemoteHost refused: " +
+              std::string(m_shut ? "after shutdown" : "empty address or port outside 1..65535"));
+        return -1;
+    }
+    if (!m->remoteHosts) {
+        // Without the transport the link never comes, but the id is the host's to keep.
+        Trace("ConnectRemoteHost: no session transport, the link stays down");
+        return m->nextRemoteHost++;
+    }
+    return m->remoteHosts->Connect({address.trimmed().toLower().toStdString(), uint16_t(videoPort),
+                                    user.toStdString(), password.toStdString()});
 }
 
 int Dravik::UTCToLocalTime(int utcSeconds, int& zone, int& summer, int) const {
@@ -806,6 +945,10 @@ int Dravik::StreamCount() const {
 
 uint64_t Dravik::PicturesDelivered() const {
     return m->delivered;
+}
+
+int Dravik::RecordedPicturesPeak() const {
+    return m->pictures ? m->pictures->PeakRunning() : 0;
 }
 
 }  // namespace dravik

@@ -28,7 +28,11 @@
 // StreamSource); the control's timers run off rt::GetClock() (tests step a
 // manual clock) on a 100 ms UI-thread tick (it polls the transport state and
 // steps statuses; pictures are handed over as they come, not on the tick);
-// snapshots are written by one writer thread in request order.
+// snapshots are written by one writer thread in request order. Recorded
+// pictures and remote-host events go over the control's own logins on the
+// recorder's video port (RecorderLinks), shared per (recorder, user) by
+// both, on the transport's poll thread; recorded key frames are decoded and
+// written on a decode worker of their own.
 //
 // Members whose capability comes later exist with their final signatures and
 // answer their refused value.
@@ -76,6 +80,9 @@ struct DravikServices {
     int frameRecords = 8192;
     // How long the last tile of a stream keeps it open (ms).
     int lingerMs = 3000;
+    // How long a login of recorded pictures stays open after its last
+    // fetch (ms), so that pictures asked for in a row share it.
+    int loginLingerMs = 5000;
 };
 
 // Connection statuses as sent to the tile (notification 3).
@@ -140,9 +147,14 @@ public:
     // false and no event while there is none.
     bool RequestEventPicture(int requestId, int globalChannel, const QString& folder, const QString& fileName,
                              int format, int count, int spacing) override;
-    // The recorded picture at `eventTime`; OnGetEventPictureResult always
-    // follows (lResult 0 and an empty path while recorded pictures are not
-    // fetched yet).
+    // Fetches the recorded picture of the recorder's channel at
+    // `eventTime` (the key frame at or before it) over the session
+    // transport on the video port and writes it as <folder>/<fileName>.bmp.
+    // Exactly one OnGetEventPictureResult(globalChannel, path, 1,
+    // eventTime) follows, or (globalChannel, "", 0, eventTime) on any
+    // failure or when no answer came within 15 s. At most four fetches run
+    // at once; the others wait in order. Fetches still under way at
+    // Shutdown are dropped unreported.
     int GetEventSnapshot(int globalChannel, const QString& address, int videoPort, const QString& user,
                          const QString& password, int channelId, int eventTime, const QString& folder,
                          const QString& fileName, int reserved) override;
@@ -164,7 +176,13 @@ public:
     int MotionColumns(int& width, int& height) const override;
     int MotionRows(int& width, int& height) const override;
 
-    // ---- remote-host events (id 47): later.
+    // ---- remote-host events (id 47; OnRemoteHostEvent)
+    // The next connection id (from 1) at once; -1 for an empty address or a
+    // port outside 1..65535, and after Shutdown. The link logs in on its
+    // own, again after a loss with the receiver's back-off, and keeps its
+    // id; each event record the recorder pushes becomes OnRemoteHostEvent
+    // under that id with the record's values as received. Links end with
+    // Shutdown.
     int ConnectRemoteHost(const QString& address, int videoPort, const QString& user,
                           QString& password) override;
     // ---- time zones (ids 36, 37): the recorders' zone rules (ZoneTime). The
@@ -199,6 +217,8 @@ public:
     int StreamCount() const;
     // Pictures handed to tiles since the start.
     uint64_t PicturesDelivered() const;
+    // The most recorded-picture fetches that ran at once so far.
+    int RecordedPicturesPeak() const;
     // Runs the periodic work now (the 100 ms tick does it otherwise).
     void Tick();
 

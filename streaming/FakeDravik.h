@@ -12,10 +12,13 @@
 // in order; RequestEventPicture writes <folder>/<name>_1.bmp and fires
 // OnGetSnapshot(request id, 1, path); GetEventSnapshot writes
 // <folder>/<name>.bmp and fires OnGetEventPictureResult(channel, path, 1,
-// event time); UTCToLocalTime and IsSummerTime answer from the recorders'
-// zone rules, as the real control does. Every event is queued to the UI
-// thread, never fired inside the call; after Shutdown every member is logged
-// and does nothing.
+// event time) (with SetResult(25, 0): "" and 0, as the real control on any
+// failure); ConnectRemoteHost hands out ids from 1 (-1 for an empty address
+// or a port outside 1..65535), and a test plays the recorder's events
+// (OnRemoteHostEvent) itself; UTCToLocalTime and IsSummerTime answer from
+// the recorders' zone rules, as the real control does. Every event is queued
+// to the UI thread, never fired inside the call; after Shutdown every member
+// is logged and does nothing.
 #pragma once
 
 #include <QPointer>

@@ -3,6 +3,7 @@
 // transaction (its time is printed once), then the queries the playback
 // search and the synchronisation run on it.
 #include "bench/common/BenchInstallation.h"
+#include "bench/common/HourMaps.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/config/Module_DB_Access_Zelm.h"
@@ -24,14 +25,6 @@ constexpr int kChannels = 64;
 constexpr int kHours = 365 * 24;
 constexpr int32_t kYearBegin = 1262304000;  // 2010-01-01 00:00:00 UTC
 constexpr int32_t kNow = kYearBegin + kHours * 3600;
-
-std::string MapOfHour(int channel, int hour) {
-    // Mostly recorded, with a gap that moves from hour to hour.
-    std::string map(360, '1');
-    const int gap = (channel * 7 + hour * 13) % 360;
-    for (int i = gap; i < std::min(360, gap + 40); ++i) map[static_cast<size_t>(i)] = '0';
-    return map;
-}
 
 struct Fixture {
     bench::BenchInstallation installation;
@@ -58,7 +51,8 @@ struct Fixture {
         for (int hour = 0; hour < kHours; ++hour) {
             entry.lBeginTime = kYearBegin + hour * 3600;
             entry.lEndTime = entry.lBeginTime + 3600;
-            for (int16_t ch = 1; ch <= kChannels; ++ch) SaveRecIndexToDB(entry, ch, MapOfHour(ch, hour));
+            for (int16_t ch = 1; ch <= kChannels; ++ch)
+                SaveRecIndexToDB(entry, ch, bench::MapOfHour(ch, hour));
         }
         // Some stretches waiting in the unfinished table.
         for (int16_t ch = 1; ch <= kChannels; ++ch) {
@@ -159,7 +153,7 @@ void BM_SaveRECSynctoDB(benchmark::State& state) {
     for (auto _ : state) {
         entry.lBeginTime = kYearBegin + (hour % kHours) * 3600;
         entry.lEndTime = entry.lBeginTime + 3600;
-        benchmark::DoNotOptimize(SaveRECSynctoDB(0, 5, MapOfHour(5, hour)));
+        benchmark::DoNotOptimize(SaveRECSynctoDB(0, 5, bench::MapOfHour(5, hour)));
         ++hour;
     }
 }

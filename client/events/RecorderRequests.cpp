@@ -45,6 +45,13 @@ std::string HostNames::Address(const std::string& host) {
     return {};
 }
 
+bool HostNames::Busy(const std::string& host) {
+    if (host.empty() || Module_PublicFunction::CheckIP(host)) return false;
+    std::lock_guard lock(mutex_);
+    const auto it = names_.find(host);
+    return it != names_.end() && it->second.busy;
+}
+
 bool HostRecorderRequests::Reachable(int16_t rec, ModuleCGI::Target& to) {
     if (!host_ || rec < 0 || rec >= Module_DB_Access::kMaxZelm) return false;
     const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(rec)];
@@ -68,4 +75,22 @@ int16_t HostRecorderRequests::TransmitCommand(int16_t rec, const std::string& bo
     FormCom::ComponentSet& components = host_->Components();
     return PendingCommands::SendPending(kTransmitTable, rec + 1, 0, kind,
                                         [&] { return components.GetCGITransmitCommand(to, body); });
+}
+
+int32_t HostRecorderRequests::SetGroupCgi(int16_t rec, int32_t group, const std::vector<std::string>& items) {
+    ModuleCGI::Target to;
+    if (!Reachable(rec, to)) return -1;
+    return host_->Components().SetGroupCgi(to, ModuleCGI::kBrandOwnRecorder, group, 0, items);
+}
+
+int32_t HostRecorderRequests::GetCGIGroupCommand(int16_t rec, int32_t group, int32_t timeoutSec) {
+    ModuleCGI::Target to;
+    if (!Reachable(rec, to)) return -1;
+    return host_->Components().GetCGIGroupCommand(to, ModuleCGI::kBrandOwnRecorder, group, 0, timeoutSec);
+}
+
+int32_t HostRecorderRequests::GetCGITransmitCommand(int16_t rec, const std::string& body) {
+    ModuleCGI::Target to;
+    if (!Reachable(rec, to)) return -1;
+    return host_->Components().GetCGITransmitCommand(to, body);
 }

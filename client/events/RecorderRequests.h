@@ -34,6 +34,22 @@ public:
     // An XML command, body "type=action&xml=..." (Module_XML::TransmitBody).
     // → the transmit-table entry, -1 when the request was refused.
     virtual int16_t TransmitCommand(int16_t rec, const std::string& body, const std::string& kind) = 0;
+
+    // The bare requests, for a caller that keeps its own pending entry:
+    // each returns the control's handle (kept in the entry, whose completion
+    // the table's tick routes), negative when refused.
+    // A group command of the own recorders' brand that writes `items`.
+    virtual int32_t SetGroupCgi(int16_t /*rec*/, int32_t /*group*/,
+                                const std::vector<std::string>& /*items*/) {
+        return -1;
+    }
+    // A group command of the own recorders' brand that reads, bounded by
+    // its own time-out.
+    virtual int32_t GetCGIGroupCommand(int16_t /*rec*/, int32_t /*group*/, int32_t /*timeoutSec*/) {
+        return -1;
+    }
+    // An XML command body as above.
+    virtual int32_t GetCGITransmitCommand(int16_t /*rec*/, const std::string& /*body*/) { return -1; }
 };
 
 // The dotted address of a recorder's address text. A dotted text is its own
@@ -52,6 +68,8 @@ public:
 
     // The dotted address, or "" while none is known.
     std::string Address(const std::string& host);
+    // True while the look-up of a host name runs (a dotted text never does).
+    bool Busy(const std::string& host);
 
 private:
     struct Entry {
@@ -73,6 +91,12 @@ public:
     int16_t GeneralCGI(int16_t rec, const std::string& path, const std::string& userData,
                        const std::string& kind, int32_t timeoutSec) override;
     int16_t TransmitCommand(int16_t rec, const std::string& body, const std::string& kind) override;
+    int32_t SetGroupCgi(int16_t rec, int32_t group, const std::vector<std::string>& items) override;
+    int32_t GetCGIGroupCommand(int16_t rec, int32_t group, int32_t timeoutSec) override;
+    int32_t GetCGITransmitCommand(int16_t rec, const std::string& body) override;
+
+    // The resolver the requests use; the discovery notice reads it too.
+    HostNames& Names() { return names_; }
 
 private:
     // The recorder's address (resolved), port and account; false when the

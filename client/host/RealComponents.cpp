@@ -205,3 +205,19 @@ int32_t RealComponents::GetCGITransmitCommand(const ModuleCGI::Target& to, const
     return m_tamblet->GetCGITransmitCommand(to.ip, to.httpPort, to.user, to.password,
                                             ModuleCGI::kBrandOwnRecorder, body, 0, 1);
 }
+
+int32_t RealComponents::SetGroupCgi(const ModuleCGI::Target& to, int32_t brand, int32_t group,
+                                    int32_t videoId, const std::vector<std::string>& items) {
+    tamblet::CTamblet2Ctrl& ctrl = *m_tamblet;
+    const int32_t h = ctrl.GetNewHandleID(0);
+    if (h < 0) return h;
+    for (std::size_t k = 0; k < items.size(); ++k) ctrl.SetCgiItemValue(h, static_cast<int32_t>(k), items[k]);
+    const int32_t r = ctrl.SetGroupCgi(h, to.ip, to.httpPort, to.user, to.password, brand, videoId, group, 0);
+    if (r == tamblet::kTbSuccess) return h;
+    ctrl.ReleaseHandleID(0, h);
+    return r < 0 ? r : -1;
+}
+
+std::string RealComponents::GetIPAdd(int32_t device) {
+    return m_veskor->GetIPAdd(device);
+}

@@ -60,6 +60,9 @@ public:
     int32_t GetCGIGroupCommand(const ModuleCGI::Target& to, int32_t brand, int32_t group, int32_t videoId,
                                int32_t timeoutSec) override;
     int32_t GetCGITransmitCommand(const ModuleCGI::Target& to, const std::string& body) override;
+    int32_t SetGroupCgi(const ModuleCGI::Target& to, int32_t brand, int32_t group, int32_t videoId,
+                        const std::vector<std::string>& items) override;
+    std::string GetIPAdd(int32_t device) override;
 
 private:
     struct Sinks;

@@ -20,6 +20,7 @@
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Storage.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
+#include "common/runtime/Module_ToolBar.h"
 #include "common/ui/ChangeLanguage.h"
 #include "common/ui/QtTimerControl.h"
 #include "streaming/DravikControl.h"
@@ -47,8 +48,18 @@ QIcon LogoIcon() {
 Form_Service::Form_Service(QObject* parent)
     : QObject(parent),
       m_logic(*this, QtTimerFactory()),
-      m_sync(m_requests, m_aliveSockets, m_logic.bStartTimePending),
-      m_intake(*this, m_logic.List_Event(), m_logic.bSystemMode, m_logic.iEventSnapshotState) {
+      m_retention(m_logic.bStartTimePending),
+      m_sync(m_requests, m_aliveSockets, m_logic.bStartTimePending, {}, [this] { m_retention.StartPass(); }),
+      m_intake(*this, m_logic.List_Event(), m_logic.bSystemMode, m_logic.iEventSnapshotState),
+      m_recIndex(m_requests),
+      m_discovery(m_requests.Names(),
+                  {[this](int32_t n) { return m_host ? m_host->Components().GetIPAdd(n) : std::string(); },
+                   [this] { return m_menus.mnu_AutoSearchNotify->isChecked(); },
+                   [this] { return m_logic.bSystemMode == -1; },
+                   [](const std::string& message, const std::string& title) {
+                       Module_ToolBar::ShowTrayBalloon(message, title, Module_ToolBar::kNiifInfo, 1000);
+                   }}),
+      m_userIds(m_requests) {
     setObjectName(QStringLiteral("Form_Service"));
     for (const ServiceTimerRow& row : kServiceTimers) {
         QTimer& t = m_timers[static_cast<std::size_t>(row.timer)];
@@ -78,10 +89,12 @@ Form_Service::~Form_Service() {
 bool Form_Service::Form_Load(const LoadInput& in) {
     if (!in.dravik) return false;
     m_dravik = in.dravik;
+    m_snapshots.SetDravik(in.dravik);
     const bool loaded = m_logic.Form_Load({in.host, in.timeZoneOffsets, in.wallSeqFlags});
     WatchTimeZones();
     if (loaded) {
         m_intake.Form_Load();
+        m_host = in.host;
         m_requests.SetHost(in.host);
         m_sync.Form_Load();
         WatchAliveChecks();
@@ -148,6 +161,12 @@ void Form_Service::ConnectSync() {
     // The live events and the synchronised ones share the writer's tick.
     on(ServiceTimer::Timer_Process, [this] { return m_intake.Timer_Process(); });
     on(ServiceTimer::Timer_Event, [this] { return m_logic.Timer_Event(); });
+    on(ServiceTimer::Timer_SynRec, [this] { return m_recIndex.Timer_SynRec(); });
+    on(ServiceTimer::Timer_DeleteData, [this] {
+        m_retention.Timer_DeleteData_Timer();
+        m_discovery.Tick();
+        return true;
+    });
     connect(&m_chkWinsock, &QTimer::timeout, this, [this] {
         m_sync.Timer_ChkWinsock();
         WatchAliveChecks();
@@ -299,13 +318,15 @@ int32_t Form_Service::ConnectRemoteHost(const std::string& address, int32_t vide
 // parts of the window that handle them; until they are connected the
 // window takes them without effect.
 
-void Form_Service::VeskorCtrl1_ReceiveDevice(long) {}
-void Form_Service::Dravik_OnGetSnapshot(long, long, const std::string&) {}
 void Form_Service::Dravik_OnConvertToAVIResult(long, long) {}
 void Form_Service::GetTriggerReturn(int16_t, int16_t, const std::string&) {}
 // The recorder overview window's "camstatus_overview" answers go to that
 // window once it exists.
 void Form_Service::GetNVRStatus(int16_t, int16_t, const std::string&) {}
+
+void Form_Service::Dravik_OnGetSnapshot(long id, long index, const std::string& path) {
+    m_snapshots.Dravik_OnGetSnapshot(id, index, path);
+}
 
 void Form_Service::GetRecStartTime(int16_t rec, int16_t ch, const std::string& reply) {
     m_sync.GetRecStartTime(rec, ch, reply);
@@ -328,6 +349,14 @@ void Form_Service::GetChannelStatusReturn(int16_t rec, int16_t, const std::strin
 void Form_Service::RequestCompleted(const std::string& kind, int16_t rec, int32_t status,
                                     const std::string& reply) {
     m_sync.RequestCompleted(kind, rec, status, reply);
+}
+
+void Form_Service::VeskorCtrl1_ReceiveDevice(long DeviceCount) {
+    m_discovery.VeskorCtrl1_ReceiveDevice(DeviceCount);
+}
+
+void Form_Service::GetUserIDReturn(int16_t rec, int32_t status, const std::string& uid) {
+    m_userIds.GetUserIDReturn(rec, status, uid);
 }
 
 void Form_Service::CheckGetGIDReturn(int16_t rec, int16_t, const std::string& reply) {

@@ -28,10 +28,13 @@
 
 #include "client/events/AliveSockets.h"
 #include "client/events/EventIntake.h"
+#include "client/events/RecIndexSync.h"
 #include "client/events/RecorderRequests.h"
 #include "client/events/RecorderSync.h"
+#include "client/events/ServiceHousekeeping.h"
 #include "client/service/ServiceLogic.h"
 #include "client/service/ServiceMenus.h"
+#include "client/snapshot/SnapshotService.h"
 #include "common/command/Form_COM.h"
 #include "common/command/ReplyRouting.h"
 #include "common/ui/TrayIcon.h"
@@ -88,6 +91,14 @@ public:
 
     // The tray menu's "Event Synchronization Manually Update".
     void GetEventsFromZelm() { m_sync.GetEventsFromZelm(); }
+    // The user id of a plain recorder for manual-recording requests, asked
+    // without waiting (the answer lands in g_ZelmUserID).
+    void GetUserIDFromZelm(int16_t& rec) { m_userIds.GetUserIDFromZelm(rec); }
+
+    // Manual snapshots and event pictures: the viewer, the results, the
+    // snapshot pop-up's Save.
+    SnapshotService& Snapshots() { return m_snapshots; }
+    void mnu_Snapshot_savetojpg_Click() { m_snapshots.mnu_Snapshot_savetojpg_Click(); }
 
     // A reset grid's double-click: the event of entry lEventIndex of the
     // reset list is reset (EventReset::ResetEvent; throws when it fails).
@@ -105,6 +116,9 @@ public:
     ServiceLogic& Logic() { return m_logic; }
     RecorderSync& Sync() { return m_sync; }
     EventIntake& Intake() { return m_intake; }
+    RecIndexSync& RecIndex() { return m_recIndex; }
+    RetentionPass& Retention() { return m_retention; }
+    DiscoveryNotice& Discovery() { return m_discovery; }
     ServiceMenus& Menus() { return m_menus; }
     TrayIcon& Tray() { return m_tray; }
     const QTimer& Timer(ServiceTimer timer) const { return m_timers[static_cast<std::size_t>(timer)]; }
@@ -131,6 +145,7 @@ public:
     void CheckGetGIDReturn(int16_t rec, int16_t ch, const std::string& reply) override;
     void GetTimeZoneReturn(int16_t rec, int32_t status, const std::string& zone,
                            const std::string& summer) override;
+    void GetUserIDReturn(int16_t rec, int32_t status, const std::string& uid) override;
     void RequestCompleted(const std::string& kind, int16_t rec, int32_t status,
                           const std::string& reply) override;
 
@@ -177,6 +192,7 @@ private:
     void WatchAliveChecks();
 
     ServiceMenus m_menus;
+    SnapshotService m_snapshots{m_menus};
     TrayIcon m_tray;
     std::array<QTimer, kServiceTimers.size()> m_timers;
     QTimer m_timeZoneTimer;
@@ -187,9 +203,16 @@ private:
     AliveSockets m_aliveSockets;
     QTimer m_chkWinsock;
     HostRecorderRequests m_requests;
+    // Housekeeping: the retention pass starts when the first-recording-time
+    // query completes a cycle.
+    RetentionPass m_retention;
     RecorderSync m_sync;
     // The live events (client/events).
     EventIntake m_intake;
     std::function<void()> m_refreshResetLists;
     std::function<void(int32_t, int32_t)> m_popuOpen;
+    RecIndexSync m_recIndex;
+    DiscoveryNotice m_discovery;
+    RecorderUserIds m_userIds;
+    FormCom::Host* m_host = nullptr;
 };

@@ -95,7 +95,12 @@ ServiceMenus::ServiceMenus() {
     mnu_Exit_Fullscreen = Item(mnu_Fullscreen, "mnu_Exit_Fullscreen", 51);
 
     mnu_Snapshot.setObjectName(QStringLiteral("mnu_Snapshot"));
+    mnu_Snapshot_CH = Fixed(mnu_Snapshot, "mnu_Snapshot_CH", "CH : ");
     mnu_Snapshot_Path = Fixed(mnu_Snapshot, "mnu_Snapshot_Path", "");
+    mnu_osd_ch = CheckedItem(Item(mnu_Snapshot, "mnu_osd_ch", 57), true);
+    mnu_osd_time = CheckedItem(Item(mnu_Snapshot, "mnu_osd_time", 58), true);
+    mnu_Snapshot_savetojpg = Item(mnu_Snapshot, "mnu_Snapshot_savetojpg", 59);
+    mnu_Snapshot_Exit = Item(mnu_Snapshot, "mnu_Snapshot_Exit", 51);
 
     mnu_VideoWall.setObjectName(QStringLiteral("mnu_VideoWall"));
     mnu_VideoWall.setTitle(QStringLiteral("VideoWall"));

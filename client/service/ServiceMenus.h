@@ -84,8 +84,14 @@ public:
     QAction* mnu_FullScreen_Initial = nullptr;
     QAction* mnu_Exit_Fullscreen = nullptr;
 
-    // The snapshot pop-up's folder item ("[" and the folder).
+    // The snapshot pop-up: its channel and folder lines ("[" and the
+    // folder), the two on-screen text ticks of saving, Save and Exit.
+    QAction* mnu_Snapshot_CH = nullptr;
     QAction* mnu_Snapshot_Path = nullptr;
+    QAction* mnu_osd_ch = nullptr;
+    QAction* mnu_osd_time = nullptr;
+    QAction* mnu_Snapshot_savetojpg = nullptr;
+    QAction* mnu_Snapshot_Exit = nullptr;
 
     // The video-wall pop-up.
     QAction* mnu_VideoWall_display = nullptr;

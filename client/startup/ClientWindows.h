@@ -1,7 +1,7 @@
 // The windows the start-up opens, as this build has them: the real service
-// window, event actions and main viewer (whose reset grid lists the service
-// window's events awaiting reset), and stand-ins (StandInWindows) for the
-// sender window and the other main windows.
+// window, event actions, main viewer (whose reset grid lists the service
+// window's events awaiting reset) and event monitor, and stand-ins
+// (StandInWindows) for the sender window and the other main windows.
 //
 //   Form_Service service;                       // before the component host
 //   Form_COM::Install(RealComponents::Factory(&service), &service);
@@ -11,20 +11,27 @@
 //   windows.UnloadMainViewer();                 // on the way out
 #pragma once
 
+#include "client/monitor/EventMonitorView.h"
 #include "client/startup/StandInWindows.h"
 #include "client/viewer/MainViewerModel.h"
 #include "client/viewer/ServiceShell.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
+class Form_EventMonitor;
 class Form_MainViewer;
+namespace rt {
+class Clock;
+}
 class Form_Service;
 namespace dravik {
 class DravikControl;
 }
 
-class ClientWindows final : public StartupWindows {
+class ClientWindows final : public StartupWindows, private eventmonitor::EventMonitorShell {
 public:
     // The streaming control the windows hand their tiles to; by default the
     // component host's real one.
@@ -49,11 +56,30 @@ public:
     // Unloads and destroys the main viewer when it is loaded.
     void UnloadMainViewer();
 
+    // The event monitor while it is loaded, else null.
+    Form_EventMonitor* eventMonitor() const;
+    // Shows the event monitor, loading it when it is not loaded, and brings
+    // it to the front.
+    void OpenEventMonitor();
+    // Unloads and destroys the event monitor when it is loaded.
+    void UnloadEventMonitor();
+    // The clock whose seconds time the event monitor's shows from its next
+    // opening on (the process clock when null).
+    void SetEventMonitorClock(const rt::Clock* clock) { m_monitorClock = clock; }
+
 private:
+    // EventMonitorShell
+    void Reg_Form(const std::string& formName) override;
+    void UnReg_Form(const std::string& formName) override;
+    bool MainViewerSystemLogRec(const std::string& text) override;
+
     Form_Service& m_service;
     DravikSource m_dravik;
     StandInWindows m_standIns;
     ServiceShell m_shell;
     mainviewer::MainViewerModel m_model;
     std::unique_ptr<Form_MainViewer> m_mainViewer;
+    // The event monitor deletes itself when it closes.
+    QPointer<Form_EventMonitor> m_eventMonitor;
+    const rt::Clock* m_monitorClock = nullptr;
 };

@@ -68,5 +68,6 @@ void ServiceShell::PopupLanguageMenu(int x, int y) {
 }
 
 void ServiceShell::OpenWindow(mainviewer::MenuWindow which) {
+    if (m_opener && m_opener(which)) return;
     Note("OpenWindow", WindowName(which));
 }

@@ -8,6 +8,8 @@
 
 #include "client/viewer/MainViewerView.h"
 
+#include <functional>
+
 class Form_Service;
 
 class ServiceShell final : public mainviewer::MainViewerShell {
@@ -24,6 +26,12 @@ public:
     void PopupLanguageMenu(int x, int y) override;
     void OpenWindow(mainviewer::MenuWindow which) override;
 
+    // Opens the main windows this build has; it answers false for a window
+    // it does not open, which stays a stand-in.
+    using WindowOpener = std::function<bool(mainviewer::MenuWindow which)>;
+    void SetWindowOpener(WindowOpener opener) { m_opener = std::move(opener); }
+
 private:
     Form_Service* m_service;
+    WindowOpener m_opener;
 };

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/command/ModuleCGI.h"
 #include "common/command/PendingCommands.h"
@@ -65,6 +66,18 @@ public:
     virtual int32_t GetCGITransmitCommand(const ModuleCGI::Target& /*to*/, const std::string& /*body*/) {
         return -1;
     }
+    // A group command that writes item values (0, 1, ... in order), posted
+    // without waiting on the control's request time-out: a handle of the
+    // group pool is taken, the items set and the request sent; a refused
+    // request gives its handle back. → the handle (its completion comes
+    // through the group step), negative when refused.
+    virtual int32_t SetGroupCgi(const ModuleCGI::Target& /*to*/, int32_t /*brand*/, int32_t /*group*/,
+                                int32_t /*videoId*/, const std::vector<std::string>& /*items*/) {
+        return -1;
+    }
+    // The address of device n (0-based) of the discovery's last LAN search;
+    // "" when there is none.
+    virtual std::string GetIPAdd(int32_t /*device*/) { return {}; }
 };
 
 // Where forwarded events go (the service window's public procedures).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <vector>
 
 #include "common/command/Module_XML.h"
@@ -37,6 +38,20 @@ std::string Join(const std::vector<std::string>& f, std::size_t from, std::size_
     std::string out;
     for (std::size_t k = from; k < from + n; ++k) out += (k == from ? "" : ":") + f[k];
     return out;
+}
+
+constexpr const char* kGroupReplySource = "Module_Parameter_Main - GetCGIEvent";
+constexpr std::size_t kLoggedLineLength = 120;
+
+// Whether a reply's channel is one the request asked for: an answer about
+// another channel is not this request's to store.
+bool Asked(const std::string& list, int32_t channel) {
+    if (channel < 1 || channel > INT16_MAX) return false;
+    for (const std::string& part : Split(list, ',')) {
+        int32_t n = 0;
+        if (ReadInt(part, n) && n == channel) return true;
+    }
+    return false;
 }
 
 DeviceArrayItem* DeviceOf(int16_t family, const RecSyncItem& e) {
@@ -144,27 +159,40 @@ void SyncFinished(int16_t family, const RecSyncItem& e) {
 }
 
 void StoreGroupRecIndex(int16_t index, const std::string& reply) {
+    if (index < 0 || static_cast<std::size_t>(index) >= g_ZelmRecSyncArray.size()) return;
     if (reply.find("Error") != std::string::npos) return;
     const std::vector<std::string> lines = Split(reply, '\n');
     for (std::size_t n = 1; n < lines.size(); ++n) {
-        if (lines[n].size() <= 3) continue;
-        try {
-            const std::vector<std::string> f = Split(lines[n], ':');
-            if (f.size() < 14) continue;
-            // Field 7 is the end's year in the 14-field form; a smaller
-            // number (or none) marks the 16-field form.
-            int32_t field7 = 0;
-            const bool fourteen = ReadInt(f[7], field7) && field7 >= 1000;
-            if (!fourteen && f.size() < 16) continue;
-            int32_t channel = 0;
-            if (!ReadInt(f[0], channel) || channel < 1 || channel > 64) continue;
-            RecSyncItem& e = g_ZelmRecSyncArray.at(static_cast<std::size_t>(index));
-            e.lBeginTime = Module_PublicFunction::TimeStringToUnix(Join(f, 1, 6));
-            e.lEndTime = Module_PublicFunction::TimeStringToUnix(Join(f, fourteen ? 7 : 8, 6));
-            Module_DB_Access::SaveRECSynctoDB(index, static_cast<int16_t>(channel), f[fourteen ? 13 : 15]);
-        } catch (...) {
-            // A malformed line is passed over.
+        std::string line = lines[n];
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() <= 3) continue;
+        const auto skip = [&](const char* why) {
+            Module_Log::LogError(kGroupReplySource,
+                                 std::string(why) + ": \"" + line.substr(0, kLoggedLineLength) + "\"");
+        };
+        const std::vector<std::string> f = Split(line, ':');
+        // Field 7 is the end's year in the 14-field form; a smaller number
+        // (a millisecond field) marks the 16-field form.
+        int32_t field7 = 0;
+        const bool fourteen = f.size() >= 14 && ReadInt(f[7], field7) && field7 >= 1000;
+        int32_t channel = 0;
+        if (f.size() < (fourteen ? 14u : 16u) || !ReadInt(f[0], channel)) {
+            skip("unreadable line");
+            continue;
         }
+        RecSyncItem& e = g_ZelmRecSyncArray[static_cast<std::size_t>(index)];
+        if (!Asked(e.sCHList, channel)) continue;
+        int32_t begin = 0, end = 0;
+        try {
+            begin = Module_PublicFunction::TimeStringToUnix(Join(f, 1, 6));
+            end = Module_PublicFunction::TimeStringToUnix(Join(f, fourteen ? 7 : 8, 6));
+        } catch (const std::exception&) {
+            skip("unreadable times");
+            continue;
+        }
+        e.lBeginTime = begin;
+        e.lEndTime = end;
+        Module_DB_Access::SaveRECSynctoDB(index, static_cast<int16_t>(channel), f[fourteen ? 13 : 15]);
     }
 }
 
@@ -174,11 +202,12 @@ void GetXMLProcedure(int16_t index, int32_t status, const std::string& reply) {
     if (reply.find("Error") != std::string::npos) return;
     for (const RecSyncItem& seg : Module_XML::Parser_GetRecSyncData_XML(reply)) {
         RecSyncItem& e = g_VornRecSyncArray[static_cast<std::size_t>(index)];
+        int32_t channel = 0;
+        if (!ReadInt(seg.sCHList, channel) || !Asked(e.sCHList, channel)) continue;
         e.lBeginTime = seg.lBeginTime;
         e.lEndTime = seg.lEndTime;
         try {
-            Module_DB_Access::SaveVornRECSynctoDB(index, static_cast<int16_t>(std::stoi(seg.sCHList)),
-                                                  seg.sRecData);
+            Module_DB_Access::SaveVornRECSynctoDB(index, static_cast<int16_t>(channel), seg.sRecData);
         } catch (...) {
         }
     }

@@ -6,8 +6,8 @@
 //                     synchronisation's bookkeeping;
 //   GetCGIEvent       group table: the group-12 recording-index lists of
 //                     plain-family recorders, with the same bookkeeping,
-//                     and a plain-family recorder's time zone (group 25) to
-//                     the service window.
+//                     and a plain-family recorder's user id (group 11) and
+//                     time zone (group 25) to the service window.
 // The bookkeeping lives in the recorder's g_DeviceArray entry: reply time,
 // back-off, reply delay, busy flag.
 #pragma once
@@ -39,6 +39,10 @@ public:
     // unless overridden.
     virtual void GetTimeZoneReturn(int16_t /*rec*/, int32_t /*status*/, const std::string& /*zone*/,
                                    const std::string& /*summer*/) {}
+    // The user-id group (11) of a plain-family recorder: a negative status
+    // for a failed request (the text empty), else item 0 as the recorder
+    // reported it. Ignored unless overridden.
+    virtual void GetUserIDReturn(int16_t /*rec*/, int32_t /*status*/, const std::string& /*uid*/) {}
     // Every completed transmit request that was sent with a kind other than
     // "RecSync" (PendingCommands::SendPending), after its reply went to its
     // handler or parser: the kind, the recorder index of the entry (-1 when
@@ -54,6 +58,8 @@ public:
 // so that its failure reaches the service window too.
 inline constexpr const char* kKindGetGid = "getgid";
 inline constexpr int32_t kGroupTimeZone = 25;
+inline constexpr int32_t kGroupUserId = 11;
+inline constexpr int32_t kGroupSearchByTime = 12;
 
 // User data "tag,recorder-channel" → the handler of the tag, the recorder
 // index read up to a further "," and the channel up to a further "-"
@@ -72,10 +78,14 @@ void SyncSucceeded(int16_t family, const RecSyncItem& e);
 void SyncFailed(int16_t family, const RecSyncItem& e);
 void SyncFinished(int16_t family, const RecSyncItem& e);
 
-// The group-12 reply of entry `index` of the group table stored line by line.
+// The group-12 reply of entry `index` of the group table stored line by
+// line. A reply holding "Error" stores nothing; a line for a channel the
+// entry did not ask for is passed over, and a line that does not read is
+// passed over with one system-log line.
 void StoreGroupRecIndex(int16_t index, const std::string& reply);
 // The "RecSync" reply of entry `index` of the transmit table stored segment
-// by segment (the recording-index step).
+// by segment (the recording-index step); channels the entry did not ask for
+// are passed over.
 void GetXMLProcedure(int16_t index, int32_t status, const std::string& reply);
 
 // The recorder index of an entry's recorder number, or -1 outside 0..15.
@@ -132,7 +142,14 @@ void GetCGIEvent(Control& ctrl, RecSyncItem& e, int16_t index, PlainReplyTargets
                                    ok ? ctrl.GetGroupItemValue(e.lHandleID, 3) : "");
         return;
     }
-    if (e.lGroupID != 12) return;
+    if (e.lGroupID == kGroupUserId) {
+        const int16_t rec = RecorderOf(e);
+        if (!targets || rec < 0) return;
+        targets->GetUserIDReturn(rec, e.lReturnStatus,
+                                 e.lReturnStatus >= 0 ? ctrl.GetGroupItemValue(e.lHandleID, 0) : "");
+        return;
+    }
+    if (e.lGroupID != kGroupSearchByTime) return;
     if (e.lReturnStatus < 0) {
         SyncFailed(0, e);
     } else {

@@ -307,7 +307,11 @@ int16_t GetRECfromDB(int16_t mode, int16_t recorderNumber, const std::string& ch
                 if (rs.Field("REC").ToText().find('1') != std::string::npos) return 1;
                 continue;
             }
-            const int64_t local = static_cast<int64_t>(rs.Field("lBeginTime").ToInt32()) + g_TimeDifference;
+            // The hour by the zone rules in force at the row's own time, so
+            // that on the days the clocks change each row lands in the hour
+            // the workstation showed then (not the offset of today).
+            const int64_t local =
+                modTimeZone::UTCtoLocal({static_cast<int64_t>(rs.Field("lBeginTime").ToInt32())}).Seconds;
             const auto hour = static_cast<size_t>(((local % 86400) + 86400) % 86400 / 3600);
             g_HourRecMap[hour] =
                 Module_PublicFunction::OROperation(g_HourRecMap[hour], rs.Field("REC").ToText());

@@ -7,6 +7,11 @@
 // stretches without video into finished hours; the playback search reads
 // the calendar and the hour maps.
 //
+// A row's channel CH is the channel as the recorder names it, its id there
+// (iSub_ChannelID; the channel's number when no id is set), never the
+// channel's position in the recorder's list: the recorder answers by id and
+// playback asks by id. The event log's CH is read the same way here.
+//
 // A row's identity within a table is (CH, lBeginTime): every write replaces
 // the row of the same channel and begin. A row is finished when it is
 // exactly 3600 s long and its map is 360 characters or the single "0".
@@ -83,7 +88,8 @@ int32_t FindRECfromDB(int16_t mode, const std::string& recorderNumber, const std
 // begin..end (UTC seconds, both included; a row that ends exactly at begin
 // lies before the window). Mode 0: 1 when a row's map has video. Mode 1:
 // empties g_HourRecMap and merges each row's map into the local hour it
-// begins in; 1 when a row was read. 0 otherwise and for another mode.
+// begins in (by the zone rules at that time); 1 when a row was read. 0
+// otherwise and for another mode.
 int16_t GetRECfromDB(int16_t mode, int16_t recorderNumber, const std::string& channelList, int32_t begin,
                      int32_t end);
 
@@ -93,8 +99,9 @@ int16_t GetRECfromDB(int16_t mode, int16_t recorderNumber, const std::string& ch
 // table; 0 on failure.
 int32_t CheckAnyRecSyncDataCountForZelm(int16_t recorderIndex);
 
-// Up to four configured channels (ascending, joined by commas) that have a
-// first recording time but no finished row; empty when none or on failure.
+// The ids of up to four configured channels (in channel order, joined by
+// commas) that have a first recording time but no finished row; empty when
+// none or on failure.
 std::string CheckAnyRecSyncDataCountForZelmAllCH(int16_t recorderIndex);
 
 // Settles up to 64 unfinished rows without video (newest first), at most

@@ -134,11 +134,12 @@ std::string CheckAnyRecSyncDataCountForZelmAllCH(int16_t recorderIndex) {
         for (int n = 1; n <= channels && found < 4; ++n) {
             const auto slot = static_cast<size_t>(n - 1);
             if (recorder.sSub_CH_IP[slot].empty() || recorder.lFirstRecTime[slot] <= 0) continue;
+            const std::string id = std::to_string(RecorderChannelId(recorder, n - 1));
             // Whether the channel has any finished row: one is enough to know.
-            if (CountRows("SELECT count(*) AS n FROM (SELECT 1 FROM " + table +
-                          " WHERE CH=" + std::to_string(n) + " LIMIT 1)") != 0)
+            if (CountRows("SELECT count(*) AS n FROM (SELECT 1 FROM " + table + " WHERE CH=" + id +
+                          " LIMIT 1)") != 0)
                 continue;
-            list += (list.empty() ? "" : ",") + std::to_string(n);
+            list += (list.empty() ? "" : ",") + id;
             ++found;
         }
         return list;
@@ -337,7 +338,7 @@ void DelZelm_AllDateByTime(const std::string& recorderNumber) {
             // has not said yet): that is no reason to forget what is indexed.
             if (recorder.sSub_CH_IP[slot].empty() || recorder.lFirstRecTime[slot] <= 0) continue;
             const int64_t cutOff = recorder.lFirstRecTime[slot] / 3600 * 3600;
-            const std::string ch = std::to_string(n);
+            const std::string ch = std::to_string(RecorderChannelId(recorder, n - 1));
             const std::string before = std::to_string(cutOff);
             indexConditions += std::string(indexConditions.empty() ? "" : " OR ") + "(CH = " + ch +
                                " AND lBeginTime < " + before + " AND bFinished <> 0)";

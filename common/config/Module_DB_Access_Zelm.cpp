@@ -241,6 +241,19 @@ bool IsVornFamily(const std::string& deviceType) {
     return deviceType == "CaddowVorn" || deviceType == "Zelm740";
 }
 
+int16_t RecorderChannelId(const ZelmInfo& z, int slot) {
+    if (slot < 0 || slot >= kMaxChannel) return 0;
+    const int16_t id = z.iSub_ChannelID[static_cast<std::size_t>(slot)];
+    return id > 0 ? id : static_cast<int16_t>(slot + 1);
+}
+
+int RecorderChannelSlot(const ZelmInfo& z, int32_t id) {
+    const int channels = std::clamp<int>(z.iZelm_Maxchannel, 0, kMaxChannel);
+    for (int slot = 0; slot < channels; ++slot)
+        if (RecorderChannelId(z, slot) == id) return slot;
+    return -1;
+}
+
 void GetZelmEx() {
     if (OpenRecset("Zelm") != 0) {
         auto& rs = SharedRecordset();

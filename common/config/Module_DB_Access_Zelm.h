@@ -164,6 +164,14 @@ namespace Module_DB_Access {
 // compared exactly.
 bool IsVornFamily(const std::string& deviceType);
 
+// A recorder's channel as the recorder itself names it: its id there
+// (iSub_ChannelID), or its number (slot + 1) when no id is set. The
+// recording index and the event log key their rows by it.
+int16_t RecorderChannelId(const ZelmInfo& z, int slot);
+// The slot (0-based, below the channel count) of the recorder's channel
+// with that id; -1 when none has it.
+int RecorderChannelSlot(const ZelmInfo& z, int32_t id);
+
 // Fills g_ZelmInfo (and g_VornInfo) from table Zelm, resets g_MyVornControl
 // to its empty state, and sets g_HighestZelmNum and g_MaxZelmChannels.
 // Expects empty records; clears nothing. Failures are logged under

@@ -26,6 +26,13 @@ struct DeviceArrayItem {
     // the clock went back, at most 60), and whether one is outstanding.
     int32_t lReplyDelay = 0;
     int16_t bSyncBusy = 0;
+    // Tick times (UTC seconds, 0 after start-up) of the synchronisation's
+    // timed actions: the refinement of stretches still open (every 61 s),
+    // the refresh after the newest finished hours (every 101 s) and the look
+    // for channels that have no index yet (every 3601 s).
+    int32_t lUnfinishedTime = 0;
+    int32_t lNewestTime = 0;
+    int32_t lNewChannelTime = 0;
 };
 
 // Never empty: with no recorder configured it holds one free entry.

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the main viewer's skin pictures (our own, simple shaded panels) and
-writes them as GIF files: Caddow-View_MainViewer_01.gif .. _11.gif.
+"""Draws the skin pictures (our own, simple shaded panels) and writes them as
+GIF files: the main viewer's Caddow-View_MainViewer_01.gif .. _11.gif and
+the nine pieces of the event monitor's frame, Caddow-View_General_01.gif ..
+_09.gif (corners at their own size, edges and centre stretched).
 
     python3 resources/skin/make-skin.py resources/skin
 
@@ -105,6 +107,24 @@ SIZES = {1: (22, 42), 2: (726, 42), 3: (276, 42), 4: (22, 570), 5: (726, 570), 6
          7: (22, 156), 8: (318, 156), 9: (320, 156), 10: (187, 156), 11: (276, 244)}
 
 
+def general_piece(n, w, h):
+    """Piece n (1 to 9) of the event monitor's frame: 1-3 the top band, 4-6
+    the middle (5 the content area), 7-9 the bottom edge."""
+    if n == 5:
+        return shaded(w, h, VIDEO, VIDEO, 1)
+    if n <= 3:
+        rows = frame(shaded(w, h), sides="t" + ("l" if n == 1 else "") + ("r" if n == 3 else ""))
+        return accent_line(rows, h - 4)
+    if n in (4, 6):
+        return frame(shaded(w, h, STEEL_BOTTOM, STEEL_BOTTOM, 1), sides="l" if n == 4 else "r")
+    rows = shaded(w, h, STEEL_BOTTOM, (20, 26, 34))
+    return frame(rows, sides="b" + ("l" if n == 7 else "") + ("r" if n == 9 else ""))
+
+
+GENERAL_SIZES = {1: (18, 38), 2: (64, 38), 3: (18, 38), 4: (18, 64), 5: (64, 64), 6: (18, 64),
+                 7: (18, 18), 8: (64, 18), 9: (18, 18)}
+
+
 def lzw(indices, min_size=8):
     clear, eoi = 1 << min_size, (1 << min_size) + 1
     out, acc, nbits = bytearray(), 0, 0
@@ -162,6 +182,9 @@ def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     for n, (w, h) in SIZES.items():
         write_gif(os.path.join(folder, "Caddow-View_MainViewer_%02d.gif" % n), piece(n, w, h))
+        assert len(PALETTE) <= 256
+    for n, (w, h) in GENERAL_SIZES.items():
+        write_gif(os.path.join(folder, "Caddow-View_General_%02d.gif" % n), general_piece(n, w, h))
         assert len(PALETTE) <= 256
 
 

@@ -98,9 +98,7 @@ std::size_t RequestLimit(uint16_t id) {
 
 template <class Rec>
 Rec Payload(std::span<const uint8_t> bytes) {
-    Rec r{};
-    std::memcpy(&r, bytes.data(), std::min(sizeof r, bytes.size()));
-    return r;
+    return PayloadAs<Rec>(bytes.data(), bytes.size());
 }
 
 // Runs on the poll thread.

@@ -285,6 +285,15 @@ inline std::string FieldText(const char* field, std::size_t size) {
     return std::string(field, n);
 }
 
+// A payload record out of the bytes a module received: what is missing
+// of a shorter payload stays zero, what is beyond the record is ignored.
+template <class Rec>
+Rec PayloadAs(const void* bytes, std::size_t length) {
+    Rec r{};
+    std::memcpy(&r, bytes, length < sizeof r ? length : sizeof r);
+    return r;
+}
+
 // How the transport hands an event to a module: (destination module, message
 // id, payload, length) → true when the module's queue took it.
 using PostFn = std::function<bool(uint16_t destination, uint16_t id, const void* payload, uint32_t length)>;

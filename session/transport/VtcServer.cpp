@@ -507,22 +507,23 @@ void VtcServerSide::ServerReply(const ServerReplyRequest& request) {
         SendSessionError(VTC_SE_NO_REPLY_RECORD, request.replyKey);
 }
 
-void VtcServerSide::ServerNotify(const ServerNotifyRequest& request) {
+bool VtcServerSide::ServerNotify(const ServerNotifyRequest& request) {
     const uint16_t id = request.sessionId;
     if (id == 0 || id > m_sessions.size() || m_sessions[id - 1]->state == VTC_SERVER_FREE) {
         SendSessionError(VTC_SE_UNKNOWN_SESSION, request.value);
-        return;
+        return false;
     }
     Session& s = *m_sessions[id - 1];
-    if (s.state != VTC_SERVER_OPEN) return;
+    if (s.state != VTC_SERVER_OPEN) return false;
     uint8_t packet[VTC_MAX_DATA_PACKET];
     const std::size_t n = VtcComposeData(packet, VTC_CLASS_NOTIFY, 0, s.seq, request.data,
                                          std::min<std::size_t>(request.length, VTC_MAX_DATA));
     if (!SendFromRecord(s, s.notes, packet, n, s.seq)) {
         SendSessionError(VTC_SE_NO_NOTIFY_RECORD, request.value);
-        return;
+        return false;
     }
     ++s.seq;
+    return true;
 }
 
 }  // namespace vtc

@@ -64,7 +64,9 @@ public:
     uint16_t Port() const;
 
     void ServerReply(const ServerReplyRequest& request);
-    void ServerNotify(const ServerNotifyRequest& request);
+    // False when the notification was not sent (its SessionError is posted
+    // as well): an owner on the poll thread can offer it again in order.
+    bool ServerNotify(const ServerNotifyRequest& request);
     // Channels and block transfers (VtcServerChannels.cpp).
     void ServerAddChannel(const ServerAddChannelRequest& request);
     void ServerCloseChannel(const ServerCloseChannelRequest& request);

@@ -196,6 +196,28 @@ TEST_F(GroupCommandTest, TheOwnRecordersTimeZoneGroup) {
     EXPECT_EQ(Targets(), std::vector<std::string>{"/param.cgi?action=get&group=zelm.time"});
 }
 
+// The own recorders' user id: item 0 is the reply's "uid" field, whatever
+// else the reply holds.
+TEST_F(GroupCommandTest, TheOwnRecordersUserIdGroup) {
+    m_device.AddRoute({"GET", "/system/getuid.cgi", 200, {}, "OK\nuid=7\n"});
+    int32_t h = Read(1, 11);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 0), "7");
+    EXPECT_EQ(Targets(), std::vector<std::string>{"/system/getuid.cgi"});
+}
+
+// The own recorders' search by time: the five items become the query of
+// one request, and the reply comes back whole.
+TEST_F(GroupCommandTest, TheOwnRecordersSearchByTimeGroup) {
+    const std::string reply = "OK\r\n1:2024:3:1:10:0:0:2024:3:1:11:0:0:1100\r\n";
+    m_device.AddRoute({"GET", "/system/searchpb.cgi", 200, {}, reply});
+    ASSERT_EQ(Write(1, 12, {{0, "1,2"}, {1, "2024:3:1:10:0:0"}, {2, "2024:3:1:11:0:0"}, {3, "4"}, {4, "0"}}),
+              kTbSuccess);
+    EXPECT_EQ(m_ctrl.GetGroupCGIReturn(m_lastHandle), reply);
+    EXPECT_EQ(Targets(), std::vector<std::string>{"/system/searchpb.cgi?camera=1,2&starttime=2024:3:1:10:0:0&"
+                                                  "endtime=2024:3:1:11:0:0&numbofseg=4&showmsec=0"});
+}
+
 TEST_F(GroupCommandTest, StreamSpecTextOfATemplate) {
     // Frames per second clamp to the range's end in a stream-setting group.
     EXPECT_EQ(m_ctrl.GetStreamSpec(kPaced, 256, "1280x720", 0, 3, 60, 2048),

@@ -14,6 +14,20 @@ bool ToNumber(const std::string& text, long long lo, long long hi, long long& ou
     return out >= lo && out <= hi;
 }
 
+bool PictureBlocksOf(const std::string& word, PictureBlocks& out) {
+    static const std::pair<const char*, PictureBlocks> kWords[] = {
+        {"good", PictureBlocks::Good},           {"garbage", PictureBlocks::Garbage},
+        {"truncated", PictureBlocks::Truncated}, {"bad_frame", PictureBlocks::BadFrame},
+        {"oversized", PictureBlocks::Oversized},
+    };
+    for (const auto& [text, value] : kWords)
+        if (word == text) {
+            out = value;
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error) {
@@ -55,13 +69,19 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             r.httpPort = static_cast<uint16_t>(n);
         } else if (key == "sessions" && w.size() == 2 && ToNumber(w[1], 1, 1024, n)) {
             r.sessions = static_cast<uint16_t>(n);
-        } else if ((key == "refuse_logins" || key == "silent") && w.size() == 2 &&
-                   (w[1] == "on" || w[1] == "off")) {
-            (key == "silent" ? r.faults.silent : r.faults.refuseLogins) = w[1] == "on";
+        } else if ((key == "refuse_logins" || key == "silent" || key == "fail_recording_maps") &&
+                   w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
+            (key == "silent"                ? r.faults.silent
+             : key == "fail_recording_maps" ? r.faults.failRecordingMaps
+                                            : r.faults.refuseLogins) = w[1] == "on";
+        } else if (key == "user_id" && w.size() == 2) {
+            r.userId = w[1];
         } else if (key == "reply_delay" && w.size() == 2 && ToNumber(w[1], 0, 600000, n)) {
             r.faults.replyDelay = std::chrono::milliseconds(n);
         } else if (key == "drop_every" && w.size() == 2 && ToNumber(w[1], 0, 86400, n)) {
             r.faults.dropEvery = std::chrono::seconds(n);
+        } else if (key == "picture_blocks" && w.size() == 2 &&
+                   PictureBlocksOf(w[1], r.faults.pictureBlocks)) {
         } else if (key == "account" && w.size() == 3) {
             r.accounts.push_back({w[1], w[2]});
         } else if (key == "channel" && w.size() >= 3 && w.size() <= 5 && ToNumber(w[1], 1, 64, n)) {

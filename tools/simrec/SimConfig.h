@@ -20,6 +20,8 @@
 //   silent on                  (nothing read or sent on its connections)
 //   reply_delay 1500           (every reply this many milliseconds late)
 //   drop_every 30              (every connection closed every 30 seconds)
+//   picture_blocks garbage     (recorded pictures sent as: good, garbage,
+//                              truncated, bad_frame or oversized blocks)
 //
 // The program reads the file again on SIGHUP and switches each running
 // recorder (by name) to the faults and channel states it now gives.

@@ -126,7 +126,30 @@ std::pair<int64_t, int64_t> RecordedSpan(const ChannelSetup& c) {
     return {first, last};
 }
 
+// The recording map of the channels of "camera" over the window, one line a
+// channel the recorder has: channel, begin, [ms,] end, [ms,] map.
+std::string SearchByTime(const fakehttp::RecordedRequest& r, const std::vector<ChannelSetup>& channels) {
+    const int64_t begin = FromTimeText(QueryValue(r, "starttime"));
+    const int64_t end = FromTimeText(QueryValue(r, "endtime"));
+    const int64_t count = Number(QueryValue(r, "numbofseg"), 0);
+    const bool msec = QueryValue(r, "showmsec") == "1";
+    std::string out = "OK\r\n";
+    std::stringstream list(QueryValue(r, "camera"));
+    for (std::string c; std::getline(list, c, ',');) {
+        const int64_t camera = Number(c, -1);
+        for (const ChannelSetup& ch : channels) {
+            if (ch.number != camera) continue;
+            const std::string map = RecordingMap(ch.recordings, begin, end, count);
+            if (map.empty()) return "ERROR\r\n";
+            out += std::to_string(camera) + ":" + Fields(begin) + (msec ? ":0:" : ":") + Fields(end) +
+                   (msec ? ":0:" : ":") + map + "\r\n";
+        }
+    }
+    return out;
+}
+
 std::string SearchPb(const fakehttp::RecordedRequest& r, const std::vector<ChannelSetup>& channels) {
+    if (r.QueryValue("starttime")) return SearchByTime(r, channels);
     const int64_t camera = Number(QueryValue(r, "camera"), -1);
     for (const ChannelSetup& c : channels) {
         if (c.number != camera) continue;
@@ -177,6 +200,20 @@ std::size_t PageCount(const pugi::xml_node& param) {
 }
 
 }  // namespace
+
+std::string RecordingMap(const std::vector<Recording>& recordings, int64_t begin, int64_t end,
+                         int64_t count) {
+    if (count <= 0 || count > 100000 || end < begin || begin <= 0) return {};
+    int64_t span = end - begin;
+    if (span % count != 0 && (span + 1) % count == 0) ++span;
+    std::string map(static_cast<std::size_t>(count), '0');
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t from = begin + span * i / count, to = begin + span * (i + 1) / count;
+        for (const Recording& rec : recordings)
+            if (rec.begin < to && rec.end > from) map[static_cast<std::size_t>(i)] = '1';
+    }
+    return map;
+}
 
 std::optional<std::string> PlainAnswer(const fakehttp::RecordedRequest& request,
                                        const std::vector<LoggedEvent>& events,

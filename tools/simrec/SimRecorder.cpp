@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <future>
 #include <map>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "platform/rt/Clock.h"
 #include "platform/rt/Codec.h"
 #include "session/media/MediaStream.h"
+#include "session/media/RecordedPicture.h"
 #include "session/transport/VTC.h"
 #include "session/transport/VtcServer.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
@@ -46,6 +48,10 @@ constexpr int kStreamVideoNodes = 16;
 constexpr int kStreamAudioNodes = 2;
 // Time for the poll thread to carry out a start or a stop.
 constexpr auto kLoopWait = 5s;
+// A block the transport has no record free for is announced again this much later.
+constexpr auto kAnnounceRetry = 20ms;
+// What an oversized picture block is announced as.
+constexpr std::size_t kOversizedBlock = 9u << 20;
 
 uint32_t Get32(const uint8_t* p) {
     uint32_t v;
@@ -74,6 +80,52 @@ std::vector<uint8_t> StreamReply(uint32_t result, uint32_t group, uint32_t userD
     std::vector<uint8_t> out(MEDIA_STREAM_REPLY_LENGTH);
     MediaStreamComposeReply(r, out.data());
     return out;
+}
+
+// Bytes that look like nothing in particular (the same every time).
+std::vector<uint8_t> Noise(std::size_t n, uint32_t seed) {
+    std::vector<uint8_t> out(n);
+    for (auto& b : out) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(seed >> 24);
+    }
+    return out;
+}
+
+// The picture block of a clip frame, as the fault mode has it.
+std::vector<uint8_t> PictureBlock(const testclips::Clip& clip, const testclips::Frame& f, int64_t timeMs,
+                                  uint16_t channel, PictureBlocks fault) {
+    RecordedPictureBlock b;
+    b.codec = static_cast<uint16_t>(testclips::MediaCodecOf(f.codec));
+    b.seconds = static_cast<uint32_t>(timeMs / 1000);
+    b.milliseconds = static_cast<uint16_t>(timeMs % 1000);
+    b.channel = channel;
+    b.width = clip.width;
+    b.height = clip.height;
+    b.frame = f.data.data();
+    b.frameLength = static_cast<uint32_t>(f.data.size());
+    switch (fault) {
+        case PictureBlocks::Good:
+            return RecordedPictureComposeBlock(b);
+        case PictureBlocks::Garbage:
+            return Noise(2000, 7);
+        case PictureBlocks::Truncated: {
+            std::vector<uint8_t> out = RecordedPictureComposeBlock(b);
+            out.resize(RECORDED_PICTURE_HEADER_LENGTH + f.data.size() / 2);
+            return out;
+        }
+        case PictureBlocks::BadFrame: {
+            const std::vector<uint8_t> noise = Noise(f.data.size(), 11);
+            b.frame = noise.data();
+            return RecordedPictureComposeBlock(b);
+        }
+        case PictureBlocks::Oversized: {
+            std::vector<uint8_t> out = RecordedPictureComposeBlock(b);
+            out.resize(kOversizedBlock);
+            return out;
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -173,8 +225,10 @@ struct SimRecorder::Impl {
     std::vector<LoggedRequest> log;
     bool refuseLogins = false;
     bool silent = false;
+    bool failRecordingMaps = false;
     std::chrono::milliseconds replyDelay{0};
     std::chrono::seconds dropEvery{0};
+    PictureBlocks pictureBlocks = PictureBlocks::Good;
     std::map<int, Handler> handlers;
     std::vector<fakehttp::Route> httpRoutes;
     std::vector<LoggedEvent> events;
@@ -191,6 +245,18 @@ struct SimRecorder::Impl {
     std::unique_ptr<SimServices> services;  // made before the listening side, gone after it
     std::map<uint32_t, Stream> streams;
     uint32_t nextStream = 1;
+    // Picture blocks announced or waiting to be, until the transport is done with them.
+    struct OutBlock {
+        uint16_t session = 0;
+        uint16_t tag = 0;
+        std::vector<uint8_t> bytes;
+    };
+    std::map<uint32_t, OutBlock> outBlocks;
+    uint32_t nextBlock = 1;
+    // Notifications of each session in the order given, until the transport
+    // takes them (it holds three a session until the client acknowledges).
+    std::map<uint16_t, std::deque<std::string>> notes;
+    std::map<uint16_t, rt::IoLoop::TimerId> noteTimers;
     std::vector<int> deadCaches;  // caches whose readers had not let go yet
     rt::IoLoop::TimerId dropTimer = 0;
 
@@ -266,9 +332,7 @@ struct SimRecorder::Impl {
 
     template <class T>
     static T As(const std::vector<uint8_t>& b) {
-        T t{};
-        std::memcpy(&t, b.data(), std::min(sizeof t, b.size()));
-        return t;
+        return vtc::PayloadAs<T>(b.data(), b.size());
     }
 
     void OnEvent(uint16_t id, const std::vector<uint8_t>& bytes) {
@@ -293,6 +357,12 @@ struct SimRecorder::Impl {
                     sessions.erase(e.sessionId);
                 }
                 EndSessionStreams(e.sessionId);
+                std::erase_if(outBlocks, [&](const auto& b) { return b.second.session == e.sessionId; });
+                notes.erase(e.sessionId);
+                if (auto t = noteTimers.find(e.sessionId); t != noteTimers.end()) {
+                    loop->Cancel(t->second);
+                    noteTimers.erase(t);
+                }
                 services->OnSessionClosed(e.sessionId);
                 Log({LoggedRequest::SessionClosed, user, 0, 0, {}});
                 break;
@@ -307,6 +377,19 @@ struct SimRecorder::Impl {
                     services->OnChannelAdded(*server, e);
                 else
                     OnChannelAdded(e);
+                break;
+            }
+            case vtc::VTC_EVT_SERVER_ANNOUNCE_RESULT: {
+                const auto e = As<vtc::StatusPair>(bytes);
+                if (e.status != vtc::VTC_ANNOUNCE_NO_RECORD) {
+                    outBlocks.erase(e.value);
+                    break;
+                }
+                // Every transfer record of the session is busy: again shortly.
+                std::weak_ptr<int> w = alive;
+                loop->Schedule(kAnnounceRetry, [this, w, id = e.value] {
+                    if (!w.expired()) Announce(id);
+                });
                 break;
             }
             case vtc::VTC_EVT_SERVER_CHANNEL_CLOSED: {
@@ -336,19 +419,21 @@ struct SimRecorder::Impl {
 
     // Both kinds of command (codes 41 and 51) are answered alike by the
     // listening side, through the command's reply key.
-    void SendReply(uint32_t replyKey, std::vector<uint8_t> data) {
+    // `then` runs right after the reply went.
+    void SendReply(uint32_t replyKey, std::vector<uint8_t> data, std::function<void()> then = {}) {
         std::chrono::milliseconds delay;
         {
             std::lock_guard lk(mtx);
             delay = replyDelay;
         }
-        auto send = [this, replyKey, data = std::move(data)] {
+        auto send = [this, replyKey, data = std::move(data), then = std::move(then)] {
             if (!server) return;
             vtc::ServerReplyRequest r{};
             r.replyKey = replyKey;
             r.length = static_cast<uint32_t>(std::min<std::size_t>(data.size(), sizeof r.data));
             std::memcpy(r.data, data.data(), r.length);
             server->ServerReply(r);
+            if (then) then();
         };
         if (delay.count() > 0) {
             std::weak_ptr<int> w = alive;
@@ -365,6 +450,10 @@ struct SimRecorder::Impl {
         if (services->OnCommand(*server, c, SessionUser(c.sessionId))) return;
         if (n >= kStreamCommandBytes && Get32(c.data) == kStreamCommand) {
             OnStreamCommand(c);
+            return;
+        }
+        if (RecordedPictureCommand pc; RecordedPictureParseCommand(c.data, n, &pc)) {
+            OnPictureCommand(c, pc);
             return;
         }
         Command cmd;
@@ -427,6 +516,91 @@ struct SimRecorder::Impl {
         }
         const Reply r = Handle(cmd);
         return r.none ? std::string() : ComposeResponse(cmd, r);
+    }
+
+    // ------------------------------------------------------------ recorded pictures
+    // The key frame at or before the asked time of the recording that holds
+    // it (the recording plays the clip over and over from its start).
+    void OnPictureCommand(const vtc::ServerCommand& c, const RecordedPictureCommand& pc) {
+        Log({LoggedRequest::Picture, SessionUser(c.sessionId), pc.channel, pc.time, {}});
+        RecordedPictureReply reply;
+        reply.tag = pc.tag;
+        std::vector<uint8_t> block;
+        {
+            std::lock_guard lk(mtx);
+            auto it = channels.find(pc.channel);
+            if (it == channels.end() || !it->second.clip) {
+                reply.result = RECORDED_PICTURE_UNKNOWN_CHANNEL;
+            } else {
+                const testclips::Clip& clip = *it->second.clip;
+                const int64_t t = pc.time;
+                const Recording* rec = nullptr;
+                for (const Recording& r : it->second.setup.recordings)
+                    if (r.begin <= t && t < r.end) rec = &r;
+                if (rec && !clip.frames.empty()) {
+                    const int64_t frameMs = 1000 / clip.fps;
+                    const int64_t k = (t - rec->begin) * 1000 / frameMs;
+                    const auto n = static_cast<int64_t>(clip.frames.size());
+                    int64_t key = k % n;
+                    while (key > 0 && !clip.frames[static_cast<std::size_t>(key)].key) --key;
+                    const testclips::Frame& f = clip.frames[static_cast<std::size_t>(key)];
+                    if (f.key) {
+                        const int64_t timeMs = rec->begin * 1000 + (k - (k % n - key)) * frameMs;
+                        block = PictureBlock(clip, f, timeMs, pc.channel, pictureBlocks);
+                        reply.result = RECORDED_PICTURE_FOUND;
+                        reply.seconds = static_cast<uint32_t>(timeMs / 1000);
+                        reply.milliseconds = static_cast<uint16_t>(timeMs % 1000);
+                        reply.blockLength = static_cast<uint32_t>(block.size());
+                    }
+                }
+            }
+        }
+        std::vector<uint8_t> data(RECORDED_PICTURE_REPLY_LENGTH);
+        RecordedPictureComposeReply(reply, data.data());
+        if (reply.result != RECORDED_PICTURE_FOUND) return SendReply(c.replyKey, std::move(data));
+        const uint32_t id = nextBlock++;
+        outBlocks[id] = {c.sessionId, pc.tag, std::move(block)};
+        // The block follows its reply, late as the reply is.
+        SendReply(c.replyKey, std::move(data), [this, id] { Announce(id); });
+    }
+
+    // Poll thread: sends what the session's queue holds, in order, as far
+    // as the transport takes it; the rest is offered again shortly.
+    void FlushNotes(uint16_t session) {
+        auto it = notes.find(session);
+        while (server && it != notes.end() && !it->second.empty()) {
+            const std::string& text = it->second.front();
+            vtc::ServerNotifyRequest r{};
+            r.sessionId = session;
+            r.length = static_cast<uint16_t>(std::min<std::size_t>(text.size(), sizeof r.data));
+            std::memcpy(r.data, text.data(), r.length);
+            if (!server->ServerNotify(r)) {
+                if (server->SessionState(session) != vtc::VTC_SERVER_OPEN) break;
+                if (!noteTimers.count(session)) {
+                    std::weak_ptr<int> w = alive;
+                    noteTimers[session] = loop->Schedule(kAnnounceRetry, [this, w, session] {
+                        if (w.expired()) return;
+                        noteTimers.erase(session);
+                        FlushNotes(session);
+                    });
+                }
+                return;
+            }
+            it->second.pop_front();
+        }
+        if (it != notes.end()) notes.erase(it);
+    }
+
+    void Announce(uint32_t id) {
+        auto it = outBlocks.find(id);
+        if (it == outBlocks.end() || !server) return;
+        vtc::ServerAnnounceRequest a{};
+        a.sessionId = it->second.session;
+        a.tag = it->second.tag;
+        a.total = static_cast<uint32_t>(it->second.bytes.size());
+        a.block = reinterpret_cast<uintptr_t>(it->second.bytes.data());
+        a.userValue = id;
+        server->ServerAnnounce(a);
     }
 
     // ------------------------------------------------------------ streams
@@ -764,12 +938,18 @@ struct SimRecorder::Impl {
                 route.status = 404;
                 route.body = "Not Found";
                 std::optional<std::string> answer;
+                bool failMap = false;
                 {
                     std::lock_guard lk(mtx);
+                    failMap = failRecordingMaps && req.target.rfind("/system/searchpb.cgi?", 0) == 0 &&
+                              req.QueryValue("starttime");
                     const auto [logged, chs] = EventsAndChannels();
-                    answer = PlainAnswer(req, logged, chs);
+                    if (!failMap) answer = PlainAnswer(req, logged, chs);
                 }
-                if (answer) {
+                if (failMap) {
+                    route.status = 500;
+                    route.body = "Internal Server Error";
+                } else if (answer) {
                     route.status = 200;
                     route.body = *answer;
                 } else if (req.target == "/getgid.cgi") {
@@ -778,6 +958,9 @@ struct SimRecorder::Impl {
                 } else if (req.target.rfind("/camstatus.cgi", 0) == 0) {
                     route.status = 200;
                     route.body = "OK\n" + ChannelCodes() + "\n";
+                } else if (req.target == "/system/getuid.cgi") {
+                    route.status = 200;
+                    route.body = "uid=" + setup.userId + "\n";
                 } else if (req.target == "/param.cgi?action=get&group=zelm.time") {
                     route.status = 200;
                     route.body = "zelm.time.summertime=" + setup.summerTime +
@@ -837,8 +1020,8 @@ Reply OpenGroup(SimRecorder::Impl& m) {
 }
 
 // 28675: the recording map of channels over [BeginTime, EndTime] in SegCount
-// equal segments, one character each: '1' where a recording covers part of
-// the segment, '0' elsewhere.
+// equal segments (RecordingMap); RET 1 for a request that names no channel
+// or no window, and while the recording maps fail on purpose.
 Reply ChannelData(SimRecorder::Impl& m, const Command& c) {
     pugi::xml_document doc;
     doc.load_string(c.text.c_str());
@@ -848,27 +1031,22 @@ Reply ChannelData(SimRecorder::Impl& m, const Command& c) {
     for (pugi::xml_node n : param.child("CHList").children("CH"))
         chans.push_back(static_cast<uint16_t>(n.text().as_uint()));
     const long long begin = c.Param("BeginTime"), end = c.Param("EndTime"), count = c.Param("SegCount");
-    if (chans.empty() || end < begin || count <= 0 || count > 100000) return Reply{1, {}, false};
+    std::lock_guard lk(m.mtx);
+    if (chans.empty() || m.failRecordingMaps || RecordingMap({}, begin, end, count).empty())
+        return Reply{1, {}, false};
     std::string out =
         "<BeginTime>" + std::to_string(begin) + "</BeginTime><EndTime>" + std::to_string(end) + "</EndTime>";
     std::string list;
     long long first = 0;
-    std::lock_guard lk(m.mtx);
     for (uint16_t ch : chans) {
         auto it = m.channels.find(ch);
-        std::string seg(static_cast<std::size_t>(count), '0');
-        if (it != m.channels.end()) {
-            const double span = static_cast<double>(end - begin + 1) / static_cast<double>(count);
-            for (const Recording& r : it->second.setup.recordings) {
-                if (!first || r.begin < first) first = r.begin;
-                for (long long i = 0; i < count; ++i) {
-                    const double s0 = static_cast<double>(begin) + span * static_cast<double>(i);
-                    if (static_cast<double>(r.begin) < s0 + span && static_cast<double>(r.end) > s0)
-                        seg[i] = '1';
-                }
-            }
-        }
-        list += "<CH No=\"" + std::to_string(ch) + "\"><SegData>" + seg + "</SegData></CH>";
+        const std::vector<Recording> none;
+        const std::vector<Recording>& recordings =
+            it != m.channels.end() ? it->second.setup.recordings : none;
+        for (const Recording& r : recordings)
+            if (!first || r.begin < first) first = r.begin;
+        list += "<CH No=\"" + std::to_string(ch) + "\"><SegData>" +
+                RecordingMap(recordings, begin, end, count) + "</SegData></CH>";
     }
     out += "<FirstTime>" + std::to_string(first) + "</FirstTime><SegCount>" + std::to_string(count) +
            "</SegCount><CHList>" + list + "</CHList>";
@@ -886,9 +1064,11 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     }
     m->events = m->setup.events;
     m->refuseLogins = m->setup.faults.refuseLogins;
+    m->failRecordingMaps = m->setup.faults.failRecordingMaps;
     m->silent = m->setup.faults.silent;
     m->replyDelay = m->setup.faults.replyDelay;
     m->dropEvery = m->setup.faults.dropEvery;
+    m->pictureBlocks = m->setup.faults.pictureBlocks;
     Impl* impl = m.get();
     m->handlers[20481] = [impl](SimRecorder&, const Command&) { return OpenGroup(*impl); };
     m->handlers[20482] = [impl](SimRecorder&, const Command& c) {
@@ -1033,6 +1213,10 @@ void SimRecorder::Stop() {
             impl->server.reset();
             if (impl->services) impl->services->Clear();
             impl->EndAllStreams();
+            impl->outBlocks.clear();
+            for (auto& [session, timer] : impl->noteTimers) impl->loop->Cancel(timer);
+            impl->noteTimers.clear();
+            impl->notes.clear();
             impl->RetryDeadCaches();
             impl->alive = std::make_shared<int>(0);
         });
@@ -1083,13 +1267,9 @@ int SimRecorder::Notify(const std::string& text) {
     if (!m->loop || ids.empty()) return 0;
     Impl* impl = m.get();
     m->Later([impl, ids, text] {
-        if (!impl->server) return;
         for (uint16_t id : ids) {
-            vtc::ServerNotifyRequest r{};
-            r.sessionId = id;
-            r.length = static_cast<uint16_t>(std::min<std::size_t>(text.size(), sizeof r.data));
-            std::memcpy(r.data, text.data(), r.length);
-            impl->server->ServerNotify(r);
+            impl->notes[id].push_back(text);
+            impl->FlushNotes(id);
         }
     });
     return static_cast<int>(ids.size());
@@ -1097,6 +1277,12 @@ int SimRecorder::Notify(const std::string& text) {
 
 int SimRecorder::NotifyServices(uint32_t code, const std::string& text) {
     return m->services ? m->services->Notify(code, text) : 0;
+}
+
+int SimRecorder::PushEvent(const RemoteEventRecord& record) {
+    uint8_t bytes[REMOTE_EVENT_RECORD_LENGTH];
+    RemoteEventCompose(record, bytes);
+    return Notify(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 std::size_t SimRecorder::Services() const {
@@ -1155,6 +1341,11 @@ void SimRecorder::SetRefuseLogins(bool on) {
     m->refuseLogins = on;
 }
 
+void SimRecorder::SetFailRecordingMaps(bool on) {
+    std::lock_guard lk(m->mtx);
+    m->failRecordingMaps = on;
+}
+
 void SimRecorder::DropSessions() {
     if (!m->loop) return;
     Impl* impl = m.get();
@@ -1195,6 +1386,11 @@ void SimRecorder::SetVideoStopped(uint16_t channel, bool stopped) {
     m->channels[channel].videoStopped = stopped;
 }
 
+void SimRecorder::SetPictureBlocks(PictureBlocks blocks) {
+    std::lock_guard lk(m->mtx);
+    m->pictureBlocks = blocks;
+}
+
 void SimRecorder::SetDropEvery(std::chrono::seconds period) {
     {
         std::lock_guard lk(m->mtx);
@@ -1209,6 +1405,8 @@ void SimRecorder::ApplyFaults(const RecorderSetup& setup) {
     SetRefuseLogins(setup.faults.refuseLogins);
     SetSilent(setup.faults.silent);
     SetReplyDelay(setup.faults.replyDelay);
+    SetPictureBlocks(setup.faults.pictureBlocks);
+    SetFailRecordingMaps(setup.faults.failRecordingMaps);
     bool dropChanged;
     {
         std::lock_guard lk(m->mtx);

@@ -14,12 +14,19 @@
 //     handlers, and notifications with their codes;
 //   - an HTTP/1.1 side on its own port (tools/fakehttp) that answers the
 //     same XML commands posted to "/xmlcmd.cgi" and any routes a test adds;
+//   - recorded pictures (session/media/RecordedPicture.h): the command
+//     0xA003 answered from the channel's recordings with the key frame at
+//     or before the asked time, as one block transfer; "none" outside them;
+//   - remote-host event records (session/media/RemoteEvent.h) pushed as
+//     notifications on demand;
 //   - per channel: its clip, whether its camera is connected, and its
-//     recordings (for playback and the first and last recorded times);
+//     recordings (for playback, the first and last recorded times and
+//     recorded pictures);
 //   - its own event list, answered to the plain family's event-list
 //     requests and to the event queries (SimEvents.h);
 //   - fault modes: refuse logins, drop every session, go silent, answer
-//     slowly, stop the video of a channel; a log of every request.
+//     slowly, stop the video of a channel, send broken picture blocks; a
+//     log of every request.
 //
 //   simrec::RecorderSetup setup;                 // 127.0.0.2, free ports
 //   setup.accounts = {{"admin", "test-pass"}};
@@ -54,6 +61,7 @@
 #include <vector>
 
 #include "platform/rt/Status.h"
+#include "session/media/RemoteEvent.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
 
 namespace simrec {
@@ -87,12 +95,23 @@ struct LoggedEvent {
     int64_t time = 0;
 };
 
+// What a recorder sends as the block of a recorded picture.
+enum class PictureBlocks {
+    Good,
+    Garbage,    // bytes that are no picture block
+    Truncated,  // a block whose frame is cut short of what its header says
+    BadFrame,   // a well-formed block around bytes that are no coded picture
+    Oversized,  // a block announced as 9 MiB
+};
+
 // How a recorder misbehaves on purpose (each one off by default).
 struct Faults {
     bool refuseLogins = false;                // every login is refused (status 32)
     bool silent = false;                      // nothing read or sent on its connections
     std::chrono::milliseconds replyDelay{0};  // every reply waits this long
     std::chrono::seconds dropEvery{0};        // every connection closed this often (0 never)
+    PictureBlocks pictureBlocks = PictureBlocks::Good;
+    bool failRecordingMaps = false;  // recording maps answered with a failure
 };
 
 struct RecorderSetup {
@@ -110,6 +129,9 @@ struct RecorderSetup {
     // "/param.cgi?action=get&group=zelm.time"), unless a route answers them.
     std::string timeZone = "20";  // time-zone number 1..51 (any text goes out as it is)
     std::string summerTime = "0";
+    // The user id the plain family's manual recording asks for
+    // ("/system/getuid.cgi": "uid=" and this text).
+    std::string userId = "1";
     // What it logged before it starts (SimRecorder::LogEvent adds more).
     std::vector<LoggedEvent> events;
     Faults faults;
@@ -138,10 +160,10 @@ using Handler = std::function<Reply(SimRecorder& recorder, const Command& comman
 
 // One entry of the request log.
 struct LoggedRequest {
-    enum Kind { Login, LoginRefused, Command, Stream, Http, SessionClosed } kind = Command;
+    enum Kind { Login, LoginRefused, Command, Stream, Http, SessionClosed, Picture } kind = Command;
     std::string user;    // never the password
-    int id = 0;          // command id; the channel for Stream
-    uint32_t group = 0;  // Stream: the group
+    int id = 0;          // command id; the channel for Stream and Picture
+    uint32_t group = 0;  // Stream: the group; Picture: the time asked for
     std::string text;    // command text, or "METHOD target" for Http
 };
 
@@ -172,7 +194,8 @@ public:
     // transport a reply is cut to 512 bytes.
     void SetHandler(int commandId, Handler handler);
     // Sends a notification (any text, at most 512 bytes) to every open
-    // session; the number of sessions it went to.
+    // session, after those given before (one a session's transport cannot
+    // take yet is offered again shortly); the number of sessions it goes to.
     int Notify(const std::string& text);
     // Sends a notification with its code (4097 event, 4098 event end, ...)
     // over every service link of the session control; the number of
@@ -180,6 +203,9 @@ public:
     int NotifyServices(uint32_t code, const std::string& text);
     // Service links of the session control whose two halves are set up.
     std::size_t Services() const;
+    // Pushes an event record (a remote-host event) to every open session;
+    // the number of sessions it went to.
+    int PushEvent(const RemoteEventRecord& record);
     // A route of the HTTP side for requests other than "/xmlcmd.cgi" (the
     // plain family's CGI requests), matched in the order added by method and
     // path prefix; others get 404. A route that requires authorisation takes
@@ -226,9 +252,14 @@ public:
     void SetReplyDelay(std::chrono::milliseconds delay);
     // The streams of a channel send no video while on.
     void SetVideoStopped(uint16_t channel, bool stopped);
+    // What recorded pictures are sent as from now on.
+    void SetPictureBlocks(PictureBlocks blocks);
     // Closes every connection each `period` from now on, as a recorder that
     // keeps rebooting (0 stops it).
     void SetDropEvery(std::chrono::seconds period);
+    // The recording maps (the plain family's search by time, answered with
+    // HTTP 500, and DATABASE_GETCHANNELDATA, answered with RET 1) fail while on.
+    void SetFailRecordingMaps(bool on);
     // Switches to the faults of `setup` and its channels' states (lost,
     // stopped video) for the channels this recorder has; its name, ports,
     // accounts, clips and recordings stay as they started.

@@ -1,12 +1,9 @@
-// End to end on the real components: a Vorn-family recorder's motion
-// notification over its session (127.0.0.3) and a plain recorder's motion
-// record over its remote-host link (127.0.0.2) each become one event-log
-// row, the profile's notification line and a trigger string that reaches
-// every registered window.
-//
-// The streaming control of this build opens no remote-host link yet, so the
-// plain recorder's record is played as the control's own event under the
-// link id the start would have stored.
+// End to end on the real components: a plain recorder's motion record over
+// the remote-host link the service window's start opened (127.0.0.2) and a
+// Vorn-family recorder's motion notification over its session (127.0.0.3)
+// each become one event-log row, the profile's notification line and a
+// trigger string that reaches every registered window; a link that was
+// dropped and came back keeps its id.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -110,9 +107,10 @@ TEST_F(EventIntakeEndToEnd, AMotionEventOfEachFamilyReachesEveryWindowOnce) {
     };
 
     // The plain recorder's motion on channel 1, over its link.
-    g_ZelmInfo[0].lRemoteHostID = 1;
+    EXPECT_EQ(g_ZelmInfo[0].lRemoteHostID, 1);
+    ASSERT_TRUE(Until([&] { return plain->OpenSessions() >= 1; }, 20s)) << "the link did not log in";
     const auto now = static_cast<int32_t>(rt::GetClock().Now().sec);
-    emit com.Real()->Dravik().OnRemoteHostEvent(1, now - 10, 8193, 0, 0, 0, 1, 0);
+    ASSERT_EQ(plain->PushEvent({static_cast<uint32_t>(now - 10), 8193, 0, 0, 0, 1, 0}), 1);
     ASSERT_TRUE(Until(both(1), 5s));
     EXPECT_EQ(viewer.received, (std::vector<std::string>{"0,MD," + std::to_string(now - 10) + ",0"}));
     EXPECT_EQ(monitor.received, viewer.received);
@@ -130,9 +128,28 @@ TEST_F(EventIntakeEndToEnd, AMotionEventOfEachFamilyReachesEveryWindowOnce) {
               (std::vector<std::string>{"MD/1/1/1", "MD/2/1/1"}));
     EXPECT_EQ(Mails(), (std::vector<std::string>{"NVR -1 CH-1 Motion Detection from Camera",
                                                  "NVR -2 CH-1 Motion Detection from Camera"}));
+
+    // The plain recorder drops the link; it logs in again under the same id.
+    // The record is pushed again every half second until it arrives: a
+    // push may meet the dropped session, and a repetition triggers nothing.
+    plain->DropSessions();
+    auto next = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Until(
+        [&] {
+            if (std::chrono::steady_clock::now() >= next) {
+                plain->PushEvent({static_cast<uint32_t>(now - 2), 1, 0, 0, 0, 1, 0});
+                next += 500ms;
+            }
+            return both(3)();
+        },
+        30s))
+        << "the link did not come back";
+    EXPECT_EQ(viewer.received.back(), "0,DI," + std::to_string(now - 2) + ",0");
+    EXPECT_EQ(Rows("Zelm = 1"), 2);
     // Nothing more arrives: one string per event.
     Until([] { return false; }, 2s);
-    EXPECT_EQ(viewer.received.size(), 2u);
+    EXPECT_EQ(viewer.received.size(), 3u);
+    EXPECT_EQ(monitor.received, viewer.received);
 }
 
 }  // namespace

@@ -4,14 +4,17 @@
 // that names both (channel "Gate") and the user alice (password "Gate-42").
 #pragma once
 
+#include "client/startup/ClientStart.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/ui/Form_Login.h"
 #include "tools/simrec/SimRecorder.h"
 #include "tools/testclips/TestClip.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTest>
 
 #include <chrono>
@@ -32,6 +35,25 @@ bool WaitFor(Done done, std::chrono::milliseconds limit) {
         QTest::qWait(20);
     }
     return true;
+}
+
+// Starts the client on `windows` and logs alice in with her password; the
+// start-up window has gone when it succeeds.
+template <class Windows>
+::testing::AssertionResult StartAndLogIn(Windows& windows) {
+    using namespace std::chrono_literals;
+    ClientStart start(windows);
+    if (const auto end = start.Begin())
+        return ::testing::AssertionFailure() << "the start ended with " << *end;
+    Form_Loading& loading = start.loading();
+    if (!WaitFor([&] { return loading.loginDialog() && loading.loginDialog()->isVisible(); }, 20s))
+        return ::testing::AssertionFailure() << "no login dialog";
+    QTest::keyClicks(loading.loginDialog()->txtLogin(0), "alice");
+    QTest::keyClicks(loading.loginDialog()->txtLogin(1), "Gate-42");
+    QTest::keyClick(loading.loginDialog()->txtLogin(1), Qt::Key_Return);
+    if (!WaitFor([&] { return !loading.isVisible(); }, 10s))
+        return ::testing::AssertionFailure() << "the start-up window stays after the login";
+    return ::testing::AssertionSuccess();
 }
 
 struct TwoRecorderStation {

@@ -66,17 +66,7 @@ TEST(MainViewerStart, AfterTheLoginTheMainViewerCoversTheFirstScreenWithItsGridO
         Form_Service service;
         Form_COM::Install(RealComponents::Factory(&service), &service);
         ClientWindows windows(service);
-        {
-            ClientStart start(windows);
-            ASSERT_FALSE(start.Begin().has_value());
-            Form_Loading& loading = start.loading();
-            ASSERT_TRUE(
-                WaitFor([&] { return loading.loginDialog() && loading.loginDialog()->isVisible(); }, 20s));
-            QTest::keyClicks(loading.loginDialog()->txtLogin(0), "alice");
-            QTest::keyClicks(loading.loginDialog()->txtLogin(1), "Gate-42");
-            QTest::keyClick(loading.loginDialog()->txtLogin(1), Qt::Key_Return);
-            ASSERT_TRUE(WaitFor([&] { return !loading.isVisible(); }, 10s));
-        }
+        ASSERT_TRUE(startuptest::StartAndLogIn(windows));
 
         EXPECT_TRUE(service.Logic().Loaded()) << "the real service window took the step";
         Form_MainViewer* viewer = windows.mainViewer();

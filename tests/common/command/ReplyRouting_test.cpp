@@ -106,19 +106,32 @@ protected:
         RecIndexTest::TearDown();
     }
     // A done group-12 entry of recorder number 1 with handle h.
-    int16_t GroupEntry(int32_t h, int32_t status, int32_t requestTime = kNow - 5) {
+    int16_t GroupEntry(int32_t h, int32_t status, int32_t requestTime = kNow - 5,
+                       const std::string& channels = "1") {
         int16_t i = Module_PublicFunction::GetEmptyRecSyncArray(0);
         RecSyncItem& e = g_ZelmRecSyncArray[static_cast<std::size_t>(i)];
         e.lHandleID = h;
         e.lZelmNum = 1;
         e.sKind = "RecSync";
-        e.sCHList = "1";
+        e.sCHList = channels;
         e.lRequestTime = requestTime;
         ControlZelm::CGIGroupResponse(h, 12, status);
         return i;
     }
     void GroupTick() {
         ControlZelm::GetZelmGroupReturn(ctrl, [this](RecSyncItem& e, int16_t i) { GetCGIEvent(ctrl, e, i); });
+    }
+    // The system-log lines written under `source`.
+    std::size_t SystemLogLines(const std::string& source) const {
+        std::string logText;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(appPath_.path() / "log")) {
+            std::ifstream in(f.path());
+            logText.append(std::istreambuf_iterator<char>(in), {});
+        }
+        std::size_t lines = 0;
+        for (auto at = logText.find(source); at != std::string::npos; at = logText.find(source, at + 1))
+            ++lines;
+        return lines;
     }
     DeviceArrayItem& Plain() { return *Module_PublicFunction::FindDeviceArrayEntry(0, 0); }
     DeviceArrayItem& Vorn() { return *Module_PublicFunction::FindDeviceArrayEntry(1, 1); }
@@ -127,19 +140,24 @@ protected:
 
 TEST_F(RoutingTest, GroupReplyLinesOfBothFormsAreStoredFromTheSecondLineOn) {
     const std::string map = testsupport::HourMap({0, 1});
-    // 2010-03-05 07:00..08:00 UTC (the zone is UTC).
-    ctrl.group[4] = "1:2010:3:5:7:0:0:2010:3:5:8:0:0:" + map +  // line 0: skipped
-                    "\n1:2010:3:5:7:0:0:2010:3:5:8:0:0:" + map +
-                    "\n2:2010:3:5:7:0:0:3:2010:3:5:8:0:0:x:" + map +  // 16 fields
-                    "\n3:2010:3:5:7:0\nab\n";                         // malformed, short
+    // 2010-03-05 07:00..08:00 UTC (the zone is UTC), lines ended as the
+    // recorders end them.
+    ctrl.group[4] =
+        "1:2010:3:5:7:0:0:2010:3:5:8:0:0:" + map +  // line 0: skipped
+        "\r\n1:2010:3:5:7:0:0:2010:3:5:8:0:0:" + map +
+        "\r\n2:2010:3:5:7:0:0:3:2010:3:5:8:0:0:x:" + map +                     // 16 fields
+        "\r\n4:2010:3:5:7:0:0:2010:3:5:8:0:0:" + map +                         // not asked for
+        "\r\n3:2010:3:5:7:0\r\n3:2010:3:5:77:0:0:2010:3:5:8:0:0:1\r\nab\r\n";  // unreadable, short
     Plain().bSyncBusy = -1;
-    GroupEntry(4, 1);
+    GroupEntry(4, 1, kNow - 5, "1,2,3");
     GroupTick();
+    EXPECT_EQ(SystemLogLines("Module_Parameter_Main - GetCGIEvent"), 2u);
     const auto rows = Rows(true);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].CH, 1);
     EXPECT_EQ(rows[0].lBeginTime, kHour0);
     EXPECT_EQ(rows[0].lEndTime, kHour0 + 3600);
+    EXPECT_EQ(rows[0].REC, map);
     EXPECT_EQ(rows[1].CH, 2);
     EXPECT_EQ(rows[1].lEndTime, kHour0 + 3600);
     EXPECT_EQ(ctrl.calls, std::vector<std::string>{"release 0 4"});
@@ -216,18 +234,7 @@ TEST_F(RoutingTest, TransmitRepliesGoByUserDataOrRoutingKey) {
             << ud;
     }
 
-    {
-        std::string logText;
-        for (const auto& f : std::filesystem::recursive_directory_iterator(appPath_.path() / "log")) {
-            std::ifstream in(f.path());
-            logText.append(std::istreambuf_iterator<char>(in), {});
-        }
-        std::size_t lines = 0;
-        for (auto at = logText.find("Form_Service - GetTransmitReturn"); at != std::string::npos;
-             at = logText.find("Form_Service - GetTransmitReturn", at + 1))
-            ++lines;
-        EXPECT_EQ(lines, 6u);
-    }
+    EXPECT_EQ(SystemLogLines("Form_Service - GetTransmitReturn"), 6u);
     // Requests sent with a kind hear of their completion after the routing.
     EXPECT_TRUE(targets.completed.empty());
     ctrl.userData[5] = "getevent,1-0";
@@ -282,6 +289,53 @@ TEST_F(RoutingTest, TimeZoneGroupRepliesReachTheServiceWindow) {
     }
     EXPECT_EQ(targets.seen, (std::vector<std::string>{"zone 4 1 [20][1]", "zone 5 -163 [][]"}));
     EXPECT_EQ(ctrl.calls, (std::vector<std::string>{"release 0 3", "release 0 4", "release 0 5"}));
+}
+
+// A user-id group reply reaches the service window with item 0, a failed
+// one with its status alone; the handle is released either way.
+TEST_F(RoutingTest, UserIdGroupRepliesReachTheServiceWindow) {
+    struct UserIds : Targets {
+        void GetUserIDReturn(int16_t r, int32_t status, const std::string& uid) override {
+            seen.push_back("uid " + std::to_string(r) + " " + std::to_string(status) + " [" + uid + "]");
+        }
+    } targets;
+    ctrl.items[{3, 0}] = "7";
+    for (auto [h, status] : {std::pair{3, 1}, {4, -163}}) {
+        const int16_t i = Module_PublicFunction::GetEmptyRecSyncArray(0);
+        g_ZelmRecSyncArray[static_cast<std::size_t>(i)].lHandleID = h;
+        g_ZelmRecSyncArray[static_cast<std::size_t>(i)].lZelmNum = 3;
+        ControlZelm::CGIGroupResponse(h, kGroupUserId, status);
+        ControlZelm::GetZelmGroupReturn(
+            ctrl, [&](RecSyncItem& e, int16_t k) { GetCGIEvent(ctrl, e, k, &targets); });
+    }
+    EXPECT_EQ(targets.seen, (std::vector<std::string>{"uid 2 1 [7]", "uid 2 -163 []"}));
+    EXPECT_EQ(ctrl.calls, (std::vector<std::string>{"release 0 3", "release 0 4"}));
+}
+
+// A "RecSync" reply stores the channels the request asked for; a channel
+// it did not ask for is not this request's to store.
+TEST_F(RoutingTest, ARecSyncReplyStoresOnlyTheChannelsAskedFor) {
+    const std::string map = testsupport::HourMap({5});
+    const int16_t i = Module_PublicFunction::GetEmptyRecSyncArray(1);
+    RecSyncItem& e = g_VornRecSyncArray[static_cast<std::size_t>(i)];
+    e.lHandleID = 6;
+    e.lZelmNum = 2;
+    e.sKind = "RecSync";
+    e.sCHList = "1,2";
+    e.lRequestTime = kNow - 1;
+    ctrl.transmit[6] = R"(<RESPONSE TYPE="CMD" ID="28675" RET="0"><UserData>RecSync</UserData>)"
+                       "<BeginTime>" +
+                       std::to_string(kHour0) + "</BeginTime><EndTime>" + std::to_string(kHour0 + 3600) +
+                       "</EndTime><SegCount>360</SegCount><CHList>" + R"(<CH No="2"><SegData>)" + map +
+                       R"(</SegData></CH><CH No="3"><SegData>)" + map + "</SegData></CH></CHList></RESPONSE>";
+    ControlVorn::CGITransmitResponse(6, 1);
+    Targets targets;
+    ControlVorn::GetVornXMLReturn(ctrl,
+                                  [&](RecSyncItem& x, int16_t k) { GetTransmitEvent(ctrl, x, k, &targets); });
+    const auto rows = Rows(true, 2);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].CH, 2);
+    EXPECT_EQ(rows[0].REC, map);
 }
 
 TEST_F(RoutingTest, APlainRecorderStopsEverySetMovementInOneGroupCommand) {

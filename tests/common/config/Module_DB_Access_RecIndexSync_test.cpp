@@ -333,6 +333,35 @@ TEST_F(RecIndexSyncTest, RetentionRemovesWhatTheRecorderNoLongerHolds) {
     EXPECT_EQ(LogCount("Module_DB_Access - DelZelm_AllDateByTime"), 1u);
 }
 
+// A recorder whose channels have ids of their own (101..104 for the first
+// four): the rows and events under those ids are the channels', those
+// under the positions are not.
+TEST_F(RecIndexSyncTest, ChannelIdsKeyTheRowsOfTheirChannels) {
+    EnsureEventLog();
+    auto& recorder = g_ZelmInfo[0];
+    recorder.iZelm_Maxchannel = 4;
+    recorder.lFirstRecTime.fill(0);
+    for (int slot = 0; slot < 4; ++slot) {
+        recorder.iSub_ChannelID[static_cast<size_t>(slot)] = static_cast<int16_t>(101 + slot);
+        recorder.lFirstRecTime[static_cast<size_t>(slot)] = kHour0 + 60;
+    }
+    Put(true, 102, kHour0, kHour0 + 3600, kZeros);
+    Put(true, 1, kHour0, kHour0 + 3600, kZeros);
+    EXPECT_EQ(CheckAnyRecSyncDataCountForZelmAllCH(0), "101,103,104");
+
+    for (const int ch : {1, 102}) {
+        Put(true, ch, kHour0 - 3600, kHour0, kZeros);
+        Insert("EventLog",
+               {{"Event_Mode", "MD"}, {"Zelm", int16_t{1}}, {"CH", int16_t(ch)}, {"TimeStamp", kHour0 - 1}});
+    }
+    DelZelm_AllDateByTime("1");
+    std::vector<std::pair<int, int32_t>> finished;
+    for (const auto& row : Rows(true)) finished.emplace_back(row.CH, row.lBeginTime);
+    EXPECT_EQ(finished,
+              (std::vector<std::pair<int, int32_t>>{{1, kHour0 - 3600}, {1, kHour0}, {102, kHour0}}));
+    EXPECT_EQ(Events(), (std::vector<std::pair<int, int32_t>>{{101, kHour0 - 1}}));  // recorder 1, channel 1
+}
+
 // In the repeated autumn hour the local time names two moments; "now" is
 // the clock's own UTC second, never the earlier reading an hour behind.
 TEST_F(RecIndexSyncTest, NowIsTheTrueUtcTimeInTheRepeatedAutumnHour) {

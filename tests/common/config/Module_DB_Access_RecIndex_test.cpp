@@ -2,6 +2,10 @@
 
 #include "tests/common/config/RecIndexFixture.h"
 
+#include <array>
+
+#include "common/runtime/Module_PublicFunction_Checks.h"
+
 using namespace Module_DB_Access;
 using testsupport::HourMap;
 using testsupport::kHour0;
@@ -185,7 +189,7 @@ TEST_F(RecIndexWriteTest, TheNewestFinishedBeginOfChannels) {
 }
 
 TEST_F(RecIndexWriteTest, HourMapsOfALocalDay) {
-    g_TimeDifference = 3600;  // local = UTC + 1 h
+    modTimeZone::SetRuleSource([] { return std::string("<+01>-1"); });  // local = UTC + 1 h
     // The local day 2010-03-06: UTC 2010-03-05 23:00 .. 2010-03-06 22:59:59.
     const int32_t dayBegin = kHour0 + 16 * 3600, dayEnd = dayBegin + 86399;
     Put(true, 1, dayBegin - 3600, dayBegin, HourMap({7}));  // ends exactly at the day's begin
@@ -225,4 +229,33 @@ TEST_F(RecIndexWriteTest, HourMapsOfALocalDay) {
 
     EXPECT_EQ(GetRECfromDB(1, 17, "1", dayBegin, dayEnd), 0);
     EXPECT_EQ(LogCount("Module_DB_Access - GetRECfromDB"), 1u);
+}
+
+// On the days the clocks change, each finished hour lands in the local hour
+// the zone rules give its begin, whatever offset the workstation has today:
+// the spring day has no 02:00, the autumn day merges both 02:00 hours.
+TEST_F(RecIndexWriteTest, HourMapsOfTheDaysTheClocksChange) {
+    modTimeZone::SetRuleSource([] { return std::string("CET-1CEST,M3.5.0,M10.5.0/3"); });
+    g_TimeDifference = 7200;  // the offset at start, summer time: never the rule here
+    struct Day {
+        int32_t begin;  // local midnight in UTC seconds
+        int hours;
+    };
+    // 2010-03-28 (23 hours) and 2010-10-31 (25 hours).
+    for (const Day day : {Day{1269730800, 23}, Day{1288476000, 25}}) {
+        SCOPED_TRACE(day.begin);
+        Module_DB_Access::SharedConnection().Execute("DELETE FROM " + Table(true));
+        std::array<std::string, 24> expected;
+        for (int k = 0; k < day.hours; ++k) {
+            const int32_t begin = day.begin + k * 3600;
+            const std::string map = HourMap({k});
+            Put(true, 1, begin, begin + 3600, map);
+            const int hour = modTimeZone::SplitDateTime(modTimeZone::UTCtoLocal({begin})).Hour;
+            expected[static_cast<size_t>(hour)] =
+                Module_PublicFunction::OROperation(expected[static_cast<size_t>(hour)], map);
+        }
+        EXPECT_EQ(GetRECfromDB(1, 1, "1", day.begin, day.begin + day.hours * 3600 - 1), 1);
+        EXPECT_EQ(g_HourRecMap, expected);
+    }
+    EXPECT_EQ(g_HourRecMap[2], Module_PublicFunction::OROperation(HourMap({2}), HourMap({3})));
 }

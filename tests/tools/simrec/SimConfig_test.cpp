@@ -55,11 +55,14 @@ refuse_logins on
 silent off
 reply_delay 1500
 drop_every 30
+picture_blocks truncated
 channel 1 a.clip stopped
 channel 2 b.clip stopped lost
 channel 3 c.clip
 [recorder]
 silent on
+fail_recording_maps on
+user_id 12
 )",
                                        &why);
     ASSERT_TRUE(c) << why;
@@ -68,6 +71,7 @@ silent on
     EXPECT_FALSE(a.silent);
     EXPECT_EQ(a.replyDelay, std::chrono::milliseconds(1500));
     EXPECT_EQ(a.dropEvery, std::chrono::seconds(30));
+    EXPECT_EQ(a.pictureBlocks, simrec::PictureBlocks::Truncated);
     const auto& ch = c->recorders[0].channels;
     EXPECT_TRUE(ch[0].videoStopped && ch[0].connected);
     EXPECT_TRUE(ch[1].videoStopped && !ch[1].connected);
@@ -77,6 +81,11 @@ silent on
     EXPECT_FALSE(b.refuseLogins);
     EXPECT_EQ(b.replyDelay.count(), 0);
     EXPECT_EQ(b.dropEvery.count(), 0);
+    EXPECT_EQ(b.pictureBlocks, simrec::PictureBlocks::Good);
+    EXPECT_FALSE(a.failRecordingMaps);
+    EXPECT_TRUE(b.failRecordingMaps);
+    EXPECT_EQ(c->recorders[0].userId, "1");
+    EXPECT_EQ(c->recorders[1].userId, "12");
 }
 
 TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {
@@ -93,6 +102,7 @@ TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {
         "[recorder]\ndrop_every 90000\n",                    // more than a day
         "[recorder]\nchannel 1 a.clip lost lost\n",          // a state twice
         "[recorder]\nchannel 1 a.clip paused\n",             // no such state
+        "[recorder]\npicture_blocks broken\n",               // no such block fault
         "",                                                  // no recorder
     };
     for (const char* text : bad) {

@@ -504,6 +504,23 @@ TEST_F(SimRecorderTest, EventListsAndRecordedTimesOverHttp) {
 
     EXPECT_EQ(get("/system/searchpb.cgi?camera=1&numbofseg=1&ret=ok"),
               "OK\r\n1:2023:11:14:22:13:20:2023:11:14:23:13:20:1\r\n");
+    // The recording map of a window (channels the recorder lacks give no
+    // line), with and without milliseconds; the user id; the map failing
+    // on purpose.
+    EXPECT_EQ(get("/system/searchpb.cgi?camera=1,5&starttime=2023:11:14:22:0:0&endtime=2023:11:14:23:0:0&"
+                  "numbofseg=6&showmsec=0"),
+              "OK\r\n1:2023:11:14:22:0:0:2023:11:14:23:0:0:011111\r\n");
+    EXPECT_EQ(get("/system/searchpb.cgi?camera=1&starttime=2023:11:14:23:0:0&endtime=2023:11:15:0:0:0&"
+                  "numbofseg=4&showmsec=1"),
+              "OK\r\n1:2023:11:14:23:0:0:0:2023:11:15:0:0:0:0:1000\r\n");
+    EXPECT_EQ(get("/system/getuid.cgi"), "uid=1\n");
+    rec.SetFailRecordingMaps(true);
+    EXPECT_EQ(get("/system/searchpb.cgi?camera=1&starttime=2023:11:14:22:0:0&endtime=2023:11:14:23:0:0&"
+                  "numbofseg=6&showmsec=0"),
+              "Internal Server Error");
+    EXPECT_EQ(get("/system/searchpb.cgi?camera=1&numbofseg=1&ret=ok"),
+              "OK\r\n1:2023:11:14:22:13:20:2023:11:14:23:13:20:1\r\n");
+    rec.SetFailRecordingMaps(false);
     EXPECT_EQ(get("/event/searchevent.cgi?time=1700000034"),
               "OK\r\ncontinue=0\r\ntime=1700000100\r\n1:8193:0:1700000034:0,1:1:4:1700000100:0,\r\n");
     EXPECT_EQ(get("/system/"

@@ -2,6 +2,7 @@
 #include "client/host/Form_COM.h"
 #include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
+#include "client/service/TrayShell.h"
 #include "client/startup/ClientStart.h"
 #include "client/startup/ClientWindows.h"
 #include "common/runtime/AppGlobals.h"
@@ -24,6 +25,15 @@ int main(int argc, char** argv) {
     // receives, and goes after it.
     Form_Service service;
     Form_COM::Install(RealComponents::Factory(&service), &service);
+    // Once the service window runs, a signal ends the program the orderly
+    // way, as the menus' Exit does; before, the start-up stops on its own.
+    SignalQuit::SetHandler([&service] {
+        if (service.Logic().Loaded()) {
+            service.SetCloseSystem();
+        } else {
+            QCoreApplication::quit();
+        }
+    });
 
     int result = 0;
     {
@@ -34,14 +44,18 @@ int main(int argc, char** argv) {
         // A second instance, a database that cannot be used or a request to
         // end during the start-up ends here, without the main windows.
         if (const auto end = start.Begin()) {
+            SignalQuit::SetHandler({});
             Form_COM::Unload();
             return *end;
         }
         result = QApplication::exec();
-        // The marker of a running program goes with it.
-        Module_Log::LogSave("", Module_Log::kMarker, "", "", "SHUTDOWN");
+        // The exit sequence takes the marker of a running program away at
+        // its start; ended any other way, the program takes it too.
+        if (!service.Shell().Exit().Requested())
+            Module_Log::LogSave("", Module_Log::kMarker, "", "", "SHUTDOWN");
         windows.UnloadMainViewer();
     }
+    SignalQuit::SetHandler({});
     // The component host goes last, after every window that reached the
     // components through it.
     Form_COM::Unload();

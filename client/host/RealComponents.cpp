@@ -177,10 +177,6 @@ void RealComponents::SetSearchDeviceMode(int32_t mode) {
     m_veskor->SearchDeviceMode(mode);
 }
 
-int32_t RealComponents::StartSearchService() {
-    return m_veskor->StartSearchService();
-}
-
 int32_t RealComponents::GeneralCGI(const ModuleCGI::Target& to, const std::string& path,
                                    const std::string& userData, int32_t timeoutSec) {
     const std::string handle =

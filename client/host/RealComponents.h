@@ -54,7 +54,6 @@ public:
     void InitCGI() override;
     void SetCGITimeout(int32_t seconds) override;
     void SetSearchDeviceMode(int32_t mode) override;
-    int32_t StartSearchService() override;
     int32_t GeneralCGI(const ModuleCGI::Target& to, const std::string& path, const std::string& userData,
                        int32_t timeoutSec) override;
     int32_t GetCGIGroupCommand(const ModuleCGI::Target& to, int32_t brand, int32_t group, int32_t videoId,

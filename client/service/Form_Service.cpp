@@ -14,6 +14,7 @@
 #include "client/events/EventActions.h"
 #include "client/events/MotionRegions.h"
 #include "client/service/TrayMenuActions.h"
+#include "client/service/TrayShell.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/command/ChannelStatusStore.h"
 #include "common/runtime/AppGlobals.h"
@@ -76,9 +77,13 @@ Form_Service::Form_Service(QObject* parent)
     });
     ConnectMenus();
     ConnectSync();
-    m_logic.OnHideinSystem([this] {
-        if (m_actions) m_actions->HideinSystem();
-    });
+    m_shell = std::make_unique<TrayShell>(*this);
+    m_actions = &m_shell->Tray();
+    ConnectShell();
+    // The housekeeping tick's system-mode duties (a pending switch, the LAN
+    // searches) are the tray shell's; a tick that starts a search hands no
+    // event on.
+    m_logic.OnSystemModeTick([this] { return m_shell->Timer_Event_Timer(); });
 }
 
 Form_Service::~Form_Service() {
@@ -95,6 +100,11 @@ bool Form_Service::Form_Load(const LoadInput& in) {
     if (loaded) {
         m_intake.Form_Load();
         m_host = in.host;
+        // From here the program ends through the exit sequence only: system
+        // mode closes every window, and the exit's own unloading of the last
+        // one must not end the event loop before the database and the tray
+        // icon are let go.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
         m_requests.SetHost(in.host);
         m_sync.Form_Load();
         WatchAliveChecks();
@@ -120,6 +130,53 @@ void Form_Service::Form_Activate() {
     for (QMenu* menu : {&m_menus.mnu_lang, &m_menus.mnu_HideMenu, &m_menus.mnu_Fullscreen,
                         &m_menus.mnu_Snapshot, &m_menus.mnu_VideoWall})
         UiLanguage::ChangeLanguage(menu);
+}
+
+void Form_Service::SetHideInSystem() {
+    m_shell->Mode().SetHideInSystem(false);
+}
+
+void Form_Service::HideinSystem() {
+    m_shell->Mode().HideinSystem();
+}
+
+void Form_Service::SetCloseSystem() {
+    m_shell->Exit().SetCloseSystem();
+}
+
+void Form_Service::SetShellWindows(ShellWindows* windows) {
+    m_shell->SetWindows(windows);
+}
+
+void Form_Service::SetTimerEnabled(ServiceTimer timer, bool enabled) {
+    QTimer& t = m_timers[static_cast<std::size_t>(timer)];
+    if (enabled) {
+        t.start();
+    } else {
+        t.stop();
+    }
+}
+
+void Form_Service::StopWork() {
+    for (const ServiceTimerRow& row : kServiceTimers)
+        if (row.timer != ServiceTimer::Timer_Close) SetTimerEnabled(row.timer, false);
+    m_timeZoneTimer.stop();
+    m_chkWinsock.stop();
+}
+
+void Form_Service::ConnectShell() {
+    const auto timer = [this](ServiceTimer t) { return &m_timers[static_cast<std::size_t>(t)]; };
+    connect(timer(ServiceTimer::Timer_Close), &QTimer::timeout, this,
+            [this] { m_shell->Exit().Timer_Close_Timer(); });
+    // The housekeeping timer and the service timers the exit waits for stop
+    // themselves on their first tick once the exit has begun.
+    for (ServiceTimer t : {ServiceTimer::Timer_Event, ServiceTimer::Timer_Process, ServiceTimer::Timer_SynRec,
+                           ServiceTimer::Timer_MDTriProc}) {
+        QTimer* q = timer(t);
+        connect(q, &QTimer::timeout, this, [q] {
+            if (g_bClosing != 0) q->stop();
+        });
+    }
 }
 
 void Form_Service::WatchTimeZones() {

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -39,7 +40,9 @@
 #include "common/command/ReplyRouting.h"
 #include "common/ui/TrayIcon.h"
 
+class ShellWindows;
 class TrayMenuActions;
+class TrayShell;
 namespace dravik {
 class DravikControl;
 }
@@ -83,11 +86,25 @@ public:
     void Reg_Form(const std::string& form_name) { m_logic.Reg_Form(form_name); }
     void UnReg_Form(const std::string& form_name) { m_logic.UnReg_Form(form_name); }
     int16_t GetCloseState() const { return m_logic.GetCloseState(); }
-    void SetHideInSystem() { m_logic.SetHideInSystem(); }
+    // System mode at the housekeeping timer's next tick (refused without a
+    // tray: the main viewer opens instead).
+    void SetHideInSystem();
+    void HideinSystem();
+    // The orderly exit (once; later calls change nothing).
+    void SetCloseSystem();
 
+    // The tray menu, system mode, language switch, screen lock and exit.
+    TrayShell& Shell() { return *m_shell; }
+    // The program's other windows, for those; null: none.
+    void SetShellWindows(ShellWindows* windows);
     // Where the tray icon's clicks and the tray and Language menus' items
-    // go; null (the default) drops them.
+    // go: the window's own TrayShell unless another is set; null drops them.
     void SetTrayMenuActions(TrayMenuActions* actions) { m_actions = actions; }
+    // Starts or stops one of the window's timers.
+    void SetTimerEnabled(ServiceTimer timer, bool enabled);
+    // Stops every timer but Timer_Close: the exit's last seconds run
+    // nothing that reaches the components or the database.
+    void StopWork();
 
     // The tray menu's "Event Synchronization Manually Update".
     void GetEventsFromZelm() { m_sync.GetEventsFromZelm(); }
@@ -190,6 +207,7 @@ private:
     void ConnectSync();
     void WatchTimeZones();
     void WatchAliveChecks();
+    void ConnectShell();
 
     ServiceMenus m_menus;
     SnapshotService m_snapshots{m_menus};
@@ -215,4 +233,6 @@ private:
     DiscoveryNotice m_discovery;
     RecorderUserIds m_userIds;
     FormCom::Host* m_host = nullptr;
+    // Last, so it goes first: its dialogs and the exit reach the rest.
+    std::unique_ptr<TrayShell> m_shell;
 };

@@ -146,15 +146,17 @@ public:
 
     // ---- the housekeeping timer Timer_Event (1 s; ServiceLogic_Timer_Event.cpp)
     // One tick: false once the program closes (the timer stops). It
-    // switches to system mode when asked, reopens the Vorn-family sessions
-    // every 300 ticks, asks the first recording times again every 1500, in
-    // system mode starts a LAN search every 300 (that tick hands out no
-    // event), and otherwise hands the oldest string of List_Event to every
-    // registered window's queue: one event a second, in arrival order.
+    // reopens the Vorn-family sessions every 300 ticks, marks the recorders
+    // that may hold a session every 120, asks the first recording times
+    // again every 1500, runs the system mode's duties (OnSystemModeTick) and,
+    // unless they started a LAN search, hands the oldest string of
+    // List_Event to every registered window's queue: one event a second, in
+    // arrival order.
     bool Timer_Event();
-    // Where the tick's switch to system mode goes (HideinSystem); none set:
-    // the request waits.
-    void OnHideinSystem(std::function<void()> hideinSystem) { hideinSystem_ = std::move(hideinSystem); }
+    // The system mode's part of the tick: a pending switch, the LAN search;
+    // true when a search started (the tick hands no event on). None set:
+    // no system mode.
+    void OnSystemModeTick(std::function<bool()> tick) { systemModeTick_ = std::move(tick); }
     // Asks for system mode at the housekeeping timer's next tick.
     void SetHideInSystem() { bSystemModeRequest = -1; }
 
@@ -194,7 +196,7 @@ private:
     EventReceiverList& receivers_;
     FormCom::Host* host_ = nullptr;
     bool loaded_ = false;
-    std::function<void()> hideinSystem_;
+    std::function<bool()> systemModeTick_;
     std::unique_ptr<EventQueueTable> eventQueue_;
     std::deque<std::string> listEvent_;
     RecorderTimeZones timeZones_;

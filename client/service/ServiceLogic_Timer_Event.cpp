@@ -14,7 +14,6 @@ constexpr int16_t kTrue = -1;
 constexpr int16_t kReconnectTicks = 300;
 constexpr int16_t kVornFlagTicks = 120;
 constexpr int16_t kStartTimeTicks = 1500;
-constexpr int16_t kAutoSearchTicks = 300;
 
 }  // namespace
 
@@ -22,11 +21,9 @@ bool ServiceLogic::Timer_Event() {
     ++iReconnectTick;
     ++iStartTimeTick;
     ++iVornFlagTick;
-    if (bSystemMode == kTrue) ++iAutoSearchTick;
     if (g_bClosing != 0) return false;
     const LoadGuard guard([this](const std::string& d) { Log("Form_Service - Timer_Event_Timer", d); });
 
-    if (bSystemModeRequest != 0 && hideinSystem_) guard([&] { hideinSystem_(); });
     if (iReconnectTick >= kReconnectTicks) {
         guard([&] {
             if (host_) host_->SetVornToControlCOM();
@@ -48,13 +45,9 @@ bool ServiceLogic::Timer_Event() {
         }
         iStartTimeTick = 0;
     }
-    if (iAutoSearchTick >= kAutoSearchTicks && bSystemMode == kTrue) {
-        guard([&] {
-            if (host_) host_->Components().StartSearchService();
-        });
-        iAutoSearchTick = 0;
-        return true;
-    }
+    bool searched = false;
+    if (systemModeTick_) guard([&] { searched = systemModeTick_(); });
+    if (searched) return true;
     // A string taken while no window is registered is dropped undelivered.
     bool running = true;
     guard([&] {

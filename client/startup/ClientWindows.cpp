@@ -13,6 +13,8 @@
 #include "session/VornControlCOM.h"
 #include "streaming/Dravik.h"
 
+#include <algorithm>
+
 ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
     : m_service(service), m_dravik(std::move(dravik)), m_shell(&service) {
     if (!m_dravik) {
@@ -49,22 +51,35 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
         OpenEventMonitor();
         return true;
     });
+    m_service.SetShellWindows(this);
 }
 
 ClientWindows::~ClientWindows() {
     m_service.SetRefreshResetLists({});
+    m_service.SetShellWindows(nullptr);
     UnloadEventMonitor();
     UnloadMainViewer();
     // The service window outlives the tiles that kept its pending flag.
     m_service.Snapshots().SetPendingFlag({}, {});
 }
 
+void ClientWindows::Loaded(const std::string& name) {
+    if (std::find(m_loaded.begin(), m_loaded.end(), name) == m_loaded.end()) m_loaded.push_back(name);
+}
+
+void ClientWindows::Unloaded(const std::string& name) {
+    std::erase(m_loaded, name);
+}
+
 bool ClientWindows::LoadSender() {
-    return m_standIns.LoadSender();
+    const bool loaded = m_standIns.LoadSender();
+    if (loaded) Loaded("Form_SendEvent");
+    return loaded;
 }
 
 bool ClientWindows::LoadService() {
     Form_COM& com = Form_COM::Instance();
+    Loaded("Form_COM");
     return m_service.Form_Load({&com.Host(), m_dravik(), g_TimeZoneOffsetTable, g_WallSEQFlag});
 }
 
@@ -78,6 +93,9 @@ void ClientWindows::SetHideInSystem() {
 
 void ClientWindows::EnableMainViewerItem() {
     m_service.Menus().mnu_MainViewer->setEnabled(true);
+    // Without a tray nothing could bring the main viewer up later, and the
+    // program would run with no way to reach or end it.
+    if (!m_service.Tray().visible()) OpenWindow(StartupWindow::MainViewer, 0, 0);
 }
 
 void ClientWindows::StartWallSequence() {
@@ -93,15 +111,23 @@ void ClientWindows::OpenWindow(StartupWindow which, int16_t index, int16_t mode)
         m_standIns.OpenWindow(which, index, mode);
         return;
     }
-    if (!m_mainViewer) {
-        dravik::DravikControl* dravik = m_dravik();
-        if (!dravik) {
-            Module_Log::LogError("ClientWindows - OpenWindow", "no streaming control for the main viewer");
-            return;
-        }
-        m_mainViewer = std::make_unique<Form_MainViewer>(m_model, *dravik, m_shell);
-        m_mainViewer->Form_Load();
+    if (LoadMainViewer()) ShowMainViewer();
+}
+
+bool ClientWindows::LoadMainViewer() {
+    if (m_mainViewer) return true;
+    dravik::DravikControl* dravik = m_dravik();
+    if (!dravik) {
+        Module_Log::LogError("ClientWindows - OpenWindow", "no streaming control for the main viewer");
+        return false;
     }
+    m_mainViewer = std::make_unique<Form_MainViewer>(m_model, *dravik, m_shell);
+    Loaded("Form_MainViewer");
+    m_mainViewer->Form_Load();
+    return true;
+}
+
+void ClientWindows::ShowMainViewer() {
     m_mainViewer->show();
     m_mainViewer->raise();
     m_mainViewer->activateWindow();
@@ -109,6 +135,7 @@ void ClientWindows::OpenWindow(StartupWindow which, int16_t index, int16_t mode)
 
 void ClientWindows::UnloadMainViewer() {
     if (!m_mainViewer) return;
+    Unloaded("Form_MainViewer");
     m_mainViewer->Form_Unload();
     m_mainViewer.reset();
 }
@@ -159,4 +186,54 @@ bool ClientWindows::MainViewerSystemLogRec(const std::string& text) {
     if (!m_mainViewer) return false;
     m_mainViewer->SystemLogRec(text);
     return true;
+}
+
+// ---------------------------------------------------------------- the service window's view
+
+std::vector<std::string> ClientWindows::LoadedWindows() {
+    // The event monitor can unload itself (its return button), so whether it
+    // is open is asked of the window rather than kept in the list.
+    std::vector<std::string> loaded = m_loaded;
+    if (eventMonitor()) loaded.emplace_back(eventmonitor::EventMonitorModel::kFormName);
+    return loaded;
+}
+
+void ClientWindows::UnloadWindow(const std::string& name) {
+    if (name == "Form_MainViewer") {
+        UnloadMainViewer();
+    } else if (name == "Form_SendEvent") {
+        Unloaded(name);
+        if (Form_SendEvent* sender = m_standIns.sender()) sender->Form_Unload();
+    } else if (name == "Form_COM") {
+        Unloaded(name);
+        Form_COM::Unload();
+    } else if (name == eventmonitor::EventMonitorModel::kFormName) {
+        UnloadEventMonitor();
+    }
+}
+
+void ClientWindows::EnableWindow(const std::string& name, int16_t, bool enabled) {
+    if (name == "Form_MainViewer" && m_mainViewer) m_mainViewer->setEnabled(enabled);
+    if (name == eventmonitor::EventMonitorModel::kFormName && eventMonitor())
+        eventMonitor()->setEnabled(enabled);
+}
+
+void ClientWindows::ChangeLanguage(const std::string& name) {
+    if (name == "Form_MainViewer" && m_mainViewer) m_mainViewer->ChangeLanguage();
+    if (name == eventmonitor::EventMonitorModel::kFormName && eventMonitor())
+        eventMonitor()->ChangeLanguage();
+}
+
+void ClientWindows::SetCaption(const std::string&, int16_t, const std::string&) {
+    // The full-screen and video-wall windows are stand-ins that never open.
+}
+
+void ClientWindows::OpenMainViewer() {
+    if (!LoadMainViewer()) return;
+    m_mainViewer->RefreshResetList();
+    ShowMainViewer();
+}
+
+void ClientWindows::OpenVideoWall(int16_t wall) {
+    m_standIns.OpenWindow(StartupWindow::VideoWall, static_cast<int16_t>(wall + 1), 0);
 }

@@ -1,7 +1,10 @@
 // The windows the start-up opens, as this build has them: the real service
 // window, event actions, main viewer (whose reset grid lists the service
-// window's events awaiting reset) and event monitor, and stand-ins
-// (StandInWindows) for the sender window and the other main windows.
+// window's events awaiting reset) and event monitor, the real sender
+// window, and stand-ins (StandInWindows) for the other main windows. It is
+// also the service window's view of the program's windows (ShellWindows):
+// the tray, system mode, the language switch, the screen lock and the exit
+// reach the windows through it.
 //
 //   Form_Service service;                       // before the component host
 //   Form_COM::Install(RealComponents::Factory(&service), &service);
@@ -12,6 +15,7 @@
 #pragma once
 
 #include "client/monitor/EventMonitorView.h"
+#include "client/service/ShellWindows.h"
 #include "client/startup/StandInWindows.h"
 #include "client/viewer/MainViewerModel.h"
 #include "client/viewer/ServiceShell.h"
@@ -20,6 +24,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class Form_EventMonitor;
 class Form_MainViewer;
@@ -31,7 +37,9 @@ namespace dravik {
 class DravikControl;
 }
 
-class ClientWindows final : public StartupWindows, private eventmonitor::EventMonitorShell {
+class ClientWindows final : public StartupWindows,
+                            public ShellWindows,
+                            private eventmonitor::EventMonitorShell {
 public:
     // The streaming control the windows hand their tiles to; by default the
     // component host's real one.
@@ -49,6 +57,16 @@ public:
     void EnableMainViewerItem() override;
     void StartWallSequence() override;
     void OpenWindow(StartupWindow which, int16_t index, int16_t mode) override;
+
+    // ShellWindows: the component host, the sender and the main viewer in
+    // the order they loaded.
+    std::vector<std::string> LoadedWindows() override;
+    void UnloadWindow(const std::string& name) override;
+    void EnableWindow(const std::string& name, int16_t index, bool enabled) override;
+    void ChangeLanguage(const std::string& name) override;
+    void SetCaption(const std::string& name, int16_t index, const std::string& caption) override;
+    void OpenMainViewer() override;
+    void OpenVideoWall(int16_t wall) override;
 
     // The main viewer while it is loaded, else null.
     Form_MainViewer* mainViewer() const { return m_mainViewer.get(); }
@@ -72,8 +90,13 @@ private:
     void Reg_Form(const std::string& formName) override;
     void UnReg_Form(const std::string& formName) override;
     bool MainViewerSystemLogRec(const std::string& text) override;
+    bool LoadMainViewer();
+    void ShowMainViewer();
+    void Loaded(const std::string& name);
+    void Unloaded(const std::string& name);
 
     Form_Service& m_service;
+    std::vector<std::string> m_loaded;
     DravikSource m_dravik;
     StandInWindows m_standIns;
     ServiceShell m_shell;

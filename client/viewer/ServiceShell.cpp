@@ -1,6 +1,7 @@
 #include "client/viewer/ServiceShell.h"
 
 #include "client/service/Form_Service.h"
+#include "client/service/TrayShell.h"
 #include "common/runtime/Module_Log.h"
 
 #include <QCoreApplication>
@@ -40,27 +41,34 @@ void ServiceShell::UnReg_Form(const std::string& formName) {
 }
 
 void ServiceShell::SetCloseSystem() {
-    Note("SetCloseSystem", "The exit sequence");
-    // The event loop ends; the program unloads its windows on the way out.
-    QCoreApplication::quit();
+    if (!m_service) {
+        // Nothing to run the exit on: the event loop ends, and the program
+        // unloads its windows on the way out.
+        QCoreApplication::quit();
+        return;
+    }
+    if (m_service->Shell().Lock().Locked()) {
+        Module_Log::LogError("ServiceShell - SetCloseSystem",
+                             "The screen is locked; the exit waits for the unlock");
+        return;
+    }
+    m_service->SetCloseSystem();
 }
 
 void ServiceShell::SetHideInSystem() {
     if (m_service) {
-        m_service->SetHideInSystem();
+        m_service->Shell().Mode().SetHideInSystem(true);
     } else {
         Note("SetHideInSystem", "The service window");
     }
 }
 
 void ServiceShell::SetLockItems(bool lockEnabled, bool unlockEnabled) {
-    if (!m_service) return;
-    m_service->Menus().mnu_Lock->setEnabled(lockEnabled);
-    m_service->Menus().mnu_Unlock->setEnabled(unlockEnabled);
+    if (m_service) m_service->Shell().Lock().SetLockItems(lockEnabled, unlockEnabled);
 }
 
 void ServiceShell::WindowsLock(bool lock) {
-    Note("WindowsLock", lock ? "The screen lock" : "The screen unlock");
+    if (m_service) m_service->Shell().Lock().WindowsLock(lock);
 }
 
 void ServiceShell::PopupLanguageMenu(int x, int y) {

@@ -1,9 +1,7 @@
 // The service shell as the main viewer reaches it: the hidden service
-// window's register of event windows, its Language menu and its tray's lock
-// items, and system mode. The exit sequence, the screen lock and the other
-// main windows are stand-ins here until they are built: each call writes
-// one system-log line, and the exit ends the event loop, so the program
-// still closes (its windows then go in order, the component host last).
+// window's register of event windows, its exit sequence, system mode, screen
+// lock and Language menu. The other main windows are stand-ins here until
+// they are built: opening one writes one system-log line.
 #pragma once
 
 #include "client/viewer/MainViewerView.h"
@@ -14,12 +12,16 @@ class Form_Service;
 
 class ServiceShell final : public mainviewer::MainViewerShell {
 public:
-    // service: the loaded service window, or null when there is none.
+    // service: the loaded service window, or null when there is none (then
+    // the exit just ends the event loop).
     explicit ServiceShell(Form_Service* service = nullptr) : m_service(service) {}
 
     void Reg_Form(const std::string& formName) override;
     void UnReg_Form(const std::string& formName) override;
+    // Refused while the screen is locked: a locked station ends only with
+    // the password (or a signal to the process).
     void SetCloseSystem() override;
+    // Refused without a tray, with a message to the operator.
     void SetHideInSystem() override;
     void SetLockItems(bool lockEnabled, bool unlockEnabled) override;
     void WindowsLock(bool lock) override;

@@ -46,9 +46,6 @@ public:
     virtual void InitCGI() {}                              // device commands: start the engine
     virtual void SetCGITimeout(int32_t /*seconds*/) {}     // device commands: request time-out
     virtual void SetSearchDeviceMode(int32_t /*mode*/) {}  // discovery
-    // Starts a LAN search of the discovery control (its results come as
-    // ReceiveDevice); 1 started, else not.
-    virtual int32_t StartSearchService() { return -1; }
     // Asynchronous requests of the device commands, each with its own
     // time-out; → the request's handle (its completion comes through the
     // group or transmit step), negative when refused.

@@ -3,6 +3,7 @@
 #include "common/runtime/AppGlobals.h"
 
 #include <algorithm>
+#include <iterator>
 
 EventQueueTable::EventQueueTable(TimerFactory timers, EventReceiverList& receivers,
                                  clsEventCtrl::ErrorReporter report)
@@ -25,6 +26,13 @@ void EventQueueTable::UnReg_Form(const std::string& formName) {
             break;
         }
     }
+}
+
+void EventQueueTable::ReleaseQueuesButHighest() {
+    const auto highest =
+        std::find_if(slots_.rbegin(), slots_.rend(), [](const auto& s) { return s != nullptr; });
+    if (highest == slots_.rend()) return;
+    for (auto slot = std::next(highest); slot != slots_.rend(); ++slot) slot->reset();
 }
 
 int16_t EventQueueTable::QueueCount() const {

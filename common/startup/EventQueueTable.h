@@ -30,6 +30,11 @@ public:
     // stops).
     bool Timer_Event_Timer(std::deque<std::string>& listEvent);
 
+    // The exit's release: every queue but the one in the highest slot ends
+    // (its undelivered events are lost); that one goes on delivering until
+    // its window unregisters. The names stay registered.
+    void ReleaseQueuesButHighest();
+
     // The number of queues, and the queue of a window name (null when none).
     int16_t QueueCount() const;
     clsEventCtrl* Queue(const std::string& formName) const;

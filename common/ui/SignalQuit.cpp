@@ -14,6 +14,7 @@ namespace SignalQuit {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+std::function<void()> g_handler;
 
 void OnSignal(int) {
     ShutdownRequest::Set();
@@ -48,8 +49,16 @@ void Attach() {
         char buffer[16];
         while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {
         }
-        QCoreApplication::quit();
+        if (g_handler) {
+            g_handler();
+        } else {
+            QCoreApplication::quit();
+        }
     });
+}
+
+void SetHandler(std::function<void()> handler) {
+    g_handler = std::move(handler);
 }
 
 }  // namespace SignalQuit

@@ -1,7 +1,10 @@
 // Lets a Qt program end cleanly on SIGTERM, SIGINT or SIGHUP: the signal is
 // turned into QCoreApplication::quit() on the event loop, so the normal exit
-// path (windows closed, destructors run) is taken.
+// path (windows closed, destructors run) is taken; a program with an exit of
+// its own puts that in quit()'s place.
 #pragma once
+
+#include <functional>
 
 namespace SignalQuit {
 
@@ -13,5 +16,8 @@ void Install();
 
 // Call once the QApplication exists: connects the signal pipe to quit().
 void Attach();
+
+// What a signal does on the event loop from now on; null: quit().
+void SetHandler(std::function<void()> handler);
 
 }  // namespace SignalQuit

@@ -12,6 +12,7 @@
 #include "client/events/EventReset.h"
 #include "client/service/Form_Service.h"
 #include "client/service/TrayMenuActions.h"
+#include "client/service/TrayShell.h"
 #include "common/config/Module_DB_Access_EventTrigger.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "streaming/FakeDravik.h"
@@ -186,7 +187,9 @@ TEST_F(FormServiceTest, MenusTrayAndTimersAfterTheStart) {
     }
 
     // Choices reach the installed actions, and nothing without them.
+    service.SetTrayMenuActions(nullptr);
     m.mnu_Exit->trigger();
+    EXPECT_FALSE(service.Shell().Exit().Requested());
     Actions actions;
     service.SetTrayMenuActions(&actions);
     m.mnu_SubLang[3]->trigger();

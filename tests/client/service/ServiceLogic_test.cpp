@@ -256,17 +256,16 @@ namespace {
 
 // The housekeeping tick: one string a second to every registered queue in
 // arrival order, the sessions reopened every 300 ticks, the first recording
-// times asked again every 1500, and in system mode a LAN search every 300
-// ticks whose tick hands out nothing.
+// times asked again every 1500, and a tick whose system-mode duties started
+// a LAN search hands out nothing.
 TEST_F(ServiceLogicTest, TheHousekeepingTimeline) {
     ServiceLogic logic(seams, NoTimers(), Logger());
     ASSERT_TRUE(logic.Form_Load(Input()));
-    int hides = 0;
-    logic.OnHideinSystem([&] {
-        ++hides;
-        logic.bSystemModeRequest = 0;
-        logic.bSystemMode = -1;
-        logic.iAutoSearchTick = 300;
+    int modeTicks = 0;
+    bool search = false;
+    logic.OnSystemModeTick([&] {
+        ++modeTicks;
+        return search;
     });
     logic.Reg_Form("A");
     logic.Reg_Form("B");
@@ -286,32 +285,27 @@ TEST_F(ServiceLogicTest, TheHousekeepingTimeline) {
         EXPECT_EQ(c.PendingCount(), std::min<std::size_t>(tick, 3));
     }
     EXPECT_TRUE(logic.List_Event().empty());
-    // Ticks 5..299 change nothing of the counters' duties; tick 300 reopens the sessions.
+    EXPECT_EQ(modeTicks, 4);
+    // Tick 300 reopens the sessions, tick 600 again.
     for (int tick = 5; tick < 300; ++tick) ASSERT_TRUE(logic.Timer_Event());
     EXPECT_EQ(std::count(log.begin(), log.end(), "SetVornToControlCOM"), 0);
     ASSERT_TRUE(logic.Timer_Event());
     EXPECT_EQ(std::count(log.begin(), log.end(), "SetVornToControlCOM"), 1);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "StartSearchService"), 0) << "not in system mode";
 
-    // A request for system mode: the tick switches and searches at once, and hands out nothing.
-    logic.SetHideInSystem();
+    // A tick that starts a search hands out nothing; the string waits a tick.
     logic.List_Event().push_back("4,MD,13,0");
+    search = true;
     ASSERT_TRUE(logic.Timer_Event());  // tick 301
-    EXPECT_EQ(hides, 1);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "StartSearchService"), 1);
-    EXPECT_EQ(a.PendingCount(), 3u) << "the search's tick hands out nothing";
+    EXPECT_EQ(a.PendingCount(), 3u);
+    search = false;
     ASSERT_TRUE(logic.Timer_Event());  // tick 302
     EXPECT_EQ(a.PendingCount(), 4u);
-    // 300 ticks in the tray later the next search.
+    EXPECT_EQ(c.PendingCount(), 4u);
     for (int tick = 303; tick <= 600; ++tick) ASSERT_TRUE(logic.Timer_Event());
-    EXPECT_EQ(std::count(log.begin(), log.end(), "StartSearchService"), 1);
-    ASSERT_TRUE(logic.Timer_Event());  // tick 601
-    EXPECT_EQ(std::count(log.begin(), log.end(), "StartSearchService"), 2);
     EXPECT_EQ(std::count(log.begin(), log.end(), "SetVornToControlCOM"), 2);
 
     // Tick 1500 asks the first recording times again.
-    logic.bSystemMode = 0;
-    for (int tick = 602; tick < 1500; ++tick) ASSERT_TRUE(logic.Timer_Event());
+    for (int tick = 601; tick < 1500; ++tick) ASSERT_TRUE(logic.Timer_Event());
     EXPECT_EQ(logic.bStartTimePending, 0);
     ASSERT_TRUE(logic.Timer_Event());
     EXPECT_EQ(logic.bStartTimePending, -1);
@@ -324,6 +318,7 @@ TEST_F(ServiceLogicTest, TheHousekeepingTimeline) {
     EXPECT_FALSE(logic.Timer_Event());
     EXPECT_EQ(a.PendingCount(), 4u);
     EXPECT_EQ(logic.List_Event().size(), 1u);
+    EXPECT_EQ(modeTicks, 1500);
     g_bClosing = 0;
 }
 

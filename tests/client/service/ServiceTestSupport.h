@@ -58,10 +58,6 @@ struct Components : FormCom::ComponentSet {
     void InitCGI() override { Note("InitCGI"); }
     void SetCGITimeout(int32_t s) override { Note("CGITimeout " + std::to_string(s)); }
     void SetSearchDeviceMode(int32_t m) override { Note("SearchDeviceMode " + std::to_string(m)); }
-    int32_t StartSearchService() override {
-        Note("StartSearchService");
-        return 1;
-    }
     int32_t GeneralCGI(const ModuleCGI::Target& to, const std::string& path, const std::string& userData,
                        int32_t timeoutSec) override {
         Note("GeneralCGI " + To(to) + " " + path + " " + userData + " " + std::to_string(timeoutSec));

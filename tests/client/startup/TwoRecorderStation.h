@@ -5,6 +5,7 @@
 #pragma once
 
 #include "client/startup/ClientStart.h"
+#include "client/startup/Form_Loading.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/runtime/AppGlobals.h"
@@ -37,6 +38,18 @@ bool WaitFor(Done done, std::chrono::milliseconds limit) {
     return true;
 }
 
+// Waits for the start-up's login dialog and logs in as alice.
+inline ::testing::AssertionResult LogInAsAlice(Form_Loading& loading) {
+    using namespace std::chrono_literals;
+    if (!WaitFor([&] { return loading.loginDialog() && loading.loginDialog()->isVisible(); }, 20s))
+        return ::testing::AssertionFailure() << "no login dialog";
+    Form_Login* login = loading.loginDialog();
+    QTest::keyClicks(login->txtLogin(0), "alice");
+    QTest::keyClicks(login->txtLogin(1), "Gate-42");
+    QTest::keyClick(login->txtLogin(1), Qt::Key_Return);
+    return ::testing::AssertionSuccess();
+}
+
 // Starts the client on `windows` and logs alice in with her password; the
 // start-up window has gone when it succeeds.
 template <class Windows>
@@ -46,11 +59,7 @@ template <class Windows>
     if (const auto end = start.Begin())
         return ::testing::AssertionFailure() << "the start ended with " << *end;
     Form_Loading& loading = start.loading();
-    if (!WaitFor([&] { return loading.loginDialog() && loading.loginDialog()->isVisible(); }, 20s))
-        return ::testing::AssertionFailure() << "no login dialog";
-    QTest::keyClicks(loading.loginDialog()->txtLogin(0), "alice");
-    QTest::keyClicks(loading.loginDialog()->txtLogin(1), "Gate-42");
-    QTest::keyClick(loading.loginDialog()->txtLogin(1), Qt::Key_Return);
+    if (auto loggedIn = LogInAsAlice(loading); !loggedIn) return loggedIn;
     if (!WaitFor([&] { return !loading.isVisible(); }, 10s))
         return ::testing::AssertionFailure() << "the start-up window stays after the login";
     return ::testing::AssertionSuccess();

@@ -1,7 +1,6 @@
 #include "client/events/RecorderSync.h"
 
 #include "client/events/ChannelStatus.h"
-#include "client/events/SyncEventWriter.h"
 
 RecorderSync::RecorderSync(RecorderRequests& requests, AliveCheck::Sockets& sockets, int16_t& bStartTimeQuery,
                            LogFn log, std::function<void()> onStartTimesDone)
@@ -19,10 +18,6 @@ void RecorderSync::Form_Load() {
 void RecorderSync::timer_NVRSync0() {
     zelm_.SyncEventListForZelm();
     vorn_.SyncEventListForVorn();
-}
-
-bool RecorderSync::Timer_Process() {
-    return SyncEventWriter::Timer_Process();
 }
 
 void RecorderSync::GetRecStartTime(int16_t rec, int16_t ch, const std::string& reply) {

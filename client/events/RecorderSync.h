@@ -4,7 +4,8 @@
 //   Timer_ChkWinsock            the alive checks' bound, while one is pending;
 //   Timer_GetStartTime (1 s)    first and last recording times;
 //   timer_NVRSync(0) (1 s)      event lists, plain family then Vorn family;
-//   Timer_Process (200 ms)      the plain family's events into the event log;
+// (the events they read are stored by the event intake's Timer_Process,
+// with the live ones: EventIntake.h);
 // and the replies: "searchpb", "getevent", "camstatus_mv", and the
 // completions of the requests sent from here.
 //
@@ -42,7 +43,6 @@ public:
     // false once the program closes: the timer stops.
     bool Timer_GetStartTime() { return startTimes_.Timer_GetStartTime(); }
     void timer_NVRSync0();
-    bool Timer_Process();
 
     void GetRecStartTime(int16_t rec, int16_t ch, const std::string& reply);
     void GetEvents(int16_t rec, int16_t ch, const std::string& reply);

@@ -1,6 +1,14 @@
 #include "client/events/SyncEventArray.h"
 
+#include <utility>
+
 std::vector<std::string> g_SyncEventArray{std::string()};
+
+namespace {
+
+std::size_t g_dropped = 0;
+
+}  // namespace
 
 namespace SyncEventArray {
 
@@ -13,10 +21,19 @@ bool Empty() {
 }
 
 void Append(std::string entry) {
-    if (Empty())
+    if (Empty()) {
         g_SyncEventArray.assign(1, std::move(entry));
-    else
-        g_SyncEventArray.push_back(std::move(entry));
+        return;
+    }
+    if (g_SyncEventArray.size() >= kMaxEntries) {
+        g_SyncEventArray.erase(g_SyncEventArray.begin());
+        ++g_dropped;
+    }
+    g_SyncEventArray.push_back(std::move(entry));
+}
+
+std::size_t TakeDropped() {
+    return std::exchange(g_dropped, 0);
 }
 
 std::string TakeFirst() {

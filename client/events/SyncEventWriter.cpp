@@ -92,6 +92,7 @@ std::string GetTriggerEventType(int32_t code) {
 bool Timer_Process() {
     if (g_bClosing == kTrue) return false;
     try {
+        LogDropped();
         if (!SyncEventArray::Empty()) SetEvent2DB();
     } catch (const std::exception& e) {
         Module_Log::LogError("Form_Service - Timer_Process_Timer :", e.what());
@@ -100,15 +101,30 @@ bool Timer_Process() {
 }
 
 void SetEvent2DB() {
-    const std::string entry = SyncEventArray::TakeFirst();
+    if (WriteFirst()) SyncEventArray::TakeFirst();
+}
+
+bool WriteFirst() {
+    if (SyncEventArray::Empty()) return false;
+    const std::string& entry = g_SyncEventArray.front();
     const std::optional<SyncedEvent> e = Read(entry);
     if (!e) {
         Module_Log::LogError("Form_Service - SetEvent2DB :",
                              "unreadable event \"" + entry.substr(0, 80) + "\"");
-        return;
+        SyncEventArray::TakeFirst();
+        return false;
     }
     if (Module_DB_Access::DiffEventWithDB(0, e->name, e->zelm, e->ch, e->time) == 1)
         Module_DB_Access::SetEventLog(e->name, e->zelm, e->ch, e->time, 0, 0, 0, 0, "", 0, 0, 0, kTrue);
+    return true;
+}
+
+void LogDropped() {
+    const std::size_t dropped = SyncEventArray::TakeDropped();
+    if (dropped > 0)
+        Module_Log::LogError("Form_Service - Timer_Process_Timer :",
+                             std::to_string(dropped) + " synchronised events dropped, the oldest first: " +
+                                 std::to_string(SyncEventArray::kMaxEntries) + " were waiting");
 }
 
 }  // namespace SyncEventWriter

@@ -28,4 +28,16 @@ bool Timer_Process();
 // g_SyncEventArray.
 void SetEvent2DB();
 
+// SetEvent2DB's halves for a tick that stores its rows in one transaction:
+// writes the first entry (unless logged already) and leaves it in place, so
+// a tick whose commit fails offers it again. True when the entry was read;
+// the caller removes it (SyncEventArray::TakeFirst) once the tick's rows
+// are stored. An unreadable entry is removed at once with one log line and
+// gives false.
+bool WriteFirst();
+
+// One log line when entries were dropped from a full g_SyncEventArray since
+// the last look.
+void LogDropped();
+
 }  // namespace SyncEventWriter

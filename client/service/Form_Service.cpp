@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "client/events/EventActions.h"
+#include "client/events/MotionRegions.h"
 #include "client/service/TrayMenuActions.h"
 #include "client/service/TrayShell.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/command/ChannelStatusStore.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
+#include "common/runtime/Module_PublicFunction_Storage.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
 #include "common/runtime/Module_ToolBar.h"
 #include "common/ui/ChangeLanguage.h"
@@ -48,6 +51,7 @@ Form_Service::Form_Service(QObject* parent)
       m_logic(*this, QtTimerFactory()),
       m_retention(m_logic.bStartTimePending),
       m_sync(m_requests, m_aliveSockets, m_logic.bStartTimePending, {}, [this] { m_retention.StartPass(); }),
+      m_intake(*this, m_logic.List_Event(), m_logic.bSystemMode, m_logic.iEventSnapshotState),
       m_recIndex(m_requests),
       m_discovery(m_requests.Names(),
                   {[this](int32_t n) { return m_host ? m_host->Components().GetIPAdd(n) : std::string(); },
@@ -76,6 +80,10 @@ Form_Service::Form_Service(QObject* parent)
     m_shell = std::make_unique<TrayShell>(*this);
     m_actions = &m_shell->Tray();
     ConnectShell();
+    // The housekeeping tick's system-mode duties (a pending switch, the LAN
+    // searches) are the tray shell's; a tick that starts a search hands no
+    // event on.
+    m_logic.OnSystemModeTick([this] { return m_shell->Timer_Event_Timer(); });
 }
 
 Form_Service::~Form_Service() {
@@ -90,6 +98,7 @@ bool Form_Service::Form_Load(const LoadInput& in) {
     const bool loaded = m_logic.Form_Load({in.host, in.timeZoneOffsets, in.wallSeqFlags});
     WatchTimeZones();
     if (loaded) {
+        m_intake.Form_Load();
         m_host = in.host;
         // From here the program ends through the exit sequence only: system
         // mode closes every window, and the exit's own unloading of the last
@@ -159,10 +168,6 @@ void Form_Service::ConnectShell() {
     const auto timer = [this](ServiceTimer t) { return &m_timers[static_cast<std::size_t>(t)]; };
     connect(timer(ServiceTimer::Timer_Close), &QTimer::timeout, this,
             [this] { m_shell->Exit().Timer_Close_Timer(); });
-    // A switch to system mode is carried out by the housekeeping tick, which
-    // also starts system mode's LAN searches (that tick hands no event on).
-    connect(timer(ServiceTimer::Timer_Event), &QTimer::timeout, this,
-            [this] { m_shell->Timer_Event_Timer(); });
     // The housekeeping timer and the service timers the exit waits for stop
     // themselves on their first tick once the exit has begun.
     for (ServiceTimer t : {ServiceTimer::Timer_Event, ServiceTimer::Timer_Process, ServiceTimer::Timer_SynRec,
@@ -210,7 +215,9 @@ void Form_Service::ConnectSync() {
         m_sync.timer_NVRSync0();
         return true;
     });
-    on(ServiceTimer::Timer_Process, [this] { return m_sync.Timer_Process(); });
+    // The live events and the synchronised ones share the writer's tick.
+    on(ServiceTimer::Timer_Process, [this] { return m_intake.Timer_Process(); });
+    on(ServiceTimer::Timer_Event, [this] { return m_logic.Timer_Event(); });
     on(ServiceTimer::Timer_SynRec, [this] { return m_recIndex.Timer_SynRec(); });
     on(ServiceTimer::Timer_DeleteData, [this] {
         m_retention.Timer_DeleteData_Timer();
@@ -324,8 +331,15 @@ dravik::DravikControl& Form_Service::Dravik() {
     return *m_dravik;
 }
 
-void Form_Service::Set_MD_ROI(int16_t, int32_t, int32_t, int16_t, int16_t) {
-    // The motion cells are written by the event intake's region writer.
+void Form_Service::Set_MD_ROI(int16_t mode, int32_t globalChannel, int32_t entry, int16_t columns,
+                              int16_t rows) {
+    dravik::DravikControl& control = Dravik();
+    MotionRegions::Set_MD_ROI(
+        [&control](int32_t g, int32_t row, int32_t column, int32_t value) {
+            int channel = g;
+            control.SetMotionCell(channel, row, column, value);
+        },
+        mode, globalChannel, entry, columns, rows);
 }
 
 void Form_Service::SetMotionDetect(int32_t globalChannel, int32_t reserved, int32_t step, int32_t threshold,
@@ -361,12 +375,7 @@ int32_t Form_Service::ConnectRemoteHost(const std::string& address, int32_t vide
 // parts of the window that handle them; until they are connected the
 // window takes them without effect.
 
-void Form_Service::Live_ControlCOM_OnNotifyEvent(long, const std::string&) {}
-void Form_Service::Dravik_OnIMDetect(long, long, long, long, long, long) {}
-void Form_Service::Dravik_OnIMDetectStart(long, long, long, long) {}
-void Form_Service::Dravik_OnGetEventPictureResult(long, const std::string&, long, long) {}
 void Form_Service::Dravik_OnConvertToAVIResult(long, long) {}
-void Form_Service::Dravik_OnRemoteHostEvent(long, long, long, long, long, long, long, long) {}
 void Form_Service::GetTriggerReturn(int16_t, int16_t, const std::string&) {}
 // The recorder overview window's "camstatus_overview" answers go to that
 // window once it exists.
@@ -416,4 +425,67 @@ void Form_Service::GetTimeZoneReturn(int16_t rec, int32_t status, const std::str
                                      const std::string& summer) {
     m_logic.GetTimeZoneReturn(rec, status, zone, summer);
     WatchTimeZones();
+}
+
+// ---------------------------------------------------------------- the live events
+// The components' values are 32-bit; the host's forwarding widens them.
+
+namespace {
+
+int32_t I(long v) {
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+void Form_Service::Live_ControlCOM_OnNotifyEvent(long lServiceID, const std::string& strContent) {
+    m_intake.Live_ControlCOM_OnNotifyEvent(I(lServiceID), strContent);
+}
+
+void Form_Service::Dravik_OnIMDetect(long ch, long mode, long peak, long peakTime, long count, long start) {
+    m_intake.Dravik_OnIMDetect(I(ch), I(mode), I(peak), I(peakTime), I(count), I(start));
+}
+
+void Form_Service::Dravik_OnIMDetectStart(long ch, long mode, long timeInSec, long triggerId) {
+    m_intake.Dravik_OnIMDetectStart(I(ch), I(mode), I(timeInSec), I(triggerId));
+}
+
+void Form_Service::Dravik_OnGetEventPictureResult(long id, const std::string& path, long result, long ts) {
+    m_intake.Dravik_OnGetEventPictureResult(I(id), path, I(result), I(ts));
+}
+
+void Form_Service::Dravik_OnRemoteHostEvent(long conn, long time, long event, long action, long actionCh,
+                                            long actionTrigger, long ch, long extra) {
+    m_intake.Dravik_OnRemoteHostEvent(I(conn), I(time), I(event), I(action), I(actionCh), I(actionTrigger),
+                                      I(ch), I(extra));
+}
+
+void Form_Service::DravikResetEvent(int32_t globalChannel, int32_t kind, int32_t triggerId) {
+    std::array<int32_t, 3> trigger{triggerId, 0, 0};
+    Dravik().ResetEvent(globalChannel, kind, trigger);
+}
+
+void Form_Service::RefreshResetLists() {
+    if (m_refreshResetLists) m_refreshResetLists();
+}
+
+void Form_Service::RequestEventPicture(int32_t requestId, int32_t globalChannel, const std::string& folder,
+                                       const std::string& fileName) {
+    Dravik().RequestEventPicture(requestId, globalChannel, Q(folder), Q(fileName), 1, 1, 1);
+}
+
+void Form_Service::RunEventAction(const std::string& group, int32_t globalChannel, const std::string& text) {
+    Module_PublicFunction::RunEventAction(group, globalChannel, text);
+}
+
+void Form_Service::PopuOpen(int32_t globalChannel, int32_t eventTime) {
+    if (m_popuOpen) m_popuOpen(globalChannel, eventTime);
+}
+
+bool Form_Service::EventNotifyChecked() {
+    return m_menus.mnu_EventNotify->isChecked();
+}
+
+std::string Form_Service::StoragePath() {
+    return Module_PublicFunction::GetStoragePath();
 }

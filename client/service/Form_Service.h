@@ -22,11 +22,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 
 #include "client/events/AliveSockets.h"
+#include "client/events/EventIntake.h"
 #include "client/events/RecIndexSync.h"
 #include "client/events/RecorderRequests.h"
 #include "client/events/RecorderSync.h"
@@ -48,7 +50,8 @@ class DravikControl;
 class Form_Service final : public QObject,
                            public FormCom::ServiceTargets,
                            public Module_Parameter_Main::PlainReplyTargets,
-                           private ServiceSeams {
+                           private ServiceSeams,
+                           private IntakeCalls {
     Q_OBJECT
 
 public:
@@ -114,8 +117,22 @@ public:
     SnapshotService& Snapshots() { return m_snapshots; }
     void mnu_Snapshot_savetojpg_Click() { m_snapshots.mnu_Snapshot_savetojpg_Click(); }
 
+    // A reset grid's double-click: the event of entry lEventIndex of the
+    // reset list is reset (EventReset::ResetEvent; throws when it fails).
+    void ResetEvent(int32_t lEventIndex, const std::string& sType, int32_t lChannel, int32_t lTimestamp,
+                    int32_t lTriggerID) {
+        m_intake.ResetEvent(lEventIndex, sType, lChannel, lTimestamp, lTriggerID);
+    }
+    // Where the event intake's other windows are reached: the reset grids
+    // of the loaded windows, and the event pop-ups. Unset: nothing.
+    void SetRefreshResetLists(std::function<void()> refresh) { m_refreshResetLists = std::move(refresh); }
+    void SetPopuOpen(std::function<void(int32_t globalChannel, int32_t eventTime)> open) {
+        m_popuOpen = std::move(open);
+    }
+
     ServiceLogic& Logic() { return m_logic; }
     RecorderSync& Sync() { return m_sync; }
+    EventIntake& Intake() { return m_intake; }
     RecIndexSync& RecIndex() { return m_recIndex; }
     RetentionPass& Retention() { return m_retention; }
     DiscoveryNotice& Discovery() { return m_discovery; }
@@ -177,6 +194,15 @@ private:
                            int32_t reserved2, int32_t detectionMode) override;
     int32_t ConnectRemoteHost(const std::string& address, int32_t videoPort, const std::string& user,
                               const std::string& password) override;
+    // IntakeCalls: the event intake's calls out.
+    void DravikResetEvent(int32_t globalChannel, int32_t kind, int32_t triggerId) override;
+    void RefreshResetLists() override;
+    void RequestEventPicture(int32_t requestId, int32_t globalChannel, const std::string& folder,
+                             const std::string& fileName) override;
+    void RunEventAction(const std::string& group, int32_t globalChannel, const std::string& text) override;
+    void PopuOpen(int32_t globalChannel, int32_t eventTime) override;
+    bool EventNotifyChecked() override;
+    std::string StoragePath() override;
 
     dravik::DravikControl& Dravik();
     void ConnectMenus();
@@ -201,6 +227,10 @@ private:
     // query completes a cycle.
     RetentionPass m_retention;
     RecorderSync m_sync;
+    // The live events (client/events).
+    EventIntake m_intake;
+    std::function<void()> m_refreshResetLists;
+    std::function<void(int32_t, int32_t)> m_popuOpen;
     RecIndexSync m_recIndex;
     DiscoveryNotice m_discovery;
     RecorderUserIds m_userIds;

@@ -143,6 +143,20 @@ public:
 
     // g_bClosing: 0 while running, -1 once the exit has begun.
     int16_t GetCloseState() const;
+
+    // ---- the housekeeping timer Timer_Event (1 s; ServiceLogic_Timer_Event.cpp)
+    // One tick: false once the program closes (the timer stops). It
+    // reopens the Vorn-family sessions every 300 ticks, marks the recorders
+    // that may hold a session every 120, asks the first recording times
+    // again every 1500, runs the system mode's duties (OnSystemModeTick) and,
+    // unless they started a LAN search, hands the oldest string of
+    // List_Event to every registered window's queue: one event a second, in
+    // arrival order.
+    bool Timer_Event();
+    // The system mode's part of the tick: a pending switch, the LAN search;
+    // true when a search started (the tick hands no event on). None set:
+    // no system mode.
+    void OnSystemModeTick(std::function<bool()> tick) { systemModeTick_ = std::move(tick); }
     // Asks for system mode at the housekeeping timer's next tick.
     void SetHideInSystem() { bSystemModeRequest = -1; }
 
@@ -182,6 +196,7 @@ private:
     EventReceiverList& receivers_;
     FormCom::Host* host_ = nullptr;
     bool loaded_ = false;
+    std::function<bool()> systemModeTick_;
     std::unique_ptr<EventQueueTable> eventQueue_;
     std::deque<std::string> listEvent_;
     RecorderTimeZones timeZones_;

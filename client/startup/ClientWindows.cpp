@@ -1,5 +1,7 @@
 #include "client/startup/ClientWindows.h"
 
+#include "client/events/EventActions.h"
+#include "client/events/EventReset.h"
 #include "client/grid/LiveTiles.h"
 #include "client/host/Form_COM.h"
 #include "client/host/RealComponents.h"
@@ -21,6 +23,21 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
             return real ? &real->Dravik() : nullptr;
         };
     }
+    // The main viewer's reset grid lists the service window's events that
+    // await reset and resets them there.
+    m_model.SetResetSource(
+        [] {
+            std::vector<mainviewer::ResetEventItem> entries;
+            for (const NonResetEventItem& e : g_NonResetEvents)
+                entries.push_back({e.bReset, e.iChannel, e.lTimestamp, e.sType, e.iTriggerID});
+            return entries;
+        },
+        [this](int32_t index, const std::string& type, int32_t channel, int32_t time, int32_t trigger) {
+            m_service.ResetEvent(index, type, channel, time, trigger);
+        });
+    m_service.SetRefreshResetLists([this] {
+        if (m_mainViewer) m_mainViewer->RefreshResetList();
+    });
     // A live tile's snapshot opens the service window's viewer over the main
     // viewer, which keeps the snapshot-pending flag the viewer clears.
     livegrid::LiveTiles& tiles = m_model.Grid().Tiles();
@@ -38,6 +55,7 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
 }
 
 ClientWindows::~ClientWindows() {
+    m_service.SetRefreshResetLists({});
     m_service.SetShellWindows(nullptr);
     UnloadEventMonitor();
     UnloadMainViewer();
@@ -66,7 +84,7 @@ bool ClientWindows::LoadService() {
 }
 
 void ClientWindows::RunEventAction(const std::string& group, int32_t channel, const std::string& text) {
-    m_standIns.RunEventAction(group, channel, text);
+    Module_PublicFunction::RunEventAction(group, channel, text);
 }
 
 void ClientWindows::SetHideInSystem() {

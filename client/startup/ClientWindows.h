@@ -1,9 +1,10 @@
 // The windows the start-up opens, as this build has them: the real service
-// window, main viewer and event monitor, the real sender window, and
-// stand-ins (StandInWindows) for the system event actions and the other
-// main windows. It is also the service window's view of the program's
-// windows (ShellWindows): the tray, system mode, the language switch, the
-// screen lock and the exit reach the windows through it.
+// window, event actions, main viewer (whose reset grid lists the service
+// window's events awaiting reset) and event monitor, the real sender
+// window, and stand-ins (StandInWindows) for the other main windows. It is
+// also the service window's view of the program's windows (ShellWindows):
+// the tray, system mode, the language switch, the screen lock and the exit
+// reach the windows through it.
 //
 //   Form_Service service;                       // before the component host
 //   Form_COM::Install(RealComponents::Factory(&service), &service);

@@ -43,7 +43,7 @@ struct ResetEventItem {
     int16_t iGlobalCH = 0;
     int32_t lEventTime = 0;  // UTC seconds
     std::string sEventType;  // "THREAT" or "OBJECT_LOSS"
-    int16_t iTriggerID = 0;
+    int32_t iTriggerID = 0;  // whole, so the reset names the control's event
 };
 
 // The reset of one entry (the service window's ResetEvent): index, type,

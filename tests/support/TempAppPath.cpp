@@ -3,6 +3,8 @@
 #include "common/runtime/AppGlobals.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -28,6 +30,21 @@ TempAppPath::~TempAppPath() {
     ::unsetenv(AppGlobals::kAppPathVariable);
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempAppPath::LogText() const {
+    std::string all;
+    const std::filesystem::path dir = path_ / "log";
+    std::error_code ec;
+    if (!std::filesystem::exists(dir, ec)) return all;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!f.is_regular_file()) continue;
+        std::ifstream in(f.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        all += text.str();
+    }
+    return all;
 }
 
 TempDir::TempDir() : path_(MakeTempFolder("caddow-tmp-")) {}

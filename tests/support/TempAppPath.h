@@ -19,6 +19,8 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     std::string str() const { return path_.string(); }
+    // Everything written under log/ so far (the system log files among it).
+    std::string LogText() const;
 
 private:
     std::filesystem::path path_;

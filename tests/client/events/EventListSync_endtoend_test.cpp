@@ -16,7 +16,7 @@
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"
 #include "tests/client/events/EventsTestSupport.h"
-#include "tools/simrec/SimRecorder.h"
+#include "tests/client/events/SimRecorders.h"
 
 using namespace std::chrono_literals;
 
@@ -50,31 +50,15 @@ protected:
         tamblet::CGI_SetDiagnostics(true);
         EventsTest::TearDown();
     }
-    // A recorder with four channels and `n` motion events a minute apart
-    // from `from`.
+    // A recorder with `n` motion events a minute apart from `from`.
     static std::unique_ptr<simrec::SimRecorder> Start(const std::string& address, int64_t from, int n) {
-        simrec::RecorderSetup setup;
-        setup.name = address;
-        setup.address = address;
-        setup.accounts = {{"admin", "test-secret"}};
-        for (uint16_t c = 1; c <= 4; ++c) setup.channels.push_back({c, "", true, {}, false});
+        std::vector<simrec::LoggedEvent> events;
         for (int k = 0; k < n; ++k)
-            setup.events.push_back({static_cast<uint16_t>(k % 4 + 1), 2001, 0, from + 60 * k});
-        auto recorder = std::make_unique<simrec::SimRecorder>(setup);
-        std::string why;
-        if (recorder->Start(&why) != rt::kSuccess) {
-            ADD_FAILURE() << why;
-            return nullptr;
-        }
-        return recorder;
+            events.push_back({static_cast<uint16_t>(k % 4 + 1), 2001, 0, from + 60 * k});
+        return eventstest::StartSimRecorder(address, std::move(events));
     }
     static ZelmInfo& Configure(int r, const std::string& type, const simrec::SimRecorder& at) {
-        ZelmInfo& z = Recorder(r, type, 4);
-        z.sZelm_IP = at.Address();
-        z.iZelm_HttpPort = at.HttpPort();
-        z.iZelm_VideoPort = at.VtcPort();
-        z.sZelm_Password = "test-secret";
-        return z;
+        return eventstest::PointAt(Recorder(r, type, 4), at);
     }
     int64_t Imported(int zelm) { return Rows("Source_ID = 0 AND Zelm = " + std::to_string(zelm)); }
 

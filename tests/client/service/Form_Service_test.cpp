@@ -6,9 +6,14 @@
 
 #include <QAction>
 
+#include <algorithm>
+#include <iterator>
+
+#include "client/events/EventReset.h"
 #include "client/service/Form_Service.h"
 #include "client/service/TrayMenuActions.h"
 #include "client/service/TrayShell.h"
+#include "common/config/Module_DB_Access_EventTrigger.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "streaming/FakeDravik.h"
 #include "tests/client/service/ServiceTestSupport.h"
@@ -78,6 +83,26 @@ TEST_F(FormServiceTest, TheStartsCallsForTheFourDeviceTypesInOrder) {
 
     ASSERT_TRUE(service.Form_Load(Input()));
     TakeStreamingCalls();
+    // Each region's motion cells come before its parameters: its own cells,
+    // then the rest of the 25 by 32 grid switched off.
+    EXPECT_EQ(log[2], "MotionCell(0,0,0,-1)");
+    std::vector<std::string> cells;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(cells),
+                 [](const std::string& l) { return l.rfind("MotionCell(", 0) == 0; });
+    log.erase(std::remove_if(log.begin(), log.end(),
+                             [](const std::string& l) { return l.rfind("MotionCell(", 0) == 0; }),
+              log.end());
+    const auto setOn = [&](const std::string& channel) {
+        return std::count_if(cells.begin(), cells.end(), [&](const std::string& c) {
+            return c.rfind("MotionCell(" + channel + ",", 0) == 0 && c.find(",-1)") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(cells.size(), 1600u);
+    EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 4),
+              (std::vector<std::string>{"MotionCell(0,0,0,-1)", "MotionCell(0,0,1,0)", "MotionCell(0,1,0,-1)",
+                                        "MotionCell(0,1,1,0)"}));
+    EXPECT_EQ(setOn("0"), 2);
+    EXPECT_EQ(setOn("128"), 0);
     const std::string app = appPath_.str();
     EXPECT_EQ(log, (std::vector<std::string>{
                        "InitCGI",
@@ -186,6 +211,35 @@ TEST_F(FormServiceTest, MenusTrayAndTimersAfterTheStart) {
     service.Form_Unload();
     EXPECT_FALSE(service.Timer(ServiceTimer::Timer_Event).isActive());
     EXPECT_NE(LogText().find("Form_Service - Form_Unload : "), std::string::npos);
+}
+
+// The streaming control's events go to the event intake, a reset grid's
+// reset goes back to the control with the whole trigger id, and the grids
+// are rebuilt through the hook the start-up installs.
+TEST_F(FormServiceTest, DetectionsReachTheIntakeAndResetsReachTheControl) {
+    Recorder(0, "Zelm", 2);
+    g_EventTrigger = {};
+    ASSERT_TRUE(service.Form_Load(Input()));
+    dravik.ClearCalls();
+    int refreshed = 0;
+    service.SetRefreshResetLists([&] { ++refreshed; });
+    service.Dravik_OnIMDetectStart(1, 2, 500, 70000);
+    EXPECT_EQ(service.Intake().Arrived(), 1u);
+    service.Intake().Timer_Process();
+    EXPECT_EQ(service.Intake().List_MDtrigger(), (std::deque<std::string>{"1,2002,70000,500"}));
+    EXPECT_EQ(service.Logic().List_Event(), (std::deque<std::string>{"1,THREAT,500,70000"}));
+    ASSERT_FALSE(NonResetEvents::Empty());
+    EXPECT_EQ(refreshed, 1);
+
+    service.ResetEvent(0, "THREAT", 1, 500, 70000);
+    const std::vector<dravik::FakeDravik::Call> resets = dravik.CallsOf(40);
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0].args[0].toInt(), 1);
+    EXPECT_EQ(resets[0].args[1].toInt(), 4);
+    EXPECT_EQ(resets[0].args[2].toList().value(0).toInt(), 70000);
+    EXPECT_TRUE(NonResetEvents::Empty());
+    EXPECT_EQ(refreshed, 2);
+    service.SetRefreshResetLists({});
 }
 
 }  // namespace

@@ -251,3 +251,84 @@ TEST_F(ServiceLogicTest, TheRegisterOfEventWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The housekeeping tick: one string a second to every registered queue in
+// arrival order, the sessions reopened every 300 ticks, the first recording
+// times asked again every 1500, and a tick whose system-mode duties started
+// a LAN search hands out nothing.
+TEST_F(ServiceLogicTest, TheHousekeepingTimeline) {
+    ServiceLogic logic(seams, NoTimers(), Logger());
+    ASSERT_TRUE(logic.Form_Load(Input()));
+    int modeTicks = 0;
+    bool search = false;
+    logic.OnSystemModeTick([&] {
+        ++modeTicks;
+        return search;
+    });
+    logic.Reg_Form("A");
+    logic.Reg_Form("B");
+    logic.Reg_Form("C");
+    logic.UnReg_Form("B");  // an empty slot is skipped
+    clsEventCtrl& a = *logic.EventQueue()->Queue("A");
+    clsEventCtrl& c = *logic.EventQueue()->Queue("C");
+    log.clear();
+    logic.bStartTimePending = 0;
+    g_StartTimeQuery[3] = {-1, 5};
+    for (const char* e : {"1,MD,10,0", "2,DI,11,0", "3,MD,12,0"}) logic.List_Event().push_back(e);
+
+    // Three strings reach both queues at ticks 1, 2 and 3.
+    for (std::size_t tick = 1; tick <= 4; ++tick) {
+        ASSERT_TRUE(logic.Timer_Event());
+        EXPECT_EQ(a.PendingCount(), std::min<std::size_t>(tick, 3));
+        EXPECT_EQ(c.PendingCount(), std::min<std::size_t>(tick, 3));
+    }
+    EXPECT_TRUE(logic.List_Event().empty());
+    EXPECT_EQ(modeTicks, 4);
+    // Tick 300 reopens the sessions, tick 600 again.
+    for (int tick = 5; tick < 300; ++tick) ASSERT_TRUE(logic.Timer_Event());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "SetVornToControlCOM"), 0);
+    ASSERT_TRUE(logic.Timer_Event());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "SetVornToControlCOM"), 1);
+
+    // A tick that starts a search hands out nothing; the string waits a tick.
+    logic.List_Event().push_back("4,MD,13,0");
+    search = true;
+    ASSERT_TRUE(logic.Timer_Event());  // tick 301
+    EXPECT_EQ(a.PendingCount(), 3u);
+    search = false;
+    ASSERT_TRUE(logic.Timer_Event());  // tick 302
+    EXPECT_EQ(a.PendingCount(), 4u);
+    EXPECT_EQ(c.PendingCount(), 4u);
+    for (int tick = 303; tick <= 600; ++tick) ASSERT_TRUE(logic.Timer_Event());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "SetVornToControlCOM"), 2);
+
+    // Tick 1500 asks the first recording times again.
+    for (int tick = 601; tick < 1500; ++tick) ASSERT_TRUE(logic.Timer_Event());
+    EXPECT_EQ(logic.bStartTimePending, 0);
+    ASSERT_TRUE(logic.Timer_Event());
+    EXPECT_EQ(logic.bStartTimePending, -1);
+    EXPECT_EQ(g_StartTimeQuery[3].bWaiting, 0);
+    EXPECT_EQ(g_StartTimeQuery[3].iNextCH, 0);
+
+    // While closing the tick stops and hands out nothing.
+    logic.List_Event().push_back("5,MD,14,0");
+    g_bClosing = -1;
+    EXPECT_FALSE(logic.Timer_Event());
+    EXPECT_EQ(a.PendingCount(), 4u);
+    EXPECT_EQ(logic.List_Event().size(), 1u);
+    EXPECT_EQ(modeTicks, 1500);
+    g_bClosing = 0;
+}
+
+TEST_F(ServiceLogicTest, AStringWithoutRegisteredWindowsIsDropped) {
+    ServiceLogic logic(seams, NoTimers(), Logger());
+    ASSERT_TRUE(logic.Form_Load(Input()));
+    logic.List_Event().push_back("1,MD,10,0");
+    logic.List_Event().push_back("2,MD,11,0");
+    ASSERT_TRUE(logic.Timer_Event());
+    EXPECT_EQ(logic.List_Event().size(), 1u);
+}
+
+}  // namespace

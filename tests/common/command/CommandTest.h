@@ -41,19 +41,7 @@ protected:
     }
 
     // Everything written under log/ so far.
-    std::string LogText() const {
-        std::string all;
-        std::filesystem::path dir = appPath_.path() / "log";
-        if (!std::filesystem::exists(dir)) return all;
-        for (const auto& f : std::filesystem::recursive_directory_iterator(dir)) {
-            if (!f.is_regular_file()) continue;
-            std::ifstream in(f.path(), std::ios::binary);
-            std::ostringstream s;
-            s << in.rdbuf();
-            all += s.str();
-        }
-        return all;
-    }
+    std::string LogText() const { return appPath_.LogText(); }
 
     rt::ManualClock clock_;
 };

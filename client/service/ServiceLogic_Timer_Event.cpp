@@ -1,0 +1,60 @@
+// The service window's housekeeping tick (Timer_Event, once a second).
+#include "client/service/ServiceLogic.h"
+
+#include "client/events/StartTimeQuery.h"
+#include "client/service/LoadGuard.h"
+#include "common/command/Form_COM.h"
+#include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/startup/EventQueueTable.h"
+
+namespace {
+
+constexpr int16_t kTrue = -1;
+constexpr int16_t kReconnectTicks = 300;
+constexpr int16_t kVornFlagTicks = 120;
+constexpr int16_t kStartTimeTicks = 1500;
+
+}  // namespace
+
+bool ServiceLogic::Timer_Event() {
+    ++iReconnectTick;
+    ++iStartTimeTick;
+    ++iVornFlagTick;
+    if (g_bClosing != 0) return false;
+    const LoadGuard guard([this](const std::string& d) { Log("Form_Service - Timer_Event_Timer", d); });
+
+    if (iReconnectTick >= kReconnectTicks) {
+        guard([&] {
+            if (host_) host_->SetVornToControlCOM();
+        });
+        iReconnectTick = 0;
+    }
+    // A recorder that is not of the plain "Zelm" type may hold a session,
+    // whatever became of its mark since.
+    if (iVornFlagTick >= kVornFlagTicks) {
+        for (ZelmInfo& z : g_ZelmInfo)
+            if (!z.sZelm_IP.empty() && z.sZelm_DeviceType != "Zelm") z.bVornSession = kTrue;
+        iVornFlagTick = 0;
+    }
+    if (iStartTimeTick >= kStartTimeTicks) {
+        bStartTimePending = kTrue;
+        for (StartTimeQueryItem& q : g_StartTimeQuery) {
+            q.iNextCH = 0;
+            q.bWaiting = 0;
+        }
+        iStartTimeTick = 0;
+    }
+    bool searched = false;
+    if (systemModeTick_) guard([&] { searched = systemModeTick_(); });
+    if (searched) return true;
+    // A string taken while no window is registered is dropped undelivered.
+    bool running = true;
+    guard([&] {
+        if (eventQueue_)
+            running = eventQueue_->Timer_Event_Timer(listEvent_);
+        else if (!listEvent_.empty())
+            listEvent_.pop_front();
+    });
+    return running;
+}

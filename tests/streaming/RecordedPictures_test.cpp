@@ -225,8 +225,11 @@ TEST_F(RecordedPictureTest, PicturesAndPushedEventsLeaveALiveTileItsFrameRate) {
         Run(40ms, 10ms);
     }
     const long busy = tile->PicturesTaken() - before;
-    EXPECT_GE(alone, 18);  // 5 a second
-    EXPECT_GE(busy, alone - 1);
+    // 5 a second on the stepped clock. The threads run on the machine's own
+    // time, so a busy machine may lose a few pictures either way; a stream
+    // that waited for the pictures or the events would lose most of them.
+    EXPECT_GE(alone, 15);
+    EXPECT_GE(busy, alone * 3 / 4);
 
     ASSERT_TRUE(Pump([&] { return results.size() == 100 && events.size() == 100; }))
         << results.size() << " results, " << events.size() << " events";

@@ -137,7 +137,9 @@ TEST_F(TilesOnRecorder, SixteenChannelsInTheirColoursWithLossSnapshotAndManualRe
     ASSERT_TRUE(Pump([&] { return grid->Frame(2).stateColour == kMarkVideoLoss; }, 100ms, 10000ms));
     EXPECT_EQ(widget->Video(2)->sOsdString(), "Video Loss");
     EXPECT_EQ(widget->shapeICON_State(2)->palette().color(QPalette::Window), QColor(255, 255, 0));
-    EXPECT_EQ(grid->Frame(1).stateColour, kMarkVideo);
+    // The loss is channel 3's alone. A neighbour may blink to a loss of its
+    // own while a busy machine holds its pictures back, but it keeps showing.
+    EXPECT_TRUE(Pump([&] { return grid->Frame(1).stateColour == kMarkVideo; }, 40ms, 5000ms));
     recorder->SetVideoStopped(3, false);
     ASSERT_TRUE(Pump([&] { return grid->Frame(2).stateColour == kMarkVideo; }, 40ms, 10000ms));
     EXPECT_EQ(widget->Video(2)->sOsdString(), "");

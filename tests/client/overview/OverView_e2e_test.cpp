@@ -137,11 +137,11 @@ TEST_F(OverViewEndToEnd, ColoursBothRecordersAtOnceAndFollowsADroppedCamera) {
 TEST_F(OverViewEndToEnd, ASilentRecorderNeverHoldsUpTheUiThread) {
     plain->SetSilent(true);
     vorn->SetSilent(true);
-    Form_OverView* form = Open();
-    ASSERT_NE(form, nullptr);
     // A 10 ms timer on the UI thread, and beside it a plain thread sleeping
-    // 10 ms at a time: on a busy machine both wake late, but only a UI
-    // thread that waits for a recorder falls behind the other.
+    // 10 ms at a time. A busy machine makes both wake late, and the station's
+    // other windows keep the UI thread busy at times, so the same timer is
+    // first measured without the overview: only a UI thread that waits for
+    // a recorder falls far behind both.
     QTimer probe;
     probe.setInterval(10);
     QElapsedTimer since;
@@ -165,6 +165,14 @@ TEST_F(OverViewEndToEnd, ASilentRecorderNeverHoldsUpTheUiThread) {
     });
     since.start();
     probe.start();
+    QTest::qWait(1000);
+    const qint64 without = worst;
+    worst = 0;
+    beats = 0;
+
+    Form_OverView* form = Open();
+    ASSERT_NE(form, nullptr);
+    since.restart();
     // Cycles one after another while both recorders say nothing.
     QTimer cycles;
     QObject::connect(&cycles, &QTimer::timeout, form, &Form_OverView::Timer_GetNVRStatus_Timer);
@@ -175,8 +183,9 @@ TEST_F(OverViewEndToEnd, ASilentRecorderNeverHoldsUpTheUiThread) {
     stop = true;
     reference.join();
     EXPECT_GT(beats, 100);
-    EXPECT_LE(worst, 50 + machineWorst)
-        << "ms late; the machine alone made a thread " << machineWorst << " ms late";
+    const int64_t noise = std::max<int64_t>(without, machineWorst);
+    EXPECT_LE(worst, 50 + noise) << "ms late; without the overview " << without << " ms, a plain thread "
+                                 << machineWorst << " ms";
     for (int16_t rec = 0; rec < 2; ++rec)
         EXPECT_LE(std::count_if(g_VornRecSyncArray.begin(), g_VornRecSyncArray.end(),
                                 [&](const RecSyncItem& e) {

@@ -377,9 +377,10 @@ int32_t Form_Service::ConnectRemoteHost(const std::string& address, int32_t vide
 
 void Form_Service::Dravik_OnConvertToAVIResult(long, long) {}
 void Form_Service::GetTriggerReturn(int16_t, int16_t, const std::string&) {}
-// The recorder overview window's "camstatus_overview" answers go to that
-// window once it exists.
-void Form_Service::GetNVRStatus(int16_t, int16_t, const std::string&) {}
+
+void Form_Service::GetNVRStatus(int16_t rec, int16_t ch, const std::string& reply) {
+    if (m_overviewReplies.answer) m_overviewReplies.answer(rec, ch, reply);
+}
 
 void Form_Service::Dravik_OnGetSnapshot(long id, long index, const std::string& path) {
     m_snapshots.Dravik_OnGetSnapshot(id, index, path);
@@ -406,6 +407,7 @@ void Form_Service::GetChannelStatusReturn(int16_t rec, int16_t, const std::strin
 void Form_Service::RequestCompleted(const std::string& kind, int16_t rec, int32_t status,
                                     const std::string& reply) {
     m_sync.RequestCompleted(kind, rec, status, reply);
+    if (m_overviewReplies.completed) m_overviewReplies.completed(kind, rec, status);
 }
 
 void Form_Service::VeskorCtrl1_ReceiveDevice(long DeviceCount) {

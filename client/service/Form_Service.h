@@ -108,6 +108,16 @@ public:
 
     // The tray menu's "Event Synchronization Manually Update".
     void GetEventsFromZelm() { m_sync.GetEventsFromZelm(); }
+    // Where the recorder overview's "camstatus_overview" answers go, and
+    // the completions of every transmit request (the overview repaints a
+    // recorder's row when its GetCHSt reply was parsed): to its poller,
+    // which outlives the window. Unset members drop them.
+    struct OverviewReplies {
+        std::function<void(int16_t rec, int16_t ch, const std::string& reply)> answer;
+        std::function<void(const std::string& kind, int16_t rec, int32_t status)> completed;
+    };
+    void SetOverviewReplies(OverviewReplies to) { m_overviewReplies = std::move(to); }
+
     // The user id of a plain recorder for manual-recording requests, asked
     // without waiting (the answer lands in g_ZelmUserID).
     void GetUserIDFromZelm(int16_t& rec) { m_userIds.GetUserIDFromZelm(rec); }
@@ -235,6 +245,7 @@ private:
     DiscoveryNotice m_discovery;
     RecorderUserIds m_userIds;
     FormCom::Host* m_host = nullptr;
+    OverviewReplies m_overviewReplies;
     // Last, so it goes first: its dialogs and the exit reach the rest.
     std::unique_ptr<TrayShell> m_shell;
 };

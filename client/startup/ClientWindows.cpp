@@ -6,14 +6,19 @@
 #include "client/host/Form_COM.h"
 #include "client/host/RealComponents.h"
 #include "client/monitor/Form_EventMonitor.h"
+#include "client/overview/DnsNameResolver.h"
+#include "client/overview/Form_OverView.h"
+#include "client/overview/OverViewLogic.h"
 #include "client/service/Form_Service.h"
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/Form_MainViewer.h"
+#include "client/viewer/HostStatusTransport.h"
 #include "common/runtime/Module_Log.h"
 #include "session/VornControlCOM.h"
 #include "streaming/Dravik.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 
 ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
     : m_service(service), m_dravik(std::move(dravik)), m_shell(&service) {
@@ -46,10 +51,29 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
     tiles.GetHooks().showSnapshotViewer = [this] {
         m_service.Snapshots().ShowSnapshotViewer(m_mainViewer.get());
     };
+    m_overViewTransport = std::make_unique<mainviewer::HostStatusTransport>();
+    m_overViewResolver = std::make_unique<overview::DnsNameResolver>([](std::function<void()> fn) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+    });
+    m_overView = std::make_unique<overview::OverViewLogic>(
+        *m_overViewTransport, *m_overViewResolver,
+        [](const std::string& source, const std::string& what) { Module_Log::LogError(source, what); });
+    m_service.SetOverviewReplies({[this](int16_t rec, int16_t ch, const std::string& reply) {
+                                      m_overView->GetNVRStatus(rec, ch, reply);
+                                  },
+                                  [this](const std::string& kind, int16_t rec, int32_t status) {
+                                      m_overView->RequestCompleted(kind, rec, status);
+                                  }});
     m_shell.SetWindowOpener([this](mainviewer::MenuWindow which) {
-        if (which != mainviewer::MenuWindow::EventMonitor) return false;
-        OpenEventMonitor();
-        return true;
+        if (which == mainviewer::MenuWindow::EventMonitor) {
+            OpenEventMonitor();
+            return true;
+        }
+        if (which == mainviewer::MenuWindow::OverView) {
+            OpenOverView();
+            return true;
+        }
+        return false;
     });
     m_service.SetShellWindows(this);
 }
@@ -57,6 +81,8 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
 ClientWindows::~ClientWindows() {
     m_service.SetRefreshResetLists({});
     m_service.SetShellWindows(nullptr);
+    m_service.SetOverviewReplies({});
+    delete m_overViewForm.data();
     UnloadEventMonitor();
     UnloadMainViewer();
     // The service window outlives the tiles that kept its pending flag.
@@ -166,6 +192,22 @@ void ClientWindows::OpenEventMonitor() {
     m_eventMonitor->show();
     m_eventMonitor->raise();
     m_eventMonitor->activateWindow();
+}
+
+Form_OverView* ClientWindows::overView() const {
+    return m_overViewForm.data();
+}
+
+void ClientWindows::OpenOverView() {
+    if (!m_overViewForm) {
+        m_overViewForm = new Form_OverView(*m_overView, m_mainViewer.get());
+        m_overViewForm->Form_Load();
+        // Modal without a loop of its own: the caller returns at once and
+        // every window's timers keep running.
+        m_overViewForm->open();
+    }
+    m_overViewForm->raise();
+    m_overViewForm->activateWindow();
 }
 
 void ClientWindows::UnloadEventMonitor() {

@@ -28,6 +28,14 @@
 #include <vector>
 
 class Form_EventMonitor;
+class Form_OverView;
+namespace overview {
+class DnsNameResolver;
+class OverViewLogic;
+}  // namespace overview
+namespace mainviewer {
+class HostStatusTransport;
+}
 class Form_MainViewer;
 namespace rt {
 class Clock;
@@ -81,6 +89,13 @@ public:
     void OpenEventMonitor();
     // Unloads and destroys the event monitor when it is loaded.
     void UnloadEventMonitor();
+    // The recorder overview while it is open, else null.
+    Form_OverView* overView() const;
+    // Opens the recorder overview window-modal over the main viewer (or
+    // alone without one), or brings the open one to the front.
+    void OpenOverView();
+    overview::OverViewLogic& overViewLogic() { return *m_overView; }
+
     // The clock whose seconds time the event monitor's shows from its next
     // opening on (the process clock when null).
     void SetEventMonitorClock(const rt::Clock* clock) { m_monitorClock = clock; }
@@ -105,4 +120,9 @@ private:
     // The event monitor deletes itself when it closes.
     QPointer<Form_EventMonitor> m_eventMonitor;
     const rt::Clock* m_monitorClock = nullptr;
+    // The overview's poll outlives its window: late answers still reach the store.
+    std::unique_ptr<mainviewer::HostStatusTransport> m_overViewTransport;
+    std::unique_ptr<overview::DnsNameResolver> m_overViewResolver;
+    std::unique_ptr<overview::OverViewLogic> m_overView;
+    QPointer<Form_OverView> m_overViewForm;
 };

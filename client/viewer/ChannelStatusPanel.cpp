@@ -4,7 +4,6 @@
 #include "client/viewer/ViewerGlobals.h"
 #include "common/command/ChannelStatusStore.h"
 #include "common/command/Module_XML.h"
-#include "common/command/PendingCommands.h"
 #include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
@@ -19,7 +18,6 @@ namespace {
 
 constexpr int kChannels = Module_DB_Access::kMaxChannel;
 constexpr int kRecorders = Module_DB_Access::kMaxZelm;
-constexpr int32_t kBrandOwn = 1;
 constexpr int32_t kChannelStatusText = 108;
 
 constexpr livegrid::Rgb kGreen{0, 255, 0};
@@ -76,7 +74,7 @@ StatusFamily StatusFamilyOf(const std::string& deviceType) {
 }
 
 std::string CamStatusUserData(int16_t slot) {
-    return std::string(kCamStatusTag) + "," + std::to_string(slot) + "-0";
+    return StatusRequests(kCamStatusTag).UserData(slot);
 }
 
 ChannelStatusPanel::ChannelStatusPanel(MainViewerModel& model, LogFn log)
@@ -202,11 +200,7 @@ void ChannelStatusPanel::Timer_Zelm_Status_Timer() {
 // ---------------------------------------------------------------- the channel grid
 
 bool ChannelStatusPanel::RequestPending(int16_t slot) const {
-    if (slot < 0 || slot >= kRecorders) return false;
-    const Ticket& t = m_pending[size_t(slot)];
-    if (t.entry < 0 || size_t(t.entry) >= g_VornRecSyncArray.size()) return false;
-    const RecSyncItem& e = g_VornRecSyncArray[size_t(t.entry)];
-    return e.lHandleID == t.handle && e.sKind == kCamStatusTag;
+    return m_requests.Pending(slot);
 }
 
 void ChannelStatusPanel::RequestChannelStatus(int16_t slot) {
@@ -216,31 +210,7 @@ void ChannelStatusPanel::RequestChannelStatus(int16_t slot) {
     if (RequestPending(slot)) return;
     if (!m_transport) throw std::runtime_error("no device command control to ask");
     const ZelmInfo& z = g_ZelmInfo[size_t(slot)];
-    const ModuleCGI::Target to = TargetOf(z);
-    const StatusFamily family = StatusFamilyOf(z.sZelm_DeviceType);
-    int32_t handle = -1;
-    const int16_t entry = PendingCommands::SendPending(1, slot + 1, 0, kCamStatusTag, [&] {
-        if (family == StatusFamily::CamStatus) {
-            int32_t timeout = kCamStatusTimeoutSec;
-            const std::string text = m_transport->SendGeneralCGI(to, kCamStatusPath, "", timeout,
-                                                                 CamStatusUserData(slot), 0, 1, false);
-            handle = -1;
-            if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
-                text.size() < 10)
-                handle = std::stoi(text);
-        } else {
-            handle = m_transport->GetCGITransmitCommand(
-                to, kBrandOwn, Module_XML::TransmitBody(Module_XML::Compose_GetChannelStatus_XML(slot)), 0,
-                -1);
-        }
-        return handle;
-    });
-    if (entry < 0) {
-        m_pending[size_t(slot)] = {};
-        throw std::runtime_error("the channel status request to recorder " + std::to_string(slot + 1) +
-                                 " was refused");
-    }
-    m_pending[size_t(slot)] = {entry, handle};
+    m_requests.Send(*m_transport, slot, StatusFamilyOf(z.sZelm_DeviceType), TargetOf(z));
 }
 
 void ChannelStatusPanel::DrawChannelStatus(int16_t slot) {

@@ -28,7 +28,7 @@
 #pragma once
 
 #include "client/grid/LiveGridSeams.h"
-#include "common/command/ModuleCGI.h"
+#include "client/viewer/StatusRequests.h"
 
 #include <array>
 #include <cstdint>
@@ -63,28 +63,10 @@ struct ChannelGridPlan {
 ChannelGridPlan ChannelGridLayout(int16_t channels);
 
 // How a device type is asked for its channel states.
-enum class StatusFamily : uint8_t { CamStatus, GetCHSt };
 StatusFamily StatusFamilyOf(const std::string& deviceType);
-// The pending entries' kind and the plain request's user data.
+// The pending entries' kind and the plain request's user-data tag.
 inline constexpr const char* kCamStatusTag = "camstatus_mv";
-inline constexpr const char* kCamStatusPath = "/camstatus.cgi";
-inline constexpr int32_t kCamStatusTimeoutSec = 2;
 std::string CamStatusUserData(int16_t slot);
-
-// The device command control as the requests use it (tamblet's members).
-class StatusTransport {
-public:
-    virtual ~StatusTransport() = default;
-    // ModuleCGI::SendGeneralCGI: the handle as decimal text, empty when refused.
-    virtual std::string SendGeneralCGI(const ModuleCGI::Target& to, const std::string& path,
-                                       const std::string& command, int32_t& timeoutSec,
-                                       const std::string& userData, int32_t blocking, int32_t post,
-                                       bool removeErrorMarks) = 0;
-    // _DTamblet2.GetCGITransmitCommand: the handle, negative when refused.
-    virtual int32_t GetCGITransmitCommand(const ModuleCGI::Target& to, int32_t brand,
-                                          const std::string& command, int32_t blocking,
-                                          int32_t handleReturn) = 0;
-};
 
 // The page's widgets as the panel drives them. Cells are numbered from 0,
 // row by row; k is the cell number minus 1.
@@ -150,10 +132,6 @@ public:
     static constexpr int32_t kSnapshotShortText = 777;
 
 private:
-    struct Ticket {
-        int16_t entry = -1;
-        int32_t handle = -1;
-    };
     void Log(const char* procedure, const std::string& description) const;
     bool Reachable(int16_t slot) const;
     void PaintZelm(int k, livegrid::Rgb colour);
@@ -164,7 +142,7 @@ private:
     SnapSpaceFn m_snapSpace;
     StatusPanelView* m_view = nullptr;
     StatusTransport* m_transport = nullptr;
-    std::array<Ticket, 16> m_pending{};
+    StatusRequests m_requests{kCamStatusTag};
     // The colours painted, so a cell is only written when it changes.
     std::array<std::optional<livegrid::Rgb>, 64> m_channelColours{};
     std::array<std::optional<livegrid::Rgb>, 16> m_zelmColours{};

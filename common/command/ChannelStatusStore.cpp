@@ -103,17 +103,30 @@ AnswerResult StoreCamStatusAnswer(Writer writer, int16_t rec, const std::string&
     // A recorder may end its list with a comma.
     if (!items.empty() && (items.back().empty() || items.back() == "\r")) items.pop_back();
     const size_t used = std::min<size_t>(items.size(), size_t(ChannelCount(*z)));
-    std::vector<int32_t> codes;
+    std::vector<std::optional<int32_t>> codes;
     codes.reserve(used);
+    std::string bad;
     for (size_t n = 0; n < used; ++n) {
-        const std::optional<int32_t> code = Number(items[n]);
-        if (!code) {
+        codes.push_back(Number(items[n]));
+        if (codes.back()) continue;
+        // The main viewer's answers are all or nothing.
+        if (writer != Writer::OverviewAnswer) {
             Tell(why, "item " + std::to_string(n + 1) + " (\"" + items[n] + "\") is no number");
             return AnswerResult::Malformed;
         }
-        codes.push_back(*code);
+        bad += (bad.empty() ? "" : ", ") + std::to_string(n + 1) + " (\"" + items[n] + "\")";
     }
-    for (size_t n = 0; n < codes.size(); ++n) Store(writer, rec, int16_t(n), codes[n], selectedZelmNo);
+    for (size_t n = 0; n < codes.size(); ++n)
+        if (codes[n]) Store(writer, rec, int16_t(n), *codes[n], selectedZelmNo);
+    if (!bad.empty()) {
+        Tell(why, "items that are no number were passed over: " + bad);
+        return AnswerResult::Partial;
+    }
+    if (writer == Writer::OverviewAnswer && used < size_t(ChannelCount(*z))) {
+        Tell(why, "the answer covers " + std::to_string(used) + " of " + std::to_string(ChannelCount(*z)) +
+                      " channels");
+        return AnswerResult::Partial;
+    }
     return AnswerResult::Stored;
 }
 

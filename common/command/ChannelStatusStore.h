@@ -53,9 +53,13 @@ bool Store(Writer writer, int16_t rec, int16_t ch, int32_t code, int16_t selecte
 
 // A "/camstatus.cgi" answer ("OK" somewhere, the codes of channels 0, 1, ...
 // on its second line, comma-separated) from the overview or main viewer
-// writer. Every item of the recorder's channels must be a number, or the
-// whole answer is refused. `why` tells a refusal.
-enum class AnswerResult : uint8_t { Stored, NotChosen, NoOk, Malformed, NoRecorder };
+// writer. For the main viewer every item of the recorder's channels must be
+// a number, or the whole answer is refused (Malformed); the overview stores
+// the items that read and passes over the others (Partial). An answer with
+// fewer items than channels stores those it has (the others keep their
+// codes); for the overview that is Partial too. `why` tells a refusal or
+// what was passed over.
+enum class AnswerResult : uint8_t { Stored, Partial, NotChosen, NoOk, Malformed, NoRecorder };
 AnswerResult StoreCamStatusAnswer(Writer writer, int16_t rec, const std::string& answer,
                                   int16_t selectedZelmNo, std::string* why = nullptr);
 

@@ -22,7 +22,7 @@
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"
-#include "tests/client/service/ServiceTestSupport.h"
+#include "tests/client/service/RealComponentsTest.h"
 #include "tests/client/viewer/ViewerFakes.h"
 #include "tools/simrec/SimRecorder.h"
 
@@ -32,25 +32,16 @@ namespace {
 
 using namespace mainviewer;
 
-class StatusEndToEnd : public servicetest::ServiceTest {
+class StatusEndToEnd : public servicetest::RealComponentsTest {
 protected:
     void SetUp() override {
-        ServiceTest::SetUp();
-        rt::SetClock(nullptr);  // the components run on the time of day
-        tamblet::CGI_SetDiagnostics(false);
-        Module_PublicFunction::SetLanguage(1);
-        g_MonitorInfo = {MonitorInfoItem{0, 0, 768, 1024}};
-        g_UserGroup.assign(1, UserGroupItem{});
-        plain = Start("127.0.0.2", [](simrec::RecorderSetup& s) {
-            s.channels = {{1, "", true, {}}, {2, "", false, {}}, {3, "", true, {}}};
-        });
-        vorn = Start("127.0.0.3", [](simrec::RecorderSetup& s) {
-            s.channels = {{1, "", true, {}}, {2, "", false, {}}};
-        });
+        RealComponentsTest::SetUp();
+        plain = StartSim("127.0.0.2", {{1, "", true, {}}, {2, "", false, {}}, {3, "", true, {}}});
+        vorn = StartSim("127.0.0.3", {{1, "", true, {}}, {2, "", false, {}}});
         const int64_t now = rt::GetClock().Now().sec;
         plain->SetRecordings(3, {{now - 60, now + 3600}});
-        Slot(0, "Zelm", *plain, 3, "Yard");
-        Slot(1, "CaddowVorn", *vorn, 2, "Hall");
+        SimSlot(0, "Zelm", *plain, 3, "Yard");
+        SimSlot(1, "CaddowVorn", *vorn, 2, "Hall");
         Form_COM::Install(RealComponents::Factory(&service), &service);
         Form_COM& com = Form_COM::Instance();
         ASSERT_TRUE(service.Form_Load({&com.Host(), &com.Real()->Dravik(), servicetest::kOffsets, {}}));
@@ -65,35 +56,7 @@ protected:
         Form_COM::Unload();
         plain.reset();
         vorn.reset();
-        tamblet::CGI_SetDiagnostics(true);
-        ServiceTest::TearDown();
-    }
-
-    std::unique_ptr<simrec::SimRecorder> Start(const std::string& address,
-                                               const std::function<void(simrec::RecorderSetup&)>& more) {
-        simrec::RecorderSetup setup;
-        setup.address = address;
-        setup.accounts = {{"admin", "test-secret"}};
-        more(setup);
-        auto r = std::make_unique<simrec::SimRecorder>(setup);
-        std::string why;
-        EXPECT_EQ(r->Start(&why), rt::kSuccess) << why;
-        return r;
-    }
-    static void Slot(int r, const std::string& type, const simrec::SimRecorder& sim, int16_t channels,
-                     const std::string& name) {
-        ZelmInfo& z = Recorder(r, type, channels);
-        z.sZelm_Name = name;
-        z.sZelm_IP = sim.Address();
-        z.iZelm_HttpPort = sim.HttpPort();
-        z.iZelm_VideoPort = sim.VtcPort();
-        z.sZelm_UserName = "admin";
-        z.sZelm_Password = "test-secret";
-        for (int c = 0; c < channels; ++c) {
-            z.sSub_CH_IP[size_t(c)] = "10.1." + std::to_string(r) + "." + std::to_string(c + 1);
-            z.iSub_Channel[size_t(c)] = int16_t(c + 1);
-            z.sSub_CH_Name[size_t(c)] = "Cam" + std::to_string(c + 1);
-        }
+        RealComponentsTest::TearDown();
     }
 
     void Round() {

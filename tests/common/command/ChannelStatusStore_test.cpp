@@ -116,11 +116,22 @@ TEST_F(StoreTest, CamStatusAnswersStoreTheSecondLineOrNothing) {
               AnswerResult::NotChosen);
     EXPECT_EQ(Z().lChannelStatus, before) << "a refused answer changes nothing";
     EXPECT_EQ(ChannelStatusStore::StoreCamStatusAnswer(Writer::OverviewAnswer, 2, "OK\n7,7", 0),
-              AnswerResult::Stored);
+              AnswerResult::Partial)
+        << "two items for four channels";
     EXPECT_EQ(Z().lChannelStatus[1], 7) << "the overview ignores the hold";
+    EXPECT_EQ(Z().lChannelStatus[2], 99) << "not covered";
     EXPECT_EQ(ChannelStatusStore::StoreCamStatusAnswer(Writer::OverviewAnswer, 2, "OK", 0),
-              AnswerResult::Stored)
+              AnswerResult::Partial)
         << "no second line: nothing to store";
+    // The overview stores the items that read and passes over the others.
+    why.clear();
+    EXPECT_EQ(ChannelStatusStore::StoreCamStatusAnswer(Writer::OverviewAnswer, 2, "OK\n1,x,2,5", 0, &why),
+              AnswerResult::Partial);
+    EXPECT_NE(why.find("2 (\"x\")"), std::string::npos) << why;
+    EXPECT_EQ(Z().lChannelStatus[0], 1);
+    EXPECT_EQ(Z().lChannelStatus[1], 7) << "unchanged";
+    EXPECT_EQ(Z().lChannelStatus[2], 2);
+    EXPECT_EQ(Z().lChannelStatus[3], 5);
 }
 
 }  // namespace

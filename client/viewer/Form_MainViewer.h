@@ -49,6 +49,10 @@ class QTreeWidget;
 namespace dravik {
 class DravikControl;
 }
+namespace livegrid {
+class FullscreenGrid;
+class IFullScreenWindows;
+}  // namespace livegrid
 
 class Form_MainViewer final : public QWidget,
                               public IEventReceiver,
@@ -129,6 +133,14 @@ public:
     QTableWidget* Grid_Pattern() const { return m_Grid_Pattern; }
     QStackedWidget* TabControl() const { return m_TabControl; }
     QStackedWidget* Tab_Split() const { return m_Tab_Split; }
+    QTableWidget* GridFullscreen() const { return m_GridFullscreen; }
+    QLabel* Img_Split(int i) const { return m_Img_Split[size_t(i)]; }
+    // The split panel's monitor buttons, and the full-screen windows they
+    // open (until set, a stand-in that opens none).
+    livegrid::FullscreenGrid& MonitorButtons() { return *m_monitorButtons; }
+    void SetFullScreenWindows(livegrid::IFullScreenWindows& windows);
+    // A click on the split panel's tab button `Index`.
+    void Img_Split_Click(int16_t Index);
     QTimer& timeSEQ() { return m_timeSEQ; }
     QTimer& Timer_ChkConnect() { return m_Timer_ChkConnect; }
     QTimer& Timer_VideoStatus() { return m_Timer_VideoStatus; }
@@ -242,6 +254,9 @@ private:
     // Resets the hover pictures and colours (the skin and the side panel's
     // background run it).
     void ResetHover();
+    // Lays the monitor button grid out and draws a button per monitor.
+    void DrawMonitorButtons(int monitors);
+    void Tab_Split_MouseMove(QObject* page, const QPoint& at);
 
     mainviewer::MainViewerModel& m_model;
     dravik::DravikControl& m_dravik;
@@ -307,6 +322,8 @@ private:
     QTableWidget* m_GridFullscreen = nullptr;
     std::array<QLabel*, 9> m_ImageSplit{};
     std::array<QLabel*, 2> m_Img_Split{};
+    std::unique_ptr<livegrid::IFullScreenWindows> m_standInFullScreen;
+    std::unique_ptr<livegrid::FullscreenGrid> m_monitorButtons;
     std::array<QLabel*, 3> m_lbInfo{};
     std::array<QLabel*, 3> m_lbInfo_Res{};
 

@@ -1,5 +1,6 @@
 #include "client/grid/FrameVideoMain.h"
 
+#include "client/grid/FishEyeModes.h"
 #include "client/grid/ImageList2.h"
 #include "client/grid/LiveTiles.h"
 #include "display/PellionCtrl.h"
@@ -101,6 +102,7 @@ FrameVideoMain::FrameVideoMain(LiveGrid& grid, dravik::DravikControl& control, Q
     for (int k = 0; k < kFishEyeIcons; ++k) {
         m_fishEye[size_t(k)] = MakeIcon(m_tiles[0].frame, kFishEyeIconNames[k], 0);
         m_fishEye[size_t(k)]->hide();
+        m_fishEye[size_t(k)]->installEventFilter(this);
     }
     m_streams = std::make_unique<DravikLiveStreams>(control, [this](int i) { return Video(i); });
     seams.streams = m_streams.get();
@@ -153,6 +155,11 @@ bool FrameVideoMain::eventFilter(QObject* watched, QEvent* event) {
         for (int k = 0; k < kToolIcons; ++k)
             if (watched == t.icons[size_t(k)]) {
                 m_grid.Tiles().ToolIconClick(int16_t(i), livegrid::ToolIcon(k));
+                return true;
+            }
+        for (int k = 0; k < kFishEyeIcons; ++k)
+            if (watched == m_fishEye[size_t(k)]) {
+                m_grid.FishEye().FishEyeIconClick(k);
                 return true;
             }
     }
@@ -277,6 +284,11 @@ void FrameVideoMain::ApplyFrame(int i, const TileFrame& f) {
         for (int k = 0; k < kFishEyeIcons; ++k) {
             m_fishEye[size_t(k)]->setGeometry(ToQRect(ToPixels(f.fishEye[size_t(k)])));
             m_fishEye[size_t(k)]->setVisible(f.fishEyeVisible[size_t(k)]);
+            const int16_t picture = f.fishEyePicture[size_t(k)];
+            if (picture > 0 && m_fishEye[size_t(k)]->property("picture").toInt() != picture) {
+                m_fishEye[size_t(k)]->setPixmap(ImageList2(picture));
+                m_fishEye[size_t(k)]->setProperty("picture", int(picture));
+            }
         }
     }
     t.frame->setVisible(f.visible);

@@ -235,7 +235,8 @@ QPixmap Draw(int index) {
             FilmStrip(p, kRed);
             break;
         default:
-            FishEyeView(p, index <= 30 ? kGrey : kGreen, (index - 25) % 6);
+            // Each view's normal picture, then its active one.
+            FishEyeView(p, index % 2 == 1 ? kGrey : kGreen, (index - 25) / 2);
             break;
     }
     return pixmap;

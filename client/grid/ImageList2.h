@@ -9,8 +9,8 @@
 //   (second audio path); 18 green four-way arrows (digital PTZ); 19, 20 a
 //   sun grey, green (image enhancement); 21, 22 a figure between arrows
 //   grey, red (keep ratio); 23, 24 a film strip grey, red (manual
-//   recording); 25 to 30 the fisheye views (original, panorama, quad, quad
-//   with source, double, triple) grey, 31 to 36 the same green.
+//   recording); 25 to 36 the fisheye views (original, panorama, quad, quad
+//   with source, double, triple), each grey (normal) then green (active).
 #pragma once
 
 #include <QPixmap>

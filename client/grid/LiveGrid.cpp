@@ -1,5 +1,6 @@
 #include "client/grid/LiveGrid.h"
 
+#include "client/grid/FishEyeModes.h"
 #include "client/grid/LiveTiles.h"
 
 #include "common/config/Module_DB_Access_Users.h"
@@ -84,7 +85,33 @@ PixelRect ToPixels(const TwipsRect& t) {
     return {TwipsToPixels(t.left), TwipsToPixels(t.top), TwipsToPixels(t.width), TwipsToPixels(t.height)};
 }
 
-LiveGrid::LiveGrid(Hooks hooks) : m_hooks(std::move(hooks)), m_tiles(std::make_unique<LiveTiles>(*this)) {
+namespace {
+// The fisheye recorder until one is set: nothing is read or sent.
+class NoFishEyeRecorder final : public IFishEyeRecorder {
+public:
+    Sent GetFishMode(int16_t, int16_t, std::function<void(const std::string&)>) override {
+        return Sent::NotSent;
+    }
+    Sent SetFishMode(int16_t, int16_t, const std::string&) override { return Sent::NotSent; }
+};
+}  // namespace
+
+LiveGrid::LiveGrid(Hooks hooks)
+    : m_hooks(std::move(hooks)),
+      m_tiles(std::make_unique<LiveTiles>(*this)),
+      m_noFishEyeRecorder(std::make_unique<NoFishEyeRecorder>()),
+      m_fishEye(std::make_unique<FishEyeModes>(*this, *m_noFishEyeRecorder)) {
+    if (!m_hooks.checkFishEye) m_hooks.checkFishEye = [this] { m_fishEye->CheckFishEye(); };
+    LiveTiles::Hooks& tiles = m_tiles->GetHooks();
+    if (!tiles.fishEyeLensModes)
+        tiles.fishEyeLensModes = [this](int rec, int ch) {
+            if (g_ZelmInfo[size_t(rec)].sFishEyeMode[size_t(ch)].empty())
+                m_fishEye->GetFishMode(int16_t(rec), int16_t(ch));
+            m_fishEye->SetFishEyeSupport();
+        };
+    m_fishEye->GetHooks().setLensModes = [this](const std::vector<std::string>& items) {
+        if (m_tiles->GetHooks().setLensModes) m_tiles->GetHooks().setLensModes(items);
+    };
     if (!m_hooks.logError) m_hooks.logError = Module_Log::LogError;
     if (!m_hooks.initialICON) m_hooks.initialICON = [this](int tile) { m_tiles->initialICON(int16_t(tile)); };
     if (!m_hooks.refreshTiles) m_hooks.refreshTiles = [this] { m_tiles->RefreshIcons(); };

@@ -54,6 +54,8 @@ struct UserGroupItem;
 namespace livegrid {
 
 class LiveTiles;
+class FishEyeModes;
+class IFishEyeRecorder;
 
 // Per tile: the assigned channel and whether the connect timer connected it.
 // Whoever gives a tile a channel or empties it writes the pane's
@@ -123,6 +125,9 @@ public:
     Hooks& GetHooks() { return m_hooks; }
     // The tiles' behaviour beside the layout.
     LiveTiles& Tiles() { return *m_tiles; }
+    // The fisheye view modes of tile 0 and of the PTZ channel; their
+    // recorder is a stand-in that reads and sends nothing until set.
+    FishEyeModes& FishEye() { return *m_fishEye; }
 
     // ---- grid state (-1 true, 0 false)
     int16_t iSplitMode = 0;    // split shown
@@ -259,6 +264,8 @@ private:
     int m_areaWidth = 0;
     int m_areaHeight = 0;
     std::unique_ptr<LiveTiles> m_tiles;
+    std::unique_ptr<IFishEyeRecorder> m_noFishEyeRecorder;
+    std::unique_ptr<FishEyeModes> m_fishEye;
 };
 
 }  // namespace livegrid

@@ -156,6 +156,7 @@ struct TileFrame {
     // Tile 0 only: the fisheye icons, each shown or not.
     std::array<TwipsRect, kFishEyeIcons> fishEye;
     std::array<bool, kFishEyeIcons> fishEyeVisible{};
+    std::array<int16_t, kFishEyeIcons> fishEyePicture{};  // ImageList2, 0 none
 
     TileFrame() {
         icons.fill({0, kIconTopAtDesign, kIconSize, kIconSize});

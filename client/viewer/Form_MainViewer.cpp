@@ -1,12 +1,15 @@
 #include "client/viewer/Form_MainViewer.h"
 
 #include "client/grid/FrameVideoMain.h"
+#include "client/grid/FullscreenGrid.h"
+#include "client/grid/LiveGridStart.h"
 #include "client/grid/LiveTiles.h"
 #include "client/viewer/HostStatusTransport.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "client/viewer/ViewerTexts.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
@@ -465,12 +468,52 @@ void Form_MainViewer::BuildSplitBox() {
     std::array<QWidget*, 2> pages{};
     for (int p = 0; p < 2; ++p) {
         pages[size_t(p)] = Make<QWidget>(m_Tab_Split, "Tab_Split_Page", p);
+        pages[size_t(p)]->setMouseTracking(true);
+        pages[size_t(p)]->installEventFilter(this);
         m_Tab_Split->addWidget(pages[size_t(p)]);
     }
     m_GridFullscreen = Make<QTableWidget>(pages[0], "GridFullscreen", -1, "SET");
     m_GridFullscreen->horizontalHeader()->hide();
     m_GridFullscreen->verticalHeader()->hide();
+    m_GridFullscreen->setShowGrid(false);
+    // The gaps between the buttons are 5 pixels.
+    m_GridFullscreen->horizontalHeader()->setMinimumSectionSize(1);
+    m_GridFullscreen->verticalHeader()->setMinimumSectionSize(1);
+    m_GridFullscreen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_GridFullscreen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_GridFullscreen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_GridFullscreen->setMouseTracking(true);
+    m_GridFullscreen->viewport()->setObjectName(QStringLiteral("GridFullscreen_View"));
+    m_GridFullscreen->viewport()->installEventFilter(this);
     m_skin[size_t(Skin::GridFullscreen)] = m_GridFullscreen;
+    m_standInFullScreen = std::make_unique<livegrid::StandInFullScreenWindows>();
+    m_monitorButtons = std::make_unique<livegrid::FullscreenGrid>(m_model.Grid(), *m_standInFullScreen);
+    m_monitorButtons->cellChanged = [this](int row, int col, const livegrid::FullscreenGrid::Cell& cell) {
+        QTableWidgetItem* item = m_GridFullscreen->item(row, col);
+        if (!item) {
+            item = new QTableWidgetItem;
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            item->setTextAlignment(Qt::AlignCenter);
+            m_GridFullscreen->setItem(row, col, item);
+        }
+        item->setText(QString::fromStdString(cell.text));
+        using Ink = livegrid::FullscreenGrid::Cell::Ink;
+        if (cell.ink == Ink::Default)
+            item->setData(Qt::ForegroundRole, QVariant());
+        else
+            item->setForeground(Colour(cell.ink == Ink::Hover ? livegrid::kMonitorButtonHoverInk
+                                                              : livegrid::kMonitorButtonInk));
+        if (cell.picture == 0)
+            item->setData(Qt::BackgroundRole, QVariant());
+        else
+            item->setBackground(QBrush(m_ImageList1.Picture(cell.picture)));
+    };
+    connect(m_GridFullscreen, &QTableWidget::cellClicked, this,
+            [this](int row, int col) { m_monitorButtons->GridFullscreen_Click(row, col); });
+    // Buttons follow the screens the workstation has now.
+    const auto redraw = [this] { DrawMonitorButtons(int(QGuiApplication::screens().size())); };
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, redraw);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, redraw);
     auto* back = Make<QFrame>(pages[1], "Shape_SplitBG");
     Fill(back, kPageBack);
     m_skin[size_t(Skin::Shape_SplitBG)] = back;
@@ -488,6 +531,7 @@ void Form_MainViewer::BuildSplitBox() {
     for (int k = 0; k < 2; ++k) {
         m_Img_Split[size_t(k)] = Make<QLabel>(frame, "Img_Split", k);
         m_Img_Split[size_t(k)]->setGeometry(1, 3 + 46 * k, 24, 44);
+        m_Img_Split[size_t(k)]->installEventFilter(this);
     }
 }
 
@@ -580,12 +624,8 @@ void Form_MainViewer::WireTiles() {
     h.SetJoystick = [this](int32_t channel) { SetPTZChannel(channel); };
     // The snapshot viewer belongs to the service window: the program's
     // windows (ClientWindows) hook it to the tiles for as long as they live.
-    h.fishEyeLensModes = [this](int recorder, int channel) {
-        LogError("fishEyeLensModes", "the fisheye views of recorder index " + std::to_string(recorder) +
-                                         " channel index " + std::to_string(channel) +
-                                         " are not part of this build");
-        SetLensModes({});
-    };
+    // The fisheye modes are the grid's own (LiveGrid::FishEye), hooked for
+    // as long as the grid lives.
     // The device tree's drags are Qt drags, which end with their drop.
     h.endTreeDrag = [] {};
 }
@@ -596,7 +636,6 @@ void Form_MainViewer::UnwireTiles() {
     h.showPtzPage = nullptr;
     h.setLensModes = nullptr;
     h.SetJoystick = nullptr;
-    h.fishEyeLensModes = nullptr;
     h.endTreeDrag = nullptr;
 }
 
@@ -840,7 +879,43 @@ void Form_MainViewer::SetSplitPageSelectors() {
 }
 
 void Form_MainViewer::DrawFullscreenGrid() {
-    // The monitor buttons are drawn with the full-screen windows they open.
+    DrawMonitorButtons(g_MonitorCount);
+}
+
+void Form_MainViewer::DrawMonitorButtons(int monitors) {
+    using G = livegrid::FullscreenGrid;
+    m_GridFullscreen->setRowCount(G::kRows);
+    m_GridFullscreen->setColumnCount(G::kCols);
+    const auto pixels = [](int index) {
+        return (index % 2 == 0 ? G::kButtonTwips : G::kGapTwips) / livegrid::kTwipsPerPixel;
+    };
+    for (int r = 0; r < G::kRows; ++r) m_GridFullscreen->setRowHeight(r, pixels(r));
+    for (int c = 0; c < G::kCols; ++c) m_GridFullscreen->setColumnWidth(c, pixels(c));
+    m_monitorButtons->DrawFullscreenGrid(monitors);
+}
+
+void Form_MainViewer::SetFullScreenWindows(livegrid::IFullScreenWindows& windows) {
+    m_monitorButtons->SetWindows(windows);
+}
+
+void Form_MainViewer::Img_Split_Click(int16_t Index) {
+    const auto choice = livegrid::FullscreenGrid::Img_Split_Click(Index);
+    if (!choice) return;
+    SetPicture(m_Img_Split[0], m_ImageList1, choice->above, "Img_Split_Click");
+    SetPicture(m_Img_Split[1], m_ImageList1, choice->below, "Img_Split_Click");
+    ShowSplitPage(choice->page);
+}
+
+// The mouse over the split panel but off its buttons: no button highlighted.
+void Form_MainViewer::Tab_Split_MouseMove(QObject* page, const QPoint& at) {
+    const QWidget* under = static_cast<QWidget*>(page)->childAt(at);
+    if (under && (under->objectName() == QLatin1String("ImageSplit") || under == m_GridFullscreen ||
+                  m_GridFullscreen->isAncestorOf(under)))
+        return;
+    for (int k = 0; k < 9; ++k)
+        SetPicture(m_ImageSplit[size_t(k)], m_ImageList1, livegrid::kSplitPictureNormal + k,
+                   "Tab_Split_MouseMove");
+    m_monitorButtons->Tab_Split_MouseMove();
 }
 
 void Form_MainViewer::ResetBlinkTimers(int intervalMs) {
@@ -852,12 +927,7 @@ void Form_MainViewer::ResetBlinkTimers(int intervalMs) {
 }
 
 void Form_MainViewer::CheckDefaultStart() {
-    // The start split of the login user's settings (16 when it names no
-    // split), paged from the first channel; the fixed layouts, patterns and
-    // the sequence start come with the start-up layouts of the live grid.
-    int16_t split = g_DefaultStart.iStartSplit;
-    if (!livegrid::IsSplitMode(split)) split = 16;
-    m_model.Grid().ChangeSplitMode(0, true, 0, split);
+    livegrid::CheckDefaultStart(m_model.Grid(), g_DefaultStart);
 }
 
 int32_t Form_MainViewer::TileChannel(int tile) {
@@ -974,10 +1044,20 @@ bool Form_MainViewer::eventFilter(QObject* watched, QEvent* e) {
         if (type == QEvent::MouseMove) {
             SetPicture(m_ImageSplit[size_t(index)], m_ImageList1,
                        livegrid::LiveGrid::ImageSplit_MouseMove(index), "ImageSplit_MouseMove");
+            return true;  // not the panel's move off the buttons
         } else if (type == QEvent::MouseButtonRelease &&
                    static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
             m_model.Grid().ImageSplit_Click(index);
         }
+    } else if (name == QLatin1String("GridFullscreen_View") && type == QEvent::MouseMove) {
+        const QPointF at = static_cast<QMouseEvent*>(e)->position();
+        m_monitorButtons->GridFullscreen_MouseMove(at.x() * livegrid::kTwipsPerPixel,
+                                                   at.y() * livegrid::kTwipsPerPixel);
+    } else if (name == QLatin1String("Tab_Split_Page") && type == QEvent::MouseMove) {
+        Tab_Split_MouseMove(watched, static_cast<QMouseEvent*>(e)->position().toPoint());
+    } else if (name == QLatin1String("Img_Split") && type == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        Img_Split_Click(IndexOf(watched));
     }
     return QWidget::eventFilter(watched, e);
 }

@@ -57,6 +57,10 @@ class QTreeWidget;
 namespace dravik {
 class DravikControl;
 }
+namespace livegrid {
+class FullscreenGrid;
+class IFullScreenWindows;
+}  // namespace livegrid
 
 class Form_MainViewer final : public QWidget,
                               public IEventReceiver,
@@ -141,6 +145,14 @@ public:
     QStackedWidget* TabControl() const { return m_TabControl; }
     QStackedWidget* Tab_Split() const { return m_Tab_Split; }
     QLabel* Image4() const { return m_Image4; }
+    QTableWidget* GridFullscreen() const { return m_GridFullscreen; }
+    QLabel* Img_Split(int i) const { return m_Img_Split[size_t(i)]; }
+    // The split panel's monitor buttons, and the full-screen windows they
+    // open (until set, a stand-in that opens none).
+    livegrid::FullscreenGrid& MonitorButtons() { return *m_monitorButtons; }
+    void SetFullScreenWindows(livegrid::IFullScreenWindows& windows);
+    // A click on the split panel's tab button `Index`.
+    void Img_Split_Click(int16_t Index);
     QTimer& timeSEQ() { return m_timeSEQ; }
     // The tiles' connect timer (the grid widget's).
     QTimer& Timer_ChkConnect();
@@ -264,6 +276,9 @@ private:
     // Cmb_LensMode filled with `items` and shown with the first selected;
     // hidden when there are none.
     void SetLensModes(const std::vector<std::string>& items);
+    // Lays the monitor button grid out and draws a button per monitor.
+    void DrawMonitorButtons(int monitors);
+    void Tab_Split_MouseMove(QObject* page, const QPoint& at);
 
     mainviewer::MainViewerModel& m_model;
     dravik::DravikControl& m_dravik;
@@ -329,6 +344,8 @@ private:
     QTableWidget* m_GridFullscreen = nullptr;
     std::array<QLabel*, 9> m_ImageSplit{};
     std::array<QLabel*, 2> m_Img_Split{};
+    std::unique_ptr<livegrid::IFullScreenWindows> m_standInFullScreen;
+    std::unique_ptr<livegrid::FullscreenGrid> m_monitorButtons;
     std::array<QLabel*, 3> m_lbInfo{};
     std::array<QLabel*, 3> m_lbInfo_Res{};
 

@@ -335,7 +335,8 @@ TEST_F(FormTest, WhileLoadedTheTilesReachThePtzPanelTheLensModesAndTheManualReco
     w.Form_Unload();
     const livegrid::LiveTiles::Hooks& h = model.Tiles().GetHooks();
     EXPECT_FALSE(h.timerManualRec || h.showPtzPage || h.setLensModes || h.SetJoystick ||
-                 h.showSnapshotViewer || h.fishEyeLensModes || h.endTreeDrag);
+                 h.showSnapshotViewer || h.endTreeDrag);
+    EXPECT_TRUE(h.fishEyeLensModes);  // the grid's own
 }
 
 TEST_F(FormTest, TheWindowIsBuiltAnewAtEachLoadOverTheSameState) {
@@ -350,6 +351,31 @@ TEST_F(FormTest, TheWindowIsBuiltAnewAtEachLoadOverTheSameState) {
     EXPECT_EQ(again.Tab_Split()->currentIndex(), 1);
     EXPECT_EQ(again.lbInfo_Res(1)->text(), "ANONYMOUS");
     EXPECT_EQ(again.VideoMain()->Video(5)->sOsdString(), "6");
+}
+
+TEST_F(FormTest, TheSplitPanelsTabsSwitchPagesAndItsMonitorButtonsFollowTheScreens) {
+    g_MonitorCount = 1;
+    Form_MainViewer& w = Load();
+    const ImageList list = MakeImageList1();
+    EXPECT_EQ(w.Tab_Split()->currentIndex(), 1) << "the split buttons first";
+    w.Img_Split_Click(1);
+    EXPECT_EQ(w.Tab_Split()->currentIndex(), 0);
+    EXPECT_EQ(Image(w.Img_Split(1)->pixmap()), Image(list.Picture(26)));
+    QTableWidget* grid = w.GridFullscreen();
+    ASSERT_EQ(grid->rowCount(), 4);
+    ASSERT_EQ(grid->columnCount(), 10);
+    EXPECT_EQ(grid->columnWidth(0), 40);
+    EXPECT_EQ(grid->columnWidth(1), 5);
+    EXPECT_EQ(grid->item(0, 0)->text(), "1");
+    EXPECT_EQ(grid->item(0, 2)->text(), "");
+    // Over button 1 it lights; clicking it asks the (not yet built)
+    // full-screen window of monitor 1, which gives the tiles back.
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &move);
+    EXPECT_EQ(grid->item(0, 0)->foreground().color(), QColor(236, 100, 31));
+    w.Img_Split_Click(0);
+    EXPECT_EQ(w.Tab_Split()->currentIndex(), 1);
 }
 
 }  // namespace

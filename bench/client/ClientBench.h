@@ -4,15 +4,15 @@
 // from afresh.
 #pragma once
 
+#include "bench/LiveBench.h"
 #include "bench/common/BenchInstallation.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/StateReset.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 
 namespace clientbench {
@@ -23,13 +23,11 @@ inline double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
-inline QApplication& App() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_client";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+// The run's one application, shared with the grid's benchmarks. It is never
+// destroyed: at exit Qt's own statics go first, and an application torn down
+// after them crashes the run once its results are out.
+inline void App() {
+    benchrec::App("bench_client");
 }
 
 // Notes the first paint of the window it watches.

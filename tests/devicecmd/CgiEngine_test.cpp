@@ -75,12 +75,28 @@ protected:
         }
         return 0;
     }
-    // The final reply of a request, passing over its first reply.
-    int32_t FinalStatus(uint16_t finalId) {
+    // Both replies of a request, in whichever order they come: its exchanges
+    // may end on the engine's poll thread before its message thread posts
+    // the first reply. A request's first reply is numbered one before its
+    // final one. false when either did not come.
+    bool BothReplies(uint16_t finalId, EngineReply& first, EngineReply& final) {
+        bool gotFirst = false, gotFinal = false;
         EngineReply r{};
-        for (uint16_t id; (id = NextReply(r)) != 0;)
-            if (id == finalId) return r.status;
-        return 999;
+        for (uint16_t id; !(gotFirst && gotFinal) && (id = NextReply(r)) != 0;) {
+            if (id == finalId - 1) {
+                first = r;
+                gotFirst = true;
+            } else if (id == finalId) {
+                final = r;
+                gotFinal = true;
+            }
+        }
+        return gotFirst && gotFinal;
+    }
+    // The final reply's status of a request, its first reply taken too.
+    int32_t FinalStatus(uint16_t finalId) {
+        EngineReply first{}, final{};
+        return BothReplies(finalId, first, final) ? final.status : 999;
     }
 
     void SendTransmit(TransmitRequest& req, const std::string& path, char* buffer, int capacity) {
@@ -129,11 +145,11 @@ TEST_F(EngineTest, TransmitReplyFillingTheBufferFailsAndAShorterOneIsKept) {
     EXPECT_EQ(buffer[capacity], '#');  // nothing written past the buffer
 
     SendTransmit(req, "/fits", buffer.data(), capacity);
-    EngineReply first{};
-    ASSERT_NE(NextReply(first), 0);
+    EngineReply first{}, final{};
+    ASSERT_TRUE(BothReplies(kMsgTransmitFinalReply, first, final));
     EXPECT_EQ(first.value, 0u);  // the request's tag (its record: none here)
     EXPECT_EQ(first.record, reinterpret_cast<uintptr_t>(&req));
-    EXPECT_EQ(FinalStatus(kMsgTransmitFinalReply), kCgiOk);
+    EXPECT_EQ(final.status, kCgiOk);
     EXPECT_EQ(req.replyLength, capacity - 1);
     EXPECT_EQ(std::string(buffer.data(), capacity - 1), std::string(capacity - 1, 'k'));
 }
@@ -168,11 +184,11 @@ TEST_F(EngineTest, RequestWaitsForAFreeContextAndHoldsUpLaterOnes) {
 TEST_F(EngineTest, CameraInitSendsEachMessageWithItsMethod) {
     m_device.AddRoute({"*", "/", 200, {}, "OK"});
     SendCameraInit(kInitBrand);
-    EngineReply first{};
-    ASSERT_EQ(NextReply(first), kMsgCameraInitFirstReply);
+    EngineReply first{}, final{};
+    ASSERT_TRUE(BothReplies(kMsgCameraInitFinalReply, first, final));
     EXPECT_EQ(first.status, kCgiOk);
     EXPECT_EQ(first.value, 42u);
-    EXPECT_EQ(FinalStatus(kMsgCameraInitFinalReply), kCgiOk);
+    EXPECT_EQ(final.status, kCgiOk);
 
     auto reqs = m_device.Requests();
     ASSERT_EQ(reqs.size(), 3u);

@@ -214,15 +214,16 @@ TEST_F(RecordedPictureTest, PicturesAndPushedEventsLeaveALiveTileItsFrameRate) {
 
     // Pictures shown in 4 s of the clock, alone and then with a picture
     // asked for and an event pushed every 40 ms. The clock moves in small
-    // steps, so that it runs not much faster than the threads' own time.
+    // steps and no faster than real time, so that the tile's count depends
+    // on the requests and events and not on how busy the machine is.
     long before = tile->PicturesTaken();
-    Run(4000ms, 10ms);
+    Run(4000ms, 10ms, Pace::RealTime);
     const long alone = tile->PicturesTaken() - before;
     before = tile->PicturesTaken();
     for (int i = 0; i < 100; ++i) {
         Ask(1, kRecordingBegin + i, QStringLiteral("row_%1").arg(i));
         recorder->PushEvent({uint32_t(1000 + i), 8193, 0, 0, 0, 1, 0});
-        Run(40ms, 10ms);
+        Run(40ms, 10ms, Pace::RealTime);
     }
     const long busy = tile->PicturesTaken() - before;
     // 5 a second on the stepped clock. The threads run on the machine's own

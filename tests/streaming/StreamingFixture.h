@@ -157,13 +157,22 @@ protected:
         }
         return p();
     }
+    enum class Pace { Free, RealTime };
     // Steps the clock by `total` in `step`s, whatever happens.
-    void Run(std::chrono::milliseconds total, std::chrono::milliseconds step = 40ms) {
+    // `Pace::RealTime`: the clock never runs ahead of real time, for counts
+    // of what the threads get done in a span of the clock (run freely, a busy
+    // machine leaves the threads behind a clock that runs several times
+    // faster than real time, and live pictures are skipped to catch up).
+    void Run(std::chrono::milliseconds total, std::chrono::milliseconds step = 40ms, Pace pace = Pace::Free) {
+        const auto start = std::chrono::steady_clock::now();
         for (auto t = 0ms; t < total; t += step) {
             clock.Advance(step);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (dravik) dravik->Tick();
-            std::this_thread::sleep_for(2ms);
+            if (pace == Pace::RealTime)
+                std::this_thread::sleep_until(start + t + step);
+            else
+                std::this_thread::sleep_for(2ms);
         }
     }
 

@@ -12,21 +12,17 @@
 #include "client/host/RealComponents.h"
 #include "client/monitor/Form_EventMonitor.h"
 #include "client/service/Form_Service.h"
-#include "client/startup/ClientStart.h"
 #include "client/startup/ClientWindows.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/startup/EventQueueTable.h"
-#include "common/ui/Form_Login.h"
 #include "display/PellionCtrl.h"
 #include "platform/rt/Clock.h"
 #include "tests/client/startup/TwoRecorderStation.h"
 
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
 #include <QTableWidget>
-#include <QTest>
 
 #include <chrono>
 #include <ctime>
@@ -55,17 +51,7 @@ TEST(EventMonitorEndToEnd, AnEventIsRow1AndPlaysLiveUntilItsShowEndsAndAnEventDu
         Form_COM::Install(RealComponents::Factory(&service), &service);
         ClientWindows windows(service);
         windows.SetEventMonitorClock(&showClock);
-        {
-            ClientStart start(windows);
-            ASSERT_FALSE(start.Begin().has_value());
-            Form_Loading& loading = start.loading();
-            ASSERT_TRUE(
-                WaitFor([&] { return loading.loginDialog() && loading.loginDialog()->isVisible(); }, 20s));
-            QTest::keyClicks(loading.loginDialog()->txtLogin(0), "alice");
-            QTest::keyClicks(loading.loginDialog()->txtLogin(1), "Gate-42");
-            QTest::keyClick(loading.loginDialog()->txtLogin(1), Qt::Key_Return);
-            ASSERT_TRUE(WaitFor([&] { return !loading.isVisible(); }, 10s));
-        }
+        ASSERT_TRUE(startuptest::StartAndLogIn(windows));
         ASSERT_NE(windows.mainViewer(), nullptr);
         windows.mainViewer()->lbManu_Click(mainviewer::MainMenu::kEventMonitor);
         Form_EventMonitor* monitor = windows.eventMonitor();

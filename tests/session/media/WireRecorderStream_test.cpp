@@ -93,10 +93,15 @@ TEST_F(WireRecorderTest, LiveAndPlaybackStreamsDecodeInBothAcknowledgementModes)
         };
         for (const Case k : {Case{2, 0}, Case{3, 5}}) {
             SCOPED_TRACE(::testing::Message() << "ack " << int(ack) << ", group " << k.group);
+            // A reader starts after the newest picture present when it
+            // opens: the recorder holds its frames until the reader is open,
+            // however late the test thread gets to it.
+            recorder->HoldFrames(true);
             BfcCache* cache = MPR_LinkBuffer(static_cast<uint32_t>(server), k.channel, k.channel, k.group);
             ASSERT_NE(cache, nullptr);
-            BfcSession reader;  // before the first picture can come
+            BfcSession reader;
             ASSERT_EQ(BFC_OpenSession(&reader, cache, BFC_READER, 1), 0);
+            recorder->HoldFrames(false);
             const int stream = MPR_StreamOf(cache);
             ASSERT_TRUE(Eventually([&] { return MEDR_GetState(stream) == MEDR_STATE_RUNNING; }));
             std::vector<BfcUserData> infos;

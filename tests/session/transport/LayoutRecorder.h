@@ -94,6 +94,9 @@ public:
     // and never replies.
     void SetStreamSilent(bool on) { m_silent = on; }
     void SetStreamResult(uint32_t result) { m_result = result; }
+    // While on, started streams send nothing (their first frame goes once
+    // it is off): a test opens its picture reader before any picture can come.
+    void HoldFrames(bool on) { m_hold = on; }
     // A playback group whose recording starts at `begin` (seconds since 1970).
     void OpenGroup(uint32_t group, int64_t begin) {
         std::lock_guard lk(m_m);
@@ -410,6 +413,7 @@ private:
 
     // Sends the frames that are due on every started stream.
     void Feed() {
+        if (m_hold) return;
         const auto now = rt::GetClock().Monotonic();
         const uint32_t fps = m_o.clip.fps ? m_o.clip.fps : 25;
         const auto period = std::chrono::microseconds(1000000 / fps);
@@ -473,6 +477,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_running{true};
     std::atomic<bool> m_silent{false};
+    std::atomic<bool> m_hold{false};
     std::atomic<uint32_t> m_result{0};
     std::mutex m_m;
     std::map<uint32_t, int64_t> m_groups;  // under m_m

@@ -119,8 +119,9 @@ bool ControlCore::Run(CoreStep step) {
             m_server = LocalCtrlMsg_Create();
             if (!m_server) return false;
             m_client = LocalCtrlMsg_ClientEnd(m_server);
-            m_headerBuffer = std::make_unique<uint8_t[]>(kCtrlHeaderBufferSize);
-            m_readBuffer = std::make_unique<uint8_t[]>(kCtrlReadBufferSize);
+            // Read buffers: every byte is written before it is read.
+            m_headerBuffer = std::make_unique_for_overwrite<uint8_t[]>(kCtrlHeaderBufferSize);
+            m_readBuffer = std::make_unique_for_overwrite<uint8_t[]>(kCtrlReadBufferSize);
             return m_client != nullptr;
         case CoreStep::Codec:
             if (m.codInit() != 0) return false;

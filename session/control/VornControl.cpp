@@ -258,7 +258,7 @@ public:
         s.generation = generation;
         s.used = true;
         s.record = {address, port, Cut(sUserName, 127), Cut(sPassword, 127)};
-        (*m_info)[static_cast<std::size_t>(free)] = ServiceInfo{};
+        m_info[static_cast<std::size_t>(free)] = std::make_unique<ServiceInfo>();
         s.appName = Cut(sAppName, 127);
         s.serviceId = free;
         s.local = address == "localhost" || address == "127.0.0.1";
@@ -782,7 +782,13 @@ private:
             if (s.type == 0) m_infoHandler.Poll(i, s.state, Info(i), now);
         }
     }
-    ServiceInfo& Info(int slot) { return (*m_info)[static_cast<std::size_t>(slot)]; }
+    // Under the service lock. A slot's record is made with its first
+    // service, so a control costs nothing for the slots no recorder uses.
+    ServiceInfo& Info(int slot) {
+        auto& info = m_info[static_cast<std::size_t>(slot)];
+        if (!info) info = std::make_unique<ServiceInfo>();
+        return *info;
+    }
 
     // pcc_HandleIncoming: one message of one service; true when one was taken.
     bool HandleIncoming(int i, std::vector<uint8_t>& buf) {
@@ -1113,8 +1119,7 @@ private:
     std::map<uint32_t, Waiter> m_waiters;
     uint32_t m_blockingSeq = 0;
     // What the recorders told about their services (main thread).
-    std::unique_ptr<std::array<ServiceInfo, kServiceSlots>> m_info =
-        std::make_unique<std::array<ServiceInfo, kServiceSlots>>();
+    std::array<std::unique_ptr<ServiceInfo>, kServiceSlots> m_info;
     ControlSeams m_noSeams;
     ControlSeams* m_seams = &m_noSeams;
     InfoHandler m_infoHandler{*this, m_seams};

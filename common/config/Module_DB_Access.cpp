@@ -253,10 +253,13 @@ void ColumnReader::Log(const std::string& description) const {
     LogDbError(source_, description);
 }
 
-bool ColumnReader::Try(const std::function<void()>& step) const {
+template <typename Apply>
+bool ColumnReader::ReadWith(std::string_view column, Apply apply) const {
+    // The same as Try, kept apart for the one call of every field of every
+    // row of a list.
     try {
         if (!failAll_.empty()) throw db::Error(failAll_);
-        step();
+        apply(rs_.Field(column));
         return true;
     } catch (const std::exception& e) {
         Log(e.what());
@@ -266,16 +269,7 @@ bool ColumnReader::Try(const std::function<void()>& step) const {
 
 template <typename T, typename Convert>
 bool ColumnReader::Read(std::string_view column, T& field, Convert convert) const {
-    // The same as Try, without a function object for every field of every
-    // row of a list.
-    try {
-        if (!failAll_.empty()) throw db::Error(failAll_);
-        field = convert(rs_.Field(column));
-        return true;
-    } catch (const std::exception& e) {
-        Log(e.what());
-        return false;
-    }
+    return ReadWith(column, [&](const db::Value& v) { field = convert(v); });
 }
 
 const db::Value* ColumnReader::Raw(std::string_view column) const {
@@ -297,7 +291,13 @@ bool ColumnReader::Flag(std::string_view column, int16_t& field) const {
 }
 
 bool ColumnReader::Text(std::string_view column, std::string& field) const {
-    return Read(column, field, [](const db::Value& v) { return v.ToText(); });
+    // A text goes straight into the field, which keeps its buffer.
+    return ReadWith(column, [&field](const db::Value& v) {
+        if (v.IsText())
+            field.assign(v.Text());
+        else
+            field = v.ToText();
+    });
 }
 
 bool ColumnReader::TextNotNull(std::string_view column, std::string& field) const {

@@ -135,7 +135,17 @@ public:
     const db::Value* Raw(std::string_view column) const;
 
     // Runs one step of a loader; a thrown error is logged as above.
-    bool Try(const std::function<void()>& step) const;
+    template <typename Step>
+    bool Try(Step&& step) const {
+        try {
+            if (!failAll_.empty()) throw db::Error(failAll_);
+            step();
+            return true;
+        } catch (const std::exception& e) {
+            Log(e.what());
+            return false;
+        }
+    }
     // While set, every read fails with `description` and writes nothing:
     // for a row whose target record does not exist ("Subscript out of range").
     void FailEveryRead(std::string description) { failAll_ = std::move(description); }
@@ -147,6 +157,8 @@ public:
 private:
     template <typename T, typename Convert>
     bool Read(std::string_view column, T& field, Convert convert) const;
+    template <typename Apply>
+    bool ReadWith(std::string_view column, Apply apply) const;
 
     const db::Recordset& rs_;
     std::string source_;

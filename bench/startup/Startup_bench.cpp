@@ -12,6 +12,7 @@
 // The first paint is reported by first_paint_probe, loaded into both
 // programs (LD_PRELOAD): their first flush of a window to the screen.
 #include "bench/common/BenchInstallation.h"
+#include "bench/startup/programs/ResidentKb.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 
@@ -56,14 +57,6 @@ double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-long ResidentKbOf(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
 }
 
 // The installation both programs start in, made once per run.
@@ -173,7 +166,9 @@ FirstPaint StartOnce(const fs::path& program, bool settle) {
             result.paintMb = static_cast<double>(kb) / 1024;
             if (settle) {
                 std::this_thread::sleep_for(std::chrono::seconds(1));
-                result.settledMb = static_cast<double>(ResidentKbOf(child.pid)) / 1024;
+                result.settledMb = static_cast<double>(ResidentKb(
+                                       ("/proc/" + std::to_string(child.pid) + "/status").c_str())) /
+                                   1024;
             }
         }
     }

@@ -6,6 +6,8 @@
 // The report is one line, "<monotonic clock in ns> <resident kB>\n",
 // written to the descriptor that CADDOW_FIRST_PAINT_FD names. The call is
 // passed on to the library's own function first.
+#include "bench/startup/programs/ResidentKb.h"
+
 #include <QBackingStore>
 
 #include <dlfcn.h>
@@ -18,17 +20,6 @@
 #include <cstring>
 
 namespace {
-
-long ResidentKb() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
-    std::fclose(f);
-    return kb;
-}
 
 void Report() {
     timespec now{};

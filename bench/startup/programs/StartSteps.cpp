@@ -7,6 +7,7 @@
 // (CADDOW_SPAWN_NS, monotonic clock) to main: loading and linking the
 // libraries. The recorders are loaded as the start-up's first step loads
 // them.
+#include "bench/startup/programs/ResidentKb.h"
 #include "client/host/Form_COM.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
@@ -28,17 +29,6 @@ int64_t NowNs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-long ResidentKb() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
-    std::fclose(f);
-    return kb;
 }
 
 class Steps {

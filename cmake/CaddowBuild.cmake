@@ -38,6 +38,19 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
+# Programs are compiled as position-independent code like the libraries (and
+# still linked as position-independent executables), so that every target
+# of a kind can share one build of its precompiled header (caddow_pch).
+add_compile_options(-fPIC)
+
+# The LLVM linker, when present, links the large test binaries in a fraction
+# of the default linker's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" CADDOW_HAVE_LLD)
+if(CADDOW_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # A fuzz build instruments every library for libFuzzer's coverage feedback
 # and runs under AddressSanitizer and UndefinedBehaviorSanitizer.
 if(CADDOW_FUZZ)
@@ -94,6 +107,7 @@ function(caddow_program target)
   endif()
 endfunction()
 
+# caddow_use_qt(<target> [<precompiled header kind>, default qt])
 function(caddow_use_qt target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   # moc's step does not notice files that a re-glob added to the target:
@@ -110,5 +124,37 @@ function(caddow_use_qt target)
     file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   endif()
   target_link_libraries(${target} PUBLIC Qt6::Widgets Qt6::Gui Qt6::Core)
-  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qt_pch.h)
+  set(kind qt)
+  if(ARGC GREATER 1)
+    set(kind ${ARGV1})
+  endif()
+  caddow_pch(${target} ${kind})
 endfunction()
+
+# Precompiled headers, one per kind of target, each built once by a donor
+# target and reused by every target of its kind:
+#   qt       targets with windows (cmake/qt_pch.h)
+#   test     test binaries and their helpers (cmake/test_pch.h, GoogleTest)
+#   test_qt  test binaries of windows (cmake/test_qt_pch.h)
+# A precompiled header serves only compilations with the same definitions
+# and code model: a donor carries the definitions its users all have (Qt's,
+# GoogleTest's, NDEBUG), and every target is position-independent code.
+# caddow_pch_donor(<kind> <header> [LIBS <libs>...] [OPTIONS <options>...])
+function(caddow_pch_donor kind header)
+  cmake_parse_arguments(A "" "" "LIBS;OPTIONS" ${ARGN})
+  set(donor caddow_pch_${kind})
+  add_library(${donor} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_donor.cpp)
+  target_link_libraries(${donor} PRIVATE ${A_LIBS})
+  target_compile_options(${donor} PRIVATE ${A_OPTIONS})
+  target_precompile_headers(${donor} PRIVATE ${header})
+endfunction()
+
+# caddow_pch(<target> <kind>)
+function(caddow_pch target kind)
+  if(NOT TARGET caddow_pch_${kind})
+    message(FATAL_ERROR "No precompiled header of kind ${kind} (caddow_pch_donor)")
+  endif()
+  target_precompile_headers(${target} REUSE_FROM caddow_pch_${kind})
+endfunction()
+
+caddow_pch_donor(qt ${CMAKE_SOURCE_DIR}/cmake/qt_pch.h LIBS Qt6::Widgets Qt6::Gui Qt6::Core)

@@ -71,11 +71,31 @@ endif()
 #   #include "common/runtime/Module_Log.h"
 include_directories(${CMAKE_SOURCE_DIR})
 
-# caddow_library(<target> <STATIC|SHARED> [QT] [DIR <dir>] [EXCLUDE <regex>] [LIBS <libs>...])
+# Unity builds: a target's sources are compiled several to a unit, so the
+# headers they share are read and their templates compiled once per unit.
+# The sources of such a target keep their file-local names (anonymous
+# namespaces, statics) apart: a name one file uses for its own helper is
+# not used by another file of the target. CADDOW_UNITY=OFF compiles every
+# file alone.
+option(CADDOW_UNITY "Unity builds of the targets that ask for them" ON)
+# GCC takes every source of a unit but the first for a header and warns of
+# classes that use file-local types there, a warning meant for headers
+# shared by several files: off for unity builds.
+function(caddow_unity target)
+  if(CADDOW_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
+# caddow_library(<target> <STATIC|SHARED> [QT] [UNITY] [DIR <dir>] [EXCLUDE <regex>] [LIBS <libs>...])
 # Builds every .cpp below DIR (default: the current folder), so a new source
-# file needs no edit here. QT adds Qt Widgets, moc and the Qt precompiled header.
+# file needs no edit here. QT adds Qt Widgets, moc and the Qt precompiled
+# header; UNITY makes it a unity build (caddow_unity).
 function(caddow_library target type)
-  cmake_parse_arguments(A "QT" "DIR;EXCLUDE" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT;UNITY" "DIR;EXCLUDE" "LIBS" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -87,6 +107,9 @@ function(caddow_library target type)
   target_link_libraries(${target} PUBLIC ${A_LIBS})
   if(A_QT)
     caddow_use_qt(${target})
+  endif()
+  if(A_UNITY)
+    caddow_unity(${target})
   endif()
 endfunction()
 

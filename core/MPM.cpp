@@ -165,14 +165,14 @@ struct MpmModule {
     rt::Mutex apiLock{"MPM_APIMutex"};
 };
 
-std::mutex g_startLock;
-std::atomic<int> g_count{0};
+std::mutex g_mpmStartLock;
+std::atomic<int> g_mpmCount{0};
 MpmModule* g_mpm = nullptr;
-uint32_t g_cfgCaches = MPM_DEFAULT_MEDIA_CACHES;
-uint32_t g_cfgSessions = MPM_DEFAULT_MEDIA_SESSIONS;
+uint32_t g_mpmCfgCaches = MPM_DEFAULT_MEDIA_CACHES;
+uint32_t g_mpmCfgSessions = MPM_DEFAULT_MEDIA_SESSIONS;
 
-bool Started() {
-    return g_count.load(std::memory_order_acquire) > 0;
+bool MpmStarted() {
+    return g_mpmCount.load(std::memory_order_acquire) > 0;
 }
 
 // ---- unit pools (media lock) -------------------------------------------------------
@@ -518,7 +518,7 @@ void FreeSessionRecord(MediaSession* ms) {
 
 int mpm_RegisterSession(int kind, int mediaCacheId, uint16_t notifyModule, int orientation, int firstPosition,
                         int rwKind, uint32_t userData) {
-    if (!Started()) return -2;
+    if (!MpmStarted()) return -2;
     auto outside = [](int v) { return v < 1 || v > 2; };
     if (outside(orientation) || outside(firstPosition) || outside(rwKind)) return -1;
     std::lock_guard api(g_mpm->apiLock);
@@ -562,7 +562,7 @@ int mpm_RegisterSession(int kind, int mediaCacheId, uint16_t notifyModule, int o
 }
 
 int mpm_UnregisterSession(int kind, int mediaSessionId) {
-    if (!Started()) return -2;
+    if (!MpmStarted()) return -2;
     std::lock_guard api(g_mpm->apiLock);
     MediaSession* ms = GetMediaSession(mediaSessionId);
     if (!ms) return -1;
@@ -589,7 +589,7 @@ int mpm_UnregisterSession(int kind, int mediaSessionId) {
 // data operation makes.
 template <class Fn>
 int WithMediaSession(int mediaSessionId, Fn fn) {
-    if (!Started()) return -2;
+    if (!MpmStarted()) return -2;
     MediaSession* ms = GetMediaSession(mediaSessionId);
     if (!ms) return -1;
     const mp_PostScope posts;  // readers' messages leave once the locks are let go
@@ -686,55 +686,55 @@ bool ReaderReleaseOk(int r) {
 // ---- start and stop -----------------------------------------------------------------
 
 void MPM_SetTableSizes(uint32_t mediaCaches, uint32_t mediaSessions) {
-    std::lock_guard lk(g_startLock);
-    if (g_count.load() != 0) return;
-    if (mediaCaches) g_cfgCaches = mediaCaches;
-    if (mediaSessions) g_cfgSessions = mediaSessions;
+    std::lock_guard lk(g_mpmStartLock);
+    if (g_mpmCount.load() != 0) return;
+    if (mediaCaches) g_mpmCfgCaches = mediaCaches;
+    if (mediaSessions) g_mpmCfgSessions = mediaSessions;
 }
 
 int MPM_InitMemPoolMedia(int audioBlocks, int videoBlocks, int frameRecords) {
-    std::lock_guard lk(g_startLock);
-    const int count = g_count.load();
+    std::lock_guard lk(g_mpmStartLock);
+    const int count = g_mpmCount.load();
     if (count < 0) return -1;
     if (count > 0) {
-        g_count.store(count + 1);
+        g_mpmCount.store(count + 1);
         return 0;
     }
     if (audioBlocks < 0 || videoBlocks < 0 || frameRecords < 0) return -1;
     if (MP_InitMemPool() != 0) return -1;
     try {
         g_mpm = new MpmModule(static_cast<uint32_t>(audioBlocks), static_cast<uint32_t>(videoBlocks),
-                              static_cast<uint32_t>(frameRecords), g_cfgCaches, g_cfgSessions);
+                              static_cast<uint32_t>(frameRecords), g_mpmCfgCaches, g_mpmCfgSessions);
     } catch (const std::exception&) {
         g_mpm = nullptr;
         MP_ReleaseMemPool();
         return -1;
     }
-    g_count.store(1, std::memory_order_release);
+    g_mpmCount.store(1, std::memory_order_release);
     return 0;
 }
 
 int MPM_ReleaseMemPoolMedia() {
-    std::lock_guard lk(g_startLock);
-    const int count = g_count.load();
+    std::lock_guard lk(g_mpmStartLock);
+    const int count = g_mpmCount.load();
     if (count <= 0) return -1;
     if (count > 1) {
-        g_count.store(count - 1);
+        g_mpmCount.store(count - 1);
         return 0;
     }
-    g_count.store(-1, std::memory_order_release);
+    g_mpmCount.store(-1, std::memory_order_release);
     ReleaseFrameCaches();
     delete g_mpm;
     g_mpm = nullptr;
     MP_ReleaseMemPool();
-    g_count.store(0, std::memory_order_release);
+    g_mpmCount.store(0, std::memory_order_release);
     return 0;
 }
 
 // ---- caches ---------------------------------------------------------------------------
 
 int MPM_Create_Media_Cache(int audioNodes, int videoNodes) {
-    if (!Started()) return -1;
+    if (!MpmStarted()) return -1;
     std::lock_guard api(g_mpm->apiLock);
     if (audioNodes < 0 || videoNodes < 0 || audioNodes > static_cast<int>(MPM_MAX_NODES) ||
         videoNodes > static_cast<int>(MPM_MAX_NODES))
@@ -769,7 +769,7 @@ int MPM_Create_Media_Cache(int audioNodes, int videoNodes) {
 }
 
 int mpm_DestroyCache(int mediaCacheId) {
-    if (!Started()) return -1;
+    if (!MpmStarted()) return -1;
     std::lock_guard api(g_mpm->apiLock);
     MediaCache* mc = GetMediaCache(mediaCacheId);
     if (!mc || mc->state != kCacheInUse) return -1;
@@ -795,7 +795,7 @@ int mpm_DestroyCache(int mediaCacheId) {
 }
 
 int MPM_FlushCache(int mediaCacheId) {
-    if (!Started()) return -2;
+    if (!MpmStarted()) return -2;
     int audio = 0, video = 0;
     {
         std::lock_guard api(g_mpm->apiLock);
@@ -986,7 +986,7 @@ int MPM_CheckVideoKeyFrame(int mediaSessionId) {
 // ---- inspection -------------------------------------------------------------------------
 
 int MPM_GetPoolCounts(MPM_PoolCounts* counts) {
-    if (!Started() || !counts) return -1;
+    if (!MpmStarted() || !counts) return -1;
     std::lock_guard api(g_mpm->apiLock);
     std::lock_guard lk(g_mpm->mediaLock);
     counts->audioFree = g_mpm->audio.freeCount;
@@ -1000,7 +1000,7 @@ int MPM_GetPoolCounts(MPM_PoolCounts* counts) {
 }
 
 int mpm_GetFrameCacheIds(int mediaCacheId, int* audioCacheId, int* videoCacheId) {
-    if (!Started()) return -2;
+    if (!MpmStarted()) return -2;
     std::lock_guard api(g_mpm->apiLock);
     MediaCache* mc = GetMediaCache(mediaCacheId);
     if (!mc || mc->state != kCacheInUse) return -1;

@@ -22,16 +22,12 @@ std::unique_ptr<db::Recordset> s_recordset = std::make_unique<db::Recordset>();
 db::OpenStatus s_lastStatus = db::OpenStatus::kMissing;
 LogObserver s_logObserver;
 
-const StateReset::Group kStateReset([] {
+const StateReset::Group kDbAccessReset([] {
     s_recordset = std::make_unique<db::Recordset>();
     s_connection = std::make_unique<db::Connection>();
     s_lastStatus = db::OpenStatus::kMissing;
     StateReset::Renew(s_logObserver);
 });
-
-void LogFailure(const char* procedure, const std::string& description) {
-    LogDbError(std::string("Module_DB_Access - ") + procedure, description);
-}
 
 void EnsureConnectionOpen() {
     OpenConnection();
@@ -220,6 +216,10 @@ db::Connection& SharedConnection() {
 db::Recordset& SharedRecordset() {
     if (s_recordset == nullptr) throw db::Error("The shared recordset has been released");
     return *s_recordset;
+}
+
+void LogFailure(const char* procedure, const std::string& description) {
+    LogDbError(std::string("Module_DB_Access - ") + procedure, description);
 }
 
 void LogDbError(const std::string& source, const std::string& description) {

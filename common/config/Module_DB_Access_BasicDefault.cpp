@@ -13,7 +13,7 @@
 BasicDefaultInfo g_BasicDefault;
 
 namespace {
-const StateReset::Group kStateReset([] { StateReset::Renew(g_BasicDefault); });
+const StateReset::Group kBasicDefaultReset([] { StateReset::Renew(g_BasicDefault); });
 }  // namespace
 
 namespace Module_DB_Access {

@@ -24,7 +24,7 @@ std::vector<EventLogItem> g_EventSearchList;
 std::vector<EventLogItem> g_EventPlaybackList;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kEventQueryReset([] {
     StateReset::Renew(g_EventSearchList);
     StateReset::Renew(g_EventPlaybackList);
 });
@@ -40,10 +40,6 @@ constexpr const char* kImported =
 
 std::string Source(const char* procedure) {
     return std::string("Module_DB_Access - ") + procedure;
-}
-
-void LogFailure(const char* procedure, const std::exception& e) {
-    LogDbError(Source(procedure), e.what());
 }
 
 // The numbers of a list text, each once, in list order. An empty text is an

@@ -70,7 +70,7 @@ TableLayout LayoutOf(const SEQKind& kind) {
 // window): the record lacks what followed it, so a save of it would replace
 // the stored row by a partial or empty one.
 std::set<std::tuple<std::string, std::string, int16_t>> s_incomplete;
-const StateReset::Group kStateReset([] { StateReset::Renew(s_incomplete); });
+const StateReset::Group kFullscreenSEQReset([] { StateReset::Renew(s_incomplete); });
 
 std::string Source(const char* operation) {
     return std::string("Module_DB_Access - ") + operation;

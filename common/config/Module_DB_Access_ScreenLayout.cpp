@@ -20,7 +20,7 @@ std::vector<FullScreenTileState> g_FullScreenTile;
 std::vector<WallTileInfo> g_WallTileInfo;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kScreenLayoutReset([] {
     g_ScreenMainViewer = 0;
     g_ScreenEventMonitor = 0;
     g_ScreenEMapView = 0;

@@ -27,7 +27,7 @@ namespace Module_DB_Access {
 
 namespace {
 
-constexpr const char* kSource = "Module_DB_Access - UpdateDatabase";
+constexpr const char* kUpgradeSource = "Module_DB_Access - UpdateDatabase";
 constexpr int32_t kTitleText = 16;  // "Update Database ..."
 
 // One part of a version between dots: its leading number (-1 without one)
@@ -137,7 +137,7 @@ fs::path ConvertFile() {
 namespace {
 constexpr std::chrono::milliseconds kUpgradeLockWait{10'000};
 std::chrono::milliseconds s_upgradeLockWait = kUpgradeLockWait;
-const StateReset::Group kStateReset([] { s_upgradeLockWait = kUpgradeLockWait; });
+const StateReset::Group kUpgradeReset([] { s_upgradeLockWait = kUpgradeLockWait; });
 }  // namespace
 
 std::chrono::milliseconds& UpgradeLockWait() {
@@ -174,14 +174,14 @@ int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress) {
     try {
         if (progress != nullptr) progress->Show(Module_PublicFunction::GetLangText(kTitleText));
     } catch (const std::exception& e) {
-        LogDbError(kSource, e.what());
+        LogDbError(kUpgradeSource, e.what());
         return 0;
     }
     auto closeProgress = [progress] {
         try {
             if (progress != nullptr) progress->Close();
         } catch (const std::exception& e) {
-            LogDbError(kSource, e.what());
+            LogDbError(kUpgradeSource, e.what());
         }
     };
 
@@ -246,7 +246,7 @@ int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress) {
         closeProgress();
         return 1;
     } catch (const std::exception& e) {
-        LogDbError(kSource, e.what());
+        LogDbError(kUpgradeSource, e.what());
     }
     // The half-made file holds a copy of the configuration, secrets
     // included: it does not stay behind.

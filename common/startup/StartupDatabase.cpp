@@ -25,7 +25,7 @@ Failure s_failure = Failure::kNone;
 // Whether the system defaults were read, and with them the program's
 // language; before that the language is the system's.
 bool s_languageRead = false;
-const StateReset::Group kStateReset([] {
+const StateReset::Group kStartupDatabaseReset([] {
     s_failure = Failure::kNone;
     s_languageRead = false;
 });

@@ -36,6 +36,7 @@
 #include "session/control/PosAndTime.h"
 #include "session/control/ServiceInfo.h"
 #include "session/control/ServiceLink.h"
+#include "session/control/ServiceRecord.h"
 #include "session/control/ViewControl.h"
 #include "session/control/ViewMembers.h"
 #include "session/control/XmlRead.h"
@@ -100,11 +101,7 @@ int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(rt::GetClock().Monotonic()).count();
 }
 
-std::string Cut(const std::string& s, std::size_t n) {
-    return s.size() > n ? s.substr(0, n) : s;
-}
-
-void Trace(const char*) {}  // the component's trace: discarded
+void ControlTrace(const char*) {}  // the component's trace: discarded
 
 class VornControl;
 
@@ -265,7 +262,7 @@ public:
         if (!s.local && !m_core->PlayerStarted()) {
             if (!MPR_Init(64, 256, m_core->Module())) {
                 s.record.address.clear();
-                Trace("[VornCC] create MPR failed");
+                ControlTrace("[VornCC] create MPR failed");
                 return -22;
             }
             m_core->NotePlayerStarted();
@@ -642,7 +639,7 @@ private:
     // A record for the host; a full channel drops it.
     void PostRecord(uint16_t type, const void* data, uint32_t length) override {
         if (!LocalCtrlMsg_Send(m_core->ServerEnd(), type, data, length))
-            Trace("[VornCC] local message channel full: record dropped");
+            ControlTrace("[VornCC] local message channel full: record dropped");
     }
     void PostStatus(int id, int status) {
         const int32_t p[2] = {id, status};
@@ -703,7 +700,7 @@ private:
             s.loginTime = NowSec();
             return;
         }
-        Trace("[COM] SendCtrlMsg error!");
+        ControlTrace("[COM] SendCtrlMsg error!");
         RestartLink(s);
     }
 
@@ -801,7 +798,7 @@ private:
         if (r == -3) {
             // Too long for any reply: taken off and dropped, so that the
             // service's later messages still come through.
-            Trace("[VornCC] oversized message dropped");
+            ControlTrace("[VornCC] oversized message dropped");
             std::vector<uint8_t> big(std::min<std::size_t>(n, kLargestDropped));
             uint32_t m = static_cast<uint32_t>(big.size());
             vcc_ReadServiceData(header, s.links, big.data(), &m);
@@ -967,7 +964,7 @@ private:
                                        s.record.password, m_core->Module()) != 0) {
                 // Reported, not silently forgotten: the host learns the
                 // connection could not start and the slot is free again.
-                Trace("[VornCC] CtrI_Initial failed");
+                ControlTrace("[VornCC] CtrI_Initial failed");
                 const int id = s.serviceId;
                 s.record.address.clear();
                 s.serviceId = -1;

@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Sink : DVornControlCOMEvents {
+struct ControlEvents : DVornControlCOMEvents {
     std::vector<std::pair<long, long>> statuses;
     std::vector<std::pair<long, std::string>> responses, events;
     std::thread::id thread;
@@ -78,7 +78,7 @@ struct Sink : DVornControlCOMEvents {
 // The recorder's answers: the login by user name, every other request
 // echoed; "<Hold/>" requests wait for a "<Flush/>", which answers them in
 // reverse order, and a stray blocking tag is sent first.
-void Answer(RecorderPeer& peer, uint16_t conn, uint32_t kind, uint32_t tag, const std::string& text) {
+void AnswerWithEcho(RecorderPeer& peer, uint16_t conn, uint32_t kind, uint32_t tag, const std::string& text) {
     static std::mutex lock;
     static std::vector<std::pair<uint32_t, std::string>> held;
     if (kind != 1 || text.find("<Ignore/>") != std::string::npos) return;
@@ -110,7 +110,7 @@ class VornControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rt::SetClock(&clock);
-        peer.SetDataHook(Answer);
+        peer.SetDataHook(AnswerWithEcho);
         control = CreateVornControl();
         sink.thread = std::this_thread::get_id();
         control->Advise(&sink);
@@ -139,7 +139,7 @@ protected:
     ListeningSide side;
     RecorderPeer peer;
     std::unique_ptr<DVornControlCOM> control;
-    Sink sink;
+    ControlEvents sink;
 };
 
 TEST_F(VornControlTest, ConnectsLogsInAndAnswersRequestsInFlightTogether) {
@@ -244,7 +244,7 @@ TEST_F(VornControlTest, AServiceThatNeverLogsInTimesOut) {
 
 TEST_F(VornControlTest, TwoControlsInOneProcessKeepTheirOwnServices) {
     auto second = CreateVornControl();
-    Sink other;
+    ControlEvents other;
     other.thread = std::this_thread::get_id();
     second->Advise(&other);
     const long a = Connect();
@@ -284,7 +284,7 @@ TEST(VornControl, CreateThenDestroyLeavesNoThreadBehind) {
 
 // ---------------------------------------------------------------- recorder messages
 
-// The recorder of these tests: the login and echo of Answer, the status list
+// The recorder of these tests: the login and echo of AnswerWithEcho, the status list
 // of the poll, the type list, map pictures by group (7 answered, 8 refused,
 // 9 never) and the uploaded parts.
 struct Recorder {
@@ -324,7 +324,7 @@ struct Recorder {
             r.push_back('\0');
             peer.WriteTo(c, 2, tag, r + "PIC!");
         } else if (tag < 256 || tag == 322) {
-            Answer(peer, c, kind, tag, text);
+            AnswerWithEcho(peer, c, kind, tag, text);
         }
     }
     uint16_t Conn() {

@@ -1,15 +1,15 @@
 // The main client: the operator's day-to-day program.
 #include "client/host/Form_COM.h"
+#include "client/host/RealComponents.h"
+#include "client/service/Form_Service.h"
+#include "client/startup/ClientStart.h"
+#include "client/startup/ClientWindows.h"
 #include "common/runtime/AppGlobals.h"
-#include "common/runtime/ShutdownRequest.h"
-#include "common/startup/StartupDatabase.h"
+#include "common/runtime/Module_Log.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/SignalQuit.h"
-#include "common/ui/StartupReport.h"
-#include "common/ui/UpgradeProgressWindow.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
     SignalQuit::Install();
@@ -20,34 +20,30 @@ int main(int argc, char** argv) {
     SignalQuit::Attach();
     UiMessageBox::Install();
 
-    // The upgrade of an older database shows its progress window; the main
-    // client does not start on a database whose upgrade failed.
-    UpgradeProgressWindow progress;
-    int32_t upgraded = 1;
-    StartupDatabase::OpenConfiguration(&progress, &upgraded);
-    // Asked to end during the start-up: the steps stopped where they could;
-    // it ends now, cleanly, without opening its window.
-    if (ShutdownRequest::IsSet()) return 0;
-    if (const auto failure = StartupDatabase::LastFailure(); failure != StartupDatabase::Failure::kNone) {
-        // The operator is told what happened and where the log is; the
-        // main client does not start without its database.
-        StartupReport::Show(StartupDatabase::FailureReport(failure), QApplication::applicationName());
-        return 1;
-    }
-    if (upgraded < 0) return 1;
-
-    // The hidden host of the components comes first, before the windows
-    // that reach the components through it; it goes last.
-    Form_COM::Instance();
+    // The service window is made before the component host, whose events it
+    // receives, and goes after it.
+    Form_Service service;
+    Form_COM::Install(RealComponents::Factory(&service), &service);
 
     int result = 0;
     {
-        QMainWindow window;
-        window.setWindowTitle(QStringLiteral("Caddow Feltmark"));
-        window.resize(1024, 768);
-        window.show();
+        // The real service window and main viewer; stand-ins log the calls
+        // to the windows still to come.
+        ClientWindows windows(service);
+        ClientStart start(windows);
+        // A second instance, a database that cannot be used or a request to
+        // end during the start-up ends here, without the main windows.
+        if (const auto end = start.Begin()) {
+            Form_COM::Unload();
+            return *end;
+        }
         result = QApplication::exec();
+        // The marker of a running program goes with it.
+        Module_Log::LogSave("", Module_Log::kMarker, "", "", "SHUTDOWN");
+        windows.UnloadMainViewer();
     }
+    // The component host goes last, after every window that reached the
+    // components through it.
     Form_COM::Unload();
     return result;
 }

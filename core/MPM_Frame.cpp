@@ -59,3 +59,35 @@ int MPM_FreeVideoFrameBuffers(int writerSession, VideoFrameRecord* frame) {
     frame->blockCount = 0;
     return MPM_RetVideoEmptyFrame(writerSession, frame);
 }
+
+int MPM_WriteVideoFrame(int writerSession, const void* data, uint32_t length) {
+    VideoFrameRecord* f = nullptr;
+    if (MPM_GetVideoFrame(writerSession, &f) != 0 || !f) return -1;
+    f->frameType = MPM_KEY_FRAME;
+    f->firstBlock = nullptr;
+    f->blockCount = 0;
+    f->totalBytes = length;
+    const auto* src = static_cast<const uint8_t*>(data);
+    VideoBlock* tail = nullptr;
+    for (uint32_t done = 0; done < length || !tail;) {
+        VideoBlock* b = nullptr;
+        if (MPM_GetVideoBuffer(writerSession, &b) != 0 || !b) {
+            MPM_FreeVideoFrameBuffers(writerSession, f);
+            return -1;
+        }
+        b->dataStart = b->data;
+        b->used = std::min(b->capacity, length - done);
+        if (b->used) std::memcpy(b->data, src + done, b->used);
+        done += b->used;
+        b->next = nullptr;
+        b->prev = tail;
+        (tail ? tail->next : f->firstBlock) = b;
+        tail = b;
+        ++f->blockCount;
+    }
+    if (MPM_RetVideoFrame(writerSession, f) != 0) {
+        MPM_FreeVideoFrameBuffers(writerSession, f);
+        return -1;
+    }
+    return 0;
+}

@@ -17,3 +17,8 @@ void MPM_FlushReaderSession(int readerSession);
 
 // Gives back every block of an uncommitted frame and then the frame.
 int MPM_FreeVideoFrameBuffers(int writerSession, VideoFrameRecord* frame);
+
+// Writes `length` bytes as one key frame of the writer session, in as many
+// blocks as they take (at least one). 0 written; -1 no frame or block could
+// be had now (nothing is kept) or the frame was refused.
+int MPM_WriteVideoFrame(int writerSession, const void* data, uint32_t length);

@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include "core/XmlComposer.h"
+#include "core/XmlDepth.h"
 #include "platform/rt/Codec.h"
 
 namespace {
@@ -193,7 +194,7 @@ int XMLU_StartParser(XmluParser* parser, std::size_t length, const char* text) {
     if (!Started() || !text || length == 0) return 0;
     auto pool = std::make_unique<XmluDoc>();
     const pugi::xml_parse_result r =
-        pool->doc->load_buffer(text, length, pugi::parse_default, pugi::encoding_utf8);
+        XmlLoadOutside(*pool->doc, text, length, pugi::parse_default, pugi::encoding_utf8);
     if (!r) return 0;
     pugi::xml_node top = pool->doc->document_element();
     if (!top) return 0;

@@ -10,6 +10,8 @@
 
 #include <pugixml.hpp>
 
+#include "core/XmlDepth.h"
+
 namespace {
 
 std::mutex g_xmlUsersLock;
@@ -145,7 +147,7 @@ int XMLComposer(char* out, int* capacity, int count, const XmlPathItem* items, c
 int XMLParser(std::string_view reply, int count, XmlPathItem* items) {
     if (!items || count <= 0) return 0;
     pugi::xml_document doc;
-    if (!doc.load_buffer(reply.data(), reply.size())) return 0;
+    if (!XmlLoadOutside(doc, reply.data(), reply.size())) return 0;
     pugi::xml_node top = doc.document_element();
     if (!top) return 0;
     for (int k = 0; k < count; ++k) {

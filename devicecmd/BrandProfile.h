@@ -48,19 +48,23 @@ struct CgiGroupDef {
     std::vector<CgiParamDef> params;
 };
 
+// The action types as the group texts name them in their comments ("_STRCAT_"
+// is STRCAT here: a name with a leading underscore and a capital is the
+// compiler's).
 enum ActionType : int32_t {
-    kActAdd = 1,
-    kActMulti = 2,
-    kActFix = 3,
-    kActCopy = 4,
-    kActCombine = 5,
-    kActParse = 6,
-    kActRemove = 7,
-    kActParseCopy = 8,
-    kActStrcat = 9,
-    kActReplace = 10,
-    kActHexToLong = 11,
-    kActLongToHex = 12,
+    ADD = 1,
+    MULTI = 2,
+    FIX = 3,
+    COPY = 4,
+    COMBINE = 5,
+    PARSE = 6,
+    REMOVE = 7,
+    CLEAR = REMOVE,
+    PARSECOPY = 8,
+    STRCAT = 9,
+    REPLACE = 10,
+    HEX_TO_LONG = 11,
+    LONG_TO_HEX = 12,
 };
 
 struct GroupAction {  // id 100 + position

@@ -105,13 +105,23 @@ public:
         return t;
     }
     int32_t Number(const char* field) { return ReadNumber(Take(field)); }
-    int Count(int max, const char* field) {
+    // A count of entries that take `tokensEach` tokens each. Arrays are
+    // sized from counts before their entries are read, so a count the rest
+    // of the text cannot hold is refused first: memory stays in proportion
+    // to the text, however large the numbers in it.
+    int Count(int max, const char* field, std::size_t tokensEach = 1) {
         int32_t n = Number(field);
-        // Every entry takes a token: a count beyond the text's size is broken.
-        if (n < 0 || n > max || static_cast<std::size_t>(n) > m_text.size())
+        if (n < 0 || n > max || static_cast<std::size_t>(n) * tokensEach > TokensLeft())
             Fail(std::string(field) + " count " + std::to_string(n) + " out of range");
         return n;
     }
+    // Refuses the text when fewer than `tokens` tokens can follow.
+    void Expect(std::size_t tokens, const char* field) {
+        if (tokens > TokensLeft())
+            Fail(std::string(field) + " count out of range: the text ends before them");
+    }
+    // At most this many tokens follow (each is a character and a blank).
+    std::size_t TokensLeft() const { return (m_text.size() - m_pos + 1) / 2; }
     bool AtEnd() {
         SkipIgnored();
         return m_pos >= m_text.size();
@@ -241,7 +251,7 @@ bool CGI_ParseFormTable(std::string_view text, BrandCgiProfile& p, std::string& 
         for (std::size_t k = 0; k < p.valueStringMaps.size(); ++k) {
             ValueStringMap& m = p.valueStringMaps[k];
             m.code = static_cast<int32_t>(300 + k);
-            std::size_t n = static_cast<std::size_t>(r.Count(INT32_MAX, "pair"));
+            std::size_t n = static_cast<std::size_t>(r.Count(INT32_MAX, "pair", 2));
             m.keys.resize(n);
             m.values.resize(n);
             for (std::size_t i = 0; i < n; ++i) {
@@ -249,11 +259,18 @@ bool CGI_ParseFormTable(std::string_view text, BrandCgiProfile& p, std::string& 
                 m.values[i] = r.Text(std::string::npos, "pair value");
             }
         }
-        p.groups.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "group")));
+        p.groups.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "group", 3)));
+        // Each parameter takes one token in each of the ten per-parameter
+        // sections after the groups.
+        constexpr std::size_t kTokensPerParam = 10;
+        std::size_t params = 0;
         for (CgiGroupDef& g : p.groups) {
             g.groupNumber = r.Number("group number");
             g.name = r.Text(kGroupNameMax, "group name");
-            g.params.resize(static_cast<std::size_t>(r.Count(kGroupParamMax, "parameter")));
+            const int n = r.Count(kGroupParamMax, "parameter");
+            params += static_cast<std::size_t>(n);
+            r.Expect(params * kTokensPerParam, "parameter");
+            g.params.resize(static_cast<std::size_t>(n));
         }
         EachParam(p, [&](CgiParamDef& d) { d.friendlyName = r.Text(kFriendlyNameMax, "friendly name"); });
         EachParam(p, [&](CgiParamDef& d) { d.getForm = r.Number("get form"); });
@@ -281,10 +298,10 @@ bool CGI_ParseFormTable(std::string_view text, BrandCgiProfile& p, std::string& 
 bool CGI_ParseGroupTable(std::string_view text, BrandCgiProfile& p, std::string& error) {
     return Guarded(error, [&] {
         TokenReader r(text, true);
-        p.scripts.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "group script")));
+        p.scripts.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "group script", 9)));
         for (GroupScript& s : p.scripts) {
             s.groupCode = r.Number("group code");
-            s.actions.resize(static_cast<std::size_t>(r.Count(99, "action")));
+            s.actions.resize(static_cast<std::size_t>(r.Count(99, "action", 3)));
             for (std::size_t k = 0; k < s.actions.size(); ++k) {
                 GroupAction& a = s.actions[k];
                 a.id = static_cast<int32_t>(100 + k);
@@ -292,7 +309,7 @@ bool CGI_ParseGroupTable(std::string_view text, BrandCgiProfile& p, std::string&
                 a.paramIndex = r.Number("param index");
                 a.command = r.Text(std::string::npos, "command text");
             }
-            s.conditions.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "condition")));
+            s.conditions.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "condition", 2)));
             for (std::size_t k = 0; k < s.conditions.size(); ++k) {
                 GroupCondition& c = s.conditions[k];
                 c.id = static_cast<int32_t>(200 + k);
@@ -304,15 +321,16 @@ bool CGI_ParseGroupTable(std::string_view text, BrandCgiProfile& p, std::string&
             s.setList.resize(static_cast<std::size_t>(r.Count(kListMax, "set list")));
             for (auto& id : s.setList) id = r.Number("set list entry");
             s.queryFlag = r.Number("query flag");
-            s.queryConditions.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "query condition")));
+            s.queryConditions.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "query condition", 2)));
             for (QueryCondition& q : s.queryConditions) {
                 q.text = r.Text(std::string::npos, "query condition text");
                 q.indexes.resize(static_cast<std::size_t>(r.Count(kQueryIndexMax, "query index")));
                 for (auto& i : q.indexes) i = r.Number("query index");
             }
-            s.capabilities.resize(static_cast<std::size_t>(r.Count(kCapabilityCountMax, "capability")));
+            const int ju32ParamCount = r.Count(kCapabilityCountMax, "capability");
+            s.capabilities.resize(static_cast<std::size_t>(ju32ParamCount));
             for (auto& c : s.capabilities) c = static_cast<uint8_t>(r.Number("capability"));
-            s.ranges.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "range")));
+            s.ranges.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "range", 4)));
             for (ParamRange& g : s.ranges) {
                 g.itemIndex = r.Number("range item");
                 g.start = r.Number("range start");
@@ -326,14 +344,14 @@ bool CGI_ParseGroupTable(std::string_view text, BrandCgiProfile& p, std::string&
 bool CGI_ParseModelTable(std::string_view text, BrandCgiProfile& p, std::string& error) {
     return Guarded(error, [&] {
         TokenReader r(text, false);
-        p.modelGroups.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "model group")));
+        p.modelGroups.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "model group", 3)));
         for (ModelTransferGroup& g : p.modelGroups) {
             g.groupCode = r.Number("group code");
             g.modelIndex = r.Number("model index");
-            g.models.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "model")));
+            g.models.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "model", 2)));
             for (ModelEntry& m : g.models) {
                 m.name = r.Text(kModelNameMax, "model name");
-                m.transfers.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "transfer")));
+                m.transfers.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "transfer", 4)));
                 for (std::size_t k = 0; k < m.transfers.size(); ++k) {
                     ModelTransfer& t = m.transfers[k];
                     t.id = static_cast<int32_t>(100 + k);
@@ -344,7 +362,7 @@ bool CGI_ParseModelTable(std::string_view text, BrandCgiProfile& p, std::string&
                 }
             }
         }
-        p.capabilityModels.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "capability model")));
+        p.capabilityModels.resize(static_cast<std::size_t>(r.Count(INT32_MAX, "capability model", 2)));
         for (CapabilityModel& c : p.capabilityModels) {
             c.name = r.Text(kModelNameMax, "capability model name");
             c.capability = r.Text(kCapabilityMax, "capability text");
@@ -359,27 +377,29 @@ bool CGI_LoadBrandProfiles(const std::string& profilePath, const std::vector<int
         if (!brands.empty() && std::find(brands.begin(), brands.end(), s.brandId) == brands.end()) continue;
         char stem[16];
         std::snprintf(stem, sizeof stem, "brand%02d", s.brandId);
-        const char* kinds[3] = {".form.txt", ".group.txt", ".model.txt"};
-        std::optional<std::string> texts[3];
+        // The brand's three texts, by the names of their tables.
+        enum { CgiFormTable, CgiGroupTable, ModelTransferTable, kTextCount };
+        const char* kinds[kTextCount] = {".form.txt", ".group.txt", ".model.txt"};
+        std::optional<std::string> texts[kTextCount];
         const bool fromFolder =
-            !profilePath.empty() &&
-            std::filesystem::exists(std::filesystem::path(profilePath) / (stem + std::string(kinds[0])));
-        for (int k = 0; k < 3; ++k) {
+            !profilePath.empty() && std::filesystem::exists(std::filesystem::path(profilePath) /
+                                                            (stem + std::string(kinds[CgiFormTable])));
+        for (int k = 0; k < kTextCount; ++k) {
             std::string file = stem + std::string(kinds[k]);
             texts[k] = fromFolder ? ReadFile(std::filesystem::path(profilePath) / file) : BuiltIn(file);
         }
-        if (!texts[0]) continue;  // no texts: no profile for this slot
+        if (!texts[CgiFormTable]) continue;  // no texts: no profile for this slot
         BrandCgiProfile profile;
         std::string error;
         const char* part = "form";
-        bool ok = CGI_ParseFormTable(*texts[0], profile, error);
+        bool ok = CGI_ParseFormTable(*texts[CgiFormTable], profile, error);
         if (ok) {
             part = "group";
-            ok = CGI_ParseGroupTable(texts[1].value_or(""), profile, error);
+            ok = CGI_ParseGroupTable(texts[CgiGroupTable].value_or(""), profile, error);
         }
         if (ok) {
             part = "model";
-            ok = CGI_ParseModelTable(texts[2].value_or(""), profile, error);
+            ok = CGI_ParseModelTable(texts[ModelTransferTable].value_or(""), profile, error);
         }
         if (ok && profile.brandId != s.brandId) {
             ok = false;

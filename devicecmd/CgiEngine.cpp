@@ -157,7 +157,7 @@ Engine* g_engine = nullptr;
 std::mutex g_hookLock;
 CgiProfileLoader g_loader;
 CgiGroupRunner g_groupRunner;
-std::atomic<bool> g_diagnostics{true};
+std::atomic<bool> g_diagnostics{false};
 
 template <class T>
 T* TakeContext(Engine& e, ContextPool<T>& pool) {
@@ -363,6 +363,10 @@ void HandleMessage(Engine& e, uint16_t id, uint16_t sender, const uint8_t* paylo
     if (id == kMsgGroupRequest && length == sizeof(GroupRequest*)) {
         GroupRequest* req;
         std::memcpy(&req, payload, sizeof req);
+        // The request is the caller's again as soon as the command ends,
+        // which may be before the first reply goes: what that reply carries
+        // is read first.
+        const uintptr_t tag = reinterpret_cast<uintptr_t>(req->record);
         const BrandCgiProfile* profile = CGI_FindProfile(req->brand);
         CgiGroupRunner runner;
         {
@@ -374,8 +378,7 @@ void HandleMessage(Engine& e, uint16_t id, uint16_t sender, const uint8_t* paylo
             status = CGI_StartGroupCommand(req, sender, profile);
         else if (profile)
             status = runner(req, sender, *profile);
-        CGI_PostReply(sender, kMsgGroupFirstReply, reinterpret_cast<uintptr_t>(req->record), status, nullptr,
-                      reinterpret_cast<uintptr_t>(req));
+        CGI_PostReply(sender, kMsgGroupFirstReply, tag, status, nullptr, reinterpret_cast<uintptr_t>(req));
     } else if (id == kMsgTransmitRequest && length == sizeof(TransmitRequest*)) {
         TransmitRequest* req;
         std::memcpy(&req, payload, sizeof req);
@@ -510,11 +513,12 @@ bool CGI_DiagnosticsOn() {
     return g_diagnostics;
 }
 
-void CGI_Diagnose(int composeStatus, std::string_view packet, const char* user, const char* password) {
+void CGI_Diagnose(int composeStatus, std::string_view packet, const char* user, const char* password,
+                  const std::vector<std::string>& secrets) {
     if (!g_diagnostics) return;
     std::printf("Http Compose Status:%d\n", composeStatus);
     std::printf("Http Packet:%s\n",
-                RedactedRequest(packet, user ? user : "", password ? password : "").c_str());
+                RedactedRequest(packet, user ? user : "", password ? password : "", secrets).c_str());
     std::fflush(stdout);
 }
 

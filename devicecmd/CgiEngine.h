@@ -87,11 +87,14 @@ rt::IoLoop* CGI_IoLoop();
 // or other non-zero status other than 404 → -5, -11, -8; else 0.
 int32_t CGI_CombineStatus(const int32_t* statuses, int count);
 
-// Diagnostic lines ("Http Compose Status", "Http Packet") on the standard
-// output; on by default.
+// Diagnostic lines ("Http Compose Status", "Http Packet", composed CGI
+// texts) on the standard output, for a developer: off by default, as even
+// with its secrets masked a request shows what a user configured.
 void CGI_SetDiagnostics(bool on);
 bool CGI_DiagnosticsOn();
-// The two diagnostic lines of a composed request, its secrets masked.
-void CGI_Diagnose(int composeStatus, std::string_view packet, const char* user, const char* password);
+// The two diagnostic lines of a composed request, the credentials and each
+// of `secrets` masked.
+void CGI_Diagnose(int composeStatus, std::string_view packet, const char* user, const char* password,
+                  const std::vector<std::string>& secrets = {});
 
 }  // namespace tamblet

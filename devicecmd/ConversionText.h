@@ -44,10 +44,12 @@ inline void SetItem(GroupContext& c, int n, std::string_view text) {
 inline void SetPv(GroupContext& c, int n, std::string_view text) {
     Put(c.params[n].value, text);
 }
-// A value that is useless cut (a credential): set whole or not at all.
-inline bool SetPvWhole(GroupContext& c, int n, std::string_view text) {
+// A credential: set whole or not at all (it is useless cut), and marked
+// secret so that no diagnostic line shows it.
+inline bool SetPvSecret(GroupContext& c, int n, std::string_view text) {
     if (text.size() > kFieldLimit) return false;
     Put(c.params[n].value, text);
+    c.params[n].secret = true;
     return true;
 }
 

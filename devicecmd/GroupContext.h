@@ -22,6 +22,7 @@ struct ParamValue {
     int32_t channel = 0;
     int32_t word = 0;
     int32_t delayMs = 0;
+    bool secret = false;  // a credential: masked in every diagnostic line
     char value[kItemValueSize] = {};
 };
 

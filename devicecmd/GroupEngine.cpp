@@ -41,8 +41,8 @@ constexpr uint16_t kSearchModule = 0xFFFF;
 // Brands whose template channel counts from 1 (group -1: every group).
 constexpr struct {
     int32_t brand, group;
-} kChannelBaseTable[] = {{1, -1},  {2, 3},   {16, 3}, {9, -1}, {7, -1}, {4, -1},
-                         {45, -1}, {47, -1}, {42, 6}, {42, 8}, {35, -1}};
+} ChannelBaseTable[] = {{1, -1},  {2, 3},   {16, 3}, {9, -1}, {7, -1}, {4, -1},
+                        {45, -1}, {47, -1}, {42, 6}, {42, 8}, {35, -1}};
 
 struct PacingRow {
     int32_t brand;
@@ -50,8 +50,8 @@ struct PacingRow {
     int64_t lastMs = 0;
     std::atomic<int> waiting{0};
 };
-PacingRow g_pacing[] = {{15, 1000}, {28, 1000}, {38, 1000}, {39, 5000}, {40, 2500},
-                        {9, 1000},  {32, 1000}, {4, 2000},  {14, 6000}};
+PacingRow BrandPacingTable[] = {{15, 1000}, {28, 1000}, {38, 1000}, {39, 5000}, {40, 2500},
+                                {9, 1000},  {32, 1000}, {4, 2000},  {14, 6000}};
 int64_t g_lastSecond = 0;
 
 struct HostValue {
@@ -60,7 +60,7 @@ struct HostValue {
     char value[kItemValueSize] = {};
 };
 std::mutex g_hostValueLock;
-HostValue g_hostValues[16];
+HostValue HostValueTable[16];
 int g_hostValueNext = 0;
 
 std::mutex g_contextLock;
@@ -101,7 +101,7 @@ void Give(T* c, std::vector<T*>& free, std::vector<T*>& used) {
 // The command no longer waits on its brand's pacing.
 void Unpace(GroupContext& c) {
     if (c.pacedBrand)
-        for (PacingRow& r : g_pacing)
+        for (PacingRow& r : BrandPacingTable)
             if (r.brand == c.pacedBrand) --r.waiting;
     c.pacedBrand = 0;
 }
@@ -112,7 +112,7 @@ void ReturnContext(GroupContext* c) {
 }
 
 bool InChannelBaseTable(int32_t brand, int32_t group) {
-    for (auto& row : kChannelBaseTable)
+    for (auto& row : ChannelBaseTable)
         if (row.brand == brand && (row.group == -1 || row.group == group)) return true;
     return false;
 }
@@ -135,10 +135,10 @@ int64_t Pace(GroupContext& c) {
     rt::TimeOfDay now = rt::GetClock().Now();
     const int64_t nowMs = now.sec * 1000 + now.msec;
     if (now.sec < g_lastSecond)
-        for (PacingRow& row : g_pacing) row.lastMs = 0;  // the clock went back
+        for (PacingRow& row : BrandPacingTable) row.lastMs = 0;  // the clock went back
     g_lastSecond = now.sec;
     if ((r.groupId == 6 || r.groupId == 8) && r.setFlag) return 0;
-    for (PacingRow& row : g_pacing) {
+    for (PacingRow& row : BrandPacingTable) {
         if (row.brand != r.brand) continue;
         if (row.lastMs == 0) {
             row.lastMs = nowMs;
@@ -452,13 +452,13 @@ void CGI_CreateGroupContexts(int count) {
         g_searches.push_back(std::make_unique<AnyBrandContext>());
         g_freeSearches.push_back(g_searches.back().get());
     }
-    for (PacingRow& r : g_pacing) {
+    for (PacingRow& r : BrandPacingTable) {
         r.lastMs = 0;
         r.waiting = 0;
     }
     g_lastSecond = 0;
     std::lock_guard hk(g_hostValueLock);
-    for (HostValue& v : g_hostValues) v = HostValue{};
+    for (HostValue& v : HostValueTable) v = HostValue{};
     g_hostValueNext = 0;
 }
 
@@ -502,13 +502,13 @@ int CGI_FreeGroupContexts() {
 void CGI_StoreHostValue(const char* ip, const char* value) {
     std::lock_guard lk(g_hostValueLock);
     HostValue* entry = nullptr;
-    for (HostValue& v : g_hostValues)
+    for (HostValue& v : HostValueTable)
         if (v.used && std::strncmp(v.ip, ip, kIpAddressSize) == 0) entry = &v;
     if (!entry)
-        for (HostValue& v : g_hostValues)
+        for (HostValue& v : HostValueTable)
             if (!v.used && !entry) entry = &v;
     if (!entry) {
-        entry = &g_hostValues[g_hostValueNext];
+        entry = &HostValueTable[g_hostValueNext];
         g_hostValueNext = (g_hostValueNext + 1) % 16;
     }
     entry->used = 1;
@@ -518,7 +518,7 @@ void CGI_StoreHostValue(const char* ip, const char* value) {
 
 bool CGI_FindHostValue(const char* ip, char* value, std::size_t size) {
     std::lock_guard lk(g_hostValueLock);
-    for (const HostValue& v : g_hostValues) {
+    for (const HostValue& v : HostValueTable) {
         if (v.used && std::strncmp(v.ip, ip, kIpAddressSize) == 0) {
             CopyField(value, size, v.value);
             return true;

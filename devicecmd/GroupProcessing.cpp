@@ -138,6 +138,25 @@ void CGI_UserWriteConversion(GroupContext& c) {
     RunConversion(c, 9, true);
 }
 
+namespace {
+
+// The user group's items 0 and 3 are a name, a comma and a password: every
+// parameter value the set list made of a password is a secret, whatever
+// the brand's template called it.
+void MarkUserPasswords(GroupContext& c) {
+    if (c.request->groupId != 9) return;
+    for (int item : {0, 3}) {
+        const std::string_view text = c.request->items[item];
+        const std::size_t comma = text.find(',');
+        if (comma == std::string_view::npos || comma + 1 == text.size()) continue;
+        const std::string_view password = text.substr(comma + 1);
+        for (ParamValue& p : c.params)
+            if (std::string_view(p.value).find(password) != std::string_view::npos) p.secret = true;
+    }
+}
+
+}  // namespace
+
 int CGI_PrepareGroupWrite(const GroupScript* script, GroupContext& c) {
     if (script) {
         for (const ParamRange& r : script->ranges)
@@ -149,6 +168,7 @@ int CGI_PrepareGroupWrite(const GroupScript* script, GroupContext& c) {
             if (escaped.size() < kItemValueSize) SetCheckedItem(c, i, escaped);
         }
         RunList(*script, c, script->setList, false);
+        MarkUserPasswords(c);
     }
     RunConversion(c, c.request->groupId, true);
     return 0;

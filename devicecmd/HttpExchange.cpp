@@ -52,7 +52,8 @@ int CGI_ComposeRequest(const char* method, const char* path, const char* user, c
     return 0;
 }
 
-std::string RedactedRequest(std::string_view request, std::string_view user, std::string_view password) {
+std::string RedactedRequest(std::string_view request, std::string_view user, std::string_view password,
+                            const std::vector<std::string>& secrets) {
     static constexpr std::string_view kMask = "****";
     std::size_t headEnd = request.find("\r\n\r\n");
     std::size_t bodyLength = 0;
@@ -68,7 +69,9 @@ std::string RedactedRequest(std::string_view request, std::string_view user, std
         std::size_t end = out.find("\r\n", from);
         out.replace(from, (end == std::string::npos ? out.size() : end) - from, kMask);
     }
-    for (std::string_view secret : {user, password}) {
+    std::vector<std::string_view> masked = {user, password};
+    masked.insert(masked.end(), secrets.begin(), secrets.end());
+    for (std::string_view secret : masked) {
         if (secret.empty()) continue;
         for (const std::string& form : {std::string(secret), PercentEncode(secret)}) {
             for (std::size_t pos = 0; (pos = out.find(form, pos)) != std::string::npos;) {

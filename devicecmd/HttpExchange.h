@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rt/IoLoop.h"
 #include "platform/rt/Status.h"
@@ -28,10 +29,11 @@ int CGI_ComposeRequest(const char* method, const char* path, const char* user, c
 
 // The composed request as it may be shown in a diagnostic line: the request
 // line and headers with the Authorization value and every occurrence of the
-// user name and password (as given or percent-encoded) masked; a body is
-// shown by its length only (commands may carry other secrets).
+// user name, the password and each of `secrets` (as given or
+// percent-encoded) masked; a body is shown by its length only (commands may
+// carry other secrets).
 std::string RedactedRequest(std::string_view request, std::string_view user = {},
-                            std::string_view password = {});
+                            std::string_view password = {}, const std::vector<std::string>& secrets = {});
 
 // Reads "HTTP/x.y code" at the start of a reply. For code 200 the header
 // block must be complete; its Content-Length (or Content-length) header sets

@@ -311,14 +311,15 @@ void Brand26PresetRead(GroupContext& c) {
 
 void Brand1UserWrite(GroupContext& c) {
     const Pair admin = SplitComma(Item(c, 3));
-    if (StartsWith(admin.first, kAdministratorName)) SetPv(c, 6, admin.second.substr(0, kPasswordSize - 1));
+    if (StartsWith(admin.first, kAdministratorName))
+        SetPvSecret(c, 6, admin.second.substr(0, kPasswordSize - 1));
 }
 
 void Brand6UserWrite(GroupContext& c) {
     if (Has(c, 3)) {
         const Pair admin = SplitComma(Item(c, 3));
         std::string plain = std::string(admin.first) + ':' + std::string(admin.second);
-        SetPvWhole(c, 0, rt::Base64Encode(plain));
+        SetPvSecret(c, 0, rt::Base64Encode(plain));
         std::fill(plain.begin(), plain.end(), '\0');
     }
     SetPv(c, 2, Item(c, 2));
@@ -327,7 +328,7 @@ void Brand6UserWrite(GroupContext& c) {
 void NameAndPassword(GroupContext& c, int item, int namePv, int passwordPv) {
     const Pair p = SplitComma(Item(c, item));
     SetPv(c, namePv, p.first);
-    SetPvWhole(c, passwordPv, p.second);
+    SetPvSecret(c, passwordPv, p.second);
 }
 
 void Brand8UserWrite(GroupContext& c) {
@@ -358,7 +359,7 @@ void Brand35UserWrite(GroupContext& c) {
     const Pair p = SplitComma(Item(c, 0));
     if (StartsWith(p.first, kAdministratorName)) return;  // the recorder's own account is not the camera's
     std::string record = std::string(p.first) + ':' + std::string(p.second) + ":2";
-    SetPvWhole(c, 0, record);
+    SetPvSecret(c, 0, record);
     std::fill(record.begin(), record.end(), '\0');
 }
 
@@ -366,7 +367,7 @@ void Brand48UserWrite(GroupContext& c) {
     for (int item : {0, 3}) {
         if (!Has(c, item)) continue;
         const std::string encoded = rt::Base64Encode(SplitComma(Item(c, item)).second);
-        if (SetPvWhole(c, 1, encoded)) SetPvWhole(c, 4, encoded);
+        if (SetPvSecret(c, 1, encoded)) SetPvSecret(c, 4, encoded);
     }
 }
 

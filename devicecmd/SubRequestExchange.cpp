@@ -54,7 +54,7 @@ std::mutex g_cmdCtrl;  // "CGI_CmdCtrl"
 std::vector<std::unique_ptr<CgiRequestObject>> g_objects;
 std::vector<CgiRequestObject*> g_free;
 
-CgiRequestObject* TakeRequestObject() {
+CgiRequestObject* CGI_TakeRequestObject() {
     std::lock_guard lk(g_cmdCtrl);
     if (g_free.empty()) return nullptr;
     CgiRequestObject* o = g_free.back();
@@ -64,7 +64,7 @@ CgiRequestObject* TakeRequestObject() {
     return o;
 }
 
-void ReleaseRequestObject(CgiRequestObject* o) {
+void CGI_ReleaseRequestObject(CgiRequestObject* o) {
     rt::IoLoop* loop = CGI_IoLoop();
     if (o->delayTimer && loop) loop->Cancel(o->delayTimer);
     o->delayTimer = 0;
@@ -82,7 +82,8 @@ std::vector<SubRequestParam> ParamsOf(const SubRequest& sub) {
     for (int i = 0; i < sub.paramCount && i < kMaxSubRequestParams; ++i) {
         const ParamValue* p = sub.params[i];
         if (!p) continue;
-        out.push_back({p->paramIndex, p->channel, std::string(p->value, strnlen(p->value, sizeof p->value))});
+        out.push_back({p->paramIndex, p->channel, std::string(p->value, strnlen(p->value, sizeof p->value)),
+                       p->secret});
     }
     return out;
 }
@@ -94,8 +95,9 @@ int BuildText(const BrandCgiProfile& profile, const char* user, const char* pass
     std::string text;
     bool put = false;
     std::size_t bodyAt = std::string::npos;
+    std::vector<std::string> secrets;
     int rc = CGI_ComposeSubRequestText(profile, user ? user : "", password ? password : "", sub.setFlag,
-                                       sub.groupNumber, params, text, put, &bodyAt);
+                                       sub.groupNumber, params, text, put, &bodyAt, &secrets);
     if (rc != 0) return rc;
     if (plan) {
         int prc = CGI_BuildReplyParsePlan(profile, sub.setFlag, sub.groupNumber, params, *plan);
@@ -122,7 +124,7 @@ int BuildText(const BrandCgiProfile& profile, const char* user, const char* pass
     int crc = CGI_ComposeRequest(method, path.c_str(), user, password, address, withBody ? extra : nullptr,
                                  withBody ? body.c_str() : nullptr, &length, buffer);
     CGI_Diagnose(crc, crc == 0 ? std::string_view(buffer, static_cast<std::size_t>(length)) : "", user,
-                 password);
+                 password, secrets);
     if (crc != 0) return 5;
     *capacity = length;
     return 0;
@@ -136,7 +138,7 @@ void Report(CgiRequestObject* o, int32_t result) {
     SubRequestDone done = o->onDone;
     void* owner = o->owner;
     int index = o->index;
-    ReleaseRequestObject(o);
+    CGI_ReleaseRequestObject(o);
     if (done) done(result, owner, index);
 }
 
@@ -202,7 +204,9 @@ void CaptureCookie(CgiRequestObject* o) {
     o->onCookie(o->recv + from, static_cast<int>(end - from), o->host);
 }
 
-void Received(void* user, int, long bytes, char** next, std::size_t* nextCapacity) {
+// The receive callback of the connection: a chunk, the peer's close, the
+// time-out or a failure.
+void CGI_OnSubRequestData(void* user, int, long bytes, char** next, std::size_t* nextCapacity) {
     auto* o = static_cast<CgiRequestObject*>(user);
     if (bytes == kExchangeTimedOut) {
         o->parser.CloseFile();
@@ -246,8 +250,17 @@ rt::Status Connect(CgiRequestObject* o) {
     rt::IoLoop* loop = CGI_IoLoop();
     if (!loop) return rt::kInvalidOperation;
     return HttpExchangeStart(*loop, o->host, o->port, o->timeout, o->exchange, o->send,
-                             static_cast<std::size_t>(o->sendLength), o->recv, sizeof o->recv, &Received, o,
-                             0);
+                             static_cast<std::size_t>(o->sendLength), o->recv, sizeof o->recv,
+                             &CGI_OnSubRequestData, o, 0);
+}
+
+// The delay timer: the connection opens once the sub-request's delay is
+// over (its time-out is the exchange's own and comes through
+// CGI_OnSubRequestData).
+void CGI_OnSubRequestTimer(CgiRequestObject* o, uint64_t serial) {
+    if (o->serial != serial) return;  // released and taken again meanwhile
+    o->delayTimer = 0;
+    if (Connect(o) != rt::kSuccess) Report(o, kCgiCannotStart);
 }
 
 }  // namespace
@@ -261,7 +274,7 @@ int CGI_SendSubRequest(const BrandCgiProfile& profile, SubRequest& sub, const ch
                        int timeoutSeconds, const char* user, const char* password, void* context, int index,
                        SubRequestDone onDone, SubRequestCookie onCookie) {
     rt::IoLoop* loop = CGI_IoLoop();
-    CgiRequestObject* o = loop ? TakeRequestObject() : nullptr;
+    CgiRequestObject* o = loop ? CGI_TakeRequestObject() : nullptr;
     if (!o) return -1;
     o->reported = false;
     o->profile = &profile;
@@ -282,7 +295,7 @@ int CGI_SendSubRequest(const BrandCgiProfile& profile, SubRequest& sub, const ch
     o->parser = ReplyParseState{};
     o->sendLength = static_cast<int>(sizeof o->send);
     if (BuildText(profile, user, password, address, sub, o->send, &o->sendLength, &o->parser.plan) != 0) {
-        ReleaseRequestObject(o);
+        CGI_ReleaseRequestObject(o);
         return -2;
     }
     o->parser.profile = &profile;
@@ -298,15 +311,12 @@ int CGI_SendSubRequest(const BrandCgiProfile& profile, SubRequest& sub, const ch
     o->timeout = EffectiveTimeout(timeoutSeconds);
     if (sub.delayMs > 0) {
         uint64_t serial = o->serial;
-        o->delayTimer = loop->Schedule(std::chrono::milliseconds(sub.delayMs), [o, serial] {
-            if (o->serial != serial) return;  // released and taken again meanwhile
-            o->delayTimer = 0;
-            if (Connect(o) != rt::kSuccess) Report(o, kCgiCannotStart);
-        });
+        o->delayTimer = loop->Schedule(std::chrono::milliseconds(sub.delayMs),
+                                       [o, serial] { CGI_OnSubRequestTimer(o, serial); });
         return 0;
     }
     if (Connect(o) != rt::kSuccess) {
-        ReleaseRequestObject(o);
+        CGI_ReleaseRequestObject(o);
         return kCgiCannotStart;
     }
     return 0;
@@ -348,7 +358,7 @@ void CGI_CancelSubRequests(const void* owner) {
     for (CgiRequestObject* o : mine) {
         o->reported = true;
         o->exchange.CloseOnPollThread();
-        ReleaseRequestObject(o);
+        CGI_ReleaseRequestObject(o);
     }
 }
 

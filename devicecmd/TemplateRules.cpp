@@ -220,37 +220,37 @@ void CGI_RunAction(const GroupAction& action, bool get, const TextArray& items, 
     const int d = action.paramIndex;
     std::string_view cmd = action.command;
     switch (action.type) {
-        case kActAdd:
-        case kActMulti:
-            if (auto v = Arithmetic(cmd, action.type == kActMulti, refs)) Store(dst, d, std::to_string(*v));
+        case ADD:
+        case MULTI:
+            if (auto v = Arithmetic(cmd, action.type == MULTI, refs)) Store(dst, d, std::to_string(*v));
             break;
-        case kActFix:
+        case FIX:
             Store(dst, d, cmd);
             break;
-        case kActCopy:
+        case COPY:
             if (cmd.size() >= 3 && cmd[0] == '[')
                 Store(dst, d, std::string(ValueOf(refs, BracketIndex(cmd))));
             break;
-        case kActCombine: {
+        case COMBINE: {
             std::string out;
             for (std::string_view piece : Split(cmd, "&"))
                 out += piece.size() >= 3 && piece[0] == '[' ? ValueOf(refs, BracketIndex(piece)) : piece;
             Store(dst, d, out);
             break;
         }
-        case kActParse:
-        case kActParseCopy:
-            if (action.type == kActParseCopy && !get) break;
+        case PARSE:
+        case PARSECOPY:
+            if (action.type == PARSECOPY && !get) break;
             Parse(cmd, std::string(ValueOf(get ? params : items, d)), get ? items : params,
-                  action.type == kActParseCopy);
+                  action.type == PARSECOPY);
             break;
-        case kActRemove:
+        case REMOVE:
             Store(dst, d, "");
             break;
-        case kActStrcat:
+        case STRCAT:
             Store(items, d, std::string(ValueOf(items, d)) + std::string(cmd));
             break;
-        case kActReplace: {
+        case REPLACE: {
             std::size_t arrow = cmd.find("->");
             if (arrow == std::string_view::npos) break;
             std::string from = ReplaceLiteral(cmd.substr(0, arrow), false);
@@ -259,7 +259,7 @@ void CGI_RunAction(const GroupAction& action, bool get, const TextArray& items, 
             Store(dst, d, ReplaceAll(std::string(ValueOf(dst, d)), from, to));
             break;
         }
-        case kActHexToLong: {
+        case HEX_TO_LONG: {
             std::string_view v = ValueOf(dst, d);
             if (v.empty()) break;
             if (v.substr(0, 2) == "0x" || v.substr(0, 2) == "0X") v.remove_prefix(2);
@@ -274,7 +274,7 @@ void CGI_RunAction(const GroupAction& action, bool get, const TextArray& items, 
             Store(dst, d, std::to_string(n));
             break;
         }
-        case kActLongToHex: {
+        case LONG_TO_HEX: {
             auto n = ReadDecimal(ValueOf(items, d));
             if (!n) break;
             std::vector<std::string_view> f = Split(cmd, ",");

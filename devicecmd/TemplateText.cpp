@@ -21,19 +21,51 @@ constexpr std::size_t kCgiTextMax = 511;
 constexpr std::size_t kLabelMax = 127;
 constexpr std::size_t kSeparatorMax = 15;
 
-// "<v>": what would change the request's meaning is encoded; the rest of a
-// value passes, so ready "%20" and Base64 "=" reach the device as written.
-std::string EncodeValue(std::string_view v) {
+void PutEscape(std::string& out, unsigned char c) {
     static const char* kHex = "0123456789ABCDEF";
+    out += '%';
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+}
+
+// Characters a value keeps as they are in a query: those a CGI's decoding
+// leaves unchanged and never splits at. Cameras read ",", ":" and "/" of
+// lists and times literally, and Base64 ends in "=" (a field splits at its
+// first "=" only).
+bool PassesInQuery(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view("-._~!$'()*,/:=?@").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// "<v>" in a query or form body: everything a CGI would decode or split at
+// ("%", "+", "&", "#", ";", blanks, control and non-ASCII bytes, and what no
+// URL may hold) is encoded, so the device decodes exactly the value; the
+// "%20" the write preparation made of a blank stays.
+std::string EncodeValue(std::string_view v) {
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const auto c = static_cast<unsigned char>(v[i]);
+        if (c == '%' && v.substr(i, 3) == "%20") {
+            out += "%20";
+            i += 2;
+        } else if (PassesInQuery(c)) {
+            out += static_cast<char>(c);
+        } else {
+            PutEscape(out, c);
+        }
+    }
+    return out;
+}
+
+// "<v>" in a PUT's body, which becomes XML built from the query text: only
+// what would split the text or end the request is encoded.
+std::string EncodeBodyValue(std::string_view v) {
     std::string out;
     for (unsigned char c : v) {
-        if (c < 0x20 || c == 0x7F || c == ' ' || c == '&' || c == '#') {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
+        if (c < 0x20 || c == 0x7F || c == ' ' || c == '&' || c == '#')
+            PutEscape(out, c);
+        else
             out += static_cast<char>(c);
-        }
     }
     return out;
 }
@@ -69,9 +101,10 @@ std::string ParamNameText(const CgiParamDef& d, int32_t channel) {
     return ReplaceAll(d.paramName, "#", std::to_string(channel));
 }
 
-void Diagnose(std::string_view line, std::string_view user, std::string_view password) {
+void Diagnose(std::string_view line, std::string_view user, std::string_view password,
+              const std::vector<std::string>& secrets) {
     if (!CGI_DiagnosticsOn()) return;
-    std::printf("%s\n", RedactedRequest(line, user, password).c_str());
+    std::printf("%s\n", RedactedRequest(line, user, password, secrets).c_str());
     std::fflush(stdout);
 }
 
@@ -159,8 +192,9 @@ std::optional<std::string> CGIParse_ValueRange(const ValueRange& range, std::str
 int CGI_ComposeSubRequestText(const BrandCgiProfile& profile, std::string_view user,
                               std::string_view password, int32_t setFlag, int32_t groupNumber,
                               const std::vector<SubRequestParam>& params, std::string& text, bool& put,
-                              std::size_t* bodyAt) {
+                              std::size_t* bodyAt, std::vector<std::string>* secrets) {
     text.clear();
+    if (secrets) secrets->clear();
     put = false;
     if (bodyAt) *bodyAt = std::string::npos;
     const CgiGroupDef* g = CGI_FindGroupDef(profile, groupNumber);
@@ -201,7 +235,10 @@ int CGI_ComposeSubRequestText(const BrandCgiProfile& profile, std::string_view u
 
     std::size_t gi = 0, pi = 0, vi = 0;
     std::string out;
+    std::vector<std::string> hidden;
+    bool inPutBody = false;
     for (std::size_t i = 0; i < base.size(); ++i) {
+        if (base[i] == kBodyMark) inPutBody = bodyChar == '@';
         if (base[i] == '<' && i + 2 < base.size() && base[i + 2] == '>') {
             switch (base[i + 1]) {
                 case 'g':
@@ -216,7 +253,9 @@ int CGI_ComposeSubRequestText(const BrandCgiProfile& profile, std::string_view u
                     if (vi < params.size()) {
                         auto v = CGI_MapValueForWrite(profile, defs[vi]->valueMapCode, params[vi].value);
                         if (!v) return kComposeValueRefused;
-                        out += EncodeValue(*v);
+                        const std::string encoded = inPutBody ? EncodeBodyValue(*v) : EncodeValue(*v);
+                        if (params[vi].secret && !encoded.empty()) hidden.push_back(encoded);
+                        out += encoded;
                     }
                     ++vi;
                     break;
@@ -239,7 +278,8 @@ int CGI_ComposeSubRequestText(const BrandCgiProfile& profile, std::string_view u
         out[at] = bodyChar;
         if (bodyAt) *bodyAt = at;
     }
-    Diagnose(out, user, password);
+    Diagnose(out, user, password, hidden);
+    if (secrets) *secrets = std::move(hidden);
     text = std::move(out);
     return kComposeOk;
 }

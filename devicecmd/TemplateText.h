@@ -31,20 +31,31 @@ inline constexpr int kComposeMixedForms = 2;
 inline constexpr int kComposeValueRefused = 3;
 inline constexpr int kComposeTooLong = 4;  // beyond 127 (form), 255 (repeat) or 511 (finished) characters
 
-// One parameter of a sub-request: its index in the group, channel and value.
+// One parameter of a sub-request: its index in the group, channel and value;
+// a secret value (a credential) is masked in the diagnostic lines.
 struct SubRequestParam {
     int32_t index = 0;
     int32_t channel = 0;
     std::string value;
+    bool secret = false;
 };
 
 // → kCompose...; `put` is set when the form holds "@". `bodyAt` (optional)
 // gets the position of the form's own "$" (else "@") in the text, where the
 // body starts; a "$" or "@" a value brings in is never taken for it.
+// `secrets` (optional) gets the secret values as they stand in the text.
+//
+// A value in the query or a form body is percent-encoded where a CGI would
+// decode or split it ("%", "+", "&", "#", ";", blanks, control and non-ASCII
+// bytes, and what no URL may hold), except the "%20" that the write
+// preparation made of each blank: the device decodes exactly the value
+// ("a+b%41/=" stays that). A value of a PUT's XML body passes with only
+// control characters, blanks, "&" and "#" encoded, as that body is built
+// from the query text.
 int CGI_ComposeSubRequestText(const BrandCgiProfile& profile, std::string_view user,
                               std::string_view password, int32_t setFlag, int32_t groupNumber,
                               const std::vector<SubRequestParam>& params, std::string& text, bool& put,
-                              std::size_t* bodyAt = nullptr);
+                              std::size_t* bodyAt = nullptr, std::vector<std::string>* secrets = nullptr);
 
 // Value maps. Writing: the item → the device's text (nullopt: no map takes
 // it). Reading: the device's text → the item.

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/XmlDepth.h"
 #include "discovery/ProbeReader.h"
 #include "platform/rt/Codec.h"
 
@@ -71,7 +72,7 @@ int64_t OwnRecorderType(std::string_view raw) {
 int DescriptionParse(const char* text, std::size_t length, SearchDeviceRecord* record, PortPairs* pairs) {
     const std::string_view raw(text ? text : "", text ? length : 0);
     pugi::xml_document doc;
-    doc.load_buffer(raw.data(), raw.size(), pugi::parse_default);
+    XmlLoadOutside(doc, raw.data(), raw.size(), pugi::parse_default);
     const auto device = doc.document_element().child("device");
     auto value = [&device](const char* name) { return std::string(device.child(name).child_value()); };
     const std::string manufacturer = value("manufacturer"), friendlyName = value("friendlyName"),

@@ -1,5 +1,7 @@
 #include "discovery/ProbeReader.h"
 
+#include <arpa/inet.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +27,11 @@ std::string_view ProbeReader::RawAt(std::size_t offset, std::size_t n) const noe
 
 std::string ProbeReader::IPv4At(std::size_t offset) const {
     return DottedIPv4(At(offset), At(offset + 1), At(offset + 2), At(offset + 3));
+}
+
+bool IsDottedIPv4(const char* text) noexcept {
+    in_addr parsed{};
+    return text && inet_pton(AF_INET, text, &parsed) == 1;
 }
 
 std::string DottedIPv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {

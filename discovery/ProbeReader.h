@@ -56,6 +56,8 @@ private:
 };
 
 std::string DottedIPv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
+// True when the text is a dotted IPv4 address ("192.0.2.1") and nothing else.
+bool IsDottedIPv4(const char* text) noexcept;
 
 // The value of one hexadecimal digit, -1 for any other character.
 int HexDigitValue(char c) noexcept;

@@ -12,7 +12,7 @@ constexpr ProbeRow kRows[kProbeRowCount] = {
     {"ACTI", 6005, 6006, 6005, kBroadcastGroup, ComposeActi, ParseActi},
     {"ALPHA", 0, 0, 62976, kBroadcastGroup, ComposeAlpha, ParseAlpha},
     {"AXIS", 5353, 0, 5353, kMdnsGroup, ComposeAxis, ParseAxis},
-    {"CANON", 0, 0, 52220, kBroadcastGroup, ComposeCanon, ParseCanon},
+    {"CANON", 0, 0, 52220, kBroadcastGroup, CANON_ComposeSearchMessage, ParseCanon},
     {"HUNT", 4022, 0, 4022, kBroadcastGroup, ComposeHunt, ParseHunt},
     {"NTIC", 5556, 5555, 5556, kNticGroup, ComposeNtic, ParseNtic},
     {"PANASONIC", 10669, 0, 10670, kBroadcastGroup, ComposePanasonic, ParsePanasonic},

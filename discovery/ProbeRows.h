@@ -49,7 +49,7 @@ int ComposeActi(uint8_t* buffer, std::size_t* length);
 int ParseActi(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 int ComposeAlpha(uint8_t* buffer, std::size_t* length);
 int ParseAlpha(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
-int ComposeCanon(uint8_t* buffer, std::size_t* length);
+int CANON_ComposeSearchMessage(uint8_t* buffer, std::size_t* length);
 int ParseCanon(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 int ComposeAxis(uint8_t* buffer, std::size_t* length);
 int ParseAxis(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+
+#include "core/LOG.h"
 
 namespace veskor {
 
@@ -16,11 +19,14 @@ void SEARCH_SetDiagnostics(bool on) noexcept {
 
 void Diagnostic(const char* format, ...) noexcept {
     if (!g_on) return;
+    char line[256];
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    std::fflush(stdout);
+    std::size_t n = std::char_traits<char>::length(line);
+    if (n && line[n - 1] == '\n') line[n - 1] = '\0';  // the log ends its lines itself
+    LOG_Print("[VESKOR] %s", line);
 }
 
 }  // namespace veskor

@@ -1,6 +1,7 @@
-// Diagnostic lines of the discovery engine (failed sockets, odd replies):
-// written to standard output while diagnostics are on (the default); tests
-// and benchmarks turn them off.
+// Diagnostic lines of the discovery engine (failed sockets, odd replies).
+// Many carry what a device on the network answered, so they go to the trace
+// log (core/LOG.h, off unless set up), never to standard output.
+// SEARCH_SetDiagnostics(false) silences them altogether.
 #pragma once
 
 namespace veskor {

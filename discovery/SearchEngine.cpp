@@ -30,7 +30,7 @@ bool IsGroup(const std::string& group) {
 
 }  // namespace
 
-struct RowState {
+struct SubSearch {
     std::unique_ptr<rt::UdpSocket> a;
     std::unique_ptr<rt::UdpSocket> b;
     rt::UdpSocket* joined = nullptr;  // the socket that joined the group
@@ -68,9 +68,9 @@ struct SearchContext {
 
     uint8_t probes[kProbeRowCount][kProbeBufferSize] = {};
     std::size_t probeLength[kProbeRowCount] = {};
-    RowState rows[kProbeRowCount];
+    SubSearch rows[kProbeRowCount];
     SearchLists lists;
-    std::unique_ptr<SsdpPart> ssdp;  // reports as part 27
+    std::unique_ptr<SsdpContext> ssdp;  // reports as part 27
 };
 
 namespace {
@@ -254,7 +254,8 @@ void BeginSearch(SearchContext& c) {
         c.loop.Schedule(std::chrono::seconds(std::max<int32_t>(0, c.timeout)), [&c] { OnTimeout(c); });
     c.resendTimer = c.loop.Schedule(ResendInterval(c), [&c] { OnResend(c); });
     // A part that cannot start is not waited for.
-    if (!c.plan.ssdp.enabled || c.ssdp->Start(c.timeout, c.plan.ssdp) != 0) PartFinished(c, kSsdpPart, 0, 0);
+    if (!c.plan.ssdp.enabled || c.ssdp->SsdpStart(c.timeout, c.plan.ssdp) != 0)
+        PartFinished(c, kSsdpPart, 0, 0);
     for (std::size_t i = 0; i < kProbeRowCount; ++i) {
         if (!RowIsProbed(c, i)) continue;
         if (!StartRow(c, i)) {
@@ -294,7 +295,7 @@ int SEARCH_Create() {
         if (row.compose && row.compose(c->probes[i], &c->probeLength[i]) != 0) c->probeLength[i] = 0;
     }
     SearchContext* raw = c.get();
-    c->ssdp = std::make_unique<SsdpPart>(c->loop, c->lists, [raw](uint16_t unreachable, int status) {
+    c->ssdp = std::make_unique<SsdpContext>(c->loop, c->lists, [raw](uint16_t unreachable, int status) {
         PartFinished(*raw, kSsdpPart, unreachable, status);
     });
     c->thread = std::make_unique<rt::Thread>("Search", [raw] {
@@ -320,7 +321,7 @@ int SEARCH_Destroy() {
     c->stopping = true;
     c->loop.Wake();
     c->thread->Join();
-    c->ssdp->Stop();
+    c->ssdp->SsdpStop();
     for (std::size_t i = 0; i < kProbeRowCount; ++i) CloseRow(*c, i);
     return 0;
 }
@@ -353,12 +354,12 @@ bool SEARCH_Settle() {
     return settled.wait_for(2s) == std::future_status::ready;
 }
 
-int SEARCH_Start(SearchKey* key, int32_t timeoutSeconds, SearchDoneCallback callback, uint32_t mask) {
+int SEARCH_Start(SearchKey* hSearchKey, int32_t timeoutSeconds, SearchDoneCallback callback, uint32_t mask) {
     SearchContext* c = nullptr;
     {
         std::lock_guard lock(g_mutex);
         c = g_context.get();
-        if (!c || !key) return -1;
+        if (!c || !hSearchKey) return -1;
         if (c->state != 0) return -1;  // "NO Free pSearchKey"
         c->state = 1;
         c->plan = g_plan;
@@ -374,27 +375,27 @@ int SEARCH_Start(SearchKey* key, int32_t timeoutSeconds, SearchDoneCallback call
     c->mask = mask;
     c->timeout = timeoutSeconds;
     c->callback = std::move(callback);
-    *key = c;
+    *hSearchKey = c;
     c->loop.Post([c] { BeginSearch(*c); });
     return 0;
 }
 
-int SEARCH_Stop(SearchKey key) {
-    if (!key) return -1;
+int SEARCH_Stop(SearchKey hSearchKey) {
+    if (!hSearchKey) return -1;
     std::lock_guard lock(g_mutex);
-    if (key != g_context.get()) return -1;
-    if (key->state == 1) return -1;  // the search has not finished yet
-    key->state = 0;
+    if (hSearchKey != g_context.get()) return -1;
+    if (hSearchKey->state == 1) return -1;  // the search has not finished yet
+    hSearchKey->state = 0;
     return 0;
 }
 
-int SEARCH_GetResult(SearchKey key, int index, SearchDeviceRecord* out) {
-    if (!key || !out) return -1;
+int SEARCH_GetResult(SearchKey hSearchKey, int index, SearchDeviceRecord* out) {
+    if (!hSearchKey || !out) return -1;
     {
         std::lock_guard lock(g_mutex);
-        if (key != g_context.get()) return -1;
+        if (hSearchKey != g_context.get()) return -1;
     }
-    return ReadResult(key->lists, key->total, index, *out);
+    return ReadResult(hSearchKey->lists, hSearchKey->total, index, *out);
 }
 
 int SEARCH_ClearTypes() {

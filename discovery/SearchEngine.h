@@ -26,22 +26,22 @@
 
 #include "discovery/ProbeRows.h"
 #include "discovery/SearchTypes.h"
-#include "discovery/SsdpPart.h"
+#include "discovery/SsdpContext.h"
 
 namespace veskor {
 
 struct SearchContext;
 using SearchKey = SearchContext*;
 using SearchDoneCallback =
-    std::function<void(SearchKey key, uint16_t total, uint16_t unreachable, uint16_t errorFlag)>;
+    std::function<void(SearchKey hSearchKey, uint16_t total, uint16_t unreachable, uint16_t errorFlag)>;
 
 inline constexpr uint16_t kSearchErrorFlag = 0xFFFF;
 
 int SEARCH_Create();
 int SEARCH_Destroy();
-int SEARCH_Start(SearchKey* key, int32_t timeoutSeconds, SearchDoneCallback callback, uint32_t mask);
-int SEARCH_Stop(SearchKey key);
-int SEARCH_GetResult(SearchKey key, int index, SearchDeviceRecord* out);
+int SEARCH_Start(SearchKey* hSearchKey, int32_t timeoutSeconds, SearchDoneCallback callback, uint32_t mask);
+int SEARCH_Stop(SearchKey hSearchKey);
+int SEARCH_GetResult(SearchKey hSearchKey, int index, SearchDeviceRecord* out);
 int SEARCH_ClearTypes();
 int SEARCH_AddType(uint16_t portType);
 

@@ -24,13 +24,13 @@ bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> name
 // Removes UPnP record i: the last one moves into its place.
 void RemoveUpnp(SearchLists& lists, uint16_t i) noexcept {
     --lists.upnpCount;
-    if (i != lists.upnpCount) lists.upnp[i] = lists.upnp[lists.upnpCount];
+    if (i != lists.upnpCount) lists.UpnpResults[i] = lists.UpnpResults[lists.upnpCount];
 }
 
 template <class Keep>
 void FilterUpnp(SearchLists& lists, Keep keep) noexcept {
     for (uint16_t i = 0; i < lists.upnpCount;) {
-        if (keep(lists.upnp[i].record)) {
+        if (keep(lists.UpnpResults[i].record)) {
             ++i;
         } else {
             RemoveUpnp(lists, i);  // the moved record is examined at the same place
@@ -58,7 +58,7 @@ void MergeUpnpInto(SearchDeviceRecord& u, const SearchDeviceRecord& p) noexcept 
 
 void AddProbeResult(SearchLists& lists, const SearchDeviceRecord& record) noexcept {
     for (uint16_t i = 0; i < lists.probeCount; ++i) {
-        auto& stored = lists.probe[i];
+        auto& stored = lists.ProbeResults[i];
         if (!SameAddress(stored, record)) continue;
         if (std::strncmp(stored.manufacturer, "Pixord", 6) == 0 &&
             std::strncmp(record.manufacturer, "Pixord", 6) != 0) {
@@ -67,41 +67,41 @@ void AddProbeResult(SearchLists& lists, const SearchDeviceRecord& record) noexce
         if (stored.brandCode == 0 && record.brandCode != 0) stored.brandCode = record.brandCode;
         return;
     }
-    if (lists.probeCount < kMaxResults) lists.probe[lists.probeCount++] = record;
+    if (lists.probeCount < kMaxResults) lists.ProbeResults[lists.probeCount++] = record;
 }
 
 bool AddUpnpResult(SearchLists& lists, const UpnpRecord& record) noexcept {
     if (lists.upnpCount >= kMaxResults) return false;
-    lists.upnp[lists.upnpCount++] = record;
+    lists.UpnpResults[lists.upnpCount++] = record;
     return true;
 }
 
 uint16_t FinaliseSearch(SearchLists& lists, uint32_t mask,
                         const uint16_t (&portTypes)[kPortTypeSlots]) noexcept {
     for (uint16_t i = 0; i < lists.probeCount; ++i) {
-        auto& u = lists.probe[i];
+        auto& u = lists.ProbeResults[i];
         // A moved-in UPnP record is examined at the same place too, so a
         // second description of the same address is merged, not listed apart.
         for (uint16_t j = 0; j < lists.upnpCount;) {
-            if (!SameAddress(u, lists.upnp[j].record)) {
+            if (!SameAddress(u, lists.UpnpResults[j].record)) {
                 ++j;
                 continue;
             }
-            MergeUpnpInto(u, lists.upnp[j].record);
+            MergeUpnpInto(u, lists.UpnpResults[j].record);
             RemoveUpnp(lists, j);
         }
     }
-    for (uint16_t i = 0; i < lists.probeCount; ++i) Translate(lists.probe[i]);
+    for (uint16_t i = 0; i < lists.probeCount; ++i) Translate(lists.ProbeResults[i]);
     if (mask != kMaskEverything) {
         FilterUpnp(lists, [mask](const SearchDeviceRecord& r) {
             return (static_cast<uint32_t>(r.deviceType) & mask) != 0;
         });
     }
-    for (uint16_t i = 0; i < lists.upnpCount; ++i) Translate(lists.upnp[i].record);
+    for (uint16_t i = 0; i < lists.upnpCount; ++i) Translate(lists.UpnpResults[i].record);
     const uint16_t devices = lists.upnpCount;
     for (uint16_t j = 0; j < devices; ++j) {
-        for (std::size_t k = 0; k < kPortTypeSlots && lists.upnp[j].pairs.types[k] != 0; ++k) {
-            UpnpRecord copy = lists.upnp[j];
+        for (std::size_t k = 0; k < kPortTypeSlots && lists.UpnpResults[j].pairs.types[k] != 0; ++k) {
+            UpnpRecord copy = lists.UpnpResults[j];
             copy.record.portType = copy.pairs.types[k];
             copy.record.httpPort = copy.pairs.ports[k];
             AddUpnpResult(lists, copy);
@@ -120,9 +120,9 @@ int ReadResult(SearchLists& lists, uint16_t total, int index, SearchDeviceRecord
     if (index < 0 || index >= total) return 1;
     SearchDeviceRecord* stored = nullptr;
     if (index < lists.upnpCount) {
-        stored = &lists.upnp[index].record;
+        stored = &lists.UpnpResults[index].record;
     } else if (index - lists.upnpCount < lists.probeCount) {
-        stored = &lists.probe[index - lists.upnpCount];
+        stored = &lists.ProbeResults[index - lists.upnpCount];
     } else {
         return 1;
     }

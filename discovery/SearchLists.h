@@ -13,9 +13,9 @@
 namespace veskor {
 
 struct SearchLists {
-    std::array<SearchDeviceRecord, kMaxResults> probe{};  // the brand sub-searches' records
+    std::array<SearchDeviceRecord, kMaxResults> ProbeResults{};  // the brand sub-searches' records
     uint16_t probeCount = 0;
-    std::array<UpnpRecord, kMaxResults> upnp{};  // the SSDP part's records with their ports
+    std::array<UpnpRecord, kMaxResults> UpnpResults{};  // the SSDP part's records with their ports
     uint16_t upnpCount = 0;
 
     void Clear() noexcept {

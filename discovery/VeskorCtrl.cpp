@@ -26,7 +26,7 @@ struct SharedState {
     bool blockingFinished = false;
     int32_t blockingCount = -1;
 
-    std::array<SearchDeviceRecord, kMaxResults> serviceResults{};
+    std::array<SearchDeviceRecord, kMaxResults> ServiceResults{};
     int32_t serviceCount = 0;
     // Put aside by the engine thread, published by Tick().
     std::array<SearchDeviceRecord, kMaxResults> pending{};
@@ -101,7 +101,7 @@ int32_t VeskorCtrl::SearchDestroy() {
         blocking = s.blockingKey;
     }
     if (blocking) SEARCH_Stop(blocking);
-    if (m_serviceKey) SEARCH_Stop(m_serviceKey);
+    if (hSearchKey) SEARCH_Stop(hSearchKey);
     SEARCH_Destroy();
     m_engineMark = false;
     m_serviceTimer = false;
@@ -151,7 +151,7 @@ int32_t VeskorCtrl::StartSearchService() {
     if (SEARCH_Start(&key, kServiceTimeoutSeconds, ServiceSearchDone, SearchModeMask(m_mode)) != 0) {
         return kServiceBusy;
     }
-    m_serviceKey = key;
+    hSearchKey = key;
     m_serviceTimer = true;
     m_serviceStart = rt::GetClock().Monotonic();
     return 1;
@@ -168,7 +168,7 @@ void VeskorCtrl::Tick() {
         s.pendingReady = false;
         s.serviceCount = s.pendingCount;
         int n = std::min<int>(s.pendingCount, kMaxResults);
-        std::copy_n(s.pending.begin(), n, s.serviceResults.begin());
+        std::copy_n(s.pending.begin(), n, s.ServiceResults.begin());
         count = s.serviceCount;
     }
     m_serviceTimer = false;
@@ -196,7 +196,7 @@ bool VeskorCtrl::TableRecord(int32_t i, SearchDeviceRecord& out) const {
     auto& s = Shared();
     std::lock_guard lock(s.m);
     if (i < 0 || i >= std::min<int32_t>(s.serviceCount, kMaxResults)) return false;
-    out = s.serviceResults[i];
+    out = s.ServiceResults[i];
     return true;
 }
 

@@ -81,7 +81,7 @@ public:
     int32_t GetPortType(int32_t DeviceID) const;
     void CleanAllPortType();
     int32_t AddPortType(int32_t PortType);
-    void ClearServiceHandle() noexcept { m_serviceKey = nullptr; }
+    void ClearServiceHandle() noexcept { hSearchKey = nullptr; }
 
     // The count the last ReceiveDevice carried (diagnostics and tests).
     int32_t ServiceDeviceCount() const;
@@ -106,7 +106,7 @@ private:
     std::function<void(int)> m_progress;
     ResultMode m_resultMode = ResultMode::Blocking;
     bool m_engineMark = false;
-    SearchKey m_serviceKey = nullptr;
+    SearchKey hSearchKey = nullptr;  // the asynchronous search's handle
     bool m_serviceTimer = false;
     std::chrono::microseconds m_serviceStart{0};
     int32_t m_mode = 0;

@@ -23,16 +23,17 @@
 
 namespace pellion {
 
-// What all tiles of the process share.
+// What all tiles of the process share: the tile's globals, made on first
+// use (the cursors need the application object).
 struct TileRegistry {
-    std::recursive_mutex lock;
-    std::vector<CPellionCtrl*> tiles;  // in creation order
-    uint64_t totalFrameBytes = 0;
-    bool bufferInsufficient = false;
-    std::array<QCursor, 24> cursors;
+    std::recursive_mutex g_lockControls;
+    std::vector<CPellionCtrl*> g_lstControls;  // in creation order; its size is the instance count
+    uint64_t g_nTotalFrameBytes = 0;
+    bool g_bBufferInsufficient = false;
+    std::array<QCursor, 24> g_hDirCursors;
     bool cursorsMade = false;
     bool ptzRedrawn = false;
-    std::chrono::microseconds lastPtzRedraw{0};
+    std::chrono::microseconds g_dwLastPtzRedraw{0};
     int ptzRedrawCount = 0;
 
     static TileRegistry& Get() {
@@ -42,14 +43,14 @@ struct TileRegistry {
 
     // Releases the buffers of every tile (the memory bound was reached).
     void ReleaseAll() {
-        std::lock_guard g(lock);
-        for (CPellionCtrl* t : tiles) t->ReleaseVideoBuffer();
-        bufferInsufficient = true;
+        std::lock_guard g(g_lockControls);
+        for (CPellionCtrl* t : g_lstControls) t->ReleaseVideoBuffer();
+        g_bBufferInsufficient = true;
     }
 
     void Count(int64_t delta) {
-        std::lock_guard g(lock);
-        totalFrameBytes = uint64_t(int64_t(totalFrameBytes) + delta);
+        std::lock_guard g(g_lockControls);
+        g_nTotalFrameBytes = uint64_t(int64_t(g_nTotalFrameBytes) + delta);
     }
 
     void MakeCursors();
@@ -107,7 +108,7 @@ void TileRegistry::MakeCursors() {
         p.setBrush(QColor(255, 50, 50));
         p.drawPolygon(arrow, 7);
         p.end();
-        cursors[k] = QCursor(pixmap, kHotSpots[k][0], kHotSpots[k][1]);
+        g_hDirCursors[k] = QCursor(pixmap, kHotSpots[k][0], kHotSpots[k][1]);
     }
 }
 
@@ -158,20 +159,20 @@ CPellionCtrl::CPellionCtrl(QWidget* parent) : QWidget(parent) {
     m_fontOsd.setFamily("Arial");
     m_fontOsd.setPointSizeF(m_nOsdPointSize / 10.0);
     TileRegistry& r = TileRegistry::Get();
-    std::lock_guard g(r.lock);
-    r.tiles.push_back(this);
+    std::lock_guard g(r.g_lockControls);
+    r.g_lstControls.push_back(this);
 }
 
 CPellionCtrl::~CPellionCtrl() {
     TileRegistry& r = TileRegistry::Get();
-    std::lock_guard g(r.lock);
-    const auto it = std::find(r.tiles.begin(), r.tiles.end(), this);
-    if (it != r.tiles.end()) {
-        r.totalFrameBytes -= m_nFrameBytes;
-        r.tiles.erase(it);
+    std::lock_guard g(r.g_lockControls);
+    const auto it = std::find(r.g_lstControls.begin(), r.g_lstControls.end(), this);
+    if (it != r.g_lstControls.end()) {
+        r.g_nTotalFrameBytes -= m_nFrameBytes;
+        r.g_lstControls.erase(it);
     }
-    if (r.tiles.empty() && r.cursorsMade) {
-        r.cursors = {};
+    if (r.g_lstControls.empty() && r.cursorsMade) {
+        r.g_hDirCursors = {};
         r.cursorsMade = false;
     }
 }
@@ -182,8 +183,8 @@ QString CPellionCtrl::Version() const {
 
 // ---------------------------------------------------------------- intake
 
-void CPellionCtrl::DrawImage(const uint8_t* data, int w, int h, int stride) {
-    if (!data || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return;
+void CPellionCtrl::DrawImage(const uint8_t* pBuf, int w, int h, int stride) {
+    if (!pBuf || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return;
     if (stride == 0) stride = w * 3;
     if (stride < w * 3) return;
     const uint64_t size = uint64_t(w) * uint64_t(h) * 3;
@@ -229,7 +230,7 @@ void CPellionCtrl::DrawImage(const uint8_t* data, int w, int h, int stride) {
     }
     if (copy) {
         for (int y = 0; y < h; ++y)
-            std::memcpy(m_pFrame.get() + size_t(y) * w * 3, data + size_t(y) * stride, size_t(w) * 3);
+            std::memcpy(m_pFrame.get() + size_t(y) * w * 3, pBuf + size_t(y) * stride, size_t(w) * 3);
         m_bFrameHeld = true;
     }
     // With zoom on, the view is scaled from the full picture when painted.
@@ -238,7 +239,7 @@ void CPellionCtrl::DrawImage(const uint8_t* data, int w, int h, int stride) {
     // only when nothing else keeps the picture, or for image enhancement.
     if (!m_bDigiPtz) {
         m_bScalePending = copy && !m_bImageEnhance;
-        if (!m_bScalePending) ScaleFrame(data, w, h, stride, 3);
+        if (!m_bScalePending) ScaleFrame(pBuf, w, h, stride, 3);
     }
     ++m_nTaken;
     update();
@@ -290,15 +291,15 @@ QSize CPellionCtrl::ScaledSize() const {
 
 uint64_t CPellionCtrl::TotalFrameBytes() {
     TileRegistry& r = TileRegistry::Get();
-    std::lock_guard g(r.lock);
-    return r.totalFrameBytes;
+    std::lock_guard g(r.g_lockControls);
+    return r.g_nTotalFrameBytes;
 }
 
 int CPellionCtrl::GetBufferInsurfficientOccured() {
     TileRegistry& r = TileRegistry::Get();
-    std::lock_guard g(r.lock);
-    const bool was = r.bufferInsufficient;
-    r.bufferInsufficient = false;
+    std::lock_guard g(r.g_lockControls);
+    const bool was = r.g_bBufferInsufficient;
+    r.g_bBufferInsufficient = false;
     return was ? 1 : 0;
 }
 
@@ -372,7 +373,7 @@ void CPellionCtrl::SetbPtzMode(bool b) {
     m_bPtzMode = b;
     if (b) {
         TileRegistry& r = TileRegistry::Get();
-        std::lock_guard g(r.lock);
+        std::lock_guard g(r.g_lockControls);
         r.MakeCursors();
     } else {
         setCursor(Qt::ArrowCursor);
@@ -561,7 +562,7 @@ std::optional<FitResult> CPellionCtrl::PictureRect(int w, int h) const {
 
 int CPellionCtrl::PtzRedrawCount() {
     TileRegistry& r = TileRegistry::Get();
-    std::lock_guard g(r.lock);
+    std::lock_guard g(r.g_lockControls);
     return r.ptzRedrawCount;
 }
 
@@ -593,7 +594,7 @@ void CPellionCtrl::OnDraw(QPainter& painter, const QRect& bounds) {
         if (m_bDigiPtz) {
             ComposeZoom(painter, w, h);
         } else {
-            ComposePicture(painter, w, h);
+            DrawVideoFrame(painter, w, h);
             DrawOsd(painter, w, h);
             if (m_pActiveEditor) m_pActiveEditor->Draw(painter);
             m_highLight.Draw(painter);
@@ -613,7 +614,7 @@ void CPellionCtrl::OnDraw(QPainter& painter, const QRect& bounds) {
     painter.restore();
 }
 
-void CPellionCtrl::ComposePicture(QPainter& painter, int w, int h) {
+void CPellionCtrl::DrawVideoFrame(QPainter& painter, int w, int h) {
     if (m_bScalePending && m_bFrameHeld) {
         const auto fit = FitPictureRect(m_nFrameWidth, m_nFrameHeight, width(), height(), m_bKeepRatio);
         if (fit && !m_bImageEnhance && PaintHeldPicture(painter, fit->rect)) {
@@ -780,9 +781,9 @@ void CPellionCtrl::resizeEvent(QResizeEvent*) {
 void CPellionCtrl::SetDirectionCursor(int index) {
     if (m_bCursorSet || index < 0 || index > 23) return;
     TileRegistry& r = TileRegistry::Get();
-    std::lock_guard g(r.lock);
+    std::lock_guard g(r.g_lockControls);
     r.MakeCursors();
-    setCursor(r.cursors[index]);
+    setCursor(r.g_hDirCursors[index]);
     m_cursorIndex = index;
     m_bCursorSet = true;
 }
@@ -804,11 +805,11 @@ void CPellionCtrl::mouseMoveEvent(QMouseEvent* e) {
             SetDirectionCursor(index);
         }
         TileRegistry& r = TileRegistry::Get();
-        std::lock_guard g(r.lock);
+        std::lock_guard g(r.g_lockControls);
         const auto now = rt::GetClock().Monotonic();
-        if (!r.ptzRedrawn || now - r.lastPtzRedraw >= std::chrono::milliseconds(kPtzRedrawMs)) {
+        if (!r.ptzRedrawn || now - r.g_dwLastPtzRedraw >= std::chrono::milliseconds(kPtzRedrawMs)) {
             r.ptzRedrawn = true;
-            r.lastPtzRedraw = now;
+            r.g_dwLastPtzRedraw = now;
             ++r.ptzRedrawCount;
             update();
         }

@@ -93,7 +93,7 @@ public:
     // One BGR24 picture, rows `stride` bytes apart (3 x width when 0).
     // Ignored when data is missing, a side is below 1 or above 8192, or the
     // stride is too short.
-    void DrawImage(const uint8_t* data, int width, int height, int stride = 0);
+    void DrawImage(const uint8_t* pBuf, int nWidth, int nHeight, int stride = 0);
     // Notifications 2 (video lost), 9 (video back) with 0, and 3 (status).
     void NotifyEvent(int lEventID, int lEventParam);
     // Notifications 0, 1 and 4 to 7, which carry a record.
@@ -178,7 +178,7 @@ private:
     void ScaleFrame(const uint8_t* src, int width, int height, int stride, int pixelSize);
     void ApplyFrameSize(int width, int height);
     void UpdateHighLightPictureArea();
-    void ComposePicture(QPainter& painter, int w, int h);
+    void DrawVideoFrame(QPainter& painter, int w, int h);
     void PaintMargins(QPainter& painter, const Rect& r, int w, int h);
     bool PaintHeldPicture(QPainter& painter, const Rect& r);
     void ComposeZoom(QPainter& painter, int w, int h);

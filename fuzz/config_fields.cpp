@@ -15,6 +15,7 @@
 #include "common/config/Module_DB_Access_UserRows.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
+#include "fuzz/FuzzFolder.h"
 #include "fuzz/FuzzInput.h"
 #include "platform/db/Database.h"
 #include "platform/db/Value.h"
@@ -30,14 +31,9 @@ unsigned g_runs = 0;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The loaders log what they refuse: into a folder of this run's own,
-    // emptied as it goes and removed at the end.
-    g_folder = fs::temp_directory_path() / ("caddow-fuzz-config-" + std::to_string(::getpid()));
-    fs::create_directories(g_folder);
+    // emptied as it goes.
+    g_folder = fuzz::RunFolder("config");
     g_AppPath = g_folder.string();
-    std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(g_folder, ec);
-    });
     return 0;
 }
 

@@ -2,7 +2,9 @@
 # Fails when a function or variable is defined twice in one process: in two
 # of our shared libraries, or in a program (or test binary) and a shared
 # library it loads. A static piece linked into two of them would give its
-# state twice, and only symbol interposition would hide it.
+# state twice, and only symbol interposition would hide it. (A program may
+# hold a static piece that a library it never loads holds too: the offline
+# player and the session component both carry the player engine.)
 #   check-symbols.sh <folder of the shared libraries> <program or folder>...
 # A folder stands for every program in it (executable files but libraries).
 set -euo pipefail
@@ -36,12 +38,18 @@ for arg in "$@"; do
   fi
 done
 
+libdir="$(cd "$libs" && pwd -P)"
 for program in "${programs[@]}"; do
   [ -x "$program" ] || continue
+  # Our shared libraries the program loads, directly or through another.
+  loaded="$(ldd "$program" 2>/dev/null | awk -v dir="$libdir/" 'index($3, dir) == 1 {n = $3; sub(/.*\//, "", n); print n}' |
+    sort -u || true)"
+  [ -n "$loaded" ] || continue
   # A library's variable that the program uses is copied into the program
   # (a copy relocation): one object, not two.
   copied="$(readelf -rW "$program" | awk '$3 == "R_X86_64_COPY" {sub(/@.*/, "", $5); print $5}' | sort -u)"
-  both="$(nm --defined-only "$program" | strong | sort -u | join - <(cut -d' ' -f1 "$shared" | sort -u) |
+  both="$(nm --defined-only "$program" | strong | sort -u |
+    join - <(awk 'NR == FNR {l[$1]; next} ($2 in l) {print $1}' <(echo "$loaded") "$shared" | sort -u) |
     join -v1 - <(echo "$copied") || true)"
   if [ -n "$both" ]; then
     echo "$(basename "$program") defines what a shared library defines:" >&2

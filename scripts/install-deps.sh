@@ -19,6 +19,8 @@ PACKAGES=(
   libbenchmark-dev
   clang-14 libclang-rt-14-dev lld
   xvfb xauth
+  python3-aiosmtpd python3-pyftpdlib
+  tzdata
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

@@ -193,6 +193,13 @@ public:
 
 class TalkbackSlots;
 
+// The media pools a control starts: audio blocks, video blocks, frame records.
+// The first start in a process sizes them for every user, so a host that
+// starts another media user first gives it at least these.
+inline constexpr int kVornAudioBlocks = 20480;
+inline constexpr int kVornVideoBlocks = 20480;
+inline constexpr int kVornFrameRecords = 198656;
+
 // Settings of a control, fixed at its creation.
 struct VornControlSettings {
     std::string brand = "Brontal";  // sent as Brand in every login until SetProductBrand

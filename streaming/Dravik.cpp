@@ -508,7 +508,10 @@ struct Dravik::Impl {
 // ---------------------------------------------------------------- Dravik
 
 Dravik::Dravik(DravikServices services, QObject* parent)
-    : DravikControl(parent), m_services(std::move(services)), m(std::make_unique<Impl>(*this)) {
+    : DravikControl(parent),
+      m_services(std::move(services)),
+      m(std::make_unique<Impl>(*this)),
+      m_zoneTime([this](const std::string& line) { Trace(line); }) {
     m->pipeline = StartPipeline(m_services.linkSlots, m_services.audioBlocks, m_services.videoBlocks,
                                 m_services.frameRecords);
     if (!m->pipeline) Trace("the media pipeline did not start");
@@ -758,12 +761,12 @@ int Dravik::ConnectRemoteHost(const QString&, int, const QString&, QString&) {
     return -1;
 }
 
-int Dravik::UTCToLocalTime(int utcSeconds, int&, int&, int) const {
-    return utcSeconds;
+int Dravik::UTCToLocalTime(int utcSeconds, int& zone, int& summer, int) const {
+    return m_zoneTime.UtcToLocal(utcSeconds, zone, summer);
 }
 
-int Dravik::IsSummerTime(int, int&) const {
-    return 0;
+int Dravik::IsSummerTime(int utcSeconds, int& zone) const {
+    return m_zoneTime.IsSummerTime(utcSeconds, zone);
 }
 
 // ---------------------------------------------------------------- PTZ and lens

@@ -1,6 +1,6 @@
 // The streaming control: live and playback video into tiles, statuses,
-// snapshots; later motion analytics, AVI, audio, remote-host events, time
-// zones and PTZ views.
+// snapshots, recorder-local time; later motion analytics, AVI, audio,
+// remote-host events and PTZ views.
 //
 // Hosts call its members directly on the UI thread; its events are Qt
 // signals, emitted on that thread from queued deliveries (never from inside
@@ -45,6 +45,7 @@
 #include <string>
 
 #include "streaming/DravikControl.h"
+#include "streaming/ZoneTime.h"
 
 namespace dravik {
 
@@ -163,14 +164,20 @@ public:
     int MotionColumns(int& width, int& height) const override;
     int MotionRows(int& width, int& height) const override;
 
-    // ---- remote-host events, time zones (ids 47, 36, 37): later.
+    // ---- remote-host events (id 47): later.
     int ConnectRemoteHost(const QString& address, int videoPort, const QString& user,
                           QString& password) override;
-    // Unknown zones give the input back.
+    // ---- time zones (ids 36, 37): the recorders' zone rules (ZoneTime). The
+    // recorder's local seconds, summer time applied when `summer` is set
+    // (`reserved` is not looked at); an unknown zone gives the input back,
+    // traced once per zone number.
     int UTCToLocalTime(int utcSeconds, int& zone, int& summer, int reserved) const override;
+    // 1 when the seconds lie in the zone's summer time, whatever the
+    // recorder's summer-time setting (none is passed); else 0.
     int IsSummerTime(int utcSeconds, int& zone) const override;
 
-    // ---- PTZ channel, joystick and lens views (ids 41, 48-53): stored; steering comes later.
+    // ---- PTZ channel, joystick and lens views (ids 41, 48-53): the channel is stored;
+    // the lens setters do nothing yet; steering and lens views come later.
     void SetPTZChannel(int32_t globalChannel) override;
     int32_t PTZChannel() const override { return m_ptzChannel; }
     void SetLensViewEnable(int on) override;
@@ -206,6 +213,7 @@ private:
     QString m_databasePath;
     int32_t m_ptzChannel = -1;
     bool m_shut = false;
+    ZoneTime m_zoneTime;
 };
 
 }  // namespace dravik

@@ -321,12 +321,12 @@ int FakeDravik::ConnectRemoteHost(const QString& address, int videoPort, const Q
 
 int FakeDravik::UTCToLocalTime(int utcSeconds, int& zone, int& summer, int reserved) const {
     Log(36, {utcSeconds, zone, summer, reserved});
-    return Result(36, utcSeconds);
+    return Result(36, m_zoneTime.UtcToLocal(utcSeconds, zone, summer));
 }
 
 int FakeDravik::IsSummerTime(int utcSeconds, int& zone) const {
     Log(37, {utcSeconds, zone});
-    return Result(37, 0);
+    return Result(37, m_zoneTime.IsSummerTime(utcSeconds, zone));
 }
 
 // ---- PTZ channel, joystick and lens views

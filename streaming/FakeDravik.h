@@ -12,8 +12,10 @@
 // in order; RequestEventPicture writes <folder>/<name>_1.bmp and fires
 // OnGetSnapshot(request id, 1, path); GetEventSnapshot writes
 // <folder>/<name>.bmp and fires OnGetEventPictureResult(channel, path, 1,
-// event time). Every event is queued to the UI thread, never fired inside
-// the call; after Shutdown every member is logged and does nothing.
+// event time); UTCToLocalTime and IsSummerTime answer from the recorders'
+// zone rules, as the real control does. Every event is queued to the UI
+// thread, never fired inside the call; after Shutdown every member is logged
+// and does nothing.
 #pragma once
 
 #include <QPointer>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "streaming/DravikControl.h"
+#include "streaming/ZoneTime.h"
 
 namespace dravik {
 
@@ -150,6 +153,7 @@ private:
     int32_t m_ptzChannel = -1;
     int m_nextRemoteHost = 1;
     bool m_shut = false;
+    ZoneTime m_zoneTime;
 };
 
 }  // namespace dravik

@@ -42,6 +42,9 @@ struct BenchInstallation {
         return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" /
                "Database" / "Database.mdb.tmp";
     }
+    // Fills table Zelm with a full configuration: 16 recorders of 64 channels.
+    static void AddFullRecorderTable() { AddRecorders(16, 64); }
+
     // Starts the database again from the template.
     void Renew() {
         Module_DB_Access::ReleaseDBObject();
@@ -50,10 +53,10 @@ struct BenchInstallation {
         Open();
     }
 
-    // Adds `recorders` recorders of `channels` channels each to table Zelm,
-    // every other one of the Vorn family with every stream column set: the
-    // configuration the load and start-up goals speak of (16 x 64).
-    void AddRecorders(int recorders, int channels) {
+    // Adds `recorders` recorders of `channels` channels each to table Zelm
+    // (recorder r at 10.0.0.r), the even ones of the Vorn family with every
+    // stream column set.
+    static void AddRecorders(int recorders, int channels) {
         auto& c = Module_DB_Access::SharedConnection();
         c.ExecuteScript("BEGIN");
         for (int r = 1; r <= recorders; ++r) {

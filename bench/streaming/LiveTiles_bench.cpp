@@ -37,10 +37,6 @@
 //     600 for the ten-minute run) of wall time: resident memory after the
 //     warm-up and at the end.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -59,45 +55,27 @@
 #include <vector>
 
 #include "bench/BareDecode.h"
+#include "bench/LiveBench.h"
 #include "display/PellionCtrl.h"
 #include "streaming/Dravik.h"
 #include "streaming/FramePump.h"
 #include "tools/testclips/TestClip.h"
 
-extern char** environ;
-
 using namespace std::chrono_literals;
 
 namespace {
+
+using benchrec::LiveSpan;
+using benchrec::ResidentKb;
+
+void App() {
+    benchrec::App("bench_streaming");
+}
 
 using benchdecode::ProcessCpuSeconds;
 using benchdecode::ThreadCpuSeconds;
 
 std::map<int, double> g_bareCpuPerPicture;  // by tile width
-
-void App() {
-    static int argc = 1;
-    static char name[] = "bench_streaming";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance()) return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new QApplication(argc, argv);  // for the whole run
-}
-
-long ResidentKb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-    return 0;
-}
-
-// The measured span of the live rows: 3 s, or CADDOW_BENCH_LIVE_SECONDS
-// (longer spans for profiling).
-std::chrono::milliseconds LiveSpan() {
-    const char* env = std::getenv("CADDOW_BENCH_LIVE_SECONDS");
-    return std::chrono::seconds(env ? std::max(1, std::atoi(env)) : 3);
-}
 
 int TileHeight(int width) {
     return width * 9 / 16;
@@ -149,77 +127,13 @@ int DecodeThreads() {
 }
 
 // The SimRecorder program beside this benchmark, serving `count` channels
-// of the 320 x 240 clip; stopped (SIGTERM, then waited for) on destruction.
-class RecorderProcess {
+// of the 320 x 240 clip.
+class RecorderProcess : public benchrec::RecorderProcess {
 public:
     bool Start(int count) {
-        const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-        const char* given = std::getenv("CADDOW_SIMRECORDER");
-        const std::string program =
-            given ? given : (exe.parent_path().parent_path() / "bin/SimRecorder").string();
-        m_config = (std::filesystem::temp_directory_path() /
-                    ("bench-simrec-" + std::to_string(::getpid()) + ".conf"))
-                       .string();
-        {
-            std::ofstream conf(m_config);
-            conf << "[recorder]\nname bench\naddress 127.0.0.2\nvtc_port 0\nhttp_port off\nsessions 256\n"
-                 << "account admin bench-pass\n";
-            for (int c = 1; c <= count; ++c)
-                conf << "channel " << c << " " << testclips::kClipH264Large << "\n";
-        }
-        int out[2];
-        if (::pipe(out) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addclose(&actions, out[1]);
-        std::string arg0 = program, arg1 = m_config;
-        char* argv[] = {arg0.data(), arg1.data(), nullptr};
-        const int r = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        if (r != 0) {
-            m_pid = 0;
-            ::close(out[0]);
-            return false;
-        }
-        // "bench session 127.0.0.2:<port>", then "ready".
-        m_out = ::fdopen(out[0], "r");
-        char line[256];
-        while (m_out && std::fgets(line, sizeof line, m_out)) {
-            const std::string text = line;
-            if (text.rfind("ready", 0) == 0) return m_port != 0;
-            const auto colon = text.rfind(':');
-            if (text.find(" session ") != std::string::npos && colon != std::string::npos)
-                m_port = uint16_t(std::atoi(text.c_str() + colon + 1));
-        }
-        return false;
+        return benchrec::RecorderProcess::Start(
+            std::vector<std::string>(size_t(count), testclips::kClipH264Large));
     }
-    uint16_t Port() const { return m_port; }
-    // Stops and resumes the recorder's sending (the whole process).
-    void Pause() const {
-        if (m_pid > 0) ::kill(m_pid, SIGSTOP);
-    }
-    void Resume() const {
-        if (m_pid > 0) ::kill(m_pid, SIGCONT);
-    }
-    ~RecorderProcess() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::kill(m_pid, SIGCONT);  // a paused recorder takes the signal once resumed
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-        if (m_out) std::fclose(m_out);
-        if (!m_config.empty()) std::filesystem::remove(m_config);
-    }
-
-private:
-    pid_t m_pid = 0;
-    FILE* m_out = nullptr;
-    uint16_t m_port = 0;
-    std::string m_config;
 };
 
 // A recorder with `count` channels of the 320 x 240 clip, the control and
@@ -245,8 +159,8 @@ struct Wall {
             tiles.back()->setGeometry((c - 1) % columns * tileWidth,
                                       (c - 1) / columns * TileHeight(tileWidth), tileWidth,
                                       TileHeight(tileWidth));
-            control->ConnectVideo(c - 1, tiles.back().get(), "127.0.0.2", 80, recorder.Port(), "admin",
-                                  "bench-pass", c, 0, 0);
+            control->ConnectVideo(c - 1, tiles.back().get(), "127.0.0.2", 80, recorder.Port(),
+                                  RecorderProcess::kUser, RecorderProcess::kPassword, c, 0, 0);
         }
         window->show();
         // Every tile shows video before anything is measured.

@@ -1,7 +1,10 @@
 #include "client/host/RealComponents.h"
 
+#include <algorithm>
+
 #include "common/command/PendingCommands.h"
 #include "common/command/SessionTable.h"
+#include "common/runtime/Module_Log.h"
 #include "devicecmd/CTamblet2Ctrl.h"
 #include "discovery/VeskorCtrl.h"
 #include "session/VornControlCOM.h"
@@ -12,6 +15,18 @@ namespace {
 // The host of the moment, or nullptr once it is unloaded.
 FormCom::Host* Host() {
     return FormCom::Host::Existing();
+}
+
+// The streaming control starts the media pipeline, whose first start sizes
+// it for the whole process: its link slots, and media pools that serve the
+// session control as well. Its trace lines go to the program's log.
+dravik::DravikServices StreamingServices() {
+    dravik::DravikServices s;
+    s.audioBlocks = std::max(s.audioBlocks, kVornAudioBlocks);
+    s.videoBlocks = std::max(s.videoBlocks, kVornVideoBlocks);
+    s.frameRecords = std::max(s.frameRecords, kVornFrameRecords);
+    s.trace = [](const std::string& line) { Module_Log::LogError("Dravik", line); };
+    return s;
 }
 
 }  // namespace
@@ -51,10 +66,10 @@ struct RealComponents::Sinks final : tamblet::ITamblet2Events,
 RealComponents::RealComponents(Module_Parameter_Main::PlainReplyTargets* plainReplies)
     : m_plainReplies(plainReplies),
       m_sinks(std::make_unique<Sinks>()),
+      m_dravik(std::make_unique<dravik::Dravik>(StreamingServices())),
       m_vorn(CreateVornControl()),
       m_tamblet(std::make_unique<tamblet::CTamblet2Ctrl>()),
-      m_veskor(std::make_unique<veskor::VeskorCtrl>()),
-      m_dravik(std::make_unique<dravik::Dravik>()) {
+      m_veskor(std::make_unique<veskor::VeskorCtrl>()) {
     m_vorn->Advise(m_sinks.get());
     m_tamblet->SetEventSink(m_sinks.get());
     m_veskor->SetEventSink(m_sinks.get());
@@ -91,6 +106,9 @@ RealComponents::~RealComponents() {
     m_tamblet->SetEventSink(nullptr);
     m_veskor->SetEventSink(nullptr);
     m_vorn->Advise(nullptr);
+    // The streaming control goes first, the session control (which stops
+    // its sessions as it goes) after it.
+    m_dravik.reset();
 }
 
 FormCom::Host::Factory RealComponents::Factory(Module_Parameter_Main::PlainReplyTargets* plainReplies) {
@@ -117,8 +135,10 @@ void RealComponents::SetVornToControlCOM() {
 
 void RealComponents::GroupStep() {
     tamblet::CTamblet2Ctrl& ctrl = *m_tamblet;
-    ControlZelm::GetZelmGroupReturn(
-        ctrl, [&ctrl](RecSyncItem& e, int16_t i) { Module_Parameter_Main::GetCGIEvent(ctrl, e, i); });
+    Module_Parameter_Main::PlainReplyTargets* targets = m_plainReplies;
+    ControlZelm::GetZelmGroupReturn(ctrl, [&ctrl, targets](RecSyncItem& e, int16_t i) {
+        Module_Parameter_Main::GetCGIEvent(ctrl, e, i, targets);
+    });
 }
 
 void RealComponents::TransmitStep() {
@@ -143,4 +163,41 @@ void RealComponents::SearchDestroy() {
 
 void RealComponents::DestroyCGI() {
     m_tamblet->DestroyCGI();
+}
+
+void RealComponents::InitCGI() {
+    m_tamblet->InitCGI();
+}
+
+void RealComponents::SetCGITimeout(int32_t seconds) {
+    m_tamblet->CGITimeout(seconds);
+}
+
+void RealComponents::SetSearchDeviceMode(int32_t mode) {
+    m_veskor->SearchDeviceMode(mode);
+}
+
+int32_t RealComponents::GeneralCGI(const ModuleCGI::Target& to, const std::string& path,
+                                   const std::string& userData, int32_t timeoutSec) {
+    const std::string handle =
+        ModuleCGI::SendGeneralCGI(*m_tamblet, to, path, "", timeoutSec, userData, 0, 0, false);
+    return handle.empty() ? -1 : std::stoi(handle);
+}
+
+int32_t RealComponents::GetCGIGroupCommand(const ModuleCGI::Target& to, int32_t brand, int32_t group,
+                                           int32_t videoId, int32_t timeoutSec) {
+    // The request copies the time-out when it is made: the control's own
+    // setting comes back at once.
+    tamblet::CTamblet2Ctrl& ctrl = *m_tamblet;
+    const int32_t before = ctrl.CGITimeout();
+    ctrl.CGITimeout(timeoutSec);
+    const int32_t h =
+        ctrl.GetCGIGroupCommand(to.ip, to.httpPort, to.user, to.password, brand, group, videoId, 0, -1);
+    ctrl.CGITimeout(before);
+    return h;
+}
+
+int32_t RealComponents::GetCGITransmitCommand(const ModuleCGI::Target& to, const std::string& body) {
+    return m_tamblet->GetCGITransmitCommand(to.ip, to.httpPort, to.user, to.password,
+                                            ModuleCGI::kBrandOwnRecorder, body, 0, 1);
 }

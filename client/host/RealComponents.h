@@ -51,16 +51,26 @@ public:
     void Shutdown() override;
     void SearchDestroy() override;
     void DestroyCGI() override;
+    void InitCGI() override;
+    void SetCGITimeout(int32_t seconds) override;
+    void SetSearchDeviceMode(int32_t mode) override;
+    int32_t GeneralCGI(const ModuleCGI::Target& to, const std::string& path, const std::string& userData,
+                       int32_t timeoutSec) override;
+    int32_t GetCGIGroupCommand(const ModuleCGI::Target& to, int32_t brand, int32_t group, int32_t videoId,
+                               int32_t timeoutSec) override;
+    int32_t GetCGITransmitCommand(const ModuleCGI::Target& to, const std::string& body) override;
 
 private:
     struct Sinks;
 
     Module_Parameter_Main::PlainReplyTargets* m_plainReplies;
     std::unique_ptr<Sinks> m_sinks;
-    // Made in this order; destroyed the other way round, the session control
-    // (which stops its sessions as it goes) after the streaming control.
+    // Made in this order: the streaming control first, so that its start
+    // of the media pipeline sizes it (the first start holds for the
+    // process); destroyed the other way round, except the streaming control,
+    // which goes first.
+    std::unique_ptr<dravik::Dravik> m_dravik;
     std::unique_ptr<DVornControlCOM> m_vorn;
     std::unique_ptr<tamblet::CTamblet2Ctrl> m_tamblet;
     std::unique_ptr<veskor::VeskorCtrl> m_veskor;
-    std::unique_ptr<dravik::Dravik> m_dravik;
 };

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "common/command/ModuleCGI.h"
 #include "common/command/PendingCommands.h"
 
 namespace FormCom {
@@ -38,6 +39,29 @@ public:
     virtual void Shutdown() = 0;       // streaming
     virtual void SearchDestroy() = 0;  // discovery
     virtual void DestroyCGI() = 0;     // device commands
+
+    // ---- what the service window's start sets and asks. A set that leaves
+    // them out sets nothing and refuses every request.
+    virtual void InitCGI() {}                              // device commands: start the engine
+    virtual void SetCGITimeout(int32_t /*seconds*/) {}     // device commands: request time-out
+    virtual void SetSearchDeviceMode(int32_t /*mode*/) {}  // discovery
+    // Asynchronous requests of the device commands, each with its own
+    // time-out; → the request's handle (its completion comes through the
+    // group or transmit step), negative when refused.
+    virtual int32_t GeneralCGI(const ModuleCGI::Target& /*to*/, const std::string& /*path*/,
+                               const std::string& /*userData*/, int32_t /*timeoutSec*/) {
+        return -1;
+    }
+    virtual int32_t GetCGIGroupCommand(const ModuleCGI::Target& /*to*/, int32_t /*brand*/, int32_t /*group*/,
+                                       int32_t /*videoId*/, int32_t /*timeoutSec*/) {
+        return -1;
+    }
+    // An XML command (its TransmitBody) posted without waiting, on the
+    // control's request time-out; its completion comes through the
+    // transmit step.
+    virtual int32_t GetCGITransmitCommand(const ModuleCGI::Target& /*to*/, const std::string& /*body*/) {
+        return -1;
+    }
 };
 
 // Where forwarded events go (the service window's public procedures).

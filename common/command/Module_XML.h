@@ -130,8 +130,13 @@ std::string Parser_GetChannelDataOfMediaDatabase_PB_XML(const std::string& reply
 
 // ---------------------------------------------------------------- PTZ, presets, patrols, fisheye
 
-inline constexpr int16_t kPtzMove = 12289, kPtzZoom = 12290, kPtzFocus = 12291, kPtzIris = 12292,
-                         kPtzAutoPan = 12293;
+// The command ids of this family.
+inline constexpr int16_t PTZ_MOVE = 12289, PTZ_ZOOM = 12290, PTZ_FOCUS = 12291, PTZ_IRIS = 12292,
+                         PTZ_AUTOPAN = 12293, PTZ_GOTOPRESET = 12294, PTZ_STARTPATROL = 12295,
+                         PTZ_STOPPATROL = 12296, PTZ_GETPATROLSTATUS = 12299, PTZ_GETFISHEYEMODE = 12302,
+                         PTZ_SETFISHEYEMODE = 12303, PTZ_STARTSEQ = 12305, PTZ_STOPSEQ = 12306,
+                         PTZ_GETSEQSTATUS = 12307, SYSTEM_GETPRESETLIST = 4101;
+inline constexpr int32_t CONFIG_GETPRESETSEQ = 32858;
 
 // A command of the move family; the target element only when target is not empty.
 std::string Get_PTZ_XML_String(int16_t id, int16_t ch, int16_t direction, int16_t speed, int16_t cont,

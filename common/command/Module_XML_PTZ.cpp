@@ -40,20 +40,21 @@ std::string Get_PTZ_XML_String(int16_t id, int16_t ch, int16_t direction, int16_
 
 std::string Compose_GotoPreset_XML(int16_t ch, int16_t preset, int16_t speed) {
     return WithUserData(
-        12294, Ch(ch) + "<Preset>" + to_string(preset) + "</Preset><Speed>" + to_string(speed) + "</Speed>",
-        true);
+        PTZ_GOTOPRESET,
+        Ch(ch) + "<Preset>" + to_string(preset) + "</Preset><Speed>" + to_string(speed) + "</Speed>", true);
 }
 
 std::string Compose_GetPresetList_XML(int16_t ch) {
-    return WithUserData(4101, Ch(ch), true);
+    return WithUserData(SYSTEM_GETPRESETLIST, Ch(ch), true);
 }
 
 std::string Compose_GetPresetSeq_XML(int16_t ch) {
-    return Simple(32858, "<CHList>" + Ch(ch) + "</CHList>", true);
+    return Simple(CONFIG_GETPRESETSEQ, "<CHList>" + Ch(ch) + "</CHList>", true);
 }
 
 std::string Compose_GetPresetSeqStatus_XML(int16_t listForm, int16_t ch) {
-    return listForm != 0 ? Simple(12307, "<CHList>" + Ch(ch) + "</CHList>") : Simple(12299, Ch(ch));
+    return listForm != 0 ? Simple(PTZ_GETSEQSTATUS, "<CHList>" + Ch(ch) + "</CHList>")
+                         : Simple(PTZ_GETPATROLSTATUS, Ch(ch));
 }
 
 std::string Compose_StartPatrol_XML(int16_t ch, const std::vector<std::string>& entries) {
@@ -63,27 +64,27 @@ std::string Compose_StartPatrol_XML(int16_t ch, const std::vector<std::string>& 
         if (colon == std::string::npos || colon + 1 == entry.size()) continue;
         presets += "<Preset>" + EscapeXml(entry.substr(0, colon)) + "</Preset>";
     }
-    return Simple(12295, Ch(ch) + "<Time>5</Time><PresetList>" + presets + "</PresetList>");
+    return Simple(PTZ_STARTPATROL, Ch(ch) + "<Time>5</Time><PresetList>" + presets + "</PresetList>");
 }
 
 std::string Compose_StopPatrol_XML(int16_t ch) {
-    return Simple(12296, Ch(ch));
+    return Simple(PTZ_STOPPATROL, Ch(ch));
 }
 
 std::string Compose_StartSeq_XML(int16_t ch) {
-    return Simple(12305, Ch(ch) + "<Seq>1</Seq>");
+    return Simple(PTZ_STARTSEQ, Ch(ch) + "<Seq>1</Seq>");
 }
 
 std::string Compose_StopSeq_XML(int16_t ch) {
-    return Simple(12306, Ch(ch));
+    return Simple(PTZ_STOPSEQ, Ch(ch));
 }
 
 std::string Compose_GetFishEyeMode_XML(int16_t ch) {
-    return WithUserData(12302, Ch(ch), false);
+    return WithUserData(PTZ_GETFISHEYEMODE, Ch(ch), false);
 }
 
 std::string Compose_SetFishEyeMode_XML(int16_t ch, const std::string& mode) {
-    return Simple(12303, Ch(ch) + "<Mode4FishEye>" + EscapeXml(mode) + "</Mode4FishEye>");
+    return Simple(PTZ_SETFISHEYEMODE, Ch(ch) + "<Mode4FishEye>" + EscapeXml(mode) + "</Mode4FishEye>");
 }
 
 int32_t Load_PresetSeqStatus_XML(int16_t listForm, const std::string& reply) {

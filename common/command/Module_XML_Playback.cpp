@@ -8,15 +8,18 @@ namespace Module_XML {
 
 using std::to_string;
 
+// PLAYBACK_OPEN: asks the recorder for a new playback group.
 std::string Compose_PlaybackOpen_XML() {
     return "<CMD ID=\"20481\" ><Param><KeepAlive>0</KeepAlive></Param></CMD>";
 }
 
+// PLAYBACK_SETCHANNEL with one channel.
 std::string Compose_PlaybackSetChannel_XML(int16_t groupId, int16_t ch) {
     return "<CMD ID=\"20486\" ><Param><GroupID>" + to_string(groupId) + "</GroupID><CH>" + to_string(ch) +
            "</CH></Param></CMD>";
 }
 
+// PLAYBACK_SETCHANNEL with a channel list.
 std::string Compose_PlaybackSetChannelList_XML(int16_t groupId, const std::vector<int16_t>& channels) {
     std::string list;
     for (int16_t ch : channels) list += "<CH>" + to_string(ch) + "</CH>";
@@ -24,10 +27,12 @@ std::string Compose_PlaybackSetChannelList_XML(int16_t groupId, const std::vecto
            "</CHList></Param></CMD>";
 }
 
+// PLAYBACK_CLOSE.
 std::string Compose_PlaybackClose_XML(int16_t groupId) {
     return "<CMD ID=\"20482\" ><Param><GroupID>" + to_string(groupId) + "</GroupID></Param></CMD>";
 }
 
+// PLAYBACK_CONTROL (no blank before its first ">").
 std::string Compose_PlaybackControl_XML(int32_t groupId, int16_t action, int16_t direction, int16_t speed,
                                         int32_t time) {
     return "<CMD ID=\"20491\"><Param><GroupID>" + to_string(groupId) + "</GroupID><Action>" +

@@ -2,12 +2,11 @@
 // status of Vorn-family recorders.
 #include <algorithm>
 
+#include "common/command/ChannelStatusStore.h"
 #include "common/command/Module_XML.h"
 #include "common/command/XmlReply.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/VornControl.h"
-#include "common/runtime/modTimeZone.h"
-#include "platform/rt/Clock.h"
 
 namespace Module_XML {
 
@@ -16,7 +15,6 @@ using std::to_string;
 namespace {
 
 constexpr int32_t kFirstRecordedBound = 1001;  // a first recorded time from here on means recordings
-constexpr int32_t kEventStateHold = 10;        // seconds an event-set channel state outranks a poll
 
 // The channel slot (0-based) of channel number ch of recorder rec, or -1
 // when the number is outside 1..the recorder's channel count.
@@ -28,9 +26,9 @@ int ChannelSlot(int16_t rec, int32_t ch) {
 
 // Puts channel ch into the session's synchronisation list unless it is there.
 void JoinSync(VornControlItem& session, int16_t ch) {
-    auto& list = session.ChSyncList;
+    auto& list = session.SyncChannelList;
     bool listed =
-        std::any_of(list.begin(), list.end(), [&](const ChannelSyncItem& c) { return c.iChannel == ch; });
+        std::any_of(list.begin(), list.end(), [&](const VornSyncChannel& c) { return c.iChannel == ch; });
     if (!listed) {
         if (list.empty() || list.back().iChannel >= 0) {
             if (list.size() >= kMaxSyncChannels) return;
@@ -44,15 +42,11 @@ void JoinSync(VornControlItem& session, int16_t ch) {
 }
 
 void StoreSegData(VornControlItem& session, int16_t ch, const std::string& text) {
-    for (ChannelSyncItem& c : session.ChSyncList) {
+    for (VornSyncChannel& c : session.SyncChannelList) {
         if (c.iChannel != ch) continue;
         c.sSegData = text;
         return;
     }
-}
-
-int32_t LocalClockSeconds() {
-    return static_cast<int32_t>(rt::GetClock().Now().sec + modTimeZone::GetTimeDifference());
 }
 
 }  // namespace
@@ -163,8 +157,6 @@ void GetChannelStatus(const std::string& reply) {
     std::optional<int16_t> leading = XmlReply::LeadingRecorder(response, 1);
     if (!leading) return;
     const int16_t rec = *leading;
-    ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(rec)];
-    const int32_t now = LocalClockSeconds();
     for (pugi::xml_node list : response.children("CHList")) {
         for (pugi::xml_node c : list.children()) {
             if (c.type() != pugi::node_element) continue;
@@ -180,9 +172,9 @@ void GetChannelStatus(const std::string& reply) {
                 else if (name == "InRecord")
                     XmlReply::ToInt32(XmlReply::Text(v), inRecord);
             }
-            const auto s = static_cast<std::size_t>(slot);
-            if (static_cast<int64_t>(now) - z.lStatusTime[s] <= kEventStateHold) continue;
-            z.lChannelStatus[s] = connected == 1 ? (inRecord == 1 ? 2 : 1) : 0;
+            ChannelStatusStore::Store(ChannelStatusStore::Writer::StatusReply, rec,
+                                      static_cast<int16_t>(slot),
+                                      connected == 1 ? (inRecord == 1 ? 2 : 1) : 0);
         }
     }
 }

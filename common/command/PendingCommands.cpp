@@ -108,6 +108,35 @@ bool CheckZelmRecSyncing(int32_t zelmNum) {
 
 namespace PendingCommands {
 
+int16_t SendPending(int16_t mode, int32_t zelmNum, int32_t groupId, const std::string& kind,
+                    const std::function<int32_t()>& send) {
+    const int16_t i = Module_PublicFunction::GetEmptyRecSyncArray(mode);
+    if (i < 0) return -1;
+    std::vector<RecSyncItem>& table = mode == 0 ? g_ZelmRecSyncArray : g_VornRecSyncArray;
+    int32_t handle = -1;
+    try {
+        handle = send();
+    } catch (...) {
+        handle = -1;
+    }
+    if (handle < 0) {
+        if (mode == 0)
+            ControlZelm::FreeZelmRecSyncEntry(i);
+        else
+            ControlVorn::FreeVornRecSyncEntry(i);
+        return -1;
+    }
+    // The control fires completions from its tick only, so the handle is
+    // in place before its event can come.
+    RecSyncItem& e = table[static_cast<std::size_t>(i)];
+    e.lHandleID = handle;
+    e.lZelmNum = zelmNum;
+    e.lGroupID = groupId;
+    e.sKind = kind;
+    e.lRequestTime = NowUtc();
+    return i;
+}
+
 void ExpireOverdue(std::vector<RecSyncItem>& table, int32_t timeoutSec) {
     const int32_t now = NowUtc();
     for (RecSyncItem& e : table) {

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "common/runtime/RecSyncArray.h"
 
@@ -52,6 +53,14 @@ bool CheckZelmRecSyncing(int32_t zelmNum);
 using PendingRoute = std::function<void(RecSyncItem&, int16_t)>;
 
 namespace PendingCommands {
+
+// Claims an entry of table `mode` (0 group, 1 transmit) for a request of
+// recorder number zelmNum, sends the request with `send` (→ the control's
+// handle) and keeps the handle, group and kind in the entry. → the entry,
+// or -1 when the table is full or the control refused (the entry is freed
+// again). The completion comes through the table's tick as for any entry.
+int16_t SendPending(int16_t mode, int32_t zelmNum, int32_t groupId, const std::string& kind,
+                    const std::function<int32_t()>& send);
 
 // Entries whose handle has been pending longer than timeoutSec plus the
 // margin are marked done with kOverdueStatus. Pending time counts from the

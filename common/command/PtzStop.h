@@ -48,7 +48,7 @@ void StopPTZMove(Control& ctrl, int32_t globalChannel) {
                 for (int k = 0; k < 4; ++k) {
                     if (!g_PTZMoveFlag[static_cast<std::size_t>(k)]) continue;
                     const std::string cmd =
-                        Module_XML::Get_PTZ_XML_String(static_cast<int16_t>(Module_XML::kPtzMove + k),
+                        Module_XML::Get_PTZ_XML_String(static_cast<int16_t>(Module_XML::PTZ_MOVE + k),
                                                        static_cast<int16_t>(c + 1), 1, 1, 2, "");
                     XmlCommandSend::Send(ctrl, to, Module_XML::TransmitBody(cmd),
                                          XmlCommandSend::SendMode::FireAndForget);

@@ -6,6 +6,7 @@
 
 #include "common/command/Module_XML.h"
 #include "common/config/Module_DB_Access_RecIndex.h"
+#include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_DeviceArray.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
 
@@ -48,16 +49,23 @@ namespace Module_Parameter_Main {
 
 void GetTransmitReturn(PlainReplyTargets* targets, const std::string& userData, const std::string& reply) {
     if (!targets || userData == "-") return;
+    const auto refuse = [&](const std::string& why) {
+        Module_Log::LogError("Form_Service - GetTransmitReturn", why + ": user data \"" + userData + "\"");
+    };
+    // "tag,recorder-channel": a reply that cannot name its recorder is not
+    // handed to any recorder's handler.
     const std::size_t comma = userData.find(',');
-    if (comma == std::string::npos) return;
+    if (comma == std::string::npos) return refuse("no \",\" after the tag");
     const std::string tag = userData.substr(0, comma);
-    const std::string rest = userData.substr(comma + 1);
+    std::string rest = userData.substr(comma + 1);
+    rest = rest.substr(0, rest.find(','));
     const std::size_t dash = rest.find('-');
+    if (dash == std::string::npos) return refuse("no \"-\" before the channel");
+    std::string chText = rest.substr(dash + 1);
+    chText = chText.substr(0, chText.find('-'));
     int32_t rec = 0, ch = 0;
-    if (dash == std::string::npos || !ReadInt(rest.substr(0, dash), rec) ||
-        !ReadInt(rest.substr(dash + 1), ch))
-        return;
-    if (rec < 0 || rec > 15 || ch < 0 || ch > 63) return;
+    if (!ReadInt(rest.substr(0, dash), rec) || !ReadInt(chText, ch)) return refuse("not a number");
+    if (rec < 0 || rec > 15 || ch < 0 || ch > 63) return refuse("recorder or channel out of range");
     const auto r = static_cast<int16_t>(rec);
     const auto c = static_cast<int16_t>(ch);
     if (tag == "searchpb")
@@ -70,6 +78,18 @@ void GetTransmitReturn(PlainReplyTargets* targets, const std::string& userData, 
         targets->GetChannelStatusReturn(r, c, reply);
     else if (tag == "camstatus_overview")
         targets->GetNVRStatus(r, c, reply);
+    else if (tag == kKindGetGid)
+        targets->CheckGetGIDReturn(r, c, reply);
+}
+
+void ReportCompleted(PlainReplyTargets* targets, const std::string& kind, int16_t rec, int32_t status,
+                     const std::string& reply) {
+    if (!targets || kind.empty() || kind == "RecSync") return;
+    targets->RequestCompleted(kind, rec, status, reply);
+}
+
+int16_t RecorderOf(const RecSyncItem& e) {
+    return e.lZelmNum >= 1 && e.lZelmNum <= 16 ? static_cast<int16_t>(e.lZelmNum - 1) : int16_t{-1};
 }
 
 bool RouteKeyIsRecSync(const std::string& reply) {

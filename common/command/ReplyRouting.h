@@ -5,7 +5,9 @@
 //                     ("RecSync") into the recording index with the
 //                     synchronisation's bookkeeping;
 //   GetCGIEvent       group table: the group-12 recording-index lists of
-//                     plain-family recorders, with the same bookkeeping.
+//                     plain-family recorders, with the same bookkeeping,
+//                     and a plain-family recorder's time zone (group 25) to
+//                     the service window.
 // The bookkeeping lives in the recorder's g_DeviceArray entry: reply time,
 // back-off, reply delay, busy flag.
 #pragma once
@@ -28,10 +30,37 @@ public:
     virtual void GetChannelStatusReturn(int16_t rec, int16_t ch,
                                         const std::string& reply) = 0;                 // "camstatus_mv"
     virtual void GetNVRStatus(int16_t rec, int16_t ch, const std::string& reply) = 0;  // "camstatus_overview"
+    // The answer to "/getgid.cgi" (tag "getgid"); a request that failed
+    // comes with an empty reply. Ignored unless overridden.
+    virtual void CheckGetGIDReturn(int16_t /*rec*/, int16_t /*ch*/, const std::string& /*reply*/) {}
+    // The time-zone group (25) of a plain-family recorder: a negative status
+    // for a failed request (both texts empty), else item 4 (zone number)
+    // and item 3 (summer-time flag) as the recorder reported them. Ignored
+    // unless overridden.
+    virtual void GetTimeZoneReturn(int16_t /*rec*/, int32_t /*status*/, const std::string& /*zone*/,
+                                   const std::string& /*summer*/) {}
+    // Every completed transmit request that was sent with a kind other than
+    // "RecSync" (PendingCommands::SendPending), after its reply went to its
+    // handler or parser: the kind, the recorder index of the entry (-1 when
+    // it names none), the completion status (negative: failed or timed out,
+    // nothing was routed) and the reply text (empty on a failure). So a
+    // sender that waits for an answer learns that none will come. Ignored
+    // unless overridden.
+    virtual void RequestCompleted(const std::string& /*kind*/, int16_t /*rec*/, int32_t /*status*/,
+                                  const std::string& /*reply*/) {}
 };
 
-// User data "tag,recorder-channel" → the handler of the tag; "-", an unknown
-// tag or numbers that do not read change nothing.
+// The pending entry's kind of an identification request ("/getgid.cgi"),
+// so that its failure reaches the service window too.
+inline constexpr const char* kKindGetGid = "getgid";
+inline constexpr int32_t kGroupTimeZone = 25;
+
+// User data "tag,recorder-channel" → the handler of the tag, the recorder
+// index read up to a further "," and the channel up to a further "-"
+// ("manualrecord,3-1,2" names recorder 3, channel 1). "-" and an unknown tag
+// change nothing; user data without "," or "-", or whose numbers do not
+// read as a recorder 0..15 and a channel 0..63, is not routed and leaves one
+// system-log line ("Form_Service - GetTransmitReturn").
 void GetTransmitReturn(PlainReplyTargets* targets, const std::string& userData, const std::string& reply);
 // An XML reply to the parser of its routing key; "RecSync" is not handled here.
 void RouteXmlReply(const std::string& reply);
@@ -49,35 +78,60 @@ void StoreGroupRecIndex(int16_t index, const std::string& reply);
 // by segment (the recording-index step).
 void GetXMLProcedure(int16_t index, int32_t status, const std::string& reply);
 
+// The recorder index of an entry's recorder number, or -1 outside 0..15.
+int16_t RecorderOf(const RecSyncItem& e);
+
+// Tells the sender of a request with a kind that it completed (see
+// PlainReplyTargets::RequestCompleted).
+void ReportCompleted(PlainReplyTargets* targets, const std::string& kind, int16_t rec, int32_t status,
+                     const std::string& reply);
+
 template <class Control>
 void GetTransmitEvent(Control& ctrl, RecSyncItem& e, int16_t index, PlainReplyTargets* targets) {
-    if (e.lReturnStatus < 0) {
-        if (e.sKind == "RecSync") {
+    // A handler may send and so grow the table: what the report needs is
+    // taken before anything is routed.
+    const std::string kind = e.sKind;
+    const int16_t rec = RecorderOf(e);
+    const int32_t status = e.lReturnStatus;
+    if (status < 0) {
+        if (kind == "RecSync") {
             SyncFailed(1, e);
             SyncFinished(1, e);
+        } else if (kind == kKindGetGid && targets && rec >= 0) {
+            targets->CheckGetGIDReturn(rec, 0, "");
         }
+        ReportCompleted(targets, kind, rec, status, "");
         return;
     }
     const std::string ud = ctrl.GetGeneralCGIUserData(e.lHandleID);
     if (!ud.empty()) {
         const std::string reply = ctrl.GetGeneralCGIReturn(e.lHandleID);
         if (ud != "-") GetTransmitReturn(targets, ud, reply);
+        ReportCompleted(targets, kind, rec, status, reply);
         return;
     }
     const std::string reply = ctrl.GetTransmitItemValue(e.lHandleID);
     if (!RouteKeyIsRecSync(reply)) {
         RouteXmlReply(reply);
+        ReportCompleted(targets, kind, rec, status, reply);
         return;
     }
     // The entry may move if a handler grows the table: keep its index.
-    const int32_t status = e.lReturnStatus;
     SyncSucceeded(1, e);
     GetXMLProcedure(index, status, reply);
     SyncFinished(1, g_VornRecSyncArray[static_cast<std::size_t>(index)]);
 }
 
 template <class Control>
-void GetCGIEvent(Control& ctrl, RecSyncItem& e, int16_t index) {
+void GetCGIEvent(Control& ctrl, RecSyncItem& e, int16_t index, PlainReplyTargets* targets = nullptr) {
+    if (e.lGroupID == kGroupTimeZone) {
+        const int16_t rec = RecorderOf(e);
+        if (!targets || rec < 0) return;
+        const bool ok = e.lReturnStatus >= 0;
+        targets->GetTimeZoneReturn(rec, e.lReturnStatus, ok ? ctrl.GetGroupItemValue(e.lHandleID, 4) : "",
+                                   ok ? ctrl.GetGroupItemValue(e.lHandleID, 3) : "");
+        return;
+    }
     if (e.lGroupID != 12) return;
     if (e.lReturnStatus < 0) {
         SyncFailed(0, e);

@@ -1,5 +1,6 @@
 #include "common/command/SessionTable.h"
 
+#include "common/command/ChannelStatusStore.h"
 #include "common/runtime/StateReset.h"
 #include "platform/rt/Clock.h"
 
@@ -27,7 +28,7 @@ void SetUpEntry(VornControlItem& e, int16_t rec) {
     e.iEventIndex = 0;
     e.iQueryID = -1;
     e.EventItems.assign(1, VornEventItem{});
-    e.ChSyncList.assign(1, ChannelSyncItem{});
+    e.SyncChannelList.assign(1, VornSyncChannel{});
     // Seconds on the local clock, as the synchronisation counts them.
     const int64_t utc = rt::GetClock().Now().sec;
     std::tm t = rt::LocalTime(utc);
@@ -77,8 +78,8 @@ void VornControlCOM_OnNotifyChannelStatus(long sid, long channel, long status) {
         LogLine(kSource, "recorder or channel out of range");
         return;
     }
-    g_ZelmInfo[static_cast<std::size_t>(r)].lChannelStatus[static_cast<std::size_t>(channel - 1)] =
-        static_cast<int32_t>(status);
+    ChannelStatusStore::Store(ChannelStatusStore::Writer::SessionNotify, r, static_cast<int16_t>(channel - 1),
+                              static_cast<int32_t>(status));
 }
 
 }  // namespace SessionTable

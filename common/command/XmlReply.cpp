@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "core/XmlDepth.h"
+
 namespace XmlReply {
 
 bool Document::Load(std::string_view text) {
@@ -12,7 +14,7 @@ bool Document::Load(std::string_view text) {
     // A fragment parse keeps text at the top, so "[ERROR]<RESPONSE .../>"
     // and other texts that are no document are told apart from one.
     const unsigned flags = pugi::parse_default | pugi::parse_fragment;
-    if (!m_doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8)) return false;
+    if (!XmlLoadOutside(m_doc, text.data(), text.size(), flags, pugi::encoding_utf8)) return false;
     int elements = 0;
     for (pugi::xml_node n : m_doc.children()) {
         if (n.type() == pugi::node_element) {
@@ -43,12 +45,19 @@ pugi::xml_attribute NthAttribute(pugi::xml_node node, int index) {
 
 namespace {
 
+// Walks the subtree in document order without recursion: the stack stays
+// flat however deep a reply nests.
 void AppendText(pugi::xml_node node, std::string& out) {
-    for (pugi::xml_node c : node.children()) {
-        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-            out += c.value();
-        else if (c.type() == pugi::node_element)
-            AppendText(c, out);
+    pugi::xml_node n = node.first_child();
+    while (n) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) out += n.value();
+        if (n.type() == pugi::node_element && n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != node && !n.next_sibling()) n = n.parent();
+        if (n == node) break;
+        n = n.next_sibling();
     }
 }
 

@@ -22,7 +22,7 @@ class Document {
 public:
     // Parses the text; false (and no document element) when it is empty, not
     // well-formed, has text outside its element or more than one element at
-    // the top.
+    // the top, or nests deeper than kXmlDepthLimit (core/XmlDepth.h).
     bool Load(std::string_view text);
     // The first element named RESPONSE in document order; empty when none.
     pugi::xml_node Response() const;

@@ -218,8 +218,12 @@ db::Recordset& SharedRecordset() {
     return *s_recordset;
 }
 
+std::string ProcedureSource(const char* procedure) {
+    return std::string("Module_DB_Access - ") + procedure;
+}
+
 void LogFailure(const char* procedure, const std::string& description) {
-    LogDbError(std::string("Module_DB_Access - ") + procedure, description);
+    LogDbError(ProcedureSource(procedure), description);
 }
 
 void LogDbError(const std::string& source, const std::string& description) {

@@ -104,8 +104,10 @@ void OpenQuery(const std::string& sql, const std::vector<db::Value>& params = {}
 // Writes one system-log line for the database code (Module_Log::LogError)
 // and tells the observer, when one is set (tests count the lines with it).
 void LogDbError(const std::string& source, const std::string& description);
-// The same for one of this module's procedures: source
+// The source of one of this module's procedures in the log:
 // "Module_DB_Access - <procedure>".
+std::string ProcedureSource(const char* procedure);
+// LogDbError for one of this module's procedures.
 void LogFailure(const char* procedure, const std::string& description);
 inline void LogFailure(const char* procedure, const std::exception& e) {
     LogFailure(procedure, std::string(e.what()));

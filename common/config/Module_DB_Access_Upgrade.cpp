@@ -51,11 +51,17 @@ std::vector<std::string> VersionParts(const std::string& version) {
     return parts;
 }
 
-// The program is asked to end: the upgrade stops before its next part and
-// leaves the old file as it was; the next start upgrades it.
+constexpr const char* kStoppedOnRequest =
+    "The upgrade was stopped on request; the old file is unchanged and the next start upgrades it";
+
+// The program is asked to end: the upgrade stops at once (inside a table's
+// copy too) and leaves the old file as it was; the next start upgrades it.
 void StopWhenAsked() {
-    if (ShutdownRequest::IsSet()) throw std::runtime_error("The program is ending: the upgrade was stopped");
+    if (ShutdownRequest::IsSet()) throw std::runtime_error(kStoppedOnRequest);
 }
+
+// Why the last upgrade failed, for the report on screen.
+std::string s_lastError;
 
 fs::path FreeBackupPath(int64_t localSeconds) {
     fs::path backup = DatabaseFolder() / BackupFileName(localSeconds);
@@ -76,9 +82,25 @@ void KeepBackup(const fs::path& backup) {
     if (linkError) fs::copy_file(DatabaseFile(), backup, fs::copy_options::none);
 }
 
-void Check(int32_t result, const char* step) {
-    if (result != 1) throw std::runtime_error(std::string(step) + " failed (" + std::to_string(result) + ")");
+void Check(int32_t result, const char* step, const clsDBConvert& convert) {
+    if (result != 1) {
+        if (convert.Stopped()) throw std::runtime_error(kStoppedOnRequest);
+        throw std::runtime_error(
+            std::string(step) + " failed: " +
+            (convert.LastError().empty() ? "(" + std::to_string(result) + ")" : convert.LastError()));
+    }
     StopWhenAsked();
+}
+
+// The working file of an upgrade and what the engine and the copy keep
+// beside it.
+void RemoveConvertFile() {
+    std::error_code ignored;
+    fs::remove(ConvertFile(), ignored);
+    auto partial = ConvertFile();
+    partial += ".new";
+    fs::remove(partial, ignored);
+    RemoveStaleCompanions(ConvertFile());
 }
 
 void TakeOutOfWriteAheadLog(db::Connection& connection) {
@@ -137,7 +159,10 @@ fs::path ConvertFile() {
 namespace {
 constexpr std::chrono::milliseconds kUpgradeLockWait{10'000};
 std::chrono::milliseconds s_upgradeLockWait = kUpgradeLockWait;
-const StateReset::Group kUpgradeReset([] { s_upgradeLockWait = kUpgradeLockWait; });
+const StateReset::Group kUpgradeReset([] {
+    s_upgradeLockWait = kUpgradeLockWait;
+    s_lastError.clear();
+});
 }  // namespace
 
 std::chrono::milliseconds& UpgradeLockWait() {
@@ -148,14 +173,16 @@ fs::path UpgradeLock::File() {
     return DatabaseFolder() / "Database_Upgrade.lock";
 }
 
-UpgradeLock::UpgradeLock() {
+UpgradeLock::UpgradeLock() : UpgradeLock(UpgradeLockWait()) {}
+
+UpgradeLock::UpgradeLock(std::chrono::milliseconds wait) {
     std::error_code ignored;
     fs::create_directories(DatabaseFolder(), ignored);
     fd_ = ::open(File().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) return;
     // The other program's upgrade is a real process at work: its end is
     // waited for on the steady clock, in short steps.
-    const auto deadline = std::chrono::steady_clock::now() + UpgradeLockWait();
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!(held_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0) && errno == EWOULDBLOCK &&
            std::chrono::steady_clock::now() < deadline && !ShutdownRequest::IsSet()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -166,14 +193,35 @@ UpgradeLock::~UpgradeLock() {
     if (fd_ >= 0) ::close(fd_);  // releases the lock
 }
 
+std::string LastUpgradeError() {
+    return s_lastError;
+}
+
+void RemoveStaleConvertFile() {
+    std::error_code ec;
+    auto journal = ConvertFile();
+    journal += "-journal";
+    auto partial = ConvertFile();
+    partial += ".new";
+    if (!fs::exists(ConvertFile(), ec) && !fs::exists(journal, ec) && !fs::exists(partial, ec)) return;
+    // Another program's upgrade at work holds the lock: its file is no
+    // leftover.
+    const UpgradeLock lock(std::chrono::milliseconds(0));
+    if (!lock.Held()) return;
+    RemoveConvertFile();
+    LogDbError(kUpgradeSource, "The working file of an upgrade that did not end was removed");
+}
+
 std::string BackupFileName(int64_t localSeconds) {
     return std::to_string(localSeconds) + ".Database.mdb";
 }
 
 int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress) {
+    s_lastError.clear();
     try {
         if (progress != nullptr) progress->Show(Module_PublicFunction::GetLangText(kTitleText));
     } catch (const std::exception& e) {
+        s_lastError = e.what();
         LogDbError(kUpgradeSource, e.what());
         return 0;
     }
@@ -215,15 +263,18 @@ int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress) {
 
         // Every step must succeed: a file that lacks part of the old data
         // never replaces the old one.
-        clsDBConvert convert([progress] {
-            if (progress != nullptr) progress->ProcessEvents();
-            StopWhenAsked();
-        });
-        Check(convert.CopyTable_RecData(oldFile, newFile), "Making the recording-index tables");
+        clsDBConvert convert(
+            [progress] {
+                if (progress != nullptr) progress->ProcessEvents();
+            },
+            [] { return ShutdownRequest::IsSet(); });
+        Check(convert.CopyTable_RecData(oldFile, newFile), "Making the recording-index tables", convert);
         if (fullConversion) {
-            Check(convert.ConvertDB(oldFile, newFile), "Copying the tables");
-            Check(convert.CheckNoFinishedNVRTable(newFile), "Making the unfinished recording-index tables");
-            Check(convert.CopyRecDataToNoFinished(newFile), "Moving the unfinished recording-index rows");
+            Check(convert.ConvertDB(oldFile, newFile), "Copying the tables", convert);
+            Check(convert.CheckNoFinishedNVRTable(newFile), "Making the unfinished recording-index tables",
+                  convert);
+            Check(convert.CopyRecDataToNoFinished(newFile), "Moving the unfinished recording-index rows",
+                  convert);
         }
 
         // The old file keeps a second name first, then the new file takes
@@ -246,14 +297,14 @@ int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress) {
         closeProgress();
         return 1;
     } catch (const std::exception& e) {
+        // The log may sit on the disk that just filled up: the line then
+        // goes to standard error, and the cause to the report on screen.
+        s_lastError = e.what();
         LogDbError(kUpgradeSource, e.what());
     }
     // The half-made file holds a copy of the configuration, secrets
-    // included: it does not stay behind.
-    if (closed) {
-        std::error_code ignored;
-        fs::remove(ConvertFile(), ignored);
-    }
+    // included: it does not stay behind, nor does its journal.
+    if (closed) RemoveConvertFile();
     // Unless the rename was done, Database.mdb is still the old file: open
     // it again so that the program can go on with its data.
     if (closed && InitialDB() != 0) ReloadDefaults();

@@ -53,6 +53,8 @@ std::filesystem::path ConvertFile();  // .../Database/Database_Convert.mdb
 class UpgradeLock {
 public:
     UpgradeLock();
+    // Waits at most `wait` (0: takes it only when free).
+    explicit UpgradeLock(std::chrono::milliseconds wait);
     ~UpgradeLock();
     UpgradeLock(const UpgradeLock&) = delete;
     UpgradeLock& operator=(const UpgradeLock&) = delete;
@@ -71,6 +73,16 @@ std::chrono::milliseconds& UpgradeLockWait();
 // counted on the local clock: "<seconds>.Database.mdb".
 std::string BackupFileName(int64_t localSeconds);
 
+// Removes the working file of an upgrade that did not end (the program was
+// killed), with the engine's journal and a partial template copy beside it,
+// unless another program's upgrade holds the lock. The start runs it before
+// anything else: the file holds a copy of the configuration, secrets
+// included, and may be large.
+void RemoveStaleConvertFile();
+
+// Why the last UpdateDatabase failed (its log line), empty after success.
+std::string LastUpgradeError();
+
 // Upgrades Database.mdb from the template; the shared connection is closed
 // meanwhile. With fullConversion the old file's rows are carried over (see
 // clsDBConvert); without it the new file holds the template's rows and the
@@ -78,9 +90,13 @@ std::string BackupFileName(int64_t localSeconds);
 // is open again and the system defaults are reloaded (a language of 99 is
 // taken as 1).
 // Result: 1 the new file is in place; 0 the progress window failed and
-// nothing was done; -1 a later step failed: Database.mdb is still the old
-// file, unchanged, and the shared connection is open on it again when it
-// opens. Failures are logged under "Module_DB_Access - UpdateDatabase".
+// nothing was done; -1 a later step failed or a stop was asked
+// (ShutdownRequest, seen within a table's copy too): Database.mdb is still
+// the old file, unchanged, Database_Convert.mdb and its journal are
+// removed, and the shared connection is open on the old file again when it
+// opens. Failures are logged under "Module_DB_Access - UpdateDatabase"
+// with their cause (a full disk fails the upgrade at once); a stop as
+// "... stopped on request ...".
 int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress = nullptr);
 
 }  // namespace Module_DB_Access

@@ -69,7 +69,15 @@ struct ZelmInfo {
     std::string sZelm_DeviceType;
     int16_t bZelm_N_EventSupport = 0;
     int16_t iZelmId = 0;
-    int32_t lZelmTimeZone = 0;  // main client
+    // Main client: the streaming control's connection id of the recorder's
+    // camera-motion link (its remote-host events carry it); set by the
+    // service window's start for plain-family recorders with camera motion
+    // detection. Elsewhere named lZelmTimeZone, after the control member's
+    // other name.
+    int32_t lRemoteHostID = 0;
+    // Main client: -1 when the recorder may hold a recorder session (set by
+    // the service window's start for every slot not of type "Zelm").
+    int16_t bVornSession = 0;
     int16_t bZelm_CEventSupport = 0;
     PerChannel<int16_t> bManualRec{};  // main client
     int16_t bCamMDSession = 0;
@@ -97,6 +105,7 @@ struct ZelmInfo {
     PerChannel<int16_t> bEventSet{};
     PerChannel<int16_t> bCamMDListed{};    // setup program
     PerChannel<int16_t> bPTZOn{};          // main client
+    PerChannel<int16_t> bDigitalPTZ{};     // main client: -1 while digital PTZ is on for the channel
     PerChannel<int32_t> lChannelStatus{};  // main client
     PerChannel<int32_t> lStatusTime{};     // main client
     PerChannel<int32_t> lFirstRecTime{};   // main client

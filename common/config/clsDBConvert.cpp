@@ -5,10 +5,13 @@
 #include "platform/db/Database.h"
 #include "platform/secret/SecretBox.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -199,23 +202,82 @@ std::vector<int64_t> RowIds(db::Connection& connection, const std::string& sql,
     return ids;
 }
 
+// The engine's primary result code of a failure (0 for anything else).
+int PrimaryCode(const std::exception& e) {
+    const auto* error = dynamic_cast<const db::Error*>(&e);
+    return error != nullptr ? error->code() & 0xff : 0;
+}
+
+// A value or a row the new table does not take (a constraint, a value of
+// the wrong kind): the rest of the work goes on without it.
+bool IsRefusal(const std::exception& e) {
+    const int code = PrimaryCode(e);
+    return code == SQLITE_CONSTRAINT || code == SQLITE_MISMATCH;
+}
+
+constexpr const char* kStoppedText = "stopped on request";
+
+// Thrown between statements when a stop was asked.
+class StopAsked : public std::runtime_error {
+public:
+    StopAsked() : std::runtime_error(kStoppedText) {}
+};
+
+// A failure no later statement on these files can mend: a full disk, an
+// I/O error, a file turned read-only or damaged, no memory, or a stop that
+// was asked. The method ends at once with it, instead of trying row by row
+// what cannot succeed.
+bool IsFatal(const std::exception& e) {
+    if (dynamic_cast<const StopAsked*>(&e) != nullptr) return true;
+    switch (PrimaryCode(e)) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_CANTOPEN:
+        case SQLITE_NOMEM:
+        case SQLITE_INTERRUPT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Runs a statement; false when it failed, except for a fatal failure,
+// which is thrown on.
 bool TryExecute(db::Connection& connection, const std::string& sql,
                 const std::vector<db::Value>& params = {}) {
     try {
         connection.Execute(sql, params);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (IsFatal(e)) throw;
         return false;
     }
 }
 
+// Runs a statement that may be refused: false when the new table refuses
+// it; any other failure is thrown on.
+bool Accepted(db::Connection& connection, const std::string& sql, const std::vector<db::Value>& params = {}) {
+    try {
+        connection.Execute(sql, params);
+        return true;
+    } catch (const std::exception& e) {
+        if (IsRefusal(e)) return false;
+        throw;
+    }
+}
+
 // Runs `work` inside a savepoint; what it changed is undone when it fails.
+// A fatal failure is thrown on: the connection's end undoes the rest.
 bool Atomically(db::Connection& connection, const std::function<bool()>& work) {
     if (!TryExecute(connection, "SAVEPOINT convert_step")) return false;
     bool ok = false;
     try {
         ok = work();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (IsFatal(e)) throw;
         ok = false;
     }
     if (!ok) TryExecute(connection, "ROLLBACK TO convert_step");
@@ -225,11 +287,16 @@ bool Atomically(db::Connection& connection, const std::function<bool()>& work) {
 // Copies the rows of one table from the attached old file into the new file.
 class TableCopy {
 public:
-    TableCopy(db::Connection& connection, const std::string& oldName, const std::string& newName)
+    // `checkStop` runs between parts of the copy and throws when the work
+    // is to end; `processEvents` lets the user interface move meanwhile.
+    TableCopy(db::Connection& connection, const std::string& oldName, const std::string& newName,
+              std::function<void()> checkStop, std::function<void()> processEvents)
         : c_(connection),
           oldTable_(Qualified(kOld, oldName)),
           newTable_(Qualified("main", newName)),
-          newName_(newName) {
+          newName_(newName),
+          checkStop_(std::move(checkStop)),
+          processEvents_(std::move(processEvents)) {
         const auto newColumns = ListColumns(c_, "main", newName);
         const auto oldColumns = ListColumns(c_, kOld, oldName);
         const std::string autoColumn = AutoIncrementColumn(newColumns);
@@ -241,6 +308,8 @@ public:
         }
     }
 
+    // False when some value or row stayed behind (Failure() says which);
+    // throws a fatal failure.
     bool Run() {
         if (columns_.empty()) return true;
         db::Recordset count;
@@ -257,14 +326,17 @@ public:
         const auto oldIds = RowIds(c_, "SELECT rowid AS rid FROM " + oldTable_ + " ORDER BY rowid LIMIT ?",
                                    {static_cast<int64_t>(newIds.size())});
 
-        if (!TryExecute(c_, "BEGIN")) return false;
+        if (!TryExecute(c_, "BEGIN")) return Failed("the copy could not begin");
         bool ok = true;
-        for (size_t i = 0; i < oldIds.size(); ++i) ok = Overwrite(oldIds[i], newIds[i]) && ok;
+        for (size_t i = 0; i < oldIds.size(); ++i) {
+            checkStop_();
+            ok = Overwrite(oldIds[i], newIds[i]) && ok;
+        }
         if (oldRows > static_cast<int64_t>(oldIds.size()))
             ok = AppendRest(oldIds.empty() ? INT64_MIN : oldIds.back()) && ok;
         if (!TryExecute(c_, "COMMIT")) {
             TryExecute(c_, "ROLLBACK");
-            return false;
+            return Failed("its rows could not be committed");
         }
         if (dropped_ > 0) {
             Module_DB_Access::LogDbError("clsDBConvert - ConvertDB",
@@ -274,46 +346,81 @@ public:
         return ok;
     }
 
+    // What stayed behind, for the upgrade's log line.
+    const std::string& Failure() const { return failure_; }
+
 private:
+    // The old rows are appended in rowid ranges of this many: a stop is
+    // seen between them, and a refused row sends only its range row by row.
+    static constexpr int64_t kRange = 4096;
+
+    bool Failed(const std::string& what) {
+        if (failure_.empty()) failure_ = "table " + newName_ + ": " + what;
+        return false;
+    }
+
     // Sets the copied columns of new row `newId` from old row `oldId`; when
     // the row as a whole is refused, column by column.
     bool Overwrite(int64_t oldId, int64_t newId) {
-        if (TryExecute(c_,
-                       "UPDATE " + newTable_ + " SET (" + JoinQuoted(columns_) + ") = (SELECT " +
-                           JoinQuoted(columns_) + " FROM " + oldTable_ + " WHERE rowid = ?) WHERE rowid = ?",
-                       {oldId, newId})) {
+        if (Accepted(c_,
+                     "UPDATE " + newTable_ + " SET (" + JoinQuoted(columns_) + ") = (SELECT " +
+                         JoinQuoted(columns_) + " FROM " + oldTable_ + " WHERE rowid = ?) WHERE rowid = ?",
+                     {oldId, newId})) {
             return true;
         }
         bool ok = true;
         for (const auto& column : columns_) {
-            ok = TryExecute(c_,
-                            "UPDATE " + newTable_ + " SET " + Quote(column) + " = (SELECT " + Quote(column) +
-                                " FROM " + oldTable_ + " WHERE rowid = ?) WHERE rowid = ?",
-                            {oldId, newId}) &&
-                 ok;
+            if (Accepted(c_,
+                         "UPDATE " + newTable_ + " SET " + Quote(column) + " = (SELECT " + Quote(column) +
+                             " FROM " + oldTable_ + " WHERE rowid = ?) WHERE rowid = ?",
+                         {oldId, newId}))
+                continue;
+            ok = Failed("a value of column " + column + " is refused by the new column");
         }
         return ok;
     }
 
-    // Appends every old row after `afterId`: in one statement, or, when that
-    // is refused, row by row so that only the refused values stay behind.
+    // Appends every old row after `afterId`, range by range: each range in
+    // one statement, or, when the new table refuses a row of it, row by row
+    // so that only the refused values stay behind.
     bool AppendRest(int64_t afterId) {
         const std::string insert = "INSERT INTO " + newTable_ + " (" + JoinQuoted(columns_) + ") SELECT " +
                                    JoinQuoted(columns_) + " FROM " + oldTable_;
-        if (TryExecute(c_, insert + " WHERE rowid > ? ORDER BY rowid", {afterId})) return true;
         bool ok = true;
-        for (int64_t oldId :
-             RowIds(c_, "SELECT rowid AS rid FROM " + oldTable_ + " WHERE rowid > ? ORDER BY rowid",
-                    {afterId})) {
-            if (TryExecute(c_, insert + " WHERE rowid = ?", {oldId})) continue;
+        for (int64_t from = afterId;;) {
+            checkStop_();
+            if (processEvents_) processEvents_();
+            db::Recordset range;
+            range.OpenQuery(c_,
+                            "SELECT max(rid) AS last FROM (SELECT rowid AS rid FROM " + oldTable_ +
+                                " WHERE rowid > ? ORDER BY rowid LIMIT ?)",
+                            {from, kRange});
+            range.MoveFirst();
+            if (range.Field("last").IsNull()) return ok;
+            const int64_t to = range.Field("last").Integer();
+            if (!Accepted(c_, insert + " WHERE rowid > ? AND rowid <= ? ORDER BY rowid", {from, to}))
+                ok = AppendRows(insert, from, to) && ok;
+            from = to;
+        }
+    }
+
+    // Row by row: the rows of (from, to].
+    bool AppendRows(const std::string& insert, int64_t from, int64_t to) {
+        bool ok = true;
+        for (int64_t oldId : RowIds(
+                 c_,
+                 "SELECT rowid AS rid FROM " + oldTable_ + " WHERE rowid > ? AND rowid <= ? ORDER BY rowid",
+                 {from, to})) {
+            checkStop_();
+            if (Accepted(c_, insert + " WHERE rowid = ?", {oldId})) continue;
             // A second copy of a row the new file already holds (which its
             // unique index refuses) is dropped, not a failed upgrade.
             if (HasIdenticalRow(oldId)) {
                 ++dropped_;
                 continue;
             }
-            ok = false;
-            if (!TryExecute(c_, "INSERT INTO " + newTable_ + " DEFAULT VALUES")) continue;
+            ok = Failed("a row is refused by the new table");
+            if (!Accepted(c_, "INSERT INTO " + newTable_ + " DEFAULT VALUES")) continue;
             db::Recordset last;
             last.OpenQuery(c_, "SELECT last_insert_rowid() AS rid");
             last.MoveFirst();
@@ -323,71 +430,34 @@ private:
     }
 
     // Whether the new table holds a row equal in every copied column to old
-    // row `oldId` (NULL equal to NULL).
+    // row `oldId` (NULL equal to NULL). The old row is fetched by its rowid
+    // and the new one looked up with every column as an equality, which the
+    // new table's unique index answers: no scan of the new table per row.
     bool HasIdenticalRow(int64_t oldId) {
-        try {
-            const std::string columns = JoinQuoted(columns_);
-            db::Recordset rs;
-            rs.OpenQuery(c_,
-                         "SELECT count(*) AS n FROM (SELECT " + columns + " FROM " + oldTable_ +
-                             " WHERE rowid = ? INTERSECT SELECT " + columns + " FROM " + newTable_ + ")",
-                         {oldId});
-            rs.MoveFirst();
-            return rs.Field("n").Integer() > 0;
-        } catch (const std::exception&) {
-            return false;
-        }
+        std::string match;
+        for (const auto& column : columns_)
+            match += (match.empty() ? "" : " AND ") + ("n." + Quote(column)) + " IS o." + Quote(column);
+        db::Recordset rs;
+        rs.OpenQuery(c_,
+                     "SELECT EXISTS (SELECT 1 FROM " + oldTable_ + " AS o JOIN " + newTable_ + " AS n ON " +
+                         match + " WHERE o.rowid = ?) AS found",
+                     {oldId});
+        rs.MoveFirst();
+        return rs.Field("found").Integer() != 0;
     }
 
     db::Connection& c_;
     std::string oldTable_;
     std::string newTable_;
     std::string newName_;
+    std::function<void()> checkStop_;
+    std::function<void()> processEvents_;
     std::vector<std::string> columns_;
     int64_t dropped_ = 0;
+    std::string failure_;
 };
 
 }  // namespace
-
-clsDBConvert::clsDBConvert(std::function<void()> processEvents) : processEvents_(std::move(processEvents)) {}
-
-void clsDBConvert::ProcessEvents() const {
-    if (processEvents_) processEvents_();
-}
-
-std::string clsDBConvert::PartnerName(const std::string& finished) {
-    return finished.substr(0, kPrefixLength) + kNoFinished +
-           finished.substr(std::min(kPrefixLength, finished.size()));
-}
-
-bool clsDBConvert::IsNoFinishedTable(const std::vector<std::string>& unfinished,
-                                     const std::string& finished) {
-    return std::find(unfinished.begin(), unfinished.end(), PartnerName(finished)) != unfinished.end();
-}
-
-int32_t clsDBConvert::CopyTable_RecData(const fs::path& DB_Source, const fs::path& DB_Des) {
-    if (!fs::exists(DB_Source) || !fs::exists(DB_Des)) return -1;
-    try {
-        db::Connection c;
-        if (!OpenFile(c, DB_Des, &DB_Source)) return 0;
-        const auto newTables = ListTables(c);
-        const auto prototype = LoadPrototype(c);
-        bool ok = true;
-        for (const auto& name : ListTables(c, kOld)) {
-            ProcessEvents();
-            if (!IsRecordingIndexName(name) || FindName(newTables, name) != nullptr) continue;
-            ok = Atomically(c,
-                            [&] {
-                                CreateRecordingTable(c, name, prototype);
-                                return true;
-                            }) &&
-                 ok;
-        }
-        return ok ? 1 : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
 
 namespace {
 
@@ -411,11 +481,105 @@ void HashPlainUserPasswords(db::Connection& c) {
 
 }  // namespace
 
-int32_t clsDBConvert::ConvertDB(const fs::path& DB_Source, const fs::path& DB_Des) {
+// While a method works on a connection, a long statement looks at the stop
+// request every few thousand steps of the engine and is interrupted when
+// it is set: a stop never waits for the copy of a large table to end.
+class clsDBConvert::StopWatch {
+public:
+    StopWatch(const clsDBConvert& owner, db::Connection& connection) : handle_(connection.Handle()) {
+        if (handle_ == nullptr) return;
+        // Failures are told apart by their exact kind (a refused row from
+        // a full disk), not by the broad one.
+        sqlite3_extended_result_codes(handle_, 1);
+        if (owner.stopRequested_)
+            sqlite3_progress_handler(handle_, kSteps, &Interrupt, const_cast<clsDBConvert*>(&owner));
+    }
+    ~StopWatch() {
+        if (handle_ != nullptr) sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
+    }
+    StopWatch(const StopWatch&) = delete;
+    StopWatch& operator=(const StopWatch&) = delete;
+
+private:
+    static constexpr int kSteps = 4000;
+    static int Interrupt(void* owner) { return static_cast<clsDBConvert*>(owner)->stopRequested_() ? 1 : 0; }
+    sqlite3* handle_;
+};
+
+clsDBConvert::clsDBConvert(std::function<void()> processEvents, std::function<bool()> stopRequested)
+    : processEvents_(std::move(processEvents)), stopRequested_(std::move(stopRequested)) {}
+
+void clsDBConvert::ProcessEvents() const {
+    if (processEvents_) processEvents_();
+    CheckStop();
+}
+
+void clsDBConvert::CheckStop() const {
+    if (stopRequested_ && stopRequested_()) throw StopAsked();
+}
+
+void clsDBConvert::Begin() {
+    lastError_.clear();
+    stopped_ = false;
+}
+
+int32_t clsDBConvert::Fail(const std::string& what) {
+    if (lastError_.empty()) lastError_ = what;
+    return 0;
+}
+
+int32_t clsDBConvert::Abort(const std::exception& e) {
+    // An interrupted statement and a stop between statements are one stop.
+    stopped_ = dynamic_cast<const StopAsked*>(&e) != nullptr ||
+               (PrimaryCode(e) == SQLITE_INTERRUPT && stopRequested_ && stopRequested_());
+    lastError_ = stopped_ ? kStoppedText : e.what();
+    return 0;
+}
+
+std::string clsDBConvert::PartnerName(const std::string& finished) {
+    return finished.substr(0, kPrefixLength) + kNoFinished +
+           finished.substr(std::min(kPrefixLength, finished.size()));
+}
+
+bool clsDBConvert::IsNoFinishedTable(const std::vector<std::string>& unfinished,
+                                     const std::string& finished) {
+    return std::find(unfinished.begin(), unfinished.end(), PartnerName(finished)) != unfinished.end();
+}
+
+int32_t clsDBConvert::CopyTable_RecData(const fs::path& DB_Source, const fs::path& DB_Des) {
+    Begin();
     if (!fs::exists(DB_Source) || !fs::exists(DB_Des)) return -1;
     try {
         db::Connection c;
-        if (!OpenFile(c, DB_Des, &DB_Source)) return 0;
+        if (!OpenFile(c, DB_Des, &DB_Source)) return Fail("the files do not open");
+        const StopWatch watch(*this, c);
+        const auto newTables = ListTables(c);
+        const auto prototype = LoadPrototype(c);
+        bool ok = true;
+        for (const auto& name : ListTables(c, kOld)) {
+            ProcessEvents();
+            if (!IsRecordingIndexName(name) || FindName(newTables, name) != nullptr) continue;
+            if (!Atomically(c, [&] {
+                    CreateRecordingTable(c, name, prototype);
+                    return true;
+                })) {
+                ok = false;
+                Fail("table " + name + " could not be made");
+            }
+        }
+        return ok ? 1 : 0;
+    } catch (const std::exception& e) {
+        return Abort(e);
+    }
+}
+
+int32_t clsDBConvert::ConvertDB(const fs::path& DB_Source, const fs::path& DB_Des) {
+    Begin();
+    if (!fs::exists(DB_Source) || !fs::exists(DB_Des)) return -1;
+    try {
+        db::Connection c;
+        if (!OpenFile(c, DB_Des, &DB_Source)) return Fail("the files do not open");
+        const StopWatch watch(*this, c);
         const auto newTables = ListTables(c);
         bool ok = true;
         for (const auto& oldName : ListTables(c, kOld)) {
@@ -423,23 +587,34 @@ int32_t clsDBConvert::ConvertDB(const fs::path& DB_Source, const fs::path& DB_De
             const std::string* newName = FindName(newTables, oldName);
             if (newName == nullptr) continue;
             try {
-                ok = TableCopy(c, oldName, *newName).Run() && ok;
-            } catch (const std::exception&) {
+                TableCopy copy(
+                    c, oldName, *newName, [this] { CheckStop(); }, processEvents_);
+                if (!copy.Run()) {
+                    ok = false;
+                    Fail(copy.Failure());
+                }
+            } catch (const std::exception& e) {
+                // The disk, the file or a stop ends the whole copy; a
+                // table that cannot be read is passed over.
+                if (IsFatal(e)) throw;
                 ok = false;
+                Fail("table " + *newName + ": " + e.what());
             }
         }
         if (ok) HashPlainUserPasswords(c);
         return ok ? 1 : 0;
-    } catch (const std::exception&) {
-        return 0;
+    } catch (const std::exception& e) {
+        return Abort(e);
     }
 }
 
 int32_t clsDBConvert::CheckNoFinishedNVRTable(const fs::path& sDB) {
+    Begin();
     if (!fs::exists(sDB)) return -1;
     try {
         db::Connection c;
-        if (!OpenFile(c, sDB)) return 0;
+        if (!OpenFile(c, sDB)) return Fail("the file does not open");
+        const StopWatch watch(*this, c);
         const auto tables = ListTables(c);
         std::vector<std::string> unfinished;
         for (const auto& name : tables) {
@@ -459,19 +634,21 @@ int32_t clsDBConvert::CheckNoFinishedNVRTable(const fs::path& sDB) {
                           " (REC)");
                 return true;
             });
-            if (!made) return 0;
+            if (!made) return Fail("table " + partner + " could not be made");
         }
         return 1;
-    } catch (const std::exception&) {
-        return 0;
+    } catch (const std::exception& e) {
+        return Abort(e);
     }
 }
 
 int32_t clsDBConvert::CopyRecDataToNoFinished(const fs::path& sDB) {
+    Begin();
     if (!fs::exists(sDB)) return -1;
     try {
         db::Connection c;
-        if (!OpenFile(c, sDB)) return 0;
+        if (!OpenFile(c, sDB)) return Fail("the file does not open");
+        const StopWatch watch(*this, c);
         const auto tables = ListTables(c);
         bool ok = true;
         for (const auto& name : tables) {
@@ -480,6 +657,7 @@ int32_t clsDBConvert::CopyRecDataToNoFinished(const fs::path& sDB) {
             const std::string partner = PartnerName(name);
             if (FindName(tables, partner) == nullptr) {
                 ok = false;  // nowhere to move them: the rows stay where they are
+                Fail("table " + name + " has no partner " + partner);
                 continue;
             }
             try {
@@ -504,20 +682,24 @@ int32_t clsDBConvert::CopyRecDataToNoFinished(const fs::path& sDB) {
                 // Row by row: a row that cannot be copied stays.
                 for (int64_t id : RowIds(c, "SELECT rowid AS rid FROM " + Quote(name) +
                                                 " WHERE bFinished = 0 ORDER BY rowid")) {
-                    ok = Atomically(c,
-                                    [&] {
-                                        c.Execute(copy + " AND rowid = ?", {id});
-                                        c.Execute(remove + " AND rowid = ?", {id});
-                                        return true;
-                                    }) &&
-                         ok;
+                    CheckStop();
+                    if (!Atomically(c, [&] {
+                            c.Execute(copy + " AND rowid = ?", {id});
+                            c.Execute(remove + " AND rowid = ?", {id});
+                            return true;
+                        })) {
+                        ok = false;
+                        Fail("an unfinished row of table " + name + " could not be moved");
+                    }
                 }
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                if (IsFatal(e)) throw;
                 ok = false;
+                Fail("table " + name + ": " + e.what());
             }
         }
         return ok ? 1 : 0;
-    } catch (const std::exception&) {
-        return 0;
+    } catch (const std::exception& e) {
+        return Abort(e);
     }
 }

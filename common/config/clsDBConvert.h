@@ -6,9 +6,17 @@
 //
 // Every path is a full file path; every method returns -1 when a named file
 // does not exist (nothing else is done), 1 when every step succeeded and 0
-// when some step failed. The files are opened with the database password
-// setting and closed again before a method returns. Nothing is logged.
+// when some step failed; LastError() then says what failed first. The files
+// are opened with the database password setting and closed again before a
+// method returns. Nothing is logged.
 //
+// A value or row the new file refuses (a constraint) stays behind and the
+// method goes on; a failure of the storage (a full disk, an I/O error, a
+// file turned read-only) ends the method at once: no row-by-row retry can
+// succeed where the file cannot grow. A stop request is looked at between
+// tables, between ranges and rows of a copy, and inside every long
+// statement, which it interrupts; the method then returns 0 with Stopped().
+
 // Recording-index names: a finished table is "RecData" and four digits
 // (RecData0001); its unfinished partner has "NoFinished" after the first
 // seven characters (RecDataNoFinished0001); "RecData" alone is the
@@ -18,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,9 +34,10 @@
 
 class clsDBConvert {
 public:
-    // `processEvents` runs once per listed and per copied table, so that a
-    // progress window keeps moving during long copies.
-    explicit clsDBConvert(std::function<void()> processEvents = {});
+    // `processEvents` runs once per listed and per copied table and between
+    // the ranges of a long copy, so that a progress window keeps moving.
+    // `stopRequested` (any thread may set what it reads) ends the work.
+    explicit clsDBConvert(std::function<void()> processEvents = {}, std::function<bool()> stopRequested = {});
 
     // Makes, empty, in DB_Des every table of DB_Source whose name contains
     // "RecData" and is longer than seven characters, as a copy of DB_Des's
@@ -55,9 +65,23 @@ public:
     // The unfinished partner's name of a finished table's name.
     static std::string PartnerName(const std::string& finished);
 
+    // What made the last method return 0 ("stopped on request" for a stop);
+    // empty after a success.
+    const std::string& LastError() const { return lastError_; }
+    // Whether the last method ended because a stop was asked.
+    bool Stopped() const { return stopped_; }
+
 private:
+    class StopWatch;
     static bool IsNoFinishedTable(const std::vector<std::string>& unfinished, const std::string& finished);
     void ProcessEvents() const;
+    void CheckStop() const;
+    void Begin();
+    int32_t Fail(const std::string& what);
+    int32_t Abort(const std::exception& e);
 
     std::function<void()> processEvents_;
+    std::function<bool()> stopRequested_;
+    std::string lastError_;
+    bool stopped_ = false;
 };

@@ -8,6 +8,9 @@
 
 std::string g_AppPath;
 std::string g_LoginUser;
+int16_t g_LoginUserIndex = -1;
+int16_t g_LoginUserGroup = 0;
+int16_t g_bLoginOK = 0;
 int16_t g_bClosing = 0;
 int32_t g_TimeDifference = 0;
 
@@ -15,6 +18,9 @@ namespace {
 const StateReset::Group kAppGlobalsReset([] {
     g_AppPath.clear();
     g_LoginUser.clear();
+    g_LoginUserIndex = -1;
+    g_LoginUserGroup = 0;
+    g_bLoginOK = 0;
     g_bClosing = 0;
     g_TimeDifference = 0;
 });

@@ -12,6 +12,15 @@ extern std::string g_AppPath;
 // when no user exists.
 extern std::string g_LoginUser;
 
+// The login user's index in g_UserData (-1 for the built-in user) and the
+// index in g_UserGroup of the user's group (0 for the built-in user); set
+// once by the start-up's login step.
+extern int16_t g_LoginUserIndex;
+extern int16_t g_LoginUserGroup;
+// -1 once the login step may go on: a user logged in, or the built-in user
+// stands in because no user exists; 0 before and after a cancelled login.
+extern int16_t g_bLoginOK;
+
 // -1 once the exit sequence has begun or the login was cancelled, else 0.
 extern int16_t g_bClosing;
 

@@ -92,9 +92,11 @@ void AppendField(std::string& line, const std::string& text) {
 }
 
 // Appends the whole text with one write, so that lines of two programs
-// writing the same file never interleave. Throws on failure.
+// writing the same file never interleave. Throws on failure. A new file is
+// its owner's alone, like the database: lines name paths, addresses and
+// error texts that other users of the machine have no business reading.
 void AppendToFile(const fs::path& file, const std::string& text) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot open " + file.string());
     std::size_t done = 0;
     int error = 0;
@@ -131,13 +133,16 @@ void MarkRunning(const std::string& Message) {
     }
 }
 
-// The running number of a name of the base name's series, or -1 when the
-// text after its first underscore is not one.
-long RunningNumber(const std::string& name) {
-    const auto underscore = name.find('_');
-    const auto end = name.find_first_of("_.", underscore + 1);
+// The running number of a name of the base name's series ("<base>_<n>..."),
+// or -1 when the name is not of the series or its number is not one. Only
+// a name that begins with the base name belongs to it: "xLogSys-<day>_77.txt"
+// is another file, whatever it holds.
+long RunningNumber(const std::string& name, const std::string& BaseName) {
+    const std::string prefix = BaseName + "_";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
+    const auto end = name.find_first_of("_.", prefix.size());
     const std::string_view digits = std::string_view(name).substr(
-        underscore + 1, end == std::string::npos ? std::string::npos : end - underscore - 1);
+        prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size());
     long value = 0;
     const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size() || value < 0) return -1;
@@ -187,11 +192,9 @@ std::string CheckFileSize(const std::string& BaseName) {
     } else {
         try {
             for (const auto& entry : fs::directory_iterator(LogFolder())) {
-                const std::string name = entry.path().filename().string();
-                if (name.find(BaseName) == std::string::npos || name.find('_') == std::string::npos) continue;
                 if (entry.is_directory()) continue;
                 // A name whose running number is not a number is not of the series.
-                const long number = RunningNumber(name);
+                const long number = RunningNumber(entry.path().filename().string(), BaseName);
                 if (number > n) n = number;
             }
         } catch (const std::exception&) {

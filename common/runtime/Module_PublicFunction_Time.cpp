@@ -2,6 +2,8 @@
 
 #include "common/runtime/Module_Log.h"
 
+#include "platform/rt/Calendar.h"
+
 #include <locale.h>
 #include <charconv>
 #include <clocale>
@@ -27,9 +29,7 @@ bool Fits32(std::int64_t v) {
 }
 
 std::int64_t FloorTo(std::int64_t t, std::int64_t unit) {
-    std::int64_t q = t / unit;
-    if (t % unit != 0 && t < 0) --q;
-    return q * unit;
+    return rt::FloorDiv(t, unit) * unit;
 }
 
 std::int64_t HourStart(std::int64_t t) {
@@ -40,7 +40,7 @@ std::int64_t DayStart(std::int64_t t) {
 }
 
 std::int64_t MonthStart(int year, int month) {
-    return modTimeZone::DaysFromCivil(year, static_cast<unsigned>(month), 1) * kDay;
+    return rt::DaysFromCivil(year, static_cast<unsigned>(month), 1) * kDay;
 }
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {

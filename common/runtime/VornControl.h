@@ -9,7 +9,7 @@
 #include <vector>
 
 // One channel of a session's recording-index synchronisation.
-struct ChannelSyncItem {
+struct VornSyncChannel {
     int16_t iChannel = -1;  // channel number as the recorder gives it; -1 in the placeholder
     std::string sSegData;   // segment data last received for the channel
 };
@@ -42,7 +42,7 @@ struct VornControlItem {
     int32_t lLatestEventTime = 0;    // largest event time received so far
     int16_t bQueryComplete = 0;      // -1: every event of the query arrived
     std::vector<VornEventItem> EventItems{VornEventItem{}};
-    std::vector<ChannelSyncItem> ChSyncList{ChannelSyncItem{}};
+    std::vector<VornSyncChannel> SyncChannelList{VornSyncChannel{}};
     std::vector<ChannelCmdItem> ChCmdList{ChannelCmdItem{}};
     int32_t lSyncTime = 0;  // local-clock seconds; set when the entry is set up or reopened
     int32_t lSyncCount = 0;

@@ -2,6 +2,7 @@
 
 #include "common/runtime/StateReset.h"
 
+#include "platform/rt/Calendar.h"
 #include "platform/rt/Clock.h"
 
 #include <cctype>
@@ -17,45 +18,26 @@ namespace modTimeZone {
 
 namespace {
 
-constexpr std::int64_t kDay = 86400;
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
-bool IsLeapYear(std::int64_t y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-unsigned DaysInMonth(std::int64_t y, unsigned m) {
-    static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return (m == 2 && IsLeapYear(y)) ? 29u : kDays[m - 1];
-}
+using rt::kSecondsPerDay;
 
 // The local day (days since 1970-01-01) on which a change falls in a year.
 std::int64_t TransitionDay(const TransitionDate& t, std::int64_t year) {
-    const std::int64_t jan1 = DaysFromCivil(year, 1, 1);
+    const std::int64_t jan1 = rt::DaysFromCivil(year, 1, 1);
     switch (t.form) {
         case TransitionDate::Form::JulianNoLeap:
-            return jan1 + t.wDay - 1 + ((IsLeapYear(year) && t.wDay >= 60) ? 1 : 0);
+            return jan1 + t.wDay - 1 + ((rt::IsLeapYear(year) && t.wDay >= 60) ? 1 : 0);
         case TransitionDate::Form::DayOfYear:
             return jan1 + t.wDay;
         case TransitionDate::Form::MonthWeekDay:
             break;
     }
-    const auto month = static_cast<unsigned>(t.wMonth);
-    const std::int64_t first = DaysFromCivil(year, month, 1);
-    const std::int64_t firstDow = ((first + 4) % 7 + 7) % 7;
-    std::int64_t day = first + (t.wDayOfWeek - firstDow + 7) % 7 + 7 * (t.wDay - 1);
-    while (day >= first + DaysInMonth(year, month)) day -= 7;  // week 5 is the last one
-    return day;
+    // Week 5 is the last one.
+    return rt::NthWeekdayOfMonth(year, static_cast<unsigned>(t.wMonth), t.wDayOfWeek, t.wDay);
 }
 
 // The local seconds (in the time in force before it) of a change in a year.
 std::int64_t TransitionLocal(const TransitionDate& t, std::int64_t year) {
-    return TransitionDay(t, year) * kDay + t.lTimeOfDay;
+    return TransitionDay(t, year) * kSecondsPerDay + t.lTimeOfDay;
 }
 
 DateTime UTCtoLocal(const TimeZoneInfo& zone, DateTime utc) {
@@ -141,7 +123,7 @@ public:
             // with daylight saving.
             const std::int64_t day = TransitionDay(out, 1971);
             std::int64_t month = 1;
-            while (month < 12 && day >= DaysFromCivil(1971, static_cast<unsigned>(month + 1), 1)) ++month;
+            while (month < 12 && day >= rt::DaysFromCivil(1971, static_cast<unsigned>(month + 1), 1)) ++month;
             out.wMonth = static_cast<std::int16_t>(month);
         }
         out.lTimeOfDay = 7200;
@@ -211,44 +193,29 @@ TimeZoneInfo FixedZoneOfCLibrary() {
 
 }  // namespace
 
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = FloorDiv(y, 400);
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 DateTime MakeDateTime(int year, int month, int day, int hour, int minute, int second) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-        day > static_cast<int>(DaysInMonth(year, static_cast<unsigned>(month))) || hour < 0 || hour > 23 ||
-        minute < 0 || minute > 59 || second < 0 || second > 59) {
+        day > static_cast<int>(rt::DaysInMonth(year, static_cast<unsigned>(month))) || hour < 0 ||
+        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
         throw std::invalid_argument("The fields do not form a date and time");
     }
-    return DateTime{DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kDay +
+    return DateTime{rt::DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) *
+                        kSecondsPerDay +
                     hour * 3600 + minute * 60 + second};
 }
 
 DateFields SplitDateTime(DateTime value) {
-    const std::int64_t days = FloorDiv(value.Seconds, kDay);
-    const std::int64_t secs = value.Seconds - days * kDay;
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = FloorDiv(z, 146097);
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t days = rt::DayOfSecond(value.Seconds);
+    const std::int64_t secs = value.Seconds - days * kSecondsPerDay;
+    const rt::CivilDate date = rt::CivilFromDays(days);
     DateFields f;
-    f.Year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
-    f.Month = static_cast<int>(m);
-    f.Day = static_cast<int>(d);
+    f.Year = static_cast<int>(date.year);
+    f.Month = static_cast<int>(date.month);
+    f.Day = static_cast<int>(date.day);
     f.Hour = static_cast<int>(secs / 3600);
     f.Minute = static_cast<int>(secs / 60 % 60);
     f.Second = static_cast<int>(secs % 60);
-    f.DayOfWeek = static_cast<int>(((days + 4) % 7 + 7) % 7);
+    f.DayOfWeek = rt::WeekdayOfDay(days);
     return f;
 }
 

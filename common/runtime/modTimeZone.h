@@ -39,9 +39,6 @@ struct DateFields {
 DateTime MakeDateTime(int year, int month, int day, int hour, int minute, int second);
 DateFields SplitDateTime(DateTime value);
 
-// Days from 1970-01-01 to the date (negative before it); no range checks.
-std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day);
-
 // One change between standard and daylight time within a year.
 struct TransitionDate {
     enum class Form : std::int16_t {

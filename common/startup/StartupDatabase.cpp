@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 #include <ctime>
 #include <filesystem>
@@ -19,14 +20,16 @@ namespace StartupDatabase {
 
 namespace {
 
-constexpr const char* kSource = "StartupDatabase - OpenDatabase";
+constexpr const char* kOpenDatabaseSource = "StartupDatabase - OpenDatabase";
 
 Failure s_failure = Failure::kNone;
+std::string s_damagedKeptAs;
 // Whether the system defaults were read, and with them the program's
 // language; before that the language is the system's.
 bool s_languageRead = false;
 const StateReset::Group kStartupDatabaseReset([] {
     s_failure = Failure::kNone;
+    s_damagedKeptAs.clear();
     s_languageRead = false;
 });
 
@@ -44,6 +47,19 @@ Failure FailureOf(db::OpenStatus status) {
 bool IsPermissionError(const std::error_code& ec) {
     return ec == std::errc::permission_denied || ec == std::errc::read_only_file_system ||
            ec == std::errc::operation_not_permitted;
+}
+
+// What keeps this process from writing an existing database: the file
+// itself, or its folder, where the engine makes its journal and log files
+// beside it. Asked of the system for this user (owner, group, others,
+// access lists, read-only mounts, immutable files), not read off the mode
+// bits. Empty when nothing does, or when there is no file yet.
+std::string ReadOnlyPart(const std::filesystem::path& file) {
+    if (::access(file.c_str(), F_OK) != 0) return {};
+    if (::access(file.c_str(), W_OK) != 0) return std::string("the file: ") + std::strerror(errno);
+    const auto folder = file.parent_path();
+    if (::access(folder.c_str(), W_OK) != 0) return std::string("its folder: ") + std::strerror(errno);
+    return {};
 }
 
 std::filesystem::path DamagedName(const std::filesystem::path& file) {
@@ -65,6 +81,10 @@ std::filesystem::path DamagedName(const std::filesystem::path& file) {
 
 Failure LastFailure() {
     return s_failure;
+}
+
+std::string DamagedKeptAs() {
+    return s_damagedKeptAs;
 }
 
 std::string FailureReport(Failure failure) {
@@ -91,10 +111,15 @@ std::string FailureReport(Failure failure) {
         default:
             break;
     }
+    // The cause of a failed upgrade is shown too: the log that holds it may
+    // be on the disk that filled up.
+    std::string cause;
+    if (failure == Failure::kUpgradeFailed && !Module_DB_Access::LastUpgradeError().empty())
+        cause = "\n" + Module_DB_Access::LastUpgradeError();
     const int16_t language = g_Language;
     if (!s_languageRead || language < 1 || language > Module_PublicFunction::kLanguageCount)
         g_Language = Module_PublicFunction::GetOsLang();
-    const std::string report = Module_PublicFunction::GetLangText(text) + "\n\n" +
+    const std::string report = Module_PublicFunction::GetLangText(text) + cause + "\n\n" +
                                Module_PublicFunction::GetLangText(785) + "\n" +
                                (std::filesystem::path(g_AppPath) / "log").string();
     g_Language = language;
@@ -104,31 +129,32 @@ std::string FailureReport(Failure failure) {
 int16_t OpenDatabase() {
     namespace fs = std::filesystem;
     s_failure = Failure::kNone;
+    s_damagedKeptAs.clear();
+    // What a killed upgrade left goes first: it holds a copy of the
+    // configuration and may fill the disk the start needs.
+    Module_DB_Access::RemoveStaleConvertFile();
     if (::access(g_AppPath.c_str(), W_OK) != 0 && errno != ENOENT) {
-        Module_DB_Access::LogDbError(kSource, "The installation folder " + g_AppPath + " cannot be written");
+        Module_DB_Access::LogDbError(kOpenDatabaseSource,
+                                     "The installation folder " + g_AppPath + " cannot be written");
         s_failure = Failure::kFolderNotWritable;
         return 0;
     }
-    {
+    if (const std::string readOnly = ReadOnlyPart(Module_DB_Access::DatabaseFile()); !readOnly.empty()) {
         // The engine would open a file it may not write read-only, in
         // silence, and every save would fail later: say so now instead.
-        std::error_code ec;
-        const auto perms = fs::status(Module_DB_Access::DatabaseFile(), ec).permissions();
-        if (!ec && (perms & fs::perms::owner_write) == fs::perms::none) {
-            Module_DB_Access::LogDbError(kSource, "The database " +
-                                                      Module_DB_Access::DatabaseFile().string() +
-                                                      " is read-only; it was not opened");
-            s_failure = Failure::kReadOnly;
-            return 0;
-        }
+        Module_DB_Access::LogDbError(kOpenDatabaseSource,
+                                     "The database " + Module_DB_Access::DatabaseFile().string() +
+                                         " is read-only (" + readOnly + "); it was not opened");
+        s_failure = Failure::kReadOnly;
+        return 0;
     }
     if (Module_DB_Access::InitialDB() != 0) return 1;
     const auto status = Module_DB_Access::LastOpenStatus();
     const auto file = Module_DB_Access::DatabaseFile();
     if (status != db::OpenStatus::kMissing && status != db::OpenStatus::kNotADatabase) {
         // Never overwrite a database we merely cannot open now.
-        Module_DB_Access::LogDbError(
-            kSource, std::string("The database was left as it is: ") + db::OpenStatusText(status));
+        Module_DB_Access::LogDbError(kOpenDatabaseSource, std::string("The database was left as it is: ") +
+                                                              db::OpenStatusText(status));
         s_failure = FailureOf(status);
         return 0;
     }
@@ -136,9 +162,10 @@ int16_t OpenDatabase() {
         if (status == db::OpenStatus::kNotADatabase) {
             const auto aside = DamagedName(file);
             Module_DB_Access::MoveDatabaseFile(file, aside);
-            Module_DB_Access::LogDbError(kSource, "The damaged database was kept as " +
-                                                      aside.filename().string() +
-                                                      " and is replaced by the template");
+            s_damagedKeptAs = aside.filename().string();
+            Module_DB_Access::LogDbError(kOpenDatabaseSource, "The damaged database was kept as " +
+                                                                  aside.filename().string() +
+                                                                  " and is replaced by the template");
         }
         fs::create_directories(file.parent_path());
         // A new installation folder away from the programs takes its
@@ -150,10 +177,10 @@ int16_t OpenDatabase() {
         Module_DB_Access::RemoveStaleCompanions(file);
         Module_DB_Access::CopyPrivately(Module_DB_Access::TemplateFile(), file);
     } catch (const fs::filesystem_error& e) {
-        Module_DB_Access::LogDbError(kSource, e.what());
+        Module_DB_Access::LogDbError(kOpenDatabaseSource, e.what());
         if (IsPermissionError(e.code())) s_failure = Failure::kFolderNotWritable;
     } catch (const std::exception& e) {
-        Module_DB_Access::LogDbError(kSource, e.what());
+        Module_DB_Access::LogDbError(kOpenDatabaseSource, e.what());
     }
     const int16_t opened = Module_DB_Access::InitialDB();
     if (opened == 0 && s_failure == Failure::kNone) s_failure = FailureOf(Module_DB_Access::LastOpenStatus());
@@ -172,8 +199,8 @@ int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress, int32_t* 
         // A newer program's database: neither upgraded nor replaced, and
         // the main client does not start on it.
         Module_DB_Access::LogDbError(
-            kSource, "The database is of version " + version + ", newer than this program's " +
-                         Module_DB_Access::kDatabaseVersion + "; it was left as it is");
+            kOpenDatabaseSource, "The database is of version " + version + ", newer than this program's " +
+                                     Module_DB_Access::kDatabaseVersion + "; it was left as it is");
         if (upgradeResult != nullptr) *upgradeResult = -1;
         s_failure = Failure::kNewerVersion;
         return result;
@@ -190,7 +217,7 @@ int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress, int32_t* 
         Module_DB_Access::CloseDB();
         const Module_DB_Access::UpgradeLock lock;
         if (!lock.Held()) {
-            Module_DB_Access::LogDbError(kSource,
+            Module_DB_Access::LogDbError(kOpenDatabaseSource,
                                          "Another program's upgrade of the database did not end in time");
             if (upgradeResult != nullptr) *upgradeResult = -1;
             s_failure = Failure::kUpgradeFailed;

@@ -27,6 +27,10 @@ enum class Failure {
 };
 Failure LastFailure();
 
+// The file name a damaged database was moved to by the last OpenDatabase
+// (or OpenConfiguration), so the operator can be told; empty when none was.
+std::string DamagedKeptAs();
+
 // The report the operator is shown for `failure`, in the program's language
 // (the system's language while the system defaults were not read): what
 // happened, then that the program ends and where its log is.

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPainter>
 #include <QTableWidget>
 #include <QVariant>
 
@@ -95,6 +96,16 @@ void CutString(QWidget* window, QWidget* control, const std::string& text, int16
     const std::string caption = CutText(text, keepEnd, control->width(), measure);
     control->setProperty(property, QString::fromStdString(caption));
     control->setToolTip(QString::fromStdString(text));
+}
+
+void PaintPanelBackground(QWidget* window) {
+    QPainter p(window);
+    QLinearGradient shade(0, 0, 0, window->height());
+    shade.setColorAt(0, QColor(252, 252, 252));
+    shade.setColorAt(1, QColor(210, 215, 225));
+    p.fillRect(window->rect(), shade);
+    p.setPen(QColor(110, 116, 130));
+    p.drawRect(window->rect().adjusted(0, 0, -1, -1));
 }
 
 }  // namespace Module_PublicFunction

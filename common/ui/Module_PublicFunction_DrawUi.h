@@ -23,4 +23,9 @@ void G_Grid_Draw(QTableWidget* grid, int16_t rows, int16_t cols, int32_t heightT
 // the front with keepEnd nonzero). The tool tip always holds the full text.
 void CutString(QWidget* window, QWidget* control, const std::string& text, int16_t keepEnd);
 
+// The background of a borderless window without a picture of its own (the
+// start-up window, the login dialog): a soft vertical shade and a thin
+// frame over the whole of `window`, painted from its paint event.
+void PaintPanelBackground(QWidget* window);
+
 }  // namespace Module_PublicFunction

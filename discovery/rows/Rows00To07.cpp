@@ -57,7 +57,7 @@ namespace {
 constexpr std::string_view kCanonProbe = "MV-SEARCH * HTTPU\r\nST: VB\r\nOPTION: HOSTNAME";
 }
 
-int ComposeCanon(uint8_t* buffer, std::size_t* length) {
+int CANON_ComposeSearchMessage(uint8_t* buffer, std::size_t* length) {
     static_assert(kCanonProbe.size() == 43);
     return ComposeFixed(buffer, length, kCanonProbe);
 }
@@ -117,7 +117,7 @@ int ParseNtic(const uint8_t* data, std::size_t length, SearchDeviceRecord* recor
     if (text.find("PID") != std::string::npos) {
         int read =
             std::sscanf(text.c_str(), "%15[^:]:%d,PID-%63[^,],HTTP%d,WH", address, &unused, model, &port);
-        if (read < 1) return kRejected;
+        if (read < 1 || !IsDottedIPv4(address)) return kRejected;
         if (auto mac = r.View().find("MAC"); mac != std::string_view::npos && r.Has(mac + 3, 6)) {
             SetMac(*record, r, mac + 3);
         }
@@ -129,7 +129,8 @@ int ParseNtic(const uint8_t* data, std::size_t length, SearchDeviceRecord* recor
     char macText[32] = {};
     int read = std::sscanf(text.c_str(), "%15[^:]:%d,%d,%d,%31[^,],%63[^,]", address, &port, &unused, &unused,
                            macText, model);
-    if (read < 1) return kRejected;
+    // Anything may reach this port: only a reply that names an address is a device.
+    if (read < 1 || !IsDottedIPv4(address)) return kRejected;
     SetField(record->address, address);
     record->httpPort = static_cast<uint16_t>(port);
     if (read >= 5) MacFromText(macText, false, record->hardwareAddress);

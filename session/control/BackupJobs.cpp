@@ -157,11 +157,11 @@ long BackupJobs::StartBackupToAVI(long service, const std::string& content) {
         for (int i = 0; i < kAviSlots && slot < 0; ++i)
             if (!m_avi[i].on) slot = i;
         if (slot < 0) return -2;
-        m_avi[slot] = AviSlot{true, static_cast<int>(service), 0, 0, -1};
+        m_avi[slot] = AviBackupSlot{true, static_cast<int>(service), 0, 0, -1};
     }
     auto release = [&](long result) {
         std::lock_guard lk(m_lock);
-        m_avi[slot] = AviSlot{};
+        m_avi[slot] = AviBackupSlot{};
         return result;
     };
     BackupRequest req;
@@ -187,7 +187,7 @@ long BackupJobs::StartBackupToAVI(long service, const std::string& content) {
     return slot;
 }
 
-void BackupJobs::PostAvi(int slot, int status) {
+void BackupJobs::pcc_PostBackupToAviStatus(int slot, int status) {
     const int32_t record[3] = {0, slot, status};
     m_port.Post(kRecBackupAviStatus, record, sizeof record);
 }
@@ -195,7 +195,7 @@ void BackupJobs::PostAvi(int slot, int status) {
 long BackupJobs::StopBackupToAVI(long backupId, bool cancel) {
     if (backupId < 0 || backupId >= kAviSlots) return -1;
     const int slot = static_cast<int>(backupId);
-    AviSlot s;
+    AviBackupSlot s;
     {
         std::lock_guard lk(m_lock);
         if (!m_avi[slot].on) return 1;
@@ -211,10 +211,10 @@ long BackupJobs::StopBackupToAVI(long backupId, bool cancel) {
         std::lock_guard lk(m_lock);
         // The engine may have ended the job meanwhile (it frees the slot then).
         if (!m_avi[slot].on || m_avi[slot].job != s.job) return 1;
-        m_avi[slot] = AviSlot{};
+        m_avi[slot] = AviBackupSlot{};
     }
     BKP_StopJob(s.job, engine);
-    PostAvi(slot, 1);
+    pcc_PostBackupToAviStatus(slot, 1);
     return 1;
 }
 
@@ -230,17 +230,17 @@ long BackupJobs::GetBackupToAVIPercent(long backupId) {
 }
 
 void BackupJobs::FailAviSlot(int slot, bool cancelTransfer) {
-    AviSlot s;
+    AviBackupSlot s;
     {
         std::lock_guard lk(m_lock);
         if (!m_avi[slot].on) return;
         s = m_avi[slot];
-        m_avi[slot] = AviSlot{};
+        m_avi[slot] = AviBackupSlot{};
     }
     BackupEngine* engine = m_engine();
     if (cancelTransfer) BKP_StopTransfer(engine, s.job, true);
     BKP_StopJob(s.job, engine);
-    PostAvi(slot, -1);
+    pcc_PostBackupToAviStatus(slot, -1);
 }
 
 void BackupJobs::OnReply(int service, uint32_t tag, const char* text, std::size_t length) {
@@ -311,7 +311,7 @@ void BackupJobs::OnCameraAnswer(const CameraBackupAnswer& answer) {
     FailAviSlot(answer.userData, true);
 }
 
-void BackupJobs::OnJobEvent(int job, uint16_t kind, int result) {
+void BackupJobs::OnBackupJobEvent(int job, uint16_t kind, int result) {
     int dbService = -1;
     {
         std::lock_guard lk(m_lock);
@@ -323,20 +323,20 @@ void BackupJobs::OnJobEvent(int job, uint16_t kind, int result) {
     }
     if (kind != 0) return;
     int slot = -1;
-    AviSlot s;
+    AviBackupSlot s;
     {
         std::lock_guard lk(m_lock);
         for (int i = 0; i < kAviSlots && slot < 0; ++i)
             if (m_avi[i].on && m_avi[i].job == job) slot = i;
         if (slot < 0) return;
         s = m_avi[slot];
-        m_avi[slot] = AviSlot{};
+        m_avi[slot] = AviBackupSlot{};
     }
     BKP_StopJob(job, m_engine());
     ServiceFacts facts;
     if (m_port.Service(s.service, &facts) && facts.type == 0)
         m_port.Send(s.service, BackupStopCommand(s.group), kTagBackupAvi);
-    if (result == 0 || result == 1) PostAvi(slot, result == 0 ? 1 : -1);
+    if (result == 0 || result == 1) pcc_PostBackupToAviStatus(slot, result == 0 ? 1 : -1);
 }
 
 void BackupJobs::OnLinkLoss(int service) {

@@ -65,7 +65,7 @@ public:
     // A camera service's backup answer (host thread).
     void OnCameraAnswer(const CameraBackupAnswer& answer);
     // The engine's report of a job's end (engine thread).
-    void OnJobEvent(int job, uint16_t kind, int result);
+    void OnBackupJobEvent(int job, uint16_t kind, int result);
     // The service's link was lost: its AVI transfers stop without cancel,
     // its database backup ends with status 1.
     void OnLinkLoss(int service);
@@ -80,18 +80,18 @@ private:
         int job = -1;
     };
     using Database = Job;
-    using AviSlot = Job;
+    using AviBackupSlot = Job;
     // pcc_EndDatabaseBackup: → 1, -1 another service's backup, -5 the stop
     // command could not be sent.
     int EndDatabaseBackup(int service, int status);
     // Frees an AVI slot after the engine could not start its transfer.
     void FailAviSlot(int slot, bool cancelTransfer);
-    void PostAvi(int slot, int status);
+    void pcc_PostBackupToAviStatus(int slot, int status);
     static int MapAddJob(int result);
 
     MemberPort& m_port;
     std::function<BackupEngine*()> m_engine;
     std::mutex m_lock;  // the backup lock
     Database m_db;
-    AviSlot m_avi[kAviSlots];
+    AviBackupSlot m_avi[kAviSlots];
 };

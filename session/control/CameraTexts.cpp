@@ -1,5 +1,7 @@
 #include "session/control/CameraTexts.h"
 
+#include "platform/rt/Calendar.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -92,33 +94,20 @@ std::vector<CameraPreset> ParseCameraPresets(const std::string& text) {
 }
 
 int64_t CameraUtcSeconds(int year, int month, int day, int hour, int minute, int second) {
-    // Days from 1970-01-01 of a civil date.
-    const int64_t y = static_cast<int64_t>(year) - (month <= 2 ? 1 : 0);
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t m = month;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const int64_t days = era * 146097 + doe - 719468;
-    return days * 86400 + static_cast<int64_t>(hour) * 3600 + static_cast<int64_t>(minute) * 60 + second;
+    return rt::DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) *
+               rt::kSecondsPerDay +
+           static_cast<int64_t>(hour) * 3600 + static_cast<int64_t>(minute) * 60 + second;
 }
 
 std::string CameraTimeText(int64_t t) {
-    int64_t days = t >= 0 ? t / 86400 : (t - 86399) / 86400;
-    const int64_t rest = t - days * 86400;
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t doe = days - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t m = mp + (mp < 10 ? 3 : -9);
-    const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    const int64_t days = rt::DayOfSecond(t);
+    const int64_t rest = t - days * rt::kSecondsPerDay;
+    const rt::CivilDate date = rt::CivilFromDays(days);
     char text[160];
-    std::snprintf(text, sizeof text, "%04lld:%02lld:%02lld:%02lld:%02lld:%02lld", static_cast<long long>(y),
-                  static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(rest / 3600),
-                  static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+    std::snprintf(text, sizeof text, "%04lld:%02u:%02u:%02lld:%02lld:%02lld",
+                  static_cast<long long>(date.year), date.month, date.day,
+                  static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
+                  static_cast<long long>(rest % 60));
     return text;
 }
 

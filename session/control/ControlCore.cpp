@@ -5,6 +5,7 @@
 #include "core/MPM.h"
 #include "core/XMLU.h"
 #include "player/engine/COD.h"
+#include "session/VornControlCOM.h"
 #include "session/camera/CAMCTRL.h"
 #include "session/control/APC.h"
 #include "session/control/ServiceLink.h"
@@ -112,7 +113,7 @@ bool ControlCore::Run(CoreStep step) {
             }
             return true;
         case CoreStep::MediaPools:
-            return m.mpmInit(20480, 20480, 198656) == 0;
+            return m.mpmInit(kVornAudioBlocks, kVornVideoBlocks, kVornFrameRecords) == 0;
         case CoreStep::Mutexes:
             return true;  // members of the core
         case CoreStep::Channel:
@@ -139,7 +140,7 @@ bool ControlCore::Run(CoreStep step) {
                        {kServiceSlots, 384, m_hooks.frameCallback ? m_hooks.frameCallback : NoFrames},
                        this) == 0;
         case CoreStep::MainThread:
-            m_slots = std::make_unique<std::array<ServiceSlot, kServiceSlots>>();
+            m_ServiceTable = std::make_unique<std::array<ServiceSlot, kServiceSlots>>();
             if (m_hooks.mainThread)
                 m_mainThread = std::make_unique<rt::Thread>("pcc_MainThread", m_hooks.mainThread,
                                                             rt::Thread::Start::Running, "pcc_Main");
@@ -195,9 +196,9 @@ void ControlCore::Release() {
         m_mainThread.reset();
     }
     CoreTrace("[VornCC] Release: Service resource");
-    if (m_slots) {
+    if (m_ServiceTable) {
         for (int i = 0; i < kServiceSlots; ++i) {
-            ServiceSlot& s = (*m_slots)[static_cast<std::size_t>(i)];
+            ServiceSlot& s = (*m_ServiceTable)[static_cast<std::size_t>(i)];
             if (!s.used) continue;
             if (m_hooks.releaseSlot) m_hooks.releaseSlot(i);
             if (s.links) {
@@ -266,7 +267,7 @@ void ControlCore::Release() {
         m_module = 0;
         m.mctDestroy();
     }
-    m_slots.reset();
+    m_ServiceTable.reset();
     CoreTrace("[VornCC] XMLU_Release");
     if (Has(CoreStep::Xml)) m.xmluRelease();
     m_pool.reset();

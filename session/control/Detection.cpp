@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr DetectionRow kTable[] = {
+constexpr DetectionRow DetectionEventTable[] = {
     {2001, 256, 0, 0, 333},  {2002, 512, 3, -1, 0},    {2003, 1024, 5, -1, 0},  {2004, 2048, 1, 1, 8000},
     {2101, 0, 6, -1, 0},     {2007, 8192, 6, 3, 8000}, {2008, 16384, 7, -1, 0}, {2010, 32768, 8, 2, 1500},
     {1, 65536, -1, 4, 8000}, {2, 65536, -1, 4, 8000},  {3, 65536, -1, 4, 8000}, {2011, 131072, 11, -1, 0},
@@ -69,12 +69,12 @@ CountingValues ReadCounting(pugi::xml_node n) {
 }  // namespace
 
 const DetectionRow* FindDetectionRow(int type) {
-    for (const DetectionRow& r : kTable)
+    for (const DetectionRow& r : DetectionEventTable)
         if (r.type == type) return &r;
     return nullptr;
 }
 
-void ParseDetectEnables(ServiceInfo& info, XmluParser& parser) {
+void pcc_ParseDetectEnables(ServiceInfo& info, XmluParser& parser) {
     const pugi::xml_node root(parser.top);
     auto each = [&](const char* item, auto set) {
         ForListItems(root, item, kInfoChannels, [&](pugi::xml_node i) {
@@ -95,7 +95,7 @@ void ParseDetectEnables(ServiceInfo& info, XmluParser& parser) {
     });
 }
 
-void ParseROIList(ServiceInfo& info, XmluParser& parser, int kind, int simulation) {
+void pcc_ParseROIList(ServiceInfo& info, XmluParser& parser, int kind, int simulation) {
     int list;  // 0 objects, 1 directions, 2 line
     pugi::xml_node parent(parser.top);
     if (simulation == 0 && kind >= kRoiObjects && kind <= kRoiLine) {
@@ -146,7 +146,7 @@ void ParseROIList(ServiceInfo& info, XmluParser& parser, int kind, int simulatio
     });
 }
 
-void ParseCurrentEvents(DetectionContext& c, XmluParser& parser) {
+void pcc_ParseCurrentEvents(DetectionContext& c, XmluParser& parser) {
     const pugi::xml_node root(parser.top);
     if (AttrInt(root, "RET", -1) != 0) return;
     ForListItems(root, "Event", kInfoChannels * kRegionEvents, [&](pugi::xml_node item) {
@@ -176,7 +176,7 @@ void ParseCurrentEvents(DetectionContext& c, XmluParser& parser) {
     });
 }
 
-StatusReport OnDetectionEvent(DetectionContext& c, const char* text, std::size_t length) {
+StatusReport pcc_OnDetectionEvent(DetectionContext& c, const char* text, std::size_t length) {
     ParsedXml xml(text, length);
     if (!xml.ok()) return {};
     const pugi::xml_node root = xml.root();
@@ -275,7 +275,7 @@ StatusReport OnDetectionEvent(DetectionContext& c, const char* text, std::size_t
     return {ch, channel.status};
 }
 
-StatusReport OnDetectionEventEnd(DetectionContext& c, const char* text, std::size_t length) {
+StatusReport pcc_OnDetectionEventEnd(DetectionContext& c, const char* text, std::size_t length) {
     ParsedXml xml(text, length);
     if (!xml.ok()) return {};
     const pugi::xml_node root = xml.root();

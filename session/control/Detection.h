@@ -41,18 +41,18 @@ struct StatusReport {
     uint32_t status = 0;
 };
 
-// The list kinds of ParseROIList.
+// The list kinds of pcc_ParseROIList.
 inline constexpr int kRoiObjects = 260, kRoiDirections = 261, kRoiLine = 262;
 inline constexpr int kSimObjects = 8, kSimDirections = 16, kSimLine = 32;
 
-void ParseDetectEnables(ServiceInfo& info, XmluParser& parser);
+void pcc_ParseDetectEnables(ServiceInfo& info, XmluParser& parser);
 // Simulation 0 with kinds 260..262 (the channels' lists), simulation 1..4
 // with kinds 8, 16, 32 (the lists below "Param"); anything else stores
 // nothing.
-void ParseROIList(ServiceInfo& info, XmluParser& parser, int kind, int simulation);
-void ParseCurrentEvents(DetectionContext& context, XmluParser& parser);
+void pcc_ParseROIList(ServiceInfo& info, XmluParser& parser, int kind, int simulation);
+void pcc_ParseCurrentEvents(DetectionContext& context, XmluParser& parser);
 
 // Notification 4099: → the status word to post, if any.
-StatusReport OnDetectionEvent(DetectionContext& context, const char* text, std::size_t length);
+StatusReport pcc_OnDetectionEvent(DetectionContext& context, const char* text, std::size_t length);
 // Notification 4100: → the status word to post when it changed.
-StatusReport OnDetectionEventEnd(DetectionContext& context, const char* text, std::size_t length);
+StatusReport pcc_OnDetectionEventEnd(DetectionContext& context, const char* text, std::size_t length);

@@ -12,8 +12,8 @@
 namespace {
 
 // Which control started a search (SearchOwnerMap and its lock).
-std::mutex g_ownerLock;
-std::map<veskor::SearchContext*, DeviceSearch*> g_owners;
+std::mutex SearchOwnerLock;
+std::map<veskor::SearchContext*, DeviceSearch*> SearchOwnerMap;
 
 }  // namespace
 
@@ -38,7 +38,7 @@ std::string DeviceListXml(const std::vector<veskor::SearchDeviceRecord>& records
 
 long DeviceSearch::SearchDevice(long deviceType, long timeoutSec) {
     {
-        std::lock_guard lk(g_ownerLock);
+        std::lock_guard lk(SearchOwnerLock);
         if (m_key) return -30;
     }
     if ((deviceType & (4 | 8 | 16)) == 0 || timeoutSec < 0) return -1;
@@ -50,14 +50,14 @@ long DeviceSearch::SearchDevice(long deviceType, long timeoutSec) {
     veskor::SEARCH_AddType(0);
     veskor::SEARCH_AddType(1);
     // The owner lock is held until the search is recorded: its end waits for that.
-    std::lock_guard lk(g_ownerLock);
+    std::lock_guard lk(SearchOwnerLock);
     veskor::SearchKey key = nullptr;
     const int r = veskor::SEARCH_Start(
         &key, static_cast<int32_t>(timeoutSec),
         [](veskor::SearchKey k, uint16_t total, uint16_t, uint16_t) {
-            std::lock_guard lk(g_ownerLock);
-            auto it = g_owners.find(k);
-            if (it == g_owners.end()) {
+            std::lock_guard lk(SearchOwnerLock);
+            auto it = SearchOwnerMap.find(k);
+            if (it == SearchOwnerMap.end()) {
                 veskor::SEARCH_Stop(k);
                 return;
             }
@@ -66,7 +66,7 @@ long DeviceSearch::SearchDevice(long deviceType, long timeoutSec) {
         static_cast<uint32_t>(deviceType));
     if (r != 0 || !key) return -5;
     m_key = key;
-    g_owners[key] = this;
+    SearchOwnerMap[key] = this;
     return 1;
 }
 
@@ -84,15 +84,15 @@ void DeviceSearch::OnDone(veskor::SearchContext* key, uint16_t total) {
     m_port.Post(kRecSearchDeviceResult, record.data(), static_cast<uint32_t>(4 + text.size()));
     veskor::SEARCH_Stop(key);
     m_key = nullptr;
-    g_owners.erase(key);
+    SearchOwnerMap.erase(key);
 }
 
 void DeviceSearch::Release() {
     {
-        std::lock_guard lk(g_ownerLock);
+        std::lock_guard lk(SearchOwnerLock);
         if (m_key) {
-            auto it = g_owners.find(m_key);
-            if (it != g_owners.end() && it->second == this) g_owners.erase(it);
+            auto it = SearchOwnerMap.find(m_key);
+            if (it != SearchOwnerMap.end() && it->second == this) SearchOwnerMap.erase(it);
             m_key = nullptr;
         }
     }

@@ -49,14 +49,14 @@ bool InfoHandler::OnReply(int service, ServiceInfo& info, bool shutdown, uint32_
             info.timeZone = static_cast<int16_t>(ElemInt(xml.root(), "TimeZone", 0));
             break;
         case 3:
-            ParseDetectEnables(info, p);
+            pcc_ParseDetectEnables(info, p);
             info.poll[3].state = kPollAnswered;
             redraw(&ControlSeams::RedrawFaceCountText);
             return true;
         case 4:
         case 5:
         case 6:
-            ParseROIList(info, p, kRoiObjects + slot - 4, 0);
+            pcc_ParseROIList(info, p, kRoiObjects + slot - 4, 0);
             info.poll[static_cast<std::size_t>(slot)].state = kPollAnswered;
             if (slot == 5) redraw(&ControlSeams::RedrawDirectionRegions);
             if (slot == 6) redraw(&ControlSeams::RedrawObjectRegions);
@@ -67,7 +67,7 @@ bool InfoHandler::OnReply(int service, ServiceInfo& info, bool shutdown, uint32_
         case 8: {
             if (info.poll[kSlotObjects].state != kPollAnswered) return true;
             DetectionContext c{service, info, seams, nowMs};
-            ParseCurrentEvents(c, p);
+            pcc_ParseCurrentEvents(c, p);
             break;
         }
         default:
@@ -158,7 +158,8 @@ void InfoHandler::TypeList(int service, ServiceInfo& info, XmluParser& parser) {
 void InfoHandler::OnDetection(int service, ServiceInfo& info, bool end, const char* text, std::size_t length,
                               int64_t nowMs) {
     DetectionContext c{service, info, *m_seams, nowMs};
-    const StatusReport r = end ? OnDetectionEventEnd(c, text, length) : OnDetectionEvent(c, text, length);
+    const StatusReport r =
+        end ? pcc_OnDetectionEventEnd(c, text, length) : pcc_OnDetectionEvent(c, text, length);
     if (r.channel) PostStatus(service, r.channel, r.status);
 }
 
@@ -182,7 +183,7 @@ void InfoHandler::Poll(int service, int state, ServiceInfo& info, int64_t now) {
         // reported as they were last known and asked again from scratch.
         PollSlot& s = info.poll[kSlotStatus];
         if (s.state != kPollNever && s.time + kAskAgainSec < now) {
-            ResetChannels(service, info);
+            pcc_ResetChannels(service, info);
             s = {kPollNever, now};
         }
     }
@@ -238,7 +239,7 @@ void InfoHandler::Expire(int service, ServiceInfo& info, int64_t nowMs) {
     }
 }
 
-void InfoHandler::ResetChannels(int service, ServiceInfo& info) {
+void InfoHandler::pcc_ResetChannels(int service, ServiceInfo& info) {
     static const int kKinds[] = {2, 1, 4, 5, 6, 0, 3, 7, 8, 10, 9, 11};
     for (int no = 1; no <= kInfoChannels; ++no) {
         ChannelInfo& ch = info.channels[static_cast<std::size_t>(no)];

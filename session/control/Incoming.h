@@ -53,7 +53,7 @@ public:
     // redrawn empty, and a changed status word reported.
     void Expire(int service, ServiceInfo& info, int64_t nowMs);
     // Clears the channel state of a service and asks its lists again.
-    void ResetChannels(int service, ServiceInfo& info);
+    void pcc_ResetChannels(int service, ServiceInfo& info);
 
 private:
     void PostStatus(int service, int channel, uint32_t status);

@@ -140,8 +140,15 @@ bool LocalCtrlMsg_Send(LocalCtrlMsgHandle* handle, uint16_t type, const void* da
     LocalCtrlMsgChannel& c = *handle->channel;
     std::lock_guard lk(c.lock);
     const uint32_t ring = handle->role == LOCALCTRLMSG_SERVER_END ? kRingB : kRingA;
-    const uint32_t s = c.Get<uint32_t>(ring), r = c.Get<uint32_t>(ring + 4);
-    uint32_t w = c.Get<uint32_t>(ring + 8);
+    const uint32_t s = c.Get<uint32_t>(ring);
+    uint32_t r = c.Get<uint32_t>(ring + 4), w = c.Get<uint32_t>(ring + 8);
+    // An empty ring starts over: a record that fits the ring is never
+    // refused because earlier, already read records left the positions late.
+    if (r == w && w != s) {
+        r = w = s;
+        c.Put<uint32_t>(ring + 4, s);
+        c.Put<uint32_t>(ring + 8, s);
+    }
     const uint64_t n = static_cast<uint64_t>(length) + LOCALCTRLMSG_RECORD_HEADER;
     if (w < r && w + n >= r) return false;
     if (w + n + LOCALCTRLMSG_RECORD_HEADER > static_cast<uint64_t>(s) + LOCALCTRLMSG_RING_SIZE) {

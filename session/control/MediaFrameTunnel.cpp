@@ -141,9 +141,19 @@ void OnUnlink(MediaFrameTunnelContext* c, const LinkMsg& m) {
     }
 }
 
+// The slot's own entry of the media player, by the id it stored: other users
+// (the streaming control, another control) may hold entries of the same
+// recorder and port, and theirs are not the slot's to remove.
+void ForgetServer(TunnelServerSlot& s) {
+    if (s.serverId >= 0) MPR_RemoveServer(static_cast<uint32_t>(s.serverId));
+    s.serverId = -1;
+}
+
 void OnSetServer(MediaFrameTunnelContext* c, const ServerMsg& m) {
     TunnelServerSlot* s = Server(c, m.slot);
     if (!s) return;
+    // A slot registered again lets its earlier entry go first.
+    ForgetServer(*s);
     s->serverId =
         MPR_SetServer(0, std::string(m.address, strnlen(m.address, 256)).c_str(),
                       static_cast<uint16_t>(m.port), std::string(m.user, strnlen(m.user, 256)).c_str(),
@@ -151,12 +161,7 @@ void OnSetServer(MediaFrameTunnelContext* c, const ServerMsg& m) {
 }
 
 void OnRemoveServer(MediaFrameTunnelContext* c, const ServerMsg& m) {
-    TunnelServerSlot* s = Server(c, m.slot);
-    if (!s) return;
-    const int id = MEDR_FindServer(std::string(m.address, strnlen(m.address, 256)).c_str(),
-                                   static_cast<uint16_t>(m.port));
-    if (id >= 0) MPR_RemoveServer(static_cast<uint32_t>(id));
-    s->serverId = -1;
+    if (TunnelServerSlot* s = Server(c, m.slot)) ForgetServer(*s);
 }
 
 void OnTimeout(MediaFrameTunnelContext* c, const TimeoutMsg& m) {

@@ -100,6 +100,8 @@ int vcc_TunnelSetServer(int serverSlot, const std::string& address, uint16_t por
 int vcc_TunnelSetTimeout(int serverSlot, uint32_t channel, int32_t viewKey, int32_t seconds,
                          MediaFrameTunnelContext* context);
 int vcc_TunnelSnapshot(int serverSlot, uint32_t channel, int32_t viewKey, MediaFrameTunnelContext* context);
+// Removes the media player's entry that the slot's registration made; the
+// address and port travel in the message but only describe it.
 int vcc_TunnelRemoveServer(int serverSlot, const std::string& address, uint16_t port,
                            MediaFrameTunnelContext* context);
 int vcc_TunnelStartAudio(int serverId, uint32_t channel, int32_t viewKey, MediaFrameTunnelContext* context);

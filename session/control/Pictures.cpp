@@ -13,19 +13,19 @@
 int SnapshotTable::Add(int service, DrawCOM* sink, int channel, int time, long id, int64_t now) {
     std::lock_guard lk(m_lock);
     for (int i = 0; i < kSnapshotRequests; ++i) {
-        Entry& e = m_entries[static_cast<std::size_t>(i)];
+        SnapshotRequest& e = m_entries[static_cast<std::size_t>(i)];
         if (e.sink || e.drawing) continue;
-        e = Entry{service, channel, false, false, time, id, sink, now};
+        e = SnapshotRequest{service, channel, false, false, time, id, sink, now};
         return i;
     }
     return -2;
 }
 
-void SnapshotTable::FreeLocked(std::unique_lock<std::mutex>& lock, Entry& e) {
+void SnapshotTable::FreeLocked(std::unique_lock<std::mutex>& lock, SnapshotRequest& e) {
     // A draw into the object runs outside the lock: the entry goes only
     // after it, so the object is never used once its request is freed.
     m_drawn.wait(lock, [&] { return !e.drawing; });
-    e = Entry{};
+    e = SnapshotRequest{};
 }
 
 void SnapshotTable::Free(int index) {
@@ -37,10 +37,10 @@ void SnapshotTable::Free(int index) {
 long SnapshotTable::Cancel(long id) {
     std::unique_lock lk(m_lock);
     if (id == 0) {
-        for (Entry& e : m_entries) FreeLocked(lk, e);
+        for (SnapshotRequest& e : m_entries) FreeLocked(lk, e);
         return 1;
     }
-    for (Entry& e : m_entries)
+    for (SnapshotRequest& e : m_entries)
         if (e.sink && e.id == id) {
             FreeLocked(lk, e);
             return 1;
@@ -48,13 +48,13 @@ long SnapshotTable::Cancel(long id) {
     return -1;
 }
 
-int SnapshotTable::MatchFrame(int service, int channel, int64_t frameTime, const unsigned char* rgb,
-                              int width, int height) {
-    Entry* found = nullptr;
+int SnapshotTable::pcc_MatchSnapshotFrame(int service, int channel, int64_t frameTime,
+                                          const unsigned char* rgb, int width, int height) {
+    SnapshotRequest* found = nullptr;
     DrawCOM* sink = nullptr;
     {
         std::lock_guard lk(m_lock);
-        for (Entry& e : m_entries) {
+        for (SnapshotRequest& e : m_entries) {
             if (!e.sink || e.answered || e.drawing || e.service != service || e.channel != channel) continue;
             if (frameTime < e.time - kSnapshotEarlySec || frameTime > e.time + kSnapshotLateSec) continue;
             found = &e;
@@ -77,7 +77,7 @@ int SnapshotTable::MatchFrame(int service, int channel, int64_t frameTime, const
 std::vector<std::pair<long, int>> SnapshotTable::Collect(int64_t now) {
     std::vector<std::pair<long, int>> done;
     std::unique_lock lk(m_lock);
-    for (Entry& e : m_entries) {
+    for (SnapshotRequest& e : m_entries) {
         if (!e.sink || e.drawing) continue;
         if (e.answered) {
             done.emplace_back(e.id, 1);
@@ -123,7 +123,8 @@ bool MapPictures::WaitBlocking(int seconds) {
     return WaitOnClock(m_answered, lk, std::chrono::seconds(seconds), [&] { return !m_blocking; });
 }
 
-bool MapPictures::Receive(int service, const char* body, std::size_t length, std::vector<uint8_t>& out) {
+bool MapPictures::ReceiveMapPic(int service, const char* body, std::size_t length,
+                                std::vector<uint8_t>& out) {
     ParsedXml xml(body, length);
     if (!xml.ok()) return false;
     const pugi::xml_node root = xml.root();
@@ -135,11 +136,11 @@ bool MapPictures::Receive(int service, const char* body, std::size_t length, std
     int index = -1;
     // The reply answers a request of its own service only.
     for (int i = 0; i < kMapPicRecords && index < 0; ++i) {
-        const Record& r = m_records[static_cast<std::size_t>(i)];
+        const MapPicRequest& r = m_records[static_cast<std::size_t>(i)];
         if (!r.path.empty() && r.group == node && r.service == service) index = i;
     }
     if (index < 0) return false;
-    Record& r = m_records[static_cast<std::size_t>(index)];
+    MapPicRequest& r = m_records[static_cast<std::size_t>(index)];
     std::string path(r.path.c_str());
     const bool named = !path.empty();
     int result;
@@ -199,7 +200,7 @@ std::vector<std::string> MapPictureParts(int group, const std::string& bytes) {
     return parts;
 }
 
-int ReadSnapshotAnswerFile(const std::string& path, SnapshotAnswer* answer) {
+int pcc_ReadSnapshotAnswerFile(const std::string& path, SnapshotAnswer* answer) {
     if (!answer) return -1;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return -1;

@@ -32,14 +32,14 @@ public:
     long Cancel(long id);
     // A decoded frame of a service's channel: drawn into the first request
     // that waits for a picture of about that time. → 1 drawn, 0 none wanted it.
-    int MatchFrame(int service, int channel, int64_t frameTime, const unsigned char* rgb, int width,
-                   int height);
+    int pcc_MatchSnapshotFrame(int service, int channel, int64_t frameTime, const unsigned char* rgb,
+                               int width, int height);
     // The drain's pass: answered requests end with status 1, those older
     // than 10 s with -3; → (request id, status) in table order.
     std::vector<std::pair<long, int>> Collect(int64_t now);
 
 private:
-    struct Entry {
+    struct SnapshotRequest {
         int service = -1, channel = 0;
         bool answered = false, drawing = false;
         int time = 0;
@@ -47,11 +47,11 @@ private:
         DrawCOM* sink = nullptr;
         int64_t requested = 0;
     };
-    void FreeLocked(std::unique_lock<std::mutex>& lock, Entry& e);
+    void FreeLocked(std::unique_lock<std::mutex>& lock, SnapshotRequest& e);
 
     std::mutex m_lock;
     std::condition_variable m_drawn;
-    std::array<Entry, kSnapshotRequests> m_entries{};
+    std::array<SnapshotRequest, kSnapshotRequests> m_entries{};
 };
 
 // Map-picture records: 0 for the blocking request, 1..15 for the others.
@@ -68,16 +68,16 @@ public:
     bool WaitBlocking(int seconds);
     // The reply of a map-picture request: writes the picture and gives the
     // 268-byte record for the drain. → false when no record asked for it.
-    bool Receive(int service, const char* body, std::size_t length, std::vector<uint8_t>& record);
+    bool ReceiveMapPic(int service, const char* body, std::size_t length, std::vector<uint8_t>& record);
 
 private:
-    struct Record {
+    struct MapPicRequest {
         int service = 0, group = 0;
         std::string path;  // empty: free
     };
     std::mutex m_lock;
     std::condition_variable_any m_answered;
-    std::array<Record, kMapPicRecords> m_records{};
+    std::array<MapPicRequest, kMapPicRecords> m_records{};
     bool m_blocking = false;
 };
 
@@ -100,4 +100,4 @@ struct SnapshotAnswer {
 };
 // → 0 with the answer; -1 when the file cannot be read, its header is
 // incomplete, its kind unknown or its data shorter than its length.
-int ReadSnapshotAnswerFile(const std::string& path, SnapshotAnswer* answer);
+int pcc_ReadSnapshotAnswerFile(const std::string& path, SnapshotAnswer* answer);

@@ -33,12 +33,12 @@ std::string PolygonText(const std::vector<VdRegion>& points) {
 
 }  // namespace
 
-struct CVideoDisp::Entry {
+struct CVideoDisp::ViewEntry {
     std::shared_ptr<DrawCOM> display;  // empty: a free place
     const DrawCOM* key = nullptr;
     int childView = 0;
     int group = 0;
-    uint32_t mode = 0;
+    uint32_t EventDisplayMode = 0;
     int width = 0, height = 0;
     uint32_t seconds = 0;
     uint16_t milliseconds = 0;
@@ -54,7 +54,7 @@ struct CVideoDisp::Entry {
     std::string snapshotPath;
 
     void Reset() {
-        *this = Entry{};
+        *this = ViewEntry{};
         for (auto& k : ids) k.fill(-1);
         for (auto& l : links) l.fill(0);
         faceIds.fill(-1);
@@ -62,11 +62,11 @@ struct CVideoDisp::Entry {
 };
 
 struct CVideoDisp::Lists {
-    Entry entries[2][kVdViews];
+    ViewEntry entries[2][kVdViews];
     FaceList faces[2];  // the live faces, a detection simulation's faces
     Lists() {
         for (auto& list : entries)
-            for (Entry& e : list) e.Reset();
+            for (ViewEntry& e : list) e.Reset();
     }
     // Places used, from place 1 (index 0) up to the first free one.
     int Used(int list) const {
@@ -124,7 +124,7 @@ CVideoDisp::Lists* CVideoDisp::ListsOf(int service, int channel, bool create) {
     return slot.get();
 }
 
-CVideoDisp::Entry* CVideoDisp::Find(int service, int channel, int list, const DrawCOM* key) {
+CVideoDisp::ViewEntry* CVideoDisp::Find(int service, int channel, int list, const DrawCOM* key) {
     Lists* l = ListsOf(service, channel, false);
     if (!l || !key || (list != kVdLive && list != kVdPlayback)) return nullptr;
     for (int i = 0; i < kVdViews && l->entries[list][i].display; ++i)
@@ -155,10 +155,10 @@ int CVideoDisp::SetDrawCOM(DrawCOM* key, int service, int channel, int group, in
     std::shared_ptr<DrawCOM> display = key->weak_from_this().lock();
     if (!display) return -2;
     if (list != kVdLive && list != kVdPlayback) return -1;
-    std::lock_guard lk(m_lock);
+    std::lock_guard lk(RegistryLock);
     Lists* l = ListsOf(service, channel, true);
     for (int i = 0; i < kVdViews; ++i) {
-        Entry& e = l->entries[list][i];
+        ViewEntry& e = l->entries[list][i];
         if (e.display && e.key == key) return i + 1;
         if (!e.display) {
             e.Reset();
@@ -172,9 +172,9 @@ int CVideoDisp::SetDrawCOM(DrawCOM* key, int service, int channel, int group, in
     return -1;
 }
 
-std::shared_ptr<DrawCOM> CVideoDisp::RemoveAt(Lists& l, int list, int place, bool* statusShown) {
+std::shared_ptr<DrawCOM> CVideoDisp::RemoveViewAt(Lists& l, int list, int place, bool* statusShown) {
     const int last = l.Used(list) - 1;
-    Entry& e = l.entries[list][place];
+    ViewEntry& e = l.entries[list][place];
     std::shared_ptr<DrawCOM> display = std::move(e.display);
     *statusShown = e.statusShown;
     if (place != last) e = l.entries[list][last];
@@ -197,28 +197,28 @@ int CVideoDisp::RemoveDrawCOM(const DrawCOM* key, int* service, int* channel, in
     std::shared_ptr<DrawCOM> gone;
     bool shown = false;
     {
-        std::lock_guard lk(m_lock);
+        std::lock_guard lk(RegistryLock);
         int s, c, k, i;
         if (!Locate(key, &s, &c, &k, &i)) return 0;
         Lists* l = ListsOf(s, c, false);
         if (service) *service = s;
         if (channel) *channel = c;
         if (group) *group = l->entries[k][i].group;
-        gone = RemoveAt(*l, k, i, &shown);
+        gone = RemoveViewAt(*l, k, i, &shown);
     }
     Retire(gone, shown);
     return 1;
 }
 
 int CVideoDisp::LocateDrawCOM(const DrawCOM* key, int* service, int* channel, int* group, uint32_t* mode) {
-    std::lock_guard lk(m_lock);
+    std::lock_guard lk(RegistryLock);
     int s, c, k, i;
     if (!Locate(key, &s, &c, &k, &i)) return 0;
-    const Entry& e = ListsOf(s, c, false)->entries[k][i];
+    const ViewEntry& e = ListsOf(s, c, false)->entries[k][i];
     if (service) *service = s;
     if (channel) *channel = c;
     if (group) *group = e.group;
-    if (mode) *mode = e.mode;
+    if (mode) *mode = e.EventDisplayMode;
     return 1;
 }
 
@@ -227,16 +227,16 @@ int CVideoDisp::FindView(int service, int list, int channel, const DrawCOM* key,
     std::shared_ptr<DrawCOM> gone;
     bool shown = false;
     {
-        std::lock_guard lk(m_lock);
-        Entry* e = Find(service, channel, list, key);
+        std::lock_guard lk(RegistryLock);
+        ViewEntry* e = Find(service, channel, list, key);
         if (!e) return -1;
         if (group) *group = e->group;
-        if (mode) *mode = e->mode;
+        if (mode) *mode = e->EventDisplayMode;
         if (width) *width = e->width;
         if (height) *height = e->height;
         if (remove) {
             Lists* l = ListsOf(service, channel, false);
-            gone = RemoveAt(*l, list, static_cast<int>(e - l->entries[list]), &shown);
+            gone = RemoveViewAt(*l, list, static_cast<int>(e - l->entries[list]), &shown);
         }
     }
     Retire(gone, shown);
@@ -248,7 +248,7 @@ int CVideoDisp::RemovePlaybackViewByGroup(int service, int channel, int group) {
     std::shared_ptr<DrawCOM> gone;
     bool shown = false;
     {
-        std::lock_guard lk(m_lock);
+        std::lock_guard lk(RegistryLock);
         Lists* l = ListsOf(service, channel, false);
         if (!l) return -1;
         const int n = l->Used(kVdPlayback);
@@ -256,29 +256,29 @@ int CVideoDisp::RemovePlaybackViewByGroup(int service, int channel, int group) {
         for (int i = 0; i < n && at < 0; ++i)
             if (l->entries[kVdPlayback][i].group == group) at = i;
         if (at < 0) return -1;
-        gone = RemoveAt(*l, kVdPlayback, at, &shown);
+        gone = RemoveViewAt(*l, kVdPlayback, at, &shown);
     }
     Retire(gone, shown);
     return 1;
 }
 
 int CVideoDisp::SetSinglePlaybackGroup(int service, int channel, int view, int group) {
-    std::lock_guard lk(m_lock);
+    std::lock_guard lk(RegistryLock);
     Lists* l = ListsOf(service, channel, false);
     if (!ValidService(service) || !ValidDisplayChannel(channel) || view < 1 || view > kVdViews) return -1;
     if (!l) return 0;
-    Entry& e = l->entries[kVdPlayback][view - 1];
+    ViewEntry& e = l->entries[kVdPlayback][view - 1];
     if (!e.display || e.group != -2) return 0;
     e.group = group;
     return 1;
 }
 
 int CVideoDisp::SetPendingPlaybackGroup(int service, int channel, int group) {
-    std::lock_guard lk(m_lock);
+    std::lock_guard lk(RegistryLock);
     if (!ValidService(service) || !ValidDisplayChannel(channel)) return -1;
     Lists* l = ListsOf(service, channel, false);
     if (!l) return 0;
-    for (Entry& e : l->entries[kVdPlayback])
+    for (ViewEntry& e : l->entries[kVdPlayback])
         if (e.display && e.group == -1) {
             e.group = group;
             return 1;
@@ -287,7 +287,7 @@ int CVideoDisp::SetPendingPlaybackGroup(int service, int channel, int group) {
 }
 
 int CVideoDisp::IsGroupInUse(int service, int group) {
-    std::lock_guard lk(m_lock);
+    std::lock_guard lk(RegistryLock);
     for (int c = 1; c <= kVdChannels; ++c) {
         Lists* l = ListsOf(service, c, false);
         if (!l) continue;
@@ -298,7 +298,7 @@ int CVideoDisp::IsGroupInUse(int service, int group) {
 }
 
 int CVideoDisp::IsChannelShown(int service, int channel, int group) {
-    std::lock_guard lk(m_lock);
+    std::lock_guard lk(RegistryLock);
     Lists* l = ListsOf(service, channel, false);
     if (!l) return 0;
     if (group == 0) return l->entries[kVdLive][0].display ? 1 : 0;
@@ -309,7 +309,7 @@ int CVideoDisp::IsChannelShown(int service, int channel, int group) {
 
 // The entry whose frame time a group keeps: place 1 of the live list for
 // group 0, else the playback entry of the group. Under the lock.
-CVideoDisp::Entry* CVideoDisp::TimeEntry(int service, int channel, int group) {
+CVideoDisp::ViewEntry* CVideoDisp::TimeEntry(int service, int channel, int group) {
     Lists* l = ListsOf(service, channel, false);
     if (!l || group < 0) return nullptr;
     auto& list = l->entries[group == 0 ? kVdLive : kVdPlayback];
@@ -319,8 +319,8 @@ CVideoDisp::Entry* CVideoDisp::TimeEntry(int service, int channel, int group) {
 }
 
 int CVideoDisp::SetFrameTime(int service, int channel, int group, uint32_t seconds, uint16_t ms) {
-    std::lock_guard lk(m_lock);
-    Entry* e = TimeEntry(service, channel, group);
+    std::lock_guard lk(RegistryLock);
+    ViewEntry* e = TimeEntry(service, channel, group);
     if (!e) return 0;
     e->seconds = seconds;
     e->milliseconds = ms;
@@ -328,8 +328,8 @@ int CVideoDisp::SetFrameTime(int service, int channel, int group, uint32_t secon
 }
 
 int CVideoDisp::GetFrameTime(int service, int channel, int group, uint32_t* seconds, uint16_t* ms) {
-    std::lock_guard lk(m_lock);
-    const Entry* e = TimeEntry(service, channel, group);
+    std::lock_guard lk(RegistryLock);
+    const ViewEntry* e = TimeEntry(service, channel, group);
     if (!e) return 0;
     if (seconds) *seconds = e->seconds;
     if (ms) *ms = e->milliseconds;
@@ -337,10 +337,10 @@ int CVideoDisp::GetFrameTime(int service, int channel, int group, uint32_t* seco
 }
 
 int CVideoDisp::GetPlaybackTimeOf(const DrawCOM* key, uint32_t* seconds, uint16_t* ms) {
-    std::lock_guard lk(m_lock);
+    std::lock_guard lk(RegistryLock);
     for (int s = 0; s < kVdServices; ++s)
         for (int c = 1; c <= kVdChannels; ++c)
-            if (Entry* e = Find(s, c, kVdPlayback, key)) {
+            if (ViewEntry* e = Find(s, c, kVdPlayback, key)) {
                 if (seconds) *seconds = e->seconds;
                 if (ms) *ms = e->milliseconds;
                 return 1;
@@ -349,10 +349,10 @@ int CVideoDisp::GetPlaybackTimeOf(const DrawCOM* key, uint32_t* seconds, uint16_
 }
 
 int CVideoDisp::GetFrameSize(const DrawCOM* key, int* width, int* height) {
-    std::lock_guard lk(m_lock);
+    std::lock_guard lk(RegistryLock);
     int s, c, k, i;
     if (!Locate(key, &s, &c, &k, &i)) return 0;
-    const Entry& e = ListsOf(s, c, false)->entries[k][i];
+    const ViewEntry& e = ListsOf(s, c, false)->entries[k][i];
     if (width) *width = e.width;
     if (height) *height = e.height;
     return 1;
@@ -362,8 +362,8 @@ int CVideoDisp::SetStatusBar(int service, int channel, bool playback, const Draw
                              const std::string& text) {
     std::shared_ptr<DrawCOM> d;
     {
-        std::lock_guard lk(m_lock);
-        Entry* e = Find(service, channel, playback ? kVdPlayback : kVdLive, key);
+        std::lock_guard lk(RegistryLock);
+        ViewEntry* e = Find(service, channel, playback ? kVdPlayback : kVdLive, key);
         if (!e) return 1;
         d = e->display;
         e->statusShown = show;
@@ -377,7 +377,7 @@ int CVideoDisp::SetStatusBar(int service, int channel, bool playback, const Draw
 void CVideoDisp::UpdateStatusText(int service, int channel, const std::string& text) {
     std::vector<std::pair<std::shared_ptr<DrawCOM>, int>> shown;
     {
-        std::lock_guard lk(m_lock);
+        std::lock_guard lk(RegistryLock);
         Lists* l = ListsOf(service, channel, false);
         if (!l) return;
         for (int i = 0; i < kVdViews && l->entries[kVdLive][i].display; ++i)
@@ -392,28 +392,28 @@ void CVideoDisp::UpdateStatusText(int service, int channel, const std::string& t
 
 int CVideoDisp::SetSnapshotPath(const DrawCOM* key, const std::string& path) {
     if (path.empty()) return -1;
-    std::lock_guard lk(m_lock);
+    std::lock_guard lk(RegistryLock);
     int s, c, k, i;
     if (!Locate(key, &s, &c, &k, &i)) return 0;
     const std::string cut = path.substr(0, 127);
     for (int list : {kVdLive, kVdPlayback})
-        if (Entry* e = Find(s, c, list, key)) e->snapshotPath = cut;
+        if (ViewEntry* e = Find(s, c, list, key)) e->snapshotPath = cut;
     return 0;
 }
 
 int CVideoDisp::ClearSnapshotPath(const DrawCOM* key) {
-    std::lock_guard lk(m_lock);
+    std::lock_guard lk(RegistryLock);
     int s, c, k, i;
     if (!Locate(key, &s, &c, &k, &i)) return 0;
     for (int list : {kVdLive, kVdPlayback})
-        if (Entry* e = Find(s, c, list, key)) e->snapshotPath.clear();
+        if (ViewEntry* e = Find(s, c, list, key)) e->snapshotPath.clear();
     return 0;
 }
 
 int CVideoDisp::TakeSnapshotPath(int service, int channel, const DrawCOM* key, std::string* path) {
-    std::lock_guard lk(m_lock);
+    std::lock_guard lk(RegistryLock);
     for (int list : {kVdLive, kVdPlayback}) {
-        Entry* e = Find(service, channel, list, key);
+        ViewEntry* e = Find(service, channel, list, key);
         if (e && !e->snapshotPath.empty()) {
             if (path) *path = e->snapshotPath;
             e->snapshotPath.clear();
@@ -424,11 +424,11 @@ int CVideoDisp::TakeSnapshotPath(int service, int channel, const DrawCOM* key, s
 }
 
 int CVideoDisp::TakeGroupSnapshotPath(int service, int channel, int group, std::string* path) {
-    std::lock_guard lk(m_lock);
+    std::lock_guard lk(RegistryLock);
     Lists* l = ListsOf(service, channel, false);
     for (int list : {kVdLive, kVdPlayback})
         for (int i = 0; l && i < kVdViews; ++i) {
-            Entry& e = l->entries[list][i];
+            ViewEntry& e = l->entries[list][i];
             if (e.display && e.group == group && !e.snapshotPath.empty()) {
                 if (path) *path = e.snapshotPath;
                 e.snapshotPath.clear();
@@ -441,8 +441,8 @@ int CVideoDisp::TakeGroupSnapshotPath(int service, int channel, int group, std::
 void CVideoDisp::SetViewParams(int service, int channel, const DrawCOM* key, long a, long b, long c, long d) {
     std::shared_ptr<DrawCOM> view;
     {
-        std::lock_guard lk(m_lock);
-        if (Entry* e = Find(service, channel, kVdLive, key)) view = e->display;
+        std::lock_guard lk(RegistryLock);
+        if (ViewEntry* e = Find(service, channel, kVdLive, key)) view = e->display;
     }
     if (view) view->ViewParams(a, b, c, d);
 }
@@ -451,7 +451,7 @@ void CVideoDisp::DrawFrame(int service, int channel, int group, const uint8_t* f
     if (!ValidService(service) || group < 0 || !ValidDisplayChannel(channel)) return;
     std::vector<std::pair<std::shared_ptr<DrawCOM>, bool>> targets;  // view, face boxes to draw or clear
     {
-        std::lock_guard lk(m_lock);
+        std::lock_guard lk(RegistryLock);
         Lists* l = ListsOf(service, channel, false);
         if (!l) return;
         auto& list = l->entries[group == 0 ? kVdLive : kVdPlayback];
@@ -459,7 +459,8 @@ void CVideoDisp::DrawFrame(int service, int channel, int group, const uint8_t* f
             if (group != 0 && list[i].group != group) continue;
             list[i].width = width;
             list[i].height = height;
-            const FaceList* faces = group == 0 ? FacesOfView(l->faces, list[i].mode, list[i].owner) : nullptr;
+            const FaceList* faces =
+                group == 0 ? FacesOfView(l->faces, list[i].EventDisplayMode, list[i].owner) : nullptr;
             targets.emplace_back(list[i].display, (faces && faces->count > 0) || list[i].faceBoxes > 0);
             if (group != 0) break;  // a playback picture has one view
         }
@@ -505,21 +506,21 @@ void CVideoDisp::DrawFaces(int service, int channel, const std::shared_ptr<DrawC
     int drawnCount = 0;
     std::array<Box, kVdFaceBoxes> boxes{};
     int n = 0;
-    auto entryOf = [&](Lists& l) -> Entry* {
+    auto entryOf = [&](Lists& l) -> ViewEntry* {
         for (int i = 0; i < kVdViews && l.entries[kVdLive][i].display; ++i)
             if (l.entries[kVdLive][i].display == view) return &l.entries[kVdLive][i];
         return nullptr;
     };
     {
-        std::lock_guard lk(m_lock);
+        std::lock_guard lk(RegistryLock);
         Lists* l = ListsOf(service, channel, false);
-        Entry* e = l ? entryOf(*l) : nullptr;
+        ViewEntry* e = l ? entryOf(*l) : nullptr;
         if (!e) return;
         drawnCount = std::min(e->faceBoxes, kVdFaceBoxes);
         std::copy_n(e->faceIds.begin(), drawnCount, drawn.begin());
-        auto* faces = const_cast<FaceList*>(FacesOfView(l->faces, e->mode, e->owner));
+        auto* faces = const_cast<FaceList*>(FacesOfView(l->faces, e->EventDisplayMode, e->owner));
         if (faces && faces->count > 0) {
-            const Entry& first = l->entries[kVdLive][0];  // keeps the channel's frame time
+            const ViewEntry& first = l->entries[kVdLive][0];  // keeps the channel's frame time
             const int64_t age =
                 (int64_t{first.seconds} - faces->seconds) * 1000 - faces->milliseconds + first.milliseconds;
             if (age < 0 || age > 799) {
@@ -548,9 +549,9 @@ void CVideoDisp::DrawFaces(int service, int channel, const std::shared_ptr<DrawC
         made[static_cast<std::size_t>(i)] =
             static_cast<int32_t>(view->AddRectangle(b.x, b.y, b.w, b.h, 0, 0, 255, 0));
     }
-    std::lock_guard lk(m_lock);
+    std::lock_guard lk(RegistryLock);
     Lists* l = ListsOf(service, channel, false);
-    if (Entry* e = l ? entryOf(*l) : nullptr) {
+    if (ViewEntry* e = l ? entryOf(*l) : nullptr) {
         e->faceIds.fill(-1);
         std::copy_n(made.begin(), n, e->faceIds.begin());
         e->faceBoxes = n;
@@ -565,8 +566,8 @@ void CVideoDisp::DrawOverlay(int kind, int service, int channel, int list, const
     std::array<std::array<int32_t, kVdKindSlots>, kVdKinds> ids;
     std::array<std::array<uint32_t, 4>, 2> links;
     {
-        std::lock_guard lk(m_lock);
-        Entry* e = Find(service, channel, list, key);
+        std::lock_guard lk(RegistryLock);
+        ViewEntry* e = Find(service, channel, list, key);
         if (!e) return;
         d = e->display;
         ids = e->ids;
@@ -690,8 +691,8 @@ void CVideoDisp::DrawOverlay(int kind, int service, int channel, int list, const
                 break;
         }
     }
-    std::lock_guard lk(m_lock);
-    if (Entry* e = Find(service, channel, list, key); e && e->display == d) {
+    std::lock_guard lk(RegistryLock);
+    if (ViewEntry* e = Find(service, channel, list, key); e && e->display == d) {
         e->ids[static_cast<std::size_t>(kind)] = mine;
         e->links = links;
     }
@@ -702,14 +703,14 @@ int CVideoDisp::ShowEventItem(int kind, const DrawCOM* key, int service, int cha
     std::lock_guard ol(m_overlayLock);
     std::vector<std::pair<const DrawCOM*, bool>> views;  // key, show
     {
-        std::lock_guard lk(m_lock);
+        std::lock_guard lk(RegistryLock);
         Lists* l = ListsOf(service, channel, false);
         if (!l) return 0;
         for (int i = 0; i < kVdViews; ++i) {
-            const Entry& e = l->entries[kVdLive][i];
+            const ViewEntry& e = l->entries[kVdLive][i];
             if (!e.display) continue;
             if (key ? e.key != key : e.owner != 0) continue;
-            views.emplace_back(e.key, (e.mode & kKinds[kind].modeBit) != 0);
+            views.emplace_back(e.key, (e.EventDisplayMode & kKinds[kind].modeBit) != 0);
         }
     }
     for (auto [view, show] : views) DrawOverlay(kind, service, channel, kVdLive, view, show, o);
@@ -721,7 +722,7 @@ int CVideoDisp::ShowOwnerEventItem(int service, int channel, int kind, const VdO
     std::lock_guard ol(m_overlayLock);
     const DrawCOM* view = nullptr;
     {
-        std::lock_guard lk(m_lock);
+        std::lock_guard lk(RegistryLock);
         Lists* l = ListsOf(service, channel, false);
         if (!l) return 0;
         for (int i = 0; i < kVdViews && !view; ++i)
@@ -733,8 +734,8 @@ int CVideoDisp::ShowOwnerEventItem(int service, int channel, int kind, const VdO
 }
 
 void CVideoDisp::SetViewOwner(int service, int channel, const DrawCOM* key, int owner) {
-    std::lock_guard lk(m_lock);
-    if (Entry* e = Find(service, channel, kVdLive, key)) e->owner = owner;
+    std::lock_guard lk(RegistryLock);
+    if (ViewEntry* e = Find(service, channel, kVdLive, key)) e->owner = owner;
 }
 
 void CVideoDisp::ClearViewOwner(int service, int channel, const DrawCOM* key) {
@@ -742,8 +743,8 @@ void CVideoDisp::ClearViewOwner(int service, int channel, const DrawCOM* key) {
 }
 
 int CVideoDisp::GetViewOwner(int service, int channel, const DrawCOM* key, int* owner) {
-    std::lock_guard lk(m_lock);
-    Entry* e = Find(service, channel, kVdLive, key);
+    std::lock_guard lk(RegistryLock);
+    ViewEntry* e = Find(service, channel, kVdLive, key);
     if (!e) return 0;
     if (owner) *owner = e->owner;
     return 1;
@@ -751,15 +752,15 @@ int CVideoDisp::GetViewOwner(int service, int channel, const DrawCOM* key, int* 
 
 int CVideoDisp::SetEventMode(int service, int channel, int group, const DrawCOM* key, uint32_t mode) {
     if (!ValidService(service) || !ValidDisplayChannel(channel) || group != 0) return -1;
-    std::lock_guard lk(m_lock);
-    if (Entry* e = Find(service, channel, kVdLive, key)) e->mode = mode;
+    std::lock_guard lk(RegistryLock);
+    if (ViewEntry* e = Find(service, channel, kVdLive, key)) e->EventDisplayMode = mode;
     return 1;
 }
 
 void CVideoDisp::SetFaceList(int service, int channel, int owner, int count, const FaceBoxTrack* faces) {
     if (!ValidService(service) || !ValidDisplayChannel(channel)) return;
     const int n = faces ? std::clamp(count, 0, kVdFaces) : 0;
-    std::lock_guard lk(m_lock);
+    std::lock_guard lk(RegistryLock);
     Lists* l = ListsOf(service, channel, false);
     if (!l) return;
     FaceList& f = l->faces[owner > 0 ? 1 : 0];
@@ -773,15 +774,15 @@ void CVideoDisp::SetFaceList(int service, int channel, int owner, int count, con
 }
 
 int CVideoDisp::FaceBoxCount(int service, int channel, const DrawCOM* key) {
-    std::lock_guard lk(m_lock);
-    const Entry* e = Find(service, channel, kVdLive, key);
+    std::lock_guard lk(RegistryLock);
+    const ViewEntry* e = Find(service, channel, kVdLive, key);
     return e ? e->faceBoxes : -1;
 }
 
 void CVideoDisp::Clear() {
     std::vector<std::unique_ptr<Lists>> all;
     {
-        std::lock_guard lk(m_lock);
+        std::lock_guard lk(RegistryLock);
         all.swap(m_lists);
         m_lists.resize(static_cast<std::size_t>(kVdServices * kVdChannels));
     }

@@ -126,7 +126,7 @@ public:
     // Removes every entry (the control's end).
     void Clear();
 
-    struct Entry;
+    struct ViewEntry;
     struct Lists;
     struct FaceList {
         FaceBoxTrack faces[kVdFaces];
@@ -138,16 +138,16 @@ public:
 
 private:
     Lists* ListsOf(int service, int channel, bool create);
-    Entry* Find(int service, int channel, int list, const DrawCOM* key);
-    Entry* TimeEntry(int service, int channel, int group);
+    ViewEntry* Find(int service, int channel, int list, const DrawCOM* key);
+    ViewEntry* TimeEntry(int service, int channel, int group);
     bool Locate(const DrawCOM* key, int* service, int* channel, int* list, int* place);
-    std::shared_ptr<DrawCOM> RemoveAt(Lists& lists, int list, int place, bool* statusShown);
+    std::shared_ptr<DrawCOM> RemoveViewAt(Lists& lists, int list, int place, bool* statusShown);
     void Retire(const std::shared_ptr<DrawCOM>& display, bool statusShown);
     void DrawOverlay(int kind, int service, int channel, int list, const DrawCOM* key, bool show,
                      const VdOverlay* o);
     void DrawFaces(int service, int channel, const std::shared_ptr<DrawCOM>& view);
 
-    std::recursive_mutex m_lock;  // the registry lock
-    std::mutex m_overlayLock;     // serialises overlay drawing
+    std::recursive_mutex RegistryLock;  // the registry lock
+    std::mutex m_overlayLock;           // serialises overlay drawing
     std::vector<std::unique_ptr<Lists>> m_lists;
 };

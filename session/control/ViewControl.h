@@ -79,16 +79,16 @@ public:
     virtual int SendXml(int id, const std::string& text, uint32_t tag) = 0;
     // The control core's stream links (a channel, or the service's playback
     // tunnel 0xFFF8, of a group: 0 live). → 0 taken, -1 no control core.
-    virtual int LinkStream(int id, uint32_t channel, int32_t group) = 0;
-    virtual int UnlinkStream(int id, uint32_t channel, int32_t group) = 0;
+    virtual int pcc_LinkMediaTunnel(int id, uint32_t channel, int32_t group) = 0;
+    virtual int pcc_UnlinkMediaTunnel(int id, uint32_t channel, int32_t group) = 0;
     // A playback action on a channel of a group, for the control core's
     // silence watch of that stream: `seconds` without a picture before it
     // reports no data, 0 none (a paused or playing group may send nothing).
     // → 0 taken, -1 no control core.
     virtual int NotifyPlaybackAction(int id, int channel, int32_t group, int seconds) = 0;
     // Audio of a remote service's channel; true when the core took it.
-    virtual bool StartAudio(int id, int channel, int32_t group) = 0;
-    virtual bool StopAudio(int id, int channel, int32_t group) = 0;
+    virtual bool pcc_StartAudioPlay(int id, int channel, int32_t group) = 0;
+    virtual bool pcc_StopAudioPlay(int id, int channel, int32_t group) = 0;
     // The audio format of a remote service's channel; false when unknown.
     virtual bool AudioFormatOf(int id, int channel, int32_t group, AudioFormat* format) = 0;
     // A record for the host's tick (a full channel drops it).
@@ -199,13 +199,13 @@ public:
     void OnTalkbackSlotEnded(int slot) override;
     // The service's link dropped (main thread): unlinks its streams.
     void OnLinkLoss(int service);
-    // Each pass of the main thread: the manual-record keep-alive.
-    void MainPass();
+    // Each pass of the main thread: the manual-record keep-alive of every service.
+    void pcc_ManualRecordKeepAlive();
     // Once a second from the main thread.
     void PreConnectTimeOut(int64_t now);
     // From the host's tick: relinks the playback tunnels and live channels
     // of reconnected services. → true when it did something.
-    bool RelinkStreams(int64_t now);
+    bool pcc_RelinkStreams(int64_t now);
     // The decoded-frame callback's delivery (tunnel thread): a picture
     // (24-bit, width × height) for a channel of a group, or none.
     void DeliverFrame(int service, uint32_t channel, int32_t group, uint32_t seconds, uint16_t milliseconds,
@@ -249,8 +249,11 @@ public:
     void AssignPlaybackGroup(int group);
     int RequestMediaFrameTunnel(int service);
     int ReleaseMediaFrameTunnel(int service, int tunnel);
-    int RequestLocalTunnel(int service, int group, int channel);
-    int ReleaseLocalTunnel(int service, int group, int channel);
+    // The service's playback tunnel, when it has one, goes back to its
+    // recorder and its link ends. → true when there was one.
+    bool ReleaseServiceTunnel(int service);
+    int pcc_RequestLocalTunnel(int service, int group, int channel);
+    int pcc_ReleaseLocalTunnel(int service, int group, int channel);
 
     struct Channel;
     struct ServiceState;
@@ -272,9 +275,9 @@ private:
     Channel* ChannelOf(int service, int channel, ViewService* info = nullptr);
     int Send(int service, const std::string& text, uint32_t tag);
     int SendLinkCommand(int id, int service, int group, int channel);
-    bool PlayAudioOn(int service, int channel, int group, bool play);
-    int OpenTalkbackSlot(const ViewService& v, Channel* ch, int service, int channel,
-                         const AudioFormat& format, bool pendingOnly);
+    bool pcc_PlayAudio(int service, int channel, int group, bool play);
+    int pcc_OpenTalkbackSlot(const ViewService& v, Channel* ch, int service, int channel,
+                             const AudioFormat& format, bool pendingOnly);
     long RegisterLive(DrawCOM* object, int service, int channel, int childView);
     long RegisterShared(DrawCOM* object, int service, int channel, int childView);
     long RegisterSingle(DrawCOM* object, int service, int channel, int childView);
@@ -282,7 +285,7 @@ private:
     void ReleasePlaybackGroup(int service, int group);
     void AddPlaybackChannel(int user, int service, int group, int channel);
     void RemovePlaybackChannel(int service, int group, int channel);
-    static bool StepPlayback(long action, long direction, long time, PlayState& state, PlayCmd* cmd,
+    static bool pcc_Playback(long action, long direction, long time, PlayState& state, PlayCmd* cmd,
                              int* settle, bool* changed);
     long RunSingle(SinglePlayback& entry);
     void ApplyPlaybackAction(int service, int group, int channel, bool changed, int settle);
@@ -312,8 +315,8 @@ private:
     // The shared playback.
     int m_pbService = -1;
     int m_groupId = 0;
-    PlayState m_pb;
-    std::array<SinglePlayback, 64> m_single{};
+    PlayState m_ppsPlaybackState;
+    std::array<SinglePlayback, 64> SinglePlaybackTable{};
     std::mutex m_segmentLock;
     // Per service and channel (service × 65 + channel).
     std::vector<SegmentMap> m_recordMaps, m_eventMaps;

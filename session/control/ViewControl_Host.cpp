@@ -34,10 +34,10 @@ public:
         return true;
     }
     int SendXml(int id, const std::string& text, uint32_t tag) override { return m_send(id, text, tag); }
-    int LinkStream(int id, uint32_t channel, int32_t group) override {
+    int pcc_LinkMediaTunnel(int id, uint32_t channel, int32_t group) override {
         return vcc_TunnelLink(id, channel, group, m_core.Tunnel()) == 0 ? 0 : -1;
     }
-    int UnlinkStream(int id, uint32_t channel, int32_t group) override {
+    int pcc_UnlinkMediaTunnel(int id, uint32_t channel, int32_t group) override {
         return vcc_TunnelUnlink(id, channel, group, m_core.Tunnel()) == 0 ? 0 : -1;
     }
     int NotifyPlaybackAction(int id, int channel, int32_t group, int seconds) override {
@@ -46,10 +46,10 @@ public:
                    ? 0
                    : -1;
     }
-    bool StartAudio(int id, int channel, int32_t group) override {
+    bool pcc_StartAudioPlay(int id, int channel, int32_t group) override {
         return vcc_TunnelStartAudio(id, static_cast<uint32_t>(channel), group, m_core.Tunnel()) == 0;
     }
-    bool StopAudio(int id, int channel, int32_t group) override {
+    bool pcc_StopAudioPlay(int id, int channel, int32_t group) override {
         return vcc_TunnelStopAudio(id, static_cast<uint32_t>(channel), group, m_core.Tunnel()) == 0;
     }
     // The media player keeps no audio format of a live channel yet.

@@ -56,24 +56,25 @@ int ViewControl::SendLinkCommand(int id, int service, int group, int channel) {
     return Send(service, LocalServiceCommand(id, service, group, channel), kTagMediaLink);
 }
 
-int ViewControl::RequestLocalTunnel(int service, int group, int channel) {
+int ViewControl::pcc_RequestLocalTunnel(int service, int group, int channel) {
     ViewService v;
     if (!m_host.Service(service, &v) || !v.local) return 1;
     return SendLinkCommand(kCmdLocalTunnelOpen, service, group, channel) == 1 ? 1 : -1;
 }
 
-int ViewControl::ReleaseLocalTunnel(int service, int group, int channel) {
+int ViewControl::pcc_ReleaseLocalTunnel(int service, int group, int channel) {
     ViewService v;
     if (!m_host.Service(service, &v) || !v.local) return 1;
     return SendLinkCommand(kCmdLocalTunnelRelease, service, group, channel) == 1 ? 1 : 0;
 }
 
-bool ViewControl::PlayAudioOn(int service, int channel, int group, bool play) {
+bool ViewControl::pcc_PlayAudio(int service, int channel, int group, bool play) {
     ViewService v;
     if (!m_host.Service(service, &v)) return false;
     if (v.local)
         return SendLinkCommand(play ? kCmdLocalAudioStart : kCmdLocalAudioStop, service, group, channel) == 1;
-    return play ? m_host.StartAudio(service, channel, group) : m_host.StopAudio(service, channel, group);
+    return play ? m_host.pcc_StartAudioPlay(service, channel, group)
+                : m_host.pcc_StopAudioPlay(service, channel, group);
 }
 
 // ------------------------------------------------------------ registration
@@ -105,16 +106,16 @@ long ViewControl::RegisterLive(DrawCOM* object, int service, int channel, int ch
             }
     }
     if (!consumed && !m_disp.IsChannelShown(service, channel, 0)) {
-        m_host.LinkStream(service, static_cast<uint32_t>(channel), 0);
-        RequestLocalTunnel(service, 0, channel);
+        m_host.pcc_LinkMediaTunnel(service, static_cast<uint32_t>(channel), 0);
+        pcc_RequestLocalTunnel(service, 0, channel);
         linked = true;
     }
     if (m_disp.SetDrawCOM(object, service, channel, 0, childView, kVdLive) > 0) return 1;
     // Refused: the stream opened for it (or kept for the pre-connect) goes
     // again unless another view still shows the channel.
     if ((linked || consumed) && !m_disp.IsChannelShown(service, channel, 0)) {
-        m_host.UnlinkStream(service, static_cast<uint32_t>(channel), 0);
-        ReleaseLocalTunnel(service, 0, channel);
+        m_host.pcc_UnlinkMediaTunnel(service, static_cast<uint32_t>(channel), 0);
+        pcc_ReleaseLocalTunnel(service, 0, channel);
     }
     return -10;
 }
@@ -143,7 +144,7 @@ void ViewControl::StopOneChannel(int service, int group, int channel) {
                 audioOff = flag != 0;
                 flag = 0;
             }
-            if (audioOff) PlayAudioOn(service, channel, group, false);
+            if (audioOff) pcc_PlayAudio(service, channel, group, false);
             std::lock_guard lk(m_audioLock);
             if (ch->talkState != 0 || ch->talkSlot >= 0) {
                 if (ch->talkSlot >= 0) m_host.Talkback().Close(ch->talkSlot);
@@ -158,8 +159,8 @@ void ViewControl::StopOneChannel(int service, int group, int channel) {
                 held |= e.service == service && e.channel == channel;
         }
         if (!held) {
-            m_host.UnlinkStream(service, static_cast<uint32_t>(channel), group);
-            ReleaseLocalTunnel(service, group, channel);
+            m_host.pcc_UnlinkMediaTunnel(service, static_cast<uint32_t>(channel), group);
+            pcc_ReleaseLocalTunnel(service, group, channel);
         }
     }
     if (group <= 0) return;
@@ -170,7 +171,7 @@ void ViewControl::StopOneChannel(int service, int group, int channel) {
         if (group == m_groupId) {
             m_pbService = -1;
             m_groupId = 0;
-            m_pb = PlayState{};
+            m_ppsPlaybackState = PlayState{};
         }
     }
 }
@@ -199,7 +200,7 @@ long ViewControl::PlayAudio(DrawCOM* object, bool play) {
         std::lock_guard lk(m_lock);
         if ((group != 0 ? ch->playbackAudio : ch->liveAudio) == (play ? 1 : 0)) return 1;
     }
-    if (!PlayAudioOn(service, channel, group, play)) return -5;
+    if (!pcc_PlayAudio(service, channel, group, play)) return -5;
     std::lock_guard lk(m_lock);
     (group != 0 ? ch->playbackAudio : ch->liveAudio) = play ? 1 : 0;
     return 1;
@@ -344,8 +345,8 @@ long ViewControl::PreConnect(long channel, long service, long timeoutSec) {
         if (e.service < 0 && !free) free = &e;
     if (!free) return -2;
     if (!m_disp.IsChannelShown(s, c, 0)) {
-        if (RequestLocalTunnel(s, 0, c) < 0) return -11;
-        m_host.LinkStream(s, static_cast<uint32_t>(c), 0);
+        if (pcc_RequestLocalTunnel(s, 0, c) < 0) return -11;
+        m_host.pcc_LinkMediaTunnel(s, static_cast<uint32_t>(c), 0);
     }
     if (timeoutSec == 0 || timeoutSec > 20) timeoutSec = 20;
     *free = {s, c, m_host.Now() + timeoutSec};
@@ -365,8 +366,8 @@ long ViewControl::CancelPreConnect(long channel, long service) {
     if (!pick) return -1;
     *pick = PreConnectEntry{};
     if (!m_disp.IsChannelShown(s, c, 0)) {
-        ReleaseLocalTunnel(s, 0, c);
-        m_host.UnlinkStream(s, static_cast<uint32_t>(c), 0);
+        pcc_ReleaseLocalTunnel(s, 0, c);
+        m_host.pcc_UnlinkMediaTunnel(s, static_cast<uint32_t>(c), 0);
     }
     return 1;
 }
@@ -381,8 +382,8 @@ void ViewControl::PreConnectTimeOut(int64_t now) {
         for (const PreConnectEntry& o : m_preconnect)
             again |= o.service == gone.service && o.channel == gone.channel;
         if (!again && !m_disp.IsChannelShown(gone.service, gone.channel, 0)) {
-            ReleaseLocalTunnel(gone.service, 0, gone.channel);
-            m_host.UnlinkStream(gone.service, static_cast<uint32_t>(gone.channel), 0);
+            pcc_ReleaseLocalTunnel(gone.service, 0, gone.channel);
+            m_host.pcc_UnlinkMediaTunnel(gone.service, static_cast<uint32_t>(gone.channel), 0);
         }
     }
 }
@@ -395,13 +396,13 @@ void ViewControl::OnLinkLoss(int service) {
     if (!v.local)
         for (int c = 1; c <= kViewChannels; ++c)
             if (m_disp.IsChannelShown(service, c, 0))
-                m_host.UnlinkStream(service, static_cast<uint32_t>(c), 0);
+                m_host.pcc_UnlinkMediaTunnel(service, static_cast<uint32_t>(c), 0);
     {
         std::lock_guard lk(m_preconnectLock);
         for (PreConnectEntry& e : m_preconnect)
             if (e.service == service) {
                 if (!m_disp.IsChannelShown(service, e.channel, 0))
-                    m_host.UnlinkStream(service, static_cast<uint32_t>(e.channel), 0);
+                    m_host.pcc_UnlinkMediaTunnel(service, static_cast<uint32_t>(e.channel), 0);
                 e = PreConnectEntry{};
             }
     }
@@ -417,10 +418,10 @@ void ViewControl::OnLinkLoss(int service) {
         st.relinkTime = 0;
         st.relinkNeeded = true;
     }
-    if (linked) m_host.UnlinkStream(service, kPlaybackTunnelChannel, tunnel);
+    if (linked) m_host.pcc_UnlinkMediaTunnel(service, kPlaybackTunnelChannel, tunnel);
 }
 
-bool ViewControl::RelinkStreams(int64_t now) {
+bool ViewControl::pcc_RelinkStreams(int64_t now) {
     bool did = false;
     for (int i = 0; i < kViewServices; ++i) {
         ViewService v;
@@ -442,9 +443,9 @@ bool ViewControl::RelinkStreams(int64_t now) {
             did = true;
         } else if (tunnel > 0 && !flag && relink + 10 < now) {
             if (v.local) {
-                RequestLocalTunnel(i, tunnel, static_cast<int>(kPlaybackTunnelChannel));
+                pcc_RequestLocalTunnel(i, tunnel, static_cast<int>(kPlaybackTunnelChannel));
             } else {
-                m_host.LinkStream(i, kPlaybackTunnelChannel, tunnel);
+                m_host.pcc_LinkMediaTunnel(i, kPlaybackTunnelChannel, tunnel);
                 std::lock_guard lk(m_lock);
                 st.tunnelFlag = true;
             }
@@ -463,8 +464,8 @@ bool ViewControl::RelinkStreams(int64_t now) {
         if (relinkLive) {
             for (int c = 1; c <= kViewChannels; ++c)
                 if (m_disp.IsChannelShown(i, c, 0)) {
-                    m_host.LinkStream(i, static_cast<uint32_t>(c), 0);
-                    RequestLocalTunnel(i, 0, c);
+                    m_host.pcc_LinkMediaTunnel(i, static_cast<uint32_t>(c), 0);
+                    pcc_RequestLocalTunnel(i, 0, c);
                 }
             did = true;
         }

@@ -9,9 +9,11 @@ using viewcmd::Compose;
 
 namespace {
 
-constexpr int kPlaybackOpen = 20481, kPlaybackClose = 20482, kPlaybackSetChannel = 20486,
-              kPlaybackRemoveChannel = 20487, kPlaybackControl = 20491, kChannelData = 28675,
-              kEventSegments = 16390, kTunnelOpen = 22529, kTunnelClose = 22530, kTunnelGetFrame = 28676;
+// The command ids.
+constexpr int PLAYBACK_OPEN = 20481, PLAYBACK_CLOSE = 20482, PLAYBACK_SETCHANNEL = 20486,
+              PLAYBACK_REMOVECHANNEL = 20487, PLAYBACK_CONTROL = 20491, DATABASE_GETCHANNELDATA = 28675,
+              EVENTQUERY_GETSEGMENTS = 16390, MEDIATUNNEL_OPEN = 22529, MEDIATUNNEL_CLOSE = 22530,
+              MEDIATUNNEL_GETFRAME = 28676;
 // A map longer than this is not kept (a recorder asks for far fewer).
 constexpr long kLargestMap = 1 << 20;
 // The silence a stopped, slowed or fast-moving group may keep before its
@@ -38,27 +40,27 @@ int ViewControl::OpenPlaybackGroup(int service) {
     if (m_host.Service(service, &v) && v.type == 1)
         return m_host.camera.openPlayback && m_host.camera.openPlayback(service) == 0 ? 0 : -1;
     const std::string one = "1";
-    return SendServiceCommand(service, Compose(kPlaybackOpen, &one, {}));
+    return SendServiceCommand(service, Compose(PLAYBACK_OPEN, &one, {}));
 }
 
 void ViewControl::ReleasePlaybackGroup(int service, int group) {
-    SendServiceCommand(service, Compose(kPlaybackClose, nullptr, {{"GroupID", group}}));
+    SendServiceCommand(service, Compose(PLAYBACK_CLOSE, nullptr, {{"GroupID", group}}));
 }
 
 void ViewControl::AddPlaybackChannel(int user, int service, int group, int channel) {
     ViewService v;
     if (m_host.Service(service, &v) && v.type == 1) {
         // A camera streams the group's channel at once: no answer to wait for.
-        if (group > 0) m_host.LinkStream(service, static_cast<uint32_t>(channel), group);
+        if (group > 0) m_host.pcc_LinkMediaTunnel(service, static_cast<uint32_t>(channel), group);
         return;
     }
     const std::string u = std::to_string(user);
-    SendServiceCommand(service, Compose(kPlaybackSetChannel, &u, {{"GroupID", group}, {"CH", channel}}));
+    SendServiceCommand(service, Compose(PLAYBACK_SETCHANNEL, &u, {{"GroupID", group}, {"CH", channel}}));
 }
 
 void ViewControl::RemovePlaybackChannel(int service, int group, int channel) {
     SendServiceCommand(service,
-                       Compose(kPlaybackRemoveChannel, nullptr, {{"GroupID", group}, {"CH", channel}}));
+                       Compose(PLAYBACK_REMOVECHANNEL, nullptr, {{"GroupID", group}, {"CH", channel}}));
 }
 
 int ViewControl::SendPlaybackCmd(int service, int group, const PlayCmd& c) {
@@ -77,7 +79,7 @@ int ViewControl::SendPlaybackCmd(int service, int group, const PlayCmd& c) {
                    ? 1
                    : 0;
     }
-    const std::string text = Compose(kPlaybackControl, nullptr,
+    const std::string text = Compose(PLAYBACK_CONTROL, nullptr,
                                      {{"GroupID", group},
                                       {"Action", c.action},
                                       {"Direction", c.direction},
@@ -87,12 +89,29 @@ int ViewControl::SendPlaybackCmd(int service, int group, const PlayCmd& c) {
 }
 
 int ViewControl::RequestMediaFrameTunnel(int service) {
-    return SendServiceCommand(service, Compose(kTunnelOpen, nullptr, {}));
+    return SendServiceCommand(service, Compose(MEDIATUNNEL_OPEN, nullptr, {}));
 }
 
 int ViewControl::ReleaseMediaFrameTunnel(int service, int tunnel) {
-    SendServiceCommand(service, Compose(kTunnelClose, nullptr, {{"TunnelID", tunnel}}));
+    SendServiceCommand(service, Compose(MEDIATUNNEL_CLOSE, nullptr, {{"TunnelID", tunnel}}));
     return 0;
+}
+
+bool ViewControl::ReleaseServiceTunnel(int service) {
+    ViewService v;
+    if (service < 0 || service >= kViewServices || !m_host.Service(service, &v)) return false;
+    ServiceState& st = State(service, v.generation);
+    int tunnel;
+    bool linked;
+    {
+        std::lock_guard lk(m_lock);
+        tunnel = st.tunnelId, linked = st.tunnelFlag;
+        st.tunnelId = 0, st.tunnelFlag = false, st.relinkTime = 0;
+    }
+    if (tunnel <= 0) return false;
+    ReleaseMediaFrameTunnel(service, tunnel);
+    if (linked) m_host.pcc_UnlinkMediaTunnel(service, kPlaybackTunnelChannel, tunnel);
+    return true;
 }
 
 // ------------------------------------------------------------ registration
@@ -136,7 +155,7 @@ long ViewControl::RegisterSingle(DrawCOM* object, int service, int channel, int 
     int view;
     {
         std::lock_guard lk(m_lock);
-        for (SinglePlayback& e : m_single)
+        for (SinglePlayback& e : SinglePlaybackTable)
             if (!e.key) {
                 entry = &e;
                 break;
@@ -156,7 +175,7 @@ long ViewControl::RegisterSingle(DrawCOM* object, int service, int channel, int 
 
 void ViewControl::FreeSinglePB(const DrawCOM* key, int channel) {
     std::lock_guard lk(m_lock);
-    for (SinglePlayback& e : m_single)
+    for (SinglePlayback& e : SinglePlaybackTable)
         if (e.key == key && e.channel == channel) {
             e = SinglePlayback{};
             return;
@@ -165,7 +184,7 @@ void ViewControl::FreeSinglePB(const DrawCOM* key, int channel) {
 
 ViewControl::SinglePlayback* ViewControl::SingleOf(const DrawCOM* key) {
     if (!key) return nullptr;
-    for (SinglePlayback& e : m_single)
+    for (SinglePlayback& e : SinglePlaybackTable)
         if (e.key == key) return &e;
     return nullptr;
 }
@@ -188,7 +207,7 @@ void ViewControl::AssignPlaybackGroup(int group) {
 
 // ------------------------------------------------------------ actions
 
-bool ViewControl::StepPlayback(long action, long direction, long time, PlayState& st, PlayCmd* cmd,
+bool ViewControl::pcc_Playback(long action, long direction, long time, PlayState& st, PlayCmd* cmd,
                                int* settle, bool* changed) {
     PlayState n = st;
     if (n.direction != 0) n.lastDirection = n.direction;
@@ -248,7 +267,7 @@ long ViewControl::Playback(long action, long direction, long time) {
         std::lock_guard lk(m_lock);
         group = m_groupId;
         service = m_pbService;
-        state = m_pb;
+        state = m_ppsPlaybackState;
     }
     if (group <= 0) return -40;
     ViewService v;
@@ -257,12 +276,12 @@ long ViewControl::Playback(long action, long direction, long time) {
     PlayCmd cmd;
     int settle = 0;
     bool changed = false;
-    if (!StepPlayback(action, direction, time, state, &cmd, &settle, &changed)) return -1;
+    if (!pcc_Playback(action, direction, time, state, &cmd, &settle, &changed)) return -1;
     // A command that did not go out leaves the state as it was.
     if (SendPlaybackCmd(service, group, cmd) != 1) return -5;
     {
         std::lock_guard lk(m_lock);
-        if (m_groupId == group) m_pb = state;
+        if (m_groupId == group) m_ppsPlaybackState = state;
     }
     for (int c = 1; c <= kViewChannels; ++c) ApplyPlaybackAction(service, group, c, changed, settle);
     return 1;
@@ -279,7 +298,7 @@ long ViewControl::RunSingle(SinglePlayback& entry) {
     int settle = 0;
     bool changed = false;
     PlayState state = e.state;
-    if (!StepPlayback(e.action, e.state.direction, e.time, state, &cmd, &settle, &changed)) return -5;
+    if (!pcc_Playback(e.action, e.state.direction, e.time, state, &cmd, &settle, &changed)) return -5;
     if (SendPlaybackCmd(e.service, e.group, cmd) != 1) return -5;
     {
         std::lock_guard lk(m_lock);
@@ -308,25 +327,25 @@ long ViewControl::Playback_Single(DrawCOM* object, long action, long direction, 
 long ViewControl::PlaybackAction() {
     std::lock_guard lk(m_lock);
     if (m_groupId <= 0) return 0;
-    if (m_pb.direction == 0) return m_pb.speed == 1 ? 1 : 0;
-    return m_pb.speed == 0 ? 2 : m_pb.speed == 1 ? 3 : 4;
+    if (m_ppsPlaybackState.direction == 0) return m_ppsPlaybackState.speed == 1 ? 1 : 0;
+    return m_ppsPlaybackState.speed == 0 ? 2 : m_ppsPlaybackState.speed == 1 ? 3 : 4;
 }
 
 long ViewControl::PlaybackDirection() {
     std::lock_guard lk(m_lock);
-    return m_groupId > 0 ? m_pb.direction : 0;
+    return m_groupId > 0 ? m_ppsPlaybackState.direction : 0;
 }
 
 long ViewControl::PlaybackSpeed() {
     std::lock_guard lk(m_lock);
-    return m_groupId > 0 && m_pb.direction != 0 ? m_pb.speed : 0;
+    return m_groupId > 0 && m_ppsPlaybackState.direction != 0 ? m_ppsPlaybackState.speed : 0;
 }
 
 long ViewControl::SharedTime(bool milliseconds) {
     int group, service, direction;
     {
         std::lock_guard lk(m_lock);
-        group = m_groupId, service = m_pbService, direction = m_pb.direction;
+        group = m_groupId, service = m_pbService, direction = m_ppsPlaybackState.direction;
     }
     if (group <= 0 || PlaybackAction() == 0) return 0;
     uint32_t best = 0;
@@ -399,7 +418,7 @@ long ViewControl::Playback_RequestData(long service, long channel, long begin, l
                                       count);
         return 1;
     }
-    return RequestData(kChannelData, service, channel, begin, end, count);
+    return RequestData(DATABASE_GETCHANNELDATA, service, channel, begin, end, count);
 }
 
 void ViewControl::OnCameraSegments(int service, int channel, int64_t begin, int64_t end, int64_t first,
@@ -427,7 +446,7 @@ void ViewControl::OnCameraPlaybackGroup(int service, int group) {
     if (group > 0) AssignPlaybackGroup(group);
 }
 long ViewControl::Event_RequestData(long service, long channel, long begin, long end, long count) {
-    return RequestData(kEventSegments, service, channel, begin, end, count);
+    return RequestData(EVENTQUERY_GETSEGMENTS, service, channel, begin, end, count);
 }
 
 long ViewControl::RetrieveData(std::vector<SegmentMap>& maps, long service, long channel, long begin,
@@ -465,13 +484,13 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
     ViewService v;
     if (!m_host.Service(service, &v)) return;
     switch (id) {
-        case kChannelData:
-        case kEventSegments: {
+        case DATABASE_GETCHANNELDATA:
+        case EVENTQUERY_GETSEGMENTS: {
             const long ch = r.Int("CH", 0);
             if (ch < 1 || ch > kViewChannels) return;
             long count = std::max(0L, r.Int("SegCount", 0));
             std::lock_guard lk(m_segmentLock);
-            auto& maps = id == kChannelData ? m_recordMaps : m_eventMaps;
+            auto& maps = id == DATABASE_GETCHANNELDATA ? m_recordMaps : m_eventMaps;
             if (maps.empty()) maps.resize(MapIndex(kViewServices, 0));
             SegmentMap& m = maps[MapIndex(service, ch)];
             if (count > kLargestMap) {
@@ -480,7 +499,7 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
             }
             m.begin = static_cast<int32_t>(r.Int("BeginTime", 0));
             m.end = static_cast<int32_t>(r.Int("EndTime", 0));
-            m.first = id == kChannelData ? static_cast<int32_t>(r.Int("FirstTime", 0)) : m.begin;
+            m.first = id == DATABASE_GETCHANNELDATA ? static_cast<int32_t>(r.Int("FirstTime", 0)) : m.begin;
             const std::string seg = r.Text("SegData");
             m.data.assign(static_cast<std::size_t>(count) + 1, 0);
             std::memcpy(m.data.data(), seg.data(),
@@ -488,7 +507,7 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
             m.count = static_cast<int32_t>(count);
             return;
         }
-        case kPlaybackOpen: {
+        case PLAYBACK_OPEN: {
             const long user = r.Int("UserData", 0), group = r.Int("GroupID", 0);
             if (user == 0) return;
             int oldGroup, shared;
@@ -516,11 +535,11 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
                 // Every view that waited is gone: the group is not kept.
                 ReleasePlaybackGroup(shared, static_cast<int>(group));
                 std::lock_guard lk(m_lock);
-                if (m_groupId == group) m_pbService = -1, m_groupId = 0, m_pb = PlayState{};
+                if (m_groupId == group) m_pbService = -1, m_groupId = 0, m_ppsPlaybackState = PlayState{};
             }
             return;
         }
-        case kPlaybackSetChannel: {
+        case PLAYBACK_SETCHANNEL: {
             const long user = r.Int("UserData", -1), group = r.Int("GroupID", 0), ch = r.Int("CH", 0);
             if (group <= 0) return;
             if (user < 0 || ch <= 0) {
@@ -532,7 +551,7 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
                 bool known = false;
                 {
                     std::lock_guard lk(m_lock);
-                    for (SinglePlayback& e : m_single)
+                    for (SinglePlayback& e : SinglePlaybackTable)
                         if (e.key && e.view == user && e.service == service && e.channel == ch) {
                             known = true;
                             if (e.group <= 0) {
@@ -551,11 +570,11 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
                                               static_cast<int>(group));
             }
             if (replay) RunSingle(*replay);
-            RequestLocalTunnel(service, static_cast<int>(group), static_cast<int>(ch));
-            m_host.LinkStream(service, static_cast<uint32_t>(ch), static_cast<int32_t>(group));
+            pcc_RequestLocalTunnel(service, static_cast<int>(group), static_cast<int>(ch));
+            m_host.pcc_LinkMediaTunnel(service, static_cast<uint32_t>(ch), static_cast<int32_t>(group));
             return;
         }
-        case kTunnelOpen: {
+        case MEDIATUNNEL_OPEN: {
             const long tunnel = r.Int("TunnelID", 0);
             ServiceState& st = State(service, v.generation);
             std::lock_guard lk(m_lock);
@@ -567,20 +586,9 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
             }
             return;
         }
-        case kTunnelGetFrame: {
-            if (ret != 1001) return;
-            ServiceState& st = State(service, v.generation);
-            int tunnel;
-            bool linked;
-            {
-                std::lock_guard lk(m_lock);
-                tunnel = st.tunnelId, linked = st.tunnelFlag;
-                st.tunnelId = 0, st.tunnelFlag = false, st.relinkTime = 0;
-            }
-            ReleaseMediaFrameTunnel(service, tunnel);
-            if (linked) m_host.UnlinkStream(service, kPlaybackTunnelChannel, tunnel);
+        case MEDIATUNNEL_GETFRAME:
+            if (ret == 1001) ReleaseServiceTunnel(service);  // the recorder lost it
             return;
-        }
         default:
             return;
     }

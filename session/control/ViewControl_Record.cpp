@@ -66,7 +66,7 @@ long ViewControl::ManualRecord(DrawCOM* object) {
 
 // A recorder ends a manual recording after its post-alarm time: the start
 // is repeated while the flag is set.
-void ViewControl::MainPass() {
+void ViewControl::pcc_ManualRecordKeepAlive() {
     for (int i = 0; i < kViewServices; ++i) {
         {
             std::lock_guard lk(m_lock);

@@ -35,8 +35,8 @@ void ViewControl::PostAudioPostFailure(int service, int channel) {
 
 // Under the audio-slot lock.
 // The service and channel are looked up before the lock is taken.
-int ViewControl::OpenTalkbackSlot(const ViewService& v, Channel* ch, int service, int channel,
-                                  const AudioFormat& format, bool pendingOnly) {
+int ViewControl::pcc_OpenTalkbackSlot(const ViewService& v, Channel* ch, int service, int channel,
+                                      const AudioFormat& format, bool pendingOnly) {
     if (ch->talkState != 1 && pendingOnly) return 1;
     ch->talkSlot = m_host.Talkback().Open(v.record, format, v.record.port, channel);
     if (ch->talkSlot < 0) {
@@ -67,7 +67,7 @@ long ViewControl::AudioPost(DrawCOM* object, bool start) {
     // pcc_StartTalkback.
     if (ch->formatKnown) {
         const AudioFormat format = ch->format;
-        if (OpenTalkbackSlot(v, ch, service, channel, format, false) < 0) return -5;
+        if (pcc_OpenTalkbackSlot(v, ch, service, channel, format, false) < 0) return -5;
         ch->talkState = 1;
         return 1;
     }
@@ -88,7 +88,7 @@ long ViewControl::AudioPost(DrawCOM* object, bool start) {
         return -5;
     lk.lock();
     if (ch->talkSlot >= 0) return 1;
-    if (OpenTalkbackSlot(v, ch, service, channel, format, false) < 0) return -5;
+    if (pcc_OpenTalkbackSlot(v, ch, service, channel, format, false) < 0) return -5;
     ch->talkState = 1;
     return 1;
 }
@@ -122,7 +122,7 @@ void ViewControl::OnMediaLinkReply(int service, const char* text, std::size_t le
         f.reserved[0] = static_cast<uint8_t>(r.Int("ByteOrder", 0));
         f.reserved[1] = static_cast<uint8_t>(r.Int("DataSign", 0));
         f.reserved[2] = static_cast<uint8_t>(r.Int("Header", 0));
-        OpenTalkbackSlot(v, c, service, static_cast<int>(ch), f, true);
+        pcc_OpenTalkbackSlot(v, c, service, static_cast<int>(ch), f, true);
         return;
     }
     if (result != 1) return;
@@ -138,7 +138,7 @@ void ViewControl::OnMediaLinkReply(int service, const char* text, std::size_t le
             std::lock_guard lk(m_lock);
             tunnel = st.tunnelId;
         }
-        m_host.LinkStream(service, kPlaybackTunnelChannel, tunnel);
+        m_host.pcc_LinkMediaTunnel(service, kPlaybackTunnelChannel, tunnel);
         std::lock_guard lk(m_lock);
         st.tunnelFlag = true;
         st.relinkTime = 0;

@@ -22,7 +22,7 @@ constexpr std::size_t kMaxCommand = 384000;
 constexpr std::size_t kMaxSnapshotPath = 127;
 constexpr std::size_t kMaxPrefix = 127;
 constexpr auto kPreviewWait = 3s;
-constexpr int kSimulationStart = 32822, kSimulationStop = 32823, kPreviewStop = 22547;
+constexpr int kSimulationStart = 32822, ITLSIM_STOP = 32823, PREVIEW_STOP = 22547;
 
 void Put16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v), p[1] = static_cast<uint8_t>(v >> 8);
@@ -61,7 +61,7 @@ bool ViewMembers::Locate(DrawCOM* view, int* service, int* channel, int* group) 
            m_links.registry->LocateDrawCOM(view, service, channel, group, nullptr);
 }
 
-void ViewMembers::PostSimulation(int slot, int status) {
+void ViewMembers::PostSimulationStatus(int slot, int status) {
     const int32_t record[3] = {0, slot, status};
     m_port.Post(kRecSimulationStatus, record, sizeof record);
 }
@@ -77,11 +77,11 @@ long ViewMembers::StartITLSimulation(const std::string& content, DrawCOM* view) 
         for (int i = 0; i < kSimulationSlots && slot < 0; ++i)
             if (m_simulations[i].state == 0) slot = i;
         if (slot < 0) return -2;
-        m_simulations[slot] = Simulation{0, 1, 0, service, view};
+        m_simulations[slot] = SimulationSlot{0, 1, 0, service, view};
     }
     auto release = [&](long result) {
         std::lock_guard lk(m_lock);
-        m_simulations[slot] = Simulation{};
+        m_simulations[slot] = SimulationSlot{};
         return result;
     };
     pugi::xml_document doc;
@@ -108,16 +108,16 @@ long ViewMembers::StartITLSimulation(const std::string& content, DrawCOM* view) 
 
 long ViewMembers::StopITLSimulation(long id) {
     if (id < 0 || id >= kSimulationSlots) return -1;
-    Simulation s;
+    SimulationSlot s;
     {
         std::lock_guard lk(m_lock);
         s = m_simulations[id];
         if (s.state == 0) return 1;
-        m_simulations[id] = Simulation{};
+        m_simulations[id] = SimulationSlot{};
     }
     RemoveSimulator(s.view);
     m_port.Send(s.service,
-                "<CMD ID=\"" + std::to_string(kSimulationStop) + "\"><Param><SimulatorID>" +
+                "<CMD ID=\"" + std::to_string(ITLSIM_STOP) + "\"><Param><SimulatorID>" +
                     std::to_string(s.simulatorId) + "</SimulatorID></Param></CMD>",
                 kTagSimulation);
     return 1;
@@ -131,29 +131,29 @@ void ViewMembers::OnSimulationNotification(int service, const char* text, std::s
     {
         std::lock_guard lk(m_lock);
         for (int i = 0; i < kSimulationSlots && slot < 0; ++i) {
-            Simulation& s = m_simulations[i];
+            SimulationSlot& s = m_simulations[i];
             if (s.state == 2 && s.simulatorId == id && s.service == service) {
                 s.state = 3;
                 slot = i;
             }
         }
     }
-    if (slot >= 0) PostSimulation(slot, 3);
+    if (slot >= 0) PostSimulationStatus(slot, 3);
 }
 
 void ViewMembers::OnLinkLoss(int service) {
     for (int i = 0; i < kSimulationSlots; ++i) {
-        Simulation s;
+        SimulationSlot s;
         {
             std::lock_guard lk(m_lock);
             s = m_simulations[i];
             if (s.state == 0) continue;
-            m_simulations[i] = Simulation{};
+            m_simulations[i] = SimulationSlot{};
         }
         // Every simulation goes, whatever its service: the recorder that
         // ran it may no longer know it.
         if (s.state > 1) RemoveSimulator(s.view);
-        PostSimulation(i, 0);
+        PostSimulationStatus(i, 0);
     }
     (void)service;
 }
@@ -246,7 +246,7 @@ int ViewMembers::ShowSimulationResult(DrawCOM* view, int type, const std::string
     m_links.editInfo(service, [&](ServiceInfo& info) {
         XmluParser parser;
         if (XMLU_StartParser(&parser, text.size(), text.c_str()) == 1)
-            ParseROIList(info, parser, type, owner);
+            pcc_ParseROIList(info, parser, type, owner);
         XMLU_ReleaseDoc(&parser.pool);
     });
     DrawSimulation(service, channel, owner, type);
@@ -313,14 +313,14 @@ void ViewMembers::OnReply(int service, uint32_t tag, const char* text, std::size
     int state;
     {
         std::lock_guard lk(m_lock);
-        Simulation& s = m_simulations[slot];
+        SimulationSlot& s = m_simulations[slot];
         if (s.state != 1 || s.service != service) return;
         view = s.view;
         if (ret == 0) {
             s.simulatorId = static_cast<int16_t>(simulator);
             s.state = state = 2;
         } else {
-            s = Simulation{};
+            s = SimulationSlot{};
             state = -1;
         }
     }
@@ -328,7 +328,7 @@ void ViewMembers::OnReply(int service, uint32_t tag, const char* text, std::size
         SetSimulationNumber(view, simulator);
     else
         RemoveSimulator(view);
-    PostSimulation(slot, state);
+    PostSimulationStatus(slot, state);
 }
 
 // ------------------------------------------------------------ snapshots
@@ -385,14 +385,14 @@ long ViewMembers::StartPreview(long service, const std::string& content, DrawCOM
         for (int i = 0; i < kPreviewSlots && slot < 0; ++i)
             if (!m_previews[i].view) slot = i;
         if (slot < 0 || !view) return -2;
-        m_previews[slot] = Preview{view, id, 0};  // held while the reply is awaited
+        m_previews[slot] = PreviewSlot{view, id, 0};  // held while the reply is awaited
         m_previewWaiting = id;
         m_previewReplied = false;
         m_previewId = 0;
     }
     auto release = [&](long result) {
         std::lock_guard lk(m_lock);
-        m_previews[slot] = Preview{};
+        m_previews[slot] = PreviewSlot{};
         m_previewWaiting = -1;
         return result;
     };
@@ -428,15 +428,15 @@ long ViewMembers::StartPreview(long service, const std::string& content, DrawCOM
 }
 
 void ViewMembers::StopPreviewSlot(int slot) {
-    Preview p;
+    PreviewSlot p;
     {
         std::lock_guard lk(m_lock);
         p = m_previews[slot];
-        m_previews[slot] = Preview{};
+        m_previews[slot] = PreviewSlot{};
     }
     if (!p.view) return;
     m_port.Send(p.service,
-                "<CMD ID=\"" + std::to_string(kPreviewStop) + "\"><Param><ID>" + std::to_string(p.id) +
+                "<CMD ID=\"" + std::to_string(PREVIEW_STOP) + "\"><Param><ID>" + std::to_string(p.id) +
                     "</ID></Param></CMD>",
                 kTagPreviewStop);
     m_links.registry->RemoveDrawCOM(p.view, nullptr, nullptr, nullptr);

@@ -90,14 +90,14 @@ public:
     std::string AveragePrefix() const;
 
 private:
-    struct Simulation {
+    struct SimulationSlot {
         int16_t simulatorId = 0;
         int16_t state = 0;  // 0 free, 1 start sent, 2 running, 3 running and reported
         int type = 0;
         int service = -1;
         DrawCOM* view = nullptr;
     };
-    struct Preview {
+    struct PreviewSlot {
         DrawCOM* view = nullptr;
         int service = -1;
         int id = 0;
@@ -106,7 +106,7 @@ private:
         int channel = 0;  // 0: free
         int number = 0;
     };
-    void PostSimulation(int slot, int status);
+    void PostSimulationStatus(int slot, int status);
     void StopPreviewSlot(int slot);
     void DrawSimulation(int service, int channel, int owner, int type);
     bool Locate(DrawCOM* view, int* service, int* channel, int* group);
@@ -115,8 +115,8 @@ private:
     ViewMemberLinks m_links;
     mutable std::mutex m_lock;
     std::condition_variable_any m_previewAnswered;
-    std::array<Simulation, kSimulationSlots> m_simulations{};
-    std::array<Preview, kPreviewSlots> m_previews{};
+    std::array<SimulationSlot, kSimulationSlots> m_simulations{};
+    std::array<PreviewSlot, kPreviewSlots> m_previews{};
     std::array<std::array<SimulationView, kSimulationSlots>, 128> m_simViews{};
     int m_previewWaiting = -1;  // the service whose preview reply is awaited
     bool m_previewReplied = false;

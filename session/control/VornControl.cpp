@@ -87,6 +87,7 @@ constexpr uint32_t kTagBlockingBase = 0x00020000;
 constexpr int kSendLock = 0, kServiceLock = 4;
 
 constexpr std::size_t kMaxRequest = 384000;
+constexpr std::size_t kMaxEventText = 384000;
 constexpr std::size_t kReceiveCapacity = 512000;
 constexpr std::size_t kLargestDropped = 4u << 20;
 constexpr auto kBlockingWait = 80s;
@@ -128,7 +129,12 @@ public:
             if (m_viewMembers) m_viewMembers->StopAllPreviews();
         };
         hooks.backupEvent = [this](int job, uint16_t kind, int result) {
-            m_backups.OnJobEvent(job, kind, result);
+            m_backups.OnBackupJobEvent(job, kind, result);
+        };
+        hooks.releaseSlot = [this](int slot) { ReleasePlaybackTunnel(slot); };
+        hooks.freeBuffers = [this] {
+            m_drainBuffer = {};
+            m_moduleBuffer = {};
         };
         m_core = std::make_unique<ControlCore>(ControlCoreModules::Real(), hooks);
         // The views exist before the main thread and the tunnel start.
@@ -150,13 +156,15 @@ public:
         ViewMemberLinks links;
         links.registry = &m_views->Registry();
         links.link = [this](int id, uint32_t ch, int32_t group) {
-            return m_viewHost->LinkStream(id, ch, group);
+            return m_viewHost->pcc_LinkMediaTunnel(id, ch, group);
         };
         links.unlink = [this](int id, uint32_t ch, int32_t group) {
-            return m_viewHost->UnlinkStream(id, ch, group);
+            return m_viewHost->pcc_UnlinkMediaTunnel(id, ch, group);
         };
-        links.localTunnel = [this](int id, int ch) { return m_views->RequestLocalTunnel(id, 0, ch); };
-        links.releaseLocalTunnel = [this](int id, int ch) { return m_views->ReleaseLocalTunnel(id, 0, ch); };
+        links.localTunnel = [this](int id, int ch) { return m_views->pcc_RequestLocalTunnel(id, 0, ch); };
+        links.releaseLocalTunnel = [this](int id, int ch) {
+            return m_views->pcc_ReleaseLocalTunnel(id, 0, ch);
+        };
         links.snapshotFrame = [this](int id, int ch, int group) {
             return m_core->Tunnel()
                        ? vcc_TunnelSnapshot(id, static_cast<uint32_t>(ch), group, m_core->Tunnel())
@@ -219,10 +227,10 @@ public:
             uint32_t n = static_cast<uint32_t>(buf.size());
             const uint16_t type = LocalCtrlMsg_Receive(in, buf.data(), &n);
             if (type == 0) break;
-            if (n > buf.size()) continue;  // never written that long; dropped
-            Dispatch(type, buf.data(), n);
+            if (n > buf.size()) continue;  // longer than the ring: never written
+            pcc_HandleLocalMessage(type, buf.data(), n);
         }
-        if (m_core->Started()) m_views->RelinkStreams(NowSec());
+        if (m_core->Started()) m_views->pcc_RelinkStreams(NowSec());
         // pcc_ProcessSnapshotAnswers.
         for (const auto& [id, status] : m_snapshots.Collect(NowSec()))
             if (m_sink) m_sink->OnRequestSnapshot(id, status);
@@ -416,7 +424,7 @@ public:
     // A decoded picture of a service's playback group, for the snapshot requests.
     int MatchSnapshotFrame(int service, int channel, int64_t frameTime, const unsigned char* rgb, int width,
                            int height) {
-        return m_snapshots.MatchFrame(service, channel, frameTime, rgb, width, height);
+        return m_snapshots.pcc_MatchSnapshotFrame(service, channel, frameTime, rgb, width, height);
     }
 
     long GetMapPic(long lServiceID, bool bBlocking, long lGroupID, const std::string& sFilePath) override {
@@ -723,6 +731,7 @@ private:
         if (!s || id < 0) return -1;
         if (s->state == 0) return 1;
         m_backups.OnLinkLoss(static_cast<int>(id));  // while its stop commands can still go
+        ReleasePlaybackTunnel(static_cast<int>(id));
         m_viewMembers->OnServiceClosed(static_cast<int>(id));
         s->state = 0;
         // The camera goes with its waiting commands.
@@ -743,6 +752,18 @@ private:
         return 1;
     }
 
+    // A recorder service's playback tunnel goes back to its recorder before
+    // the service's link closes (a disconnect, the control's end); the wait
+    // lets the command leave first.
+    void ReleasePlaybackTunnel(int id) {
+        {
+            std::lock_guard lk(m_core->Mutex(kServiceLock));
+            ServiceSlot* s = Slot(id);
+            if (!s || s->state == 0 || s->type != 0) return;
+        }
+        if (m_views->ReleaseServiceTunnel(id)) std::this_thread::sleep_for(30ms);
+    }
+
     // ------------------------------------------------------------ main thread
     void MainThread() {
         int64_t second = 0;
@@ -753,7 +774,7 @@ private:
                 for (int k = 0; k < 4 && HandleIncoming(i, buf); ++k) ++work;
             }
             work += ProcessModuleMessage();
-            m_views->MainPass();
+            m_views->pcc_ManualRecordKeepAlive();
             PollServiceInfo();
             const int64_t now = NowSec();
             if (now != second) {
@@ -809,20 +830,22 @@ private:
         std::memcpy(&kind, header, 4);
         std::memcpy(&tag, header + 4, 4);
         const char* text = reinterpret_cast<const char*>(buf.data());
+        // Texts end at their trailing zero bytes; a body that carries bytes
+        // after its text (a map picture) keeps the length the link reported.
         std::size_t len = n;
         while (len && text[len - 1] == '\0') --len;
-        if (kind == kKindReply) OnReply(s, tag, text, len);
+        if (kind == kKindReply) OnReply(s, tag, text, len, n);
         if (kind == kKindNotify) OnNotify(s, tag, text, len);
         return true;
     }
 
-    void OnReply(ServiceSlot& s, uint32_t tag, const char* text, std::size_t len) {
+    void OnReply(ServiceSlot& s, uint32_t tag, const char* text, std::size_t len, std::size_t bodyLength) {
         const int id = s.serviceId;
         if (id < 0 || id >= kServiceSlots) return;
         if (m_infoHandler.OnReply(id, Info(id), s.shutdownAnnounced, tag, text, len, NowMs())) return;
         if (tag == kTagMapPicture) {
             std::vector<uint8_t> record;
-            if (m_mapPics.Receive(id, text, len, record))
+            if (m_mapPics.ReceiveMapPic(id, text, bodyLength, record))
                 PostRecord(kRecMapPic, record.data(), static_cast<uint32_t>(record.size()));
         } else if (tag == kTagPlayback) {
             m_seams->OnPlaybackReply(id, text, len);
@@ -880,7 +903,7 @@ private:
             XMLU_ReleaseDoc(&p.pool);
             s.shutdownAnnounced = true;
             PostStatus(s.serviceId, 128 + value);
-            if (value == 0) m_infoHandler.ResetChannels(s.serviceId, Info(s.serviceId));
+            if (value == 0) m_infoHandler.pcc_ResetChannels(s.serviceId, Info(s.serviceId));
         }
     }
 
@@ -1000,21 +1023,23 @@ private:
     }
 
     // ------------------------------------------------------------ drain
-    void Dispatch(uint16_t type, const uint8_t* p, uint32_t n) {
+    void pcc_HandleLocalMessage(uint16_t type, const uint8_t* p, uint32_t n) {
         auto word = [&](int k) {
             int32_t v = 0;
             if (n >= static_cast<uint32_t>(4 * (k + 1))) std::memcpy(&v, p + 4 * k, 4);
             return static_cast<long>(v);
         };
+        // A text ends at its first zero byte and is cut at the longest text
+        // an event carries.
         auto text = [&](uint32_t from) {
-            std::string t = n > from ? std::string(reinterpret_cast<const char*>(p) + from, n - from) : "";
-            t.resize(strnlen(t.c_str(), t.size()));
-            return t;
+            const char* at = reinterpret_cast<const char*>(p) + from;
+            return n > from ? std::string(at, strnlen(at, std::min<std::size_t>(n - from, kMaxEventText)))
+                            : std::string();
         };
         DVornControlCOMEvents* e = m_sink;
         switch (type) {
             case kRecResponse:
-                FireOnResponse(word(0), text(4));
+                pcc_FireOnResponse(word(0), text(4));
                 break;
             case kRecServiceStatus: {
                 const long id = word(0), status = word(1);
@@ -1085,7 +1110,7 @@ private:
             vcc_TunnelRemoveServer(static_cast<int>(id), s->record.address, s->mediaPort, m_core->Tunnel());
     }
 
-    void FireOnResponse(long id, const std::string& text) {
+    void pcc_FireOnResponse(long id, const std::string& text) {
         std::vector<ResponseHook*> hooks;
         {
             std::lock_guard lk(m_hookLock);
@@ -1105,7 +1130,9 @@ private:
     std::unique_ptr<ViewMembers> m_viewMembers;
     CoreStep m_startFailure = CoreStep::None;
     DVornControlCOMEvents* m_sink = nullptr;
-    std::vector<uint8_t> m_drainBuffer = std::vector<uint8_t>(kCtrlReadBufferSize);
+    // As long as the longest record the channel holds: a longer text is cut
+    // when it is fired, never lost.
+    std::vector<uint8_t> m_drainBuffer = std::vector<uint8_t>(LOCALCTRLMSG_RING_SIZE);
     std::vector<uint8_t> m_moduleBuffer = std::vector<uint8_t>(0xFFFF);  // the framework's longest payload
     std::string m_brand, m_vendor, m_key;
     std::atomic<long> m_timeout{0};

@@ -91,7 +91,11 @@ struct BfcCache {
     Mapping headerMap;
     Mapping lockMap;
     SharedLock* shared = nullptr;
-    std::timed_mutex local;
+    // The local kind's lock: a binary semaphore, whose bounded wait runs on
+    // the steady clock through a condition variable. A timed mutex waits in
+    // pthread_mutex_clocklock, which the thread checker does not see: it
+    // would report every cache's lock as a race.
+    rt::Semaphore local{1, 1};
     std::string name;
     std::atomic<uint32_t> wantedWidth{0}, wantedHeight{0};
     std::atomic<rt::Semaphore*> consumeSignal{nullptr};
@@ -186,7 +190,7 @@ bool BFC_Lock(BfcCache* cache) {
     if (!cache) return false;
     // Uncontended (the usual case) without reading the clock for a deadline.
     if (cache->kind == BFC_KIND_LOCAL)
-        return cache->local.try_lock() || cache->local.try_lock_for(BFC_LOCK_TIMEOUT);
+        return cache->local.TryAcquire() || cache->local.AcquireFor(BFC_LOCK_TIMEOUT);
     timespec until{};
     clock_gettime(CLOCK_REALTIME, &until);
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(BFC_LOCK_TIMEOUT).count();
@@ -209,7 +213,7 @@ bool BFC_Lock(BfcCache* cache) {
 void BFC_Unlock(BfcCache* cache) {
     if (!cache) return;
     if (cache->kind == BFC_KIND_LOCAL)
-        cache->local.unlock();
+        cache->local.Release();
     else
         pthread_mutex_unlock(&cache->shared->mutex);
 }

@@ -152,6 +152,10 @@ int MEDR_Init(uint16_t cacheCount, uint32_t serverCount) {
         c.cacheId = id;
     }
     m.engine = SME_CreateEngine(medr_ParseMessage, medr_DefaultHandler);
+    // The media receiver ends inside its users' own bounds (the streaming
+    // control's whole stop takes at most 3 s): a link whose ending cannot
+    // even be sent (its session is gone) is given up after 1.2 s.
+    if (m.engine) SME_SetReleasePatience(m.engine, 40);
     const bool transport =
         m.engine && vtc::VTCD_Init(0, static_cast<uint16_t>(std::min<uint32_t>(serverCount, 0xFFFF)), 0);
     if (transport) m.transport = vtc::VTCD_AddModule(2, SME_ModuleId(m.engine));
@@ -357,6 +361,12 @@ uint16_t MEDR_GetState(int cacheId) {
     MEDR_LOG(MEDR_LOG_DEBUG, "[MEDR] MEDR_GetState Cache ID %d, machine ID %d", cacheId,
              m.caches[index].machine);
     return SME_GetMachineState(m.engine, m.caches[index].machine);
+}
+
+void MEDR_Wake() {
+    MedrModule& m = medr_Module();
+    std::shared_lock life(g_life);
+    if (Started(m)) SME_Wake(m.engine);
 }
 
 MedrFailure MEDR_GetFailure(int cacheId, uint32_t* status) {

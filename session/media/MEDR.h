@@ -7,7 +7,10 @@
 // the recorder for the stream (command 0xA001), links the recorder's stream
 // to the cache and starts the transfer; it backs off and retries on its own
 // when something fails. Users asking for the same (server, channel, group)
-// share one cache.
+// share one cache. A session that is still open when something fails is
+// logged out before the next login; a recorder that never answers the
+// stream command fills the session's command trackers, which counts as a
+// lost answer (log out, log in again after the pause).
 //
 // Threads: any thread may call; the tables are serialised with the state
 // machines' engine. Failures never reach callers as results: MEDR_GetState
@@ -62,3 +65,6 @@ MedrFailure MEDR_GetFailure(int cacheId, uint32_t* status);
 int MEDR_UserCount();
 // How many receive-cache entries are in use or being released (for tests).
 int MEDR_EntriesInUse();
+// Runs the machines' next cycle now instead of after their idle sleep (for
+// tests that step the clock).
+void MEDR_Wake();

@@ -16,6 +16,7 @@ constexpr uint16_t kLoginAnswer = 0x1915, kLogoutAnswer = 0x1916, kCommandAnswer
                    kLinkAnswer = 0x190D, kTransferAnswer = 0x1911, kStopAnswer = 0x1912,
                    kDestroyAnswer = 0x1913, kChannelClosed = 0x1914, kError = 0x1918;
 constexpr uint32_t kUnknownHost = 22;
+constexpr uint32_t kReplyTimedOut = 17;  // SessionError: a command's reply did not come in time
 constexpr uint16_t kRefusedHost = 0xFFFF;
 constexpr uint32_t kMaxPause = 120;
 
@@ -130,16 +131,14 @@ MEDR_CB(medr_SendCmd) {
 
 MEDR_CB(medr_SendCmdResponse) {
     MedrContext* c = Ctx(context);
-    // A reply that echoes the command word first carries its fields two
-    // bytes further on than the fixed offsets.
-    const uint32_t at = U32(payload, length, MEDIA_STREAM_ANSWER_DATA) == MEDIA_STREAM_COMMAND ? 2 : 0;
-    const uint32_t result = length >= 32 + at ? U32(payload, length, 16 + at) : 0xFFFFFFFFu;
+    constexpr uint32_t at = MEDIA_STREAM_ANSWER_DATA;
+    const uint32_t result = length >= at + MEDIA_STREAM_REPLY_LENGTH ? U32(payload, length, at) : 0xFFFFFFFFu;
     if (result == 0) {
-        c->memoryId = U16(payload, length, 28 + at);
+        c->memoryId = U16(payload, length, at + 12);
         MEDR_LOG(MEDR_LOG_DEBUG,
                  "[MEDR] SendCmdResponse OK %p %d %d, GID %u, CH %u, MemoryID %u, UD %u, HostID %u",
-                 static_cast<void*>(e), mid, sid, U32(payload, length, 20 + at),
-                 U16(payload, length, 30 + at), c->memoryId, U32(payload, length, 24 + at), c->remoteHost);
+                 static_cast<void*>(e), mid, sid, U32(payload, length, at + 4), U16(payload, length, at + 14),
+                 c->memoryId, U32(payload, length, at + 8), c->remoteHost);
         return SME_RESULT_OK;
     }
     SME_RestartMachine(e, mid);
@@ -271,17 +270,42 @@ MEDR_CB(medr_DisconnectResponse) {
     return SME_RESULT_OK;
 }
 
+// Errors after which the transport has already closed the session: nothing
+// is left to log out of.
+bool SessionGone(uint32_t code) {
+    return code == 1 || code == 5 || code == 9;
+}
+
+// The states between an accepted login and a running transfer, whose errors
+// leave through the logout.
+bool LogsOutAfterError(uint16_t state) {
+    switch (state) {
+        case MEDR_STATE_SEND_CMD:
+        case MEDR_STATE_CMD_SENT:
+        case MEDR_STATE_LINK:
+        case MEDR_STATE_LINK_SENT:
+        case MEDR_STATE_DESTROY_SENT:
+        case MEDR_STATE_LOGOUT:
+            return true;
+        default:
+            return false;
+    }
+}
+
 MEDR_CB(medr_ErrorProcess) {
     MedrContext* c = Ctx(context);
     const uint32_t code = U32(payload, length, 0);
     MEDR_LOG(MEDR_LOG_DEBUG, "[MEDR] ErrorProcess %p MID %d, SID %d, HostID %u, ErrorCode %d",
              static_cast<void*>(e), mid, sid, c->remoteHost, static_cast<int>(code));
+    // The transport gave up on an old command's reply: the machine's own
+    // waits already took care of it, and the session is fine.
+    if (code == kReplyTimedOut) return 0;
     medr_NoteFailure(mid, MedrFailure::TransportError, code);
     switch (code) {
         case 1:
         case 4:
         case 5:
-        case 6:
+        case 6:  // every command tracker of the session waits for a lost answer
         case 9:
         case 10:
         case 26:
@@ -290,7 +314,9 @@ MEDR_CB(medr_ErrorProcess) {
         default:
             break;
     }
-    return SME_RESULT_OK;
+    // A session that is still open is logged out before the next login, so
+    // that a recorder that keeps failing never collects sessions.
+    return LogsOutAfterError(sid) && SessionGone(code) ? SME_RESULT_ABORT : SME_RESULT_OK;
 }
 
 uint16_t medr_ParseCommand(SmeEngine* e, int mid, uint16_t sid, void* context, const void* params,
@@ -452,11 +478,15 @@ int medr_RegisterMachine(SmeEngine* e) {
         SME_AddTransition(e, t, r.from, r.next, r.failure, r.kind, r.callback,
                           r.kind == SME_KIND_COMMAND ? r.trigger : 0,
                           r.kind == SME_KIND_MESSAGE ? r.trigger : 0);
-    // Errors: early states go straight back to idle, later ones log out first.
-    for (uint16_t s :
-         {MEDR_STATE_LOGIN, MEDR_STATE_SEND_CMD, MEDR_STATE_CMD_SENT, MEDR_STATE_LINK, MEDR_STATE_LOGOUT,
-          MEDR_STATE_LINK_SENT, MEDR_STATE_DESTROY_SENT, MEDR_STATE_LOGOUT_SENT})
+    // Errors: before an accepted login and while logging out the machine goes
+    // straight back to idle; with a session open it logs out first (idle
+    // directly when the transport closed the session itself).
+    for (uint16_t s : {MEDR_STATE_LOGIN, MEDR_STATE_LOGOUT_SENT})
         SME_AddTransition(e, t, s, MEDR_STATE_IDLE, 0, SME_KIND_MESSAGE, medr_ErrorProcess, 0, kError);
+    for (uint16_t s : {MEDR_STATE_SEND_CMD, MEDR_STATE_CMD_SENT, MEDR_STATE_LINK, MEDR_STATE_LOGOUT,
+                       MEDR_STATE_LINK_SENT, MEDR_STATE_DESTROY_SENT})
+        SME_AddTransition(e, t, s, MEDR_STATE_LOGOUT, MEDR_STATE_IDLE, SME_KIND_MESSAGE, medr_ErrorProcess, 0,
+                          kError);
     for (uint16_t s : {MEDR_STATE_TRANSFER, MEDR_STATE_DESTROY, MEDR_STATE_TRANSFER_SENT,
                        MEDR_STATE_STOP_SENT, MEDR_STATE_RUNNING})
         SME_AddTransition(e, t, s, MEDR_STATE_LOGOUT, 0, SME_KIND_MESSAGE, medr_ErrorProcess, 0, kError);

@@ -35,6 +35,10 @@ inline void MediaFrameSetInfo(VideoFrameRecord* f, uint32_t seconds, uint32_t mi
     f->mediaWord[MPM_FRAME_WORD_CHANNEL] = channel;
 }
 
+// The frame type of a frame that depends on others; a key frame is
+// MPM_KEY_FRAME (1).
+inline constexpr uint8_t MEDIA_FRAME_OTHER = 17;
+
 // ---------------------------------------------------------------- stream command 0xA001
 
 inline constexpr uint32_t MEDIA_STREAM_COMMAND = 0xA001;
@@ -53,14 +57,12 @@ struct MediaStreamCommand {
 };
 static_assert(sizeof(MediaStreamCommand) == 20);
 
-// The recorder's reply block (20 bytes, little-endian): u32 0xA001, u32
-// result, u32 group, u32 user data, u16 memory id, u16 channel (the layout
-// the simulated recorder answers with). In the client's command answer
-// (0x1908) the block starts at byte 14. A reply without the leading 0xA001
-// word is read at the fixed offsets 16 (result), 20 (group), 24 (user data),
-// 28 (memory id) and 30 (channel) of the answer.
-inline constexpr uint16_t MEDIA_STREAM_REPLY_LENGTH = 20;
-inline constexpr std::size_t MEDIA_STREAM_ANSWER_DATA = 14;  // where the reply block sits in 0x1908
+// The recorder's reply block (16 bytes, little-endian): u32 result, u32
+// group, u32 user data, u16 memory id, u16 channel. The command answer
+// (0x1908) carries it from byte 16, so its fields sit at 16 (result), 20
+// (group), 24 (user data), 28 (memory id) and 30 (channel) of the answer.
+inline constexpr uint16_t MEDIA_STREAM_REPLY_LENGTH = 16;
+inline constexpr std::size_t MEDIA_STREAM_ANSWER_DATA = 16;  // where the reply block sits in 0x1908
 
 struct MediaStreamReply {
     uint32_t result = 0;  // 0 accepted
@@ -69,6 +71,7 @@ struct MediaStreamReply {
     uint16_t memoryId = 0;  // the recorder's stream object (its registered channel)
     uint16_t channel = 0;
 };
+static_assert(sizeof(MediaStreamReply) == MEDIA_STREAM_REPLY_LENGTH);
 
 inline bool MediaStreamParseCommand(const uint8_t* data, uint32_t length, MediaStreamCommand* out) {
     if (length < 18) return false;
@@ -80,11 +83,9 @@ inline bool MediaStreamParseCommand(const uint8_t* data, uint32_t length, MediaS
 }
 
 inline void MediaStreamComposeReply(const MediaStreamReply& r, uint8_t out[MEDIA_STREAM_REPLY_LENGTH]) {
-    const uint32_t command = MEDIA_STREAM_COMMAND;
-    std::memcpy(out, &command, 4);
-    std::memcpy(out + 4, &r.result, 4);
-    std::memcpy(out + 8, &r.group, 4);
-    std::memcpy(out + 12, &r.userData, 4);
-    std::memcpy(out + 16, &r.memoryId, 2);
-    std::memcpy(out + 18, &r.channel, 2);
+    std::memcpy(out, &r.result, 4);
+    std::memcpy(out + 4, &r.group, 4);
+    std::memcpy(out + 8, &r.userData, 4);
+    std::memcpy(out + 12, &r.memoryId, 2);
+    std::memcpy(out + 14, &r.channel, 2);
 }

@@ -162,6 +162,12 @@ struct SmeEngine {
         return cb(this, id, state, target, fifth, kind, command, message, payload, length, sender, context);
     }
     uint16_t StateId(int s) const { return s == kNone ? 0 : states[s].id; }
+    // Where the answer a state waits for leads: its first message transition.
+    int AnsweredState(int s) const {
+        for (int ti : states[s].messages)
+            if (transitions[ti].next != kNone) return transitions[ti].next;
+        return kNone;
+    }
     // Applies a callback's result; returns true when the cycle made progress.
     bool Apply(SmeMachineRec& m, int result, int next, int failure, int kind, uint64_t now) {
         switch (result) {
@@ -210,6 +216,19 @@ bool SmeEngine::MachinePass(uint64_t now) {
             if (!m.restart) continue;
         }
         if (m.deadline && (m.deadline < now || releasing)) {
+            // In a release nothing takes an answer any more: a released
+            // machine goes on as if the answer it waits for had come, so it
+            // sends the rest of its ending once and comes to rest. Sent back
+            // instead, it would repeat its request pass after pass until the
+            // release gave up on it (a peer that forgot the request never
+            // answers).
+            if (releasing && m.released) {
+                const int answered = AnsweredState(m.current);
+                if (answered != kNone) {
+                    busy |= Enter(m, answered, now);
+                    continue;
+                }
+            }
             if (m.previous != kNone) {
                 const int back = m.previous;
                 const bool restarts = states[m.current].timeoutRestarts;

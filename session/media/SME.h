@@ -57,8 +57,9 @@ inline constexpr int SME_MAX_MACHINES = 256;
 SmeEngine* SME_CreateEngine(SmeMessageParser parseMessage, SmeCallback defaultHandler);
 // Ends every machine (they are given `SME_SetReleasePatience` polls of 30 ms
 // to reach a final state; a state waiting for an answer is left at once as
-// if its time-out had passed), then the thread. 1, or 0 for no engine or a call
-// from inside a callback.
+// if its answer had come, toward the state its first message transition
+// leads to, or, without one, as if its time-out had passed), then the
+// thread. 1, or 0 for no engine or a call from inside a callback.
 int SME_ReleaseEngine(SmeEngine* engine);
 // How many 30 ms polls a release waits for machines (default 455, ~13.7 s).
 void SME_SetReleasePatience(SmeEngine* engine, int polls);

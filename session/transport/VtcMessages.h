@@ -129,13 +129,17 @@ struct StatusPair {  // 0x1916, 0x1918
     uint32_t value;
 };
 
+// The reply's data start at byte 16, two bytes after its length: openers
+// read their fields at fixed offsets of the 528-byte event.
 struct SendCmdResponse {  // 0x1908, 0x1930
     uint32_t RHostUD;
     uint32_t contextA;
     uint32_t contextB;
     uint16_t length;
+    uint16_t reserved;
     uint8_t data[512];
 };
+static_assert(sizeof(SendCmdResponse) == 528 && offsetof(SendCmdResponse, data) == 16);
 
 struct RemoteNotify {  // 0x1909
     uint32_t RHostUD;

@@ -119,7 +119,6 @@ std::string LoadCameraEventSetting(const std::string& reply);
 // error or refused.
 int32_t Load_DeviceInfo_XML(const std::string& reply);
 
-inline constexpr std::size_t kMaxEventActions = 1024;
 inline constexpr std::size_t kMaxSearchCameras = 256;
 
 }  // namespace Module_XML

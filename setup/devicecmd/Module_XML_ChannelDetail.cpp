@@ -33,12 +33,13 @@ std::string Value(const Slot& s, pugi::xml_node n) {
     return v;
 }
 
+// → whether the value was a number (and stored).
 template <class T>
-void Number(const Slot& s, pugi::xml_node n, T& field) {
+bool Number(const Slot& s, pugi::xml_node n, T& field) {
     if constexpr (sizeof(T) == 2)
-        XmlReply::ToInt16(Value(s, n), field);
+        return XmlReply::ToInt16(Value(s, n), field);
     else
-        XmlReply::ToInt32(Value(s, n), field);
+        return XmlReply::ToInt32(Value(s, n), field);
 }
 
 void Flag(const Slot& s, pugi::xml_node n, int16_t& field) {
@@ -181,11 +182,13 @@ void ReadAudio(const Slot& s, pugi::xml_node group) {
     }
 }
 
-// The speed range is the channel's own: a PTZ group without one of the three
-// values does not take another channel's.
+// The speed range is the channel's own and written only when its group
+// carried all three values: a step alone is no range ("0,0,2" would offer the
+// operator speeds the camera never named), nor are another channel's bounds.
 void ReadPtz(const Slot& s, pugi::xml_node group) {
     const std::size_t c = s.c;
     int16_t lower = 0, upper = 0, step = 0, move = 0;
+    bool hasLower = false, hasUpper = false, hasStep = false;
     for (pugi::xml_node v : group.children()) {
         std::string_view n = v.name();
         if (n == "PTZEnable") {
@@ -195,13 +198,11 @@ void ReadPtz(const Slot& s, pugi::xml_node group) {
         } else if (n == "AutoPan") {
             Number(s, v, s.vorn.iCH_Vorn_AutoPanMode[c]);
         } else if (n == "SpeedLower") {
-            Number(s, v, lower);
+            hasLower = Number(s, v, lower);
         } else if (n == "SpeedUpper") {
-            Number(s, v, upper);
+            hasUpper = Number(s, v, upper);
         } else if (n == "SpeedStep") {
-            Number(s, v, step);
-            s.z.sCH_PTZ_Speed_Range[c] =
-                std::to_string(lower) + "," + std::to_string(upper) + "," + std::to_string(step);
+            hasStep = Number(s, v, step);
         } else if (n == (s.detection ? "Zoom" : "ZoomCont")) {
             Number(s, v, s.z.iCH_PTZ_ZoomContCap[c]);
         } else if (n == (s.detection ? "Focus" : "FocusCont")) {
@@ -222,6 +223,9 @@ void ReadPtz(const Slot& s, pugi::xml_node group) {
             s.z.sFishEyeMode[c] = Value(s, v);
         }
     }
+    if (hasLower && hasUpper && hasStep)
+        s.z.sCH_PTZ_Speed_Range[c] =
+            std::to_string(lower) + "," + std::to_string(upper) + "," + std::to_string(step);
 }
 
 }  // namespace

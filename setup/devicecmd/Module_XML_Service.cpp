@@ -178,11 +178,12 @@ int16_t Load_CHEventAct_XML(const std::string& reply, int16_t rec) {
     for (pugi::xml_node actions : response.children("ActionList")) {
         std::size_t count = XmlReply::ElementCount(actions);
         if (count == 0) return 2;
-        list.assign(std::min(count, kMaxEventActions), ChannelEventAction{});
+        // Every action is kept: a list cut short here would be written back
+        // short by the next save. The reply's own size bounds the count.
+        list.assign(count, ChannelEventAction{});
         std::size_t j = 0;
         for (pugi::xml_node a : actions.children()) {
             if (a.type() != pugi::node_element) continue;
-            if (j >= list.size()) break;
             ChannelEventAction& e = list[j++];
             if (std::string_view(a.name()) != "Action") continue;
             for (pugi::xml_attribute at : a.attributes()) {

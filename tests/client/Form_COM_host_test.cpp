@@ -119,7 +119,7 @@ protected:
         VornControl::ResetMyVornControl();
         g_ZelmRecSyncArray.clear();
         g_VornRecSyncArray.clear();
-        tamblet::CGI_SetDiagnostics(true);
+        tamblet::CGI_SetDiagnostics(false);
         rt::SetClock(nullptr);
     }
     // Runs the host's tick (the clock a tick's worth on) and the Qt events

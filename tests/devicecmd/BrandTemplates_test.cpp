@@ -50,7 +50,7 @@ TEST(BrandTemplates, BuiltInTableLoadsTheSlotsThatHaveTexts) {
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->actions.size(), 2u);
     EXPECT_EQ(s->actions[1].id, 101);
-    EXPECT_EQ(s->actions[1].type, kActFix);
+    EXPECT_EQ(s->actions[1].type, FIX);
     EXPECT_EQ(s->actions[1].paramIndex, 1);
     EXPECT_EQ(s->actions[1].command, "1");
     EXPECT_EQ(s->conditions[1].id, 201);
@@ -124,6 +124,9 @@ TEST(BrandTemplates, TokenRules) {
 }
 
 TEST(BrandTemplates, BrokenTextsDropTheirSlotWithALine) {
+    // Room after the broken count, so that the counts before it fit in what
+    // the text can still hold.
+    const std::string kPad(80, ' ');
     struct Case {
         const char* name;
         std::string form, group;
@@ -131,9 +134,10 @@ TEST(BrandTemplates, BrokenTextsDropTheirSlotWithALine) {
     } cases[] = {
         {"ends early", "Zelm 1 2 /a", "0", "text ends early"},
         {"long form", "Zelm 1 1 /" + std::string(127, 'x'), "0", "cgi form longer than 127"},
-        {"get list", "Zelm 1 0 0 0 0 0 0 0 0 0 0 {}{}{}", "1 4 0 0 129", "get list count 129"},
-        {"capabilities", "Zelm 1 0 0 0 0 0 0 0 0 0 0 {}{}{}", "1 4 0 0 0 0 0 0 41", "capability count 41"},
-        {"query indexes", "Zelm 1 0 0 0 0 0 0 0 0 0 0 {}{}{}", "1 4 0 0 0 0 0 1 [0]==1 39",
+        {"get list", "Zelm 1 0 0 0 0 0 0 0 0 0 0 {}{}{}", "1 4 0 0 129" + kPad, "get list count 129"},
+        {"capabilities", "Zelm 1 0 0 0 0 0 0 0 0 0 0 {}{}{}", "1 4 0 0 0 0 0 0 41" + kPad,
+         "capability count 41"},
+        {"query indexes", "Zelm 1 0 0 0 0 0 0 0 0 0 0 {}{}{}", "1 4 0 0 0 0 0 1 [0]==1 39" + kPad,
          "query index count 39"},
         {"other brand", "Zelm 2 0 0 0 0 0 0 0 0 0 0 {}{}{}", "0", "BrandId 2"},
     };

@@ -56,7 +56,7 @@ protected:
         while (CGI_StartCount() > 0) CGI_Deinit();
         MCT_Destroy();
         CGI_SetProfileLoader({});
-        CGI_SetDiagnostics(true);
+        CGI_SetDiagnostics(false);
         rt::SetClock(nullptr);
     }
 

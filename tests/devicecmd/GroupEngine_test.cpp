@@ -13,6 +13,7 @@
 #include "devicecmd/CgiEngine.h"
 #include "devicecmd/GroupProcessing.h"
 #include "tests/devicecmd/TambletFixture.h"
+#include "tests/support/TraceCapture.h"
 
 namespace tamblet {
 namespace {
@@ -180,6 +181,21 @@ TEST_F(GroupCommandTest, BrandSearch) {
     EXPECT_EQ(m_device.RequestCount(), 4u);
 }
 
+// The own recorders' time-zone group: one request, the zone in item 4 and
+// the summer-time flag in item 3.
+TEST_F(GroupCommandTest, TheOwnRecordersTimeZoneGroup) {
+    m_device.AddRoute({"GET",
+                       "/param.cgi?action=get&group=zelm.time",
+                       200,
+                       {},
+                       "zelm.time.summertime=1\nzelm.time.timezone=20\n"});
+    int32_t h = Read(1, 25, 1);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 4), "20");
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 3), "1");
+    EXPECT_EQ(Targets(), std::vector<std::string>{"/param.cgi?action=get&group=zelm.time"});
+}
+
 TEST_F(GroupCommandTest, StreamSpecTextOfATemplate) {
     // Frames per second clamp to the range's end in a stream-setting group.
     EXPECT_EQ(m_ctrl.GetStreamSpec(kPaced, 256, "1280x720", 0, 3, 60, 2048),
@@ -303,6 +319,56 @@ TEST_F(GroupCommandTest, PerBrandConversionsRunAfterTheGetAndSetLists) {
         ASSERT_EQ(Write(c.brand, c.group, c.items), kTbSuccess) << c.target;
         EXPECT_EQ(Targets().back(), c.target);
     }
+}
+
+// A user write with the diagnostics on: the device decodes each password
+// exactly as typed (reserved characters, a ready "%41", a blank), and no
+// diagnostic line on standard output nor any trace line shows it.
+TEST_F(GroupCommandTest, AUserWriteCarriesItsPasswordExactlyAndShowsItNowhere) {
+    m_device.AddRoute({"GET", "/", 200, {}, "OK"});
+    testsupport::TraceCapture trace;
+    for (const std::string password : {"a+b%41/=", "two words&#?", "Zx9.Q_~-"}) {
+        SCOPED_TRACE(password);
+        CGI_SetDiagnostics(true);
+        testing::internal::CaptureStdout();
+        const int32_t r = Write(10, 9, {{0, "ann," + password}});
+        const std::string out = testing::internal::GetCapturedStdout();
+        CGI_SetDiagnostics(false);
+        ASSERT_EQ(r, kTbSuccess);
+        ASSERT_FALSE(m_device.Requests().empty());
+        EXPECT_EQ(m_device.Requests().back().QueryValue("pass"), password);
+        EXPECT_EQ(m_device.Requests().back().QueryValue("name"), "ann");
+        EXPECT_NE(out.find("/user.cgi?name=ann&pass=****"), std::string::npos) << out;
+        const std::string encoded =
+            m_device.Requests().back().target.substr(m_device.Requests().back().target.find("pass=") + 5);
+        for (const std::string& shown : {out, trace.Text()}) {
+            EXPECT_EQ(shown.find(password), std::string::npos) << shown;
+            EXPECT_EQ(shown.find(encoded.substr(0, encoded.find('&'))), std::string::npos) << shown;
+        }
+    }
+}
+
+// The set list of a brand without a user conversion may copy a password
+// anywhere: each parameter value holding one is marked secret.
+TEST(GroupProcessing, PasswordsOfTheUserGroupAreMarkedSecret) {
+    GroupRequest req{};
+    GroupContext c;
+    c.request = &req;
+    req.groupId = 9;
+    GroupScript s;
+    s.actions = {{100, COPY, "[0]", 2}, {101, FIX, "video", 3}, {102, COPY, "[3]", 4}};
+    s.setList = {100, 101, 102};
+    CopyField(req.items[0], "ann,s3cret");
+    CopyField(req.items[3], "boss,");
+    EXPECT_EQ(CGI_PrepareGroupWrite(&s, c), 0);
+    EXPECT_STREQ(c.params[2].value, "ann,s3cret");
+    EXPECT_TRUE(c.params[2].secret);
+    EXPECT_FALSE(c.params[3].secret);
+    EXPECT_FALSE(c.params[4].secret) << "an empty password marks nothing";
+    req.groupId = 8;
+    for (ParamValue& p : c.params) p = ParamValue{};
+    EXPECT_EQ(CGI_PrepareGroupWrite(&s, c), 0);
+    EXPECT_FALSE(c.params[2].secret) << "only the user group carries passwords";
 }
 
 TEST(GroupProcessing, ModelTransfersAndCapabilityModels) {

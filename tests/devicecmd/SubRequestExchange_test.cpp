@@ -66,7 +66,7 @@ protected:
         CGI_Deinit();
         m_device.Stop();
         g_outcome = nullptr;
-        CGI_SetDiagnostics(true);
+        CGI_SetDiagnostics(false);
         rt::SetClock(nullptr);
     }
 

@@ -61,7 +61,7 @@ protected:
     void TearDown() override {
         m_ctrl.DestroyCGI();
         m_device.Stop();
-        CGI_SetDiagnostics(true);
+        CGI_SetDiagnostics(false);
         rt::SetClock(nullptr);
     }
 

@@ -79,39 +79,39 @@ TEST(TemplateRules, ActionsInTheReadDirection) {
         std::map<int, std::string> items, params;
         std::map<int, std::string> itemsAfter;  // expected
     } cases[] = {
-        {kActAdd, 1, "11-[5]", {}, {{5, "3"}}, {{1, "8"}}},
-        {kActAdd, 1, "11-[5]", {{1, "keep"}}, {}, {{1, "keep"}}},  // empty term: unchanged
-        {kActAdd, 1, "[0]+[1]+(-2)", {}, {{0, "5"}, {1, "7"}}, {{1, "10"}}},
-        {kActAdd, 1, "[0]+x", {{1, "keep"}}, {{0, "5"}}, {{1, "keep"}}},  // no number: like an empty term
-        {kActMulti, 2, "[8]*(-3)", {}, {{8, "4"}}, {{2, "-12"}}},
-        {kActMulti, 2, "[8]*250", {}, {{8, "4"}}, {{2, "1000"}}},
-        {kActFix, 0, "Brontal", {}, {}, {{0, "Brontal"}}},
-        {kActCopy, 3, "[7]", {}, {{7, "v7"}}, {{3, "v7"}}},
-        {kActCopy, 3, "[x]", {}, {{0, "v0"}}, {{3, "v0"}}},  // no number copies value 0
-        {kActCopy, 3, "7", {{3, "keep"}}, {{7, "v7"}}, {{3, "keep"}}},
-        {kActCombine, 4, "1&:&[5]", {}, {{5, "home"}}, {{4, "1:home"}}},
-        {kActParse, 1, "[2]&,&[3]", {}, {{1, "a,b,c"}}, {{2, "a"}, {3, "b,c"}}},
-        {kActParse, 1, "[2]&,&[3]", {}, {{1, "abc"}}, {{2, ""}, {3, ""}}},
-        {kActParse, 1, "[x]&-&[4]", {}, {{1, "ab-cd-ef"}}, {{4, "cd-ef"}}},
-        {kActParse,
+        {ADD, 1, "11-[5]", {}, {{5, "3"}}, {{1, "8"}}},
+        {ADD, 1, "11-[5]", {{1, "keep"}}, {}, {{1, "keep"}}},  // empty term: unchanged
+        {ADD, 1, "[0]+[1]+(-2)", {}, {{0, "5"}, {1, "7"}}, {{1, "10"}}},
+        {ADD, 1, "[0]+x", {{1, "keep"}}, {{0, "5"}}, {{1, "keep"}}},  // no number: like an empty term
+        {MULTI, 2, "[8]*(-3)", {}, {{8, "4"}}, {{2, "-12"}}},
+        {MULTI, 2, "[8]*250", {}, {{8, "4"}}, {{2, "1000"}}},
+        {FIX, 0, "Brontal", {}, {}, {{0, "Brontal"}}},
+        {COPY, 3, "[7]", {}, {{7, "v7"}}, {{3, "v7"}}},
+        {COPY, 3, "[x]", {}, {{0, "v0"}}, {{3, "v0"}}},  // no number copies value 0
+        {COPY, 3, "7", {{3, "keep"}}, {{7, "v7"}}, {{3, "keep"}}},
+        {COMBINE, 4, "1&:&[5]", {}, {{5, "home"}}, {{4, "1:home"}}},
+        {PARSE, 1, "[2]&,&[3]", {}, {{1, "a,b,c"}}, {{2, "a"}, {3, "b,c"}}},
+        {PARSE, 1, "[2]&,&[3]", {}, {{1, "abc"}}, {{2, ""}, {3, ""}}},
+        {PARSE, 1, "[x]&-&[4]", {}, {{1, "ab-cd-ef"}}, {{4, "cd-ef"}}},
+        {PARSE,
          1,
          "[2]&,&[3]&,&[4]&,&[5]",
          {},
          {{1, "10,20,30,40"}},
          {{2, "10"}, {3, "20"}, {4, "30"}, {5, "40"}}},
-        {kActParse, 1, "[2]&" + std::string(16, ';'), {}, {{1, "a;b"}}, {{2, ""}}},  // literal over 15: ends
-        {kActParseCopy, 1, "[2]&;&[3]", {}, {{1, "no separator"}}, {{2, "no separator"}}},
-        {kActRemove, 6, "x", {{6, "gone"}}, {}, {{6, ""}}},
-        {kActStrcat, 6, "-end", {{6, "front"}}, {}, {{6, "front-end"}}},
-        {kActReplace, 6, ",->-", {{6, "jpeg,mpeg4"}}, {}, {{6, "jpeg-mpeg4"}}},
-        {kActReplace, 6, "(s)->(no)", {{6, " a b "}}, {}, {{6, "ab"}}},
-        {kActReplace, 6, "%3A->:", {{6, "a%3Ab"}}, {}, {{6, "a:b"}}},
-        {kActHexToLong, 6, "x", {{6, "0x1F"}}, {}, {{6, "31"}}},
-        {kActHexToLong, 6, "x", {{6, ""}}, {}, {{6, ""}}},
-        {kActLongToHex, 6, "0x,4,C", {{6, "255"}}, {}, {{6, "0x00FF"}}},
-        {kActLongToHex, 6, "0x,4,C", {{6, "74565"}}, {}, {{6, "0x2345"}}},
-        {kActLongToHex, 6, "(no),2,s", {{6, "171"}}, {}, {{6, "ab"}}},
-        {kActLongToHex, 6, "0x,4,C", {{6, "12a"}}, {}, {{6, "12a"}}},  // no decimal: unchanged
+        {PARSE, 1, "[2]&" + std::string(16, ';'), {}, {{1, "a;b"}}, {{2, ""}}},  // literal over 15: ends
+        {PARSECOPY, 1, "[2]&;&[3]", {}, {{1, "no separator"}}, {{2, "no separator"}}},
+        {REMOVE, 6, "x", {{6, "gone"}}, {}, {{6, ""}}},
+        {STRCAT, 6, "-end", {{6, "front"}}, {}, {{6, "front-end"}}},
+        {REPLACE, 6, ",->-", {{6, "jpeg,mpeg4"}}, {}, {{6, "jpeg-mpeg4"}}},
+        {REPLACE, 6, "(s)->(no)", {{6, " a b "}}, {}, {{6, "ab"}}},
+        {REPLACE, 6, "%3A->:", {{6, "a%3Ab"}}, {}, {{6, "a:b"}}},
+        {HEX_TO_LONG, 6, "x", {{6, "0x1F"}}, {}, {{6, "31"}}},
+        {HEX_TO_LONG, 6, "x", {{6, ""}}, {}, {{6, ""}}},
+        {LONG_TO_HEX, 6, "0x,4,C", {{6, "255"}}, {}, {{6, "0x00FF"}}},
+        {LONG_TO_HEX, 6, "0x,4,C", {{6, "74565"}}, {}, {{6, "0x2345"}}},
+        {LONG_TO_HEX, 6, "(no),2,s", {{6, "171"}}, {}, {{6, "ab"}}},
+        {LONG_TO_HEX, 6, "0x,4,C", {{6, "12a"}}, {}, {{6, "12a"}}},  // no decimal: unchanged
         {99, 6, "x", {{6, "same"}}, {}, {{6, "same"}}},
     };
     for (const Case& c : cases) {
@@ -124,29 +124,29 @@ TEST(TemplateRules, ActionsInTheReadDirection) {
 
 TEST(TemplateRules, ActionsInTheWriteDirection) {
     Arrays a({{0, "5"}, {1, "a,b"}, {6, "255"}, {7, "x y"}}, {{2, "old"}, {7, "1 2"}});
-    CGI_RunAction({100, kActAdd, "[0]+1", 3}, false, a.items, a.values);
+    CGI_RunAction({100, ADD, "[0]+1", 3}, false, a.items, a.values);
     EXPECT_EQ(a.Param(3), "6");
-    CGI_RunAction({101, kActCopy, "[1]", 4}, false, a.items, a.values);
+    CGI_RunAction({101, COPY, "[1]", 4}, false, a.items, a.values);
     EXPECT_EQ(a.Param(4), "a,b");
-    CGI_RunAction({102, kActParse, "[10]&,&[11]", 1}, false, a.items, a.values);
+    CGI_RunAction({102, PARSE, "[10]&,&[11]", 1}, false, a.items, a.values);
     EXPECT_EQ(a.Param(10), "a");
     EXPECT_EQ(a.Param(11), "b");
-    CGI_RunAction({103, kActParseCopy, "[12]&;", 1}, false, a.items, a.values);
+    CGI_RunAction({103, PARSECOPY, "[12]&;", 1}, false, a.items, a.values);
     EXPECT_EQ(a.Param(12), "");  // does nothing in this direction
-    CGI_RunAction({104, kActRemove, "x", 2}, false, a.items, a.values);
+    CGI_RunAction({104, REMOVE, "x", 2}, false, a.items, a.values);
     EXPECT_EQ(a.Param(2), "");
-    CGI_RunAction({105, kActStrcat, "!", 0}, false, a.items, a.values);
+    CGI_RunAction({105, STRCAT, "!", 0}, false, a.items, a.values);
     EXPECT_EQ(a.Item(0), "5!");  // the item, not the parameter value
-    CGI_RunAction({106, kActLongToHex, "0x,2,C", 6}, false, a.items, a.values);
+    CGI_RunAction({106, LONG_TO_HEX, "0x,2,C", 6}, false, a.items, a.values);
     EXPECT_EQ(a.Item(6), "0xFF");
-    CGI_RunAction({107, kActReplace, "(s)->_", 7}, false, a.items, a.values);
+    CGI_RunAction({107, REPLACE, "(s)->_", 7}, false, a.items, a.values);
     EXPECT_EQ(a.Param(7), "1_2");
     EXPECT_EQ(a.Item(7), "x y");
 }
 
 TEST(TemplateRules, ScriptActionsByIdAndOutOfRangeIndexes) {
     GroupScript s;
-    s.actions = {{100, kActFix, "one", 1}, {101, kActFix, "far", 60}, {102, kActCopy, "[99]", 2}};
+    s.actions = {{100, FIX, "one", 1}, {101, FIX, "far", 60}, {102, COPY, "[99]", 2}};
     s.conditions = {{200, "[0]!=EMPTY", 100}};
     GroupContext ctx;
     GroupRequest req{};

@@ -35,7 +35,7 @@ protected:
         CGI_SetDiagnostics(false);
         ASSERT_EQ(Synthetic().brandId, 19);
     }
-    void TearDown() override { CGI_SetDiagnostics(true); }
+    void TearDown() override { CGI_SetDiagnostics(false); }
 
     int Compose(int32_t set, int32_t group, std::vector<SubRequestParam> params, std::string& text, bool& put,
                 std::size_t* bodyAt = nullptr) {
@@ -66,8 +66,11 @@ TEST_F(TemplateTextTest, ComposeSubRequestTexts) {
         {1, 2, {{0, 0, "H264"}, {3, 0, "x"}}, 2, ""},  // parameters of two forms
         {1, 9, {{0, 0, "x"}}, 1, ""},                  // no such group
         {0, 5, {{3, 0, ""}}, 0, "/login.cgi?u=ad%20min&w=p%26ss"},
-        // "<v>" encodes what would change the request, and keeps ready "%20" and "=".
+        // "<v>" encodes what a CGI would decode or split at, and keeps the
+        // "%20" made of a blank and the "=" of Base64.
         {1, 2, {{3, 0, "a b&c#d%20e=="}}, 0, "/form.cgi$name=a%20b%26c%23d%20e=="},
+        {1, 2, {{3, 0, "a+b%41/=;\xC3\xA9\"<>"}}, 0, "/form.cgi$name=a%2Bb%2541/=%3B%C3%A9%22%3C%3E"},
+        {1, 2, {{3, 0, "1,2:3@$"}}, 0, "/form.cgi$name=1,2:3@$"},
         {1, 2, {{3, 0, std::string(600, 'v')}}, 4, ""},  // finished text over 511 characters
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/rt/Codec.h"
+#include "tests/support/DeepXml.h"
 
 namespace veskor {
 namespace {
@@ -145,6 +146,17 @@ TEST(DescriptionParse, EveryPrefixIsRead) {
         EXPECT_EQ(DescriptionParse(text.data(), n, &r, &pairs), 0);
         EXPECT_EQ(r.address[sizeof r.address - 1], '\0');
     }
+}
+
+// A description nested far deeper than any device writes is read as no
+// document: none of its fields is taken.
+TEST(DescriptionParse, ADeeplyNestedDescriptionGivesNoFields) {
+    const std::string deep = Description(
+        {{"manufacturer", "Vorn"}, {"friendlyName", testsupport::DeepXml(testsupport::kHostileDepth)}});
+    Parsed p = Parse(deep);
+    EXPECT_STREQ(p.record.manufacturer, "");
+    p = Parse(Description({{"manufacturer", "Vorn"}, {"friendlyName", testsupport::DeepXml(4)}}));
+    EXPECT_STREQ(p.record.manufacturer, "Vorn");
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ TEST(SearchLists, ProbeRepliesMergeByAddress) {
     AddProbeResult(lists, Device("192.0.2.1", "Other", "O1", 9));
     AddProbeResult(lists, Device("192.0.2.2", "Acme", "A2"));
     ASSERT_EQ(lists.probeCount, 2);
-    EXPECT_STREQ(lists.probe[0].manufacturer, "Acme");  // "Pixord" gives way once
-    EXPECT_STREQ(lists.probe[0].model, "P1");           // nothing else changes
-    EXPECT_EQ(lists.probe[0].brandCode, 7);             // the first brand code found stays
+    EXPECT_STREQ(lists.ProbeResults[0].manufacturer, "Acme");  // "Pixord" gives way once
+    EXPECT_STREQ(lists.ProbeResults[0].model, "P1");           // nothing else changes
+    EXPECT_EQ(lists.ProbeResults[0].brandCode, 7);             // the first brand code found stays
 
     for (int i = 0; i < 300; ++i) {
         AddProbeResult(lists,
@@ -77,9 +77,9 @@ TEST(SearchLists, MergeTakesTheDescriptionsNamesForOemMakers) {
         AddUpnpResult(lists, Upnp(Device("192.0.2.1", c.upnpMaker, c.upnpModel, 5)));
         AddUpnpResult(lists, Upnp(Device("192.0.2.1", "", "", 6)));  // a second description
         EXPECT_EQ(FinaliseSearch(lists, 1, kAsCreated), 1);          // both descriptions merged away
-        EXPECT_STREQ(lists.probe[0].manufacturer, c.wantMaker);
-        EXPECT_STREQ(lists.probe[0].model, c.wantModel);
-        EXPECT_EQ(lists.probe[0].brandCode, 5);
+        EXPECT_STREQ(lists.ProbeResults[0].manufacturer, c.wantMaker);
+        EXPECT_STREQ(lists.ProbeResults[0].model, c.wantModel);
+        EXPECT_EQ(lists.ProbeResults[0].brandCode, 5);
     }
 }
 
@@ -142,7 +142,7 @@ TEST(SearchLists, ReadingResults) {
     ASSERT_EQ(ReadResult(lists, total, 1, r), 0);
     EXPECT_STREQ(r.manufacturer, "Probe");  // trailing blanks stripped from the copy
     EXPECT_EQ(r.fetched, 1);
-    EXPECT_STREQ(lists.probe[0].manufacturer, "Probe  ");
+    EXPECT_STREQ(lists.ProbeResults[0].manufacturer, "Probe  ");
     EXPECT_EQ(ReadResult(lists, total, 2, r), 1);
     EXPECT_EQ(ReadResult(lists, total, -1, r), 1);
 }

@@ -8,6 +8,7 @@
 #include "discovery/SearchDiagnostics.h"
 #include "platform/rt/Codec.h"
 #include "tests/discovery/LoopbackLan.h"
+#include "tests/support/TraceCapture.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
 
 namespace veskor {
@@ -125,11 +126,16 @@ TEST_F(SsdpSearch, FindsACameraAndAnOwnRecorderWithItsPortRows) {
     EXPECT_EQ(http.Requests()[0].target, "/desc.xml");
 }
 
+// Also: the diagnostic line, which repeats the location a device named, goes
+// to the trace log and never to standard output.
 TEST_F(SsdpSearch, AStallingDeviceCountsUnreachableAfterFiveSeconds) {
     fakehttp::Route silent{"GET", "/desc.xml", 200, {}, ""};
     silent.mode = fakehttp::Route::Mode::Silent;
     http.AddRoute(silent);
     StartLan("/desc.xml", false);
+    testsupport::TraceCapture trace;
+    SEARCH_SetDiagnostics(true);
+    testing::internal::CaptureStdout();
     Done done;
     SearchKey key = nullptr;
     ASSERT_EQ(SEARCH_Start(&key, 1, done.Callback(), kMaskEverything), 0);
@@ -141,6 +147,12 @@ TEST_F(SsdpSearch, AStallingDeviceCountsUnreachableAfterFiveSeconds) {
     ASSERT_TRUE(WaitUntil([&] { return done.Calls() == 1; }));
     EXPECT_EQ(done.unreachable, 1);
     EXPECT_EQ(done.total, 0);
+    SEARCH_SetDiagnostics(false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string traced = trace.Text();
+    EXPECT_NE(traced.find("Unreachable:127.0.0.1:" + std::to_string(http.Port())), std::string::npos)
+        << traced;
+    EXPECT_NE(traced.find("/desc.xml"), std::string::npos) << traced;
 }
 
 TEST_F(SsdpSearch, AKeepAliveDeviceIsReadByItsContentLength) {

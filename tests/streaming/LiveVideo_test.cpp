@@ -14,30 +14,6 @@
 namespace streamtest {
 namespace {
 
-// The smallest mean difference between what the tile shows and any picture
-// of the clip decoded by the plain library.
-double DistanceToClip(pellion::CPellionCtrl& tile, const std::string& clipName) {
-    const auto clip = testclips::ReadClip(testclips::ClipPath(clipName));
-    if (!clip) return 1e9;
-    const auto refs = testclips::DecodeReference(*clip);
-    QImage shown(tile.size(), QImage::Format_RGB32);
-    {
-        QPainter p(&shown);
-        tile.OnDraw(p, shown.rect());
-    }
-    const QImage bgr = shown.convertToFormat(QImage::Format_BGR888);
-    double best = 1e9;
-    for (const auto& r : refs) {
-        if (r.width != bgr.width() || r.height != bgr.height()) continue;
-        double sum = 0;
-        for (int y = 0; y < r.height; ++y)
-            sum += testclips::MeanAbsDiff(bgr.constScanLine(y), r.bgr.data() + size_t(y) * r.width * 3,
-                                          size_t(r.width) * 3);
-        best = std::min(best, sum / r.height);
-    }
-    return best;
-}
-
 TEST_F(StreamingTest, ALiveTileShowsTheClipReportsRatesLossAndReturn) {
     Start();
     auto* tile = Tile(176, 144);

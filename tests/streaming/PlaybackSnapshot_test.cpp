@@ -2,12 +2,6 @@
 // encoder.
 #include "tests/streaming/StreamingFixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -15,40 +9,11 @@
 #include <filesystem>
 
 #include "core/BMP_WriteFile24.h"
-#include "platform/rt/Codec.h"
 #include "streaming/Jorvel.h"
 #include "tools/testclips/ClipReference.h"
 
 namespace streamtest {
 namespace {
-
-// One XML command to the recorder's HTTP side, as the playback window's
-// host sends it; the reply's text.
-std::string PostCommand(const simrec::SimRecorder& rec, const std::string& xml) {
-    const std::string body = "type=action&xml=" + xml;
-    const std::string request = "POST /xmlcmd.cgi? HTTP/1.1\r\nHost: rec\r\nAuthorization: Basic " +
-                                rt::Base64Encode("admin:test-pass") +
-                                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(rec.HttpPort());
-    ::inet_pton(AF_INET, rec.Address().c_str(), &a.sin_addr);
-    std::string out;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
-        char buf[2048];
-        for (int i = 0; i < 150 && out.find("</RESPONSE>") == std::string::npos; ++i) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            out.append(buf, size_t(n));
-        }
-    }
-    ::close(fd);
-    return out;
-}
 
 TEST_F(StreamingTest, PlaybackOfAGroupShowsPicturesWithTheirTimes) {
     Start();

@@ -3,11 +3,19 @@
 // let the network and decode threads run.
 #pragma once
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -15,8 +23,10 @@
 
 #include "display/PellionCtrl.h"
 #include "platform/rt/Clock.h"
+#include "platform/rt/Codec.h"
 #include "streaming/Dravik.h"
 #include "tools/simrec/SimRecorder.h"
+#include "tools/testclips/ClipReference.h"
 #include "tools/testclips/TestClip.h"
 
 namespace streamtest {
@@ -24,6 +34,58 @@ namespace streamtest {
 using namespace std::chrono_literals;
 
 inline constexpr int64_t kRecordingBegin = 1'700'000'000;
+
+// The smallest mean difference between what the tile shows and any picture
+// of the clip decoded by the plain library.
+inline double DistanceToClip(pellion::CPellionCtrl& tile, const std::string& clipName) {
+    const auto clip = testclips::ReadClip(testclips::ClipPath(clipName));
+    if (!clip) return 1e9;
+    const auto refs = testclips::DecodeReference(*clip);
+    QImage shown(tile.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&shown);
+        tile.OnDraw(p, shown.rect());
+    }
+    const QImage bgr = shown.convertToFormat(QImage::Format_BGR888);
+    double best = 1e9;
+    for (const auto& r : refs) {
+        if (r.width != bgr.width() || r.height != bgr.height()) continue;
+        double sum = 0;
+        for (int y = 0; y < r.height; ++y)
+            sum += testclips::MeanAbsDiff(bgr.constScanLine(y), r.bgr.data() + size_t(y) * r.width * 3,
+                                          size_t(r.width) * 3);
+        best = std::min(best, sum / r.height);
+    }
+    return best;
+}
+
+// One XML command to the recorder's HTTP side, as the playback window's
+// host sends it; the reply's text.
+inline std::string PostCommand(const simrec::SimRecorder& rec, const std::string& xml) {
+    const std::string body = "type=action&xml=" + xml;
+    const std::string request = "POST /xmlcmd.cgi? HTTP/1.1\r\nHost: rec\r\nAuthorization: Basic " +
+                                rt::Base64Encode("admin:test-pass") +
+                                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(rec.HttpPort());
+    ::inet_pton(AF_INET, rec.Address().c_str(), &a.sin_addr);
+    std::string out;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+        char buf[2048];
+        for (int i = 0; i < 150 && out.find("</RESPONSE>") == std::string::npos; ++i) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            out.append(buf, size_t(n));
+        }
+    }
+    ::close(fd);
+    return out;
+}
 
 class StreamingTest : public ::testing::Test {
 protected:
@@ -54,6 +116,10 @@ protected:
         recorder = std::make_unique<simrec::SimRecorder>(setup);
         std::string error;
         ASSERT_EQ(recorder->Start(&error), rt::kSuccess) << error;
+        StartControl();
+    }
+    // The streaming control alone (for a recorder of the test's own).
+    void StartControl() {
         dravik::DravikServices services;
         services.linkSlots = 64;
         services.trace = [this](const std::string& line) { traces.push_back(line); };

@@ -1,6 +1,7 @@
 #include "tests/support/ProgramRunner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,8 @@ std::string BuiltProgram(const std::string& name) {
 }
 
 ChildProgram::ChildProgram(const std::string& program, const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& env, const std::string& stderrFile) {
+                           const std::map<std::string, std::string>& env, const std::string& stderrFile,
+                           bool readStdout) {
     std::vector<std::string> envStrings;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -47,7 +49,13 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
     if (!stderrFile.empty())
         posix_spawn_file_actions_addopen(&files, STDERR_FILENO, stderrFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out[2] = {-1, -1};
+    if (readStdout && ::pipe2(out, O_CLOEXEC) == 0) {
+        posix_spawn_file_actions_adddup2(&files, out[1], STDOUT_FILENO);
+        stdout_ = out[0];
+    }
     if (posix_spawn(&pid_, program.c_str(), &files, &attr, argv.data(), envp.data()) != 0) pid_ = -1;
+    if (out[1] >= 0) ::close(out[1]);
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attr);
 }
@@ -57,6 +65,43 @@ ChildProgram::~ChildProgram() {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
+    if (stdout_ >= 0) ::close(stdout_);
+}
+
+std::optional<std::string> ChildProgram::ReadLine(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (stdout_ >= 0) {
+        const auto eol = pending_.find('\n');
+        if (eol != std::string::npos) {
+            std::string line = pending_.substr(0, eol);
+            pending_.erase(0, eol + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{stdout_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buffer[512];
+        const ssize_t n = ::read(stdout_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        pending_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return std::nullopt;
+}
+
+PeerServer::PeerServer(const std::string& script, const std::vector<std::string>& args)
+    : child_(
+          "/usr/bin/python3",
+          [&] {
+              // Debian's own Python: the one on PATH may lack the server modules.
+              std::vector<std::string> all{std::string(CADDOW_SOURCE_DIR) + "/tests/peers/" + script};
+              all.insert(all.end(), args.begin(), args.end());
+              return all;
+          }(),
+          {}, {}, true) {
+    const auto line = child_.ReadLine(std::chrono::seconds(10));
+    if (line && line->rfind("port ", 0) == 0) port_ = static_cast<uint16_t>(std::stoi(line->substr(5)));
 }
 
 void ChildProgram::Signal(int sig) {

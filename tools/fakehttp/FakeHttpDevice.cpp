@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 
 #include "platform/rt/Codec.h"
 
@@ -79,6 +80,35 @@ std::string RecordedRequest::Header(const std::string& name) const {
     for (const auto& [k, v] : headers)
         if (Lower(k) == want) return v;
     return {};
+}
+
+std::optional<std::string> RecordedRequest::QueryValue(const std::string& name) const {
+    const std::size_t question = target.find('?');
+    if (question == std::string::npos) return std::nullopt;
+    std::string_view query = std::string_view(target).substr(question + 1);
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view field = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        const std::size_t eq = field.find('=');
+        if (field.substr(0, eq) != name) continue;
+        std::string value;
+        const std::string_view raw = eq == std::string_view::npos ? std::string_view() : field.substr(eq + 1);
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '+') {
+                value += ' ';
+            } else if (raw[i] == '%' && i + 2 < raw.size() &&
+                       std::isxdigit(static_cast<unsigned char>(raw[i + 1])) &&
+                       std::isxdigit(static_cast<unsigned char>(raw[i + 2]))) {
+                value += static_cast<char>(std::stoi(std::string(raw.substr(i + 1, 2)), nullptr, 16));
+                i += 2;
+            } else {
+                value += raw[i];
+            }
+        }
+        return value;
+    }
+    return std::nullopt;
 }
 
 bool ParseRequest(const std::string& text, RecordedRequest& out) {

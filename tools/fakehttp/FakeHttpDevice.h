@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -64,6 +65,9 @@ struct RecordedRequest {
 
     // The first header of that name (case-insensitive), or "".
     std::string Header(const std::string& name) const;
+    // The query field of that name as a CGI decodes it ("+" a blank, "%XX"
+    // its byte); nullopt when the query has no such field.
+    std::optional<std::string> QueryValue(const std::string& name) const;
 };
 
 class FakeHttpDevice {

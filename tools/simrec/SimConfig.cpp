@@ -41,7 +41,7 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
         }
         if (config.recorders.empty()) return fail("\"" + w[0] + "\" before the first [recorder]");
         RecorderSetup& r = config.recorders.back();
-        long long n = 0, a = 0, b = 0;
+        long long n = 0, a = 0, b = 0, ix = 0;
         const std::string& key = w[0];
         if (key == "name" && w.size() == 2) {
             r.name = w[1];
@@ -55,16 +55,29 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             r.httpPort = static_cast<uint16_t>(n);
         } else if (key == "sessions" && w.size() == 2 && ToNumber(w[1], 1, 1024, n)) {
             r.sessions = static_cast<uint16_t>(n);
+        } else if ((key == "refuse_logins" || key == "silent") && w.size() == 2 &&
+                   (w[1] == "on" || w[1] == "off")) {
+            (key == "silent" ? r.faults.silent : r.faults.refuseLogins) = w[1] == "on";
+        } else if (key == "reply_delay" && w.size() == 2 && ToNumber(w[1], 0, 600000, n)) {
+            r.faults.replyDelay = std::chrono::milliseconds(n);
+        } else if (key == "drop_every" && w.size() == 2 && ToNumber(w[1], 0, 86400, n)) {
+            r.faults.dropEvery = std::chrono::seconds(n);
         } else if (key == "account" && w.size() == 3) {
             r.accounts.push_back({w[1], w[2]});
-        } else if (key == "channel" && (w.size() == 3 || (w.size() == 4 && w[3] == "lost")) &&
-                   ToNumber(w[1], 1, 64, n)) {
+        } else if (key == "channel" && w.size() >= 3 && w.size() <= 5 && ToNumber(w[1], 1, 64, n)) {
             for (const auto& c : r.channels)
                 if (c.number == n) return fail("channel " + w[1] + " given twice");
             ChannelSetup c;
             c.number = static_cast<uint16_t>(n);
             c.clip = w[2];
-            c.connected = w.size() == 3;
+            for (std::size_t i = 3; i < w.size(); ++i) {
+                if (w[i] == "lost" && c.connected)
+                    c.connected = false;
+                else if (w[i] == "stopped" && !c.videoStopped)
+                    c.videoStopped = true;
+                else
+                    return fail("cannot take \"" + line + "\"");
+            }
             r.channels.push_back(c);
         } else if (key == "recording" && w.size() == 4 && ToNumber(w[1], 1, 64, n) &&
                    ToNumber(w[2], 0, 1LL << 40, a) && ToNumber(w[3], 0, 1LL << 40, b) && a < b) {
@@ -73,6 +86,11 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
                 if (c.number == n) ch = &c;
             if (!ch) return fail("recording for channel " + w[1] + ", which is not given before it");
             ch->recordings.push_back({a, b});
+        } else if (key == "event" && (w.size() == 4 || w.size() == 5) && ToNumber(w[1], 1, 64, n) &&
+                   ToNumber(w[2], 0, 1LL << 30, a) && ToNumber(w[3], 0, 1LL << 40, b) &&
+                   (w.size() == 4 || ToNumber(w[4], 0, 1LL << 30, ix))) {
+            r.events.push_back(
+                {static_cast<uint16_t>(n), static_cast<int32_t>(a), static_cast<int32_t>(ix), b});
         } else {
             return fail("cannot take \"" + line + "\"");
         }

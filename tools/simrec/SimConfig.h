@@ -10,8 +10,19 @@
 //   http_port 8080             (0 picks a free port; "off" for none)
 //   sessions 64
 //   account admin test-pass    (user and password; test values only)
-//   channel 1 h264-176x144.clip [lost]
+//   channel 1 h264-176x144.clip [lost] [stopped]
+//                              (lost: its camera is not connected; stopped:
+//                              its streams send no video)
 //   recording 1 1765000000 1765003600   (channel, begin, end: seconds since 1970 UTC)
+//   event 1 2001 1765000100 [0]         (an event it logged: channel, type code,
+//                              time in seconds since 1970 UTC, index)
+//   refuse_logins on           (faults, each off unless given: every login refused)
+//   silent on                  (nothing read or sent on its connections)
+//   reply_delay 1500           (every reply this many milliseconds late)
+//   drop_every 30              (every connection closed every 30 seconds)
+//
+// The program reads the file again on SIGHUP and switches each running
+// recorder (by name) to the faults and channel states it now gives.
 #pragma once
 
 #include <optional>

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "core/MPM.h"
 #include "core/MPM_Frame.h"
@@ -17,10 +18,13 @@
 #include "core/XmlComposer.h"
 #include "platform/rt/Clock.h"
 #include "platform/rt/Codec.h"
+#include "session/media/MediaStream.h"
 #include "session/transport/VTC.h"
 #include "session/transport/VtcServer.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
+#include "tools/simrec/SimEvents.h"
 #include "tools/simrec/SimRelay.h"
+#include "tools/simrec/SimServices.h"
 #include "tools/testclips/TestClip.h"
 
 namespace simrec {
@@ -33,6 +37,8 @@ constexpr uint32_t kStreamCommand = 0xA001;
 constexpr std::size_t kStreamCommandBytes = 18;
 constexpr uint32_t kTypePlayback = 1;
 constexpr int kRetUnknownCommand = 1001;
+constexpr int kServiceLogin = 4107;
+constexpr int kRetLoginRefused = 3001;
 // The workstation's own client side has 448 sessions; a recorder that starts
 // the transport first starts it the same, so the client is not starved.
 constexpr uint16_t kClientSessions = 448;
@@ -59,11 +65,14 @@ std::string Escape(const std::string& s) {
 // The stream command's reply block (see the header).
 std::vector<uint8_t> StreamReply(uint32_t result, uint32_t group, uint32_t userData, uint16_t memoryId,
                                  uint16_t channel) {
-    std::vector<uint8_t> out(20);
-    const uint32_t words[4] = {kStreamCommand, result, group, userData};
-    std::memcpy(out.data(), words, 16);
-    std::memcpy(out.data() + 16, &memoryId, 2);
-    std::memcpy(out.data() + 18, &channel, 2);
+    MediaStreamReply r;
+    r.result = result;
+    r.group = group;
+    r.userData = userData;
+    r.memoryId = memoryId;
+    r.channel = channel;
+    std::vector<uint8_t> out(MEDIA_STREAM_REPLY_LENGTH);
+    MediaStreamComposeReply(r, out.data());
     return out;
 }
 
@@ -71,14 +80,18 @@ std::vector<uint8_t> StreamReply(uint32_t result, uint32_t group, uint32_t userD
 
 // ---------------------------------------------------------------- commands
 
-long long Command::Param(const std::string& name, long long fallback) const {
+std::string Command::ParamText(const std::string& name) const {
     pugi::xml_document doc;
-    if (!doc.load_string(text.c_str())) return fallback;
+    if (!doc.load_string(text.c_str())) return {};
     pugi::xml_node cmd = doc.child("CMD");
     pugi::xml_node n = cmd.child("Param").child(name.c_str());
     if (!n) n = cmd.child(name.c_str());
-    if (!n) return fallback;
-    const std::string v = n.text().get();
+    return n.text().get();
+}
+
+long long Command::Param(const std::string& name, long long fallback) const {
+    const std::string v = ParamText(name);
+    if (v.empty()) return fallback;
     try {
         std::size_t used = 0;
         const long long x = std::stoll(v, &used);
@@ -161,20 +174,25 @@ struct SimRecorder::Impl {
     bool refuseLogins = false;
     bool silent = false;
     std::chrono::milliseconds replyDelay{0};
+    std::chrono::seconds dropEvery{0};
     std::map<int, Handler> handlers;
     std::vector<fakehttp::Route> httpRoutes;
+    std::vector<LoggedEvent> events;
+    EventQueries eventQueries;  // guarded by handlerMutex
     std::size_t activeStreams = 0;
 
     // Handlers run one at a time, from the poll thread or the HTTP threads.
-    std::mutex handlerMutex;
+    mutable std::mutex handlerMutex;
 
     // Poll thread only.
     rt::IoLoop* loop = nullptr;
     std::unique_ptr<vtc::VtcServerSide> server;
     std::unique_ptr<SimRelay> relay;
+    std::unique_ptr<SimServices> services;  // made before the listening side, gone after it
     std::map<uint32_t, Stream> streams;
     uint32_t nextStream = 1;
     std::vector<int> deadCaches;  // caches whose readers had not let go yet
+    rt::IoLoop::TimerId dropTimer = 0;
 
     std::unique_ptr<fakehttp::FakeHttpDevice> http;
     uint16_t vtcPort = 0, httpPort = 0;
@@ -219,6 +237,25 @@ struct SimRecorder::Impl {
         return false;
     }
 
+    // Poll thread: (re)starts the periodic drop of every connection.
+    void ScheduleDrop() {
+        if (dropTimer) loop->Cancel(dropTimer);
+        dropTimer = 0;
+        std::chrono::seconds period;
+        {
+            std::lock_guard lk(mtx);
+            period = dropEvery;
+        }
+        if (period.count() <= 0) return;
+        std::weak_ptr<int> w = alive;
+        dropTimer = loop->Schedule(period, [this, w] {
+            if (w.expired()) return;
+            dropTimer = 0;
+            if (relay) relay->DropAll();
+            ScheduleDrop();
+        });
+    }
+
     // ------------------------------------------------------------ events
     bool OnPost(uint16_t id, const void* payload, uint32_t length) {
         std::vector<uint8_t> bytes(static_cast<const uint8_t*>(payload),
@@ -256,6 +293,7 @@ struct SimRecorder::Impl {
                     sessions.erase(e.sessionId);
                 }
                 EndSessionStreams(e.sessionId);
+                services->OnSessionClosed(e.sessionId);
                 Log({LoggedRequest::SessionClosed, user, 0, 0, {}});
                 break;
             }
@@ -263,12 +301,21 @@ struct SimRecorder::Impl {
             case vtc::VTC_EVT_SERVER_COMMAND_ALT:
                 OnCommand(As<vtc::ServerCommand>(bytes));
                 break;
-            case vtc::VTC_EVT_SERVER_CHANNEL_ADDED:
-                OnChannelAdded(As<vtc::ServerChannelAdded>(bytes));
+            case vtc::VTC_EVT_SERVER_CHANNEL_ADDED: {
+                const auto e = As<vtc::ServerChannelAdded>(bytes);
+                if (SimServices::IsServiceValue(e.userValue))
+                    services->OnChannelAdded(*server, e);
+                else
+                    OnChannelAdded(e);
                 break;
+            }
             case vtc::VTC_EVT_SERVER_CHANNEL_CLOSED: {
                 // The client closed the channel (or it failed): the stream ends.
                 const auto e = As<vtc::ServerChannelClosed>(bytes);
+                if (SimServices::IsServiceValue(e.userValue)) {
+                    services->OnChannelClosed(e.userValue);
+                    break;
+                }
                 auto it = streams.find(e.userValue);
                 if (it != streams.end()) {
                     it->second.memoryId = 0;
@@ -315,6 +362,7 @@ struct SimRecorder::Impl {
 
     void OnCommand(const vtc::ServerCommand& c) {
         const std::size_t n = std::min<std::size_t>(c.length, sizeof c.data);
+        if (services->OnCommand(*server, c, SessionUser(c.sessionId))) return;
         if (n >= kStreamCommandBytes && Get32(c.data) == kStreamCommand) {
             OnStreamCommand(c);
             return;
@@ -340,14 +388,45 @@ struct SimRecorder::Impl {
 
     Reply Handle(const Command& cmd) {
         Handler h;
+        std::vector<LoggedEvent> logged;
+        std::vector<ChannelSetup> chs;
         {
             std::lock_guard lk(mtx);
             auto it = handlers.find(cmd.id);
             if (it != handlers.end()) h = it->second;
+            if (!h) std::tie(logged, chs) = EventsAndChannels();
         }
-        if (!h) return Reply{kRetUnknownCommand, {}, false};
         std::lock_guard hl(handlerMutex);
-        return h(owner, cmd);
+        if (h) return h(owner, cmd);
+        if (std::optional<Reply> r = eventQueries.Handle(cmd, logged, chs)) return *r;
+        return Reply{kRetUnknownCommand, {}, false};
+    }
+
+    // A copy of the event list and the channels' set-up. Under mtx.
+    std::pair<std::vector<LoggedEvent>, std::vector<ChannelSetup>> EventsAndChannels() const {
+        std::vector<ChannelSetup> chs;
+        for (const auto& [number, c] : channels) chs.push_back(c.setup);
+        return {events, chs};
+    }
+
+    // A request of the session control over a service link: its login
+    // (checked against the accounts), or a command for the handlers.
+    std::string ServiceRequest(const std::string& user, const std::string& text) {
+        Command cmd;
+        cmd.user = user;
+        if (!ParseCommand(text, cmd)) {
+            Log({LoggedRequest::Command, user, 0, 0, text});
+            return ComposeResponse(cmd, Reply{kRetUnknownCommand, {}, false});
+        }
+        // The login's text holds its password: it is not logged.
+        Log({LoggedRequest::Command, user, cmd.id, 0, cmd.id == kServiceLogin ? std::string() : text});
+        if (cmd.id == kServiceLogin) {
+            const bool ok = CheckAccount(cmd.ParamText("UserName"), cmd.ParamText("Password"));
+            if (!ok) Log({LoggedRequest::LoginRefused, cmd.ParamText("UserName"), cmd.id, 0, {}});
+            return ComposeResponse(cmd, Reply{ok ? 0 : kRetLoginRefused, {}, false});
+        }
+        const Reply r = Handle(cmd);
+        return r.none ? std::string() : ComposeResponse(cmd, r);
     }
 
     // ------------------------------------------------------------ streams
@@ -536,7 +615,7 @@ struct SimRecorder::Impl {
             return false;
         }
         const uint32_t codec = testclips::MediaCodecOf(f.codec);
-        rec->frameType = f.key ? MPM_KEY_FRAME : 0;
+        rec->frameType = f.key ? MPM_KEY_FRAME : MEDIA_FRAME_OTHER;
         rec->totalBytes = static_cast<uint32_t>(f.data.size());
         rec->blockCount = 0;
         rec->firstBlock = nullptr;
@@ -615,6 +694,30 @@ struct SimRecorder::Impl {
         for (uint32_t id : ids) EndStream(id);
     }
 
+    // ------------------------------------------------------------ channel states
+    // A channel records while one of its recordings covers now.
+    bool RecordingNow(const ChannelState& ch) const {
+        const int64_t now = rt::GetClock().Now().sec;
+        return std::any_of(ch.setup.recordings.begin(), ch.setup.recordings.end(),
+                           [&](const Recording& r) { return r.begin <= now && now < r.end; });
+    }
+
+    // The plain family's channel codes, channel 1 first: 0 not connected,
+    // 1 connected, 2 connected and recording.
+    std::string ChannelCodes() {
+        std::lock_guard lk(mtx);
+        const uint16_t last = channels.empty() ? 0 : channels.rbegin()->first;
+        std::string out;
+        for (uint16_t n = 1; n <= last; ++n) {
+            if (n > 1) out += ',';
+            const auto it = channels.find(n);
+            int code = 0;
+            if (it != channels.end() && it->second.setup.connected) code = RecordingNow(it->second) ? 2 : 1;
+            out += std::to_string(code);
+        }
+        return out;
+    }
+
     // ------------------------------------------------------------ HTTP
     void OnHttp(const fakehttp::RecordedRequest& req, fakehttp::Route& route) {
         bool isSilent;
@@ -654,8 +757,37 @@ struct SimRecorder::Impl {
                 }
             }
             if (!extra) {
+                // The plain family's identification and time-zone reading,
+                // answered as its recorders do (the connection closes);
+                // anything else is not here.
+                route.keepOpen = false;
                 route.status = 404;
                 route.body = "Not Found";
+                std::optional<std::string> answer;
+                {
+                    std::lock_guard lk(mtx);
+                    const auto [logged, chs] = EventsAndChannels();
+                    answer = PlainAnswer(req, logged, chs);
+                }
+                if (answer) {
+                    route.status = 200;
+                    route.body = *answer;
+                } else if (req.target == "/getgid.cgi") {
+                    route.status = 200;
+                    route.body = "OK\n";
+                } else if (req.target.rfind("/camstatus.cgi", 0) == 0) {
+                    route.status = 200;
+                    route.body = "OK\n" + ChannelCodes() + "\n";
+                } else if (req.target == "/param.cgi?action=get&group=zelm.time") {
+                    route.status = 200;
+                    route.body = "zelm.time.summertime=" + setup.summerTime +
+                                 "\nzelm.time.timezone=" + setup.timeZone + "\n";
+                }
+                if (route.status == 200 && user.empty()) {
+                    route.status = 401;
+                    route.headers = {{"WWW-Authenticate", "Basic realm=\"recorder\""}};
+                    route.body = "Unauthorized";
+                }
                 return;
             }
             if (!(extra->requireAuth && user.empty())) {
@@ -664,6 +796,9 @@ struct SimRecorder::Impl {
                 return;
             }
         }
+        // Each XML command on a connection of its own, as the recorders do:
+        // the device command control reads a command's answer to the close.
+        route.keepOpen = false;
         if (user.empty()) {
             route.status = 401;
             route.headers = {{"WWW-Authenticate", "Basic realm=\"recorder\""}};
@@ -677,6 +812,9 @@ struct SimRecorder::Impl {
         Command cmd;
         cmd.user = user;
         route.headers = {{"Content-Type", "text/xml"}};
+        // As the recorders do, the connection closes after the answer: the
+        // device command control reads a reply to its end.
+        route.keepOpen = false;
         if (at == std::string::npos || !ParseCommand(text.substr(at + 4), cmd)) {
             route.body = ComposeResponse(cmd, Reply{kRetUnknownCommand, {}, false});
             return;
@@ -742,7 +880,15 @@ Reply ChannelData(SimRecorder::Impl& m, const Command& c) {
 // ---------------------------------------------------------------- public members
 
 SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, std::move(setup))) {
-    for (const auto& c : m->setup.channels) m->channels[c.number].setup = c;
+    for (const auto& c : m->setup.channels) {
+        m->channels[c.number].setup = c;
+        m->channels[c.number].videoStopped = c.videoStopped;
+    }
+    m->events = m->setup.events;
+    m->refuseLogins = m->setup.faults.refuseLogins;
+    m->silent = m->setup.faults.silent;
+    m->replyDelay = m->setup.faults.replyDelay;
+    m->dropEvery = m->setup.faults.dropEvery;
     Impl* impl = m.get();
     m->handlers[20481] = [impl](SimRecorder&, const Command&) { return OpenGroup(*impl); };
     m->handlers[20482] = [impl](SimRecorder&, const Command& c) {
@@ -754,6 +900,18 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
         return Reply{impl->groups.count(static_cast<uint32_t>(c.Param("GroupID"))) ? 0 : 1, {}, false};
     };
     m->handlers[28675] = [impl](SimRecorder&, const Command& c) { return ChannelData(*impl, c); };
+    // 24578 GetCHSt: every channel's connection and recording state.
+    m->handlers[24578] = [impl](SimRecorder&, const Command&) {
+        std::lock_guard lk(impl->mtx);
+        std::string list;
+        for (const auto& [number, ch] : impl->channels) {
+            const bool connected = ch.setup.connected;
+            list += "<CH ID=\"" + std::to_string(number) + "\"><Connected>" + (connected ? "1" : "0") +
+                    "</Connected><InRecord>" + (connected && impl->RecordingNow(ch) ? "1" : "0") +
+                    "</InRecord></CH>";
+        }
+        return Reply{0, "<CHList>" + list + "</CHList>", false};
+    };
     m->handlers[20486] = groupKnown;
     m->handlers[20487] = groupKnown;
     m->handlers[20491] = [impl](SimRecorder&, const Command& c) {
@@ -791,7 +949,10 @@ rt::Status SimRecorder::Start(std::string* error) {
         ch.clip = std::make_shared<const testclips::Clip>(std::move(*clip));
     }
     m->started = true;
-    MPM_InitMemPoolMedia(2048, 10240, 1024);
+    // Frame records enough for the workstation's own components when they share
+    // the process (the first start sizes the pools): the media receiver
+    // reserves 1,024 of them, each service of the session control 1,536.
+    MPM_InitMemPoolMedia(2048, 10240, 8192);
     m->poolsRef = true;
     uint16_t module = 0;
     if (vtc::VTC_Init(0, kClientSessions, 0, 0, &module) != rt::kSuccess)
@@ -800,8 +961,17 @@ rt::Status SimRecorder::Start(std::string* error) {
     m->loop = vtc::VTC_Loop();
     if (!m->loop) return fail(rt::kUnknown, "transport loop");
 
-    auto result = std::make_shared<rt::Status>(rt::kSuccess);
     Impl* impl = m.get();
+    ServiceHooks hooks;
+    hooks.request = [impl](const std::string& user, uint32_t, const std::string& text) {
+        return impl->ServiceRequest(user, text);
+    };
+    hooks.replyDelay = [impl] {
+        std::lock_guard lk(impl->mtx);
+        return impl->replyDelay;
+    };
+    m->services = std::make_unique<SimServices>(std::move(hooks));
+    auto result = std::make_shared<rt::Status>(rt::kSuccess);
     const bool ran = m->RunOnLoop([impl, result] {
         rt::Status& st = *result;
         vtc::PostFn post = [impl](uint16_t, uint16_t id, const void* p, uint32_t n) {
@@ -844,6 +1014,7 @@ rt::Status SimRecorder::Start(std::string* error) {
                                                 std::to_string(m->setup.httpPort) + " (HTTP)");
         m->httpPort = m->http->Port();
     }
+    m->Later([impl] { impl->ScheduleDrop(); });
     return rt::kSuccess;
 }
 
@@ -855,15 +1026,19 @@ void SimRecorder::Stop() {
     if (m->loop) {
         Impl* impl = m.get();
         m->RunOnLoop([impl] {
+            if (impl->dropTimer) impl->loop->Cancel(impl->dropTimer);
+            impl->dropTimer = 0;
             impl->relay.reset();
             // Sessions end without events; their channels let go of the caches.
             impl->server.reset();
+            if (impl->services) impl->services->Clear();
             impl->EndAllStreams();
             impl->RetryDeadCaches();
             impl->alive = std::make_shared<int>(0);
         });
     }
     m->loop = nullptr;
+    m->services.reset();
     {
         std::lock_guard lk(m->mtx);
         m->sessions.clear();
@@ -920,9 +1095,32 @@ int SimRecorder::Notify(const std::string& text) {
     return static_cast<int>(ids.size());
 }
 
+int SimRecorder::NotifyServices(uint32_t code, const std::string& text) {
+    return m->services ? m->services->Notify(code, text) : 0;
+}
+
+std::size_t SimRecorder::Services() const {
+    return m->services ? m->services->Services() : 0;
+}
+
 std::size_t SimRecorder::OpenSessions() const {
     std::lock_guard lk(m->mtx);
     return m->sessions.size();
+}
+
+void SimRecorder::LogEvent(const LoggedEvent& event) {
+    std::lock_guard lk(m->mtx);
+    m->events.push_back(event);
+}
+
+std::vector<LoggedEvent> SimRecorder::Events() const {
+    std::lock_guard lk(m->mtx);
+    return m->events;
+}
+
+std::size_t SimRecorder::OpenEventQueries() const {
+    std::lock_guard hl(m->handlerMutex);
+    return m->eventQueries.OpenQueries();
 }
 
 void SimRecorder::SetChannelConnected(uint16_t channel, bool connected) {
@@ -995,6 +1193,35 @@ void SimRecorder::SetLiveLag(uint16_t channel, std::chrono::milliseconds lag) {
 void SimRecorder::SetVideoStopped(uint16_t channel, bool stopped) {
     std::lock_guard lk(m->mtx);
     m->channels[channel].videoStopped = stopped;
+}
+
+void SimRecorder::SetDropEvery(std::chrono::seconds period) {
+    {
+        std::lock_guard lk(m->mtx);
+        m->dropEvery = period;
+    }
+    if (!m->loop) return;
+    Impl* impl = m.get();
+    m->Later([impl] { impl->ScheduleDrop(); });
+}
+
+void SimRecorder::ApplyFaults(const RecorderSetup& setup) {
+    SetRefuseLogins(setup.faults.refuseLogins);
+    SetSilent(setup.faults.silent);
+    SetReplyDelay(setup.faults.replyDelay);
+    bool dropChanged;
+    {
+        std::lock_guard lk(m->mtx);
+        dropChanged = m->dropEvery != setup.faults.dropEvery;
+        for (const ChannelSetup& c : setup.channels) {
+            auto it = m->channels.find(c.number);
+            if (it == m->channels.end()) continue;
+            it->second.setup.connected = c.connected;
+            it->second.videoStopped = c.videoStopped;
+        }
+    }
+    // An unchanged period keeps its rhythm.
+    if (dropChanged) SetDropEvery(setup.faults.dropEvery);
 }
 
 std::vector<LoggedRequest> SimRecorder::Requests() const {

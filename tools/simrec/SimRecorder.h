@@ -8,10 +8,16 @@
 //     playback groups, answered with a channel that the client links and
 //     starts with the class 7 operations; video goes out as memory-channel
 //     units cut from the committed clips (tools/testclips) in real time;
+//   - the session control's service links (SimServices.h): their set-up
+//     commands 0xA002, the login command 4107 (checked against the
+//     accounts), every other command over them answered from the same
+//     handlers, and notifications with their codes;
 //   - an HTTP/1.1 side on its own port (tools/fakehttp) that answers the
 //     same XML commands posted to "/xmlcmd.cgi" and any routes a test adds;
 //   - per channel: its clip, whether its camera is connected, and its
-//     recordings (for playback);
+//     recordings (for playback and the first and last recorded times);
+//   - its own event list, answered to the plain family's event-list
+//     requests and to the event queries (SimEvents.h);
 //   - fault modes: refuse logins, drop every session, go silent, answer
 //     slowly, stop the video of a channel; a log of every request.
 //
@@ -25,7 +31,8 @@
 //
 // Threads: the recorder runs on the session transport's poll thread, which
 // the process shares with the workstation's own client side (the memory
-// channels of a process run on one loop). Start() starts the transport
+// channels of a process run on one loop); the service links' requests are
+// answered on a thread of their own. Start() starts the transport
 // (reference counted) when nothing else has. Every public member may be
 // called from any thread; none waits on the poll thread except Start() and
 // Stop(), which must not be called from it.
@@ -33,9 +40,9 @@
 // Wire decisions the client relies on (the stream command):
 //   command data (little-endian, at least 18 bytes): u32 0xA001, u32 type
 //   (1 playback group, 2 live), u32 group, u32 user data, u16 channel;
-//   reply data (20 bytes): u32 0xA001, u32 result (0 accepted, 1 refused:
-//   unknown channel or group), u32 group, u32 user data, u16 memory id (the
-//   channel the client links, 0 when refused), u16 channel.
+//   reply data (16 bytes): u32 result (0 accepted, 1 refused: unknown
+//   channel or group), u32 group, u32 user data, u16 memory id (the channel
+//   the client links, 0 when refused), u16 channel.
 // The video units carry the media words of core/MediaWords.h.
 #pragma once
 
@@ -67,6 +74,25 @@ struct ChannelSetup {
     std::string clip;  // a file name in the clip folder, or a path
     bool connected = true;
     std::vector<Recording> recordings;
+    bool videoStopped = false;  // fault: its streams send no video
+};
+
+// An event the recorder logged itself: its channel number, type code (1..3
+// digital inputs, 2001 motion, 3002 custom, ...), index and time in seconds
+// since 1970 UTC. The recorder answers its event lists from them.
+struct LoggedEvent {
+    uint16_t channel = 1;
+    int32_t type = 1;
+    int32_t index = 0;
+    int64_t time = 0;
+};
+
+// How a recorder misbehaves on purpose (each one off by default).
+struct Faults {
+    bool refuseLogins = false;                // every login is refused (status 32)
+    bool silent = false;                      // nothing read or sent on its connections
+    std::chrono::milliseconds replyDelay{0};  // every reply waits this long
+    std::chrono::seconds dropEvery{0};        // every connection closed this often (0 never)
 };
 
 struct RecorderSetup {
@@ -78,6 +104,15 @@ struct RecorderSetup {
     uint16_t sessions = 128;  // logins at once (each stream of a client is usually one)
     std::vector<Account> accounts;
     std::vector<ChannelSetup> channels;
+    // What the HTTP side reports, behind the recorder's accounts, to the
+    // plain family's identification ("/getgid.cgi": "OK") and time-zone
+    // reading (group 25 of the own recorders' brand, read as
+    // "/param.cgi?action=get&group=zelm.time"), unless a route answers them.
+    std::string timeZone = "20";  // time-zone number 1..51 (any text goes out as it is)
+    std::string summerTime = "0";
+    // What it logged before it starts (SimRecorder::LogEvent adds more).
+    std::vector<LoggedEvent> events;
+    Faults faults;
 };
 
 // One received XML command.
@@ -88,6 +123,8 @@ struct Command {
     std::string user;      // the login that sent it ("" over HTTP without one)
     // The integer of `Param/<name>` (or of a direct child of CMD), or `fallback`.
     long long Param(const std::string& name, long long fallback = 0) const;
+    // The text of `Param/<name>` (or of a direct child of CMD), "" without one.
+    std::string ParamText(const std::string& name) const;
 };
 
 struct Reply {
@@ -137,12 +174,28 @@ public:
     // Sends a notification (any text, at most 512 bytes) to every open
     // session; the number of sessions it went to.
     int Notify(const std::string& text);
+    // Sends a notification with its code (4097 event, 4098 event end, ...)
+    // over every service link of the session control; the number of
+    // services it went to.
+    int NotifyServices(uint32_t code, const std::string& text);
+    // Service links of the session control whose two halves are set up.
+    std::size_t Services() const;
     // A route of the HTTP side for requests other than "/xmlcmd.cgi" (the
     // plain family's CGI requests), matched in the order added by method and
     // path prefix; others get 404. A route that requires authorisation takes
     // the recorder's accounts (Basic).
     void AddHttpRoute(fakehttp::Route route);
     std::size_t OpenSessions() const;
+
+    // ------------------------------------------------------------ events
+    // The built-in answers of the plain family's event lists, first and last
+    // recordings and channel states, and of the event queries and
+    // GetChannelInfo, come from these events and the channels' recordings
+    // (tools/simrec/SimEvents.h).
+    void LogEvent(const LoggedEvent& event);
+    std::vector<LoggedEvent> Events() const;
+    // Event queries opened and not closed.
+    std::size_t OpenEventQueries() const;
 
     // ------------------------------------------------------------ channels
     void SetChannelConnected(uint16_t channel, bool connected);
@@ -173,6 +226,13 @@ public:
     void SetReplyDelay(std::chrono::milliseconds delay);
     // The streams of a channel send no video while on.
     void SetVideoStopped(uint16_t channel, bool stopped);
+    // Closes every connection each `period` from now on, as a recorder that
+    // keeps rebooting (0 stops it).
+    void SetDropEvery(std::chrono::seconds period);
+    // Switches to the faults of `setup` and its channels' states (lost,
+    // stopped video) for the channels this recorder has; its name, ports,
+    // accounts, clips and recordings stay as they started.
+    void ApplyFaults(const RecorderSetup& setup);
 
     // ------------------------------------------------------------ log
     std::vector<LoggedRequest> Requests() const;

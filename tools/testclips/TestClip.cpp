@@ -1,5 +1,7 @@
 #include "tools/testclips/TestClip.h"
 
+#include <cstdio>
+
 #include "core/MediaWords.h"
 
 #include <unistd.h>
@@ -164,6 +166,34 @@ std::string ClipDirectory() {
 
 std::string ClipPath(const std::string& fileName) {
     return (std::filesystem::path(ClipDirectory()) / fileName).string();
+}
+
+std::string SolidClipName(int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "solid-%02d.clip", index);
+    return name;
+}
+
+std::array<uint8_t, 3> SolidClipColour(int index) {
+    static constexpr std::array<std::array<uint8_t, 3>, kSolidClips> kColours = {{
+        {220, 40, 40},
+        {40, 200, 60},
+        {40, 70, 220},
+        {230, 220, 40},
+        {40, 210, 220},
+        {210, 50, 200},
+        {240, 140, 30},
+        {120, 50, 180},
+        {30, 130, 120},
+        {240, 150, 190},
+        {130, 130, 30},
+        {130, 70, 30},
+        {30, 40, 120},
+        {120, 20, 90},
+        {128, 128, 128},
+        {230, 230, 230},
+    }};
+    return kColours[size_t(index < 0 ? 0 : index % kSolidClips)];
 }
 
 }  // namespace testclips

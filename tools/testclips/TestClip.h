@@ -9,6 +9,7 @@
 // truncated or inconsistent files with a reason.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -63,5 +64,13 @@ inline constexpr const char* kClipH264 = "h264-176x144.clip";
 inline constexpr const char* kClipH264Large = "h264-320x240.clip";
 inline constexpr const char* kClipMpeg4 = "mpeg4-176x144.clip";
 inline constexpr const char* kClipMjpeg = "mjpeg-176x144.clip";
+
+// Sixteen small H.264 clips of one solid colour each, one per channel of a
+// recorder, so a test can tell every channel's picture by its colour.
+inline constexpr int kSolidClips = 16;
+// "solid-<index, two digits>.clip", index 0 to 15.
+std::string SolidClipName(int index);
+// Its colour (red, green, blue); every two differ by at least 60 in one part.
+std::array<uint8_t, 3> SolidClipColour(int index);
 
 }  // namespace testclips

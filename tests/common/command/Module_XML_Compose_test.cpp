@@ -77,12 +77,12 @@ TEST_F(ComposeTest, CommandTextsAreExact) {
         {"segments, bare form", Compose_GetChannelDataOfMediaDatabase_PB_XML(-1, "<CH>3</CH>", 10, 20, 360),
          R"(<CMD ID="28675"><UserData>DATABASE_GETCHANNELDATA,Caddow Feltmark</UserData><Param>)"
          R"(<CH>3</CH><BeginTime>10</BeginTime><EndTime>20</EndTime><SegCount>360</SegCount></Param></CMD>)"},
-        {"move", Get_PTZ_XML_String(kPtzMove, 3, 1, 5, 1, ""),
+        {"move", Get_PTZ_XML_String(PTZ_MOVE, 3, 1, 5, 1, ""),
          R"(<CMD ID="12289"><Param><CH>3</CH><Direction>1</Direction><Speed>5</Speed><Cont>1</Cont></Param></CMD>)"},
-        {"move with target", Get_PTZ_XML_String(kPtzMove, 3, 1, 5, 1, "left"),
+        {"move with target", Get_PTZ_XML_String(PTZ_MOVE, 3, 1, 5, 1, "left"),
          R"(<CMD ID="12289"><Param><CH>3</CH><Target>left</Target><Direction>1</Direction><Speed>5</Speed>)"
          R"(<Cont>1</Cont></Param></CMD>)"},
-        {"target escaped", Get_PTZ_XML_String(kPtzZoom, 1, 0, 1, 0, "a<b&\"c"),
+        {"target escaped", Get_PTZ_XML_String(PTZ_ZOOM, 1, 0, 1, 0, "a<b&\"c"),
          R"(<CMD ID="12290"><Param><CH>1</CH><Target>a&lt;b&amp;&quot;c</Target><Direction>0</Direction>)"
          R"(<Speed>1</Speed><Cont>0</Cont></Param></CMD>)"},
         {"go to preset", Compose_GotoPreset_XML(2, 4, 3),

@@ -7,7 +7,10 @@
 
 #include "common/command/Module_PublicFunction_XmlResponse.h"
 #include "common/command/Module_XML.h"
+#include "common/command/XmlReply.h"
+#include "core/XmlDepth.h"
 #include "tests/common/command/CommandTest.h"
+#include "tests/support/DeepXml.h"
 
 using namespace Module_XML;
 
@@ -63,7 +66,7 @@ void RunEveryParser(const std::string& reply) {
 void ExpectBounds() {
     for (const VornControlItem& s : g_MyVornControl) {
         EXPECT_LE(s.EventItems.size(), kMaxVornEvents);
-        EXPECT_LE(s.ChSyncList.size(), kMaxSyncChannels);
+        EXPECT_LE(s.SyncChannelList.size(), kMaxSyncChannels);
     }
     for (std::size_t r = 0; r < g_ZelmInfo.size(); ++r)
         if (r != 3) {
@@ -82,7 +85,7 @@ TEST_F(XmlFuzzTest, ParsersSurviveTruncatedReplies) {
 
 TEST_F(XmlFuzzTest, ParsersSurviveDamagedReplies) {
     AddRecorder(3, 16);
-    g_MyVornControl[0].ChSyncList = {{1, ""}, {2, ""}};
+    g_MyVornControl[0].SyncChannelList = {{1, ""}, {2, ""}};
     std::mt19937 random(20261217);
     const std::string alphabet = "<>/=\"&;,-# 0123456789RESPONCHLitUrDa\xff";
     for (int round = 0; round < 3000; ++round) {
@@ -105,4 +108,30 @@ TEST_F(XmlFuzzTest, ParsersSurviveDamagedReplies) {
         RunEveryParser(reply);
     }
     ExpectBounds();
+}
+
+// A reply nested tens of thousands of levels deep is no document to any
+// parser (and nothing walks it); the same reply a few levels deep still reads.
+TEST_F(XmlFuzzTest, DeeplyNestedRepliesAreRefused) {
+    AddRecorder(3, 16);
+    auto reply = [](std::size_t levels) {
+        return R"(<RESPONSE TYPE="CMD" ID="16385" RET="0"><UserData>EVENTQUERY_OPEN,3)" +
+               testsupport::DeepXml(levels) + "</UserData><QueryID>7</QueryID></RESPONSE>";
+    };
+    const std::string deep = reply(testsupport::kHostileDepth);
+    RunEveryParser(deep);
+    ExpectBounds();
+    XmlReply::Document doc;
+    EXPECT_FALSE(doc.Load(deep));
+    EXPECT_FALSE(doc.Response());
+    EXPECT_EQ(GetUserData(deep), "");
+    // RESPONSE and UserData are two levels, the text one more.
+    EXPECT_EQ(GetUserData(reply(kXmlDepthLimit - 2)), "");
+    EXPECT_EQ(GetUserData(reply(kXmlDepthLimit - 3)), "EVENTQUERY_OPEN");
+
+    // The element text is gathered without recursion, whatever the depth.
+    pugi::xml_document tree;
+    const std::string chain = testsupport::DeepXml(testsupport::kHostileDepth);
+    ASSERT_TRUE(tree.load_buffer(chain.data(), chain.size()));
+    EXPECT_EQ(XmlReply::Text(tree.document_element()), "x");
 }

@@ -5,7 +5,6 @@
 
 #include "common/command/Module_PublicFunction_XmlResponse.h"
 #include "common/command/Module_XML.h"
-#include "common/runtime/modTimeZone.h"
 #include "tests/common/command/CommandTest.h"
 
 using namespace Module_XML;
@@ -309,16 +308,16 @@ TEST_F(XmlReplyTest, ChannelInfoSetsRecordedTimesAndJoinsChannelsOnce) {
     EXPECT_EQ(GetServiceStatus(info(5, 1000)), 2);
     EXPECT_EQ(g_ZelmInfo[2].lFirstRecTime[4], 1000);
     EXPECT_EQ(g_ZelmInfo[2].lLastRecTime[4], 9000);
-    EXPECT_EQ(s->ChSyncList[0].iChannel, -1) << "1000 is no recording";
+    EXPECT_EQ(s->SyncChannelList[0].iChannel, -1) << "1000 is no recording";
     s->iSyncState = 3;
     GetServiceStatus(info(5, 1001));
-    ASSERT_EQ(s->ChSyncList.size(), 1u) << "into the placeholder";
-    EXPECT_EQ(s->ChSyncList[0].iChannel, 5);
+    ASSERT_EQ(s->SyncChannelList.size(), 1u) << "into the placeholder";
+    EXPECT_EQ(s->SyncChannelList[0].iChannel, 5);
     EXPECT_EQ(s->iSyncState, 0);
     GetServiceStatus(info(5, 1001));
     GetServiceStatus(info(6, 2000));
-    ASSERT_EQ(s->ChSyncList.size(), 2u) << "a listed channel is not added again";
-    EXPECT_EQ(s->ChSyncList[1].iChannel, 6);
+    ASSERT_EQ(s->SyncChannelList.size(), 2u) << "a listed channel is not added again";
+    EXPECT_EQ(s->SyncChannelList[1].iChannel, 6);
 
     // Channels outside 1..8 and refused replies change nothing.
     GetServiceStatus(info(9, 2000));
@@ -330,7 +329,7 @@ TEST_F(XmlReplyTest, ChannelInfoSetsRecordedTimesAndJoinsChannelsOnce) {
                                "1")),
         0);
     EXPECT_EQ(g_ZelmInfo[2].lFirstRecTime[0], 0);
-    EXPECT_EQ(s->ChSyncList.size(), 2u);
+    EXPECT_EQ(s->SyncChannelList.size(), 2u);
 
     // A recorder without a session still gets its times.
     AddRecorder(4, 8, false);
@@ -343,14 +342,14 @@ TEST_F(XmlReplyTest, ChannelInfoSetsRecordedTimesAndJoinsChannelsOnce) {
 
 TEST_F(XmlReplyTest, ChannelDataStoresSegmentsOfListedChannels) {
     VornControlItem* s = AddRecorder(3, 16);
-    s->ChSyncList = {{2, ""}, {4, ""}};
+    s->SyncChannelList = {{2, ""}, {4, ""}};
     EXPECT_EQ(Parser_GetChannelDataOfMediaDatabase_XML(Reply(
                   28675,
                   "<UserData>3,1</UserData><CHList><CH No=\"2\"><SegData>110</SegData></CH>"
                   "<CH No=\"7\"><SegData>999</SegData></CH></CHList><CH No=\"4\"/><SegData>011</SegData>")),
               3);
-    EXPECT_EQ(s->ChSyncList[0].sSegData, "110");
-    EXPECT_EQ(s->ChSyncList[1].sSegData, "011") << "flat form";
+    EXPECT_EQ(s->SyncChannelList[0].sSegData, "110");
+    EXPECT_EQ(s->SyncChannelList[1].sSegData, "011") << "flat form";
     EXPECT_EQ(s->iSyncState, 3);
     s->iSyncState = 1;
     Parser_GetChannelDataOfMediaDatabase_XML(Reply(28675, "<UserData>3,0</UserData>"));
@@ -365,7 +364,7 @@ TEST_F(XmlReplyTest, ChannelDataStoresSegmentsOfListedChannels) {
 TEST_F(XmlReplyTest, PolledChannelStatusYieldsToRecentEvents) {
     AddRecorder(1, 4);
     ZelmInfo& z = g_ZelmInfo[1];
-    const int32_t now = static_cast<int32_t>(clock_.Now().sec + modTimeZone::GetTimeDifference());
+    const int32_t now = static_cast<int32_t>(clock_.Now().sec);
     z.lStatusTime[0] = now - 10;
     z.lStatusTime[1] = now - 11;
     z.lChannelStatus[0] = 7;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
+#include <tuple>
 
 #include "common/command/ModuleCGI.h"
 #include "common/command/PendingCommands.h"
@@ -77,6 +79,31 @@ TEST_F(PendingTableTest, ClaimsNeverShareAnEntryAndOtherModesChangeNothing) {
     EXPECT_EQ(g_ZelmRecSyncArray[0].lZelmNum, 0);
     EXPECT_EQ(GetEmptyRecSyncArray(1), 0);
     EXPECT_EQ(g_VornRecSyncArray[0].lZelmNum, -1);
+}
+
+// A request sent through a table keeps its handle, recorder, group and kind
+// in its entry; a refused one (or one that throws) leaves the entry free,
+// and a full table sends nothing.
+TEST_F(PendingTableTest, ASentRequestKeepsItsEntryAndARefusedOneFreesIt) {
+    int sends = 0;
+    EXPECT_EQ(PendingCommands::SendPending(0, 4, 25, "TimeZone", [&] { return ++sends, 7; }), 0);
+    const RecSyncItem& e = g_ZelmRecSyncArray[0];
+    EXPECT_EQ(std::tie(e.lHandleID, e.lZelmNum, e.lGroupID, e.sKind),
+              std::make_tuple(7, 4, 25, std::string("TimeZone")));
+    EXPECT_EQ(PendingCommands::SendPending(1, 2, 0, "getgid", [&] { return ++sends, -101; }), -1);
+    EXPECT_EQ(CheckVornRecSyncArray(), 0);
+    EXPECT_EQ(PendingCommands::SendPending(1, 2, 0, "getgid",
+                                           [&]() -> int32_t {
+                                               ++sends;
+                                               throw std::runtime_error("refused");
+                                           }),
+              -1);
+    EXPECT_EQ(CheckVornRecSyncArray(), 0);
+    RecSyncItem held;
+    held.lHandleID = 1;
+    g_VornRecSyncArray.assign(kMaxPendingEntries, held);
+    EXPECT_EQ(PendingCommands::SendPending(1, 2, 0, "getgid", [&] { return ++sends, 8; }), -1);
+    EXPECT_EQ(sends, 3);
 }
 
 TEST_F(PendingTableTest, ATableStopsGrowingAtItsBound) {
@@ -201,7 +228,7 @@ protected:
     void TearDown() override {
         real_.DestroyCGI();
         device_.Stop();
-        tamblet::CGI_SetDiagnostics(true);
+        tamblet::CGI_SetDiagnostics(false);
         PendingTableTest::TearDown();
     }
     // Sends path asynchronously into a claimed transmit entry.

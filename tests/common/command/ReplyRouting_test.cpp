@@ -4,7 +4,11 @@
 // plain CGI tags, the "RecSync" step, and the plain-family PTZ stop.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <tuple>
 
 #include "common/command/PendingCommands.h"
 #include "common/command/PtzStop.h"
@@ -23,6 +27,10 @@ struct GivenReplies {
     std::vector<std::string> calls;
     int32_t CGITimeout() const { return 30; }
     std::string GetGroupCGIReturn(int32_t h) const { return group.count(h) ? group.at(h) : ""; }
+    std::map<std::pair<int32_t, int32_t>, std::string> items;  // (handle, item) of group replies
+    std::string GetGroupItemValue(int32_t h, int32_t item) const {
+        return items.count({h, item}) ? items.at({h, item}) : "";
+    }
     std::string GetTransmitItemValue(int32_t h) const { return transmit.count(h) ? transmit.at(h) : ""; }
     std::string GetGeneralCGIReturn(int32_t h) const { return general.count(h) ? general.at(h) : ""; }
     std::string GetGeneralCGIUserData(int32_t h) {
@@ -66,6 +74,18 @@ struct Targets : PlainReplyTargets {
     void GetTriggerReturn(int16_t r, int16_t c, const std::string& x) override { Note("trigger", r, c, x); }
     void GetChannelStatusReturn(int16_t r, int16_t c, const std::string& x) override { Note("mv", r, c, x); }
     void GetNVRStatus(int16_t r, int16_t c, const std::string& x) override { Note("overview", r, c, x); }
+    void CheckGetGIDReturn(int16_t r, int16_t c, const std::string& x) override { Note("gid", r, c, x); }
+    void GetTimeZoneReturn(int16_t r, int32_t status, const std::string& zone,
+                           const std::string& summer) override {
+        seen.push_back("zone " + std::to_string(r) + " " + std::to_string(status) + " [" + zone + "][" +
+                       summer + "]");
+    }
+    std::vector<std::string> completed;
+    void RequestCompleted(const std::string& kind, int16_t r, int32_t status,
+                          const std::string& reply) override {
+        completed.push_back(kind + " " + std::to_string(r) + " " + std::to_string(status) + " [" + reply +
+                            "]");
+    }
 };
 
 class RoutingTest : public testsupport::RecIndexTest {
@@ -172,9 +192,19 @@ TEST_F(RoutingTest, TransmitRepliesGoByUserDataOrRoutingKey) {
         {"searchpb,1-7", "start 1-7 R"},
         {"getevent,0-1", "events 0-1 R"},
         {"cmstrigger,4-2", "trigger 4-2 R"},
+        {"getgid,3-0", "gid 3-0 R"},
         {"-", ""},
         {"other,1-1", ""},
+        {"manualrecord,3-1,2,5", ""},
+        {"searchpb,3-1,2", "start 3-1 R"},  // the channel ends at a further ","
+        {"searchpb,3-1-2", "start 3-1 R"},  // and at a further "-"
+        // Not routed, one log line each: no recorder is named.
         {"camstatus_mv,x-1", ""},
+        {"camstatus_mv", ""},
+        {"camstatus_mv,3", ""},
+        {"camstatus_mv,3-", ""},
+        {"camstatus_mv,16-0", ""},
+        {"camstatus_mv,3-64", ""},
     };
     for (const auto& [ud, expected] : cases) {
         targets.seen.clear();
@@ -186,6 +216,32 @@ TEST_F(RoutingTest, TransmitRepliesGoByUserDataOrRoutingKey) {
             << ud;
     }
 
+    {
+        std::string logText;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(appPath_.path() / "log")) {
+            std::ifstream in(f.path());
+            logText.append(std::istreambuf_iterator<char>(in), {});
+        }
+        std::size_t lines = 0;
+        for (auto at = logText.find("Form_Service - GetTransmitReturn"); at != std::string::npos;
+             at = logText.find("Form_Service - GetTransmitReturn", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 6u);
+    }
+    // Requests sent with a kind hear of their completion after the routing.
+    EXPECT_TRUE(targets.completed.empty());
+    ctrl.userData[5] = "getevent,1-0";
+    send(5, 1, "getevent");
+    send(6, -163, "EVENTQUERY_SEARCH");
+    ctrl.transmit[7] =
+        R"(<RESPONSE TYPE="CMD" ID="16385" RET="0"><UserData>EVENTQUERY_OPEN,1</UserData></RESPONSE>)";
+    send(7, 1, "EVENTQUERY_OPEN");
+    EXPECT_EQ(targets.completed,
+              (std::vector<std::string>{"getevent 1 1 [R]", "EVENTQUERY_SEARCH 1 -163 []",
+                                        "EVENTQUERY_OPEN 1 1 [" + ctrl.transmit[7] + "]"}));
+    targets.seen.clear();
+    targets.completed.clear();
+
     // A failed synchronisation keeps the Vorn recorder's books; another
     // failed request reaches no handler.
     Vorn().bSyncBusy = -1;
@@ -194,6 +250,10 @@ TEST_F(RoutingTest, TransmitRepliesGoByUserDataOrRoutingKey) {
     EXPECT_FALSE(Vorn().bSyncBusy);
     send(7, -161);
     EXPECT_TRUE(targets.seen.empty());
+    // A failed identification request reaches its handler with no reply.
+    send(9, -163, kKindGetGid);
+    EXPECT_EQ(targets.seen, std::vector<std::string>{"gid 1-0 "});
+    targets.seen.clear();
 
     // A "RecSync" reply: success counts the back-off up; "Error" stores nothing.
     ctrl.transmit[8] = R"(<RESPONSE TYPE="CMD" ID="28675" RET="0"><UserData>RecSync</UserData>)"
@@ -202,6 +262,26 @@ TEST_F(RoutingTest, TransmitRepliesGoByUserDataOrRoutingKey) {
     EXPECT_EQ(Vorn().lSyncBackoff, -2);
     EXPECT_TRUE(Rows(true, 2).empty());
     EXPECT_EQ(std::count(ctrl.calls.begin(), ctrl.calls.end(), "release 1 6"), 0);
+}
+
+// A time-zone group reply goes to the service window with its two items, a
+// failed one with its status alone, one of a recorder number outside 1..16
+// nowhere; every handle is released.
+TEST_F(RoutingTest, TimeZoneGroupRepliesReachTheServiceWindow) {
+    Targets targets;
+    ctrl.items[{3, 4}] = "20";
+    ctrl.items[{3, 3}] = "1";
+    ctrl.items[{5, 4}] = "7";
+    for (auto [h, zelmNum, status] : {std::tuple{3, 5, 1}, {4, 6, -163}, {5, 17, 1}}) {
+        const int16_t i = Module_PublicFunction::GetEmptyRecSyncArray(0);
+        g_ZelmRecSyncArray[static_cast<std::size_t>(i)].lHandleID = h;
+        g_ZelmRecSyncArray[static_cast<std::size_t>(i)].lZelmNum = zelmNum;
+        ControlZelm::CGIGroupResponse(h, kGroupTimeZone, status);
+        ControlZelm::GetZelmGroupReturn(
+            ctrl, [&](RecSyncItem& e, int16_t k) { GetCGIEvent(ctrl, e, k, &targets); });
+    }
+    EXPECT_EQ(targets.seen, (std::vector<std::string>{"zone 4 1 [20][1]", "zone 5 -163 [][]"}));
+    EXPECT_EQ(ctrl.calls, (std::vector<std::string>{"release 0 3", "release 0 4", "release 0 5"}));
 }
 
 TEST_F(RoutingTest, APlainRecorderStopsEverySetMovementInOneGroupCommand) {

@@ -52,7 +52,7 @@ protected:
     void TearDown() override {
         ctrl_.DestroyCGI();
         device_.Stop();
-        tamblet::CGI_SetDiagnostics(true);
+        tamblet::CGI_SetDiagnostics(false);
         CommandTest::TearDown();
     }
 
@@ -198,7 +198,7 @@ TEST_F(XmlSendTest, AsynchronousSendCompletesThroughTheEventAndRoutesByUserData)
 }
 
 TEST_F(XmlSendTest, FireAndForgetSendsAndNothingComesBack) {
-    const std::string command = Get_PTZ_XML_String(kPtzMove, 3, 1, 5, 2, "");
+    const std::string command = Get_PTZ_XML_String(PTZ_MOVE, 3, 1, 5, 2, "");
     XmlCommandSend::Result r =
         XmlCommandSend::Send(ctrl_, to_, TransmitBody(command), SendMode::FireAndForget);
     EXPECT_GE(r.lResult, 0);

@@ -8,10 +8,17 @@
 #include "tests/common/config/UpgradeTest.h"
 #include "tests/support/TestClock.h"
 
+#include "common/runtime/ShutdownRequest.h"
+#include "common/ui/SignalQuit.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <atomic>
+#include <csignal>
 
+#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -65,6 +72,18 @@ protected:
         int32_t result = 99;
         StartupDatabase::OpenConfiguration(&progress_, &result);
         return result;
+    }
+    // `rows` events in the old file's log, each its own identity.
+    static std::string ManyEvents(int rows) {
+        return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+               std::to_string(rows) +
+               ") INSERT INTO EventLog SELECT 'MD', 1 + i % 16, 1 + i % 64, 1000000 + i FROM n;";
+    }
+    std::vector<std::string> UpgradeLog() const {
+        std::vector<std::string> lines;
+        for (const auto& [source, text] : log_)
+            if (source == "Module_DB_Access - UpdateDatabase") lines.push_back(text);
+        return lines;
     }
     size_t UpgradeLogLines() const {
         return static_cast<size_t>(std::count_if(log_.begin(), log_.end(), [](const auto& l) {
@@ -188,17 +207,23 @@ TEST_F(UpdateDatabaseTest, AFailingConversionLeavesTheOldFileOpenWithAllItsData)
 
 // Two identical events in the old file: the new file's identity index takes
 // one; the other is dropped and counted, and the upgrade goes on.
+// Each refused row is compared through the identity index: a log where
+// every event came twice converts in a few seconds. A scan of the new
+// table per repeated row would take minutes here, past the suite's bound.
 TEST_F(UpdateDatabaseTest, ARepeatedIdenticalRowIsDroppedAndCounted) {
-    BuildOldDatabase("1.0.0.31", "INSERT INTO EventLog VALUES ('MD', 1, 2, 1000), ('MD', 1, 2, 1000);");
+    constexpr int kRepeated = 20000;
+    BuildOldDatabase("1.0.0.31", "INSERT INTO EventLog VALUES ('MD', 1, 2, 1000), ('MD', 1, 2, 1000);" +
+                                     ManyEvents(kRepeated) + ManyEvents(kRepeated));
     int32_t result = 99;
     StartupDatabase::OpenConfiguration(&progress_, &result);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(One(DatabaseFile(), "SELECT count(*) FROM EventLog"), "3");
+    EXPECT_EQ(One(DatabaseFile(), "SELECT count(*) FROM EventLog"), std::to_string(3 + kRepeated));
     EXPECT_EQ(One(DatabaseFile(), "SELECT sDBVer FROM BasicDefault"), kDatabaseVersion);
-    EXPECT_EQ(std::count(log_.begin(), log_.end(),
-                         std::make_pair(std::string("clsDBConvert - ConvertDB"),
-                                        std::string("2 row(s) of table EventLog repeated an identical row "
-                                                    "and were dropped"))),
+    EXPECT_EQ(std::count(
+                  log_.begin(), log_.end(),
+                  std::make_pair(std::string("clsDBConvert - ConvertDB"),
+                                 std::to_string(kRepeated + 2) +
+                                     " row(s) of table EventLog repeated an identical row and were dropped")),
               1);
 }
 
@@ -273,6 +298,102 @@ TEST_F(UpdateDatabaseTest, AProgressWindowThatCannotOpenStopsAtOnce) {
     progress_.failShow = true;
     EXPECT_EQ(UpdateDatabase(true, &progress_), 0);
     EXPECT_TRUE(SharedConnection().IsOpen());
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"Database.mdb", "Database.mdb.tmp"}));
+    EXPECT_EQ(UpgradeLogLines(), 1u);
+}
+
+// A disk that fills up during the copy fails the upgrade at once with its
+// cause: no row-by-row retry of what cannot be written, the old file
+// untouched, the working file and its journal gone, and the cause on the
+// report too (the log may be on the same disk). The file-size limit makes
+// the new file unable to grow as a full disk does.
+TEST_F(UpdateDatabaseTest, AFileThatCannotGrowFailsTheUpgradeAtOnceWithItsCause) {
+    BuildOldDatabase("1.0.0.31", ManyEvents(30000));
+    const auto limit = std::filesystem::file_size(TemplateFile()) + 512 * 1024;
+    ASSERT_LT(limit, 4u * 1024 * 1024);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    int32_t result = 99;
+    StartupDatabase::OpenConfiguration(&progress_, &result);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+
+    EXPECT_EQ(result, -1);
+    const auto lines = UpgradeLog();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Copying the tables failed: "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("disk"), std::string::npos) << "the engine's cause: " << lines[0];
+    EXPECT_EQ(StartupDatabase::LastFailure(), StartupDatabase::Failure::kUpgradeFailed);
+    EXPECT_NE(StartupDatabase::FailureReport(StartupDatabase::LastFailure()).find(lines[0]),
+              std::string::npos);
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"Database.mdb", "Database.mdb.tmp"}));
+    EXPECT_EQ(One(DatabaseFile(), "SELECT sDBVer FROM BasicDefault"), "1.0.0.31");
+    EXPECT_EQ(One(DatabaseFile(), "SELECT count(*) FROM EventLog"), "30003");
+}
+
+// A stop asked while a large table is copied (a service stop, a logout)
+// ends the upgrade inside that copy: the program ends well before a kill
+// would follow, the old file untouched, no working file left, and the log
+// says that it was asked. The table takes seconds to copy.
+TEST_F(UpdateDatabaseTest, ATermDuringTheCopyOfALargeTableEndsTheUpgradeAtOnce) {
+    constexpr int kEvents = 250000;
+    BuildOldDatabase("1.0.0.31", ManyEvents(kEvents));
+    SignalQuit::Install();
+    auto journal = ConvertFile();
+    journal += "-journal";
+    std::atomic<bool> done{false};
+    std::chrono::steady_clock::time_point sent{};
+    std::thread sender([&] {
+        // The copy writes its journal from the first table on; the log's
+        // rows come after the few of the small tables.
+        while (!done && !std::filesystem::exists(journal))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (done) return;
+        sent = std::chrono::steady_clock::now();
+        ::kill(::getpid(), SIGTERM);
+    });
+    int32_t result = 99;
+    StartupDatabase::OpenConfiguration(&progress_, &result);
+    const auto ended = std::chrono::steady_clock::now();
+    done = true;
+    sender.join();
+
+    ASSERT_TRUE(ShutdownRequest::IsSet()) << "the upgrade ended before the stop was asked";
+    EXPECT_LT(ended - sent, std::chrono::seconds(2)) << "a bound for the end, not a speed goal";
+    EXPECT_EQ(result, -1);
+    const auto lines = UpgradeLog();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("stopped on request"), std::string::npos) << lines[0];
+    EXPECT_EQ(StartupDatabase::LastFailure(), StartupDatabase::Failure::kNone) << "a stop is no failure";
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"Database.mdb", "Database.mdb.tmp"}));
+    EXPECT_EQ(One(DatabaseFile(), "SELECT sDBVer FROM BasicDefault"), "1.0.0.31");
+    EXPECT_EQ(One(DatabaseFile(), "SELECT count(*) FROM EventLog"), std::to_string(kEvents + 3));
+}
+
+// What a killed upgrade left (its working file, the journal, a partial
+// template copy) is removed at the next start before anything else; while
+// another program's upgrade holds the lock, its file is left alone.
+TEST_F(UpdateDatabaseTest, AKilledUpgradesWorkingFileIsRemovedAtTheNextStart) {
+    std::filesystem::copy_file(TemplateFile(), DatabaseFile());
+    const std::vector<std::string> leftovers = {"Database_Convert.mdb", "Database_Convert.mdb-journal",
+                                                "Database_Convert.mdb.new"};
+    for (const auto& name : leftovers)
+        std::ofstream(DatabaseFolder() / name) << "a copy of the configuration";
+
+    const int other = ::open(UpgradeLock::File().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    RemoveStaleConvertFile();
+    for (const auto& name : leftovers)
+        EXPECT_TRUE(std::filesystem::exists(DatabaseFolder() / name)) << name << ": another upgrade's";
+    ::close(other);
+
+    int32_t result = 99;
+    EXPECT_EQ(StartupDatabase::OpenConfiguration(&progress_, &result), 1);
+    EXPECT_EQ(result, 1);
     EXPECT_EQ(FolderFiles(), (std::set<std::string>{"Database.mdb", "Database.mdb.tmp"}));
     EXPECT_EQ(UpgradeLogLines(), 1u);
 }

@@ -42,8 +42,8 @@ TEST_F(ZelmTest, AnEmptyTableLeavesEveryRecordEmptyAndResetsTheSessionTable) {
     ASSERT_EQ(g_MyVornControl.size(), 1u);
     EXPECT_EQ(g_MyVornControl[0].iZelmIndex, -1);
     EXPECT_EQ(g_MyVornControl[0].iServiceID, -1);
-    ASSERT_EQ(g_MyVornControl[0].ChSyncList.size(), 1u);
-    EXPECT_EQ(g_MyVornControl[0].ChSyncList[0].iChannel, -1);
+    ASSERT_EQ(g_MyVornControl[0].SyncChannelList.size(), 1u);
+    EXPECT_EQ(g_MyVornControl[0].SyncChannelList[0].iChannel, -1);
     ASSERT_EQ(g_MyVornControl[0].ChCmdList.size(), 1u);
     EXPECT_EQ(g_MyVornControl[0].ChCmdList[0].iChannel, -1);
     for (const auto& z : g_ZelmInfo) EXPECT_TRUE(z.sZelm_IP.empty());

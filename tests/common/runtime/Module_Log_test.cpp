@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +72,17 @@ TEST_F(LogTest, FirstLineOfADayCreatesFolderAndFile) {
     EXPECT_TRUE(fs::exists(LogDir() / "LogDevice-20090213.txt"));
     EXPECT_FALSE(Module_Log::LogSave("T", 7, "u", "s", "m"));
     EXPECT_EQ(std::distance(fs::directory_iterator(LogDir()), fs::directory_iterator()), 4);
+    // Lines name paths and error texts: the files are their owner's alone,
+    // whatever the process's file-creation mask lets through.
+    const ::mode_t mask = ::umask(0);
+    Module_Log::ListenTxtFile("t", "a", "s", "o", "_FTP1");
+    Module_Log::LogSave("T", Module_Log::kMarker, "", "", "");
+    Module_Log::LogSave("T", 0, "u", "s", "m");
+    ::umask(mask);
+    for (const auto& file :
+         {LogDir() / "LogSys-20090213.txt", LogDir() / "LogUser-20090213.txt",
+          LogDir() / "Listen" / "Message-20090213233130_FTP1.txt", appPath_.path() / "Running.txt"})
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write) << file;
 }
 
 TEST_F(LogTest, QuotesAndLineBreaksCannotBreakTheLine) {
@@ -97,6 +110,8 @@ TEST_F(LogTest, HighestRunningNumberWinsWhateverIsMissing) {
     MakeFile("LogSys-20090212_9.txt", kLimit + 1);
     MakeFile("LogUser-20090213_7.txt", 10);
     MakeFile("LogSys-20090213_copy.txt", 10);
+    MakeFile("xLogSys-20090213_77.txt", 10);
+    MakeFile("LogSys-20090213x_76.txt", 10);
     fs::create_directories(LogDir() / "LogSys-20090213_8");
     EXPECT_EQ(Module_Log::CheckFileSize("LogSys-20090213"), "LogSys-20090213_3.txt");
     fs::resize_file(LogDir() / "LogSys-20090213_3.txt", kLimit + 1);

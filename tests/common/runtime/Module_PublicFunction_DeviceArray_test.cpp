@@ -25,7 +25,7 @@ struct SyncChannel {
 };
 struct VornEntry {
     int16_t iZelmIndex;
-    std::vector<SyncChannel> ChSyncList;
+    std::vector<SyncChannel> SyncChannelList;
 };
 
 // A recorder of 8 channels, all configured except channel 2 (index 1).
@@ -39,7 +39,7 @@ TEST(RecorderLookUps, SessionAndChannelScansTakeTheFirstMatch) {
     EXPECT_EQ(GetVornConnectionHandle(sessions, 7), 3);
     EXPECT_EQ(GetVornConnectionHandle(sessions, 4), -1);
     EXPECT_EQ(GetVornConnectionHandle(std::vector<VornEntry>{}, 3), -1);
-    const auto& list = sessions[1].ChSyncList;
+    const auto& list = sessions[1].SyncChannelList;
     EXPECT_EQ(SearchSyncStructtureIndex(list, 5, &SyncChannel::iChannel), 1);
     EXPECT_EQ(SearchSyncStructtureIndex(list, -1, &SyncChannel::iChannel), 0);
     EXPECT_EQ(SearchSyncStructtureIndex(list, 9, &SyncChannel::iChannel), -1);

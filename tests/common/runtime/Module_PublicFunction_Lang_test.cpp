@@ -31,7 +31,7 @@ TEST(LangText, EveryEmbeddedLanguageGivesItsTextsAndDashForMissingNumbers) {
         ASSERT_NE(texts, nullptr);
         g_Language = file.language;
         for (const auto& [number, text] : *texts) EXPECT_EQ(GetLangText(number), text) << number;
-        for (int32_t missing : {-1, 157, 771, 786, 999, 1000, 1092, 2092})
+        for (int32_t missing : {-1, 157, 771, 787, 999, 1000, 1092, 2092})
             EXPECT_EQ(GetLangText(missing), "-");
     }
 }

@@ -112,9 +112,9 @@ TEST(StringTable, EnglishHoldsTheTextsByteExact) {
     const auto english = StringTable::Parse(ReadFile(StringsFolder() / "lang-01.txt"));
     ASSERT_TRUE(english.ok()) << english.error;
     const auto& t = english.texts;
-    EXPECT_EQ(t.size(), 667u);
+    EXPECT_EQ(t.size(), 668u);
     EXPECT_EQ(t.begin()->first, 0);
-    EXPECT_EQ(t.rbegin()->first, 785);
+    EXPECT_EQ(t.rbegin()->first, 786);
     EXPECT_EQ(t.at(4), "Spainish");
     EXPECT_EQ(t.at(20), "Group Data  is loading...");
     EXPECT_EQ(t.at(27), "Loading User's Pattern \u2026");
@@ -129,7 +129,7 @@ TEST(StringTable, EnglishHoldsTheTextsByteExact) {
               "Functions that were originally assigned on this screen will be moved to screen #1 "
               "automatically. \n");
     EXPECT_EQ(t.at(570), " Information");
-    for (int absent : {157, 159, 194, 199, 232, 268, 342, 355, 528, 567, 620, 724, 771, 786}) {
+    for (int absent : {157, 159, 194, 199, 232, 268, 342, 355, 528, 567, 620, 724, 771, 787}) {
         EXPECT_EQ(t.count(absent), 0u) << absent;
     }
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 
 using namespace Module_DB_Access;
@@ -50,20 +51,20 @@ protected:
     int32_t upgraded_ = 99;
 };
 
-// Makes a folder refuse every change, also to root (for whom permissions
-// stop nothing), while it lives; Held() is false where the file system or
-// the process's rights do not allow it.
-class ImmutableFolder {
+// Makes a file or folder refuse every change, also to root (for whom
+// permissions stop nothing), while it lives; Held() is false where the file
+// system or the process's rights do not allow it.
+class Immutable {
 public:
-    explicit ImmutableFolder(const std::filesystem::path& folder) : folder_(folder) { held_ = Set(true); }
-    ~ImmutableFolder() {
+    explicit Immutable(const std::filesystem::path& path) : path_(path) { held_ = Set(true); }
+    ~Immutable() {
         if (held_) Set(false);
     }
     bool Held() const { return held_; }
 
 private:
     bool Set(bool on) const {
-        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return false;
         int flags = 0;
         bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
@@ -72,7 +73,7 @@ private:
         ::close(fd);
         return done;
     }
-    std::filesystem::path folder_;
+    std::filesystem::path path_;
     bool held_ = false;
 };
 
@@ -85,6 +86,7 @@ TEST_F(StartupDatabaseTest, TheFirstStartCreatesTheDatabaseFromTheTemplate) {
     EXPECT_EQ(upgraded_, 1);
     EXPECT_EQ(Backups(), 0);
     EXPECT_TRUE(DamagedCopies().empty());
+    EXPECT_EQ(StartupDatabase::DamagedKeptAs(), "");
 }
 
 TEST_F(StartupDatabaseTest, ADamagedFileIsKeptAsideAndReplaced) {
@@ -98,6 +100,11 @@ TEST_F(StartupDatabaseTest, ADamagedFileIsKeptAsideAndReplaced) {
     EXPECT_EQ(kept, "garbage that is no database");
     EXPECT_EQ(std::count(log_.begin(), log_.end(), "StartupDatabase - OpenDatabase"), 1);
     EXPECT_EQ(OpenRecset("Zelm"), 1);
+    // The name the operator is told; the next opening moves nothing.
+    EXPECT_EQ(StartupDatabase::DamagedKeptAs(), aside[0].filename().string());
+    ReleaseDBObject();
+    EXPECT_EQ(StartupDatabase::OpenConfiguration(nullptr, &upgraded_), 1);
+    EXPECT_EQ(StartupDatabase::DamagedKeptAs(), "");
 }
 
 // Zeros where the salt should be are damage, not a wrong password: kept
@@ -136,17 +143,49 @@ TEST_F(StartupDatabaseTest, TheCreatedDatabaseIsTheOwnersAloneAndWhole) {
               std::filesystem::perms::none);
 }
 
-TEST_F(StartupDatabaseTest, AReadOnlyDatabaseIsReportedNotOpened) {
+// A database this user may not write, whatever its mode bits say, is
+// reported as read-only and not opened: the engine would open it read-only
+// in silence and every save would fail later.
+TEST_F(StartupDatabaseTest, ADatabaseThisUserMayNotWriteIsReportedNotOpened) {
+    namespace fs = std::filesystem;
     ASSERT_EQ(StartupDatabase::OpenDatabase(), 1);
     ReleaseDBObject();
-    std::filesystem::permissions(DatabaseFile(), std::filesystem::perms::owner_read);
-    log_.clear();
-    EXPECT_EQ(StartupDatabase::OpenConfiguration(nullptr, &upgraded_), 0);
-    EXPECT_EQ(std::count(log_.begin(), log_.end(), "StartupDatabase - OpenDatabase"), 1);
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<Immutable>()> lock;  // nullptr: the mode bits alone
+    };
+    const Case cases[] = {
+        // Root writes whatever the mode bits say: for root the file is writable.
+        {"no write bit for its owner", nullptr},
+        // The owner's write bit is set, yet the system refuses (as for a
+        // file of another owner with 0644).
+        {"a file the system refuses to change", [] { return std::make_unique<Immutable>(DatabaseFile()); }},
+        {"a folder that takes no journal", [] { return std::make_unique<Immutable>(DatabaseFolder()); }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Immutable> locked;
+        if (c.lock) {
+            locked = c.lock();
+            if (!locked->Held()) {
+                std::cout << "[ SKIPPED  ] " << c.what << ": the file system cannot lock it here\n";
+                continue;
+            }
+        } else if (::geteuid() == 0) {
+            std::cout << "[ SKIPPED  ] " << c.what << ": root is not stopped by mode bits\n";
+            continue;
+        } else {
+            fs::permissions(DatabaseFile(), fs::perms::owner_read);
+        }
+        log_.clear();
+        EXPECT_EQ(StartupDatabase::OpenConfiguration(nullptr, &upgraded_), 0) << c.what;
+        EXPECT_EQ(std::count(log_.begin(), log_.end(), "StartupDatabase - OpenDatabase"), 1) << c.what;
+        EXPECT_EQ(StartupDatabase::LastFailure(), StartupDatabase::Failure::kReadOnly) << c.what;
+        locked.reset();
+        fs::permissions(DatabaseFile(), fs::perms::owner_read | fs::perms::owner_write);
+        ReleaseDBObject();
+    }
     EXPECT_TRUE(DamagedCopies().empty());
-    EXPECT_EQ(StartupDatabase::LastFailure(), StartupDatabase::Failure::kReadOnly);
-    std::filesystem::permissions(DatabaseFile(),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(StartupDatabase::OpenConfiguration(nullptr, &upgraded_), 1) << "writable again";
 }
 
 TEST_F(StartupDatabaseTest, AWrongPasswordLeavesTheFileUntouched) {
@@ -199,7 +238,7 @@ TEST_F(StartupDatabaseTest, AnInstallationFolderThatCannotBeWrittenIsReported) {
     const auto place = appPath_.path() / "place";
     fs::create_directories(place / "locked");
     std::ofstream(place / "occupied") << "a file where a folder should be";
-    const ImmutableFolder locked(place / "locked");
+    const Immutable locked(place / "locked");
     struct Case {
         const char* what;
         fs::path folder;

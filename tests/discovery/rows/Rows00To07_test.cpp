@@ -178,6 +178,11 @@ std::vector<ReplyCase> Rows00To07Cases() {
              EXPECT_EQ(r.httpPort, 0);
          }},
         {"ntic without address", 5, ":80,1,2", false},
+        // Any datagram on the port: only one whose address field reads as IPv4 is a device.
+        {"ntic foreign text", 5, "AAAAAAAAAAAAAAAAAAAA:80,1,2", false},
+        {"ntic control bytes", 5, std::string("\x01\x02\x7f\x1b[2J", 7), false},
+        {"ntic address out of range", 5, "192.0.2.300:80,1,2", false},
+        {"ntic provideo foreign text", 5, "host.example:7,PID-PV-9,HTTP8000,WH", false},
         {"panasonic NP240 becomes NP244", 6,
          PanasonicReply({{0xA8, "NP240-X"}, {0x20, std::string("\xC0\x00\x02\x10", 4)}}), true,
          [](R r) {

@@ -207,7 +207,7 @@ protected:
         port.AddRecorder(4);
     }
     static void Forward(BackupEngine*, void* self, int job, uint16_t kind, int result) {
-        static_cast<BackupJobsTest*>(self)->jobs.OnJobEvent(job, kind, result);
+        static_cast<BackupJobsTest*>(self)->jobs.OnBackupJobEvent(job, kind, result);
     }
     std::string Good(const std::string& extra = {}) {
         return Command("<BeginTime>1000</BeginTime><EndTime>2000</EndTime><WritePath>" + dir.string() +

@@ -45,7 +45,7 @@ inline BrandCgiProfile CameraProfile() {
             const CgiParamDef& d = g.params[static_cast<std::size_t>(i)];
             if (d.getForm == kNoIndex && d.setForm == kNoIndex) continue;
             const int32_t id = 100 + static_cast<int32_t>(s.actions.size());
-            s.actions.push_back({id, kActCopy, "[" + std::to_string(i) + "]", i});
+            s.actions.push_back({id, COPY, "[" + std::to_string(i) + "]", i});
             (d.getForm != kNoIndex ? s.getList : s.setList).push_back(id);
         }
         p.scripts.push_back(s);
@@ -66,7 +66,7 @@ inline BrandCgiProfile CameraProfile() {
         if (i == 0) read(d, 0, "brand");
     });
     // The brand search marks item 1 with this brand when item 0 was read.
-    p.scripts.back().actions = {{100, kActFix, "1", 1}};
+    p.scripts.back().actions = {{100, FIX, "1", 1}};
     p.scripts.back().conditions = {{200, "[0]!=EMPTY", 100}};
     p.scripts.back().getList = {200};
     group(kGroupSystem, "System", 8, [&](int i, CgiParamDef& d) {
@@ -121,7 +121,7 @@ inline void InstallEngine() {
 inline void RemoveEngine() {
     CAMCTRL_SetCgiEngine({});
     CGI_SetProfileLoader({});
-    CGI_SetDiagnostics(true);
+    CGI_SetDiagnostics(false);
 }
 
 }  // namespace cameratest

@@ -183,7 +183,7 @@ TEST_F(IncomingTest, RegionListsAreScaledAndBounded) {
     EXPECT_EQ(info.channels[2].detection.directions[0].id, 5);
 
     // A reset empties the lists; the next one fills them from the first entry.
-    handler.ResetChannels(3, info);
+    handler.pcc_ResetChannels(3, info);
     EXPECT_EQ(info.channels[1].detection.objects[0].id, 0);
     Reply(260, "<RESPONSE><ROIList><ROI CH=\"1\" ID=\"9\"/></ROIList></RESPONSE>");
     EXPECT_EQ(info.channels[1].detection.objects[0].id, 9);

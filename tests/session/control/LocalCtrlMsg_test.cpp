@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -109,6 +110,30 @@ TEST_F(LocalCtrlMsgTest, TheRingWrapsBeforeItsEndAndNeverOverrunsTheReader) {
     EXPECT_EQ(Take(), 5);
     EXPECT_EQ(last, 2u * 4112 - 17);
     EXPECT_EQ(Take(), 0);
+}
+
+// Once the reader has caught up, the ring is empty wherever its positions
+// stand: a record the ring can hold is taken.
+TEST_F(LocalCtrlMsgTest, AnEmptiedRingTakesEveryRecordItCanHold) {
+    const uint32_t largest = LOCALCTRLMSG_RING_SIZE - 2 * LOCALCTRLMSG_RECORD_HEADER;
+    const struct {
+        uint32_t first, second;
+        bool taken;
+    } cases[] = {
+        {250'000, 280'000, true}, {500'000, 500'000, true}, {10, largest, true}, {10, largest + 1, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.first) + " then " + std::to_string(k.second));
+        std::vector<char> data(std::max(k.first, k.second), 'r');
+        ASSERT_TRUE(LocalCtrlMsg_Send(server, 1, data.data(), k.first));
+        EXPECT_EQ(Take(nullptr, k.first), 1);
+        EXPECT_EQ(LocalCtrlMsg_Send(server, 2, data.data(), k.second), k.taken);
+        if (k.taken) {
+            std::string got;
+            EXPECT_EQ(Take(&got, k.second), 2);
+            EXPECT_EQ(got, std::string(k.second, 'r'));
+        }
+        EXPECT_EQ(Take(), 0);
+    }
 }
 
 TEST_F(LocalCtrlMsgTest, AReaderWhoseWriterEndNeverReadsHearsOnceAtItsFourthCheck) {

@@ -187,3 +187,30 @@ TEST_F(TunnelTest, ViewsServersAndTheWholeServerChannel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another user of the media player (the streaming control) holds an entry of
+// the same recorder and port before the slot registers it: removing the
+// slot's server takes the slot's own entry and leaves the other alone.
+TEST_F(TunnelTest, RemovingASlotsServerLeavesOtherUsersOfTheRecorderAlone) {
+    const int other = MPR_SetServer(MPR_SERVER_RECORDER_NETWORK, "rec2.example", 9100, "u", "p");
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(vcc_TunnelSetServer(1, "rec2.example", 9100, "u", "p", ctx), 0);
+    Settle();
+    const int own = ctx->slots[1].serverId;
+    ASSERT_GE(own, 0);
+    ASSERT_NE(own, other);
+
+    ASSERT_EQ(vcc_TunnelRemoveServer(1, "rec2.example", 9100, ctx), 0);
+    Settle();
+    EXPECT_EQ(ctx->slots[1].serverId, -1);
+    EXPECT_EQ(MEDR_FindServer("rec2.example", 9100), other);
+    // The slot's entry is free again: the next registration takes it.
+    const int again = MPR_SetServer(MPR_SERVER_RECORDER_NETWORK, "rec3.example", 9200, "u", "p");
+    EXPECT_EQ(again, own);
+    MPR_RemoveServer(static_cast<uint32_t>(again));
+    MPR_RemoveServer(static_cast<uint32_t>(other));
+}
+
+}  // namespace

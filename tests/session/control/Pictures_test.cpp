@@ -44,16 +44,16 @@ TEST(SnapshotTable, AnswersWithinThePictureWindowAndTimesOut) {
     const unsigned char px[3] = {1, 2, 3};
     ASSERT_EQ(t.Add(2, &a, 5, 1000, 11, 500), 0);
     ASSERT_EQ(t.Add(2, &b, 5, 1000, 12, 500), 1);
-    EXPECT_EQ(t.MatchFrame(2, 5, 1011, px, 1, 1), 0);  // 11 s late
-    EXPECT_EQ(t.MatchFrame(2, 6, 1000, px, 1, 1), 0);  // another channel
-    EXPECT_EQ(t.MatchFrame(3, 5, 1000, px, 1, 1), 0);  // another service
-    EXPECT_EQ(t.MatchFrame(2, 5, 995, px, 1, 1), 1);   // 5 s early: the first request
+    EXPECT_EQ(t.pcc_MatchSnapshotFrame(2, 5, 1011, px, 1, 1), 0);  // 11 s late
+    EXPECT_EQ(t.pcc_MatchSnapshotFrame(2, 6, 1000, px, 1, 1), 0);  // another channel
+    EXPECT_EQ(t.pcc_MatchSnapshotFrame(3, 5, 1000, px, 1, 1), 0);  // another service
+    EXPECT_EQ(t.pcc_MatchSnapshotFrame(2, 5, 995, px, 1, 1), 1);   // 5 s early: the first request
     EXPECT_EQ(a.drawn, 1);
     EXPECT_EQ(b.drawn, 0);
     EXPECT_EQ(t.Collect(505), (std::vector<std::pair<long, int>>{{11, 1}}));
     EXPECT_TRUE(t.Collect(510).empty());  // 10 s after the request: still waiting
     EXPECT_EQ(t.Collect(511), (std::vector<std::pair<long, int>>{{12, -3}}));
-    EXPECT_EQ(t.MatchFrame(2, 5, 1000, px, 1, 1), 0);  // nothing waits any more
+    EXPECT_EQ(t.pcc_MatchSnapshotFrame(2, 5, 1000, px, 1, 1), 0);  // nothing waits any more
 }
 
 TEST(SnapshotTable, FullTableAndCancel) {
@@ -77,7 +77,7 @@ TEST(SnapshotTable, CancelWaitsForADrawInProgress) {
     view->hold = 150ms;
     ASSERT_EQ(t.Add(1, view.get(), 1, 100, 7, 0), 0);
     const unsigned char px[3] = {};
-    std::thread frames([&] { t.MatchFrame(1, 1, 100, px, 4, 4); });
+    std::thread frames([&] { t.pcc_MatchSnapshotFrame(1, 1, 100, px, 4, 4); });
     while (!view->inside) std::this_thread::yield();
     EXPECT_EQ(t.Cancel(7), 1);
     EXPECT_EQ(view->drawn, 1);  // the draw had finished
@@ -133,16 +133,16 @@ TEST_F(MapPicturesTest, AReplyWritesThePictureAndReportsThePath) {
     ASSERT_EQ(pics.Begin(false, 2, 7, dir + "/g3"), 1);
     ASSERT_EQ(pics.Begin(false, 2, 7, dir + "/g4"), 2);
     const std::string r = Reply(0, 9, 7, ".jpg", bytes);
-    ASSERT_TRUE(pics.Receive(2, r.data(), r.size(), record));
+    ASSERT_TRUE(pics.ReceiveMapPic(2, r.data(), r.size(), record));
     EXPECT_EQ(Of(record).result, 1);
     EXPECT_EQ(Of(record).group, 7);
     EXPECT_EQ(Of(record).path, dir + "/g3.jpg");
     EXPECT_EQ(Read(dir + "/g3.jpg"), bytes);
     // The second reply for the same group fills the other record.
-    ASSERT_TRUE(pics.Receive(2, r.data(), r.size(), record));
+    ASSERT_TRUE(pics.ReceiveMapPic(2, r.data(), r.size(), record));
     EXPECT_EQ(Of(record).path, dir + "/g4.jpg");
     // No record left: dropped.
-    EXPECT_FALSE(pics.Receive(2, r.data(), r.size(), record));
+    EXPECT_FALSE(pics.ReceiveMapPic(2, r.data(), r.size(), record));
 }
 
 TEST_F(MapPicturesTest, RefusalsShortDataAndForeignRepliesWriteNothing) {
@@ -162,7 +162,7 @@ TEST_F(MapPicturesTest, RefusalsShortDataAndForeignRepliesWriteNothing) {
     for (const auto& c : kCases) {
         ASSERT_EQ(pics.Begin(false, 2, 7, dir + "/p"), 1);
         record.clear();
-        const bool matched = pics.Receive(c.service, c.reply.data(), c.reply.size(), record);
+        const bool matched = pics.ReceiveMapPic(c.service, c.reply.data(), c.reply.size(), record);
         EXPECT_EQ(matched, c.result != 0) << c.reply;
         if (matched) {
             EXPECT_EQ(Of(record).result, c.result);
@@ -173,7 +173,7 @@ TEST_F(MapPicturesTest, RefusalsShortDataAndForeignRepliesWriteNothing) {
     // A file that cannot be created.
     ASSERT_EQ(pics.Begin(false, 2, 7, dir + "/no/such/folder/p"), 1);
     const std::string r = Reply(0, 3, 7, ".jpg", "abc");
-    ASSERT_TRUE(pics.Receive(2, r.data(), r.size(), record));
+    ASSERT_TRUE(pics.ReceiveMapPic(2, r.data(), r.size(), record));
     EXPECT_EQ(Of(record).result, -50);
 }
 
@@ -189,7 +189,7 @@ TEST_F(MapPicturesTest, TheRecordersNameStaysInsideTheMapFolder) {
 
     ASSERT_EQ(pics.Begin(false, 2, 7, dir + "/m"), 1);
     const std::string r = Reply(0, 3, 7, "/../..", "abc");
-    ASSERT_TRUE(pics.Receive(2, r.data(), r.size(), record));
+    ASSERT_TRUE(pics.ReceiveMapPic(2, r.data(), r.size(), record));
     EXPECT_EQ(Of(record).path, dir + "/m.");
     EXPECT_EQ(Read(dir + "/m."), "abc");
 }
@@ -229,7 +229,7 @@ TEST_F(MapPicturesTest, SnapshotAnswerFilesAreReadWhenComplete) {
     for (const auto& f : kFiles) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << f.file;
         SnapshotAnswer a;
-        ASSERT_EQ(ReadSnapshotAnswerFile(path, &a), f.result) << f.file;
+        ASSERT_EQ(pcc_ReadSnapshotAnswerFile(path, &a), f.result) << f.file;
         if (f.result == 0) {
             EXPECT_EQ(a.codec, f.codec);
             EXPECT_EQ(a.time, f.time);
@@ -237,7 +237,7 @@ TEST_F(MapPicturesTest, SnapshotAnswerFilesAreReadWhenComplete) {
         }
     }
     SnapshotAnswer a;
-    EXPECT_EQ(ReadSnapshotAnswerFile(dir + "/none", &a), -1);
+    EXPECT_EQ(pcc_ReadSnapshotAnswerFile(dir + "/none", &a), -1);
 }
 
 }  // namespace

@@ -190,34 +190,11 @@ private:
     // tests' own header), else {kind, tag, 0}.
     bool WriteBlock(const Channel& ch, uint32_t kind, uint32_t tag, const std::string& text,
                     bool tagFirst = false) {
-        VideoFrameRecord* f = nullptr;
-        if (MPM_GetVideoFrame(ch.session, &f) != 0) return false;
         std::string all(kServiceHeaderSize, '\0');
         const uint32_t words[3] = {tagFirst ? tag : kind, tagFirst ? 0 : tag, 0};
         std::memcpy(all.data(), words, sizeof words);
         all += text;
-        f->frameType = MPM_KEY_FRAME;
-        f->firstBlock = nullptr;
-        f->blockCount = 0;
-        f->totalBytes = static_cast<uint32_t>(all.size());
-        VideoBlock* tail = nullptr;
-        for (std::size_t done = 0; done < all.size() || !tail;) {
-            VideoBlock* b = nullptr;
-            if (MPM_GetVideoBuffer(ch.session, &b) != 0) {
-                MPM_FreeVideoFrameBuffers(ch.session, f);
-                return false;
-            }
-            b->dataStart = b->data;
-            b->used = static_cast<uint32_t>(std::min<std::size_t>(b->capacity, all.size() - done));
-            std::memcpy(b->data, all.data() + done, b->used);
-            done += b->used;
-            b->next = nullptr;
-            b->prev = tail;
-            (tail ? tail->next : f->firstBlock) = b;
-            tail = b;
-            ++f->blockCount;
-        }
-        return MPM_RetVideoFrame(ch.session, f) == 0;
+        return MPM_WriteVideoFrame(ch.session, all.data(), static_cast<uint32_t>(all.size())) == 0;
     }
     // Hands what every connection's send half carried to the data hook.
     bool Serve() {

@@ -105,12 +105,12 @@ struct FakeHost : ViewHost {
         sent.push_back({id, text, tag});
         return 1;
     }
-    int LinkStream(int id, uint32_t ch, int32_t group) override {
+    int pcc_LinkMediaTunnel(int id, uint32_t ch, int32_t group) override {
         links.push_back("link " + std::to_string(id) + "/" + std::to_string(ch) + "/" +
                         std::to_string(group));
         return 0;
     }
-    int UnlinkStream(int id, uint32_t ch, int32_t group) override {
+    int pcc_UnlinkMediaTunnel(int id, uint32_t ch, int32_t group) override {
         links.push_back("unlink " + std::to_string(id) + "/" + std::to_string(ch) + "/" +
                         std::to_string(group));
         return 0;
@@ -120,8 +120,8 @@ struct FakeHost : ViewHost {
                           std::to_string(seconds));
         return 0;
     }
-    bool StartAudio(int, int, int32_t) override { return true; }
-    bool StopAudio(int, int, int32_t) override { return true; }
+    bool pcc_StartAudioPlay(int, int, int32_t) override { return true; }
+    bool pcc_StopAudioPlay(int, int, int32_t) override { return true; }
     bool AudioFormatOf(int, int, int32_t, AudioFormat*) override { return false; }
     void Post(uint16_t type, const void* data, uint32_t length) override {
         std::vector<int32_t> words(length / 4);
@@ -659,8 +659,8 @@ TEST_F(ViewControlTest, ManualRecordKeepAliveFollowsThePostAlarmLength) {
         std::vector<int64_t> at;
         for (int64_t t = from; t <= from + 3 * every; ++t) {
             host.now = t;
-            views.MainPass();
-            views.MainPass();
+            views.pcc_ManualRecordKeepAlive();
+            views.pcc_ManualRecordKeepAlive();
             if (!host.Take().empty()) at.push_back(t - from);
         }
         EXPECT_EQ(at, (std::vector<int64_t>{every, 2 * every, 3 * every})) << post;
@@ -669,9 +669,9 @@ TEST_F(ViewControlTest, ManualRecordKeepAliveFollowsThePostAlarmLength) {
     host.sendFails = true;
     host.now += 11;
     views.SetPostAlarm(0, 2, 0);
-    views.MainPass();
+    views.pcc_ManualRecordKeepAlive();
     host.sendFails = false;
-    views.MainPass();
+    views.pcc_ManualRecordKeepAlive();
     EXPECT_TRUE(host.Take().empty());
     host.sendFails = true;
     EXPECT_EQ(views.ControlManualRecord(v.get(), 0), -5);
@@ -786,19 +786,19 @@ TEST_F(ViewControlTest, ALostLinkUnlinksLiveChannelsAndTheRelinkBringsThemBack) 
     EXPECT_EQ(host.TakeLinks(), (std::vector<std::string>{"unlink 1/5/0", "unlink 1/6/0"}));
     // The relink asks for a playback tunnel and links the live channel again.
     host.Take();
-    EXPECT_TRUE(views.RelinkStreams(host.now));
+    EXPECT_TRUE(views.pcc_RelinkStreams(host.now));
     EXPECT_EQ(host.TakeLinks(), (std::vector<std::string>{"link 1/5/0"}));
     std::vector<std::string> sent = host.Take();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "<CMD ID=\"22529\"><Param></Param></CMD>"), sent.end());
     Reply(1, "<RESPONSE ID=\"22529\" RET=\"0\"><TunnelID>4</TunnelID></RESPONSE>");
     host.now += 11;
-    views.RelinkStreams(host.now);
+    views.pcc_RelinkStreams(host.now);
     EXPECT_EQ(host.TakeLinks(), (std::vector<std::string>{"link 1/65528/4"}));
     EXPECT_EQ(views.PlaybackTunnel(1), 4);
     EXPECT_EQ(views.PlaybackTunnel(0), 0);
     host.now += 11;
     host.Take();
-    views.RelinkStreams(host.now);
+    views.pcc_RelinkStreams(host.now);
     EXPECT_TRUE(host.TakeLinks().empty());
 }
 

@@ -100,8 +100,9 @@ protected:
     }
     rt::ManualClock clock;
     ListeningSide side;
-    RecorderPeer peer;
+    // Before the peer, whose thread feeds it until the peer is gone.
     BackupRecorder recorder;
+    RecorderPeer peer;
     std::unique_ptr<DVornControlCOM> control;
     BackupEvents sink;
     std::filesystem::path dir;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -270,7 +271,53 @@ int Threads() {
     return n;
 }
 
+// The recorder's playback tunnel of a service goes back to it when the
+// service ends: at a disconnect and at the control's end.
+TEST_F(VornControlTest, APlaybackTunnelIsReleasedAtDisconnectAndAtTheControlsEnd) {
+    std::mutex lock;
+    int opened = 0;
+    std::vector<std::string> released;
+    peer.SetDataHook(
+        [&](RecorderPeer& p, uint16_t conn, uint32_t kind, uint32_t tag, const std::string& text) {
+            std::lock_guard lk(lock);
+            if (kind == 1 && tag == 512 && text.find("ID=\"22529\"") != std::string::npos)
+                p.WriteTo(conn, 2, tag,
+                          "<RESPONSE TYPE=\"CMD\" ID=\"22529\" RET=\"0\"><TunnelID>" +
+                              std::to_string(70 + ++opened) + "</TunnelID></RESPONSE>");
+            else if (kind == 1 && tag == 512 && text.find("ID=\"22530\"") != std::string::npos)
+                released.push_back(text);
+            else if (tag == 322)
+                AnswerWithEcho(p, conn, kind, tag, text);
+        });
+    struct : DrawCOM {
+    } view;
+    auto connectWithTunnel = [&] {
+        const long id = Connect();
+        EXPECT_TRUE(TickUntil([&] {
+            return control->ServiceStatus(id) == 9 && control->RequestSnapshot(id, &view, 1, 100, 1) != -40;
+        }));
+        control->CancelSnapshotRequest(0);
+        return id;
+    };
+    auto releases = [&] {
+        std::lock_guard lk(lock);
+        return released;
+    };
+    const long first = connectWithTunnel();
+    EXPECT_EQ(control->DisconnectService(first), 1);
+    ASSERT_TRUE(WaitFor([&] { return releases().size() == 1; }));
+    EXPECT_NE(releases()[0].find("<TunnelID>71</TunnelID>"), std::string::npos) << releases()[0];
+
+    connectWithTunnel();
+    control.reset();
+    ASSERT_TRUE(WaitFor([&] { return releases().size() == 2; }));
+    EXPECT_NE(releases()[1].find("<TunnelID>72</TunnelID>"), std::string::npos) << releases()[1];
+}
+
 TEST(VornControl, CreateThenDestroyLeavesNoThreadBehind) {
+    // What the process starts once for good (a thread checker's own thread)
+    // is counted from after a first control.
+    CreateVornControl().reset();
     const int before = Threads();
     for (int i = 0; i < 2; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -314,6 +361,13 @@ struct Recorder {
         } else if (kind == 1 && tag == 320) {
             peer.WriteTo(c, 2, tag,
                          "<RESPONSE><TypeList><Type ID=\"1\"><Value>5</Value></Type></TypeList></RESPONSE>");
+        } else if (kind == 1 && tag == 321 && PictureOf(text)) {
+            const auto& [node, bytes] = *PictureOf(text);
+            std::string r = "<RESPONSE TYPE=\"CMD\" ID=\"4099\" RET=\"0\"><Length>" +
+                            std::to_string(bytes.size()) + "</Length><Node>" + std::to_string(node) +
+                            "</Node><PicFile>.bmp</PicFile></RESPONSE>";
+            r.push_back('\0');
+            peer.WriteTo(c, 2, tag, r + bytes);
         } else if (kind == 1 && tag == 321) {
             const bool refused = text.find("<Node>8</Node>") != std::string::npos;
             const int node = refused ? 8 : 7;
@@ -330,6 +384,14 @@ struct Recorder {
     uint16_t Conn() {
         std::lock_guard lk(lock);
         return conn;
+    }
+    // Map pictures by node, answered whole.
+    std::map<int, std::string> pictures;
+    const std::pair<const int, std::string>* PictureOf(const std::string& text) {
+        std::lock_guard lk(lock);
+        for (const auto& p : pictures)
+            if (text.find("<Node>" + std::to_string(p.first) + "</Node>") != std::string::npos) return &p;
+        return nullptr;
     }
 };
 
@@ -437,6 +499,40 @@ TEST_F(RecorderMessagesTest, MapPicturesDownloadAndUpload) {
     std::ofstream(dir + "/empty").flush();
     EXPECT_EQ(control->SetMapPic(id, 4, dir + "/empty"), -1);
     std::filesystem::remove_all(dir);
+}
+
+// A picture is written with every byte the recorder sent, zero bytes at its
+// end included (a bitmap's row padding).
+TEST_F(RecorderMessagesTest, MapPicturesKeepTheirTrailingZeroBytes) {
+    char tmpl[] = "/tmp/vornmapXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::string body("BM\x36\x00\x00\x00pixels", 12);
+    const std::vector<std::pair<int, std::string>> cases = {
+        {21, body + "x"}, {22, body + std::string(1, '\0')}, {23, body + std::string(2, '\0')}};
+    {
+        std::lock_guard lk(recorder.lock);
+        for (const auto& [node, bytes] : cases) recorder.pictures[node] = bytes;
+    }
+    for (const auto& [node, bytes] : cases) {
+        SCOPED_TRACE(node);
+        const std::string base = dir + "/m" + std::to_string(node);
+        EXPECT_EQ(control->GetMapPic(id, true, node, base), 1);
+        std::ifstream got(base + ".bmp", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(got), {}), bytes);
+    }
+    ASSERT_TRUE(TickUntil([&] { return sink.mapPics.size() >= cases.size(); }));
+    EXPECT_EQ(sink.mapPics, (std::vector<std::vector<long>>{{id, 21, 1}, {id, 22, 1}, {id, 23, 1}}));
+    std::filesystem::remove_all(dir);
+}
+
+// Replies are read up to 512,000 bytes; the event carries at most 384,000
+// characters of one.
+TEST_F(RecorderMessagesTest, AReplyLongerThanAnEventTextIsCutNotDropped) {
+    ASSERT_TRUE(peer.WriteTo(recorder.Conn(), 2, 1, std::string(450'000, 'a')));
+    ASSERT_TRUE(TickUntil([&] { return !sink.responses.empty(); }));
+    EXPECT_EQ(sink.responses.back().first, id);
+    EXPECT_EQ(sink.responses.back().second, std::string(384'000, 'a'));
 }
 
 TEST_F(RecorderMessagesTest, SnapshotRequestsNeedArgumentsAndAPlaybackTunnel) {

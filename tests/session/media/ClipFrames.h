@@ -18,7 +18,7 @@ inline bool WriteClipFrame(int writer, const testclips::Frame& frame, uint32_t s
                            uint16_t channel) {
     VideoFrameRecord* f = nullptr;
     if (MPM_GetVideoFrame(writer, &f) != 0 || !f) return false;
-    f->frameType = frame.key ? MPM_KEY_FRAME : 0;
+    f->frameType = frame.key ? MPM_KEY_FRAME : MEDIA_FRAME_OTHER;
     f->totalBytes = static_cast<uint32_t>(frame.data.size());
     f->blockCount = 0;
     f->firstBlock = nullptr;

@@ -18,6 +18,7 @@
 #include "session/media/MPR.h"
 #include "session/media/VDM.h"
 #include "tests/session/media/MediaTestSupport.h"
+#include "tests/session/media/PipelineTest.h"
 #include "tests/session/media/RecorderPeer.h"
 #include "tools/testclips/ClipReference.h"
 
@@ -25,19 +26,11 @@ using namespace mediatest;
 
 namespace {
 
-class MediaReceiverTest : public ::testing::Test {
+class MediaReceiverTest : public PipelineTest {
 protected:
     void SetUp() override {
-        rt::SetClock(&clock);
-        MCT_Create();
-        MP_SetTableSizes(MP_DEFAULT_CACHES, MP_DEFAULT_SESSIONS);
-        MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
-        ASSERT_EQ(MPM_InitMemPoolMedia(256, 2048, 512), 0);
-        auto c = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264));
-        ASSERT_TRUE(c);
-        clip = *c;
-        reference = testclips::DecodeReference(clip);
-        ASSERT_EQ(reference.size(), clip.frames.size());
+        PipelineTest::SetUp();
+        if (HasFatalFailure()) return;
         peer = std::make_unique<RecorderPeer>(clip);
         ASSERT_NE(peer->Port(), 0);
         ASSERT_EQ(MPR_Init(0, 8, 0), 1);
@@ -47,9 +40,7 @@ protected:
     void TearDown() override {
         EXPECT_EQ(MPR_Shutdown(), 1);
         peer.reset();
-        MPM_ReleaseMemPoolMedia();
-        MCT_Destroy();
-        rt::SetClock(nullptr);
+        PipelineTest::TearDown();
     }
     // Steps the clock and lets the engine notice.
     void Step(std::chrono::milliseconds d) {
@@ -58,32 +49,17 @@ protected:
     }
     // Feeds frames until `count` pictures were read from `reader`.
     int Pictures(BfcSession& reader, int count, std::vector<BfcUserData>* infos = nullptr) {
-        int got = 0;
-        Eventually(
-            [&] {
-                peer->Feed();
-                uint8_t* data = nullptr;
-                uint32_t size = 0;
-                while (BFC_GetBuffer(&reader, 0, BFC_READ_NEXT, &data, &size) == 0) {
-                    const BfcUserData info = *reader.userData;
-                    const std::size_t index = info.milliseconds;
-                    if (index < reference.size() && info.width == clip.width && info.height == clip.height) {
-                        EXPECT_LT(testclips::MeanAbsDiff(data, reference[index].bgr.data(), size), 2.0);
-                        if (infos) infos->push_back(info);
-                        ++got;
-                    }
-                    BFC_ReleaseBuffer(&reader, 0);
-                }
-                std::this_thread::sleep_for(20ms);
-                return got >= count;
-            },
-            5000ms);
-        return got;
+        return ReadPictures(
+            reader, count, [&] { peer->Feed(); },
+            [&](const uint8_t* data, uint32_t size, const BfcUserData& info) {
+                const std::size_t index = info.milliseconds;  // the peer stamps the frame's index
+                if (index >= reference.size()) return false;
+                EXPECT_LT(testclips::MeanAbsDiff(data, reference[index].bgr.data(), size), 2.0);
+                if (infos) infos->push_back(info);
+                return true;
+            });
     }
 
-    rt::ManualClock clock;
-    testclips::Clip clip;
-    std::vector<testclips::Picture> reference;
     std::unique_ptr<RecorderPeer> peer;
     int server = -1;
 };
@@ -169,7 +145,6 @@ TEST_F(MediaReceiverTest, AStreamDroppedByTheRecorderComesBackByItself) {
 }
 
 TEST_F(MediaReceiverTest, ARefusedStreamCommandIsReportedAndRetried) {
-    peer->plainReply = true;  // a reply without the echoed command word reads the same
     peer->streamResult = 7;
     BfcCache* cache = MPR_LinkBuffer(server, 4, 4, 0);
     ASSERT_NE(cache, nullptr);

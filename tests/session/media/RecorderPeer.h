@@ -96,7 +96,6 @@ public:
     std::atomic<int> commands{0};       // stream commands: one per login that streams
     std::atomic<bool> accept{true};
     std::atomic<uint32_t> streamResult{0};
-    std::atomic<bool> plainReply{false};
 
 private:
     void Serve() {
@@ -146,12 +145,6 @@ private:
         r.replyKey = cmd.replyKey;
         r.length = MEDIA_STREAM_REPLY_LENGTH;
         MediaStreamComposeReply(reply, r.data);
-        if (plainReply) {
-            // Without the echoed command word: the fields at the answer's fixed offsets.
-            std::memmove(r.data + 2, r.data + 4, 16);
-            r.data[0] = r.data[1] = 0;
-            r.length = 18;
-        }
         MCT_SendMessage(m_module, vtc::VTC_MSG_SERVER_REPLY, 0, m_transport, 0, 0, &r, sizeof r);
     }
 

@@ -184,10 +184,28 @@ TEST_F(SmeTest, RemovalFreesAtOnceInAFinalStateElseOnArrival) {
     EXPECT_NE(c, b);
 }
 
-TEST_F(SmeTest, ReleaseEndsWithinItsBoundWhenAMachineNeverRests) {
+// In a release nothing takes an answer: a machine waiting for one goes on as
+// if it had come and rests, without sending its request again.
+TEST_F(SmeTest, ReleaseLetsAWaitingMachineGoOnAsAnsweredWithoutRepeatingItsRequest) {
     const int m = Started();
     SME_SetMachineParam(engine, m, nullptr, 0);
     ASSERT_TRUE(StateIs(m, kWait));
+    counters.parserCode = 0;
+    SME_SetReleasePatience(engine, 100);  // 3 s
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SME_ReleaseEngine(engine), 1);
+    engine = nullptr;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "it came to rest";
+    EXPECT_EQ(counters.actionCalls, 1);
+}
+
+TEST_F(SmeTest, ReleaseEndsWithinItsBoundWhenAMachineNeverRests) {
+    // An action that can never be done (its request cannot be sent) keeps
+    // the machine from resting.
+    counters.actionResult = SME_RESULT_RETRY;
+    const int m = Started();
+    SME_SetMachineParam(engine, m, nullptr, 0);
+    ASSERT_TRUE(StateIs(m, kAction));
     SME_SetReleasePatience(engine, 3);
     testing::internal::CaptureStdout();
     const auto start = std::chrono::steady_clock::now();

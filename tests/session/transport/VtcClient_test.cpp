@@ -408,3 +408,42 @@ TEST_F(VtcClientTest, AnAnnouncementWaitsForAFreeTransferRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A recorder's answer to the stream command, byte for byte as it goes on the
+// wire, reaches the opener with its data from byte 16 of the 528-byte
+// SendCmdResponse, whether the link acknowledges or not.
+TEST_F(VtcClientTest, AStreamCommandReplyReachesTheOpenerWithItsDataFromByte16) {
+    Make();
+    // u32 result 0, u32 group 9, u32 user data 0x00030021, u16 MemoryID 1001, u16 channel 3.
+    const std::vector<uint8_t> reply = {0x00, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00,
+                                        0x21, 0x00, 0x03, 0x00, 0xE9, 0x03, 0x03, 0x00};
+    for (uint8_t ack : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(ack));
+        const uint16_t id = Open(ack);
+        const std::size_t sent = fake.Count(VTC_CLASS_REQUEST, VTC_CODE_CMD);
+        const std::size_t answers = rec.Count(VTC_EVT_SEND_CMD_RESPONSE);
+        const char command[20] = {0x01, char(0xA0), 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 0x21, 0, 3, 0, 3, 0, 0, 0};
+        Cmd(id, 0x00030021, std::string(command, sizeof command));
+        ASSERT_TRUE(Pump([&] { return fake.Count(VTC_CLASS_REQUEST, VTC_CODE_CMD) == sent + 1; }));
+        const uint16_t seq = fake.received.back().h.seq;
+        RawLink& ctrl = *fake.Control();
+        if (ack) ctrl.Send({VTC_CLASS_REQUEST_ACK, 0, uint8_t(seq >> 8), uint8_t(seq)});
+        std::vector<uint8_t> packet = {VTC_CLASS_REPLY, 0, uint8_t(seq >> 8), uint8_t(seq), 0x00, 0x10};
+        packet.insert(packet.end(), reply.begin(), reply.end());
+        ctrl.Send(packet);
+        ASSERT_TRUE(Pump([&] { return rec.Count(VTC_EVT_SEND_CMD_RESPONSE) == answers + 1; }));
+        const std::vector<uint8_t>& e = rec.Last(VTC_EVT_SEND_CMD_RESPONSE)->bytes;
+        ASSERT_EQ(e.size(), 528u);
+        uint32_t contextA = 0;
+        std::memcpy(&contextA, e.data() + 4, 4);
+        EXPECT_EQ(contextA, 0x00030021u);
+        EXPECT_EQ(e[12] | (e[13] << 8), 16);
+        EXPECT_EQ(std::vector<uint8_t>(e.begin() + 16, e.begin() + 32), reply);
+        Settle();
+        EXPECT_EQ(fake.Count(VTC_CLASS_REPLY_ACK), ack ? 1u : 0u);
+    }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "setup/devicecmd/Module_XML.h"
+#include "tests/support/DeepXml.h"
 
 using namespace Module_XML;
 
@@ -19,6 +20,18 @@ class SetupReplyTest : public ::testing::Test {
 protected:
     void SetUp() override { SetupRecords::Reset(); }
     void TearDown() override { SetupRecords::Reset(); }
+    void RunEveryReader(const std::string& r) {
+        Load_ChannelDetailInfo_XML(r, zelm_, vorn_);
+        Load_ChannelDetectInfo_XML(r, zelm_, vorn_, 1);
+        Load_GetRetCode_XML(r);
+        Load_SearchCAMList_XML(r);
+        Load_ServiceInfo_XML(r);
+        Load_TimeSetting_XML(r);
+        Load_PresetABS_XML(r);
+        Load_CHEventAct_XML(r, 2);
+        LoadCameraEventSetting(r);
+        Load_DeviceInfo_XML(r);
+    }
     ZelmInfo zelm_;
     VornInfo vorn_;
 };
@@ -92,6 +105,18 @@ TEST_F(SetupReplyTest, EventActionsAndCameraMotion) {
     EXPECT_EQ(Load_CHEventAct_XML(Reply(R"(<ActionList><Action CH="x"/></ActionList>)"), 3), -1);
     EXPECT_EQ(Load_CHEventAct_XML("", 3), 0);
 
+    // Every action of a long list is kept, so the next save writes them all back.
+    std::string many = "<ActionList>";
+    for (int i = 0; i < 1100; ++i)
+        many += "<Action CH=\"" + std::to_string(i % 64 + 1) + "\" Event=\"2001\"/>";
+    EXPECT_EQ(Load_CHEventAct_XML(Reply(many + "</ActionList>"), 3), 1);
+    ASSERT_EQ(g_ChannelEventActions[3].size(), 1100u);
+    EXPECT_EQ(g_ChannelEventActions[3].back().CH, 1100 % 64);
+    const std::string saved = Compose_CHEventAct_XML(3);
+    std::size_t written = 0;
+    for (std::size_t at = 0; (at = saved.find("<Action ", at)) != std::string::npos; ++at) ++written;
+    EXPECT_EQ(written, 1100u);
+
     const std::string chs =
         R"(<CHList><CH ID="1" MDRet="1" DIRet="0"/><CH ID="2" MDRet="0"/><CH ID="3" MDRet="1"/>)"
         R"(<CH ID="4"/></CHList>)";
@@ -143,7 +168,8 @@ TEST_F(SetupReplyTest, ChannelDetailsFillTheirChannelSlots) {
     EXPECT_EQ(zelm_.iSub_CH_Audio[0], 2);
     EXPECT_EQ(zelm_.iSub_CH_Audio[1], 2);
     EXPECT_EQ(zelm_.sCH_PTZ_Speed_Range[0], "1,8,1");
-    EXPECT_EQ(zelm_.sCH_PTZ_Speed_Range[1], "0,0,2") << "channel 2 does not take channel 1's speeds";
+    EXPECT_EQ(zelm_.sCH_PTZ_Speed_Range[1], "")
+        << "a speed step alone is no range, nor are channel 1's speeds";
     EXPECT_EQ(zelm_.sCH_PTZ_PanTilt_Range[0], "7");
     EXPECT_EQ(zelm_.bSub_CH_PTZ[0], -1);
     const VornStreamInfo& s = vorn_.Stream[0];
@@ -228,19 +254,27 @@ TEST_F(SetupReplyTest, ReadersSurviveTruncatedReplies) {
         R"(<CurrentSettingsList><E><FMT>h264</FMT><GOP>3</GOP></E></CurrentSettingsList></Video>)"
         R"(<PTZ><SpeedStep>2</SpeedStep></PTZ></CH></CHList><ActionList><Action CH="1" Event="2001"/></ActionList>)"
         R"(<Device><IP>1.2.3.4</IP></Device><TimeZone>3</TimeZone><Pan>1</Pan><CH>1</CH>)");
-    for (std::size_t n = 0; n <= sample.size(); ++n) {
-        const std::string r = sample.substr(0, n);
-        Load_ChannelDetailInfo_XML(r, zelm_, vorn_);
-        Load_ChannelDetectInfo_XML(r, zelm_, vorn_, 1);
-        Load_GetRetCode_XML(r);
-        Load_SearchCAMList_XML(r);
-        Load_ServiceInfo_XML(r);
-        Load_TimeSetting_XML(r);
-        Load_PresetABS_XML(r);
-        Load_CHEventAct_XML(r, 2);
-        LoadCameraEventSetting(r);
-        Load_DeviceInfo_XML(r);
-    }
+    for (std::size_t n = 0; n <= sample.size(); ++n) RunEveryReader(sample.substr(0, n));
     EXPECT_EQ(zelm_.sSub_CH_Name[1], "A b");
     EXPECT_LE(g_SearchCamList.size(), kMaxSearchCameras);
+}
+
+// A reply nested far deeper than any recorder sends is no document to any
+// reader: each gives its neutral result and no record changes.
+TEST_F(SetupReplyTest, DeeplyNestedRepliesAreRefused) {
+    const std::string deep =
+        Reply("<CHList><CH No=\"1\"><Name>" + testsupport::DeepXml(testsupport::kHostileDepth) +
+              "</Name></CH></CHList>");
+    g_ServiceInfo.sName = "kept";
+    RunEveryReader(deep);
+    EXPECT_EQ(Load_ChannelDetailInfo_XML(deep, zelm_, vorn_), 0);
+    EXPECT_EQ(Load_GetRetCode_XML(deep), -1);
+    EXPECT_EQ(Load_ServiceInfo_XML(deep), 0);
+    EXPECT_EQ(g_ServiceInfo.sName, "kept");
+    EXPECT_EQ(zelm_.sSub_CH_Name[0], "");
+    EXPECT_EQ(Load_ChannelDetailInfo_XML(
+                  Reply("<CHList><CH No=\"1\"><Name>" + testsupport::DeepXml(8) + "</Name></CH></CHList>"),
+                  zelm_, vorn_),
+              1);
+    EXPECT_EQ(zelm_.sSub_CH_Name[0], "x");
 }

@@ -23,12 +23,13 @@ using namespace std::chrono_literals;
 using vtctest::As;
 
 struct StreamReply {
-    uint32_t command = 0, result = 0, group = 0, userData = 0;
+    uint32_t result = 0, group = 0, userData = 0;
     uint16_t memoryId = 0, channel = 0;
 };
 
 struct ReceivedFrame {
     bool key = false;
+    uint8_t type = 0;
     uint32_t seconds = 0, millis = 0, channel = 0, codec = 0;
     std::vector<uint8_t> bytes;
     int64_t TimeMs() const { return int64_t(seconds) * 1000 + millis; }
@@ -91,15 +92,15 @@ public:
         Send(block, sizeof block);
         std::vector<uint8_t> p;
         if (!module.Wait(vtc::VTC_EVT_SEND_CMD_RESPONSE, &p)) return std::nullopt;
-        const auto r = As<vtc::SendCmdResponse>(p);
-        if (r.length < 20) return std::nullopt;
+        // The answer's own layout: data length at 12, the reply's fields at
+        // 16 (result), 20 (group), 24 (user data), 28 (memory id), 30 (channel).
+        if (p.size() != 528 || p[12] + (p[13] << 8) != 16) return std::nullopt;
         StreamReply out;
-        std::memcpy(&out.command, r.data, 4);
-        std::memcpy(&out.result, r.data + 4, 4);
-        std::memcpy(&out.group, r.data + 8, 4);
-        std::memcpy(&out.userData, r.data + 12, 4);
-        std::memcpy(&out.memoryId, r.data + 16, 2);
-        std::memcpy(&out.channel, r.data + 18, 2);
+        std::memcpy(&out.result, p.data() + 16, 4);
+        std::memcpy(&out.group, p.data() + 20, 4);
+        std::memcpy(&out.userData, p.data() + 24, 4);
+        std::memcpy(&out.memoryId, p.data() + 28, 2);
+        std::memcpy(&out.channel, p.data() + 30, 2);
         return out;
     }
 
@@ -133,6 +134,7 @@ public:
         while (MPM_GetVideoFrame(reader, &f) == 0 && f) {
             ReceivedFrame r;
             r.key = f->frameType == MPM_KEY_FRAME;
+            r.type = f->frameType;
             r.seconds = f->mediaWord[MPM_FRAME_WORD_SECONDS];
             r.millis = f->mediaWord[MPM_FRAME_WORD_MILLIS];
             r.channel = f->mediaWord[MPM_FRAME_WORD_CHANNEL];

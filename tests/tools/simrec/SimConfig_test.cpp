@@ -20,6 +20,8 @@ channel 1 h264-176x144.clip
 channel 2 /tmp/x.clip lost
 recording 1 100 200
 recording 1 300 400
+event 2 2001 150
+event 1 3002 160 7
 [recorder]
 address 127.0.0.9
 )",
@@ -37,8 +39,44 @@ address 127.0.0.9
     EXPECT_FALSE(a.channels[1].connected);
     ASSERT_EQ(a.channels[0].recordings.size(), 2u);
     EXPECT_EQ(a.channels[0].recordings[1].end, 400);
+    ASSERT_EQ(a.events.size(), 2u);
+    EXPECT_EQ(a.events[0].channel, 2);
+    EXPECT_EQ(a.events[0].type, 2001);
+    EXPECT_EQ(a.events[0].time, 150);
+    EXPECT_EQ(a.events[1].index, 7);
     EXPECT_EQ(c->recorders[1].address, "127.0.0.9");
     EXPECT_EQ(c->recorders[1].name, "recorder-2");
+}
+
+TEST(SimConfig, ReadsFaultsPerRecorderAndChannel) {
+    std::string why;
+    const auto c = simrec::ParseConfig(R"([recorder]
+refuse_logins on
+silent off
+reply_delay 1500
+drop_every 30
+channel 1 a.clip stopped
+channel 2 b.clip stopped lost
+channel 3 c.clip
+[recorder]
+silent on
+)",
+                                       &why);
+    ASSERT_TRUE(c) << why;
+    const simrec::Faults& a = c->recorders[0].faults;
+    EXPECT_TRUE(a.refuseLogins);
+    EXPECT_FALSE(a.silent);
+    EXPECT_EQ(a.replyDelay, std::chrono::milliseconds(1500));
+    EXPECT_EQ(a.dropEvery, std::chrono::seconds(30));
+    const auto& ch = c->recorders[0].channels;
+    EXPECT_TRUE(ch[0].videoStopped && ch[0].connected);
+    EXPECT_TRUE(ch[1].videoStopped && !ch[1].connected);
+    EXPECT_TRUE(!ch[2].videoStopped && ch[2].connected);
+    const simrec::Faults& b = c->recorders[1].faults;
+    EXPECT_TRUE(b.silent);
+    EXPECT_FALSE(b.refuseLogins);
+    EXPECT_EQ(b.replyDelay.count(), 0);
+    EXPECT_EQ(b.dropEvery.count(), 0);
 }
 
 TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {
@@ -50,6 +88,11 @@ TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {
         "[recorder]\nrecording 1 1 2\n",                     // channel not given
         "[recorder]\nchannel 1 a.clip\nrecording 1 5 5\n",   // empty stretch
         "[recorder]\naccount admin\n",                       // no password
+        "[recorder]\nsilent yes\n",                          // on or off only
+        "[recorder]\nreply_delay -5\n",                      // not a number of ms
+        "[recorder]\ndrop_every 90000\n",                    // more than a day
+        "[recorder]\nchannel 1 a.clip lost lost\n",          // a state twice
+        "[recorder]\nchannel 1 a.clip paused\n",             // no such state
         "",                                                  // no recorder
     };
     for (const char* text : bad) {

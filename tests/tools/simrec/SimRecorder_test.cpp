@@ -49,7 +49,10 @@ protected:
         rt::SetClock(nullptr);
     }
     simrec::SimRecorder& Add(const std::string& address, const std::string& clip) {
-        recorders.push_back(std::make_unique<simrec::SimRecorder>(MakeSetup(address, clip)));
+        return Add(MakeSetup(address, clip));
+    }
+    simrec::SimRecorder& Add(const simrec::RecorderSetup& setup) {
+        recorders.push_back(std::make_unique<simrec::SimRecorder>(setup));
         std::string why;
         EXPECT_EQ(recorders.back()->Start(&why), rt::kSuccess) << why;
         return *recorders.back();
@@ -98,7 +101,6 @@ TEST_F(SimRecorderTest, TwoRecordersStreamLiveVideoAtTheClipsRate) {
         ASSERT_EQ(c.Login(*recorders[r], "admin", "test-secret"), 0u);
         const auto reply = c.Stream(1, 0);
         ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->command, 0xA001u);
         EXPECT_EQ(reply->result, 0u);
         EXPECT_EQ(reply->userData, 0x00420010u);
         EXPECT_EQ(reply->channel, 1u);
@@ -138,6 +140,8 @@ TEST_F(SimRecorderTest, TwoRecordersStreamLiveVideoAtTheClipsRate) {
             EXPECT_EQ(got[i].bytes, clip->frames[(first + i) % clip->frames.size()].data) << i;
             EXPECT_EQ(got[i].channel, 1u);
             EXPECT_EQ(got[i].codec, cases[r].codec);
+            // Key frames are marked 1, the others 17.
+            EXPECT_EQ(got[i].type, clip->frames[(first + i) % clip->frames.size()].key ? 1 : 17) << i;
             if (i) {
                 EXPECT_EQ(got[i].TimeMs() - got[i - 1].TimeMs(), period.count()) << i;
             }
@@ -335,6 +339,36 @@ TEST_F(SimRecorderTest, FaultModes) {
     EXPECT_EQ(rec.OpenSessions(), 0u);
 }
 
+// The faults of the setup (as its configuration file gives them) hold from
+// the start, and ApplyFaults switches them while the recorder runs.
+TEST_F(SimRecorderTest, FaultsComeFromTheSetupAndSwitchWhileRunning) {
+    simrec::RecorderSetup setup = MakeSetup("127.0.0.2", testclips::kClipH264);
+    setup.faults.refuseLogins = true;
+    auto& rec = Add(setup);
+    client = std::make_unique<SimClient>();
+    EXPECT_EQ(client->Login(rec, "admin", "test-secret"), 32u);
+
+    // Logins let in, and every connection dropped each 5 s of the recorder's clock.
+    setup.faults.refuseLogins = false;
+    setup.faults.dropEvery = 5s;
+    rec.ApplyFaults(setup);
+    ASSERT_EQ(client->Login(rec, "admin", "test-secret"), 0u);
+    std::vector<uint8_t> p;
+    clock.Advance(4s);
+    EXPECT_FALSE(client->module.Wait(vtc::VTC_EVT_SESSION_ERROR, &p, 200ms));
+    clock.Advance(1s);
+    ASSERT_TRUE(client->module.Wait(vtc::VTC_EVT_SESSION_ERROR, &p));
+    EXPECT_EQ(vtctest::As<vtc::StatusPair>(p).status, vtc::VTC_SE_LOST);
+
+    // Drops off again: a new session outlives the old period.
+    setup.faults.dropEvery = 0s;
+    rec.ApplyFaults(setup);
+    ASSERT_EQ(client->Login(rec, "admin", "test-secret"), 0u);
+    clock.Advance(6s);
+    EXPECT_FALSE(client->module.Wait(vtc::VTC_EVT_SESSION_ERROR, &p, 200ms));
+    EXPECT_EQ(rec.OpenSessions(), 1u);
+}
+
 }  // namespace
 
 namespace {
@@ -420,6 +454,128 @@ TEST_F(SimRecorderTest, XmlCommandsOverHttp) {
     EXPECT_EQ(log[0].text, "POST /xmlcmd.cgi?");
     EXPECT_EQ(log[1].kind, simrec::LoggedRequest::Command);
     EXPECT_EQ(log[1].user, "admin");
+}
+
+// The plain family's identification and time-zone reading: answered for a
+// known account (the zone of the set-up), 401 without one.
+TEST_F(SimRecorderTest, PlainFamilyIdentificationAndTimeZoneOverHttp) {
+    auto& rec = Add("127.0.0.2", testclips::kClipH264);
+    const auto get = [&](const std::string& target, const std::string& user) {
+        return HttpExchange(rec.Address(), rec.HttpPort(),
+                            "GET " + target + " HTTP/1.1\r\nHost: rec\r\nAuthorization: Basic " +
+                                rt::Base64Encode(user) + "\r\n\r\n");
+    };
+    const std::string gid = get("/getgid.cgi", "admin:test-secret");
+    EXPECT_EQ(gid.rfind("HTTP/1.1 200", 0), 0u) << gid;
+    EXPECT_NE(gid.find("\r\n\r\nOK"), std::string::npos) << gid;
+    const std::string zone = get("/param.cgi?action=get&group=zelm.time", "admin:test-secret");
+    EXPECT_NE(zone.find("zelm.time.summertime=0\nzelm.time.timezone=20\n"), std::string::npos) << zone;
+    const std::string refused = get("/getgid.cgi", "admin:wrong");
+    EXPECT_EQ(refused.rfind("HTTP/1.1 401", 0), 0u) << refused;
+}
+
+}  // namespace
+
+namespace {
+
+// The body of an answer, after its header.
+std::string Body(const std::string& answer) {
+    const auto at = answer.find("\r\n\r\n");
+    return at == std::string::npos ? std::string() : answer.substr(at + 4);
+}
+
+// The recorder's own event list and recordings answer the plain family's
+// requests and the event queries; times in texts are the calendar of UTC.
+TEST_F(SimRecorderTest, EventListsAndRecordedTimesOverHttp) {
+    simrec::RecorderSetup setup = MakeSetup("127.0.0.2", testclips::kClipH264);
+    setup.channels[0].recordings = {{1'700'000'000, 1'700'003'600}};  // 2023-11-14 22:13:20 UTC
+    for (int k = 0; k < 35; ++k) setup.events.push_back({1, 2001, 0, 1'700'000'000 + k});
+    auto& rec = Add(setup);
+    rec.LogEvent({1, 1, 4, 1'700'000'100});
+    const std::string auth = rt::Base64Encode("admin:test-secret");
+    const auto get = [&](const std::string& target) {
+        return Body(HttpExchange(
+            rec.Address(), rec.HttpPort(),
+            "GET " + target + " HTTP/1.1\r\nHost: rec\r\nAuthorization: Basic " + auth + "\r\n\r\n"));
+    };
+    const auto post = [&](const std::string& xml) {
+        return Body(HttpExchange(rec.Address(), rec.HttpPort(), Post(xml, auth)));
+    };
+
+    EXPECT_EQ(get("/system/searchpb.cgi?camera=1&numbofseg=1&ret=ok"),
+              "OK\r\n1:2023:11:14:22:13:20:2023:11:14:23:13:20:1\r\n");
+    EXPECT_EQ(get("/event/searchevent.cgi?time=1700000034"),
+              "OK\r\ncontinue=0\r\ntime=1700000100\r\n1:8193:0:1700000034:0,1:1:4:1700000100:0,\r\n");
+    EXPECT_EQ(get("/system/"
+                  "searcheventpb.cgi?camera=1&searchtime=2023:11:14:22:13:20&numberofresults=30&eventtype=1"),
+              "OK\r\n1:DI:2023:11:14:22:15:0,\r\n");
+
+    const std::string open = post(R"(<CMD ID="16385"><UserData>EVENTQUERY_OPEN,3</UserData></CMD>)");
+    EXPECT_NE(open.find("<QueryID>1</QueryID>"), std::string::npos) << open;
+    const std::string page = post(
+        R"(<CMD ID="16387"><UserData>EVENTQUERY_SEARCH,3</UserData><Param><Order>0</Order><QueryID>1</QueryID>)"
+        R"(<BeginTime>1700000000</BeginTime><EndTime>1700000100</EndTime><CHList><CH>0</CH></CHList>)"
+        R"(<TypeList><Type>2001</Type></TypeList><Count>30</Count></Param></CMD>)");
+    EXPECT_NE(
+        page.find(
+            "<Index>0</Index><EventList><Event CH=\"1\" Time=\"1700000000\" Type=\"2001\" Index=\"0\"/>"),
+        std::string::npos);
+    const auto events = [](const std::string& text) {
+        std::size_t n = 0;
+        for (auto at = text.find("<Event "); at != std::string::npos; at = text.find("<Event ", at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(events(page), 30u);
+    const std::string next = post(
+        R"(<CMD ID="16388"><UserData>EVENTQUERY_NEXT,3</UserData><Param><QueryID>1</QueryID><Count>30</Count></Param></CMD>)");
+    EXPECT_NE(next.find("<Index>30</Index>"), std::string::npos);
+    EXPECT_EQ(events(next), 5u) << "the digital input is not of the types asked";
+    EXPECT_EQ(rec.OpenEventQueries(), 1u);
+    EXPECT_NE(post(R"(<CMD ID="16386"><Param><QueryID>1</QueryID></Param></CMD>)").find(R"(RET="0")"),
+              std::string::npos);
+    EXPECT_NE(post(R"(<CMD ID="16388"><Param><QueryID>1</QueryID><Count>30</Count></Param></CMD>)")
+                  .find(R"(RET="1")"),
+              std::string::npos);
+    const std::string noid = post(
+        R"(<CMD ID="16394"><UserData>EVENTQUERY_NOID,3</UserData><Param><Order>1</Order><BeginTime>0</BeginTime>)"
+        R"(<EndTime>1700000200</EndTime><CHList><CH>0</CH></CHList><TypeList></TypeList><Count>30</Count>)"
+        R"(<Condition>2</Condition><CurrentTime>1700000034</CurrentTime><CurrentCH>1</CurrentCH>)"
+        R"(<CurrentType>2001</CurrentType><CurrentIndex>0</CurrentIndex></Param></CMD>)");
+    EXPECT_NE(
+        noid.find(
+            R"(<TotalCount>1</TotalCount><EventList><Event CH="1" Time="1700000100" Type="1" Index="4"/>)"),
+        std::string::npos)
+        << noid;
+    EXPECT_NE(
+        post(
+            R"(<CMD ID="28680"><UserData>GetChannelInfo,3</UserData><Param><CHList><CH>1</CH></CHList></Param></CMD>)")
+            .find("<CH No=\"1\"><FirstTime>1700000000</FirstTime><LastTime>1700003600</LastTime></CH>"),
+        std::string::npos);
+}
+
+// Each channel's state: GetCHSt's Connected and InRecord, and the plain
+// family's "/camstatus.cgi" line (0 lost, 1 connected, 2 recording now).
+TEST_F(SimRecorderTest, ChannelStatesAsGetCHStAndCamStatus) {
+    auto& rec = Add("127.0.0.2", testclips::kClipH264);
+    rec.SetChannelConnected(2, false);
+    const int64_t now = rt::GetClock().Now().sec;
+    rec.SetChannelConnected(3, true);
+    rec.SetRecordings(3, {{now - 10, now + 600}});
+    const std::string good = rt::Base64Encode("admin:test-secret");
+    const std::string xml =
+        HttpExchange(rec.Address(), rec.HttpPort(),
+                     Post(R"(<CMD ID="24578"><UserData>GetCHSt,4</UserData><Param></Param></CMD>)", good));
+    EXPECT_NE(
+        xml.find(R"(<RESPONSE TYPE="CMD" ID="24578" RET="0"><UserData>GetCHSt,4</UserData><CHList>)"
+                 R"(<CH ID="1"><Connected>1</Connected><InRecord>0</InRecord></CH>)"
+                 R"(<CH ID="2"><Connected>0</Connected><InRecord>0</InRecord></CH>)"
+                 R"(<CH ID="3"><Connected>1</Connected><InRecord>1</InRecord></CH></CHList></RESPONSE>)"),
+        std::string::npos)
+        << xml;
+    const std::string plain =
+        HttpExchange(rec.Address(), rec.HttpPort(),
+                     "GET /camstatus.cgi HTTP/1.1\r\nHost: rec\r\nAuthorization: Basic " + good + "\r\n\r\n");
+    EXPECT_NE(plain.find("\r\n\r\nOK\n1,0,2\n"), std::string::npos) << plain;
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 //   SimRecorder [configuration file]     (default: simrec.conf beside the program)
 //
 // Prints one line per recorder with its addresses, then a line "ready".
+// SIGHUP reads the file again and switches each running recorder (by name)
+// to the faults and channel states it now gives, then prints "reloaded"; a
+// file it cannot take leaves everything as it was.
 #include <pthread.h>
 
 #include <csignal>
@@ -32,12 +35,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "SimRecorder: %s\n", why.c_str());
         return 1;
     }
-    // The stop signals are taken by sigwait below; blocked before any thread
-    // starts, so that every thread leaves them to it.
+    // The stop and reload signals are taken by sigwait below; blocked before
+    // any thread starts, so that every thread leaves them to it.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     std::vector<std::unique_ptr<simrec::SimRecorder>> recorders;
@@ -57,7 +61,18 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
     int signal = 0;
-    sigwait(&stopSignals, &signal);
+    while (sigwait(&stopSignals, &signal) == 0 && signal == SIGHUP) {
+        auto fresh = simrec::ReadConfig(path, &why);
+        if (!fresh) {
+            std::fprintf(stderr, "SimRecorder: %s (nothing changed)\n", why.c_str());
+            continue;
+        }
+        for (auto& r : recorders)
+            for (const auto& setup : fresh->recorders)
+                if (setup.name == r->Name()) r->ApplyFaults(setup);
+        std::printf("reloaded\n");
+        std::fflush(stdout);
+    }
     for (auto& r : recorders) r->Stop();
     std::printf("stopped\n");
     return 0;

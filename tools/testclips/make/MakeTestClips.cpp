@@ -1,10 +1,20 @@
-// Makes the committed test clips once: a moving pattern encoded with
-// libavcodec's H.264 (libx264), MPEG-4 part 2 and MJPEG encoders, written in
-// our clip container. Run by resources/clips/make-clips.sh; the build and the
-// tests never run it, so no encoder is needed anywhere else.
+// Makes test clips with libavcodec's H.264 (libx264), MPEG-4 part 2 and
+// MJPEG encoders, written in our clip container.
 //
 //   MakeTestClips <output folder>
+//       the committed clips (resources/clips/make-clips.sh runs this once;
+//       the build and the tests never do, so no encoder is needed anywhere
+//       else);
+//   MakeTestClips --clip <file> [--codec h264|mpeg4|mjpeg] [--profile
+//       baseline|main] [--size WxH | d1 | 1080p] [--fps N] [--frames N]
+//       [--key N] [--picture moving|solid:RRGGBB|stamp:<channel>] [--crf N]
+//       [--preset <x264 preset>]
+//       one clip made for a run (benchmarks, soak tests): a moving pattern,
+//       one solid colour, or the moving pattern with the channel number and
+//       the frame's time in the clip burned in ("CH 07 00:01.24").
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -19,24 +29,69 @@ extern "C" {
 
 namespace {
 
+enum class Picture { Moving, Solid, Stamp };
+
 struct ClipRecipe {
-    const char* file;
-    testclips::Codec codec;
-    const char* encoder;
-    int width, height, fps, frames, keyInterval;
+    std::string file;
+    testclips::Codec codec = testclips::Codec::H264;
+    const char* encoder = "libx264";
+    int width = 176, height = 144, fps = 5, frames = 20, keyInterval = 10;
+    Picture picture = Picture::Moving;
+    uint8_t rgb[3] = {0, 0, 0};  // Solid
+    int channel = 0;             // Stamp
+    std::string profile = "baseline";
+    std::string preset = "medium";
+    int crf = 30;
 };
 
-// 4 s at 5 fps: two key-frame groups of 2 s each for the inter-coded kinds.
-constexpr ClipRecipe kClips[] = {
-    {testclips::kClipH264, testclips::Codec::H264, "libx264", 176, 144, 5, 20, 10},
-    {testclips::kClipH264Large, testclips::Codec::H264, "libx264", 320, 240, 5, 20, 10},
-    {testclips::kClipMpeg4, testclips::Codec::Mpeg4, "mpeg4", 176, 144, 5, 20, 10},
-    {testclips::kClipMjpeg, testclips::Codec::Mjpeg, "mjpeg", 176, 144, 5, 10, 1},
-};
+ClipRecipe Moving(const char* file, testclips::Codec codec, const char* encoder, int w, int h, int frames,
+                  int key) {
+    ClipRecipe r;
+    r.file = file;
+    r.codec = codec;
+    r.encoder = encoder;
+    r.width = w;
+    r.height = h;
+    r.frames = frames;
+    r.keyInterval = key;
+    return r;
+}
+
+ClipRecipe Solid(int index, uint8_t red, uint8_t green, uint8_t blue) {
+    ClipRecipe r;
+    r.file = testclips::SolidClipName(index);
+    r.width = 64;
+    r.height = 48;
+    r.frames = 10;
+    r.keyInterval = 5;
+    r.picture = Picture::Solid;
+    r.rgb[0] = red;
+    r.rgb[1] = green;
+    r.rgb[2] = blue;
+    return r;
+}
+
+// The committed clips: 4 s at 5 fps, two key-frame groups of 2 s each for
+// the inter-coded kinds; and one small clip of one solid colour per channel
+// of a 16-channel recorder (2 s, a key frame a second), whose colours
+// testclips::SolidClipColour gives.
+std::vector<ClipRecipe> CommittedClips() {
+    std::vector<ClipRecipe> clips = {
+        Moving(testclips::kClipH264, testclips::Codec::H264, "libx264", 176, 144, 20, 10),
+        Moving(testclips::kClipH264Large, testclips::Codec::H264, "libx264", 320, 240, 20, 10),
+        Moving(testclips::kClipMpeg4, testclips::Codec::Mpeg4, "mpeg4", 176, 144, 20, 10),
+        Moving(testclips::kClipMjpeg, testclips::Codec::Mjpeg, "mjpeg", 176, 144, 10, 1),
+    };
+    for (int i = 0; i < testclips::kSolidClips; ++i) {
+        const auto c = testclips::SolidClipColour(i);
+        clips.push_back(Solid(i, c[0], c[1], c[2]));
+    }
+    return clips;
+}
 
 // A smooth background that drifts, and a bright square that moves 8 pixels a
 // frame, so every picture differs from its neighbours and compresses well.
-void Draw(AVFrame* f, int index) {
+void DrawMoving(AVFrame* f, int index) {
     const int w = f->width, h = f->height;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -52,7 +107,81 @@ void Draw(AVFrame* f, int index) {
         }
 }
 
-bool Make(const ClipRecipe& s, const std::string& dir) {
+// One colour, as limited-range BT.601 (what the decoders' conversion takes
+// a picture of this size to be).
+void DrawSolid(AVFrame* f, const uint8_t rgb[3]) {
+    const double r = rgb[0], g = rgb[1], b = rgb[2];
+    const auto clamp = [](double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); };
+    const uint8_t y = clamp(16 + 0.2568 * r + 0.5041 * g + 0.0979 * b);
+    const uint8_t u = clamp(128 - 0.1482 * r - 0.2910 * g + 0.4392 * b);
+    const uint8_t v = clamp(128 + 0.4392 * r - 0.3678 * g - 0.0714 * b);
+    for (int row = 0; row < f->height; ++row)
+        std::memset(f->data[0] + row * f->linesize[0], y, size_t(f->width));
+    for (int row = 0; row < f->height / 2; ++row) {
+        std::memset(f->data[1] + row * f->linesize[1], u, size_t(f->width / 2));
+        std::memset(f->data[2] + row * f->linesize[2], v, size_t(f->width / 2));
+    }
+}
+
+// A 5 x 7 font of the characters a stamp needs, one row a byte (bit 4 left).
+const uint8_t* Glyph(char ch) {
+    static const uint8_t digits[10][7] = {
+        {14, 17, 19, 21, 25, 17, 14}, {4, 12, 4, 4, 4, 4, 14},  {14, 17, 1, 2, 4, 8, 31},
+        {31, 2, 4, 2, 1, 17, 14},     {2, 6, 10, 18, 31, 2, 2}, {31, 16, 30, 1, 1, 17, 14},
+        {6, 8, 16, 30, 17, 17, 14},   {31, 1, 2, 4, 8, 8, 8},   {14, 17, 17, 14, 17, 17, 14},
+        {14, 17, 17, 15, 1, 2, 12},
+    };
+    static const uint8_t letterC[7] = {14, 17, 16, 16, 16, 17, 14};
+    static const uint8_t letterH[7] = {17, 17, 17, 31, 17, 17, 17};
+    static const uint8_t colon[7] = {0, 12, 12, 0, 12, 12, 0};
+    static const uint8_t dot[7] = {0, 0, 0, 0, 0, 12, 12};
+    static const uint8_t blank[7] = {0, 0, 0, 0, 0, 0, 0};
+    if (ch >= '0' && ch <= '9') return digits[ch - '0'];
+    switch (ch) {
+        case 'C':
+            return letterC;
+        case 'H':
+            return letterH;
+        case ':':
+            return colon;
+        case '.':
+            return dot;
+        default:
+            return blank;
+    }
+}
+
+// White text on a black box at the top-left, each font pixel `scale` pixels.
+void DrawText(AVFrame* f, const std::string& text) {
+    const int scale = std::max(1, f->height / 90);
+    const int cell = 6 * scale;
+    const int boxW = std::min(f->width, int(text.size()) * cell + 2 * scale);
+    const int boxH = std::min(f->height, 9 * scale);
+    for (int y = 0; y < boxH; ++y) std::memset(f->data[0] + y * f->linesize[0], 16, size_t(boxW));
+    for (size_t k = 0; k < text.size(); ++k) {
+        const uint8_t* g = Glyph(text[k]);
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col) {
+                if (!(g[row] & (16 >> col))) continue;
+                for (int dy = 0; dy < scale; ++dy)
+                    for (int dx = 0; dx < scale; ++dx) {
+                        const int x = scale + int(k) * cell + col * scale + dx;
+                        const int y = scale + row * scale + dy;
+                        if (x < f->width && y < f->height) f->data[0][y * f->linesize[0] + x] = 235;
+                    }
+            }
+    }
+}
+
+std::string Stamp(int channel, int index, int fps) {
+    const int ms = index * 1000 / fps;
+    char text[32];
+    std::snprintf(text, sizeof text, "CH %02d %02d:%02d.%02d", channel % 100, ms / 60000 % 100,
+                  ms / 1000 % 60, index % fps);
+    return text;
+}
+
+bool Make(const ClipRecipe& s, const std::string& path) {
     const AVCodec* codec = avcodec_find_encoder_by_name(s.encoder);
     if (!codec) {
         std::fprintf(stderr, "no encoder %s\n", s.encoder);
@@ -65,15 +194,18 @@ bool Make(const ClipRecipe& s, const std::string& dir) {
     ctx->framerate = {s.fps, 1};
     ctx->gop_size = s.keyInterval;
     ctx->max_b_frames = 0;
-    ctx->thread_count = 1;
+    ctx->thread_count = s.width * s.height > 400 * 300 ? 0 : 1;
     ctx->pix_fmt = s.codec == testclips::Codec::Mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
     if (s.codec == testclips::Codec::H264) {
-        av_opt_set(ctx->priv_data, "preset", "medium", 0);
+        av_opt_set(ctx->priv_data, "preset", s.preset.c_str(), 0);
         av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
-        av_opt_set(ctx->priv_data, "profile", "baseline", 0);
-        av_opt_set(ctx->priv_data, "crf", "30", 0);
-        // SPS and PPS before every key frame, so a stream can start at any of them.
-        av_opt_set(ctx->priv_data, "x264-params", "repeat-headers=1:keyint-min=10:scenecut=0", 0);
+        av_opt_set(ctx->priv_data, "profile", s.profile.c_str(), 0);
+        av_opt_set(ctx->priv_data, "crf", std::to_string(s.crf).c_str(), 0);
+        // SPS and PPS before every key frame, so a stream can start at any of
+        // them; one slice a picture whatever the threads.
+        const std::string params =
+            "repeat-headers=1:sliced-threads=0:scenecut=0:keyint-min=" + std::to_string(s.keyInterval);
+        av_opt_set(ctx->priv_data, "x264-params", params.c_str(), 0);
     } else {
         ctx->flags |= AV_CODEC_FLAG_QSCALE;
         ctx->global_quality = FF_QP2LAMBDA * (s.codec == testclips::Codec::Mjpeg ? 12 : 8);
@@ -108,7 +240,18 @@ bool Make(const ClipRecipe& s, const std::string& dir) {
     };
     for (int i = 0; i < s.frames; ++i) {
         av_frame_make_writable(frame);
-        Draw(frame, i);
+        switch (s.picture) {
+            case Picture::Moving:
+                DrawMoving(frame, i);
+                break;
+            case Picture::Solid:
+                DrawSolid(frame, s.rgb);
+                break;
+            case Picture::Stamp:
+                DrawMoving(frame, i);
+                DrawText(frame, Stamp(s.channel, i, s.fps));
+                break;
+        }
         frame->pts = i;
         frame->pict_type = (i % s.keyInterval == 0) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         avcodec_send_frame(ctx, frame);
@@ -124,39 +267,130 @@ bool Make(const ClipRecipe& s, const std::string& dir) {
     for (std::size_t i = 0; ok && i < clip.frames.size(); ++i)
         ok = clip.frames[i].key == (i % static_cast<std::size_t>(s.keyInterval) == 0);
     if (!ok) {
-        std::fprintf(stderr, "%s: frames or key frames not where they must be\n", s.file);
+        std::fprintf(stderr, "%s: frames or key frames not where they must be\n", path.c_str());
         return false;
     }
     // Each key frame must start a stream on its own: decode from the second group.
     std::string why;
     if (testclips::DecodeReference(clip, &why).size() != clip.frames.size()) {
-        std::fprintf(stderr, "%s: %s\n", s.file, why.c_str());
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str());
         return false;
     }
     if (clip.frames.size() > static_cast<std::size_t>(s.keyInterval)) {
         testclips::Clip tail = clip;
         tail.frames.erase(tail.frames.begin(), tail.frames.begin() + s.keyInterval);
         if (testclips::DecodeReference(tail, &why).size() != tail.frames.size()) {
-            std::fprintf(stderr, "%s: the second key frame does not start a stream: %s\n", s.file,
+            std::fprintf(stderr, "%s: the second key frame does not start a stream: %s\n", path.c_str(),
                          why.c_str());
             return false;
         }
     }
     const auto bytes = testclips::SerializeClip(clip);
-    std::ofstream out(dir + "/" + s.file, std::ios::binary);
+    std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::printf("%s: %zu frames, %zu bytes\n", s.file, clip.frames.size(), bytes.size());
+    std::printf("%s: %zu frames, %zu bytes\n", path.c_str(), clip.frames.size(), bytes.size());
     return static_cast<bool>(out);
+}
+
+bool ParseHex(const std::string& text, uint8_t rgb[3]) {
+    if (text.size() != 6) return false;
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text.c_str(), &end, 16);
+    if (*end) return false;
+    rgb[0] = uint8_t(v >> 16);
+    rgb[1] = uint8_t(v >> 8);
+    rgb[2] = uint8_t(v);
+    return true;
+}
+
+// The recipe of --clip and the options after it; false with a message on
+// anything it does not know.
+bool ParseOptions(int argc, char** argv, ClipRecipe& r) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string opt = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "%s needs a value\n", opt.c_str());
+            return false;
+        }
+        const std::string value = argv[++i];
+        if (opt == "--clip") {
+            r.file = value;
+        } else if (opt == "--codec") {
+            if (value == "h264") {
+                r.codec = testclips::Codec::H264, r.encoder = "libx264";
+            } else if (value == "mpeg4") {
+                r.codec = testclips::Codec::Mpeg4, r.encoder = "mpeg4";
+            } else if (value == "mjpeg") {
+                r.codec = testclips::Codec::Mjpeg, r.encoder = "mjpeg", r.keyInterval = 1;
+            } else {
+                std::fprintf(stderr, "unknown codec %s\n", value.c_str());
+                return false;
+            }
+        } else if (opt == "--profile") {
+            r.profile = value;
+        } else if (opt == "--preset") {
+            r.preset = value;
+        } else if (opt == "--size") {
+            if (value == "d1") {
+                r.width = 704, r.height = 576;
+            } else if (value == "1080p") {
+                r.width = 1920, r.height = 1080;
+            } else if (std::sscanf(value.c_str(), "%dx%d", &r.width, &r.height) != 2 || r.width < 16 ||
+                       r.height < 16 || r.width % 2 || r.height % 2) {
+                std::fprintf(stderr, "a size is WxH of even numbers of 16 or more, d1 or 1080p\n");
+                return false;
+            }
+        } else if (opt == "--fps" || opt == "--frames" || opt == "--key" || opt == "--crf") {
+            const int n = std::atoi(value.c_str());
+            if (n < 1 || (opt == "--fps" && n > 60)) {
+                std::fprintf(stderr, "%s %s is out of range\n", opt.c_str(), value.c_str());
+                return false;
+            }
+            (opt == "--fps"      ? r.fps
+             : opt == "--frames" ? r.frames
+             : opt == "--key"    ? r.keyInterval
+                                 : r.crf) = n;
+        } else if (opt == "--picture") {
+            if (value == "moving") {
+                r.picture = Picture::Moving;
+            } else if (value.rfind("solid:", 0) == 0 && ParseHex(value.substr(6), r.rgb)) {
+                r.picture = Picture::Solid;
+            } else if (value.rfind("stamp:", 0) == 0) {
+                r.picture = Picture::Stamp;
+                r.channel = std::atoi(value.c_str() + 6);
+            } else {
+                std::fprintf(stderr, "a picture is moving, solid:RRGGBB or stamp:<channel>\n");
+                return false;
+            }
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", opt.c_str());
+            return false;
+        }
+    }
+    if (r.file.empty()) {
+        std::fprintf(stderr, "--clip names the file to write\n");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: MakeTestClips <output folder>\n");
+    if (argc == 2 && argv[1][0] != '-') {
+        for (const ClipRecipe& s : CommittedClips())
+            if (!Make(s, std::string(argv[1]) + "/" + s.file)) return 1;
+        return 0;
+    }
+    ClipRecipe recipe;
+    if (argc < 3 || !ParseOptions(argc, argv, recipe)) {
+        std::fprintf(
+            stderr,
+            "usage: MakeTestClips <output folder>\n"
+            "       MakeTestClips --clip <file> [--codec h264|mpeg4|mjpeg] [--profile baseline|main]\n"
+            "           [--size WxH|d1|1080p] [--fps N] [--frames N] [--key N] [--crf N]\n"
+            "           [--preset P] [--picture moving|solid:RRGGBB|stamp:<channel>]\n");
         return 2;
     }
-    for (const ClipRecipe& s : kClips)
-        if (!Make(s, argv[1])) return 1;
-    return 0;
+    return Make(recipe, recipe.file) ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-#include "discovery/SsdpPart.h"
+#include "discovery/SsdpContext.h"
 
 #include <chrono>
 #include <cstring>
@@ -6,6 +6,7 @@
 #include "discovery/DescriptionParse.h"
 #include "discovery/ProbeReader.h"
 #include "discovery/SearchDiagnostics.h"
+#include "discovery/SsdpText.h"
 #include "platform/rt/Clock.h"
 
 namespace veskor {
@@ -35,28 +36,15 @@ bool SameRecord(const UpnpRecord& a, const UpnpRecord& b) {
            std::memcmp(&a.pairs, &b.pairs, sizeof a.pairs) == 0;
 }
 
-// The header's end and the body's start; npos when the header is not complete.
-std::size_t BodyStart(std::string_view response) {
-    if (auto at = response.find("\r\n\r\n"); at != std::string_view::npos) return at + 4;
-    if (auto at = response.find("\n\n"); at != std::string_view::npos) return at + 2;
-    return std::string_view::npos;
-}
-
-// The Content-Length of a response header, -1 when it has none.
-long ContentLength(std::string_view header) {
-    for (std::string_view name : {"Content-Length:", "CONTENT-LENGTH:", "content-length:"}) {
-        if (auto at = header.find(name); at != std::string_view::npos) {
-            return DecimalAt(header.substr(at + name.size()), -1);
-        }
-    }
-    return -1;
-}
-
 }  // namespace
 
-struct SsdpPart::Fetch {
+struct SsdpContext::LocationEntry {
     std::string location;
     std::string address;  // the answer's sender: connected to, and the Host header
+};
+
+// One per location entry, in the same order.
+struct SsdpContext::DescriptionFetch : LocationEntry {
     std::string host;
     uint16_t port = 0;
     std::string path;
@@ -69,19 +57,19 @@ struct SsdpPart::Fetch {
     bool ended = false;
 };
 
-SsdpPart::SsdpPart(rt::IoLoop& loop, SearchLists& lists, Finished finished)
+SsdpContext::SsdpContext(rt::IoLoop& loop, SearchLists& lists, Finished finished)
     : m_loop(loop), m_lists(lists), m_finished(std::move(finished)) {}
 
-SsdpPart::~SsdpPart() {
-    Stop();
+SsdpContext::~SsdpContext() {
+    SsdpStop();
 }
 
-int SsdpPart::Start(int32_t timeoutSeconds, const SsdpRoute& route) {
-    Stop();
+int SsdpContext::SsdpStart(int32_t timeoutSeconds, const SsdpRoute& route) {
+    SsdpStop();
     m_route = route;
     m_timeout = timeoutSeconds;
     m_status = 0;
-    m_ownReplies.clear();
+    OwnRecorderReplies.clear();
     m_fetches.clear();
     m_started = m_ended = m_unreachable = 0;
     m_timeoutReached = false;
@@ -94,8 +82,8 @@ int SsdpPart::Start(int32_t timeoutSeconds, const SsdpRoute& route) {
         m_reported = true;
         return -1;
     }
-    m_plain = std::string(kSearchHead) + "\r\n";
-    m_withPort = std::string(kSearchHead) + "Port: " + std::to_string(m_replyPort) + "\r\n\r\n";
+    m_MSearchPlain = std::string(kSearchHead) + "\r\n";
+    m_MSearchWithPort = std::string(kSearchHead) + "Port: " + std::to_string(m_replyPort) + "\r\n\r\n";
     uint16_t groupPort = 0;
     m_group = OpenRandomPort(m_loop, groupPort);
     if (!m_group) {
@@ -109,11 +97,11 @@ int SsdpPart::Start(int32_t timeoutSeconds, const SsdpRoute& route) {
     }
     m_timeoutTimer =
         m_loop.Schedule(std::chrono::seconds(std::max<int32_t>(0, m_timeout)), [this] { OnTimeout(); });
-    RequestCycle();
+    SSDP_MSearch();
     return 0;
 }
 
-void SsdpPart::Stop() {
+void SsdpContext::SsdpStop() {
     CloseUdp();
     m_loop.Cancel(m_timeoutTimer);
     m_timeoutTimer = 0;
@@ -124,35 +112,36 @@ void SsdpPart::Stop() {
     m_reported = true;
 }
 
-void SsdpPart::RequestCycle() {
+void SsdpContext::SSDP_MSearch() {
     if (!m_group) return;
     // The re-send timer keeps itself going while the part runs.
     m_resendTimer = m_loop.Schedule(std::chrono::seconds(std::max<int32_t>(1, m_timeout / 3)), [this] {
         m_resendTimer = 0;
-        RequestCycle();
+        SSDP_MSearch();
     });
     const rt::Endpoint group{m_route.group, m_route.groupPort};
-    if (m_group->SendToNow(m_plain.data(), m_plain.size(), group) != rt::kSuccess ||
-        m_group->SendToNow(m_withPort.data(), m_withPort.size(), group) != rt::kSuccess) {
+    if (m_group->SendToNow(m_MSearchPlain.data(), m_MSearchPlain.size(), group) != rt::kSuccess ||
+        m_group->SendToNow(m_MSearchWithPort.data(), m_MSearchWithPort.size(), group) != rt::kSuccess) {
         Diagnostic("ERROR: SSDP_MSearch():%d\n", -1);
         Fail();
         return;
     }
-    PostGroupReceive();
-    m_reply->SendToNow(m_withPort.data(), m_withPort.size(), {m_route.ownRecorders, m_route.ownRecorderPort});
-    PostReplyReceive();
+    SSDP_Recv();
+    m_reply->SendToNow(m_MSearchWithPort.data(), m_MSearchWithPort.size(),
+                       {m_route.ownRecorders, m_route.ownRecorderPort});
+    SSDP_BroadCastRecv();
 }
 
-void SsdpPart::Fail() {
+void SsdpContext::Fail() {
     m_status = -1;
     m_timeoutReached = true;
     CloseUdp();
     m_loop.Cancel(m_timeoutTimer);
     m_timeoutTimer = 0;
-    FinishCheck();
+    SsdpFinishCheck();
 }
 
-void SsdpPart::CloseUdp() {
+void SsdpContext::CloseUdp() {
     m_loop.Cancel(m_resendTimer);
     m_resendTimer = 0;
     if (m_group && m_joined && m_group->LeaveGroup(m_route.group, "0.0.0.0") != rt::kSuccess) {
@@ -164,67 +153,61 @@ void SsdpPart::CloseUdp() {
     m_groupArmed = m_replyArmed = false;
 }
 
-void SsdpPart::PostGroupReceive() {
+void SsdpContext::SSDP_Recv() {
     if (!m_group || m_groupArmed) return;
     m_groupArmed = true;
     m_group->ReceiveFrom(m_groupBuffer, sizeof m_groupBuffer,
                          [this](rt::Status s, std::size_t n, const rt::Endpoint& from) {
                              m_groupArmed = false;
                              if (s == rt::kCancelled) return;
-                             if (s == rt::kSuccess && n > 0) OnLocation(m_groupBuffer, n, from.address);
-                             PostGroupReceive();
+                             if (s == rt::kSuccess && n > 0) LocationReceived(m_groupBuffer, n, from.address);
+                             SSDP_Recv();
                          });
 }
 
-void SsdpPart::PostReplyReceive() {
+void SsdpContext::SSDP_BroadCastRecv() {
     if (!m_reply || m_replyArmed) return;
     m_replyArmed = true;
-    m_reply->ReceiveFrom(m_replyBuffer, sizeof m_replyBuffer,
-                         [this](rt::Status s, std::size_t n, const rt::Endpoint& from) {
-                             m_replyArmed = false;
-                             if (s == rt::kCancelled) return;
-                             if (s == rt::kSuccess && n > 0) {
-                                 std::string_view text(m_replyBuffer, n);
-                                 auto body = text.find("\r\n\r\n");
-                                 if (body == std::string_view::npos) {
-                                     Diagnostic("ERROR:Find no End of Http Header\n");
-                                     return;  // the next request cycle posts the receive again
-                                 }
-                                 OnOwnRecorderReply(m_replyBuffer + body + 4, n - body - 4, from.address);
-                             }
-                             PostReplyReceive();
-                         });
+    m_reply->ReceiveFrom(
+        m_replyBuffer, sizeof m_replyBuffer, [this](rt::Status s, std::size_t n, const rt::Endpoint& from) {
+            m_replyArmed = false;
+            if (s == rt::kCancelled) return;
+            if (s == rt::kSuccess && n > 0) {
+                std::string_view text(m_replyBuffer, n);
+                auto body = text.find("\r\n\r\n");
+                if (body == std::string_view::npos) {
+                    Diagnostic("ERROR:Find no End of Http Header\n");
+                    return;  // the next request cycle posts the receive again
+                }
+                OwnRecorderReplyReceived(m_replyBuffer + body + 4, n - body - 4, from.address);
+            }
+            SSDP_BroadCastRecv();
+        });
 }
 
-void SsdpPart::OnLocation(const char* data, std::size_t n, const std::string& from) {
-    std::string_view text(data, n);
-    auto at = text.find("LOCATION:");
-    if (at == std::string_view::npos) at = text.find("Location:");
-    if (at == std::string_view::npos) return;
-    auto rest = text.substr(at + 9);
-    auto location = rest.substr(0, rest.find_first_of("\r\n"));
-    if (location.size() >= kMaxLocationLength) return;
-    QueueFetch(std::string(location), from);
+void SsdpContext::LocationReceived(const char* data, std::size_t n, const std::string& from) {
+    std::string location;
+    if (SsdpLocation(std::string_view(data, n), &location)) QueueFetch(location, from);
 }
 
-void SsdpPart::OnOwnRecorderReply(const char* data, std::size_t n, const std::string& from) {
+void SsdpContext::OwnRecorderReplyReceived(const char* data, std::size_t n, const std::string& from) {
     UpnpRecord reply{};
     DescriptionParse(data, n, &reply.record, &reply.pairs);
     if (reply.record.address[0] == '\0' || std::strncmp(reply.record.address, "0.0.0.0", 7) == 0) {
         SetField(reply.record.address, from);
     }
-    for (const auto& known : m_ownReplies) {
+    for (const auto& known : OwnRecorderReplies) {
         if (SameRecord(known, reply)) return;
     }
-    if (m_ownReplies.size() < kMaxResults) m_ownReplies.push_back(reply);
+    if (OwnRecorderReplies.size() < kMaxResults) OwnRecorderReplies.push_back(reply);
 }
 
-void SsdpPart::QueueFetch(const std::string& location, const std::string& address) {
+void SsdpContext::QueueFetch(const std::string& location, const std::string& address) {
     for (const auto& f : m_fetches) {
         if (f->location == location && f->address == address) return;
     }
     if (m_fetches.size() >= kMaxResults) return;
-    auto f = std::make_unique<Fetch>();
+    auto f = std::make_unique<DescriptionFetch>();
     f->location = location;
     f->address = address;
     if (!StartFetch(*f)) return;  // the next location takes its place
@@ -232,29 +215,16 @@ void SsdpPart::QueueFetch(const std::string& location, const std::string& addres
     ++m_started;
 }
 
-bool SsdpPart::StartFetch(Fetch& f) {
-    // "http://host[:port]path"; a location without a port means port 80.
-    std::string_view url(f.location);
-    while (!url.empty() && (url.front() == ' ' || url.front() == '\t')) url.remove_prefix(1);
-    if (!url.starts_with("http://")) return false;
-    url.remove_prefix(7);
-    auto hostEnd = url.find_first_of(":/");
-    f.host = std::string(url.substr(0, hostEnd));
-    int port = 80;
-    std::string_view path = hostEnd == std::string_view::npos ? std::string_view() : url.substr(hostEnd);
-    if (path.starts_with(":")) {
-        port = DecimalAt(path.substr(1), 0);
-        auto slash = path.find('/');
-        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash);
-    }
-    path = path.substr(0, path.find_first_of(" \t"));
-    if (port <= 0 || port > 65535) return false;
-    f.port = static_cast<uint16_t>(port);
-    f.path = path.empty() ? "/" : std::string(path);
+bool SsdpContext::StartFetch(DescriptionFetch& f) {
+    LocationUrl url;
+    if (!ParseLocationUrl(f.location, &url)) return false;
+    f.host = url.host;
+    f.port = url.port;
+    f.path = url.path;
     f.sameHost = f.host == f.address;
     f.response.assign(kDescriptionBufferSize, '\0');
     f.socket = std::make_unique<rt::TcpSocket>(m_loop);
-    Fetch* p = &f;
+    DescriptionFetch* p = &f;
     f.socket->Connect({f.address, f.port}, [this, p](rt::Status s, std::size_t) {
         if (s == rt::kCancelled || p->ended) return;
         if (s != rt::kSuccess) {
@@ -270,7 +240,7 @@ bool SsdpPart::StartFetch(Fetch& f) {
                 EndFetch(*p, -1);
                 return;
             }
-            ReceiveMore(*p);
+            Device_Recv(*p);
         });
     });
     f.timer = m_loop.Schedule(std::chrono::seconds(kFetchTimeoutSeconds), [this, p] {
@@ -280,12 +250,12 @@ bool SsdpPart::StartFetch(Fetch& f) {
     return true;
 }
 
-void SsdpPart::ReceiveMore(Fetch& f) {
+void SsdpContext::Device_Recv(DescriptionFetch& f) {
     if (f.used >= f.response.size()) {
         EndFetch(f, -1);  // a description larger than the buffer
         return;
     }
-    Fetch* p = &f;
+    DescriptionFetch* p = &f;
     f.socket->Receive(f.response.data() + f.used, f.response.size() - f.used,
                       [this, p](rt::Status s, std::size_t n) {
                           if (s == rt::kCancelled || p->ended) return;
@@ -301,37 +271,27 @@ void SsdpPart::ReceiveMore(Fetch& f) {
                           p->used += n;
                           // A response with Content-Length is complete once its body is in,
                           // whether or not the device closes the connection.
-                          std::string_view got(p->response.data(), p->used);
-                          if (auto body = BodyStart(got); body != std::string_view::npos) {
-                              long length = ContentLength(got.substr(0, body));
-                              if (length >= 0 && p->used - body >= static_cast<std::size_t>(length)) {
-                                  Process(*p);
-                                  return;
-                              }
+                          if (HttpAnswerComplete(std::string_view(p->response.data(), p->used))) {
+                              Process(*p);
+                              return;
                           }
-                          ReceiveMore(*p);
+                          Device_Recv(*p);
                       });
 }
 
-void SsdpPart::Process(Fetch& f) {
-    std::string_view response(f.response.data(), f.used);
-    auto body = BodyStart(response);
-    if (body == std::string_view::npos) {
-        Diagnostic("ERROR:%s Find no End of Http Header\n", f.address.c_str());
+void SsdpContext::Process(DescriptionFetch& f) {
+    const std::string_view response(f.response.data(), f.used);
+    std::string_view body;
+    if (!DescriptionBody(response, &body)) {
+        if (HttpBodyStart(response) == std::string_view::npos)
+            Diagnostic("ERROR:%s Find no End of Http Header\n", f.address.c_str());
+        else
+            Diagnostic("ERROR: HTTP STATUS is NOT OK\n");
         EndFetch(f, -1);
         return;
     }
-    if (response.size() < 12 || response.substr(9, 3) != "200") {
-        Diagnostic("ERROR: HTTP STATUS is NOT OK\n");
-        EndFetch(f, -1);
-        return;
-    }
-    long length = ContentLength(response.substr(0, body));
-    std::size_t bodyLength = response.size() - body;
-    if (length >= 0 && static_cast<std::size_t>(length) < bodyLength)
-        bodyLength = static_cast<std::size_t>(length);
     UpnpRecord u{};
-    DescriptionParse(response.data() + body, bodyLength, &u.record, &u.pairs);
+    DescriptionParse(body.data(), body.size(), &u.record, &u.pairs);
     if (!f.sameHost || u.record.address[0] == '\0' || std::strncmp(u.record.address, "0.0.0.0", 7) == 0) {
         SetField(u.record.address, f.address);
     }
@@ -342,7 +302,7 @@ void SsdpPart::Process(Fetch& f) {
     EndFetch(f, 0);
 }
 
-void SsdpPart::EndFetch(Fetch& f, int result) {
+void SsdpContext::EndFetch(DescriptionFetch& f, int result) {
     if (f.ended) return;
     f.ended = true;
     ++m_ended;
@@ -353,23 +313,23 @@ void SsdpPart::EndFetch(Fetch& f, int result) {
     m_loop.Cancel(f.timer);
     f.timer = 0;
     if (f.socket) f.socket->Close();
-    FinishCheck();
+    SsdpFinishCheck();
 }
 
-void SsdpPart::OnTimeout() {
+void SsdpContext::OnTimeout() {
     m_timeoutTimer = 0;
     CloseUdp();
     m_timeoutReached = true;
-    FinishCheck();
+    SsdpFinishCheck();
 }
 
-void SsdpPart::FinishCheck() {
+void SsdpContext::SsdpFinishCheck() {
     if (m_reported || !m_timeoutReached || m_ended != m_started) return;
     m_reported = true;
     const uint16_t present = m_lists.upnpCount;
-    for (const auto& own : m_ownReplies) {
+    for (const auto& own : OwnRecorderReplies) {
         bool known = false;
-        for (uint16_t i = 0; i < present && !known; ++i) known = SameRecord(m_lists.upnp[i], own);
+        for (uint16_t i = 0; i < present && !known; ++i) known = SameRecord(m_lists.UpnpResults[i], own);
         if (!known) AddUpnpResult(m_lists, own);
     }
     if (m_finished) m_finished(m_unreachable, m_status);

@@ -31,40 +31,41 @@ inline constexpr std::size_t kDescriptionBufferSize = 16 * 1024;
 inline constexpr int kFetchTimeoutSeconds = 5;
 inline constexpr std::size_t kMaxLocationLength = 128;
 
-class SsdpPart {
+class SsdpContext {
 public:
     using Finished = std::function<void(uint16_t unreachable, int status)>;
 
-    SsdpPart(rt::IoLoop& loop, SearchLists& lists, Finished finished);
-    ~SsdpPart();
-    SsdpPart(const SsdpPart&) = delete;
-    SsdpPart& operator=(const SsdpPart&) = delete;
+    SsdpContext(rt::IoLoop& loop, SearchLists& lists, Finished finished);
+    ~SsdpContext();
+    SsdpContext(const SsdpContext&) = delete;
+    SsdpContext& operator=(const SsdpContext&) = delete;
 
     // Starts the part for a search of `timeoutSeconds`: 0, or a non-zero
     // status when its sockets cannot be opened (it then never reports).
-    int Start(int32_t timeoutSeconds, const SsdpRoute& route);
+    int SsdpStart(int32_t timeoutSeconds, const SsdpRoute& route);
     // Closes everything (engine destruction).
-    void Stop();
+    void SsdpStop();
 
     // The "Port:" value of the current search's requests.
     uint16_t ReplyPort() const noexcept { return m_replyPort; }
 
 private:
-    struct Fetch;
+    struct LocationEntry;
+    struct DescriptionFetch;
 
-    void RequestCycle();
-    void PostGroupReceive();
-    void PostReplyReceive();
-    void OnLocation(const char* data, std::size_t n, const std::string& from);
-    void OnOwnRecorderReply(const char* data, std::size_t n, const std::string& from);
+    void SSDP_MSearch();
+    void SSDP_Recv();
+    void SSDP_BroadCastRecv();
+    void LocationReceived(const char* data, std::size_t n, const std::string& from);
+    void OwnRecorderReplyReceived(const char* data, std::size_t n, const std::string& from);
     void QueueFetch(const std::string& location, const std::string& address);
-    bool StartFetch(Fetch& f);
-    void ReceiveMore(Fetch& f);
-    void Process(Fetch& f);
-    void EndFetch(Fetch& f, int result);
+    bool StartFetch(DescriptionFetch& f);
+    void Device_Recv(DescriptionFetch& f);
+    void Process(DescriptionFetch& f);
+    void EndFetch(DescriptionFetch& f, int result);
     void OnTimeout();
     void CloseUdp();
-    void FinishCheck();
+    void SsdpFinishCheck();
     void Fail();
 
     rt::IoLoop& m_loop;
@@ -74,8 +75,8 @@ private:
     int32_t m_timeout = 0;
     int m_status = 0;
     uint16_t m_replyPort = 0;
-    std::string m_plain;
-    std::string m_withPort;
+    std::string m_MSearchPlain;
+    std::string m_MSearchWithPort;
     std::unique_ptr<rt::UdpSocket> m_group;
     std::unique_ptr<rt::UdpSocket> m_reply;
     bool m_joined = false;
@@ -85,8 +86,8 @@ private:
     char m_replyBuffer[1460];
     rt::IoLoop::TimerId m_resendTimer = 0;
     rt::IoLoop::TimerId m_timeoutTimer = 0;
-    std::vector<UpnpRecord> m_ownReplies;
-    std::vector<std::unique_ptr<Fetch>> m_fetches;  // one per location, in order
+    std::vector<UpnpRecord> OwnRecorderReplies;
+    std::vector<std::unique_ptr<DescriptionFetch>> m_fetches;  // one per location, in order
     uint16_t m_started = 0;
     uint16_t m_ended = 0;
     uint16_t m_unreachable = 0;

@@ -1,0 +1,33 @@
+#include "client/startup/ClientStart.h"
+
+#include "client/host/Form_COM.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/ui/Module_GetMonitorInfo_Screens.h"
+#include "platform/rt/HostAddress.h"
+
+ClientStart::ClientStart(StartupWindows& windows) {
+    LoadingLogic::Seams seams;
+    seams.takeInstanceLock = [this] {
+        // A folder that cannot be written holds no lock; the database step
+        // then reports the folder.
+        return lock_.Take(g_AppPath) != InstanceLock::State::kOtherOwner;
+    };
+    seams.screens = [] { return Module_GetMonitorInfo::ScreenRects(); };
+    seams.localAddress = [] {
+        std::string address;
+        rt::HostIPv4(address);
+        return address;
+    };
+    // The component host is made here, by the first step, rather than before
+    // the start-up window's first paint.
+    seams.loaders.SetMyVornControl = [] { Form_COM::Instance().Host().SetMyVornControl(); };
+    loading_ = std::make_unique<Form_Loading>(windows, std::move(seams));
+}
+
+ClientStart::~ClientStart() = default;
+
+std::optional<int> ClientStart::Begin() {
+    const auto outcome = loading_->Form_Load();
+    if (outcome == LoadingLogic::LoadOutcome::Run) return std::nullopt;
+    return Form_Loading::ExitCode(outcome);
+}

@@ -1,0 +1,36 @@
+// The main client's start with its real parts: the instance lock of the
+// installation folder, the monitors from the display, the workstation's
+// address, the database's loaders, and the component host, made by the first
+// step that needs it (after the start-up window has painted).
+//
+//   StandInWindows windows;
+//   ClientStart start(windows);
+//   if (const auto end = start.Begin()) return *end;
+//   const int result = QApplication::exec();
+//   ... windows go ...
+//   Form_COM::Unload();   // the components go last
+#pragma once
+
+#include "client/startup/Form_Loading.h"
+#include "client/startup/InstanceLock.h"
+
+#include <memory>
+#include <optional>
+
+class ClientStart {
+public:
+    explicit ClientStart(StartupWindows& windows);
+    ~ClientStart();
+    ClientStart(const ClientStart&) = delete;
+    ClientStart& operator=(const ClientStart&) = delete;
+
+    // The load sequence: nothing when the program runs on, else the exit
+    // code it ends with.
+    std::optional<int> Begin();
+
+    Form_Loading& loading() { return *loading_; }
+
+private:
+    InstanceLock lock_;
+    std::unique_ptr<Form_Loading> loading_;
+};

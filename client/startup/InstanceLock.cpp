@@ -1,0 +1,41 @@
+#include "client/startup/InstanceLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include <system_error>
+
+InstanceLock::~InstanceLock() {
+    Release();
+}
+
+std::filesystem::path InstanceLock::File(const std::filesystem::path& folder) {
+    return folder / "Feltmark.lock";
+}
+
+InstanceLock::State InstanceLock::Take(const std::filesystem::path& folder) {
+    if (Held()) return State::kHeld;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const int fd = ::open(File(folder).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return State::kUnavailable;
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const bool other = errno == EWOULDBLOCK;
+        ::close(fd);
+        return other ? State::kOtherOwner : State::kUnavailable;
+    }
+    fd_ = fd;
+    return State::kHeld;
+}
+
+void InstanceLock::Release() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+}

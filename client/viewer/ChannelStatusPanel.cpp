@@ -1,0 +1,320 @@
+#include "client/viewer/ChannelStatusPanel.h"
+
+#include "client/viewer/MainViewerModel.h"
+#include "client/viewer/ViewerGlobals.h"
+#include "common/command/ChannelStatusStore.h"
+#include "common/command/Module_XML.h"
+#include "common/command/PendingCommands.h"
+#include "common/command/SessionTable.h"
+#include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace mainviewer {
+
+namespace {
+
+constexpr int kChannels = Module_DB_Access::kMaxChannel;
+constexpr int kRecorders = Module_DB_Access::kMaxZelm;
+constexpr int32_t kBrandOwn = 1;
+constexpr int32_t kChannelStatusText = 108;
+
+constexpr livegrid::Rgb kGreen{0, 255, 0};
+constexpr livegrid::Rgb kGrey{128, 128, 128};
+constexpr livegrid::Rgb kRed{255, 0, 0};
+
+bool IsSeparator(int row, int col) {
+    return row < 0 || col < 0 || row % 2 != 0 || col % 2 != 0;
+}
+
+ModuleCGI::Target TargetOf(const ZelmInfo& z) {
+    return {z.sZelm_IP, z.iZelm_HttpPort, z.sZelm_UserName, z.sZelm_Password};
+}
+
+}  // namespace
+
+std::optional<livegrid::Rgb> ChannelStatusColour(int32_t code) {
+    switch (code) {
+        case 0:
+            // A channel that lost its camera shows it, as the legend's
+            // "Network Disconnection".
+            return kStatusBlack;
+        case 1:
+            return kStatusBlue;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 8:
+            return kGreen;
+        case 16:
+            return kGrey;
+        case 99:
+            return kRed;
+        default:
+            if (code >= 256) return kRed;
+            return std::nullopt;
+    }
+}
+
+ChannelGridPlan ChannelGridLayout(int16_t channels) {
+    ChannelGridPlan plan;
+    const int count = std::clamp<int>(channels, 1, kChannels);
+    plan.rows = plan.cols = count <= 16 ? 4 : 8;
+    // Every channel gets its cell: a partly filled last row shows too.
+    plan.rowsShown = int16_t((count + plan.cols - 1) / plan.cols);
+    return plan;
+}
+
+StatusFamily StatusFamilyOf(const std::string& deviceType) {
+    return deviceType == Module_XML::kVornDeviceType || deviceType == Module_XML::kZelm740DeviceType
+               ? StatusFamily::GetCHSt
+               : StatusFamily::CamStatus;
+}
+
+std::string CamStatusUserData(int16_t slot) {
+    return std::string(kCamStatusTag) + "," + std::to_string(slot) + "-0";
+}
+
+ChannelStatusPanel::ChannelStatusPanel(MainViewerModel& model, LogFn log)
+    : m_model(model), m_log(std::move(log)) {}
+
+void ChannelStatusPanel::Attach(StatusPanelView* view, StatusTransport* transport) {
+    m_view = view;
+    m_transport = transport;
+    // A new window starts with black cells.
+    m_channelColours.fill(std::nullopt);
+    m_zelmColours.fill(kStatusBlack);
+}
+
+void ChannelStatusPanel::Detach() {
+    m_view = nullptr;
+    m_transport = nullptr;
+}
+
+void ChannelStatusPanel::Log(const char* procedure, const std::string& description) const {
+    if (m_log) m_log(std::string("Form_MainViewer - ") + procedure, description);
+}
+
+bool ChannelStatusPanel::Reachable(int16_t slot) const {
+    if (m_reachable) return m_reachable(slot);
+    return g_ZelmAlive[size_t(slot)] == -1 && g_ZelmInfo[size_t(slot)].bAlive != 0;
+}
+
+// ---------------------------------------------------------------- the recorder grid
+
+void ChannelStatusPanel::Grid_ZelmStatus_Click(int row, int col) {
+    const char* kSource = "Grid_ZelmStatus_Click";
+    bZelmGridBusy = true;
+    if (IsSeparator(row, col) || !m_view) {
+        bZelmGridBusy = false;
+        return;
+    }
+    const int number = (row / 2) * m_model.iZelmGridCols + col / 2 + 1;
+    if (number < 1 || number > kRecorders) {
+        Log(kSource, "no recorder cell at row " + std::to_string(row) + ", column " + std::to_string(col));
+        bZelmGridBusy = false;
+        return;
+    }
+    g_iSelectedZelmNo = int16_t(number);
+    const auto slot = int16_t(number - 1);
+    const int16_t channels = g_ZelmInfo[size_t(slot)].iZelm_Maxchannel;
+    try {
+        if (channels <= 0) {
+            m_view->ShowChannelGrid(false, "");
+            bZelmGridBusy = false;
+            return;
+        }
+        const ChannelGridPlan plan = ChannelGridLayout(channels);
+        m_view->LayOutChannelGrid(plan);
+        iCHGridRows = plan.rows;
+        iCHGridCols = plan.cols;
+        m_channelColours.fill(kStatusBlack);
+    } catch (const std::exception& e) {
+        Log(kSource, e.what());
+    }
+    try {
+        RequestChannelStatus(slot);
+    } catch (const std::exception& e) {
+        Log(kSource, e.what());
+    }
+    try {
+        m_view->ShowChannelGrid(true, Module_PublicFunction::GetLangText(kChannelStatusText) +
+                                          " (NVR : " + std::to_string(number) + ")");
+    } catch (const std::exception& e) {
+        Log(kSource, e.what());
+    }
+    bZelmGridBusy = false;
+}
+
+void ChannelStatusPanel::PaintZelm(int k, livegrid::Rgb colour) {
+    if (m_zelmColours[size_t(k)] == colour) return;
+    m_view->PaintZelmCell(k, colour);
+    m_zelmColours[size_t(k)] = colour;
+}
+
+void ChannelStatusPanel::ChangeZelmState() {
+    if (bZelmGridBusy || !m_view) return;
+    m_view->SetZelmRedraw(false);
+    try {
+        const int cells = std::min(m_model.iZelmGridRows * m_model.iZelmGridCols, kRecorders);
+        for (int k = 0; k < cells; ++k) {
+            const auto slot = int16_t(k);
+            const bool blue = !g_ZelmInfo[size_t(slot)].sZelm_IP.empty() && Reachable(slot);
+            PaintZelm(k, blue ? kStatusBlue : kStatusBlack);
+        }
+    } catch (const std::exception& e) {
+        Log("ChangeZelmState", e.what());
+    }
+    m_view->SetZelmRedraw(true);
+}
+
+void ChannelStatusPanel::RepaintReachableCells() {
+    if (bZelmGridBusy || !m_view) return;
+    m_view->SetZelmRedraw(false);
+    const int cells = std::min(m_model.iZelmGridRows * m_model.iZelmGridCols, kRecorders);
+    for (int k = 0; k < cells; ++k)
+        if (!g_ZelmInfo[size_t(k)].sZelm_IP.empty())
+            PaintZelm(k, Reachable(int16_t(k)) ? kStatusBlue : kStatusBlack);
+    m_view->SetZelmRedraw(true);
+}
+
+void ChannelStatusPanel::Timer_Zelm_Status_Timer() {
+    if (g_bClosing == -1) return;
+    try {
+        if (m_view && m_view->StatusPageShown()) ChangeZelmState();
+    } catch (const std::exception& e) {
+        Log("Timer_Zelm_Status_Timer", e.what());
+    }
+    try {
+        const std::optional<bool> low = m_snapSpace ? m_snapSpace() : std::nullopt;
+        if (low && m_view)
+            m_view->SystemLogRec(*low ? Module_PublicFunction::GetLangText(kSnapshotShortText)
+                                      : kSnapshotStartText);
+    } catch (const std::exception& e) {
+        Log("Timer_Zelm_Status_Timer", e.what());
+    }
+}
+
+// ---------------------------------------------------------------- the channel grid
+
+bool ChannelStatusPanel::RequestPending(int16_t slot) const {
+    if (slot < 0 || slot >= kRecorders) return false;
+    const Ticket& t = m_pending[size_t(slot)];
+    if (t.entry < 0 || size_t(t.entry) >= g_VornRecSyncArray.size()) return false;
+    const RecSyncItem& e = g_VornRecSyncArray[size_t(t.entry)];
+    return e.lHandleID == t.handle && e.sKind == kCamStatusTag;
+}
+
+void ChannelStatusPanel::RequestChannelStatus(int16_t slot) {
+    if (slot < 0 || slot >= kRecorders) throw std::out_of_range("no recorder slot " + std::to_string(slot));
+    // One request at a time per recorder: a slow answer is waited for, not
+    // asked again every second.
+    if (RequestPending(slot)) return;
+    if (!m_transport) throw std::runtime_error("no device command control to ask");
+    const ZelmInfo& z = g_ZelmInfo[size_t(slot)];
+    const ModuleCGI::Target to = TargetOf(z);
+    const StatusFamily family = StatusFamilyOf(z.sZelm_DeviceType);
+    int32_t handle = -1;
+    const int16_t entry = PendingCommands::SendPending(1, slot + 1, 0, kCamStatusTag, [&] {
+        if (family == StatusFamily::CamStatus) {
+            int32_t timeout = kCamStatusTimeoutSec;
+            const std::string text = m_transport->SendGeneralCGI(to, kCamStatusPath, "", timeout,
+                                                                 CamStatusUserData(slot), 0, 1, false);
+            handle = -1;
+            if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
+                text.size() < 10)
+                handle = std::stoi(text);
+        } else {
+            handle = m_transport->GetCGITransmitCommand(
+                to, kBrandOwn, Module_XML::TransmitBody(Module_XML::Compose_GetChannelStatus_XML(slot)), 0,
+                -1);
+        }
+        return handle;
+    });
+    if (entry < 0) {
+        m_pending[size_t(slot)] = {};
+        throw std::runtime_error("the channel status request to recorder " + std::to_string(slot + 1) +
+                                 " was refused");
+    }
+    m_pending[size_t(slot)] = {entry, handle};
+}
+
+void ChannelStatusPanel::DrawChannelStatus(int16_t slot) {
+    if (m_model.bCHStatusHold != 0 || !m_view) return;
+    if (slot < 0 || slot >= kRecorders) return;
+    m_view->SetChannelRedraw(false);
+    const ZelmInfo& z = g_ZelmInfo[size_t(slot)];
+    const int64_t now = ChannelStatusStore::Now();
+    const int cells = std::min(iCHGridRows * iCHGridCols, kChannels);
+    for (int k = 0; k < cells; ++k) {
+        if (z.sSub_CH_IP[size_t(k)].empty()) continue;
+        if (ChannelStatusStore::Held(slot, int16_t(k), now)) continue;
+        const std::optional<livegrid::Rgb> colour = ChannelStatusColour(z.lChannelStatus[size_t(k)]);
+        if (!colour || m_channelColours[size_t(k)] == colour) continue;
+        m_view->PaintChannelCell(k, *colour);
+        m_channelColours[size_t(k)] = colour;
+    }
+    m_view->SetChannelRedraw(true);
+}
+
+void ChannelStatusPanel::Timer_CH_Status_Timer() {
+    const auto slot = int16_t(g_iSelectedZelmNo - 1);
+    if (slot < 0 || !m_view || !m_view->StatusPageShown()) return;
+    try {
+        RequestChannelStatus(slot);
+    } catch (const std::exception& e) {
+        // A refused or failed request does not keep the colours back.
+        Log("Timer_CH_Status_Timer", e.what());
+    }
+    try {
+        DrawChannelStatus(slot);
+    } catch (const std::exception& e) {
+        Log("Timer_CH_Status_Timer", e.what());
+        m_view->SetChannelRedraw(true);
+    }
+}
+
+void ChannelStatusPanel::Grid_CHStatus_Click() {
+    m_model.bCHStatusHold = -1;
+}
+
+void ChannelStatusPanel::Grid_CHStatus_DblClick(int row, int col) {
+    const char* kSource = "Grid_CHStatus_DblClick";
+    const int selected = g_iSelectedZelmNo - 1;
+    if (IsSeparator(row, col) || selected < 0 || selected >= kRecorders || !m_view) {
+        m_model.bCHStatusHold = 0;
+        return;
+    }
+    const int k = (row / 2) * iCHGridCols + col / 2;
+    if (k < 0 || k >= kChannels || g_ZelmInfo[size_t(selected)].sSub_CH_IP[size_t(k)].empty()) {
+        m_model.bCHStatusHold = 0;
+        return;
+    }
+    const int32_t g = kChannels * selected + k;
+    livegrid::LiveGrid& grid = m_model.Grid();
+    if (grid.bSingleView == 0) {
+        std::string list;
+        for (int i = 0; i < grid.iSplitMode && i < livegrid::kTiles; ++i) {
+            if (i > 0) list += ',';
+            try {
+                list += std::to_string(m_view->TileChannel(i));
+            } catch (const std::exception& e) {
+                Log(kSource, e.what());
+            }
+        }
+        grid.sSingleViewList = list;
+    }
+    try {
+        grid.ChangeSplitMode(0, false, g, 1);
+    } catch (const std::exception& e) {
+        Log(kSource, e.what());
+    }
+    m_model.bCHStatusHold = 0;
+    grid.bSingleView = -1;
+}
+
+}  // namespace mainviewer

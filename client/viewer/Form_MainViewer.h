@@ -1,0 +1,321 @@
+// The main viewer: the operator's live monitor, a borderless window over
+// the first monitor with the live grid in the middle, the side panel (menu,
+// device tree, patterns, status, sequence and system pages) on the right,
+// the PTZ panel under it, and the event box, the split box and the
+// information panel along the bottom, all framed by eleven skin pieces.
+//
+// The window is built anew at each load and destroyed after each unload;
+// its state lives on in the MainViewerModel, whose life cycle it runs:
+//
+//   auto* w = new Form_MainViewer(model, dravik, shell);
+//   w->Form_Load();   // places, dresses and sets the window up, registers it
+//   w->show();
+//   ...
+//   w->Form_Unload(); // stops the tiles, keeps the exit layout, unregisters
+//   delete w;
+//
+// A close request (the window manager's) asks the shell for the orderly
+// exit, as the menu's Exit does. Each control carries the name of its
+// control array as its object name and its element as the dynamic property
+// "Index"; texts come from the dynamic property "tag" (ChangeLanguage).
+#pragma once
+
+#include "client/viewer/MainMenu.h"
+#include "client/viewer/MainViewerModel.h"
+#include "client/viewer/SkinLayout.h"
+#include "client/viewer/ViewerPictures.h"
+#include "common/runtime/clsEventCtrl.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class FrameVideoMain;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTableWidget;
+class QTreeWidget;
+
+namespace dravik {
+class DravikControl;
+}
+
+class Form_MainViewer final : public QWidget,
+                              public IEventReceiver,
+                              private mainviewer::MainViewerView,
+                              private mainviewer::StatusPanelView,
+                              private mainviewer::SidePanelView,
+                              private mainviewer::EventListsView,
+                              private mainviewer::TreeTiles {
+    Q_OBJECT
+
+public:
+    // `transport`: how the status panel reaches the recorders (the component
+    // host's device command control when null).
+    Form_MainViewer(mainviewer::MainViewerModel& model, dravik::DravikControl& dravik,
+                    mainviewer::MainViewerShell& shell, QWidget* parent = nullptr,
+                    mainviewer::StatusTransport* transport = nullptr);
+    ~Form_MainViewer() override;
+
+    void Form_Load();
+    void Form_Unload();
+    // The activate event: the default mouse pointer again.
+    void Form_Activate();
+    bool Loaded() const { return m_model.Loaded(); }
+
+    // Public procedures of the window.
+    void ChangeLanguage() override;
+    // One live event from the window's event queue, while it is loaded; the
+    // live event list takes it (it is built with the side panel's lists).
+    void EventReceive(const std::string& triggerstr) override;
+    // The skin pictures, and the layout for the window's size (nothing
+    // with bSkip set).
+    void Skin_Load() override;
+    void Skin_Scale(bool& bSkip) override;
+    // Rebuilds the list of events awaiting reset from the model's source.
+    void RefreshResetList();
+    // Records one line of the system log: stored, and shown in the list.
+    void SystemLogRec(const std::string& sEvent) override;
+    void lbTabSelect_Click(int16_t Index) { m_model.Tabs().lbTabSelect_Click(Index); }
+    int16_t GetItem() { return m_model.Tabs().GetItem(); }
+
+    // ---- menu and skin events
+    void lbManu_Click(int16_t Index) { m_menu.lbManu_Click(Index); }
+    void lbManu_MouseMove(int16_t Index);
+    void lbManu_MouseDown(int16_t Index);
+    void ImageSkin_MouseMove(int16_t Index);
+    void ImageSkin_Click(int16_t) {}
+
+    // ---- the controls
+    mainviewer::MainViewerModel& Model() { return m_model; }
+    FrameVideoMain* VideoMain() const { return m_video; }
+    QWidget* Control(mainviewer::Skin control) const { return m_skin[size_t(control)]; }
+    QLabel* ImageSkin(int k) const;
+    QLabel* lbManu(int i) const { return m_lbManu[size_t(i)]; }
+    QLabel* imgManuIcon(int i) const { return m_imgManuIcon[size_t(i)]; }
+    QLabel* Image1(int i) const { return m_Image1[size_t(i)]; }
+    QLabel* ImageTargetFrame(int i) const { return m_ImageTargetFrame[size_t(i)]; }
+    QLabel* ImageSplit(int i) const { return m_ImageSplit[size_t(i)]; }
+    QLabel* ImgPTZ(int i) const { return m_ImgPTZ[size_t(i)]; }
+    QLabel* Img_Pattern(int i) const { return m_Img_Pattern[size_t(i)]; }
+    QLabel* lbTabSelect(int i) const { return m_lbTabSelect[size_t(i)]; }
+    QLabel* lbInfo_Res(int i) const { return m_lbInfo_Res[size_t(i)]; }
+    QLabel* Label1() const { return m_Label1; }
+    QLabel* Label2() const { return m_Label2; }
+    QPushButton* cmdSEQ() const { return m_cmdSEQ; }
+    QRadioButton* optSEQMode(int i) const { return m_optSEQMode[size_t(i)]; }
+    QComboBox* CmbPtz_Zelm() const { return m_CmbPtz_Zelm; }
+    QComboBox* CmbPtz_CH() const { return m_CmbPtz_CH; }
+    QComboBox* Cmb_LensMode() const { return m_Cmb_LensMode; }
+    QTableWidget* Grid_ZelmStatus() const { return m_Grid_ZelmStatus; }
+    QTableWidget* Grid_CHStatus() const { return m_Grid_CHStatus; }
+    QTreeWidget* TreeDeviceList() const { return m_TreeDeviceList; }
+    QStackedWidget* TabPTZ() const { return m_TabPTZ; }
+    QStackedWidget* TabInfo() const { return m_TabInfo; }
+    QLineEdit* txtSEQ() const { return m_txtSEQ; }
+    QTimer& Timer_CH_Status() { return m_Timer_CH_Status; }
+    QTimer& Timer_Zelm_Status() { return m_Timer_Zelm_Status; }
+    QTableWidget* Grid_EventInfo(int i) const { return m_Grid_EventInfo[size_t(i)]; }
+    QTableWidget* Grid_Pattern() const { return m_Grid_Pattern; }
+    QStackedWidget* TabControl() const { return m_TabControl; }
+    QStackedWidget* Tab_Split() const { return m_Tab_Split; }
+    QTimer& timeSEQ() { return m_timeSEQ; }
+    QTimer& Timer_ChkConnect() { return m_Timer_ChkConnect; }
+    QTimer& Timer_VideoStatus() { return m_Timer_VideoStatus; }
+    QTimer* Timer_Tri(int i) const { return m_Timer_Tri[size_t(i)]; }
+    // The own-size pictures and the layout the last Skin_Scale applied.
+    const mainviewer::SkinLayout& AppliedLayout() const { return m_layout; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // ---- MainViewerView
+    void SetConnectInterval(int ms) override;
+    void CreateTileElements() override;
+    void TakeLogoIcon() override;
+    void SetPresetRecorderCaption(const std::string& text) override;
+    void PlaceWindow(int left, int top, int width, int height) override;
+    void DrawZelmGrid(const mainviewer::ZelmGridPlan& plan) override;
+    void ShowFirstPages() override;
+    void Grid_EventInfo_Set() override;
+    void InitTileOsd(int tile, const std::string& text, int32_t size) override;
+    void SetPTZChannel(int32_t globalChannel) override;
+    void HideLensMode() override;
+    void TreeDeviceList_Draw() override;
+    void Grid_Pattern_Set() override;
+    void EnableVideoStatusTimer() override;
+    void FillPtzLists(const mainviewer::PtzLists& lists) override;
+    void SetPatternPictures() override;
+    void SetPtzSpeed(int value) override;
+    void PreparePatternRename() override;
+    void SetGroupLabel(const std::string& text) override;
+    void ChangeMenuPosition(int16_t index) override;
+    void ListviewforSEQ() override;
+    void SetTileToolTipTags() override;
+    void ShowSplitPage(int page) override;
+    void SetSplitPageSelectors() override;
+    void DrawFullscreenGrid() override;
+    void ResetBlinkTimers(int intervalMs) override;
+    void CheckDefaultStart() override;
+    int32_t TileChannel(int tile) override;
+    void SaveDefaultStart() override;
+    void DisconnectVideo(int tile) override;
+    void ShowMessage(const std::string& text, const std::string& caption) override;
+    void PointerPosition(int& x, int& y) override;
+
+    // ---- StatusPanelView
+    bool StatusPageShown() override;
+    void LayOutChannelGrid(const mainviewer::ChannelGridPlan& plan) override;
+    void ShowChannelGrid(bool shown, const std::string& caption) override;
+    void SetChannelRedraw(bool on) override;
+    void PaintChannelCell(int k, livegrid::Rgb colour) override;
+    void SetZelmRedraw(bool on) override;
+    void PaintZelmCell(int k, livegrid::Rgb colour) override;
+    // ---- SidePanelView
+    bool SeqRunning() override;
+    bool AskYesNo(const std::string& text, const std::string& caption) override;
+    void ShowSidePage(int page) override;
+    void HideChannelStatus() override;
+    void EnableSeqDwell(bool on) override;
+    std::string SeqDwell() override;
+    void SetSeqDwell(const std::string& text) override;
+    void FillSeqLists() override;
+    int SeqZelmRows() override;
+    int SeqPatternRows() override;
+    void EnableSeqMode(int option, bool on) override;
+    void JudgeSEQopt() override;
+    void ChooseSeqAll() override;
+    void StopSeq() override;
+    void PTZIConChange() override;
+    std::vector<std::string> PresetRecorders() override;
+    int SelectedPresetRecorder() override;
+    void SelectPresetRecorder(int index) override;
+    std::vector<std::string> PresetChannels() override;
+    void SelectPresetChannel(int index) override;
+    void ShowPtzPage(int page) override;
+    void ShowInfoPage(int page) override;
+    void SetClock(const std::string& text) override;
+    void SetProcessorLoad(const std::string& text, int value) override;
+    // ---- EventListsView
+    void ShowEventRows(int list, const std::vector<mainviewer::EventRow>& rows) override;
+    void SetResetHeader(livegrid::Rgb colour) override;
+    void AppendLogRow(const std::string& number, const std::string& time, const std::string& text) override;
+    void RemoveOldestLogRows(int count) override;
+    // ---- TreeTiles
+    livegrid::ITilePane* Pane(int tile) override;
+    void HideTileIcons(int tile) override;
+    void SetTilePtzMode(int tile, bool on) override;
+    void ClearTileTitle(int tile) override;
+
+    // ---- the side panel's widgets
+    void WireSidePanel();
+    bool SidePanelEvent(QObject* watched, QEvent* event);
+    bool TreeEvent(QEvent* event);
+    std::string TreeKeyAt(const QPoint& at) const;
+
+    // ---- the window's definition
+    void BuildSkin();
+    void BuildSidePanel();
+    void BuildMenuPage(int page, int first, int count);
+    void BuildStrips();
+    void BuildPtzPanel();
+    void BuildEventBox();
+    void BuildSplitBox();
+    void BuildInfoPanel();
+    QWidget* ParentOf(const mainviewer::SkinRow& row) const;
+    void ApplyLayout(const mainviewer::SkinLayout& layout);
+    void SetPicture(QLabel* label, const mainviewer::ImageList& list, int n, const char* source);
+    void LogError(const char* procedure, const std::string& description) const;
+    // Resets the hover pictures and colours (the skin and the side panel's
+    // background run it).
+    void ResetHover();
+
+    mainviewer::MainViewerModel& m_model;
+    dravik::DravikControl& m_dravik;
+    mainviewer::MainViewerShell& m_shell;
+    mainviewer::MainMenu m_menu;
+    mainviewer::ImageList m_ImageList1;
+    mainviewer::ImageList m_ImageList_PTZ;
+    mainviewer::ImageList m_ImageList2;
+    mainviewer::ImageList m_DeviceImgList;
+    mainviewer::ImageList m_ImageList_Event;
+    std::unique_ptr<mainviewer::StatusTransport> m_ownTransport;
+    mainviewer::StatusTransport* m_transport = nullptr;
+    std::array<std::unique_ptr<livegrid::ITilePane>, livegrid::kTiles> m_treePanes;
+    int m_chGridCols = 4;
+
+    std::array<QWidget*, mainviewer::kSkinControls> m_skin{};
+    std::array<std::optional<mainviewer::SkinSize>, mainviewer::kSkinPieces> m_pictureSizes{};
+    mainviewer::SkinLayout m_layout;
+    FrameVideoMain* m_video = nullptr;
+    std::array<QTimer*, livegrid::kTiles> m_Timer_Tri{};
+
+    QStackedWidget* m_TabControl = nullptr;
+    QStackedWidget* m_TabPTZ = nullptr;
+    QStackedWidget* m_TabInfo = nullptr;
+    QStackedWidget* m_Tab_Split = nullptr;
+    std::array<QFrame*, 3> m_Frame_TabSelect{};
+    std::array<QLabel*, 10> m_lbTabSelect{};
+    std::array<QFrame*, 10> m_Shape_Menu{};
+    QLabel* m_Image2 = nullptr;
+    QLabel* m_Image4 = nullptr;
+    QLabel* m_Image5 = nullptr;
+    QProgressBar* m_Progress_CPU = nullptr;
+    std::array<QLabel*, mainviewer::kMenuEntryCount> m_imgManuIcon{};
+    std::array<QLabel*, mainviewer::kMenuEntryCount> m_Image1{};
+    std::array<QLabel*, mainviewer::kMenuEntryCount> m_lbManu{};
+    std::array<QLabel*, 2> m_ImageTargetFrame{};
+    QTreeWidget* m_TreeDeviceList = nullptr;
+    QLabel* m_lbPattern = nullptr;
+    QTableWidget* m_Grid_Pattern = nullptr;
+    QLineEdit* m_TxtPatternName = nullptr;
+    std::array<QLabel*, 2> m_Img_Pattern{};
+    QLabel* m_Label1 = nullptr;
+    QLabel* m_Label2 = nullptr;
+    QTableWidget* m_Grid_ZelmStatus = nullptr;
+    QTableWidget* m_Grid_CHStatus = nullptr;
+    std::array<QLabel*, 12> m_lbStatusDecrip{};
+    std::array<QGroupBox*, 2> m_frameSEQ{};
+    std::array<QRadioButton*, 3> m_optSEQMode{};
+    QTreeWidget* m_ListPatternSEQ = nullptr;
+    QTreeWidget* m_ListZelmSEQ = nullptr;
+    QLineEdit* m_txtSEQ = nullptr;
+    QLabel* m_lbSecond = nullptr;
+    QPushButton* m_cmdSEQ = nullptr;
+    std::array<QLabel*, 22> m_ImgPTZ{};
+    QProgressBar* m_ProgressBar_PTZ = nullptr;
+    QComboBox* m_Cmb_LensMode = nullptr;
+    std::array<QLabel*, 5> m_LbPreset{};
+    QComboBox* m_CmbPtz_Zelm = nullptr;
+    QComboBox* m_CmbPtz_CH = nullptr;
+    QComboBox* m_cmbPreset = nullptr;
+    QPushButton* m_Cmd_Patrol = nullptr;
+    std::array<QTableWidget*, 3> m_Grid_EventInfo{};
+    QTableWidget* m_GridFullscreen = nullptr;
+    std::array<QLabel*, 9> m_ImageSplit{};
+    std::array<QLabel*, 2> m_Img_Split{};
+    std::array<QLabel*, 3> m_lbInfo{};
+    std::array<QLabel*, 3> m_lbInfo_Res{};
+
+    // In the program's list of windows that take events while loaded.
+    std::unique_ptr<ScopedEventReceiver> m_receiver;
+
+    QTimer m_Timer_ChkConnect;
+    QTimer m_Timer_VideoStatus;
+    QTimer m_Timer_Zelm_Status;
+    QTimer m_Timer_CH_Status;
+    QTimer m_timeSEQ;
+};

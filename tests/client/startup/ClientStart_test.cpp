@@ -1,0 +1,126 @@
+// The main client's start on its real parts, offscreen: the instance lock
+// against a database that a second start would have upgraded, and the whole
+// start from typed credentials to the main window with two simulated
+// recorders configured.
+#include "client/startup/ClientStart.h"
+
+#include "client/host/Form_COM.h"
+#include "client/startup/StandInWindows.h"
+#include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Users.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/runtime/DeviceArray.h"
+#include "common/ui/Form_Login.h"
+#include "tests/client/startup/StartupFakes.h"
+#include "tests/client/startup/TwoRecorderStation.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <chrono>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using startuptest::WaitFor;
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+
+namespace {
+
+fs::path DatabaseFile() {
+    return fs::path(g_AppPath) / "Database" / "Database.mdb";
+}
+
+fs::path BuiltTemplate() {
+    return fs::path(CADDOW_BIN_DIR) / "Database" / "Database.mdb.tmp";
+}
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(ClientStart, ASecondInstanceEndsWithItsNoticeAndLeavesTheDatabaseAsItWas) {
+    // A database of an older structure: the first instance's start would
+    // upgrade it; a second start must not even open it.
+    fs::create_directories(DatabaseFile().parent_path());
+    fs::copy_file(BuiltTemplate(), DatabaseFile().parent_path() / "Database.mdb.tmp");
+    const auto script = fs::path(g_AppPath) / "old.sql";
+    std::ofstream(script) << "CREATE TABLE BasicDefault (sBrand TEXT, iLanguage SMALLINT, sDBVer TEXT);\n"
+                             "INSERT INTO BasicDefault VALUES ('Caddow', 1, '1.0.0.4');\n";
+    db::BuildDatabase(DatabaseFile(), Module_DB_Access::kShippedDatabasePassword, {script});
+    const std::string before = Bytes(DatabaseFile());
+    const auto folderBefore =
+        std::distance(fs::directory_iterator(DatabaseFile().parent_path()), fs::directory_iterator());
+
+    InstanceLock running;
+    ASSERT_EQ(running.Take(g_AppPath), InstanceLock::State::kHeld);
+    startuptest::MessageLog messages;
+    ::setenv("LC_ALL", "C", 1);
+    StandInWindows windows;
+    {
+        ClientStart start(windows);
+        EXPECT_EQ(start.Begin(), 0);
+        EXPECT_FALSE(start.loading().isVisible());
+    }
+    ::unsetenv("LC_ALL");
+    EXPECT_THAT(messages.shown, ElementsAre("Program has been opened !"));
+    EXPECT_EQ(Bytes(DatabaseFile()), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(DatabaseFile().parent_path()), fs::directory_iterator()),
+              folderBefore)
+        << "no backup, no journal, no lock beside the database";
+    EXPECT_FALSE(Form_COM::Existing());
+}
+
+TEST(ClientStart, TypedCredentialsOpenTheMainWindowOfAStationWithTwoRecorders) {
+    // Two recorders, and a database that names both and one user.
+    startuptest::TwoRecorderStation station;
+    ASSERT_TRUE(station.Start());
+
+    StandInWindows windows;
+    {
+        ClientStart start(windows);
+        ASSERT_FALSE(start.Begin().has_value());
+        Form_Loading& loading = start.loading();
+        EXPECT_TRUE(loading.isVisible());
+        EXPECT_FALSE(Form_COM::Existing()) << "the component host comes with the first step";
+
+        ASSERT_TRUE(
+            WaitFor([&] { return loading.loginDialog() && loading.loginDialog()->isVisible(); }, 20s));
+        EXPECT_TRUE(Form_COM::Existing());
+        EXPECT_FALSE(loading.Timer100().isActive()) << "no step while the dialog is open";
+        EXPECT_EQ(loading.Load_Desp()->text(), "Open Login Frame ...");
+        Form_Login* login = loading.loginDialog();
+        QTest::keyClicks(login->txtLogin(0), "alice");
+        QTest::keyClicks(login->txtLogin(1), "Gate-42");
+        QTest::keyClick(login->txtLogin(1), Qt::Key_Return);
+
+        // Bounded wait; the start-up's own pace is measured by the benchmark.
+        ASSERT_TRUE(WaitFor([&] { return !loading.isVisible(); }, 10s));
+        EXPECT_EQ(loading.logic().step(), 0);
+        ASSERT_NE(windows.mainWindow(), nullptr);
+        EXPECT_TRUE(windows.mainWindow()->isVisible());
+        EXPECT_EQ(windows.mainWindow()->windowTitle(), "Caddow Feltmark");
+        EXPECT_EQ(g_LoginUser, "alice");
+        EXPECT_TRUE(startuptest::RunningMarker());
+        EXPECT_EQ(g_DeviceArray.size(), 2u);
+
+        db::Recordset rs;
+        rs.OpenQuery(Module_DB_Access::SharedConnection(), "SELECT * FROM SystemLog");
+        ASSERT_EQ(rs.RecordCount(), 1);
+        rs.MoveFirst();
+        EXPECT_EQ(rs.Field("User").ToText(), "alice");
+        EXPECT_EQ(rs.Field("Description").ToText(), "Open Caddow Feltmark");
+        // The stand-ins said what this build leaves to the windows still to come.
+        EXPECT_THAT(startuptest::SystemLog(),
+                    ::testing::HasSubstr("The service window is not part of this build"));
+    }
+    Form_COM::Unload();
+}

@@ -1,0 +1,83 @@
+// A station of two simulated recorders for the start's end-to-end tests:
+// recorders on 127.0.0.2 and 127.0.0.3 (one H.264 channel each, account
+// admin / test-admin), and the test's installation folder with a database
+// that names both (channel "Gate") and the user alice (password "Gate-42").
+#pragma once
+
+#include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Users.h"
+#include "common/runtime/AppGlobals.h"
+#include "tools/simrec/SimRecorder.h"
+#include "tools/testclips/TestClip.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <chrono>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace startuptest {
+
+// Lets the event loop run until `done` holds or `limit` passed.
+template <class Done>
+bool WaitFor(Done done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+struct TwoRecorderStation {
+    std::vector<std::unique_ptr<simrec::SimRecorder>> recorders;
+
+    static std::filesystem::path DatabaseFile() {
+        return std::filesystem::path(g_AppPath) / "Database" / "Database.mdb";
+    }
+
+    // Starts the recorders and writes the installation's database.
+    ::testing::AssertionResult Start() {
+        for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
+            simrec::RecorderSetup setup;
+            setup.name = std::string("rec-") + address;
+            setup.address = address;
+            setup.sessions = 4;
+            setup.accounts = {{"admin", "test-admin"}};
+            simrec::ChannelSetup channel;
+            channel.clip = testclips::kClipH264;
+            setup.channels = {channel};
+            recorders.push_back(std::make_unique<simrec::SimRecorder>(setup));
+            std::string why;
+            if (recorders.back()->Start(&why) != rt::kSuccess)
+                return ::testing::AssertionFailure() << address << ": " << why;
+        }
+        std::filesystem::create_directories(DatabaseFile().parent_path());
+        std::filesystem::copy_file(std::filesystem::path(CADDOW_BIN_DIR) / "Database" / "Database.mdb.tmp",
+                                   DatabaseFile());
+        db::Connection c;
+        if (c.Open(DatabaseFile(), Module_DB_Access::kShippedDatabasePassword) != db::OpenStatus::kOpen)
+            return ::testing::AssertionFailure() << "the database does not open";
+        for (int16_t n = 1; n <= 2; ++n) {
+            const auto& rec = *recorders[static_cast<size_t>(n - 1)];
+            c.Execute(
+                "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_HttpPort, iZelm_VideoPort, "
+                "sZelm_UserName, sZelm_Password, iZelm_Maxchannel, sZelm_DeviceType, iSub_Channel, "
+                "sSub_CH_Name, "
+                "sSub_CH_IP) VALUES (?, ?, ?, ?, ?, 'admin', 'test-admin', 1, 'CaddowVorn', 1, 'Gate', ?)",
+                {db::Value(n), db::Value(rec.Name()), db::Value(rec.Address()),
+                 db::Value(static_cast<int32_t>(rec.HttpPort())),
+                 db::Value(static_cast<int32_t>(rec.VtcPort())), db::Value(rec.Address())});
+        }
+        c.Execute("INSERT INTO UserData (sUser, sPSWD, bEnable, iGroup) VALUES ('alice', ?, 1, 0)",
+                  {db::Value(Module_DB_Access::MakeUserPassword("Gate-42"))});
+        return ::testing::AssertionSuccess();
+    }
+};
+
+}  // namespace startuptest

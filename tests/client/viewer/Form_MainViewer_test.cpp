@@ -1,0 +1,306 @@
+// The main viewer offscreen on the call-logging streaming control: at
+// 1920 × 1080 its widgets take the skin layout's rectangles, a missing skin
+// picture falls back with one log line, it registers after its texts are in
+// the language and unregisters after stopping every tile, its captions
+// follow the language, and the hover reset lights nothing.
+#include "client/viewer/Form_MainViewer.h"
+
+#include "client/grid/FrameVideoMain.h"
+#include "client/viewer/ViewerGlobals.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/runtime/Module_GetMonitorInfo.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
+#include "display/PellionCtrl.h"
+#include "streaming/FakeDravik.h"
+#include "tests/client/viewer/ViewerFakes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+
+#include <filesystem>
+
+namespace viewertest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mainviewer;
+
+// The skin pictures of the build, copied into the test's installation.
+void InstallSkin() {
+    const fs::path to = fs::path(g_AppPath) / "Images" / "Skin";
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(fs::path(CADDOW_BIN_DIR) / "Images" / "Skin"))
+        fs::copy_file(e.path(), to / e.path().filename());
+}
+
+QImage Image(const QPixmap& p) {
+    return p.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallSkin();
+        g_MonitorInfo = {MonitorInfoItem{0, 0, 1080, 1920}};
+        Module_PublicFunction::SetLanguage(1);
+    }
+
+    // The window made and loaded.
+    Form_MainViewer& Load() {
+        form = std::make_unique<Form_MainViewer>(model, dravik, shell);
+        form->Form_Load();
+        return *form;
+    }
+
+    std::vector<std::string> Logged(const std::string& source) const { return logs.Of(source); }
+
+    Record rec;
+    FakeShell shell{rec};
+    dravik::FakeDravik dravik;
+    LogLines logs;
+    MainViewerModel model{logs.Fn()};
+    std::unique_ptr<Form_MainViewer> form;
+};
+
+TEST_F(FormTest, At1920x1080EveryWidgetTakesTheLayoutsRectangle) {
+    Form_MainViewer& w = Load();
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "not resizable";
+    EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_THAT(Logged("Form_MainViewer - Skin_Load"), ::testing::IsEmpty());
+
+    SkinInput in;
+    in.width = 1920;
+    in.height = 1080;
+    in.pictures[0] = SkinSize{22, 42};
+    in.pictures[2] = SkinSize{276, 42};
+    in.pictures[6] = SkinSize{22, 156};
+    in.pictures[10] = SkinSize{276, 244};
+    in.logos = {SkinSize{2400, 975}, SkinSize{2400, 975}};
+    const SkinLayout expected = SkinScale(in);
+    for (const SkinRow& row : SkinRows()) {
+        QWidget* control = w.Control(row.control);
+        ASSERT_NE(control, nullptr) << row.name << row.index;
+        const SkinRect& r = expected[row.control];
+        QRect want(ToPixels(r.x, row.unit), ToPixels(r.y, row.unit), ToPixels(r.w, row.unit),
+                   ToPixels(r.h, row.unit));
+        if (row.control == Skin::Line1_0) want.setHeight(1);
+        if (row.control == Skin::Line1_8) want.setWidth(1);
+        EXPECT_EQ(control->geometry(), want) << row.name << "(" << row.index << ")";
+    }
+    // The live grid fills the video area: the start split's 16 frames.
+    EXPECT_EQ(w.VideoMain()->geometry(), QRect(22, 42, 1622, 882));
+    EXPECT_EQ(model.Grid().AreaWidth(), 1622);
+    EXPECT_EQ(model.Grid().iSplitMode, 16);
+    int shown = 0;
+    for (int i = 0; i < 64; ++i) shown += w.VideoMain()->frmCH(i)->isVisible();
+    EXPECT_EQ(shown, 16);
+    // Nine split buttons, their pictures 40 pixels square, two rows.
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_TRUE(w.ImageSplit(k)->isVisible()) << k;
+        EXPECT_EQ(w.ImageSplit(k)->size(), QSize(40, 40));
+    }
+    EXPECT_EQ(w.ImageSplit(5)->pos(), QPoint(42, 50));
+    // The recorder status grid: sixteen cells numbered 1 to 16, row by row.
+    QTableWidget* zelm = w.Grid_ZelmStatus();
+    ASSERT_EQ(zelm->rowCount(), 7);
+    for (int n = 0; n < 16; ++n)
+        EXPECT_EQ(zelm->item(2 * (n / 4), 2 * (n % 4))->text(), QString::number(n + 1));
+}
+
+TEST_F(FormTest, AMissingSkinPictureKeepsItsBuiltInOrBlankPieceWithOneLogLine) {
+    fs::remove(fs::path(g_AppPath) / "Images" / "Skin" / "Caddow-View_MainViewer_05.gif");
+    fs::remove(fs::path(g_AppPath) / "Images" / "Skin" / "Caddow-View_MainViewer_11.gif");
+    Form_MainViewer& w = Load();
+    const auto lines = Logged("Form_MainViewer - Skin_Load");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Caddow-View_MainViewer_05.gif"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("Caddow-View_MainViewer_11.gif"), std::string::npos) << lines[1];
+    // The video area keeps its built-in picture, stretched; the corner
+    // under the PTZ panel stays blank at its size of the definition.
+    EXPECT_FALSE(w.ImageSkin(4)->pixmap().isNull());
+    EXPECT_EQ(w.ImageSkin(4)->pixmap().size(), QSize(726, 570));
+    EXPECT_EQ(w.ImageSkin(4)->geometry(), QRect(22, 42, 1622, 882));
+    EXPECT_TRUE(w.ImageSkin(10)->pixmap().isNull());
+    EXPECT_EQ(w.ImageSkin(10)->geometry(), QRect(1644, 836, 276, 244));
+    // The other pieces wear their files.
+    EXPECT_EQ(w.ImageSkin(8)->pixmap().size(), QSize(320, 156));
+
+    // Laid out again with the skip flag, nothing moves.
+    const QRect before = w.ImageSkin(2)->geometry();
+    w.setFixedSize(1024, 768);
+    bool skip = true;
+    w.Skin_Scale(skip);
+    EXPECT_EQ(w.ImageSkin(2)->geometry(), before);
+}
+
+TEST_F(FormTest, ItRegistersWithItsTextsInPlaceAndUnregistersAfterStoppingEveryTile) {
+    struct Shell : FakeShell {
+        using FakeShell::FakeShell;
+        Form_MainViewer** window = nullptr;
+        dravik::FakeDravik* control = nullptr;
+        void Reg_Form(const std::string& name) override {
+            FakeShell::Reg_Form(name);
+            rec.Note("title " + (*window)->windowTitle().toStdString());
+        }
+        void UnReg_Form(const std::string& name) override {
+            FakeShell::UnReg_Form(name);
+            rec.Note("stopped " + std::to_string(control->CallsOf(2).size()));
+        }
+    };
+    Form_MainViewer* raw = nullptr;
+    Shell recording(rec);
+    recording.window = &raw;
+    recording.control = &dravik;
+    auto w = std::make_unique<Form_MainViewer>(model, dravik, recording);
+    raw = w.get();
+    w->Form_Load();
+    EXPECT_THAT(rec.calls, ::testing::ElementsAre("Reg_Form Form_MainViewer", "title Live Monitor"));
+    EXPECT_EQ(g_bFormOpen[kFormOpenMainViewer], -1);
+    EXPECT_EQ(EventReceiverList::Instance().Find("Form_MainViewer"), w.get()) << "its queue finds it";
+    EXPECT_TRUE(w->Timer_ChkConnect().isActive());
+    EXPECT_EQ(w->Timer_ChkConnect().interval(), 10);
+    EXPECT_TRUE(w->Timer_VideoStatus().isActive());
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_FALSE(w->Timer_Tri(i)->isActive());
+        EXPECT_EQ(w->Timer_Tri(i)->interval(), 5000);
+    }
+
+    dravik.ClearCalls();
+    w->Form_Unload();
+    EXPECT_THAT(rec.calls, ::testing::ElementsAre("Reg_Form Form_MainViewer", "title Live Monitor",
+                                                  "UnReg_Form Form_MainViewer", "stopped 64"));
+    const auto stops = dravik.CallsOf(2);
+    ASSERT_EQ(stops.size(), 64u);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(stops[size_t(i)].args.at(0).value<QObject*>(), w->VideoMain()->Video(i)) << i;
+    EXPECT_EQ(g_bFormOpen[kFormOpenMainViewer], 0);
+    EXPECT_EQ(EventReceiverList::Instance().Find("Form_MainViewer"), nullptr);
+    EXPECT_FALSE(w->Timer_ChkConnect().isActive());
+}
+
+TEST_F(FormTest, CaptionsFollowTheLanguageAndTooWideOnesAreCutAtTheLanguagesEnd) {
+    Form_MainViewer& w = Load();
+    QLabel* version = w.lbManu(9);
+    EXPECT_EQ(version->text(), "Version");
+    EXPECT_EQ(version->toolTip(), "Version") << "a tagged caption's tooltip is its whole text";
+    EXPECT_EQ(version->font().family(), "Verdana");
+
+    struct Case {
+        int16_t language;
+        bool keepsEnd;
+    };
+    for (const Case c : {Case{14, true}, Case{1, false}}) {
+        Module_PublicFunction::SetLanguage(c.language);
+        const QString whole = QString::fromStdString(Module_PublicFunction::GetLangText(101));
+        w.lbManu(1)->resize(36, w.lbManu(1)->height());
+        w.ChangeLanguage();
+        const QString shown = w.lbManu(1)->text();
+        ASSERT_LT(shown.size(), whole.size()) << c.language;
+        if (c.keepsEnd) {
+            EXPECT_TRUE(shown.startsWith('~')) << shown.toStdString();
+            EXPECT_TRUE(whole.endsWith(shown.mid(1))) << shown.toStdString();
+        } else {
+            EXPECT_TRUE(shown.endsWith('~')) << shown.toStdString();
+            EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+        }
+        EXPECT_EQ(w.lbManu(1)->toolTip(), whole);
+    }
+
+    // A running sequence keeps its button reading "Stop", in the new language.
+    w.timeSEQ().start();
+    Module_PublicFunction::SetLanguage(7);
+    w.ChangeLanguage();
+    EXPECT_EQ(w.cmdSEQ()->text().toStdString(), Module_PublicFunction::GetLangText(118));
+    EXPECT_EQ(w.cmdSEQ()->toolTip(), w.cmdSEQ()->text());
+    w.timeSEQ().stop();
+    w.ChangeLanguage();
+    EXPECT_EQ(w.cmdSEQ()->text().toStdString(), Module_PublicFunction::GetLangText(117));
+    EXPECT_EQ(w.windowTitle().toStdString(), Module_PublicFunction::GetLangText(100));
+
+    // Built texts name the chosen recorder; the grids' header rows follow.
+    g_iSelectedZelmNo = 3;
+    Module_PublicFunction::SetLanguage(1);
+    w.ChangeLanguage();
+    EXPECT_EQ(w.Label1()->text(), "Zelm Status");
+    EXPECT_EQ(w.Label2()->text(), "ZelmChannel Status (NVR : 3)");
+    EXPECT_EQ(w.optSEQMode(1)->text(), "Zelm SEQ");
+    EXPECT_EQ(w.Grid_EventInfo(1)->horizontalHeaderItem(2)->text(), "CH");
+    EXPECT_EQ(w.Grid_EventInfo(2)->horizontalHeaderItem(2)->text(), "Info");
+    EXPECT_EQ(w.Grid_Pattern()->horizontalHeaderItem(1)->text(), "Split");
+}
+
+TEST_F(FormTest, JapaneseKeepsTheDesignFontsAndOnlySetsTheCharacterSet) {
+    Module_PublicFunction::SetLanguage(4);
+    Form_MainViewer& w = Load();
+    EXPECT_EQ(w.lbManu(0)->font().family(), "Arial");
+    EXPECT_EQ(w.lbManu(0)->property("charset").toInt(), 128);
+    Module_PublicFunction::SetLanguage(1);
+    w.ChangeLanguage();
+    EXPECT_EQ(w.lbManu(0)->font().family(), "Verdana");
+}
+
+TEST_F(FormTest, TheSkinsHoverResetPutsEverySplitButtonAndCaptionBack) {
+    Form_MainViewer& w = Load();
+    const ImageList list = MakeImageList1();
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w.ImageSplit(8), &move);
+    EXPECT_EQ(Image(w.ImageSplit(8)->pixmap()), Image(list.Picture(20))) << "lit under the pointer";
+
+    w.lbManu_MouseMove(3);
+    EXPECT_EQ(w.lbManu(3)->palette().color(QPalette::WindowText), QColor(255, 128, 0));
+    EXPECT_TRUE(w.ImageTargetFrame(0)->isVisibleTo(&w));
+    EXPECT_EQ(w.ImageTargetFrame(0)->y(), w.imgManuIcon(3)->y());
+    w.lbManu_MouseMove(4);
+    EXPECT_EQ(w.lbManu(3)->palette().color(QPalette::WindowText), QColor(255, 128, 0)) << "until a reset";
+    w.lbManu_MouseDown(4);
+    EXPECT_EQ(w.lbManu(4)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+
+    QApplication::sendEvent(w.ImageSkin(7), &move);
+    EXPECT_EQ(Image(w.ImageSplit(8)->pixmap()), Image(list.Picture(9)));
+    for (int i = 0; i < kMenuEntryCount; ++i)
+        EXPECT_EQ(w.lbManu(i)->palette().color(QPalette::WindowText), QColor(51, 51, 51)) << i;
+    EXPECT_FALSE(w.ImageTargetFrame(0)->isVisibleTo(&w));
+    EXPECT_FALSE(w.ImageTargetFrame(1)->isVisibleTo(&w));
+}
+
+TEST_F(FormTest, ASplitButtonChangesTheSplitAndACloseRequestAsksForTheExit) {
+    Form_MainViewer& w = Load();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.ImageSplit(1), &release);
+    EXPECT_EQ(model.Grid().iSplitMode, 4);
+
+    w.show();
+    EXPECT_FALSE(w.close()) << "the exit unloads the window, not the close";
+    EXPECT_THAT(rec.calls, ::testing::Contains("SetCloseSystem"));
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(FormTest, TheWindowIsBuiltAnewAtEachLoadOverTheSameState) {
+    AddRecorder(0, 2, {{0}, {1}});
+    Load();
+    model.Grid().bSEQEnter = -1;
+    form->Form_Unload();
+    form.reset();
+    Form_MainViewer& again = Load();
+    EXPECT_EQ(model.Grid().bSEQEnter, -1);
+    EXPECT_EQ(again.TabControl()->currentIndex(), 0);
+    EXPECT_EQ(again.Tab_Split()->currentIndex(), 1);
+    EXPECT_EQ(again.lbInfo_Res(1)->text(), "ANONYMOUS");
+    EXPECT_EQ(again.VideoMain()->Video(5)->sOsdString(), "6");
+}
+
+}  // namespace
+}  // namespace viewertest

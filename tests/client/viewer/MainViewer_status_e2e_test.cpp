@@ -1,0 +1,201 @@
+// The main viewer's side panel on the real components against two simulated
+// recorders on loopback, a plain "Zelm" one and a "CaddowVorn" one: the tree
+// lists both with their channels; choosing one colours its channels from
+// its answer at the next tick and follows a camera that drops; a silent
+// recorder never has two requests outstanding; a tree node's drag carries
+// what a tile reads.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <thread>
+
+#include "client/host/Form_COM.h"
+#include "client/host/RealComponents.h"
+#include "client/service/Form_Service.h"
+#include "client/viewer/Form_MainViewer.h"
+#include "client/viewer/ViewerGlobals.h"
+#include "common/config/Module_DB_Access_Users.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
+#include "devicecmd/CgiEngine.h"
+#include "streaming/Dravik.h"
+#include "tests/client/service/ServiceTestSupport.h"
+#include "tests/client/viewer/ViewerFakes.h"
+#include "tools/simrec/SimRecorder.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using namespace mainviewer;
+
+class StatusEndToEnd : public servicetest::ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        rt::SetClock(nullptr);  // the components run on the time of day
+        tamblet::CGI_SetDiagnostics(false);
+        Module_PublicFunction::SetLanguage(1);
+        g_MonitorInfo = {MonitorInfoItem{0, 0, 768, 1024}};
+        g_UserGroup.assign(1, UserGroupItem{});
+        plain = Start("127.0.0.2", [](simrec::RecorderSetup& s) {
+            s.channels = {{1, "", true, {}}, {2, "", false, {}}, {3, "", true, {}}};
+        });
+        vorn = Start("127.0.0.3", [](simrec::RecorderSetup& s) {
+            s.channels = {{1, "", true, {}}, {2, "", false, {}}};
+        });
+        const int64_t now = rt::GetClock().Now().sec;
+        plain->SetRecordings(3, {{now - 60, now + 3600}});
+        Slot(0, "Zelm", *plain, 3, "Yard");
+        Slot(1, "CaddowVorn", *vorn, 2, "Hall");
+        Form_COM::Install(RealComponents::Factory(&service), &service);
+        Form_COM& com = Form_COM::Instance();
+        ASSERT_TRUE(service.Form_Load({&com.Host(), &com.Real()->Dravik(), servicetest::kOffsets, {}}));
+        form = std::make_unique<Form_MainViewer>(model, com.Real()->Dravik(), shell);
+        form->Form_Load();
+        // The test runs the status ticks itself.
+        form->Timer_CH_Status().stop();
+        form->Timer_Zelm_Status().stop();
+    }
+    void TearDown() override {
+        form.reset();
+        Form_COM::Unload();
+        plain.reset();
+        vorn.reset();
+        tamblet::CGI_SetDiagnostics(true);
+        ServiceTest::TearDown();
+    }
+
+    std::unique_ptr<simrec::SimRecorder> Start(const std::string& address,
+                                               const std::function<void(simrec::RecorderSetup&)>& more) {
+        simrec::RecorderSetup setup;
+        setup.address = address;
+        setup.accounts = {{"admin", "test-secret"}};
+        more(setup);
+        auto r = std::make_unique<simrec::SimRecorder>(setup);
+        std::string why;
+        EXPECT_EQ(r->Start(&why), rt::kSuccess) << why;
+        return r;
+    }
+    static void Slot(int r, const std::string& type, const simrec::SimRecorder& sim, int16_t channels,
+                     const std::string& name) {
+        ZelmInfo& z = Recorder(r, type, channels);
+        z.sZelm_Name = name;
+        z.sZelm_IP = sim.Address();
+        z.iZelm_HttpPort = sim.HttpPort();
+        z.iZelm_VideoPort = sim.VtcPort();
+        z.sZelm_UserName = "admin";
+        z.sZelm_Password = "test-secret";
+        for (int c = 0; c < channels; ++c) {
+            z.sSub_CH_IP[size_t(c)] = "10.1." + std::to_string(r) + "." + std::to_string(c + 1);
+            z.iSub_Channel[size_t(c)] = int16_t(c + 1);
+            z.sSub_CH_Name[size_t(c)] = "Cam" + std::to_string(c + 1);
+        }
+    }
+
+    void Round() {
+        Form_COM::Instance().Timer100_Timer();
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(2ms);
+    }
+    // Runs the host until slot's request is answered (bounded).
+    bool Answered(int16_t slot) {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (model.Status().RequestPending(slot) && std::chrono::steady_clock::now() < until) Round();
+        // The reply is routed on the tick that frees its entry.
+        return !model.Status().RequestPending(slot);
+    }
+    QColor Cell(int channel) const {
+        const int k = channel - 1;
+        return form->Grid_CHStatus()->item(2 * (k / 4), 2 * (k % 4))->background().color();
+    }
+    static int Outstanding() {
+        return int(
+            std::count_if(g_VornRecSyncArray.begin(), g_VornRecSyncArray.end(),
+                          [](const RecSyncItem& e) { return e.lHandleID >= 0 && e.sKind == kCamStatusTag; }));
+    }
+    size_t CamStatusRequests() const {
+        size_t n = 0;
+        for (const auto& r : plain->Requests())
+            n += r.kind == simrec::LoggedRequest::Http && r.text.find("/camstatus.cgi") != std::string::npos;
+        return n;
+    }
+
+    Form_Service service;
+    std::unique_ptr<simrec::SimRecorder> plain;
+    std::unique_ptr<simrec::SimRecorder> vorn;
+    viewertest::Record rec;
+    viewertest::FakeShell shell{rec};
+    MainViewerModel model;
+    std::unique_ptr<Form_MainViewer> form;
+};
+
+TEST_F(StatusEndToEnd, TheTreeListsBothRecordersWithTheirChannels) {
+    QTreeWidget* tree = form->TreeDeviceList();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    EXPECT_EQ(root->text(0), "Caddow Feltmark");
+    EXPECT_TRUE(root->isExpanded());
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(0), "NVR - 1 Yard");
+    EXPECT_EQ(root->child(0)->childCount(), 3);
+    EXPECT_EQ(root->child(1)->text(0), "NVR - 2 Hall");
+    EXPECT_EQ(root->child(1)->child(1)->text(0), "CH:2-Cam2");
+    EXPECT_EQ(root->child(1)->child(1)->data(0, Qt::UserRole).toString(), "CH0065");
+    // What a drag of that node hands a tile.
+    const auto payload = ReadDragData(kTreeDragFormat, "CH0065");
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->source, "TreeDeviceList");
+    EXPECT_EQ(payload->key, "CH0065");
+}
+
+TEST_F(StatusEndToEnd, ChoosingARecorderColoursItsChannelsAndFollowsADroppedCamera) {
+    form->lbTabSelect_Click(3);
+    emit form->Grid_ZelmStatus()->cellClicked(0, 0);
+    EXPECT_EQ(g_iSelectedZelmNo, 1);
+    EXPECT_TRUE(form->Grid_CHStatus()->isVisibleTo(form.get()));
+    ASSERT_TRUE(Answered(0));
+    model.Status().Timer_CH_Status_Timer();
+    EXPECT_EQ(Cell(1), QColor(0, 0, 255));
+    EXPECT_EQ(Cell(2), QColor(1, 0, 0)) << "not connected";
+    EXPECT_EQ(Cell(3), QColor(0, 255, 0)) << "recording";
+
+    plain->SetChannelConnected(1, false);
+    ASSERT_TRUE(Answered(0));
+    model.Status().Timer_CH_Status_Timer();
+    ASSERT_TRUE(Answered(0));
+    model.Status().Timer_CH_Status_Timer();
+    EXPECT_EQ(Cell(1), QColor(1, 0, 0));
+
+    // The Vorn recorder answers GetCHSt.
+    emit form->Grid_ZelmStatus()->cellClicked(0, 2);
+    EXPECT_EQ(g_iSelectedZelmNo, 2);
+    ASSERT_TRUE(Answered(1));
+    model.Status().Timer_CH_Status_Timer();
+    EXPECT_EQ(Cell(1), QColor(0, 0, 255));
+    EXPECT_EQ(Cell(2), QColor(1, 0, 0));
+    EXPECT_EQ(g_ZelmInfo[1].lChannelStatus[0], 1);
+}
+
+TEST_F(StatusEndToEnd, ASilentRecorderNeverHasTwoRequestsOutstanding) {
+    plain->SetSilent(true);
+    form->lbTabSelect_Click(3);
+    emit form->Grid_ZelmStatus()->cellClicked(0, 0);
+    const auto until = std::chrono::steady_clock::now() + 2500ms;
+    int ticks = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        for (int i = 0; i < 10; ++i) Round();
+        model.Status().Timer_CH_Status_Timer();
+        ++ticks;
+        EXPECT_LE(Outstanding(), 1);
+    }
+    EXPECT_GT(ticks, 3);
+    // The plain request gives up after 2 s; only then is it asked again.
+    EXPECT_LE(CamStatusRequests(), 2u);
+    EXPECT_EQ(g_ZelmInfo[0].lChannelStatus[0], 0);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+"""An FTP server for the tests, on 127.0.0.1 and a port the system picks.
+
+    ftp_server.py ROOT [--stall]
+
+Prints "port N" once it listens. Two accounts share ROOT: "writer"
+(password "writer-pw") may store files, "reader" (password "reader-pw")
+may only list and read. With --stall the server never answers STOR.
+"""
+import argparse
+import logging
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class StallingHandler(FTPHandler):
+    def ftp_STOR(self, file, mode="w"):
+        pass  # no reply, no data connection: the client must give up by itself
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("root")
+    parser.add_argument("--stall", action="store_true")
+    args = parser.parse_args()
+
+    logging.basicConfig(level=logging.WARNING)
+    authorizer = DummyAuthorizer()
+    authorizer.add_user("writer", "writer-pw", args.root, perm="elradfmw")
+    authorizer.add_user("reader", "reader-pw", args.root, perm="elr")
+    handler = StallingHandler if args.stall else FTPHandler
+    handler.authorizer = authorizer
+    handler.auth_failed_timeout = 0  # a refused login answers at once
+    server = FTPServer(("127.0.0.1", 0), handler)
+    print("port %d" % server.socket.getsockname()[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -17,7 +17,6 @@ namespace SyncEventWriter {
 
 namespace {
 
-constexpr int16_t kTrue = -1;
 constexpr int32_t kCustomEvent = 12290;
 constexpr int32_t kMotion = 8193;
 
@@ -90,7 +89,7 @@ std::string GetTriggerEventType(int32_t code) {
 }
 
 bool Timer_Process() {
-    if (g_bClosing == kTrue) return false;
+    if (g_bClosing == kFlagTrue) return false;
     try {
         if (!SyncEventArray::Empty()) SetEvent2DB();
     } catch (const std::exception& e) {
@@ -108,7 +107,7 @@ void SetEvent2DB() {
         return;
     }
     if (Module_DB_Access::DiffEventWithDB(0, e->name, e->zelm, e->ch, e->time) == 1)
-        Module_DB_Access::SetEventLog(e->name, e->zelm, e->ch, e->time, 0, 0, 0, 0, "", 0, 0, 0, kTrue);
+        Module_DB_Access::SetEventLog(e->name, e->zelm, e->ch, e->time, 0, 0, 0, 0, "", 0, 0, 0, kFlagTrue);
 }
 
 }  // namespace SyncEventWriter

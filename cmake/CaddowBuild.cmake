@@ -38,6 +38,19 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
+# Programs are compiled as position-independent code like the libraries (and
+# still linked as position-independent executables), so that every target
+# of a kind can share one build of its precompiled header (caddow_pch).
+add_compile_options(-fPIC)
+
+# The LLVM linker, when present, links the large test binaries in a fraction
+# of the default linker's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" CADDOW_HAVE_LLD)
+if(CADDOW_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # A fuzz build instruments every library for libFuzzer's coverage feedback
 # and runs under AddressSanitizer and UndefinedBehaviorSanitizer.
 if(CADDOW_FUZZ)
@@ -58,11 +71,31 @@ endif()
 #   #include "common/runtime/Module_Log.h"
 include_directories(${CMAKE_SOURCE_DIR})
 
-# caddow_library(<target> <STATIC|SHARED> [QT] [DIR <dir>] [EXCLUDE <regex>] [LIBS <libs>...])
+# Unity builds: a target's sources are compiled several to a unit, so the
+# headers they share are read and their templates compiled once per unit.
+# The sources of such a target keep their file-local names (anonymous
+# namespaces, statics) apart: a name one file uses for its own helper is
+# not used by another file of the target. CADDOW_UNITY=OFF compiles every
+# file alone.
+option(CADDOW_UNITY "Unity builds of the targets that ask for them" ON)
+# GCC takes every source of a unit but the first for a header and warns of
+# classes that use file-local types there, a warning meant for headers
+# shared by several files: off for unity builds.
+function(caddow_unity target)
+  if(CADDOW_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
+# caddow_library(<target> <STATIC|SHARED> [QT] [UNITY] [DIR <dir>] [EXCLUDE <regex>] [LIBS <libs>...])
 # Builds every .cpp below DIR (default: the current folder), so a new source
-# file needs no edit here. QT adds Qt Widgets, moc and the Qt precompiled header.
+# file needs no edit here. QT adds Qt Widgets, moc and the Qt precompiled
+# header; UNITY makes it a unity build (caddow_unity).
 function(caddow_library target type)
-  cmake_parse_arguments(A "QT" "DIR;EXCLUDE" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT;UNITY" "DIR;EXCLUDE" "LIBS" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -74,6 +107,9 @@ function(caddow_library target type)
   target_link_libraries(${target} PUBLIC ${A_LIBS})
   if(A_QT)
     caddow_use_qt(${target})
+  endif()
+  if(A_UNITY)
+    caddow_unity(${target})
   endif()
 endfunction()
 
@@ -94,6 +130,7 @@ function(caddow_program target)
   endif()
 endfunction()
 
+# caddow_use_qt(<target> [<precompiled header kind>, default qt])
 function(caddow_use_qt target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   # moc's step does not notice files that a re-glob added to the target:
@@ -110,5 +147,37 @@ function(caddow_use_qt target)
     file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   endif()
   target_link_libraries(${target} PUBLIC Qt6::Widgets Qt6::Gui Qt6::Core)
-  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qt_pch.h)
+  set(kind qt)
+  if(ARGC GREATER 1)
+    set(kind ${ARGV1})
+  endif()
+  caddow_pch(${target} ${kind})
 endfunction()
+
+# Precompiled headers, one per kind of target, each built once by a donor
+# target and reused by every target of its kind:
+#   qt       targets with windows (cmake/qt_pch.h)
+#   test     test binaries and their helpers (cmake/test_pch.h, GoogleTest)
+#   test_qt  test binaries of windows (cmake/test_qt_pch.h)
+# A precompiled header serves only compilations with the same definitions
+# and code model: a donor carries the definitions its users all have (Qt's,
+# GoogleTest's, NDEBUG), and every target is position-independent code.
+# caddow_pch_donor(<kind> <header> [LIBS <libs>...] [OPTIONS <options>...])
+function(caddow_pch_donor kind header)
+  cmake_parse_arguments(A "" "" "LIBS;OPTIONS" ${ARGN})
+  set(donor caddow_pch_${kind})
+  add_library(${donor} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_donor.cpp)
+  target_link_libraries(${donor} PRIVATE ${A_LIBS})
+  target_compile_options(${donor} PRIVATE ${A_OPTIONS})
+  target_precompile_headers(${donor} PRIVATE ${header})
+endfunction()
+
+# caddow_pch(<target> <kind>)
+function(caddow_pch target kind)
+  if(NOT TARGET caddow_pch_${kind})
+    message(FATAL_ERROR "No precompiled header of kind ${kind} (caddow_pch_donor)")
+  endif()
+  target_precompile_headers(${target} REUSE_FROM caddow_pch_${kind})
+endfunction()
+
+caddow_pch_donor(qt ${CMAKE_SOURCE_DIR}/cmake/qt_pch.h LIBS Qt6::Widgets Qt6::Gui Qt6::Core)

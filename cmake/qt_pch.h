@@ -1,4 +1,5 @@
-// Precompiled header for every Qt target: the Qt headers most windows include.
+// Precompiled header of every Qt target: the Qt headers most windows
+// include. Every such target shares one build of it (caddow_pch).
 #pragma once
 #ifdef __cplusplus
 #include <QtCore/QObject>

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +63,7 @@ struct ServiceEntry {
 struct Framework {
     std::mutex startMutex;  // user count and profile
     uint16_t users = 0;
+    bool started = false;  // started before: the tables hold what a run left
     MctProfile profile = MctProfile::Kestrun;
     MctConfig cfg = kKestrunConfig;
     std::atomic<bool> running{false};
@@ -95,9 +98,15 @@ struct Framework {
 };
 
 // Created once and kept for the life of the process: a thread that races a
-// shutdown must never find freed tables.
+// shutdown must never find freed tables. Its storage comes zeroed from the
+// system, so the payload area, which has no initializer, reads as zero and
+// costs no memory until payloads reach its pages.
 Framework& F() {
-    static Framework* f = new Framework;
+    static Framework* f = [] {
+        void* storage = std::calloc(1, sizeof(Framework));
+        if (!storage) throw std::bad_alloc();
+        return new (storage) Framework;
+    }();
     return *f;
 }
 
@@ -108,7 +117,6 @@ bool ValidId(uint16_t id) {
 // ---------------------------------------------------------------- payload blocks
 
 void CarveBlocks(Framework& f) {
-    std::memset(f.area, 0, sizeof f.area);
     std::size_t base = 0;
     for (int j = 0; j < kMaxClasses; ++j) {
         f.freeHead[j] = nullptr;
@@ -408,32 +416,39 @@ uint8_t MCT_Create() {
     f.cfg = MCT_ConfigFor(f.profile);
     {
         std::lock_guard pl(f.parameterLock);
+        // The first start finds the payload area as the system gave it
+        // (zero, and untouched until payloads use it); a restart clears
+        // what the last run left.
+        if (f.started) std::memset(f.area, 0, sizeof f.area);
         CarveBlocks(f);
     }
-    {
-        std::lock_guard sl(f.serviceLock);
-        for (auto& e : f.services) e = {};
-    }
-    {
-        std::lock_guard ml(f.moduleListLock);
-        for (uint16_t i = 0; i <= MCT_MAX_MODULE_ID; ++i) {
-            MctModuleSlot& s = f.slots[i];
-            std::lock_guard l2(s.mutex);
-            for (auto& q : s.queue) q = {};
-            s.id = s.type = s.flags = 0;
-            s.owner = 0;
-            s.event = nullptr;
-            s.hook = nullptr;
-            s.hookContext = nullptr;
-            s.write = s.read = 0;
-            s.running = false;
+    if (f.started) {
+        {
+            std::lock_guard sl(f.serviceLock);
+            for (auto& e : f.services) e = {};
+        }
+        {
+            std::lock_guard ml(f.moduleListLock);
+            for (uint16_t i = 0; i <= MCT_MAX_MODULE_ID; ++i) {
+                MctModuleSlot& s = f.slots[i];
+                std::lock_guard l2(s.mutex);
+                for (auto& q : s.queue) q = {};
+                s.id = s.type = s.flags = 0;
+                s.owner = 0;
+                s.event = nullptr;
+                s.hook = nullptr;
+                s.hookContext = nullptr;
+                s.write = s.read = 0;
+                s.running = false;
+            }
+        }
+        {
+            std::lock_guard rl(f.ringLock);
+            for (auto& m : f.ring) m = {};
+            f.ringWrite = 0;
         }
     }
-    {
-        std::lock_guard rl(f.ringLock);
-        for (auto& m : f.ring) m = {};
-        f.ringWrite = 0;
-    }
+    f.started = true;
     f.ringWake.Drain();
     f.stopDispatch = false;
     f.running = true;

@@ -7,7 +7,9 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
+#include "core/FreshTable.h"
 #include "core/MP_Cache.h"
 #include "platform/rt/Clock.h"
 
@@ -15,16 +17,24 @@ namespace {
 
 using mp_list::DList;
 
-// A pool of preallocated units (blocks or frame records), linked through
-// the units' own next/prev fields: taken from the head, returned to the tail
-// so the unit returned longest ago is reused first.
+// A pool of units (blocks or frame records) handed out in table order and
+// linked through the units' own next/prev fields: taken from the head,
+// returned to the tail so the unit returned longest ago is reused first.
+// The table is made as it is first used: the units never taken yet stand
+// for the head of the free list, ahead of those given back, which keeps the
+// order of a list filled with every unit at start.
 template <class T>
 struct UnitPool {
-    std::unique_ptr<T[]> units;
-    uint32_t total = 0;
-    uint32_t freeCount = 0;
-    T* head = nullptr;
+    explicit UnitPool(uint32_t count) : units(count), total(count), freeCount(count) {}
+
+    core::FreshTable<T> units;
+    uint32_t total;
+    uint32_t freeCount;
+    T* head = nullptr;  // units given back, oldest first
     T* tail = nullptr;
+    // Blocks only: their data areas, `capacity` bytes each in table order.
+    uint8_t* area = nullptr;
+    uint32_t capacity = 0;
 
     void Append(T* t) {
         t->next = nullptr;
@@ -37,20 +47,32 @@ struct UnitPool {
         ++freeCount;
     }
     T* Take(uint32_t state) {
-        T* t = head;
-        if (!t) return nullptr;
-        head = t->next;
-        if (head)
-            head->prev = nullptr;
-        else
-            tail = nullptr;
+        T* t = units.MakeNext([this](T& u, uint32_t i) { SetUp(u, i); });
+        if (!t) {
+            t = head;
+            if (!t) return nullptr;
+            head = t->next;
+            if (head)
+                head->prev = nullptr;
+            else
+                tail = nullptr;
+        }
         t->next = nullptr;
         t->prev = nullptr;
         t->state = state;
         --freeCount;
         return t;
     }
-    bool Owns(const T* t) const { return total != 0 && t >= &units[0] && t < &units[0] + total; }
+    bool Owns(const T* t) const { return units.Owns(t); }
+
+private:
+    void SetUp(T& u, uint32_t i) {
+        if constexpr (std::is_same_v<T, MediaBlock>) {
+            u.data = area + std::size_t(i) * capacity;
+            u.dataStart = u.data;
+            u.capacity = capacity;
+        }
+    }
 };
 
 struct FreeDeleter {
@@ -91,49 +113,48 @@ struct MpmModule {
         : cacheCount(cacheCount),
           sessionCount(sessionCount),
           caches(new MediaCache[cacheCount]),
-          sessions(new MediaSession[sessionCount]) {
+          sessions(sessionCount),
+          audio(audioCount),
+          video(videoCount),
+          frames(frameCount) {
         for (uint32_t i = 0; i < cacheCount; ++i) {
             caches[i].id = i + 1;
             freeCaches.PushBack(&caches[i]);
         }
-        char label[32];
-        for (uint32_t i = 0; i < sessionCount; ++i) {
-            sessions[i].id = i + 1;
-            std::snprintf(label, sizeof label, "MPMmutexS%4u", i + 1);
-            sessions[i].lock = std::make_unique<rt::Mutex>(label);
-            freeSessions.PushBack(&sessions[i]);
-        }
         InitBlocks(audio, audioData, audioCount, MPM_AUDIO_BLOCK_BYTES);
         InitBlocks(video, videoData, videoCount, MPM_VIDEO_BLOCK_BYTES);
-        frames.units.reset(new VideoFrameRecord[frameCount]());
-        frames.total = frameCount;
-        for (uint32_t i = 0; i < frameCount; ++i) frames.Append(&frames.units[i]);
     }
 
-    // Block headers in one table, their data areas in another that stays
-    // untouched (and so costs no memory) until a block is first filled.
+    // The data areas stay untouched (and so cost no memory) until a block
+    // is first filled.
     static void InitBlocks(UnitPool<MediaBlock>& pool, std::unique_ptr<uint8_t, FreeDeleter>& area,
                            uint32_t count, uint32_t capacity) {
-        pool.units.reset(new MediaBlock[count]());
-        pool.total = count;
         if (count == 0) return;
         area.reset(static_cast<uint8_t*>(std::calloc(count, capacity)));
         if (!area) throw std::bad_alloc();
-        for (uint32_t i = 0; i < count; ++i) {
-            MediaBlock& b = pool.units[i];
-            b.data = area.get() + std::size_t(i) * capacity;
-            b.dataStart = b.data;
-            b.capacity = capacity;
-            pool.Append(&b);
-        }
+        pool.area = area.get();
+        pool.capacity = capacity;
+    }
+
+    // A free session record: the one given back longest ago when no record
+    // is left that was never used, so records go out in id order first.
+    // Under the base lock.
+    MediaSession* TakeSession() {
+        MediaSession* ms = sessions.MakeNext([](MediaSession& m, uint32_t i) {
+            char label[32];
+            std::snprintf(label, sizeof label, "MPMmutexS%4u", i + 1);
+            m.id = i + 1;
+            m.lock = std::make_unique<rt::Mutex>(label);
+        });
+        return ms ? ms : freeSessions.PopFront();
     }
 
     uint32_t cacheCount;
     uint32_t sessionCount;
     std::unique_ptr<MediaCache[]> caches;
-    std::unique_ptr<MediaSession[]> sessions;
+    core::FreshTable<MediaSession> sessions;
     DList<MediaCache> freeCaches, usedCaches;
-    DList<MediaSession> freeSessions;
+    DList<MediaSession> freeSessions;  // records given back
     UnitPool<MediaBlock> audio, video;
     UnitPool<VideoFrameRecord> frames;
     std::unique_ptr<uint8_t, FreeDeleter> audioData, videoData;
@@ -144,14 +165,14 @@ struct MpmModule {
     rt::Mutex apiLock{"MPM_APIMutex"};
 };
 
-std::mutex g_startLock;
-std::atomic<int> g_count{0};
+std::mutex g_mpmStartLock;
+std::atomic<int> g_mpmCount{0};
 MpmModule* g_mpm = nullptr;
-uint32_t g_cfgCaches = MPM_DEFAULT_MEDIA_CACHES;
-uint32_t g_cfgSessions = MPM_DEFAULT_MEDIA_SESSIONS;
+uint32_t g_mpmCfgCaches = MPM_DEFAULT_MEDIA_CACHES;
+uint32_t g_mpmCfgSessions = MPM_DEFAULT_MEDIA_SESSIONS;
 
-bool Started() {
-    return g_count.load(std::memory_order_acquire) > 0;
+bool MpmStarted() {
+    return g_mpmCount.load(std::memory_order_acquire) > 0;
 }
 
 // ---- unit pools (media lock) -------------------------------------------------------
@@ -473,9 +494,10 @@ MediaCache* GetMediaCache(int id) {
     return &g_mpm->caches[id - 1];
 }
 
+// A record never handed out has no lock yet and answers as a free one.
 MediaSession* GetMediaSession(int id) {
     if (id < 1 || static_cast<uint32_t>(id) > g_mpm->sessionCount) return nullptr;
-    return &g_mpm->sessions[id - 1];
+    return g_mpm->sessions.Find(static_cast<uint32_t>(id - 1));
 }
 
 void ClearStatistics(MediaCache* mc) {
@@ -496,7 +518,7 @@ void FreeSessionRecord(MediaSession* ms) {
 
 int mpm_RegisterSession(int kind, int mediaCacheId, uint16_t notifyModule, int orientation, int firstPosition,
                         int rwKind, uint32_t userData) {
-    if (!Started()) return -2;
+    if (!MpmStarted()) return -2;
     auto outside = [](int v) { return v < 1 || v > 2; };
     if (outside(orientation) || outside(firstPosition) || outside(rwKind)) return -1;
     std::lock_guard api(g_mpm->apiLock);
@@ -506,7 +528,7 @@ int mpm_RegisterSession(int kind, int mediaCacheId, uint16_t notifyModule, int o
     MediaSession* ms;
     {
         std::lock_guard lk(g_mpm->baseLock);
-        ms = g_mpm->freeSessions.PopFront();
+        ms = g_mpm->TakeSession();
     }
     if (!ms) return -1;
     std::lock_guard lk(*ms->lock);
@@ -540,7 +562,7 @@ int mpm_RegisterSession(int kind, int mediaCacheId, uint16_t notifyModule, int o
 }
 
 int mpm_UnregisterSession(int kind, int mediaSessionId) {
-    if (!Started()) return -2;
+    if (!MpmStarted()) return -2;
     std::lock_guard api(g_mpm->apiLock);
     MediaSession* ms = GetMediaSession(mediaSessionId);
     if (!ms) return -1;
@@ -567,7 +589,7 @@ int mpm_UnregisterSession(int kind, int mediaSessionId) {
 // data operation makes.
 template <class Fn>
 int WithMediaSession(int mediaSessionId, Fn fn) {
-    if (!Started()) return -2;
+    if (!MpmStarted()) return -2;
     MediaSession* ms = GetMediaSession(mediaSessionId);
     if (!ms) return -1;
     const mp_PostScope posts;  // readers' messages leave once the locks are let go
@@ -638,8 +660,8 @@ int WriterTakeBlocks(UnitPool<MediaBlock>& pool, uint32_t state, int frameSessio
 // go (a session still holds a node) keeps only the default hooks, which never
 // touch the pools' memory.
 void ReleaseFrameCaches() {
-    for (uint32_t i = 0; i < g_mpm->sessionCount; ++i) {
-        MediaSession& ms = g_mpm->sessions[i];
+    for (uint32_t i = 0; i < g_mpm->sessions.Made(); ++i) {
+        MediaSession& ms = *g_mpm->sessions.Find(i);
         if (ms.state == 0) continue;
         if (ms.audioSession) MP_UnRegisterSession(ms.audioSession);
         if (ms.videoSession) MP_UnRegisterSession(ms.videoSession);
@@ -664,55 +686,55 @@ bool ReaderReleaseOk(int r) {
 // ---- start and stop -----------------------------------------------------------------
 
 void MPM_SetTableSizes(uint32_t mediaCaches, uint32_t mediaSessions) {
-    std::lock_guard lk(g_startLock);
-    if (g_count.load() != 0) return;
-    if (mediaCaches) g_cfgCaches = mediaCaches;
-    if (mediaSessions) g_cfgSessions = mediaSessions;
+    std::lock_guard lk(g_mpmStartLock);
+    if (g_mpmCount.load() != 0) return;
+    if (mediaCaches) g_mpmCfgCaches = mediaCaches;
+    if (mediaSessions) g_mpmCfgSessions = mediaSessions;
 }
 
 int MPM_InitMemPoolMedia(int audioBlocks, int videoBlocks, int frameRecords) {
-    std::lock_guard lk(g_startLock);
-    const int count = g_count.load();
+    std::lock_guard lk(g_mpmStartLock);
+    const int count = g_mpmCount.load();
     if (count < 0) return -1;
     if (count > 0) {
-        g_count.store(count + 1);
+        g_mpmCount.store(count + 1);
         return 0;
     }
     if (audioBlocks < 0 || videoBlocks < 0 || frameRecords < 0) return -1;
     if (MP_InitMemPool() != 0) return -1;
     try {
         g_mpm = new MpmModule(static_cast<uint32_t>(audioBlocks), static_cast<uint32_t>(videoBlocks),
-                              static_cast<uint32_t>(frameRecords), g_cfgCaches, g_cfgSessions);
+                              static_cast<uint32_t>(frameRecords), g_mpmCfgCaches, g_mpmCfgSessions);
     } catch (const std::exception&) {
         g_mpm = nullptr;
         MP_ReleaseMemPool();
         return -1;
     }
-    g_count.store(1, std::memory_order_release);
+    g_mpmCount.store(1, std::memory_order_release);
     return 0;
 }
 
 int MPM_ReleaseMemPoolMedia() {
-    std::lock_guard lk(g_startLock);
-    const int count = g_count.load();
+    std::lock_guard lk(g_mpmStartLock);
+    const int count = g_mpmCount.load();
     if (count <= 0) return -1;
     if (count > 1) {
-        g_count.store(count - 1);
+        g_mpmCount.store(count - 1);
         return 0;
     }
-    g_count.store(-1, std::memory_order_release);
+    g_mpmCount.store(-1, std::memory_order_release);
     ReleaseFrameCaches();
     delete g_mpm;
     g_mpm = nullptr;
     MP_ReleaseMemPool();
-    g_count.store(0, std::memory_order_release);
+    g_mpmCount.store(0, std::memory_order_release);
     return 0;
 }
 
 // ---- caches ---------------------------------------------------------------------------
 
 int MPM_Create_Media_Cache(int audioNodes, int videoNodes) {
-    if (!Started()) return -1;
+    if (!MpmStarted()) return -1;
     std::lock_guard api(g_mpm->apiLock);
     if (audioNodes < 0 || videoNodes < 0 || audioNodes > static_cast<int>(MPM_MAX_NODES) ||
         videoNodes > static_cast<int>(MPM_MAX_NODES))
@@ -747,7 +769,7 @@ int MPM_Create_Media_Cache(int audioNodes, int videoNodes) {
 }
 
 int mpm_DestroyCache(int mediaCacheId) {
-    if (!Started()) return -1;
+    if (!MpmStarted()) return -1;
     std::lock_guard api(g_mpm->apiLock);
     MediaCache* mc = GetMediaCache(mediaCacheId);
     if (!mc || mc->state != kCacheInUse) return -1;
@@ -773,7 +795,7 @@ int mpm_DestroyCache(int mediaCacheId) {
 }
 
 int MPM_FlushCache(int mediaCacheId) {
-    if (!Started()) return -2;
+    if (!MpmStarted()) return -2;
     int audio = 0, video = 0;
     {
         std::lock_guard api(g_mpm->apiLock);
@@ -964,7 +986,7 @@ int MPM_CheckVideoKeyFrame(int mediaSessionId) {
 // ---- inspection -------------------------------------------------------------------------
 
 int MPM_GetPoolCounts(MPM_PoolCounts* counts) {
-    if (!Started() || !counts) return -1;
+    if (!MpmStarted() || !counts) return -1;
     std::lock_guard api(g_mpm->apiLock);
     std::lock_guard lk(g_mpm->mediaLock);
     counts->audioFree = g_mpm->audio.freeCount;
@@ -978,7 +1000,7 @@ int MPM_GetPoolCounts(MPM_PoolCounts* counts) {
 }
 
 int mpm_GetFrameCacheIds(int mediaCacheId, int* audioCacheId, int* videoCacheId) {
-    if (!Started()) return -2;
+    if (!MpmStarted()) return -2;
     std::lock_guard api(g_mpm->apiLock);
     MediaCache* mc = GetMediaCache(mediaCacheId);
     if (!mc || mc->state != kCacheInUse) return -1;

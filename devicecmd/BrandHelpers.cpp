@@ -8,44 +8,44 @@ namespace tamblet {
 
 namespace {
 
-const char* Item(GroupContext& c, int n) {
+const char* RequestItem(GroupContext& c, int n) {
     return c.request->items[n];
 }
-bool Has(GroupContext& c, int n) {
+bool HasRequestItem(GroupContext& c, int n) {
     return c.request->items[n][0] != '\0';
 }
-int Number(GroupContext& c, int n) {
+int RequestNumber(GroupContext& c, int n) {
     return std::atoi(c.request->items[n]);
 }
-void SetParam(GroupContext& c, int n, std::string_view v) {
+void SetParamText(GroupContext& c, int n, std::string_view v) {
     CopyField(c.params[n].value, kItemValueSize, std::string(v).c_str());
 }
-void SetItem(GroupContext& c, int n, std::string_view v) {
+void SetRequestItem(GroupContext& c, int n, std::string_view v) {
     CopyField(c.request->items[n], kItemValueSize, std::string(v.substr(0, kItemValueSize - 1)).c_str());
 }
 
 // Brands 9 and 21: Pelco-D with address 1 into `into`, stops into `stop`.
 void PelcoConversion(GroupContext& c, int into, int stop, bool commas, bool delays) {
     auto put = [&](int p, int type, int data, int direction = 0) {
-        SetParam(c, p, CGI_PelcoD(1, type, data, direction, commas));
+        SetParamText(c, p, CGI_PelcoD(1, type, data, direction, commas));
     };
-    if (Has(c, 7)) put(into, 5, Number(c, 7));
-    if (Has(c, 8) && Has(c, 9)) {
-        put(into, 1, Number(c, 8), Number(c, 9));
+    if (HasRequestItem(c, 7)) put(into, 5, RequestNumber(c, 7));
+    if (HasRequestItem(c, 8) && HasRequestItem(c, 9)) {
+        put(into, 1, RequestNumber(c, 8), RequestNumber(c, 9));
         put(stop, 7, 0);
         if (delays) c.params[17].delayMs = 700;
     }
-    if (Has(c, 8) && Has(c, 10)) {
-        put(into, 2, Number(c, 10));
+    if (HasRequestItem(c, 8) && HasRequestItem(c, 10)) {
+        put(into, 2, RequestNumber(c, 10));
         put(stop, 7, 0);
         if (delays) c.params[19].delayMs = 700;
     }
-    if (Has(c, 11)) put(into, 3, Number(c, 11));
-    if (Has(c, 12)) put(into, 4, Number(c, 12));
-    if (Has(c, 14)) put(into, 6, Number(c, 14));
-    if (Has(c, 16)) put(into, 1, Number(c, 16), 1);
-    if (Has(c, 17)) put(into, 1, Number(c, 17), 2);
-    if (Has(c, 18)) put(stop, 7, 0);
+    if (HasRequestItem(c, 11)) put(into, 3, RequestNumber(c, 11));
+    if (HasRequestItem(c, 12)) put(into, 4, RequestNumber(c, 12));
+    if (HasRequestItem(c, 14)) put(into, 6, RequestNumber(c, 14));
+    if (HasRequestItem(c, 16)) put(into, 1, RequestNumber(c, 16), 1);
+    if (HasRequestItem(c, 17)) put(into, 1, RequestNumber(c, 17), 2);
+    if (HasRequestItem(c, 18)) put(stop, 7, 0);
 }
 
 void Brand9Ptz(GroupContext& c) {
@@ -66,24 +66,25 @@ void Brand4Ptz(GroupContext& c) {
         "07%%20D0%%2001%%2055%%204B%%209F%%20FF%%200F%%200%X%%2023",
         "07%%20D0%%2001%%2055%%204B%%205F%%20FF%%20CF%%200%X%%2023",
     };
-    if (Has(c, 9) && Has(c, 8)) {
-        int d = Number(c, 9);
+    if (HasRequestItem(c, 9) && HasRequestItem(c, 8)) {
+        int d = RequestNumber(c, 9);
         if (d >= 1 && d <= 8) {
             char text[128];
-            std::snprintf(text, sizeof text, kMoves[d - 1], static_cast<unsigned>(Number(c, 8)) & 0xFFFFu);
-            SetParam(c, 2, text);
+            std::snprintf(text, sizeof text, kMoves[d - 1],
+                          static_cast<unsigned>(RequestNumber(c, 8)) & 0xFFFFu);
+            SetParamText(c, 2, text);
         }
     }
-    if (Has(c, 10))
-        SetParam(c, 2,
-                 Number(c, 10) ? "07%20D0%2001%2055%204B%20FD%20FF%206D%2001%2023"
-                               : "07%20D0%2001%2055%204B%20FE%20FF%206E%2001%2023");
-    if (Has(c, 11))
-        SetParam(c, 2,
-                 Number(c, 11) ? "07%20D0%2001%2055%204B%20FB%20FF%206B%2001%2023"
-                               : "07%20D0%2001%2055%204B%20F7%20FF%2067%2001%2023");
-    if (Has(c, 19)) SetParam(c, 2, "07%20D0%2001%2055%204B%20FF%20EF%205F%2001%2023");
-    if (Has(c, 18)) SetParam(c, 2, "07%20D0%2001%2055%204B%200F%20FF%207F%2001%2023");
+    if (HasRequestItem(c, 10))
+        SetParamText(c, 2,
+                     RequestNumber(c, 10) ? "07%20D0%2001%2055%204B%20FD%20FF%206D%2001%2023"
+                                          : "07%20D0%2001%2055%204B%20FE%20FF%206E%2001%2023");
+    if (HasRequestItem(c, 11))
+        SetParamText(c, 2,
+                     RequestNumber(c, 11) ? "07%20D0%2001%2055%204B%20FB%20FF%206B%2001%2023"
+                                          : "07%20D0%2001%2055%204B%20F7%20FF%2067%2001%2023");
+    if (HasRequestItem(c, 19)) SetParamText(c, 2, "07%20D0%2001%2055%204B%20FF%20EF%205F%2001%2023");
+    if (HasRequestItem(c, 18)) SetParamText(c, 2, "07%20D0%2001%2055%204B%200F%20FF%207F%2001%2023");
 }
 
 // Words after the "#" of a "name=... # a, b, c" text, joined by ",".
@@ -107,34 +108,34 @@ void Brand20Read(GroupContext& c) {
     std::size_t eq = v0.find('='), sp = eq == std::string_view::npos ? eq : v0.find(' ', eq);
     std::size_t hash = sp == std::string_view::npos ? sp : v0.find('#', sp);
     if (v0.empty() || hash == std::string_view::npos || v0.find(',', hash) == std::string_view::npos) {
-        SetItem(c, 0, "left");
-        SetItem(c, 1, "left");
+        SetRequestItem(c, 0, "left");
+        SetRequestItem(c, 1, "left");
     } else {
-        SetItem(c, 1, v0.substr(eq + 1, sp - eq - 1));
-        SetItem(c, 0, WordList(v0.substr(std::min(hash + 2, v0.size()))));
+        SetRequestItem(c, 1, v0.substr(eq + 1, sp - eq - 1));
+        SetRequestItem(c, 0, WordList(v0.substr(std::min(hash + 2, v0.size()))));
     }
     std::string_view v1 = c.params[1].value;
     std::size_t eq1 = v1.find('='), hash1 = eq1 == std::string_view::npos ? eq1 : v1.find('#', eq1);
     if (hash1 == std::string_view::npos) return;
     std::string_view text = v1.substr(eq1 + 1, hash1 - eq1 - 1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    SetItem(c, 3, text);
-    SetItem(c, 2, WordList(v1.substr(std::min(hash1 + 2, v1.size()))));
-    std::string item3 = Item(c, 3);
+    SetRequestItem(c, 3, text);
+    SetRequestItem(c, 2, WordList(v1.substr(std::min(hash1 + 2, v1.size()))));
+    std::string item3 = RequestItem(c, 3);
     if (std::size_t space = item3.find(' '); space != std::string::npos) {
-        SetItem(c, 4, Item(c, 2));
-        SetItem(c, 5, item3.substr(0, space));
-        SetItem(c, 3, item3.substr(space + 1));
+        SetRequestItem(c, 4, RequestItem(c, 2));
+        SetRequestItem(c, 5, item3.substr(0, space));
+        SetRequestItem(c, 3, item3.substr(space + 1));
     }
 }
 
 void Brand35Read(GroupContext& c) {
     std::string_view v0 = c.params[0].value;
     std::size_t space = v0.find(' ');
-    SetItem(c, 0, v0.substr(0, space));
+    SetRequestItem(c, 0, v0.substr(0, space));
     std::string rest(space == std::string_view::npos ? std::string_view() : v0.substr(space + 1));
     if (!c.params[4].value[0]) rest += '.';
-    SetItem(c, 1, rest);
+    SetRequestItem(c, 1, rest);
 }
 
 }  // namespace

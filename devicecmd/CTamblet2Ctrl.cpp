@@ -35,13 +35,13 @@ constexpr auto kPostPatience = std::chrono::seconds(2);
 // One value for the whole process: a tick of some control is running.
 std::atomic<bool> g_tickInProgress{false};
 
-std::mutex g_conversionsLock;
-Tamblet2Conversions g_conversions;
+std::mutex g_brandConversionsLock;
+Tamblet2Conversions g_brandConversions;
 
 // What the control uses where no conversion was installed: the engine's own.
 Tamblet2Conversions Conversions() {
-    std::lock_guard lk(g_conversionsLock);
-    Tamblet2Conversions c = g_conversions;
+    std::lock_guard lk(g_brandConversionsLock);
+    Tamblet2Conversions c = g_brandConversions;
     if (!c.mobotixPoint)
         c.mobotixPoint = [](const std::string& mode, const std::string& target, const std::string& resolution,
                             int32_t direction, int32_t speed, int32_t& x, int32_t& y) {
@@ -97,8 +97,8 @@ std::unique_ptr<T, FreeDeleter<T>> Zeroed(std::size_t count) {
 }  // namespace
 
 void SetTamblet2Conversions(Tamblet2Conversions conversions) {
-    std::lock_guard lk(g_conversionsLock);
-    g_conversions = std::move(conversions);
+    std::lock_guard lk(g_brandConversionsLock);
+    g_brandConversions = std::move(conversions);
 }
 
 struct CTamblet2Ctrl::Pools {

@@ -16,6 +16,7 @@ inline constexpr std::size_t kIpAddressSize = 256;
 inline constexpr std::size_t kUserNameSize = 128;
 inline constexpr std::size_t kPasswordSize = 32;
 inline constexpr std::size_t kItemValueSize = 256;
+inline constexpr std::size_t kItemValueMax = kItemValueSize - 1;  // characters of a value
 inline constexpr std::size_t kPathSize = 512;
 inline constexpr int kGroupItemCount = 38;
 

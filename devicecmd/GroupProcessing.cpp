@@ -16,8 +16,8 @@ namespace tamblet {
 
 namespace {
 
-std::mutex g_conversionsLock;
-std::vector<GroupConversionRow> g_conversions;
+std::mutex g_groupConversionsLock;
+std::vector<GroupConversionRow> g_groupConversions;
 
 using Conversion = void (*)(GroupContext&);
 
@@ -33,8 +33,9 @@ Conversion ConversionOf(int32_t brand, int32_t group, bool write) {
         return nullptr;
     };
     {
-        std::lock_guard lk(g_conversionsLock);
-        if (Conversion f = pick(g_conversions.data(), static_cast<int>(g_conversions.size()))) return f;
+        std::lock_guard lk(g_groupConversionsLock);
+        if (Conversion f = pick(g_groupConversions.data(), static_cast<int>(g_groupConversions.size())))
+            return f;
     }
     if (Conversion f = pick(kVideoConversionRows, kVideoConversionRowCount)) return f;
     if (Conversion f = pick(kPtzPresetUserConversionRows, kPtzPresetUserConversionRowCount)) return f;
@@ -45,12 +46,12 @@ void RunConversion(GroupContext& c, int32_t group, bool write) {
     if (Conversion f = ConversionOf(c.request->brand, group, write)) f(c);
 }
 
-char* Item(GroupContext& c, int n) {
+char* CheckedItem(GroupContext& c, int n) {
     return n >= 0 && n < kGroupItemCount ? c.request->items[n] : nullptr;
 }
 
-void SetItem(GroupContext& c, int n, std::string_view text) {
-    if (char* item = Item(c, n)) CopyField(item, kItemValueSize, std::string(text).c_str());
+void SetCheckedItem(GroupContext& c, int n, std::string_view text) {
+    if (char* item = CheckedItem(c, n)) CopyField(item, kItemValueSize, std::string(text).c_str());
 }
 
 bool Between(int n, int lo, int hi) {
@@ -59,7 +60,7 @@ bool Between(int n, int lo, int hi) {
 
 // → false when the write must fail.
 bool CheckRange(GroupContext& c, const ParamRange& r) {
-    char* item = Item(c, r.itemIndex);
+    char* item = CheckedItem(c, r.itemIndex);
     if (!item || !item[0]) return true;
     const int g = c.request->groupId;
     const int e = r.itemIndex;
@@ -91,7 +92,7 @@ bool CheckRange(GroupContext& c, const ParamRange& r) {
             return false;
         }
     }
-    if (set) SetItem(c, e, std::to_string(v));
+    if (set) SetCheckedItem(c, e, std::to_string(v));
     return r.step <= 0 || (v - start) % static_cast<uint32_t>(r.step) == 0;
 }
 
@@ -111,8 +112,8 @@ void RunList(const GroupScript& script, GroupContext& c, const std::vector<int32
 }  // namespace
 
 void CGI_SetGroupConversions(const GroupConversionRow* rows, int count) {
-    std::lock_guard lk(g_conversionsLock);
-    g_conversions.assign(rows, rows + (rows ? count : 0));
+    std::lock_guard lk(g_groupConversionsLock);
+    g_groupConversions.assign(rows, rows + (rows ? count : 0));
 }
 
 void CGI_VideoReadConversion(GroupContext& c) {
@@ -164,7 +165,7 @@ int CGI_PrepareGroupWrite(const GroupScript* script, GroupContext& c) {
             char* item = c.request->items[i];
             if (!item[0]) continue;
             std::string escaped = ReplaceAll(item, " ", "%20");
-            if (escaped.size() < kItemValueSize) SetItem(c, i, escaped);
+            if (escaped.size() < kItemValueSize) SetCheckedItem(c, i, escaped);
         }
         RunList(*script, c, script->setList, false);
         MarkUserPasswords(c);
@@ -185,18 +186,18 @@ int CGI_FinishGroupWrite(GroupContext& c, std::string_view lastReply) {
     const int brand = c.request->brand, group = c.request->groupId;
     if (brand == 1 && group == 21 && std::strcmp(c.request->items[1], "0") == 0 &&
         std::strcmp(c.params[1].value, "0") != 0)
-        SetItem(c, 1, c.params[1].value);
+        SetCheckedItem(c, 1, c.params[1].value);
     if (brand == 12 && group == 8) {
         char text[kItemValueSize + 16];
         std::snprintf(text, sizeof text, "%s,%d", c.request->items[0], CGI_PatrolNumber(lastReply));
-        SetItem(c, 0, text);
+        SetCheckedItem(c, 0, text);
     }
     return 0;
 }
 
 int CGI_ApplyModelTransfers(const ModelTransferGroup& group, GroupContext& c, int kind, uint8_t* caps,
                             uint8_t (*ranges)[3]) {
-    const char* model = Item(c, group.modelIndex);
+    const char* model = CheckedItem(c, group.modelIndex);
     if (!model || !model[0]) return 1;
     const std::string_view name(model);
     TextArray items = TextArray::Items(*c.request);
@@ -208,7 +209,7 @@ int CGI_ApplyModelTransfers(const ModelTransferGroup& group, GroupContext& c, in
             if (!CGI_EvalConditions(t.condition, items)) continue;
             const bool inRange = Between(t.paramIndex, 0, kGroupItemCount - 1);
             if (t.type == MODEL_TRANSFER_GET_VALUE) {
-                SetItem(c, t.paramIndex, t.value);
+                SetCheckedItem(c, t.paramIndex, t.value);
             } else if (t.type == MODEL_TRANSFER_GET_CAP) {
                 if (t.value.size() != 1 || t.value[0] < '0' || t.value[0] > '3') return -1;
                 if (caps && inRange) caps[t.paramIndex] = static_cast<uint8_t>(t.value[0] - '0');
@@ -237,21 +238,21 @@ const std::string& CGI_FindCapabilityModel(const GroupContext& c, const BrandCgi
 
 int32_t CGI_AdjustGroupResult(GroupContext& c, int32_t status) {
     GroupRequest& r = *c.request;
-    if (r.groupId == 0 && !r.items[10][0]) SetItem(c, 10, r.ipAddress);
+    if (r.groupId == 0 && !r.items[10][0]) SetCheckedItem(c, 10, r.ipAddress);
     if (r.setFlag == 0 && status != 0 && status != kCgiTimedOut && status != kCgiUnauthorised) {
         if (r.groupId == 1 || r.groupId == 7) {
             status = 0;
-            SetItem(c, 0, "0");
+            SetCheckedItem(c, 0, "0");
         } else if (r.groupId == 6) {
             status = 0;
-            SetItem(c, 0, "0");
-            SetItem(c, 1, "0");
+            SetCheckedItem(c, 0, "0");
+            SetCheckedItem(c, 1, "0");
         }
     }
     if (r.setFlag == 0 && r.groupId == 6) {
         bool any = false;
         for (int i = 2; i <= 6; ++i) any = any || r.items[i][0];
-        SetItem(c, 1, any ? "1" : "0");
+        SetCheckedItem(c, 1, any ? "1" : "0");
     }
     return status;
 }

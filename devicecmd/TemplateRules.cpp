@@ -20,7 +20,6 @@ constexpr std::size_t kPartMax = 127;
 constexpr std::size_t kOperandMax = 63;
 constexpr std::size_t kParseLiteralMax = 15;
 constexpr std::size_t kReplaceLiteralMax = 63;
-constexpr std::size_t kValueMax = kItemValueSize - 1;
 
 // The number after "[" (its leading digits; none reads 0).
 int BracketIndex(std::string_view ref) {
@@ -39,7 +38,7 @@ std::string_view ValueOf(const TextArray& values, int n) {
 void Store(const TextArray& values, int n, std::string_view text) {
     char* v = values.At(n);
     if (!v) return;
-    std::size_t len = std::min(text.size(), kValueMax);
+    std::size_t len = std::min(text.size(), kItemValueMax);
     std::memmove(v, text.data(), len);
     v[len] = '\0';
 }

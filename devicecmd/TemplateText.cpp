@@ -20,7 +20,6 @@ constexpr std::size_t kRepeatTextMax = 255;
 constexpr std::size_t kCgiTextMax = 511;
 constexpr std::size_t kLabelMax = 127;
 constexpr std::size_t kSeparatorMax = 15;
-constexpr std::size_t kValueMax = kItemValueSize - 1;
 
 void PutEscape(std::string& out, unsigned char c) {
     static const char* kHex = "0123456789ABCDEF";
@@ -110,7 +109,7 @@ void Diagnose(std::string_view line, std::string_view user, std::string_view pas
 }
 
 void StoreValue(char* dst, std::string_view text) {
-    std::size_t n = std::min(text.size(), kValueMax);
+    std::size_t n = std::min(text.size(), kItemValueMax);
     std::memcpy(dst, text.data(), n);
     dst[n] = '\0';
 }

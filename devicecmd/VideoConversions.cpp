@@ -479,7 +479,7 @@ void Brand45Read(GroupContext& c) {
 // ";" between streams), each stream's options (PV14, "@" between streams,
 // ";" or "," between options). Every listed option carries "||" and the
 // digits of its mode, stream and option number.
-std::vector<std::string_view> Split(std::string_view text, std::string_view separators) {
+std::vector<std::string_view> SplitAtAny(std::string_view text, std::string_view separators) {
     std::vector<std::string_view> out;
     for (;;) {
         std::size_t at = text.find_first_of(separators);
@@ -490,9 +490,9 @@ std::vector<std::string_view> Split(std::string_view text, std::string_view sepa
 }
 
 void QisdaRead(GroupContext& c) {
-    const std::vector<std::string_view> modes = Split(Pv(c, 10), ";");
-    const std::vector<std::string_view> modeStreams = Split(Pv(c, 12), "@");
-    const std::vector<std::string_view> streamOptions = Split(Pv(c, 14), "@");
+    const std::vector<std::string_view> modes = SplitAtAny(Pv(c, 10), ";");
+    const std::vector<std::string_view> modeStreams = SplitAtAny(Pv(c, 12), "@");
+    const std::vector<std::string_view> streamOptions = SplitAtAny(Pv(c, 14), "@");
     struct Codec {
         std::vector<std::string_view> prefixes;
         std::string list;
@@ -502,10 +502,10 @@ void QisdaRead(GroupContext& c) {
         {{"JPG:", "JPEG:"}, {}, "jpeg", {}}, {{"MPEG4:"}, {}, "mpeg4", {}}, {{"H264:"}, {}, "h264", {}}};
     std::size_t streamIndex = 0;
     for (std::size_t m = 0; m < modes.size() && m < modeStreams.size(); ++m) {
-        const std::vector<std::string_view> streams = Split(modeStreams[m], ";");
+        const std::vector<std::string_view> streams = SplitAtAny(modeStreams[m], ";");
         for (std::size_t s = 0; s < streams.size() && streamIndex < streamOptions.size();
              ++s, ++streamIndex) {
-            const std::vector<std::string_view> options = Split(streamOptions[streamIndex], ";,");
+            const std::vector<std::string_view> options = SplitAtAny(streamOptions[streamIndex], ";,");
             int o = 0;
             for (std::size_t i = 0; i < options.size(); ++i) {
                 if ((i + 1) % (m + 1) != 0) continue;  // mode m counts every (m+1)-th option

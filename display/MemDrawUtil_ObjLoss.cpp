@@ -10,12 +10,12 @@ namespace pellion {
 namespace {
 
 const QColor kRegionColour(255, 0, 0);
-const QColor kHandleColour(255, 255, 255);
+const QColor kRegionHandleColour(255, 255, 255);
 const QColor kHoverColour(0, 255, 0);
 const QColor kDrawingColour(255, 255, 255);
 const QColor kSelectingColour(0, 0, 0);
 
-Rect Handle(QPoint corner) {
+Rect RegionHandle(QPoint corner) {
     constexpr int h = CMemDrawUtil_ObjLoss::kHandleHalf;
     return {AddSat(corner.x(), -h), AddSat(corner.y(), -h), AddSat(corner.x(), h), AddSat(corner.y(), h)};
 }
@@ -147,9 +147,9 @@ void CMemDrawUtil_ObjLoss::Draw(QPainter& painter) {
         m_pAlphaTool->FillFrameRect(painter, r, kRegionColour);
         for (const QPoint corner : {QPoint(r.left, r.top), QPoint(r.right, r.top), QPoint(r.left, r.bottom),
                                     QPoint(r.right, r.bottom)})
-            m_pAlphaTool->FillFrameRect(painter, Handle(corner), kHandleColour);
+            m_pAlphaTool->FillFrameRect(painter, RegionHandle(corner), kRegionHandleColour);
     }
-    if (m_posHover >= 0) m_pAlphaTool->FillFrameRect(painter, Handle(m_ptHover), kHoverColour);
+    if (m_posHover >= 0) m_pAlphaTool->FillFrameRect(painter, RegionHandle(m_ptHover), kHoverColour);
     if (m_rcTrack.Width() > 0 || m_rcTrack.Height() > 0)
         m_pAlphaTool->FillFrameRect(painter, m_rcTrack, m_bLDrag ? kDrawingColour : kSelectingColour);
 }

@@ -11,7 +11,7 @@ namespace pellion {
 
 namespace {
 
-const QColor kHandleColour(255, 255, 255);
+const QColor kWireHandleColour(255, 255, 255);
 const QColor kSelectedColour(0, 255, 0);
 const QColor kSelectionColour(0, 0, 0);
 
@@ -19,7 +19,7 @@ constexpr int kArrowTail = 5;
 constexpr int kArrowHead = 25;
 constexpr int kLongestWalk = 100;
 
-Rect Handle(QPoint p) {
+Rect WireHandle(QPoint p) {
     constexpr int h = CMemDrawUtil_Tripwire::kHandleHalf;
     return {AddSat(p.x(), -h), AddSat(p.y(), -h), AddSat(p.x(), h), AddSat(p.y(), h)};
 }
@@ -291,9 +291,10 @@ void CMemDrawUtil_Tripwire::Draw(QPainter& painter) {
         DrawLine(painter, line);
         if (!m_pAlphaTool) continue;
         for (const QPoint p : {Midpoint(line), line.ptStart, line.ptEnd})
-            m_pAlphaTool->FillFrameRect(painter, Handle(p), kHandleColour);
-        if (line.nSelect == 1) m_pAlphaTool->FillFrameRect(painter, Handle(line.ptStart), kSelectedColour);
-        if (line.nSelect == 2) m_pAlphaTool->FillFrameRect(painter, Handle(line.ptEnd), kSelectedColour);
+            m_pAlphaTool->FillFrameRect(painter, WireHandle(p), kWireHandleColour);
+        if (line.nSelect == 1)
+            m_pAlphaTool->FillFrameRect(painter, WireHandle(line.ptStart), kSelectedColour);
+        if (line.nSelect == 2) m_pAlphaTool->FillFrameRect(painter, WireHandle(line.ptEnd), kSelectedColour);
     }
     if (m_pAlphaTool && m_rcSelect.Width() != 0 && m_rcSelect.Height() != 0)
         m_pAlphaTool->FillFrameRect(painter, m_rcSelect, kSelectionColour);

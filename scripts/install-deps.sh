@@ -17,7 +17,7 @@ PACKAGES=(
   libturbojpeg0-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld
   xvfb xauth
   python3-aiosmtpd python3-pyftpdlib
   tzdata

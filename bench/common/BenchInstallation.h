@@ -42,31 +42,8 @@ struct BenchInstallation {
         return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" /
                "Database" / "Database.mdb.tmp";
     }
-    // Fills table Zelm with a full configuration: 16 recorders of 64 channels
-    // (recorder r at 10.0.0.r), the even ones of the Vorn family with every
-    // stream column set.
-    static void AddFullRecorderTable() {
-        auto& c = Module_DB_Access::SharedConnection();
-        c.ExecuteScript("BEGIN");
-        for (int16_t r = 1; r <= 16; ++r) {
-            const bool vorn = r % 2 == 0;
-            for (int16_t ch = 1; ch <= 64; ++ch) {
-                c.Execute(
-                    "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_Maxchannel, sZelm_DeviceType, "
-                    "sZelm_Password, iSub_Channel, sSub_CH_Name, sSub_CH_IP, sSub_CH_Password, "
-                    "sSub_CH_MD_FishEyeModeList, sSub_CH_Preset1, sSub_CH_Preset2, sCH_ResolutionList, "
-                    "sCH_Vorn_Resolution, sCH_Vorn_GOPCap, sCH_Vorn_FrameRate, sCH_Vorn_FPSUpper, "
-                    "sCH_Vorn_FPSLower, sCH_Vorn_BPSUpper, sCH_Vorn_BPSLower, sCH_Vorn_LensMode) "
-                    "VALUES (?, 'Recorder', ?, 64, ?, 'pw', ?, 'Camera', '10.0.1.1', 'pw', "
-                    "'Panorama:4,0,3;Quad:2,1,0', '1,Gate,gate.jpg', '2', '1920x1080,1280x720', "
-                    "'1280x720;640x480;320x240', 'True;False;True', '30;15;5', '30,25;15;5', '1;1;1', "
-                    "'4096;2048;512', '64;32;16', 'Fisheye')",
-                    {db::Value(r), db::Value("10.0.0." + std::to_string(r)),
-                     db::Value(vorn ? "CaddowVorn" : "Zelm"), db::Value(ch)});
-            }
-        }
-        c.ExecuteScript("COMMIT");
-    }
+    // Fills table Zelm with a full configuration: 16 recorders of 64 channels.
+    static void AddFullRecorderTable() { AddRecorders(16, 64); }
 
     // Starts the database again from the template.
     void Renew() {
@@ -74,6 +51,33 @@ struct BenchInstallation {
         std::filesystem::remove(Module_DB_Access::DatabaseFile());
         Module_DB_Access::RemoveStaleCompanions(Module_DB_Access::DatabaseFile());
         Open();
+    }
+
+    // Adds `recorders` recorders of `channels` channels each to table Zelm
+    // (recorder r at 10.0.0.r), the even ones of the Vorn family with every
+    // stream column set.
+    static void AddRecorders(int recorders, int channels) {
+        auto& c = Module_DB_Access::SharedConnection();
+        c.ExecuteScript("BEGIN");
+        for (int r = 1; r <= recorders; ++r) {
+            const bool vorn = r % 2 == 0;
+            for (int ch = 1; ch <= channels; ++ch) {
+                c.Execute(
+                    "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_Maxchannel, sZelm_DeviceType, "
+                    "sZelm_Password, iSub_Channel, sSub_CH_Name, sSub_CH_IP, sSub_CH_Password, "
+                    "sSub_CH_MD_FishEyeModeList, sSub_CH_Preset1, sSub_CH_Preset2, sCH_ResolutionList, "
+                    "sCH_Vorn_Resolution, sCH_Vorn_GOPCap, sCH_Vorn_FrameRate, sCH_Vorn_FPSUpper, "
+                    "sCH_Vorn_FPSLower, sCH_Vorn_BPSUpper, sCH_Vorn_BPSLower, sCH_Vorn_LensMode) "
+                    "VALUES (?, 'Recorder', ?, ?, ?, 'pw', ?, 'Camera', '10.0.1.1', 'pw', "
+                    "'Panorama:4,0,3;Quad:2,1,0', '1,Gate,gate.jpg', '2', '1920x1080,1280x720', "
+                    "'1280x720;640x480;320x240', 'True;False;True', '30;15;5', '30,25;15;5', '1;1;1', "
+                    "'4096;2048;512', '64;32;16', 'Fisheye')",
+                    {db::Value(static_cast<int16_t>(r)), db::Value("10.0.0." + std::to_string(r)),
+                     db::Value(static_cast<int16_t>(channels)), db::Value(vorn ? "CaddowVorn" : "Zelm"),
+                     db::Value(static_cast<int16_t>(ch))});
+            }
+        }
+        c.ExecuteScript("COMMIT");
     }
 
 private:

@@ -16,8 +16,6 @@ int16_t g_bSnapshotStorageChanged = 0;
 
 namespace {
 
-constexpr int16_t kTrue = -1;
-
 bool InRange(int16_t i) {
     return i >= 0 && i < AliveCheck::kSockets;
 }
@@ -36,7 +34,7 @@ void AliveCheck::Log(const std::string& source, const std::string& message) cons
 
 void AliveCheck::CheckaLive(int16_t iIndex, const std::string& sIP, int32_t lPort, const std::string& sUser,
                             const std::string& sPass) {
-    if (g_bClosing == kTrue) return;
+    if (g_bClosing == kFlagTrue) return;
     if (!InRange(iIndex)) {
         Log("formSendEvent - CheckaLive", "no socket " + std::to_string(iIndex));
         return;
@@ -74,10 +72,10 @@ void AliveCheck::Timer_CkZelmisLive() {
     } catch (const std::exception& e) {
         Log("Form_Service - Timer_CkZelmisLive_Timer", e.what());
     }
-    const int16_t full = GetHDInfoStatus() ? kTrue : int16_t{0};
+    const int16_t full = GetHDInfoStatus() ? kFlagTrue : int16_t{0};
     if (full != g_bSnapshotStorageFull) {
         g_bSnapshotStorageFull = full;
-        g_bSnapshotStorageChanged = kTrue;
+        g_bSnapshotStorageChanged = kFlagTrue;
     }
 }
 
@@ -110,8 +108,8 @@ void AliveCheck::Winsock1_Connect(int16_t i) {
     if (!InRange(i) || items_[static_cast<std::size_t>(i)].lStartTime == -1) return;
     AliveCheckItem& item = items_[static_cast<std::size_t>(i)];
     item.lStartTime = -1;
-    g_ZelmAlive[static_cast<std::size_t>(i)] = kTrue;
-    g_ZelmInfo[static_cast<std::size_t>(i)].bAlive = kTrue;
+    g_ZelmAlive[static_cast<std::size_t>(i)] = kFlagTrue;
+    g_ZelmInfo[static_cast<std::size_t>(i)].bAlive = kFlagTrue;
     sockets_.SendAndClose(i, ProbeRequest(item));
 }
 

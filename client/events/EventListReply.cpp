@@ -8,11 +8,11 @@
 #include "client/events/SyncText.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/AppGlobals.h"
 
 namespace {
 
-constexpr int16_t kTrue = -1;
-constexpr const char* kSource = "Form_Service - GetEvents";
+constexpr const char* kGetEventsSource = "Form_Service - GetEvents";
 
 // The line that holds the event list: after a status line, an event search
 // may carry a "continue=" and a "time=" line before it.
@@ -98,12 +98,12 @@ void EventListSyncZelm::GetEvents(int16_t iIndex, int16_t /*iChannel*/, const st
             if (s.iCHPos >= 0 && static_cast<std::size_t>(s.iCHPos) < last) {
                 ++s.iCHPos;
             } else {
-                s.bTypeDone[static_cast<std::size_t>(t)] = kTrue;
+                s.bTypeDone[static_cast<std::size_t>(t)] = kFlagTrue;
                 s.iCHPos = 0;
             }
         }
     }
     if (skipped)
-        Log(kSource, "recorder " + number + ": " + std::to_string(skipped) +
-                         " unreadable events skipped, first \"" + firstSkipped.substr(0, 80) + "\"");
+        Log(kGetEventsSource, "recorder " + number + ": " + std::to_string(skipped) +
+                                  " unreadable events skipped, first \"" + firstSkipped.substr(0, 80) + "\"");
 }

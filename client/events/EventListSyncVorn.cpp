@@ -19,9 +19,8 @@
 
 namespace {
 
-constexpr int16_t kTrue = -1;
-constexpr const char* kSource = "Form_Service - SyncEventListForVorn";
-constexpr const char* kAllChannels = "<CH>0</CH>";
+constexpr const char* kSyncVornSource = "Form_Service - SyncEventListForVorn";
+constexpr const char* kEveryChannelTag = "<CH>0</CH>";
 constexpr int32_t kCustomEvent = 3002;
 
 bool HoldsEvents(const VornControlItem& s) {
@@ -51,7 +50,7 @@ std::string EventListSyncVorn::TypeList() {
 }
 
 void EventListSyncVorn::SyncEventListForVorn() {
-    if (g_bClosing == kTrue) return;
+    if (g_bClosing == kFlagTrue) return;
     try {
         for (int16_t rec = 0; rec < 16; ++rec) {
             const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(rec)];
@@ -62,7 +61,7 @@ void EventListSyncVorn::SyncEventListForVorn() {
             m_lVornLastQueryTime[static_cast<std::size_t>(rec)] =
                 m_lNewestEventTime[static_cast<std::size_t>(rec)];
             s.bEventListReceived = 0;
-            s.bEventSync = kTrue;
+            s.bEventSync = kFlagTrue;
             state_[static_cast<std::size_t>(rec)] = {};
         }
         const int32_t tick = SyncText::UtcNow();
@@ -76,7 +75,7 @@ void EventListSyncVorn::SyncEventListForVorn() {
                 SessionStep(static_cast<int16_t>(slot), s.iZelmIndex, tick);
         }
     } catch (const std::exception& e) {
-        Log(kSource, e.what());
+        Log(kSyncVornSource, e.what());
     }
 }
 
@@ -104,8 +103,8 @@ void EventListSyncVorn::SessionStep(int16_t slot, int16_t rec, int32_t tick) {
     QueryState& st = state_[static_cast<std::size_t>(rec)];
     int32_t& last = m_lVornLastQueryTime[static_cast<std::size_t>(rec)];
     if (st.pending != Sent::None && tick - st.sentAt > kSilentSec) {
-        Log(kSource, "recorder " + std::to_string(rec + 1) + " did not answer its event query for " +
-                         std::to_string(kSilentSec) + " s: the query is opened again");
+        Log(kSyncVornSource, "recorder " + std::to_string(rec + 1) + " did not answer its event query for " +
+                                 std::to_string(kSilentSec) + " s: the query is opened again");
         if (st.pending == Sent::Search || st.pending == Sent::Next) last = std::min(last, st.searchBegin);
         st.pending = Sent::None;
         CloseQuery(slot, rec);
@@ -174,7 +173,7 @@ int32_t EventListSyncVorn::SendVornEventQuery(int16_t rec, int16_t step, int32_t
     std::string xml, kind;
     Sent sent = Sent::None;
     if (z.bZelm_N_EventSupport) {
-        xml = Module_XML::Get_Init_Search_XML(rec, begin, end, kAllChannels, TypeList(), kPageEvents, 2);
+        xml = Module_XML::Get_Init_Search_XML(rec, begin, end, kEveryChannelTag, TypeList(), kPageEvents, 2);
         kind = "EVENTQUERY_NOID";
         sent = Sent::Noid;
     } else if (step == kOpen) {
@@ -182,7 +181,7 @@ int32_t EventListSyncVorn::SendVornEventQuery(int16_t rec, int16_t step, int32_t
         kind = "EVENTQUERY_OPEN";
         sent = Sent::Open;
     } else if (step == kSearch) {
-        xml = Module_XML::Compose_GetSearchEventList_XML(rec, s.iQueryID, begin, end, kAllChannels,
+        xml = Module_XML::Compose_GetSearchEventList_XML(rec, s.iQueryID, begin, end, kEveryChannelTag,
                                                          TypeList(), kPageEvents);
         kind = "EVENTQUERY_SEARCH";
         sent = Sent::Search;
@@ -280,13 +279,13 @@ void EventListSyncVorn::RequestCompleted(const std::string& kind, int16_t rec, i
     if (slot < 0) return;
     VornControlItem& s = g_MyVornControl[static_cast<std::size_t>(slot)];
     if (status >= 0 && Module_XML::CheckCMDReturn(reply) == 0) {
-        s.bEventListReceived = kTrue;
+        s.bEventListReceived = kFlagTrue;
         // The page after the last full one was empty: the list is complete.
         if (sent == Sent::Next && !HoldsEvents(s)) CloseQuery(slot, rec);
         return;
     }
-    Log(kSource, kind + " of recorder " + std::to_string(rec + 1) + " was not answered (status " +
-                     std::to_string(status) + ")");
+    Log(kSyncVornSource, kind + " of recorder " + std::to_string(rec + 1) + " was not answered (status " +
+                             std::to_string(status) + ")");
     if (sent == Sent::Search || sent == Sent::Next) {
         int32_t& last = m_lVornLastQueryTime[static_cast<std::size_t>(rec)];
         last = std::min(last, st.searchBegin);

@@ -18,7 +18,6 @@ std::array<EventSyncItem, 16> g_EventSync{};
 
 namespace {
 
-constexpr int16_t kTrue = -1;
 constexpr const char* kPlainFamily = "Zelm";
 // A session status that reports a working session (16 is the login sent).
 bool SessionWorks(int16_t status) {
@@ -80,7 +79,7 @@ int16_t EventListSyncZelm::GetOldestEventSyncZelm(const std::string& sDeviceType
         const EventSyncState start = Module_DB_Access::InitEventSyncState(i);
         // Unread (a database failure): tried again on the next tick.
         if (!start.bValid) return -1;
-        g_EventSync[static_cast<std::size_t>(i)] = {kTrue, start.lLastEventTime, 0, 0};
+        g_EventSync[static_cast<std::size_t>(i)] = {kFlagTrue, start.lLastEventTime, 0, 0};
         return i;
     }
     int64_t best = SyncText::UtcNow();
@@ -99,7 +98,7 @@ int16_t EventListSyncZelm::GetOldestEventSyncZelm(const std::string& sDeviceType
 }
 
 void EventListSyncZelm::SyncEventListForZelm() {
-    if (g_bClosing == kTrue) return;
+    if (g_bClosing == kFlagTrue) return;
     try {
         const int16_t i = GetOldestEventSyncZelm(kPlainFamily);
         if (i < 0) return;
@@ -180,7 +179,7 @@ void EventListSyncZelm::GetEventsFromZelm() {
                 continue;
             }
             if (z.sZelm_IP.empty() || g_ZelmAlive[idx] == 0) {
-                s.bTypeDone.fill(kTrue);
+                s.bTypeDone.fill(kFlagTrue);
                 m_sSyncCHList[idx].clear();
                 continue;
             }
@@ -215,7 +214,7 @@ void EventListSyncZelm::GetEventsFromZelm() {
                 s.sCHList = list;
             }
         }
-        m_bManualEventSyncDone = kTrue;
+        m_bManualEventSyncDone = kFlagTrue;
     } catch (const std::exception& e) {
         Log("Form_Service - GetEventsFromZelm", e.what());
     }

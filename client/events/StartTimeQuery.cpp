@@ -15,7 +15,6 @@ std::array<StartTimeQueryItem, 16> g_StartTimeQuery{};
 
 namespace {
 
-constexpr int16_t kTrue = -1;
 constexpr const char* kTimerSource = "Form_Service - Timer_GetStartTime_Timer";
 constexpr const char* kReplySource = "Form_Service - GetRecStartTime";
 
@@ -36,8 +35,8 @@ void StartTimeQuery::Log(const std::string& source, const std::string& message) 
 }
 
 bool StartTimeQuery::Timer_GetStartTime() {
-    if (g_bClosing == kTrue) return false;
-    if (bStartTimeQuery != kTrue) return true;
+    if (g_bClosing == kFlagTrue) return false;
+    if (bStartTimeQuery != kFlagTrue) return true;
     const int64_t now = SyncText::UtcNow();
     for (int16_t rec = 0; rec < 16; ++rec) {
         try {
@@ -53,7 +52,7 @@ bool StartTimeQuery::Timer_GetStartTime() {
             if (z.sZelm_IP.empty() || q.iNextCH >= Channels(z) || q.bWaiting) continue;
             if (z.sZelm_DeviceType == "Zelm") {
                 if (!z.sSub_CH_IP[static_cast<std::size_t>(q.iNextCH)].empty()) {
-                    q.bWaiting = kTrue;
+                    q.bWaiting = kFlagTrue;
                     askedCH_[static_cast<std::size_t>(rec)] = q.iNextCH;
                     sentAt_[static_cast<std::size_t>(rec)] = now;
                     RequestSearchPB(rec, q.iNextCH);
@@ -65,7 +64,7 @@ bool StartTimeQuery::Timer_GetStartTime() {
                 q.iNextCH = channels;
                 const std::string body = Module_XML::TransmitBody(
                     Module_XML::Compose_GetChannelInfoOfMediaDatabase_XML(rec, channels));
-                if (requests_.TransmitCommand(rec, body, "GetChannelInfo") < 0) q.bWaiting = kTrue;
+                if (requests_.TransmitCommand(rec, body, "GetChannelInfo") < 0) q.bWaiting = kFlagTrue;
             }
         } catch (const std::exception& e) {
             Log(kTimerSource, e.what());
@@ -75,7 +74,7 @@ bool StartTimeQuery::Timer_GetStartTime() {
     bool complete = true;
     for (int16_t rec = 0; rec < 16; ++rec) {
         const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(rec)];
-        if (!z.sZelm_IP.empty() && g_ZelmAlive[static_cast<std::size_t>(rec)] == kTrue &&
+        if (!z.sZelm_IP.empty() && g_ZelmAlive[static_cast<std::size_t>(rec)] == kFlagTrue &&
             g_StartTimeQuery[static_cast<std::size_t>(rec)].iNextCH < Channels(z))
             complete = false;
     }

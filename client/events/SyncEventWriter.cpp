@@ -17,7 +17,6 @@ namespace SyncEventWriter {
 
 namespace {
 
-constexpr int16_t kTrue = -1;
 constexpr int32_t kCustomEvent = 12290;
 constexpr int32_t kMotion = 8193;
 
@@ -90,7 +89,7 @@ std::string GetTriggerEventType(int32_t code) {
 }
 
 bool Timer_Process() {
-    if (g_bClosing == kTrue) return false;
+    if (g_bClosing == kFlagTrue) return false;
     try {
         LogDropped();
         if (!SyncEventArray::Empty()) SetEvent2DB();
@@ -115,7 +114,7 @@ bool WriteFirst() {
         return false;
     }
     if (Module_DB_Access::DiffEventWithDB(0, e->name, e->zelm, e->ch, e->time) == 1)
-        Module_DB_Access::SetEventLog(e->name, e->zelm, e->ch, e->time, 0, 0, 0, 0, "", 0, 0, 0, kTrue);
+        Module_DB_Access::SetEventLog(e->name, e->zelm, e->ch, e->time, 0, 0, 0, 0, "", 0, 0, 0, kFlagTrue);
     return true;
 }
 

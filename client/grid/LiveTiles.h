@@ -35,6 +35,7 @@
 #pragma once
 
 #include "client/grid/TileIcons.h"
+#include "common/config/Module_DB_Access_Zelm.h"
 
 #include <array>
 #include <chrono>
@@ -45,6 +46,11 @@
 #include <vector>
 
 namespace livegrid {
+
+// A recorder's channels, and the channels of every recorder, as the tiles
+// number them.
+inline constexpr int kTileChannels = Module_DB_Access::kMaxChannel;
+inline constexpr int32_t kTileAllChannels = Module_DB_Access::kMaxZelm * kTileChannels;
 
 class LiveGrid;
 

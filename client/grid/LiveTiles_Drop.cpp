@@ -10,9 +10,6 @@ namespace livegrid {
 
 namespace {
 
-constexpr int kChannels = Module_DB_Access::kMaxChannel;
-constexpr int32_t kAllChannels = Module_DB_Access::kMaxZelm * kChannels;
-
 // The number at the end of a tree key ("S0003" from 1, "CH0130" from 2).
 std::optional<int32_t> KeyNumber(const std::string& key, size_t from) {
     if (key.size() <= from) return std::nullopt;
@@ -39,9 +36,9 @@ int16_t LiveTiles::Video_DragOver(const DragSource& source) {
 bool LiveTiles::MayDragTile(int16_t tile) {
     if (tile < 0 || tile >= kTiles || m_grid.bSEQEnter != 0 || m_grid.iSplitMode == 1) return false;
     const int32_t g = ChannelOf(tile);
-    if (g < 0 || g >= kAllChannels) return false;
+    if (g < 0 || g >= kTileAllChannels) return false;
     if (m_grid.Pane(tile).Tag() == "1") return false;
-    return g_ZelmInfo[size_t(g / kChannels)].bDigitalPTZ[size_t(g % kChannels)] == 0;
+    return g_ZelmInfo[size_t(g / kTileChannels)].bDigitalPTZ[size_t(g % kTileChannels)] == 0;
 }
 
 void LiveTiles::DisconnectShown(int tile) {
@@ -74,8 +71,8 @@ void LiveTiles::FillTile(int tile, int32_t g) {
     m_grid.Pane(tile).SetlCurrentChannel(g);
     state.g_TileChannel[size_t(tile)] = g;
     state.g_TileConnected[size_t(tile)] = 0;
-    const ZelmInfo& z = g_ZelmInfo[size_t(g / kChannels)];
-    const int c = g % kChannels;
+    const ZelmInfo& z = g_ZelmInfo[size_t(g / kTileChannels)];
+    const int c = g % kTileChannels;
     const TileIconState s = IconsOf(tile);
     m_grid.EditFrame(tile, [&](TileFrame& f) {
         f.caption = "Zelm" + std::to_string(z.iZelm_Num) + " CH " + std::to_string(c + 1) + "-" +
@@ -159,9 +156,9 @@ void LiveTiles::DropRecorder(const std::string& key) {
     const ZelmInfo& z = g_ZelmInfo[size_t(*r)];
     int32_t first = -1;
     int32_t count = 0;
-    for (int c = 0; c < std::min<int>(z.iZelm_Maxchannel, kChannels); ++c) {
+    for (int c = 0; c < std::min<int>(z.iZelm_Maxchannel, kTileChannels); ++c) {
         if (z.sSub_CH_IP[size_t(c)].empty()) continue;
-        if (first == -1) first = *r * kChannels + c;
+        if (first == -1) first = *r * kTileChannels + c;
         ++count;
     }
     // Paging pinned to a recorder without channels would show nothing.

@@ -17,8 +17,6 @@ namespace livegrid {
 
 namespace {
 
-constexpr int kChannels = Module_DB_Access::kMaxChannel;
-constexpr int32_t kAllChannels = Module_DB_Access::kMaxZelm * kChannels;
 constexpr int32_t kTextNoVideoSnapshot = 155;
 constexpr int32_t kTextInformation = 570;
 // The brand of the cameras whose lens has a left and a right view.
@@ -29,15 +27,15 @@ constexpr int32_t kAudioOn = 4;
 constexpr int32_t kAudioBoth = 17;
 
 bool ValidChannel(int32_t g) {
-    return g >= 0 && g < kAllChannels;
+    return g >= 0 && g < kTileAllChannels;
 }
 
 ZelmInfo& RecorderOf(int32_t g) {
-    return g_ZelmInfo[size_t(g / kChannels)];
+    return g_ZelmInfo[size_t(g / kTileChannels)];
 }
 
 size_t SlotOf(int32_t g) {
-    return size_t(g % kChannels);
+    return size_t(g % kTileChannels);
 }
 
 std::string LocalDateTime() {
@@ -207,7 +205,7 @@ void LiveTiles::ImgICON_PTZ_Click(int16_t tile) {
     const int32_t g = ChannelOf(tile);
     if (!ValidChannel(g)) return;
     const LiveGrid::Update update(m_grid);
-    int16_t& digital = g_ZelmInfo[size_t(g / kChannels)].bDigitalPTZ[SlotOf(g)];
+    int16_t& digital = g_ZelmInfo[size_t(g / kTileChannels)].bDigitalPTZ[SlotOf(g)];
     if (RecorderOf(g).bSub_CH_PTZ[SlotOf(g)] != -1) {
         digital = digital == -1 ? 0 : -1;
         PTZIConChange();
@@ -239,7 +237,7 @@ void LiveTiles::EnterPtzMode(int16_t tile, int32_t g) {
     if (z.iSub_CH_Brand[c] == kBrandTwoLens) {
         if (m_hooks.setLensModes) m_hooks.setLensModes({"L", "R"});
     } else if (!z.sSub_CH_MD_FishEyeModeList[c].empty()) {
-        if (m_hooks.fishEyeLensModes) m_hooks.fishEyeLensModes(g / kChannels, int(c));
+        if (m_hooks.fishEyeLensModes) m_hooks.fishEyeLensModes(g / kTileChannels, int(c));
     } else if (m_hooks.setLensModes) {
         m_hooks.setLensModes({});
     }
@@ -258,7 +256,7 @@ void LiveTiles::imgICON_ManualRec_Click(int16_t tile) {
     if (tile < 0 || tile >= kTiles) return;
     const int32_t g = ChannelOf(tile);
     if (!ValidChannel(g)) return;
-    const int r = g / kChannels;
+    const int r = g / kTileChannels;
     const size_t c = SlotOf(g);
     ZelmInfo& z = g_ZelmInfo[size_t(r)];
     const std::string number = std::to_string(c + 1);
@@ -308,9 +306,9 @@ void LiveTiles::imgICON_ManualRec_Click(int16_t tile) {
                 g_ManualRecList[size_t(k)].clear();
         for (const int32_t v : lManualRecCH) {
             if (!ValidChannel(v)) continue;
-            std::string& entry = g_ManualRecList[size_t(v / kChannels)];
+            std::string& entry = g_ManualRecList[size_t(v / kTileChannels)];
             if (!entry.empty()) entry += ",";
-            entry += std::to_string(v % kChannels + 1);
+            entry += std::to_string(v % kTileChannels + 1);
         }
     }
     ManualRecIconChange(tile);

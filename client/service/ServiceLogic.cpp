@@ -18,13 +18,12 @@ int16_t g_WallSEQDwell = 0;
 
 namespace {
 
-constexpr int16_t kTrue = -1;
 constexpr int16_t kFirstVornFlagTick = 1790;  // the 120-tick cycle comes due on the first tick
 constexpr int16_t kWallSeqDwellSec = 15;
 constexpr int32_t kBrandOwnRecorder = 1;
 constexpr int32_t kTimeZoneVideoId = 1;
 
-std::string Now() {
+std::string LogTimeNow() {
     return Module_PublicFunction::GeneralDateText(modTimeZone::LocalNow());
 }
 
@@ -56,7 +55,7 @@ void ServiceLogic::Log(const std::string& source, const std::string& message) co
 }
 
 bool ServiceLogic::Form_Load(const ServiceLoadInput& in) {
-    if (g_bClosing == kTrue || !in.host || loaded_) return false;
+    if (g_bClosing == kFlagTrue || !in.host || loaded_) return false;
     host_ = in.host;
     const LoadGuard guard([this](const std::string& d) { Log(kSource, d); });
     FormCom::ComponentSet& components = host_->Components();
@@ -64,7 +63,7 @@ bool ServiceLogic::Form_Load(const ServiceLoadInput& in) {
     // The timers the window's design enables run from its load on.
     for (const ServiceTimerRow& row : kServiceTimers)
         if (row.enabledByForm) guard([&] { seams_.EnableTimer(row.timer); });
-    Log("Form_Service - Form_Load : ", Now());
+    Log("Form_Service - Form_Load : ", LogTimeNow());
     iCloseState = 0;
     guard([&] { seams_.AddTrayIcon(); });
     // The register starts empty, so the first window registered takes slot
@@ -110,7 +109,7 @@ bool ServiceLogic::Form_Load(const ServiceLoadInput& in) {
         std::fill_n(z.lFirstRecTime.begin(), channels, -1);
         std::fill_n(z.lLastRecTime.begin(), channels, -1);
     }
-    bStartTimePending = kTrue;
+    bStartTimePending = kFlagTrue;
     g_StartTimeQuery.fill({});
     guard([&] { seams_.CreateSubMenu(); });
     guard([&] { seams_.CompleteFullscreenMenu(); });

@@ -16,7 +16,6 @@ namespace mainviewer {
 
 namespace {
 
-constexpr int kChannels = Module_DB_Access::kMaxChannel;
 constexpr int kRecorders = Module_DB_Access::kMaxZelm;
 constexpr int32_t kChannelStatusText = 108;
 
@@ -60,7 +59,7 @@ std::optional<livegrid::Rgb> ChannelStatusColour(int32_t code) {
 
 ChannelGridPlan ChannelGridLayout(int16_t channels) {
     ChannelGridPlan plan;
-    const int count = std::clamp<int>(channels, 1, kChannels);
+    const int count = std::clamp<int>(channels, 1, Module_DB_Access::kMaxChannel);
     plan.rows = plan.cols = count <= 16 ? 4 : 8;
     // Every channel gets its cell: a partly filled last row shows too.
     plan.rowsShown = int16_t((count + plan.cols - 1) / plan.cols);
@@ -219,7 +218,7 @@ void ChannelStatusPanel::DrawChannelStatus(int16_t slot) {
     m_view->SetChannelRedraw(false);
     const ZelmInfo& z = g_ZelmInfo[size_t(slot)];
     const int64_t now = ChannelStatusStore::Now();
-    const int cells = std::min(iCHGridRows * iCHGridCols, kChannels);
+    const int cells = std::min(iCHGridRows * iCHGridCols, Module_DB_Access::kMaxChannel);
     for (int k = 0; k < cells; ++k) {
         if (z.sSub_CH_IP[size_t(k)].empty()) continue;
         if (ChannelStatusStore::Held(slot, int16_t(k), now)) continue;
@@ -260,11 +259,12 @@ void ChannelStatusPanel::Grid_CHStatus_DblClick(int row, int col) {
         return;
     }
     const int k = (row / 2) * iCHGridCols + col / 2;
-    if (k < 0 || k >= kChannels || g_ZelmInfo[size_t(selected)].sSub_CH_IP[size_t(k)].empty()) {
+    if (k < 0 || k >= Module_DB_Access::kMaxChannel ||
+        g_ZelmInfo[size_t(selected)].sSub_CH_IP[size_t(k)].empty()) {
         m_model.bCHStatusHold = 0;
         return;
     }
-    const int32_t g = kChannels * selected + k;
+    const int32_t g = Module_DB_Access::kMaxChannel * selected + k;
     livegrid::LiveGrid& grid = m_model.Grid();
     if (grid.bSingleView == 0) {
         std::string list;

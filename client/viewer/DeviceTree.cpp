@@ -12,7 +12,6 @@ namespace mainviewer {
 
 namespace {
 
-constexpr int kChannels = Module_DB_Access::kMaxChannel;
 constexpr const char* kRootKey = "Root";
 
 std::string FourDigits(int value) {
@@ -81,11 +80,11 @@ std::vector<TreeNode> DeviceTree::TreeDeviceList_Draw() {
         // Recorders show closed, each listing its channels when opened.
         nodes.push_back(
             {key, "NVR - " + std::to_string(z.iZelm_Num) + " " + z.sZelm_Name, picture, kRootKey, false});
-        const int channels = std::clamp<int>(z.iZelm_Maxchannel, 0, kChannels);
+        const int channels = std::clamp<int>(z.iZelm_Maxchannel, 0, Module_DB_Access::kMaxChannel);
         for (int c = 0; c < channels; ++c) {
             if (z.sSub_CH_IP[size_t(c)].empty()) continue;
             nodes.push_back(
-                {"CH" + FourDigits(kChannels * r + c),
+                {"CH" + FourDigits(Module_DB_Access::kMaxChannel * r + c),
                  "CH:" + std::to_string(z.iSub_Channel[size_t(c)]) + "-" + z.sSub_CH_Name[size_t(c)],
                  kPictureChannel, key, false});
         }

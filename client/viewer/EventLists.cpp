@@ -19,7 +19,6 @@ namespace mainviewer {
 
 namespace {
 
-constexpr int kChannels = Module_DB_Access::kMaxChannel;
 constexpr int kRecorders = Module_DB_Access::kMaxZelm;
 // Rows start below the header: 17 pixels of 15 twips.
 constexpr double kHeaderPixels = 17;
@@ -125,8 +124,8 @@ void EventLists::EventReceive(const std::string& triggerstr) {
         Log(kSource, "trigger string \"" + triggerstr + "\" does not read");
         return;
     }
-    const int32_t rec = *g / kChannels;
-    const int32_t ch = *g % kChannels;
+    const int32_t rec = *g / Module_DB_Access::kMaxChannel;
+    const int32_t ch = *g % Module_DB_Access::kMaxChannel;
     if (*g < 0 || rec >= kRecorders) {
         Log(kSource, "channel " + f[0] + " lies outside the recorder table");
         return;
@@ -181,8 +180,8 @@ void EventLists::RefreshResetList(const std::vector<ResetEventItem>& entries, do
             const ResetEventItem& e = entries[size_t(i)];
             EventRow row;
             const int g = e.iGlobalCH;
-            row.cells[1] = std::to_string(1 + g / kChannels);
-            row.cells[2] = std::to_string(1 + g % kChannels);
+            row.cells[1] = std::to_string(1 + g / Module_DB_Access::kMaxChannel);
+            row.cells[2] = std::to_string(1 + g % Module_DB_Access::kMaxChannel);
             row.cells[4] = e.sEventType;
             row.cells[5] = std::to_string(e.iGlobalCH);
             row.cells[6] = std::to_string(e.lEventTime);
@@ -192,10 +191,10 @@ void EventLists::RefreshResetList(const std::vector<ResetEventItem>& entries, do
             const int r = last - i + 1;
             if (r >= rowCount) continue;
             try {
-                if (g < 0 || g / kChannels >= kRecorders)
+                if (g < 0 || g / Module_DB_Access::kMaxChannel >= kRecorders)
                     throw std::out_of_range("channel " + std::to_string(g) +
                                             " lies outside the recorder table");
-                row.cells[3] = RecorderTime(g / kChannels, e.lEventTime);
+                row.cells[3] = RecorderTime(g / Module_DB_Access::kMaxChannel, e.lEventTime);
             } catch (const std::exception& ex) {
                 Log(kSource, ex.what());
             }

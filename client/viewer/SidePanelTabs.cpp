@@ -17,7 +17,6 @@ namespace mainviewer {
 
 namespace {
 
-constexpr int kChannels = Module_DB_Access::kMaxChannel;
 constexpr int16_t kExitLayoutMode = 2;
 constexpr int kStatusCaption = 3;
 constexpr int kSeqCaption = 4;
@@ -179,8 +178,8 @@ void SidePanelTabs::PointPresetBoxes() {
         if (!m_view->PresetChannels().empty()) m_view->SelectPresetChannel(0);
         return;
     }
-    if (g < 0 || g >= Module_DB_Access::kMaxZelm * kChannels) return;
-    const ZelmInfo& z = g_ZelmInfo[size_t(g / kChannels)];
+    if (g < 0 || g >= Module_DB_Access::kMaxZelm * Module_DB_Access::kMaxChannel) return;
+    const ZelmInfo& z = g_ZelmInfo[size_t(g / Module_DB_Access::kMaxChannel)];
     for (size_t i = 0; i < recorders.size(); ++i) {
         if (EntryNumber(recorders[i]) != z.iZelm_Num) continue;
         m_view->SelectPresetRecorder(int(i));
@@ -188,7 +187,7 @@ void SidePanelTabs::PointPresetBoxes() {
     }
     const std::vector<std::string> channels = m_view->PresetChannels();
     for (size_t i = 0; i < channels.size(); ++i) {
-        if (EntryNumber(channels[i]) != z.iSub_Channel[size_t(g % kChannels)]) continue;
+        if (EntryNumber(channels[i]) != z.iSub_Channel[size_t(g % Module_DB_Access::kMaxChannel)]) continue;
         m_view->SelectPresetChannel(int(i));
         break;
     }

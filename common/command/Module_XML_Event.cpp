@@ -5,6 +5,7 @@
 #include "common/command/Module_XML.h"
 #include "common/command/XmlReply.h"
 #include "common/config/Module_DB_Access_EventLog.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/VornControl.h"
 
 namespace Module_XML {
@@ -13,7 +14,6 @@ namespace {
 
 using std::to_string;
 
-constexpr int16_t kTrue = -1;
 constexpr std::size_t kFullPage = 30;
 
 std::string Open(int id, const char* key, int16_t rec) {
@@ -100,7 +100,7 @@ int16_t Parser_GetOpenEventQueryID_XML(const std::string& reply) {
         std::optional<int16_t> id = XmlReply::Int16Of(XmlReply::Text(c));
         if (!id) return 0;
         session->iQueryID = *id;
-        session->bQueryOpen = kTrue;
+        session->bQueryOpen = kFlagTrue;
         session->iEventIndex = 0;
         // A new query starts with pages to come; left set, the synchroniser
         // would stop after the first page of every later query.
@@ -142,11 +142,11 @@ int16_t Parser_GetSearchEvent_XML(const std::string& reply) {
         if (IsNamed(c, "Index")) {
             std::optional<int16_t> index = XmlReply::Int16Of(XmlReply::Text(c));
             if (!index) return 0;
-            session->bQueryOpen = kTrue;
+            session->bQueryOpen = kFlagTrue;
             session->iEventIndex = *index;
             session->EventItems.assign(1, VornEventItem{});
         } else if (IsNamed(c, "EventList")) {
-            if (XmlReply::ElementCount(c) < kFullPage) session->bEventListEnd = kTrue;
+            if (XmlReply::ElementCount(c) < kFullPage) session->bEventListEnd = kFlagTrue;
             session->EventItems.assign(1, VornEventItem{});
             for (pugi::xml_node event : c.children()) {
                 if (event.type() != pugi::node_element) continue;
@@ -172,7 +172,7 @@ bool Parser_GETSearch_Without_ID(const std::string& reply) {
         if (IsNamed(c, "TotalCount")) {
             XmlReply::ToInt16(XmlReply::Text(c), total);  // a failing step is skipped
         } else if (IsNamed(c, "EventList")) {
-            session->bEventListReceived = kTrue;
+            session->bEventListReceived = kFlagTrue;
             received = XmlReply::ElementCount(c);
             session->EventItems.assign(1, VornEventItem{});
             for (pugi::xml_node event : c.children()) {
@@ -187,7 +187,7 @@ bool Parser_GETSearch_Without_ID(const std::string& reply) {
             }
         }
     }
-    if (total >= 0 && static_cast<std::size_t>(total) == received) session->bQueryComplete = kTrue;
+    if (total >= 0 && static_cast<std::size_t>(total) == received) session->bQueryComplete = kFlagTrue;
     return true;
 }
 

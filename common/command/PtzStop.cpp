@@ -5,5 +5,5 @@
 std::array<int16_t, 4> g_PTZMoveFlag{};
 
 namespace {
-const StateReset::Group kStateReset([] { g_PTZMoveFlag.fill(0); });
+const StateReset::Group kPtzStopReset([] { g_PTZMoveFlag.fill(0); });
 }  // namespace

@@ -7,7 +7,7 @@
 std::array<int16_t, 16> g_ZelmAlive{};
 
 namespace {
-const StateReset::Group kStateReset([] { g_ZelmAlive.fill(0); });
+const StateReset::Group kSessionTableReset([] { g_ZelmAlive.fill(0); });
 }  // namespace
 
 namespace SessionTable {

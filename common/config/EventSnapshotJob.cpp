@@ -5,5 +5,5 @@
 std::array<EventSnapshotJob, 1> g_EventSnapshotJob;
 
 namespace {
-const StateReset::Group kStateReset([] { StateReset::Renew(g_EventSnapshotJob); });
+const StateReset::Group kEventSnapshotJobReset([] { StateReset::Renew(g_EventSnapshotJob); });
 }  // namespace

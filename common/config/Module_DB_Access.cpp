@@ -22,16 +22,12 @@ std::unique_ptr<db::Recordset> s_recordset = std::make_unique<db::Recordset>();
 db::OpenStatus s_lastStatus = db::OpenStatus::kMissing;
 LogObserver s_logObserver;
 
-const StateReset::Group kStateReset([] {
+const StateReset::Group kDbAccessReset([] {
     s_recordset = std::make_unique<db::Recordset>();
     s_connection = std::make_unique<db::Connection>();
     s_lastStatus = db::OpenStatus::kMissing;
     StateReset::Renew(s_logObserver);
 });
-
-void LogFailure(const char* procedure, const std::string& description) {
-    LogDbError(std::string("Module_DB_Access - ") + procedure, description);
-}
 
 void EnsureConnectionOpen() {
     OpenConnection();
@@ -222,6 +218,14 @@ db::Recordset& SharedRecordset() {
     return *s_recordset;
 }
 
+std::string ProcedureSource(const char* procedure) {
+    return std::string("Module_DB_Access - ") + procedure;
+}
+
+void LogFailure(const char* procedure, const std::string& description) {
+    LogDbError(ProcedureSource(procedure), description);
+}
+
 void LogDbError(const std::string& source, const std::string& description) {
     Module_Log::LogError(source, description);
     if (s_logObserver) s_logObserver(source, description);
@@ -253,10 +257,13 @@ void ColumnReader::Log(const std::string& description) const {
     LogDbError(source_, description);
 }
 
-bool ColumnReader::Try(const std::function<void()>& step) const {
+template <typename Apply>
+bool ColumnReader::ReadWith(std::string_view column, Apply apply) const {
+    // The same as Try, kept apart for the one call of every field of every
+    // row of a list.
     try {
         if (!failAll_.empty()) throw db::Error(failAll_);
-        step();
+        apply(rs_.Field(column));
         return true;
     } catch (const std::exception& e) {
         Log(e.what());
@@ -266,16 +273,7 @@ bool ColumnReader::Try(const std::function<void()>& step) const {
 
 template <typename T, typename Convert>
 bool ColumnReader::Read(std::string_view column, T& field, Convert convert) const {
-    // The same as Try, without a function object for every field of every
-    // row of a list.
-    try {
-        if (!failAll_.empty()) throw db::Error(failAll_);
-        field = convert(rs_.Field(column));
-        return true;
-    } catch (const std::exception& e) {
-        Log(e.what());
-        return false;
-    }
+    return ReadWith(column, [&](const db::Value& v) { field = convert(v); });
 }
 
 const db::Value* ColumnReader::Raw(std::string_view column) const {
@@ -297,7 +295,13 @@ bool ColumnReader::Flag(std::string_view column, int16_t& field) const {
 }
 
 bool ColumnReader::Text(std::string_view column, std::string& field) const {
-    return Read(column, field, [](const db::Value& v) { return v.ToText(); });
+    // A text goes straight into the field, which keeps its buffer.
+    return ReadWith(column, [&field](const db::Value& v) {
+        if (v.IsText())
+            field.assign(v.Text());
+        else
+            field = v.ToText();
+    });
 }
 
 bool ColumnReader::TextNotNull(std::string_view column, std::string& field) const {

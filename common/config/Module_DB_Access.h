@@ -104,6 +104,14 @@ void OpenQuery(const std::string& sql, const std::vector<db::Value>& params = {}
 // Writes one system-log line for the database code (Module_Log::LogError)
 // and tells the observer, when one is set (tests count the lines with it).
 void LogDbError(const std::string& source, const std::string& description);
+// The source of one of this module's procedures in the log:
+// "Module_DB_Access - <procedure>".
+std::string ProcedureSource(const char* procedure);
+// LogDbError for one of this module's procedures.
+void LogFailure(const char* procedure, const std::string& description);
+inline void LogFailure(const char* procedure, const std::exception& e) {
+    LogFailure(procedure, std::string(e.what()));
+}
 using LogObserver = std::function<void(const std::string& source, const std::string& description)>;
 void SetLogObserver(LogObserver observer);
 
@@ -135,7 +143,17 @@ public:
     const db::Value* Raw(std::string_view column) const;
 
     // Runs one step of a loader; a thrown error is logged as above.
-    bool Try(const std::function<void()>& step) const;
+    template <typename Step>
+    bool Try(Step&& step) const {
+        try {
+            if (!failAll_.empty()) throw db::Error(failAll_);
+            step();
+            return true;
+        } catch (const std::exception& e) {
+            Log(e.what());
+            return false;
+        }
+    }
     // While set, every read fails with `description` and writes nothing:
     // for a row whose target record does not exist ("Subscript out of range").
     void FailEveryRead(std::string description) { failAll_ = std::move(description); }
@@ -147,6 +165,8 @@ public:
 private:
     template <typename T, typename Convert>
     bool Read(std::string_view column, T& field, Convert convert) const;
+    template <typename Apply>
+    bool ReadWith(std::string_view column, Apply apply) const;
 
     const db::Recordset& rs_;
     std::string source_;

@@ -13,14 +13,14 @@
 BasicDefaultInfo g_BasicDefault;
 
 namespace {
-const StateReset::Group kStateReset([] { StateReset::Renew(g_BasicDefault); });
+const StateReset::Group kBasicDefaultReset([] { StateReset::Renew(g_BasicDefault); });
 }  // namespace
 
 namespace Module_DB_Access {
 
 namespace {
 
-constexpr const char* kSource = "Module_DB_Access - GetBasicDefault";
+constexpr const char* kBasicDefaultSource = "Module_DB_Access - GetBasicDefault";
 using K = ColumnKind;
 using B = BasicDefaultInfo;
 
@@ -69,12 +69,12 @@ int16_t GetBasicDefault() {
         try {
             SharedRecordset().Close();
         } catch (const std::exception& e) {
-            LogDbError(kSource, e.what());
+            LogDbError(kBasicDefaultSource, e.what());
         }
         return 0;
     }
     auto& rs = SharedRecordset();
-    const ColumnReader read(rs, kSource);
+    const ColumnReader read(rs, kBasicDefaultSource);
     auto& d = g_BasicDefault;
     read.Try([&] { rs.MoveFirst(); });
     for (const auto& c : kColumns) {
@@ -88,7 +88,7 @@ int16_t GetBasicDefault() {
     try {
         rs.Close();
     } catch (const std::exception& e) {
-        LogDbError(kSource, e.what());
+        LogDbError(kBasicDefaultSource, e.what());
         return 0;
     }
     return 1;

@@ -12,7 +12,7 @@
 DefaultStartInfo g_DefaultStart;
 
 namespace {
-const StateReset::Group kStateReset([] { StateReset::Renew(g_DefaultStart); });
+const StateReset::Group kDefaultStartReset([] { StateReset::Renew(g_DefaultStart); });
 }  // namespace
 
 namespace Module_DB_Access {
@@ -21,28 +21,28 @@ namespace {
 
 constexpr const char* kGetSource = "Module_DB_Access - GetDefaultStart";
 using K = ColumnKind;
-using D = DefaultStartInfo;
+using StartInfo = DefaultStartInfo;
 
 // Every column but sOwner and sForm_FullScreen, in table order.
-const FieldColumn<D> kColumns[] = {
-    Column("bFixStart", K::Flag, &D::bFixStart),
-    Column("bSEQStart", K::Flag, &D::bSEQStart),
-    Column("bEventNotify", K::Flag, &D::bEventNotify),
-    Column("bSearchNotify", K::Flag, &D::bSearchNotify),
-    Column("iStartSplit", K::Int16, &D::iStartSplit),
-    Column("iLastSplit", K::Int16, &D::iLastSplit),
-    Column("MVChannel", K::Text, &D::MVChannel),
-    Column("sStartPatternName", K::Text, &D::sStartPatternName),
-    Column("iSEQMode", K::Int16, &D::iSEQMode),
-    Column("iSEQTime", K::Int16, &D::iSEQTime),
-    Column("sSEQZelmList", K::Text, &D::sSEQZelmList),
-    Column("sSEQPatternList", K::Text, &D::sSEQPatternList),
-    Column("iForm_MainViewer", K::Int16, &D::iForm_MainViewer),
-    Column("iForm_EventMonitor", K::Int16, &D::iForm_EventMonitor),
-    Column("iForm_EMapView", K::Int16, &D::iForm_EMapView),
-    Column("iForm_PlayBack", K::Int16, &D::iForm_PlayBack),
-    Column("iForm_Console", K::Int16, &D::iForm_Console),
-    Column("iFixDisplayMode", K::Int16, &D::iFixDisplayMode),
+const FieldColumn<StartInfo> kDefaultStartColumns[] = {
+    Column("bFixStart", K::Flag, &StartInfo::bFixStart),
+    Column("bSEQStart", K::Flag, &StartInfo::bSEQStart),
+    Column("bEventNotify", K::Flag, &StartInfo::bEventNotify),
+    Column("bSearchNotify", K::Flag, &StartInfo::bSearchNotify),
+    Column("iStartSplit", K::Int16, &StartInfo::iStartSplit),
+    Column("iLastSplit", K::Int16, &StartInfo::iLastSplit),
+    Column("MVChannel", K::Text, &StartInfo::MVChannel),
+    Column("sStartPatternName", K::Text, &StartInfo::sStartPatternName),
+    Column("iSEQMode", K::Int16, &StartInfo::iSEQMode),
+    Column("iSEQTime", K::Int16, &StartInfo::iSEQTime),
+    Column("sSEQZelmList", K::Text, &StartInfo::sSEQZelmList),
+    Column("sSEQPatternList", K::Text, &StartInfo::sSEQPatternList),
+    Column("iForm_MainViewer", K::Int16, &StartInfo::iForm_MainViewer),
+    Column("iForm_EventMonitor", K::Int16, &StartInfo::iForm_EventMonitor),
+    Column("iForm_EMapView", K::Int16, &StartInfo::iForm_EMapView),
+    Column("iForm_PlayBack", K::Int16, &StartInfo::iForm_PlayBack),
+    Column("iForm_Console", K::Int16, &StartInfo::iForm_Console),
+    Column("iFixDisplayMode", K::Int16, &StartInfo::iFixDisplayMode),
 };
 
 void ResetFullScreenArrays(DefaultStartInfo& d) {
@@ -81,7 +81,7 @@ std::string FullScreenItems(const DefaultStartInfo& d) {
 // Every stored column of the record but sOwner, in table order.
 ColumnValues RowValues(const DefaultStartInfo& d) {
     ColumnValues row;
-    WriteFields(row, d, kColumns);
+    WriteFields(row, d, kDefaultStartColumns);
     row.emplace_back("sForm_FullScreen", FullScreenItems(d));
     return row;
 }
@@ -107,7 +107,7 @@ ColumnValues DefaultStartRow(const std::string& owner, const DefaultStartInfo& d
 
 TableLayout DefaultStartLayout() {
     TableLayout layout{"DefaultStart", {"sOwner"}};
-    AddColumnNames(layout.columns, kColumns);
+    AddColumnNames(layout.columns, kDefaultStartColumns);
     layout.columns.emplace_back("sForm_FullScreen");
     return layout;
 }
@@ -159,7 +159,7 @@ void GetDefaultStart() {
         auto& rs = SharedRecordset();
         const ColumnReader read(rs, kGetSource);
         read.Try([&] { rs.MoveFirst(); });
-        ReadFields(read, g_DefaultStart, kColumns);
+        ReadFields(read, g_DefaultStart, kDefaultStartColumns);
         std::string fullScreen;
         read.Text("sForm_FullScreen", fullScreen);
         ReadFullScreenItems(fullScreen, g_DefaultStart);

@@ -19,7 +19,7 @@ std::vector<TripwireLineInfo> g_TripwireLine;
 std::vector<TripwireLineInfo> g_TripwireLineEdit;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kDetectReset([] {
     StateReset::Renew(g_DetectSetting);
     StateReset::Renew(g_DetectSettingEdit);
     StateReset::Renew(g_ObjectLossROI);
@@ -34,13 +34,13 @@ namespace Module_DB_Access {
 namespace {
 
 using K = ColumnKind;
-using D = DetectSettingInfo;
+using DetectInfo = DetectSettingInfo;
 using R = ObjectLossROIInfo;
 using L = TripwireLineInfo;
 
 // The columns of a settings table but its key Channel: enable, then
 // Sensitivity.
-using SettingColumns = std::array<ChannelColumn<D>, 2>;
+using SettingColumns = std::array<ChannelColumn<DetectInfo>, 2>;
 
 struct DetectKind {
     const char* table;
@@ -50,16 +50,16 @@ struct DetectKind {
 
 const DetectKind kKinds[] = {
     {"MaliciousAttackSettings",
-     {Channel("enable", K::Flag, &D::bMaliciousAttackEnable),
-      Channel("Sensitivity", K::Int16, &D::iMaliciousAttackSensitivity)},
+     {Channel("enable", K::Flag, &DetectInfo::bMaliciousAttackEnable),
+      Channel("Sensitivity", K::Int16, &DetectInfo::iMaliciousAttackSensitivity)},
      50},
     {"ObjectLossSettings",
-     {Channel("enable", K::Flag, &D::bObjectLossEnable),
-      Channel("Sensitivity", K::Int16, &D::iObjectLossSensitivity)},
+     {Channel("enable", K::Flag, &DetectInfo::bObjectLossEnable),
+      Channel("Sensitivity", K::Int16, &DetectInfo::iObjectLossSensitivity)},
      50},
     {"TripwireSettings",
-     {Channel("enable", K::Flag, &D::bTripwireEnable),
-      Channel("Sensitivity", K::Int16, &D::iTripwireSensitivity)},
+     {Channel("enable", K::Flag, &DetectInfo::bTripwireEnable),
+      Channel("Sensitivity", K::Int16, &DetectInfo::iTripwireSensitivity)},
      80},
 };
 

@@ -10,7 +10,7 @@ std::vector<EMapGroupInfo> g_EMapGroupWork;
 std::array<EMapIconInfo, Module_DB_Access::kMaxZelm> g_EMapIcon;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kEMapReset([] {
     StateReset::Renew(g_EMapGroup);
     StateReset::Renew(g_EMapGroupWork);
     StateReset::Renew(g_EMapIcon);

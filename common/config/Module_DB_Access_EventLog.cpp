@@ -11,10 +11,6 @@ namespace Module_DB_Access {
 
 namespace {
 
-void LogFailure(const char* procedure, const std::exception& e) {
-    LogDbError(std::string("Module_DB_Access - ") + procedure, e.what());
-}
-
 // Picks the row that a change applies to: the first of the matching rows in
 // the order they were added.
 std::string FirstRow(const std::string& condition) {

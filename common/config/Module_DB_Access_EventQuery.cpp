@@ -24,7 +24,7 @@ std::vector<EventLogItem> g_EventSearchList;
 std::vector<EventLogItem> g_EventPlaybackList;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kEventQueryReset([] {
     StateReset::Renew(g_EventSearchList);
     StateReset::Renew(g_EventPlaybackList);
 });
@@ -37,14 +37,6 @@ namespace {
 constexpr const char* kNoPicture = "(sPicPath IS NULL OR sPicPath = '')";
 constexpr const char* kImported =
     "Source_ID = 0 AND lAlarmPeakValue = 0 AND lAlarmPeakTimeInSec = 0 AND lAlarmCntInInterval = 0";
-
-std::string Source(const char* procedure) {
-    return std::string("Module_DB_Access - ") + procedure;
-}
-
-void LogFailure(const char* procedure, const std::exception& e) {
-    LogDbError(Source(procedure), e.what());
-}
 
 // The numbers of a list text, each once, in list order. An empty text is an
 // empty list; a part that is not decimal digits alone ("1.5", "0x10", " 2")
@@ -250,7 +242,7 @@ int32_t GetEventData(int16_t selector, const std::string& mode, int32_t start, i
         // One more than the list holds tells a search without a limit that
         // it was cut.
         const int32_t read = limit == -1 ? take + 1 : take;
-        const std::string source = Source(kProcedure);
+        const std::string source = ProcedureSource(kProcedure);
         std::vector<EventLogItem> rows;
         MergedRows(
             "SELECT Event_Mode, Source_ID, CH, Zelm, TimeStamp, lTriggerID, rowid FROM EventLog "
@@ -287,7 +279,7 @@ int32_t GetEventPlaybackData(int16_t Zelm, const std::string& chList, int32_t st
             marks += marks.empty() ? "?" : ", ?";
             params.emplace_back(ch);
         }
-        const std::string source = Source(kProcedure);
+        const std::string source = ProcedureSource(kProcedure);
         const std::string defaultPicture = DefaultEventPicture();
         std::vector<EventLogItem> rows;
         std::string path;

@@ -8,7 +8,7 @@ std::array<EventTriggerInfo, kEventTriggerCount> g_EventTrigger;
 std::array<EventTriggerInfo, kEventTriggerCount> g_EventTriggerEdit;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kEventTriggerReset([] {
     StateReset::Renew(g_EventTrigger);
     StateReset::Renew(g_EventTriggerEdit);
 });

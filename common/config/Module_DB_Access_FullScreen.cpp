@@ -15,7 +15,7 @@ std::vector<FullScreenInfo> g_FullScreenInfo;
 std::vector<VideoWallInfo> g_VideoWallInfo;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kFullScreenReset([] {
     StateReset::Renew(g_FullScreenInfo);
     StateReset::Renew(g_VideoWallInfo);
 });

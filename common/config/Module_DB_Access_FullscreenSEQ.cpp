@@ -70,11 +70,7 @@ TableLayout LayoutOf(const SEQKind& kind) {
 // window): the record lacks what followed it, so a save of it would replace
 // the stored row by a partial or empty one.
 std::set<std::tuple<std::string, std::string, int16_t>> s_incomplete;
-const StateReset::Group kStateReset([] { StateReset::Renew(s_incomplete); });
-
-std::string Source(const char* operation) {
-    return std::string("Module_DB_Access - ") + operation;
-}
+const StateReset::Group kFullscreenSEQReset([] { StateReset::Renew(s_incomplete); });
 
 void Load(const SEQKind& kind, const std::string& UserName, int16_t FullscreenID, FullscreenSEQInfo& Info) {
     if (OpenRecset(kind.table) == 0) return;
@@ -102,13 +98,13 @@ void Load(const SEQKind& kind, const std::string& UserName, int16_t FullscreenID
         rs.Close();
     } catch (const std::exception& e) {
         s_incomplete.insert(key);
-        LogDbError(Source(kind.loader), e.what());
+        LogDbError(ProcedureSource(kind.loader), e.what());
     }
 }
 
 int16_t Save(const SEQKind& kind, const std::string& UserName, const FullscreenSEQInfo& Info) {
     if (s_incomplete.count(std::make_tuple(std::string(kind.table), UserName, Info.FullscreenID)) != 0) {
-        LogDbError(Source(kind.saver), "The sequence was not all read; it was left as it is");
+        LogDbError(ProcedureSource(kind.saver), "The sequence was not all read; it was left as it is");
         return 0;
     }
     if (OpenRecset(kind.table) == 0) return 0;
@@ -128,7 +124,7 @@ int16_t Save(const SEQKind& kind, const std::string& UserName, const FullscreenS
         transaction.Commit();
         return result;
     } catch (const std::exception& e) {
-        LogDbError(Source(kind.saver), e.what());
+        LogDbError(ProcedureSource(kind.saver), e.what());
         return 0;
     }
 }

@@ -11,7 +11,7 @@ ListenServerProfiles g_ListenServer;
 ListenServerProfiles g_ListenServerEdit;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kListenServerReset([] {
     StateReset::Renew(g_ListenServer);
     StateReset::Renew(g_ListenServerEdit);
 });
@@ -24,7 +24,7 @@ namespace {
 using K = ColumnKind;
 
 // Every column but sWarningPath, in reading order.
-const FieldColumn<ListenServerInfo> kColumns[] = {
+const FieldColumn<ListenServerInfo> kListenServerColumns[] = {
     Column("sMailFrom", K::Text, &ListenServerInfo::sMailFrom),
     Column("sMailServer", K::Text, &ListenServerInfo::sMailServer),
     Column("lMailPort", K::Int32, &ListenServerInfo::lMailPort),
@@ -63,13 +63,13 @@ std::string DefaultWarningSound() {
 }
 
 void SaveListenServer(int profile, const ListenServerInfo& info) {
-    SaveFields("ListenServer", {{"aID", static_cast<int16_t>(profile)}}, info, kColumns,
+    SaveFields("ListenServer", {{"aID", static_cast<int16_t>(profile)}}, info, kListenServerColumns,
                "Module_DB_Access - SaveListenServer", {{"sWarningPath", info.sWarningPath}});
 }
 
 TableLayout ListenServerLayout() {
     TableLayout layout{"ListenServer", {"aID"}};
-    AddColumnNames(layout.columns, kColumns);
+    AddColumnNames(layout.columns, kListenServerColumns);
     layout.columns.emplace_back("sWarningPath");
     return layout;
 }
@@ -82,7 +82,7 @@ void GetListenServer() {
         auto& profile = g_ListenServer[k + 1];
         read.ClearFailure();
         if (!read.Try([&] { rs.MoveTo(k); })) read.FailEveryRead("No current row");
-        ReadFields(read, profile, kColumns);
+        ReadFields(read, profile, kListenServerColumns);
         profile.sWarningPath = WarningPath(read);
         profile.bChanged = 0;
     }

@@ -8,7 +8,7 @@ std::vector<MDROIInfo> g_MDROI;
 std::vector<MDROIInfo> g_MDROIEdit;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kMDROIReset([] {
     StateReset::Renew(g_MDROI);
     StateReset::Renew(g_MDROIEdit);
 });
@@ -20,7 +20,7 @@ namespace {
 
 using K = ColumnKind;
 
-const FieldColumn<MDROIInfo> kColumns[] = {
+const FieldColumn<MDROIInfo> kMdRoiColumns[] = {
     Column("iZelm", K::Int16, &MDROIInfo::iZelm),     Column("iCH", K::Int16, &MDROIInfo::iCH),
     Column("iCol", K::Int16, &MDROIInfo::iCol),       Column("iRow", K::Int16, &MDROIInfo::iRow),
     Column("iMD_Sen", K::Int16, &MDROIInfo::iMD_Sen), Column("sROI", K::TextNotNull, &MDROIInfo::sROI),
@@ -30,12 +30,13 @@ const FieldColumn<MDROIInfo> kColumns[] = {
 
 TableLayout MDROILayout() {
     TableLayout layout{"MDROI", {"SN"}};  // SN orders the rows; the loader takes them in table order
-    AddColumnNames(layout.columns, kColumns);
+    AddColumnNames(layout.columns, kMdRoiColumns);
     return layout;
 }
 
 void SaveMD_ROI(int sn, const MDROIInfo& grid) {
-    SaveFields("MDROI", {{"SN", static_cast<int16_t>(sn)}}, grid, kColumns, "Module_DB_Access - SaveMD_ROI");
+    SaveFields("MDROI", {{"SN", static_cast<int16_t>(sn)}}, grid, kMdRoiColumns,
+               "Module_DB_Access - SaveMD_ROI");
 }
 
 void Get_NewMD_ROI() {
@@ -52,7 +53,7 @@ void Get_NewMD_ROI() {
     g_MDROIEdit.assign(static_cast<size_t>(count), MDROIInfo{});
     read.Try([&] { rs.MoveFirst(); });
     for (int32_t i = 0; i < count; ++i) {
-        ReadFields(read, g_MDROI[static_cast<size_t>(i)], kColumns);
+        ReadFields(read, g_MDROI[static_cast<size_t>(i)], kMdRoiColumns);
         if (!rs.AtEnd()) read.Try([&] { rs.MoveNext(); });
     }
 }

@@ -11,16 +11,16 @@ namespace {
 // The owner whose last load stopped at a bad row: its list lacks the rows
 // after it, so a save of that list would delete them.
 std::string s_incompleteOwner;
-bool s_incomplete = false;
-const StateReset::Group kStateReset([] {
+bool s_patternIncomplete = false;
+const StateReset::Group kPatternReset([] {
     s_incompleteOwner.clear();
-    s_incomplete = false;
+    s_patternIncomplete = false;
 });
 
 using K = ColumnKind;
 using P = PatternInfo;
 
-const FieldColumn<P> kColumns[] = {
+const FieldColumn<P> kPatternColumns[] = {
     Column("iID", K::Int16, &P::iID),       Column("sOwner", K::Text, &P::sOwner),
     Column("iSplit", K::Int16, &P::iSplit), Column("sCHSequence", K::Text, &P::sCHSequence),
     Column("sName", K::Text, &P::sName),
@@ -29,13 +29,13 @@ const FieldColumn<P> kColumns[] = {
 
 TableLayout PatternLayout() {
     TableLayout layout{"Pattern", {}};
-    AddColumnNames(layout.columns, kColumns);
+    AddColumnNames(layout.columns, kPatternColumns);
     return layout;
 }
 
 void GetMyPattern(const std::string& owner) {
     if (OpenRecset("Pattern") == 0) return;
-    s_incomplete = false;
+    s_patternIncomplete = false;
     try {
         OpenQuery("SELECT * FROM Pattern WHERE sOwner = ? ORDER BY rowid", {owner});
         auto& rs = SharedRecordset();
@@ -47,19 +47,19 @@ void GetMyPattern(const std::string& owner) {
             g_PatternInfo.assign(static_cast<size_t>(count), PatternInfo{});
             for (int32_t i = 0; i < count; ++i) {
                 rs.MoveTo(i);
-                ReadFieldsOrThrow(rs, g_PatternInfo[static_cast<size_t>(i)], kColumns);
+                ReadFieldsOrThrow(rs, g_PatternInfo[static_cast<size_t>(i)], kPatternColumns);
             }
         }
         rs.Close();
     } catch (const std::exception& e) {
-        s_incomplete = true;
+        s_patternIncomplete = true;
         s_incompleteOwner = owner;
         LogDbError("Module_DB_Access - GetMyPattern", e.what());
     }
 }
 
 void SaveMyPattern(const std::string& owner) {
-    if (s_incomplete && s_incompleteOwner == owner) {
+    if (s_patternIncomplete && s_incompleteOwner == owner) {
         LogDbError("Module_DB_Access - SaveMyPattern",
                    "The patterns were not all read; they were left as they are");
         return;
@@ -70,7 +70,7 @@ void SaveMyPattern(const std::string& owner) {
         for (const PatternInfo& p : g_PatternInfo) {
             if (p.sName.empty()) continue;
             ColumnValues row;
-            WriteFields(row, p, kColumns);
+            WriteFields(row, p, kPatternColumns);
             InsertRow("Pattern", row);
         }
         transaction.Commit();

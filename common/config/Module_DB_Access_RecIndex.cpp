@@ -18,7 +18,7 @@
 std::array<std::string, 24> g_HourRecMap;
 
 namespace {
-const StateReset::Group kStateReset([] { StateReset::Renew(g_HourRecMap); });
+const StateReset::Group kRecIndexReset([] { StateReset::Renew(g_HourRecMap); });
 }  // namespace
 
 namespace Module_DB_Access {
@@ -146,10 +146,6 @@ void MoveRow(int32_t recorderNumber, int16_t channel, int32_t begin, int32_t end
 using namespace recindex;
 
 namespace {
-
-void LogFailure(const char* procedure, const std::string& description) {
-    LogDbError(std::string("Module_DB_Access - ") + procedure, description);
-}
 
 int16_t SaveSyncReply(std::vector<RecSyncItem>& table, const char* procedure, int16_t index, int16_t channel,
                       const std::string& map) {

@@ -16,10 +16,6 @@ using namespace recindex;
 
 namespace {
 
-void LogFailure(const char* procedure, const std::string& description) {
-    LogDbError(std::string("Module_DB_Access - ") + procedure, description);
-}
-
 int32_t CountRows(const std::string& sql) {
     db::Recordset rs;
     rs.OpenQuery(Connection(), sql);

@@ -20,7 +20,7 @@ std::vector<FullScreenTileState> g_FullScreenTile;
 std::vector<WallTileInfo> g_WallTileInfo;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kScreenLayoutReset([] {
     g_ScreenMainViewer = 0;
     g_ScreenEventMonitor = 0;
     g_ScreenEMapView = 0;
@@ -38,7 +38,7 @@ namespace Module_DB_Access {
 
 namespace {
 
-constexpr const char* kSource = "Module_DB_Access - GetScreenLayout";
+constexpr const char* kScreenLayoutSource = "Module_DB_Access - GetScreenLayout";
 
 // The row of ScreenLayout: the monitors of the five main windows and the
 // two monitor lists as stored.
@@ -107,7 +107,7 @@ void ReadFullScreenList(const std::string& list) {
         try {
             g_ScreenFullScreen[i] = db::TextToInt16(items[i]);
         } catch (const std::exception& e) {
-            LogDbError(kSource, e.what());
+            LogDbError(kScreenLayoutSource, e.what());
         }
     }
 }
@@ -123,7 +123,7 @@ void ReadVideoWallList(const std::string& list) {
             const int16_t monitor = db::TextToInt16(items[w]);
             g_ScreenVideoWall[w] = monitor < 2 ? int16_t{-1} : monitor;  // monitor 1 is never a wall
         } catch (const std::exception& e) {
-            LogDbError(kSource, e.what());
+            LogDbError(kScreenLayoutSource, e.what());
         }
     }
 }
@@ -146,7 +146,7 @@ void GetScreenLayout() {
     g_ScreenVideoWall.assign(1, 0);
     if (OpenRecset("ScreenLayout") != 0) {
         auto& rs = SharedRecordset();
-        ColumnReader read(rs, kSource);
+        ColumnReader read(rs, kScreenLayoutSource);
         if (!read.Try([&] { rs.MoveFirst(); })) read.FailEveryRead("No current row");
         // A window whose column fails keeps its monitor; a list that fails
         // reads as empty.

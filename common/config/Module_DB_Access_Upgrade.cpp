@@ -27,7 +27,7 @@ namespace Module_DB_Access {
 
 namespace {
 
-constexpr const char* kSource = "Module_DB_Access - UpdateDatabase";
+constexpr const char* kUpgradeSource = "Module_DB_Access - UpdateDatabase";
 constexpr int32_t kTitleText = 16;  // "Update Database ..."
 
 // One part of a version between dots: its leading number (-1 without one)
@@ -159,7 +159,7 @@ fs::path ConvertFile() {
 namespace {
 constexpr std::chrono::milliseconds kUpgradeLockWait{10'000};
 std::chrono::milliseconds s_upgradeLockWait = kUpgradeLockWait;
-const StateReset::Group kStateReset([] {
+const StateReset::Group kUpgradeReset([] {
     s_upgradeLockWait = kUpgradeLockWait;
     s_lastError.clear();
 });
@@ -209,7 +209,7 @@ void RemoveStaleConvertFile() {
     const UpgradeLock lock(std::chrono::milliseconds(0));
     if (!lock.Held()) return;
     RemoveConvertFile();
-    LogDbError(kSource, "The working file of an upgrade that did not end was removed");
+    LogDbError(kUpgradeSource, "The working file of an upgrade that did not end was removed");
 }
 
 std::string BackupFileName(int64_t localSeconds) {
@@ -222,14 +222,14 @@ int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress) {
         if (progress != nullptr) progress->Show(Module_PublicFunction::GetLangText(kTitleText));
     } catch (const std::exception& e) {
         s_lastError = e.what();
-        LogDbError(kSource, e.what());
+        LogDbError(kUpgradeSource, e.what());
         return 0;
     }
     auto closeProgress = [progress] {
         try {
             if (progress != nullptr) progress->Close();
         } catch (const std::exception& e) {
-            LogDbError(kSource, e.what());
+            LogDbError(kUpgradeSource, e.what());
         }
     };
 
@@ -300,7 +300,7 @@ int32_t UpdateDatabase(bool fullConversion, UpgradeProgress* progress) {
         // The log may sit on the disk that just filled up: the line then
         // goes to standard error, and the cause to the report on screen.
         s_lastError = e.what();
-        LogDbError(kSource, e.what());
+        LogDbError(kUpgradeSource, e.what());
     }
     // The half-made file holds a copy of the configuration, secrets
     // included: it does not stay behind, nor does its journal.

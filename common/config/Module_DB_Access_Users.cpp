@@ -16,7 +16,7 @@ std::vector<UserGroupItem> g_UserGroup;
 std::vector<UserGroupItem> g_UserGroupEdit;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kUsersReset([] {
     StateReset::Renew(g_UserData);
     StateReset::Renew(g_UserDataEdit);
     g_Group0UserCount = 0;

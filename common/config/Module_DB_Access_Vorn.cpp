@@ -7,7 +7,7 @@ VornInfoArray g_VornInfo;
 VornInfoArray g_VornInfoEdit;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kVornReset([] {
     StateReset::Renew(g_VornInfo);
     StateReset::Renew(g_VornInfoEdit);
 });
@@ -19,7 +19,7 @@ namespace {
 
 using K = ColumnKind;
 
-const ChannelColumn<VornInfo> kSingleColumns[] = {
+const ChannelColumn<VornInfo> kVornSingleColumns[] = {
     Channel("bCH_Vorn_ABS", K::Flag, &VornInfo::bCH_Vorn_ABS),
     Channel("bCH_Vorn_SetPreset", K::Flag, &VornInfo::bCH_Vorn_SetPreset),
     Channel("iCH_Vorn_SyncPreset", K::Int16, &VornInfo::iCH_Vorn_SyncPreset),
@@ -44,7 +44,7 @@ struct StreamColumn {
     PerStream<int16_t> VornStreamInfo::*number = nullptr;
 };
 
-const StreamColumn kStreamColumns[] = {
+const StreamColumn kVornStreamColumns[] = {
     {"sCH_Vorn_ResolutionList", K::Text, &VornStreamInfo::sResolutionList},
     {"sCH_Vorn_FMT", K::Text, &VornStreamInfo::sFMT},
     {"sCH_Vorn_Resolution", K::Text, &VornStreamInfo::sResolution},
@@ -67,7 +67,7 @@ struct ListColumn {
     bool skipEmptyPart;  // an empty part leaves the stream's list as it is
 };
 
-const ListColumn kListColumns[] = {
+const ListColumn kVornListColumns[] = {
     {"sCH_Vorn_FPSUpper", &VornStreamInfo::FPS, &VornBoundLists::Upper, false},
     {"sCH_Vorn_FPSLower", &VornStreamInfo::FPS, &VornBoundLists::Lower, true},
     {"sCH_Vorn_BPSUpper", &VornStreamInfo::BPS, &VornBoundLists::Upper, true},
@@ -77,28 +77,28 @@ const ListColumn kListColumns[] = {
 }  // namespace
 
 void AddVornColumnNames(std::vector<std::string>& names) {
-    AddColumnNames(names, kSingleColumns);
-    AddColumnNames(names, kStreamColumns);
-    AddColumnNames(names, kListColumns);
+    AddColumnNames(names, kVornSingleColumns);
+    AddColumnNames(names, kVornStreamColumns);
+    AddColumnNames(names, kVornListColumns);
 }
 
 void WriteVornChannel(ColumnValues& row, const VornInfo& vorn, int c) {
     const auto slot = static_cast<size_t>(c);
-    WriteElements(row, vorn, slot, kSingleColumns);
+    WriteElements(row, vorn, slot, kVornSingleColumns);
     const VornStreamInfo& stream = vorn.Stream[slot];
     auto joined = [](auto&& part) {
         std::string text;
         for (size_t k = 0; k < 3; ++k) text += (k == 0 ? "" : ";") + part(k);
         return text;
     };
-    for (const auto& column : kStreamColumns) {
+    for (const auto& column : kVornStreamColumns) {
         row.emplace_back(column.name, joined([&](size_t k) {
                              if (column.kind == K::Text) return (stream.*column.text)[k];
                              const int16_t n = (stream.*column.number)[k];
                              return std::to_string(column.kind == K::Flag ? (n != 0 ? -1 : 0) : n);
                          }));
     }
-    for (const auto& column : kListColumns) {
+    for (const auto& column : kVornListColumns) {
         bool any = false;
         std::string text = joined([&](size_t k) {
             std::string items;
@@ -115,10 +115,10 @@ void WriteVornChannel(ColumnValues& row, const VornInfo& vorn, int c) {
 
 void ReadVornChannel(const ColumnReader& read, VornInfo& vorn, int c) {
     const auto slot = static_cast<size_t>(c);
-    ReadElements(read, vorn, slot, kSingleColumns);
+    ReadElements(read, vorn, slot, kVornSingleColumns);
     VornStreamInfo& stream = vorn.Stream[slot];
 
-    for (const auto& column : kStreamColumns) {
+    for (const auto& column : kVornStreamColumns) {
         std::string value;
         if (!read.Text(column.name, value) || value.empty()) continue;
         const auto parts = SplitText(value, ';');
@@ -135,7 +135,7 @@ void ReadVornChannel(const ColumnReader& read, VornInfo& vorn, int c) {
         }
     }
 
-    for (const auto& column : kListColumns) {
+    for (const auto& column : kVornListColumns) {
         std::string value;
         if (!read.Text(column.name, value) || value.empty()) continue;
         const auto parts = SplitText(value, ';');

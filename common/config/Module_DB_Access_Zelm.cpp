@@ -18,7 +18,7 @@ int16_t g_HighestZelmNum = 0;
 int16_t g_MaxZelmChannels = 0;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kZelmReset([] {
     StateReset::Renew(g_ZelmInfo);
     StateReset::Renew(g_ZelmInfoEdit);
     g_HighestZelmNum = 0;
@@ -30,7 +30,7 @@ namespace Module_DB_Access {
 
 namespace {
 
-constexpr const char* kSource = "Module_DB_Access - GetZelmEx";
+constexpr const char* kZelmSource = "Module_DB_Access - GetZelmEx";
 constexpr const char* kFishEyeSource = "Module_DB_Access - FishEyeModeListPaser";
 constexpr const char* kOutOfRange = "Subscript out of range";
 
@@ -257,8 +257,8 @@ int RecorderChannelSlot(const ZelmInfo& z, int32_t id) {
 void GetZelmEx() {
     if (OpenRecset("Zelm") != 0) {
         auto& rs = SharedRecordset();
-        const ColumnReader read(rs, kSource);
-        ColumnReader channelRead(rs, kSource);
+        const ColumnReader read(rs, kZelmSource);
+        ColumnReader channelRead(rs, kZelmSource);
         read.Try([] { VornControl::ResetMyVornControl(); });
         int32_t count = 0;
         read.Try([&] { count = rs.RecordCount(); });

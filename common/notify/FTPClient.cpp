@@ -13,7 +13,7 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr const char* kSource = "FTPClient - DoSendFile";
+constexpr const char* kFtpSendSource = "FTPClient - DoSendFile";
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
 struct UploadJob {
@@ -166,7 +166,7 @@ bool FTPClient::SendFile(bool wait) {
 }
 
 void FTPClient::NotifyFinish(const notify::TransferEnd& end) {
-    for (const std::string& note : end.notes) Module_Log::LogError(kSource, note);
+    for (const std::string& note : end.notes) Module_Log::LogError(kFtpSendSource, note);
     errorStr_ = end.ok ? std::string() : end.error;
     if (g_SendingCount[1] > 0) --g_SendingCount[1];
     if (OnFinish) OnFinish(*this, end.ok);

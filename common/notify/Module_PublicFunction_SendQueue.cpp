@@ -16,14 +16,14 @@ namespace {
 
 const StateReset::Group kStateReset([] { StateReset::Renew(g_SendQueues); });
 
-constexpr const char* kSource = "Module_PublicFunction - SendQueueStr_Set";
+constexpr const char* kSendQueueSource = "Module_PublicFunction - SendQueueStr_Set";
 constexpr const char* kNotSetUp = "Empty";
 
 void Guarded(const std::function<void()>& queue) {
     try {
         queue();
     } catch (const std::exception& e) {
-        Module_Log::LogError(kSource, e.what());
+        Module_Log::LogError(kSendQueueSource, e.what());
     }
 }
 
@@ -33,7 +33,7 @@ namespace Module_PublicFunction {
 
 void SendQueueStr_Set(int16_t row, const std::string& text, bool wait) {
     if (row < 0 || row >= kEventTriggerCount) {
-        Module_Log::LogError(kSource, "There is no event-action row " + std::to_string(row));
+        Module_Log::LogError(kSendQueueSource, "There is no event-action row " + std::to_string(row));
         return;
     }
     const EventTriggerInfo& actions = g_EventTrigger[static_cast<std::size_t>(row)];

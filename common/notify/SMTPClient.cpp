@@ -16,7 +16,7 @@ namespace {
 
 using notify::Micros;
 
-constexpr const char* kSource = "SMTPClient - DoSendMail";
+constexpr const char* kSmtpSendSource = "SMTPClient - DoSendMail";
 constexpr const char* kSecureScheme = "smtps://";
 constexpr uint16_t kImplicitTlsPort = 465;
 
@@ -147,9 +147,9 @@ void NotePlainLogin(const std::string& server) {
     static std::set<std::string> noted;
     std::lock_guard lock(mutex);
     if (!noted.insert(server).second) return;
-    Module_Log::LogError(kSource, "The login to the mail server " + server +
-                                      " goes unencrypted: name it smtps://" + server +
-                                      " or use port 465 for a secure connection");
+    Module_Log::LogError(kSmtpSendSource, "The login to the mail server " + server +
+                                              " goes unencrypted: name it smtps://" + server +
+                                              " or use port 465 for a secure connection");
 }
 
 }  // namespace
@@ -247,7 +247,7 @@ bool SMTPClient::SendMail(bool wait) {
 }
 
 void SMTPClient::NotifyFinish(const notify::TransferEnd& end) {
-    for (const std::string& note : end.notes) Module_Log::LogError(kSource, note);
+    for (const std::string& note : end.notes) Module_Log::LogError(kSmtpSendSource, note);
     if (end.plainLogin) NotePlainLogin(ServerName);
     errorStr_ = end.ok ? std::string() : end.error;
     currentState_ = 0;

@@ -15,7 +15,7 @@ int16_t g_bClosing = 0;
 int32_t g_TimeDifference = 0;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kAppGlobalsReset([] {
     g_AppPath.clear();
     g_LoginUser.clear();
     g_LoginUserIndex = -1;

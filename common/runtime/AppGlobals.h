@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+// The programs' flags hold -1 for true and 0 for false.
+inline constexpr int16_t kFlagTrue = -1;
+
 // The installation folder, without a trailing separator: the base of the
 // log and Database folders, of the running marker and of the pictures.
 extern std::string g_AppPath;

@@ -9,7 +9,7 @@
 std::vector<DeviceArrayItem> g_DeviceArray(1);
 
 namespace {
-const StateReset::Group kStateReset([] { g_DeviceArray.assign(1, DeviceArrayItem{}); });
+const StateReset::Group kDeviceArrayReset([] { g_DeviceArray.assign(1, DeviceArrayItem{}); });
 }  // namespace
 
 namespace DeviceArray {

@@ -20,7 +20,7 @@ std::function<int()>& Counter() {
     return counter;
 }
 
-const StateReset::Group kStateReset([] {
+const StateReset::Group kGetMonitorInfoReset([] {
     g_MonitorCount = 0;
     StateReset::Renew(g_MonitorInfo);
     g_MonitorIndex = 0;

@@ -158,7 +158,7 @@ std::map<std::string, long>& KnownSeries() {
     static std::map<std::string, long> series;
     return series;
 }
-const StateReset::Group kStateReset([] { KnownSeries().clear(); });
+const StateReset::Group kLogReset([] { KnownSeries().clear(); });
 
 std::string NumberedName(const std::string& BaseName, long n) {
     return n == 0 ? BaseName + ".txt" : BaseName + "_" + std::to_string(n) + ".txt";

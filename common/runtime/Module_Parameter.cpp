@@ -5,7 +5,7 @@
 std::vector<EventTypeItem> g_EventType;
 
 namespace {
-const StateReset::Group kStateReset([] { StateReset::Renew(g_EventType); });
+const StateReset::Group kParameterReset([] { StateReset::Renew(g_EventType); });
 }  // namespace
 
 namespace Module_Parameter {

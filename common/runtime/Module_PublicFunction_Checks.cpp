@@ -60,7 +60,7 @@ std::function<SystemTimes()>& TimesSource() {
 // The samples of the previous call; zero before the first.
 SystemTimes g_previousTimes;
 
-const StateReset::Group kStateReset([] {
+const StateReset::Group kPublicFunctionChecksReset([] {
     g_bCheckDirBusy = 0;
     StateReset::Renew(TimesSource());
     g_previousTimes = SystemTimes{};

@@ -12,6 +12,11 @@ namespace Module_PublicFunction {
 
 // Twips per pixel on a 96 dots-per-inch screen.
 inline constexpr int32_t kTwipsPerPixel = 15;
+// A length in twips as the nearest whole number of pixels.
+inline int TwipsToPixels(int32_t twips) {
+    return static_cast<int>(twips >= 0 ? (twips + kTwipsPerPixel / 2) / kTwipsPerPixel
+                                       : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel));
+}
 
 // Grid of R x C equal cells with thin separators: positions 0, 2, 4 ... are
 // cells, the odd positions separators. Sizes in twips.

@@ -15,7 +15,7 @@ MsgBoxStyle g_MsgBoxInfoStyle{MsgBoxStyle::Icon::Information, false, false};
 MsgBoxStyle g_MsgBoxQuestionStyle{MsgBoxStyle::Icon::Question, true, false};
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kPublicFunctionLangReset([] {
     g_Language = 1;
     g_Charset = 0;
     g_MsgBoxInfoStyle = MsgBoxStyle{MsgBoxStyle::Icon::Information, false, false};

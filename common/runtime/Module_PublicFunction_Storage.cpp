@@ -9,7 +9,7 @@
 std::unique_ptr<clsOSInfo> g_OSInfo;
 
 namespace {
-const StateReset::Group kStateReset([] { g_OSInfo.reset(); });
+const StateReset::Group kPublicFunctionStorageReset([] { g_OSInfo.reset(); });
 }  // namespace
 
 namespace Module_PublicFunction {

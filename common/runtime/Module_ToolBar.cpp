@@ -16,7 +16,7 @@ namespace {
 
 ITrayShell* g_shell = nullptr;
 
-const StateReset::Group kStateReset([] {
+const StateReset::Group kToolBarReset([] {
     g_bTrayWide = 0;
     g_bTrayBalloon = 0;
     g_shell = nullptr;

@@ -5,5 +5,5 @@
 std::vector<PatternInfo> g_PatternInfo;
 
 namespace {
-const StateReset::Group kStateReset([] { StateReset::Renew(g_PatternInfo); });
+const StateReset::Group kPatternInfoReset([] { StateReset::Renew(g_PatternInfo); });
 }  // namespace

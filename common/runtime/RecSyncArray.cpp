@@ -6,7 +6,7 @@ std::vector<RecSyncItem> g_ZelmRecSyncArray;
 std::vector<RecSyncItem> g_VornRecSyncArray;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kRecSyncArrayReset([] {
     StateReset::Renew(g_ZelmRecSyncArray);
     StateReset::Renew(g_VornRecSyncArray);
 });

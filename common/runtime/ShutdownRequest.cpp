@@ -9,7 +9,7 @@ namespace ShutdownRequest {
 namespace {
 std::atomic<bool> s_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-const StateReset::Group kStateReset([] { s_requested = false; });
+const StateReset::Group kShutdownRequestReset([] { s_requested = false; });
 }  // namespace
 
 void Set() noexcept {

@@ -5,5 +5,5 @@
 std::vector<SnapshotStorageItem> g_SnapshotStorage;
 
 namespace {
-const StateReset::Group kStateReset([] { StateReset::Renew(g_SnapshotStorage); });
+const StateReset::Group kSnapshotStorageReset([] { StateReset::Renew(g_SnapshotStorage); });
 }  // namespace

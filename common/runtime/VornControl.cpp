@@ -6,7 +6,7 @@
 std::vector<VornControlItem> g_MyVornControl;
 
 namespace {
-const StateReset::Group kStateReset([] { StateReset::Renew(g_MyVornControl); });
+const StateReset::Group kVornControlReset([] { StateReset::Renew(g_MyVornControl); });
 }  // namespace
 
 namespace VornControl {

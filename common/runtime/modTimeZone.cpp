@@ -178,7 +178,7 @@ RuleSource& Source() {
     return source;
 }
 
-const StateReset::Group kStateReset([] { StateReset::Renew(Source()); });
+const StateReset::Group kmodTimeZoneReset([] { StateReset::Renew(Source()); });
 
 TimeZoneInfo FixedZoneOfCLibrary() {
     TimeZoneInfo zone;

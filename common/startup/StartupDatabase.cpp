@@ -20,14 +20,14 @@ namespace StartupDatabase {
 
 namespace {
 
-constexpr const char* kSource = "StartupDatabase - OpenDatabase";
+constexpr const char* kOpenDatabaseSource = "StartupDatabase - OpenDatabase";
 
 Failure s_failure = Failure::kNone;
 std::string s_damagedKeptAs;
 // Whether the system defaults were read, and with them the program's
 // language; before that the language is the system's.
 bool s_languageRead = false;
-const StateReset::Group kStateReset([] {
+const StateReset::Group kStartupDatabaseReset([] {
     s_failure = Failure::kNone;
     s_damagedKeptAs.clear();
     s_languageRead = false;
@@ -134,15 +134,17 @@ int16_t OpenDatabase() {
     // configuration and may fill the disk the start needs.
     Module_DB_Access::RemoveStaleConvertFile();
     if (::access(g_AppPath.c_str(), W_OK) != 0 && errno != ENOENT) {
-        Module_DB_Access::LogDbError(kSource, "The installation folder " + g_AppPath + " cannot be written");
+        Module_DB_Access::LogDbError(kOpenDatabaseSource,
+                                     "The installation folder " + g_AppPath + " cannot be written");
         s_failure = Failure::kFolderNotWritable;
         return 0;
     }
     if (const std::string readOnly = ReadOnlyPart(Module_DB_Access::DatabaseFile()); !readOnly.empty()) {
         // The engine would open a file it may not write read-only, in
         // silence, and every save would fail later: say so now instead.
-        Module_DB_Access::LogDbError(kSource, "The database " + Module_DB_Access::DatabaseFile().string() +
-                                                  " is read-only (" + readOnly + "); it was not opened");
+        Module_DB_Access::LogDbError(kOpenDatabaseSource,
+                                     "The database " + Module_DB_Access::DatabaseFile().string() +
+                                         " is read-only (" + readOnly + "); it was not opened");
         s_failure = Failure::kReadOnly;
         return 0;
     }
@@ -151,8 +153,8 @@ int16_t OpenDatabase() {
     const auto file = Module_DB_Access::DatabaseFile();
     if (status != db::OpenStatus::kMissing && status != db::OpenStatus::kNotADatabase) {
         // Never overwrite a database we merely cannot open now.
-        Module_DB_Access::LogDbError(
-            kSource, std::string("The database was left as it is: ") + db::OpenStatusText(status));
+        Module_DB_Access::LogDbError(kOpenDatabaseSource, std::string("The database was left as it is: ") +
+                                                              db::OpenStatusText(status));
         s_failure = FailureOf(status);
         return 0;
     }
@@ -161,9 +163,9 @@ int16_t OpenDatabase() {
             const auto aside = DamagedName(file);
             Module_DB_Access::MoveDatabaseFile(file, aside);
             s_damagedKeptAs = aside.filename().string();
-            Module_DB_Access::LogDbError(kSource, "The damaged database was kept as " +
-                                                      aside.filename().string() +
-                                                      " and is replaced by the template");
+            Module_DB_Access::LogDbError(kOpenDatabaseSource, "The damaged database was kept as " +
+                                                                  aside.filename().string() +
+                                                                  " and is replaced by the template");
         }
         fs::create_directories(file.parent_path());
         // A new installation folder away from the programs takes its
@@ -175,10 +177,10 @@ int16_t OpenDatabase() {
         Module_DB_Access::RemoveStaleCompanions(file);
         Module_DB_Access::CopyPrivately(Module_DB_Access::TemplateFile(), file);
     } catch (const fs::filesystem_error& e) {
-        Module_DB_Access::LogDbError(kSource, e.what());
+        Module_DB_Access::LogDbError(kOpenDatabaseSource, e.what());
         if (IsPermissionError(e.code())) s_failure = Failure::kFolderNotWritable;
     } catch (const std::exception& e) {
-        Module_DB_Access::LogDbError(kSource, e.what());
+        Module_DB_Access::LogDbError(kOpenDatabaseSource, e.what());
     }
     const int16_t opened = Module_DB_Access::InitialDB();
     if (opened == 0 && s_failure == Failure::kNone) s_failure = FailureOf(Module_DB_Access::LastOpenStatus());
@@ -197,8 +199,8 @@ int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress, int32_t* 
         // A newer program's database: neither upgraded nor replaced, and
         // the main client does not start on it.
         Module_DB_Access::LogDbError(
-            kSource, "The database is of version " + version + ", newer than this program's " +
-                         Module_DB_Access::kDatabaseVersion + "; it was left as it is");
+            kOpenDatabaseSource, "The database is of version " + version + ", newer than this program's " +
+                                     Module_DB_Access::kDatabaseVersion + "; it was left as it is");
         if (upgradeResult != nullptr) *upgradeResult = -1;
         s_failure = Failure::kNewerVersion;
         return result;
@@ -215,7 +217,7 @@ int16_t OpenConfiguration(Module_DB_Access::UpgradeProgress* progress, int32_t* 
         Module_DB_Access::CloseDB();
         const Module_DB_Access::UpgradeLock lock;
         if (!lock.Held()) {
-            Module_DB_Access::LogDbError(kSource,
+            Module_DB_Access::LogDbError(kOpenDatabaseSource,
                                          "Another program's upgrade of the database did not end in time");
             if (upgradeResult != nullptr) *upgradeResult = -1;
             s_failure = Failure::kUpgradeFailed;

@@ -32,10 +32,6 @@ using L = Form_List_Select_Logic;
 constexpr int kHebrew = 14;
 const char* const kTag = "tag";
 
-int Pixels(int32_t twips) {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / Module_PublicFunction::kTwipsPerPixel));
-}
-
 QFont DialogFont(const QFont& base) {
     QFont font = base;
     font.setFamily(QStringLiteral("Verdana"));
@@ -56,7 +52,7 @@ Form_List_Select::Form_List_Select(ListSelectRecorderSource recorders, QWidget* 
                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       logic_(std::move(recorders)) {
     // 9135 x 5370 twips, fixed border, light grey.
-    setFixedSize(Pixels(9135), Pixels(5370));
+    setFixedSize(Module_PublicFunction::TwipsToPixels(9135), Module_PublicFunction::TwipsToPixels(5370));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(213, 213, 213));
@@ -204,7 +200,7 @@ void Form_List_Select::SetUpColumns() {
             (list->width() - 2 * list->frameWidth()) * Module_PublicFunction::kTwipsPerPixel,
             list->font().pointSizeF());
         for (int c = 0; c < 3; ++c) {
-            list->setColumnWidth(c, Pixels(widths[static_cast<size_t>(c)]));
+            list->setColumnWidth(c, Module_PublicFunction::TwipsToPixels(widths[static_cast<size_t>(c)]));
         }
     }
 }

@@ -21,10 +21,10 @@
 
 namespace {
 
-using L = Form_Login_Logic;
+using LoginLogic = Form_Login_Logic;
 constexpr int kTwips = Module_PublicFunction::kTwipsPerPixel;
 
-int Pixels(int32_t twips) {
+int LoginPixels(int32_t twips) {
     return static_cast<int>(twips / kTwips);
 }
 
@@ -64,19 +64,20 @@ QLabel* ButtonPicture(QWidget* parent, QStyle::StandardPixmap picture, bool high
 Form_Login::Form_Login(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
     setWindowTitle(QStringLiteral("Login"));
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(Pixels(6000), Pixels(4500));
+    setFixedSize(LoginPixels(6000), LoginPixels(4500));
     setFont(DesignFont(QStringLiteral("Verdana"), 8.25));
     setWindowIcon(QApplication::windowIcon());
     setMouseTracking(true);
 
     Image1_ = new QLabel(this);
-    Image1_->setGeometry(15, 8, Pixels(L::kLogoMaxWidth), Pixels(L::kLogoMaxHeight));
+    Image1_->setGeometry(15, 8, LoginPixels(LoginLogic::kLogoMaxWidth),
+                         LoginPixels(LoginLogic::kLogoMaxHeight));
     Image1_->setAlignment(Qt::AlignCenter);
 
     // The title twice: a grey shadow one pixel down and right, the red title
     // over it.
     for (int i = 0; i < 2; ++i) {
-        auto* title = new QLabel(QString::fromLatin1(L::kTitle), this);
+        auto* title = new QLabel(QString::fromLatin1(LoginLogic::kTitle), this);
         title->setFont(DesignFont(QStringLiteral("Bodoni MT Black"), 14.25, true));
         title->setGeometry(i == 0 ? 21 : 20, i == 0 ? 104 : 103, 360, 30);
         title->setAlignment(Qt::AlignCenter);
@@ -100,21 +101,21 @@ Form_Login::Form_Login(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Framele
         box->installEventFilter(this);
         txtLogin_[static_cast<size_t>(i)] = box;
     }
-    txtLogin_[L::kPassword]->setEchoMode(QLineEdit::Password);
-    connect(txtLogin_[L::kPassword], &QLineEdit::returnPressed, this, [this] {
+    txtLogin_[LoginLogic::kPassword]->setEchoMode(QLineEdit::Password);
+    connect(txtLogin_[LoginLogic::kPassword], &QLineEdit::returnPressed, this, [this] {
         try {
             PullTexts();
-            const auto outcome = logic_.KeyPress(L::kPassword, 13, this);
+            const auto outcome = logic_.KeyPress(LoginLogic::kPassword, 13, this);
             PushState();
             Finish(outcome);
         } catch (const std::exception& e) {
             LogError("txtLogin_KeyPress", e);
         }
     });
-    setTabOrder(txtLogin_[L::kUser], txtLogin_[L::kPassword]);
+    setTabOrder(txtLogin_[LoginLogic::kUser], txtLogin_[LoginLogic::kPassword]);
 
-    const QRect ok(252, 228, Pixels(750), Pixels(750));
-    const QRect exit(316, 228, Pixels(750), Pixels(750));
+    const QRect ok(252, 228, LoginPixels(750), LoginPixels(750));
+    const QRect exit(316, 228, LoginPixels(750), LoginPixels(750));
     for (int i = 0; i < 2; ++i) {
         imgBtn_OK_[static_cast<size_t>(i)] =
             ButtonPicture(this, QStyle::SP_DialogOkButton, i == 0, ok, "ToolTip:396");
@@ -132,7 +133,7 @@ Form_Login::Form_Login(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Framele
     } catch (const std::exception& e) {
         LogError("Form_Load", e);
     }
-    txtLogin_[L::kUser]->setFocus();
+    txtLogin_[LoginLogic::kUser]->setFocus();
 }
 
 void Form_Login::ChangeLanguage() {
@@ -146,19 +147,19 @@ void Form_Login::UpdatingLogo() {
         Image1_->clear();
         return;
     }
-    const auto fitted = L::FitLogo(picture.width() * kTwips, picture.height() * kTwips);
-    Image1_->setPixmap(picture.scaled(Pixels(fitted[0]), Pixels(fitted[1]), Qt::IgnoreAspectRatio,
+    const auto fitted = LoginLogic::FitLogo(picture.width() * kTwips, picture.height() * kTwips);
+    Image1_->setPixmap(picture.scaled(LoginPixels(fitted[0]), LoginPixels(fitted[1]), Qt::IgnoreAspectRatio,
                                       Qt::SmoothTransformation));
 }
 
 void Form_Login::PullTexts() {
-    logic_.SetText(L::kUser, txtLogin_[L::kUser]->text().toStdString());
-    logic_.SetText(L::kPassword, txtLogin_[L::kPassword]->text().toStdString());
+    logic_.SetText(LoginLogic::kUser, txtLogin_[LoginLogic::kUser]->text().toStdString());
+    logic_.SetText(LoginLogic::kPassword, txtLogin_[LoginLogic::kPassword]->text().toStdString());
 }
 
 void Form_Login::PushState() {
     for (int i = 0; i < 2; ++i) {
-        const auto field = static_cast<L::Field>(i);
+        const auto field = static_cast<LoginLogic::Field>(i);
         const QString text = QString::fromStdString(logic_.text(field));
         if (txtLogin_[static_cast<size_t>(i)]->text() != text)
             txtLogin_[static_cast<size_t>(i)]->setText(text);
@@ -167,10 +168,10 @@ void Form_Login::PushState() {
 }
 
 void Form_Login::Finish(Form_Login_Logic::Outcome outcome) {
-    if (outcome == L::Outcome::LoggedIn) {
+    if (outcome == LoginLogic::Outcome::LoggedIn) {
         finishing_ = true;
         accept();
-    } else if (outcome == L::Outcome::Cancelled) {
+    } else if (outcome == LoginLogic::Outcome::Cancelled) {
         finishing_ = true;
         QDialog::reject();
     }
@@ -207,7 +208,7 @@ bool Form_Login::eventFilter(QObject* watched, QEvent* e) {
         if (watched == box && e->type() == QEvent::FocusIn) {
             // A box that receives the focus selects its whole text (after the
             // click that focused it, which would place the cursor).
-            logic_.SetFocus(static_cast<L::Field>(i));
+            logic_.SetFocus(static_cast<LoginLogic::Field>(i));
             QTimer::singleShot(0, box, &QLineEdit::selectAll);
         }
     }

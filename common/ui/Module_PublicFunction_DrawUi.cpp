@@ -15,10 +15,6 @@ namespace Module_PublicFunction {
 
 namespace {
 
-int Pixels(int32_t twips) {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
-}
-
 const QColor kWhite(255, 255, 255);
 const QColor kCellBack(1, 0, 0);
 
@@ -31,7 +27,8 @@ void G_Grid_Draw(QTableWidget* grid, int16_t rows, int16_t cols, int32_t heightT
             throw std::invalid_argument("Invalid property value");
         }
         grid->setUpdatesEnabled(false);
-        grid->resize(Pixels(widthTwips), Pixels(heightTwips));
+        grid->resize(Module_PublicFunction::TwipsToPixels(widthTwips),
+                     Module_PublicFunction::TwipsToPixels(heightTwips));
         grid->horizontalHeader()->hide();
         grid->verticalHeader()->hide();
         // Separators are only a few pixels wide.
@@ -52,10 +49,12 @@ void G_Grid_Draw(QTableWidget* grid, int16_t rows, int16_t cols, int32_t heightT
             font.setPointSize(fontSize);
         }
         for (int i = 0; i < grid->rowCount(); ++i) {
-            grid->setRowHeight(i, Pixels(layout.rowHeights[static_cast<size_t>(i)]));
+            grid->setRowHeight(
+                i, Module_PublicFunction::TwipsToPixels(layout.rowHeights[static_cast<size_t>(i)]));
         }
         for (int j = 0; j < grid->columnCount(); ++j) {
-            grid->setColumnWidth(j, Pixels(layout.colWidths[static_cast<size_t>(j)]));
+            grid->setColumnWidth(
+                j, Module_PublicFunction::TwipsToPixels(layout.colWidths[static_cast<size_t>(j)]));
         }
         for (int i = 0; i < grid->rowCount(); ++i) {
             for (int j = 0; j < grid->columnCount(); ++j) {

@@ -17,17 +17,23 @@ namespace {
 constexpr const char* kNoCurrentRow =
     "No current row: the recordset is before the first or past the last row";
 
+// Column and table names match without regard to letter case the way the
+// engine matches them: ASCII letters only (and without the locale's
+// look-up, which the loaders would pay for every field they read).
+constexpr unsigned char FoldAscii(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
 std::string Lower(std::string_view text) {
     std::string out(text);
-    for (auto& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (auto& ch : out) ch = static_cast<char>(FoldAscii(ch));
     return out;
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
 }
 
 std::string QuoteIdentifier(std::string_view name) {
@@ -111,6 +117,35 @@ public:
     }
     sqlite3_stmt* Handle() const { return stmt_; }
     Value Column(int i) const { return ColumnValue(stmt_, i); }
+
+    // The current row's values from column `first` on, appended to `row`.
+    // The connection's lock is taken once for the row rather than for each
+    // call on each value; the values are read while it is held.
+    void RowValues(int first, std::vector<Value>& row) const {
+        sqlite3_mutex* const lock = sqlite3_db_mutex(db_);
+        sqlite3_mutex_enter(lock);
+        struct Leave {
+            sqlite3_mutex* lock;
+            ~Leave() { sqlite3_mutex_leave(lock); }
+        } leave{lock};
+        const int n = sqlite3_column_count(stmt_);
+        for (int i = first; i < n; ++i) row.push_back(ValueOf(sqlite3_column_value(stmt_, i)));
+    }
+    static Value ValueOf(sqlite3_value* v) {
+        switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER:
+                return Value(static_cast<int64_t>(sqlite3_value_int64(v)));
+            case SQLITE_FLOAT:
+                return Value(sqlite3_value_double(v));
+            case SQLITE_NULL:
+                return Value();
+            default: {
+                const auto* text = static_cast<const char*>(sqlite3_value_blob(v));
+                return Value(
+                    std::string(text != nullptr ? text : "", static_cast<size_t>(sqlite3_value_bytes(v))));
+            }
+        }
+    }
 
     static Value ColumnValue(sqlite3_stmt* stmt_, int i) {
         switch (sqlite3_column_type(stmt_, i)) {
@@ -355,6 +390,7 @@ void Recordset::Reset() {
     table_.clear();
     columns_.clear();
     columnIndex_.clear();
+    hints_.fill({});
     rows_.clear();
     rowIds_.clear();
     pos_ = 0;
@@ -369,10 +405,11 @@ void Recordset::OpenTable(Connection& connection, std::string_view table) {
     StatementLease st(connection, "SELECT rowid, * FROM " + QuoteIdentifier(table) + " ORDER BY rowid");
     for (int i = 1; i < st.ColumnCount(); ++i) columns_.push_back(st.ColumnName(i));
     while (st.Step()) {
-        rowIds_.push_back(st.Column(0).IsInteger() ? st.Column(0).Integer() : 0);
+        const Value rowId = st.Column(0);
+        rowIds_.push_back(rowId.IsInteger() ? rowId.Integer() : 0);
         auto& row = rows_.emplace_back();
         row.reserve(columns_.size());
-        for (int i = 1; i < st.ColumnCount(); ++i) row.push_back(st.Column(i));
+        st.RowValues(1, row);
     }
     for (size_t i = 0; i < columns_.size(); ++i) columnIndex_.emplace(columns_[i], static_cast<int>(i));
     connection_ = &connection;
@@ -388,7 +425,7 @@ void Recordset::OpenQuery(Connection& connection, std::string_view sql, const st
     while (st.Step()) {
         auto& row = rows_.emplace_back();
         row.reserve(columns_.size());
-        for (int i = 0; i < st.ColumnCount(); ++i) row.push_back(st.Column(i));
+        st.RowValues(0, row);
     }
     for (size_t i = 0; i < columns_.size(); ++i) columnIndex_.emplace(columns_[i], static_cast<int>(i));
     connection_ = &connection;
@@ -428,7 +465,7 @@ void Recordset::MoveTo(int32_t index) {
 size_t Recordset::NoCaseHash::operator()(std::string_view text) const {
     size_t hash = 14695981039346656037ull;
     for (char ch : text) {
-        hash ^= static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(ch)));
+        hash ^= FoldAscii(ch);
         hash *= 1099511628211ull;
     }
     return hash;
@@ -439,8 +476,17 @@ bool Recordset::NoCaseEqual::operator()(std::string_view a, std::string_view b) 
 }
 
 int Recordset::ColumnIndex(std::string_view column) const {
+    // A loader names the same columns, from the same texts, for every row:
+    // the hint of the text's address saves the hashing of the name. The name
+    // is compared all the same, as a text may be another at the same address.
+    ColumnHint& hint = hints_[(reinterpret_cast<uintptr_t>(column.data()) >> 3) % hints_.size()];
+    if (hint.name == column.data() && hint.size == column.size() && hint.index < columns_.size()) {
+        const std::string& known = columns_[hint.index];
+        if (known.compare(column) == 0 || EqualNoCase(known, column)) return static_cast<int>(hint.index);
+    }
     const auto it = columnIndex_.find(column);
     if (it == columnIndex_.end()) throw Error("No column named '" + std::string(column) + "'");
+    hint = {column.data(), column.size(), static_cast<size_t>(it->second)};
     return it->second;
 }
 

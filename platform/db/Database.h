@@ -28,6 +28,7 @@
 
 #include "platform/db/Value.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -187,6 +188,8 @@ private:
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const;
     };
+    // The index of a column by name; the name's hint is kept (so a recordset
+    // is for one thread at a time, as every recordset is).
     int ColumnIndex(std::string_view column) const;
     void RequireTable(const char* operation) const;
     void Reset();
@@ -196,6 +199,13 @@ private:
     std::string table_;  // empty for a query result
     std::vector<std::string> columns_;
     std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> columnIndex_;
+    // The columns last found by the address of their name's text.
+    struct ColumnHint {
+        const char* name = nullptr;
+        size_t size = 0;
+        size_t index = 0;
+    };
+    mutable std::array<ColumnHint, 256> hints_{};
     std::vector<std::vector<Value>> rows_;
     std::vector<int64_t> rowIds_;
     int32_t pos_ = 0;

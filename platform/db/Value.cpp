@@ -22,7 +22,19 @@ std::string_view Trim(std::string_view text) {
 }
 
 double ParseNumber(std::string_view text) {
-    const std::string trimmed(Trim(text));
+    // Most stored numbers are plain whole decimals ("30", "-1"), read here
+    // without the general parser; anything else goes through strtod.
+    const std::string_view plain = Trim(text);
+    if (!plain.empty() && plain.size() <= 15) {
+        const bool negative = plain.front() == '-';
+        const std::string_view digits = plain.substr(negative || plain.front() == '+' ? 1 : 0);
+        int64_t n = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (!digits.empty() && digits.front() >= '0' && digits.front() <= '9' && error == std::errc() &&
+            end == digits.data() + digits.size())
+            return static_cast<double>(negative ? -n : n);
+    }
+    const std::string trimmed(plain);
     if (trimmed.empty()) throw ConversionError(kMismatch);
     char* end = nullptr;
     const double v = std::strtod(trimmed.c_str(), &end);

@@ -1,7 +1,7 @@
 #include "platform/rt/Pool.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 
 namespace rt {
 
@@ -21,10 +21,17 @@ Pool::~Pool() {
     for (auto it = m_destructors.rbegin(); it != m_destructors.rend(); ++it) (*it)();
 }
 
+void Pool::FreeBlock::operator()(std::byte* p) const noexcept {
+    std::free(p);
+}
+
 void Pool::AddBlock(std::size_t atLeast) {
     Block b;
     b.size = RoundUp(std::max(atLeast, m_increment));
-    b.data.reset(new std::byte[b.size]);  // operator new aligns to max_align_t
+    // calloc aligns to max_align_t and leaves fresh pages of the system
+    // as they come (zero), where a clearing would write every one of them.
+    b.data.reset(static_cast<std::byte*>(std::calloc(b.size, 1)));
+    if (!b.data) throw std::bad_alloc();
     m_blocks.push_back(std::move(b));
 }
 
@@ -37,8 +44,7 @@ void* Pool::Alloc(std::size_t size) {
     std::byte* p = b.data.get() + b.used;
     b.used += size;
     m_used += size;
-    std::memset(p, 0, size);
-    return p;
+    return p;  // zero: the block came zeroed and nothing hands its bytes out again
 }
 
 std::size_t Pool::Used() const {

@@ -3,6 +3,10 @@
 // reverse order of creation). Growth is by blocks of `increment` bytes (or
 // larger for a bigger request). Thread-safe.
 //
+// Blocks come zeroed from the system and no byte is handed out twice, so an
+// allocation is never cleared again: a large table costs resident memory
+// only as its pages are first written.
+//
 // Used for records that live as long as their module: tables, free-list
 // nodes, locks made "from a pool".
 #pragma once
@@ -45,8 +49,11 @@ public:
     std::size_t Capacity() const;
 
 private:
+    struct FreeBlock {
+        void operator()(std::byte* p) const noexcept;
+    };
     struct Block {
-        std::unique_ptr<std::byte[]> data;
+        std::unique_ptr<std::byte[], FreeBlock> data;
         std::size_t size = 0;
         std::size_t used = 0;
     };

@@ -28,7 +28,9 @@ constexpr int kNarrowWidth = 16;
 constexpr std::size_t kNarrowSlack = 64;
 
 struct CodecSlot {
-    AVCodecContext* context = nullptr;
+    const AVCodec* codec = nullptr;
+    bool lowDelay = false;
+    AVCodecContext* context = nullptr;  // made at the first decode (Ready)
     AVFrame* picture = nullptr;
     AVFrame* incoming = nullptr;  // receives; a picture moves from it to `picture`
     AVPacket* packet = nullptr;
@@ -57,15 +59,38 @@ Module& M() {
     return m;
 }
 
-void FreeSlot(CodecSlot& s) {
-    av_buffer_unref(&s.input);
-    sws_freeContext(s.scaler);
-    sws_freeContext(s.lastRows);
+void FreeDecoder(CodecSlot& s) {
     av_frame_free(&s.picture);
     av_frame_free(&s.incoming);
     av_packet_free(&s.packet);
     avcodec_free_context(&s.context);
+}
+
+void FreeSlot(CodecSlot& s) {
+    av_buffer_unref(&s.input);
+    sws_freeContext(s.scaler);
+    sws_freeContext(s.lastRows);
+    FreeDecoder(s);
     s = CodecSlot{};
+}
+
+// The library's decoder of an open slot, made at its first use: a decoder
+// holds megabytes of tables, and the session control opens three at its
+// start that may never decode. On the slot's own thread, as decoding is.
+bool Ready(CodecSlot& s) {
+    if (s.context) return true;
+    s.context = avcodec_alloc_context3(s.codec);
+    s.picture = av_frame_alloc();
+    s.incoming = av_frame_alloc();
+    s.packet = av_packet_alloc();
+    if (s.context && s.picture && s.incoming && s.packet) {
+        // Decode workers run many links side by side: one thread each.
+        s.context->thread_count = 1;
+        if (s.lowDelay) s.context->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        if (avcodec_open2(s.context, s.codec, nullptr) == 0) return true;
+    }
+    FreeDecoder(s);
+    return false;
 }
 
 CodecSlot* SlotInUse(int16_t slot) {
@@ -226,23 +251,9 @@ int16_t COD_OpenVideoDecoder(uint16_t type, bool lowDelay) {
         for (std::size_t i = 0; i < m.slots.size(); ++i) {
             CodecSlot& s = m.slots[i];
             if (s.index >= 0) continue;
-            const AVCodec* codec = avcodec_find_decoder(id);
-            if (!codec) break;
-            s.context = avcodec_alloc_context3(codec);
-            s.picture = av_frame_alloc();
-            s.incoming = av_frame_alloc();
-            s.packet = av_packet_alloc();
-            if (!s.context || !s.picture || !s.incoming || !s.packet) {
-                FreeSlot(s);
-                break;
-            }
-            // Decode workers run many links side by side: one thread each.
-            s.context->thread_count = 1;
-            if (lowDelay) s.context->flags |= AV_CODEC_FLAG_LOW_DELAY;
-            if (avcodec_open2(s.context, codec, nullptr) < 0) {
-                FreeSlot(s);
-                break;
-            }
+            s.codec = avcodec_find_decoder(id);
+            if (!s.codec) break;
+            s.lowDelay = lowDelay;
             s.index = static_cast<int16_t>(i);
             s.codecId = type;
             result = s.index;
@@ -268,7 +279,7 @@ int COD_CloseVideoDecoder(int16_t slot) {
 int COD_FlushDecoder(int16_t slot) {
     CodecSlot* s = SlotInUse(slot);
     if (!s) return 0;
-    avcodec_flush_buffers(s->context);
+    if (s->context) avcodec_flush_buffers(s->context);
     s->pending = false;
     return 1;
 }
@@ -283,7 +294,7 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
         return r;
     };
     CodecSlot* s = SlotInUse(slot);
-    if (!s || !outSize) return report(COD_DECODE_FAILED);
+    if (!s || !outSize || !Ready(*s)) return report(COD_DECODE_FAILED);
     if (!s->pending) {
         if (length > 0 && data) {
             if (!FillInput(*s, data, length)) return report(COD_DECODE_FAILED);

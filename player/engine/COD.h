@@ -29,6 +29,8 @@ int COD_Shutdown();
 
 // → slot, or -1 (unknown type, no free slot, codec missing). A live stream
 // opens its decoder for low delay: pictures come out as soon as decoded.
+// The library's decoder is made at the slot's first decode (a decoder that
+// cannot be made then fails that decode).
 int16_t COD_OpenVideoDecoder(uint16_t type, bool lowDelay = false);
 int COD_CloseVideoDecoder(int16_t slot);
 // Drops the decoder's buffered pictures. 1 for a slot in use, else 0.

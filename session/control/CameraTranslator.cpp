@@ -133,7 +133,7 @@ int SendOwn(CameraRecord* camera, int type, int group, int video, int extra) {
 }
 
 // Blocking request of one channel's information.
-bool ChannelInfo(CameraRecord* camera, int channel, CamChannelInfo* info) {
+bool AskChannelInfo(CameraRecord* camera, int channel, CamChannelInfo* info) {
     CamRequest* r = CAMCTRL_NewTypedRequest(kCamTypeChannel);
     if (!r) return false;
     r->group.videoId = channel;
@@ -494,7 +494,7 @@ void CZelmCmdTranslater::OnCameraReply(int status, CamRequest* request, CameraRe
             for (int c : peeked->channels) {
                 if (c <= 0 || static_cast<int>(listed.size()) >= kMaxListedChannels) break;
                 CamChannelInfo more;
-                if (!ChannelInfo(camera, c, &more)) break;
+                if (!AskChannelInfo(camera, c, &more)) break;
                 listed.emplace_back(c, more);
             }
         }

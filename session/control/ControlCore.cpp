@@ -19,7 +19,7 @@ namespace {
 
 constexpr uint32_t kDecoderCodecs[3] = {COD_VIDEO_MPEG4, COD_VIDEO_JPEG, COD_VIDEO_H264};
 
-void Trace(const char* label) {
+void CoreTrace(const char* label) {
     LogDiscard("%s", label);
 }
 
@@ -120,8 +120,9 @@ bool ControlCore::Run(CoreStep step) {
             m_server = LocalCtrlMsg_Create();
             if (!m_server) return false;
             m_client = LocalCtrlMsg_ClientEnd(m_server);
-            m_headerBuffer = std::make_unique<uint8_t[]>(kCtrlHeaderBufferSize);
-            m_readBuffer = std::make_unique<uint8_t[]>(kCtrlReadBufferSize);
+            // Read buffers: every byte is written before it is read.
+            m_headerBuffer = std::make_unique_for_overwrite<uint8_t[]>(kCtrlHeaderBufferSize);
+            m_readBuffer = std::make_unique_for_overwrite<uint8_t[]>(kCtrlReadBufferSize);
             return m_client != nullptr;
         case CoreStep::Codec:
             if (m.codInit() != 0) return false;
@@ -146,7 +147,7 @@ bool ControlCore::Run(CoreStep step) {
             return true;
         case CoreStep::CameraControl:
             m_camera = m.camctrlInit() == 0;
-            if (!m_camera) Trace("[VornCC] CAMCTRL_Init failed: no camera services");
+            if (!m_camera) CoreTrace("[VornCC] CAMCTRL_Init failed: no camera services");
             return m_camera;
         case CoreStep::Backup:
             return m.bkpInit(&m_backup, this) == 0;
@@ -183,18 +184,18 @@ void ControlCore::Release() {
         if (f) f();
     };
 
-    Trace("[VornCC] Release: pIDDispatch");
+    CoreTrace("[VornCC] Release: pIDDispatch");
     hook(m_hooks.releaseDispatch);
-    Trace("[VornCC] Release: StopPreview");
+    CoreTrace("[VornCC] Release: StopPreview");
     hook(m_hooks.stopPreviews);
     // The main thread goes first: it works on the service links that the
     // next step destroys.
-    Trace("[VornCC] Release: wait m_pjtMainThread");
+    CoreTrace("[VornCC] Release: wait m_pjtMainThread");
     if (m_mainThread) {
         m_mainThread->Join();
         m_mainThread.reset();
     }
-    Trace("[VornCC] Release: Service resource");
+    CoreTrace("[VornCC] Release: Service resource");
     if (m_ServiceTable) {
         for (int i = 0; i < kServiceSlots; ++i) {
             ServiceSlot& s = (*m_ServiceTable)[static_cast<std::size_t>(i)];
@@ -211,23 +212,23 @@ void ControlCore::Release() {
             }
         }
     }
-    Trace("[VornCC] Release: cancel all snapshot requests");
+    CoreTrace("[VornCC] Release: cancel all snapshot requests");
     hook(m_hooks.cancelSnapshots);
-    Trace("[VornCC] Release: PPTZC_Release");
+    CoreTrace("[VornCC] Release: PPTZC_Release");
     if (m_ptz) {
         m.pptzcRelease(m_ptz);
         m_ptz = nullptr;
     }
-    Trace("[VornCC] Release: SEARCH_Destroy");
+    CoreTrace("[VornCC] Release: SEARCH_Destroy");
     hook(m_hooks.releaseSearch);
-    Trace("[VornCC] CAMCTRL_Shutdown");
+    CoreTrace("[VornCC] CAMCTRL_Shutdown");
     if (m_camera) m.camctrlShutdown();
     m_camera = false;
-    Trace("[VornCC] APC_Shutdown");
+    CoreTrace("[VornCC] APC_Shutdown");
     if (Has(CoreStep::TalkBack)) m.apcShutdown();
-    Trace("[VornCC] MEDR_Shutdown");
+    CoreTrace("[VornCC] MEDR_Shutdown");
     if (Has(CoreStep::MediaReceiver)) m.medrShutdown();
-    Trace("[VornCC] VPM_Deinit");
+    CoreTrace("[VornCC] VPM_Deinit");
     if (Has(CoreStep::Tunnel) && m_tunnel) {
         m.tunnelStop(m_tunnel);
         m_tunnel = nullptr;
@@ -235,10 +236,10 @@ void ControlCore::Release() {
         m.mprShutdown();
         m.medrShutdown();
     }
-    Trace("[VornCC] VTCD_Shutdown");
+    CoreTrace("[VornCC] VTCD_Shutdown");
     if (Has(CoreStep::Transport)) m.vtcdShutdown();
     hook(m_hooks.freeBuffers);
-    Trace("[VornCC] COD_Shutdown");
+    CoreTrace("[VornCC] COD_Shutdown");
     if (Has(CoreStep::Codec)) {
         for (int& d : m_decoders) {
             if (d >= 0) m.codCloseDecoder(d);
@@ -255,19 +256,19 @@ void ControlCore::Release() {
     m_readBuffer.reset();
     // The player is counted: stopped here again only when a connect of this
     // control started it once more.
-    Trace("[VornContrlCOM] MPR_Shutdown");
+    CoreTrace("[VornContrlCOM] MPR_Shutdown");
     if (m_playerStarted) m.mprShutdown();
     m_playerStarted = false;
-    Trace("[VornContrlCOM] MPM_ReleaseMemPoolMedia");
+    CoreTrace("[VornContrlCOM] MPM_ReleaseMemPoolMedia");
     if (Has(CoreStep::MediaPools)) m.mpmRelease();
-    Trace("[VornCC] MCT_Destroy");
+    CoreTrace("[VornCC] MCT_Destroy");
     if (Has(CoreStep::Framework)) {
         m.unregisterModule(m_module);
         m_module = 0;
         m.mctDestroy();
     }
     m_ServiceTable.reset();
-    Trace("[VornCC] XMLU_Release");
+    CoreTrace("[VornCC] XMLU_Release");
     if (Has(CoreStep::Xml)) m.xmluRelease();
     m_pool.reset();
     if (Has(CoreStep::Runtime)) m.pjlibRelease();

@@ -15,10 +15,6 @@ constexpr DetectionRow DetectionEventTable[] = {
 
 constexpr int kPollObjects = 4, kPollDirections = 5;
 
-bool ValidChannel(int ch) {
-    return ch >= 1 && ch <= kInfoChannels;
-}
-
 // A value of the 0..`size` picture scale on the 0..10000 scale; unscaled
 // when the recorder gave no picture size.
 int16_t Scale(int v, int size) {
@@ -83,7 +79,7 @@ void pcc_ParseDetectEnables(ServiceInfo& info, XmluParser& parser) {
     auto each = [&](const char* item, auto set) {
         ForListItems(root, item, kInfoChannels, [&](pugi::xml_node i) {
             const int ch = AttrInt(i, "CH", 0);
-            if (ValidChannel(ch)) set(info.channels[ch].detection, i, AttrInt(i, "Enable", 0));
+            if (ValidInfoChannel(ch)) set(info.channels[ch].detection, i, AttrInt(i, "Enable", 0));
         });
     };
     each("ObjectCounting", [](DetectionRecord& d, pugi::xml_node, int e) { d.objectCounting = e; });
@@ -116,7 +112,7 @@ void pcc_ParseROIList(ServiceInfo& info, XmluParser& parser, int kind, int simul
         DetectionRecord* rec = nullptr;
         if (simulation == 0) {
             const int ch = AttrInt(item, "CH", 0);
-            if (!ValidChannel(ch)) return;
+            if (!ValidInfoChannel(ch)) return;
             rec = &info.channels[ch].detection;
         } else {
             rec = &info.simulations[simulation - 1];
@@ -155,7 +151,7 @@ void pcc_ParseCurrentEvents(DetectionContext& c, XmluParser& parser) {
     if (AttrInt(root, "RET", -1) != 0) return;
     ForListItems(root, "Event", kInfoChannels * kRegionEvents, [&](pugi::xml_node item) {
         const int ch = AttrInt(item, "CH", 0);
-        if (!ValidChannel(ch)) return;
+        if (!ValidInfoChannel(ch)) return;
         DetectionRecord& rec = c.info.channels[ch].detection;
         switch (AttrInt(item, "Type", 0)) {
             case 2002:
@@ -192,7 +188,7 @@ StatusReport pcc_OnDetectionEvent(DetectionContext& c, const char* text, std::si
             simulation = i + 1;
             break;
         }
-    if (!ValidChannel(ch)) return {};
+    if (!ValidInfoChannel(ch)) return {};
     ChannelInfo& channel = c.info.channels[ch];
     DetectionRecord& rec = simulation ? c.info.simulations[simulation - 1] : channel.detection;
 
@@ -284,7 +280,7 @@ StatusReport pcc_OnDetectionEventEnd(DetectionContext& c, const char* text, std:
     if (!xml.ok()) return {};
     const pugi::xml_node root = xml.root();
     const int ch = AttrInt(root, "CH", 0), type = AttrInt(root, "Type", 0), index = AttrInt(root, "Index", 0);
-    if (!ValidChannel(ch)) return {};
+    if (!ValidInfoChannel(ch)) return {};
     ChannelInfo& channel = c.info.channels[ch];
     DetectionRecord& rec = channel.detection;
     auto clear = [&](auto& entries) {

@@ -12,10 +12,6 @@ constexpr int kPollCommands[kPollSlots] = {24578, 24577, 4100, 32787, 32792, 327
 constexpr int kSlotStatus = 0, kSlotObjects = 4, kSlotEvents = 8;
 constexpr int kAskAgainSec = 30, kStatusAgainSec = 4;
 
-bool ValidChannel(int ch) {
-    return ch >= 1 && ch <= kInfoChannels;
-}
-
 }  // namespace
 
 void InfoHandler::PostStatus(int service, int channel, uint32_t status) {
@@ -84,7 +80,7 @@ bool InfoHandler::OnReply(int service, ServiceInfo& info, bool shutdown, uint32_
 void InfoHandler::ChannelStatusList(int service, ServiceInfo& info, XmluParser& parser) {
     ForListItems(pugi::xml_node(parser.top), "CH", kInfoChannels, [&](pugi::xml_node item) {
         const int no = AttrInt(item, "No", -1);
-        if (!ValidChannel(no)) return;
+        if (!ValidInfoChannel(no)) return;
         ChannelInfo& ch = info.channels[static_cast<std::size_t>(no)];
         const int connected = ElemInt(item, "Connected", 0), mode = ElemInt(item, "RecordMode", -1);
         const uint32_t word = connected == 0 ? 0u : mode < 0 ? 1u : 8u;
@@ -103,7 +99,7 @@ void InfoHandler::ChannelStatusList(int service, ServiceInfo& info, XmluParser& 
 void InfoHandler::ChannelNames(int service, ServiceInfo& info, XmluParser& parser) {
     ForListItems(pugi::xml_node(parser.top), "CH", kInfoChannels, [&](pugi::xml_node item) {
         const int no = AttrInt(item, "No", -1);
-        if (!ValidChannel(no)) return;
+        if (!ValidInfoChannel(no)) return;
         ChannelInfo& ch = info.channels[static_cast<std::size_t>(no)];
         ch.name = ElemText(item, "Name", 255);
         m_seams->SetChannelName(service, no, ch.name);
@@ -130,7 +126,7 @@ void InfoHandler::PostAlarmLengths(int service, ServiceInfo& info, XmluParser& p
         if (n.type() == pugi::node_element && std::strcmp(n.name(), "CH") == 0) {
             ++seen;
             const int id = AttrInt(n, "ID", 0);
-            if (ValidChannel(id)) {
+            if (ValidInfoChannel(id)) {
                 const int length = ElemInt(n.child("Manual"), "PostAlarmLength", 0);
                 info.channels[static_cast<std::size_t>(id)].postAlarm = length;
                 m_seams->SetPostAlarm(service, id, length);

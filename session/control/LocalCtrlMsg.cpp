@@ -1,9 +1,10 @@
 #include "session/control/LocalCtrlMsg.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
-#include <vector>
 
 #include "platform/rt/Clock.h"
 
@@ -27,29 +28,34 @@ constexpr uint16_t kFine = 0, kReported = 1, kLost = 2;
 }  // namespace
 
 struct LocalCtrlMsgChannel {
+    struct FreeBytes {
+        void operator()(uint8_t* p) const noexcept { std::free(p); }
+    };
     std::mutex lock;
-    std::vector<uint8_t> buffer;
+    // Zeroed by the system: its pages cost memory only as messages reach them.
+    std::unique_ptr<uint8_t[], FreeBytes> buffer{
+        static_cast<uint8_t*>(std::calloc(LOCALCTRLMSG_BUFFER_SIZE, 1))};
 
     template <class T>
     T Get(uint32_t at) const {
         T v;
-        std::memcpy(&v, buffer.data() + at, sizeof v);
+        std::memcpy(&v, buffer.get() + at, sizeof v);
         return v;
     }
     template <class T>
     void Put(uint32_t at, T v) {
-        std::memcpy(buffer.data() + at, &v, sizeof v);
+        std::memcpy(buffer.get() + at, &v, sizeof v);
     }
 };
 
 namespace {
 
 void PutName(LocalCtrlMsgChannel& c, uint32_t at, const char* name) {
-    std::memcpy(c.buffer.data() + at, name, std::strlen(name));
+    std::memcpy(c.buffer.get() + at, name, std::strlen(name));
 }
 
 void WriteHeader(LocalCtrlMsgChannel& c, uint32_t at, uint16_t type, uint32_t length, uint8_t wrap) {
-    std::memset(c.buffer.data() + at, 0, LOCALCTRLMSG_RECORD_HEADER);
+    std::memset(c.buffer.get() + at, 0, LOCALCTRLMSG_RECORD_HEADER);
     c.Put<uint16_t>(at, type);
     c.Put<uint32_t>(at + 4, at + LOCALCTRLMSG_RECORD_HEADER);
     c.Put<uint32_t>(at + 8, length);
@@ -98,7 +104,7 @@ LocalCtrlMsgHandle* LocalCtrlMsg_Create() {
     if (!h) return nullptr;
     try {
         h->channel = std::make_shared<LocalCtrlMsgChannel>();
-        h->channel->buffer.assign(LOCALCTRLMSG_BUFFER_SIZE, 0);
+        if (!h->channel->buffer) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
         delete h;
         return nullptr;
@@ -153,7 +159,7 @@ bool LocalCtrlMsg_Send(LocalCtrlMsgHandle* handle, uint16_t type, const void* da
         w = s;
     }
     WriteHeader(c, w, type, length, 0);
-    if (length) std::memcpy(c.buffer.data() + w + LOCALCTRLMSG_RECORD_HEADER, data, length);
+    if (length) std::memcpy(c.buffer.get() + w + LOCALCTRLMSG_RECORD_HEADER, data, length);
     c.Put<uint32_t>(ring + 8, static_cast<uint32_t>(w + n));
     return true;
 }
@@ -179,7 +185,7 @@ uint16_t LocalCtrlMsg_Receive(LocalCtrlMsgHandle* handle, void* buffer, uint32_t
     const uint16_t type = c.Get<uint16_t>(r);
     const uint32_t dataAt = c.Get<uint32_t>(r + 4), n = c.Get<uint32_t>(r + 8);
     if (buffer && length) {
-        if (n != 0 && n <= *length) std::memcpy(buffer, c.buffer.data() + dataAt, n);
+        if (n != 0 && n <= *length) std::memcpy(buffer, c.buffer.get() + dataAt, n);
         *length = n;
     }
     c.Put<uint32_t>(ring + 4, dataAt + n);

@@ -233,11 +233,16 @@ bool Poll(MediaFrameTunnelContext* c) {
     return delivered;
 }
 
+// A channel slot holds a link only together with its reader session, so an
+// entry without sessions has nothing to close (and its tables, never
+// written, stay untouched).
 void CloseEverything(MediaFrameTunnelContext* c) {
     for (int i = 0; i < c->slotCount; ++i)
-        for (TunnelEntry* e = &c->slots[i].defaultEntry; e; e = e->next)
+        for (TunnelEntry* e = &c->slots[i].defaultEntry; e; e = e->next) {
+            if (e->linked == 0) continue;
             for (uint32_t k = 0; k < kTunnelChannelSlots; ++k)
                 if (e->session[k] || e->link[k]) CloseChannel(c, *e, static_cast<int>(k));
+        }
 }
 
 void Body(MctWorkerContext* worker) {

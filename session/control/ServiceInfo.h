@@ -87,6 +87,10 @@ struct ChannelInfo {
     DetectionRecord detection;
 };
 
+inline bool ValidInfoChannel(int ch) {
+    return ch >= 1 && ch <= kInfoChannels;
+}
+
 struct ServiceInfo {
     std::array<PollSlot, kPollSlots> poll{};
     int configValue = 0;  // the last Value of the type-list reply

@@ -10,6 +10,7 @@
 #include "core/MPM_Frame.h"
 #include "platform/rt/Clock.h"
 #include "platform/rt/HostAddress.h"
+#include "session/control/ServiceRecord.h"
 #include "session/transport/VTCD.h"
 #include "session/transport/VtcMessages.h"
 
@@ -312,10 +313,6 @@ ServiceLinkNode* vcc_FirstNode(ServiceLinkContext* context) {
 }
 
 namespace {
-
-std::string Cut(const std::string& s, std::size_t n) {
-    return s.size() > n ? s.substr(0, n) : s;
-}
 
 void Unwind(ServiceLinkContext* c) {
     if (c->dispatcher) {

@@ -21,7 +21,7 @@ constexpr KindInfo kKinds[kVdKinds] = {
 bool ValidService(int s) {
     return s >= 0 && s < kVdServices;
 }
-bool ValidChannel(int c) {
+bool ValidDisplayChannel(int c) {
     return c >= 1 && c <= kVdChannels;
 }
 
@@ -118,7 +118,7 @@ void RescaleRgb24(uint8_t* dst, int dw, int dh, const uint8_t* src, int sw, int 
 }
 
 CVideoDisp::Lists* CVideoDisp::ListsOf(int service, int channel, bool create) {
-    if (!ValidService(service) || !ValidChannel(channel)) return nullptr;
+    if (!ValidService(service) || !ValidDisplayChannel(channel)) return nullptr;
     auto& slot = m_lists[static_cast<std::size_t>(service * kVdChannels + channel - 1)];
     if (!slot && create) slot = std::make_unique<Lists>();
     return slot.get();
@@ -149,7 +149,7 @@ bool CVideoDisp::Locate(const DrawCOM* key, int* service, int* channel, int* lis
 }
 
 int CVideoDisp::SetDrawCOM(DrawCOM* key, int service, int channel, int group, int childView, int list) {
-    if (!ValidChannel(channel) || !ValidService(service)) return -1;
+    if (!ValidDisplayChannel(channel) || !ValidService(service)) return -1;
     if (!key) return -2;
     // The display interface: a share of the host's object.
     std::shared_ptr<DrawCOM> display = key->weak_from_this().lock();
@@ -265,7 +265,7 @@ int CVideoDisp::RemovePlaybackViewByGroup(int service, int channel, int group) {
 int CVideoDisp::SetSinglePlaybackGroup(int service, int channel, int view, int group) {
     std::lock_guard lk(RegistryLock);
     Lists* l = ListsOf(service, channel, false);
-    if (!ValidService(service) || !ValidChannel(channel) || view < 1 || view > kVdViews) return -1;
+    if (!ValidService(service) || !ValidDisplayChannel(channel) || view < 1 || view > kVdViews) return -1;
     if (!l) return 0;
     ViewEntry& e = l->entries[kVdPlayback][view - 1];
     if (!e.display || e.group != -2) return 0;
@@ -275,7 +275,7 @@ int CVideoDisp::SetSinglePlaybackGroup(int service, int channel, int view, int g
 
 int CVideoDisp::SetPendingPlaybackGroup(int service, int channel, int group) {
     std::lock_guard lk(RegistryLock);
-    if (!ValidService(service) || !ValidChannel(channel)) return -1;
+    if (!ValidService(service) || !ValidDisplayChannel(channel)) return -1;
     Lists* l = ListsOf(service, channel, false);
     if (!l) return 0;
     for (ViewEntry& e : l->entries[kVdPlayback])
@@ -448,7 +448,7 @@ void CVideoDisp::SetViewParams(int service, int channel, const DrawCOM* key, lon
 }
 
 void CVideoDisp::DrawFrame(int service, int channel, int group, const uint8_t* frame, int width, int height) {
-    if (!ValidService(service) || group < 0 || !ValidChannel(channel)) return;
+    if (!ValidService(service) || group < 0 || !ValidDisplayChannel(channel)) return;
     std::vector<std::pair<std::shared_ptr<DrawCOM>, bool>> targets;  // view, face boxes to draw or clear
     {
         std::lock_guard lk(RegistryLock);
@@ -751,14 +751,14 @@ int CVideoDisp::GetViewOwner(int service, int channel, const DrawCOM* key, int* 
 }
 
 int CVideoDisp::SetEventMode(int service, int channel, int group, const DrawCOM* key, uint32_t mode) {
-    if (!ValidService(service) || !ValidChannel(channel) || group != 0) return -1;
+    if (!ValidService(service) || !ValidDisplayChannel(channel) || group != 0) return -1;
     std::lock_guard lk(RegistryLock);
     if (ViewEntry* e = Find(service, channel, kVdLive, key)) e->EventDisplayMode = mode;
     return 1;
 }
 
 void CVideoDisp::SetFaceList(int service, int channel, int owner, int count, const FaceBoxTrack* faces) {
-    if (!ValidService(service) || !ValidChannel(channel)) return;
+    if (!ValidService(service) || !ValidDisplayChannel(channel)) return;
     const int n = faces ? std::clamp(count, 0, kVdFaces) : 0;
     std::lock_guard lk(RegistryLock);
     Lists* l = ListsOf(service, channel, false);

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool ValidChannel(long c) {
+bool ValidViewChannel(long c) {
     return c >= 1 && c <= kViewChannels;
 }
 
@@ -44,7 +44,7 @@ ViewControl::Channel* ViewControl::ChannelOf(int service, int channel, ViewServi
     ViewService local;
     ViewService& v = info ? *info : local;
     if (service < 0 || service >= kViewServices || !m_host.Service(service, &v)) return nullptr;
-    if (!ValidChannel(channel)) return nullptr;
+    if (!ValidViewChannel(channel)) return nullptr;
     return &State(service, v.generation).channels[channel];
 }
 
@@ -336,7 +336,7 @@ long ViewControl::SetEventDisplayMode(DrawCOM* object, long mode, long param) {
 long ViewControl::PreConnect(long channel, long service, long timeoutSec) {
     ViewService v;
     if (service < 0 || service >= kViewServices || !m_host.Service(static_cast<int>(service), &v) ||
-        !ValidChannel(channel) || v.state != 9 || timeoutSec < 0)
+        !ValidViewChannel(channel) || v.state != 9 || timeoutSec < 0)
         return -1;
     const int s = static_cast<int>(service), c = static_cast<int>(channel);
     std::lock_guard lk(m_preconnectLock);
@@ -356,7 +356,7 @@ long ViewControl::PreConnect(long channel, long service, long timeoutSec) {
 long ViewControl::CancelPreConnect(long channel, long service) {
     ViewService v;
     if (service < 0 || service >= kViewServices || !m_host.Service(static_cast<int>(service), &v) ||
-        !ValidChannel(channel) || v.state != 9)
+        !ValidViewChannel(channel) || v.state != 9)
         return -1;
     const int s = static_cast<int>(service), c = static_cast<int>(channel);
     std::lock_guard lk(m_preconnectLock);

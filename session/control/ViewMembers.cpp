@@ -9,6 +9,7 @@
 #include "core/XMLU.h"
 #include "session/control/ClockWait.h"
 #include "session/control/Detection.h"
+#include "session/control/ServiceRecord.h"
 #include "session/control/VideoDisp.h"
 #include "session/control/ViewControl.h"
 #include "session/control/XmlRead.h"
@@ -28,10 +29,6 @@ void Put16(uint8_t* p, uint16_t v) {
 }
 void Put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-std::string Cut(const std::string& s, std::size_t n) {
-    return s.size() > n ? s.substr(0, n) : s;
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "session/control/PosAndTime.h"
 #include "session/control/ServiceInfo.h"
 #include "session/control/ServiceLink.h"
+#include "session/control/ServiceRecord.h"
 #include "session/control/ViewControl.h"
 #include "session/control/ViewMembers.h"
 #include "session/control/XmlRead.h"
@@ -101,11 +102,7 @@ int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(rt::GetClock().Monotonic()).count();
 }
 
-std::string Cut(const std::string& s, std::size_t n) {
-    return s.size() > n ? s.substr(0, n) : s;
-}
-
-void Trace(const char*) {}  // the component's trace: discarded
+void ControlTrace(const char*) {}  // the component's trace: discarded
 
 class VornControl;
 
@@ -266,14 +263,14 @@ public:
         s.generation = generation;
         s.used = true;
         s.record = {address, port, Cut(sUserName, 127), Cut(sPassword, 127)};
-        (*m_info)[static_cast<std::size_t>(free)] = ServiceInfo{};
+        m_info[static_cast<std::size_t>(free)] = std::make_unique<ServiceInfo>();
         s.appName = Cut(sAppName, 127);
         s.serviceId = free;
         s.local = address == "localhost" || address == "127.0.0.1";
         if (!s.local && !m_core->PlayerStarted()) {
             if (!MPR_Init(64, 256, m_core->Module())) {
                 s.record.address.clear();
-                Trace("[VornCC] create MPR failed");
+                ControlTrace("[VornCC] create MPR failed");
                 return -22;
             }
             m_core->NotePlayerStarted();
@@ -650,7 +647,7 @@ private:
     // A record for the host; a full channel drops it.
     void PostRecord(uint16_t type, const void* data, uint32_t length) override {
         if (!LocalCtrlMsg_Send(m_core->ServerEnd(), type, data, length))
-            Trace("[VornCC] local message channel full: record dropped");
+            ControlTrace("[VornCC] local message channel full: record dropped");
     }
     void PostStatus(int id, int status) {
         const int32_t p[2] = {id, status};
@@ -711,7 +708,7 @@ private:
             s.loginTime = NowSec();
             return;
         }
-        Trace("[COM] SendCtrlMsg error!");
+        ControlTrace("[COM] SendCtrlMsg error!");
         RestartLink(s);
     }
 
@@ -803,7 +800,13 @@ private:
             if (s.type == 0) m_infoHandler.Poll(i, s.state, Info(i), now);
         }
     }
-    ServiceInfo& Info(int slot) { return (*m_info)[static_cast<std::size_t>(slot)]; }
+    // Under the service lock. A slot's record is made with its first
+    // service, so a control costs nothing for the slots no recorder uses.
+    ServiceInfo& Info(int slot) {
+        auto& info = m_info[static_cast<std::size_t>(slot)];
+        if (!info) info = std::make_unique<ServiceInfo>();
+        return *info;
+    }
 
     // pcc_HandleIncoming: one message of one service; true when one was taken.
     bool HandleIncoming(int i, std::vector<uint8_t>& buf) {
@@ -816,7 +819,7 @@ private:
         if (r == -3) {
             // Too long for any reply: taken off and dropped, so that the
             // service's later messages still come through.
-            Trace("[VornCC] oversized message dropped");
+            ControlTrace("[VornCC] oversized message dropped");
             std::vector<uint8_t> big(std::min<std::size_t>(n, kLargestDropped));
             uint32_t m = static_cast<uint32_t>(big.size());
             vcc_ReadServiceData(header, s.links, big.data(), &m);
@@ -984,7 +987,7 @@ private:
                                        s.record.password, m_core->Module()) != 0) {
                 // Reported, not silently forgotten: the host learns the
                 // connection could not start and the slot is free again.
-                Trace("[VornCC] CtrI_Initial failed");
+                ControlTrace("[VornCC] CtrI_Initial failed");
                 const int id = s.serviceId;
                 s.record.address.clear();
                 s.serviceId = -1;
@@ -1140,8 +1143,7 @@ private:
     std::map<uint32_t, Waiter> m_waiters;
     uint32_t m_blockingSeq = 0;
     // What the recorders told about their services (main thread).
-    std::unique_ptr<std::array<ServiceInfo, kServiceSlots>> m_info =
-        std::make_unique<std::array<ServiceInfo, kServiceSlots>>();
+    std::array<std::unique_ptr<ServiceInfo>, kServiceSlots> m_info;
     ControlSeams m_noSeams;
     ControlSeams* m_seams = &m_noSeams;
     InfoHandler m_infoHandler{*this, m_seams};

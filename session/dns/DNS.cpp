@@ -77,7 +77,7 @@ Module& M() {
     return m;
 }
 
-std::string Lower(std::string s) {
+std::string LowerWithoutRootDot(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (!s.empty() && s.back() == '.') s.pop_back();
@@ -144,7 +144,7 @@ void OnReceive(rt::Status st, std::size_t bytes, const rt::Endpoint& from) {
                             std::find(d.servers.begin(), d.servers.end(), from.address) != d.servers.end();
     if (st == rt::kSuccess && fromServer && DnsPeekReply(d.rx, bytes, info) && info.isReply) {
         for (DnsQueryRecord& r : d.records) {
-            if (!r.active || r.id != info.id || r.name != Lower(info.question)) continue;
+            if (!r.active || r.id != info.id || r.name != LowerWithoutRootDot(info.question)) continue;
             DnsAddressResult result;
             const int status = DNS_ParseAResponse(d.rx, bytes, result);
             if (status == DNS_STATUS_MALFORMED) break;  // not an answer: keep waiting for one
@@ -284,7 +284,7 @@ int DNS_Query(const std::string& name, DnsQueryRecord** record, void* userData, 
     if (d.state == Stopped) return -3;
     if (d.state == Stopping) return -2;
     if (name.size() >= kMaxName) return -1;
-    const std::string key = Lower(name);
+    const std::string key = LowerWithoutRootDot(name);
     if (DnsBuildQuery(0, key).empty()) return -1;
     auto hit = d.cache.find(key);
     if (hit != d.cache.end()) {

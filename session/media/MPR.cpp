@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kDebug = 8, kInfo = 7, kError = 4;
+constexpr int kLogDebug = 8, kLogInfo = 7, kLogError = 4;
 constexpr std::size_t kReplyLength = 60;
 constexpr int kReplyTries = 21;  // 50 ms apart
 
@@ -99,13 +99,14 @@ void FreeLink(Player& p, std::size_t index) {
     LinkSlot& s = p.links[index];
     if (s.linkCount) --s.linkCount;
     if (s.linkCount) return;
-    MPR_LOG(kDebug, "[MPR] FreeBufferCache, %d, %d, buffer ID %d, cache %p, %d. CH %u, G %u",
+    MPR_LOG(kLogDebug, "[MPR] FreeBufferCache, %d, %d, buffer ID %d, cache %p, %d. CH %u, G %u",
             static_cast<int>(index), s.stream, static_cast<int>(index + 1), static_cast<void*>(s.cache),
             s.permanent ? 1 : 0, s.channel, s.group);
     if (s.stream >= 0) {
         VDM_Stop(static_cast<int>(index + 1));
         BFC_ResetCache(s.cache);
-        MPR_LOG(kDebug, "[MPR] %u reset cache %p", static_cast<unsigned>(index), static_cast<void*>(s.cache));
+        MPR_LOG(kLogDebug, "[MPR] %u reset cache %p", static_cast<unsigned>(index),
+                static_cast<void*>(s.cache));
         if (s.server < MPR_CAMERA_SERVER_BASE) MEDR_FreeCache(s.stream);
     } else if (s.stream == -2) {
         if (!s.permanent && s.cache) BFC_DestroyCache(s.cache);
@@ -202,11 +203,11 @@ int MPR_Init(uint16_t tunnelChannels, uint16_t linkSlots, uint16_t replyModule) 
     std::lock_guard sk(p.startLock);
     if (p.starts > 0) {
         ++p.starts;
-        MPR_LOG(kDebug, "[MPR] MPR_Init OK, mutex %p", static_cast<void*>(&p.lock));
+        MPR_LOG(kLogDebug, "[MPR] MPR_Init OK, mutex %p", static_cast<void*>(&p.lock));
         return 1;
     }
     if (linkSlots == 0) return 0;
-    MPR_LOG(kDebug, "[MPR] MPR_Init %u %u Remote %d, Severmode %d", linkSlots, tunnelChannels, 1, 0);
+    MPR_LOG(kLogDebug, "[MPR] MPR_Init %u %u Remote %d, Severmode %d", linkSlots, tunnelChannels, 1, 0);
     PjlibAddRef();
     p.tunnels = tunnelChannels;
     p.replyModule = replyModule;
@@ -224,12 +225,12 @@ int MPR_Init(uint16_t tunnelChannels, uint16_t linkSlots, uint16_t replyModule) 
         PjlibRelease();
         p.links.clear();
         p.cameras.clear();
-        MPR_LOG(kError, "[MPR] MPR_Init FAIL, %d", -1);
+        MPR_LOG(kLogError, "[MPR] MPR_Init FAIL, %d", -1);
         return 0;
     }
     p.thread = std::make_unique<std::thread>(MainThread);
     p.starts = 1;
-    MPR_LOG(kDebug, "[MPR] MPR_Init OK, mutex %p", static_cast<void*>(&p.lock));
+    MPR_LOG(kLogDebug, "[MPR] MPR_Init OK, mutex %p", static_cast<void*>(&p.lock));
     return 1;
 }
 
@@ -238,7 +239,7 @@ int MPR_Shutdown() {
     std::lock_guard sk(p.startLock);
     if (p.starts == 0) return 1;
     if (--p.starts > 0) return 1;
-    MPR_LOG(kInfo, "[MPR] Shutdown");
+    MPR_LOG(kLogInfo, "[MPR] Shutdown");
     // The quit message, or the module's end when the queue stays full: the
     // thread ends either way.
     bool quit = false;
@@ -261,7 +262,7 @@ int MPR_Shutdown() {
     for (std::size_t i = 0; i < p.links.size(); ++i) {
         LinkSlot& s = p.links[i];
         if (s.cache && !s.permanent) {
-            MPR_LOG(kDebug, "[MPR] BFC_DestroyCache index %u, cache %p", static_cast<unsigned>(i),
+            MPR_LOG(kLogDebug, "[MPR] BFC_DestroyCache index %u, cache %p", static_cast<unsigned>(i),
                     static_cast<void*>(s.cache));
             BFC_DestroyCache(s.cache);
         }
@@ -278,7 +279,7 @@ int MPR_SetServer(int kind, const char* host, uint16_t port, const char* user, c
     Player& p = P();
     if (p.starts == 0) return -1;
     std::lock_guard lk(p.lock);
-    MPR_LOG(kDebug, "[MPR] MPR_SetServer %d, %s, %d", kind, host ? host : "", port);
+    MPR_LOG(kLogDebug, "[MPR] MPR_SetServer %d, %s, %d", kind, host ? host : "", port);
     int result = -1;
     if (kind == MPR_SERVER_RECORDER || kind == MPR_SERVER_RECORDER_NETWORK) {
         result = MEDR_SetServer(user, host, port, password, kind == MPR_SERVER_RECORDER_NETWORK);
@@ -295,7 +296,8 @@ int MPR_SetServer(int kind, const char* host, uint16_t port, const char* user, c
     }
     const bool local = kind == MPR_SERVER_RECORDER && result >= 0 && MEDR_IsLocalServer(result) == 1;
     if (local) CreateTunnels(p);
-    MPR_LOG(kDebug, "[MPR] MPR_SetServer %p, %d", static_cast<void*>(p.tunnelCaches.data()), local ? 1 : 0);
+    MPR_LOG(kLogDebug, "[MPR] MPR_SetServer %p, %d", static_cast<void*>(p.tunnelCaches.data()),
+            local ? 1 : 0);
     return result;
 }
 
@@ -303,7 +305,7 @@ int MPR_RemoveServer(uint32_t server) {
     Player& p = P();
     if (p.starts == 0) return 0;
     std::lock_guard lk(p.lock);
-    MPR_LOG(kDebug, "[MPR] Remove Server... %u", server);
+    MPR_LOG(kLogDebug, "[MPR] Remove Server... %u", server);
     int result = 0;
     if (server >= MPR_CAMERA_SERVER_BASE) {
         const uint32_t i = server - MPR_CAMERA_SERVER_BASE;
@@ -313,7 +315,7 @@ int MPR_RemoveServer(uint32_t server) {
     } else {
         result = MEDR_RemoveServer(static_cast<int>(server));
     }
-    MPR_LOG(kDebug, "[MPR] Remove Server %u ###", server);
+    MPR_LOG(kLogDebug, "[MPR] Remove Server %u ###", server);
     return result;
 }
 
@@ -321,7 +323,7 @@ BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChann
     Player& p = P();
     if (p.starts == 0) return nullptr;
     std::lock_guard lk(p.lock);
-    MPR_LOG(kDebug, "[MPR] LinkBuffer S %u, C %u, WC %u, G %u, mutex %p", server, channel, windowChannel,
+    MPR_LOG(kLogDebug, "[MPR] LinkBuffer S %u, C %u, WC %u, G %u, mutex %p", server, channel, windowChannel,
             group, static_cast<void*>(&p.lock));
     int index = -1;
     for (std::size_t i = 0; i < p.links.size(); ++i) {
@@ -338,7 +340,7 @@ BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChann
                 break;
             }
         if (index < 0) {
-            MPR_LOG(kError, "[MPR] no available buffer cache failed");
+            MPR_LOG(kLogError, "[MPR] no available buffer cache failed");
             return nullptr;
         }
         LinkSlot& s = p.links[index];
@@ -348,7 +350,7 @@ BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChann
         if (!local) {
             if (!s.cache || BFC_Kind(s.cache) != BFC_KIND_LOCAL) {
                 s.cache = nullptr;
-                MPR_LOG(kDebug, "[MPR] Index %u create local mem G %u, C %u", static_cast<unsigned>(index),
+                MPR_LOG(kLogDebug, "[MPR] Index %u create local mem G %u, C %u", static_cast<unsigned>(index),
                         group, channel);
                 // As deep as the pictures' size allows: the decoder works
                 // ahead of a reader that takes several pictures at a time.
@@ -363,13 +365,13 @@ BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChann
                     BFC_CreateCache(BFC_KIND_SHARED, TunnelName(0, windowChannel).c_str());
             permanent = true;
         } else {
-            MPR_LOG(kDebug, "[MPR] mpr_CreateShareMemBFC G %u, C %u", group, windowChannel);
+            MPR_LOG(kLogDebug, "[MPR] mpr_CreateShareMemBFC G %u, C %u", group, windowChannel);
             cache = BFC_CreateCache(BFC_KIND_SHARED, TunnelName(group, windowChannel).c_str());
         }
         if (!cache) {
-            MPR_LOG(kError, "[MPR] BFC_CreateCache failed");
-            MPR_LOG(kError, "[MPR] LinkBuffer S %u, C %u, WC %u, G %u failed", server, channel, windowChannel,
-                    group);
+            MPR_LOG(kLogError, "[MPR] BFC_CreateCache failed");
+            MPR_LOG(kLogError, "[MPR] LinkBuffer S %u, C %u, WC %u, G %u failed", server, channel,
+                    windowChannel, group);
             return nullptr;
         }
         int stream = -2;
@@ -380,15 +382,15 @@ BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChann
                          ? MEDR_RetrieveCache(static_cast<int>(server), group ? 16 : 1, channel, group)
                          : -1;
             if (stream < 0) {
-                MPR_LOG(kError, "[MPR] RetrieveCache failed");
-                MPR_LOG(kError, "[MPR] LinkBuffer S %u, C %u, WC %u, G %u failed", server, channel,
+                MPR_LOG(kLogError, "[MPR] RetrieveCache failed");
+                MPR_LOG(kLogError, "[MPR] LinkBuffer S %u, C %u, WC %u, G %u failed", server, channel,
                         windowChannel, group);
                 return nullptr;
             }
             const bool closeAfter = group != 0 && channel == MPR_RECORDED_PICTURE_CHANNEL;
             if (VDM_Start(index + 1, stream, cache, group == 0 ? 1 : 0, closeAfter ? 1 : 0) != 0) {
                 MEDR_FreeCache(stream);
-                MPR_LOG(kError, "[MPR] LinkBuffer S %u, C %u, WC %u, G %u failed", server, channel,
+                MPR_LOG(kLogError, "[MPR] LinkBuffer S %u, C %u, WC %u, G %u failed", server, channel,
                         windowChannel, group);
                 return nullptr;
             }
@@ -405,8 +407,8 @@ BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChann
     }
     LinkSlot& s = p.links[index];
     ++s.linkCount;
-    MPR_LOG(kDebug, "[MPR] LinkBuffer index %u, link count %u, %p", static_cast<unsigned>(index), s.linkCount,
-            static_cast<void*>(s.cache));
+    MPR_LOG(kLogDebug, "[MPR] LinkBuffer index %u, link count %u, %p", static_cast<unsigned>(index),
+            s.linkCount, static_cast<void*>(s.cache));
     return s.cache;
 }
 
@@ -414,11 +416,12 @@ bool MPR_UnlinkBuffer(BfcCache* cache) {
     Player& p = P();
     if (p.starts == 0 || !cache) return false;
     std::lock_guard lk(p.lock);
-    MPR_LOG(kDebug, "[MPR] UnlinkBuffer %p", static_cast<void*>(cache));
+    MPR_LOG(kLogDebug, "[MPR] UnlinkBuffer %p", static_cast<void*>(cache));
     for (std::size_t i = 0; i < p.links.size(); ++i) {
         LinkSlot& s = p.links[i];
         if (s.stream == -1 || s.cache != cache) continue;
-        MPR_LOG(kDebug, "[MPR] Get buffer-1 index %u, link count %u", static_cast<unsigned>(i), s.linkCount);
+        MPR_LOG(kLogDebug, "[MPR] Get buffer-1 index %u, link count %u", static_cast<unsigned>(i),
+                s.linkCount);
         FreeLink(p, i);
         return true;
     }

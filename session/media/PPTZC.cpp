@@ -16,7 +16,7 @@ struct PtzController {
 namespace {
 std::mutex g_lock;
 int g_count = 0;
-constexpr uint16_t kModuleType = 91;
+constexpr uint16_t kPtzModuleType = 91;
 }  // namespace
 
 int PPTZC_Create(PtzController** controller, uint16_t owner) {
@@ -28,7 +28,7 @@ int PPTZC_Create(PtzController** controller, uint16_t owner) {
         ++g_count;
     }
     MCT_Create();
-    const uint16_t module = MCT_RegisterModule(kModuleType, 0, 0);
+    const uint16_t module = MCT_RegisterModule(kPtzModuleType, 0, 0);
     if (module == MCT_NO_MODULE || module == 0) {
         MCT_Destroy();
         std::lock_guard lk(g_lock);

@@ -19,9 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint16_t kModuleType = 1;
+constexpr uint16_t kSmeModuleType = 1;
 constexpr std::size_t kMessageBuffer = 2048;
-constexpr auto kIdle = 100ms;
+constexpr auto kIdlePause = 100ms;
 constexpr int kNone = -1;
 
 struct SmeTransitionRec {
@@ -357,7 +357,7 @@ void SmeEngine::Run() {
             busy |= MachinePass(now);
             busy |= MessagePass(now);
         }
-        if (running && !busy) wake.AcquireFor(kIdle);
+        if (running && !busy) wake.AcquireFor(kIdlePause);
     }
 }
 
@@ -371,7 +371,7 @@ SmeEngine* SME_CreateEngine(SmeMessageParser parseMessage, SmeCallback defaultHa
     for (int i = 0; i < SME_MAX_MACHINES; ++i) e->freeRing[i] = i;
     e->freeCount = SME_MAX_MACHINES;
     MCT_Create();
-    e->module = MCT_RegisterModule(kModuleType, 0, 0);
+    e->module = MCT_RegisterModule(kSmeModuleType, 0, 0);
     if (e->module == MCT_NO_MODULE) {
         MCT_Destroy();
         PjlibRelease();

@@ -24,7 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint16_t kModuleType = 10;
+constexpr uint16_t kVtcModuleType = 10;
 constexpr std::size_t kMessageBuffer = 2000;
 // The longest the transport's threads sleep without a wake-up.
 constexpr auto kIdleWait = 1s;
@@ -198,7 +198,7 @@ rt::Status VTC_Init(uint16_t serverCount, uint16_t clientCount, uint16_t port, u
     const rt::Status ref = PjlibAddRef();
     if (ref != rt::kSuccess) return ref;
     MCT_Create();
-    t.module = MCT_RegisterModule(kModuleType, 0, 0);
+    t.module = MCT_RegisterModule(kVtcModuleType, 0, 0);
     if (t.module == MCT_NO_MODULE) {
         t.module = 0;
         Teardown(t);

@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint16_t kModuleType = 1;
+constexpr uint16_t kVtcdModuleType = 1;
 constexpr std::size_t kBuffer = 2048;
 constexpr int kQuitTries = 50;  // 100 ms apart
 
@@ -140,7 +140,7 @@ bool VTCD_Init(uint16_t serverCount, uint16_t clientCount, uint16_t port) {
     }
     if (PjlibAddRef() != rt::kSuccess) return false;
     MCT_Create();
-    d.module = MCT_RegisterModule(kModuleType, 0, 0);
+    d.module = MCT_RegisterModule(kVtcdModuleType, 0, 0);
     uint16_t transport = 0;
     if (d.module == MCT_NO_MODULE ||
         VTC_Init(serverCount, clientCount, port, d.module, &transport) != rt::kSuccess) {

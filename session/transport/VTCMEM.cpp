@@ -26,20 +26,13 @@ rt::Status VTCMEM_Init(rt::IoLoop* loop, uint16_t side2Count, uint16_t side1Coun
     m->notify = notifyModule;
     m->alive = std::make_shared<int>(0);
     const int total = side2Count + side1Count;
-    for (int i = 0; i < total; ++i) {
-        auto c = std::make_unique<MemConnection>();
-        c->side = i < side2Count ? VTCMEM_SIDE_RECEIVE : VTCMEM_SIDE_SEND;
-        c->rxKey.connection = c.get();
-        c->rejectKey.connection = c.get();
-        for (auto& ch : c->channels) {
-            ch.connection = c.get();
-            ch.sendKey = {MemOpKey::ChannelSend, c.get(), &ch};
-            m->channels.push_back(&ch);
-            ch.handle = static_cast<uint32_t>(m->channels.size());
-        }
-        (i < side2Count ? m->free2 : m->free1).push_back(c.get());
-        m->connections.push_back(std::move(c));
-    }
+    // The records are made as connections are first taken (TakeConnection):
+    // a transport started for hundreds of sessions costs nothing until they
+    // connect.
+    m->connections.resize(static_cast<std::size_t>(total));
+    m->channels = std::vector<std::atomic<MemChannel*>>(static_cast<std::size_t>(total) * 2);
+    m->side2 = {0, side2Count, {}};
+    m->side1 = {side2Count, static_cast<uint16_t>(total), {}};
     ModuleState() = std::move(m);
     return rt::kSuccess;
 }
@@ -48,12 +41,48 @@ rt::Status VTCMEM_Shutdown() {
     std::lock_guard lk(StartLock());
     if (!ModuleState()) return rt::kAlreadyExists;
     for (auto& c : ModuleState()->connections) {
+        if (!c) continue;
         Lock cl(c->lock);
         if (c->state == 1) ResetConnection(c.get());
     }
     ModuleState().reset();
     return rt::kSuccess;
 }
+
+namespace {
+
+// A free connection of one side: one never used while any is left (in table
+// order), else the one given back longest ago. Under the module's lock.
+MemConnection* TakeConnection(Module* m, uint16_t side) {
+    FreeConnections& free = side == VTCMEM_SIDE_SEND ? m->side1 : m->side2;
+    if (free.fresh < free.end) {
+        const std::size_t i = free.fresh++;
+        auto c = std::make_unique<MemConnection>();
+        c->side = side;
+        c->rxKey.connection = c.get();
+        c->rejectKey.connection = c.get();
+        for (std::size_t k = 0; k < std::size(c->channels); ++k) {
+            MemChannel& ch = c->channels[k];
+            ch.connection = c.get();
+            ch.sendKey = {MemOpKey::ChannelSend, c.get(), &ch};
+            const std::size_t slot = i * std::size(c->channels) + k;
+            ch.handle = static_cast<uint32_t>(slot + 1);
+            m->channels[slot].store(&ch, std::memory_order_release);
+        }
+        m->connections[i] = std::move(c);
+        return m->connections[i].get();
+    }
+    if (free.returned.empty()) return nullptr;
+    MemConnection* c = free.returned.front();
+    free.returned.pop_front();
+    return c;
+}
+
+void GiveBack(Module* m, uint16_t side, MemConnection* c) {
+    (side == VTCMEM_SIDE_SEND ? m->side1 : m->side2).returned.push_back(c);
+}
+
+}  // namespace
 
 rt::Status VTCMEM_CreateConnection(uint16_t side, uint16_t ackMode, MemIoFn io, void* ioUserData,
                                    MemConnection** out) {
@@ -63,10 +92,8 @@ rt::Status VTCMEM_CreateConnection(uint16_t side, uint16_t ackMode, MemIoFn io, 
     MemConnection* c = nullptr;
     {
         std::lock_guard lk(m->lock);
-        auto& list = side == VTCMEM_SIDE_SEND ? m->free1 : m->free2;
-        if (list.empty()) return rt::kNotFound;
-        c = list.front();
-        list.pop_front();
+        c = TakeConnection(m, side);
+        if (!c) return rt::kNotFound;
     }
     Lock cl(c->lock);
     c->ack = ackMode ? 1 : 0;
@@ -85,7 +112,7 @@ rt::Status VTCMEM_CreateConnection(uint16_t side, uint16_t ackMode, MemIoFn io, 
         c->rxState = RxStopped;
         c->io = nullptr;
         std::lock_guard lk(m->lock);
-        (side == VTCMEM_SIDE_SEND ? m->free1 : m->free2).push_back(c);
+        GiveBack(m, side, c);
         return rt::kInvalidOperation;
     }
     c->state = 1;
@@ -104,7 +131,7 @@ rt::Status VTCMEM_ReleaseConnection(MemConnection* connection) {
         ResetConnection(c);
     }
     std::lock_guard lk(m->lock);
-    (side == VTCMEM_SIDE_SEND ? m->free1 : m->free2).push_back(c);
+    GiveBack(m, side, c);
     return rt::kSuccess;
 }
 
@@ -323,7 +350,8 @@ void VTCMEM_OnCacheMessage(const void* payload, uint32_t length, uint16_t messag
     uint32_t handle = 0;
     std::memcpy(&handle, payload, 4);
     if (handle == 0 || handle > m->channels.size()) return;
-    MemChannel* ch = m->channels[handle - 1];
+    MemChannel* ch = m->channels[handle - 1].load(std::memory_order_acquire);
+    if (!ch) return;
     MemConnection* c = ch->connection;
     Lock lk(c->lock);
     if (c->state != 1 || ch->state == ChFree || ch->kind != VTCMEM_CHANNEL_MEDIA) return;

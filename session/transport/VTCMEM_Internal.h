@@ -6,6 +6,7 @@
 // Internal to those files.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <list>
@@ -179,13 +180,21 @@ struct MemConnection {
 
 namespace memch {
 
+// The free connections of one side: those of table positions fresh..end-1
+// were never used (their records are not made yet), those of `returned`
+// were given back, oldest first.
+struct FreeConnections {
+    std::size_t fresh = 0, end = 0;
+    std::list<MemConnection*> returned;
+};
+
 struct Module {
     std::mutex lock;
     rt::IoLoop* loop = nullptr;
     uint16_t notify = 0;
-    std::vector<std::unique_ptr<MemConnection>> connections;
-    std::vector<MemChannel*> channels;  // by handle - 1
-    std::list<MemConnection*> free1, free2;
+    std::vector<std::unique_ptr<MemConnection>> connections;  // null until first taken
+    std::vector<std::atomic<MemChannel*>> channels;           // by handle - 1; null until made
+    FreeConnections side1, side2;
     std::shared_ptr<int> alive;
 };
 

@@ -26,9 +26,18 @@ bool ValidIPv4(const std::string& text) {
 VtcClientSide::VtcClientSide(rt::IoLoop& loop, uint16_t count, PostFn post, Resolver resolver,
                              ClientTiming timing)
     : m_loop(loop), m_post(std::move(post)), m_resolver(std::move(resolver)), m_timing(timing) {
-    m_sessions.reserve(count);
-    for (uint16_t i = 0; i < count; ++i) {
-        auto s = std::make_unique<VtcClientSession>(loop);
+    m_sessions.resize(count);  // each made when first taken (TakeSession)
+}
+
+VtcClientSide::~VtcClientSide() {
+    for (auto& s : m_sessions)
+        if (s && s->state != VTC_SESSION_FREE) CloseSession(*s);
+}
+
+VtcClientSession* VtcClientSide::TakeSession() {
+    if (m_fresh < m_sessions.size()) {
+        const uint16_t i = m_fresh++;
+        auto s = std::make_unique<VtcClientSession>(m_loop);
         s->hostId = i;
         s->transferBase = static_cast<uint16_t>(rt::RandomU32() % 1000);
         s->ctrl.type = VTC_LINK_CONTROL;
@@ -38,24 +47,24 @@ VtcClientSide::VtcClientSide(rt::IoLoop& loop, uint16_t count, PostFn post, Reso
             link->io.SetHandlers([this, sp, link] { OnLinkData(*sp, *link); },
                                  [this, sp](rt::Status) { Fail(*sp); });
         }
-        m_sessions.push_back(std::move(s));
-        m_free.push_back(i);
+        m_sessions[i] = std::move(s);
+        return sp;
     }
-}
-
-VtcClientSide::~VtcClientSide() {
-    for (auto& s : m_sessions)
-        if (s->state != VTC_SESSION_FREE) CloseSession(*s);
+    if (m_free.empty()) return nullptr;
+    VtcClientSession* s = m_sessions[m_free.front()].get();
+    m_free.pop_front();
+    return s;
 }
 
 uint8_t VtcClientSide::State(uint16_t hostId) const {
-    return hostId < m_sessions.size() ? m_sessions[hostId]->state : uint8_t(VTC_SESSION_FREE);
+    return hostId < m_sessions.size() && m_sessions[hostId] ? m_sessions[hostId]->state
+                                                            : uint8_t(VTC_SESSION_FREE);
 }
 
 VtcClientSession* VtcClientSide::Find(uint16_t hostId) {
     if (hostId >= m_sessions.size()) return nullptr;
     VtcClientSession* s = m_sessions[hostId].get();
-    return s->state == VTC_SESSION_FREE ? nullptr : s;
+    return s && s->state != VTC_SESSION_FREE ? s : nullptr;
 }
 
 void VtcClientSide::Post(uint16_t to, uint16_t id, const void* payload, uint32_t length) {
@@ -171,15 +180,15 @@ void VtcClientSide::RequestConnect(uint16_t from, const vtc::RequestConnect& req
         Post(from, VTC_EVT_CONNECT_RESPONSE, &r, sizeof r);
         return;
     }
-    if (m_free.empty()) {
+    VtcClientSession* taken = TakeSession();
+    if (!taken) {
         ConnectResponse r{};
         r.status = VTC_ERR_NO_SESSION;
         r.RHostUD = request.RHostUD;
         Post(from, VTC_EVT_CONNECT_RESPONSE, &r, sizeof r);
         return;
     }
-    VtcClientSession& s = *m_sessions[m_free.front()];
-    m_free.pop_front();
+    VtcClientSession& s = *taken;
     s.state = VTC_SESSION_OPENING;
     s.openStep = 0;
     s.opener = from;

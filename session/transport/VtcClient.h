@@ -107,7 +107,7 @@ public:
 
     // Inspection, for the transport's own checks and tests.
     uint8_t State(uint16_t hostId) const;
-    std::size_t FreeSessions() const { return m_free.size(); }
+    std::size_t FreeSessions() const { return m_sessions.size() - m_fresh + m_free.size(); }
     uint16_t Count() const { return static_cast<uint16_t>(m_sessions.size()); }
 
     static constexpr int kTrackers = 3;
@@ -162,6 +162,9 @@ private:
     };
 
     VtcClientSession* Find(uint16_t hostId);
+    // A free session: one never used while any is left (in host id order),
+    // else the one freed longest ago; nullptr when none is free.
+    VtcClientSession* TakeSession();
     void Post(uint16_t to, uint16_t id, const void* payload, uint32_t length);
     void SendConnectResponse(VtcClientSession& s, uint32_t status);
     void Event2(VtcClientSession& s, uint16_t id, uint32_t a, uint32_t b);
@@ -219,8 +222,10 @@ private:
     PostFn m_post;
     Resolver m_resolver;
     ClientTiming m_timing;
+    // Made as they are first taken: hosts m_fresh.. were never used.
     std::vector<std::unique_ptr<VtcClientSession>> m_sessions;
-    std::deque<uint16_t> m_free;
+    uint16_t m_fresh = 0;
+    std::deque<uint16_t> m_free;  // freed ones, longest ago first
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

@@ -23,7 +23,8 @@ uint32_t TransferHandle(uint16_t hostId, int index) {
 }  // namespace
 
 ChannelState VtcClientSide::ChannelStateOf(uint16_t hostId) const {
-    return hostId < m_sessions.size() ? m_sessions[hostId]->channel.m.state : ChannelState::Idle;
+    return hostId < m_sessions.size() && m_sessions[hostId] ? m_sessions[hostId]->channel.m.state
+                                                            : ChannelState::Idle;
 }
 
 // ---------------------------------------------------------------- the memory connection

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::filesystem::path& p) {
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -30,7 +30,7 @@ TEST(BMPWriteFile24, RowsArePaddedSoEveryWidthGivesAValidTopDownFile) {
         for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i + 1);
         const auto path = dir.path() / ("p" + std::to_string(c.width) + ".bmp");
         ASSERT_EQ(BMP_WriteFile24(c.width, c.height, path, pixels.data()), 0);
-        const auto d = ReadFile(path);
+        const auto d = ReadBytes(path);
         const uint32_t image = c.stride * uint32_t(c.height);
         ASSERT_EQ(d.size(), 54 + image) << c.width;
         EXPECT_EQ(d[0], 'B');

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
+std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -66,11 +66,11 @@ TEST_F(TraceLog, LinesCarryLevelTimeStampAndMilliseconds) {
     LOG_SetLevel(5);
     LOG_Print("next second");
     LOG_Close(nullptr);
-    EXPECT_EQ(ReadFile(settings.pathA),
+    EXPECT_EQ(ReadText(settings.pathA),
               "***[Error]     2023/11/14 22:13:20.250 connect 10.1.1.2:9877 failed\n"
               " 2023/11/14 22:13:20.750 level went back to 0\n"
               "[Warning] 2023/11/14 22:13:21.350 next second\n");
-    EXPECT_EQ(ReadFile(settings.pathB), "");
+    EXPECT_EQ(ReadText(settings.pathB), "");
 }
 
 TEST_F(TraceLog, MessagesAreCutAt255Characters) {
@@ -78,7 +78,7 @@ TEST_F(TraceLog, MessagesAreCutAt255Characters) {
     ASSERT_EQ(LOG_Open(LOG_RecordA(), "ab+"), 0);
     LOG_Print("%s", std::string(400, 'x').c_str());
     LOG_Close(nullptr);
-    const std::string line = ReadFile(settings.pathA);
+    const std::string line = ReadText(settings.pathA);
     EXPECT_EQ(line, " 2023/11/14 22:13:20.250 " + std::string(255, 'x') + "\n");
 }
 
@@ -96,9 +96,9 @@ TEST_F(TraceLog, AFullFileSwitchesToTheOtherWhichIsEmptiedWhenFullToo) {
     LOG_Print("first line of B");
     EXPECT_EQ(LOG_RecordB()->size, 41u);
     LOG_Close(nullptr);
-    EXPECT_EQ(ReadFile(settings.pathA),
+    EXPECT_EQ(ReadText(settings.pathA),
               " 2023/11/14 22:13:20.250 first line of A\n 2023/11/14 22:13:20.250 second line of A\n");
-    EXPECT_EQ(ReadFile(settings.pathB), " 2023/11/14 22:13:20.250 first line of B\n");
+    EXPECT_EQ(ReadText(settings.pathB), " 2023/11/14 22:13:20.250 first line of B\n");
 }
 
 TEST_F(TraceLog, OpeningAFileThatCannotBeCreatedFails) {

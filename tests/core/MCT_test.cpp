@@ -57,16 +57,22 @@ TEST(MctLifecycle, StartsOnceAndStopsAtTheLastDestroy) {
     EXPECT_EQ(MCT_Destroy(), MCT_OK);
     const uint16_t id = MCT_RegisterModule(1, 0, 0);
     EXPECT_EQ(id, 1);
+    const auto left = Pattern(300, 3);
+    ASSERT_EQ(MCT_SendMessage(id, 0x1901, 0, id, 0, 0, left.data(), 300), MCT_OK);  // never read
     EXPECT_EQ(MCT_Destroy(), MCT_OK);  // last user: unregisters everything
     EXPECT_EQ(MCT_UserCount(), 0);
     EXPECT_EQ(MCT_Destroy(), MCT_OK);
     EXPECT_EQ(MCT_UserCount(), 0);  // never below 0
     EXPECT_EQ(MCT_SendMessage(1, 0x1900, 0, id, 0, 0, nullptr, 0), MCT_FAILED);
 
-    // A second start builds everything anew.
+    // A second start builds everything anew: nothing of the first run is
+    // waiting or held.
     EXPECT_EQ(MCT_Create(), MCT_OK);
     EXPECT_EQ(MCT_RegisterModule(1, 0, 0), 1);
-    EXPECT_EQ(MCT_FreeBlockCount(0), 1024u);
+    EXPECT_EQ(FreeCounts(), (std::array<uint32_t, 6>{1024, 512, 256, 128, 64, 160}));
+    EXPECT_EQ(MCT_QueuedCount(1), 0);
+    uint16_t len = 0;
+    EXPECT_EQ(MCT_ReceiveMessage(1, &len, nullptr, nullptr), 0);
     EXPECT_EQ(MCT_Destroy(), MCT_OK);
 }
 

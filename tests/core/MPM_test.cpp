@@ -365,6 +365,43 @@ TEST_F(MediaPoolTest, BlocksTakenTogetherBehaveAsSingleOnes) {
     ExpectPoolsFull();
 }
 
+// The tables are made as they are first used, in the order a list of every
+// unit would give: table order first, then the unit given back longest ago.
+// Session ids likewise; an id never handed out answers as a free one.
+TEST_F(MediaPoolTest, UnitsAndSessionsGoOutInTableOrderThenTheLongestReturnedFirst) {
+    int cache = MPM_Create_Media_Cache(4, 4);
+    int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 3, inbox_.module());
+    ASSERT_EQ(w, 1);
+    std::vector<AudioBlock*> out(kAudioBlocks);
+    ASSERT_EQ(MPM_GetAudioBuffer(w, &out[0]), 0);
+    ASSERT_EQ(MPM_RetAudioEmptyBuffer(w, out[0]), 0) << "given back while unused ones remain";
+    for (int i = 1; i < kAudioBlocks; ++i) {
+        ASSERT_EQ(MPM_GetAudioBuffer(w, &out[i]), 0);
+        EXPECT_EQ(out[i], out[0] + i);
+        EXPECT_EQ(out[i]->data, out[0]->data + i * MPM_AUDIO_BLOCK_BYTES);
+        EXPECT_EQ(out[i]->dataStart, out[i]->data);
+        EXPECT_EQ(out[i]->capacity, MPM_AUDIO_BLOCK_BYTES);
+        EXPECT_EQ(out[i]->used, 0u);
+    }
+    ASSERT_EQ(MPM_RetAudioEmptyBuffer(w, out[5]), 0);
+    AudioBlock* again = nullptr;
+    ASSERT_EQ(MPM_GetAudioBuffer(w, &again), 0);
+    EXPECT_EQ(again, out[0]);
+    ASSERT_EQ(MPM_GetAudioBuffer(w, &again), 0);
+    EXPECT_EQ(again, out[5]);
+    EXPECT_EQ(MPM_GetAudioBuffer(w, &again), 1);
+
+    const int r = MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 0, 0);
+    EXPECT_EQ(r, 2);
+    ASSERT_EQ(MPM_UnregisterSession(r), 0);
+    EXPECT_EQ(MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 0, 0), 3);
+    VideoFrameRecord* f = nullptr;
+    for (int id : {r, 4, int(MPM_DEFAULT_MEDIA_SESSIONS)}) {
+        EXPECT_EQ(MPM_GetVideoFrame(id, &f), -1) << id;
+        EXPECT_EQ(MPM_UnregisterSession(id), -1) << id;
+    }
+}
+
 TEST_F(MediaPoolTest, WritersWaitingForBlocksAreServedInTheOrderTheyStartedWaiting) {
     int c1 = MPM_Create_Media_Cache(4, 4);
     int c2 = MPM_Create_Media_Cache(4, 4);

@@ -8,7 +8,7 @@ using namespace Module_DB_Access;
 using testsupport::ConfigDbTest;
 
 namespace {
-constexpr const char* kSource = "Module_DB_Access - GetBasicDefault";
+constexpr const char* kBasicDefaultLogSource = "Module_DB_Access - GetBasicDefault";
 }
 
 TEST_F(ConfigDbTest, TheTemplateRowLoadsWithTheProductTitleAndLocaleLanguage) {
@@ -43,7 +43,7 @@ TEST_F(ConfigDbTest, NullTextsLoadEmptyAndFailedColumnsKeepTheirValue) {
     EXPECT_EQ(g_BasicDefault.sSystemName, "Gate House");
     EXPECT_EQ(g_BasicDefault.iVideoWallStyle, 3);
     EXPECT_EQ(g_BasicDefault.bChanged, 0);
-    EXPECT_EQ(LogCount(kSource), 3u);
+    EXPECT_EQ(LogCount(kBasicDefaultLogSource), 3u);
 }
 
 TEST_F(ConfigDbTest, OlderStructureVersionsDoNotReadTheVideoWallStyle) {
@@ -56,7 +56,7 @@ TEST_F(ConfigDbTest, OlderStructureVersionsDoNotReadTheVideoWallStyle) {
     EXPECT_EQ(GetBasicDefault(), 1);
     EXPECT_EQ(g_BasicDefault.sDBVer, "kept");
     EXPECT_EQ(g_BasicDefault.iVideoWallStyle, 4) << "no readable fourth part: read";
-    EXPECT_EQ(LogCount(kSource), 1u);
+    EXPECT_EQ(LogCount(kBasicDefaultLogSource), 1u);
 }
 
 TEST(Module_DB_Access_BasicDefault, VersionRuleReadsTheFirstTwoDigitsOfTheFourthPart) {
@@ -78,7 +78,7 @@ TEST_F(ConfigDbTest, ATableWithoutRowsLogsEachReadAndStillNamesTheSystem) {
     EXPECT_EQ(g_BasicDefault.iHttpPort, 81);
     EXPECT_EQ(g_BasicDefault.sSystemName, "Caddow Feltmark");
     // the move to the first row, the twenty columns, iVideoWallStyle and iSnapCount
-    EXPECT_EQ(LogCount(kSource), 23u);
+    EXPECT_EQ(LogCount(kBasicDefaultLogSource), 23u);
 }
 
 TEST_F(ConfigDbTest, AMissingTableGivesZeroAndChangesNothing) {

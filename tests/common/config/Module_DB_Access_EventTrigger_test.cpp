@@ -6,7 +6,7 @@ using namespace Module_DB_Access;
 using testsupport::ConfigDbTest;
 
 namespace {
-constexpr const char* kSource = "Module_DB_Access - GetEventSet";
+constexpr const char* kEventSetLogSource = "Module_DB_Access - GetEventSet";
 }
 
 TEST_F(ConfigDbTest, TheTemplateRowsGiveTheGroupCodes) {
@@ -40,7 +40,7 @@ TEST_F(ConfigDbTest, RowsArePlacedByTheirSNNotTheirPosition) {
     EXPECT_EQ(g_EventTrigger[0].bChanged, 0);
     EXPECT_EQ(g_EventTrigger[7].ID, "kept") << "an SN without a row keeps its entry";
     // the SN 12 row: its nineteen column reads; the null Mail_3
-    EXPECT_EQ(LogCount(kSource), 19u + 1u);
+    EXPECT_EQ(LogCount(kEventSetLogSource), 19u + 1u);
 }
 
 TEST_F(ConfigDbTest, AnEmptyTriggerTableChangesNothingAndStillSucceeds) {
@@ -48,7 +48,7 @@ TEST_F(ConfigDbTest, AnEmptyTriggerTableChangesNothingAndStillSucceeds) {
     g_EventTrigger[5].Mail_1 = -1;
     EXPECT_EQ(GetEventSet(), 1);
     EXPECT_EQ(g_EventTrigger[5].Mail_1, -1);
-    EXPECT_EQ(LogCount(kSource), 1u);
+    EXPECT_EQ(LogCount(kEventSetLogSource), 1u);
     Exec("DROP TABLE EventTrigger");
     EXPECT_EQ(GetEventSet(), 0);
 }

@@ -9,7 +9,7 @@ using namespace Module_DB_Access;
 using testsupport::ConfigDbTest;
 
 namespace {
-constexpr const char* kSource = "Module_DB_Access - GetListenServer";
+constexpr const char* kListenServerLogSource = "Module_DB_Access - GetListenServer";
 }
 
 TEST_F(ConfigDbTest, TheTemplateProfilesHaveNothingSetUp) {
@@ -53,7 +53,7 @@ TEST_F(ConfigDbTest, ProfilesLoadByPositionWithTheirWarningSounds) {
     // and its sound becomes the default
     EXPECT_EQ(g_ListenServer[3].sMailFrom, "");
     EXPECT_EQ(g_ListenServer[3].sWarningPath, DefaultWarningSound());
-    EXPECT_EQ(LogCount(kSource), 1u + 20u);
+    EXPECT_EQ(LogCount(kListenServerLogSource), 1u + 20u);
 }
 
 TEST_F(ConfigDbTest, AnEmptyProfileTableGivesEmptyProfilesWithTheDefaultSound) {
@@ -65,5 +65,5 @@ TEST_F(ConfigDbTest, AnEmptyProfileTableGivesEmptyProfilesWithTheDefaultSound) {
         EXPECT_EQ(g_ListenServer[p].sWarningPath, DefaultWarningSound());
         EXPECT_EQ(g_ListenServer[p].bChanged, 0);
     }
-    EXPECT_EQ(LogCount(kSource), 3u * 20u);
+    EXPECT_EQ(LogCount(kListenServerLogSource), 3u * 20u);
 }

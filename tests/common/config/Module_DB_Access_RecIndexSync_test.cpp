@@ -37,10 +37,10 @@ protected:
     }
 };
 
-const std::string kZeros(360, '0');
+const std::string kEmptyHourMap(360, '0');
 
 StoredRow Finished(int ch, int32_t begin, int32_t returnTime = kNow) {
-    return {ch, begin, begin + 3600, kZeros, returnTime, UnixToTimeString(begin)};
+    return {ch, begin, begin + 3600, kEmptyHourMap, returnTime, UnixToTimeString(begin)};
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ TEST_F(RecIndexSyncTest, RowCountsFallBackToTheUnfinishedTable) {
     Put(false, 1, kHour0, kHour0 + 3600, "1");
     Put(false, 2, kHour0, kHour0 + 3600, "1");
     EXPECT_EQ(CheckAnyRecSyncDataCountForZelm(0), 2);
-    Put(true, 1, kHour0, kHour0 + 3600, kZeros);
+    Put(true, 1, kHour0, kHour0 + 3600, kEmptyHourMap);
     EXPECT_EQ(CheckAnyRecSyncDataCountForZelm(0), 1);
     EXPECT_EQ(LogCount(), 0u);
     EXPECT_EQ(CheckAnyRecSyncDataCountForZelm(16), 0);
@@ -66,7 +66,7 @@ TEST_F(RecIndexSyncTest, ChannelsStillWithoutFinishedRows) {
     recorder.lFirstRecTime[0] = -1;
     for (int ch = 2; ch <= 9; ++ch) recorder.lFirstRecTime[static_cast<size_t>(ch - 1)] = kHour0;
     recorder.sSub_CH_IP[4].clear();
-    Put(true, 3, kHour0, kHour0 + 3600, kZeros);
+    Put(true, 3, kHour0, kHour0 + 3600, kEmptyHourMap);
     Put(false, 2, kHour0, kHour0 + 3600, "1");
     EXPECT_EQ(CheckAnyRecSyncDataCountForZelmAllCH(0), "2,4,6,7");
     recorder.iZelm_Maxchannel = 4;
@@ -231,10 +231,10 @@ TEST_F(RecIndexSyncTest, StretchesReachingPastNowGroupTheLeastRecentlyConfirmedC
 TEST_F(RecIndexSyncTest, TheMostLaggingChannelsAndTheirNextStretch) {
     EXPECT_EQ(GetMaxTimeOfCHListForMinumValue(0), (std::vector<std::string>{"0"}));
     const int32_t end = kNow - 3 * 3600 - 1200;  // 3 h 20 min ago
-    Put(true, 1, end - 3600, end, kZeros, 50);
-    Put(true, 2, end - 3600, end, kZeros, 40);
-    Put(true, 3, end - 3600, end, kZeros, 40);
-    Put(true, 4, end, end + 3600, kZeros, 10);
+    Put(true, 1, end - 3600, end, kEmptyHourMap, 50);
+    Put(true, 2, end - 3600, end, kEmptyHourMap, 40);
+    Put(true, 3, end - 3600, end, kEmptyHourMap, 40);
+    Put(true, 4, end, end + 3600, kEmptyHourMap, 10);
     EXPECT_EQ(GetMaxTimeOfCHListForMinumValue(0),
               (std::vector<std::string>{std::to_string(end), "1", "2", "3"}));
 
@@ -291,8 +291,8 @@ TEST_F(RecIndexSyncTest, RetentionRemovesWhatTheRecorderNoLongerHolds) {
     recorder.sSub_CH_IP[3].clear();
     recorder.lFirstRecTime[4] = first + 3600;  // channel 5
     for (int ch = 1; ch <= 5; ++ch) {
-        Put(true, ch, kHour0 - 3600, kHour0, kZeros);
-        Put(true, ch, kHour0, kHour0 + 3600, kZeros);
+        Put(true, ch, kHour0 - 3600, kHour0, kEmptyHourMap);
+        Put(true, ch, kHour0, kHour0 + 3600, kEmptyHourMap);
         Put(false, ch, kHour0 - 3600, kHour0, "1");
         for (const int32_t t : {kHour0 - 1, kHour0, kHour0 + 3599})
             Insert("EventLog",

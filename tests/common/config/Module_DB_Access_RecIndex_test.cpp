@@ -16,7 +16,7 @@ namespace {
 
 class RecIndexWriteTest : public testsupport::RecIndexTest {};
 
-const std::string kZeros(360, '0');
+const std::string kHourWithoutVideo(360, '0');
 
 }  // namespace
 
@@ -30,7 +30,7 @@ TEST_F(RecIndexWriteTest, ReplyLinesAreStoredByTheShapeOfTheirSegment) {
     const std::string withVideo = HourMap({0, 5, 359});
     const int32_t b = kHour0;
     const std::vector<Case> cases = {
-        {"hour without video", 3600, "0", {{3, b, b + 3600, kZeros, kNow, "2010:3:5:7:0:0"}}, {}},
+        {"hour without video", 3600, "0", {{3, b, b + 3600, kHourWithoutVideo, kNow, "2010:3:5:7:0:0"}}, {}},
         {"hour with full map", 3600, withVideo, {{3, b, b + 3600, withVideo, kNow, "2010:3:5:7:0:0"}}, {}},
         {"hour with short map",
          3600,
@@ -42,14 +42,14 @@ TEST_F(RecIndexWriteTest, ReplyLinesAreStoredByTheShapeOfTheirSegment) {
         {"two hours",
          7200,
          "01",
-         {{3, b, b + 3600, kZeros, kNow, "2010:3:5:7:0:0"}},
+         {{3, b, b + 3600, kHourWithoutVideo, kNow, "2010:3:5:7:0:0"}},
          {{3, b + 3600, b + 7200, "1", kNow, "2010:3:5:8:0:0"}}},
         {"one part longer than an hour", 5400, "1", {}, {{3, b, b + 5400, "1", kNow, "2010:3:5:7:0:0"}}},
         // 10799 / 3 rounds to 3600: the last part ends a second after the segment.
         {"parts rounded",
          10799,
          "101",
-         {{3, b + 3600, b + 7200, kZeros, kNow, "2010:3:5:8:0:0"}},
+         {{3, b + 3600, b + 7200, kHourWithoutVideo, kNow, "2010:3:5:8:0:0"}},
          {{3, b, b + 3600, "1", kNow, "2010:3:5:7:0:0"},
           {3, b + 7200, b + 10800, "1", kNow, "2010:3:5:9:0:0"}}},
     };
@@ -90,8 +90,9 @@ TEST_F(RecIndexWriteTest, EmptyMapsFutureSegmentsAndBadIndexesStoreNothing) {
     SaveRECSegmentSplitToDB(Entry(kNow + 1, kNow + 3601), 1, "0");
     // A split whose later parts lie in the future keeps only the past ones.
     SaveRECSegmentSplitToDB(Entry(kNow - 3000, kNow + 4200), 2, "00");
-    EXPECT_EQ(Rows(true),
-              (std::vector<StoredRow>{{2, kNow - 3000, kNow + 600, kZeros, kNow, "2010:3:15:6:10:0"}}));
+    EXPECT_EQ(
+        Rows(true),
+        (std::vector<StoredRow>{{2, kNow - 3000, kNow + 600, kHourWithoutVideo, kNow, "2010:3:15:6:10:0"}}));
     EXPECT_TRUE(Rows(false).empty());
 
     // A recorder number outside 1..16 is a logged error.
@@ -121,7 +122,7 @@ TEST_F(RecIndexWriteTest, NewRepliesReplaceTheRowsOfTheirHour) {
     // Writing directly: a finished one-hour "0" is expanded, also for the caller.
     std::string map = "0";
     UpdateRECIndexToRECMDB(true, 1, 2, kHour0, kHour0 + 3600, map, 50, "x");
-    EXPECT_EQ(map, kZeros);
+    EXPECT_EQ(map, kHourWithoutVideo);
     // A future begin only removes the old row.
     Put(false, 2, kNow + 60, kNow + 3660, "1");
     map = "1";
@@ -155,9 +156,9 @@ TEST_F(RecIndexWriteTest, AFailedWriteKeepsTheRowsItWasToReplace) {
 }
 
 TEST_F(RecIndexWriteTest, AFailedCommandStampsTheFirstMatchingFinishedRowOnly) {
-    Put(true, 1, kHour0, kHour0 + 3600, kZeros, 1);
-    Put(true, 2, kHour0, kHour0 + 3600, kZeros, 2);
-    Put(true, 3, kHour0, kHour0 + 3600, kZeros, 3);
+    Put(true, 1, kHour0, kHour0 + 3600, kHourWithoutVideo, 1);
+    Put(true, 2, kHour0, kHour0 + 3600, kHourWithoutVideo, 2);
+    Put(true, 3, kHour0, kHour0 + 3600, kHourWithoutVideo, 3);
     Put(false, 1, kHour0, kHour0 + 3600, "1", 4);
     UpdateReturnTimeToDB(1, "2,3", kHour0, kHour0 + 3600, 99);
     const auto rows = Rows(true);
@@ -175,8 +176,8 @@ TEST_F(RecIndexWriteTest, AFailedCommandStampsTheFirstMatchingFinishedRowOnly) {
 
 TEST_F(RecIndexWriteTest, TheNewestFinishedBeginOfChannels) {
     EXPECT_EQ(FindRECfromDB(1, "1", "1,2"), -1);
-    Put(true, 1, kHour0, kHour0 + 3600, kZeros);
-    Put(true, 2, kHour0 + 7200, kHour0 + 10800, kZeros);
+    Put(true, 1, kHour0, kHour0 + 3600, kHourWithoutVideo);
+    Put(true, 2, kHour0 + 7200, kHour0 + 10800, kHourWithoutVideo);
     Put(false, 1, kHour0 + 90000, kHour0 + 93600, "1");
     EXPECT_EQ(FindRECfromDB(1, "1", "1,2"), kHour0 + 7200);
     EXPECT_EQ(FindRECfromDB(0, "1", "1"), kHour0);
@@ -195,7 +196,7 @@ TEST_F(RecIndexWriteTest, HourMapsOfALocalDay) {
     Put(true, 1, dayBegin - 3600, dayBegin, HourMap({7}));  // ends exactly at the day's begin
     Put(true, 1, dayBegin, dayBegin + 3600, HourMap({1}));
     Put(true, 2, dayBegin, dayBegin + 3600, HourMap({2}));
-    Put(true, 2, dayBegin + 5 * 3600, dayBegin + 6 * 3600, kZeros);
+    Put(true, 2, dayBegin + 5 * 3600, dayBegin + 6 * 3600, kHourWithoutVideo);
     Put(true, 3, dayBegin + 7 * 3600, dayBegin + 8 * 3600, HourMap({3}));  // channel not asked for
     Put(true, 1, dayEnd + 1, dayEnd + 3601, HourMap({4}));                 // the next day
     Put(false, 1, dayBegin + 3600, dayBegin + 7200, "1");                  // unfinished: not read
@@ -207,7 +208,7 @@ TEST_F(RecIndexWriteTest, HourMapsOfALocalDay) {
         if (h == 0)
             EXPECT_EQ(g_HourRecMap[h], HourMap({1, 2}));
         else if (h == 5)
-            EXPECT_EQ(g_HourRecMap[h], kZeros);
+            EXPECT_EQ(g_HourRecMap[h], kHourWithoutVideo);
         else
             EXPECT_EQ(g_HourRecMap[h], "");  // 23:00 keeps nothing of the previous day's last hour
     }

@@ -7,7 +7,7 @@ using Columns = std::vector<std::pair<std::string, db::Value>>;
 
 namespace {
 
-constexpr const char* kSource = "Module_DB_Access - GetZelmEx";
+constexpr const char* kVornLogSource = "Module_DB_Access - GetZelmEx";
 
 class VornTest : public testsupport::ConfigDbTest {
 protected:
@@ -57,7 +57,7 @@ TEST_F(VornTest, ShortOrBadStreamPartsAreLoggedAndLeaveTheirStream) {
     EXPECT_EQ(s.bRateControlCap, (PerStream<int16_t>{-1, 0, 0}));
     EXPECT_EQ(s.sFMT, (PerStream<std::string>{"", "", ""}));
     // "x", the missing third part, "Maybe", the null sync preset
-    EXPECT_EQ(LogCount(kSource), 4u);
+    EXPECT_EQ(LogCount(kVornLogSource), 4u);
 }
 
 TEST_F(VornTest, ListColumnsGiveOneListPerStream) {
@@ -85,7 +85,7 @@ TEST_F(VornTest, BadListItemsAreZeroAndAnEmptyUpperFrameRatePartIsLogged) {
     EXPECT_EQ(s.BPS[1].Lower, L({2}));
     EXPECT_TRUE(s.BPS[2].Lower.empty());
     // "x", the empty upper part, the missing third BPS part
-    EXPECT_EQ(LogCount(kSource), 3u);
+    EXPECT_EQ(LogCount(kVornLogSource), 3u);
 }
 
 TEST_F(VornTest, APlainFamilyRecorderLeavesItsVornRecordEmpty) {

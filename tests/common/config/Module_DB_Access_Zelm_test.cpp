@@ -11,7 +11,7 @@ using Columns = std::vector<std::pair<std::string, db::Value>>;
 
 namespace {
 
-constexpr const char* kSource = "Module_DB_Access - GetZelmEx";
+constexpr const char* kZelmLogSource = "Module_DB_Access - GetZelmEx";
 
 class ZelmTest : public testsupport::ConfigDbTest {
 protected:
@@ -99,7 +99,7 @@ TEST_F(ZelmTest, RowsWithoutAValidRecorderWriteNothingAndBadChannelsOnlyTheirRec
     }
     EXPECT_EQ(g_ZelmInfo[1].sZelm_Name, "Kept");
     for (const auto& name : g_ZelmInfo[1].sSub_CH_Name) EXPECT_TRUE(name.empty());
-    EXPECT_GT(LogCount(kSource), 40u) << "each attempt is logged";
+    EXPECT_GT(LogCount(kZelmLogSource), 40u) << "each attempt is logged";
 }
 
 TEST_F(ZelmTest, NullsAndOutOfRangeValuesAreLoggedAndLeaveTheField) {
@@ -113,7 +113,7 @@ TEST_F(ZelmTest, NullsAndOutOfRangeValuesAreLoggedAndLeaveTheField) {
     EXPECT_EQ(g_ZelmInfo[0].bEventSet[0], 0);
     EXPECT_EQ(g_ZelmInfo[0].iSub_CH_HttpPort[0], 0);
     EXPECT_EQ(g_ZelmInfo[0].sSub_CH_IP[0], "10.0.1.1") << "loading goes on";
-    EXPECT_EQ(LogCount(kSource), 3u) << "a null text is no failure";
+    EXPECT_EQ(LogCount(kZelmLogSource), 3u) << "a null text is no failure";
 }
 
 TEST_F(ZelmTest, PresetTextsGiveNumberNameAndPicture) {
@@ -138,7 +138,7 @@ TEST_F(ZelmTest, PresetTextsGiveNumberNameAndPicture) {
     EXPECT_EQ(p.sPresetName[7], "Name");
     EXPECT_EQ(p.sPresetPicture[7], "pic.jpg");
     // "123": two missing parts; "5,Gate": one; "x,...": the number
-    EXPECT_EQ(LogCount(kSource), 4u);
+    EXPECT_EQ(LogCount(kZelmLogSource), 4u);
 }
 
 TEST_F(ZelmTest, PasswordsAreStoredProtectedAndLegacyPlainValuesStillLoad) {
@@ -155,7 +155,7 @@ TEST_F(ZelmTest, APasswordThatDoesNotOpenIsLoggedWithoutItself) {
     AddChannel(int16_t{1}, int16_t{1}, {{"sZelm_Password", std::string(secret::kProtectedMarker) + "AAAA"}});
     GetZelmEx();
     EXPECT_EQ(g_ZelmInfo[0].sZelm_Password, "");
-    ASSERT_EQ(LogCount(kSource), 1u);
+    ASSERT_EQ(LogCount(kZelmLogSource), 1u);
     EXPECT_EQ(log_[0].second.find("AAAA"), std::string::npos);
 }
 

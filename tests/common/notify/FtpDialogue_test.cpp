@@ -10,17 +10,12 @@
 #include "common/notify/FTPClient.h"
 #include "common/notify/FtpDialogue.h"
 #include "common/notify/NotifyLoop.h"
+#include "tests/common/notify/NotifyTest.h"
 
 namespace {
 
 using notify::FtpDialogue;
-
-notify::ServerReply Reply(const std::string& line) {
-    notify::ServerReply r;
-    r.code = std::stoi(line.substr(0, 3));
-    r.firstLine = r.lastLine = line;
-    return r;
-}
+using notifytest::Reply;
 
 // Feeds the replies in order; the data connection opens at once when asked.
 std::vector<std::string> Talk(const std::vector<std::string>& replies) {

@@ -15,6 +15,13 @@
 
 namespace notifytest {
 
+notify::ServerReply Reply(const std::string& line) {
+    notify::ServerReply r;
+    r.code = std::stoi(line.substr(0, 3));
+    r.firstLine = r.lastLine = line;
+    return r;
+}
+
 ScriptedServer::ScriptedServer(std::vector<std::string> script, bool closeAtEnd)
     : script_(std::move(script)), closeAtEnd_(closeAtEnd) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);

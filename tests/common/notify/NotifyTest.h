@@ -11,7 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "common/notify/ServerReply.h"
+
 namespace notifytest {
+
+// A server's one-line reply as the dialogues read it ("250 OK").
+notify::ServerReply Reply(const std::string& line);
 
 // A one-connection server on 127.0.0.1: it sends script[0] when the client
 // connects, then script[k] after each line it reads; after the script it

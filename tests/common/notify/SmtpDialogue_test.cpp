@@ -11,6 +11,7 @@
 #include "common/notify/SMTPClient.h"
 #include "common/notify/ServerReply.h"
 #include "common/notify/SmtpDialogue.h"
+#include "tests/common/notify/NotifyTest.h"
 #include "tests/support/TempAppPath.h"
 
 namespace {
@@ -65,12 +66,7 @@ TEST(ServerReply, TakesWholeRepliesAndRefusesWhatNoDialogueCanGoOnWith) {
     }
 }
 
-ServerReply Reply(const std::string& line) {
-    ServerReply r;
-    r.code = std::stoi(line.substr(0, 3));
-    r.firstLine = r.lastLine = line;
-    return r;
-}
+using notifytest::Reply;
 
 SmtpDialogue::Envelope Mail(const std::string& user, const std::string& password) {
     SmtpDialogue::Envelope e;

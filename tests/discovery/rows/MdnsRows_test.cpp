@@ -63,7 +63,7 @@ std::string Srv(uint16_t port, std::string_view target) {
     return Rr("cam._http._tcp.local", dnsmsg::kTypeSrv, U16(0) + U16(0) + U16(port) + Name(target));
 }
 
-std::vector<ReplyCase> Cases() {
+std::vector<ReplyCase> MdnsRowCases() {
     const std::string m1011 = "AXIS M1011 - 00408C123456._http._tcp.local";
     return {
         {"axis M1011", 2, Response{{Ptr(m1011)}, {A({192, 0, 2, 40}), Srv(80, "axis.local")}}, true,
@@ -161,12 +161,12 @@ TEST(ProbeRows, MdnsProbes) {
 
 TEST(ProbeRows, RepliesOfTheMdnsRows) {
     SEARCH_SetDiagnostics(false);
-    test::ExpectReplies(Cases());
+    test::ExpectReplies(MdnsRowCases());
 }
 
 TEST(ProbeRows, TruncatedRepliesOfTheMdnsRows) {
     SEARCH_SetDiagnostics(false);
-    test::ExpectTruncationsHandled(Cases(), {{2, 12}});
+    test::ExpectTruncationsHandled(MdnsRowCases(), {{2, 12}});
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ std::string SonyReply(std::initializer_list<std::string_view> units) {
     return d;
 }
 
-std::vector<ReplyCase> Cases() {
+std::vector<ReplyCase> Rows00To07Cases() {
     using R = const SearchDeviceRecord&;
     return {
         {"acti 268", 0, ActiReply(268, "ACTi"), true,
@@ -249,11 +249,12 @@ std::vector<ReplyCase> Cases() {
 }
 
 TEST(ProbeRows, RepliesOfRows0To7) {
-    test::ExpectReplies(Cases());
+    test::ExpectReplies(Rows00To07Cases());
 }
 
 TEST(ProbeRows, TruncatedRepliesOfRows0To7) {
-    test::ExpectTruncationsHandled(Cases(), {{0, 176}, {1, 302}, {3, 12}, {4, 71}, {6, 50}, {7, 2}});
+    test::ExpectTruncationsHandled(Rows00To07Cases(),
+                                   {{0, 176}, {1, 302}, {3, 12}, {4, 71}, {6, 50}, {7, 2}});
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ std::string Sanyo(uint16_t l1, std::string_view name, std::string_view model) {
     return d;
 }
 
-std::vector<ReplyCase> Cases() {
+std::vector<ReplyCase> Rows09To26Cases() {
     return {
         {"avtech camera", 9, Avtech(0x11), true,
          [](R r) {
@@ -396,26 +396,26 @@ std::vector<ReplyCase> Cases() {
 }
 
 TEST(ProbeRows, RepliesOfRows9To26) {
-    test::ExpectReplies(Cases());
+    test::ExpectReplies(Rows09To26Cases());
 }
 
 TEST(ProbeRows, TruncatedRepliesOfRows9To26) {
-    test::ExpectTruncationsHandled(Cases(), {{9, 74},
-                                             {10, 5},
-                                             {11, 73},
-                                             {12, 36},
-                                             {13, 4},
-                                             {14, 52},
-                                             {15, 29},
-                                             {16, 202},
-                                             {17, 232},
-                                             {18, 64},
-                                             {19, 301},
-                                             {20, 87},
-                                             {21, 57},
-                                             {23, 24},
-                                             {24, 52},
-                                             {26, 138}});
+    test::ExpectTruncationsHandled(Rows09To26Cases(), {{9, 74},
+                                                       {10, 5},
+                                                       {11, 73},
+                                                       {12, 36},
+                                                       {13, 4},
+                                                       {14, 52},
+                                                       {15, 29},
+                                                       {16, 202},
+                                                       {17, 232},
+                                                       {18, 64},
+                                                       {19, 301},
+                                                       {20, 87},
+                                                       {21, 57},
+                                                       {23, 24},
+                                                       {24, 52},
+                                                       {26, 138}});
 }
 
 }  // namespace

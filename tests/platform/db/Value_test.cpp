@@ -31,6 +31,22 @@ TEST(Value, IntegerConversionsRoundHalvesToEvenAndCheckTheRange) {
     EXPECT_THROW((void)Value(int64_t{3000000000}).ToInt32(), ConversionError);
 }
 
+// Whole decimals take a short way; every other text keeps the general rules.
+TEST(Value, TextsOfNumbersConvertTheSameWhicheverWayTheyAreRead) {
+    struct Good {
+        const char* text;
+        int32_t value;
+    };
+    for (const auto& good : {Good{"+7", 7}, Good{"-7", -7}, Good{"007", 7}, Good{" -32768 ", -32768},
+                             Good{"1e2", 100}, Good{"0x1F", 31}, Good{"2.5", 2}, Good{"-0", 0}}) {
+        EXPECT_EQ(Value(good.text).ToInt32(), good.value) << good.text;
+        EXPECT_EQ(db::TextToInt32(good.text), good.value) << good.text;
+    }
+    for (const char* bad : {"--5", "+-5", "-+5", "5-", "- 5", "+", "-", "12 34", "99999999999999999999"}) {
+        EXPECT_THROW((void)db::TextToInt32(bad), ConversionError) << bad;
+    }
+}
+
 TEST(Value, FlagsAreMinusOneOrZero) {
     EXPECT_EQ(Value::Flag(true).ToFlag(), -1);
     EXPECT_EQ(Value(int64_t{1}).ToFlag(), -1);

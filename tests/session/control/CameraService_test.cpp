@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kCameraAddress = "127.0.0.3";
 
-struct Sink : DVornControlCOMEvents {
+struct ServiceEvents : DVornControlCOMEvents {
     std::vector<long> statuses;
     std::vector<std::string> responses;
     void OnNotifyServiceStatus(long, long status) override { statuses.push_back(status); }
@@ -112,7 +112,7 @@ protected:
     }
 
     fakehttp::FakeHttpDevice m_device;
-    Sink m_sink;
+    ServiceEvents m_sink;
     std::unique_ptr<DVornControlCOM> m_control;
     std::size_t m_consumed = 0;
 };

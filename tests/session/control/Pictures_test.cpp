@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct View : DrawCOM {
+struct SnapshotView : DrawCOM {
     std::atomic<int> drawn{0};
     int width = 0;
     std::atomic<bool> inside{false};
@@ -40,7 +40,7 @@ struct View : DrawCOM {
 
 TEST(SnapshotTable, AnswersWithinThePictureWindowAndTimesOut) {
     SnapshotTable t;
-    View a, b;
+    SnapshotView a, b;
     const unsigned char px[3] = {1, 2, 3};
     ASSERT_EQ(t.Add(2, &a, 5, 1000, 11, 500), 0);
     ASSERT_EQ(t.Add(2, &b, 5, 1000, 12, 500), 1);
@@ -58,7 +58,7 @@ TEST(SnapshotTable, AnswersWithinThePictureWindowAndTimesOut) {
 
 TEST(SnapshotTable, FullTableAndCancel) {
     SnapshotTable t;
-    View v;
+    SnapshotView v;
     EXPECT_EQ(t.Cancel(0), 1);  // empty: still 1
     for (int i = 0; i < kSnapshotRequests; ++i) ASSERT_EQ(t.Add(0, &v, 1, 10, i + 1, 0), i);
     EXPECT_EQ(t.Add(0, &v, 1, 10, 999, 0), -2);
@@ -73,7 +73,7 @@ TEST(SnapshotTable, FullTableAndCancel) {
 // draw, so the host may destroy its object as soon as the cancel returns.
 TEST(SnapshotTable, CancelWaitsForADrawInProgress) {
     SnapshotTable t;
-    auto view = std::make_unique<View>();
+    auto view = std::make_unique<SnapshotView>();
     view->hold = 150ms;
     ASSERT_EQ(t.Add(1, view.get(), 1, 100, 7, 0), 0);
     const unsigned char px[3] = {};

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct View : DrawCOM {
+struct OverlayView : DrawCOM {
     std::atomic<int> filled{0};
     std::vector<std::string> texts;
     long AddFilledRectangle(long, long, long, long, long, long, long, long) override { return ++filled; }
@@ -36,7 +36,7 @@ protected:
         port.AddRecorder(3, 9, 1);  // a camera
         port.AddRecorder(4, 16);    // not logged in
         for (int i = 0; i < 6; ++i) {
-            views.push_back(std::make_shared<View>());
+            views.push_back(std::make_shared<OverlayView>());
             ASSERT_GE(registry.SetDrawCOM(views.back().get(), 2, i + 1, 0, 0, kVdLive), 1);
         }
     }
@@ -93,7 +93,7 @@ protected:
     rt::ManualClock clock;
     FakeMemberPort port;
     CVideoDisp registry;
-    std::vector<std::shared_ptr<View>> views;
+    std::vector<std::shared_ptr<OverlayView>> views;
     std::vector<std::string> links;
     std::array<ServiceInfo, 8> info{};
     bool snapshotAccepted = true;
@@ -101,7 +101,7 @@ protected:
 };
 
 TEST_F(ViewMembersTest, SimulationsRunOnTheirViewsAndReportTheirStates) {
-    View stranger;
+    OverlayView stranger;
     EXPECT_EQ(members.StartITLSimulation(Start(8), &stranger), -1);
     EXPECT_EQ(members.StartITLSimulation(Start(0), views[0].get()), -31);
     EXPECT_EQ(members.StartITLSimulation("<CMD", views[0].get()), -31);
@@ -181,7 +181,7 @@ TEST_F(ViewMembersTest, SimulationsRunOnTheirViewsAndReportTheirStates) {
 }
 
 TEST_F(ViewMembersTest, APreviewNeedsItsServiceAndAnId) {
-    View stranger;
+    OverlayView stranger;
     EXPECT_EQ(members.StartPreview(200, "<CMD/>", &stranger), -1);
     EXPECT_EQ(members.StartPreview(7, "<CMD/>", &stranger), -1);
     EXPECT_EQ(members.StartPreview(4, "<CMD/>", &stranger), -23);
@@ -205,7 +205,8 @@ TEST_F(ViewMembersTest, APreviewNeedsItsServiceAndAnId) {
         host.join();
         return result.load();
     };
-    auto a = std::make_shared<View>(), b = std::make_shared<View>(), c = std::make_shared<View>();
+    auto a = std::make_shared<OverlayView>(), b = std::make_shared<OverlayView>(),
+         c = std::make_shared<OverlayView>();
     ASSERT_EQ(start(a.get(), "<RESPONSE><ID>5</ID></RESPONSE>"), 1);
     EXPECT_EQ(port.Sends()[0].tag, kTagPreview);
     int service = -1, channel = -1;
@@ -237,7 +238,7 @@ TEST_F(ViewMembersTest, SnapshotsBecomeBitmapFiles) {
     const auto dir = std::filesystem::temp_directory_path() / ("vmsnap" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "a.bmp").string();
-    View stranger;
+    OverlayView stranger;
     EXPECT_EQ(members.GetSnapshot(path, &stranger), -1);
     EXPECT_EQ(members.GetSnapshot("", views[0].get()), -1);
     snapshotAccepted = false;

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Sink : DVornControlCOMEvents {
+struct BackupEvents : DVornControlCOMEvents {
     std::vector<long> database;
     std::vector<std::pair<long, long>> avi;
     void OnBackupDatabaseStatus(long status) override { database.push_back(status); }
@@ -104,7 +104,7 @@ protected:
     BackupRecorder recorder;
     RecorderPeer peer;
     std::unique_ptr<DVornControlCOM> control;
-    Sink sink;
+    BackupEvents sink;
     std::filesystem::path dir;
 };
 

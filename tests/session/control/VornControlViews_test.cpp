@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct View : DrawCOM {
+struct RecordingView : DrawCOM {
     std::mutex lock;
     std::vector<uint8_t> buffer;
     std::vector<long> sizes;  // width, height, shown width, shown height of each picture
@@ -67,7 +67,8 @@ std::string Element(const std::string& text, const std::string& name) {
     return text.substr(a + name.size() + 2, b - a - name.size() - 2);
 }
 
-void Answer(RecorderPeer& peer, uint16_t conn, uint32_t kind, uint32_t tag, const std::string& text) {
+void AnswerViewCommands(RecorderPeer& peer, uint16_t conn, uint32_t kind, uint32_t tag,
+                        const std::string& text) {
     if (kind != 1) return;
     g_conn = conn;
     const std::string id = text.substr(9, text.find('"', 9) - 9);
@@ -96,7 +97,7 @@ std::vector<std::string> Commands(const std::string& id) {
 }
 
 // The service's status events as the host sees them.
-struct Sink : DVornControlCOMEvents {
+struct StatusEvents : DVornControlCOMEvents {
     std::vector<long> statuses;
     void OnNotifyServiceStatus(long, long status) override { statuses.push_back(status); }
 };
@@ -109,7 +110,7 @@ protected:
             std::lock_guard lk(g_lock);
             g_commands.clear();
         }
-        peer.SetDataHook(Answer);
+        peer.SetDataHook(AnswerViewCommands);
         control = CreateVornControl();
         control->Advise(&sink);
     }
@@ -133,7 +134,7 @@ protected:
     ListeningSide side;
     RecorderPeer peer;
     std::unique_ptr<DVornControlCOM> control;
-    Sink sink;
+    StatusEvents sink;
     BfcCache* feed = nullptr;
     BfcSession writer;
 };
@@ -145,7 +146,7 @@ TEST_F(ViewsTest, ALiveViewShowsPicturesAndAPlaybackGroupFollowsTheActions) {
     // hands the recorder to the media player).
     ASSERT_TRUE(TickUntil([&] { return !sink.statuses.empty() && sink.statuses.back() == 9; }));
 
-    auto live = std::make_shared<View>(), second = std::make_shared<View>();
+    auto live = std::make_shared<RecordingView>(), second = std::make_shared<RecordingView>();
     ASSERT_EQ(control->RegisterDrawCOM(live.get(), 0, 1, id), 1);
     ASSERT_EQ(control->RegisterDrawCOMChildView(second.get(), 0, 1, id), 1);
     EXPECT_EQ(control->ShowStatusBar(live.get(), 1, 3), 1);
@@ -208,7 +209,7 @@ TEST_F(ViewsTest, ALiveViewShowsPicturesAndAPlaybackGroupFollowsTheActions) {
     // No joystick on this machine: it does not start, and PTZ stays unassigned.
     EXPECT_EQ(control->JoystickCtrl(live.get(), true), -5);
     EXPECT_EQ(control->JoystickCtrl(live.get(), false), 1);
-    View stranger;
+    RecordingView stranger;
     EXPECT_EQ(control->JoystickCtrl(&stranger, true), -1);
 
     // Manual recording of the shown channel.
@@ -218,7 +219,7 @@ TEST_F(ViewsTest, ALiveViewShowsPicturesAndAPlaybackGroupFollowsTheActions) {
     ASSERT_TRUE(WaitFor([&] { return Commands("24579").size() == 1 && Commands("24580").size() == 1; }));
 
     // A playback group: opened by the first view, the channel added when it answers.
-    auto pb = std::make_shared<View>();
+    auto pb = std::make_shared<RecordingView>();
     EXPECT_EQ(control->Playback(2, 1, 0), -40);
     ASSERT_EQ(control->RegisterDrawCOM(pb.get(), 1, 2, id), 1);
     ASSERT_TRUE(WaitFor([&] { return control->LinkType(pb.get()) == 1; }));

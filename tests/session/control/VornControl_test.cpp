@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Sink : DVornControlCOMEvents {
+struct ControlEvents : DVornControlCOMEvents {
     std::vector<std::pair<long, long>> statuses;
     std::vector<std::pair<long, std::string>> responses, events;
     std::thread::id thread;
@@ -79,7 +79,7 @@ struct Sink : DVornControlCOMEvents {
 // The recorder's answers: the login by user name, every other request
 // echoed; "<Hold/>" requests wait for a "<Flush/>", which answers them in
 // reverse order, and a stray blocking tag is sent first.
-void Answer(RecorderPeer& peer, uint16_t conn, uint32_t kind, uint32_t tag, const std::string& text) {
+void AnswerWithEcho(RecorderPeer& peer, uint16_t conn, uint32_t kind, uint32_t tag, const std::string& text) {
     static std::mutex lock;
     static std::vector<std::pair<uint32_t, std::string>> held;
     if (kind != 1 || text.find("<Ignore/>") != std::string::npos) return;
@@ -111,7 +111,7 @@ class VornControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rt::SetClock(&clock);
-        peer.SetDataHook(Answer);
+        peer.SetDataHook(AnswerWithEcho);
         control = CreateVornControl();
         sink.thread = std::this_thread::get_id();
         control->Advise(&sink);
@@ -140,7 +140,7 @@ protected:
     ListeningSide side;
     RecorderPeer peer;
     std::unique_ptr<DVornControlCOM> control;
-    Sink sink;
+    ControlEvents sink;
 };
 
 TEST_F(VornControlTest, ConnectsLogsInAndAnswersRequestsInFlightTogether) {
@@ -245,7 +245,7 @@ TEST_F(VornControlTest, AServiceThatNeverLogsInTimesOut) {
 
 TEST_F(VornControlTest, TwoControlsInOneProcessKeepTheirOwnServices) {
     auto second = CreateVornControl();
-    Sink other;
+    ControlEvents other;
     other.thread = std::this_thread::get_id();
     second->Advise(&other);
     const long a = Connect();
@@ -287,7 +287,7 @@ TEST_F(VornControlTest, APlaybackTunnelIsReleasedAtDisconnectAndAtTheControlsEnd
             else if (kind == 1 && tag == 512 && text.find("ID=\"22530\"") != std::string::npos)
                 released.push_back(text);
             else if (tag == 322)
-                Answer(p, conn, kind, tag, text);
+                AnswerWithEcho(p, conn, kind, tag, text);
         });
     struct : DrawCOM {
     } view;
@@ -331,7 +331,7 @@ TEST(VornControl, CreateThenDestroyLeavesNoThreadBehind) {
 
 // ---------------------------------------------------------------- recorder messages
 
-// The recorder of these tests: the login and echo of Answer, the status list
+// The recorder of these tests: the login and echo of AnswerWithEcho, the status list
 // of the poll, the type list, map pictures by group (7 answered, 8 refused,
 // 9 never) and the uploaded parts.
 struct Recorder {
@@ -378,7 +378,7 @@ struct Recorder {
             r.push_back('\0');
             peer.WriteTo(c, 2, tag, r + "PIC!");
         } else if (tag < 256 || tag == 322) {
-            Answer(peer, c, kind, tag, text);
+            AnswerWithEcho(peer, c, kind, tag, text);
         }
     }
     uint16_t Conn() {

@@ -49,12 +49,6 @@ struct Answers {
     }
 };
 
-std::string Dotted(uint32_t a) {
-    char t[INET_ADDRSTRLEN];
-    inet_ntop(AF_INET, &a, t, sizeof t);
-    return t;
-}
-
 class DnsTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -11,15 +11,7 @@
 using namespace dns;
 using namespace dnstest;
 
-namespace {
-
-std::string Dotted(uint32_t a) {
-    char t[INET_ADDRSTRLEN];
-    inet_ntop(AF_INET, &a, t, sizeof t);
-    return t;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(DnsMessage, QueryCarriesTheNameAsLabels) {
     const auto q = DnsBuildQuery(0x1234, "nvr.site");

@@ -27,6 +27,13 @@ struct Answer {
     uint32_t ttl = 300;
 };
 
+// An address in network order as dotted text.
+inline std::string Dotted(uint32_t a) {
+    char t[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &a, t, sizeof t);
+    return t;
+}
+
 inline void PutName(std::vector<uint8_t>& m, const std::string& name) {
     std::size_t start = 0;
     while (start < name.size()) {

@@ -149,7 +149,7 @@ struct FakeIo {
     }
 };
 
-Bytes Header(uint16_t ch, uint16_t seq, uint16_t kind, uint32_t length) {
+Bytes UnitHeader(uint16_t ch, uint16_t seq, uint16_t kind, uint32_t length) {
     Bytes h(VTCMEM_HEADER_SIZE);
     VtcMemPutHeader(h.data(), ch, seq, kind, length);
     return h;
@@ -212,11 +212,11 @@ TEST_F(VtcMemTest, UnknownChannelIsReadAndRejectedInAcknowledgeMode) {
     FakeIo io;
     MemConnection* c = nullptr;
     ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 1, io.Fn(), nullptr, &c), rt::kSuccess);
-    Bytes unit = Header(9, 41, VTCMEM_KIND_DATA, 600);
+    Bytes unit = UnitHeader(9, 41, VTCMEM_KIND_DATA, 600);
     unit.resize(unit.size() + 600, 0xAB);
     io.Feed(unit);
     ASSERT_EQ(io.sent.size(), 1u);
-    EXPECT_EQ(io.sent[0], Header(9, 41, VTCMEM_KIND_REJECT, 0));
+    EXPECT_EQ(io.sent[0], UnitHeader(9, 41, VTCMEM_KIND_REJECT, 0));
     EXPECT_EQ(io.receive.key, nullptr);  // nothing read while the reject goes out
     io.CompleteSend();
     EXPECT_TRUE(io.AwaitsHeader());
@@ -229,13 +229,13 @@ TEST_F(VtcMemTest, MalformedUnitsEndTheConnection) {
         const char* name;
         Bytes bytes;
     };
-    Bytes badMagic = Header(1, 0, VTCMEM_KIND_DATA, 4);
+    Bytes badMagic = UnitHeader(1, 0, VTCMEM_KIND_DATA, 4);
     badMagic[0] = 0x0F;
     const Case cases[] = {
         {"bad magic", badMagic},
-        {"unknown kind", Header(1, 0, 77, 0)},
-        {"video record of the wrong size", Header(1, 0, VTCMEM_KIND_VIDEO, 40)},
-        {"acknowledgement with a length", Header(1, 0, VTCMEM_KIND_ACK, 3)},
+        {"unknown kind", UnitHeader(1, 0, 77, 0)},
+        {"video record of the wrong size", UnitHeader(1, 0, VTCMEM_KIND_VIDEO, 40)},
+        {"acknowledgement with a length", UnitHeader(1, 0, VTCMEM_KIND_ACK, 3)},
     };
     for (const Case& k : cases) {
         FakeIo io;
@@ -265,7 +265,7 @@ TEST_F(VtcMemTest, ClosingHalfReceivedFrameReturnsItsBlocksAndRecord) {
     MemVideoRecord rec{};
     rec.totalBytes = 4000;
     rec.frameType = 1;
-    Bytes unit = Header(5, 0, VTCMEM_KIND_VIDEO, 46);
+    Bytes unit = UnitHeader(5, 0, VTCMEM_KIND_VIDEO, 46);
     unit.resize(unit.size() + 46);
     VtcMemPutVideoRecord(unit.data() + 12, rec);
     unit.resize(unit.size() + 1700, 0x55);  // a first part of the frame
@@ -305,7 +305,7 @@ TEST_F(VtcMemTest, AUnitSplitAcrossManyReadsArrivesWhole) {
     MemVideoRecord rec{};
     rec.totalBytes = 3000;
     rec.frameType = MPM_KEY_FRAME;
-    Bytes unit = Header(5, 0, VTCMEM_KIND_VIDEO, 46);
+    Bytes unit = UnitHeader(5, 0, VTCMEM_KIND_VIDEO, 46);
     unit.resize(unit.size() + 46);
     VtcMemPutVideoRecord(unit.data() + 12, rec);
     const Bytes body = FrameBytes(7, 3000);
@@ -330,7 +330,7 @@ TEST_F(VtcMemTest, ClosingWhileTheRecordIsOnItsWayDiscardsTheUnit) {
     ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &c), rt::kSuccess);
     ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 5, nullptr, 0, {}, &ch), rt::kSuccess);
     ASSERT_EQ(VTCMEM_StartChannel(ch), rt::kSuccess);
-    io.Feed(Header(5, 0, VTCMEM_KIND_AUDIO, 18));
+    io.Feed(UnitHeader(5, 0, VTCMEM_KIND_AUDIO, 18));
     ASSERT_EQ(VTCMEM_CloseChannel(ch), rt::kSuccess);
     MemAudioRecord rec{};
     rec.totalBytes = 700;
@@ -379,13 +379,13 @@ TEST_F(VtcMemTest, DataChannelSendsOneUnitPerAcknowledgement) {
             Pump();
             if (ack && unit < 2) {
                 EXPECT_TRUE(io.sends.empty()) << "the next unit waits for the acknowledgement";
-                io.Feed(Header(3, uint16_t(unit), VTCMEM_KIND_ACK, 0));
+                io.Feed(UnitHeader(3, uint16_t(unit), VTCMEM_KIND_ACK, 0));
                 Pump();
             }
         }
         ASSERT_EQ(io.sent.size(), 6u);
         for (int unit = 0; unit < 3; ++unit) {
-            EXPECT_EQ(io.sent[2 * unit], Header(3, uint16_t(unit), VTCMEM_KIND_DATA, 10u + unit));
+            EXPECT_EQ(io.sent[2 * unit], UnitHeader(3, uint16_t(unit), VTCMEM_KIND_DATA, 10u + unit));
             EXPECT_EQ(io.sent[2 * unit + 1], Bytes(10u + unit, uint8_t(0xA0 + unit)));
         }
         EXPECT_EQ(VTCMEM_ChannelSequence(ch), ack ? 2 : 3);
@@ -410,9 +410,9 @@ TEST_F(VtcMemTest, RejectOfTheAwaitedUnitClosesTheSendingChannel) {
     WriteFrame(writer, 1, 100, true);
     Pump();
     while (io.CompleteSend()) Pump();
-    io.Feed(Header(4, 5, VTCMEM_KIND_REJECT, 0));  // another sequence number: ignored
+    io.Feed(UnitHeader(4, 5, VTCMEM_KIND_REJECT, 0));  // another sequence number: ignored
     EXPECT_TRUE(ev.list.empty());
-    io.Feed(Header(4, 0, VTCMEM_KIND_REJECT, 0));
+    io.Feed(UnitHeader(4, 0, VTCMEM_KIND_REJECT, 0));
     EXPECT_EQ(ev.list, (std::vector<int>{VTCMEM_EVENT_REJECTED, VTCMEM_EVENT_CLOSED}));
     MPM_UnregisterSession(writer);
     EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
@@ -593,9 +593,9 @@ TEST_F(VtcMemTest, AcknowledgedUnitsTakenAtOnceStillWaitForTheirAnswer) {
         EXPECT_EQ(unit[4] << 8 | unit[5], seq);
         in.Feed(unit);
         EXPECT_TRUE(in.sends.empty());
-        EXPECT_EQ(take(in), Header(4, seq, VTCMEM_KIND_ACK, 0));
+        EXPECT_EQ(take(in), UnitHeader(4, seq, VTCMEM_KIND_ACK, 0));
         EXPECT_TRUE(in.AwaitsHeader());
-        out.Feed(Header(4, seq, VTCMEM_KIND_ACK, 0));  // the next frame leaves at once
+        out.Feed(UnitHeader(4, seq, VTCMEM_KIND_ACK, 0));  // the next frame leaves at once
         EXPECT_EQ(VTCMEM_ChannelSequence(sendCh), seq + 1);
         unit = take(out);
         ASSERT_EQ(unit.size(), seq == 0 ? videoHead + 3300 : 0u);

@@ -21,9 +21,6 @@ using namespace mediatest;
 
 namespace {
 
-constexpr uint16_t kOpener = 7;
-constexpr uint16_t kConsumer = 3;
-
 class VtcChannelTest : public ::testing::TestWithParam<uint8_t> {
 protected:
     void SetUp() override {

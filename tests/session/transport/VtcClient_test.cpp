@@ -10,8 +10,6 @@ using namespace vtctest;
 
 namespace {
 
-constexpr uint16_t kOpener = 7;
-
 class VtcClientTest : public ::testing::Test {
 protected:
     void SetUp() override { rt::SetClock(&clock); }

@@ -10,8 +10,6 @@ using namespace vtctest;
 
 namespace {
 
-constexpr uint16_t kConsumer = 3;
-
 class VtcServerTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -10,9 +10,6 @@ using namespace vtctest;
 
 namespace {
 
-constexpr uint16_t kOpener = 7;
-constexpr uint16_t kConsumer = 3;
-
 class VtcSessionTest : public ::testing::TestWithParam<uint8_t> {
 protected:
     void SetUp() override {

@@ -23,6 +23,10 @@ using namespace std::chrono_literals;
 
 // Loopback, but not 127.0.0.1: callers treat "localhost" specially.
 inline const char* const kHost = "127.0.0.2";
+// The modules the sides post their events to: the one that opened a
+// session, and the consumer of the listening side.
+inline constexpr uint16_t kOpener = 7;
+inline constexpr uint16_t kConsumer = 3;
 
 struct Event {
     uint16_t dest = 0;

@@ -63,8 +63,11 @@ TEST_F(SimRecorderServicesTest, TheSessionControlLogsInGetsNotificationsAndRepli
     const long id = control->ConnectService(recorder->Address(), recorder->VtcPort(), "admin", "test-pass",
                                             "Caddow Feltmark");
     ASSERT_GE(id, 0);
-    ASSERT_TRUE(TickUntil([&] { return control->ServiceStatus(id) == 9; }))
+    // The status changes before its notice reaches the sink at a later tick:
+    // wait for the notice.
+    ASSERT_TRUE(TickUntil([&] { return !sink.statuses.empty() && sink.statuses.back() == 9; }))
         << ::testing::PrintToString(sink.statuses);
+    EXPECT_EQ(control->ServiceStatus(id), 9);
     EXPECT_EQ(sink.statuses, (std::vector<long>{16, 9}));
     EXPECT_EQ(recorder->Services(), 1u);
     bool loginSeen = false;

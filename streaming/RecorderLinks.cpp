@@ -19,14 +19,14 @@ namespace dravik {
 
 namespace {
 
-using Micros = std::chrono::microseconds;
+using LinkMicros = std::chrono::microseconds;
 
 // A module type of its own for the control's logins.
 constexpr uint16_t kModuleType = 31;
 // Commands the transport tracks at once per session.
 constexpr int kTrackers = 3;
 constexpr int kMaxUnits = 120;
-constexpr Micros kUnit{1 << 20};
+constexpr LinkMicros kUnit{1 << 20};
 // Client sessions of the transport when the control is the first to start it.
 constexpr uint16_t kClientSessions = 448;
 // How long Stop waits for the poll thread to let go.
@@ -44,7 +44,7 @@ uint32_t NextSerial() {
     return s;
 }
 
-Micros Now() {
+LinkMicros LinkNow() {
     return rt::GetClock().Monotonic();
 }
 
@@ -68,7 +68,7 @@ T As(std::span<const uint8_t> bytes) {
 }  // namespace
 
 std::chrono::microseconds LoginBackoff(int failures) {
-    if (failures <= 0) return Micros{0};
+    if (failures <= 0) return LinkMicros{0};
     const int units = failures > 8 ? kMaxUnits : std::min(1 << (failures - 1), kMaxUnits);
     return units * kUnit;
 }
@@ -93,7 +93,7 @@ struct RecorderLinks::State : std::enable_shared_from_this<State> {
         uint32_t session = 0;  // RHostUD of the session or the attempt
         uint16_t hostId = 0;
         int failures = 0;
-        Micros lastAttempt{0};
+        LinkMicros lastAttempt{0};
         uint64_t retryTimer = 0, lingerTimer = 0;
         std::vector<UserRef> users;
         std::deque<Waiting> queue;
@@ -114,7 +114,7 @@ struct RecorderLinks::State : std::enable_shared_from_this<State> {
     };
 
     RecorderLinks::Trace trace;
-    Micros linger;
+    LinkMicros linger;
     rt::IoLoop* loop = nullptr;
     uint16_t module = 0, transport = 0;
     bool joined = false;
@@ -160,7 +160,7 @@ struct RecorderLinks::State : std::enable_shared_from_this<State> {
         loop->Wake();
     }
 
-    uint64_t Schedule(Micros delay, std::function<void()> fn) {
+    uint64_t Schedule(LinkMicros delay, std::function<void()> fn) {
         if (!loop || stopped) return 0;
         std::weak_ptr<State> w = weak_from_this();
         return loop->Schedule(delay, [w, fn = std::move(fn)] {
@@ -204,7 +204,7 @@ struct RecorderLinks::State : std::enable_shared_from_this<State> {
         bySession.erase(l.session);
         l.session = NextSerial();
         bySession[l.session] = id;
-        l.lastAttempt = Now();
+        l.lastAttempt = LinkNow();
         vtc::RequestConnect r{};
         vtc::CopyField(r.host, sizeof r.host, l.key.host);
         vtc::CopyField(r.user, sizeof r.user, l.key.user);
@@ -267,8 +267,8 @@ struct RecorderLinks::State : std::enable_shared_from_this<State> {
     // for its next user.
     void Retry(int id, Login& l) {
         if (l.phase != Phase::Down || l.retryTimer || !l.Persistent()) return;
-        const Micros due = l.lastAttempt + LoginBackoff(l.failures);
-        const Micros now = Now();
+        const LinkMicros due = l.lastAttempt + LoginBackoff(l.failures);
+        const LinkMicros now = LinkNow();
         if (due <= now) return Connect(id, l);
         l.retryTimer = Schedule(due - now, [this, id] {
             if (Login* x = Find(id)) {

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char* kSource = "Module_PublicFunction - RunEventAction";
-constexpr int32_t kChannels = Module_DB_Access::kMaxChannel;
 
 const EventActions::GroupRow* FindGroup(const std::string& id) {
     for (const EventActions::GroupRow& g : EventActions::kGroups)
@@ -48,8 +47,8 @@ void RunEventAction(const std::string& group, int32_t globalChannel, const std::
         guard([&] { SendQueueStr_Set(g->row, g->notifyText, true); });
         return;
     }
-    const int32_t rec = globalChannel / kChannels;
-    const int32_t ch = globalChannel % kChannels;
+    const int32_t rec = globalChannel / Module_DB_Access::kMaxChannel;
+    const int32_t ch = globalChannel % Module_DB_Access::kMaxChannel;
     if (rec < 0 || rec >= Module_DB_Access::kMaxZelm || ch < 0) {
         guard.Log("channel " + std::to_string(globalChannel) + " lies outside the recorder table");
         return;

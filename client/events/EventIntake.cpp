@@ -31,10 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int16_t kTrue = -1;
 constexpr int16_t kLiveSource = 1;
-constexpr int32_t kChannels = Module_DB_Access::kMaxChannel;
-constexpr int32_t kRecorders = Module_DB_Access::kMaxZelm;
 // The channel state a session's notification gives its channel.
 constexpr int32_t kSessionEventState = 99;
 
@@ -104,9 +101,10 @@ struct Place {
 
 // The recorder and channel index of a GlobalChannel within the tables.
 std::optional<Place> Split(int32_t globalChannel) {
-    if (globalChannel < 0 || globalChannel / kChannels >= kRecorders) return std::nullopt;
-    return Place{static_cast<int16_t>(globalChannel / kChannels),
-                 static_cast<int16_t>(globalChannel % kChannels)};
+    if (globalChannel < 0 || globalChannel / Module_DB_Access::kMaxChannel >= Module_DB_Access::kMaxZelm)
+        return std::nullopt;
+    return Place{static_cast<int16_t>(globalChannel / Module_DB_Access::kMaxChannel),
+                 static_cast<int16_t>(globalChannel % Module_DB_Access::kMaxChannel)};
 }
 
 }  // namespace
@@ -171,7 +169,7 @@ EventIntake::Arrival EventIntake::On(Kind kind, int16_t rec, int16_t ch) {
     const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(rec)];
     Arrival a;
     a.kind = kind;
-    a.gc = rec * kChannels + ch;
+    a.gc = rec * Module_DB_Access::kMaxChannel + ch;
     a.rec = rec;
     a.ch = ch;
     a.zelm = z.iZelm_Num;
@@ -204,7 +202,7 @@ std::string EventIntake::PictureFolderOf(const Arrival& a) {
 
 void EventIntake::Dravik_OnIMDetectStart(int32_t lChannelIndex, int32_t lMode, int32_t lTimeInSec,
                                          int32_t lTriggerID) {
-    if (g_bClosing == kTrue) return;
+    if (g_bClosing == kFlagTrue) return;
     std::optional<Arrival> a = OnGlobalChannel(Kind::DetectStart, lChannelIndex);
     if (!a) return;
     const DetectionKind mode = DetectMode(lMode);
@@ -221,7 +219,7 @@ void EventIntake::Dravik_OnIMDetectStart(int32_t lChannelIndex, int32_t lMode, i
 void EventIntake::Dravik_OnIMDetect(int32_t lChannelIndex, int32_t, int32_t lAlarmPeakValue,
                                     int32_t lAlarmPeakTimeInSec, int32_t lAlarmCntInInterval,
                                     int32_t lIntervalStartTime) {
-    if (g_bClosing == kTrue) return;
+    if (g_bClosing == kFlagTrue) return;
     std::optional<Arrival> a = OnGlobalChannel(Kind::DetectStats, lChannelIndex);
     if (!a) return;
     a->name = "MD";
@@ -235,16 +233,16 @@ void EventIntake::Dravik_OnIMDetect(int32_t lChannelIndex, int32_t, int32_t lAla
 
 void EventIntake::Dravik_OnRemoteHostEvent(int32_t lConnectionID, int32_t lTime, int32_t lEvent, int32_t,
                                            int32_t, int32_t, int32_t lChannel, int32_t) {
-    if (g_bClosing == kTrue || lChannel == 0) return;
+    if (g_bClosing == kFlagTrue || lChannel == 0) return;
     const char* source = SourceOf(Kind::RemoteHost);
-    if (lChannel < 1 || lChannel > kChannels) {
+    if (lChannel < 1 || lChannel > Module_DB_Access::kMaxChannel) {
         Log(source, "channel " + std::to_string(lChannel) + " of link " + std::to_string(lConnectionID) +
                         " lies outside 1..64");
         return;
     }
     // Recorders without a link hold 0, so only a real id (from 1) names one.
     int16_t rec = -1;
-    for (int16_t r = 0; r < kRecorders && lConnectionID > 0; ++r) {
+    for (int16_t r = 0; r < Module_DB_Access::kMaxZelm && lConnectionID > 0; ++r) {
         const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(r)];
         if (!z.sZelm_IP.empty() && z.lRemoteHostID == lConnectionID) {
             rec = r;
@@ -257,7 +255,7 @@ void EventIntake::Dravik_OnRemoteHostEvent(int32_t lConnectionID, int32_t lTime,
     }
     const auto ch = static_cast<int16_t>(lChannel - 1);
     if (g_ZelmInfo[static_cast<std::size_t>(rec)].bSub_CH_Cam_MD_Enabled[static_cast<std::size_t>(ch)] !=
-        kTrue)
+        kFlagTrue)
         return;
     Arrival a = On(Kind::RemoteHost, rec, ch);
     a.name = RemoteHostEventName(lEvent);
@@ -276,7 +274,7 @@ void EventIntake::Dravik_OnGetEventPictureResult(int32_t lID, const std::string&
 }
 
 void EventIntake::Live_ControlCOM_OnNotifyEvent(int32_t lServiceID, const std::string& strContent) {
-    if (g_bClosing == kTrue) return;
+    if (g_bClosing == kFlagTrue) return;
     const char* source = SourceOf(Kind::Live);
     const std::string from = "session " + std::to_string(lServiceID) + ": ";
     pugi::xml_document doc;
@@ -296,7 +294,7 @@ void EventIntake::Live_ControlCOM_OnNotifyEvent(int32_t lServiceID, const std::s
     const bool known = lServiceID >= 0 && static_cast<std::size_t>(lServiceID) < g_MyVornControl.size();
     const int16_t rec =
         known ? g_MyVornControl[static_cast<std::size_t>(lServiceID)].iZelmIndex : int16_t{-1};
-    if (rec < 0 || rec >= kRecorders) {
+    if (rec < 0 || rec >= Module_DB_Access::kMaxZelm) {
         Log(source, from + "no recorder has this session");
         return;
     }
@@ -309,13 +307,13 @@ void EventIntake::Live_ControlCOM_OnNotifyEvent(int32_t lServiceID, const std::s
         Log(source, from + "the event's values do not read");
         return;
     }
-    if (*channel < 1 || *channel > kChannels) {
+    if (*channel < 1 || *channel > Module_DB_Access::kMaxChannel) {
         Log(source, from + "channel " + std::to_string(*channel) + " lies outside 1..64");
         return;
     }
     const auto ch = static_cast<int16_t>(*channel - 1);
     if (g_ZelmInfo[static_cast<std::size_t>(rec)].bSub_CH_Cam_MD_Enabled[static_cast<std::size_t>(ch)] !=
-        kTrue)
+        kFlagTrue)
         return;
     Arrival a = On(Kind::Live, rec, ch);
     a.name = LiveEventName(*code);
@@ -327,7 +325,7 @@ void EventIntake::Live_ControlCOM_OnNotifyEvent(int32_t lServiceID, const std::s
 // ---------------------------------------------------------------- the tick
 
 bool EventIntake::Timer_Process() {
-    const bool closing = g_bClosing == kTrue;
+    const bool closing = g_bClosing == kFlagTrue;
     LogDrops();
     std::vector<Arrival> batch;
     batch.swap(held_);
@@ -378,7 +376,7 @@ void EventIntake::Write(Arrival& a) {
             break;
         case Kind::DetectStats:
             a.stored = Module_DB_Access::UpdateEventLog(0, a.name, a.zelm, a.chNumber, a.time, kLiveSource,
-                                                        a.peak, a.peakTime, a.count, a.picture, 0, kTrue);
+                                                        a.peak, a.peakTime, a.count, a.picture, 0, kFlagTrue);
             break;
         case Kind::RemoteHost:
         case Kind::Live:
@@ -399,10 +397,10 @@ int32_t EventIntake::EventPictureRequest(Arrival& a) {
         a.picture = PicturePath(a.folder, a.file);
     }
     const int32_t r = Module_DB_Access::SetEventLog(a.name, a.zelm, a.chNumber, a.time, kLiveSource, 0, 0, 0,
-                                                    a.picture, a.trigger, 0, 0, kTrue);
+                                                    a.picture, a.trigger, 0, 0, kFlagTrue);
     if (r == Module_DB_Access::kEventExists) a.repeated = true;
     // No new request once the exit has begun: the row alone is kept.
-    if (r > 0 && !a.rowOnly && !a.folder.empty() && g_bClosing != kTrue)
+    if (r > 0 && !a.rowOnly && !a.folder.empty() && g_bClosing != kFlagTrue)
         calls_.RequestEventPicture(a.gc + g_EventPicIDBase, a.gc, a.folder, a.file);
     return r;
 }
@@ -416,7 +414,7 @@ int32_t EventIntake::LiveRow(Arrival& a) {
         return 0;
     }
     const int32_t r = Module_DB_Access::SetEventLog(a.name, a.zelm, a.chNumber, a.time, kLiveSource, 0, 0, 0,
-                                                    "", 0, 0, 0, kTrue);
+                                                    "", 0, 0, 0, kFlagTrue);
     if (r == Module_DB_Access::kEventExists) a.repeated = true;
     return r;
 }
@@ -465,7 +463,7 @@ void EventIntake::Effects(const Arrival& a) {
 }
 
 void EventIntake::PopUp(int32_t globalChannel, int32_t time) {
-    if (bSystemMode_ == kTrue && calls_.EventNotifyChecked()) calls_.PopuOpen(globalChannel, time);
+    if (bSystemMode_ == kFlagTrue && calls_.EventNotifyChecked()) calls_.PopuOpen(globalChannel, time);
 }
 
 void EventIntake::List(std::deque<std::string>& list, std::string item, std::size_t& dropped) {

@@ -1,4 +1,5 @@
 #include "client/events/EventReset.h"
+#include "common/runtime/AppGlobals.h"
 
 #include <stdexcept>
 
@@ -10,8 +11,6 @@ std::vector<NonResetEventItem> g_NonResetEvents{NonResetEventItem{}};
 
 namespace {
 
-constexpr int16_t kTrue = -1;
-constexpr int32_t kChannels = Module_DB_Access::kMaxChannel;
 constexpr int16_t kLiveSource = 1;
 
 }  // namespace
@@ -23,7 +22,8 @@ void Clear() {
 }
 
 bool Empty() {
-    return g_NonResetEvents.empty() || (g_NonResetEvents.size() == 1 && g_NonResetEvents[0].bReset == kTrue);
+    return g_NonResetEvents.empty() ||
+           (g_NonResetEvents.size() == 1 && g_NonResetEvents[0].bReset == kFlagTrue);
 }
 
 void Append(int16_t globalChannel, int32_t timestamp, const std::string& type, int32_t triggerId) {
@@ -48,16 +48,16 @@ void ResetEvent(ResetCalls& calls, int32_t lEventIndex, const std::string& sType
                 int32_t lTimestamp, int32_t lTriggerID) {
     if (lEventIndex < 0 || static_cast<std::size_t>(lEventIndex) >= g_NonResetEvents.size())
         throw std::out_of_range("event " + std::to_string(lEventIndex) + " is not in the reset list");
-    const int32_t rec = lChannel / kChannels;
-    const int32_t ch = lChannel % kChannels;
-    g_NonResetEvents[static_cast<std::size_t>(lEventIndex)].bReset = kTrue;
+    const int32_t rec = lChannel / Module_DB_Access::kMaxChannel;
+    const int32_t ch = lChannel % Module_DB_Access::kMaxChannel;
+    g_NonResetEvents[static_cast<std::size_t>(lEventIndex)].bReset = kFlagTrue;
 
     calls.DravikResetEvent(lChannel, ResetKind(sType), lTriggerID);
     if (rec < 0 || rec >= Module_DB_Access::kMaxZelm || ch < 0)
         throw std::out_of_range("channel " + std::to_string(lChannel) + " lies outside the recorder table");
     const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(rec)];
     Module_DB_Access::UpdateEventLog(1, sType, z.iZelm_Num, z.iSub_Channel[static_cast<std::size_t>(ch)],
-                                     lTimestamp, kLiveSource, 0, 0, 0, "", lTriggerID, kTrue);
+                                     lTimestamp, kLiveSource, 0, 0, 0, "", lTriggerID, kFlagTrue);
 
     std::vector<NonResetEventItem> waiting;
     for (NonResetEventItem& e : g_NonResetEvents)

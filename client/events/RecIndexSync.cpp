@@ -22,8 +22,7 @@
 
 namespace {
 
-constexpr int16_t kTrue = -1;
-constexpr const char* kTimerSource = "Form_Service - Timer_SynRec_Timer";
+constexpr const char* kSynRecSource = "Form_Service - Timer_SynRec_Timer";
 constexpr const char* kRecSync = "RecSync";
 
 using Module_PublicFunction::CalNormalizeTime;
@@ -56,7 +55,7 @@ const ZelmInfo& Recorder(int16_t rec) {
 }
 
 bool Reachable(int16_t rec) {
-    return rec >= 0 && rec < 16 && g_ZelmAlive[static_cast<std::size_t>(rec)] == kTrue;
+    return rec >= 0 && rec < 16 && g_ZelmAlive[static_cast<std::size_t>(rec)] == kFlagTrue;
 }
 
 // The recorder's entry of the recorder list: the one the synchronisation
@@ -114,7 +113,7 @@ void Pending(RecSyncItem& entry, RecSyncItem item, int32_t handle, int32_t group
     item.lReturnTime = 0;
     item.lReturnStatus = 0;
     item.bDone = 0;
-    item.bInUse = kTrue;
+    item.bInUse = kFlagTrue;
     item.sRecData.clear();
     item.lPendingSince = 0;
     item.bReleaseHeld = 0;
@@ -126,13 +125,13 @@ void Pending(RecSyncItem& entry, RecSyncItem item, int32_t handle, int32_t group
 // ---------------------------------------------------------------- the tick
 
 bool RecIndexSync::Timer_SynRec() {
-    if (g_bClosing == kTrue) return false;
+    if (g_bClosing == kFlagTrue) return false;
     try {
         if (TransferZeroSegments()) return true;
         SyncZelmRecIndex();
         SyncVornRecIndex();
     } catch (const std::exception& e) {
-        SyncText::WriteLog({}, kTimerSource, e.what());
+        SyncText::WriteLog({}, kSynRecSource, e.what());
     }
     return true;
 }
@@ -192,7 +191,7 @@ void RecIndexSync::SyncZelmRecIndex() {
             if (z.bRecIndexFound == 0) {
                 if (Idle(*d)) {
                     if (Module_DB_Access::CheckAnyRecSyncDataCountForZelm(rec) > 0)
-                        z.bRecIndexFound = kTrue;
+                        z.bRecIndexFound = kFlagTrue;
                     else
                         SendZelmRecSync(rec, tick, "");
                 }
@@ -305,7 +304,7 @@ void RecIndexSync::SyncVornRecIndex() {
                 if (Module_DB_Access::CheckAnyRecSyncDataCountForZelm(rec) == 0 && Idle(*d))
                     SyncVornAllChannels(rec, Module_PublicFunction::GetMyDeveiceArrayIndex(rec), tick);
                 else
-                    z.bRecIndexFound = kTrue;
+                    z.bRecIndexFound = kFlagTrue;
                 continue;
             }
             Visit(1, rec, *d, tick);

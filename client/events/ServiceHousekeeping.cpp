@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int16_t kTrue = -1;
 constexpr int32_t kAskAgainSec = 60;
 
 int64_t MonotonicUs() {
@@ -28,7 +27,7 @@ int64_t MonotonicUs() {
 // ---------------------------------------------------------------- retention
 
 void RetentionPass::Timer_DeleteData_Timer() {
-    if (g_bClosing == kTrue || bStartTimeQuery == kTrue || bDeleteDataDone == kTrue) return;
+    if (g_bClosing == kFlagTrue || bStartTimeQuery == kFlagTrue || bDeleteDataDone == kFlagTrue) return;
     try {
         for (int16_t slot = std::max<int16_t>(iDeleteDataIndex, 0); slot < 16; ++slot) {
             if (g_ZelmInfo[static_cast<std::size_t>(slot)].sZelm_IP.empty()) continue;
@@ -39,13 +38,13 @@ void RetentionPass::Timer_DeleteData_Timer() {
         SyncText::WriteLog({}, "Form_Service - Timer_DeleteData_Timer", e.what());
     }
     // The pass moves on whatever the slot held, so it always ends.
-    if (++iDeleteDataIndex >= 16) bDeleteDataDone = kTrue;
+    if (++iDeleteDataIndex >= 16) bDeleteDataDone = kFlagTrue;
 }
 
 // ---------------------------------------------------------------- discovery notice
 
 void DiscoveryNotice::VeskorCtrl1_ReceiveDevice(long DeviceCount) {
-    if (g_bClosing == kTrue) return;
+    if (g_bClosing == kFlagTrue) return;
     List_ZelmSearch.clear();
     found_.clear();
     for (long n = 0; n < DeviceCount; ++n) {

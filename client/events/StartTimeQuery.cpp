@@ -15,7 +15,7 @@ std::array<StartTimeQueryItem, 16> g_StartTimeQuery{};
 
 namespace {
 
-constexpr const char* kTimerSource = "Form_Service - Timer_GetStartTime_Timer";
+constexpr const char* kStartTimeSource = "Form_Service - Timer_GetStartTime_Timer";
 constexpr const char* kReplySource = "Form_Service - GetRecStartTime";
 
 int16_t Channels(const ZelmInfo& z) {
@@ -67,7 +67,7 @@ bool StartTimeQuery::Timer_GetStartTime() {
                 if (requests_.TransmitCommand(rec, body, "GetChannelInfo") < 0) q.bWaiting = kFlagTrue;
             }
         } catch (const std::exception& e) {
-            Log(kTimerSource, e.what());
+            Log(kStartTimeSource, e.what());
         }
     }
     // Unreachable recorders do not hold the query back.
@@ -94,7 +94,7 @@ void StartTimeQuery::RequestSearchPB(int16_t rec, int16_t ch) {
     const std::string path = "/system/searchpb.cgi?camera=" + std::to_string(ch + 1) + "&numbofseg=1&ret=ok";
     const std::string userData = "searchpb," + std::to_string(rec) + "-" + std::to_string(ch);
     if (requests_.GeneralCGI(rec, path, userData, "searchpb", kRequestTimeoutSec) < 0)
-        Log(kTimerSource, "request refused: " + path);
+        Log(kStartTimeSource, "request refused: " + path);
 }
 
 void StartTimeQuery::GetRecStartTime(int16_t rec, int16_t ch, const std::string& reply) {

@@ -14,7 +14,6 @@ namespace livegrid {
 namespace {
 
 constexpr int32_t kTextNoFullScreenInSequence = 137;
-constexpr int32_t kTextInformation = 570;
 constexpr int kPeriod = FullscreenGrid::kButtonTwips + FullscreenGrid::kGapTwips;
 constexpr int kMaxButtons = 10;
 constexpr int16_t kTabNotChosenAbove = 23;
@@ -123,7 +122,7 @@ void FullscreenGrid::Tab_Split_MouseMove() {
 void FullscreenGrid::GridFullscreen_Click(int row, int col) {
     if (m_grid.bSEQEnter != 0) {
         m_grid.GetHooks().showInfo(Module_PublicFunction::GetLangText(kTextNoFullScreenInSequence),
-                                   Module_PublicFunction::GetLangText(kTextInformation));
+                                   Module_PublicFunction::GetLangText(kInformationText));
         return;
     }
     if (row < 0 || row >= kRows || col < 0 || col >= kCols) return;

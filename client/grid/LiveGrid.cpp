@@ -19,14 +19,12 @@ namespace livegrid {
 namespace {
 
 constexpr int kChannelsPerRecorder = Module_DB_Access::kMaxChannel;
-constexpr int kRecorders = Module_DB_Access::kMaxZelm;
-constexpr int32_t kLastGlobalChannel = kChannelsPerRecorder * kRecorders - 1;
+constexpr int32_t kLastGlobalChannel = kChannelsPerRecorder * Module_DB_Access::kMaxZelm - 1;
 // Twips of pane height per point of on-screen text.
 constexpr int32_t kTwipsPerOsdPoint = 130;
 // Texts of the string table: the refusal during the live sequence, and the
 // caption of information boxes.
 constexpr int32_t kTextNoSplitInSequence = 137;
-constexpr int32_t kTextInformation = 570;
 
 // The pane of a tile while no window shows the grid.
 class NoPane final : public ITilePane {
@@ -322,9 +320,9 @@ void LiveGrid::ConnectPaging(int32_t& start, int16_t split) {
         SetTextSize(i);
         const int r0 = start / kChannelsPerRecorder;
         const int c0 = start % kChannelsPerRecorder;
-        const int lastRecorder = allRecorders ? kRecorders - 1 : r0;
+        const int lastRecorder = allRecorders ? Module_DB_Access::kMaxZelm - 1 : r0;
         bool placed = false;
-        for (int r = r0; r <= lastRecorder && r < kRecorders && !placed; ++r) {
+        for (int r = r0; r <= lastRecorder && r < Module_DB_Access::kMaxZelm && !placed; ++r) {
             const int channels = std::min<int>(g_ZelmInfo[size_t(r)].iZelm_Maxchannel, kChannelsPerRecorder);
             for (int c = r == r0 ? c0 : 0; c < channels && !placed; ++c) {
                 const int32_t g = r * kChannelsPerRecorder + c;
@@ -430,7 +428,7 @@ void LiveGrid::ImageSplit_Click(int16_t button) {
     }
     if (bSEQEnter != 0) {
         m_hooks.showInfo(Module_PublicFunction::GetLangText(kTextNoSplitInSequence),
-                         Module_PublicFunction::GetLangText(kTextInformation));
+                         Module_PublicFunction::GetLangText(kInformationText));
         return;
     }
     if (button != 0 || start >= 0) ChangeSplitMode(0, true, start, iSelectSplit);

@@ -53,6 +53,9 @@ struct UserGroupItem;
 
 namespace livegrid {
 
+// The information box's caption (text 570).
+inline constexpr int32_t kInformationText = 570;
+
 class LiveTiles;
 class FishEyeModes;
 class IFishEyeRecorder;

@@ -18,7 +18,6 @@ namespace livegrid {
 namespace {
 
 constexpr int32_t kTextNoVideoSnapshot = 155;
-constexpr int32_t kTextInformation = 570;
 // The brand of the cameras whose lens has a left and a right view.
 constexpr int16_t kBrandTwoLens = 20;
 // Audio states, which are also the audio icon's pictures.
@@ -173,7 +172,7 @@ void LiveTiles::imgICON_Sanp_Click(int16_t tile) {
     const Rgb mark = m_grid.Frame(tile).stateColour;
     if (!(mark == kMarkVideo || mark == kMarkDetection || mark == Rgb{0, 255, 0})) {
         m_grid.GetHooks().showInfo(Module_PublicFunction::GetLangText(kTextNoVideoSnapshot),
-                                   Module_PublicFunction::GetLangText(kTextInformation));
+                                   Module_PublicFunction::GetLangText(kInformationText));
         return;
     }
     g_SnapshotTime = LocalDateTime();

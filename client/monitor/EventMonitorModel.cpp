@@ -33,8 +33,6 @@ namespace eventmonitor {
 
 namespace {
 
-constexpr int kChannels = Module_DB_Access::kMaxChannel;
-constexpr int kRecorders = Module_DB_Access::kMaxZelm;
 constexpr int16_t kMapTypeRecorder = 2;
 
 std::string T(int32_t n) {
@@ -58,13 +56,13 @@ std::string_view Trim(std::string_view s) {
 
 // The recorder and channel of numbers 1..16 and 1..64; throws outside.
 const ZelmInfo& Recorder(int16_t zelmNo) {
-    if (zelmNo < 1 || zelmNo > kRecorders)
+    if (zelmNo < 1 || zelmNo > Module_DB_Access::kMaxZelm)
         throw std::out_of_range("recorder number " + std::to_string(zelmNo) + " lies outside 1-16");
     return g_ZelmInfo[size_t(zelmNo - 1)];
 }
 
 size_t ChannelSlot(int16_t ch) {
-    if (ch < 1 || ch > kChannels)
+    if (ch < 1 || ch > Module_DB_Access::kMaxChannel)
         throw std::out_of_range("channel number " + std::to_string(ch) + " lies outside 1-64");
     return size_t(ch - 1);
 }
@@ -281,8 +279,8 @@ void EventMonitorModel::EventReceive(const std::string& triggerstr) {
             Log("EventReceive", "trigger string \"" + triggerstr + "\" names no channel 0-1023 with a time");
             return;
         }
-        const size_t rec = size_t(*channel / kChannels);
-        const size_t ch = size_t(*channel % kChannels);
+        const size_t rec = size_t(*channel / Module_DB_Access::kMaxChannel);
+        const size_t ch = size_t(*channel % Module_DB_Access::kMaxChannel);
         const ZelmInfo& z = g_ZelmInfo[rec];
         if (z.sSub_CH_IP[ch].empty()) return;
         std::string name = f[1];
@@ -344,7 +342,8 @@ void EventMonitorModel::PutinEventGrid(const std::string& EventName, int16_t Zel
         // now; they keep their texts, colours and pictures.
         list.RewriteColumn(1, list.Count() - 1, colZelmOnLine, [this](const EventRow& r) {
             const std::optional<int> n = Number<int>(r.cells[colZelmNo]);
-            return n && *n >= 1 && *n <= kRecorders ? OnlineText(*n - 1) : r.cells[colZelmOnLine];
+            return n && *n >= 1 && *n <= Module_DB_Access::kMaxZelm ? OnlineText(*n - 1)
+                                                                    : r.cells[colZelmOnLine];
         });
         EventPicAssign(0, EventName, 1, colEventMode, 0);
     });

@@ -7,28 +7,39 @@ namespace eventmonitor {
 
 namespace {
 
-std::string T(int32_t n) {
+std::string MonitorText(int32_t n) {
     return Module_PublicFunction::GetLangText(n);
 }
 
 }  // namespace
 
 std::array<std::string, kEventColumns> EventListHeaders() {
-    return {T(174), T(175), "NVR " + T(176), T(177), "Zelm" + T(178), T(179),
-            T(180), T(181), "Zelm" + T(182), T(183), std::string()};
+    return {MonitorText(174),
+            MonitorText(175),
+            "NVR " + MonitorText(176),
+            MonitorText(177),
+            "Zelm" + MonitorText(178),
+            MonitorText(179),
+            MonitorText(180),
+            MonitorText(181),
+            "Zelm" + MonitorText(182),
+            MonitorText(183),
+            std::string()};
 }
 
 std::array<std::string, kDetailRows> DetailLabels() {
-    return {"NVR NO. :", "NVR " + T(160), "NVR " + T(161), T(162), T(163), T(164), T(165), T(166), T(167)};
+    return {"NVR NO. :",      "NVR " + MonitorText(160), "NVR " + MonitorText(161),
+            MonitorText(162), MonitorText(163),          MonitorText(164),
+            MonitorText(165), MonitorText(166),          MonitorText(167)};
 }
 
 std::string TitleText(bool searchPanel) {
-    return T(searchPanel ? kTitleSearchText : kTitleLiveText);
+    return MonitorText(searchPanel ? kTitleSearchText : kTitleLiveText);
 }
 
 std::vector<std::string> EventTypeItems() {
     std::vector<std::string> items;
-    for (const int32_t n : kEventTypeTexts) items.push_back(T(n));
+    for (const int32_t n : kEventTypeTexts) items.push_back(MonitorText(n));
     return items;
 }
 

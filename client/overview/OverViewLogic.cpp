@@ -16,8 +16,6 @@ namespace overview {
 
 namespace {
 
-constexpr int kRecorders = Module_DB_Access::kMaxZelm;
-constexpr int kChannels = Module_DB_Access::kMaxChannel;
 constexpr long kStatusLoginSent = 16;
 
 constexpr const char* kSourceTick = "Timer_GetStartTime_Timer";
@@ -46,8 +44,8 @@ std::string Support(bool on) {
 
 OverViewLayout LayOutOverview(int n, int m, int32_t width, int32_t height) {
     OverViewLayout l;
-    l.rows = int16_t(std::clamp(n, 0, kRecorders));
-    m = std::clamp(m, 0, kChannels);
+    l.rows = int16_t(std::clamp(n, 0, Module_DB_Access::kMaxZelm));
+    m = std::clamp(m, 0, Module_DB_Access::kMaxChannel);
     l.cols = int16_t(m + 1);
     l.fontSize = m <= 16 ? 10 : m <= 32 ? 8 : 6;
     if (l.rows == 0) return l;
@@ -74,12 +72,12 @@ OverViewLayout LayOutOverview(int n, int m, int32_t width, int32_t height) {
 
 OverViewSpan SpanOfRecorders() {
     OverViewSpan span;
-    for (int r = 0; r < kRecorders; ++r) {
+    for (int r = 0; r < Module_DB_Access::kMaxZelm; ++r) {
         const ZelmInfo& z = g_ZelmInfo[size_t(r)];
         if (z.sZelm_IP.empty()) continue;
         span.recorders = int16_t(r + 1);
-        span.channels =
-            std::max<int16_t>(span.channels, std::clamp<int16_t>(z.iZelm_Maxchannel, 0, kChannels));
+        span.channels = std::max<int16_t>(
+            span.channels, std::clamp<int16_t>(z.iZelm_Maxchannel, 0, Module_DB_Access::kMaxChannel));
     }
     return span;
 }
@@ -261,7 +259,7 @@ void OverViewLogic::Info_Click(int16_t index, int row, int col) {
 bool OverViewLogic::Timer_GetNVRStatus_Timer() {
     if (g_bClosing != 0 || !m_view) return false;
     const int64_t now = ChannelStatusStore::Now();
-    for (int16_t i = 0; i < kRecorders; ++i) {
+    for (int16_t i = 0; i < Module_DB_Access::kMaxZelm; ++i) {
         const ZelmInfo& z = g_ZelmInfo[size_t(i)];
         if (z.sZelm_IP.empty()) continue;
         try {

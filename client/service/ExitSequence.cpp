@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int16_t kTrue = -1;
-
 std::string Joined(const std::vector<std::string>& names) {
     std::string all;
     for (const std::string& n : names) all += (all.empty() ? "" : ", ") + n;
@@ -63,7 +61,7 @@ void ExitSequence::Countdown(char digit) {
 void ExitSequence::RunState() {
     switch (iCloseState) {
         case 0:
-            g_bClosing = kTrue;
+            g_bClosing = kFlagTrue;
             break;
         case 1:
             DisableWindows();

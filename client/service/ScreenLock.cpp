@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int16_t kTrue = -1;
-
 // The main windows after the main viewer, in the order the lock walks them.
 constexpr std::array<std::pair<FormOpenIndex, const char*>, 4> kOtherMainWindows{{
     {kFormOpenEMapMonitor, "Form_EMapMonitor"},
@@ -66,14 +64,14 @@ void ScreenLock::WindowsLock(bool bMode) {
 }
 
 void ScreenLock::EnableWindows(bool enabled) {
-    if (g_bFormOpen[kFormOpenMainViewer] == kTrue) seams_.EnableWindow("Form_MainViewer", -1, enabled);
+    if (g_bFormOpen[kFormOpenMainViewer] == kFlagTrue) seams_.EnableWindow("Form_MainViewer", -1, enabled);
     for (const auto& [flag, name] : kOtherMainWindows)
         if (g_bFormOpen[flag] != 0) seams_.EnableWindow(name, -1, enabled);
     for (std::size_t i = 0; i < g_FullScreenOpen.size(); ++i)
-        if (g_FullScreenOpen[i] == kTrue)
+        if (g_FullScreenOpen[i] == kFlagTrue)
             seams_.EnableWindow("Form_FullScreen", static_cast<int16_t>(i), enabled);
     for (std::size_t i = 0; i < g_VideoWallOpen.size(); ++i)
-        if (g_VideoWallOpen[i] == kTrue)
+        if (g_VideoWallOpen[i] == kFlagTrue)
             seams_.EnableWindow("Form_VideoWall", static_cast<int16_t>(i), enabled);
 }
 

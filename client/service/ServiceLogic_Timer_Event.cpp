@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int16_t kTrue = -1;
 constexpr int16_t kReconnectTicks = 300;
 constexpr int16_t kVornFlagTicks = 120;
 constexpr int16_t kStartTimeTicks = 1500;
@@ -34,11 +33,11 @@ bool ServiceLogic::Timer_Event() {
     // whatever became of its mark since.
     if (iVornFlagTick >= kVornFlagTicks) {
         for (ZelmInfo& z : g_ZelmInfo)
-            if (!z.sZelm_IP.empty() && z.sZelm_DeviceType != "Zelm") z.bVornSession = kTrue;
+            if (!z.sZelm_IP.empty() && z.sZelm_DeviceType != "Zelm") z.bVornSession = kFlagTrue;
         iVornFlagTick = 0;
     }
     if (iStartTimeTick >= kStartTimeTicks) {
-        bStartTimePending = kTrue;
+        bStartTimePending = kFlagTrue;
         for (StartTimeQueryItem& q : g_StartTimeQuery) {
             q.iNextCH = 0;
             q.bWaiting = 0;

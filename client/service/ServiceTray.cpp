@@ -16,13 +16,11 @@
 
 namespace {
 
-constexpr int16_t kTrue = -1;
-
 // The windows a language switch re-captions.
 constexpr std::array<const char*, 5> kRecaptioned{"Form_MainViewer", "Form_EventMonitor", "Form_EMapMonitor",
                                                   "Form_PlayBack", "Form_Console"};
 
-std::string Text(int32_t n) {
+std::string TrayText(int32_t n) {
     return Module_PublicFunction::GetLangText(n);
 }
 
@@ -55,7 +53,7 @@ void ServiceTray::mnu_Setup_Click() {
     if (!Open() || exit_.Requested()) return;
     bool yes = false;
     Guard(seams_, "Form_Service - mnu_Setup_Click")(
-        [&] { yes = seams_.Ask(Text(kSetupQuestionText), Text(kInformationText)); });
+        [&] { yes = seams_.Ask(TrayText(kSetupQuestionText), TrayText(kInformationText)); });
     // The question may have waited while the exit began or the screen locked.
     if (!yes || !Open()) return;
     exit_.SetCloseSystem(true);
@@ -85,11 +83,11 @@ void ServiceTray::mnu_Unlock_Click() {
 
 void ServiceTray::mnu_About_Click() {
     Guard(seams_, "Form_Service - mnu_About_Click")(
-        [&] { seams_.ShowMessage(mainviewer::VersionText(), Text(kVersionText)); });
+        [&] { seams_.ShowMessage(mainviewer::VersionText(), TrayText(kVersionText)); });
 }
 
 void ServiceTray::mnu_Exit_Click() {
-    if (g_bClosing == kTrue || lock_.Locked()) return;
+    if (g_bClosing == kFlagTrue || lock_.Locked()) return;
     mode_.EndForExit();
     exit_.SetCloseSystem();
 }
@@ -110,16 +108,16 @@ void ServiceTray::mnu_SubLang_Click(int16_t Index) {
             step([&] { seams_.ChangeLanguage(name); });
     }
     for (std::size_t i = 0; i < g_FullScreenOpen.size(); ++i) {
-        if (g_FullScreenOpen[i] != kTrue) continue;
+        if (g_FullScreenOpen[i] != kFlagTrue) continue;
         step([&] {
             seams_.SetCaption("Form_FullScreen", static_cast<int16_t>(i),
-                              Text(kFullScreenText) + " " + std::to_string(i + 1));
+                              TrayText(kFullScreenText) + " " + std::to_string(i + 1));
         });
     }
     for (std::size_t i = 0; i < g_VideoWallOpen.size() && i < g_ScreenVideoWall.size(); ++i) {
-        if (g_VideoWallOpen[i] != kTrue) continue;
+        if (g_VideoWallOpen[i] != kFlagTrue) continue;
         step([&] {
-            const std::string title = Text(kVideoWallText) + " " + std::to_string(g_ScreenVideoWall[i]);
+            const std::string title = TrayText(kVideoWallText) + " " + std::to_string(g_ScreenVideoWall[i]);
             seams_.SetCaption("Form_VideoWall", static_cast<int16_t>(i), title);
             // The pop-up's title shows the last wall's until the pop-up opens.
             seams_.SetVideoWallMenuTitle(title);

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int16_t kTrue = -1;
 constexpr int32_t kInformationText = 570;
 constexpr const char* kRequestSource = "Form_Service - SetHideInSystem";
 constexpr const char* kTickSource = "Form_Service - Timer_Event_Timer";
@@ -31,7 +30,7 @@ bool SystemMode::SetHideInSystem(bool fromMainViewer) {
         Refuse(fromMainViewer);
         return false;
     }
-    s_.bSystemModeRequest = kTrue;
+    s_.bSystemModeRequest = kFlagTrue;
     return true;
 }
 
@@ -80,7 +79,7 @@ void SystemMode::HideinSystem() {
     // The housekeeping tick that entered the mode starts the first search.
     s_.iAutoSearchTick = kSearchTicks;
     s_.bSystemModeRequest = 0;
-    s_.bSystemMode = kTrue;
+    s_.bSystemMode = kFlagTrue;
 }
 
 bool SystemMode::Timer_Event_Timer() {
@@ -107,7 +106,7 @@ void SystemMode::mnu_MainViewer_Click() {
     // The video walls come back as the start-up opens them; full-screen
     // windows do not.
     for (std::size_t i = 0; i < g_ScreenVideoWall.size(); ++i) {
-        const bool shown = i < g_VideoWallOpen.size() && g_VideoWallOpen[i] == kTrue;
+        const bool shown = i < g_VideoWallOpen.size() && g_VideoWallOpen[i] == kFlagTrue;
         if (g_ScreenVideoWall[i] != -1 && !shown)
             step([&] { seams_.OpenVideoWall(static_cast<int16_t>(i)); });
     }
@@ -136,7 +135,7 @@ void SystemMode::Toggle(TrayItem item, const char* source, int16_t& setting) {
     step([&] {
         const bool was = seams_.ItemChecked(item);
         seams_.SetItemChecked(item, !was);
-        setting = was ? int16_t{0} : kTrue;
+        setting = was ? int16_t{0} : kFlagTrue;
     });
     step([&] { seams_.SaveDefaultStart(); });
 }

@@ -17,8 +17,8 @@
 #include "session/VornControlCOM.h"
 #include "streaming/Dravik.h"
 
-#include <algorithm>
 #include <QCoreApplication>
+#include <algorithm>
 
 ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
     : m_service(service), m_dravik(std::move(dravik)), m_shell(&service) {

@@ -33,7 +33,7 @@
 namespace {
 
 constexpr const char* kLoadSource = "Form_Loading - Form_Load";
-constexpr const char* kTimerSource = "Form_Loading - Timer100_Timer";
+constexpr const char* kTimer100Source = "Form_Loading - Timer100_Timer";
 constexpr const char* kStartModeSource = "Form_Loading - StartMode";
 
 constexpr int32_t kSecondInstanceText = 10;
@@ -232,7 +232,7 @@ void LoadingLogic::Timer100_Timer() {
         const int16_t chosen = row.work != nullptr ? (this->*row.work)() : kNext;
         if (chosen != kNext) next = chosen;
     } catch (const std::exception& e) {
-        LogLine(kTimerSource, e.what());
+        LogLine(kTimer100Source, e.what());
         if (step == kLoginStep) {
             // The start never goes on without a login or the built-in user.
             loginOpen_ = false;
@@ -294,7 +294,7 @@ void LoadingLogic::LoginClosed() {
     try {
         goOn = FinishLogin();
     } catch (const std::exception& e) {
-        LogLine(kTimerSource, e.what());
+        LogLine(kTimer100Source, e.what());
     }
     if (!goOn) {
         EndAfterLogin();
@@ -324,8 +324,8 @@ void LoadingLogic::EndAfterLogin() {
 }
 
 int16_t LoadingLogic::LoadServiceWindows() {
-    if (!windows_.LoadSender()) LogLine(kTimerSource, "The notification sender window did not load");
-    if (!windows_.LoadService()) LogLine(kTimerSource, "The service window did not load");
+    if (!windows_.LoadSender()) LogLine(kTimer100Source, "The notification sender window did not load");
+    if (!windows_.LoadService()) LogLine(kTimer100Source, "The service window did not load");
     return kNext;
 }
 
@@ -358,8 +358,8 @@ int16_t LoadingLogic::TransferRecordingIndex() {
     if (!again) return kNext;
     if (++transferPasses_ >= kMaxTransferPasses) {
         // The rest waits for the next start rather than holding this one.
-        LogLine(kTimerSource, "The recording index was still being settled after " +
-                                  std::to_string(kMaxTransferPasses) + " passes; the start-up goes on");
+        LogLine(kTimer100Source, "The recording index was still being settled after " +
+                                     std::to_string(kMaxTransferPasses) + " passes; the start-up goes on");
         return kNext;
     }
     return kTransferStep;

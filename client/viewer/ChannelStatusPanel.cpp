@@ -16,7 +16,6 @@ namespace mainviewer {
 
 namespace {
 
-constexpr int kRecorders = Module_DB_Access::kMaxZelm;
 constexpr int32_t kChannelStatusText = 108;
 
 constexpr livegrid::Rgb kGreen{0, 255, 0};
@@ -111,7 +110,7 @@ void ChannelStatusPanel::Grid_ZelmStatus_Click(int row, int col) {
         return;
     }
     const int number = (row / 2) * m_model.iZelmGridCols + col / 2 + 1;
-    if (number < 1 || number > kRecorders) {
+    if (number < 1 || number > Module_DB_Access::kMaxZelm) {
         Log(kSource, "no recorder cell at row " + std::to_string(row) + ", column " + std::to_string(col));
         bZelmGridBusy = false;
         return;
@@ -157,7 +156,7 @@ void ChannelStatusPanel::ChangeZelmState() {
     if (bZelmGridBusy || !m_view) return;
     m_view->SetZelmRedraw(false);
     try {
-        const int cells = std::min(m_model.iZelmGridRows * m_model.iZelmGridCols, kRecorders);
+        const int cells = std::min(m_model.iZelmGridRows * m_model.iZelmGridCols, Module_DB_Access::kMaxZelm);
         for (int k = 0; k < cells; ++k) {
             const auto slot = int16_t(k);
             const bool blue = !g_ZelmInfo[size_t(slot)].sZelm_IP.empty() && Reachable(slot);
@@ -172,7 +171,7 @@ void ChannelStatusPanel::ChangeZelmState() {
 void ChannelStatusPanel::RepaintReachableCells() {
     if (bZelmGridBusy || !m_view) return;
     m_view->SetZelmRedraw(false);
-    const int cells = std::min(m_model.iZelmGridRows * m_model.iZelmGridCols, kRecorders);
+    const int cells = std::min(m_model.iZelmGridRows * m_model.iZelmGridCols, Module_DB_Access::kMaxZelm);
     for (int k = 0; k < cells; ++k)
         if (!g_ZelmInfo[size_t(k)].sZelm_IP.empty())
             PaintZelm(k, Reachable(int16_t(k)) ? kStatusBlue : kStatusBlack);
@@ -203,7 +202,8 @@ bool ChannelStatusPanel::RequestPending(int16_t slot) const {
 }
 
 void ChannelStatusPanel::RequestChannelStatus(int16_t slot) {
-    if (slot < 0 || slot >= kRecorders) throw std::out_of_range("no recorder slot " + std::to_string(slot));
+    if (slot < 0 || slot >= Module_DB_Access::kMaxZelm)
+        throw std::out_of_range("no recorder slot " + std::to_string(slot));
     // One request at a time per recorder: a slow answer is waited for, not
     // asked again every second.
     if (RequestPending(slot)) return;
@@ -214,7 +214,7 @@ void ChannelStatusPanel::RequestChannelStatus(int16_t slot) {
 
 void ChannelStatusPanel::DrawChannelStatus(int16_t slot) {
     if (m_model.bCHStatusHold != 0 || !m_view) return;
-    if (slot < 0 || slot >= kRecorders) return;
+    if (slot < 0 || slot >= Module_DB_Access::kMaxZelm) return;
     m_view->SetChannelRedraw(false);
     const ZelmInfo& z = g_ZelmInfo[size_t(slot)];
     const int64_t now = ChannelStatusStore::Now();
@@ -254,7 +254,7 @@ void ChannelStatusPanel::Grid_CHStatus_Click() {
 void ChannelStatusPanel::Grid_CHStatus_DblClick(int row, int col) {
     const char* kSource = "Grid_CHStatus_DblClick";
     const int selected = g_iSelectedZelmNo - 1;
-    if (IsSeparator(row, col) || selected < 0 || selected >= kRecorders || !m_view) {
+    if (IsSeparator(row, col) || selected < 0 || selected >= Module_DB_Access::kMaxZelm || !m_view) {
         m_model.bCHStatusHold = 0;
         return;
     }

@@ -19,7 +19,6 @@ namespace mainviewer {
 
 namespace {
 
-constexpr int kRecorders = Module_DB_Access::kMaxZelm;
 // Rows start below the header: 17 pixels of 15 twips.
 constexpr double kHeaderPixels = 17;
 
@@ -39,7 +38,7 @@ int RowsOf(double heightTwips) {
 // The recorder's own time of an event of recorder index `rec`.
 std::string RecorderTime(int rec, int64_t utcSeconds) {
     const int number = g_ZelmInfo[size_t(rec)].iZelm_Num;
-    if (number < 1 || number > kRecorders)
+    if (number < 1 || number > Module_DB_Access::kMaxZelm)
         throw std::out_of_range("recorder slot " + std::to_string(rec + 1) + " carries no recorder number");
     return SlashDateTime(utcSeconds + g_ZelmTimeOffset[size_t(number - 1)]);
 }
@@ -126,7 +125,7 @@ void EventLists::EventReceive(const std::string& triggerstr) {
     }
     const int32_t rec = *g / Module_DB_Access::kMaxChannel;
     const int32_t ch = *g % Module_DB_Access::kMaxChannel;
-    if (*g < 0 || rec >= kRecorders) {
+    if (*g < 0 || rec >= Module_DB_Access::kMaxZelm) {
         Log(kSource, "channel " + f[0] + " lies outside the recorder table");
         return;
     }
@@ -191,7 +190,7 @@ void EventLists::RefreshResetList(const std::vector<ResetEventItem>& entries, do
             const int r = last - i + 1;
             if (r >= rowCount) continue;
             try {
-                if (g < 0 || g / Module_DB_Access::kMaxChannel >= kRecorders)
+                if (g < 0 || g / Module_DB_Access::kMaxChannel >= Module_DB_Access::kMaxZelm)
                     throw std::out_of_range("channel " + std::to_string(g) +
                                             " lies outside the recorder table");
                 row.cells[3] = RecorderTime(g / Module_DB_Access::kMaxChannel, e.lEventTime);

@@ -17,7 +17,7 @@ namespace mainviewer {
 
 namespace {
 
-constexpr int16_t kExitLayoutMode = 2;
+constexpr int16_t kSeqExitLayoutMode = 2;
 constexpr int kStatusCaption = 3;
 constexpr int kSeqCaption = 4;
 constexpr int kSystemCaption = 9;
@@ -158,7 +158,7 @@ void SidePanelTabs::LeaveSeq(int16_t Index) {
     livegrid::LiveGrid& grid = m_model.Grid();
     step([&] { m_view->StopSeq(); });
     step([&] {
-        if (g_DefaultStart.iFixDisplayMode != kExitLayoutMode) m_view->SetSeqDwell(kDefaultDwell);
+        if (g_DefaultStart.iFixDisplayMode != kSeqExitLayoutMode) m_view->SetSeqDwell(kDefaultDwell);
     });
     step([&] { m_view->SetSeqDwell(BoundedDwell(m_view->SeqDwell())); });
     step([&] {

@@ -9,8 +9,7 @@ namespace mainviewer {
 
 namespace {
 
-constexpr int kRecorders = 16;
-constexpr int32_t kBrandOwn = 1;
+constexpr int32_t kOwnBrandNumber = 1;
 
 int32_t HandleOf(const std::string& text) {
     if (text.empty() || text.size() >= 10 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -25,7 +24,7 @@ std::string StatusRequests::UserData(int16_t slot) const {
 }
 
 bool StatusRequests::Pending(int16_t slot) const {
-    if (slot < 0 || slot >= kRecorders) return false;
+    if (slot < 0 || slot >= Module_DB_Access::kMaxZelm) return false;
     const Ticket& t = m_pending[size_t(slot)];
     if (t.entry < 0 || size_t(t.entry) >= g_VornRecSyncArray.size()) return false;
     const RecSyncItem& e = g_VornRecSyncArray[size_t(t.entry)];
@@ -34,7 +33,8 @@ bool StatusRequests::Pending(int16_t slot) const {
 
 StatusRequests::Outcome StatusRequests::Send(StatusTransport& transport, int16_t slot, StatusFamily family,
                                              const ModuleCGI::Target& to) {
-    if (slot < 0 || slot >= kRecorders) throw std::out_of_range("no recorder slot " + std::to_string(slot));
+    if (slot < 0 || slot >= Module_DB_Access::kMaxZelm)
+        throw std::out_of_range("no recorder slot " + std::to_string(slot));
     // A slow answer is waited for, not asked again.
     if (Pending(slot)) return Outcome::StillPending;
     int32_t handle = -1;
@@ -45,8 +45,8 @@ StatusRequests::Outcome StatusRequests::Send(StatusTransport& transport, int16_t
                 transport.SendGeneralCGI(to, kCamStatusPath, "", timeout, UserData(slot), 0, 1, false));
         } else {
             handle = transport.GetCGITransmitCommand(
-                to, kBrandOwn, Module_XML::TransmitBody(Module_XML::Compose_GetChannelStatus_XML(slot)), 0,
-                -1);
+                to, kOwnBrandNumber, Module_XML::TransmitBody(Module_XML::Compose_GetChannelStatus_XML(slot)),
+                0, -1);
         }
         return handle;
     });

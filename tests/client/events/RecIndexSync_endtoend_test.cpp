@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int64_t kHour = 3600;
+constexpr int64_t kHourLength = 3600;
 constexpr uint16_t kChannels = 2;
 
 class RecIndexEndToEnd : public eventstest::EventsTest {
@@ -40,7 +40,7 @@ protected:
         // The two hours before the current one: recording from :05 to :50,
         // a gap, and from :10 to :55 of the next hour (a minute later on
         // the second channel).
-        h0 = rt::GetClock().Now().sec / kHour * kHour - 2 * kHour;
+        h0 = rt::GetClock().Now().sec / kHourLength * kHourLength - 2 * kHourLength;
         plain = Start("127.0.0.2");
         vorn = Start("127.0.0.3");
         ASSERT_TRUE(plain && vorn);
@@ -61,7 +61,7 @@ protected:
     }
     std::vector<simrec::Recording> Recordings(uint16_t channel) const {
         const int64_t late = 60 * (channel - 1);
-        return {{h0 + 300, h0 + 3000}, {h0 + kHour + 600 + late, h0 + kHour + 3300 + late}};
+        return {{h0 + 300, h0 + 3000}, {h0 + kHourLength + 600 + late, h0 + kHourLength + 3300 + late}};
     }
     std::unique_ptr<simrec::SimRecorder> Start(const std::string& address) {
         simrec::RecorderSetup setup;
@@ -90,10 +90,11 @@ protected:
     // recorder's own table gives for them.
     std::vector<std::string> Stored(int r) const {
         db::Recordset rs;
-        rs.OpenQuery(Module_DB_Access::SharedConnection(),
-                     "SELECT CH, lBeginTime, REC FROM " + Module_DB_Access::RecIndexTable(r + 1, true) +
-                         " WHERE lBeginTime >= ? AND lBeginTime < ? ORDER BY CH, lBeginTime",
-                     {db::Value(static_cast<int32_t>(h0)), db::Value(static_cast<int32_t>(h0 + 2 * kHour))});
+        rs.OpenQuery(
+            Module_DB_Access::SharedConnection(),
+            "SELECT CH, lBeginTime, REC FROM " + Module_DB_Access::RecIndexTable(r + 1, true) +
+                " WHERE lBeginTime >= ? AND lBeginTime < ? ORDER BY CH, lBeginTime",
+            {db::Value(static_cast<int32_t>(h0)), db::Value(static_cast<int32_t>(h0 + 2 * kHourLength))});
         std::vector<std::string> rows;
         for (int32_t i = 0; i < rs.RecordCount(); ++i) {
             rs.MoveTo(i);
@@ -105,9 +106,9 @@ protected:
     std::vector<std::string> Expected() const {
         std::vector<std::string> rows;
         for (uint16_t c = 1; c <= kChannels; ++c)
-            for (int64_t h = h0; h < h0 + 2 * kHour; h += kHour)
+            for (int64_t h = h0; h < h0 + 2 * kHourLength; h += kHourLength)
                 rows.push_back(std::to_string(c) + "@" + std::to_string(h) + ":" +
-                               simrec::RecordingMap(Recordings(c), h, h + kHour, 360));
+                               simrec::RecordingMap(Recordings(c), h, h + kHourLength, 360));
         return rows;
     }
     bool Load() {

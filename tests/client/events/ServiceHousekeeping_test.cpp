@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int64_t kHour = 3600;
+constexpr int64_t kOneHour = 3600;
 
 class HousekeepingTest : public eventstest::EventsTest {
 protected:
@@ -34,7 +34,7 @@ protected:
 class RetentionTest : public HousekeepingTest {
 protected:
     int Tick(const std::vector<int>& recorders) {
-        const int32_t old = static_cast<int32_t>(now_ / kHour * kHour - 5 * kHour);
+        const int32_t old = static_cast<int32_t>(now_ / kOneHour * kOneHour - 5 * kOneHour);
         for (int number : recorders) {
             Exec("DELETE FROM " + Module_DB_Access::RecIndexTable(number, true));
             Insert(Module_DB_Access::RecIndexTable(number, true), {{"CH", int16_t{1}},
@@ -64,7 +64,7 @@ protected:
 TEST_F(RetentionTest, APassVisitsEverySlotOnceATick) {
     for (int slot : {2, 5, 9}) {
         ZelmInfo& z = Recorder(slot, "Zelm", 1);
-        z.lFirstRecTime[0] = slot == 9 ? 0 : static_cast<int32_t>(now_ - kHour);
+        z.lFirstRecTime[0] = slot == 9 ? 0 : static_cast<int32_t>(now_ - kOneHour);
     }
     const std::vector<int> numbers{3, 6, 10};
     EXPECT_EQ(Tick(numbers), 0);  // the query runs

@@ -2,6 +2,7 @@
 // pictures, pictures without text keep their pixels, a missing page is
 // skipped, and a page whose conversion fails keeps its bitmap untouched.
 #include "client/snapshot/SnapshotSave.h"
+#include "tests/support/FileBytes.h"
 
 #include "streaming/Jorvel.h"
 #include "tests/support/TempAppPath.h"
@@ -50,11 +51,6 @@ std::vector<bool> TextLines(const QImage& img, int lines) {
         out.push_back(any);
     }
     return out;
-}
-
-std::string Bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 Converter Jorvel() {
@@ -126,7 +122,7 @@ TEST_F(SnapshotSaveTest, PagesWithoutTextKeepTheirPixelsAndAMissingPageIsSkipped
 
 TEST_F(SnapshotSaveTest, AFailedConversionKeepsThePageAsItWas) {
     ASSERT_TRUE(Picture(200, 150).save(QString::fromStdString(Page(1).string()), "BMP"));
-    const std::string before = Bytes(Page(1));
+    const std::string before = testsupport::FileBytes(Page(1));
     SaveJob job = Job(1);
     job.osd = {true, true, "NVR :1 CH:1", "2026-03-04 05:06:07", OsdFont()};
 
@@ -139,7 +135,7 @@ TEST_F(SnapshotSaveTest, AFailedConversionKeepsThePageAsItWas) {
     for (const Converter& convert : {refuses, garbles}) {
         log.clear();
         EXPECT_EQ(SaveBurst(job, convert, Log()), 0);
-        EXPECT_EQ(Bytes(Page(1)), before) << "no text burned into the bitmap that stays";
+        EXPECT_EQ(testsupport::FileBytes(Page(1)), before) << "no text burned into the bitmap that stays";
         EXPECT_FALSE(fs::exists(Jpeg(1)));
         EXPECT_EQ(log.size(), 1u);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);

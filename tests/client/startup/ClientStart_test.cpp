@@ -3,6 +3,7 @@
 // start from typed credentials to the main window with two simulated
 // recorders configured.
 #include "client/startup/ClientStart.h"
+#include "tests/support/FileBytes.h"
 
 #include "client/host/Form_COM.h"
 #include "client/startup/StandInWindows.h"
@@ -40,11 +41,6 @@ fs::path BuiltTemplate() {
     return fs::path(CADDOW_BIN_DIR) / "Database" / "Database.mdb.tmp";
 }
 
-std::string Bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 TEST(ClientStart, ASecondInstanceEndsWithItsNoticeAndLeavesTheDatabaseAsItWas) {
@@ -56,7 +52,7 @@ TEST(ClientStart, ASecondInstanceEndsWithItsNoticeAndLeavesTheDatabaseAsItWas) {
     std::ofstream(script) << "CREATE TABLE BasicDefault (sBrand TEXT, iLanguage SMALLINT, sDBVer TEXT);\n"
                              "INSERT INTO BasicDefault VALUES ('Caddow', 1, '1.0.0.4');\n";
     db::BuildDatabase(DatabaseFile(), Module_DB_Access::kShippedDatabasePassword, {script});
-    const std::string before = Bytes(DatabaseFile());
+    const std::string before = testsupport::FileBytes(DatabaseFile());
     const auto folderBefore =
         std::distance(fs::directory_iterator(DatabaseFile().parent_path()), fs::directory_iterator());
 
@@ -72,7 +68,7 @@ TEST(ClientStart, ASecondInstanceEndsWithItsNoticeAndLeavesTheDatabaseAsItWas) {
     }
     ::unsetenv("LC_ALL");
     EXPECT_THAT(messages.shown, ElementsAre("Program has been opened !"));
-    EXPECT_EQ(Bytes(DatabaseFile()), before);
+    EXPECT_EQ(testsupport::FileBytes(DatabaseFile()), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(DatabaseFile().parent_path()), fs::directory_iterator()),
               folderBefore)
         << "no backup, no journal, no lock beside the database";

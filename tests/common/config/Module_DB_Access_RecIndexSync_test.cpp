@@ -345,12 +345,12 @@ TEST_F(RecIndexSyncTest, ChannelIdsKeyTheRowsOfTheirChannels) {
         recorder.iSub_ChannelID[static_cast<size_t>(slot)] = static_cast<int16_t>(101 + slot);
         recorder.lFirstRecTime[static_cast<size_t>(slot)] = kHour0 + 60;
     }
-    Put(true, 102, kHour0, kHour0 + 3600, kZeros);
-    Put(true, 1, kHour0, kHour0 + 3600, kZeros);
+    Put(true, 102, kHour0, kHour0 + 3600, kEmptyHourMap);
+    Put(true, 1, kHour0, kHour0 + 3600, kEmptyHourMap);
     EXPECT_EQ(CheckAnyRecSyncDataCountForZelmAllCH(0), "101,103,104");
 
     for (const int ch : {1, 102}) {
-        Put(true, ch, kHour0 - 3600, kHour0, kZeros);
+        Put(true, ch, kHour0 - 3600, kHour0, kEmptyHourMap);
         Insert("EventLog",
                {{"Event_Mode", "MD"}, {"Zelm", int16_t{1}}, {"CH", int16_t(ch)}, {"TimeStamp", kHour0 - 1}});
     }

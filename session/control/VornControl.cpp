@@ -26,6 +26,7 @@
 #include "session/control/BackupJobs.h"
 #include "session/control/CameraTranslator.h"
 #include "session/control/ClockWait.h"
+#include "session/control/CommandIds.h"
 #include "session/control/ControlCore.h"
 #include "session/control/ControlSeams.h"
 #include "session/control/DeviceSearch.h"
@@ -65,8 +66,8 @@ constexpr uint16_t kRecSnapshotFile = 13120;
 constexpr uint16_t kRecCameraGroup = 13130;  // a camera opened a playback group: {service, group}
 
 // Module messages.
-constexpr uint16_t kMsgServiceConnected = 13058;
-constexpr uint16_t kMsgServiceDisconnect = 13059;
+constexpr uint16_t VornCC_Msg_ServiceConnected = 13058;
+constexpr uint16_t VornCC_Msg_ServiceDisconnect = 13059;
 constexpr uint16_t kMsgTalkbackSlotEnded = 8708;
 
 // Header kinds and tags of service data.
@@ -105,27 +106,29 @@ std::string Cut(const std::string& s, std::size_t n) {
     return s.size() > n ? s.substr(0, n) : s;
 }
 
-void Trace(const char*) {}  // the component's trace: discarded
+// The component's trace: discarded.
+template <class... Args>
+void Trace(const char*, const Args&...) {}
 
-class VornControl;
+class CVornControlCOMCtrl;
 
 // The controls by their core, for the media player's frames.
 std::mutex g_controlsLock;
-std::map<const void*, VornControl*> g_controls;
+std::map<const void*, CVornControlCOMCtrl*> g_controls;
 
-void FrameCallback(MediaFrameTunnelContext* context, const BfcBlockHeader* header, int serverSlot,
-                   uint32_t channel, int32_t viewKey, const uint8_t* data, const uint32_t* length);
+void MediaFrameCallBack(MediaFrameTunnelContext* context, const BfcBlockHeader* header, int serverSlot,
+                        uint32_t channel, int32_t viewKey, const uint8_t* data, const uint32_t* length);
 
-class VornControl final : public DVornControlCOM, private IncomingPort, private CameraTranslatorHost {
+class CVornControlCOMCtrl final : public DVornControlCOM, private IncomingPort, private CameraTranslatorHost {
 public:
-    explicit VornControl(const VornControlSettings& settings) : m_brand(Cut(settings.brand, 63)) {
+    explicit CVornControlCOMCtrl(const VornControlSettings& settings) : m_brand(Cut(settings.brand, 63)) {
         ControlCoreHooks hooks;
         hooks.mainThread = [this] { MainThread(); };
         hooks.releaseDispatch = [this] {
             std::lock_guard lk(m_hookLock);
             m_hooks.clear();
         };
-        hooks.frameCallback = FrameCallback;
+        hooks.frameCallback = MediaFrameCallBack;
         hooks.cancelSnapshots = [this] { m_snapshots.Cancel(0); };
         hooks.releaseSearch = [this] { m_search.Release(); };
         hooks.stopPreviews = [this] {
@@ -144,7 +147,7 @@ public:
         m_viewHost = MakeCoreViewHost(
             *m_core,
             [this](int id, const std::string& text, uint32_t tag) {
-                return SendServiceXml(id, text.c_str(), static_cast<uint32_t>(text.size()), tag);
+                return pcc_SendServiceXml(id, text.c_str(), static_cast<uint32_t>(text.size()), tag);
             },
             settings.talkback,
             [this](int id, int channel, DetectionRecord* record, std::array<int, kPollSlots>* poll) {
@@ -168,7 +171,7 @@ public:
         links.releaseLocalTunnel = [this](int id, int ch) {
             return m_views->pcc_ReleaseLocalTunnel(id, 0, ch);
         };
-        links.snapshotFrame = [this](int id, int ch, int group) {
+        links.pcc_RequestSnapshotFrame = [this](int id, int ch, int group) {
             return m_core->Tunnel()
                        ? vcc_TunnelSnapshot(id, static_cast<uint32_t>(ch), group, m_core->Tunnel())
                        : -1;
@@ -210,7 +213,7 @@ public:
     }
     // The core is released while m_core still points at it: the main thread
     // reads it until it is joined. The views go after the tunnel stopped.
-    ~VornControl() override {
+    ~CVornControlCOMCtrl() override {
         m_translator.reset();  // no camera reply reaches this control any more
         m_core->Release();     // the tunnel and its frames have stopped after it
         ViewControl_Bind(m_core.get(), nullptr);
@@ -221,10 +224,16 @@ public:
     // ------------------------------------------------------------ host side
     void Advise(DVornControlCOMEvents* sink) override { m_sink = sink; }
 
-    // pcc_ProcessLocalMessages: the whole channel, in order.
     void Tick() override {
+        if (!pcc_ProcessLocalMessages()) return;
+        if (m_core->Started()) m_views->pcc_RelinkStreams(NowSec());
+        pcc_ProcessSnapshotAnswers();
+    }
+
+    // The whole channel, in order; false when there is no channel.
+    bool pcc_ProcessLocalMessages() {
         LocalCtrlMsgHandle* in = m_core->ClientEnd();
-        if (!in) return;
+        if (!in) return false;
         std::vector<uint8_t>& buf = m_drainBuffer;
         for (;;) {
             uint32_t n = static_cast<uint32_t>(buf.size());
@@ -233,8 +242,10 @@ public:
             if (n > buf.size()) continue;  // longer than the ring: never written
             pcc_HandleLocalMessage(type, buf.data(), n);
         }
-        if (m_core->Started()) m_views->pcc_RelinkStreams(NowSec());
-        // pcc_ProcessSnapshotAnswers.
+        return true;
+    }
+
+    void pcc_ProcessSnapshotAnswers() {
         for (const auto& [id, status] : m_snapshots.Collect(NowSec()))
             if (m_sink) m_sink->OnRequestSnapshot(id, status);
     }
@@ -245,40 +256,18 @@ public:
         if (sURL.empty()) return -1;
         if (!m_core->Started()) return -21;
         std::lock_guard lk(m_core->Mutex(kServiceLock));
-        const std::string address = Cut(sURL, 255);
-        const uint16_t port = static_cast<uint16_t>(lPort);
-        // Every slot is looked at, not only those before the first free one.
-        int free = -1;
-        for (int i = 0; i < kServiceSlots; ++i) {
-            ServiceSlot& s = m_core->Slot(i);
-            if (s.used && !s.record.address.empty()) {
-                if (s.record.address == address && s.record.port == port) return -20;
-            } else if (free < 0) {
-                free = i;
-            }
-        }
-        if (free < 0) return -2;
+        const int free = pcc_AllocateServiceSlot(sURL, lPort, sUserName, sPassword, sAppName);
+        if (free < 0) return free;
         ServiceSlot& s = m_core->Slot(free);
-        ServiceLinkContext* keep = s.links;  // a record keeps nothing of its last session
-        const uint32_t generation = s.generation + 1;
-        s = ServiceSlot{};
-        s.links = keep;
-        s.generation = generation;
-        s.used = true;
-        s.record = {address, port, Cut(sUserName, 127), Cut(sPassword, 127)};
-        (*m_info)[static_cast<std::size_t>(free)] = ServiceInfo{};
-        s.appName = Cut(sAppName, 127);
-        s.serviceId = free;
-        s.local = address == "localhost" || address == "127.0.0.1";
         if (!s.local && !m_core->PlayerStarted()) {
             if (!MPR_Init(64, 256, m_core->Module())) {
                 s.record.address.clear();
-                Trace("[VornCC] create MPR failed");
+                Trace("MPR_Init failed");
                 return -22;
             }
             m_core->NotePlayerStarted();
         }
-        s.mediaPort = port;
+        s.mediaPort = s.record.port;
         s.connectTime = NowSec();
         s.connectPending = true;
         // A remote device is asked first whether it is a camera; one that
@@ -294,7 +283,46 @@ public:
         return free;
     }
 
-    long DisconnectService(long lServiceID) override { return CloseService(lServiceID, true); }
+    // Under the service-table lock: the first free slot, filled for a new
+    // session; -20 when the address and port are connected already, -2 when
+    // every slot is taken.
+    int pcc_AllocateServiceSlot(const std::string& sURL, long lPort, const std::string& sUserName,
+                                const std::string& sPassword, const std::string& sAppName) {
+        const std::string address = Cut(sURL, 255);
+        const uint16_t port = static_cast<uint16_t>(lPort);
+        // Every slot is looked at, not only those before the first free one.
+        int free = -1;
+        for (int i = 0; i < kServiceSlots; ++i) {
+            ServiceSlot& s = m_core->Slot(i);
+            if (s.used && !s.record.address.empty()) {
+                if (s.record.address == address && s.record.port == port) {
+                    Trace("[VornCC] service already connected %d", i);
+                    return -20;
+                }
+            } else if (free < 0) {
+                free = i;
+            }
+        }
+        if (free < 0) {
+            Trace("[VornCC] not resource");
+            return -2;
+        }
+        ServiceSlot& s = m_core->Slot(free);
+        ServiceLinkContext* keep = s.links;  // a record keeps nothing of its last session
+        const uint32_t generation = s.generation + 1;
+        s = ServiceSlot{};
+        s.links = keep;
+        s.generation = generation;
+        s.used = true;
+        s.record = {address, port, Cut(sUserName, 127), Cut(sPassword, 127)};
+        (*m_info)[static_cast<std::size_t>(free)] = ServiceInfo{};
+        s.appName = Cut(sAppName, 127);
+        s.serviceId = free;
+        s.local = address == "localhost" || address == "127.0.0.1";
+        return free;
+    }
+
+    long DisconnectService(long lServiceID) override { return pcc_CloseService(lServiceID, true); }
 
     std::string SendRequest(long lServiceID, bool bBlocking, const std::string& szContent) override {
         ServiceSlot* s = Slot(lServiceID);
@@ -320,8 +348,8 @@ public:
             m_waiters[tag] = Waiter{static_cast<int>(lServiceID), false, {}};
         }
         // The text goes with its terminating zero, as the recorders expect.
-        const int sent = SendServiceXml(static_cast<int>(lServiceID), szContent.c_str(),
-                                        static_cast<uint32_t>(szContent.size() + 1), tag);
+        const int sent = pcc_SendServiceXml(static_cast<int>(lServiceID), szContent.c_str(),
+                                            static_cast<uint32_t>(szContent.size() + 1), tag);
         if (sent != 1) {
             DropWaiter(tag);
             return "-5";
@@ -440,8 +468,8 @@ public:
         const int record =
             m_mapPics.Begin(bBlocking, static_cast<int>(lServiceID), static_cast<int>(lGroupID), sFilePath);
         if (record < 0) return record;
-        const std::string cmd =
-            "<CMD ID=\"4099\"><Param><Node>" + std::to_string(lGroupID) + "</Node></Param></CMD>";
+        const std::string cmd = "<CMD ID=\"" + std::to_string(MAP_GETPICTURE) + "\"><Param><Node>" +
+                                std::to_string(lGroupID) + "</Node></Param></CMD>";
         if (Send(static_cast<int>(lServiceID), cmd, kTagMapPicture) != 1) {
             m_mapPics.Drop(record);
             return -5;
@@ -599,7 +627,7 @@ private:
 
     // What the smaller members need of the control.
     struct Members final : MemberPort {
-        explicit Members(VornControl& control) : c(control) {}
+        explicit Members(CVornControlCOMCtrl& control) : c(control) {}
         bool Service(int id, ServiceFacts* facts) override {
             std::lock_guard lk(c.m_core->Mutex(kServiceLock));
             ServiceSlot* s = c.Slot(id);
@@ -608,7 +636,7 @@ private:
             return true;
         }
         int Send(int service, const std::string& text, uint32_t tag) override {
-            return c.SendServiceXml(service, text.c_str(), static_cast<uint32_t>(text.size() + 1), tag);
+            return c.pcc_SendServiceXml(service, text.c_str(), static_cast<uint32_t>(text.size() + 1), tag);
         }
         void Post(uint16_t type, const void* data, uint32_t length) override {
             c.PostRecord(type, data, length);
@@ -620,13 +648,13 @@ private:
                        ? 1
                        : 0;
         }
-        VornControl& c;
+        CVornControlCOMCtrl& c;
     };
 
     // IncomingPort.
     void Post(uint16_t type, const void* data, uint32_t length) override { PostRecord(type, data, length); }
     int Send(int service, const std::string& text, uint32_t tag) override {
-        return SendServiceXml(service, text.data(), static_cast<uint32_t>(text.size()), tag);
+        return pcc_SendServiceXml(service, text.data(), static_cast<uint32_t>(text.size()), tag);
     }
 
     void DropWaiter(uint32_t tag) {
@@ -664,8 +692,8 @@ private:
         Post(type, p.data(), static_cast<uint32_t>(p.size()));
     }
 
-    // pcc_SendServiceXml: 1 sent, 0 not sent, -1 not yet linked.
-    int SendServiceXml(int id, const char* text, uint32_t length, uint32_t tag) {
+    // 1 sent, 0 not sent, -1 not yet linked.
+    int pcc_SendServiceXml(int id, const char* text, uint32_t length, uint32_t tag) {
         ServiceLinkContext* link;
         {
             std::lock_guard lk(m_core->Mutex(kServiceLock));
@@ -687,12 +715,13 @@ private:
         return 0;
     }
 
-    // pcc_SendServiceLogin, under the service-table lock. Every text is
+    // Under the service-table lock. Every text is
     // escaped, so no field can change the command's structure.
-    void SendLogin(ServiceSlot& s) {
+    void pcc_SendServiceLogin(ServiceSlot& s) {
+        Trace("[COM] do authentication usr %s", s.record.user);
         XmluComposer c;
         std::string text;
-        if (XMLU_StartComposer(&c) && XMLU_StartCommand(&c, {4107, ""})) {
+        if (XMLU_StartComposer(&c) && XMLU_StartCommand(&c, {SERVICE_LOGIN, ""})) {
             XMLU_AddElement("UserName", s.record.user.c_str(), &c);
             XMLU_AddElement("Password", s.record.password.c_str(), &c);
             XMLU_AddElement("IP", s.record.address.c_str(), &c);
@@ -705,8 +734,8 @@ private:
         XMLU_ReleaseDoc(&c.pool);
         s.connectPending = false;
         s.state = 16;
-        if (!text.empty() &&
-            SendServiceXml(s.serviceId, text.c_str(), static_cast<uint32_t>(text.size()), kTagLogin) == 1) {
+        if (!text.empty() && pcc_SendServiceXml(s.serviceId, text.c_str(), static_cast<uint32_t>(text.size()),
+                                                kTagLogin) == 1) {
             PostStatus(s.serviceId, 16);
             s.loginTime = NowSec();
             return;
@@ -725,14 +754,19 @@ private:
         vcc_OpenServiceLink(vcc_FirstNode(s.links), s.links, kHalfReceive);
     }
 
-    // pcc_CloseService.
-    long CloseService(long id, bool fireEvent) {
+    long pcc_CloseService(long id, bool fireEvent) {
         std::lock_guard lk(m_core->Mutex(kServiceLock));
         ServiceSlot* s = nullptr;
         for (int i = 0; i < kServiceSlots && m_core->Started(); ++i)
             if (m_core->Slot(i).used && m_core->Slot(i).serviceId == id) s = &m_core->Slot(i);
-        if (!s || id < 0) return -1;
-        if (s->state == 0) return 1;
+        if (!s || id < 0) {
+            Trace("[VornCC] no match service found, ID %d", id);
+            return -1;
+        }
+        if (s->state == 0) {
+            Trace("[VornCC] service disconnect already");
+            return 1;
+        }
         m_backups.OnLinkLoss(static_cast<int>(id));  // while its stop commands can still go
         ReleasePlaybackTunnel(static_cast<int>(id));
         m_viewMembers->OnServiceClosed(static_cast<int>(id));
@@ -744,8 +778,7 @@ private:
             vcc_DestroyServiceLinks(&s->links);
         }
         // The media receiver goes with the service, whoever closes it.
-        if (!s->record.address.empty())
-            vcc_TunnelRemoveServer(static_cast<int>(id), s->record.address, s->mediaPort, m_core->Tunnel());
+        if (!s->record.address.empty()) pcc_DisconnectMediaReceiver(static_cast<int>(id), *s);
         s->serviceId = -1;
         s->record.port = 0;
         s->record.address.clear();
@@ -774,39 +807,39 @@ private:
         while (!m_core->Stopping()) {
             int work = 0;
             for (int i = 0; i < kServiceSlots && !m_core->Stopping(); ++i) {
-                for (int k = 0; k < 4 && HandleIncoming(i, buf); ++k) ++work;
+                for (int k = 0; k < 4 && pcc_HandleIncoming(i, buf); ++k) ++work;
             }
-            work += ProcessModuleMessage();
+            work += pcc_ProcessModuleMessage();
             m_views->pcc_ManualRecordKeepAlive();
-            PollServiceInfo();
+            pcc_PollServiceInfo();
             const int64_t now = NowSec();
             if (now != second) {
                 second = now;
-                ConnectStep();
-                TimeoutSteps(now);
+                pcc_ConnectStep();
+                pcc_ConnectTimeoutStep(now);
                 m_views->PreConnectTimeOut(now);
             }
             if (!work) std::this_thread::sleep_for(10ms);
         }
     }
 
-    // pcc_PollServiceInfo: one pass over the recorder services.
-    void PollServiceInfo() {
+    // One pass over the recorder services.
+    void pcc_PollServiceInfo() {
         std::lock_guard lk(m_core->Mutex(kServiceLock));
         const int64_t now = NowSec();
         const int64_t nowMs = NowMs();
         for (int i = 0; i < kServiceSlots; ++i) {
             ServiceSlot& s = m_core->Slot(i);
             if (!s.used || s.record.address.empty()) continue;
-            // ExpireDetectionItems, every pass.
-            m_infoHandler.Expire(i, Info(i), nowMs);
+            // The detection items expire on every pass.
+            m_infoHandler.ExpireDetectionItems(i, Info(i), nowMs);
             if (s.type == 0) m_infoHandler.Poll(i, s.state, Info(i), now);
         }
     }
     ServiceInfo& Info(int slot) { return (*m_info)[static_cast<std::size_t>(slot)]; }
 
-    // pcc_HandleIncoming: one message of one service; true when one was taken.
-    bool HandleIncoming(int i, std::vector<uint8_t>& buf) {
+    // One message of one service; true when one was taken.
+    bool pcc_HandleIncoming(int i, std::vector<uint8_t>& buf) {
         std::lock_guard lk(m_core->Mutex(kServiceLock));
         ServiceSlot& s = m_core->Slot(i);
         if (!s.used || s.type != 0 || s.state < 4 || !s.links) return false;
@@ -881,7 +914,8 @@ private:
             if (state == 9) {
                 const std::string types =
                     "<CMD ID=\"4108\"><Param><TypeList><Type>1</Type></TypeList></Param></CMD>";
-                SendServiceXml(s.serviceId, types.c_str(), static_cast<uint32_t>(types.size()), kTagTypeList);
+                pcc_SendServiceXml(s.serviceId, types.c_str(), static_cast<uint32_t>(types.size()),
+                                   kTagTypeList);
             }
         }
     }
@@ -904,8 +938,7 @@ private:
         }
     }
 
-    // pcc_ProcessModuleMessage.
-    int ProcessModuleMessage() {
+    int pcc_ProcessModuleMessage() {
         std::vector<uint8_t>& buf = m_moduleBuffer;
         uint16_t len = static_cast<uint16_t>(std::min<std::size_t>(buf.size(), 0xFFFF)), sender = 0;
         const uint16_t msg = MCT_ReceiveMessage(m_core->Module(), &len, &sender, buf.data());
@@ -921,7 +954,7 @@ private:
             uint32_t n = 0;
             if (len >= kPtzCommandText + 4) std::memcpy(&n, buf.data() + kPtzCommandText, 4);
             if (n > 0 && n < kPtzCommandText && m_ptzService >= 0)
-                SendServiceXml(m_ptzService, reinterpret_cast<const char*>(buf.data()), n, kTagPtz);
+                pcc_SendServiceXml(m_ptzService, reinterpret_cast<const char*>(buf.data()), n, kTagPtz);
             return 1;
         }
         if (msg == kMsgTalkbackSlotEnded) {
@@ -937,7 +970,7 @@ private:
             if (value == 16) PPTZC_CheckJoystick(m_ptz);
             return 1;
         }
-        if (msg != kMsgServiceConnected && msg != kMsgServiceDisconnect) return 1;
+        if (msg != VornCC_Msg_ServiceConnected && msg != VornCC_Msg_ServiceDisconnect) return 1;
         uint32_t id = 0;
         if (len < sizeof id) return 1;
         std::memcpy(&id, buf.data(), sizeof id);
@@ -947,8 +980,12 @@ private:
         ServiceSlot& s = m_core->Slot(static_cast<int>(slot));
         // A notice of a session that was closed since is stale.
         if (!s.used || s.record.address.empty() || s.generation != generation) return 1;
-        if (msg == kMsgServiceConnected) SendLogin(s);
-        if (msg == kMsgServiceDisconnect) {
+        if (msg == VornCC_Msg_ServiceConnected) {
+            Trace("[COM] get VornCC_Msg_ServiceConnected, %d", s.serviceId);
+            pcc_SendServiceLogin(s);
+        }
+        if (msg == VornCC_Msg_ServiceDisconnect) {
+            Trace("[COM] get VornCC_Msg_ServiceDisconnect %d", s.serviceId);
             if (s.shutdownAnnounced) {
                 PostStatus(s.serviceId, 135);
                 s.shutdownAnnounced = false;
@@ -965,9 +1002,9 @@ private:
         return 1;
     }
 
-    // pcc_ConnectStep: opens the links of the services whose connection is
+    // Opens the links of the services whose connection is
     // to start.
-    void ConnectStep() {
+    void pcc_ConnectStep() {
         std::lock_guard lk(m_core->Mutex(kServiceLock));
         for (int i = 0; i < kServiceSlots; ++i) {
             ServiceSlot& s = m_core->Slot(i);
@@ -984,7 +1021,7 @@ private:
                                        s.record.password, m_core->Module()) != 0) {
                 // Reported, not silently forgotten: the host learns the
                 // connection could not start and the slot is free again.
-                Trace("[VornCC] CtrI_Initial failed");
+                Trace("[VornCC] CtrI_Initial %s, %d", s.record.address, s.record.port);
                 const int id = s.serviceId;
                 s.record.address.clear();
                 s.serviceId = -1;
@@ -994,8 +1031,8 @@ private:
             }
             s.links->paramP = 4;
             s.links->paramQ = 0;
-            s.links->connectedId = kMsgServiceConnected;
-            s.links->lostId = kMsgServiceDisconnect;
+            s.links->connectedId = VornCC_Msg_ServiceConnected;
+            s.links->lostId = VornCC_Msg_ServiceDisconnect;
             s.links->noticeValue = (s.generation << 8) | static_cast<uint32_t>(s.serviceId);
             s.links->stopping = false;
             vcc_OpenServiceLink(vcc_FirstNode(s.links), s.links, kHalfReceive);
@@ -1003,15 +1040,16 @@ private:
         }
     }
 
-    // pcc_ConnectTimeoutStep and the login's 30 s.
-    void TimeoutSteps(int64_t now) {
+    // The connect time-out and the login's 30 s.
+    void pcc_ConnectTimeoutStep(int64_t now) {
         std::lock_guard lk(m_core->Mutex(kServiceLock));
         for (int i = 0; i < kServiceSlots; ++i) {
             ServiceSlot& s = m_core->Slot(i);
             if (!s.used || s.record.address.empty()) continue;
             if (m_timeout != 0 && s.connectPending && s.state < 9 && s.connectTime + m_timeout < now) {
                 const int id = s.serviceId;
-                CloseService(id, false);
+                Trace("[VornCC] connect timeout service %d", id);
+                pcc_CloseService(id, false);
                 PostStatus(id, -15);
                 continue;
             }
@@ -1041,6 +1079,7 @@ private:
             case kRecServiceStatus: {
                 const long id = word(0), status = word(1);
                 MediaReceiver(id, status);
+                Trace("[VornControlCOM] service status ID %d, %d", id, status);
                 if (e) e->OnNotifyServiceStatus(id, status);
                 break;
             }
@@ -1101,10 +1140,20 @@ private:
         ServiceSlot* s = Slot(id);
         if (!s || s->record.address.empty()) return;
         if (status == 9)
-            vcc_TunnelSetServer(static_cast<int>(id), s->record.address, s->mediaPort, s->record.user,
-                                s->record.password, m_core->Tunnel());
+            pcc_ConnectMediaReceiver(static_cast<int>(id), *s);
         else
-            vcc_TunnelRemoveServer(static_cast<int>(id), s->record.address, s->mediaPort, m_core->Tunnel());
+            pcc_DisconnectMediaReceiver(static_cast<int>(id), *s);
+    }
+
+    // Under the service-table lock, for a slot with an address.
+    void pcc_ConnectMediaReceiver(int id, const ServiceSlot& s) {
+        Trace("[VornCC] connect media receiver %d, %s, %d", id, s.record.address, s.mediaPort);
+        vcc_TunnelSetServer(id, s.record.address, s.mediaPort, s.record.user, s.record.password,
+                            m_core->Tunnel());
+    }
+    void pcc_DisconnectMediaReceiver(int id, const ServiceSlot& s) {
+        Trace("[VornCC] disconnect media receiver %d, %s, %d", id, s.record.address, s.mediaPort);
+        vcc_TunnelRemoveServer(id, s.record.address, s.mediaPort, m_core->Tunnel());
     }
 
     void pcc_FireOnResponse(long id, const std::string& text) {
@@ -1157,8 +1206,8 @@ private:
 
 // Every frame goes to the views; a picture of a service's playback tunnel
 // (a recorded picture) also answers the snapshot requests.
-void FrameCallback(MediaFrameTunnelContext* context, const BfcBlockHeader* header, int serverSlot,
-                   uint32_t channel, int32_t viewKey, const uint8_t* data, const uint32_t* length) {
+void MediaFrameCallBack(MediaFrameTunnelContext* context, const BfcBlockHeader* header, int serverSlot,
+                        uint32_t channel, int32_t viewKey, const uint8_t* data, const uint32_t* length) {
     if (channel != kTunnelSnapshotAnswer)
         ViewControl_FrameCallback(context, header, serverSlot, channel, viewKey, data, length);
     if ((channel != kPlaybackGroupChannel && channel != kTunnelSnapshotAnswer) || !header || !data ||
@@ -1166,7 +1215,7 @@ void FrameCallback(MediaFrameTunnelContext* context, const BfcBlockHeader* heade
         return;
     const uint64_t bytes = static_cast<uint64_t>(header->width) * header->height * 3;
     if (bytes == 0 || bytes > *length) return;
-    VornControl* control = nullptr;
+    CVornControlCOMCtrl* control = nullptr;
     {
         std::lock_guard lk(g_controlsLock);
         auto it = g_controls.find(context->owner);
@@ -1184,16 +1233,16 @@ void FrameCallback(MediaFrameTunnelContext* context, const BfcBlockHeader* heade
 }  // namespace
 
 std::unique_ptr<DVornControlCOM> CreateVornControl(const VornControlSettings& settings) {
-    return std::make_unique<VornControl>(settings);
+    return std::make_unique<CVornControlCOMCtrl>(settings);
 }
 
 void VornControl_SetSeams(DVornControlCOM* control, ControlSeams* seams) {
-    if (control) static_cast<VornControl*>(control)->SetSeams(seams);
+    if (control) static_cast<CVornControlCOMCtrl*>(control)->SetSeams(seams);
 }
 
 int VornControl_MatchSnapshotFrame(DVornControlCOM* control, int service, int channel, int64_t frameTime,
                                    const unsigned char* rgb, int width, int height) {
-    return control ? static_cast<VornControl*>(control)->MatchSnapshotFrame(service, channel, frameTime, rgb,
-                                                                            width, height)
+    return control ? static_cast<CVornControlCOMCtrl*>(control)->MatchSnapshotFrame(
+                         service, channel, frameTime, rgb, width, height)
                    : 0;
 }

@@ -442,14 +442,18 @@ public:
         const int entry = m_snapshots.Add(static_cast<int>(lServiceID), sink, static_cast<int>(lCh),
                                           static_cast<int>(lTime), lID, NowSec());
         if (entry < 0) return entry;
-        const std::string cmd = "<CMD ID=\"28676\"><Param><TunnelID>" + std::to_string(tunnel) +
-                                "</TunnelID><CH>" + std::to_string(lCh) + "</CH><Time>" +
-                                std::to_string(lTime) + "</Time></Param></CMD>";
-        if (Send(static_cast<int>(lServiceID), cmd, kTagPlayback) != 1) {
+        if (RequestTunnelFrame(static_cast<int>(lServiceID), tunnel, lCh, lTime) != 1) {
             m_snapshots.Free(entry);
             return -5;
         }
         return 1;
+    }
+    // Asks the service's playback tunnel for the picture of a channel at a time.
+    int RequestTunnelFrame(int service, int tunnel, long lCh, long lTime) {
+        const std::string cmd = "<CMD ID=\"28676\"><Param><TunnelID>" + std::to_string(tunnel) +
+                                "</TunnelID><CH>" + std::to_string(lCh) + "</CH><Time>" +
+                                std::to_string(lTime) + "</Time></Param></CMD>";
+        return Send(service, cmd, kTagPlayback);
     }
     long CancelSnapshotRequest(long lID) override { return m_snapshots.Cancel(lID); }
     // A decoded picture of a service's playback group, for the snapshot requests.

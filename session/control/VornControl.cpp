@@ -122,6 +122,7 @@ void MediaFrameCallBack(MediaFrameTunnelContext* context, const BfcBlockHeader* 
 class CVornControlCOMCtrl final : public DVornControlCOM, private IncomingPort, private CameraTranslatorHost {
 public:
     explicit CVornControlCOMCtrl(const VornControlSettings& settings) : m_brand(Cut(settings.brand, 63)) {
+        Trace("[VornCtrlCOM]  Enter Constructor...");
         ControlCoreHooks hooks;
         hooks.mainThread = [this] { MainThread(); };
         hooks.releaseDispatch = [this] {
@@ -210,15 +211,20 @@ public:
             m_core->SetPtzController(ptz);
             m_ptz = ptz;
         }
+        Trace("[VornCtrlCOM]  Leave Constructor...");
     }
     // The core is released while m_core still points at it: the main thread
     // reads it until it is joined. The views go after the tunnel stopped.
     ~CVornControlCOMCtrl() override {
+        Trace("[VornCtrlCOM]  Enter Destructor...");
         m_translator.reset();  // no camera reply reaches this control any more
         m_core->Release();     // the tunnel and its frames have stopped after it
         ViewControl_Bind(m_core.get(), nullptr);
-        std::lock_guard lk(g_controlsLock);
-        g_controls.erase(m_core.get());
+        {
+            std::lock_guard lk(g_controlsLock);
+            g_controls.erase(m_core.get());
+        }
+        Trace("[VornCtrlCOM]  Leave Destructor!");
     }
 
     // ------------------------------------------------------------ host side
@@ -263,6 +269,7 @@ public:
             if (!MPR_Init(64, 256, m_core->Module())) {
                 s.record.address.clear();
                 Trace("MPR_Init failed");
+                Trace("[VornCC] create MPR failed");
                 return -22;
             }
             m_core->NotePlayerStarted();
@@ -274,8 +281,10 @@ public:
         // does not answer as a camera is then tried as a recorder.
         if (!s.local && m_core->CameraServices() && CAMCTRL_HasEngine()) {
             const long t = m_timeout;
-            if (m_translator->DetermineServiceType(free, t == 0 ? 10 : static_cast<int>(t / 2)) != 0)
+            if (m_translator->DetermineServiceType(free, t == 0 ? 10 : static_cast<int>(t / 2)) != 0) {
+                Trace("[VornCC] DetermineServiceType failed");
                 return -21;
+            }
             return free;
         }
         s.state = 3;

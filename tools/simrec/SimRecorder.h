@@ -111,7 +111,7 @@ struct Faults {
     std::chrono::milliseconds replyDelay{0};  // every reply waits this long
     std::chrono::seconds dropEvery{0};        // every connection closed this often (0 never)
     PictureBlocks pictureBlocks = PictureBlocks::Good;
-    bool failRecordingMaps = false;           // recording maps answered with a failure
+    bool failRecordingMaps = false;  // recording maps answered with a failure
 };
 
 struct RecorderSetup {

@@ -82,8 +82,8 @@ int SsdpContext::SsdpStart(int32_t timeoutSeconds, const SsdpRoute& route) {
         m_reported = true;
         return -1;
     }
-    m_MSearchPlain = std::string(kSearchHead) + "\r\n";
-    m_MSearchWithPort = std::string(kSearchHead) + "Port: " + std::to_string(m_replyPort) + "\r\n\r\n";
+    MSearchPlain = std::string(kSearchHead) + "\r\n";
+    MSearchWithPort = std::string(kSearchHead) + "Port: " + std::to_string(m_replyPort) + "\r\n\r\n";
     uint16_t groupPort = 0;
     m_group = OpenRandomPort(m_loop, groupPort);
     if (!m_group) {
@@ -120,14 +120,14 @@ void SsdpContext::SSDP_MSearch() {
         SSDP_MSearch();
     });
     const rt::Endpoint group{m_route.group, m_route.groupPort};
-    if (m_group->SendToNow(m_MSearchPlain.data(), m_MSearchPlain.size(), group) != rt::kSuccess ||
-        m_group->SendToNow(m_MSearchWithPort.data(), m_MSearchWithPort.size(), group) != rt::kSuccess) {
+    if (m_group->SendToNow(MSearchPlain.data(), MSearchPlain.size(), group) != rt::kSuccess ||
+        m_group->SendToNow(MSearchWithPort.data(), MSearchWithPort.size(), group) != rt::kSuccess) {
         Diagnostic("ERROR: SSDP_MSearch():%d\n", -1);
         Fail();
         return;
     }
     SSDP_Recv();
-    m_reply->SendToNow(m_MSearchWithPort.data(), m_MSearchWithPort.size(),
+    m_reply->SendToNow(MSearchWithPort.data(), MSearchWithPort.size(),
                        {m_route.ownRecorders, m_route.ownRecorderPort});
     SSDP_BroadCastRecv();
 }
@@ -290,6 +290,12 @@ void SsdpContext::Process(DescriptionFetch& f) {
         EndFetch(f, -1);
         return;
     }
+    XMLParse(f, body);
+    EndFetch(f, 0);
+}
+
+// Reads the description body into a new UPnP result.
+void SsdpContext::XMLParse(const DescriptionFetch& f, std::string_view body) {
     UpnpRecord u{};
     DescriptionParse(body.data(), body.size(), &u.record, &u.pairs);
     if (!f.sameHost || u.record.address[0] == '\0' || std::strncmp(u.record.address, "0.0.0.0", 7) == 0) {
@@ -299,7 +305,6 @@ void SsdpContext::Process(DescriptionFetch& f) {
         u.record.httpPort = std::strncmp(u.record.manufacturer, "HIKVISION", 9) == 0 ? f.port : 80;
     }
     AddUpnpResult(m_lists, u);
-    EndFetch(f, 0);
 }
 
 void SsdpContext::EndFetch(DescriptionFetch& f, int result) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "discovery/SearchLists.h"
@@ -62,6 +63,7 @@ private:
     bool StartFetch(DescriptionFetch& f);
     void Device_Recv(DescriptionFetch& f);
     void Process(DescriptionFetch& f);
+    void XMLParse(const DescriptionFetch& f, std::string_view body);
     void EndFetch(DescriptionFetch& f, int result);
     void OnTimeout();
     void CloseUdp();
@@ -75,8 +77,8 @@ private:
     int32_t m_timeout = 0;
     int m_status = 0;
     uint16_t m_replyPort = 0;
-    std::string m_MSearchPlain;
-    std::string m_MSearchWithPort;
+    std::string MSearchPlain;
+    std::string MSearchWithPort;
     std::unique_ptr<rt::UdpSocket> m_group;
     std::unique_ptr<rt::UdpSocket> m_reply;
     bool m_joined = false;

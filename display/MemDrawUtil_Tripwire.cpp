@@ -261,19 +261,25 @@ bool CMemDrawUtil_Tripwire::OnRButtonUp(unsigned, QPoint) {
     return true;
 }
 
+namespace {
+
+// An open arrow from the tail to the head, with the current pen.
+void DrawArrow(QPainter& painter, QPoint tail, QPoint head) {
+    const ArrowHead a = ComputeArrowHead(tail, head);
+    const QPoint path[] = {tail, a.base, a.wing1, head, a.wing2, a.base};
+    painter.drawPolyline(path, 6);
+}
+
+}  // namespace
+
 void CMemDrawUtil_Tripwire::DrawLinePen(QPainter& painter, const QPen& pen, const TrpWrSet& line) {
     painter.setPen(pen);
     painter.drawLine(line.ptStart, line.ptEnd);
     const int n = line.nDirection;
-    const auto arrow = [&](QPoint tail, QPoint head) {
-        const ArrowHead a = ComputeArrowHead(tail, head);
-        const QPoint path[] = {tail, a.base, a.wing1, head, a.wing2, a.base};
-        painter.drawPolyline(path, 6);
-    };
     if (line.ptArrow1Head != line.ptArrow1Tail && (n == 0 || n == 1))
-        arrow(line.ptArrow1Tail, line.ptArrow1Head);
+        DrawArrow(painter, line.ptArrow1Tail, line.ptArrow1Head);
     if (line.ptArrow2Head != line.ptArrow2Tail && (n == 0 || n == 2))
-        arrow(line.ptArrow2Tail, line.ptArrow2Head);
+        DrawArrow(painter, line.ptArrow2Tail, line.ptArrow2Head);
 }
 
 void CMemDrawUtil_Tripwire::DrawLine(QPainter& painter, const TrpWrSet& line) {

@@ -392,7 +392,7 @@ void CPellionCtrl::SetlOsdPosition(int v) {
     m_lOsdPosition = v;
     static constexpr Qt::Alignment kH[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
     static constexpr Qt::Alignment kV[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
-    if (v >= 0 && v <= 8) m_osdAlign = kH[v / 3] | kV[v % 3];
+    if (v >= 0 && v <= 8) m_nOsdFormat = kH[v / 3] | kV[v % 3];
     update();
 }
 
@@ -730,7 +730,7 @@ void CPellionCtrl::DrawOsd(QPainter& painter, int w, int h) {
     painter.setPen(m_crOsdText);
     painter.setBackground(m_crOsdBack);
     painter.setBackgroundMode(m_bOsdBkTrans ? Qt::TransparentMode : Qt::OpaqueMode);
-    painter.drawText(QRect(0, 0, w, h), int(m_osdAlign) | Qt::TextSingleLine, m_strOsd);
+    painter.drawText(QRect(0, 0, w, h), int(m_nOsdFormat) | Qt::TextSingleLine, m_strOsd);
     painter.restore();
 }
 

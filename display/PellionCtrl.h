@@ -195,7 +195,7 @@ private:
     bool m_bVideoLost = false;
     QString m_strOsd;
     int m_lOsdPosition = 0;
-    Qt::Alignment m_osdAlign = Qt::AlignLeft | Qt::AlignTop;
+    Qt::Alignment m_nOsdFormat = Qt::AlignLeft | Qt::AlignTop;
     int m_nOsdPointSize = 120;
     QFont m_fontOsd;
     bool m_bOsdBkTrans = false;

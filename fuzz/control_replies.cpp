@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 break;
             }
             case 15:
-                handler.Expire(kService, *info, now + 10000);
+                handler.ExpireDetectionItems(kService, *info, now + 10000);
                 break;
             default:  // the poll's nine replies
                 handler.OnReply(kService, *info, kind & 0x80, kTagPollFirst + kind % 16, text.get(),

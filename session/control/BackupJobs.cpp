@@ -114,7 +114,7 @@ long BackupJobs::StartBackupDatabase(long service, const std::string& content) {
     return 1;
 }
 
-int BackupJobs::EndDatabaseBackup(int service, int status) {
+int BackupJobs::pcc_EndDatabaseBackup(int service, int status) {
     Database db;
     {
         std::lock_guard lk(m_lock);
@@ -135,7 +135,7 @@ int BackupJobs::EndDatabaseBackup(int service, int status) {
 }
 
 long BackupJobs::StopBackupDatabase(long service) {
-    return EndDatabaseBackup(static_cast<int>(service), 1);
+    return pcc_EndDatabaseBackup(static_cast<int>(service), 1);
 }
 
 long BackupJobs::GetBackupDatabasePercent() {
@@ -259,7 +259,7 @@ void BackupJobs::OnReply(int service, uint32_t tag, const char* text, std::size_
     };
     if (tag == kTagBackupDatabase) {
         if (ret != 0) {
-            EndDatabaseBackup(service, 16);
+            pcc_EndDatabaseBackup(service, 16);
             return;
         }
         if (id != 28677) return;
@@ -273,7 +273,7 @@ void BackupJobs::OnReply(int service, uint32_t tag, const char* text, std::size_
         }
         readEnds();
         const int r = BKP_StartJob(m_engine(), job, group, ends, static_cast<uint16_t>(count));
-        if (r != 0) EndDatabaseBackup(service, r == 1 ? 2 : 16);
+        if (r != 0) pcc_EndDatabaseBackup(service, r == 1 ? 2 : 16);
         return;
     }
     if (tag != kTagBackupAvi || id != 28677) return;
@@ -304,7 +304,7 @@ void BackupJobs::OnCameraAnswer(const CameraBackupAnswer& answer) {
         }
         // A camera's transfer needs its playback user id from camera
         // control, which does not serve it yet: reported as a failure.
-        EndDatabaseBackup(service, 16);
+        pcc_EndDatabaseBackup(service, 16);
         return;
     }
     if (answer.userData < 0 || answer.userData >= kAviSlots) return;
@@ -318,7 +318,7 @@ void BackupJobs::OnBackupJobEvent(int job, uint16_t kind, int result) {
         if (m_db.on && m_db.job == job) dbService = m_db.service;
     }
     if (dbService >= 0) {
-        if (kind == 0 && (result == 0 || result == 1)) EndDatabaseBackup(dbService, result == 0 ? 1 : 2);
+        if (kind == 0 && (result == 0 || result == 1)) pcc_EndDatabaseBackup(dbService, result == 0 ? 1 : 2);
         return;
     }
     if (kind != 0) return;
@@ -353,5 +353,5 @@ void BackupJobs::OnLinkLoss(int service) {
         std::lock_guard lk(m_lock);
         running = m_db.on && m_db.service == service;
     }
-    if (running) EndDatabaseBackup(service, 1);
+    if (running) pcc_EndDatabaseBackup(service, 1);
 }

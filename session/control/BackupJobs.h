@@ -81,9 +81,9 @@ private:
     };
     using Database = Job;
     using AviBackupSlot = Job;
-    // pcc_EndDatabaseBackup: → 1, -1 another service's backup, -5 the stop
+    // → 1, -1 another service's backup, -5 the stop
     // command could not be sent.
-    int EndDatabaseBackup(int service, int status);
+    int pcc_EndDatabaseBackup(int service, int status);
     // Frees an AVI slot after the engine could not start its transfer.
     void FailAviSlot(int slot, bool cancelTransfer);
     void pcc_PostBackupToAviStatus(int slot, int status);

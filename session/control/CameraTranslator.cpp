@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "session/control/CameraTexts.h"
+#include "session/control/CommandIds.h"
 #include "session/control/QvLock.h"
 
 namespace {
@@ -249,8 +250,20 @@ int CZelmCmdTranslater::IssueHostCommand(int slot, int id, const std::string& us
         ch = static_cast<int16_t>(ParamInt(cmd, "CH", 0));
         speed = ParamInt(cmd, "Speed", 1);
     }
-    static const int kSupported[] = {4100,  4101,  12289, 12290, 12291, 12292, 12293,
-                                     12294, 12295, 12296, 16389, 24577, 24578, 40965};
+    static const int kSupported[] = {SYSTEM_GETSERVICEINFO,
+                                     4101,
+                                     12289,
+                                     12290,
+                                     12291,
+                                     12292,
+                                     12293,
+                                     12294,
+                                     12295,
+                                     12296,
+                                     EVENTQUERY_LIST,
+                                     CONFIG_GETCHANNELLIST,
+                                     24578,
+                                     SYSTEM_GETDEVICEINFO};
     if (std::find(std::begin(kSupported), std::end(kSupported), id) == std::end(kSupported)) return -3;
 
     if (slot < 0 || slot >= kServiceSlots) return -1;
@@ -265,11 +278,11 @@ int CZelmCmdTranslater::IssueHostCommand(int slot, int id, const std::string& us
     entry.userData = userData;
     char* buffer = nullptr;
     std::vector<int> channels;
-    if (id == 16389) {
+    if (id == EVENTQUERY_LIST) {
         entry.value = ParamInt(cmd, "Count", 10);
         channels = ChannelList(cmd, kMaxListedChannels);
     }
-    if (id == 24577) {
+    if (id == CONFIG_GETCHANNELLIST) {
         channels = ChannelList(cmd, kMaxListedChannels);
         if (!cmd.child("Param").child("CHList"))
             for (int c = 1; c <= kMaxListedChannels; ++c) channels.push_back(c);
@@ -279,7 +292,7 @@ int CZelmCmdTranslater::IssueHostCommand(int slot, int id, const std::string& us
 
     int rc = -1;
     switch (id) {
-        case 4100:
+        case SYSTEM_GETSERVICEINFO:
             rc = CAMCTRL_GetSystemInfo(camera, m_mark);
             break;
         case 4101:
@@ -315,7 +328,7 @@ int CZelmCmdTranslater::IssueHostCommand(int slot, int id, const std::string& us
         case 12296:
             rc = CAMCTRL_PresetSequence(camera, 0, ParamInt(cmd, "CH", -1), m_mark);
             break;
-        case 16389: {
+        case EVENTQUERY_LIST: {
             if (channels.empty()) break;
             const int size = static_cast<int>(channels.size()) * kSearchBufferPerChannel;
             buffer = NewBuffer(size);
@@ -323,7 +336,7 @@ int CZelmCmdTranslater::IssueHostCommand(int slot, int id, const std::string& us
                                      ParamInt(cmd, "Time", 0), buffer, size, m_mark);
             break;
         }
-        case 24577:
+        case CONFIG_GETCHANNELLIST:
             if (!channels.empty())
                 rc = SendOwn(camera, kCamTypeChannel, kGroupChannel, channels.front(), m_mark);
             break;
@@ -331,7 +344,7 @@ int CZelmCmdTranslater::IssueHostCommand(int slot, int id, const std::string& us
             buffer = NewBuffer(kStatusBufferSize);
             rc = CAMCTRL_GetCameraStatus(camera, buffer, kStatusBufferSize, m_mark);
             break;
-        case 40965:
+        case SYSTEM_GETDEVICEINFO:
             rc = SendOwn(camera, kCamTypeCapability, kGroupCapability, 0, m_mark);
             break;
     }

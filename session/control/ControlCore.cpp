@@ -140,14 +140,15 @@ bool ControlCore::Run(CoreStep step) {
                        {kServiceSlots, 384, m_hooks.frameCallback ? m_hooks.frameCallback : NoFrames},
                        this) == 0;
         case CoreStep::MainThread:
-            m_ServiceTable = std::make_unique<std::array<ServiceSlot, kServiceSlots>>();
+            ServiceTable = std::make_unique<std::array<ServiceSlot, kServiceSlots>>();
             if (m_hooks.mainThread)
                 m_mainThread = std::make_unique<rt::Thread>("pcc_MainThread", m_hooks.mainThread,
                                                             rt::Thread::Start::Running, "pcc_Main");
             return true;
         case CoreStep::CameraControl:
             m_camera = m.camctrlInit() == 0;
-            if (!m_camera) CoreTrace("[VornCC] CAMCTRL_Init failed: no camera services");
+            if (!m_camera)
+                CoreTrace("[VornControlCOM] CAMCTRL_Init faield");  // the camera services are missing
             return m_camera;
         case CoreStep::Backup:
             return m.bkpInit(&m_backup, this) == 0;
@@ -196,9 +197,9 @@ void ControlCore::Release() {
         m_mainThread.reset();
     }
     CoreTrace("[VornCC] Release: Service resource");
-    if (m_ServiceTable) {
+    if (ServiceTable) {
         for (int i = 0; i < kServiceSlots; ++i) {
-            ServiceSlot& s = (*m_ServiceTable)[static_cast<std::size_t>(i)];
+            ServiceSlot& s = (*ServiceTable)[static_cast<std::size_t>(i)];
             if (!s.used) continue;
             if (m_hooks.releaseSlot) m_hooks.releaseSlot(i);
             if (s.links) {
@@ -267,7 +268,7 @@ void ControlCore::Release() {
         m_module = 0;
         m.mctDestroy();
     }
-    m_ServiceTable.reset();
+    ServiceTable.reset();
     CoreTrace("[VornCC] XMLU_Release");
     if (Has(CoreStep::Xml)) m.xmluRelease();
     m_pool.reset();

@@ -163,7 +163,7 @@ public:
     }
     rt::Pool* Pool() { return m_pool.get(); }
     std::recursive_mutex& Mutex(int i) { return m_mutexes[static_cast<std::size_t>(i)]; }
-    ServiceSlot& Slot(int i) { return (*m_ServiceTable)[static_cast<std::size_t>(i)]; }
+    ServiceSlot& Slot(int i) { return (*ServiceTable)[static_cast<std::size_t>(i)]; }
     uint8_t* ReadBuffer() { return m_readBuffer.get(); }
     void SetPtzController(PtzController* c) { m_ptz = c; }
     // The media player started by a connect: one more count to stop.
@@ -192,5 +192,5 @@ private:
     BackupEngine* m_backup = nullptr;
     PtzController* m_ptz = nullptr;
     bool m_playerStarted = false;
-    std::unique_ptr<std::array<ServiceSlot, kServiceSlots>> m_ServiceTable;
+    std::unique_ptr<std::array<ServiceSlot, kServiceSlots>> ServiceTable;
 };

@@ -61,7 +61,7 @@ long DeviceSearch::SearchDevice(long deviceType, long timeoutSec) {
                 veskor::SEARCH_Stop(k);
                 return;
             }
-            it->second->OnDone(k, total);
+            it->second->SearchDeviceResultCallBack(k, total);
         },
         static_cast<uint32_t>(deviceType));
     if (r != 0 || !key) return -5;
@@ -71,7 +71,7 @@ long DeviceSearch::SearchDevice(long deviceType, long timeoutSec) {
 }
 
 // The engine's thread, with the owner lock held.
-void DeviceSearch::OnDone(veskor::SearchContext* key, uint16_t total) {
+void DeviceSearch::SearchDeviceResultCallBack(veskor::SearchContext* key, uint16_t total) {
     std::vector<veskor::SearchDeviceRecord> records;
     for (int i = 0; i < total; ++i) {
         veskor::SearchDeviceRecord r;

@@ -42,7 +42,7 @@ public:
     void Release();
 
 private:
-    void OnDone(veskor::SearchContext* key, uint16_t total);
+    void SearchDeviceResultCallBack(veskor::SearchContext* key, uint16_t total);
 
     MemberPort& m_port;
     veskor::SearchContext* m_key = nullptr;  // under the owner lock

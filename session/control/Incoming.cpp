@@ -2,13 +2,15 @@
 
 #include <cstring>
 
+#include "session/control/CommandIds.h"
 #include "session/control/Detection.h"
 #include "session/control/XmlRead.h"
 
 namespace {
 
 // The information commands, in poll slot order.
-constexpr int kPollCommands[kPollSlots] = {24578, 24577, 4100, 32787, 32792, 32796, 32811, 32783, 16391};
+constexpr int kPollCommands[kPollSlots] = {
+    24578, CONFIG_GETCHANNELLIST, SYSTEM_GETSERVICEINFO, 32787, 32792, 32796, 32811, 32783, 16391};
 constexpr int kSlotStatus = 0, kSlotObjects = 4, kSlotEvents = 8;
 constexpr int kAskAgainSec = 30, kStatusAgainSec = 4;
 
@@ -189,7 +191,7 @@ void InfoHandler::Poll(int service, int state, ServiceInfo& info, int64_t now) {
     }
 }
 
-void InfoHandler::Expire(int service, ServiceInfo& info, int64_t nowMs) {
+void InfoHandler::ExpireDetectionItems(int service, ServiceInfo& info, int64_t nowMs) {
     // Per expiry time: the status bit it ends.
     static const uint32_t kBits[5] = {256, 2048, 32768, 8192, 65536};
     // Clears the area of an expiry time → the kind to redraw, -1 none.

@@ -51,7 +51,7 @@ public:
     // Ends the detection events whose expiry time (ms of the monotonic
     // clock) has passed: their areas and status bits are cleared, the kind
     // redrawn empty, and a changed status word reported.
-    void Expire(int service, ServiceInfo& info, int64_t nowMs);
+    void ExpireDetectionItems(int service, ServiceInfo& info, int64_t nowMs);
     // Clears the channel state of a service and asks its lists again.
     void pcc_ResetChannels(int service, ServiceInfo& info);
 

@@ -6,6 +6,7 @@
 
 #include "session/VornControlCOM.h"
 #include "session/control/ClockWait.h"
+#include "session/control/CommandIds.h"
 #include "session/control/XmlRead.h"
 
 // ------------------------------------------------------------ snapshots
@@ -190,9 +191,10 @@ std::vector<std::string> MapPictureParts(int group, const std::string& bytes) {
     const std::size_t count = (bytes.size() + kMapPicPartSize - 1) / kMapPicPartSize;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t n = std::min(kMapPicPartSize, bytes.size() - i * kMapPicPartSize);
-        std::string part = "<CMD ID=\"4111\"><Param><GroupID>" + std::to_string(group) +
-                           "</GroupID><Length>" + std::to_string(n) + "</Length><Part>" + std::to_string(i) +
-                           "</Part><PartNum>" + std::to_string(count) + "</PartNum></Param></CMD>";
+        std::string part = "<CMD ID=\"" + std::to_string(MAP_SETPICTURE) + "\"><Param><GroupID>" +
+                           std::to_string(group) + "</GroupID><Length>" + std::to_string(n) +
+                           "</Length><Part>" + std::to_string(i) + "</Part><PartNum>" +
+                           std::to_string(count) + "</PartNum></Param></CMD>";
         part.push_back('\0');
         part.append(bytes, i * kMapPicPartSize, n);
         parts.push_back(std::move(part));

@@ -13,6 +13,14 @@ namespace {
 
 constexpr std::size_t kMaxText = 384000;
 
+// One filtered piece, Base64-encoded, as a "Data" child of the document element.
+void FilterPOSData_OutputCallBack(void* context, const uint8_t* piece, std::size_t length) {
+    auto* parent = static_cast<pugi::xml_node*>(context);
+    const std::string encoded =
+        rt::Base64Encode(std::string_view(reinterpret_cast<const char*>(piece), length));
+    parent->append_child("Data").text().set(encoded.c_str());
+}
+
 }  // namespace
 
 std::string LocalTimeFields(long utcSeconds) {
@@ -32,15 +40,7 @@ std::string FilterPosText(const std::string& base64Data, const std::string& rule
     if (rules.size() + 1 > kMaxText) return "-2";
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("FilteredData");
-    PosFilter* filter = POS_CreateFilter(
-        rules.data(), rules.size(),
-        [](void* context, const uint8_t* piece, std::size_t length) {
-            auto* parent = static_cast<pugi::xml_node*>(context);
-            const std::string encoded =
-                rt::Base64Encode(std::string_view(reinterpret_cast<const char*>(piece), length));
-            parent->append_child("Data").text().set(encoded.c_str());
-        },
-        &root);
+    PosFilter* filter = POS_CreateFilter(rules.data(), rules.size(), FilterPOSData_OutputCallBack, &root);
     if (!filter) return "-2";
     // Data that is not Base64 up to its end is taken up to its last whole group.
     const std::string bytes = rt::Base64DecodePrefix(base64Data.substr(0, kMaxText), kMaxText);

@@ -14,6 +14,10 @@ inline constexpr int kInfoChannels = 64;  // channels 1..64
 inline constexpr int kPollSlots = 9;
 inline constexpr int kSimulations = 4;
 
+// A channel's status: 0 not connected, 1 connected, 8 recording, ORed with
+// the bits of the detection events.
+using ChannelStatusWord = uint32_t;
+
 // Poll slot states.
 enum PollState : int { kPollNever = 0, kPollAsked = 1, kPollAnswered = 2, kPollAgain = 3 };
 
@@ -77,7 +81,7 @@ struct DetectionRecord {
 };
 
 struct ChannelInfo {
-    uint32_t status = 0;  // ChannelStatusWord
+    ChannelStatusWord status = 0;
     uint8_t fps = 0;
     std::string name;
     // Talk-back output format as the recorder names it.

@@ -470,7 +470,7 @@ void CVideoDisp::DrawFrame(int service, int channel, int group, const uint8_t* f
             d->FrameWritten(nullptr, 0, 0, 0, 0, 0);
             continue;
         }
-        if (faces) DrawFaces(service, channel, d);
+        if (faces) DrawFacePos(service, channel, d);
         long size = 0, dw = 0, dh = 0;
         uint8_t* buffer = d->PictureBuffer(&size);
         d->DrawingArea(&dw, &dh);
@@ -497,7 +497,7 @@ void CVideoDisp::DrawFrame(int service, int channel, int group, const uint8_t* f
 // shows is removed, then at most 16 boxes are drawn from its face list. A
 // list older than 800 ms at the frame's time is emptied. Drawn like the
 // overlays: decided under the registry lock, drawn without it.
-void CVideoDisp::DrawFaces(int service, int channel, const std::shared_ptr<DrawCOM>& view) {
+void CVideoDisp::DrawFacePos(int service, int channel, const std::shared_ptr<DrawCOM>& view) {
     struct Box {
         int32_t x, y, w, h;
     };
@@ -558,8 +558,8 @@ void CVideoDisp::DrawFaces(int service, int channel, const std::shared_ptr<DrawC
     }
 }
 
-void CVideoDisp::DrawOverlay(int kind, int service, int channel, int list, const DrawCOM* key, bool show,
-                             const VdOverlay* o) {
+void CVideoDisp::DrawEventOverlay(int kind, int service, int channel, int list, const DrawCOM* key, bool show,
+                                  const VdOverlay* o) {
     // Copy what the view keeps of the kind, draw without the registry lock,
     // and store the new ids back when the view is still there.
     std::shared_ptr<DrawCOM> d;
@@ -576,7 +576,7 @@ void CVideoDisp::DrawOverlay(int kind, int service, int channel, int list, const
     if (!d) return;
     auto& mine = ids[static_cast<std::size_t>(kind)];
     const int slots = kKinds[kind].slots;
-    auto linkedBox = [&](uint32_t k) -> int32_t {  // the kind-2 box with that key
+    auto FindLinkedCountBox = [&](uint32_t k) -> int32_t {  // the kind-2 box with that key
         for (int j = 0; j < 4; ++j)
             if (k && links[1][j] == k) return ids[2][j];
         return -1;
@@ -596,7 +596,7 @@ void CVideoDisp::DrawOverlay(int kind, int service, int channel, int list, const
             for (int j = 0; j < slots; ++j) {
                 if (mine[j] == -1) continue;
                 if (kind == 1) {
-                    const int32_t box = linkedBox(links[0][j]);
+                    const int32_t box = FindLinkedCountBox(links[0][j]);
                     if (box != -1) d->HighlightBox(box, 0);
                 }
                 if (kind == 1 || kind == 2)
@@ -629,7 +629,7 @@ void CVideoDisp::DrawOverlay(int kind, int service, int channel, int list, const
                     mine[j] = d->AddBox(r[j].x, r[j].y, r[j].width, r[j].height);
                     d->HighlightBox(mine[j], kind == 1 ? 1 : 0);
                     if (kind == 1) {
-                        const int32_t box = linkedBox(r[j].key);
+                        const int32_t box = FindLinkedCountBox(r[j].key);
                         if (box != -1) d->HighlightBox(box, 1);
                     }
                 }
@@ -713,7 +713,7 @@ int CVideoDisp::ShowEventItem(int kind, const DrawCOM* key, int service, int cha
             views.emplace_back(e.key, (e.EventDisplayMode & kKinds[kind].modeBit) != 0);
         }
     }
-    for (auto [view, show] : views) DrawOverlay(kind, service, channel, kVdLive, view, show, o);
+    for (auto [view, show] : views) DrawEventOverlay(kind, service, channel, kVdLive, view, show, o);
     return 0;
 }
 
@@ -729,7 +729,7 @@ int CVideoDisp::ShowOwnerEventItem(int service, int channel, int kind, const VdO
             if (l->entries[kVdLive][i].display && l->entries[kVdLive][i].owner == owner)
                 view = l->entries[kVdLive][i].key;
     }
-    if (view) DrawOverlay(kind, service, channel, kVdLive, view, true, o);
+    if (view) DrawEventOverlay(kind, service, channel, kVdLive, view, true, o);
     return 0;
 }
 

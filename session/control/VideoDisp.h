@@ -143,9 +143,9 @@ private:
     bool Locate(const DrawCOM* key, int* service, int* channel, int* list, int* place);
     std::shared_ptr<DrawCOM> RemoveViewAt(Lists& lists, int list, int place, bool* statusShown);
     void Retire(const std::shared_ptr<DrawCOM>& display, bool statusShown);
-    void DrawOverlay(int kind, int service, int channel, int list, const DrawCOM* key, bool show,
-                     const VdOverlay* o);
-    void DrawFaces(int service, int channel, const std::shared_ptr<DrawCOM>& view);
+    void DrawEventOverlay(int kind, int service, int channel, int list, const DrawCOM* key, bool show,
+                          const VdOverlay* o);
+    void DrawFacePos(int service, int channel, const std::shared_ptr<DrawCOM>& view);
 
     std::recursive_mutex RegistryLock;  // the registry lock
     std::mutex m_overlayLock;           // serialises overlay drawing

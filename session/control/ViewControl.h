@@ -276,6 +276,8 @@ private:
     int Send(int service, const std::string& text, uint32_t tag);
     int SendLinkCommand(int id, int service, int group, int channel);
     bool pcc_PlayAudio(int service, int channel, int group, bool play);
+    long pcc_StartTalkback(const ViewService& v, Channel* ch, int service, int channel, int group,
+                           std::unique_lock<std::mutex>& lk);
     int pcc_OpenTalkbackSlot(const ViewService& v, Channel* ch, int service, int channel,
                              const AudioFormat& format, bool pendingOnly);
     long RegisterLive(DrawCOM* object, int service, int channel, int childView);
@@ -287,7 +289,7 @@ private:
     void RemovePlaybackChannel(int service, int group, int channel);
     static bool pcc_Playback(long action, long direction, long time, PlayState& state, PlayCmd* cmd,
                              int* settle, bool* changed);
-    long RunSingle(SinglePlayback& entry);
+    long Playback_Single_Tunnel(SinglePlayback& entry);
     void ApplyPlaybackAction(int service, int group, int channel, bool changed, int settle);
     long RequestData(int command, long service, long channel, long begin, long end, long count);
     long RetrieveData(std::vector<SegmentMap>& maps, long service, long channel, long begin, long end,

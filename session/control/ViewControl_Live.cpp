@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/LOG.h"
 #include "session/control/ViewControl_Internal.h"
 
 namespace {
@@ -418,7 +419,10 @@ void ViewControl::OnLinkLoss(int service) {
         st.relinkTime = 0;
         st.relinkNeeded = true;
     }
-    if (linked) m_host.pcc_UnlinkMediaTunnel(service, kPlaybackTunnelChannel, tunnel);
+    if (linked) {
+        LogDiscard("[VornCC] VPM_DisconnectMediaStream Srv %d, CH %d", service, int(kPlaybackTunnelChannel));
+        m_host.pcc_UnlinkMediaTunnel(service, kPlaybackTunnelChannel, tunnel);
+    }
 }
 
 bool ViewControl::pcc_RelinkStreams(int64_t now) {
@@ -445,6 +449,7 @@ bool ViewControl::pcc_RelinkStreams(int64_t now) {
             if (v.local) {
                 pcc_RequestLocalTunnel(i, tunnel, static_cast<int>(kPlaybackTunnelChannel));
             } else {
+                LogDiscard("[VornCC] connect media frame tunnel Srv %d, Group %d", i, tunnel);
                 m_host.pcc_LinkMediaTunnel(i, kPlaybackTunnelChannel, tunnel);
                 std::lock_guard lk(m_lock);
                 st.tunnelFlag = true;
@@ -464,6 +469,7 @@ bool ViewControl::pcc_RelinkStreams(int64_t now) {
         if (relinkLive) {
             for (int c = 1; c <= kViewChannels; ++c)
                 if (m_disp.IsChannelShown(i, c, 0)) {
+                    LogDiscard("[VornCC] reconnect live Srv %d, CH %d", i, c);
                     m_host.pcc_LinkMediaTunnel(i, static_cast<uint32_t>(c), 0);
                     pcc_RequestLocalTunnel(i, 0, c);
                 }

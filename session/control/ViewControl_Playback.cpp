@@ -287,7 +287,7 @@ long ViewControl::Playback(long action, long direction, long time) {
     return 1;
 }
 
-long ViewControl::RunSingle(SinglePlayback& entry) {
+long ViewControl::Playback_Single_Tunnel(SinglePlayback& entry) {
     SinglePlayback e;
     {
         std::lock_guard lk(m_lock);
@@ -321,7 +321,7 @@ long ViewControl::Playback_Single(DrawCOM* object, long action, long direction, 
         entry->time = static_cast<int>(time);
         entry->state.direction = direction > 0 ? 1 : direction < 0 ? -1 : 0;
     }
-    return RunSingle(*entry);
+    return Playback_Single_Tunnel(*entry);
 }
 
 long ViewControl::PlaybackAction() {
@@ -569,7 +569,7 @@ void ViewControl::OnPlaybackReply(int service, const char* text, std::size_t len
                 m_disp.SetSinglePlaybackGroup(service, static_cast<int>(ch), static_cast<int>(user),
                                               static_cast<int>(group));
             }
-            if (replay) RunSingle(*replay);
+            if (replay) Playback_Single_Tunnel(*replay);
             pcc_RequestLocalTunnel(service, static_cast<int>(group), static_cast<int>(ch));
             m_host.pcc_LinkMediaTunnel(service, static_cast<uint32_t>(ch), static_cast<int32_t>(group));
             return;

@@ -2,12 +2,11 @@
 // of a view's picture and its size.
 #include <cstdio>
 
+#include "session/control/CommandIds.h"
 #include "session/control/ViewControl_Internal.h"
 #include "session/media/VDM.h"
 
 namespace {
-
-constexpr int kManualStart = 24579, kManualStop = 24580;
 
 // The motion grid of a picture, padded until both sides divide evenly:
 // false when the picture is too small for one.
@@ -30,7 +29,7 @@ bool MotionGrid(int width, int height, int* columns, int* rows, int* padWidth, i
 }  // namespace
 
 void ViewControl::SendManualRecord(int service, int channel, bool start, int* result) {
-    const std::string text = "<CMD ID=\"" + std::to_string(start ? kManualStart : kManualStop) +
+    const std::string text = "<CMD ID=\"" + std::to_string(start ? RECORD_MANUALSTART : RECORD_MANUALSTOP) +
                              "\"><Param><CHList><CH>" + std::to_string(channel) +
                              "</CH></CHList></Param></CMD>";
     *result = Send(service, text, kTagManualRecord);

@@ -64,7 +64,14 @@ long ViewControl::AudioPost(DrawCOM* object, bool start) {
         return 1;
     }
     if (ch->talkSlot >= 0) return 1;
-    // pcc_StartTalkback.
+    return pcc_StartTalkback(v, ch, service, channel, group, lk);
+}
+
+// With the audio-slot lock held by `lk` (released while a request is out):
+// opens the channel's slot with the format known, asked of a local service
+// or read from the service's stream.
+long ViewControl::pcc_StartTalkback(const ViewService& v, Channel* ch, int service, int channel, int group,
+                                    std::unique_lock<std::mutex>& lk) {
     if (ch->formatKnown) {
         const AudioFormat format = ch->format;
         if (pcc_OpenTalkbackSlot(v, ch, service, channel, format, false) < 0) return -5;

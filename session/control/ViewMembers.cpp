@@ -338,7 +338,8 @@ long ViewMembers::GetSnapshot(const std::string& path, DrawCOM* view) {
     if (!Locate(view, &service, &channel, &group)) return -1;
     if (path.empty()) return -1;
     m_links.registry->SetSnapshotPath(view, Cut(path, kMaxSnapshotPath));
-    if (m_links.snapshotFrame && m_links.snapshotFrame(service, channel, group) == 0) return 1;
+    if (m_links.pcc_RequestSnapshotFrame && m_links.pcc_RequestSnapshotFrame(service, channel, group) == 0)
+        return 1;
     m_links.registry->ClearSnapshotPath(view);
     return -1;
 }

@@ -46,8 +46,8 @@ struct ViewMemberLinks {
     std::function<int(int service, uint32_t channel, int32_t group)> link, unlink;
     // A local service's tunnel for a channel.
     std::function<int(int service, int channel)> localTunnel, releaseLocalTunnel;
-    // pcc_RequestSnapshotFrame: → 0 when the media player takes it.
-    std::function<int(int service, int channel, int group)> snapshotFrame;
+    // → 0 when the media player takes it.
+    std::function<int(int service, int channel, int group)> pcc_RequestSnapshotFrame;
     // Runs f on the service's record under the service-table lock; false
     // when the service has none.
     std::function<bool(int service, const std::function<void(ServiceInfo&)>& f)> editInfo;

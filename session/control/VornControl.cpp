@@ -26,6 +26,7 @@
 #include "session/control/BackupJobs.h"
 #include "session/control/CameraTranslator.h"
 #include "session/control/ClockWait.h"
+#include "session/control/CommandIds.h"
 #include "session/control/ControlCore.h"
 #include "session/control/ControlSeams.h"
 #include "session/control/DeviceSearch.h"
@@ -66,8 +67,8 @@ constexpr uint16_t kRecSnapshotFile = 13120;
 constexpr uint16_t kRecCameraGroup = 13130;  // a camera opened a playback group: {service, group}
 
 // Module messages.
-constexpr uint16_t kMsgServiceConnected = 13058;
-constexpr uint16_t kMsgServiceDisconnect = 13059;
+constexpr uint16_t VornCC_Msg_ServiceConnected = 13058;
+constexpr uint16_t VornCC_Msg_ServiceDisconnect = 13059;
 constexpr uint16_t kMsgTalkbackSlotEnded = 8708;
 
 // Header kinds and tags of service data.
@@ -102,27 +103,30 @@ int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(rt::GetClock().Monotonic()).count();
 }
 
-void ControlTrace(const char*) {}  // the component's trace: discarded
+// The component's trace: discarded.
+template <class... Args>
+void ControlTrace(const char*, const Args&...) {}
 
-class VornControl;
+class CVornControlCOMCtrl;
 
 // The controls by their core, for the media player's frames.
 std::mutex g_controlsLock;
-std::map<const void*, VornControl*> g_controls;
+std::map<const void*, CVornControlCOMCtrl*> g_controls;
 
-void FrameCallback(MediaFrameTunnelContext* context, const BfcBlockHeader* header, int serverSlot,
-                   uint32_t channel, int32_t viewKey, const uint8_t* data, const uint32_t* length);
+void MediaFrameCallBack(MediaFrameTunnelContext* context, const BfcBlockHeader* header, int serverSlot,
+                        uint32_t channel, int32_t viewKey, const uint8_t* data, const uint32_t* length);
 
-class VornControl final : public DVornControlCOM, private IncomingPort, private CameraTranslatorHost {
+class CVornControlCOMCtrl final : public DVornControlCOM, private IncomingPort, private CameraTranslatorHost {
 public:
-    explicit VornControl(const VornControlSettings& settings) : m_brand(Cut(settings.brand, 63)) {
+    explicit CVornControlCOMCtrl(const VornControlSettings& settings) : m_brand(Cut(settings.brand, 63)) {
+        ControlTrace("[VornCtrlCOM]  Enter Constructor...");
         ControlCoreHooks hooks;
         hooks.mainThread = [this] { MainThread(); };
         hooks.releaseDispatch = [this] {
             std::lock_guard lk(m_hookLock);
             m_hooks.clear();
         };
-        hooks.frameCallback = FrameCallback;
+        hooks.frameCallback = MediaFrameCallBack;
         hooks.cancelSnapshots = [this] { m_snapshots.Cancel(0); };
         hooks.releaseSearch = [this] { m_search.Release(); };
         hooks.stopPreviews = [this] {
@@ -141,7 +145,7 @@ public:
         m_viewHost = MakeCoreViewHost(
             *m_core,
             [this](int id, const std::string& text, uint32_t tag) {
-                return SendServiceXml(id, text.c_str(), static_cast<uint32_t>(text.size()), tag);
+                return pcc_SendServiceXml(id, text.c_str(), static_cast<uint32_t>(text.size()), tag);
             },
             settings.talkback,
             [this](int id, int channel, DetectionRecord* record, std::array<int, kPollSlots>* poll) {
@@ -165,7 +169,7 @@ public:
         links.releaseLocalTunnel = [this](int id, int ch) {
             return m_views->pcc_ReleaseLocalTunnel(id, 0, ch);
         };
-        links.snapshotFrame = [this](int id, int ch, int group) {
+        links.pcc_RequestSnapshotFrame = [this](int id, int ch, int group) {
             return m_core->Tunnel()
                        ? vcc_TunnelSnapshot(id, static_cast<uint32_t>(ch), group, m_core->Tunnel())
                        : -1;
@@ -204,24 +208,35 @@ public:
             m_core->SetPtzController(ptz);
             m_ptz = ptz;
         }
+        ControlTrace("[VornCtrlCOM]  Leave Constructor...");
     }
     // The core is released while m_core still points at it: the main thread
     // reads it until it is joined. The views go after the tunnel stopped.
-    ~VornControl() override {
+    ~CVornControlCOMCtrl() override {
+        ControlTrace("[VornCtrlCOM]  Enter Destructor...");
         m_translator.reset();  // no camera reply reaches this control any more
         m_core->Release();     // the tunnel and its frames have stopped after it
         ViewControl_Bind(m_core.get(), nullptr);
-        std::lock_guard lk(g_controlsLock);
-        g_controls.erase(m_core.get());
+        {
+            std::lock_guard lk(g_controlsLock);
+            g_controls.erase(m_core.get());
+        }
+        ControlTrace("[VornCtrlCOM]  Leave Destructor!");
     }
 
     // ------------------------------------------------------------ host side
     void Advise(DVornControlCOMEvents* sink) override { m_sink = sink; }
 
-    // pcc_ProcessLocalMessages: the whole channel, in order.
     void Tick() override {
+        if (!pcc_ProcessLocalMessages()) return;
+        if (m_core->Started()) m_views->pcc_RelinkStreams(NowSec());
+        pcc_ProcessSnapshotAnswers();
+    }
+
+    // The whole channel, in order; false when there is no channel.
+    bool pcc_ProcessLocalMessages() {
         LocalCtrlMsgHandle* in = m_core->ClientEnd();
-        if (!in) return;
+        if (!in) return false;
         std::vector<uint8_t>& buf = m_drainBuffer;
         for (;;) {
             uint32_t n = static_cast<uint32_t>(buf.size());
@@ -230,8 +245,10 @@ public:
             if (n > buf.size()) continue;  // longer than the ring: never written
             pcc_HandleLocalMessage(type, buf.data(), n);
         }
-        if (m_core->Started()) m_views->pcc_RelinkStreams(NowSec());
-        // pcc_ProcessSnapshotAnswers.
+        return true;
+    }
+
+    void pcc_ProcessSnapshotAnswers() {
         for (const auto& [id, status] : m_snapshots.Collect(NowSec()))
             if (m_sink) m_sink->OnRequestSnapshot(id, status);
     }
@@ -242,6 +259,44 @@ public:
         if (sURL.empty()) return -1;
         if (!m_core->Started()) return -21;
         std::lock_guard lk(m_core->Mutex(kServiceLock));
+        const int free = pcc_AllocateServiceSlot(sURL, lPort, sUserName, sPassword, sAppName);
+        if (free < 0) return free;
+        ServiceSlot& s = m_core->Slot(free);
+        if (!s.local && !m_core->PlayerStarted()) {
+            if (!MPR_Init(64, 256, m_core->Module())) {
+                s.record.address.clear();
+                ControlTrace("MPR_Init failed");
+                ControlTrace("[VornCC] create MPR failed");
+                return -22;
+            }
+            m_core->NotePlayerStarted();
+        }
+        s.mediaPort = s.record.port;
+        s.connectTime = NowSec();
+        s.connectPending = true;
+        // A remote device is asked first whether it is a camera; one that
+        // does not answer as a camera is then tried as a recorder.
+        if (!s.local && m_core->CameraServices() && CAMCTRL_HasEngine()) {
+            const long t = m_timeout;
+            if (m_translator->DetermineServiceType(free, t == 0 ? 10 : static_cast<int>(t / 2)) != 0) {
+                // The slot is free again: a second connect to the device must
+                // not find it taken until a time-out closes it.
+                s.record.address.clear();
+                ControlTrace("[VornCC] DetermineServiceType failed");
+                return -21;
+            }
+            return free;
+        }
+        s.state = 3;
+        s.type = 0;
+        return free;
+    }
+
+    // Under the service-table lock: the first free slot, filled for a new
+    // session; -20 when the address and port are connected already, -2 when
+    // every slot is taken.
+    int pcc_AllocateServiceSlot(const std::string& sURL, long lPort, const std::string& sUserName,
+                                const std::string& sPassword, const std::string& sAppName) {
         const std::string address = Cut(sURL, 255);
         const uint16_t port = static_cast<uint16_t>(lPort);
         // Every slot is looked at, not only those before the first free one.
@@ -249,12 +304,18 @@ public:
         for (int i = 0; i < kServiceSlots; ++i) {
             ServiceSlot& s = m_core->Slot(i);
             if (s.used && !s.record.address.empty()) {
-                if (s.record.address == address && s.record.port == port) return -20;
+                if (s.record.address == address && s.record.port == port) {
+                    ControlTrace("[VornCC] service already connected %d", i);
+                    return -20;
+                }
             } else if (free < 0) {
                 free = i;
             }
         }
-        if (free < 0) return -2;
+        if (free < 0) {
+            ControlTrace("[VornCC] not resource");
+            return -2;
+        }
         ServiceSlot& s = m_core->Slot(free);
         ServiceLinkContext* keep = s.links;  // a record keeps nothing of its last session
         const uint32_t generation = s.generation + 1;
@@ -267,31 +328,10 @@ public:
         s.appName = Cut(sAppName, 127);
         s.serviceId = free;
         s.local = address == "localhost" || address == "127.0.0.1";
-        if (!s.local && !m_core->PlayerStarted()) {
-            if (!MPR_Init(64, 256, m_core->Module())) {
-                s.record.address.clear();
-                ControlTrace("[VornCC] create MPR failed");
-                return -22;
-            }
-            m_core->NotePlayerStarted();
-        }
-        s.mediaPort = port;
-        s.connectTime = NowSec();
-        s.connectPending = true;
-        // A remote device is asked first whether it is a camera; one that
-        // does not answer as a camera is then tried as a recorder.
-        if (!s.local && m_core->CameraServices() && CAMCTRL_HasEngine()) {
-            const long t = m_timeout;
-            if (m_translator->DetermineServiceType(free, t == 0 ? 10 : static_cast<int>(t / 2)) != 0)
-                return -21;
-            return free;
-        }
-        s.state = 3;
-        s.type = 0;
         return free;
     }
 
-    long DisconnectService(long lServiceID) override { return CloseService(lServiceID, true); }
+    long DisconnectService(long lServiceID) override { return pcc_CloseService(lServiceID, true); }
 
     std::string SendRequest(long lServiceID, bool bBlocking, const std::string& szContent) override {
         ServiceSlot* s = Slot(lServiceID);
@@ -317,8 +357,8 @@ public:
             m_waiters[tag] = Waiter{static_cast<int>(lServiceID), false, {}};
         }
         // The text goes with its terminating zero, as the recorders expect.
-        const int sent = SendServiceXml(static_cast<int>(lServiceID), szContent.c_str(),
-                                        static_cast<uint32_t>(szContent.size() + 1), tag);
+        const int sent = pcc_SendServiceXml(static_cast<int>(lServiceID), szContent.c_str(),
+                                            static_cast<uint32_t>(szContent.size() + 1), tag);
         if (sent != 1) {
             DropWaiter(tag);
             return "-5";
@@ -411,14 +451,18 @@ public:
         const int entry = m_snapshots.Add(static_cast<int>(lServiceID), sink, static_cast<int>(lCh),
                                           static_cast<int>(lTime), lID, NowSec());
         if (entry < 0) return entry;
-        const std::string cmd = "<CMD ID=\"28676\"><Param><TunnelID>" + std::to_string(tunnel) +
-                                "</TunnelID><CH>" + std::to_string(lCh) + "</CH><Time>" +
-                                std::to_string(lTime) + "</Time></Param></CMD>";
-        if (Send(static_cast<int>(lServiceID), cmd, kTagPlayback) != 1) {
+        if (RequestTunnelFrame(static_cast<int>(lServiceID), tunnel, lCh, lTime) != 1) {
             m_snapshots.Free(entry);
             return -5;
         }
         return 1;
+    }
+    // Asks the service's playback tunnel for the picture of a channel at a time.
+    int RequestTunnelFrame(int service, int tunnel, long lCh, long lTime) {
+        const std::string cmd = "<CMD ID=\"28676\"><Param><TunnelID>" + std::to_string(tunnel) +
+                                "</TunnelID><CH>" + std::to_string(lCh) + "</CH><Time>" +
+                                std::to_string(lTime) + "</Time></Param></CMD>";
+        return Send(service, cmd, kTagPlayback);
     }
     long CancelSnapshotRequest(long lID) override { return m_snapshots.Cancel(lID); }
     // A decoded picture of a service's playback group, for the snapshot requests.
@@ -437,8 +481,8 @@ public:
         const int record =
             m_mapPics.Begin(bBlocking, static_cast<int>(lServiceID), static_cast<int>(lGroupID), sFilePath);
         if (record < 0) return record;
-        const std::string cmd =
-            "<CMD ID=\"4099\"><Param><Node>" + std::to_string(lGroupID) + "</Node></Param></CMD>";
+        const std::string cmd = "<CMD ID=\"" + std::to_string(MAP_GETPICTURE) + "\"><Param><Node>" +
+                                std::to_string(lGroupID) + "</Node></Param></CMD>";
         if (Send(static_cast<int>(lServiceID), cmd, kTagMapPicture) != 1) {
             m_mapPics.Drop(record);
             return -5;
@@ -596,7 +640,7 @@ private:
 
     // What the smaller members need of the control.
     struct Members final : MemberPort {
-        explicit Members(VornControl& control) : c(control) {}
+        explicit Members(CVornControlCOMCtrl& control) : c(control) {}
         bool Service(int id, ServiceFacts* facts) override {
             std::lock_guard lk(c.m_core->Mutex(kServiceLock));
             ServiceSlot* s = c.Slot(id);
@@ -605,7 +649,7 @@ private:
             return true;
         }
         int Send(int service, const std::string& text, uint32_t tag) override {
-            return c.SendServiceXml(service, text.c_str(), static_cast<uint32_t>(text.size() + 1), tag);
+            return c.pcc_SendServiceXml(service, text.c_str(), static_cast<uint32_t>(text.size() + 1), tag);
         }
         void Post(uint16_t type, const void* data, uint32_t length) override {
             c.PostRecord(type, data, length);
@@ -617,13 +661,13 @@ private:
                        ? 1
                        : 0;
         }
-        VornControl& c;
+        CVornControlCOMCtrl& c;
     };
 
     // IncomingPort.
     void Post(uint16_t type, const void* data, uint32_t length) override { PostRecord(type, data, length); }
     int Send(int service, const std::string& text, uint32_t tag) override {
-        return SendServiceXml(service, text.data(), static_cast<uint32_t>(text.size()), tag);
+        return pcc_SendServiceXml(service, text.data(), static_cast<uint32_t>(text.size()), tag);
     }
 
     void DropWaiter(uint32_t tag) {
@@ -661,8 +705,8 @@ private:
         Post(type, p.data(), static_cast<uint32_t>(p.size()));
     }
 
-    // pcc_SendServiceXml: 1 sent, 0 not sent, -1 not yet linked.
-    int SendServiceXml(int id, const char* text, uint32_t length, uint32_t tag) {
+    // 1 sent, 0 not sent, -1 not yet linked.
+    int pcc_SendServiceXml(int id, const char* text, uint32_t length, uint32_t tag) {
         ServiceLinkContext* link;
         {
             std::lock_guard lk(m_core->Mutex(kServiceLock));
@@ -684,12 +728,13 @@ private:
         return 0;
     }
 
-    // pcc_SendServiceLogin, under the service-table lock. Every text is
+    // Under the service-table lock. Every text is
     // escaped, so no field can change the command's structure.
-    void SendLogin(ServiceSlot& s) {
+    void pcc_SendServiceLogin(ServiceSlot& s) {
+        ControlTrace("[COM] do authentication usr %s", s.record.user);
         XmluComposer c;
         std::string text;
-        if (XMLU_StartComposer(&c) && XMLU_StartCommand(&c, {4107, ""})) {
+        if (XMLU_StartComposer(&c) && XMLU_StartCommand(&c, {SERVICE_LOGIN, ""})) {
             XMLU_AddElement("UserName", s.record.user.c_str(), &c);
             XMLU_AddElement("Password", s.record.password.c_str(), &c);
             XMLU_AddElement("IP", s.record.address.c_str(), &c);
@@ -702,8 +747,8 @@ private:
         XMLU_ReleaseDoc(&c.pool);
         s.connectPending = false;
         s.state = 16;
-        if (!text.empty() &&
-            SendServiceXml(s.serviceId, text.c_str(), static_cast<uint32_t>(text.size()), kTagLogin) == 1) {
+        if (!text.empty() && pcc_SendServiceXml(s.serviceId, text.c_str(), static_cast<uint32_t>(text.size()),
+                                                kTagLogin) == 1) {
             PostStatus(s.serviceId, 16);
             s.loginTime = NowSec();
             return;
@@ -722,14 +767,19 @@ private:
         vcc_OpenServiceLink(vcc_FirstNode(s.links), s.links, kHalfReceive);
     }
 
-    // pcc_CloseService.
-    long CloseService(long id, bool fireEvent) {
+    long pcc_CloseService(long id, bool fireEvent) {
         std::lock_guard lk(m_core->Mutex(kServiceLock));
         ServiceSlot* s = nullptr;
         for (int i = 0; i < kServiceSlots && m_core->Started(); ++i)
             if (m_core->Slot(i).used && m_core->Slot(i).serviceId == id) s = &m_core->Slot(i);
-        if (!s || id < 0) return -1;
-        if (s->state == 0) return 1;
+        if (!s || id < 0) {
+            ControlTrace("[VornCC] no match service found, ID %d", id);
+            return -1;
+        }
+        if (s->state == 0) {
+            ControlTrace("[VornCC] service disconnect already");
+            return 1;
+        }
         m_backups.OnLinkLoss(static_cast<int>(id));  // while its stop commands can still go
         ReleasePlaybackTunnel(static_cast<int>(id));
         m_viewMembers->OnServiceClosed(static_cast<int>(id));
@@ -741,8 +791,7 @@ private:
             vcc_DestroyServiceLinks(&s->links);
         }
         // The media receiver goes with the service, whoever closes it.
-        if (!s->record.address.empty())
-            vcc_TunnelRemoveServer(static_cast<int>(id), s->record.address, s->mediaPort, m_core->Tunnel());
+        if (!s->record.address.empty()) pcc_DisconnectMediaReceiver(static_cast<int>(id), *s);
         s->serviceId = -1;
         s->record.port = 0;
         s->record.address.clear();
@@ -771,32 +820,32 @@ private:
         while (!m_core->Stopping()) {
             int work = 0;
             for (int i = 0; i < kServiceSlots && !m_core->Stopping(); ++i) {
-                for (int k = 0; k < 4 && HandleIncoming(i, buf); ++k) ++work;
+                for (int k = 0; k < 4 && pcc_HandleIncoming(i, buf); ++k) ++work;
             }
-            work += ProcessModuleMessage();
+            work += pcc_ProcessModuleMessage();
             m_views->pcc_ManualRecordKeepAlive();
-            PollServiceInfo();
+            pcc_PollServiceInfo();
             const int64_t now = NowSec();
             if (now != second) {
                 second = now;
-                ConnectStep();
-                TimeoutSteps(now);
+                pcc_ConnectStep();
+                pcc_ConnectTimeoutStep(now);
                 m_views->PreConnectTimeOut(now);
             }
             if (!work) std::this_thread::sleep_for(10ms);
         }
     }
 
-    // pcc_PollServiceInfo: one pass over the recorder services.
-    void PollServiceInfo() {
+    // One pass over the recorder services.
+    void pcc_PollServiceInfo() {
         std::lock_guard lk(m_core->Mutex(kServiceLock));
         const int64_t now = NowSec();
         const int64_t nowMs = NowMs();
         for (int i = 0; i < kServiceSlots; ++i) {
             ServiceSlot& s = m_core->Slot(i);
             if (!s.used || s.record.address.empty()) continue;
-            // ExpireDetectionItems, every pass.
-            m_infoHandler.Expire(i, Info(i), nowMs);
+            // The detection items expire on every pass.
+            m_infoHandler.ExpireDetectionItems(i, Info(i), nowMs);
             if (s.type == 0) m_infoHandler.Poll(i, s.state, Info(i), now);
         }
     }
@@ -808,8 +857,8 @@ private:
         return *info;
     }
 
-    // pcc_HandleIncoming: one message of one service; true when one was taken.
-    bool HandleIncoming(int i, std::vector<uint8_t>& buf) {
+    // One message of one service; true when one was taken.
+    bool pcc_HandleIncoming(int i, std::vector<uint8_t>& buf) {
         std::lock_guard lk(m_core->Mutex(kServiceLock));
         ServiceSlot& s = m_core->Slot(i);
         if (!s.used || s.type != 0 || s.state < 4 || !s.links) return false;
@@ -884,7 +933,8 @@ private:
             if (state == 9) {
                 const std::string types =
                     "<CMD ID=\"4108\"><Param><TypeList><Type>1</Type></TypeList></Param></CMD>";
-                SendServiceXml(s.serviceId, types.c_str(), static_cast<uint32_t>(types.size()), kTagTypeList);
+                pcc_SendServiceXml(s.serviceId, types.c_str(), static_cast<uint32_t>(types.size()),
+                                   kTagTypeList);
             }
         }
     }
@@ -907,8 +957,7 @@ private:
         }
     }
 
-    // pcc_ProcessModuleMessage.
-    int ProcessModuleMessage() {
+    int pcc_ProcessModuleMessage() {
         std::vector<uint8_t>& buf = m_moduleBuffer;
         uint16_t len = static_cast<uint16_t>(std::min<std::size_t>(buf.size(), 0xFFFF)), sender = 0;
         const uint16_t msg = MCT_ReceiveMessage(m_core->Module(), &len, &sender, buf.data());
@@ -924,7 +973,7 @@ private:
             uint32_t n = 0;
             if (len >= kPtzCommandText + 4) std::memcpy(&n, buf.data() + kPtzCommandText, 4);
             if (n > 0 && n < kPtzCommandText && m_ptzService >= 0)
-                SendServiceXml(m_ptzService, reinterpret_cast<const char*>(buf.data()), n, kTagPtz);
+                pcc_SendServiceXml(m_ptzService, reinterpret_cast<const char*>(buf.data()), n, kTagPtz);
             return 1;
         }
         if (msg == kMsgTalkbackSlotEnded) {
@@ -940,7 +989,7 @@ private:
             if (value == 16) PPTZC_CheckJoystick(m_ptz);
             return 1;
         }
-        if (msg != kMsgServiceConnected && msg != kMsgServiceDisconnect) return 1;
+        if (msg != VornCC_Msg_ServiceConnected && msg != VornCC_Msg_ServiceDisconnect) return 1;
         uint32_t id = 0;
         if (len < sizeof id) return 1;
         std::memcpy(&id, buf.data(), sizeof id);
@@ -950,8 +999,12 @@ private:
         ServiceSlot& s = m_core->Slot(static_cast<int>(slot));
         // A notice of a session that was closed since is stale.
         if (!s.used || s.record.address.empty() || s.generation != generation) return 1;
-        if (msg == kMsgServiceConnected) SendLogin(s);
-        if (msg == kMsgServiceDisconnect) {
+        if (msg == VornCC_Msg_ServiceConnected) {
+            ControlTrace("[COM] get VornCC_Msg_ServiceConnected, %d", s.serviceId);
+            pcc_SendServiceLogin(s);
+        }
+        if (msg == VornCC_Msg_ServiceDisconnect) {
+            ControlTrace("[COM] get VornCC_Msg_ServiceDisconnect %d", s.serviceId);
             if (s.shutdownAnnounced) {
                 PostStatus(s.serviceId, 135);
                 s.shutdownAnnounced = false;
@@ -968,9 +1021,9 @@ private:
         return 1;
     }
 
-    // pcc_ConnectStep: opens the links of the services whose connection is
+    // Opens the links of the services whose connection is
     // to start.
-    void ConnectStep() {
+    void pcc_ConnectStep() {
         std::lock_guard lk(m_core->Mutex(kServiceLock));
         for (int i = 0; i < kServiceSlots; ++i) {
             ServiceSlot& s = m_core->Slot(i);
@@ -987,7 +1040,7 @@ private:
                                        s.record.password, m_core->Module()) != 0) {
                 // Reported, not silently forgotten: the host learns the
                 // connection could not start and the slot is free again.
-                ControlTrace("[VornCC] CtrI_Initial failed");
+                ControlTrace("[VornCC] CtrI_Initial %s, %d", s.record.address, s.record.port);
                 const int id = s.serviceId;
                 s.record.address.clear();
                 s.serviceId = -1;
@@ -997,8 +1050,8 @@ private:
             }
             s.links->paramP = 4;
             s.links->paramQ = 0;
-            s.links->connectedId = kMsgServiceConnected;
-            s.links->lostId = kMsgServiceDisconnect;
+            s.links->connectedId = VornCC_Msg_ServiceConnected;
+            s.links->lostId = VornCC_Msg_ServiceDisconnect;
             s.links->noticeValue = (s.generation << 8) | static_cast<uint32_t>(s.serviceId);
             s.links->stopping = false;
             vcc_OpenServiceLink(vcc_FirstNode(s.links), s.links, kHalfReceive);
@@ -1006,15 +1059,16 @@ private:
         }
     }
 
-    // pcc_ConnectTimeoutStep and the login's 30 s.
-    void TimeoutSteps(int64_t now) {
+    // The connect time-out and the login's 30 s.
+    void pcc_ConnectTimeoutStep(int64_t now) {
         std::lock_guard lk(m_core->Mutex(kServiceLock));
         for (int i = 0; i < kServiceSlots; ++i) {
             ServiceSlot& s = m_core->Slot(i);
             if (!s.used || s.record.address.empty()) continue;
             if (m_timeout != 0 && s.connectPending && s.state < 9 && s.connectTime + m_timeout < now) {
                 const int id = s.serviceId;
-                CloseService(id, false);
+                ControlTrace("[VornCC] connect timeout service %d", id);
+                pcc_CloseService(id, false);
                 PostStatus(id, -15);
                 continue;
             }
@@ -1044,6 +1098,7 @@ private:
             case kRecServiceStatus: {
                 const long id = word(0), status = word(1);
                 MediaReceiver(id, status);
+                ControlTrace("[VornControlCOM] service status ID %d, %d", id, status);
                 if (e) e->OnNotifyServiceStatus(id, status);
                 break;
             }
@@ -1104,10 +1159,20 @@ private:
         ServiceSlot* s = Slot(id);
         if (!s || s->record.address.empty()) return;
         if (status == 9)
-            vcc_TunnelSetServer(static_cast<int>(id), s->record.address, s->mediaPort, s->record.user,
-                                s->record.password, m_core->Tunnel());
+            pcc_ConnectMediaReceiver(static_cast<int>(id), *s);
         else
-            vcc_TunnelRemoveServer(static_cast<int>(id), s->record.address, s->mediaPort, m_core->Tunnel());
+            pcc_DisconnectMediaReceiver(static_cast<int>(id), *s);
+    }
+
+    // Under the service-table lock, for a slot with an address.
+    void pcc_ConnectMediaReceiver(int id, const ServiceSlot& s) {
+        ControlTrace("[VornCC] connect media receiver %d, %s, %d", id, s.record.address, s.mediaPort);
+        vcc_TunnelSetServer(id, s.record.address, s.mediaPort, s.record.user, s.record.password,
+                            m_core->Tunnel());
+    }
+    void pcc_DisconnectMediaReceiver(int id, const ServiceSlot& s) {
+        ControlTrace("[VornCC] disconnect media receiver %d, %s, %d", id, s.record.address, s.mediaPort);
+        vcc_TunnelRemoveServer(id, s.record.address, s.mediaPort, m_core->Tunnel());
     }
 
     void pcc_FireOnResponse(long id, const std::string& text) {
@@ -1159,8 +1224,8 @@ private:
 
 // Every frame goes to the views; a picture of a service's playback tunnel
 // (a recorded picture) also answers the snapshot requests.
-void FrameCallback(MediaFrameTunnelContext* context, const BfcBlockHeader* header, int serverSlot,
-                   uint32_t channel, int32_t viewKey, const uint8_t* data, const uint32_t* length) {
+void MediaFrameCallBack(MediaFrameTunnelContext* context, const BfcBlockHeader* header, int serverSlot,
+                        uint32_t channel, int32_t viewKey, const uint8_t* data, const uint32_t* length) {
     if (channel != kTunnelSnapshotAnswer)
         ViewControl_FrameCallback(context, header, serverSlot, channel, viewKey, data, length);
     if ((channel != kPlaybackGroupChannel && channel != kTunnelSnapshotAnswer) || !header || !data ||
@@ -1168,7 +1233,7 @@ void FrameCallback(MediaFrameTunnelContext* context, const BfcBlockHeader* heade
         return;
     const uint64_t bytes = static_cast<uint64_t>(header->width) * header->height * 3;
     if (bytes == 0 || bytes > *length) return;
-    VornControl* control = nullptr;
+    CVornControlCOMCtrl* control = nullptr;
     {
         std::lock_guard lk(g_controlsLock);
         auto it = g_controls.find(context->owner);
@@ -1186,16 +1251,16 @@ void FrameCallback(MediaFrameTunnelContext* context, const BfcBlockHeader* heade
 }  // namespace
 
 std::unique_ptr<DVornControlCOM> CreateVornControl(const VornControlSettings& settings) {
-    return std::make_unique<VornControl>(settings);
+    return std::make_unique<CVornControlCOMCtrl>(settings);
 }
 
 void VornControl_SetSeams(DVornControlCOM* control, ControlSeams* seams) {
-    if (control) static_cast<VornControl*>(control)->SetSeams(seams);
+    if (control) static_cast<CVornControlCOMCtrl*>(control)->SetSeams(seams);
 }
 
 int VornControl_MatchSnapshotFrame(DVornControlCOM* control, int service, int channel, int64_t frameTime,
                                    const unsigned char* rgb, int width, int height) {
-    return control ? static_cast<VornControl*>(control)->MatchSnapshotFrame(service, channel, frameTime, rgb,
-                                                                            width, height)
+    return control ? static_cast<CVornControlCOMCtrl*>(control)->MatchSnapshotFrame(
+                         service, channel, frameTime, rgb, width, height)
                    : 0;
 }

@@ -255,6 +255,9 @@ struct ServerCloseResult {  // 0x191A
     uint32_t value;
 };
 
+// 0x1920: the status of an announced block and the request's user value.
+using ServerAnnounceResult = StatusPair;
+
 // 0x191F. The block is an address in this process; it must stay valid until
 // ServerAnnounceResult.
 struct ServerAnnounceRequest {

@@ -210,7 +210,7 @@ void VtcServerSide::ServerCloseChannel(const ServerCloseChannelRequest& request)
 // ---------------------------------------------------------------- block transfers
 
 void VtcServerSide::AnnounceResult(uint32_t status, uint32_t userValue) {
-    StatusPair e{status, userValue};
+    ServerAnnounceResult e{status, userValue};
     if (m_post) m_post(m_consumer, VTC_EVT_SERVER_ANNOUNCE_RESULT, &e, sizeof e);
 }
 

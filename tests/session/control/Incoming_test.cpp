@@ -249,17 +249,17 @@ TEST_F(IncomingTest, DetectionEventsExpireOnTheirTimers) {
     ASSERT_EQ(info.channels[6].status, 8u | 2048 | 256 | 512);
     port.posts.clear();
     drawn.items.clear();
-    handler.Expire(3, info, 1333);  // not yet past
+    handler.ExpireDetectionItems(3, info, 1333);  // not yet past
     EXPECT_TRUE(port.posts.empty());
-    handler.Expire(3, info, 1334);
+    handler.ExpireDetectionItems(3, info, 1334);
     EXPECT_EQ(port.posts, (std::vector<std::vector<int32_t>>{{13066, 3, 6, 8 | 2048 | 512}}));
     EXPECT_EQ(info.channels[6].detection.blockRow, 0);
     EXPECT_EQ(drawn.items, (std::vector<std::vector<int>>{{3, 6, 0, 0}}));
-    handler.Expire(3, info, 9001);
+    handler.ExpireDetectionItems(3, info, 9001);
     EXPECT_EQ(port.posts.back(), (std::vector<int32_t>{13066, 3, 6, 8 | 512}));
     EXPECT_EQ(drawn.items.back(), (std::vector<int>{3, 6, 1, 0}));
     port.posts.clear();
-    handler.Expire(3, info, 99999);  // each timer ends once
+    handler.ExpireDetectionItems(3, info, 99999);  // each timer ends once
     EXPECT_TRUE(port.posts.empty());
 }
 

@@ -58,7 +58,7 @@ protected:
         };
         l.localTunnel = [](int, int) { return 1; };
         l.releaseLocalTunnel = [](int, int) { return 1; };
-        l.snapshotFrame = [this](int, int, int) { return snapshotAccepted ? 0 : -1; };
+        l.pcc_RequestSnapshotFrame = [this](int, int, int) { return snapshotAccepted ? 0 : -1; };
         l.editInfo = [this](int id, const std::function<void(ServiceInfo&)>& f) {
             if (id < 0 || id >= 8) return false;
             f(info[id]);

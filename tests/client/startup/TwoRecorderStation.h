@@ -68,6 +68,8 @@ template <class Windows>
 
 struct TwoRecorderStation {
     std::vector<std::unique_ptr<simrec::SimRecorder>> recorders;
+    // What each recorder's channel holds (none unless a test asks).
+    std::vector<simrec::Recording> recordings;
 
     static std::filesystem::path DatabaseFile() {
         return std::filesystem::path(g_AppPath) / "Database" / "Database.mdb";
@@ -83,6 +85,7 @@ struct TwoRecorderStation {
             setup.accounts = {{"admin", "test-admin"}};
             simrec::ChannelSetup channel;
             channel.clip = testclips::kClipH264;
+            channel.recordings = recordings;
             setup.channels = {channel};
             recorders.push_back(std::make_unique<simrec::SimRecorder>(setup));
             std::string why;

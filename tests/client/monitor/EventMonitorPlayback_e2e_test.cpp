@@ -39,16 +39,8 @@ TEST(EventMonitorPlaybackEndToEnd, AClickedEventPlaysItsRecordingFromItsSecond) 
     startuptest::TwoRecorderStation station;
     station.recordings = {{now - 3600, now + 3600}};
     ASSERT_TRUE(station.Start());
-    {
-        db::Connection c;
-        ASSERT_EQ(c.Open(startuptest::TwoRecorderStation::DatabaseFile(),
-                         Module_DB_Access::kShippedDatabasePassword),
-                  db::OpenStatus::kOpen);
-        c.Execute("UPDATE UserGroup SET bPlaybackEn = -1");
-    }
-    std::filesystem::copy(std::filesystem::path(CADDOW_BIN_DIR) / "Images",
-                          std::filesystem::path(g_AppPath) / "Images",
-                          std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(startuptest::TwoRecorderStation::Execute("UPDATE UserGroup SET bPlaybackEn = -1"));
+    startuptest::TwoRecorderStation::InstallImages();
     rt::ManualClock showClock;
     {
         Form_Service service;

@@ -75,6 +75,21 @@ struct TwoRecorderStation {
         return std::filesystem::path(g_AppPath) / "Database" / "Database.mdb";
     }
 
+    // Runs one statement on the installation's database (after Start).
+    static ::testing::AssertionResult Execute(const std::string& sql) {
+        db::Connection c;
+        if (c.Open(DatabaseFile(), Module_DB_Access::kShippedDatabasePassword) != db::OpenStatus::kOpen)
+            return ::testing::AssertionFailure() << "the database does not open";
+        c.Execute(sql);
+        return ::testing::AssertionSuccess();
+    }
+    // The shipped pictures (skins, icons) into the installation.
+    static void InstallImages() {
+        std::filesystem::copy(std::filesystem::path(CADDOW_BIN_DIR) / "Images",
+                              std::filesystem::path(g_AppPath) / "Images",
+                              std::filesystem::copy_options::recursive);
+    }
+
     // Starts the recorders and writes the installation's database.
     ::testing::AssertionResult Start() {
         for (const char* address : {"127.0.0.2", "127.0.0.3"}) {

@@ -481,7 +481,23 @@ void BM_GetEventData_ExportList(benchmark::State& state) {
                 Bare(sql.c_str(), {zelm, Middle(), Middle() + kDay, kMaxEventListItems + 1});
         });
 }
+// The event monitor's next page: the search from the last event of the
+// page before, (TimeStamp, row), beside the bare indexed page statement from
+// the same second.
+void BM_GetEventData_NextPage(benchmark::State& state) {
+    const std::string sql =
+        std::string(kSearch) + "TimeStamp >= ? AND TimeStamp <= ? ORDER BY TimeStamp, rowid LIMIT ?";
+    const std::string first = "SELECT rowid FROM EventLog WHERE TimeStamp >= " + std::to_string(Middle()) +
+                              " ORDER BY TimeStamp, rowid LIMIT 1";
+    const int64_t row = Integer(Shared().db, first.c_str());
+    Compare(
+        state, [row] { GetEventData(-1, "ALL", Middle(), row, Middle() + 30 * kDay, 100, ""); },
+        [&] {
+            Bare(sql.c_str(), {Middle(), Middle() + 30 * kDay, 100});
+        });
+}
 BENCHMARK(BM_GetEventData_All)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetEventData_NextPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetEventData_Kind)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetEventData_Recorder)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetEventData_RecorderKind)->UseManualTime()->Unit(benchmark::kMicrosecond);

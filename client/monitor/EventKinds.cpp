@@ -28,4 +28,21 @@ std::optional<int16_t> EventPicAssignPicture(const std::string& eventName, int16
     return EventKindPicture(eventName);
 }
 
+std::string SearchEventMode(int position) {
+    static constexpr std::array<const char*, 12> kModes{"MD",
+                                                        "DI",
+                                                        "THREAT",
+                                                        "OBJECT_LOSS",
+                                                        "TRIPLE_WIRE",
+                                                        "THREAT_RESET",
+                                                        "OBJECT_LOSS_RESET",
+                                                        "OBJECT_COUNT",
+                                                        "UNATTENDED_OBJECT",
+                                                        "UNATTENDED_OBJECT_RESET",
+                                                        "MANUAL",
+                                                        "FACE_COUNT"};
+    if (position < 0 || position >= int(kModes.size())) return {};
+    return kModes[size_t(position)];
+}
+
 }  // namespace eventmonitor

@@ -23,4 +23,8 @@ int32_t EventKindText(const std::string& eventName);
 // it was (no value) for an empty name.
 std::optional<int16_t> EventPicAssignPicture(const std::string& eventName, int16_t mode);
 
+// The stored kind (Event_Mode) the search asks for at position `position`
+// of the event-kind list; "" (which matches no event) for no position.
+std::string SearchEventMode(int position);
+
 }  // namespace eventmonitor

@@ -5,9 +5,11 @@
 #include "client/service/LoadGuard.h"
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/ViewerGlobals.h"
+#include "common/command/Module_XML.h"
 #include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_EMap.h"
+#include "common/config/Module_DB_Access_EventQuery.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/config/Module_DB_Access_SystemLog.h"
 #include "common/config/Module_DB_Access_Users.h"
@@ -34,6 +36,8 @@ namespace eventmonitor {
 namespace {
 
 constexpr int16_t kMapTypeRecorder = 2;
+constexpr int32_t kGroupPlaybackUserId = 11;
+constexpr int32_t kGroupPlaybackCtrl = 14;
 
 std::string T(int32_t n) {
     return Module_PublicFunction::GetLangText(n);
@@ -301,7 +305,8 @@ void EventMonitorModel::CallEventFunc(int16_t Zelm_No, int16_t CH, const std::st
     });
     step([&] { PutinEventGrid(EventName, Zelm_No, CH, TimeStamp); });
     step([&] {
-        if (bTileBusy || bSearchPanel) {
+        // A playback start waiting for its recorder holds the tile too.
+        if (bTileBusy || bSearchPanel || PlaybackStarting()) {
             bEventPending = true;
             return;
         }
@@ -402,22 +407,7 @@ void EventMonitorModel::ChangeIcon(int16_t Zelm_No, int16_t CH) {
 void EventMonitorModel::ConnectLive(int16_t Zelm_No, int16_t CH, const std::string& EventName,
                                     int32_t TimeStamp) {
     const LoadGuard step([this](const std::string& d) { Log("ConnectLive", d); });
-    step([&] {
-        // The recorder's map; the last map group of its name wins, one
-        // whose picture is missing gives the sub-map picture. Without a map
-        // group the last map stays.
-        const std::string& name = Recorder(Zelm_No).sZelm_Name;
-        std::optional<std::string> path;
-        for (const EMapGroupInfo& g : g_EMapGroup) {
-            if (g.iMap_Type != kMapTypeRecorder || g.sName != name) continue;
-            std::error_code ec;
-            path = std::filesystem::exists(g.sMap_Path, ec)
-                       ? g.sMap_Path
-                       : (std::filesystem::path(g_AppPath) / "MAP" / "Sub_Map.jpg").string();
-        }
-        if (path && !m_view.LoadMapPicture(*path))
-            throw std::runtime_error("map picture " + *path + " does not load");
-    });
+    step([&] { ShowRecorderMap(Zelm_No); });
     step([&] { m_view.PaintMap(); });
     step([&] { ChangeIcon(Zelm_No, CH); });
     step([&] { ChangeInfo(Zelm_No, CH, EventName, TimeStamp); });
@@ -449,6 +439,23 @@ void EventMonitorModel::ConnectLive(int16_t Zelm_No, int16_t CH, const std::stri
     bTileBusy = true;
     bPlayback = false;
     step([&] { ShowLiveList(); });
+}
+
+void EventMonitorModel::ShowRecorderMap(int16_t Zelm_No) {
+    // The recorder's map; the last map group of its name wins, one whose
+    // picture is missing gives the sub-map picture. Without a map group the
+    // last map stays.
+    const std::string& name = Recorder(Zelm_No).sZelm_Name;
+    std::optional<std::string> path;
+    for (const EMapGroupInfo& g : g_EMapGroup) {
+        if (g.iMap_Type != kMapTypeRecorder || g.sName != name) continue;
+        std::error_code ec;
+        path = std::filesystem::exists(g.sMap_Path, ec)
+                   ? g.sMap_Path
+                   : (std::filesystem::path(g_AppPath) / "MAP" / "Sub_Map.jpg").string();
+    }
+    if (path && !m_view.LoadMapPicture(*path))
+        throw std::runtime_error("map picture " + *path + " does not load");
 }
 
 void EventMonitorModel::ShowLiveList() {
@@ -517,6 +524,339 @@ void EventMonitorModel::Time_Event_Timer() {
         ConnectLive(*zelm, *ch, name, *time);
     });
     bEventPending = false;
+}
+
+// ---------------------------------------------------------------- the history search
+
+void EventMonitorModel::chkEventLogSearch_Click(int16_t Index, bool ticked) {
+    try {
+        m_view.EnableSearchCriterion(Index, ticked);
+    } catch (const std::exception& e) {
+        Log("chkEventLogSearch_Click", e.what());
+    }
+    SearchControlChanged();
+}
+
+void EventMonitorModel::optEventLogSearch_Click(int16_t) {
+    SearchControlChanged();
+}
+
+void EventMonitorModel::cmbZelmNo_Change() {
+    SearchControlChanged();
+}
+
+void EventMonitorModel::cmb_EventType_Change() {
+    SearchControlChanged();
+}
+
+void EventMonitorModel::DTPicker1_Click(int16_t) {
+    SearchControlChanged();
+}
+
+void EventMonitorModel::cmdEventLogSearch_Click(int16_t) {
+    const LoadGuard step([this](const std::string& d) { Log("cmdEventLogSearch_Click", d); });
+    SearchInput in;
+    step([&] { in = m_view.SearchCriteria(); });
+    // -1 every recorder; 0 (with no list: nothing found) when the chosen
+    // item names no recorder.
+    int16_t recorder = -1;
+    if (!in.allRecorders) {
+        const std::string_view item = in.recorderItem;
+        recorder = Number<int16_t>(Trim(item.substr(0, item.find(':')))).value_or(0);
+    }
+    int32_t start = 0;
+    int64_t startRow = std::numeric_limits<int64_t>::min();
+    step([&] {
+        // Unchanged criteria after a full page: the next page, from the
+        // last event shown (row 1 again).
+        if (!bSearchChanged && m_nextPage && gridEventList(1).Count() >= kPageEvents) {
+            std::tie(start, startRow) = *m_nextPage;
+            return;
+        }
+        if (in.startTicked)
+            start = modTimeZone::LocalToUTC_L(
+                modTimeZone::MakeDateTime(in.year, in.month, in.day, in.hour, in.minute, in.second));
+    });
+    const std::string mode = in.kindTicked ? SearchEventMode(in.kindPosition) : std::string("ALL");
+    int32_t end = 0;
+    step([&] {
+        end = m_seams.utcNow
+                  ? m_seams.utcNow()
+                  : int32_t(std::min<int64_t>((m_seams.clock ? *m_seams.clock : rt::GetClock()).Now().sec,
+                                              std::numeric_limits<int32_t>::max()));
+    });
+    const int32_t n = Module_DB_Access::GetEventData(recorder, mode, start, startRow, end, kPageEvents, "");
+    std::vector<EventRow> rows;
+    m_nextPage.reset();
+    if (n > 0) {
+        rows.reserve(size_t(n));
+        for (int32_t i = 0; i < n; ++i) rows.push_back(SearchRow(g_EventSearchList[size_t(i)], i + 1));
+        if (n >= kPageEvents)
+            m_nextPage.emplace(g_EventSearchList.back().TimeStamp, g_EventSearchList.back().RowID);
+    }
+    step([&] { gridEventList(1).Assign(std::move(rows)); });
+    step([&] { SetEventListHeader(1); });
+    bSearchChanged = false;
+}
+
+EventRow EventMonitorModel::SearchRow(const EventLogItem& e, int number) {
+    const LoadGuard step([this](const std::string& d) { Log("cmdEventLogSearch_Click", d); });
+    EventRow row;
+    row.cells[colItem] = std::to_string(number);
+    row.cells[colEventID] = EventKey(e.Zelm, e.CH, e.TimeStamp);
+    step([&] { row.cells[colNVRTime] = RecorderLocalTimeText(Dravik(), e.Zelm - 1, e.TimeStamp); });
+    step([&] { row.cells[colSystemTime] = WorkstationTimeText(m_seams.convert2LocalTime, e.TimeStamp); });
+    row.cells[colZelmNo] = std::to_string(e.Zelm);
+    row.cells[colCH] = std::to_string(e.CH);
+    row.picture = EventPicAssignPicture(e.Event_Mode, 0).value_or(0);
+    row.cells[colEventModeText] = e.Event_Mode;
+    // Grey unless the channel still holds recordings from the event's time.
+    row.grey = true;
+    step([&] {
+        const ZelmInfo& z = Recorder(e.Zelm);
+        const size_t c = ChannelSlot(e.CH);
+        row.cells[colZelmOnLine] = OnlineText(e.Zelm - 1);
+        if (row.cells[colZelmOnLine] == "ON") row.cells[colChannelName] = z.sSub_CH_Name[c];
+        const int32_t first = z.lFirstRecTime[c];
+        row.grey = !(first > 0 && first <= e.TimeStamp);
+    });
+    return row;
+}
+
+// ---------------------------------------------------------------- the event playback
+
+MonitorRequests& EventMonitorModel::Requests() const {
+    if (!m_seams.requests) throw std::logic_error("no recorder requests");
+    return *m_seams.requests;
+}
+
+void EventMonitorModel::gridEventList_Click(int16_t index, int row) {
+    const LoadGuard step([this](const std::string& d) { Log("gridEventList_Click", d); });
+    step([&] {
+        EventRows& list = gridEventList(index);
+        if (list.Empty() || row < 1 || row > list.Count()) return;
+        step([&] { Playback_Single(index, row); });
+        // Read and light red whatever the start did.
+        step([&] { list.SetCell(row - 1, colProcess, kReadText); });
+    });
+}
+
+void EventMonitorModel::EndRequest() {
+    m_playStep = 0;
+    m_view.SetBusy(false);
+}
+
+void EventMonitorModel::Playback_Single(int16_t index, int row) {
+    const LoadGuard step([this](const std::string& d) { Log("Playback_Single", d); });
+    // A start still waiting (between the plain reads) is abandoned.
+    if (PlaybackStarting()) EndRequest();
+    const EventRow r = gridEventList(index).At(row - 1);
+    const auto emptyTile = [&] {
+        step([&] {
+            Dravik().DisconnectVideo(m_view.Tile());
+            m_view.CleanVideo();
+        });
+    };
+    if (r.cells[colZelmOnLine] == "OFF") {
+        step([&] { ClearChannelDetail(); });
+        step([&] { m_view.ClearMap(); });
+        step([&] { m_view.ShowDeviceIcon(false); });
+        emptyTile();
+        bTileBusy = bPlayback = false;
+        return;
+    }
+    bPlayback = true;
+    iDeviceIconFrame = 1;
+    step([&] { m_view.ShowDeviceIcon(true); });
+    lShowStartTime = NowSeconds();
+
+    const std::string& key = r.cells[colEventID];
+    const size_t dash = key.find('-');
+    const std::optional<int16_t> zelm = Number<int16_t>(r.cells[colZelmNo]);
+    const std::optional<int16_t> ch = Number<int16_t>(r.cells[colCH]);
+    const std::optional<int32_t> time =
+        dash == std::string::npos ? std::nullopt : Number<int32_t>(std::string_view(key).substr(dash + 1));
+    if (!zelm || !ch || !time || *zelm < 1 || *zelm > kRecorders || *ch < 1 || *ch > kChannels) {
+        step.Log("row \"" + key + "\" names no recorder channel and time");
+        return;
+    }
+    iPlayZelm = int16_t(*zelm - 1);
+    iPlayCH = int16_t(*ch - 1);
+    lPlayEventTime = *time;
+    const std::string& eventName = r.cells[colEventModeText];
+
+    step([&] {
+        ShowRecorderMap(*zelm);
+        m_view.PaintMap();
+    });
+    step([&] { ChangeIcon(*zelm, *ch); });
+    step([&] { ChangeInfo(*zelm, *ch, eventName, lPlayEventTime); });
+
+    bool allowed = false;
+    step([&] { allowed = g_UserGroup.at(size_t(g_LoginUserGroup)).bPlaybackEn != 0; });
+    if (!allowed) {
+        emptyTile();
+        step([&] { m_view.ShowInformation(T(kUnauthorisedText)); });
+        bTileBusy = bPlayback = false;
+        return;
+    }
+    step([&] {
+        // The event's time on the workstation's clock; not a change of the
+        // search.
+        const auto f =
+            modTimeZone::SplitDateTime(modTimeZone::DateTime{int64_t(lPlayEventTime) + g_TimeDifference});
+        m_selectingByCode = true;
+        try {
+            m_view.SetSearchPickers(f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second);
+        } catch (...) {
+            m_selectingByCode = false;
+            throw;
+        }
+        m_selectingByCode = false;
+    });
+
+    const ZelmInfo& z = g_ZelmInfo[size_t(iPlayZelm)];
+    if (!Module_DB_Access::IsVornFamily(z.sZelm_DeviceType)) {
+        PlaybackReadPlainId(NewStart(), 1);
+        return;
+    }
+    if (g_ZelmAlive[size_t(iPlayZelm)] == 0) {
+        step([&] { m_view.ShowInformation(T(kNoServiceText)); });
+        return;
+    }
+    const uint32_t start = NewStart();
+    if (!m_openGroup) {
+        PlaybackOpenVorn(start);
+        return;
+    }
+    // The group of the last Vorn playback is closed on the recorder that
+    // opened it, whichever recorder plays now; its reply is not read.
+    const OpenGroup group = *m_openGroup;
+    m_openGroup.reset();
+    Send(start, [&] {
+        Requests().Transmit(
+            group.rec, Module_XML::TransmitBody(Module_XML::Compose_PlaybackClose_XML(int16_t(group.id))),
+            Continuation(start, [this, start](int32_t, const std::string&) { PlaybackOpenVorn(start); }));
+    });
+}
+
+void EventMonitorModel::Send(uint32_t start, const std::function<void()>& request) {
+    if (Abandoned(start)) return;
+    try {
+        m_view.SetBusy(true);
+        request();
+    } catch (const std::exception& e) {
+        Log("Playback_Single", e.what());
+        if (!Abandoned(start)) EndRequest();
+    }
+}
+
+void EventMonitorModel::PlaybackOpenVorn(uint32_t start) {
+    const int16_t rec = iPlayZelm;
+    std::weak_ptr<int> life = m_life;
+    Send(start, [&] {
+        Requests().Transmit(
+            rec, Module_XML::TransmitBody(Module_XML::Compose_PlaybackOpen_XML()),
+            [this, life, start, rec](int32_t result, const std::string& reply) {
+                if (life.expired()) return;
+                const int32_t id = result >= 0 ? Module_XML::Load_PlaybackGroupID_XML(reply) : 0;
+                try {
+                    if (id > 0) {
+                        // At most one group stays open: an earlier one left by
+                        // an abandoned start goes now.
+                        if (m_openGroup)
+                            Requests().TransmitAndForget(
+                                m_openGroup->rec,
+                                Module_XML::TransmitBody(
+                                    Module_XML::Compose_PlaybackClose_XML(int16_t(m_openGroup->id))));
+                        m_openGroup = OpenGroup{rec, id};
+                    }
+                } catch (const std::exception& e) {
+                    Log("Playback_Single", e.what());
+                }
+                if (Abandoned(start)) return;
+                iPlaybackID = id;
+                const ZelmInfo& z = g_ZelmInfo[size_t(rec)];
+                const int16_t channel = z.iSub_ChannelID[size_t(iPlayCH)];
+                const std::string command =
+                    z.sZelm_DeviceType == Module_XML::kZelm740DeviceType
+                        ? Module_XML::Compose_PlaybackSetChannelList_XML(int16_t(id), {channel})
+                        : Module_XML::Compose_PlaybackSetChannel_XML(int16_t(id), channel);
+                Send(start, [&] {
+                    Requests().Transmit(rec, Module_XML::TransmitBody(command),
+                                        Continuation(start, [this, start](int32_t, const std::string&) {
+                                            PlaybackConnect(start);
+                                        }));
+                });
+            });
+    });
+}
+
+void EventMonitorModel::PlaybackReadPlainId(uint32_t start, int32_t read) {
+    const int16_t rec = iPlayZelm;
+    const int32_t channel = g_ZelmInfo[size_t(rec)].iSub_ChannelID[size_t(iPlayCH)];
+    Send(start, [&] {
+        Requests().GetGroupItem(
+            rec, kGroupPlaybackUserId, channel,
+            Continuation(start, [this, start, read](int32_t result, const std::string& item0) {
+                // A failed read or a reply that is no number gives no id.
+                iPlaybackID = result >= 0 ? Number<int32_t>(Trim(item0)).value_or(0) : 0;
+                if (iPlaybackID > 0 || read >= kPlainIdReads) {
+                    PlaybackConnect(start);
+                    return;
+                }
+                // Input is open while the next read waits: a click abandons it.
+                m_view.SetBusy(false);
+                std::weak_ptr<int> life = m_life;
+                Requests().After(kPlainIdRetryMs, [this, life, start, read] {
+                    if (!life.expired()) PlaybackReadPlainId(start, read + 1);
+                });
+            }));
+    });
+}
+
+void EventMonitorModel::PlaybackConnect(uint32_t start) {
+    if (Abandoned(start)) return;
+    EndRequest();
+    const LoadGuard step([this](const std::string& d) { Log("Playback_Single", d); });
+    const bool haveId = iPlaybackID >= 1;
+    if (!haveId) step.Log("GetPlaybackID Error !");
+    step([&] {
+        Dravik().DisconnectVideo(m_view.Tile());
+        m_view.CleanVideo();
+    });
+    int result = 0;
+    step([&] {
+        // Without an id the recorder has nothing to play.
+        if (!haveId) return;
+        const ZelmInfo& z = g_ZelmInfo[size_t(iPlayZelm)];
+        const size_t c = size_t(iPlayCH);
+        if (g_UserGroup.at(size_t(g_LoginUserGroup)).iPower > z.iPower[c]) return;
+        result = Dravik().ConnectVideo(
+            g_EventMonitorChannel, m_view.Tile(), QString::fromStdString(z.sZelm_IP), z.iZelm_HttpPort,
+            z.iZelm_VideoPort, QString::fromStdString(z.sZelm_UserName),
+            QString::fromStdString(z.sZelm_Password), z.iSub_ChannelID[c], 1, iPlaybackID);
+    });
+    bTileBusy = result == 1;
+    if (!bTileBusy) step([&] { SetDetail(8, T(kPlayErrorText)); });
+}
+
+void EventMonitorModel::Video_OnConnectionStatus(int32_t lChannelIndex, int32_t lStatus) {
+    if (lChannelIndex != g_EventMonitorChannel || lStatus != 1 || !bPlayback) return;
+    try {
+        const ZelmInfo& z = Recorder(int16_t(iPlayZelm + 1));
+        const size_t c = ChannelSlot(int16_t(iPlayCH + 1));
+        if (Module_DB_Access::IsVornFamily(z.sZelm_DeviceType)) {
+            Requests().TransmitAndForget(iPlayZelm,
+                                         Module_XML::TransmitBody(Module_XML::Compose_PlaybackControl_XML(
+                                             iPlaybackID, 2, 1, 1, lPlayEventTime)));
+        } else {
+            Requests().SetGroup(iPlayZelm, kGroupPlaybackCtrl, z.iSub_ChannelID[c],
+                                {std::to_string(iPlaybackID), "1", std::to_string(lPlayEventTime)});
+        }
+    } catch (const std::exception& e) {
+        Log("Video_OnConnectionStatus", e.what());
+    }
 }
 
 }  // namespace eventmonitor

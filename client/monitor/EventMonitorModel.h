@@ -25,14 +25,17 @@
 #include "client/monitor/EventMonitorLayout.h"
 #include "client/monitor/EventMonitorView.h"
 #include "client/monitor/EventRows.h"
+#include "client/monitor/MonitorRequests.h"
 #include "client/monitor/RecorderTimeText.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+struct EventLogItem;
 namespace dravik {
 class DravikControl;
 }
@@ -68,6 +71,10 @@ public:
         Convert2LocalTimeFn convert2LocalTime;    // the session component's
         LogFn log;
         SaveLogFn saveSystemLog;
+        MonitorRequests* requests = nullptr;  // the playback's recorder requests
+        // The present UTC seconds of the search's end; the clock's time of
+        // day when empty.
+        std::function<int32_t()> utcNow;
     };
 
     EventMonitorModel(EventMonitorView& view, EventMonitorShell& shell, Seams seams);
@@ -105,6 +112,25 @@ public:
     // A search control changed by the operator (not while code selects).
     void SearchControlChanged();
 
+    // ---- the history search
+    static constexpr int32_t kPageEvents = 100;
+    void cmdEventLogSearch_Click(int16_t Index);
+    void chkEventLogSearch_Click(int16_t Index, bool ticked);
+    void optEventLogSearch_Click(int16_t Index);
+    void cmbZelmNo_Change();
+    void cmb_EventType_Change();
+    void DTPicker1_Click(int16_t Index);
+
+    // ---- the event playback
+    static constexpr int32_t kPlainIdReads = 4;
+    static constexpr int32_t kPlainIdRetryMs = 1000;
+    // A click on a row (1 = the top row) of list `index`.
+    void gridEventList_Click(int16_t index, int row);
+    void Playback_Single(int16_t index, int row);
+    void Video_OnConnectionStatus(int32_t lChannelIndex, int32_t lStatus);
+    // True while a playback start waits for a recorder.
+    bool PlaybackStarting() const { return m_playStep != 0; }
+
     // ---- form state (after loading: all false or 0, chkSearch ticked)
     bool bSearchPanel = false;
     bool bTileBusy = false;
@@ -141,6 +167,37 @@ private:
     // The live list back under the title strip, shown.
     void ShowLiveList();
     std::string OnlineText(int recIndex) const;
+    // The recorder's map into the map box (live view and playback).
+    void ShowRecorderMap(int16_t Zelm_No);
+    MonitorRequests& Requests() const;
+    // The playback start's steps after the recorder's answers.
+    void PlaybackOpenVorn(uint32_t start);
+    void PlaybackReadPlainId(uint32_t start, int32_t read);
+    void PlaybackConnect(uint32_t start);
+    bool Abandoned(uint32_t start) const { return start != m_playStep; }
+    uint32_t NewStart() {
+        if (++m_playStarts == 0) ++m_playStarts;
+        return m_playStep = m_playStarts;
+    }
+    void EndRequest();
+    // Sends one request of start `start` with the window busy; a request
+    // that cannot go out ends the start.
+    void Send(uint32_t start, const std::function<void()>& request);
+    // A reply's continuation: dropped once the window is gone or the start
+    // was abandoned; a failing step is logged and ends the start.
+    template <class F>
+    auto Continuation(uint32_t start, F f) {
+        return [this, life = std::weak_ptr<int>(m_life), start, f = std::move(f)](auto&&... args) {
+            if (life.expired() || Abandoned(start)) return;
+            try {
+                f(args...);
+            } catch (const std::exception& e) {
+                Log("Playback_Single", e.what());
+                if (!Abandoned(start)) EndRequest();
+            }
+        };
+    }
+    EventRow SearchRow(const EventLogItem& item, int number);
 
     EventMonitorView& m_view;
     EventMonitorShell& m_shell;
@@ -150,6 +207,20 @@ private:
     Layout m_layout;
     bool m_loaded = false;
     bool m_selectingByCode = false;
+    // The position the next page begins at, after a full page.
+    std::optional<std::pair<int32_t, int64_t>> m_nextPage;
+    // The running playback start (0 none); a new click abandons it.
+    uint32_t m_playStep = 0;
+    uint32_t m_playStarts = 0;
+    // The Vorn playback group left open and the recorder slot that opened it.
+    struct OpenGroup {
+        int16_t rec = -1;
+        int32_t id = 0;
+    };
+    std::optional<OpenGroup> m_openGroup;
+    // Held by the model alone: replies that come after it went find it
+    // expired.
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };
 
 }  // namespace eventmonitor

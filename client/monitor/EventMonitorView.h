@@ -16,6 +16,17 @@ class CPellionCtrl;
 
 namespace eventmonitor {
 
+// The search panel's controls as the search reads them.
+struct SearchInput {
+    bool allRecorders = true;              // optEventLogSearch(0) "Search All"
+    std::string recorderItem;              // cmbZelmNo's chosen item, "" for none
+    bool startTicked = false;              // chkEventLogSearch(0)
+    int year = 1970, month = 1, day = 1;   // DTPicker1(0)
+    int hour = 0, minute = 0, second = 0;  // DTPicker1(1)
+    bool kindTicked = false;               // chkEventLogSearch(1)
+    int kindPosition = -1;                 // cmb_EventType, -1 for none
+};
+
 class EventMonitorView {
 public:
     virtual ~EventMonitorView() = default;
@@ -62,6 +73,18 @@ public:
     virtual void SetSearchPicture(int n) = 0;            // 1 open, 2 closed
     virtual void ShowResultList(bool shown) = 0;         // gridEventList(1) over (0)
     virtual void SelectFirstSearchItems() = 0;           // cmbZelmNo, cmb_EventType
+
+    // ---- the search panel
+    virtual SearchInput SearchCriteria() = 0;
+    // Enables the pickers (index 0) or the event-kind list (index 1).
+    virtual void EnableSearchCriterion(int index, bool enabled) = 0;
+    // Both pickers to one local date-time (no change of the search).
+    virtual void SetSearchPickers(int year, int month, int day, int hour, int minute, int second) = 0;
+    // The window takes no input while a recorder request runs.
+    virtual void SetBusy(bool busy) = 0;
+    // An information box owned by the window (caption text 570); it does
+    // not wait for the operator.
+    virtual void ShowInformation(const std::string& text) = 0;
 
     // ---- the video band
     virtual pellion::CPellionCtrl* Tile() = 0;

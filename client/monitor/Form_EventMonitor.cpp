@@ -2,9 +2,11 @@
 
 #include "client/monitor/EventMonitorTexts.h"
 #include "client/monitor/MonitorPictures.h"
+#include "common/command/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
+#include "common/ui/MessageBox.h"
 #include "display/PellionCtrl.h"
 #include "streaming/DravikControl.h"
 
@@ -114,6 +116,10 @@ Form_EventMonitor::Form_EventMonitor(dravik::DravikControl& dravik, EventMonitor
       m_ImageList_Search(MakeSearchPictureList()),
       m_model(*this, shell, [&] {
           seams.dravik = &dravik;
+          if (!seams.requests) {
+              m_hostRequests = std::make_unique<HostMonitorRequests>(FormCom::Host::Existing(), this);
+              seams.requests = m_hostRequests.get();
+          }
           return std::move(seams);
       }()) {
     setObjectName(QString::fromLatin1(EventMonitorModel::kFormName));
@@ -134,6 +140,12 @@ Form_EventMonitor::Form_EventMonitor(dravik::DravikControl& dravik, EventMonitor
     m_Time_Event.setObjectName(QStringLiteral("Time_Event"));
     m_Time_Event.setInterval(EventMonitorModel::kRefreshMs);
     connect(&m_Time_Event, &QTimer::timeout, this, [this] { Time_Event_Timer(); });
+    connect(m_Video, &pellion::CPellionCtrl::OnConnectionStatus, this,
+            [this](int ch, int status) { m_model.Video_OnConnectionStatus(ch, status); });
+    for (int k = 0; k < 2; ++k)
+        connect(m_gridEventList[size_t(k)], &QTableView::clicked, this, [this, k](const QModelIndex& index) {
+            m_model.gridEventList_Click(int16_t(k), index.row() + 1);
+        });
 }
 
 Form_EventMonitor::~Form_EventMonitor() {
@@ -274,15 +286,22 @@ void Form_EventMonitor::BuildSearchPanel() {
         PlaceTw(m_lbPlaybackTime[size_t(k)], k == 0 ? 0 : 720, 75, 720, 255);
         m_lbPlaybackTime[size_t(k)]->hide();
     }
-    // The operator's changes mark the search as changed; the search itself
-    // and the rules between these controls come with the history search.
-    const auto changed = [this] { m_model.SearchControlChanged(); };
-    connect(m_cmbZelmNo, &QComboBox::currentIndexChanged, this, changed);
-    connect(m_cmb_EventType, &QComboBox::currentIndexChanged, this, changed);
-    connect(m_DTPicker1Date, &QDateEdit::dateChanged, this, changed);
-    connect(m_DTPicker1Time, &QTimeEdit::timeChanged, this, changed);
-    for (QCheckBox* check : m_chkEventLogSearch) connect(check, &QCheckBox::toggled, this, changed);
-    for (QRadioButton* option : m_optEventLogSearch) connect(option, &QRadioButton::toggled, this, changed);
+    // The start time is read only while its box is ticked.
+    m_DTPicker1Date->setEnabled(false);
+    m_DTPicker1Time->setEnabled(false);
+    connect(m_cmdEventLogSearch, &QPushButton::clicked, this, [this] { m_model.cmdEventLogSearch_Click(0); });
+    connect(m_cmbZelmNo, &QComboBox::currentIndexChanged, this, [this] { m_model.cmbZelmNo_Change(); });
+    connect(m_cmb_EventType, &QComboBox::currentIndexChanged, this,
+            [this] { m_model.cmb_EventType_Change(); });
+    connect(m_DTPicker1Date, &QDateEdit::dateChanged, this, [this] { m_model.DTPicker1_Click(0); });
+    connect(m_DTPicker1Time, &QTimeEdit::timeChanged, this, [this] { m_model.DTPicker1_Click(1); });
+    for (int k = 0; k < 2; ++k) {
+        connect(m_chkEventLogSearch[size_t(k)], &QCheckBox::toggled, this,
+                [this, k](bool ticked) { m_model.chkEventLogSearch_Click(int16_t(k), ticked); });
+        connect(m_optEventLogSearch[size_t(k)], &QRadioButton::toggled, this, [this, k](bool on) {
+            if (on) m_model.optEventLogSearch_Click(int16_t(k));
+        });
+    }
 }
 
 void Form_EventMonitor::BuildLists() {
@@ -497,6 +516,61 @@ void Form_EventMonitor::SetSearchPicture(int n) {
 void Form_EventMonitor::ShowResultList(bool shown) {
     m_gridEventList[1]->setVisible(shown);
     m_gridEventList[0]->setVisible(!shown);
+}
+
+void Form_EventMonitor::gridEventList_Click(int16_t Index) {
+    m_model.gridEventList_Click(Index, m_gridEventList.at(size_t(Index))->currentIndex().row() + 1);
+}
+
+SearchInput Form_EventMonitor::SearchCriteria() {
+    SearchInput in;
+    in.allRecorders = m_optEventLogSearch[0]->isChecked();
+    in.recorderItem = m_cmbZelmNo->currentText().toStdString();
+    in.startTicked = m_chkEventLogSearch[0]->isChecked();
+    const QDate d = m_DTPicker1Date->date();
+    const QTime t = m_DTPicker1Time->time();
+    in.year = d.year();
+    in.month = d.month();
+    in.day = d.day();
+    in.hour = t.hour();
+    in.minute = t.minute();
+    in.second = t.second();
+    in.kindTicked = m_chkEventLogSearch[1]->isChecked();
+    in.kindPosition = m_cmb_EventType->currentIndex();
+    return in;
+}
+
+void Form_EventMonitor::EnableSearchCriterion(int index, bool enabled) {
+    if (index == 0) {
+        m_DTPicker1Date->setEnabled(enabled);
+        m_DTPicker1Time->setEnabled(enabled);
+    } else {
+        m_cmb_EventType->setEnabled(enabled);
+    }
+}
+
+void Form_EventMonitor::SetSearchPickers(int year, int month, int day, int hour, int minute, int second) {
+    const QSignalBlocker quietDate(m_DTPicker1Date);
+    const QSignalBlocker quietTime(m_DTPicker1Time);
+    m_DTPicker1Date->setDate(QDate(year, month, day));
+    m_DTPicker1Time->setTime(QTime(hour, minute, second));
+}
+
+void Form_EventMonitor::SetBusy(bool busy) {
+    // The tile and the timers go on; only the operator's input waits.
+    m_frameEvent->setEnabled(!busy);
+    for (QTableView* list : m_gridEventList) list->setEnabled(!busy);
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void Form_EventMonitor::ShowInformation(const std::string& text) {
+    QMessageBox* box =
+        UiMessageBox::Build(this, text, Module_PublicFunction::GetLangText(570), g_MsgBoxInfoStyle).release();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void Form_EventMonitor::SelectFirstSearchItems() {

@@ -21,6 +21,7 @@
 
 #include "client/monitor/EventListTable.h"
 #include "client/monitor/EventMonitorModel.h"
+#include "client/monitor/HostMonitorRequests.h"
 #include "client/viewer/ViewerPictures.h"
 #include "common/runtime/clsEventCtrl.h"
 
@@ -64,6 +65,9 @@ public:
     bool Loaded() const { return m_model.Loaded(); }
 
     // ---- public members
+    void cmdEventLogSearch_Click(int16_t Index) { m_model.cmdEventLogSearch_Click(Index); }
+    // A click on the current row of list Index.
+    void gridEventList_Click(int16_t Index);
     void EventReceive(const std::string& triggerstr) override { m_model.EventReceive(triggerstr); }
     void CallEventPlay(int16_t Zelm_No, int16_t Zelm_CH, int32_t Zelm_TimeStamp) {
         m_model.CallEventPlay(Zelm_No, Zelm_CH, Zelm_TimeStamp);
@@ -136,6 +140,11 @@ private:
     void SetSearchPicture(int n) override;
     void ShowResultList(bool shown) override;
     void SelectFirstSearchItems() override;
+    eventmonitor::SearchInput SearchCriteria() override;
+    void EnableSearchCriterion(int index, bool enabled) override;
+    void SetSearchPickers(int year, int month, int day, int hour, int minute, int second) override;
+    void SetBusy(bool busy) override;
+    void ShowInformation(const std::string& text) override;
     pellion::CPellionCtrl* Tile() override { return m_Video; }
     void CleanVideo() override;
     void SetDetailValue(int row, const std::string& text) override;
@@ -153,6 +162,8 @@ private:
     void BuildLists();
     void LogError(const char* procedure, const std::string& description) const;
 
+    // The recorder requests when the caller gives none: through the host.
+    std::unique_ptr<eventmonitor::HostMonitorRequests> m_hostRequests;
     mainviewer::ImageList m_ImageList_Event;
     mainviewer::ImageList m_ImageList;
     mainviewer::ImageList m_ImageList_Search;

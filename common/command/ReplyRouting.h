@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/command/PendingCallbacks.h"
 #include "common/runtime/RecSyncArray.h"
 
 namespace Module_Parameter_Main {
@@ -103,6 +104,11 @@ void GetTransmitEvent(Control& ctrl, RecSyncItem& e, int16_t index, PlainReplyTa
     const std::string kind = e.sKind;
     const int16_t rec = RecorderOf(e);
     const int32_t status = e.lReturnStatus;
+    if (PendingCallbacks::Has(kind)) {
+        PendingCallbacks::Complete(kind, status,
+                                   status < 0 ? std::string() : ctrl.GetTransmitItemValue(e.lHandleID));
+        return;
+    }
     if (status < 0) {
         if (kind == "RecSync") {
             SyncFailed(1, e);
@@ -134,6 +140,13 @@ void GetTransmitEvent(Control& ctrl, RecSyncItem& e, int16_t index, PlainReplyTa
 
 template <class Control>
 void GetCGIEvent(Control& ctrl, RecSyncItem& e, int16_t index, PlainReplyTargets* targets = nullptr) {
+    if (PendingCallbacks::Has(e.sKind)) {
+        const std::string kind = e.sKind;
+        const int32_t status = e.lReturnStatus;
+        PendingCallbacks::Complete(kind, status,
+                                   status < 0 ? std::string() : ctrl.GetGroupItemValue(e.lHandleID, 0));
+        return;
+    }
     if (e.lGroupID == kGroupTimeZone) {
         const int16_t rec = RecorderOf(e);
         if (!targets || rec < 0) return;

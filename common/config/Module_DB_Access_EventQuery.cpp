@@ -117,6 +117,7 @@ public:
         ReadNumber<int16_t, &db::Value::ToInt16>(rows_, ch_, item.CH, source);
         ReadNumber<int16_t, &db::Value::ToInt16>(rows_, zelm_, item.Zelm, source);
         ReadNumber<int32_t, &db::Value::ToInt32>(rows_, time_, item.TimeStamp, source);
+        item.RowID = rowidKey_;
     }
     void ReadPicture(std::string& path, const std::string& source) {
         if (picture_ < 0) picture_ = rows_.ColumnIndex("sPicPath");
@@ -212,11 +213,18 @@ std::string DefaultEventPicture() {
 
 int32_t GetEventData(int16_t selector, const std::string& mode, int32_t start, int32_t end, int32_t limit,
                      const std::string& zelmList) {
+    return GetEventData(selector, mode, start, std::numeric_limits<int64_t>::min(), end, limit, zelmList);
+}
+
+int32_t GetEventData(int16_t selector, const std::string& mode, int32_t start, int64_t startRow, int32_t end,
+                     int32_t limit, const std::string& zelmList) {
     static const char* kProcedure = "GetEventData";
     try {
         if (limit < -1 || limit == 0) return 0;
         const int32_t take = limit == -1 || limit > kMaxEventListItems ? kMaxEventListItems : limit;
-        std::string condition = "TimeStamp >= ? AND TimeStamp <= ?";
+        // The time range stays the index's; the row only narrows the first
+        // second.
+        std::string condition = "TimeStamp >= ? AND TimeStamp <= ? AND (TimeStamp > ? OR rowid >= ?)";
         std::vector<std::vector<db::Value>> runs;
         const bool allKinds = mode == "ALL";
         if (!allKinds) condition += " AND Event_Mode = ?";
@@ -225,6 +233,8 @@ int32_t GetEventData(int16_t selector, const std::string& mode, int32_t start, i
             if (zelm) params.emplace_back(*zelm);
             params.emplace_back(start);
             params.emplace_back(end);
+            params.emplace_back(start);
+            params.emplace_back(startRow);
             if (!allKinds) params.emplace_back(mode);
             runs.push_back(std::move(params));
         };

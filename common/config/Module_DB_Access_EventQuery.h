@@ -24,6 +24,9 @@ struct EventLogItem {
     int32_t TimeStamp = 0;
     int16_t Source_ID = 0;
     std::string sPicPath;
+    // The row's place in the log: with TimeStamp, the position a page of
+    // GetEventData begins at.
+    int64_t RowID = 0;
 };
 
 // The result of the last search that found events (GetEventData): exactly
@@ -58,6 +61,12 @@ std::string DefaultEventPicture();
 // not kept) and returns the count; 0 leaves the list as it was.
 int32_t GetEventData(int16_t selector, const std::string& mode, int32_t start, int32_t end, int32_t limit,
                      const std::string& zelmList);
+// The same search from a position: the events at or after (start,
+// startRow) in the order (TimeStamp, RowID), so that a page can begin at
+// the last event of the page before, also inside a second that holds more
+// events than a page.
+int32_t GetEventData(int16_t selector, const std::string& mode, int32_t start, int64_t startRow, int32_t end,
+                     int32_t limit, const std::string& zelmList);
 
 // The events of recorder Zelm on the listed channels with start <=
 // TimeStamp <= end, ordered by time, recorder and channel, at most limit.

@@ -218,6 +218,15 @@ TEST_F(GroupCommandTest, TheOwnRecordersSearchByTimeGroup) {
                                                   "endtime=2024:3:1:11:0:0&numbofseg=4&showmsec=0"});
 }
 
+// The own recorders' playback control: the playback user id, the action
+// and the time become the query of one request.
+TEST_F(GroupCommandTest, TheOwnRecordersPlaybackControlGroup) {
+    m_device.AddRoute({"GET", "/system/playbackctrl.cgi", 200, {}, "OK\n"});
+    ASSERT_EQ(Write(1, 14, {{0, "12"}, {1, "1"}, {2, "1700000000"}}), kTbSuccess);
+    EXPECT_EQ(Targets(),
+              std::vector<std::string>{"/system/playbackctrl.cgi?uid=12&action=1&timestamp=1700000000"});
+}
+
 TEST_F(GroupCommandTest, StreamSpecTextOfATemplate) {
     // Frames per second clamp to the range's end in a stream-setting group.
     EXPECT_EQ(m_ctrl.GetStreamSpec(kPaced, 256, "1280x720", 0, 3, 60, 2048),

@@ -961,6 +961,10 @@ struct SimRecorder::Impl {
                 } else if (req.target == "/system/getuid.cgi") {
                     route.status = 200;
                     route.body = "uid=" + setup.userId + "\n";
+                } else if (req.target.rfind("/system/playbackctrl.cgi?", 0) == 0) {
+                    // A playback user's start: taken and logged, nothing streams.
+                    route.status = 200;
+                    route.body = "OK\n";
                 } else if (req.target == "/param.cgi?action=get&group=zelm.time") {
                     route.status = 200;
                     route.body = "zelm.time.summertime=" + setup.summerTime +

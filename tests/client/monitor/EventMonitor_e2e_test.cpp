@@ -34,17 +34,8 @@ using namespace std::chrono_literals;
 TEST(EventMonitorEndToEnd, AnEventIsRow1AndPlaysLiveUntilItsShowEndsAndAnEventDuringAShowFollows) {
     startuptest::TwoRecorderStation station;
     ASSERT_TRUE(station.Start());
-    {
-        // The recorders number their channels from 1.
-        db::Connection c;
-        ASSERT_EQ(c.Open(startuptest::TwoRecorderStation::DatabaseFile(),
-                         Module_DB_Access::kShippedDatabasePassword),
-                  db::OpenStatus::kOpen);
-        c.Execute("UPDATE Zelm SET iSub_ChannelID = 1");
-    }
-    std::filesystem::copy(std::filesystem::path(CADDOW_BIN_DIR) / "Images",
-                          std::filesystem::path(g_AppPath) / "Images",
-                          std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(startuptest::TwoRecorderStation::Execute("UPDATE Zelm SET iSub_ChannelID = 1"));
+    startuptest::TwoRecorderStation::InstallImages();
     rt::ManualClock showClock;
     {
         Form_Service service;

@@ -5,6 +5,8 @@
 #include "client/monitor/Form_EventMonitor.h"
 #include "tests/client/monitor/MonitorFakes.h"
 
+#include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -26,6 +28,7 @@ protected:
     dravik::FakeDravik dravik;
     FakeShell shell;
     viewertest::LogLines log;
+    FakeRequests requests;
     QRect screen;
 
     void SetUp() override {
@@ -46,6 +49,7 @@ protected:
         EventMonitorModel::Seams seams;
         seams.convert2LocalTime = UtcFields;
         seams.log = log.Fn();
+        seams.requests = &requests;
         seams.saveSystemLog = [](int32_t, const std::string&, const std::string&) {};
         auto* w = new Form_EventMonitor(dravik, shell, std::move(seams));
         w->Form_Load();
@@ -131,6 +135,31 @@ TEST_F(EventMonitorFormTest, TheReturnButtonLightsUnderThePointerAndTheSkinPutsI
     QTest::mouseMove(w->ImageSkin(1));
     EXPECT_FALSE(w->imgRetBtn(0)->isVisible());
     EXPECT_TRUE(w->imgRetBtn(1)->isVisible());
+    w->close();
+    QTRY_VERIFY(w.isNull());
+}
+
+TEST_F(EventMonitorFormTest, AClickedRowPlaysWithTheWindowBusyUntilTheRecorderAnswers) {
+    g_UserGroup[0].bPlaybackEn = -1;
+    QPointer<Form_EventMonitor> w = Open();
+    w->EventReceive("1,MD,5000,0");
+    QTableView* list = w->gridEventList(0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 2)).center());
+    ASSERT_EQ(requests.sent.size(), 1U);
+    EXPECT_NE(requests.sent[0].find("20481"), std::string::npos);
+    EXPECT_FALSE(list->isEnabled()) << "no input while the recorder is asked";
+    EXPECT_TRUE(w->Video()->isEnabled()) << "the tile goes on";
+    requests.Answer(R"(<RESPONSE><GroupID>4</GroupID></RESPONSE>)");
+    requests.Answer("");
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(w->EventListModel(0)->index(0, 7).data().toString(), "Read");
+    EXPECT_EQ(dravik.CallsOf(1).back().args[9].toInt(), 4);
+
+    // The start-time box enables the pickers it reads.
+    w->chkEventLogSearch(0)->setChecked(true);
+    EXPECT_TRUE(w->frameEvent()->findChild<QDateTimeEdit*>("DTPicker1")->isEnabled());
+    EXPECT_TRUE(w->Model().bSearchChanged);
     w->close();
     QTRY_VERIFY(w.isNull());
 }

@@ -127,6 +127,67 @@ struct FakeView : EventMonitorView {
         iconTop = top;
     }
     void SetDeviceIconPicture(int n) override { iconPictures.push_back(n); }
+
+    SearchInput search;
+    std::array<bool, 2> criterionEnabled{};
+    std::string pickers;  // "y/m/d h:mi:s"
+    bool busy = false;
+    std::vector<std::string> infos;
+    SearchInput SearchCriteria() override { return search; }
+    void EnableSearchCriterion(int index, bool enabled) override {
+        criterionEnabled.at(size_t(index)) = enabled;
+    }
+    void SetSearchPickers(int y, int mo, int d, int h, int mi, int s) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "%d/%d/%d %02d:%02d:%02d", y, mo, d, h, mi, s);
+        pickers = text;
+    }
+    void SetBusy(bool b) override { busy = b; }
+    void ShowInformation(const std::string& text) override { infos.push_back(text); }
+};
+
+// The recorder requests of the playback, answered by the test: each request
+// is logged as "<rec> <what>" and waits in `pending` for Answer().
+struct FakeRequests : MonitorRequests {
+    std::vector<std::string> sent;
+    std::vector<std::function<void(int32_t, const std::string&)>> pending;
+    std::vector<std::pair<int32_t, std::function<void()>>> timers;
+
+    void Transmit(int16_t rec, const std::string& body, TransmitDone done) override {
+        sent.push_back(std::to_string(rec) + " " + body);
+        pending.push_back(std::move(done));
+    }
+    void TransmitAndForget(int16_t rec, const std::string& body) override {
+        sent.push_back(std::to_string(rec) + " forget " + body);
+    }
+    void GetGroupItem(int16_t rec, int32_t group, int32_t videoId, GroupDone done) override {
+        sent.push_back(std::to_string(rec) + " get group " + std::to_string(group) + " video " +
+                       std::to_string(videoId));
+        pending.push_back(std::move(done));
+    }
+    void SetGroup(int16_t rec, int32_t group, int32_t videoId,
+                  const std::vector<std::string>& items) override {
+        std::string text =
+            std::to_string(rec) + " set group " + std::to_string(group) + " video " + std::to_string(videoId);
+        for (const std::string& i : items) text += " " + i;
+        sent.push_back(text);
+    }
+    void After(int32_t ms, std::function<void()> then) override { timers.emplace_back(ms, std::move(then)); }
+
+    // Answers the oldest waiting request.
+    void Answer(const std::string& reply, int32_t result = 0) {
+        ASSERT_FALSE(pending.empty());
+        auto done = std::move(pending.front());
+        pending.erase(pending.begin());
+        done(result, reply);
+    }
+    // Runs the oldest timer.
+    void Fire() {
+        ASSERT_FALSE(timers.empty());
+        auto then = std::move(timers.front().second);
+        timers.erase(timers.begin());
+        then();
+    }
 };
 
 struct FakeShell : EventMonitorShell {
@@ -177,18 +238,17 @@ inline std::string UtcFields(int32_t utc) {
 // A loaded event monitor over the fakes: one monitor of 1024 × 768, the
 // user alice (phone 555) of group 0, recorders 1 ("CaddowVorn", 4 channels),
 // 2 ("Zelm", 16 channels) and 3 ("CaddowVorn", 4 channels).
-class MonitorTest : public ::testing::Test {
-protected:
-    testsupport::TempAppPath app;
+struct MonitorRig {
     rt::ManualClock clock;
     dravik::FakeDravik dravik;
     FakeView view;
     FakeShell shell;
+    FakeRequests requests;
     viewertest::LogLines log;
     std::vector<std::string> savedLog;
     std::unique_ptr<EventMonitorModel> model;
 
-    void SetUp() override {
+    void SetUpRig() {
         g_MonitorInfo = {MonitorInfoItem{0, 0, 768, 1024}};
         g_MonitorCount = 1;
         g_ScreenEventMonitor = 1;
@@ -210,6 +270,8 @@ protected:
         s.dravik = &dravik;
         s.clock = &clock;
         s.convert2LocalTime = UtcFields;
+        s.requests = &requests;
+        s.utcNow = [] { return 2'000'000'000; };
         s.log = log.Fn();
         s.saveSystemLog = [this](int32_t, const std::string& user, const std::string& text) {
             savedLog.push_back(user + ": " + text);
@@ -227,6 +289,12 @@ protected:
     EventRows& Live() { return model->gridEventList(0); }
     size_t Connects() const { return dravik.CallsOf(1).size(); }
     const std::string& Cell(int row, EventListColumn c) { return Live().At(row).cells[c]; }
+};
+
+class MonitorTest : public ::testing::Test, public MonitorRig {
+protected:
+    testsupport::TempAppPath app;
+    void SetUp() override { SetUpRig(); }
 };
 
 }  // namespace monitortest

@@ -68,9 +68,26 @@ template <class Windows>
 
 struct TwoRecorderStation {
     std::vector<std::unique_ptr<simrec::SimRecorder>> recorders;
+    // What each recorder's channel holds (none unless a test asks).
+    std::vector<simrec::Recording> recordings;
 
     static std::filesystem::path DatabaseFile() {
         return std::filesystem::path(g_AppPath) / "Database" / "Database.mdb";
+    }
+
+    // Runs one statement on the installation's database (after Start).
+    static ::testing::AssertionResult Execute(const std::string& sql) {
+        db::Connection c;
+        if (c.Open(DatabaseFile(), Module_DB_Access::kShippedDatabasePassword) != db::OpenStatus::kOpen)
+            return ::testing::AssertionFailure() << "the database does not open";
+        c.Execute(sql);
+        return ::testing::AssertionSuccess();
+    }
+    // The shipped pictures (skins, icons) into the installation.
+    static void InstallImages() {
+        std::filesystem::copy(std::filesystem::path(CADDOW_BIN_DIR) / "Images",
+                              std::filesystem::path(g_AppPath) / "Images",
+                              std::filesystem::copy_options::recursive);
     }
 
     // Starts the recorders and writes the installation's database.
@@ -83,6 +100,7 @@ struct TwoRecorderStation {
             setup.accounts = {{"admin", "test-admin"}};
             simrec::ChannelSetup channel;
             channel.clip = testclips::kClipH264;
+            channel.recordings = recordings;
             setup.channels = {channel};
             recorders.push_back(std::make_unique<simrec::SimRecorder>(setup));
             std::string why;

@@ -352,3 +352,39 @@ TEST_F(RoutingTest, APlainRecorderStopsEverySetMovementInOneGroupCommand) {
 }
 
 }  // namespace
+
+// A request sent under a registered kind completes to its own callback
+// (reply text or group item 0, or the failure), once; the service window
+// hears nothing of it and the handle is released as for any entry.
+TEST_F(RoutingTest, RegisteredKindsCompleteToTheirCallbackOnly) {
+    struct UserIds : Targets {
+        void GetUserIDReturn(int16_t r, int32_t, const std::string&) override {
+            seen.push_back("uid " + std::to_string(r));
+        }
+    } targets;
+    std::vector<std::string> done;
+    const auto callback = [&done](int32_t status, const std::string& reply) {
+        done.push_back(std::to_string(status) + " [" + reply + "]");
+    };
+    ctrl.items[{3, 0}] = "7";
+    for (auto [h, status] : {std::pair{3, 1}, {4, -163}}) {
+        const int16_t i = PendingCommands::SendPending(
+            0, 3, kGroupUserId, PendingCallbacks::Register(callback), [h] { return h; });
+        ASSERT_GE(i, 0);
+        ControlZelm::CGIGroupResponse(h, kGroupUserId, status);
+        ControlZelm::GetZelmGroupReturn(
+            ctrl, [&](RecSyncItem& e, int16_t k) { GetCGIEvent(ctrl, e, k, &targets); });
+    }
+    ctrl.transmit[5] = "<RESPONSE><GroupID>7</GroupID></RESPONSE>";
+    const std::string kind = PendingCallbacks::Register(callback);
+    ASSERT_GE(PendingCommands::SendPending(1, 2, 0, kind, [] { return 5; }), 0);
+    ControlVorn::CGITransmitResponse(5, 1);
+    ControlVorn::GetVornXMLReturn(ctrl,
+                                  [&](RecSyncItem& e, int16_t k) { GetTransmitEvent(ctrl, e, k, &targets); });
+    EXPECT_EQ(done, (std::vector<std::string>{"1 [7]", "-163 []",
+                                              "1 [<RESPONSE><GroupID>7</GroupID></RESPONSE>]"}));
+    EXPECT_FALSE(PendingCallbacks::Has(kind)) << "once";
+    EXPECT_TRUE(targets.seen.empty());
+    EXPECT_TRUE(targets.completed.empty());
+    EXPECT_EQ(ctrl.calls, (std::vector<std::string>{"release 0 3", "release 0 4", "release 1 5"}));
+}

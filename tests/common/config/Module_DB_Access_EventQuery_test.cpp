@@ -8,7 +8,9 @@
 #include "tests/common/config/EventLogTest.h"
 #include "tests/common/runtime/FakeVolumes.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 
 using namespace Module_DB_Access;
 using testsupport::EventLogTest;
@@ -98,6 +100,39 @@ TEST_F(EventLogTest, GetEventDataTakesTheEarliestUpToTheLimit) {
     EXPECT_EQ(g_EventSearchList.back().TimeStamp, 850);
     EXPECT_EQ(GetEventData(-1, "ALL", 0, 2000, -1, ""), 250);
     EXPECT_EQ(g_EventSearchList.size(), 250u);
+    EXPECT_EQ(LogCount(), 0u);
+}
+
+TEST_F(EventLogTest, GetEventDataFromAPositionPagesThroughOneCrowdedSecond) {
+    // 130 events of second 500 among earlier and later ones: pages that
+    // begin at the last event of the page before reach every event.
+    Exec("BEGIN");
+    for (int32_t i = 0; i < 20; ++i) Add({.ch = static_cast<int16_t>(1 + i), .time = 400});
+    for (int32_t i = 0; i < 130; ++i)
+        Add({.zelm = static_cast<int16_t>(1 + i / 64), .ch = static_cast<int16_t>(1 + i % 64), .time = 500});
+    Add({.time = 600});
+    Exec("COMMIT");
+    std::vector<int64_t> seen;
+    int32_t start = 0;
+    int64_t row = std::numeric_limits<int64_t>::min();
+    for (int page = 0; page < 3; ++page) {
+        const int32_t n = GetEventData(-1, "ALL", start, row, 2000, 100, "");
+        ASSERT_GT(n, 0);
+        for (int32_t i = page == 0 ? 0 : 1; i < n; ++i) seen.push_back(g_EventSearchList[size_t(i)].RowID);
+        if (page > 0) {
+            EXPECT_EQ(g_EventSearchList.front().RowID, row) << "the last event is row 1 again";
+        }
+        start = g_EventSearchList.back().TimeStamp;
+        row = g_EventSearchList.back().RowID;
+        if (n < 100) break;
+    }
+    EXPECT_EQ(seen.size(), 151u) << "every event once";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    // Positions narrow one recorder's and one kind's search alike.
+    ASSERT_EQ(GetEventData(2, "MD", 500, 0, 2000, 100, ""), 64);
+    const int64_t third = g_EventSearchList[2].RowID;
+    EXPECT_EQ(GetEventData(2, "MD", 500, third, 2000, 100, ""), 62);
+    EXPECT_EQ(g_EventSearchList.front().RowID, third);
     EXPECT_EQ(LogCount(), 0u);
 }
 

@@ -1,0 +1,42 @@
+// The event monitor's recorder requests through the component host: each
+// request waits in a pending table under a kind of its own, and the table's
+// completion step (the host's 100 ms tick, on the UI thread) hands its
+// outcome to the monitor; a request that cannot go out completes at once as
+// failed, on the next turn of the event loop. Each ends within the device
+// command control's request time-out (the table completes an overdue entry
+// as failed).
+#pragma once
+
+#include "client/events/RecorderRequests.h"
+#include "client/monitor/MonitorRequests.h"
+
+#include <QObject>
+
+namespace eventmonitor {
+
+class HostMonitorRequests final : public MonitorRequests {
+public:
+    // The bound of a group read (the playback user id).
+    static constexpr int32_t kGroupReadTimeoutSec = 5;
+
+    // `context`: the window; callbacks and timers go with it.
+    HostMonitorRequests(FormCom::Host* host, QObject* context) : m_requests(host), m_context(context) {}
+
+    void Transmit(int16_t rec, const std::string& body, TransmitDone done) override;
+    void TransmitAndForget(int16_t rec, const std::string& body) override;
+    void GetGroupItem(int16_t rec, int32_t group, int32_t videoId, GroupDone done) override;
+    void SetGroup(int16_t rec, int32_t group, int32_t videoId,
+                  const std::vector<std::string>& items) override;
+    void After(int32_t ms, std::function<void()> then) override;
+
+private:
+    // Sends on table `mode` (0 group, 1 transmit) with `send`; `done` gets
+    // the outcome.
+    void Pending(int16_t mode, int16_t rec, int32_t group, const std::function<int32_t()>& send,
+                 std::function<void(int32_t, const std::string&)> done);
+
+    HostRecorderRequests m_requests;
+    QObject* m_context;
+};
+
+}  // namespace eventmonitor

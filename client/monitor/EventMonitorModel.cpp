@@ -676,7 +676,8 @@ void EventMonitorModel::Playback_Single(int16_t index, int row) {
     const std::optional<int16_t> ch = Number<int16_t>(r.cells[colCH]);
     const std::optional<int32_t> time =
         dash == std::string::npos ? std::nullopt : Number<int32_t>(std::string_view(key).substr(dash + 1));
-    if (!zelm || !ch || !time || *zelm < 1 || *zelm > kRecorders || *ch < 1 || *ch > kChannels) {
+    if (!zelm || !ch || !time || *zelm < 1 || *zelm > Module_DB_Access::kMaxZelm || *ch < 1 ||
+        *ch > Module_DB_Access::kMaxChannel) {
         step.Log("row \"" + key + "\" names no recorder channel and time");
         return;
     }

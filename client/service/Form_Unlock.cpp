@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kMargin = 16;
+constexpr int kUnlockMargin = 16;
 
 }  // namespace
 
@@ -34,6 +34,6 @@ void Form_Unlock::Place() {
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect free = screen->availableGeometry();
-        move(free.right() - width() - kMargin, free.bottom() - height() - kMargin);
+        move(free.right() - width() - kUnlockMargin, free.bottom() - height() - kUnlockMargin);
     }
 }

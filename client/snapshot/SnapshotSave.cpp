@@ -16,7 +16,7 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-bool Fail(std::string* why, const std::string& text) {
+bool SaveFailed(std::string* why, const std::string& text) {
     if (why) *why = text;
     return false;
 }
@@ -26,15 +26,16 @@ bool Fail(std::string* why, const std::string& text) {
 bool ConvertReplacing(const std::string& bitmap, const std::string& jpeg, const Converter& convert,
                       std::string* why) {
     std::error_code ec;
-    if (!fs::is_regular_file(bitmap, ec)) return Fail(why, "there is no file " + bitmap);
-    if (!convert || !convert(bitmap, jpeg)) return Fail(why, bitmap + " was not converted to " + jpeg);
+    if (!fs::is_regular_file(bitmap, ec)) return SaveFailed(why, "there is no file " + bitmap);
+    if (!convert || !convert(bitmap, jpeg)) return SaveFailed(why, bitmap + " was not converted to " + jpeg);
     const QImage back = QImageReader(Q(jpeg), "jpg").read();
     const QSize size = QImageReader(Q(bitmap)).size();
     if (back.isNull() || (size.isValid() && back.size() != size)) {
         fs::remove(jpeg, ec);
-        return Fail(why, jpeg + " did not read back as the picture of " + bitmap);
+        return SaveFailed(why, jpeg + " did not read back as the picture of " + bitmap);
     }
-    if (!fs::remove(bitmap, ec) || ec) return Fail(why, bitmap + " could not be deleted: " + ec.message());
+    if (!fs::remove(bitmap, ec) || ec)
+        return SaveFailed(why, bitmap + " could not be deleted: " + ec.message());
     return true;
 }
 

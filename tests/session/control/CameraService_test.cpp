@@ -2,7 +2,8 @@
 // real CGI engine against the fake HTTP device answering as a camera of the
 // system's own brand on 127.0.0.3. The device is typed as a camera, the
 // host's recorder commands come back as recorder-style replies, and the
-// refusals hold.
+// refusals hold; a device that could not be typed is free for the next
+// connect.
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
@@ -282,6 +283,16 @@ TEST_F(CameraServiceTest, RefusedCredentialsEndInStateMinus10) {
     ASSERT_GE(Connect("admin", "wrong"), 0);
     ASSERT_TRUE(TickUntil([&] { return StatusSeen(-10); }));
     EXPECT_FALSE(StatusSeen(9));
+}
+
+TEST_F(CameraServiceTest, AFailedTypeCheckLeavesTheDeviceFreeForTheNextConnect) {
+    // Without a user name the camera cannot be added: the device is not typed.
+    EXPECT_EQ(Connect("", "secret"), -21);
+    // The default time-out of 0 never closes a slot: one left taken would
+    // answer every later connect to the device with -20.
+    const long id = Connect();
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(TickUntil([&] { return StatusSeen(9); }));
 }
 
 }  // namespace

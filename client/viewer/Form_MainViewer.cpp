@@ -2,6 +2,7 @@
 
 #include "client/grid/FrameVideoMain.h"
 #include "client/grid/LiveTiles.h"
+#include "client/viewer/HostPtzRequests.h"
 #include "client/viewer/HostStatusTransport.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "client/viewer/ViewerTexts.h"
@@ -166,6 +167,7 @@ Form_MainViewer::Form_MainViewer(MainViewerModel& model, dravik::DravikControl& 
     }
     m_transport = transport;
     WireSidePanel();
+    WirePtzPanel();
 }
 
 QTimer& Form_MainViewer::Timer_ChkConnect() {
@@ -546,6 +548,7 @@ void Form_MainViewer::Form_Load() {
     m_model.Tabs().Attach(this);
     m_model.Form_Load(*this, m_shell);
     Timer_ChkConnect().start();
+    m_Timer_Ptz.start();
     m_Timer_Zelm_Status.start();
     m_Timer_CH_Status.start();
 }
@@ -557,8 +560,8 @@ void Form_MainViewer::Form_Unload() {
     m_model.Status().Detach();
     m_model.Lists().Detach();
     m_model.Tabs().Detach();
-    for (QTimer* t :
-         {&Timer_ChkConnect(), &m_Timer_VideoStatus, &m_Timer_Zelm_Status, &m_Timer_CH_Status, &m_timeSEQ})
+    for (QTimer* t : {&Timer_ChkConnect(), &m_Timer_VideoStatus, &m_Timer_Zelm_Status, &m_Timer_CH_Status,
+                      &m_timeSEQ, &m_Timer_Ptz})
         t->stop();
     UnwireTiles();
     for (QTimer* t : m_Timer_Tri)
@@ -588,6 +591,7 @@ void Form_MainViewer::WireTiles() {
     };
     // The device tree's drags are Qt drags, which end with their drop.
     h.endTreeDrag = [] {};
+    h.closePtz = [this] { ClosePTZ(); };
 }
 
 void Form_MainViewer::UnwireTiles() {
@@ -598,6 +602,7 @@ void Form_MainViewer::UnwireTiles() {
     h.SetJoystick = nullptr;
     h.fishEyeLensModes = nullptr;
     h.endTreeDrag = nullptr;
+    h.closePtz = nullptr;
 }
 
 void Form_MainViewer::ShowPtzPage() {
@@ -753,12 +758,7 @@ void Form_MainViewer::EnableVideoStatusTimer() {
 }
 
 void Form_MainViewer::FillPtzLists(const PtzLists& lists) {
-    m_CmbPtz_Zelm->clear();
-    m_CmbPtz_CH->clear();
-    for (const std::string& item : lists.recorders) m_CmbPtz_Zelm->addItem(QString::fromStdString(item));
-    for (const std::string& item : lists.channels) m_CmbPtz_CH->addItem(QString::fromStdString(item));
-    m_CmbPtz_Zelm->setCurrentIndex(-1);
-    m_CmbPtz_CH->setCurrentIndex(-1);
+    m_ptzPanel->Fill(lists);
 }
 
 void Form_MainViewer::SetPatternPictures() {

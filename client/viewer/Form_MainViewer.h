@@ -28,6 +28,7 @@
 
 #include "client/viewer/MainMenu.h"
 #include "client/viewer/MainViewerModel.h"
+#include "client/viewer/PtzPanel.h"
 #include "client/viewer/SkinLayout.h"
 #include "client/viewer/ViewerPictures.h"
 #include "common/runtime/clsEventCtrl.h"
@@ -57,6 +58,9 @@ class QTreeWidget;
 namespace dravik {
 class DravikControl;
 }
+namespace mainviewer {
+class HostPtzRequests;
+}
 
 class Form_MainViewer final : public QWidget,
                               public IEventReceiver,
@@ -82,6 +86,13 @@ public:
     // Releases PTZ control and redraws the tiles' PTZ icons (the tab strip
     // entering the live sequence, the PTZ panel closing its control).
     void ReleasePtz() { m_model.ReleasePtz(*this); }
+    // Stops what runs on the preset page's channel and releases the PTZ
+    // panel (a tile drag calls it before the drag starts).
+    void ClosePTZ();
+    // The preset page's logic, which its widgets mirror.
+    mainviewer::PtzPanel& PtzPanel() { return *m_ptzPanel; }
+    // Completes the preset page's requests (every 100 ms while loaded).
+    QTimer& Timer_Ptz() { return m_Timer_Ptz; }
     bool Loaded() const { return m_model.Loaded(); }
 
     // Public procedures of the window.
@@ -128,6 +139,8 @@ public:
     QComboBox* CmbPtz_Zelm() const { return m_CmbPtz_Zelm; }
     QComboBox* CmbPtz_CH() const { return m_CmbPtz_CH; }
     QComboBox* Cmb_LensMode() const { return m_Cmb_LensMode; }
+    QComboBox* cmbPreset() const { return m_cmbPreset; }
+    QPushButton* Cmd_Patrol() const { return m_Cmd_Patrol; }
     QTableWidget* Grid_ZelmStatus() const { return m_Grid_ZelmStatus; }
     QTableWidget* Grid_CHStatus() const { return m_Grid_CHStatus; }
     QTreeWidget* TreeDeviceList() const { return m_TreeDeviceList; }
@@ -264,6 +277,9 @@ private:
     // Cmb_LensMode filled with `items` and shown with the first selected;
     // hidden when there are none.
     void SetLensModes(const std::vector<std::string>& items);
+    // The preset page: its logic made and its widgets wired to it.
+    void WirePtzPanel();
+    void MirrorPtzPanel();
 
     mainviewer::MainViewerModel& m_model;
     dravik::DravikControl& m_dravik;
@@ -339,4 +355,9 @@ private:
     QTimer m_Timer_Zelm_Status;
     QTimer m_Timer_CH_Status;
     QTimer m_timeSEQ;
+    QTimer m_Timer_Ptz;
+    // The preset page's requests outlive its logic, whose continuations
+    // they hold.
+    std::unique_ptr<mainviewer::HostPtzRequests> m_ptzRequests;
+    std::unique_ptr<mainviewer::PtzPanel> m_ptzPanel;
 };

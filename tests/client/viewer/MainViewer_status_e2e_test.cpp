@@ -4,27 +4,11 @@
 // its answer at the next tick and follows a camera that drops; a silent
 // recorder never has two requests outstanding; a tree node's drag carries
 // what a tile reads.
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
 #include <QTableWidget>
 #include <QTreeWidget>
 
-#include <chrono>
-#include <thread>
-
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
-#include "client/service/Form_Service.h"
-#include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/ViewerGlobals.h"
-#include "common/config/Module_DB_Access_Users.h"
-#include "common/runtime/Module_PublicFunction_Lang.h"
-#include "devicecmd/CgiEngine.h"
-#include "streaming/Dravik.h"
-#include "tests/client/service/ServiceTestSupport.h"
-#include "tests/client/viewer/ViewerFakes.h"
-#include "tools/simrec/SimRecorder.h"
+#include "tests/client/viewer/ViewerEndToEnd.h"
 
 using namespace std::chrono_literals;
 
@@ -32,75 +16,24 @@ namespace {
 
 using namespace mainviewer;
 
-class StatusEndToEnd : public servicetest::ServiceTest {
+class StatusEndToEnd : public viewertest::ViewerEndToEnd {
 protected:
     void SetUp() override {
-        ServiceTest::SetUp();
-        rt::SetClock(nullptr);  // the components run on the time of day
-        tamblet::CGI_SetDiagnostics(false);
-        Module_PublicFunction::SetLanguage(1);
-        g_MonitorInfo = {MonitorInfoItem{0, 0, 768, 1024}};
-        g_UserGroup.assign(1, UserGroupItem{});
-        plain = Start("127.0.0.2", [](simrec::RecorderSetup& s) {
-            s.channels = {{1, "", true, {}}, {2, "", false, {}}, {3, "", true, {}}};
-        });
-        vorn = Start("127.0.0.3", [](simrec::RecorderSetup& s) {
-            s.channels = {{1, "", true, {}}, {2, "", false, {}}};
-        });
+        ViewerEndToEnd::SetUp();
+        StartRecorders(
+            [](simrec::RecorderSetup& s) {
+                s.channels = {{1, "", true, {}}, {2, "", false, {}}, {3, "", true, {}}};
+            },
+            [](simrec::RecorderSetup& s) {
+                s.channels = {{1, "", true, {}}, {2, "", false, {}}};
+            });
         const int64_t now = rt::GetClock().Now().sec;
         plain->SetRecordings(3, {{now - 60, now + 3600}});
         Slot(0, "Zelm", *plain, 3, "Yard");
         Slot(1, "CaddowVorn", *vorn, 2, "Hall");
-        Form_COM::Install(RealComponents::Factory(&service), &service);
-        Form_COM& com = Form_COM::Instance();
-        ASSERT_TRUE(service.Form_Load({&com.Host(), &com.Real()->Dravik(), servicetest::kOffsets, {}}));
-        form = std::make_unique<Form_MainViewer>(model, com.Real()->Dravik(), shell);
-        form->Form_Load();
-        // The test runs the status ticks itself.
-        form->Timer_CH_Status().stop();
-        form->Timer_Zelm_Status().stop();
-    }
-    void TearDown() override {
-        form.reset();
-        Form_COM::Unload();
-        plain.reset();
-        vorn.reset();
-        tamblet::CGI_SetDiagnostics(true);
-        ServiceTest::TearDown();
+        LoadWindow();
     }
 
-    std::unique_ptr<simrec::SimRecorder> Start(const std::string& address,
-                                               const std::function<void(simrec::RecorderSetup&)>& more) {
-        simrec::RecorderSetup setup;
-        setup.address = address;
-        setup.accounts = {{"admin", "test-secret"}};
-        more(setup);
-        auto r = std::make_unique<simrec::SimRecorder>(setup);
-        std::string why;
-        EXPECT_EQ(r->Start(&why), rt::kSuccess) << why;
-        return r;
-    }
-    static void Slot(int r, const std::string& type, const simrec::SimRecorder& sim, int16_t channels,
-                     const std::string& name) {
-        ZelmInfo& z = Recorder(r, type, channels);
-        z.sZelm_Name = name;
-        z.sZelm_IP = sim.Address();
-        z.iZelm_HttpPort = sim.HttpPort();
-        z.iZelm_VideoPort = sim.VtcPort();
-        z.sZelm_UserName = "admin";
-        z.sZelm_Password = "test-secret";
-        for (int c = 0; c < channels; ++c) {
-            z.sSub_CH_IP[size_t(c)] = "10.1." + std::to_string(r) + "." + std::to_string(c + 1);
-            z.iSub_Channel[size_t(c)] = int16_t(c + 1);
-            z.sSub_CH_Name[size_t(c)] = "Cam" + std::to_string(c + 1);
-        }
-    }
-
-    void Round() {
-        Form_COM::Instance().Timer100_Timer();
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(2ms);
-    }
     // Runs the host until slot's request is answered (bounded).
     bool Answered(int16_t slot) {
         const auto until = std::chrono::steady_clock::now() + 10s;
@@ -123,14 +56,6 @@ protected:
             n += r.kind == simrec::LoggedRequest::Http && r.text.find("/camstatus.cgi") != std::string::npos;
         return n;
     }
-
-    Form_Service service;
-    std::unique_ptr<simrec::SimRecorder> plain;
-    std::unique_ptr<simrec::SimRecorder> vorn;
-    viewertest::Record rec;
-    viewertest::FakeShell shell{rec};
-    MainViewerModel model;
-    std::unique_ptr<Form_MainViewer> form;
 };
 
 TEST_F(StatusEndToEnd, TheTreeListsBothRecordersWithTheirChannels) {

@@ -394,6 +394,8 @@ void Form_MainViewer::BuildPtzPanel() {
     for (int p = 0; p < 2; ++p) {
         pages[size_t(p)] = Make<QWidget>(m_TabPTZ, "TabPTZ_Page", p);
         m_TabPTZ->addWidget(pages[size_t(p)]);
+        pages[size_t(p)]->setMouseTracking(true);
+        pages[size_t(p)]->installEventFilter(this);
         auto* bg = Make<QFrame>(pages[size_t(p)], "ShapeBG", 7 + p);
         Fill(bg, kPageBack);
         m_skin[size_t(SkinAt(Skin::ShapeBG7, p))] = bg;
@@ -952,6 +954,7 @@ void Form_MainViewer::ResetHover() {
 
 bool Form_MainViewer::eventFilter(QObject* watched, QEvent* e) {
     if (SidePanelEvent(watched, e)) return true;
+    PtzPageEvent(watched, e);
     const QString name = watched->objectName();
     const auto type = e->type();
     if (name == QLatin1String("lbManu")) {

@@ -89,6 +89,8 @@ public:
     // Stops what runs on the preset page's channel and releases the PTZ
     // panel (a tile drag calls it before the drag starts).
     void ClosePTZ();
+    // The pointer over the PTZ panel itself: every PTZ button's normal picture.
+    void TabPTZ_MouseMove();
     // The preset page's logic, which its widgets mirror.
     mainviewer::PtzPanel& PtzPanel() { return *m_ptzPanel; }
     // Completes the preset page's requests (every 100 ms while loaded).
@@ -280,6 +282,8 @@ private:
     // The preset page: its logic made and its widgets wired to it.
     void WirePtzPanel();
     void MirrorPtzPanel();
+    // A mouse move on a PTZ page, not over a control placed on it.
+    void PtzPageEvent(QObject* watched, QEvent* event);
 
     mainviewer::MainViewerModel& m_model;
     dravik::DravikControl& m_dravik;

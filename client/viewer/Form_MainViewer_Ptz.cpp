@@ -8,6 +8,7 @@
 #include "streaming/DravikControl.h"
 
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -79,6 +80,21 @@ void Form_MainViewer::MirrorPtzPanel() {
     m_cmbPreset->setEnabled(s.presetEnabled && !s.busy);
     m_Cmd_Patrol->setEnabled(s.patrolEnabled && !s.busy);
     m_TabPTZ->widget(1)->setCursor(s.busy ? Qt::BusyCursor : Qt::ArrowCursor);
+}
+
+void Form_MainViewer::PtzPageEvent(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseMove || watched->objectName() != QLatin1String("TabPTZ_Page")) return;
+    auto* page = static_cast<QWidget*>(watched);
+    // A move a control on the page passed on is the control's own; the
+    // page's background counts as the page.
+    const QWidget* under = page->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (under && under->objectName() != QLatin1String("ShapeBG")) return;
+    TabPTZ_MouseMove();
+}
+
+void Form_MainViewer::TabPTZ_MouseMove() {
+    for (int k = 0; k < 22; ++k)
+        SetPicture(m_ImgPTZ[size_t(k)], m_ImageList_PTZ, 2 * k + 1, "TabPTZ_MouseMove");
 }
 
 void Form_MainViewer::ClosePTZ() {

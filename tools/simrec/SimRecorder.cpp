@@ -1068,6 +1068,7 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     m->events = m->setup.events;
     m->refuseLogins = m->setup.faults.refuseLogins;
     m->failRecordingMaps = m->setup.faults.failRecordingMaps;
+    m->ptz.SetFailing(m->setup.faults.failPtz);
     m->silent = m->setup.faults.silent;
     m->replyDelay = m->setup.faults.replyDelay;
     m->dropEvery = m->setup.faults.dropEvery;
@@ -1416,6 +1417,7 @@ void SimRecorder::ApplyFaults(const RecorderSetup& setup) {
     SetReplyDelay(setup.faults.replyDelay);
     SetPictureBlocks(setup.faults.pictureBlocks);
     SetFailRecordingMaps(setup.faults.failRecordingMaps);
+    m->ptz.SetFailing(setup.faults.failPtz);
     bool dropChanged;
     {
         std::lock_guard lk(m->mtx);

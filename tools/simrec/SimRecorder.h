@@ -112,6 +112,7 @@ struct Faults {
     std::chrono::seconds dropEvery{0};        // every connection closed this often (0 never)
     PictureBlocks pictureBlocks = PictureBlocks::Good;
     bool failRecordingMaps = false;  // recording maps answered with a failure
+    bool failPtz = false;            // PTZ commands and preset requests answered with a failure
 };
 
 struct RecorderSetup {

@@ -231,6 +231,7 @@ void FrameVideoMain::TileMouseMove(int i, short button, int x, int y) {
         std::abs(y - m_dragFrom.y()) * kTwipsPerPixel < kDragTwips)
         return;
     m_dragTile = -1;
+    if (m_grid.Tiles().GetHooks().closePtz) m_grid.Tiles().GetHooks().closePtz();
     auto* drag = new QDrag(m_tiles[size_t(i)].video);
     auto* data = new QMimeData;
     data->setData(kTileDragFormat, QByteArray::number(i));

@@ -124,6 +124,8 @@ public:
         std::function<void(int32_t channel)> SetJoystick;
         // Ends the device tree's drag.
         std::function<void()> endTreeDrag;
+        // Releases the PTZ panel as a tile's drag starts. By default nothing.
+        std::function<void()> closePtz;
     };
 
     explicit LiveTiles(LiveGrid& grid);

@@ -4,6 +4,7 @@
 #include "client/grid/FullscreenGrid.h"
 #include "client/grid/LiveGridStart.h"
 #include "client/grid/LiveTiles.h"
+#include "client/viewer/HostPtzRequests.h"
 #include "client/viewer/HostStatusTransport.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "client/viewer/ViewerTexts.h"
@@ -169,6 +170,7 @@ Form_MainViewer::Form_MainViewer(MainViewerModel& model, dravik::DravikControl& 
     }
     m_transport = transport;
     WireSidePanel();
+    WirePtzPanel();
 }
 
 QTimer& Form_MainViewer::Timer_ChkConnect() {
@@ -395,6 +397,8 @@ void Form_MainViewer::BuildPtzPanel() {
     for (int p = 0; p < 2; ++p) {
         pages[size_t(p)] = Make<QWidget>(m_TabPTZ, "TabPTZ_Page", p);
         m_TabPTZ->addWidget(pages[size_t(p)]);
+        pages[size_t(p)]->setMouseTracking(true);
+        pages[size_t(p)]->installEventFilter(this);
         auto* bg = Make<QFrame>(pages[size_t(p)], "ShapeBG", 7 + p);
         Fill(bg, kPageBack);
         m_skin[size_t(SkinAt(Skin::ShapeBG7, p))] = bg;
@@ -590,6 +594,7 @@ void Form_MainViewer::Form_Load() {
     m_model.Tabs().Attach(this);
     m_model.Form_Load(*this, m_shell);
     Timer_ChkConnect().start();
+    m_Timer_Ptz.start();
     m_Timer_Zelm_Status.start();
     m_Timer_CH_Status.start();
 }
@@ -601,8 +606,8 @@ void Form_MainViewer::Form_Unload() {
     m_model.Status().Detach();
     m_model.Lists().Detach();
     m_model.Tabs().Detach();
-    for (QTimer* t :
-         {&Timer_ChkConnect(), &m_Timer_VideoStatus, &m_Timer_Zelm_Status, &m_Timer_CH_Status, &m_timeSEQ})
+    for (QTimer* t : {&Timer_ChkConnect(), &m_Timer_VideoStatus, &m_Timer_Zelm_Status, &m_Timer_CH_Status,
+                      &m_timeSEQ, &m_Timer_Ptz})
         t->stop();
     UnwireTiles();
     for (QTimer* t : m_Timer_Tri)
@@ -628,6 +633,7 @@ void Form_MainViewer::WireTiles() {
     // as long as the grid lives.
     // The device tree's drags are Qt drags, which end with their drop.
     h.endTreeDrag = [] {};
+    h.closePtz = [this] { ClosePTZ(); };
 }
 
 void Form_MainViewer::UnwireTiles() {
@@ -637,6 +643,7 @@ void Form_MainViewer::UnwireTiles() {
     h.setLensModes = nullptr;
     h.SetJoystick = nullptr;
     h.endTreeDrag = nullptr;
+    h.closePtz = nullptr;
 }
 
 void Form_MainViewer::ShowPtzPage() {
@@ -792,12 +799,7 @@ void Form_MainViewer::EnableVideoStatusTimer() {
 }
 
 void Form_MainViewer::FillPtzLists(const PtzLists& lists) {
-    m_CmbPtz_Zelm->clear();
-    m_CmbPtz_CH->clear();
-    for (const std::string& item : lists.recorders) m_CmbPtz_Zelm->addItem(QString::fromStdString(item));
-    for (const std::string& item : lists.channels) m_CmbPtz_CH->addItem(QString::fromStdString(item));
-    m_CmbPtz_Zelm->setCurrentIndex(-1);
-    m_CmbPtz_CH->setCurrentIndex(-1);
+    m_ptzPanel->Fill(lists);
 }
 
 void Form_MainViewer::SetPatternPictures() {
@@ -1022,6 +1024,7 @@ void Form_MainViewer::ResetHover() {
 
 bool Form_MainViewer::eventFilter(QObject* watched, QEvent* e) {
     if (SidePanelEvent(watched, e)) return true;
+    PtzPageEvent(watched, e);
     const QString name = watched->objectName();
     const auto type = e->type();
     if (name == QLatin1String("lbManu")) {

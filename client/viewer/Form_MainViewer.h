@@ -28,6 +28,7 @@
 
 #include "client/viewer/MainMenu.h"
 #include "client/viewer/MainViewerModel.h"
+#include "client/viewer/PtzPanel.h"
 #include "client/viewer/SkinLayout.h"
 #include "client/viewer/ViewerPictures.h"
 #include "common/runtime/clsEventCtrl.h"
@@ -61,6 +62,9 @@ namespace livegrid {
 class FullscreenGrid;
 class IFullScreenWindows;
 }  // namespace livegrid
+namespace mainviewer {
+class HostPtzRequests;
+}
 
 class Form_MainViewer final : public QWidget,
                               public IEventReceiver,
@@ -86,6 +90,15 @@ public:
     // Releases PTZ control and redraws the tiles' PTZ icons (the tab strip
     // entering the live sequence, the PTZ panel closing its control).
     void ReleasePtz() { m_model.ReleasePtz(*this); }
+    // Stops what runs on the preset page's channel and releases the PTZ
+    // panel (a tile drag calls it before the drag starts).
+    void ClosePTZ();
+    // The pointer over the PTZ panel itself: every PTZ button's normal picture.
+    void TabPTZ_MouseMove();
+    // The preset page's logic, which its widgets mirror.
+    mainviewer::PtzPanel& PtzPanel() { return *m_ptzPanel; }
+    // Completes the preset page's requests (every 100 ms while loaded).
+    QTimer& Timer_Ptz() { return m_Timer_Ptz; }
     bool Loaded() const { return m_model.Loaded(); }
 
     // Public procedures of the window.
@@ -132,6 +145,8 @@ public:
     QComboBox* CmbPtz_Zelm() const { return m_CmbPtz_Zelm; }
     QComboBox* CmbPtz_CH() const { return m_CmbPtz_CH; }
     QComboBox* Cmb_LensMode() const { return m_Cmb_LensMode; }
+    QComboBox* cmbPreset() const { return m_cmbPreset; }
+    QPushButton* Cmd_Patrol() const { return m_Cmd_Patrol; }
     QTableWidget* Grid_ZelmStatus() const { return m_Grid_ZelmStatus; }
     QTableWidget* Grid_CHStatus() const { return m_Grid_CHStatus; }
     QTreeWidget* TreeDeviceList() const { return m_TreeDeviceList; }
@@ -279,6 +294,11 @@ private:
     // Lays the monitor button grid out and draws a button per monitor.
     void DrawMonitorButtons(int monitors);
     void Tab_Split_MouseMove(QObject* page, const QPoint& at);
+    // The preset page: its logic made and its widgets wired to it.
+    void WirePtzPanel();
+    void MirrorPtzPanel();
+    // A mouse move on a PTZ page, not over a control placed on it.
+    void PtzPageEvent(QObject* watched, QEvent* event);
 
     mainviewer::MainViewerModel& m_model;
     dravik::DravikControl& m_dravik;
@@ -356,4 +376,9 @@ private:
     QTimer m_Timer_Zelm_Status;
     QTimer m_Timer_CH_Status;
     QTimer m_timeSEQ;
+    QTimer m_Timer_Ptz;
+    // The preset page's requests outlive its logic, whose continuations
+    // they hold.
+    std::unique_ptr<mainviewer::HostPtzRequests> m_ptzRequests;
+    std::unique_ptr<mainviewer::PtzPanel> m_ptzPanel;
 };

@@ -357,27 +357,23 @@ void Form_MainViewer::PTZIConChange() {
 }
 
 std::vector<std::string> Form_MainViewer::PresetRecorders() {
-    std::vector<std::string> out;
-    for (int i = 0; i < m_CmbPtz_Zelm->count(); ++i) out.push_back(m_CmbPtz_Zelm->itemText(i).toStdString());
-    return out;
+    return m_ptzPanel->State().recorders;
 }
 
 int Form_MainViewer::SelectedPresetRecorder() {
-    return m_CmbPtz_Zelm->currentIndex();
+    return m_ptzPanel->State().recorder;
 }
 
 void Form_MainViewer::SelectPresetRecorder(int index) {
-    m_CmbPtz_Zelm->setCurrentIndex(index);
+    m_ptzPanel->CmbPtz_Zelm_Click(index);
 }
 
 std::vector<std::string> Form_MainViewer::PresetChannels() {
-    std::vector<std::string> out;
-    for (int i = 0; i < m_CmbPtz_CH->count(); ++i) out.push_back(m_CmbPtz_CH->itemText(i).toStdString());
-    return out;
+    return m_ptzPanel->State().channels;
 }
 
 void Form_MainViewer::SelectPresetChannel(int index) {
-    m_CmbPtz_CH->setCurrentIndex(index);
+    m_ptzPanel->CmbPtz_CH_Click(index);
 }
 
 void Form_MainViewer::ShowPtzPage(int page) {

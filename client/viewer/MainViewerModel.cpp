@@ -82,12 +82,21 @@ PtzLists MainViewerModel::BuildPtzLists() {
         const ZelmInfo& z = g_ZelmInfo[size_t(r)];
         if (z.sZelm_IP.empty()) continue;
         lists.recorders.push_back(std::to_string(r + 1) + ":" + z.sZelm_Name);
-        for (int c = 0; c < ChannelSlots(z); ++c) {
-            if (z.sSub_CH_IP[size_t(c)].empty() || z.bSub_CH_PTZ[size_t(c)] == 0) continue;
-            lists.channels.push_back(std::to_string(c + 1) + ":" + z.sSub_CH_Name[size_t(c)]);
-        }
+        const std::vector<std::string> channels = PtzChannelsOf(r);
+        lists.channels.insert(lists.channels.end(), channels.begin(), channels.end());
     }
     return lists;
+}
+
+std::vector<std::string> MainViewerModel::PtzChannelsOf(int recorder) {
+    std::vector<std::string> channels;
+    if (recorder < 0 || recorder >= Module_DB_Access::kMaxZelm) return channels;
+    const ZelmInfo& z = g_ZelmInfo[size_t(recorder)];
+    for (int c = 0; c < ChannelSlots(z); ++c) {
+        if (z.sSub_CH_IP[size_t(c)].empty() || z.bSub_CH_PTZ[size_t(c)] == 0) continue;
+        channels.push_back(std::to_string(c + 1) + ":" + z.sSub_CH_Name[size_t(c)]);
+    }
+    return channels;
 }
 
 std::string MainViewerModel::GroupLabel() {

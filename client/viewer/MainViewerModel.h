@@ -120,6 +120,8 @@ public:
     // The PTZ boxes: each recorder with an address, and the PTZ channels of
     // all of them, recorder after recorder.
     static PtzLists BuildPtzLists();
+    // The PTZ channel items of one recorder index (none outside 0..15).
+    static std::vector<std::string> PtzChannelsOf(int recorder);
     // The login group's name, or "ANONYMOUS" for the built-in user.
     static std::string GroupLabel();
     // The exit layout: tile i's channel for i below `split`, -1 for the

@@ -2,6 +2,7 @@
 
 #include "common/command/Module_XML.h"
 #include "common/command/PendingCommands.h"
+#include "common/config/Module_DB_Access_Zelm.h"
 
 #include <stdexcept>
 

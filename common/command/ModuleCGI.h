@@ -86,25 +86,31 @@ std::string GetSearchPB(Control& ctrl, const Target& to, const std::string& came
                     5);
 }
 
+// The paths of the preset-sequence requests of channel id `channel`, for
+// callers that send them without waiting.
+inline std::string SetPresetSeqPath(int16_t channel, bool on) {
+    return "/param.cgi?action=set&camera_c" + std::to_string(channel) + ".ptz.presetseq=" + (on ? "1" : "0");
+}
+inline std::string GetPresetSeqPath(int16_t channel) {
+    return "/param.cgi?action=get&group=camera_c" + std::to_string(channel) + ".ptz.presetseq";
+}
+inline std::string GetPresetSeqListPath(int16_t channel) {
+    return "/param.cgi?action=get&group=camera_c" + std::to_string(channel) + ".ptz.presetseqlist";
+}
+
 template <class Control>
 bool SetPresetSeq(Control& ctrl, const Target& to, int16_t channel, bool on) {
-    return StartsWithOk(Blocking(
-        ctrl, to,
-        "/param.cgi?action=set&camera_c" + std::to_string(channel) + ".ptz.presetseq=" + (on ? "1" : "0"),
-        -1));
+    return StartsWithOk(Blocking(ctrl, to, SetPresetSeqPath(channel, on), -1));
 }
 
 template <class Control>
 bool GetPresetSeq(Control& ctrl, const Target& to, int16_t channel) {
-    return PresetSeqFromReply(Blocking(
-        ctrl, to, "/param.cgi?action=get&group=camera_c" + std::to_string(channel) + ".ptz.presetseq", -1));
+    return PresetSeqFromReply(Blocking(ctrl, to, GetPresetSeqPath(channel), -1));
 }
 
 template <class Control>
 std::string GetPresetSeqList(Control& ctrl, const Target& to, int16_t channel) {
-    return PresetSeqListFromReply(Blocking(
-        ctrl, to, "/param.cgi?action=get&group=camera_c" + std::to_string(channel) + ".ptz.presetseqlist",
-        -1));
+    return PresetSeqListFromReply(Blocking(ctrl, to, GetPresetSeqListPath(channel), -1));
 }
 
 }  // namespace ModuleCGI

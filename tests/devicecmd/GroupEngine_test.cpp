@@ -227,6 +227,25 @@ TEST_F(GroupCommandTest, TheOwnRecordersPlaybackControlGroup) {
               std::vector<std::string>{"/system/playbackctrl.cgi?uid=12&action=1&timestamp=1700000000"});
 }
 
+// The own recorders' presets: the channel's list in item 2, a go-to from
+// item 3.
+TEST_F(GroupCommandTest, TheOwnRecordersPresetGroup) {
+    m_device.AddRoute({"GET",
+                       "/param.cgi?action=get&group=camera_c13.ptz",
+                       200,
+                       {},
+                       "camera_c13.ptz.presetlist=1:Door,2:,3:Gate,\n"});
+    m_device.AddRoute({"GET", "/param.cgi?action=set&", 200, {}, "OK\n"});
+    int32_t h = Read(1, 8, 13);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 2), "1:Door,2:,3:Gate,");
+    // A write goes to video 0, which the template names as camera 1.
+    ASSERT_EQ(Write(1, 8, {{3, "2,5,Door"}}), kTbSuccess);
+    EXPECT_EQ(Targets(),
+              (std::vector<std::string>{"/param.cgi?action=get&group=camera_c13.ptz",
+                                        "/param.cgi?action=set&camera_c1.ptz.gotopreset=2,5,Door"}));
+}
+
 TEST_F(GroupCommandTest, StreamSpecTextOfATemplate) {
     // Frames per second clamp to the range's end in a stream-setting group.
     EXPECT_EQ(m_ctrl.GetStreamSpec(kPaced, 256, "1280x720", 0, 3, 60, 2048),

@@ -1,4 +1,5 @@
 #include "tools/simrec/SimRecorder.h"
+#include "tools/simrec/SimPtz.h"
 
 #include <pugixml.hpp>
 
@@ -177,6 +178,7 @@ std::string ComposeResponse(const Command& command, const Reply& reply) {
 // ---------------------------------------------------------------- the recorder
 
 struct SimRecorder::Impl {
+    SimPtz ptz;
     explicit Impl(SimRecorder& self, RecorderSetup s) : owner(self), setup(std::move(s)) {}
 
     struct ChannelState {
@@ -946,6 +948,7 @@ struct SimRecorder::Impl {
                     const auto [logged, chs] = EventsAndChannels();
                     if (!failMap) answer = PlainAnswer(req, logged, chs);
                 }
+                if (!failMap && !answer) answer = ptz.Plain(req.target);
                 if (failMap) {
                     route.status = 500;
                     route.body = "Internal Server Error";
@@ -1069,6 +1072,7 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     m->events = m->setup.events;
     m->refuseLogins = m->setup.faults.refuseLogins;
     m->failRecordingMaps = m->setup.faults.failRecordingMaps;
+    m->ptz.SetFailing(m->setup.faults.failPtz);
     m->silent = m->setup.faults.silent;
     m->replyDelay = m->setup.faults.replyDelay;
     m->dropEvery = m->setup.faults.dropEvery;
@@ -1084,6 +1088,8 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
         return Reply{impl->groups.count(static_cast<uint32_t>(c.Param("GroupID"))) ? 0 : 1, {}, false};
     };
     m->handlers[28675] = [impl](SimRecorder&, const Command& c) { return ChannelData(*impl, c); };
+    for (int id : {4101, 32858, 12294, 12295, 12296, 12299, 12305, 12306, 12307})
+        m->handlers[id] = [impl](SimRecorder&, const Command& c) { return *impl->ptz.Xml(c); };
     // 24578 GetCHSt: every channel's connection and recording state.
     m->handlers[24578] = [impl](SimRecorder&, const Command&) {
         std::lock_guard lk(impl->mtx);
@@ -1257,6 +1263,10 @@ void SimRecorder::AddHttpRoute(fakehttp::Route route) {
     m->httpRoutes.push_back(std::move(route));
 }
 
+SimPtz& SimRecorder::Ptz() {
+    return m->ptz;
+}
+
 void SimRecorder::SetHandler(int commandId, Handler handler) {
     std::lock_guard lk(m->mtx);
     m->handlers[commandId] = std::move(handler);
@@ -1411,6 +1421,7 @@ void SimRecorder::ApplyFaults(const RecorderSetup& setup) {
     SetReplyDelay(setup.faults.replyDelay);
     SetPictureBlocks(setup.faults.pictureBlocks);
     SetFailRecordingMaps(setup.faults.failRecordingMaps);
+    m->ptz.SetFailing(setup.faults.failPtz);
     bool dropChanged;
     {
         std::lock_guard lk(m->mtx);

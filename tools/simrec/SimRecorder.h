@@ -112,6 +112,7 @@ struct Faults {
     std::chrono::seconds dropEvery{0};        // every connection closed this often (0 never)
     PictureBlocks pictureBlocks = PictureBlocks::Good;
     bool failRecordingMaps = false;  // recording maps answered with a failure
+    bool failPtz = false;            // PTZ commands and preset requests answered with a failure
 };
 
 struct RecorderSetup {
@@ -156,6 +157,7 @@ struct Reply {
 };
 
 class SimRecorder;
+class SimPtz;
 using Handler = std::function<Reply(SimRecorder& recorder, const Command& command)>;
 
 // One entry of the request log.
@@ -193,6 +195,9 @@ public:
     // the segment); an id without a handler gets RET 1001. Over the session
     // transport a reply is cut to 512 bytes.
     void SetHandler(int commandId, Handler handler);
+    // The channels' presets, patrols and preset sequences, which answer the
+    // PTZ commands of both families (tools/simrec/SimPtz.h).
+    SimPtz& Ptz();
     // Sends a notification (any text, at most 512 bytes) to every open
     // session, after those given before (one a session's transport cannot
     // take yet is offered again shortly); the number of sessions it goes to.

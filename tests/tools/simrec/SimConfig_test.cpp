@@ -67,6 +67,7 @@ channel 3 c.clip
 [recorder]
 silent on
 fail_recording_maps on
+fail_ptz on
 user_id 12
 )",
                                        &why);
@@ -89,6 +90,8 @@ user_id 12
     EXPECT_EQ(b.pictureBlocks, simrec::PictureBlocks::Good);
     EXPECT_FALSE(a.failRecordingMaps);
     EXPECT_TRUE(b.failRecordingMaps);
+    EXPECT_FALSE(a.failPtz);
+    EXPECT_TRUE(b.failPtz);
     EXPECT_EQ(c->recorders[0].userId, "1");
     EXPECT_EQ(c->recorders[1].userId, "12");
 }

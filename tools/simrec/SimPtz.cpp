@@ -1,0 +1,162 @@
+#include "tools/simrec/SimPtz.h"
+
+#include "tools/simrec/SimRecorder.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace simrec {
+
+namespace {
+
+constexpr const char* kParam = "/param.cgi?action=";
+
+std::string Decode(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
+std::string Status(int state) {
+    return "<Status>" + std::to_string(state) + "</Status>";
+}
+
+}  // namespace
+
+bool SimPtz::Handles(int id) {
+    switch (id) {
+        case 4101:
+        case 32858:
+        case 12294:
+        case 12295:
+        case 12296:
+        case 12299:
+        case 12305:
+        case 12306:
+        case 12307:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void SimPtz::SetChannel(uint16_t channel, PtzChannelSetup setup) {
+    std::lock_guard lk(m_mutex);
+    m_channels[channel] = std::move(setup);
+}
+
+PtzChannelSetup SimPtz::Channel(uint16_t channel) const {
+    std::lock_guard lk(m_mutex);
+    const auto it = m_channels.find(channel);
+    return it == m_channels.end() ? PtzChannelSetup{} : it->second;
+}
+
+void SimPtz::SetFailing(bool failing) {
+    std::lock_guard lk(m_mutex);
+    m_failing = failing;
+}
+
+std::vector<std::string> SimPtz::GoTos() const {
+    std::lock_guard lk(m_mutex);
+    return m_goTos;
+}
+
+std::optional<Reply> SimPtz::Xml(const Command& c) {
+    if (!Handles(c.id)) return std::nullopt;
+    std::lock_guard lk(m_mutex);
+    if (m_failing) return Reply{1, {}, false};
+    // The status and sequence queries name their channel inside a CHList.
+    auto n = static_cast<uint16_t>(c.Param("CH", 0));
+    if (n == 0) {
+        const std::string& t = c.text;
+        const auto at = t.find("<CH>");
+        if (at != std::string::npos) n = static_cast<uint16_t>(std::atoi(t.c_str() + at + 4));
+    }
+    PtzChannelSetup& s = m_channels[n];
+    const std::string chTag = "<CHList><CH ID=\"" + std::to_string(n) + "\">";
+    switch (c.id) {
+        case 4101: {
+            std::string list;
+            for (const auto& [number, name] : s.presets)
+                list += "<Preset ID=\"" + std::to_string(number) + "\"><Name>" + name + "</Name></Preset>";
+            return Reply{0, "<PresetList>" + list + "</PresetList>", false};
+        }
+        case 32858: {
+            std::string list;
+            for (int p : s.sequence) list += "<Preset ID=\"" + std::to_string(p) + "\" Dwell=\"5\"/>";
+            return Reply{0,
+                         chTag + "<SeqList><Seq ID=\"1\"><PresetList>" + list +
+                             "</PresetList></Seq></SeqList></CH></CHList>",
+                         false};
+        }
+        case 12299:
+            return Reply{0, Status(s.patrolState), false};
+        case 12307:
+            return Reply{0, chTag + Status(s.sequenceState) + "</CH></CHList>", false};
+        case 12294:
+            m_goTos.push_back(std::to_string(n) + "," + c.ParamText("Preset") + "," + c.ParamText("Speed"));
+            return Reply{0, {}, false};
+        case 12295:
+            s.patrolState = 1;
+            return Reply{0, {}, false};
+        case 12296:
+            s.patrolState = 0;
+            return Reply{0, {}, false};
+        case 12305:
+            s.sequenceState = 1;
+            return Reply{0, {}, false};
+        case 12306:
+            s.sequenceState = 0;
+            return Reply{0, {}, false};
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> SimPtz::Plain(const std::string& target) {
+    if (target.rfind(kParam, 0) != 0) return std::nullopt;
+    const std::string rest = Decode(target.substr(std::string(kParam).size()));
+    const bool get = rest.rfind("get&group=camera_c", 0) == 0;
+    const bool set = rest.rfind("set&camera_c", 0) == 0;
+    if (!get && !set) return std::nullopt;
+    const std::size_t from = rest.find("camera_c") + 8;
+    const std::size_t dot = rest.find(".ptz", from);
+    if (dot == std::string::npos) return std::nullopt;
+    const auto n = static_cast<uint16_t>(std::atoi(rest.substr(from, dot - from).c_str()));
+    const std::string group = "camera_c" + std::to_string(n) + ".ptz";
+    const std::string what = rest.substr(dot + 4);
+    std::lock_guard lk(m_mutex);
+    if (m_failing) return std::string("ERROR");
+    PtzChannelSetup& s = m_channels[n];
+    if (get && what.empty()) {
+        std::string list;
+        for (const auto& [number, name] : s.presets) list += std::to_string(number) + ":" + name + ",";
+        return group + ".presetlist=" + list + "\n";
+    }
+    if (get && what == ".presetseq") return group + ".presetseq=" + (s.presetSeq ? "1" : "0") + "\n";
+    if (get && what == ".presetseqlist") {
+        std::string list;
+        for (std::size_t k = 0; k < s.sequence.size(); ++k)
+            list += (k ? "," : "") + std::to_string(s.sequence[k]);
+        return group + ".presetseqlist=" + list + "\n";
+    }
+    if (set && what.rfind(".presetseq=", 0) == 0) {
+        s.presetSeq = what.substr(11) != "0";
+        return std::string("OK\n");
+    }
+    if (set && what.rfind(".gotopreset=", 0) == 0) {
+        m_goTos.push_back(std::to_string(n) + "," + what.substr(12));
+        return std::string("OK\n");
+    }
+    return std::nullopt;
+}
+
+}  // namespace simrec

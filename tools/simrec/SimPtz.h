@@ -1,0 +1,62 @@
+// The PTZ side of a simulated recorder: per channel its presets, the patrol
+// of the Vorn family, the stored preset sequence and its run state, and the
+// plain family's "presetseq" switch. It answers
+//
+//   XML  4101 preset list, 32858 stored sequence, 12299 patrol state,
+//        12307 sequence state; 12294 go-to, 12295/12296 patrol start/stop,
+//        12305/12306 sequence start/stop (the state changes, RET 0)
+//   CGI  /param.cgi?action=get&group=camera_c<n>.ptz         presetlist
+//        /param.cgi?action=set&camera_c<n>.ptz.gotopreset=p,s,name
+//        /param.cgi?action=get&group=camera_c<n>.ptz.presetseq[list]
+//        /param.cgi?action=set&camera_c<n>.ptz.presetseq=0|1
+//
+// where a plain channel id n is the channel number. Fault: `failing` answers
+// every one of them with RET 1 or "ERROR" and changes nothing.
+//
+// Any thread may call every member.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace simrec {
+
+struct Command;
+struct Reply;
+
+struct PtzChannelSetup {
+    std::vector<std::pair<int, std::string>> presets;  // number, name, in the reply's order
+    int patrolState = 0;                               // 0 stopped, 1 running, others as set
+    std::vector<int> sequence;                         // presets of the stored sequence 1
+    int sequenceState = 0;
+    bool presetSeq = false;  // the plain switch
+};
+
+class SimPtz {
+public:
+    void SetChannel(uint16_t channel, PtzChannelSetup setup);
+    PtzChannelSetup Channel(uint16_t channel) const;
+    void SetFailing(bool failing);
+    // Every go-to received: "channel,preset,speed[,name]".
+    std::vector<std::string> GoTos() const;
+
+    // The answer of an XML command of the PTZ family; nullopt for other ids.
+    std::optional<Reply> Xml(const Command& command);
+    // The answer of a plain request target; nullopt for other targets.
+    std::optional<std::string> Plain(const std::string& target);
+
+    static bool Handles(int commandId);
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<uint16_t, PtzChannelSetup> m_channels;
+    std::vector<std::string> m_goTos;
+    bool m_failing = false;
+};
+
+}  // namespace simrec

@@ -49,16 +49,6 @@ std::string Fields(int64_t seconds) {
            ":" + std::to_string(f.tm_sec);
 }
 
-int64_t Number(const std::string& text, int64_t fallback) {
-    try {
-        std::size_t used = 0;
-        const long long v = std::stoll(text, &used);
-        return used == text.size() ? v : fallback;
-    } catch (...) {
-        return fallback;
-    }
-}
-
 // The code a plain-family recorder reports for an event type.
 int32_t PlainCode(int32_t type) {
     return type == kMotion ? kPlainMotion : type == kCustom ? kPlainCustom : type;
@@ -200,6 +190,16 @@ std::size_t PageCount(const pugi::xml_node& param) {
 }
 
 }  // namespace
+
+int64_t Number(const std::string& text, int64_t fallback) {
+    try {
+        std::size_t used = 0;
+        const long long v = std::stoll(text, &used);
+        return used == text.size() ? v : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
 
 std::string RecordingMap(const std::vector<Recording>& recordings, int64_t begin, int64_t end,
                          int64_t count) {

@@ -28,6 +28,9 @@
 
 namespace simrec {
 
+// The whole of `text` as a decimal integer, or `fallback`.
+int64_t Number(const std::string& text, int64_t fallback);
+
 // The recording map of [begin, end] in `count` equal segments, one
 // character each: '1' where a recording covers part of the segment, '0'
 // elsewhere. The end counts as the window's last second when that divides

@@ -143,15 +143,7 @@ std::string Command::ParamText(const std::string& name) const {
 }
 
 long long Command::Param(const std::string& name, long long fallback) const {
-    const std::string v = ParamText(name);
-    if (v.empty()) return fallback;
-    try {
-        std::size_t used = 0;
-        const long long x = std::stoll(v, &used);
-        return used == v.size() ? x : fallback;
-    } catch (...) {
-        return fallback;
-    }
+    return Number(ParamText(name), fallback);
 }
 
 bool ParseCommand(const std::string& text, Command& out) {
@@ -962,12 +954,27 @@ struct SimRecorder::Impl {
                     route.status = 200;
                     route.body = "OK\n" + ChannelCodes() + "\n";
                 } else if (req.target == "/system/getuid.cgi") {
+                    // The user id is a playback group of its own: a playback
+                    // stream names it.
                     route.status = 200;
                     route.body = "uid=" + setup.userId + "\n";
+                    if (const int64_t uid = Number(setup.userId, 0); uid > 0) {
+                        std::lock_guard lk(mtx);
+                        groups.try_emplace(static_cast<uint32_t>(uid));
+                    }
                 } else if (req.target.rfind("/system/playbackctrl.cgi?", 0) == 0) {
-                    // A playback user's start: taken and logged, nothing streams.
+                    // A playback user's start: its group plays from the time.
                     route.status = 200;
                     route.body = "OK\n";
+                    const int64_t uid = Number(req.QueryValue("uid").value_or(""), 0);
+                    const int64_t at = Number(req.QueryValue("timestamp").value_or(""), 0);
+                    if (uid > 0 && at > 0 && req.QueryValue("action") == "1") {
+                        std::lock_guard lk(mtx);
+                        if (auto g = groups.find(static_cast<uint32_t>(uid)); g != groups.end()) {
+                            g->second.time = at;
+                            ++g->second.seek;
+                        }
+                    }
                 } else if (req.target == "/param.cgi?action=get&group=zelm.time") {
                     route.status = 200;
                     route.body = "zelm.time.summertime=" + setup.summerTime +

@@ -130,8 +130,11 @@ struct RecorderSetup {
     // "/param.cgi?action=get&group=zelm.time"), unless a route answers them.
     std::string timeZone = "20";  // time-zone number 1..51 (any text goes out as it is)
     std::string summerTime = "0";
-    // The user id the plain family's manual recording asks for
-    // ("/system/getuid.cgi": "uid=" and this text).
+    // The user id the plain family's manual recording and playback ask for
+    // ("/system/getuid.cgi": "uid=" and this text). Once handed out, a
+    // positive one is also a playback group that streams name, which
+    // "/system/playbackctrl.cgi?uid=..&action=1&timestamp=.." plays from
+    // that time.
     std::string userId = "1";
     // What it logged before it starts (SimRecorder::LogEvent adds more).
     std::vector<LoggedEvent> events;

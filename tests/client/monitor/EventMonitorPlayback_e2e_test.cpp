@@ -2,8 +2,10 @@
 // two simulated recorders that hold recordings around a logged event: a
 // click on the event's row plays the recording from the event's second in
 // the monitor's tile, marks the row, stops 21 seconds later, and a second
-// click closes the first playback group on its recorder before it opens
-// the next.
+// click closes the first playback group on its recorder (a Vorn one)
+// before it opens the next. The first recorder is of either family: a plain
+// one plays under the playback user id it hands out and starts from the
+// event's second when told so through its playback control group.
 #include "client/host/Form_COM.h"
 #include "client/host/RealComponents.h"
 #include "client/monitor/Form_EventMonitor.h"
@@ -33,11 +35,33 @@
 using startuptest::WaitFor;
 using namespace std::chrono_literals;
 
-TEST(EventMonitorPlaybackEndToEnd, AClickedEventPlaysItsRecordingFromItsSecond) {
+namespace {
+
+// The first recorder's family and the playback commands it is sent in all:
+// a Vorn one opens, sets and starts a group and closes it on the second
+// click; a plain one is asked for its playback user id and told to play
+// over HTTP.
+struct PlaybackFamily {
+    const char* deviceType;
+    std::vector<int> firstRecorderCommands;
+    bool plainRequests;
+};
+
+void PrintTo(const PlaybackFamily& family, std::ostream* out) {
+    *out << family.deviceType;
+}
+
+class EventMonitorPlaybackEndToEnd : public ::testing::TestWithParam<PlaybackFamily> {};
+
+}  // namespace
+
+TEST_P(EventMonitorPlaybackEndToEnd, AClickedEventPlaysItsRecordingFromItsSecond) {
+    const PlaybackFamily& family = GetParam();
     const int64_t now = std::time(nullptr);
     const int32_t eventTime = int32_t(now - 120);
     startuptest::TwoRecorderStation station;
     station.recordings = {{now - 3600, now + 3600}};
+    station.deviceTypes[0] = family.deviceType;
     ASSERT_TRUE(station.Start());
     ASSERT_TRUE(startuptest::TwoRecorderStation::Execute("UPDATE UserGroup SET bPlaybackEn = -1"));
     startuptest::TwoRecorderStation::InstallImages();
@@ -95,7 +119,16 @@ TEST(EventMonitorPlaybackEndToEnd, AClickedEventPlaysItsRecordingFromItsSecond) 
                     ids.push_back(r.id);
             return ids;
         };
-        EXPECT_EQ(commands(0), (std::vector<int>{20481, 20486, 20491, 20482}));
+        EXPECT_EQ(commands(0), family.firstRecorderCommands);
+        const auto asked = [&](const std::string& target) {
+            const auto log = station.recorders[0]->Requests();
+            return std::any_of(log.begin(), log.end(), [&](const simrec::LoggedRequest& r) {
+                return r.kind == simrec::LoggedRequest::Http && r.text == target;
+            });
+        };
+        EXPECT_EQ(asked("GET /system/getuid.cgi"), family.plainRequests);
+        EXPECT_EQ(asked("GET /system/playbackctrl.cgi?uid=1&action=1&timestamp=" + std::to_string(eventTime)),
+                  family.plainRequests);
         EXPECT_TRUE(WaitFor(
             [&] {
                 return commands(1) == std::vector<int>{20481, 20486, 20491};
@@ -108,3 +141,8 @@ TEST(EventMonitorPlaybackEndToEnd, AClickedEventPlaysItsRecordingFromItsSecond) 
         Form_COM::Unload();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, EventMonitorPlaybackEndToEnd,
+                         ::testing::Values(PlaybackFamily{"CaddowVorn", {20481, 20486, 20491, 20482}, false},
+                                           PlaybackFamily{"Zelm", {}, true}),
+                         [](const auto& info) { return std::string(info.param.deviceType); });

@@ -70,6 +70,8 @@ struct TwoRecorderStation {
     std::vector<std::unique_ptr<simrec::SimRecorder>> recorders;
     // What each recorder's channel holds (none unless a test asks).
     std::vector<simrec::Recording> recordings;
+    // Each recorder's device type in the database (its family).
+    std::vector<std::string> deviceTypes{"CaddowVorn", "CaddowVorn"};
 
     static std::filesystem::path DatabaseFile() {
         return std::filesystem::path(g_AppPath) / "Database" / "Database.mdb";
@@ -119,10 +121,11 @@ struct TwoRecorderStation {
                 "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_HttpPort, iZelm_VideoPort, "
                 "sZelm_UserName, sZelm_Password, iZelm_Maxchannel, sZelm_DeviceType, iSub_Channel, "
                 "iSub_ChannelID, sSub_CH_Name, sSub_CH_IP) "
-                "VALUES (?, ?, ?, ?, ?, 'admin', 'test-admin', 1, 'CaddowVorn', 1, 1, 'Gate', ?)",
+                "VALUES (?, ?, ?, ?, ?, 'admin', 'test-admin', 1, ?, 1, 1, 'Gate', ?)",
                 {db::Value(n), db::Value(rec.Name()), db::Value(rec.Address()),
                  db::Value(static_cast<int32_t>(rec.HttpPort())),
-                 db::Value(static_cast<int32_t>(rec.VtcPort())), db::Value(rec.Address())});
+                 db::Value(static_cast<int32_t>(rec.VtcPort())),
+                 db::Value(deviceTypes.at(static_cast<size_t>(n - 1))), db::Value(rec.Address())});
         }
         c.Execute("INSERT INTO UserData (sUser, sPSWD, bEnable, iGroup) VALUES ('alice', ?, 1, 0)",
                   {db::Value(Module_DB_Access::MakeUserPassword("Gate-42"))});

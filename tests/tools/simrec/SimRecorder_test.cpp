@@ -513,8 +513,11 @@ TEST_F(SimRecorderTest, EventListsAndRecordedTimesOverHttp) {
     EXPECT_EQ(get("/system/searchpb.cgi?camera=1&starttime=2023:11:14:23:0:0&endtime=2023:11:15:0:0:0&"
                   "numbofseg=4&showmsec=1"),
               "OK\r\n1:2023:11:14:23:0:0:0:2023:11:15:0:0:0:0:1000\r\n");
+    EXPECT_EQ(rec.GroupTime(1), -1);
     EXPECT_EQ(get("/system/getuid.cgi"), "uid=1\n");
     EXPECT_EQ(get("/system/playbackctrl.cgi?uid=1&action=1&timestamp=1700000000"), "OK\n");
+    // The user id is the playback group that the control starts.
+    EXPECT_EQ(rec.GroupTime(1), 1700000000);
     rec.SetFailRecordingMaps(true);
     EXPECT_EQ(get("/system/searchpb.cgi?camera=1&starttime=2023:11:14:22:0:0&endtime=2023:11:14:23:0:0&"
                   "numbofseg=6&showmsec=0"),

@@ -95,7 +95,7 @@ TEST_F(FishEyeEndToEnd, AReplyPastTheBoundShowsNothingAndTheWindowKeepsItsPace) 
     FishEye().iFishEyeCH = 1;
     // The mode shown before the read, whose reply comes 5 s late.
     FishEye().FishEyeModeIconChange("quad");
-    ASSERT_EQ(model.Grid().Frame(0).fishEyePicture[2], livegrid::kFishEyeFirstPicture + 5);
+    ASSERT_EQ(FishEye().IconPicture(2), livegrid::kFishEyeFirstPicture + 5);
     QElapsedTimer clock;
     clock.start();
     int64_t last = 0, longestGap = 0;
@@ -115,8 +115,7 @@ TEST_F(FishEyeEndToEnd, AReplyPastTheBoundShowsNothingAndTheWindowKeepsItsPace) 
     ASSERT_FALSE(VornCommands(12302).empty());
     EXPECT_EQ(Mode(1, 1), "");
     for (int k = 0; k < livegrid::kFishEyeIcons; ++k)
-        EXPECT_EQ(model.Grid().Frame(0).fishEyePicture[size_t(k)], livegrid::kFishEyeFirstPicture + 2 * k)
-            << "icon " << k;
+        EXPECT_EQ(FishEye().IconPicture(k), livegrid::kFishEyeFirstPicture + 2 * k) << "icon " << k;
 }
 
 }  // namespace

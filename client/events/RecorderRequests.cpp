@@ -78,15 +78,26 @@ int16_t HostRecorderRequests::TransmitCommand(int16_t rec, const std::string& bo
 }
 
 int32_t HostRecorderRequests::SetGroupCgi(int16_t rec, int32_t group, const std::vector<std::string>& items) {
-    ModuleCGI::Target to;
-    if (!Reachable(rec, to)) return -1;
-    return host_->Components().SetGroupCgi(to, ModuleCGI::kBrandOwnRecorder, group, 0, items);
+    return SetChannelGroup(rec, group, 0, items);
 }
 
 int32_t HostRecorderRequests::GetCGIGroupCommand(int16_t rec, int32_t group, int32_t timeoutSec) {
+    return GetChannelGroup(rec, group, 0, timeoutSec);
+}
+
+int32_t HostRecorderRequests::SetChannelGroup(int16_t rec, int32_t group, int32_t videoId,
+                                              const std::vector<std::string>& items) {
     ModuleCGI::Target to;
     if (!Reachable(rec, to)) return -1;
-    return host_->Components().GetCGIGroupCommand(to, ModuleCGI::kBrandOwnRecorder, group, 0, timeoutSec);
+    return host_->Components().SetGroupCgi(to, ModuleCGI::kBrandOwnRecorder, group, videoId, items);
+}
+
+int32_t HostRecorderRequests::GetChannelGroup(int16_t rec, int32_t group, int32_t videoId,
+                                              int32_t timeoutSec) {
+    ModuleCGI::Target to;
+    if (!Reachable(rec, to)) return -1;
+    return host_->Components().GetCGIGroupCommand(to, ModuleCGI::kBrandOwnRecorder, group, videoId,
+                                                  timeoutSec);
 }
 
 int32_t HostRecorderRequests::GetCGITransmitCommand(int16_t rec, const std::string& body) {

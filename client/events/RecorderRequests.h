@@ -94,6 +94,11 @@ public:
     int32_t SetGroupCgi(int16_t rec, int32_t group, const std::vector<std::string>& items) override;
     int32_t GetCGIGroupCommand(int16_t rec, int32_t group, int32_t timeoutSec) override;
     int32_t GetCGITransmitCommand(int16_t rec, const std::string& body) override;
+    // The group commands above for one channel (videoId: the channel's id
+    // on the recorder).
+    int32_t SetChannelGroup(int16_t rec, int32_t group, int32_t videoId,
+                            const std::vector<std::string>& items);
+    int32_t GetChannelGroup(int16_t rec, int32_t group, int32_t videoId, int32_t timeoutSec);
 
     // The resolver the requests use; the discovery notice reads it too.
     HostNames& Names() { return names_; }

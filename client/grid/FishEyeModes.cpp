@@ -82,6 +82,10 @@ void FishEyeModes::Unreachable() {
                                Module_PublicFunction::GetLangText(kTextInformation));
 }
 
+int16_t FishEyeModes::IconPicture(int k) const {
+    return m_grid.Frame(0).fishEyePicture[size_t(k)];
+}
+
 void FishEyeModes::NormalPictures() {
     m_grid.EditFrame(0, [](TileFrame& f) {
         for (int k = 0; k < kFishEyeIcons; ++k)

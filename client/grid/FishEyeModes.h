@@ -100,7 +100,7 @@ public:
     void FishEyeIconClick(int k);
 
     // The picture icon k shows (ImageList2).
-    int16_t IconPicture(int k) const { return m_pictures[size_t(k)]; }
+    int16_t IconPicture(int k) const;
 
 private:
     void NormalPictures();
@@ -110,7 +110,6 @@ private:
     LiveGrid& m_grid;
     IFishEyeRecorder* m_recorder;
     Hooks m_hooks;
-    std::array<int16_t, kFishEyeIcons> m_pictures{};
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

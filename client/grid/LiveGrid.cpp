@@ -121,6 +121,10 @@ LiveGrid::LiveGrid(Hooks hooks)
 
 LiveGrid::~LiveGrid() = default;
 
+void LiveGrid::ResetFishEyeRecorder() {
+    m_fishEye->SetRecorder(*m_noFishEyeRecorder);
+}
+
 void LiveGrid::Attach(Seams seams) {
     m_seams = std::move(seams);
     m_attached = true;

@@ -131,6 +131,8 @@ public:
     // The fisheye view modes of tile 0 and of the PTZ channel; their
     // recorder is a stand-in that reads and sends nothing until set.
     FishEyeModes& FishEye() { return *m_fishEye; }
+    // The stand-in recorder again (the window that set a real one goes).
+    void ResetFishEyeRecorder();
 
     // ---- grid state (-1 true, 0 false)
     int16_t iSplitMode = 0;    // split shown

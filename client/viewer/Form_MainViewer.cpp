@@ -4,10 +4,12 @@
 #include "client/grid/FullscreenGrid.h"
 #include "client/grid/LiveGridStart.h"
 #include "client/grid/LiveTiles.h"
+#include "client/viewer/HostFishEyeRecorder.h"
 #include "client/viewer/HostPtzRequests.h"
 #include "client/viewer/HostStatusTransport.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "client/viewer/ViewerTexts.h"
+#include "common/command/Form_COM.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
@@ -171,6 +173,8 @@ Form_MainViewer::Form_MainViewer(MainViewerModel& model, dravik::DravikControl& 
     m_transport = transport;
     WireSidePanel();
     WirePtzPanel();
+    m_fishEyeRecorder = std::make_unique<HostFishEyeRecorder>(FormCom::Host::Existing(), this);
+    m_model.Grid().FishEye().SetRecorder(*m_fishEyeRecorder);
 }
 
 QTimer& Form_MainViewer::Timer_ChkConnect() {
@@ -179,6 +183,7 @@ QTimer& Form_MainViewer::Timer_ChkConnect() {
 
 Form_MainViewer::~Form_MainViewer() {
     if (m_model.Loaded()) Form_Unload();
+    m_model.Grid().ResetFishEyeRecorder();
 }
 
 void Form_MainViewer::LogError(const char* procedure, const std::string& description) const {

@@ -63,8 +63,9 @@ class FullscreenGrid;
 class IFullScreenWindows;
 }  // namespace livegrid
 namespace mainviewer {
+class HostFishEyeRecorder;
 class HostPtzRequests;
-}
+}  // namespace mainviewer
 
 class Form_MainViewer final : public QWidget,
                               public IEventReceiver,
@@ -381,4 +382,7 @@ private:
     // they hold.
     std::unique_ptr<mainviewer::HostPtzRequests> m_ptzRequests;
     std::unique_ptr<mainviewer::PtzPanel> m_ptzPanel;
+    // The grid's fisheye modes reach the recorders through it while the
+    // window lives.
+    std::unique_ptr<mainviewer::HostFishEyeRecorder> m_fishEyeRecorder;
 };

@@ -5,7 +5,7 @@
 //
 //   const std::string kind = PendingCallbacks::Register(done);
 //   PendingCommands::SendPending(1, zelmNum, 0, kind, send);
-//   ... completion step:  done(status, reply text or group item 0)
+//   ... completion step:  done(status, reply text or the group item asked for)
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,12 @@ namespace PendingCallbacks {
 
 using Done = std::function<void(int32_t status, const std::string& reply)>;
 
-// A new kind whose completion runs `done`.
-std::string Register(Done done);
+// A new kind whose completion runs `done`; a group read hands it item
+// `groupItem` of the reply.
+std::string Register(Done done, int32_t groupItem = 0);
 bool Has(const std::string& kind);
+// The group item the kind asked for (0 when it names none).
+int32_t GroupItem(const std::string& kind);
 // Runs and forgets the callback of `kind`; false when there is none.
 bool Complete(const std::string& kind, int32_t status, const std::string& reply);
 // Forgets the callback of `kind` without running it.

@@ -143,8 +143,10 @@ void GetCGIEvent(Control& ctrl, RecSyncItem& e, int16_t index, PlainReplyTargets
     if (PendingCallbacks::Has(e.sKind)) {
         const std::string kind = e.sKind;
         const int32_t status = e.lReturnStatus;
-        PendingCallbacks::Complete(kind, status,
-                                   status < 0 ? std::string() : ctrl.GetGroupItemValue(e.lHandleID, 0));
+        PendingCallbacks::Complete(
+            kind, status,
+            status < 0 ? std::string()
+                       : ctrl.GetGroupItemValue(e.lHandleID, PendingCallbacks::GroupItem(kind)));
         return;
     }
     if (e.lGroupID == kGroupTimeZone) {

@@ -39,6 +39,8 @@ bool SimPtz::Handles(int id) {
         case 12295:
         case 12296:
         case 12299:
+        case 12302:
+        case 12303:
         case 12305:
         case 12306:
         case 12307:
@@ -101,6 +103,11 @@ std::optional<Reply> SimPtz::Xml(const Command& c) {
             return Reply{0, Status(s.patrolState), false};
         case 12307:
             return Reply{0, chTag + Status(s.sequenceState) + "</CH></CHList>", false};
+        case 12302:
+            return Reply{0, "<Mode4FishEye>" + s.fishEyeMode + "</Mode4FishEye>", false};
+        case 12303:
+            s.fishEyeMode = c.ParamText("Mode4FishEye");
+            return Reply{0, {}, false};
         case 12294:
             m_goTos.push_back(std::to_string(n) + "," + c.ParamText("Preset") + "," + c.ParamText("Speed"));
             return Reply{0, {}, false};
@@ -139,7 +146,7 @@ std::optional<std::string> SimPtz::Plain(const std::string& target) {
     if (get && what.empty()) {
         std::string list;
         for (const auto& [number, name] : s.presets) list += std::to_string(number) + ":" + name + ",";
-        return group + ".presetlist=" + list + "\n";
+        return group + ".presetlist=" + list + "\n" + group + ".fisheyemode=" + s.fishEyeMode + "\n";
     }
     if (get && what == ".presetseq") return group + ".presetseq=" + (s.presetSeq ? "1" : "0") + "\n";
     if (get && what == ".presetseqlist") {
@@ -150,6 +157,10 @@ std::optional<std::string> SimPtz::Plain(const std::string& target) {
     }
     if (set && what.rfind(".presetseq=", 0) == 0) {
         s.presetSeq = what.substr(11) != "0";
+        return std::string("OK\n");
+    }
+    if (set && what.rfind(".fisheyemode=", 0) == 0) {
+        s.fishEyeMode = what.substr(13);
         return std::string("OK\n");
     }
     if (set && what.rfind(".gotopreset=", 0) == 0) {

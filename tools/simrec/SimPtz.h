@@ -3,12 +3,14 @@
 // plain family's "presetseq" switch. It answers
 //
 //   XML  4101 preset list, 32858 stored sequence, 12299 patrol state,
-//        12307 sequence state; 12294 go-to, 12295/12296 patrol start/stop,
-//        12305/12306 sequence start/stop (the state changes, RET 0)
-//   CGI  /param.cgi?action=get&group=camera_c<n>.ptz         presetlist
+//        12307 sequence state, 12302 fisheye view mode; 12294 go-to,
+//        12295/12296 patrol start/stop, 12305/12306 sequence start/stop,
+//        12303 fisheye view mode set (the state changes, RET 0)
+//   CGI  /param.cgi?action=get&group=camera_c<n>.ptz         presetlist, fisheyemode
 //        /param.cgi?action=set&camera_c<n>.ptz.gotopreset=p,s,name
 //        /param.cgi?action=get&group=camera_c<n>.ptz.presetseq[list]
 //        /param.cgi?action=set&camera_c<n>.ptz.presetseq=0|1
+//        /param.cgi?action=set&camera_c<n>.ptz.fisheyemode=<mode>
 //
 // where a plain channel id n is the channel number. Fault: `failing` answers
 // every one of them with RET 1 or "ERROR" and changes nothing.
@@ -35,6 +37,7 @@ struct PtzChannelSetup {
     std::vector<int> sequence;                         // presets of the stored sequence 1
     int sequenceState = 0;
     bool presetSeq = false;  // the plain switch
+    std::string fishEyeMode = "original";
 };
 
 class SimPtz {

@@ -26,7 +26,8 @@ protected:
         StartRecorders(twoChannels, twoChannels);
         plain->Ptz().SetChannel(2, {{}, 0, {}, 0, false, "panorama"});
         vorn->Ptz().SetChannel(2, {{}, 0, {}, 0, false, "quad"});
-        for (ZelmInfo* z : {&Slot(0, "Zelm", *plain, 2, "Yard"), &Slot(1, "CaddowVorn", *vorn, 2, "Hall")})
+        for (ZelmInfo* z :
+             {&SimSlot(0, "Zelm", *plain, 2, "Yard"), &SimSlot(1, "CaddowVorn", *vorn, 2, "Hall")})
             for (int c = 0; c < 2; ++c) {
                 z->iSub_ChannelID[size_t(c)] = int16_t(c + 1);
                 z->sSub_CH_MD_FishEyeModeList[size_t(c)] = "original:1,0;panorama:1,0;quad:4,0";

@@ -32,7 +32,8 @@ protected:
         plain->Ptz().SetChannel(2, {{{1, "Door"}, {2, ""}, {3, "Gate"}}, 0, {1, 3}, 0, false});
         vorn->Ptz().SetChannel(1, {{{1, "Hall"}, {2, ""}, {3, "Stairs"}}, 0, {}, 0, false});
         // Two PTZ cameras each, channel ids = channel numbers.
-        for (ZelmInfo* z : {&Slot(0, "Zelm", *plain, 2, "Yard"), &Slot(1, "CaddowVorn", *vorn, 2, "Hall")})
+        for (ZelmInfo* z :
+             {&SimSlot(0, "Zelm", *plain, 2, "Yard"), &SimSlot(1, "CaddowVorn", *vorn, 2, "Hall")})
             for (int c = 0; c < 2; ++c) {
                 z->bSub_CH_PTZ[size_t(c)] = -1;
                 z->iSub_ChannelID[size_t(c)] = int16_t(c + 1);

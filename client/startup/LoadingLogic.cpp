@@ -170,6 +170,8 @@ LoadingLogic::LoadOutcome LoadingLogic::Form_Load() {
         // The damaged file was kept; the operator learns where, since the
         // configuration the program now shows is the template's.
         Step("damaged database", [this] { Inform(kDamagedDatabaseText, database_.damagedKeptAs); });
+        // A request to end closes the notice; the start-up ends there.
+        if (ShutdownRequest::IsSet()) return LoadOutcome::Shutdown;
     }
     Step("event snapshot storage", [this] {
         seams_.loaders.loadEventSnapshotStorage();

@@ -1,5 +1,7 @@
 #include "common/ui/MessageBox.h"
 
+#include "common/ui/SignalQuit.h"
+
 namespace UiMessageBox {
 
 std::unique_ptr<QMessageBox> Build(QWidget* owner, const std::string& text, const std::string& caption,
@@ -24,7 +26,9 @@ Module_PublicFunction::MsgBoxResult Show(QWidget* owner, const std::string& text
                                          const MsgBoxStyle& style) {
     using Module_PublicFunction::MsgBoxResult;
     const auto box = Build(owner, text, caption, style);
-    const int answer = box->exec();
+    // Asked to end while the box waits: it closes, and a question is answered
+    // "No", the answer that changes nothing.
+    const int answer = SignalQuit::ExecUntilShutdown(*box);
     if (!style.yesNo) return MsgBoxResult::Ok;
     return answer == QMessageBox::Yes ? MsgBoxResult::Yes : MsgBoxResult::No;
 }

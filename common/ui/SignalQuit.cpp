@@ -3,7 +3,9 @@
 #include "common/runtime/ShutdownRequest.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -59,6 +61,18 @@ void Attach() {
 
 void SetHandler(std::function<void()> handler) {
     g_handler = std::move(handler);
+}
+
+int ExecUntilShutdown(QDialog& dialog) {
+    if (ShutdownRequest::IsSet()) return QDialog::Rejected;
+    // The flag is set in the signal handler itself, so a short poll sees it
+    // even while the dialog's own event loop runs.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &dialog, [&dialog] {
+        if (ShutdownRequest::IsSet()) dialog.reject();
+    });
+    watch.start(100);
+    return dialog.exec();
 }
 
 }  // namespace SignalQuit

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QDialog;
+
 namespace SignalQuit {
 
 // Call first thing in main(), before the QApplication exists. Signals that
@@ -19,5 +21,10 @@ void Attach();
 
 // What a signal does on the event loop from now on; null: quit().
 void SetHandler(std::function<void()> handler);
+
+// Runs a modal dialog the way QDialog::exec() does, except that a request to
+// end the program (a signal, now or while it is shown) rejects it: a dialog
+// waiting for an operator never holds up the end of the program.
+int ExecUntilShutdown(QDialog& dialog);
 
 }  // namespace SignalQuit

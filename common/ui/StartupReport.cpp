@@ -1,8 +1,6 @@
 #include "common/ui/StartupReport.h"
 
-#include "common/runtime/ShutdownRequest.h"
-
-#include <QTimer>
+#include "common/ui/SignalQuit.h"
 
 #include <cstdio>
 
@@ -20,15 +18,8 @@ void Show(const std::string& text, const QString& caption) {
     // whose output is kept where the window is not seen.
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
-    if (ShutdownRequest::IsSet()) return;
     const auto box = Build(text, caption);
-    // A request to end closes the report too: the program never waits on it.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, box.get(), [&box] {
-        if (ShutdownRequest::IsSet()) box->reject();
-    });
-    watch.start(100);
-    box->exec();
+    SignalQuit::ExecUntilShutdown(*box);
 }
 
 }  // namespace StartupReport

@@ -1,6 +1,7 @@
 // The start-up's load sequence and step machine on fakes: no screen, no
 // database; the loaders are stand-ins that fill the tables a case needs.
 #include "client/startup/LoadingLogic.h"
+#include "common/runtime/ShutdownRequest.h"
 
 #include "client/startup/StartupGlobals.h"
 #include "common/config/Module_DB_Access_BasicDefault.h"
@@ -269,6 +270,16 @@ TEST_F(LoadingLogicTest, ADamagedDatabaseMovedAsideIsToldOnceTheLanguageIsKnown)
     ASSERT_EQ(messages_.shown.size(), 1u);
     EXPECT_THAT(messages_.shown[0], HasSubstr("Database.mdb.damaged-20240101-120000"));
     EXPECT_THAT(messages_.shown[0], HasSubstr("Konfigurationsdatenbank"));
+}
+
+TEST_F(LoadingLogicTest, ARequestToEndWhileTheDamagedDatabaseIsToldEndsTheStart) {
+    // A signal closes the notice (the box gives way to it); the start-up
+    // must then end rather than go on to the windows.
+    database_.damagedKeptAs = "Database.mdb.damaged-20240101-120000";
+    messages_.whileShown = [] { ShutdownRequest::Set(); };
+    logic_ = std::make_unique<LoadingLogic>(view_, windows_, seams_);
+    EXPECT_EQ(logic_->Form_Load(), LoadingLogic::LoadOutcome::Shutdown);
+    EXPECT_EQ(logic_->step(), 0);
 }
 
 TEST_F(LoadingLogicTest, StartupSettingsDecideWhichWindowsOpen) {

@@ -1,5 +1,7 @@
 #include "common/ui/MessageBox.h"
 
+#include "common/runtime/ShutdownRequest.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -34,5 +36,17 @@ TEST(MessageBox, InstalledBoxAnswersThroughTheSharedCall) {
     });
     EXPECT_EQ(Module_PublicFunction::MsgBox(nullptr, "?", "c", g_MsgBoxQuestionStyle),
               Module_PublicFunction::MsgBoxResult::Yes);
+    Module_PublicFunction::SetMessageBoxHandler({});
+}
+
+TEST(MessageBox, ARequestToEndClosesTheBoxAndAnswersNo) {
+    UiMessageBox::Install();
+    // Nobody answers: only the signal's flag may end the wait.
+    QTimer::singleShot(50, [] { ShutdownRequest::Set(); });
+    EXPECT_EQ(Module_PublicFunction::MsgBox(nullptr, "?", "c", g_MsgBoxQuestionStyle),
+              Module_PublicFunction::MsgBoxResult::No);
+    // Once asked to end, a further box does not wait at all.
+    EXPECT_EQ(Module_PublicFunction::MsgBox(nullptr, "!", "c", g_MsgBoxInfoStyle),
+              Module_PublicFunction::MsgBoxResult::Ok);
     Module_PublicFunction::SetMessageBoxHandler({});
 }

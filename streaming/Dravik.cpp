@@ -620,6 +620,8 @@ Dravik::Dravik(DravikServices services, QObject* parent)
                                 m_services.frameRecords);
     if (!m->pipeline) Trace("the media pipeline did not start");
     m->StartRecorderLinks();
+    m_joystick =
+        std::make_unique<JoystickPtz>(m_services.ptzSink, [this](const std::string& line) { Trace(line); });
     m->timer.setInterval(kTickMs);
     connect(&m->timer, &QTimer::timeout, this, [this] { Tick(); });
     m->timer.start();
@@ -634,7 +636,9 @@ void Dravik::Trace(const std::string& line) const {
 }
 
 void Dravik::Tick() {
-    if (!m_shut) m->Tick();
+    if (m_shut) return;
+    m->Tick();
+    if (m_joystick) m_joystick->Step();
 }
 
 int Dravik::ConnectVideo(int key, pellion::CPellionCtrl* tile, const QString& address, int httpPort,
@@ -716,6 +720,7 @@ void Dravik::Shutdown() {
     m->timer.stop();
     m->writer.Stop();
     m->StopRecorderLinks();
+    m_joystick.reset();
     if (m->pipeline) StopPipeline();
     m->pipeline = false;
 }
@@ -911,16 +916,35 @@ int Dravik::IsSummerTime(int utcSeconds, int& zone) const {
 // ---------------------------------------------------------------- PTZ and lens
 
 void Dravik::SetPTZChannel(int32_t globalChannel) {
-    if (!m_shut) m_ptzChannel = globalChannel < 0 ? -1 : globalChannel;
+    if (m_joystick) m_joystick->SetChannel(globalChannel);
 }
-void Dravik::SetLensViewEnable(int) {}
-void Dravik::SetPTZPanTiltRange(const QString&) {}
-void Dravik::SetPTZContinuousMove(int) {}
-void Dravik::SetLensViewMode(int) {}
-QString Dravik::SetLensLayout(const QString&, QString& lensText) {
+int32_t Dravik::PTZChannel() const {
+    return m_joystick ? m_joystick->Channel() : -1;
+}
+void Dravik::SetLensViewEnable(int on) {
+    if (m_joystick) m_joystick->Lens().viewEnable = on;
+}
+void Dravik::SetPTZPanTiltRange(const QString& range) {
+    if (m_joystick) m_joystick->Lens().panTiltRange = range.toStdString();
+}
+void Dravik::SetPTZContinuousMove(int on) {
+    if (m_joystick) m_joystick->Lens().continuousMove = on == 1 ? 1 : 0;
+}
+void Dravik::SetLensViewMode(int mode) {
+    if (m_joystick) m_joystick->Lens().viewMode = mode == 1 || mode == 2 ? mode : 0;
+}
+QString Dravik::SetLensLayout(const QString& size, QString& lensText) {
+    if (m_joystick) m_joystick->Lens().layoutSize = size.toStdString();
     return lensText;
 }
-void Dravik::SetLensView(const QString&, int, int, int, int) {}
+void Dravik::SetLensView(const QString& modeName, int viewIndex, int flag0, int flag1, int flag2) {
+    if (!m_joystick) return;
+    LensState& lens = m_joystick->Lens();
+    // ("", 0, 0, 0, 0) clears the view.
+    lens.fisheyeMode = modeName.toStdString();
+    lens.fisheyeView = modeName.isEmpty() ? 0 : viewIndex;
+    lens.flags = (flag0 & 1) | (flag1 & 1) << 1 | (flag2 & 1) << 2;
+}
 
 // ---------------------------------------------------------------- AVI
 

@@ -49,6 +49,7 @@
 #include <string>
 
 #include "streaming/DravikControl.h"
+#include "streaming/JoystickPtz.h"
 #include "streaming/ZoneTime.h"
 
 namespace dravik {
@@ -83,6 +84,9 @@ struct DravikServices {
     // How long a login of recorded pictures stays open after its last
     // fetch (ms), so that pictures asked for in a row share it.
     int loginLingerMs = 5000;
+    // Where joystick PTZ actions go (the host's PTZ commands); none: the
+    // joystick steers nothing.
+    IPtzCommandSink* ptzSink = nullptr;
 };
 
 // Connection statuses as sent to the tile (notification 3).
@@ -194,10 +198,13 @@ public:
     // recorder's summer-time setting (none is passed); else 0.
     int IsSummerTime(int utcSeconds, int& zone) const override;
 
-    // ---- PTZ channel, joystick and lens views (ids 41, 48-53): the channel is stored;
-    // the lens setters do nothing yet; steering and lens views come later.
+    // ---- PTZ channel, joystick and lens views (ids 41, 48-53): a supported
+    // joystick steers the PTZ channel through the host's command sink, with
+    // the lens settings stored here (in any order of the calls); -1 stops a
+    // moving camera and idles the joystick. The shown picture is neither
+    // dewarped nor cropped.
     void SetPTZChannel(int32_t globalChannel) override;
-    int32_t PTZChannel() const override { return m_ptzChannel; }
+    int32_t PTZChannel() const override;
     void SetLensViewEnable(int on) override;
     void SetPTZPanTiltRange(const QString& range) override;
     void SetPTZContinuousMove(int on) override;
@@ -221,6 +228,8 @@ public:
     int RecordedPicturesPeak() const;
     // Runs the periodic work now (the 100 ms tick does it otherwise).
     void Tick();
+    // The joystick steering (null after Shutdown).
+    JoystickPtz* Joystick() const { return m_joystick.get(); }
 
 private:
     struct Impl;
@@ -231,7 +240,7 @@ private:
     std::unique_ptr<Impl> m;
     int m_timeOutMs = 2500;
     QString m_databasePath;
-    int32_t m_ptzChannel = -1;
+    std::unique_ptr<JoystickPtz> m_joystick;
     bool m_shut = false;
     ZoneTime m_zoneTime;
 };

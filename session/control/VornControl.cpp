@@ -204,7 +204,7 @@ public:
         PtzController* ptz = nullptr;
         if (m_core->Started() && PPTZC_Create(&ptz, m_core->Module()) == 0) {
             PPTZC_SetNotifyIds(ptz);
-            if (PPTZC_HasJoystick(ptz)) PPTZC_CheckJoystick(ptz);
+            PPTZC_CheckJoystick(ptz);
             m_core->SetPtzController(ptz);
             m_ptz = ptz;
         }

@@ -123,6 +123,7 @@ protected:
         dravik::DravikServices services;
         services.linkSlots = 64;
         services.trace = [this](const std::string& line) { traces.push_back(line); };
+        services.ptzSink = ptzSink;
         dravik = std::make_unique<dravik::Dravik>(services);
     }
 
@@ -193,6 +194,7 @@ protected:
     std::unique_ptr<dravik::Dravik> dravik;
     std::vector<std::unique_ptr<pellion::CPellionCtrl>> tiles;
     std::vector<std::string> traces;
+    dravik::IPtzCommandSink* ptzSink = nullptr;  // set before Start
 };
 
 }  // namespace streamtest

@@ -229,6 +229,7 @@ TEST(ZoneTime, FlagZeroAndYearsPastTheOldRules) {
 TEST(ZoneTime, InputTheRulesRefuseComesBackAndIsTracedOnce) {
     std::vector<std::string> traces;
     dravik::Dravik control(SmallServices(&traces));
+    traces.clear();  // the start's own lines (a missing joystick)
     struct Case {
         int t, zone, summer, local, inSummer;
     };

@@ -1,0 +1,271 @@
+#include "session/media/JCTL.h"
+
+#include "platform/rt/Clock.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+const std::array<const char*, 3> kSupportedJoysticks = {
+    "AXIS 295 VIDEO SURVEILLANCE JOYSTICK",
+    "CH PRODUCTS IP DESKTOP CONTROLLER",
+    "CH OEM 3 AXIS 2 BUTTON JOYSTICK",
+};
+
+namespace {
+
+constexpr std::chrono::milliseconds kJctlPollEvery{33};
+constexpr std::chrono::milliseconds kJctlCheckEvery{3000};
+constexpr std::chrono::milliseconds kJctlPause{10};
+constexpr int kJctlAxes = 6;
+constexpr int kJctlMaxSpeed = 10;
+
+std::chrono::microseconds JctlNow() {
+    return rt::GetClock().Monotonic();
+}
+
+bool JctlStartLayer() {
+    // No window and no event loop: the joystick layer must neither take the
+    // process's signals (the programs end on SIGTERM their own way) nor fill
+    // an event queue nobody reads; state is read by polling.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
+    SDL_JoystickEventState(SDL_IGNORE);
+    return true;
+}
+
+void JctlCloseOpened(JoystickDevice* d) {
+    if (d->opened) SDL_JoystickClose(d->opened);
+    d->opened = nullptr;
+    d->openedInstance = -1;
+}
+
+int32_t JctlScaleAxis(int16_t v) {
+    const int32_t scaled = static_cast<int32_t>(v) * kJoystickAxisRange / 32767;
+    return std::clamp(scaled, -kJoystickAxisRange, kJoystickAxisRange);
+}
+
+// Pan or zoom of one report from a direction and a speed of the latest poll:
+// a movement is carried with its direction and speed; one that ended is
+// reported once, with the stop flag.
+void JctlJudge(bool changesOnly, int16_t direction, int16_t speed, int16_t& lastDirection, int16_t& lastSpeed,
+           bool& stopped, int16_t& outDirection, int16_t& outSpeed, bool& outStop) {
+    if (changesOnly && direction == lastDirection && speed == lastSpeed) return;
+    if (direction != -1 && speed != 0) {
+        outDirection = direction;
+        outSpeed = speed;
+        lastDirection = direction;
+        lastSpeed = speed;
+        stopped = false;
+        return;
+    }
+    if (!stopped) {
+        outDirection = -1;
+        outSpeed = -1;
+        lastSpeed = -1;
+        outStop = true;
+    }
+    stopped = true;
+}
+
+}  // namespace
+
+int JCTL_PanDirection(int mode, int32_t x, int32_t y) {
+    if (x == 0 && y == 0) return -1;
+    const double a = std::atan2(-static_cast<double>(y), static_cast<double>(x));
+    switch (mode) {
+        case 8:
+            if (a >= -0.392699082125 && a < 0.392699082125) return 2;
+            if (a >= 0.392699082125 && a < 1.178097246375) return 6;
+            if (a >= 1.178097246375 && a < 1.963495410625) return 3;
+            if (a >= 1.963495410625 && a < 2.748893574875) return 5;
+            if (a >= -2.748893574875 && a < -1.963495410625) return 7;
+            if (a >= -1.963495410625 && a < -1.178097246375) return 4;
+            if (a >= -1.178097246375 && a < -0.392699082125) return 8;
+            return 1;
+        case 4:
+            if (a >= -0.78539816425 && a < 0.78539816425) return 2;
+            if (a >= 0.78539816425 && a < 2.35619449275) return 3;
+            if (a >= -2.35619449275 && a < -0.78539816425) return 4;
+            return 1;
+        case 2:
+            return a >= -1.5707963285 && a < 1.5707963285 ? 2 : 1;
+        default:
+            return -1;
+    }
+}
+
+int JCTL_EnumDevices(JoystickDevice* d) {
+    if (!d || !d->layer) return -1;
+    // Attachments and removals are found by the layer's update.
+    SDL_JoystickUpdate();
+    const int n = SDL_NumJoysticks();
+    if (n < 0) return -1;
+    for (JoystickEntry& e : d->list) e.mark = 0;
+    bool changed = false;
+    for (int i = 0; i < n; ++i) {
+        const int32_t instance = SDL_JoystickGetDeviceInstanceID(i);
+        const char* name = SDL_JoystickNameForIndex(i);
+        auto known = std::find_if(d->list.begin(), d->list.end(), [&](const JoystickEntry& e) {
+            return e.instance == instance && e.name == (name ? name : "");
+        });
+        if (known != d->list.end()) {
+            known->mark = 1;
+        } else {
+            d->list.push_back({instance, name ? name : "", 2, 0, 0});
+            changed = true;
+        }
+    }
+    const auto removed = std::erase_if(d->list, [](const JoystickEntry& e) { return e.mark == 0; });
+    return changed || removed > 0 ? 1 : 0;
+}
+
+int JCTL_OpenSupportedDevice(JoystickDevice* d) {
+    if (!d || !d->layer) return -1;
+    JctlCloseOpened(d);
+    for (JoystickEntry& e : d->list) {
+        if (std::find_if(kSupportedJoysticks.begin(), kSupportedJoysticks.end(),
+                         [&](const char* s) { return e.name == s; }) == kSupportedJoysticks.end())
+            continue;
+        // The list was read before; find the attachment's index now.
+        int index = -1;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == e.instance) index = i;
+        if (index < 0) return -1;
+        SDL_Joystick* j = SDL_JoystickOpen(index);
+        if (!j) return -1;
+        const int axes = std::min(SDL_JoystickNumAxes(j), kJctlAxes);
+        e.axes = axes > 0 ? (1u << axes) - 1 : 0;
+        e.buttons = std::max(SDL_JoystickNumButtons(j), 0);
+        d->opened = j;
+        d->openedInstance = e.instance;
+        return 0;
+    }
+    return -1;
+}
+
+bool JCTL_HasDevice(const JoystickDevice* d) {
+    return d && d->opened;
+}
+
+int JCTL_Poll(JoystickDevice* d, JoystickPoll* state) {
+    if (!d || !d->opened || !state) return -1;
+    SDL_JoystickUpdate();
+    if (!SDL_JoystickGetAttached(d->opened)) {
+        // Gone: reads fail until a supported joystick is opened again.
+        JctlCloseOpened(d);
+        return -1;
+    }
+    int32_t axes[kJctlAxes] = {};
+    const int n = std::min(SDL_JoystickNumAxes(d->opened), kJctlAxes);
+    for (int i = 0; i < n; ++i) axes[i] = JctlScaleAxis(SDL_JoystickGetAxis(d->opened, i));
+    state->x = axes[0];
+    state->y = axes[1];
+    state->z = axes[2];
+    state->rx = axes[3];
+    state->ry = axes[4];
+    state->rz = axes[5];
+    const int buttons = std::min(SDL_JoystickNumButtons(d->opened), kJoystickButtons);
+    state->buttons.fill(0);
+    for (int i = 0; i < buttons; ++i) state->buttons[i] = SDL_JoystickGetButton(d->opened, i) ? 1 : 0;
+    return 0;
+}
+
+int JCTL_Create(JoystickReader** reader) {
+    if (!reader) return -1;
+    *reader = nullptr;
+    if (!JctlStartLayer()) return -1;
+    auto* r = new JoystickReader;
+    r->device.layer = true;
+    if (JCTL_EnumDevices(&r->device) < 0) {
+        delete r;
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        return -1;
+    }
+    r->lastPoll = r->lastCheck = JctlNow();
+    *reader = r;
+    return 0;
+}
+
+void JCTL_MainThreadStep(JoystickReader* r) {
+    const auto now = JctlNow();
+    if (now - r->lastPoll > kJctlPollEvery) {
+        std::lock_guard lk(r->lock);
+        JoystickPoll polled;
+        if (JCTL_Poll(&r->device, &polled) == 0) {
+            for (int i = 0; i < kJoystickReported; ++i)
+                if (polled.buttons[i] && !r->previousButtons[i]) r->pressed[i] = 1;
+            r->polled = polled;
+        }
+        r->previousButtons = r->polled.buttons;
+        r->lastPoll = now;
+    }
+    if (now - r->lastCheck > kJctlCheckEvery) {
+        std::lock_guard lk(r->lock);
+        if (JCTL_EnumDevices(&r->device) == 1) r->deviceChange = true;
+        r->lastCheck = now;
+    }
+}
+
+int JCTL_Start(JoystickReader* r) {
+    if (!r || r->running.exchange(true)) return -1;
+    r->directionMode = 8;
+    r->changesOnly = false;
+    r->thread = std::thread([r] {
+        while (r->running.load()) {
+            JCTL_MainThreadStep(r);
+            std::this_thread::sleep_for(kJctlPause);
+        }
+    });
+    return 0;
+}
+
+int JCTL_Stop(JoystickReader* r) {
+    if (!r || !r->running.exchange(false)) return -1;
+    if (r->thread.joinable()) r->thread.join();
+    return 0;
+}
+
+int JCTL_GetState(JoystickReader* r, JoystickState* state) {
+    if (!r || !state) return -1;
+    std::lock_guard lk(r->lock);
+    *state = JoystickState{};
+    if (r->deviceChange) {
+        r->deviceChange = false;
+        state->deviceChange = true;
+    }
+    std::copy_n(r->pressed.begin(), kJoystickReported, state->buttons.begin());
+    r->pressed.fill(0);
+
+    const JoystickPoll& p = r->polled;
+    const int16_t panDirection = static_cast<int16_t>(JCTL_PanDirection(r->directionMode, p.x, p.y));
+    int16_t panSpeed = 0;
+    if (std::abs(p.x) <= 2000 && std::abs(p.y) <= 2000) {
+        const auto length = static_cast<int32_t>(std::sqrt(double(p.x) * p.x + double(p.y) * p.y));
+        panSpeed = static_cast<int16_t>(std::min(length / 100, kJctlMaxSpeed));
+    }
+    JctlJudge(r->changesOnly, panDirection, panSpeed, r->lastPanDirection, r->lastPanSpeed, r->panStopped,
+          state->panDirection, state->panSpeed, state->panStop);
+
+    const int16_t zoomDirection = p.z == 0 ? -1 : (p.z > 0 ? 0 : 1);
+    const int16_t zoomSpeed =
+        std::abs(p.z) > 2000 ? 0 : static_cast<int16_t>(std::min(std::abs(p.z / 100), kJctlMaxSpeed));
+    JctlJudge(r->changesOnly, zoomDirection, zoomSpeed, r->lastZoomDirection, r->lastZoomSpeed, r->zoomStopped,
+          state->zoomDirection, state->zoomSpeed, state->zoomStop);
+    return 0;
+}
+
+void JCTL_Release(JoystickReader* r) {
+    if (!r) return;
+    JCTL_Stop(r);
+    {
+        std::lock_guard lk(r->lock);
+        JctlCloseOpened(&r->device);
+    }
+    const bool layer = r->device.layer;
+    delete r;
+    if (layer) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}

@@ -170,8 +170,10 @@ bool PPTZC_HasJoystick(const PtzController* c) {
 }
 
 int PPTZC_StartJoystick(PtzController* c) {
-    if (!c || !c->joystick.load() || c->started.load()) return -1;
+    if (!c || c->started.load()) return -1;
     if (JCTL_Start(c->reader) != 0) return -1;
+    // Started without a joystick, the reader still watches the attached
+    // devices, so one plugged in later is reported (13118) and opened.
     // Answers to a former start's commands may never come (its recorder
     // stopped answering): they must not hold up this one.
     c->pending = 0;

@@ -33,8 +33,8 @@ void PPTZC_Release(PtzController* controller);
 // → 0 a supported joystick was opened, else -1.
 int PPTZC_CheckJoystick(PtzController* controller);
 bool PPTZC_HasJoystick(const PtzController* controller);
-// → 0, or -1 without controller, without joystick or when already started
-// (stopped). A start forgets commands of an earlier start still unanswered.
+// → 0, or -1 without controller or when already started (stopped). A start
+// forgets commands of an earlier start still unanswered.
 int PPTZC_StartJoystick(PtzController* controller);
 int PPTZC_StopJoystick(PtzController* controller);
 int PPTZC_SetTarget(PtzController* controller, int channel);

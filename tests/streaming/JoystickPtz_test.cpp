@@ -4,6 +4,7 @@
 // steering a camera of the simulated recorder.
 #include "streaming/JoystickPtz.h"
 
+#include "platform/rt/Clock.h"
 #include "session/media/JCTL.h"
 #include "session/media/PPTZC.h"
 #include "tests/streaming/StreamingFixture.h"
@@ -135,6 +136,27 @@ TEST(JoystickPtz, FiveUnansweredActionsHoldTheNextUntilAnAnswer) {
     EXPECT_EQ(sink.Last(), "move gc3 d1 s5 cont");
     sink.AnswerAll();
     EXPECT_EQ(ptz.Waiting(), 0);
+}
+
+TEST(JoystickPtz, AJoystickPluggedInLaterIsOpenedWithinThreeSeconds) {
+    testsupport::JoystickLayer layer;
+    rt::ManualClock clock;
+    rt::SetClock(&clock);
+    std::vector<std::string> traces;
+    RecordingSink sink;
+    {
+        dravik::JoystickPtz ptz(&sink, [&](const std::string& line) { traces.push_back(line); });
+        EXPECT_EQ(traces, std::vector<std::string>{"joystick: no supported joystick attached"});
+        JCTL_Stop(ptz.Reader());  // the test runs the reader's passes
+        testsupport::VirtualJoystick stick("AXIS 295 VIDEO SURVEILLANCE JOYSTICK");
+        for (int i = 0; i < 31 && !ptz.HasJoystick(); ++i) {
+            clock.Advance(std::chrono::milliseconds(100));
+            JCTL_MainThreadStep(ptz.Reader());
+            ptz.Step();
+        }
+        EXPECT_TRUE(ptz.HasJoystick());
+    }
+    rt::SetClock(nullptr);
 }
 
 TEST(JoystickPtz, SpeedsFollowTheChannelsRange) {

@@ -206,8 +206,9 @@ TEST_F(ViewsTest, ALiveViewShowsPicturesAndAPlaybackGroupFollowsTheActions) {
     EXPECT_EQ(live->Rects().front(), "20,6,8,8");
     EXPECT_TRUE(second->Rects().empty());
 
-    // No joystick on this machine: it does not start, and PTZ stays unassigned.
-    EXPECT_EQ(control->JoystickCtrl(live.get(), true), -5);
+    // No joystick attached: the joystick starts for the channel all the same,
+    // so one plugged in later steers it.
+    EXPECT_EQ(control->JoystickCtrl(live.get(), true), 1);
     EXPECT_EQ(control->JoystickCtrl(live.get(), false), 1);
     RecordingView stranger;
     EXPECT_EQ(control->JoystickCtrl(&stranger, true), -1);

@@ -36,7 +36,6 @@ TEST(PPTZC, CommandsReachTheOwnerAndAreCountedUntilAnswered) {
     PPTZC_CommandAnswered(c);  // a stray answer never goes below 0
     EXPECT_EQ(PPTZC_Pending(c), 0);
     EXPECT_EQ(PPTZC_CheckJoystick(c), -1);  // none attached
-    EXPECT_EQ(PPTZC_StartJoystick(c), -1);
     EXPECT_EQ(PPTZC_SetTarget(c, 3), 0);
 
     const int before = PPTZC_Count();
@@ -108,6 +107,37 @@ TEST(PPTZC, AHeldStickMovesWhileAnsweredStopsAtFiveWaitingAndSendsNoStop) {
 
     EXPECT_EQ(PPTZC_StopJoystick(c), 0);
     EXPECT_EQ(PPTZC_StopJoystick(c), -1);
+    PPTZC_Release(c);
+    MCT_UnregisterModule(owner);
+    MCT_Destroy();
+}
+
+TEST(PPTZC, AJoystickPluggedInAfterTheStartIsReportedToTheOwner) {
+    testsupport::JoystickLayer layer;
+    MCT_Create();
+    const uint16_t owner = MCT_RegisterModule(90, 0, 0);
+    PtzController* c = nullptr;
+    ASSERT_EQ(PPTZC_Create(&c, owner), 0);
+    PPTZC_SetNotifyIds(c);
+    ASSERT_EQ(PPTZC_CheckJoystick(c), -1);
+    PPTZC_SetTarget(c, 1);
+    ASSERT_EQ(PPTZC_StartJoystick(c), 0);  // started without one
+
+    testsupport::VirtualJoystick stick("CH PRODUCTS IP DESKTOP CONTROLLER");
+    ASSERT_TRUE(stick.ok());
+    // The device check runs every 3 s; the owner hears of it and opens it.
+    int32_t value = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (value != 16 && std::chrono::steady_clock::now() < end) {
+        unsigned char buf[512] = {};
+        uint16_t len = sizeof buf, sender = 0;
+        if (MCT_ReceiveMessage(owner, &len, &sender, buf) == kPtzMsgJoystick)
+            std::memcpy(&value, buf, 4);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(value, 16);
+    EXPECT_EQ(PPTZC_CheckJoystick(c), 0);
     PPTZC_Release(c);
     MCT_UnregisterModule(owner);
     MCT_Destroy();

@@ -52,7 +52,7 @@ int32_t JctlScaleAxis(int16_t v) {
 // a movement is carried with its direction and speed; one that ended is
 // reported once, with the stop flag.
 void JctlJudge(bool changesOnly, int16_t direction, int16_t speed, int16_t& lastDirection, int16_t& lastSpeed,
-           bool& stopped, int16_t& outDirection, int16_t& outSpeed, bool& outStop) {
+               bool& stopped, int16_t& outDirection, int16_t& outSpeed, bool& outStop) {
     if (changesOnly && direction == lastDirection && speed == lastSpeed) return;
     if (direction != -1 && speed != 0) {
         outDirection = direction;
@@ -248,13 +248,13 @@ int JCTL_GetState(JoystickReader* r, JoystickState* state) {
         panSpeed = static_cast<int16_t>(std::min(length / 100, kJctlMaxSpeed));
     }
     JctlJudge(r->changesOnly, panDirection, panSpeed, r->lastPanDirection, r->lastPanSpeed, r->panStopped,
-          state->panDirection, state->panSpeed, state->panStop);
+              state->panDirection, state->panSpeed, state->panStop);
 
     const int16_t zoomDirection = p.z == 0 ? -1 : (p.z > 0 ? 0 : 1);
     const int16_t zoomSpeed =
         std::abs(p.z) > 2000 ? 0 : static_cast<int16_t>(std::min(std::abs(p.z / 100), kJctlMaxSpeed));
-    JctlJudge(r->changesOnly, zoomDirection, zoomSpeed, r->lastZoomDirection, r->lastZoomSpeed, r->zoomStopped,
-          state->zoomDirection, state->zoomSpeed, state->zoomStop);
+    JctlJudge(r->changesOnly, zoomDirection, zoomSpeed, r->lastZoomDirection, r->lastZoomSpeed,
+              r->zoomStopped, state->zoomDirection, state->zoomSpeed, state->zoomStop);
     return 0;
 }
 

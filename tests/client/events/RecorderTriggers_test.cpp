@@ -145,7 +145,9 @@ protected:
         vorn = eventstest::StartSimRecorder("127.0.0.3");
         ASSERT_TRUE(plain && vorn);
         eventstest::PointAt(Recorder(0, "Zelm", 4), *plain).bZelm_CEventSupport = -1;
-        eventstest::PointAt(Recorder(1, "Zelm740", 4), *vorn);
+        // Taken as "Zelm740" by the trigger test once loaded: a Vorn-family
+        // type at the start would open a session the test has no use for.
+        eventstest::PointAt(Recorder(1, "Zelm300", 4), *vorn);
         for (ZelmInfo* z : {&g_ZelmInfo[0], &g_ZelmInfo[1]})
             for (int c = 0; c < 4; ++c)
                 z->iSub_ChannelID[static_cast<std::size_t>(c)] = static_cast<int16_t>(c + 1);
@@ -186,6 +188,7 @@ protected:
 
 TEST_F(TriggersEndToEnd, EachFamilysTriggerMovesItsRowToTheRecordersTime) {
     const auto logged = static_cast<int32_t>(now_ - 30);
+    g_ZelmInfo[1].sZelm_DeviceType = "Zelm740";
     Add({.mode = "MD", .zelm = 1, .ch = 2, .time = logged, .trigger = 4});
     Add({.mode = "MD", .zelm = 2, .ch = 3, .time = logged, .trigger = 5});
     auto& queue = service.Intake().List_MDtrigger();

@@ -70,8 +70,13 @@ std::string EventSnapshots::BitmapPath() const {
 
 bool EventSnapshots::timer_NVRSync1() {
     if (g_bClosing == kFlagTrue) return false;
-    if (calls_.StoragePath().empty() || g_bSnapshotStorageFull == kFlagTrue) return true;
     EventSnapshotJob& job = g_EventSnapshotJob[0];
+    if (calls_.StoragePath().empty() || g_bSnapshotStorageFull == kFlagTrue) {
+        // A picture in hand has nowhere to go: the row waits for space,
+        // without counting as a try.
+        if (job.iZelmIndex >= 0) Fail("the event-snapshot storage is full", false);
+        return true;
+    }
     if (job.iZelmIndex >= 0) {
         const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(job.iZelmIndex)];
         if (FamilyOf(z.sZelm_DeviceType) == Family::Plain)
@@ -232,12 +237,14 @@ void EventSnapshots::Succeed() {
     Release();
 }
 
-void EventSnapshots::Fail(const std::string& why) {
+void EventSnapshots::Fail(const std::string& why, bool counts) {
     const EventSnapshotJob& job = g_EventSnapshotJob[0];
     const int32_t zelm = job.iZelmIndex + 1, ch = job.iCHIndex + 1;
     // A bound on the memory of failures: far more rows than ever fail at once.
     if (tries_.size() > 10000) tries_.clear();
-    const int tries = ++tries_[{zelm, ch, job.lTimeStamp}];
+    int& count = tries_[{zelm, ch, job.lTimeStamp}];
+    if (counts) ++count;
+    const int tries = std::max(count, 1);
     int32_t until = INT32_MAX;
     if (tries < kMaxTries) {
         until = Now() + (kFirstDeferSec << (tries - 1));

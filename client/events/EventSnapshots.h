@@ -16,7 +16,8 @@
 // The item never stays taken: a plain result must come within
 // kPlainBoundSec of its request, a Vorn session must be ready within
 // kSessionBoundSec of the pick and its picture come within
-// kVornBoundSec of the request. Any failure (refused, no file, not a bitmap,
+// kVornBoundSec of the request; storage that fills up meanwhile frees it
+// too (the row waits 60 s, not counted as a try). Any failure (refused, no file, not a bitmap,
 // out of bound) frees the item and defers the row: 60 s after the first
 // failure, doubling, and after kMaxTries failures the row is left without a
 // picture. A result counts only for the request it answers (the channel and
@@ -103,8 +104,8 @@ private:
     std::string BitmapPath() const;
     // The item's work is done: free it, the row's try count forgotten.
     void Succeed();
-    // A try failed: free the item and defer the row.
-    void Fail(const std::string& why);
+    // A try failed: free the item and defer the row (counted unless not).
+    void Fail(const std::string& why, bool counts = true);
     void Release();
     void Log(const std::string& message) const;
 

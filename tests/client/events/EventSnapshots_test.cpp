@@ -208,6 +208,7 @@ TEST_F(EventSnapshotsTest, EveryFailureFreesTheItemInBoundAndDefersTheRow) {
          [this] { pictures.OnRequestSnapshot(pictures.lSnapRequestID, -3); }, 3},
         {"Vorn: no answer", 3, [] {}, EventSnapshots::kVornBoundSec + 2},
         {"other device type", 5, [] {}, 1},
+        {"storage full while waiting", 1, [] { g_bSnapshotStorageFull = -1; }, 3},
     };
     bool first = true;
     for (const Case& c : cases) {
@@ -236,6 +237,7 @@ TEST_F(EventSnapshotsTest, EveryFailureFreesTheItemInBoundAndDefersTheRow) {
         EXPECT_TRUE(Free());
         calls.sessionStatus = 9;
         calls.requestResult = 1;
+        g_bSnapshotStorageFull = 0;
         calls.bitmap.clear();
         Add({.zelm = 1, .ch = 2, .time = t2});
         Tick(12);

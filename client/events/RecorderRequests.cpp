@@ -77,6 +77,17 @@ int16_t HostRecorderRequests::TransmitCommand(int16_t rec, const std::string& bo
                                         [&] { return components.GetCGITransmitCommand(to, body); });
 }
 
+int16_t HostRecorderRequests::TransmitAsConfigured(int16_t rec, const std::string& body,
+                                                   const std::string& kind) {
+    if (!host_ || rec < 0 || rec >= Module_DB_Access::kMaxZelm) return -1;
+    const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(rec)];
+    if (z.sZelm_IP.empty()) return -1;
+    const ModuleCGI::Target to{z.sZelm_IP, z.iZelm_HttpPort, z.sZelm_UserName, z.sZelm_Password};
+    FormCom::ComponentSet& components = host_->Components();
+    return PendingCommands::SendPending(kTransmitTable, rec + 1, 0, kind,
+                                        [&] { return components.GetCGITransmitCommand(to, body); });
+}
+
 int32_t HostRecorderRequests::SetGroupCgi(int16_t rec, int32_t group, const std::vector<std::string>& items) {
     return SetChannelGroup(rec, group, 0, items);
 }

@@ -34,6 +34,12 @@ public:
     // An XML command, body "type=action&xml=..." (Module_XML::TransmitBody).
     // → the transmit-table entry, -1 when the request was refused.
     virtual int16_t TransmitCommand(int16_t rec, const std::string& body, const std::string& kind) = 0;
+    // The same to the recorder's address as configured, a host name left to
+    // the device command control (the triggers' and manual recording's XML
+    // commands).
+    virtual int16_t TransmitAsConfigured(int16_t rec, const std::string& body, const std::string& kind) {
+        return TransmitCommand(rec, body, kind);
+    }
 
     // The bare requests, for a caller that keeps its own pending entry:
     // each returns the control's handle (kept in the entry, whose completion
@@ -91,6 +97,7 @@ public:
     int16_t GeneralCGI(int16_t rec, const std::string& path, const std::string& userData,
                        const std::string& kind, int32_t timeoutSec) override;
     int16_t TransmitCommand(int16_t rec, const std::string& body, const std::string& kind) override;
+    int16_t TransmitAsConfigured(int16_t rec, const std::string& body, const std::string& kind) override;
     int32_t SetGroupCgi(int16_t rec, int32_t group, const std::vector<std::string>& items) override;
     int32_t GetCGIGroupCommand(int16_t rec, int32_t group, int32_t timeoutSec) override;
     int32_t GetCGITransmitCommand(int16_t rec, const std::string& body) override;

@@ -4,27 +4,35 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 
 #include "client/events/EventActions.h"
 #include "client/events/MotionRegions.h"
+#include "client/host/Form_COM.h"
+#include "client/host/RealComponents.h"
 #include "client/service/TrayMenuActions.h"
 #include "client/service/TrayShell.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/command/ChannelStatusStore.h"
+#include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Storage.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
 #include "common/runtime/Module_ToolBar.h"
+#include "common/runtime/VornControl.h"
 #include "common/ui/ChangeLanguage.h"
 #include "common/ui/QtTimerControl.h"
+#include "session/VornControlCOM.h"
 #include "streaming/DravikControl.h"
+#include "streaming/Jorvel.h"
 
 namespace {
 
@@ -46,6 +54,31 @@ QIcon LogoIcon() {
 
 }  // namespace
 
+// The picture box the session control draws a requested event picture
+// into: each picture is written as a bitmap at the path of the request in
+// hand (on the thread that decodes it).
+class SnapshotCanvas final : public DrawCOM {
+public:
+    void SetPath(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        m_path = path;
+    }
+    void DrawSnapshot(const unsigned char* rgb24, int width, int height) override {
+        std::string path;
+        {
+            std::lock_guard lock(m_mutex);
+            path = m_path;
+        }
+        if (path.empty() || !rgb24 || width <= 0 || height <= 0) return;
+        const QImage picture(rgb24, width, height, width * 3, QImage::Format_RGB888);
+        picture.save(QString::fromStdString(path), "BMP");
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_path;
+};
+
 Form_Service::Form_Service(QObject* parent)
     : QObject(parent),
       m_logic(*this, QtTimerFactory()),
@@ -60,8 +93,15 @@ Form_Service::Form_Service(QObject* parent)
                    [](const std::string& message, const std::string& title) {
                        Module_ToolBar::ShowTrayBalloon(message, title, Module_ToolBar::kNiifInfo, 1000);
                    }}),
-      m_userIds(m_requests) {
+      m_userIds(m_requests),
+      m_eventPictures(*this, m_intake, m_logic.iEventSnapshotState),
+      m_triggers(m_requests, m_intake.List_MDtrigger()),
+      m_manualRec(m_requests, [this](int16_t rec) {
+          int16_t r = rec;
+          m_userIds.GetUserIDFromZelm(r);
+      }) {
     setObjectName(QStringLiteral("Form_Service"));
+    m_snapPic = std::make_shared<SnapshotCanvas>();
     for (const ServiceTimerRow& row : kServiceTimers) {
         QTimer& t = m_timers[static_cast<std::size_t>(row.timer)];
         t.setObjectName(QString::fromLatin1(row.name));
@@ -88,6 +128,7 @@ Form_Service::Form_Service(QObject* parent)
 
 Form_Service::~Form_Service() {
     for (QTimer& t : m_timers) t.stop();
+    m_popups.UnloadAll();
     m_tray.Remove();
 }
 
@@ -95,11 +136,14 @@ bool Form_Service::Form_Load(const LoadInput& in) {
     if (!in.dravik) return false;
     m_dravik = in.dravik;
     m_snapshots.SetDravik(in.dravik);
+    m_popups.SetDravik(in.dravik);
     const bool loaded = m_logic.Form_Load({in.host, in.timeZoneOffsets, in.wallSeqFlags});
     WatchTimeZones();
     if (loaded) {
         m_intake.Form_Load();
+        m_eventPictures.Form_Load();
         m_host = in.host;
+        PlacePopups();
         // From here the program ends through the exit sequence only: system
         // mode closes every window, and the exit's own unloading of the last
         // one must not end the event loop before the database and the tray
@@ -214,6 +258,13 @@ void Form_Service::ConnectSync() {
     on(ServiceTimer::timer_NVRSync0, [this] {
         m_sync.timer_NVRSync0();
         return true;
+    });
+    on(ServiceTimer::timer_NVRSync1, [this] { return m_eventPictures.timer_NVRSync1(); });
+    on(ServiceTimer::Timer_MDTriProc, [this] { return m_triggers.Timer_MDTriProc(); });
+    on(ServiceTimer::Timer_ManualRec, [this] {
+        const int next = m_manualRec.Timer_ManualRec();
+        if (next > 0) m_timers[static_cast<std::size_t>(ServiceTimer::Timer_ManualRec)].setInterval(next);
+        return next > 0;
     });
     // The live events and the synchronised ones share the writer's tick.
     on(ServiceTimer::Timer_Process, [this] { return m_intake.Timer_Process(); });
@@ -376,7 +427,14 @@ int32_t Form_Service::ConnectRemoteHost(const std::string& address, int32_t vide
 // window takes them without effect.
 
 void Form_Service::Dravik_OnConvertToAVIResult(long, long) {}
-void Form_Service::GetTriggerReturn(int16_t, int16_t, const std::string&) {}
+
+void Form_Service::GetTriggerReturn(int16_t rec, int16_t ch, const std::string& reply) {
+    m_triggers.GetMDTriggerReturn(rec, ch, reply);
+}
+
+void Form_Service::VornControlCOM_OnRequestSnapshot(long lID, long lStatus) {
+    m_eventPictures.OnRequestSnapshot(static_cast<int32_t>(lID), static_cast<int32_t>(lStatus));
+}
 
 void Form_Service::GetNVRStatus(int16_t rec, int16_t ch, const std::string& reply) {
     if (m_overviewReplies.answer) m_overviewReplies.answer(rec, ch, reply);
@@ -481,7 +539,19 @@ void Form_Service::RunEventAction(const std::string& group, int32_t globalChanne
 }
 
 void Form_Service::PopuOpen(int32_t globalChannel, int32_t eventTime) {
-    if (m_popuOpen) m_popuOpen(globalChannel, eventTime);
+    if (m_popuOpen) {
+        m_popuOpen(globalChannel, eventTime);
+    } else if (m_dravik) {
+        m_popups.Logic().PopuOpen(globalChannel, eventTime);
+    }
+}
+
+void Form_Service::PlacePopups() {
+    // The service logic measured the free area in pixels at its start.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int32_t width = screen ? screen->geometry().width() : 0;
+    constexpr int32_t twips = PopupLogic::kTwipsPerPixel;
+    m_popups.Logic().SetPlacement({width * twips, m_logic.lTaskbarTop * twips, m_logic.iPopupRows});
 }
 
 bool Form_Service::EventNotifyChecked() {
@@ -490,4 +560,35 @@ bool Form_Service::EventNotifyChecked() {
 
 std::string Form_Service::StoragePath() {
     return Module_PublicFunction::GetStoragePath();
+}
+
+// ---------------------------------------------------------------- event pictures
+
+void Form_Service::GetEventSnapshot(int32_t globalChannel, const ZelmInfo& recorder, int32_t channelId,
+                                    int32_t eventTime, const std::string& folder,
+                                    const std::string& fileName) {
+    Dravik().GetEventSnapshot(globalChannel, Q(recorder.sZelm_IP), recorder.iZelm_VideoPort,
+                              Q(recorder.sZelm_UserName), Q(recorder.sZelm_Password), channelId, eventTime,
+                              Q(folder), Q(fileName), 0);
+}
+
+int32_t Form_Service::VornSessionStatus(int16_t rec) {
+    const VornControlItem* session = VornControl::SessionOf(rec);
+    return session && session->iServiceID >= 0 ? session->iServiceStatus : -1;
+}
+
+int32_t Form_Service::RequestSnapshot(int16_t rec, int32_t chNumber, int32_t eventTime, int32_t requestId,
+                                      const std::string& bitmapPath) {
+    const VornControlItem* session = VornControl::SessionOf(rec);
+    Form_COM* com = Form_COM::Existing();
+    RealComponents* real = com ? com->Real() : nullptr;
+    if (!session || session->iServiceID < 0 || !real) return -1;
+    m_snapPic->SetPath(bitmapPath);
+    return static_cast<int32_t>(real->VornControlCOM().RequestSnapshot(session->iServiceID, m_snapPic.get(),
+                                                                       chNumber, eventTime, requestId));
+}
+
+bool Form_Service::ConvertBMPToJPG(const std::string& bitmapPath, const std::string& jpegPath) {
+    jorvel::Jorvel converter;
+    return converter.ConvertBMPToJPG(Q(bitmapPath), Q(jpegPath));
 }

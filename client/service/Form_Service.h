@@ -29,10 +29,13 @@
 
 #include "client/events/AliveSockets.h"
 #include "client/events/EventIntake.h"
+#include "client/events/EventSnapshots.h"
 #include "client/events/RecIndexSync.h"
 #include "client/events/RecorderRequests.h"
 #include "client/events/RecorderSync.h"
+#include "client/events/RecorderTriggers.h"
 #include "client/events/ServiceHousekeeping.h"
+#include "client/popup/Form_Popup.h"
 #include "client/service/ServiceLogic.h"
 #include "client/service/ServiceMenus.h"
 #include "client/snapshot/SnapshotService.h"
@@ -41,6 +44,7 @@
 #include "common/ui/TrayIcon.h"
 
 class ShellWindows;
+class SnapshotCanvas;
 class TrayMenuActions;
 class TrayShell;
 namespace dravik {
@@ -51,7 +55,8 @@ class Form_Service final : public QObject,
                            public FormCom::ServiceTargets,
                            public Module_Parameter_Main::PlainReplyTargets,
                            private ServiceSeams,
-                           private IntakeCalls {
+                           private IntakeCalls,
+                           private EventSnapshotCalls {
     Q_OBJECT
 
 public:
@@ -61,7 +66,8 @@ public:
     static constexpr int kChkWinsockMs = 100;
     // The event pop-up's height in pixels, for the rows that fit above the
     // bottom of the screen's free area.
-    static constexpr int kPopupHeight = 180;
+    // (the step between the pop-ups' rows).
+    static constexpr int kPopupHeight = PopupLogic::kRowStep / PopupLogic::kTwipsPerPixel;
 
     struct LoadInput {
         FormCom::Host* host = nullptr;            // the component host (Form_COM)
@@ -136,9 +142,17 @@ public:
     // Where the event intake's other windows are reached: the reset grids
     // of the loaded windows, and the event pop-ups. Unset: nothing.
     void SetRefreshResetLists(std::function<void()> refresh) { m_refreshResetLists = std::move(refresh); }
+    // Where events open pop-ups: the window's own (Popups()) unless another
+    // is set.
     void SetPopuOpen(std::function<void(int32_t globalChannel, int32_t eventTime)> open) {
         m_popuOpen = std::move(open);
     }
+    // The event pop-ups of system mode.
+    PopupForms& Popups() { return m_popups; }
+    // Event pictures, trigger forwarding, manual-recording refresh.
+    EventSnapshots& EventPictures() { return m_eventPictures; }
+    TriggerForwarding& Triggers() { return m_triggers; }
+    ManualRecRefresh& ManualRec() { return m_manualRec; }
 
     ServiceLogic& Logic() { return m_logic; }
     RecorderSync& Sync() { return m_sync; }
@@ -164,6 +178,7 @@ public:
     void Dravik_OnConvertToAVIResult(long id, long result) override;
     void Dravik_OnRemoteHostEvent(long conn, long time, long event, long action, long actionCh,
                                   long actionTrigger, long ch, long extra) override;
+    void VornControlCOM_OnRequestSnapshot(long lID, long lStatus) override;
 
     // ---- plain CGI replies, by tag
     void GetRecStartTime(int16_t rec, int16_t ch, const std::string& reply) override;
@@ -212,7 +227,15 @@ private:
     void RunEventAction(const std::string& group, int32_t globalChannel, const std::string& text) override;
     void PopuOpen(int32_t globalChannel, int32_t eventTime) override;
     bool EventNotifyChecked() override;
+    // IntakeCalls and EventSnapshotCalls: GetStoragePath.
     std::string StoragePath() override;
+    // EventSnapshotCalls: the streaming, session and picture controls.
+    void GetEventSnapshot(int32_t globalChannel, const ZelmInfo& recorder, int32_t channelId,
+                          int32_t eventTime, const std::string& folder, const std::string& fileName) override;
+    int32_t VornSessionStatus(int16_t rec) override;
+    int32_t RequestSnapshot(int16_t rec, int32_t chNumber, int32_t eventTime, int32_t requestId,
+                            const std::string& bitmapPath) override;
+    bool ConvertBMPToJPG(const std::string& bitmapPath, const std::string& jpegPath) override;
 
     dravik::DravikControl& Dravik();
     void ConnectMenus();
@@ -220,6 +243,8 @@ private:
     void WatchTimeZones();
     void WatchAliveChecks();
     void ConnectShell();
+    // Where the pop-ups stack, from the screen and the free area measured at the start.
+    void PlacePopups();
 
     ServiceMenus m_menus;
     SnapshotService m_snapshots{m_menus};
@@ -244,6 +269,11 @@ private:
     RecIndexSync m_recIndex;
     DiscoveryNotice m_discovery;
     RecorderUserIds m_userIds;
+    EventSnapshots m_eventPictures;
+    std::shared_ptr<SnapshotCanvas> m_snapPic;
+    TriggerForwarding m_triggers;
+    ManualRecRefresh m_manualRec;
+    PopupForms m_popups;
     FormCom::Host* m_host = nullptr;
     OverviewReplies m_overviewReplies;
     // Last, so it goes first: its dialogs and the exit reach the rest.

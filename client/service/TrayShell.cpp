@@ -231,8 +231,10 @@ bool TrayShell::CheckPassword(const std::string& user, const std::string& typed)
 // ---------------------------------------------------------------- system mode
 
 void TrayShell::LoadPopups() {
-    // The event pop-up windows are made by the event pop-ups themselves when
-    // an event opens one; there is nothing to load ahead here.
+    // The windows are made when an event first uses their slot; system mode
+    // starts with every slot free.
+    service_.Popups().UnloadAll();
+    g_PopupInUse.fill(0);
 }
 
 void TrayShell::SaveDefaultStart() {
@@ -294,7 +296,8 @@ void TrayShell::ReleaseEventQueues() {
 }
 
 void TrayShell::UnloadPopups() {
-    // No event pop-up is held by the service window (see LoadPopups).
+    // Each window drops its stream and frees its slot as it goes.
+    service_.Popups().UnloadAll();
 }
 
 void TrayShell::SenderStep() {

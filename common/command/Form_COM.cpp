@@ -139,8 +139,9 @@ void Host::VornControlCOM_OnNotifyEvent(long id, const std::string& content) {
     }
 }
 
-void Host::VornControlCOM_OnRequestSnapshot(long, long lStatus) {
+void Host::VornControlCOM_OnRequestSnapshot(long lID, long lStatus) {
     g_EventSnapshotRequestState = lStatus < 0 ? -1 : 2;
+    if (m_targets) m_targets->VornControlCOM_OnRequestSnapshot(lID, lStatus);
 }
 
 void Host::VeskorCtrl1_ReceiveDevice(long count) {

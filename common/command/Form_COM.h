@@ -90,6 +90,8 @@ public:
     virtual void Dravik_OnConvertToAVIResult(long id, long result) = 0;
     virtual void Dravik_OnRemoteHostEvent(long conn, long time, long event, long action, long actionCh,
                                           long actionTrigger, long ch, long extra) = 0;
+    // The session control's answer to a picture request, with its number.
+    virtual void VornControlCOM_OnRequestSnapshot(long /*lID*/, long /*lStatus*/) {}
 };
 
 inline constexpr const char* kVendor = "Brontal";

@@ -180,6 +180,7 @@ struct SimRecorder::Impl {
         uint32_t liveStart = 0;            // clip frame a live stream starts at
         std::chrono::milliseconds lag{0};  // live frames are stamped this far in the past
         uint64_t framesSent = 0;
+        int64_t manualUntil = 0;  // UTC seconds a manual start records to
     };
     struct Group {
         int64_t time = -1;  // seconds since 1970; -1 from the first recording
@@ -220,6 +221,7 @@ struct SimRecorder::Impl {
     bool refuseLogins = false;
     bool silent = false;
     bool failRecordingMaps = false;
+    bool refuseTriggers = false;
     std::chrono::milliseconds replyDelay{0};
     std::chrono::seconds dropEvery{0};
     PictureBlocks pictureBlocks = PictureBlocks::Good;
@@ -866,6 +868,7 @@ struct SimRecorder::Impl {
     // A channel records while one of its recordings covers now.
     bool RecordingNow(const ChannelState& ch) const {
         const int64_t now = rt::GetClock().Now().sec;
+        if (now < ch.manualUntil) return true;
         return std::any_of(ch.setup.recordings.begin(), ch.setup.recordings.end(),
                            [&](const Recording& r) { return r.begin <= now && now < r.end; });
     }
@@ -884,6 +887,66 @@ struct SimRecorder::Impl {
             out += std::to_string(code);
         }
         return out;
+    }
+
+    // ------------------------------------------------------------ triggers, manual recording
+    // Guarded by `mtx` (the callers hold it).
+    // A trigger of channel `channel`: logged as an event at the recorder's
+    // time; that time, or nothing when triggers are refused or the channel
+    // is unknown.
+    std::optional<int64_t> Trigger(uint16_t channel, int32_t type, int32_t index) {
+        if (refuseTriggers || !channels.count(channel)) return std::nullopt;
+        const int64_t now = rt::GetClock().Now().sec;
+        events.push_back({channel, type, index, now});
+        return now;
+    }
+    // Starts (or renews) manual recording on the listed channel numbers;
+    // false when refused or a number names no channel.
+    bool ManualStart(const std::vector<int64_t>& list, bool start) {
+        if (refuseTriggers || list.empty()) return false;
+        for (int64_t n : list)
+            if (n < 1 || n > 0xFFFF || !channels.count(static_cast<uint16_t>(n))) return false;
+        const int64_t until = start ? rt::GetClock().Now().sec + kManualRecordHoldSec : 0;
+        for (int64_t n : list) channels[static_cast<uint16_t>(n)].manualUntil = until;
+        return true;
+    }
+    // "1,2,3" as numbers; a part that is no number gives -1.
+    static std::vector<int64_t> NumberList(const std::string& text) {
+        std::vector<int64_t> out;
+        std::size_t begin = 0;
+        while (begin <= text.size() && !text.empty()) {
+            std::size_t end = text.find(',', begin);
+            if (end == std::string::npos) end = text.size();
+            out.push_back(Number(text.substr(begin, end - begin), -1));
+            begin = end + 1;
+        }
+        return out;
+    }
+    // The plain family's trigger and manual-recording requests; nothing for
+    // other targets.
+    std::optional<std::string> PlainTrigger(const fakehttp::RecordedRequest& req) {
+        if (req.target.rfind("/event/cmstrigger.cgi?", 0) == 0) {
+            const std::string action = req.QueryValue("action").value_or("");
+            const int64_t camera = Number(req.QueryValue("camera").value_or(""), -1);
+            if (camera < 1 || camera > 0xFFFF || (action != "custom" && action != "motion"))
+                return "ERROR bad request\n";
+            const auto at = Trigger(static_cast<uint16_t>(camera), action == "custom" ? 3002 : 2001,
+                                    static_cast<int32_t>(Number(req.QueryValue("subtype").value_or("0"), 0)));
+            if (!at) return "ERROR trigger refused\n";
+            // A custom trigger echoes its user data for the client to find its event.
+            std::string body = "OK\ntime=" + std::to_string(*at) + "\n";
+            if (action == "custom") body += "userdata=" + req.QueryValue("userdata").value_or("") + "\n";
+            return body;
+        }
+        if (req.target.rfind("/system/manualrecord.cgi?", 0) == 0) {
+            if (req.QueryValue("uid").value_or("") != setup.userId || Number(setup.userId, 0) <= 0)
+                return "ERROR uid\n";
+            const bool start = req.QueryValue("action") == "1";
+            if (!ManualStart(NumberList(req.QueryValue("camera").value_or("")), start))
+                return "ERROR manual record refused\n";
+            return "OK\n";
+        }
+        return std::nullopt;
     }
 
     // ------------------------------------------------------------ HTTP
@@ -937,8 +1000,9 @@ struct SimRecorder::Impl {
                     std::lock_guard lk(mtx);
                     failMap = failRecordingMaps && req.target.rfind("/system/searchpb.cgi?", 0) == 0 &&
                               req.QueryValue("starttime");
+                    if (!failMap) answer = PlainTrigger(req);
                     const auto [logged, chs] = EventsAndChannels();
-                    if (!failMap) answer = PlainAnswer(req, logged, chs);
+                    if (!failMap && !answer) answer = PlainAnswer(req, logged, chs);
                 }
                 if (!failMap && !answer) answer = ptz.Plain(req.target);
                 if (failMap) {
@@ -1084,7 +1148,31 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     m->replyDelay = m->setup.faults.replyDelay;
     m->dropEvery = m->setup.faults.dropEvery;
     m->pictureBlocks = m->setup.faults.pictureBlocks;
+    m->refuseTriggers = m->setup.faults.refuseTriggers;
     Impl* impl = m.get();
+    // 16395 EVENT_CUSTOM_SET: the trigger logged, the recorder's time answered.
+    m->handlers[16395] = [impl](SimRecorder&, const Command& c) {
+        std::lock_guard lk(impl->mtx);
+        const auto at = impl->Trigger(static_cast<uint16_t>(std::clamp<long long>(c.Param("CH"), 0, 0xFFFF)),
+                                      static_cast<int32_t>(c.Param("Type", 3002)),
+                                      static_cast<int32_t>(c.Param("Index")));
+        if (!at) return Reply{1, {}, false};
+        return Reply{0, "<Time>" + std::to_string(*at) + "</Time>", false};
+    };
+    // 24579 RECORD_MANUALSTART and 24580 RECORD_MANUALSTOP: CHList/CH items.
+    for (const int id : {24579, 24580}) {
+        m->handlers[id] = [impl, id](SimRecorder&, const Command& c) {
+            std::vector<int64_t> list;
+            for (std::size_t at = c.text.find("<CH>"); at != std::string::npos;
+                 at = c.text.find("<CH>", at + 4)) {
+                const std::size_t end = c.text.find("</CH>", at);
+                if (end == std::string::npos) break;
+                list.push_back(Number(c.text.substr(at + 4, end - at - 4), -1));
+            }
+            std::lock_guard lk(impl->mtx);
+            return Reply{impl->ManualStart(list, id == 24579) ? 0 : 1, {}, false};
+        };
+    }
     m->handlers[20481] = [impl](SimRecorder&, const Command&) { return OpenGroup(*impl); };
     m->handlers[20482] = [impl](SimRecorder&, const Command& c) {
         std::lock_guard lk(impl->mtx);
@@ -1367,6 +1455,17 @@ void SimRecorder::SetFailRecordingMaps(bool on) {
     m->failRecordingMaps = on;
 }
 
+void SimRecorder::SetRefuseTriggers(bool on) {
+    std::lock_guard lk(m->mtx);
+    m->refuseTriggers = on;
+}
+
+bool SimRecorder::RecordingNow(uint16_t channel) const {
+    std::lock_guard lk(m->mtx);
+    const auto it = m->channels.find(channel);
+    return it != m->channels.end() && m->RecordingNow(it->second);
+}
+
 void SimRecorder::DropSessions() {
     if (!m->loop) return;
     Impl* impl = m.get();
@@ -1428,6 +1527,7 @@ void SimRecorder::ApplyFaults(const RecorderSetup& setup) {
     SetReplyDelay(setup.faults.replyDelay);
     SetPictureBlocks(setup.faults.pictureBlocks);
     SetFailRecordingMaps(setup.faults.failRecordingMaps);
+    SetRefuseTriggers(setup.faults.refuseTriggers);
     m->ptz.SetFailing(setup.faults.failPtz);
     bool dropChanged;
     {

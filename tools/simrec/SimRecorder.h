@@ -24,9 +24,14 @@
 //     recorded pictures);
 //   - its own event list, answered to the plain family's event-list
 //     requests and to the event queries (SimEvents.h);
+//   - triggers and manual recording: the plain family's
+//     "/event/cmstrigger.cgi" and "/system/manualrecord.cgi", EVENT_CUSTOM_SET
+//     (16395), RECORD_MANUALSTART (24579) and RECORD_MANUALSTOP (24580); a
+//     trigger is logged as an event at the recorder's time (the clock's), a
+//     manual start keeps its channels recording for kManualRecordHoldSec;
 //   - fault modes: refuse logins, drop every session, go silent, answer
-//     slowly, stop the video of a channel, send broken picture blocks; a
-//     log of every request.
+//     slowly, stop the video of a channel, send broken picture blocks,
+//     refuse triggers and manual starts; a log of every request.
 //
 //   simrec::RecorderSetup setup;                 // 127.0.0.2, free ports
 //   setup.accounts = {{"admin", "test-pass"}};
@@ -113,7 +118,11 @@ struct Faults {
     PictureBlocks pictureBlocks = PictureBlocks::Good;
     bool failRecordingMaps = false;  // recording maps answered with a failure
     bool failPtz = false;            // PTZ commands and preset requests answered with a failure
+    bool refuseTriggers = false;     // triggers and manual starts answered with a failure
 };
+
+// How long a manual start keeps a channel recording unless it is renewed.
+inline constexpr int64_t kManualRecordHoldSec = 15;
 
 struct RecorderSetup {
     std::string name = "recorder";
@@ -241,6 +250,9 @@ public:
     // Live frames of the channel are stamped this far behind the clock: a
     // late stream for the client's catch-up rule.
     void SetLiveLag(uint16_t channel, std::chrono::milliseconds lag);
+    // Whether the channel records now (a recording or a manual start covers
+    // the clock's time).
+    bool RecordingNow(uint16_t channel) const;
     // Video units sent so far on the streams of a channel (every session).
     uint64_t FramesSent(uint16_t channel) const;
     std::size_t ActiveStreams() const;
@@ -268,6 +280,8 @@ public:
     // The recording maps (the plain family's search by time, answered with
     // HTTP 500, and DATABASE_GETCHANNELDATA, answered with RET 1) fail while on.
     void SetFailRecordingMaps(bool on);
+    // Triggers and manual starts are answered with a failure while on.
+    void SetRefuseTriggers(bool on);
     // Switches to the faults of `setup` and its channels' states (lost,
     // stopped video) for the channels this recorder has; its name, ports,
     // accounts, clips and recordings stay as they started.

@@ -1,0 +1,119 @@
+// End to end on the real components under a stepped clock: a motion event
+// of a plain recorder (the simulated recorder on 127.0.0.2, recording at the
+// event's time) gets its JPEG under GetImage/Zelm001 within 10 s and the
+// row its path; an earlier-picked event of a silent recorder frees the item
+// within its bound first, and the next event still gets its picture.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <filesystem>
+
+#include "client/host/Form_COM.h"
+#include "client/host/RealComponents.h"
+#include "client/service/Form_Service.h"
+#include "common/config/EventSnapshotJob.h"
+#include "common/runtime/SnapshotStorage.h"
+#include "devicecmd/CgiEngine.h"
+#include "tests/client/events/EventsTestSupport.h"
+#include "tests/client/events/SimRecorders.h"
+#include "tools/testclips/TestClip.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EventPicturesEndToEnd : public eventstest::EventsTest {
+protected:
+    void SetUp() override {
+        EventsTest::SetUp();
+        tamblet::CGI_SetDiagnostics(false);
+        storage = appPath_.path() / "pictures";
+        g_SnapshotStorage = {{"/", storage.string(), 100, 0}};
+        recording = Start("127.0.0.2", false);
+        silent = Start("127.0.0.4", true);
+        ASSERT_TRUE(recording && silent);
+        eventstest::PointAt(Recorder(0, "Zelm", 4), *recording).iSub_ChannelID[0] = 1;
+        eventstest::PointAt(Recorder(1, "Zelm", 4), *silent).iSub_ChannelID[0] = 1;
+        Form_COM::Install(RealComponents::Factory(&service), &service);
+        Form_COM& com = Form_COM::Instance();
+        ASSERT_TRUE(service.Form_Load({&com.Host(), &com.Real()->Dravik(), {}, {}}));
+        service.StopWork();  // the test runs the picture timer's ticks itself
+    }
+    void TearDown() override {
+        Form_COM::Unload();
+        recording.reset();
+        silent.reset();
+        g_SnapshotStorage.clear();
+        tamblet::CGI_SetDiagnostics(true);
+        EventsTest::TearDown();
+    }
+    std::unique_ptr<simrec::SimRecorder> Start(const std::string& address, bool quiet) {
+        simrec::RecorderSetup setup;
+        setup.name = address;
+        setup.address = address;
+        setup.accounts = {{"admin", eventstest::kSimPassword}};
+        setup.channels = {{1, testclips::kClipH264, true, {{now_ - 600, now_ + 600}}, false}};
+        setup.faults.silent = quiet;
+        auto r = std::make_unique<simrec::SimRecorder>(setup);
+        std::string why;
+        if (r->Start(&why) != rt::kSuccess) {
+            ADD_FAILURE() << why;
+            return nullptr;
+        }
+        return r;
+    }
+    // One second of the stepped clock: a tick of the picture timer, then the
+    // components' work in real time.
+    void Second() {
+        ASSERT_TRUE(service.EventPictures().timer_NVRSync1());
+        const auto until = std::chrono::steady_clock::now() + 150ms;
+        while (std::chrono::steady_clock::now() < until) {
+            Form_COM::Instance().Host().Tick();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        Step(1);
+    }
+    std::string Picture(int zelm, int32_t time) {
+        const auto v =
+            Column("sPicPath", "Zelm = " + std::to_string(zelm) + " AND TimeStamp = " + std::to_string(time));
+        return v.empty() ? "?" : v[0];
+    }
+
+    fs::path storage;
+    Form_Service service;
+    std::unique_ptr<simrec::SimRecorder> recording, silent;
+};
+
+TEST_F(EventPicturesEndToEnd, ASilentRecorderIsLeftInBoundAndTheNextEventGetsItsPictureInTenSeconds) {
+    const auto early = static_cast<int32_t>(now_ - 60), late = static_cast<int32_t>(now_ - 30);
+    Add({.mode = "MD", .zelm = 2, .ch = 1, .time = late});  // newest: picked first
+    int seconds = 0;
+    while (g_EventSnapshotJob[0].iZelmIndex != 1 && seconds < 3) {
+        Second();
+        ++seconds;
+    }
+    ASSERT_EQ(g_EventSnapshotJob[0].iZelmIndex, 1);
+    Add({.mode = "MD", .zelm = 1, .ch = 1, .time = early});
+    seconds = 0;
+    while (g_EventSnapshotJob[0].iZelmIndex == 1 && seconds < EventSnapshots::kPlainBoundSec + 3) {
+        Second();
+        ++seconds;
+    }
+    EXPECT_LT(seconds, EventSnapshots::kPlainBoundSec + 3);
+    EXPECT_EQ(Picture(2, late), "");
+    seconds = 0;
+    while (Picture(1, early).empty() && seconds < 10) {
+        Second();
+        ++seconds;
+    }
+    const fs::path jpeg = storage / "GetImage" / "Zelm001" / ("1_1_" + std::to_string(early) + ".jpg");
+    EXPECT_EQ(Picture(1, early), jpeg.string());
+    EXPECT_GT(fs::file_size(jpeg), 100u);
+    EXPECT_FALSE(fs::exists(fs::path(jpeg).replace_extension(".bmp")));
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// Event pictures on the real event log with stand-in controls: each family's
+// path from the pick to the JPEG path in the row, results of other requests
+// ignored, every failure freeing the item within its bound and deferring
+// the row (60 s, doubling, five tries), and the next event still served.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "client/events/AliveCheck.h"
+#include "client/events/EventIntake.h"
+#include "client/events/EventSnapshots.h"
+#include "common/config/EventSnapshotJob.h"
+#include "common/runtime/SnapshotStorage.h"
+#include "tests/client/events/EventsTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteSnapFile(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadSnapFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct NoIntakeCalls : IntakeCalls {
+    void DravikResetEvent(int32_t, int32_t, int32_t) override {}
+    void RefreshResetLists() override {}
+    void RequestEventPicture(int32_t, int32_t, const std::string&, const std::string&) override {}
+    void RunEventAction(const std::string&, int32_t, const std::string&) override {}
+    void PopuOpen(int32_t, int32_t) override {}
+    bool EventNotifyChecked() override { return false; }
+    std::string StoragePath() override { return {}; }
+};
+
+// The controls: requests recorded, bitmaps as "BM" files, a conversion that
+// turns a "BM" file into a "JPEG" file and refuses anything else.
+struct FakeSnapshotCalls : EventSnapshotCalls {
+    std::string storage;
+    std::vector<std::string> asked;
+    int32_t sessionStatus = 9;
+    int32_t requestResult = 1;
+    std::string bitmap;  // the bitmap path of the last request
+
+    std::string StoragePath() override { return storage; }
+    void GetEventSnapshot(int32_t gc, const ZelmInfo& z, int32_t chId, int32_t time,
+                          const std::string& folder, const std::string& file) override {
+        asked.push_back("plain " + std::to_string(gc) + " " + z.sZelm_IP + " " + std::to_string(chId) + " " +
+                        std::to_string(time) + " " + file);
+        bitmap = (fs::path(folder) / (file + ".bmp")).string();
+    }
+    int32_t VornSessionStatus(int16_t) override { return sessionStatus; }
+    int32_t RequestSnapshot(int16_t rec, int32_t ch, int32_t time, int32_t id,
+                            const std::string& path) override {
+        asked.push_back("vorn " + std::to_string(rec) + " " + std::to_string(ch) + " " +
+                        std::to_string(time) + " " + std::to_string(id));
+        bitmap = path;
+        return requestResult;
+    }
+    bool ConvertBMPToJPG(const std::string& bmp, const std::string& jpg) override {
+        if (ReadSnapFile(bmp).rfind("BM", 0) != 0) return false;
+        WriteSnapFile(jpg, "JPEG");
+        return true;
+    }
+    std::vector<std::string> Take() {
+        std::vector<std::string> out;
+        out.swap(asked);
+        return out;
+    }
+};
+
+class EventSnapshotsTest : public eventstest::EventsTest {
+protected:
+    void SetUp() override {
+        EventsTest::SetUp();
+        calls.storage = (appPath_.path() / "pictures").string();
+        g_SnapshotStorage = {{"/", calls.storage, 100, 0}};
+        g_bSnapshotStorageFull = 0;
+        Recorder(0, "Zelm").iSub_ChannelID[1] = 12;
+        Recorder(1, "CaddowVorn");
+        Recorder(2, "Zelm740");
+        Recorder(3, "Zelm300");
+        Recorder(4, "Other");
+        intake.Form_Load();
+        pictures.Form_Load();
+    }
+    void TearDown() override {
+        g_SnapshotStorage.clear();
+        EventsTest::TearDown();
+    }
+    void Tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(pictures.timer_NVRSync1());
+            Step(1);
+        }
+    }
+    std::string Picture(int zelm, int ch, int32_t time) {
+        const auto v = Column("sPicPath", Where(zelm, ch, time));
+        return v.empty() ? "?" : v[0];
+    }
+    int64_t SendTime(int zelm, int ch, int32_t time) {
+        const auto v = Column("lSendTime", Where(zelm, ch, time));
+        return v.empty() ? -1 : std::stoll(v[0]);
+    }
+    static std::string Where(int zelm, int ch, int32_t time) {
+        return "Zelm = " + std::to_string(zelm) + " AND CH = " + std::to_string(ch) +
+               " AND TimeStamp = " + std::to_string(time);
+    }
+    std::string Jpeg(int zelm, int ch, int32_t time) {
+        char sub[16];
+        std::snprintf(sub, sizeof sub, "Zelm%03d", zelm);
+        return (fs::path(calls.storage) / "GetImage" / sub /
+                (std::to_string(zelm) + "_" + std::to_string(ch) + "_" + std::to_string(time) + ".jpg"))
+            .string();
+    }
+    // The streaming control's answer to the plain request in hand.
+    void PlainResult(int32_t gc, int32_t time, bool written = true, const std::string& bytes = "BM..") {
+        if (written) WriteSnapFile(calls.bitmap, bytes);
+        intake.Dravik_OnGetEventPictureResult(gc, written ? calls.bitmap : "", written ? 1 : 0, time);
+    }
+    bool Free() const { return g_EventSnapshotJob[0].iZelmIndex < 0; }
+
+    const int32_t t1 = 1'699'990'000, t2 = 1'699'990'100;
+    NoIntakeCalls intakeCalls;
+    std::deque<std::string> listEvent;
+    int16_t systemMode = 0;
+    int32_t picStep = -1;
+    EventIntake intake{intakeCalls, listEvent, systemMode, picStep};
+    FakeSnapshotCalls calls;
+    EventSnapshots pictures{calls, intake, picStep, log.Fn()};
+};
+
+TEST_F(EventSnapshotsTest, PlainFamilyPictureOfTheNewestEventLandsAsJpegInItsRow) {
+    Add({.zelm = 1, .ch = 2, .time = t1});
+    Add({.zelm = 1, .ch = 2, .time = t2});
+    Tick(2);  // pick, request
+    ASSERT_EQ(calls.Take(), std::vector<std::string>{"plain 1 10.0.0.1 12 " + std::to_string(t2) + " 1_2_" +
+                                                     std::to_string(t2)});
+    // Another event's result, and a detection picture (GlobalChannel + 1024), change nothing.
+    PlainResult(1, t1);
+    Tick();
+    PlainResult(1 + 1024, t2);
+    Tick();
+    EXPECT_EQ(Picture(1, 2, t2), "");
+    EXPECT_FALSE(Free());
+    PlainResult(1, t2);
+    Tick();
+    EXPECT_EQ(Picture(1, 2, t2), Jpeg(1, 2, t2));
+    EXPECT_EQ(ReadSnapFile(Jpeg(1, 2, t2)), "JPEG");
+    EXPECT_FALSE(fs::exists(calls.bitmap));
+    EXPECT_TRUE(Free());
+    // The older event follows once the pacing allows.
+    Tick(6);
+    EXPECT_EQ(calls.Take().size(), 1u);
+    PlainResult(1, t1);
+    Tick();
+    EXPECT_EQ(Picture(1, 2, t1), Jpeg(1, 2, t1));
+}
+
+TEST_F(EventSnapshotsTest, VornFamilyPictureCountsOnlyItsOwnRequestNumber) {
+    for (const auto& [zelm, type] :
+         std::vector<std::pair<int, std::string>>{{2, "CaddowVorn"}, {3, "Zelm740"}}) {
+        SCOPED_TRACE(type);
+        Add({.zelm = static_cast<int16_t>(zelm), .ch = 3, .time = t1});
+        Tick(2);
+        const auto asked = calls.Take();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].rfind("vorn " + std::to_string(zelm - 1) + " 3 " + std::to_string(t1) + " ", 0),
+                  0u);
+        WriteSnapFile(calls.bitmap, "BM..");
+        pictures.OnRequestSnapshot(pictures.lSnapRequestID + 7, 0);  // another request's answer
+        Tick();
+        EXPECT_EQ(g_EventSnapshotJob[0].iState, 1);
+        pictures.OnRequestSnapshot(pictures.lSnapRequestID, 0);
+        Tick(3);  // bitmap → JPEG, the row's path, free
+        EXPECT_EQ(Picture(zelm, 3, t1), Jpeg(zelm, 3, t1));
+        EXPECT_FALSE(fs::exists(calls.bitmap));
+        EXPECT_TRUE(Free());
+        Tick(6);  // the pacing of the next request
+    }
+}
+
+// Each failure frees the item within its bound and defers the row by 60 s;
+// the next event of another recorder is served afterwards.
+TEST_F(EventSnapshotsTest, EveryFailureFreesTheItemInBoundAndDefersTheRow) {
+    struct Case {
+        const char* name;
+        int zelm;
+        std::function<void()> fault;  // after the request
+        int bound;                    // ticks from the pick until the item is free
+        std::function<void()> before = {};
+    };
+    const std::vector<Case> cases = {
+        {"plain: no result", 1, [] {}, EventSnapshots::kPlainBoundSec + 2},
+        {"plain: refused", 1, [this] { PlainResult(0, t1, false); }, 3},
+        {"plain: not a bitmap", 1, [this] { PlainResult(0, t1, true, "GIF89a"); }, 3},
+        {"Zelm300 takes the plain path: no result", 4, [] {}, EventSnapshots::kPlainBoundSec + 2},
+        {"Vorn: session never ready", 2, [] {}, EventSnapshots::kSessionBoundSec + 1,
+         [this] { calls.sessionStatus = 3; }},
+        {"Vorn: request refused", 3, [] {}, 3, [this] { calls.requestResult = -40; }},
+        {"Vorn: answered with a failure", 2,
+         [this] { pictures.OnRequestSnapshot(pictures.lSnapRequestID, -3); }, 3},
+        {"Vorn: no answer", 3, [] {}, EventSnapshots::kVornBoundSec + 2},
+        {"other device type", 5, [] {}, 1},
+        {"storage full while waiting", 1, [] { g_bSnapshotStorageFull = -1; }, 3},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        if (c.before) c.before();
+        Add({.zelm = static_cast<int16_t>(c.zelm), .ch = 1, .time = t1});
+        const int64_t pickedAt = now_;
+        Tick(2);
+        c.fault();
+        int ticks = 2;
+        while (!Free() && ticks < c.bound) {
+            Tick();
+            ++ticks;
+        }
+        EXPECT_TRUE(Free()) << ticks;
+        EXPECT_GE(SendTime(c.zelm, 1, t1), pickedAt + 60);
+        EXPECT_EQ(Picture(c.zelm, 1, t1), "");
+        // A late answer to the failed request changes nothing.
+        pictures.OnRequestSnapshot(pictures.lSnapRequestID, 0);
+        PlainResult((c.zelm - 1) * 64, t1);
+        EXPECT_TRUE(Free());
+        calls.sessionStatus = 9;
+        calls.requestResult = 1;
+        g_bSnapshotStorageFull = 0;
+        calls.bitmap.clear();
+        Add({.zelm = 1, .ch = 2, .time = t2});
+        Tick(12);
+        ASSERT_FALSE(calls.bitmap.empty());
+        PlainResult(1, t2);
+        Tick();
+        EXPECT_EQ(Picture(1, 2, t2), Jpeg(1, 2, t2));
+        calls.Take();
+    }
+}
+
+TEST_F(EventSnapshotsTest, ARowThatKeepsFailingIsDeferredDoublingThenLeft) {
+    calls.sessionStatus = 0;
+    Add({.zelm = 2, .ch = 1, .time = t1});
+    std::vector<int64_t> deferred;
+    for (int attempt = 0; attempt < EventSnapshots::kMaxTries; ++attempt) {
+        Tick();  // pick
+        ASSERT_FALSE(Free()) << attempt;
+        while (!Free()) Tick();
+        deferred.push_back(SendTime(2, 1, t1) - now_ + 1);
+        now_ = SendTime(2, 1, t1) + 1;
+    }
+    deferred.pop_back();
+    EXPECT_EQ(deferred, (std::vector<int64_t>{60, 120, 240, 480}));
+    EXPECT_EQ(SendTime(2, 1, t1), INT32_MAX);
+    Tick();
+    EXPECT_TRUE(Free());
+}
+
+TEST_F(EventSnapshotsTest, NothingHappensWithoutStorageOrWhileClosing) {
+    Add({.zelm = 1, .ch = 2, .time = t1});
+    g_bSnapshotStorageFull = -1;
+    Tick(3);
+    g_bSnapshotStorageFull = 0;
+    calls.storage.clear();
+    Tick(3);
+    EXPECT_TRUE(Free());
+    EXPECT_TRUE(calls.asked.empty());
+    g_bClosing = -1;
+    EXPECT_FALSE(pictures.timer_NVRSync1());
+    g_bClosing = 0;
+}
+
+TEST_F(EventSnapshotsTest, RequestNumbersWrapFrom101To1) {
+    pictures.lSnapRequestID = 100;
+    Add({.zelm = 2, .ch = 1, .time = t1});
+    Tick(2);
+    EXPECT_EQ(pictures.lSnapRequestID, 101);
+    pictures.OnRequestSnapshot(101, -1);
+    Tick(1);
+    Add({.zelm = 2, .ch = 2, .time = t2});
+    Tick(8);
+    EXPECT_EQ(pictures.lSnapRequestID, 1);
+}
+
+}  // namespace

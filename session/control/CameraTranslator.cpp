@@ -149,6 +149,10 @@ bool AskChannelInfo(CameraRecord* camera, int channel, CamChannelInfo* info) {
 // ------------------------------------------------------------------ life
 
 CZelmCmdTranslater::~CZelmCmdTranslater() {
+    Detach();
+}
+
+void CZelmCmdTranslater::Detach() {
     {
         CQvAutoLock m(&CameraMapLock());
         for (auto it = CameraMap().begin(); it != CameraMap().end();)

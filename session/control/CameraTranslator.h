@@ -65,6 +65,10 @@ public:
     explicit CZelmCmdTranslater(CameraTranslatorHost* host) : m_host(host) {}
     // Forgets its cameras and waits for any reply still being handled.
     virtual ~CZelmCmdTranslater();
+    // Replies of its cameras reach it no more (waits for any still being
+    // handled); its members stay usable until it is destroyed, for a control
+    // thread that closes services meanwhile.
+    void Detach();
     CZelmCmdTranslater(const CZelmCmdTranslater&) = delete;
     CZelmCmdTranslater& operator=(const CZelmCmdTranslater&) = delete;
 

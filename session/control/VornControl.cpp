@@ -214,8 +214,12 @@ public:
     // reads it until it is joined. The views go after the tunnel stopped.
     ~CVornControlCOMCtrl() override {
         ControlTrace("[VornCtrlCOM]  Enter Destructor...");
-        m_translator.reset();  // no camera reply reaches this control any more
-        m_core->Release();     // the tunnel and its frames have stopped after it
+        // No camera reply reaches this control any more; the translator
+        // itself stays until the core's thread, which may still close a
+        // timed-out service through it, has been joined.
+        m_translator->Detach();
+        m_core->Release();  // the tunnel and its frames have stopped after it
+        m_translator.reset();
         ViewControl_Bind(m_core.get(), nullptr);
         {
             std::lock_guard lk(g_controlsLock);

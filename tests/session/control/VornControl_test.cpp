@@ -243,6 +243,21 @@ TEST_F(VornControlTest, AServiceThatNeverLogsInTimesOut) {
     EXPECT_EQ(control->ServiceIP(id), "");
 }
 
+TEST_F(VornControlTest, AControlEndingWhileAConnectTimesOutEndsCleanly) {
+    // The control's own thread may close a timed-out service while the
+    // control is being destroyed: the camera side must still be there.
+    for (int round = 0; round < 40; ++round) {
+        control = CreateVornControl();
+        control->Advise(&sink);
+        control->ConnectionTimeOut(6);
+        ASSERT_GE(control->ConnectService(kHost, 1, "admin", "pw", "x"), 0);
+        control->Tick();
+        clock.Advance(7s);
+        std::this_thread::sleep_for(std::chrono::microseconds(200 * (round % 10)));
+        control.reset();
+    }
+}
+
 TEST_F(VornControlTest, TwoControlsInOneProcessKeepTheirOwnServices) {
     auto second = CreateVornControl();
     ControlEvents other;

@@ -774,6 +774,8 @@ void Form_MainViewer::Skin_Scale(bool& bSkip) {
     const SkinLayout layout = SkinScale(in);
     for (const SkinFailure& failure : layout.failures) LogError("Skin_Scale", failure.description);
     ApplyLayout(layout);
+    // The layout parks both sequence lists; the chosen kind's comes back.
+    MirrorSeq();
     for (QLabel* button : m_ImageSplit) button->show();
     for (int k = 0; k < 2; ++k) m_skin[size_t(SkinAt(Skin::Img_Logo0, k))]->setVisible(layout.logosVisible);
     // The console's entry shows, with Exit in the row below it.

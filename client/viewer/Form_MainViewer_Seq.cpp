@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -265,6 +266,12 @@ void Form_MainViewer::WirePatternPage() {
         image->setMouseTracking(true);
         image->installEventFilter(this);
     }
+    // The pointer over the page, off the images, gives them their normal pictures.
+    for (QWidget* w : {m_TabControl->widget(kSeqPatternPageShape),
+                       m_skin[size_t(SkinAt(Skin::ShapeBG0, kSeqPatternPageShape))]}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
 }
 
 void Form_MainViewer::MirrorPatterns() {
@@ -336,11 +343,18 @@ bool Form_MainViewer::SeqPatternEvent(QObject* watched, QEvent* e) {
         }
         return false;
     }
+    if (type == QEvent::MouseMove &&
+        (watched == m_TabControl->widget(kSeqPatternPageShape) ||
+         watched == m_skin[size_t(SkinAt(Skin::ShapeBG0, kSeqPatternPageShape))])) {
+        SetPatternPictures();
+        return false;
+    }
     for (int k = 0; k < 2; ++k) {
         if (watched != m_Img_Pattern[size_t(k)]) continue;
         if (type == QEvent::MouseMove) {
             SetPicture(m_Img_Pattern[size_t(k)], m_ImageList2,
                        k == 0 ? kSeqPatternAddHover : kSeqPatternDeleteHover, "Img_Pattern_MouseMove");
+            return true;  // not the page's move off the images
         } else if (type == QEvent::MouseButtonRelease &&
                    static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
                    m_Img_Pattern[size_t(k)]->isEnabled()) {

@@ -1,6 +1,7 @@
-// The live sequence started by the main viewer's opening from the login
-// user's start-up settings, offscreen: the SEQ page comes forward with the
-// settings' kind, rows and dwell on its widgets and the sequence runs.
+// The SEQ and PATTERN pages on the window, offscreen: the live sequence
+// started by the opening from the login user's start-up settings (the SEQ
+// page comes forward with the settings' kind, rows and dwell on its widgets
+// and the sequence runs), and the pattern images' hover pictures.
 #include "client/viewer/Form_MainViewer.h"
 
 #include "client/grid/FrameVideoMain.h"
@@ -17,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -29,7 +33,7 @@ namespace {
 
 using namespace mainviewer;
 
-class SeqStartTest : public ::testing::Test {
+class SeqPatternFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_MonitorInfo = {MonitorInfoItem{0, 0, 768, 1024}};
@@ -68,7 +72,7 @@ protected:
     std::unique_ptr<Form_MainViewer> form;
 };
 
-TEST_F(SeqStartTest, ARecorderSequenceStartsOnItsFirstTickedRecorder) {
+TEST_F(SeqPatternFormTest, ARecorderSequenceStartsOnItsFirstTickedRecorder) {
     g_DefaultStart.iSEQMode = 1;
     g_DefaultStart.sSEQZelmList = "2,1";
     Open();
@@ -93,7 +97,7 @@ TEST_F(SeqStartTest, ARecorderSequenceStartsOnItsFirstTickedRecorder) {
     EXPECT_EQ(form->txtSEQ()->text(), QString::number(300 - form->Seq().iSEQCount)) << "the box counts down";
 }
 
-TEST_F(SeqStartTest, AnAllChannelsSequenceStartsAtTheLargestPageSize) {
+TEST_F(SeqPatternFormTest, AnAllChannelsSequenceStartsAtTheLargestPageSize) {
     g_DefaultStart.iSEQMode = 2;  // by pattern, but no pattern list
     Open();
     EXPECT_TRUE(form->optSEQMode(0)->isChecked());
@@ -101,6 +105,25 @@ TEST_F(SeqStartTest, AnAllChannelsSequenceStartsAtTheLargestPageSize) {
     EXPECT_TRUE(form->timeSEQ().isActive());
     EXPECT_EQ(model.Grid().iSplitMode, 6);
     EXPECT_EQ(Tiles(6), (std::vector<int32_t>{0, 1, 2, 3, 64, 65}));
+}
+
+TEST_F(SeqPatternFormTest, ThePatternImagesLightUpUnderThePointerAndGoBackOffThem) {
+    g_DefaultStart.bSEQStart = 0;
+    Open();
+    form->lbTabSelect_Click(2);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        QLabel* image = form->Img_Pattern(k);
+        const QImage normal = image->pixmap().toImage();
+        QMouseEvent over(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(image, &over);
+        EXPECT_NE(image->pixmap().toImage(), normal);
+        QMouseEvent off(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(form->TabControl()->widget(2), &off);
+        EXPECT_EQ(image->pixmap().toImage(), normal);
+    }
 }
 
 }  // namespace

@@ -60,8 +60,9 @@ std::vector<std::string> SplitList(const std::string& text) {
     }
 }
 
-// A list entry as a number; blanks around it are allowed.
-std::optional<int64_t> EntryNumber(const std::string& entry) {
+}  // namespace
+
+std::optional<int64_t> ListEntryNumber(const std::string& entry) {
     const size_t first = entry.find_first_not_of(' ');
     if (first == std::string::npos) return std::nullopt;
     const size_t last = entry.find_last_not_of(' ');
@@ -72,8 +73,6 @@ std::optional<int64_t> EntryNumber(const std::string& entry) {
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return value;
 }
-
-}  // namespace
 
 int TwipsToPixels(double twips) {
     return int(std::lround(twips / kTwipsPerPixel));
@@ -385,7 +384,7 @@ void LiveGrid::ConnectList(int16_t mode, const std::string& list, int16_t split)
         pane.SetsOsdString(std::to_string(i + 1));
         SetTextSize(i);
         const std::string& entry = entries[size_t(i)];
-        const auto g = EntryNumber(entry);
+        const auto g = ListEntryNumber(entry);
         if (g == -1) continue;
         if (!g || *g < 0 || *g > kLastGlobalChannel || !IsConfigured(int32_t(*g))) {
             LogError("Video_Connect", "entry \"" + entry + "\" for tile " + std::to_string(i + 1) +

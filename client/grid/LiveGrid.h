@@ -56,6 +56,10 @@ namespace livegrid {
 // The information box's caption (text 570).
 inline constexpr int32_t kInformationText = 570;
 
+// An entry of a channel or id list as a whole number; blanks around it are
+// allowed, anything else gives none.
+std::optional<int64_t> ListEntryNumber(const std::string& entry);
+
 class LiveTiles;
 class FishEyeModes;
 class IFishEyeRecorder;

@@ -9,7 +9,8 @@
 //   an unknown kind of fixed start) the grid opens in split 16, paged from
 //   the first channel, rather than leaving every frame hidden.
 // - A start with the live sequence opens split 16 and hands the rest to the
-//   sequence hook, which does nothing until the live sequence is built.
+//   sequence hook (the main viewer's SEQ page: the tab entered, the
+//   settings filled in, the sequence started).
 // - Entries of a saved layout follow the grid's rule for list entries (a bad
 //   entry leaves its tile empty, with one log line).
 //

@@ -7,6 +7,8 @@
 #include "client/viewer/HostFishEyeRecorder.h"
 #include "client/viewer/HostPtzRequests.h"
 #include "client/viewer/HostStatusTransport.h"
+#include "client/viewer/PatternList.h"
+#include "client/viewer/SeqController.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "client/viewer/ViewerTexts.h"
 #include "common/command/Form_COM.h"
@@ -172,6 +174,8 @@ Form_MainViewer::Form_MainViewer(MainViewerModel& model, dravik::DravikControl& 
     }
     m_transport = transport;
     WireSidePanel();
+    WireSeqPanel();
+    WirePatternPage();
     WirePtzPanel();
     m_fishEyeRecorder = std::make_unique<HostFishEyeRecorder>(FormCom::Host::Existing(), this);
     m_model.Grid().FishEye().SetRecorder(*m_fishEyeRecorder);
@@ -244,15 +248,15 @@ void Form_MainViewer::BuildSidePanel() {
     m_lbPattern = Make<QLabel>(pages[2], "lbPattern", -1, "Caption:104");
     PlaceTw(m_lbPattern, 120, 720, 3000, 255);
     m_Grid_Pattern = Make<QTableWidget>(pages[2], "Grid_Pattern");
-    m_Grid_Pattern->setColumnCount(3);
+    m_Grid_Pattern->setColumnCount(4);
     m_Grid_Pattern->verticalHeader()->hide();
-    PlaceTw(m_Grid_Pattern, 60, 1020, 3180, 4800);
+    PlaceTw(m_Grid_Pattern, 240, 1245, 2895, 855);
     m_TxtPatternName = Make<QLineEdit>(pages[2], "TxtPatternName");
-    PlaceTw(m_TxtPatternName, 60, 1020, 2000, 285);
+    PlaceTw(m_TxtPatternName, 240, 2060, 2895, 375);
     m_TxtPatternName->hide();
     for (int k = 0; k < 2; ++k) {
         m_Img_Pattern[size_t(k)] = Make<QLabel>(pages[2], "Img_Pattern", k);
-        PlaceTw(m_Img_Pattern[size_t(k)], 900 + 900 * k, 6000, 600, 600);
+        PlaceTw(m_Img_Pattern[size_t(k)], 2300 + 450 * k, 840, 375, 375);
     }
 
     // STATUS
@@ -285,13 +289,23 @@ void Form_MainViewer::BuildSidePanel() {
     // SEQ
     m_frameSEQ[0] = Make<QGroupBox>(pages[4], "frameSEQ", 0, "Caption:115");
     PlaceTw(m_frameSEQ[0], 60, 600, 3180, 1200);
-    static constexpr std::array<const char*, 3> kSeqTags{"Caption:120", nullptr, "Caption:122"};
-    for (int k = 0; k < 3; ++k) {
-        m_optSEQMode[size_t(k)] = Make<QRadioButton>(m_frameSEQ[0], "optSEQMode", k, kSeqTags[size_t(k)]);
-        PlaceTw(m_optSEQMode[size_t(k)], 150, 270 + 300 * k, 2880, 285);
+    // The page sizes (not translated), two columns of three.
+    static constexpr std::array<const char*, 6> kViewCaptions{"1 Video",  "4 Videos",  "6 Videos",
+                                                              "9 Videos", "13 Videos", "16 Videos"};
+    for (int k = 0; k < 6; ++k) {
+        m_optSEQViewCH[size_t(k)] = Make<QRadioButton>(m_frameSEQ[0], "optSEQViewCH", k);
+        m_optSEQViewCH[size_t(k)]->setText(QString::fromLatin1(kViewCaptions[size_t(k)]));
+        m_optSEQViewCH[size_t(k)]->setEnabled(false);
+        PlaceTw(m_optSEQViewCH[size_t(k)], 150 + 1500 * (k / 3), 270 + 300 * (k % 3), 1440, 285);
     }
     m_frameSEQ[1] = Make<QGroupBox>(pages[4], "frameSEQ", 1, "Caption:119");
     m_skin[size_t(Skin::frameSEQ1)] = m_frameSEQ[1];
+    static constexpr std::array<const char*, 3> kSeqTags{"Caption:120", nullptr, "Caption:122"};
+    for (int k = 0; k < 3; ++k) {
+        m_optSEQMode[size_t(k)] = Make<QRadioButton>(m_frameSEQ[1], "optSEQMode", k, kSeqTags[size_t(k)]);
+        PlaceTw(m_optSEQMode[size_t(k)], 150, 270 + 300 * k, 2880, 285);
+    }
+    m_optSEQMode[0]->setChecked(true);
     m_ListPatternSEQ = Make<QTreeWidget>(m_frameSEQ[1], "ListPatternSEQ");
     m_ListZelmSEQ = Make<QTreeWidget>(m_frameSEQ[1], "ListZelmSEQ");
     m_skin[size_t(Skin::ListPatternSEQ)] = m_ListPatternSEQ;
@@ -303,6 +317,7 @@ void Form_MainViewer::BuildSidePanel() {
     PlaceTw(m_lbSecond, 1080, 6210, 720, 255);
     m_cmdSEQ = Make<QPushButton>(pages[4], "cmdSEQ", -1, "Caption:117");
     PlaceTw(m_cmdSEQ, 1920, 6120, 1260, 420);
+    m_cmdSEQ->setEnabled(false);
 }
 
 void Form_MainViewer::BuildMenuPage(int page, int first, int count) {
@@ -759,6 +774,8 @@ void Form_MainViewer::Skin_Scale(bool& bSkip) {
     const SkinLayout layout = SkinScale(in);
     for (const SkinFailure& failure : layout.failures) LogError("Skin_Scale", failure.description);
     ApplyLayout(layout);
+    // The layout parks both sequence lists; the chosen kind's comes back.
+    MirrorSeq();
     for (QLabel* button : m_ImageSplit) button->show();
     for (int k = 0; k < 2; ++k) m_skin[size_t(SkinAt(Skin::Img_Logo0, k))]->setVisible(layout.logosVisible);
     // The console's entry shows, with Exit in the row below it.
@@ -793,10 +810,6 @@ void Form_MainViewer::SetPTZChannel(int32_t globalChannel) {
 
 void Form_MainViewer::HideLensMode() {
     m_Cmb_LensMode->hide();
-}
-
-void Form_MainViewer::Grid_Pattern_Set() {
-    // The user patterns fill the grid with the live sequences.
 }
 
 void Form_MainViewer::EnableVideoStatusTimer() {
@@ -847,9 +860,8 @@ void Form_MainViewer::ChangeMenuPosition(int16_t index) {
 
 void Form_MainViewer::ListviewforSEQ() {
     const auto text = [](int32_t n) { return QString::fromStdString(Module_PublicFunction::GetLangText(n)); };
-    const auto setUp = [](QTreeWidget* list, const QStringList& headers, const std::vector<int>& percents,
-                          int sortColumn) {
-        list->clear();
+    const auto setUp = [](QTreeWidget* list, const QStringList& headers, const std::vector<int>& percents) {
+        // The rows stay (they are the sequence's), and in the order added.
         list->setColumnCount(int(headers.size()));
         list->setHeaderLabels(headers);
         list->setRootIsDecorated(false);
@@ -859,14 +871,13 @@ void Form_MainViewer::ListviewforSEQ() {
             list->setColumnHidden(c, !shown);
             if (shown) list->setColumnWidth(c, width * percents[size_t(c)] / 100);
         }
-        list->sortByColumn(sortColumn, Qt::AscendingOrder);
-        list->setSortingEnabled(true);
+        list->setSortingEnabled(false);
     };
-    setUp(m_ListPatternSEQ, {QString(), text(578), text(105), text(106), QString()}, {10, 20, 20, 50}, 4);
+    setUp(m_ListPatternSEQ, {QString(), text(578), text(105), text(106), QString()}, {10, 20, 20, 50});
     setUp(m_ListZelmSEQ,
           {QString(), text(578), QStringLiteral("Zelm"), QStringLiteral("Split"),
            QStringLiteral("NVR pattern")},
-          {10, 20, 70}, 3);
+          {10, 20, 70});
 }
 
 void Form_MainViewer::SetTileToolTipTags() {
@@ -931,10 +942,6 @@ void Form_MainViewer::ResetBlinkTimers(int intervalMs) {
         t->stop();
         t->setInterval(intervalMs);
     }
-}
-
-void Form_MainViewer::CheckDefaultStart() {
-    livegrid::CheckDefaultStart(m_model.Grid(), g_DefaultStart);
 }
 
 int32_t Form_MainViewer::TileChannel(int tile) {
@@ -1029,6 +1036,7 @@ void Form_MainViewer::ResetHover() {
 
 bool Form_MainViewer::eventFilter(QObject* watched, QEvent* e) {
     if (SidePanelEvent(watched, e)) return true;
+    if (SeqPatternEvent(watched, e)) return true;
     PtzPageEvent(watched, e);
     const QString name = watched->objectName();
     const auto type = e->type();

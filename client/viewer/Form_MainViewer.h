@@ -65,6 +65,8 @@ class IFullScreenWindows;
 namespace mainviewer {
 class HostFishEyeRecorder;
 class HostPtzRequests;
+class PatternList;
+class SeqController;
 }  // namespace mainviewer
 
 class Form_MainViewer final : public QWidget,
@@ -154,6 +156,14 @@ public:
     QStackedWidget* TabPTZ() const { return m_TabPTZ; }
     QStackedWidget* TabInfo() const { return m_TabInfo; }
     QLineEdit* txtSEQ() const { return m_txtSEQ; }
+    QRadioButton* optSEQViewCH(int i) const { return m_optSEQViewCH[size_t(i)]; }
+    QGroupBox* frameSEQ(int i) const { return m_frameSEQ[size_t(i)]; }
+    QTreeWidget* ListZelmSEQ() const { return m_ListZelmSEQ; }
+    QTreeWidget* ListPatternSEQ() const { return m_ListPatternSEQ; }
+    QLineEdit* TxtPatternName() const { return m_TxtPatternName; }
+    // The SEQ page's and the PATTERN page's logic, which their widgets mirror.
+    mainviewer::SeqController& Seq() { return *m_seq; }
+    mainviewer::PatternList& Patterns() { return *m_patterns; }
     QTimer& Timer_CH_Status() { return m_Timer_CH_Status; }
     QTimer& Timer_Zelm_Status() { return m_Timer_Zelm_Status; }
     QTableWidget* Grid_EventInfo(int i) const { return m_Grid_EventInfo[size_t(i)]; }
@@ -263,6 +273,12 @@ private:
 
     // ---- the side panel's widgets
     void WireSidePanel();
+    // The SEQ and PATTERN pages: their logic made and their widgets wired.
+    void WireSeqPanel();
+    void MirrorSeq();
+    void WirePatternPage();
+    void MirrorPatterns();
+    bool SeqPatternEvent(QObject* watched, QEvent* event);
     bool SidePanelEvent(QObject* watched, QEvent* event);
     bool TreeEvent(QEvent* event);
     std::string TreeKeyAt(const QPoint& at) const;
@@ -348,6 +364,7 @@ private:
     std::array<QLabel*, 12> m_lbStatusDecrip{};
     std::array<QGroupBox*, 2> m_frameSEQ{};
     std::array<QRadioButton*, 3> m_optSEQMode{};
+    std::array<QRadioButton*, 6> m_optSEQViewCH{};
     QTreeWidget* m_ListPatternSEQ = nullptr;
     QTreeWidget* m_ListZelmSEQ = nullptr;
     QLineEdit* m_txtSEQ = nullptr;
@@ -382,6 +399,10 @@ private:
     // they hold.
     std::unique_ptr<mainviewer::HostPtzRequests> m_ptzRequests;
     std::unique_ptr<mainviewer::PtzPanel> m_ptzPanel;
+    std::unique_ptr<mainviewer::SeqController> m_seq;
+    std::unique_ptr<mainviewer::PatternList> m_patterns;
+    int m_seqGeneration = -1;
+    int m_patternGeneration = -1;
     // The grid's fisheye modes reach the recorders through it while the
     // window lives.
     std::unique_ptr<mainviewer::HostFishEyeRecorder> m_fishEyeRecorder;

@@ -285,10 +285,6 @@ void Form_MainViewer::PaintZelmCell(int k, livegrid::Rgb colour) {
 
 // ---------------------------------------------------------------- the tab strips
 
-bool Form_MainViewer::SeqRunning() {
-    return m_timeSEQ.isActive();
-}
-
 bool Form_MainViewer::AskYesNo(const std::string& text, const std::string& caption) {
     return Module_PublicFunction::MsgBox(this, text, caption, g_MsgBoxQuestionStyle) ==
            Module_PublicFunction::MsgBoxResult::Yes;
@@ -303,53 +299,6 @@ void Form_MainViewer::ShowSidePage(int page) {
 void Form_MainViewer::HideChannelStatus() {
     m_Label2->hide();
     m_Grid_CHStatus->hide();
-}
-
-void Form_MainViewer::EnableSeqDwell(bool on) {
-    m_txtSEQ->setEnabled(on);
-}
-
-std::string Form_MainViewer::SeqDwell() {
-    return m_txtSEQ->text().toStdString();
-}
-
-void Form_MainViewer::SetSeqDwell(const std::string& text) {
-    m_txtSEQ->setText(Q(text));
-}
-
-void Form_MainViewer::FillSeqLists() {
-    // The sequence lists are filled by the live sequences, which keep them.
-}
-
-int Form_MainViewer::SeqZelmRows() {
-    return m_ListZelmSEQ->topLevelItemCount();
-}
-
-int Form_MainViewer::SeqPatternRows() {
-    return m_ListPatternSEQ->topLevelItemCount();
-}
-
-void Form_MainViewer::EnableSeqMode(int option, bool on) {
-    m_optSEQMode[size_t(option)]->setEnabled(on);
-}
-
-void Form_MainViewer::JudgeSEQopt() {
-    // The view-size options belong to the live sequences.
-}
-
-void Form_MainViewer::ChooseSeqAll() {
-    m_optSEQMode[0]->setChecked(true);
-    // "SEQ ALL" hides both lists at the frame's lower edge.
-    const int bottom = m_frameSEQ[1]->height();
-    for (QTreeWidget* list : {m_ListPatternSEQ, m_ListZelmSEQ}) list->move(list->x(), bottom);
-}
-
-void Form_MainViewer::StopSeq() {
-    m_timeSEQ.stop();
-    for (QGroupBox* frame : m_frameSEQ) frame->setEnabled(true);
-    const QString start = Q(Module_PublicFunction::GetLangText(117));
-    m_cmdSEQ->setText(start);
-    m_cmdSEQ->setToolTip(start);
 }
 
 void Form_MainViewer::PTZIConChange() {

@@ -109,8 +109,6 @@ public:
     int16_t iFullGridHotRow = -1;
     int16_t iFullGridHotCol = -1;
     int16_t bCHStatusHold = 0;
-    // -1 while the tab strip itself chooses the "SEQ ALL" option.
-    int16_t bSEQModeByCode = 0;
 
     // ---- rules
     // The highest recorder slot with an address, plus one; 0 for none.

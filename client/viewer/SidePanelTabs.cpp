@@ -146,11 +146,7 @@ void SidePanelTabs::EnterSeq() {
         grid.SetToolIconsTop(top - livegrid::kIconSize - kSeqIconGap);
     });
     step([&] { m_view->JudgeSEQopt(); });
-    step([&] {
-        m_model.bSEQModeByCode = -1;
-        m_view->ChooseSeqAll();
-    });
-    m_model.bSEQModeByCode = 0;
+    step([&] { m_view->ChooseSeqAll(); });
 }
 
 void SidePanelTabs::LeaveSeq(int16_t Index) {

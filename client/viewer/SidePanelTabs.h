@@ -50,7 +50,8 @@ public:
     virtual int SeqPatternRows() = 0;
     virtual void EnableSeqMode(int option, bool on) = 0;  // optSEQMode(option)
     virtual void JudgeSEQopt() = 0;
-    // optSEQMode(0) chosen and its click run.
+    // optSEQMode(0) chosen and its click run with bSEQViewHold set, so the
+    // page size JudgeSEQopt showed is not applied again.
     virtual void ChooseSeqAll() = 0;
     // timeSEQ stopped, frameSEQ(0) and (1) enabled, cmdSEQ reads "Start".
     virtual void StopSeq() = 0;

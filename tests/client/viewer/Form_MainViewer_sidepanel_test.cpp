@@ -24,17 +24,6 @@ namespace {
 
 using namespace mainviewer;
 
-struct NoTransport : StatusTransport {
-    std::string SendGeneralCGI(const ModuleCGI::Target&, const std::string&, const std::string&, int32_t&,
-                               const std::string&, int32_t, int32_t, bool) override {
-        return {};
-    }
-    int32_t GetCGITransmitCommand(const ModuleCGI::Target&, int32_t, const std::string&, int32_t,
-                                  int32_t) override {
-        return -1;
-    }
-};
-
 class SidePanelFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,7 +43,7 @@ protected:
     dravik::FakeDravik dravik;
     LogLines logs;
     MainViewerModel model{logs.Fn()};
-    NoTransport transport;
+    SilentTransport transport;
     std::vector<ResetEventItem> entries{ResetEventItem{}};
     std::vector<std::string> resets;
     std::unique_ptr<Form_MainViewer> form;

@@ -117,7 +117,7 @@ TEST_F(TabsTest, TheSeqPageKeepsTheLayoutAndLeavingRestoresIt) {
     EXPECT_EQ(model.Tiles().lPTZCh_Enable, -1);
     EXPECT_GE(rec.At("PTZChannel -1"), 0);
     EXPECT_LT(grid.Frame(0).icons[livegrid::kIconSanp].top, 0) << "icons above the tile";
-    EXPECT_EQ(model.bSEQModeByCode, 0);
+    EXPECT_LT(rec.At("JudgeSEQopt"), rec.At("seq all"));
 
     grid.ChangeSplitMode(0, false, 0, 9);
     view.dwell = "400";

@@ -5,6 +5,7 @@
 
 #include "client/viewer/MainViewerModel.h"
 #include "client/viewer/MainViewerView.h"
+#include "client/viewer/StatusRequests.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 
 #include <array>
@@ -154,6 +155,18 @@ struct FakeShell : mainviewer::MainViewerShell {
 
 // Recorder slot r with an address, `channels` channel slots, and cameras
 // in the slots listed (PTZ cameras where `ptz` says so).
+// A status transport that reaches no recorder: every request fails at once.
+struct SilentTransport : mainviewer::StatusTransport {
+    std::string SendGeneralCGI(const ModuleCGI::Target&, const std::string&, const std::string&, int32_t&,
+                               const std::string&, int32_t, int32_t, bool) override {
+        return {};
+    }
+    int32_t GetCGITransmitCommand(const ModuleCGI::Target&, int32_t, const std::string&, int32_t,
+                                  int32_t) override {
+        return -1;
+    }
+};
+
 struct Camera {
     int c;
     bool ptz = false;

@@ -10,6 +10,7 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Pattern.h"
 #include "common/runtime/AppGlobals.h"
+#include "display/PellionCtrl.h"
 #include "platform/db/Database.h"
 #include "tests/client/viewer/ViewerEndToEnd.h"
 #include "tests/common/config/ConfigDbTest.h"

@@ -316,6 +316,9 @@ TEST_F(FormTest, WhileLoadedTheTilesReachThePtzPanelTheLensModesAndTheManualReco
     EXPECT_TRUE(w.Cmb_LensMode()->isVisibleTo(&w));
     ASSERT_EQ(w.Cmb_LensMode()->count(), 2);
     EXPECT_EQ(w.Cmb_LensMode()->currentText(), "L");
+    // The two-lens camera's lens mode is read first, without waiting (here
+    // it fails: there is no device command control).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dravik.CallsOf(41).empty(); }, 2000));
     ASSERT_EQ(dravik.CallsOf(41).size(), 1u);
     EXPECT_EQ(dravik.CallsOf(41)[0].args.at(0).toInt(), 0);
     EXPECT_EQ(model.Grid().Frame(0).iconPicture[livegrid::kIconPTZ], 12);

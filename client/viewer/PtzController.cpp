@@ -5,6 +5,7 @@
 #include "client/viewer/PtzPanel.h"
 #include "common/command/GroupCommandSend.h"
 #include "common/command/Module_XML.h"
+#include "common/command/PendingCommands.h"
 #include "common/command/PtzStop.h"
 #include "common/command/SessionTable.h"
 #include "common/command/XmlCommandSend.h"
@@ -310,6 +311,7 @@ void PtzController::SendPlain(int16_t Index, int32_t lChannel, int16_t iSpeed, c
             return;
         }
         for (const int kind : kinds) Mark(kind, lChannel);
+        if (!kinds.empty()) m_moveHandle = h;
     } catch (const std::exception& e) {
         Log(Module_Log::kAppTitle, "GetPTZ_Act", e.what());
     }
@@ -414,6 +416,14 @@ void PtzController::StopMarked() {
         m_stopWhenSent = true;
         return;
     }
+    // A plain recorder's move still on its way would arrive after its
+    // stop: the stop follows once the move completed (Tick()).
+    if (m_moveHandle >= 0 && Module_PublicFunction::GetCanUsageZelmGroupReturn(m_moveHandle) >= 0) {
+        m_stopWhenDone = true;
+        return;
+    }
+    m_moveHandle = -1;
+    m_stopWhenDone = false;
     try {
         if (!m_seams.control) throw std::runtime_error("no device command control");
         Module_Parameter_Main::StopPTZMove(*m_seams.control, m_markedChannel);
@@ -426,7 +436,7 @@ void PtzController::StopMarked() {
 }
 
 void PtzController::Tick() {
-    if (m_wheelStopAt && Clock().Monotonic() >= *m_wheelStopAt) StopMarked();
+    if ((m_wheelStopAt && Clock().Monotonic() >= *m_wheelStopAt) || m_stopWhenDone) StopMarked();
 }
 
 // ---------------------------------------------------------------- the pad

@@ -24,6 +24,8 @@
 //   before each command without waiting: meanwhile the pad and the tiles
 //   take no new command (Busy()), and a release that comes meanwhile stops
 //   the movement as soon as its command went out.
+// - The stop of a plain recorder's move waits until that move's command
+//   completed (Tick()), so it never overtakes the move on the way.
 // - A speed range whose half maximum lies outside it gives the nearest end.
 //
 // Everything runs on the UI thread.
@@ -217,6 +219,10 @@ private:
     int32_t m_markedChannel = -1;
     int m_lensReads = 0;
     bool m_stopWhenSent = false;
+    // The group handle of the last plain move that marked, and a stop that
+    // waits for its completion.
+    int32_t m_moveHandle = -1;
+    bool m_stopWhenDone = false;
     std::optional<std::chrono::microseconds> m_wheelStopAt;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

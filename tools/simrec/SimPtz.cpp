@@ -33,27 +33,9 @@ std::string Status(int state) {
 }  // namespace
 
 bool SimPtz::Handles(int id) {
-    switch (id) {
-        case 4101:
-        case 32858:
-        case 12289:
-        case 12290:
-        case 12291:
-        case 12292:
-        case 12293:
-        case 12294:
-        case 12295:
-        case 12296:
-        case 12299:
-        case 12302:
-        case 12303:
-        case 12305:
-        case 12306:
-        case 12307:
-            return true;
-        default:
-            return false;
-    }
+    for (const int known : kCommandIds)
+        if (known == id) return true;
+    return false;
 }
 
 void SimPtz::SetChannel(uint16_t channel, PtzChannelSetup setup) {

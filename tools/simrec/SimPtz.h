@@ -62,6 +62,9 @@ public:
     // The answer of a plain request target; nullopt for other targets.
     std::optional<std::string> Plain(const std::string& target);
 
+    // The XML commands answered here.
+    static constexpr int kCommandIds[] = {4101,  32858, 12289, 12290, 12291, 12292, 12293, 12294,
+                                          12295, 12296, 12299, 12302, 12303, 12305, 12306, 12307};
     static bool Handles(int commandId);
 
 private:

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -246,18 +247,28 @@ TEST_F(PtzControllerTest, AContinuousMoveIsMarkedAndAnyReleaseStopsTheMovingChan
     ptz->Video_MouseUp(3, 1, 0, 5, 5);
     EXPECT_EQ(control.Xml(), std::vector<std::string>{Xml(12289, 3, 3, 5, 0)});
 
-    // The plain family marks with item 27 and stops with it; the stop's
-    // handle goes back once the stop completed.
+    // The plain family marks with item 27 and stops with it once the move
+    // completed (never ahead of it); each handle goes back once its
+    // command completed.
     Caps(kPlain, 1);
     control.calls.clear();
     ptz->GetPTZ_Act(0, kPlain, 5);
     EXPECT_EQ(Items(), (std::vector<std::string>{"27=1", "8=5", "9=3"}));
     ptz->ImgPTZ_MouseUp(0, 1, 0, 0, 0);
+    ptz->Tick();
+    EXPECT_EQ(Items(), (std::vector<std::string>{"27=1", "8=5", "9=3"}));
+    const auto step = [this] {
+        ControlZelm::GetZelmGroupReturn(control, [](RecSyncItem&, int16_t) { ADD_FAILURE() << "routed"; });
+    };
+    ControlZelm::CGIGroupResponse(40, 6, 0);
+    step();
+    ptz->Tick();
     EXPECT_EQ(Items(), (std::vector<std::string>{"27=1", "8=5", "9=3", "27=0"}));
-    control.calls.clear();
-    for (const int32_t h : {40, 41}) ControlZelm::CGIGroupResponse(h, 6, 0);
-    ControlZelm::GetZelmGroupReturn(control, [](RecSyncItem&, int16_t) { ADD_FAILURE() << "routed"; });
-    EXPECT_EQ(control.calls, (std::vector<std::string>{"release 0 40", "release 0 41"}));
+    ControlZelm::CGIGroupResponse(41, 6, 0);
+    step();
+    EXPECT_EQ(control.calls.back(), "release 0 41");
+    EXPECT_NE(std::find(control.calls.begin(), control.calls.end(), "release 0 40"), control.calls.end());
+    EXPECT_EQ(g_PTZMoveFlag, (std::array<int16_t, 4>{}));
 }
 
 TEST_F(PtzControllerTest, NoFreeHandleSendsNothingAndMarksNothing) {
@@ -323,6 +334,10 @@ TEST_F(PtzControllerTest, AReleaseDuringTheLensReadStopsTheMoveOnceItWentOut) {
     ptz->ImgPTZ_MouseDown(1, 1, 0, 0, 0);  // no new command while the read runs
     EXPECT_EQ(reads.waiting.size(), 1u);
     reads.Answer("left");
+    EXPECT_EQ(Items(), (std::vector<std::string>{"27=1", "8=5", "9=3"}));
+    ControlZelm::CGIGroupResponse(40, 6, 0);
+    ControlZelm::GetZelmGroupReturn(control, [](RecSyncItem&, int16_t) {});
+    ptz->Tick();
     EXPECT_EQ(Items(), (std::vector<std::string>{"27=1", "8=5", "9=3", "27=0"}));
     EXPECT_EQ(g_PTZMoveFlag, (std::array<int16_t, 4>{}));
 }

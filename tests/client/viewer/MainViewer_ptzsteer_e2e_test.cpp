@@ -6,6 +6,7 @@
 // back to the pool (the control reports one completion a tick).
 #include <QProgressBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "client/grid/FrameVideoMain.h"
 #include "client/grid/LiveTiles.h"
@@ -82,6 +83,16 @@ TEST_F(PtzSteerEndToEnd, APressInAPtzTilesRightHalfMovesRightAndItsReleaseStops)
     EXPECT_EQ(moves[1], "1 12289 Direction=1,Speed=1,Cont=2");
     // The joystick follows the channel.
     EXPECT_EQ(Form_COM::Instance().Real()->Dravik().PTZChannel(), 64);
+
+    // The wheel zooms out continuously; the window's PTZ timer stops it
+    // half a second after the step. The speed bar took the channel's
+    // default range, at 5.
+    QWheelEvent wheel(QPointF(at), QPointF(video->mapToGlobal(at)), {}, QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(video, &wheel);
+    ASSERT_TRUE(Until([&] { return vorn->Ptz().Moves().size() >= 4; }));
+    EXPECT_EQ(vorn->Ptz().Moves()[2], "1 12290 Direction=1,Speed=5,Cont=1");
+    EXPECT_EQ(vorn->Ptz().Moves()[3], "1 12290 Direction=1,Speed=1,Cont=2");
 }
 
 TEST_F(PtzSteerEndToEnd, ThePadsZoomInOnThePlainChannelArrivesAsGroupSix) {

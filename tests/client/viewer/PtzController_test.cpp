@@ -402,6 +402,14 @@ TEST_F(PtzControllerTest, ThePadsSpeedButtonsRightAndChannel) {
     EXPECT_EQ(messages, (std::vector<int32_t>{140, 139}));
     EXPECT_TRUE(control.calls.empty());
 
+    // The pointer over a button highlights it alone (never 19 to 21); over
+    // the pad's background none.
+    ptz->ImgPTZ_MouseMove(5, 0, 0, 1, 1);
+    ptz->ImgPTZ_MouseMove(20, 0, 0, 1, 1);
+    EXPECT_EQ(ptz->Hovered(), 5);
+    ptz->ImgPtzBG_MouseMove(0, 0, 1, 1);
+    EXPECT_EQ(ptz->Hovered(), -1);
+
     // An unreachable Vorn recorder: text 77, nothing sent.
     g_UserGroup[0].bPTZEn = -1;
     g_ZelmAlive[1] = 0;

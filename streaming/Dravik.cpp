@@ -918,6 +918,9 @@ int Dravik::IsSummerTime(int utcSeconds, int& zone) const {
 void Dravik::SetPTZChannel(int32_t globalChannel) {
     if (m_joystick) m_joystick->SetChannel(globalChannel);
 }
+void Dravik::SetPtzCommandSink(IPtzCommandSink* sink) {
+    if (m_joystick) m_joystick->SetSink(sink);
+}
 int32_t Dravik::PTZChannel() const {
     return m_joystick ? m_joystick->Channel() : -1;
 }

@@ -211,6 +211,7 @@ public:
     void SetLensViewMode(int mode) override;
     QString SetLensLayout(const QString& size, QString& lensText) override;
     void SetLensView(const QString& modeName, int viewIndex, int flag0, int flag1, int flag2) override;
+    void SetPtzCommandSink(IPtzCommandSink* sink) override;
 
     // ---- AVI (ids 27, 28, 33, 34): later; the conversion members are declared only.
     int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,

@@ -22,6 +22,8 @@ class CPellionCtrl;
 
 namespace dravik {
 
+class IPtzCommandSink;
+
 class DravikControl : public QObject {
     Q_OBJECT
 
@@ -98,6 +100,10 @@ public:
         return SetLensLayout(size, lensText);
     }
     virtual void SetLensView(const QString& modeName, int viewIndex, int flag0, int flag1, int flag2) = 0;
+    // Where the joystick's PTZ actions go from now on (the host's PTZ
+    // commands); nullptr: nowhere. The sink must outlive its use or be taken
+    // back with nullptr.
+    virtual void SetPtzCommandSink(IPtzCommandSink* sink) { (void)sink; }
 
     // ---- AVI (ids 27, 28, 33, 34)
     virtual int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,

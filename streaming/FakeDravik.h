@@ -126,6 +126,8 @@ public:
     void SetLensViewMode(int mode) override;
     QString SetLensLayout(const QString& size, QString& lensText) override;
     void SetLensView(const QString& modeName, int viewIndex, int flag0, int flag1, int flag2) override;
+    void SetPtzCommandSink(IPtzCommandSink* sink) override { m_ptzSink = sink; }
+    IPtzCommandSink* PtzCommandSink() const { return m_ptzSink; }
     int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,
                        int megabytes) override;
     int StopRecordAVI(pellion::CPellionCtrl* tile) override;
@@ -154,6 +156,7 @@ private:
     int m_timeOutMs = 2500;
     QString m_databasePath;
     int32_t m_ptzChannel = -1;
+    IPtzCommandSink* m_ptzSink = nullptr;
     int m_nextRemoteHost = 1;
     bool m_shut = false;
     ZoneTime m_zoneTime;

@@ -56,6 +56,12 @@ bool JoystickPtz::HasJoystick() const {
     return JCTL_HasDevice(&m_reader->device);
 }
 
+void JoystickPtz::SetSink(IPtzCommandSink* sink) {
+    m_sink = sink;
+    m_moving = false;
+    m_waiting = std::make_shared<int>(0);
+}
+
 void JoystickPtz::SetChannel(int32_t globalChannel) {
     const int32_t channel = globalChannel < 0 ? -1 : globalChannel;
     if (channel == m_channel) return;

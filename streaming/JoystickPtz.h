@@ -69,6 +69,9 @@ public:
     JoystickPtz(const JoystickPtz&) = delete;
     JoystickPtz& operator=(const JoystickPtz&) = delete;
 
+    // Actions go to `sink` from now on (nullptr: nowhere); answers still
+    // owed by the former sink count no more.
+    void SetSink(IPtzCommandSink* sink);
     void SetChannel(int32_t globalChannel);
     int32_t Channel() const { return m_channel; }
     LensState& Lens() { return m_lens; }

@@ -136,9 +136,19 @@ void FrameVideoMain::WireTile(int i) {
     connect(v, &pellion::CPellionCtrl::DblClick, this,
             [&tiles, tile](short, int, int) { tiles.Video_DblClick(tile); });
     connect(v, &pellion::CPellionCtrl::MouseDown, this,
-            [this, i](short button, short, int x, int y) { TileMouseDown(i, button, x, y); });
+            [this, i](short button, short shift, int x, int y) { TileMouseDown(i, button, shift, x, y); });
     connect(v, &pellion::CPellionCtrl::MouseMove, this,
-            [this, i](short button, short, int x, int y) { TileMouseMove(i, button, x, y); });
+            [this, i](short button, short shift, int x, int y) { TileMouseMove(i, button, shift, x, y); });
+    connect(v, &pellion::CPellionCtrl::MouseUp, this,
+            [&tiles, tile](short button, short shift, int x, int y) {
+                if (tiles.GetHooks().videoMouseUp)
+                    tiles.GetHooks().videoMouseUp(tile, button, shift, float(x), float(y));
+            });
+    connect(v, &pellion::CPellionCtrl::OnMouseWheelEvent, this,
+            [&tiles, tile](int channel, int flags, short delta, int x, int y) {
+                if (tiles.GetHooks().videoMouseWheel)
+                    tiles.GetHooks().videoMouseWheel(tile, channel, flags, delta, x, y);
+            });
     v->setAcceptDrops(true);
     v->installEventFilter(this);
     for (QLabel* icon : t.icons) icon->installEventFilter(this);
@@ -214,14 +224,18 @@ bool FrameVideoMain::TileDragEvent(int i, QEvent* event) {
     }
 }
 
-void FrameVideoMain::TileMouseDown(int i, short button, int x, int y) {
+void FrameVideoMain::TileMouseDown(int i, short button, short shift, int x, int y) {
     m_dragTile = -1;
+    if (const auto& hook = m_grid.Tiles().GetHooks().videoMouseDown)
+        return hook(int16_t(i), button, shift, float(x), float(y));
     if (button != 1 || !m_grid.Tiles().MayDragTile(int16_t(i))) return;
     m_dragTile = i;
     m_dragFrom = {x, y};
 }
 
-void FrameVideoMain::TileMouseMove(int i, short button, int x, int y) {
+void FrameVideoMain::TileMouseMove(int i, short button, short shift, int x, int y) {
+    if (const auto& hook = m_grid.Tiles().GetHooks().videoMouseMove)
+        return hook(int16_t(i), button, shift, float(x), float(y));
     if (m_dragTile == -1) return;
     if (button != 1 || i != m_dragTile) {
         m_dragTile = -1;
@@ -232,6 +246,11 @@ void FrameVideoMain::TileMouseMove(int i, short button, int x, int y) {
         return;
     m_dragTile = -1;
     if (m_grid.Tiles().GetHooks().closePtz) m_grid.Tiles().GetHooks().closePtz();
+    StartTileDrag(i);
+}
+
+void FrameVideoMain::StartTileDrag(int i) {
+    if (i < 0 || i >= kTiles) return;
     auto* drag = new QDrag(m_tiles[size_t(i)].video);
     auto* data = new QMimeData;
     data->setData(kTileDragFormat, QByteArray::number(i));

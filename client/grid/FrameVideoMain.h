@@ -15,8 +15,9 @@
 // The widget also runs the tiles (Grid().Tiles()): its 10 ms connect timer
 // (Timer_ChkConnect, started when it is made), the display tiles' events
 // (status, frame rate, video loss and return, detection, double click), the
-// clicks on the tool icons, tile drags (a left-button move of 50 twips) and
-// drops on the tiles: a tile's drag carries its index as text under
+// clicks on the tool icons, tile drags (a left-button move of 50 twips,
+// unless the tiles' mouse hooks take the mouse and start them) and drops on
+// the tiles: a tile's drag carries its index as text under
 // livegrid::kTileDragFormat, a device-tree node's its key under
 // livegrid::kTreeDragFormat; other data is refused.
 //
@@ -68,6 +69,9 @@ public:
     // The 10 ms connect timer.
     QTimer& Timer_ChkConnect() { return m_timerChkConnect; }
 
+    // Tile i's drag-and-drop starts, its index the data.
+    void StartTileDrag(int i);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,8 +91,8 @@ private:
     void WireTile(int i);
     // Drags and drops on tile i's video pane; true when handled.
     bool TileDragEvent(int i, QEvent* event);
-    void TileMouseDown(int i, short button, int x, int y);
-    void TileMouseMove(int i, short button, int x, int y);
+    void TileMouseDown(int i, short button, short shift, int x, int y);
+    void TileMouseMove(int i, short button, short shift, int x, int y);
 
     livegrid::LiveGrid& m_grid;
     std::array<Tile, livegrid::kTiles> m_tiles;

@@ -126,6 +126,15 @@ public:
         std::function<void()> endTreeDrag;
         // Releases the PTZ panel as a tile's drag starts. By default nothing.
         std::function<void()> closePtz;
+        // The mouse on a tile's video pane (tile, button, shift, x, y in the
+        // pane's pixels): mouse PTZ and the tile's drag. Without them the
+        // grid widget drags tiles on its own.
+        std::function<void(int16_t tile, int16_t button, int16_t shift, float x, float y)> videoMouseDown;
+        std::function<void(int16_t tile, int16_t button, int16_t shift, float x, float y)> videoMouseMove;
+        std::function<void(int16_t tile, int16_t button, int16_t shift, float x, float y)> videoMouseUp;
+        // The wheel over a tile (tile, its channel, key flags, delta, x, y).
+        std::function<void(int16_t tile, int32_t channel, int32_t flags, int32_t delta, int32_t x, int32_t y)>
+            videoMouseWheel;
     };
 
     explicit LiveTiles(LiveGrid& grid);
@@ -194,6 +203,10 @@ public:
     void imgICON_MDDisplay_Click(int16_t tile);
     void imgICON_Sanp_Click(int16_t tile);
     void ImgICON_PTZ_Click(int16_t tile);
+    // Takes channel g of the tile as the channel under PTZ control: its lens
+    // modes filled (two-lens or fisheye), lPTZVideo the tile, and with
+    // `joystick` the joystick handed the channel. The icons are not redrawn.
+    void TakePtzChannel(int16_t tile, int32_t g, bool joystick);
     void imgICON_ManualRec_Click(int16_t tile);
     // The click on tool icon `icon` of a tile.
     void ToolIconClick(int16_t tile, ToolIcon icon);

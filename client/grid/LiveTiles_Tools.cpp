@@ -229,6 +229,10 @@ void LiveTiles::ImgICON_PTZ_Click(int16_t tile) {
 
 void LiveTiles::EnterPtzMode(int16_t tile, int32_t g) {
     if (m_hooks.showPtzPage) m_hooks.showPtzPage();
+    TakePtzChannel(tile, g, true);
+}
+
+void LiveTiles::TakePtzChannel(int16_t tile, int32_t g, bool joystick) {
     lPTZCh_Enable = g;
     bLensModeFill = -1;
     const ZelmInfo& z = RecorderOf(g);
@@ -242,6 +246,7 @@ void LiveTiles::EnterPtzMode(int16_t tile, int32_t g) {
     }
     bLensModeFill = 0;
     lPTZVideo = tile;
+    if (!joystick) return;
     // Without a PTZ panel the joystick still drives the channel.
     if (m_hooks.SetJoystick)
         m_hooks.SetJoystick(g);

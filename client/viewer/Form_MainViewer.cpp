@@ -177,6 +177,7 @@ Form_MainViewer::Form_MainViewer(MainViewerModel& model, dravik::DravikControl& 
     WireSeqPanel();
     WirePatternPage();
     WirePtzPanel();
+    WirePtzPad();
     m_fishEyeRecorder = std::make_unique<HostFishEyeRecorder>(FormCom::Host::Existing(), this);
     m_model.Grid().FishEye().SetRecorder(*m_fishEyeRecorder);
 }
@@ -187,6 +188,7 @@ QTimer& Form_MainViewer::Timer_ChkConnect() {
 
 Form_MainViewer::~Form_MainViewer() {
     if (m_model.Loaded()) Form_Unload();
+    m_dravik.SetPtzCommandSink(nullptr);
     m_model.Grid().ResetFishEyeRecorder();
 }
 
@@ -644,9 +646,8 @@ void Form_MainViewer::WireTiles() {
     h.timerManualRec = [this](bool run) { m_shell.TimerManualRec(run); };
     h.showPtzPage = [this] { ShowPtzPage(); };
     h.setLensModes = [this](const std::vector<std::string>& items) { SetLensModes(items); };
-    // Until the joystick is built, the channel under PTZ control goes to the
-    // streaming control alone, as the joystick hands it on.
-    h.SetJoystick = [this](int32_t channel) { SetPTZChannel(channel); };
+    h.SetJoystick = [this](int32_t channel) { m_ptz->SetJoystick(channel); };
+    WireTilesMouse(true);
     // The snapshot viewer belongs to the service window: the program's
     // windows (ClientWindows) hook it to the tiles for as long as they live.
     // The fisheye modes are the grid's own (LiveGrid::FishEye), hooked for
@@ -664,6 +665,7 @@ void Form_MainViewer::UnwireTiles() {
     h.SetJoystick = nullptr;
     h.endTreeDrag = nullptr;
     h.closePtz = nullptr;
+    WireTilesMouse(false);
 }
 
 void Form_MainViewer::ShowPtzPage() {
@@ -672,14 +674,7 @@ void Form_MainViewer::ShowPtzPage() {
 }
 
 void Form_MainViewer::SetLensModes(const std::vector<std::string>& items) {
-    m_Cmb_LensMode->clear();
-    for (const std::string& item : items) m_Cmb_LensMode->addItem(QString::fromStdString(item));
-    if (items.empty()) {
-        m_Cmb_LensMode->hide();
-        return;
-    }
-    m_Cmb_LensMode->setCurrentIndex(0);
-    m_Cmb_LensMode->show();
+    m_ptz->SetLensModes(items);
 }
 
 void Form_MainViewer::Form_Activate() {
@@ -809,7 +804,7 @@ void Form_MainViewer::SetPTZChannel(int32_t globalChannel) {
 }
 
 void Form_MainViewer::HideLensMode() {
-    m_Cmb_LensMode->hide();
+    m_ptz->SetLensModes({});
 }
 
 void Form_MainViewer::EnableVideoStatusTimer() {
@@ -826,7 +821,7 @@ void Form_MainViewer::SetPatternPictures() {
 }
 
 void Form_MainViewer::SetPtzSpeed(int value) {
-    m_ProgressBar_PTZ->setValue(value);
+    m_ptz->InitSpeedBar(value);
 }
 
 void Form_MainViewer::PreparePatternRename() {
@@ -1037,6 +1032,7 @@ void Form_MainViewer::ResetHover() {
 bool Form_MainViewer::eventFilter(QObject* watched, QEvent* e) {
     if (SidePanelEvent(watched, e)) return true;
     if (SeqPatternEvent(watched, e)) return true;
+    if (PtzPadEvent(watched, e)) return true;
     PtzPageEvent(watched, e);
     const QString name = watched->objectName();
     const auto type = e->type();

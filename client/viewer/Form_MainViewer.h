@@ -64,9 +64,11 @@ class IFullScreenWindows;
 }  // namespace livegrid
 namespace mainviewer {
 class HostFishEyeRecorder;
+class HostPtzCommandControl;
 class HostPtzRequests;
 class PatternList;
 class SeqController;
+class PtzController;
 }  // namespace mainviewer
 
 class Form_MainViewer final : public QWidget,
@@ -100,6 +102,8 @@ public:
     void TabPTZ_MouseMove();
     // The preset page's logic, which its widgets mirror.
     mainviewer::PtzPanel& PtzPanel() { return *m_ptzPanel; }
+    // The steering of the PTZ channel: the pad, the tiles' mouse, the joystick.
+    mainviewer::PtzController& Ptz() { return *m_ptz; }
     // Completes the preset page's requests (every 100 ms while loaded).
     QTimer& Timer_Ptz() { return m_Timer_Ptz; }
     bool Loaded() const { return m_model.Loaded(); }
@@ -316,6 +320,12 @@ private:
     void MirrorPtzPanel();
     // A mouse move on a PTZ page, not over a control placed on it.
     void PtzPageEvent(QObject* watched, QEvent* event);
+    // The pad: its steering made and its buttons' mouse events forwarded;
+    // its widgets mirror the steering's values.
+    void WirePtzPad();
+    bool PtzPadEvent(QObject* watched, QEvent* event);
+    void MirrorPtzPad();
+    void WireTilesMouse(bool on);
 
     mainviewer::MainViewerModel& m_model;
     dravik::DravikControl& m_dravik;
@@ -403,6 +413,8 @@ private:
     std::unique_ptr<mainviewer::PatternList> m_patterns;
     int m_seqGeneration = -1;
     int m_patternGeneration = -1;
+    std::unique_ptr<mainviewer::HostPtzCommandControl> m_ptzControl;
+    std::unique_ptr<mainviewer::PtzController> m_ptz;
     // The grid's fisheye modes reach the recorders through it while the
     // window lives.
     std::unique_ptr<mainviewer::HostFishEyeRecorder> m_fishEyeRecorder;

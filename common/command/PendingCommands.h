@@ -29,6 +29,9 @@ inline constexpr std::size_t kMaxPendingEntries = 512;
 inline constexpr int32_t kOverdueMarginSec = 10;
 inline constexpr int32_t kOverdueStatus = -163;  // the control's time-out status
 inline constexpr int32_t kReleaseBusy = -3;
+// The kind of group commands whose answer nobody reads (GroupCommandSend.h):
+// each tick gives every completed one back to the pool, none is routed.
+inline constexpr const char* kNoReplyKind = "NoReply";
 
 namespace Module_PublicFunction {
 
@@ -76,11 +79,18 @@ void CGIGroupResponse(int32_t lHandleID, int32_t lGroupID, int32_t lReturnStatus
 // Clears the entry: numbers 0 (recorder number too), texts empty, handle -1.
 void FreeZelmRecSyncEntry(int16_t index);
 
-// One tick of the group table: the next done entry is routed whatever its
-// status, its handle released (mode 0) and the entry freed.
+// One tick of the group table: every done entry of kNoReplyKind has its
+// handle released (mode 0) and is freed; then the next done entry is routed
+// whatever its status, its handle released and the entry freed.
 template <class Control>
 void GetZelmGroupReturn(Control& ctrl, const PendingRoute& route) {
     PendingCommands::ExpireOverdue(g_ZelmRecSyncArray, ctrl.CGITimeout());
+    for (std::size_t k = 0; k < g_ZelmRecSyncArray.size(); ++k) {
+        const RecSyncItem& e = g_ZelmRecSyncArray[k];
+        if (!e.bDone || e.lHandleID < 0 || e.sKind != kNoReplyKind) continue;
+        ctrl.ReleaseHandleID(0, e.lHandleID);
+        FreeZelmRecSyncEntry(static_cast<int16_t>(k));
+    }
     int16_t i = Module_PublicFunction::GetValidZelmGroupReturnArrayIndex();
     if (i < 0) return;
     const int32_t handle = g_ZelmRecSyncArray[static_cast<std::size_t>(i)].lHandleID;

@@ -3,14 +3,17 @@
 // runs; StopPTZMove stops each set one and clears them all.
 //
 // A plain-family recorder gets one group-6 command with a "0" for each set
-// movement; a Vorn-family recorder gets one stop command per set movement
+// movement, whose handle goes back to the pool once it completed
+// (GroupCommandSend.h); a Vorn-family recorder gets one stop command per set movement
 // (each is sent: stopping only the last one would leave the others running).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
+#include "common/command/GroupCommandSend.h"
 #include "common/command/Module_XML.h"
 #include "common/command/XmlCommandSend.h"
 #include "common/config/Module_DB_Access_Zelm.h"
@@ -35,13 +38,14 @@ void StopPTZMove(Control& ctrl, int32_t globalChannel) {
         if (any) {
             const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(r)];
             if (z.sZelm_DeviceType != "Zelm740" && z.sZelm_DeviceType != "CaddowVorn") {
-                int32_t h = ctrl.GetNewHandleID(0);
+                std::vector<GroupCommandSend::Item> items;
                 for (int k = 0; k < 4; ++k)
                     if (g_PTZMoveFlag[static_cast<std::size_t>(k)])
-                        ctrl.SetCgiItemValue(h, kPtzStopFirstItem + k, "0");
-                ctrl.SetGroupCgi(h, z.sZelm_IP, z.iZelm_HttpPort, z.sZelm_UserName, z.sZelm_Password, 1,
-                                 z.iSub_ChannelID[static_cast<std::size_t>(c)], kPtzStopGroup, 0);
-                ctrl.ReleaseHandleID(0, h);
+                        items.push_back({kPtzStopFirstItem + k, "0"});
+                GroupCommandSend::SendNoReply(
+                    ctrl, {z.sZelm_IP, z.iZelm_HttpPort, z.sZelm_UserName, z.sZelm_Password},
+                    globalChannel / 64 + 1, z.iSub_ChannelID[static_cast<std::size_t>(c)], kPtzStopGroup,
+                    items);
             } else {
                 const XmlCommandSend::Target to{z.sZelm_IP, z.iZelm_HttpPort, z.sZelm_UserName,
                                                 z.sZelm_Password};

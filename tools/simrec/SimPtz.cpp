@@ -10,6 +10,7 @@ namespace simrec {
 namespace {
 
 constexpr const char* kParam = "/param.cgi?action=";
+constexpr const char* kMove = "/ptz/ptz.cgi?";
 
 std::string Decode(const std::string& text) {
     std::string out;
@@ -32,22 +33,9 @@ std::string Status(int state) {
 }  // namespace
 
 bool SimPtz::Handles(int id) {
-    switch (id) {
-        case 4101:
-        case 32858:
-        case 12294:
-        case 12295:
-        case 12296:
-        case 12299:
-        case 12302:
-        case 12303:
-        case 12305:
-        case 12306:
-        case 12307:
-            return true;
-        default:
-            return false;
-    }
+    for (const int known : kCommandIds)
+        if (known == id) return true;
+    return false;
 }
 
 void SimPtz::SetChannel(uint16_t channel, PtzChannelSetup setup) {
@@ -66,9 +54,19 @@ void SimPtz::SetFailing(bool failing) {
     m_failing = failing;
 }
 
+void SimPtz::SetLensMode(uint16_t channel, std::string mode) {
+    std::lock_guard lk(m_mutex);
+    m_lensModes[channel] = std::move(mode);
+}
+
 std::vector<std::string> SimPtz::GoTos() const {
     std::lock_guard lk(m_mutex);
     return m_goTos;
+}
+
+std::vector<std::string> SimPtz::Moves() const {
+    std::lock_guard lk(m_mutex);
+    return m_moves;
 }
 
 std::optional<Reply> SimPtz::Xml(const Command& c) {
@@ -108,6 +106,18 @@ std::optional<Reply> SimPtz::Xml(const Command& c) {
         case 12303:
             s.fishEyeMode = c.ParamText("Mode4FishEye");
             return Reply{0, {}, false};
+        case 12289:
+        case 12290:
+        case 12291:
+        case 12292:
+        case 12293: {
+            std::string what = std::to_string(n) + " " + std::to_string(c.id) +
+                               " Direction=" + c.ParamText("Direction") + ",Speed=" + c.ParamText("Speed") +
+                               ",Cont=" + c.ParamText("Cont");
+            if (c.text.find("<Target>") != std::string::npos) what += ",Target=" + c.ParamText("Target");
+            m_moves.push_back(what);
+            return Reply{0, {}, false};
+        }
         case 12294:
             m_goTos.push_back(std::to_string(n) + "," + c.ParamText("Preset") + "," + c.ParamText("Speed"));
             return Reply{0, {}, false};
@@ -129,12 +139,20 @@ std::optional<Reply> SimPtz::Xml(const Command& c) {
 }
 
 std::optional<std::string> SimPtz::Plain(const std::string& target) {
+    if (target.rfind(kMove, 0) == 0) return PlainMove(Decode(target.substr(std::string(kMove).size())));
     if (target.rfind(kParam, 0) != 0) return std::nullopt;
     const std::string rest = Decode(target.substr(std::string(kParam).size()));
     const bool get = rest.rfind("get&group=camera_c", 0) == 0;
     const bool set = rest.rfind("set&camera_c", 0) == 0;
     if (!get && !set) return std::nullopt;
     const std::size_t from = rest.find("camera_c") + 8;
+    const std::size_t display = rest.find(".display", from);
+    if (get && display != std::string::npos && display + 8 == rest.size()) {
+        const auto n = static_cast<uint16_t>(std::atoi(rest.substr(from, display - from).c_str()));
+        std::lock_guard lk(m_mutex);
+        if (m_failing) return std::string("ERROR");
+        return "camera_c" + std::to_string(n) + ".display.lensmode=" + m_lensModes[n] + "\n";
+    }
     const std::size_t dot = rest.find(".ptz", from);
     if (dot == std::string::npos) return std::nullopt;
     const auto n = static_cast<uint16_t>(std::atoi(rest.substr(from, dot - from).c_str()));
@@ -168,6 +186,22 @@ std::optional<std::string> SimPtz::Plain(const std::string& target) {
         return std::string("OK\n");
     }
     return std::nullopt;
+}
+
+}  // namespace simrec
+
+namespace simrec {
+
+std::optional<std::string> SimPtz::PlainMove(const std::string& query) {
+    // camera_c<n>.ptz&<name>=<value>[&...]
+    if (query.rfind("camera_c", 0) != 0) return std::nullopt;
+    const std::size_t dot = query.find(".ptz&");
+    if (dot == std::string::npos) return std::nullopt;
+    const auto n = static_cast<uint16_t>(std::atoi(query.substr(8, dot - 8).c_str()));
+    std::lock_guard lk(m_mutex);
+    if (m_failing) return std::string("ERROR");
+    m_moves.push_back(std::to_string(n) + " ptz " + query.substr(dot + 5));
+    return std::string("OK\n");
 }
 
 }  // namespace simrec

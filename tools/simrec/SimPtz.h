@@ -5,12 +5,15 @@
 //   XML  4101 preset list, 32858 stored sequence, 12299 patrol state,
 //        12307 sequence state, 12302 fisheye view mode; 12294 go-to,
 //        12295/12296 patrol start/stop, 12305/12306 sequence start/stop,
-//        12303 fisheye view mode set (the state changes, RET 0)
+//        12303 fisheye view mode set (the state changes, RET 0); 12289-12293
+//        move, zoom, focus, iris, auto pan (kept in Moves(), RET 0)
 //   CGI  /param.cgi?action=get&group=camera_c<n>.ptz         presetlist, fisheyemode
 //        /param.cgi?action=set&camera_c<n>.ptz.gotopreset=p,s,name
 //        /param.cgi?action=get&group=camera_c<n>.ptz.presetseq[list]
 //        /param.cgi?action=set&camera_c<n>.ptz.presetseq=0|1
 //        /param.cgi?action=set&camera_c<n>.ptz.fisheyemode=<mode>
+//        /param.cgi?action=get&group=camera_c<n>.display           lensmode
+//        /ptz/ptz.cgi?camera_c<n>.ptz&<name>=<value>[&...]         a move (kept in Moves())
 //
 // where a plain channel id n is the channel number. Fault: `failing` answers
 // every one of them with RET 1 or "ERROR" and changes nothing.
@@ -45,20 +48,33 @@ public:
     void SetChannel(uint16_t channel, PtzChannelSetup setup);
     PtzChannelSetup Channel(uint16_t channel) const;
     void SetFailing(bool failing);
+    // What a two-lens camera shows ("both", "left", ...); empty by default.
+    void SetLensMode(uint16_t channel, std::string mode);
     // Every go-to received: "channel,preset,speed[,name]".
     std::vector<std::string> GoTos() const;
+    // Every move received, in order: "<channel> <id> <Param's children>"
+    // for an XML command (as "Direction=3,Speed=5,Cont=1[,Target=left]"),
+    // "<channel> ptz <query after the group>" for a plain one.
+    std::vector<std::string> Moves() const;
 
     // The answer of an XML command of the PTZ family; nullopt for other ids.
     std::optional<Reply> Xml(const Command& command);
     // The answer of a plain request target; nullopt for other targets.
     std::optional<std::string> Plain(const std::string& target);
 
+    // The XML commands answered here.
+    static constexpr int kCommandIds[] = {4101,  32858, 12289, 12290, 12291, 12292, 12293, 12294,
+                                          12295, 12296, 12299, 12302, 12303, 12305, 12306, 12307};
     static bool Handles(int commandId);
 
 private:
+    std::optional<std::string> PlainMove(const std::string& query);
+
     mutable std::mutex m_mutex;
     std::map<uint16_t, PtzChannelSetup> m_channels;
     std::vector<std::string> m_goTos;
+    std::vector<std::string> m_moves;
+    std::map<uint16_t, std::string> m_lensModes;
     bool m_failing = false;
 };
 

@@ -1183,7 +1183,7 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
         return Reply{impl->groups.count(static_cast<uint32_t>(c.Param("GroupID"))) ? 0 : 1, {}, false};
     };
     m->handlers[28675] = [impl](SimRecorder&, const Command& c) { return ChannelData(*impl, c); };
-    for (int id : {4101, 32858, 12294, 12295, 12296, 12299, 12302, 12303, 12305, 12306, 12307})
+    for (int id : SimPtz::kCommandIds)
         m->handlers[id] = [impl](SimRecorder&, const Command& c) { return *impl->ptz.Xml(c); };
     // 24578 GetCHSt: every channel's connection and recording state.
     m->handlers[24578] = [impl](SimRecorder&, const Command&) {

@@ -304,6 +304,7 @@ TEST_F(FormTest, WhileLoadedTheTilesReachThePtzPanelTheLensModesAndTheManualReco
     g_UserGroup.assign(1, UserGroupItem{});
     g_UserGroup[0].bPTZEn = -1;
     Form_MainViewer& w = Load();
+    EXPECT_NE(dravik.PtzCommandSink(), nullptr) << "the joystick steers through the pad's path";
     EXPECT_EQ(&w.Timer_ChkConnect(), &w.VideoMain()->Timer_ChkConnect()) << "one connect timer";
     ASSERT_EQ(w.VideoMain()->Video(0)->lCurrentChannel(), 0);
 
@@ -316,6 +317,9 @@ TEST_F(FormTest, WhileLoadedTheTilesReachThePtzPanelTheLensModesAndTheManualReco
     EXPECT_TRUE(w.Cmb_LensMode()->isVisibleTo(&w));
     ASSERT_EQ(w.Cmb_LensMode()->count(), 2);
     EXPECT_EQ(w.Cmb_LensMode()->currentText(), "L");
+    // The two-lens camera's lens mode is read first, without waiting (here
+    // it fails: there is no device command control).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dravik.CallsOf(41).empty(); }, 2000));
     ASSERT_EQ(dravik.CallsOf(41).size(), 1u);
     EXPECT_EQ(dravik.CallsOf(41)[0].args.at(0).toInt(), 0);
     EXPECT_EQ(model.Grid().Frame(0).iconPicture[livegrid::kIconPTZ], 12);
@@ -345,6 +349,7 @@ TEST_F(FormTest, TheWindowIsBuiltAnewAtEachLoadOverTheSameState) {
     model.Grid().bSEQEnter = -1;
     form->Form_Unload();
     form.reset();
+    EXPECT_EQ(dravik.PtzCommandSink(), nullptr) << "taken back with the window";
     Form_MainViewer& again = Load();
     EXPECT_EQ(model.Grid().bSEQEnter, -1);
     EXPECT_EQ(again.TabControl()->currentIndex(), 0);

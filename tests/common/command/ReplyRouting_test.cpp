@@ -347,8 +347,16 @@ TEST_F(RoutingTest, APlainRecorderStopsEverySetMovementInOneGroupCommand) {
     EXPECT_EQ(g_PTZMoveFlag[1], -1);
     StopPTZMove(ctrl, 6);
     EXPECT_EQ(ctrl.calls, (std::vector<std::string>{"new 0", "item 9 28=0", "item 9 30=0",
-                                                    "group 9 10.0.0.1:8080 b1 v17 g6 m0", "release 0 9"}));
+                                                    "group 9 10.0.0.1:8080 b1 v17 g6 m0"}));
     EXPECT_EQ(g_PTZMoveFlag, (std::array<int16_t, 4>{}));
+    // The handle goes back to the pool once the stop completed; nothing routes it.
+    ctrl.calls.clear();
+    ControlZelm::GetZelmGroupReturn(ctrl, [](RecSyncItem&, int16_t) { ADD_FAILURE(); });
+    EXPECT_TRUE(ctrl.calls.empty());
+    ControlZelm::CGIGroupResponse(9, 6, 0);
+    ControlZelm::GetZelmGroupReturn(ctrl, [](RecSyncItem&, int16_t) { ADD_FAILURE(); });
+    EXPECT_EQ(ctrl.calls, (std::vector<std::string>{"release 0 9"}));
+    EXPECT_EQ(Module_PublicFunction::GetCanUsageZelmGroupReturn(9), -1);
 }
 
 }  // namespace

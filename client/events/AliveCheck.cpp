@@ -82,7 +82,7 @@ void AliveCheck::Timer_CkZelmisLive() {
 bool AliveCheck::GetHDInfoStatus() {
     try {
         for (const SnapshotStorageItem& s : g_SnapshotStorage)
-            if (s.lFreeGB > Module_PublicFunction::kMinStorageFreeGB) return false;
+            if (s.lFreeSpace > Module_PublicFunction::kMinStorageFreeGB) return false;
         return true;
     } catch (const std::exception& e) {
         Module_Log::LogError("Form_Service - GetHDInfoStatus", e.what());

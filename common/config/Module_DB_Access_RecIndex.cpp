@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <limits>
 
-std::array<std::string, 24> g_HourRecMap;
+std::array<std::string, 24> g_RecHourMap;
 
 namespace {
-const StateReset::Group kRecIndexReset([] { StateReset::Renew(g_HourRecMap); });
+const StateReset::Group kRecIndexReset([] { StateReset::Renew(g_RecHourMap); });
 }  // namespace
 
 namespace Module_DB_Access {
@@ -274,7 +274,7 @@ int32_t FindRECfromDB(int16_t mode, const std::string& recorderNumber, const std
 int16_t GetRECfromDB(int16_t mode, int16_t recorderNumber, const std::string& channelList, int32_t begin,
                      int32_t end) {
     if (mode != 0 && mode != 1) return 0;
-    if (mode == 1) g_HourRecMap.fill(std::string());
+    if (mode == 1) g_RecHourMap.fill(std::string());
     try {
         // Rows overlapping the window. A row that ends exactly at its begin
         // (the last hour of the previous day) lies wholly before it and
@@ -309,8 +309,8 @@ int16_t GetRECfromDB(int16_t mode, int16_t recorderNumber, const std::string& ch
             const int64_t local =
                 modTimeZone::UTCtoLocal({static_cast<int64_t>(rs.Field("lBeginTime").ToInt32())}).Seconds;
             const auto hour = static_cast<size_t>(((local % 86400) + 86400) % 86400 / 3600);
-            g_HourRecMap[hour] =
-                Module_PublicFunction::OROperation(g_HourRecMap[hour], rs.Field("REC").ToText());
+            g_RecHourMap[hour] =
+                Module_PublicFunction::OROperation(g_RecHourMap[hour], rs.Field("REC").ToText());
         } catch (const std::exception& e) {
             LogFailure("GetRECfromDB", e.what());
         }

@@ -37,7 +37,7 @@
 
 // The hour maps of one local day that GetRECfromDB mode 1 fills: index =
 // hour of the day; empty = no finished row for that hour.
-extern std::array<std::string, 24> g_HourRecMap;
+extern std::array<std::string, 24> g_RecHourMap;
 
 namespace Module_DB_Access {
 
@@ -87,7 +87,7 @@ int32_t FindRECfromDB(int16_t mode, const std::string& recorderNumber, const std
 // Reads the finished rows of the listed channels that overlap the window
 // begin..end (UTC seconds, both included; a row that ends exactly at begin
 // lies before the window). Mode 0: 1 when a row's map has video. Mode 1:
-// empties g_HourRecMap and merges each row's map into the local hour it
+// empties g_RecHourMap and merges each row's map into the local hour it
 // begins in (by the zone rules at that time); 1 when a row was read. 0
 // otherwise and for another mode.
 int16_t GetRECfromDB(int16_t mode, int16_t recorderNumber, const std::string& channelList, int32_t begin,

@@ -16,8 +16,8 @@ int16_t g_ScreenConsole = 0;
 std::vector<int16_t> g_ScreenFullScreen;
 std::vector<int16_t> g_ScreenVideoWall;
 int16_t g_ScreenLayoutChanged = 0;
-std::vector<FullScreenTileState> g_FullScreenTile;
-std::vector<WallTileInfo> g_WallTileInfo;
+std::vector<FullScreenTileState> g_FullScreenTileState;
+std::vector<WallTileInfo> g_VideoWallTileState;
 
 namespace {
 const StateReset::Group kScreenLayoutReset([] {
@@ -29,8 +29,8 @@ const StateReset::Group kScreenLayoutReset([] {
     StateReset::Renew(g_ScreenFullScreen);
     StateReset::Renew(g_ScreenVideoWall);
     g_ScreenLayoutChanged = 0;
-    StateReset::Renew(g_FullScreenTile);
-    StateReset::Renew(g_WallTileInfo);
+    StateReset::Renew(g_FullScreenTileState);
+    StateReset::Renew(g_VideoWallTileState);
 });
 }  // namespace
 
@@ -97,7 +97,7 @@ size_t WallCount() {
 void ReadFullScreenList(const std::string& list) {
     const size_t count = static_cast<size_t>(FullScreenWindowCount());
     g_ScreenFullScreen.assign(count, 0);
-    g_FullScreenTile.assign(count, FullScreenTileState{});
+    g_FullScreenTileState.assign(count, FullScreenTileState{});
     const auto items = list.empty() ? std::vector<std::string>{} : SplitText(list, ',');
     for (size_t i = 0; i < count; ++i) {
         if (i >= items.size()) {
@@ -115,7 +115,7 @@ void ReadFullScreenList(const std::string& list) {
 void ReadVideoWallList(const std::string& list) {
     const size_t count = WallCount();
     g_ScreenVideoWall.assign(count, -1);
-    g_WallTileInfo.assign(count, WallTileInfo{});
+    g_VideoWallTileState.assign(count, WallTileInfo{});
     if (list.empty()) return;
     const auto items = SplitText(list, ',');
     for (size_t w = 0; w < count && w < items.size(); ++w) {

@@ -40,8 +40,8 @@ struct WallTileInfo {
 
 // Sized (and cleared) by GetScreenLayout to the bounds of g_ScreenFullScreen
 // and g_ScreenVideoWall.
-extern std::vector<FullScreenTileState> g_FullScreenTile;
-extern std::vector<WallTileInfo> g_WallTileInfo;
+extern std::vector<FullScreenTileState> g_FullScreenTileState;
+extern std::vector<WallTileInfo> g_VideoWallTileState;
 
 namespace Module_DB_Access {
 

@@ -66,7 +66,7 @@ void SetHDInfoToEventSnapshotArray(SnapshotStorageItem& item, const DriveSpaceIn
     if (whole > static_cast<Wide>(std::numeric_limits<int32_t>::max())) {
         return;  // does not fit: the value stays as it was
     }
-    item.lFreeGB = static_cast<int32_t>(whole);
+    item.lFreeSpace = static_cast<int32_t>(whole);
 }
 
 void UpdateHDInfoToEventSnapshotStorageArray() {
@@ -81,7 +81,7 @@ void UpdateHDInfoToEventSnapshotStorageArray() {
 std::string GetStoragePath() {
     try {
         for (const SnapshotStorageItem& item : g_SnapshotStorage) {
-            if (item.lFreeGB > kMinStorageFreeGB) {
+            if (item.lFreeSpace > kMinStorageFreeGB) {
                 std::error_code ec;
                 std::filesystem::create_directories(item.StoragePath, ec);
                 if (ec) {

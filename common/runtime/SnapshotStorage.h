@@ -11,7 +11,7 @@
 struct SnapshotStorageItem {
     std::string sDrive;       // the storage's drive (its mount point); empty: no storage
     std::string StoragePath;  // the folder that receives the pictures
-    int32_t lFreeGB = 0;      // free space of the folder's drive in whole GB of 2^30 bytes
+    int32_t lFreeSpace = 0;   // free space of the folder's drive in whole GB of 2^30 bytes
     int32_t lReserved = 0;    // set to 0 by the loader; not read
 };
 

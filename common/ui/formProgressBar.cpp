@@ -40,10 +40,10 @@ formProgressBar::formProgressBar()
     connect(&timer_, &QTimer::timeout, this, &formProgressBar::Tick);
 }
 
-void formProgressBar::SetCount(int16_t count, const std::string& title, int16_t timing, QWidget* owner,
-                               int16_t cycling) {
-    owner_ = owner;
-    logic_.SetCount(count, title, timing, cycling);
+void formProgressBar::SetCount(int16_t tmpCount, const std::string& pTittle, int16_t iTiming, QWidget* oForm,
+                               int16_t RecycleDisplay) {
+    owner_ = oForm;
+    logic_.SetCount(tmpCount, pTittle, iTiming, RecycleDisplay);
     Sync();
 }
 

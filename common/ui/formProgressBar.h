@@ -20,10 +20,11 @@ class formProgressBar : public QWidget {
 public:
     formProgressBar();
 
-    // Starts a run: the title becomes the caption, the bar runs 1 .. count
-    // every 200 ms (cycling) and the window is centred over owner when it
-    // is shown. Showing is the caller's step.
-    void SetCount(int16_t count, const std::string& title, int16_t timing, QWidget* owner, int16_t cycling);
+    // Starts a run: the title pTittle becomes the caption, the bar runs
+    // 1 .. tmpCount every 200 ms (RecycleDisplay: cycling) and the window is
+    // centred over oForm when it is shown. Showing is the caller's step.
+    void SetCount(int16_t tmpCount, const std::string& pTittle, int16_t iTiming, QWidget* oForm,
+                  int16_t RecycleDisplay);
 
     // Ends the run: the bar is filled, the timer stops, the window closes.
     void SetExit();

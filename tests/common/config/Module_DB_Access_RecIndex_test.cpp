@@ -201,16 +201,16 @@ TEST_F(RecIndexWriteTest, HourMapsOfALocalDay) {
     Put(true, 1, dayEnd + 1, dayEnd + 3601, HourMap({4}));                 // the next day
     Put(false, 1, dayBegin + 3600, dayBegin + 7200, "1");                  // unfinished: not read
 
-    g_HourRecMap[12] = "stale";
+    g_RecHourMap[12] = "stale";
     EXPECT_EQ(GetRECfromDB(1, 1, "1,2", dayBegin, dayEnd), 1);
     for (size_t h = 0; h < 24; ++h) {
         SCOPED_TRACE(h);
         if (h == 0)
-            EXPECT_EQ(g_HourRecMap[h], HourMap({1, 2}));
+            EXPECT_EQ(g_RecHourMap[h], HourMap({1, 2}));
         else if (h == 5)
-            EXPECT_EQ(g_HourRecMap[h], kHourWithoutVideo);
+            EXPECT_EQ(g_RecHourMap[h], kHourWithoutVideo);
         else
-            EXPECT_EQ(g_HourRecMap[h], "");  // 23:00 keeps nothing of the previous day's last hour
+            EXPECT_EQ(g_RecHourMap[h], "");  // 23:00 keeps nothing of the previous day's last hour
     }
     EXPECT_EQ(GetRECfromDB(0, 1, "1,2", dayBegin, dayEnd), 1);
     EXPECT_EQ(GetRECfromDB(0, 1, "2", dayBegin + 3600, dayEnd), 0);  // only an hour without video
@@ -220,12 +220,12 @@ TEST_F(RecIndexWriteTest, HourMapsOfALocalDay) {
     EXPECT_EQ(GetRECfromDB(0, 1, "1", dayBegin + 1800, dayBegin + 2000), 1);
 
     // A day without finished rows.
-    g_HourRecMap[3] = "stale";
+    g_RecHourMap[3] = "stale";
     EXPECT_EQ(GetRECfromDB(1, 1, "1,2", dayBegin + 86400 * 3, dayEnd + 86400 * 3), 0);
-    for (const auto& map : g_HourRecMap) EXPECT_EQ(map, "");
-    g_HourRecMap[3] = "kept";
+    for (const auto& map : g_RecHourMap) EXPECT_EQ(map, "");
+    g_RecHourMap[3] = "kept";
     EXPECT_EQ(GetRECfromDB(2, 1, "1", dayBegin, dayEnd), 0);
-    EXPECT_EQ(g_HourRecMap[3], "kept");
+    EXPECT_EQ(g_RecHourMap[3], "kept");
     EXPECT_EQ(LogCount(), 0u);
 
     EXPECT_EQ(GetRECfromDB(1, 17, "1", dayBegin, dayEnd), 0);
@@ -256,7 +256,7 @@ TEST_F(RecIndexWriteTest, HourMapsOfTheDaysTheClocksChange) {
                 Module_PublicFunction::OROperation(expected[static_cast<size_t>(hour)], map);
         }
         EXPECT_EQ(GetRECfromDB(1, 1, "1", day.begin, day.begin + day.hours * 3600 - 1), 1);
-        EXPECT_EQ(g_HourRecMap, expected);
+        EXPECT_EQ(g_RecHourMap, expected);
     }
-    EXPECT_EQ(g_HourRecMap[2], Module_PublicFunction::OROperation(HourMap({2}), HourMap({3})));
+    EXPECT_EQ(g_RecHourMap[2], Module_PublicFunction::OROperation(HourMap({2}), HourMap({3})));
 }

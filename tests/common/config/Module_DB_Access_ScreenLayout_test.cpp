@@ -44,9 +44,9 @@ TEST_F(ConfigDbTest, TheStoredLayoutIsFittedToTheMonitorsOfThisStart) {
         EXPECT_EQ(g_ScreenPlayBack, c.wantPlayBack);
         EXPECT_EQ(g_ScreenMainViewer, 1);
         EXPECT_EQ(g_ScreenLayoutChanged, c.wantChanged ? -1 : 0);
-        EXPECT_EQ(g_FullScreenTile.size(), c.wantFullScreen.size());
+        EXPECT_EQ(g_FullScreenTileState.size(), c.wantFullScreen.size());
         if (c.monitors > 1) {
-            EXPECT_EQ(g_WallTileInfo.size(), c.wantWalls.size());
+            EXPECT_EQ(g_VideoWallTileState.size(), c.wantWalls.size());
         }
     }
     EXPECT_EQ(LogCount("Module_DB_Access - GetScreenLayout"), 2u) << "the two items that are not numbers";
@@ -56,8 +56,8 @@ TEST_F(ConfigDbTest, WithoutTheTableTheWindowsKeepTheirMonitorsAndStillFit) {
     g_MonitorCount = 2;
     g_ScreenEventMonitor = 2;
     g_ScreenConsole = 4;
-    g_FullScreenTile.resize(3);
-    g_FullScreenTile[0].TileChannel[0] = 12;
+    g_FullScreenTileState.resize(3);
+    g_FullScreenTileState[0].TileChannel[0] = 12;
     Exec("DROP TABLE ScreenLayout");
     GetScreenLayout();
     EXPECT_EQ(g_ScreenEventMonitor, 2);
@@ -65,17 +65,17 @@ TEST_F(ConfigDbTest, WithoutTheTableTheWindowsKeepTheirMonitorsAndStillFit) {
     EXPECT_EQ(g_ScreenLayoutChanged, -1);
     EXPECT_EQ(g_ScreenFullScreen, std::vector<int16_t>{0});
     EXPECT_EQ(g_ScreenVideoWall, std::vector<int16_t>{0});
-    EXPECT_EQ(g_FullScreenTile.size(), 3u) << "tile tables are sized only from a read layout";
+    EXPECT_EQ(g_FullScreenTileState.size(), 3u) << "tile tables are sized only from a read layout";
     EXPECT_EQ(LogCount("Module_DB_Access - OpenRecset"), 1u);
 }
 
 TEST_F(ConfigDbTest, SizingTheTileTablesClearsThem) {
     g_MonitorCount = 2;
-    g_FullScreenTile.resize(1);
-    g_FullScreenTile[0].TileChannel[5] = 7;
+    g_FullScreenTileState.resize(1);
+    g_FullScreenTileState[0].TileChannel[5] = 7;
     GetScreenLayout();
-    ASSERT_EQ(g_FullScreenTile.size(), 2u);
-    EXPECT_EQ(g_FullScreenTile[0].TileChannel[5], 0);
+    ASSERT_EQ(g_FullScreenTileState.size(), 2u);
+    EXPECT_EQ(g_FullScreenTileState[0].TileChannel[5], 0);
     EXPECT_EQ(g_ScreenVideoWall, std::vector<int16_t>{-1}) << "the template assigns no wall";
     EXPECT_EQ(g_ScreenLayoutChanged, 0);
 }

@@ -49,7 +49,7 @@ protected:
     std::vector<std::string> Loaded() const {
         std::vector<std::string> out;
         for (const auto& s : g_SnapshotStorage) {
-            out.push_back(s.sDrive + "|" + s.StoragePath + "|" + std::to_string(s.lFreeGB) + "|" +
+            out.push_back(s.sDrive + "|" + s.StoragePath + "|" + std::to_string(s.lFreeSpace) + "|" +
                           std::to_string(s.lReserved));
         }
         return out;

@@ -53,7 +53,7 @@ TEST(SnapshotStorageFreeSpace, RoundsToTwoDecimalsThenHalvesToEven) {
         info.FreeBytes = static_cast<int64_t>(GiB(c.gib));
         info.FreeBytesToCaller = 0;  // only FreeBytes counts
         Module_PublicFunction::SetHDInfoToEventSnapshotArray(item, info);
-        EXPECT_EQ(item.lFreeGB, c.expected) << c.gib;
+        EXPECT_EQ(item.lFreeSpace, c.expected) << c.gib;
     }
 }
 
@@ -71,12 +71,12 @@ TEST_F(StorageTest, ChoosesTheFirstStorageWithMoreThanTenGBAndCreatesItsFolder) 
     AddStorage(root_ + "/ten", root_ + "/big/pics");
 
     Module_PublicFunction::UpdateHDInfoToEventSnapshotStorageArray();
-    EXPECT_EQ(g_SnapshotStorage[0].lFreeGB, 0);
-    EXPECT_EQ(g_SnapshotStorage[1].lFreeGB, 0);
-    EXPECT_EQ(g_SnapshotStorage[2].lFreeGB, 10);
-    EXPECT_EQ(g_SnapshotStorage[3].lFreeGB, 11);
-    EXPECT_EQ(g_SnapshotStorage[4].lFreeGB, 11);
-    EXPECT_EQ(g_SnapshotStorage[5].lFreeGB, 500);
+    EXPECT_EQ(g_SnapshotStorage[0].lFreeSpace, 0);
+    EXPECT_EQ(g_SnapshotStorage[1].lFreeSpace, 0);
+    EXPECT_EQ(g_SnapshotStorage[2].lFreeSpace, 10);
+    EXPECT_EQ(g_SnapshotStorage[3].lFreeSpace, 11);
+    EXPECT_EQ(g_SnapshotStorage[4].lFreeSpace, 11);
+    EXPECT_EQ(g_SnapshotStorage[5].lFreeSpace, 500);
 
     EXPECT_EQ(Module_PublicFunction::GetStoragePath(), root_ + "/eleven/a/b/pics");
     EXPECT_TRUE(std::filesystem::is_directory(root_ + "/eleven/a/b/pics"));
@@ -93,7 +93,7 @@ TEST_F(StorageTest, NoQualifyingStorageGivesEmptyTextAndCreatesNothing) {
     volumes_->Add("/dev/sda1", root_ + "/small", "ext4", 100 * kGiB, GiB(10.5));
     AddStorage(root_ + "/small", root_ + "/small/pics");
     Module_PublicFunction::UpdateHDInfoToEventSnapshotStorageArray();
-    EXPECT_EQ(g_SnapshotStorage[0].lFreeGB, 10);
+    EXPECT_EQ(g_SnapshotStorage[0].lFreeSpace, 10);
     EXPECT_EQ(Module_PublicFunction::GetStoragePath(), "");
     EXPECT_FALSE(std::filesystem::exists(root_ + "/small/pics"));
 

@@ -43,8 +43,8 @@ clsEventCtrl::~clsEventCtrl() {
     *alive_ = false;
     if (formName_.empty()) return;
     try {
-        if (timer_) timer_->Stop();
-        timer_.reset();
+        if (TimerArray) TimerArray->Stop();
+        TimerArray.reset();
         list_.reset();
     } catch (const std::exception& e) {
         Report("Class_Terminate", e.what());
@@ -68,15 +68,15 @@ void clsEventCtrl::Quere_Process_create(int16_t iSlot, const std::string& sFormN
         Report("Quere_Process_create", e.what());
     }
     try {
-        if (timers_) timer_ = timers_("CMyTimer" + std::to_string(iSlot));
-        if (!timer_)
+        if (timers_) TimerArray = timers_("CMyTimer" + std::to_string(iSlot));
+        if (!TimerArray)
             Report("Quere_Process_create", "the timer CMyTimer" + std::to_string(iSlot) + " was not made");
     } catch (const std::exception& e) {
         Report("Quere_Process_create", e.what());
     }
     slot_ = iSlot;
     formName_ = sFormName;
-    if (timer_) timer_->Start(1, [this] { TimerArray_Timer(); });
+    if (TimerArray) TimerArray->Start(1, [this] { TimerArray_Timer(); });
 }
 
 void clsEventCtrl::Listadditem(const std::string& item) {
@@ -92,7 +92,7 @@ void clsEventCtrl::TimerArray_Timer() {
     delivering_ = true;
     while (list_ && !list_->empty()) {
         if (g_bClosing != 0) {
-            if (timer_) timer_->Stop();
+            if (TimerArray) TimerArray->Stop();
             break;
         }
         const std::string item = list_->front();

@@ -89,7 +89,7 @@ public:
 
     int16_t Slot() const { return slot_; }
     std::size_t PendingCount() const { return list_ ? list_->size() : 0; }
-    bool TimerEnabled() const { return timer_ && timer_->Enabled(); }
+    bool TimerEnabled() const { return TimerArray && TimerArray->Enabled(); }
 
 private:
     void Report(const std::string& procedure, const std::string& description) const;
@@ -100,7 +100,7 @@ private:
     std::string formName_;
     int16_t slot_ = 0;
     std::unique_ptr<std::deque<std::string>> list_;
-    std::unique_ptr<ITimerControl> timer_;
+    std::unique_ptr<ITimerControl> TimerArray;
     bool delivering_ = false;
     // Cleared when the queue is destroyed, so a tick whose receiver closes
     // its own window (and with it this queue) stops at once.

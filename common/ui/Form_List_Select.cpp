@@ -59,10 +59,10 @@ Form_List_Select::Form_List_Select(ListSelectRecorderSource recorders, QWidget* 
     setPalette(pal);
     setWindowIcon(QApplication::windowIcon());
 
-    lbAllList_ = new QLabel(this);
-    lbAllList_->setGeometry(8, 6, 270, 22);
-    lbAllList_->setProperty(kTag, QStringLiteral("Caption:560"));
-    SetDesignFont(lbAllList_);
+    lbAllList = new QLabel(this);
+    lbAllList->setGeometry(8, 6, 270, 22);
+    lbAllList->setProperty(kTag, QStringLiteral("Caption:560"));
+    SetDesignFont(lbAllList);
     Label1_ = new QLabel(this);
     Label1_->setGeometry(330, 6, 270, 22);
     Label1_->setProperty(kTag, QStringLiteral("Caption:561"));

@@ -72,7 +72,7 @@ private:
     std::array<QTreeWidget*, 2> lists_{};
     std::array<QToolButton*, 4> arrows_{};
     std::array<QPushButton*, 2> okCancel_{};  // [0] Cancel, [1] OK
-    QLabel* lbAllList_ = nullptr;
+    QLabel* lbAllList = nullptr;
     QLabel* Label1_ = nullptr;
     bool filling_ = false;
     Notice notice_;

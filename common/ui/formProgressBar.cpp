@@ -26,18 +26,18 @@ formProgressBarLogic::Rect ToRect(const QRect& r) {
 
 formProgressBar::formProgressBar()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      bar_(new QProgressBar(this)),
-      status_(new QLabel(QStringLiteral("1111111"), this)) {
+      ProgressBar(new QProgressBar(this)),
+      lbStatus(new QLabel(QStringLiteral("1111111"), this)) {
     setWindowTitle(QStringLiteral("-"));
     setFixedSize(432, 25);
-    bar_->setGeometry(0, 0, 433, 25);
-    bar_->setTextVisible(false);
-    bar_->setRange(0, 100);
+    ProgressBar->setGeometry(0, 0, 433, 25);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setRange(0, 100);
     // Below the visible client area, as designed.
-    status_->setGeometry(112, 32, 15, 18);
-    status_->setAlignment(Qt::AlignCenter);
-    timer_.setInterval(formProgressBarLogic::kTickMs);
-    connect(&timer_, &QTimer::timeout, this, &formProgressBar::Tick);
+    lbStatus->setGeometry(112, 32, 15, 18);
+    lbStatus->setAlignment(Qt::AlignCenter);
+    Timer1000.setInterval(formProgressBarLogic::kTickMs);
+    connect(&Timer1000, &QTimer::timeout, this, &formProgressBar::Tick);
 }
 
 void formProgressBar::SetCount(int16_t tmpCount, const std::string& pTittle, int16_t iTiming, QWidget* oForm,
@@ -58,14 +58,14 @@ void formProgressBar::Tick() {
 }
 
 void formProgressBar::Sync() {
-    bar_->setRange(0, logic_.maximum());
-    bar_->setValue(logic_.value());
+    ProgressBar->setRange(0, logic_.maximum());
+    ProgressBar->setValue(logic_.value());
     setWindowTitle(QString::fromStdString(logic_.caption()));
-    status_->setText(QString::fromStdString(logic_.statusText()));
-    if (logic_.timerRunning() && !timer_.isActive()) {
-        timer_.start();
+    lbStatus->setText(QString::fromStdString(logic_.statusText()));
+    if (logic_.timerRunning() && !Timer1000.isActive()) {
+        Timer1000.start();
     } else if (!logic_.timerRunning()) {
-        timer_.stop();
+        Timer1000.stop();
     }
     if (!logic_.loaded()) {
         owner_ = nullptr;  // unloading releases the owner

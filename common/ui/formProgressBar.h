@@ -33,8 +33,8 @@ public:
     void Tick();
 
     const formProgressBarLogic& logic() const { return logic_; }
-    QProgressBar* progressBar() const { return bar_; }
-    QLabel* statusLabel() const { return status_; }
+    QProgressBar* progressBar() const { return ProgressBar; }
+    QLabel* statusLabel() const { return lbStatus; }
 
 protected:
     bool event(QEvent* e) override;
@@ -45,9 +45,9 @@ private:
 
     formProgressBarLogic logic_;
     QPointer<QWidget> owner_;
-    QProgressBar* bar_;
-    QLabel* status_;
-    QTimer timer_;
+    QProgressBar* ProgressBar;
+    QLabel* lbStatus;
+    QTimer Timer1000;  // its 200 ms steps (it needs no picture box to live in)
 };
 
 // The one progress window while one is in use; empty when none exists.

@@ -17,7 +17,7 @@
 #include "player/engine/COD.h"
 #include "session/media/BFC.h"
 #include "session/media/MediaStream.h"
-#include "session/media/VideoPictureSize.h"
+#include "player/engine/VideoPictureSize.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/rt/Clock.h"
 #include "player/engine/COD.h"
 #include "session/media/BFC.h"
-#include "session/media/VideoPictureSize.h"
+#include "player/engine/VideoPictureSize.h"
 #include "tests/session/media/ClipFrames.h"
 #include "tests/session/media/MediaTestSupport.h"
 #include "tools/testclips/ClipReference.h"

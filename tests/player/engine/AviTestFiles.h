@@ -68,3 +68,33 @@ inline std::string FourCc(const Bytes& b, size_t at) {
 }
 
 }  // namespace avitest
+
+namespace avitest {
+
+// An export of a committed clip with a mu-law chunk behind every frame
+// (`audio`), digest on unless told otherwise; its path.
+inline std::filesystem::path MakeExport(const std::filesystem::path& folder, const char* clipName,
+                                        bool audio = true, bool digest = true,
+                                        const std::string& name = "export") {
+    const testclips::Clip clip = LoadClip(clipName);
+    AviExportOptions o = Options(folder, name);
+    o.digest = digest;
+    o.timeZone = 12;
+    AviExportFile file(o);
+    EXPECT_EQ(file.Create(), AVI_WRITTEN);
+    for (size_t i = 0; i < clip.frames.size(); ++i) {
+        const testclips::Frame& f = clip.frames[i];
+        EXPECT_EQ(file.WriteVideo(f.data.data(), static_cast<uint32_t>(f.data.size()), f.key,
+                                  static_cast<uint16_t>(testclips::MediaCodecOf(f.codec)),
+                                  kBaseSeconds + f.timeMs / 1000, f.timeMs % 1000),
+                  AVI_WRITTEN);
+        const Bytes chunk(161, static_cast<uint8_t>(i));
+        if (audio) {
+            EXPECT_EQ(file.WriteAudio(chunk.data(), 161, 129, 1, 8000, 8), AVI_WRITTEN);
+        }
+    }
+    EXPECT_EQ(file.Close(), AVI_WRITTEN);
+    return folder / (name + ".avi");
+}
+
+}  // namespace avitest

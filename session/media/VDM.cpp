@@ -15,9 +15,9 @@
 #include "core/MPM.h"
 #include "platform/rt/Clock.h"
 #include "player/engine/COD.h"
+#include "player/engine/VideoPictureSize.h"
 #include "session/media/BFC.h"
 #include "session/media/MediaStream.h"
-#include "player/engine/VideoPictureSize.h"
 
 namespace {
 

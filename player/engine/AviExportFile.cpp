@@ -1,6 +1,8 @@
 #include "player/engine/AviExportFile.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +15,8 @@
 namespace {
 
 constexpr uint32_t kAviFiller = 0;
+constexpr size_t kAviBufferBytes = 256 * 1024;
+constexpr uint64_t kAviReserveBytes = 64 * 1024;
 
 struct AviEntry {
     uint32_t id;
@@ -49,13 +53,17 @@ struct AviMd5Free {
 
 // One file of the output, from its creation to its close.
 struct AviFileState {
-    std::FILE* file = nullptr;
+    int fd = -1;
+    std::vector<uint8_t> buffer;                // whole chunks not yet written
+    uint64_t written = AVI_FIRST_CHUNK_OFFSET;  // the file offset the buffer goes to
+    uint64_t reservedTo = 0;                    // room reserved up to here
     std::string path;
     uint16_t codec = 0;
     int width = 0;
     int height = 0;
     bool haveKey = false;
     AviStamp first;
+    AviStamp last;
     uint8_t firstStamp[AVI_STAMP_BYTES] = {};
     uint8_t lastStamp[AVI_STAMP_BYTES] = {};
     uint32_t videoChunks = 0;
@@ -68,7 +76,7 @@ struct AviFileState {
     uint8_t gsmFirst[AVI_GSM_FRAME_BYTES] = {};
     std::vector<AviEntry> index;
     std::unique_ptr<EVP_MD_CTX, AviMd5Free> md5;  // with the digest on
-    bool failed = false;
+    bool failed = false;                          // a write failed: the file was cut back and is closed next
 
     uint64_t Size() const {
         return AVI_FIRST_CHUNK_OFFSET + 24ull * (videoChunks + audioChunks) + audioBytes + videoBytes;
@@ -101,34 +109,81 @@ struct AviExportFile::Impl {
     int OpenFile() {
         cur = AviFileState{};
         cur.path = AviExportFileName(options.folder, options.name, number);
-        for (int attempt = 0; attempt < 3 && !cur.file; ++attempt) {
+        for (int attempt = 0; attempt < 3 && cur.fd < 0; ++attempt) {
             if (attempt) Wait(std::chrono::milliseconds(500));
-            cur.file = std::fopen(cur.path.c_str(), "wb");
+            cur.fd = ::open(cur.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         }
-        if (!cur.file) {
+        if (cur.fd < 0) {
             open = false;
             return AVI_CANNOT_OPEN;
         }
         files.push_back(cur.path);
-        std::setvbuf(cur.file, nullptr, _IOFBF, 1 << 18);
+        cur.buffer.reserve(kAviBufferBytes);
         if (options.digest) {
             cur.md5.reset(EVP_MD_CTX_new());
             EVP_DigestInit_ex(cur.md5.get(), EVP_md5(), nullptr);
         }
-        if (fseeko(cur.file, AVI_FIRST_CHUNK_OFFSET, SEEK_SET) != 0) cur.failed = true;
         open = true;
         return AVI_WRITTEN;
     }
 
-    // Every byte behind offset 370 passes here, so the digest sees them in
-    // file order.
-    void Put(const void* bytes, size_t n) {
-        if (cur.failed || n == 0) return;
-        if (std::fwrite(bytes, 1, n, cur.file) != n) {
-            cur.failed = true;
+    long WriteAt(const uint8_t* data, size_t n, uint64_t offset) {
+        if (options.write) return options.write(cur.fd, data, n, offset);
+        return ::pwrite(cur.fd, data, n, static_cast<off_t>(offset));
+    }
+    // All of `n` bytes at `offset`: false when fewer could be written
+    // (`*done` tells how many).
+    bool WriteAll(const uint8_t* data, size_t n, uint64_t offset, size_t* done = nullptr) {
+        size_t at = 0;
+        while (at < n) {
+            const long w = WriteAt(data + at, n - at, offset + at);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break;
+            at += static_cast<size_t>(w);
+        }
+        if (done) *done = at;
+        return at == n;
+    }
+
+    // Room for `n` more bytes and then the index and the header, so a file
+    // can always be closed: false when the disk has no room for them.
+    bool Reserve(size_t n) {
+        const uint64_t need =
+            cur.written + n + 8 + AVI_INDEX_ENTRY_BYTES * (cur.index.size() + 1) + kAviReserveBytes;
+        if (need <= cur.reservedTo) return true;
+        const uint64_t to = need + kAviReserveBytes;
+        const int r = ::fallocate(cur.fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(cur.written),
+                                  static_cast<off_t>(to - cur.written));
+        if (r != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+        cur.reservedTo = to;
+        return true;
+    }
+
+    // Writes the buffered chunks. A write that fails cuts the file back to
+    // its last whole chunk.
+    void Flush() {
+        if (cur.failed || cur.buffer.empty()) return;
+        size_t done = 0;
+        if (!Reserve(cur.buffer.size()) ||
+            !WriteAll(cur.buffer.data(), cur.buffer.size(), cur.written, &done)) {
+            const int saved = errno;
+            CutBackTo(cur.written + done);
+            errno = saved;
             return;
         }
-        if (cur.md5) EVP_DigestUpdate(cur.md5.get(), bytes, n);
+        if (cur.md5) EVP_DigestUpdate(cur.md5.get(), cur.buffer.data(), cur.buffer.size());
+        cur.written += cur.buffer.size();
+        cur.buffer.clear();
+    }
+
+    void CutBackTo(uint64_t durable);
+    bool WriteIndexAndHeader();
+
+    // Every byte behind offset 370 passes here, so the digest sees them in
+    // file order (it is fed as the buffer is written).
+    void Put(const void* bytes, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(bytes);
+        cur.buffer.insert(cur.buffer.end(), b, b + n);
     }
     void Put32(uint32_t v) {
         uint8_t b[4];
@@ -137,13 +192,16 @@ struct AviExportFile::Impl {
     }
 
     void PutChunk(uint32_t id, uint32_t flags, const uint8_t* data, uint32_t length, const uint8_t* stamp) {
+        const uint64_t bytes = length + (length & 1);
+        const size_t chunk = 8 + bytes + (stamp ? AVI_STAMP_BYTES : 0);
+        if (cur.buffer.size() + chunk > kAviBufferBytes) Flush();
+        if (cur.failed) return;
         cur.index.push_back({id, flags, cur.NextOffset(), length});
         Put32(id);
         Put32(length);
-        Put(data, length);
+        if (length) Put(data, length);
         static const uint8_t zero = 0;
         if (length & 1) Put(&zero, 1);
-        const uint64_t bytes = length + (length & 1);
         if (id == AviFourCc("01wb")) {
             ++cur.audioChunks;
             cur.audioBytes += bytes;
@@ -153,13 +211,14 @@ struct AviExportFile::Impl {
             ++cur.videoChunks;
             cur.videoBytes += bytes + (stamp ? AVI_STAMP_BYTES : 0);
         }
+        // A chunk larger than the buffer goes out on its own.
+        if (cur.buffer.size() >= kAviBufferBytes) Flush();
     }
 
-    // A failed write ends the output; the file stays as far as it was
-    // written (a reader walks its chunks).
+    // A failed write ends the output; the file is closed at its last whole
+    // chunk, with index and header.
     int FailOutput() {
-        if (cur.file) std::fclose(cur.file);
-        cur.file = nullptr;
+        FinishFile();
         open = false;
         return AVI_WRITE_FAILED;
     }
@@ -314,56 +373,133 @@ void AviExportFile::Impl::ComposeHeader(uint8_t* h, AviTagChunk tag) const {
     fourcc(AVI_MOVI_CODE_OFFSET, "movi");
 }
 
-// Appends the index, writes the header (with the digest) and closes the
-// file. A file that never received a frame is removed: it holds nothing.
-int AviExportFile::Impl::FinishFile() {
-    if (!cur.file) return AVI_REFUSED;
-    if (cur.videoChunks == 0 && !cur.failed) {
-        std::fclose(cur.file);
-        cur.file = nullptr;
-        std::error_code ec;
-        std::filesystem::remove(cur.path, ec);
-        std::erase(files, cur.path);
-        return AVI_WRITTEN;
+// Keeps the chunks that lie wholly before `durable`, cuts the file there
+// and recounts what it holds; the digest is computed again from the file.
+void AviExportFile::Impl::CutBackTo(uint64_t durable) {
+    cur.failed = true;
+    cur.buffer.clear();
+    while (!cur.index.empty()) {
+        const AviEntry& e = cur.index.back();
+        const bool video = e.id != AviFourCc("01wb");
+        const uint64_t end = AVI_MOVI_CODE_OFFSET + e.offset + 8 + e.size + (e.size & 1) +
+                             (video && e.size ? AVI_STAMP_BYTES : 0);
+        if (end <= durable) break;
+        cur.index.pop_back();
     }
-    Put32(AviFourCc("idx1"));
-    Put32(static_cast<uint32_t>(cur.index.size() * AVI_INDEX_ENTRY_BYTES));
-    std::vector<uint8_t> entries(cur.index.size() * AVI_INDEX_ENTRY_BYTES);
+    // Fillers stand before a frame: without their frame they go too, so the
+    // last video entry names a frame with its stamp.
+    while (!cur.index.empty() && cur.index.back().id != AviFourCc("01wb") && cur.index.back().size == 0)
+        cur.index.pop_back();
+    cur.videoChunks = cur.audioChunks = 0;
+    cur.videoBytes = cur.audioBytes = 0;
+    cur.largestAudio = 0;
+    uint64_t end = AVI_FIRST_CHUNK_OFFSET;
+    for (const AviEntry& e : cur.index) {
+        const uint64_t bytes = e.size + (e.size & 1);
+        if (e.id == AviFourCc("01wb")) {
+            ++cur.audioChunks;
+            cur.audioBytes += bytes;
+            cur.largestAudio = std::max(cur.largestAudio, e.size);
+        } else {
+            ++cur.videoChunks;
+            cur.videoBytes += bytes + (e.size ? AVI_STAMP_BYTES : 0);
+            if (e.size) {
+                const uint64_t stampAt = AVI_MOVI_CODE_OFFSET + e.offset + 8 + bytes;
+                if (::pread(cur.fd, cur.lastStamp, AVI_STAMP_BYTES, static_cast<off_t>(stampAt)) !=
+                    static_cast<ssize_t>(AVI_STAMP_BYTES))
+                    std::memset(cur.lastStamp, 0, AVI_STAMP_BYTES);
+            }
+        }
+        end = AVI_MOVI_CODE_OFFSET + e.offset + 8 + bytes +
+              (e.id != AviFourCc("01wb") && e.size ? AVI_STAMP_BYTES : 0);
+    }
+    // Should the cut fail, the bytes behind `end` stay; the index names only
+    // whole chunks all the same.
+    [[maybe_unused]] const int cut = ::ftruncate(cur.fd, static_cast<off_t>(end));
+    cur.written = end;
+    if (cur.md5) {
+        EVP_DigestInit_ex(cur.md5.get(), EVP_md5(), nullptr);
+        std::vector<uint8_t> block(1 << 16);
+        for (uint64_t at = AVI_FIRST_CHUNK_OFFSET; at < end;) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), end - at));
+            if (::pread(cur.fd, block.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) break;
+            EVP_DigestUpdate(cur.md5.get(), block.data(), n);
+            at += n;
+        }
+    }
+}
+
+// Appends "idx1" and writes the header (with the digest) at offset 0.
+bool AviExportFile::Impl::WriteIndexAndHeader() {
+    std::vector<uint8_t> idx(8 + cur.index.size() * AVI_INDEX_ENTRY_BYTES);
+    AviPut32(idx.data(), AviFourCc("idx1"));
+    AviPut32(idx.data() + 4, static_cast<uint32_t>(cur.index.size() * AVI_INDEX_ENTRY_BYTES));
     for (size_t i = 0; i < cur.index.size(); ++i) {
-        uint8_t* e = entries.data() + i * AVI_INDEX_ENTRY_BYTES;
+        uint8_t* e = idx.data() + 8 + i * AVI_INDEX_ENTRY_BYTES;
         AviPut32(e, cur.index[i].id);
         AviPut32(e + 4, cur.index[i].flags);
         AviPut32(e + 8, cur.index[i].offset);
         AviPut32(e + 12, cur.index[i].size);
     }
-    Put(entries.data(), entries.size());
-    if (cur.failed) return FailOutput();
+    if (!WriteAll(idx.data(), idx.size(), cur.written)) return false;
 
     AviTagChunk tag{options.timeZone, options.summerTime, static_cast<uint16_t>(options.digest ? 1 : 0), {}};
     uint8_t header[AVI_FIRST_CHUNK_OFFSET];
     ComposeHeader(header, tag);
     if (cur.md5) {
+        // The digest context is copied: a retry after a failed write starts
+        // from the chunks again.
+        std::unique_ptr<EVP_MD_CTX, AviMd5Free> md5(EVP_MD_CTX_new());
+        EVP_MD_CTX_copy_ex(md5.get(), cur.md5.get());
         const uint32_t field =
             static_cast<uint32_t>(AviFindTopChunk(header, sizeof header, AviFourCc("JUNK"))) +
             AVI_TAG_DIGEST_FIELD;
-        EVP_DigestUpdate(cur.md5.get(), header, field);
-        EVP_DigestUpdate(cur.md5.get(), header + AVI_MOVI_LIST_OFFSET, 12);
-        EVP_DigestUpdate(cur.md5.get(), cur.firstStamp, AVI_STAMP_BYTES);
-        EVP_DigestUpdate(cur.md5.get(), cur.lastStamp, AVI_STAMP_BYTES);
+        EVP_DigestUpdate(md5.get(), idx.data(), idx.size());
+        EVP_DigestUpdate(md5.get(), header, field);
+        EVP_DigestUpdate(md5.get(), header + AVI_MOVI_LIST_OFFSET, 12);
+        EVP_DigestUpdate(md5.get(), cur.firstStamp, AVI_STAMP_BYTES);
+        EVP_DigestUpdate(md5.get(), cur.lastStamp, AVI_STAMP_BYTES);
         uint8_t digest[EVP_MAX_MD_SIZE];
         unsigned len = 0;
-        EVP_DigestFinal_ex(cur.md5.get(), digest, &len);
+        EVP_DigestFinal_ex(md5.get(), digest, &len);
         const std::string text = rt::Base64Encode({reinterpret_cast<const char*>(digest), len});
         std::memcpy(tag.digest, text.data(), AVI_TAG_DIGEST_CHARS);
         ComposeHeader(header, tag);
     }
-    if (std::fflush(cur.file) != 0 || fseeko(cur.file, 0, SEEK_SET) != 0 ||
-        std::fwrite(header, 1, sizeof header, cur.file) != sizeof header) {
-        return FailOutput();
+    return WriteAll(header, sizeof header, 0);
+}
+
+// Writes what is buffered, appends the index, writes the header (with the
+// digest) and closes the file. A file that never received a frame is
+// removed: it holds nothing. When the disk cannot take the index, chunks
+// are given back from the end until it can.
+int AviExportFile::Impl::FinishFile() {
+    if (cur.fd < 0) return AVI_REFUSED;
+    if (cur.videoChunks == 0 && !cur.failed) {
+        ::close(cur.fd);
+        cur.fd = -1;
+        std::error_code ec;
+        std::filesystem::remove(cur.path, ec);
+        std::erase(files, cur.path);
+        return AVI_WRITTEN;
     }
-    const bool closed = std::fclose(cur.file) == 0;
-    cur.file = nullptr;
-    if (!closed) {
+    Flush();
+    // Chunks are given back while that can make room for the index (a size
+    // limit); a disk that refuses every write keeps its chunks, which a
+    // reader walks.
+    bool closed = WriteIndexAndHeader();
+    const uint64_t end = cur.written;
+    while (!closed && !cur.index.empty() &&
+           end - cur.written <= 8 + AVI_INDEX_ENTRY_BYTES * cur.index.size() + kAviReserveBytes) {
+        CutBackTo(AVI_MOVI_CODE_OFFSET + cur.index.back().offset);
+        closed = WriteIndexAndHeader();
+    }
+    // Reserved room past the end is given back.
+    const uint64_t size = cur.written + 8 + cur.index.size() * AVI_INDEX_ENTRY_BYTES;
+    if (closed && ::ftruncate(cur.fd, static_cast<off_t>(size)) != 0) closed = false;
+    const bool ok = ::close(cur.fd) == 0 && closed && !cur.failed;
+    cur.fd = -1;
+    if (!ok) {
         open = false;
         return AVI_WRITE_FAILED;
     }
@@ -406,7 +542,10 @@ int AviExportFile::WriteVideo(const uint8_t* data, uint32_t length, bool key, ui
     }
     const AviStamp stamp{seconds, milliseconds};
     if (s.cur.haveKey) {
-        if (stamp < s.cur.first) return AVI_REFUSED;
+        // A seek backwards or a gap in a followed stream starts a new file.
+        const bool jump = s.options.splitOnTimeJump &&
+                          (stamp < s.cur.last || AviMsBetween(s.cur.last, stamp) > AVI_MAX_GAP_MS);
+        if (stamp < s.cur.first && !jump) return AVI_REFUSED;
         const int64_t d = AviMsBetween(s.cur.first, stamp);
         auto splitFor = [&](unsigned cause, int ending) {
             if (s.options.endOn & cause) return s.EndOutput(ending);
@@ -415,7 +554,9 @@ int AviExportFile::WriteVideo(const uint8_t* data, uint32_t length, bool key, ui
         int r = AVI_WRITTEN;
         if (codec != s.cur.codec || (key && (width != s.cur.width || height != s.cur.height)))
             r = splitFor(AVI_END_ON_FORMAT, AVI_FORMAT_CHANGED);
-        else if (key && s.cur.Size() >= s.options.sizeLimit)
+        else if (jump)
+            r = s.Split();
+        else if (key && (s.cur.Size() >= s.options.sizeLimit || s.cur.index.size() >= AVI_MAX_INDEX_ENTRIES))
             r = splitFor(AVI_END_ON_SIZE, AVI_SIZE_REACHED);
         else if (s.options.durationLimit && d > int64_t{s.options.durationLimit} * 1000)
             r = splitFor(AVI_END_ON_DURATION, AVI_DURATION_REACHED);
@@ -445,6 +586,7 @@ int AviExportFile::WriteVideo(const uint8_t* data, uint32_t length, bool key, ui
     }
     s.PutChunk(AviFourCc("00dc"), key ? AVI_KEY_FRAME_FLAG : 0, data, length, stampBytes);
     std::memcpy(s.cur.lastStamp, stampBytes, AVI_STAMP_BYTES);
+    s.cur.last = stamp;
     if (s.cur.failed) return s.FailOutput();
     return AVI_WRITTEN;
 }
@@ -517,8 +659,8 @@ int AviExportFile::Close() {
 
 void AviExportFile::Abort() {
     std::lock_guard lk(m->lock);
-    if (m->cur.file) std::fclose(m->cur.file);
-    m->cur.file = nullptr;
+    if (m->cur.fd >= 0) ::close(m->cur.fd);
+    m->cur.fd = -1;
     m->open = false;
     for (const std::string& path : m->files) {
         std::error_code ec;

@@ -10,6 +10,12 @@
 // the file's MD5 is computed while it is written and stored in its
 // AviTagChunk.
 //
+// Nothing written is lost: room for the index and the header is reserved
+// past the last chunk as the file grows, and a write that fails (a full
+// disk, a file size limit) cuts the file back to its last whole chunk and
+// closes it with index, header and digest. Every file of an output stays
+// unless the output is aborted.
+//
 // Threads: the write calls, Close and Abort are serialised by the writer's
 // lock; StopFill may be called from any thread at any time.
 #pragma once
@@ -49,10 +55,23 @@ struct AviExportOptions {
     uint16_t timeZone = 0;
     uint16_t summerTime = 0;
     bool digest = false;
+    // A recording that follows a stream rather than an export of a time
+    // range: a jump of the stamps backwards (a seek) or more than
+    // AVI_MAX_GAP_MS forward (a gap) starts the next file instead of being
+    // refused or filled.
+    bool splitOnTimeJump = false;
     // Waits between the three attempts to create a file (500 ms apart);
     // tests hand in one that returns at once.
     std::function<void(std::chrono::milliseconds)> retryWait;
+    // Writes `n` bytes at `offset` of the file `fd`: the bytes written, or -1
+    // with errno (default pwrite). Tests hand in a disk that fills up.
+    std::function<long(int fd, const uint8_t* data, size_t n, uint64_t offset)> write;
 };
+
+// A file holds at most this many index entries (8 MiB of index); the next
+// key frame then starts the next file.
+inline constexpr size_t AVI_MAX_INDEX_ENTRIES = 512 * 1024;
+inline constexpr int64_t AVI_MAX_GAP_MS = 10'000;
 
 class AviExportFile {
 public:

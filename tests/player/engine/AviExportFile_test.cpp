@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "tests/player/engine/AviTestFiles.h"
@@ -406,6 +410,204 @@ TEST(AviExportFile, AbortDeletesEveryFileAndAnEmptyFileIsNotKept) {
     EXPECT_EQ(nowhere.Create(), AVI_CANNOT_OPEN);
     EXPECT_EQ(waits, 2);
     EXPECT_FALSE(nowhere.IsOpen());
+}
+
+}  // namespace
+
+namespace {
+
+// A disk that takes bytes only below `limit` (a full disk or a file size
+// limit), or that fails `failures` writes from the `failFrom`-th on.
+struct FailingDisk {
+    uint64_t limit = UINT64_MAX;
+    int writes = 0;
+    int failFrom = INT32_MAX;
+    int failures = 0;
+
+    std::function<long(int, const uint8_t*, size_t, uint64_t)> Sink() {
+        return [this](int fd, const uint8_t* data, size_t n, uint64_t offset) -> long {
+            if (++writes >= failFrom && failures > 0) {
+                --failures;
+                errno = EIO;
+                return -1;
+            }
+            if (offset >= limit) {
+                errno = ENOSPC;
+                return -1;
+            }
+            const size_t take = static_cast<size_t>(std::min<uint64_t>(n, limit - offset));
+            return ::pwrite(fd, data, take, static_cast<off_t>(offset));
+        };
+    }
+};
+
+// 200 pictures of the MJPEG clip, 200 ms apart, with mu-law audio: about
+// 0.5 MiB, so chunks reach the disk while the output is written.
+struct LongOutput {
+    int result = AVI_WRITTEN;  // the first write that did not succeed, else Close's
+    size_t framesTaken = 0;
+};
+LongOutput WriteLongOutput(AviExportFile& file) {
+    LongOutput out;
+    const Bytes audio(160, 0x33);
+    for (size_t i = 0; i < 200 && out.result == AVI_WRITTEN; ++i) {
+        out.result = WriteJpeg(file, static_cast<int>(i % 10), static_cast<uint32_t>(200 * i));
+        if (out.result == AVI_WRITTEN) {
+            ++out.framesTaken;
+            out.result = file.WriteAudio(audio.data(), 160, 129, 1, 8000, 8);
+        }
+    }
+    const int closed = file.Close();
+    if (out.result == AVI_WRITTEN) out.result = closed;
+    return out;
+}
+
+}  // namespace
+
+#include "player/engine/AviExportReader.h"
+#include "player/engine/FCC.h"
+
+namespace {
+
+int CheckDigest(const fs::path& path) {
+    int result = 1;
+    FCC_Free(FCC_Start(
+        path.c_str(), [](int r, void* u) { *static_cast<int*>(u) = r; }, &result,
+        std::chrono::milliseconds(0)));
+    return result;
+}
+
+TEST(AviExportFile, AWriteThatFailsLeavesAClosedPlayableFile) {
+    testsupport::TempDir full;
+    {
+        AviExportOptions o = Options(full.path());
+        o.digest = true;
+        AviExportFile file(o);
+        ASSERT_EQ(file.Create(), AVI_WRITTEN);
+        ASSERT_EQ(WriteLongOutput(file).result, AVI_WRITTEN);
+    }
+    const uint64_t fullSize = fs::file_size(full.path() / "export.avi");
+    ASSERT_GT(fullSize, 400u * 1024);
+
+    struct Case {
+        const char* what;
+        FailingDisk disk;
+        bool playable;
+        bool header;  // closed with index and header (else read by walking)
+    };
+    const Case cases[] = {
+        {"full in the first chunk", {.limit = 420}, false, true},
+        {"full mid-file", {.limit = fullSize / 2}, true, true},
+        {"full in the index", {.limit = fullSize - 20}, true, true},
+        {"the header write fails once", {.failFrom = 3, .failures = 1}, true, true},
+        {"every write fails from the index on", {.failFrom = 2, .failures = 1000}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        FailingDisk disk = c.disk;
+        AviExportOptions o = Options(dir.path());
+        o.digest = true;
+        o.write = disk.Sink();
+        AviExportFile file(o);
+        ASSERT_EQ(file.Create(), AVI_WRITTEN);
+        const LongOutput out = WriteLongOutput(file);
+        const fs::path path = dir.path() / "export.avi";
+        EXPECT_EQ(out.result, AVI_WRITE_FAILED);
+        EXPECT_FALSE(file.IsOpen());
+        ASSERT_TRUE(fs::exists(path));  // never deleted
+        EXPECT_EQ(file.Files(), std::vector<std::string>{path.string()});
+
+        AviExportReader r;
+        std::string reason;
+        ASSERT_EQ(r.Open(path.string(), &reason), c.playable) << reason;
+        if (!c.playable) continue;
+        EXPECT_EQ(r.Walked(), !c.header);
+        EXPECT_GT(r.VideoIndex().size(), 0u);
+        Bytes data;
+        for (size_t i = 0; i < r.VideoIndex().size(); ++i) EXPECT_TRUE(r.ReadVideo(i, data)) << i;
+        if (c.header) {
+            EXPECT_EQ(CheckDigest(path), FCC_AUTHENTIC);
+        }
+    }
+}
+
+TEST(AviExportFile, AFileSizeLimitOfTheProcessLeavesAPlayableFile) {
+    testsupport::TempDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{200 * 1024, 200 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        AviExportOptions o = Options(dir.path());
+        o.digest = true;
+        AviExportFile file(o);
+        int result = file.Create();
+        if (result == AVI_WRITTEN) result = WriteLongOutput(file).result;
+        ::_exit(result == AVI_WRITE_FAILED ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const fs::path path = dir.path() / "export.avi";
+    EXPECT_LE(fs::file_size(path), 200u * 1024);
+    AviExportReader r;
+    std::string reason;
+    ASSERT_TRUE(r.Open(path.string(), &reason)) << reason;
+    EXPECT_FALSE(r.Walked());
+    EXPECT_GT(r.VideoIndex().size(), 100u);
+    EXPECT_EQ(CheckDigest(path), FCC_AUTHENTIC);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AviExportFile, AFollowedStreamStartsANewFileAtASeekOrAGap) {
+    struct Case {
+        const char* what;
+        bool follow;
+        int64_t secondMs;  // the second key frame's stamp from the first's
+        int firstResult;
+        size_t files;
+    };
+    const Case cases[] = {
+        {"seek backwards", true, -500, AVI_WRITTEN, 2},
+        {"gap of 10.5 s", true, 10'500, AVI_WRITTEN, 2},
+        {"pause of 9.9 s", true, 9'900, AVI_WRITTEN, 1},
+        {"an export refuses an earlier frame", false, -500, AVI_REFUSED, 1},
+        {"an export fills a gap", false, 10'500, AVI_WRITTEN, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        AviExportOptions o = Options(dir.path());
+        o.splitOnTimeJump = c.follow;
+        AviExportFile file(o);
+        ASSERT_EQ(file.Create(), AVI_WRITTEN);
+        ASSERT_EQ(WriteJpeg(file, 0, 20'000), AVI_WRITTEN);
+        EXPECT_EQ(WriteJpeg(file, 1, static_cast<uint32_t>(20'000 + c.secondMs)), c.firstResult);
+        ASSERT_EQ(file.Close(), AVI_WRITTEN);
+        EXPECT_EQ(file.Files().size(), c.files);
+    }
+}
+
+TEST(AviExportFile, AnIndexOfHalfAMillionEntriesStartsTheNextFile) {
+    testsupport::TempDir dir;
+    AviExportFile file(Options(dir.path()));
+    ASSERT_EQ(file.Create(), AVI_WRITTEN);
+    ASSERT_EQ(WriteJpeg(file, 0, 0), AVI_WRITTEN);
+    // Five hours without a picture: more fillers than one file may index.
+    const uint32_t later = 5 * 3600 * 1000;
+    ASSERT_EQ(WriteJpeg(file, 1, later, false), AVI_WRITTEN);
+    ASSERT_EQ(WriteJpeg(file, 2, later + 33), AVI_WRITTEN);
+    ASSERT_EQ(file.Close(), AVI_WRITTEN);
+    ASSERT_EQ(file.Files().size(), 2u);
+    const Bytes first = ReadBytes(file.Files()[0]);
+    EXPECT_EQ(Get32(first, 48), 5u * 3600 * 30);  // every frame period of the five hours
+    EXPECT_GE(Get32(first, 48), AVI_MAX_INDEX_ENTRIES);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ struct PtzController {
 };
 
 namespace {
-std::mutex g_lock;
+std::mutex g_pptzcLock;
 int g_count = 0;
 constexpr uint16_t kPtzModuleType = 91;
 }  // namespace
@@ -23,7 +23,7 @@ int PPTZC_Create(PtzController** controller, uint16_t owner) {
     if (!controller) return -1;
     *controller = nullptr;
     {
-        std::lock_guard lk(g_lock);
+        std::lock_guard lk(g_pptzcLock);
         if (g_count >= kPtzControllers) return -1;
         ++g_count;
     }
@@ -31,7 +31,7 @@ int PPTZC_Create(PtzController** controller, uint16_t owner) {
     const uint16_t module = MCT_RegisterModule(kPtzModuleType, 0, 0);
     if (module == MCT_NO_MODULE || module == 0) {
         MCT_Destroy();
-        std::lock_guard lk(g_lock);
+        std::lock_guard lk(g_pptzcLock);
         --g_count;
         return -1;
     }
@@ -51,7 +51,7 @@ void PPTZC_Release(PtzController* c) {
     MCT_UnregisterModule(c->module);
     MCT_Destroy();
     delete c;
-    std::lock_guard lk(g_lock);
+    std::lock_guard lk(g_pptzcLock);
     --g_count;
 }
 
@@ -108,6 +108,6 @@ int PPTZC_Pending(const PtzController* c) {
 }
 
 int PPTZC_Count() {
-    std::lock_guard lk(g_lock);
+    std::lock_guard lk(g_pptzcLock);
     return g_count;
 }

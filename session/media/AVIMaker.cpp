@@ -244,8 +244,13 @@ int AVIMaker_Shutdown() {
     MCT_SendMessage(m.module, kAviMakerQuit, 0, m.module, 0, 0, nullptr, 0);
     m.wake.Release();
     if (m.thread.joinable()) m.thread.join();
-    for (size_t i = 0; i < m.slots.size(); ++i)
-        if (m.slots[i].inUse) AVIMaker_Release(static_cast<int>(i));
+    // Outputs asked to finish end as asked (their files kept); the others
+    // are released, which deletes what they wrote.
+    for (size_t i = 0; i < m.slots.size(); ++i) {
+        if (!m.slots[i].inUse) continue;
+        if (m.slots[i].state == AviMakerState::FinishRequested) EndOutput(m.slots[i]);
+        AVIMaker_Release(static_cast<int>(i));
+    }
     AviFile_Shutdown();
     MCT_SetModuleEvent(m.module, nullptr);
     MCT_UnregisterModule(m.module);

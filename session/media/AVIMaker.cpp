@@ -1,6 +1,7 @@
 #include "session/media/AVIMaker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr uint16_t kAviMakerModuleType = 16;
-constexpr uint16_t kAviMakerQuit = 0x9999;
 
 enum class AviMakerState : uint8_t {
     Idle = 0,
@@ -44,6 +44,9 @@ struct AviMakerSlot {
     uint32_t lastMilliseconds = 0;
     AviMakerState state = AviMakerState::Idle;
     AviFileInformation information;
+    // Writes and bytes since the free space was last read.
+    uint32_t writesSinceCheck = 0;
+    uint64_t bytesSinceCheck = 0;
 };
 
 struct AviMakerModule {
@@ -55,6 +58,7 @@ struct AviMakerModule {
     rt::Semaphore wake{0, 1};
     std::thread thread;
     std::vector<uint8_t> frame;  // the working buffer, only grows
+    std::atomic<bool> quit{false};
     AviMakerFreeSpace freeSpace;
 };
 
@@ -101,7 +105,19 @@ void EndOutput(AviMakerSlot& s, uint16_t notice = 0) {
     MCT_SendMessage(Maker().module, notice, 0, s.owner, 0, 0, &s.user, sizeof s.user);
 }
 
-bool FreeSpaceOk(const AviMakerSlot& s) {
+// The free space is read before the first write of an output and then
+// again after 16 writes or 1 MiB, whichever comes first: far inside the
+// 10 MiB margin, and a file system query per frame of four panes would
+// cost more than writing the frame.
+bool FreeSpaceOk(AviMakerSlot& s, uint32_t bytes) {
+    const bool due = s.writesSinceCheck == 0 || s.writesSinceCheck >= 16 || s.bytesSinceCheck >= (1u << 20);
+    if (!due) {
+        ++s.writesSinceCheck;
+        s.bytesSinceCheck += bytes;
+        return true;
+    }
+    s.writesSinceCheck = 1;
+    s.bytesSinceCheck = bytes;
     AviMakerModule& m = Maker();
     uint64_t free = 0;
     if (m.freeSpace) return m.freeSpace(s.folder, &free) && free > AVIMAKER_MIN_FREE_BYTES;
@@ -161,7 +177,7 @@ bool TakeOne(AviMakerSlot& s) {
         s.file = file;
         s.state = AviMakerState::Writing;
     }
-    if (!FreeSpaceOk(s)) {
+    if (!FreeSpaceOk(s, used)) {
         EndOutput(s, AVIMAKER_DISK_FULL);
         return false;
     }
@@ -185,13 +201,18 @@ bool TakeOne(AviMakerSlot& s) {
 
 void AVIMaker_MainThread() {
     AviMakerModule& m = Maker();
-    std::vector<uint8_t> payload(2048);
-    for (bool quit = false; !quit;) {
+    for (;;) {
         m.wake.Drain();
+        // The caches' messages only say that a slot's reader may have data:
+        // every slot looks again (a reader without data answers at once),
+        // and the messages are dropped without the receive's yield.
+        const bool messages = MCT_DiscardMessages(m.module) > 0;
+        const bool quit = m.quit.load();
         {
             std::lock_guard lk(m.lock);
             for (AviMakerSlot& s : m.slots) {
                 if (!s.inUse) continue;
+                if (messages) s.hasData = true;
                 while (s.hasData &&
                        (s.state == AviMakerState::OutputSet || s.state == AviMakerState::Writing) &&
                        TakeOne(s)) {
@@ -199,22 +220,8 @@ void AVIMaker_MainThread() {
                 if (s.state == AviMakerState::FinishRequested) EndOutput(s);
             }
         }
-        bool again = false;
-        for (;;) {
-            uint16_t length = static_cast<uint16_t>(payload.size()), sender = 0;
-            const uint16_t id = MCT_ReceiveMessage(m.module, &length, &sender, payload.data());
-            if (id == 0) break;
-            if (id == MPM_MSG_AUDIO_DATA || id == MPM_MSG_VIDEO_DATA) {
-                again = true;
-                uint32_t slot = 0;
-                if (length >= sizeof slot) std::memcpy(&slot, payload.data(), sizeof slot);
-                std::lock_guard lk(m.lock);
-                if (slot < m.slots.size() && m.slots[slot].inUse) m.slots[slot].hasData = true;
-            } else if (id == kAviMakerQuit) {
-                again = quit = true;
-            }
-        }
-        if (!again) m.wake.Acquire();
+        if (quit) return;
+        if (!messages) m.wake.Acquire();
     }
 }
 
@@ -233,6 +240,7 @@ int AVIMaker_Init(int slots) {
     m.module = MCT_RegisterModule(kAviMakerModuleType, 0, 0);
     MCT_SetModuleEvent(m.module, &m.wake);
     m.wake.Drain();
+    m.quit.store(false);
     m.thread = std::thread(AVIMaker_MainThread);
     return 0;
 }
@@ -241,7 +249,7 @@ int AVIMaker_Shutdown() {
     AviMakerModule& m = Maker();
     std::lock_guard start(m.startLock);
     if (m.users == 0 || --m.users > 0) return 0;
-    MCT_SendMessage(m.module, kAviMakerQuit, 0, m.module, 0, 0, nullptr, 0);
+    m.quit.store(true);
     m.wake.Release();
     if (m.thread.joinable()) m.thread.join();
     // Outputs asked to finish end as asked (their files kept); the others

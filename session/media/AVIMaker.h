@@ -9,6 +9,9 @@
 // output and keeps its files; AVIMaker_Release of a slot still writing
 // deletes them.
 //
+// Free space: more than 10 MiB must be free in the output folder, read
+// before the first write and then after every 16 writes or 1 MiB.
+//
 // Audio: the media pipeline carries no audio format with its audio
 // buffers yet, so the maker takes them from its reader and writes none.
 #pragma once

@@ -165,15 +165,15 @@ TEST_F(AviMakerTest, NotesForEveryWayAnOutputEnds) {
     const Case cases[] = {
         {"finished while writing", UINT64_MAX, 12, AVIMAKER_ENDED, true},
         {"finished before a key frame", UINT64_MAX, 0, AVIMAKER_NO_FILE, false},
-        {"10 MiB free", AVIMAKER_MIN_FREE_BYTES, 12, AVIMAKER_DISK_FULL, true},
+        {"10 MiB free", AVIMAKER_MIN_FREE_BYTES, 20, AVIMAKER_DISK_FULL, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::atomic<int> probes{0};
         AVIMaker_SetFreeSpaceProbe([&](const std::string&, uint64_t* free) {
-            // The disk fills up after the first frames.
-            *free = ++probes > 3 ? c.freeBytes : UINT64_MAX;
+            // The disk fills up after the first frames (it is read again after 16 writes).
+            *free = ++probes > 1 ? c.freeBytes : UINT64_MAX;
             return true;
         });
         const std::string name = "out" + std::to_string(n++);

@@ -204,6 +204,32 @@ TEST_F(AviMakerTest, NotesForEveryWayAnOutputEnds) {
     }
 }
 
+TEST_F(AviMakerTest, ASizeLimitGivesSeveralWholeFiles) {
+    const testclips::Clip clip = Clip(testclips::kClipH264);
+    const int slot = OpenSlot();
+    ASSERT_EQ(AVIMaker_SetOutput(slot, folder.c_str(), "split", 1000), 0);  // a new file at every key frame
+    WriteClip(clip);
+    ASSERT_TRUE(mediatest::Eventually([&] {
+        uint32_t s = 0, ms = 0;
+        AVIMaker_GetLastFrameTime(slot, &s, &ms);
+        return (s - kMakerBase) * 1000 + ms == clip.frames.back().timeMs;
+    }));
+    ASSERT_EQ(AVIMaker_Finish(slot), 0);
+    EXPECT_EQ(Notice(), AVIMAKER_ENDED);
+    EXPECT_EQ(AVIMaker_Release(slot), 0);
+    size_t frames = 0;
+    for (const char* name : {"split.avi", "split_1.avi"}) {
+        AviExportReader r;
+        std::string reason;
+        ASSERT_TRUE(r.Open(folder + name, &reason)) << name << ": " << reason;
+        EXPECT_FALSE(r.Walked());
+        EXPECT_EQ(r.VideoIndex().front().flags, 0x10u);
+        for (const AviIndexEntry& e : r.VideoIndex()) frames += e.size > 0;
+    }
+    EXPECT_EQ(frames, clip.frames.size());
+    EXPECT_FALSE(fs::exists(folder + "split_2.avi"));
+}
+
 TEST_F(AviMakerTest, ASlotReleasedWhileWritingDeletesItsFiles) {
     const testclips::Clip clip = Clip(testclips::kClipH264);
     const int slot = OpenSlot();

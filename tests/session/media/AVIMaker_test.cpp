@@ -70,6 +70,16 @@ protected:
         }
         return id;
     }
+    // Finishes the slot once the maker took the frame at `lastMs`; its one notice.
+    void FinishAfter(int slot, uint32_t lastMs) {
+        ASSERT_TRUE(mediatest::Eventually([&] {
+            uint32_t s = 0, ms = 0;
+            AVIMaker_GetLastFrameTime(slot, &s, &ms);
+            return (s - kMakerBase) * 1000 + ms == lastMs;
+        }));
+        ASSERT_EQ(AVIMaker_Finish(slot), 0);
+        EXPECT_EQ(Notice(), AVIMAKER_ENDED);
+    }
     int OpenSlot() {
         const int slot = AVIMaker_Open(cache, owner, kMakerUser);
         EXPECT_GE(slot, 0);
@@ -138,13 +148,7 @@ TEST_F(AviMakerTest, AnMpeg4StreamWaitsForAKeyFrameThatCarriesItsSize) {
     const int slot = OpenSlot();
     ASSERT_EQ(AVIMaker_SetOutput(slot, folder.c_str(), "mp4", 0), 0);
     WriteClip(clip);
-    ASSERT_TRUE(mediatest::Eventually([&] {
-        uint32_t s = 0, ms = 0;
-        AVIMaker_GetLastFrameTime(slot, &s, &ms);
-        return (s - kMakerBase) * 1000 + ms == clip.frames.back().timeMs;
-    }));
-    ASSERT_EQ(AVIMaker_Finish(slot), 0);
-    EXPECT_EQ(Notice(), AVIMAKER_ENDED);
+    FinishAfter(slot, clip.frames.back().timeMs);
     AviExportReader r;
     ASSERT_TRUE(r.Open(folder + "mp4.avi"));
     std::vector<uint8_t> data;
@@ -209,13 +213,7 @@ TEST_F(AviMakerTest, ASizeLimitGivesSeveralWholeFiles) {
     const int slot = OpenSlot();
     ASSERT_EQ(AVIMaker_SetOutput(slot, folder.c_str(), "split", 1000), 0);  // a new file at every key frame
     WriteClip(clip);
-    ASSERT_TRUE(mediatest::Eventually([&] {
-        uint32_t s = 0, ms = 0;
-        AVIMaker_GetLastFrameTime(slot, &s, &ms);
-        return (s - kMakerBase) * 1000 + ms == clip.frames.back().timeMs;
-    }));
-    ASSERT_EQ(AVIMaker_Finish(slot), 0);
-    EXPECT_EQ(Notice(), AVIMAKER_ENDED);
+    FinishAfter(slot, clip.frames.back().timeMs);
     EXPECT_EQ(AVIMaker_Release(slot), 0);
     size_t frames = 0;
     for (const char* name : {"split.avi", "split_1.avi"}) {

@@ -18,7 +18,7 @@
 #include "core/MediaWords.h"
 #include "fuzz/FuzzInput.h"
 #include "player/engine/COD.h"
-#include "session/media/VideoPictureSize.h"
+#include "player/engine/VideoPictureSize.h"
 
 namespace {
 

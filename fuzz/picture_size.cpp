@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "session/media/VideoPictureSize.h"
+#include "player/engine/VideoPictureSize.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);

@@ -3,6 +3,7 @@
 #include "display/PellionCtrl.h"
 #include "platform/rt/Clock.h"
 #include "session/media/BFC.h"
+#include "streaming/AviRecorder.h"
 #include "streaming/FramePump.h"
 #include "streaming/PictureDecoder.h"
 #include "streaming/RecordedPictures.h"
@@ -203,6 +204,8 @@ struct Dravik::Impl {
     std::map<int, PictureAsked> picturesAsked;
     int nextPicture = 1;
     int nextRemoteHost = 1;
+    // Tiles' streams recorded into AVI files (made at the first recording).
+    std::unique_ptr<AviRecorder> avi;
 
     explicit Impl(Dravik& owner) : d(owner), writer(&owner), toUi(&owner) {}
 
@@ -440,6 +443,8 @@ struct Dravik::Impl {
         QObject::disconnect(b.destroyed);
         if (auto t = byTile.find(b.raw); t != byTile.end() && t->second == id) byTile.erase(t);
         if (restore && b.tile()) b.tile()->SetlCurrentChannel(b.savedChannel);
+        // A recording ends with its binding: the hosts never stop one.
+        if (avi) avi->Finish(id);
         if (Stream* s = StreamOf(b.stream)) {
             std::erase(s->bindings, id);
             if (s->bindings.empty()) s->lingerUntil = Now() + Micros(d.m_services.lingerMs) * 1000;
@@ -566,6 +571,7 @@ struct Dravik::Impl {
     }
 
     void Tick() {
+        if (avi) avi->Poll();
         const Micros now = Now();
         std::vector<int> ids;
         for (auto& [id, s] : streams) ids.push_back(id);
@@ -721,6 +727,7 @@ void Dravik::Shutdown() {
     m->writer.Stop();
     m->StopRecorderLinks();
     m_joystick.reset();
+    m->avi.reset();  // waits for the recordings' files to be closed
     if (m->pipeline) StopPipeline();
     m->pipeline = false;
 }
@@ -951,11 +958,50 @@ void Dravik::SetLensView(const QString& modeName, int viewIndex, int flag0, int 
 
 // ---------------------------------------------------------------- AVI
 
-int Dravik::StartRecordAVI(pellion::CPellionCtrl*, const QString&, const QString&, int) {
+int Dravik::StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,
+                           int megabytes) {
+    const char* refused = nullptr;
+    const Binding* b = m_shut || !tile ? nullptr : m->BindingOf(tile);
+    const Stream* s = b ? m->StreamOf(b->stream) : nullptr;
+    const int cache = s && s->source ? s->source->ReceiveCacheId() : -1;
+    if (m_shut)
+        refused = "after shutdown";
+    else if (!b)
+        refused = "the tile shows no stream";
+    else if (cache <= 0)
+        refused = "the stream has no receive cache";
+    else if (name.isEmpty())
+        refused = "no name";
+    if (refused) {
+        Trace(std::string("StartRecordAVI refused: ") + refused);
+        return 0;
+    }
+    if (!m->avi)
+        m->avi = std::make_unique<AviRecorder>([this](const std::string& line) { Trace(line); },
+                                               m_services.recorderZone);
+    const int id = m->byTile.at(tile);
+    return m->avi->Start(id, cache, folder.toStdString(), name.toStdString(), megabytes, s->key.host,
+                         s->key.port)
+               ? 1
+               : 0;
+}
+int Dravik::StopRecordAVI(pellion::CPellionCtrl* tile) {
+    if (m_shut || !tile || !m->avi) return 0;
+    auto it = m->byTile.find(tile);
+    if (it != m->byTile.end()) m->avi->Finish(it->second);
     return 0;
 }
-int Dravik::StopRecordAVI(pellion::CPellionCtrl*) {
-    return 0;
+
+int Dravik::RecordingFileCount() const {
+    return m->avi ? int(m->avi->Started().size()) : 0;
+}
+std::string Dravik::RecordingFile(int i) const {
+    return m->avi && i >= 0 && size_t(i) < m->avi->Started().size() ? m->avi->Started()[size_t(i)]
+                                                                    : std::string();
+}
+bool Dravik::Recording(pellion::CPellionCtrl* tile) const {
+    auto it = m->byTile.find(tile);
+    return m->avi && it != m->byTile.end() && m->avi->Recording(it->second);
 }
 int Dravik::StartConvertToAVI(const std::array<QString, 13>&) {
     return -1;

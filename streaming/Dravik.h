@@ -1,6 +1,6 @@
 // The streaming control: live and playback video into tiles, statuses,
-// snapshots, recorder-local time; later motion analytics, AVI, audio,
-// remote-host events and PTZ views.
+// snapshots, recorder-local time, AVI recording of a tile's stream; later
+// motion analytics, audio, remote-host events and PTZ views.
 //
 // Hosts call its members directly on the UI thread; its events are Qt
 // signals, emitted on that thread from queued deliveries (never from inside
@@ -87,6 +87,10 @@ struct DravikServices {
     // Where joystick PTZ actions go (the host's PTZ commands); none: the
     // joystick steers nothing.
     IPtzCommandSink* ptzSink = nullptr;
+    // The recorder's time-zone index and summer-time flag by address and
+    // video port, for the information chunk of AVI recordings (0 and 0
+    // without one, or when it answers false).
+    std::function<bool(const std::string& host, uint16_t port, int* zone, int* summer)> recorderZone;
 };
 
 // Connection statuses as sent to the tile (notification 3).
@@ -213,9 +217,19 @@ public:
     void SetLensView(const QString& modeName, int viewIndex, int flag0, int flag1, int flag2) override;
     void SetPtzCommandSink(IPtzCommandSink* sink) override;
 
-    // ---- AVI (ids 27, 28, 33, 34): later; the conversion members are declared only.
+    // ---- AVI (ids 27, 28, 33, 34); the conversion members are declared only.
+    // Records the tile's stream as it arrives (no re-encoding) into
+    // "<folder><name>_<yyyymmddhhmmss>.avi" (local start time; further files
+    // "_1", "_2", ... at `megabytes` MiB each, at a seek or a gap of the
+    // stream), with the recorder's zone and summer flag from the host's
+    // look-up and a digest. 1 accepted; 0 refused (no binding, no receive
+    // cache yet, a folder that cannot be written), with one trace line. A
+    // second start on the tile finishes the first recording.
     int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,
                        int megabytes) override;
+    // Finishes the tile's recording (index and header written on the maker's
+    // thread); nothing when none runs. DisconnectVideo, StopAllVideo, a
+    // deleted tile and Shutdown (which waits for the files) finish it too.
     int StopRecordAVI(pellion::CPellionCtrl* tile) override;
     int StartConvertToAVI(const std::array<QString, 13>& values) override;
     int StopConvertToAVI(int id) override;
@@ -231,6 +245,10 @@ public:
     void Tick();
     // The joystick steering (null after Shutdown).
     JoystickPtz* Joystick() const { return m_joystick.get(); }
+    // The AVI files recordings started, in order, and whether the tile records.
+    int RecordingFileCount() const;
+    std::string RecordingFile(int i) const;
+    bool Recording(pellion::CPellionCtrl* tile) const;
 
 private:
     struct Impl;

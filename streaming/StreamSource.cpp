@@ -78,6 +78,7 @@ public:
     }
 
     BfcCache* Cache() const override { return m_cache; }
+    int ReceiveCacheId() const override { return m_cache ? MPR_StreamOf(m_cache) : -1; }
 
     void Close() override {
         if (!m_cache) return;

@@ -41,6 +41,9 @@ public:
     virtual SourceState State() const = 0;
     // The cache the decoder fills; nullptr before Open succeeded.
     virtual BfcCache* Cache() const = 0;
+    // The media cache the coded frames arrive in (a second reader records
+    // them), or -1 when the source has none.
+    virtual int ReceiveCacheId() const { return -1; }
     virtual void Close() = 0;
 };
 

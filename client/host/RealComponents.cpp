@@ -4,6 +4,7 @@
 
 #include "common/command/PendingCommands.h"
 #include "common/command/SessionTable.h"
+#include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/Module_Log.h"
 #include "devicecmd/CTamblet2Ctrl.h"
 #include "discovery/VeskorCtrl.h"
@@ -26,10 +27,23 @@ dravik::DravikServices StreamingServices() {
     s.videoBlocks = std::max(s.videoBlocks, kVornVideoBlocks);
     s.frameRecords = std::max(s.frameRecords, kVornFrameRecords);
     s.trace = [](const std::string& line) { Module_Log::LogError("Dravik", line); };
+    // An AVI recording's information chunk carries its recorder's zone and
+    // summer-time setting (asked on the UI thread as a recording starts).
+    s.recorderZone = &RealComponents::RecorderZoneOf;
     return s;
 }
 
 }  // namespace
+
+bool RealComponents::RecorderZoneOf(const std::string& host, uint16_t videoPort, int* zone, int* summer) {
+    for (const ZelmInfo& z : g_ZelmInfo) {
+        if (z.sZelm_IP.empty() || z.sZelm_IP != host || z.iZelm_VideoPort != videoPort) continue;
+        *zone = z.iZelm_TimeZoneNum;
+        *summer = z.iZelm_SummerTime != 0 ? 1 : 0;
+        return true;
+    }
+    return false;
+}
 
 struct RealComponents::Sinks final : tamblet::ITamblet2Events,
                                      DVornControlCOMEvents,

@@ -9,7 +9,9 @@
 // three fire their events from the ticks that TickComponents runs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "common/command/Form_COM.h"
 #include "common/command/ReplyRouting.h"
@@ -32,6 +34,11 @@ public:
     ~RealComponents() override;
     RealComponents(const RealComponents&) = delete;
     RealComponents& operator=(const RealComponents&) = delete;
+
+    // The zone and summer-time setting of the configured recorder at this
+    // address and video port (for the streaming control's AVI recordings);
+    // false when none is configured there.
+    static bool RecorderZoneOf(const std::string& host, uint16_t videoPort, int* zone, int* summer);
 
     // The host's factory of the real components.
     static FormCom::Host::Factory Factory(Module_Parameter_Main::PlainReplyTargets* plainReplies = nullptr);

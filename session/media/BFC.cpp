@@ -38,7 +38,7 @@ std::string ObjectName(const std::string& name) {
     return out;
 }
 
-uint64_t Now() {
+uint64_t BfcNow() {
     return static_cast<uint64_t>(rt::GetClock().Monotonic().count());
 }
 uint32_t ElapsedMs(uint64_t from, uint64_t to) {
@@ -369,7 +369,7 @@ int BFC_OpenSession(BfcSession* s, BfcCache* cache, int type, int uncounted) {
     s->uncounted = uncounted;
     if (type == BFC_READER && !uncounted) ++cache->header->registeredReaders;
     uint64_t highest = BFC_EMPTY;
-    const uint64_t now = Now();
+    const uint64_t now = BfcNow();
     for (BfcBlockDesc& b : Blocks(cache)) {
         if (b.control->sequence != BFC_EMPTY && (highest == BFC_EMPTY || b.control->sequence > highest))
             highest = b.control->sequence;
@@ -468,7 +468,7 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
     if (!BFC_Lock(c)) return -1;
     // Time stamps serve the shared kind's reclaim only: a local cache's
     // picture costs no clock reading.
-    const uint64_t now = c->kind == BFC_KIND_SHARED ? Now() : 0;
+    const uint64_t now = c->kind == BFC_KIND_SHARED ? BfcNow() : 0;
     const bool writer = s->type == BFC_WRITER;
     int choice = -1;
     if (writer) c->writerSize = size;
@@ -556,7 +556,8 @@ int BFC_ReleaseBuffer(BfcSession* s, int mode) {
     if (!writer && c->kind == BFC_KIND_SHARED && s->resetCounter != c->header->resetCounter) {
         // Reclaimed while held: the counts were cleared already.
         s->resetCounter = c->header->resetCounter;
-        if (!s->uncounted && ElapsedMs(s->timeStamp, Now()) >= BFC_RECLAIM_MS) ++c->header->registeredReaders;
+        if (!s->uncounted && ElapsedMs(s->timeStamp, BfcNow()) >= BFC_RECLAIM_MS)
+            ++c->header->registeredReaders;
     } else if (writer && !discard) {
         b->sequence = s->position;
         s->position = s->position == BFC_EMPTY ? 0 : s->position + 1;

@@ -259,5 +259,3 @@ int BKP_ReportProgress(BackupEngine* engine, int id, int channel, int32_t time, 
         return 0;
     });
 }
-
-void LogDiscard(const char*, ...) {}

@@ -78,6 +78,3 @@ int BKP_ReportProgress(BackupEngine* engine, int job, int channel, int32_t time,
 // default opens a TCP connection to it (bounded to 3 s) and closes it.
 using BackupSourceCheck = std::function<bool(const std::string& address, uint16_t port)>;
 void BKP_SetSourceCheck(BackupSourceCheck check);  // empty: the default
-
-// An empty trace function: every call returns at once.
-void LogDiscard(const char* format, ...);

@@ -46,7 +46,7 @@ MedrContext* Ctx(void* p) {
     return static_cast<MedrContext*>(p);
 }
 
-uint64_t Now() {
+uint64_t MedrNow() {
     return static_cast<uint64_t>(rt::GetClock().Monotonic().count());
 }
 
@@ -64,7 +64,7 @@ MEDR_CB(medr_RequestConnect) {
     if (c->retry > 0) {
         if (c->retry > 16) c->retry = 16;
         const uint32_t pause = std::min<uint32_t>(1u << (c->retry - 1), kMaxPause);
-        if (Now() - c->lastConnect < SME_UnitsToMicroseconds(e, pause)) return SME_RESULT_RETRY;
+        if (MedrNow() - c->lastConnect < SME_UnitsToMicroseconds(e, pause)) return SME_RESULT_RETRY;
     }
     c->memoryId = 0;
     c->memoryChannel = 0;
@@ -82,7 +82,7 @@ MEDR_CB(medr_RequestConnect) {
     Put<uint32_t>(p, 516, UserData(mid, sid));
     if (!Send(e, kLogin, p, sizeof p)) return SME_RESULT_RETRY;
     ++c->retry;
-    c->lastConnect = Now();
+    c->lastConnect = MedrNow();
     MEDR_LOG(MEDR_LOG_DEBUG, "[MEDR] RequestConnect Real %p %d %d OK, Retry %d", static_cast<void*>(e), mid,
              sid, c->retry);
     return SME_RESULT_OK;

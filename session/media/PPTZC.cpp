@@ -25,7 +25,7 @@ struct PtzController {
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_pptzcLock;
 int g_count = 0;
 constexpr uint16_t kPtzModuleType = 91;
 constexpr uint32_t kPptzcUserValue = 0;
@@ -109,12 +109,12 @@ int PPTZC_Create(PtzController** controller, uint16_t owner) {
     if (!controller) return -1;
     *controller = nullptr;
     {
-        std::lock_guard lk(g_lock);
+        std::lock_guard lk(g_pptzcLock);
         if (g_count >= kPtzControllers) return -1;
         ++g_count;
     }
     auto fail = [] {
-        std::lock_guard lk(g_lock);
+        std::lock_guard lk(g_pptzcLock);
         --g_count;
         return -1;
     };
@@ -150,7 +150,7 @@ void PPTZC_Release(PtzController* c) {
     MCT_UnregisterModule(c->module);
     MCT_Destroy();
     delete c;
-    std::lock_guard lk(g_lock);
+    std::lock_guard lk(g_pptzcLock);
     --g_count;
 }
 
@@ -221,6 +221,6 @@ int PPTZC_Pending(const PtzController* c) {
 }
 
 int PPTZC_Count() {
-    std::lock_guard lk(g_lock);
+    std::lock_guard lk(g_pptzcLock);
     return g_count;
 }

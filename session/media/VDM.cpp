@@ -15,9 +15,9 @@
 #include "core/MPM.h"
 #include "platform/rt/Clock.h"
 #include "player/engine/COD.h"
+#include "player/engine/VideoPictureSize.h"
 #include "session/media/BFC.h"
 #include "session/media/MediaStream.h"
-#include "session/media/VideoPictureSize.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ Manager& M() {
     return m;
 }
 
-uint64_t Now() {
+uint64_t VdmNow() {
     return static_cast<uint64_t>(rt::GetClock().Monotonic().count());
 }
 
@@ -267,7 +267,7 @@ bool ReaderBehind(VdmDecoder& d) {
 
 int Step(VdmDecoder& d) {
     // One clock reading a step: the throttle's and the commit's.
-    const uint64_t now = Now();
+    const uint64_t now = VdmNow();
     if (d.retry) {
         // Waiting for a free block: the reader's taking frees one.
         WakeOnConsume(d, true);

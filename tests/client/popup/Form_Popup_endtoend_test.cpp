@@ -14,7 +14,10 @@
 #include "common/config/Module_DB_Access_Users.h"
 #include "devicecmd/CgiEngine.h"
 #include "display/PellionCtrl.h"
+#include "platform/rt/Status.h"
+#include "streaming/Dravik.h"
 #include "tests/client/events/EventsTestSupport.h"
+#include "tools/simrec/SimRecorder.h"
 #include "tools/testclips/TestClip.h"
 
 using namespace std::chrono_literals;

@@ -1,9 +1,9 @@
-#include "session/media/VideoPictureSize.h"
+#include "player/engine/VideoPictureSize.h"
 
 #include <cstring>
 #include <vector>
 
-#include "session/media/MediaStream.h"
+#include "core/MediaWords.h"
 
 namespace {
 

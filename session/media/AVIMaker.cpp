@@ -1,0 +1,363 @@
+#include "session/media/AVIMaker.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/MCT.h"
+#include "core/MPM.h"
+#include "platform/rt/Thread.h"
+#include "player/engine/SYS.h"
+#include "player/engine/VideoPictureSize.h"
+#include "session/media/MediaStream.h"
+
+namespace {
+
+constexpr uint16_t kAviMakerModuleType = 16;
+
+enum class AviMakerState : uint8_t {
+    Idle = 0,
+    FinishRequested = 1,
+    OutputSet = 2,
+    Writing = 3,
+};
+
+struct AviMakerSlot {
+    bool inUse = false;
+    bool hasData = false;
+    int file = -1;
+    uint16_t owner = 0;
+    uint32_t user = 0;
+    int cache = 0;
+    int session = -1;
+    uint64_t sizeLimit = AVI_MAX_FILE_SIZE;
+    int width = 0;
+    int height = 0;
+    std::string folder;
+    std::string name;
+    uint32_t endSeconds = 0;
+    uint32_t endMilliseconds = 0;
+    uint32_t lastSeconds = 0;
+    uint32_t lastMilliseconds = 0;
+    AviMakerState state = AviMakerState::Idle;
+    AviFileInformation information;
+    // Writes and bytes since the free space was last read.
+    uint32_t writesSinceCheck = 0;
+    uint64_t bytesSinceCheck = 0;
+};
+
+struct AviMakerModule {
+    std::mutex startLock;  // Init and Shutdown
+    int users = 0;
+    std::recursive_mutex lock;  // the slot table
+    std::vector<AviMakerSlot> slots;
+    uint16_t module = 0;
+    rt::Semaphore wake{0, 1};
+    std::thread thread;
+    std::vector<uint8_t> frame;  // the working buffer, only grows
+    std::atomic<bool> quit{false};
+    AviMakerFreeSpace freeSpace;
+};
+
+AviMakerModule& Maker() {
+    static AviMakerModule m;
+    return m;
+}
+
+AviMakerSlot* SlotOf(int slot) {
+    AviMakerModule& m = Maker();
+    if (slot < 0 || static_cast<size_t>(slot) >= m.slots.size() || !m.slots[static_cast<size_t>(slot)].inUse)
+        return nullptr;
+    return &m.slots[static_cast<size_t>(slot)];
+}
+
+uint16_t NoticeOf(int result) {
+    switch (result) {
+        case AVI_FORMAT_CHANGED:
+            return AVIMAKER_FORMAT_CHANGED;
+        case AVI_CANNOT_OPEN:
+            return AVIMAKER_CANNOT_OPEN;
+        case AVI_SIZE_REACHED:
+            return AVIMAKER_SIZE_REACHED;
+        case AVI_WRITE_FAILED:
+            return AVIMAKER_WRITE_FAILED;
+        case AVI_DURATION_REACHED:
+            return AVIMAKER_DURATION_REACHED;
+        default:
+            return AVIMAKER_REFUSED;
+    }
+}
+
+// Ends the slot's output: closes its file and sends the one notice
+// (`notice`, or for a normal end: complete, close failed or no file).
+void EndOutput(AviMakerSlot& s, uint16_t notice = 0) {
+    if (s.file >= 0) {
+        const int closed = AviFile_Close(s.file);
+        if (notice == 0) notice = closed == AVI_WRITTEN ? AVIMAKER_ENDED : AVIMAKER_WRITE_FAILED;
+    } else if (notice == 0) {
+        notice = AVIMAKER_NO_FILE;
+    }
+    s.file = -1;
+    s.state = AviMakerState::Idle;
+    MCT_SendMessage(Maker().module, notice, 0, s.owner, 0, 0, &s.user, sizeof s.user);
+}
+
+// The free space is read before the first write of an output and then
+// again after 16 writes or 1 MiB, whichever comes first: far inside the
+// 10 MiB margin, and a file system query per frame of four panes would
+// cost more than writing the frame.
+bool FreeSpaceOk(AviMakerSlot& s, uint32_t bytes) {
+    const bool due = s.writesSinceCheck == 0 || s.writesSinceCheck >= 16 || s.bytesSinceCheck >= (1u << 20);
+    if (!due) {
+        ++s.writesSinceCheck;
+        s.bytesSinceCheck += bytes;
+        return true;
+    }
+    s.writesSinceCheck = 1;
+    s.bytesSinceCheck = bytes;
+    AviMakerModule& m = Maker();
+    uint64_t free = 0;
+    if (m.freeSpace) return m.freeSpace(s.folder, &free) && free > AVIMAKER_MIN_FREE_BYTES;
+    uint64_t total = 0;
+    return SYS_GetDiskFreeSpace(s.folder.c_str(), &total, &free) == 0 && free > AVIMAKER_MIN_FREE_BYTES;
+}
+
+bool LaterThan(uint32_t s, uint32_t ms, uint32_t endS, uint32_t endMs) {
+    return s > endS || (s == endS && ms > endMs);
+}
+
+// One video frame (and one audio buffer) of the slot; false when the slot
+// has nothing more to do this turn.
+bool TakeOne(AviMakerSlot& s) {
+    AviMakerModule& m = Maker();
+    VideoFrameRecord* f = nullptr;
+    if (MPM_GetVideoFrame(s.session, &f) != 0 || !f) {
+        s.hasData = false;
+        return false;
+    }
+    const uint32_t seconds = MediaFrameSeconds(f), milliseconds = MediaFrameMilliseconds(f);
+    const bool endSet = s.endSeconds != 0;
+    if (endSet && LaterThan(seconds, milliseconds, s.endSeconds, s.endMilliseconds)) {
+        MPM_RetVideoFrame(s.session, f);
+        EndOutput(s);
+        return false;
+    }
+    s.lastSeconds = seconds;
+    s.lastMilliseconds = milliseconds;
+    if (!f->firstBlock || f->totalBytes == 0) {
+        MPM_RetVideoFrame(s.session, f);
+        return true;
+    }
+    if (m.frame.size() < f->totalBytes) m.frame.resize(f->totalBytes);
+    uint32_t used = 0;
+    for (VideoBlock* b = f->firstBlock; b && used < f->totalBytes; b = b->next) {
+        const uint32_t n = std::min(b->used, f->totalBytes - used);
+        std::memcpy(m.frame.data() + used, b->dataStart, n);
+        used += n;
+    }
+    const bool key = f->frameType == MPM_KEY_FRAME;
+    const uint16_t codec = MediaFrameCodec(f);
+    MPM_RetVideoFrame(s.session, f);
+    if (key) {
+        int w = 0, h = 0;
+        Video_GetPictureSize(m.frame.data(), used, codec, &w, &h);
+        if (w > 0 && h > 0) {
+            s.width = w;
+            s.height = h;
+        }
+    }
+    if (s.width == 0 || s.height == 0) return true;
+    if (s.state == AviMakerState::OutputSet) {
+        const int file = AviFile_Create(s.folder.c_str(), s.name.c_str(), codec, AVI_NOMINAL_FRAME_RATE,
+                                        s.width, s.height, s.sizeLimit, 0, 0, &s.information);
+        if (file < 0) return true;  // the next frame tries again
+        s.file = file;
+        s.state = AviMakerState::Writing;
+    }
+    if (!FreeSpaceOk(s, used)) {
+        EndOutput(s, AVIMAKER_DISK_FULL);
+        return false;
+    }
+    const int r = AviFile_WriteVideo(s.file, m.frame.data(), used, key ? 1 : 0, codec, s.width, s.height,
+                                     seconds, milliseconds);
+    if (r < 0) {
+        EndOutput(s, NoticeOf(r));
+        return false;
+    }
+    if (endSet && seconds == s.endSeconds && milliseconds == s.endMilliseconds) {
+        EndOutput(s);
+        return false;
+    }
+    AudioBlock* a = nullptr;
+    if (MPM_GetAudioBuffer(s.session, &a) == 0 && a) {
+        s.hasData = true;
+        MPM_RetAudioBuffer(s.session, a);
+    }
+    return true;
+}
+
+void AVIMaker_MainThread() {
+    AviMakerModule& m = Maker();
+    for (;;) {
+        m.wake.Drain();
+        // The caches' messages only say that a slot's reader may have data:
+        // every slot looks again (a reader without data answers at once),
+        // and the messages are dropped without the receive's yield.
+        const bool messages = MCT_DiscardMessages(m.module) > 0;
+        const bool quit = m.quit.load();
+        {
+            std::lock_guard lk(m.lock);
+            for (AviMakerSlot& s : m.slots) {
+                if (!s.inUse) continue;
+                if (messages) s.hasData = true;
+                while (s.hasData &&
+                       (s.state == AviMakerState::OutputSet || s.state == AviMakerState::Writing) &&
+                       TakeOne(s)) {
+                }
+                if (s.state == AviMakerState::FinishRequested) EndOutput(s);
+            }
+        }
+        if (quit) return;
+        if (!messages) m.wake.Acquire();
+    }
+}
+
+}  // namespace
+
+int AVIMaker_Init(int slots) {
+    AviMakerModule& m = Maker();
+    std::lock_guard start(m.startLock);
+    if (m.users++ > 0) return 0;
+    MCT_Create();
+    AviFile_Init(slots);
+    {
+        std::lock_guard lk(m.lock);
+        m.slots.assign(static_cast<size_t>(slots > 0 ? slots : 1), AviMakerSlot{});
+    }
+    m.module = MCT_RegisterModule(kAviMakerModuleType, 0, 0);
+    MCT_SetModuleEvent(m.module, &m.wake);
+    m.wake.Drain();
+    m.quit.store(false);
+    m.thread = std::thread(AVIMaker_MainThread);
+    return 0;
+}
+
+int AVIMaker_Shutdown() {
+    AviMakerModule& m = Maker();
+    std::lock_guard start(m.startLock);
+    if (m.users == 0 || --m.users > 0) return 0;
+    m.quit.store(true);
+    m.wake.Release();
+    if (m.thread.joinable()) m.thread.join();
+    // Outputs asked to finish end as asked (their files kept); the others
+    // are released, which deletes what they wrote.
+    for (size_t i = 0; i < m.slots.size(); ++i) {
+        if (!m.slots[i].inUse) continue;
+        if (m.slots[i].state == AviMakerState::FinishRequested) EndOutput(m.slots[i]);
+        AVIMaker_Release(static_cast<int>(i));
+    }
+    AviFile_Shutdown();
+    MCT_SetModuleEvent(m.module, nullptr);
+    MCT_UnregisterModule(m.module);
+    m.module = 0;
+    MCT_Destroy();
+    return 0;
+}
+
+int AVIMaker_Open(int cacheId, uint16_t ownerModule, uint32_t user, int orientation) {
+    AviMakerModule& m = Maker();
+    std::lock_guard lk(m.lock);
+    for (size_t i = 0; i < m.slots.size(); ++i) {
+        AviMakerSlot& s = m.slots[i];
+        if (s.inUse) continue;
+        s = AviMakerSlot{};
+        s.inUse = true;
+        s.owner = ownerModule;
+        s.user = user;
+        s.cache = cacheId;
+        s.session = cacheId >= 1 && cacheId <= 1024 ? MPM_RegisterSessionEx(cacheId, m.module, orientation, 2,
+                                                                            1, static_cast<uint32_t>(i))
+                                                    : -1;
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int AVIMaker_SetEndTime(int slot, uint32_t seconds, uint32_t milliseconds) {
+    std::lock_guard lk(Maker().lock);
+    AviMakerSlot* s = SlotOf(slot);
+    if (!s) return -1;
+    s->endSeconds = seconds;
+    s->endMilliseconds = milliseconds;
+    return 0;
+}
+
+int AVIMaker_SetInformation(int slot, const AviFileInformation& information) {
+    std::lock_guard lk(Maker().lock);
+    AviMakerSlot* s = SlotOf(slot);
+    if (!s) return -1;
+    s->information = information;
+    return 0;
+}
+
+int AVIMaker_SetOutput(int slot, const char* folder, const char* name, uint64_t sizeLimit) {
+    AviMakerModule& m = Maker();
+    {
+        std::lock_guard lk(m.lock);
+        AviMakerSlot* s = SlotOf(slot);
+        if (!s || !folder || !name) return -1;
+        s->folder = folder;
+        s->name = name;
+        s->sizeLimit = sizeLimit == 0 || sizeLimit > AVI_MAX_FILE_SIZE ? AVI_MAX_FILE_SIZE : sizeLimit;
+        s->hasData = true;
+        s->state = AviMakerState::OutputSet;
+    }
+    m.wake.Release();
+    return 0;
+}
+
+int AVIMaker_Finish(int slot) {
+    AviMakerModule& m = Maker();
+    {
+        std::lock_guard lk(m.lock);
+        AviMakerSlot* s = SlotOf(slot);
+        if (!s) return -1;
+        if (s->state > AviMakerState::FinishRequested) s->state = AviMakerState::FinishRequested;
+        if (s->file >= 0) AviFile_StopFill(s->file);
+    }
+    m.wake.Release();
+    return 0;
+}
+
+int AVIMaker_GetLastFrameTime(int slot, uint32_t* seconds, uint32_t* milliseconds) {
+    std::lock_guard lk(Maker().lock);
+    AviMakerSlot* s = SlotOf(slot);
+    if (!s) return -1;
+    if (seconds) *seconds = s->lastSeconds;
+    if (milliseconds) *milliseconds = s->lastMilliseconds;
+    return 0;
+}
+
+int AVIMaker_Release(int slot) {
+    std::lock_guard lk(Maker().lock);
+    AviMakerSlot* s = SlotOf(slot);
+    if (!s) return -1;
+    if (s->file >= 0) {
+        AviFile_StopFill(s->file);
+        if (s->state == AviMakerState::FinishRequested || s->state == AviMakerState::Writing)
+            AviFile_Abort(s->file);
+        else
+            AviFile_Close(s->file);
+    }
+    if (s->session > 0) MPM_UnregisterSession(s->session);
+    *s = AviMakerSlot{};
+    return 0;
+}
+
+void AVIMaker_SetFreeSpaceProbe(AviMakerFreeSpace probe) {
+    std::lock_guard lk(Maker().lock);
+    Maker().freeSpace = std::move(probe);
+}

@@ -1,0 +1,244 @@
+// The AVI maker over a real media cache: the frames a writer commits become
+// an export file that plays, each output ends with exactly one notice, an
+// MPEG-4 stream waits for a key frame that carries its size, a nearly full
+// disk ends the output with its file kept, and a released slot deletes its
+// files while a finished one keeps them.
+#include "session/media/AVIMaker.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/MCT.h"
+#include "core/MP.h"
+#include "core/MPM.h"
+#include "player/engine/AviExportReader.h"
+#include "tests/session/media/ClipFrames.h"
+#include "tests/session/media/MediaTestSupport.h"
+#include "tests/support/TempAppPath.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mediatest;
+
+constexpr uint32_t kMakerBase = 1'700'000'000;
+constexpr uint32_t kMakerUser = 0xC0FFEE;
+
+class AviMakerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MCT_Create();
+        MP_SetTableSizes(MP_DEFAULT_CACHES, MP_DEFAULT_SESSIONS);
+        MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
+        ASSERT_EQ(MPM_InitMemPoolMedia(64, 2048, 256), 0);
+        ASSERT_EQ(AVIMaker_Init(4), 0);
+        cache = MPM_Create_Media_Cache(8, 128);
+        ASSERT_GT(cache, 0);
+        writer = MPM_RegisterSessionEx(cache, 0, 1, 2, 2, 0);
+        ASSERT_GT(writer, 0);
+        owner = MCT_RegisterModule(1, 0, 0);
+        ASSERT_NE(owner, 0);
+        folder = dir.path().string() + "/";
+    }
+    void TearDown() override {
+        AVIMaker_SetFreeSpaceProbe(nullptr);
+        AVIMaker_Shutdown();
+        MPM_UnregisterSession(writer);
+        mpm_DestroyCache(cache);
+        MCT_UnregisterModule(owner);
+        MPM_ReleaseMemPoolMedia();
+        MCT_Destroy();
+    }
+
+    void Write(const testclips::Frame& f, uint32_t ms) {
+        ASSERT_TRUE(mediatest::Eventually(
+            [&] { return WriteClipFrame(writer, f, kMakerBase + ms / 1000, ms % 1000, 1); }));
+    }
+    void WriteClip(const testclips::Clip& clip, size_t from = 0, size_t to = SIZE_MAX) {
+        for (size_t i = from; i < std::min(to, clip.frames.size()); ++i)
+            Write(clip.frames[i], clip.frames[i].timeMs);
+    }
+    // The next end notice for the owner (0 when none came within `wait`
+    // units of about 1 ms), with its payload checked.
+    uint16_t Notice(uint16_t wait = 3000) {
+        uint32_t user = 0;
+        uint16_t length = sizeof user, sender = 0;
+        const uint16_t id = MCT_WaitMessage(owner, &sender, &user, &length, wait);
+        if (id) {
+            EXPECT_EQ(user, kMakerUser);
+        }
+        return id;
+    }
+    // Finishes the slot once the maker took the frame at `lastMs`; its one notice.
+    void FinishAfter(int slot, uint32_t lastMs) {
+        ASSERT_TRUE(mediatest::Eventually([&] {
+            uint32_t s = 0, ms = 0;
+            AVIMaker_GetLastFrameTime(slot, &s, &ms);
+            return (s - kMakerBase) * 1000 + ms == lastMs;
+        }));
+        ASSERT_EQ(AVIMaker_Finish(slot), 0);
+        EXPECT_EQ(Notice(), AVIMAKER_ENDED);
+    }
+    int OpenSlot() {
+        const int slot = AVIMaker_Open(cache, owner, kMakerUser);
+        EXPECT_GE(slot, 0);
+        return slot;
+    }
+
+    testsupport::TempDir dir;
+    std::string folder;
+    int cache = 0, writer = 0;
+    uint16_t owner = 0;
+};
+
+testclips::Clip Clip(const char* name) {
+    auto c = testclips::ReadClip(testclips::ClipPath(name));
+    EXPECT_TRUE(c);
+    return c ? *c : testclips::Clip{};
+}
+
+TEST_F(AviMakerTest, AnOutputEndsAtItsEndTimeWithAFileThatPlays) {
+    const testclips::Clip clip = Clip(testclips::kClipH264);
+    const int slot = OpenSlot();
+    AviFileInformation info;
+    info.timeZone = 20;
+    info.summerTime = 1;
+    info.digest = true;
+    ASSERT_EQ(AVIMaker_SetInformation(slot, info), 0);
+    // Frames at 0 to 3.8 s; the output ends after the frame at 3 s.
+    ASSERT_EQ(AVIMaker_SetEndTime(slot, kMakerBase + 3, 0), 0);
+    ASSERT_EQ(AVIMaker_SetOutput(slot, folder.c_str(), "ch1", 0), 0);
+    WriteClip(clip);
+    EXPECT_EQ(Notice(), AVIMAKER_ENDED);
+    EXPECT_EQ(Notice(150), 0);  // exactly one
+    uint32_t s = 0, ms = 0;
+    ASSERT_EQ(AVIMaker_GetLastFrameTime(slot, &s, &ms), 0);
+    EXPECT_EQ(s, kMakerBase + 3);
+
+    AviExportReader r;
+    std::string reason;
+    ASSERT_TRUE(r.Open(folder + "ch1.avi", &reason)) << reason;
+    EXPECT_EQ(r.Tag().timeZone, 20);
+    EXPECT_EQ(r.Tag().digestFlag, 1);
+    std::vector<uint8_t> data;
+    size_t frames = 0;
+    for (size_t i = 0; i < r.VideoIndex().size(); ++i) {
+        uint32_t sec = 0, msec = 0;
+        ASSERT_TRUE(r.ReadVideo(i, data, &sec, &msec));
+        if (data.empty()) continue;
+        EXPECT_EQ(data, clip.frames[frames].data) << i;
+        EXPECT_EQ((sec - kMakerBase) * 1000 + msec, clip.frames[frames].timeMs);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 16u);  // 0 to 3 s at 5 a second
+    EXPECT_EQ(AVIMaker_Release(slot), 0);
+    EXPECT_TRUE(fs::exists(folder + "ch1.avi"));  // an ended output keeps its file
+}
+
+TEST_F(AviMakerTest, AnMpeg4StreamWaitsForAKeyFrameThatCarriesItsSize) {
+    testclips::Clip clip = Clip(testclips::kClipMpeg4);
+    // The first key frame without its video object layer header: from its
+    // picture's start code on.
+    std::vector<uint8_t>& key = clip.frames[0].data;
+    const uint8_t vop[] = {0, 0, 1, 0xB6};
+    const auto at = std::search(key.begin(), key.end(), std::begin(vop), std::end(vop));
+    ASSERT_NE(at, key.end());
+    key.erase(key.begin(), at);
+    const int slot = OpenSlot();
+    ASSERT_EQ(AVIMaker_SetOutput(slot, folder.c_str(), "mp4", 0), 0);
+    WriteClip(clip);
+    FinishAfter(slot, clip.frames.back().timeMs);
+    AviExportReader r;
+    ASSERT_TRUE(r.Open(folder + "mp4.avi"));
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(r.ReadVideo(0, data));
+    EXPECT_EQ(data, clip.frames[10].data);  // the second key frame, which has the header
+    EXPECT_EQ(r.Width(), 176);
+}
+
+TEST_F(AviMakerTest, NotesForEveryWayAnOutputEnds) {
+    const testclips::Clip clip = Clip(testclips::kClipH264);
+    struct Case {
+        const char* what;
+        uint64_t freeBytes;
+        size_t framesBeforeFinish;
+        uint16_t notice;
+        bool fileKept;
+    };
+    const Case cases[] = {
+        {"finished while writing", UINT64_MAX, 12, AVIMAKER_ENDED, true},
+        {"finished before a key frame", UINT64_MAX, 0, AVIMAKER_NO_FILE, false},
+        {"10 MiB free", AVIMAKER_MIN_FREE_BYTES, 20, AVIMAKER_DISK_FULL, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<int> probes{0};
+        AVIMaker_SetFreeSpaceProbe([&](const std::string&, uint64_t* free) {
+            // The disk fills up after the first frames (it is read again after 16 writes).
+            *free = ++probes > 1 ? c.freeBytes : UINT64_MAX;
+            return true;
+        });
+        const std::string name = "out" + std::to_string(n++);
+        const int slot = OpenSlot();
+        ASSERT_EQ(AVIMaker_SetOutput(slot, folder.c_str(), name.c_str(), 0), 0);
+        const uint32_t base = 100'000 * static_cast<uint32_t>(n);
+        for (size_t i = 0; i < c.framesBeforeFinish; ++i) Write(clip.frames[i], base + clip.frames[i].timeMs);
+        if (c.notice != AVIMAKER_DISK_FULL) {
+            mediatest::Eventually([&] {
+                uint32_t s = 0, ms = 0;
+                AVIMaker_GetLastFrameTime(slot, &s, &ms);
+                return c.framesBeforeFinish == 0 ||
+                       (s - kMakerBase) * 1000 + ms == base + clip.frames[c.framesBeforeFinish - 1].timeMs;
+            });
+            ASSERT_EQ(AVIMaker_Finish(slot), 0);
+        }
+        EXPECT_EQ(Notice(), c.notice);
+        EXPECT_EQ(Notice(150), 0);
+        const std::string path = folder + name + ".avi";
+        EXPECT_EQ(fs::exists(path), c.fileKept);
+        if (c.fileKept) {
+            AviExportReader r;
+            std::string reason;
+            EXPECT_TRUE(r.Open(path, &reason)) << reason;
+        }
+        EXPECT_EQ(AVIMaker_Release(slot), 0);
+        EXPECT_EQ(fs::exists(path), c.fileKept);
+    }
+}
+
+TEST_F(AviMakerTest, ASizeLimitGivesSeveralWholeFiles) {
+    const testclips::Clip clip = Clip(testclips::kClipH264);
+    const int slot = OpenSlot();
+    ASSERT_EQ(AVIMaker_SetOutput(slot, folder.c_str(), "split", 1000), 0);  // a new file at every key frame
+    WriteClip(clip);
+    FinishAfter(slot, clip.frames.back().timeMs);
+    EXPECT_EQ(AVIMaker_Release(slot), 0);
+    size_t frames = 0;
+    for (const char* name : {"split.avi", "split_1.avi"}) {
+        AviExportReader r;
+        std::string reason;
+        ASSERT_TRUE(r.Open(folder + name, &reason)) << name << ": " << reason;
+        EXPECT_FALSE(r.Walked());
+        EXPECT_EQ(r.VideoIndex().front().flags, 0x10u);
+        for (const AviIndexEntry& e : r.VideoIndex()) frames += e.size > 0;
+    }
+    EXPECT_EQ(frames, clip.frames.size());
+    EXPECT_FALSE(fs::exists(folder + "split_2.avi"));
+}
+
+TEST_F(AviMakerTest, ASlotReleasedWhileWritingDeletesItsFiles) {
+    const testclips::Clip clip = Clip(testclips::kClipH264);
+    const int slot = OpenSlot();
+    ASSERT_EQ(AVIMaker_SetOutput(slot, folder.c_str(), "gone", 1000), 0);  // splits at every key frame
+    WriteClip(clip);
+    ASSERT_TRUE(mediatest::Eventually([&] { return fs::exists(folder + "gone_1.avi"); }));
+    ASSERT_EQ(AVIMaker_Release(slot), 0);
+    EXPECT_FALSE(fs::exists(folder + "gone.avi"));
+    EXPECT_FALSE(fs::exists(folder + "gone_1.avi"));
+    EXPECT_EQ(AVIMaker_Release(slot), -1);
+    EXPECT_EQ(AVIMaker_SetOutput(slot, folder.c_str(), "x", 0), -1);
+}
+
+}  // namespace

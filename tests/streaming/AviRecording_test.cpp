@@ -1,0 +1,210 @@
+// Recording a tile's stream into AVI files: the simulated recorder's clips
+// recorded and read back by the plain libraries, the digest, the ends of a
+// recording (stop, disconnect, a deleted tile, shutdown) each leaving a
+// closed file, and the refusals.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <filesystem>
+#include <fstream>
+
+#include "player/engine/AviExportReader.h"
+#include "player/engine/FCC.h"
+#include "tests/streaming/StreamingFixture.h"
+#include "tests/support/TempAppPath.h"
+
+namespace {
+
+using namespace streamtest;
+namespace fs = std::filesystem;
+
+// What the plain libraries make of a file: codec, size, pictures decoded
+// and decode errors.
+struct PlainRead {
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    int width = 0, height = 0;
+    int pictures = 0, errors = 0;
+};
+PlainRead ReadPlain(const std::string& path) {
+    PlainRead out;
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) != 0) return out;
+    avformat_find_stream_info(fmt, nullptr);
+    const int v = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (v >= 0) {
+        const AVCodecParameters* par = fmt->streams[v]->codecpar;
+        out.codec = par->codec_id;
+        out.width = par->width;
+        out.height = par->height;
+        const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(ctx, par);
+        avcodec_open2(ctx, codec, nullptr);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        while (av_read_frame(fmt, packet) == 0) {
+            if (packet->stream_index == v && packet->size > 0) {
+                out.errors += avcodec_send_packet(ctx, packet) < 0;
+                while (avcodec_receive_frame(ctx, frame) == 0) ++out.pictures;
+            }
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(ctx, nullptr);
+        while (avcodec_receive_frame(ctx, frame) == 0) ++out.pictures;
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&ctx);
+    }
+    avformat_close_input(&fmt);
+    return out;
+}
+
+int CheckFile(const std::string& path) {
+    int result = 1;
+    FCC_Free(FCC_Start(
+        path.c_str(), [](int r, void* u) { *static_cast<int*>(u) = r; }, &result,
+        std::chrono::milliseconds(0)));
+    return result;
+}
+
+class AviRecordingTest : public StreamingTest {
+protected:
+    // A tile showing channel 1 of the recorder, recording into the folder.
+    pellion::CPellionCtrl* RecordingTile(const std::string& clip) {
+        Start(1, clip);
+        auto* tile = Tile(176, 144);
+        EXPECT_EQ(Connect(tile, 3), 1);
+        EXPECT_TRUE(Pump([&] { return tile->PicturesTaken() >= 2; }));
+        EXPECT_EQ(dravik->StartRecordAVI(tile, folder, "Rec_Zelm1_CH1", 650), 1);
+        return tile;
+    }
+    // Waits until no recording of the tile runs and the maker let its file go.
+    std::string Finished(pellion::CPellionCtrl* tile) {
+        EXPECT_TRUE(Pump([&] { return !dravik->Recording(tile); }));
+        EXPECT_EQ(dravik->RecordingFileCount(), 1);
+        const std::string path = dravik->RecordingFile(0);
+        // The file is closed once its header is there.
+        EXPECT_TRUE(Pump([&] {
+            std::ifstream in(path, std::ios::binary);
+            char riff[4] = {};
+            in.read(riff, 4);
+            return std::string(riff, 4) == "RIFF";
+        }));
+        return path;
+    }
+
+    testsupport::TempDir dir;
+    QString folder = QString::fromStdString(dir.path().string() + "/AVI/Zelm1/CH1/");
+};
+
+TEST_F(AviRecordingTest, EachClipRecordedPlaysInThePlainLibrariesAndProvesItself) {
+    struct Case {
+        const char* clip;
+        AVCodecID codec;
+    };
+    const Case cases[] = {{testclips::kClipH264, AV_CODEC_ID_H264},
+                          {testclips::kClipMpeg4, AV_CODEC_ID_MPEG4},
+                          {testclips::kClipMjpeg, AV_CODEC_ID_MJPEG}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
+        auto* tile = RecordingTile(c.clip);
+        const int64_t from = clock.Now().sec;
+        Run(3000ms, 40ms, Pace::RealTime);
+        EXPECT_EQ(dravik->StopRecordAVI(tile), 0);
+        const std::string path = Finished(tile);
+        EXPECT_EQ(fs::path(path).parent_path(), fs::path(folder.toStdString()).parent_path());
+        EXPECT_EQ(fs::path(path).filename().string().rfind("Rec_Zelm1_CH1_", 0), 0u);
+
+        const PlainRead plain = ReadPlain(path);
+        EXPECT_EQ(plain.codec, c.codec);
+        EXPECT_EQ(plain.width, 176);
+        EXPECT_EQ(plain.height, 144);
+        EXPECT_GE(plain.pictures, 5);  // about 15 pictures in 3 s at 5 a second
+        EXPECT_EQ(plain.errors, 0);
+
+        // Stamps: the recorder's times of the frames, within the recording.
+        AviExportReader r;
+        std::string reason;
+        ASSERT_TRUE(r.Open(path, &reason)) << reason;
+        uint32_t previous = 0;
+        std::vector<uint8_t> data;
+        for (size_t i = 0; i < r.VideoIndex().size(); ++i) {
+            uint32_t s = 0, ms = 0;
+            ASSERT_TRUE(r.ReadVideo(i, data, &s, &ms));
+            if (data.empty()) continue;
+            const uint32_t t = s * 1000 + ms % 1000;
+            EXPECT_GE(t, previous);
+            EXPECT_GE(int64_t(s), from - 2);
+            EXPECT_LE(int64_t(s), clock.Now().sec + 1);
+            previous = t;
+        }
+        EXPECT_EQ(CheckFile(path), FCC_AUTHENTIC);
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(400);
+        f.put('\x5A');
+        f.close();
+        EXPECT_EQ(CheckFile(path), FCC_MODIFIED);
+        TearDown();
+        SetUp();
+        fs::remove_all(dir.path() / "AVI");
+    }
+}
+
+TEST_F(AviRecordingTest, EveryEndOfTheBindingLeavesAClosedFile) {
+    const std::function<void(pellion::CPellionCtrl*)> ends[] = {
+        [this](pellion::CPellionCtrl* tile) { dravik->DisconnectVideo(tile); },
+        [this](pellion::CPellionCtrl*) { dravik->StopAllVideo(); },
+        [this](pellion::CPellionCtrl*) { tiles.clear(); },
+        [this](pellion::CPellionCtrl*) { dravik->Shutdown(); },
+    };
+    int n = 0;
+    for (const auto& end : ends) {
+        SCOPED_TRACE(n++);
+        auto* tile = RecordingTile(testclips::kClipH264);
+        Run(2500ms, 40ms, Pace::RealTime);  // past the clip's second key frame
+        ASSERT_EQ(dravik->RecordingFileCount(), 1);
+        const std::string path = dravik->RecordingFile(0);
+        end(tile);
+        // Whichever way it ended, the file is closed and plays.
+        ASSERT_TRUE(Pump([&] {
+            AviExportReader r;
+            return r.Open(path) && !r.Walked();
+        }));
+        EXPECT_EQ(CheckFile(path), FCC_AUTHENTIC);
+        TearDown();
+        SetUp();
+        fs::remove_all(dir.path() / "AVI");
+    }
+}
+
+TEST_F(AviRecordingTest, RefusedWithoutAStreamOrAWritableFolder) {
+    Start();
+    auto* tile = Tile();
+    EXPECT_EQ(dravik->StartRecordAVI(tile, folder, "Rec", 650), 0);  // no binding
+    ASSERT_EQ(Connect(tile, 3), 1);
+    ASSERT_TRUE(Pump([&] { return tile->PicturesTaken() >= 1; }));
+    std::ofstream(dir.path() / "file") << "x";
+    EXPECT_EQ(
+        dravik->StartRecordAVI(tile, QString::fromStdString((dir.path() / "file/sub").string()), "Rec", 650),
+        0);
+    EXPECT_EQ(dravik->StopRecordAVI(tile), 0);  // nothing runs
+    EXPECT_FALSE(dravik->Recording(tile));
+    EXPECT_EQ(dravik->StartRecordAVI(tile, folder, "Rec", 650), 1);
+    EXPECT_TRUE(dravik->Recording(tile));
+    // A second start finishes the first recording.
+    Run(400ms, 40ms, Pace::RealTime);
+    clock.Advance(1s);  // the second file gets another start time in its name
+    EXPECT_EQ(dravik->StartRecordAVI(tile, folder, "Rec", 650), 1);
+    Run(400ms, 40ms, Pace::RealTime);
+    dravik->StopRecordAVI(tile);
+    ASSERT_TRUE(Pump([&] { return !dravik->Recording(tile); }));
+    ASSERT_EQ(dravik->RecordingFileCount(), 2);
+    EXPECT_NE(dravik->RecordingFile(0), dravik->RecordingFile(1));
+    EXPECT_GE(traces.size(), 2u);
+}
+
+}  // namespace

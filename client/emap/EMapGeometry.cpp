@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace emap {
 
@@ -33,6 +36,13 @@ TwPoint InfoBoxPlace(const TwRect& icon, TwSize box, int16_t position) {
         default:
             return {L + W, T + H - h - 200};
     }
+}
+
+int16_t WholeTwips(double twips) {
+    const double r = std::nearbyint(twips);
+    if (!(r >= std::numeric_limits<int16_t>::min() && r <= std::numeric_limits<int16_t>::max()))
+        throw std::overflow_error("the position " + std::to_string(twips) + " lies beyond 16 bits");
+    return int16_t(r);
 }
 
 StoredPosition ReadStoredPosition(double dX, double dY) {

@@ -38,6 +38,10 @@ struct TwSize {
 // upper right, 2 above, 3 upper left, 4 right, 5 left, 6 lower right, 7
 // below, 8 lower left); any other place stands as 1. Halves stay exact.
 TwPoint InfoBoxPlace(const TwRect& icon, TwSize box, int16_t position);
+// A position handed on as a 16-bit whole number of twips, halves to the
+// even neighbour; throws std::overflow_error beyond 16 bits.
+int16_t WholeTwips(double twips);
+
 // A place outside 1 to 8 is laid out as 1.
 inline int16_t EffectiveInfoPosition(int16_t position) {
     return position >= 1 && position <= 8 ? position : int16_t(1);

@@ -95,6 +95,7 @@ void EMapMonitorLogic::Form_Load() {
     step([&] { ReSizeSkin(); });
     step([&] { m_view.BringMapToFront(); });
     step([&] { m_view.SetSmallMapDragIcon(); });
+    step([&] { BuildEmapTreeView(TreeView_Emap); });
     step([&] { DrawComponentInMap(0, "MainMap", 0, -1); });
     step([&] { m_shell.Reg_Form(kFormName); });
     step([&] { ChangeLanguage(); });

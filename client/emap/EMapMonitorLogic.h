@@ -23,6 +23,7 @@
 #pragma once
 
 #include "client/emap/EMapGeometry.h"
+#include "client/emap/EMapTree.h"
 
 #include <array>
 #include <cstdint>
@@ -89,6 +90,9 @@ inline constexpr int32_t kTextGroup = 706;       // "Emap Group "
 inline constexpr int32_t kTextAutoSwitch = 711;  // "Auto Switch"
 inline constexpr int32_t kTextBackUp = 712;      // "Double-click back to previous group"
 
+// One kind of map as the drawing walks it (EMapMonitorLogic_Draw.cpp).
+struct MapKindRow;
+
 // What the logic asks of its window.
 class EMapMonitorView {
 public:
@@ -110,6 +114,9 @@ public:
     // why) when it does not load. ClearMapPicture leaves the area empty.
     virtual bool LoadMapPicture(const std::string& path, TwSize area, std::string& why) = 0;
     virtual void ClearMapPicture() = 0;
+    // The same for the overview map's picture (imgSmallMap).
+    virtual bool LoadSmallMapPicture(const std::string& path, TwSize size, std::string& why) = 0;
+    virtual void ClearSmallMapPicture() = 0;
     // The width of row 4 for its text, twips (the row sizes itself).
     virtual double EventRowWidth(const std::string& text) = 0;
     // Tile k of set 0 or 1; null when it was never made and `make` is false.
@@ -153,6 +160,21 @@ public:
     // ---- the map
     void DrawComponentInMap(int16_t iMapMode, const std::string& sMapName, int16_t iMapID, int16_t iMapZelm);
     void IconGroupMove(const EMapControl& icon, EMapControl& box, int16_t iInfo_Position);
+    // Fills a map tree from the e-map items and the placed channels.
+    void BuildEmapTreeView(EMapTree& tvw);
+    // Double clicks on an icon of the first set (main and group maps) and
+    // of the second set (recorder maps): the item's map opens.
+    void ImgPoint_DblClick(int16_t Index);
+    void ImgPoint__DblClick(int16_t Index);
+
+    // ---- the overview map
+    static constexpr int16_t kRightButton = 2;
+    // One level up: the parent of the map shown.
+    void imgSmallMap_DblClick();
+    // The right button switches between going up and moving the overview.
+    void imgSmallMap_MouseDown(int16_t Button);
+    // Clamps the overview frame's corner into the map area and puts it there.
+    void CorrectSmallMapPosition(int16_t& left, int16_t& top);
 
     // ---- the information boxes
     // iShowMode 1 the box alone, 2 with its tile (not connected here), 3
@@ -181,6 +203,15 @@ public:
     bool Chk_AutoSwitch = false;
     std::string caption = "EMap Monitor";
     bool frame_imgSmallMapVisible = false;
+    TwRect frame_imgSmallMap{0, 0, 4050, 3150};  // in the map area
+    TwRect imgSmallMap{0, 255, 4050, 2895};      // in the frame
+    std::string smallMapPicture;                 // the parent's picture shown; empty: none
+    std::string imgSmallMapToolTip;
+    TwRect Img_Group{0, 255, 480, 480};  // the marker, in the frame
+    int16_t Img_GroupPicture = 0;
+    std::string Img_GroupToolTip;
+    // The hidden map tree, built at each opening.
+    EMapTree TreeView_Emap;
     std::string Lb_SmallMapCaption;
     uint32_t Lb_SmallMapBackColor = 0;  // red in the low byte
     bool imgSmallMapDragManual = false;
@@ -223,9 +254,17 @@ private:
     void RaiseGroup(IconGroup& g);
     void DisconnectEveryTile();
     void MapReset();
-    void DrawMainMap();
+    void DrawMap(const MapKindRow& row);
+    void DrawOverview(const MapKindRow& row);
+    // Makes `count` groups of the set (at least element 0) and closes every
+    // box; the icons take `picture`, or pictureOf(k) when it is 0.
+    void PrepareGroups(int set, size_t count, int16_t picture,
+                       const std::function<int16_t(size_t)>& pictureOf);
+    // The icon and its flash frame at the stored place, or the cursor's.
     void PlaceIcon(IconGroup& g, double dX, double dY, const char* procedure);
-    void LoadMapPicture(const std::string& path);
+    void ShowIcon(IconGroup& g, int16_t iInfo_Position);
+    void HideIcon(IconGroup& g);
+    bool LoadMapPicture(const std::string& path);
     void WriteSystemLog(const std::string& text);
 
     EMapMonitorView& m_view;

@@ -30,14 +30,6 @@ const EMapIconInfo& InfoRecorderIcons(int16_t recorder) {
     return g_EMapIcon[size_t(recorder - 1)];
 }
 
-// The text column as a 16-bit whole number, halves to the even neighbour.
-int16_t InfoColumn(double x) {
-    const double rounded = std::nearbyint(x);
-    if (!(rounded >= std::numeric_limits<int16_t>::min() && rounded <= std::numeric_limits<int16_t>::max()))
-        throw std::overflow_error("the text column " + std::to_string(x) + " lies beyond 16 bits");
-    return int16_t(rounded);
-}
-
 }  // namespace
 
 EMapMonitorLogic::BoxItem EMapMonitorLogic::ReadBoxItem(int set, int k, bool alarm) const {
@@ -101,9 +93,9 @@ void EMapMonitorLogic::SetInformation(const int16_t& iInfoSet, int16_t iShowMode
         step([&] {
             if (iShowMode == 2) {
                 tile.rect.left = box.rect.left + inset;
-                x = InfoColumn(tile.rect.left + tile.rect.width + 100);
+                x = WholeTwips(tile.rect.left + tile.rect.width + 100);
             } else {
-                x = InfoColumn(box.rect.left + inset);
+                x = WholeTwips(box.rect.left + inset);
             }
         });
         if (iShowMode == 2) {

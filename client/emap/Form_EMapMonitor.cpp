@@ -164,6 +164,7 @@ void Form_EMapMonitor::BuildMapArea() {
     FormPlace(m_imgSmallMap, {0, 255, 4050, 2895});
     m_imgSmallMap->setScaledContents(true);
     m_imgSmallMap->setFrameShape(QFrame::Box);
+    m_imgSmallMap->installEventFilter(this);
     m_Img_Group = FormMake<QLabel>(m_frame_imgSmallMap, QStringLiteral("Img_Group"));
     FormPlace(m_Img_Group, {0, 255, 480, 480});
     m_frame_imgSmallMap->hide();
@@ -252,6 +253,17 @@ void Form_EMapMonitor::ClearMapPicture() {
     m_Pic_MainMap->update();
 }
 
+bool Form_EMapMonitor::LoadSmallMapPicture(const std::string& path, TwSize size, std::string& why) {
+    const bool loaded = m_smallMap.Load(path, QSize(FormPx(size.width), FormPx(size.height)), why);
+    m_imgSmallMap->setPixmap(QPixmap::fromImage(m_smallMap.Image()));
+    return loaded;
+}
+
+void Form_EMapMonitor::ClearSmallMapPicture() {
+    m_smallMap.Clear();
+    m_imgSmallMap->clear();
+}
+
 double Form_EMapMonitor::EventRowWidth(const std::string& text) {
     return QFontMetricsF(m_rowFont).horizontalAdvance(QString::fromStdString(text)) * kTwipsPerPixel;
 }
@@ -308,6 +320,8 @@ QWidget* Form_EMapMonitor::MakeControl(int set, int k, GroupControl c) {
         default: {
             auto* picture = FormMake<QLabel>(m_Pic_MainMap, name, k);
             picture->setScaledContents(true);
+            // The icons open their maps with a double click.
+            if (c == GC::ImgPoint) picture->installEventFilter(this);
             w = picture;
             break;
         }
@@ -388,7 +402,12 @@ void Form_EMapMonitor::Changed() {
         auto& groups = m_groups[size_t(s)];
         const size_t count = m_logic.sets[size_t(s)].size();
         while (groups.size() > count) {
-            for (QWidget* w : groups.back().w) delete w;
+            // Later: the widget may be the one whose double click drew the map.
+            for (QWidget* w : groups.back().w)
+                if (w) {
+                    w->hide();
+                    w->deleteLater();
+                }
             groups.pop_back();
         }
         groups.resize(count);
@@ -413,6 +432,13 @@ void Form_EMapMonitor::Changed() {
     setWindowTitle(QString::fromStdString(m_logic.caption));
     m_ImgBack[1]->setVisible(m_logic.ImgBackHover);
     m_frame_imgSmallMap->setVisible(m_logic.frame_imgSmallMapVisible);
+    FormPlace(m_frame_imgSmallMap, m_logic.frame_imgSmallMap);
+    FormPlace(m_imgSmallMap, m_logic.imgSmallMap);
+    m_imgSmallMap->setToolTip(QString::fromStdString(m_logic.imgSmallMapToolTip));
+    FormPlace(m_Img_Group, m_logic.Img_Group);
+    m_Img_Group->setPixmap(m_ImageList_EMap.Picture(m_logic.Img_GroupPicture));
+    m_Img_Group->setToolTip(QString::fromStdString(m_logic.Img_GroupToolTip));
+    m_Img_Group->raise();
     m_Lb_SmallMap->setText(QString::fromStdString(m_logic.Lb_SmallMapCaption));
     const uint32_t bgr = m_logic.Lb_SmallMapBackColor;
     FormBackground(m_Lb_SmallMap, QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)));
@@ -428,6 +454,25 @@ void Form_EMapMonitor::Changed() {
 bool Form_EMapMonitor::eventFilter(QObject* watched, QEvent* e) {
     const QString name = watched->objectName();
     const auto type = e->type();
+    if (type == QEvent::MouseButtonDblClick &&
+        (name == QLatin1String("ImgPoint") || name == QLatin1String("ImgPoint_"))) {
+        if (name == QLatin1String("ImgPoint"))
+            m_logic.ImgPoint_DblClick(FormIndexOf(watched));
+        else
+            m_logic.ImgPoint__DblClick(FormIndexOf(watched));
+        return true;
+    }
+    if (watched == m_imgSmallMap) {
+        if (type == QEvent::MouseButtonDblClick) {
+            m_logic.imgSmallMap_DblClick();
+            return true;
+        }
+        if (type == QEvent::MouseButtonPress) {
+            const Qt::MouseButton b = static_cast<QMouseEvent*>(e)->button();
+            m_logic.imgSmallMap_MouseDown(b == Qt::RightButton ? EMapMonitorLogic::kRightButton
+                                                               : int16_t(b == Qt::LeftButton ? 1 : 4));
+        }
+    }
     if (name == QLatin1String("ImgSkin")) {
         if (type == QEvent::MouseMove) ImgSkin_MouseMove(FormIndexOf(watched));
     } else if (name == QLatin1String("ImgBack")) {

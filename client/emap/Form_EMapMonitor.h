@@ -80,6 +80,8 @@ public:
     QCheckBox* Chk_AutoSwitch() const { return m_Chk_AutoSwitch; }
     QWidget* Pic_MainMap() const { return m_Pic_MainMap; }
     QFrame* frame_imgSmallMap() const { return m_frame_imgSmallMap; }
+    QLabel* imgSmallMap() const { return m_imgSmallMap; }
+    QLabel* Img_Group() const { return m_Img_Group; }
     QLabel* Lb_SmallMap() const { return m_Lb_SmallMap; }
     // A control of icon group k of set 0 or 1; null while it was never made.
     QWidget* GroupWidget(int set, int k, emap::GroupControl c) const;
@@ -104,6 +106,8 @@ private:
     void ApplyTagCaptions() override;
     bool LoadMapPicture(const std::string& path, emap::TwSize area, std::string& why) override;
     void ClearMapPicture() override;
+    bool LoadSmallMapPicture(const std::string& path, emap::TwSize size, std::string& why) override;
+    void ClearSmallMapPicture() override;
     double EventRowWidth(const std::string& text) override;
     pellion::CPellionCtrl* Tile(int set, int k, bool make) override;
     void Changed() override;
@@ -123,6 +127,7 @@ private:
     mainviewer::ImageList m_ImageList_Flash;
     mainviewer::ImageList m_ImageList_Event;
     emap::MapPicture m_map;
+    emap::MapPicture m_smallMap;
     QFont m_rowFont;
     emap::EMapMonitorLogic m_logic;
 

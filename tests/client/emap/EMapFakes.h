@@ -58,6 +58,12 @@ struct FakeEMapView : EMapMonitorView {
         return false;
     }
     void ClearMapPicture() override { ++mapClears; }
+    bool LoadSmallMapPicture(const std::string& path, TwSize, std::string& why) override {
+        if (!badMaps.count(path)) return true;
+        why = "cannot be decoded";
+        return false;
+    }
+    void ClearSmallMapPicture() override {}
     double EventRowWidth(const std::string& text) override { return 100.0 * double(text.size()); }
     pellion::CPellionCtrl* Tile(int set, int k, bool make) override {
         auto& t = tiles[{set, k}];

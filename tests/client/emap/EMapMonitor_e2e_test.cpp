@@ -18,7 +18,7 @@
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "display/PellionCtrl.h"
 #include "streaming/Dravik.h"
-#include "tests/client/startup/TwoRecorderStation.h"
+#include "tests/client/emap/EMapClient.h"
 
 #include <gtest/gtest.h>
 
@@ -55,15 +55,11 @@ TEST(EMapMonitorEndToEnd, TheMenuOpensTheMapOnItsMonitorAndTheCloseButtonStopsIt
                          "(1, 1, 'Yard', 'MainMap', 0.25, 0.5, 0, 0, 4, ''), "
                          "(2, 1, 'rec-127.0.0.2', 'MainMap', 0, 0, 0, 0, 1, '')"));
     {
-        Form_Service service;
-        Form_COM::Install(RealComponents::Factory(&service), &service);
-        ClientWindows windows(service);
-        ASSERT_TRUE(startuptest::StartAndLogIn(windows));
-        ASSERT_NE(windows.mainViewer(), nullptr);
-        windows.mainViewer()->lbManu_Click(mainviewer::MainMenu::kEMapMonitor);
-        QPointer<Form_EMapMonitor> map = windows.eMapMonitor();
-        ASSERT_FALSE(map.isNull());
-        ASSERT_TRUE(WaitFor([&] { return map->isVisible(); }, 5s));
+        emaptest::EMapClient client;
+        ASSERT_TRUE(client.Open());
+        Form_Service& service = client.service;
+        ClientWindows& windows = client.windows;
+        QPointer<Form_EMapMonitor> map = client.map;
 
         const MonitorInfoItem& monitor =
             g_MonitorInfo.at(size_t(g_ScreenEMapView > 0 ? g_ScreenEMapView - 1 : 0));
@@ -102,8 +98,5 @@ TEST(EMapMonitorEndToEnd, TheMenuOpensTheMapOnItsMonitorAndTheCloseButtonStopsIt
         EXPECT_EQ(service.Logic().iEventQueueCount(), 1);
         EXPECT_TRUE(WaitFor([&] { return map.isNull(); }, 2s));
         EXPECT_EQ(windows.eMapMonitor(), nullptr);
-
-        windows.UnloadMainViewer();
-        Form_COM::Unload();
     }
 }

@@ -164,3 +164,48 @@ TEST_F(EMapFormTest, TheCloseButtonStopsTheAlarmEndTimerDisconnectsEveryTileAndC
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull()) << "the window deletes itself once closed";
 }
+
+TEST_F(EMapFormTest, DoubleClicksOnIconsGoDownTheOverviewGoesUpAndTheIconsStandWhereTheLogicPutsThem) {
+    g_EMapGroup.push_back(Item(1, 1, "Yard", 0.25, 0.5));
+    g_EMapGroup.push_back(Item(2, 3, "Hall NVR", 0.5, 0.5, "Yard"));
+    g_EMapGroup.push_back(Item(3, 7, "Hall west", 0.2, 0.4, "S3"));
+    ZelmInfo& z = g_ZelmInfo[2];
+    z.iZelm_Num = 3;
+    z.sZelm_IP = "10.0.0.3";
+    z.iZelm_Maxchannel = 2;
+    z.iSub_Channel[0] = 1;
+    z.sSub_CH_IP[0] = "10.0.3.1";
+    g_EMapIcon[2].sParent[0] = "Hall NVR";
+    g_EMapIcon[2].dMapX[0] = g_EMapIcon[2].dMapY[0] = 0.3;
+    Form_EMapMonitor& f = Open(1024, 768);
+    const auto icon = [&](int set, int k) { return f.GroupWidget(set, k, GC::ImgPoint); };
+    const auto standsRight = [&](int set, int k) {
+        return icon(set, k) && icon(set, k)->isVisible() &&
+               icon(set, k)->geometry() == Px(L().Group(set, k)[GC::ImgPoint].rect);
+    };
+    ASSERT_TRUE(standsRight(0, 0));
+    EXPECT_FALSE(f.frame_imgSmallMap()->isVisible());
+    QTest::mouseDClick(icon(0, 0), Qt::LeftButton);
+    EXPECT_EQ(L().iMapMode, 1);
+    EXPECT_TRUE(f.frame_imgSmallMap()->isVisible());
+    EXPECT_EQ(f.frame_imgSmallMap()->geometry(), Px(L().frame_imgSmallMap));
+    EXPECT_EQ(f.Img_Group()->geometry(), Px(L().Img_Group));
+    ASSERT_TRUE(standsRight(0, 1));
+    QTest::mouseDClick(icon(0, 1), Qt::LeftButton);
+    EXPECT_EQ(L().iMapMode, 2);
+    EXPECT_TRUE(standsRight(0, 0)) << "the channel";
+    ASSERT_TRUE(standsRight(1, 2)) << "the sub-map";
+    QTest::mouseDClick(icon(1, 2), Qt::LeftButton);
+    EXPECT_EQ(L().iMapMode, 3);
+    EXPECT_EQ(L().iMapZelm, 3);
+    // The right button turns the overview's title red; going up three times
+    // ends on the main map.
+    QTest::mouseClick(f.imgSmallMap(), Qt::RightButton);
+    EXPECT_EQ(f.Lb_SmallMap()->text(), "Drag and Drop to Move");
+    for (int16_t mode : {2, 1, 0}) {
+        QTest::mouseDClick(f.imgSmallMap(), Qt::LeftButton);
+        EXPECT_EQ(L().iMapMode, mode);
+    }
+    EXPECT_FALSE(f.frame_imgSmallMap()->isVisible());
+    EXPECT_TRUE(standsRight(0, 0));
+}

@@ -47,6 +47,9 @@ bool WaitFor(Done done, std::chrono::milliseconds limit) {
 inline void SaveScreenshot(QWidget& window, const std::string& name) {
     const char* folder = std::getenv("CADDOW_SCREENSHOTS");
     if (!folder || !*folder) return;
+    // Only when asked: the window is painted on the screen before it is taken.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(500);
     QScreen* screen = window.screen();
     QPixmap shot = screen->grabWindow(0);
     if (shot.isNull()) shot = window.grab();

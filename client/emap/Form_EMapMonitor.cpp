@@ -356,8 +356,10 @@ void Form_EMapMonitor::SyncGroup(int set, int k) {
                     static_cast<QLabel*>(w)->setPixmap(list.Picture(m.picture));
                 }
                 if (GC(c) == GC::ImgPoint) {
-                    w->setToolTip(QString::fromStdString(m.text));
-                    w->setProperty("Tag", QString::fromStdString(m.tag));
+                    const QString tip = QString::fromStdString(m.text);
+                    if (w->toolTip() != tip) w->setToolTip(tip);
+                    const QString tag = QString::fromStdString(m.tag);
+                    if (w->property("Tag").toString() != tag) w->setProperty("Tag", tag);
                 }
                 break;
             case GC::Video: {
@@ -382,17 +384,26 @@ void Form_EMapMonitor::SyncGroup(int set, int k) {
     }
 }
 
-void Form_EMapMonitor::Restack() {
+void Form_EMapMonitor::Restack(bool force) {
+    // Only the order of what is shown matters; a hidden widget is restacked
+    // when it shows.
     std::vector<std::pair<uint64_t, QWidget*>> order;
     for (int s = 0; s < 2; ++s)
         for (size_t k = 0; k < m_groups[size_t(s)].size(); ++k)
-            for (int c = 0; c < kGroupControls; ++c)
-                if (QWidget* w = m_groups[size_t(s)][k].w[size_t(c)])
-                    order.emplace_back(m_logic.sets[size_t(s)][k].controls[size_t(c)].z, w);
+            for (int c = 0; c < kGroupControls; ++c) {
+                QWidget* w = m_groups[size_t(s)][k].w[size_t(c)];
+                const EMapControl& m = m_logic.sets[size_t(s)][k].controls[size_t(c)];
+                if (w && m.visible) order.emplace_back(m.z, w);
+            }
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [z, w] : order) w->raise();
+    std::vector<QWidget*> stack;
+    stack.reserve(order.size());
+    for (const auto& entry : order) stack.push_back(entry.second);
+    if (!force && stack == m_stack) return;
+    for (QWidget* w : stack) w->raise();
     m_frame_imgSmallMap->raise();
+    m_stack = std::move(stack);
 }
 
 void Form_EMapMonitor::Changed() {
@@ -409,12 +420,13 @@ void Form_EMapMonitor::Changed() {
                     w->deleteLater();
                 }
             groups.pop_back();
+            m_restack = true;
         }
         groups.resize(count);
         for (size_t k = 0; k < count; ++k) SyncGroup(s, int(k));
     }
     if (m_restack || m_stackedZ != m_logic.StackCount()) {
-        Restack();
+        Restack(m_restack);
         m_stackedZ = m_logic.StackCount();
         m_restack = false;
     }

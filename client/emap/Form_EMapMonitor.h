@@ -118,7 +118,9 @@ private:
     };
     QWidget* MakeControl(int set, int k, emap::GroupControl c);
     void SyncGroup(int set, int k);
-    void Restack();
+    // Raises the shown group widgets in the logic's order; unless forced
+    // (widgets made or dropped), only when that order changed.
+    void Restack(bool force);
     void BuildSkin();
     void BuildMapArea();
 
@@ -147,6 +149,8 @@ private:
     std::array<std::string, 2> m_shownInfo;
     std::string m_shownAutoSwitch;
     uint64_t m_stackedZ = 0;
+    // The shown group widgets from the bottom up, as last stacked.
+    std::vector<QWidget*> m_stack;
     bool m_restack = false;
 
     std::unique_ptr<ScopedEventReceiver> m_receiver;

@@ -1,7 +1,5 @@
 #include "client/emap/MapPicture.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QFile>
 #include <QImageReader>
 
@@ -21,16 +19,12 @@ bool MapPicture::Load(const std::string& path, QSize size, std::string& why) {
         why = file.errorString().toStdString();
         return false;
     }
-    // Read through the open file, so that what is measured is what is decoded.
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes) {
+    // Measured on the open file, which is then decoded.
+    if (file.size() > kMaxFileBytes) {
         why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
         return false;
     }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&file);
     if (!size.isEmpty()) reader.setScaledSize(size);
     QImage image = reader.read();
     if (image.isNull()) {

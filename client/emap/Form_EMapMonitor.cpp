@@ -160,6 +160,9 @@ void Form_EMapMonitor::BuildMapArea() {
     m_Lb_SmallMap = FormMake<QLabel>(m_frame_imgSmallMap, QStringLiteral("Lb_SmallMap"));
     FormPlace(m_Lb_SmallMap, {0, 0, 4020, 255});
     m_Lb_SmallMap->setAutoFillBackground(true);
+    QPalette title = m_Lb_SmallMap->palette();
+    title.setColor(QPalette::WindowText, Qt::white);
+    m_Lb_SmallMap->setPalette(title);
     m_imgSmallMap = FormMake<QLabel>(m_frame_imgSmallMap, QStringLiteral("imgSmallMap"));
     FormPlace(m_imgSmallMap, {0, 255, 4050, 2895});
     m_imgSmallMap->setScaledContents(true);

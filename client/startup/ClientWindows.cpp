@@ -1,5 +1,6 @@
 #include "client/startup/ClientWindows.h"
 
+#include "client/emap/Form_EMapMonitor.h"
 #include "client/events/EventActions.h"
 #include "client/events/EventReset.h"
 #include "client/grid/LiveTiles.h"
@@ -69,6 +70,10 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
             OpenEventMonitor();
             return true;
         }
+        if (which == mainviewer::MenuWindow::EMapMonitor) {
+            OpenEMapMonitor();
+            return true;
+        }
         if (which == mainviewer::MenuWindow::OverView) {
             OpenOverView();
             return true;
@@ -84,6 +89,7 @@ ClientWindows::~ClientWindows() {
     m_service.SetOverviewReplies({});
     delete m_overViewForm.data();
     UnloadEventMonitor();
+    UnloadEMapMonitor();
     UnloadMainViewer();
     // The service window outlives the tiles that kept its pending flag.
     m_service.Snapshots().SetPendingFlag({}, {});
@@ -131,6 +137,10 @@ void ClientWindows::StartWallSequence() {
 void ClientWindows::OpenWindow(StartupWindow which, int16_t index, int16_t mode) {
     if (which == StartupWindow::EventMonitor) {
         OpenEventMonitor();
+        return;
+    }
+    if (which == StartupWindow::EMapMonitor) {
+        OpenEMapMonitor();
         return;
     }
     if (which != StartupWindow::MainViewer) {
@@ -194,6 +204,32 @@ void ClientWindows::OpenEventMonitor() {
     m_eventMonitor->activateWindow();
 }
 
+Form_EMapMonitor* ClientWindows::eMapMonitor() const {
+    return m_eMapMonitor && m_eMapMonitor->Loaded() ? m_eMapMonitor.data() : nullptr;
+}
+
+void ClientWindows::OpenEMapMonitor() {
+    if (!eMapMonitor()) {
+        dravik::DravikControl* dravik = m_dravik();
+        if (!dravik) {
+            Module_Log::LogError("ClientWindows - OpenEMapMonitor",
+                                 "no streaming control for the e-map window");
+            return;
+        }
+        m_eMapMonitor = new Form_EMapMonitor(*dravik, *this);
+        m_eMapMonitor->Form_Load();
+    }
+    m_eMapMonitor->show();
+    m_eMapMonitor->raise();
+    m_eMapMonitor->activateWindow();
+}
+
+void ClientWindows::UnloadEMapMonitor() {
+    if (!m_eMapMonitor) return;
+    m_eMapMonitor->Form_Unload();
+    delete m_eMapMonitor.data();
+}
+
 Form_OverView* ClientWindows::overView() const {
     return m_overViewForm.data();
 }
@@ -237,6 +273,7 @@ std::vector<std::string> ClientWindows::LoadedWindows() {
     // is open is asked of the window rather than kept in the list.
     std::vector<std::string> loaded = m_loaded;
     if (eventMonitor()) loaded.emplace_back(eventmonitor::EventMonitorModel::kFormName);
+    if (eMapMonitor()) loaded.emplace_back(emap::EMapMonitorLogic::kFormName);
     return loaded;
 }
 
@@ -251,6 +288,8 @@ void ClientWindows::UnloadWindow(const std::string& name) {
         Form_COM::Unload();
     } else if (name == eventmonitor::EventMonitorModel::kFormName) {
         UnloadEventMonitor();
+    } else if (name == emap::EMapMonitorLogic::kFormName) {
+        UnloadEMapMonitor();
     }
 }
 
@@ -258,12 +297,14 @@ void ClientWindows::EnableWindow(const std::string& name, int16_t, bool enabled)
     if (name == "Form_MainViewer" && m_mainViewer) m_mainViewer->setEnabled(enabled);
     if (name == eventmonitor::EventMonitorModel::kFormName && eventMonitor())
         eventMonitor()->setEnabled(enabled);
+    if (name == emap::EMapMonitorLogic::kFormName && eMapMonitor()) eMapMonitor()->setEnabled(enabled);
 }
 
 void ClientWindows::ChangeLanguage(const std::string& name) {
     if (name == "Form_MainViewer" && m_mainViewer) m_mainViewer->ChangeLanguage();
     if (name == eventmonitor::EventMonitorModel::kFormName && eventMonitor())
         eventMonitor()->ChangeLanguage();
+    if (name == emap::EMapMonitorLogic::kFormName && eMapMonitor()) eMapMonitor()->ChangeLanguage();
 }
 
 void ClientWindows::SetCaption(const std::string&, int16_t, const std::string&) {

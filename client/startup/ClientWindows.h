@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+class Form_EMapMonitor;
 class Form_EventMonitor;
 class Form_OverView;
 namespace overview {
@@ -89,6 +90,11 @@ public:
     void OpenEventMonitor();
     // Unloads and destroys the event monitor when it is loaded.
     void UnloadEventMonitor();
+    // The e-map window while it is loaded, else null.
+    Form_EMapMonitor* eMapMonitor() const;
+    // Shows the e-map window, loading it when it is not loaded.
+    void OpenEMapMonitor();
+    void UnloadEMapMonitor();
     // The recorder overview while it is open, else null.
     Form_OverView* overView() const;
     // Opens the recorder overview window-modal over the main viewer (or
@@ -119,6 +125,8 @@ private:
     std::unique_ptr<Form_MainViewer> m_mainViewer;
     // The event monitor deletes itself when it closes.
     QPointer<Form_EventMonitor> m_eventMonitor;
+    // The e-map window deletes itself when it closes.
+    QPointer<Form_EMapMonitor> m_eMapMonitor;
     const rt::Clock* m_monitorClock = nullptr;
     // The overview's poll outlives its window: late answers still reach the store.
     std::unique_ptr<mainviewer::HostStatusTransport> m_overViewTransport;

@@ -49,16 +49,20 @@ const ChannelColumn<I> kIconColumns[] = {
 constexpr const char* kGroupSource = "Module_DB_Access - GetEMapGroup";
 constexpr const char* kIconSource = "Module_DB_Access - GetEMapIconEx";
 
+EMapGroupInfo MainMapItem() {
+    EMapGroupInfo main;
+    main.sName = "MainMap";
+    return main;
+}
+
 void LoadGroups() {
     OpenQuery("Select * From EMapGroup  ORDER BY iMap_Type,iMap_ID ASC");
     auto& rs = SharedRecordset();
     const ColumnReader read(rs, kGroupSource);
     const auto count = static_cast<size_t>(rs.RecordCount());
     if (count == 0) {
-        EMapGroupInfo main;
-        main.sName = "MainMap";
-        g_EMapGroup.assign(1, main);
-        g_EMapGroupWork.assign(1, main);
+        g_EMapGroup.assign(1, MainMapItem());
+        g_EMapGroupWork.assign(1, MainMapItem());
         rs.Close();
         return;
     }
@@ -70,6 +74,13 @@ void LoadGroups() {
         ReadFields(read, item, kGroupColumns);
     }
     rs.Close();
+    // Element 0 is the main map wherever the list is read: a table without
+    // one gets it in front.
+    if (g_EMapGroup.front().iMap_Type != 0) {
+        read.Log("No main map item in the table: one with no picture is put in front");
+        g_EMapGroup.insert(g_EMapGroup.begin(), MainMapItem());
+        g_EMapGroupWork.insert(g_EMapGroupWork.begin(), EMapGroupInfo{});
+    }
 }
 
 // Walks the table opened in the shared recordset.

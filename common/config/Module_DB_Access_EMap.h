@@ -61,7 +61,8 @@ extern std::array<EMapIconInfo, Module_DB_Access::kMaxZelm> g_EMapIcon;
 namespace Module_DB_Access {
 
 // Loads EMapGroup into g_EMapGroup (and sizes g_EMapGroupWork); an empty
-// table gives the main map alone. False when the table does not open (the
+// table gives the main map alone, and a table without a main map item
+// (kind 0) gets one in front, logged. False when the table does not open (the
 // arrays are left as they were). Failures are logged under
 // "Module_DB_Access - GetEMapGroup" and the load goes on.
 bool GetEMapGroup();

@@ -34,21 +34,7 @@ namespace fs = std::filesystem;
 using startuptest::WaitFor;
 using namespace std::chrono_literals;
 
-namespace {
-
-std::vector<std::string> SystemLogTexts() {
-    db::Connection c;
-    if (c.Open(startuptest::TwoRecorderStation::DatabaseFile(), Module_DB_Access::kShippedDatabasePassword) !=
-        db::OpenStatus::kOpen)
-        return {};
-    db::Recordset rs;
-    rs.OpenQuery(c, "SELECT Description FROM SystemLog");
-    std::vector<std::string> texts;
-    for (; !rs.AtEnd(); rs.MoveNext()) texts.push_back(rs.Field("Description").ToText());
-    return texts;
-}
-
-}  // namespace
+using startuptest::TwoRecorderStation;
 
 TEST(ServiceShellEndToEnd, TheMainViewersMenuLocksUnlocksAndExitsTheClient) {
     startuptest::TwoRecorderStation station;
@@ -108,7 +94,7 @@ TEST(ServiceShellEndToEnd, TheMainViewersMenuLocksUnlocksAndExitsTheClient) {
         EXPECT_EQ(Form_COM::Existing(), nullptr) << "the components went with the windows";
         EXPECT_FALSE(service.Timer(ServiceTimer::Timer_Close).isActive());
     }
-    const std::vector<std::string> texts = SystemLogTexts();
+    const std::vector<std::string> texts = TwoRecorderStation::SystemLogTexts();
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "Open Caddow Feltmark");
     EXPECT_EQ(texts.back(), "Close Caddow Feltmark");

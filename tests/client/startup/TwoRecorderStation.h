@@ -17,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 
 #include <chrono>
+#include <cstdlib>
 
 #include <filesystem>
 #include <memory>
@@ -37,6 +40,23 @@ bool WaitFor(Done done, std::chrono::milliseconds limit) {
         QTest::qWait(20);
     }
     return true;
+}
+
+// Under CADDOW_SCREENSHOTS (a folder), the screen (or the window when the
+// screen cannot be grabbed) into <folder>/<name>-<width>x<height>.png.
+inline void SaveScreenshot(QWidget& window, const std::string& name) {
+    const char* folder = std::getenv("CADDOW_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    // Only when asked: the window is painted on the screen before it is taken.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(500);
+    QScreen* screen = window.screen();
+    QPixmap shot = screen->grabWindow(0);
+    if (shot.isNull()) shot = window.grab();
+    const QSize size = screen->geometry().size();
+    const auto file = std::filesystem::path(folder) / (name + "-" + std::to_string(size.width()) + "x" +
+                                                       std::to_string(size.height()) + ".png");
+    EXPECT_TRUE(shot.save(QString::fromStdString(file.string()))) << file;
 }
 
 // Waits for the start-up's login dialog and logs in as alice.
@@ -84,6 +104,17 @@ struct TwoRecorderStation {
             return ::testing::AssertionFailure() << "the database does not open";
         c.Execute(sql);
         return ::testing::AssertionSuccess();
+    }
+    // The Description of every SystemLog row of the installation's database.
+    static std::vector<std::string> SystemLogTexts() {
+        db::Connection c;
+        if (c.Open(DatabaseFile(), Module_DB_Access::kShippedDatabasePassword) != db::OpenStatus::kOpen)
+            return {};
+        db::Recordset rs;
+        rs.OpenQuery(c, "SELECT Description FROM SystemLog");
+        std::vector<std::string> texts;
+        for (; !rs.AtEnd(); rs.MoveNext()) texts.push_back(rs.Field("Description").ToText());
+        return texts;
     }
     // The shipped pictures (skins, icons) into the installation.
     static void InstallImages() {

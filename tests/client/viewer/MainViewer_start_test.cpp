@@ -40,22 +40,6 @@ namespace fs = std::filesystem;
 using startuptest::WaitFor;
 using namespace std::chrono_literals;
 
-namespace {
-
-void SaveScreenshot(QWidget& window) {
-    const char* folder = std::getenv("CADDOW_SCREENSHOTS");
-    if (!folder || !*folder) return;
-    QScreen* screen = window.screen();
-    QPixmap shot = screen->grabWindow(0);
-    if (shot.isNull()) shot = window.grab();
-    const QSize size = screen->geometry().size();
-    const auto file = fs::path(folder) / ("main-viewer-" + std::to_string(size.width()) + "x" +
-                                          std::to_string(size.height()) + ".png");
-    EXPECT_TRUE(shot.save(QString::fromStdString(file.string()))) << file;
-}
-
-}  // namespace
-
 TEST(MainViewerStart, AfterTheLoginTheMainViewerCoversTheFirstScreenWithItsGridOf16) {
     startuptest::TwoRecorderStation station;
     ASSERT_TRUE(station.Start());
@@ -97,7 +81,7 @@ TEST(MainViewerStart, AfterTheLoginTheMainViewerCoversTheFirstScreenWithItsGridO
         // The viewer's own tiles show the cameras live.
         EXPECT_TRUE(startuptest::PicturesArrive(*video, grid, {0, 1}, 15s));
         QTest::qWait(100);
-        SaveScreenshot(*viewer);
+        startuptest::SaveScreenshot(*viewer, "main-viewer");
 
         // A close request ends the event loop; the windows then go in order.
         QTimer::singleShot(0, viewer, [viewer] { viewer->close(); });

@@ -109,3 +109,19 @@ TEST_F(ConfigDbTest, EMapTablesThatDoNotOpenLeaveTheArrays) {
     ASSERT_EQ(g_EMapGroup.size(), 2u);
     EXPECT_EQ(g_EMapGroup[1].sName, "Old");
 }
+
+TEST_F(ConfigDbTest, ATableWithoutAMainMapItemGetsOneInFront) {
+    Insert("EMapGroup", {{"iMap_Type", int16_t{1}},
+                         {"iMap_ID", int16_t{4}},
+                         {"sName", "Yard"},
+                         {"sParent", "MainMap"},
+                         {"sMap_Path", "/maps/yard.jpg"}});
+    ASSERT_TRUE(GetEMapGroup());
+    ASSERT_EQ(g_EMapGroup.size(), 2u);
+    EXPECT_EQ(g_EMapGroup[0].iMap_Type, 0);
+    EXPECT_EQ(g_EMapGroup[0].sName, "MainMap");
+    EXPECT_EQ(g_EMapGroup[0].sMap_Path, "");
+    EXPECT_EQ(g_EMapGroup[1].sName, "Yard");
+    EXPECT_EQ(g_EMapGroupWork.size(), 2u);
+    EXPECT_EQ(LogCount("Module_DB_Access - GetEMapGroup"), 1u);
+}

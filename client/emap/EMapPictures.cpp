@@ -1,0 +1,169 @@
+#include "client/emap/EMapPictures.h"
+
+#include "client/emap/EMapGeometry.h"
+#include "client/monitor/MonitorPictures.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <cmath>
+
+namespace emap {
+
+namespace {
+
+const QColor kPicSteel(54, 70, 88);
+const QColor kPicSteelDark(28, 36, 46);
+const QColor kPicPaper(250, 246, 232);
+
+QPixmap PicBlank(int w, int h) {
+    QPixmap p(w, h);
+    p.fill(Qt::transparent);
+    return p;
+}
+
+QPixmap MapIcon(int n) {
+    QPixmap pm = PicBlank(32, 32);
+    if (n == 4 || n == 7) return pm;
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kPicSteelDark, 1.5));
+    switch (n) {
+        case 1:  // the main map: a folded map
+        case 2:  // a group: two stacked maps
+            if (n == 2) {
+                p.setBrush(QColor(120, 170, 230));
+                p.drawRect(QRectF(9, 4, 20, 16));
+            }
+            p.setBrush(QColor(90, 190, 120));
+            p.drawRect(QRectF(4, 10, 20, 16));
+            p.drawLine(QPointF(11, 10), QPointF(11, 26));
+            p.drawLine(QPointF(17, 10), QPointF(17, 26));
+            break;
+        case 3:  // a recorder: a box with its lamps
+        case 8:  // a recorder's sub-map: the box over a map
+            if (n == 8) {
+                p.setBrush(QColor(90, 190, 120));
+                p.drawRect(QRectF(2, 14, 24, 14));
+            }
+            p.setBrush(QColor(70, 90, 120));
+            p.drawRoundedRect(QRectF(6, 8, 22, 12), 2, 2);
+            p.setBrush(QColor(80, 230, 80));
+            p.drawEllipse(QPointF(11, 14), 1.8, 1.8);
+            p.drawEllipse(QPointF(16, 14), 1.8, 1.8);
+            break;
+        case 5:  // a camera
+            p.setBrush(QColor(230, 230, 240));
+            p.drawRoundedRect(QRectF(5, 10, 16, 11), 2, 2);
+            p.drawPolygon(QPolygonF({QPointF(21, 13), QPointF(28, 9), QPointF(28, 22), QPointF(21, 18)}));
+            break;
+        default:  // the drag picture: a hand's arrow cross
+            p.setPen(QPen(QColor(255, 128, 0), 3));
+            p.drawLine(QPointF(16, 4), QPointF(16, 28));
+            p.drawLine(QPointF(4, 16), QPointF(28, 16));
+            break;
+    }
+    return pm;
+}
+
+// The box with a pointer from the side facing its icon.
+QPixmap InfoBox(int place) {
+    constexpr int kW = 250;
+    constexpr int kH = 114;
+    QPixmap pm = PicBlank(kW, kH);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF body(place == 1 || place == 4 || place == 6 ? 22 : 4, place == 7 ? 14 : 4, kW - 26,
+                      kH - (place == 2 || place == 7 ? 18 : 8));
+    QPainterPath path;
+    path.addRoundedRect(body, 8, 8);
+    // Where the icon lies, seen from the box.
+    QPointF tip;
+    switch (place) {
+        case 2:
+            tip = {kW / 2.0, double(kH)};
+            break;
+        case 3:
+            tip = {double(kW), kH - 14.0};
+            break;
+        case 5:
+            tip = {double(kW), kH / 2.0};
+            break;
+        case 7:
+            tip = {kW / 2.0, 0};
+            break;
+        case 8:
+            tip = {double(kW), 20};
+            break;
+        case 4:
+            tip = {0, kH / 2.0};
+            break;
+        case 6:
+            tip = {0, 20};
+            break;
+        default:
+            tip = {0, kH - 14.0};
+            break;
+    }
+    const QPointF centre = body.center();
+    const QPointF way = tip - centre;
+    const double len = std::hypot(way.x(), way.y());
+    const QPointF across(-way.y() / len * 10, way.x() / len * 10);
+    QPainterPath pointer;
+    pointer.addPolygon(QPolygonF({centre + across, tip, centre - across}));
+    path = path.united(pointer);
+    p.setPen(QPen(QColor(200, 200, 200), 2));
+    p.setBrush(QColor(20, 28, 40, 225));
+    p.drawPath(path);
+    return pm;
+}
+
+QPixmap FlashFrame(int n) {
+    QPixmap pm = PicBlank(48, 48);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 30, 30, 255 - 25 * (n - 1)), 2 + (n % 3)));
+    p.setBrush(Qt::NoBrush);
+    const double inset = 2 + (n - 1) % 4;
+    p.drawEllipse(QRectF(inset, inset, 48 - 2 * inset, 48 - 2 * inset));
+    return pm;
+}
+
+}  // namespace
+
+mainviewer::ImageList MakeImageListEMap() {
+    return mainviewer::ImageList(8, MapIcon);
+}
+
+mainviewer::ImageList MakeImageListInfo() {
+    return mainviewer::ImageList(8, InfoBox);
+}
+
+mainviewer::ImageList MakeImageListFlash() {
+    return mainviewer::ImageList(8, FlashFrame);
+}
+
+QPixmap CloseButtonPicture(bool hover) {
+    QPixmap pm = PicBlank(27, 27);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kPicSteelDark, 1));
+    p.setBrush(hover ? QColor(220, 60, 50) : kPicSteel);
+    p.drawRoundedRect(QRectF(1, 1, 25, 25), 4, 4);
+    p.setPen(QPen(kPicPaper, 2.5));
+    p.drawLine(QPointF(8, 8), QPointF(19, 19));
+    p.drawLine(QPointF(19, 8), QPointF(8, 19));
+    return pm;
+}
+
+QPixmap BuiltInSkinPicture(int piece) {
+    const TwSize design = DesignPieceSize(piece);
+    const QPixmap base = eventmonitor::BuiltInSkinPicture(piece);
+    if (IsStretchedPiece(piece)) return base;
+    return base.scaled(int(std::lround(design.width / kTwipsPerPixel)),
+                       int(std::lround(design.height / kTwipsPerPixel)), Qt::IgnoreAspectRatio,
+                       Qt::SmoothTransformation);
+}
+
+}  // namespace emap

@@ -1,0 +1,58 @@
+// The map tree: the hierarchy of the e-map items and of the placed channel
+// icons as an index of keyed nodes (the window never shows it). The alarm
+// display finds an alarmed channel's node by its key "C_<recorder>_<channel>"
+// and walks up through the maps above it, reading each map node's text (the
+// map's name) and its key without the first letter (the map's id).
+//
+// Keys: "MainMap" the top node; "G<id>" a group map, "S<id>" a recorder map
+// (the recorder key), "T<id>" a recorder sub-map; numbers in decimal
+// without leading zeros.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace emap {
+
+struct TreeNode {
+    std::string key;
+    std::string parent;  // empty for the top node
+    std::string text;
+    int16_t picture = 0;  // ImageList_EMap(0)
+};
+
+class EMapTree {
+public:
+    void Clear();
+    // Adds a node as the last child of `parent` (empty: a top node); false,
+    // with why, when the key is taken or the parent is not in the tree.
+    bool Add(TreeNode node, std::string& why);
+    const TreeNode* Find(const std::string& key) const;
+    // The node and every node above it, up to the top.
+    std::vector<const TreeNode*> PathUp(const std::string& key) const;
+    // The nodes in the order they were added.
+    const std::vector<TreeNode>& Nodes() const { return m_nodes; }
+
+private:
+    std::vector<TreeNode> m_nodes;
+    std::map<std::string, size_t> m_index;
+};
+
+// The recorder number of a recorder key "S1" to "S16"; nothing otherwise
+// ("s3", "S03", "S17", "S").
+std::optional<int16_t> RecorderOfKey(const std::string& key);
+
+// Fills the tree from g_EMapGroup (items from element 1 in order), then the
+// channels with an address of every recorder with an address in
+// g_ZelmInfo, each under the map g_EMapIcon places its icon on. An entry
+// without a place (a parent not found, an unknown kind, a key met twice, a
+// channel on no map of its recorder) is left out with one line to `log`;
+// a channel placed on no map at all is simply not in the tree.
+void FillEmapTree(EMapTree& tvw, const std::string& mainMapText,
+                  const std::function<void(const std::string&)>& log);
+
+}  // namespace emap

@@ -1,0 +1,503 @@
+#include "client/emap/Form_EMapMonitor.h"
+
+#include "client/emap/EMapPictures.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/ui/ChangeLanguage.h"
+#include "display/PellionCtrl.h"
+#include "streaming/DravikControl.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace emap;
+using GC = emap::GroupControl;
+
+namespace {
+
+int FormPx(double twips) {
+    return int(std::lround(twips / kTwipsPerPixel));
+}
+
+void FormPlace(QWidget* w, const TwRect& r) {
+    w->setGeometry(FormPx(r.left), FormPx(r.top), std::max(FormPx(r.width), 0),
+                   std::max(FormPx(r.height), 0));
+}
+
+template <class W>
+W* FormMake(QWidget* parent, const QString& name, int index = -1, const char* tag = nullptr) {
+    auto* w = new W(parent);
+    w->setObjectName(name);
+    if (index >= 0) w->setProperty("Index", index);
+    if (tag) w->setProperty(UiLanguage::kTagProperty, QString::fromLatin1(tag));
+    return w;
+}
+
+void FormBackground(QWidget* w, const QColor& back) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, back);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+int16_t FormIndexOf(const QObject* o) {
+    return int16_t(o->property("Index").toInt());
+}
+
+const char* const kFormGroupNames[kGroupControls] = {"ImgInfo",       "Video",     "lbZelm_No",
+                                                     "lbName",        "lbCh_Num",  "lbEvent",
+                                                     "Img_EventType", "Img_Flash", "ImgPoint"};
+
+// The map area: the map picture, decoded at the area's size, over the
+// system's window colour; without a picture the area stays empty.
+class MapArea final : public QWidget {
+public:
+    MapArea(QWidget* parent, const MapPicture& picture) : QWidget(parent), m_picture(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Window));
+        const QImage& image = m_picture.Image();
+        if (!image.isNull()) p.drawImage(rect(), image);
+    }
+
+private:
+    const MapPicture& m_picture;
+};
+
+}  // namespace
+
+Form_EMapMonitor::Form_EMapMonitor(dravik::DravikControl& dravik, eventmonitor::EventMonitorShell& shell,
+                                   EMapMonitorLogic::Seams seams, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_ImageList_EMap(MakeImageListEMap()),
+      m_ImageList_Info(MakeImageListInfo()),
+      m_ImageList_Flash(MakeImageListFlash()),
+      m_ImageList_Event(mainviewer::MakeImageListEvent()),
+      m_rowFont(QStringLiteral("Verdana"), 8),
+      m_logic(*this, shell, [&] {
+          seams.dravik = &dravik;
+          return std::move(seams);
+      }()) {
+    setObjectName(QString::fromLatin1(EMapMonitorLogic::kFormName));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("EMap Monitor"));
+    setFont(QFont(QStringLiteral("Verdana"), 8));
+    resize(1024, 768);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    BuildSkin();
+    BuildMapArea();
+    m_Timer_Flash.setObjectName(QStringLiteral("Timer_Flash"));
+    m_Timer_Flash.setInterval(EMapMonitorLogic::kFlashMs);
+    m_DurationTime.setObjectName(QStringLiteral("DurationTime"));
+    m_DurationTime.setInterval(EMapMonitorLogic::kDurationMs);
+}
+
+Form_EMapMonitor::~Form_EMapMonitor() {
+    if (m_logic.Loaded()) Form_Unload();
+}
+
+// ---------------------------------------------------------------- the window's definition
+
+void Form_EMapMonitor::BuildSkin() {
+    for (int k = 0; k < kSkinPieces; ++k) {
+        auto* piece = FormMake<QLabel>(this, QStringLiteral("ImgSkin"), k);
+        piece->setPixmap(emap::BuiltInSkinPicture(k));
+        piece->setScaledContents(IsStretchedPiece(k));
+        piece->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        piece->setMouseTracking(true);
+        piece->installEventFilter(this);
+        FormPlace(piece, {0, 0, DesignPieceSize(k).width, DesignPieceSize(k).height});
+        m_ImgSkin[size_t(k)] = piece;
+    }
+    for (int k = 0; k < 2; ++k) {
+        auto* back = FormMake<QLabel>(this, QStringLiteral("ImgBack"), k);
+        back->setPixmap(CloseButtonPicture(k == 1));
+        back->setScaledContents(true);
+        back->setMouseTracking(true);
+        back->installEventFilter(this);
+        back->setCursor(Qt::PointingHandCursor);
+        back->resize(FormPx(405), FormPx(405));
+        back->setVisible(k == 0);
+        m_ImgBack[size_t(k)] = back;
+    }
+    const QColor grey(0xD9, 0xD9, 0xD9);
+    for (int k = 0; k < 2; ++k) {
+        auto* label =
+            FormMake<QLabel>(this, QStringLiteral("Lb_EmapInfo"), k, k == 0 ? "Caption:706" : nullptr);
+        FormBackground(label, grey);
+        m_Lb_EmapInfo[size_t(k)] = label;
+    }
+    m_Lb_EmapInfo[0]->setText(QStringLiteral("Emap Group "));
+    m_Chk_AutoSwitch = FormMake<QCheckBox>(this, QStringLiteral("Chk_AutoSwitch"), -1, "Caption:711");
+    m_Chk_AutoSwitch->setText(QStringLiteral("Auto Switch"));
+    FormBackground(m_Chk_AutoSwitch, grey);
+    connect(m_Chk_AutoSwitch, &QCheckBox::toggled, this, [this](bool on) { m_logic.Chk_AutoSwitch = on; });
+}
+
+void Form_EMapMonitor::BuildMapArea() {
+    m_Pic_MainMap = new MapArea(this, m_map);
+    m_Pic_MainMap->setObjectName(QStringLiteral("Pic_MainMap"));
+    m_Pic_MainMap->setAcceptDrops(true);
+    m_Pic_MainMap_Tmp = FormMake<QLabel>(m_Pic_MainMap, QStringLiteral("Pic_MainMap_Tmp"));
+    m_Pic_MainMap_Tmp->hide();
+    m_TreeView_Emap = FormMake<QTreeWidget>(m_Pic_MainMap, QStringLiteral("TreeView_Emap"));
+    m_TreeView_Emap->hide();
+    m_frame_imgSmallMap = FormMake<QFrame>(m_Pic_MainMap, QStringLiteral("frame_imgSmallMap"));
+    FormPlace(m_frame_imgSmallMap, {0, 0, 4050, 3150});
+    m_Lb_SmallMap = FormMake<QLabel>(m_frame_imgSmallMap, QStringLiteral("Lb_SmallMap"));
+    FormPlace(m_Lb_SmallMap, {0, 0, 4020, 255});
+    m_Lb_SmallMap->setAutoFillBackground(true);
+    QPalette title = m_Lb_SmallMap->palette();
+    title.setColor(QPalette::WindowText, Qt::white);
+    m_Lb_SmallMap->setPalette(title);
+    m_imgSmallMap = FormMake<QLabel>(m_frame_imgSmallMap, QStringLiteral("imgSmallMap"));
+    FormPlace(m_imgSmallMap, {0, 255, 4050, 2895});
+    m_imgSmallMap->setScaledContents(true);
+    m_imgSmallMap->setFrameShape(QFrame::Box);
+    m_imgSmallMap->installEventFilter(this);
+    m_Img_Group = FormMake<QLabel>(m_frame_imgSmallMap, QStringLiteral("Img_Group"));
+    FormPlace(m_Img_Group, {0, 255, 480, 480});
+    m_frame_imgSmallMap->hide();
+}
+
+// ---------------------------------------------------------------- the life cycle
+
+void Form_EMapMonitor::Form_Load() {
+    m_receiver = std::make_unique<ScopedEventReceiver>(EMapMonitorLogic::kFormName, this);
+    m_logic.Form_Load();
+    Changed();
+}
+
+void Form_EMapMonitor::Form_Unload() {
+    if (!m_logic.Loaded()) return;
+    m_logic.Form_Unload();
+    m_receiver.reset();
+}
+
+void Form_EMapMonitor::closeEvent(QCloseEvent* e) {
+    Form_Unload();
+    e->accept();
+}
+
+void Form_EMapMonitor::ImgBack_Click(int16_t) {
+    m_logic.ImgBack_Click();
+    // The window goes: unloaded now, deleted once it closed.
+    close();
+}
+
+// ---------------------------------------------------------------- EMapMonitorView
+
+void Form_EMapMonitor::PlaceWindow(const TwRect& r) {
+    move(FormPx(r.left), FormPx(r.top));
+    // Laid out once for this monitor; the window has no border to resize by.
+    setFixedSize(FormPx(r.width), FormPx(r.height));
+}
+
+void Form_EMapMonitor::TakeLogoIcon() {
+    const QIcon icon = QGuiApplication::windowIcon();
+    setWindowIcon(icon.isNull() ? QIcon(mainviewer::ProgramIcon()) : icon);
+}
+
+std::optional<TwSize> Form_EMapMonitor::LoadSkinPicture(int piece, const std::string& file) {
+    QPixmap picture;
+    if (!picture.load(QString::fromStdString(file))) return std::nullopt;
+    m_ImgSkin.at(size_t(piece))->setPixmap(picture);
+    return TwSize{picture.width() * kTwipsPerPixel, picture.height() * kTwipsPerPixel};
+}
+
+void Form_EMapMonitor::ApplySkin(const SkinLayout& l) {
+    for (int k = 0; k < kSkinPieces; ++k) FormPlace(m_ImgSkin[size_t(k)], l.skin[size_t(k)]);
+    for (QLabel* back : m_ImgBack) FormPlace(back, l.back);
+    for (int k = 0; k < 2; ++k) FormPlace(m_Lb_EmapInfo[size_t(k)], l.info[size_t(k)]);
+    FormPlace(m_Chk_AutoSwitch, l.autoSwitch);
+    FormPlace(m_Pic_MainMap, l.map);
+    m_Pic_MainMap_Tmp->move(FormPx(l.mapTmp.x), FormPx(l.mapTmp.y));
+    for (QLabel* piece : m_ImgSkin) piece->lower();
+    for (QLabel* back : m_ImgBack) back->raise();
+}
+
+void Form_EMapMonitor::BringMapToFront() {
+    m_Pic_MainMap->raise();
+    m_frame_imgSmallMap->raise();
+}
+
+void Form_EMapMonitor::SetSmallMapDragIcon() {
+    m_imgSmallMap->setProperty("DragIcon", m_ImageList_EMap.Picture(6));
+}
+
+void Form_EMapMonitor::ApplyTagCaptions() {
+    UiLanguage::ChangeLanguage(this);
+    // The fitted captions stay until a drawing sets another text.
+    m_shownInfo[0] = m_logic.Lb_EmapInfo[0];
+    m_shownAutoSwitch = m_logic.Chk_AutoSwitchCaption;
+}
+
+bool Form_EMapMonitor::LoadMapPicture(const std::string& path, TwSize area, std::string& why) {
+    const bool loaded = m_map.Load(path, QSize(FormPx(area.width), FormPx(area.height)), why);
+    m_Pic_MainMap->update();
+    return loaded;
+}
+
+void Form_EMapMonitor::ClearMapPicture() {
+    m_map.Clear();
+    m_Pic_MainMap->update();
+}
+
+bool Form_EMapMonitor::LoadSmallMapPicture(const std::string& path, TwSize size, std::string& why) {
+    const bool loaded = m_smallMap.Load(path, QSize(FormPx(size.width), FormPx(size.height)), why);
+    m_imgSmallMap->setPixmap(QPixmap::fromImage(m_smallMap.Image()));
+    return loaded;
+}
+
+void Form_EMapMonitor::ClearSmallMapPicture() {
+    m_smallMap.Clear();
+    m_imgSmallMap->clear();
+}
+
+double Form_EMapMonitor::EventRowWidth(const std::string& text) {
+    return QFontMetricsF(m_rowFont).horizontalAdvance(QString::fromStdString(text)) * kTwipsPerPixel;
+}
+
+pellion::CPellionCtrl* Form_EMapMonitor::Tile(int set, int k, bool make) {
+    auto& groups = m_groups.at(size_t(set));
+    if (k < 0 || size_t(k) >= m_logic.sets.at(size_t(set)).size()) return nullptr;
+    if (size_t(k) >= groups.size()) {
+        if (!make) return nullptr;
+        groups.resize(size_t(k) + 1);
+    }
+    QWidget*& tile = groups[size_t(k)].w[size_t(GC::Video)];
+    if (!tile && make) tile = MakeControl(set, k, GC::Video);
+    return static_cast<pellion::CPellionCtrl*>(tile);
+}
+
+QWidget* Form_EMapMonitor::GroupWidget(int set, int k, GroupControl c) const {
+    const auto& groups = m_groups.at(size_t(set));
+    return size_t(k) < groups.size() ? groups[size_t(k)].w[size_t(c)] : nullptr;
+}
+
+std::vector<pellion::CPellionCtrl*> Form_EMapMonitor::MadeTiles() const {
+    std::vector<pellion::CPellionCtrl*> tiles;
+    for (const auto& groups : m_groups)
+        for (const GroupWidgets& g : groups)
+            if (QWidget* t = g.w[size_t(GC::Video)]) tiles.push_back(static_cast<pellion::CPellionCtrl*>(t));
+    return tiles;
+}
+
+// ---------------------------------------------------------------- mirroring the logic
+
+QWidget* Form_EMapMonitor::MakeControl(int set, int k, GroupControl c) {
+    const QString name = QString::fromLatin1(kFormGroupNames[size_t(c)]) + (set == 1 ? "_" : "");
+    QWidget* w = nullptr;
+    switch (c) {
+        case GC::Video: {
+            auto* tile = new pellion::CPellionCtrl(m_Pic_MainMap);
+            tile->setObjectName(name);
+            tile->setProperty("Index", k);
+            w = tile;
+            break;
+        }
+        case GC::lbZelm_No:
+        case GC::lbName:
+        case GC::lbCh_Num:
+        case GC::lbEvent: {
+            auto* row = FormMake<QLabel>(m_Pic_MainMap, name, k);
+            row->setFont(m_rowFont);
+            row->setAttribute(Qt::WA_TranslucentBackground);
+            row->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            w = row;
+            break;
+        }
+        default: {
+            auto* picture = FormMake<QLabel>(m_Pic_MainMap, name, k);
+            picture->setScaledContents(true);
+            // The icons open their maps with a double click.
+            if (c == GC::ImgPoint) picture->installEventFilter(this);
+            w = picture;
+            break;
+        }
+    }
+    w->hide();
+    m_restack = true;
+    return w;
+}
+
+void Form_EMapMonitor::SyncGroup(int set, int k) {
+    const IconGroup& model = m_logic.sets[size_t(set)][size_t(k)];
+    GroupWidgets& g = m_groups[size_t(set)][size_t(k)];
+    for (int c = 0; c < kGroupControls; ++c) {
+        const EMapControl& m = model.controls[size_t(c)];
+        QWidget*& w = g.w[size_t(c)];
+        if (!w) {
+            if (!m.visible) continue;
+            w = MakeControl(set, k, GC(c));
+        }
+        FormPlace(w, m.rect);
+        switch (GC(c)) {
+            case GC::ImgPoint:
+            case GC::ImgInfo:
+            case GC::Img_EventType:
+            case GC::Img_Flash:
+                if (g.picture[size_t(c)] != m.picture) {
+                    g.picture[size_t(c)] = m.picture;
+                    const mainviewer::ImageList& list = GC(c) == GC::ImgPoint    ? m_ImageList_EMap
+                                                        : GC(c) == GC::ImgInfo   ? m_ImageList_Info
+                                                        : GC(c) == GC::Img_Flash ? m_ImageList_Flash
+                                                                                 : m_ImageList_Event;
+                    static_cast<QLabel*>(w)->setPixmap(list.Picture(m.picture));
+                }
+                if (GC(c) == GC::ImgPoint) {
+                    const QString tip = QString::fromStdString(m.text);
+                    if (w->toolTip() != tip) w->setToolTip(tip);
+                    const QString tag = QString::fromStdString(m.tag);
+                    if (w->property("Tag").toString() != tag) w->setProperty("Tag", tag);
+                }
+                break;
+            case GC::Video: {
+                auto* tile = static_cast<pellion::CPellionCtrl*>(w);
+                if (tile->bPtzMode() != m.ptzMode) tile->SetbPtzMode(m.ptzMode);
+                break;
+            }
+            default: {
+                auto* row = static_cast<QLabel*>(w);
+                const QString text = QString::fromStdString(m.text);
+                if (row->text() != text) row->setText(text);
+                const QColor ink = m.red ? QColor(255, 0, 0) : QColor(255, 255, 255);
+                if (row->palette().color(QPalette::WindowText) != ink) {
+                    QPalette p = row->palette();
+                    p.setColor(QPalette::WindowText, ink);
+                    row->setPalette(p);
+                }
+                break;
+            }
+        }
+        w->setVisible(m.visible);
+    }
+}
+
+void Form_EMapMonitor::Restack(bool force) {
+    // Only the order of what is shown matters; a hidden widget is restacked
+    // when it shows.
+    std::vector<std::pair<uint64_t, QWidget*>> order;
+    for (int s = 0; s < 2; ++s)
+        for (size_t k = 0; k < m_groups[size_t(s)].size(); ++k)
+            for (int c = 0; c < kGroupControls; ++c) {
+                QWidget* w = m_groups[size_t(s)][k].w[size_t(c)];
+                const EMapControl& m = m_logic.sets[size_t(s)][k].controls[size_t(c)];
+                if (w && m.visible) order.emplace_back(m.z, w);
+            }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QWidget*> stack;
+    stack.reserve(order.size());
+    for (const auto& entry : order) stack.push_back(entry.second);
+    if (!force && stack == m_stack) return;
+    for (QWidget* w : stack) w->raise();
+    m_frame_imgSmallMap->raise();
+    m_stack = std::move(stack);
+}
+
+void Form_EMapMonitor::Changed() {
+    // Groups the logic unloaded go with their widgets (their tiles were
+    // disconnected before).
+    for (int s = 0; s < 2; ++s) {
+        auto& groups = m_groups[size_t(s)];
+        const size_t count = m_logic.sets[size_t(s)].size();
+        while (groups.size() > count) {
+            // Later: the widget may be the one whose double click drew the map.
+            for (QWidget* w : groups.back().w)
+                if (w) {
+                    w->hide();
+                    w->deleteLater();
+                }
+            groups.pop_back();
+            m_restack = true;
+        }
+        groups.resize(count);
+        for (size_t k = 0; k < count; ++k) SyncGroup(s, int(k));
+    }
+    if (m_restack || m_stackedZ != m_logic.StackCount()) {
+        Restack(m_restack);
+        m_stackedZ = m_logic.StackCount();
+        m_restack = false;
+    }
+    for (int k = 0; k < 2; ++k)
+        if (m_shownInfo[size_t(k)] != m_logic.Lb_EmapInfo[size_t(k)]) {
+            m_shownInfo[size_t(k)] = m_logic.Lb_EmapInfo[size_t(k)];
+            m_Lb_EmapInfo[size_t(k)]->setText(QString::fromStdString(m_shownInfo[size_t(k)]));
+        }
+    if (m_shownAutoSwitch != m_logic.Chk_AutoSwitchCaption) {
+        m_shownAutoSwitch = m_logic.Chk_AutoSwitchCaption;
+        m_Chk_AutoSwitch->setText(QString::fromStdString(m_shownAutoSwitch));
+    }
+    if (m_Chk_AutoSwitch->isChecked() != m_logic.Chk_AutoSwitch)
+        m_Chk_AutoSwitch->setChecked(m_logic.Chk_AutoSwitch);
+    setWindowTitle(QString::fromStdString(m_logic.caption));
+    m_ImgBack[1]->setVisible(m_logic.ImgBackHover);
+    m_frame_imgSmallMap->setVisible(m_logic.frame_imgSmallMapVisible);
+    FormPlace(m_frame_imgSmallMap, m_logic.frame_imgSmallMap);
+    FormPlace(m_imgSmallMap, m_logic.imgSmallMap);
+    m_imgSmallMap->setToolTip(QString::fromStdString(m_logic.imgSmallMapToolTip));
+    FormPlace(m_Img_Group, m_logic.Img_Group);
+    m_Img_Group->setPixmap(m_ImageList_EMap.Picture(m_logic.Img_GroupPicture));
+    m_Img_Group->setToolTip(QString::fromStdString(m_logic.Img_GroupToolTip));
+    m_Img_Group->raise();
+    m_Lb_SmallMap->setText(QString::fromStdString(m_logic.Lb_SmallMapCaption));
+    const uint32_t bgr = m_logic.Lb_SmallMapBackColor;
+    FormBackground(m_Lb_SmallMap, QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)));
+    for (auto [timer, on] : {std::pair{&m_Timer_Flash, m_logic.Timer_FlashEnabled},
+                             std::pair{&m_DurationTime, m_logic.DurationTimeEnabled}}) {
+        if (on && !timer->isActive()) timer->start();
+        if (!on && timer->isActive()) timer->stop();
+    }
+}
+
+// ---------------------------------------------------------------- the close button and the skin
+
+bool Form_EMapMonitor::eventFilter(QObject* watched, QEvent* e) {
+    const QString name = watched->objectName();
+    const auto type = e->type();
+    if (type == QEvent::MouseButtonDblClick &&
+        (name == QLatin1String("ImgPoint") || name == QLatin1String("ImgPoint_"))) {
+        if (name == QLatin1String("ImgPoint"))
+            m_logic.ImgPoint_DblClick(FormIndexOf(watched));
+        else
+            m_logic.ImgPoint__DblClick(FormIndexOf(watched));
+        return true;
+    }
+    if (watched == m_imgSmallMap) {
+        if (type == QEvent::MouseButtonDblClick) {
+            m_logic.imgSmallMap_DblClick();
+            return true;
+        }
+        if (type == QEvent::MouseButtonPress) {
+            const Qt::MouseButton b = static_cast<QMouseEvent*>(e)->button();
+            m_logic.imgSmallMap_MouseDown(b == Qt::RightButton ? EMapMonitorLogic::kRightButton
+                                                               : int16_t(b == Qt::LeftButton ? 1 : 4));
+        }
+    }
+    if (name == QLatin1String("ImgSkin")) {
+        if (type == QEvent::MouseMove) ImgSkin_MouseMove(FormIndexOf(watched));
+    } else if (name == QLatin1String("ImgBack")) {
+        if (type == QEvent::MouseMove) ImgBack_MouseMove(FormIndexOf(watched));
+        if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+            static_cast<QWidget*>(watched)->rect().contains(
+                static_cast<QMouseEvent*>(e)->position().toPoint())) {
+            ImgBack_Click(FormIndexOf(watched));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}

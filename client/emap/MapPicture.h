@@ -1,0 +1,30 @@
+// A map's background picture as the e-map window paints it: read only from
+// a regular file of at most 10,000,000 bytes and decoded straight at the
+// size of the map area (a large photograph never sits in memory at its
+// full size). Widget-free: the window paints Image().
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <cstdint>
+#include <string>
+
+namespace emap {
+
+class MapPicture {
+public:
+    static constexpr int64_t kMaxFileBytes = 10'000'000;
+
+    // Reads `path` decoded at `size` pixels (its own size when `size` is
+    // empty). False, with why, for a missing, special, oversized or
+    // undecodable file; the picture held before is dropped either way.
+    bool Load(const std::string& path, QSize size, std::string& why);
+    void Clear() { m_image = QImage(); }
+    const QImage& Image() const { return m_image; }
+
+private:
+    QImage m_image;
+};
+
+}  // namespace emap

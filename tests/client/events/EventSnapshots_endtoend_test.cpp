@@ -16,6 +16,7 @@
 #include "common/config/EventSnapshotJob.h"
 #include "common/runtime/SnapshotStorage.h"
 #include "devicecmd/CgiEngine.h"
+#include "streaming/Dravik.h"
 #include "tests/client/events/EventsTestSupport.h"
 #include "tests/client/events/SimRecorders.h"
 #include "tools/testclips/TestClip.h"

@@ -3,6 +3,7 @@
 #include "player/engine/FrameTag.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -27,10 +28,9 @@ int GetLe16(const uint8_t* at) {
 constexpr int kPower2[15] = {1,     2,     4,     8,     0x10,   0x20,   0x40,  0x80,
                              0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x4000};
 
+// How many of 1, 2, 4 ... 0x4000 are at most `value` (value >= 0).
 int Quan(int value) {
-    int i = 0;
-    while (i < 15 && value >= kPower2[i]) ++i;
-    return i;
+    return std::min(static_cast<int>(std::bit_width(static_cast<unsigned>(value))), 15);
 }
 
 // A coefficient times a signal held as 4-bit exponent and 6-bit mantissa.

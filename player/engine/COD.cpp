@@ -252,36 +252,41 @@ bool CodAppendPcm(const AVFrame* f, uint8_t* out, int capacity, int* at) {
     const auto format = static_cast<AVSampleFormat>(f->format);
     const bool planar = av_sample_fmt_is_planar(format) != 0;
     auto* to = reinterpret_cast<int16_t*>(out + *at);
-    for (int c = 0; c < channels; ++c) {
-        const uint8_t* plane = f->extended_data[planar ? c : 0];
-        const int step = planar ? 1 : channels;
-        const int first = planar ? 0 : c;
-        for (int i = 0; i < samples; ++i) {
-            const int k = first + i * step;
-            int v = 0;
-            switch (av_get_packed_sample_fmt(format)) {
-                case AV_SAMPLE_FMT_S16:
-                    v = reinterpret_cast<const int16_t*>(plane)[k];
-                    break;
-                case AV_SAMPLE_FMT_S32:
-                    v = reinterpret_cast<const int32_t*>(plane)[k] >> 16;
-                    break;
-                case AV_SAMPLE_FMT_FLT:
-                    v = static_cast<int>(std::clamp(
-                        lrintf(reinterpret_cast<const float*>(plane)[k] * 32768.0f), -32768L, 32767L));
-                    break;
-                case AV_SAMPLE_FMT_DBL:
-                    v = static_cast<int>(std::clamp(
-                        lrint(reinterpret_cast<const double*>(plane)[k] * 32768.0), -32768L, 32767L));
-                    break;
-                case AV_SAMPLE_FMT_U8:
-                    v = (plane[k] - 128) << 8;
-                    break;
-                default:
-                    return false;
-            }
-            to[i * channels + c] = static_cast<int16_t>(v);
+    // Sample k of plane c goes to interleaved position i × channels + c.
+    auto each = [&](auto convert) {
+        for (int c = 0; c < channels; ++c) {
+            const uint8_t* plane = f->extended_data[planar ? c : 0];
+            const int step = planar ? 1 : channels;
+            const int first = planar ? 0 : c;
+            for (int i = 0; i < samples; ++i) to[i * channels + c] = convert(plane, first + i * step);
         }
+    };
+    switch (av_get_packed_sample_fmt(format)) {
+        case AV_SAMPLE_FMT_S16:
+            each([](const uint8_t* p, int k) { return reinterpret_cast<const int16_t*>(p)[k]; });
+            break;
+        case AV_SAMPLE_FMT_S32:
+            each([](const uint8_t* p, int k) {
+                return static_cast<int16_t>(reinterpret_cast<const int32_t*>(p)[k] >> 16);
+            });
+            break;
+        case AV_SAMPLE_FMT_FLT:
+            each([](const uint8_t* p, int k) {
+                return static_cast<int16_t>(
+                    std::clamp(lrintf(reinterpret_cast<const float*>(p)[k] * 32768.0f), -32768L, 32767L));
+            });
+            break;
+        case AV_SAMPLE_FMT_DBL:
+            each([](const uint8_t* p, int k) {
+                return static_cast<int16_t>(
+                    std::clamp(lrint(reinterpret_cast<const double*>(p)[k] * 32768.0), -32768L, 32767L));
+            });
+            break;
+        case AV_SAMPLE_FMT_U8:
+            each([](const uint8_t* p, int k) { return static_cast<int16_t>((p[k] - 128) << 8); });
+            break;
+        default:
+            return false;
     }
     *at += static_cast<int>(bytes);
     return true;

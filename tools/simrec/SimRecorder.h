@@ -77,6 +77,15 @@ struct Recording {
     int64_t end = 0;
 };
 
+// Sound a channel sends beside its video: audio units of one codec (a
+// MediaCodecId, or 254 for units that begin with a frame tag header), each
+// `unit` long, sent in a loop at their pace. No units: the channel is mute.
+struct AudioTrack {
+    uint32_t codec = 0;
+    std::chrono::milliseconds unit{60};
+    std::vector<std::vector<uint8_t>> units;
+};
+
 struct ChannelSetup {
     uint16_t number = 1;
     std::string clip;  // a file name in the clip folder, or a path
@@ -260,6 +269,8 @@ public:
     void SetReplyDelay(std::chrono::milliseconds delay);
     // The streams of a channel send no video while on.
     void SetVideoStopped(uint16_t channel, bool stopped);
+    // The channel's sound for streams that start from now on.
+    void SetAudioTrack(uint16_t channel, AudioTrack track);
     // What recorded pictures are sent as from now on.
     void SetPictureBlocks(PictureBlocks blocks);
     // Closes every connection each `period` from now on, as a recorder that

@@ -42,6 +42,12 @@ public:
     // The cache the decoder fills; nullptr before Open succeeded.
     virtual BfcCache* Cache() const = 0;
     virtual void Close() = 0;
+    // Starts or stops the stream's sound; false when it cannot play (not
+    // open, or no sound device). Sources without sound never play.
+    virtual bool PlayAudio(bool on) {
+        (void)on;
+        return false;
+    }
 };
 
 using StreamSourceFactory = std::function<std::unique_ptr<StreamSource>(const StreamKey&)>;

@@ -485,3 +485,10 @@ int Audio_PlaySetFormat(int instance, int channels, int sampleRate, int bits) {
     AudioPlayer* p = AudioPlayRunning();
     return p ? p->SetFormat(instance, channels, sampleRate, bits) : AUDIO_PLAY_REFUSED;
 }
+
+int Audio_PlayInstancesInUse() {
+    AudioPlayer* p = AudioPlayRunning();
+    int n = 0;
+    for (int i = 0; p && i < AUDIO_PLAY_INSTANCES; ++i) n += p->Inspect(i).inUse ? 1 : 0;
+    return n;
+}

@@ -151,3 +151,5 @@ int Audio_PlayOpen(int cacheOrSession, int orientation, int callersSession);
 int Audio_PlayClose(int instance);
 int Audio_PlaySetVolume(int instance, uint32_t volume);
 int Audio_PlaySetFormat(int instance, int channels, int sampleRate, int bits);
+// Instances open now (for tests).
+int Audio_PlayInstancesInUse();

@@ -116,6 +116,7 @@ int AudioPlayer::Open(int cacheOrSession, int orientation, bool callersSession) 
         }
         in.readerSession = session;
         in.callersSession = callersSession;
+        m_open[number] = true;
     }
     m_wake.Release();
     return number;
@@ -141,6 +142,7 @@ int AudioPlayer::Close(int instance) {
         decoders[1] = in.gsmDecoder;
         decoders[2] = in.aacDecoder;
         in = AudioPlayInstance{};
+        m_open[instance] = false;
         // The slot stays taken until its device is closed below.
         in.device = device;
     }
@@ -348,10 +350,11 @@ bool AudioPlayer::Serve(AudioPlayInstance& in) {
 bool AudioPlayer::Step() {
     m_wake.Drain();
     bool worked = false;
-    for (AudioPlayInstance& in : m_instances) {
+    for (int i = 0; i < AUDIO_PLAY_INSTANCES; ++i) {
+        if (!m_open[i]) continue;
         {
             std::lock_guard lk(m_table);
-            worked = Serve(in) || worked;
+            worked = Serve(m_instances[i]) || worked;
         }
         std::this_thread::yield();
     }

@@ -135,6 +135,9 @@ private:
     rt::Semaphore m_wake{0, 65535};
     mutable std::mutex m_table;
     std::array<AudioPlayInstance, AUDIO_PLAY_INSTANCES> m_instances;
+    // Which instances are open, read by the thread without the table lock
+    // (a pass skips the free ones at no cost).
+    std::array<std::atomic<bool>, AUDIO_PLAY_INSTANCES> m_open{};
     bool m_quit = false;
 };
 

@@ -1173,6 +1173,8 @@ rt::Status SimRecorder::Start(std::string* error) {
         return st;
     };
     // Clips first: a recorder without its video is a configuration error.
+    for (const auto& [number, track] : m->setup.audio)
+        if (!track.units.empty()) m->channels[number].audio = std::make_shared<const AudioTrack>(track);
     for (auto& [number, ch] : m->channels) {
         if (ch.setup.clip.empty()) continue;
         const std::string path =

@@ -56,6 +56,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,7 +149,15 @@ struct RecorderSetup {
     // What it logged before it starts (SimRecorder::LogEvent adds more).
     std::vector<LoggedEvent> events;
     Faults faults;
+    // The channels' sound (by channel number); a channel not named is mute.
+    std::map<uint16_t, AudioTrack> audio;
 };
+
+// A track of a 440 Hz tone (or `hz`), a second long, in 60 ms units of
+// "mulaw" (8 kHz), "g726" (32 kbit/s, low nibble first) or in 64 ms units
+// of "aac" (16 kHz, each with a frame tag header carrying its
+// configuration); empty for another name.
+AudioTrack ToneTrack(const std::string& codec, int hz = 440);
 
 // One received XML command.
 struct Command {

@@ -211,6 +211,7 @@ struct Dravik::Impl {
     int audioStream = 0;
     bool audioStarted = false;
     bool audioGivenUp = false;
+    bool audioDropsTraced = false;
     std::atomic<int> audioKey{-1};
 
     explicit Impl(Dravik& owner) : d(owner), writer(&owner), toUi(&owner) {}
@@ -444,12 +445,23 @@ struct Dravik::Impl {
     void StopAudio() {
         if (Stream* s = StreamOf(audioStream); s && s->source && audioStarted) s->source->PlayAudio(false);
         audioBinding = audioStream = 0;
-        audioStarted = audioGivenUp = false;
+        audioStarted = audioGivenUp = audioDropsTraced = false;
         audioKey = -1;
     }
 
     // Starts the chosen tile's sound once its stream is open.
     void StepAudio() {
+        if (audioStarted && !audioDropsTraced) {
+            // Frames that cannot be parsed or decoded: one line for the stream.
+            const Stream* playing = StreamOf(audioStream);
+            const uint64_t dropped = playing && playing->source ? playing->source->AudioFramesDropped() : 0;
+            if (dropped > 0) {
+                audioDropsTraced = true;
+                d.Trace("sound of tile " + std::to_string(audioKey.load()) +
+                        ": audio frames that cannot be parsed or decoded are dropped (" +
+                        std::to_string(dropped) + " so far)");
+            }
+        }
         if (!audioBinding || audioStarted || audioGivenUp) return;
         Stream* s = StreamOf(audioStream);
         if (!s || !s->source || !s->source->Cache()) return;

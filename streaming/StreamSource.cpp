@@ -3,6 +3,7 @@
 #include "core/MCT.h"
 #include "core/MP.h"
 #include "core/MPM.h"
+#include "player/engine/AudioPlay.h"
 #include "session/media/BFC.h"
 #include "session/media/MEDR.h"
 #include "session/media/MPR.h"
@@ -62,6 +63,12 @@ public:
         else
             m_playing = !MPR_StopAudioPlay(m_server, m_key.channel, m_key.group);
         return m_playing == on;
+    }
+
+    uint64_t AudioFramesDropped() const override {
+        if (!m_playing) return 0;
+        const int instance = MPR_AudioInstanceOf(m_server, m_key.channel, m_key.group);
+        return instance >= 0 ? Audio_PlayFramesDropped(instance) : 0;
     }
 
     SourceState State() const override {

@@ -48,6 +48,9 @@ public:
         (void)on;
         return false;
     }
+    // Audio frames dropped while the sound plays: they could not be parsed
+    // or decoded.
+    virtual uint64_t AudioFramesDropped() const { return 0; }
 };
 
 using StreamSourceFactory = std::function<std::unique_ptr<StreamSource>(const StreamKey&)>;

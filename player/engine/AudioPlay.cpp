@@ -237,6 +237,7 @@ bool AudioPlayer::TakeInput(AudioPlayInstance& in, int number) {
         in.held = block;
         AudioBuffer buffer{data, length, static_cast<int>(block->mediaWord[MPM_BLOCK_WORD_CODEC])};
         if (AudioFrameParse(buffer, in.format) != 0) {
+            ++in.dropped;
             GiveBackInput(in);
             continue;
         }
@@ -248,13 +249,17 @@ bool AudioPlayer::TakeInput(AudioPlayInstance& in, int number) {
             const uint8_t* pcmAt = in.readAt;
             const int pcmLeft = in.left;
             GiveBackInput(in);
-            if (!decoded) continue;
+            if (!decoded) {
+                ++in.dropped;
+                continue;
+            }
             in.readAt = pcmAt;
             in.left = pcmLeft;
             return true;
         }
         if (!AudioSampleDecodes(in.format.codec, in.format.channels) || in.format.sampleRate <= 0 ||
             payloadLength <= 0) {
+            ++in.dropped;
             GiveBackInput(in);  // no decoder for it: played as silence
             continue;
         }
@@ -333,10 +338,12 @@ bool AudioPlayer::Serve(AudioPlayInstance& in) {
         worked = true;
         if (produced == 0 && in.readAt == before) {
             // No room for the next unit, or nothing the decoder can use.
-            if (in.fill > 0)
+            if (in.fill > 0) {
                 wrote = QueueCurrent(in);
-            else
+            } else {
+                ++in.dropped;
                 GiveBackInput(in);
+            }
             continue;
         }
         in.fill += static_cast<uint32_t>(produced);
@@ -395,6 +402,7 @@ AudioPlayer::View AudioPlayer::Inspect(int instance) const {
     v.paused = in.paused;
     v.deviceOpenings = in.deviceOpenings;
     v.fill = in.fill;
+    v.dropped = in.dropped;
     if (in.device) {
         for (const auto& q : in.device->queued) v.queued += q ? 1 : 0;
         v.channels = in.device->channels;
@@ -494,4 +502,9 @@ int Audio_PlayInstancesInUse() {
     int n = 0;
     for (int i = 0; p && i < AUDIO_PLAY_INSTANCES; ++i) n += p->Inspect(i).inUse ? 1 : 0;
     return n;
+}
+
+uint64_t Audio_PlayFramesDropped(int instance) {
+    AudioPlayer* p = AudioPlayRunning();
+    return p ? p->Inspect(instance).dropped : 0;
 }

@@ -78,6 +78,7 @@ struct AudioPlayInstance {
     AudioFrameFormat format;
     uint32_t volume = AUDIO_PLAY_FULL_VOLUME;
     int deviceOpenings = 0;
+    uint64_t dropped = 0;  // frames that could not be parsed or decoded
 };
 
 class AudioPlayer {
@@ -118,6 +119,7 @@ public:
         int channels = 0, sampleRate = 0;
         int deviceOpenings = 0;
         uint32_t fill = 0;
+        uint64_t dropped = 0;
     };
     View Inspect(int instance) const;
 
@@ -156,3 +158,6 @@ int Audio_PlaySetVolume(int instance, uint32_t volume);
 int Audio_PlaySetFormat(int instance, int channels, int sampleRate, int bits);
 // Instances open now (for tests).
 int Audio_PlayInstancesInUse();
+// Frames of an instance's stream dropped since it opened because they could
+// not be parsed or decoded (0 for a free instance).
+uint64_t Audio_PlayFramesDropped(int instance);

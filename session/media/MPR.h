@@ -48,7 +48,7 @@ bool MPR_StopAudioPlay(uint32_t server, uint16_t channel, uint32_t group);
 // 1 read, -1 no audio came within 800 ms or the link has no stream of its
 // own, 0 no such link.
 int MPR_GetAudioFormat(uint32_t server, uint16_t channel, uint32_t group, void* format);
-// The audio output instance playing the link's sound, -1 none (for tests).
+// The audio output instance playing the link's sound, -1 none.
 int MPR_AudioInstanceOf(uint32_t server, uint16_t channel, uint32_t group);
 uint16_t MPR_ModuleId();
 bool MPR_Running();

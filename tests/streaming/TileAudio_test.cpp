@@ -294,6 +294,11 @@ TEST_F(TileAudio, NoSoundDeviceOrGarbageAudioLeavesTheVideoAndTheStatus) {
     EXPECT_EQ(dravik->AudioStatus(), 8);
     EXPECT_GT(b->PicturesTaken(), before + 5);
     for (int16_t v : Played()) ASSERT_EQ(v, 0);
+    EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
+                            [](const std::string& l) {
+                                return l.find("sound of tile 8: audio frames") != std::string::npos;
+                            }),
+              1);
 }
 
 }  // namespace

@@ -225,6 +225,20 @@ TEST_F(AudioOutput, ANewFormatReopensTheDeviceOnceAndBothPartsPlay) {
     EXPECT_GE(at16k, 6u * 1152u);
 }
 
+TEST_F(AudioOutput, FramesThatCannotBeParsedOrDecodedAreDroppedAndCounted) {
+    const int n = Open();
+    Put(200, std::vector<uint8_t>(100, 1));     // no audio kind
+    Put(254, std::vector<uint8_t>(100, 1));     // no tag in it
+    Put(131, std::vector<uint8_t>(100, 1));     // a codec without decoder
+    Put(146, std::vector<uint8_t>(300, 0x5A));  // MPEG audio that is none
+    Put(143, std::vector<uint8_t>(100, 1));     // IMA blocks without a channel count
+    Put(129, std::vector<uint8_t>(480, 0xFF));  // then good mu-law
+    Run();
+    EXPECT_EQ(player_->Inspect(n).dropped, 5u);
+    ASSERT_EQ(studio_.writes.size(), 1u);
+    EXPECT_EQ(studio_.writes[0].samples.size(), 480u);
+}
+
 TEST_F(AudioOutput, VolumeIsAGainOnEveryChannel) {
     const int n = Open();
     EXPECT_EQ(player_->SetVolume(n, 0x8000), 0);

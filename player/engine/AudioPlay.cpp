@@ -79,10 +79,17 @@ bool AudioPlayer::OpenDevice(AudioPlayInstance& in, int number, int channels, in
     // The device's Done keeps its own opening alive and wakes the thread.
     std::weak_ptr<AudioPlayDevice> weak = device;
     rt::Semaphore* wake = &m_wake;
-    return device->sink->Open(channels, sampleRate, [weak, wake](int buffer) {
-        if (auto d = weak.lock(); d && buffer >= 0 && buffer < AUDIO_PLAY_BUFFERS) d->queued[buffer] = false;
-        wake->Release();
-    });
+    if (!device->sink->Open(channels, sampleRate, [weak, wake](int buffer) {
+            if (auto d = weak.lock(); d && buffer >= 0 && buffer < AUDIO_PLAY_BUFFERS)
+                d->queued[buffer] = false;
+            wake->Release();
+        }))
+        return false;
+    // A device starts as one that resumes: with four buffers queued, so a
+    // stream whose first units trickle in does not begin with a stutter.
+    device->sink->Pause();
+    in.paused = true;
+    return true;
 }
 
 int AudioPlayer::Open(int cacheOrSession, int orientation, bool callersSession) {

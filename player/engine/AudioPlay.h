@@ -9,9 +9,10 @@
 // Rules of one instance:
 //  - a buffer goes to the device once it holds 60 ms of sound (or, at
 //    rates where 60 ms would not fit, once it is full);
-//  - when every queued buffer has played and nothing new came, the device
-//    pauses; it restarts only with all four buffers queued (at least
-//    0.24 s), so a stream that trickles in plays in runs, not in stutters;
+//  - a device starts paused, and when every queued buffer has played and
+//    nothing new came it pauses again; it (re)starts only with all four
+//    buffers queued (at least 0.24 s), so a stream that trickles in plays
+//    in runs, not in stutters;
 //  - a buffer of another channel count or rate first lets what is queued
 //    play out, then reopens the device at the new format;
 //  - the volume is a gain on every channel, applied as buffers are queued.

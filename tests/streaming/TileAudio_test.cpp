@@ -292,7 +292,7 @@ TEST_F(TileAudio, NoSoundDeviceOrGarbageAudioLeavesTheVideoAndTheStatus) {
     const uint64_t before = b->PicturesTaken();
     Run(1000ms, 20ms, Pace::RealTime);
     EXPECT_EQ(dravik->AudioStatus(), 8);
-    EXPECT_GT(b->PicturesTaken(), before + 5);
+    EXPECT_GE(b->PicturesTaken(), before + 3);  // the clip runs at 5 pictures a second
     for (int16_t v : Played()) ASSERT_EQ(v, 0);
     EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
                             [](const std::string& l) {

@@ -178,7 +178,8 @@ TEST_F(AudioOutput, ABufferGoesAtSixtyMillisecondsAndALoneFrameIsHeld) {
 
 TEST_F(AudioOutput, UnderrunPausesAndOnlyFourQueuedBuffersResume) {
     const int n = Open();
-    Run();  // nothing came: the device pauses at once
+    EXPECT_TRUE(player_->Inspect(n).paused);  // a device starts as one that resumes
+    Run();
     EXPECT_TRUE(player_->Inspect(n).paused);
     const std::vector<uint8_t> sixty(960, 3);  // 60 ms of PCM
     for (int i = 0; i < 3; ++i) Put(145, sixty);

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -206,6 +207,15 @@ struct Dravik::Impl {
     int nextRemoteHost = 1;
     // Tiles' streams recorded into AVI files (made at the first recording).
     std::unique_ptr<AviRecorder> avi;
+    // The one tile whose sound plays: its binding (0 none), whether its
+    // stream's sound has started (it starts once the stream is open),
+    // whether starting it was given up (no sound device), and its key.
+    int audioBinding = 0;
+    int audioStream = 0;
+    bool audioStarted = false;
+    bool audioGivenUp = false;
+    bool audioDropsTraced = false;
+    std::atomic<int> audioKey{-1};
 
     explicit Impl(Dravik& owner) : d(owner), writer(&owner), toUi(&owner) {}
 
@@ -433,11 +443,45 @@ struct Dravik::Impl {
         s.snapshots.clear();
     }
 
+    // ---------------------------------------------------------------- audio
+
+    void StopAudio() {
+        if (Stream* s = StreamOf(audioStream); s && s->source && audioStarted) s->source->PlayAudio(false);
+        audioBinding = audioStream = 0;
+        audioStarted = audioGivenUp = audioDropsTraced = false;
+        audioKey = -1;
+    }
+
+    // Starts the chosen tile's sound once its stream is open.
+    void StepAudio() {
+        if (audioStarted && !audioDropsTraced) {
+            // Frames that cannot be parsed or decoded: one line for the stream.
+            const Stream* playing = StreamOf(audioStream);
+            const uint64_t dropped = playing && playing->source ? playing->source->AudioFramesDropped() : 0;
+            if (dropped > 0) {
+                audioDropsTraced = true;
+                d.Trace("sound of tile " + std::to_string(audioKey.load()) +
+                        ": audio frames that cannot be parsed or decoded are dropped (" +
+                        std::to_string(dropped) + " so far)");
+            }
+        }
+        if (!audioBinding || audioStarted || audioGivenUp) return;
+        Stream* s = StreamOf(audioStream);
+        if (!s || !s->source || !s->source->Cache()) return;
+        audioStarted = s->source->PlayAudio(true);
+        if (!audioStarted) {
+            audioGivenUp = true;
+            d.Trace("no sound for tile " + std::to_string(audioKey.load()) +
+                    ": the audio output cannot play it");
+        }
+    }
+
     // ---------------------------------------------------------------- bindings
 
     void Unbind(int id, bool restore) {
         auto it = bindings.find(id);
         if (it == bindings.end()) return;
+        if (id == audioBinding) StopAudio();  // the sound ends with its binding
         Binding b = std::move(it->second);
         bindings.erase(it);
         QObject::disconnect(b.destroyed);
@@ -573,6 +617,7 @@ struct Dravik::Impl {
     void Tick() {
         if (avi) avi->Poll();
         const Micros now = Now();
+        StepAudio();
         std::vector<int> ids;
         for (auto& [id, s] : streams) ids.push_back(id);
         for (int sid : ids) {
@@ -721,6 +766,7 @@ void Dravik::StopAllVideo() {
 
 void Dravik::Shutdown() {
     if (m_shut) return;
+    m->StopAudio();
     StopAllVideo();
     m_shut = true;
     m->timer.stop();
@@ -789,10 +835,28 @@ void Dravik::SetDatabasePath(const QString& path, const QString&) {
 
 // ---------------------------------------------------------------- audio
 
-void Dravik::PlayAudio(pellion::CPellionCtrl*, bool) {}
+void Dravik::PlayAudio(pellion::CPellionCtrl* tile, bool on) {
+    if (m_shut || !tile) return;
+    auto it = m->byTile.find(tile);
+    const int binding = it == m->byTile.end() ? 0 : it->second;
+    if (!on) {
+        if (binding && binding == m->audioBinding) m->StopAudio();
+        return;
+    }
+    if (binding && binding == m->audioBinding) return;
+    m->StopAudio();  // one tile at a time
+    if (!binding) return;
+    const Binding& b = m->bindings.at(binding);
+    m->audioBinding = binding;
+    m->audioStream = b.stream;
+    m->audioKey = b.args.key;
+    m->StepAudio();
+}
+
 void Dravik::PlayAudio2(pellion::CPellionCtrl*, bool) {}
+
 int Dravik::AudioStatus() const {
-    return -1;
+    return m_shut ? -1 : m->audioKey.load();
 }
 
 // ---------------------------------------------------------------- snapshots

@@ -138,7 +138,12 @@ public:
     void SetDatabasePath(const QString& path, const QString& sizes) override;
     QString DatabasePath() const override { return m_databasePath; }
 
-    // ---- audio (ids 16, 32, 17): later; AudioStatus answers -1.
+    // ---- audio (ids 16, 17; 32, talk-back, later)
+    // PlayAudio(T, true) plays T's sound and stops the tile that played;
+    // (T, false) stops only T. AudioStatus is the key of the tile chosen
+    // (also while no sound device plays it), -1 for none; the sound ends
+    // with the tile's binding. Returns at once: decoding and output run on
+    // the audio output's own thread.
     void PlayAudio(pellion::CPellionCtrl* tile, bool on) override;
     void PlayAudio2(pellion::CPellionCtrl* tile, bool on) override;
     int AudioStatus() const override;

@@ -3,6 +3,7 @@
 #include "core/MCT.h"
 #include "core/MP.h"
 #include "core/MPM.h"
+#include "player/engine/AudioPlay.h"
 #include "session/media/BFC.h"
 #include "session/media/MEDR.h"
 #include "session/media/MPR.h"
@@ -50,7 +51,24 @@ public:
         const int server = ServerFor(m_key);
         if (server < 0) return false;
         m_cache = MPR_LinkBuffer(static_cast<uint32_t>(server), m_key.channel, m_key.channel, m_key.group);
+        m_server = static_cast<uint32_t>(server);
         return m_cache != nullptr;
+    }
+
+    bool PlayAudio(bool on) override {
+        if (!m_cache) return false;
+        if (on == m_playing) return true;
+        if (on)
+            m_playing = MPR_StartAudioPlay(m_key.group, m_server, m_key.channel);
+        else
+            m_playing = !MPR_StopAudioPlay(m_server, m_key.channel, m_key.group);
+        return m_playing == on;
+    }
+
+    uint64_t AudioFramesDropped() const override {
+        if (!m_playing) return 0;
+        const int instance = MPR_AudioInstanceOf(m_server, m_key.channel, m_key.group);
+        return instance >= 0 ? Audio_PlayFramesDropped(instance) : 0;
     }
 
     SourceState State() const override {
@@ -82,6 +100,7 @@ public:
 
     void Close() override {
         if (!m_cache) return;
+        PlayAudio(false);
         MPR_UnlinkBuffer(m_cache);
         m_cache = nullptr;
     }
@@ -89,6 +108,8 @@ public:
 private:
     StreamKey m_key;
     BfcCache* m_cache = nullptr;
+    uint32_t m_server = 0;
+    bool m_playing = false;
 };
 
 }  // namespace

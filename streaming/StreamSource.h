@@ -45,6 +45,15 @@ public:
     // them), or -1 when the source has none.
     virtual int ReceiveCacheId() const { return -1; }
     virtual void Close() = 0;
+    // Starts or stops the stream's sound; false when it cannot play (not
+    // open, or no sound device). Sources without sound never play.
+    virtual bool PlayAudio(bool on) {
+        (void)on;
+        return false;
+    }
+    // Audio frames dropped while the sound plays: they could not be parsed
+    // or decoded.
+    virtual uint64_t AudioFramesDropped() const { return 0; }
 };
 
 using StreamSourceFactory = std::function<std::unique_ptr<StreamSource>(const StreamKey&)>;

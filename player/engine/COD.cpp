@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -11,6 +12,8 @@ extern "C" {
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -45,8 +48,14 @@ struct CodecSlot {
     uint64_t inputAllocations = 0;
     int16_t index = -1;
     uint16_t codecId = 0;
-    bool pending = false;  // a decoded picture waits for a larger output
+    uint8_t kind = 0;               // CodKind
+    bool pending = false;           // a decoded picture waits for a larger output
+    std::vector<uint8_t> bgrInput;  // a picture to encode, with room behind it for the converter
+    int64_t pts = 0;
 };
+
+// What a slot holds.
+enum CodKind : uint8_t { kCodDecoder = 0, kCodJpegEncoder = 1 };
 
 struct Module {
     std::mutex lock;
@@ -206,6 +215,83 @@ bool ConvertSameSize(CodecSlot& s, const uint8_t* const* from, const int* fromSt
     return true;
 }
 
+// Takes the first free slot and readies it with `setup`, under the module
+// lock; a setup that fails leaves the slot free (it frees what it made).
+template <typename Setup>
+int16_t CodTakeSlot(uint16_t type, uint8_t kind, Setup setup) {
+    Module& m = M();
+    int16_t result = -1;
+    {
+        std::lock_guard lk(m.lock);
+        for (std::size_t i = 0; i < m.slots.size(); ++i) {
+            CodecSlot& s = m.slots[i];
+            if (s.index >= 0) continue;
+            if (!setup(s)) {
+                FreeSlot(s);
+                break;
+            }
+            s.index = static_cast<int16_t>(i);
+            s.codecId = type;
+            s.kind = kind;
+            result = s.index;
+            break;
+        }
+    }
+    std::this_thread::yield();
+    return result;
+}
+
+// One decoded audio frame appended to `out` as interleaved 16-bit samples.
+// False when it does not fit or its sample format is not one decoders give.
+bool CodAppendPcm(const AVFrame* f, uint8_t* out, int capacity, int* at) {
+    const int channels = f->ch_layout.nb_channels;
+    const int samples = f->nb_samples;
+    if (channels <= 0 || samples < 0) return false;
+    const int64_t bytes = int64_t(samples) * channels * 2;
+    if (bytes > capacity - *at) return false;
+    const auto format = static_cast<AVSampleFormat>(f->format);
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    auto* to = reinterpret_cast<int16_t*>(out + *at);
+    // Sample k of plane c goes to interleaved position i × channels + c.
+    auto each = [&](auto convert) {
+        for (int c = 0; c < channels; ++c) {
+            const uint8_t* plane = f->extended_data[planar ? c : 0];
+            const int step = planar ? 1 : channels;
+            const int first = planar ? 0 : c;
+            for (int i = 0; i < samples; ++i) to[i * channels + c] = convert(plane, first + i * step);
+        }
+    };
+    switch (av_get_packed_sample_fmt(format)) {
+        case AV_SAMPLE_FMT_S16:
+            each([](const uint8_t* p, int k) { return reinterpret_cast<const int16_t*>(p)[k]; });
+            break;
+        case AV_SAMPLE_FMT_S32:
+            each([](const uint8_t* p, int k) {
+                return static_cast<int16_t>(reinterpret_cast<const int32_t*>(p)[k] >> 16);
+            });
+            break;
+        case AV_SAMPLE_FMT_FLT:
+            each([](const uint8_t* p, int k) {
+                return static_cast<int16_t>(
+                    std::clamp(lrintf(reinterpret_cast<const float*>(p)[k] * 32768.0f), -32768L, 32767L));
+            });
+            break;
+        case AV_SAMPLE_FMT_DBL:
+            each([](const uint8_t* p, int k) {
+                return static_cast<int16_t>(
+                    std::clamp(lrint(reinterpret_cast<const double*>(p)[k] * 32768.0), -32768L, 32767L));
+            });
+            break;
+        case AV_SAMPLE_FMT_U8:
+            each([](const uint8_t* p, int k) { return static_cast<int16_t>((p[k] - 128) << 8); });
+            break;
+        default:
+            return false;
+    }
+    *at += static_cast<int>(bytes);
+    return true;
+}
+
 }  // namespace
 
 int COD_Init(int count) {
@@ -244,24 +330,11 @@ int16_t COD_OpenVideoDecoder(uint16_t type, bool lowDelay) {
         default:
             return -1;
     }
-    Module& m = M();
-    int16_t result = -1;
-    {
-        std::lock_guard lk(m.lock);
-        for (std::size_t i = 0; i < m.slots.size(); ++i) {
-            CodecSlot& s = m.slots[i];
-            if (s.index >= 0) continue;
-            s.codec = avcodec_find_decoder(id);
-            if (!s.codec) break;
-            s.lowDelay = lowDelay;
-            s.index = static_cast<int16_t>(i);
-            s.codecId = type;
-            result = s.index;
-            break;
-        }
-    }
-    std::this_thread::yield();
-    return result;
+    return CodTakeSlot(type, kCodDecoder, [&](CodecSlot& s) {
+        s.codec = avcodec_find_decoder(id);
+        s.lowDelay = lowDelay;
+        return s.codec != nullptr;
+    });
 }
 
 int COD_CloseVideoDecoder(int16_t slot) {
@@ -294,7 +367,9 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
         return r;
     };
     CodecSlot* s = SlotInUse(slot);
-    if (!s || !outSize || !Ready(*s)) return report(COD_DECODE_FAILED);
+    if (!s || !outSize || s->kind != kCodDecoder || !Ready(*s) ||
+        s->context->codec_type != AVMEDIA_TYPE_VIDEO)
+        return report(COD_DECODE_FAILED);
     if (!s->pending) {
         if (length > 0 && data) {
             if (!FillInput(*s, data, length)) return report(COD_DECODE_FAILED);
@@ -378,6 +453,153 @@ int COD_DecodeVideo(int16_t slot, const uint8_t* data, int length, uint8_t* out,
 bool COD_PictureSizeAllowed(int width, int height) {
     return width > 0 && height > 0 &&
            av_image_check_size(static_cast<unsigned>(width), static_cast<unsigned>(height), 0, nullptr) == 0;
+}
+
+int16_t COD_OpenAudioDecoder(uint16_t type, const uint8_t* config, int configLength) {
+    AVCodecID id = AV_CODEC_ID_NONE;
+    switch (type) {
+        case COD_AUDIO_AAC:
+            id = AV_CODEC_ID_AAC;
+            break;
+        case COD_AUDIO_MPA:
+        case COD_AUDIO_MPA_B:
+            id = AV_CODEC_ID_MP2;
+            break;
+        case COD_AUDIO_GSM:
+            id = AV_CODEC_ID_GSM;
+            break;
+        default:
+            return -1;
+    }
+    return CodTakeSlot(type, kCodDecoder, [&](CodecSlot& s) {
+        s.codec = avcodec_find_decoder(id);
+        if (!s.codec) return false;
+        s.context = avcodec_alloc_context3(s.codec);
+        s.picture = av_frame_alloc();
+        s.incoming = av_frame_alloc();
+        s.packet = av_packet_alloc();
+        if (!s.context || !s.picture || !s.incoming || !s.packet) return false;
+        s.context->thread_count = 1;
+        if (config && configLength > 0) {
+            s.context->extradata = static_cast<uint8_t*>(
+                av_mallocz(static_cast<std::size_t>(configLength) + AV_INPUT_BUFFER_PADDING_SIZE));
+            if (!s.context->extradata) return false;
+            std::memcpy(s.context->extradata, config, static_cast<std::size_t>(configLength));
+            s.context->extradata_size = configLength;
+        }
+        if (id == AV_CODEC_ID_GSM) {
+            // Recorders send GSM 06.10 at 8 kHz mono, 33-byte frames.
+            s.context->sample_rate = 8000;
+            av_channel_layout_default(&s.context->ch_layout, 1);
+        }
+        return avcodec_open2(s.context, s.codec, nullptr) == 0;
+    });
+}
+
+bool COD_DecodeAudio(int16_t slot, const uint8_t* data, int length, uint8_t* out, int* outBytes,
+                     int* sampleRate, int* channels) {
+    CodecSlot* s = SlotInUse(slot);
+    if (!outBytes) return false;
+    const int capacity = *outBytes;
+    *outBytes = 0;
+    if (!s || s->kind != kCodDecoder || !s->context || !data || length <= 0 || !out ||
+        s->context->codec_type != AVMEDIA_TYPE_AUDIO)
+        return false;
+    if (!FillInput(*s, data, length)) return false;
+    const int sent = avcodec_send_packet(s->context, s->packet);
+    av_packet_unref(s->packet);
+    if (sent < 0) return false;  // the data cannot be decoded
+    bool fits = true, failed = false;
+    int at = 0;
+    for (;;) {
+        const int r = avcodec_receive_frame(s->context, s->incoming);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) break;
+        if (r < 0) {
+            failed = true;
+            break;
+        }
+        // Every frame is taken out, also those past a full output, so the
+        // next data starts afresh.
+        if (fits && !CodAppendPcm(s->incoming, out, capacity, &at)) fits = false;
+        av_frame_unref(s->incoming);
+    }
+    *outBytes = at;
+    if (failed || !fits) return false;
+    if (sampleRate) *sampleRate = s->context->sample_rate;
+    if (channels) *channels = s->context->ch_layout.nb_channels;
+    return true;
+}
+
+int16_t COD_OpenJpegEncoder(uint16_t type, int width, int height) {
+    if (type != COD_ENCODE_JPEG || !COD_PictureSizeAllowed(width, height)) return -1;
+    return CodTakeSlot(type, kCodJpegEncoder, [&](CodecSlot& s) {
+        s.codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+        if (!s.codec) return false;
+        s.context = avcodec_alloc_context3(s.codec);
+        s.picture = av_frame_alloc();
+        s.packet = av_packet_alloc();
+        if (!s.context || !s.picture || !s.packet) return false;
+        AVCodecContext* c = s.context;
+        // A fixed quantiser of 5: snapshots of one quality whatever the picture.
+        c->qmin = c->qmax = 5;
+        c->qcompress = 1.0f;
+        c->flags |= AV_CODEC_FLAG_QSCALE;
+        c->global_quality = FF_QP2LAMBDA * 5;
+        c->width = width;
+        c->height = height;
+        c->pix_fmt = AV_PIX_FMT_YUVJ422P;
+        c->color_range = AVCOL_RANGE_JPEG;
+        c->time_base = AVRational{1, 25};
+        c->thread_count = 1;
+        if (avcodec_open2(c, s.codec, nullptr) != 0) return false;
+        s.picture->format = c->pix_fmt;
+        s.picture->width = width;
+        s.picture->height = height;
+        return av_frame_get_buffer(s.picture, 0) == 0;
+    });
+}
+
+bool COD_EncodeJpeg(int16_t slot, const uint8_t* bgr, int length, int width, int height, uint8_t* out,
+                    int* outLength) {
+    if (!outLength) return false;
+    const int capacity = *outLength;
+    *outLength = 0;
+    CodecSlot* s = SlotInUse(slot);
+    if (!s || s->kind != kCodJpegEncoder || !bgr || !out || width != s->context->width ||
+        height != s->context->height)
+        return false;
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 3;
+    if (length < 0 || static_cast<std::size_t>(length) < bytes) return false;
+    // The converter may read a little past the last row: the picture is
+    // converted from a copy with room behind it.
+    s->bgrInput.resize(bytes + kNarrowSlack);
+    std::memcpy(s->bgrInput.data(), bgr, bytes);
+    s->scaler = sws_getCachedContext(s->scaler, width, height, AV_PIX_FMT_BGR24, width, height,
+                                     AV_PIX_FMT_YUVJ422P, kSameSizeFlags, nullptr, nullptr, nullptr);
+    if (!s->scaler || av_frame_make_writable(s->picture) < 0) return false;
+    const uint8_t* from[4] = {s->bgrInput.data(), nullptr, nullptr, nullptr};
+    const int strides[4] = {width * 3, 0, 0, 0};
+    sws_scale(s->scaler, from, strides, 0, height, s->picture->data, s->picture->linesize);
+    s->picture->pts = s->pts++;
+    if (avcodec_send_frame(s->context, s->picture) < 0) return false;
+    bool ok = false;
+    while (avcodec_receive_packet(s->context, s->packet) == 0) {
+        if (!ok && s->packet->size > 0 && s->packet->size <= capacity) {
+            std::memcpy(out, s->packet->data, static_cast<std::size_t>(s->packet->size));
+            *outLength = s->packet->size;
+            ok = true;
+        }
+        av_packet_unref(s->packet);
+    }
+    return ok;
+}
+
+int COD_CloseJpegEncoder(int16_t slot) {
+    return COD_CloseVideoDecoder(slot);
+}
+
+int COD_ReleaseSlot(int16_t slot) {
+    return COD_CloseVideoDecoder(slot);
 }
 
 int COD_OpenSlots() {

@@ -1,9 +1,11 @@
 // Codec glue: a fixed table of codec slots over libavcodec and libswscale.
 //
-// A slot holds one decoder; callers address it by its small index. Decoded
-// video always comes out as packed 24-bit BGR (rows top-down, no padding),
-// width × height × 3 bytes, at the source size or at a size the caller
-// asks for (one conversion either way).
+// A slot holds one video or audio decoder or a JPEG encoder; callers
+// address it by its small index. Decoded video always comes out as packed
+// 24-bit BGR (rows top-down, no padding), width × height × 3 bytes, at the
+// source size or at a size the caller asks for (one conversion either way).
+// Decoded audio comes out as interleaved 16-bit PCM at the stream's own
+// rate and channel count (no resampling).
 //
 // Threads: opening, closing and shutdown are serialised by the module lock;
 // decoding and flushing run without it, and a slot belongs to one caller at
@@ -52,6 +54,38 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
 // Whether a picture of `width` x `height` is one the decoders can give at
 // all: a size read from a damaged or hostile header may not be.
 bool COD_PictureSizeAllowed(int width, int height);
+
+// Audio decoder types of COD_OpenAudioDecoder (the audio codec ids).
+inline constexpr uint16_t COD_AUDIO_AAC = 138;
+inline constexpr uint16_t COD_AUDIO_MPA = 146;
+inline constexpr uint16_t COD_AUDIO_MPA_B = 156;
+inline constexpr uint16_t COD_AUDIO_GSM = 150;
+// Encoder type of COD_OpenJpegEncoder.
+inline constexpr uint16_t COD_ENCODE_JPEG = 256;
+
+// → slot, or -1 (unknown type, no free slot, the decoder cannot be opened).
+// `config` (AAC's audio specific configuration) is handed to the decoder
+// when given with a positive length. Closed with COD_CloseVideoDecoder.
+int16_t COD_OpenAudioDecoder(uint16_t type, const uint8_t* config, int configLength);
+// Decodes every frame in the data into `out` (capacity `*outBytes` on
+// entry, PCM bytes produced on return). false when the data cannot be
+// decoded (the slot stays usable) or a frame does not fit the room left
+// (*outBytes then holds what did fit); true with the stream's rate and
+// channel count otherwise.
+bool COD_DecodeAudio(int16_t slot, const uint8_t* data, int length, uint8_t* out, int* outBytes,
+                     int* sampleRate, int* channels);
+
+// A JPEG encoder for pictures of width × height (fixed quality): → slot or -1.
+int16_t COD_OpenJpegEncoder(uint16_t type, int width, int height);
+// Encodes a packed BGR picture (rows top-down; `length` at least
+// width × height × 3, the size the encoder was opened for) into `out`,
+// whose capacity is *outLength; on success *outLength is the JPEG's size,
+// on failure 0.
+bool COD_EncodeJpeg(int16_t slot, const uint8_t* bgr, int length, int width, int height, uint8_t* out,
+                    int* outLength);
+int COD_CloseJpegEncoder(int16_t slot);
+// Frees a slot of any kind. 0, or -1 for a slot not in use.
+int COD_ReleaseSlot(int16_t slot);
 
 // Slots in use, and starts not yet matched by a shutdown (for tests).
 int COD_OpenSlots();

@@ -12,6 +12,10 @@
 
 #include "core/LOG.h"
 #include "core/MCT.h"
+#include "core/MPM.h"
+#include "core/MediaWords.h"
+#include "player/engine/AudioPlay.h"
+#include "player/engine/AudioSample.h"
 #include "session/media/BFC.h"
 #include "session/media/MEDR.h"
 #include "session/media/VDM.h"
@@ -23,6 +27,10 @@ using namespace std::chrono_literals;
 constexpr int kLogDebug = 8, kLogInfo = 7, kLogError = 4;
 constexpr std::size_t kReplyLength = 60;
 constexpr int kReplyTries = 21;  // 50 ms apart
+// A stream's audio format: its first audio buffer, looked for this long.
+constexpr int kAudioFormatTries = 40;
+constexpr auto kAudioFormatWait = std::chrono::milliseconds(20);
+static_assert(sizeof(AudioFrameFormat) <= kReplyLength - 20, "the format goes in a reply from byte 20");
 
 #define MPR_LOG(level, ...)                     \
     do {                                        \
@@ -38,6 +46,8 @@ struct LinkSlot {
     uint32_t group = 0;
     uint16_t channel = 0;
     uint16_t linkCount = 0;
+    int16_t audio = -1;  // the audio output instance while the slot's sound plays
+    uint16_t audioUsers = 0;
     bool permanent = false;
     bool local = false;
 };
@@ -95,10 +105,20 @@ bool IsLocalRecorder(uint32_t server) {
     return server < MPR_CAMERA_SERVER_BASE && MEDR_IsLocalServer(static_cast<int>(server)) == 1;
 }
 
+LinkSlot* FindLink(Player& p, uint32_t server, uint16_t channel, uint32_t group) {
+    for (LinkSlot& s : p.links)
+        if (s.stream != -1 && s.server == server && s.channel == channel && s.group == group) return &s;
+    return nullptr;
+}
+
 void FreeLink(Player& p, std::size_t index) {
     LinkSlot& s = p.links[index];
     if (s.linkCount) --s.linkCount;
     if (s.linkCount) return;
+    // The sound reads the stream's media cache: it ends before the stream.
+    if (s.audio >= 0) Audio_PlayClose(s.audio);
+    s.audio = -1;
+    s.audioUsers = 0;
     MPR_LOG(kLogDebug, "[MPR] FreeBufferCache, %d, %d, buffer ID %d, cache %p, %d. CH %u, G %u",
             static_cast<int>(index), s.stream, static_cast<int>(index + 1), static_cast<void*>(s.cache),
             s.permanent ? 1 : 0, s.channel, s.group);
@@ -217,7 +237,10 @@ int MPR_Init(uint16_t tunnelChannels, uint16_t linkSlots, uint16_t replyModule) 
     p.module = MCT_RegisterModule(1, 0, 0);
     const bool medr = MEDR_Init(linkSlots, linkSlots) == 1;
     const bool vdm = VDM_Init(linkSlots) == 0;
+    // Without an audio module the links play no sound; video goes on.
+    Audio_PlayInit();
     if (p.module == MCT_NO_MODULE || !medr || !vdm) {
+        Audio_PlayExit();
         if (vdm) VDM_Release();
         if (medr) MEDR_Shutdown();
         if (p.module != MCT_NO_MODULE) MCT_UnregisterModule(p.module);
@@ -255,7 +278,10 @@ int MPR_Shutdown() {
     for (std::size_t i = 0; i < p.links.size(); ++i) {
         LinkSlot& s = p.links[i];
         if (s.stream >= 0) VDM_Stop(static_cast<int>(i + 1));
+        s.audio = -1;
+        s.audioUsers = 0;
     }
+    Audio_PlayExit();  // closes every instance while the caches still stand
     VDM_Release();
     MEDR_Shutdown();
     MCT_Destroy();
@@ -428,21 +454,76 @@ bool MPR_UnlinkBuffer(BfcCache* cache) {
     return false;
 }
 
-bool MPR_StartAudioPlay(uint32_t, uint32_t, uint16_t) {
-    return false;
+bool MPR_StartAudioPlay(uint32_t group, uint32_t server, uint16_t channel) {
+    Player& p = P();
+    if (p.starts == 0) return false;
+    std::lock_guard lk(p.lock);
+    LinkSlot* s = FindLink(p, server, channel, group);
+    if (!s || s->stream < 0) return false;
+    if (s->audioUsers == 0) {
+        // Live sound never holds the stream back; recorded sound is read
+        // whole, at the pace it plays.
+        const int instance = Audio_PlayOpen(s->stream, group == 0 ? 2 : 1, 0);
+        if (instance < 0) {
+            MPR_LOG(kLogDebug, "[MPR] StartAudioPlay S %u, C %u, G %u: no audio output", server, channel,
+                    group);
+            return false;
+        }
+        s->audio = static_cast<int16_t>(instance);
+    }
+    ++s->audioUsers;
+    return true;
 }
 
-bool MPR_StopAudioPlay(uint32_t, uint16_t, uint32_t) {
-    return false;
+bool MPR_StopAudioPlay(uint32_t server, uint16_t channel, uint32_t group) {
+    Player& p = P();
+    if (p.starts == 0) return false;
+    std::lock_guard lk(p.lock);
+    LinkSlot* s = FindLink(p, server, channel, group);
+    if (!s || s->audioUsers == 0) return false;
+    if (--s->audioUsers == 0) {
+        Audio_PlayClose(s->audio);
+        s->audio = -1;
+    }
+    return true;
 }
 
-int MPR_GetAudioFormat(uint32_t server, uint16_t channel, uint32_t group, void*) {
+int MPR_GetAudioFormat(uint32_t server, uint16_t channel, uint32_t group, void* format) {
     Player& p = P();
     if (p.starts == 0) return 0;
     std::lock_guard lk(p.lock);
-    for (const LinkSlot& s : p.links)
-        if (s.stream != -1 && s.server == server && s.channel == channel && s.group == group) return -1;
-    return 0;
+    LinkSlot* s = FindLink(p, server, channel, group);
+    if (!s) return 0;
+    if (s->stream < 0) return -1;
+    // A reader of its own that never holds the stream back, from the newest audio.
+    const int session = MPM_RegisterAudioSession(s->stream, 0, 2, 1, 1, 0);
+    if (session <= 0) return -1;
+    int result = -1;
+    for (int i = 0; i < kAudioFormatTries && result < 0; ++i) {
+        AudioBlock* b = nullptr;
+        if (MPM_GetAudioBuffer(session, &b) == 0 && b) {
+            AudioFrameFormat f;
+            const AudioBuffer buffer{b->dataStart, b->used,
+                                     static_cast<int>(b->mediaWord[MPM_BLOCK_WORD_CODEC])};
+            if (AudioFrameParse(buffer, f) == 0) {
+                if (format) std::memcpy(format, &f, sizeof f);
+                result = 1;
+            }
+            MPM_RetAudioBuffer(session, b);
+        } else {
+            std::this_thread::sleep_for(kAudioFormatWait);
+        }
+    }
+    MPM_UnregisterAudioSession(session);
+    return result;
+}
+
+int MPR_AudioInstanceOf(uint32_t server, uint16_t channel, uint32_t group) {
+    Player& p = P();
+    if (p.starts == 0) return -1;
+    std::lock_guard lk(p.lock);
+    const LinkSlot* s = FindLink(p, server, channel, group);
+    return s ? s->audio : -1;
 }
 
 bool MPR_Running() {

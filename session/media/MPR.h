@@ -38,11 +38,18 @@ int MPR_SetServer(int kind, const char* host, uint16_t port, const char* user, c
 int MPR_RemoveServer(uint32_t server);
 BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChannel, uint32_t group);
 bool MPR_UnlinkBuffer(BfcCache* cache);
-// Audio playback comes with the player's audio engine; until then these
-// refuse (false, -1).
+// The sound of a linked stream through the player's audio output: the
+// first start of a link opens an output instance on its stream (false when
+// there is no link, no stream of its own, or no sound device), each start
+// counts, and the last stop (or the link's end) closes it.
 bool MPR_StartAudioPlay(uint32_t group, uint32_t server, uint16_t channel);
 bool MPR_StopAudioPlay(uint32_t server, uint16_t channel, uint32_t group);
+// The format (AudioFrameFormat, AudioSample.h) of the link's newest audio:
+// 1 read, -1 no audio came within 800 ms or the link has no stream of its
+// own, 0 no such link.
 int MPR_GetAudioFormat(uint32_t server, uint16_t channel, uint32_t group, void* format);
+// The audio output instance playing the link's sound, -1 none.
+int MPR_AudioInstanceOf(uint32_t server, uint16_t channel, uint32_t group);
 uint16_t MPR_ModuleId();
 bool MPR_Running();
 // The media receiver's stream behind a link (-1 none, -2 tunnel), for tests.

@@ -118,6 +118,11 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
                     return fail("cannot take \"" + line + "\"");
             }
             r.channels.push_back(c);
+        } else if (key == "audio" && (w.size() == 3 || w.size() == 4) && ToNumber(w[1], 1, 64, n) &&
+                   (w.size() == 3 || ToNumber(w[3], 20, 4000, a))) {
+            AudioTrack track = ToneTrack(w[2], w.size() == 4 ? static_cast<int>(a) : 440);
+            if (track.units.empty()) return fail("cannot take \"" + line + "\"");
+            r.audio[static_cast<uint16_t>(n)] = std::move(track);
         } else if (key == "recording" && w.size() == 4 && ToNumber(w[1], 1, 64, n) &&
                    Stretch(w[2], w[3], now, a, b)) {
             ChannelSetup* ch = nullptr;

@@ -13,6 +13,8 @@
 //   channel 1 h264-176x144.clip [lost] [stopped]
 //                              (lost: its camera is not connected; stopped:
 //                              its streams send no video)
+//   audio 1 mulaw [440]        (channel 1 sends a tone beside its video: mulaw,
+//                              g726 or aac, at 440 Hz or the given frequency)
 //   recording 1 1765000000 1765003600   (channel, begin, end: seconds since 1970 UTC)
 //   recording 1 last 86400     (channel and a length: the stretch that ends
 //                              when the file is read, as a recorder that has

@@ -46,7 +46,8 @@ constexpr int kRetLoginRefused = 3001;
 // the transport first starts it the same, so the client is not starved.
 constexpr uint16_t kClientSessions = 448;
 constexpr int kStreamVideoNodes = 16;
-constexpr int kStreamAudioNodes = 2;
+// A second of sound at 60 ms a unit: a burst on the network drops none.
+constexpr int kStreamAudioNodes = 16;
 // Time for the poll thread to carry out a start or a stop.
 constexpr auto kLoopWait = 5s;
 // A block the transport has no record free for is announced again this much later.
@@ -176,6 +177,7 @@ struct SimRecorder::Impl {
     struct ChannelState {
         ChannelSetup setup;
         std::shared_ptr<const testclips::Clip> clip;
+        std::shared_ptr<const AudioTrack> audio;
         bool videoStopped = false;
         uint32_t liveStart = 0;            // clip frame a live stream starts at
         std::chrono::milliseconds lag{0};  // live frames are stamped this far in the past
@@ -205,6 +207,9 @@ struct SimRecorder::Impl {
         uint64_t seek = 0;        // playback: the group's seek count this position follows
         std::chrono::microseconds due{0};
         rt::IoLoop::TimerId timer = 0;
+        std::shared_ptr<const AudioTrack> audio;  // none: mute
+        std::size_t audioIndex = 0;
+        std::chrono::microseconds audioDue{0};
     };
 
     SimRecorder& owner;
@@ -609,12 +614,14 @@ struct SimRecorder::Impl {
         Log({LoggedRequest::Stream, user, channel, type == kTypePlayback ? group : 0, {}});
 
         std::shared_ptr<const testclips::Clip> clip;
+        std::shared_ptr<const AudioTrack> audio;
         bool known = false;
         {
             std::lock_guard lk(mtx);
             auto it = channels.find(channel);
             if (it != channels.end()) {
                 clip = it->second.clip;
+                audio = it->second.audio;
                 known = true;
             }
             if (type == kTypePlayback && !groups.count(group)) known = false;
@@ -630,6 +637,7 @@ struct SimRecorder::Impl {
         s.userData = userData;
         s.replyKey = c.replyKey;
         s.clip = clip;
+        s.audio = audio;
         s.cache = MPM_Create_Media_Cache(kStreamAudioNodes, kStreamVideoNodes);
         if (s.cache <= 0) return refuse();
         // Live video runs on whether anyone reads it; recorded video waits
@@ -666,6 +674,7 @@ struct SimRecorder::Impl {
         s.memoryId = e.memoryId;
         SendReply(s.replyKey, StreamReply(0, s.group, s.userData, s.memoryId, s.channel));
         s.due = rt::GetClock().Monotonic();
+        s.audioDue = s.due;
         Feed(s.id);
     }
 
@@ -690,6 +699,7 @@ struct SimRecorder::Impl {
             if (WriteNext(s, now - s.due)) ++written;
             s.due += period;
         }
+        FeedAudio(s, now);
         std::weak_ptr<int> w = alive;
         s.timer = loop->Schedule(s.due - rt::GetClock().Monotonic(), [this, w, id] {
             if (!w.expired()) Feed(id);
@@ -776,6 +786,33 @@ struct SimRecorder::Impl {
         if (s.group) s.positionMs = timeMs + frameMs;
         ++s.frameIndex;
         return true;
+    }
+
+    // Writes the audio units that are due, in a loop over the track. Sound
+    // goes with video: none while the channel is lost or its video stopped;
+    // a unit that finds no room is skipped (it never holds the video back).
+    void FeedAudio(Stream& s, std::chrono::microseconds now) {
+        if (!s.audio || s.audio->units.empty() || s.audio->unit.count() <= 0) return;
+        const auto unit = std::chrono::duration_cast<std::chrono::microseconds>(s.audio->unit);
+        if (now - s.audioDue > 4 * unit) s.audioDue += (now - s.audioDue) / unit * unit;
+        bool sending;
+        {
+            std::lock_guard lk(mtx);
+            const ChannelState& ch = channels[s.channel];
+            sending = ch.setup.connected && !ch.videoStopped;
+        }
+        for (; s.audioDue <= now; s.audioDue += unit) {
+            const std::vector<uint8_t>& bytes = s.audio->units[s.audioIndex++ % s.audio->units.size()];
+            AudioBlock* b = nullptr;
+            if (!sending || MPM_GetAudioBuffer(s.writer, &b) != 0 || !b) continue;
+            b->dataStart = b->data;
+            b->used = static_cast<uint32_t>(std::min<std::size_t>(b->capacity, bytes.size()));
+            b->next = b->prev = nullptr;
+            std::fill(std::begin(b->mediaWord), std::end(b->mediaWord), 0u);
+            b->mediaWord[MPM_BLOCK_WORD_CODEC] = s.audio->codec;
+            std::memcpy(b->dataStart, bytes.data(), b->used);
+            if (MPM_RetAudioBuffer(s.writer, b) != 0) MPM_RetAudioEmptyBuffer(s.writer, b);
+        }
     }
 
     bool WriteFrame(Stream& s, const testclips::Frame& f, int64_t timeMs, const testclips::Clip& clip) {
@@ -1224,6 +1261,8 @@ rt::Status SimRecorder::Start(std::string* error) {
         return st;
     };
     // Clips first: a recorder without its video is a configuration error.
+    for (const auto& [number, track] : m->setup.audio)
+        if (!track.units.empty()) m->channels[number].audio = std::make_shared<const AudioTrack>(track);
     for (auto& [number, ch] : m->channels) {
         if (ch.setup.clip.empty()) continue;
         const std::string path =
@@ -1504,6 +1543,11 @@ void SimRecorder::SetLiveLag(uint16_t channel, std::chrono::milliseconds lag) {
 void SimRecorder::SetVideoStopped(uint16_t channel, bool stopped) {
     std::lock_guard lk(m->mtx);
     m->channels[channel].videoStopped = stopped;
+}
+
+void SimRecorder::SetAudioTrack(uint16_t channel, AudioTrack track) {
+    std::lock_guard lk(m->mtx);
+    m->channels[channel].audio = std::make_shared<const AudioTrack>(std::move(track));
 }
 
 void SimRecorder::SetPictureBlocks(PictureBlocks blocks) {

@@ -61,6 +61,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,15 @@ struct Account {
 struct Recording {
     int64_t begin = 0;
     int64_t end = 0;
+};
+
+// Sound a channel sends beside its video: audio units of one codec (a
+// MediaCodecId, or 254 for units that begin with a frame tag header), each
+// `unit` long, sent in a loop at their pace. No units: the channel is mute.
+struct AudioTrack {
+    uint32_t codec = 0;
+    std::chrono::milliseconds unit{60};
+    std::vector<std::vector<uint8_t>> units;
 };
 
 struct ChannelSetup {
@@ -148,7 +158,15 @@ struct RecorderSetup {
     // What it logged before it starts (SimRecorder::LogEvent adds more).
     std::vector<LoggedEvent> events;
     Faults faults;
+    // The channels' sound (by channel number); a channel not named is mute.
+    std::map<uint16_t, AudioTrack> audio;
 };
+
+// A track of a 440 Hz tone (or `hz`), a second long, in 60 ms units of
+// "mulaw" (8 kHz), "g726" (32 kbit/s, low nibble first) or in 64 ms units
+// of "aac" (16 kHz, each with a frame tag header carrying its
+// configuration); empty for another name.
+AudioTrack ToneTrack(const std::string& codec, int hz = 440);
 
 // One received XML command.
 struct Command {
@@ -272,6 +290,8 @@ public:
     void SetReplyDelay(std::chrono::milliseconds delay);
     // The streams of a channel send no video while on.
     void SetVideoStopped(uint16_t channel, bool stopped);
+    // The channel's sound for streams that start from now on.
+    void SetAudioTrack(uint16_t channel, AudioTrack track);
     // What recorded pictures are sent as from now on.
     void SetPictureBlocks(PictureBlocks blocks);
     // Closes every connection each `period` from now on, as a recorder that

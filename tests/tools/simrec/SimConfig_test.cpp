@@ -23,6 +23,8 @@ recording 1 300 400
 recording 2 last 86400
 event 2 2001 150
 event 1 3002 160 7
+audio 2 g726
+audio 1 mulaw 1000
 [recorder]
 address 127.0.0.9
 )",
@@ -49,6 +51,14 @@ address 127.0.0.9
     EXPECT_EQ(a.events[0].type, 2001);
     EXPECT_EQ(a.events[0].time, 150);
     EXPECT_EQ(a.events[1].index, 7);
+    // Sound: a second of tone in 60 ms units (mu-law bytes are samples).
+    ASSERT_EQ(a.audio.size(), 2u);
+    EXPECT_EQ(a.audio.at(1).codec, 129u);
+    EXPECT_EQ(a.audio.at(1).units.size(), 17u);
+    EXPECT_EQ(a.audio.at(1).units[0].size(), 480u);
+    EXPECT_EQ(a.audio.at(2).codec, 134u);
+    EXPECT_EQ(a.audio.at(2).units[0].size(), 240u);
+    EXPECT_TRUE(c->recorders[1].audio.empty());
     EXPECT_EQ(c->recorders[1].address, "127.0.0.9");
     EXPECT_EQ(c->recorders[1].name, "recorder-2");
 }
@@ -113,6 +123,8 @@ TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {
         "[recorder]\nchannel 1 a.clip lost lost\n",            // a state twice
         "[recorder]\nchannel 1 a.clip paused\n",               // no such state
         "[recorder]\npicture_blocks broken\n",                 // no such block fault
+        "[recorder]\naudio 1 opus\n",                          // no such sound
+        "[recorder]\naudio 1 mulaw 5\n",                       // no such tone
         "",                                                    // no recorder
     };
     for (const char* text : bad) {

@@ -1,0 +1,160 @@
+// The codec glue's audio decoders and JPEG encoder: the slot table's limit,
+// the sine through AAC, MPEG audio and GSM coming out whole at its level,
+// corrupt data failing cleanly, and a snapshot that decodes back.
+#include "player/engine/COD.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "tools/testclips/TestAudio.h"
+
+namespace {
+
+class CodecGlue : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(COD_Init(10), 0); }
+    void TearDown() override { COD_Shutdown(); }
+};
+
+TEST_F(CodecGlue, TheTableHoldsTenSlotsOfAnyKind) {
+    std::vector<int16_t> taken;
+    for (int i = 0; i < 10; ++i) {
+        const int16_t s = i % 3 == 0   ? COD_OpenAudioDecoder(COD_AUDIO_MPA, nullptr, 0)
+                          : i % 3 == 1 ? COD_OpenVideoDecoder(COD_VIDEO_H264)
+                                       : COD_OpenJpegEncoder(COD_ENCODE_JPEG, 64, 48);
+        ASSERT_EQ(s, i);
+        taken.push_back(s);
+    }
+    EXPECT_EQ(COD_OpenAudioDecoder(COD_AUDIO_GSM, nullptr, 0), -1);
+    EXPECT_EQ(COD_OpenVideoDecoder(COD_VIDEO_JPEG), -1);
+    EXPECT_EQ(COD_ReleaseSlot(taken[4]), 0);
+    EXPECT_EQ(COD_ReleaseSlot(taken[4]), -1);
+    EXPECT_EQ(COD_OpenAudioDecoder(COD_AUDIO_AAC, nullptr, 0), 4);
+    EXPECT_EQ(COD_OpenSlots(), 10);
+    COD_CloseJpegEncoder(taken[2]);
+    // Types the glue does not know.
+    EXPECT_EQ(COD_OpenAudioDecoder(129, nullptr, 0), -1);
+    EXPECT_EQ(COD_OpenJpegEncoder(257, 64, 48), -1);
+    EXPECT_EQ(COD_OpenJpegEncoder(COD_ENCODE_JPEG, 0, 48), -1);
+}
+
+TEST_F(CodecGlue, SineComesOutWholeAtItsLevel) {
+    struct Case {
+        const char* encoder;
+        uint16_t type;
+        int rate, channels;
+        std::size_t framesPerPayload;  // coded frames handed over at once
+        bool config;                   // the decoder needs the encoder's configuration
+    } cases[] = {{"aac", COD_AUDIO_AAC, 16000, 1, 1, true},
+                 {"aac", COD_AUDIO_AAC, 44100, 2, 1, true},
+                 {"mp2", COD_AUDIO_MPA, 16000, 1, 3, false},
+                 {"libgsm", COD_AUDIO_GSM, 8000, 1, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoder + std::to_string(c.channels));
+        const auto pcm = testaudio::Sine(c.rate, c.channels, c.rate);
+        const testaudio::Encoded e = testaudio::Encode(c.encoder, c.rate, c.channels, pcm, 64000);
+        ASSERT_GT(e.packets.size(), 4u);
+        const int16_t slot = COD_OpenAudioDecoder(c.type, c.config ? e.extradata.data() : nullptr,
+                                                  c.config ? static_cast<int>(e.extradata.size()) : 0);
+        ASSERT_GE(slot, 0);
+        std::vector<int16_t> out;
+        for (std::size_t i = 0; i < e.packets.size(); i += c.framesPerPayload) {
+            std::vector<uint8_t> payload;
+            for (std::size_t k = i; k < std::min(e.packets.size(), i + c.framesPerPayload); ++k)
+                payload.insert(payload.end(), e.packets[k].begin(), e.packets[k].end());
+            std::vector<uint8_t> pcmOut(64 * 1024);
+            int bytes = static_cast<int>(pcmOut.size()), rate = 0, channels = 0;
+            ASSERT_TRUE(COD_DecodeAudio(slot, payload.data(), static_cast<int>(payload.size()), pcmOut.data(),
+                                        &bytes, &rate, &channels));
+            EXPECT_EQ(rate, c.rate);
+            EXPECT_EQ(channels, c.channels);
+            const auto* samples = reinterpret_cast<const int16_t*>(pcmOut.data());
+            out.insert(out.end(), samples, samples + bytes / 2);
+        }
+        // The encoders hold a frame or two back and pad the start: every
+        // input sample came out, plus at most that delay.
+        const std::size_t in = pcm.size();
+        EXPECT_GE(out.size() + 2048 * std::size_t(c.channels), in);
+        EXPECT_LE(out.size(), in + 2048 * std::size_t(c.channels));
+        const double rms = testaudio::Rms(out.data(), out.size() - 2048 * c.channels, 2048 * c.channels);
+        EXPECT_NEAR(rms, 16384 / std::sqrt(2.0), 16384 * 0.1);
+        COD_CloseVideoDecoder(slot);
+    }
+}
+
+TEST_F(CodecGlue, CorruptOrOversizeAudioFailsAndTheSlotStaysUsable) {
+    const auto pcm = testaudio::Sine(16000, 1, 16000);
+    const testaudio::Encoded e = testaudio::Encode("mp2", 16000, 1, pcm, 64000);
+    ASSERT_GT(e.packets.size(), 3u);
+    const int16_t slot = COD_OpenAudioDecoder(COD_AUDIO_MPA, nullptr, 0);
+    ASSERT_GE(slot, 0);
+    std::vector<uint8_t> out(16384);
+    int bytes = static_cast<int>(out.size()), rate = 0, channels = 0;
+    std::vector<uint8_t> garbage(300);
+    for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 37 + 11);
+    garbage[0] = 0xFF;
+    garbage[1] = 0xF4;  // a frame header's sync, then nonsense
+    EXPECT_FALSE(COD_DecodeAudio(slot, garbage.data(), static_cast<int>(garbage.size()), out.data(), &bytes,
+                                 &rate, &channels));
+    bytes = 100;  // room for less than one frame
+    EXPECT_FALSE(COD_DecodeAudio(slot, e.packets[1].data(), static_cast<int>(e.packets[1].size()), out.data(),
+                                 &bytes, &rate, &channels));
+    EXPECT_EQ(bytes, 0);
+    bytes = static_cast<int>(out.size());
+    EXPECT_TRUE(COD_DecodeAudio(slot, e.packets[2].data(), static_cast<int>(e.packets[2].size()), out.data(),
+                                &bytes, &rate, &channels));
+    EXPECT_EQ(bytes, 1152 * 2);
+    // Audio calls on a video slot, and video calls on an audio slot, fail.
+    const int16_t video = COD_OpenVideoDecoder(COD_VIDEO_H264);
+    bytes = static_cast<int>(out.size());
+    EXPECT_FALSE(COD_DecodeAudio(video, e.packets[2].data(), static_cast<int>(e.packets[2].size()),
+                                 out.data(), &bytes, &rate, &channels));
+    int size = static_cast<int>(out.size()), w = 0, h = 0;
+    EXPECT_EQ(COD_DecodeVideo(slot, e.packets[2].data(), static_cast<int>(e.packets[2].size()), out.data(),
+                              &size, &w, &h, 0),
+              COD_DECODE_FAILED);
+}
+
+TEST_F(CodecGlue, JpegSnapshotDecodesBack) {
+    constexpr int w = 96, h = 64;
+    std::vector<uint8_t> bgr(w * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &bgr[(y * w + x) * 3];
+            p[0] = static_cast<uint8_t>(x * 2);                 // blue rises to the right
+            p[1] = static_cast<uint8_t>(y * 3);                 // green downwards
+            p[2] = static_cast<uint8_t>(x < w / 2 ? 200 : 40);  // red: left half
+        }
+    const int16_t encoder = COD_OpenJpegEncoder(COD_ENCODE_JPEG, w, h);
+    ASSERT_GE(encoder, 0);
+    std::vector<uint8_t> jpeg(64 * 1024);
+    int length = 16;  // too small
+    EXPECT_FALSE(
+        COD_EncodeJpeg(encoder, bgr.data(), static_cast<int>(bgr.size()), w, h, jpeg.data(), &length));
+    EXPECT_EQ(length, 0);
+    length = 100;
+    EXPECT_FALSE(
+        COD_EncodeJpeg(encoder, bgr.data(), static_cast<int>(bgr.size()), w, h + 2, jpeg.data(), &length));
+    length = static_cast<int>(jpeg.size());
+    ASSERT_TRUE(
+        COD_EncodeJpeg(encoder, bgr.data(), static_cast<int>(bgr.size()), w, h, jpeg.data(), &length));
+    ASSERT_GT(length, 100);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+
+    const int16_t decoder = COD_OpenVideoDecoder(COD_VIDEO_JPEG);
+    std::vector<uint8_t> back(w * h * 3 + 64);
+    int size = static_cast<int>(back.size()), bw = 0, bh = 0;
+    ASSERT_EQ(COD_DecodeVideo(decoder, jpeg.data(), length, back.data(), &size, &bw, &bh, 1), COD_DECODED);
+    ASSERT_EQ(bw, w);
+    ASSERT_EQ(bh, h);
+    long total = 0;
+    for (std::size_t i = 0; i < bgr.size(); ++i) total += std::abs(int(back[i]) - int(bgr[i]));
+    EXPECT_LT(double(total) / double(bgr.size()), 6.0);
+    EXPECT_EQ(COD_CloseJpegEncoder(encoder), 0);
+    EXPECT_EQ(COD_CloseVideoDecoder(decoder), 0);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 // The engine's block cache: every index access goes through 40,960-byte
 // blocks held in four classes, each reused least recently used first.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -78,17 +80,19 @@ CacheBlock* GetBlock(MDB* e, uint16_t row, uint32_t file, uint16_t block, CacheC
         if (!create) return nullptr;
         HandDeleteList(e, false);
     }
-    std::string path;
-    if (!FilePath(e->stores[row].path, file, &path)) return nullptr;
     CacheBlock* b = CacheVictim(e, static_cast<int>(cls));
     if (!b) return nullptr;
     uint32_t got = 0;
     if (!create) {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return nullptr;
-        if (std::fseek(f, static_cast<long>(block) * kBlockSize, SEEK_SET) == 0)
-            got = static_cast<uint32_t>(std::fread(b->buf.get(), 1, kBlockSize, f));
-        std::fclose(f);
+        const int fd = ReadHandle(e, row, file);
+        if (fd < 0) return nullptr;
+        // A block cut short by the file's end counts as far as it goes.
+        while (got < kBlockSize) {
+            const ssize_t n =
+                ::pread(fd, b->buf.get() + got, kBlockSize - got, off_t{block} * kBlockSize + got);
+            if (n <= 0) break;
+            got += static_cast<uint32_t>(n);
+        }
         const uint8_t type = got ? b->buf[0] : 0;
         if (type != kTypeGroup && type != kTypeLeaf && type != kTypeUpper && type != kTypeLevel0)
             return nullptr;

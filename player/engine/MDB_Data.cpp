@@ -59,7 +59,25 @@ uint8_t StartDataFile(MDB* e) {
     return MDB_RET_OK;
 }
 
-int DataHandle(MDB* e, uint16_t row, uint32_t number) {
+bool DataPread(int fd, uint8_t* to, uint32_t length, uint32_t offset) {
+    uint32_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, to + done, length - done, static_cast<off_t>(offset) + done);
+        if (n <= 0) return false;
+        done += static_cast<uint32_t>(n);
+    }
+    return true;
+}
+
+bool CreateFilled(MDB* e, uint32_t number) {
+    return CreateIndexFile(e, e->writeStore, number);
+}
+
+}  // namespace
+
+namespace mdb {
+
+int ReadHandle(MDB* e, uint16_t row, uint32_t number) {
     for (auto& h : e->openFiles)
         if (h.store == row && h.number == number) {
             h.tick = ++e->tick;
@@ -79,24 +97,6 @@ int DataHandle(MDB* e, uint16_t row, uint32_t number) {
     e->openFiles.push_back(OpenDataFile{row, number, fd, ++e->tick});
     return fd;
 }
-
-bool DataPread(int fd, uint8_t* to, uint32_t length, uint32_t offset) {
-    uint32_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(fd, to + done, length - done, static_cast<off_t>(offset) + done);
-        if (n <= 0) return false;
-        done += static_cast<uint32_t>(n);
-    }
-    return true;
-}
-
-bool CreateFilled(MDB* e, uint32_t number) {
-    return CreateIndexFile(e, e->writeStore, number);
-}
-
-}  // namespace
-
-namespace mdb {
 
 uint8_t DataWrite(MDB* e, const MDB_BufferNode* chain, uint32_t* number, uint32_t* offset,
                   uint32_t* written) {
@@ -138,7 +138,7 @@ uint8_t DataRead(MDB* e, uint16_t row, uint32_t number, uint32_t offset, uint32_
     // Numbers and places read from disk are checked before they are used.
     if (number < kFirstFileNumber || length > kFileSize || offset > kFileSize - length)
         return MDB_RET_READ_FAIL;
-    const int fd = DataHandle(e, row, number);
+    const int fd = ReadHandle(e, row, number);
     if (fd < 0) return MDB_RET_OPEN_FAIL;
     if (e->dataFile && row == e->writeStore && number == e->dataNumber && e->dataUnflushed) {
         std::fflush(e->dataFile);

@@ -303,6 +303,9 @@ uint8_t DataWrite(MDB* e, const MDB_BufferNode* chain, uint32_t* number, uint32_
 uint8_t DataRead(MDB* e, uint16_t row, uint32_t number, uint32_t offset, uint32_t length, uint8_t* buffer,
                  MDB_BufferProvider provider, void* user, MDB_Time time);
 void CloseDataFile(MDB* e);
+// A read-only descriptor of a file of the store (data or index), kept open
+// among the 64 most recently used; -1 when it cannot be opened.
+int ReadHandle(MDB* e, uint16_t row, uint32_t number);
 void CloseReadHandles(MDB* e, uint16_t row, uint32_t number);  // number 0: every file of the row
 void CloseAllReadHandles(MDB* e);
 

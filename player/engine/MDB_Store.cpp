@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/LOG.h"
+#include "core/MCT.h"
 #include "platform/rt/Codec.h"
 #include "player/engine/MDB_Internal.h"
 #include "player/engine/SYS.h"
@@ -305,7 +306,10 @@ uint32_t FreeMiB(const std::string& path) {
 using namespace mdb;
 
 int MDB_Init(uint32_t baseSeconds) {
-    if (g_mdbUsers++ == 0) g_mdbBaseSeconds = baseSeconds;
+    if (g_mdbUsers++ == 0) {
+        g_mdbBaseSeconds = baseSeconds;
+        PjlibAddRef();
+    }
     return 0;
 }
 
@@ -313,6 +317,7 @@ int MDB_Release() {
     if (g_mdbUsers <= 0) return -1;
     if (g_mdbUsers == 1) {
         while (!g_mdbEngines.empty()) MDB_Destroy(g_mdbEngines.back());
+        PjlibRelease();
     }
     --g_mdbUsers;
     return 0;

@@ -72,7 +72,7 @@ struct MDB_BufferNode {
 // return is the piece, or nullptr when there is no buffer.
 using MDB_BufferProvider = uint8_t* (*)(void* user, uint32_t* length, MDB_Time frameTime);
 
-// Told (1, store row, "") when loading a store dropped damaged channels, and
+// Told (1, store row, store path) when loading a store dropped damaged channels, and
 // (0, -1, store path) when the delete job that ends a recycling pass has been
 // carried out (on the delete thread).
 using MDB_Callback = void (*)(int what, int row, const char* path, void* user);

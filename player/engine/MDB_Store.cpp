@@ -441,7 +441,7 @@ uint16_t mdb_LoadStartIndex(MDB* e, const char* path, const char* name, bool cre
             RemoveEntry(e, r16, en.channelId, en.mediaType);
             dropped = true;
         }
-        if (dropped && e->callback) e->callback(1, row, "", e->callbackUser);
+        if (dropped && e->callback) e->callback(1, row, s.path.c_str(), e->callbackUser);
     }
     RankStores(e);
     return r16;

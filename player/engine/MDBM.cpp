@@ -12,6 +12,7 @@
 #include "core/MCT.h"
 #include "core/XMLU.h"
 #include "platform/rt/Thread.h"
+#include "player/engine/MDBINFO.h"
 #include "player/engine/SYS.h"
 
 struct MdbmInstance {
@@ -111,6 +112,26 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
             if (!ManagerRecord(buf, length, &r)) return;
             for (uint16_t i = 0; r.firsts && r.lasts && r.channelIds && i < r.count; ++i)
                 ManagerChannelTime(m->engine, r.channelIds[i], r.mediaType, &r.firsts[i], &r.lasts[i]);
+            ManagerReply(m, id, sender, &r, sizeof r);
+            return;
+        }
+        case MDB_Req_WriteInfo: {
+            // Written to every store; the write's result is not reported.
+            MdbInfoRecord r;
+            if (!ManagerRecord(buf, length, &r)) return;
+            char text[MDBINFO_TEXT_MAX];
+            uint32_t size = sizeof text;
+            if (MDB_WriteUserData(text, &size, &r) == 0 && size > 0)
+                MDB_WriteUserDataFile(m->engine, reinterpret_cast<const uint8_t*>(text), size);
+            ManagerReply(m, id, sender, &r, sizeof r);
+            return;
+        }
+        case MDB_Req_ReadInfo: {
+            // From the write store; the record stays as it was when there is none.
+            MdbInfoRecord r;
+            if (!ManagerRecord(buf, length, &r)) return;
+            const char* path = MDB_GetWritePath(m->engine);
+            if (*path) MDB_ReadInfo(path, &r);
             ManagerReply(m, id, sender, &r, sizeof r);
             return;
         }

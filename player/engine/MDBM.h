@@ -11,8 +11,8 @@
 // (MDB_PlayerInit ... MDB_CheckPassword), all from one thread.
 //
 // Built so far: the instance with its thread, the database summary, time
-// ranges and path information, mounting and unmounting paths, time offset,
-// owner and the direct calls. Read and write sessions, the storage check
+// ranges and path information, the information text, mounting and
+// unmounting paths, time offset, owner and the direct calls. Read and write sessions, the storage check
 // and recycling are not served yet (their requests are ignored).
 #pragma once
 
@@ -27,6 +27,8 @@ inline constexpr uint16_t MDB_Req_GetInfo = 0x1021;
 inline constexpr uint16_t MDB_Req_GetChannelTime = 0x1022;
 inline constexpr uint16_t MDB_Req_GetPathInfo = 0x1024;
 inline constexpr uint16_t MDB_Req_GetChannelTimes = 0x1025;
+inline constexpr uint16_t MDB_Req_WriteInfo = 0x1026;  // record: MdbInfoRecord (MDBINFO.h)
+inline constexpr uint16_t MDB_Req_ReadInfo = 0x1027;   // record: MdbInfoRecord
 inline constexpr uint16_t MDB_Req_AddPath = 0x1031;
 inline constexpr uint16_t MDB_Req_RemovePath = 0x1032;
 inline constexpr uint16_t MDB_Req_SetTimeOffset = 0x1033;

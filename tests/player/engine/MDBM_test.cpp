@@ -151,3 +151,39 @@ TEST(MdbManager, RequestsAreAnsweredByTheManagersThread) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MdbManager, TheInformationTextGoesToTheStoresAndComesBack) {
+    mdbtest::Env env;
+    ManagerStores stores(env);
+    MDB_PlayerInit();
+    const MdbWriteConfig write{1, 0, 0, 0};
+    const MdbEngineConfig engine{2, 0};
+    const uint16_t id = MDB_Open(env.Path("a").c_str(), 0, true, &write, nullptr, &engine);
+    ASSERT_NE(id, 0);
+    ManagerClient client;
+    MdbInfoChannel channels[2];
+    std::strcpy(channels[0].name, "01 Door");
+    channels[0].id = 1;
+    MdbInfoRecord info;
+    std::strcpy(info.server, "Depot & Yard");
+    info.count = 1;
+    info.channels = channels;
+    ASSERT_TRUE(client.Ask(id, MDB_Req_WriteInfo, &info));
+    EXPECT_TRUE(std::filesystem::exists(env.Dir("a") / "USERDATA"));
+
+    MdbInfoChannel back[2];
+    MdbInfoRecord read;
+    read.count = 2;
+    read.channels = back;
+    ASSERT_TRUE(client.Ask(id, MDB_Req_ReadInfo, &read)) << "no write store chosen yet: unchanged";
+    EXPECT_EQ(read.count, 2);
+    EXPECT_EQ(MDB_ReadInfo(env.Path("a").c_str(), &read), 0);
+    EXPECT_STREQ(read.server, "Depot & Yard");
+    ASSERT_EQ(read.count, 1);
+    EXPECT_STREQ(back[0].name, "01 Door");
+    MDB_PlayerRelease();
+}
+
+}  // namespace

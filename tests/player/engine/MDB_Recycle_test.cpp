@@ -190,3 +190,26 @@ TEST(MdbRecycle, OnlyAWritingEngineRecyclesOrChecksStorage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MdbRecycle, FastDeletingSkipsThePauses) {
+    ManualTime time;  // never stepped: only fast mode lets the thread go on
+    Env env;
+    mdbfix::Store st(env.Dir("a"), 3, 0, false);
+    BuildStore(st, 20, 100, 10);
+    MDB* e = Writer();
+    ASSERT_EQ(MDB_AddStorePath(e, st.Path().c_str()), MDB_RET_OK);
+    ASSERT_EQ(MDB_StartRecycle(e), MDB_RET_OK);
+    ASSERT_EQ(MDB_RecycleStep(e), 16777216);
+    ASSERT_EQ(MDB_EndRecycle(e), MDB_RET_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(fs::exists(st.FileOf(0x10001))) << "paced: waiting for the clock";
+    MDB_DeleteFast(e);
+    for (int i = 0; i < 500 && MDB_IsRecycling(e); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(MDB_IsRecycling(e));
+    EXPECT_FALSE(fs::exists(st.FileOf(0x10001)));
+}
+
+}  // namespace

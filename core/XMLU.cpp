@@ -414,6 +414,17 @@ int XMLU_StartResponse(XmluComposer* composer, const XmluRequest& request, uint3
     return 1;
 }
 
+int XMLU_StartDocument(XmluComposer* composer, const char* topName) {
+    if (!composer || !composer->pool || !topName || !*topName) return 0;
+    pugi::xml_document& doc = *composer->pool->doc;
+    doc.reset();
+    pugi::xml_node top = doc.append_child(topName);
+    if (!top) return 0;
+    composer->top = composer->insert = composer->attr = S(top);
+    composer->depth = -1;
+    return 1;
+}
+
 int XMLU_EnterPath(const char* path, XmluComposer* composer) {
     if (!composer || !composer->top || !path) return 0;
     char buf[kXmluPathSize];

@@ -104,6 +104,9 @@ const char* XMLU_NodeText(XmluNode node);
 int XMLU_StartComposer(XmluComposer* composer);
 int XMLU_StartCommand(XmluComposer* composer, const XmluRequest& request);
 int XMLU_StartResponse(XmluComposer* composer, const XmluRequest& request, uint32_t result);
+// A document of its own: the top element `topName`, entered (for the files
+// the modules keep, rather than a recorder command or reply).
+int XMLU_StartDocument(XmluComposer* composer, const char* topName);
 int XMLU_EnterPath(const char* path, XmluComposer* composer);
 int XMLU_EnterList(XmluComposer* composer, const char* name);
 int XMLU_AddElement(const char* name, const char* text, XmluComposer* composer);

@@ -1,0 +1,315 @@
+#include "player/engine/MDBM.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/LOG.h"
+#include "core/MCT.h"
+#include "core/XMLU.h"
+#include "platform/rt/Thread.h"
+#include "player/engine/MDBINFO.h"
+#include "player/engine/SYS.h"
+
+struct MdbmInstance {
+    uint16_t mainModule = MCT_NO_MODULE;
+    uint16_t owner = 0;
+    MDB* engine = nullptr;
+    uint32_t neededMiB = 0;
+    int32_t timeOffset = 0;
+    // The direct calls of the player's thread read the engine too.
+    std::mutex engineLock;
+    rt::Semaphore wake{0, 16};
+    std::unique_ptr<rt::Thread> thread;
+    bool quit = false;
+};
+
+namespace {
+
+std::vector<MdbmInstance*> g_mdbmInstances;
+int g_mdbmPlayerUsers = 0;
+
+void ManagerReply(MdbmInstance* m, uint16_t request, uint16_t to, const void* record, uint32_t length) {
+    if (to)
+        MCT_SendMessage(m->mainModule, static_cast<uint16_t>(request + MDBM_REPLY), 0, to, 0, 0, record,
+                        length);
+}
+
+template <class Record>
+bool ManagerRecord(const std::vector<uint8_t>& buf, uint16_t length, Record* r) {
+    if (length != sizeof(Record)) return false;
+    std::memcpy(static_cast<void*>(r), buf.data(), sizeof(Record));
+    return true;
+}
+
+// The time range of one channel (0: every channel), zero times when none.
+void ManagerChannelTime(MDB* e, uint16_t channel, uint32_t mediaType, MDB_Time* first, MDB_Time* last) {
+    const uint8_t media = mediaType == MDB_MEDIA_AUDIO ? MDB_MEDIA_AUDIO : MDB_MEDIA_VIDEO;
+    if (MDB_GetChannelTimeRange(e, channel, media, first, last) != MDB_RET_OK) *first = *last = MDB_Time{};
+}
+
+uint8_t ManagerAddPath(MdbmInstance* m, const char* path) {
+    LOG_Print("[MDB] Add Path:%s\n", path);
+    uint64_t total = 0, free = 0;
+    if (SYS_GetDiskFreeSpace(path, &total, &free) != 0) {
+        LOG_Print("[MDB] Add Path Fail, Get Space Fail\n");
+        return MDBM_RESULT_FAIL;
+    }
+    if ((total >> 20) < m->neededMiB) {
+        LOG_Print("[MDB] Add Path Fail, Space Size %d is smaller than the reserved size:%d\n",
+                  static_cast<int>(total >> 20), static_cast<int>(m->neededMiB));
+        return MDBM_RESULT_FAIL;
+    }
+    if (MDB_AddStorePath(m->engine, path) != MDB_RET_OK) {
+        LOG_Print("[MDB] Add Path into MDB FAIL\n");
+        return MDBM_RESULT_FAIL;
+    }
+    return MDBM_RESULT_OK;
+}
+
+void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vector<uint8_t>& buf,
+                   uint16_t length) {
+    std::lock_guard lock(m->engineLock);
+    switch (id) {
+        case MDB_Req_GetInfo: {
+            MdbGetInfoRecord r;
+            if (!ManagerRecord(buf, length, &r)) return;
+            r.result = MDBM_RESULT_OK;
+            if (r.channels && r.capacity) {
+                const int n = MDB_GetChannelList(m->engine, r.channels, r.capacity);
+                r.found = static_cast<uint16_t>(std::max(n, 0));
+                if (n < 0) r.result = MDBM_RESULT_FAIL;
+            }
+            if (r.result == MDBM_RESULT_OK &&
+                MDB_GetChannelTimeRange(m->engine, 0, MDB_MEDIA_VIDEO, &r.first, &r.last) != MDB_RET_OK)
+                r.result = MDBM_RESULT_FAIL;
+            r.recycling = MDB_IsRecycling(m->engine) ? 1 : 0;
+            ManagerReply(m, id, sender, &r, sizeof r);
+            return;
+        }
+        case MDB_Req_GetChannelTime: {
+            MdbChannelTimeRecord r;
+            if (!ManagerRecord(buf, length, &r)) return;
+            ManagerChannelTime(m->engine, r.channelId, r.mediaType, &r.first, &r.last);
+            ManagerReply(m, id, sender, &r, sizeof r);
+            return;
+        }
+        case MDB_Req_GetPathInfo: {
+            MdbPathInfoRecord r;
+            if (!ManagerRecord(buf, length, &r)) return;
+            r.path[sizeof r.path - 1] = 0;
+            LOG_Print("[LINUX] GET REQ INFO {%d}\n", id);
+            MDB_GetPathInfo(m->engine, r.path, &r.info);
+            ManagerReply(m, id, sender, &r, sizeof r);
+            return;
+        }
+        case MDB_Req_GetChannelTimes: {
+            MdbChannelTimesRecord r;
+            if (!ManagerRecord(buf, length, &r)) return;
+            for (uint16_t i = 0; r.firsts && r.lasts && r.channelIds && i < r.count; ++i)
+                ManagerChannelTime(m->engine, r.channelIds[i], r.mediaType, &r.firsts[i], &r.lasts[i]);
+            ManagerReply(m, id, sender, &r, sizeof r);
+            return;
+        }
+        case MDB_Req_WriteInfo: {
+            // Written to every store; the write's result is not reported.
+            MdbInfoRecord r;
+            if (!ManagerRecord(buf, length, &r)) return;
+            char text[MDBINFO_TEXT_MAX];
+            uint32_t size = sizeof text;
+            if (MDB_WriteUserData(text, &size, &r) == 0 && size > 0)
+                MDB_WriteUserDataFile(m->engine, reinterpret_cast<const uint8_t*>(text), size);
+            ManagerReply(m, id, sender, &r, sizeof r);
+            return;
+        }
+        case MDB_Req_ReadInfo: {
+            // From the write store; the record stays as it was when there is none.
+            MdbInfoRecord r;
+            if (!ManagerRecord(buf, length, &r)) return;
+            const char* path = MDB_GetWritePath(m->engine);
+            if (*path) MDB_ReadInfo(path, &r);
+            ManagerReply(m, id, sender, &r, sizeof r);
+            return;
+        }
+        case MDB_Req_AddPath:
+        case MDB_Req_RemovePath: {
+            MdbPathRecord r;
+            if (!ManagerRecord(buf, length, &r)) return;
+            r.path[sizeof r.path - 1] = 0;
+            if (id == MDB_Req_AddPath) {
+                if (m->owner == 0) m->owner = sender;
+                r.result = ManagerAddPath(m, r.path);
+            } else {
+                LOG_Print("[MDB] Remove Path:%s\n", r.path);
+                r.result = MDB_RemoveStorePath(m->engine, r.path, m->neededMiB);
+            }
+            ManagerReply(m, id, sender, &r, sizeof r);
+            return;
+        }
+        case MDB_Req_SetTimeOffset: {
+            MdbTimeOffsetRecord r;
+            if (!ManagerRecord(buf, length, &r)) return;
+            m->timeOffset = r.seconds;
+            ManagerReply(m, id, sender, &r, sizeof r);
+            return;
+        }
+        case MDB_Req_SetOwner:
+            m->owner = sender;
+            ManagerReply(m, id, sender, nullptr, 0);
+            return;
+        case MDB_Req_StartCheck:
+            ManagerReply(m, id, sender, nullptr, 0);
+            return;
+        case MDBM_QUIT:
+            LOG_Print("MDB main thread stopping...\n");
+            m->quit = true;
+            return;
+        default:
+            return;  // not served: no reply
+    }
+}
+
+void MDBM_Main_Thread(MdbmInstance* m) {
+    std::vector<uint8_t> buf(1024);
+    while (!m->quit) {
+        m->wake.Drain();
+        bool any = false;
+        for (;;) {
+            uint16_t length = static_cast<uint16_t>(buf.size()), sender = 0;
+            const uint16_t id = MCT_ReceiveMessage(m->mainModule, &length, &sender, buf.data());
+            if (id == 0) break;
+            if (length > buf.size()) {
+                // Larger than any record of this interface: dropped.
+                MCT_ReceiveMessage(m->mainModule, nullptr, &sender, nullptr);
+                continue;
+            }
+            any = true;
+            ManagerHandle(m, id, sender, buf, length);
+            if (m->quit) break;
+        }
+        if (!m->quit && !any) m->wake.AcquireFor(std::chrono::milliseconds(1000));
+    }
+    LOG_Print("MDB main thread stopped\n");
+}
+
+// Engine events: damaged channels dropped while a store loaded.
+void ManagerEngineEvent(int what, int row, const char* path, void* user) {
+    auto* m = static_cast<MdbmInstance*>(user);
+    if (what != 1 || !m->owner) return;
+    char record[256] = {};
+    std::strncpy(record, path, sizeof record - 1);
+    MCT_SendMessage(m->mainModule, MDB_Notify_StoreRepaired, static_cast<uint16_t>(row), m->owner, 0, 0,
+                    record, sizeof record);
+}
+
+MdbmInstance* ManagerById(uint16_t id) {
+    for (MdbmInstance* m : g_mdbmInstances)
+        if (m->mainModule == id) return m;
+    return nullptr;
+}
+
+}  // namespace
+
+MdbmInstance* MDBM_Init(const char* path, uint16_t maxChannels, uint16_t writeSessions, uint16_t readSessions,
+                        uint16_t bufferMiB, bool writeMode, uint32_t neededMiB, uint32_t recycleMiB,
+                        uint32_t fullMiB, int32_t timeOffset) {
+    const uint16_t module = MCT_RegisterModule(MDBM_MODULE_TYPE, 0, 0);
+    if (module == MCT_NO_MODULE) return nullptr;
+    auto* m = new MdbmInstance;
+    m->mainModule = module;
+    m->neededMiB = neededMiB;
+    m->timeOffset = timeOffset;
+    m->engine = MDB_Create(maxChannels, writeSessions, readSessions + 1, writeMode);
+    if (!m->engine) {
+        MCT_UnregisterModule(module);
+        delete m;
+        return nullptr;
+    }
+    MDB_SetCallback(m->engine, ManagerEngineEvent, m);
+    if (path && *path) ManagerAddPath(m, path);
+    MCT_SetModuleEvent(module, &m->wake);
+    m->thread = std::make_unique<rt::Thread>(
+        "MDBM_Main_Thread", [m] { MDBM_Main_Thread(m); }, rt::Thread::Start::Running, "MDBM_Main");
+    g_mdbmInstances.push_back(m);
+    static_cast<void>(bufferMiB);
+    static_cast<void>(recycleMiB);
+    static_cast<void>(fullMiB);
+    return m;
+}
+
+void MDBM_Destroy(MdbmInstance* instance) {
+    const auto it = std::find(g_mdbmInstances.begin(), g_mdbmInstances.end(), instance);
+    if (it == g_mdbmInstances.end()) return;
+    g_mdbmInstances.erase(it);
+    MdbmInstance* m = instance;
+    for (int tries = 0; tries < 50; ++tries) {
+        if (MCT_SendMessage(m->mainModule, MDBM_QUIT, 0, m->mainModule, 0, 0, nullptr, 0) == MCT_OK) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    m->thread->Join();
+    MCT_SetModuleEvent(m->mainModule, nullptr);
+    MCT_UnregisterModule(m->mainModule);
+    MDB_Destroy(m->engine);
+    delete m;
+}
+
+uint16_t MDBM_ModuleId(const MdbmInstance* instance) {
+    return instance ? instance->mainModule : 0;
+}
+
+int MDB_PlayerInit() {
+    if (g_mdbmPlayerUsers++ > 0) return 0;
+    MCT_SetProfile(MctProfile::Compact);
+    MCT_Create();
+    XMLU_Init();
+    for (uint16_t id : {0x1001, 0x1002, 0x1003, 0x1011, 0x1012, 0x1021, 0x1041})
+        MCT_RegisterServiceMessage(MDBM_MODULE_TYPE, id);
+    MDB_Init(0);
+    return 0;
+}
+
+int MDB_PlayerRelease() {
+    if (g_mdbmPlayerUsers <= 0) return 0;
+    if (--g_mdbmPlayerUsers > 0) return 0;
+    while (!g_mdbmInstances.empty()) MDBM_Destroy(g_mdbmInstances.front());
+    MDB_Release();
+    MCT_Destroy();
+    XMLU_Release();
+    return 0;
+}
+
+uint16_t MDB_Open(const char* path, int32_t timeOffset, bool writeMode, const MdbWriteConfig* write,
+                  const uint16_t* readSessions, const MdbEngineConfig* engine) {
+    if (g_mdbmPlayerUsers < 1 || (!write && !readSessions && !engine)) return 0;
+    const MdbWriteConfig w = write ? *write : MdbWriteConfig{};
+    const MdbEngineConfig c = engine ? *engine : MdbEngineConfig{};
+    MdbmInstance* m =
+        MDBM_Init(path, c.maxChannels, w.writeSessions, readSessions ? *readSessions : 0, w.bufferMiB,
+                  writeMode, w.neededMiB, c.recycleMiB, w.fullWarningMiB, timeOffset);
+    return m ? m->mainModule : 0;
+}
+
+int MDB_Close(uint16_t managerId) {
+    MdbmInstance* m = ManagerById(managerId);
+    if (!m) return -1;
+    MDBM_Destroy(m);
+    return 0;
+}
+
+uint8_t MDB_IsProtected(uint16_t managerId) {
+    MdbmInstance* m = ManagerById(managerId);
+    if (!m) return 0;
+    std::lock_guard lock(m->engineLock);
+    return MDB_IsProtected(m->engine);
+}
+
+uint8_t MDB_CheckPassword(uint16_t managerId, const char* password) {
+    MdbmInstance* m = ManagerById(managerId);
+    if (!m) return MDBM_RESULT_FAIL;
+    std::lock_guard lock(m->engineLock);
+    return MDB_CheckPassword(m->engine, password);
+}

@@ -1,0 +1,130 @@
+// The media database manager: the one way into an opened media database.
+// Each opened database is one manager instance with its engine (MDB.h) and
+// one thread, "MDBM_Main_Thread", that alone works the engine. Other
+// modules talk to it by messages of the message framework (core/MCT.h)
+// addressed to the instance's module id: a request is answered with its id
+// increased by 0x50 and the same record completed. Records are the structs
+// below, copied through the framework; the pointers in them are the
+// caller's, valid until the reply comes.
+//
+// The player reaches the manager layer through the direct calls at the end
+// (MDB_PlayerInit ... MDB_CheckPassword), all from one thread.
+//
+// Built so far: the instance with its thread, the database summary, time
+// ranges and path information, the information text, mounting and
+// unmounting paths, time offset, owner and the direct calls. Read and write sessions, the storage check
+// and recycling are not served yet (their requests are ignored).
+#pragma once
+
+#include <cstdint>
+
+#include "player/engine/MDB.h"
+
+inline constexpr uint16_t MDBM_MODULE_TYPE = 1;
+inline constexpr uint16_t MDBM_REPLY = 0x50;  // reply id = request id + this
+
+inline constexpr uint16_t MDB_Req_GetInfo = 0x1021;
+inline constexpr uint16_t MDB_Req_GetChannelTime = 0x1022;
+inline constexpr uint16_t MDB_Req_GetPathInfo = 0x1024;
+inline constexpr uint16_t MDB_Req_GetChannelTimes = 0x1025;
+inline constexpr uint16_t MDB_Req_WriteInfo = 0x1026;  // record: MdbInfoRecord (MDBINFO.h)
+inline constexpr uint16_t MDB_Req_ReadInfo = 0x1027;   // record: MdbInfoRecord
+inline constexpr uint16_t MDB_Req_AddPath = 0x1031;
+inline constexpr uint16_t MDB_Req_RemovePath = 0x1032;
+inline constexpr uint16_t MDB_Req_SetTimeOffset = 0x1033;
+inline constexpr uint16_t MDB_Req_SetOwner = 0x1036;
+inline constexpr uint16_t MDB_Req_StartCheck = 0x1037;
+inline constexpr uint16_t MDB_Notify_StoreRepaired = 0x106D;
+inline constexpr uint16_t MDBM_QUIT = 0x9999;
+
+inline constexpr uint8_t MDBM_RESULT_OK = 0;
+inline constexpr uint8_t MDBM_RESULT_FAIL = 255;
+
+// 0x1021: the database summary. With `channels` and a capacity the channel
+// ids fill the array (`found`: every id, also those beyond the capacity);
+// the times span every video channel (result 255 when there is no video).
+struct MdbGetInfoRecord {
+    uint16_t* channels = nullptr;
+    MDB_Time first, last;
+    uint32_t writeByteRate = 0;
+    uint32_t readByteRate = 0;
+    uint16_t capacity = 0;
+    uint16_t found = 0;
+    uint8_t recycling = 0;
+    uint8_t result = MDBM_RESULT_FAIL;
+};
+
+// 0x1022: the time range of one channel (media type 2 audio, else video);
+// both times 0 when the database does not hold it.
+struct MdbChannelTimeRecord {
+    MDB_Time first, last;
+    uint16_t channelId = 0;
+    uint32_t mediaType = MDB_MEDIA_VIDEO;
+};
+
+// 0x1024: a path's times and disk sizes, mounted or not; nothing is written.
+struct MdbPathInfoRecord {
+    char path[256] = {};
+    MDB_PathInfo info;
+};
+
+// 0x1025: 0x1022 for a list of channels.
+struct MdbChannelTimesRecord {
+    MDB_Time* firsts = nullptr;
+    MDB_Time* lasts = nullptr;
+    uint16_t count = 0;
+    const uint16_t* channelIds = nullptr;
+    uint32_t mediaType = MDB_MEDIA_VIDEO;
+};
+
+// 0x1031 mount and 0x1032 unmount a storage path.
+struct MdbPathRecord {
+    char path[256] = {};
+    uint8_t result = MDBM_RESULT_FAIL;
+};
+
+// 0x1033: seconds taken from the clock's time before it is compared with
+// frame times.
+struct MdbTimeOffsetRecord {
+    int32_t seconds = 0;
+};
+
+struct MdbmInstance;
+
+// → the instance, or nullptr (framework not running, no module free). A
+// path that cannot be mounted (disk size unknown or below the need, refused
+// by the engine) still yields an instance without it.
+MdbmInstance* MDBM_Init(const char* path, uint16_t maxChannels, uint16_t writeSessions, uint16_t readSessions,
+                        uint16_t bufferMiB, bool writeMode, uint32_t neededMiB, uint32_t recycleMiB,
+                        uint32_t fullMiB, int32_t timeOffset);
+// Stops the thread (waits at most 5 s) and frees the instance.
+void MDBM_Destroy(MdbmInstance* instance);
+uint16_t MDBM_ModuleId(const MdbmInstance* instance);
+
+// ---------------------------------------------------------------- the player's direct calls
+
+struct MdbWriteConfig {
+    uint16_t writeSessions = 0;
+    uint16_t bufferMiB = 0;
+    uint32_t neededMiB = 0;
+    uint32_t fullWarningMiB = 0;
+};
+struct MdbEngineConfig {
+    uint16_t maxChannels = 0;
+    uint32_t recycleMiB = 0;
+};
+
+// Counted start and end of the manager layer (message framework, XML
+// helpers, engine module); the last release destroys every instance. → 0.
+int MDB_PlayerInit();
+int MDB_PlayerRelease();
+// Opens a database → its manager id, or 0 (layer not started, all three
+// configurations missing, or the instance could not be made).
+uint16_t MDB_Open(const char* path, int32_t timeOffset, bool writeMode, const MdbWriteConfig* write,
+                  const uint16_t* readSessions, const MdbEngineConfig* engine);
+// Destroys the instance of a manager id → 0, or -1 for an unknown id.
+int MDB_Close(uint16_t managerId);
+// The protected flag of the database; 0 for an unknown id.
+uint8_t MDB_IsProtected(uint16_t managerId);
+// 0 when the password is accepted; 255 when not, or for an unknown id.
+uint8_t MDB_CheckPassword(uint16_t managerId, const char* password);

@@ -9,6 +9,7 @@
 #include "client/overview/DnsNameResolver.h"
 #include "client/overview/Form_OverView.h"
 #include "client/overview/OverViewLogic.h"
+#include "client/playback/Form_PlayBack.h"
 #include "client/service/Form_Service.h"
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/Form_MainViewer.h"
@@ -69,12 +70,19 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
             OpenEventMonitor();
             return true;
         }
+        if (which == mainviewer::MenuWindow::PlayBack) {
+            OpenPlayBack();
+            return true;
+        }
         if (which == mainviewer::MenuWindow::OverView) {
             OpenOverView();
             return true;
         }
         return false;
     });
+    // A playback snapshot's name takes the recorder the playback window shows.
+    m_service.Snapshots().SetPlaybackRecorder(
+        [this] { return playBack() ? playBack()->RecorderText() : std::string(); });
     m_service.SetShellWindows(this);
 }
 
@@ -83,6 +91,8 @@ ClientWindows::~ClientWindows() {
     m_service.SetShellWindows(nullptr);
     m_service.SetOverviewReplies({});
     delete m_overViewForm.data();
+    m_service.Snapshots().SetPlaybackRecorder({});
+    UnloadPlayBack();
     UnloadEventMonitor();
     UnloadMainViewer();
     // The service window outlives the tiles that kept its pending flag.
@@ -131,6 +141,10 @@ void ClientWindows::StartWallSequence() {
 void ClientWindows::OpenWindow(StartupWindow which, int16_t index, int16_t mode) {
     if (which == StartupWindow::EventMonitor) {
         OpenEventMonitor();
+        return;
+    }
+    if (which == StartupWindow::PlayBack) {
+        OpenPlayBack();
         return;
     }
     if (which != StartupWindow::MainViewer) {
@@ -210,6 +224,37 @@ void ClientWindows::OpenOverView() {
     m_overViewForm->activateWindow();
 }
 
+Form_PlayBack* ClientWindows::playBack() const {
+    return m_playBack && m_playBack->Loaded() ? m_playBack.data() : nullptr;
+}
+
+void ClientWindows::OpenPlayBack() {
+    // Showing a loaded window only brings it to the front.
+    if (!playBack()) {
+        dravik::DravikControl* dravik = m_dravik();
+        if (!dravik) {
+            Module_Log::LogError("ClientWindows - OpenPlayBack",
+                                 "no streaming control for the playback window");
+            return;
+        }
+        playback::PlayBackLogic::Seams seams;
+        seams.mainViewerSystemLogRec = [this](const std::string& text) {
+            return MainViewerSystemLogRec(text);
+        };
+        m_playBack = new Form_PlayBack(m_playBackState, *dravik, std::move(seams));
+        m_playBack->Form_Load();
+    }
+    m_playBack->show();
+    m_playBack->raise();
+    m_playBack->activateWindow();
+}
+
+void ClientWindows::UnloadPlayBack() {
+    if (!m_playBack) return;
+    m_playBack->Form_Unload();
+    delete m_playBack.data();
+}
+
 void ClientWindows::UnloadEventMonitor() {
     if (!m_eventMonitor) return;
     m_eventMonitor->Form_Unload();
@@ -237,6 +282,7 @@ std::vector<std::string> ClientWindows::LoadedWindows() {
     // is open is asked of the window rather than kept in the list.
     std::vector<std::string> loaded = m_loaded;
     if (eventMonitor()) loaded.emplace_back(eventmonitor::EventMonitorModel::kFormName);
+    if (playBack()) loaded.emplace_back(playback::PlayBackLogic::kFormName);
     return loaded;
 }
 
@@ -251,6 +297,8 @@ void ClientWindows::UnloadWindow(const std::string& name) {
         Form_COM::Unload();
     } else if (name == eventmonitor::EventMonitorModel::kFormName) {
         UnloadEventMonitor();
+    } else if (name == playback::PlayBackLogic::kFormName) {
+        UnloadPlayBack();
     }
 }
 
@@ -258,12 +306,14 @@ void ClientWindows::EnableWindow(const std::string& name, int16_t, bool enabled)
     if (name == "Form_MainViewer" && m_mainViewer) m_mainViewer->setEnabled(enabled);
     if (name == eventmonitor::EventMonitorModel::kFormName && eventMonitor())
         eventMonitor()->setEnabled(enabled);
+    if (name == playback::PlayBackLogic::kFormName && playBack()) playBack()->setEnabled(enabled);
 }
 
 void ClientWindows::ChangeLanguage(const std::string& name) {
     if (name == "Form_MainViewer" && m_mainViewer) m_mainViewer->ChangeLanguage();
     if (name == eventmonitor::EventMonitorModel::kFormName && eventMonitor())
         eventMonitor()->ChangeLanguage();
+    if (name == playback::PlayBackLogic::kFormName && playBack()) playBack()->ChangeLanguage();
 }
 
 void ClientWindows::SetCaption(const std::string&, int16_t, const std::string&) {

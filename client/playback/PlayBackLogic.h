@@ -1,0 +1,111 @@
+// The playback window's procedures without widgets: its opening, closing,
+// return button, reset and language switch; the skin layout; and the one-
+// or four-pane layout with its double click.
+//
+// The logic lives for one opening of the window; the fields it works on are
+// the run's PlaybackState, which outlives it.
+//
+//   PlaybackState state;                         // once per run
+//   PlayBackLogic logic(state, view, search, {&dravik});
+//   logic.Form_Load();                           // places, dresses, lists the recorders
+//   ... logic.Video_DblClick(pane, button, x, y);
+//   logic.Form_Unload();                         // detaches the four tiles
+//
+// Every procedure runs on the UI thread and guards its own steps: a failing
+// step is one system-log line under "Form_PlayBack - <procedure>" and the
+// next step runs (ChangeLanguage logs nothing). The window's procedures
+// send nothing to a recorder.
+#pragma once
+
+#include "client/playback/PlayBackView.h"
+#include "client/playback/PlaybackLayout.h"
+#include "client/playback/PlaybackState.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace dravik {
+class DravikControl;
+}
+
+namespace playback {
+
+class PlayBackLogic {
+public:
+    static constexpr const char* kFormName = "Form_PlayBack";
+    static constexpr const char* kOpenText = "Open Playback";
+    static constexpr int kAviMs = 500;          // Timer_Avi
+    static constexpr int kVideoStatusMs = 990;  // Timer_VideoStatus
+    static constexpr int kGetImageMs = 500;     // Timer_GetImage
+    static constexpr std::array<int16_t, 13> kSpeeds{-32, -16, -8, -4, -2, -1, 0, 1, 2, 4, 8, 16, 32};
+
+    using LogFn = std::function<void(const std::string& source, const std::string& description)>;
+    using SaveLogFn = std::function<void(int32_t utc, const std::string& user, const std::string& text)>;
+
+    struct Seams {
+        dravik::DravikControl* dravik = nullptr;  // the component host's streaming control
+        LogFn log;                                // the system log when empty
+        // Stores a system-log row; Module_DB_Access::SaveSystemLog when empty.
+        SaveLogFn saveSystemLog;
+        // Records a system-log line through the main viewer (stored and
+        // listed there); false when no main viewer takes it.
+        std::function<bool(const std::string& text)> mainViewerSystemLogRec;
+        // Today's local year and month; the workstation's clock when empty.
+        std::function<std::array<int, 2>()> today;
+    };
+
+    PlayBackLogic(PlaybackState& state, PlayBackView& view, PlaybackSearch& search, Seams seams);
+    PlayBackLogic(const PlayBackLogic&) = delete;
+    PlayBackLogic& operator=(const PlayBackLogic&) = delete;
+
+    // ---- the life cycle
+    void Form_Load();
+    void Form_Unload();
+    bool Loaded() const { return m_loaded; }
+    void imgRetBtn_Click(int16_t Index);
+    void v(bool bKeepSearch);
+    void ChangeLanguage();
+
+    // ---- skin and panes
+    // Lays the window out with 0; any other value changes nothing.
+    void Skin_Scale(int16_t mode);
+    void ChangeSplitMode(int16_t mode, int16_t pane);
+    void VideoLocation(int16_t mode, int16_t pane);
+    void AdjustVideoSize_TitleICON(int16_t pane);
+    void Video_DblClick(int16_t Index, int16_t sButton, int32_t x, int32_t y);
+    // The four audio icons from the streaming control's audio state.
+    void AudioIconChange();
+
+    // ---- the recorder list (its handler is the search's)
+    void Combo_Zelm_Click();
+
+    PlaybackState& State() { return m_state; }
+    const Layout& AppliedLayout() const { return m_layout; }
+    // The frames as the pane layout left them, pixels with fractions.
+    const std::array<Rect, kPanes>& Frames() const { return m_frames; }
+
+    void Log(const std::string& procedure, const std::string& description) const;
+
+private:
+    dravik::DravikControl& Dravik() const;
+    pellion::CPellionCtrl& Tile(int pane) const;
+    // The pane's title: the recorder and channel it plays, or "PlayBack-n".
+    std::string PaneTitle(int16_t pane) const;
+
+    PlaybackState& m_state;
+    PlayBackView& m_view;
+    PlaybackSearch& m_search;
+    Seams m_seams;
+    Layout m_layout;
+    std::array<Rect, kPanes> m_frames{};
+    bool m_loaded = false;
+};
+
+// The recorder number before the first ":" of a recorder list item
+// ("3:Yard" gives 3); none when the item has no number in front.
+std::optional<int> RecorderNumberOf(const std::string& item);
+
+}  // namespace playback

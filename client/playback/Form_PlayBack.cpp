@@ -7,6 +7,7 @@
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
+#include "common/ui/MessageBox.h"
 #include "common/ui/Module_PublicFunction_DrawUi.h"
 #include "common/ui/WidgetLook.h"
 #include "display/PellionCtrl.h"
@@ -109,6 +110,8 @@ Form_PlayBack::Form_PlayBack(PlaybackState& state, dravik::DravikControl& dravik
         m_timers[k].setObjectName(QString::fromLatin1(kTimerNames[k]));
         m_timers[k].setInterval(kIntervals[k]);
     }
+    connect(&m_timers[size_t(Timer::Timer_Avi)], &QTimer::timeout, this,
+            [this] { m_logic.Timer_Avi_Timer(); });
 }
 
 Form_PlayBack::~Form_PlayBack() {
@@ -194,10 +197,14 @@ void Form_PlayBack::BuildPanes() {
         p.tile->setProperty("Index", i);
         connect(p.tile, &pellion::CPellionCtrl::DblClick, this,
                 [this, i](short button, int x, int y) { Video_DblClick(int16_t(i), button, x, y); });
+        connect(p.tile, &pellion::CPellionCtrl::OnConnectionStatus, this, [this, i](int channel, int status) {
+            m_logic.Video_OnConnectionStatus(int16_t(i), channel, status);
+        });
         for (int k = kIconPTZ; k < kPaneIcons; ++k) {
             QLabel* icon = Add<QLabel>(p.frame, kIconCtl[size_t(k)], kIconNames[size_t(k)], i);
             icon->setScaledContents(true);
             icon->resize(int(kIconSide), int(kIconSide));
+            icon->installEventFilter(this);
             p.icons[size_t(k)] = icon;
         }
         // The AVI icon's design tag, replaced at opening; the design's
@@ -431,6 +438,24 @@ void Form_PlayBack::UnloadWindow() {
 }
 
 bool Form_PlayBack::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const QString name = watched->objectName();
+        const int16_t pane = WidgetLook::IndexOf(watched);
+        using Click = void (PlayBackLogic::*)(int16_t);
+        static const std::array<std::pair<const char*, Click>, 6> kClicks{{
+            {"imgICON_AVI", &PlayBackLogic::imgICON_AVI_Click},
+            {"imgICON_KeepRatio", &PlayBackLogic::imgICON_KeepRatio_Click},
+            {"imgICON_ImgEnhance", &PlayBackLogic::imgICON_ImgEnhance_Click},
+            {"imgICON_Audio", &PlayBackLogic::imgICON_Audio_Click},
+            {"imgICON_Sanp", &PlayBackLogic::imgICON_Sanp_Click},
+            {"ImgICON_PTZ", &PlayBackLogic::ImgICON_PTZ_Click},
+        }};
+        for (const auto& [iconName, click] : kClicks)
+            if (name == QLatin1String(iconName)) {
+                (m_logic.*click)(pane);
+                return true;
+            }
+    }
     if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("imgRetBtn")) {
         imgRetBtn_Click(WidgetLook::IndexOf(watched));
         return true;
@@ -596,8 +621,15 @@ void Form_PlayBack::SetSearchCaptionBlack() {
     WidgetLook::Paint(m_cmd_PBSearch, {}, Qt::black);
 }
 
-void Form_PlayBack::SetStateSquareBlack(int pane) {
-    WidgetLook::Paint(m_panes.at(size_t(pane)).state, Qt::black);
+void Form_PlayBack::SetStateSquare(int pane, StateColour colour) {
+    static const std::array<QColor, 3> kFills{QColor(0, 0, 0), QColor(0, 0, 255), QColor(128, 128, 128)};
+    WidgetLook::Paint(m_panes.at(size_t(pane)).state, kFills[size_t(colour)]);
+}
+
+void Form_PlayBack::ShowInformation(const std::string& text, const std::string& caption) {
+    QMessageBox* box = UiMessageBox::Build(this, text, caption, g_MsgBoxInfoStyle).release();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void Form_PlayBack::SetTimer(playback::Timer timer, bool on) {

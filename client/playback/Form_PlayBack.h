@@ -114,7 +114,8 @@ private:
     void SetVisible(playback::Ctl control, int index, bool visible) override;
     void SetEnabled(playback::Ctl control, int index, bool enabled) override;
     void SetSearchCaptionBlack() override;
-    void SetStateSquareBlack(int pane) override;
+    void SetStateSquare(int pane, playback::StateColour colour) override;
+    void ShowInformation(const std::string& text, const std::string& caption) override;
     void SetTimer(playback::Timer timer, bool on) override;
     void SetDefaultPointer() override;
     void FillRecorderList(const std::vector<std::string>& items) override;

@@ -194,6 +194,8 @@ void PlayBackLogic::Form_Unload() {
     step([&] { m_view.SetTimer(Timer::Timer_Avi, false); });
     // Whatever the panes show: a pane never connected is detached too.
     for (int i = 0; i < kPanes; ++i) step([&] { Dravik().DisconnectVideo(&Tile(i)); });
+    // Detaching a pane ends its recording.
+    m_state.bPaneAVIRec.fill(false);
     step([&] { g_bFormOpen[kFormOpenPlayBack] = 0; });
     m_state.bPlaybackOn = false;
     m_loaded = false;
@@ -219,7 +221,7 @@ void PlayBackLogic::v(bool bKeepSearch) {
         });
         step([&] { m_search.PutDay(-1, s.iYear, s.iMonth); });
         for (int i = 0; i < kPanes; ++i) {
-            step([&] { m_view.SetStateSquareBlack(i); });
+            step([&] { m_view.SetStateSquare(i, StateColour::Black); });
             step([&] { m_view.SetText(Ctl::lbVideoTitle, i, kPaneTitle + std::to_string(i + 1)); });
             step([&] { Tile(i).CleanVideo(); });
         }

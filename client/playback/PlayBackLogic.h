@@ -55,6 +55,13 @@ public:
         std::function<bool(const std::string& text)> mainViewerSystemLogRec;
         // Today's local year and month; the workstation's clock when empty.
         std::function<std::array<int, 2>()> today;
+        // The local date and time of a snapshot request, "yyyy-mm-dd
+        // hh:mm:ss"; the workstation's clock when empty.
+        std::function<std::string()> localDateTime;
+        // The main viewer's snapshot-pending flag, and the snapshot viewer
+        // shown over the window (it does not wait for the operator).
+        std::function<void(bool pending)> setSnapshotVar;
+        std::function<void()> showSnapshotViewer;
     };
 
     PlayBackLogic(PlaybackState& state, PlayBackView& view, PlaybackSearch& search, Seams seams);
@@ -79,6 +86,22 @@ public:
     // The four audio icons from the streaming control's audio state.
     void AudioIconChange();
 
+    // ---- the panes' connection state and tool icons
+    void Video_OnConnectionStatus(int16_t Index, int32_t lChannelIndex, int32_t lStatus);
+    void imgICON_Audio_Click(int16_t Index);
+    void imgICON_ImgEnhance_Click(int16_t Index);
+    void imgICON_KeepRatio_Click(int16_t Index);
+    void ImgICON_PTZ_Click(int16_t Index);
+    void imgICON_Sanp_Click(int16_t Index);
+    // Starts or stops recording the pane to an AVI file.
+    void imgICON_AVI_Click(int16_t Index);
+    // Every 500 ms while the window is loaded: the recording panes' icons
+    // step through their animation.
+    void Timer_Avi_Timer();
+    // A pane is in use while it has a channel of the search, playback is on
+    // and its tile shows a stream.
+    bool PaneInUse(int16_t pane) const;
+
     // ---- the recorder list (its handler is the search's)
     void Combo_Zelm_Click();
 
@@ -94,6 +117,9 @@ private:
     pellion::CPellionCtrl& Tile(int pane) const;
     // The pane's title: the recorder and channel it plays, or "PlayBack-n".
     std::string PaneTitle(int16_t pane) const;
+    void SwitchDisplayOption(const char* procedure, int16_t Index, Ctl icon,
+                             bool (pellion::CPellionCtrl::*get)() const,
+                             void (pellion::CPellionCtrl::*set)(bool), int off, int on);
 
     PlaybackState& m_state;
     PlayBackView& m_view;
@@ -101,11 +127,17 @@ private:
     Seams m_seams;
     Layout m_layout;
     std::array<Rect, kPanes> m_frames{};
+    // Each pane's AVI animation frame (0 to 3), from 0 at each opening; a
+    // new recording goes on where the last one stopped.
+    std::array<int16_t, kPanes> m_aviStep{};
     bool m_loaded = false;
 };
 
 // The recorder number before the first ":" of a recorder list item
 // ("3:Yard" gives 3); none when the item has no number in front.
 std::optional<int> RecorderNumberOf(const std::string& item);
+
+// The folder a pane's AVI recording goes to: <app>/AVI/Zelm<recorder>/CH<channel>/.
+std::string AviFolder(const std::string& appPath, int recorder, int channel);
 
 }  // namespace playback

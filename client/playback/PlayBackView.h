@@ -72,6 +72,9 @@ struct GridPlan {
 
 enum class Timer : uint8_t { Timer_Avi, Timer_VideoStatus, Timer_GetImage };
 
+// The fills of a pane's state square.
+enum class StateColour : uint8_t { Black, Blue, Grey };
+
 class PlayBackView {
 public:
     virtual ~PlayBackView() = default;
@@ -105,8 +108,11 @@ public:
     virtual void SetEnabled(Ctl control, int index, bool enabled) = 0;
     // cmd_PBSearch's text colour back to black.
     virtual void SetSearchCaptionBlack() = 0;
-    // shapeICON_State's fill back to black.
-    virtual void SetStateSquareBlack(int pane) = 0;
+    // shapeICON_State's fill.
+    virtual void SetStateSquare(int pane, StateColour colour) = 0;
+    // An information box owned by the window; it does not wait for the
+    // operator.
+    virtual void ShowInformation(const std::string& text, const std::string& caption) = 0;
     virtual void SetTimer(Timer timer, bool on) = 0;
     virtual void SetDefaultPointer() = 0;
 

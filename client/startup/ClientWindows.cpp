@@ -241,6 +241,12 @@ void ClientWindows::OpenPlayBack() {
         seams.mainViewerSystemLogRec = [this](const std::string& text) {
             return MainViewerSystemLogRec(text);
         };
+        // A pane's snapshot raises the main viewer's pending flag, kept by
+        // the live tiles, and opens the service window's viewer over the
+        // playback window.
+        livegrid::LiveTiles& tiles = m_model.Grid().Tiles();
+        seams.setSnapshotVar = [&tiles](bool pending) { tiles.SetSnapshotVar(pending ? -1 : 0); };
+        seams.showSnapshotViewer = [this] { m_service.Snapshots().ShowSnapshotViewer(m_playBack.data()); };
         m_playBack = new Form_PlayBack(m_playBackState, *dravik, std::move(seams));
         m_playBack->Form_Load();
     }

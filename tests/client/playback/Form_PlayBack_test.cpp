@@ -194,3 +194,21 @@ TEST_F(PlayBackFormTest, TheLanguageSwitchCutsFitsAndKeepsFonts) {
     EXPECT_NE(yearBar->text(), "Search");
     delete w.data();
 }
+
+TEST_F(PlayBackFormTest, AClickOnTheAviIconRecordsThePaneAndTheTimerAnimatesIt) {
+    QPointer<Form_PlayBack> w = Open(1024, 768);
+    PlaybackState& s = w->Logic().State();
+    s.colPlayCH = {2};
+    s.bPlaybackOn = true;
+    w->Video(0)->SetlCurrentChannel(2115);
+    dravik.ClearCalls();
+    QTest::mouseClick(w->PaneIcon(0, kIconAVI), Qt::LeftButton);
+    EXPECT_EQ(dravik.CallIds(), (std::vector<int>{28, 27}));
+    EXPECT_TRUE(s.bPaneAVIRec[0]);
+    QLabel* icon = w->PaneIcon(0, kIconAVI);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return icon->property("Picture").toInt() == 37; }, 2000));
+    // A click on the tile's other icons reaches the tile.
+    QTest::mouseClick(w->PaneIcon(0, kIconImgEnhance), Qt::LeftButton);
+    EXPECT_TRUE(w->Video(0)->bImageEnhanceOn());
+    delete w.data();
+}

@@ -279,7 +279,7 @@ TEST_F(PlayBackLogicTest, TheResetKeepsOrDropsTheSearch) {
         EXPECT_EQ(state.bDayCellSelected, keep);
         EXPECT_EQ(view.Picture(Ctl::img_Select, 0), keep ? 0 : pic1::kNotSearched);
         EXPECT_EQ(view.Count("SetSearchCaptionBlack"), keep ? 0u : 1u);
-        EXPECT_EQ(view.Count("SetStateSquareBlack 3"), keep ? 0u : 1u);
+        EXPECT_EQ(view.squares[3], keep ? std::nullopt : std::optional(StateColour::Black));
         EXPECT_EQ(search.calls,
                   keep ? std::vector<std::string>{} : std::vector<std::string>{"PutDay -1 2024-3"});
         EXPECT_EQ(view.Title(0), keep ? "Zelm1 CH2-CH2" : "PlayBack-1");

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,7 @@ struct FakeView : PlayBackView {
     std::string placed;
     std::array<Rect, kPanes> frames{};
     std::array<PaneContents, kPanes> contents{};
+    std::array<std::optional<StateColour>, kPanes> squares{};
     std::vector<std::string> calls;  // the procedures without a value of their own
     LayoutInput input;
     Layout applied;
@@ -72,8 +74,9 @@ struct FakeView : PlayBackView {
     void SetVisible(Ctl c, int i, bool v) override { visible[{c, i}] = v; }
     void SetEnabled(Ctl c, int i, bool e) override { enabled[{c, i}] = e; }
     void SetSearchCaptionBlack() override { calls.push_back("SetSearchCaptionBlack"); }
-    void SetStateSquareBlack(int pane) override {
-        calls.push_back("SetStateSquareBlack " + std::to_string(pane));
+    void SetStateSquare(int pane, StateColour colour) override { squares[size_t(pane)] = colour; }
+    void ShowInformation(const std::string& text, const std::string& caption) override {
+        calls.push_back("ShowInformation " + text + " | " + caption);
     }
     void SetTimer(Timer t, bool on) override { timers[t] = on; }
     void SetDefaultPointer() override {}
@@ -106,6 +109,7 @@ struct FakeView : PlayBackView {
         placed.clear();
         frames = {};
         contents = {};
+        squares = {};
         calls.clear();
         input = {};
         input.hourLabelWidth.fill(120);

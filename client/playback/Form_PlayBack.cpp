@@ -2,8 +2,10 @@
 
 #include "client/grid/ImageList2.h"
 #include "client/grid/TileIcons.h"
+#include "client/monitor/HostMonitorRequests.h"
 #include "client/playback/PlaybackPictures.h"
 #include "client/playback/PlaybackSearchStandIn.h"
+#include "common/command/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
@@ -83,6 +85,11 @@ Form_PlayBack::Form_PlayBack(PlaybackState& state, dravik::DravikControl& dravik
           }(),
           [&] {
               seams.dravik = &dravik;
+              if (!seams.requests) {
+                  m_hostRequests =
+                      std::make_unique<eventmonitor::HostMonitorRequests>(FormCom::Host::Existing(), this);
+                  seams.requests = m_hostRequests.get();
+              }
               return std::move(seams);
           }()),
       m_controls(kCtlCount) {
@@ -283,6 +290,7 @@ void Form_PlayBack::BuildPanel() {
     m_cmd_PBSearch->setAlignment(Qt::AlignCenter);
     m_cmd_PBSearch->setFont(DesignFont(9, true));
     m_cmd_PBSearch->setCursor(Qt::PointingHandCursor);
+    m_cmd_PBSearch->installEventFilter(this);
     PlaceTwips(m_cmd_PBSearch, {kSearchLeft, 0, 3735, 330});
 
     m_Frame_DateShow = new QFrame(panel);
@@ -438,6 +446,10 @@ void Form_PlayBack::UnloadWindow() {
 }
 
 bool Form_PlayBack::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_cmd_PBSearch) {
+        m_logic.Cmd_PBSearch_Click();
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         const QString name = watched->objectName();
         const int16_t pane = WidgetLook::IndexOf(watched);
@@ -619,6 +631,22 @@ void Form_PlayBack::SetEnabled(Ctl control, int index, bool enabled) {
 
 void Form_PlayBack::SetSearchCaptionBlack() {
     WidgetLook::Paint(m_cmd_PBSearch, {}, Qt::black);
+}
+
+void Form_PlayBack::SetSearchCaptionRed() {
+    WidgetLook::Paint(m_cmd_PBSearch, {}, Qt::red);
+}
+
+void Form_PlayBack::SetBusy(bool busy) {
+    if (busy)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+    m_Frame_Panel->setEnabled(!busy);
+}
+
+void Form_PlayBack::PlaceIndicatorAtStart() {
+    m_Img_Indicator->move(m_Img_PaintBar->x() - int(kIndicatorW) / 2, m_Img_Indicator->y());
 }
 
 void Form_PlayBack::SetStateSquare(int pane, StateColour colour) {

@@ -37,6 +37,9 @@ class QTableWidget;
 namespace pellion {
 class CPellionCtrl;
 }
+namespace eventmonitor {
+class MonitorRequests;
+}
 
 class Form_PlayBack final : public QWidget, private playback::PlayBackView {
     Q_OBJECT
@@ -59,6 +62,8 @@ public:
     void v(bool bKeepSearch) { m_logic.v(bKeepSearch); }
     void ChangeSplitMode(int16_t mode, int16_t pane) { m_logic.ChangeSplitMode(mode, pane); }
     void AudioIconChange() { m_logic.AudioIconChange(); }
+    void Cmd_PBSearch_Click() { m_logic.Cmd_PBSearch_Click(); }
+    void StopVideo() { m_logic.StopVideo(); }
     void imgRetBtn_Click(int16_t Index) { m_logic.imgRetBtn_Click(Index); }
     void Video_DblClick(int16_t Index, int16_t sButton, int32_t x, int32_t y) {
         m_logic.Video_DblClick(Index, sButton, x, y);
@@ -114,6 +119,9 @@ private:
     void SetVisible(playback::Ctl control, int index, bool visible) override;
     void SetEnabled(playback::Ctl control, int index, bool enabled) override;
     void SetSearchCaptionBlack() override;
+    void SetSearchCaptionRed() override;
+    void SetBusy(bool busy) override;
+    void PlaceIndicatorAtStart() override;
     void SetStateSquare(int pane, playback::StateColour colour) override;
     void ShowInformation(const std::string& text, const std::string& caption) override;
     void SetTimer(playback::Timer timer, bool on) override;
@@ -147,6 +155,8 @@ private:
 
     mainviewer::ImageList m_ImageList1;
     std::unique_ptr<playback::PlaybackSearch> m_ownSearch;
+    // The recorder requests when the caller gives none: through the host.
+    std::unique_ptr<eventmonitor::MonitorRequests> m_hostRequests;
     playback::PlayBackLogic m_logic;
     std::vector<std::vector<QWidget*>> m_controls;
     std::array<playback::Size, playback::kSkinPieces> m_skinSizes{};

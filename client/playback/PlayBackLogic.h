@@ -23,12 +23,18 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dravik {
 class DravikControl;
+}
+namespace eventmonitor {
+class MonitorRequests;
 }
 
 namespace playback {
@@ -40,6 +46,9 @@ public:
     static constexpr int kAviMs = 500;          // Timer_Avi
     static constexpr int kVideoStatusMs = 990;  // Timer_VideoStatus
     static constexpr int kGetImageMs = 500;     // Timer_GetImage
+    // A plain recorder's playback user id is read up to 4 times, 1 s apart.
+    static constexpr int32_t kPlainIdReads = 4;
+    static constexpr int32_t kPlainIdRetryMs = 1000;
     static constexpr std::array<int16_t, 13> kSpeeds{-32, -16, -8, -4, -2, -1, 0, 1, 2, 4, 8, 16, 32};
 
     using LogFn = std::function<void(const std::string& source, const std::string& description)>;
@@ -62,6 +71,8 @@ public:
         // shown over the window (it does not wait for the operator).
         std::function<void(bool pending)> setSnapshotVar;
         std::function<void()> showSnapshotViewer;
+        // How requests reach the recorders and how the window waits.
+        eventmonitor::MonitorRequests* requests = nullptr;
     };
 
     PlayBackLogic(PlaybackState& state, PlayBackView& view, PlaybackSearch& search, Seams seams);
@@ -85,6 +96,15 @@ public:
     void Video_DblClick(int16_t Index, int16_t sButton, int32_t x, int32_t y);
     // The four audio icons from the streaming control's audio state.
     void AudioIconChange();
+
+    // ---- opening and stopping playback
+    // Opens playback of the chosen channels: a playback group (Vorn family)
+    // or user id (plain family), the panes connected, the month's recorded
+    // days. It waits for the recorder without blocking; the window takes
+    // no input meanwhile and another click is refused.
+    void Cmd_PBSearch_Click();
+    bool Searching() const { return m_searching; }
+    void StopVideo();
 
     // ---- the panes' connection state and tool icons
     void Video_OnConnectionStatus(int16_t Index, int32_t lChannelIndex, int32_t lStatus);
@@ -117,6 +137,28 @@ private:
     pellion::CPellionCtrl& Tile(int pane) const;
     // The pane's title: the recorder and channel it plays, or "PlayBack-n".
     std::string PaneTitle(int16_t pane) const;
+    eventmonitor::MonitorRequests& Requests() const;
+    // The search's steps after each answer of the recorder.
+    void SearchSend(const std::function<void()>& request);
+    void SearchEnd();
+    void SearchOpenVorn();
+    void SearchSetChannels(std::vector<std::string> commands, size_t next);
+    void SearchReadPlainId(int32_t read);
+    void SearchConnect();
+    // A reply's continuation: dropped once the logic is gone; a failing
+    // step is logged and ends the search.
+    template <class F>
+    auto SearchStep(F f) {
+        return [this, life = std::weak_ptr<int>(m_life), f = std::move(f)](auto&&... args) {
+            if (life.expired()) return;
+            try {
+                f(args...);
+            } catch (const std::exception& e) {
+                Log("Cmd_PBSearch_Click", e.what());
+                SearchEnd();
+            }
+        };
+    }
     void SwitchDisplayOption(const char* procedure, int16_t Index, Ctl icon,
                              bool (pellion::CPellionCtrl::*get)() const,
                              void (pellion::CPellionCtrl::*set)(bool), int off, int on);
@@ -131,6 +173,10 @@ private:
     // new recording goes on where the last one stopped.
     std::array<int16_t, kPanes> m_aviStep{};
     bool m_loaded = false;
+    bool m_searching = false;
+    // Held by the logic alone: replies that come after it went find it
+    // expired.
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };
 
 // The recorder number before the first ":" of a recorder list item

@@ -106,8 +106,14 @@ public:
     virtual void SetPicture(Ctl control, int index, Pictures list, int n) = 0;
     virtual void SetVisible(Ctl control, int index, bool visible) = 0;
     virtual void SetEnabled(Ctl control, int index, bool enabled) = 0;
-    // cmd_PBSearch's text colour back to black.
+    // cmd_PBSearch's text colour back to black, or red after a search.
     virtual void SetSearchCaptionBlack() = 0;
+    virtual void SetSearchCaptionRed() = 0;
+    // The window takes no input while a search waits for its recorder
+    // (busy pointer); false gives the default pointer back.
+    virtual void SetBusy(bool busy) = 0;
+    // The time indicator's middle on the left end of the time bar.
+    virtual void PlaceIndicatorAtStart() = 0;
     // shapeICON_State's fill.
     virtual void SetStateSquare(int pane, StateColour colour) = 0;
     // An information box owned by the window; it does not wait for the
@@ -150,6 +156,9 @@ public:
     // The month grid of year/month; flag 0 marks the recorded days of a
     // searched month.
     virtual void PutDay(int16_t flag, int16_t year, int16_t month) = 0;
+    // Counts the events of the shown month per day for the chosen channels
+    // (sSelCHList).
+    virtual void GetEventCountinDay() = 0;
 };
 
 }  // namespace playback

@@ -24,6 +24,7 @@ public:
     void Combo_Zelm_Click() override;
     void Grid_Zelm_SubCH_Fillpic(bool) override {}
     void PutDay(int16_t flag, int16_t year, int16_t month) override;
+    void GetEventCountinDay() override {}
 
 private:
     PlaybackState& m_state;

@@ -82,6 +82,9 @@ struct PlaybackState {
     std::array<bool, kPanes> bPaneAVIRec{};
     int16_t iZelmPBHandle = 0;  // -1: none
     int16_t iVornGroupID = 0;   // 0 or less: none
+    // The recorder (index) on which the group iVornGroupID is open, -1 none:
+    // the next search closes it there.
+    int16_t iVornGroupZelm = -1;
     int32_t lPlaybackGroupID = 0;
     int16_t iPicPerPage = 0;  // slots of the event-picture strip
     int16_t iPicPage = 0;

@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-using namespace playbacktest;
+namespace playbacktest {
 
 namespace {
 
@@ -212,3 +212,5 @@ TEST_F(PlayBackFormTest, AClickOnTheAviIconRecordsThePaneAndTheTimerAnimatesIt) 
     EXPECT_TRUE(w->Video(0)->bImageEnhanceOn());
     delete w.data();
 }
+
+}  // namespace playbacktest

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-using namespace playbacktest;
+namespace playbacktest {
 
 namespace {
 
@@ -441,3 +441,5 @@ TEST_F(PlayBackLogicTest, TheStandInSearchTakesTheRecorderNumberBeforeTheFirstCo
     standIn.PutDay(-1, 2024, 2);
     EXPECT_EQ(state.iDaysInMonth, 29);
 }
+
+}  // namespace playbacktest

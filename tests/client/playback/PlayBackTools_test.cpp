@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 
-using namespace playbacktest;
+namespace playbacktest {
 
 namespace {
 
@@ -283,3 +283,5 @@ TEST_F(PlayBackToolsTest, ARefusedStartOrAGoneStreamDoesNotAnimate) {
     EXPECT_EQ(state.bPaneAVIRec, (std::array<bool, kPanes>{}));
     EXPECT_TRUE(logged.empty()) << logged.front();
 }
+
+}  // namespace playbacktest

@@ -46,6 +46,7 @@ struct FakeView : PlayBackView {
     Layout applied;
     std::string caption;
     int unloads = 0;
+    bool busy = false;
 
     void PlaceWindow(int l, int t, int w, int h) override {
         placed =
@@ -74,6 +75,12 @@ struct FakeView : PlayBackView {
     void SetVisible(Ctl c, int i, bool v) override { visible[{c, i}] = v; }
     void SetEnabled(Ctl c, int i, bool e) override { enabled[{c, i}] = e; }
     void SetSearchCaptionBlack() override { calls.push_back("SetSearchCaptionBlack"); }
+    void SetSearchCaptionRed() override { calls.push_back("SetSearchCaptionRed"); }
+    void SetBusy(bool on) override {
+        busy = on;
+        calls.push_back(on ? "busy" : "idle");
+    }
+    void PlaceIndicatorAtStart() override { calls.push_back("PlaceIndicatorAtStart"); }
     void SetStateSquare(int pane, StateColour colour) override { squares[size_t(pane)] = colour; }
     void ShowInformation(const std::string& text, const std::string& caption) override {
         calls.push_back("ShowInformation " + text + " | " + caption);
@@ -116,6 +123,7 @@ struct FakeView : PlayBackView {
         applied = {};
         caption.clear();
         unloads = 0;
+        busy = false;
         for (pellion::CPellionCtrl& tile : tiles) {
             tile.CleanVideo();
             tile.SetlCurrentChannel(-1);
@@ -146,6 +154,7 @@ struct FakeSearch : PlaybackSearch {
     void Grid_Zelm_SubCH_Fillpic(bool reachable) override {
         calls.push_back(std::string("Grid_Zelm_SubCH_Fillpic ") + (reachable ? "1" : "0"));
     }
+    void GetEventCountinDay() override { calls.push_back("GetEventCountinDay"); }
     void PutDay(int16_t flag, int16_t year, int16_t month) override {
         calls.push_back("PutDay " + std::to_string(flag) + " " + std::to_string(year) + "-" +
                         std::to_string(month));
@@ -160,6 +169,8 @@ inline void AddRecorder(int slot, const std::string& name, int channels = 4) {
     z.sZelm_Name = name;
     z.sZelm_IP = "127.0.0." + std::to_string(slot + 2);
     z.sZelm_DeviceType = "CaddowVorn";
+    z.iZelm_HttpPort = 80;
+    z.iZelm_VideoPort = 5000;
     for (int c = 0; c < channels; ++c) {
         z.iSub_Channel[size_t(c)] = int16_t(c + 1);
         z.sSub_CH_Name[size_t(c)] = "CH" + std::to_string(c + 1);

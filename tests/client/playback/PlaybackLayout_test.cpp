@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-using namespace playback;
+namespace playback {
 
 namespace {
 
@@ -204,3 +204,5 @@ TEST(PlaybackLayout, APaneHoldsItsStripTileAndIconsFromTheRightEnd) {
     EXPECT_EQ(c.iconLeft[kIconState] * kTwipsPerPixel, 5047.5F);
     EXPECT_EQ(c.iconLeft[kIconAVI] * kTwipsPerPixel, 3607.5F);
 }
+
+}  // namespace playback

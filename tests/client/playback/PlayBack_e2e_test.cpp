@@ -8,9 +8,11 @@
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/MainMenu.h"
 #include "client/viewer/ViewerGlobals.h"
+#include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
+#include "display/PellionCtrl.h"
 #include "platform/db/Database.h"
 #include "tests/client/startup/RunningClient.h"
 #include "tests/client/startup/TwoRecorderStation.h"
@@ -19,6 +21,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+
+#include <ctime>
 
 using startuptest::WaitFor;
 using namespace std::chrono_literals;
@@ -72,3 +76,59 @@ TEST(PlayBackEndToEnd, MenuItemTwoOpensThePlaybackWindowOverTheRecorders) {
     EXPECT_EQ(g_bFormOpen[kFormOpenPlayBack], 0);
     ASSERT_TRUE(WaitFor([&] { return w.isNull(); }, 2s)) << "the window goes once closed";
 }
+
+namespace {
+
+// The recorder slot searched: 0 a plain recorder, 1 a Vorn one.
+class PlayBackSearchEndToEnd : public ::testing::TestWithParam<int> {};
+
+}  // namespace
+
+TEST_P(PlayBackSearchEndToEnd, SearchConnectsTheChosenChannelsPaneThroughItsFamily) {
+    const int rec = GetParam();
+    const int64_t now = std::time(nullptr);
+    startuptest::TwoRecorderStation station;
+    station.recordings = {{now - 3600, now + 3600}};
+    station.deviceTypes[0] = "Zelm";
+    ASSERT_TRUE(station.Start());
+    ASSERT_TRUE(startuptest::TwoRecorderStation::Execute("UPDATE UserGroup SET bPlaybackEn = -1"));
+    startuptest::TwoRecorderStation::InstallImages();
+    startuptest::RunningClient client;
+    ASSERT_TRUE(startuptest::StartAndLogIn(client.windows));
+    client.windows.mainViewer()->lbManu_Click(mainviewer::MainMenu::kPlayback);
+    QPointer<Form_PlayBack> w = client.windows.playBack();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return g_ZelmAlive[size_t(rec)] == -1; }, 10s));
+
+    w->Combo_Zelm()->setCurrentIndex(rec);
+    w->Logic().Combo_Zelm_Click();
+    playback::PlaybackState& s = client.windows.playBackState();
+    ASSERT_EQ(s.iSelZelm, rec);
+    s.colPlayCH = {1};
+    s.bCHChanged = true;
+    w->Cmd_PBSearch_Click();
+    ASSERT_TRUE(WaitFor([&] { return s.bPaneConnected[0]; }, 5s));
+    EXPECT_EQ(w->Video(0)->lCurrentChannel(), 2114);
+    EXPECT_GT(s.iVornGroupID, 0);
+    EXPECT_TRUE(s.bSearched);
+    EXPECT_EQ(s.sSelCHList, "1");
+    EXPECT_EQ(s.sMonthRecMap.size(), size_t(s.iDaysInMonth));
+    EXPECT_TRUE(w->Timer(playback::Timer::Timer_VideoStatus).isActive());
+    // What the recorder was asked, in order.
+    std::vector<std::string> asked;
+    for (const auto& r : station.recorders[size_t(rec)]->Requests()) {
+        if (r.kind == simrec::LoggedRequest::Command && r.id >= 20481 && r.id <= 20491)
+            asked.push_back(std::to_string(r.id));
+        if (r.kind == simrec::LoggedRequest::Http && r.text.find("getuid") != std::string::npos)
+            asked.push_back("user id");
+    }
+    if (rec == 1)
+        EXPECT_EQ(asked, (std::vector<std::string>{"20481", "20486"}));
+    else
+        EXPECT_EQ(asked, std::vector<std::string>{"user id"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, PlayBackSearchEndToEnd, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("Plain") : std::string("Vorn");
+                         });

@@ -80,7 +80,8 @@ Form_PlayBack::Form_PlayBack(PlaybackState& state, dravik::DravikControl& dravik
                   state, static_cast<PlayBackView&>(*this),
                   [this](const std::string& procedure, const std::string& description) {
                       m_logic.Log(procedure, description);
-                  });
+                  },
+                  [this] { m_logic.LeaveRecorder(); });
               return *m_ownSearch;
           }(),
           [&] {

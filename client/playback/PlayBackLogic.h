@@ -105,6 +105,9 @@ public:
     void Cmd_PBSearch_Click();
     bool Searching() const { return m_searching; }
     void StopVideo();
+    // Before another recorder is chosen: the four panes detached and
+    // blank, and a running playback stopped.
+    void LeaveRecorder();
 
     // ---- the panes' connection state and tool icons
     void Video_OnConnectionStatus(int16_t Index, int32_t lChannelIndex, int32_t lStatus);

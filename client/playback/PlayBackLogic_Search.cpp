@@ -92,6 +92,16 @@ void PlayBackLogic::StopVideo() {
     step([&] { m_view.PlaceIndicatorAtStart(); });
 }
 
+void PlayBackLogic::LeaveRecorder() {
+    const LoadGuard step([this](const std::string& d) { Log("Combo_Zelm_Click", d); });
+    for (int i = 0; i < kPanes; ++i)
+        step([&] {
+            Dravik().DisconnectVideo(&Tile(i));
+            Tile(i).CleanVideo();
+        });
+    if (m_state.bPlaybackOn) step([&] { StopVideo(); });
+}
+
 // ---------------------------------------------------------------- the search
 
 void PlayBackLogic::Cmd_PBSearch_Click() {

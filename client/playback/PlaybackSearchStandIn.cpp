@@ -17,6 +17,7 @@ void PlaybackSearchStandIn::Combo_Zelm_Click() {
     }
     const std::string shown = std::to_string(*number);
     if (m_view.Text(Ctl::lbPlayback_Info_res, 0) == shown) return;
+    if (m_leave) m_leave();
     m_state.colPlayCH.clear();
     m_state.iSelZelm = int16_t(*number - 1);
     m_view.SetText(Ctl::lbPlayback_Info_res, 0, shown);

@@ -3,6 +3,7 @@
 // commands of each family in order, the panes connected in the order of
 // the pick, the ids that give no playback, a refused connect, an
 // unreachable recorder, and the month's recorded days.
+#include "client/playback/PlaybackSearchStandIn.h"
 #include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/runtime/modTimeZone.h"
@@ -280,6 +281,28 @@ TEST_F(PlayBackSearchTest, StoppingSendsTheFamilysStopOnlyWhilePlaying) {
         EXPECT_EQ(state.lPlayTime, 0);
         EXPECT_FALSE(view.timers[Timer::Timer_VideoStatus]);
     }
+}
+
+TEST_F(PlayBackSearchTest, ChoosingAnotherRecorderDetachesThePanesAndStopsThePlayback) {
+    g_ZelmInfo[0].sZelm_DeviceType = "CaddowVorn";
+    state.iSelZelm = 0;
+    state.lPlaybackGroupID = 7;
+    state.bPlaybackOn = true;
+    PlaybackSearchStandIn standIn(state, view, {}, [this] { logic->LeaveRecorder(); });
+    view.recorders = {"1:rec1", "2:rec2"};
+    view.selected = 0;
+    view.texts[{Ctl::lbPlayback_Info_res, 0}] = "1";
+    standIn.Combo_Zelm_Click();
+    EXPECT_TRUE(dravik.Calls().empty()) << "the same recorder again changes nothing";
+
+    view.selected = 1;
+    standIn.Combo_Zelm_Click();
+    EXPECT_EQ(dravik.CallIds(), (std::vector<int>{2, 2, 2, 2}));
+    ASSERT_EQ(requests.sent.size(), 1u) << "the playback is stopped on the recorder it ran on";
+    EXPECT_EQ(requests.sent[0].rfind("0 forget ", 0), 0u);
+    EXPECT_FALSE(state.bPlaybackOn);
+    EXPECT_EQ(state.iSelZelm, 1);
+    EXPECT_TRUE(state.colPlayCH.empty());
 }
 
 }  // namespace playbacktest

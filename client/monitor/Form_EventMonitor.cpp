@@ -7,6 +7,7 @@
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/WidgetLook.h"
 #include "display/PellionCtrl.h"
 #include "streaming/DravikControl.h"
 
@@ -32,6 +33,9 @@
 #include <cmath>
 
 using namespace eventmonitor;
+using WidgetLook::DesignFont;
+using WidgetLook::IndexOf;
+using WidgetLook::Paint;
 
 namespace {
 
@@ -61,31 +65,6 @@ W* Make(QWidget* parent, const char* name, int index = -1, const char* tag = nul
     if (index >= 0) w->setProperty("Index", index);
     if (tag) w->setProperty(UiLanguage::kTagProperty, QString::fromLatin1(tag));
     return w;
-}
-
-void Paint(QWidget* w, const QColor& back, const QColor& ink) {
-    QPalette p = w->palette();
-    if (back.isValid()) {
-        p.setColor(QPalette::Window, back);
-        p.setColor(QPalette::Base, back);
-        w->setAutoFillBackground(true);
-    }
-    if (ink.isValid()) {
-        p.setColor(QPalette::WindowText, ink);
-        p.setColor(QPalette::Text, ink);
-    }
-    w->setPalette(p);
-}
-
-QFont DesignFont(const char* family, double points, bool bold = false) {
-    QFont f(QString::fromLatin1(family));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
-int16_t IndexOf(const QObject* o) {
-    return int16_t(o->property("Index").toInt());
 }
 
 QString Q(const std::string& s) {

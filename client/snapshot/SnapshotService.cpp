@@ -21,12 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Text(int32_t number) {
+std::string SnapshotText(int32_t number) {
     return Module_PublicFunction::GetLangText(number);
 }
 
 QString QText(int32_t number) {
-    return QString::fromStdString(Text(number));
+    return QString::fromStdString(SnapshotText(number));
 }
 
 void ShowInfoBox(const std::string& text, const std::string& caption) {
@@ -123,7 +123,7 @@ void SnapshotService::GiveUp() {
     if (m_giveUp) m_giveUp->Stop();
     if (!m_viewer || m_viewer->Filled()) return;
     Log("the snapshot burst did not complete");
-    m_info(Text(kTextSnapshotError), Text(kTextInformation));
+    m_info(SnapshotText(kTextSnapshotError), SnapshotText(kTextInformation));
     Unload();
 }
 
@@ -141,7 +141,7 @@ void SnapshotService::SetSnapshotVar(bool pending) {
 }
 
 void SnapshotService::AskSave(QWidget* owner, std::function<void(bool yes)> answer) {
-    m_question(owner, Text(kTextSaveQuestion), Text(kTextInformation), std::move(answer));
+    m_question(owner, SnapshotText(kTextSaveQuestion), SnapshotText(kTextInformation), std::move(answer));
 }
 
 // ---------------------------------------------------------------- the result
@@ -190,17 +190,17 @@ void SnapshotService::FillViewer(long lID) {
     const std::string requestTime = livegrid::g_SnapshotTime;
     std::string why;
     const auto burst = snapshot::BurstOf(lID, m_playbackSelector ? m_playbackSelector() : std::string(),
-                                         requestTime, Text(kTextSnapshot), &why);
+                                         requestTime, SnapshotText(kTextSnapshot), &why);
     if (!burst) Log(why);
     const fs::path first = snapshot::PagePath(SnapshotFolder(), burst ? burst->baseName : std::string(), 1);
     std::error_code ec;
     if (!burst || !fs::is_regular_file(first, ec)) {
-        m_info(Text(kTextSnapshotError), Text(kTextInformation));
+        m_info(SnapshotText(kTextSnapshotError), SnapshotText(kTextInformation));
         Unload();
         return;
     }
     m_menus.mnu_Snapshot_Path->setText(
-        QString::fromStdString(snapshot::PathLine(Text(kTextPath), g_AppPath)));
+        QString::fromStdString(snapshot::PathLine(SnapshotText(kTextPath), g_AppPath)));
     if (!viewer->LoadPicture(first)) Log(first.string() + " cannot be read");
     viewer->setWindowTitle(QString::fromStdString(burst->title));
     m_menus.mnu_Snapshot_CH->setText(QString::fromStdString(burst->channelLine));

@@ -10,6 +10,7 @@
 #include "client/overview/DnsNameResolver.h"
 #include "client/overview/Form_OverView.h"
 #include "client/overview/OverViewLogic.h"
+#include "client/playback/Form_PlayBack.h"
 #include "client/service/Form_Service.h"
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/Form_MainViewer.h"
@@ -74,12 +75,19 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
             OpenEMapMonitor();
             return true;
         }
+        if (which == mainviewer::MenuWindow::PlayBack) {
+            OpenPlayBack();
+            return true;
+        }
         if (which == mainviewer::MenuWindow::OverView) {
             OpenOverView();
             return true;
         }
         return false;
     });
+    // A playback snapshot's name takes the recorder the playback window shows.
+    m_service.Snapshots().SetPlaybackRecorder(
+        [this] { return playBack() ? playBack()->RecorderText() : std::string(); });
     m_service.SetShellWindows(this);
 }
 
@@ -88,6 +96,8 @@ ClientWindows::~ClientWindows() {
     m_service.SetShellWindows(nullptr);
     m_service.SetOverviewReplies({});
     delete m_overViewForm.data();
+    m_service.Snapshots().SetPlaybackRecorder({});
+    UnloadPlayBack();
     UnloadEventMonitor();
     UnloadEMapMonitor();
     UnloadMainViewer();
@@ -141,6 +151,10 @@ void ClientWindows::OpenWindow(StartupWindow which, int16_t index, int16_t mode)
     }
     if (which == StartupWindow::EMapMonitor) {
         OpenEMapMonitor();
+        return;
+    }
+    if (which == StartupWindow::PlayBack) {
+        OpenPlayBack();
         return;
     }
     if (which != StartupWindow::MainViewer) {
@@ -246,6 +260,43 @@ void ClientWindows::OpenOverView() {
     m_overViewForm->activateWindow();
 }
 
+Form_PlayBack* ClientWindows::playBack() const {
+    return m_playBack && m_playBack->Loaded() ? m_playBack.data() : nullptr;
+}
+
+void ClientWindows::OpenPlayBack() {
+    // Showing a loaded window only brings it to the front.
+    if (!playBack()) {
+        dravik::DravikControl* dravik = m_dravik();
+        if (!dravik) {
+            Module_Log::LogError("ClientWindows - OpenPlayBack",
+                                 "no streaming control for the playback window");
+            return;
+        }
+        playback::PlayBackLogic::Seams seams;
+        seams.mainViewerSystemLogRec = [this](const std::string& text) {
+            return MainViewerSystemLogRec(text);
+        };
+        // A pane's snapshot raises the main viewer's pending flag, kept by
+        // the live tiles, and opens the service window's viewer over the
+        // playback window.
+        livegrid::LiveTiles& tiles = m_model.Grid().Tiles();
+        seams.setSnapshotVar = [&tiles](bool pending) { tiles.SetSnapshotVar(pending ? -1 : 0); };
+        seams.showSnapshotViewer = [this] { m_service.Snapshots().ShowSnapshotViewer(m_playBack.data()); };
+        m_playBack = new Form_PlayBack(m_playBackState, *dravik, std::move(seams));
+        m_playBack->Form_Load();
+    }
+    m_playBack->show();
+    m_playBack->raise();
+    m_playBack->activateWindow();
+}
+
+void ClientWindows::UnloadPlayBack() {
+    if (!m_playBack) return;
+    m_playBack->Form_Unload();
+    delete m_playBack.data();
+}
+
 void ClientWindows::UnloadEventMonitor() {
     if (!m_eventMonitor) return;
     m_eventMonitor->Form_Unload();
@@ -274,6 +325,7 @@ std::vector<std::string> ClientWindows::LoadedWindows() {
     std::vector<std::string> loaded = m_loaded;
     if (eventMonitor()) loaded.emplace_back(eventmonitor::EventMonitorModel::kFormName);
     if (eMapMonitor()) loaded.emplace_back(emap::EMapMonitorLogic::kFormName);
+    if (playBack()) loaded.emplace_back(playback::PlayBackLogic::kFormName);
     return loaded;
 }
 
@@ -290,6 +342,8 @@ void ClientWindows::UnloadWindow(const std::string& name) {
         UnloadEventMonitor();
     } else if (name == emap::EMapMonitorLogic::kFormName) {
         UnloadEMapMonitor();
+    } else if (name == playback::PlayBackLogic::kFormName) {
+        UnloadPlayBack();
     }
 }
 
@@ -298,6 +352,7 @@ void ClientWindows::EnableWindow(const std::string& name, int16_t, bool enabled)
     if (name == eventmonitor::EventMonitorModel::kFormName && eventMonitor())
         eventMonitor()->setEnabled(enabled);
     if (name == emap::EMapMonitorLogic::kFormName && eMapMonitor()) eMapMonitor()->setEnabled(enabled);
+    if (name == playback::PlayBackLogic::kFormName && playBack()) playBack()->setEnabled(enabled);
 }
 
 void ClientWindows::ChangeLanguage(const std::string& name) {
@@ -305,6 +360,7 @@ void ClientWindows::ChangeLanguage(const std::string& name) {
     if (name == eventmonitor::EventMonitorModel::kFormName && eventMonitor())
         eventMonitor()->ChangeLanguage();
     if (name == emap::EMapMonitorLogic::kFormName && eMapMonitor()) eMapMonitor()->ChangeLanguage();
+    if (name == playback::PlayBackLogic::kFormName && playBack()) playBack()->ChangeLanguage();
 }
 
 void ClientWindows::SetCaption(const std::string&, int16_t, const std::string&) {

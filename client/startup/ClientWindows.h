@@ -15,6 +15,7 @@
 #pragma once
 
 #include "client/monitor/EventMonitorView.h"
+#include "client/playback/PlaybackState.h"
 #include "client/service/ShellWindows.h"
 #include "client/startup/StandInWindows.h"
 #include "client/viewer/MainViewerModel.h"
@@ -29,6 +30,7 @@
 
 class Form_EMapMonitor;
 class Form_EventMonitor;
+class Form_PlayBack;
 class Form_OverView;
 namespace overview {
 class DnsNameResolver;
@@ -95,6 +97,15 @@ public:
     // Shows the e-map window, loading it when it is not loaded.
     void OpenEMapMonitor();
     void UnloadEMapMonitor();
+    // The playback window while it is loaded, else null.
+    Form_PlayBack* playBack() const;
+    // Shows the playback window, loading it when it is not loaded, and
+    // brings it to the front.
+    void OpenPlayBack();
+    // Unloads and destroys the playback window when it is loaded.
+    void UnloadPlayBack();
+    // The playback window's fields, kept for the whole run.
+    playback::PlaybackState& playBackState() { return m_playBackState; }
     // The recorder overview while it is open, else null.
     Form_OverView* overView() const;
     // Opens the recorder overview window-modal over the main viewer (or
@@ -127,6 +138,9 @@ private:
     QPointer<Form_EventMonitor> m_eventMonitor;
     // The e-map window deletes itself when it closes.
     QPointer<Form_EMapMonitor> m_eMapMonitor;
+    playback::PlaybackState m_playBackState;
+    // The playback window deletes itself when it closes.
+    QPointer<Form_PlayBack> m_playBack;
     const rt::Clock* m_monitorClock = nullptr;
     // The overview's poll outlives its window: late answers still reach the store.
     std::unique_ptr<mainviewer::HostStatusTransport> m_overViewTransport;

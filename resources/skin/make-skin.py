@@ -2,7 +2,9 @@
 """Draws the skin pictures (our own, simple shaded panels) and writes them as
 GIF files: the main viewer's Caddow-View_MainViewer_01.gif .. _11.gif and
 the nine pieces of the event monitor's frame, Caddow-View_General_01.gif ..
-_09.gif (corners at their own size, edges and centre stretched).
+_09.gif (corners at their own size, edges and centre stretched), and the
+eleven pieces of the playback window, Caddow-View_Playback_01.gif .. _11.gif
+(01, 03, 07 and 11 at their own size, the others stretched).
 
     python3 resources/skin/make-skin.py resources/skin
 
@@ -125,6 +127,33 @@ GENERAL_SIZES = {1: (18, 38), 2: (64, 38), 3: (18, 38), 4: (18, 64), 5: (64, 64)
                  7: (18, 18), 8: (64, 18), 9: (18, 18)}
 
 
+def playback_piece(n, w, h):
+    """Piece n (1 to 11) of the playback window: 1-3 the top bar (3 under the
+    return button), 4 the left border, 5 the video area, 6 the right-hand
+    panel, 7 the bottom-left corner, 8 and 9 the bottom bar (9 under the
+    time bar), 10 the event-picture strip, 11 the bottom-right corner."""
+    if n == 5:
+        return shaded(w, h, VIDEO, VIDEO, 1)
+    if n <= 3:
+        rows = frame(shaded(w, h), sides="t" + ("l" if n == 1 else "") + ("r" if n == 3 else ""))
+        return accent_line(rows, h - 4)
+    if n == 4:
+        return frame(shaded(w, h, STEEL_BOTTOM, STEEL_BOTTOM, 1), sides="l")
+    if n == 6:
+        return frame(shaded(w, h, STEEL_BOTTOM, STEEL_TOP), sides="r")
+    if n in (7, 8, 9):
+        rows = shaded(w, h, STEEL_BOTTOM, (20, 26, 34))
+        rows = frame(rows, sides="l" if n == 7 else "")
+        rows = accent_line(rows, 2)
+        return rect(rows, 8, 14, w - 8, 30, (16, 20, 26)) if n == 9 else rows
+    rows = shaded(w, h, (200, 204, 210), (160, 166, 174))
+    return frame(rows, sides="b" + ("r" if n == 11 else ""))
+
+
+PLAYBACK_SIZES = {1: (22, 41), 2: (64, 41), 3: (297, 41), 4: (22, 64), 5: (64, 64), 6: (297, 64),
+                  7: (22, 210), 8: (64, 41), 9: (388, 41), 10: (64, 169), 11: (297, 169)}
+
+
 def lzw(indices, min_size=8):
     clear, eoi = 1 << min_size, (1 << min_size) + 1
     out, acc, nbits = bytearray(), 0, 0
@@ -185,6 +214,9 @@ def main():
         assert len(PALETTE) <= 256
     for n, (w, h) in GENERAL_SIZES.items():
         write_gif(os.path.join(folder, "Caddow-View_General_%02d.gif" % n), general_piece(n, w, h))
+        assert len(PALETTE) <= 256
+    for n, (w, h) in PLAYBACK_SIZES.items():
+        write_gif(os.path.join(folder, "Caddow-View_Playback_%02d.gif" % n), playback_piece(n, w, h))
         assert len(PALETTE) <= 256
 
 

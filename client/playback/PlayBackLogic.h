@@ -1,0 +1,192 @@
+// The playback window's procedures without widgets: its opening, closing,
+// return button, reset and language switch; the skin layout; and the one-
+// or four-pane layout with its double click.
+//
+// The logic lives for one opening of the window; the fields it works on are
+// the run's PlaybackState, which outlives it.
+//
+//   PlaybackState state;                         // once per run
+//   PlayBackLogic logic(state, view, search, {&dravik});
+//   logic.Form_Load();                           // places, dresses, lists the recorders
+//   ... logic.Video_DblClick(pane, button, x, y);
+//   logic.Form_Unload();                         // detaches the four tiles
+//
+// Every procedure runs on the UI thread and guards its own steps: a failing
+// step is one system-log line under "Form_PlayBack - <procedure>" and the
+// next step runs (ChangeLanguage logs nothing). The window's procedures
+// send nothing to a recorder.
+#pragma once
+
+#include "client/playback/PlayBackView.h"
+#include "client/playback/PlaybackLayout.h"
+#include "client/playback/PlaybackState.h"
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dravik {
+class DravikControl;
+}
+namespace eventmonitor {
+class MonitorRequests;
+}
+
+namespace playback {
+
+class PlayBackLogic {
+public:
+    static constexpr const char* kFormName = "Form_PlayBack";
+    static constexpr const char* kOpenText = "Open Playback";
+    static constexpr int kAviMs = 500;          // Timer_Avi
+    static constexpr int kVideoStatusMs = 990;  // Timer_VideoStatus
+    static constexpr int kGetImageMs = 500;     // Timer_GetImage
+    // A plain recorder's playback user id is read up to 4 times, 1 s apart.
+    static constexpr int32_t kPlainIdReads = 4;
+    static constexpr int32_t kPlainIdRetryMs = 1000;
+    static constexpr std::array<int16_t, 13> kSpeeds{-32, -16, -8, -4, -2, -1, 0, 1, 2, 4, 8, 16, 32};
+
+    using LogFn = std::function<void(const std::string& source, const std::string& description)>;
+    using SaveLogFn = std::function<void(int32_t utc, const std::string& user, const std::string& text)>;
+
+    struct Seams {
+        dravik::DravikControl* dravik = nullptr;  // the component host's streaming control
+        LogFn log;                                // the system log when empty
+        // Stores a system-log row; Module_DB_Access::SaveSystemLog when empty.
+        SaveLogFn saveSystemLog;
+        // Records a system-log line through the main viewer (stored and
+        // listed there); false when no main viewer takes it.
+        std::function<bool(const std::string& text)> mainViewerSystemLogRec;
+        // Today's local year and month; the workstation's clock when empty.
+        std::function<std::array<int, 2>()> today;
+        // The local date and time of a snapshot request, "yyyy-mm-dd
+        // hh:mm:ss"; the workstation's clock when empty.
+        std::function<std::string()> localDateTime;
+        // The main viewer's snapshot-pending flag, and the snapshot viewer
+        // shown over the window (it does not wait for the operator).
+        std::function<void(bool pending)> setSnapshotVar;
+        std::function<void()> showSnapshotViewer;
+        // How requests reach the recorders and how the window waits.
+        eventmonitor::MonitorRequests* requests = nullptr;
+    };
+
+    PlayBackLogic(PlaybackState& state, PlayBackView& view, PlaybackSearch& search, Seams seams);
+    PlayBackLogic(const PlayBackLogic&) = delete;
+    PlayBackLogic& operator=(const PlayBackLogic&) = delete;
+
+    // ---- the life cycle
+    void Form_Load();
+    void Form_Unload();
+    bool Loaded() const { return m_loaded; }
+    void imgRetBtn_Click(int16_t Index);
+    void v(bool bKeepSearch);
+    void ChangeLanguage();
+
+    // ---- skin and panes
+    // Lays the window out with 0; any other value changes nothing.
+    void Skin_Scale(int16_t mode);
+    void ChangeSplitMode(int16_t mode, int16_t pane);
+    void VideoLocation(int16_t mode, int16_t pane);
+    void AdjustVideoSize_TitleICON(int16_t pane);
+    void Video_DblClick(int16_t Index, int16_t sButton, int32_t x, int32_t y);
+    // The four audio icons from the streaming control's audio state.
+    void AudioIconChange();
+
+    // ---- opening and stopping playback
+    // Opens playback of the chosen channels: a playback group (Vorn family)
+    // or user id (plain family), the panes connected, the month's recorded
+    // days. It waits for the recorder without blocking; the window takes
+    // no input meanwhile and another click is refused.
+    void Cmd_PBSearch_Click();
+    bool Searching() const { return m_searching; }
+    void StopVideo();
+    // Before another recorder is chosen: the four panes detached and
+    // blank, and a running playback stopped.
+    void LeaveRecorder();
+
+    // ---- the panes' connection state and tool icons
+    void Video_OnConnectionStatus(int16_t Index, int32_t lChannelIndex, int32_t lStatus);
+    void imgICON_Audio_Click(int16_t Index);
+    void imgICON_ImgEnhance_Click(int16_t Index);
+    void imgICON_KeepRatio_Click(int16_t Index);
+    void ImgICON_PTZ_Click(int16_t Index);
+    void imgICON_Sanp_Click(int16_t Index);
+    // Starts or stops recording the pane to an AVI file.
+    void imgICON_AVI_Click(int16_t Index);
+    // Every 500 ms while the window is loaded: the recording panes' icons
+    // step through their animation.
+    void Timer_Avi_Timer();
+    // A pane is in use while it has a channel of the search, playback is on
+    // and its tile shows a stream.
+    bool PaneInUse(int16_t pane) const;
+
+    // ---- the recorder list (its handler is the search's)
+    void Combo_Zelm_Click();
+
+    PlaybackState& State() { return m_state; }
+    const Layout& AppliedLayout() const { return m_layout; }
+    // The frames as the pane layout left them, pixels with fractions.
+    const std::array<Rect, kPanes>& Frames() const { return m_frames; }
+
+    void Log(const std::string& procedure, const std::string& description) const;
+
+private:
+    dravik::DravikControl& Dravik() const;
+    pellion::CPellionCtrl& Tile(int pane) const;
+    // The pane's title: the recorder and channel it plays, or "PlayBack-n".
+    std::string PaneTitle(int16_t pane) const;
+    eventmonitor::MonitorRequests& Requests() const;
+    // The search's steps after each answer of the recorder.
+    void SearchSend(const std::function<void()>& request);
+    void SearchEnd();
+    void SearchOpenVorn();
+    void SearchSetChannels(std::vector<std::string> commands, size_t next);
+    void SearchReadPlainId(int32_t read);
+    void SearchConnect();
+    // A reply's continuation: dropped once the logic is gone; a failing
+    // step is logged and ends the search.
+    template <class F>
+    auto SearchStep(F f) {
+        return [this, life = std::weak_ptr<int>(m_life), f = std::move(f)](auto&&... args) {
+            if (life.expired()) return;
+            try {
+                f(args...);
+            } catch (const std::exception& e) {
+                Log("Cmd_PBSearch_Click", e.what());
+                SearchEnd();
+            }
+        };
+    }
+    void SwitchDisplayOption(const char* procedure, int16_t Index, Ctl icon,
+                             bool (pellion::CPellionCtrl::*get)() const,
+                             void (pellion::CPellionCtrl::*set)(bool), int off, int on);
+
+    PlaybackState& m_state;
+    PlayBackView& m_view;
+    PlaybackSearch& m_search;
+    Seams m_seams;
+    Layout m_layout;
+    std::array<Rect, kPanes> m_frames{};
+    // Each pane's AVI animation frame (0 to 3), from 0 at each opening; a
+    // new recording goes on where the last one stopped.
+    std::array<int16_t, kPanes> m_aviStep{};
+    bool m_loaded = false;
+    bool m_searching = false;
+    // Held by the logic alone: replies that come after it went find it
+    // expired.
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
+};
+
+// The recorder number before the first ":" of a recorder list item
+// ("3:Yard" gives 3); none when the item has no number in front.
+std::optional<int> RecorderNumberOf(const std::string& item);
+
+// The folder a pane's AVI recording goes to: <app>/AVI/Zelm<recorder>/CH<channel>/.
+std::string AviFolder(const std::string& appPath, int recorder, int channel);
+
+}  // namespace playback

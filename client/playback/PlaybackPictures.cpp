@@ -1,0 +1,202 @@
+#include "client/playback/PlaybackPictures.h"
+
+#include "client/playback/PlaybackLayout.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPolygonF>
+
+namespace playback {
+
+namespace {
+
+const QColor kPbSteel(54, 70, 88);
+const QColor kPbSteelDark(28, 36, 46);
+const QColor kPbEdge(104, 124, 146);
+const QColor kPbAccent(255, 128, 0);
+
+QPixmap PbBlank(int w, int h) {
+    QPixmap p(w, h);
+    p.fill(Qt::transparent);
+    return p;
+}
+
+// A transport face: 0 back play, 1 play, 2 slower, 3 faster, 4 pause, 5 stop.
+QPixmap TransportFace(int button, bool hover) {
+    QPixmap pm = PbBlank(15, 14);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(hover ? kPbAccent : QColor(40, 52, 66));
+    switch (button) {
+        case 0:
+            p.drawPolygon(QPolygonF({QPointF(13, 1), QPointF(13, 13), QPointF(2, 7)}));
+            break;
+        case 1:
+            p.drawPolygon(QPolygonF({QPointF(2, 1), QPointF(2, 13), QPointF(13, 7)}));
+            break;
+        case 2:
+            p.drawPolygon(QPolygonF({QPointF(7, 1), QPointF(7, 13), QPointF(1, 7)}));
+            p.drawPolygon(QPolygonF({QPointF(14, 1), QPointF(14, 13), QPointF(8, 7)}));
+            break;
+        case 3:
+            p.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(1, 13), QPointF(7, 7)}));
+            p.drawPolygon(QPolygonF({QPointF(8, 1), QPointF(8, 13), QPointF(14, 7)}));
+            break;
+        case 4:
+            p.drawRect(QRectF(3, 1, 3, 12));
+            p.drawRect(QRectF(9, 1, 3, 12));
+            break;
+        default:
+            p.drawRect(QRectF(2, 2, 11, 10));
+            break;
+    }
+    return pm;
+}
+
+QPixmap PageArrow(bool forward, bool hover) {
+    QPixmap pm = PbBlank(25, 25);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kPbSteelDark, 1));
+    p.setBrush(hover ? kPbAccent : QColor(160, 170, 182));
+    p.drawEllipse(QRectF(1, 1, 23, 23));
+    p.setBrush(Qt::white);
+    p.setPen(Qt::NoPen);
+    if (forward)
+        p.drawPolygon(QPolygonF({QPointF(9, 6), QPointF(9, 19), QPointF(18, 12.5)}));
+    else
+        p.drawPolygon(QPolygonF({QPointF(16, 6), QPointF(16, 19), QPointF(7, 12.5)}));
+    return pm;
+}
+
+QPixmap SearchFace(bool searched) {
+    QPixmap pm(249, 22);
+    QPainter p(&pm);
+    QLinearGradient g(0, 0, 0, 22);
+    g.setColorAt(0, searched ? QColor(255, 214, 170) : QColor(236, 240, 244));
+    g.setColorAt(1, searched ? QColor(240, 170, 110) : QColor(196, 204, 214));
+    p.fillRect(pm.rect(), g);
+    p.setPen(kPbSteel);
+    p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
+    return pm;
+}
+
+QPixmap EmptySlot(bool busy) {
+    QPixmap pm(139, 99);
+    pm.fill(QColor(200, 200, 200));
+    QPainter p(&pm);
+    p.setPen(QPen(QColor(150, 150, 150), 2));
+    p.drawRect(pm.rect().adjusted(1, 1, -2, -2));
+    p.setPen(QPen(busy ? kPbAccent : QColor(170, 170, 170), 2));
+    p.drawLine(QPointF(40, 30), QPointF(99, 69));
+    p.drawLine(QPointF(99, 30), QPointF(40, 69));
+    return pm;
+}
+
+QPixmap PlayState(int n) {
+    QPixmap pm = PbBlank(32, 32);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kPbEdge, 2));
+    p.setBrush(kPbSteelDark);
+    p.drawEllipse(QRectF(2, 2, 28, 28));
+    p.setPen(Qt::NoPen);
+    p.setBrush(n == 19 ? QColor(60, 200, 90) : kPbAccent);
+    if (n == 19)
+        p.drawPolygon(QPolygonF({QPointF(12, 9), QPointF(12, 23), QPointF(23, 16)}));
+    else if (n == 18)
+        p.drawRect(QRectF(11, 9, 10, 14));
+    else if (n == 20)
+        p.drawRect(QRectF(10, 10, 12, 12));
+    else
+        p.drawEllipse(QRectF(13, 13, 6, 6));
+    return pm;
+}
+
+// The AVI icon: 36 at rest, 36 to 39 the frames of a recording (a red
+// dot that grows and fades).
+QPixmap AviFrame(int k) {
+    QPixmap pm = PbBlank(16, 16);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(170, 170, 170), 1));
+    p.setBrush(QColor(60, 60, 60));
+    p.drawRoundedRect(QRectF(1, 3, 14, 10), 2, 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 40, 40, 255 - 40 * k));
+    const double r = 2 + k * 0.75;
+    p.drawEllipse(QPointF(8, 8), r, r);
+    return pm;
+}
+
+QPixmap ImageList1Picture(int n) {
+    if (n >= 36 && n <= 39) return AviFrame(n - 36);
+    if (n >= 1 && n <= 12) return TransportFace((n - 1) % 6, n > 6);
+    if (n >= 17 && n <= 20) return PlayState(n);
+    if (n >= 27 && n <= 30) return PageArrow(n >= 29, n % 2 == 0);
+    if (n == 31 || n == 32) return SearchFace(n == 31);
+    if (n == 33 || n == 34) return EmptySlot(n == 33);
+    QPixmap pm = PbBlank(16, 16);
+    QPainter p(&pm);
+    p.setPen(kPbAccent);
+    p.drawText(pm.rect(), Qt::AlignCenter, QString::number(n - 12));
+    return pm;
+}
+
+}  // namespace
+
+mainviewer::ImageList MakeImageList1() {
+    return mainviewer::ImageList(39, ImageList1Picture);
+}
+
+QPixmap BuiltInSkinPicture(int n) {
+    const Size size = DesignSkinSizes().at(size_t(n));
+    QPixmap pm(int(size.w), int(size.h));
+    QPainter p(&pm);
+    if (n == 4) {
+        pm.fill(QColor(12, 14, 18));
+        return pm;
+    }
+    QLinearGradient g(0, 0, 0, size.h);
+    g.setColorAt(0, kPbSteel);
+    g.setColorAt(1, kPbSteelDark);
+    p.fillRect(pm.rect(), g);
+    p.setPen(kPbEdge);
+    p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
+    return pm;
+}
+
+QPixmap EventTabPicture() {
+    QPixmap pm{int(kEventTabW), int(kEventTabH)};
+    QPainter p(&pm);
+    QLinearGradient g(0, 0, 0, kEventTabH);
+    g.setColorAt(0, QColor(84, 100, 118));
+    g.setColorAt(1, kPbSteelDark);
+    p.fillRect(pm.rect(), g);
+    p.fillRect(QRectF(0, 0, kEventTabW, 2), kPbAccent);
+    return pm;
+}
+
+QPixmap IndicatorPicture() {
+    QPixmap pm = PbBlank(int(kIndicatorW), int(kIndicatorH));
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kPbAccent);
+    p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(14, 0), QPointF(7, 9)}));
+    p.fillRect(QRectF(6, 9, 2, 20), kPbAccent);
+    return pm;
+}
+
+QPixmap PlayControlBackground() {
+    QPixmap pm{int(kPanelWidth), int(kPlayControlBGHeight / kTwipsPerPixel)};
+    QPainter p(&pm);
+    QLinearGradient g(0, 0, 0, pm.height());
+    g.setColorAt(0, QColor(236, 240, 244));
+    g.setColorAt(1, QColor(200, 208, 218));
+    p.fillRect(pm.rect(), g);
+    return pm;
+}
+
+}  // namespace playback

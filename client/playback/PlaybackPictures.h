@@ -1,0 +1,30 @@
+// The playback window's own pictures, drawn at run time: its picture list
+// ImageList1, the built-in skin pictures that stay when a skin file is
+// missing, and the pictures of the bottom bar and the transport.
+#pragma once
+
+#include "client/viewer/ViewerPictures.h"
+
+#include <QPixmap>
+
+namespace playback {
+
+// ImageList1 (39): 1-6 the transport buttons (2k + 1 .. normal faces of
+// buttons 0-5, 7-12 the same under the pointer), 13-16 the speed marks, 17
+// the idle play state, 18 paused, 19 playing, 20 stopped, 27 and 29 the page
+// buttons (back, forward) with 28 and 30 under the pointer, 31 the search
+// button after a search, 32 before one, 33 a busy slot, 34 an empty slot of
+// the event-picture strip, 36 the AVI icon at rest and 36-39 the frames of
+// its recording animation.
+mainviewer::ImageList MakeImageList1();
+
+// Skin element n (0 to 10) at the window's design size.
+QPixmap BuiltInSkinPicture(int n);
+
+// The event-list tab (130 x 41), the time indicator (14 x 29) and the
+// transport buttons' background (249 x 87).
+QPixmap EventTabPicture();
+QPixmap IndicatorPicture();
+QPixmap PlayControlBackground();
+
+}  // namespace playback

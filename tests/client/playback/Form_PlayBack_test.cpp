@@ -1,0 +1,216 @@
+// The playback window offscreen: at 1024 x 768 and 1920 x 1080 its widgets
+// take the places the layout computed, the panes' edges meet, a double
+// click on a tile enlarges its pane, and the language switch cuts captions
+// at the start for language 14, keeps font names under character set 128
+// and leaves a numeric tag alone. With PLAYBACK_SCREENSHOTS set to a folder
+// the test also saves what the window shows at both sizes.
+#include "client/playback/Form_PlayBack.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
+#include "common/ui/ChangeLanguage.h"
+#include "tests/client/playback/PlaybackFakes.h"
+#include "tests/support/TempAppPath.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace playbacktest {
+
+namespace {
+
+QRect PixelsOf(const playback::Rect& r) {
+    const PixelRect e = Edges(r);
+    return {e.x, e.y, e.w, e.h};
+}
+
+QRect TwipsOf(const playback::Rect& r) {
+    return PixelsOf({r.x / kTwipsPerPixel, r.y / kTwipsPerPixel, r.w / kTwipsPerPixel, r.h / kTwipsPerPixel});
+}
+
+class PlayBackFormTest : public ::testing::Test {
+protected:
+    testsupport::TempAppPath app;
+    PlaybackState state;
+    dravik::FakeDravik dravik;
+    std::vector<std::string> logged;
+    int16_t language = 1;
+    int16_t charset = 0;
+
+    void SetUp() override {
+        std::filesystem::copy(std::filesystem::path(CADDOW_BIN_DIR) / "Images",
+                              std::filesystem::path(g_AppPath) / "Images",
+                              std::filesystem::copy_options::recursive);
+        ResetStation();
+        AddRecorder(0, "Gate");
+        AddRecorder(3, "Yard");
+        language = g_Language;
+        charset = g_Charset;
+    }
+    void TearDown() override {
+        g_Language = language;
+        g_Charset = charset;
+    }
+
+    Form_PlayBack* Open(int width, int height) {
+        g_MonitorInfo = {MonitorInfoItem{0, 0, height, width}};
+        PlayBackLogic::Seams seams;
+        seams.log = [this](const std::string& source, const std::string& d) {
+            logged.push_back(source + ": " + d);
+        };
+        seams.saveSystemLog = [](int32_t, const std::string&, const std::string&) {};
+        auto* w = new Form_PlayBack(state, dravik, std::move(seams));
+        w->Form_Load();
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        return w;
+    }
+
+    static void Screenshot(Form_PlayBack* w, const char* name) {
+        const char* folder = std::getenv("PLAYBACK_SCREENSHOTS");
+        if (folder && *folder)
+            w->grab().save(QString::fromLocal8Bit(folder) + "/" + QString::fromLatin1(name));
+    }
+};
+
+}  // namespace
+
+TEST_F(PlayBackFormTest, TheWidgetsTakeTheLayoutsPlacesAtBothSizes) {
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        QPointer<Form_PlayBack> w = Open(size.width(), size.height());
+        EXPECT_TRUE(logged.empty()) << logged.front();
+        EXPECT_EQ(w->size(), size);
+        const Layout& l = w->Logic().AppliedLayout();
+        for (int n = 0; n < kSkinPieces; ++n)
+            EXPECT_EQ(w->ImageSkin(n)->geometry(), PixelsOf(l.skin[size_t(n)])) << n;
+        EXPECT_FALSE(w->ImageSkin(4)->pixmap().isNull());
+        EXPECT_EQ(w->imgRetBtn(1)->pos(), PixelsOf(l.returnButton).topLeft());
+        EXPECT_EQ(w->Frame_Panel()->geometry(), PixelsOf(l.panel));
+        EXPECT_EQ(w->Frame_DateShow()->geometry(), TwipsOf(l.dateShow));
+        for (int h : {0, 23}) EXPECT_EQ(w->Img_Hour(h)->geometry(), TwipsOf(l.hourBars[size_t(h)]));
+        EXPECT_EQ(w->lbH(5)->pos(), TwipsOf(l.hourLabels[5]).topLeft());
+        EXPECT_EQ(w->lbH(5)->font().pointSizeF(), 7);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(w->Img_PlayControl(k)->geometry(), TwipsOf(l.playControls[size_t(k)]));
+        EXPECT_EQ(w->imfg_Indi_Time()->geometry(), PixelsOf(l.timeFrame));
+        EXPECT_EQ(w->lb_PlayTime_Zelm()->text(), "");
+        EXPECT_EQ(w->Img_PaintBar()->geometry(), PixelsOf(l.paintBar));
+        EXPECT_EQ(w->Img_PaintBar()->x(), w->Logic().State().lIndicatorX[0]);
+        EXPECT_EQ(w->Img_Indicator()->geometry(), PixelsOf(l.indicator));
+        EXPECT_EQ(w->Frame_EventPICshow()->geometry(), PixelsOf(l.strip));
+        // Every slot is in the strip and shown, its picture the empty one.
+        for (int i = 0; i < l.iPicPerPage; ++i) {
+            QWidget* picture = w->Control(Ctl::ImgEventShow, i);
+            EXPECT_EQ(picture->parentWidget(), w->Frame_EventPICshow());
+            EXPECT_EQ(picture->pos(), TwipsOf(l.eventSlots[size_t(i)].picture).topLeft()) << i;
+            EXPECT_TRUE(picture->isVisible());
+            EXPECT_FALSE(picture->isEnabled());
+            EXPECT_FALSE(w->Control(Ctl::Img_EventType, i)->isVisible() && i > 0);
+        }
+        EXPECT_THROW(w->Control(Ctl::ImgEventShow, l.iPicPerPage), std::out_of_range);
+        // The four panes share their edges and fill the video area.
+        const QRect area = w->ImageSkin(4)->geometry();
+        EXPECT_EQ(w->FrameVideo(0)->geometry().topLeft(), area.topLeft());
+        EXPECT_EQ(w->FrameVideo(0)->geometry().right() + 1, w->FrameVideo(1)->x());
+        EXPECT_EQ(w->FrameVideo(0)->geometry().bottom() + 1, w->FrameVideo(2)->y());
+        EXPECT_EQ(w->FrameVideo(3)->geometry().bottomRight(), area.bottomRight());
+        for (int i = 0; i < kPanes; ++i) {
+            EXPECT_EQ(w->lbVideoTitle(i)->geometry(), QRect(0, 0, w->FrameVideo(i)->width(), 16));
+            EXPECT_EQ(w->Video(i)->geometry(),
+                      QRect(0, 16, w->FrameVideo(i)->width(), w->FrameVideo(i)->height() - 16));
+            EXPECT_EQ(w->shapeICON_State(i)->geometry().right() + 1, w->FrameVideo(i)->width());
+            EXPECT_EQ(w->PaneIcon(i, kIconAVI)->geometry().right() + 1, w->PaneIcon(i, kIconKeepRatio)->x());
+            EXPECT_EQ(w->lbVideoTitle(i)->text(), QStringLiteral("PlayBack-%1").arg(i + 1));
+        }
+        // The recorders, the first chosen.
+        EXPECT_EQ(w->Combo_Zelm()->count(), 2);
+        EXPECT_EQ(w->Combo_Zelm()->itemText(1), "4:Yard");
+        EXPECT_EQ(w->RecorderText(), "1:Gate");
+        EXPECT_TRUE(w->Timer(Timer::Timer_Avi).isActive());
+        EXPECT_EQ(w->Timer(Timer::Timer_Avi).interval(), 500);
+        Screenshot(w, size.width() == 1024 ? "playback-1024x768.png" : "playback-1920x1080.png");
+        w->imgRetBtn_Click(1);
+        EXPECT_FALSE(w && w->Loaded());
+        QTest::qWait(1);
+    }
+}
+
+TEST_F(PlayBackFormTest, ADoubleClickOnATileEnlargesItsPane) {
+    QPointer<Form_PlayBack> w = Open(1024, 768);
+    const QRect area = w->ImageSkin(4)->geometry();
+    QTest::mouseDClick(w->Video(1), Qt::LeftButton);
+    EXPECT_EQ(w->Logic().State().iPaneMode, 1);
+    EXPECT_TRUE(w->FrameVideo(1)->isVisible());
+    EXPECT_FALSE(w->FrameVideo(0)->isVisible());
+    EXPECT_EQ(w->FrameVideo(1)->geometry(), area);
+    QTest::mouseDClick(w->Video(1), Qt::RightButton);
+    EXPECT_EQ(w->Logic().State().iPaneMode, 4);
+    EXPECT_TRUE(w->FrameVideo(0)->isVisible());
+    delete w.data();
+}
+
+TEST_F(PlayBackFormTest, TheLanguageSwitchCutsFitsAndKeepsFonts) {
+    QPointer<Form_PlayBack> w = Open(1024, 768);
+    QWidget* icon = w->PaneIcon(0, kIconAVI);
+    EXPECT_EQ(icon->toolTip(), "Convert to AVI");
+    auto* speed = static_cast<QLabel*>(w->Control(Ctl::lnPlayInfo, 4));
+    EXPECT_EQ(speed->text(), "Speed:");
+    EXPECT_EQ(w->windowTitle(), "Playback");
+
+    // A caption too wide for its control: the start kept, or under
+    // language 14 the end.
+    speed->setProperty(UiLanguage::kTagProperty, QStringLiteral("Caption:211"));
+    speed->setFixedWidth(QFontMetrics(speed->font()).horizontalAdvance(QStringLiteral("Event L~")) + 2);
+    w->ChangeLanguage();
+    EXPECT_TRUE(speed->text().endsWith('~')) << speed->text().toStdString();
+    EXPECT_TRUE(speed->text().startsWith('E'));
+    g_Language = 14;
+    w->ChangeLanguage();
+    EXPECT_TRUE(speed->text().startsWith('~')) << speed->text().toStdString();
+
+    // Character set 128 keeps the font names; any other sets "Verdana".
+    QWidget* title = w->lbVideoTitle(0);
+    title->setFont(QFont(QStringLiteral("Courier")));
+    g_Language = 4;
+    g_Charset = 128;
+    w->ChangeLanguage();
+    EXPECT_EQ(title->font().family(), "Courier");
+    EXPECT_EQ(title->property(UiLanguage::kCharsetProperty).toInt(), 128);
+    g_Charset = 0;
+    w->ChangeLanguage();
+    EXPECT_EQ(title->font().family(), "Verdana");
+
+    // A numeric tag is left alone.
+    auto* yearBar = static_cast<QLabel*>(w->Control(Ctl::Label_YearBar, 0));
+    yearBar->setProperty(UiLanguage::kTagProperty, QStringLiteral("170"));
+    yearBar->setFont(QFont(QStringLiteral("Courier")));
+    w->ChangeLanguage();
+    EXPECT_EQ(yearBar->font().family(), "Courier");
+    EXPECT_NE(yearBar->text(), "Search");
+    delete w.data();
+}
+
+TEST_F(PlayBackFormTest, AClickOnTheAviIconRecordsThePaneAndTheTimerAnimatesIt) {
+    QPointer<Form_PlayBack> w = Open(1024, 768);
+    PlaybackState& s = w->Logic().State();
+    s.colPlayCH = {2};
+    s.bPlaybackOn = true;
+    w->Video(0)->SetlCurrentChannel(2115);
+    dravik.ClearCalls();
+    QTest::mouseClick(w->PaneIcon(0, kIconAVI), Qt::LeftButton);
+    EXPECT_EQ(dravik.CallIds(), (std::vector<int>{28, 27}));
+    EXPECT_TRUE(s.bPaneAVIRec[0]);
+    QLabel* icon = w->PaneIcon(0, kIconAVI);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return icon->property("Picture").toInt() == 37; }, 2000));
+    // A click on the tile's other icons reaches the tile.
+    QTest::mouseClick(w->PaneIcon(0, kIconImgEnhance), Qt::LeftButton);
+    EXPECT_TRUE(w->Video(0)->bImageEnhanceOn());
+    delete w.data();
+}
+
+}  // namespace playbacktest

@@ -1,0 +1,308 @@
+// Opening playback on a recording window, hand-answered recorder requests,
+// the call-logging streaming control and a real database file: the
+// commands of each family in order, the panes connected in the order of
+// the pick, the ids that give no playback, a refused connect, an
+// unreachable recorder, and the month's recorded days.
+#include "client/playback/PlaybackSearchStandIn.h"
+#include "common/command/SessionTable.h"
+#include "common/config/Module_DB_Access_RecIndex.h"
+#include "common/runtime/modTimeZone.h"
+#include "tests/client/monitor/FakeMonitorRequests.h"
+#include "tests/client/playback/PlaybackFakes.h"
+#include "tests/common/config/ConfigDbTest.h"
+
+#include <memory>
+
+namespace playbacktest {
+
+namespace {
+
+constexpr const char* kOpenReply = "<RESPONSE><GroupID>7</GroupID></RESPONSE>";
+
+class PlayBackSearchTest : public testsupport::ConfigDbTest {
+protected:
+    PlaybackState state;
+    FakeView view;
+    FakeSearch search{state, view};
+    dravik::FakeDravik dravik;
+    monitortest::FakeRequests requests;
+    std::vector<std::string> logged;
+    std::unique_ptr<PlayBackLogic> logic;
+
+    void SetUp() override {
+        ConfigDbTest::SetUp();
+        modTimeZone::SetRuleSource([] { return std::string("UTC0"); });
+        ResetStation();
+        view.Reset();
+        for (int rec : {0, 1}) {
+            AddRecorder(rec, "rec" + std::to_string(rec + 1), 64);
+            for (int c = 0; c < 64; ++c) g_ZelmInfo[size_t(rec)].iSub_ChannelID[size_t(c)] = int16_t(c + 1);
+        }
+        g_ZelmAlive.fill(-1);
+        PlayBackLogic::Seams seams;
+        seams.dravik = &dravik;
+        seams.requests = &requests;
+        seams.log = [this](const std::string& source, const std::string& d) {
+            logged.push_back(source + ": " + d);
+        };
+        seams.saveSystemLog = [](int32_t, const std::string&, const std::string&) {};
+        seams.today = [] { return std::array<int, 2>{2024, 2}; };
+        logic = std::make_unique<PlayBackLogic>(state, view, search, std::move(seams));
+        logic->Form_Load();
+        state.iDaysInMonth = 29;
+        state.colPlayCH = {5, 2, 3};
+        dravik.ClearCalls();
+        view.calls.clear();
+        search.calls.clear();
+    }
+    void TearDown() override {
+        modTimeZone::SetRuleSource({});
+        ConfigDbTest::TearDown();
+    }
+
+    // The connects made: "<id>@<pane> group <playback id>".
+    std::vector<std::string> Connects() const {
+        std::vector<std::string> out;
+        for (const auto& c : dravik.CallsOf(1)) {
+            int pane = -1;
+            for (int i = 0; i < kPanes; ++i)
+                if (c.args[1].value<QObject*>() == &view.tiles[size_t(i)]) pane = i;
+            out.push_back(c.args[0].toString().toStdString() + "@" + std::to_string(pane) + " group " +
+                          c.args[9].toString().toStdString());
+        }
+        return out;
+    }
+    bool Logged(const std::string& line) const {
+        return std::find(logged.begin(), logged.end(), "Form_PlayBack - Cmd_PBSearch_Click: " + line) !=
+               logged.end();
+    }
+};
+
+std::string Body(const std::string& command) {
+    return "type=action&xml=" + command;
+}
+
+}  // namespace
+
+TEST_F(PlayBackSearchTest, AVornRecorderGetsItsGroupClosedOpenedAndFilledThenThePanesConnect) {
+    struct Case {
+        const char* deviceType;
+        std::vector<std::string> setChannels;
+    };
+    const std::vector<Case> cases{
+        {"CaddowVorn",
+         {R"(<CMD ID="20486" ><Param><GroupID>7</GroupID><CH>5</CH></Param></CMD>)",
+          R"(<CMD ID="20486" ><Param><GroupID>7</GroupID><CH>2</CH></Param></CMD>)",
+          R"(<CMD ID="20486" ><Param><GroupID>7</GroupID><CH>3</CH></Param></CMD>)"}},
+        {"Zelm740",
+         {R"(<CMD ID="20486" ><Param><GroupID>7</GroupID><CHList><CH>5</CH><CH>2</CH><CH>3</CH></CHList></Param></CMD>)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deviceType);
+        g_ZelmInfo[1].sZelm_DeviceType = c.deviceType;
+        requests.sent.clear();
+        dravik.ClearCalls();
+        // A group is open on recorder 1 from the last search; this one is
+        // for recorder 2.
+        state.iVornGroupID = 4;
+        state.iVornGroupZelm = 0;
+        state.iSelZelm = 1;
+        logic->Cmd_PBSearch_Click();
+        EXPECT_TRUE(view.busy);
+        requests.Answer("");
+        logic->Cmd_PBSearch_Click();  // refused while the search waits
+        requests.Answer(kOpenReply);
+        for (size_t k = 0; k < c.setChannels.size(); ++k) requests.Answer("");
+        std::vector<std::string> sent{
+            "0 " + Body(R"(<CMD ID="20482" ><Param><GroupID>4</GroupID></Param></CMD>)"),
+            "1 " + Body(R"(<CMD ID="20481" ><Param><KeepAlive>0</KeepAlive></Param></CMD>)")};
+        for (const std::string& set : c.setChannels) sent.push_back("1 " + Body(set));
+        EXPECT_EQ(requests.sent, sent);
+        EXPECT_EQ(Connects(),
+                  (std::vector<std::string>{"2118@0 group 7", "2115@1 group 7", "2116@2 group 7"}));
+        EXPECT_EQ(dravik.CallsOf(2).size(), 4u) << "every pane is detached first";
+        EXPECT_EQ(state.sSelCHList, "5,2,3");
+        EXPECT_EQ(view.Text(Ctl::lbPlayback_Info_res, 1), "5,2,3");
+        EXPECT_EQ(state.lPlaybackGroupID, 7);
+        EXPECT_EQ(state.iVornGroupZelm, 1);
+        EXPECT_TRUE(view.timers[Timer::Timer_VideoStatus]);
+        EXPECT_FALSE(view.busy);
+        EXPECT_FALSE(logic->Searching());
+    }
+}
+
+TEST_F(PlayBackSearchTest, APlainRecorderIsAskedForItsUserIdUpToFourTimes) {
+    g_ZelmInfo[0].sZelm_DeviceType = "Zelm";
+    state.iSelZelm = 0;
+    logic->Cmd_PBSearch_Click();
+    for (int read = 1; read <= 4; ++read) {
+        requests.Answer("0");
+        if (read < 4) {
+            ASSERT_EQ(requests.timers.size(), 1u);
+            EXPECT_EQ(requests.timers[0].first, 1000);
+            EXPECT_TRUE(view.busy);
+            requests.Fire();
+        }
+    }
+    EXPECT_TRUE(requests.timers.empty());
+    EXPECT_EQ(requests.sent, std::vector<std::string>(4, "0 get group 11 video 5"));
+    EXPECT_TRUE(Logged("GetPlaybackID Error!"));
+    EXPECT_TRUE(Connects().empty()) << "no id, no playback";
+    EXPECT_FALSE(view.timers[Timer::Timer_VideoStatus]);
+    EXPECT_FALSE(view.busy);
+
+    // An id at the first read: no wait.
+    requests.sent.clear();
+    logged.clear();
+    logic->Cmd_PBSearch_Click();
+    requests.Answer(" 12 ");
+    EXPECT_TRUE(requests.timers.empty());
+    EXPECT_EQ(requests.sent.size(), 1u);
+    EXPECT_EQ(Connects(),
+              (std::vector<std::string>{"2118@0 group 12", "2115@1 group 12", "2116@2 group 12"}));
+    EXPECT_FALSE(Logged("GetPlaybackID Error!"));
+}
+
+TEST_F(PlayBackSearchTest, AFailedOpenOrAnUnreachableRecorderConnectsNothing) {
+    g_ZelmInfo[0].sZelm_DeviceType = "CaddowVorn";
+    state.iSelZelm = 0;
+    logic->Cmd_PBSearch_Click();
+    requests.Answer("", -163);
+    for (int k = 0; k < 3; ++k) requests.Answer("");
+    EXPECT_EQ(state.iVornGroupID, 0);
+    EXPECT_EQ(state.iVornGroupZelm, -1);
+    EXPECT_TRUE(Logged("GetPlaybackID Error!"));
+    EXPECT_TRUE(Connects().empty());
+
+    requests.sent.clear();
+    g_ZelmAlive[0] = 0;
+    logic->Cmd_PBSearch_Click();
+    EXPECT_TRUE(requests.sent.empty());
+    ASSERT_FALSE(view.calls.empty());
+    EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(),
+                         "ShowInformation Service has not connect yet! |  Information"),
+              1);
+    EXPECT_FALSE(view.busy);
+    EXPECT_EQ(state.sSelCHList, "5,2,3") << "the steps before the recorder's part are done";
+}
+
+TEST_F(PlayBackSearchTest, ARefusedConnectEndsTheSearchWithWhatItLeft) {
+    g_ZelmInfo[0].sZelm_DeviceType = "Zelm";
+    state.iSelZelm = 0;
+    state.sMonthRecMap = "earlier";
+    state.iMarkedMonth = 1;
+    dravik.SetResult(1, -1);
+    logic->Cmd_PBSearch_Click();
+    requests.Answer("9");
+    EXPECT_EQ(Connects(), (std::vector<std::string>{"2118@0 group 9"})) << "the later panes are not tried";
+    EXPECT_EQ(state.lPlaybackGroupID, 9);
+    EXPECT_EQ(state.sMonthRecMap, "earlier");
+    EXPECT_EQ(state.iMarkedMonth, 1);
+    EXPECT_EQ(state.lRecFirstTime, 0);
+    EXPECT_TRUE(search.calls.empty()) << "the calendar is not redrawn";
+    EXPECT_FALSE(view.timers[Timer::Timer_VideoStatus]);
+    EXPECT_FALSE(view.busy);
+}
+
+TEST_F(PlayBackSearchTest, TheMonthMapMarksTheRecordedDaysOfALeapFebruary) {
+    g_ZelmInfo[0].sZelm_DeviceType = "Zelm";
+    state.iSelZelm = 0;
+    state.bCHChanged = true;
+    // Channel id 2 recorded on 29 February 2024 (UTC here), from 10:00.
+    const int32_t begin = 1709200800;
+    std::string map(360, '1');
+    Module_DB_Access::UpdateRECIndexToRECMDB(true, 1, 2, begin, begin + 3600, map, 0, "x");
+    g_ZelmInfo[0].lFirstRecTime[1] = begin;
+    g_ZelmInfo[0].lLastRecTime[1] = begin + 3600;
+    g_ZelmInfo[0].lFirstRecTime[4] = begin - 86400;
+    g_ZelmInfo[0].lLastRecTime[4] = begin - 80000;
+    logic->Cmd_PBSearch_Click();
+    requests.Answer("3");
+    EXPECT_EQ(state.sMonthRecMap, std::string(28, '0') + "1");
+    EXPECT_EQ(state.sPlayBegin, "2024:02:01:00:00:00");
+    EXPECT_EQ(state.sPlayEnd, "2024:02:29:23:59:59");
+    EXPECT_EQ(state.lEndUTC - state.lBeginUTC, 29 * 86400 - 1);
+    EXPECT_EQ(state.lRecFirstTime, begin - 86400);
+    EXPECT_EQ(state.lRecLastTime, begin + 3600);
+    EXPECT_EQ(state.iMarkedYear, 2024);
+    EXPECT_EQ(state.iMarkedMonth, 2);
+    EXPECT_TRUE(state.bSearched);
+    EXPECT_FALSE(state.bCHChanged);
+    EXPECT_EQ(view.Picture(Ctl::img_Select, 0), pic1::kSearched);
+    EXPECT_EQ(view.Text(Ctl::Label_YearBar, 0), "2024-2");
+    EXPECT_EQ(search.calls, (std::vector<std::string>{"GetEventCountinDay", "PutDay 0 2024-2"}));
+}
+
+TEST_F(PlayBackSearchTest, AnEmptyPickOnlyClearsThePlaybackRecord) {
+    state.colPlayCH.clear();
+    state.lHourBegin = 5;
+    state.lPlayTime = 6;
+    state.lRecFirstTime = 7;
+    logic->Cmd_PBSearch_Click();
+    EXPECT_EQ(state.lHourBegin, 0);
+    EXPECT_EQ(state.lPlayTime, 0);
+    EXPECT_EQ(state.lRecFirstTime, 0);
+    EXPECT_TRUE(requests.sent.empty());
+    EXPECT_TRUE(dravik.Calls().empty());
+    EXPECT_FALSE(view.busy);
+}
+
+TEST_F(PlayBackSearchTest, StoppingSendsTheFamilysStopOnlyWhilePlaying) {
+    for (const char* type : {"Zelm740", "Zelm"}) {
+        SCOPED_TRACE(type);
+        g_ZelmInfo[0].sZelm_DeviceType = type;
+        state.iSelZelm = 0;
+        state.iVornGroupID = 7;
+        state.lPlaybackGroupID = 7;
+        state.sPlayBegin = "2024:02:01:00:00:00";
+        requests.sent.clear();
+        state.bPlaybackOn = false;
+        view.calls.clear();
+        logic->StopVideo();
+        EXPECT_TRUE(requests.sent.empty());
+        EXPECT_EQ(view.Count("PlaceIndicatorAtStart"), 1u);
+
+        state.bPlaybackOn = true;
+        state.lPlayTime = 99;
+        view.timers[Timer::Timer_VideoStatus] = true;
+        logic->StopVideo();
+        ASSERT_EQ(requests.sent.size(), 1u);
+        if (std::string(type) == "Zelm740") {
+            EXPECT_EQ(state.iSpeedIndex, 7);
+            EXPECT_EQ(
+                requests.sent[0],
+                "0 forget " +
+                    Body(
+                        R"(<CMD ID="20491"><Param><GroupID>7</GroupID><Action>0</Action><Direction>1</Direction><Speed>1</Speed><Time>0</Time></Param></CMD>)"));
+        } else {
+            EXPECT_EQ(requests.sent[0], "0 set group 14 video 5 7 0 2024:02:01:00:00:00");
+        }
+        EXPECT_FALSE(state.bPlaybackOn);
+        EXPECT_EQ(state.lPlayTime, 0);
+        EXPECT_FALSE(view.timers[Timer::Timer_VideoStatus]);
+    }
+}
+
+TEST_F(PlayBackSearchTest, ChoosingAnotherRecorderDetachesThePanesAndStopsThePlayback) {
+    g_ZelmInfo[0].sZelm_DeviceType = "CaddowVorn";
+    state.iSelZelm = 0;
+    state.lPlaybackGroupID = 7;
+    state.bPlaybackOn = true;
+    PlaybackSearchStandIn standIn(state, view, {}, [this] { logic->LeaveRecorder(); });
+    view.recorders = {"1:rec1", "2:rec2"};
+    view.selected = 0;
+    view.texts[{Ctl::lbPlayback_Info_res, 0}] = "1";
+    standIn.Combo_Zelm_Click();
+    EXPECT_TRUE(dravik.Calls().empty()) << "the same recorder again changes nothing";
+
+    view.selected = 1;
+    standIn.Combo_Zelm_Click();
+    EXPECT_EQ(dravik.CallIds(), (std::vector<int>{2, 2, 2, 2}));
+    ASSERT_EQ(requests.sent.size(), 1u) << "the playback is stopped on the recorder it ran on";
+    EXPECT_EQ(requests.sent[0].rfind("0 forget ", 0), 0u);
+    EXPECT_FALSE(state.bPlaybackOn);
+    EXPECT_EQ(state.iSelZelm, 1);
+    EXPECT_TRUE(state.colPlayCH.empty());
+}
+
+}  // namespace playbacktest

@@ -91,6 +91,7 @@ struct DravikServices {
 
 // Connection statuses as sent to the tile (notification 3).
 inline constexpr int kStatusConnected = 1;
+inline constexpr int kStatusEventTrigger = 2;
 inline constexpr int kStatusConnecting = 3;
 inline constexpr int kStatusVideoLoss = 4;
 inline constexpr int kStatusNormal = 5;

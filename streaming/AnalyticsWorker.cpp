@@ -46,7 +46,7 @@ struct AnalyticsWorkerThread {
 };
 
 AnalysisChannel::AnalysisChannel(int globalChannel, int modes)
-    : m_globalChannel(globalChannel), m_modes(modes), m_lastOffered(std::numeric_limits<int64_t>::min()) {}
+    : m_globalChannel(globalChannel), m_modes(modes) {}
 
 void AnalysisChannel::OnDecoded(const DecodedPicture& p) {
     if (p.width < 1 || p.height < 1) return;
@@ -71,7 +71,8 @@ void AnalysisChannel::OnDecoded(const DecodedPicture& p) {
     if (!(m_modes & kDetectMotion) || !p.luma) return;
     const int step = std::max(m_step.load(), 1);
     if (m_decoded++ % uint64_t(step) != 0) return;
-    if (p.timeMs >= m_lastOffered && p.timeMs - m_lastOffered < kAnalysisSpacingMs) return;
+    if (m_offered && p.timeMs >= m_lastOffered && p.timeMs - m_lastOffered < kAnalysisSpacingMs) return;
+    m_offered = true;
     m_lastOffered = p.timeMs;
     const int factor = AnalysisShrink(p.width, p.height);
     AnalyticsWorkerThread* worker = nullptr;

@@ -99,7 +99,8 @@ private:
     const int m_modes;
     // Picture choice (decode worker only).
     uint64_t m_decoded = 0;
-    int64_t m_lastOffered;
+    int64_t m_lastOffered = 0;
+    bool m_offered = false;
     // The mailbox: the decode worker fills `m_incoming`, the worker swaps it out.
     mutable std::mutex m_boxLock;
     std::vector<uint8_t> m_incoming;

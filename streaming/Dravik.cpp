@@ -571,15 +571,16 @@ struct Dravik::Impl {
         int status = kStatusNormal, id = 0;
         if (e.kind == MotionEvent::Start) {
             emit d.OnIMDetectStart(globalChannel, 1, e.time, e.triggerId);
-            r.v[0] = e.time;
+            r.v[4] = e.time;
             id = 5;
             status = kStatusEventTrigger;
         } else {
             emit d.OnIMDetect(globalChannel, 1, e.peakPercent, e.peakTime, e.alarmPictures, e.startTime);
-            r.v[0] = e.peakPercent;
-            r.v[1] = e.alarmPictures;
-            r.v[2] = e.peakTime;
-            r.v[3] = e.startTime;
+            // The tile's record: {-, peak, count, peak time, start time}.
+            r.v[1] = e.peakPercent;
+            r.v[2] = e.alarmPictures;
+            r.v[3] = e.peakTime;
+            r.v[4] = e.startTime;
             id = 4;
         }
         for (int b : live) {

@@ -127,8 +127,7 @@ void AnalysisChannel::SetPictureKept(std::function<void()> fn) {
 }
 
 std::size_t AnalysisChannel::StateBytes() const {
-    std::lock_guard g(m_boxLock);
-    return m_motion.StateBytes() + m_incoming.capacity() + m_working.capacity();
+    return m_stateBytes.load();
 }
 
 void AnalysisChannel::Analyse(const std::function<void(int, const MotionEvent&)>& sink,
@@ -156,6 +155,10 @@ void AnalysisChannel::Analyse(const std::function<void(int, const MotionEvent&)>
     }
     const MotionResult r = m_motion.Feed(view, timeMs, nowUtc(), armed);
     ++m_analysed;
+    {
+        std::lock_guard g(m_boxLock);
+        m_stateBytes = m_motion.StateBytes() + m_incoming.capacity() + m_working.capacity();
+    }
     {
         std::lock_guard g(m_resultLock);
         m_active = r.active;

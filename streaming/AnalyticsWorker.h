@@ -84,7 +84,8 @@ public:
     // Called (on the decode worker) once the detection picture is kept.
     void SetPictureKept(std::function<void()> fn);
 
-    // Analysed pictures so far, and the detector state's bytes (for tests).
+    // Analysed pictures so far, and the bytes of the detector state and
+    // the mailbox at the last analysis (for tests and benchmarks).
     uint64_t Analysed() const { return m_analysed.load(); }
     std::size_t StateBytes() const;
 
@@ -129,6 +130,7 @@ private:
     std::atomic<bool> m_wantPicture{false};
     std::atomic<bool> m_hadStart{false};
     std::atomic<uint64_t> m_analysed{0};
+    std::atomic<std::size_t> m_stateBytes{0};
 };
 
 class AnalyticsWorkers {

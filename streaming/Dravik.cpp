@@ -1240,6 +1240,20 @@ uint64_t Dravik::PicturesDelivered() const {
     return m->delivered;
 }
 
+uint64_t Dravik::AnalysedPictures() const {
+    uint64_t n = 0;
+    for (const auto& [id, s] : m->streams)
+        if (s.analysis) n += s.analysis->Analysed();
+    return n;
+}
+
+std::size_t Dravik::AnalysisStateBytes() const {
+    std::size_t most = 0;
+    for (const auto& [id, s] : m->streams)
+        if (s.analysis) most = std::max(most, s.analysis->StateBytes());
+    return most;
+}
+
 int Dravik::RecordedPicturesPeak() const {
     return m->pictures ? m->pictures->PeakRunning() : 0;
 }

@@ -250,6 +250,10 @@ public:
     uint64_t PicturesDelivered() const;
     // The most recorded-picture fetches that ran at once so far.
     int RecordedPicturesPeak() const;
+    // Pictures analysed on all analysis streams, and the most detector
+    // state one analysed channel holds (bytes).
+    uint64_t AnalysedPictures() const;
+    std::size_t AnalysisStateBytes() const;
     // Runs the periodic work now (the 100 ms tick does it otherwise).
     void Tick();
     // The joystick steering (null after Shutdown).

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dravik {
 
 namespace {
@@ -10,6 +14,89 @@ constexpr int kMaxAnalysisSide = 352;
 // α of the background's running average, out of 256 (≈ 0.05).
 constexpr int kBackgroundAlpha = 13;
 constexpr int kTriggerMax = 32767;
+
+// sums[x] += row[x].
+void AddRow(const uint8_t* row, uint16_t* sums, int n) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= n; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        auto* s0 = reinterpret_cast<__m128i*>(sums + x);
+        auto* s1 = reinterpret_cast<__m128i*>(sums + x + 8);
+        _mm_storeu_si128(s0, _mm_add_epi16(_mm_loadu_si128(s0), _mm_unpacklo_epi8(v, zero)));
+        _mm_storeu_si128(s1, _mm_add_epi16(_mm_loadu_si128(s1), _mm_unpackhi_epi8(v, zero)));
+    }
+#endif
+    for (; x < n; ++x) sums[x] = uint16_t(sums[x] + row[x]);
+}
+
+#if defined(__SSE2__)
+// Halves both sides: each output pixel the rounded average of its 2 × 2
+// source pixels (the vertical and the horizontal average each round up).
+void ShrinkByTwo(const uint8_t* plane, int stride, int w, int h, uint8_t* out) {
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* r0 = plane + size_t(2 * y) * size_t(stride);
+        const uint8_t* r1 = r0 + stride;
+        uint8_t* to = out + size_t(y) * size_t(w);
+        int x = 0;
+        for (; x + 16 <= w; x += 16) {
+            const __m128i a = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 2 * x)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 2 * x)));
+            const __m128i b =
+                _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 2 * x + 16)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 2 * x + 16)));
+            const __m128i ha = _mm_avg_epu16(_mm_and_si128(a, low), _mm_srli_epi16(a, 8));
+            const __m128i hb = _mm_avg_epu16(_mm_and_si128(b, low), _mm_srli_epi16(b, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(ha, hb));
+        }
+        for (; x < w; ++x) {
+            const int v0 = (r0[2 * x] + r1[2 * x] + 1) >> 1, v1 = (r0[2 * x + 1] + r1[2 * x + 1] + 1) >> 1;
+            to[x] = uint8_t((v0 + v1 + 1) >> 1);
+        }
+    }
+}
+#endif
+
+// One row of a picture against its background: counts[x] grows by one where
+// the pixel differs from the background by more than `threshold`, and the
+// background moves towards the pixel by α (8.8 fixed point:
+// bg − ⌊13 bg / 256⌋ + 13 pixel, which keeps it within 0 .. 255 × 256).
+void MotionRow(const uint8_t* cur, uint16_t* bg, int n, int threshold, uint8_t* counts) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(threshold));
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i alphaHigh = _mm_set1_epi16(static_cast<short>(kBackgroundAlpha * 256));
+    const __m128i alpha = _mm_set1_epi16(kBackgroundAlpha);
+    for (; x + 16 <= n; x += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + x));
+        auto* bp0 = reinterpret_cast<__m128i*>(bg + x);
+        auto* bp1 = reinterpret_cast<__m128i*>(bg + x + 8);
+        __m128i b0 = _mm_loadu_si128(bp0), b1 = _mm_loadu_si128(bp1);
+        const __m128i seen = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(b0, half), 8),
+                                              _mm_srli_epi16(_mm_add_epi16(b1, half), 8));
+        const __m128i diff = _mm_or_si128(_mm_subs_epu8(c, seen), _mm_subs_epu8(seen, c));
+        const __m128i same = _mm_cmpeq_epi8(_mm_subs_epu8(diff, limit), zero);
+        auto* cp = reinterpret_cast<__m128i*>(counts + x);
+        // ~same is -1 where the pixel changed: subtracting it counts one.
+        _mm_storeu_si128(cp, _mm_sub_epi8(_mm_loadu_si128(cp), _mm_xor_si128(same, _mm_set1_epi8(-1))));
+        b0 = _mm_add_epi16(_mm_sub_epi16(b0, _mm_mulhi_epu16(b0, alphaHigh)),
+                           _mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), alpha));
+        b1 = _mm_add_epi16(_mm_sub_epi16(b1, _mm_mulhi_epu16(b1, alphaHigh)),
+                           _mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), alpha));
+        _mm_storeu_si128(bp0, b0);
+        _mm_storeu_si128(bp1, b1);
+    }
+#endif
+    for (; x < n; ++x) {
+        const int b = bg[x];
+        counts[x] = uint8_t(counts[x] + (std::abs(int(cur[x]) - ((b + 128) >> 8)) > threshold));
+        bg[x] = uint16_t(b - ((b * kBackgroundAlpha) >> 8) + cur[x] * kBackgroundAlpha);
+    }
+}
 }  // namespace
 
 int AnalysisShrink(int w, int h) {
@@ -23,27 +110,37 @@ void ShrinkLuma(const uint8_t* plane, int stride, int width, int height, int fac
     factor = std::max(factor, 1);
     const int w = width / factor, h = height / factor;
     out.resize(size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
+    if (w < 1 || h < 1) return;
     if (factor == 1) {
         for (int y = 0; y < h; ++y)
-            std::copy_n(plane + size_t(y) * size_t(stride), w, out.data() + size_t(y) * w);
+            std::copy_n(plane + size_t(y) * size_t(stride), w, out.data() + size_t(y) * size_t(w));
         return;
     }
-    const int area = factor * factor;
-    static thread_local std::vector<uint32_t> sums;
-    sums.resize(static_cast<size_t>(w));
+#if defined(__SSE2__)
+    if (factor == 2) {
+        ShrinkByTwo(plane, stride, w, h, out.data());
+        return;
+    }
+#endif
+    // Rows summed column by column (factor × 255 fits 16 bits), then each
+    // output pixel sums `factor` columns of the sums and divides by the
+    // area through its reciprocal.
+    const int used = w * factor;
+    const uint32_t area = uint32_t(factor) * uint32_t(factor);
+    const uint64_t reciprocal = ((uint64_t(1) << 24) + area - 1) / area;
+    static thread_local std::vector<uint16_t> sums;
+    sums.resize(size_t(used));
     for (int y = 0; y < h; ++y) {
-        std::fill(sums.begin(), sums.end(), 0u);
-        for (int dy = 0; dy < factor; ++dy) {
-            const uint8_t* row = plane + size_t(y * factor + dy) * size_t(stride);
-            for (int x = 0; x < w; ++x) {
-                const uint8_t* p = row + x * factor;
-                uint32_t s = 0;
-                for (int dx = 0; dx < factor; ++dx) s += p[dx];
-                sums[size_t(x)] += s;
-            }
+        std::fill(sums.begin(), sums.end(), uint16_t(0));
+        for (int dy = 0; dy < factor; ++dy)
+            AddRow(plane + size_t(y * factor + dy) * size_t(stride), sums.data(), used);
+        uint8_t* to = out.data() + size_t(y) * size_t(w);
+        const uint16_t* from = sums.data();
+        for (int x = 0; x < w; ++x, from += factor) {
+            uint32_t total = 0;
+            for (int dx = 0; dx < factor; ++dx) total += from[dx];
+            to[x] = uint8_t(std::min<uint64_t>(((total + area / 2) * reciprocal) >> 24, 255u));
         }
-        uint8_t* to = out.data() + size_t(y) * w;
-        for (int x = 0; x < w; ++x) to[x] = uint8_t((sums[size_t(x)] + uint32_t(area / 2)) / uint32_t(area));
     }
 }
 
@@ -110,19 +207,23 @@ MotionResult MotionDetector::Feed(const LumaView& p, int64_t pictureMs, int nowU
     }
     m_changed.fill(0);
     m_total.fill(0);
-    const int threshold = m_settings.threshold;
+    // Changed pixels are counted per column over a band of rows of one cell
+    // row, then per cell.
+    m_columnCounts.assign(size_t(p.width), 0);
+    int bandRows = 0;
     for (int y = 0; y < p.height; ++y) {
-        const uint8_t* row = p.pixels + size_t(y) * size_t(p.stride);
-        uint16_t* bg = m_background.data() + size_t(y) * p.width;
-        const int cellRow = m_cellOfY[size_t(y)] * 32;
+        const int cellRow = m_cellOfY[size_t(y)];
+        MotionRow(p.pixels + size_t(y) * size_t(p.stride), m_background.data() + size_t(y) * size_t(p.width),
+                  p.width, m_settings.threshold, m_columnCounts.data());
+        ++bandRows;
+        if (y + 1 < p.height && m_cellOfY[size_t(y) + 1] == cellRow && bandRows < 255) continue;
         for (int x = 0; x < p.width; ++x) {
-            const int cur = row[x];
-            const int b = bg[x];
-            const int cell = cellRow + m_cellOfX[size_t(x)];
-            m_changed[size_t(cell)] += std::abs(cur - ((b + 128) >> 8)) > threshold;
-            ++m_total[size_t(cell)];
-            bg[x] = uint16_t(b + ((((cur << 8) - b) * kBackgroundAlpha) >> 8));
+            const size_t cell = size_t(cellRow) * 32 + m_cellOfX[size_t(x)];
+            m_changed[cell] = uint16_t(m_changed[cell] + m_columnCounts[size_t(x)]);
+            m_total[cell] = uint16_t(m_total[cell] + bandRows);
+            m_columnCounts[size_t(x)] = 0;
         }
+        bandRows = 0;
     }
     // Active: share of changed pixels ≥ (100 - sensitivity) % × 0.5, i.e.
     // changed × 200 ≥ total × (100 - sensitivity).
@@ -172,7 +273,7 @@ MotionResult MotionDetector::Feed(const LumaView& p, int64_t pictureMs, int nowU
 
 std::size_t MotionDetector::StateBytes() const {
     return sizeof(*this) + m_background.capacity() * sizeof(uint16_t) + m_cellOfX.capacity() +
-           m_cellOfY.capacity();
+           m_cellOfY.capacity() + m_columnCounts.capacity();
 }
 
 }  // namespace dravik

@@ -106,6 +106,7 @@ private:
     MotionGrid m_grid;
     std::vector<uint16_t> m_background;  // 8.8 fixed point; empty until the first picture
     std::vector<uint8_t> m_cellOfX, m_cellOfY;
+    std::vector<uint8_t> m_columnCounts;
     std::array<uint16_t, 32 * 24> m_changed{}, m_total{};
     // The open interval.
     bool m_open = false;

@@ -473,6 +473,8 @@ struct Dravik::Impl {
         QObject::disconnect(b.destroyed);
         if (auto t = byTile.find(b.raw); t != byTile.end() && t->second == id) byTile.erase(t);
         if (restore && b.tile()) b.tile()->SetlCurrentChannel(b.savedChannel);
+        // The moving cells belonged to the stream's pictures.
+        if (b.tile() && overlays.count(b.raw)) b.tile()->SetMotionCells({});
         if (Stream* s = StreamOf(b.stream)) {
             std::erase(s->bindings, id);
             if (s->bindings.empty()) s->lingerUntil = Now() + Micros(d.m_services.lingerMs) * 1000;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#include <atomic>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace dravik {
@@ -31,46 +33,118 @@ void AddRow(const uint8_t* row, uint16_t* sums, int n) {
     for (; x < n; ++x) sums[x] = uint16_t(sums[x] + row[x]);
 }
 
+// The vector code in use: 0 none, 1 SSE2, 2 AVX2; what the processor has,
+// or less for tests.
+int ProcessorLevel() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return 2;
+#endif
 #if defined(__SSE2__)
-// Halves both sides: each output pixel the rounded average of its 2 × 2
-// source pixels (the vertical and the horizontal average each round up).
-void ShrinkByTwo(const uint8_t* plane, int stride, int w, int h, uint8_t* out) {
+    return 1;
+#else
+    return 0;
+#endif
+}
+
+std::atomic<int>& LevelCap() {
+    static std::atomic<int> cap{2};
+    return cap;
+}
+
+int Level() {
+    static const int processor = ProcessorLevel();
+    return std::min(processor, LevelCap().load(std::memory_order_relaxed));
+}
+
+// ---- halving both sides: each output pixel the rounded average of its
+// 2 × 2 source pixels (the vertical, then the horizontal average, each
+// rounding up). Each kernel does what it can from x and returns where it
+// stopped.
+
+int HalveRowScalar(const uint8_t* r0, const uint8_t* r1, uint8_t* to, int x, int w) {
+    for (; x < w; ++x) {
+        const int v0 = (r0[2 * x] + r1[2 * x] + 1) >> 1, v1 = (r0[2 * x + 1] + r1[2 * x + 1] + 1) >> 1;
+        to[x] = uint8_t((v0 + v1 + 1) >> 1);
+    }
+    return x;
+}
+
+#if defined(__SSE2__)
+int HalveRowSse2(const uint8_t* r0, const uint8_t* r1, uint8_t* to, int x, int w) {
     const __m128i low = _mm_set1_epi16(0x00FF);
+    for (; x + 16 <= w; x += 16) {
+        const __m128i a = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 2 * x)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 2 * x)));
+        const __m128i b = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 2 * x + 16)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 2 * x + 16)));
+        const __m128i ha = _mm_avg_epu16(_mm_and_si128(a, low), _mm_srli_epi16(a, 8));
+        const __m128i hb = _mm_avg_epu16(_mm_and_si128(b, low), _mm_srli_epi16(b, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(ha, hb));
+    }
+    return x;
+}
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) int HalveRowAvx2(const uint8_t* r0, const uint8_t* r1, uint8_t* to, int x,
+                                                 int w) {
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    for (; x + 32 <= w; x += 32) {
+        const __m256i a = _mm256_avg_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + 2 * x)),
+                                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + 2 * x)));
+        const __m256i b =
+            _mm256_avg_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + 2 * x + 32)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + 2 * x + 32)));
+        const __m256i ha = _mm256_avg_epu16(_mm256_and_si256(a, low), _mm256_srli_epi16(a, 8));
+        const __m256i hb = _mm256_avg_epu16(_mm256_and_si256(b, low), _mm256_srli_epi16(b, 8));
+        // Packing works within each 128-bit half: put the quarters back in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(ha, hb), 0xD8));
+    }
+    return x;
+}
+#endif
+
+void ShrinkByTwo(const uint8_t* plane, int stride, int w, int h, uint8_t* out) {
+    const int level = Level();
     for (int y = 0; y < h; ++y) {
         const uint8_t* r0 = plane + size_t(2 * y) * size_t(stride);
         const uint8_t* r1 = r0 + stride;
         uint8_t* to = out + size_t(y) * size_t(w);
         int x = 0;
-        for (; x + 16 <= w; x += 16) {
-            const __m128i a = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 2 * x)),
-                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 2 * x)));
-            const __m128i b =
-                _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 2 * x + 16)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 2 * x + 16)));
-            const __m128i ha = _mm_avg_epu16(_mm_and_si128(a, low), _mm_srli_epi16(a, 8));
-            const __m128i hb = _mm_avg_epu16(_mm_and_si128(b, low), _mm_srli_epi16(b, 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(ha, hb));
-        }
-        for (; x < w; ++x) {
-            const int v0 = (r0[2 * x] + r1[2 * x] + 1) >> 1, v1 = (r0[2 * x + 1] + r1[2 * x + 1] + 1) >> 1;
-            to[x] = uint8_t((v0 + v1 + 1) >> 1);
-        }
+#if defined(__x86_64__) || defined(__i386__)
+        if (level >= 2) x = HalveRowAvx2(r0, r1, to, x, w);
+#endif
+#if defined(__SSE2__)
+        if (level >= 1) x = HalveRowSse2(r0, r1, to, x, w);
+#endif
+        HalveRowScalar(r0, r1, to, x, w);
     }
 }
-#endif
 
-// One row of a picture against its background: counts[x] grows by one where
-// the pixel differs from the background by more than `threshold`, and the
-// background moves towards the pixel by α (8.8 fixed point:
+// ---- one row of a picture against its background: counts[x] grows by one
+// where the pixel differs from the background by more than `threshold`, and
+// the background moves towards the pixel by α (8.8 fixed point:
 // bg − ⌊13 bg / 256⌋ + 13 pixel, which keeps it within 0 .. 255 × 256).
-void MotionRow(const uint8_t* cur, uint16_t* bg, int n, int threshold, uint8_t* counts) {
-    int x = 0;
+
+int MotionRowScalar(const uint8_t* cur, uint16_t* bg, int x, int n, int threshold, uint8_t* counts) {
+    for (; x < n; ++x) {
+        const int b = bg[x];
+        counts[x] = uint8_t(counts[x] + (std::abs(int(cur[x]) - ((b + 128) >> 8)) > threshold));
+        bg[x] = uint16_t(b - ((b * kBackgroundAlpha) >> 8) + cur[x] * kBackgroundAlpha);
+    }
+    return x;
+}
+
 #if defined(__SSE2__)
+int MotionRowSse2(const uint8_t* cur, uint16_t* bg, int x, int n, int threshold, uint8_t* counts) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i limit = _mm_set1_epi8(static_cast<char>(threshold));
     const __m128i half = _mm_set1_epi16(128);
     const __m128i alphaHigh = _mm_set1_epi16(static_cast<short>(kBackgroundAlpha * 256));
     const __m128i alpha = _mm_set1_epi16(kBackgroundAlpha);
+    const __m128i ones = _mm_set1_epi8(-1);
     for (; x + 16 <= n; x += 16) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + x));
         auto* bp0 = reinterpret_cast<__m128i*>(bg + x);
@@ -82,7 +156,7 @@ void MotionRow(const uint8_t* cur, uint16_t* bg, int n, int threshold, uint8_t* 
         const __m128i same = _mm_cmpeq_epi8(_mm_subs_epu8(diff, limit), zero);
         auto* cp = reinterpret_cast<__m128i*>(counts + x);
         // ~same is -1 where the pixel changed: subtracting it counts one.
-        _mm_storeu_si128(cp, _mm_sub_epi8(_mm_loadu_si128(cp), _mm_xor_si128(same, _mm_set1_epi8(-1))));
+        _mm_storeu_si128(cp, _mm_sub_epi8(_mm_loadu_si128(cp), _mm_xor_si128(same, ones)));
         b0 = _mm_add_epi16(_mm_sub_epi16(b0, _mm_mulhi_epu16(b0, alphaHigh)),
                            _mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), alpha));
         b1 = _mm_add_epi16(_mm_sub_epi16(b1, _mm_mulhi_epu16(b1, alphaHigh)),
@@ -90,14 +164,66 @@ void MotionRow(const uint8_t* cur, uint16_t* bg, int n, int threshold, uint8_t* 
         _mm_storeu_si128(bp0, b0);
         _mm_storeu_si128(bp1, b1);
     }
+    return x;
+}
 #endif
-    for (; x < n; ++x) {
-        const int b = bg[x];
-        counts[x] = uint8_t(counts[x] + (std::abs(int(cur[x]) - ((b + 128) >> 8)) > threshold));
-        bg[x] = uint16_t(b - ((b * kBackgroundAlpha) >> 8) + cur[x] * kBackgroundAlpha);
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) int MotionRowAvx2(const uint8_t* cur, uint16_t* bg, int x, int n,
+                                                  int threshold, uint8_t* counts) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i limit = _mm256_set1_epi8(static_cast<char>(threshold));
+    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i alphaHigh = _mm256_set1_epi16(static_cast<short>(kBackgroundAlpha * 256));
+    const __m256i alpha = _mm256_set1_epi16(kBackgroundAlpha);
+    const __m256i ones = _mm256_set1_epi8(-1);
+    for (; x + 32 <= n; x += 32) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cur + x));
+        auto* bp0 = reinterpret_cast<__m256i*>(bg + x);
+        auto* bp1 = reinterpret_cast<__m256i*>(bg + x + 16);
+        __m256i b0 = _mm256_loadu_si256(bp0), b1 = _mm256_loadu_si256(bp1);
+        const __m256i seen =
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(b0, half), 8),
+                                                         _mm256_srli_epi16(_mm256_add_epi16(b1, half), 8)),
+                                     0xD8);
+        const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(c, seen), _mm256_subs_epu8(seen, c));
+        const __m256i same = _mm256_cmpeq_epi8(_mm256_subs_epu8(diff, limit), zero);
+        auto* cp = reinterpret_cast<__m256i*>(counts + x);
+        _mm256_storeu_si256(cp, _mm256_sub_epi8(_mm256_loadu_si256(cp), _mm256_xor_si256(same, ones)));
+        const __m256i c0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + x)));
+        const __m256i c1 =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + x + 16)));
+        b0 = _mm256_add_epi16(_mm256_sub_epi16(b0, _mm256_mulhi_epu16(b0, alphaHigh)),
+                              _mm256_mullo_epi16(c0, alpha));
+        b1 = _mm256_add_epi16(_mm256_sub_epi16(b1, _mm256_mulhi_epu16(b1, alphaHigh)),
+                              _mm256_mullo_epi16(c1, alpha));
+        _mm256_storeu_si256(bp0, b0);
+        _mm256_storeu_si256(bp1, b1);
     }
+    return x;
+}
+#endif
+
+void MotionRow(const uint8_t* cur, uint16_t* bg, int n, int threshold, uint8_t* counts) {
+    const int level = Level();
+    int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (level >= 2) x = MotionRowAvx2(cur, bg, x, n, threshold, counts);
+#endif
+#if defined(__SSE2__)
+    if (level >= 1) x = MotionRowSse2(cur, bg, x, n, threshold, counts);
+#endif
+    MotionRowScalar(cur, bg, x, n, threshold, counts);
 }
 }  // namespace
+
+void SetMotionVectorCode(int level) {
+    LevelCap() = std::clamp(level, 0, 2);
+}
+
+int MotionVectorCode() {
+    return Level();
+}
 
 int AnalysisShrink(int w, int h) {
     if (w <= 0 || h <= 0) return 1;
@@ -116,12 +242,10 @@ void ShrinkLuma(const uint8_t* plane, int stride, int width, int height, int fac
             std::copy_n(plane + size_t(y) * size_t(stride), w, out.data() + size_t(y) * size_t(w));
         return;
     }
-#if defined(__SSE2__)
     if (factor == 2) {
         ShrinkByTwo(plane, stride, w, h, out.data());
         return;
     }
-#endif
     // Rows summed column by column (factor × 255 fits 16 bits), then each
     // output pixel sums `factor` columns of the sums and divides by the
     // area through its reciprocal.

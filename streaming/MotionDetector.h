@@ -115,6 +115,12 @@ private:
     int m_nextTrigger = 1;
 };
 
+// For tests and benchmarks: the most vector code the detector uses (0
+// none, 1 SSE2, 2 AVX2; never more than the processor has), and what it
+// uses now. Every level gives the same results.
+void SetMotionVectorCode(int level);
+int MotionVectorCode();
+
 // The whole factor an analysis picture is shrunk by: the smallest that
 // leaves both sides at most 352.
 int AnalysisShrink(int sourceWidth, int sourceHeight);

@@ -7,6 +7,8 @@
 //     picture and their ratio, detector_to_decode (goal: at most 0.10).
 //     Clips: the committed 320 × 240 H.264 clip, and a 704 × 576 MJPEG clip
 //     of a moving square made for the run.
+//   BM_DetectorAlone/<width>/<vector code>: the detector's work alone on
+//     pictures in memory, for each level of its vector code.
 //   BM_ProcessWithDetection: 64 live tiles (240 wide) on 64 channels of the
 //     simulated recorder (its own process, on 127.0.0.2), then the same with
 //     an analysis stream and motion detection on every channel: processor
@@ -54,6 +56,13 @@ double ThreadCpu() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+dravik::MotionMask FullMask() {
+    dravik::MotionMask mask;
+    for (int r = 0; r < dravik::MotionMask::kRows; ++r)
+        for (int c = 0; c < dravik::MotionMask::kColumns; ++c) mask.Set(r, c, true);
+    return mask;
+}
+
 // 704 × 576, 25 pictures a second: a square crossing a grey picture.
 testclips::Clip MovingSquareD1() {
     std::vector<std::vector<uint8_t>> pictures;
@@ -94,10 +103,7 @@ void BM_DetectorBesideDecode(benchmark::State& state) {
     }
     AVFrame* frame = av_frame_alloc();
     dravik::MotionDetector detector;
-    dravik::MotionMask mask;
-    for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 32; ++c) mask.Set(r, c, true);
-    detector.SetMask(mask);
+    detector.SetMask(FullMask());
     std::vector<uint8_t> small;
     double decodeCpu = 0, detectCpu = 0;
     int64_t pictures = 0, ms = 0;
@@ -127,6 +133,37 @@ void BM_DetectorBesideDecode(benchmark::State& state) {
     state.counters["detector_us_per_picture"] = detectCpu / double(pictures) * 1e6;
     state.counters["detector_to_decode"] = detectCpu / decodeCpu;
     state.counters["width"] = clip.width;
+    state.counters["vector_code"] = dravik::MotionVectorCode();
+}
+
+// The detector alone on pictures already in memory (a square moving over
+// grey), per picture, at each level of its vector code (0 none, 1 SSE2,
+// 2 AVX2 where the processor has it).
+void BM_DetectorAlone(benchmark::State& state) {
+    const int w = int(state.range(0)), h = w * 3 / 4;
+    dravik::SetMotionVectorCode(int(state.range(1)));
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int i = 0; i < 10; ++i) {
+        std::vector<uint8_t> p(size_t(w) * h, 70);
+        for (int y = h / 3; y < h / 2; ++y)
+            for (int x = i * w / 20; x < i * w / 20 + w / 6; ++x) p[size_t(y) * w + x] = 220;
+        pictures.push_back(std::move(p));
+    }
+    dravik::MotionDetector detector;
+    detector.SetMask(FullMask());
+    std::vector<uint8_t> small;
+    int64_t ms = 0;
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto& p = pictures[i++ % pictures.size()];
+        const int factor = dravik::AnalysisShrink(w, h);
+        dravik::ShrinkLuma(p.data(), w, w, h, factor, small);
+        ms += 200;
+        benchmark::DoNotOptimize(detector.Feed({small.data(), w / factor, w / factor, h / factor, w, h}, ms,
+                                               int(ms / 1000), true));
+    }
+    state.counters["vector_code"] = dravik::MotionVectorCode();
+    dravik::SetMotionVectorCode(2);
 }
 
 void RunUi(std::chrono::milliseconds span) {
@@ -271,5 +308,6 @@ void BM_AnalysisMemory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DetectorBesideDecode)->Arg(0)->Arg(1)->Iterations(20);
+BENCHMARK(BM_DetectorAlone)->ArgsProduct({{320, 704}, {0, 1, 2}});
 BENCHMARK(BM_ProcessWithDetection)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_AnalysisMemory)->UseManualTime()->Iterations(1);

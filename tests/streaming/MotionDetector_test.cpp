@@ -162,3 +162,60 @@ TEST(MotionDetector, ShrinkingKeepsAnalysisPicturesSmall) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every level of vector code shrinks and detects alike, on sizes that leave
+// tails for the scalar code (700 × 500 analysed at 350 × 250).
+TEST(MotionDetector, EveryVectorCodeGivesTheSameCellsAndPictures) {
+    constexpr int kSw = 700, kSh = 500;
+    uint32_t seed = 12345;
+    auto noise = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return int(seed >> 24);
+    };
+    std::vector<std::vector<uint8_t>> sources;
+    for (int i = 0; i < 12; ++i) {
+        std::vector<uint8_t> p(size_t(kSw) * kSh);
+        for (auto& v : p) v = uint8_t(80 + noise() % 24);
+        for (int y = 100; y < 260; ++y)
+            for (int x = i * 40; x < i * 40 + 120; ++x) p[size_t(y) * kSw + x] = uint8_t(200 + noise() % 40);
+        sources.push_back(std::move(p));
+    }
+    struct Run {
+        std::vector<std::vector<uint8_t>> shrunk;
+        std::vector<std::array<uint32_t, MotionMask::kRows>> active;
+        size_t events = 0;
+    };
+    auto runAt = [&](int level) {
+        dravik::SetMotionVectorCode(level);
+        Run r;
+        MotionDetector d;
+        MotionMask mask;
+        for (int row = 0; row < 25; ++row)
+            for (int col = 0; col < 32; ++col) mask.Set(row, col, true);
+        d.SetMask(mask);
+        for (size_t i = 0; i < sources.size(); ++i) {
+            std::vector<uint8_t> small;
+            dravik::ShrinkLuma(sources[i].data(), kSw, kSw, kSh, 2, small);
+            const auto res =
+                d.Feed({small.data(), kSw / 2, kSw / 2, kSh / 2, kSw, kSh}, int64_t(i) * 200, 0, true);
+            r.shrunk.push_back(small);
+            r.active.push_back(res.active);
+            r.events += res.events.size();
+        }
+        return r;
+    };
+    const Run scalar = runAt(0);
+    EXPECT_GT(scalar.events, 0u);
+    for (int level = 1; level <= 2; ++level) {
+        const Run vector = runAt(level);
+        SCOPED_TRACE(dravik::MotionVectorCode());
+        EXPECT_EQ(vector.shrunk, scalar.shrunk);
+        EXPECT_EQ(vector.active, scalar.active);
+        EXPECT_EQ(vector.events, scalar.events);
+    }
+    dravik::SetMotionVectorCode(2);
+}
+
+}  // namespace

@@ -1,8 +1,11 @@
 #include "streaming/AnalyticsWorker.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace dravik {
@@ -184,7 +187,12 @@ AnalyticsWorkers::AnalyticsWorkers(Sink sink, std::function<int()> nowUtc, int w
     for (int i = 0; i < workers; ++i) {
         auto w = std::make_unique<AnalyticsWorkerThread>();
         AnalyticsWorkerThread* raw = w.get();
-        w->thread = std::thread([this, raw] { raw->Run(m_sink, m_nowUtc); });
+        w->thread = std::thread([this, raw, i] {
+            // Named for the benchmarks' per-thread processor time.
+            const std::string name = "Analysis_" + std::to_string(i);
+            pthread_setname_np(pthread_self(), name.c_str());
+            raw->Run(m_sink, m_nowUtc);
+        });
         m_workers.push_back(std::move(w));
     }
 }

@@ -232,7 +232,7 @@ struct Station {
 
 void BM_ProcessWithDetection(benchmark::State& state) {
     std::vector<double> ratios;
-    double without = 0, with = 0;
+    double without = 0, with = 0, analysisCpu = 0;
     uint64_t analysed = 0;
     for (auto _ : state) {
         const auto wallStart = std::chrono::steady_clock::now();
@@ -249,9 +249,11 @@ void BM_ProcessWithDetection(benchmark::State& state) {
                     RunUi(3s);  // backgrounds learnt, workers running
                 }
                 const uint64_t before = station.control->AnalysedPictures();
+                const double workersBefore = benchdecode::ThreadCpuSeconds("Analysis_");
                 const double start = benchdecode::ProcessCpuSeconds();
                 RunUi(benchrec::LiveSpan());
                 cpu[detect] = benchdecode::ProcessCpuSeconds() - start;
+                analysisCpu += benchdecode::ThreadCpuSeconds("Analysis_") - workersBefore;
                 analysed += station.control->AnalysedPictures() - before;
             }
             without += cpu[0];
@@ -269,6 +271,10 @@ void BM_ProcessWithDetection(benchmark::State& state) {
     state.counters["cpu_s_without"] = without;
     state.counters["cpu_s_with"] = with;
     state.counters["analysed_pictures"] = double(analysed);
+    // The analysis workers' own share: the detector and its hand-over.
+    if (analysed) state.counters["analysis_worker_us_per_picture"] = analysisCpu / double(analysed) * 1e6;
+    state.counters["extra_cpu_us_per_analysed_picture"] =
+        (with - without) / double(std::max<uint64_t>(analysed, 1)) * 1e6;
 }
 
 void BM_AnalysisMemory(benchmark::State& state) {

@@ -13,8 +13,13 @@ namespace dravik {
 
 namespace {
 constexpr int kMaxAnalysisSide = 352;
-// α of the background's running average, out of 256 (≈ 0.05).
+// α of the background's running average, out of 256: ≈ 0.05, and 0.25
+// while the detector first learns the scene (the first 2 s of picture time,
+// when nothing fires), so that something moving through the first picture
+// leaves no lasting ghost.
 constexpr int kBackgroundAlpha = 13;
+constexpr int kLearningAlpha = 64;
+constexpr int64_t kLearningMs = 2000;
 constexpr int kTriggerMax = 32767;
 
 // sums[x] += row[x].
@@ -128,22 +133,23 @@ void ShrinkByTwo(const uint8_t* plane, int stride, int w, int h, uint8_t* out) {
 // the background moves towards the pixel by α (8.8 fixed point:
 // bg − ⌊13 bg / 256⌋ + 13 pixel, which keeps it within 0 .. 255 × 256).
 
-int MotionRowScalar(const uint8_t* cur, uint16_t* bg, int x, int n, int threshold, uint8_t* counts) {
+int MotionRowScalar(const uint8_t* cur, uint16_t* bg, int x, int n, int threshold, int alpha,
+                    uint8_t* counts) {
     for (; x < n; ++x) {
         const int b = bg[x];
         counts[x] = uint8_t(counts[x] + (std::abs(int(cur[x]) - ((b + 128) >> 8)) > threshold));
-        bg[x] = uint16_t(b - ((b * kBackgroundAlpha) >> 8) + cur[x] * kBackgroundAlpha);
+        bg[x] = uint16_t(b - ((b * alpha) >> 8) + cur[x] * alpha);
     }
     return x;
 }
 
 #if defined(__SSE2__)
-int MotionRowSse2(const uint8_t* cur, uint16_t* bg, int x, int n, int threshold, uint8_t* counts) {
+int MotionRowSse2(const uint8_t* cur, uint16_t* bg, int x, int n, int threshold, int alpha, uint8_t* counts) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i limit = _mm_set1_epi8(static_cast<char>(threshold));
     const __m128i half = _mm_set1_epi16(128);
-    const __m128i alphaHigh = _mm_set1_epi16(static_cast<short>(kBackgroundAlpha * 256));
-    const __m128i alpha = _mm_set1_epi16(kBackgroundAlpha);
+    const __m128i alphaHigh = _mm_set1_epi16(static_cast<short>(alpha * 256));
+    const __m128i alphaLow = _mm_set1_epi16(static_cast<short>(alpha));
     const __m128i ones = _mm_set1_epi8(-1);
     for (; x + 16 <= n; x += 16) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + x));
@@ -158,9 +164,9 @@ int MotionRowSse2(const uint8_t* cur, uint16_t* bg, int x, int n, int threshold,
         // ~same is -1 where the pixel changed: subtracting it counts one.
         _mm_storeu_si128(cp, _mm_sub_epi8(_mm_loadu_si128(cp), _mm_xor_si128(same, ones)));
         b0 = _mm_add_epi16(_mm_sub_epi16(b0, _mm_mulhi_epu16(b0, alphaHigh)),
-                           _mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), alpha));
+                           _mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), alphaLow));
         b1 = _mm_add_epi16(_mm_sub_epi16(b1, _mm_mulhi_epu16(b1, alphaHigh)),
-                           _mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), alpha));
+                           _mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), alphaLow));
         _mm_storeu_si128(bp0, b0);
         _mm_storeu_si128(bp1, b1);
     }
@@ -170,12 +176,12 @@ int MotionRowSse2(const uint8_t* cur, uint16_t* bg, int x, int n, int threshold,
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) int MotionRowAvx2(const uint8_t* cur, uint16_t* bg, int x, int n,
-                                                  int threshold, uint8_t* counts) {
+                                                  int threshold, int alpha, uint8_t* counts) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i limit = _mm256_set1_epi8(static_cast<char>(threshold));
     const __m256i half = _mm256_set1_epi16(128);
-    const __m256i alphaHigh = _mm256_set1_epi16(static_cast<short>(kBackgroundAlpha * 256));
-    const __m256i alpha = _mm256_set1_epi16(kBackgroundAlpha);
+    const __m256i alphaHigh = _mm256_set1_epi16(static_cast<short>(alpha * 256));
+    const __m256i alphaLow = _mm256_set1_epi16(static_cast<short>(alpha));
     const __m256i ones = _mm256_set1_epi8(-1);
     for (; x + 32 <= n; x += 32) {
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cur + x));
@@ -194,9 +200,9 @@ __attribute__((target("avx2"))) int MotionRowAvx2(const uint8_t* cur, uint16_t* 
         const __m256i c1 =
             _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + x + 16)));
         b0 = _mm256_add_epi16(_mm256_sub_epi16(b0, _mm256_mulhi_epu16(b0, alphaHigh)),
-                              _mm256_mullo_epi16(c0, alpha));
+                              _mm256_mullo_epi16(c0, alphaLow));
         b1 = _mm256_add_epi16(_mm256_sub_epi16(b1, _mm256_mulhi_epu16(b1, alphaHigh)),
-                              _mm256_mullo_epi16(c1, alpha));
+                              _mm256_mullo_epi16(c1, alphaLow));
         _mm256_storeu_si256(bp0, b0);
         _mm256_storeu_si256(bp1, b1);
     }
@@ -204,16 +210,16 @@ __attribute__((target("avx2"))) int MotionRowAvx2(const uint8_t* cur, uint16_t* 
 }
 #endif
 
-void MotionRow(const uint8_t* cur, uint16_t* bg, int n, int threshold, uint8_t* counts) {
+void MotionRow(const uint8_t* cur, uint16_t* bg, int n, int threshold, int alpha, uint8_t* counts) {
     const int level = Level();
     int x = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    if (level >= 2) x = MotionRowAvx2(cur, bg, x, n, threshold, counts);
+    if (level >= 2) x = MotionRowAvx2(cur, bg, x, n, threshold, alpha, counts);
 #endif
 #if defined(__SSE2__)
-    if (level >= 1) x = MotionRowSse2(cur, bg, x, n, threshold, counts);
+    if (level >= 1) x = MotionRowSse2(cur, bg, x, n, threshold, alpha, counts);
 #endif
-    MotionRowScalar(cur, bg, x, n, threshold, counts);
+    MotionRowScalar(cur, bg, x, n, threshold, alpha, counts);
 }
 }  // namespace
 
@@ -317,13 +323,18 @@ MotionResult MotionDetector::Feed(const LumaView& p, int64_t pictureMs, int nowU
     if (!p.pixels || p.width < 1 || p.height < 1 || p.stride < p.width) return out;
     Prepare(p);
     out.grid = m_grid;
-    if (m_open && pictureMs < m_lastMs) EndInterval(out);
+    if (pictureMs < m_lastMs) {
+        // Another stream: the scene is learnt anew.
+        if (m_open) EndInterval(out);
+        m_learningFrom = pictureMs;
+    }
     m_lastMs = pictureMs;
     if (!m_grid.Valid()) return out;
     const size_t pixels = size_t(p.width) * size_t(p.height);
     if (m_background.size() != pixels) {
         // The first picture is the background.
         m_background.resize(pixels);
+        m_learningFrom = pictureMs;
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x)
                 m_background[size_t(y) * p.width + x] = uint16_t(p.pixels[size_t(y) * p.stride + x] << 8);
@@ -334,11 +345,13 @@ MotionResult MotionDetector::Feed(const LumaView& p, int64_t pictureMs, int nowU
     // Changed pixels are counted per column over a band of rows of one cell
     // row, then per cell.
     m_columnCounts.assign(size_t(p.width), 0);
+    const bool learning = pictureMs - m_learningFrom < kLearningMs;
+    const int alpha = learning ? kLearningAlpha : kBackgroundAlpha;
     int bandRows = 0;
     for (int y = 0; y < p.height; ++y) {
         const int cellRow = m_cellOfY[size_t(y)];
         MotionRow(p.pixels + size_t(y) * size_t(p.stride), m_background.data() + size_t(y) * size_t(p.width),
-                  p.width, m_settings.threshold, m_columnCounts.data());
+                  p.width, m_settings.threshold, alpha, m_columnCounts.data());
         ++bandRows;
         if (y + 1 < p.height && m_cellOfY[size_t(y) + 1] == cellRow && bandRows < 255) continue;
         for (int x = 0; x < p.width; ++x) {
@@ -366,7 +379,7 @@ MotionResult MotionDetector::Feed(const LumaView& p, int64_t pictureMs, int nowU
             }
         }
     }
-    if (!armed) return out;
+    if (!armed || learning) return out;
     const int64_t holdOff = int64_t(m_settings.holdOffSeconds) * 1000;
     const int64_t longest = int64_t(m_settings.maxIntervalSeconds) * 1000;
     if (m_open && (pictureMs - m_lastAlarmMs >= holdOff || pictureMs - m_startMs >= longest))

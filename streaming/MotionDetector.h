@@ -5,9 +5,11 @@
 // (MotionGrid, laid on the source size) the detector counts the pixels
 // whose luma differs from a background by more than the threshold; the
 // background is a running average of the pictures (α ≈ 0.05, in 8.8 fixed
-// point). A cell is active when at least one pixel changed and the share of
-// changed pixels is at least (100 − sensitivity) % × 0.5; a picture is an
-// alarm picture when at least `minCells` active cells lie in the mask.
+// point), begun from the first picture and learnt faster (α 0.25) over the
+// first 2 s of picture time, in which nothing fires: something moving
+// through the first picture leaves no lasting ghost. A cell is active when at least one pixel changed and the
+// share of changed pixels is at least (100 − sensitivity) % × 0.5; a picture is an alarm picture when at
+// least `minCells` active cells lie in the mask.
 //
 // An interval starts with the first alarm picture (a start event with the
 // caller's UTC time of that picture and the next trigger id, 1 to 32767 per
@@ -111,6 +113,7 @@ private:
     // The open interval.
     bool m_open = false;
     int64_t m_startMs = 0, m_lastAlarmMs = 0, m_lastMs = 0;
+    int64_t m_learningFrom = 0;  // picture time of the first picture of the scene
     int m_startTime = 0, m_peakPercent = -1, m_peakTime = 0, m_alarmPictures = 0;
     int m_nextTrigger = 1;
 };

@@ -30,9 +30,10 @@ struct MdCase {
     bool maskLeft = true;  // the mask covers columns 0..5 (else 6..10)
     int sensitivity = 80;
     int armAtMs = 0;      // StartMotionDetect at this picture time
-    int motionMs = 2000;  // the square moves from 1 s for this long
+    int motionMs = 2000;  // the square moves from `fromMs` for this long
     int lowContrast = 0;  // the square's luma differs from the background by this little instead
     bool sparse = false;  // a quarter of each cell's pixels change
+    int fromMs = 3000;
     // expected
     std::vector<int> starts;  // start times (s)
     int statistics = 0;
@@ -50,7 +51,7 @@ std::vector<MotionEvent> MdRun(const MdCase& c) {
     d.SetMask(mask);
     std::vector<MotionEvent> out;
     for (int ms = 0; ms <= 30000; ms += 200) {
-        const bool moving = ms >= 1000 && ms < 1000 + c.motionMs;
+        const bool moving = ms >= c.fromMs && ms < c.fromMs + c.motionMs;
         // The square sweeps left and right within columns 0..5 (x 0..63).
         const int x = moving ? (ms / 200) % 2 * 32 : -1;
         std::vector<uint8_t> pic = MdScene(x, 32, c.sparse);
@@ -65,14 +66,16 @@ std::vector<MotionEvent> MdRun(const MdCase& c) {
 
 TEST(MotionDetector, IntervalsByMaskSensitivityArmingAndDuration) {
     const std::vector<MdCase> cases = {
-        {"motion inside the mask", true, 80, 0, 2000, 0, false, {1001}, 1},
-        {"motion outside the mask", false, 80, 0, 2000, 0, false, {}, 0},
-        {"a quarter of the cells changes, sensitive", true, 80, 0, 2000, 0, true, {1001}, 1},
-        {"a quarter of the cells changes, below the sensitivity", true, 0, 0, 2000, 0, true, {}, 0},
-        {"below the pixel threshold", true, 80, 0, 2000, 15, false, {}, 0},
-        {"before the start of detection", true, 80, 8000, 2000, 0, false, {}, 0},
+        {"motion inside the mask", true, 80, 0, 2000, 0, false, 3000, {1003}, 1},
+        {"motion outside the mask", false, 80, 0, 2000, 0, false, 3000, {}, 0},
+        {"a quarter of the cells changes, sensitive", true, 80, 0, 2000, 0, true, 3000, {1003}, 1},
+        {"a quarter of the cells changes, below the sensitivity", true, 0, 0, 2000, 0, true, 3000, {}, 0},
+        {"below the pixel threshold", true, 80, 0, 2000, 15, false, 3000, {}, 0},
+        {"before the start of detection", true, 80, 10000, 2000, 0, false, 3000, {}, 0},
+        // The scene is learnt over the first 2 s: what was only in the first picture leaves no ghost.
+        {"a square in the first picture only", true, 80, 0, 200, 0, false, 0, {}, 0},
         // 12 s of motion: the first interval ends at its 10 s, the next starts at once.
-        {"twelve seconds of motion", true, 80, 0, 12000, 0, false, {1001, 1011}, 2},
+        {"twelve seconds of motion", true, 80, 0, 12000, 0, false, 3000, {1003, 1013}, 2},
     };
     for (const MdCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,8 +108,8 @@ TEST(MotionDetector, FiveQuietSecondsEndTheIntervalAndTriggerIdsDiffer) {
     d.SetMask(mask);
     std::vector<std::pair<int64_t, MotionEvent>> events;
     // Two bursts of motion 8 s apart; the first ends 5 s after its last alarm picture.
-    for (int64_t ms = 0; ms <= 20000; ms += 200) {
-        const bool moving = (ms >= 1000 && ms < 2000) || (ms >= 10000 && ms < 11000);
+    for (int64_t ms = 0; ms <= 22000; ms += 200) {
+        const bool moving = (ms >= 3000 && ms < 4000) || (ms >= 12000 && ms < 13000);
         const auto pic = MdScene(moving ? int(ms / 200 % 2) * 64 : -1);
         const auto r = d.Feed({pic.data(), kMdW, kMdW, kMdH, kMdW, kMdH}, ms, int(ms / 1000), true);
         for (const auto& e : r.events) events.emplace_back(ms, e);
@@ -114,9 +117,9 @@ TEST(MotionDetector, FiveQuietSecondsEndTheIntervalAndTriggerIdsDiffer) {
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].second.kind, MotionEvent::Start);
     EXPECT_EQ(events[1].second.kind, MotionEvent::Statistics);
-    // The last alarm picture came during 1.8 s (or the quiet picture after it); the end 5 s later.
-    EXPECT_GE(events[1].first, 6800);
-    EXPECT_LE(events[1].first, 7600);
+    // The last alarm picture came during 3.8 s (or a quiet picture after it); the end 5 s later.
+    EXPECT_GE(events[1].first, 8800);
+    EXPECT_LE(events[1].first, 9600);
     EXPECT_EQ(events[2].second.kind, MotionEvent::Start);
     EXPECT_NE(events[0].second.triggerId, events[2].second.triggerId);
 }
@@ -199,7 +202,7 @@ TEST(MotionDetector, EveryVectorCodeGivesTheSameCellsAndPictures) {
             std::vector<uint8_t> small;
             dravik::ShrinkLuma(sources[i].data(), kSw, kSw, kSh, 2, small);
             const auto res =
-                d.Feed({small.data(), kSw / 2, kSw / 2, kSh / 2, kSw, kSh}, int64_t(i) * 200, 0, true);
+                d.Feed({small.data(), kSw / 2, kSw / 2, kSh / 2, kSw, kSh}, int64_t(i) * 400, 0, true);
             r.shrunk.push_back(small);
             r.active.push_back(res.active);
             r.events += res.events.size();

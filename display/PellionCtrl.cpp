@@ -60,6 +60,7 @@ namespace {
 
 const QColor kMarkerColour(255, 50, 50);
 const QColor kHighLightColour(255, 0, 0);
+const QColor kMotionCellColour(0, 255, 0);
 
 // Hot spots of the 24 direction cursors, 15 degrees apart clockwise from
 // the right; each lies on the edge the arrow points to.
@@ -595,6 +596,7 @@ void CPellionCtrl::OnDraw(QPainter& painter, const QRect& bounds) {
             ComposeZoom(painter, w, h);
         } else {
             DrawVideoFrame(painter, w, h);
+            DrawMotionCells(painter);
             DrawOsd(painter, w, h);
             if (m_pActiveEditor) m_pActiveEditor->Draw(painter);
             m_highLight.Draw(painter);
@@ -611,6 +613,38 @@ void CPellionCtrl::OnDraw(QPainter& painter, const QRect& bounds) {
         painter.drawRect(w - b, b, b, h - 2 * b);
     }
     DrawMarks(painter, w, h);
+    painter.restore();
+}
+
+void CPellionCtrl::SetMotionCells(const MotionCellOverlay& cells) {
+    if (cells == m_motionCells) return;
+    m_motionCells = cells;
+    update();
+}
+
+void CPellionCtrl::DrawMotionCells(QPainter& painter) {
+    const MotionCellOverlay& m = m_motionCells;
+    if (m.side <= 0 || m.sourceWidth <= 0 || m.sourceHeight <= 0) return;
+    const auto fit = FitPictureRect(m_nFrameWidth, m_nFrameHeight, width(), height(), m_bKeepRatio);
+    if (!fit) return;
+    const Rect& r = fit->rect;
+    auto mapX = [&](int sx) {
+        return r.left + int(int64_t(std::min(sx, m.sourceWidth)) * r.Width() / m.sourceWidth);
+    };
+    auto mapY = [&](int sy) {
+        return r.top + int(int64_t(std::min(sy, m.sourceHeight)) * r.Height() / m.sourceHeight);
+    };
+    painter.save();
+    painter.setPen(QPen(kMotionCellColour, 1));
+    painter.setBrush(Qt::NoBrush);
+    for (int row = 0; row < std::min(m.rows, int(m.active.size())); ++row)
+        for (int col = 0; col < std::min(m.columns, 32); ++col) {
+            if (!(m.active[size_t(row)] >> col & 1u)) continue;
+            const int x0 = mapX(col * m.side), x1 = mapX((col + 1) * m.side);
+            const int y0 = mapY(row * m.side), y1 = mapY((row + 1) * m.side);
+            if (x1 - x0 < 2 || y1 - y0 < 2) continue;
+            painter.drawRect(x0, y0, x1 - x0 - 1, y1 - y0 - 1);
+        }
     painter.restore();
 }
 

@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,6 +37,19 @@ namespace pellion {
 // The five values of a producer notification record.
 struct NotifyRecord {
     int32_t v[5] = {0, 0, 0, 0, 0};
+};
+
+// Motion cells to outline over the picture: a grid of square cells of
+// `side` source pixels on a `sourceWidth` × `sourceHeight` source, and the
+// active ones (bit c of word r: row r, column c). No side: nothing drawn.
+struct MotionCellOverlay {
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+    int side = 0;
+    int columns = 0;
+    int rows = 0;
+    std::array<uint32_t, 25> active{};
+    bool operator==(const MotionCellOverlay&) const = default;
 };
 
 // The picture's size and place in a tile.
@@ -119,6 +133,11 @@ public:
     static int GetBufferInsurfficientOccured();
 
     // ---- for the streaming control and tests
+    // The moving cells of the picture just given, outlined when the tile
+    // paints (the picture itself is shared with other tiles and stays
+    // untouched); an empty overlay clears them.
+    void SetMotionCells(const MotionCellOverlay& cells);
+    const MotionCellOverlay& MotionCells() const { return m_motionCells; }
     // Where a picture of this size is shown now; none while the tile is empty.
     std::optional<FitResult> PictureRect(int width, int height) const;
     // Draws the tile as the window shows it onto any painter.
@@ -178,6 +197,7 @@ private:
     void ScaleFrame(const uint8_t* src, int width, int height, int stride, int pixelSize);
     void ApplyFrameSize(int width, int height);
     void UpdateHighLightPictureArea();
+    void DrawMotionCells(QPainter& painter);
     void DrawVideoFrame(QPainter& painter, int w, int h);
     void PaintMargins(QPainter& painter, const Rect& r, int w, int h);
     bool PaintHeldPicture(QPainter& painter, const Rect& r);
@@ -233,6 +253,7 @@ private:
     QString m_strRoiTripwire;
     bool m_bRoiPending = false;
     int m_nFullFrameArea = -1;
+    MotionCellOverlay m_motionCells;
 
     // Pointer and zoom.
     CDigiZoom m_zoom;

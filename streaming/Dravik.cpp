@@ -3,8 +3,11 @@
 #include "display/PellionCtrl.h"
 #include "platform/rt/Clock.h"
 #include "session/media/BFC.h"
+#include "streaming/AnalysisTap.h"
+#include "streaming/AnalyticsWorker.h"
 #include "streaming/AviRecorder.h"
 #include "streaming/FramePump.h"
+#include "streaming/MotionGrid.h"
 #include "streaming/PictureDecoder.h"
 #include "streaming/RecordedPictures.h"
 #include "streaming/RecorderLinks.h"
@@ -14,6 +17,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -179,6 +183,24 @@ struct Stream {
     int framesInSecond = 0;
     uint64_t bytesAtSecond = 0;
     PictureSize wanted{-1, -1};
+    // The channel analysed on this stream (it keeps the stream until Shutdown).
+    std::shared_ptr<AnalysisChannel> analysis;
+    AnalysisTap* tap = nullptr;
+    BfcCache* tappedCache = nullptr;
+};
+
+// A channel's motion settings and mask, set before or after its analysis stream opens.
+struct MotionSetup {
+    MotionSettings settings;
+    MotionMask mask;
+    bool started = false;
+};
+
+// An event picture asked for before the detection picture was kept.
+struct EventPictureAsked {
+    int requestId = 0;
+    std::filesystem::path path;
+    Micros deadline = 0;
 };
 
 }  // namespace
@@ -216,6 +238,13 @@ struct Dravik::Impl {
     bool audioGivenUp = false;
     bool audioDropsTraced = false;
     std::atomic<int> audioKey{-1};
+    // Motion detection: settings by channel, the analysis stream of each
+    // analysed channel, the tiles whose overlay is on, pending event pictures.
+    std::map<int, MotionSetup> motion;
+    std::map<int, int> analysisStreams;  // GlobalChannel → stream id
+    std::unique_ptr<AnalyticsWorkers> analytics;
+    std::map<const CPellionCtrl*, QPointer<QObject>> overlays;
+    std::map<int, std::vector<EventPictureAsked>> eventPictures;
 
     explicit Impl(Dravik& owner) : d(owner), writer(&owner), toUi(&owner) {}
 
@@ -328,6 +357,7 @@ struct Dravik::Impl {
         auto it = streams.find(id);
         if (it == streams.end()) return;
         Stream& s = it->second;
+        DetachTap(s);
         if (s.source && s.source->Cache()) {
             DetachMailbox(s.box, s.source->Cache());
             if (s.readerOpen) BFC_CloseSession(&s.reader);
@@ -359,6 +389,8 @@ struct Dravik::Impl {
             s.wanted = want;
             BFC_SetWantedSize(s.source->Cache(), uint32_t(want.width), uint32_t(want.height));
         }
+        // A stream only analysed converts no picture.
+        BFC_SetPicturesWanted(s.source->Cache(), !s.analysis || !s.bindings.empty() || !s.snapshots.empty());
     }
 
     // ---------------------------------------------------------------- delivery
@@ -379,6 +411,7 @@ struct Dravik::Impl {
                 auto it = bindings.find(b);
                 CPellionCtrl* tile = it == bindings.end() ? nullptr : it->second.tile();
                 if (!tile) continue;
+                if (overlays.count(tile)) tile->SetMotionCells(OverlayOf(*s, int(ud.width), int(ud.height)));
                 tile->DrawImage(data, w, h);
                 it->second.playbackTime = int(ud.seconds);
                 ++delivered;
@@ -489,6 +522,8 @@ struct Dravik::Impl {
         if (restore && b.tile()) b.tile()->SetlCurrentChannel(b.savedChannel);
         // A recording ends with its binding: the hosts never stop one.
         if (avi) avi->Finish(id);
+        // The moving cells belonged to the stream's pictures.
+        if (b.tile() && overlays.count(b.raw)) b.tile()->SetMotionCells({});
         if (Stream* s = StreamOf(b.stream)) {
             std::erase(s->bindings, id);
             if (s->bindings.empty()) s->lingerUntil = Now() + Micros(d.m_services.lingerMs) * 1000;
@@ -516,6 +551,132 @@ struct Dravik::Impl {
         if (it == bindings.end()) return;
         it->second.shown = status;
         Notify(bindingId, 3, status);
+    }
+
+    // ---------------------------------------------------------------- motion
+
+    // The stream's decoder feeds the channel's analysis once its cache exists.
+    void AttachTap(Stream& s) {
+        BfcCache* cache = s.source ? s.source->Cache() : nullptr;
+        if (!s.analysis || cache == s.tappedCache) return;
+        DetachTap(s);
+        if (!cache) return;
+        s.tap = AttachAnalysis(cache, s.analysis);
+        s.tappedCache = cache;
+        UpdateWanted(s);
+    }
+
+    void DetachTap(Stream& s) {
+        if (!s.tap) return;
+        DetachAnalysis(s.tap, s.tappedCache);
+        s.tap = nullptr;
+        s.tappedCache = nullptr;
+    }
+
+    // Ends a channel's analysis; its stream lingers like a tile's.
+    void CloseAnalysis(int globalChannel) {
+        auto it = analysisStreams.find(globalChannel);
+        if (it == analysisStreams.end()) return;
+        const int sid = it->second;
+        analysisStreams.erase(it);
+        Stream* s = StreamOf(sid);
+        if (!s) return;
+        DetachTap(*s);
+        if (analytics) analytics->Remove(s->analysis);
+        s->analysis.reset();
+        if (s->bindings.empty()) s->lingerUntil = Now() + Micros(d.m_services.lingerMs) * 1000;
+        UpdateWanted(*s);
+    }
+
+    AnalysisChannel* ChannelOf(int globalChannel) {
+        auto it = analysisStreams.find(globalChannel);
+        Stream* s = it == analysisStreams.end() ? nullptr : StreamOf(it->second);
+        return s ? s->analysis.get() : nullptr;
+    }
+
+    // The active cells of the stream's newest analysed picture, on the grid
+    // of the source (`w` × `h` when the decoder has not said yet).
+    static pellion::MotionCellOverlay OverlayOf(const Stream& s, int w, int h) {
+        pellion::MotionCellOverlay o;
+        if (!s.analysis) return o;
+        MotionGrid grid;
+        s.analysis->MotionCells(o.active, grid);
+        uint32_t sw = 0, sh = 0;
+        if (s.source && s.source->Cache()) BFC_GetSource(s.source->Cache(), &sw, &sh, nullptr);
+        o.sourceWidth = sw ? int(sw) : w;
+        o.sourceHeight = sh ? int(sh) : h;
+        o.side = grid.side;
+        o.columns = grid.columns;
+        o.rows = grid.rows;
+        return o;
+    }
+
+    // On the UI thread: a detector's event. Tiles are told after the host,
+    // each found again by id (a handler may disconnect tiles).
+    void MotionEventOnUi(int globalChannel, const MotionEvent& e) {
+        if (d.m_shut) return;
+        std::vector<int> live;
+        for (const auto& [id, b] : bindings)
+            if (b.args.mode == 0 && b.args.key == globalChannel) live.push_back(id);
+        pellion::NotifyRecord r;
+        int status = kStatusNormal, id = 0;
+        if (e.kind == MotionEvent::Start) {
+            emit d.OnIMDetectStart(globalChannel, 1, e.time, e.triggerId);
+            r.v[4] = e.time;
+            id = 5;
+            status = kStatusEventTrigger;
+        } else {
+            emit d.OnIMDetect(globalChannel, 1, e.peakPercent, e.peakTime, e.alarmPictures, e.startTime);
+            // The tile's record: {-, peak, count, peak time, start time}.
+            r.v[1] = e.peakPercent;
+            r.v[2] = e.alarmPictures;
+            r.v[3] = e.peakTime;
+            r.v[4] = e.startTime;
+            id = 4;
+        }
+        for (int b : live) {
+            auto it = bindings.find(b);
+            CPellionCtrl* tile = it == bindings.end() ? nullptr : it->second.tile();
+            if (!tile || d.m_shut) continue;
+            tile->NotifyEvent(id, r);
+            it = bindings.find(b);
+            tile = it == bindings.end() ? nullptr : it->second.tile();
+            if (tile) tile->NotifyEvent(3, status);
+        }
+    }
+
+    void WriteEventPicture(int requestId, const DetectionPicture& pic, const std::filesystem::path& path) {
+        SnapshotWriter::Item item;
+        item.path = path;
+        item.width = pic.width;
+        item.height = pic.height;
+        item.bgr = pic.bgr;
+        item.done = Report(requestId, 1, path);
+        writer.Add(std::move(item));
+    }
+
+    // On the UI thread: the detection picture of the channel was kept.
+    void ServeEventPictures(int globalChannel) {
+        auto it = eventPictures.find(globalChannel);
+        AnalysisChannel* c = ChannelOf(globalChannel);
+        if (it == eventPictures.end() || !c || d.m_shut) return;
+        DetectionPicture pic;
+        if (!c->CopyDetectionPicture(pic)) return;
+        const std::vector<EventPictureAsked> asked = std::move(it->second);
+        eventPictures.erase(it);
+        for (const EventPictureAsked& a : asked) WriteEventPicture(a.requestId, pic, a.path);
+    }
+
+    void DropLateEventPictures(Micros now) {
+        for (auto it = eventPictures.begin(); it != eventPictures.end();) {
+            std::erase_if(it->second, [&](const EventPictureAsked& a) {
+                if (now < a.deadline) return false;
+                d.Trace("RequestEventPicture: no picture of channel " + std::to_string(it->first) +
+                        " came for " + a.path.string());
+                return true;
+            });
+            it = it->second.empty() ? eventPictures.erase(it) : std::next(it);
+        }
     }
 
     // ---------------------------------------------------------------- tick
@@ -618,16 +779,19 @@ struct Dravik::Impl {
         if (avi) avi->Poll();
         const Micros now = Now();
         StepAudio();
+        DropLateEventPictures(now);
         std::vector<int> ids;
         for (auto& [id, s] : streams) ids.push_back(id);
         for (int sid : ids) {
             Stream* s = StreamOf(sid);
             if (!s) continue;
-            if (s->bindings.empty() && s->snapshots.empty() && s->lingerUntil && now >= s->lingerUntil) {
+            if (s->bindings.empty() && s->snapshots.empty() && !s->analysis && s->lingerUntil &&
+                now >= s->lingerUntil) {
                 CloseStream(sid);
                 continue;
             }
             StepStream(*s, now);
+            AttachTap(*s);
             if (s->lastPicture > s->runningSince && s->lost && now - s->lastPicture < kVideoLossUs)
                 s->lost = false;
             for (SnapshotJob& job : s->snapshots)
@@ -662,6 +826,35 @@ struct Dravik::Impl {
 
 // ---------------------------------------------------------------- Dravik
 
+namespace {
+
+// Why a stream cannot be asked for with these arguments; nullptr when it can.
+// `badMode`: the caller's own refusal of its mode argument, if any.
+const char* RefusedStream(const QString& address, int httpPort, int videoPort, int channelId, bool pipeline,
+                          const char* badMode) {
+    if (address.trimmed().isEmpty()) return "empty address";
+    if (videoPort < 1 || videoPort > 65535 || httpPort < 0 || httpPort > 65535)
+        return "port outside 1..65535";
+    if (badMode) return badMode;
+    if (channelId < 0 || channelId > 0xFFFF) return "channel id outside 0..65535";
+    if (!pipeline) return "no media pipeline";
+    return nullptr;
+}
+
+// A live stream of the recorder's channel (callers add playback and group).
+StreamKey StreamKeyOf(const QString& address, int videoPort, const QString& user, const QString& password,
+                      int channelId) {
+    StreamKey k;
+    k.host = address.trimmed().toLower().toStdString();
+    k.port = uint16_t(videoPort);
+    k.user = user.toStdString();
+    k.password = password.toStdString();
+    k.channel = uint16_t(channelId);
+    return k;
+}
+
+}  // namespace
+
 Dravik::Dravik(DravikServices services, QObject* parent)
     : DravikControl(parent),
       m_services(std::move(services)),
@@ -695,21 +888,11 @@ void Dravik::Tick() {
 int Dravik::ConnectVideo(int key, pellion::CPellionCtrl* tile, const QString& address, int httpPort,
                          int videoPort, const QString& user, const QString& password, int channelId, int mode,
                          int playbackId) {
-    const char* refused = nullptr;
-    if (m_shut)
-        refused = "after shutdown";
-    else if (!tile)
-        refused = "no tile";
-    else if (address.trimmed().isEmpty())
-        refused = "empty address";
-    else if (videoPort < 1 || videoPort > 65535 || httpPort < 0 || httpPort > 65535)
-        refused = "port outside 1..65535";
-    else if (mode != 0 && mode != 1)
-        refused = "mode neither live nor playback";
-    else if (channelId < 0 || channelId > 0xFFFF)
-        refused = "channel id outside 0..65535";
-    else if (!m->pipeline)
-        refused = "no media pipeline";
+    const char* refused =
+        m_shut  ? "after shutdown"
+        : !tile ? "no tile"
+                : RefusedStream(address, httpPort, videoPort, channelId, m->pipeline,
+                                mode == 0 || mode == 1 ? nullptr : "mode neither live nor playback");
     if (refused) {
         Trace(std::string("ConnectVideo refused: ") + refused);
         return -1;
@@ -721,12 +904,7 @@ int Dravik::ConnectVideo(int key, pellion::CPellionCtrl* tile, const QString& ad
         saved = b->savedChannel;
         m->Unbind(m->byTile.at(tile), false);
     }
-    StreamKey k;
-    k.host = address.trimmed().toLower().toStdString();
-    k.port = uint16_t(videoPort);
-    k.user = user.toStdString();
-    k.password = password.toStdString();
-    k.channel = uint16_t(channelId);
+    StreamKey k = StreamKeyOf(address, videoPort, user, password, channelId);
     k.playback = mode == 1;
     k.group = mode == 1 ? uint32_t(std::max(playbackId, 0)) : 0;
     const int streamId = m->FindOrOpenStream(k);
@@ -759,14 +937,21 @@ void Dravik::StopAllVideo() {
     std::vector<int> ids;
     for (auto& [id, b] : m->bindings) ids.push_back(id);
     for (int id : ids) m->Unbind(id, true);
+    // Analysis streams run until Shutdown.
     std::vector<int> streams;
-    for (auto& [id, s] : m->streams) streams.push_back(id);
+    for (auto& [id, s] : m->streams)
+        if (!s.analysis) streams.push_back(id);
     for (int id : streams) m->CloseStream(id);
 }
 
 void Dravik::Shutdown() {
     if (m_shut) return;
     m->StopAudio();
+    std::vector<int> analysed;
+    for (const auto& [gc, sid] : m->analysisStreams) analysed.push_back(gc);
+    for (int gc : analysed) m->CloseAnalysis(gc);
+    if (m->analytics) m->analytics->Stop();
+    m->eventPictures.clear();
     StopAllVideo();
     m_shut = true;
     m->timer.stop();
@@ -882,8 +1067,23 @@ void Dravik::TakeSnapshot(int key, pellion::CPellionCtrl* tile, const QString& f
     m->UpdateWanted(*s);
 }
 
-bool Dravik::RequestEventPicture(int, int, const QString&, const QString&, int, int, int) {
-    return false;
+bool Dravik::RequestEventPicture(int requestId, int globalChannel, const QString& folder,
+                                 const QString& fileName, int, int, int) {
+    if (m_shut) return false;
+    AnalysisChannel* c = m->ChannelOf(globalChannel);
+    if (!c || !c->HadStart()) {
+        Trace("RequestEventPicture: channel " + std::to_string(globalChannel) + " has no detection picture");
+        return false;
+    }
+    const std::filesystem::path path = BitmapPath(folder, fileName + QStringLiteral("_1"));
+    DetectionPicture pic;
+    if (c->CopyDetectionPicture(pic)) {
+        m->WriteEventPicture(requestId, pic, path);
+        return true;
+    }
+    // The start fired; its picture is the stream's next decoded one.
+    m->eventPictures[globalChannel].push_back({requestId, path, Now() + Micros(m_timeOutMs) * 1000});
+    return true;
 }
 
 int Dravik::GetEventSnapshot(int globalChannel, const QString& address, int videoPort, const QString& user,
@@ -921,42 +1121,113 @@ int Dravik::GetEventSnapshot(int globalChannel, const QString& address, int vide
 
 // ---------------------------------------------------------------- motion
 
-void Dravik::SetMotionDetect(int, int, int, int, int, int, int, int) {}
-void Dravik::SetMotionCell(int&, int, int, int) {}
-int Dravik::MotionCell(int&, int, int) const {
-    return 0;
+void Dravik::SetMotionDetect(int globalChannel, int, int step, int threshold, int sensitivity, int minCells,
+                             int holdOff, int maxInterval) {
+    if (m_shut) return;
+    MotionSettings in{step, threshold, sensitivity, minCells, holdOff, maxInterval};
+    MotionDetector clamp;
+    clamp.SetSettings(in);
+    const MotionSettings& out = clamp.Settings();
+    if (out.step != in.step || out.threshold != in.threshold || out.sensitivity != in.sensitivity ||
+        out.minCells != in.minCells || out.holdOffSeconds != in.holdOffSeconds ||
+        out.maxIntervalSeconds != in.maxIntervalSeconds)
+        Trace("SetMotionDetect: values of channel " + std::to_string(globalChannel) +
+              " outside their range were clamped (sensitivity " + std::to_string(sensitivity) + ")");
+    m->motion[globalChannel].settings = out;
+    if (AnalysisChannel* c = m->ChannelOf(globalChannel)) c->SetMotionSettings(out);
 }
-void Dravik::StartMotionDetect(int) {}
-int Dravik::OpenChannelStream(int&, int, const QString&, int, int, const QString&, QString&, int, int, int,
-                              int) {
-    return -1;
+
+void Dravik::SetMotionCell(int& globalChannel, int row, int column, int value) {
+    if (m_shut) return;
+    if (!MotionMask::Inside(row, column)) {
+        Trace("MotionCell: cell (" + std::to_string(row) + ", " + std::to_string(column) +
+              ") outside 25 x 32 ignored");
+        return;
+    }
+    MotionSetup& setup = m->motion[globalChannel];
+    setup.mask.Set(row, column, value != 0);
+    if (AnalysisChannel* c = m->ChannelOf(globalChannel)) c->SetMotionMask(setup.mask);
 }
+
+int Dravik::MotionCell(int& globalChannel, int row, int column) const {
+    auto it = m->motion.find(globalChannel);
+    return it != m->motion.end() && it->second.mask.Get(row, column) ? -1 : 0;
+}
+
+void Dravik::StartMotionDetect(int globalChannel) {
+    if (m_shut) return;
+    m->motion[globalChannel].started = true;
+    if (AnalysisChannel* c = m->ChannelOf(globalChannel)) c->ArmMotion();
+}
+
+int Dravik::OpenChannelStream(int&, int globalChannel, const QString& address, int httpPort, int videoPort,
+                              const QString& user, QString& password, int channelId, int, int,
+                              int detectionMode) {
+    const char* refused =
+        m_shut ? "after shutdown"
+               : RefusedStream(
+                     address, httpPort, videoPort, channelId, m->pipeline,
+                     detectionMode >= 1 && detectionMode <= 3 ? nullptr : "detection mode outside 1..3");
+    if (refused) {
+        Trace(std::string("OpenChannelStream refused: ") + refused);
+        return -1;
+    }
+    // A second call for the channel replaces the first.
+    m->CloseAnalysis(globalChannel);
+    if (!m->analytics) {
+        auto sink = [this](int gc, const MotionEvent& e) {
+            m->toUi.Add([this, gc, e] { m->MotionEventOnUi(gc, e); });
+        };
+        m->analytics = std::make_unique<AnalyticsWorkers>(sink, [] { return int(rt::GetClock().Now().sec); });
+    }
+    const int sid = m->FindOrOpenStream(StreamKeyOf(address, videoPort, user, password, channelId));
+    Stream& s = m->streams.at(sid);
+    if (s.analysis) m->CloseAnalysis(s.analysis->GlobalChannel());  // another channel on the same stream
+    auto channel = std::make_shared<AnalysisChannel>(globalChannel, detectionMode);
+    const MotionSetup& setup = m->motion[globalChannel];
+    channel->SetMotionSettings(setup.settings);
+    channel->SetMotionMask(setup.mask);
+    if (setup.started) channel->ArmMotion();
+    channel->SetPictureKept([this, globalChannel] {
+        m->toUi.Add([this, globalChannel] { m->ServeEventPictures(globalChannel); });
+    });
+    s.analysis = channel;
+    s.lingerUntil = 0;
+    m->analytics->Add(channel);
+    m->analysisStreams[globalChannel] = sid;
+    m->AttachTap(s);
+    m->UpdateWanted(s);
+    return 1;
+}
+
 int Dravik::ResetEvent(int, int, std::array<int32_t, 3>&) {
     return 0;
 }
-void Dravik::SetMotionDisplay(pellion::CPellionCtrl*, int) {}
-int Dravik::MotionDisplay(pellion::CPellionCtrl*) const {
-    return 0;
+
+void Dravik::SetMotionDisplay(pellion::CPellionCtrl* tile, int show) {
+    if (m_shut || !tile) return;
+    if (!show) {
+        if (m->overlays.erase(tile)) tile->SetMotionCells({});
+        return;
+    }
+    if (m->overlays.count(tile)) return;
+    m->overlays[tile] = tile;
+    connect(tile, &QObject::destroyed, this, [this, tile] { m->overlays.erase(tile); });
 }
 
-namespace {
-// Cell side: the smallest multiple of 16 that fits the picture into 32 × 24 cells.
-int MotionCellSide(int w, int h) {
-    if (w < 32 || h < 32 || w > 8192 || h > 8192) return 0;
-    int side = 16;
-    while ((w + side - 1) / side > 32 || (h + side - 1) / side > 24) side += 16;
-    return side;
+int Dravik::MotionDisplay(pellion::CPellionCtrl* tile) const {
+    auto it = m->overlays.find(tile);
+    return it != m->overlays.end() && it->second ? 1 : 0;
 }
-}  // namespace
 
 int Dravik::MotionColumns(int& width, int& height) const {
-    const int side = MotionCellSide(width, height);
-    return side ? (width + side - 1) / side : -1;
+    const MotionGrid g = MotionGridOf(width, height);
+    return g.Valid() ? g.columns : -1;
 }
 
 int Dravik::MotionRows(int& width, int& height) const {
-    const int side = MotionCellSide(width, height);
-    return side ? (height + side - 1) / side : -1;
+    const MotionGrid g = MotionGridOf(width, height);
+    return g.Valid() ? g.rows : -1;
 }
 
 // ---------------------------------------------------------------- remote host, time zones
@@ -1082,6 +1353,20 @@ int Dravik::StreamCount() const {
 
 uint64_t Dravik::PicturesDelivered() const {
     return m->delivered;
+}
+
+uint64_t Dravik::AnalysedPictures() const {
+    uint64_t n = 0;
+    for (const auto& [id, s] : m->streams)
+        if (s.analysis) n += s.analysis->Analysed();
+    return n;
+}
+
+std::size_t Dravik::AnalysisStateBytes() const {
+    std::size_t most = 0;
+    for (const auto& [id, s] : m->streams)
+        if (s.analysis) most = std::max(most, s.analysis->StateBytes());
+    return most;
 }
 
 int Dravik::RecordedPicturesPeak() const {

@@ -1,6 +1,6 @@
 // The streaming control: live and playback video into tiles, statuses,
-// snapshots, recorder-local time, AVI recording of a tile's stream; later
-// motion analytics, audio, remote-host events and PTZ views.
+// snapshots, recorder-local time, AVI recording of a tile's stream, motion
+// detection, a tile's sound, joystick PTZ; later analytics and talk-back.
 //
 // Hosts call its members directly on the UI thread; its events are Qt
 // signals, emitted on that thread from queued deliveries (never from inside
@@ -35,7 +35,8 @@
 // written on a decode worker of their own.
 //
 // Members whose capability comes later exist with their final signatures and
-// answer their refused value.
+// answer their refused value. Motion detection runs on analysis streams
+// (see the motion members).
 #pragma once
 
 #include <QObject>
@@ -95,6 +96,7 @@ struct DravikServices {
 
 // Connection statuses as sent to the tile (notification 3).
 inline constexpr int kStatusConnected = 1;
+inline constexpr int kStatusEventTrigger = 2;
 inline constexpr int kStatusConnecting = 3;
 inline constexpr int kStatusVideoLoss = 4;
 inline constexpr int kStatusNormal = 5;
@@ -156,8 +158,8 @@ public:
     // (its file missing).
     void TakeSnapshot(int key, pellion::CPellionCtrl* tile, const QString& folder, QString& baseName,
                       int format, int count, int spacing) override;
-    // The detection picture of a channel (motion analytics come later):
-    // false and no event while there is none.
+    // The detection picture of a channel (see the motion members): false
+    // and no event before any detection start.
     bool RequestEventPicture(int requestId, int globalChannel, const QString& folder, const QString& fileName,
                              int format, int count, int spacing) override;
     // Fetches the recorded picture of the recorder's channel at
@@ -172,7 +174,29 @@ public:
                          const QString& password, int channelId, int eventTime, const QString& folder,
                          const QString& fileName, int reserved) override;
 
-    // ---- motion detection and analytics (ids 4, 5, 6, 7, 40, 18, 26, 45, 46): later.
+    // ---- motion detection and analytics (ids 4, 5, 6, 7, 40, 18, 26, 45, 46)
+    // An analysis stream (OpenChannelStream, modes 1 motion, 2 analytics, 3
+    // both) links the channel like a tile and shares a tile's stream of the
+    // same channel (one login, one decoder); it runs until Shutdown, and a
+    // second call for the channel replaces the first. The decoder's luma
+    // plane of every step-th picture, at most 5 a second, goes to the
+    // analysis workers (AnalyticsWorker.h: half the processors); a stream
+    // only analysed converts no colour. Motion detection (MotionDetector.h)
+    // runs on the channel's mask (MotionCell: 25 × 32 cells on the grid of
+    // MotionColumns/MotionRows for the source size; cells outside it are
+    // traced and ignored) with SetMotionDetect's values (out of range:
+    // clamped and traced) and fires only after StartMotionDetect:
+    // OnIMDetectStart(GC, 1, workstation UTC, trigger id 1..32767) and at the
+    // interval's end OnIMDetect(GC, 1, peak %, peak time, alarm pictures,
+    // start time), each followed on every live tile of key GC by the record
+    // 5 and status 2, or the record 4 and status 5. RequestEventPicture
+    // writes the detection picture (the first decoded picture at or after
+    // the start, at source size) as <folder>/<fileName>_1.bmp and fires
+    // OnGetSnapshot(requestId, 1, path); false and no event before any start
+    // (a picture still to come after a start is written when it comes, or
+    // traced and dropped after TimeOutMSec). SetMotionDisplay hands a tile
+    // the moving cells with each picture, which it outlines when it paints.
+    // The analytics detectors (modes 2, 3; ResetEvent) answer nothing yet.
     void SetMotionDetect(int globalChannel, int reserved, int step, int threshold, int sensitivity,
                          int minCells, int holdOff, int maxInterval) override;
     void SetMotionCell(int& globalChannel, int row, int column, int value) override;
@@ -246,6 +270,10 @@ public:
     uint64_t PicturesDelivered() const;
     // The most recorded-picture fetches that ran at once so far.
     int RecordedPicturesPeak() const;
+    // Pictures analysed on all analysis streams, and the most detector
+    // state one analysed channel holds (bytes).
+    uint64_t AnalysedPictures() const;
+    std::size_t AnalysisStateBytes() const;
     // Runs the periodic work now (the 100 ms tick does it otherwise).
     void Tick();
     // The joystick steering (null after Shutdown).

@@ -143,6 +143,34 @@ bool FillInput(CodecSlot& s, const uint8_t* data, int length) {
     return true;
 }
 
+// Sends one coded frame and takes the newest picture into `picture`.
+bool DecodeFrame(CodecSlot& s, const uint8_t* data, int length, int single) {
+    if (length > 0 && data) {
+        if (!FillInput(s, data, length)) return false;
+    } else {
+        s.packet->data = nullptr;
+        s.packet->size = 0;
+    }
+    int r = avcodec_send_packet(s.context, s.packet);
+    if (r == AVERROR(EAGAIN)) {
+        // Pictures were left in the decoder: take them, then send again.
+        ReceiveAll(s);
+        r = avcodec_send_packet(s.context, s.packet);
+    }
+    av_packet_unref(s.packet);
+    if (r < 0 && r != AVERROR_EOF) return false;
+    bool got = ReceiveAll(s);
+    if (single) {
+        if (!got && length > 0 && s.codecId != COD_VIDEO_JPEG) {
+            // Drain the picture the decoder holds back.
+            avcodec_send_packet(s.context, nullptr);
+            got = ReceiveAll(s);
+        }
+        avcodec_flush_buffers(s.context);
+    }
+    return got;
+}
+
 // An H.264 decoder allocates and frees a picture parameter set of more than
 // 100 KB with every key frame. With the allocator's own thresholds (a few
 // hundred KB while no larger block was freed) that free hands the top of a
@@ -371,30 +399,7 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
         s->context->codec_type != AVMEDIA_TYPE_VIDEO)
         return report(COD_DECODE_FAILED);
     if (!s->pending) {
-        if (length > 0 && data) {
-            if (!FillInput(*s, data, length)) return report(COD_DECODE_FAILED);
-        } else {
-            s->packet->data = nullptr;
-            s->packet->size = 0;
-        }
-        int r = avcodec_send_packet(s->context, s->packet);
-        if (r == AVERROR(EAGAIN)) {
-            // Pictures were left in the decoder: take them, then send again.
-            ReceiveAll(*s);
-            r = avcodec_send_packet(s->context, s->packet);
-        }
-        av_packet_unref(s->packet);
-        if (r < 0 && r != AVERROR_EOF) return report(COD_DECODE_FAILED);
-        bool got = ReceiveAll(*s);
-        if (single) {
-            if (!got && length > 0 && s->codecId != COD_VIDEO_JPEG) {
-                // Drain the picture the decoder holds back.
-                avcodec_send_packet(s->context, nullptr);
-                got = ReceiveAll(*s);
-            }
-            avcodec_flush_buffers(s->context);
-        }
-        if (!got) return report(COD_DECODE_FAILED);
+        if (!DecodeFrame(*s, data, length, single)) return report(COD_DECODE_FAILED);
         s->pending = true;
     }
     const AVFrame* f = s->picture;
@@ -448,6 +453,50 @@ int COD_DecodeVideo(int16_t slot, const uint8_t* data, int length, uint8_t* out,
                     int* height, int single) {
     return COD_DecodeVideoScaled(slot, data, length, out, outSize, width, height, single, 0, 0, nullptr,
                                  nullptr);
+}
+
+int COD_DecodeVideoOnly(int16_t slot, const uint8_t* data, int length, int single, int* width, int* height) {
+    CodecSlot* s = SlotInUse(slot);
+    if (width) *width = 0;
+    if (height) *height = 0;
+    if (!s || !Ready(*s)) return COD_DECODE_FAILED;
+    s->pending = false;
+    if (!DecodeFrame(*s, data, length, single) || s->picture->width <= 0 || s->picture->height <= 0)
+        return COD_DECODE_FAILED;
+    if (width) *width = s->picture->width;
+    if (height) *height = s->picture->height;
+    return COD_DECODED;
+}
+
+bool COD_PictureLuma(int16_t slot, const uint8_t** plane, int* stride, int* width, int* height) {
+    const CodecSlot* s = SlotInUse(slot);
+    if (!s || !s->picture || s->pending || !s->picture->data[0] || s->picture->width <= 0) return false;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(s->picture->format));
+    // The first plane holds 8-bit luma, one byte a sample, in every planar YUV or grey format.
+    if (!d || (d->flags & AV_PIX_FMT_FLAG_RGB) ||
+        !(d->flags & AV_PIX_FMT_FLAG_PLANAR || d->nb_components == 1) || d->comp[0].plane != 0 ||
+        d->comp[0].step != 1 || d->comp[0].depth != 8)
+        return false;
+    *plane = s->picture->data[0];
+    *stride = s->picture->linesize[0];
+    *width = s->picture->width;
+    *height = s->picture->height;
+    return true;
+}
+
+bool COD_PictureToBgr(int16_t slot, uint8_t* out) {
+    CodecSlot* s = SlotInUse(slot);
+    if (!s || !s->picture || !out || s->picture->width <= 0 || s->picture->height <= 0) return false;
+    const AVFrame* f = s->picture;
+    const int w = f->width, h = f->height;
+    const std::size_t needed = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
+    const bool narrow = w < kNarrowWidth;
+    if (narrow) s->narrow.resize(needed + kNarrowSlack);
+    uint8_t* to = narrow ? s->narrow.data() : out;
+    if (!ConvertSameSize(*s, f->data, f->linesize, static_cast<AVPixelFormat>(f->format), to, w, h))
+        return false;
+    if (narrow) std::memcpy(out, to, needed);
+    return true;
 }
 
 bool COD_PictureSizeAllowed(int width, int height) {

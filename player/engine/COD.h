@@ -51,6 +51,16 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
                           int* width, int* height, int single, int wantWidth, int wantHeight,
                           int* sourceWidth, int* sourceHeight);
 
+// Decodes one coded frame and keeps the picture in the slot, converting
+// nothing: for a stream whose pictures are only analysed.
+int COD_DecodeVideoOnly(int16_t slot, const uint8_t* data, int length, int single, int* width, int* height);
+// The slot's last decoded picture as the decoder holds it, valid until the
+// slot's next decode or flush: its 8-bit luma plane (false when the
+// picture's format has none), or the picture converted to packed BGR24 at
+// its own size into `out` (width × height × 3 bytes).
+bool COD_PictureLuma(int16_t slot, const uint8_t** plane, int* stride, int* width, int* height);
+bool COD_PictureToBgr(int16_t slot, uint8_t* out);
+
 // Whether a picture of `width` x `height` is one the decoders can give at
 // all: a size read from a damaged or hostile header may not be.
 bool COD_PictureSizeAllowed(int width, int height);

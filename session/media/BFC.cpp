@@ -100,6 +100,8 @@ struct BfcCache {
     std::atomic<uint32_t> wantedWidth{0}, wantedHeight{0};
     std::atomic<rt::Semaphore*> consumeSignal{nullptr};
     std::atomic<const BfcCommitHook*> commitHook{nullptr};
+    std::atomic<const BfcPictureTap*> pictureTap{nullptr};
+    std::atomic<bool> picturesWanted{true};
     std::atomic<uint32_t> sourceWidth{0}, sourceHeight{0};
     std::atomic<uint64_t> codedBytes{0};
 };
@@ -682,6 +684,22 @@ void BFC_SetConsumeSignal(BfcCache* cache, rt::Semaphore* signal) {
 
 void BFC_SetCommitHook(BfcCache* cache, const BfcCommitHook* hook) {
     if (cache) cache->commitHook = hook;
+}
+
+void BFC_SetPictureTap(BfcCache* cache, const BfcPictureTap* tap) {
+    if (cache) cache->pictureTap = tap;
+}
+
+const BfcPictureTap* BFC_GetPictureTap(const BfcCache* cache) {
+    return cache ? cache->pictureTap.load() : nullptr;
+}
+
+void BFC_SetPicturesWanted(BfcCache* cache, bool wanted) {
+    if (cache) cache->picturesWanted = wanted;
+}
+
+bool BFC_PicturesWanted(const BfcCache* cache) {
+    return !cache || cache->picturesWanted.load();
 }
 
 void BFC_NoteSource(BfcCache* cache, uint32_t width, uint32_t height, uint32_t codedBytes) {

@@ -171,6 +171,35 @@ void BFC_SetCommitHook(BfcCache* cache, const BfcCommitHook* hook);
 // Calls the commit hook, as a commit does: after commits made with
 // BFC_COMMIT_UNTOLD.
 void BFC_TellReaders(BfcCache* cache);
+// A decoded picture as its decoder holds it, handed to the cache's picture
+// tap on the writer's thread right after decoding, valid only during the
+// call: its 8-bit luma plane (nullptr when the picture's format has none),
+// its size and time, and a conversion of the same picture to packed BGR24 at
+// its own size (width × height × 3 bytes into `out`).
+struct BfcDecodedPicture {
+    const uint8_t* luma;
+    int lumaStride;
+    int width;
+    int height;
+    uint32_t seconds;
+    uint32_t milliseconds;
+    bool (*toBgr)(const void* context, uint8_t* out);
+    const void* context;
+};
+// Called for every picture the local writer decodes, whether or not it
+// commits it. The record must outlive every cache it was attached to;
+// nullptr detaches. Process-local.
+struct BfcPictureTap {
+    void (*fn)(void* argument, const BfcDecodedPicture& picture);
+    void* argument;
+};
+void BFC_SetPictureTap(BfcCache* cache, const BfcPictureTap* tap);
+const BfcPictureTap* BFC_GetPictureTap(const BfcCache* cache);
+// Whether a reader takes the writer's pictures (true unless set): a cache
+// whose pictures are only tapped is decoded without converting them, and
+// nothing is committed. Process-local.
+void BFC_SetPicturesWanted(BfcCache* cache, bool wanted);
+bool BFC_PicturesWanted(const BfcCache* cache);
 // The writer's source: the size of the pictures it decodes (before any
 // scaling to the wanted size) and the coded bytes it has read in all.
 // Process-local, readable from any thread.

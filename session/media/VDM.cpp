@@ -179,6 +179,58 @@ bool CopyFrame(VdmDecoder& d, VideoFrameRecord* f) {
     return d.width > 0 && d.height > 0;
 }
 
+// The decoder of the frame's codec, opened when the slot holds another; its type (0 none).
+uint16_t OpenDecoder(VdmDecoder& d) {
+    const uint16_t type = DecoderType(d.codec);
+    if (type && (d.handle < 0 || d.decoderCodec != d.codec)) {
+        if (d.handle >= 0) COD_CloseVideoDecoder(d.handle);
+        d.handle = COD_OpenVideoDecoder(type, d.live);
+        d.decoderCodec = d.handle >= 0 ? d.codec : 0;
+    }
+    return type;
+}
+
+void CloseAfterPicture(VdmDecoder& d) {
+    if (d.closeAfter && d.codec != MEDIA_CODEC_JPEG) {
+        COD_CloseVideoDecoder(d.handle);
+        d.handle = -1;
+        d.decoderCodec = 0;
+    }
+}
+
+bool TapToBgr(const void* context, uint8_t* out) {
+    return COD_PictureToBgr(static_cast<const VdmDecoder*>(context)->handle, out);
+}
+
+// Hands the decoder's own picture to the cache's tap, if one is attached.
+void TapPicture(const VdmDecoder& d) {
+    const BfcPictureTap* tap = BFC_GetPictureTap(d.cache);
+    if (!tap) return;
+    BfcDecodedPicture p{nullptr, 0, d.width, d.height, d.seconds, d.milliseconds, TapToBgr, &d};
+    int w = 0, h = 0;
+    if (COD_PictureLuma(d.handle, &p.luma, &p.lumaStride, &w, &h)) {
+        p.width = w;
+        p.height = h;
+    }
+    tap->fn(tap->argument, p);
+}
+
+// Decodes the buffered frame for the tap alone: no block, no conversion.
+void DecodeOnly(VdmDecoder& d) {
+    int w = 0, h = 0;
+    if (!OpenDecoder(d) || d.handle < 0 ||
+        COD_DecodeVideoOnly(d.handle, d.frame.data(), static_cast<int>(d.used), d.closeAfter ? 1 : 0, &w,
+                            &h) != COD_DECODED) {
+        ++d.failures;
+        return;
+    }
+    d.width = w;
+    d.height = h;
+    BFC_NoteSource(d.cache, static_cast<uint32_t>(w), static_cast<uint32_t>(h), d.used);
+    TapPicture(d);
+    CloseAfterPicture(d);
+}
+
 // Decodes the buffered frame into a block and commits it; false when no
 // picture came of it. `now`: the step's clock reading, the commit's time.
 bool DecodeIntoBlock(VdmDecoder& d, uint64_t now) {
@@ -196,12 +248,7 @@ bool DecodeIntoBlock(VdmDecoder& d, uint64_t now) {
             return false;
         }
         d.retry = false;
-        const uint16_t type = DecoderType(d.codec);
-        if (type && (d.handle < 0 || d.decoderCodec != d.codec)) {
-            if (d.handle >= 0) COD_CloseVideoDecoder(d.handle);
-            d.handle = COD_OpenVideoDecoder(type, d.live);
-            d.decoderCodec = d.handle >= 0 ? d.codec : 0;
-        }
+        const uint16_t type = OpenDecoder(d);
         // A block may be larger than an int counts (grown for an earlier picture).
         int outSize = static_cast<int>(std::min<uint32_t>(capacity, INT_MAX)), w = 0, h = 0, sw = 0, sh = 0;
         const int r = (type && d.handle >= 0)
@@ -230,11 +277,8 @@ bool DecodeIntoBlock(VdmDecoder& d, uint64_t now) {
             d.width = sw;
             d.height = sh;
         }
-        if (d.closeAfter && d.codec != MEDIA_CODEC_JPEG) {
-            COD_CloseVideoDecoder(d.handle);
-            d.handle = -1;
-            d.decoderCodec = 0;
-        }
+        TapPicture(d);
+        CloseAfterPicture(d);
         BfcUserData* ud = d.writer.userData;
         ud->seconds = d.seconds;
         ud->milliseconds = d.milliseconds;
@@ -268,11 +312,15 @@ bool ReaderBehind(VdmDecoder& d) {
 int Step(VdmDecoder& d) {
     // One clock reading a step: the throttle's and the commit's.
     const uint64_t now = VdmNow();
-    if (d.retry) {
+    // No reader takes pictures: they are decoded for the tap alone.
+    const bool wanted = BFC_PicturesWanted(d.cache);
+    if (d.retry && wanted) {
         // Waiting for a free block: the reader's taking frees one.
         WakeOnConsume(d, true);
+    } else if (d.retry) {
+        WakeOnConsume(d, false);
     } else {
-        if (d.lastCommit && (now - d.lastCommit) / 1000 < kThrottleMs && ReaderBehind(d)) {
+        if (wanted && d.lastCommit && (now - d.lastCommit) / 1000 < kThrottleMs && ReaderBehind(d)) {
             // The reader has not taken the last picture yet. Its taking wakes
             // this worker; armed before the second look, so a picture taken
             // in between is not missed.
@@ -289,6 +337,12 @@ int Step(VdmDecoder& d) {
         // it, and the worker looks again at once (more frames may wait, and
         // no notice comes for them).
         if (!CopyFrame(d, f)) return 0;
+    }
+    if (!wanted) {
+        d.retry = false;
+        DecodeOnly(d);
+        if (!d.ahead) d.ahead = TakeFrame(d);
+        return 0;
     }
     if (DecodeIntoBlock(d, now)) {
         // The media cache lets a reader hold one frame at a time.

@@ -577,3 +577,33 @@ TEST(PellionCtrl, LoadBgBmpShowsTheBitmapAtItsSizeUntilAPicture) {
 
 }  // namespace
 }  // namespace pellion
+
+namespace pellion {
+namespace {
+
+TEST(PellionCtrl, MotionCellsAreOutlinedWhereTheirSourcePixelsAreShown) {
+    // A 176 x 144 picture shown twice as large: cell (row 1, column 2) of
+    // side 16 covers source pixels (32..47, 16..31), shown at (64..95, 32..63).
+    auto t = Tile(352, 288);
+    const Bytes grey = Solid(176, 144, qRgb(90, 90, 90));
+    t->DrawImage(grey.data(), 176, 144);
+    MotionCellOverlay cells{176, 144, 16, 11, 9, {}};
+    cells.active[1] = 1u << 2;
+    t->SetMotionCells(cells);
+    const QImage shown = Composed(*t);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb c = shown.pixel(x, y);
+            if (qGreen(c) < 200 || qRed(c) > 60) continue;
+            (x >= 64 && x < 96 && y >= 32 && y < 64 ? inside : outside)++;
+        }
+    EXPECT_GE(inside, 4 * 30) << "the cell's four sides";
+    EXPECT_EQ(outside, 0);
+    t->SetMotionCells({});
+    const QImage cleared = Composed(*t);
+    EXPECT_EQ(cleared.pixel(64, 40), qRgb(90, 90, 90));
+}
+
+}  // namespace
+}  // namespace pellion

@@ -244,7 +244,12 @@ TEST_F(StreamingTest, StatusSequencesOfFailures) {
     recorder->DropSessions();
     // Reconnecting follows the media receiver's back-off, which doubles its
     // pause after each failed attempt: on a loaded machine the first may fail.
-    ASSERT_TRUE(Pump([&] { return Statuses(status).size() >= 5; }, 100ms, 30000ms));
+    // The clock keeps to real time here: run ahead of it, a busy machine's
+    // slow handshakes would time out on the clock again and again.
+    const auto until = std::chrono::steady_clock::now() + 30000ms;
+    while (Statuses(status).size() < 5 && std::chrono::steady_clock::now() < until)
+        Run(100ms, 20ms, Pace::RealTime);
+    ASSERT_GE(Statuses(status).size(), 5u);
     EXPECT_EQ(Statuses(status), (std::vector<int>{3, 1, -1, 3, 5}));
 
     // A playback tile without a playback group: its attempt fails, once.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <mutex>
 
 #include "core/MCT.h"
 #include "core/MP.h"
@@ -251,6 +252,68 @@ TEST_P(VdmTest, ADeepCacheTakesARunOfPicturesAndTellsItsReaderOnce) {
     ASSERT_EQ(MPM_GetPoolCounts(&counts), 0);
     EXPECT_EQ(counts.framesFree, counts.framesTotal);
     EXPECT_EQ(counts.videoFree, counts.videoTotal);
+}
+
+// What a picture tap saw, on the decode worker.
+struct TappedPictures {
+    std::mutex lock;
+    std::vector<uint32_t> milliseconds;  // from the clip's start
+    int lumaWidth = 0, lumaHeight = 0;
+    std::vector<uint8_t> firstBgr;
+    bool toBgr = true;
+    static void Tap(void* argument, const BfcDecodedPicture& p) {
+        auto* self = static_cast<TappedPictures*>(argument);
+        std::lock_guard g(self->lock);
+        if (self->milliseconds.empty()) {
+            self->firstBgr.resize(size_t(p.width) * size_t(p.height) * 3);
+            self->toBgr = p.toBgr(p.context, self->firstBgr.data());
+        }
+        self->milliseconds.push_back((p.seconds - kBaseSeconds) * 1000 + p.milliseconds);
+        self->lumaWidth = p.luma && p.lumaStride >= p.width ? p.width : 0;
+        self->lumaHeight = p.luma ? p.height : 0;
+    }
+    size_t Count() {
+        std::lock_guard g(lock);
+        return milliseconds.size();
+    }
+};
+
+TEST_P(VdmTest, ATapSeesEveryDecodedPictureAndACacheNobodyReadsGetsNone) {
+    TappedPictures tapped;
+    const BfcPictureTap tap{TappedPictures::Tap, &tapped};
+    BFC_SetPictureTap(cache, &tap);
+    BFC_SetPicturesWanted(cache, false);
+    ASSERT_EQ(VDM_Start(1, stream, cache, 0, 0), 0);
+    WriteFrames(0, clip.frames.size());
+    ASSERT_TRUE(Eventually([&] { return tapped.Count() == clip.frames.size(); })) << tapped.Count();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(VDM_PictureCount(1), 0u) << "nothing converted, nothing committed";
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    EXPECT_NE(BFC_GetBuffer(&reader, 0, BFC_READ_NEXT, &data, &size), 0);
+    uint32_t sw = 0, sh = 0;
+    BFC_GetSource(cache, &sw, &sh, nullptr);
+    EXPECT_EQ(sw, clip.width);
+    EXPECT_EQ(sh, clip.height);
+    {
+        std::lock_guard g(tapped.lock);
+        EXPECT_EQ(tapped.lumaWidth, clip.width);
+        EXPECT_EQ(tapped.lumaHeight, clip.height);
+        for (size_t i = 0; i < clip.frames.size(); ++i)
+            EXPECT_EQ(tapped.milliseconds[i], clip.frames[i].timeMs);
+        ASSERT_TRUE(tapped.toBgr);
+        EXPECT_LT(
+            testclips::MeanAbsDiff(tapped.firstBgr.data(), reference[0].bgr.data(), tapped.firstBgr.size()),
+            2.0)
+            << "the tap's conversion is the decoder's picture";
+    }
+    // A reader again: pictures are converted and committed, and still tapped.
+    BFC_SetPicturesWanted(cache, true);
+    WriteFrames(0, 2);
+    EXPECT_FALSE(ReadPictures(1).empty());
+    EXPECT_TRUE(Eventually([&] { return tapped.Count() >= clip.frames.size() + 1; }));
+    VDM_Stop(1);
+    BFC_SetPictureTap(cache, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, VdmTest,

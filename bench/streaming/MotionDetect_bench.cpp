@@ -1,0 +1,319 @@
+// Motion detection beside the work it rides on, in the same run.
+//
+//   BM_DetectorBesideDecode/<clip>: the plain libavcodec (one thread,
+//     packets already in memory) decoding each picture of a clip, and the
+//     detector's work on that picture (shrinking its luma plane to the
+//     analysis size and one detection step): processor time of each per
+//     picture and their ratio, detector_to_decode (goal: at most 0.10).
+//     Clips: the committed 320 × 240 H.264 clip, and a 704 × 576 MJPEG clip
+//     of a moving square made for the run.
+//   BM_DetectorAlone/<width>/<vector code>: the detector's work alone on
+//     pictures in memory, for each level of its vector code.
+//   BM_ProcessWithDetection: 64 live tiles (240 wide) on 64 channels of the
+//     simulated recorder (its own process, on 127.0.0.2), then the same with
+//     an analysis stream and motion detection on every channel: processor
+//     time of this process over 3 s spans (CADDOW_BENCH_LIVE_SECONDS),
+//     three pairs alternating without and with; with_to_without is the
+//     median of the pairs' ratios (goal: at most 1.05).
+//   BM_AnalysisMemory: 64 analysis-only channels for
+//     CADDOW_BENCH_MEMORY_SECONDS of wall time (default 60; 600 for the
+//     ten-minute run): resident memory after the warm-up and at the end,
+//     and the largest channel's detector state (bound: 1 MiB).
+#include <benchmark/benchmark.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "bench/BareDecode.h"
+#include "bench/LiveBench.h"
+#include "display/PellionCtrl.h"
+#include "streaming/Dravik.h"
+#include "streaming/MotionDetector.h"
+#include "tools/testclips/ClipEncoder.h"
+#include "tools/testclips/TestClip.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+double ThreadCpu() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+dravik::MotionMask FullMask() {
+    dravik::MotionMask mask;
+    for (int r = 0; r < dravik::MotionMask::kRows; ++r)
+        for (int c = 0; c < dravik::MotionMask::kColumns; ++c) mask.Set(r, c, true);
+    return mask;
+}
+
+// 704 × 576, 25 pictures a second: a square crossing a grey picture.
+testclips::Clip MovingSquareD1() {
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int i = 0; i < 50; ++i) {
+        std::vector<uint8_t> p(704 * 576, 70);
+        for (int y = 200; y < 300; ++y)
+            for (int x = i * 12; x < i * 12 + 100; ++x) p[size_t(y) * 704 + x] = 220;
+        pictures.push_back(std::move(p));
+    }
+    return testclips::EncodeMjpegClip(704, 576, 25, pictures).value_or(testclips::Clip{});
+}
+
+void BM_DetectorBesideDecode(benchmark::State& state) {
+    const bool d1 = state.range(0) == 1;
+    const auto committed =
+        d1 ? std::nullopt : testclips::ReadClip(testclips::ClipPath(testclips::kClipH264Large));
+    const testclips::Clip clip = d1 ? MovingSquareD1() : committed.value_or(testclips::Clip{});
+    if (clip.frames.empty()) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    const AVCodec* codec =
+        avcodec_find_decoder(clip.codec == testclips::Codec::Mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_H264);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->thread_count = 1;
+    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    if (!codec || avcodec_open2(ctx, codec, nullptr) < 0) {
+        avcodec_free_context(&ctx);
+        state.SkipWithError("no decoder");
+        return;
+    }
+    std::vector<AVPacket*> packets;
+    for (const auto& f : clip.frames) {
+        AVPacket* p = av_packet_alloc();
+        av_new_packet(p, int(f.data.size()));
+        std::copy(f.data.begin(), f.data.end(), p->data);
+        packets.push_back(p);
+    }
+    AVFrame* frame = av_frame_alloc();
+    dravik::MotionDetector detector;
+    detector.SetMask(FullMask());
+    std::vector<uint8_t> small;
+    double decodeCpu = 0, detectCpu = 0;
+    int64_t pictures = 0, ms = 0;
+    for (auto _ : state) {
+        for (AVPacket* p : packets) {
+            const double t0 = ThreadCpu();
+            bool got = avcodec_send_packet(ctx, p) == 0 && avcodec_receive_frame(ctx, frame) == 0;
+            const double t1 = ThreadCpu();
+            decodeCpu += t1 - t0;
+            if (!got) continue;
+            const int factor = dravik::AnalysisShrink(frame->width, frame->height);
+            dravik::ShrinkLuma(frame->data[0], frame->linesize[0], frame->width, frame->height, factor,
+                               small);
+            const dravik::LumaView view{small.data(),           frame->width / factor, frame->width / factor,
+                                        frame->height / factor, frame->width,          frame->height};
+            ms += 200;
+            benchmark::DoNotOptimize(detector.Feed(view, ms, int(ms / 1000), true));
+            detectCpu += ThreadCpu() - t1;
+            ++pictures;
+        }
+    }
+    for (AVPacket* p : packets) av_packet_free(&p);
+    av_frame_free(&frame);
+    avcodec_free_context(&ctx);
+    if (pictures == 0) return;
+    state.counters["decode_us_per_picture"] = decodeCpu / double(pictures) * 1e6;
+    state.counters["detector_us_per_picture"] = detectCpu / double(pictures) * 1e6;
+    state.counters["detector_to_decode"] = detectCpu / decodeCpu;
+    state.counters["width"] = clip.width;
+    state.counters["vector_code"] = dravik::MotionVectorCode();
+}
+
+// The detector alone on pictures already in memory (a square moving over
+// grey), per picture, at each level of its vector code (0 none, 1 SSE2,
+// 2 AVX2 where the processor has it).
+void BM_DetectorAlone(benchmark::State& state) {
+    const int w = int(state.range(0)), h = w * 3 / 4;
+    dravik::SetMotionVectorCode(int(state.range(1)));
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int i = 0; i < 10; ++i) {
+        std::vector<uint8_t> p(size_t(w) * h, 70);
+        for (int y = h / 3; y < h / 2; ++y)
+            for (int x = i * w / 20; x < i * w / 20 + w / 6; ++x) p[size_t(y) * w + x] = 220;
+        pictures.push_back(std::move(p));
+    }
+    dravik::MotionDetector detector;
+    detector.SetMask(FullMask());
+    std::vector<uint8_t> small;
+    int64_t ms = 0;
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto& p = pictures[i++ % pictures.size()];
+        const int factor = dravik::AnalysisShrink(w, h);
+        dravik::ShrinkLuma(p.data(), w, w, h, factor, small);
+        ms += 200;
+        benchmark::DoNotOptimize(detector.Feed({small.data(), w / factor, w / factor, h / factor, w, h}, ms,
+                                               int(ms / 1000), true));
+    }
+    state.counters["vector_code"] = dravik::MotionVectorCode();
+    dravik::SetMotionVectorCode(2);
+}
+
+void RunUi(std::chrono::milliseconds span) {
+    QEventLoop loop;
+    QTimer::singleShot(span, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The recorder process with 64 channels of the 320 × 240 clip and the control.
+struct Station {
+    static constexpr int kChannels = 64;
+    benchrec::RecorderProcess recorder;
+    std::unique_ptr<dravik::Dravik> control;
+    std::unique_ptr<QWidget> window;
+    std::vector<std::unique_ptr<pellion::CPellionCtrl>> tiles;
+
+    bool Start(bool withTiles) {
+        benchrec::App("bench_streaming");
+        if (!recorder.Start(std::vector<std::string>(kChannels, testclips::kClipH264Large))) return false;
+        dravik::DravikServices services;
+        services.linkSlots = 160;
+        control = std::make_unique<dravik::Dravik>(services);
+        if (!withTiles) return true;
+        window = std::make_unique<QWidget>();
+        window->resize(8 * 240, 8 * 135);
+        for (int c = 1; c <= kChannels; ++c) {
+            tiles.push_back(std::make_unique<pellion::CPellionCtrl>(window.get()));
+            tiles.back()->setGeometry((c - 1) % 8 * 240, (c - 1) / 8 * 135, 240, 135);
+            control->ConnectVideo(c - 1, tiles.back().get(), "127.0.0.2", 80, recorder.Port(),
+                                  benchrec::RecorderProcess::kUser, benchrec::RecorderProcess::kPassword, c,
+                                  0, 0);
+        }
+        window->show();
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < end) {
+            RunUi(100ms);
+            int showing = 0;
+            for (auto& t : tiles) showing += t->PicturesTaken() > 0;
+            if (showing == kChannels) {
+                RunUi(4s);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Analyse() {
+        for (int c = 1; c <= kChannels; ++c) {
+            int gc = c - 1, id = 0;
+            for (int r = 0; r < 25; ++r)
+                for (int col = 0; col < 32; ++col) control->SetMotionCell(gc, r, col, -1);
+            control->SetMotionDetect(gc, 0, 2, 20, 50, 5, 5, 10);
+            control->StartMotionDetect(gc);
+            QString password = benchrec::RecorderProcess::kPassword;
+            control->OpenChannelStream(id, gc, "127.0.0.2", 80, recorder.Port(),
+                                       benchrec::RecorderProcess::kUser, password, c, 0, 0, 1);
+        }
+    }
+
+    ~Station() {
+        tiles.clear();
+        window.reset();
+        control.reset();
+    }
+};
+
+void BM_ProcessWithDetection(benchmark::State& state) {
+    std::vector<double> ratios;
+    double without = 0, with = 0, analysisCpu = 0;
+    uint64_t analysed = 0;
+    for (auto _ : state) {
+        const auto wallStart = std::chrono::steady_clock::now();
+        for (int pair = 0; pair < 3; ++pair) {
+            double cpu[2] = {0, 0};
+            for (int detect = 0; detect < 2; ++detect) {
+                Station station;
+                if (!station.Start(true)) {
+                    state.SkipWithError("the tiles did not all show video");
+                    return;
+                }
+                if (detect) {
+                    station.Analyse();
+                    RunUi(3s);  // backgrounds learnt, workers running
+                }
+                const uint64_t before = station.control->AnalysedPictures();
+                const double workersBefore = benchdecode::ThreadCpuSeconds("Analysis_");
+                const double start = benchdecode::ProcessCpuSeconds();
+                RunUi(benchrec::LiveSpan());
+                cpu[detect] = benchdecode::ProcessCpuSeconds() - start;
+                analysisCpu += benchdecode::ThreadCpuSeconds("Analysis_") - workersBefore;
+                analysed += station.control->AnalysedPictures() - before;
+            }
+            without += cpu[0];
+            with += cpu[1];
+            if (cpu[0] > 0) ratios.push_back(cpu[1] / cpu[0]);
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+    }
+    if (ratios.empty()) return;
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["with_to_without"] = ratios[ratios.size() / 2];
+    state.counters["with_to_without_low"] = ratios.front();
+    state.counters["with_to_without_high"] = ratios.back();
+    state.counters["cpu_s_without"] = without;
+    state.counters["cpu_s_with"] = with;
+    state.counters["analysed_pictures"] = double(analysed);
+    // The analysis workers' own share: the detector and its hand-over.
+    if (analysed) state.counters["analysis_worker_us_per_picture"] = analysisCpu / double(analysed) * 1e6;
+    state.counters["extra_cpu_us_per_analysed_picture"] =
+        (with - without) / double(std::max<uint64_t>(analysed, 1)) * 1e6;
+}
+
+void BM_AnalysisMemory(benchmark::State& state) {
+    const char* env = std::getenv("CADDOW_BENCH_MEMORY_SECONDS");
+    const int seconds = env ? std::max(20, std::atoi(env)) : 60;
+    Station station;
+    if (!station.Start(false)) {
+        state.SkipWithError("no recorder");
+        return;
+    }
+    station.Analyse();
+    for (auto _ : state) {
+        const auto wallStart = std::chrono::steady_clock::now();
+        RunUi(10s);  // warm-up: streams linked, pools at their working size
+        const long first = benchrec::ResidentKb();
+        long half = first, peak = first;
+        for (int s = 10; s < seconds; s += 10) {
+            RunUi(10s);
+            const long now = benchrec::ResidentKb();
+            peak = std::max(peak, now);
+            if (s <= seconds / 2) half = now;
+            std::fprintf(stderr, "rss after %d s: %ld kB, %llu pictures analysed\n", s + 10, now,
+                         static_cast<unsigned long long>(station.control->AnalysedPictures()));
+        }
+        const long last = benchrec::ResidentKb();
+        state.counters["rss_after_warmup_kb"] = double(first);
+        state.counters["rss_end_kb"] = double(last);
+        state.counters["rss_peak_kb"] = double(peak);
+        state.counters["growth_second_half_kb"] = double(last - half);
+        state.counters["detector_state_kb"] = double(station.control->AnalysisStateBytes()) / 1024.0;
+        state.counters["analysed_pictures"] = double(station.control->AnalysedPictures());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_DetectorBesideDecode)->Arg(0)->Arg(1)->Iterations(20);
+BENCHMARK(BM_DetectorAlone)->ArgsProduct({{320, 704}, {0, 1, 2}});
+BENCHMARK(BM_ProcessWithDetection)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_AnalysisMemory)->UseManualTime()->Iterations(1);

@@ -1,0 +1,158 @@
+// Analysis of channels' pictures on a worker pool of its own.
+//
+// A channel's stream decoder offers every decoded picture (OnDecoded, on the
+// decode worker): every step-th picture, at most five a second by the
+// pictures' own times, has its luma plane shrunk by a whole factor to at
+// most 352 pixels a side into the channel's latest-picture mailbox, and the
+// channel's worker is woken. A slow analysis skips pictures: the mailbox
+// holds one picture, which a newer one replaces; nothing queues.
+//
+// The pool has half the processors (at least one) as workers; each channel
+// stays on one worker, which runs the channel's detectors on the newest
+// picture and hands their events to the sink (on the worker's thread; the
+// control posts them to the UI thread). Motion detection is the one
+// detector today; the analytics detectors join as further detectors of the
+// channel, chosen by the channel's mode bits.
+//
+// The channel also keeps its detection picture: the first decoded picture
+// at or after a detection start, converted once to BGR24 at source size and
+// kept until the next start. No other picture is held.
+//
+// Qt-free.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "streaming/MotionDetector.h"
+
+namespace dravik {
+
+// Detection modes of OpenChannelStream: 1 motion, 2 analytics, 3 both.
+inline constexpr int kDetectMotion = 1;
+inline constexpr int kDetectAnalytics = 2;
+
+class AnalyticsWorkers;
+struct AnalyticsWorkerThread;
+
+// One decoded picture as the decoder holds it.
+struct DecodedPicture {
+    const uint8_t* luma = nullptr;  // none: the picture has no 8-bit luma plane
+    int lumaStride = 0;
+    int width = 0;
+    int height = 0;
+    int64_t timeMs = 0;
+    // Converts the same picture to packed BGR24 at its own size.
+    std::function<bool(uint8_t* out)> toBgr;
+};
+
+struct DetectionPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bgr;
+};
+
+class AnalysisChannel : public std::enable_shared_from_this<AnalysisChannel> {
+public:
+    AnalysisChannel(int globalChannel, int modes);
+
+    int GlobalChannel() const { return m_globalChannel; }
+    int Modes() const { return m_modes; }
+
+    // ---- decode worker
+    void OnDecoded(const DecodedPicture& picture);
+
+    // ---- any thread: settings of the motion detector
+    void SetMotionSettings(const MotionSettings& settings);
+    void SetMotionMask(const MotionMask& mask);
+    void ArmMotion();
+
+    // ---- any thread: results
+    // The active masked cells of the newest analysed picture and its grid.
+    void MotionCells(std::array<uint32_t, MotionMask::kRows>& active, MotionGrid& grid) const;
+    // Whether a detection start happened, and its picture when it came.
+    bool HadStart() const { return m_hadStart.load(); }
+    bool CopyDetectionPicture(DetectionPicture& out) const;
+    // Called (on the decode worker) once the detection picture is kept.
+    void SetPictureKept(std::function<void()> fn);
+
+    // Analysed pictures so far, and the bytes of the detector state and
+    // the mailbox at the last analysis (for tests and benchmarks).
+    uint64_t Analysed() const { return m_analysed.load(); }
+    std::size_t StateBytes() const;
+
+private:
+    friend class AnalyticsWorkers;
+    friend struct AnalyticsWorkerThread;
+    // On the channel's worker: runs the detectors on the mailbox's picture.
+    void Analyse(const std::function<void(int, const MotionEvent&)>& sink,
+                 const std::function<int()>& nowUtc);
+
+    const int m_globalChannel;
+    const int m_modes;
+    // Picture choice (decode worker only).
+    uint64_t m_decoded = 0;
+    int64_t m_lastOffered = 0;
+    bool m_offered = false;
+    // The mailbox: the decode worker fills `m_incoming`, the worker swaps it out.
+    mutable std::mutex m_boxLock;
+    std::vector<uint8_t> m_incoming;
+    LumaView m_incomingView;
+    int64_t m_incomingMs = 0;
+    bool m_full = false;
+    std::atomic<bool> m_queued{false};
+    AnalyticsWorkerThread* m_worker = nullptr;  // under m_boxLock
+    // The worker's side.
+    std::vector<uint8_t> m_working;
+    MotionDetector m_motion;
+    // Settings from the UI thread, taken by the worker when changed.
+    mutable std::mutex m_configLock;
+    MotionSettings m_settings;
+    MotionMask m_mask;
+    bool m_armed = false;
+    uint64_t m_configVersion = 1, m_configTaken = 0;
+    std::atomic<int> m_step{2};
+    // Results.
+    mutable std::mutex m_resultLock;
+    std::array<uint32_t, MotionMask::kRows> m_active{};
+    MotionGrid m_grid;
+    DetectionPicture m_picture;
+    bool m_havePicture = false;
+    std::function<void()> m_pictureKept;
+    std::atomic<bool> m_wantPicture{false};
+    std::atomic<bool> m_hadStart{false};
+    std::atomic<uint64_t> m_analysed{0};
+    std::atomic<std::size_t> m_stateBytes{0};
+};
+
+class AnalyticsWorkers {
+public:
+    using Sink = std::function<void(int globalChannel, const MotionEvent& event)>;
+    // `workers` 0: half the processors, at least one. `nowUtc` gives event times.
+    AnalyticsWorkers(Sink sink, std::function<int()> nowUtc, int workers = 0);
+    ~AnalyticsWorkers();  // Stop()
+    AnalyticsWorkers(const AnalyticsWorkers&) = delete;
+    AnalyticsWorkers& operator=(const AnalyticsWorkers&) = delete;
+
+    // Puts the channel on the worker with the fewest channels.
+    void Add(const std::shared_ptr<AnalysisChannel>& channel);
+    void Remove(const std::shared_ptr<AnalysisChannel>& channel);
+    // Ends the workers after the analysis they are on; nothing runs afterwards.
+    void Stop();
+    int WorkerCount() const { return int(m_workers.size()); }
+
+private:
+    Sink m_sink;
+    std::function<int()> m_nowUtc;
+    std::vector<std::unique_ptr<AnalyticsWorkerThread>> m_workers;
+};
+
+}  // namespace dravik

@@ -79,7 +79,11 @@ Form_PlayBack::Form_PlayBack(PlaybackState& state, dravik::DravikControl& dravik
               searchSeams.log = [this](const std::string& procedure, const std::string& description) {
                   m_logic.Log(procedure, description);
               };
-              searchSeams.leave = [this] { m_logic.LeaveRecorder(); };
+              searchSeams.leave = [this] {
+                  m_logic.LeaveRecorder();
+                  for (const Pane& p : m_panes)
+                      if (p.tile) p.tile->SetsOsdString(QString());
+              };
               searchSeams.v = [this](bool keepSearch) { m_logic.v(keepSearch); };
               searchSeams.stopVideo = [this] { m_logic.StopVideo(); };
               searchSeams.search = [this] { m_logic.Cmd_PBSearch_Click(); };

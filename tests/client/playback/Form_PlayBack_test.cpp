@@ -243,10 +243,12 @@ TEST_F(PlayBackFormTest, TheSearchPanelPaintsItsCellsAndHourBarsFromTheirStates)
     EXPECT_EQ(PbBack(channels, 0, 4), QColor(0xD9, 0xD9, 0xD9)) << "no camera address";
     EXPECT_EQ(PbBack(channels, 2, 14), QColor(0xD9, 0xD9, 0xD9));
 
-    // A real click on channel 2's cell chooses it.
+    // A real click on channel 2's cell chooses it, after the panes let go.
+    w->Video(1)->SetsOsdString(QStringLiteral("CH9"));
     const QRect cell = channels->visualItemRect(channels->item(0, 2));
     QTest::mouseClick(channels->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(state.colSelCH, std::vector<int16_t>{2});
+    EXPECT_TRUE(w->Video(1)->sOsdString().isEmpty());
     EXPECT_EQ(PbBack(channels, 0, 2), QColor(0x00, 0x00, 0xFF));
     EXPECT_EQ(channels->item(0, 2)->foreground().color(), QColor(0xFF, 0x00, 0x00));
 

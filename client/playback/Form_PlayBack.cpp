@@ -4,7 +4,6 @@
 #include "client/grid/TileIcons.h"
 #include "client/monitor/HostMonitorRequests.h"
 #include "client/playback/PlaybackPictures.h"
-#include "client/playback/PlaybackSearchStandIn.h"
 #include "common/command/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
@@ -76,12 +75,22 @@ Form_PlayBack::Form_PlayBack(PlaybackState& state, dravik::DravikControl& dravik
           state, *this,
           [&]() -> PlaybackSearch& {
               if (search) return *search;
-              m_ownSearch = std::make_unique<PlaybackSearchStandIn>(
-                  state, static_cast<PlayBackView&>(*this),
-                  [this](const std::string& procedure, const std::string& description) {
-                      m_logic.Log(procedure, description);
-                  },
-                  [this] { m_logic.LeaveRecorder(); });
+              Form_PlayBack_SearchLogic::Seams searchSeams;
+              searchSeams.log = [this](const std::string& procedure, const std::string& description) {
+                  m_logic.Log(procedure, description);
+              };
+              searchSeams.leave = [this] {
+                  m_logic.LeaveRecorder();
+                  for (const Pane& p : m_panes)
+                      if (p.tile) p.tile->SetsOsdString(QString());
+              };
+              searchSeams.v = [this](bool keepSearch) { m_logic.v(keepSearch); };
+              searchSeams.stopVideo = [this] { m_logic.StopVideo(); };
+              searchSeams.search = [this] { m_logic.Cmd_PBSearch_Click(); };
+              m_ownSearch = std::make_unique<Form_PlayBack_SearchLogic>(
+                  state, static_cast<PlayBackView&>(*this), static_cast<SearchCells&>(*this),
+                  std::move(searchSeams));
+              m_searchLogic = m_ownSearch.get();
               return *m_ownSearch;
           }(),
           [&] {
@@ -120,6 +129,13 @@ Form_PlayBack::Form_PlayBack(PlaybackState& state, dravik::DravikControl& dravik
     }
     connect(&m_timers[size_t(Timer::Timer_Avi)], &QTimer::timeout, this,
             [this] { m_logic.Timer_Avi_Timer(); });
+    connect(m_grids[size_t(Grid::Grid_Zelm_SubCH)], &QTableWidget::cellClicked, this,
+            [this](int row, int col) {
+                if (m_searchLogic) m_searchLogic->Grid_Zelm_SubCH_Click(row, col);
+            });
+    connect(m_grids[size_t(Grid::Grid_DateShow)], &QTableWidget::cellClicked, this, [this](int row, int col) {
+        if (m_searchLogic) m_searchLogic->Grid_DateShow_Click(row, col);
+    });
 }
 
 Form_PlayBack::~Form_PlayBack() {
@@ -305,6 +321,8 @@ void Form_PlayBack::BuildPanel() {
         month->setPixmap(m_ImageList1.Picture(k == 0 ? pic1::kPageBack : pic1::kPageForward)
                              .scaled(17, 17, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         PlaceTwips(month, {k == 0 ? 60.0F : 3420.0F, 0, 255, 255});
+        month->setCursor(Qt::PointingHandCursor);
+        month->installEventFilter(this);
     }
     auto* yearBar = Add<QLabel>(date, Ctl::Label_YearBar, "Label_YearBar", 0);
     yearBar->setAlignment(Qt::AlignCenter);
@@ -321,6 +339,7 @@ void Form_PlayBack::BuildPanel() {
     dayBar->setAlignment(Qt::AlignCenter);
     WidgetLook::Paint(dayBar, QColor(220, 224, 230));
     PlaceTwips(dayBar, kDayBarTwips);
+    m_Label_DayBar = dayBar;
     m_Shape_BG = new QFrame(date);
     m_Shape_BG->setObjectName(QStringLiteral("Shape_BG"));
     WidgetLook::Paint(m_Shape_BG, kPbHourGrey);
@@ -328,6 +347,7 @@ void Form_PlayBack::BuildPanel() {
         QLabel* bar = Add<QLabel>(date, Ctl::Img_Hour, "Img_Hour", h);
         bar->setScaledContents(true);
         PlaceTwips(bar, {0, 0, 135, kHourBarHeight});
+        bar->installEventFilter(this);
         m_Img_Hour[size_t(h)] = bar;
     }
     for (int i = 0; i < 12; ++i) {
@@ -468,6 +488,17 @@ bool Form_PlayBack::eventFilter(QObject* watched, QEvent* event) {
                 (m_logic.*click)(pane);
                 return true;
             }
+    }
+    if (event->type() == QEvent::MouseButtonRelease &&
+        watched->objectName() == QLatin1String("ImageMonthCtl")) {
+        if (m_searchLogic) m_searchLogic->ImageMonthCtl_Click(WidgetLook::IndexOf(watched));
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("Img_Hour")) {
+        // A grey (disabled) bar takes no click.
+        if (static_cast<QWidget*>(watched)->isEnabled() && m_hourClick)
+            m_hourClick(WidgetLook::IndexOf(watched));
+        return true;
     }
     if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("imgRetBtn")) {
         imgRetBtn_Click(WidgetLook::IndexOf(watched));
@@ -696,6 +727,99 @@ void Form_PlayBack::ClearHourBar(int h) {
     QLabel* bar = m_Img_Hour.at(size_t(h));
     bar->setFrameShape(QFrame::NoFrame);
     bar->setPixmap(picHour);
+}
+
+// ---------------------------------------------------------------- SearchCells
+
+namespace {
+
+struct PbCellLook {
+    QColor back;
+    QColor text;
+    int picture;
+};
+
+PbCellLook ChannelLook(ChannelCell state) {
+    switch (state) {
+        case ChannelCell::Available:
+            return {QColor(0x01, 0x01, 0x01), QColor(0x33, 0x33, 0x33), 13};
+        case ChannelCell::Chosen:
+            return {QColor(0x00, 0x00, 0xFF), QColor(0xFF, 0x00, 0x00), 14};
+        case ChannelCell::Released:
+            return {QColor(0x01, 0x01, 0x01), QColor(0x00, 0x00, 0x00), 13};
+        case ChannelCell::Unavailable:
+            break;
+    }
+    return {QColor(0xD9, 0xD9, 0xD9), QColor(0xBB, 0xBB, 0xBB), 1};
+}
+
+QTableWidgetItem* PbCell(QTableWidget* grid, int row, int col) {
+    if (row >= grid->rowCount() || col >= grid->columnCount()) return nullptr;
+    QTableWidgetItem* item = grid->item(row, col);
+    if (!item) {
+        item = new QTableWidgetItem();
+        item->setTextAlignment(Qt::AlignCenter);
+        grid->setItem(row, col, item);
+    }
+    return item;
+}
+
+}  // namespace
+
+void Form_PlayBack::SetChannelCell(int index, ChannelCell state) {
+    QTableWidgetItem* item = PbCell(m_grids[size_t(Grid::Grid_Zelm_SubCH)], 2 * (index / kChannelColumns),
+                                    2 * (index % kChannelColumns));
+    if (!item) return;
+    const PbCellLook look = ChannelLook(state);
+    item->setText(QString::number(index + 1));
+    item->setBackground(look.back);
+    item->setForeground(look.text);
+    item->setData(Qt::DecorationRole, m_ImageList1.Picture(look.picture));
+}
+
+void Form_PlayBack::SetDayCell(int week, int weekDay, const DayCell& cell) {
+    QTableWidgetItem* item = PbCell(m_grids[size_t(Grid::Grid_DateShow)], 2 * week, 2 * weekDay);
+    if (!item) return;
+    item->setText(Qs(cell.text));
+    QFont font = item->font();
+    font.setBold(true);
+    item->setFont(font);
+    item->setBackground(cell.recorded ? QColor(0x55, 0x55, 0x55) : kPbHourGrey);
+    item->setForeground(cell.weekend ? QColor(0xFF, 0x00, 0x00) : QColor(0xFF, 0xFF, 0xFF));
+    item->setData(Qt::DecorationRole, m_ImageList1.Picture(cell.picture));
+}
+
+void Form_PlayBack::SetWeekTitle(int weekDay, const std::string& text) {
+    QTableWidgetItem* item = PbCell(m_grids[size_t(Grid::Grid_DayTitle)], 0, 2 * weekDay);
+    if (!item) return;
+    item->setText(Qs(text));
+    item->setForeground(QColor(0xFF, 0xFF, 0xFF));
+}
+
+void Form_PlayBack::SetDayBar(const std::string& text) {
+    m_Label_DayBar->setText(Qs(text));
+}
+
+void Form_PlayBack::DrawHourBar(int hour, const HourBar& bar) {
+    // PicHour in pixels: the background, the event column rising from the
+    // bottom and the red frame of the hour being played.
+    const int width = int(135 / kTwipsPerPixel);
+    const int height = int(kHourBarTwips / kTwipsPerPixel);
+    QPixmap picHour(width, height);
+    picHour.fill(bar.recorded ? QColor(0x37, 0x37, 0x37) : kPbHourGrey);
+    QPainter painter(&picHour);
+    const int column = int(bar.columnTwips / kTwipsPerPixel);
+    if (column > 0) painter.fillRect(0, height - column, width, column, QColor(0x5A, 0x6E, 0xB9));
+    if (bar.framed) {
+        painter.setPen(QColor(0xFF, 0x00, 0x00));
+        painter.drawRect(0, 0, int(90 / kTwipsPerPixel), int(810 / kTwipsPerPixel));
+    }
+    painter.end();
+    m_Img_Hour.at(size_t(hour))->setPixmap(picHour);
+}
+
+void Form_PlayBack::RemoveHourBorders() {
+    for (QLabel* bar : m_Img_Hour) bar->setFrameShape(QFrame::NoFrame);
 }
 
 void Form_PlayBack::ClearTimeBar() {

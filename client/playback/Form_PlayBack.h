@@ -18,6 +18,7 @@
 // dynamic property "tag" (ChangeLanguage).
 #pragma once
 
+#include "client/playback/Form_PlayBack_SearchLogic.h"
 #include "client/playback/PlayBackLogic.h"
 #include "client/viewer/ViewerPictures.h"
 
@@ -26,6 +27,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,11 +43,11 @@ namespace eventmonitor {
 class MonitorRequests;
 }
 
-class Form_PlayBack final : public QWidget, private playback::PlayBackView {
+class Form_PlayBack final : public QWidget, private playback::PlayBackView, private playback::SearchCells {
     Q_OBJECT
 
 public:
-    // `search` is the playback search's panel; a stand-in when null.
+    // `search` is the playback search's panel; the window's own when null.
     Form_PlayBack(playback::PlaybackState& state, dravik::DravikControl& dravik,
                   playback::PlayBackLogic::Seams seams = {}, playback::PlaybackSearch* search = nullptr,
                   QWidget* parent = nullptr);
@@ -96,6 +98,11 @@ public:
     QFrame* Frame_EventPICshow() const { return m_Frame_EventPICshow; }
     QTableWidget* Grid(playback::Grid grid) const { return m_grids[size_t(grid)]; }
     QTimer& Timer(playback::Timer timer) { return m_timers[size_t(timer)]; }
+    QLabel* Label_DayBar() const { return m_Label_DayBar; }
+    // The window's own search panel; null when the caller gave one.
+    playback::Form_PlayBack_SearchLogic* Search() const { return m_searchLogic; }
+    // What a click on an enabled hour bar does (the hour playback).
+    void SetHourClick(std::function<void(int16_t hour)> click) { m_hourClick = std::move(click); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -135,6 +142,14 @@ private:
     pellion::CPellionCtrl* Tile(int pane) override;
     void UnloadWindow() override;
 
+    // ---- SearchCells
+    void SetChannelCell(int index, playback::ChannelCell state) override;
+    void SetDayCell(int week, int weekDay, const playback::DayCell& cell) override;
+    void SetWeekTitle(int weekDay, const std::string& text) override;
+    void SetDayBar(const std::string& text) override;
+    void DrawHourBar(int hour, const playback::HourBar& bar) override;
+    void RemoveHourBorders() override;
+
     void BuildSkin();
     void BuildPanes();
     void BuildPanel();
@@ -154,7 +169,9 @@ private:
     };
 
     mainviewer::ImageList m_ImageList1;
-    std::unique_ptr<playback::PlaybackSearch> m_ownSearch;
+    std::unique_ptr<playback::Form_PlayBack_SearchLogic> m_ownSearch;
+    playback::Form_PlayBack_SearchLogic* m_searchLogic = nullptr;
+    std::function<void(int16_t)> m_hourClick;
     // The recorder requests when the caller gives none: through the host.
     std::unique_ptr<eventmonitor::MonitorRequests> m_hostRequests;
     playback::PlayBackLogic m_logic;
@@ -171,6 +188,7 @@ private:
     std::array<QTableWidget*, 3> m_grids{};
     std::array<QLabel*, 24> m_Img_Hour{};
     QFrame* m_Shape_BG = nullptr;
+    QLabel* m_Label_DayBar = nullptr;
     std::array<QLabel*, 12> m_lbH{};
     QLabel* m_Img_PlayControlBG = nullptr;
     std::array<QLabel*, 6> m_Img_PlayControl{};

@@ -38,6 +38,8 @@
 // The hour maps of one local day that GetRECfromDB mode 1 fills: index =
 // hour of the day; empty = no finished row for that hour.
 extern std::array<std::string, 24> g_RecHourMap;
+// The playback search's name for the same maps.
+inline std::array<std::string, 24>& g_HourRecMap = g_RecHourMap;
 
 namespace Module_DB_Access {
 

@@ -5,6 +5,8 @@
 // and leaves a numeric tag alone. With PLAYBACK_SCREENSHOTS set to a folder
 // the test also saves what the window shows at both sizes.
 #include "client/playback/Form_PlayBack.h"
+#include "common/command/SessionTable.h"
+#include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
 #include "tests/client/playback/PlaybackFakes.h"
@@ -14,6 +16,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTest>
 
 #include <cstdlib>
@@ -211,6 +214,82 @@ TEST_F(PlayBackFormTest, AClickOnTheAviIconRecordsThePaneAndTheTimerAnimatesIt) 
     QTest::mouseClick(w->PaneIcon(0, kIconImgEnhance), Qt::LeftButton);
     EXPECT_TRUE(w->Video(0)->bImageEnhanceOn());
     delete w.data();
+}
+
+}  // namespace playbacktest
+
+namespace playbacktest {
+
+namespace {
+
+QColor PbBack(QTableWidget* grid, int row, int col) {
+    QTableWidgetItem* item = grid->item(row, col);
+    return item ? item->background().color() : QColor();
+}
+
+}  // namespace
+
+TEST_F(PlayBackFormTest, TheSearchPanelPaintsItsCellsAndHourBarsFromTheirStates) {
+    g_ZelmAlive.fill(-1);
+    g_ZelmInfo[0].iZelm_Maxchannel = 4;
+    g_ZelmInfo[0].sSub_CH_IP[0] = "cam1";
+    g_ZelmInfo[0].sSub_CH_IP[1] = "cam2";
+    QPointer<Form_PlayBack> w = Open(1024, 768);
+    QTableWidget* channels = w->Grid(playback::Grid::Grid_Zelm_SubCH);
+    EXPECT_EQ(channels->rowCount(), 3) << "two cell rows and their separator";
+    EXPECT_EQ(channels->columnCount(), 15);
+    EXPECT_EQ(channels->item(0, 2)->text(), "2");
+    EXPECT_EQ(PbBack(channels, 0, 2), QColor(0x01, 0x01, 0x01));
+    EXPECT_EQ(PbBack(channels, 0, 4), QColor(0xD9, 0xD9, 0xD9)) << "no camera address";
+    EXPECT_EQ(PbBack(channels, 2, 14), QColor(0xD9, 0xD9, 0xD9));
+
+    // A real click on channel 2's cell chooses it, after the panes let go.
+    w->Video(1)->SetsOsdString(QStringLiteral("CH9"));
+    const QRect cell = channels->visualItemRect(channels->item(0, 2));
+    QTest::mouseClick(channels->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(state.colSelCH, std::vector<int16_t>{2});
+    EXPECT_TRUE(w->Video(1)->sOsdString().isEmpty());
+    EXPECT_EQ(PbBack(channels, 0, 2), QColor(0x00, 0x00, 0xFF));
+    EXPECT_EQ(channels->item(0, 2)->foreground().color(), QColor(0xFF, 0x00, 0x00));
+
+    // A searched month: 1 March 2025 (a Saturday) recorded, the 2nd not.
+    state.iCalYear = 2025;
+    state.iCalMonth = 3;
+    state.iSearchYear = 2025;
+    state.iSearchMonth = 3;
+    state.bSearched = true;
+    state.sRecDays = "1" + std::string(30, '0');
+    state.lRecBegin = 1;
+    state.lRecEnd = 2'000'000'000;
+    w->Search()->PutDay(0, 2025, 3);
+    QTableWidget* month = w->Grid(playback::Grid::Grid_DateShow);
+    EXPECT_EQ(month->item(0, 12)->text(), "1");
+    EXPECT_EQ(PbBack(month, 0, 12), QColor(0x55, 0x55, 0x55));
+    EXPECT_EQ(month->item(0, 12)->foreground().color(), QColor(0xFF, 0x00, 0x00)) << "Saturday";
+    EXPECT_EQ(PbBack(month, 2, 0), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(month->item(10, 2)->text(), "31");
+    EXPECT_EQ(month->item(2, 2)->foreground().color(), QColor(0xFF, 0xFF, 0xFF));
+
+    // Hour bars: hour 2 recorded and framed, hour 3 not.
+    g_HourRecMap = {};
+    g_HourRecMap[2] = std::string(360, '1');
+    state.iSelDay = 1;
+    EXPECT_EQ(w->Search()->GetRecordDate(2), 1);
+    const QImage recorded = w->Img_Hour(2)->pixmap().toImage();
+    EXPECT_EQ(recorded.pixelColor(4, 20), QColor(0x37, 0x37, 0x37));
+    EXPECT_EQ(recorded.pixelColor(0, 0), QColor(0xFF, 0x00, 0x00));
+    EXPECT_TRUE(w->Img_Hour(2)->isEnabled());
+    EXPECT_EQ(w->Img_Hour(3)->pixmap().toImage().pixelColor(4, 20), QColor(0x80, 0x80, 0x80));
+    EXPECT_FALSE(w->Img_Hour(3)->isEnabled());
+
+    // Only an enabled bar passes its click on.
+    std::vector<int16_t> clicked;
+    w->SetHourClick([&](int16_t h) { clicked.push_back(h); });
+    QTest::mouseClick(w->Img_Hour(3), Qt::LeftButton);
+    QTest::mouseClick(w->Img_Hour(2), Qt::LeftButton);
+    EXPECT_EQ(clicked, std::vector<int16_t>{2});
+    w->Form_Unload();
+    w->close();
 }
 
 }  // namespace playbacktest

@@ -3,7 +3,6 @@
 // recorder list, the "Open Playback" row, what a reopening keeps and sets,
 // the return button, the closing, the reset with and without the search,
 // and the one- and four-pane layouts with their titles and icons.
-#include "client/playback/PlaybackSearchStandIn.h"
 #include "common/config/Module_DB_Access_SystemLog.h"
 #include "platform/db/Database.h"
 #include "tests/client/playback/PlaybackFakes.h"
@@ -421,25 +420,6 @@ TEST_F(PlayBackLogicTest, TheSkinLayoutRunsOnlyWithZeroAndLogsWhatItRefuses) {
     logic->Skin_Scale(0);
     EXPECT_EQ(state.iPicPerPage, 8);
     EXPECT_EQ(state.lIndicatorX, (std::array<int32_t, 2>{609, 969}));
-}
-
-TEST_F(PlayBackLogicTest, TheStandInSearchTakesTheRecorderNumberBeforeTheFirstColon) {
-    AddRecorder(2, "Yard:North");
-    PlaybackSearchStandIn standIn(state, view, {});
-    view.recorders = {"3:Yard:North"};
-    view.selected = 0;
-    state.colPlayCH = {1, 2};
-    state.bPaneAVIRec = {true, true, false, true};
-    standIn.Combo_Zelm_Click();
-    EXPECT_EQ(state.iSelZelm, 2);
-    EXPECT_TRUE(state.colPlayCH.empty());
-    EXPECT_EQ(state.bPaneAVIRec, (std::array<bool, kPanes>{}));
-    // The same recorder again keeps the channel pick.
-    state.colPlayCH = {4};
-    standIn.Combo_Zelm_Click();
-    EXPECT_EQ(state.colPlayCH, std::vector<int16_t>{4});
-    standIn.PutDay(-1, 2024, 2);
-    EXPECT_EQ(state.iDaysInMonth, 29);
 }
 
 }  // namespace playbacktest

@@ -48,7 +48,8 @@ TEST(PlayBackEndToEnd, MenuItemTwoOpensThePlaybackWindowOverTheRecorders) {
     EXPECT_EQ(w->Combo_Zelm()->itemText(1).toStdString(), "2:" + station.recorders[1]->Name());
     EXPECT_EQ(w->Combo_Zelm()->currentIndex(), 0);
     EXPECT_EQ(client.windows.playBackState().iSelZelm, 0);
-    EXPECT_EQ(static_cast<QLabel*>(w->Control(playback::Ctl::lbPlayback_Info_res, 0))->text(), "1");
+    EXPECT_EQ(static_cast<QLabel*>(w->Control(playback::Ctl::lbPlayback_Info_res, 0))->text().toStdString(),
+              "1 [ " + station.recorders[0]->Name() + " ] ");
     EXPECT_EQ(g_bFormOpen[kFormOpenPlayBack], -1);
     const auto loaded = client.windows.LoadedWindows();
     EXPECT_NE(std::find(loaded.begin(), loaded.end(), "Form_PlayBack"), loaded.end());

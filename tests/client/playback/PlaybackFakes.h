@@ -3,6 +3,7 @@
 // recorders of its tests, written straight into the in-memory tables.
 #pragma once
 
+#include "client/playback/Form_PlayBack_SearchLogic.h"
 #include "client/playback/PlayBackLogic.h"
 #include "client/playback/PlayBackView.h"
 #include "client/viewer/ViewerGlobals.h"
@@ -159,6 +160,22 @@ struct FakeSearch : PlaybackSearch {
         calls.push_back("PutDay " + std::to_string(flag) + " " + std::to_string(year) + "-" +
                         std::to_string(month));
     }
+};
+
+// The search panel's cells as the window would paint them.
+struct FakeCells : SearchCells {
+    std::map<int, ChannelCell> channels;
+    std::map<std::pair<int, int>, DayCell> days;
+    std::array<std::string, 7> titles;
+    std::string dayBar;
+    std::map<int, HourBar> hours;
+    int borderResets = 0;
+    void SetChannelCell(int index, ChannelCell state) override { channels[index] = state; }
+    void SetDayCell(int week, int weekDay, const DayCell& cell) override { days[{week, weekDay}] = cell; }
+    void SetWeekTitle(int weekDay, const std::string& text) override { titles[size_t(weekDay)] = text; }
+    void SetDayBar(const std::string& text) override { dayBar = text; }
+    void DrawHourBar(int hour, const HourBar& bar) override { hours[hour] = bar; }
+    void RemoveHourBorders() override { ++borderResets; }
 };
 
 // Recorder `slot` (0-based) with its channels named "CH<n>".

@@ -475,14 +475,20 @@ bool Form_EMapMonitor::eventFilter(QObject* watched, QEvent* e) {
     const auto type = e->type();
     if (type == QEvent::MouseButtonDblClick &&
         (name == QLatin1String("ImgPoint") || name == QLatin1String("ImgPoint_"))) {
+        // The release that ends a double click is no click.
+        m_releaseEndsDblClick = true;
         if (name == QLatin1String("ImgPoint"))
             m_logic.ImgPoint_DblClick(FormIndexOf(watched));
         else
             m_logic.ImgPoint__DblClick(FormIndexOf(watched));
         return true;
     }
-    if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
-        static_cast<QWidget*>(watched)->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint())) {
+    if (type == QEvent::MouseButtonRelease && m_releaseEndsDblClick) {
+        m_releaseEndsDblClick = false;
+    } else if (type == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+               static_cast<QWidget*>(watched)->rect().contains(
+                   static_cast<QMouseEvent*>(e)->position().toPoint())) {
         emap::EMapAlarms& alarms = m_logic.alarms;
         const int16_t k = FormIndexOf(watched);
         if (name == QLatin1String("ImgPoint")) alarms.ImgPoint_Click(k);

@@ -173,10 +173,4 @@ void EMapMonitorLogic::ImgSkin_MouseMove(int16_t) {
     ImgBackHover = false;
 }
 
-void EMapMonitorLogic::EventReceive(const std::string&) {
-    // The alarm display's reaction (icons flashing, boxes opening, the auto
-    // switch) acts on the events; until it is part of the window they are
-    // taken and dropped, so the service window's queue keeps moving.
-}
-
 }  // namespace emap

@@ -22,6 +22,7 @@
 // <procedure>" and the next one runs (ChangeLanguage logs nothing).
 #pragma once
 
+#include "client/emap/EMapAlarms.h"
 #include "client/emap/EMapGeometry.h"
 #include "client/emap/EMapTree.h"
 
@@ -183,8 +184,9 @@ public:
     // iInfoSet 0 the first set, any other the second.
     void Info_BringToFront(const int16_t& iInfoSet, int16_t iIndex);
 
-    // ---- the events of the alarm display (taken and not yet acted on)
-    void EventReceive(const std::string& triggerstr);
+    // ---- the alarms: events, the two timers, clicks on icons and boxes
+    void EventReceive(const std::string& triggerstr) { alarms.EventReceive(triggerstr); }
+    EMapAlarms alarms{*this};
 
     // ---- form state
     int16_t iMapMode = 0;
@@ -229,6 +231,8 @@ public:
     void Log(const std::string& procedure, const std::string& description) const;
 
 private:
+    friend class EMapAlarms;
+
     // The window mirrors the state once, at the end of the outermost
     // procedure of a call.
     class Batch {

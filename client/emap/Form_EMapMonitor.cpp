@@ -103,6 +103,9 @@ Form_EMapMonitor::Form_EMapMonitor(dravik::DravikControl& dravik, eventmonitor::
     m_Timer_Flash.setInterval(EMapMonitorLogic::kFlashMs);
     m_DurationTime.setObjectName(QStringLiteral("DurationTime"));
     m_DurationTime.setInterval(EMapMonitorLogic::kDurationMs);
+    // The timers only clock the logic.
+    connect(&m_Timer_Flash, &QTimer::timeout, this, [this] { m_logic.alarms.Timer_Flash_Timer(); });
+    connect(&m_DurationTime, &QTimer::timeout, this, [this] { m_logic.alarms.DurationTime_Timer(); });
 }
 
 Form_EMapMonitor::~Form_EMapMonitor() {
@@ -323,8 +326,9 @@ QWidget* Form_EMapMonitor::MakeControl(int set, int k, GroupControl c) {
         default: {
             auto* picture = FormMake<QLabel>(m_Pic_MainMap, name, k);
             picture->setScaledContents(true);
-            // The icons open their maps with a double click.
-            if (c == GC::ImgPoint) picture->installEventFilter(this);
+            // The icons open boxes with a click and their maps with a
+            // double click; a box picture's click raises its box.
+            if (c == GC::ImgPoint || c == GC::ImgInfo) picture->installEventFilter(this);
             w = picture;
             break;
         }
@@ -471,11 +475,26 @@ bool Form_EMapMonitor::eventFilter(QObject* watched, QEvent* e) {
     const auto type = e->type();
     if (type == QEvent::MouseButtonDblClick &&
         (name == QLatin1String("ImgPoint") || name == QLatin1String("ImgPoint_"))) {
+        // The release that ends a double click is no click.
+        m_releaseEndsDblClick = true;
         if (name == QLatin1String("ImgPoint"))
             m_logic.ImgPoint_DblClick(FormIndexOf(watched));
         else
             m_logic.ImgPoint__DblClick(FormIndexOf(watched));
         return true;
+    }
+    if (type == QEvent::MouseButtonRelease && m_releaseEndsDblClick) {
+        m_releaseEndsDblClick = false;
+    } else if (type == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+               static_cast<QWidget*>(watched)->rect().contains(
+                   static_cast<QMouseEvent*>(e)->position().toPoint())) {
+        emap::EMapAlarms& alarms = m_logic.alarms;
+        const int16_t k = FormIndexOf(watched);
+        if (name == QLatin1String("ImgPoint")) alarms.ImgPoint_Click(k);
+        if (name == QLatin1String("ImgPoint_")) alarms.ImgPoint__Click(k);
+        if (name == QLatin1String("ImgInfo")) alarms.ImgInfo_Click(k);
+        if (name == QLatin1String("ImgInfo_")) alarms.ImgInfo__Click(k);
     }
     if (watched == m_imgSmallMap) {
         if (type == QEvent::MouseButtonDblClick) {

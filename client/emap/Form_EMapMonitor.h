@@ -152,6 +152,7 @@ private:
     // The shown group widgets from the bottom up, as last stacked.
     std::vector<QWidget*> m_stack;
     bool m_restack = false;
+    bool m_releaseEndsDblClick = false;
 
     std::unique_ptr<ScopedEventReceiver> m_receiver;
     QTimer m_Timer_Flash;

@@ -209,3 +209,21 @@ TEST_F(EMapFormTest, DoubleClicksOnIconsGoDownTheOverviewGoesUpAndTheIconsStandW
     EXPECT_FALSE(f.frame_imgSmallMap()->isVisible());
     EXPECT_TRUE(standsRight(0, 0));
 }
+
+TEST_F(EMapFormTest, ClicksOpenAndRaiseBoxesAndTheFlashTimerAnimatesAlarmedIcons) {
+    g_EMapGroup.push_back(Item(1, 1, "Yard", 0.5, 0.5, "MainMap", 2));
+    Form_EMapMonitor& f = Open(1024, 768);
+    QWidget* icon = f.GroupWidget(0, 0, GC::ImgPoint);
+    ASSERT_TRUE(icon);
+    QTest::mouseClick(icon, Qt::LeftButton);
+    QWidget* box = f.GroupWidget(0, 0, GC::ImgInfo);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible()) << "an item's click opens its box";
+    const auto z = L().StackCount();
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_GT(L().StackCount(), z) << "a box picture's click raises it";
+
+    g_EMapGroup[1].iAlarmFrame = 1;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        f.GroupWidget(0, 0, GC::Img_Flash) && f.GroupWidget(0, 0, GC::Img_Flash)->isVisible(), 5000);
+}

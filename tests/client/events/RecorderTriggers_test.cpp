@@ -15,6 +15,7 @@
 #include "client/viewer/ViewerGlobals.h"
 #include "common/command/Module_XML.h"
 #include "devicecmd/CgiEngine.h"
+#include "streaming/Dravik.h"
 #include "tests/client/events/EventsTestSupport.h"
 #include "tests/client/events/SimRecorders.h"
 

@@ -637,6 +637,9 @@ bool PtcDeliver(PlayTimeGroup* g) {
                 m->inputTime =
                     PtcMs(f->mediaWord[MPM_FRAME_WORD_SECONDS], f->mediaWord[MPM_FRAME_WORD_MILLIS]);
             }
+            // A single step gives each channel its one frame, also those
+            // whose frame comes later than another channel's next one.
+            if (g->speed == 0 && m->stepped) continue;
             if (!pick ||
                 (g->direction >= 0 ? m->inputTime < pick->inputTime : m->inputTime > pick->inputTime))
                 pick = m;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -180,6 +181,60 @@ TEST(PlayTimeCtrl, ChannelsPlayInStepOnTheGroupClock) {
         rig.Out(0, 0);
         rig.Out(1, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayTimeCtrl, SingleStepsAndBackward) {
+    mdbtest::Env env;
+    PtcRig rig(env);
+    const int group = PlayTimeCtrl_CreateGroup(1);
+    for (int i = 0; i < 2; ++i) {
+        PlayTimeCtrl_Register(group, rig.manager, static_cast<uint16_t>(i + 1), rig.input[i], rig.output[i]);
+        ASSERT_EQ(rig.Notice(PTC_Ack_Register).result, 0);
+    }
+    PlayTimeCtrl_Goto(group, 0, 1000);
+    for (int step = 0; step < 2; ++step) {
+        PlayTimeCtrl_Play(group, 0, 1);
+        ASSERT_EQ(rig.Notice(PTC_Ack_Play).result, 0);
+        EXPECT_EQ(rig.Out(0, 0), (std::vector<int64_t>{1'000'000 + 100 * step})) << "one frame each";
+        EXPECT_EQ(rig.Out(1, 0), (std::vector<int64_t>{1'000'500 + 100 * step}));
+    }
+    PlayTimeCtrl_Stop(group);
+    ASSERT_EQ(rig.Notice(PTC_Ack_Stop).result, 0);
+
+    // Backward: the latest frames first, channel by channel going back.
+    PlayTimeCtrl_Goto(group, 0, 1001);
+    PlayTimeCtrl_Play(group, 1, -1);
+    ASSERT_EQ(rig.Notice(PTC_Ack_Play).result, 0);
+    rig.clock.Advance(std::chrono::milliseconds(400));
+    const std::vector<int64_t> one = rig.Out(0, 0), two = rig.Out(1, 0);
+    ASSERT_FALSE(one.empty());
+    ASSERT_FALSE(two.empty());
+    EXPECT_GT(two.front(), one.front()) << "the group starts at the latest first frame";
+    for (const auto* v : {&one, &two}) EXPECT_TRUE(std::is_sorted(v->rbegin(), v->rend())) << "times go back";
+    EXPECT_LE(two.front() - two.back(), 400) << "no faster than the clock";
+}
+
+TEST(PlayTimeCtrl, GroupRecordsAreReusedPastTheLiveLimit) {
+    PlayTimeCtrl_Init(0xFFFF, 0);
+    int last = 0;
+    for (int i = 0; i < PTC_MAX_GROUPS; ++i) last = PlayTimeCtrl_CreateGroup(0);
+    EXPECT_EQ(last, 1024 + PTC_MAX_GROUPS - 1);
+    EXPECT_EQ(PlayTimeCtrl_CreateGroup(0), -1) << "every record is live";
+    ASSERT_EQ(PlayTimeCtrl_ReleaseGroup(1500), 0);
+    int again = -1;
+    for (int tries = 0; tries < 200 && again < 0; ++tries) {
+        std::this_thread::sleep_for(5ms);
+        again = PlayTimeCtrl_CreateGroup(0);
+    }
+    EXPECT_EQ(again, 1500);
+    EXPECT_EQ(PlayTimeCtrl_Init(0xFFFF, 0), -1) << "running already";
+    PlayTimeCtrl_Exit();
+    PlayTimeCtrl_Exit();
+    EXPECT_EQ(PlayTimeCtrl_CreateGroup(0), -1) << "stopped";
 }
 
 }  // namespace

@@ -238,3 +238,33 @@ TEST(PlayTimeCtrl, GroupRecordsAreReusedPastTheLiveLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayTimeCtrl, ASessionRegisteredWhilePlayingJoinsFromTheLastFrame) {
+    mdbtest::Env env;
+    PtcRig rig(env);
+    const int group = PlayTimeCtrl_CreateGroup(1);
+    PlayTimeCtrl_Register(group, rig.manager, 1, rig.input[0], rig.output[0]);
+    ASSERT_EQ(rig.Notice(PTC_Ack_Register).result, 0);
+    PlayTimeCtrl_Goto(group, 0, 1000);
+    PlayTimeCtrl_Play(group, 1, 1);
+    ASSERT_EQ(rig.Notice(PTC_Ack_Play).result, 0);
+    rig.clock.Advance(std::chrono::milliseconds(200));
+    EXPECT_EQ(rig.Out(0, 3), (std::vector<int64_t>{1'000'000, 1'000'100, 1'000'200}));
+
+    EXPECT_EQ(PlayTimeCtrl_Register(group, rig.manager, 2, rig.input[1], rig.output[1]), 1);
+    EXPECT_EQ(rig.Notice(PTC_Ack_Register).result, 0);
+    const PtcNotice play = rig.Notice(PTC_Ack_Play);
+    EXPECT_EQ(play.result, 0);
+    EXPECT_EQ(int64_t{play.sec} * 1000 + play.msec, 1'000'200) << "restarted where it was";
+    EXPECT_EQ(play.speed, 1);
+    rig.clock.Advance(std::chrono::milliseconds(300));
+    EXPECT_EQ(rig.Out(1, 1), (std::vector<int64_t>{1'000'500}));
+    const std::vector<int64_t> one = rig.Out(0, 0);
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(one.front(), 1'000'200);
+    EXPECT_EQ(one.back(), 1'000'500);
+}
+
+}  // namespace

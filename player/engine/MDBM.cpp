@@ -133,11 +133,26 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
             mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
         }
+        case MDB_Req_SetRecycle: {
+            MdbRecycleRecord r;
+            if (!mdbm_Record(buf.data(), length, &r)) return;
+            if (!r.on)
+                m->recycleMiB = 0;
+            else if (m->recycleMiB == 0)
+                m->recycleMiB = m->neededMiB + 2048;
+            m->recycleAmountMiB = std::min(r.amountMiB, MDBM_RECYCLE_AMOUNT_MAX);
+            m->storageCheck = true;
+            r.result = 0;
+            r.amountMiB = m->recycleAmountMiB;
+            mdbm_Reply(m, id, sender, &r, sizeof r);
+            return;
+        }
         case MDB_Req_SetOwner:
             m->owner = sender;
             mdbm_Reply(m, id, sender, nullptr, 0);
             return;
         case MDB_Req_StartCheck:
+            m->storageCheck = true;
             mdbm_Reply(m, id, sender, nullptr, 0);
             return;
         case MDBM_QUIT:
@@ -214,6 +229,7 @@ MdbmInstance* MDBM_Init(const char* path, uint16_t maxChannels, uint16_t writeSe
     auto* m = new MdbmInstance;
     m->mainModule = module;
     m->neededMiB = neededMiB;
+    m->recycleMiB = recycleMiB;
     m->timeOffset = timeOffset;
     m->reads.resize(readSessions);
     m->engine = MDB_Create(maxChannels, writeSessions, readSessions + 1, writeMode);
@@ -229,7 +245,6 @@ MdbmInstance* MDBM_Init(const char* path, uint16_t maxChannels, uint16_t writeSe
         "MDBM_Main_Thread", [m] { MDBM_Main_Thread(m); }, rt::Thread::Start::Running, "MDBM_Main");
     g_mdbmInstances.push_back(m);
     static_cast<void>(bufferMiB);
-    static_cast<void>(recycleMiB);
     static_cast<void>(fullMiB);
     return m;
 }

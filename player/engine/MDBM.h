@@ -13,9 +13,10 @@
 // Built so far: the instance with its thread, read sessions streaming into
 // media caches, one-off key frames, data checks, the database summary, time
 // ranges and path information, the information text, mounting and
-// unmounting paths, time offset, owner and the direct calls. Write sessions,
-// the storage check and recycling are not served yet (their requests are
-// ignored).
+// unmounting paths, time offset, recycling settings, owner and the direct
+// calls. Write sessions, the storage check and recycling themselves are not
+// run yet (0x1035 and 0x1037 only switch them on; 0x1011, 0x1012, 0x1034
+// and 0x1041 are ignored).
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,7 @@ inline constexpr uint16_t MDB_Req_ReadInfo = 0x1027;   // record: MdbInfoRecord
 inline constexpr uint16_t MDB_Req_AddPath = 0x1031;
 inline constexpr uint16_t MDB_Req_RemovePath = 0x1032;
 inline constexpr uint16_t MDB_Req_SetTimeOffset = 0x1033;
+inline constexpr uint16_t MDB_Req_SetRecycle = 0x1035;  // record: MdbRecycleRecord
 inline constexpr uint16_t MDB_Req_SetOwner = 0x1036;
 inline constexpr uint16_t MDB_Req_StartCheck = 0x1037;
 inline constexpr uint16_t MDB_Notify_StoreRepaired = 0x106D;
@@ -151,6 +153,15 @@ struct MdbReadNotice {
 inline constexpr int MDBM_FRAME_WORD_TYPE = 6;
 inline constexpr int MDBM_AUDIO_WORD_SECONDS = 1;
 inline constexpr int MDBM_AUDIO_WORD_MILLIS = 2;
+
+// 0x1035: automatic recycling on (non-zero) or off, and the MiB one
+// recycling frees (at most 20,480; the reply carries the value kept).
+struct MdbRecycleRecord {
+    uint8_t on = 0;
+    uint8_t result = 0;
+    uint16_t amountMiB = 0;
+};
+inline constexpr uint16_t MDBM_RECYCLE_AMOUNT_MAX = 20480;
 
 struct MdbmInstance;
 

@@ -46,6 +46,9 @@ struct MdbmInstance {
     uint16_t owner = 0;
     MDB* engine = nullptr;
     uint32_t neededMiB = 0;
+    uint32_t recycleMiB = 0;  // free space at or below which recycling starts; 0 off
+    uint16_t recycleAmountMiB = MDBM_RECYCLE_AMOUNT_MAX;
+    bool storageCheck = false;  // enabled (the check itself comes with writing)
     int32_t timeOffset = 0;
     // The direct calls of the player's thread read the engine too.
     std::mutex engineLock;

@@ -13,38 +13,13 @@
 #include "core/XMLU.h"
 #include "platform/rt/Thread.h"
 #include "player/engine/MDBINFO.h"
+#include "player/engine/MDBM_Internal.h"
 #include "player/engine/SYS.h"
-
-struct MdbmInstance {
-    uint16_t mainModule = MCT_NO_MODULE;
-    uint16_t owner = 0;
-    MDB* engine = nullptr;
-    uint32_t neededMiB = 0;
-    int32_t timeOffset = 0;
-    // The direct calls of the player's thread read the engine too.
-    std::mutex engineLock;
-    rt::Semaphore wake{0, 16};
-    std::unique_ptr<rt::Thread> thread;
-    bool quit = false;
-};
 
 namespace {
 
 std::vector<MdbmInstance*> g_mdbmInstances;
 int g_mdbmPlayerUsers = 0;
-
-void ManagerReply(MdbmInstance* m, uint16_t request, uint16_t to, const void* record, uint32_t length) {
-    if (to)
-        MCT_SendMessage(m->mainModule, static_cast<uint16_t>(request + MDBM_REPLY), 0, to, 0, 0, record,
-                        length);
-}
-
-template <class Record>
-bool ManagerRecord(const std::vector<uint8_t>& buf, uint16_t length, Record* r) {
-    if (length != sizeof(Record)) return false;
-    std::memcpy(static_cast<void*>(r), buf.data(), sizeof(Record));
-    return true;
-}
 
 // The time range of one channel (0: every channel), zero times when none.
 void ManagerChannelTime(MDB* e, uint16_t channel, uint32_t mediaType, MDB_Time* first, MDB_Time* last) {
@@ -74,10 +49,11 @@ uint8_t ManagerAddPath(MdbmInstance* m, const char* path) {
 void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vector<uint8_t>& buf,
                    uint16_t length) {
     std::lock_guard lock(m->engineLock);
+    if (mdbm_HandleReadMessage(m, id, sender, buf.data(), length)) return;
     switch (id) {
         case MDB_Req_GetInfo: {
             MdbGetInfoRecord r;
-            if (!ManagerRecord(buf, length, &r)) return;
+            if (!mdbm_Record(buf.data(), length, &r)) return;
             r.result = MDBM_RESULT_OK;
             if (r.channels && r.capacity) {
                 const int n = MDB_GetChannelList(m->engine, r.channels, r.capacity);
@@ -88,57 +64,57 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
                 MDB_GetChannelTimeRange(m->engine, 0, MDB_MEDIA_VIDEO, &r.first, &r.last) != MDB_RET_OK)
                 r.result = MDBM_RESULT_FAIL;
             r.recycling = MDB_IsRecycling(m->engine) ? 1 : 0;
-            ManagerReply(m, id, sender, &r, sizeof r);
+            mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
         }
         case MDB_Req_GetChannelTime: {
             MdbChannelTimeRecord r;
-            if (!ManagerRecord(buf, length, &r)) return;
+            if (!mdbm_Record(buf.data(), length, &r)) return;
             ManagerChannelTime(m->engine, r.channelId, r.mediaType, &r.first, &r.last);
-            ManagerReply(m, id, sender, &r, sizeof r);
+            mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
         }
         case MDB_Req_GetPathInfo: {
             MdbPathInfoRecord r;
-            if (!ManagerRecord(buf, length, &r)) return;
+            if (!mdbm_Record(buf.data(), length, &r)) return;
             r.path[sizeof r.path - 1] = 0;
             LOG_Print("[LINUX] GET REQ INFO {%d}\n", id);
             MDB_GetPathInfo(m->engine, r.path, &r.info);
-            ManagerReply(m, id, sender, &r, sizeof r);
+            mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
         }
         case MDB_Req_GetChannelTimes: {
             MdbChannelTimesRecord r;
-            if (!ManagerRecord(buf, length, &r)) return;
+            if (!mdbm_Record(buf.data(), length, &r)) return;
             for (uint16_t i = 0; r.firsts && r.lasts && r.channelIds && i < r.count; ++i)
                 ManagerChannelTime(m->engine, r.channelIds[i], r.mediaType, &r.firsts[i], &r.lasts[i]);
-            ManagerReply(m, id, sender, &r, sizeof r);
+            mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
         }
         case MDB_Req_WriteInfo: {
             // Written to every store; the write's result is not reported.
             MdbInfoRecord r;
-            if (!ManagerRecord(buf, length, &r)) return;
+            if (!mdbm_Record(buf.data(), length, &r)) return;
             char text[MDBINFO_TEXT_MAX];
             uint32_t size = sizeof text;
             if (MDB_WriteUserData(text, &size, &r) == 0 && size > 0)
                 MDB_WriteUserDataFile(m->engine, reinterpret_cast<const uint8_t*>(text), size);
-            ManagerReply(m, id, sender, &r, sizeof r);
+            mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
         }
         case MDB_Req_ReadInfo: {
             // From the write store; the record stays as it was when there is none.
             MdbInfoRecord r;
-            if (!ManagerRecord(buf, length, &r)) return;
+            if (!mdbm_Record(buf.data(), length, &r)) return;
             const char* path = MDB_GetWritePath(m->engine);
             if (*path) MDB_ReadInfo(path, &r);
-            ManagerReply(m, id, sender, &r, sizeof r);
+            mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
         }
         case MDB_Req_AddPath:
         case MDB_Req_RemovePath: {
             MdbPathRecord r;
-            if (!ManagerRecord(buf, length, &r)) return;
+            if (!mdbm_Record(buf.data(), length, &r)) return;
             r.path[sizeof r.path - 1] = 0;
             if (id == MDB_Req_AddPath) {
                 if (m->owner == 0) m->owner = sender;
@@ -147,22 +123,37 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
                 LOG_Print("[MDB] Remove Path:%s\n", r.path);
                 r.result = MDB_RemoveStorePath(m->engine, r.path, m->neededMiB);
             }
-            ManagerReply(m, id, sender, &r, sizeof r);
+            mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
         }
         case MDB_Req_SetTimeOffset: {
             MdbTimeOffsetRecord r;
-            if (!ManagerRecord(buf, length, &r)) return;
+            if (!mdbm_Record(buf.data(), length, &r)) return;
             m->timeOffset = r.seconds;
-            ManagerReply(m, id, sender, &r, sizeof r);
+            mdbm_Reply(m, id, sender, &r, sizeof r);
+            return;
+        }
+        case MDB_Req_SetRecycle: {
+            MdbRecycleRecord r;
+            if (!mdbm_Record(buf.data(), length, &r)) return;
+            if (!r.on)
+                m->recycleMiB = 0;
+            else if (m->recycleMiB == 0)
+                m->recycleMiB = m->neededMiB + 2048;
+            m->recycleAmountMiB = std::min(r.amountMiB, MDBM_RECYCLE_AMOUNT_MAX);
+            m->storageCheck = true;
+            r.result = 0;
+            r.amountMiB = m->recycleAmountMiB;
+            mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
         }
         case MDB_Req_SetOwner:
             m->owner = sender;
-            ManagerReply(m, id, sender, nullptr, 0);
+            mdbm_Reply(m, id, sender, nullptr, 0);
             return;
         case MDB_Req_StartCheck:
-            ManagerReply(m, id, sender, nullptr, 0);
+            m->storageCheck = true;
+            mdbm_Reply(m, id, sender, nullptr, 0);
             return;
         case MDBM_QUIT:
             LOG_Print("MDB main thread stopping...\n");
@@ -191,7 +182,17 @@ void MDBM_Main_Thread(MdbmInstance* m) {
             ManagerHandle(m, id, sender, buf, length);
             if (m->quit) break;
         }
-        if (!m->quit && !any) m->wake.AcquireFor(std::chrono::milliseconds(1000));
+        if (m->quit) break;
+        int waitMs;
+        {
+            std::lock_guard lock(m->engineLock);
+            waitMs = mdbm_ReadPass(m);
+        }
+        if (!any && waitMs > 0) m->wake.AcquireFor(std::chrono::milliseconds(waitMs));
+    }
+    {
+        std::lock_guard lock(m->engineLock);
+        mdbm_StopAllReadSessions(m);
     }
     LOG_Print("MDB main thread stopped\n");
 }
@@ -214,6 +215,12 @@ MdbmInstance* ManagerById(uint16_t id) {
 
 }  // namespace
 
+void mdbm_Reply(MdbmInstance* m, uint16_t request, uint16_t to, const void* record, uint32_t length) {
+    if (to)
+        MCT_SendMessage(m->mainModule, static_cast<uint16_t>(request + MDBM_REPLY), 0, to, 0, 0, record,
+                        length);
+}
+
 MdbmInstance* MDBM_Init(const char* path, uint16_t maxChannels, uint16_t writeSessions, uint16_t readSessions,
                         uint16_t bufferMiB, bool writeMode, uint32_t neededMiB, uint32_t recycleMiB,
                         uint32_t fullMiB, int32_t timeOffset) {
@@ -222,7 +229,9 @@ MdbmInstance* MDBM_Init(const char* path, uint16_t maxChannels, uint16_t writeSe
     auto* m = new MdbmInstance;
     m->mainModule = module;
     m->neededMiB = neededMiB;
+    m->recycleMiB = recycleMiB;
     m->timeOffset = timeOffset;
+    m->reads.resize(readSessions);
     m->engine = MDB_Create(maxChannels, writeSessions, readSessions + 1, writeMode);
     if (!m->engine) {
         MCT_UnregisterModule(module);
@@ -236,7 +245,6 @@ MdbmInstance* MDBM_Init(const char* path, uint16_t maxChannels, uint16_t writeSe
         "MDBM_Main_Thread", [m] { MDBM_Main_Thread(m); }, rt::Thread::Start::Running, "MDBM_Main");
     g_mdbmInstances.push_back(m);
     static_cast<void>(bufferMiB);
-    static_cast<void>(recycleMiB);
     static_cast<void>(fullMiB);
     return m;
 }

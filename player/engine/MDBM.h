@@ -10,10 +10,13 @@
 // The player reaches the manager layer through the direct calls at the end
 // (MDB_PlayerInit ... MDB_CheckPassword), all from one thread.
 //
-// Built so far: the instance with its thread, the database summary, time
+// Built so far: the instance with its thread, read sessions streaming into
+// media caches, one-off key frames, data checks, the database summary, time
 // ranges and path information, the information text, mounting and
-// unmounting paths, time offset, owner and the direct calls. Read and write sessions, the storage check
-// and recycling are not served yet (their requests are ignored).
+// unmounting paths, time offset, recycling settings, owner and the direct
+// calls. Write sessions, the storage check and recycling themselves are not
+// run yet (0x1035 and 0x1037 only switch them on; 0x1011, 0x1012, 0x1034
+// and 0x1041 are ignored).
 #pragma once
 
 #include <cstdint>
@@ -23,7 +26,11 @@
 inline constexpr uint16_t MDBM_MODULE_TYPE = 1;
 inline constexpr uint16_t MDBM_REPLY = 0x50;  // reply id = request id + this
 
+inline constexpr uint16_t MDB_Req_ReadData = 0x1001;  // record: MdbReadRequest
+inline constexpr uint16_t MDB_Req_StopRead = 0x1002;  // record: MdbReadRequest
+inline constexpr uint16_t MDB_Req_GetFrame = 0x1003;  // record: MdbGetFrameRecord
 inline constexpr uint16_t MDB_Req_GetInfo = 0x1021;
+inline constexpr uint16_t MDB_Req_CheckData = 0x1023;  // record: MdbCheckDataRequest
 inline constexpr uint16_t MDB_Req_GetChannelTime = 0x1022;
 inline constexpr uint16_t MDB_Req_GetPathInfo = 0x1024;
 inline constexpr uint16_t MDB_Req_GetChannelTimes = 0x1025;
@@ -32,9 +39,12 @@ inline constexpr uint16_t MDB_Req_ReadInfo = 0x1027;   // record: MdbInfoRecord
 inline constexpr uint16_t MDB_Req_AddPath = 0x1031;
 inline constexpr uint16_t MDB_Req_RemovePath = 0x1032;
 inline constexpr uint16_t MDB_Req_SetTimeOffset = 0x1033;
+inline constexpr uint16_t MDB_Req_SetRecycle = 0x1035;  // record: MdbRecycleRecord
 inline constexpr uint16_t MDB_Req_SetOwner = 0x1036;
 inline constexpr uint16_t MDB_Req_StartCheck = 0x1037;
 inline constexpr uint16_t MDB_Notify_StoreRepaired = 0x106D;
+inline constexpr uint16_t MDB_Notify_ReadError = 0x10A1;  // record: MdbReadNotice
+inline constexpr uint16_t MDB_Notify_ReadEnd = 0x10A2;    // record: MdbReadNotice
 inline constexpr uint16_t MDBM_QUIT = 0x9999;
 
 inline constexpr uint8_t MDBM_RESULT_OK = 0;
@@ -88,6 +98,70 @@ struct MdbPathRecord {
 struct MdbTimeOffsetRecord {
     int32_t seconds = 0;
 };
+
+// 0x1001 opens (update 0) or updates (update 1, `session`) a read session
+// of one channel streaming into media cache `cacheId`; 0x1002 stops
+// `session`. Reply: `session` (-1 when the opening failed), the first video
+// frame's time in `start`, the format bytes and `result`.
+struct MdbReadRequest {
+    MDB_Time start;
+    int32_t cacheId = 0;
+    uint32_t userData = 0;
+    uint32_t videoFormat = 0;  // reply: format byte << 8
+    uint32_t audioFormat = 0;  // reply: format byte
+    int16_t session = -1;
+    uint16_t channelId = 0;
+    int16_t speed = 1;  // > 0 forward, < 0 backward; magnitude above 1: key frames only
+    uint8_t videoWanted = 1;
+    uint8_t audioWanted = 0;
+    uint8_t update = 0;
+    uint8_t result = MDBM_RESULT_FAIL;
+};
+
+// 0x1003: the key frame of a channel's video at or after `time` into the
+// caller's buffer (`length`: its capacity in, the frame's length out).
+struct MdbGetFrameRecord {
+    uint8_t* buffer = nullptr;
+    MDB_Time time;  // reply: the frame's time
+    uint32_t length = 0;
+    uint32_t format = 0;  // reply: format byte << 8
+    uint16_t channelId = 0;
+    uint8_t result = MDBM_RESULT_FAIL;
+};
+
+// 0x1023: which of `segments` equal parts of [start, end] hold frames of a
+// channel: one byte per segment into `map` (0 segments count as 1).
+// Checks are answered one after another in arrival order.
+struct MdbCheckDataRequest {
+    uint8_t* map = nullptr;
+    MDB_Time start, end;
+    MDB_Time found;  // reply: first frame found, 0 when none
+    uint32_t userData = 0;
+    uint32_t mediaType = MDB_MEDIA_VIDEO;  // other values count as video
+    uint16_t channelId = 0;
+    uint16_t segments = 0;
+};
+
+// 0x10A1 / 0x10A2 to the reader of a session.
+struct MdbReadNotice {
+    int16_t session = -1;
+    int16_t channelId = 0;
+};
+
+// Words the read sessions set besides those of core/MediaWords.h: the
+// stored frame type of a video frame, the time of an audio block.
+inline constexpr int MDBM_FRAME_WORD_TYPE = 6;
+inline constexpr int MDBM_AUDIO_WORD_SECONDS = 1;
+inline constexpr int MDBM_AUDIO_WORD_MILLIS = 2;
+
+// 0x1035: automatic recycling on (non-zero) or off, and the MiB one
+// recycling frees (at most 20,480; the reply carries the value kept).
+struct MdbRecycleRecord {
+    uint8_t on = 0;
+    uint8_t result = 0;
+    uint16_t amountMiB = 0;
+};
+inline constexpr uint16_t MDBM_RECYCLE_AMOUNT_MAX = 20480;
 
 struct MdbmInstance;
 

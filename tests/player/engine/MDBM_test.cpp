@@ -128,6 +128,16 @@ TEST(MdbManager, RequestsAreAnsweredByTheManagersThread) {
         ASSERT_TRUE(client.Ask(id, MDB_Req_RemovePath, &add));
         EXPECT_EQ(add.result, 255);
 
+        for (const auto& [asked, kept] :
+             std::vector<std::pair<uint16_t, uint16_t>>{{30000, 20480}, {500, 500}}) {
+            MdbRecycleRecord recycle;
+            recycle.on = 1;
+            recycle.amountMiB = asked;
+            ASSERT_TRUE(client.Ask(id, MDB_Req_SetRecycle, &recycle));
+            EXPECT_EQ(recycle.amountMiB, kept);
+            EXPECT_EQ(recycle.result, 0);
+        }
+
         MdbTimeOffsetRecord offset{3600};
         EXPECT_TRUE(client.Ask(id, MDB_Req_SetTimeOffset, &offset));
         MdbTimeOffsetRecord unknown;

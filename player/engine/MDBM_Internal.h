@@ -1,0 +1,96 @@
+// The manager instance as its thread sees it (MDBM.cpp, MDBM_Read.cpp).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/MPM.h"
+#include "platform/rt/Thread.h"
+#include "player/engine/MDBM.h"
+
+// One medium of a read session.
+struct MdbmReadMedia {
+    int channel = -1;  // the engine's read channel
+    bool wanted = false;
+    uint8_t end = 0;  // 0 reading, 1 end of data going forward, 255 beginning going backward
+    bool blocked = false;
+    bool retrying = false;
+    int64_t lastRetryUs = 0;
+    // The frame read and not yet committed to the cache.
+    bool pending = false;
+    std::vector<MediaBlock*> chain;
+    uint32_t bytes = 0;
+    uint8_t frameType = 0;
+    uint8_t format = 0;
+    MDB_Time time;
+    int budget = 1;  // video: frames per pass
+    int counter = 0;
+};
+
+struct MdbmReadSession {
+    uint16_t reader = 0;
+    uint16_t channelId = 0;
+    int32_t cacheId = -1;
+    int cacheSession = -1;
+    int16_t speed = 0;
+    MdbmReadMedia video, audio;
+    bool Free() const { return video.channel < 0 && audio.channel < 0; }
+};
+
+struct MdbmInstance {
+    uint16_t mainModule = 0;
+    uint16_t owner = 0;
+    MDB* engine = nullptr;
+    uint32_t neededMiB = 0;
+    uint32_t recycleMiB = 0;  // free space at or below which recycling starts; 0 off
+    uint16_t recycleAmountMiB = MDBM_RECYCLE_AMOUNT_MAX;
+    bool storageCheck = false;  // enabled (the check itself comes with writing)
+    int32_t timeOffset = 0;
+    // The direct calls of the player's thread read the engine too.
+    std::mutex engineLock;
+    rt::Semaphore wake{0, 16};
+    std::unique_ptr<rt::Thread> thread;
+    bool quit = false;
+
+    std::vector<MdbmReadSession> reads;
+    bool audioBuffersOut = false;  // the caches had no audio / video buffer
+    bool videoBuffersOut = false;
+    uint64_t bytesRead = 0;
+    // Data checks: the running one first, the others in arrival order.
+    struct Check {
+        MdbCheckDataRequest record;
+        uint16_t sender = 0;
+        bool started = false;
+        int channel = -1;
+        uint16_t next = 0;  // segment
+        bool none = false;  // a search found nothing: the rest is 0
+        bool haveLast = false;
+        MDB_Time last;
+    };
+    std::deque<Check> checks;
+};
+
+// Answers a request: its id + MDBM_REPLY to `to` (0: nobody).
+void mdbm_Reply(MdbmInstance* m, uint16_t request, uint16_t to, const void* record, uint32_t length);
+
+// Copies a message's bytes into its record; false when the length differs.
+template <class Record>
+bool mdbm_Record(const void* buf, uint16_t length, Record* r) {
+    if (length != sizeof(Record)) return false;
+    std::memcpy(static_cast<void*>(r), buf, sizeof(Record));
+    return true;
+}
+
+// Read sessions (MDBM_Read.cpp), all on the manager's thread with the
+// engine lock held. Handle → true when the message was theirs.
+bool mdbm_HandleReadMessage(MdbmInstance* m, uint16_t id, uint16_t sender, const void* record,
+                            uint16_t length);
+// One pass of delivery and data checks → how long the thread may sleep (ms).
+int mdbm_ReadPass(MdbmInstance* m);
+void mdbm_StopAllReadSessions(MdbmInstance* m);
+int mdbm_SetReadChannel(const MdbReadRequest& request, MdbmInstance* m);
+uint8_t mdbm_StopReadSession(int index, MdbmInstance* m);

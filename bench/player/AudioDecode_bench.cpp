@@ -13,6 +13,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/player/OursBeside.h"
 #include "player/engine/AudioSample.h"
 #include "player/engine/COD.h"
 #include "tools/testclips/TestAudio.h"
@@ -76,12 +77,7 @@ void BM_AudioDecode(benchmark::State& state) {
     }
     if (slot >= 0) COD_CloseVideoDecoder(slot);
     COD_Shutdown();
-    const double n = double(state.iterations());
-    const double o = std::chrono::duration<double, std::micro>(ours).count() / n;
-    const double l = std::chrono::duration<double, std::micro>(library).count() / n;
-    state.counters["ours_us"] = o;
-    state.counters["library_us"] = l;
-    state.counters["ratio"] = l > 0 ? o / l : 0;
+    ReportOursBeside(state, ours, library);
 }
 BENCHMARK(BM_AudioDecode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

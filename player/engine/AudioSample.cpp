@@ -49,6 +49,8 @@ struct G726Rate {
     const int* dqln;  // log of the quantised difference per code
     const int* wi;    // scale factor multipliers (already times 32)
     const int* fi;    // rate-of-change filter inputs
+    const int* qtab;  // the encoder's decision levels (log domain)
+    int qsize;
 };
 
 constexpr int kDqln16[4] = {116, 365, 365, 116};
@@ -72,10 +74,15 @@ constexpr int kFi40[32] = {0,     0,     0,     0,     0,     0x200, 0x200, 0x20
                            0x600, 0x800, 0xA00, 0xC00, 0xC00, 0xC00, 0xC00, 0xA00, 0x800, 0x600, 0x400,
                            0x200, 0x200, 0x200, 0x200, 0x200, 0,     0,     0,     0,     0};
 
-constexpr G726Rate kG726Rates[4] = {{2, kDqln16, kWi16, kFi16},
-                                    {3, kDqln24, kWi24, kFi24},
-                                    {4, kDqln32, kWi32, kFi32},
-                                    {5, kDqln40, kWi40, kFi40}};
+constexpr int kQtab16[1] = {261};
+constexpr int kQtab24[3] = {8, 218, 331};
+constexpr int kQtab32[7] = {-124, 80, 178, 246, 300, 349, 400};
+constexpr int kQtab40[15] = {-122, -16, 67, 138, 197, 249, 297, 338, 377, 412, 444, 474, 501, 527, 540};
+
+constexpr G726Rate kG726Rates[4] = {{2, kDqln16, kWi16, kFi16, kQtab16, 1},
+                                    {3, kDqln24, kWi24, kFi24, kQtab24, 3},
+                                    {4, kDqln32, kWi32, kFi32, kQtab32, 7},
+                                    {5, kDqln40, kWi40, kFi40, kQtab40, 15}};
 
 // The quantiser's scale: the fast and slow factors mixed by the speed
 // control, rounded as the library's decoder rounds (the low bits of the slow
@@ -180,20 +187,56 @@ void G726Update(int y, int wi, int fi, int dq, int sr, int dqsez, SampleDecoderS
         s.ap = static_cast<int16_t>(s.ap + ((-s.ap) >> 4));
 }
 
-int G726Decode(const G726Rate& rate, int code, SampleDecoderState& s) {
-    const int mask = (1 << rate.bits) - 1;
-    code &= mask;
+// What the predictor expects of the next sample: the signal estimate, its
+// zero-predictor part and the quantiser's scale.
+struct G726Estimate {
+    int se, sez, y;
+};
+
+G726Estimate G726Predict(const SampleDecoderState& s) {
     int sezi = 0;
     for (int i = 0; i < 6; ++i) sezi += FMult(s.b[i] >> 2, s.dq[i]);
-    const int sez = sezi >> 1;
     const int sei = sezi + FMult(s.a[1] >> 2, s.sr[1]) + FMult(s.a[0] >> 2, s.sr[0]);
-    const int se = sei >> 1;
-    const int y = StepSize(s);
-    const int dq = Reconstruct((code & (1 << (rate.bits - 1))) != 0, rate.dqln[code], y);
-    const int sr = (dq & 0x8000) ? se - (dq & 0x7FFF) : se + dq;
-    const int dqsez = sr - se + sez;
-    G726Update(y, rate.wi[code], rate.fi[code], dq & 0xFFFF, sr, dqsez, s);
-    return sr << 2;
+    return {sei >> 1, sezi >> 1, StepSize(s)};
+}
+
+// Both directions end here: the code's reconstructed signal updates the
+// state, so an encoder and the decoder that reads its codes stay in step.
+int G726Apply(const G726Rate& rate, int code, const G726Estimate& e, SampleDecoderState& s) {
+    const int dq = Reconstruct((code & (1 << (rate.bits - 1))) != 0, rate.dqln[code], e.y);
+    const int sr = (dq & 0x8000) ? e.se - (dq & 0x7FFF) : e.se + dq;
+    const int dqsez = sr - e.se + e.sez;
+    G726Update(e.y, rate.wi[code], rate.fi[code], dq & 0xFFFF, sr, dqsez, s);
+    return sr;
+}
+
+int G726Decode(const G726Rate& rate, int code, SampleDecoderState& s) {
+    code &= (1 << rate.bits) - 1;
+    return G726Apply(rate, code, G726Predict(s), s) << 2;
+}
+
+// The adaptive quantiser: the difference's log against the decision levels;
+// negative differences take the one's complement. Every rate but 16 kbit/s
+// has no code for a zero magnitude among the positive ones, so the smallest
+// positive level goes to the all-ones code.
+int G726Quantize(int d, int y, const G726Rate& rate) {
+    const int dqm = std::abs(d);
+    const int exp = Quan(dqm >> 1);
+    const int mant = ((dqm << 7) >> exp) & 0x7F;
+    const int dln = (exp << 7) + mant - (y >> 2);
+    int i = 0;
+    while (i < rate.qsize && dln >= rate.qtab[i]) ++i;
+    const int top = (1 << rate.bits) - 1;
+    if (d < 0) return top - i;
+    if (i == 0 && rate.bits != 2) return top;
+    return i;
+}
+
+int G726Encode(const G726Rate& rate, int sample, SampleDecoderState& s) {
+    const G726Estimate e = G726Predict(s);
+    const int code = G726Quantize((sample >> 2) - e.se, e.y, rate);
+    G726Apply(rate, code, e, s);
+    return code;
 }
 
 // Codes come in groups of whole bytes that hold a whole number of codes (a
@@ -438,12 +481,9 @@ bool IsAlaw(int codec) {
     return codec == AUDIO_CODEC_ALAW || codec == 154 || codec == 157;
 }
 
-struct PlainDefaults {
-    uint16_t channels, bits;
-    int32_t rate;
-};
+}  // namespace
 
-PlainDefaults PlainDefaultsOf(int codec) {
+AudioCodecDefaultsOf AudioCodecDefaults(int codec) {
     switch (codec) {
         case 129:
         case 130:
@@ -468,6 +508,9 @@ PlainDefaults PlainDefaultsOf(int codec) {
         case 136:
         case 142:
             return {1, 2, 8000};
+        case 138:
+        case 151:
+            return {0, 1, 0};
         case 145:
             return {1, 16, 8000};
         case 146:
@@ -481,8 +524,6 @@ PlainDefaults PlainDefaultsOf(int codec) {
             return {0, 0, 0};
     }
 }
-
-}  // namespace
 
 int16_t AudioMulawToLinear(uint8_t code) {
     const int u = ~code & 0xFF;
@@ -538,7 +579,7 @@ int AudioFrameParse(const AudioBuffer& buffer, AudioFrameFormat& format) {
                 format.configLength = 2;
             return 0;
         }
-        const PlainDefaults d = PlainDefaultsOf(buffer.kind);
+        const AudioCodecDefaultsOf d = AudioCodecDefaults(buffer.kind);
         format.channels = d.channels;
         format.bits = d.bits;
         format.sampleRate = d.rate;
@@ -601,5 +642,279 @@ int AudioSampleDecode(uint8_t* output, int outputRoom, int codec, const uint8_t*
             return DecodePcm(output, outputRoom, channels, input, inputLeft);
         default:
             return 0;
+    }
+}
+
+// ---- Encoders ----
+
+namespace {
+
+// G.711 compression to the nearest expansion: a sample (in steps of 4)
+// takes the code whose expansion lies nearest, the midpoints between two
+// neighbouring expansions rounded as the plain library's encoders round
+// them, so our bytes are theirs.
+struct G711Table {
+    uint8_t code[16384];
+};
+
+G711Table BuildG711(int16_t (*expand)(uint8_t), uint8_t mask) {
+    G711Table t{};
+    int j = 1;
+    t.code[8192] = mask;
+    for (int i = 0; i < 127; ++i) {
+        const int v1 = expand(static_cast<uint8_t>(i ^ mask));
+        const int v2 = expand(static_cast<uint8_t>((i + 1) ^ mask));
+        const int v = (v1 + v2 + 4) >> 3;
+        for (; j < v; ++j) {
+            t.code[8192 - j] = static_cast<uint8_t>(i ^ (mask ^ 0x80));
+            t.code[8192 + j] = static_cast<uint8_t>(i ^ mask);
+        }
+    }
+    for (; j < 8192; ++j) {
+        t.code[8192 - j] = static_cast<uint8_t>(127 ^ (mask ^ 0x80));
+        t.code[8192 + j] = static_cast<uint8_t>(127 ^ mask);
+    }
+    t.code[0] = t.code[1];
+    return t;
+}
+
+const G711Table& G711TableOf(bool mulaw) {
+    static const G711Table kMulaw = BuildG711(AudioMulawToLinear, 0xFF);
+    static const G711Table kAlaw = BuildG711(AudioAlawToLinear, 0xD5);
+    return mulaw ? kMulaw : kAlaw;
+}
+
+// The next input sample; the last one again once the input is used up (a
+// short tail of a group is padded with it rather than with a jump to 0).
+int TakeSample(const uint8_t** in, int* left, int& last) {
+    if (*left >= 2) {
+        last = GetLe16(*in);
+        *in += 2;
+        *left -= 2;
+    }
+    return last;
+}
+
+int EncodeG711(uint8_t* out, int room, bool mulaw, const uint8_t** in, int* left) {
+    const G711Table& t = G711TableOf(mulaw);
+    const int n = std::min(*left / 2, room);
+    for (int i = 0; i < n; ++i) out[i] = t.code[(GetLe16(*in + 2 * i) + 32768) >> 2];
+    *in += 2 * n;
+    *left -= 2 * n;
+    return n;
+}
+
+// The mirror of DecodeG726: a group of whole bytes at a time, each holding
+// a whole number of codes.
+int EncodeG726(uint8_t* out, int room, const G726Rate& rate, bool lowFirst, const uint8_t** in, int* left,
+               SampleDecoderState& s) {
+    const int groupBytes = rate.bits % 2 == 0 ? 1 : rate.bits;
+    const int codes = groupBytes * 8 / rate.bits;
+    const int total = groupBytes * 8;
+    int written = 0;
+    int last = 0;
+    while (*left >= 2 && room - written >= groupBytes) {
+        uint64_t acc = 0;
+        for (int c = 0; c < codes; ++c) {
+            const auto code = static_cast<uint64_t>(G726Encode(rate, TakeSample(in, left, last), s));
+            acc |= lowFirst ? code << (c * rate.bits) : code << (total - (c + 1) * rate.bits);
+        }
+        for (int i = 0; i < groupBytes; ++i)
+            out[written + i] =
+                static_cast<uint8_t>(lowFirst ? acc >> (8 * i) : acc >> (8 * (groupBytes - 1 - i)));
+        written += groupBytes;
+    }
+    return written;
+}
+
+int ImaCompress(int& predictor, int& index, int sample) {
+    int step = kImaSteps[index];
+    int diff = sample - predictor;
+    int code = 0;
+    if (diff < 0) {
+        code = 8;
+        diff = -diff;
+    }
+    if (diff >= step) {
+        code |= 4;
+        diff -= step;
+    }
+    step >>= 1;
+    if (diff >= step) {
+        code |= 2;
+        diff -= step;
+    }
+    step >>= 1;
+    if (diff >= step) code |= 1;
+    ImaExpand(predictor, index, code);
+    return code;
+}
+
+// One two-channel block of the mono input: a header per channel (the first
+// sample as predictor, the carried step index), then groups of eight codes
+// per channel, the same codes for both.
+int EncodeImaBlock(uint8_t* out, int room, const uint8_t** in, int* left, SampleDecoderState& s) {
+    if (room < 8 || *left < 2) return 0;
+    int last = 0;
+    int predictor = TakeSample(in, left, last);
+    int index = std::clamp<int>(s.imaIndex, 0, 88);
+    for (int c = 0; c < 2; ++c) {
+        out[4 * c] = static_cast<uint8_t>(predictor & 0xFF);
+        out[4 * c + 1] = static_cast<uint8_t>((predictor >> 8) & 0xFF);
+        out[4 * c + 2] = static_cast<uint8_t>(index);
+        out[4 * c + 3] = 0;
+    }
+    int written = 8;
+    while (*left >= 2 && room - written >= 8) {
+        uint8_t group[4] = {0, 0, 0, 0};
+        for (int k = 0; k < 8; ++k) {
+            const int code = ImaCompress(predictor, index, TakeSample(in, left, last));
+            group[k / 2] |= static_cast<uint8_t>(k % 2 == 0 ? code : code << 4);
+        }
+        std::memcpy(out + written, group, 4);
+        std::memcpy(out + written + 4, group, 4);
+        written += 8;
+    }
+    s.imaPredictor = static_cast<int16_t>(predictor);
+    s.imaIndex = static_cast<uint8_t>(index);
+    return written;
+}
+
+// Headerless mono IMA: two samples a byte, the first in the low nibble; the
+// predictor and step index carry over from call to call.
+int EncodeImaRaw(uint8_t* out, int room, const uint8_t** in, int* left, SampleDecoderState& s) {
+    int predictor = s.imaPredictor, index = std::clamp<int>(s.imaIndex, 0, 88);
+    int written = 0;
+    int last = 0;
+    while (*left >= 2 && written < room) {
+        const int a = ImaCompress(predictor, index, TakeSample(in, left, last));
+        const int b = ImaCompress(predictor, index, TakeSample(in, left, last));
+        out[written++] = static_cast<uint8_t>(a | b << 4);
+    }
+    s.imaPredictor = static_cast<int16_t>(predictor);
+    s.imaIndex = static_cast<uint8_t>(index);
+    return written;
+}
+
+// The predictor pair that fits the block's start best: a least-squares
+// two-tap fit over the first 66 samples, snapped to the nearest of the
+// seven standard pairs.
+int MsChoosePredictor(const uint8_t* in, int samples) {
+    const int n = std::min(samples, 66);
+    double r11 = 0, r12 = 0, r22 = 0, p1 = 0, p2 = 0;
+    for (int j = 0; j + 3 < 66; ++j)
+        for (int t = j + 2; t <= j + 3; ++t) {
+            if (t >= n) continue;
+            const double x = GetLe16(in + 2 * t), x1 = GetLe16(in + 2 * (t - 1)),
+                         x2 = GetLe16(in + 2 * (t - 2));
+            r11 += x1 * x1;
+            r12 += x1 * x2;
+            r22 += x2 * x2;
+            p1 += x * x1;
+            p2 += x * x2;
+        }
+    const double det = r11 * r22 - r12 * r12;
+    double c1 = 0, c2 = 0;
+    if (det != 0) {
+        c1 = (p1 * r22 - p2 * r12) / det * 256;
+        c2 = (p2 * r11 - p1 * r12) / det * 256;
+    }
+    int best = 0;
+    double bestDistance = -1;
+    for (int i = 0; i < 7; ++i) {
+        const double d =
+            (c1 - kMsCoeff1[i]) * (c1 - kMsCoeff1[i]) + (c2 - kMsCoeff2[i]) * (c2 - kMsCoeff2[i]);
+        if (bestDistance < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void PutLe16Twice(uint8_t* at, int v) {
+    PutSample(at, v);
+    PutSample(at + 2, v);
+}
+
+// One two-channel MS ADPCM block of the mono input, both channels alike:
+// one byte a sample with the code in both nibbles.
+int EncodeMsBlock(uint8_t* out, int room, const uint8_t** in, int* left) {
+    if (room < 14 || *left < 2) return 0;
+    const int samples = *left / 2;
+    const int index = MsChoosePredictor(*in, samples);
+    const int c1 = kMsCoeff1[index], c2 = kMsCoeff2[index];
+    int last = 0;
+    const int first = TakeSample(in, left, last);
+    const int second = TakeSample(in, left, last);
+    int delta = 16;
+    if (*left >= 2) {
+        const int third = GetLe16(*in);
+        delta = ((c1 * second + c2 * first) / 256 - third) / 4;
+        if (delta <= 0) delta = 1 - delta;
+    }
+    out[0] = out[1] = static_cast<uint8_t>(index);
+    PutLe16Twice(out + 2, delta);
+    PutLe16Twice(out + 6, second);
+    PutLe16Twice(out + 10, first);
+    int written = 14;
+    int sample1 = second, sample2 = first;
+    while (*left >= 2 && written < room) {
+        const int sample = TakeSample(in, left, last);
+        const int predictor = static_cast<int>((int64_t(c1) * sample1 + int64_t(c2) * sample2) / 256);
+        const int diff = sample - predictor;
+        int code = diff / delta;
+        if (diff % delta > delta / 2) ++code;
+        code = std::clamp(code, -8, 7);
+        const int v = static_cast<int>(std::clamp<int64_t>(predictor + int64_t(code) * delta, -32768, 32767));
+        sample2 = sample1;
+        sample1 = v;
+        delta = std::clamp(static_cast<int>((int64_t(kMsAdapt[code & 15]) * delta) / 256), 16, kMsDeltaMax);
+        out[written++] = static_cast<uint8_t>((code & 15) << 4 | (code & 15));
+    }
+    return written;
+}
+
+}  // namespace
+
+bool AudioSampleEncodes(int codec, int channelMode) {
+    bool lowFirst = false;
+    if (codec == AUDIO_CODEC_MULAW || codec == AUDIO_CODEC_ALAW || codec == AUDIO_CODEC_PCM || codec == 147)
+        return true;
+    if (codec >= AUDIO_CODEC_G726_40 && codec <= AUDIO_CODEC_ADPCM_16 && G726RateOf(codec, &lowFirst))
+        return true;
+    if (codec == AUDIO_CODEC_IMA_ADPCM || codec == AUDIO_CODEC_MS_ADPCM_RAW) return channelMode == 2;
+    if (codec == AUDIO_CODEC_IMA_HEADERLESS) return channelMode == 1;
+    return false;
+}
+
+int AudioSampleEncode(uint8_t* output, int outputRoom, int codec, const uint8_t** input, int* inputLeft,
+                      int channelMode, SampleEncoderState& state) {
+    if (!output || !input || !*input || !inputLeft || *inputLeft <= 0 || outputRoom <= 0) return 0;
+    if (!AudioSampleEncodes(codec, channelMode)) return 0;
+    switch (codec) {
+        case AUDIO_CODEC_MULAW:
+        case AUDIO_CODEC_ALAW:
+            return EncodeG711(output, outputRoom, codec == AUDIO_CODEC_MULAW, input, inputLeft);
+        case AUDIO_CODEC_PCM: {
+            const int n = std::min(*inputLeft, outputRoom) & ~1;
+            std::memcpy(output, *input, static_cast<size_t>(n));
+            *input += n;
+            *inputLeft -= n;
+            return n;
+        }
+        case 147:  // sent low nibble first, as 134
+            return EncodeG726(output, outputRoom, kG726Rates[2], true, input, inputLeft, state);
+        case AUDIO_CODEC_IMA_ADPCM:
+            return EncodeImaBlock(output, outputRoom, input, inputLeft, state);
+        case AUDIO_CODEC_MS_ADPCM_RAW:
+            return EncodeMsBlock(output, outputRoom, input, inputLeft);
+        case AUDIO_CODEC_IMA_HEADERLESS:
+            return EncodeImaRaw(output, outputRoom, input, inputLeft, state);
+        default: {
+            bool lowFirst = false;
+            const G726Rate* rate = G726RateOf(codec, &lowFirst);
+            return rate ? EncodeG726(output, outputRoom, *rate, lowFirst, input, inputLeft, state) : 0;
+        }
     }
 }

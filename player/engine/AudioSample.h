@@ -33,6 +33,7 @@ inline constexpr int AUDIO_CODEC_MPA = 146;
 inline constexpr int AUDIO_CODEC_MS_ADPCM = 148;
 inline constexpr int AUDIO_CODEC_GSM = 150;
 inline constexpr int AUDIO_CODEC_AAC_B = 151;
+inline constexpr int AUDIO_CODEC_IMA_HEADERLESS = 155;  // mono IMA, low nibble first (talk-back)
 inline constexpr int AUDIO_CODEC_MPA_B = 156;
 inline constexpr int AUDIO_CODEC_IMA_RAW = 159;  // headerless mono IMA ADPCM
 
@@ -87,6 +88,14 @@ struct SampleDecoderState {
     } channel[2];
 };
 
+// A codec's usual channel count, bits per coded sample and rate (all 0 for
+// ids without them; AAC only says 1 bit, its rate comes with the stream).
+struct AudioCodecDefaultsOf {
+    uint16_t channels, bits;
+    int32_t rate;
+};
+AudioCodecDefaultsOf AudioCodecDefaults(int codec);
+
 // Fills `format` from the buffer: 0, or -1 when the kind is neither 128-159
 // nor 254, or a tagged buffer's header cannot be read (the caller drops it).
 int AudioFrameParse(const AudioBuffer& buffer, AudioFrameFormat& format);
@@ -100,6 +109,20 @@ int AudioSampleDecode(uint8_t* output, int outputRoom, int codec, const uint8_t*
 
 // Whether AudioSampleDecode serves this codec at this channel count.
 bool AudioSampleDecodes(int codec, int channels);
+
+// The encoders keep the same G.726 and IMA state as the decoders.
+using SampleEncoderState = SampleDecoderState;
+
+// Encodes 16-bit mono samples from `*input` (`*inputLeft` bytes) into
+// `output`, never past `outputRoom` bytes, advancing both input words by
+// what was consumed; returns the bytes written. G.711, G.726 at every rate
+// in both packings (147 as 134), PCM; in channel mode 2 one two-channel IMA
+// (143) or MS ADPCM (144) block per call, the mono input in both channels;
+// in channel mode 1 headerless IMA (155). A group's short tail is padded
+// with its last sample. Anything else writes and consumes nothing.
+int AudioSampleEncode(uint8_t* output, int outputRoom, int codec, const uint8_t** input, int* inputLeft,
+                      int channelMode, SampleEncoderState& state);
+bool AudioSampleEncodes(int codec, int channelMode);
 
 // An ADTS frame header → the two-byte AAC LC configuration, rate and
 // channels; -1 without the sync word or with a frequency index above 12

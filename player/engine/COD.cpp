@@ -55,7 +55,7 @@ struct CodecSlot {
 };
 
 // What a slot holds.
-enum CodKind : uint8_t { kCodDecoder = 0, kCodJpegEncoder = 1 };
+enum CodKind : uint8_t { kCodDecoder = 0, kCodJpegEncoder = 1, kCodAudioEncoder = 2 };
 
 struct Module {
     std::mutex lock;
@@ -267,6 +267,33 @@ int16_t CodTakeSlot(uint16_t type, uint8_t kind, Setup setup) {
     }
     std::this_thread::yield();
     return result;
+}
+
+// An encoder slot's context, frame and packet (the caller frees the slot
+// when this fails).
+bool CodAllocEncoder(CodecSlot& s, const AVCodec* codec) {
+    s.codec = codec;
+    if (!s.codec) return false;
+    s.context = avcodec_alloc_context3(s.codec);
+    s.picture = av_frame_alloc();
+    s.packet = av_packet_alloc();
+    return s.context && s.picture && s.packet;
+}
+
+// Sends the slot's frame to its encoder and copies the first packet that
+// fits `capacity` to `out` (every packet is taken out).
+bool CodSendAndTake(CodecSlot& s, uint8_t* out, int capacity, int* outLength) {
+    if (avcodec_send_frame(s.context, s.picture) < 0) return false;
+    bool ok = false;
+    while (avcodec_receive_packet(s.context, s.packet) == 0) {
+        if (!ok && s.packet->size > 0 && s.packet->size <= capacity) {
+            std::memcpy(out, s.packet->data, static_cast<std::size_t>(s.packet->size));
+            *outLength = s.packet->size;
+            ok = true;
+        }
+        av_packet_unref(s.packet);
+    }
+    return ok;
 }
 
 // One decoded audio frame appended to `out` as interleaved 16-bit samples.
@@ -582,12 +609,7 @@ bool COD_DecodeAudio(int16_t slot, const uint8_t* data, int length, uint8_t* out
 int16_t COD_OpenJpegEncoder(uint16_t type, int width, int height) {
     if (type != COD_ENCODE_JPEG || !COD_PictureSizeAllowed(width, height)) return -1;
     return CodTakeSlot(type, kCodJpegEncoder, [&](CodecSlot& s) {
-        s.codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
-        if (!s.codec) return false;
-        s.context = avcodec_alloc_context3(s.codec);
-        s.picture = av_frame_alloc();
-        s.packet = av_packet_alloc();
-        if (!s.context || !s.picture || !s.packet) return false;
+        if (!CodAllocEncoder(s, avcodec_find_encoder(AV_CODEC_ID_MJPEG))) return false;
         AVCodecContext* c = s.context;
         // A fixed quantiser of 5: snapshots of one quality whatever the picture.
         c->qmin = c->qmax = 5;
@@ -630,20 +652,55 @@ bool COD_EncodeJpeg(int16_t slot, const uint8_t* bgr, int length, int width, int
     const int strides[4] = {width * 3, 0, 0, 0};
     sws_scale(s->scaler, from, strides, 0, height, s->picture->data, s->picture->linesize);
     s->picture->pts = s->pts++;
-    if (avcodec_send_frame(s->context, s->picture) < 0) return false;
-    bool ok = false;
-    while (avcodec_receive_packet(s->context, s->packet) == 0) {
-        if (!ok && s->packet->size > 0 && s->packet->size <= capacity) {
-            std::memcpy(out, s->packet->data, static_cast<std::size_t>(s->packet->size));
-            *outLength = s->packet->size;
-            ok = true;
-        }
-        av_packet_unref(s->packet);
-    }
-    return ok;
+    return CodSendAndTake(*s, out, capacity, outLength);
 }
 
 int COD_CloseJpegEncoder(int16_t slot) {
+    return COD_CloseVideoDecoder(slot);
+}
+
+int16_t COD_OpenAudioEncoder(int sampleRate, int channels) {
+    if (sampleRate <= 0 || channels < 0 || channels > 2) return -1;
+    return CodTakeSlot(COD_AUDIO_GSM, kCodAudioEncoder, [&](CodecSlot& s) {
+        if (!CodAllocEncoder(s, avcodec_find_encoder_by_name("libgsm"))) return false;
+        AVCodecContext* c = s.context;
+        c->bit_rate = 13200;
+        c->sample_rate = sampleRate;
+        av_channel_layout_default(&c->ch_layout, std::max(channels, 1));
+        c->sample_fmt = AV_SAMPLE_FMT_S16;
+        c->time_base = AVRational{1, sampleRate};
+        c->thread_count = 1;
+        if (avcodec_open2(c, s.codec, nullptr) != 0) return false;
+        s.picture->format = c->sample_fmt;
+        s.picture->nb_samples = c->frame_size;
+        s.picture->sample_rate = sampleRate;
+        if (av_channel_layout_copy(&s.picture->ch_layout, &c->ch_layout) < 0) return false;
+        return av_frame_get_buffer(s.picture, 0) == 0;
+    });
+}
+
+int COD_AudioEncoderFrameBytes(int16_t slot) {
+    const CodecSlot* s = SlotInUse(slot);
+    if (!s || s->kind != kCodAudioEncoder) return 0;
+    return s->context->frame_size * s->context->ch_layout.nb_channels * 2;
+}
+
+bool COD_EncodeAudio(const uint8_t* pcm, int pcmBytes, int16_t slot, uint8_t* out, int* outBytes) {
+    if (!outBytes) return false;
+    const int capacity = *outBytes;
+    *outBytes = 0;
+    CodecSlot* s = SlotInUse(slot);
+    if (!s || s->kind != kCodAudioEncoder || !pcm || !out) return false;
+    const int frameBytes = COD_AudioEncoderFrameBytes(slot);
+    if (pcmBytes < frameBytes || av_frame_make_writable(s->picture) < 0) return false;
+    std::memcpy(s->picture->data[0], pcm, static_cast<std::size_t>(frameBytes));
+    s->picture->pts = s->pts;
+    s->pts += s->context->frame_size;
+    return CodSendAndTake(*s, out, capacity, outBytes);
+}
+
+int COD_CloseAudioEncoder(int16_t slot) {
+    if (slot < 0) return -1;
     return COD_CloseVideoDecoder(slot);
 }
 

@@ -94,6 +94,19 @@ int16_t COD_OpenJpegEncoder(uint16_t type, int width, int height);
 bool COD_EncodeJpeg(int16_t slot, const uint8_t* bgr, int length, int width, int height, uint8_t* out,
                     int* outLength);
 int COD_CloseJpegEncoder(int16_t slot);
+// A GSM 06.10 encoder (13.2 kbit/s) for talk-back: → slot or -1 (no free
+// slot, or the library refuses the rate or channel count).
+int16_t COD_OpenAudioEncoder(int sampleRate, int channels);
+// The PCM bytes one encoded frame takes (320 at 8 kHz mono); 0 for a slot
+// that is no audio encoder.
+int COD_AudioEncoderFrameBytes(int16_t slot);
+// Encodes one frame of interleaved 16-bit PCM (`pcmBytes` at least the
+// frame's bytes) into `out`, whose capacity is *outBytes: true with
+// *outBytes the packet's size, false with 0 (short input, no room, or the
+// encoder failed).
+bool COD_EncodeAudio(const uint8_t* pcm, int pcmBytes, int16_t slot, uint8_t* out, int* outBytes);
+// 0, or -1 for a negative slot or one not in use.
+int COD_CloseAudioEncoder(int16_t slot);
 // Frees a slot of any kind. 0, or -1 for a slot not in use.
 int COD_ReleaseSlot(int16_t slot);
 

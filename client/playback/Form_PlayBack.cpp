@@ -120,6 +120,8 @@ Form_PlayBack::Form_PlayBack(PlaybackState& state, dravik::DravikControl& dravik
     }
     connect(&m_timers[size_t(Timer::Timer_Avi)], &QTimer::timeout, this,
             [this] { m_logic.Timer_Avi_Timer(); });
+    connect(&m_timers[size_t(Timer::Timer_VideoStatus)], &QTimer::timeout, this,
+            [this] { m_logic.Timer_VideoStatus_Timer(); });
 }
 
 Form_PlayBack::~Form_PlayBack() {
@@ -350,6 +352,7 @@ void Form_PlayBack::BuildPanel() {
         button->setProperty("Index", k);
         button->setPixmap(m_ImageList1.Picture(k + 1));
         button->setScaledContents(true);
+        button->installEventFilter(this);
         m_Img_PlayControl[size_t(k)] = button;
     }
 }
@@ -455,7 +458,8 @@ bool Form_PlayBack::eventFilter(QObject* watched, QEvent* event) {
         const QString name = watched->objectName();
         const int16_t pane = WidgetLook::IndexOf(watched);
         using Click = void (PlayBackLogic::*)(int16_t);
-        static const std::array<std::pair<const char*, Click>, 6> kClicks{{
+        static const std::array<std::pair<const char*, Click>, 7> kClicks{{
+            {"Img_PlayControl", &PlayBackLogic::Img_PlayControl_Click},
             {"imgICON_AVI", &PlayBackLogic::imgICON_AVI_Click},
             {"imgICON_KeepRatio", &PlayBackLogic::imgICON_KeepRatio_Click},
             {"imgICON_ImgEnhance", &PlayBackLogic::imgICON_ImgEnhance_Click},
@@ -650,6 +654,10 @@ void Form_PlayBack::PlaceIndicatorAtStart() {
     m_Img_Indicator->move(m_Img_PaintBar->x() - int(kIndicatorW) / 2, m_Img_Indicator->y());
 }
 
+void Form_PlayBack::PlaceIndicator(int left) {
+    m_Img_Indicator->move(left, m_Img_Indicator->y());
+}
+
 void Form_PlayBack::SetStateSquare(int pane, StateColour colour) {
     static const std::array<QColor, 3> kFills{QColor(0, 0, 0), QColor(0, 0, 255), QColor(128, 128, 128)};
     WidgetLook::Paint(m_panes.at(size_t(pane)).state, kFills[size_t(colour)]);
@@ -701,6 +709,26 @@ void Form_PlayBack::ClearHourBar(int h) {
 void Form_PlayBack::ClearTimeBar() {
     m_Picture_BarTmp.fill(QColor(34, 44, 56));
     m_Img_PaintBar->setPixmap(m_Picture_BarTmp);
+}
+
+void Form_PlayBack::PaintTimeBar(const std::array<playback::BarSlot, playback::kBarSlots>& bar) {
+    // Recorded slots first, copied in, then the events over them: the bar
+    // never shows half a picture.
+    static const QColor kRecorded(85, 85, 85), kEvent(90, 110, 185);
+    m_Picture_BarTmp.fill(QColor(34, 44, 56));
+    for (const auto& [kind, colour] :
+         {std::pair{BarSlot::Recorded, kRecorded}, std::pair{BarSlot::Event, kEvent}}) {
+        QPainter paint(&m_Picture_BarTmp);
+        for (int k = 0; k < kBarSlots; ++k)
+            if (bar[size_t(k)] == kind) paint.fillRect(k, 0, 1, m_Picture_BarTmp.height(), colour);
+        paint.end();
+        m_Img_PaintBar->setPixmap(m_Picture_BarTmp);
+    }
+}
+
+void Form_PlayBack::OutlineHourBar(int h) {
+    for (int i = 0; i < 24; ++i)
+        m_Img_Hour.at(size_t(i))->setFrameShape(i == h ? QFrame::Box : QFrame::NoFrame);
 }
 
 // ---------------------------------------------------------------- panes

@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QTableWidget>
 
+#include <cmath>
 #include <stdexcept>
 
 using namespace playback;
@@ -387,6 +388,8 @@ void Form_PlayBack::BuildBottomBar() {
     m_Img_Indicator->setObjectName(QStringLiteral("Img_Indicator"));
     m_Img_Indicator->setPixmap(IndicatorPicture());
     m_Img_Indicator->resize(int(kIndicatorW), int(kIndicatorH));
+    m_Img_Indicator->installEventFilter(this);
+    m_Img_PaintBar->installEventFilter(this);
 }
 
 void Form_PlayBack::BuildStrip() {
@@ -450,6 +453,29 @@ void Form_PlayBack::UnloadWindow() {
 }
 
 bool Form_PlayBack::eventFilter(QObject* watched, QEvent* event) {
+    // The indicator keeps the mouse while a button is held on it: the drag
+    // needs no loop of its own.
+    if (watched == m_Img_Indicator || watched == m_Img_PaintBar) {
+        const auto* mouse = dynamic_cast<QMouseEvent*>(event);
+        if (mouse && watched == m_Img_PaintBar && event->type() == QEvent::MouseButtonPress) {
+            m_logic.Img_PaintBar_MouseDown(int32_t(mouse->position().x()));
+            return true;
+        }
+        if (mouse && watched == m_Img_Indicator) {
+            if (event->type() == QEvent::MouseButtonPress) {
+                m_logic.Img_Indicator_MouseDown(mouse->button() == Qt::LeftButton ? 1 : 2);
+                return true;
+            }
+            if (event->type() == QEvent::MouseMove) {
+                m_logic.Img_Indicator_MouseMove(int32_t(std::lround(mouse->scenePosition().x())));
+                return true;
+            }
+            if (event->type() == QEvent::MouseButtonRelease) {
+                m_logic.Img_Indicator_MouseUp();
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease && watched == m_cmd_PBSearch) {
         m_logic.Cmd_PBSearch_Click();
         return true;

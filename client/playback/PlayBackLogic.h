@@ -126,6 +126,16 @@ public:
     // loads it as the clock asks (load mode 1 forward, 2 back).
     void PlayHourOfTime(int16_t mode, int32_t T, int16_t loadMode);
 
+    // ---- seeking on the time bar
+    // Button 1 (left) on the indicator starts a drag; while playback runs it
+    // stops the recorder and the clock until the release.
+    void Img_Indicator_MouseDown(int16_t Button);
+    // The pointer at window pixel x while the drag holds the mouse.
+    void Img_Indicator_MouseMove(int32_t x);
+    void Img_Indicator_MouseUp();
+    // Any button on bar column `column` (0 to 359) seeks there.
+    void Img_PaintBar_MouseDown(int32_t column);
+
     // ---- hours and the time bar
     // A click on hour bar Index: the hour loads and plays from its start.
     void Img_Hour_Click(int16_t Index);
@@ -181,6 +191,12 @@ private:
     RecorderClock ChosenRecorderClock() const;
     // Asks a Vorn recorder for hour h's ten-second maps, then loads it.
     void FetchHourMap(int16_t h, int16_t loadMode);
+    // The stop control (of StopVideo and the seeks); a seek's play forward
+    // at normal speed from lSeekTime, with the clock running again.
+    void SendStopControl();
+    void SeekPlay(const char* procedure);
+    // The time text of a seek to t: "--" without a valid hour.
+    std::string SeekText(int32_t t) const;
     // A reply's continuation: dropped once the logic is gone; a failing
     // step is logged and ends the search.
     template <class F>

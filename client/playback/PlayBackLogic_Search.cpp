@@ -55,15 +55,7 @@ void PlayBackLogic::StopVideo() {
     const LoadGuard step([this](const std::string& d) { Log("StopVideo", d); });
     PlaybackState& s = m_state;
     // Only a running playback is told to stop; its reply is not waited for.
-    if (s.bPlaybackOn)
-        step([&] {
-            s.iSpeedIndex = kLadderNormal;
-            TransportControl c;
-            c.code = kStop;
-            c.speed = s.vSpeedList.at(size_t(kLadderNormal));
-            c.timeText = s.sPlayBegin;
-            SendPlaybackControl(c);
-        });
+    if (s.bPlaybackOn) step([&] { SendStopControl(); });
     s.bPlaybackOn = false;
     for (int i = 0; i < kPanes; ++i) step([&] { Tile(i).CleanVideo(); });
     s.lPlayTime = 0;

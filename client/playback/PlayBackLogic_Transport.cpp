@@ -15,6 +15,7 @@ namespace playback {
 namespace {
 
 constexpr int32_t kTrGroupPlaybackCtrl = 14;
+constexpr int16_t kSeekStatePicture = 19;
 constexpr int32_t kTrTextNoData = 219;  // "No recording data can be Displayed !"
 constexpr int32_t kTrTextDayEnd = 220;  // "Play Stop ! Need to select new time."
 
@@ -87,6 +88,103 @@ void PlayBackLogic::Img_PlayControl_Click(int16_t Index) {
         });
         step([&] { m_view.PlaceIndicatorAtStart(); });
     }
+}
+
+// ---------------------------------------------------------------- seeking
+
+void PlayBackLogic::SendStopControl() {
+    PlaybackState& s = m_state;
+    s.iSpeedIndex = kLadderNormal;
+    TransportControl c;
+    c.code = kStop;
+    c.speed = s.vSpeedList.at(size_t(kLadderNormal));
+    c.timeText = s.sPlayBegin;
+    SendPlaybackControl(c);
+}
+
+void PlayBackLogic::SeekPlay(const char* procedure) {
+    const LoadGuard step([this, procedure](const std::string& d) { Log(procedure, d); });
+    PlaybackState& s = m_state;
+    s.iPlayDirection = 1;
+    const bool vorn = Module_DB_Access::IsVornFamily(g_ZelmInfo.at(size_t(s.iSelZelm)).sZelm_DeviceType);
+    step([&] {
+        TransportControl c;
+        c.code = kPlay;
+        c.action = 1;
+        c.time = s.lSeekTime;
+        c.timeText = std::to_string(s.lSeekTime);
+        if (vorn) {
+            s.iSpeedIndex = kLadderNormal;
+            c.speed = s.vSpeedList.at(size_t(kLadderNormal));
+        }
+        SendPlaybackControl(c);
+        if (vorn) m_view.SetText(Ctl::lbPlayback_Info_res, 3, SpeedDisp(c.speed));
+    });
+    step([&] { m_view.SetPicture(Ctl::imgPlayState, 0, Pictures::ImageList1, kSeekStatePicture); });
+    step([&] { m_view.SetTimer(Timer::Timer_VideoStatus, true); });
+}
+
+std::string PlayBackLogic::SeekText(int32_t t) const {
+    if (m_state.lHourBegin < kFirstShownTime) return "--";
+    return RecorderTimeText(ChosenRecorderClock(), t, 1);
+}
+
+void PlayBackLogic::Img_Indicator_MouseDown(int16_t Button) {
+    const LoadGuard step([this](const std::string& d) { Log("Img_Indicator_MouseDown", d); });
+    PlaybackState& s = m_state;
+    if (Button != 1 || !s.bTimeBarReady) return;
+    s.bIndicatorDrag = true;
+    if (!s.bPlaybackOn) return;
+    s.lJumpTime = s.lPlayTime;
+    step([&] { m_view.SetTimer(Timer::Timer_VideoStatus, false); });
+    step([&] { SendStopControl(); });
+}
+
+void PlayBackLogic::Img_Indicator_MouseMove(int32_t x) {
+    const LoadGuard step([this](const std::string& d) { Log("Img_Indicator_MouseMove", d); });
+    PlaybackState& s = m_state;
+    if (!s.bIndicatorDrag) return;
+    const std::optional<DragPlace> place = DragIndicator(s, x, int32_t(kIndicatorW));
+    if (!place) return;
+    step([&] { m_view.PlaceIndicator(place->left); });
+    step([&] { m_view.SetText(Ctl::lb_PlayTime_Zelm, 0, SeekText(place->seekTime)); });
+    s.lSeekTime = place->seekTime;
+}
+
+void PlayBackLogic::Img_Indicator_MouseUp() {
+    const LoadGuard step([this](const std::string& d) { Log("Img_Indicator_MouseUp", d); });
+    PlaybackState& s = m_state;
+    if (!s.bTimeBarReady) return;
+    s.bIndicatorDrag = false;
+    if (!s.bPlaybackOn) {
+        s.lPlayTime = s.lSeekTime;
+        return;
+    }
+    // Forward clears the jump mark; back keeps the play time of the press.
+    if (s.lJumpTime < s.lSeekTime) s.lJumpTime = 0;
+    s.lPlayTime = s.lSeekTime;
+    SeekPlay("Img_Indicator_MouseUp");
+}
+
+void PlayBackLogic::Img_PaintBar_MouseDown(int32_t column) {
+    const LoadGuard step([this](const std::string& d) { Log("Img_PaintBar_MouseDown", d); });
+    PlaybackState& s = m_state;
+    if (!s.bTimeBarReady) return;
+    const int32_t t = BarColumnTime(s.lHourBegin, column);
+    if (s.bPlaybackOn) {
+        step([&] { m_view.SetTimer(Timer::Timer_VideoStatus, false); });
+        step([&] { SendStopControl(); });
+        s.lSeekTime = t;
+        s.lJumpTime = s.lSeekTime < s.lPlayTime ? s.lPlayTime : 0;
+        SeekPlay("Img_PaintBar_MouseDown");
+        return;
+    }
+    s.lSeekTime = s.lPlayTime = t;
+    step([&] { m_view.SetText(Ctl::lb_PlayTime_Zelm, 0, SeekText(t)); });
+    step([&] {
+        m_view.PlaceIndicator(s.lIndicatorX[0] + (s.lPlayTime - s.lHourBegin) / kSlotSeconds -
+                              int32_t(kIndicatorW) / 2);
+    });
 }
 
 void PlayBackLogic::Timer_VideoStatus_Timer() {

@@ -472,4 +472,59 @@ TEST_F(PlayBackSearchTest, TheClockFollowsThePanesAndRollsIntoTheNextHour) {
     EXPECT_EQ(view.outlinedHour, 2);
 }
 
+TEST_F(PlayBackSearchTest, SeeksStopAndPlayFromTheBarOrOnlyMoveTheTimeWhenIdle) {
+    constexpr int32_t kHour = 1706749200;
+    const auto sentAction = [this](size_t i) {
+        const std::string& c = requests.sent.at(i);
+        return c.substr(c.find("<Action>") + 8, 1) + "@" +
+               c.substr(c.find("<Time>") + 6, c.find("</Time>") - c.find("<Time>") - 6);
+    };
+    g_ZelmInfo[0].sZelm_DeviceType = "CaddowVorn";
+    state.iSelZelm = 0;
+    state.lIndicatorX = {100, 460};
+    state.lHourBegin = kHour;
+    state.lZelmTZOffset = 3600;
+
+    logic->Img_PaintBar_MouseDown(180);
+    logic->Img_Indicator_MouseDown(1);
+    EXPECT_TRUE(requests.sent.empty()) << "no hour on the bar";
+    EXPECT_FALSE(state.bIndicatorDrag);
+
+    state.bTimeBarReady = true;
+    logic->Img_PaintBar_MouseDown(180);
+    EXPECT_TRUE(requests.sent.empty()) << "idle: the time moves, nothing is sent";
+    EXPECT_EQ(state.lPlayTime, kHour + 1800);
+    EXPECT_EQ(view.Text(Ctl::lb_PlayTime_Zelm, 0), "2024/02/01 02:30:00");
+    EXPECT_EQ(view.indicatorLeft, 273);
+
+    state.bPlaybackOn = true;
+    state.lPlayTime = kHour + 2000;
+    logic->Img_PaintBar_MouseDown(180);
+    ASSERT_EQ(requests.sent.size(), 2u);
+    EXPECT_EQ(sentAction(0), "0@0");
+    EXPECT_EQ(sentAction(1), "2@" + std::to_string(kHour + 1800));
+    EXPECT_EQ(state.lJumpTime, kHour + 2000) << "a seek back keeps the time it left";
+    EXPECT_EQ(view.Text(Ctl::lbPlayback_Info_res, 3), "1");
+    EXPECT_TRUE(view.timers[Timer::Timer_VideoStatus]);
+
+    // A right press on the indicator starts no drag; a left one stops all
+    // until the release plays from where it was let go.
+    requests.sent.clear();
+    logic->Img_Indicator_MouseDown(2);
+    EXPECT_FALSE(state.bIndicatorDrag);
+    logic->Img_Indicator_MouseDown(1);
+    EXPECT_FALSE(view.timers[Timer::Timer_VideoStatus]);
+    logic->Img_Indicator_MouseMove(453);
+    EXPECT_EQ(state.lSeekTime, kHour + 3600);
+    logic->Img_Indicator_MouseMove(470);  // past the end: the indicator stays
+    EXPECT_EQ(state.lSeekTime, kHour + 3600);
+    EXPECT_EQ(view.indicatorLeft, 453);
+    logic->Img_Indicator_MouseUp();
+    EXPECT_EQ(state.lJumpTime, 0) << "forward";
+    EXPECT_EQ(state.lPlayTime, kHour + 3600);
+    ASSERT_EQ(requests.sent.size(), 2u);
+    EXPECT_EQ(sentAction(1), "2@" + std::to_string(kHour + 3600));
+    EXPECT_FALSE(state.bIndicatorDrag);
+}
+
 }  // namespace playbacktest

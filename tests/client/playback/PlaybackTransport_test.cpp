@@ -227,6 +227,25 @@ TEST(PlaybackTimeBar, StripPages) {
     EXPECT_EQ(StripPageCount(p + 1, p), 1);
 }
 
+TEST(PlaybackTimeBar, PlainRepliesGiveTheMergedMap) {
+    const std::string f12 = "a:b:c:d:e:f:g:h:i:j:k:l:m:";
+    const std::string m1 = "1" + std::string(399, '0');
+    const std::string m2 = "01";
+    struct Case {
+        std::string reply;
+        size_t channels;
+        std::optional<std::string> map;
+    } const cases[] = {
+        {"OK\n" + f12 + m1 + ":x\n" + f12 + m2, 2, "11" + std::string(358, '0')},
+        {"OK\n" + f12 + m1 + "\n" + f12 + m2, 1, "1" + std::string(359, '0')},
+        {"OK\nshort:line", 1, ""},
+        {"ok\n" + f12 + m1, 1, std::nullopt},
+        {"OK \n" + f12 + m1, 1, std::nullopt},
+        {"", 1, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlainHourMap(c.reply, c.channels), c.map) << c.reply;
+}
+
 // ---------------------------------------------------------------- seeking
 
 TEST(PlaybackSeek, BarPositionsAsTimes) {

@@ -331,6 +331,7 @@ void Form_PlayBack::BuildPanel() {
         QLabel* bar = Add<QLabel>(date, Ctl::Img_Hour, "Img_Hour", h);
         bar->setScaledContents(true);
         PlaceTwips(bar, {0, 0, 135, kHourBarHeight});
+        bar->installEventFilter(this);
         m_Img_Hour[size_t(h)] = bar;
     }
     for (int i = 0; i < 12; ++i) {
@@ -484,8 +485,9 @@ bool Form_PlayBack::eventFilter(QObject* watched, QEvent* event) {
         const QString name = watched->objectName();
         const int16_t pane = WidgetLook::IndexOf(watched);
         using Click = void (PlayBackLogic::*)(int16_t);
-        static const std::array<std::pair<const char*, Click>, 7> kClicks{{
+        static const std::array<std::pair<const char*, Click>, 8> kClicks{{
             {"Img_PlayControl", &PlayBackLogic::Img_PlayControl_Click},
+            {"Img_Hour", &PlayBackLogic::Img_Hour_Click},
             {"imgICON_AVI", &PlayBackLogic::imgICON_AVI_Click},
             {"imgICON_KeepRatio", &PlayBackLogic::imgICON_KeepRatio_Click},
             {"imgICON_ImgEnhance", &PlayBackLogic::imgICON_ImgEnhance_Click},

@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QTableWidget>
 
+#include <cmath>
 #include <stdexcept>
 
 using namespace playback;
@@ -136,6 +137,8 @@ Form_PlayBack::Form_PlayBack(PlaybackState& state, dravik::DravikControl& dravik
     connect(m_grids[size_t(Grid::Grid_DateShow)], &QTableWidget::cellClicked, this, [this](int row, int col) {
         if (m_searchLogic) m_searchLogic->Grid_DateShow_Click(row, col);
     });
+    connect(&m_timers[size_t(Timer::Timer_VideoStatus)], &QTimer::timeout, this,
+            [this] { m_logic.Timer_VideoStatus_Timer(); });
 }
 
 Form_PlayBack::~Form_PlayBack() {
@@ -370,6 +373,7 @@ void Form_PlayBack::BuildPanel() {
         button->setProperty("Index", k);
         button->setPixmap(m_ImageList1.Picture(k + 1));
         button->setScaledContents(true);
+        button->installEventFilter(this);
         m_Img_PlayControl[size_t(k)] = button;
     }
 }
@@ -404,6 +408,8 @@ void Form_PlayBack::BuildBottomBar() {
     m_Img_Indicator->setObjectName(QStringLiteral("Img_Indicator"));
     m_Img_Indicator->setPixmap(IndicatorPicture());
     m_Img_Indicator->resize(int(kIndicatorW), int(kIndicatorH));
+    m_Img_Indicator->installEventFilter(this);
+    m_Img_PaintBar->installEventFilter(this);
 }
 
 void Form_PlayBack::BuildStrip() {
@@ -467,6 +473,29 @@ void Form_PlayBack::UnloadWindow() {
 }
 
 bool Form_PlayBack::eventFilter(QObject* watched, QEvent* event) {
+    // The indicator keeps the mouse while a button is held on it: the drag
+    // needs no loop of its own.
+    if (watched == m_Img_Indicator || watched == m_Img_PaintBar) {
+        const auto* mouse = dynamic_cast<QMouseEvent*>(event);
+        if (mouse && watched == m_Img_PaintBar && event->type() == QEvent::MouseButtonPress) {
+            m_logic.Img_PaintBar_MouseDown(int32_t(mouse->position().x()));
+            return true;
+        }
+        if (mouse && watched == m_Img_Indicator) {
+            if (event->type() == QEvent::MouseButtonPress) {
+                m_logic.Img_Indicator_MouseDown(mouse->button() == Qt::LeftButton ? 1 : 2);
+                return true;
+            }
+            if (event->type() == QEvent::MouseMove) {
+                m_logic.Img_Indicator_MouseMove(int32_t(std::lround(mouse->scenePosition().x())));
+                return true;
+            }
+            if (event->type() == QEvent::MouseButtonRelease) {
+                m_logic.Img_Indicator_MouseUp();
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease && watched == m_cmd_PBSearch) {
         m_logic.Cmd_PBSearch_Click();
         return true;
@@ -475,7 +504,8 @@ bool Form_PlayBack::eventFilter(QObject* watched, QEvent* event) {
         const QString name = watched->objectName();
         const int16_t pane = WidgetLook::IndexOf(watched);
         using Click = void (PlayBackLogic::*)(int16_t);
-        static const std::array<std::pair<const char*, Click>, 6> kClicks{{
+        static const std::array<std::pair<const char*, Click>, 7> kClicks{{
+            {"Img_PlayControl", &PlayBackLogic::Img_PlayControl_Click},
             {"imgICON_AVI", &PlayBackLogic::imgICON_AVI_Click},
             {"imgICON_KeepRatio", &PlayBackLogic::imgICON_KeepRatio_Click},
             {"imgICON_ImgEnhance", &PlayBackLogic::imgICON_ImgEnhance_Click},
@@ -495,9 +525,14 @@ bool Form_PlayBack::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("Img_Hour")) {
-        // A grey (disabled) bar takes no click.
-        if (static_cast<QWidget*>(watched)->isEnabled() && m_hourClick)
-            m_hourClick(WidgetLook::IndexOf(watched));
+        // A grey (disabled) bar takes no click; an enabled one loads its hour.
+        if (static_cast<QWidget*>(watched)->isEnabled()) {
+            const int16_t hour = WidgetLook::IndexOf(watched);
+            if (m_hourClick)
+                m_hourClick(hour);
+            else
+                m_logic.Img_Hour_Click(hour);
+        }
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("imgRetBtn")) {
@@ -681,6 +716,10 @@ void Form_PlayBack::PlaceIndicatorAtStart() {
     m_Img_Indicator->move(m_Img_PaintBar->x() - int(kIndicatorW) / 2, m_Img_Indicator->y());
 }
 
+void Form_PlayBack::PlaceIndicator(int left) {
+    m_Img_Indicator->move(left, m_Img_Indicator->y());
+}
+
 void Form_PlayBack::SetStateSquare(int pane, StateColour colour) {
     static const std::array<QColor, 3> kFills{QColor(0, 0, 0), QColor(0, 0, 255), QColor(128, 128, 128)};
     WidgetLook::Paint(m_panes.at(size_t(pane)).state, kFills[size_t(colour)]);
@@ -825,6 +864,26 @@ void Form_PlayBack::RemoveHourBorders() {
 void Form_PlayBack::ClearTimeBar() {
     m_Picture_BarTmp.fill(QColor(34, 44, 56));
     m_Img_PaintBar->setPixmap(m_Picture_BarTmp);
+}
+
+void Form_PlayBack::PaintTimeBar(const std::array<playback::BarSlot, playback::kBarSlots>& bar) {
+    // Recorded slots first, copied in, then the events over them: the bar
+    // never shows half a picture.
+    static const QColor kRecorded(85, 85, 85), kEvent(90, 110, 185);
+    m_Picture_BarTmp.fill(QColor(34, 44, 56));
+    for (const auto& [kind, colour] :
+         {std::pair{BarSlot::Recorded, kRecorded}, std::pair{BarSlot::Event, kEvent}}) {
+        QPainter paint(&m_Picture_BarTmp);
+        for (int k = 0; k < kBarSlots; ++k)
+            if (bar[size_t(k)] == kind) paint.fillRect(k, 0, 1, m_Picture_BarTmp.height(), colour);
+        paint.end();
+        m_Img_PaintBar->setPixmap(m_Picture_BarTmp);
+    }
+}
+
+void Form_PlayBack::OutlineHourBar(int h) {
+    for (int i = 0; i < 24; ++i)
+        m_Img_Hour.at(size_t(i))->setFrameShape(i == h ? QFrame::Box : QFrame::NoFrame);
 }
 
 // ---------------------------------------------------------------- panes

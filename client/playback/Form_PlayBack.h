@@ -129,6 +129,7 @@ private:
     void SetSearchCaptionRed() override;
     void SetBusy(bool busy) override;
     void PlaceIndicatorAtStart() override;
+    void PlaceIndicator(int left) override;
     void SetStateSquare(int pane, playback::StateColour colour) override;
     void ShowInformation(const std::string& text, const std::string& caption) override;
     void SetTimer(playback::Timer timer, bool on) override;
@@ -137,6 +138,8 @@ private:
     void SelectRecorder(int item) override;
     void ClearHourBar(int h) override;
     void ClearTimeBar() override;
+    void PaintTimeBar(const std::array<playback::BarSlot, playback::kBarSlots>& bar) override;
+    void OutlineHourBar(int h) override;
     void PlaceFrame(int pane, const playback::Rect& frame) override;
     void PlacePaneContents(int pane, const playback::PaneContents& contents) override;
     pellion::CPellionCtrl* Tile(int pane) override;

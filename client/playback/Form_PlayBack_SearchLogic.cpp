@@ -414,7 +414,7 @@ void Form_PlayBack_SearchLogic::Date_DaySelect(int16_t day) {
     s.sPlayEnd = SyncText::TimeText(end);
 }
 
-int16_t Form_PlayBack_SearchLogic::GetRecordDate(int16_t hour) {
+bool Form_PlayBack_SearchLogic::GetRecordDate(int16_t hour) {
     PlaybackState& s = m_state;
     int16_t result = 1;
     const LoadGuard step([&](const std::string& d) {
@@ -451,7 +451,7 @@ int16_t Form_PlayBack_SearchLogic::GetRecordDate(int16_t hour) {
             m_view.SetEnabled(Ctl::Img_Hour, h, bar.recorded);
         });
     step([&] { m_view.SetBusy(false); });
-    return result;
+    return result != 0;
 }
 
 }  // namespace playback

@@ -112,7 +112,7 @@ public:
     void Grid_DateShow_Click(int row, int col);
     void Date_DaySelect(int16_t day);
     // 1 when all 24 bars were drawn, 0 otherwise; hour -1 frames none.
-    int16_t GetRecordDate(int16_t hour);
+    bool GetRecordDate(int16_t hour) override;
 
     // ---- what the window paints from (and tests read)
     const std::vector<ChannelCell>& ChannelCells() const { return m_channelCells; }

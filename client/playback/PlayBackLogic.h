@@ -39,6 +39,9 @@ class MonitorRequests;
 
 namespace playback {
 
+struct TransportControl;
+struct RecorderClock;
+
 class PlayBackLogic {
 public:
     static constexpr const char* kFormName = "Form_PlayBack";
@@ -109,6 +112,40 @@ public:
     // blank, and a running playback stopped.
     void LeaveRecorder();
 
+    // ---- the transport buttons
+    // A press of button 0 (fast reverse) to 5 (next): the control goes to
+    // the recorder without waiting; the window follows the press whatever
+    // the recorder answers. The first play from an hour's start is sent
+    // again 2 s later unless another press comes first.
+    void Img_PlayControl_Click(int16_t Index);
+    // Every 990 ms while playback runs: the play time from the panes, the
+    // clock label and the indicator; past the hour the next one of the day
+    // loads, past the day playback stops.
+    void Timer_VideoStatus_Timer();
+    // Moves the hour window to the hour holding local time T (mode 3) and
+    // loads it as the clock asks (load mode 1 forward, 2 back).
+    void PlayHourOfTime(int16_t mode, int32_t T, int16_t loadMode);
+
+    // ---- seeking on the time bar
+    // Button 1 (left) on the indicator starts a drag; while playback runs it
+    // stops the recorder and the clock until the release.
+    void Img_Indicator_MouseDown(int16_t Button);
+    // The pointer at window pixel x while the drag holds the mouse.
+    void Img_Indicator_MouseMove(int32_t x);
+    void Img_Indicator_MouseUp();
+    // Any button on bar column `column` (0 to 359) seeks there.
+    void Img_PaintBar_MouseDown(int32_t column);
+
+    // ---- hours and the time bar
+    // A click on hour bar Index: the hour loads and plays from its start.
+    void Img_Hour_Click(int16_t Index);
+    // Loads hour h of the chosen day (asking a Vorn recorder for its map
+    // first when only "recorded" is known): the time bar, the hour's events
+    // and, for load mode 0 (the operator's choice), play from its start.
+    void Hour_Play(int16_t h, int16_t loadMode);
+    void PaintPlayBackBarEx(int16_t unused, int16_t h, int32_t b, int32_t e);
+    bool FetchingHour() const { return m_fetchingHour; }
+
     // ---- the panes' connection state and tool icons
     void Video_OnConnectionStatus(int16_t Index, int32_t lChannelIndex, int32_t lStatus);
     void imgICON_Audio_Click(int16_t Index);
@@ -148,6 +185,18 @@ private:
     void SearchSetChannels(std::vector<std::string> commands, size_t next);
     void SearchReadPlainId(int32_t read);
     void SearchConnect();
+    // One playback control to the chosen recorder in its family's form.
+    void SendPlaybackControl(const TransportControl& control);
+    // The chosen recorder's clock for the play-time texts.
+    RecorderClock ChosenRecorderClock() const;
+    // Asks a Vorn recorder for hour h's ten-second maps, then loads it.
+    void FetchHourMap(int16_t h, int16_t loadMode);
+    // The stop control (of StopVideo and the seeks); a seek's play forward
+    // at normal speed from lSeekTime, with the clock running again.
+    void SendStopControl();
+    void SeekPlay(const char* procedure);
+    // The time text of a seek to t: "--" without a valid hour.
+    std::string SeekText(int32_t t) const;
     // A reply's continuation: dropped once the logic is gone; a failing
     // step is logged and ends the search.
     template <class F>
@@ -177,6 +226,10 @@ private:
     std::array<int16_t, kPanes> m_aviStep{};
     bool m_loaded = false;
     bool m_searching = false;
+    // Counts transport presses: a pending repeat of the first play only
+    // goes out while no press followed it.
+    uint32_t m_pressCount = 0;
+    bool m_fetchingHour = false;
     // Held by the logic alone: replies that come after it went find it
     // expired.
     std::shared_ptr<int> m_life = std::make_shared<int>(0);

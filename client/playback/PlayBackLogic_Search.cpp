@@ -1,4 +1,6 @@
 #include "client/playback/PlayBackLogic.h"
+#include "client/playback/PlayBackTransport.h"
+#include "client/playback/PlaybackTimeBar.h"
 
 #include "client/monitor/MonitorRequests.h"
 #include "client/service/LoadGuard.h"
@@ -40,21 +42,6 @@ int32_t PbUserId(const std::string& item) {
     return ec == std::errc() && ptr == last ? v : 0;
 }
 
-// UTC seconds as "yyyy:mm:dd:hh:mm:ss".
-std::string PbUtcText(int32_t utc) {
-    const std::time_t t = utc;
-    std::tm fields{};
-    gmtime_r(&t, &fields);
-    char text[80];
-    std::snprintf(text, sizeof text, "%04d:%02d:%02d:%02d:%02d:%02d", fields.tm_year + 1900,
-                  fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
-    return text;
-}
-
-int32_t PbLocalUtc(int year, int month, int day, int hour, int minute, int second) {
-    return modTimeZone::LocalToUTC_L(modTimeZone::MakeDateTime(year, month, day, hour, minute, second));
-}
-
 }  // namespace
 
 eventmonitor::MonitorRequests& PlayBackLogic::Requests() const {
@@ -68,23 +55,7 @@ void PlayBackLogic::StopVideo() {
     const LoadGuard step([this](const std::string& d) { Log("StopVideo", d); });
     PlaybackState& s = m_state;
     // Only a running playback is told to stop; its reply is not waited for.
-    if (s.bPlaybackOn)
-        step([&] {
-            const ZelmInfo& z = g_ZelmInfo.at(size_t(s.iSelZelm));
-            if (Module_DB_Access::IsVornFamily(z.sZelm_DeviceType)) {
-                s.iSpeedIndex = 7;
-                const Module_XML::PlaybackControlValues c =
-                    Module_XML::PlaybackControlFor(1, s.vSpeedList.at(7), 0);
-                Requests().TransmitAndForget(
-                    s.iSelZelm, Module_XML::TransmitBody(Module_XML::Compose_PlaybackControl_XML(
-                                    s.lPlaybackGroupID, c.action, c.direction, c.speed, c.time)));
-            } else {
-                const int32_t channel =
-                    s.colPlayCH.empty() ? 0 : z.iSub_ChannelID.at(size_t(s.colPlayCH.front() - 1));
-                Requests().SetGroup(s.iSelZelm, kPbGroupPlaybackCtrl, channel,
-                                    {std::to_string(s.iVornGroupID), "0", s.sPlayBegin});
-            }
-        });
+    if (s.bPlaybackOn) step([&] { SendStopControl(); });
     s.bPlaybackOn = false;
     for (int i = 0; i < kPanes; ++i) step([&] { Tile(i).CleanVideo(); });
     s.lPlayTime = 0;
@@ -293,10 +264,10 @@ void PlayBackLogic::SearchConnect() {
     }
     // The calendar month in local time.
     step([&] {
-        s.lBeginUTC = PbLocalUtc(s.iYear, s.iMonth, 1, 0, 0, 0);
-        s.lEndUTC = PbLocalUtc(s.iYear, s.iMonth, s.iDaysInMonth, 23, 59, 59);
-        s.sPlayBegin = PbUtcText(s.lBeginUTC);
-        s.sPlayEnd = PbUtcText(s.lEndUTC);
+        s.lBeginUTC = LocalUtc(s.iYear, s.iMonth, 1, 0, 0, 0);
+        s.lEndUTC = LocalUtc(s.iYear, s.iMonth, s.iDaysInMonth, 23, 59, 59);
+        s.sPlayBegin = UtcColonText(s.lBeginUTC);
+        s.sPlayEnd = UtcColonText(s.lEndUTC);
     });
     step([&] {
         const ZelmInfo& z = g_ZelmInfo.at(size_t(s.iSelZelm));
@@ -315,8 +286,8 @@ void PlayBackLogic::SearchConnect() {
     for (int d = 1; d <= s.iDaysInMonth; ++d)
         step([&] {
             const int16_t recorded = Module_DB_Access::GetRECfromDB(
-                0, int16_t(s.iSelZelm + 1), s.sSelCHList, PbLocalUtc(s.iYear, s.iMonth, d, 0, 0, 0),
-                PbLocalUtc(s.iYear, s.iMonth, d, 23, 59, 59));
+                0, int16_t(s.iSelZelm + 1), s.sSelCHList, LocalUtc(s.iYear, s.iMonth, d, 0, 0, 0),
+                LocalUtc(s.iYear, s.iMonth, d, 23, 59, 59));
             if (recorded == 1) map[size_t(d - 1)] = '1';
         });
     step([&] {

@@ -6,6 +6,7 @@
 
 #include "client/playback/PlaybackLayout.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,6 +71,10 @@ struct GridPlan {
     int16_t scrollMargin = 0;
 };
 
+// The time bar's 360 ten-second slots.
+inline constexpr int kBarSlots = 360;
+enum class BarSlot : uint8_t { Empty, Recorded, Event };
+
 enum class Timer : uint8_t { Timer_Avi, Timer_VideoStatus, Timer_GetImage };
 
 // The fills of a pane's state square.
@@ -114,6 +119,8 @@ public:
     virtual void SetBusy(bool busy) = 0;
     // The time indicator's middle on the left end of the time bar.
     virtual void PlaceIndicatorAtStart() = 0;
+    // The time indicator's left edge at window pixel x.
+    virtual void PlaceIndicator(int left) = 0;
     // shapeICON_State's fill.
     virtual void SetStateSquare(int pane, StateColour colour) = 0;
     // An information box owned by the window; it does not wait for the
@@ -133,6 +140,11 @@ public:
     virtual void ClearHourBar(int h) = 0;
     // The time bar's buffer cleared and copied into the bar.
     virtual void ClearTimeBar() = 0;
+    // The time bar drawn off screen and copied in: recorded slots, then
+    // event slots over them.
+    virtual void PaintTimeBar(const std::array<BarSlot, kBarSlots>& bar) = 0;
+    // Hour bar h outlined, the others without border.
+    virtual void OutlineHourBar(int h) = 0;
 
     // ---- panes
     virtual void PlaceFrame(int pane, const Rect& frame) = 0;
@@ -159,6 +171,13 @@ public:
     // Counts the events of the shown month per day for the chosen channels
     // (sSelCHList).
     virtual void GetEventCountinDay() = 0;
+    // Redraws the 24 hour bars of the chosen day with `hour` outlined; false
+    // when that failed. The search panel draws the bars; without it the
+    // outline is all there is to draw.
+    virtual bool GetRecordDate(int16_t hour) {
+        (void)hour;
+        return true;
+    }
 };
 
 }  // namespace playback

@@ -12,9 +12,11 @@
 #include "tests/client/playback/PlaybackFakes.h"
 #include "tests/support/TempAppPath.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTest>
@@ -216,6 +218,38 @@ TEST_F(PlayBackFormTest, AClickOnTheAviIconRecordsThePaneAndTheTimerAnimatesIt) 
     delete w.data();
 }
 
+TEST_F(PlayBackFormTest, TheTimeBarSeeksByClickAndByDraggingTheIndicator) {
+    constexpr int32_t kHour = 1706749200;  // 2024-02-01 01:00:00 UTC
+    QPointer<Form_PlayBack> w = Open(1024, 768);
+    PlaybackState& s = w->Logic().State();
+    s.lHourBegin = kHour;
+    QTest::mouseClick(w->Img_PaintBar(), Qt::LeftButton, {}, QPoint(180, 5));
+    EXPECT_EQ(s.lPlayTime, 0) << "no hour on the bar";
+
+    s.bTimeBarReady = true;
+    QTest::mouseClick(w->Img_PaintBar(), Qt::RightButton, {}, QPoint(180, 5));
+    EXPECT_EQ(s.lPlayTime, kHour + 1800);
+    QLabel* indicator = w->Img_Indicator();
+    EXPECT_EQ(indicator->x() + indicator->width() / 2, s.lIndicatorX[0] + 180);
+
+    // The indicator keeps the mouse while the button is held.
+    const QPoint middle(indicator->width() / 2, 5);
+    QTest::mousePress(indicator, Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(s.bIndicatorDrag);
+    // A move while the button is held, as the grab delivers it.
+    const QPoint to = middle + QPoint(-90, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(indicator->mapTo(w.data(), to)),
+                     QPointF(indicator->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(indicator, &move);
+    QTest::mouseRelease(indicator, Qt::LeftButton, {}, middle + QPoint(-90, 0));
+    EXPECT_FALSE(s.bIndicatorDrag);
+    // The pointer's x becomes the indicator's left edge: 97 pixels from the
+    // bar's start less half the indicator.
+    EXPECT_EQ(indicator->x(), s.lIndicatorX[0] + 90);
+    EXPECT_EQ(s.lPlayTime, kHour + 970);
+    delete w.data();
+}
+
 }  // namespace playbacktest
 
 namespace playbacktest {
@@ -274,7 +308,7 @@ TEST_F(PlayBackFormTest, TheSearchPanelPaintsItsCellsAndHourBarsFromTheirStates)
     g_HourRecMap = {};
     g_HourRecMap[2] = std::string(360, '1');
     state.iSelDay = 1;
-    EXPECT_EQ(w->Search()->GetRecordDate(2), 1);
+    EXPECT_TRUE(w->Search()->GetRecordDate(2));
     const QImage recorded = w->Img_Hour(2)->pixmap().toImage();
     EXPECT_EQ(recorded.pixelColor(4, 20), QColor(0x37, 0x37, 0x37));
     EXPECT_EQ(recorded.pixelColor(0, 0), QColor(0xFF, 0x00, 0x00));

@@ -4,6 +4,7 @@
 // the pick, the ids that give no playback, a refused connect, an
 // unreachable recorder, and the month's recorded days.
 #include "client/playback/Form_PlayBack_SearchLogic.h"
+#include "client/playback/PlayBackTransport.h"
 #include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/runtime/modTimeZone.h"
@@ -301,6 +302,227 @@ TEST_F(PlayBackSearchTest, ChoosingAnotherRecorderDetachesThePanesAndStopsThePla
     EXPECT_FALSE(state.bPlaybackOn);
     EXPECT_EQ(state.iSelZelm, 1);
     EXPECT_TRUE(state.colPlayCH.empty());
+}
+
+TEST_F(PlayBackSearchTest, TransportPressesSendWithoutWaitingAndRepeatTheFirstPlayOnce) {
+    constexpr int32_t kHour = 1706749200;  // 2024-02-01 01:00:00 UTC
+    const auto control = [](int action, int direction, int speed, int32_t time) {
+        return "0 forget " + Body("<CMD ID=\"20491\"><Param><GroupID>7</GroupID><Action>" +
+                                  std::to_string(action) + "</Action><Direction>" +
+                                  std::to_string(direction) + "</Direction><Speed>" + std::to_string(speed) +
+                                  "</Speed><Time>" + std::to_string(time) + "</Time></Param></CMD>");
+    };
+    g_ZelmInfo[0].sZelm_DeviceType = "CaddowVorn";
+    state.iSelZelm = 0;
+    state.lPlaybackGroupID = 7;
+    state.lHourBegin = kHour;
+    state.bHourLoaded = true;
+    state.bFirstPlayRepeated = false;
+
+    logic->Img_PlayControl_Click(kPlay);
+    ASSERT_EQ(requests.timers.size(), 1u);
+    EXPECT_EQ(requests.timers[0].first, 2000);
+    requests.Fire();
+    EXPECT_EQ(requests.sent, (std::vector<std::string>(2, control(2, 1, 1, kHour))));
+    EXPECT_EQ(view.Text(Ctl::lbPlayback_Info_res, 3), "1");
+    EXPECT_TRUE(view.timers[Timer::Timer_VideoStatus]);
+
+    // Later plays from the hour's start go once; fast forward shows its speed.
+    requests.sent.clear();
+    logic->Img_PlayControl_Click(kFastForward);
+    logic->Img_PlayControl_Click(kFastForward);
+    EXPECT_EQ(view.Text(Ctl::lbPlayback_Info_res, 3), "FF x 4");
+    logic->Img_PlayControl_Click(kStop);
+    EXPECT_EQ(view.Text(Ctl::lb_PlayTime_Zelm, 0), "2024/02/01 01:00:00");
+    EXPECT_FALSE(view.timers[Timer::Timer_VideoStatus]);
+    logic->Img_PlayControl_Click(kPlay);
+    EXPECT_TRUE(requests.timers.empty());
+    EXPECT_EQ(requests.sent, (std::vector<std::string>{control(2, 1, 2, 0), control(2, 1, 4, 0),
+                                                       control(0, 1, 0, 0), control(2, 1, 1, kHour)}));
+
+    // A stop before the repeat cancels it.
+    state.bFirstPlayRepeated = false;
+    logic->Img_PlayControl_Click(kStop);
+    logic->Img_PlayControl_Click(kPlay);
+    logic->Img_PlayControl_Click(kStop);
+    requests.sent.clear();
+    requests.Fire();
+    EXPECT_TRUE(requests.sent.empty());
+
+    // Plain family: group 14 with the action and the time text.
+    g_ZelmInfo[0].sZelm_DeviceType = "Zelm";
+    state.iVornGroupID = 12;
+    state.lHourBegin = 946684800;
+    logic->Img_PlayControl_Click(kPlay);
+    logic->Img_PlayControl_Click(kStop);
+    EXPECT_EQ(requests.sent, (std::vector<std::string>{"0 set group 14 video 5 12 1 946684800",
+                                                       "0 set group 14 video 5 12 0 " + state.sPlayBegin}));
+    EXPECT_EQ(view.Text(Ctl::lb_PlayTime_Zelm, 0), "");
+}
+
+TEST_F(PlayBackSearchTest, AnHourAsksEachChannelsMapThenPaintsTheBarAndPlays) {
+    constexpr int32_t kHour = 1706749200;  // 2024-02-01 01:00:00, the workstation on UTC
+    const auto reply = [](const std::string& map) {
+        return R"(<RESPONSE TYPE="CMD" ID="28675" RET="0"><CHList><CH No="1"><SegData>)" + map +
+               "</SegData></CH></CHList></RESPONSE>";
+    };
+    g_ZelmInfo[0].sZelm_DeviceType = "CaddowVorn";
+    state.iSelZelm = 0;
+    state.lPlaybackGroupID = 7;
+    state.iYear = 2024;
+    state.iMonth = 2;
+    state.iDay = 1;
+    state.lRecFirstTime = 0;
+    state.lRecLastTime = kHour + 7200;
+    state.iPicPerPage = 6;
+    g_RecHourMap.fill("");
+    g_RecHourMap[1] = "1";
+    g_RecHourMap[3] = "0";
+
+    logic->Img_Hour_Click(1);
+    EXPECT_TRUE(requests.sent.empty()) << "no pane connected: nothing asked";
+    state.bPaneConnected[0] = true;
+    logic->Img_Hour_Click(2);
+    EXPECT_TRUE(requests.sent.empty()) << "an hour without recordings";
+    EXPECT_FALSE(state.bHourLoaded);
+
+    logic->Img_Hour_Click(1);
+    ASSERT_EQ(requests.sent.size(), 1u) << "the channels are asked one after the other";
+    EXPECT_TRUE(view.busy);
+    requests.Answer(reply("1" + std::string(299, '0')));
+    requests.Answer("", -5);  // the second channel's request fails: skipped
+    requests.Answer(reply("001"));
+    std::vector<std::string> sent;
+    for (const int id : {5, 2, 3})
+        sent.push_back("0 " +
+                       Body(R"(<CMD ID="28675"><UserData>DATABASE_GETCHANNELDATA,Caddow Feltmark</UserData>)"
+                            "<Param><CH>" +
+                            std::to_string(id) + "</CH><BeginTime>" + std::to_string(kHour) +
+                            "</BeginTime><EndTime>" + std::to_string(kHour + 3599) +
+                            "</EndTime><SegCount>360</SegCount></Param></CMD>"));
+    ASSERT_GE(requests.sent.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(requests.sent.begin(), requests.sent.begin() + 3), sent);
+    EXPECT_EQ(g_RecHourMap[1], "101" + std::string(357, '0'));
+    EXPECT_FALSE(view.busy);
+    EXPECT_TRUE(state.bHourLoaded);
+    EXPECT_TRUE(state.bTimeBarReady);
+    EXPECT_EQ(state.lHourBegin, kHour);
+    EXPECT_EQ(state.lHourEnd, kHour + 3600);
+    EXPECT_EQ(state.sHourBegin, "2024/2/1 1:00:00");
+    EXPECT_EQ(state.sPlayEnd, "2024:02:01:01:59:59");
+    EXPECT_EQ(view.outlinedHour, 1);
+    ASSERT_TRUE(view.bar);
+    EXPECT_EQ((*view.bar)[0], BarSlot::Recorded);
+    EXPECT_EQ((*view.bar)[2], BarSlot::Recorded);
+    EXPECT_EQ((*view.bar)[1], BarSlot::Empty);
+    EXPECT_TRUE(state.bPlaybackOn) << "the operator's hour plays from its start";
+    EXPECT_EQ(requests.sent.back().find("<Action>2</Action>") != std::string::npos, true);
+    EXPECT_NE(requests.sent.back().find("<Time>" + std::to_string(kHour) + "</Time>"), std::string::npos);
+
+    // A fetched map is kept: the hour loads again without asking.
+    requests.sent.clear();
+    requests.timers.clear();
+    state.lPlayTime = kHour + 2 * 3600;
+    logic->Img_Hour_Click(1);
+    EXPECT_EQ(state.lJumpTime, kHour + 2 * 3600) << "back from hour 3 to hour 1";
+    EXPECT_EQ(requests.sent.size(), 2u);  // stop, then play
+
+    // A reply without maps leaves the entry to be asked again.
+    g_RecHourMap[4] = "1";
+    logic->Img_Hour_Click(4);
+    requests.Answer("<RESPONSE></RESPONSE>");
+    EXPECT_EQ(g_RecHourMap[4], "1");
+    EXPECT_FALSE(view.busy);
+    EXPECT_EQ(state.lHourBegin, kHour) << "the hour did not load";
+}
+
+TEST_F(PlayBackSearchTest, TheClockFollowsThePanesAndRollsIntoTheNextHour) {
+    constexpr int32_t kHour = 1706749200;
+    g_ZelmInfo[0].sZelm_DeviceType = "CaddowVorn";
+    state.iSelZelm = 0;
+    state.iYear = 2024;
+    state.iMonth = 2;
+    state.iDay = 1;
+    state.colPlayCH = {5, 2};
+    state.lIndicatorX = {100, 460};
+    state.bHourLoaded = true;
+    state.bPlaybackOn = true;
+    state.iPlayDirection = 1;
+    state.lHourBegin = kHour;
+    state.lHourEnd = kHour + 3600;
+    state.lRecLastTime = kHour + 7200;
+    g_RecHourMap.fill("");
+    g_RecHourMap[2] = std::string(360, '1');
+    dravik.SetResult(13, kHour + 1800);  // PlaybackTime, every pane
+    logic->Timer_VideoStatus_Timer();
+    EXPECT_EQ(state.lPlayTime, kHour + 1800);
+    EXPECT_EQ(view.Text(Ctl::lb_PlayTime_Zelm, 0), "2024/02/01 01:30:00");
+    EXPECT_EQ(view.indicatorLeft, 273);
+    EXPECT_TRUE(view.timers[Timer::Timer_VideoStatus]);
+
+    dravik.SetResult(13, kHour + 3601);
+    requests.sent.clear();
+    logic->Timer_VideoStatus_Timer();
+    EXPECT_EQ(state.lHourBegin, kHour + 3600);
+    EXPECT_EQ(state.lHourEnd, kHour + 7200);
+    EXPECT_TRUE(state.bPlaybackOn) << "the roll goes on playing";
+    EXPECT_TRUE(requests.sent.empty()) << "nor stops nor presses play";
+    EXPECT_EQ(view.outlinedHour, 2);
+}
+
+TEST_F(PlayBackSearchTest, SeeksStopAndPlayFromTheBarOrOnlyMoveTheTimeWhenIdle) {
+    constexpr int32_t kHour = 1706749200;
+    const auto sentAction = [this](size_t i) {
+        const std::string& c = requests.sent.at(i);
+        return c.substr(c.find("<Action>") + 8, 1) + "@" +
+               c.substr(c.find("<Time>") + 6, c.find("</Time>") - c.find("<Time>") - 6);
+    };
+    g_ZelmInfo[0].sZelm_DeviceType = "CaddowVorn";
+    state.iSelZelm = 0;
+    state.lIndicatorX = {100, 460};
+    state.lHourBegin = kHour;
+    state.lZelmTZOffset = 3600;
+
+    logic->Img_PaintBar_MouseDown(180);
+    logic->Img_Indicator_MouseDown(1);
+    EXPECT_TRUE(requests.sent.empty()) << "no hour on the bar";
+    EXPECT_FALSE(state.bIndicatorDrag);
+
+    state.bTimeBarReady = true;
+    logic->Img_PaintBar_MouseDown(180);
+    EXPECT_TRUE(requests.sent.empty()) << "idle: the time moves, nothing is sent";
+    EXPECT_EQ(state.lPlayTime, kHour + 1800);
+    EXPECT_EQ(view.Text(Ctl::lb_PlayTime_Zelm, 0), "2024/02/01 02:30:00");
+    EXPECT_EQ(view.indicatorLeft, 273);
+
+    state.bPlaybackOn = true;
+    state.lPlayTime = kHour + 2000;
+    logic->Img_PaintBar_MouseDown(180);
+    ASSERT_EQ(requests.sent.size(), 2u);
+    EXPECT_EQ(sentAction(0), "0@0");
+    EXPECT_EQ(sentAction(1), "2@" + std::to_string(kHour + 1800));
+    EXPECT_EQ(state.lJumpTime, kHour + 2000) << "a seek back keeps the time it left";
+    EXPECT_EQ(view.Text(Ctl::lbPlayback_Info_res, 3), "1");
+    EXPECT_TRUE(view.timers[Timer::Timer_VideoStatus]);
+
+    // A right press on the indicator starts no drag; a left one stops all
+    // until the release plays from where it was let go.
+    requests.sent.clear();
+    logic->Img_Indicator_MouseDown(2);
+    EXPECT_FALSE(state.bIndicatorDrag);
+    logic->Img_Indicator_MouseDown(1);
+    EXPECT_FALSE(view.timers[Timer::Timer_VideoStatus]);
+    logic->Img_Indicator_MouseMove(453);
+    EXPECT_EQ(state.lSeekTime, kHour + 3600);
+    logic->Img_Indicator_MouseMove(470);  // past the end: the indicator stays
+    EXPECT_EQ(state.lSeekTime, kHour + 3600);
+    EXPECT_EQ(view.indicatorLeft, 453);
+    logic->Img_Indicator_MouseUp();
+    EXPECT_EQ(state.lJumpTime, 0) << "forward";
+    EXPECT_EQ(state.lPlayTime, kHour + 3600);
+    ASSERT_EQ(requests.sent.size(), 2u);
+    EXPECT_EQ(sentAction(1), "2@" + std::to_string(kHour + 3600));
+    EXPECT_FALSE(state.bIndicatorDrag);
 }
 
 }  // namespace playbacktest

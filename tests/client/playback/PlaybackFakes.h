@@ -47,6 +47,9 @@ struct FakeView : PlayBackView {
     Layout applied;
     std::string caption;
     int unloads = 0;
+    std::optional<int> indicatorLeft;
+    std::optional<std::array<BarSlot, kBarSlots>> bar;
+    int outlinedHour = -1;
     bool busy = false;
 
     void PlaceWindow(int l, int t, int w, int h) override {
@@ -82,6 +85,9 @@ struct FakeView : PlayBackView {
         calls.push_back(on ? "busy" : "idle");
     }
     void PlaceIndicatorAtStart() override { calls.push_back("PlaceIndicatorAtStart"); }
+    void PlaceIndicator(int left) override { indicatorLeft = left; }
+    void PaintTimeBar(const std::array<BarSlot, kBarSlots>& b) override { bar = b; }
+    void OutlineHourBar(int h) override { outlinedHour = h; }
     void SetStateSquare(int pane, StateColour colour) override { squares[size_t(pane)] = colour; }
     void ShowInformation(const std::string& text, const std::string& caption) override {
         calls.push_back("ShowInformation " + text + " | " + caption);

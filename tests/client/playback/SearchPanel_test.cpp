@@ -362,7 +362,7 @@ TEST_F(SearchPanelTest, TheHourBarsShowRecordedHoursAndEventColumns) {
     EXPECT_EQ(state.sSpanStart, "2008/10/5 0:0:0");
     EXPECT_EQ(state.sSpanEnd, "2008/10/5 23:59:59");
 
-    EXPECT_EQ(panel->GetRecordDate(4), 1);
+    EXPECT_TRUE(panel->GetRecordDate(4));
     EXPECT_TRUE(panel->HourBars()[4].framed);
     EXPECT_FALSE(panel->HourBars()[3].framed);
 

@@ -1,0 +1,222 @@
+#include "client/monitor/MonitorRequests.h"
+#include "client/playback/PlayBackLogic.h"
+#include "client/playback/PlayBackTransport.h"
+#include "client/playback/PlaybackTimeBar.h"
+#include "client/service/LoadGuard.h"
+#include "common/command/Module_XML.h"
+#include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
+#include "display/PellionCtrl.h"
+#include "streaming/DravikControl.h"
+
+namespace playback {
+
+namespace {
+
+constexpr int32_t kTrGroupPlaybackCtrl = 14;
+constexpr int16_t kSeekStatePicture = 19;
+constexpr int32_t kTrTextNoData = 219;  // "No recording data can be Displayed !"
+constexpr int32_t kTrTextDayEnd = 220;  // "Play Stop ! Need to select new time."
+
+}  // namespace
+
+void PlayBackLogic::SendPlaybackControl(const TransportControl& c) {
+    const PlaybackState& s = m_state;
+    const ZelmInfo& z = g_ZelmInfo.at(size_t(s.iSelZelm));
+    if (Module_DB_Access::IsVornFamily(z.sZelm_DeviceType)) {
+        const Module_XML::PlaybackControlValues v = Module_XML::PlaybackControlFor(c.code, c.speed, c.time);
+        Requests().TransmitAndForget(s.iSelZelm,
+                                     Module_XML::TransmitBody(Module_XML::Compose_PlaybackControl_XML(
+                                         s.lPlaybackGroupID, v.action, v.direction, v.speed, v.time)));
+    } else {
+        const int32_t channel =
+            s.colPlayCH.empty() ? 0 : z.iSub_ChannelID.at(size_t(s.colPlayCH.front() - 1));
+        Requests().SetGroup(s.iSelZelm, kTrGroupPlaybackCtrl, channel,
+                            {std::to_string(s.iVornGroupID), std::to_string(c.action), c.timeText});
+    }
+}
+
+RecorderClock PlayBackLogic::ChosenRecorderClock() const {
+    RecorderClock clock;
+    clock.caddowVorn = g_ZelmInfo.at(size_t(m_state.iSelZelm)).sZelm_DeviceType == "CaddowVorn";
+    clock.tzOffset = m_state.lZelmTZOffset;
+    clock.toLocal = [this](int32_t t) {
+        int zone = m_state.lZelmTimeZone, summer = m_state.lZelmDST;
+        return int32_t(Dravik().UTCToLocalTime(t, zone, summer, 1));
+    };
+    clock.summer = [this](int32_t t) {
+        int zone = m_state.lZelmTimeZone;
+        return Dravik().IsSummerTime(t, zone) == 1;
+    };
+    return clock;
+}
+
+void PlayBackLogic::Img_PlayControl_Click(int16_t Index) {
+    const LoadGuard step([this](const std::string& d) { Log("Img_PlayControl_Click", d); });
+    PlaybackState& s = m_state;
+    bool vorn = false;
+    step([&] { vorn = Module_DB_Access::IsVornFamily(g_ZelmInfo.at(size_t(s.iSelZelm)).sZelm_DeviceType); });
+    const TransportPress p = PressTransport(s, Index, vorn);
+    if (!p.acted) return;
+    const uint32_t press = ++m_pressCount;
+    step([&] { SendPlaybackControl(p.control); });
+    if (p.repeatLater)
+        step([&] {
+            // The recorder may miss the first play of a freshly opened
+            // group; a second one a moment later makes it start.
+            Requests().After(kFirstPlayRepeatMs, [this, life = std::weak_ptr<int>(m_life), press, p] {
+                if (life.expired() || press != m_pressCount) return;
+                const LoadGuard again([this](const std::string& d) { Log("Img_PlayControl_Click", d); });
+                again([&] { SendPlaybackControl(p.control); });
+            });
+        });
+    if (p.shownSpeed && *p.shownSpeed != -1)
+        step([&] { m_view.SetText(Ctl::lbPlayback_Info_res, 3, SpeedDisp(*p.shownSpeed)); });
+    step([&] {
+        m_view.SetText(Ctl::lbPlayback_Info_res, 2, Module_PublicFunction::GetLangText(p.stateText));
+    });
+    step([&] { m_view.SetTimer(Timer::Timer_VideoStatus, p.clockOn); });
+    step([&] { m_view.SetPicture(Ctl::imgPlayState, 0, Pictures::ImageList1, p.statePicture); });
+    if (p.stopped) {
+        step([&] {
+            std::string text;
+            if (s.lHourBegin >= kFirstShownTime) {
+                text = RecorderTimeText(ChosenRecorderClock(), s.lHourBegin);
+            }
+            m_view.SetText(Ctl::lb_PlayTime_Zelm, 0, text);
+        });
+        step([&] { m_view.PlaceIndicatorAtStart(); });
+    }
+}
+
+// ---------------------------------------------------------------- seeking
+
+void PlayBackLogic::SendStopControl() {
+    PlaybackState& s = m_state;
+    s.iSpeedIndex = kLadderNormal;
+    TransportControl c;
+    c.code = kStop;
+    c.speed = s.vSpeedList.at(size_t(kLadderNormal));
+    c.timeText = s.sPlayBegin;
+    SendPlaybackControl(c);
+}
+
+void PlayBackLogic::SeekPlay(const char* procedure) {
+    const LoadGuard step([this, procedure](const std::string& d) { Log(procedure, d); });
+    PlaybackState& s = m_state;
+    s.iPlayDirection = 1;
+    const bool vorn = Module_DB_Access::IsVornFamily(g_ZelmInfo.at(size_t(s.iSelZelm)).sZelm_DeviceType);
+    step([&] {
+        TransportControl c;
+        c.code = kPlay;
+        c.action = 1;
+        c.time = s.lSeekTime;
+        c.timeText = std::to_string(s.lSeekTime);
+        if (vorn) {
+            s.iSpeedIndex = kLadderNormal;
+            c.speed = s.vSpeedList.at(size_t(kLadderNormal));
+        }
+        SendPlaybackControl(c);
+        if (vorn) m_view.SetText(Ctl::lbPlayback_Info_res, 3, SpeedDisp(c.speed));
+    });
+    step([&] { m_view.SetPicture(Ctl::imgPlayState, 0, Pictures::ImageList1, kSeekStatePicture); });
+    step([&] { m_view.SetTimer(Timer::Timer_VideoStatus, true); });
+}
+
+std::string PlayBackLogic::SeekText(int32_t t) const {
+    if (m_state.lHourBegin < kFirstShownTime) return "--";
+    return RecorderTimeText(ChosenRecorderClock(), t, 1);
+}
+
+void PlayBackLogic::Img_Indicator_MouseDown(int16_t Button) {
+    const LoadGuard step([this](const std::string& d) { Log("Img_Indicator_MouseDown", d); });
+    PlaybackState& s = m_state;
+    if (Button != 1 || !s.bTimeBarReady) return;
+    s.bIndicatorDrag = true;
+    if (!s.bPlaybackOn) return;
+    s.lJumpTime = s.lPlayTime;
+    step([&] { m_view.SetTimer(Timer::Timer_VideoStatus, false); });
+    step([&] { SendStopControl(); });
+}
+
+void PlayBackLogic::Img_Indicator_MouseMove(int32_t x) {
+    const LoadGuard step([this](const std::string& d) { Log("Img_Indicator_MouseMove", d); });
+    PlaybackState& s = m_state;
+    if (!s.bIndicatorDrag) return;
+    const std::optional<DragPlace> place = DragIndicator(s, x, int32_t(kIndicatorW));
+    if (!place) return;
+    step([&] { m_view.PlaceIndicator(place->left); });
+    step([&] { m_view.SetText(Ctl::lb_PlayTime_Zelm, 0, SeekText(place->seekTime)); });
+    s.lSeekTime = place->seekTime;
+}
+
+void PlayBackLogic::Img_Indicator_MouseUp() {
+    const LoadGuard step([this](const std::string& d) { Log("Img_Indicator_MouseUp", d); });
+    PlaybackState& s = m_state;
+    if (!s.bTimeBarReady) return;
+    s.bIndicatorDrag = false;
+    if (!s.bPlaybackOn) {
+        s.lPlayTime = s.lSeekTime;
+        return;
+    }
+    // Forward clears the jump mark; back keeps the play time of the press.
+    if (s.lJumpTime < s.lSeekTime) s.lJumpTime = 0;
+    s.lPlayTime = s.lSeekTime;
+    SeekPlay("Img_Indicator_MouseUp");
+}
+
+void PlayBackLogic::Img_PaintBar_MouseDown(int32_t column) {
+    const LoadGuard step([this](const std::string& d) { Log("Img_PaintBar_MouseDown", d); });
+    PlaybackState& s = m_state;
+    if (!s.bTimeBarReady) return;
+    const int32_t t = BarColumnTime(s.lHourBegin, column);
+    if (s.bPlaybackOn) {
+        step([&] { m_view.SetTimer(Timer::Timer_VideoStatus, false); });
+        step([&] { SendStopControl(); });
+        s.lSeekTime = t;
+        s.lJumpTime = s.lSeekTime < s.lPlayTime ? s.lPlayTime : 0;
+        SeekPlay("Img_PaintBar_MouseDown");
+        return;
+    }
+    s.lSeekTime = s.lPlayTime = t;
+    step([&] { m_view.SetText(Ctl::lb_PlayTime_Zelm, 0, SeekText(t)); });
+    step([&] {
+        m_view.PlaceIndicator(s.lIndicatorX[0] + (s.lPlayTime - s.lHourBegin) / kSlotSeconds -
+                              int32_t(kIndicatorW) / 2);
+    });
+}
+
+void PlayBackLogic::Timer_VideoStatus_Timer() {
+    const LoadGuard step([this](const std::string& d) { Log("Timer_VideoStatus_Timer", d); });
+    PlaybackState& s = m_state;
+    step([&] { m_view.SetTimer(Timer::Timer_VideoStatus, false); });
+    if (s.bHourLoaded) {
+        // A pane whose time cannot be read keeps the time of the one before.
+        std::vector<int32_t> times;
+        int32_t last = 0;
+        for (size_t i = 0; i < s.colPlayCH.size() && i < size_t(kPanes); ++i) {
+            step([&] { last = Dravik().PlaybackTime(&Tile(int(i))); });
+            times.push_back(last);
+        }
+        ClockTick tick;
+        step([&] {
+            tick = TickClock(s, times, ChosenRecorderClock(), g_TimeDifference, int32_t(kIndicatorW),
+                             s.lIndicatorX[0], Module_PublicFunction::GetLangText(kTrTextNoData));
+        });
+        if (tick.label) step([&] { m_view.SetText(Ctl::lb_PlayTime_Zelm, 0, *tick.label); });
+        if (tick.indicatorLeft) step([&] { m_view.PlaceIndicator(*tick.indicatorLeft); });
+        if (tick.roll == HourRoll::DayEnd) {
+            step([&] {
+                m_view.SetText(Ctl::lb_PlayTime_Zelm, 0, Module_PublicFunction::GetLangText(kTrTextDayEnd));
+            });
+            step([&] { StopVideo(); });
+            return;
+        }
+        if (tick.roll != HourRoll::None)
+            step([&] { PlayHourOfTime(3, tick.rollLocalTime, tick.roll == HourRoll::Next ? 1 : 2); });
+    }
+    step([&] { m_view.SetTimer(Timer::Timer_VideoStatus, true); });
+}
+
+}  // namespace playback

@@ -20,11 +20,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -317,12 +319,22 @@ private:
 struct PacedResult {
     double cpuSeconds = 0;  // of the decoding threads
     int64_t pictures = 0;
+    void Add(const PacedResult& o) {
+        cpuSeconds += o.cpuSeconds;
+        pictures += o.pictures;
+    }
 };
 inline PacedResult PacedBare(const testclips::Clip& clip, int streams, int threads, int width, int height,
                              std::chrono::milliseconds span) {
     const auto interval = std::chrono::microseconds(1'000'000 / std::max(1, int(clip.fps)));
     threads = std::max(1, std::min(threads, streams));
-    const auto start = std::chrono::steady_clock::now() + 200ms + 20ms * (streams / threads);
+    // The streams' schedule starts once every thread has set its decoders
+    // up: a warm-up running past the start would decode the first
+    // interval's frames back to back, as a tight loop does.
+    std::mutex readyLock;
+    std::condition_variable readyWake;
+    int ready = 0;
+    std::chrono::steady_clock::time_point start{};
     std::vector<PacedResult> results(static_cast<std::size_t>(threads));
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
@@ -334,13 +346,22 @@ inline PacedResult PacedBare(const testclips::Clip& clip, int streams, int threa
             };
             std::vector<Stream> mine;
             for (int s = t; s < streams; s += threads)
-                mine.push_back({std::make_unique<BareDecoder>(clip, width, height, true),
-                                start + interval * s / streams});
+                mine.push_back({std::make_unique<BareDecoder>(clip, width, height, true), {}});
             // One pass of the clip first sets each decoder and converter up
             // and fills its picture pool, as the live rows measure only once
             // every stream has run that long.
             for (Stream& m : mine)
                 for (std::size_t i = 0; i < clip.frames.size(); ++i) m.bare->Frame(i);
+            {
+                std::unique_lock lk(readyLock);
+                if (++ready == threads) {
+                    start = std::chrono::steady_clock::now() + 20ms;
+                    readyWake.notify_all();
+                }
+                readyWake.wait(lk, [&] { return ready == threads; });
+            }
+            for (std::size_t k = 0; k < mine.size(); ++k)
+                mine[k].next = start + interval * int(t + k * threads) / streams;
             const auto end = start + span;
             timespec before{}, after{};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
@@ -362,10 +383,53 @@ inline PacedResult PacedBare(const testclips::Clip& clip, int streams, int threa
     PacedResult total;
     for (std::size_t t = 0; t < workers.size(); ++t) {
         workers[t].join();
-        total.cpuSeconds += results[t].cpuSeconds;
-        total.pictures += results[t].pictures;
+        total.Add(results[t]);
     }
     return total;
 }
+
+// The tight bare of many streams: `streams` decoders on one thread taking
+// turns picture by picture (every stream's frame i, then every stream's
+// frame i + 1), with no waits, each picture converted once to the size its
+// tile draws it at. As many decoders and pictures in the caches as the live
+// tiles keep, but none of their waits: the lower bound of the same work.
+// Made once (one pass of the clip sets every decoder and converter up) and
+// run for several spans, so that setting up many decoders stays out of the
+// measured pairs.
+class InterleavedBare {
+public:
+    InterleavedBare(const testclips::Clip& clip, int streams, int width, int height) : m_clip(clip) {
+        for (int s = 0; s < streams; ++s)
+            m_bare.push_back(std::make_unique<BareDecoder>(clip, width, height, true));
+        Round();
+        for (std::size_t i = 1; i < clip.frames.size(); ++i) Round();
+    }
+    bool Ok() const {
+        return std::all_of(m_bare.begin(), m_bare.end(), [](const auto& b) { return b->Ok(); });
+    }
+    // Whole rounds on this thread until `span` of wall time has passed.
+    PacedResult Run(std::chrono::milliseconds span) {
+        PacedResult r;
+        timespec before{}, after{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) r.pictures += Round();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        r.cpuSeconds = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) * 1e-9;
+        return r;
+    }
+
+private:
+    int64_t Round() {
+        int64_t pictures = 0;
+        for (auto& b : m_bare) pictures += b->Frame(m_next);
+        m_next = (m_next + 1) % m_clip.frames.size();
+        return pictures;
+    }
+
+    const testclips::Clip& m_clip;
+    std::vector<std::unique_ptr<BareDecoder>> m_bare;
+    std::size_t m_next = 0;
+};
 
 }  // namespace benchdecode

@@ -15,6 +15,8 @@
 
 #include <QApplication>
 
+#include "bench/RunClips.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -51,14 +53,6 @@ inline long ResidentKb() {
 inline std::chrono::milliseconds LiveSpan() {
     const char* env = std::getenv("CADDOW_BENCH_LIVE_SECONDS");
     return std::chrono::seconds(env ? std::max(1, std::atoi(env)) : 3);
-}
-
-// A program of the build's bin folder (the benchmarks run from bench/):
-// $<variable> when set, else bin/<name> beside bench/.
-inline std::string BuildProgram(const char* name, const char* variable) {
-    if (const char* given = std::getenv(variable)) return given;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-    return (exe.parent_path().parent_path() / "bin" / name).string();
 }
 
 class RecorderProcess {

@@ -200,12 +200,6 @@ MctParameterBlock* AllocPayload(Framework& f, const void* data, uint32_t length)
     return head;
 }
 
-void AddReference(Framework& f, MctParameterBlock* p) {
-    if (!p) return;
-    std::lock_guard lk(f.parameterLock);
-    ++p->refCount;
-}
-
 void CopyOut(const MctParameterBlock* p, void* buffer, uint32_t chainSize) {
     uint8_t* dst = static_cast<uint8_t*>(buffer);
     uint32_t left = p->length;
@@ -219,10 +213,12 @@ void CopyOut(const MctParameterBlock* p, void* buffer, uint32_t chainSize) {
 
 // ---------------------------------------------------------------- queues
 
-// Under the slot's mutex.
-void Signal(MctModuleSlot& s) {
+// Under the slot's mutex: the attached event, which its owner may detach
+// and free once the mutex is let go. The slot's own wake-up is released
+// after the mutex (the slot lives as long as the framework), so that the
+// receiver it wakes does not find the mutex still held and sleep again.
+void SignalEvent(MctModuleSlot& s) {
     if (s.event) s.event->Release();
-    s.wake.Release();
 }
 
 // The module's hook, taken under the slot's mutex and called once it is let
@@ -246,10 +242,15 @@ void RunHook(const HookCall& h) {
     if (--h.slot->hookUsers == 0) h.slot->hookIdle.notify_all();
 }
 
-// A direct post of `m` to module `dest`: MCT_OK, or MCT_FAILED when the
-// module is free or its queue is full (the receiver is woken all the same).
-uint8_t Post(Framework& f, uint16_t dest, const MctMessage& m, bool yield = true) {
-    MctModuleSlot& s = f.slots[dest];
+// A direct post of `m` to module `dest`: MCT_OK, the queue then holding the
+// reference `m` had on its payload; or MCT_FAILED when the module is free or
+// its queue is full (the receiver is woken all the same), the reference
+// staying the caller's. The sender keeps the processor: the wake-up lets the
+// scheduler run the receiver on a free processor at once, whereas giving
+// ours away after it costs a turn of the run queue on a busy machine
+// (milliseconds under load) and, for a sender holding a lock the receiver
+// takes, two sleeps.
+uint8_t Post(MctModuleSlot& s, uint16_t dest, const MctMessage& m) {
     uint8_t result = MCT_FAILED;
     HookCall hook;
     {
@@ -259,15 +260,14 @@ uint8_t Post(Framework& f, uint16_t dest, const MctMessage& m, bool yield = true
         if (q.id == 0) {
             q = m;
             q.destination = dest;
-            AddReference(f, q.parameter);
             s.write = (s.write + 1) % MCT_QUEUE_LENGTH;
             result = MCT_OK;
         }
-        Signal(s);
+        SignalEvent(s);
         hook = TakeHook(s);
     }
+    s.wake.Release();
     RunHook(hook);
-    if (yield) rt::Yield();
     return result;
 }
 
@@ -298,9 +298,10 @@ void ForceQuit(Framework& f, uint16_t module) {
             s.queue[s.write] = {nullptr, MCT_MSG_QUIT, 0, module, module, 0, 0};
             s.write = (s.write + 1) % MCT_QUEUE_LENGTH;
         }
-        Signal(s);
+        SignalEvent(s);
         hook = TakeHook(s);
     }
+    s.wake.Release();
     RunHook(hook);
 }
 
@@ -318,11 +319,12 @@ void DispatchLoop(Framework& f) {
                 f.ring[read] = {};
             }
         }
-        rt::Yield();
         if (m.id != 0) {
             const bool quit = m.destination == 0 && m.id == MCT_MSG_QUIT;
-            if (m.destination != 0 && ValidId(m.destination)) Post(f, m.destination, m);
-            MCT_FreeParameter(&m);
+            // The ring's reference passes to the module's queue, or is dropped.
+            if (m.destination == 0 || !ValidId(m.destination) ||
+                Post(f.slots[m.destination], m.destination, m) != MCT_OK)
+                MCT_FreeParameter(&m);
             read = (read + 1) % MCT_RING_LENGTH;
             if (quit) break;
         } else {
@@ -531,7 +533,6 @@ uint16_t MCT_RegisterModule(uint16_t type, uint16_t flags, uintptr_t owner, MctM
                 rt::Thread::Start::Running, "MCT_Module_" + std::to_string(id));
         }
     }
-    rt::Yield();
     return id;
 }
 
@@ -560,7 +561,6 @@ uint8_t MCT_UnregisterModule(uint16_t id) {
         s.type = 0;
         s.wake.Release();  // a thread waiting in MCT_WaitMessage sees the slot gone
     }
-    rt::Yield();
     return MCT_OK;
 }
 
@@ -607,9 +607,8 @@ uint8_t MCT_SetModuleHook(uint16_t id, void (*hook)(void*), void* context) {
 
 // ---------------------------------------------------------------- messages
 
-namespace {
-uint8_t Send(uint16_t sender, uint16_t messageId, uint16_t value, uint16_t destination, uint8_t spareB,
-             uint8_t spareA, const void* payload, uint32_t length, bool yield) {
+uint8_t MCT_SendMessage(uint16_t sender, uint16_t messageId, uint16_t value, uint16_t destination,
+                        uint8_t spareB, uint8_t spareA, const void* payload, uint32_t length) {
     Framework& f = F();
     if (messageId == 0 || !f.running.load()) return MCT_FAILED;
     if (destination != 0 && !ValidId(destination)) return MCT_FAILED;
@@ -620,8 +619,9 @@ uint8_t Send(uint16_t sender, uint16_t messageId, uint16_t value, uint16_t desti
         if (!m.parameter) return MCT_FAILED;
     }
     if (destination != 0) {
-        const uint8_t r = Post(f, destination, m, yield);
-        MCT_FreeParameter(&m);  // the sender's own reference
+        // The payload's one reference passes to the queue.
+        const uint8_t r = Post(f.slots[destination], destination, m);
+        if (r != MCT_OK) MCT_FreeParameter(&m);
         return r;
     }
     {
@@ -634,20 +634,8 @@ uint8_t Send(uint16_t sender, uint16_t messageId, uint16_t value, uint16_t desti
             return MCT_OK;
         }
     }
-    rt::Yield();
     MCT_FreeParameter(&m);
     return MCT_FAILED;
-}
-}  // namespace
-
-uint8_t MCT_SendMessage(uint16_t sender, uint16_t messageId, uint16_t value, uint16_t destination,
-                        uint8_t spareB, uint8_t spareA, const void* payload, uint32_t length) {
-    return Send(sender, messageId, value, destination, spareB, spareA, payload, length, true);
-}
-
-uint8_t MCT_SendMessageHeld(uint16_t sender, uint16_t messageId, uint16_t value, uint16_t destination,
-                            uint8_t spareB, uint8_t spareA, const void* payload, uint32_t length) {
-    return Send(sender, messageId, value, destination, spareB, spareA, payload, length, false);
 }
 
 namespace {
@@ -681,7 +669,6 @@ uint16_t Receive(uint16_t module, uint64_t generation, uint16_t* length, uint16_
         q = {};
         s.read = (s.read + 1) % MCT_QUEUE_LENGTH;
     }
-    rt::Yield();
     return id;
 }
 }  // namespace

@@ -131,16 +131,12 @@ uint8_t MCT_SetModuleHook(uint16_t id, void (*hook)(void*), void* context);
 // MCT_MAX_PAYLOAD, no payload memory, destination outside 1..255 or not
 // registered, full queue (the receiver is woken all the same), full ring.
 // Destination 0 goes to the dispatcher, which discards it (nothing
-// subscribes in this system) unless it is MCT_MSG_QUIT.
+// subscribes in this system) unless it is MCT_MSG_QUIT. The sender keeps
+// the processor: the receiver is woken, never handed the processor (which
+// would cost a sender holding a lock the receiver takes two sleeps, and any
+// sender a turn of the run queue on a busy machine).
 uint8_t MCT_SendMessage(uint16_t sender, uint16_t messageId, uint16_t value, uint16_t destination,
                         uint8_t spareB, uint8_t spareA, const void* payload, uint32_t length);
-// As MCT_SendMessage, for a sender that holds locks its receiver takes
-// first: it does not give up the processor after a direct post. Yielding
-// there hands the processor to the woken receiver only for it to sleep
-// again on the sender's lock (two sleeps and two wakes instead of one).
-uint8_t MCT_SendMessageHeld(uint16_t sender, uint16_t messageId, uint16_t value, uint16_t destination,
-                            uint8_t spareB, uint8_t spareA, const void* payload, uint32_t length);
-
 // Takes the oldest message of `module` → its id, or 0 when the queue is
 // empty or the module is invalid. `*length` holds the buffer size on input
 // and the payload length on output (0 without payload). When the payload
@@ -149,8 +145,8 @@ uint8_t MCT_SendMessageHeld(uint16_t sender, uint16_t messageId, uint16_t value,
 // buffer. Without a buffer or a length word the payload is discarded.
 uint16_t MCT_ReceiveMessage(uint16_t module, uint16_t* length, uint16_t* sender, void* buffer);
 
-// Drops every message waiting for `module` under one hold of its lock and
-// without the receive's yield → how many were dropped. For a module whose
+// Drops every message waiting for `module` under one hold of its lock
+// → how many were dropped. For a module whose
 // messages only wake its owner (the owner waits on the attached event and
 // has nothing to read in them).
 uint16_t MCT_DiscardMessages(uint16_t module);

@@ -456,9 +456,9 @@ void mp_LeaveQueue(FrameSession* s) {
 }
 
 // Posted under the cache's lock or the message lock, which the woken reader
-// or writer takes first: the post does not yield.
+// or writer takes first (the post wakes it and keeps the processor).
 bool mp_PostMessage(uint16_t module, uint16_t msgId, uint32_t userData) {
-    return MCT_SendMessageHeld(module, msgId, 0, module, 0, 0, &userData, sizeof userData) == MCT_OK;
+    return MCT_SendMessage(module, msgId, 0, module, 0, 0, &userData, sizeof userData) == MCT_OK;
 }
 
 namespace {

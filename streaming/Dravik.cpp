@@ -171,6 +171,7 @@ struct Stream {
     bool hopeless = false;  // a playback stream without a group: never opened
     Phase phase = Phase::Connecting;
     SourceState lastSource = SourceState::Connecting;
+    uint32_t runs = 0;  // the source's Runs() at the last look
     Micros phaseSince = 0;
     Micros openRetry = 0;
     Micros runningSince = 0;
@@ -691,9 +692,14 @@ struct Dravik::Impl {
             return;
         }
         const SourceState state = s.source->State();
+        const uint32_t runs = s.source->Runs();
         switch (state) {
             case SourceState::Running:
-                if (s.phase != Phase::Running) {
+                if (s.phase == Phase::Running && runs != s.runs) {
+                    // Lost and running again since the last look: reported
+                    // as a loss, and as back at the next look.
+                    Fail(s, now, "lost");
+                } else if (s.phase != Phase::Running) {
                     s.phase = Phase::Running;
                     s.phaseSince = s.runningSince = now;
                     s.lost = false;
@@ -715,6 +721,7 @@ struct Dravik::Impl {
                 break;
         }
         s.lastSource = state;
+        s.runs = runs;
         if (s.phase == Phase::Running && !s.key.playback && !s.lost &&
             now - std::max(s.lastPicture, s.runningSince) >= kVideoLossUs)
             s.lost = true;

@@ -143,10 +143,8 @@ struct RecorderLinks::State : std::enable_shared_from_this<State> {
         return Find(it->second);
     }
 
-    // Requests go out from the poll thread, which also serves them: giving
-    // up the processor after each would only delay both.
     bool Send(uint16_t id, const void* payload, uint32_t length) {
-        return MCT_SendMessageHeld(module, id, 0, transport, 0, 0, payload, length) == MCT_OK;
+        return MCT_SendMessage(module, id, 0, transport, 0, 0, payload, length) == MCT_OK;
     }
 
     // ------------------------------------------------------------ timers and posting

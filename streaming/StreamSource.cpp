@@ -95,6 +95,11 @@ public:
                                                                      : SourceState::Refused;
     }
 
+    uint32_t Runs() const override {
+        const int stream = m_cache ? MPR_StreamOf(m_cache) : -1;
+        return stream < 0 ? 0 : MEDR_GetRunCount(stream);
+    }
+
     BfcCache* Cache() const override { return m_cache; }
     int ReceiveCacheId() const override { return m_cache ? MPR_StreamOf(m_cache) : -1; }
 

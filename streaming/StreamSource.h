@@ -39,6 +39,9 @@ public:
     virtual bool Open() = 0;
     // Thread-safe.
     virtual SourceState State() const = 0;
+    // Thread-safe: how many times the stream started running (a loss and
+    // its recovery between two looks at State() show only here).
+    virtual uint32_t Runs() const { return 0; }
     // The cache the decoder fills; nullptr before Open succeeded.
     virtual BfcCache* Cache() const = 0;
     // The media cache the coded frames arrive in (a second reader records

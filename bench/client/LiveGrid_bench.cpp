@@ -83,23 +83,11 @@ int DecodeThreads() {
     return std::max(4, int(std::thread::hardware_concurrency()));
 }
 
-// The clip of a size and profile, made once per run into a folder of its own.
+// The clip of a size and profile, made once per run.
 std::string RunClip(bool fullHd, bool main) {
-    static std::map<int, std::string> made;
-    const int key = int(fullHd) * 2 + int(main);
-    if (auto it = made.find(key); it != made.end()) return it->second;
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("bench-grid-clips-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string path =
-        (folder / (std::string(fullHd ? "1080p" : "d1") + (main ? "-main" : "-baseline") + ".clip")).string();
-    const std::string command = benchrec::BuildProgram("MakeTestClips", "CADDOW_MAKETESTCLIPS") + " --clip " +
-                                path + " --size " + (fullHd ? "1080p" : "d1") + " --profile " +
-                                (main ? "main" : "baseline") +
-                                " --fps 25 --frames 50 --key 25 --preset veryfast" + " > /dev/null";
-    if (std::system(command.c_str()) != 0) return {};
-    made[key] = path;
-    return path;
+    const std::string size = fullHd ? "1080p" : "d1", profile = main ? "main" : "baseline";
+    return benchrec::RunClip(size + "-" + profile, "--size " + size + " --profile " + profile +
+                                                       " --fps 25 --frames 50 --key 25 --preset veryfast");
 }
 
 void Run(std::chrono::milliseconds span) {

@@ -20,7 +20,12 @@
 // processor, as a receiving thread and a display usually are: to the same
 // work they add what moving each frame's lines and the pipeline's two
 // wake-ups a pass (writer to decoder, decoder to reader) from one
-// processor to another costs on the machine. The BM_Wake rows measure one
+// processor to another costs on the machine. The ".../unpinned/one_by_one"
+// rows pin nothing (each thread where the scheduler puts it, as in the
+// program) and write each frame only once the picture of the one before
+// was read, as a live stream's frames arrive: a hand-over to the decoder
+// and one to the reader every picture. They run on the committed 176 x 144
+// clips and on D1 clips made for the run. The BM_Wake rows measure one
 // such wake-up alone, across processors and on one.
 // Then the pictures per second of 16 and 64 links decoding at once in one
 // process.
@@ -39,6 +44,7 @@
 #include <vector>
 
 #include "bench/BareDecode.h"
+#include "bench/RunClips.h"
 #include "core/MCT.h"
 #include "core/MP.h"
 #include "core/MPM.h"
@@ -54,10 +60,29 @@ namespace {
 
 using benchdecode::ProcessCpuSeconds;
 
+// D1 clips made for the run by MakeTestClips (25 a second, a key frame a
+// second, 2 s), beside the committed 176 x 144 ones.
+constexpr const char* kClipD1H264 = "d1-h264-baseline";
+constexpr const char* kClipD1Mpeg4 = "d1-mpeg4";
+constexpr const char* kClipD1Mjpeg = "d1-mjpeg";
+
+std::string ClipFile(const std::string& name) {
+    const std::string d1 = "--size d1 --fps 25 --frames 50";
+    if (name == kClipD1H264)
+        return benchrec::RunClip(name, d1 + " --profile baseline --key 25 --preset veryfast");
+    if (name == kClipD1Mpeg4) return benchrec::RunClip(name, d1 + " --codec mpeg4 --key 25");
+    if (name == kClipD1Mjpeg) return benchrec::RunClip(name, d1 + " --codec mjpeg");
+    return testclips::ClipPath(name);
+}
+
+// The clip of that name; one without frames when it could not be read or made.
 const testclips::Clip& Clip(const char* name) {
     static std::map<std::string, testclips::Clip> clips;
     auto it = clips.find(name);
-    if (it == clips.end()) it = clips.emplace(name, *testclips::ReadClip(testclips::ClipPath(name))).first;
+    if (it == clips.end()) {
+        const auto clip = testclips::ReadClip(ClipFile(name));
+        it = clips.emplace(name, clip ? *clip : testclips::Clip{}).first;
+    }
     return it->second;
 }
 
@@ -167,17 +192,31 @@ struct Pipeline {
         MCT_Destroy();
     }
     // Streams one pass of the clip into every link and reads every picture;
-    // returns the pictures read.
-    int64_t Pass(const testclips::Clip& clip) {
+    // returns the pictures read. All frames of the pass at once, or, with
+    // `oneByOne`, each frame once the picture of the one before was read,
+    // as a live stream's frames arrive.
+    int64_t Pass(const testclips::Clip& clip, bool oneByOne = false) {
+        if (!oneByOne) {
+            for (std::size_t i = 0; i < clip.frames.size(); ++i) Write(clip, i);
+            return Read(static_cast<int64_t>(clip.frames.size() * all.size()), 20s);
+        }
+        int64_t got = 0;
+        for (std::size_t i = 0; i < clip.frames.size(); ++i) {
+            Write(clip, i);
+            got += Read(static_cast<int64_t>(all.size()), 1s);
+        }
+        return got;
+    }
+    void Write(const testclips::Clip& clip, std::size_t i) {
         const double w0 = ThreadCpuSecondsNow();
         for (Link& l : all)
-            for (std::size_t i = 0; i < clip.frames.size(); ++i)
-                mediatest::WriteClipFrame(l.writer, clip.frames[i], 1'700'000'000, static_cast<uint32_t>(i),
-                                          1);
+            mediatest::WriteClipFrame(l.writer, clip.frames[i], 1'700'000'000, static_cast<uint32_t>(i), 1);
         writeCpu += ThreadCpuSecondsNow() - w0;
-        const int64_t want = static_cast<int64_t>(clip.frames.size() * all.size());
+    }
+    // Reads pictures until `want` came or `limit` passed; the pictures read.
+    int64_t Read(int64_t want, std::chrono::milliseconds limit) {
         int64_t got = 0;
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         while (got < want && std::chrono::steady_clock::now() < deadline) {
             for (Link& l : all) {
                 uint8_t* data = nullptr;
@@ -241,21 +280,30 @@ private:
     std::thread m_thread;
 };
 
-void BM_PipelineDecode(benchmark::State& state, const char* name, bool oneProcessor) {
+// Where the threads run: every one on one processor; the decode worker and
+// the bare thread on one, the writer and reader on another; or where the
+// scheduler puts them, as in the program (nothing pinned).
+enum class Placement { OneProcessor, TwoProcessors, Unpinned };
+
+void BM_PipelineDecode(benchmark::State& state, const char* name, Placement placement, bool oneByOne) {
     const testclips::Clip& clip = Clip(name);
+    if (clip.frames.empty()) {
+        state.SkipWithError("no clip");
+        return;
+    }
     const benchdecode::KeepAffinity keep;
     BareThread bare(clip);
     Pipeline p(1);
-    // The decode workers and the bare thread on one processor, this thread
-    // (writer and reader) on another, or on the same one.
     const int cpus = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
-    benchdecode::PinThreads("LDC_Worker_", cpus - 1);
-    benchdecode::PinThreads("bare", cpus - 1);
-    benchdecode::PinThreads("", oneProcessor ? cpus - 1 : cpus - 2);
+    if (placement != Placement::Unpinned) {
+        benchdecode::PinThreads("LDC_Worker_", cpus - 1);
+        benchdecode::PinThreads("bare", cpus - 1);
+        benchdecode::PinThreads("", placement == Placement::OneProcessor ? cpus - 1 : cpus - 2);
+    }
     // Passes before measuring open the link's decoder and converter, as the
     // bare decoder is opened before its measured span, and take the media
     // pool's memory into use.
-    for (int i = PassesThroughPool(clip, 1); i > 0; --i) p.Pass(clip);
+    for (int i = PassesThroughPool(clip, 1); i > 0; --i) p.Pass(clip, oneByOne);
     p.writeCpu = 0;
     bare.Pass();
     const double bareFaultsBefore = bare.Faults();
@@ -280,7 +328,7 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, bool oneProces
         const ThreadCounts mainStart = ThreadCountsNow();
         const double start = ProcessCpuSeconds();
         const double mainCpuStart = ThreadCpuSecondsNow();
-        const int64_t got = p.Pass(clip);
+        const int64_t got = p.Pass(clip, oneByOne);
         pictures += got;
         mainCpu += ThreadCpuSecondsNow() - mainCpuStart;
         const double used = ProcessCpuSeconds() - start;
@@ -413,18 +461,52 @@ void BM_Wake(benchmark::State& state, bool sameProcessor) {
 BENCHMARK_CAPTURE(BM_BareDecodeAndConvert, h264, testclips::kClipH264)->UseManualTime()->Iterations(30);
 BENCHMARK_CAPTURE(BM_BareDecodeAndConvert, mpeg4, testclips::kClipMpeg4)->UseManualTime()->Iterations(30);
 BENCHMARK_CAPTURE(BM_BareDecodeAndConvert, mjpeg, testclips::kClipMjpeg)->UseManualTime()->Iterations(30);
-BENCHMARK_CAPTURE(BM_PipelineDecode, h264, testclips::kClipH264, false)->UseManualTime()->Iterations(200);
-BENCHMARK_CAPTURE(BM_PipelineDecode, mpeg4, testclips::kClipMpeg4, false)->UseManualTime()->Iterations(200);
-BENCHMARK_CAPTURE(BM_PipelineDecode, mjpeg, testclips::kClipMjpeg, false)->UseManualTime()->Iterations(200);
-BENCHMARK_CAPTURE(BM_PipelineDecode, h264 / one_processor, testclips::kClipH264, true)
+BENCHMARK_CAPTURE(BM_PipelineDecode, h264, testclips::kClipH264, Placement::TwoProcessors, false)
     ->UseManualTime()
     ->Iterations(200);
-BENCHMARK_CAPTURE(BM_PipelineDecode, mpeg4 / one_processor, testclips::kClipMpeg4, true)
+BENCHMARK_CAPTURE(BM_PipelineDecode, mpeg4, testclips::kClipMpeg4, Placement::TwoProcessors, false)
     ->UseManualTime()
     ->Iterations(200);
-BENCHMARK_CAPTURE(BM_PipelineDecode, mjpeg / one_processor, testclips::kClipMjpeg, true)
+BENCHMARK_CAPTURE(BM_PipelineDecode, mjpeg, testclips::kClipMjpeg, Placement::TwoProcessors, false)
     ->UseManualTime()
     ->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, h264 / one_processor, testclips::kClipH264, Placement::OneProcessor,
+                  false)
+    ->UseManualTime()
+    ->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, mpeg4 / one_processor, testclips::kClipMpeg4, Placement::OneProcessor,
+                  false)
+    ->UseManualTime()
+    ->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, mjpeg / one_processor, testclips::kClipMjpeg, Placement::OneProcessor,
+                  false)
+    ->UseManualTime()
+    ->Iterations(200);
+// Threads where the program puts them, frames arriving one at a time (the
+// goal's rows), at 176 x 144 and at D1.
+BENCHMARK_CAPTURE(BM_PipelineDecode, h264 / unpinned / one_by_one, testclips::kClipH264, Placement::Unpinned,
+                  true)
+    ->UseManualTime()
+    ->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, mpeg4 / unpinned / one_by_one, testclips::kClipMpeg4,
+                  Placement::Unpinned, true)
+    ->UseManualTime()
+    ->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, mjpeg / unpinned / one_by_one, testclips::kClipMjpeg,
+                  Placement::Unpinned, true)
+    ->UseManualTime()
+    ->Iterations(200);
+BENCHMARK_CAPTURE(BM_PipelineDecode, d1_h264 / unpinned / one_by_one, kClipD1H264, Placement::Unpinned, true)
+    ->UseManualTime()
+    ->Iterations(40);
+BENCHMARK_CAPTURE(BM_PipelineDecode, d1_mpeg4 / unpinned / one_by_one, kClipD1Mpeg4, Placement::Unpinned,
+                  true)
+    ->UseManualTime()
+    ->Iterations(40);
+BENCHMARK_CAPTURE(BM_PipelineDecode, d1_mjpeg / unpinned / one_by_one, kClipD1Mjpeg, Placement::Unpinned,
+                  true)
+    ->UseManualTime()
+    ->Iterations(40);
 BENCHMARK_CAPTURE(BM_Wake, other_processor, false)->UseManualTime()->Iterations(2000);
 BENCHMARK_CAPTURE(BM_Wake, same_processor, true)->UseManualTime()->Iterations(2000);
 BENCHMARK(BM_Links)->Arg(16)->Arg(64)->UseManualTime()->Iterations(3);

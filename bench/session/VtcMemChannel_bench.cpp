@@ -2,18 +2,20 @@
 // loopback session (listening side's cache → client's cache, both ends on
 // one I/O loop and one thread, as the transport's poll thread carries both;
 // the caches' messages reach that thread as the transport's do),
-// beside a bare TCP copy of the same whole frames (both ends on one loop and
-// one thread, the same socket options). Every iteration copies a round of
+// beside a plain non-blocking socket copy of the same whole frames (both
+// ends on one thread, send and receive until neither can move, then
+// poll(); the same socket option). Every iteration copies a round of
 // frames the bare way and then carries a round over the session, so both
 // see the same load of the machine: vs_bare is the median over the rounds
 // of the session's speed as a share of the bare copy's (goal 0.8 and
-// above; vs_bare_mean the share of the totals), cpu_ms_per_MB and
-// bare_cpu_ms_per_MB the processor time per megabyte (both ends together).
+// above), vs_bare_total the share of the totals (all bytes over all time
+// of each side), cpu_ms_per_MB and bare_cpu_ms_per_MB the processor time
+// per megabyte (both ends together).
 //
 // With acknowledgements a unit leaves only once the previous one was
 // acknowledged, so a frame costs a round trip; the second bare counterpart
-// (vs_bare_rt) copies the same frames with a 12-byte answer awaited after
-// each, the least any sender of that rule can do.
+// (vs_bare_rt, vs_bare_rt_total) copies the same frames with a 12-byte
+// answer awaited after each, the least any sender of that rule can do.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +24,14 @@
 #include <ctime>
 #include <memory>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "core/MCT.h"
 #include "core/MP.h"
@@ -85,80 +95,90 @@ bool WriteFrame(int writer, bool key) {
     return MPM_RetVideoFrame(writer, f) == 0;
 }
 
-// Two connected loopback sockets on their own loop, with the options the
-// transport gives its links (no delay). A round's frames lie apart on both
-// sides, as the frames of a round do in the caches (not one buffer sent and
-// received again and again, which stays in the processor's cache).
+// Two connected loopback sockets, non-blocking, with the option the
+// transport gives its links (no delay), driven by a plain send/receive loop
+// on one thread that waits in poll() only when neither end can move: the
+// least any program can do to carry the same frames. A round's frames lie
+// apart on both sides, as the frames of a round do in the caches (not one
+// buffer sent and received again and again, which stays in the processor's
+// cache).
 struct BarePair {
-    rt::IoLoop loop;
-    rt::TcpListener listener{loop};
-    rt::TcpSocket a{loop}, b{loop};
+    int listening = -1, a = -1, b = -1;
     static constexpr std::size_t kRoundBytes = std::size_t(kFramesPerRound) * kFrameBytes;
     std::vector<uint8_t> out = std::vector<uint8_t>(kRoundBytes, 0x5A),
                          in = std::vector<uint8_t>(kRoundBytes);
     uint8_t answer[VTCMEM_HEADER_SIZE] = {}, answerIn[VTCMEM_HEADER_SIZE] = {};
 
+    ~BarePair() {
+        for (int fd : {listening, a, b})
+            if (fd >= 0) ::close(fd);
+    }
+
     bool Open() {
-        int connected = 0;
-        if (listener.Listen(kHost, 0) != rt::kSuccess) return false;
-        listener.Accept(b, [&](rt::Status st, std::size_t) { connected += st == rt::kSuccess; });
-        a.Connect({kHost, listener.Port()},
-                  [&](rt::Status st, std::size_t) { connected += st == rt::kSuccess; });
-        for (int i = 0; i < 5000 && connected < 2; ++i) loop.Poll(1ms);
-        return connected == 2 && a.SetNoDelay(true) == rt::kSuccess && b.SetNoDelay(true) == rt::kSuccess;
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        ::inet_pton(AF_INET, kHost, &addr.sin_addr);
+        socklen_t len = sizeof addr;
+        listening = ::socket(AF_INET, SOCK_STREAM, 0);
+        a = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (listening < 0 || a < 0 || ::bind(listening, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+            ::listen(listening, 1) != 0 ||
+            ::getsockname(listening, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
+            ::connect(a, reinterpret_cast<sockaddr*>(&addr), len) != 0)
+            return false;
+        b = ::accept(listening, nullptr, nullptr);
+        if (b < 0) return false;
+        const int one = 1;
+        for (int fd : {a, b})
+            if (::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0 ||
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0)
+                return false;
+        return true;
     }
 
     // A round of whole frames from a to b: written back to back, or, with
     // `answered`, each one after b's answer to the one before.
     bool Round(bool answered) {
-        const std::size_t round = kRoundBytes;
-        std::size_t sent = 0, received = 0, answers = 0, answerBytes = 0;
-        bool sending = false, receiving = false, answering = false, awaiting = false, failed = false;
-        for (int spins = 0; received < round || (answered && answers < kFramesPerRound); ++spins) {
-            if (failed || spins > 100000) return false;
-            const bool mayWrite = !answered || answers * kFrameBytes == sent;
-            if (!sending && sent < round && mayWrite) {
-                sending = true;
-                a.Send(out.data() + sent, kFrameBytes, [&](rt::Status st, std::size_t n) {
-                    failed |= st != rt::kSuccess;
-                    sent += n;
-                    sending = false;
-                });
+        const std::size_t round = kRoundBytes, h = sizeof answer;
+        std::size_t sent = 0, received = 0, answersIn = 0, answersOwed = 0, owedBytes = 0;
+        auto moved = [](ssize_t n) { return n > 0 ? std::size_t(n) : 0; };
+        while (received < round || (answered && answersIn < kFramesPerRound * h)) {
+            bool progress = false;
+            // The sender: the rest of the current frame, once the answer to
+            // the one before came.
+            const std::size_t frameEnd = (sent / kFrameBytes + 1) * kFrameBytes;
+            const bool mayWrite =
+                sent < round && (!answered || answersIn / h * kFrameBytes >= sent - sent % kFrameBytes);
+            if (mayWrite) {
+                const std::size_t n = moved(::send(a, out.data() + sent, frameEnd - sent, MSG_NOSIGNAL));
+                sent += n;
+                progress |= n > 0;
             }
-            if (!receiving && received < round) {
-                // A frame is read whole before its answer; never beyond it.
+            if (received < round) {
                 const std::size_t room = answered ? kFrameBytes - received % kFrameBytes : round - received;
-                receiving = true;
-                b.Receive(in.data() + received, room, [&](rt::Status st, std::size_t n) {
-                    failed |= st != rt::kSuccess;
-                    received += n;
-                    receiving = false;
-                    if (answered && received % kFrameBytes == 0) {
-                        answering = true;
-                        b.Send(answer, sizeof answer, [&](rt::Status s2, std::size_t) {
-                            failed |= s2 != rt::kSuccess;
-                            answering = false;
-                        });
-                    }
-                });
+                const std::size_t n = moved(::recv(b, in.data() + received, room, 0));
+                if (answered && n > 0 && (received + n) % kFrameBytes == 0) ++answersOwed;
+                received += n;
+                progress |= n > 0;
             }
-            if (answered && !awaiting && answers * kFrameBytes < sent) {
-                awaiting = true;
-                a.Receive(answerIn + answerBytes, sizeof answerIn - answerBytes,
-                          [&](rt::Status st, std::size_t n) {
-                              failed |= st != rt::kSuccess;
-                              answerBytes += n;
-                              if (answerBytes == sizeof answerIn) {
-                                  answerBytes = 0;
-                                  ++answers;
-                              }
-                              awaiting = false;
-                          });
+            while (answersOwed > 0) {
+                const std::size_t n = moved(::send(b, answer + owedBytes, h - owedBytes, MSG_NOSIGNAL));
+                if (n == 0) break;
+                owedBytes += n;
+                if (owedBytes == h) owedBytes = 0, --answersOwed;
+                progress = true;
             }
-            loop.Poll(1ms);
+            if (answered && answersIn < kFramesPerRound * h) {
+                const std::size_t n = moved(::recv(a, answerIn, h - answersIn % h, 0));
+                answersIn += n;
+                progress |= n > 0;
+            }
+            if (progress) continue;
+            pollfd fds[2] = {{a, short(POLLIN | (mayWrite ? POLLOUT : 0)), 0}, {b, POLLIN, 0}};
+            if (answersOwed > 0) fds[1].events |= POLLOUT;
+            if (::poll(fds, 2, 1000) <= 0) return false;
         }
-        while (answering) loop.Poll(1ms);
-        return !failed;
+        return true;
     }
 };
 
@@ -326,10 +346,11 @@ void BM_VideoOverSession(benchmark::State& state) {
     state.counters["cpu_ms_per_MB"] = ours.cpu * 1000.0 / megabytes;
     state.counters["bare_cpu_ms_per_MB"] = plain.cpu * 1000.0 / megabytes;
     state.counters["vs_bare"] = MedianShare(plain, ours);
-    state.counters["vs_bare_mean"] = plain.wall / ours.wall;
+    state.counters["vs_bare_total"] = plain.wall / ours.wall;
     if (ack) {
         state.counters["bare_rt_cpu_ms_per_MB"] = answered.cpu * 1000.0 / megabytes;
         state.counters["vs_bare_rt"] = MedianShare(answered, ours);
+        state.counters["vs_bare_rt_total"] = answered.wall / ours.wall;
     }
 }
 BENCHMARK(BM_VideoOverSession)->Arg(0)->Arg(1)->ArgNames({"ack"})->MinTime(1.0)->UseManualTime();

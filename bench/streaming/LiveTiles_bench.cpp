@@ -33,6 +33,9 @@
 //     decoder of paced streams comes near a tight loop); each thread's
 //     share. The recorder is the SimRecorder program in a process of its
 //     own, so its sending is counted on neither side.
+//   BM_CameraTiles/<tiles>/<1080p>/<kind>: the same at camera sizes, with
+//     clips made for the run and an interleaved tight bare beside the paced
+//     one (described where it is defined).
 //   BM_LiveMemory: 16 tiles for CADDOW_BENCH_MEMORY_SECONDS (default 60;
 //     600 for the ten-minute run) of wall time: resident memory after the
 //     warm-up and at the end.
@@ -50,6 +53,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,18 +130,11 @@ int DecodeThreads() {
     return std::max(4, int(std::thread::hardware_concurrency()));
 }
 
-// The SimRecorder program beside this benchmark, serving `count` channels
-// of the 320 x 240 clip.
-class RecorderProcess : public benchrec::RecorderProcess {
-public:
-    bool Start(int count) {
-        return benchrec::RecorderProcess::Start(
-            std::vector<std::string>(size_t(count), testclips::kClipH264Large));
-    }
-};
+using benchrec::RecorderProcess;
 
-// A recorder with `count` channels of the 320 x 240 clip, the control and
-// `count` shown tiles, each connected to its own channel.
+// A recorder with `count` channels of one clip (the 320 x 240 one unless
+// told), the control and `count` shown tiles, each connected to its own
+// channel.
 struct Wall {
     RecorderProcess recorder;
     std::unique_ptr<dravik::Dravik> control;
@@ -145,9 +142,9 @@ struct Wall {
     std::vector<std::unique_ptr<pellion::CPellionCtrl>> tiles;
     int shown = 0;
 
-    bool Start(int count, int tileWidth) {
+    bool Start(int count, int tileWidth, const std::string& clip = testclips::kClipH264Large) {
         App();
-        if (!recorder.Start(count)) return false;
+        if (!recorder.Start(std::vector<std::string>(size_t(count), clip))) return false;
         dravik::DravikServices services;
         services.linkSlots = 128;
         control = std::make_unique<dravik::Dravik>(services);
@@ -198,6 +195,12 @@ struct Wall {
 struct LiveSpanUse {
     double cpu = 0, ui = 0, workers = 0;
     uint64_t pictures = 0;
+    void Add(const LiveSpanUse& o) {
+        cpu += o.cpu;
+        ui += o.ui;
+        workers += o.workers;
+        pictures += o.pictures;
+    }
 };
 
 LiveSpanUse MeasureLive(Wall& wall, std::map<std::string, benchdecode::ThreadUse>& byThread) {
@@ -252,12 +255,8 @@ void BM_LiveTiles(benchmark::State& state) {
             wall.recorder.Resume();
             Wall::Run(2500ms);  // the streams back at their pace, past a key frame
             const LiveSpanUse l = MeasureLive(wall, byThread);
-            live.cpu += l.cpu;
-            live.ui += l.ui;
-            live.workers += l.workers;
-            live.pictures += l.pictures;
-            paced.cpuSeconds += p.cpuSeconds;
-            paced.pictures += p.pictures;
+            live.Add(l);
+            paced.Add(p);
             if (l.pictures > 0 && p.pictures > 0 && p.cpuSeconds > 0)
                 ratios.push_back(l.cpu / double(l.pictures) / (p.cpuSeconds / double(p.pictures)));
         }
@@ -287,6 +286,117 @@ void BM_LiveTiles(benchmark::State& state) {
         state.counters["ratio_to_bare"] = perPicture / bare->second;
         state.counters["decode_ratio_to_bare"] = live.workers / n / bare->second;
     }
+}
+
+// Camera-sized streams, made for the run: H.264 Baseline and Main (D1 and
+// 1080p), MPEG-4 and MJPEG (D1), 25 pictures a second, a key frame a
+// second, 2 s looped.
+std::string CameraClip(bool fullHd, int kind) {
+    static const char* const kKinds[] = {"h264-baseline", "h264-main", "mpeg4", "mjpeg"};
+    const std::string size = fullHd ? "1080p" : "d1";
+    std::string recipe = "--size " + size + " --fps 25 --frames 50";
+    if (kind <= 1)
+        recipe += std::string(" --profile ") + (kind ? "main" : "baseline") + " --key 25 --preset veryfast";
+    if (kind == 2) recipe += " --codec mpeg4 --key 25";
+    if (kind == 3) recipe += " --codec mjpeg";
+    return benchrec::RunClip(size + "-" + kKinds[kind], recipe);
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// BM_CameraTiles/<tiles>/<1080p>/<kind>: as BM_LiveTiles, for camera-sized
+// clips (kind 0 H.264 Baseline, 1 Main, 2 MPEG-4, 3 MJPEG), with two bare
+// sides in each of three rounds, the recorder paused during each:
+// - the interleaved tight bare (benchdecode::InterleavedBare: as many
+//   decoders as tiles taking turns on one thread, no waits, each picture
+//   scaled once to the tile's size): ratio_to_tight, goal 1.25;
+// - the paced bare (benchdecode::PacedBare): ratio_to_paced, goal 1.10;
+// then the live span. Ratios are the medians of the rounds; *_total the
+// sums' ratios. shown_of_offered: pictures handed to the tiles over what
+// the recorder offered in the live spans (tiles x 25 a second), goal 0.995.
+// sleeps_per_picture: voluntary context switches of the whole process per
+// picture in the live spans (its wake-ups).
+void BM_CameraTiles(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const bool fullHd = state.range(1) != 0;
+    const int kind = int(state.range(2));
+    const int tw = count <= 16 ? 480 : 240;
+    const std::string path = CameraClip(fullHd, kind);
+    const auto clip = path.empty() ? std::nullopt : testclips::ReadClip(path);
+    if (!clip) {
+        state.SkipWithError("the clip could not be made");
+        return;
+    }
+    const dravik::PictureSize shown = ShownSize(*clip, tw);
+    Wall wall;
+    if (!wall.Start(count, tw, path)) {
+        const std::string why = "only " + std::to_string(wall.shown) + " tiles showed video";
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    wall.recorder.Pause();
+    benchdecode::InterleavedBare tight(*clip, count, shown.width, shown.height);
+    wall.recorder.Resume();
+    Wall::Run(3s);
+    const auto bareSpan = std::min<std::chrono::milliseconds>(LiveSpan(), 3s);
+    LiveSpanUse live;
+    benchdecode::PacedResult tightSum, pacedSum;
+    std::map<std::string, benchdecode::ThreadUse> byThread;
+    std::vector<double> toTight, toPaced, shownShare;
+    for (auto _ : state) {
+        const auto wallStart = std::chrono::steady_clock::now();
+        for (int round = 0; round < 3; ++round) {
+            wall.recorder.Pause();
+            Wall::Run(300ms);
+            const benchdecode::PacedResult t = tight.Run(bareSpan);
+            wall.recorder.Resume();
+            Wall::Run(2500ms);
+            wall.recorder.Pause();
+            Wall::Run(300ms);
+            const benchdecode::PacedResult p =
+                benchdecode::PacedBare(*clip, count, DecodeThreads(), shown.width, shown.height, bareSpan);
+            wall.recorder.Resume();
+            Wall::Run(2500ms);
+            const LiveSpanUse l = MeasureLive(wall, byThread);
+            live.Add(l);
+            tightSum.Add(t);
+            pacedSum.Add(p);
+            if (l.pictures == 0) continue;
+            const double perPicture = l.cpu / double(l.pictures);
+            if (t.pictures > 0) toTight.push_back(perPicture / (t.cpuSeconds / double(t.pictures)));
+            if (p.pictures > 0) toPaced.push_back(perPicture / (p.cpuSeconds / double(p.pictures)));
+            shownShare.push_back(double(l.pictures) / (count * double(clip->fps) *
+                                                       std::chrono::duration<double>(LiveSpan()).count()));
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+    }
+    if (live.pictures == 0 || tightSum.pictures == 0 || pacedSum.pictures == 0) return;
+    const double n = double(live.pictures);
+    const double perPicture = live.cpu / n;
+    const double tightPer = tightSum.cpuSeconds / double(tightSum.pictures);
+    const double pacedPer = pacedSum.cpuSeconds / double(pacedSum.pictures);
+    double sleeps = 0;
+    for (const auto& [name, use] : byThread) sleeps += use.sleeps;
+    state.counters["width"] = shown.width;
+    state.counters["cpu_us_per_picture"] = perPicture * 1e6;
+    state.counters["tight_us_per_picture"] = tightPer * 1e6;
+    state.counters["paced_us_per_picture"] = pacedPer * 1e6;
+    state.counters["ratio_to_tight"] = Median(toTight);
+    state.counters["ratio_to_tight_total"] = perPicture / tightPer;
+    state.counters["ratio_to_paced"] = Median(toPaced);
+    state.counters["ratio_to_paced_total"] = perPicture / pacedPer;
+    state.counters["decode_ratio_to_tight"] = live.workers / n / tightPer;
+    state.counters["ui_us_per_picture"] = live.ui / n * 1e6;
+    state.counters["shown_of_offered"] = Median(shownShare);
+    state.counters["sleeps_per_picture"] = sleeps / n;
+    for (const auto& [name, use] : byThread)
+        std::fprintf(stderr, "  %-16s %8.1f us and %5.2f sleeps per picture\n", name.c_str(),
+                     use.seconds / n * 1e6, use.sleeps / n);
 }
 
 void BM_LiveMemory(benchmark::State& state) {
@@ -327,4 +437,18 @@ void BM_LiveMemory(benchmark::State& state) {
 
 BENCHMARK(BM_BareDecodeAndScale)->Arg(240)->Arg(480)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_LiveTiles)->Args({16, 480})->Args({64, 240})->UseManualTime()->Iterations(1);
+BENCHMARK(BM_CameraTiles)
+    ->ArgNames({"tiles", "fullhd", "kind"})
+    ->Args({16, 1, 1})
+    ->Args({16, 1, 0})
+    ->Args({16, 0, 1})
+    ->Args({16, 0, 0})
+    ->Args({16, 0, 2})
+    ->Args({16, 0, 3})
+    ->Args({64, 0, 1})
+    ->Args({64, 0, 0})
+    ->Args({64, 0, 2})
+    ->Args({64, 0, 3})
+    ->UseManualTime()
+    ->Iterations(1);
 BENCHMARK(BM_LiveMemory)->UseManualTime()->Iterations(1);

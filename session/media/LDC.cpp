@@ -50,6 +50,10 @@ struct LdcScheduler {
     void Work(int index) {
         LdcWorker& w = *workers[static_cast<std::size_t>(index)];
         while (running) {
+            // Every wake-up given so far is answered by the walk below, which
+            // looks at every object of this worker: without taking them all
+            // here, each frame's notice left behind would cost an empty walk.
+            w.wake.Drain();
             bool produced = false;
             bool blocked = false;
             std::size_t count = 0;

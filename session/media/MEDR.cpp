@@ -62,6 +62,7 @@ void StartTransfer(MedrModule& m, int index) {
              static_cast<int>(sizeof p));
     c.failure = MedrFailure::None;
     c.failureStatus = 0;
+    c.runs = 0;
     SME_SetMachineParam(m.engine, c.machine, &p, sizeof p);
 }
 
@@ -126,6 +127,14 @@ void medr_NoteFailure(int machineId, MedrFailure failure, uint32_t status) {
     if (MedrCache* c = medr_EntryOfMachine(machineId)) {
         c->failure = failure;
         c->failureStatus = status;
+    }
+}
+
+void medr_NoteRunning(int machineId) {
+    if (MedrCache* c = medr_EntryOfMachine(machineId)) {
+        c->failure = MedrFailure::None;
+        c->failureStatus = 0;
+        ++c->runs;
     }
 }
 
@@ -379,6 +388,15 @@ MedrFailure MEDR_GetFailure(int cacheId, uint32_t* status) {
     if (index < 0) return MedrFailure::None;
     if (status) *status = m.caches[index].failureStatus;
     return m.caches[index].failure;
+}
+
+uint32_t MEDR_GetRunCount(int cacheId) {
+    MedrModule& m = medr_Module();
+    std::shared_lock life(g_life);
+    if (!Started(m)) return 0;
+    TableLock t(m);
+    const int index = EntryOfCache(m, cacheId);
+    return index < 0 ? 0 : m.caches[index].runs;
 }
 
 int MEDR_EntriesInUse() {

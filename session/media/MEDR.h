@@ -61,6 +61,9 @@ int MEDR_FreeCache(int cacheId);
 uint16_t MEDR_GetState(int cacheId);
 // The failure of the last attempt (None once a transfer runs) and its status.
 MedrFailure MEDR_GetFailure(int cacheId, uint32_t* status);
+// Transfers started on the cache's link since it was asked for: a transfer
+// lost and started again between two looks at the state shows here.
+uint32_t MEDR_GetRunCount(int cacheId);
 // Starts not yet matched by a shutdown.
 int MEDR_UserCount();
 // How many receive-cache entries are in use or being released (for tests).

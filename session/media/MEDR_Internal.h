@@ -41,6 +41,7 @@ struct MedrCache {
     int machine = -1;
     MedrFailure failure = MedrFailure::None;
     uint32_t failureStatus = 0;
+    uint32_t runs = 0;  // transfers started since the entry was taken
 };
 
 struct MedrParams {
@@ -82,6 +83,8 @@ MedrCache* medr_EntryOfMachine(int machineId);
 // Frees the entry of the machine when it is being released.
 void medr_FreeIfReleased(int machineId);
 void medr_NoteFailure(int machineId, MedrFailure failure, uint32_t status);
+// A transfer runs: no failure, one run more.
+void medr_NoteRunning(int machineId);
 // Registers the machine type with its states and transitions → type index.
 int medr_RegisterMachine(SmeEngine* engine);
 bool medr_ParseMessage(SmeEngine* engine, uint16_t id, const void* payload, uint32_t length,

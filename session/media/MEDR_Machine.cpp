@@ -200,7 +200,7 @@ MEDR_CB(medr_TransferMemoryResponse) {
     const uint32_t status = U32(payload, length, 0);
     if (status == 0) {
         c->retry = 0;
-        medr_NoteFailure(mid, MedrFailure::None, 0);
+        medr_NoteRunning(mid);
         MEDR_LOG(MEDR_LOG_DEBUG, "[MEDR] TransferMemoryResponse OK %p, %d, %d, FS %d, Reset RetryCnt",
                  static_cast<void*>(e), mid, sid, fifth);
         return SME_RESULT_OK;

@@ -7,6 +7,7 @@
 #include "client/grid/FrameVideoMain.h"
 #include "client/viewer/PatternList.h"
 #include "client/viewer/SeqController.h"
+#include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Pattern.h"
 #include "common/runtime/AppGlobals.h"

@@ -33,6 +33,10 @@
 namespace monitortest {
 
 using namespace eventmonitor;
+// Both windows name their layouts alike; these are this window's, also
+// where the other window's test fakes share a unity build.
+using eventmonitor::Layout;
+using eventmonitor::LayoutInput;
 
 struct FakeView : EventMonitorView {
     pellion::CPellionCtrl tile;

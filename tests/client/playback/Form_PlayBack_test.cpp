@@ -91,7 +91,7 @@ TEST_F(PlayBackFormTest, TheWidgetsTakeTheLayoutsPlacesAtBothSizes) {
         EXPECT_TRUE(logged.empty()) << logged.front();
         EXPECT_EQ(w->size(), size);
         const Layout& l = w->Logic().AppliedLayout();
-        for (int n = 0; n < kSkinPieces; ++n)
+        for (int n = 0; n < playback::kSkinPieces; ++n)
             EXPECT_EQ(w->ImageSkin(n)->geometry(), PixelsOf(l.skin[size_t(n)])) << n;
         EXPECT_FALSE(w->ImageSkin(4)->pixmap().isNull());
         EXPECT_EQ(w->imgRetBtn(1)->pos(), PixelsOf(l.returnButton).topLeft());

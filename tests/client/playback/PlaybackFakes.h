@@ -27,6 +27,10 @@
 namespace playbacktest {
 
 using namespace playback;
+// Both windows name their layouts alike; these are this window's, also
+// where the other window's test fakes share a unity build.
+using playback::Layout;
+using playback::LayoutInput;
 
 struct FakeView : PlayBackView {
     std::array<pellion::CPellionCtrl, kPanes> tiles;

@@ -100,22 +100,52 @@ private:
 // A picture control of an icon group: the picture at the control's size,
 // drawn straight (a label's frame and style cost more than the picture when
 // the flash frames change ten times a second).
+//
+// An icon lies right above its flash frame, inside it. While the frame shows
+// there, the frame draws the icon over its ring in its own paint and the
+// icon draws nothing: a flash tick paints one widget per icon, not two, and
+// what shows is the same.
 class GroupPicture final : public QLabel {
 public:
     using QLabel::QLabel;
 
+    // Links an icon and its flash frame.
+    static void Pair(GroupPicture* icon, GroupPicture* frame) {
+        if (!icon || !frame || icon->m_frame == frame) return;
+        icon->m_frame = frame;
+        frame->m_icon = icon;
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
-        const QPixmap picture = pixmap();
-        if (picture.isNull()) return;
+        if (Carries(m_frame, this)) return;
         QPainter p(this);
-        if (picture.size() == size()) {
-            p.drawPixmap(0, 0, picture);
+        Draw(p, pixmap(), rect());
+        if (Carries(this, m_icon)) Draw(p, m_icon->pixmap(), m_icon->geometry().translated(-pos()));
+    }
+
+private:
+    // Whether `frame` draws `icon` now: both shown, the icon directly above
+    // the frame and inside it.
+    static bool Carries(const GroupPicture* frame, const GroupPicture* icon) {
+        if (!frame || !icon || !frame->isVisible() || !icon->isVisible()) return false;
+        if (!frame->geometry().contains(icon->geometry())) return false;
+        const QObjectList& order = frame->parentWidget()->children();
+        const qsizetype at = order.indexOf(const_cast<GroupPicture*>(frame));
+        return at >= 0 && at + 1 < order.size() && order[at + 1] == icon;
+    }
+    static void Draw(QPainter& p, const QPixmap& picture, const QRect& r) {
+        if (picture.isNull()) return;
+        if (picture.size() == r.size()) {
+            p.drawPixmap(r.topLeft(), picture);
             return;
         }
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(rect(), picture);
+        p.drawPixmap(r, picture);
     }
+
+    QPointer<GroupPicture> m_icon;   // on a flash frame
+    QPointer<GroupPicture> m_frame;  // on an icon
 };
 
 }  // namespace
@@ -457,6 +487,8 @@ void Form_EMapMonitor::SyncGroup(int set, int k) {
         }
         if (w->isVisibleTo(m_Pic_MainMap) != m.visible) w->setVisible(m.visible);
     }
+    GroupPicture::Pair(static_cast<GroupPicture*>(g.w[size_t(GC::ImgPoint)]),
+                       static_cast<GroupPicture*>(g.w[size_t(GC::Img_Flash)]));
 }
 
 void Form_EMapMonitor::Restack(bool force) {

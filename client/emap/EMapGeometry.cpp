@@ -1,5 +1,7 @@
 #include "client/emap/EMapGeometry.h"
 
+#include "client/emap/EMapDrag.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -135,6 +137,92 @@ SkinLayout LayOutSkin(const SkinInput& in) {
     l.map = {c.left + 100, c.top + 360, c.width - 200, c.height - 460};
     l.mapTmp = {0, l.map.top + l.map.height};
     return l;
+}
+
+// ---- dragging
+
+int16_t InfoDragPlace(const TwRect& icon, float X, float Y) {
+    const auto t = float(icon.top);
+    const auto l = float(icon.left);
+    const float bottom = t + float(icon.height);
+    const float right = l + float(icon.width);
+    const bool above = Y < t;
+    const bool beside = t < Y && Y < bottom;
+    const bool below = Y > bottom;
+    const bool toRight = X > right;
+    const bool across = l < X && X < right;
+    const bool toLeft = X < l;
+    if (above) return toRight ? 1 : across ? 2 : toLeft ? 3 : 0;
+    if (beside) return toRight ? 4 : toLeft ? 5 : 0;
+    if (below) return toRight ? 6 : across ? 7 : toLeft ? 8 : 0;
+    return 0;
+}
+
+TwPoint InfoDragBoxPlace(const TwRect& icon, TwSize box, int16_t place, TwPoint current) {
+    const auto t = float(icon.top);
+    const auto l = float(icon.left);
+    const auto w = float(icon.width);
+    const auto h = float(icon.height);
+    const auto W = float(box.width);
+    const auto H = float(box.height);
+    const float above = t - H;
+    const float middle = t + h / 2 - H / 2;
+    const float below = t + h;
+    const float right = l + w;
+    const float centre = l + w / 2 - W / 2;
+    const float left = l - W;
+    switch (place) {
+        case 1:
+            return {right, above};
+        case 2:
+            return {centre, above};
+        case 3:
+            return {left, above};
+        case 4:
+            return {right, middle};
+        case 5:
+            return {left, middle};
+        case 6:
+            return {right, below};
+        case 7:
+            return {centre, below};
+        case 8:
+            return {left, below};
+        default:
+            return current;
+    }
+}
+
+InfoPositionField InfoPositionRecord(int set, int16_t k, int16_t iMapMode, int16_t iMapID, int16_t iMapZelm) {
+    using T = InfoPositionField::Table;
+    const auto item = InfoPositionField{T::Group, 0, size_t(k) + 1};
+    if (k < 0) return {};
+    if (set == 1) return iMapMode == 2 ? item : InfoPositionField{};
+    if (set != 0) return {};
+    switch (iMapMode) {
+        case 0:
+        case 1:
+            return item;
+        case 2:
+            return {T::Icon, iMapID, size_t(k)};
+        case 3:
+            return {T::Icon, iMapZelm, size_t(k)};
+        default:
+            return {};
+    }
+}
+
+void ClampOverviewCorner(TwSize area, TwSize frame, float& X, float& Y) {
+    const auto spanX = float(area.width - frame.width);
+    const auto spanY = float(area.height - frame.height);
+    if (X < 0)
+        X = 0;
+    else if (X > spanX)
+        X = spanX;
+    if (Y < 0)
+        Y = 0;
+    else if (Y > spanY)
+        Y = spanY;
 }
 
 }  // namespace emap

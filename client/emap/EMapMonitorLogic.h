@@ -14,6 +14,9 @@
 //   logic.Form_Load();         // logs, places, dresses, draws the main map, registers
 //   logic.DrawComponentInMap(0, "MainMap", 0, -1);
 //   logic.SetInformation(set, 2, k, alarm);   // then the caller connects the tile
+//   logic.InfoBeginDrag(set, k);  // a press on a box: the moves snap it round its icon
+//   logic.DragMove(x, y);      // each move, in map twips
+//   logic.EndDrag();
 //   logic.ImgBack_Click();     // the close button: the window then unloads
 //   logic.Form_Unload();
 //
@@ -23,6 +26,7 @@
 #pragma once
 
 #include "client/emap/EMapAlarms.h"
+#include "client/emap/EMapDrag.h"
 #include "client/emap/EMapGeometry.h"
 #include "client/emap/EMapTree.h"
 
@@ -66,18 +70,21 @@ inline constexpr int kGroupControls = 9;
 struct EMapControl {
     TwRect rect;
     bool visible = false;
-    uint64_t z = 0;        // larger lies above
-    std::string text;      // a row's caption; the icon's tool tip
-    std::string tag;       // the icon's Tag: its item's index, or empty
-    int16_t picture = 0;   // icon: ImageList_EMap(0); box: ImageList_Info; event: ImageList_Event
-    bool red = false;      // a row's text colour: red (255), else white
-    bool ptzMode = false;  // the tile's bPtzMode
+    uint64_t z = 0;         // larger lies above
+    std::string text;       // a row's caption; the icon's tool tip
+    std::string tag;        // the icon's Tag: its item's index, or empty
+    int16_t picture = 0;    // icon: ImageList_EMap(0); box: ImageList_Info; event: ImageList_Event
+    bool red = false;       // a row's text colour: red (255), else white
+    bool ptzMode = false;   // the tile's bPtzMode
+    bool dragIcon = false;  // a box: dragged with image 6 of ImageList_EMap(0)
+    bool operator==(const EMapControl&) const = default;
 };
 
 struct IconGroup {
     std::array<EMapControl, kGroupControls> controls{};
     EMapControl& operator[](GroupControl c) { return controls[size_t(c)]; }
     const EMapControl& operator[](GroupControl c) const { return controls[size_t(c)]; }
+    bool operator==(const IconGroup&) const = default;
 };
 // Element 0 of every array as the window's definition holds it.
 IconGroup DesignGroup();
@@ -172,7 +179,9 @@ public:
     static constexpr int16_t kRightButton = 2;
     // One level up: the parent of the map shown.
     void imgSmallMap_DblClick();
-    // The right button switches between going up and moving the overview.
+    static constexpr int16_t kLeftButton = 1;
+    // The right button switches between going up and moving the overview;
+    // in the moving mode the left button starts dragging it.
     void imgSmallMap_MouseDown(int16_t Button);
     // Clamps the overview frame's corner into the map area and puts it there.
     void CorrectSmallMapPosition(int16_t& left, int16_t& top);
@@ -183,6 +192,35 @@ public:
     void SetInformation(const int16_t& iInfoSet, int16_t iShowMode, int16_t iIndex, const int16_t& bAlarm);
     // iInfoSet 0 the first set, any other the second.
     void Info_BringToFront(const int16_t& iInfoSet, int16_t iIndex);
+
+    // ---- dragging over the map area
+    // A drag is a press, moves and a release: on a box picture or on what
+    // lies on it (InfoContent_Event), or on the overview map in its moving
+    // mode (imgSmallMap_MouseDown). Nothing is written to the database.
+    struct DragSource {
+        std::string name;  // "imgSmallMap", "ImgInfo", "ImgInfo_"; others are not handled
+        int16_t index = 0;
+        bool operator==(const DragSource&) const = default;
+    };
+    static constexpr int16_t kDragEnter = 0;
+    static constexpr int16_t kDragLeave = 1;
+    static constexpr int16_t kDragOver = 2;
+    // The map area's drag-over: the overview frame's corner follows the
+    // pointer inside the area; a box snaps to the place around its icon
+    // that the pointer points at, the place is kept in the in-memory
+    // records, and the box is laid out again there, a streaming tile moving
+    // with it. State (enter, leave, over) changes nothing.
+    void Pic_MainMap_DragOver(const DragSource& Source, float& X, float& Y, int16_t State);
+    // Starts dragging box k of set 0 or 1, as a press on its picture.
+    void InfoBeginDrag(int16_t set, int16_t k);
+    // The pointer at (x, y) in map twips: a drag-over while over the map
+    // area, one leave when it goes out; nothing without a drag.
+    void DragMove(double x, double y);
+    void EndDrag();
+    const std::optional<DragSource>& Dragging() const { return m_drag; }
+    // A click, press or release on control c (a row, the event picture or
+    // the tile) of box k of set 0 or 1.
+    void InfoContent_Event(int16_t set, GroupControl c, int16_t k, InfoContentEvent event);
 
     // ---- the alarms: events, the two timers, clicks on icons and boxes
     void EventReceive(const std::string& triggerstr) { alarms.EventReceive(triggerstr); }
@@ -252,6 +290,10 @@ private:
     };
     // The information position and the event name of box k of `set`.
     BoxItem ReadBoxItem(int set, int k, bool alarm) const;
+    // SetInformation; with keepStream a shown tile keeps its stream and
+    // nothing is disconnected (the box is only laid out again).
+    void LayOutInformation(int set, int16_t iShowMode, int k, bool alarm, bool keepStream);
+    void DragBox(int set, int16_t k, float X, float Y);
 
     dravik::DravikControl& Dravik() const;
     void Raise(EMapControl& c) { c.z = ++m_z; }
@@ -278,6 +320,8 @@ private:
     std::array<TwSize, kSkinPieces> m_pieces{};
     PlacementCursor m_cursor;
     uint64_t m_z = 0;
+    std::optional<DragSource> m_drag;
+    bool m_dragOverMap = false;
     int m_batch = 0;
     bool m_loaded = false;
 };

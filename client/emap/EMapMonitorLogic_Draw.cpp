@@ -95,6 +95,9 @@ void EMapMonitorLogic::MapReset() {
         step([&] {
             for (GC c : kHideOrder) set.at(0)[c].visible = false;
         });
+    // A drag ends with the map it began on.
+    m_drag.reset();
+    m_dragOverMap = false;
     step([&] {
         imgSmallMapDragManual = true;
         Lb_SmallMapBackColor = kDrawSmallMapBlue;
@@ -352,16 +355,12 @@ void EMapMonitorLogic::CorrectSmallMapPosition(int16_t& left, int16_t& top) {
     const Batch batch(*this);
     const LoadGuard step([this](const std::string& d) { Log("CorrectSmallMapPosition", d); });
     step([&] {
-        const double spanX = MapArea().width - frame_imgSmallMap.width;
-        const double spanY = MapArea().height - frame_imgSmallMap.height;
-        if (left < 0)
-            left = 0;
-        else if (left > spanX)
-            left = WholeTwips(spanX);
-        if (top < 0)
-            top = 0;
-        else if (top > spanY)
-            top = WholeTwips(spanY);
+        float x = left;
+        float y = top;
+        ClampOverviewCorner({MapArea().width, MapArea().height},
+                            {frame_imgSmallMap.width, frame_imgSmallMap.height}, x, y);
+        left = WholeTwips(x);
+        top = WholeTwips(y);
         frame_imgSmallMap.left = left;
         frame_imgSmallMap.top = top;
     });
@@ -382,6 +381,11 @@ void EMapMonitorLogic::imgSmallMap_DblClick() {
 
 void EMapMonitorLogic::imgSmallMap_MouseDown(int16_t Button) {
     const Batch batch(*this);
+    // The moving mode drags the overview by the left button.
+    if (Button == kLeftButton && !imgSmallMapDragManual) {
+        m_drag = DragSource{"imgSmallMap", 0};
+        m_dragOverMap = false;
+    }
     if (Button != kRightButton) return;
     imgSmallMapDragManual = !imgSmallMapDragManual;
     Lb_SmallMapBackColor = imgSmallMapDragManual ? kDrawSmallMapBlue : kDrawSmallMapRed;

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QGuiApplication>
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 using namespace emap;
 using GC = emap::GroupControl;
@@ -54,6 +57,21 @@ int16_t FormIndexOf(const QObject* o) {
     return int16_t(o->property("Index").toInt());
 }
 
+// The set and control of an icon group's widget; nothing for other widgets.
+constexpr const char* kFormSetProperty = "IconSet";
+constexpr const char* kFormControlProperty = "GroupControl";
+std::optional<std::pair<int16_t, GC>> FormGroupOf(const QObject* o) {
+    const QVariant c = o->property(kFormControlProperty);
+    if (!c.isValid()) return std::nullopt;
+    return std::pair{int16_t(o->property(kFormSetProperty).toInt()), GC(c.toInt())};
+}
+
+bool FormReleaseInside(QObject* watched, QEvent* e) {
+    const auto* me = static_cast<QMouseEvent*>(e);
+    return me->button() == Qt::LeftButton &&
+           static_cast<QWidget*>(watched)->rect().contains(me->position().toPoint());
+}
+
 const char* const kFormGroupNames[kGroupControls] = {"ImgInfo",       "Video",     "lbZelm_No",
                                                      "lbName",        "lbCh_Num",  "lbEvent",
                                                      "Img_EventType", "Img_Flash", "ImgPoint"};
@@ -62,7 +80,10 @@ const char* const kFormGroupNames[kGroupControls] = {"ImgInfo",       "Video",  
 // system's window colour; without a picture the area stays empty.
 class MapArea final : public QWidget {
 public:
-    MapArea(QWidget* parent, const MapPicture& picture) : QWidget(parent), m_picture(picture) {}
+    MapArea(QWidget* parent, const MapPicture& picture) : QWidget(parent), m_picture(picture) {
+        // It paints every pixel of itself: what lies beneath is never drawn.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -74,6 +95,57 @@ protected:
 
 private:
     const MapPicture& m_picture;
+};
+
+// A picture control of an icon group: the picture at the control's size,
+// drawn straight (a label's frame and style cost more than the picture when
+// the flash frames change ten times a second).
+//
+// An icon lies right above its flash frame, inside it. While the frame shows
+// there, the frame draws the icon over its ring in its own paint and the
+// icon draws nothing: a flash tick paints one widget per icon, not two, and
+// what shows is the same.
+class GroupPicture final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    // Links an icon and its flash frame.
+    static void Pair(GroupPicture* icon, GroupPicture* frame) {
+        if (!icon || !frame || icon->m_frame == frame) return;
+        icon->m_frame = frame;
+        frame->m_icon = icon;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (Carries(m_frame, this)) return;
+        QPainter p(this);
+        Draw(p, pixmap(), rect());
+        if (Carries(this, m_icon)) Draw(p, m_icon->pixmap(), m_icon->geometry().translated(-pos()));
+    }
+
+private:
+    // Whether `frame` draws `icon` now: both shown, the icon directly above
+    // the frame and inside it.
+    static bool Carries(const GroupPicture* frame, const GroupPicture* icon) {
+        if (!frame || !icon || !frame->isVisible() || !icon->isVisible()) return false;
+        if (!frame->geometry().contains(icon->geometry())) return false;
+        const QObjectList& order = frame->parentWidget()->children();
+        const qsizetype at = order.indexOf(const_cast<GroupPicture*>(frame));
+        return at >= 0 && at + 1 < order.size() && order[at + 1] == icon;
+    }
+    static void Draw(QPainter& p, const QPixmap& picture, const QRect& r) {
+        if (picture.isNull()) return;
+        if (picture.size() == r.size()) {
+            p.drawPixmap(r.topLeft(), picture);
+            return;
+        }
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(r, picture);
+    }
+
+    QPointer<GroupPicture> m_icon;   // on a flash frame
+    QPointer<GroupPicture> m_frame;  // on an icon
 };
 
 }  // namespace
@@ -110,6 +182,7 @@ Form_EMapMonitor::Form_EMapMonitor(dravik::DravikControl& dravik, eventmonitor::
 
 Form_EMapMonitor::~Form_EMapMonitor() {
     if (m_logic.Loaded()) Form_Unload();
+    if (m_dragCursor) QGuiApplication::restoreOverrideCursor();
 }
 
 // ---------------------------------------------------------------- the window's definition
@@ -186,6 +259,7 @@ void Form_EMapMonitor::Form_Load() {
 
 void Form_EMapMonitor::Form_Unload() {
     if (!m_logic.Loaded()) return;
+    m_logic.EndDrag();
     m_logic.Form_Unload();
     m_receiver.reset();
 }
@@ -282,7 +356,10 @@ pellion::CPellionCtrl* Form_EMapMonitor::Tile(int set, int k, bool make) {
         groups.resize(size_t(k) + 1);
     }
     QWidget*& tile = groups[size_t(k)].w[size_t(GC::Video)];
-    if (!tile && make) tile = MakeControl(set, k, GC::Video);
+    if (!tile && make) {
+        tile = MakeControl(set, k, GC::Video);
+        groups[size_t(k)].shown[size_t(GC::Video)].reset();
+    }
     return static_cast<pellion::CPellionCtrl*>(tile);
 }
 
@@ -309,6 +386,16 @@ QWidget* Form_EMapMonitor::MakeControl(int set, int k, GroupControl c) {
             auto* tile = new pellion::CPellionCtrl(m_Pic_MainMap);
             tile->setObjectName(name);
             tile->setProperty("Index", k);
+            // The tile's own press and release drag its box (its moves come
+            // through the event filter).
+            const auto s = int16_t(set);
+            const auto index = int16_t(k);
+            connect(tile, &pellion::CPellionCtrl::MouseDown, this, [this, s, index](short, short, int, int) {
+                m_logic.InfoContent_Event(s, GC::Video, index, InfoContentEvent::MouseDown);
+            });
+            connect(tile, &pellion::CPellionCtrl::MouseUp, this, [this, s, index](short, short, int, int) {
+                m_logic.InfoContent_Event(s, GC::Video, index, InfoContentEvent::MouseUp);
+            });
             w = tile;
             break;
         }
@@ -324,15 +411,18 @@ QWidget* Form_EMapMonitor::MakeControl(int set, int k, GroupControl c) {
             break;
         }
         default: {
-            auto* picture = FormMake<QLabel>(m_Pic_MainMap, name, k);
+            auto* picture = FormMake<GroupPicture>(m_Pic_MainMap, name, k);
             picture->setScaledContents(true);
-            // The icons open boxes with a click and their maps with a
-            // double click; a box picture's click raises its box.
-            if (c == GC::ImgPoint || c == GC::ImgInfo) picture->installEventFilter(this);
             w = picture;
             break;
         }
     }
+    // The icons open boxes with a click and their maps with a double click;
+    // a box picture's click raises its box; the box and what lies on it drag
+    // the box. The flash frame has no handler.
+    w->setProperty(kFormSetProperty, set);
+    w->setProperty(kFormControlProperty, int(c));
+    if (c != GC::Img_Flash) w->installEventFilter(this);
     w->hide();
     m_restack = true;
     return w;
@@ -344,24 +434,32 @@ void Form_EMapMonitor::SyncGroup(int set, int k) {
     for (int c = 0; c < kGroupControls; ++c) {
         const EMapControl& m = model.controls[size_t(c)];
         QWidget*& w = g.w[size_t(c)];
+        std::optional<EMapControl>& shown = g.shown[size_t(c)];
         if (!w) {
             if (!m.visible) continue;
             w = MakeControl(set, k, GC(c));
+            shown.reset();
         }
-        FormPlace(w, m.rect);
+        // Most ticks change a few controls of a few groups: the others are
+        // left alone, so nothing repaints for them.
+        if (shown && *shown == m) continue;
+        const bool placed = shown && shown->rect == m.rect;
+        const bool pictured = shown && shown->picture == m.picture;
+        shown = m;
+        if (!placed) FormPlace(w, m.rect);
         switch (GC(c)) {
             case GC::ImgPoint:
             case GC::ImgInfo:
             case GC::Img_EventType:
             case GC::Img_Flash:
-                if (g.picture[size_t(c)] != m.picture) {
-                    g.picture[size_t(c)] = m.picture;
+                if (!pictured) {
                     const mainviewer::ImageList& list = GC(c) == GC::ImgPoint    ? m_ImageList_EMap
                                                         : GC(c) == GC::ImgInfo   ? m_ImageList_Info
                                                         : GC(c) == GC::Img_Flash ? m_ImageList_Flash
                                                                                  : m_ImageList_Event;
                     static_cast<QLabel*>(w)->setPixmap(list.Picture(m.picture));
                 }
+
                 if (GC(c) == GC::ImgPoint) {
                     const QString tip = QString::fromStdString(m.text);
                     if (w->toolTip() != tip) w->setToolTip(tip);
@@ -387,8 +485,10 @@ void Form_EMapMonitor::SyncGroup(int set, int k) {
                 break;
             }
         }
-        w->setVisible(m.visible);
+        if (w->isVisibleTo(m_Pic_MainMap) != m.visible) w->setVisible(m.visible);
     }
+    GroupPicture::Pair(static_cast<GroupPicture*>(g.w[size_t(GC::ImgPoint)]),
+                       static_cast<GroupPicture*>(g.w[size_t(GC::Img_Flash)]));
 }
 
 void Form_EMapMonitor::Restack(bool force) {
@@ -448,19 +548,8 @@ void Form_EMapMonitor::Changed() {
     }
     if (m_Chk_AutoSwitch->isChecked() != m_logic.Chk_AutoSwitch)
         m_Chk_AutoSwitch->setChecked(m_logic.Chk_AutoSwitch);
-    setWindowTitle(QString::fromStdString(m_logic.caption));
-    m_ImgBack[1]->setVisible(m_logic.ImgBackHover);
-    m_frame_imgSmallMap->setVisible(m_logic.frame_imgSmallMapVisible);
-    FormPlace(m_frame_imgSmallMap, m_logic.frame_imgSmallMap);
-    FormPlace(m_imgSmallMap, m_logic.imgSmallMap);
-    m_imgSmallMap->setToolTip(QString::fromStdString(m_logic.imgSmallMapToolTip));
-    FormPlace(m_Img_Group, m_logic.Img_Group);
-    m_Img_Group->setPixmap(m_ImageList_EMap.Picture(m_logic.Img_GroupPicture));
-    m_Img_Group->setToolTip(QString::fromStdString(m_logic.Img_GroupToolTip));
-    m_Img_Group->raise();
-    m_Lb_SmallMap->setText(QString::fromStdString(m_logic.Lb_SmallMapCaption));
-    const uint32_t bgr = m_logic.Lb_SmallMapBackColor;
-    FormBackground(m_Lb_SmallMap, QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)));
+    SyncFrame();
+    SyncDragCursor();
     for (auto [timer, on] : {std::pair{&m_Timer_Flash, m_logic.Timer_FlashEnabled},
                              std::pair{&m_DurationTime, m_logic.DurationTimeEnabled}}) {
         if (on && !timer->isActive()) timer->start();
@@ -468,11 +557,100 @@ void Form_EMapMonitor::Changed() {
     }
 }
 
+void Form_EMapMonitor::SyncFrame() {
+    const EMapMonitorLogic& l = m_logic;
+    ShownState now{l.caption,
+                   l.ImgBackHover,
+                   l.frame_imgSmallMapVisible,
+                   l.frame_imgSmallMap,
+                   l.imgSmallMap,
+                   l.Img_Group,
+                   l.imgSmallMapToolTip,
+                   l.Img_GroupToolTip,
+                   l.Lb_SmallMapCaption,
+                   l.Img_GroupPicture,
+                   l.Lb_SmallMapBackColor};
+    if (m_shown == now) return;
+    const std::optional<ShownState> was = std::move(m_shown);
+    m_shown = std::move(now);
+    const ShownState& s = *m_shown;
+    const auto changed = [&](auto ShownState::*field) { return !was || (*was).*field != s.*field; };
+    if (changed(&ShownState::caption)) setWindowTitle(QString::fromStdString(s.caption));
+    m_ImgBack[1]->setVisible(s.backHover);
+    m_frame_imgSmallMap->setVisible(s.smallMapVisible);
+    if (changed(&ShownState::frame)) FormPlace(m_frame_imgSmallMap, s.frame);
+    if (changed(&ShownState::smallMap)) FormPlace(m_imgSmallMap, s.smallMap);
+    if (changed(&ShownState::smallMapTip)) m_imgSmallMap->setToolTip(QString::fromStdString(s.smallMapTip));
+    if (changed(&ShownState::group)) FormPlace(m_Img_Group, s.group);
+    if (changed(&ShownState::groupPicture)) {
+        m_Img_Group->setPixmap(m_ImageList_EMap.Picture(s.groupPicture));
+        m_Img_Group->raise();
+    }
+    if (changed(&ShownState::groupTip)) m_Img_Group->setToolTip(QString::fromStdString(s.groupTip));
+    if (changed(&ShownState::smallMapCaption))
+        m_Lb_SmallMap->setText(QString::fromStdString(s.smallMapCaption));
+    if (changed(&ShownState::smallMapColour)) {
+        const uint32_t bgr = s.smallMapColour;
+        FormBackground(m_Lb_SmallMap,
+                       QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)));
+    }
+}
+
+void Form_EMapMonitor::SyncDragCursor() {
+    // The drag shows image 6 of ImageList_EMap(0) wherever the pointer goes.
+    const bool dragging = m_logic.Dragging().has_value();
+    if (dragging == m_dragCursor) return;
+    m_dragCursor = dragging;
+    if (dragging)
+        QGuiApplication::setOverrideCursor(QCursor(m_ImageList_EMap.Picture(6)));
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
 // ---------------------------------------------------------------- the close button and the skin
 
-bool Form_EMapMonitor::eventFilter(QObject* watched, QEvent* e) {
-    const QString name = watched->objectName();
+bool Form_EMapMonitor::DragFilter(QObject* watched, QEvent* e) {
     const auto type = e->type();
+    if (type == QEvent::MouseMove && m_logic.Dragging()) {
+        // The pointer in the map area's twips, wherever the pressed control
+        // went meanwhile.
+        const QPointF p = m_Pic_MainMap->mapFromGlobal(static_cast<QMouseEvent*>(e)->globalPosition());
+        m_logic.DragMove(p.x() * kTwipsPerPixel, p.y() * kTwipsPerPixel);
+        return false;
+    }
+    const auto group = FormGroupOf(watched);
+    if (!group) {
+        if (type == QEvent::MouseButtonRelease && watched == m_imgSmallMap) m_logic.EndDrag();
+        return false;
+    }
+    const auto [set, c] = *group;
+    const int16_t k = FormIndexOf(watched);
+    // The tile reports its own press and release.
+    if (c == GC::Video || c == GC::ImgPoint) return false;
+    if (type == QEvent::MouseButtonPress) {
+        if (c == GC::ImgInfo)
+            m_logic.InfoBeginDrag(set, k);
+        else
+            m_logic.InfoContent_Event(set, c, k, InfoContentEvent::MouseDown);
+    } else if (type == QEvent::MouseButtonRelease) {
+        if (c == GC::ImgInfo) {
+            m_logic.EndDrag();
+        } else {
+            m_logic.InfoContent_Event(set, c, k, InfoContentEvent::MouseUp);
+            if (FormReleaseInside(watched, e)) m_logic.InfoContent_Event(set, c, k, InfoContentEvent::Click);
+        }
+    }
+    return false;
+}
+
+bool Form_EMapMonitor::eventFilter(QObject* watched, QEvent* e) {
+    const auto type = e->type();
+    // Only the mouse is watched (the paint events of every icon pass here).
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove)
+        return QWidget::eventFilter(watched, e);
+    DragFilter(watched, e);
+    const QString name = watched->objectName();
     if (type == QEvent::MouseButtonDblClick &&
         (name == QLatin1String("ImgPoint") || name == QLatin1String("ImgPoint_"))) {
         // The release that ends a double click is no click.
@@ -485,10 +663,7 @@ bool Form_EMapMonitor::eventFilter(QObject* watched, QEvent* e) {
     }
     if (type == QEvent::MouseButtonRelease && m_releaseEndsDblClick) {
         m_releaseEndsDblClick = false;
-    } else if (type == QEvent::MouseButtonRelease &&
-               static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
-               static_cast<QWidget*>(watched)->rect().contains(
-                   static_cast<QMouseEvent*>(e)->position().toPoint())) {
+    } else if (type == QEvent::MouseButtonRelease && FormReleaseInside(watched, e)) {
         emap::EMapAlarms& alarms = m_logic.alarms;
         const int16_t k = FormIndexOf(watched);
         if (name == QLatin1String("ImgPoint")) alarms.ImgPoint_Click(k);
@@ -511,9 +686,7 @@ bool Form_EMapMonitor::eventFilter(QObject* watched, QEvent* e) {
         if (type == QEvent::MouseMove) ImgSkin_MouseMove(FormIndexOf(watched));
     } else if (name == QLatin1String("ImgBack")) {
         if (type == QEvent::MouseMove) ImgBack_MouseMove(FormIndexOf(watched));
-        if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
-            static_cast<QWidget*>(watched)->rect().contains(
-                static_cast<QMouseEvent*>(e)->position().toPoint())) {
+        if (type == QEvent::MouseButtonRelease && FormReleaseInside(watched, e)) {
             ImgBack_Click(FormIndexOf(watched));
             return true;
         }

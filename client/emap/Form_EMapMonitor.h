@@ -32,6 +32,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -93,6 +95,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Presses, moves and releases that drag a box or the overview map.
+    bool DragFilter(QObject* watched, QEvent* event);
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -114,7 +118,19 @@ private:
 
     struct GroupWidgets {
         std::array<QWidget*, emap::kGroupControls> w{};
-        std::array<int16_t, emap::kGroupControls> picture{};
+        // What each widget was last given; none until it was first mirrored.
+        std::array<std::optional<emap::EMapControl>, emap::kGroupControls> shown{};
+    };
+    // What the controls outside the icon groups were last given.
+    struct ShownState {
+        std::string caption;
+        bool backHover = false;
+        bool smallMapVisible = false;
+        emap::TwRect frame, smallMap, group;
+        std::string smallMapTip, groupTip, smallMapCaption;
+        int16_t groupPicture = 0;
+        uint32_t smallMapColour = 0;
+        bool operator==(const ShownState&) const = default;
     };
     QWidget* MakeControl(int set, int k, emap::GroupControl c);
     void SyncGroup(int set, int k);
@@ -123,6 +139,9 @@ private:
     void Restack(bool force);
     void BuildSkin();
     void BuildMapArea();
+    // Mirrors the controls outside the icon groups that changed.
+    void SyncFrame();
+    void SyncDragCursor();
 
     mainviewer::ImageList m_ImageList_EMap;
     mainviewer::ImageList m_ImageList_Info;
@@ -148,6 +167,8 @@ private:
     // The texts last put into the captions, so a fitted caption stays.
     std::array<std::string, 2> m_shownInfo;
     std::string m_shownAutoSwitch;
+    std::optional<ShownState> m_shown;
+    bool m_dragCursor = false;
     uint64_t m_stackedZ = 0;
     // The shown group widgets from the bottom up, as last stacked.
     std::vector<QWidget*> m_stack;

@@ -2,16 +2,13 @@
 #include "client/emap/EMapAlarms.h"
 #include "common/config/Module_DB_Access_Users.h"
 #include "tests/client/emap/EMapFakes.h"
+#include "tests/client/emap/EMapStation.h"
 
 #include <chrono>
 
 namespace emaptest {
 
-// Items: 1 group "Yard" (G1) on the main map; 2 recorder 3's map "Hall NVR"
-// in the yard; 3 its sub-map "Hall west" (T7); 4 recorder 4's map "Dock NVR"
-// on the main map; 5 recorder 5's map "Gate NVR" in the yard. Recorder 3's
-// channels 1, 2 lie on its map, 3 on the sub-map, 4 nowhere; recorder 4's
-// and 5's channel 1 on their maps. Alice's group has level 3.
+// The station of tests/client/emap/EMapStation.h, loaded on the main map.
 class EMapAlarmsTest : public EMapTest {
 protected:
     static constexpr int kCam1 = 2 * 64, kCam2 = kCam1 + 1, kCam3 = kCam1 + 2, kCam4 = kCam1 + 3;
@@ -19,41 +16,8 @@ protected:
 
     void SetUp() override {
         EMapTest::SetUp();
-        g_ZelmInfo = {};
-        g_EMapIcon = {};
-        g_UserGroup.assign(1, UserGroupItem{});
-        g_UserGroup[0].iPower = 3;
-        g_LoginUserGroup = 0;
-        g_EMapGroup.push_back(Item(1, 1, "Yard", 0.25, 0.5));
-        g_EMapGroup.push_back(Item(2, 3, "Hall NVR", 0.5, 0.5, "Yard"));
-        g_EMapGroup.push_back(Item(3, 7, "Hall west", 0.2, 0.4, "S3"));
-        g_EMapGroup.push_back(Item(2, 4, "Dock NVR", 0.7, 0.5));
-        g_EMapGroup.push_back(Item(2, 5, "Gate NVR", 0.3, 0.3, "Yard"));
-        Recorder(3, 4);
-        Recorder(4, 1);
-        Recorder(5, 1);
-        g_EMapIcon[2].sParent[0] = g_EMapIcon[2].sParent[1] = "Hall NVR";
-        g_EMapIcon[2].sParent[2] = "Hall west";
-        g_EMapIcon[3].sParent[0] = "Dock NVR";
-        g_EMapIcon[4].sParent[0] = "Gate NVR";
+        SetUpHallStation();
         Load();
-    }
-    static void Recorder(int n, int channels) {
-        ZelmInfo& z = g_ZelmInfo[size_t(n - 1)];
-        z.iZelm_Num = int16_t(n);
-        z.sZelm_IP = "10.0.0." + std::to_string(n);
-        z.iZelm_HttpPort = 80;
-        z.iZelm_VideoPort = 9000 + n;
-        z.sZelm_UserName = "op";
-        z.sZelm_Password = "pw";
-        z.iZelm_Maxchannel = int16_t(channels);
-        for (size_t c = 0; c < size_t(channels); ++c) {
-            z.iSub_Channel[c] = int16_t(c + 1);
-            z.iSub_ChannelID[c] = int16_t(100 * n + int(c));
-            z.sSub_CH_Name[c] = "Cam " + std::to_string(c + 1);
-            z.sSub_CH_IP[c] = z.sZelm_IP;
-            z.iPower[c] = 3;
-        }
     }
     void Event(int gc, const std::string& name = "MD") {
         logic->EventReceive(std::to_string(gc) + "," + name + ",1750000000,0");

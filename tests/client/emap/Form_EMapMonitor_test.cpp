@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 
@@ -226,4 +227,35 @@ TEST_F(EMapFormTest, ClicksOpenAndRaiseBoxesAndTheFlashTimerAnimatesAlarmedIcons
     g_EMapGroup[1].iAlarmFrame = 1;
     QTRY_VERIFY_WITH_TIMEOUT(
         f.GroupWidget(0, 0, GC::Img_Flash) && f.GroupWidget(0, 0, GC::Img_Flash)->isVisible(), 5000);
+}
+
+TEST_F(EMapFormTest, AFlashingIconShowsItsRingBeneathItAndTheIconAloneOnceTheFlashStops) {
+    g_EMapGroup.push_back(Item(1, 1, "Yard", 0.5, 0.5));
+    Form_EMapMonitor& f = Open(1024, 768);
+    g_EMapGroup[1].iAlarmFrame = 1;
+    for (int tick = 0; tick < 3; ++tick) L().alarms.Timer_Flash_Timer();
+    auto* ring = static_cast<QLabel*>(f.GroupWidget(0, 0, GC::Img_Flash));
+    auto* icon = static_cast<QLabel*>(f.GroupWidget(0, 0, GC::ImgPoint));
+    ASSERT_TRUE(ring && ring->isVisible() && icon->isVisible());
+    // What the two pictures give one over the other on the empty map area.
+    const auto expected = [&](bool flashing) {
+        QImage image(ring->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(f.Pic_MainMap()->palette().color(QPalette::Window));
+        QPainter p(&image);
+        if (flashing) p.drawPixmap(0, 0, ring->pixmap());
+        p.drawPixmap(icon->geometry().topLeft() - ring->pos(), icon->pixmap());
+        return image;
+    };
+    const auto shown = [&] {
+        return f.Pic_MainMap()
+            ->grab(ring->geometry())
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    EXPECT_EQ(shown(), expected(true));
+    g_EMapGroup[1].iAlarmFrame = 0;
+    L().Group(0, 0)[GC::Img_Flash].visible = false;
+    f.DrawComponentInMap(0, "MainMap", 0, -1);
+    EXPECT_FALSE(f.GroupWidget(0, 0, GC::Img_Flash)->isVisible());
+    EXPECT_EQ(shown(), expected(false));
 }

@@ -92,6 +92,8 @@ struct TwoRecorderStation {
     std::vector<simrec::Recording> recordings;
     // Each recorder's device type in the database (its family).
     std::vector<std::string> deviceTypes{"CaddowVorn", "CaddowVorn"};
+    // Channels each recorder has (the same clip); the database names channel 1.
+    int channels = 1;
 
     static std::filesystem::path DatabaseFile() {
         return std::filesystem::path(g_AppPath) / "Database" / "Database.mdb";
@@ -134,7 +136,10 @@ struct TwoRecorderStation {
             simrec::ChannelSetup channel;
             channel.clip = testclips::kClipH264;
             channel.recordings = recordings;
-            setup.channels = {channel};
+            for (int n = 1; n <= channels; ++n) {
+                channel.number = static_cast<uint16_t>(n);
+                setup.channels.push_back(channel);
+            }
             recorders.push_back(std::make_unique<simrec::SimRecorder>(setup));
             std::string why;
             if (recorders.back()->Start(&why) != rt::kSuccess)

@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dravik {
 
 namespace {
 
 // ---- shared
-constexpr int kSmallSide = 176;        // the small picture's longest side at most
+constexpr int kSmallSide = 88;         // the small picture's longest side at most
 constexpr int64_t kLearningMs = 2000;  // a new scene is learnt quickly, nothing fires
 constexpr int kLearningAlpha = 64;     // of 256, per picture while learning
 constexpr int kSlowAlpha = 8;          // of 256, per picture afterwards (τ ≈ 6 s at 5 a second)
@@ -64,8 +68,121 @@ int FromTable(const Row* rows, int n, int sensitivity, Get get) {
     return get(rows[n - 1]);
 }
 
-void Learn(uint16_t* bg, const uint8_t* p, int n, int alpha) {
-    for (int i = 0; i < n; ++i) bg[i] = uint16_t(bg[i] - ((bg[i] * alpha) >> 8) + p[i] * alpha);
+// ---- kernels (SSE2 where the processor has it, the same results without)
+
+// Moves a reference (8.8) towards a picture by α / 256; its new sum.
+int64_t Learn(uint16_t* bg, const uint8_t* p, int n, int alpha) {
+    int64_t sum = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaHigh = _mm_set1_epi16(static_cast<short>(alpha * 256));
+    const __m128i alphaLow = _mm_set1_epi16(static_cast<short>(alpha));
+    __m128i total = zero;  // 32-bit lanes
+    for (; i + 16 <= n; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        auto* bp0 = reinterpret_cast<__m128i*>(bg + i);
+        auto* bp1 = reinterpret_cast<__m128i*>(bg + i + 8);
+        __m128i b0 = _mm_loadu_si128(bp0), b1 = _mm_loadu_si128(bp1);
+        b0 = _mm_add_epi16(_mm_sub_epi16(b0, _mm_mulhi_epu16(b0, alphaHigh)),
+                           _mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), alphaLow));
+        b1 = _mm_add_epi16(_mm_sub_epi16(b1, _mm_mulhi_epu16(b1, alphaHigh)),
+                           _mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), alphaLow));
+        _mm_storeu_si128(bp0, b0);
+        _mm_storeu_si128(bp1, b1);
+        total =
+            _mm_add_epi32(total, _mm_add_epi32(_mm_unpacklo_epi16(b0, zero), _mm_unpackhi_epi16(b0, zero)));
+        total =
+            _mm_add_epi32(total, _mm_add_epi32(_mm_unpacklo_epi16(b1, zero), _mm_unpackhi_epi16(b1, zero)));
+        if ((i & 1023) == 1008) {  // before a 32-bit lane could overflow
+            alignas(16) uint32_t lanes[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), total);
+            sum += int64_t(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
+            total = zero;
+        }
+    }
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), total);
+    sum += int64_t(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
+#endif
+    for (; i < n; ++i) {
+        const int b = bg[i] - ((bg[i] * alpha) >> 8) + p[i] * alpha;
+        bg[i] = uint16_t(b);
+        sum += b;
+    }
+    return sum;
+}
+
+// mask[i] = 1 where |p − shift − reference| > limit (the reference 8.8,
+// rounded), else 0; the count of ones.
+int ChangedMask(const uint8_t* p, const uint16_t* ref, int n, int shift, int limit, uint8_t* mask) {
+    int count = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i offset = _mm_set1_epi16(static_cast<short>(shift));
+    const __m128i most = _mm_set1_epi16(static_cast<short>(limit));
+    const __m128i one = _mm_set1_epi8(1);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i r0 = _mm_srli_epi16(
+            _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ref + i)), half), 8);
+        const __m128i r1 = _mm_srli_epi16(
+            _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ref + i + 8)), half), 8);
+        __m128i d0 = _mm_sub_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(c, zero), offset), r0);
+        __m128i d1 = _mm_sub_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(c, zero), offset), r1);
+        d0 = _mm_max_epi16(d0, _mm_sub_epi16(zero, d0));
+        d1 = _mm_max_epi16(d1, _mm_sub_epi16(zero, d1));
+        const __m128i over = _mm_packs_epi16(_mm_cmpgt_epi16(d0, most), _mm_cmpgt_epi16(d1, most));
+        const __m128i bits = _mm_and_si128(over, one);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mask + i), bits);
+        count += __builtin_popcount(unsigned(_mm_movemask_epi8(over)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const int d = int(p[i]) - shift - ((ref[i] + 128) >> 8);
+        mask[i] = uint8_t(d > limit || d < -limit);
+        count += mask[i];
+    }
+    return count;
+}
+
+// The sum of a row and its squared gradients to the right and below
+// (`below` may be the row itself).
+void SumAndEnergy(const uint8_t* row, const uint8_t* below, int w, int64_t& sum, int64_t& energy) {
+    int x = 0;
+    int64_t s = 0, e = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero, energies = zero;
+    for (; x + 17 <= w; x += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 1));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + x));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(a, zero));
+        const __m128i a0 = _mm_unpacklo_epi8(a, zero), a1 = _mm_unpackhi_epi8(a, zero);
+        const __m128i dx0 = _mm_sub_epi16(_mm_unpacklo_epi8(r, zero), a0);
+        const __m128i dx1 = _mm_sub_epi16(_mm_unpackhi_epi8(r, zero), a1);
+        const __m128i dy0 = _mm_sub_epi16(_mm_unpacklo_epi8(b, zero), a0);
+        const __m128i dy1 = _mm_sub_epi16(_mm_unpackhi_epi8(b, zero), a1);
+        // Each lane at most 4 × 2 × 255², well within 32 bits for a row.
+        energies = _mm_add_epi32(energies, _mm_add_epi32(_mm_madd_epi16(dx0, dx0), _mm_madd_epi16(dx1, dx1)));
+        energies = _mm_add_epi32(energies, _mm_add_epi32(_mm_madd_epi16(dy0, dy0), _mm_madd_epi16(dy1, dy1)));
+    }
+    alignas(16) uint64_t s2[2];
+    alignas(16) uint32_t e4[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(s2), sums);
+    _mm_store_si128(reinterpret_cast<__m128i*>(e4), energies);
+    s = int64_t(s2[0] + s2[1]);
+    e = int64_t(e4[0]) + e4[1] + e4[2] + e4[3];
+#endif
+    for (; x + 1 < w; ++x) {
+        const int dx = row[x + 1] - row[x], dy = below[x] - row[x];
+        s += row[x];
+        e += dx * dx + dy * dy;
+    }
+    sum += s + row[w - 1];
+    energy += e;
 }
 
 }  // namespace
@@ -90,8 +207,9 @@ int TripwireThresholdFor(int s) {
 }
 
 int AnalyticsShrink(int w, int h) {
-    if (w <= 0 || h <= 0) return 1;
-    return (std::max(w, h) + kSmallSide - 1) / kSmallSide;
+    int factor = 1;
+    while (w > 0 && h > 0 && std::max(w, h) / factor > kSmallSide) factor *= 2;
+    return factor;
 }
 
 // ---------------------------------------------------------------- tamper
@@ -111,15 +229,7 @@ void TamperDetector::Feed(const uint8_t* p, int w, int h, int64_t ms, std::vecto
     int64_t sum = 0, energy = 0;
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = p + size_t(y) * size_t(w);
-        const uint8_t* below = y + 1 < h ? row + w : row;
-        int rowSum = 0, rowEnergy = 0;
-        for (int x = 0; x + 1 < w; ++x) {
-            const int dx = row[x + 1] - row[x], dy = below[x] - row[x];
-            rowSum += row[x];
-            rowEnergy += dx * dx + dy * dy;
-        }
-        sum += rowSum + row[w - 1];
-        energy += rowEnergy;
+        SumAndEnergy(row, y + 1 < h ? row + w : row, w, sum, energy);
     }
     const int mean = int(sum / n);
     const int64_t detail = (energy << 8) / int64_t(std::max(1, (w - 1) * h));
@@ -128,6 +238,7 @@ void TamperDetector::Feed(const uint8_t* p, int w, int h, int64_t ms, std::vecto
         m_height = h;
         m_reference.resize(size_t(n));
         for (int i = 0; i < n; ++i) m_reference[size_t(i)] = uint16_t(p[i] << 8);
+        m_referenceSum = sum << 8;
         m_detailReference = detail;
         m_learningFrom = ms;
         m_relearn = false;
@@ -136,14 +247,9 @@ void TamperDetector::Feed(const uint8_t* p, int w, int h, int64_t ms, std::vecto
     }
     // Pixels that changed beyond the change of the mean (a light switched
     // moves them all alike; a turned camera sees other things).
-    int64_t refSum = 0;
-    for (int i = 0; i < n; ++i) refSum += m_reference[size_t(i)];
-    const int shift = mean - int(((refSum / n) + 128) >> 8);
-    int changed = 0;
-    for (int i = 0; i < n; ++i) {
-        const int d = int(p[i]) - shift - ((m_reference[size_t(i)] + 128) >> 8);
-        changed += d > kTamperPixel || d < -kTamperPixel;
-    }
+    const int shift = mean - int(((m_referenceSum / n) + 128) >> 8);
+    m_mask.resize(size_t(n));
+    const int changed = ChangedMask(p, m_reference.data(), n, shift, kTamperPixel, m_mask.data());
     const bool abnormal = mean < m_limits.darkBelow || mean > m_limits.brightAbove ||
                           (m_detailReference >= (kTamperMinDetail << 8) &&
                            detail * 100 < m_detailReference * m_limits.detailPercent) ||
@@ -152,7 +258,7 @@ void TamperDetector::Feed(const uint8_t* p, int w, int h, int64_t ms, std::vecto
     if (!m_latched && (learning || !abnormal)) {
         // Normal: the reference follows the scene's slow changes.
         const int alpha = learning ? kLearningAlpha : kSlowAlpha;
-        Learn(m_reference.data(), p, n, alpha);
+        m_referenceSum = Learn(m_reference.data(), p, n, alpha);
         m_detailReference += (detail - m_detailReference) * alpha / 256;
         m_pending = false;
         return;
@@ -201,6 +307,7 @@ void AnalyticsDetectors::Reset(int kind, int item) {
 std::size_t AnalyticsDetectors::StateBytes() const {
     std::size_t n = sizeof(*this) + m_tamper.StateBytes() + m_small.capacity() +
                     m_background.capacity() * sizeof(uint16_t) + m_cellChanged.capacity() * sizeof(uint16_t) +
+                    m_foregroundMask.capacity() + m_rowMask.capacity() + m_half.capacity() +
                     (m_label.capacity() + m_stack.capacity()) * sizeof(int) +
                     m_tracks.capacity() * sizeof(Track) + m_blobs.capacity() * sizeof(Blob);
     for (const Region& r : m_regions) n += sizeof(Region) + r.reference.capacity() * sizeof(uint16_t);
@@ -257,9 +364,22 @@ void AnalyticsDetectors::Feed(const LumaView& p, int64_t ms, std::vector<Analyti
     const bool loss = m_setup.objectLoss && !m_setup.regions.empty();
     const bool wire = m_setup.tripwire && !m_setup.lines.empty();
     if (!tamper && !loss && !wire) return;
+    // Halved (each halving the vector code's) until small enough.
     const int factor = AnalyticsShrink(p.width, p.height);
-    ShrinkLuma(p.pixels, p.stride, p.width, p.height, factor, m_small);
-    const int w = p.width / factor, h = p.height / factor;
+    int w = p.width, h = p.height;
+    if (factor == 1) {
+        ShrinkLuma(p.pixels, p.stride, w, h, 1, m_small);
+    } else {
+        ShrinkLuma(p.pixels, p.stride, w, h, 2, m_small);
+        for (int f = 2; f < factor; f *= 2) {
+            w /= 2;
+            h /= 2;
+            m_half.swap(m_small);
+            ShrinkLuma(m_half.data(), w, w, h, 2, m_small);
+        }
+        w /= 2;
+        h /= 2;
+    }
     if (w < 2 || h < 2) return;
     if (w != m_width || h != m_height || p.sourceWidth != m_sourceWidth || p.sourceHeight != m_sourceHeight) {
         m_sourceWidth = p.sourceWidth;
@@ -287,26 +407,21 @@ void AnalyticsDetectors::Feed(const LumaView& p, int64_t ms, std::vector<Analyti
 // Changed pixels against the running background, per cell and overall;
 // then the background moves towards the picture.
 void AnalyticsDetectors::Background(int64_t, bool learning) {
+    const int n = m_width * m_height;
+    m_foregroundMask.resize(size_t(n));
+    const int total =
+        ChangedMask(m_small.data(), m_background.data(), n, 0, m_foreground, m_foregroundMask.data());
     std::fill(m_cellChanged.begin(), m_cellChanged.end(), uint16_t(0));
-    const int limit = m_foreground;
-    int total = 0;
     for (int y = 0; y < m_height; ++y) {
-        const uint8_t* row = m_small.data() + size_t(y) * size_t(m_width);
-        const uint16_t* bg = m_background.data() + size_t(y) * size_t(m_width);
+        const uint8_t* row = m_foregroundMask.data() + size_t(y) * size_t(m_width);
         uint16_t* cells = m_cellChanged.data() + size_t(y / kCell) * size_t(m_cellColumns);
-        for (int x0 = 0; x0 < m_width; x0 += kCell) {
-            const int x1 = std::min(x0 + kCell, m_width);
-            int n = 0;
-            for (int x = x0; x < x1; ++x) {
-                const int d = int(row[x]) - ((bg[x] + 128) >> 8);
-                n += d > limit || d < -limit;
-            }
-            cells[x0 / kCell] = uint16_t(cells[x0 / kCell] + n);
-            total += n;
-        }
+        int x = 0;
+        for (; x + kCell <= m_width; x += kCell)
+            cells[x / kCell] = uint16_t(cells[x / kCell] + row[x] + row[x + 1] + row[x + 2] + row[x + 3]);
+        for (; x < m_width; ++x) cells[x / kCell] = uint16_t(cells[x / kCell] + row[x]);
     }
-    m_changedPercent = int(int64_t(total) * 100 / (int64_t(m_width) * m_height));
-    Learn(m_background.data(), m_small.data(), int(m_small.size()), learning ? kLearningAlpha : kSlowAlpha);
+    m_changedPercent = int(int64_t(total) * 100 / n);
+    Learn(m_background.data(), m_small.data(), n, learning ? kLearningAlpha : kSlowAlpha);
 }
 
 void AnalyticsDetectors::ObjectLoss(int64_t ms, bool learning, std::vector<AnalyticsEvent>& out) {
@@ -341,11 +456,8 @@ void AnalyticsDetectors::ObjectLoss(int64_t ms, bool learning, std::vector<Analy
         if (g.reference.empty()) {
             int moving = 0;
             for (int y = g.rect.top; y < g.rect.bottom; ++y)
-                for (int x = g.rect.left; x < g.rect.right; ++x) {
-                    const size_t k = size_t(y) * size_t(m_width) + size_t(x);
-                    const int d = int(m_small[k]) - ((m_background[k] + 128) >> 8);
-                    moving += d > m_foreground || d < -m_foreground;
-                }
+                for (int x = g.rect.left; x < g.rect.right; ++x)
+                    moving += m_foregroundMask[size_t(y) * size_t(m_width) + size_t(x)];
             if (learning || moving * 100 > area * kRegionStillPercent) {
                 g.still = false;
                 continue;
@@ -360,14 +472,11 @@ void AnalyticsDetectors::ObjectLoss(int64_t ms, bool learning, std::vector<Analy
             continue;
         }
         int changed = 0;
-        for (int y = 0; y < rh; ++y) {
-            const uint8_t* row = m_small.data() + size_t(g.rect.top + y) * size_t(m_width) + g.rect.left;
-            const uint16_t* ref = g.reference.data() + size_t(y) * size_t(rw);
-            for (int x = 0; x < rw; ++x) {
-                const int d = int(row[x]) - ((ref[x] + 128) >> 8);
-                changed += d > kLossPixel || d < -kLossPixel;
-            }
-        }
+        m_rowMask.resize(size_t(rw));
+        for (int y = 0; y < rh; ++y)
+            changed +=
+                ChangedMask(m_small.data() + size_t(g.rect.top + y) * size_t(m_width) + g.rect.left,
+                            g.reference.data() + size_t(y) * size_t(rw), rw, 0, kLossPixel, m_rowMask.data());
         const bool differs = changed * 100 >= area * lossPercent;
         const bool matches = changed * 200 < area * lossPercent;
         if (!g.latched && !differs && matches) {

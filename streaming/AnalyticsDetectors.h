@@ -1,8 +1,8 @@
 // The workstation analytics of one channel: tamper (THREAT), object loss
 // and trip-wire, run on the same analysis picture as motion detection.
 //
-// The analysis picture is shrunk once more by a whole factor to at most
-// 176 pixels a side (AnalyticsShrink); every detector works on that small
+// The analysis picture is halved until it is at most 88 pixels a side
+// (AnalyticsShrink); every detector works on that small
 // picture, and regions and lines are scaled to it from the size they were
 // drawn on. Durations count on the pictures' own times.
 //
@@ -35,8 +35,8 @@
 // thresholds of each through the table's rows.
 //
 // Memory: the small picture, the tamper reference and the running
-// background (2 bytes a pixel each, at most 176 × 176) and at most three
-// region references: under 300 KiB, with motion detection and the
+// background (2 bytes a pixel each, at most 88 × 88) and at most three
+// region references: under 100 KiB, with motion detection and the
 // mailbox's pictures under the channel's 1 MiB.
 //
 // Qt-free; one thread at a time.
@@ -80,7 +80,7 @@ int ObjectLossPercentFor(int sensitivity);
 // Luma difference of a trip-wire foreground pixel.
 int TripwireThresholdFor(int sensitivity);
 
-// The whole factor the analysis picture is shrunk by for the analytics.
+// The factor (a power of two) the analysis picture is shrunk by for the analytics.
 int AnalyticsShrink(int width, int height);
 
 class TamperDetector {
@@ -91,12 +91,14 @@ public:
     // Forgets the episode; the next picture is the reference.
     void Reset();
     bool Latched() const { return m_latched; }
-    std::size_t StateBytes() const { return m_reference.capacity() * sizeof(uint16_t); }
+    std::size_t StateBytes() const { return m_reference.capacity() * sizeof(uint16_t) + m_mask.capacity(); }
 
 private:
     TamperThresholds m_limits = TamperThresholdsFor(50);
     std::vector<uint16_t> m_reference;  // 8.8 fixed point
+    std::vector<uint8_t> m_mask;        // changed pixels of the last picture
     int m_width = 0, m_height = 0;
+    int64_t m_referenceSum = 0;     // of the 8.8 values
     int64_t m_detailReference = 0;  // mean squared gradient, 8 fraction bits
     int64_t m_learningFrom = 0, m_lastMs = 0, m_since = 0;
     bool m_relearn = true, m_pending = false, m_latched = false;
@@ -152,11 +154,12 @@ private:
     AnalyticsSetup m_setup;
     TamperDetector m_tamper;
     int m_sourceWidth = 0, m_sourceHeight = 0, m_width = 0, m_height = 0;
-    std::vector<uint8_t> m_small;
+    std::vector<uint8_t> m_small, m_half;
     // The running background of object loss and trip-wire (8.8), its
     // changed pixels per 4 × 4 cell, and the share changed overall.
     std::vector<uint16_t> m_background;
     std::vector<uint16_t> m_cellChanged;
+    std::vector<uint8_t> m_foregroundMask, m_rowMask;
     int m_cellColumns = 0, m_cellRows = 0;
     int m_changedPercent = 0;
     int m_foreground = 0;  // luma difference of a changed pixel

@@ -661,15 +661,15 @@ struct Dravik::Impl {
 
     // An analytics start: no tile mark; a raised object-loss region is
     // highlighted on the channel's live tiles until it recovers.
+    // (Raised before the host hears of it: a handler may reset it at once.)
     void AnalyticsEventOnUi(int globalChannel, const MotionEvent& e) {
-        emit d.OnIMDetectStart(globalChannel, e.mode, e.time, e.triggerId);
-        if (d.m_shut) return;
         auto setup = analyticsOf.find(globalChannel);
         if (e.mode == kModeObjectLoss && setup != analyticsOf.end() && e.item >= 0 &&
             e.item < int(setup->second.regions.size()))
             highlights.Raise(globalChannel, e.item, setup->second.regions[size_t(e.item)]);
         if (e.mode == kModeObjectLossReset) highlights.Lower(globalChannel, e.item);
-        SyncHighlights();
+        emit d.OnIMDetectStart(globalChannel, e.mode, e.time, e.triggerId);
+        if (!d.m_shut) SyncHighlights();
     }
 
     void SyncHighlights() {
@@ -1231,13 +1231,14 @@ int Dravik::OpenChannelStream(int& intelligentId, int globalChannel, const QStri
     channel->SetMotionMask(setup.mask);
     if (setup.started) channel->ArmMotion();
     if (detectionMode & kDetectAnalytics) {
-        AnalyticsSetup setup;
+        AnalyticsSetup wanted;
         const std::string name = "OpenChannelStream: channel " + std::to_string(globalChannel) + ": ";
-        if (!m_services.detectionConfig || !m_services.detectionConfig->Analytics(intelligentId, setup))
+        if (!m_services.detectionConfig || !m_services.detectionConfig->Analytics(intelligentId, wanted))
             Trace(name + "no detection settings for intelligent id " + std::to_string(intelligentId));
-        setup = CheckedSetup(setup, [this, &name](const std::string& line) { Trace(name + line); });
-        channel->SetAnalytics(setup);
-        m->analyticsOf[globalChannel] = setup;
+        const AnalyticsSetup checked =
+            CheckedSetup(wanted, [this, &name](const std::string& line) { Trace(name + line); });
+        channel->SetAnalytics(checked);
+        m->analyticsOf[globalChannel] = checked;
     }
     channel->SetPictureKept([this, globalChannel] {
         m->toUi.Add([this, globalChannel] { m->ServeEventPictures(globalChannel); });

@@ -395,7 +395,7 @@ void AnalyticsDetectors::Feed(const LumaView& p, int64_t ms, std::vector<Analyti
         for (size_t i = 0; i < m_small.size(); ++i) m_background[i] = uint16_t(m_small[i] << 8);
         m_learningFrom = ms;
         m_tracks.clear();
-        for (Region& r : m_regions) r.still = false;
+        for (Region& r : m_regions) r.still = r.differs = false;  // timers of another stream
         return;
     }
     const bool learning = ms - m_learningFrom < kLearningMs;

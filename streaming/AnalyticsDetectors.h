@@ -2,16 +2,17 @@
 // and trip-wire, run on the same analysis picture as motion detection.
 //
 // The analysis picture is halved until it is at most 88 pixels a side
-// (AnalyticsShrink); every detector works on that small
-// picture, and regions and lines are scaled to it from the size they were
-// drawn on. Durations count on the pictures' own times.
+// (AnalyticsShrink); every detector works on that small picture, and
+// regions and lines are scaled to it from the size they were drawn on.
+// Durations count on the pictures' own times.
 //
 // - Tamper: a reference picture learnt slowly while the picture is normal
 //   (and quickly over the first 2 s, when nothing fires). A picture is
 //   abnormal when its mean luma is below the dark limit or above the bright
 //   limit (covered, blinded), when its detail (mean squared gradient) falls
 //   below a share of the reference's (defocused, sprayed), or when more than
-//   a share of its pixels differ from the reference (turned away). Abnormal
+//   a share of its pixels differ from the reference beyond the change of the
+//   mean luma (turned away; a light switched moves them all alike). Abnormal
 //   for 3 s → mode 2, latched (the reference stays as it was); normal again
 //   for 5 s → mode 5 and re-armed. Reset: the next picture is the reference.
 // - Object loss: per region, a reference patch learnt once the region has

@@ -130,8 +130,12 @@ TEST_F(AnalyticsDetectionTest, BlackFramesRaiseAThreatThatNormalFramesEnd) {
     dravik::AnalyticsSetup setup;
     setup.threat = true;
     Open(clip, setup);
+    auto* live = Tile();
+    ASSERT_EQ(Connect(live, kAeChannel), 1);
+    QSignalSpy tileMarks(live, &pellion::CPellionCtrl::OnIMDetectStart);
     ASSERT_TRUE(Pump([&] { return !StartsOf(5).empty(); }, 40ms, 20000ms))
         << "starts " << starts.size() << " analysed " << dravik->AnalysedPictures();
+    EXPECT_EQ(tileMarks.size(), 0) << "no tile mark that nothing would end";
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[0].mode, 2);
     EXPECT_EQ(starts[1].mode, 5);

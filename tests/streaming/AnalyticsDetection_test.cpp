@@ -83,6 +83,24 @@ protected:
         return out;
     }
 
+    // A square in the region for 15 s (its reference is learnt), then gone
+    // for 12 s; the clip starts again with the square back.
+    std::string TakenClip() {
+        std::vector<AePicture> pictures;
+        for (int i = 0; i < 270; ++i) {
+            AePicture p = AeGrey(80);
+            if (i < 150) AeSquare(p, 60, 50, 32, 210);
+            pictures.push_back(std::move(p));
+        }
+        return AeWriteClip(dir.path(), "taken.clip", pictures);
+    }
+    static dravik::AnalyticsSetup RegionSetup() {
+        dravik::AnalyticsSetup setup;
+        setup.objectLoss = true;
+        setup.regions.push_back({kAeW, kAeH, 50, 40, 102, 92});
+        return setup;
+    }
+
     QTemporaryDir dir;
     AeSettings settings;
     std::vector<AeStart> starts;
@@ -147,18 +165,9 @@ TEST_F(AnalyticsDetectionTest, BlackFramesRaiseAThreatThatNormalFramesEnd) {
 
 TEST_F(AnalyticsDetectionTest, ALiveTileShowsALatchedObjectLossUntilItIsReset) {
     ASSERT_TRUE(dir.isValid());
-    // A square in the region for 15 s (its reference is learnt), then gone for 12 s.
-    std::vector<AePicture> pictures;
-    for (int i = 0; i < 270; ++i) {
-        AePicture p = AeGrey(80);
-        if (i < 150) AeSquare(p, 60, 50, 32, 210);
-        pictures.push_back(std::move(p));
-    }
-    const std::string clip = AeWriteClip(dir.path(), "taken.clip", pictures);
+    const std::string clip = TakenClip();
     ASSERT_FALSE(clip.empty());
-    dravik::AnalyticsSetup setup;
-    setup.objectLoss = true;
-    setup.regions.push_back({kAeW, kAeH, 50, 40, 102, 92});
+    dravik::AnalyticsSetup setup = RegionSetup();
     setup.regions.push_back({kAeW, kAeH, 0, 0, 0, 0});  // traced and left out
     Open(clip, setup);
     EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
@@ -190,6 +199,28 @@ TEST_F(AnalyticsDetectionTest, ALiveTileShowsALatchedObjectLossUntilItIsReset) {
     Run(2000ms, 80ms);
     EXPECT_EQ(starts.size(), 1u) << "a reset fires nothing";
     EXPECT_EQ(live->HighLight().GetAreaCount(), 0);
+}
+
+TEST_F(AnalyticsDetectionTest, TheObjectBackForFiveSecondsEndsTheLossAndItsArea) {
+    ASSERT_TRUE(dir.isValid());
+    const std::string clip = TakenClip();
+    ASSERT_FALSE(clip.empty());
+    Open(clip, RegionSetup());
+    auto* live = Tile();
+    ASSERT_EQ(Connect(live, kAeChannel), 1);
+    ASSERT_TRUE(Pump([&] { return !starts.empty(); }, 80ms, 30000ms))
+        << "analysed " << dravik->AnalysedPictures();
+    ASSERT_EQ(starts[0].mode, 3);
+    dravik->Tick();
+    EXPECT_EQ(live->HighLight().GetAreaCount(), 1);
+    ASSERT_TRUE(Pump([&] { return starts.size() > 1; }, 80ms, 30000ms));
+    EXPECT_EQ(starts[1].mode, 6);
+    EXPECT_GE(starts[1].time - starts[0].time, 5);
+    EXPECT_EQ(live->HighLight().GetAreaCount(), 0) << "taken off with the recovery";
+    std::array<int32_t, 3> trigger{starts[0].trigger, 0, 0};
+    const size_t before = traces.size();
+    EXPECT_EQ(dravik->ResetEvent(kAeChannel, 8, trigger), 0) << "the episode is over";
+    EXPECT_EQ(traces.size(), before) << "a late reset is no fault";
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ namespace dravik {
 namespace {
 // At most five analysed pictures a second, by the pictures' times.
 constexpr int64_t kAnalysisSpacingMs = 200;
+constexpr int kTriggerLast = 32767;
+// Trigger ids of raised episodes remembered for resets that come late.
+constexpr size_t kRaisedRemembered = 64;
 }  // namespace
 
 struct AnalyticsWorkerThread {
@@ -71,7 +74,7 @@ void AnalysisChannel::OnDecoded(const DecodedPicture& p) {
             if (kept) kept();
         }
     }
-    if (!(m_modes & kDetectMotion) || !p.luma) return;
+    if (!((m_modes & kDetectMotion) || m_analyticsOn.load()) || !p.luma) return;
     const int step = std::max(m_step.load(), 1);
     if (m_decoded++ % uint64_t(step) != 0) return;
     if (m_offered && p.timeMs >= m_lastOffered && p.timeMs - m_lastOffered < kAnalysisSpacingMs) return;
@@ -111,6 +114,37 @@ void AnalysisChannel::ArmMotion() {
     ++m_configVersion;
 }
 
+void AnalysisChannel::SetAnalytics(const AnalyticsSetup& setup) {
+    std::lock_guard g(m_configLock);
+    m_analyticsSetup = setup;
+    m_analyticsChanged = true;
+    m_analyticsOn = (m_modes & kDetectAnalytics) && setup.Any();
+    ++m_configVersion;
+}
+
+AnalysisChannel::ResetResult AnalysisChannel::Reset(int kind, int triggerId, int* applied) {
+    int item = -1;
+    {
+        std::lock_guard g(m_resultLock);
+        if (kind == kResetThreat && triggerId != 0 && m_raisedThreat == triggerId) item = 0;
+        for (size_t i = 0; kind == kResetObjectLoss && triggerId != 0 && i < m_raisedRegion.size(); ++i)
+            if (m_raisedRegion[i] == triggerId) item = int(i);
+        if (item < 0) {
+            const auto known =
+                std::find(m_raisedBefore.begin(), m_raisedBefore.end(), std::pair{kind, triggerId});
+            return known == m_raisedBefore.end() ? ResetResult::Unknown : ResetResult::Over;
+        }
+        if (kind == kResetThreat)
+            m_raisedThreat = 0;
+        else
+            m_raisedRegion[size_t(item)] = 0;
+    }
+    if (applied) *applied = item;
+    std::lock_guard g(m_configLock);
+    m_resets.emplace_back(kind, item);
+    return ResetResult::Applied;
+}
+
 void AnalysisChannel::MotionCells(std::array<uint32_t, MotionMask::kRows>& active, MotionGrid& grid) const {
     std::lock_guard g(m_resultLock);
     active = m_active;
@@ -147,38 +181,78 @@ void AnalysisChannel::Analyse(const std::function<void(int, const MotionEvent&)>
     }
     view.pixels = m_working.data();
     bool armed = false;
+    std::vector<std::pair<int, int>> resets;
     {
         std::lock_guard g(m_configLock);
         if (m_configTaken != m_configVersion) {
             m_motion.SetSettings(m_settings);
             m_motion.SetMask(m_mask);
+            if (m_analyticsChanged) m_analytics.Configure(m_analyticsSetup);
+            m_analyticsChanged = false;
             m_configTaken = m_configVersion;
         }
         armed = m_armed;
+        resets.swap(m_resets);
     }
-    const MotionResult r = m_motion.Feed(view, timeMs, nowUtc(), armed);
+    const int now = nowUtc();
+    MotionResult r;
+    if (m_modes & kDetectMotion) r = m_motion.Feed(view, timeMs, now, armed);
+    if (m_analyticsOn.load()) {
+        for (const auto& [kind, item] : resets) m_analytics.Reset(kind, item);
+        m_analyticsEvents.clear();
+        m_analytics.Feed(view, timeMs, m_analyticsEvents);
+        for (const AnalyticsEvent& a : m_analyticsEvents) {
+            MotionEvent e;
+            e.kind = MotionEvent::Start;
+            e.time = now;
+            e.mode = a.mode;
+            e.item = a.item;
+            r.events.push_back(e);
+        }
+    }
     ++m_analysed;
     {
         std::lock_guard g(m_boxLock);
-        m_stateBytes = m_motion.StateBytes() + m_incoming.capacity() + m_working.capacity();
+        m_stateBytes = m_motion.StateBytes() + (m_analyticsOn.load() ? m_analytics.StateBytes() : 0) +
+                       m_incoming.capacity() + m_working.capacity();
     }
     {
         std::lock_guard g(m_resultLock);
         m_active = r.active;
         m_grid = r.grid;
     }
-    for (const MotionEvent& e : r.events) {
+    for (MotionEvent& e : r.events) {
         if (e.kind == MotionEvent::Start) {
+            e.triggerId = m_nextTrigger;
+            m_nextTrigger = m_nextTrigger >= kTriggerLast ? 1 : m_nextTrigger + 1;
             {
                 std::lock_guard g(m_resultLock);
                 m_havePicture = false;
                 m_picture = {};
+                Raised(e);
             }
             m_hadStart = true;
             m_wantPicture = true;
         }
         sink(m_globalChannel, e);
     }
+}
+
+// Under m_resultLock: the episodes a reset may name.
+void AnalysisChannel::Raised(const MotionEvent& e) {
+    const bool region = e.item >= 0 && e.item < int(m_raisedRegion.size());
+    if (e.mode == kModeThreat) {
+        m_raisedThreat = e.triggerId;
+        m_raisedBefore.emplace_back(kResetThreat, e.triggerId);
+    } else if (e.mode == kModeThreatReset) {
+        m_raisedThreat = 0;
+    } else if (e.mode == kModeObjectLoss && region) {
+        m_raisedRegion[size_t(e.item)] = e.triggerId;
+        m_raisedBefore.emplace_back(kResetObjectLoss, e.triggerId);
+    } else if (e.mode == kModeObjectLossReset && region) {
+        m_raisedRegion[size_t(e.item)] = 0;
+    }
+    while (m_raisedBefore.size() > kRaisedRemembered) m_raisedBefore.pop_front();
 }
 
 AnalyticsWorkers::AnalyticsWorkers(Sink sink, std::function<int()> nowUtc, int workers)

@@ -10,9 +10,11 @@
 // The pool has half the processors (at least one) as workers; each channel
 // stays on one worker, which runs the channel's detectors on the newest
 // picture and hands their events to the sink (on the worker's thread; the
-// control posts them to the UI thread). Motion detection is the one
-// detector today; the analytics detectors join as further detectors of the
-// channel, chosen by the channel's mode bits.
+// control posts them to the UI thread). Motion detection runs when the
+// channel's mode has its bit, then the analytics (AnalyticsDetectors.h) on
+// the same picture when the mode has theirs and the channel's setup turns
+// one on. Every start of the channel, whatever its detector, takes the
+// channel's next trigger id (1 to 32767, wrapping).
 //
 // The channel also keeps its detection picture: the first decoded picture
 // at or after a detection start, converted once to BGR24 at source size and
@@ -32,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "streaming/AnalyticsDetectors.h"
 #include "streaming/MotionDetector.h"
 
 namespace dravik {
@@ -74,6 +77,15 @@ public:
     void SetMotionSettings(const MotionSettings& settings);
     void SetMotionMask(const MotionMask& mask);
     void ArmMotion();
+    // The analytics' setup (checked: CheckedSetup).
+    void SetAnalytics(const AnalyticsSetup& setup);
+    // An operator's reset of a THREAT (kind 4) or OBJECT_LOSS (kind 8)
+    // start: Applied when it names the episode still raised (its detector
+    // learns the view anew before the next picture), Over when that
+    // episode has ended already, Unknown for a trigger id the channel never
+    // gave such a start. `item`: the region of an object loss applied.
+    enum class ResetResult { Applied, Over, Unknown };
+    ResetResult Reset(int kind, int triggerId, int* item = nullptr);
 
     // ---- any thread: results
     // The active masked cells of the newest analysed picture and its grid.
@@ -95,6 +107,7 @@ private:
     // On the channel's worker: runs the detectors on the mailbox's picture.
     void Analyse(const std::function<void(int, const MotionEvent&)>& sink,
                  const std::function<int()>& nowUtc);
+    void Raised(const MotionEvent& e);
 
     const int m_globalChannel;
     const int m_modes;
@@ -119,6 +132,18 @@ private:
     MotionMask m_mask;
     bool m_armed = false;
     uint64_t m_configVersion = 1, m_configTaken = 0;
+    AnalyticsSetup m_analyticsSetup;
+    bool m_analyticsChanged = false;
+    std::vector<std::pair<int, int>> m_resets;  // (kind, item) for the worker
+    std::atomic<bool> m_analyticsOn{false};
+    AnalyticsDetectors m_analytics;  // the worker's
+    std::vector<AnalyticsEvent> m_analyticsEvents;
+    int m_nextTrigger = 1;  // the worker's
+    // Raised episodes by their trigger id (0 none): the tamper one and one
+    // a region; and the latest ids of such starts (under m_resultLock).
+    int m_raisedThreat = 0;
+    std::array<int, kMaxRegions> m_raisedRegion{};
+    std::deque<std::pair<int, int>> m_raisedBefore;  // (kind, trigger id)
     std::atomic<int> m_step{2};
     // Results.
     mutable std::mutex m_resultLock;

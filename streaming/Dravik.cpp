@@ -4,9 +4,11 @@
 #include "platform/rt/Clock.h"
 #include "session/media/BFC.h"
 #include "streaming/AnalysisTap.h"
+#include "streaming/AnalyticsDetectors.h"
 #include "streaming/AnalyticsWorker.h"
 #include "streaming/AviRecorder.h"
 #include "streaming/FramePump.h"
+#include "streaming/LossHighlights.h"
 #include "streaming/MotionGrid.h"
 #include "streaming/PictureDecoder.h"
 #include "streaming/RecordedPictures.h"
@@ -246,6 +248,10 @@ struct Dravik::Impl {
     std::unique_ptr<AnalyticsWorkers> analytics;
     std::map<const CPellionCtrl*, QPointer<QObject>> overlays;
     std::map<int, std::vector<EventPictureAsked>> eventPictures;
+    // Analytics: each analysed channel's checked setup, and its raised
+    // object-loss regions on its live tiles.
+    std::map<int, AnalyticsSetup> analyticsOf;
+    LossHighlights highlights;
 
     explicit Impl(Dravik& owner) : d(owner), writer(&owner), toUi(&owner) {}
 
@@ -585,6 +591,9 @@ struct Dravik::Impl {
         DetachTap(*s);
         if (analytics) analytics->Remove(s->analysis);
         s->analysis.reset();
+        analyticsOf.erase(globalChannel);
+        highlights.LowerChannel(globalChannel);
+        SyncHighlights();
         if (s->bindings.empty()) s->lingerUntil = Now() + Micros(d.m_services.lingerMs) * 1000;
         UpdateWanted(*s);
     }
@@ -616,6 +625,10 @@ struct Dravik::Impl {
     // each found again by id (a handler may disconnect tiles).
     void MotionEventOnUi(int globalChannel, const MotionEvent& e) {
         if (d.m_shut) return;
+        if (e.mode != kModeMotion) {
+            AnalyticsEventOnUi(globalChannel, e);
+            return;
+        }
         std::vector<int> live;
         for (const auto& [id, b] : bindings)
             if (b.args.mode == 0 && b.args.key == globalChannel) live.push_back(id);
@@ -644,6 +657,26 @@ struct Dravik::Impl {
             tile = it == bindings.end() ? nullptr : it->second.tile();
             if (tile) tile->NotifyEvent(3, status);
         }
+    }
+
+    // An analytics start: no tile mark; a raised object-loss region is
+    // highlighted on the channel's live tiles until it recovers.
+    // (Raised before the host hears of it: a handler may reset it at once.)
+    void AnalyticsEventOnUi(int globalChannel, const MotionEvent& e) {
+        auto setup = analyticsOf.find(globalChannel);
+        if (e.mode == kModeObjectLoss && setup != analyticsOf.end() && e.item >= 0 &&
+            e.item < int(setup->second.regions.size()))
+            highlights.Raise(globalChannel, e.item, setup->second.regions[size_t(e.item)]);
+        if (e.mode == kModeObjectLossReset) highlights.Lower(globalChannel, e.item);
+        emit d.OnIMDetectStart(globalChannel, e.mode, e.time, e.triggerId);
+        if (!d.m_shut) SyncHighlights();
+    }
+
+    void SyncHighlights() {
+        std::vector<LossHighlights::LiveTile> live;
+        for (const auto& [id, b] : bindings)
+            if (b.args.mode == 0 && b.tile()) live.push_back({b.args.key, b.tile()});
+        highlights.Sync(live);
     }
 
     void WriteEventPicture(int requestId, const DetectionPicture& pic, const std::filesystem::path& path) {
@@ -787,6 +820,7 @@ struct Dravik::Impl {
         const Micros now = Now();
         StepAudio();
         DropLateEventPictures(now);
+        SyncHighlights();
         std::vector<int> ids;
         for (auto& [id, s] : streams) ids.push_back(id);
         for (int sid : ids) {
@@ -959,6 +993,7 @@ void Dravik::Shutdown() {
     for (int gc : analysed) m->CloseAnalysis(gc);
     if (m->analytics) m->analytics->Stop();
     m->eventPictures.clear();
+    m->highlights.Clear();
     StopAllVideo();
     m_shut = true;
     m->timer.stop();
@@ -1167,8 +1202,8 @@ void Dravik::StartMotionDetect(int globalChannel) {
     if (AnalysisChannel* c = m->ChannelOf(globalChannel)) c->ArmMotion();
 }
 
-int Dravik::OpenChannelStream(int&, int globalChannel, const QString& address, int httpPort, int videoPort,
-                              const QString& user, QString& password, int channelId, int, int,
+int Dravik::OpenChannelStream(int& intelligentId, int globalChannel, const QString& address, int httpPort,
+                              int videoPort, const QString& user, QString& password, int channelId, int, int,
                               int detectionMode) {
     const char* refused =
         m_shut ? "after shutdown"
@@ -1195,6 +1230,16 @@ int Dravik::OpenChannelStream(int&, int globalChannel, const QString& address, i
     channel->SetMotionSettings(setup.settings);
     channel->SetMotionMask(setup.mask);
     if (setup.started) channel->ArmMotion();
+    if (detectionMode & kDetectAnalytics) {
+        AnalyticsSetup wanted;
+        const std::string name = "OpenChannelStream: channel " + std::to_string(globalChannel) + ": ";
+        if (!m_services.detectionConfig || !m_services.detectionConfig->Analytics(intelligentId, wanted))
+            Trace(name + "no detection settings for intelligent id " + std::to_string(intelligentId));
+        const AnalyticsSetup checked =
+            CheckedSetup(wanted, [this, &name](const std::string& line) { Trace(name + line); });
+        channel->SetAnalytics(checked);
+        m->analyticsOf[globalChannel] = checked;
+    }
     channel->SetPictureKept([this, globalChannel] {
         m->toUi.Add([this, globalChannel] { m->ServeEventPictures(globalChannel); });
     });
@@ -1207,8 +1252,35 @@ int Dravik::OpenChannelStream(int&, int globalChannel, const QString& address, i
     return 1;
 }
 
-int Dravik::ResetEvent(int, int, std::array<int32_t, 3>&) {
-    return 0;
+int Dravik::ResetEvent(int globalChannel, int kind, std::array<int32_t, 3>& triggerId) {
+    if (m_shut) return 0;
+    const std::string name = "ResetEvent(" + std::to_string(globalChannel) + ", " + std::to_string(kind) +
+                             ", " + std::to_string(triggerId[0]) + "): ";
+    if (kind != kResetThreat && kind != kResetObjectLoss) {
+        Trace(name + "no such kind");
+        return 0;
+    }
+    AnalysisChannel* c = m->ChannelOf(globalChannel);
+    if (!c) {
+        Trace(name + "the channel runs no analytics");
+        return 0;
+    }
+    int item = -1;
+    switch (c->Reset(kind, triggerId[0], &item)) {
+        case AnalysisChannel::ResetResult::Unknown:
+            Trace(name + "no such start on the channel");
+            return 0;
+        case AnalysisChannel::ResetResult::Over:
+            return 0;
+        case AnalysisChannel::ResetResult::Applied:
+            break;
+    }
+    // The region's area goes with its episode.
+    if (kind == kResetObjectLoss) {
+        m->highlights.Lower(globalChannel, item);
+        m->SyncHighlights();
+    }
+    return 1;
 }
 
 void Dravik::SetMotionDisplay(pellion::CPellionCtrl* tile, int show) {

@@ -1,6 +1,6 @@
 // The streaming control: live and playback video into tiles, statuses,
 // snapshots, recorder-local time, AVI recording of a tile's stream, motion
-// detection, a tile's sound, joystick PTZ; later analytics and talk-back.
+// detection and analytics, a tile's sound, joystick PTZ; later talk-back.
 //
 // Hosts call its members directly on the UI thread; its events are Qt
 // signals, emitted on that thread from queued deliveries (never from inside
@@ -49,6 +49,7 @@
 #include <memory>
 #include <string>
 
+#include "streaming/DetectionConfig.h"
 #include "streaming/DravikControl.h"
 #include "streaming/JoystickPtz.h"
 #include "streaming/ZoneTime.h"
@@ -85,6 +86,10 @@ struct DravikServices {
     // How long a login of recorded pictures stays open after its last
     // fetch (ms), so that pictures asked for in a row share it.
     int loginLingerMs = 5000;
+    // Which analytics an analysis stream runs, by the channel's
+    // intelligent-detection id (the host's loaded settings); none: streams
+    // of modes 2 and 3 run no analytics. Must outlive the control.
+    const IDetectionConfig* detectionConfig = nullptr;
     // Where joystick PTZ actions go (the host's PTZ commands); none: the
     // joystick steers nothing.
     IPtzCommandSink* ptzSink = nullptr;
@@ -196,7 +201,18 @@ public:
     // (a picture still to come after a start is written when it comes, or
     // traced and dropped after TimeOutMSec). SetMotionDisplay hands a tile
     // the moving cells with each picture, which it outlines when it paints.
-    // The analytics detectors (modes 2, 3; ResetEvent) answer nothing yet.
+    // Streams of modes 2 and 3 run the analytics the host's detection
+    // settings turn on for the intelligent id (AnalyticsDetectors.h; bad
+    // regions and lines are traced and left out) after motion detection on
+    // the same picture: OnIMDetectStart(GC, mode, workstation UTC, trigger
+    // id) with mode 2 THREAT, 3 OBJECT_LOSS, 4 TRIPLE_WIRE, and 5/6 when a
+    // THREAT/OBJECT_LOSS recovers; no tile mark (nothing would end it), but
+    // a raised object-loss region shows as a highlight area on the live
+    // tiles of GC until it recovers or is reset. ResetEvent(GC, 4 or 8,
+    // {trigger id, ...}) makes the episode that start raised learn its view
+    // anew and re-arm, firing nothing and sending nothing to the recorder;
+    // 1 applied, 0 otherwise (an unknown kind, channel or trigger id is
+    // traced; an episode already over is not).
     void SetMotionDetect(int globalChannel, int reserved, int step, int threshold, int sensitivity,
                          int minCells, int holdOff, int maxInterval) override;
     void SetMotionCell(int& globalChannel, int row, int column, int value) override;

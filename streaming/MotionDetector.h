@@ -58,10 +58,15 @@ struct LumaView {
     int sourceHeight = 0;
 };
 
+// A detection event of a channel. Motion fires starts (mode 1) and
+// statistics; the analytics fire starts only, with their own mode
+// (AnalyticsDetectors.h) and the region or line they concern (`item`).
 struct MotionEvent {
     enum Kind { Start, Statistics } kind = Start;
     int time = 0;       // Start: the start's UTC seconds
     int triggerId = 0;  // Start
+    int mode = 1;       // Start
+    int item = -1;      // Start of object loss or trip-wire
     // Statistics
     int peakPercent = 0;
     int peakTime = 0;

@@ -1,20 +1,24 @@
 // Motion detection beside the work it rides on, in the same run.
 //
-//   BM_DetectorBesideDecode/<clip>: the plain libavcodec (one thread,
-//     packets already in memory) decoding each picture of a clip, and the
-//     detector's work on that picture (shrinking its luma plane to the
-//     analysis size and one detection step): processor time of each per
+//   BM_DetectorBesideDecode/<clip>/<analytics>: the plain libavcodec (one
+//     thread, packets already in memory) decoding each picture of a clip,
+//     and the detector's work on that picture (shrinking its luma plane to
+//     the analysis size and one detection step): processor time of each per
 //     picture and their ratio, detector_to_decode (goal: at most 0.10).
-//     Clips: the committed 320 × 240 H.264 clip, and a 704 × 576 MJPEG clip
-//     of a moving square made for the run.
+//     With analytics 1 the work includes the analytics after motion
+//     detection (tamper, a region and a line, as a channel in mode 3 runs
+//     them): goal at most 0.25. Clips: the committed 320 × 240 H.264 clip,
+//     and a 704 × 576 MJPEG clip of a moving square made for the run.
 //   BM_DetectorAlone/<width>/<vector code>: the detector's work alone on
 //     pictures in memory, for each level of its vector code.
-//   BM_ProcessWithDetection: 64 live tiles (240 wide) on 64 channels of the
-//     simulated recorder (its own process, on 127.0.0.2), then the same with
-//     an analysis stream and motion detection on every channel: processor
-//     time of this process over 3 s spans (CADDOW_BENCH_LIVE_SECONDS),
-//     three pairs alternating without and with; with_to_without is the
-//     median of the pairs' ratios (goal: at most 1.05).
+//   BM_ProcessWithDetection/<analytics>: 64 live tiles (240 wide) on 64
+//     channels of the simulated recorder (its own process, on 127.0.0.2),
+//     then the same with an analysis stream and motion detection on every
+//     channel (analytics 1: mode 3, tamper, a region and a line on every
+//     channel as well): processor time of this process over 3 s spans
+//     (CADDOW_BENCH_LIVE_SECONDS), three pairs alternating without and
+//     with; with_to_without is the median of the pairs' ratios (goal: at
+//     most 1.05; 1.10 with analytics).
 //   BM_AnalysisMemory: 64 analysis-only channels for
 //     CADDOW_BENCH_MEMORY_SECONDS of wall time (default 60; 600 for the
 //     ten-minute run): resident memory after the warm-up and at the end,
@@ -41,6 +45,7 @@ extern "C" {
 #include "bench/BareDecode.h"
 #include "bench/LiveBench.h"
 #include "display/PellionCtrl.h"
+#include "streaming/AnalyticsDetectors.h"
 #include "streaming/Dravik.h"
 #include "streaming/MotionDetector.h"
 #include "tools/testclips/ClipEncoder.h"
@@ -63,6 +68,23 @@ dravik::MotionMask FullMask() {
     return mask;
 }
 
+// Every channel's analytics: tamper, a region and a line (on a 704 × 576
+// picture, scaled to each channel's analysis picture).
+dravik::AnalyticsSetup BenchAnalytics() {
+    dravik::AnalyticsSetup s;
+    s.threat = s.objectLoss = s.tripwire = true;
+    s.regions.push_back({704, 576, 100, 100, 300, 260});
+    s.lines.push_back({704, 576, 352, 40, 352, 536, 0});
+    return s;
+}
+
+struct BenchDetectionConfig : dravik::IDetectionConfig {
+    bool Analytics(int, dravik::AnalyticsSetup& out) const override {
+        out = BenchAnalytics();
+        return true;
+    }
+};
+
 // 704 × 576, 25 pictures a second: a square crossing a grey picture.
 testclips::Clip MovingSquareD1() {
     std::vector<std::vector<uint8_t>> pictures;
@@ -77,6 +99,7 @@ testclips::Clip MovingSquareD1() {
 
 void BM_DetectorBesideDecode(benchmark::State& state) {
     const bool d1 = state.range(0) == 1;
+    const bool withAnalytics = state.range(1) == 1;
     const auto committed =
         d1 ? std::nullopt : testclips::ReadClip(testclips::ClipPath(testclips::kClipH264Large));
     const testclips::Clip clip = d1 ? MovingSquareD1() : committed.value_or(testclips::Clip{});
@@ -104,6 +127,9 @@ void BM_DetectorBesideDecode(benchmark::State& state) {
     AVFrame* frame = av_frame_alloc();
     dravik::MotionDetector detector;
     detector.SetMask(FullMask());
+    dravik::AnalyticsDetectors analytics;
+    analytics.Configure(BenchAnalytics());
+    std::vector<dravik::AnalyticsEvent> events;
     std::vector<uint8_t> small;
     double decodeCpu = 0, detectCpu = 0;
     int64_t pictures = 0, ms = 0;
@@ -121,6 +147,10 @@ void BM_DetectorBesideDecode(benchmark::State& state) {
                                         frame->height / factor, frame->width,          frame->height};
             ms += 200;
             benchmark::DoNotOptimize(detector.Feed(view, ms, int(ms / 1000), true));
+            if (withAnalytics) {
+                events.clear();
+                analytics.Feed(view, ms, events);
+            }
             detectCpu += ThreadCpu() - t1;
             ++pictures;
         }
@@ -134,6 +164,7 @@ void BM_DetectorBesideDecode(benchmark::State& state) {
     state.counters["detector_to_decode"] = detectCpu / decodeCpu;
     state.counters["width"] = clip.width;
     state.counters["vector_code"] = dravik::MotionVectorCode();
+    state.counters["goal"] = withAnalytics ? 0.25 : 0.10;
 }
 
 // The detector alone on pictures already in memory (a square moving over
@@ -176,6 +207,7 @@ void RunUi(std::chrono::milliseconds span) {
 struct Station {
     static constexpr int kChannels = 64;
     benchrec::RecorderProcess recorder;
+    BenchDetectionConfig detection;
     std::unique_ptr<dravik::Dravik> control;
     std::unique_ptr<QWidget> window;
     std::vector<std::unique_ptr<pellion::CPellionCtrl>> tiles;
@@ -185,6 +217,7 @@ struct Station {
         if (!recorder.Start(std::vector<std::string>(kChannels, testclips::kClipH264Large))) return false;
         dravik::DravikServices services;
         services.linkSlots = 160;
+        services.detectionConfig = &detection;
         control = std::make_unique<dravik::Dravik>(services);
         if (!withTiles) return true;
         window = std::make_unique<QWidget>();
@@ -210,7 +243,8 @@ struct Station {
         return false;
     }
 
-    void Analyse() {
+    // Mode 1 motion detection; 3 motion and the analytics.
+    void Analyse(int mode = 1) {
         for (int c = 1; c <= kChannels; ++c) {
             int gc = c - 1, id = 0;
             for (int r = 0; r < 25; ++r)
@@ -219,7 +253,7 @@ struct Station {
             control->StartMotionDetect(gc);
             QString password = benchrec::RecorderProcess::kPassword;
             control->OpenChannelStream(id, gc, "127.0.0.2", 80, recorder.Port(),
-                                       benchrec::RecorderProcess::kUser, password, c, 0, 0, 1);
+                                       benchrec::RecorderProcess::kUser, password, c, 0, 0, mode);
         }
     }
 
@@ -231,6 +265,7 @@ struct Station {
 };
 
 void BM_ProcessWithDetection(benchmark::State& state) {
+    const bool withAnalytics = state.range(0) == 1;
     std::vector<double> ratios;
     double without = 0, with = 0, analysisCpu = 0;
     uint64_t analysed = 0;
@@ -245,7 +280,7 @@ void BM_ProcessWithDetection(benchmark::State& state) {
                     return;
                 }
                 if (detect) {
-                    station.Analyse();
+                    station.Analyse(withAnalytics ? 3 : 1);
                     RunUi(3s);  // backgrounds learnt, workers running
                 }
                 const uint64_t before = station.control->AnalysedPictures();
@@ -266,6 +301,7 @@ void BM_ProcessWithDetection(benchmark::State& state) {
     if (ratios.empty()) return;
     std::sort(ratios.begin(), ratios.end());
     state.counters["with_to_without"] = ratios[ratios.size() / 2];
+    state.counters["goal"] = withAnalytics ? 1.10 : 1.05;
     state.counters["with_to_without_low"] = ratios.front();
     state.counters["with_to_without_high"] = ratios.back();
     state.counters["cpu_s_without"] = without;
@@ -313,7 +349,7 @@ void BM_AnalysisMemory(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DetectorBesideDecode)->Arg(0)->Arg(1)->Iterations(20);
+BENCHMARK(BM_DetectorBesideDecode)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(20);
 BENCHMARK(BM_DetectorAlone)->ArgsProduct({{320, 704}, {0, 1, 2}});
-BENCHMARK(BM_ProcessWithDetection)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ProcessWithDetection)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_AnalysisMemory)->UseManualTime()->Iterations(1);

@@ -1,5 +1,7 @@
 #include "client/host/RealComponents.h"
 
+#include "client/host/DetectionSettings.h"
+
 #include <algorithm>
 
 #include "common/command/PendingCommands.h"
@@ -30,6 +32,9 @@ dravik::DravikServices StreamingServices() {
     // An AVI recording's information chunk carries its recorder's zone and
     // summer-time setting (asked on the UI thread as a recording starts).
     s.recorderZone = &RealComponents::RecorderZoneOf;
+    // The analytics of each analysis stream: the settings the start-up loaded.
+    static const LoadedDetectionSettings detection;
+    s.detectionConfig = &detection;
     return s;
 }
 

@@ -124,6 +124,7 @@ protected:
         services.linkSlots = 64;
         services.trace = [this](const std::string& line) { traces.push_back(line); };
         services.ptzSink = ptzSink;
+        services.detectionConfig = detectionConfig;
         dravik = std::make_unique<dravik::Dravik>(services);
     }
 
@@ -194,7 +195,8 @@ protected:
     std::unique_ptr<dravik::Dravik> dravik;
     std::vector<std::unique_ptr<pellion::CPellionCtrl>> tiles;
     std::vector<std::string> traces;
-    dravik::IPtzCommandSink* ptzSink = nullptr;  // set before Start
+    dravik::IPtzCommandSink* ptzSink = nullptr;                 // set before Start
+    const dravik::IDetectionConfig* detectionConfig = nullptr;  // set before Start
 };
 
 }  // namespace streamtest

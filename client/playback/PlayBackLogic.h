@@ -118,6 +118,14 @@ public:
     // the recorder answers. The first play from an hour's start is sent
     // again 2 s later unless another press comes first.
     void Img_PlayControl_Click(int16_t Index);
+    // One PLAYBACK_CONTROL of the chosen Vorn recorder's group (button
+    // code, ladder speed, time); its reply is not read.
+    void PlayBackControl4Vorn(int16_t iButton, int16_t iSpeed, int32_t lTime);
+    // Group 14 of the chosen plain recorder (action, time text). With
+    // `done`, the recorder's answer is read: the speed it reports, -1 when
+    // the answer lacks "OK", 0 when the control failed (logged).
+    void PlayBackControl4Zelm(int16_t iAction, const std::string& sTime,
+                              std::function<void(int32_t speed)> done = {});
     // Every 990 ms while playback runs: the play time from the panes, the
     // clock label and the indicator; past the hour the next one of the day
     // loads, past the day playback stops.
@@ -185,12 +193,18 @@ private:
     void SearchSetChannels(std::vector<std::string> commands, size_t next);
     void SearchReadPlainId(int32_t read);
     void SearchConnect();
-    // One playback control to the chosen recorder in its family's form.
-    void SendPlaybackControl(const TransportControl& control);
+    // One playback control to the chosen recorder in its family's form; a
+    // plain recorder's reported speed is shown when showSpeed.
+    void SendPlaybackControl(const TransportControl& control, bool showSpeed = false);
+    // The speed label, unless the speed is -1 (a plain reply without "OK").
+    void ShowControlSpeed(int32_t speed);
     // The chosen recorder's clock for the play-time texts.
     RecorderClock ChosenRecorderClock() const;
-    // Asks a Vorn recorder for hour h's ten-second maps, then loads it.
+    // Asks the recorder for hour h's ten-second maps, then loads it.
     void FetchHourMap(int16_t h, int16_t loadMode);
+    // The plain family's recording search of the chosen channels over the
+    // hour (UTC begin to end), bounded by its own time-out.
+    void FetchPlainHourMap(int16_t h, int16_t loadMode, int32_t begin, int32_t end);
     // The stop control (of StopVideo and the seeks); a seek's play forward
     // at normal speed from lSeekTime, with the clock running again.
     void SendStopControl();

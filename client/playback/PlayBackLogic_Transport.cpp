@@ -16,25 +16,62 @@ namespace {
 
 constexpr int32_t kTrGroupPlaybackCtrl = 14;
 constexpr int16_t kSeekStatePicture = 19;
-constexpr int32_t kTrTextNoData = 219;  // "No recording data can be Displayed !"
-constexpr int32_t kTrTextDayEnd = 220;  // "Play Stop ! Need to select new time."
+constexpr int32_t kTrTextNoData = 219;          // "No recording data can be Displayed !"
+constexpr int32_t kTrTextDayEnd = 220;          // "Play Stop ! Need to select new time."
+constexpr int32_t kTrTextDetectionError = 608;  // "Detection Error!"
 
 }  // namespace
 
-void PlayBackLogic::SendPlaybackControl(const TransportControl& c) {
+void PlayBackLogic::PlayBackControl4Vorn(int16_t iButton, int16_t iSpeed, int32_t lTime) {
+    const PlaybackState& s = m_state;
+    const Module_XML::PlaybackControlValues v = Module_XML::PlaybackControlFor(iButton, iSpeed, lTime);
+    Requests().TransmitAndForget(s.iSelZelm,
+                                 Module_XML::TransmitBody(Module_XML::Compose_PlaybackControl_XML(
+                                     s.lPlaybackGroupID, v.action, v.direction, v.speed, v.time)));
+}
+
+void PlayBackLogic::PlayBackControl4Zelm(int16_t iAction, const std::string& sTime,
+                                         std::function<void(int32_t speed)> done) {
     const PlaybackState& s = m_state;
     const ZelmInfo& z = g_ZelmInfo.at(size_t(s.iSelZelm));
-    if (Module_DB_Access::IsVornFamily(z.sZelm_DeviceType)) {
-        const Module_XML::PlaybackControlValues v = Module_XML::PlaybackControlFor(c.code, c.speed, c.time);
-        Requests().TransmitAndForget(s.iSelZelm,
-                                     Module_XML::TransmitBody(Module_XML::Compose_PlaybackControl_XML(
-                                         s.lPlaybackGroupID, v.action, v.direction, v.speed, v.time)));
-    } else {
-        const int32_t channel =
-            s.colPlayCH.empty() ? 0 : z.iSub_ChannelID.at(size_t(s.colPlayCH.front() - 1));
-        Requests().SetGroup(s.iSelZelm, kTrGroupPlaybackCtrl, channel,
-                            {std::to_string(s.iVornGroupID), std::to_string(c.action), c.timeText});
+    const int32_t channel = s.colPlayCH.empty() ? 0 : z.iSub_ChannelID.at(size_t(s.colPlayCH.front() - 1));
+    const std::vector<std::string> items{std::to_string(s.iVornGroupID), std::to_string(iAction), sTime};
+    if (!done) {
+        Requests().SetGroup(s.iSelZelm, kTrGroupPlaybackCtrl, channel, items);
+        return;
     }
+    Requests().SetGroupReply(s.iSelZelm, kTrGroupPlaybackCtrl, channel, items,
+                             [this, life = std::weak_ptr<int>(m_life), done = std::move(done)](
+                                 int32_t result, const std::string& reply) {
+                                 if (life.expired()) return;
+                                 int32_t speed = 0;
+                                 if (result < 0) {
+                                     Log("PlayBackControl4Zelm",
+                                         Module_PublicFunction::GetLangText(kTrTextDetectionError) +
+                                             "ERR : " + Module_PublicFunction::GetDeviceErrorText(result));
+                                 } else {
+                                     std::string error;
+                                     speed = PlainControlSpeed(reply, &error);
+                                     if (!error.empty()) Log("PlayBackControl4Zelm", error);
+                                 }
+                                 done(speed);
+                             });
+}
+
+void PlayBackLogic::ShowControlSpeed(int32_t speed) {
+    if (speed != -1) m_view.SetText(Ctl::lbPlayback_Info_res, 3, SpeedDisp(speed));
+}
+
+void PlayBackLogic::SendPlaybackControl(const TransportControl& c, bool showSpeed) {
+    const PlaybackState& s = m_state;
+    if (Module_DB_Access::IsVornFamily(g_ZelmInfo.at(size_t(s.iSelZelm)).sZelm_DeviceType)) {
+        PlayBackControl4Vorn(c.code, c.speed, c.time);
+        return;
+    }
+    // The plain family reports the speed it plays at in its answer.
+    std::function<void(int32_t)> shown;
+    if (showSpeed) shown = [this](int32_t speed) { ShowControlSpeed(speed); };
+    PlayBackControl4Zelm(c.action, c.timeText, std::move(shown));
 }
 
 RecorderClock PlayBackLogic::ChosenRecorderClock() const {
@@ -60,7 +97,7 @@ void PlayBackLogic::Img_PlayControl_Click(int16_t Index) {
     const TransportPress p = PressTransport(s, Index, vorn);
     if (!p.acted) return;
     const uint32_t press = ++m_pressCount;
-    step([&] { SendPlaybackControl(p.control); });
+    step([&] { SendPlaybackControl(p.control, true); });
     if (p.repeatLater)
         step([&] {
             // The recorder may miss the first play of a freshly opened
@@ -68,11 +105,10 @@ void PlayBackLogic::Img_PlayControl_Click(int16_t Index) {
             Requests().After(kFirstPlayRepeatMs, [this, life = std::weak_ptr<int>(m_life), press, p] {
                 if (life.expired() || press != m_pressCount) return;
                 const LoadGuard again([this](const std::string& d) { Log("Img_PlayControl_Click", d); });
-                again([&] { SendPlaybackControl(p.control); });
+                again([&] { SendPlaybackControl(p.control, true); });
             });
         });
-    if (p.shownSpeed && *p.shownSpeed != -1)
-        step([&] { m_view.SetText(Ctl::lbPlayback_Info_res, 3, SpeedDisp(*p.shownSpeed)); });
+    if (p.shownSpeed) step([&] { ShowControlSpeed(*p.shownSpeed); });
     step([&] {
         m_view.SetText(Ctl::lbPlayback_Info_res, 2, Module_PublicFunction::GetLangText(p.stateText));
     });
@@ -117,8 +153,8 @@ void PlayBackLogic::SeekPlay(const char* procedure) {
             s.iSpeedIndex = kLadderNormal;
             c.speed = s.vSpeedList.at(size_t(kLadderNormal));
         }
-        SendPlaybackControl(c);
-        if (vorn) m_view.SetText(Ctl::lbPlayback_Info_res, 3, SpeedDisp(c.speed));
+        SendPlaybackControl(c, true);
+        if (vorn) ShowControlSpeed(c.speed);
     });
     step([&] { m_view.SetPicture(Ctl::imgPlayState, 0, Pictures::ImageList1, kSeekStatePicture); });
     step([&] { m_view.SetTimer(Timer::Timer_VideoStatus, true); });

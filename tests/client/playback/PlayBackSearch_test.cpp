@@ -355,9 +355,111 @@ TEST_F(PlayBackSearchTest, TransportPressesSendWithoutWaitingAndRepeatTheFirstPl
     state.lHourBegin = 946684800;
     logic->Img_PlayControl_Click(kPlay);
     logic->Img_PlayControl_Click(kStop);
-    EXPECT_EQ(requests.sent, (std::vector<std::string>{"0 set group 14 video 5 12 1 946684800",
-                                                       "0 set group 14 video 5 12 0 " + state.sPlayBegin}));
+    EXPECT_EQ(requests.sent,
+              (std::vector<std::string>{"0 set group 14 video 5 12 1 946684800 (reply)",
+                                        "0 set group 14 video 5 12 0 " + state.sPlayBegin + " (reply)"}));
     EXPECT_EQ(view.Text(Ctl::lb_PlayTime_Zelm, 0), "");
+}
+
+TEST_F(PlayBackSearchTest, APlainRecorderShowsTheSpeedItReportsAfterEachControl) {
+    g_ZelmInfo[0].sZelm_DeviceType = "Zelm";
+    state.iSelZelm = 0;
+    state.iVornGroupID = 12;
+    state.lHourBegin = 1706749200;
+    state.bHourLoaded = true;
+    state.bFirstPlayRepeated = true;
+    struct Case {
+        std::string reply;
+        int32_t result;
+        std::string shown;  // "<kept>": the label keeps its text
+        std::string logged;
+    };
+    const std::vector<Case> cases{
+        {"OK\n4\n", 0, "FF x 4", ""}, {"OK\n-2", 0, "RF x 2", ""},      {"OK\n1\n", 0, "1", ""},
+        {"ok\n4\n", 0, "<kept>", ""}, {"OK\n", 0, "", "Type mismatch"}, {"", -101, "", "ERR : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        view.SetText(Ctl::lbPlayback_Info_res, 3, "<kept>");
+        logged.clear();
+        logic->Img_PlayControl_Click(kPlay);
+        EXPECT_TRUE(state.bPlaybackOn) << "the window follows the press at once";
+        EXPECT_EQ(view.Text(Ctl::lbPlayback_Info_res, 3), "<kept>") << "until the recorder answers";
+        requests.Answer(c.reply, c.result);
+        EXPECT_EQ(view.Text(Ctl::lbPlayback_Info_res, 3), c.shown);
+        if (c.logged.empty())
+            EXPECT_TRUE(logged.empty());
+        else
+            EXPECT_TRUE(!logged.empty() && logged.back().find(c.logged) != std::string::npos);
+    }
+    // An answer after the window went finds nothing to show.
+    logic->Img_PlayControl_Click(kStop);
+    logic.reset();
+    requests.Answer("OK\n4\n");
+}
+
+TEST_F(PlayBackSearchTest, APlainRecordersHourMapComesFromItsRecordingSearch) {
+    constexpr int32_t kHour = 1706749200;  // 2024-02-01 01:00:00 UTC
+    g_ZelmInfo[0].sZelm_DeviceType = "Zelm";
+    state.iSelZelm = 0;
+    state.iYear = 2024;
+    state.iMonth = 2;
+    state.iDay = 1;
+    state.colPlayCH = {5, 2};
+    state.sSelCHList = "5,2";
+    state.lRecLastTime = kHour + 7200;
+    state.bPaneConnected[1] = true;
+    g_RecHourMap.fill("");
+    g_RecHourMap[1] = "1";
+    const auto line = [](const std::string& map) { return "a:b:c:d:e:f:g:h:i:j:k:l:m:" + map + ":tail"; };
+    for (const char* bad : {"", "ok\n", "OK \n"}) {
+        SCOPED_TRACE(bad);
+        requests.sent.clear();
+        view.calls.clear();
+        logic->Img_Hour_Click(1);
+        ASSERT_EQ(requests.sent, (std::vector<std::string>{
+                                     "0 cgi /system/searchpb.cgi?camera=5%2C2&starttime=2024:02:01:01:00:00"
+                                     "&endtime=2024:02:01:01:59:59&numbofseg=360 within 5"}));
+        EXPECT_TRUE(view.busy);
+        requests.Answer(bad, *bad ? 0 : -163);
+        EXPECT_FALSE(view.busy);
+        EXPECT_EQ(
+            view.Count("ShowInformation NVR No response! you can try again or select another device ! | "
+                       " Information"),
+            1u);
+        EXPECT_EQ(g_RecHourMap[1], "1");
+        EXPECT_FALSE(state.bHourLoaded);
+    }
+    // Line k holds channel k's map in its field 13; a line short of fields
+    // leaves the map as it is.
+    logic->Img_Hour_Click(1);
+    requests.Answer("OK\n" + line("1000" + std::string(400, '0')) + "\nshort:line\n" + line("0010"));
+    EXPECT_EQ(g_RecHourMap[1], "1000" + std::string(356, '0')) << "the third line is past the two channels";
+    EXPECT_TRUE(state.bHourLoaded);
+    EXPECT_TRUE(state.bPlaybackOn);
+    ASSERT_TRUE(view.bar);
+    EXPECT_EQ((*view.bar)[0], BarSlot::Recorded);
+}
+
+TEST_F(PlayBackSearchTest, APaneThatConnectsWhilePlayingPressesPlayAgain) {
+    g_ZelmInfo[0].sZelm_DeviceType = "CaddowVorn";
+    state.iSelZelm = 0;
+    state.lPlaybackGroupID = 7;
+    state.bHourLoaded = true;
+    state.bFirstPlayRepeated = true;
+    state.lHourBegin = 1706749200;
+    view.tiles[1].SetlCurrentChannel(2113 + 2);
+    logic->Video_OnConnectionStatus(1, 2113 + 2, 1);
+    EXPECT_TRUE(requests.sent.empty()) << "playback is not open";
+    state.bPlaybackOn = true;
+    state.lPlayTime = 1706749200 + 60;
+    logic->Video_OnConnectionStatus(1, 2113 + 2, 3);
+    EXPECT_TRUE(requests.sent.empty());
+    logic->Video_OnConnectionStatus(1, 2113 + 2, 1);
+    ASSERT_EQ(requests.sent.size(), 1u);
+    EXPECT_NE(
+        requests.sent[0].find("<Action>2</Action><Direction>1</Direction><Speed>1</Speed><Time>1706749260"),
+        std::string::npos);
 }
 
 TEST_F(PlayBackSearchTest, AnHourAsksEachChannelsMapThenPaintsTheBarAndPlays) {

@@ -42,6 +42,17 @@ namespace playback {
 struct TransportControl;
 struct RecorderClock;
 
+// Where the event-picture strip under the panes plugs into the playback:
+// the time bar turns its page, Timer_GetImage loads its pictures. Unset
+// members do nothing (no strip yet).
+struct PlaybackStripHooks {
+    // Turns the strip to the page holding lTime (UTC seconds).
+    std::function<void(int32_t lTime)> ChangePage;
+    // One tick of Timer_GetImage; false when the strip has nothing left to
+    // load (the timer stops).
+    std::function<bool()> Timer_GetImage_Timer;
+};
+
 class PlayBackLogic {
 public:
     static constexpr const char* kFormName = "Form_PlayBack";
@@ -144,6 +155,24 @@ public:
     // Any button on bar column `column` (0 to 359) seeks there.
     void Img_PaintBar_MouseDown(int32_t column);
 
+    // Turns the event-picture strip to the page holding lTime (a seek's
+    // time), through the strip's hook.
+    void ChangePage(int32_t lTime);
+    // A tick of Timer_GetImage: the strip's, or the timer stops without one.
+    void Timer_GetImage_Timer();
+    PlaybackStripHooks& StripHooks() { return m_strip; }
+
+    // ---- pointer feedback of the transport buttons and the return button
+    // The pointer over button Index: its highlighted face, once an hour is
+    // loaded.
+    void Img_PlayControl_MouseMove(int16_t Index);
+    // Over the buttons' background or the right-hand panel: normal faces.
+    void Img_PlayControlBG_MouseMove();
+    void Frame_Panel_MouseMove();
+    // Over a skin picture: normal faces, the return button's normal face
+    // and the strip's page buttons.
+    void ImageSkin_MouseMove();
+
     // ---- hours and the time bar
     // A click on hour bar Index: the hour loads and plays from its start.
     void Img_Hour_Click(int16_t Index);
@@ -244,6 +273,7 @@ private:
     // goes out while no press followed it.
     uint32_t m_pressCount = 0;
     bool m_fetchingHour = false;
+    PlaybackStripHooks m_strip;
     // Held by the logic alone: replies that come after it went find it
     // expired.
     std::shared_ptr<int> m_life = std::make_shared<int>(0);

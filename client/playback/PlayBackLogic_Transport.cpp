@@ -187,6 +187,17 @@ void PlayBackLogic::Img_Indicator_MouseMove(int32_t x) {
     s.lSeekTime = place->seekTime;
 }
 
+void PlayBackLogic::ChangePage(int32_t lTime) {
+    if (m_strip.ChangePage) m_strip.ChangePage(lTime);
+}
+
+void PlayBackLogic::Timer_GetImage_Timer() {
+    const LoadGuard step([this](const std::string& d) { Log("Timer_GetImage_Timer", d); });
+    bool more = false;
+    step([&] { more = m_strip.Timer_GetImage_Timer && m_strip.Timer_GetImage_Timer(); });
+    if (!more) step([&] { m_view.SetTimer(Timer::Timer_GetImage, false); });
+}
+
 void PlayBackLogic::Img_Indicator_MouseUp() {
     const LoadGuard step([this](const std::string& d) { Log("Img_Indicator_MouseUp", d); });
     PlaybackState& s = m_state;
@@ -198,6 +209,7 @@ void PlayBackLogic::Img_Indicator_MouseUp() {
     }
     // Forward clears the jump mark; back keeps the play time of the press.
     if (s.lJumpTime < s.lSeekTime) s.lJumpTime = 0;
+    step([&] { ChangePage(s.lSeekTime); });
     s.lPlayTime = s.lSeekTime;
     SeekPlay("Img_Indicator_MouseUp");
 }
@@ -212,6 +224,7 @@ void PlayBackLogic::Img_PaintBar_MouseDown(int32_t column) {
         step([&] { SendStopControl(); });
         s.lSeekTime = t;
         s.lJumpTime = s.lSeekTime < s.lPlayTime ? s.lPlayTime : 0;
+        step([&] { ChangePage(s.lSeekTime); });
         SeekPlay("Img_PaintBar_MouseDown");
         return;
     }
@@ -253,6 +266,49 @@ void PlayBackLogic::Timer_VideoStatus_Timer() {
             step([&] { PlayHourOfTime(3, tick.rollLocalTime, tick.roll == HourRoll::Next ? 1 : 2); });
     }
     step([&] { m_view.SetTimer(Timer::Timer_VideoStatus, true); });
+}
+
+// ---------------------------------------------------------------- pointer feedback
+
+namespace {
+
+void TrNormalFaces(PlayBackView& view) {
+    for (int i = 0; i < 6; ++i)
+        view.SetPicture(Ctl::Img_PlayControl, i, Pictures::ImageList1, pic1::kButtonFace + 2 * i);
+}
+
+}  // namespace
+
+void PlayBackLogic::Img_PlayControl_MouseMove(int16_t Index) {
+    const LoadGuard step([this](const std::string& d) { Log("Img_PlayControl_MouseMove", d); });
+    if (!m_state.bHourLoaded || Index < 0 || Index > 5) return;
+    step([&] {
+        m_view.SetPicture(Ctl::Img_PlayControl, Index, Pictures::ImageList1,
+                          pic1::kButtonFace + 1 + 2 * Index);
+    });
+}
+
+void PlayBackLogic::Img_PlayControlBG_MouseMove() {
+    const LoadGuard step([this](const std::string& d) { Log("Img_PlayControlBG_MouseMove", d); });
+    step([&] { TrNormalFaces(m_view); });
+}
+
+void PlayBackLogic::Frame_Panel_MouseMove() {
+    const LoadGuard step([this](const std::string& d) { Log("Frame_Panel_MouseMove", d); });
+    step([&] { TrNormalFaces(m_view); });
+}
+
+void PlayBackLogic::ImageSkin_MouseMove() {
+    const LoadGuard step([this](const std::string& d) { Log("ImageSkin_MouseMove", d); });
+    step([&] {
+        m_view.SetVisible(Ctl::imgRetBtn, 0, false);
+        m_view.SetVisible(Ctl::imgRetBtn, 1, true);
+    });
+    step([&] { TrNormalFaces(m_view); });
+    step([&] {
+        m_view.SetPicture(Ctl::ImgPageControl, 0, Pictures::ImageList1, pic1::kPageBack);
+        m_view.SetPicture(Ctl::ImgPageControl, 1, Pictures::ImageList1, pic1::kPageForward);
+    });
 }
 
 }  // namespace playback

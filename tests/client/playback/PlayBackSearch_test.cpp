@@ -627,4 +627,36 @@ TEST_F(PlayBackSearchTest, SeeksStopAndPlayFromTheBarOrOnlyMoveTheTimeWhenIdle) 
     EXPECT_FALSE(state.bIndicatorDrag);
 }
 
+// The event-picture strip turns to the seek time of a seek that plays, and
+// loads its pictures while it has some to load.
+TEST_F(PlayBackSearchTest, SeeksThatPlayTurnTheStripThroughItsHook) {
+    constexpr int32_t kHour = 1706749200;
+    std::vector<int32_t> pages;
+    int ticks = 0;
+    logic->StripHooks().ChangePage = [&](int32_t t) { pages.push_back(t); };
+    g_ZelmInfo[0].sZelm_DeviceType = "CaddowVorn";
+    state.iSelZelm = 0;
+    state.lIndicatorX = {100, 460};
+    state.lHourBegin = kHour;
+    state.bTimeBarReady = true;
+    logic->Img_PaintBar_MouseDown(10);
+    EXPECT_TRUE(pages.empty()) << "idle: only the time moves";
+    state.bPlaybackOn = true;
+    logic->Img_PaintBar_MouseDown(20);
+    logic->Img_Indicator_MouseDown(1);
+    logic->Img_Indicator_MouseMove(100 + 30 - 7);
+    logic->Img_Indicator_MouseUp();
+    EXPECT_EQ(pages, (std::vector<int32_t>{kHour + 200, kHour + 300}));
+
+    view.timers[Timer::Timer_GetImage] = true;
+    logic->Timer_GetImage_Timer();
+    EXPECT_FALSE(view.timers[Timer::Timer_GetImage]) << "no strip: the timer stops";
+    logic->StripHooks().Timer_GetImage_Timer = [&] { return ++ticks < 2; };
+    view.timers[Timer::Timer_GetImage] = true;
+    logic->Timer_GetImage_Timer();
+    EXPECT_TRUE(view.timers[Timer::Timer_GetImage]);
+    logic->Timer_GetImage_Timer();
+    EXPECT_FALSE(view.timers[Timer::Timer_GetImage]);
+}
+
 }  // namespace playbacktest

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -132,9 +133,9 @@ public:
     // One PLAYBACK_CONTROL of the chosen Vorn recorder's group (button
     // code, ladder speed, time); its reply is not read.
     void PlayBackControl4Vorn(int16_t iButton, int16_t iSpeed, int32_t lTime);
-    // Group 14 of the chosen plain recorder (action, time text). With
-    // `done`, the recorder's answer is read: the speed it reports, -1 when
-    // the answer lacks "OK", 0 when the control failed (logged).
+    // Group 14 of the chosen plain recorder (action, time text). `done`
+    // gets the speed the recorder reports in its answer, -1 when the answer
+    // lacks "OK", 0 when the control failed (logged).
     void PlayBackControl4Zelm(int16_t iAction, const std::string& sTime,
                               std::function<void(int32_t speed)> done = {});
     // Every 990 ms while playback runs: the play time from the panes, the
@@ -227,6 +228,11 @@ private:
     void SendPlaybackControl(const TransportControl& control, bool showSpeed = false);
     // The speed label, unless the speed is -1 (a plain reply without "OK").
     void ShowControlSpeed(int32_t speed);
+    // Playback controls go out one at a time, each once the one before has
+    // completed (its reply or its failure, within the control's time-out):
+    // requests sent side by side could reach the recorder out of order.
+    void QueueControl(std::function<void(std::function<void()> sent)> send);
+    void NextControl();
     // The chosen recorder's clock for the play-time texts.
     RecorderClock ChosenRecorderClock() const;
     // Asks the recorder for hour h's ten-second maps, then loads it.
@@ -274,6 +280,8 @@ private:
     uint32_t m_pressCount = 0;
     bool m_fetchingHour = false;
     PlaybackStripHooks m_strip;
+    std::deque<std::function<void(std::function<void()>)>> m_controlQueue;
+    bool m_controlBusy = false;
     // Held by the logic alone: replies that come after it went find it
     // expired.
     std::shared_ptr<int> m_life = std::make_shared<int>(0);

@@ -22,12 +22,36 @@ constexpr int32_t kTrTextDetectionError = 608;  // "Detection Error!"
 
 }  // namespace
 
+void PlayBackLogic::QueueControl(std::function<void(std::function<void()> sent)> send) {
+    m_controlQueue.push_back(std::move(send));
+    if (!m_controlBusy) NextControl();
+}
+
+void PlayBackLogic::NextControl() {
+    m_controlBusy = !m_controlQueue.empty();
+    if (!m_controlBusy) return;
+    auto send = std::move(m_controlQueue.front());
+    m_controlQueue.pop_front();
+    try {
+        send([this, life = std::weak_ptr<int>(m_life)] {
+            if (!life.expired()) NextControl();
+        });
+    } catch (...) {
+        m_controlBusy = false;
+        throw;
+    }
+}
+
 void PlayBackLogic::PlayBackControl4Vorn(int16_t iButton, int16_t iSpeed, int32_t lTime) {
     const PlaybackState& s = m_state;
     const Module_XML::PlaybackControlValues v = Module_XML::PlaybackControlFor(iButton, iSpeed, lTime);
-    Requests().TransmitAndForget(s.iSelZelm,
-                                 Module_XML::TransmitBody(Module_XML::Compose_PlaybackControl_XML(
-                                     s.lPlaybackGroupID, v.action, v.direction, v.speed, v.time)));
+    const std::string body = Module_XML::TransmitBody(
+        Module_XML::Compose_PlaybackControl_XML(s.lPlaybackGroupID, v.action, v.direction, v.speed, v.time));
+    // The reply is not read; the next control waits for it, so that the
+    // recorder takes them in the order pressed.
+    QueueControl([this, rec = s.iSelZelm, body](std::function<void()> sent) {
+        Requests().Transmit(rec, body, [sent = std::move(sent)](int32_t, const std::string&) { sent(); });
+    });
 }
 
 void PlayBackLogic::PlayBackControl4Zelm(int16_t iAction, const std::string& sTime,
@@ -35,27 +59,30 @@ void PlayBackLogic::PlayBackControl4Zelm(int16_t iAction, const std::string& sTi
     const PlaybackState& s = m_state;
     const ZelmInfo& z = g_ZelmInfo.at(size_t(s.iSelZelm));
     const int32_t channel = s.colPlayCH.empty() ? 0 : z.iSub_ChannelID.at(size_t(s.colPlayCH.front() - 1));
-    const std::vector<std::string> items{std::to_string(s.iVornGroupID), std::to_string(iAction), sTime};
-    if (!done) {
-        Requests().SetGroup(s.iSelZelm, kTrGroupPlaybackCtrl, channel, items);
-        return;
-    }
-    Requests().SetGroupReply(s.iSelZelm, kTrGroupPlaybackCtrl, channel, items,
-                             [this, life = std::weak_ptr<int>(m_life), done = std::move(done)](
-                                 int32_t result, const std::string& reply) {
-                                 if (life.expired()) return;
-                                 int32_t speed = 0;
-                                 if (result < 0) {
-                                     Log("PlayBackControl4Zelm",
-                                         Module_PublicFunction::GetLangText(kTrTextDetectionError) +
-                                             "ERR : " + Module_PublicFunction::GetDeviceErrorText(result));
-                                 } else {
-                                     std::string error;
-                                     speed = PlainControlSpeed(reply, &error);
-                                     if (!error.empty()) Log("PlayBackControl4Zelm", error);
-                                 }
-                                 done(speed);
-                             });
+    std::vector<std::string> items{std::to_string(s.iVornGroupID), std::to_string(iAction), sTime};
+    QueueControl([this, rec = s.iSelZelm, channel, items = std::move(items),
+                  done = std::move(done)](std::function<void()> sent) {
+        Requests().SetGroupReply(
+            rec, kTrGroupPlaybackCtrl, channel, items,
+            [this, life = std::weak_ptr<int>(m_life), done, sent = std::move(sent)](
+                int32_t result, const std::string& reply) {
+                if (life.expired()) return;
+                if (done) {
+                    int32_t speed = 0;
+                    if (result < 0) {
+                        Log("PlayBackControl4Zelm",
+                            Module_PublicFunction::GetLangText(kTrTextDetectionError) +
+                                "ERR : " + Module_PublicFunction::GetDeviceErrorText(result));
+                    } else {
+                        std::string error;
+                        speed = PlainControlSpeed(reply, &error);
+                        if (!error.empty()) Log("PlayBackControl4Zelm", error);
+                    }
+                    done(speed);
+                }
+                sent();
+            });
+    });
 }
 
 void PlayBackLogic::ShowControlSpeed(int32_t speed) {

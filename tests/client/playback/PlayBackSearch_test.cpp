@@ -73,6 +73,11 @@ protected:
         }
         return out;
     }
+    // Completes every waiting request with an empty answer: the playback
+    // controls go out one after the other.
+    void Flush() {
+        while (!requests.pending.empty()) requests.Answer("");
+    }
     bool Logged(const std::string& line) const {
         return std::find(logged.begin(), logged.end(), "Form_PlayBack - Cmd_PBSearch_Click: " + line) !=
                logged.end();
@@ -272,12 +277,13 @@ TEST_F(PlayBackSearchTest, StoppingSendsTheFamilysStopOnlyWhilePlaying) {
             EXPECT_EQ(state.iSpeedIndex, 7);
             EXPECT_EQ(
                 requests.sent[0],
-                "0 forget " +
+                "0 " +
                     Body(
                         R"(<CMD ID="20491"><Param><GroupID>7</GroupID><Action>0</Action><Direction>1</Direction><Speed>1</Speed><Time>0</Time></Param></CMD>)"));
         } else {
-            EXPECT_EQ(requests.sent[0], "0 set group 14 video 5 7 0 2024:02:01:00:00:00");
+            EXPECT_EQ(requests.sent[0], "0 set group 14 video 5 7 0 2024:02:01:00:00:00 (reply)");
         }
+        Flush();
         EXPECT_FALSE(state.bPlaybackOn);
         EXPECT_EQ(state.lPlayTime, 0);
         EXPECT_FALSE(view.timers[Timer::Timer_VideoStatus]);
@@ -298,7 +304,7 @@ TEST_F(PlayBackSearchTest, ChoosingAnotherRecorderDetachesThePanesAndStopsThePla
     panel.Combo_Zelm_Click();
     EXPECT_EQ(dravik.CallIds(), (std::vector<int>{2, 2, 2, 2}));
     ASSERT_EQ(requests.sent.size(), 1u) << "the playback is stopped on the recorder it ran on";
-    EXPECT_EQ(requests.sent[0].rfind("0 forget ", 0), 0u);
+    EXPECT_EQ(requests.sent[0].rfind("0 " + Body("<CMD ID=\"20491\">"), 0), 0u);
     EXPECT_FALSE(state.bPlaybackOn);
     EXPECT_EQ(state.iSelZelm, 1);
     EXPECT_TRUE(state.colPlayCH.empty());
@@ -307,10 +313,10 @@ TEST_F(PlayBackSearchTest, ChoosingAnotherRecorderDetachesThePanesAndStopsThePla
 TEST_F(PlayBackSearchTest, TransportPressesSendWithoutWaitingAndRepeatTheFirstPlayOnce) {
     constexpr int32_t kHour = 1706749200;  // 2024-02-01 01:00:00 UTC
     const auto control = [](int action, int direction, int speed, int32_t time) {
-        return "0 forget " + Body("<CMD ID=\"20491\"><Param><GroupID>7</GroupID><Action>" +
-                                  std::to_string(action) + "</Action><Direction>" +
-                                  std::to_string(direction) + "</Direction><Speed>" + std::to_string(speed) +
-                                  "</Speed><Time>" + std::to_string(time) + "</Time></Param></CMD>");
+        return "0 " + Body("<CMD ID=\"20491\"><Param><GroupID>7</GroupID><Action>" + std::to_string(action) +
+                           "</Action><Direction>" + std::to_string(direction) + "</Direction><Speed>" +
+                           std::to_string(speed) + "</Speed><Time>" + std::to_string(time) +
+                           "</Time></Param></CMD>");
     };
     g_ZelmInfo[0].sZelm_DeviceType = "CaddowVorn";
     state.iSelZelm = 0;
@@ -323,6 +329,8 @@ TEST_F(PlayBackSearchTest, TransportPressesSendWithoutWaitingAndRepeatTheFirstPl
     ASSERT_EQ(requests.timers.size(), 1u);
     EXPECT_EQ(requests.timers[0].first, 2000);
     requests.Fire();
+    EXPECT_EQ(requests.sent.size(), 1u) << "the repeat waits for the first to complete";
+    Flush();
     EXPECT_EQ(requests.sent, (std::vector<std::string>(2, control(2, 1, 1, kHour))));
     EXPECT_EQ(view.Text(Ctl::lbPlayback_Info_res, 3), "1");
     EXPECT_TRUE(view.timers[Timer::Timer_VideoStatus]);
@@ -337,6 +345,7 @@ TEST_F(PlayBackSearchTest, TransportPressesSendWithoutWaitingAndRepeatTheFirstPl
     EXPECT_FALSE(view.timers[Timer::Timer_VideoStatus]);
     logic->Img_PlayControl_Click(kPlay);
     EXPECT_TRUE(requests.timers.empty());
+    Flush();
     EXPECT_EQ(requests.sent, (std::vector<std::string>{control(2, 1, 2, 0), control(2, 1, 4, 0),
                                                        control(0, 1, 0, 0), control(2, 1, 1, kHour)}));
 
@@ -345,8 +354,10 @@ TEST_F(PlayBackSearchTest, TransportPressesSendWithoutWaitingAndRepeatTheFirstPl
     logic->Img_PlayControl_Click(kStop);
     logic->Img_PlayControl_Click(kPlay);
     logic->Img_PlayControl_Click(kStop);
+    Flush();
     requests.sent.clear();
     requests.Fire();
+    Flush();
     EXPECT_TRUE(requests.sent.empty());
 
     // Plain family: group 14 with the action and the time text.
@@ -355,6 +366,7 @@ TEST_F(PlayBackSearchTest, TransportPressesSendWithoutWaitingAndRepeatTheFirstPl
     state.lHourBegin = 946684800;
     logic->Img_PlayControl_Click(kPlay);
     logic->Img_PlayControl_Click(kStop);
+    Flush();
     EXPECT_EQ(requests.sent,
               (std::vector<std::string>{"0 set group 14 video 5 12 1 946684800 (reply)",
                                         "0 set group 14 video 5 12 0 " + state.sPlayBegin + " (reply)"}));
@@ -522,11 +534,13 @@ TEST_F(PlayBackSearchTest, AnHourAsksEachChannelsMapThenPaintsTheBarAndPlays) {
     EXPECT_NE(requests.sent.back().find("<Time>" + std::to_string(kHour) + "</Time>"), std::string::npos);
 
     // A fetched map is kept: the hour loads again without asking.
+    Flush();
     requests.sent.clear();
     requests.timers.clear();
     state.lPlayTime = kHour + 2 * 3600;
     logic->Img_Hour_Click(1);
     EXPECT_EQ(state.lJumpTime, kHour + 2 * 3600) << "back from hour 3 to hour 1";
+    Flush();
     EXPECT_EQ(requests.sent.size(), 2u);  // stop, then play
 
     // A reply without maps leaves the entry to be asked again.
@@ -600,6 +614,9 @@ TEST_F(PlayBackSearchTest, SeeksStopAndPlayFromTheBarOrOnlyMoveTheTimeWhenIdle) 
     state.bPlaybackOn = true;
     state.lPlayTime = kHour + 2000;
     logic->Img_PaintBar_MouseDown(180);
+    EXPECT_EQ(requests.sent.size(), 1u) << "the play waits until the stop has completed";
+    requests.Answer("", -163);  // failed: the play still goes
+    Flush();
     ASSERT_EQ(requests.sent.size(), 2u);
     EXPECT_EQ(sentAction(0), "0@0");
     EXPECT_EQ(sentAction(1), "2@" + std::to_string(kHour + 1800));
@@ -622,6 +639,7 @@ TEST_F(PlayBackSearchTest, SeeksStopAndPlayFromTheBarOrOnlyMoveTheTimeWhenIdle) 
     logic->Img_Indicator_MouseUp();
     EXPECT_EQ(state.lJumpTime, 0) << "forward";
     EXPECT_EQ(state.lPlayTime, kHour + 3600);
+    Flush();
     ASSERT_EQ(requests.sent.size(), 2u);
     EXPECT_EQ(sentAction(1), "2@" + std::to_string(kHour + 3600));
     EXPECT_FALSE(state.bIndicatorDrag);

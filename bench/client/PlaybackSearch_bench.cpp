@@ -10,8 +10,8 @@
 //     pass of the bare queries; ratio_to_bare is the median of the pairs'
 //     ratio, search_ms and bare_ms their medians.
 #include "bench/client/ClientBench.h"
+#include "bench/client/PlaybackBench.h"
 #include "bench/common/HourMaps.h"
-#include "client/monitor/MonitorRequests.h"
 #include "client/playback/Form_PlayBack.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/command/SessionTable.h"
@@ -41,29 +41,12 @@ constexpr int kPbChannels = 4;
 constexpr int kPbDays = 31;
 constexpr int32_t kPbMonthBegin = 1262304000;  // 2010-01-01 00:00:00 UTC, the workstation on UTC
 
-// A recorder that answers every request at once: a playback group for the
-// Vorn family's commands.
-struct PbInstantRequests : eventmonitor::MonitorRequests {
-    void Transmit(int16_t, const std::string&, TransmitDone done) override {
-        done(0, "<RESPONSE><GroupID>7</GroupID></RESPONSE>");
-    }
-    void TransmitAndForget(int16_t, const std::string&) override {}
-    void GetGroupItem(int16_t, int32_t, int32_t, GroupDone done) override { done(0, "7"); }
-    void SetGroup(int16_t, int32_t, int32_t, const std::vector<std::string>&) override {}
-    void SetGroupReply(int16_t, int32_t, int32_t, const std::vector<std::string>&,
-                       TransmitDone done) override {
-        done(0, "OK\n1\n");
-    }
-    void GeneralCGI(int16_t, const std::string&, int32_t, TransmitDone done) override { done(0, ""); }
-    void After(int32_t, std::function<void()> then) override { then(); }
-};
-
 struct PbFixture {
     int app = (clientbench::App(), 0);
     bench::BenchInstallation installation;
     playback::PlaybackState state;
     dravik::FakeDravik dravik;
-    PbInstantRequests requests;
+    clientbench::InstantPlaybackRequests requests;
     std::unique_ptr<Form_PlayBack> window;
 
     PbFixture() {

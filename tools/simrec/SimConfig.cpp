@@ -124,6 +124,10 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             AudioTrack track = ToneTrack(w[2], w.size() == 4 ? static_cast<int>(a) : 440);
             if (track.units.empty()) return fail("cannot take \"" + line + "\"");
             r.audio[static_cast<uint16_t>(n)] = std::move(track);
+        } else if (key == "playback_group" && w.size() == 3 && ToNumber(w[1], 1, 1 << 30, n) &&
+                   (ToNumber(w[2], 0, 32, a) ||
+                    (w[2].size() > 1 && w[2][0] == '-' && ToNumber(w[2].substr(1), 1, 32, a) && (a = -a)))) {
+            r.playbackGroups[static_cast<uint32_t>(n)] = static_cast<int>(a);
         } else if (key == "recording" && w.size() == 4 && ToNumber(w[1], 1, 64, n) &&
                    Stretch(w[2], w[3], now, a, b)) {
             ChannelSetup* ch = nullptr;

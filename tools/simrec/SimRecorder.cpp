@@ -1280,6 +1280,10 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     m->pictureBlocks = m->setup.faults.pictureBlocks;
     m->refuseTriggers = m->setup.faults.refuseTriggers;
     m->refusePlaybackControl = m->setup.faults.refusePlaybackControl;
+    for (const auto& [id, speed] : m->setup.playbackGroups) {
+        m->groups[id].speed = speed;
+        m->nextGroup = std::max(m->nextGroup, id + 1);
+    }
     Impl* impl = m.get();
     // 16395 EVENT_CUSTOM_SET: the trigger logged, the recorder's time answered.
     m->handlers[16395] = [impl](SimRecorder&, const Command& c) {

@@ -161,6 +161,10 @@ struct RecorderSetup {
     Faults faults;
     // The channels' sound (by channel number); a channel not named is mute.
     std::map<uint16_t, AudioTrack> audio;
+    // Playback groups open from the start (id → speed, negative backward),
+    // playing from the first recording: streams name them without a
+    // client opening them (benchmarks).
+    std::map<uint32_t, int> playbackGroups;
 };
 
 // A track of a 440 Hz tone (or `hz`), a second long, in 60 ms units of

@@ -13,6 +13,7 @@
 #include "client/startup/ClientWindows.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/MainMenu.h"
+#include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/runtime/AppGlobals.h"
 #include "display/PellionCtrl.h"
 #include "streaming/DravikControl.h"
@@ -35,22 +36,32 @@ namespace {
 // The recorder slot played: 0 a plain recorder, 1 a Vorn one.
 class PlayBackTransportEndToEnd : public ::testing::TestWithParam<int> {};
 
-// 01:00 local time of today.
-std::tm PbTodayAtOne() {
-    const std::time_t now = std::time(nullptr);
+// 01:00 local time of yesterday: its two hours are recorded whatever the
+// time of day the test runs at.
+std::tm PbYesterdayAtOne() {
+    const std::time_t yesterday = std::time(nullptr) - 86400;
     std::tm t{};
-    localtime_r(&now, &t);
+    localtime_r(&yesterday, &t);
     t.tm_hour = 1;
     t.tm_min = t.tm_sec = 0;
     t.tm_isdst = -1;
     return t;
 }
 
+int16_t PbDaysInMonth(const std::tm& day) {
+    std::tm last = day;
+    last.tm_mon += 1;
+    last.tm_mday = 0;  // the day before the next month's first
+    last.tm_hour = 12;
+    std::mktime(&last);
+    return int16_t(last.tm_mday);
+}
+
 }  // namespace
 
 TEST_P(PlayBackTransportEndToEnd, AnHourPlaysSeeksRunsFastPausesAndRollsOn) {
     const int rec = GetParam();
-    std::tm day = PbTodayAtOne();
+    std::tm day = PbYesterdayAtOne();
     const int64_t hour = std::mktime(&day);
     startuptest::TwoRecorderStation station;
     station.recordings = {{hour, hour + 7200}};
@@ -72,19 +83,27 @@ TEST_P(PlayBackTransportEndToEnd, AnHourPlaysSeeksRunsFastPausesAndRollsOn) {
         return s.lPlayTime;
     };
 
+    // The recording index has the day before the Search marks it.
+    const int32_t dayBegin = int32_t(hour - 3600), dayEnd = dayBegin + 86399;
+    ASSERT_TRUE(WaitFor(
+        [&] { return Module_DB_Access::GetRECfromDB(0, int16_t(rec + 1), "1,2", dayBegin, dayEnd) == 1; },
+        20s));
     w->Combo_Zelm()->setCurrentIndex(rec);
     logic.Combo_Zelm_Click();
     s.colPlayCH = {1, 2};
     s.bCHChanged = true;
+    s.iYear = int16_t(day.tm_year + 1900);
+    s.iMonth = int16_t(day.tm_mon + 1);
+    s.iDaysInMonth = PbDaysInMonth(day);
     w->Cmd_PBSearch_Click();
     const auto searched = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitFor([&] { return s.bPaneConnected[0] && s.bPaneConnected[1]; }, 5s));
     EXPECT_LT(std::chrono::steady_clock::now() - searched, 2s) << "both panes report status 1";
     EXPECT_EQ(s.sSelCHList, "1,2");
+    ASSERT_EQ(s.sMonthRecMap.size(), size_t(s.iDaysInMonth));
+    EXPECT_EQ(s.sMonthRecMap[size_t(day.tm_mday - 1)], '1') << "the recorded day is marked";
 
     // The day and the hour, its map asked of the recorder.
-    s.iYear = int16_t(day.tm_year + 1900);
-    s.iMonth = int16_t(day.tm_mon + 1);
     s.iDay = int16_t(day.tm_mday);
     g_RecHourMap.fill("");
     g_RecHourMap[1] = g_RecHourMap[2] = "1";
@@ -130,10 +149,9 @@ TEST_P(PlayBackTransportEndToEnd, AnHourPlaysSeeksRunsFastPausesAndRollsOn) {
     EXPECT_TRUE(WaitFor([&] { return s.lPlayTime > held + 1; }, 5s));
     EXPECT_LT(s.lPlayTime, held + 8) << "resumed where it stood";
 
-    // Near the hour's end at four times the speed: the next hour plays on.
-    logic.Img_PaintBar_MouseDown(358);
-    logic.Img_PlayControl_Click(playback::kFastForward);
-    logic.Img_PlayControl_Click(playback::kFastForward);
+    // Near the hour's end at eight times the speed: the next hour plays on.
+    logic.Img_PaintBar_MouseDown(359);
+    for (int press = 0; press < 3; ++press) logic.Img_PlayControl_Click(playback::kFastForward);
     EXPECT_TRUE(WaitFor([&] { return s.lHourBegin == hour + 3600; }, 10s)) << s.lPlayTime - hour;
     EXPECT_TRUE(s.bPlaybackOn);
     EXPECT_TRUE(WaitFor([&] { return s.lPlayTime > hour + 3600; }, 3s));
@@ -154,11 +172,11 @@ TEST_P(PlayBackTransportEndToEnd, AnHourPlaysSeeksRunsFastPausesAndRollsOn) {
         }
     }
     // Play (sent twice at the hour's start), FF, FF, the seek's stop and
-    // play, pause, play, the seek, FF, FF.
+    // play, pause, play, the seek, FF three times.
     const std::vector<std::string> want =
-        rec == 1 ? std::vector<std::string>{"2x1", "2x1", "2x2", "2x4", "0x1", "2x1",
-                                            "1x1", "2x1", "0x1", "2x1", "2x2", "2x4"}
-                 : std::vector<std::string>{"1", "1", "2", "2", "0", "1", "0", "1", "0", "1", "2", "2"};
+        rec == 1 ? std::vector<std::string>{"2x1", "2x1", "2x2", "2x4", "0x1", "2x1", "1x1",
+                                            "2x1", "0x1", "2x1", "2x2", "2x4", "2x8"}
+                 : std::vector<std::string>{"1", "1", "2", "2", "0", "1", "0", "1", "0", "1", "2", "2", "2"};
     // A pane's connection may add a play at the start.
     ASSERT_GE(controls.size(), want.size());
     EXPECT_EQ(std::vector<std::string>(controls.end() - long(want.size()), controls.end()), want);

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -95,6 +96,11 @@ struct PanesRun {
         g_ZelmAlive[0] = -1;
         g_UserGroup.assign(7, UserGroupItem{});
         g_LoginUser = "bench";
+        // The skin pictures and the logs beside the programs, never in the
+        // folder the run started in.
+        g_AppPath = std::filesystem::path(benchrec::BuildProgram("SimRecorder", "CADDOW_SIMRECORDER"))
+                        .parent_path()
+                        .string();
         g_MonitorInfo = {MonitorInfoItem{0, 0, 768, 1024}};
         g_MonitorCount = 1;
         g_ScreenPlayBack = 1;

@@ -568,9 +568,15 @@ bool Form_PlayBack::eventFilter(QObject* watched, QEvent* event) {
         imgRetBtn_Click(WidgetLook::IndexOf(watched));
         return true;
     }
-    if (watched->objectName() == QLatin1String("imgRetBtn") &&
-        (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-        m_imgRetBtn[0]->setVisible(event->type() == QEvent::Enter);
+    if (watched->objectName() == QLatin1String("imgRetBtn") && event->type() == QEvent::Enter) {
+        m_logic.imgRetBtn_MouseMove(WidgetLook::IndexOf(watched));
+        return false;
+    }
+    // Leaving the button gives its normal face back, as the skin under it
+    // would.
+    if (watched->objectName() == QLatin1String("imgRetBtn") && event->type() == QEvent::Leave) {
+        m_imgRetBtn[0]->setVisible(false);
+        m_imgRetBtn[1]->setVisible(true);
         return false;
     }
     return QWidget::eventFilter(watched, event);

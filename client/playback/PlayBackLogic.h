@@ -173,6 +173,9 @@ public:
     // Over a skin picture: normal faces, the return button's normal face
     // and the strip's page buttons.
     void ImageSkin_MouseMove();
+    // Over the return button's normal face (element 1): the highlighted
+    // face (element 0) takes its place and the click.
+    void imgRetBtn_MouseMove(int16_t Index);
 
     // ---- hours and the time bar
     // A click on hour bar Index: the hour loads and plays from its start.

@@ -338,4 +338,13 @@ void PlayBackLogic::ImageSkin_MouseMove() {
     });
 }
 
+void PlayBackLogic::imgRetBtn_MouseMove(int16_t Index) {
+    const LoadGuard step([this](const std::string& d) { Log("imgRetBtn_MouseMove", d); });
+    if (Index != 1) return;
+    step([&] {
+        m_view.SetVisible(Ctl::imgRetBtn, 0, true);
+        m_view.SetVisible(Ctl::imgRetBtn, 1, false);
+    });
+}
+
 }  // namespace playback

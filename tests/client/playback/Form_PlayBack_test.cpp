@@ -358,8 +358,16 @@ TEST_F(PlayBackFormTest, TheButtonsFacesFollowThePointer) {
     hover(play);
     hover(skin);
     EXPECT_EQ(face(), 19);
-    EXPECT_FALSE(w->findChildren<QLabel*>(QStringLiteral("imgRetBtn"))[0]->isVisible() &&
-                 w->findChildren<QLabel*>(QStringLiteral("imgRetBtn"))[1]->isVisible());
+    // The return button: its highlighted face takes over under the
+    // pointer; the skin gives the normal one back.
+    QLabel* returnFace[2] = {w->imgRetBtn(0), w->imgRetBtn(1)};
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(returnFace[1], &enter);
+    EXPECT_TRUE(returnFace[0]->isVisible());
+    EXPECT_FALSE(returnFace[1]->isVisible());
+    hover(skin);
+    EXPECT_FALSE(returnFace[0]->isVisible());
+    EXPECT_TRUE(returnFace[1]->isVisible());
     delete w.data();
 }
 

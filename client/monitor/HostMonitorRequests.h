@@ -27,13 +27,21 @@ public:
     void GetGroupItem(int16_t rec, int32_t group, int32_t videoId, GroupDone done) override;
     void SetGroup(int16_t rec, int32_t group, int32_t videoId,
                   const std::vector<std::string>& items) override;
+    void SetGroupReply(int16_t rec, int32_t group, int32_t videoId, const std::vector<std::string>& items,
+                       TransmitDone done) override;
+    void GeneralCGI(int16_t rec, const std::string& path, int32_t timeoutSec, TransmitDone done) override;
     void After(int32_t ms, std::function<void()> then) override;
 
 private:
+    using Done = std::function<void(int32_t, const std::string&)>;
     // Sends on table `mode` (0 group, 1 transmit) with `send`; `done` gets
-    // the outcome.
-    void Pending(int16_t mode, int16_t rec, int32_t group, const std::function<int32_t()>& send,
-                 std::function<void(int32_t, const std::string&)> done);
+    // the outcome (item `groupItem` of a group reply).
+    void Pending(int16_t mode, int16_t rec, int32_t group, const std::function<int32_t()>& send, Done done,
+                 int32_t groupItem = 0);
+    // Registers `done` and sends under its kind with `send` (→ the entry,
+    // negative when refused); a refused request fails on the next turn.
+    void Registered(const std::function<int16_t(const std::string& kind)>& send, Done done,
+                    int32_t groupItem);
 
     HostRecorderRequests m_requests;
     QObject* m_context;

@@ -33,6 +33,15 @@ public:
     // once the recorder answered.
     virtual void SetGroup(int16_t rec, int32_t group, int32_t videoId,
                           const std::vector<std::string>& items) = 0;
+    // Writes group `group` as SetGroup does and hands the recorder's answer
+    // to `done`: (the control's result, the reply text, empty when it
+    // failed). Ends within the control's time-out.
+    virtual void SetGroupReply(int16_t rec, int32_t group, int32_t videoId,
+                               const std::vector<std::string>& items, TransmitDone done) = 0;
+    // A plain CGI GET of `path` ("/system/searchpb.cgi?...") bounded by
+    // timeoutSec: (the control's result, the reply text, empty when it
+    // failed or the recorder answered exactly "ERROR").
+    virtual void GeneralCGI(int16_t rec, const std::string& path, int32_t timeoutSec, TransmitDone done) = 0;
     // Runs `then` once, `ms` milliseconds later on the injected clock.
     virtual void After(int32_t ms, std::function<void()> then) = 0;
 };

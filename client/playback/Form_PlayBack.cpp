@@ -30,7 +30,7 @@ using namespace playback;
 
 namespace {
 
-constexpr size_t kCtlCount = size_t(Ctl::ImgPageControl) + 1;
+constexpr size_t kCtlCount = size_t(Ctl::imgRetBtn) + 1;
 const QColor kPbPanelBack(247, 247, 249);  // &HF9F7F7
 const QColor kPbStripBack(217, 217, 217);  // &HD9D9D9
 const QColor kPbTitleBack(64, 64, 64);
@@ -139,6 +139,8 @@ Form_PlayBack::Form_PlayBack(PlaybackState& state, dravik::DravikControl& dravik
     });
     connect(&m_timers[size_t(Timer::Timer_VideoStatus)], &QTimer::timeout, this,
             [this] { m_logic.Timer_VideoStatus_Timer(); });
+    connect(&m_timers[size_t(Timer::Timer_GetImage)], &QTimer::timeout, this,
+            [this] { m_logic.Timer_GetImage_Timer(); });
 }
 
 Form_PlayBack::~Form_PlayBack() {
@@ -150,10 +152,14 @@ W* Form_PlayBack::Add(QWidget* parent, Ctl control, const char* name, int index)
     auto* w = new W(parent);
     w->setObjectName(QString::fromLatin1(name));
     w->setProperty("Index", index);
+    Register(control, index, w);
+    return w;
+}
+
+void Form_PlayBack::Register(Ctl control, int index, QWidget* w) {
     std::vector<QWidget*>& array = m_controls[size_t(control)];
     if (array.size() <= size_t(index)) array.resize(size_t(index) + 1, nullptr);
     array[size_t(index)] = w;
-    return w;
 }
 
 QWidget* Form_PlayBack::Control(Ctl control, int index) const {
@@ -182,6 +188,8 @@ void Form_PlayBack::BuildSkin() {
         m_skinSizes[size_t(n)] = DesignSkinSizes()[size_t(n)];
         piece->resize(builtIn.size());
         m_ImageSkin[size_t(n)] = piece;
+        piece->setMouseTracking(true);
+        piece->installEventFilter(this);
     }
     for (int k : {1, 0}) {
         auto* button = new QLabel(this);
@@ -197,6 +205,7 @@ void Form_PlayBack::BuildSkin() {
         // Face 0 shows while the pointer is over the button.
         button->setVisible(k == 1);
         m_imgRetBtn[size_t(k)] = button;
+        Register(Ctl::imgRetBtn, k, button);
     }
 }
 
@@ -371,10 +380,17 @@ void Form_PlayBack::BuildPanel() {
         auto* button = new QLabel(panel);
         button->setObjectName(QStringLiteral("Img_PlayControl"));
         button->setProperty("Index", k);
-        button->setPixmap(m_ImageList1.Picture(k + 1));
+        button->setPixmap(m_ImageList1.Picture(pic1::kButtonFace + 2 * k));
         button->setScaledContents(true);
         button->installEventFilter(this);
+        button->setMouseTracking(true);
         m_Img_PlayControl[size_t(k)] = button;
+        Register(Ctl::Img_PlayControl, k, button);
+    }
+    // The pointer's moves give the buttons their faces.
+    for (QWidget* w : {static_cast<QWidget*>(m_Img_PlayControlBG), static_cast<QWidget*>(m_Frame_Panel)}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
     }
 }
 
@@ -496,6 +512,19 @@ bool Form_PlayBack::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
+    if (event->type() == QEvent::MouseMove) {
+        // Consumed, so that the panel under a button does not undo its face.
+        if (watched->objectName() == QLatin1String("Img_PlayControl")) {
+            m_logic.Img_PlayControl_MouseMove(WidgetLook::IndexOf(watched));
+            return true;
+        }
+        if (watched == m_Img_PlayControlBG) {
+            m_logic.Img_PlayControlBG_MouseMove();
+            return true;
+        }
+        if (watched == m_Frame_Panel) m_logic.Frame_Panel_MouseMove();
+        if (watched->objectName() == QLatin1String("ImageSkin")) m_logic.ImageSkin_MouseMove();
+    }
     if (event->type() == QEvent::MouseButtonRelease && watched == m_cmd_PBSearch) {
         m_logic.Cmd_PBSearch_Click();
         return true;
@@ -539,9 +568,15 @@ bool Form_PlayBack::eventFilter(QObject* watched, QEvent* event) {
         imgRetBtn_Click(WidgetLook::IndexOf(watched));
         return true;
     }
-    if (watched->objectName() == QLatin1String("imgRetBtn") &&
-        (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-        m_imgRetBtn[0]->setVisible(event->type() == QEvent::Enter);
+    if (watched->objectName() == QLatin1String("imgRetBtn") && event->type() == QEvent::Enter) {
+        m_logic.imgRetBtn_MouseMove(WidgetLook::IndexOf(watched));
+        return false;
+    }
+    // Leaving the button gives its normal face back, as the skin under it
+    // would.
+    if (watched->objectName() == QLatin1String("imgRetBtn") && event->type() == QEvent::Leave) {
+        m_imgRetBtn[0]->setVisible(false);
+        m_imgRetBtn[1]->setVisible(true);
         return false;
     }
     return QWidget::eventFilter(watched, event);

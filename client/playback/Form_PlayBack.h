@@ -159,6 +159,8 @@ private:
     void BuildBottomBar();
     void BuildStrip();
     // Registers a control under its array name and element.
+    // Control `control`(index) of the logic's control arrays.
+    void Register(playback::Ctl control, int index, QWidget* w);
     template <class W>
     W* Add(QWidget* parent, playback::Ctl control, const char* name, int index);
     void AddSlot(int i);

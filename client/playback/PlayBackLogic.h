@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -41,6 +42,17 @@ namespace playback {
 
 struct TransportControl;
 struct RecorderClock;
+
+// Where the event-picture strip under the panes plugs into the playback:
+// the time bar turns its page, Timer_GetImage loads its pictures. Unset
+// members do nothing (no strip yet).
+struct PlaybackStripHooks {
+    // Turns the strip to the page holding lTime (UTC seconds).
+    std::function<void(int32_t lTime)> ChangePage;
+    // One tick of Timer_GetImage; false when the strip has nothing left to
+    // load (the timer stops).
+    std::function<bool()> Timer_GetImage_Timer;
+};
 
 class PlayBackLogic {
 public:
@@ -118,6 +130,14 @@ public:
     // the recorder answers. The first play from an hour's start is sent
     // again 2 s later unless another press comes first.
     void Img_PlayControl_Click(int16_t Index);
+    // One PLAYBACK_CONTROL of the chosen Vorn recorder's group (button
+    // code, ladder speed, time); its reply is not read.
+    void PlayBackControl4Vorn(int16_t iButton, int16_t iSpeed, int32_t lTime);
+    // Group 14 of the chosen plain recorder (action, time text). `done`
+    // gets the speed the recorder reports in its answer, -1 when the answer
+    // lacks "OK", 0 when the control failed (logged).
+    void PlayBackControl4Zelm(int16_t iAction, const std::string& sTime,
+                              std::function<void(int32_t speed)> done = {});
     // Every 990 ms while playback runs: the play time from the panes, the
     // clock label and the indicator; past the hour the next one of the day
     // loads, past the day playback stops.
@@ -135,6 +155,27 @@ public:
     void Img_Indicator_MouseUp();
     // Any button on bar column `column` (0 to 359) seeks there.
     void Img_PaintBar_MouseDown(int32_t column);
+
+    // Turns the event-picture strip to the page holding lTime (a seek's
+    // time), through the strip's hook.
+    void ChangePage(int32_t lTime);
+    // A tick of Timer_GetImage: the strip's, or the timer stops without one.
+    void Timer_GetImage_Timer();
+    PlaybackStripHooks& StripHooks() { return m_strip; }
+
+    // ---- pointer feedback of the transport buttons and the return button
+    // The pointer over button Index: its highlighted face, once an hour is
+    // loaded.
+    void Img_PlayControl_MouseMove(int16_t Index);
+    // Over the buttons' background or the right-hand panel: normal faces.
+    void Img_PlayControlBG_MouseMove();
+    void Frame_Panel_MouseMove();
+    // Over a skin picture: normal faces, the return button's normal face
+    // and the strip's page buttons.
+    void ImageSkin_MouseMove();
+    // Over the return button's normal face (element 1): the highlighted
+    // face (element 0) takes its place and the click.
+    void imgRetBtn_MouseMove(int16_t Index);
 
     // ---- hours and the time bar
     // A click on hour bar Index: the hour loads and plays from its start.
@@ -185,12 +226,23 @@ private:
     void SearchSetChannels(std::vector<std::string> commands, size_t next);
     void SearchReadPlainId(int32_t read);
     void SearchConnect();
-    // One playback control to the chosen recorder in its family's form.
-    void SendPlaybackControl(const TransportControl& control);
+    // One playback control to the chosen recorder in its family's form; a
+    // plain recorder's reported speed is shown when showSpeed.
+    void SendPlaybackControl(const TransportControl& control, bool showSpeed = false);
+    // The speed label, unless the speed is -1 (a plain reply without "OK").
+    void ShowControlSpeed(int32_t speed);
+    // Playback controls go out one at a time, each once the one before has
+    // completed (its reply or its failure, within the control's time-out):
+    // requests sent side by side could reach the recorder out of order.
+    void QueueControl(std::function<void(std::function<void()> sent)> send);
+    void NextControl();
     // The chosen recorder's clock for the play-time texts.
     RecorderClock ChosenRecorderClock() const;
-    // Asks a Vorn recorder for hour h's ten-second maps, then loads it.
+    // Asks the recorder for hour h's ten-second maps, then loads it.
     void FetchHourMap(int16_t h, int16_t loadMode);
+    // The plain family's recording search of the chosen channels over the
+    // hour (UTC begin to end), bounded by its own time-out.
+    void FetchPlainHourMap(int16_t h, int16_t loadMode, int32_t begin, int32_t end);
     // The stop control (of StopVideo and the seeks); a seek's play forward
     // at normal speed from lSeekTime, with the clock running again.
     void SendStopControl();
@@ -230,6 +282,9 @@ private:
     // goes out while no press followed it.
     uint32_t m_pressCount = 0;
     bool m_fetchingHour = false;
+    PlaybackStripHooks m_strip;
+    std::deque<std::function<void(std::function<void()>)>> m_controlQueue;
+    bool m_controlBusy = false;
     // Held by the logic alone: replies that come after it went find it
     // expired.
     std::shared_ptr<int> m_life = std::make_shared<int>(0);

@@ -3,6 +3,7 @@
 #include "client/playback/PlayBackTransport.h"
 #include "client/playback/PlaybackTimeBar.h"
 #include "client/service/LoadGuard.h"
+#include "common/command/ModuleCGI.h"
 #include "common/command/Module_XML.h"
 #include "common/config/Module_DB_Access_EventQuery.h"
 #include "common/config/Module_DB_Access_RecIndex.h"
@@ -139,10 +140,12 @@ void PlayBackLogic::PaintPlayBackBarEx(int16_t, int16_t h, int32_t b, int32_t e)
 void PlayBackLogic::FetchHourMap(int16_t h, int16_t loadMode) {
     PlaybackState& s = m_state;
     const ZelmInfo& z = g_ZelmInfo.at(size_t(s.iSelZelm));
-    if (!Module_DB_Access::IsVornFamily(z.sZelm_DeviceType))
-        throw std::runtime_error("the recorder's hour map is asked of the Vorn family only");
     const int32_t begin = LocalUtc(s.iYear, s.iMonth, s.iDay, h, 0, 0);
     const int32_t end = LocalUtc(s.iYear, s.iMonth, s.iDay, h, 59, 59);
+    if (!Module_DB_Access::IsVornFamily(z.sZelm_DeviceType)) {
+        FetchPlainHourMap(h, loadMode, begin, end);
+        return;
+    }
     std::vector<std::string> channels;
     for (const int16_t ch : s.colPlayCH)
         channels.push_back("<CH>" + std::to_string(z.iSub_ChannelID.at(size_t(ch - 1))) + "</CH>");
@@ -209,6 +212,34 @@ void PlayBackLogic::FetchHourMap(int16_t h, int16_t loadMode) {
                             });
     };
     (*next)(0);
+}
+
+void PlayBackLogic::FetchPlainHourMap(int16_t h, int16_t loadMode, int32_t begin, int32_t end) {
+    const PlaybackState& s = m_state;
+    const size_t count = s.colPlayCH.size();
+    m_fetchingHour = true;
+    m_view.SetBusy(true);
+    Requests().GeneralCGI(
+        s.iSelZelm,
+        ModuleCGI::GetSearchPBPath(s.sSelCHList, UtcColonText(begin), UtcColonText(end), int16_t(kBarSlots)),
+        ModuleCGI::kSearchPBTimeoutSec,
+        [this, life = std::weak_ptr<int>(m_life), h, loadMode, count](int32_t, const std::string& reply) {
+            if (life.expired()) return;
+            const LoadGuard step([this](const std::string& d) { Log("Hour_Play", d); });
+            m_fetchingHour = false;
+            step([&] { m_view.SetBusy(false); });
+            const std::optional<std::string> map = PlainHourMap(reply, count);
+            if (!map) {
+                // The entry stays "1": another click asks again.
+                step([&] {
+                    m_view.ShowInformation("NVR " + Module_PublicFunction::GetLangText(kHrTextNoResponse),
+                                           Module_PublicFunction::GetLangText(kHrTextInformation));
+                });
+                return;
+            }
+            g_RecHourMap.at(size_t(h)) = *map;
+            step([&] { Hour_Play(h, loadMode); });
+        });
 }
 
 }  // namespace playback

@@ -2,6 +2,7 @@
 
 #include "client/grid/LiveTiles.h"
 #include "client/grid/TileIcons.h"
+#include "client/playback/PlayBackTransport.h"
 #include "client/service/LoadGuard.h"
 #include "common/config/Module_DB_Access_BasicDefault.h"
 #include "common/config/Module_DB_Access_Users.h"
@@ -80,6 +81,8 @@ void PlayBackLogic::Video_OnConnectionStatus(int16_t Index, int32_t lChannelInde
         });
         if (r.square >= 0) step([&] { m_view.SetStateSquare(Index, StateColour(r.square)); });
     }
+    // A pane that connects while playback is open joins it: play again.
+    if (lStatus == 1 && m_state.bPlaybackOn) step([&] { Img_PlayControl_Click(kPlay); });
 }
 
 // ---------------------------------------------------------------- the tool icons

@@ -16,25 +16,89 @@ namespace {
 
 constexpr int32_t kTrGroupPlaybackCtrl = 14;
 constexpr int16_t kSeekStatePicture = 19;
-constexpr int32_t kTrTextNoData = 219;  // "No recording data can be Displayed !"
-constexpr int32_t kTrTextDayEnd = 220;  // "Play Stop ! Need to select new time."
+constexpr int32_t kTrTextNoData = 219;          // "No recording data can be Displayed !"
+constexpr int32_t kTrTextDayEnd = 220;          // "Play Stop ! Need to select new time."
+constexpr int32_t kTrTextDetectionError = 608;  // "Detection Error!"
 
 }  // namespace
 
-void PlayBackLogic::SendPlaybackControl(const TransportControl& c) {
+void PlayBackLogic::QueueControl(std::function<void(std::function<void()> sent)> send) {
+    m_controlQueue.push_back(std::move(send));
+    if (!m_controlBusy) NextControl();
+}
+
+void PlayBackLogic::NextControl() {
+    m_controlBusy = !m_controlQueue.empty();
+    if (!m_controlBusy) return;
+    auto send = std::move(m_controlQueue.front());
+    m_controlQueue.pop_front();
+    try {
+        send([this, life = std::weak_ptr<int>(m_life)] {
+            if (!life.expired()) NextControl();
+        });
+    } catch (...) {
+        m_controlBusy = false;
+        throw;
+    }
+}
+
+void PlayBackLogic::PlayBackControl4Vorn(int16_t iButton, int16_t iSpeed, int32_t lTime) {
+    const PlaybackState& s = m_state;
+    const Module_XML::PlaybackControlValues v = Module_XML::PlaybackControlFor(iButton, iSpeed, lTime);
+    const std::string body = Module_XML::TransmitBody(
+        Module_XML::Compose_PlaybackControl_XML(s.lPlaybackGroupID, v.action, v.direction, v.speed, v.time));
+    // The reply is not read; the next control waits for it, so that the
+    // recorder takes them in the order pressed.
+    QueueControl([this, rec = s.iSelZelm, body](std::function<void()> sent) {
+        Requests().Transmit(rec, body, [sent = std::move(sent)](int32_t, const std::string&) { sent(); });
+    });
+}
+
+void PlayBackLogic::PlayBackControl4Zelm(int16_t iAction, const std::string& sTime,
+                                         std::function<void(int32_t speed)> done) {
     const PlaybackState& s = m_state;
     const ZelmInfo& z = g_ZelmInfo.at(size_t(s.iSelZelm));
-    if (Module_DB_Access::IsVornFamily(z.sZelm_DeviceType)) {
-        const Module_XML::PlaybackControlValues v = Module_XML::PlaybackControlFor(c.code, c.speed, c.time);
-        Requests().TransmitAndForget(s.iSelZelm,
-                                     Module_XML::TransmitBody(Module_XML::Compose_PlaybackControl_XML(
-                                         s.lPlaybackGroupID, v.action, v.direction, v.speed, v.time)));
-    } else {
-        const int32_t channel =
-            s.colPlayCH.empty() ? 0 : z.iSub_ChannelID.at(size_t(s.colPlayCH.front() - 1));
-        Requests().SetGroup(s.iSelZelm, kTrGroupPlaybackCtrl, channel,
-                            {std::to_string(s.iVornGroupID), std::to_string(c.action), c.timeText});
+    const int32_t channel = s.colPlayCH.empty() ? 0 : z.iSub_ChannelID.at(size_t(s.colPlayCH.front() - 1));
+    std::vector<std::string> items{std::to_string(s.iVornGroupID), std::to_string(iAction), sTime};
+    QueueControl([this, rec = s.iSelZelm, channel, items = std::move(items),
+                  done = std::move(done)](std::function<void()> sent) {
+        Requests().SetGroupReply(
+            rec, kTrGroupPlaybackCtrl, channel, items,
+            [this, life = std::weak_ptr<int>(m_life), done, sent = std::move(sent)](
+                int32_t result, const std::string& reply) {
+                if (life.expired()) return;
+                if (done) {
+                    int32_t speed = 0;
+                    if (result < 0) {
+                        Log("PlayBackControl4Zelm",
+                            Module_PublicFunction::GetLangText(kTrTextDetectionError) +
+                                "ERR : " + Module_PublicFunction::GetDeviceErrorText(result));
+                    } else {
+                        std::string error;
+                        speed = PlainControlSpeed(reply, &error);
+                        if (!error.empty()) Log("PlayBackControl4Zelm", error);
+                    }
+                    done(speed);
+                }
+                sent();
+            });
+    });
+}
+
+void PlayBackLogic::ShowControlSpeed(int32_t speed) {
+    if (speed != -1) m_view.SetText(Ctl::lbPlayback_Info_res, 3, SpeedDisp(speed));
+}
+
+void PlayBackLogic::SendPlaybackControl(const TransportControl& c, bool showSpeed) {
+    const PlaybackState& s = m_state;
+    if (Module_DB_Access::IsVornFamily(g_ZelmInfo.at(size_t(s.iSelZelm)).sZelm_DeviceType)) {
+        PlayBackControl4Vorn(c.code, c.speed, c.time);
+        return;
     }
+    // The plain family reports the speed it plays at in its answer.
+    std::function<void(int32_t)> shown;
+    if (showSpeed) shown = [this](int32_t speed) { ShowControlSpeed(speed); };
+    PlayBackControl4Zelm(c.action, c.timeText, std::move(shown));
 }
 
 RecorderClock PlayBackLogic::ChosenRecorderClock() const {
@@ -60,7 +124,7 @@ void PlayBackLogic::Img_PlayControl_Click(int16_t Index) {
     const TransportPress p = PressTransport(s, Index, vorn);
     if (!p.acted) return;
     const uint32_t press = ++m_pressCount;
-    step([&] { SendPlaybackControl(p.control); });
+    step([&] { SendPlaybackControl(p.control, true); });
     if (p.repeatLater)
         step([&] {
             // The recorder may miss the first play of a freshly opened
@@ -68,11 +132,10 @@ void PlayBackLogic::Img_PlayControl_Click(int16_t Index) {
             Requests().After(kFirstPlayRepeatMs, [this, life = std::weak_ptr<int>(m_life), press, p] {
                 if (life.expired() || press != m_pressCount) return;
                 const LoadGuard again([this](const std::string& d) { Log("Img_PlayControl_Click", d); });
-                again([&] { SendPlaybackControl(p.control); });
+                again([&] { SendPlaybackControl(p.control, true); });
             });
         });
-    if (p.shownSpeed && *p.shownSpeed != -1)
-        step([&] { m_view.SetText(Ctl::lbPlayback_Info_res, 3, SpeedDisp(*p.shownSpeed)); });
+    if (p.shownSpeed) step([&] { ShowControlSpeed(*p.shownSpeed); });
     step([&] {
         m_view.SetText(Ctl::lbPlayback_Info_res, 2, Module_PublicFunction::GetLangText(p.stateText));
     });
@@ -117,8 +180,8 @@ void PlayBackLogic::SeekPlay(const char* procedure) {
             s.iSpeedIndex = kLadderNormal;
             c.speed = s.vSpeedList.at(size_t(kLadderNormal));
         }
-        SendPlaybackControl(c);
-        if (vorn) m_view.SetText(Ctl::lbPlayback_Info_res, 3, SpeedDisp(c.speed));
+        SendPlaybackControl(c, true);
+        if (vorn) ShowControlSpeed(c.speed);
     });
     step([&] { m_view.SetPicture(Ctl::imgPlayState, 0, Pictures::ImageList1, kSeekStatePicture); });
     step([&] { m_view.SetTimer(Timer::Timer_VideoStatus, true); });
@@ -151,6 +214,17 @@ void PlayBackLogic::Img_Indicator_MouseMove(int32_t x) {
     s.lSeekTime = place->seekTime;
 }
 
+void PlayBackLogic::ChangePage(int32_t lTime) {
+    if (m_strip.ChangePage) m_strip.ChangePage(lTime);
+}
+
+void PlayBackLogic::Timer_GetImage_Timer() {
+    const LoadGuard step([this](const std::string& d) { Log("Timer_GetImage_Timer", d); });
+    bool more = false;
+    step([&] { more = m_strip.Timer_GetImage_Timer && m_strip.Timer_GetImage_Timer(); });
+    if (!more) step([&] { m_view.SetTimer(Timer::Timer_GetImage, false); });
+}
+
 void PlayBackLogic::Img_Indicator_MouseUp() {
     const LoadGuard step([this](const std::string& d) { Log("Img_Indicator_MouseUp", d); });
     PlaybackState& s = m_state;
@@ -162,6 +236,7 @@ void PlayBackLogic::Img_Indicator_MouseUp() {
     }
     // Forward clears the jump mark; back keeps the play time of the press.
     if (s.lJumpTime < s.lSeekTime) s.lJumpTime = 0;
+    step([&] { ChangePage(s.lSeekTime); });
     s.lPlayTime = s.lSeekTime;
     SeekPlay("Img_Indicator_MouseUp");
 }
@@ -176,6 +251,7 @@ void PlayBackLogic::Img_PaintBar_MouseDown(int32_t column) {
         step([&] { SendStopControl(); });
         s.lSeekTime = t;
         s.lJumpTime = s.lSeekTime < s.lPlayTime ? s.lPlayTime : 0;
+        step([&] { ChangePage(s.lSeekTime); });
         SeekPlay("Img_PaintBar_MouseDown");
         return;
     }
@@ -217,6 +293,58 @@ void PlayBackLogic::Timer_VideoStatus_Timer() {
             step([&] { PlayHourOfTime(3, tick.rollLocalTime, tick.roll == HourRoll::Next ? 1 : 2); });
     }
     step([&] { m_view.SetTimer(Timer::Timer_VideoStatus, true); });
+}
+
+// ---------------------------------------------------------------- pointer feedback
+
+namespace {
+
+void TrNormalFaces(PlayBackView& view) {
+    for (int i = 0; i < 6; ++i)
+        view.SetPicture(Ctl::Img_PlayControl, i, Pictures::ImageList1, pic1::kButtonFace + 2 * i);
+}
+
+}  // namespace
+
+void PlayBackLogic::Img_PlayControl_MouseMove(int16_t Index) {
+    const LoadGuard step([this](const std::string& d) { Log("Img_PlayControl_MouseMove", d); });
+    if (!m_state.bHourLoaded || Index < 0 || Index > 5) return;
+    step([&] {
+        m_view.SetPicture(Ctl::Img_PlayControl, Index, Pictures::ImageList1,
+                          pic1::kButtonFace + 1 + 2 * Index);
+    });
+}
+
+void PlayBackLogic::Img_PlayControlBG_MouseMove() {
+    const LoadGuard step([this](const std::string& d) { Log("Img_PlayControlBG_MouseMove", d); });
+    step([&] { TrNormalFaces(m_view); });
+}
+
+void PlayBackLogic::Frame_Panel_MouseMove() {
+    const LoadGuard step([this](const std::string& d) { Log("Frame_Panel_MouseMove", d); });
+    step([&] { TrNormalFaces(m_view); });
+}
+
+void PlayBackLogic::ImageSkin_MouseMove() {
+    const LoadGuard step([this](const std::string& d) { Log("ImageSkin_MouseMove", d); });
+    step([&] {
+        m_view.SetVisible(Ctl::imgRetBtn, 0, false);
+        m_view.SetVisible(Ctl::imgRetBtn, 1, true);
+    });
+    step([&] { TrNormalFaces(m_view); });
+    step([&] {
+        m_view.SetPicture(Ctl::ImgPageControl, 0, Pictures::ImageList1, pic1::kPageBack);
+        m_view.SetPicture(Ctl::ImgPageControl, 1, Pictures::ImageList1, pic1::kPageForward);
+    });
+}
+
+void PlayBackLogic::imgRetBtn_MouseMove(int16_t Index) {
+    const LoadGuard step([this](const std::string& d) { Log("imgRetBtn_MouseMove", d); });
+    if (Index != 1) return;
+    step([&] {
+        m_view.SetVisible(Ctl::imgRetBtn, 0, true);
+        m_view.SetVisible(Ctl::imgRetBtn, 1, false);
+    });
 }
 
 }  // namespace playback

@@ -40,6 +40,8 @@ enum class Ctl : uint8_t {
     Img_EventType,
     ImgEventShow,
     ImgPageControl,
+    Img_PlayControl,
+    imgRetBtn,
 };
 
 // The window's own picture list, and the main viewer's list of tool icons.
@@ -54,6 +56,8 @@ inline constexpr int kSearched = 31;
 inline constexpr int kNotSearched = 32;
 inline constexpr int kEmptySlot = 34;
 inline constexpr int kAviRest = 36;  // 36 to 39: the recording animation
+// Transport button i: normal face 15 + 2i, highlighted face 16 + 2i.
+inline constexpr int kButtonFace = 15;
 }  // namespace pic1
 
 enum class Grid : uint8_t { Grid_Zelm_SubCH, Grid_DayTitle, Grid_DateShow };

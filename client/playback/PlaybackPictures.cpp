@@ -94,26 +94,6 @@ QPixmap EmptySlot(bool busy) {
     return pm;
 }
 
-QPixmap PlayState(int n) {
-    QPixmap pm = PbBlank(32, 32);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kPbEdge, 2));
-    p.setBrush(kPbSteelDark);
-    p.drawEllipse(QRectF(2, 2, 28, 28));
-    p.setPen(Qt::NoPen);
-    p.setBrush(n == 19 ? QColor(60, 200, 90) : kPbAccent);
-    if (n == 19)
-        p.drawPolygon(QPolygonF({QPointF(12, 9), QPointF(12, 23), QPointF(23, 16)}));
-    else if (n == 18)
-        p.drawRect(QRectF(11, 9, 10, 14));
-    else if (n == 20)
-        p.drawRect(QRectF(10, 10, 12, 12));
-    else
-        p.drawEllipse(QRectF(13, 13, 6, 6));
-    return pm;
-}
-
 // The AVI icon: 36 at rest, 36 to 39 the frames of a recording (a red
 // dot that grows and fades).
 QPixmap AviFrame(int k) {
@@ -133,7 +113,9 @@ QPixmap AviFrame(int k) {
 QPixmap ImageList1Picture(int n) {
     if (n >= 36 && n <= 39) return AviFrame(n - 36);
     if (n >= 1 && n <= 12) return TransportFace((n - 1) % 6, n > 6);
-    if (n >= 17 && n <= 20) return PlayState(n);
+    // 15 + 2i the normal and 16 + 2i the highlighted face of button i; the
+    // state picture after a press is the pressed button's highlighted face.
+    if (n >= 15 && n <= 26) return TransportFace((n - 15) / 2, (n - 15) % 2 == 1);
     if (n >= 27 && n <= 30) return PageArrow(n >= 29, n % 2 == 0);
     if (n == 31 || n == 32) return SearchFace(n == 31);
     if (n == 33 || n == 34) return EmptySlot(n == 33);

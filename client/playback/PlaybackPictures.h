@@ -9,9 +9,9 @@
 
 namespace playback {
 
-// ImageList1 (39): 1-6 the transport buttons (2k + 1 .. normal faces of
-// buttons 0-5, 7-12 the same under the pointer), 13-16 the speed marks, 17
-// the idle play state, 18 paused, 19 playing, 20 stopped, 27 and 29 the page
+// ImageList1 (39): 1-6 the transport buttons, 7-12 the same under the
+// pointer, 15 + 2i and 16 + 2i the normal and highlighted faces of button i
+// (0 to 5; the state picture shows the last pressed one), 27 and 29 the page
 // buttons (back, forward) with 28 and 30 under the pointer, 31 the search
 // button after a search, 32 before one, 33 a busy slot, 34 an empty slot of
 // the event-picture strip, 36 the AVI icon at rest and 36-39 the frames of

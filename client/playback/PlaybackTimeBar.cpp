@@ -39,6 +39,9 @@ std::optional<std::string> PlainHourMap(const std::string& reply, size_t channel
     for (size_t at = 0; at <= reply.size();) {
         const size_t nl = reply.find('\n', at);
         lines.push_back(reply.substr(at, nl == std::string::npos ? std::string::npos : nl - at));
+        // A line may end in CR LF, as the recorders write them.
+        if (nl != std::string::npos && !lines.back().empty() && lines.back().back() == '\r')
+            lines.back().pop_back();
         if (nl == std::string::npos) break;
         at = nl + 1;
     }

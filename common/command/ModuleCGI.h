@@ -77,13 +77,19 @@ bool CheckGetGID(Control& ctrl, const Target& to) {
     return Blocking(ctrl, to, "/getgid.cgi", 2).find("OK") != std::string::npos;
 }
 
+// The recording search of channels `camera` between two UTC texts
+// "yyyy:mm:dd:hh:mm:ss" in segCount segments, and its bound.
+inline constexpr int32_t kSearchPBTimeoutSec = 5;
+inline std::string GetSearchPBPath(const std::string& camera, const std::string& start,
+                                   const std::string& end, int16_t segCount) {
+    return "/system/searchpb.cgi?camera=" + QueryValue(camera) + "&starttime=" + QueryValue(start) +
+           "&endtime=" + QueryValue(end) + "&numbofseg=" + std::to_string(segCount);
+}
+
 template <class Control>
 std::string GetSearchPB(Control& ctrl, const Target& to, const std::string& camera, const std::string& start,
                         const std::string& end, int16_t segCount) {
-    return Blocking(ctrl, to,
-                    "/system/searchpb.cgi?camera=" + QueryValue(camera) + "&starttime=" + QueryValue(start) +
-                        "&endtime=" + QueryValue(end) + "&numbofseg=" + std::to_string(segCount),
-                    5);
+    return Blocking(ctrl, to, GetSearchPBPath(camera, start, end, segCount), kSearchPBTimeoutSec);
 }
 
 // The paths of the preset-sequence requests of channel id `channel`, for

@@ -16,8 +16,12 @@ namespace PendingCallbacks {
 
 using Done = std::function<void(int32_t status, const std::string& reply)>;
 
+// The groupItem of a group request whose whole reply text is wanted (a
+// group write's answer).
+inline constexpr int32_t kWholeReply = -1;
+
 // A new kind whose completion runs `done`; a group read hands it item
-// `groupItem` of the reply.
+// `groupItem` of the reply (kWholeReply: the reply text).
 std::string Register(Done done, int32_t groupItem = 0);
 bool Has(const std::string& kind);
 // The group item the kind asked for (0 when it names none).

@@ -105,8 +105,13 @@ void GetTransmitEvent(Control& ctrl, RecSyncItem& e, int16_t index, PlainReplyTa
     const int16_t rec = RecorderOf(e);
     const int32_t status = e.lReturnStatus;
     if (PendingCallbacks::Has(kind)) {
-        PendingCallbacks::Complete(kind, status,
-                                   status < 0 ? std::string() : ctrl.GetTransmitItemValue(e.lHandleID));
+        std::string reply;
+        if (status >= 0) {
+            // A plain CGI request carries user data; an XML command none.
+            reply = ctrl.GetGeneralCGIUserData(e.lHandleID).empty() ? ctrl.GetTransmitItemValue(e.lHandleID)
+                                                                    : ctrl.GetGeneralCGIReturn(e.lHandleID);
+        }
+        PendingCallbacks::Complete(kind, status, reply);
         return;
     }
     if (status < 0) {
@@ -143,10 +148,12 @@ void GetCGIEvent(Control& ctrl, RecSyncItem& e, int16_t index, PlainReplyTargets
     if (PendingCallbacks::Has(e.sKind)) {
         const std::string kind = e.sKind;
         const int32_t status = e.lReturnStatus;
-        PendingCallbacks::Complete(
-            kind, status,
-            status < 0 ? std::string()
-                       : ctrl.GetGroupItemValue(e.lHandleID, PendingCallbacks::GroupItem(kind)));
+        const int32_t item = PendingCallbacks::GroupItem(kind);
+        std::string reply;
+        if (status >= 0)
+            reply = item == PendingCallbacks::kWholeReply ? ctrl.GetGroupCGIReturn(e.lHandleID)
+                                                          : ctrl.GetGroupItemValue(e.lHandleID, item);
+        PendingCallbacks::Complete(kind, status, reply);
         return;
     }
     if (e.lGroupID == kGroupTimeZone) {

@@ -86,13 +86,14 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
         } else if (key == "sessions" && w.size() == 2 && ToNumber(w[1], 1, 1024, n)) {
             r.sessions = static_cast<uint16_t>(n);
         } else if ((key == "refuse_logins" || key == "silent" || key == "fail_recording_maps" ||
-                    key == "fail_ptz" || key == "refuse_triggers") &&
+                    key == "fail_ptz" || key == "refuse_triggers" || key == "refuse_playback_control") &&
                    w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
-            (key == "silent"                ? r.faults.silent
-             : key == "fail_recording_maps" ? r.faults.failRecordingMaps
-             : key == "fail_ptz"            ? r.faults.failPtz
-             : key == "refuse_triggers"     ? r.faults.refuseTriggers
-                                            : r.faults.refuseLogins) = w[1] == "on";
+            (key == "silent"                    ? r.faults.silent
+             : key == "fail_recording_maps"     ? r.faults.failRecordingMaps
+             : key == "fail_ptz"                ? r.faults.failPtz
+             : key == "refuse_triggers"         ? r.faults.refuseTriggers
+             : key == "refuse_playback_control" ? r.faults.refusePlaybackControl
+                                                : r.faults.refuseLogins) = w[1] == "on";
         } else if (key == "user_id" && w.size() == 2) {
             r.userId = w[1];
         } else if (key == "reply_delay" && w.size() == 2 && ToNumber(w[1], 0, 600000, n)) {
@@ -123,6 +124,10 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             AudioTrack track = ToneTrack(w[2], w.size() == 4 ? static_cast<int>(a) : 440);
             if (track.units.empty()) return fail("cannot take \"" + line + "\"");
             r.audio[static_cast<uint16_t>(n)] = std::move(track);
+        } else if (key == "playback_group" && w.size() == 3 && ToNumber(w[1], 1, 1 << 30, n) &&
+                   (ToNumber(w[2], 0, 32, a) ||
+                    (w[2].size() > 1 && w[2][0] == '-' && ToNumber(w[2].substr(1), 1, 32, a) && (a = -a)))) {
+            r.playbackGroups[static_cast<uint32_t>(n)] = static_cast<int>(a);
         } else if (key == "recording" && w.size() == 4 && ToNumber(w[1], 1, 64, n) &&
                    Stretch(w[2], w[3], now, a, b)) {
             ChannelSetup* ch = nullptr;

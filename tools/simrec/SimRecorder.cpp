@@ -185,8 +185,10 @@ struct SimRecorder::Impl {
         int64_t manualUntil = 0;  // UTC seconds a manual start records to
     };
     struct Group {
-        int64_t time = -1;  // seconds since 1970; -1 from the first recording
-        uint64_t seek = 0;  // counts the times it was set
+        int64_t time = -1;     // seconds since 1970; -1 from the first recording
+        uint64_t seek = 0;     // counts the times it was set
+        int speed = 1;         // multiple of normal speed, negative backward; 0 paused or stopped
+        int64_t shownMs = -1;  // the time of the newest frame its streams sent
     };
     // One answered stream command: a media cache that the feeder fills and
     // the channel record through which the client's link reads it.
@@ -227,6 +229,7 @@ struct SimRecorder::Impl {
     bool silent = false;
     bool failRecordingMaps = false;
     bool refuseTriggers = false;
+    bool refusePlaybackControl = false;
     std::chrono::milliseconds replyDelay{0};
     std::chrono::seconds dropEvery{0};
     PictureBlocks pictureBlocks = PictureBlocks::Good;
@@ -720,6 +723,7 @@ struct SimRecorder::Impl {
         std::chrono::milliseconds lag{0};
         int64_t groupTime = -1;
         uint64_t seek = 0;
+        int speed = 1;
         std::vector<Recording> recordings;
         {
             std::lock_guard lk(mtx);
@@ -733,6 +737,7 @@ struct SimRecorder::Impl {
                 if (g == groups.end()) return false;
                 groupTime = g->second.time;
                 seek = g->second.seek;
+                speed = g->second.speed;
                 recordings = ch.setup.recordings;
             }
         }
@@ -759,20 +764,33 @@ struct SimRecorder::Impl {
                 s.frameIndex = UINT64_MAX;
                 if (seek > 0 && s.positionMs != INT64_MIN) MPM_FlushCache(s.cache);
             }
-            // The recording that holds the position, or the next one.
+            // Paused or stopped: the picture stays where it is.
+            if (speed == 0) return false;
+            // The recording that holds the position, or the next one in the
+            // direction of play.
             const Recording* rec = nullptr;
-            for (const auto& r : recordings) {
-                if (r.end * 1000 <= s.positionMs) continue;
-                if (!rec || r.begin < rec->begin) rec = &r;
+            if (speed > 0 || s.positionMs == INT64_MIN) {
+                for (const auto& r : recordings) {
+                    if (r.end * 1000 <= s.positionMs) continue;
+                    if (!rec || r.begin < rec->begin) rec = &r;
+                }
+            } else {
+                for (const auto& r : recordings) {
+                    if (r.begin * 1000 > s.positionMs) continue;
+                    if (!rec || r.begin > rec->begin) rec = &r;
+                }
             }
             if (!rec || !connected || stopped) return false;
             if (s.positionMs < rec->begin * 1000) s.positionMs = rec->begin * 1000;
+            if (s.positionMs >= rec->end * 1000 && speed < 0) s.positionMs = rec->end * 1000 - frameMs;
             if (s.frameIndex == UINT64_MAX) {
+                // Decoding starts at a key frame: at or before the position.
                 uint64_t k = static_cast<uint64_t>((s.positionMs - rec->begin * 1000) / frameMs);
                 k -= k % clip.keyInterval;
                 s.frameIndex = k;
+                s.positionMs = rec->begin * 1000 + static_cast<int64_t>(k) * frameMs;
             }
-            timeMs = rec->begin * 1000 + static_cast<int64_t>(s.frameIndex) * frameMs;
+            timeMs = s.positionMs;
             if (timeMs >= rec->end * 1000) {
                 // Past this recording: on to the next one.
                 s.positionMs = rec->end * 1000;
@@ -783,7 +801,14 @@ struct SimRecorder::Impl {
         const testclips::Frame& f = clip.frames[s.frameIndex % clip.frames.size()];
         if (!WriteFrame(s, f, timeMs, clip))
             return false;  // recorded video waits for room; live video moves on
-        if (s.group) s.positionMs = timeMs + frameMs;
+        if (s.group) {
+            // The clip's pictures follow each other whatever the speed (a
+            // decoder needs them in order); their times step by the speed.
+            s.positionMs = timeMs + frameMs * speed;
+            if (s.positionMs < 0) s.positionMs = 0;
+            std::lock_guard lk(mtx);
+            if (auto g = groups.find(s.group); g != groups.end()) g->second.shownMs = timeMs;
+        }
         ++s.frameIndex;
         return true;
     }
@@ -903,6 +928,78 @@ struct SimRecorder::Impl {
 
     // ------------------------------------------------------------ channel states
     // A channel records while one of its recordings covers now.
+    // ---- playback controls (callers hold `mtx`)
+
+    // Moves a group to the start of the first recording (of any channel)
+    // after the newest picture it showed, at normal speed.
+    void NextRecording(Group& g) {
+        const int64_t after = g.shownMs >= 0 ? g.shownMs / 1000 : g.time;
+        int64_t next = -1;
+        for (const auto& [number, ch] : channels)
+            for (const Recording& r : ch.setup.recordings)
+                if (r.begin > after && (next < 0 || r.begin < next)) next = r.begin;
+        if (next >= 0) {
+            g.time = next;
+            ++g.seek;
+        }
+        g.speed = 1;
+    }
+
+    // 20491 PLAYBACK_CONTROL: Action 0 stop, 1 pause, 2 play at Speed in
+    // Direction from Time (0: where it is); speed and time 0 go to the
+    // next recording.
+    Reply VornPlaybackControl(const Command& c) {
+        auto it = groups.find(static_cast<uint32_t>(c.Param("GroupID")));
+        if (refusePlaybackControl || it == groups.end()) return Reply{1, {}, false};
+        Group& g = it->second;
+        const long long action = c.Param("Action"), speed = c.Param("Speed"), t = c.Param("Time");
+        if (action != 2) {
+            g.speed = 0;
+            return Reply{0, {}, false};
+        }
+        if (speed == 0 && t == 0) {
+            NextRecording(g);
+            return Reply{0, {}, false};
+        }
+        g.speed =
+            static_cast<int>(std::clamp<long long>(speed, 1, 32)) * (c.Param("Direction", 1) < 0 ? -1 : 1);
+        if (t > 0) {
+            g.time = t;
+            ++g.seek;
+        }
+        return Reply{0, {}, false};
+    }
+
+    // "/system/playbackctrl.cgi?uid=&action=&timestamp=": action 0 stop or
+    // pause, 1 play from the timestamp, 2 faster forward, 3 faster back, 4
+    // the next recording. → the speed the user's playback now runs at;
+    // none when refused.
+    std::optional<int> PlainPlaybackControl(const fakehttp::RecordedRequest& req) {
+        const int64_t uid = Number(req.QueryValue("uid").value_or(""), 0);
+        auto it = uid > 0 ? groups.find(static_cast<uint32_t>(uid)) : groups.end();
+        if (refusePlaybackControl || it == groups.end()) return std::nullopt;
+        Group& g = it->second;
+        const std::string action = req.QueryValue("action").value_or("");
+        if (action == "0") {
+            g.speed = 0;
+        } else if (action == "1") {
+            if (const int64_t at = Number(req.QueryValue("timestamp").value_or(""), 0); at > 0) {
+                g.time = at;
+                ++g.seek;
+            }
+            g.speed = 1;
+        } else if (action == "2") {
+            g.speed = g.speed < 2 || g.speed >= 32 ? 2 : g.speed * 2;
+        } else if (action == "3") {
+            g.speed = g.speed > -2 || g.speed <= -32 ? -2 : g.speed * 2;
+        } else if (action == "4") {
+            NextRecording(g);
+        } else {
+            return std::nullopt;
+        }
+        return g.speed;
+    }
+
     bool RecordingNow(const ChannelState& ch) const {
         const int64_t now = rt::GetClock().Now().sec;
         if (now < ch.manualUntil) return true;
@@ -1064,17 +1161,13 @@ struct SimRecorder::Impl {
                         groups.try_emplace(static_cast<uint32_t>(uid));
                     }
                 } else if (req.target.rfind("/system/playbackctrl.cgi?", 0) == 0) {
-                    // A playback user's start: its group plays from the time.
-                    route.status = 200;
-                    route.body = "OK\n";
-                    const int64_t uid = Number(req.QueryValue("uid").value_or(""), 0);
-                    const int64_t at = Number(req.QueryValue("timestamp").value_or(""), 0);
-                    if (uid > 0 && at > 0 && req.QueryValue("action") == "1") {
-                        std::lock_guard lk(mtx);
-                        if (auto g = groups.find(static_cast<uint32_t>(uid)); g != groups.end()) {
-                            g->second.time = at;
-                            ++g->second.seek;
-                        }
+                    std::lock_guard lk(mtx);
+                    if (const auto speed = PlainPlaybackControl(req)) {
+                        route.status = 200;
+                        route.body = "OK\n" + std::to_string(*speed) + "\n";
+                    } else {
+                        route.status = 500;
+                        route.body = "Internal Server Error";
                     }
                 } else if (req.target == "/param.cgi?action=get&group=zelm.time") {
                     route.status = 200;
@@ -1186,6 +1279,11 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     m->dropEvery = m->setup.faults.dropEvery;
     m->pictureBlocks = m->setup.faults.pictureBlocks;
     m->refuseTriggers = m->setup.faults.refuseTriggers;
+    m->refusePlaybackControl = m->setup.faults.refusePlaybackControl;
+    for (const auto& [id, speed] : m->setup.playbackGroups) {
+        m->groups[id].speed = speed;
+        m->nextGroup = std::max(m->nextGroup, id + 1);
+    }
     Impl* impl = m.get();
     // 16395 EVENT_CUSTOM_SET: the trigger logged, the recorder's time answered.
     m->handlers[16395] = [impl](SimRecorder&, const Command& c) {
@@ -1238,14 +1336,7 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     m->handlers[20487] = groupKnown;
     m->handlers[20491] = [impl](SimRecorder&, const Command& c) {
         std::lock_guard lk(impl->mtx);
-        auto it = impl->groups.find(static_cast<uint32_t>(c.Param("GroupID")));
-        if (it == impl->groups.end()) return Reply{1, {}, false};
-        const long long t = c.Param("Time", 0);
-        if (t > 0) {
-            it->second.time = t;
-            ++it->second.seek;
-        }
-        return Reply{0, {}, false};
+        return impl->VornPlaybackControl(c);
     };
 }
 
@@ -1494,6 +1585,17 @@ void SimRecorder::SetFailRecordingMaps(bool on) {
     m->failRecordingMaps = on;
 }
 
+void SimRecorder::SetRefusePlaybackControl(bool on) {
+    std::lock_guard lk(m->mtx);
+    m->refusePlaybackControl = on;
+}
+
+int SimRecorder::GroupSpeed(uint32_t group) const {
+    std::lock_guard lk(m->mtx);
+    auto it = m->groups.find(group);
+    return it == m->groups.end() ? 0 : it->second.speed;
+}
+
 void SimRecorder::SetRefuseTriggers(bool on) {
     std::lock_guard lk(m->mtx);
     m->refuseTriggers = on;
@@ -1572,6 +1674,7 @@ void SimRecorder::ApplyFaults(const RecorderSetup& setup) {
     SetPictureBlocks(setup.faults.pictureBlocks);
     SetFailRecordingMaps(setup.faults.failRecordingMaps);
     SetRefuseTriggers(setup.faults.refuseTriggers);
+    SetRefusePlaybackControl(setup.faults.refusePlaybackControl);
     m->ptz.SetFailing(setup.faults.failPtz);
     bool dropChanged;
     {

@@ -126,9 +126,10 @@ struct Faults {
     std::chrono::milliseconds replyDelay{0};  // every reply waits this long
     std::chrono::seconds dropEvery{0};        // every connection closed this often (0 never)
     PictureBlocks pictureBlocks = PictureBlocks::Good;
-    bool failRecordingMaps = false;  // recording maps answered with a failure
-    bool failPtz = false;            // PTZ commands and preset requests answered with a failure
-    bool refuseTriggers = false;     // triggers and manual starts answered with a failure
+    bool failRecordingMaps = false;      // recording maps answered with a failure
+    bool failPtz = false;                // PTZ commands and preset requests answered with a failure
+    bool refuseTriggers = false;         // triggers and manual starts answered with a failure
+    bool refusePlaybackControl = false;  // playback controls (20491, "/system/playbackctrl.cgi") refused
 };
 
 // How long a manual start keeps a channel recording unless it is renewed.
@@ -160,6 +161,10 @@ struct RecorderSetup {
     Faults faults;
     // The channels' sound (by channel number); a channel not named is mute.
     std::map<uint16_t, AudioTrack> audio;
+    // Playback groups open from the start (id → speed, negative backward),
+    // playing from the first recording: streams name them without a
+    // client opening them (benchmarks).
+    std::map<uint32_t, int> playbackGroups;
 };
 
 // A track of a 440 Hz tone (or `hz`), a second long, in 60 ms units of
@@ -278,6 +283,9 @@ public:
     // ------------------------------------------------------------ playback
     // The playback time (seconds since 1970) of a group; -1 for none.
     int64_t GroupTime(uint32_t group) const;
+    // A group's speed as its controls left it: 0 paused or stopped, else
+    // the multiple of normal speed (negative backward); 0 for no group.
+    int GroupSpeed(uint32_t group) const;
 
     // ------------------------------------------------------------ faults
     void SetRefuseLogins(bool on);
@@ -302,6 +310,8 @@ public:
     void SetFailRecordingMaps(bool on);
     // Triggers and manual starts are answered with a failure while on.
     void SetRefuseTriggers(bool on);
+    // Playback controls of both families are refused while on.
+    void SetRefusePlaybackControl(bool on);
     // Switches to the faults of `setup` and its channels' states (lost,
     // stopped video) for the channels this recorder has; its name, ports,
     // accounts, clips and recordings stay as they started.

@@ -127,11 +127,7 @@ using Station = startuptest::TwoRecorderStation;
     if (auto started = station.Start(); !started) return started;
     Station::InstallImages();
     const char* statements[] = {
-        "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_HttpPort, iZelm_VideoPort, sZelm_UserName, "
-        "sZelm_Password, iZelm_Maxchannel, sZelm_DeviceType, iSub_Channel, iSub_ChannelID, sSub_CH_Name, "
-        "sSub_CH_IP) SELECT iZelm_Num, sZelm_Name, sZelm_IP, iZelm_HttpPort, iZelm_VideoPort, "
-        "sZelm_UserName, "
-        "sZelm_Password, 2, sZelm_DeviceType, 2, 2, 'Dock', sSub_CH_IP FROM Zelm WHERE iZelm_Num = 1",
+        "UPDATE Zelm SET sSub_CH_Name = 'Dock' WHERE iZelm_Num = 1 AND iSub_Channel = 2",
         "UPDATE Zelm SET iZelm_Maxchannel = 2, bSub_CH_Cam_MD_Enabled = 1 WHERE iZelm_Num = 1",
         "INSERT INTO EMapGroup (iMap_Type, iMap_ID, sName, sParent, dMapX, dMapY, dSMapX, dSMapY, "
         "iInfo_Position, sMap_Path) VALUES (0, 0, 'MainMap', '', 0, 0, 0, 0, 0, ''), "

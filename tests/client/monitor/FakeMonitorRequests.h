@@ -38,6 +38,16 @@ struct FakeRequests : eventmonitor::MonitorRequests {
         for (const std::string& i : items) text += " " + i;
         sent.push_back(text);
     }
+    void SetGroupReply(int16_t rec, int32_t group, int32_t videoId, const std::vector<std::string>& items,
+                       TransmitDone done) override {
+        SetGroup(rec, group, videoId, items);
+        sent.back() += " (reply)";
+        pending.push_back(std::move(done));
+    }
+    void GeneralCGI(int16_t rec, const std::string& path, int32_t timeoutSec, TransmitDone done) override {
+        sent.push_back(std::to_string(rec) + " cgi " + path + " within " + std::to_string(timeoutSec));
+        pending.push_back(std::move(done));
+    }
     void After(int32_t ms, std::function<void()> then) override { timers.emplace_back(ms, std::move(then)); }
 
     // Answers the oldest waiting request.

@@ -5,6 +5,7 @@
 // and leaves a numeric tag alone. With PLAYBACK_SCREENSHOTS set to a folder
 // the test also saves what the window shows at both sizes.
 #include "client/playback/Form_PlayBack.h"
+#include "client/playback/PlayBackTransport.h"
 #include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
@@ -324,6 +325,50 @@ TEST_F(PlayBackFormTest, TheSearchPanelPaintsItsCellsAndHourBarsFromTheirStates)
     EXPECT_EQ(clicked, std::vector<int16_t>{2});
     w->Form_Unload();
     w->close();
+}
+
+}  // namespace playbacktest
+
+namespace playbacktest {
+
+// The transport buttons light up under the pointer once an hour is loaded;
+// the background, the panel and the skin give every button its normal face
+// back (the skin also the page buttons' and the return button's).
+TEST_F(PlayBackFormTest, TheButtonsFacesFollowThePointer) {
+    QPointer<Form_PlayBack> w = Open(1024, 768);
+    QLabel* play = nullptr;
+    QLabel* background = w->findChild<QLabel*>(QStringLiteral("Img_PlayControlBG"));
+    QLabel* skin = w->findChild<QLabel*>(QStringLiteral("ImageSkin"));
+    for (QLabel* b : w->findChildren<QLabel*>(QStringLiteral("Img_PlayControl")))
+        if (b->property("Index").toInt() == playback::kPlay) play = b;
+    ASSERT_TRUE(play && background && skin);
+    const auto face = [&] { return play->property("Picture").toInt(); };
+    const auto hover = [](QWidget* over) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(over->mapTo(over->window(), QPoint(2, 2))),
+                         QPointF(over->mapToGlobal(QPoint(2, 2))), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(over, &move);
+    };
+    hover(play);
+    EXPECT_EQ(face(), 0) << "no hour loaded: the design face stays";
+    w->Logic().State().bHourLoaded = true;
+    hover(play);
+    EXPECT_EQ(face(), 20);
+    hover(background);
+    EXPECT_EQ(face(), 19);
+    hover(play);
+    hover(skin);
+    EXPECT_EQ(face(), 19);
+    // The return button: its highlighted face takes over under the
+    // pointer; the skin gives the normal one back.
+    QLabel* returnFace[2] = {w->imgRetBtn(0), w->imgRetBtn(1)};
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(returnFace[1], &enter);
+    EXPECT_TRUE(returnFace[0]->isVisible());
+    EXPECT_FALSE(returnFace[1]->isVisible());
+    hover(skin);
+    EXPECT_FALSE(returnFace[0]->isVisible());
+    EXPECT_TRUE(returnFace[1]->isVisible());
+    delete w.data();
 }
 
 }  // namespace playbacktest

@@ -73,6 +73,11 @@ protected:
         }
         return out;
     }
+    // Completes every waiting request with an empty answer: the playback
+    // controls go out one after the other.
+    void Flush() {
+        while (!requests.pending.empty()) requests.Answer("");
+    }
     bool Logged(const std::string& line) const {
         return std::find(logged.begin(), logged.end(), "Form_PlayBack - Cmd_PBSearch_Click: " + line) !=
                logged.end();
@@ -272,12 +277,13 @@ TEST_F(PlayBackSearchTest, StoppingSendsTheFamilysStopOnlyWhilePlaying) {
             EXPECT_EQ(state.iSpeedIndex, 7);
             EXPECT_EQ(
                 requests.sent[0],
-                "0 forget " +
+                "0 " +
                     Body(
                         R"(<CMD ID="20491"><Param><GroupID>7</GroupID><Action>0</Action><Direction>1</Direction><Speed>1</Speed><Time>0</Time></Param></CMD>)"));
         } else {
-            EXPECT_EQ(requests.sent[0], "0 set group 14 video 5 7 0 2024:02:01:00:00:00");
+            EXPECT_EQ(requests.sent[0], "0 set group 14 video 5 7 0 2024:02:01:00:00:00 (reply)");
         }
+        Flush();
         EXPECT_FALSE(state.bPlaybackOn);
         EXPECT_EQ(state.lPlayTime, 0);
         EXPECT_FALSE(view.timers[Timer::Timer_VideoStatus]);
@@ -298,7 +304,7 @@ TEST_F(PlayBackSearchTest, ChoosingAnotherRecorderDetachesThePanesAndStopsThePla
     panel.Combo_Zelm_Click();
     EXPECT_EQ(dravik.CallIds(), (std::vector<int>{2, 2, 2, 2}));
     ASSERT_EQ(requests.sent.size(), 1u) << "the playback is stopped on the recorder it ran on";
-    EXPECT_EQ(requests.sent[0].rfind("0 forget ", 0), 0u);
+    EXPECT_EQ(requests.sent[0].rfind("0 " + Body("<CMD ID=\"20491\">"), 0), 0u);
     EXPECT_FALSE(state.bPlaybackOn);
     EXPECT_EQ(state.iSelZelm, 1);
     EXPECT_TRUE(state.colPlayCH.empty());
@@ -307,10 +313,10 @@ TEST_F(PlayBackSearchTest, ChoosingAnotherRecorderDetachesThePanesAndStopsThePla
 TEST_F(PlayBackSearchTest, TransportPressesSendWithoutWaitingAndRepeatTheFirstPlayOnce) {
     constexpr int32_t kHour = 1706749200;  // 2024-02-01 01:00:00 UTC
     const auto control = [](int action, int direction, int speed, int32_t time) {
-        return "0 forget " + Body("<CMD ID=\"20491\"><Param><GroupID>7</GroupID><Action>" +
-                                  std::to_string(action) + "</Action><Direction>" +
-                                  std::to_string(direction) + "</Direction><Speed>" + std::to_string(speed) +
-                                  "</Speed><Time>" + std::to_string(time) + "</Time></Param></CMD>");
+        return "0 " + Body("<CMD ID=\"20491\"><Param><GroupID>7</GroupID><Action>" + std::to_string(action) +
+                           "</Action><Direction>" + std::to_string(direction) + "</Direction><Speed>" +
+                           std::to_string(speed) + "</Speed><Time>" + std::to_string(time) +
+                           "</Time></Param></CMD>");
     };
     g_ZelmInfo[0].sZelm_DeviceType = "CaddowVorn";
     state.iSelZelm = 0;
@@ -323,6 +329,8 @@ TEST_F(PlayBackSearchTest, TransportPressesSendWithoutWaitingAndRepeatTheFirstPl
     ASSERT_EQ(requests.timers.size(), 1u);
     EXPECT_EQ(requests.timers[0].first, 2000);
     requests.Fire();
+    EXPECT_EQ(requests.sent.size(), 1u) << "the repeat waits for the first to complete";
+    Flush();
     EXPECT_EQ(requests.sent, (std::vector<std::string>(2, control(2, 1, 1, kHour))));
     EXPECT_EQ(view.Text(Ctl::lbPlayback_Info_res, 3), "1");
     EXPECT_TRUE(view.timers[Timer::Timer_VideoStatus]);
@@ -337,6 +345,7 @@ TEST_F(PlayBackSearchTest, TransportPressesSendWithoutWaitingAndRepeatTheFirstPl
     EXPECT_FALSE(view.timers[Timer::Timer_VideoStatus]);
     logic->Img_PlayControl_Click(kPlay);
     EXPECT_TRUE(requests.timers.empty());
+    Flush();
     EXPECT_EQ(requests.sent, (std::vector<std::string>{control(2, 1, 2, 0), control(2, 1, 4, 0),
                                                        control(0, 1, 0, 0), control(2, 1, 1, kHour)}));
 
@@ -345,8 +354,10 @@ TEST_F(PlayBackSearchTest, TransportPressesSendWithoutWaitingAndRepeatTheFirstPl
     logic->Img_PlayControl_Click(kStop);
     logic->Img_PlayControl_Click(kPlay);
     logic->Img_PlayControl_Click(kStop);
+    Flush();
     requests.sent.clear();
     requests.Fire();
+    Flush();
     EXPECT_TRUE(requests.sent.empty());
 
     // Plain family: group 14 with the action and the time text.
@@ -355,9 +366,112 @@ TEST_F(PlayBackSearchTest, TransportPressesSendWithoutWaitingAndRepeatTheFirstPl
     state.lHourBegin = 946684800;
     logic->Img_PlayControl_Click(kPlay);
     logic->Img_PlayControl_Click(kStop);
-    EXPECT_EQ(requests.sent, (std::vector<std::string>{"0 set group 14 video 5 12 1 946684800",
-                                                       "0 set group 14 video 5 12 0 " + state.sPlayBegin}));
+    Flush();
+    EXPECT_EQ(requests.sent,
+              (std::vector<std::string>{"0 set group 14 video 5 12 1 946684800 (reply)",
+                                        "0 set group 14 video 5 12 0 " + state.sPlayBegin + " (reply)"}));
     EXPECT_EQ(view.Text(Ctl::lb_PlayTime_Zelm, 0), "");
+}
+
+TEST_F(PlayBackSearchTest, APlainRecorderShowsTheSpeedItReportsAfterEachControl) {
+    g_ZelmInfo[0].sZelm_DeviceType = "Zelm";
+    state.iSelZelm = 0;
+    state.iVornGroupID = 12;
+    state.lHourBegin = 1706749200;
+    state.bHourLoaded = true;
+    state.bFirstPlayRepeated = true;
+    struct Case {
+        std::string reply;
+        int32_t result;
+        std::string shown;  // "<kept>": the label keeps its text
+        std::string logged;
+    };
+    const std::vector<Case> cases{
+        {"OK\n4\n", 0, "FF x 4", ""}, {"OK\n-2", 0, "RF x 2", ""},      {"OK\n1\n", 0, "1", ""},
+        {"ok\n4\n", 0, "<kept>", ""}, {"OK\n", 0, "", "Type mismatch"}, {"", -101, "", "ERR : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        view.SetText(Ctl::lbPlayback_Info_res, 3, "<kept>");
+        logged.clear();
+        logic->Img_PlayControl_Click(kPlay);
+        EXPECT_TRUE(state.bPlaybackOn) << "the window follows the press at once";
+        EXPECT_EQ(view.Text(Ctl::lbPlayback_Info_res, 3), "<kept>") << "until the recorder answers";
+        requests.Answer(c.reply, c.result);
+        EXPECT_EQ(view.Text(Ctl::lbPlayback_Info_res, 3), c.shown);
+        if (c.logged.empty())
+            EXPECT_TRUE(logged.empty());
+        else
+            EXPECT_TRUE(!logged.empty() && logged.back().find(c.logged) != std::string::npos);
+    }
+    // An answer after the window went finds nothing to show.
+    logic->Img_PlayControl_Click(kStop);
+    logic.reset();
+    requests.Answer("OK\n4\n");
+}
+
+TEST_F(PlayBackSearchTest, APlainRecordersHourMapComesFromItsRecordingSearch) {
+    constexpr int32_t kHour = 1706749200;  // 2024-02-01 01:00:00 UTC
+    g_ZelmInfo[0].sZelm_DeviceType = "Zelm";
+    state.iSelZelm = 0;
+    state.iYear = 2024;
+    state.iMonth = 2;
+    state.iDay = 1;
+    state.colPlayCH = {5, 2};
+    state.sSelCHList = "5,2";
+    state.lRecLastTime = kHour + 7200;
+    state.bPaneConnected[1] = true;
+    g_RecHourMap.fill("");
+    g_RecHourMap[1] = "1";
+    const auto line = [](const std::string& map) { return "a:b:c:d:e:f:g:h:i:j:k:l:m:" + map + ":tail"; };
+    for (const char* bad : {"", "ok\n", "OK \n"}) {
+        SCOPED_TRACE(bad);
+        requests.sent.clear();
+        view.calls.clear();
+        logic->Img_Hour_Click(1);
+        ASSERT_EQ(requests.sent, (std::vector<std::string>{
+                                     "0 cgi /system/searchpb.cgi?camera=5%2C2&starttime=2024:02:01:01:00:00"
+                                     "&endtime=2024:02:01:01:59:59&numbofseg=360 within 5"}));
+        EXPECT_TRUE(view.busy);
+        requests.Answer(bad, *bad ? 0 : -163);
+        EXPECT_FALSE(view.busy);
+        EXPECT_EQ(
+            view.Count("ShowInformation NVR No response! you can try again or select another device ! | "
+                       " Information"),
+            1u);
+        EXPECT_EQ(g_RecHourMap[1], "1");
+        EXPECT_FALSE(state.bHourLoaded);
+    }
+    // Line k holds channel k's map in its field 13; a line short of fields
+    // leaves the map as it is.
+    logic->Img_Hour_Click(1);
+    requests.Answer("OK\n" + line("1000" + std::string(400, '0')) + "\nshort:line\n" + line("0010"));
+    EXPECT_EQ(g_RecHourMap[1], "1000" + std::string(356, '0')) << "the third line is past the two channels";
+    EXPECT_TRUE(state.bHourLoaded);
+    EXPECT_TRUE(state.bPlaybackOn);
+    ASSERT_TRUE(view.bar);
+    EXPECT_EQ((*view.bar)[0], BarSlot::Recorded);
+}
+
+TEST_F(PlayBackSearchTest, APaneThatConnectsWhilePlayingPressesPlayAgain) {
+    g_ZelmInfo[0].sZelm_DeviceType = "CaddowVorn";
+    state.iSelZelm = 0;
+    state.lPlaybackGroupID = 7;
+    state.bHourLoaded = true;
+    state.bFirstPlayRepeated = true;
+    state.lHourBegin = 1706749200;
+    view.tiles[1].SetlCurrentChannel(2113 + 2);
+    logic->Video_OnConnectionStatus(1, 2113 + 2, 1);
+    EXPECT_TRUE(requests.sent.empty()) << "playback is not open";
+    state.bPlaybackOn = true;
+    state.lPlayTime = 1706749200 + 60;
+    logic->Video_OnConnectionStatus(1, 2113 + 2, 3);
+    EXPECT_TRUE(requests.sent.empty());
+    logic->Video_OnConnectionStatus(1, 2113 + 2, 1);
+    ASSERT_EQ(requests.sent.size(), 1u);
+    EXPECT_NE(
+        requests.sent[0].find("<Action>2</Action><Direction>1</Direction><Speed>1</Speed><Time>1706749260"),
+        std::string::npos);
 }
 
 TEST_F(PlayBackSearchTest, AnHourAsksEachChannelsMapThenPaintsTheBarAndPlays) {
@@ -420,11 +534,13 @@ TEST_F(PlayBackSearchTest, AnHourAsksEachChannelsMapThenPaintsTheBarAndPlays) {
     EXPECT_NE(requests.sent.back().find("<Time>" + std::to_string(kHour) + "</Time>"), std::string::npos);
 
     // A fetched map is kept: the hour loads again without asking.
+    Flush();
     requests.sent.clear();
     requests.timers.clear();
     state.lPlayTime = kHour + 2 * 3600;
     logic->Img_Hour_Click(1);
     EXPECT_EQ(state.lJumpTime, kHour + 2 * 3600) << "back from hour 3 to hour 1";
+    Flush();
     EXPECT_EQ(requests.sent.size(), 2u);  // stop, then play
 
     // A reply without maps leaves the entry to be asked again.
@@ -498,6 +614,9 @@ TEST_F(PlayBackSearchTest, SeeksStopAndPlayFromTheBarOrOnlyMoveTheTimeWhenIdle) 
     state.bPlaybackOn = true;
     state.lPlayTime = kHour + 2000;
     logic->Img_PaintBar_MouseDown(180);
+    EXPECT_EQ(requests.sent.size(), 1u) << "the play waits until the stop has completed";
+    requests.Answer("", -163);  // failed: the play still goes
+    Flush();
     ASSERT_EQ(requests.sent.size(), 2u);
     EXPECT_EQ(sentAction(0), "0@0");
     EXPECT_EQ(sentAction(1), "2@" + std::to_string(kHour + 1800));
@@ -520,9 +639,42 @@ TEST_F(PlayBackSearchTest, SeeksStopAndPlayFromTheBarOrOnlyMoveTheTimeWhenIdle) 
     logic->Img_Indicator_MouseUp();
     EXPECT_EQ(state.lJumpTime, 0) << "forward";
     EXPECT_EQ(state.lPlayTime, kHour + 3600);
+    Flush();
     ASSERT_EQ(requests.sent.size(), 2u);
     EXPECT_EQ(sentAction(1), "2@" + std::to_string(kHour + 3600));
     EXPECT_FALSE(state.bIndicatorDrag);
+}
+
+// The event-picture strip turns to the seek time of a seek that plays, and
+// loads its pictures while it has some to load.
+TEST_F(PlayBackSearchTest, SeeksThatPlayTurnTheStripThroughItsHook) {
+    constexpr int32_t kHour = 1706749200;
+    std::vector<int32_t> pages;
+    int ticks = 0;
+    logic->StripHooks().ChangePage = [&](int32_t t) { pages.push_back(t); };
+    g_ZelmInfo[0].sZelm_DeviceType = "CaddowVorn";
+    state.iSelZelm = 0;
+    state.lIndicatorX = {100, 460};
+    state.lHourBegin = kHour;
+    state.bTimeBarReady = true;
+    logic->Img_PaintBar_MouseDown(10);
+    EXPECT_TRUE(pages.empty()) << "idle: only the time moves";
+    state.bPlaybackOn = true;
+    logic->Img_PaintBar_MouseDown(20);
+    logic->Img_Indicator_MouseDown(1);
+    logic->Img_Indicator_MouseMove(100 + 30 - 7);
+    logic->Img_Indicator_MouseUp();
+    EXPECT_EQ(pages, (std::vector<int32_t>{kHour + 200, kHour + 300}));
+
+    view.timers[Timer::Timer_GetImage] = true;
+    logic->Timer_GetImage_Timer();
+    EXPECT_FALSE(view.timers[Timer::Timer_GetImage]) << "no strip: the timer stops";
+    logic->StripHooks().Timer_GetImage_Timer = [&] { return ++ticks < 2; };
+    view.timers[Timer::Timer_GetImage] = true;
+    logic->Timer_GetImage_Timer();
+    EXPECT_TRUE(view.timers[Timer::Timer_GetImage]);
+    logic->Timer_GetImage_Timer();
+    EXPECT_FALSE(view.timers[Timer::Timer_GetImage]);
 }
 
 }  // namespace playbacktest

@@ -14,6 +14,7 @@
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "display/PellionCtrl.h"
 #include "platform/db/Database.h"
+#include "tests/client/playback/PlaybackStation.h"
 #include "tests/client/startup/RunningClient.h"
 #include "tests/client/startup/TwoRecorderStation.h"
 
@@ -91,15 +92,10 @@ TEST_P(PlayBackSearchEndToEnd, SearchConnectsTheChosenChannelsPaneThroughItsFami
     startuptest::TwoRecorderStation station;
     station.recordings = {{now - 3600, now + 3600}};
     station.deviceTypes[0] = "Zelm";
-    ASSERT_TRUE(station.Start());
-    ASSERT_TRUE(startuptest::TwoRecorderStation::Execute("UPDATE UserGroup SET bPlaybackEn = -1"));
-    startuptest::TwoRecorderStation::InstallImages();
+    ASSERT_TRUE(playbacktest::StartPlaybackStation(station));
     startuptest::RunningClient client;
-    ASSERT_TRUE(startuptest::StartAndLogIn(client.windows));
-    client.windows.mainViewer()->lbManu_Click(mainviewer::MainMenu::kPlayback);
-    QPointer<Form_PlayBack> w = client.windows.playBack();
+    QPointer<Form_PlayBack> w = playbacktest::OpenPlaybackWindow(client, rec);
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return g_ZelmAlive[size_t(rec)] == -1; }, 10s));
 
     w->Combo_Zelm()->setCurrentIndex(rec);
     w->Logic().Combo_Zelm_Click();

@@ -239,6 +239,7 @@ TEST(PlaybackTimeBar, PlainRepliesGiveTheMergedMap) {
         {"OK\n" + f12 + m1 + ":x\n" + f12 + m2, 2, "11" + std::string(358, '0')},
         {"OK\n" + f12 + m1 + "\n" + f12 + m2, 1, "1" + std::string(359, '0')},
         {"OK\nshort:line", 1, ""},
+        {"OK\r\n" + f12 + "011\r\n", 1, "011" + std::string(357, '0')},
         {"ok\n" + f12 + m1, 1, std::nullopt},
         {"OK \n" + f12 + m1, 1, std::nullopt},
         {"", 1, std::nullopt},

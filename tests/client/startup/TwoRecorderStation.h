@@ -92,7 +92,7 @@ struct TwoRecorderStation {
     std::vector<simrec::Recording> recordings;
     // Each recorder's device type in the database (its family).
     std::vector<std::string> deviceTypes{"CaddowVorn", "CaddowVorn"};
-    // Channels each recorder has (the same clip); the database names channel 1.
+    // Channels per recorder, numbered (and with ids) from 1, all alike.
     int channels = 1;
 
     static std::filesystem::path DatabaseFile() {
@@ -131,13 +131,13 @@ struct TwoRecorderStation {
             simrec::RecorderSetup setup;
             setup.name = std::string("rec-") + address;
             setup.address = address;
-            setup.sessions = 4;
+            setup.sessions = static_cast<uint16_t>(4 * channels);  // each channel streams live and played
             setup.accounts = {{"admin", "test-admin"}};
-            simrec::ChannelSetup channel;
-            channel.clip = testclips::kClipH264;
-            channel.recordings = recordings;
             for (int n = 1; n <= channels; ++n) {
+                simrec::ChannelSetup channel;
                 channel.number = static_cast<uint16_t>(n);
+                channel.clip = testclips::kClipH264;
+                channel.recordings = recordings;
                 setup.channels.push_back(channel);
             }
             recorders.push_back(std::make_unique<simrec::SimRecorder>(setup));
@@ -153,15 +153,19 @@ struct TwoRecorderStation {
             return ::testing::AssertionFailure() << "the database does not open";
         for (int16_t n = 1; n <= 2; ++n) {
             const auto& rec = *recorders[static_cast<size_t>(n - 1)];
-            c.Execute(
-                "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_HttpPort, iZelm_VideoPort, "
-                "sZelm_UserName, sZelm_Password, iZelm_Maxchannel, sZelm_DeviceType, iSub_Channel, "
-                "iSub_ChannelID, sSub_CH_Name, sSub_CH_IP) "
-                "VALUES (?, ?, ?, ?, ?, 'admin', 'test-admin', 1, ?, 1, 1, 'Gate', ?)",
-                {db::Value(n), db::Value(rec.Name()), db::Value(rec.Address()),
-                 db::Value(static_cast<int32_t>(rec.HttpPort())),
-                 db::Value(static_cast<int32_t>(rec.VtcPort())),
-                 db::Value(deviceTypes.at(static_cast<size_t>(n - 1))), db::Value(rec.Address())});
+            for (int16_t ch = 1; ch <= channels; ++ch)
+                c.Execute(
+                    "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_HttpPort, iZelm_VideoPort, "
+                    "sZelm_UserName, sZelm_Password, iZelm_Maxchannel, sZelm_DeviceType, iSub_Channel, "
+                    "iSub_ChannelID, sSub_CH_Name, sSub_CH_IP) "
+                    "VALUES (?, ?, ?, ?, ?, 'admin', 'test-admin', ?, ?, ?, ?, ?, ?)",
+                    {db::Value(n), db::Value(rec.Name()), db::Value(rec.Address()),
+                     db::Value(static_cast<int32_t>(rec.HttpPort())),
+                     db::Value(static_cast<int32_t>(rec.VtcPort())),
+                     db::Value(static_cast<int16_t>(channels)),
+                     db::Value(deviceTypes.at(static_cast<size_t>(n - 1))), db::Value(ch), db::Value(ch),
+                     db::Value(ch == 1 ? std::string("Gate") : "Gate " + std::to_string(ch)),
+                     db::Value(rec.Address())});
         }
         c.Execute("INSERT INTO UserData (sUser, sPSWD, bEnable, iGroup) VALUES ('alice', ?, 1, 0)",
                   {db::Value(Module_DB_Access::MakeUserPassword("Gate-42"))});

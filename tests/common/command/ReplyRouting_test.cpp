@@ -396,3 +396,31 @@ TEST_F(RoutingTest, RegisteredKindsCompleteToTheirCallbackOnly) {
     EXPECT_TRUE(targets.completed.empty());
     EXPECT_EQ(ctrl.calls, (std::vector<std::string>{"release 0 3", "release 0 4", "release 1 5"}));
 }
+
+// A group write that asks for its whole answer gets the reply text; a plain
+// CGI request under a registered kind gets its CGI reply, not the XML
+// reading of it.
+TEST_F(RoutingTest, CallbacksTakeAGroupWritesAnswerAndAPlainRequestsReply) {
+    Targets targets;
+    std::vector<std::string> done;
+    const auto callback = [&done](int32_t status, const std::string& reply) {
+        done.push_back(std::to_string(status) + " [" + reply + "]");
+    };
+    ctrl.group[6] = "OK\n4\n";
+    ASSERT_GE(
+        PendingCommands::SendPending(
+            0, 3, 14, PendingCallbacks::Register(callback, PendingCallbacks::kWholeReply), [] { return 6; }),
+        0);
+    ControlZelm::CGIGroupResponse(6, 14, 1);
+    ControlZelm::GetZelmGroupReturn(ctrl,
+                                    [&](RecSyncItem& e, int16_t k) { GetCGIEvent(ctrl, e, k, &targets); });
+    ctrl.general[8] = "OK\nline\n";
+    ctrl.userData[8] = "-";
+    ASSERT_GE(PendingCommands::SendPending(1, 3, 0, PendingCallbacks::Register(callback), [] { return 8; }),
+              0);
+    ControlVorn::CGITransmitResponse(8, 1);
+    ControlVorn::GetVornXMLReturn(ctrl,
+                                  [&](RecSyncItem& e, int16_t k) { GetTransmitEvent(ctrl, e, k, &targets); });
+    EXPECT_EQ(done, (std::vector<std::string>{"1 [OK\n4\n]", "1 [OK\nline\n]"}));
+    EXPECT_TRUE(targets.completed.empty());
+}

@@ -78,6 +78,8 @@ channel 3 c.clip
 silent on
 fail_recording_maps on
 fail_ptz on
+refuse_playback_control on
+playback_group 3 -8
 user_id 12
 )",
                                        &why);
@@ -102,6 +104,9 @@ user_id 12
     EXPECT_TRUE(b.failRecordingMaps);
     EXPECT_FALSE(a.failPtz);
     EXPECT_TRUE(b.failPtz);
+    EXPECT_FALSE(a.refusePlaybackControl);
+    EXPECT_TRUE(b.refusePlaybackControl);
+    EXPECT_EQ(c->recorders[1].playbackGroups, (std::map<uint32_t, int>{{3, -8}}));
     EXPECT_EQ(c->recorders[0].userId, "1");
     EXPECT_EQ(c->recorders[1].userId, "12");
 }

@@ -515,7 +515,7 @@ TEST_F(SimRecorderTest, EventListsAndRecordedTimesOverHttp) {
               "OK\r\n1:2023:11:14:23:0:0:0:2023:11:15:0:0:0:0:1000\r\n");
     EXPECT_EQ(rec.GroupTime(1), -1);
     EXPECT_EQ(get("/system/getuid.cgi"), "uid=1\n");
-    EXPECT_EQ(get("/system/playbackctrl.cgi?uid=1&action=1&timestamp=1700000000"), "OK\n");
+    EXPECT_EQ(get("/system/playbackctrl.cgi?uid=1&action=1&timestamp=1700000000"), "OK\n1\n");
     // The user id is the playback group that the control starts.
     EXPECT_EQ(rec.GroupTime(1), 1700000000);
     rec.SetFailRecordingMaps(true);
@@ -597,6 +597,91 @@ TEST_F(SimRecorderTest, ChannelStatesAsGetCHStAndCamStatus) {
         HttpExchange(rec.Address(), rec.HttpPort(),
                      "GET /camstatus.cgi HTTP/1.1\r\nHost: rec\r\nAuthorization: Basic " + good + "\r\n\r\n");
     EXPECT_NE(plain.find("\r\n\r\nOK\n1,0,2\n"), std::string::npos) << plain;
+}
+
+}  // namespace
+
+namespace {
+
+// A group's controls steer its stream: the pictures' times step by the
+// speed in its direction, pause holds them, "next" goes on at the next
+// recording; a refused control changes nothing. The plain family's
+// controls answer the speed they leave.
+TEST_F(SimRecorderTest, PlaybackControlsSteerSpeedDirectionPauseAndNext) {
+    simrec::RecorderSetup setup = MakeSetup("127.0.0.2", testclips::kClipH264);
+    setup.channels[0].recordings = {{kRecordingBegin, kRecordingBegin + 3600},
+                                    {kRecordingBegin + 7200, kRecordingBegin + 10800}};
+    auto& rec = Add(setup);
+    client = std::make_unique<SimClient>();
+    ASSERT_EQ(client->Login(rec, "admin", "test-secret"), 0u);
+    ASSERT_TRUE(client->Command(R"(<CMD ID="20481"><Param></Param></CMD>)"));
+    const auto control = [&](int action, int direction, int speed, int64_t time) {
+        const auto reply = client->Command(
+            "<CMD ID=\"20491\"><Param><GroupID>1</GroupID><Action>" + std::to_string(action) +
+            "</Action><Direction>" + std::to_string(direction) + "</Direction><Speed>" +
+            std::to_string(speed) + "</Speed><Time>" + std::to_string(time) + "</Time></Param></CMD>");
+        return reply && reply->find(R"(RET="0")") != std::string::npos;
+    };
+    ASSERT_TRUE(control(2, 1, 1, kRecordingBegin + 600));
+    const auto reply = client->Stream(1, 1);
+    ASSERT_TRUE(reply && reply->result == 0u);
+    ASSERT_TRUE(client->LinkAndStart(reply->memoryId));
+    std::vector<ReceivedFrame> got;
+    // The step between the newest two of `n` more pictures.
+    const auto step = [&](std::size_t n) -> int64_t {
+        const std::size_t want = got.size() + n;
+        StepUntil(*client, got, want, 200ms);
+        return got.size() >= 2 ? got.back().TimeMs() - got[got.size() - 2].TimeMs() : 0;
+    };
+    EXPECT_EQ(step(3), 200);
+    ASSERT_TRUE(control(2, 1, 4, 0));
+    EXPECT_EQ(rec.GroupSpeed(1), 4);
+    EXPECT_EQ(step(4), 800) << "four times as fast";
+    ASSERT_TRUE(control(2, -1, 2, 0));
+    EXPECT_EQ(rec.GroupSpeed(1), -2);
+    EXPECT_EQ(step(4), -400) << "back at twice the speed";
+
+    ASSERT_TRUE(control(1, 1, 1, 0));  // pause
+    EXPECT_EQ(rec.GroupSpeed(1), 0);
+    WaitFor(*client, got, got.size() + 100, 300ms);  // what was on its way
+    const std::size_t held = got.size();
+    for (int i = 0; i < 5; ++i) clock.Advance(200ms);
+    WaitFor(*client, got, held + 1, 300ms);
+    EXPECT_EQ(got.size(), held) << "paused: no pictures";
+
+    ASSERT_TRUE(control(2, 1, 0, 0));  // next
+    StepUntil(*client, got, got.size() + 4, 200ms);
+    ASSERT_FALSE(got.empty());
+    EXPECT_GE(got.back().TimeMs(), (kRecordingBegin + 7200) * 1000) << "on at the next recording";
+    EXPECT_LT(got.back().TimeMs(), (kRecordingBegin + 7205) * 1000);
+
+    rec.SetRefusePlaybackControl(true);
+    EXPECT_FALSE(control(2, 1, 8, 0));
+    EXPECT_EQ(rec.GroupSpeed(1), 1);
+    rec.SetRefusePlaybackControl(false);
+
+    // The plain family: the user id's group, the ladder kept by the recorder.
+    const std::string auth = rt::Base64Encode("admin:test-secret");
+    const auto get = [&](const std::string& target) {
+        const std::string a = HttpExchange(
+            rec.Address(), rec.HttpPort(),
+            "GET " + target + " HTTP/1.1\r\nHost: rec\r\nAuthorization: Basic " + auth + "\r\n\r\n");
+        const auto at = a.find("\r\n\r\n");
+        return at == std::string::npos ? std::string() : a.substr(at + 4);
+    };
+    struct Case {
+        const char* action;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"2", "OK\n2\n"}, {"2", "OK\n4\n"}, {"3", "OK\n-2\n"}, {"3", "OK\n-4\n"},
+        {"0", "OK\n0\n"}, {"1", "OK\n1\n"}, {"4", "OK\n1\n"},  {"9", "Internal Server Error"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(get(std::string("/system/playbackctrl.cgi?uid=1&action=") + c.action + "&timestamp=0"),
+                  c.answer)
+            << c.action;
+    rec.SetRefusePlaybackControl(true);
+    EXPECT_EQ(get("/system/playbackctrl.cgi?uid=1&action=2&timestamp=0"), "Internal Server Error");
 }
 
 }  // namespace

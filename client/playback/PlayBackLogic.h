@@ -118,6 +118,11 @@ public:
     // the recorder answers. The first play from an hour's start is sent
     // again 2 s later unless another press comes first.
     void Img_PlayControl_Click(int16_t Index);
+    // One playback control to the chosen recorder without waiting (a
+    // refused one is logged): a Vorn-family button (0 to 5) at a speed from
+    // a time, or a plain-family action at a time text.
+    void PlayBackControl4Vorn(int16_t button, int16_t speed, int32_t time);
+    void PlayBackControl4Zelm(int16_t action, const std::string& time);
     // Every 990 ms while playback runs: the play time from the panes, the
     // clock label and the indicator; past the hour the next one of the day
     // loads, past the day playback stops.

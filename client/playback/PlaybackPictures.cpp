@@ -94,6 +94,20 @@ QPixmap EmptySlot(bool busy) {
     return pm;
 }
 
+// An event whose picture cannot be shown: a grey slot with a question mark.
+QPixmap MissingPicture() {
+    QPixmap pm = EmptySlot(false);
+    QPainter p(&pm);
+    p.setPen(kPbSteel);
+    QFont font = p.font();
+    font.setPixelSize(40);
+    font.setBold(true);
+    p.setFont(font);
+    p.fillRect(pm.rect().adjusted(3, 3, -3, -3), QColor(200, 200, 200));
+    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("?"));
+    return pm;
+}
+
 QPixmap PlayState(int n) {
     QPixmap pm = PbBlank(32, 32);
     QPainter p(&pm);
@@ -137,6 +151,7 @@ QPixmap ImageList1Picture(int n) {
     if (n >= 27 && n <= 30) return PageArrow(n >= 29, n % 2 == 0);
     if (n == 31 || n == 32) return SearchFace(n == 31);
     if (n == 33 || n == 34) return EmptySlot(n == 33);
+    if (n == 35) return MissingPicture();
     QPixmap pm = PbBlank(16, 16);
     QPainter p(&pm);
     p.setPen(kPbAccent);

@@ -198,6 +198,12 @@ TEST_F(StripLogicTest, ChangePageTurnsToThePageOfATimeAndRestartsNothingForThePa
     Load(0);
     strip->ChangePage(t0);
     EXPECT_FALSE(strip->ImageTimerPending()) << "no event: nothing";
+    // Two full pages: the scan reaches the empty element after the last
+    // event and passes it by.
+    Load(2 * kPage, t0);
+    strip->ChangePage(t0 + 10 * (2 * kPage));
+    EXPECT_EQ(state.iEventPage, 1);
+    EXPECT_EQ(state.iEventPageStart, kPage);
 }
 
 TEST_F(StripLogicTest, ChangesWithinOneIntervalGiveOneFill) {

@@ -86,7 +86,7 @@ Form_PlayBack::Form_PlayBack(PlaybackState& state, dravik::DravikControl& dravik
                   for (const Pane& p : m_panes)
                       if (p.tile) p.tile->SetsOsdString(QString());
               };
-              searchSeams.v = [this](bool keepSearch) { m_logic.v(keepSearch); };
+              searchSeams.v = [this](bool keepSearch) { v(keepSearch); };
               searchSeams.stopVideo = [this] { m_logic.StopVideo(); };
               searchSeams.search = [this] { m_logic.Cmd_PBSearch_Click(); };
               m_ownSearch = std::make_unique<Form_PlayBack_SearchLogic>(

@@ -65,7 +65,10 @@ public:
 
     // ---- public members
     void ChangeLanguage() { m_logic.ChangeLanguage(); }
-    void v(bool bKeepSearch) { m_logic.v(bKeepSearch); }
+    void v(bool bKeepSearch) {
+        m_logic.v(bKeepSearch);
+        if (m_strip) m_strip->EmptySlots();
+    }
     void ChangeSplitMode(int16_t mode, int16_t pane) { m_logic.ChangeSplitMode(mode, pane); }
     void AudioIconChange() { m_logic.AudioIconChange(); }
     void Cmd_PBSearch_Click() { m_logic.Cmd_PBSearch_Click(); }

@@ -83,6 +83,13 @@ void Form_PlayBack_StripLogic::Timer_GetImage_Timer() {
     step([&] { GetEventImg(); });
 }
 
+void Form_PlayBack_StripLogic::EmptySlots() {
+    m_timerPending = false;
+    ++m_timerGeneration;
+    m_slots.assign(size_t(std::max<int16_t>(m_state.iEventPageSize, 0)), StripSlot{});
+    m_shown.assign(m_slots.size(), EventLogItem{});
+}
+
 // ---------------------------------------------------------------- filling
 
 void Form_PlayBack_StripLogic::Paint(int i) {

@@ -108,6 +108,10 @@ public:
     void ImageSkin_MouseMove();
     // A click on slot Index's picture: plays from its event.
     void ImgEventShow_Click(int16_t Index);
+    // After the window's reset emptied the slots: no slot keeps an event and
+    // a pending fill is dropped (the list may hold a whole day's events by
+    // now, which the strip never shows). The page state stays.
+    void EmptySlots();
 
     // ---- what the window paints from (and tests read)
     const std::vector<StripSlot>& Slots() const { return m_slots; }

@@ -307,6 +307,28 @@ TEST_F(StripLogicTest, AClickAfterAPageTurnBeforeItsFillPlaysThePicturedEvent) {
     EXPECT_EQ(sent.at(1), "Zelm 1 " + std::to_string(g_EventPlaybackList[kPage + 2].TimeStamp));
 }
 
+TEST_F(StripLogicTest, TheWindowsResetEmptiesTheSlotsAndDropsAPendingFill) {
+    Load(2 * kPage);
+    strip->Timer_GetImage_Timer();
+    strip->ImgPageControl_Click(1);
+    strip->EmptySlots();
+    // A day choice now loads the whole day's events: nothing shows them.
+    Load(3 * kPage);
+    state.iEventPage = 1;
+    state.iEventPageStart = kPage;
+    cells.paints.clear();
+    Tick();
+    EXPECT_TRUE(cells.paints.empty());
+    EXPECT_EQ(strip->ShownEvent(0), nullptr);
+    strip->ImgEventShow_Click(0);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(state.iEventPageStart, kPage) << "the page state stays";
+    // The next start fills again.
+    strip->StartImageTimer();
+    Tick();
+    EXPECT_EQ(strip->Slots()[0].channelText, "No.5 NVR:1 CH:1");
+}
+
 TEST_F(StripLogicTest, AJumpPlaysTheEventsHourFromItsMomentWithItsPaneAlone) {
     // Berlin in summer; the workstation offset of winter must not decide.
     modTimeZone::SetRuleSource([] { return std::string("CET-1CEST,M3.5.0,M10.5.0/3"); });

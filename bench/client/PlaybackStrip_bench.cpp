@@ -33,6 +33,9 @@ struct StripNoRequests final : eventmonitor::MonitorRequests {
     void GetGroupItem(int16_t, int32_t, int32_t, GroupDone) override {}
     void SetGroup(int16_t, int32_t, int32_t, const std::vector<std::string>&) override {}
     void After(int32_t, std::function<void()>) override {}
+    // Requests with an answer: never asked here.
+    void SetGroupReply(int16_t, int32_t, int32_t, const std::vector<std::string>&, TransmitDone) {}
+    void GeneralCGI(int16_t, const std::string&, int32_t, TransmitDone) {}
 };
 
 struct StripFixture {

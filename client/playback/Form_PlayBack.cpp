@@ -122,6 +122,7 @@ Form_PlayBack::Form_PlayBack(PlaybackState& state, dravik::DravikControl& dravik
     BuildPanel();
     BuildBottomBar();
     BuildStrip();
+    BuildStripLogic(state, dravik);
 
     static constexpr std::array<const char*, 3> kTimerNames{"Timer_Avi", "Timer_VideoStatus",
                                                             "Timer_GetImage"};
@@ -142,25 +143,6 @@ Form_PlayBack::Form_PlayBack(PlaybackState& state, dravik::DravikControl& dravik
     });
     connect(&m_timers[size_t(Timer::Timer_VideoStatus)], &QTimer::timeout, this,
             [this] { m_logic.Timer_VideoStatus_Timer(); });
-
-    Form_PlayBack_StripLogic::Seams strip;
-    strip.log = [this](const std::string& procedure, const std::string& description) {
-        m_logic.Log(procedure, description);
-    };
-    strip.after = [this](int32_t ms, std::function<void()> then) { m_requests->After(ms, std::move(then)); };
-    strip.dravik = &dravik;
-    strip.playBackControl4Vorn = [this](int16_t button, int16_t speed, int32_t time) {
-        m_logic.PlayBackControl4Vorn(button, speed, time);
-    };
-    strip.playBackControl4Zelm = [this](int16_t action, const std::string& time) {
-        m_logic.PlayBackControl4Zelm(action, time);
-    };
-    strip.paintPlayBackBarEx = [this](int16_t unused, int16_t h, int32_t b, int32_t e) {
-        m_logic.PaintPlayBackBarEx(unused, h, b, e);
-    };
-    strip.changeSplitMode = [this](int16_t mode, int16_t pane) { m_logic.ChangeSplitMode(mode, pane); };
-    m_strip = std::make_unique<Form_PlayBack_StripLogic>(state, static_cast<PlayBackView&>(*this),
-                                                         static_cast<StripSlots&>(*this), std::move(strip));
 }
 
 Form_PlayBack::~Form_PlayBack() {
@@ -960,6 +942,29 @@ pellion::CPellionCtrl* Form_PlayBack::Tile(int pane) {
 }
 
 // ---------------------------------------------------------------- StripSlots
+
+void Form_PlayBack::BuildStripLogic(PlaybackState& state, dravik::DravikControl& dravik) {
+    Form_PlayBack_StripLogic::Seams strip;
+    strip.log = [this](const std::string& procedure, const std::string& description) {
+        m_logic.Log(procedure, description);
+    };
+    strip.after = [this](int32_t ms, std::function<void()> then) { m_requests->After(ms, std::move(then)); };
+    strip.dravik = &dravik;
+    strip.playBackControl4Vorn = [this](int16_t button, int16_t speed, int32_t time) {
+        m_logic.CancelFirstPlayRepeat();
+        m_logic.PlayBackControl4Vorn(button, speed, time);
+    };
+    strip.playBackControl4Zelm = [this](int16_t action, const std::string& time) {
+        m_logic.CancelFirstPlayRepeat();
+        m_logic.PlayBackControl4Zelm(action, time);
+    };
+    strip.paintPlayBackBarEx = [this](int16_t unused, int16_t h, int32_t b, int32_t e) {
+        m_logic.PaintPlayBackBarEx(unused, h, b, e);
+    };
+    strip.changeSplitMode = [this](int16_t mode, int16_t pane) { m_logic.ChangeSplitMode(mode, pane); };
+    m_strip = std::make_unique<Form_PlayBack_StripLogic>(state, static_cast<PlayBackView&>(*this),
+                                                         static_cast<StripSlots&>(*this), std::move(strip));
+}
 
 void Form_PlayBack::PaintSlot(int slot, const StripSlot& shown) {
     auto* channel = static_cast<QLabel*>(Control(Ctl::LbEventShowCH, slot));

@@ -177,6 +177,8 @@ private:
     template <class W>
     W* Add(QWidget* parent, playback::Ctl control, const char* name, int index);
     void AddSlot(int i);
+    // The strip's logic over the slots, the logic's controls and timers.
+    void BuildStripLogic(playback::PlaybackState& state, dravik::DravikControl& dravik);
 
     struct Pane {
         QFrame* frame = nullptr;

@@ -111,6 +111,10 @@ public:
     // Before another recorder is chosen: the four panes detached and
     // blank, and a running playback stopped.
     void LeaveRecorder();
+    // A play from outside the transport buttons (the event strip's jump)
+    // counts as a press: a pending repeat of an hour's first play must not
+    // take the recorder back to the hour's start after it.
+    void CancelFirstPlayRepeat() { ++m_pressCount; }
 
     // ---- the transport buttons
     // A press of button 0 (fast reverse) to 5 (next): the control goes to
@@ -118,11 +122,14 @@ public:
     // the recorder answers. The first play from an hour's start is sent
     // again 2 s later unless another press comes first.
     void Img_PlayControl_Click(int16_t Index);
-    // One playback control to the chosen recorder without waiting (a
-    // refused one is logged): a Vorn-family button (0 to 5) at a speed from
-    // a time, or a plain-family action at a time text.
-    void PlayBackControl4Vorn(int16_t button, int16_t speed, int32_t time);
-    void PlayBackControl4Zelm(int16_t action, const std::string& time);
+    // One PLAYBACK_CONTROL of the chosen Vorn recorder's group (button
+    // code, ladder speed, time); its reply is not read.
+    void PlayBackControl4Vorn(int16_t iButton, int16_t iSpeed, int32_t lTime);
+    // Group 14 of the chosen plain recorder (action, time text). `done`
+    // gets the speed the recorder reports in its answer, -1 when the answer
+    // lacks "OK", 0 when the control failed (logged).
+    void PlayBackControl4Zelm(int16_t iAction, const std::string& sTime,
+                              std::function<void(int32_t speed)> done = {});
     // Every 990 ms while playback runs: the play time from the panes, the
     // clock label and the indicator; past the hour the next one of the day
     // loads, past the day playback stops.

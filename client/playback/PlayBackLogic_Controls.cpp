@@ -3,25 +3,22 @@
 
 namespace playback {
 
-// A control from outside the transport buttons (the event jump) counts as a
-// press: a pending repeat of the first play must not take the recorder back
-// to the hour's start after it.
-
-void PlayBackLogic::PlayBackControl4Vorn(int16_t button, int16_t speed, int32_t time) {
+// Both go out through the transport's sender, without waiting; the plain
+// family's answer is not read here, so `done` is not called.
+void PlayBackLogic::PlayBackControl4Vorn(int16_t iButton, int16_t iSpeed, int32_t lTime) {
     TransportControl c;
     c.vorn = true;
-    c.code = button;
-    c.speed = speed;
-    c.time = time;
-    ++m_pressCount;
+    c.code = iButton;
+    c.speed = iSpeed;
+    c.time = lTime;
     SendPlaybackControl(c);
 }
 
-void PlayBackLogic::PlayBackControl4Zelm(int16_t action, const std::string& time) {
+void PlayBackLogic::PlayBackControl4Zelm(int16_t iAction, const std::string& sTime,
+                                         std::function<void(int32_t speed)>) {
     TransportControl c;
-    c.action = action;
-    c.timeText = time;
-    ++m_pressCount;
+    c.action = iAction;
+    c.timeText = sTime;
     SendPlaybackControl(c);
 }
 

@@ -82,6 +82,22 @@ QPixmap SearchFace(bool searched) {
     return pm;
 }
 
+// An event whose picture cannot be shown: a grey slot with a question mark.
+QPixmap MissingPicture() {
+    QPixmap pm(139, 99);
+    pm.fill(QColor(200, 200, 200));
+    QPainter p(&pm);
+    p.setPen(QPen(QColor(150, 150, 150), 2));
+    p.drawRect(pm.rect().adjusted(1, 1, -2, -2));
+    QFont font = p.font();
+    font.setPixelSize(40);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(kPbSteel);
+    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("?"));
+    return pm;
+}
+
 QPixmap EmptySlot(bool busy) {
     QPixmap pm(139, 99);
     pm.fill(QColor(200, 200, 200));
@@ -91,20 +107,6 @@ QPixmap EmptySlot(bool busy) {
     p.setPen(QPen(busy ? kPbAccent : QColor(170, 170, 170), 2));
     p.drawLine(QPointF(40, 30), QPointF(99, 69));
     p.drawLine(QPointF(99, 30), QPointF(40, 69));
-    return pm;
-}
-
-// An event whose picture cannot be shown: a grey slot with a question mark.
-QPixmap MissingPicture() {
-    QPixmap pm = EmptySlot(false);
-    QPainter p(&pm);
-    p.setPen(kPbSteel);
-    QFont font = p.font();
-    font.setPixelSize(40);
-    font.setBold(true);
-    p.setFont(font);
-    p.fillRect(pm.rect().adjusted(3, 3, -3, -3), QColor(200, 200, 200));
-    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("?"));
     return pm;
 }
 

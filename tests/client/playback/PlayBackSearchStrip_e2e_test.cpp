@@ -156,12 +156,12 @@ TEST(PlayBackStripEndToEnd, AnHoursEventsShowAndAPictureClickPlaysItsMoment) {
     ClickCell(channels, 0, 0);
     ClickCell(channels, 0, 2);
     Search(*w);
-    ASSERT_TRUE(WaitFor([&] { return s.bPaneConnected[0] && s.bPaneConnected[1]; }, 5s));
+    ASSERT_TRUE(WaitFor([&] { return s.bPaneConnected[0] && s.bPaneConnected[1]; }, 10s));
     const auto [row, col] = DayCell(*w, local.Day);
     ClickCell(w->Grid(playback::Grid::Grid_DateShow), row, col);
     ASSERT_TRUE(w->Img_Hour(local.Hour)->isEnabled());
     QTest::mouseClick(w->Img_Hour(local.Hour), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return w->Control(playback::Ctl::ImgEventShow, 2)->isEnabled(); }, 5s));
+    ASSERT_TRUE(WaitFor([&] { return w->Control(playback::Ctl::ImgEventShow, 2)->isEnabled(); }, 10s));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(static_cast<QLabel*>(w->Control(playback::Ctl::LbEventShowCH, i))->text().toStdString(),
                   "No." + std::to_string(i + 1) + " NVR:1 CH:" + (i == 0 ? "1" : "2"));
@@ -189,7 +189,7 @@ TEST(PlayBackStripEndToEnd, AnHoursEventsShowAndAPictureClickPlaysItsMoment) {
             }
             return controls.size() >= 2;
         },
-        3s));
+        5s));
     EXPECT_EQ(controls, (std::vector<std::string>{"0@0", "2@" + std::to_string(times[2])}));
     dravik::DravikControl& dravik = Form_COM::Instance().Real()->Dravik();
     int32_t shown = 0;

@@ -86,6 +86,7 @@ TEST_F(PlayBackStripFormTest, SlotsShowTheirEventsAndArrowsLightUnderThePointer)
     g_EventPlaybackList.emplace_back();
     state.iEventPageStart = 0;
     state.iEventPage = 0;
+    requests.timers.clear();
     w->Strip().StartImageTimer();
     ASSERT_EQ(requests.timers.size(), 1u);
     EXPECT_EQ(requests.timers[0].first, 500);
@@ -116,7 +117,9 @@ TEST_F(PlayBackStripFormTest, SlotsShowTheirEventsAndArrowsLightUnderThePointer)
     EXPECT_EQ(next->property("Picture").toInt(), 29);
 
     // The next arrow's click turns the page once its fill ran.
+    requests.timers.clear();
     QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_EQ(requests.timers.size(), 1u);
     requests.Fire();
     EXPECT_EQ(static_cast<QLabel*>(w->Control(Ctl::LbEventShowCH, 0))->text().toStdString(),
               "No." + std::to_string(l.iPicPerPage + 1) + " NVR:1 CH:1");

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -85,7 +86,7 @@ Form_PlayBack::Form_PlayBack(PlaybackState& state, dravik::DravikControl& dravik
                   for (const Pane& p : m_panes)
                       if (p.tile) p.tile->SetsOsdString(QString());
               };
-              searchSeams.v = [this](bool keepSearch) { m_logic.v(keepSearch); };
+              searchSeams.v = [this](bool keepSearch) { v(keepSearch); };
               searchSeams.stopVideo = [this] { m_logic.StopVideo(); };
               searchSeams.search = [this] { m_logic.Cmd_PBSearch_Click(); };
               m_ownSearch = std::make_unique<Form_PlayBack_SearchLogic>(
@@ -101,9 +102,11 @@ Form_PlayBack::Form_PlayBack(PlaybackState& state, dravik::DravikControl& dravik
                       std::make_unique<eventmonitor::HostMonitorRequests>(FormCom::Host::Existing(), this);
                   seams.requests = m_hostRequests.get();
               }
+              m_requests = seams.requests;
               return std::move(seams);
           }()),
-      m_controls(kCtlCount) {
+      m_controls(kCtlCount),
+      m_ImageList_Event(mainviewer::MakeImageListEvent()) {
     setObjectName(QString::fromLatin1(PlayBackLogic::kFormName));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Playback"));
@@ -119,6 +122,7 @@ Form_PlayBack::Form_PlayBack(PlaybackState& state, dravik::DravikControl& dravik
     BuildPanel();
     BuildBottomBar();
     BuildStrip();
+    BuildStripLogic(state, dravik);
 
     static constexpr std::array<const char*, 3> kTimerNames{"Timer_Avi", "Timer_VideoStatus",
                                                             "Timer_GetImage"};
@@ -442,6 +446,7 @@ void Form_PlayBack::BuildStrip() {
         page->setScaledContents(true);
         page->resize(int(kPageButtonSide / kTwipsPerPixel), int(kPageButtonSide / kTwipsPerPixel));
         page->setCursor(Qt::PointingHandCursor);
+        page->installEventFilter(this);
     }
 }
 
@@ -450,8 +455,10 @@ void Form_PlayBack::AddSlot(int i) {
     auto* channel = Add<QLabel>(strip, Ctl::LbEventShowCH, "LbEventShowCH", i);
     channel->setText(QStringLiteral("NVR : CH:"));
     channel->resize(int(kEventPictureW / kTwipsPerPixel), 16);
+    WidgetLook::Paint(channel, kPbStripBack, QColor(0x40, 0x40, 0x40));
     auto* time = Add<QLabel>(strip, Ctl::LbEventShowTime, "LbEventShowTime", i);
     time->resize(int((kEventPictureW - kEventTypeSide) / kTwipsPerPixel), 16);
+    WidgetLook::Paint(time, kPbStripBack, QColor(0xFF, 0x80, 0x00));
     auto* type = Add<QLabel>(strip, Ctl::Img_EventType, "Img_EventType", i);
     type->setScaledContents(true);
     type->resize(int(kEventTypeSide / kTwipsPerPixel), int(kEventTypeSide / kTwipsPerPixel));
@@ -459,6 +466,8 @@ void Form_PlayBack::AddSlot(int i) {
     picture->setScaledContents(true);
     picture->setFrameShape(QFrame::Box);
     picture->resize(int(kEventPictureW / kTwipsPerPixel), int(kEventPictureH / kTwipsPerPixel));
+    picture->setCursor(Qt::PointingHandCursor);
+    picture->installEventFilter(this);
     // A created slot starts hidden, like its model before the layout shows it.
     if (i > 0)
         for (QWidget* w : {static_cast<QWidget*>(channel), static_cast<QWidget*>(time),
@@ -547,6 +556,23 @@ bool Form_PlayBack::eventFilter(QObject* watched, QEvent* event) {
                 (m_logic.*click)(pane);
                 return true;
             }
+    }
+    if (watched->objectName() == QLatin1String("ImgEventShow") &&
+        event->type() == QEvent::MouseButtonRelease) {
+        // An empty slot's picture is disabled and takes no click.
+        if (static_cast<QWidget*>(watched)->isEnabled())
+            m_strip->ImgEventShow_Click(WidgetLook::IndexOf(watched));
+        return true;
+    }
+    if (watched->objectName() == QLatin1String("ImgPageControl")) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_strip->ImgPageControl_Click(WidgetLook::IndexOf(watched));
+            return true;
+        }
+        // Leaving an arrow puts the pointer over the strip's background.
+        if (event->type() == QEvent::Enter) m_strip->ImgPageControl_MouseMove(WidgetLook::IndexOf(watched));
+        if (event->type() == QEvent::Leave) m_strip->ImageSkin_MouseMove();
+        return false;
     }
     if (event->type() == QEvent::MouseButtonRelease &&
         watched->objectName() == QLatin1String("ImageMonthCtl")) {
@@ -767,6 +793,11 @@ void Form_PlayBack::ShowInformation(const std::string& text, const std::string& 
 }
 
 void Form_PlayBack::SetTimer(playback::Timer timer, bool on) {
+    // The strip's fill runs once per start, on the injected clock.
+    if (timer == playback::Timer::Timer_GetImage) {
+        if (on) m_strip->StartImageTimer();
+        return;
+    }
     QTimer& t = m_timers.at(size_t(timer));
     if (on)
         t.start();
@@ -943,4 +974,66 @@ void Form_PlayBack::PlacePaneContents(int pane, const PaneContents&) {
 
 pellion::CPellionCtrl* Form_PlayBack::Tile(int pane) {
     return m_panes.at(size_t(pane)).tile;
+}
+
+// ---------------------------------------------------------------- StripSlots
+
+void Form_PlayBack::BuildStripLogic(PlaybackState& state, dravik::DravikControl& dravik) {
+    Form_PlayBack_StripLogic::Seams strip;
+    strip.log = [this](const std::string& procedure, const std::string& description) {
+        m_logic.Log(procedure, description);
+    };
+    strip.after = [this](int32_t ms, std::function<void()> then) { m_requests->After(ms, std::move(then)); };
+    strip.dravik = &dravik;
+    strip.playBackControl4Vorn = [this](int16_t button, int16_t speed, int32_t time) {
+        m_logic.CancelFirstPlayRepeat();
+        m_logic.PlayBackControl4Vorn(button, speed, time);
+    };
+    strip.playBackControl4Zelm = [this](int16_t action, const std::string& time) {
+        m_logic.CancelFirstPlayRepeat();
+        m_logic.PlayBackControl4Zelm(action, time);
+    };
+    strip.paintPlayBackBarEx = [this](int16_t unused, int16_t h, int32_t b, int32_t e) {
+        m_logic.PaintPlayBackBarEx(unused, h, b, e);
+    };
+    strip.changeSplitMode = [this](int16_t mode, int16_t pane) { m_logic.ChangeSplitMode(mode, pane); };
+    m_strip = std::make_unique<Form_PlayBack_StripLogic>(state, static_cast<PlayBackView&>(*this),
+                                                         static_cast<StripSlots&>(*this), std::move(strip));
+}
+
+void Form_PlayBack::PaintSlot(int slot, const StripSlot& shown) {
+    auto* channel = static_cast<QLabel*>(Control(Ctl::LbEventShowCH, slot));
+    auto* time = static_cast<QLabel*>(Control(Ctl::LbEventShowTime, slot));
+    auto* type = static_cast<QLabel*>(Control(Ctl::Img_EventType, slot));
+    auto* picture = static_cast<QLabel*>(Control(Ctl::ImgEventShow, slot));
+    channel->setVisible(shown.filled);
+    time->setVisible(shown.filled);
+    type->setVisible(shown.filled);
+    picture->setEnabled(shown.filled);
+    if (shown.picture != 0) {
+        picture->setPixmap(m_ImageList1.Picture(shown.picture));
+        picture->setProperty("Picture", int(shown.picture));
+    }
+    if (!shown.filled) return;
+    channel->setText(Qs(shown.channelText));
+    channel->adjustSize();
+    QFont font = DesignFont(shown.timeFontSize);
+    time->setFont(font);
+    time->setText(Qs(shown.timeText));
+    time->adjustSize();
+    type->setPixmap(m_ImageList_Event.Picture(shown.icon));
+    type->setProperty("Picture", int(shown.icon));
+}
+
+bool Form_PlayBack::LoadSlotPicture(int slot, const std::string& file) {
+    auto* picture = static_cast<QLabel*>(Control(Ctl::ImgEventShow, slot));
+    // Decoded straight at the slot's size: a large picture is never held
+    // whole.
+    QImageReader reader(Qs(file));
+    reader.setScaledSize(picture->size());
+    const QImage image = reader.read();
+    if (image.isNull()) return false;
+    picture->setPixmap(QPixmap::fromImage(image));
+    picture->setProperty("Picture", 0);
+    return true;
 }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "client/playback/Form_PlayBack_SearchLogic.h"
+#include "client/playback/Form_PlayBack_StripLogic.h"
 #include "client/playback/PlayBackLogic.h"
 #include "client/viewer/ViewerPictures.h"
 
@@ -43,7 +44,10 @@ namespace eventmonitor {
 class MonitorRequests;
 }
 
-class Form_PlayBack final : public QWidget, private playback::PlayBackView, private playback::SearchCells {
+class Form_PlayBack final : public QWidget,
+                            private playback::PlayBackView,
+                            private playback::SearchCells,
+                            private playback::StripSlots {
     Q_OBJECT
 
 public:
@@ -61,7 +65,10 @@ public:
 
     // ---- public members
     void ChangeLanguage() { m_logic.ChangeLanguage(); }
-    void v(bool bKeepSearch) { m_logic.v(bKeepSearch); }
+    void v(bool bKeepSearch) {
+        m_logic.v(bKeepSearch);
+        if (m_strip) m_strip->EmptySlots();
+    }
     void ChangeSplitMode(int16_t mode, int16_t pane) { m_logic.ChangeSplitMode(mode, pane); }
     void AudioIconChange() { m_logic.AudioIconChange(); }
     void Cmd_PBSearch_Click() { m_logic.Cmd_PBSearch_Click(); }
@@ -103,6 +110,10 @@ public:
     playback::Form_PlayBack_SearchLogic* Search() const { return m_searchLogic; }
     // What a click on an enabled hour bar does (the hour playback).
     void SetHourClick(std::function<void(int16_t hour)> click) { m_hourClick = std::move(click); }
+    // The event-picture strip under the panes.
+    playback::Form_PlayBack_StripLogic& Strip() { return *m_strip; }
+    // Turns the strip to the page holding UTC time lTime (after a seek).
+    void ChangePage(int32_t lTime) { m_strip->ChangePage(lTime); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -153,6 +164,10 @@ private:
     void DrawHourBar(int hour, const playback::HourBar& bar) override;
     void RemoveHourBorders() override;
 
+    // ---- StripSlots
+    void PaintSlot(int slot, const playback::StripSlot& shown) override;
+    bool LoadSlotPicture(int slot, const std::string& file) override;
+
     void BuildSkin();
     void BuildPanes();
     void BuildPanel();
@@ -164,6 +179,8 @@ private:
     template <class W>
     W* Add(QWidget* parent, playback::Ctl control, const char* name, int index);
     void AddSlot(int i);
+    // The strip's logic over the slots, the logic's controls and timers.
+    void BuildStripLogic(playback::PlaybackState& state, dravik::DravikControl& dravik);
 
     struct Pane {
         QFrame* frame = nullptr;
@@ -179,6 +196,8 @@ private:
     std::function<void(int16_t)> m_hourClick;
     // The recorder requests when the caller gives none: through the host.
     std::unique_ptr<eventmonitor::MonitorRequests> m_hostRequests;
+    // The requests the logic uses (also the strip's one-shot timer).
+    eventmonitor::MonitorRequests* m_requests = nullptr;
     playback::PlayBackLogic m_logic;
     std::vector<std::vector<QWidget*>> m_controls;
     std::array<playback::Size, playback::kSkinPieces> m_skinSizes{};
@@ -207,4 +226,6 @@ private:
     QFrame* m_Frame_EventPICshow = nullptr;
     QTableWidget* m_Grid_EventPic = nullptr;
     std::array<QTimer, 3> m_timers;
+    mainviewer::ImageList m_ImageList_Event;
+    std::unique_ptr<playback::Form_PlayBack_StripLogic> m_strip;
 };

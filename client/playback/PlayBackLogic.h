@@ -123,6 +123,10 @@ public:
     // Before another recorder is chosen: the four panes detached and
     // blank, and a running playback stopped.
     void LeaveRecorder();
+    // A play from outside the transport buttons (the event strip's jump)
+    // counts as a press: a pending repeat of an hour's first play must not
+    // take the recorder back to the hour's start after it.
+    void CancelFirstPlayRepeat() { ++m_pressCount; }
 
     // ---- the transport buttons
     // A press of button 0 (fast reverse) to 5 (next): the control goes to

@@ -82,6 +82,22 @@ QPixmap SearchFace(bool searched) {
     return pm;
 }
 
+// An event whose picture cannot be shown: a grey slot with a question mark.
+QPixmap MissingPicture() {
+    QPixmap pm(139, 99);
+    pm.fill(QColor(200, 200, 200));
+    QPainter p(&pm);
+    p.setPen(QPen(QColor(150, 150, 150), 2));
+    p.drawRect(pm.rect().adjusted(1, 1, -2, -2));
+    QFont font = p.font();
+    font.setPixelSize(40);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(kPbSteel);
+    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("?"));
+    return pm;
+}
+
 QPixmap EmptySlot(bool busy) {
     QPixmap pm(139, 99);
     pm.fill(QColor(200, 200, 200));
@@ -119,6 +135,7 @@ QPixmap ImageList1Picture(int n) {
     if (n >= 27 && n <= 30) return PageArrow(n >= 29, n % 2 == 0);
     if (n == 31 || n == 32) return SearchFace(n == 31);
     if (n == 33 || n == 34) return EmptySlot(n == 33);
+    if (n == 35) return MissingPicture();
     QPixmap pm = PbBlank(16, 16);
     QPainter p(&pm);
     p.setPen(kPbAccent);

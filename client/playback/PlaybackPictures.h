@@ -14,8 +14,8 @@ namespace playback {
 // (0 to 5; the state picture shows the last pressed one), 27 and 29 the page
 // buttons (back, forward) with 28 and 30 under the pointer, 31 the search
 // button after a search, 32 before one, 33 a busy slot, 34 an empty slot of
-// the event-picture strip, 36 the AVI icon at rest and 36-39 the frames of
-// its recording animation.
+// the event-picture strip, 35 a slot whose picture cannot be shown, 36 the
+// AVI icon at rest and 36-39 the frames of its recording animation.
 mainviewer::ImageList MakeImageList1();
 
 // Skin element n (0 to 10) at the window's design size.

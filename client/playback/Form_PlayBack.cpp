@@ -999,6 +999,8 @@ void Form_PlayBack::BuildStripLogic(PlaybackState& state, dravik::DravikControl&
     strip.changeSplitMode = [this](int16_t mode, int16_t pane) { m_logic.ChangeSplitMode(mode, pane); };
     m_strip = std::make_unique<Form_PlayBack_StripLogic>(state, static_cast<PlayBackView&>(*this),
                                                          static_cast<StripSlots&>(*this), std::move(strip));
+    // A seek while playing turns the strip to the page of its time.
+    m_logic.StripHooks().ChangePage = [this](int32_t lTime) { m_strip->ChangePage(lTime); };
 }
 
 void Form_PlayBack::PaintSlot(int slot, const StripSlot& shown) {

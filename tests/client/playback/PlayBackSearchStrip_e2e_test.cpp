@@ -5,6 +5,8 @@
 // the recorded days, and a recorded day enables exactly its recorded hours;
 // an hour's events show in the strip, and a click on a picture plays the
 // recorder from that event's moment.
+#include "client/host/Form_COM.h"
+#include "client/host/RealComponents.h"
 #include "client/playback/Form_PlayBack.h"
 #include "client/playback/PlaybackTimeBar.h"
 #include "client/startup/ClientWindows.h"
@@ -13,6 +15,7 @@
 #include "common/command/SessionTable.h"
 #include "common/runtime/modTimeZone.h"
 #include "display/PellionCtrl.h"
+#include "streaming/Dravik.h"
 #include "streaming/DravikControl.h"
 #include "tests/client/playback/MultiChannelStation.h"
 #include "tests/client/startup/RunningClient.h"
@@ -50,7 +53,7 @@ void ClickCell(QTableWidget* grid, int row, int col) {
 }
 
 // The grid position of day d's cell in the month shown.
-std::pair<int, int> DayCell(Form_PlayBack& w, int d) {
+std::pair<int, int> DayCellOf(Form_PlayBack& w, int d) {
     for (int week = 0; week < playback::kCalendarWeeks; ++week)
         for (int wd = 0; wd < 7; ++wd)
             if (w.Search()->DayAt(week, wd).text == std::to_string(d)) return {2 * week, 2 * wd};
@@ -103,14 +106,14 @@ TEST(PlayBackSearchEndToEnd, RecordedDaysOfLastMonthAndTheirHoursDarken) {
     QTableWidget* days = w->Grid(playback::Grid::Grid_DateShow);
     std::set<int> dark;
     for (int d = 1; d <= s.iDaysInMonth; ++d) {
-        const auto [row, col] = DayCell(*w, d);
+        const auto [row, col] = DayCellOf(*w, d);
         ASSERT_GE(row, 0) << d;
         if (days->item(row, col)->background().color() == QColor(0x55, 0x55, 0x55)) dark.insert(d);
     }
     EXPECT_EQ(dark, (std::set<int>{3, 12, 20}));
 
     // Day 12: hours 14 (channel 1) and 16 (channel 2), and no other.
-    const auto [row, col] = DayCell(*w, 12);
+    const auto [row, col] = DayCellOf(*w, 12);
     ClickCell(days, row, col);
     std::set<int> enabled;
     for (int h = 0; h < 24; ++h)
@@ -157,7 +160,7 @@ TEST(PlayBackStripEndToEnd, AnHoursEventsShowAndAPictureClickPlaysItsMoment) {
     ClickCell(channels, 0, 2);
     Search(*w);
     ASSERT_TRUE(WaitFor([&] { return s.bPaneConnected[0] && s.bPaneConnected[1]; }, 10s));
-    const auto [row, col] = DayCell(*w, local.Day);
+    const auto [row, col] = DayCellOf(*w, local.Day);
     ClickCell(w->Grid(playback::Grid::Grid_DateShow), row, col);
     ASSERT_TRUE(w->Img_Hour(local.Hour)->isEnabled());
     QTest::mouseClick(w->Img_Hour(local.Hour), Qt::LeftButton);

@@ -16,11 +16,13 @@
 #include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/runtime/AppGlobals.h"
 #include "display/PellionCtrl.h"
+#include "streaming/Dravik.h"
 #include "streaming/DravikControl.h"
 #include "tests/client/playback/PlaybackStation.h"
 #include "tests/client/startup/RunningClient.h"
 #include "tests/client/startup/TwoRecorderStation.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>

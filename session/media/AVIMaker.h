@@ -12,8 +12,10 @@
 // Free space: more than 10 MiB must be free in the output folder, read
 // before the first write and then after every 16 writes or 1 MiB.
 //
-// Audio: the media pipeline carries no audio format with its audio
-// buffers yet, so the maker takes them from its reader and writes none.
+// Audio: each audio buffer's format is read from the buffer itself (its
+// codec word and frame tag header) and written after the video frame taken
+// before it; the AAC configuration is remembered from the buffers that
+// carry it.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,11 @@ inline constexpr uint16_t AVIMAKER_WRITE_FAILED = 0x1F06;    // a write or the c
 inline constexpr uint16_t AVIMAKER_NO_FILE = 0x1F07;         // ended before any file was created
 inline constexpr uint16_t AVIMAKER_DISK_FULL = 0x1F08;       // 10 MiB or less free (file closed, kept)
 inline constexpr uint16_t AVIMAKER_DURATION_REACHED = 0x1F09;
+
+// Not an end: the cache's writer moved the slot's reader on to the next key
+// frame (the disk is slower than the stream); payload the user value and
+// the number of such moves since the last notice (4 bytes each).
+inline constexpr uint16_t AVIMAKER_SKIPPED = 0x1F0A;
 
 inline constexpr uint64_t AVIMAKER_MIN_FREE_BYTES = 10ull * 1024 * 1024;
 

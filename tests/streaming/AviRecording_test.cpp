@@ -18,6 +18,7 @@ extern "C" {
 #include "tests/streaming/AudioTracks.h"
 #include "tests/streaming/StreamingFixture.h"
 #include "tests/support/TempAppPath.h"
+#include "tools/testclips/ClipEncoder.h"
 
 namespace {
 
@@ -262,6 +263,72 @@ TEST_F(AviRecordingTest, EveryEndOfTheBindingLeavesAClosedFile) {
         TearDown();
         SetUp();
         fs::remove_all(dir.path() / "AVI");
+    }
+}
+
+TEST_F(AviRecordingTest, ASizeLimitGivesSeveralWholeFilesThatLoseNoFrame) {
+    // Noise pictures hardly compress: about 1.5 MiB a second of MJPEG.
+    std::vector<std::vector<uint8_t>> pictures;
+    uint32_t seed = 77;
+    for (int i = 0; i < 8; ++i) {
+        std::vector<uint8_t> p(320 * 240);
+        for (uint8_t& v : p) v = uint8_t((seed = seed * 1103515245 + 12345) >> 23);
+        pictures.push_back(std::move(p));
+    }
+    std::string why;
+    const auto clip = testclips::EncodeMjpegClip(320, 240, 25, pictures, &why);
+    ASSERT_TRUE(clip) << why;
+    const std::string clipPath = (dir.path() / "noise.clip").string();
+    const auto bytes = testclips::SerializeClip(*clip);
+    std::ofstream(clipPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    Start(std::vector<std::string>{clipPath});
+    auto* tile = Tile(320, 240);
+    ASSERT_EQ(Connect(tile, 3), 1);
+    ASSERT_TRUE(Pump([&] { return tile->PicturesTaken() >= 2; }));
+    ASSERT_EQ(dravik->StartRecordAVI(tile, folder, "Rec_Zelm1_CH1", 1), 1);
+    Run(3000ms, 20ms, Pace::RealTime);
+    dravik->StopRecordAVI(tile);
+    const std::string first = Finished(tile);
+
+    // The first file, then "_1", "_2", ...: each closed, within the limit
+    // but for the frame that crossed it, proving itself, and the stamps go
+    // on from file to file without a frame missing at the splits.
+    const std::string stem = first.substr(0, first.size() - 4);
+    std::vector<std::string> files{first};
+    while (fs::exists(stem + "_" + std::to_string(files.size()) + ".avi"))
+        files.push_back(stem + "_" + std::to_string(files.size()) + ".avi");
+    ASSERT_GE(files.size(), 3u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(first).parent_path()), fs::directory_iterator()),
+              std::ptrdiff_t(files.size()));
+    uint32_t previous = 0;
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        const PlainRead plain = ReadPlain(path);
+        EXPECT_EQ(plain.codec, AV_CODEC_ID_MJPEG);
+        EXPECT_GE(plain.pictures, 1);
+        EXPECT_EQ(plain.errors, 0);
+        EXPECT_EQ(CheckFile(path), FCC_AUTHENTIC);
+        AviExportReader r;
+        ASSERT_TRUE(r.Open(path));
+        EXPECT_FALSE(r.Walked());
+        std::vector<uint8_t> data;
+        uint32_t largest = 0;
+        for (size_t i = 0; i < r.VideoIndex().size(); ++i) {
+            uint32_t s = 0, ms = 0;
+            ASSERT_TRUE(r.ReadVideo(i, data, &s, &ms));
+            if (data.empty()) continue;
+            largest = std::max(largest, uint32_t(data.size()));
+            // A loaded machine may make the recording skip within a file,
+            // never at a split: the crossing frame opens the next file.
+            const uint32_t t = s * 1000 + ms;
+            if (previous && i == 0) {
+                EXPECT_EQ(t - previous, 40u) << "a frame lost at the split before " << t;
+            }
+            EXPECT_GT(t, previous);
+            previous = t;
+        }
+        EXPECT_LE(fs::file_size(path), (1u << 20) + 2 * largest + 4096);
     }
 }
 

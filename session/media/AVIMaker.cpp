@@ -143,32 +143,40 @@ bool TakeVideo(AviMakerSlot& s) {
     AviMakerModule& m = Maker();
     VideoFrameRecord* f = nullptr;
     if (MPM_GetVideoFrame(s.session, &f) != 0 || !f) return false;
+    // The frame goes back to the cache when this turn is done with it.
+    struct Held {
+        int session;
+        VideoFrameRecord* frame;
+        ~Held() { MPM_RetVideoFrame(session, frame); }
+    } held{s.session, f};
     const uint32_t seconds = MediaFrameSeconds(f), milliseconds = MediaFrameMilliseconds(f);
     const bool endSet = s.endSeconds != 0;
     if (endSet && LaterThan(seconds, milliseconds, s.endSeconds, s.endMilliseconds)) {
-        MPM_RetVideoFrame(s.session, f);
         EndOutput(s);
         return false;
     }
     s.lastSeconds = seconds;
     s.lastMilliseconds = milliseconds;
-    if (!f->firstBlock || f->totalBytes == 0) {
-        MPM_RetVideoFrame(s.session, f);
-        return true;
-    }
-    if (m.frame.size() < f->totalBytes) m.frame.resize(f->totalBytes);
-    uint32_t used = 0;
-    for (VideoBlock* b = f->firstBlock; b && used < f->totalBytes; b = b->next) {
-        const uint32_t n = std::min(b->used, f->totalBytes - used);
-        std::memcpy(m.frame.data() + used, b->dataStart, n);
-        used += n;
+    if (!f->firstBlock || f->totalBytes == 0) return true;
+    // A frame in one block is written from the cache; one in several is
+    // gathered into the working buffer first.
+    const uint8_t* data = f->firstBlock->dataStart;
+    uint32_t used = f->totalBytes;
+    if (f->firstBlock->used < f->totalBytes) {
+        if (m.frame.size() < f->totalBytes) m.frame.resize(f->totalBytes);
+        used = 0;
+        for (VideoBlock* b = f->firstBlock; b && used < f->totalBytes; b = b->next) {
+            const uint32_t n = std::min(b->used, f->totalBytes - used);
+            std::memcpy(m.frame.data() + used, b->dataStart, n);
+            used += n;
+        }
+        data = m.frame.data();
     }
     const bool key = f->frameType == MPM_KEY_FRAME;
     const uint16_t codec = MediaFrameCodec(f);
-    MPM_RetVideoFrame(s.session, f);
     if (key) {
         int w = 0, h = 0;
-        Video_GetPictureSize(m.frame.data(), used, codec, &w, &h);
+        Video_GetPictureSize(data, used, codec, &w, &h);
         if (w > 0 && h > 0) {
             s.width = w;
             s.height = h;
@@ -186,8 +194,8 @@ bool TakeVideo(AviMakerSlot& s) {
         EndOutput(s, AVIMAKER_DISK_FULL);
         return false;
     }
-    const int r = AviFile_WriteVideo(s.file, m.frame.data(), used, key ? 1 : 0, codec, s.width, s.height,
-                                     seconds, milliseconds);
+    const int r =
+        AviFile_WriteVideo(s.file, data, used, key ? 1 : 0, codec, s.width, s.height, seconds, milliseconds);
     if (r < 0) {
         EndOutput(s, NoticeOf(r));
         return false;

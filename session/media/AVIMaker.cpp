@@ -209,8 +209,8 @@ bool TakeVideo(AviMakerSlot& s) {
 
 // The slot's next audio buffer, written after the frame header it may
 // carry: false when there is none or the output ended with it. Buffers
-// before the file exists, and of a kind no format can be read from, are
-// let go.
+// before the file exists, of a kind no format can be read from, or of a
+// codec the file cannot store are let go.
 bool TakeAudio(AviMakerSlot& s) {
     AudioBlock* b = nullptr;
     if (MPM_GetAudioBuffer(s.session, &b) != 0 || !b) return false;
@@ -220,7 +220,10 @@ bool TakeAudio(AviMakerSlot& s) {
     }
     AudioFrameFormat& a = s.audio;
     const AudioBuffer buffer{b->dataStart, b->used, static_cast<int>(b->mediaWord[MPM_BLOCK_WORD_CODEC])};
-    if (AudioFmt_FromFrame(&a, buffer) != 0 || a.headerLength >= b->used) {
+    // Sound the file cannot store (a codec without an AVI form) is left
+    // out: ending the output for it would lose the pictures that follow.
+    if (AudioFmt_FromFrame(&a, buffer) != 0 || a.headerLength >= b->used ||
+        AviAudioFormatOf(static_cast<uint16_t>(a.codec)).formatTag == 0) {
         MPM_RetAudioBuffer(s.session, b);
         return true;
     }

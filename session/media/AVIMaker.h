@@ -15,7 +15,8 @@
 // Audio: each audio buffer's format is read from the buffer itself (its
 // codec word and frame tag header) and written after the video frame taken
 // before it; the AAC configuration is remembered from the buffers that
-// carry it.
+// carry it. Sound of a codec the file cannot store is left out; the
+// pictures go on.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,7 @@
 
 // End notices.
 inline constexpr uint16_t AVIMAKER_ENDED = 0x1F01;           // ended normally, file complete
-inline constexpr uint16_t AVIMAKER_REFUSED = 0x1F02;         // a write was refused
+inline constexpr uint16_t AVIMAKER_REFUSED = 0x1F02;         // a write was refused (an earlier frame)
 inline constexpr uint16_t AVIMAKER_SIZE_REACHED = 0x1F03;    // size limit where a split is refused
 inline constexpr uint16_t AVIMAKER_CANNOT_OPEN = 0x1F04;     // a split file could not be opened
 inline constexpr uint16_t AVIMAKER_FORMAT_CHANGED = 0x1F05;  // format change where a split is refused

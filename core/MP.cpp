@@ -719,6 +719,7 @@ int mp_RegisterSession(FrameCache* c, int rwKind, int orientation, int firstPosi
     s->pendingMsg = 0;
     s->msgQueue = nullptr;
     s->cache = c;
+    s->skips = 0;
     if (rwKind == MP_READER) {
         s->state = MP_SESSION_READER;
         if (orientation == MP_READER_PRIORITY)

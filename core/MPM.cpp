@@ -428,6 +428,7 @@ void VideoRecycle(FrameNode* oldest, FrameNode* reuse, FrameCache* c) {
     c->readers.ForEach([&](FrameSession* r) {
         if (!r->skip) return;
         r->skip = 0;
+        ++r->skips;
         if (key)
             r->next = key;
         else
@@ -984,6 +985,15 @@ int MPM_CheckVideoKeyFrame(int mediaSessionId) {
 }
 
 // ---- inspection -------------------------------------------------------------------------
+
+int MPM_GetVideoSkips(int mediaSessionId) {
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (ms->state != kSessionReader || !ms->videoSession) return -1;
+        FrameSession* s = mp_GetSession(ms->videoSession);
+        auto lk = mp_CacheLock(s->cache);
+        return static_cast<int>(s->skips & 0x7FFFFFFF);
+    });
+}
 
 int MPM_GetPoolCounts(MPM_PoolCounts* counts) {
     if (!MpmStarted() || !counts) return -1;

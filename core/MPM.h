@@ -125,6 +125,10 @@ int MPM_PutBackVideoFrame(int mediaSessionId, VideoFrameRecord* frame);
 // 80 when a key frame waits at or after the reader's next position, else 0.
 int MPM_CheckVideoKeyFrame(int mediaSessionId);
 
+// How often a writer moved this writer-priority reader on to the next key
+// frame past video it had not read; -1 for no reader session.
+int MPM_GetVideoSkips(int mediaSessionId);
+
 // What the pools hold now (for tests and monitoring).
 struct MPM_PoolCounts {
     uint32_t audioFree, audioTotal;

@@ -58,6 +58,7 @@ struct FrameSession : mp_list::DLink<>, mp_list::DLink<MsgQueueTag> {
     uint32_t subResCount = 0;
     uint8_t skip = 0;
     uint8_t restart = 0;
+    uint32_t skips = 0;  // times a writer moved this reader on past frames it had not read
     uint16_t notifyModule = 0;
     uint16_t pendingMsg = 0;
     uint32_t userData = 0;

@@ -84,11 +84,20 @@ void AviRecorder::Finish(int key) {
 }
 
 void AviRecorder::Poll() {
-    uint32_t user = 0;
     for (;;) {
-        uint16_t length = sizeof user, sender = 0;
-        const uint16_t notice = MCT_ReceiveMessage(m_module, &length, &sender, &user);
+        uint32_t payload[2] = {};
+        uint16_t length = sizeof payload, sender = 0;
+        const uint16_t notice = MCT_ReceiveMessage(m_module, &length, &sender, payload);
         if (notice == 0) break;
+        const uint32_t user = payload[0];
+        if (notice == AVIMAKER_SKIPPED) {
+            for (const auto& [slot, rec] : m_slots)
+                if (rec.id == user && m_trace)
+                    m_trace("AVI recording " + std::to_string(rec.key) +
+                            ": the disk is slower than the stream, skipped to the next key frame (" +
+                            std::to_string(payload[1]) + " times)");
+            continue;
+        }
         // The output of a slot has ended: find it and let it go.
         for (auto it = m_slots.begin(); it != m_slots.end(); ++it) {
             if (it->second.id != user) continue;

@@ -47,10 +47,16 @@ double CpuSeconds() {
 struct Caches {
     int cache[kPanes] = {};
     int writer[kPanes] = {};
+    // The writers' room messages wake the feeder, as a stream's receiver is
+    // woken: a feeder spinning on a full cache would charge either side
+    // for how soon its reader wakes rather than for its work.
+    rt::Semaphore room{0, 1};
+    uint16_t module = MCT_RegisterModule(1, 0, 0);
     Caches() {
+        MCT_SetModuleEvent(module, &room);
         for (int p = 0; p < kPanes; ++p) {
             cache[p] = MPM_Create_Media_Cache(8, 64);
-            writer[p] = MPM_RegisterSessionEx(cache[p], 0, 1, 2, 2, 0);
+            writer[p] = MPM_RegisterSessionEx(cache[p], module, 1, 2, 2, 0);
         }
     }
     ~Caches() {
@@ -58,6 +64,8 @@ struct Caches {
             MPM_UnregisterSession(writer[p]);
             mpm_DestroyCache(cache[p]);
         }
+        MCT_SetModuleEvent(module, nullptr);
+        MCT_UnregisterModule(module);
     }
     // The frames in turns, waiting while a cache is full (its reader is behind).
     void Feed(const testclips::Clip& clip) {
@@ -65,8 +73,10 @@ struct Caches {
             const testclips::Frame& f = clip.frames[size_t(i) % clip.frames.size()];
             const uint32_t ms = uint32_t(i) * 1000 / 30;
             for (int p = 0; p < kPanes; ++p)
-                while (!mediatest::WriteClipFrame(writer[p], f, kBenchBase + ms / 1000, ms % 1000, 1))
-                    std::this_thread::yield();
+                while (!mediatest::WriteClipFrame(writer[p], f, kBenchBase + ms / 1000, ms % 1000, 1)) {
+                    MCT_DiscardMessages(module);
+                    room.AcquireFor(std::chrono::milliseconds(2));
+                }
         }
     }
 };
@@ -192,10 +202,12 @@ void BM_AviRecording(benchmark::State& state) {
         {
             Caches caches;
             const double t0 = CpuSeconds();
-            BareMuxers muxers(caches, folder, *clip);
-            std::thread reader([&] { muxers.Run(kPanes * kFramesPerPane); });
-            caches.Feed(*clip);
-            reader.join();
+            {
+                BareMuxers muxers(caches, folder, *clip);
+                std::thread reader([&] { muxers.Run(kPanes * kFramesPerPane); });
+                caches.Feed(*clip);
+                reader.join();
+            }  // the trailers (index and header), as the maker's files are finished above
             bare += CpuSeconds() - t0;
         }
     }

@@ -4,7 +4,9 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -54,7 +56,6 @@ struct AviMd5Free {
 // One file of the output, from its creation to its close.
 struct AviFileState {
     int fd = -1;
-    std::vector<uint8_t> buffer;                // whole chunks not yet written
     uint64_t written = AVI_FIRST_CHUNK_OFFSET;  // the file offset the buffer goes to
     uint64_t reservedTo = 0;                    // room reserved up to here
     std::string path;
@@ -97,6 +98,11 @@ struct AviExportFile::Impl {
     int number = 0;  // of the open file: 0 first, then 1, 2, ...
     std::vector<std::string> files;
     AviFileState cur;
+    // Whole chunks of the open file not yet written: the first `fill` bytes
+    // of `buffer`, which lives as long as the output and only grows.
+    std::unique_ptr<uint8_t[]> buffer;
+    size_t room = 0;
+    size_t fill = 0;
 
     void Wait(std::chrono::milliseconds d) {
         if (options.retryWait)
@@ -118,7 +124,7 @@ struct AviExportFile::Impl {
             return AVI_CANNOT_OPEN;
         }
         files.push_back(cur.path);
-        cur.buffer.reserve(kAviBufferBytes);
+        fill = 0;
         if (options.digest) {
             cur.md5.reset(EVP_MD_CTX_new());
             EVP_DigestInit_ex(cur.md5.get(), EVP_md5(), nullptr);
@@ -162,18 +168,17 @@ struct AviExportFile::Impl {
     // Writes the buffered chunks. A write that fails cuts the file back to
     // its last whole chunk.
     void Flush() {
-        if (cur.failed || cur.buffer.empty()) return;
+        if (cur.failed || fill == 0) return;
         size_t done = 0;
-        if (!Reserve(cur.buffer.size()) ||
-            !WriteAll(cur.buffer.data(), cur.buffer.size(), cur.written, &done)) {
+        if (!Reserve(fill) || !WriteAll(buffer.get(), fill, cur.written, &done)) {
             const int saved = errno;
             CutBackTo(cur.written + done);
             errno = saved;
             return;
         }
-        if (cur.md5) EVP_DigestUpdate(cur.md5.get(), cur.buffer.data(), cur.buffer.size());
-        cur.written += cur.buffer.size();
-        cur.buffer.clear();
+        if (cur.md5) EVP_DigestUpdate(cur.md5.get(), buffer.get(), fill);
+        cur.written += fill;
+        fill = 0;
     }
 
     void CutBackTo(uint64_t durable);
@@ -183,7 +188,16 @@ struct AviExportFile::Impl {
     // file order (it is fed as the buffer is written).
     void Put(const void* bytes, size_t n) {
         const auto* b = static_cast<const uint8_t*>(bytes);
-        cur.buffer.insert(cur.buffer.end(), b, b + n);
+        if (fill + n > room) {
+            // Grown without clearing: only the `fill` bytes written are read.
+            const size_t grown = std::max(fill + n, kAviBufferBytes);
+            auto bigger = std::make_unique_for_overwrite<uint8_t[]>(grown);
+            if (fill) std::memcpy(bigger.get(), buffer.get(), fill);
+            buffer = std::move(bigger);
+            room = grown;
+        }
+        std::memcpy(buffer.get() + fill, b, n);
+        fill += n;
     }
     void Put32(uint32_t v) {
         uint8_t b[4];
@@ -194,7 +208,7 @@ struct AviExportFile::Impl {
     void PutChunk(uint32_t id, uint32_t flags, const uint8_t* data, uint32_t length, const uint8_t* stamp) {
         const uint64_t bytes = length + (length & 1);
         const size_t chunk = 8 + bytes + (stamp ? AVI_STAMP_BYTES : 0);
-        if (cur.buffer.size() + chunk > kAviBufferBytes) Flush();
+        if (fill + chunk > kAviBufferBytes) Flush();
         if (cur.failed) return;
         cur.index.push_back({id, flags, cur.NextOffset(), length});
         Put32(id);
@@ -212,7 +226,7 @@ struct AviExportFile::Impl {
             cur.videoBytes += bytes + (stamp ? AVI_STAMP_BYTES : 0);
         }
         // A chunk larger than the buffer goes out on its own.
-        if (cur.buffer.size() >= kAviBufferBytes) Flush();
+        if (fill >= kAviBufferBytes) Flush();
     }
 
     // A failed write ends the output; the file is closed at its last whole
@@ -377,7 +391,7 @@ void AviExportFile::Impl::ComposeHeader(uint8_t* h, AviTagChunk tag) const {
 // and recounts what it holds; the digest is computed again from the file.
 void AviExportFile::Impl::CutBackTo(uint64_t durable) {
     cur.failed = true;
-    cur.buffer.clear();
+    fill = 0;
     while (!cur.index.empty()) {
         const AviEntry& e = cur.index.back();
         const bool video = e.id != AviFourCc("01wb");

@@ -12,6 +12,7 @@
 #include "platform/rt/Thread.h"
 #include "player/engine/SYS.h"
 #include "player/engine/VideoPictureSize.h"
+#include "session/media/AudioFmt.h"
 #include "session/media/MediaStream.h"
 
 namespace {
@@ -44,8 +45,15 @@ struct AviMakerSlot {
     uint32_t lastMilliseconds = 0;
     AviMakerState state = AviMakerState::Idle;
     AviFileInformation information;
+    // The format of the latest audio buffer, and the AAC configuration
+    // last carried (buffers after the first may come without it).
+    AudioFrameFormat audio;
+    uint8_t audioConfig[sizeof(AudioFrameFormat::config)] = {};
+    uint32_t audioConfigLength = 0;
     // Writes and bytes since the free space was last read.
     uint32_t writesSinceCheck = 0;
+    // Times the cache's writer moved this reader on (AVIMAKER_SKIPPED told).
+    int skips = 0;
     uint64_t bytesSinceCheck = 0;
 };
 
@@ -129,41 +137,46 @@ bool LaterThan(uint32_t s, uint32_t ms, uint32_t endS, uint32_t endMs) {
     return s > endS || (s == endS && ms > endMs);
 }
 
-// One video frame (and one audio buffer) of the slot; false when the slot
-// has nothing more to do this turn.
-bool TakeOne(AviMakerSlot& s) {
+// The slot's next video frame: false when there is none or the output
+// ended with it.
+bool TakeVideo(AviMakerSlot& s) {
     AviMakerModule& m = Maker();
     VideoFrameRecord* f = nullptr;
-    if (MPM_GetVideoFrame(s.session, &f) != 0 || !f) {
-        s.hasData = false;
-        return false;
-    }
+    if (MPM_GetVideoFrame(s.session, &f) != 0 || !f) return false;
+    // The frame goes back to the cache when this turn is done with it.
+    struct Held {
+        int session;
+        VideoFrameRecord* frame;
+        ~Held() { MPM_RetVideoFrame(session, frame); }
+    } held{s.session, f};
     const uint32_t seconds = MediaFrameSeconds(f), milliseconds = MediaFrameMilliseconds(f);
     const bool endSet = s.endSeconds != 0;
     if (endSet && LaterThan(seconds, milliseconds, s.endSeconds, s.endMilliseconds)) {
-        MPM_RetVideoFrame(s.session, f);
         EndOutput(s);
         return false;
     }
     s.lastSeconds = seconds;
     s.lastMilliseconds = milliseconds;
-    if (!f->firstBlock || f->totalBytes == 0) {
-        MPM_RetVideoFrame(s.session, f);
-        return true;
-    }
-    if (m.frame.size() < f->totalBytes) m.frame.resize(f->totalBytes);
-    uint32_t used = 0;
-    for (VideoBlock* b = f->firstBlock; b && used < f->totalBytes; b = b->next) {
-        const uint32_t n = std::min(b->used, f->totalBytes - used);
-        std::memcpy(m.frame.data() + used, b->dataStart, n);
-        used += n;
+    if (!f->firstBlock || f->totalBytes == 0) return true;
+    // A frame in one block is written from the cache; one in several is
+    // gathered into the working buffer first.
+    const uint8_t* data = f->firstBlock->dataStart;
+    uint32_t used = f->totalBytes;
+    if (f->firstBlock->used < f->totalBytes) {
+        if (m.frame.size() < f->totalBytes) m.frame.resize(f->totalBytes);
+        used = 0;
+        for (VideoBlock* b = f->firstBlock; b && used < f->totalBytes; b = b->next) {
+            const uint32_t n = std::min(b->used, f->totalBytes - used);
+            std::memcpy(m.frame.data() + used, b->dataStart, n);
+            used += n;
+        }
+        data = m.frame.data();
     }
     const bool key = f->frameType == MPM_KEY_FRAME;
     const uint16_t codec = MediaFrameCodec(f);
-    MPM_RetVideoFrame(s.session, f);
     if (key) {
         int w = 0, h = 0;
-        Video_GetPictureSize(m.frame.data(), used, codec, &w, &h);
+        Video_GetPictureSize(data, used, codec, &w, &h);
         if (w > 0 && h > 0) {
             s.width = w;
             s.height = h;
@@ -181,8 +194,8 @@ bool TakeOne(AviMakerSlot& s) {
         EndOutput(s, AVIMAKER_DISK_FULL);
         return false;
     }
-    const int r = AviFile_WriteVideo(s.file, m.frame.data(), used, key ? 1 : 0, codec, s.width, s.height,
-                                     seconds, milliseconds);
+    const int r =
+        AviFile_WriteVideo(s.file, data, used, key ? 1 : 0, codec, s.width, s.height, seconds, milliseconds);
     if (r < 0) {
         EndOutput(s, NoticeOf(r));
         return false;
@@ -191,12 +204,71 @@ bool TakeOne(AviMakerSlot& s) {
         EndOutput(s);
         return false;
     }
-    AudioBlock* a = nullptr;
-    if (MPM_GetAudioBuffer(s.session, &a) == 0 && a) {
-        s.hasData = true;
-        MPM_RetAudioBuffer(s.session, a);
+    return true;
+}
+
+// The slot's next audio buffer, written after the frame header it may
+// carry: false when there is none or the output ended with it. Buffers
+// before the file exists, of a kind no format can be read from, or of a
+// codec the file cannot store are let go.
+bool TakeAudio(AviMakerSlot& s) {
+    AudioBlock* b = nullptr;
+    if (MPM_GetAudioBuffer(s.session, &b) != 0 || !b) return false;
+    if (s.state != AviMakerState::Writing || !b->dataStart || b->used == 0) {
+        MPM_RetAudioBuffer(s.session, b);
+        return true;
+    }
+    AudioFrameFormat& a = s.audio;
+    const AudioBuffer buffer{b->dataStart, b->used, static_cast<int>(b->mediaWord[MPM_BLOCK_WORD_CODEC])};
+    // Sound the file cannot store (a codec without an AVI form) is left
+    // out: ending the output for it would lose the pictures that follow.
+    if (AudioFmt_FromFrame(&a, buffer) != 0 || a.headerLength >= b->used ||
+        AviAudioFormatOf(static_cast<uint16_t>(a.codec)).formatTag == 0) {
+        MPM_RetAudioBuffer(s.session, b);
+        return true;
+    }
+    if ((a.codec == AUDIO_CODEC_AAC || a.codec == AUDIO_CODEC_AAC_B) && a.configLength > 0) {
+        s.audioConfigLength = static_cast<uint32_t>(a.configLength);
+        std::memcpy(s.audioConfig, a.config, s.audioConfigLength);
+    }
+    const uint32_t length = b->used - a.headerLength;
+    if (!FreeSpaceOk(s, length)) {
+        MPM_RetAudioBuffer(s.session, b);
+        EndOutput(s, AVIMAKER_DISK_FULL);
+        return false;
+    }
+    const bool aac = a.codec == AUDIO_CODEC_AAC || a.codec == AUDIO_CODEC_AAC_B;
+    const int r = AviFile_WriteAudio(
+        b->dataStart + a.headerLength, s.file, length, a.codec, a.channels, a.sampleRate, a.bits,
+        aac && s.audioConfigLength ? s.audioConfig : nullptr, aac ? s.audioConfigLength : 0);
+    MPM_RetAudioBuffer(s.session, b);
+    if (r < 0) {
+        EndOutput(s, NoticeOf(r));
+        return false;
     }
     return true;
+}
+
+// One video frame and then one audio buffer of the slot, so their chunks
+// interleave as the reader delivers them; false when the slot has nothing
+// more to do this turn. Audio goes on when video has paused (a stream
+// sends more sound units than pictures), so none is left to be overwritten.
+bool TakeOne(AviMakerSlot& s) {
+    const bool video = TakeVideo(s);
+    if (s.state != AviMakerState::OutputSet && s.state != AviMakerState::Writing) return false;
+    const bool audio = TakeAudio(s);
+    if (!video && !audio) s.hasData = false;
+    return (video || audio) && (s.state == AviMakerState::OutputSet || s.state == AviMakerState::Writing);
+}
+
+// A writer that moved the reader on to its next key frame (the disk is
+// slower than the stream) is told to the owner once per turn.
+void ToldSkips(AviMakerSlot& s) {
+    const int skips = MPM_GetVideoSkips(s.session);
+    if (skips <= s.skips) return;
+    const uint32_t payload[2] = {s.user, static_cast<uint32_t>(skips - s.skips)};
+    s.skips = skips;
+    MCT_SendMessage(Maker().module, AVIMAKER_SKIPPED, 0, s.owner, 0, 0, payload, sizeof payload);
 }
 
 void AVIMaker_MainThread() {
@@ -217,6 +289,7 @@ void AVIMaker_MainThread() {
                        (s.state == AviMakerState::OutputSet || s.state == AviMakerState::Writing) &&
                        TakeOne(s)) {
                 }
+                if (s.state == AviMakerState::Writing) ToldSkips(s);
                 if (s.state == AviMakerState::FinishRequested) EndOutput(s);
             }
         }

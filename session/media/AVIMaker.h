@@ -12,8 +12,11 @@
 // Free space: more than 10 MiB must be free in the output folder, read
 // before the first write and then after every 16 writes or 1 MiB.
 //
-// Audio: the media pipeline carries no audio format with its audio
-// buffers yet, so the maker takes them from its reader and writes none.
+// Audio: each audio buffer's format is read from the buffer itself (its
+// codec word and frame tag header) and written after the video frame taken
+// before it; the AAC configuration is remembered from the buffers that
+// carry it. Sound of a codec the file cannot store is left out; the
+// pictures go on.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +27,7 @@
 
 // End notices.
 inline constexpr uint16_t AVIMAKER_ENDED = 0x1F01;           // ended normally, file complete
-inline constexpr uint16_t AVIMAKER_REFUSED = 0x1F02;         // a write was refused
+inline constexpr uint16_t AVIMAKER_REFUSED = 0x1F02;         // a write was refused (an earlier frame)
 inline constexpr uint16_t AVIMAKER_SIZE_REACHED = 0x1F03;    // size limit where a split is refused
 inline constexpr uint16_t AVIMAKER_CANNOT_OPEN = 0x1F04;     // a split file could not be opened
 inline constexpr uint16_t AVIMAKER_FORMAT_CHANGED = 0x1F05;  // format change where a split is refused
@@ -32,6 +35,11 @@ inline constexpr uint16_t AVIMAKER_WRITE_FAILED = 0x1F06;    // a write or the c
 inline constexpr uint16_t AVIMAKER_NO_FILE = 0x1F07;         // ended before any file was created
 inline constexpr uint16_t AVIMAKER_DISK_FULL = 0x1F08;       // 10 MiB or less free (file closed, kept)
 inline constexpr uint16_t AVIMAKER_DURATION_REACHED = 0x1F09;
+
+// Not an end: the cache's writer moved the slot's reader on to the next key
+// frame (the disk is slower than the stream); payload the user value and
+// the number of such moves since the last notice (4 bytes each).
+inline constexpr uint16_t AVIMAKER_SKIPPED = 0x1F0A;
 
 inline constexpr uint64_t AVIMAKER_MIN_FREE_BYTES = 10ull * 1024 * 1024;
 

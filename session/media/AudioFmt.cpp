@@ -25,6 +25,11 @@ int AudioFmt_FromName(const char* name) {
     return -1;
 }
 
+int AudioFmt_FromFrame(AudioFrameFormat* format, const AudioBuffer& buffer) {
+    if (!format) return -1;
+    return AudioFrameParse(buffer, *format);
+}
+
 void AudioFmt_MapCodec(AudioFormat* format) {
     if (!format) return;
     auto set = [format](uint32_t codec, uint32_t packet, uint32_t bits) {

@@ -35,6 +35,11 @@ int AudioFmt_FillDefaults(AudioFormat* format);
 // codecs without a sample encoder.
 int AudioFmt_PcmBytes(int packetBytes, int codec);
 
+// The format of one audio buffer of the media pools (codec id, rate,
+// channels, bits, where its payload starts and, for AAC, the codec
+// configuration): 0, or -1 for a buffer kind it does not know.
+int AudioFmt_FromFrame(AudioFrameFormat* format, const AudioBuffer& buffer);
+
 // Encodes 16-bit mono PCM (see AudioSampleEncode): bytes written.
 int Audio_EncodeSamples(SampleEncoderState* state, int outputCapacity, uint8_t* output, int codec,
                         const uint8_t** input, int* inputBytes, int channelMode);

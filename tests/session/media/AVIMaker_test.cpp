@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "core/MCT.h"
@@ -155,6 +156,54 @@ TEST_F(AviMakerTest, AnMpeg4StreamWaitsForAKeyFrameThatCarriesItsSize) {
     ASSERT_TRUE(r.ReadVideo(0, data));
     EXPECT_EQ(data, clip.frames[10].data);  // the second key frame, which has the header
     EXPECT_EQ(r.Width(), 176);
+}
+
+TEST_F(AviMakerTest, SoundGoesInBesideThePicturesUnlessTheFileCannotStoreIt) {
+    const testclips::Clip clip = Clip(testclips::kClipH264);
+    struct Case {
+        const char* what;
+        int codec;
+        bool stored;
+    } cases[] = {{"mu-law", 129, true}, {"G.722, which AVI files do not carry", 131, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "sound" + std::to_string(n);
+        const uint32_t base = 100'000 * static_cast<uint32_t>(++n);
+        const int slot = OpenSlot();
+        ASSERT_EQ(AVIMaker_SetOutput(slot, folder.c_str(), name.c_str(), 0), 0);
+        std::vector<uint8_t> sent;
+        for (size_t i = 0; i < clip.frames.size(); ++i) {
+            Write(clip.frames[i], base + clip.frames[i].timeMs);
+            std::vector<uint8_t> unit(160);
+            for (size_t k = 0; k < unit.size(); ++k) unit[k] = uint8_t(i * 7 + k);
+            AudioBlock* b = nullptr;
+            ASSERT_TRUE(mediatest::Eventually([&] { return MPM_GetAudioBuffer(writer, &b) == 0 && b; }));
+            b->dataStart = b->data;
+            std::memcpy(b->dataStart, unit.data(), unit.size());
+            b->used = uint32_t(unit.size());
+            b->next = b->prev = nullptr;
+            b->mediaWord[MPM_BLOCK_WORD_CODEC] = uint32_t(c.codec);
+            // A full cache takes the buffer once the maker has read one.
+            ASSERT_TRUE(mediatest::Eventually([&] { return MPM_RetAudioBuffer(writer, b) == 0; }));
+            sent.insert(sent.end(), unit.begin(), unit.end());
+        }
+        FinishAfter(slot, base + clip.frames.back().timeMs);
+        AviExportReader r;
+        std::string reason;
+        ASSERT_TRUE(r.Open(folder + name + ".avi", &reason)) << reason;
+        size_t pictures = 0;
+        std::vector<uint8_t> data, sound;
+        for (size_t i = 0; i < r.VideoIndex().size(); ++i) pictures += r.ReadVideo(i, data) && !data.empty();
+        EXPECT_EQ(pictures, clip.frames.size());
+        for (size_t i = 0; i < r.AudioIndex().size(); ++i) {
+            ASSERT_TRUE(r.ReadAudio(i, data));
+            sound.insert(sound.end(), data.begin(), data.end());
+        }
+        EXPECT_EQ(r.AudioCodec(), c.stored ? c.codec : 0);
+        EXPECT_EQ(sound, c.stored ? sent : std::vector<uint8_t>{});
+        EXPECT_EQ(AVIMaker_Release(slot), 0);
+    }
 }
 
 TEST_F(AviMakerTest, NotesForEveryWayAnOutputEnds) {

@@ -50,7 +50,9 @@ public:
     void AudioPlayExit() override { Audio_PlayExit(); }
     void CodecInit(int count) override { COD_Init(count); }
     void CodecShutdown() override { COD_Shutdown(); }
-    int16_t OpenVideoDecoder(uint16_t type) override { return COD_OpenVideoDecoder(type); }
+    // Low delay: each picture comes out with the frame that carried it, so a
+    // step shows that frame and a seek its picture at once.
+    int16_t OpenVideoDecoder(uint16_t type) override { return COD_OpenVideoDecoder(type, true); }
     void CloseVideoDecoder(int16_t slot) override { COD_CloseVideoDecoder(slot); }
     void PlayerRelease() override { MDB_PlayerRelease(); }
 };

@@ -66,11 +66,15 @@ int64_t PlayerEngine::NowMs() const {
 void PlayerEngine::Nap(const std::atomic<bool>& flag, int ms) {
     if (ms <= 0) return;
     std::unique_lock lock(m_napLock);
-    m_nap.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !flag.load(); });
+    const uint64_t wakes = m_wakes;
+    m_nap.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !flag.load() || m_wakes != wakes; });
 }
 
 void PlayerEngine::WakeAll() {
-    { std::lock_guard lock(m_napLock); }
+    {
+        std::lock_guard lock(m_napLock);
+        ++m_wakes;
+    }
     m_nap.notify_all();
 }
 
@@ -237,6 +241,7 @@ void PlayerEngine::RequestSeek(int slider) {
     m_state.seekSlider = std::clamp(slider, 0, 10000);
     m_state.seekRequest = true;
     MCT_SendMessage(m_media.playerModule, PTC_Ack_Stop, 0, m_media.playerModule, 0, 0, nullptr, 0);
+    WakeAll();
 }
 
 bool PlayerEngine::ReadVideoFrame(int64_t index, TransportState state, int speed) {
@@ -669,13 +674,19 @@ void PlayerEngine::PlayerDecodeThread() {
 void PlayerEngine::StartDecodeThread() {
     if (m_decodeThread.joinable() || m_media.sessionA < 0) return;
     m_decodeRun = true;
+    // A message for the player's module (new data, a seek) ends the decode
+    // thread's nap at once.
+    MCT_SetModuleHook(
+        m_media.playerModule, [](void* engine) { static_cast<PlayerEngine*>(engine)->WakeAll(); }, this);
     m_decodeThread = std::thread([this] { PlayerDecodeThread(); });
 }
 
 void PlayerEngine::StopDecodeThread() {
+    if (!m_decodeThread.joinable()) return;
     m_decodeRun = false;
     WakeAll();
-    if (m_decodeThread.joinable()) m_decodeThread.join();
+    m_decodeThread.join();
+    MCT_SetModuleHook(m_media.playerModule, nullptr, nullptr);
 }
 
 // ------------------------------------------------------------------ databases

@@ -158,7 +158,8 @@ private:
     void PlayerRenderThread();
 
     int64_t NowMs() const;
-    // Waits up to `ms` real milliseconds or until `flag` is cleared.
+    // Waits up to `ms` real milliseconds, until `flag` is cleared or until
+    // WakeAll (a transport change, a step, a seek).
     void Nap(const std::atomic<bool>& flag, int ms);
     void WakeAll();
     void Rebase();
@@ -188,6 +189,7 @@ private:
     std::mutex m_frameLock;          // the composed picture
     std::mutex m_napLock;
     std::condition_variable m_nap;
+    uint64_t m_wakes = 0;  // under m_napLock: a change ends every nap
 
     std::unique_ptr<AviSource> m_avi;  // under m_stateLock
     int m_writerSession = -1;

@@ -40,11 +40,19 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr int kFrames = 600;
 constexpr uint32_t kRate = 30;
 
+// The run's folder, removed when the run ends.
+struct BenchFolder {
+    BenchFolder() : path(fs::temp_directory_path() / ("caddow-bench-player-" + std::to_string(::getpid()))) {
+        fs::create_directories(path);
+    }
+    ~BenchFolder() { fs::remove_all(path); }
+    fs::path path;
+};
+
 const fs::path& ExportPath() {
+    static const BenchFolder run;
     static const fs::path path = [] {
-        const fs::path folder =
-            fs::temp_directory_path() / ("caddow-bench-player-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
+        const fs::path& folder = run.path;
         const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264Large));
         AviExportOptions o;
         o.folder = folder.string() + "/";
@@ -73,6 +81,10 @@ public:
         m_cv.notify_all();
     }
     void PaintPicture() override {}
+    void Reset() {
+        std::lock_guard lock(m_m);
+        m_frame = -1;
+    }
     void WaitFor(int64_t frame) {
         std::unique_lock lock(m_m);
         m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_frame == frame; });
@@ -183,6 +195,7 @@ void BM_PlayerDecode(benchmark::State& state) {
         SteadyClock::duration ours{}, library{};
         for (auto _ : state) {
             app.Engine().OpenAviFile(ExportPath().string());
+            sink.Reset();
             Bare bare;
             const auto t0 = SteadyClock::now();
             app.Engine().SetTransport(TransportState::Playing, 1);

@@ -5,12 +5,14 @@
 // not; a media database's frames come through the playback time control.
 #include "player/engine/PlayerEngine.h"
 
+#include <gsm.h>
 #include <gtest/gtest.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -19,10 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/MPM.h"
+#include "core/MediaWords.h"
 #include "platform/rt/Clock.h"
 #include "player/app/CPlayerApp.h"
 #include "player/engine/COD.h"
 #include "player/engine/EventImageFile.h"
+#include "player/engine/FrameTag.h"
 #include "player/engine/MDBM.h"
 #include "tests/player/engine/AviTestFiles.h"
 #include "tests/player/engine/MdbFixture.h"
@@ -291,6 +296,86 @@ TEST(PlayerEngine, AudioIsReadFourChunksAheadOnlyWhenTheFileHasIt) {
     EXPECT_EQ(audioAt(period + 1), 6);
     rig.Transport(TransportState::FastForward, 2);
     EXPECT_EQ(audioAt(1000), 6) << "no sound in fast forward";
+}
+
+// What the audio reader puts into the cache for the output: formats that
+// need their parameters in a tagged header (MS ADPCM as 148), GSM blocks as
+// their two frames, others as stored.
+TEST(PlayerEngine, AudioGoesIntoTheCacheInTheFormTheOutputReads) {
+    const testclips::Clip clip = avitest::LoadClip(testclips::kClipH264);
+    gsm encoder = gsm_create();
+    gsm_signal pcm[320];
+    for (int i = 0; i < 320; ++i) pcm[i] = static_cast<gsm_signal>(8000 * std::sin(i * 0.05));
+    avitest::Bytes gsmPair(2 * AVI_GSM_FRAME_BYTES);
+    gsm_encode(encoder, pcm, gsmPair.data());
+    gsm_encode(encoder, pcm + 160, gsmPair.data() + AVI_GSM_FRAME_BYTES);
+    gsm_destroy(encoder);
+    const avitest::Bytes aacConfig{0x15, 0x88};
+    const struct {
+        uint16_t codec;
+        uint16_t bits;
+        int tagValue;  // -1: no tagged header
+    } cases[] = {{145, 16, 145}, {144, 4, 148}, {143, 4, 143}, {138, 16, 138}, {129, 8, -1}, {150, 0, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codec);
+        PlayerRig rig;
+        const avitest::Bytes chunk = c.codec == 150 ? gsmPair : avitest::Bytes(256, 0x5A);
+        AviExportOptions o = avitest::Options(rig.folder, "audio");
+        AviExportFile file(o);
+        ASSERT_EQ(file.Create(), AVI_WRITTEN);
+        for (int i = 0; i < 10; ++i) {
+            const testclips::Frame& f = clip.frames[static_cast<std::size_t>(i)];
+            const uint32_t ms = static_cast<uint32_t>(i) * 1000 / kPlayerRate;
+            ASSERT_EQ(file.WriteVideo(f.data.data(), static_cast<uint32_t>(f.data.size()), f.key, 260,
+                                      avitest::kBaseSeconds, ms),
+                      AVI_WRITTEN);
+            ASSERT_EQ(file.WriteAudio(chunk.data(), static_cast<uint32_t>(chunk.size()), c.codec, 1, 8000,
+                                      c.bits, c.codec == 138 ? aacConfig.data() : nullptr,
+                                      c.codec == 138 ? static_cast<uint32_t>(aacConfig.size()) : 0),
+                      AVI_WRITTEN);
+        }
+        ASSERT_EQ(file.Close(), AVI_WRITTEN);
+        // A listener of the cache's audio beside the output's own.
+        const int listener = MPM_RegisterAudioSession(rig.Engine().Media().cacheA, 0, 1, 2, 1, 0);
+        ASSERT_GT(listener, 0);
+        ASSERT_TRUE(rig.Engine().OpenAviFile((rig.folder / "audio.avi").string()));
+        rig.Transport(TransportState::Playing, 1);
+        rig.At(2000);
+        std::vector<std::pair<uint32_t, avitest::Bytes>> got;  // codec, bytes
+        const std::size_t want = c.codec == 150 ? 20 : 10;
+        WaitForPlayer([&] {
+            AudioBlock* b = nullptr;
+            while (MPM_GetAudioBuffer(listener, &b) == 0 && b) {
+                got.emplace_back(b->mediaWord[MPM_BLOCK_WORD_CODEC],
+                                 avitest::Bytes(b->dataStart, b->dataStart + b->used));
+                MPM_RetAudioBuffer(listener, b);
+            }
+            return got.size() >= want;
+        });
+        rig.Engine().StopFilePlayback();
+        MPM_UnregisterAudioSession(listener);
+        ASSERT_EQ(got.size(), want);
+        if (c.codec == 150) {
+            EXPECT_EQ(got[0],
+                      std::make_pair(uint32_t{150}, avitest::Bytes(gsmPair.begin(), gsmPair.begin() + 33)));
+            EXPECT_EQ(got[1],
+                      std::make_pair(uint32_t{150}, avitest::Bytes(gsmPair.begin() + 33, gsmPair.end())));
+        } else if (c.tagValue < 0) {
+            EXPECT_EQ(got[0], std::make_pair(uint32_t{c.codec}, chunk));
+        } else {
+            ASSERT_EQ(got[0].first, uint32_t{FRAME_TAG_CODEC});
+            FrameTagItems items;
+            ASSERT_EQ(ParseFrameTagHeader(items, got[0].second.data(), got[0].second.size()), 0);
+            EXPECT_EQ(items.value, c.tagValue);
+            EXPECT_EQ(items.channels, 1);
+            EXPECT_EQ(items.sampleRate, 8000);
+            if (c.codec == 138) {
+                ASSERT_GE(items.configLength, 2);
+                EXPECT_EQ(avitest::Bytes(items.config, items.config + 2), aacConfig);
+            }
+            EXPECT_EQ(avitest::Bytes(got[0].second.begin() + items.headerLength, got[0].second.end()), chunk);
+        }
+    }
 }
 
 // Event images: the clips' first key frames as ".p4i", ".h4i" and a JPEG.

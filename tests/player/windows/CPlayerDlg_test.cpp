@@ -8,12 +8,16 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QTest>
 #include <filesystem>
 
 #include "player/app/CPlayerApp.h"
+#include "player/engine/FCC.h"
+#include "player/windows/CConsistencyCheckDlg.h"
 #include "player/windows/CPlaybackSettingDlg.h"
 #include "player/windows/PlayerVideoArea.h"
+#include "tests/player/app/FakePlayerModules.h"
 #include "tests/player/engine/AviTestFiles.h"
 #include "tools/testclips/ClipReference.h"
 
@@ -85,6 +89,46 @@ TEST(CPlayerDlg, TheDatabaseSwitchOpensThePlaybackSettingDialogOnItsFolder) {
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->Folder(), QString::fromStdString(folder.path.string() + "/"));
     dialog->reject();
+}
+
+TEST(CPlayerDlg, AFailedStartIsShownOnceAndTheWindowOpensWithoutPlayback) {
+    WindowFolder folder;
+    const fs::path file =
+        avitest::WriteCycleExport(folder.path, avitest::LoadClip(testclips::kClipH264), 10, false);
+    playertest::CallLog log;
+    log.failOn = "MPM_CreateMediaCache 2";
+    CPlayerApp app(std::make_unique<playertest::FakePlayerModules>(log));
+    ParseArgs(app, {file.string()});
+    CPlayerDlg window(app);
+    window.show();
+    auto* box = qobject_cast<QMessageBox*>(window.OpenDialog());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("playback is not available")));
+    box->accept();
+    QTest::qWait(20);
+    window.OpenFromCommandLine();
+    EXPECT_EQ(window.OpenDialog(), nullptr) << "shown once, and no file opened";
+    EXPECT_FALSE(app.State().loaded.load());
+}
+
+TEST(CPlayerDlg, ValidateChecksTheOpenExportAndResumesPlayback) {
+    WindowFolder folder;
+    const fs::path file =
+        avitest::WriteCycleExport(folder.path, avitest::LoadClip(testclips::kClipH264), 30, false, true);
+    CPlayerApp app;
+    ParseArgs(app, {file.string()});
+    CPlayerDlg window(app);
+    window.show();
+    window.OpenFromCommandLine();
+    ASSERT_TRUE(window.ValidateAction()->isEnabled());
+    window.ValidateAction()->trigger();
+    EXPECT_EQ(app.State().transport.load(), TransportState::Paused);
+    auto* check = window.findChild<CConsistencyCheckDlg*>();
+    ASSERT_NE(check, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return check->Status() != FCC_STATUS_RUNNING; }, 10000));
+    EXPECT_EQ(check->Status(), FCC_STATUS_AUTHENTIC);
+    check->accept();
+    EXPECT_EQ(app.State().transport.load(), TransportState::Playing);
 }
 
 }  // namespace

@@ -716,6 +716,13 @@ bool PlayerEngine::StartDatabasePlayback(uint16_t manager, uint16_t channel, uin
     return true;
 }
 
+void PlayerEngine::RequestDatabaseSeek(uint32_t sec) {
+    if (m_group < 0) return;
+    m_state.databaseSeekTime = sec;
+    m_state.databaseSeek = true;
+    PlayTimeCtrl_Stop(m_group);
+}
+
 void PlayerEngine::StopDatabasePlayback() {
     if (m_group >= 0) {
         StopDecodeThread();

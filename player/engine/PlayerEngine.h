@@ -117,6 +117,9 @@ public:
     // the time control to let the session go.
     void StopDatabasePlayback();
     int Group() const { return m_group; }
+    // Seeks the playing database to `sec`: the time control stops, and its
+    // stop's acknowledgement has the decode thread go there and play on.
+    void RequestDatabaseSeek(uint32_t sec);
 
     // Transport: a new state or speed restarts the pacing from the frame on
     // screen (bases := positions, clock base := now).

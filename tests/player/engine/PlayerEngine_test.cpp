@@ -476,6 +476,24 @@ TEST(PlayerEngine, ADatabasePlaysThroughThePlaybackTimeControlAndStopsWithoutIts
     }
     EXPECT_GE(rig.Engine().State().playTime.load(), 5000u);
 
+    // A seek back to the start plays the first picture again.
+    const std::size_t before = rig.sink.Count();
+    rig.Engine().RequestDatabaseSeek(5000);
+    auto restarted = [&] {
+        const std::vector<ShownPicture> now = rig.sink.Shown();
+        for (std::size_t i = before; i < now.size(); ++i)
+            if (now[i].seconds == 5000 && now[i].milliseconds == 0) return true;
+        return false;
+    };
+    for (int step = 0; step < 100 && !restarted(); ++step) {
+        rig.clock.Advance(50ms);
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(restarted());
+    clips.ExpectPicture(rig.sink.Shown().back(), (int64_t{rig.sink.Shown().back().seconds - 5000} * 1000 +
+                                                  rig.sink.Shown().back().milliseconds) *
+                                                     clips.clip.fps / 1000);
+
     MDB_Close(manager);
     rig.Engine().StopDatabasePlayback();
     EXPECT_EQ(rig.Engine().Group(), -1);

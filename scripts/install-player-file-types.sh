@@ -10,11 +10,17 @@ program="${1:-${BUILD_DIR:-$here/build}/bin/Ombrel}"
 [ -x "$program" ] || { echo "no player program at $program (build first)" >&2; exit 1; }
 program="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
 data="${XDG_DATA_HOME:-$HOME/.local/share}"
-mkdir -p "$data/mime/packages" "$data/applications"
-cp "$here/player/packaging/ombrel-event-images.xml" "$data/mime/packages/ombrel-event-images.xml"
-# The entry starts this build's program; the path is quoted for the Exec key.
-sed "s|^Exec=Ombrel |Exec=\"$program\" |" "$here/player/packaging/ombrel.desktop" \
-  > "$data/applications/ombrel.desktop"
-if command -v update-mime-database >/dev/null; then update-mime-database "$data/mime"; fi
-if command -v update-desktop-database >/dev/null; then update-desktop-database "$data/applications"; fi
-echo "installed: $data/applications/ombrel.desktop, $data/mime/packages/ombrel-event-images.xml"
+
+# RegisterFileType <MIME package> <desktop entry>: the types with their
+# description and patterns, and the entry that opens them with this build's
+# program (its path quoted for the Exec key).
+RegisterFileType() {
+  mkdir -p "$data/mime/packages" "$data/applications"
+  cp "$1" "$data/mime/packages/$(basename "$1")"
+  sed "s|^Exec=Ombrel |Exec=\"$program\" |" "$2" > "$data/applications/$(basename "$2")"
+  if command -v update-mime-database >/dev/null; then update-mime-database "$data/mime"; fi
+  if command -v update-desktop-database >/dev/null; then update-desktop-database "$data/applications"; fi
+  echo "installed: $data/applications/$(basename "$2"), $data/mime/packages/$(basename "$1")"
+}
+
+RegisterFileType "$here/player/packaging/ombrel-event-images.xml" "$here/player/packaging/ombrel.desktop"

@@ -10,6 +10,7 @@
 
 #include "player/app/CPlayerApp.h"
 #include "player/engine/EventImageFile.h"
+#include "player/windows/CAboutDlg.h"
 #include "player/windows/CConsistencyCheckDlg.h"
 #include "player/windows/CPlaybackSettingDlg.h"
 #include "player/windows/PlayerVideoArea.h"
@@ -189,12 +190,7 @@ void CPlayerDlg::OnValidate() {
 }
 
 void CPlayerDlg::OnAbout() {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Ombrel"),
-                                QStringLiteral("Ombrel ver.1.0.9.1\nPlays exported video, event images and "
-                                               "copied media databases."),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    OpenWindowModal(new CAboutDlg(this));
 }
 
 void CPlayerDlg::OnExit() {

@@ -327,7 +327,9 @@ void PlayerEngine::AviVideoReadThread() {
             if (!atEnd) {
                 const bool idle = state == TransportState::Stopped || state == TransportState::Paused;
                 if (due < 1)
-                    napMs = idle ? 10 : (read ? 0 : 2);  // a full cache is retried shortly, not spun on
+                    // A frame due in the next millisecond is waited for that
+                    // long; a full cache is retried shortly, not spun on.
+                    napMs = idle ? 10 : read ? 0 : due == 0 ? 1 : 2;
                 else
                     napMs = due > 100 ? 10 : static_cast<int>(due);
             }

@@ -60,10 +60,7 @@ int MPM_FreeVideoFrameBuffers(int writerSession, VideoFrameRecord* frame) {
     return MPM_RetVideoEmptyFrame(writerSession, frame);
 }
 
-int MPM_WriteVideoFrame(int writerSession, const void* data, uint32_t length) {
-    VideoFrameRecord* f = nullptr;
-    if (MPM_GetVideoFrame(writerSession, &f) != 0 || !f) return -1;
-    f->frameType = MPM_KEY_FRAME;
+int MPM_FillVideoFrame(int writerSession, VideoFrameRecord* f, const void* data, uint32_t length) {
     f->firstBlock = nullptr;
     f->blockCount = 0;
     f->totalBytes = length;
@@ -85,6 +82,14 @@ int MPM_WriteVideoFrame(int writerSession, const void* data, uint32_t length) {
         tail = b;
         ++f->blockCount;
     }
+    return 0;
+}
+
+int MPM_WriteVideoFrame(int writerSession, const void* data, uint32_t length) {
+    VideoFrameRecord* f = nullptr;
+    if (MPM_GetVideoFrame(writerSession, &f) != 0 || !f) return -1;
+    f->frameType = MPM_KEY_FRAME;
+    if (MPM_FillVideoFrame(writerSession, f, data, length) != 0) return -1;
     if (MPM_RetVideoFrame(writerSession, f) != 0) {
         MPM_FreeVideoFrameBuffers(writerSession, f);
         return -1;

@@ -18,6 +18,11 @@ void MPM_FlushReaderSession(int readerSession);
 // Gives back every block of an uncommitted frame and then the frame.
 int MPM_FreeVideoFrameBuffers(int writerSession, VideoFrameRecord* frame);
 
+// Chains `length` bytes (in at least one block) to the taken, uncommitted
+// frame `frame` of the writer session and sets its block count and bytes.
+// 0 done; -1 no block was free now: the blocks and the frame are given back.
+int MPM_FillVideoFrame(int writerSession, VideoFrameRecord* frame, const void* data, uint32_t length);
+
 // Writes `length` bytes as one key frame of the writer session, in as many
 // blocks as they take (at least one). 0 written; -1 no frame or block could
 // be had now (nothing is kept) or the frame was refused.

@@ -98,3 +98,38 @@ inline std::filesystem::path MakeExport(const std::filesystem::path& folder, con
 }
 
 }  // namespace avitest
+
+namespace avitest {
+
+inline constexpr uint32_t kCycleRate = 30;
+inline constexpr uint16_t kCycleZone = 12;
+
+// An export of `frames` frames at 30 a second with no fillers, the clip
+// repeated (so frame i shows the clip's picture i modulo its length), zone
+// 12 with summer time, and a G.711 chunk behind every frame when `audio`.
+inline std::filesystem::path WriteCycleExport(const std::filesystem::path& folder,
+                                              const testclips::Clip& clip, int frames, bool audio,
+                                              bool digest = false) {
+    AviExportOptions o = Options(folder, "cycle");
+    o.timeZone = kCycleZone;
+    o.summerTime = 1;
+    o.digest = digest;
+    AviExportFile file(o);
+    EXPECT_EQ(file.Create(), AVI_WRITTEN);
+    for (int i = 0; i < frames; ++i) {
+        const testclips::Frame& f = clip.frames[static_cast<size_t>(i) % clip.frames.size()];
+        const uint32_t ms = static_cast<uint32_t>(i) * 1000 / kCycleRate;
+        EXPECT_EQ(file.WriteVideo(f.data.data(), static_cast<uint32_t>(f.data.size()), f.key,
+                                  static_cast<uint16_t>(testclips::MediaCodecOf(f.codec)),
+                                  kBaseSeconds + ms / 1000, ms % 1000),
+                  AVI_WRITTEN);
+        if (audio) {
+            const Bytes chunk(320, static_cast<uint8_t>(0x80 + i));
+            EXPECT_EQ(file.WriteAudio(chunk.data(), 320, 129, 1, 8000, 8), AVI_WRITTEN);
+        }
+    }
+    EXPECT_EQ(file.Close(), AVI_WRITTEN);
+    return folder / "cycle.avi";
+}
+
+}  // namespace avitest

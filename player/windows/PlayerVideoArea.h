@@ -1,0 +1,43 @@
+// The player's video area: the frame sink of the playback engine. The
+// engine's render thread composes each picture into the drawing surface
+// (ComposePicture) and asks for a paint; the UI thread paints the surface
+// letterboxed into the widget.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <atomic>
+#include <mutex>
+
+#include "player/engine/PlayerEngine.h"
+
+class PlayerVideoArea : public QWidget, public FrameSink {
+    Q_OBJECT
+public:
+    explicit PlayerVideoArea(QWidget* parent = nullptr);
+
+    // FrameSink (render thread, or the caller of an image's opening).
+    void ComposePicture(const PlayerPicture& picture) override;
+    void PaintPicture() override;
+    void PictureSizeChanged(int width, int height) override;
+
+    // The composed picture, its frame index and how many were composed.
+    QImage Surface() const;
+    int64_t SurfaceFrame() const;
+    uint64_t PicturesComposed() const { return m_composed.load(); }
+    // The area within the widget the picture is painted into.
+    QRect PictureRect() const;
+    void Clear();
+
+signals:
+    void PictureSizeReported(int width, int height);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    mutable std::mutex m_surfaceLock;
+    QImage m_surface;
+    int64_t m_surfaceFrame = -1;
+    std::atomic<uint64_t> m_composed{0};
+};

@@ -13,6 +13,9 @@
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // No test plays to a real sound device; one that needs another driver
+    // sets its own.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
         // Qt wants a private runtime folder; programs started by tests inherit it.
         const std::string runtime = "/tmp/caddow-runtime-" + std::to_string(::getuid());

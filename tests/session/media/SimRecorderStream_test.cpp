@@ -58,9 +58,14 @@ TEST(SimRecorderStream, ALiveLinkShowsTheClipAndRecoversFromADrop) {
     EXPECT_GE(pictures(3), 3);
     EXPECT_EQ(MEDR_GetState(stream), MEDR_STATE_RUNNING);
 
+    // On a busy machine the link can drop and run again between two looks
+    // at its state: a new run is what shows the recovery. A failure here
+    // still shuts everything down, so the test ends instead of hanging.
+    const uint32_t runs = MEDR_GetRunCount(stream);
     rec.DropSessions();
-    ASSERT_TRUE(Eventually([&] { return MEDR_GetState(stream) != MEDR_STATE_RUNNING; }, 5000ms));
-    ASSERT_TRUE(Eventually([&] { return MEDR_GetState(stream) == MEDR_STATE_RUNNING; }, 8000ms));
+    EXPECT_TRUE(Eventually(
+        [&] { return MEDR_GetRunCount(stream) > runs && MEDR_GetState(stream) == MEDR_STATE_RUNNING; },
+        13000ms));
     EXPECT_GE(pictures(2), 2);
 
     BFC_CloseSession(&reader);

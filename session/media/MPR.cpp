@@ -491,12 +491,18 @@ bool MPR_StopAudioPlay(uint32_t server, uint16_t channel, uint32_t group) {
 int MPR_GetAudioFormat(uint32_t server, uint16_t channel, uint32_t group, void* format) {
     Player& p = P();
     if (p.starts == 0) return 0;
-    std::lock_guard lk(p.lock);
-    LinkSlot* s = FindLink(p, server, channel, group);
-    if (!s) return 0;
-    if (s->stream < 0) return -1;
-    // A reader of its own that never holds the stream back, from the newest audio.
-    const int session = MPM_RegisterAudioSession(s->stream, 0, 2, 1, 1, 0);
+    int session = -1;
+    {
+        // The wait below runs without the player's lock: the links' other
+        // users (a window's timer among them) are never held up by it. The
+        // receive cache outlives the link (the receiver keeps its caches).
+        std::lock_guard lk(p.lock);
+        LinkSlot* s = FindLink(p, server, channel, group);
+        if (!s) return 0;
+        if (s->stream < 0) return -1;
+        // A reader of its own that never holds the stream back, from the newest audio.
+        session = MPM_RegisterAudioSession(s->stream, 0, 2, 1, 1, 0);
+    }
     if (session <= 0) return -1;
     int result = -1;
     for (int i = 0; i < kAudioFormatTries && result < 0; ++i) {

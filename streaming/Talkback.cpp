@@ -75,7 +75,9 @@ void Talkback::Shutdown() {
 
 int Talkback::Slot() const {
     std::lock_guard lk(m_lock);
-    return m_slot;
+    if (m_slot < 0) return -1;
+    const ApcSlot now = APC_GetSlot(m_slot);
+    return now.active && now.stream == m_stream ? m_slot : -1;
 }
 
 bool Talkback::Settle(std::chrono::milliseconds limit) const {
@@ -117,16 +119,22 @@ void Talkback::Open(const TalkbackTarget& t) {
                 " did not start: no microphone, or the sound device refused it");
     std::lock_guard lk(m_lock);
     m_slot = slot;
+    m_stream = slot >= 0 ? APC_GetSlot(slot).stream : -1;
 }
 
 void Talkback::Close() {
-    int slot;
+    int slot, stream;
     {
         std::lock_guard lk(m_lock);
         slot = m_slot;
-        m_slot = -1;
+        stream = m_stream;
+        m_slot = m_stream = -1;
     }
-    if (slot >= 0) APC_CloseSlot(slot);
+    // A slot the device refused was ended by the session component and may
+    // serve another talk-back by now: only our own is closed.
+    if (slot < 0) return;
+    const ApcSlot now = APC_GetSlot(slot);
+    if (now.active && now.stream == stream) APC_CloseSlot(slot);
 }
 
 }  // namespace dravik

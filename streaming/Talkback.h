@@ -61,6 +61,7 @@ private:
     bool m_quit = false;
     bool m_sessionStarted = false;  // worker thread only
     int m_slot = -1;
+    int m_stream = -1;  // the slot's live stream: the slot is still ours while it holds it
     std::thread m_thread;
 };
 

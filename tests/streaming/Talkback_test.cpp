@@ -173,6 +173,25 @@ TEST_F(Talkback, TheRecorderHearsTheMicrophoneUntilTalkbackEnds) {
     EXPECT_TRUE(StopsWithin1s(last, [&] { dravik->Shutdown(); }));
 }
 
+TEST_F(Talkback, ARecorderThatRefusesTheMediaStreamEndsTheTalkback) {
+    auto* tile = ListeningTile();
+    ASSERT_NE(tile, nullptr);
+    recorder->SetRefuseTalkback(true);
+    dravik->PlayAudio2(tile, true);
+    ASSERT_TRUE(Pump([&] { return dravik->TalkbackSlot() >= 0; }, 20ms));
+    const int slot = dravik->TalkbackSlot();
+    const int capture = AudioPost_CaptureOf(APC_GetSlot(slot).post);
+    ASSERT_GE(capture, 0);
+    // Asked for once (the first packet), refused: the slot and the microphone close.
+    ASSERT_TRUE(Pump([&] { return dravik->TalkbackSlot() == -1; }, 20ms));
+    EXPECT_EQ(AudioIn_Users(capture), 0);
+    EXPECT_FALSE(APC_GetSlot(slot).active);
+    EXPECT_EQ(Units(), 0u);
+    dravik->PlayAudio2(tile, false);  // nothing of ours left to close
+    EXPECT_TRUE(dravik->TalkbackSettled(2000ms));
+    EXPECT_EQ(dravik->AudioStatus(), 11);
+}
+
 TEST_F(Talkback, WithoutAMicrophoneTheTilesSoundPlaysOn) {
     mediatest::FakeMicrophone mic;
     mic.refuseOpen = true;

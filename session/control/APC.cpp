@@ -116,33 +116,53 @@ int APC_UserCount() {
 int APC_OpenSlot(const ServiceRecord* service, const AudioFormat& format, uint16_t port, uint16_t channel,
                  uint16_t streamOption, bool mapCodec) {
     TalkBack& t = T();
-    std::lock_guard lk(t.lock);
-    if (t.users == 0 || channel == 0 || !service || service->address.empty()) return -1;
-    int index = -1;
-    for (int i = 0; i < kApcSlots && index < 0; ++i)
-        if (!t.slots[i].active) index = i;
-    if (index < 0) return -1;
-    ApcSlot& s = t.slots[index];
-    s.stream = VPM_OpenStream(service->address, port, service->user, service->password);
-    if (s.stream < 0) return -1;
-    VPM_SetStreamOption(s.stream, streamOption ? streamOption : t.module, static_cast<uint32_t>(index));
+    int index = -1, cache = -1;
+    uint16_t owner = 0;
+    {
+        std::lock_guard lk(t.lock);
+        if (t.users == 0 || channel == 0 || !service || service->address.empty()) return -1;
+        for (int i = 0; i < kApcSlots && index < 0; ++i)
+            if (!t.slots[i].active && !t.slots[i].opening) index = i;
+        if (index < 0) return -1;
+        ApcSlot& s = t.slots[index];
+        s.opening = true;
+        s.firstPacket = false;
+        s.channel = channel;
+        cache = s.mediaCache;
+        owner = streamOption ? streamOption : t.module;
+    }
+    // The slot is reserved: the stream and the talk-back start without the
+    // table's lock, which a talk-back thread's first-packet callback takes
+    // (a close elsewhere may be waiting for that thread meanwhile).
+    auto release = [&] {
+        std::lock_guard lk(t.lock);
+        t.slots[index].opening = false;
+        return -1;
+    };
+    const int stream = VPM_OpenStream(service->address, port, service->user, service->password);
+    if (stream < 0) return release();
+    VPM_SetStreamOption(stream, owner, static_cast<uint32_t>(index));
     AudioFormat prepared = format;
     if (mapCodec) AudioFmt_MapCodec(&prepared);
     // The encoders need a rate and a channel mode: what the device leaves
     // out is the codec's default.
     AudioFmt_FillDefaults(&prepared);
-    s.post = AudioPost_Start(s.mediaCache, prepared.codec, static_cast<uint16_t>(prepared.channels),
-                             prepared.sampleRate, static_cast<uint16_t>(prepared.blockSize),
-                             static_cast<uint8_t>(prepared.reserved[0]),
-                             static_cast<uint8_t>(prepared.reserved[1]), prepared.reserved[2] != 0, index);
-    if (s.post < 0) {
-        VPM_DisconnectMediaStream(s.stream);
-        VPM_CloseStream(s.stream);
-        s.stream = s.post = -1;
-        return -1;
+    const int post =
+        AudioPost_Start(cache, prepared.codec, static_cast<uint16_t>(prepared.channels), prepared.sampleRate,
+                        static_cast<uint16_t>(prepared.blockSize), static_cast<uint8_t>(prepared.reserved[0]),
+                        static_cast<uint8_t>(prepared.reserved[1]), prepared.reserved[2] != 0, index);
+    if (post < 0) {
+        VPM_CloseStream(stream);
+        return release();
     }
-    s.channel = channel;
+    std::lock_guard lk(t.lock);
+    ApcSlot& s = t.slots[index];
+    s.stream = stream;
+    s.post = post;
+    s.opening = false;
     s.active = true;
+    // A first packet that came while the slot was being opened.
+    if (s.firstPacket) VPM_ConnectMediaStream(s.channel, s.stream, s.mediaCache, s.firstCodec);
     return index;
 }
 
@@ -171,5 +191,10 @@ void vcc_AudioSlotCallBack(uint32_t value, int slot) {
     TalkBack& t = T();
     std::lock_guard lk(t.lock);
     ApcSlot& s = t.slots[slot];
-    if (s.active) VPM_ConnectMediaStream(s.channel, s.stream, s.mediaCache, value);
+    if (s.active) {
+        VPM_ConnectMediaStream(s.channel, s.stream, s.mediaCache, value);
+    } else if (s.opening) {
+        s.firstPacket = true;
+        s.firstCodec = value;
+    }
 }

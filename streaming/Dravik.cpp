@@ -16,6 +16,7 @@
 #include "streaming/RemoteHostLinks.h"
 #include "streaming/SnapshotWriter.h"
 #include "streaming/StreamSource.h"
+#include "streaming/Talkback.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -241,6 +242,9 @@ struct Dravik::Impl {
     bool audioGivenUp = false;
     bool audioDropsTraced = false;
     std::atomic<int> audioKey{-1};
+    // Talk-back: the one binding whose channel hears the operator (0 none).
+    int talkBinding = 0;
+    std::unique_ptr<Talkback> talkback;
     // Motion detection: settings by channel, the analysis stream of each
     // analysed channel, the tiles whose overlay is on, pending event pictures.
     std::map<int, MotionSetup> motion;
@@ -516,12 +520,44 @@ struct Dravik::Impl {
         }
     }
 
+    // ---------------------------------------------------------------- talk-back
+
+    void StopTalkback() {
+        if (talkBinding && talkback) talkback->Stop();
+        talkBinding = 0;
+    }
+
+    void SwitchTalkback(int binding, bool on) {
+        if (!on) {
+            if (binding && binding == talkBinding) StopTalkback();
+            return;
+        }
+        if (!binding || binding == talkBinding) return;
+        const Binding& b = bindings.at(binding);
+        TalkbackTarget t;
+        t.host = b.args.address.toStdString();
+        t.port = static_cast<uint16_t>(b.args.videoPort);
+        t.user = b.args.user.toStdString();
+        t.password = b.args.password.toStdString();
+        t.channel = static_cast<uint16_t>(b.args.channelId);
+        if (const Stream* s = StreamOf(b.stream); s && s->source)
+            t.link = s->source->AudioLink(&t.server, &t.linkChannel, &t.group);
+        if (!talkback) {
+            Dravik* self = &d;
+            talkback = std::make_unique<Talkback>(
+                [this, self](const std::string& line) { toUi.Add([self, line] { self->Trace(line); }); });
+        }
+        talkBinding = binding;  // one talk-back per control: a new one replaces the old
+        talkback->Start(t);
+    }
+
     // ---------------------------------------------------------------- bindings
 
     void Unbind(int id, bool restore) {
         auto it = bindings.find(id);
         if (it == bindings.end()) return;
         if (id == audioBinding) StopAudio();  // the sound ends with its binding
+        if (id == talkBinding) StopTalkback();
         Binding b = std::move(it->second);
         bindings.erase(it);
         QObject::disconnect(b.destroyed);
@@ -995,6 +1031,7 @@ void Dravik::Shutdown() {
     m->eventPictures.clear();
     m->highlights.Clear();
     StopAllVideo();
+    if (m->talkback) m->talkback->Shutdown();  // the microphone closes before Shutdown returns
     m_shut = true;
     m->timer.stop();
     m->writer.Stop();
@@ -1080,7 +1117,19 @@ void Dravik::PlayAudio(pellion::CPellionCtrl* tile, bool on) {
     m->StepAudio();
 }
 
-void Dravik::PlayAudio2(pellion::CPellionCtrl*, bool) {}
+void Dravik::PlayAudio2(pellion::CPellionCtrl* tile, bool on) {
+    if (m_shut || !tile) return;
+    auto it = m->byTile.find(tile);
+    m->SwitchTalkback(it == m->byTile.end() ? 0 : it->second, on);
+}
+
+int Dravik::TalkbackSlot() const {
+    return !m_shut && m->talkback ? m->talkback->Slot() : -1;
+}
+
+bool Dravik::TalkbackSettled(std::chrono::milliseconds limit) const {
+    return !m->talkback || m->talkback->Settle(limit);
+}
 
 int Dravik::AudioStatus() const {
     return m_shut ? -1 : m->audioKey.load();

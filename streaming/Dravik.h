@@ -44,6 +44,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -145,12 +146,17 @@ public:
     void SetDatabasePath(const QString& path, const QString& sizes) override;
     QString DatabasePath() const override { return m_databasePath; }
 
-    // ---- audio (ids 16, 17; 32, talk-back, later)
+    // ---- audio (ids 16, 17, 32)
     // PlayAudio(T, true) plays T's sound and stops the tile that played;
     // (T, false) stops only T. AudioStatus is the key of the tile chosen
     // (also while no sound device plays it), -1 for none; the sound ends
     // with the tile's binding. Returns at once: decoding and output run on
     // the audio output's own thread.
+    // PlayAudio2(T, true) speaks through T's camera (talk-back to T's
+    // recorder on its video port, T's channel; one at a time, a new one
+    // replaces the last); (T, false) stops it if T's. It ends with the
+    // binding, StopAllVideo and Shutdown; the microphone is open only while
+    // a talk-back runs. Opening runs on a thread of its own.
     void PlayAudio(pellion::CPellionCtrl* tile, bool on) override;
     void PlayAudio2(pellion::CPellionCtrl* tile, bool on) override;
     int AudioStatus() const override;
@@ -298,6 +304,10 @@ public:
     int RecordingFileCount() const;
     std::string RecordingFile(int i) const;
     bool Recording(pellion::CPellionCtrl* tile) const;
+    // The talk-back slot of the session component open now (-1 none), and
+    // a bounded wait until the talk-back has carried out what was asked.
+    int TalkbackSlot() const;
+    bool TalkbackSettled(std::chrono::milliseconds limit) const;
 
 private:
     struct Impl;

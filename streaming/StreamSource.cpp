@@ -65,6 +65,14 @@ public:
         return m_playing == on;
     }
 
+    bool AudioLink(uint32_t* server, uint16_t* channel, uint32_t* group) const override {
+        if (!m_cache) return false;
+        *server = m_server;
+        *channel = m_key.channel;
+        *group = m_key.group;
+        return true;
+    }
+
     uint64_t AudioFramesDropped() const override {
         if (!m_playing) return 0;
         const int instance = MPR_AudioInstanceOf(m_server, m_key.channel, m_key.group);

@@ -57,6 +57,13 @@ public:
     // Audio frames dropped while the sound plays: they could not be parsed
     // or decoded.
     virtual uint64_t AudioFramesDropped() const { return 0; }
+    // The media player's link behind the source, whose sound's format
+    // (MPR_GetAudioFormat) a talk-back to its channel follows; false when
+    // the source has none.
+    virtual bool AudioLink(uint32_t* server, uint16_t* channel, uint32_t* group) const {
+        (void)server, (void)channel, (void)group;
+        return false;
+    }
 };
 
 using StreamSourceFactory = std::function<std::unique_ptr<StreamSource>(const StreamKey&)>;

@@ -34,13 +34,16 @@ int Quan(int value) {
 }
 
 // A coefficient times a signal held as 4-bit exponent and 6-bit mantissa.
+// Eight of these a sample, without branches on the data: the mantissa is
+// the magnitude normalised to 6 bits, and the product's exponent
+// (-19..9) becomes one right shift of a 64-bit value (10..38).
 int FMult(int an, int srn) {
     const int anmag = an > 0 ? an : ((-an) & 0x1FFF);
-    const int anexp = Quan(anmag) - 6;
-    const int anmant = anmag == 0 ? 32 : anexp >= 0 ? anmag >> anexp : anmag << -anexp;
-    const int wanexp = anexp + ((srn >> 6) & 0xF) - 13;
+    const int anexp = Quan(anmag);
+    const int anmant = anmag ? (anmag << 6) >> anexp : 32;
     const int wanmant = (anmant * (srn & 077) + 0x30) >> 4;
-    const int retval = wanexp >= 0 ? ((wanmant << wanexp) & 0x7FFF) : (wanmant >> -wanexp);
+    const int shift = 38 - anexp - ((srn >> 6) & 0xF);
+    const int retval = static_cast<int>(((static_cast<uint64_t>(wanmant) << 19) >> shift) & 0x7FFF);
     return (an ^ srn) < 0 ? -retval : retval;
 }
 

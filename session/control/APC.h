@@ -8,7 +8,8 @@
 // APC_Shutdown closes every slot and stops them again.
 //
 // Any thread may open and close slots; the slot table has one lock, which
-// the talk-back module's callback takes too.
+// the talk-back module's callback takes too, so the talk-back and the
+// stream are started and stopped outside it.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,9 @@ struct ApcSlot {
     int post = -1;
     uint16_t channel = 0;
     bool active = false;
+    bool opening = false;      // reserved by an open under way
+    bool firstPacket = false;  // its first packet came while opening, with this codec
+    uint32_t firstCodec = 0;
 };
 
 int APC_Init(rt::Pool* pool);

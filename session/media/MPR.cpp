@@ -19,6 +19,7 @@
 #include "session/media/BFC.h"
 #include "session/media/MEDR.h"
 #include "session/media/VDM.h"
+#include "session/media/VPM.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ constexpr int kReplyTries = 21;  // 50 ms apart
 // A stream's audio format: its first audio buffer, looked for this long.
 constexpr int kAudioFormatTries = 40;
 constexpr auto kAudioFormatWait = std::chrono::milliseconds(20);
+// A camera server's live link: the media cache its channel stream fills.
+constexpr int kCameraAudioNodes = 16, kCameraVideoNodes = 16;
 static_assert(sizeof(AudioFrameFormat) <= kReplyLength - 20, "the format goes in a reply from byte 20");
 
 #define MPR_LOG(level, ...)                     \
@@ -48,6 +51,7 @@ struct LinkSlot {
     uint16_t linkCount = 0;
     int16_t audio = -1;  // the audio output instance while the slot's sound plays
     uint16_t audioUsers = 0;
+    int cameraStream = -1;  // a camera server's link: its live stream manager stream
     bool permanent = false;
     bool local = false;
 };
@@ -68,6 +72,8 @@ struct Player {
     uint16_t module = 0;
     std::vector<LinkSlot> links;
     std::vector<CameraServer> cameras;
+    bool streamManager = false;           // the live stream manager started for camera servers
+    std::vector<int> deadCaches;          // camera links' media caches the transport has not let go of yet
     std::vector<BfcCache*> tunnelCaches;  // permanent, channel c at c - 1
     bool tunnelsMade = false;
     std::unique_ptr<std::thread> thread;
@@ -111,6 +117,30 @@ LinkSlot* FindLink(Player& p, uint32_t server, uint16_t channel, uint32_t group)
     return nullptr;
 }
 
+void DestroyDeadCaches(Player& p) {
+    std::erase_if(p.deadCaches, [](int cache) { return mpm_DestroyCache(cache) == 0; });
+}
+
+// A camera server's live link: a channel stream of the live stream manager
+// into a media cache of its own → the cache, -1 when it cannot be had.
+int OpenCameraStream(Player& p, uint32_t server, uint16_t channel, uint32_t group, int* cameraStream) {
+    const uint32_t i = server - MPR_CAMERA_SERVER_BASE;
+    if (group != 0 || channel == 0 || i >= p.cameras.size() || p.cameras[i].host.empty()) return -1;
+    if (!p.streamManager) p.streamManager = VPM_Init() == 0;
+    if (!p.streamManager) return -1;
+    const CameraServer& c = p.cameras[i];
+    const int cache = MPM_Create_Media_Cache(kCameraAudioNodes, kCameraVideoNodes);
+    if (cache <= 0) return -1;
+    const int stream = VPM_OpenChannelStream(c.host, c.port, c.user, c.password);
+    if (stream < 0 || VPM_ConnectChannelStream(stream, channel, cache) != 0) {
+        if (stream >= 0) VPM_CloseStream(stream);
+        mpm_DestroyCache(cache);
+        return -1;
+    }
+    *cameraStream = stream;
+    return cache;
+}
+
 void FreeLink(Player& p, std::size_t index) {
     LinkSlot& s = p.links[index];
     if (s.linkCount) --s.linkCount;
@@ -127,7 +157,16 @@ void FreeLink(Player& p, std::size_t index) {
         BFC_ResetCache(s.cache);
         MPR_LOG(kLogDebug, "[MPR] %u reset cache %p", static_cast<unsigned>(index),
                 static_cast<void*>(s.cache));
-        if (s.server < MPR_CAMERA_SERVER_BASE) MEDR_FreeCache(s.stream);
+        if (s.server < MPR_CAMERA_SERVER_BASE) {
+            MEDR_FreeCache(s.stream);
+        } else {
+            // The stream is taken down on its thread; its cache goes once
+            // the transport has let go of it.
+            VPM_CloseStream(s.cameraStream);
+            s.cameraStream = -1;
+            p.deadCaches.push_back(s.stream);
+        }
+        DestroyDeadCaches(p);
     } else if (s.stream == -2) {
         if (!s.permanent && s.cache) BFC_DestroyCache(s.cache);
         s.cache = nullptr;
@@ -283,6 +322,18 @@ int MPR_Shutdown() {
     }
     Audio_PlayExit();  // closes every instance while the caches still stand
     VDM_Release();
+    for (LinkSlot& s : p.links)
+        if (s.cameraStream >= 0) {
+            VPM_CloseStream(s.cameraStream);
+            s.cameraStream = -1;
+            p.deadCaches.push_back(s.stream);
+        }
+    // The manager's last stop logs its streams out, after which the
+    // transport has let go of their caches.
+    if (p.streamManager) VPM_Deinit();
+    p.streamManager = false;
+    DestroyDeadCaches(p);
+    p.deadCaches.clear();
     MEDR_Shutdown();
     MCT_Destroy();
     for (std::size_t i = 0; i < p.links.size(); ++i) {
@@ -402,11 +453,11 @@ BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChann
         }
         int stream = -2;
         if (!local) {
-            // Camera servers are served by the live stream manager, which
-            // this build does not have yet: their links fail here.
+            // Recorders through the media receiver, camera servers (live
+            // only) through the live stream manager.
             stream = server < MPR_CAMERA_SERVER_BASE
                          ? MEDR_RetrieveCache(static_cast<int>(server), group ? 16 : 1, channel, group)
-                         : -1;
+                         : OpenCameraStream(p, server, channel, group, &s.cameraStream);
             if (stream < 0) {
                 MPR_LOG(kLogError, "[MPR] RetrieveCache failed");
                 MPR_LOG(kLogError, "[MPR] LinkBuffer S %u, C %u, WC %u, G %u failed", server, channel,
@@ -415,7 +466,13 @@ BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChann
             }
             const bool closeAfter = group != 0 && channel == MPR_RECORDED_PICTURE_CHANNEL;
             if (VDM_Start(index + 1, stream, cache, group == 0 ? 1 : 0, closeAfter ? 1 : 0) != 0) {
-                MEDR_FreeCache(stream);
+                if (server < MPR_CAMERA_SERVER_BASE) {
+                    MEDR_FreeCache(stream);
+                } else {
+                    VPM_CloseStream(s.cameraStream);
+                    s.cameraStream = -1;
+                    p.deadCaches.push_back(stream);
+                }
                 MPR_LOG(kLogError, "[MPR] LinkBuffer S %u, C %u, WC %u, G %u failed", server, channel,
                         windowChannel, group);
                 return nullptr;
@@ -491,12 +548,18 @@ bool MPR_StopAudioPlay(uint32_t server, uint16_t channel, uint32_t group) {
 int MPR_GetAudioFormat(uint32_t server, uint16_t channel, uint32_t group, void* format) {
     Player& p = P();
     if (p.starts == 0) return 0;
-    std::lock_guard lk(p.lock);
-    LinkSlot* s = FindLink(p, server, channel, group);
-    if (!s) return 0;
-    if (s->stream < 0) return -1;
-    // A reader of its own that never holds the stream back, from the newest audio.
-    const int session = MPM_RegisterAudioSession(s->stream, 0, 2, 1, 1, 0);
+    int session = -1;
+    {
+        // The wait below runs without the player's lock: the links' other
+        // users (a window's timer among them) are never held up by it. The
+        // receive cache outlives the link (the receiver keeps its caches).
+        std::lock_guard lk(p.lock);
+        LinkSlot* s = FindLink(p, server, channel, group);
+        if (!s) return 0;
+        if (s->stream < 0) return -1;
+        // A reader of its own that never holds the stream back, from the newest audio.
+        session = MPM_RegisterAudioSession(s->stream, 0, 2, 1, 1, 0);
+    }
     if (session <= 0) return -1;
     int result = -1;
     for (int i = 0; i < kAudioFormatTries && result < 0; ++i) {

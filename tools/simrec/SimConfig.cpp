@@ -86,13 +86,15 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
         } else if (key == "sessions" && w.size() == 2 && ToNumber(w[1], 1, 1024, n)) {
             r.sessions = static_cast<uint16_t>(n);
         } else if ((key == "refuse_logins" || key == "silent" || key == "fail_recording_maps" ||
-                    key == "fail_ptz" || key == "refuse_triggers" || key == "refuse_playback_control") &&
+                    key == "fail_ptz" || key == "refuse_triggers" || key == "refuse_playback_control" ||
+                    key == "refuse_talkback") &&
                    w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
             (key == "silent"                    ? r.faults.silent
              : key == "fail_recording_maps"     ? r.faults.failRecordingMaps
              : key == "fail_ptz"                ? r.faults.failPtz
              : key == "refuse_triggers"         ? r.faults.refuseTriggers
              : key == "refuse_playback_control" ? r.faults.refusePlaybackControl
+             : key == "refuse_talkback"         ? r.faults.refuseTalkback
                                                 : r.faults.refuseLogins) = w[1] == "on";
         } else if (key == "user_id" && w.size() == 2) {
             r.userId = w[1];

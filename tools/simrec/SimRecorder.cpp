@@ -20,6 +20,7 @@
 #include "core/XmlComposer.h"
 #include "platform/rt/Clock.h"
 #include "platform/rt/Codec.h"
+#include "player/engine/AudioSample.h"
 #include "session/media/MediaStream.h"
 #include "session/media/RecordedPicture.h"
 #include "session/transport/VTC.h"
@@ -39,6 +40,13 @@ using namespace std::chrono_literals;
 constexpr uint32_t kStreamCommand = 0xA001;
 constexpr std::size_t kStreamCommandBytes = 18;
 constexpr uint32_t kTypePlayback = 1;
+// The live stream manager's command block and its commands.
+constexpr std::size_t kVpmBlock = 24;
+constexpr uint16_t kVpmStart = 0x9003, kVpmStop = 0x9004, kVpmStartMask = 0x9005, kVpmStopMask = 0x9006,
+                   kVpmMediaStart = 0x9053, kVpmMediaStop = 0x9054;
+// A talk-back stream holds this many units until they are read.
+constexpr int kTalkbackNodes = 64;
+constexpr auto kTalkbackPoll = 10ms;
 constexpr int kRetUnknownCommand = 1001;
 constexpr int kServiceLogin = 4107;
 constexpr int kRetLoginRefused = 3001;
@@ -192,13 +200,16 @@ struct SimRecorder::Impl {
     };
     // One answered stream command: a media cache that the feeder fills and
     // the channel record through which the client's link reads it.
+    using ReplyFn = std::function<std::vector<uint8_t>(uint32_t result, uint16_t memoryId)>;
     struct Stream {
         uint32_t id = 0;
         uint16_t session = 0;
         uint16_t channel = 0;
         uint32_t group = 0;
-        uint32_t userData = 0;
         uint32_t replyKey = 0;
+        ReplyFn reply;          // the command's answer: (result, memory id) → bytes
+        bool talkback = false;  // audio comes in from the client
+        int reader = -1;        // talk-back: the audio reader session
         uint16_t memoryId = 0;
         int cache = -1;
         int writer = -1;
@@ -230,6 +241,8 @@ struct SimRecorder::Impl {
     bool failRecordingMaps = false;
     bool refuseTriggers = false;
     bool refusePlaybackControl = false;
+    bool refuseTalkback = false;
+    std::map<uint16_t, std::vector<TalkbackUnit>> talkbackUnits;
     std::chrono::milliseconds replyDelay{0};
     std::chrono::seconds dropEvery{0};
     PictureBlocks pictureBlocks = PictureBlocks::Good;
@@ -456,6 +469,10 @@ struct SimRecorder::Impl {
             OnStreamCommand(c);
             return;
         }
+        if (n == kVpmBlock && (Get16(c.data + 16) & 0xFF00) == 0x9000) {
+            OnVpmCommand(c, n);
+            return;
+        }
         if (RecordedPictureCommand pc; RecordedPictureParseCommand(c.data, n, &pc)) {
             OnPictureCommand(c, pc);
             return;
@@ -613,8 +630,18 @@ struct SimRecorder::Impl {
         const uint32_t group = Get32(c.data + 8);
         const uint32_t userData = Get32(c.data + 12);
         const uint16_t channel = Get16(c.data + 16);
+        const uint32_t playbackGroup = type == kTypePlayback ? group : 0;
+        StartVideoStream(c, channel, type == kTypePlayback, playbackGroup,
+                         [group, userData, channel](uint32_t result, uint16_t memoryId) {
+                             return StreamReply(result, group, userData, memoryId, channel);
+                         });
+    }
+
+    // A live or playback stream of `channel` answered with `reply`.
+    void StartVideoStream(const vtc::ServerCommand& c, uint16_t channel, bool playback, uint32_t group,
+                          ReplyFn reply) {
         const std::string user = SessionUser(c.sessionId);
-        Log({LoggedRequest::Stream, user, channel, type == kTypePlayback ? group : 0, {}});
+        Log({LoggedRequest::Stream, user, channel, group, {}});
 
         std::shared_ptr<const testclips::Clip> clip;
         std::shared_ptr<const AudioTrack> audio;
@@ -627,18 +654,18 @@ struct SimRecorder::Impl {
                 audio = it->second.audio;
                 known = true;
             }
-            if (type == kTypePlayback && !groups.count(group)) known = false;
+            if (playback && !groups.count(group)) known = false;
         }
-        auto refuse = [&] { SendReply(c.replyKey, StreamReply(1, group, userData, 0, channel)); };
+        auto refuse = [&] { SendReply(c.replyKey, reply(1, 0)); };
         if (!known || !clip) return refuse();
 
         Stream s;
         s.id = nextStream++;
         s.session = c.sessionId;
         s.channel = channel;
-        s.group = type == kTypePlayback ? group : 0;
-        s.userData = userData;
+        s.group = playback ? group : 0;
         s.replyKey = c.replyKey;
+        s.reply = std::move(reply);
         s.clip = clip;
         s.audio = audio;
         s.cache = MPM_Create_Media_Cache(kStreamAudioNodes, kStreamVideoNodes);
@@ -651,18 +678,123 @@ struct SimRecorder::Impl {
             mpm_DestroyCache(s.cache);
             return refuse();
         }
+        AddStreamChannel(std::move(s), orientation);
+    }
+
+    void AddStreamChannel(Stream s, int orientation) {
         const uint32_t id = s.id;
+        const int cache = s.cache;
         streams.emplace(id, std::move(s));
         {
             std::lock_guard lk(mtx);
             ++activeStreams;
         }
         vtc::ServerAddChannelRequest add{};
-        add.CacheID = static_cast<uint16_t>(streams[id].cache);
+        add.CacheID = static_cast<uint16_t>(cache);
         add.kind = 1;
         add.parameter = static_cast<uint32_t>(orientation);
         add.userValue = id;
         server->ServerAddChannel(add);
+    }
+
+    // The live stream manager's stream commands (24-byte block: u32
+    // parameters 1 and 2, u32 value, u32 mask, u16 command, u16 channel),
+    // answered with the block echoed, the result in the value and the
+    // memory id in the channel word.
+    void OnVpmCommand(const vtc::ServerCommand& c, std::size_t n) {
+        std::array<uint8_t, kVpmBlock> block{};
+        std::memcpy(block.data(), c.data, std::min(n, block.size()));
+        const uint16_t command = Get16(block.data() + 16);
+        const uint16_t channel = Get16(block.data() + 18);
+        ReplyFn reply = [block](uint32_t result, uint16_t memoryId) {
+            std::vector<uint8_t> out(block.begin(), block.end());
+            std::memcpy(out.data() + 8, &result, 4);
+            std::memcpy(out.data() + 18, &memoryId, 2);
+            return out;
+        };
+        switch (command) {
+            case kVpmStart:
+            case kVpmStartMask:
+                return StartVideoStream(c, channel, false, 0, std::move(reply));
+            case kVpmMediaStart:
+                return StartTalkback(c, channel, Get32(block.data() + 8), std::move(reply));
+            case kVpmStop:
+            case kVpmStopMask:
+            case kVpmMediaStop: {
+                // The client destroyed its link first, which usually ended
+                // the stream already.
+                std::vector<uint32_t> ids;
+                for (const auto& [id, st] : streams)
+                    if (st.session == c.sessionId && st.channel == channel &&
+                        st.talkback == (command == kVpmMediaStop))
+                        ids.push_back(id);
+                for (uint32_t id : ids) EndStream(id);
+                return SendReply(c.replyKey, reply(0, 0));
+            }
+            default:
+                return SendReply(c.replyKey, reply(1, 0));
+        }
+    }
+
+    // A talk-back stream: the client's media cache comes into one here,
+    // whose audio units are kept per channel.
+    void StartTalkback(const vtc::ServerCommand& c, uint16_t channel, uint32_t codec, ReplyFn reply) {
+        const std::string user = SessionUser(c.sessionId);
+        Log({LoggedRequest::Talkback, user, channel, codec, {}});
+        bool known;
+        {
+            std::lock_guard lk(mtx);
+            known = channels.count(channel) && !refuseTalkback;
+        }
+        auto refuse = [&] { SendReply(c.replyKey, reply(1, 0)); };
+        if (!known) return refuse();
+        Stream s;
+        s.id = nextStream++;
+        s.session = c.sessionId;
+        s.channel = channel;
+        s.replyKey = c.replyKey;
+        s.reply = std::move(reply);
+        s.talkback = true;
+        s.cache = MPM_Create_Media_Cache(kTalkbackNodes, 1);
+        if (s.cache <= 0) return refuse();
+        s.reader = MPM_RegisterAudioSession(s.cache, 0, 2, 2, 1, s.id);
+        if (s.reader <= 0) {
+            mpm_DestroyCache(s.cache);
+            return refuse();
+        }
+        AddStreamChannel(std::move(s), 2);
+    }
+
+    // Takes what came on a talk-back stream and looks again shortly.
+    void ReadTalkback(uint32_t id) {
+        auto it = streams.find(id);
+        if (it == streams.end()) return;
+        Stream& s = it->second;
+        s.timer = 0;
+        AudioBlock* b = nullptr;
+        std::vector<TalkbackUnit> got;
+        while (MPM_GetAudioBuffer(s.reader, &b) == 0 && b) {
+            TalkbackUnit u;
+            u.codec = b->mediaWord[MPM_BLOCK_WORD_CODEC];
+            u.seconds = b->mediaWord[1];
+            u.milliseconds = b->mediaWord[2];
+            u.bytes.assign(b->dataStart, b->dataStart + b->used);
+            got.push_back(std::move(u));
+            MPM_RetAudioBuffer(s.reader, b);
+            b = nullptr;
+        }
+        if (!got.empty()) {
+            {
+                std::lock_guard lk(mtx);
+                auto& list = talkbackUnits[s.channel];
+                for (auto& u : got) list.push_back(std::move(u));
+            }
+            cv.notify_all();
+        }
+        std::weak_ptr<int> w = alive;
+        s.timer = loop->Schedule(kTalkbackPoll, [this, w, id] {
+            if (!w.expired()) ReadTalkback(id);
+        });
     }
 
     void OnChannelAdded(const vtc::ServerChannelAdded& e) {
@@ -670,12 +802,13 @@ struct SimRecorder::Impl {
         if (it == streams.end()) return;
         Stream& s = it->second;
         if (e.status != 0) {
-            SendReply(s.replyKey, StreamReply(1, s.group, s.userData, 0, s.channel));
+            SendReply(s.replyKey, s.reply(1, 0));
             EndStream(s.id);
             return;
         }
         s.memoryId = e.memoryId;
-        SendReply(s.replyKey, StreamReply(0, s.group, s.userData, s.memoryId, s.channel));
+        SendReply(s.replyKey, s.reply(0, s.memoryId));
+        if (s.talkback) return ReadTalkback(s.id);
         s.due = rt::GetClock().Monotonic();
         s.audioDue = s.due;
         Feed(s.id);
@@ -905,6 +1038,7 @@ struct SimRecorder::Impl {
             server->ServerCloseChannel(close);
         }
         if (s.writer > 0) MPM_UnregisterSession(s.writer);
+        if (s.reader > 0) MPM_UnregisterAudioSession(s.reader);
         if (s.cache > 0) deadCaches.push_back(s.cache);
         RetryDeadCaches();
     }
@@ -1284,6 +1418,7 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
         m->groups[id].speed = speed;
         m->nextGroup = std::max(m->nextGroup, id + 1);
     }
+    m->refuseTalkback = m->setup.faults.refuseTalkback;
     Impl* impl = m.get();
     // 16395 EVENT_CUSTOM_SET: the trigger logged, the recorder's time answered.
     m->handlers[16395] = [impl](SimRecorder&, const Command& c) {
@@ -1601,6 +1736,53 @@ void SimRecorder::SetRefuseTriggers(bool on) {
     m->refuseTriggers = on;
 }
 
+void SimRecorder::SetRefuseTalkback(bool on) {
+    std::lock_guard lk(m->mtx);
+    m->refuseTalkback = on;
+}
+
+std::vector<TalkbackUnit> SimRecorder::TalkbackUnits(uint16_t channel) const {
+    std::lock_guard lk(m->mtx);
+    auto it = m->talkbackUnits.find(channel);
+    return it == m->talkbackUnits.end() ? std::vector<TalkbackUnit>{} : it->second;
+}
+
+bool SimRecorder::WaitForTalkback(uint16_t channel, std::size_t count,
+                                  std::chrono::milliseconds limit) const {
+    std::unique_lock lk(m->mtx);
+    return m->cv.wait_for(lk, limit, [&] {
+        auto it = m->talkbackUnits.find(channel);
+        return it != m->talkbackUnits.end() && it->second.size() >= count;
+    });
+}
+
+std::vector<int16_t> SimRecorder::TalkbackPcm(uint16_t channel) const {
+    std::vector<int16_t> out;
+    SampleDecoderState state;
+    for (const TalkbackUnit& u : TalkbackUnits(channel)) {
+        AudioFrameFormat f;
+        const AudioBuffer buffer{u.bytes.data(), static_cast<uint32_t>(u.bytes.size()),
+                                 static_cast<int>(u.codec)};
+        if (AudioFrameParse(buffer, f) != 0) continue;
+        const uint8_t* in = u.bytes.data() + f.headerLength;
+        int left = static_cast<int>(u.bytes.size()) - f.headerLength;
+        std::vector<uint8_t> pcm(static_cast<std::size_t>(left) * 16 + 64);
+        const int n = AudioSampleDecode(pcm.data(), static_cast<int>(pcm.size()), f.codec, &in, &left,
+                                        f.channels ? f.channels : 1, state);
+        const auto* samples = reinterpret_cast<const int16_t*>(pcm.data());
+        out.insert(out.end(), samples, samples + n / 2);
+    }
+    return out;
+}
+
+std::size_t SimRecorder::TalkbackStreams() const {
+    std::size_t n = 0;
+    m->RunOnLoop([&] {
+        for (const auto& [id, s] : m->streams) n += s.talkback;
+    });
+    return n;
+}
+
 bool SimRecorder::RecordingNow(uint16_t channel) const {
     std::lock_guard lk(m->mtx);
     const auto it = m->channels.find(channel);
@@ -1675,6 +1857,7 @@ void SimRecorder::ApplyFaults(const RecorderSetup& setup) {
     SetFailRecordingMaps(setup.faults.failRecordingMaps);
     SetRefuseTriggers(setup.faults.refuseTriggers);
     SetRefusePlaybackControl(setup.faults.refusePlaybackControl);
+    SetRefuseTalkback(setup.faults.refuseTalkback);
     m->ptz.SetFailing(setup.faults.failPtz);
     bool dropChanged;
     {

@@ -19,6 +19,10 @@
 //     or before the asked time, as one block transfer; "none" outside them;
 //   - remote-host event records (session/media/RemoteEvent.h) pushed as
 //     notifications on demand;
+//   - the live stream manager's stream commands: channel streams (0x9003,
+//     0x9005; stopped by 0x9004, 0x9006) carry the channel's clip as live
+//     streams do, media streams (0x9053, stopped by 0x9054) bring the
+//     client's talk-back audio, kept per channel (TalkbackUnits);
 //   - per channel: its clip, whether its camera is connected, and its
 //     recordings (for playback, the first and last recorded times and
 //     recorded pictures);
@@ -130,6 +134,7 @@ struct Faults {
     bool failPtz = false;                // PTZ commands and preset requests answered with a failure
     bool refuseTriggers = false;         // triggers and manual starts answered with a failure
     bool refusePlaybackControl = false;  // playback controls (20491, "/system/playbackctrl.cgi") refused
+    bool refuseTalkback = false;         // talk-back streams (0x9053) refused
 };
 
 // How long a manual start keeps a channel recording unless it is renewed.
@@ -191,16 +196,26 @@ struct Reply {
     bool none = false;     // send no reply at all
 };
 
+// One audio unit a client sent on a talk-back stream: the unit's codec
+// (254 with a frame tag header in front), its time words (seconds and
+// milliseconds as the client stamped them) and bytes.
+struct TalkbackUnit {
+    uint32_t codec = 0;
+    uint32_t seconds = 0;
+    uint32_t milliseconds = 0;
+    std::vector<uint8_t> bytes;
+};
+
 class SimRecorder;
 class SimPtz;
 using Handler = std::function<Reply(SimRecorder& recorder, const Command& command)>;
 
 // One entry of the request log.
 struct LoggedRequest {
-    enum Kind { Login, LoginRefused, Command, Stream, Http, SessionClosed, Picture } kind = Command;
+    enum Kind { Login, LoginRefused, Command, Stream, Http, SessionClosed, Picture, Talkback } kind = Command;
     std::string user;    // never the password
-    int id = 0;          // command id; the channel for Stream and Picture
-    uint32_t group = 0;  // Stream: the group; Picture: the time asked for
+    int id = 0;          // command id; the channel for Stream, Picture and Talkback
+    uint32_t group = 0;  // Stream: the group; Picture: the time asked for; Talkback: the codec
     std::string text;    // command text, or "METHOD target" for Http
 };
 
@@ -279,6 +294,22 @@ public:
     // Video units sent so far on the streams of a channel (every session).
     uint64_t FramesSent(uint16_t channel) const;
     std::size_t ActiveStreams() const;
+
+    // ------------------------------------------------------------ talk-back
+    // Talk-back streams: the live stream manager's media stream command
+    // 0x9053 (the codec in its value) opens one on a known channel, whose
+    // audio units are kept here in arrival order; 0x9054 ends it.
+    std::vector<TalkbackUnit> TalkbackUnits(uint16_t channel) const;
+    // Waits (real time, bounded) until the channel has `count` units.
+    bool WaitForTalkback(uint16_t channel, std::size_t count, std::chrono::milliseconds limit) const;
+    // The channel's talk-back units decoded one after another by the
+    // workstation's own sample decoders (a frame tag header names the codec
+    // and channels); units of codecs without one (GSM, AAC) are skipped.
+    std::vector<int16_t> TalkbackPcm(uint16_t channel) const;
+    // Talk-back streams still open (any channel).
+    std::size_t TalkbackStreams() const;
+    // Talk-back streams are refused while on.
+    void SetRefuseTalkback(bool on);
 
     // ------------------------------------------------------------ playback
     // The playback time (seconds since 1970) of a group; -1 for none.

@@ -246,9 +246,9 @@ TEST(ControlCore, ASecondControlOnlyCountsAndTheLastOneStopsTheModules) {
         EXPECT_EQ(VPM_UserCount(), 1);  // started once, by the first talk-back start
         // The media player holds one start of the receiver and (through its
         // decode manager and its audio output) two of the codec glue besides
-        // the controls' own.
+        // the controls' own, and talk-back (its encoders) one more.
         EXPECT_EQ(MEDR_UserCount(), 5);
-        EXPECT_EQ(COD_UserCount(), 4);
+        EXPECT_EQ(COD_UserCount(), 5);
         EXPECT_EQ(COD_OpenSlots(), 6);
         EXPECT_EQ(XMLU_UserCount(), 2);
         EXPECT_EQ(CAMCTRL_UserCount(), 2);

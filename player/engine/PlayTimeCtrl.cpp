@@ -70,6 +70,7 @@ struct PlayTimeGroup {
     uint32_t sessionCount = 0;
     bool busy = false, gotoPending = false, resumePending = false, reachedEnd = false;
     uint32_t holdToWrite = 0;
+    bool paced = true;
     int8_t targetDirection = 0;
     uint8_t targetSpeed = 0, targetOp = kOpStop;
     uint8_t memberOp = 0;
@@ -110,6 +111,7 @@ void PtcSetUp(PlayTimeGroup* g, uint32_t holdToWrite) {
     g->notifyValue = g_ptc->ownerValue;
     g->released = false;
     g->holdToWrite = holdToWrite;
+    g->paced = true;
     g->requests = PtcRequestQueue{};
     g->pendingOutput = g->checking = nullptr;
     g->outputFrame = nullptr;
@@ -580,7 +582,7 @@ bool PtcMove(PlayTimeGroup* g, PlayTimeMember* m) {
 
 void PtcForwardAudio(PlayTimeGroup* g) {
     if (g->direction < 0 || g->speed != 1) return;
-    const int64_t mediaNow = g->mediaStart + (PtcNow() - g->wallStart);
+    const int64_t mediaNow = g->paced ? g->mediaStart + (PtcNow() - g->wallStart) : g->position;
     for (auto& mp : g->members) {
         PlayTimeMember* m = mp.get();
         if (!PtcActive(*m)) continue;
@@ -656,6 +658,17 @@ bool PtcDeliver(PlayTimeGroup* g) {
         bool due;
         if (g->speed == 0) {
             due = !pick->stepped;
+        } else if (!g->paced) {
+            if (g->stopTime &&
+                (g->direction >= 0 ? pick->inputTime >= g->stopTime : pick->inputTime <= g->stopTime)) {
+                LOG_Print("[PTC] group %d reach stop\n", g->id);
+                g->busy = true;
+                g->targetOp = kOpStop;
+                g->reachedEnd = true;
+                PtcApplyTargets(g);
+                break;
+            }
+            due = true;
         } else {
             const int64_t elapsed = PtcNow() - g->wallStart;
             const int64_t media =
@@ -980,6 +993,36 @@ int PlayTimeCtrl_Goto(int group, uint32_t msec, uint32_t sec) {
 
 int PlayTimeCtrl_SetStopTime(int group, uint32_t msec, uint32_t sec) {
     return PlayTimeCtrl_SendRequest(group, PTC_Request_SetStopTime, sec, msec);
+}
+
+int PlayTimeCtrl_SetNotify(int group, uint16_t module, uint32_t value) {
+    if (!g_ptc) return -1;
+    std::lock_guard lock(g_ptc->mu);
+    PlayTimeGroup* g = PtcGroup(group);
+    if (!g) return -3;
+    g->notifyModule = module;
+    g->notifyValue = value;
+    return 0;
+}
+
+int PlayTimeCtrl_GetPosition(int group, uint32_t* msec, uint32_t* sec) {
+    if (!g_ptc) return -1;
+    std::lock_guard lock(g_ptc->mu);
+    const PlayTimeGroup* g = PtcGroup(group);
+    if (!g) return -3;
+    const MDB_Time t = PtcTime(g->position);
+    if (msec) *msec = t.msec;
+    if (sec) *sec = t.sec;
+    return 0;
+}
+
+int PlayTimeCtrl_SetUnpaced(int group) {
+    if (!g_ptc) return -1;
+    std::lock_guard lock(g_ptc->mu);
+    PlayTimeGroup* g = PtcGroup(group);
+    if (!g) return -3;
+    g->paced = false;
+    return 0;
 }
 
 int PlayTimeCtrl_GetState(int group) {

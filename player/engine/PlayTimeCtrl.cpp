@@ -15,6 +15,7 @@
 #include "core/MPM.h"
 #include "core/MediaWords.h"
 #include "platform/rt/Clock.h"
+#include "platform/rt/Thread.h"
 #include "player/engine/CacheCtrl.h"
 #include "player/engine/MDBM.h"
 
@@ -92,6 +93,9 @@ struct PtcModule {
     uint32_t ownerValue = 0;
     std::thread thread;
     std::atomic<bool> quit{false};
+    // Wakes the thread from its idle 10 ms: a reply or notice to the
+    // module, or a caller's request.
+    rt::Semaphore wake{0, 16};
     uint32_t nextId = 1024;
     int refs = 0;
 };
@@ -790,7 +794,10 @@ void PtcThread() {
                 }
             }
         }
-        if (!flowing || ++busyPasses >= kPtcBusyPasses) {
+        if (!flowing) {
+            busyPasses = 0;
+            g_ptc->wake.AcquireFor(std::chrono::milliseconds(10));
+        } else if (++busyPasses >= kPtcBusyPasses) {
             busyPasses = 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else {
@@ -879,6 +886,7 @@ int PlayTimeCtrl_Init(uint16_t ownerModule, uint32_t ownerValue) {
     p->ownerValue = ownerValue;
     p->refs = 1;
     g_ptc = p;
+    MCT_SetModuleEvent(p->module, &p->wake);
     p->thread = std::thread(PtcThread);
     return 0;
 }
@@ -898,6 +906,7 @@ void PlayTimeCtrl_Exit() {
             CacheCtrl_Destroy(m->read);
         }
     }
+    MCT_SetModuleEvent(g_ptc->module, nullptr);
     MCT_UnregisterModule(g_ptc->module);
     delete g_ptc;
     g_ptc = nullptr;
@@ -942,6 +951,7 @@ int PlayTimeCtrl_SendRequest(int group, uint32_t type, uint32_t first, uint32_t 
         LOG_Print("PlayTimeCtrl_SendRequest failed, buffer full, group ID %d\n", group);
         return -2;
     }
+    g_ptc->wake.Release();
     return 0;
 }
 
@@ -965,6 +975,7 @@ int PlayTimeCtrl_Register(int group, uint16_t managerModule, uint16_t channel, i
     r.value[4] = static_cast<uint32_t>(outputCache);
     if (!g->requests.Put(r)) return -2;
     ++g->sessionCount;
+    g_ptc->wake.Release();
     return static_cast<int>(session);
 }
 

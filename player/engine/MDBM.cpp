@@ -120,9 +120,11 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
             if (id == MDB_Req_AddPath) {
                 if (m->owner == 0) m->owner = sender;
                 r.result = ManagerAddPath(m, r.path);
+                if (r.result == MDBM_RESULT_OK) m->storageFull = false;
             } else {
                 LOG_Print("[MDB] Remove Path:%s\n", r.path);
                 r.result = MDB_RemoveStorePath(m->engine, r.path, m->neededMiB);
+                mdbm_PathRemoved(m, r.result);
             }
             mdbm_Reply(m, id, sender, &r, sizeof r);
             return;

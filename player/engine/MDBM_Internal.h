@@ -129,6 +129,9 @@ bool mdbm_StoragePass(MdbmInstance* m);
 // At the thread's end: a recycling in progress is ended and reported (the
 // engine's report waited for at most 5 s).
 void mdbm_StorageQuit(MdbmInstance* m);
+// After an unmount: no write store left (storage full) or another one
+// taken, told to the owner.
+void mdbm_PathRemoved(MdbmInstance* m, uint8_t result);
 // Sends a notice from the manager to `to` (0: nobody).
 void mdbm_Notify(MdbmInstance* m, uint16_t id, uint16_t to, const void* record, uint32_t length);
 // Microseconds of the injected clock's monotonic counter.

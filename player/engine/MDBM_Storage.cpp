@@ -196,6 +196,16 @@ bool mdbm_HandleStorageMessage(MdbmInstance* m, uint16_t id, uint16_t sender, co
     }
 }
 
+void mdbm_PathRemoved(MdbmInstance* m, uint8_t result) {
+    if (result == MDB_RET_NO_WRITE_STORE) {
+        m->storageFull = true;
+        StorageNotifyPath(m, MDB_Notify_WritePath, MDB_GetWritePath(m->engine));
+        mdbm_Notify(m, MDB_Notify_StorageFull, m->owner, nullptr, 0);
+    } else if (result == MDB_RET_STORE_SWITCHED) {
+        StorageNotifyPath(m, MDB_Notify_WritePath, MDB_GetWritePath(m->engine));
+    }
+}
+
 bool mdbm_StoragePass(MdbmInstance* m) {
     const int64_t now = mdbm_NowUs();
     bool worked = false;

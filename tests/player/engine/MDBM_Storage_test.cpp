@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -51,7 +52,7 @@ struct StorageRig {
     // A message to the client, without waiting (the framework's waits run
     // on the test's clock); 0 when none.
     uint16_t Poll(void* record, uint16_t size) {
-        uint8_t spare[256];
+        uint8_t spare[1024];
         uint16_t sender = 0, length = record ? size : sizeof spare;
         return MCT_ReceiveMessage(client, &length, &sender, record ? record : spare);
     }
@@ -114,6 +115,21 @@ TEST(MdbStorage, AFullDiskIsToldOnceUntilACheckFindsRoom) {
         if (s.set) rig.SetStorage(0, s.needed, s.full);
         EXPECT_EQ(s.set ? rig.During(300ms) : rig.During(62s, 1s), s.ids) << s.what;
     }
+}
+
+TEST(MdbStorage, UnmountingTheWriteStoreTellsTheWritePath) {
+    mdbtest::Env env;
+    StorageRig rig(env);
+    rig.Send(MDB_Req_StartCheck, nullptr, 0);  // the check takes a write store
+    ASSERT_EQ(rig.During(300ms), std::vector<uint16_t>{MDB_Req_StartCheck + MDBM_REPLY});
+    MdbPathRecord path;
+    std::strcpy(path.path, rig.store.Path().c_str());
+    rig.Send(MDB_Req_RemovePath, &path, sizeof path);
+    char told[256] = {'x'};
+    ASSERT_EQ(rig.Next(told, sizeof told), MDB_Notify_WritePath);
+    EXPECT_STREQ(told, "") << "none left";
+    ASSERT_EQ(rig.Next(&path, sizeof path), MDB_Req_RemovePath + MDBM_REPLY);
+    EXPECT_EQ(path.result, MDB_RET_STORE_SWITCHED);
 }
 
 TEST(MdbStorage, RecyclingAskedForByAmountOrTime) {

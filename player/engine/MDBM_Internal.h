@@ -126,8 +126,8 @@ bool mdbm_HandleStorageMessage(MdbmInstance* m, uint16_t id, uint16_t sender, co
 // The storage check when due, a recycling slice and its report → true when
 // the pass did work (the thread then does not sleep).
 bool mdbm_StoragePass(MdbmInstance* m);
-// At the thread's end: a recycling in progress is ended and reported (the
-// engine's report waited for at most 5 s).
+// At the thread's end: a recycling in progress, or asked for and not begun,
+// is ended and reported (the engine's report waited for at most 5 s).
 void mdbm_StorageQuit(MdbmInstance* m);
 // After an unmount: no write store left (storage full) or another one
 // taken, told to the owner.

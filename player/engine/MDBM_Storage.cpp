@@ -225,7 +225,8 @@ bool mdbm_StoragePass(MdbmInstance* m) {
 
 void mdbm_StorageQuit(MdbmInstance* m) {
     MdbmInstance::Recycle& r = m->recycle;
-    if (!r.inProgress && !r.reportDue) return;
+    // A request not taken up yet is answered too: its asker is waiting.
+    if (!r.inProgress && !r.reportDue && r.toFreeMiB == 0 && !StorageTimeSet(r.before)) return;
     if (!r.reportDue) RecycleEnd(m, 0);
     MDB_DeleteFast(m->engine);
     const auto until = std::chrono::steady_clock::now() + kRecycleQuitWait;

@@ -162,6 +162,18 @@ TEST(MdbStorage, RecyclingAskedForByAmountOrTime) {
     }
 }
 
+TEST(MdbStorage, ARecyclingIsStillReportedWhenTheManagerEnds) {
+    mdbtest::Env env;
+    StorageRig rig(env);
+    const MdbRecycleRequest ask{16, 3, {}};
+    rig.Send(MDB_Req_Recycle, &ask, sizeof ask);
+    ASSERT_EQ(MDB_Close(rig.manager), 0);  // at once, the clock standing still
+    MdbRecycleRequest done;
+    ASSERT_EQ(rig.Poll(&done, sizeof done), MDB_Notify_RecycleDone);
+    EXPECT_TRUE(done.mib == 0 || done.mib == 16) << done.mib << ": begun before the end or not";
+    EXPECT_EQ(done.user, 3u);
+}
+
 TEST(MdbStorage, NothingAskedIsNotAnswered) {
     mdbtest::Env env;
     StorageRig rig(env);

@@ -423,6 +423,14 @@ AudioPlayer::View AudioPlayer::Inspect(int instance) const {
 namespace {
 
 struct AudioPlayModule {
+    // A module still started when the process ends (a caller that never
+    // called Audio_PlayExit) keeps its thread: joining it would wait for a
+    // quit that nobody sends, and the process would never end.
+    ~AudioPlayModule() {
+        if (!thread) return;
+        static_cast<void>(thread.release());
+        static_cast<void>(player.release());
+    }
     std::mutex lock;
     int starts = 0;
     AudioSinkFactory makeSink;

@@ -176,6 +176,10 @@ int32_t MDB_RecycleStep(MDB* engine);
 uint8_t MDB_EndRecycle(MDB* engine);
 uint8_t MDB_GetRecycleTime(MDB* engine, MDB_Time* time);
 bool MDB_IsRecycling(MDB* engine);
+// The path of the store being recycled ("" when none).
+const char* MDB_GetRecyclePath(MDB* engine);
+// Arms the full warning afresh (its threshold changed).
+void MDB_ArmFullWarning(MDB* engine);
 void MDB_DeleteFast(MDB* engine);
 
 // Password: the protected flag of the first mounted store, and the check of

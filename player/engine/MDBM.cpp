@@ -50,6 +50,7 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
                    uint16_t length) {
     std::lock_guard lock(m->engineLock);
     if (mdbm_HandleReadMessage(m, id, sender, buf.data(), length)) return;
+    if (mdbm_HandleStorageMessage(m, id, sender, buf.data(), length)) return;
     switch (id) {
         case MDB_Req_GetInfo: {
             MdbGetInfoRecord r;
@@ -63,7 +64,7 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
             if (r.result == MDBM_RESULT_OK &&
                 MDB_GetChannelTimeRange(m->engine, 0, MDB_MEDIA_VIDEO, &r.first, &r.last) != MDB_RET_OK)
                 r.result = MDBM_RESULT_FAIL;
-            r.recycling = MDB_IsRecycling(m->engine) ? 1 : 0;
+            r.recycling = m->recycle.inProgress || MDB_IsRecycling(m->engine) ? 1 : 0;
             mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
         }
@@ -119,9 +120,11 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
             if (id == MDB_Req_AddPath) {
                 if (m->owner == 0) m->owner = sender;
                 r.result = ManagerAddPath(m, r.path);
+                if (r.result == MDBM_RESULT_OK) m->storageFull = false;
             } else {
                 LOG_Print("[MDB] Remove Path:%s\n", r.path);
                 r.result = MDB_RemoveStorePath(m->engine, r.path, m->neededMiB);
+                mdbm_PathRemoved(m, r.result);
             }
             mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
@@ -142,6 +145,7 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
                 m->recycleMiB = m->neededMiB + 2048;
             m->recycleAmountMiB = std::min(r.amountMiB, MDBM_RECYCLE_AMOUNT_MAX);
             m->storageCheck = true;
+            m->lastCheckUs = -1;
             r.result = 0;
             r.amountMiB = m->recycleAmountMiB;
             mdbm_Reply(m, id, sender, &r, sizeof r);
@@ -152,8 +156,9 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
             mdbm_Reply(m, id, sender, nullptr, 0);
             return;
         case MDB_Req_StartCheck:
-            m->storageCheck = true;
             mdbm_Reply(m, id, sender, nullptr, 0);
+            if (!m->storageCheck) m->lastCheckUs = -1;
+            m->storageCheck = true;
             return;
         case MDBM_QUIT:
             LOG_Print("MDB main thread stopping...\n");
@@ -164,10 +169,36 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
     }
 }
 
+constexpr int64_t kManagerFlagResetUs = 3'000'000;
+
+// Blocked and exhausted flags wait for the caches' notices; a reset every
+// few seconds keeps a lost notice from stalling a session for good.
+void ManagerResetFlags(MdbmInstance* m) {
+    const int64_t now = mdbm_NowUs();
+    if (m->lastFlagResetUs && now - m->lastFlagResetUs <= kManagerFlagResetUs) return;
+    m->lastFlagResetUs = now;
+    for (MdbmReadSession& s : m->reads) s.video.blocked = s.audio.blocked = false;
+    m->audioBuffersOut = m->videoBuffersOut = false;
+}
+
+// Waits up to `ms` of the injected clock for a message (or another wake).
+void ManagerIdleWait(MdbmInstance* m, int ms) {
+    // The delete thread may hurry while the manager has nothing to do.
+    MDB_DeleteFast(m->engine);
+    const int64_t until = mdbm_NowUs() + int64_t{ms} * 1000;
+    while (mdbm_NowUs() < until)
+        if (m->wake.AcquireFor(std::chrono::milliseconds(10))) return;
+}
+
 void MDBM_Main_Thread(MdbmInstance* m) {
     std::vector<uint8_t> buf(1024);
     while (!m->quit) {
         m->wake.Drain();
+        bool worked;
+        {
+            std::lock_guard lock(m->engineLock);
+            worked = mdbm_StoragePass(m);
+        }
         bool any = false;
         for (;;) {
             uint16_t length = static_cast<uint16_t>(buf.size()), sender = 0;
@@ -187,19 +218,30 @@ void MDBM_Main_Thread(MdbmInstance* m) {
         {
             std::lock_guard lock(m->engineLock);
             waitMs = mdbm_ReadPass(m);
+            ManagerResetFlags(m);
         }
-        if (!any && waitMs > 0) m->wake.AcquireFor(std::chrono::milliseconds(waitMs));
+        m->lastPassIdle = !any && !worked && waitMs > 0;
+        if (m->lastPassIdle) ManagerIdleWait(m, waitMs);
     }
     {
         std::lock_guard lock(m->engineLock);
         mdbm_StopAllReadSessions(m);
+        mdbm_StorageQuit(m);
     }
     LOG_Print("MDB main thread stopped\n");
+    m->ended = true;
 }
 
-// Engine events: damaged channels dropped while a store loaded.
+// Engine events: a recycling pass carried out, damaged channels dropped
+// while a store loaded.
 void ManagerEngineEvent(int what, int row, const char* path, void* user) {
     auto* m = static_cast<MdbmInstance*>(user);
+    if (what == 0) {
+        // The delete thread carried out the last job of a recycling pass.
+        m->recycleEvent = true;
+        m->wake.Release();
+        return;
+    }
     if (what != 1 || !m->owner) return;
     char record[256] = {};
     std::strncpy(record, path, sizeof record - 1);
@@ -230,6 +272,8 @@ MdbmInstance* MDBM_Init(const char* path, uint16_t maxChannels, uint16_t writeSe
     m->mainModule = module;
     m->neededMiB = neededMiB;
     m->recycleMiB = recycleMiB;
+    m->fullMiB = fullMiB;
+    m->writeMode = writeMode;
     m->timeOffset = timeOffset;
     m->reads.resize(readSessions);
     m->engine = MDB_Create(maxChannels, writeSessions, readSessions + 1, writeMode);
@@ -245,7 +289,6 @@ MdbmInstance* MDBM_Init(const char* path, uint16_t maxChannels, uint16_t writeSe
         "MDBM_Main_Thread", [m] { MDBM_Main_Thread(m); }, rt::Thread::Start::Running, "MDBM_Main");
     g_mdbmInstances.push_back(m);
     static_cast<void>(bufferMiB);
-    static_cast<void>(fullMiB);
     return m;
 }
 
@@ -257,6 +300,13 @@ void MDBM_Destroy(MdbmInstance* instance) {
     for (int tries = 0; tries < 50; ++tries) {
         if (MCT_SendMessage(m->mainModule, MDBM_QUIT, 0, m->mainModule, 0, 0, nullptr, 0) == MCT_OK) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (int waits = 0; waits < 1000 && !m->ended; ++waits)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!m->ended) {
+        // Its memory stays for the thread that still runs on it.
+        LOG_Print("MDB main thread did not stop, instance left\n");
+        return;
     }
     m->thread->Join();
     MCT_SetModuleEvent(m->mainModule, nullptr);

@@ -10,13 +10,15 @@
 // The player reaches the manager layer through the direct calls at the end
 // (MDB_PlayerInit ... MDB_CheckPassword), all from one thread.
 //
+// The thread's waits, retries and slices, and the storage check's minute,
+// run on the injected clock (platform/rt/Clock.h): a test steps it.
+//
 // Built so far: the instance with its thread, read sessions streaming into
 // media caches, one-off key frames, data checks, the database summary, time
 // ranges and path information, the information text, mounting and
-// unmounting paths, time offset, recycling settings, owner and the direct
-// calls. Write sessions, the storage check and recycling themselves are not
-// run yet (0x1035 and 0x1037 only switch them on; 0x1011, 0x1012, 0x1034
-// and 0x1041 are ignored).
+// unmounting paths, time offset, the storage check with its notices,
+// recycling (automatic and asked by 0x1041) with its report, owner and the
+// direct calls. Write sessions (0x1011, 0x1012) are not served here.
 #pragma once
 
 #include <cstdint>
@@ -39,12 +41,19 @@ inline constexpr uint16_t MDB_Req_ReadInfo = 0x1027;   // record: MdbInfoRecord
 inline constexpr uint16_t MDB_Req_AddPath = 0x1031;
 inline constexpr uint16_t MDB_Req_RemovePath = 0x1032;
 inline constexpr uint16_t MDB_Req_SetTimeOffset = 0x1033;
+inline constexpr uint16_t MDB_Req_SetStorage = 0x1034;  // record: MdbStorageRecord
 inline constexpr uint16_t MDB_Req_SetRecycle = 0x1035;  // record: MdbRecycleRecord
 inline constexpr uint16_t MDB_Req_SetOwner = 0x1036;
 inline constexpr uint16_t MDB_Req_StartCheck = 0x1037;
+inline constexpr uint16_t MDB_Req_Recycle = 0x1041;         // record: MdbRecycleRequest; answered by 0x1091
+inline constexpr uint16_t MDB_Notify_WritePath = 0x1067;    // record: 256 bytes, the write path ("" none)
+inline constexpr uint16_t MDB_Notify_StorageFull = 0x106B;  // no record
+inline constexpr uint16_t MDB_Notify_FullWarning = 0x106C;  // no record
 inline constexpr uint16_t MDB_Notify_StoreRepaired = 0x106D;
-inline constexpr uint16_t MDB_Notify_ReadError = 0x10A1;  // record: MdbReadNotice
-inline constexpr uint16_t MDB_Notify_ReadEnd = 0x10A2;    // record: MdbReadNotice
+inline constexpr uint16_t MDB_Notify_RecycleDone = 0x1091;   // record: MdbRecycleRequest
+inline constexpr uint16_t MDB_Notify_RecycleStart = 0x1092;  // record: 256 bytes, the recycled store's path
+inline constexpr uint16_t MDB_Notify_ReadError = 0x10A1;     // record: MdbReadNotice
+inline constexpr uint16_t MDB_Notify_ReadEnd = 0x10A2;       // record: MdbReadNotice
 inline constexpr uint16_t MDBM_QUIT = 0x9999;
 
 inline constexpr uint8_t MDBM_RESULT_OK = 0;
@@ -162,6 +171,26 @@ struct MdbRecycleRecord {
     uint16_t amountMiB = 0;
 };
 inline constexpr uint16_t MDBM_RECYCLE_AMOUNT_MAX = 20480;
+
+// 0x1034: the storage thresholds in MiB (recycle 0: automatic recycling
+// off); the storage check is enabled and runs at once.
+struct MdbStorageRecord {
+    uint32_t recycleMiB = 0;
+    uint32_t neededMiB = 0;
+    uint32_t fullMiB = 0;
+    uint8_t result = 0;
+};
+
+// 0x1041: free `mib` more MiB and/or every data file holding only frames
+// before `before` (0: none). Answered when done by 0x1091 with the same
+// layout: the MiB freed, the user value, and in `before` the database's
+// first video time afterwards. 0 MiB without a time asks for nothing and
+// is not answered.
+struct MdbRecycleRequest {
+    uint32_t mib = 0;
+    uint32_t user = 0;
+    MDB_Time before;
+};
 
 struct MdbmInstance;
 

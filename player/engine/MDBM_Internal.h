@@ -1,6 +1,7 @@
 // The manager instance as its thread sees it (MDBM.cpp, MDBM_Read.cpp).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -48,8 +49,31 @@ struct MdbmInstance {
     uint32_t neededMiB = 0;
     uint32_t recycleMiB = 0;  // free space at or below which recycling starts; 0 off
     uint16_t recycleAmountMiB = MDBM_RECYCLE_AMOUNT_MAX;
-    bool storageCheck = false;  // enabled (the check itself comes with writing)
+    bool writeMode = false;     // a read-only instance never checks its storage
+    bool storageCheck = false;  // enabled
     int32_t timeOffset = 0;
+
+    // Storage check and recycling (MDBM_Storage.cpp).
+    uint32_t fullMiB = 0;
+    int64_t lastCheckUs = -1;  // -1: due at once
+    bool storageFull = false;  // no store has room: frames are not written
+    bool fullNotified = false;
+    int writeErrors = 0;
+    struct Recycle {
+        uint32_t toFreeMiB = 0;
+        MDB_Time before;  // 0: none
+        uint16_t requester = 0;
+        uint32_t user = 0;
+        uint32_t freedMiB = 0;
+        bool inProgress = false;
+        bool started = false;  // the engine's pass was started
+        bool reportDue = false;
+        int64_t lastSliceUs = 0;
+    } recycle;
+    std::atomic<bool> recycleEvent{false};  // set by the engine's delete thread
+    bool lastPassIdle = true;
+    int64_t lastFlagResetUs = 0;
+    std::atomic<bool> ended{false};  // the thread has finished
     // The direct calls of the player's thread read the engine too.
     std::mutex engineLock;
     rt::Semaphore wake{0, 16};
@@ -94,3 +118,21 @@ int mdbm_ReadPass(MdbmInstance* m);
 void mdbm_StopAllReadSessions(MdbmInstance* m);
 int mdbm_SetReadChannel(const MdbReadRequest& request, MdbmInstance* m);
 uint8_t mdbm_StopReadSession(int index, MdbmInstance* m);
+
+// Storage check and recycling (MDBM_Storage.cpp), on the manager's thread
+// with the engine lock held. Handle → true when the message was theirs.
+bool mdbm_HandleStorageMessage(MdbmInstance* m, uint16_t id, uint16_t sender, const void* record,
+                               uint16_t length);
+// The storage check when due, a recycling slice and its report → true when
+// the pass did work (the thread then does not sleep).
+bool mdbm_StoragePass(MdbmInstance* m);
+// At the thread's end: a recycling in progress, or asked for and not begun,
+// is ended and reported (the engine's report waited for at most 5 s).
+void mdbm_StorageQuit(MdbmInstance* m);
+// After an unmount: no write store left (storage full) or another one
+// taken, told to the owner.
+void mdbm_PathRemoved(MdbmInstance* m, uint8_t result);
+// Sends a notice from the manager to `to` (0: nobody).
+void mdbm_Notify(MdbmInstance* m, uint16_t id, uint16_t to, const void* record, uint32_t length);
+// Microseconds of the injected clock's monotonic counter.
+int64_t mdbm_NowUs();

@@ -22,7 +22,7 @@ constexpr int kReadIdleWaitMs = 1000;
 constexpr int kReadRetryWaitMs = 100;
 
 int64_t ReadNowUs() {
-    return rt::GetClock().Monotonic().count();
+    return mdbm_NowUs();
 }
 
 bool IsKeyType(uint8_t frameType) {
@@ -278,7 +278,7 @@ bool ReadRetryDue(MdbmReadMedia& md) {
 }
 
 // → true when something moved.
-bool ReadDeliverAudio(MdbmInstance* m, MdbmReadSession& s) {
+bool ReadDeliverAudio(MdbmInstance* m, int index, MdbmReadSession& s) {
     MdbmReadMedia& a = s.audio;
     if (!a.wanted || a.channel < 0) return false;
     ReadRetryDue(a);
@@ -294,7 +294,11 @@ bool ReadDeliverAudio(MdbmInstance* m, MdbmReadSession& s) {
             }
             if (r != MDB_RET_OK) {
                 LOG_Print("read audio channel %d failed\n", s.channelId);
-                if (r == MDB_RET_READ_FAIL || r == MDB_RET_OPEN_FAIL) a.end = 1;
+                if (r == MDB_RET_READ_FAIL || r == MDB_RET_OPEN_FAIL) {
+                    // Told once; the retries after it stay quiet.
+                    if (!a.retrying) ReadNotice(m, MDB_Notify_ReadError, index, s);
+                    a.end = 1;
+                }
                 break;
             }
             a.retrying = false;
@@ -333,8 +337,8 @@ bool ReadDeliverVideo(MdbmInstance* m, int index, MdbmReadSession& s) {
             if (r != MDB_RET_OK) {
                 LOG_Print("read video channel %d failed\n", s.channelId);
                 if (r == MDB_RET_READ_FAIL || r == MDB_RET_OPEN_FAIL) {
+                    if (!v.retrying) ReadNotice(m, MDB_Notify_ReadError, index, s);
                     v.end = 1;
-                    ReadNotice(m, MDB_Notify_ReadError, index, s);
                 }
                 v.budget = 1;
                 v.counter = 0;
@@ -557,7 +561,7 @@ int mdbm_ReadPass(MdbmInstance* m) {
     for (std::size_t i = 0; i < m->reads.size(); ++i) {
         MdbmReadSession& s = m->reads[i];
         if (s.Free()) continue;
-        moved |= ReadDeliverAudio(m, s);
+        moved |= ReadDeliverAudio(m, static_cast<int>(i), s);
         moved |= ReadDeliverVideo(m, static_cast<int>(i), s);
         waiting |= (s.video.wanted && s.video.end == 1) || (s.audio.wanted && s.audio.end == 1);
     }

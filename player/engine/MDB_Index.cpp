@@ -761,8 +761,13 @@ uint8_t ReadCurrent(MDB* e, int session, uint8_t* buffer, uint32_t* length, MDB_
     if (!r || !r->positioned || step == 0) return MDB_RET_FAIL;
     const int dir = step < 0 ? -1 : +1;
     if (r->endedDir == dir) {
-        // The last read found no further frame: new frames may have come.
-        if (!StepAcross(e, *r, dir)) return dir > 0 ? MDB_RET_END_FORWARD : MDB_RET_END_BACKWARD;
+        // The last read found no further frame: new frames may have come,
+        // and a reader of key frames only takes only a key frame among them.
+        const TreePath before = r->path;
+        if (!StepAcross(e, *r, dir) || (step != 1 && !ToKeyFrame(e, *r, dir))) {
+            r->path = before;
+            return dir > 0 ? MDB_RET_END_FORWARD : MDB_RET_END_BACKWARD;
+        }
         r->endedDir = 0;
     }
     uint8_t rec[kRecordSize];

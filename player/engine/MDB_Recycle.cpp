@@ -503,6 +503,15 @@ bool MDB_IsRecycling(MDB* engine) {
     return Valid(engine) && engine->recycling;
 }
 
+const char* MDB_GetRecyclePath(MDB* engine) {
+    if (!Valid(engine) || engine->recycleStore == kNoStore) return "";
+    return engine->stores[engine->recycleStore].path.c_str();
+}
+
+void MDB_ArmFullWarning(MDB* engine) {
+    if (Valid(engine)) engine->fullArmed = true;
+}
+
 void MDB_DeleteFast(MDB* engine) {
     if (Valid(engine)) engine->deleteFast = true;
 }

@@ -15,6 +15,7 @@
 #include "core/MPM.h"
 #include "core/MediaWords.h"
 #include "platform/rt/Clock.h"
+#include "platform/rt/Thread.h"
 #include "player/engine/CacheCtrl.h"
 #include "player/engine/MDBM.h"
 
@@ -70,6 +71,7 @@ struct PlayTimeGroup {
     uint32_t sessionCount = 0;
     bool busy = false, gotoPending = false, resumePending = false, reachedEnd = false;
     uint32_t holdToWrite = 0;
+    bool paced = true;
     int8_t targetDirection = 0;
     uint8_t targetSpeed = 0, targetOp = kOpStop;
     uint8_t memberOp = 0;
@@ -91,6 +93,9 @@ struct PtcModule {
     uint32_t ownerValue = 0;
     std::thread thread;
     std::atomic<bool> quit{false};
+    // Wakes the thread from its idle 10 ms: a reply or notice to the
+    // module, or a caller's request.
+    rt::Semaphore wake{0, 16};
     uint32_t nextId = 1024;
     int refs = 0;
 };
@@ -110,6 +115,7 @@ void PtcSetUp(PlayTimeGroup* g, uint32_t holdToWrite) {
     g->notifyValue = g_ptc->ownerValue;
     g->released = false;
     g->holdToWrite = holdToWrite;
+    g->paced = true;
     g->requests = PtcRequestQueue{};
     g->pendingOutput = g->checking = nullptr;
     g->outputFrame = nullptr;
@@ -580,7 +586,7 @@ bool PtcMove(PlayTimeGroup* g, PlayTimeMember* m) {
 
 void PtcForwardAudio(PlayTimeGroup* g) {
     if (g->direction < 0 || g->speed != 1) return;
-    const int64_t mediaNow = g->mediaStart + (PtcNow() - g->wallStart);
+    const int64_t mediaNow = g->paced ? g->mediaStart + (PtcNow() - g->wallStart) : g->position;
     for (auto& mp : g->members) {
         PlayTimeMember* m = mp.get();
         if (!PtcActive(*m)) continue;
@@ -656,6 +662,17 @@ bool PtcDeliver(PlayTimeGroup* g) {
         bool due;
         if (g->speed == 0) {
             due = !pick->stepped;
+        } else if (!g->paced) {
+            if (g->stopTime &&
+                (g->direction >= 0 ? pick->inputTime >= g->stopTime : pick->inputTime <= g->stopTime)) {
+                LOG_Print("[PTC] group %d reach stop\n", g->id);
+                g->busy = true;
+                g->targetOp = kOpStop;
+                g->reachedEnd = true;
+                PtcApplyTargets(g);
+                break;
+            }
+            due = true;
         } else {
             const int64_t elapsed = PtcNow() - g->wallStart;
             const int64_t media =
@@ -777,7 +794,10 @@ void PtcThread() {
                 }
             }
         }
-        if (!flowing || ++busyPasses >= kPtcBusyPasses) {
+        if (!flowing) {
+            busyPasses = 0;
+            g_ptc->wake.AcquireFor(std::chrono::milliseconds(10));
+        } else if (++busyPasses >= kPtcBusyPasses) {
             busyPasses = 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else {
@@ -866,6 +886,7 @@ int PlayTimeCtrl_Init(uint16_t ownerModule, uint32_t ownerValue) {
     p->ownerValue = ownerValue;
     p->refs = 1;
     g_ptc = p;
+    MCT_SetModuleEvent(p->module, &p->wake);
     p->thread = std::thread(PtcThread);
     return 0;
 }
@@ -885,6 +906,7 @@ void PlayTimeCtrl_Exit() {
             CacheCtrl_Destroy(m->read);
         }
     }
+    MCT_SetModuleEvent(g_ptc->module, nullptr);
     MCT_UnregisterModule(g_ptc->module);
     delete g_ptc;
     g_ptc = nullptr;
@@ -929,6 +951,7 @@ int PlayTimeCtrl_SendRequest(int group, uint32_t type, uint32_t first, uint32_t 
         LOG_Print("PlayTimeCtrl_SendRequest failed, buffer full, group ID %d\n", group);
         return -2;
     }
+    g_ptc->wake.Release();
     return 0;
 }
 
@@ -952,6 +975,7 @@ int PlayTimeCtrl_Register(int group, uint16_t managerModule, uint16_t channel, i
     r.value[4] = static_cast<uint32_t>(outputCache);
     if (!g->requests.Put(r)) return -2;
     ++g->sessionCount;
+    g_ptc->wake.Release();
     return static_cast<int>(session);
 }
 
@@ -980,6 +1004,36 @@ int PlayTimeCtrl_Goto(int group, uint32_t msec, uint32_t sec) {
 
 int PlayTimeCtrl_SetStopTime(int group, uint32_t msec, uint32_t sec) {
     return PlayTimeCtrl_SendRequest(group, PTC_Request_SetStopTime, sec, msec);
+}
+
+int PlayTimeCtrl_SetNotify(int group, uint16_t module, uint32_t value) {
+    if (!g_ptc) return -1;
+    std::lock_guard lock(g_ptc->mu);
+    PlayTimeGroup* g = PtcGroup(group);
+    if (!g) return -3;
+    g->notifyModule = module;
+    g->notifyValue = value;
+    return 0;
+}
+
+int PlayTimeCtrl_GetPosition(int group, uint32_t* msec, uint32_t* sec) {
+    if (!g_ptc) return -1;
+    std::lock_guard lock(g_ptc->mu);
+    const PlayTimeGroup* g = PtcGroup(group);
+    if (!g) return -3;
+    const MDB_Time t = PtcTime(g->position);
+    if (msec) *msec = t.msec;
+    if (sec) *sec = t.sec;
+    return 0;
+}
+
+int PlayTimeCtrl_SetUnpaced(int group) {
+    if (!g_ptc) return -1;
+    std::lock_guard lock(g_ptc->mu);
+    PlayTimeGroup* g = PtcGroup(group);
+    if (!g) return -3;
+    g->paced = false;
+    return 0;
 }
 
 int PlayTimeCtrl_GetState(int group) {

@@ -104,3 +104,13 @@ int PlayTimeCtrl_SetStopTime(int group, uint32_t msec, uint32_t sec);
 int PlayTimeCtrl_SendRequest(int group, uint32_t type, uint32_t first, uint32_t second);
 // The group's state (for callers that show it), or -1.
 int PlayTimeCtrl_GetState(int group);
+
+// For the session component's backup jobs. Notices of the group go to
+// `module` with `value` (0xFFFF: none); 0, or -1 / -3 as SendRequest.
+int PlayTimeCtrl_SetNotify(int group, uint16_t module, uint32_t value);
+// The time of the last frame delivered (0 before the first); 0, or -1 / -3.
+int PlayTimeCtrl_GetPosition(int group, uint32_t* msec, uint32_t* sec);
+// Delivers every frame as soon as it is there instead of on the group
+// clock; a stop time (PlayTimeCtrl_SetStopTime) then ends the play with
+// PTC_Ack_ReachEnd. 0, or -1 / -3.
+int PlayTimeCtrl_SetUnpaced(int group);

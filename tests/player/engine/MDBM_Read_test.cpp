@@ -296,3 +296,23 @@ TEST(MdbReadSession, DataChecksInArrivalOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MdbReadSession, AnAudioFileThatCannotBeReadIsToldOnceAndTheVideoGoesOn) {
+    mdbtest::Env env;
+    mdbfix::Store a(env.Dir("a"), 3, 0, false);
+    a.WriteTree(1, MDB_MEDIA_VIDEO, 4, a.WriteData(mdbfix::Paced(20, 1000, 100, 10, 30)));
+    const std::vector<mdbfix::Rec> audio = a.WriteData(mdbfix::Paced(10, 1000, 200, 1, 24));
+    a.WriteTree(1, MDB_MEDIA_AUDIO, 129, audio);
+    a.SaveStart();
+    std::filesystem::remove(a.FileOf(audio[0].file));
+    ReadRig rig(env);
+    const MdbReadRequest q = rig.Open(1, {0, 1000}, 1, true);
+    ASSERT_EQ(q.result, 0);
+    EXPECT_EQ(q.audioFormat, 129u) << "its index is there";
+    EXPECT_EQ(rig.Notices(MDB_Notify_ReadError, 600ms), 1) << "the retries stay quiet";
+    EXPECT_EQ(rig.Frames(20), Paced(1'000'000, 100, 20));
+}
+
+}  // namespace

@@ -140,6 +140,22 @@ TEST_F(MdbRead, ReadsEveryFramesBytesInBothDirections) {
     }
 }
 
+TEST_F(MdbRead, AKeyFrameReaderAtTheEndTakesNoDependentFrame) {
+    // Store B's last key frame is 2001.0; dependent frames follow it.
+    ASSERT_EQ(SeekMs(e, s, 2'001'000), MDB_RET_OK);
+    std::vector<uint8_t> buf(1024);
+    std::vector<uint8_t> results;
+    for (int i = 0; i < 3; ++i) {
+        uint32_t len = static_cast<uint32_t>(buf.size());
+        MDB_FrameInfo info;
+        results.push_back(MDB_ReadFrame(e, s, buf.data(), &len, 8, &info));
+        if (results.back() == MDB_RET_OK) {
+            EXPECT_LE(info.frameType, 16) << info.time.msec;
+        }
+    }
+    EXPECT_EQ(results, (std::vector<uint8_t>{MDB_RET_OK, MDB_RET_END_FORWARD, MDB_RET_END_FORWARD}));
+}
+
 TEST_F(MdbRead, AShortBufferGetsTheLengthAndAProviderGetsPieces) {
     mdbfix::Store big(env.Dir("big"), 3, 0, false);
     big.WriteTree(7, MDB_MEDIA_AUDIO, 9, big.WriteData({{0, 500, 5000, 1}, {0, 501, 10, 1}}));

@@ -24,11 +24,11 @@ namespace {
 using namespace std::chrono_literals;
 
 // Channel 1: 10 key frames from 1000.0 s every 100 ms; channel 2 the same
-// from 1000.5 s.
+// (or `second` frames) from 1000.5 s.
 struct PtcRig {
-    explicit PtcRig(const mdbtest::Env& env) : store(env.Dir("a"), 3, 0, false) {
+    explicit PtcRig(const mdbtest::Env& env, uint32_t second = 10) : store(env.Dir("a"), 3, 0, false) {
         store.WriteTree(1, MDB_MEDIA_VIDEO, 4, store.WriteData(mdbfix::Paced(10, 1000, 100, 1, 20)));
-        store.WriteTree(2, MDB_MEDIA_VIDEO, 4, store.WriteData(mdbfix::Paced(10, 1000, 100, 1, 20, 500)));
+        store.WriteTree(2, MDB_MEDIA_VIDEO, 4, store.WriteData(mdbfix::Paced(second, 1000, 100, 1, 20, 500)));
         store.SaveStart();
         rt::SetClock(&clock);
         MDB_PlayerInit();
@@ -58,16 +58,31 @@ struct PtcRig {
         rt::SetClock(nullptr);
     }
     // The next notice of `id` (others are skipped); result 99 when none came.
-    PtcNotice Notice(uint16_t id) {
+    PtcNotice Notice(uint16_t id, uint16_t to = 0) {
         const auto until = std::chrono::steady_clock::now() + 3s;
         while (std::chrono::steady_clock::now() < until) {
+            // Polled: the framework's waits run on the test's clock.
             PtcNotice n;
             uint16_t sender = 0, length = sizeof n;
-            if (MCT_WaitMessage(owner, &sender, &n, &length, 100) == id) return n;
+            const uint16_t got = MCT_ReceiveMessage(to ? to : owner, &length, &sender, &n);
+            if (got == id) return n;
+            if (!got) std::this_thread::sleep_for(1ms);
         }
         PtcNotice none;
         none.result = 99;
         return none;
+    }
+    // A group of channels 1 to `channels`, registered, playing at 1x from
+    // 1000.0 s; -1 when an answer was not 0.
+    int PlayingGroup(int channels) {
+        const int group = PlayTimeCtrl_CreateGroup(1);
+        for (int i = 0; i < channels; ++i) {
+            PlayTimeCtrl_Register(group, manager, static_cast<uint16_t>(i + 1), input[i], output[i]);
+            if (Notice(PTC_Ack_Register).result != 0) return -1;
+        }
+        PlayTimeCtrl_Goto(group, 0, 1000);
+        PlayTimeCtrl_Play(group, 1, 1);
+        return Notice(PTC_Ack_Play).result == 0 ? group : -1;
     }
     // Frame times (ms) taken from output cache `i` until `count` came or,
     // with count 0, after a short while.
@@ -244,12 +259,8 @@ namespace {
 TEST(PlayTimeCtrl, ASessionRegisteredWhilePlayingJoinsFromTheLastFrame) {
     mdbtest::Env env;
     PtcRig rig(env);
-    const int group = PlayTimeCtrl_CreateGroup(1);
-    PlayTimeCtrl_Register(group, rig.manager, 1, rig.input[0], rig.output[0]);
-    ASSERT_EQ(rig.Notice(PTC_Ack_Register).result, 0);
-    PlayTimeCtrl_Goto(group, 0, 1000);
-    PlayTimeCtrl_Play(group, 1, 1);
-    ASSERT_EQ(rig.Notice(PTC_Ack_Play).result, 0);
+    const int group = rig.PlayingGroup(1);
+    ASSERT_GE(group, 0);
     rig.clock.Advance(std::chrono::milliseconds(200));
     EXPECT_EQ(rig.Out(0, 3), (std::vector<int64_t>{1'000'000, 1'000'100, 1'000'200}));
 
@@ -265,6 +276,81 @@ TEST(PlayTimeCtrl, ASessionRegisteredWhilePlayingJoinsFromTheLastFrame) {
     ASSERT_FALSE(one.empty());
     EXPECT_EQ(one.front(), 1'000'200);
     EXPECT_EQ(one.back(), 1'000'500);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int64_t> PtcPaced(int64_t from, int count) {
+    std::vector<int64_t> v;
+    for (int i = 0; i < count; ++i) v.push_back(from + 100 * i);
+    return v;
+}
+
+TEST(PlayTimeCtrl, AGotoWhilePlayingWaitsForTheNextPlay) {
+    mdbtest::Env env;
+    PtcRig rig(env);
+    const int group = rig.PlayingGroup(1);
+    ASSERT_GE(group, 0);
+    rig.clock.Advance(100ms);
+    EXPECT_EQ(rig.Out(0, 2), PtcPaced(1'000'000, 2));
+
+    PlayTimeCtrl_Goto(group, 700, 1000);
+    const PtcNotice go = rig.Notice(PTC_Ack_Goto);
+    EXPECT_EQ(int64_t{go.sec} * 1000 + go.msec, 1'000'700);
+    rig.clock.Advance(100ms);
+    EXPECT_EQ(rig.Out(0, 1), PtcPaced(1'000'200, 1)) << "the play goes on where it was";
+
+    // The player's seek: stop, goto, play; the stop stays queued.
+    PlayTimeCtrl_Stop(group);
+    PlayTimeCtrl_Goto(group, 700, 1000);
+    PlayTimeCtrl_Play(group, 1, 1);
+    EXPECT_EQ(rig.Notice(PTC_Ack_Stop).result, 0);
+    const PtcNotice play = rig.Notice(PTC_Ack_Play);
+    ASSERT_EQ(play.result, 0);
+    EXPECT_EQ(int64_t{play.sec} * 1000 + play.msec, 1'000'700);
+    rig.clock.Advance(100ms);
+    const std::vector<int64_t> after = rig.Out(0, 2);
+    EXPECT_EQ(after, PtcPaced(1'000'700, 2));
+}
+
+TEST(PlayTimeCtrl, AChannelThatRanOutIsSkippedAfterASecondAndTheOthersGoOn) {
+    mdbtest::Env env;
+    PtcRig rig(env, 3);  // channel 2: 1000.5 to 1000.7
+    ASSERT_GE(rig.PlayingGroup(2), 0);
+    rig.clock.Advance(900ms);
+    EXPECT_EQ(rig.Out(1, 3), PtcPaced(1'000'500, 3));
+    EXPECT_EQ(rig.Out(0, 8), PtcPaced(1'000'000, 8));
+    EXPECT_TRUE(rig.Out(0, 0).empty()) << "the group waits for its slowest channel";
+    rig.clock.Advance(999ms);
+    EXPECT_TRUE(rig.Out(0, 0).empty()) << "for a second";
+    rig.clock.Advance(2ms);
+    EXPECT_EQ(rig.Out(0, 2), PtcPaced(1'000'800, 2)) << "then without it";
+}
+
+TEST(PlayTimeCtrl, AnUnpacedGroupDeliversAtOnceUpToItsStopTime) {
+    mdbtest::Env env;
+    PtcRig rig(env);
+    const uint16_t backup = MCT_RegisterModule(2, 0, 1);
+    const int group = PlayTimeCtrl_CreateGroup(1);
+    EXPECT_EQ(PlayTimeCtrl_SetNotify(group, backup, 5), 0);
+    EXPECT_EQ(PlayTimeCtrl_SetUnpaced(group + 5000), -3);
+    PlayTimeCtrl_Register(group, rig.manager, 1, rig.input[0], rig.output[0]);
+    EXPECT_EQ(rig.Notice(PTC_Ack_Register, backup).notifyValue, 5u);
+    ASSERT_EQ(PlayTimeCtrl_SetUnpaced(group), 0);
+    PlayTimeCtrl_SetStopTime(group, 500, 1000);
+    PlayTimeCtrl_Goto(group, 0, 1000);
+    PlayTimeCtrl_Play(group, 1, 1);
+    EXPECT_EQ(rig.Notice(PTC_Ack_Play, backup).result, 0);
+    EXPECT_EQ(rig.Out(0, 5), PtcPaced(1'000'000, 5)) << "the clock never moved";
+    EXPECT_EQ(rig.Notice(PTC_Ack_ReachEnd, backup).result, 0);
+    EXPECT_TRUE(rig.Out(0, 0).empty()) << "nothing at or past the stop time";
+    uint32_t msec = 0, sec = 0;
+    ASSERT_EQ(PlayTimeCtrl_GetPosition(group, &msec, &sec), 0);
+    EXPECT_EQ(int64_t{sec} * 1000 + msec, 1'000'400);
+    EXPECT_EQ(PlayTimeCtrl_GetState(group), PTC_GroupState_Stop);
+    MCT_UnregisterModule(backup);
 }
 
 }  // namespace

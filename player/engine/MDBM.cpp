@@ -14,6 +14,7 @@
 #include "platform/rt/Thread.h"
 #include "player/engine/MDBINFO.h"
 #include "player/engine/MDBM_Internal.h"
+#include "player/engine/MDBM_WriteInternal.h"
 #include "player/engine/SYS.h"
 
 namespace {
@@ -43,12 +44,14 @@ uint8_t ManagerAddPath(MdbmInstance* m, const char* path) {
         LOG_Print("[MDB] Add Path into MDB FAIL\n");
         return MDBM_RESULT_FAIL;
     }
+    mdbm_WritePathAdded(m, path);
     return MDBM_RESULT_OK;
 }
 
 void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vector<uint8_t>& buf,
                    uint16_t length) {
     std::lock_guard lock(m->engineLock);
+    if (mdbm_HandleWriteMessage(m, id, sender, buf.data(), length)) return;
     if (mdbm_HandleReadMessage(m, id, sender, buf.data(), length)) return;
     switch (id) {
         case MDB_Req_GetInfo: {
@@ -121,6 +124,7 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
                 r.result = ManagerAddPath(m, r.path);
             } else {
                 LOG_Print("[MDB] Remove Path:%s\n", r.path);
+                mdbm_WritePathRemoving(m, r.path);
                 r.result = MDB_RemoveStorePath(m->engine, r.path, m->neededMiB);
             }
             mdbm_Reply(m, id, sender, &r, sizeof r);
@@ -186,13 +190,15 @@ void MDBM_Main_Thread(MdbmInstance* m) {
         int waitMs;
         {
             std::lock_guard lock(m->engineLock);
-            waitMs = mdbm_ReadPass(m);
+            const int writeWaitMs = mdbm_WritePass(m);
+            waitMs = std::min(writeWaitMs, mdbm_ReadPass(m));
         }
         if (!any && waitMs > 0) m->wake.AcquireFor(std::chrono::milliseconds(waitMs));
     }
     {
         std::lock_guard lock(m->engineLock);
         mdbm_StopAllReadSessions(m);
+        mdbm_StopAllWriteSessions(m);
     }
     LOG_Print("MDB main thread stopped\n");
 }
@@ -239,12 +245,17 @@ MdbmInstance* MDBM_Init(const char* path, uint16_t maxChannels, uint16_t writeSe
         return nullptr;
     }
     MDB_SetCallback(m->engine, ManagerEngineEvent, m);
+    if (!mdbm_CreateWriteSide(m, writeSessions, bufferMiB, writeMode)) {
+        MDB_Destroy(m->engine);
+        MCT_UnregisterModule(module);
+        delete m;
+        return nullptr;
+    }
     if (path && *path) ManagerAddPath(m, path);
     MCT_SetModuleEvent(module, &m->wake);
     m->thread = std::make_unique<rt::Thread>(
         "MDBM_Main_Thread", [m] { MDBM_Main_Thread(m); }, rt::Thread::Start::Running, "MDBM_Main");
     g_mdbmInstances.push_back(m);
-    static_cast<void>(bufferMiB);
     static_cast<void>(fullMiB);
     return m;
 }
@@ -261,8 +272,13 @@ void MDBM_Destroy(MdbmInstance* instance) {
     m->thread->Join();
     MCT_SetModuleEvent(m->mainModule, nullptr);
     MCT_UnregisterModule(m->mainModule);
+    mdbm_DestroyWriteSide(m);
     MDB_Destroy(m->engine);
     delete m;
+}
+
+MdbmInstance* MDBM_InstanceOf(uint16_t managerId) {
+    return ManagerById(managerId);
 }
 
 uint16_t MDBM_ModuleId(const MdbmInstance* instance) {
@@ -274,7 +290,7 @@ int MDB_PlayerInit() {
     MCT_SetProfile(MctProfile::Compact);
     MCT_Create();
     XMLU_Init();
-    for (uint16_t id : {0x1001, 0x1002, 0x1003, 0x1011, 0x1012, 0x1021, 0x1041})
+    for (uint16_t id : {0x1001, 0x1002, 0x1003, 0x1011, 0x1012, 0x101A, 0x1021, 0x1041})
         MCT_RegisterServiceMessage(MDBM_MODULE_TYPE, id);
     MDB_Init(0);
     return 0;

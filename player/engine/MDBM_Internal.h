@@ -41,6 +41,8 @@ struct MdbmReadSession {
     bool Free() const { return video.channel < 0 && audio.channel < 0; }
 };
 
+struct MdbmWriteSide;  // MDBM_WriteInternal.h
+
 struct MdbmInstance {
     uint16_t mainModule = 0;
     uint16_t owner = 0;
@@ -72,6 +74,8 @@ struct MdbmInstance {
         MDB_Time last;
     };
     std::deque<Check> checks;
+    // Write sessions, the pre-record stores and the preview store.
+    MdbmWriteSide* writeSide = nullptr;
 };
 
 // Answers a request: its id + MDBM_REPLY to `to` (0: nobody).

@@ -234,12 +234,14 @@ public:
         while (MPM_RetAudioBuffer(producer, b) != 0 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(1ms);
     }
-    // Frames of `bytes` each, `stepMs` apart from `fromMs`, the clock on each.
-    void Paced(int64_t fromMs, int64_t stepMs, int count, uint32_t codec, std::size_t bytes = 200) {
+    // Frames of `bytes` each, `stepMs` apart from `fromMs`, a key frame
+    // every `gop`, the clock on each.
+    void Paced(int64_t fromMs, int64_t stepMs, int count, uint32_t codec, std::size_t bytes = 200,
+               int gop = 1) {
         for (int i = 0; i < count; ++i) {
             const int64_t t = fromMs + stepMs * i;
             SetMs(t);
-            Video(t, i == 0, codec, std::vector<uint8_t>(bytes, static_cast<uint8_t>(i)));
+            Video(t, i % gop == 0, codec, std::vector<uint8_t>(bytes, static_cast<uint8_t>(i)));
         }
         Settle();
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/MCT.h"
+#include "player/engine/MDBINFO.h"
 #include "tests/player/engine/MdbFixture.h"
 #include "tests/player/engine/MdbTestSupport.h"
 

@@ -177,3 +177,35 @@ TEST(MdbWriteSession, WritingIsAnnouncedAndIdleIsToldAfterTenSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MdbWriteSession, ParametersChangeByChannel) {
+    Env env;
+    WriteRig rig(env);
+    ASSERT_EQ(rig.Open(1).result, 0);
+    rig.Paced(kStartMs, 100, 2, MEDIA_CODEC_H264, 200, 2);
+    const struct {
+        const char* what;
+        uint16_t channel;
+        uint8_t eventValues;
+        uint8_t result;
+    } cases[] = {
+        {"no session on the channel", 9, 0, MDBM_RESULT_FAIL},
+        {"event values without an event period", 1, 1, MDBM_RESULT_FAIL},
+        {"key frames only from now on", 1, 0, MDBM_RESULT_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MdbWriteParamRecord r;
+        r.channelId = c.channel;
+        r.eventValues = c.eventValues;
+        r.keyFramesOnly = 1;
+        EXPECT_EQ(rig.Ask(MDB_Req_SetWriteParam, r).As<MdbWriteParamRecord>().result, c.result);
+    }
+    rig.Paced(kStartMs + 200, 100, 4, MEDIA_CODEC_H264, 200, 2);
+    EXPECT_EQ(WriteRig::Times(rig.Stored(1)),
+              (std::vector<int64_t>{kStartMs, kStartMs + 100, kStartMs + 200, kStartMs + 400}));
+}
+
+}  // namespace

@@ -581,6 +581,7 @@ MdbmWriteSide* mdbm_CreateWriteSide(MdbmInstance* m, uint16_t writeSessions, uin
         [](void* mm, const char* p, uint32_t n) {
             MDB_ReturnFile(static_cast<MdbmInstance*>(mm)->engine, p, n);
         });
+    w->previewGivenUp = mdbm_ReadPreviewGivenUp;
     m->writeSide = w;
     return w;
 }

@@ -25,31 +25,6 @@ struct E2eItem {
     const std::vector<uint8_t>* bytes = nullptr;
 };
 
-// Takes what a reader's cache holds: video frames and audio buffers.
-void E2eDrain(int reader, std::vector<StoredFrame>* video, std::vector<StoredFrame>* audio) {
-    for (;;) {
-        VideoFrameRecord* f = nullptr;
-        if (MPM_GetVideoFrame(reader, &f) != 0 || !f) break;
-        StoredFrame s;
-        s.ms = int64_t{f->mediaWord[MPM_FRAME_WORD_SECONDS]} * 1000 + f->mediaWord[MPM_FRAME_WORD_MILLIS];
-        s.type = f->frameType;
-        for (VideoBlock* b = f->firstBlock; b; b = b->next)
-            s.bytes.insert(s.bytes.end(), b->dataStart, b->dataStart + b->used);
-        video->push_back(std::move(s));
-        MPM_RetVideoFrame(reader, f);
-    }
-    for (int n = 0; audio && n < 64; ++n) {
-        AudioBlock* b = nullptr;
-        if (MPM_GetAudioBuffer(reader, &b) != 0 || !b) break;
-        StoredFrame s;
-        s.ms = int64_t{b->mediaWord[MDBM_AUDIO_WORD_SECONDS]} * 1000 + b->mediaWord[MDBM_AUDIO_WORD_MILLIS];
-        for (AudioBlock* p = b; p; p = p->next)
-            s.bytes.insert(s.bytes.end(), p->dataStart, p->dataStart + p->used);
-        audio->push_back(std::move(s));
-        MPM_RetAudioBuffer(reader, b);
-    }
-}
-
 TEST(MdbWriteEndToEnd, AMinuteRecordedIsReadAsItComesAndPlayedBackFrameForFrame) {
     const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264));
     ASSERT_TRUE(clip);
@@ -77,6 +52,7 @@ TEST(MdbWriteEndToEnd, AMinuteRecordedIsReadAsItComesAndPlayedBackFrameForFrame)
         const int readCache = MPM_Create_Media_Cache(32, 32);
         const int reader = MPM_RegisterSession(readCache, MP_READER_PRIORITY, MP_READER, 0, 0);
         std::vector<StoredFrame> followed;
+        rig.whileSettling = [&] { TakeFrames(reader, &followed, nullptr); };
         bool readerOpen = false;
         for (const auto& i : items) {
             rig.SetMs(i.ms);
@@ -87,14 +63,11 @@ TEST(MdbWriteEndToEnd, AMinuteRecordedIsReadAsItComesAndPlayedBackFrameForFrame)
             if (!readerOpen && i.ms >= kStartMs + 2000) {
                 // A reader from the start, while the recording goes on.
                 rig.Settle();
-                MdbReadRequest q;
-                q.channelId = 1;
-                q.start = {0, static_cast<uint32_t>(kStartMs / 1000)};
-                q.cacheId = readCache;
+                MdbReadRequest q = ReadFromStart(readCache);
                 ASSERT_EQ(rig.Ask(MDB_Req_ReadData, q).As<MdbReadRequest>().result, 0);
                 readerOpen = true;
             }
-            E2eDrain(reader, &followed, nullptr);
+            TakeFrames(reader, &followed, nullptr);
         }
         rig.Settle();
         EXPECT_EQ(rig.Stop(1).id, MDB_Ack_StopWrite);
@@ -102,7 +75,7 @@ TEST(MdbWriteEndToEnd, AMinuteRecordedIsReadAsItComesAndPlayedBackFrameForFrame)
         while (followed.size() < videoTimes.size() && std::chrono::steady_clock::now() < until) {
             rig.SetMs(rig.NowMs() + 200);  // the reader retries at the end on the clock
             rig.Sync();
-            E2eDrain(reader, &followed, nullptr);
+            TakeFrames(reader, &followed, nullptr);
         }
         EXPECT_EQ(WriteRig::Times(followed), videoTimes) << "the reader followed the recording";
         rig.Close();
@@ -133,10 +106,7 @@ TEST(MdbWriteEndToEnd, AMinuteRecordedIsReadAsItComesAndPlayedBackFrameForFrame)
     const uint16_t client = MCT_RegisterModule(2, 0, 1);
     const int cache = MPM_Create_Media_Cache(32, 32);
     const int reader = MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 0, 0);
-    MdbReadRequest q;
-    q.channelId = 1;
-    q.start = {0, static_cast<uint32_t>(kStartMs / 1000)};
-    q.cacheId = cache;
+    MdbReadRequest q = ReadFromStart(cache);
     q.audioWanted = 1;
     MCT_SendMessage(client, MDB_Req_ReadData, 0, player, 0, 0, &q, sizeof q);
     std::vector<StoredFrame> video, audio;
@@ -144,7 +114,7 @@ TEST(MdbWriteEndToEnd, AMinuteRecordedIsReadAsItComesAndPlayedBackFrameForFrame)
     const auto until = std::chrono::steady_clock::now() + 10s;
     while ((video.size() < videoTimes.size() || audio.size() < audioCount) &&
            std::chrono::steady_clock::now() < until) {
-        E2eDrain(reader, &video, &audio);
+        TakeFrames(reader, &video, &audio);
         std::this_thread::sleep_for(1ms);
     }
     std::size_t v = 0, a = 0;

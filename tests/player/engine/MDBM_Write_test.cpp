@@ -66,7 +66,7 @@ TEST(MdbWriteSession, AStopDuringAnEventPeriodWaitsForTheSwitchBack) {
     ASSERT_EQ(rig.Ask(MDB_Req_OpenWrite, event).As<MdbWriteRequest>().session, 0);
     EXPECT_EQ(rig.Stop(1).id, MDB_Ack_StopWritePending);
     EXPECT_FALSE(rig.Has(MDB_Notify_SwitchBack));
-    rig.Paced(kStartMs + 1000, 500, 6, MEDIA_CODEC_H264);
+    rig.Paced(kStartMs + 1000, 500, 5, MEDIA_CODEC_H264);
     EXPECT_EQ(rig.Wait(MDB_Notify_SwitchBack).id, MDB_Notify_SwitchBack);
     EXPECT_EQ(rig.Wait(MDB_Ack_StopWrite).id, MDB_Ack_StopWrite);
     const auto frames = WriteRig::Times(rig.Stored(1));

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -135,6 +136,7 @@ public:
         const auto until = std::chrono::steady_clock::now() + 5s;
         for (;;) {
             Sync();
+            if (whileSettling) whileSettling();
             MPM_PoolCounts c{};
             MPM_GetPoolCounts(&c);
             if ((c.videoFree == c.videoTotal && c.audioFree == c.audioTotal &&
@@ -280,6 +282,9 @@ public:
     uint16_t manager = 0, client = 0;
     int cache = -1, producer = -1;
     std::vector<uint16_t> seen;
+    // Run while waiting for the cache to empty (a test's own readers take
+    // their frames, so the pools count them free).
+    std::function<void()> whileSettling;
 
 private:
     void Pump() {
@@ -296,6 +301,40 @@ private:
     std::vector<Message> inbox_;
     MdbTimeOffsetRecord offset_;
 };
+
+// Takes what a reader's cache holds: video frames and audio buffers.
+inline void TakeFrames(int reader, std::vector<StoredFrame>* video, std::vector<StoredFrame>* audio) {
+    for (;;) {
+        VideoFrameRecord* f = nullptr;
+        if (MPM_GetVideoFrame(reader, &f) != 0 || !f) break;
+        StoredFrame s;
+        s.ms = int64_t{f->mediaWord[MPM_FRAME_WORD_SECONDS]} * 1000 + f->mediaWord[MPM_FRAME_WORD_MILLIS];
+        s.type = f->frameType;
+        for (VideoBlock* b = f->firstBlock; b; b = b->next)
+            s.bytes.insert(s.bytes.end(), b->dataStart, b->dataStart + b->used);
+        video->push_back(std::move(s));
+        MPM_RetVideoFrame(reader, f);
+    }
+    for (int n = 0; audio && n < 64; ++n) {
+        AudioBlock* b = nullptr;
+        if (MPM_GetAudioBuffer(reader, &b) != 0 || !b) break;
+        StoredFrame s;
+        s.ms = int64_t{b->mediaWord[MDBM_AUDIO_WORD_SECONDS]} * 1000 + b->mediaWord[MDBM_AUDIO_WORD_MILLIS];
+        for (AudioBlock* p = b; p; p = p->next)
+            s.bytes.insert(s.bytes.end(), p->dataStart, p->dataStart + p->used);
+        audio->push_back(std::move(s));
+        MPM_RetAudioBuffer(reader, b);
+    }
+}
+
+// A read session of channel 1 from the first second of the tests into `cache`.
+inline MdbReadRequest ReadFromStart(int cache) {
+    MdbReadRequest q;
+    q.channelId = 1;
+    q.start = {0, static_cast<uint32_t>(kStartMs / 1000)};
+    q.cacheId = cache;
+    return q;
+}
 
 inline std::vector<int64_t> Every(int64_t from, int64_t step, int count) {
     std::vector<int64_t> v;

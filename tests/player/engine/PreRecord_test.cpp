@@ -136,3 +136,53 @@ TEST(MdbPreRecord, PreviewFramesOfARecordingSessionAreWrittenWhenDue) {
 }
 
 }  // namespace
+
+namespace {
+
+// Video frame times (ms) a reader's cache holds now.
+void PreFollow(int reader, std::vector<int64_t>* times) {
+    std::vector<StoredFrame> frames;
+    TakeFrames(reader, &frames, nullptr);
+    for (const auto& f : frames) times->push_back(f.ms);
+}
+
+TEST(MdbPreRecord, AReaderFollowsARecordingBetweenItsPreviewRingAndTheDatabase) {
+    // Frames stay 12 s in the ring. A reader opened at 2 s finds the ring
+    // alone; one opened at 15 s reads seconds 0 .. 3 from the database,
+    // then the ring.
+    for (const int openAfter : {3, 16}) {
+        SCOPED_TRACE(openAfter);
+        Env env;
+        WriteRig rig(env, {2, 0});
+        ASSERT_EQ(rig.Ask(MDB_Req_OpenWrite, PreRequest(rig, 12000, false)).As<MdbWriteRequest>().result, 0);
+        rig.Paced(kStartMs, 1000, openAfter, MEDIA_CODEC_H264);
+        const int cache = MPM_Create_Media_Cache(32, 32);
+        const int reader = MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 0, 0);
+        MdbReadRequest q = ReadFromStart(cache);
+        const MdbReadRequest opened = rig.Ask(MDB_Req_ReadData, q).As<MdbReadRequest>();
+        ASSERT_EQ(opened.result, 0);
+        EXPECT_EQ(opened.start.sec, kStartMs / 1000);
+        EXPECT_EQ(opened.videoFormat, 4u << 8);
+        std::vector<int64_t> got;
+        rig.whileSettling = [&] { PreFollow(reader, &got); };
+        for (int i = openAfter; i < 30; ++i) {
+            rig.Paced(kStartMs + i * 1000, 1000, 1, MEDIA_CODEC_H264);
+            PreFollow(reader, &got);
+        }
+        // The stop writes the ring out; the reader ends in the database.
+        EXPECT_EQ(rig.Stop(1).id, MDB_Ack_StopWritePending);
+        EXPECT_EQ(rig.Wait(MDB_Ack_StopWrite).id, MDB_Ack_StopWrite);
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (got.size() < 30 && std::chrono::steady_clock::now() < until) {
+            rig.SetMs(rig.NowMs() + 200);
+            rig.Sync();
+            PreFollow(reader, &got);
+        }
+        EXPECT_EQ(got, Every(kStartMs, 1000, 30));
+        rig.Close();
+        MPM_UnregisterSession(reader);
+        mpm_DestroyCache(cache);
+    }
+}
+
+}  // namespace

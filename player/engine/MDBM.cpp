@@ -74,6 +74,7 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
             MdbChannelTimeRecord r;
             if (!mdbm_Record(buf.data(), length, &r)) return;
             ManagerChannelTime(m->engine, r.channelId, r.mediaType, &r.first, &r.last);
+            mdbm_PreviewTimes(m, r.channelId, r.mediaType, &r.first, &r.last);
             mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
         }
@@ -89,8 +90,10 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
         case MDB_Req_GetChannelTimes: {
             MdbChannelTimesRecord r;
             if (!mdbm_Record(buf.data(), length, &r)) return;
-            for (uint16_t i = 0; r.firsts && r.lasts && r.channelIds && i < r.count; ++i)
+            for (uint16_t i = 0; r.firsts && r.lasts && r.channelIds && i < r.count; ++i) {
                 ManagerChannelTime(m->engine, r.channelIds[i], r.mediaType, &r.firsts[i], &r.lasts[i]);
+                mdbm_PreviewTimes(m, r.channelIds[i], r.mediaType, &r.firsts[i], &r.lasts[i]);
+            }
             mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
         }

@@ -118,5 +118,9 @@ uint8_t mdbm_PreviewRead(MdbmInstance* m, MdbmReadMedia& md, int step, MDB_Buffe
 bool mdbm_PreviewAtDatabaseEnd(MdbmInstance* m, uint16_t channelId, uint8_t media, MdbmReadMedia& md);
 // The ring's oldest going backward: on in the database when it is open.
 bool mdbm_DatabaseAtPreviewStart(MdbmInstance* m, MdbmReadMedia& md);
+// A channel's time range with the frames its preview ring still holds: the
+// ring's newest is the last (and its oldest the first when the database has none).
+void mdbm_PreviewTimes(MdbmInstance* m, uint16_t channelId, uint32_t mediaType, MDB_Time* first,
+                       MDB_Time* last);
 // A frame under a reader went into the database: its session reads on there.
 void mdbm_ReadPreviewGivenUp(MdbmInstance* m, int reader, MDB_Time to);

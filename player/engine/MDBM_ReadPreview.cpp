@@ -116,3 +116,15 @@ void mdbm_ReadPreviewGivenUp(MdbmInstance* m, int reader, MDB_Time to) {
                       static_cast<int>(at.sec), static_cast<int>(at.msec));
         }
 }
+
+void mdbm_PreviewTimes(MdbmInstance* m, uint16_t channelId, uint32_t mediaType, MDB_Time* first,
+                       MDB_Time* last) {
+    if (!m->writeSide) return;
+    const uint8_t media = mediaType == MDB_MEDIA_AUDIO ? MDB_MEDIA_AUDIO : MDB_MEDIA_VIDEO;
+    MDB_Time oldest, newest;
+    if (prf_GetChannelRange(m->writeSide->prf, channelId, media, &oldest, &newest) != MDB_RET_OK ||
+        (newest.sec == 0 && newest.msec == 0))
+        return;
+    if (first->sec == 0 && first->msec == 0 && last->sec == 0 && last->msec == 0) *first = oldest;
+    *last = newest;
+}

@@ -129,6 +129,12 @@ TEST(MdbPreRecord, PreviewFramesOfARecordingSessionAreWrittenWhenDue) {
                          return w.prf->rows[static_cast<std::size_t>(s.prfVideo)].Count();
                      }),
               12u);
+    // What is recorded reaches into the ring.
+    MdbChannelTimeRecord range;
+    range.channelId = 1;
+    range = rig.Ask(MDB_Req_GetChannelTime, range).As<MdbChannelTimeRecord>();
+    EXPECT_EQ(range.first.sec, kStartMs / 1000);
+    EXPECT_EQ(range.last.sec, kStartMs / 1000 + 15);
     const Message stop = rig.Stop(1);
     EXPECT_EQ(stop.id, MDB_Ack_StopWritePending);
     EXPECT_EQ(rig.Wait(MDB_Ack_StopWrite).id, MDB_Ack_StopWrite);

@@ -14,6 +14,7 @@
 #include "platform/rt/Thread.h"
 #include "player/engine/MDBINFO.h"
 #include "player/engine/MDBM_Internal.h"
+#include "player/engine/MDBM_WriteInternal.h"
 #include "player/engine/SYS.h"
 
 namespace {
@@ -43,12 +44,14 @@ uint8_t ManagerAddPath(MdbmInstance* m, const char* path) {
         LOG_Print("[MDB] Add Path into MDB FAIL\n");
         return MDBM_RESULT_FAIL;
     }
+    mdbm_WritePathAdded(m, path);
     return MDBM_RESULT_OK;
 }
 
 void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vector<uint8_t>& buf,
                    uint16_t length) {
     std::lock_guard lock(m->engineLock);
+    if (mdbm_HandleWriteMessage(m, id, sender, buf.data(), length)) return;
     if (mdbm_HandleReadMessage(m, id, sender, buf.data(), length)) return;
     if (mdbm_HandleStorageMessage(m, id, sender, buf.data(), length)) return;
     switch (id) {
@@ -72,6 +75,7 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
             MdbChannelTimeRecord r;
             if (!mdbm_Record(buf.data(), length, &r)) return;
             ManagerChannelTime(m->engine, r.channelId, r.mediaType, &r.first, &r.last);
+            mdbm_PreviewTimes(m, r.channelId, r.mediaType, &r.first, &r.last);
             mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
         }
@@ -87,8 +91,10 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
         case MDB_Req_GetChannelTimes: {
             MdbChannelTimesRecord r;
             if (!mdbm_Record(buf.data(), length, &r)) return;
-            for (uint16_t i = 0; r.firsts && r.lasts && r.channelIds && i < r.count; ++i)
+            for (uint16_t i = 0; r.firsts && r.lasts && r.channelIds && i < r.count; ++i) {
                 ManagerChannelTime(m->engine, r.channelIds[i], r.mediaType, &r.firsts[i], &r.lasts[i]);
+                mdbm_PreviewTimes(m, r.channelIds[i], r.mediaType, &r.firsts[i], &r.lasts[i]);
+            }
             mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
         }
@@ -123,6 +129,7 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
                 if (r.result == MDBM_RESULT_OK) m->storageFull = false;
             } else {
                 LOG_Print("[MDB] Remove Path:%s\n", r.path);
+                mdbm_WritePathRemoving(m, r.path);
                 r.result = MDB_RemoveStorePath(m->engine, r.path, m->neededMiB);
                 mdbm_PathRemoved(m, r.result);
             }
@@ -217,7 +224,8 @@ void MDBM_Main_Thread(MdbmInstance* m) {
         int waitMs;
         {
             std::lock_guard lock(m->engineLock);
-            waitMs = mdbm_ReadPass(m);
+            const int writeWaitMs = mdbm_WritePass(m);
+            waitMs = std::min(writeWaitMs, mdbm_ReadPass(m));
             ManagerResetFlags(m);
         }
         m->lastPassIdle = !any && !worked && waitMs > 0;
@@ -226,6 +234,7 @@ void MDBM_Main_Thread(MdbmInstance* m) {
     {
         std::lock_guard lock(m->engineLock);
         mdbm_StopAllReadSessions(m);
+        mdbm_StopAllWriteSessions(m);
         mdbm_StorageQuit(m);
     }
     LOG_Print("MDB main thread stopped\n");
@@ -283,12 +292,17 @@ MdbmInstance* MDBM_Init(const char* path, uint16_t maxChannels, uint16_t writeSe
         return nullptr;
     }
     MDB_SetCallback(m->engine, ManagerEngineEvent, m);
+    if (!mdbm_CreateWriteSide(m, writeSessions, bufferMiB, writeMode)) {
+        MDB_Destroy(m->engine);
+        MCT_UnregisterModule(module);
+        delete m;
+        return nullptr;
+    }
     if (path && *path) ManagerAddPath(m, path);
     MCT_SetModuleEvent(module, &m->wake);
     m->thread = std::make_unique<rt::Thread>(
         "MDBM_Main_Thread", [m] { MDBM_Main_Thread(m); }, rt::Thread::Start::Running, "MDBM_Main");
     g_mdbmInstances.push_back(m);
-    static_cast<void>(bufferMiB);
     return m;
 }
 
@@ -311,8 +325,13 @@ void MDBM_Destroy(MdbmInstance* instance) {
     m->thread->Join();
     MCT_SetModuleEvent(m->mainModule, nullptr);
     MCT_UnregisterModule(m->mainModule);
+    mdbm_DestroyWriteSide(m);
     MDB_Destroy(m->engine);
     delete m;
+}
+
+MdbmInstance* MDBM_InstanceOf(uint16_t managerId) {
+    return ManagerById(managerId);
 }
 
 uint16_t MDBM_ModuleId(const MdbmInstance* instance) {
@@ -324,7 +343,7 @@ int MDB_PlayerInit() {
     MCT_SetProfile(MctProfile::Compact);
     MCT_Create();
     XMLU_Init();
-    for (uint16_t id : {0x1001, 0x1002, 0x1003, 0x1011, 0x1012, 0x1021, 0x1041})
+    for (uint16_t id : {0x1001, 0x1002, 0x1003, 0x1011, 0x1012, 0x101A, 0x1021, 0x1041})
         MCT_RegisterServiceMessage(MDBM_MODULE_TYPE, id);
     MDB_Init(0);
     return 0;

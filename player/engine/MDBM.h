@@ -13,12 +13,13 @@
 // The thread's waits, retries and slices, and the storage check's minute,
 // run on the injected clock (platform/rt/Clock.h): a test steps it.
 //
-// Built so far: the instance with its thread, read sessions streaming into
-// media caches, one-off key frames, data checks, the database summary, time
-// ranges and path information, the information text, mounting and
-// unmounting paths, time offset, the storage check with its notices,
+// It serves read sessions streaming into media caches (from the database or
+// a recording's preview ring), one-off key frames, data checks, the database
+// summary, time ranges and path information, the information text, mounting
+// and unmounting paths, time offset, the storage check with its notices,
 // recycling (automatic and asked by 0x1041) with its report, owner and the
-// direct calls. Write sessions (0x1011, 0x1012) are not served here.
+// direct calls; write sessions (0x1011, 0x1012, 0x101A, MDBM_Write.h) record
+// channels from media caches, with pre-record stores and the preview store.
 #pragma once
 
 #include <cstdint>

@@ -13,9 +13,15 @@
 #include "platform/rt/Thread.h"
 #include "player/engine/MDBM.h"
 
+// Where a medium of a read session reads from.
+inline constexpr uint8_t MDBM_READ_DATABASE = 1;
+inline constexpr uint8_t MDBM_READ_PREVIEW = 2;  // a write session's preview ring
+
 // One medium of a read session.
 struct MdbmReadMedia {
     int channel = -1;  // the engine's read channel
+    int preview = -1;  // the preview ring's reader
+    uint8_t source = MDBM_READ_DATABASE;
     bool wanted = false;
     uint8_t end = 0;  // 0 reading, 1 end of data going forward, 255 beginning going backward
     bool blocked = false;
@@ -39,8 +45,12 @@ struct MdbmReadSession {
     int cacheSession = -1;
     int16_t speed = 0;
     MdbmReadMedia video, audio;
-    bool Free() const { return video.channel < 0 && audio.channel < 0; }
+    bool Free() const {
+        return video.channel < 0 && audio.channel < 0 && video.preview < 0 && audio.preview < 0;
+    }
 };
+
+struct MdbmWriteSide;  // MDBM_WriteInternal.h
 
 struct MdbmInstance {
     uint16_t mainModule = 0;
@@ -96,6 +106,8 @@ struct MdbmInstance {
         MDB_Time last;
     };
     std::deque<Check> checks;
+    // Write sessions, the pre-record stores and the preview store.
+    MdbmWriteSide* writeSide = nullptr;
 };
 
 // Answers a request: its id + MDBM_REPLY to `to` (0: nobody).
@@ -136,3 +148,20 @@ void mdbm_PathRemoved(MdbmInstance* m, uint8_t result);
 void mdbm_Notify(MdbmInstance* m, uint16_t id, uint16_t to, const void* record, uint32_t length);
 // Microseconds of the injected clock's monotonic counter.
 int64_t mdbm_NowUs();
+// Read sessions over the preview rings (MDBM_ReadPreview.cpp).
+int mdbm_OpenPreviewReader(MdbmInstance* m, uint16_t channelId, uint8_t media, MDB_Time at);
+void mdbm_ClosePreviewReader(MdbmInstance* m, MdbmReadMedia& md);
+bool mdbm_PreviewHasFrame(MdbmInstance* m, int reader, MDB_Time* time);
+// Reads the reader's frame through the provider and steps → as MDB_ReadFrameTo.
+uint8_t mdbm_PreviewRead(MdbmInstance* m, MdbmReadMedia& md, int step, MDB_BufferProvider provider,
+                         void* user, MDB_FrameInfo* info);
+// The database's end going forward: on in the ring when it holds a frame.
+bool mdbm_PreviewAtDatabaseEnd(MdbmInstance* m, uint16_t channelId, uint8_t media, MdbmReadMedia& md);
+// The ring's oldest going backward: on in the database when it is open.
+bool mdbm_DatabaseAtPreviewStart(MdbmInstance* m, MdbmReadMedia& md);
+// A channel's time range with the frames its preview ring still holds: the
+// ring's newest is the last (and its oldest the first when the database has none).
+void mdbm_PreviewTimes(MdbmInstance* m, uint16_t channelId, uint32_t mediaType, MDB_Time* first,
+                       MDB_Time* last);
+// A frame under a reader went into the database: its session reads on there.
+void mdbm_ReadPreviewGivenUp(MdbmInstance* m, int reader, MDB_Time to);

@@ -10,6 +10,7 @@
 #include "core/MediaWords.h"
 #include "platform/rt/Clock.h"
 #include "player/engine/MDBM_Internal.h"
+#include "player/engine/MDBM_WriteInternal.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ uint8_t* ReadProvide(void* user, uint32_t* length, MDB_Time) {
 
 void ReadCloseMedia(MdbmInstance* m, MdbmReadMedia& md) {
     if (md.channel >= 0) MDB_CloseReadChannel(m->engine, md.channel);
+    mdbm_ClosePreviewReader(m, md);
     md = MdbmReadMedia{};
 }
 
@@ -111,6 +113,21 @@ int ReadRegisterCache(MdbmInstance* m, int32_t cacheId, int index) {
                                m->mainModule);
 }
 
+// The preview ring's reader beside the database channel, and the source:
+// the ring when the start lies after its oldest frame (or there is no
+// database channel).
+void ReadOpenPreview(MdbmInstance* m, const MdbReadRequest& q, MdbmReadMedia& md, uint8_t media) {
+    md.preview = mdbm_OpenPreviewReader(m, q.channelId, media, q.start);
+    if (md.preview >= 0 && q.speed < 0 && media == MDB_MEDIA_VIDEO)
+        prf_StepReader(m->writeSide->prf, md.preview, -1);
+    MDB_Time oldest;
+    const bool holds =
+        md.preview >= 0 &&
+        prf_GetFirstTime(m->writeSide->prf, prf_ReaderRow(m->writeSide->prf, md.preview), &oldest);
+    md.source =
+        md.channel < 0 || (holds && MDB_TimeLess(oldest, q.start)) ? MDBM_READ_PREVIEW : MDBM_READ_DATABASE;
+}
+
 int ReadOpenSession(const MdbReadRequest& q, MdbmInstance* m) {
     if (q.cacheId < 0) {
         LOG_Print("Invalid CacheID on open new MDB read session\n");
@@ -127,8 +144,11 @@ int ReadOpenSession(const MdbReadRequest& q, MdbmInstance* m) {
     s = MdbmReadSession{};
     s.cacheSession = ReadRegisterCache(m, q.cacheId, index);
     s.speed = q.speed;
-    if (s.cacheSession >= 0) s.video.channel = ReadOpenAt(m, q.channelId, MDB_MEDIA_VIDEO, q.start, q.speed);
-    if (s.cacheSession < 0 || s.video.channel < 0) {
+    if (s.cacheSession >= 0) {
+        s.video.channel = ReadOpenAt(m, q.channelId, MDB_MEDIA_VIDEO, q.start, q.speed);
+        ReadOpenPreview(m, q, s.video, MDB_MEDIA_VIDEO);
+    }
+    if (s.cacheSession < 0 || (s.video.channel < 0 && s.video.preview < 0)) {
         if (s.cacheSession >= 0) MPM_UnregisterSession(s.cacheSession);
         ReadCloseMedia(m, s.video);
         s = MdbmReadSession{};
@@ -137,8 +157,9 @@ int ReadOpenSession(const MdbReadRequest& q, MdbmInstance* m) {
     }
     LOG_Print("[mdbm_SetReadChannel] Read Session %d Open Video Success\n", index);
     s.audio.channel = ReadOpenAt(m, q.channelId, MDB_MEDIA_AUDIO, q.start, 1);
-    s.audio.wanted = s.audio.channel >= 0 && q.audioWanted;
-    if (s.audio.channel >= 0)
+    ReadOpenPreview(m, q, s.audio, MDB_MEDIA_AUDIO);
+    s.audio.wanted = (s.audio.channel >= 0 || s.audio.preview >= 0) && q.audioWanted;
+    if (s.audio.channel >= 0 || s.audio.preview >= 0)
         LOG_Print("[mdbm_SetReadChannel] Read Session %d Create Audio Success\n", index);
     s.video.wanted = q.videoWanted != 0;
     s.cacheId = q.cacheId;
@@ -205,9 +226,12 @@ uint8_t ReadOneFrame(MdbmInstance* m, MdbmReadSession& s, MdbmReadMedia& md, boo
     MDB_FrameInfo info;
     uint16_t channel = 0;
     uint8_t media = 0;
-    MDB_GetChannelFormat(m->engine, md.channel, &channel, &media, &md.format);
+    if (md.source == MDBM_READ_DATABASE)
+        MDB_GetChannelFormat(m->engine, md.channel, &channel, &media, &md.format);
     const int step = video ? s.speed : 1;
-    const uint8_t r = MDB_ReadFrameTo(m->engine, md.channel, ReadProvide, &ctx, step, &info);
+    const uint8_t r = md.source == MDBM_READ_PREVIEW
+                          ? mdbm_PreviewRead(m, md, step, ReadProvide, &ctx, &info)
+                          : MDB_ReadFrameTo(m->engine, md.channel, ReadProvide, &ctx, step, &info);
     if (r != MDB_RET_OK) {
         ReadDropChain(s, md, video);
         return r;
@@ -280,7 +304,7 @@ bool ReadRetryDue(MdbmReadMedia& md) {
 // → true when something moved.
 bool ReadDeliverAudio(MdbmInstance* m, int index, MdbmReadSession& s) {
     MdbmReadMedia& a = s.audio;
-    if (!a.wanted || a.channel < 0) return false;
+    if (!a.wanted || (a.channel < 0 && a.preview < 0)) return false;
     ReadRetryDue(a);
     bool moved = false;
     for (int n = 0; n < kReadAudioPerPass && (a.end == 0 || a.pending) && s.cacheSession >= 0 &&
@@ -288,6 +312,8 @@ bool ReadDeliverAudio(MdbmInstance* m, int index, MdbmReadSession& s) {
          ++n) {
         if (!a.pending) {
             const uint8_t r = ReadOneFrame(m, s, a, false);
+            if (r == MDB_RET_END_FORWARD && mdbm_PreviewAtDatabaseEnd(m, s.channelId, MDB_MEDIA_AUDIO, a))
+                continue;
             if (r == MDB_RET_END_FORWARD || r == MDB_RET_END_BACKWARD) {
                 a.end = 1;
                 break;
@@ -316,7 +342,7 @@ bool ReadDeliverAudio(MdbmInstance* m, int index, MdbmReadSession& s) {
 
 bool ReadDeliverVideo(MdbmInstance* m, int index, MdbmReadSession& s) {
     MdbmReadMedia& v = s.video;
-    if (!v.wanted || v.channel < 0 || s.speed == 0) return false;
+    if (!v.wanted || (v.channel < 0 && v.preview < 0) || s.speed == 0) return false;
     ReadRetryDue(v);
     bool moved = false;
     for (int n = 0; n < v.budget && (v.end == 0 || v.pending) && s.cacheSession >= 0 && !m->videoBuffersOut &&
@@ -324,6 +350,10 @@ bool ReadDeliverVideo(MdbmInstance* m, int index, MdbmReadSession& s) {
          ++n) {
         if (!v.pending) {
             const uint8_t r = ReadOneFrame(m, s, v, true);
+            if ((r == MDB_RET_END_FORWARD && s.speed > 0 &&
+                 mdbm_PreviewAtDatabaseEnd(m, s.channelId, MDB_MEDIA_VIDEO, v)) ||
+                (r == MDB_RET_END_BACKWARD && s.speed < 0 && mdbm_DatabaseAtPreviewStart(m, v)))
+                continue;
             if (r == MDB_RET_END_FORWARD && s.speed > 0) {
                 if (!v.retrying) ReadNotice(m, MDB_Notify_ReadEnd, index, s);
                 v.end = 1;
@@ -444,9 +474,14 @@ void ReadAnswerOpen(MdbmInstance* m, MdbReadRequest& q, int index) {
     const MdbmReadSession& s = m->reads[static_cast<std::size_t>(index)];
     uint8_t format = 0;
     MDB_FrameInfo info;
-    if (s.video.channel >= 0 &&
-        MDB_GetChannelFormat(m->engine, s.video.channel, nullptr, nullptr, &format) == 0 &&
-        MDB_GetFrameInfo(m->engine, s.video.channel, &info) == MDB_RET_OK) {
+    PrfReaderFrame ring;
+    if (s.video.source == MDBM_READ_PREVIEW &&
+        prf_GetReaderFrame(m->writeSide->prf, s.video.preview, &ring) == 0) {
+        q.videoFormat = uint32_t{ring.format} << 8;
+        q.start = ring.time;
+    } else if (s.video.channel >= 0 &&
+               MDB_GetChannelFormat(m->engine, s.video.channel, nullptr, nullptr, &format) == 0 &&
+               MDB_GetFrameInfo(m->engine, s.video.channel, &info) == MDB_RET_OK) {
         q.videoFormat = uint32_t{format} << 8;
         q.start = info.time;
         LOG_Print("[MDB_Req_ReadData] Channel %d, FirstTime %d.%d\n", q.channelId,
@@ -454,8 +489,11 @@ void ReadAnswerOpen(MdbmInstance* m, MdbReadRequest& q, int index) {
     } else {
         q.start = q.speed < 0 ? MDB_Time{0xFFFFFFFFu, 0xFFFFFFFFu} : MDB_Time{};
     }
-    if (s.audio.channel >= 0 &&
-        MDB_GetChannelFormat(m->engine, s.audio.channel, nullptr, nullptr, &format) == 0)
+    if (s.audio.source == MDBM_READ_PREVIEW &&
+        prf_GetReaderFrame(m->writeSide->prf, s.audio.preview, &ring) == 0)
+        q.audioFormat = ring.format;
+    else if (s.audio.channel >= 0 &&
+             MDB_GetChannelFormat(m->engine, s.audio.channel, nullptr, nullptr, &format) == 0)
         q.audioFormat = format;
 }
 

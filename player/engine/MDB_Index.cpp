@@ -197,6 +197,24 @@ bool StepPath(MDB* e, TreePath* path, int dir, CacheClass cls) {
     path->Leaf().pos += dir;
     if (Settle(e, path, dir, cls)) return true;
     *path = before;
+    if (dir < 0) return false;
+    // At the end: the blocks may have grown since the path took their
+    // sizes from their parents (a channel being written). Take them afresh.
+    bool grown = false;
+    for (int d = 1; d < path->depth; ++d) {
+        PathNode& parent = path->node[d - 1];
+        NodeView v;
+        if (parent.type == kTypeGroup || !LoadNode(e, path->store, &parent, cls, &v) ||
+            v.type == kTypeGroup || parent.pos < 0 || parent.pos >= static_cast<int32_t>(v.count))
+            continue;
+        const uint32_t limit = ChildNode(v, parent, static_cast<uint32_t>(parent.pos)).limit;
+        grown |= limit != path->node[d].limit;
+        path->node[d].limit = limit;
+    }
+    if (!grown) return false;
+    path->Leaf().pos += dir;
+    if (Settle(e, path, dir, cls)) return true;
+    *path = before;
     return false;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/LOG.h"
 #include "core/MCT.h"
+#include "core/MP.h"
 #include "core/MediaWords.h"
 #include "platform/rt/Clock.h"
 #include "player/engine/MDBM_Internal.h"
@@ -68,7 +69,6 @@ void WriteCloseChannels(MdbmInstance* m, MdbmWriteSession& s) {
 // Five failing writes: the store goes (from the preview store and the
 // engine), and writing moves to another.
 void WriteCountError(MdbmInstance* m) {
-    MdbmWriteSide* w = m->writeSide;
     ++m->writeErrors;
     if (m->writeErrors < kWriteErrorsBeforeRemoval || m->writeErrors > kWriteErrorsRemoving) return;
     const std::string path = MDB_GetWritePath(m->engine);

@@ -18,7 +18,6 @@ inline constexpr uint16_t MDB_Ack_StopWritePending = 0x1063;  // the stop waits 
 inline constexpr uint16_t MDB_Notify_SwitchBack = 0x1064;     // record: MdbWriteRequest
 inline constexpr uint16_t MDB_Notify_WriteStarted = 0x1065;   // record: MdbWriteNotice
 inline constexpr uint16_t MDB_Notify_WriteIdle = 0x1066;      // record: MdbWriteNotice
-inline constexpr uint16_t MDB_Notify_WritePath = 0x1067;      // record: MdbPathNotice
 inline constexpr uint16_t MDB_Notify_WriteError = 0x1069;     // record: MdbPathNotice
 inline constexpr uint16_t MDB_Ack_SetWriteParam = 0x106A;
 

@@ -22,22 +22,6 @@ constexpr int kLearningAlpha = 64;
 constexpr int64_t kLearningMs = 2000;
 constexpr int kTriggerMax = 32767;
 
-// sums[x] += row[x].
-void AddRow(const uint8_t* row, uint16_t* sums, int n) {
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 16 <= n; x += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        auto* s0 = reinterpret_cast<__m128i*>(sums + x);
-        auto* s1 = reinterpret_cast<__m128i*>(sums + x + 8);
-        _mm_storeu_si128(s0, _mm_add_epi16(_mm_loadu_si128(s0), _mm_unpacklo_epi8(v, zero)));
-        _mm_storeu_si128(s1, _mm_add_epi16(_mm_loadu_si128(s1), _mm_unpackhi_epi8(v, zero)));
-    }
-#endif
-    for (; x < n; ++x) sums[x] = uint16_t(sums[x] + row[x]);
-}
-
 // The vector code in use: 0 none, 1 SSE2, 2 AVX2; what the processor has,
 // or less for tests.
 int ProcessorLevel() {
@@ -110,6 +94,105 @@ __attribute__((target("avx2"))) int HalveRowAvx2(const uint8_t* r0, const uint8_
     return x;
 }
 #endif
+
+// ---- shrinking by a larger factor: the `factor` rows of a band summed
+// column by column (factor × 255 fits 16 bits), then each output pixel sums
+// `factor` columns of the sums and divides by the area through its
+// reciprocal. The rows are summed in registers, 16 or 32 columns at a time,
+// so each source byte is read once and each sum written once.
+
+int SumRowsScalar(const uint8_t* first, int stride, int factor, uint16_t* sums, int x, int n) {
+    for (; x < n; ++x) {
+        unsigned total = 0;
+        for (int dy = 0; dy < factor; ++dy) total += first[size_t(dy) * size_t(stride) + size_t(x)];
+        sums[x] = uint16_t(total);
+    }
+    return x;
+}
+
+#if defined(__SSE2__)
+int SumRowsSse2(const uint8_t* first, int stride, int factor, uint16_t* sums, int x, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= n; x += 16) {
+        __m128i low = zero, high = zero;
+        const uint8_t* row = first + x;
+        for (int dy = 0; dy < factor; ++dy, row += stride) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+            low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+            high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x + 8), high);
+    }
+    return x;
+}
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) int SumRowsAvx2(const uint8_t* first, int stride, int factor, uint16_t* sums,
+                                                int x, int n) {
+    for (; x + 32 <= n; x += 32) {
+        __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+        const uint8_t* row = first + x;
+        for (int dy = 0; dy < factor; ++dy, row += stride) {
+            low = _mm256_add_epi16(
+                low, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
+            high = _mm256_add_epi16(
+                high, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16))));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + x), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + x + 16), high);
+    }
+    return x;
+}
+#endif
+
+void SumRows(const uint8_t* first, int stride, int factor, uint16_t* sums, int n) {
+    const int level = Level();
+    int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (level >= 2) x = SumRowsAvx2(first, stride, factor, sums, x, n);
+#endif
+#if defined(__SSE2__)
+    if (level >= 1) x = SumRowsSse2(first, stride, factor, sums, x, n);
+#endif
+    SumRowsScalar(first, stride, factor, sums, x, n);
+}
+
+inline uint8_t BoxAverage(uint32_t total, uint32_t area, uint64_t reciprocal) {
+    return uint8_t(std::min<uint64_t>(((total + area / 2) * reciprocal) >> 24, 255u));
+}
+
+// The output row from the column sums; a factor known when compiled
+// unrolls the inner sum.
+template <int F>
+void SumColumnsOf(const uint16_t* from, uint8_t* to, int w, uint32_t area, uint64_t reciprocal) {
+    for (int x = 0; x < w; ++x, from += F) {
+        uint32_t total = 0;
+        for (int dx = 0; dx < F; ++dx) total += from[dx];
+        to[x] = BoxAverage(total, area, reciprocal);
+    }
+}
+
+void SumColumns(const uint16_t* from, uint8_t* to, int w, int factor, uint32_t area, uint64_t reciprocal) {
+    switch (factor) {
+        case 3:
+            return SumColumnsOf<3>(from, to, w, area, reciprocal);
+        case 4:
+            return SumColumnsOf<4>(from, to, w, area, reciprocal);
+        case 5:
+            return SumColumnsOf<5>(from, to, w, area, reciprocal);
+        case 6:
+            return SumColumnsOf<6>(from, to, w, area, reciprocal);
+        default:
+            break;
+    }
+    for (int x = 0; x < w; ++x, from += factor) {
+        uint32_t total = 0;
+        for (int dx = 0; dx < factor; ++dx) total += from[dx];
+        to[x] = BoxAverage(total, area, reciprocal);
+    }
+}
 
 void ShrinkByTwo(const uint8_t* plane, int stride, int w, int h, uint8_t* out) {
     const int level = Level();
@@ -252,25 +335,14 @@ void ShrinkLuma(const uint8_t* plane, int stride, int width, int height, int fac
         ShrinkByTwo(plane, stride, w, h, out.data());
         return;
     }
-    // Rows summed column by column (factor × 255 fits 16 bits), then each
-    // output pixel sums `factor` columns of the sums and divides by the
-    // area through its reciprocal.
     const int used = w * factor;
     const uint32_t area = uint32_t(factor) * uint32_t(factor);
     const uint64_t reciprocal = ((uint64_t(1) << 24) + area - 1) / area;
     static thread_local std::vector<uint16_t> sums;
     sums.resize(size_t(used));
     for (int y = 0; y < h; ++y) {
-        std::fill(sums.begin(), sums.end(), uint16_t(0));
-        for (int dy = 0; dy < factor; ++dy)
-            AddRow(plane + size_t(y * factor + dy) * size_t(stride), sums.data(), used);
-        uint8_t* to = out.data() + size_t(y) * size_t(w);
-        const uint16_t* from = sums.data();
-        for (int x = 0; x < w; ++x, from += factor) {
-            uint32_t total = 0;
-            for (int dx = 0; dx < factor; ++dx) total += from[dx];
-            to[x] = uint8_t(std::min<uint64_t>(((total + area / 2) * reciprocal) >> 24, 255u));
-        }
+        SumRows(plane + size_t(y) * size_t(factor) * size_t(stride), stride, factor, sums.data(), used);
+        SumColumns(sums.data(), out.data() + size_t(y) * size_t(w), w, factor, area, reciprocal);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include <atomic>
 
@@ -174,6 +175,57 @@ void SumColumnsOf(const uint16_t* from, uint8_t* to, int w, uint32_t area, uint6
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Factor 6 (1080p pictures), eight output pixels at a time: the 48 column
+// sums become 24 sums of pairs (madd), and each output adds three
+// neighbouring pairs, picked from the three registers by permutes. The
+// total (at most 36 × 255) plus half the area, times the reciprocal of 36,
+// stays within 32 bits.
+__attribute__((target("avx2"))) int SumColumnsBySixAvx2(const uint16_t* from, uint8_t* to, int w,
+                                                        uint64_t reciprocal) {
+    struct Picks {
+        alignas(32) int32_t index[3][3][8];  // [offset][register][output]
+        alignas(32) int32_t mask[3][3][8];
+        Picks() {
+            for (int o = 0; o < 3; ++o)
+                for (int r = 0; r < 3; ++r)
+                    for (int x = 0; x < 8; ++x) {
+                        const int pair = 3 * x + o;
+                        index[o][r][x] = pair / 8 == r ? pair % 8 : 0;
+                        mask[o][r][x] = pair / 8 == r ? -1 : 0;
+                    }
+        }
+    };
+    static const Picks picks;
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i half = _mm256_set1_epi32(18);
+    const __m256i scale = _mm256_set1_epi32(int32_t(uint32_t(reciprocal)));
+    int x = 0;
+    for (; x + 8 <= w; x += 8, from += 48) {
+        __m256i pairs[3];
+        for (int r = 0; r < 3; ++r)
+            pairs[r] =
+                _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 16 * r)), ones);
+        __m256i total = half;
+        for (int o = 0; o < 3; ++o)
+            for (int r = 0; r < 3; ++r) {
+                const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(picks.index[o][r]));
+                const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(picks.mask[o][r]));
+                total = _mm256_add_epi32(
+                    total, _mm256_and_si256(_mm256_permutevar8x32_epi32(pairs[r], index), mask));
+            }
+        const __m256i average = _mm256_srli_epi32(_mm256_mullo_epi32(total, scale), 24);
+        const __m256i words = _mm256_packus_epi32(average, average);  // per lane: 4 words twice
+        const __m256i bytes = _mm256_packus_epi16(words, words);      // per lane: 4 bytes four times
+        const uint32_t low = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)));
+        const uint32_t high = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
+        const uint64_t eight = uint64_t(low) | uint64_t(high) << 32;
+        std::memcpy(to + x, &eight, sizeof eight);
+    }
+    return x;
+}
+#endif
+
 void SumColumns(const uint16_t* from, uint8_t* to, int w, int factor, uint32_t area, uint64_t reciprocal) {
     switch (factor) {
         case 3:
@@ -182,8 +234,13 @@ void SumColumns(const uint16_t* from, uint8_t* to, int w, int factor, uint32_t a
             return SumColumnsOf<4>(from, to, w, area, reciprocal);
         case 5:
             return SumColumnsOf<5>(from, to, w, area, reciprocal);
-        case 6:
-            return SumColumnsOf<6>(from, to, w, area, reciprocal);
+        case 6: {
+            int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+            if (Level() >= 2) x = SumColumnsBySixAvx2(from, to, w, reciprocal);
+#endif
+            return SumColumnsOf<6>(from + 6 * x, to + x, w - x, area, reciprocal);
+        }
         default:
             break;
     }

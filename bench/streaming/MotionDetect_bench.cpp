@@ -13,14 +13,19 @@
 //   BM_DetectorAlone/<width>/<vector code>: the detector's work alone on
 //     pictures in memory, for each level of its vector code.
 //   BM_ProcessWithDetection/<analytics>/<channels>/<1080p>: live tiles (240
-//     wide) on 16 or 64 channels of the simulated recorder (its own process,
+//     wide) on 4 to 64 channels of the simulated recorder (its own process,
 //     on 127.0.0.2) showing the camera-sized clip of the rows above (D1, or
 //     1080p with 1), then the same with an analysis stream and motion
 //     detection on every channel (analytics 1: mode 3, tamper, a region and a line on every
 //     channel as well): processor time of this process over 3 s spans
-//     (CADDOW_BENCH_LIVE_SECONDS), three pairs alternating without and
-//     with; with_to_without is the median of the pairs' ratios (goal: at
-//     most 1.05; 1.10 with analytics).
+//     (CADDOW_BENCH_LIVE_SECONDS), three pairs (CADDOW_BENCH_PAIRS)
+//     alternating without and with; with_to_without is the median of the
+//     pairs' ratios (goal: at most 1.05; 1.10 with analytics), meaningful
+//     while both sides show what the streams offer (shown_of_offered_*: the
+//     machine keeps pace). On a shared 8-core machine at load 10-15, 16 × D1
+//     and 4 × 1080p keep pace; 32 × D1 shows 0.92 of the pictures, 64 × D1
+//     fewer still (their ratios fall below 1: the tiles skip pictures), and
+//     16 × 1080p a third. Rows: 16, 32 and 64 × D1, 4 × 1080p.
 //   BM_AnalysisMemory: 64 analysis-only D1 channels for
 //     CADDOW_BENCH_MEMORY_SECONDS of wall time (default 60; 600 for the
 //     ten-minute run): resident memory after the warm-up and at the end,
@@ -268,12 +273,16 @@ void BM_ProcessWithDetection(benchmark::State& state) {
     const bool withAnalytics = state.range(0) == 1;
     const int channels = int(state.range(1));
     const std::string clip = SceneClip(state.range(2) == 1);
+    const char* pairsEnv = std::getenv("CADDOW_BENCH_PAIRS");
+    const int pairs = pairsEnv ? std::max(1, std::atoi(pairsEnv)) : 3;
     std::vector<double> ratios;
-    double without = 0, with = 0, analysisCpu = 0;
+    double without = 0, with = 0, analysisCpu = 0, analysisSleeps = 0;
     uint64_t analysed = 0;
+    // Pictures the tiles took, without and with, against those offered.
+    double shown[2] = {0, 0}, offered = 0;
     for (auto _ : state) {
         const auto wallStart = std::chrono::steady_clock::now();
-        for (int pair = 0; pair < 3; ++pair) {
+        for (int pair = 0; pair < pairs; ++pair) {
             double cpu[2] = {0, 0};
             for (int detect = 0; detect < 2; ++detect) {
                 Station station;
@@ -287,10 +296,19 @@ void BM_ProcessWithDetection(benchmark::State& state) {
                 }
                 const uint64_t before = station.control->AnalysedPictures();
                 const double workersBefore = benchdecode::ThreadCpuSeconds("Analysis_");
+                const double sleepsBefore = benchdecode::ThreadUseByName()["Analysis_"].sleeps;
+                long taken = 0;
+                for (auto& t : station.tiles) taken -= t->PicturesTaken();
                 const double start = benchdecode::ProcessCpuSeconds();
                 RunUi(benchrec::LiveSpan());
                 cpu[detect] = benchdecode::ProcessCpuSeconds() - start;
+                for (auto& t : station.tiles) taken += t->PicturesTaken();
+                shown[detect] += double(taken);
+                if (detect)
+                    offered +=
+                        double(channels) * 25 * std::chrono::duration<double>(benchrec::LiveSpan()).count();
                 analysisCpu += benchdecode::ThreadCpuSeconds("Analysis_") - workersBefore;
+                analysisSleeps += benchdecode::ThreadUseByName()["Analysis_"].sleeps - sleepsBefore;
                 analysed += station.control->AnalysedPictures() - before;
             }
             without += cpu[0];
@@ -309,8 +327,18 @@ void BM_ProcessWithDetection(benchmark::State& state) {
     state.counters["cpu_s_without"] = without;
     state.counters["cpu_s_with"] = with;
     state.counters["analysed_pictures"] = double(analysed);
+    // Both sides must keep pace with the streams for the ratio to mean anything.
+    state.counters["shown_of_offered_without"] = shown[0] / std::max(offered, 1.0);
+    state.counters["shown_of_offered_with"] = shown[1] / std::max(offered, 1.0);
+    state.counters["load_1min"] = benchdecode::LoadAverage();
     // The analysis workers' own share: the detector and its hand-over.
-    if (analysed) state.counters["analysis_worker_us_per_picture"] = analysisCpu / double(analysed) * 1e6;
+    if (analysed) {
+        state.counters["analysis_worker_us_per_picture"] = analysisCpu / double(analysed) * 1e6;
+        // Wake-ups of the workers per analysed picture (1: one each).
+        state.counters["analysis_sleeps_per_picture"] = analysisSleeps / double(analysed);
+        // The workers' share of the process without detection.
+        if (without > 0) state.counters["analysis_worker_share"] = analysisCpu / without;
+    }
     state.counters["extra_cpu_us_per_analysed_picture"] =
         (with - without) / double(std::max<uint64_t>(analysed, 1)) * 1e6;
 }
@@ -354,9 +382,9 @@ void BM_AnalysisMemory(benchmark::State& state) {
 BENCHMARK(BM_DetectorBesideDecode)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(20);
 BENCHMARK(BM_DetectorAlone)->ArgsProduct({{320, 704}, {0, 1, 2}});
 BENCHMARK(BM_ProcessWithDetection)
-    ->ArgsProduct({{0, 1}, {16, 64}, {0}})
-    ->Args({0, 16, 1})
-    ->Args({1, 16, 1})
+    ->ArgsProduct({{0, 1}, {16, 32, 64}, {0}})
+    ->Args({0, 4, 1})
+    ->Args({1, 4, 1})
     ->UseManualTime()
     ->Iterations(1);
 BENCHMARK(BM_AnalysisMemory)->UseManualTime()->Iterations(1);

@@ -73,6 +73,15 @@ inline double ThreadCpuSeconds(const std::string& prefix, bool mainOnly = false)
     return total;
 }
 
+// The machine's load average over the last minute (0 when unknown), which
+// the benchmarks report beside their figures.
+inline double LoadAverage() {
+    std::ifstream f("/proc/loadavg");
+    double load = 0;
+    f >> load;
+    return load;
+}
+
 // Processor time (seconds), voluntary context switches (sleeps) and page
 // faults of this process's threads by name, digits at the end of a name
 // dropped ("LDC_Worker_3" counts as "LDC_Worker_").

@@ -42,4 +42,21 @@ inline std::string RunClip(const std::string& name, const std::string& recipe) {
     return path;
 }
 
+// A camera-sized H.264 clip made for the run: D1 (704 × 576) or 1080p, 25
+// pictures a second, a key frame a second, Baseline or Main profile, x264's
+// veryfast preset at `crf`; `picture` as MakeTestClips' --picture
+// ("moving": the drifting pattern; "scene": a fixed camera's view with two
+// objects crossing it once a clip), `frames` long.
+inline std::string H264CameraClip(bool fullHd, bool mainProfile, const std::string& picture = "moving",
+                                  int frames = 50, int crf = 30) {
+    const std::string size = fullHd ? "1080p" : "d1";
+    std::string name = size + "-h264-" + (mainProfile ? "main" : "baseline");
+    if (picture != "moving") name += "-" + picture;
+    if (frames != 50) name += "-" + std::to_string(frames);
+    if (crf != 30) name += "-crf" + std::to_string(crf);
+    return RunClip(name, "--size " + size + " --fps 25 --frames " + std::to_string(frames) + " --profile " +
+                             (mainProfile ? "main" : "baseline") + " --key 25 --preset veryfast --crf " +
+                             std::to_string(crf) + " --picture " + picture);
+}
+
 }  // namespace benchrec

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include <atomic>
 
@@ -21,22 +22,6 @@ constexpr int kBackgroundAlpha = 13;
 constexpr int kLearningAlpha = 64;
 constexpr int64_t kLearningMs = 2000;
 constexpr int kTriggerMax = 32767;
-
-// sums[x] += row[x].
-void AddRow(const uint8_t* row, uint16_t* sums, int n) {
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 16 <= n; x += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        auto* s0 = reinterpret_cast<__m128i*>(sums + x);
-        auto* s1 = reinterpret_cast<__m128i*>(sums + x + 8);
-        _mm_storeu_si128(s0, _mm_add_epi16(_mm_loadu_si128(s0), _mm_unpacklo_epi8(v, zero)));
-        _mm_storeu_si128(s1, _mm_add_epi16(_mm_loadu_si128(s1), _mm_unpackhi_epi8(v, zero)));
-    }
-#endif
-    for (; x < n; ++x) sums[x] = uint16_t(sums[x] + row[x]);
-}
 
 // The vector code in use: 0 none, 1 SSE2, 2 AVX2; what the processor has,
 // or less for tests.
@@ -110,6 +95,161 @@ __attribute__((target("avx2"))) int HalveRowAvx2(const uint8_t* r0, const uint8_
     return x;
 }
 #endif
+
+// ---- shrinking by a larger factor: the `factor` rows of a band summed
+// column by column (factor × 255 fits 16 bits), then each output pixel sums
+// `factor` columns of the sums and divides by the area through its
+// reciprocal. The rows are summed in registers, 16 or 32 columns at a time,
+// so each source byte is read once and each sum written once.
+
+int SumRowsScalar(const uint8_t* first, int stride, int factor, uint16_t* sums, int x, int n) {
+    for (; x < n; ++x) {
+        unsigned total = 0;
+        for (int dy = 0; dy < factor; ++dy) total += first[size_t(dy) * size_t(stride) + size_t(x)];
+        sums[x] = uint16_t(total);
+    }
+    return x;
+}
+
+#if defined(__SSE2__)
+int SumRowsSse2(const uint8_t* first, int stride, int factor, uint16_t* sums, int x, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= n; x += 16) {
+        __m128i low = zero, high = zero;
+        const uint8_t* row = first + x;
+        for (int dy = 0; dy < factor; ++dy, row += stride) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+            low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+            high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x + 8), high);
+    }
+    return x;
+}
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) int SumRowsAvx2(const uint8_t* first, int stride, int factor, uint16_t* sums,
+                                                int x, int n) {
+    for (; x + 32 <= n; x += 32) {
+        __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+        const uint8_t* row = first + x;
+        for (int dy = 0; dy < factor; ++dy, row += stride) {
+            low = _mm256_add_epi16(
+                low, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
+            high = _mm256_add_epi16(
+                high, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16))));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + x), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + x + 16), high);
+    }
+    return x;
+}
+#endif
+
+void SumRows(const uint8_t* first, int stride, int factor, uint16_t* sums, int n) {
+    const int level = Level();
+    int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (level >= 2) x = SumRowsAvx2(first, stride, factor, sums, x, n);
+#endif
+#if defined(__SSE2__)
+    if (level >= 1) x = SumRowsSse2(first, stride, factor, sums, x, n);
+#endif
+    SumRowsScalar(first, stride, factor, sums, x, n);
+}
+
+inline uint8_t BoxAverage(uint32_t total, uint32_t area, uint64_t reciprocal) {
+    return uint8_t(std::min<uint64_t>(((total + area / 2) * reciprocal) >> 24, 255u));
+}
+
+// The output row from the column sums; a factor known when compiled
+// unrolls the inner sum.
+template <int F>
+void SumColumnsOf(const uint16_t* from, uint8_t* to, int w, uint32_t area, uint64_t reciprocal) {
+    for (int x = 0; x < w; ++x, from += F) {
+        uint32_t total = 0;
+        for (int dx = 0; dx < F; ++dx) total += from[dx];
+        to[x] = BoxAverage(total, area, reciprocal);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Factor 6 (1080p pictures), eight output pixels at a time: the 48 column
+// sums become 24 sums of pairs (madd), and each output adds three
+// neighbouring pairs, picked from the three registers by permutes. The
+// total (at most 36 × 255) plus half the area, times the reciprocal of 36,
+// stays within 32 bits.
+__attribute__((target("avx2"))) int SumColumnsBySixAvx2(const uint16_t* from, uint8_t* to, int w,
+                                                        uint64_t reciprocal) {
+    struct Picks {
+        alignas(32) int32_t index[3][3][8];  // [offset][register][output]
+        alignas(32) int32_t mask[3][3][8];
+        Picks() {
+            for (int o = 0; o < 3; ++o)
+                for (int r = 0; r < 3; ++r)
+                    for (int x = 0; x < 8; ++x) {
+                        const int pair = 3 * x + o;
+                        index[o][r][x] = pair / 8 == r ? pair % 8 : 0;
+                        mask[o][r][x] = pair / 8 == r ? -1 : 0;
+                    }
+        }
+    };
+    static const Picks picks;
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i half = _mm256_set1_epi32(18);
+    const __m256i scale = _mm256_set1_epi32(int32_t(uint32_t(reciprocal)));
+    int x = 0;
+    for (; x + 8 <= w; x += 8, from += 48) {
+        __m256i pairs[3];
+        for (int r = 0; r < 3; ++r)
+            pairs[r] =
+                _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 16 * r)), ones);
+        __m256i total = half;
+        for (int o = 0; o < 3; ++o)
+            for (int r = 0; r < 3; ++r) {
+                const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(picks.index[o][r]));
+                const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(picks.mask[o][r]));
+                total = _mm256_add_epi32(
+                    total, _mm256_and_si256(_mm256_permutevar8x32_epi32(pairs[r], index), mask));
+            }
+        const __m256i average = _mm256_srli_epi32(_mm256_mullo_epi32(total, scale), 24);
+        const __m256i words = _mm256_packus_epi32(average, average);  // per lane: 4 words twice
+        const __m256i bytes = _mm256_packus_epi16(words, words);      // per lane: 4 bytes four times
+        const uint32_t low = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)));
+        const uint32_t high = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
+        const uint64_t eight = uint64_t(low) | uint64_t(high) << 32;
+        std::memcpy(to + x, &eight, sizeof eight);
+    }
+    return x;
+}
+#endif
+
+void SumColumns(const uint16_t* from, uint8_t* to, int w, int factor, uint32_t area, uint64_t reciprocal) {
+    switch (factor) {
+        case 3:
+            return SumColumnsOf<3>(from, to, w, area, reciprocal);
+        case 4:
+            return SumColumnsOf<4>(from, to, w, area, reciprocal);
+        case 5:
+            return SumColumnsOf<5>(from, to, w, area, reciprocal);
+        case 6: {
+            int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+            if (Level() >= 2) x = SumColumnsBySixAvx2(from, to, w, reciprocal);
+#endif
+            return SumColumnsOf<6>(from + 6 * x, to + x, w - x, area, reciprocal);
+        }
+        default:
+            break;
+    }
+    for (int x = 0; x < w; ++x, from += factor) {
+        uint32_t total = 0;
+        for (int dx = 0; dx < factor; ++dx) total += from[dx];
+        to[x] = BoxAverage(total, area, reciprocal);
+    }
+}
 
 void ShrinkByTwo(const uint8_t* plane, int stride, int w, int h, uint8_t* out) {
     const int level = Level();
@@ -252,25 +392,14 @@ void ShrinkLuma(const uint8_t* plane, int stride, int width, int height, int fac
         ShrinkByTwo(plane, stride, w, h, out.data());
         return;
     }
-    // Rows summed column by column (factor × 255 fits 16 bits), then each
-    // output pixel sums `factor` columns of the sums and divides by the
-    // area through its reciprocal.
     const int used = w * factor;
     const uint32_t area = uint32_t(factor) * uint32_t(factor);
     const uint64_t reciprocal = ((uint64_t(1) << 24) + area - 1) / area;
     static thread_local std::vector<uint16_t> sums;
     sums.resize(size_t(used));
     for (int y = 0; y < h; ++y) {
-        std::fill(sums.begin(), sums.end(), uint16_t(0));
-        for (int dy = 0; dy < factor; ++dy)
-            AddRow(plane + size_t(y * factor + dy) * size_t(stride), sums.data(), used);
-        uint8_t* to = out.data() + size_t(y) * size_t(w);
-        const uint16_t* from = sums.data();
-        for (int x = 0; x < w; ++x, from += factor) {
-            uint32_t total = 0;
-            for (int dx = 0; dx < factor; ++dx) total += from[dx];
-            to[x] = uint8_t(std::min<uint64_t>(((total + area / 2) * reciprocal) >> 24, 255u));
-        }
+        SumRows(plane + size_t(y) * size_t(factor) * size_t(stride), stride, factor, sums.data(), used);
+        SumColumns(sums.data(), out.data() + size_t(y) * size_t(w), w, factor, area, reciprocal);
     }
 }
 

@@ -292,14 +292,11 @@ void BM_LiveTiles(benchmark::State& state) {
 // 1080p), MPEG-4 and MJPEG (D1), 25 pictures a second, a key frame a
 // second, 2 s looped.
 std::string CameraClip(bool fullHd, int kind) {
-    static const char* const kKinds[] = {"h264-baseline", "h264-main", "mpeg4", "mjpeg"};
+    if (kind <= 1) return benchrec::H264CameraClip(fullHd, kind == 1);
     const std::string size = fullHd ? "1080p" : "d1";
-    std::string recipe = "--size " + size + " --fps 25 --frames 50";
-    if (kind <= 1)
-        recipe += std::string(" --profile ") + (kind ? "main" : "baseline") + " --key 25 --preset veryfast";
-    if (kind == 2) recipe += " --codec mpeg4 --key 25";
-    if (kind == 3) recipe += " --codec mjpeg";
-    return benchrec::RunClip(size + "-" + kKinds[kind], recipe);
+    const std::string recipe = "--size " + size + " --fps 25 --frames 50";
+    if (kind == 2) return benchrec::RunClip(size + "-mpeg4", recipe + " --codec mpeg4 --key 25");
+    return benchrec::RunClip(size + "-mjpeg", recipe + " --codec mjpeg");
 }
 
 double Median(std::vector<double> v) {

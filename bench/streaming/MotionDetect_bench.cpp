@@ -7,19 +7,26 @@
 //     picture and their ratio, detector_to_decode (goal: at most 0.10).
 //     With analytics 1 the work includes the analytics after motion
 //     detection (tamper, a region and a line, as a channel in mode 3 runs
-//     them): goal at most 0.25. Clips: the committed 320 × 240 H.264 clip,
-//     and a 704 × 576 MJPEG clip of a moving square made for the run.
+//     them): goal at most 0.25. Clips: <clip> 0 D1 (704 × 576), 1 1080p,
+//     H.264 Main at 25 pictures a second made for the run: a fixed camera's
+//     view, detailed and a little noisy, with two objects crossing it.
 //   BM_DetectorAlone/<width>/<vector code>: the detector's work alone on
 //     pictures in memory, for each level of its vector code.
-//   BM_ProcessWithDetection/<analytics>: 64 live tiles (240 wide) on 64
-//     channels of the simulated recorder (its own process, on 127.0.0.2),
-//     then the same with an analysis stream and motion detection on every
-//     channel (analytics 1: mode 3, tamper, a region and a line on every
+//   BM_ProcessWithDetection/<analytics>/<channels>/<1080p>: live tiles (240
+//     wide) on 4 to 64 channels of the simulated recorder (its own process,
+//     on 127.0.0.2) showing the camera-sized clip of the rows above (D1, or
+//     1080p with 1), then the same with an analysis stream and motion
+//     detection on every channel (analytics 1: mode 3, tamper, a region and a line on every
 //     channel as well): processor time of this process over 3 s spans
-//     (CADDOW_BENCH_LIVE_SECONDS), three pairs alternating without and
-//     with; with_to_without is the median of the pairs' ratios (goal: at
-//     most 1.05; 1.10 with analytics).
-//   BM_AnalysisMemory: 64 analysis-only channels for
+//     (CADDOW_BENCH_LIVE_SECONDS), three pairs (CADDOW_BENCH_PAIRS)
+//     alternating without and with; with_to_without is the median of the
+//     pairs' ratios (goal: at most 1.05; 1.10 with analytics), meaningful
+//     while both sides show what the streams offer (shown_of_offered_*: the
+//     machine keeps pace). On a shared 8-core machine at load 10-15, 16 × D1
+//     and 4 × 1080p keep pace; 32 × D1 shows 0.92 of the pictures, 64 × D1
+//     fewer still (their ratios fall below 1: the tiles skip pictures), and
+//     16 × 1080p a third. Rows: 16, 32 and 64 × D1, 4 × 1080p.
+//   BM_AnalysisMemory: 64 analysis-only D1 channels for
 //     CADDOW_BENCH_MEMORY_SECONDS of wall time (default 60; 600 for the
 //     ten-minute run): resident memory after the warm-up and at the end,
 //     and the largest channel's detector state (bound: 1 MiB).
@@ -44,11 +51,11 @@ extern "C" {
 
 #include "bench/BareDecode.h"
 #include "bench/LiveBench.h"
+#include "bench/RunClips.h"
 #include "display/PellionCtrl.h"
 #include "streaming/AnalyticsDetectors.h"
 #include "streaming/Dravik.h"
 #include "streaming/MotionDetector.h"
-#include "tools/testclips/ClipEncoder.h"
 #include "tools/testclips/TestClip.h"
 
 using namespace std::chrono_literals;
@@ -85,30 +92,27 @@ struct BenchDetectionConfig : dravik::IDetectionConfig {
     }
 };
 
-// 704 × 576, 25 pictures a second: a square crossing a grey picture.
-testclips::Clip MovingSquareD1() {
-    std::vector<std::vector<uint8_t>> pictures;
-    for (int i = 0; i < 50; ++i) {
-        std::vector<uint8_t> p(704 * 576, 70);
-        for (int y = 200; y < 300; ++y)
-            for (int x = i * 12; x < i * 12 + 100; ++x) p[size_t(y) * 704 + x] = 220;
-        pictures.push_back(std::move(p));
-    }
-    return testclips::EncodeMjpegClip(704, 576, 25, pictures).value_or(testclips::Clip{});
+// The camera-sized streams of these rows: H.264 Main, 25 pictures a second,
+// a key frame a second, a fixed camera's view with two objects crossing it
+// once in 4 s (MakeTestClips --picture scene), made for the run. At CRF 24
+// the sensor noise is coded as a camera codes it, about 1 Mbit/s at D1 and
+// 4.6 at 1080p (at x264's usual 30 it is smoothed away and 97 % of the
+// macroblocks are skipped, which leaves the decoder little to do).
+std::string SceneClip(bool fullHd) {
+    return benchrec::H264CameraClip(fullHd, true, "scene", 100, 24);
 }
 
 void BM_DetectorBesideDecode(benchmark::State& state) {
-    const bool d1 = state.range(0) == 1;
+    const bool fullHd = state.range(0) == 1;
     const bool withAnalytics = state.range(1) == 1;
-    const auto committed =
-        d1 ? std::nullopt : testclips::ReadClip(testclips::ClipPath(testclips::kClipH264Large));
-    const testclips::Clip clip = d1 ? MovingSquareD1() : committed.value_or(testclips::Clip{});
-    if (clip.frames.empty()) {
-        state.SkipWithError("no clip");
+    const std::string path = SceneClip(fullHd);
+    const auto read = path.empty() ? std::nullopt : testclips::ReadClip(path);
+    if (!read || read->frames.empty()) {
+        state.SkipWithError("the clip could not be made");
         return;
     }
-    const AVCodec* codec =
-        avcodec_find_decoder(clip.codec == testclips::Codec::Mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_H264);
+    const testclips::Clip& clip = *read;
+    const AVCodec* codec = avcodec_find_decoder(benchdecode::CodecId(clip.codec));
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
     ctx->thread_count = 1;
     ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
@@ -203,18 +207,19 @@ void RunUi(std::chrono::milliseconds span) {
     loop.exec();
 }
 
-// The recorder process with 64 channels of the 320 × 240 clip and the control.
+// The recorder process with `channels` channels of one clip and the control.
 struct Station {
-    static constexpr int kChannels = 64;
+    int channels = 64;
     benchrec::RecorderProcess recorder;
     BenchDetectionConfig detection;
     std::unique_ptr<dravik::Dravik> control;
     std::unique_ptr<QWidget> window;
     std::vector<std::unique_ptr<pellion::CPellionCtrl>> tiles;
 
-    bool Start(bool withTiles) {
+    bool Start(bool withTiles, const std::string& clip, int count) {
         benchrec::App("bench_streaming");
-        if (!recorder.Start(std::vector<std::string>(kChannels, testclips::kClipH264Large))) return false;
+        channels = count;
+        if (clip.empty() || !recorder.Start(std::vector<std::string>(size_t(channels), clip))) return false;
         dravik::DravikServices services;
         services.linkSlots = 160;
         services.detectionConfig = &detection;
@@ -222,7 +227,7 @@ struct Station {
         if (!withTiles) return true;
         window = std::make_unique<QWidget>();
         window->resize(8 * 240, 8 * 135);
-        for (int c = 1; c <= kChannels; ++c) {
+        for (int c = 1; c <= channels; ++c) {
             tiles.push_back(std::make_unique<pellion::CPellionCtrl>(window.get()));
             tiles.back()->setGeometry((c - 1) % 8 * 240, (c - 1) / 8 * 135, 240, 135);
             control->ConnectVideo(c - 1, tiles.back().get(), "127.0.0.2", 80, recorder.Port(),
@@ -235,7 +240,7 @@ struct Station {
             RunUi(100ms);
             int showing = 0;
             for (auto& t : tiles) showing += t->PicturesTaken() > 0;
-            if (showing == kChannels) {
+            if (showing == channels) {
                 RunUi(4s);
                 return true;
             }
@@ -245,7 +250,7 @@ struct Station {
 
     // Mode 1 motion detection; 3 motion and the analytics.
     void Analyse(int mode = 1) {
-        for (int c = 1; c <= kChannels; ++c) {
+        for (int c = 1; c <= channels; ++c) {
             int gc = c - 1, id = 0;
             for (int r = 0; r < 25; ++r)
                 for (int col = 0; col < 32; ++col) control->SetMotionCell(gc, r, col, -1);
@@ -266,16 +271,22 @@ struct Station {
 
 void BM_ProcessWithDetection(benchmark::State& state) {
     const bool withAnalytics = state.range(0) == 1;
+    const int channels = int(state.range(1));
+    const std::string clip = SceneClip(state.range(2) == 1);
+    const char* pairsEnv = std::getenv("CADDOW_BENCH_PAIRS");
+    const int pairs = pairsEnv ? std::max(1, std::atoi(pairsEnv)) : 3;
     std::vector<double> ratios;
-    double without = 0, with = 0, analysisCpu = 0;
+    double without = 0, with = 0, analysisCpu = 0, analysisSleeps = 0;
     uint64_t analysed = 0;
+    // Pictures the tiles took, without and with, against those offered.
+    double shown[2] = {0, 0}, offered = 0;
     for (auto _ : state) {
         const auto wallStart = std::chrono::steady_clock::now();
-        for (int pair = 0; pair < 3; ++pair) {
+        for (int pair = 0; pair < pairs; ++pair) {
             double cpu[2] = {0, 0};
             for (int detect = 0; detect < 2; ++detect) {
                 Station station;
-                if (!station.Start(true)) {
+                if (!station.Start(true, clip, channels)) {
                     state.SkipWithError("the tiles did not all show video");
                     return;
                 }
@@ -285,10 +296,19 @@ void BM_ProcessWithDetection(benchmark::State& state) {
                 }
                 const uint64_t before = station.control->AnalysedPictures();
                 const double workersBefore = benchdecode::ThreadCpuSeconds("Analysis_");
+                const double sleepsBefore = benchdecode::ThreadUseByName()["Analysis_"].sleeps;
+                long taken = 0;
+                for (auto& t : station.tiles) taken -= t->PicturesTaken();
                 const double start = benchdecode::ProcessCpuSeconds();
                 RunUi(benchrec::LiveSpan());
                 cpu[detect] = benchdecode::ProcessCpuSeconds() - start;
+                for (auto& t : station.tiles) taken += t->PicturesTaken();
+                shown[detect] += double(taken);
+                if (detect)
+                    offered +=
+                        double(channels) * 25 * std::chrono::duration<double>(benchrec::LiveSpan()).count();
                 analysisCpu += benchdecode::ThreadCpuSeconds("Analysis_") - workersBefore;
+                analysisSleeps += benchdecode::ThreadUseByName()["Analysis_"].sleeps - sleepsBefore;
                 analysed += station.control->AnalysedPictures() - before;
             }
             without += cpu[0];
@@ -307,8 +327,18 @@ void BM_ProcessWithDetection(benchmark::State& state) {
     state.counters["cpu_s_without"] = without;
     state.counters["cpu_s_with"] = with;
     state.counters["analysed_pictures"] = double(analysed);
+    // Both sides must keep pace with the streams for the ratio to mean anything.
+    state.counters["shown_of_offered_without"] = shown[0] / std::max(offered, 1.0);
+    state.counters["shown_of_offered_with"] = shown[1] / std::max(offered, 1.0);
+    state.counters["load_1min"] = benchdecode::LoadAverage();
     // The analysis workers' own share: the detector and its hand-over.
-    if (analysed) state.counters["analysis_worker_us_per_picture"] = analysisCpu / double(analysed) * 1e6;
+    if (analysed) {
+        state.counters["analysis_worker_us_per_picture"] = analysisCpu / double(analysed) * 1e6;
+        // Wake-ups of the workers per analysed picture (1: one each).
+        state.counters["analysis_sleeps_per_picture"] = analysisSleeps / double(analysed);
+        // The workers' share of the process without detection.
+        if (without > 0) state.counters["analysis_worker_share"] = analysisCpu / without;
+    }
     state.counters["extra_cpu_us_per_analysed_picture"] =
         (with - without) / double(std::max<uint64_t>(analysed, 1)) * 1e6;
 }
@@ -317,7 +347,7 @@ void BM_AnalysisMemory(benchmark::State& state) {
     const char* env = std::getenv("CADDOW_BENCH_MEMORY_SECONDS");
     const int seconds = env ? std::max(20, std::atoi(env)) : 60;
     Station station;
-    if (!station.Start(false)) {
+    if (!station.Start(false, SceneClip(false), 64)) {
         state.SkipWithError("no recorder");
         return;
     }
@@ -351,5 +381,10 @@ void BM_AnalysisMemory(benchmark::State& state) {
 
 BENCHMARK(BM_DetectorBesideDecode)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(20);
 BENCHMARK(BM_DetectorAlone)->ArgsProduct({{320, 704}, {0, 1, 2}});
-BENCHMARK(BM_ProcessWithDetection)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ProcessWithDetection)
+    ->ArgsProduct({{0, 1}, {16, 32, 64}, {0}})
+    ->Args({0, 4, 1})
+    ->Args({1, 4, 1})
+    ->UseManualTime()
+    ->Iterations(1);
 BENCHMARK(BM_AnalysisMemory)->UseManualTime()->Iterations(1);

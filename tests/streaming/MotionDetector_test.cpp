@@ -168,6 +168,43 @@ TEST(MotionDetector, ShrinkingKeepsAnalysisPicturesSmall) {
 
 namespace {
 
+// Shrinking by the larger factors (1080p and bigger pictures) is the
+// rounded box average at every level of vector code, on rows with padding
+// and widths that leave tails for the scalar code.
+TEST(MotionDetector, ShrinkingByLargerFactorsIsTheRoundedBoxAverage) {
+    struct {
+        int w, h, stride, factor;
+    } cases[] = {{1920, 1080, 1984, 6}, {1410, 97, 1410, 3}, {1283, 40, 1300, 4},
+                 {999, 55, 1024, 5},    {2000, 70, 2048, 7}, {3840, 66, 3840, 11}};
+    uint32_t seed = 777;
+    for (const auto& c : cases) {
+        std::vector<uint8_t> plane(size_t(c.stride) * size_t(c.h));
+        for (auto& v : plane) {
+            seed = seed * 1103515245u + 12345u;
+            v = uint8_t(seed >> 24);
+        }
+        const int w = c.w / c.factor, h = c.h / c.factor, area = c.factor * c.factor;
+        std::vector<uint8_t> expected(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int total = 0;
+                for (int dy = 0; dy < c.factor; ++dy)
+                    for (int dx = 0; dx < c.factor; ++dx)
+                        total +=
+                            plane[size_t(y * c.factor + dy) * size_t(c.stride) + size_t(x * c.factor + dx)];
+                expected[size_t(y) * size_t(w) + size_t(x)] = uint8_t((total + area / 2) / area);
+            }
+        for (int level = 0; level <= 2; ++level) {
+            dravik::SetMotionVectorCode(level);
+            std::vector<uint8_t> out;
+            dravik::ShrinkLuma(plane.data(), c.stride, c.w, c.h, c.factor, out);
+            EXPECT_EQ(out, expected) << c.w << "x" << c.h << " by " << c.factor << " at level "
+                                     << dravik::MotionVectorCode();
+        }
+    }
+    dravik::SetMotionVectorCode(2);
+}
+
 // Every level of vector code shrinks and detects alike, on sizes that leave
 // tails for the scalar code (700 × 500 analysed at 350 × 250).
 TEST(MotionDetector, EveryVectorCodeGivesTheSameCellsAndPictures) {

@@ -7,11 +7,14 @@
 //       else);
 //   MakeTestClips --clip <file> [--codec h264|mpeg4|mjpeg] [--profile
 //       baseline|main] [--size WxH | d1 | 1080p] [--fps N] [--frames N]
-//       [--key N] [--picture moving|solid:RRGGBB|stamp:<channel>] [--crf N]
-//       [--preset <x264 preset>]
+//       [--key N] [--picture moving|scene|solid:RRGGBB|stamp:<channel>]
+//       [--crf N] [--preset <x264 preset>]
 //       one clip made for a run (benchmarks, soak tests): a moving pattern,
-//       one solid colour, or the moving pattern with the channel number and
-//       the frame's time in the clip burned in ("CH 07 00:01.24").
+//       a camera's view (a still, detailed scene with sensor noise and two
+//       objects crossing it), one solid colour, or the moving pattern with
+//       the channel number and the frame's time in the clip burned in
+//       ("CH 07 00:01.24").
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +32,7 @@ extern "C" {
 
 namespace {
 
-enum class Picture { Moving, Solid, Stamp };
+enum class Picture { Moving, Scene, Solid, Stamp };
 
 struct ClipRecipe {
     std::string file;
@@ -104,6 +107,55 @@ void DrawMoving(AVFrame* f, int index) {
         for (int x = 0; x < w / 2; ++x) {
             f->data[1][y * f->linesize[1] + x] = static_cast<uint8_t>(100 + (x * 60) / (w / 2));
             f->data[2][y * f->linesize[2] + x] = static_cast<uint8_t>(160 - (y * 60) / (h / 2));
+        }
+}
+
+// A hash of a position (and a frame) to 0..255, for texture and noise.
+uint8_t Hash8(uint32_t x, uint32_t y, uint32_t seed) {
+    uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u ^ seed * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return static_cast<uint8_t>(h >> 24);
+}
+
+// What a fixed camera sees: a still scene of smooth areas and fine detail
+// (value noise over 32-pixel cells plus a static grain), a little sensor
+// noise that changes every frame, and two objects crossing it, a bright
+// upright one left to right across the middle and a dark wide one right to
+// left lower down, each once over the clip's `frames`. The decoder works
+// on every macroblock, as on a real camera's stream, while the motion
+// detector sees motion only where the objects are.
+void DrawScene(AVFrame* f, int index, int frames) {
+    const int w = f->width, h = f->height;
+    constexpr int kCell = 32;
+    const auto cell = [](int cx, int cy) { return int(Hash8(uint32_t(cx), uint32_t(cy), 1) % 140) + 50; };
+    for (int y = 0; y < h; ++y) {
+        const int cy = y / kCell, fy = y % kCell;
+        for (int x = 0; x < w; ++x) {
+            const int cx = x / kCell, fx = x % kCell;
+            const int top = cell(cx, cy) * (kCell - fx) + cell(cx + 1, cy) * fx;
+            const int bottom = cell(cx, cy + 1) * (kCell - fx) + cell(cx + 1, cy + 1) * fx;
+            int v = (top * (kCell - fy) + bottom * fy) / (kCell * kCell);
+            v += Hash8(uint32_t(x), uint32_t(y), 2) % 17 - 8;                    // grain
+            v += Hash8(uint32_t(x), uint32_t(y), uint32_t(index + 3)) % 13 - 6;  // sensor noise
+            f->data[0][y * f->linesize[0] + x] = static_cast<uint8_t>(std::clamp(v, 16, 235));
+        }
+    }
+    const int span = std::max(frames, 1);
+    const auto box = [&](int left, int top, int bw, int bh, uint8_t luma) {
+        for (int y = std::max(top, 0); y < std::min(top + bh, h); ++y)
+            for (int x = std::max(left, 0); x < std::min(left + bw, w); ++x)
+                f->data[0][y * f->linesize[0] + x] = luma;
+    };
+    const int aw = w / 12, ah = h / 4;
+    box(-aw + (w + aw) * index / span, h / 2 - ah / 2, aw, ah, 215);
+    const int bw = w / 6, bh = h / 9;
+    box(w - (w + bw) * index / span, h * 3 / 4, bw, bh, 28);
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w / 2; ++x) {
+            f->data[1][y * f->linesize[1] + x] = static_cast<uint8_t>(118 + (x * 20) / (w / 2));
+            f->data[2][y * f->linesize[2] + x] = static_cast<uint8_t>(138 - (y * 20) / (h / 2));
         }
 }
 
@@ -244,6 +296,9 @@ bool Make(const ClipRecipe& s, const std::string& path) {
             case Picture::Moving:
                 DrawMoving(frame, i);
                 break;
+            case Picture::Scene:
+                DrawScene(frame, i, s.frames);
+                break;
             case Picture::Solid:
                 DrawSolid(frame, s.rgb);
                 break;
@@ -353,13 +408,15 @@ bool ParseOptions(int argc, char** argv, ClipRecipe& r) {
         } else if (opt == "--picture") {
             if (value == "moving") {
                 r.picture = Picture::Moving;
+            } else if (value == "scene") {
+                r.picture = Picture::Scene;
             } else if (value.rfind("solid:", 0) == 0 && ParseHex(value.substr(6), r.rgb)) {
                 r.picture = Picture::Solid;
             } else if (value.rfind("stamp:", 0) == 0) {
                 r.picture = Picture::Stamp;
                 r.channel = std::atoi(value.c_str() + 6);
             } else {
-                std::fprintf(stderr, "a picture is moving, solid:RRGGBB or stamp:<channel>\n");
+                std::fprintf(stderr, "a picture is moving, scene, solid:RRGGBB or stamp:<channel>\n");
                 return false;
             }
         } else {
@@ -389,7 +446,7 @@ int main(int argc, char** argv) {
             "usage: MakeTestClips <output folder>\n"
             "       MakeTestClips --clip <file> [--codec h264|mpeg4|mjpeg] [--profile baseline|main]\n"
             "           [--size WxH|d1|1080p] [--fps N] [--frames N] [--key N] [--crf N]\n"
-            "           [--preset P] [--picture moving|solid:RRGGBB|stamp:<channel>]\n");
+            "           [--preset P] [--picture moving|scene|solid:RRGGBB|stamp:<channel>]\n");
         return 2;
     }
     return Make(recipe, recipe.file) ? 0 : 1;

@@ -68,6 +68,8 @@ void ManagerHandle(MdbmInstance* m, uint16_t id, uint16_t sender, const std::vec
                 MDB_GetChannelTimeRange(m->engine, 0, MDB_MEDIA_VIDEO, &r.first, &r.last) != MDB_RET_OK)
                 r.result = MDBM_RESULT_FAIL;
             r.recycling = m->recycle.inProgress || MDB_IsRecycling(m->engine) ? 1 : 0;
+            r.writeByteRate = m->writeSide ? m->writeSide->writeByteRate : 0;
+            r.readByteRate = m->readByteRate;
             mdbm_Reply(m, id, sender, &r, sizeof r);
             return;
         }

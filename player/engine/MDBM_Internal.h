@@ -94,6 +94,7 @@ struct MdbmInstance {
     bool audioBuffersOut = false;  // the caches had no audio / video buffer
     bool videoBuffersOut = false;
     uint64_t bytesRead = 0;
+    uint32_t readByteRate = 0;  // the average the pass keeps (0x1021)
     // Data checks: the running one first, the others in arrival order.
     struct Check {
         MdbCheckDataRequest record;

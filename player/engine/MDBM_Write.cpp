@@ -175,7 +175,10 @@ void WriteThrottleReaders(MdbmInstance* m) {
     w->saturatedPasses = 0;
 }
 
-void WriteRates(MdbmWriteSide* w) {
+// Every 5.12 s: each average becomes half the last one plus about half the
+// bytes a second of the interval, for writing and for reading (0x1021).
+void WriteRates(MdbmInstance* m) {
+    MdbmWriteSide* w = m->writeSide;
     const int64_t now = WriteMonoUs();
     if (w->rateSinceUs < 0) {
         w->rateSinceUs = now;
@@ -184,9 +187,13 @@ void WriteRates(MdbmWriteSide* w) {
     const int64_t elapsed = now - w->rateSinceUs;
     if (elapsed < kWriteRateUs) return;
     const uint64_t units = std::max<int64_t>(elapsed / 1024, 1);
+    m->readByteRate = static_cast<uint32_t>(m->readByteRate / 2 + m->bytesRead / units * 488);
+    LOG_Print("[MDB] Total (avg)  Read Byte Rate: %d\n", static_cast<int>(m->readByteRate));
+    LOG_Print("[MDB] Total (inst) Read Byte Rate: %d\n", static_cast<int>(m->bytesRead / units * 976));
     w->writeByteRate = static_cast<uint32_t>(w->writeByteRate / 2 + w->bytesWritten / units * 488);
     LOG_Print("[MDB] Total (avg)  Write Byte Rate: %d\n", static_cast<int>(w->writeByteRate));
     LOG_Print("[MDB] Total (inst) Write Byte Rate: %d\n", static_cast<int>(w->bytesWritten / units * 976));
+    m->bytesRead = 0;
     w->bytesWritten = 0;
     w->rateSinceUs = now;
 }
@@ -769,7 +776,7 @@ int mdbm_WritePass(MdbmInstance* m) {
         if (s.inUse) moved |= WriteDirect(m, index);
     }
     WriteThrottleReaders(m);
-    WriteRates(w);
+    WriteRates(m);
     WritePrealloc(m);
     if (moved) return 0;
     // Idle notices and event periods need a look now and then.

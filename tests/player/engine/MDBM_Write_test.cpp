@@ -103,6 +103,23 @@ TEST(MdbWriteSession, MjpegIsThinnedToItsFrameRateAndOtherFormatsAreNot) {
     }
 }
 
+// The summary's write rate is the pass's average: about half the bytes a
+// second of each 5.12 s interval, added to half the last average.
+TEST(MdbWriteSession, TheSummaryCarriesTheAverageWriteRate) {
+    Env env;
+    WriteRig rig(env);
+    ASSERT_EQ(rig.Open(1).result, 0);
+    rig.Paced(kStartMs, 40, 150, MEDIA_CODEC_H264, 2000);  // 6 s at 50,000 bytes a second
+    // One more interval, so the bytes fall in one of the two whichever pass
+    // wrote them.
+    rig.SetMs(kStartMs + 6000 + 5200);
+    rig.Sync();
+    const MdbGetInfoRecord info = rig.Ask(MDB_Req_GetInfo, MdbGetInfoRecord{}).As<MdbGetInfoRecord>();
+    EXPECT_GT(info.writeByteRate, 5'000u);
+    EXPECT_LT(info.writeByteRate, 50'000u);
+    EXPECT_EQ(info.readByteRate, 0u) << "nothing was read";
+}
+
 TEST(MdbWriteSession, FramesFarFromTheClockAreRestampedUnlessTimesAreKept) {
     // The clock stands at +250 ms; frames come 90 s and 30 s ahead of it
     // (in rising stored order).

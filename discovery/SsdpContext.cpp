@@ -76,8 +76,13 @@ int SsdpContext::SsdpStart(int32_t timeoutSeconds, const SsdpRoute& route) {
     m_reported = false;
 
     m_reply = OpenRandomPort(m_loop, m_replyPort);
-    if (!m_reply || m_reply->SetBroadcast(true) != rt::kSuccess) {
+    if (!m_reply) {
         Diagnostic("Socket Error:%d\n", -1);
+        m_reported = true;
+        return -1;
+    }
+    if (const rt::Status s = m_reply->SetBroadcast(true); s != rt::kSuccess) {
+        Diagnostic("setsockopt() SO_BROADCAST ERROR:%d\n", s);
         m_reply.reset();
         m_reported = true;
         return -1;
@@ -161,6 +166,7 @@ void SsdpContext::SSDP_Recv() {
                              m_groupArmed = false;
                              if (s == rt::kCancelled) return;
                              if (s == rt::kSuccess && n > 0) LocationReceived(m_groupBuffer, n, from.address);
+                             if (s != rt::kSuccess) Diagnostic("ERROR: SSDP_Recv():%d\n", s);
                              SSDP_Recv();
                          });
 }
@@ -172,6 +178,7 @@ void SsdpContext::SSDP_BroadCastRecv() {
         m_replyBuffer, sizeof m_replyBuffer, [this](rt::Status s, std::size_t n, const rt::Endpoint& from) {
             m_replyArmed = false;
             if (s == rt::kCancelled) return;
+            if (s != rt::kSuccess) Diagnostic("ERROR: SSDP_BroadCastRecv()\n");
             if (s == rt::kSuccess && n > 0) {
                 std::string_view text(m_replyBuffer, n);
                 auto body = text.find("\r\n\r\n");
@@ -187,7 +194,9 @@ void SsdpContext::SSDP_BroadCastRecv() {
 
 void SsdpContext::LocationReceived(const char* data, std::size_t n, const std::string& from) {
     std::string location;
-    if (SsdpLocation(std::string_view(data, n), &location)) QueueFetch(location, from);
+    if (!SsdpLocation(std::string_view(data, n), &location)) return;
+    Diagnostic("Location:%s\n", location.c_str());
+    QueueFetch(location, from);
 }
 
 void SsdpContext::OwnRecorderReplyReceived(const char* data, std::size_t n, const std::string& from) {
@@ -296,6 +305,7 @@ void SsdpContext::Process(DescriptionFetch& f) {
 
 // Reads the description body into a new UPnP result.
 void SsdpContext::XMLParse(const DescriptionFetch& f, std::string_view body) {
+    Diagnostic("[XMLParse]%s: %s\n", f.address.c_str(), f.location.c_str());
     UpnpRecord u{};
     DescriptionParse(body.data(), body.size(), &u.record, &u.pairs);
     if (!f.sameHost || u.record.address[0] == '\0' || std::strncmp(u.record.address, "0.0.0.0", 7) == 0) {

@@ -1,6 +1,7 @@
 #include "discovery/SsdpContext.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "discovery/DescriptionParse.h"
@@ -16,9 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kPortTries = 64;
+// The search request up to its MX header; the requests end it with or
+// without a "Port:" header.
 constexpr const char* kSearchHead =
-    "M-SEARCH * "
-    "HTTP/1.1\r\nHost:239.255.255.250:1900\r\nST:upnp:rootdevice\r\nMan:\"ssdp:discover\"\r\nMX:3\r\n";
+    "M-SEARCH * HTTP/1.1\r\nHost:239.255.255.250:1900\r\nST:upnp:rootdevice\r\nMan:\"ssdp:discover\"";
 
 // A UDP socket bound to 0.0.0.0 at 4096 + a random number below 4096,
 // drawing again while the port is taken (at most kPortTries times).
@@ -87,8 +89,10 @@ int SsdpContext::SsdpStart(int32_t timeoutSeconds, const SsdpRoute& route) {
         m_reported = true;
         return -1;
     }
-    MSearchPlain = std::string(kSearchHead) + "\r\n";
-    MSearchWithPort = std::string(kSearchHead) + "Port: " + std::to_string(m_replyPort) + "\r\n\r\n";
+    MSearchPlain = std::string(kSearchHead) + "\r\nMX:3\r\n\r\n";
+    char withPort[48];
+    std::snprintf(withPort, sizeof withPort, "\r\nMX:3\r\nPort: %d\r\n\r\n", m_replyPort);
+    MSearchWithPort = std::string(kSearchHead) + withPort;
     uint16_t groupPort = 0;
     m_group = OpenRandomPort(m_loop, groupPort);
     if (!m_group) {

@@ -200,14 +200,15 @@ std::string CGI_PelcoD(int address, int type, int data, int direction, bool comm
             return {};
     }
     b[6] = static_cast<uint8_t>(b[1] + b[2] + b[3] + b[4] + b[5]);
-    std::string out;
-    char hex[3];
-    for (int i = 0; i < 7; ++i) {
-        if (commaSeparated && i) out += ',';
-        std::snprintf(hex, sizeof hex, "%02X", b[i]);
-        out += hex;
-    }
-    return out;
+    char plain[15];
+    std::snprintf(plain, sizeof plain, "%02X%02X%02X%02X%02X%02X%02X", b[0], b[1], b[2], b[3], b[4], b[5],
+                  b[6]);
+    if (!commaSeparated) return plain;
+    const char* h = plain;
+    char pairs[21];
+    std::snprintf(pairs, sizeof pairs, "%c%c,%c%c,%c%c,%c%c,%c%c,%c%c,%c%c", h[0], h[1], h[2], h[3], h[4],
+                  h[5], h[6], h[7], h[8], h[9], h[10], h[11], h[12], h[13]);
+    return pairs;
 }
 
 }  // namespace tamblet

@@ -204,7 +204,7 @@ int32_t StartTransmit(Engine& e, TransmitContext* ctx) {
     if (req->post) {
         const char* body = req->requestText ? req->requestText : "";
         char extra[64];
-        std::snprintf(extra, sizeof extra, "Content-Length: %zu\r\n", std::strlen(body));
+        std::snprintf(extra, sizeof extra, "Content-Length: %d\r\n", int(std::strlen(body)));
         rc = CGI_ComposeRequest("POST", req->path, req->userName, req->password, req->ipAddress, extra, body,
                                 &length, ctx->text);
     } else {
@@ -290,7 +290,7 @@ int ComposeInitMessage(const std::string& templ, const CameraInitRequest& req, c
     if (dollar != std::string::npos) {
         std::string path = urlPart(text.substr(0, dollar));
         std::string body = fill(text.substr(dollar + 1), "\x01", "\x02", user, password);
-        std::snprintf(extra, sizeof extra, "Content-Length: %zu\r\n", body.size());
+        std::snprintf(extra, sizeof extra, "Content-Length: %d\r\n", int(body.size()));
         return CGI_ComposeRequest("POST", path.c_str(), req.userName, req.password, req.ipAddress, extra,
                                   body.c_str(), length, out);
     }
@@ -301,7 +301,7 @@ int ComposeInitMessage(const std::string& templ, const CameraInitRequest& req, c
         std::string body = XmlBodyFromQuery(text.substr(at + 1));
         if (body.empty()) return 1;
         body = fill(body, "&#01;", "&#02;", XmlEscapeText(user), XmlEscapeText(password));
-        std::snprintf(extra, sizeof extra, "Content-Length: %zu\r\n", body.size());
+        std::snprintf(extra, sizeof extra, "Content-Length: %d\r\n", int(body.size()));
         return CGI_ComposeRequest("PUT", path.c_str(), req.userName, req.password, req.ipAddress, extra,
                                   body.c_str(), length, out);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,18 +28,39 @@ int EffectiveTimeout(int32_t timeoutSec) noexcept {
 
 // ------------------------------------------------------------------ request text
 
+namespace {
+
+__attribute__((format(printf, 2, 3))) void AppendFormat(std::string& out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (n > 0) {
+        const std::size_t at = out.size();
+        out.resize(at + std::size_t(n) + 1);
+        std::vsnprintf(out.data() + at, std::size_t(n) + 1, format, again);
+        out.resize(at + std::size_t(n));
+    }
+    va_end(again);
+}
+
+}  // namespace
+
 int CGI_ComposeRequest(const char* method, const char* path, const char* user, const char* password,
                        const char* host, const char* extraHeader, const char* body, int* capacity,
                        char* buffer) {
     if (!method || !path || !capacity || !buffer || *capacity <= 0) return 1;
     std::string text;
     text.reserve(256 + (body ? std::strlen(body) : 0));
-    text.append(method).append(" ").append(path).append(" HTTP/1.1\r\n");
+    AppendFormat(text, "%s %s HTTP/1.1\r\n", method, path);
     if (user && password) {
-        std::string cred = std::string(user) + ":" + password;
-        text.append("Authorization: Basic ").append(rt::Base64Encode(cred)).append("\r\n");
+        std::string cred;
+        AppendFormat(cred, "%s:%s", user, password);
+        AppendFormat(text, "Authorization: Basic %s\r\n", rt::Base64Encode(cred).c_str());
     }
-    if (host) text.append("Host: ").append(host).append("\r\n");
+    if (host) AppendFormat(text, "Host: %s\r\n", host);
     if (extraHeader) text.append(extraHeader);
     text.append("\r\n");
     if (body) text.append(body);
@@ -116,11 +138,12 @@ int CGI_ParseResponse(const char* text, int length, int* code, int* contentLengt
     std::string headers(reply.substr(0, end));
     int len = 0;
     bool found = false;
-    for (const char* name : {"Content-Length", "Content-length"}) {
+    static constexpr const char* kLengthHeaders[][2] = {{"Content-Length", "Content-Length: %d"},
+                                                        {"Content-length", "Content-length: %d"}};
+    for (const auto& [name, format] : kLengthHeaders) {
         std::size_t at = headers.find(name);
         if (at == std::string::npos) continue;
-        std::string fmt = std::string(name) + ": %d";
-        found = std::sscanf(headers.c_str() + at, fmt.c_str(), &len) == 1;
+        found = std::sscanf(headers.c_str() + at, format, &len) == 1;
         break;
     }
     if (contentLength) *contentLength = found ? len : 0;

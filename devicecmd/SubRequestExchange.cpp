@@ -118,7 +118,7 @@ int BuildText(const BrandCgiProfile& profile, const char* user, const char* pass
         }
     }
     char extra[64];
-    std::snprintf(extra, sizeof extra, "Content-Length: %zu\r\n", body.size());
+    std::snprintf(extra, sizeof extra, "Content-Length: %d\r\n", int(body.size()));
     int length = *capacity;
     bool withBody = bodyAt != std::string::npos;
     int crc = CGI_ComposeRequest(method, path.c_str(), user, password, address, withBody ? extra : nullptr,

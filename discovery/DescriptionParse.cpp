@@ -10,6 +10,7 @@
 
 #include "core/XmlDepth.h"
 #include "discovery/ProbeReader.h"
+#include "discovery/SearchDiagnostics.h"
 #include "platform/rt/Codec.h"
 
 namespace veskor {
@@ -58,7 +59,10 @@ void ReadPortPairs(std::string_view decoded, PortPairs& pairs) {
 // The service group an own recorder announces, as a device type (0 when
 // the text carries no mark).
 int64_t OwnRecorderType(std::string_view raw) {
-    if (raw.find("<serviceId>  </serviceId>\r\n") != std::string_view::npos) return kDeviceOwnRecorderGroup0;
+    if (raw.find("<serviceId>  </serviceId>\r\n") != std::string_view::npos) {
+        Diagnostic("it is a DEVICE_CORP device\n");
+        return kDeviceOwnRecorderGroup0;
+    }
     auto at = raw.find("<serviceId>  ");
     if (at == std::string_view::npos) return 0;
     std::string rest(raw.substr(at + 13, 16));

@@ -165,12 +165,24 @@ void CloseRow(SearchContext& c, std::size_t i) {
     row.armedA = row.armedB = false;
 }
 
+// Socket A or B of a row (`socketB`): a failed bind is reported for each.
 std::unique_ptr<rt::UdpSocket> OpenSocket(SearchContext& c, uint16_t port, const std::string& group,
-                                          bool join) {
+                                          bool join, bool socketB) {
     auto s = std::make_unique<rt::UdpSocket>(c.loop);
-    if (s->Bind("0.0.0.0", port, true) != rt::kSuccess) return nullptr;
-    if (s->SetBroadcast(true) != rt::kSuccess) return nullptr;
-    if (join && s->JoinGroup(group, "0.0.0.0") != rt::kSuccess) return nullptr;
+    if (const rt::Status e = s->Bind("0.0.0.0", port, true); e != rt::kSuccess) {
+        Diagnostic(socketB ? "[ALinking] bind() ERROR:%d\n" : "[Panasonic] bind() ERROR:%d\n", e);
+        return nullptr;
+    }
+    if (const rt::Status e = s->SetBroadcast(true); e != rt::kSuccess) {
+        Diagnostic("setsockopt() SO_BROADCAST ERROR:%d\n", e);
+        return nullptr;
+    }
+    if (join) {
+        if (const rt::Status e = s->JoinGroup(group, "0.0.0.0"); e != rt::kSuccess) {
+            Diagnostic("setsockopt() join multicast group ERROR:%d\n", e);
+            return nullptr;
+        }
+    }
     return s;
 }
 
@@ -181,11 +193,11 @@ bool StartRow(SearchContext& c, std::size_t i) {
     const auto& route = c.plan.rows[i];
     row.status = 0;
     const bool group = IsGroup(route.group);
-    row.a = OpenSocket(c, route.portA, route.group, group && route.portB == 0);
+    row.a = OpenSocket(c, route.portA, route.group, group && route.portB == 0, false);
     if (!row.a) return false;
     if (group && route.portB == 0) row.joined = row.a.get();
     if (route.portB != 0) {
-        row.b = OpenSocket(c, route.portB, route.group, group);
+        row.b = OpenSocket(c, route.portB, route.group, group, true);
         if (!row.b) {
             CloseRow(c, i);
             return false;
@@ -360,7 +372,10 @@ int SEARCH_Start(SearchKey* hSearchKey, int32_t timeoutSeconds, SearchDoneCallba
         std::lock_guard lock(g_mutex);
         c = g_context.get();
         if (!c || !hSearchKey) return -1;
-        if (c->state != 0) return -1;  // "NO Free pSearchKey"
+        if (c->state != 0) {
+            Diagnostic("Error:NO Free pSearchKey\n");
+            return -1;
+        }
         c->state = 1;
         c->plan = g_plan;
     }
@@ -381,10 +396,16 @@ int SEARCH_Start(SearchKey* hSearchKey, int32_t timeoutSeconds, SearchDoneCallba
 }
 
 int SEARCH_Stop(SearchKey hSearchKey) {
-    if (!hSearchKey) return -1;
+    if (!hSearchKey) {
+        Diagnostic("Error:The hSearchKey is NULL in SEARCH_Stop\n");
+        return -1;
+    }
     std::lock_guard lock(g_mutex);
     if (hSearchKey != g_context.get()) return -1;
-    if (hSearchKey->state == 1) return -1;  // the search has not finished yet
+    if (hSearchKey->state == 1) {
+        Diagnostic("Error:The Search prosedure doesn't finish yet\n");
+        return -1;
+    }
     hSearchKey->state = 0;
     return 0;
 }

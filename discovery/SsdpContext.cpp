@@ -1,6 +1,7 @@
 #include "discovery/SsdpContext.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "discovery/DescriptionParse.h"
@@ -16,9 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kPortTries = 64;
+// The search request up to its MX header; the requests end it with or
+// without a "Port:" header.
 constexpr const char* kSearchHead =
-    "M-SEARCH * "
-    "HTTP/1.1\r\nHost:239.255.255.250:1900\r\nST:upnp:rootdevice\r\nMan:\"ssdp:discover\"\r\nMX:3\r\n";
+    "M-SEARCH * HTTP/1.1\r\nHost:239.255.255.250:1900\r\nST:upnp:rootdevice\r\nMan:\"ssdp:discover\"";
 
 // A UDP socket bound to 0.0.0.0 at 4096 + a random number below 4096,
 // drawing again while the port is taken (at most kPortTries times).
@@ -76,14 +78,21 @@ int SsdpContext::SsdpStart(int32_t timeoutSeconds, const SsdpRoute& route) {
     m_reported = false;
 
     m_reply = OpenRandomPort(m_loop, m_replyPort);
-    if (!m_reply || m_reply->SetBroadcast(true) != rt::kSuccess) {
+    if (!m_reply) {
         Diagnostic("Socket Error:%d\n", -1);
+        m_reported = true;
+        return -1;
+    }
+    if (const rt::Status s = m_reply->SetBroadcast(true); s != rt::kSuccess) {
+        Diagnostic("setsockopt() SO_BROADCAST ERROR:%d\n", s);
         m_reply.reset();
         m_reported = true;
         return -1;
     }
-    MSearchPlain = std::string(kSearchHead) + "\r\n";
-    MSearchWithPort = std::string(kSearchHead) + "Port: " + std::to_string(m_replyPort) + "\r\n\r\n";
+    MSearchPlain = std::string(kSearchHead) + "\r\nMX:3\r\n\r\n";
+    char withPort[48];
+    std::snprintf(withPort, sizeof withPort, "\r\nMX:3\r\nPort: %d\r\n\r\n", m_replyPort);
+    MSearchWithPort = std::string(kSearchHead) + withPort;
     uint16_t groupPort = 0;
     m_group = OpenRandomPort(m_loop, groupPort);
     if (!m_group) {
@@ -161,6 +170,7 @@ void SsdpContext::SSDP_Recv() {
                              m_groupArmed = false;
                              if (s == rt::kCancelled) return;
                              if (s == rt::kSuccess && n > 0) LocationReceived(m_groupBuffer, n, from.address);
+                             if (s != rt::kSuccess) Diagnostic("ERROR: SSDP_Recv():%d\n", s);
                              SSDP_Recv();
                          });
 }
@@ -172,6 +182,7 @@ void SsdpContext::SSDP_BroadCastRecv() {
         m_replyBuffer, sizeof m_replyBuffer, [this](rt::Status s, std::size_t n, const rt::Endpoint& from) {
             m_replyArmed = false;
             if (s == rt::kCancelled) return;
+            if (s != rt::kSuccess) Diagnostic("ERROR: SSDP_BroadCastRecv()\n");
             if (s == rt::kSuccess && n > 0) {
                 std::string_view text(m_replyBuffer, n);
                 auto body = text.find("\r\n\r\n");
@@ -187,7 +198,9 @@ void SsdpContext::SSDP_BroadCastRecv() {
 
 void SsdpContext::LocationReceived(const char* data, std::size_t n, const std::string& from) {
     std::string location;
-    if (SsdpLocation(std::string_view(data, n), &location)) QueueFetch(location, from);
+    if (!SsdpLocation(std::string_view(data, n), &location)) return;
+    Diagnostic("Location:%s\n", location.c_str());
+    QueueFetch(location, from);
 }
 
 void SsdpContext::OwnRecorderReplyReceived(const char* data, std::size_t n, const std::string& from) {
@@ -296,6 +309,7 @@ void SsdpContext::Process(DescriptionFetch& f) {
 
 // Reads the description body into a new UPnP result.
 void SsdpContext::XMLParse(const DescriptionFetch& f, std::string_view body) {
+    Diagnostic("[XMLParse]%s: %s\n", f.address.c_str(), f.location.c_str());
     UpnpRecord u{};
     DescriptionParse(body.data(), body.size(), &u.record, &u.pairs);
     if (!f.sameHost || u.record.address[0] == '\0' || std::strncmp(u.record.address, "0.0.0.0", 7) == 0) {

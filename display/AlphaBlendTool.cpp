@@ -51,7 +51,7 @@ bool CAlphaBlendTool::FillFrameRect(QPainter& painter, const Rect& rc, const QCo
     if (r.isEmpty()) return true;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(255, 0, 0), 1));
+    painter.setPen(m_penFrame);
     painter.setBrush(Qt::NoBrush);
     // A 1-pixel pen on (x, y, w - 1, h - 1) lies on the rectangle's own
     // outermost pixels.

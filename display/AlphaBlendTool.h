@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPen>
 
 #include <mutex>
 
@@ -63,6 +64,7 @@ public:
 private:
     mutable std::recursive_mutex m_lock;
     CQvMemDC m_swatchDC;
+    const QPen m_penFrame{QColor(255, 0, 0), 1};  // FillFrameRect's frame
 };
 
 }  // namespace pellion

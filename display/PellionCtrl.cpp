@@ -58,7 +58,6 @@ struct TileRegistry {
 
 namespace {
 
-const QColor kMarkerColour(255, 50, 50);
 const QColor kHighLightColour(255, 0, 0);
 const QColor kMotionCellColour(0, 255, 0);
 
@@ -249,12 +248,14 @@ void CPellionCtrl::DrawImage(const uint8_t* pBuf, int w, int h, int stride) {
 void CPellionCtrl::ScaleFrame(const uint8_t* src, int w, int h, int stride, int pixelSize) {
     const auto fit = FitPictureRect(w, h, width(), height(), m_bKeepRatio);
     if (!fit) return;
-    if (m_scaled.width() != fit->width || m_scaled.height() != fit->height) {
-        m_scaled = QImage(fit->width, fit->height, QImage::Format_RGB32);
-        if (m_scaled.isNull()) return;
+    m_nScaledWidth = fit->width;
+    m_nScaledHeight = fit->height;
+    if (m_pScaled.width() != m_nScaledWidth || m_pScaled.height() != m_nScaledHeight) {
+        m_pScaled = QImage(m_nScaledWidth, m_nScaledHeight, QImage::Format_RGB32);
+        if (m_pScaled.isNull()) return;
     }
-    uint8_t* bits = m_scaled.bits();
-    const int bpl = int(m_scaled.bytesPerLine());
+    uint8_t* bits = m_pScaled.bits();
+    const int bpl = int(m_pScaled.bytesPerLine());
     ResizePicture(bits, fit->width, fit->height, 4, bpl, src, w, h, pixelSize, stride);
     if (m_bImageEnhance) EqualizeHistogram(bits, fit->width, fit->height, bpl, 4, nullptr, 0);
     m_scaledRect = fit->rect;
@@ -278,8 +279,8 @@ void CPellionCtrl::ReleaseVideoBuffer() {
     m_nFrameBytes = 0;
     m_bFrameHeld = false;
     m_bScalePending = false;
-    m_scaled = QImage();
-    m_zoomView = QImage();
+    m_pScaled = QImage();
+    m_zoomDC = QImage();
 }
 
 QSize CPellionCtrl::ScaledSize() const {
@@ -287,7 +288,7 @@ QSize CPellionCtrl::ScaledSize() const {
         const auto fit = FitPictureRect(m_nFrameWidth, m_nFrameHeight, width(), height(), m_bKeepRatio);
         return fit ? QSize(fit->width, fit->height) : QSize();
     }
-    return m_scaled.size();
+    return m_pScaled.isNull() ? QSize() : QSize(m_nScaledWidth, m_nScaledHeight);
 }
 
 uint64_t CPellionCtrl::TotalFrameBytes() {
@@ -425,6 +426,7 @@ void CPellionCtrl::DrawVideoBorder(long r, long g, long b) {
         m_nBorderInset = 4;
         m_crBorder = QColor(c(r), c(g), c(b));
     }
+    m_penBorder = QPen(m_crBorder, m_nBorderWidth);
     update();
 }
 
@@ -509,12 +511,14 @@ void CPellionCtrl::SetlIMSettingType(int v) {
         off->SetEnable(false);
         on->SetEnable(true);
         m_pActiveEditor = on;
+        m_pActiveMouseOp = on;
         return;
     }
     m_lIMSettingType = 0;
     m_editorObjLoss.SetEnable(false);
     m_editorTripwire.SetEnable(false);
     m_pActiveEditor = nullptr;
+    m_pActiveMouseOp = nullptr;
 }
 
 int CPellionCtrl::GetIM_ROI_Count(int type) const {
@@ -523,8 +527,8 @@ int CPellionCtrl::GetIM_ROI_Count(int type) const {
     return -1;
 }
 
-int CPellionCtrl::AddHighLightArea(int type, const Rect& area) {
-    const Rect r = type == 11 ? Rect{0, 0, m_nFrameWidth, m_nFrameHeight} : area;
+int CPellionCtrl::AddHighLightArea(int type, const Rect& vpEventParam) {
+    const Rect r = type == 11 ? Rect{0, 0, m_nFrameWidth, m_nFrameHeight} : vpEventParam;
     m_highLight.SetShow(true);
     const int index = m_highLight.AddArea(r, 1, kHighLightColour);
     if (type == 11) m_nFullFrameArea = index;
@@ -603,15 +607,7 @@ void CPellionCtrl::OnDraw(QPainter& painter, const QRect& bounds) {
         }
         painter.restore();
     }
-    if (m_nBorderWidth) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_crBorder);
-        const int b = m_nBorderWidth;
-        painter.drawRect(0, 0, w, b);
-        painter.drawRect(0, h - b, w, b);
-        painter.drawRect(0, b, b, h - 2 * b);
-        painter.drawRect(w - b, b, b, h - 2 * b);
-    }
+    if (m_nBorderWidth) DrawBorderRect(painter, w, h);
     DrawMarks(painter, w, h);
     painter.restore();
 }
@@ -659,14 +655,14 @@ void CPellionCtrl::DrawVideoFrame(QPainter& painter, int w, int h) {
         ScaleFrame(m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, m_nFrameWidth * 3, 3);
         m_bScalePending = false;
     }
-    if (m_scaled.isNull()) {
+    if (m_pScaled.isNull()) {
         painter.fillRect(0, 0, w, h, Qt::black);
         if (!m_background.isNull()) painter.drawImage(0, 0, m_background);
         return;
     }
     // Black margins around the picture, the picture 1:1.
     PaintMargins(painter, m_scaledRect, w, h);
-    painter.drawImage(m_scaledRect.left, m_scaledRect.top, m_scaled);
+    painter.drawImage(m_scaledRect.left, m_scaledRect.top, m_pScaled);
 }
 
 void CPellionCtrl::PaintMargins(QPainter& painter, const Rect& r, int w, int h) {
@@ -736,25 +732,36 @@ void CPellionCtrl::ComposeZoom(QPainter& painter, int w, int h) {
             const int y0 = std::clamp(Trunc((s.top - f.top) * py), 0, m_nFrameHeight - 1);
             const int pw = std::clamp(Trunc(s.Width() * px), 1, m_nFrameWidth - x0);
             const int ph = std::clamp(Trunc(s.Height() * py), 1, m_nFrameHeight - y0);
-            if (m_zoomView.size() != view.size()) m_zoomView = QImage(view.size(), QImage::Format_RGB32);
-            if (!m_zoomView.isNull()) {
-                ResizePicture(
-                    m_zoomView.bits(), view.width(), view.height(), 4, int(m_zoomView.bytesPerLine()),
-                    m_pFrame.get() + (size_t(y0) * m_nFrameWidth + x0) * 3, pw, ph, 3, m_nFrameWidth * 3);
+            if (m_zoomDC.size() != view.size()) m_zoomDC = QImage(view.size(), QImage::Format_RGB32);
+            if (!m_zoomDC.isNull()) {
+                ResizePicture(m_zoomDC.bits(), view.width(), view.height(), 4, int(m_zoomDC.bytesPerLine()),
+                              m_pFrame.get() + (size_t(y0) * m_nFrameWidth + x0) * 3, pw, ph, 3,
+                              m_nFrameWidth * 3);
                 if (m_bImageEnhance)
-                    EqualizeHistogram(m_zoomView.bits(), view.width(), view.height(),
-                                      int(m_zoomView.bytesPerLine()), 4, nullptr, 0);
-                painter.drawImage(view.topLeft(), m_zoomView);
+                    EqualizeHistogram(m_zoomDC.bits(), view.width(), view.height(),
+                                      int(m_zoomDC.bytesPerLine()), 4, nullptr, 0);
+                painter.drawImage(view.topLeft(), m_zoomDC);
             }
         }
     }
     // The navigator: the whole area and the shown part, a tenth of their size.
     const Rect a = m_zoom.Area();
     const QRect outer(QPoint(w - a.Width() / 10 - 10, h - a.Height() / 10 - 10), QPoint(w - 10, h - 10));
-    painter.setPen(QPen(kMarkerColour, 2));
+    painter.setPen(m_penMarker);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(outer.left(), outer.top(), outer.width() - 1, outer.height() - 1);
     painter.drawRect(outer.left() + z.left / 10, outer.top() + z.top / 10, z.Width() / 10, z.Height() / 10);
+}
+
+// The border pen's width inside the bounds, in its colour.
+void CPellionCtrl::DrawBorderRect(QPainter& painter, int w, int h) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_penBorder.brush());
+    const int b = m_penBorder.width();
+    painter.drawRect(0, 0, w, b);
+    painter.drawRect(0, h - b, w, b);
+    painter.drawRect(0, b, b, h - 2 * b);
+    painter.drawRect(w - b, b, b, h - 2 * b);
 }
 
 void CPellionCtrl::DrawOsd(QPainter& painter, int w, int h) {
@@ -771,13 +778,13 @@ void CPellionCtrl::DrawOsd(QPainter& painter, int w, int h) {
 void CPellionCtrl::DrawMarks(QPainter& painter, int w, int h) {
     if (m_bPtzMode) {
         m_ptCentre = QPoint(w / 2, h / 2);
-        painter.setPen(QPen(kMarkerColour, 2));
+        painter.setPen(m_penMarker);
         const QPoint c = m_ptCentre;
         painter.drawLine(c.x() - 10, c.y(), c.x() + 10, c.y());
         painter.drawLine(c.x(), c.y() - 8, c.x(), c.y() + 8);
         if (m_bPtzDrag) painter.drawLine(c, m_ptMouse);
     } else if (m_bZoomSelecting && m_bMouseTracked) {
-        painter.setPen(QPen(kMarkerColour, 2));
+        painter.setPen(m_penMarker);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRect(m_ptDown, m_ptMouse).normalized());
     }
@@ -803,9 +810,9 @@ void CPellionCtrl::resizeEvent(QResizeEvent*) {
         m_bScalePending = true;  // scaled when painted
     } else if (m_bFrameHeld) {
         ScaleFrame(m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, m_nFrameWidth * 3, 3);
-    } else if (!m_scaled.isNull()) {
-        const QImage old = m_scaled;
-        m_scaled = QImage();
+    } else if (!m_pScaled.isNull()) {
+        const QImage old = m_pScaled;
+        m_pScaled = QImage();
         ScaleFrame(old.constBits(), old.width(), old.height(), int(old.bytesPerLine()), 4);
     }
 }
@@ -825,8 +832,8 @@ void CPellionCtrl::SetDirectionCursor(int index) {
 void CPellionCtrl::mouseMoveEvent(QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
     const unsigned flags = KeyFlags(e->buttons(), e->modifiers());
-    if (m_pActiveEditor) {
-        m_pActiveEditor->OnMouseMove(flags, pt);
+    if (m_pActiveMouseOp) {
+        m_pActiveMouseOp->OnMouseMove(flags, pt);
         update();
     }
     m_bMouseTracked = true;
@@ -864,13 +871,13 @@ void CPellionCtrl::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
         m_ptDown = pt;
         if (m_bDigiPtz) (m_bZoomed ? m_bZoomPanning : m_bZoomSelecting) = true;
-        if (m_pActiveEditor) m_pActiveEditor->OnLButtonDown(flags, pt);
+        if (m_pActiveMouseOp) m_pActiveMouseOp->OnLButtonDown(flags, pt);
         if (m_bPtzMode) {
             m_bPtzDrag = true;
             update();
         }
     } else if (e->button() == Qt::RightButton) {
-        if (m_pActiveEditor) m_pActiveEditor->OnRButtonDown(flags, pt);
+        if (m_pActiveMouseOp) m_pActiveMouseOp->OnRButtonDown(flags, pt);
     }
     emit MouseDown(StockButton(e->button()), StockShift(e->modifiers()), pt.x(), pt.y());
 }
@@ -879,7 +886,7 @@ void CPellionCtrl::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
     const unsigned flags = KeyFlags(e->buttons(), e->modifiers());
     if (e->button() == Qt::LeftButton) {
-        if (m_pActiveEditor) m_pActiveEditor->OnLButtonUp(flags, pt);
+        if (m_pActiveMouseOp) m_pActiveMouseOp->OnLButtonUp(flags, pt);
         if (m_bDigiPtz) {
             if (!m_bZoomed && pt.x() != m_ptDown.x() && pt.y() != m_ptDown.y()) {
                 m_bZoomed = true;
@@ -891,7 +898,7 @@ void CPellionCtrl::mouseReleaseEvent(QMouseEvent* e) {
         }
         if (m_bPtzMode) m_bPtzDrag = false;
     } else if (e->button() == Qt::RightButton) {
-        if (m_pActiveEditor) m_pActiveEditor->OnRButtonUp(flags, pt);
+        if (m_pActiveMouseOp) m_pActiveMouseOp->OnRButtonUp(flags, pt);
         if (m_bDigiPtz) {
             m_zoom.Reset();
             m_bZoomPanning = m_bZoomed = false;

@@ -25,6 +25,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPen>
 #include <QWidget>
 
 #include <array>
@@ -122,9 +123,9 @@ public:
     bool bImageEnhanceOn() const { return m_bImageEnhance; }
     void SetbImageEnhanceOn(bool b) { m_bImageEnhance = b; }
     int GetIM_ROI_Count(int lType) const;
-    // Type 11 covers the whole picture; other types take `area` in picture
-    // pixels. The index, or -1 when all ten are taken.
-    int AddHighLightArea(int nEventType, const Rect& area = {});
+    // Type 11 covers the whole picture; other types take the area in
+    // picture pixels. The index, or -1 when all ten are taken.
+    int AddHighLightArea(int nEventType, const Rect& vpEventParam = {});
     int RemoveHighLightArea(int nEventType, int lAreaIdx);
     int ClearHighLightArea();
     bool bImageKeepRatio() const { return m_bKeepRatio; }
@@ -203,6 +204,7 @@ private:
     bool PaintHeldPicture(QPainter& painter, const Rect& r);
     void ComposeZoom(QPainter& painter, int w, int h);
     void DrawOsd(QPainter& painter, int w, int h);
+    void DrawBorderRect(QPainter& painter, int w, int h);
     void DrawMarks(QPainter& painter, int w, int h);
     void SetDirectionCursor(int index);
     Rect ClientRect() const { return {0, 0, width(), height()}; }
@@ -224,6 +226,9 @@ private:
     QColor m_crBorder = Qt::black;
     int m_nBorderWidth = 0;
     int m_nBorderInset = 0;
+    QPen m_penBorder{Qt::black, 0};  // m_crBorder, m_nBorderWidth wide
+    // Cross-hair, drag line, zoom rectangles and navigator.
+    const QPen m_penMarker{QColor(255, 50, 50), 2};
     int m_lRotateMode = 0;
     bool m_bRotate = false;
     bool m_bImageEnhance = false;
@@ -235,19 +240,24 @@ private:
     uint64_t m_nFrameBytes = 0;           // its size: the largest picture since the last release
     int m_nFrameWidth = 0;
     int m_nFrameHeight = 0;
-    bool m_bFrameHeld = false;     // m_frame holds the last picture
-    bool m_bScalePending = false;  // the held picture is newer than m_scaled
-    QImage m_scaled;               // RGB32, the picture at its size in the tile
-    Rect m_scaledRect;             // where m_scaled is shown
-    QImage m_zoomView;             // RGB32, the zoomed part of the full picture
-    QImage m_background;           // a background bitmap, until a picture comes
+    bool m_bFrameHeld = false;     // m_pFrame holds the last picture
+    bool m_bScalePending = false;  // the held picture is newer than m_pScaled
+    QImage m_pScaled;              // RGB32, the picture at its size in the tile
+    int m_nScaledWidth = 0;        // the size last scaled to; kept when released
+    int m_nScaledHeight = 0;
+    Rect m_scaledRect;    // where m_pScaled is shown
+    QImage m_zoomDC;      // RGB32, the zoomed part of the full picture
+    QImage m_background;  // a background bitmap, until a picture comes
 
     // Overlays.
     CAlphaBlendTool m_alphaBlend;
     CMemDrawUtil_ObjLoss m_editorObjLoss{&m_alphaBlend};
     CMemDrawUtil_Tripwire m_editorTripwire{&m_alphaBlend};
     CMemDrawUtil_HighLight m_highLight{&m_alphaBlend};
-    CRegionEditor* m_pActiveEditor = nullptr;  // drawn, and takes the mouse
+    // The editor chosen by lIMSettingType: drawn, and its mouse side takes
+    // the pointer.
+    CRegionEditor* m_pActiveEditor = nullptr;
+    CMemDrawUtil_MouseOp* m_pActiveMouseOp = nullptr;
     int m_lIMSettingType = 0;
     QString m_strRoiObjLoss;
     QString m_strRoiTripwire;

@@ -49,13 +49,11 @@ std::vector<RegionGroup> ParseRegionGroups(const QString& text, int fields) {
     return groups;
 }
 
-void AppendRegionGroup(QString& text, const RegionGroup& group, int fields) {
-    text += u'(';
-    for (int f = 0; f < fields; ++f) {
-        if (f) text += u',';
-        text += QString::number(group[f]);
-    }
-    text += u"),";
+void AppendRegionGroup(QString& text, const RegionGroup& g, int fields) {
+    if (fields == 5)
+        text += QString::asprintf("(%d,%d,%d,%d,%d),", g[0], g[1], g[2], g[3], g[4]);
+    else
+        text += QString::asprintf("(%d,%d,%d,%d),", g[0], g[1], g[2], g[3]);
 }
 
 }  // namespace pellion

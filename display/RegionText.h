@@ -26,7 +26,8 @@ std::vector<RegionGroup> ParseRegionGroups(const QString& text, int fields);
 // to the first other character, none gives 0), saturating at 32 bits.
 int ParseRegionNumber(QStringView field);
 
-// Appends "(a,b,...)," with the first `fields` numbers of `group`.
+// Appends "(a,b,c,d)," with the first four numbers of `group`, or all five
+// when `fields` is 5.
 void AppendRegionGroup(QString& text, const RegionGroup& group, int fields);
 
 }  // namespace pellion

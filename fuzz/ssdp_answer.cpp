@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "discovery/DescriptionParse.h"
+#include "discovery/SearchDiagnostics.h"
 #include "discovery/SsdpContext.h"
 #include "discovery/SsdpText.h"
 #include "fuzz/FuzzInput.h"
@@ -17,6 +18,7 @@
 using namespace veskor;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    SEARCH_SetDiagnostics(false);
     fuzz::Input in(data, size);
     if (in.Byte() % 2 == 0) {
         const std::string_view rest = in.Rest();

@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "discovery/DescriptionParse.h"
+#include "discovery/SearchDiagnostics.h"
 #include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    veskor::SEARCH_SetDiagnostics(false);
     const std::vector<char> text(data, data + size);
     veskor::SearchDeviceRecord record{};
     veskor::PortPairs pairs{};

@@ -87,11 +87,9 @@ RealComponents::RealComponents(Module_Parameter_Main::PlainReplyTargets* plainRe
       m_sinks(std::make_unique<Sinks>()),
       m_dravik(std::make_unique<dravik::Dravik>(StreamingServices())),
       m_vorn(CreateVornControl()),
-      m_tamblet(std::make_unique<tamblet::CTamblet2Ctrl>()),
-      m_veskor(std::make_unique<veskor::VeskorCtrl>()) {
+      m_tamblet(std::make_unique<tamblet::CTamblet2Ctrl>()) {
     m_vorn->Advise(m_sinks.get());
     m_tamblet->SetEventSink(m_sinks.get());
-    m_veskor->SetEventSink(m_sinks.get());
     // The streaming control's signals come queued on the UI thread; the
     // control itself is their context, so none is delivered after it is gone.
     dravik::Dravik* d = m_dravik.get();
@@ -123,7 +121,7 @@ RealComponents::RealComponents(Module_Parameter_Main::PlainReplyTargets* plainRe
 RealComponents::~RealComponents() {
     // Nothing fires into the sinks while the controls go.
     m_tamblet->SetEventSink(nullptr);
-    m_veskor->SetEventSink(nullptr);
+    if (m_veskor) m_veskor->SetEventSink(nullptr);
     m_vorn->Advise(nullptr);
     // The streaming control goes first, the session control (which stops
     // its sessions as it goes) after it.
@@ -134,10 +132,19 @@ FormCom::Host::Factory RealComponents::Factory(Module_Parameter_Main::PlainReply
     return [plainReplies] { return std::make_unique<RealComponents>(plainReplies); };
 }
 
+veskor::VeskorCtrl& RealComponents::VeskorCtrl1() {
+    if (!m_veskor) {
+        m_veskor = std::make_unique<veskor::VeskorCtrl>();
+        m_veskor->SearchDeviceMode(m_searchMode);
+        m_veskor->SetEventSink(m_sinks.get());
+    }
+    return *m_veskor;
+}
+
 void RealComponents::TickComponents() {
     m_tamblet->Tick();
     m_vorn->Tick();
-    m_veskor->Tick();
+    if (m_veskor) m_veskor->Tick();
 }
 
 void RealComponents::SetConnectionKey(const std::string& key) {
@@ -177,7 +184,8 @@ void RealComponents::Shutdown() {
 }
 
 void RealComponents::SearchDestroy() {
-    m_veskor->SearchDestroy();
+    // A control that never started has no search to stop.
+    if (m_veskor) m_veskor->SearchDestroy();
 }
 
 void RealComponents::DestroyCGI() {
@@ -193,7 +201,8 @@ void RealComponents::SetCGITimeout(int32_t seconds) {
 }
 
 void RealComponents::SetSearchDeviceMode(int32_t mode) {
-    m_veskor->SearchDeviceMode(mode);
+    m_searchMode = mode;
+    if (m_veskor) m_veskor->SearchDeviceMode(mode);
 }
 
 int32_t RealComponents::GeneralCGI(const ModuleCGI::Target& to, const std::string& path,
@@ -234,5 +243,6 @@ int32_t RealComponents::SetGroupCgi(const ModuleCGI::Target& to, int32_t brand, 
 }
 
 std::string RealComponents::GetIPAdd(int32_t device) {
-    return m_veskor->GetIPAdd(device);
+    // No search yet: no device found, and no reason to start the engine.
+    return m_veskor ? m_veskor->GetIPAdd(device) : std::string();
 }

@@ -45,7 +45,10 @@ public:
 
     tamblet::CTamblet2Ctrl& TambletCtrl1() { return *m_tamblet; }
     DVornControlCOM& VornControlCOM() { return *m_vorn; }
-    veskor::VeskorCtrl& VeskorCtrl1() { return *m_veskor; }
+    // The discovery control starts with its first use (a device search):
+    // no window of the start needs it, and its engine runs a thread.
+    veskor::VeskorCtrl& VeskorCtrl1();
+    bool DiscoveryStarted() const { return m_veskor != nullptr; }
     dravik::Dravik& Dravik() { return *m_dravik; }
 
     void TickComponents() override;
@@ -83,4 +86,6 @@ private:
     std::unique_ptr<DVornControlCOM> m_vorn;
     std::unique_ptr<tamblet::CTamblet2Ctrl> m_tamblet;
     std::unique_ptr<veskor::VeskorCtrl> m_veskor;
+    // The search mode set before the discovery control started.
+    int32_t m_searchMode = 0;
 };

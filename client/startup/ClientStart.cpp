@@ -18,10 +18,12 @@ ClientStart::ClientStart(StartupWindows& windows) {
         rt::HostIPv4(address);
         return address;
     };
-    // The component host is made here, by the first step, rather than before
-    // the start-up window's first paint.
-    seams.loaders.SetMyVornControl = [] { Form_COM::Instance().Host().SetMyVornControl(); };
     loading_ = std::make_unique<Form_Loading>(windows, std::move(seams));
+    // The start-up window needs no component: the host (and with it the
+    // streaming and session controls) starts once the window is on the
+    // screen, between two steps, and the steps that use it find it made.
+    QObject::connect(loading_.get(), &Form_Loading::FirstPainted, loading_.get(),
+                     [] { Form_COM::Instance(); });
 }
 
 ClientStart::~ClientStart() = default;

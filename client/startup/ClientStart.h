@@ -1,7 +1,7 @@
 // The main client's start with its real parts: the instance lock of the
 // installation folder, the monitors from the display, the workstation's
-// address, the database's loaders, and the component host, made by the first
-// step that needs it (after the start-up window has painted).
+// address, the database's loaders, and the component host, made once the
+// start-up window has painted (or by a step that needs it sooner).
 //
 //   StandInWindows windows;
 //   ClientStart start(windows);

@@ -142,6 +142,11 @@ void Form_Loading::paintEvent(QPaintEvent* e) {
     // copied or a missing picture.
     Module_PublicFunction::PaintPanelBackground(this);
     QWidget::paintEvent(e);
+    if (!painted_) {
+        painted_ = true;
+        // Queued: the paint is flushed to the screen before anything runs.
+        QMetaObject::invokeMethod(this, &Form_Loading::FirstPainted, Qt::QueuedConnection);
+    }
 }
 
 void Form_Loading::ChangeLanguage() {

@@ -37,6 +37,11 @@ public:
     // The login dialog while it is open.
     Form_Login* loginDialog() const { return login_; }
 
+signals:
+    // The window's first paint has reached the screen (sent from the event
+    // loop after it): what the start-up window does not need starts here.
+    void FirstPainted();
+
 protected:
     void paintEvent(QPaintEvent* e) override;
 
@@ -63,4 +68,5 @@ private:
     QLabel* lbSlogan_ = nullptr;
     QLabel* Load_Desp_ = nullptr;
     QPointer<Form_Login> login_;
+    bool painted_ = false;
 };

@@ -160,8 +160,14 @@ TEST_F(FormComHostTest, RealComponentsLoadTickForwardTheirEventsAndUnload) {
     ASSERT_EQ(g_VornRecSyncArray.size(), 1u);
     RealComponents& real = *form.Real();
 
-    // The service window's part of the start: the command engine, the sessions.
+    // The service window's part of the start: the command engine, the
+    // sessions, the search mode (the discovery control waits for a search).
     tamblet::CTamblet2Ctrl& cgi = real.TambletCtrl1();
+    real.SetSearchDeviceMode(2);
+    real.SearchDestroy();
+    form.Timer100_Timer();
+    EXPECT_EQ(real.GetIPAdd(0), "");
+    EXPECT_FALSE(real.DiscoveryStarted());
     ASSERT_EQ(cgi.InitCGI(), tamblet::kTbSuccess);
     cgi.CGITimeout(5);
     form.Host().SetMyVornControl();
@@ -205,6 +211,7 @@ TEST_F(FormComHostTest, RealComponentsLoadTickForwardTheirEventsAndUnload) {
     for (auto& row : quiet.rows) row.enabled = false;
     quiet.ssdp.enabled = false;
     veskor::SEARCH_SetNetworkPlan(quiet);
+    ASSERT_EQ(real.VeskorCtrl1().SearchDeviceMode(), 2);
     ASSERT_EQ(real.VeskorCtrl1().StartSearchService(), 1);
     ASSERT_TRUE(TickUntil(form, [&] { return targets.Has("devices"); }));
     EXPECT_TRUE(targets.Has("devices 0"));

@@ -5,8 +5,9 @@
 //     <step>\t<milliseconds>\t<resident kB>
 // The first line is the time from the benchmark's start of the process
 // (CADDOW_SPAWN_NS, monotonic clock) to main: loading and linking the
-// libraries. The recorders are loaded as the start-up's first step loads
-// them.
+// libraries. The steps come in the program's order: the database opens
+// before the start-up window shows, the component host starts once it has
+// painted, and the recorders load as the start-up's first step loads them.
 #include "bench/startup/programs/ResidentKb.h"
 #include "client/host/Form_COM.h"
 #include "common/config/Module_DB_Access_Zelm.h"
@@ -71,23 +72,24 @@ int main(int argc, char** argv) {
     if (StartupDatabase::LastFailure() != StartupDatabase::Failure::kNone || upgraded < 0) return 1;
     steps.Done("database");
 
-    Module_DB_Access::GetZelmEx();
-    steps.Done("recorders");
+    // In the program's order: the start-up window paints, the component
+    // host starts after it, then the first step loads the recorders.
+    QMainWindow window;
+    PaintWatch watch;
+    window.installEventFilter(&watch);
+    window.resize(1024, 768);
+    window.show();
+    const int64_t limit = NowNs() + 10'000'000'000;
+    while (!watch.painted && NowNs() < limit)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    steps.Done("window");
 
     Form_COM::Instance();
     steps.Done("components");
 
-    {
-        QMainWindow window;
-        PaintWatch watch;
-        window.installEventFilter(&watch);
-        window.resize(1024, 768);
-        window.show();
-        const int64_t limit = NowNs() + 10'000'000'000;
-        while (!watch.painted && NowNs() < limit)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        steps.Done("window");
-    }
+    Module_DB_Access::GetZelmEx();
+    steps.Done("recorders");
+
     Form_COM::Unload();
     return 0;
 }

@@ -86,7 +86,8 @@ TEST(ClientStart, TypedCredentialsOpenTheMainWindowOfAStationWithTwoRecorders) {
         ASSERT_FALSE(start.Begin().has_value());
         Form_Loading& loading = start.loading();
         EXPECT_TRUE(loading.isVisible());
-        EXPECT_FALSE(Form_COM::Existing()) << "the component host comes with the first step";
+        EXPECT_FALSE(Form_COM::Existing()) << "the component host comes after the window's first paint";
+        ASSERT_TRUE(WaitFor([] { return Form_COM::Existing() != nullptr; }, 20s));
 
         ASSERT_TRUE(
             WaitFor([&] { return loading.loginDialog() && loading.loginDialog()->isVisible(); }, 20s));

@@ -209,8 +209,8 @@ bool TakeVideo(AviMakerSlot& s) {
 
 // The slot's next audio buffer, written after the frame header it may
 // carry: false when there is none or the output ended with it. Buffers
-// before the file exists, of a kind no format can be read from, or of a
-// codec the file cannot store are let go.
+// without data, of a kind no format can be read from, or of a codec the
+// file cannot store are let go.
 bool TakeAudio(AviMakerSlot& s) {
     AudioBlock* b = nullptr;
     if (MPM_GetAudioBuffer(s.session, &b) != 0 || !b) return false;
@@ -249,6 +249,20 @@ bool TakeAudio(AviMakerSlot& s) {
     return true;
 }
 
+// A finish keeps the sound already received: it came with the pictures
+// written (a stream sends its sound beside them). At most a cache's worth
+// more is taken, so a stream that goes on cannot hold the finish.
+void FinishOutput(AviMakerSlot& s) {
+    if (s.file >= 0) {
+        s.state = AviMakerState::Writing;
+        for (int n = 0; n < 64 && s.state == AviMakerState::Writing && TakeAudio(s); ++n) {
+        }
+        if (s.state != AviMakerState::Writing) return;  // ended on its own (disk full, a failed write)
+        s.state = AviMakerState::FinishRequested;
+    }
+    EndOutput(s);
+}
+
 // One video frame and then one audio buffer of the slot, so their chunks
 // interleave as the reader delivers them; false when the slot has nothing
 // more to do this turn. Audio goes on when video has paused (a stream
@@ -256,7 +270,10 @@ bool TakeAudio(AviMakerSlot& s) {
 bool TakeOne(AviMakerSlot& s) {
     const bool video = TakeVideo(s);
     if (s.state != AviMakerState::OutputSet && s.state != AviMakerState::Writing) return false;
-    const bool audio = TakeAudio(s);
+    // Until the first picture opens the file, sound waits in the cache: a
+    // piece sent just after that picture is not let go because the picture
+    // was looked for a moment before it came.
+    const bool audio = s.state == AviMakerState::Writing && TakeAudio(s);
     if (!video && !audio) s.hasData = false;
     return (video || audio) && (s.state == AviMakerState::OutputSet || s.state == AviMakerState::Writing);
 }
@@ -290,7 +307,7 @@ void AVIMaker_MainThread() {
                        TakeOne(s)) {
                 }
                 if (s.state == AviMakerState::Writing) ToldSkips(s);
-                if (s.state == AviMakerState::FinishRequested) EndOutput(s);
+                if (s.state == AviMakerState::FinishRequested) FinishOutput(s);
             }
         }
         if (quit) return;

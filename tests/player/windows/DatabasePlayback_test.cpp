@@ -20,6 +20,7 @@
 #include <map>
 
 #include "player/app/CPlayerApp.h"
+#include "player/engine/MDB.h"
 #include "player/engine/MDBINFO.h"
 #include "player/windows/CPasswordDlg.h"
 #include "player/windows/CPlaybackSettingDlg.h"
@@ -39,10 +40,11 @@ constexpr uint32_t kAfterGap = kStoreStart + 3600;
 
 // A copied store: channel 1 once, channel 2 ("Door") twice an hour apart.
 struct CopiedStore {
-    CopiedStore() {
+    // `password`: the store is protected by it.
+    explicit CopiedStore(const char* password = nullptr) {
         root = fs::temp_directory_path() / ("player-mdb-" + std::to_string(::getpid()));
         fs::remove_all(root);
-        mdbfix::Store store(root / "db", 3, 0, false);
+        mdbfix::Store store(root / "db", 3, password != nullptr ? 1 : 0, false);
         auto frames = [&](uint32_t base) {
             std::vector<mdbfix::FrameSpec> video;
             for (const auto& f : clip.frames)
@@ -68,6 +70,12 @@ struct CopiedStore {
         uint32_t length = sizeof text;
         MDB_WriteUserData(text, &length, &info);
         std::ofstream(root / "db" / "USERDATA", std::ios::binary).write(text, length);
+        if (password != nullptr) {
+            uint8_t digest[16];
+            DIGEST(password, digest);
+            std::ofstream(root / "db" / "DIGEST", std::ios::binary)
+                .write(reinterpret_cast<char*>(digest), 16);
+        }
     }
     ~CopiedStore() { fs::remove_all(root); }
     std::string Path() const { return (root / "db").string(); }
@@ -159,9 +167,53 @@ TEST(DatabasePlayback, ChooseChannelZoneAndStartThenSeekOnTheBar) {
         // A double click at the left end plays the first stretch.
         QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(0, bar->height() / 2));
         EXPECT_TRUE(WaitShownFrom(app, window.VideoArea(), kStoreStart, kStoreStart + 5));
+
+        // The OSD switched on writes into the pictures: an opaque red box at the top left.
+        app.State().osdOn = true;
+        app.osd.backgroundColour = 0xFF0000;
+        window.ApplyOsd();
+        const uint64_t composed = window.VideoArea()->PicturesComposed();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window.VideoArea()->PicturesComposed() > composed + 1; }, 10000));
+        EXPECT_EQ(window.VideoArea()->Surface().pixelColor(0, 0), QColor(255, 0, 0));
         window.OnExit();
     }
     EXPECT_EQ(store.Snapshot(), before) << "playback leaves the copied store as it was";
+}
+
+TEST(DatabasePlayback, AProtectedStoreAsksItsPasswordOnceAndAMissingFolderIsNotMade) {
+    CopiedStore store("geheim");
+    CPlayerApp app;
+    OmbrelArgs(app, store.Path());
+    CPlayerDlg window(app);
+    window.show();
+    window.OpenFromCommandLine();
+    auto* dialog = qobject_cast<CPlaybackSettingDlg*>(window.OpenDialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->Check();
+    ASSERT_TRUE(dialog->PasswordDialog()->isVisible());
+    EXPECT_TRUE(dialog->PasswordDialog()->Edit()->text().isEmpty());
+    dialog->PasswordDialog()->Edit()->setText(QStringLiteral("wrong"));
+    dialog->PasswordDialog()->accept();
+    ASSERT_NE(dialog->Message(), nullptr);
+    EXPECT_EQ(dialog->Message()->text(), QStringLiteral("Incorrect password !!"));
+    dialog->Message()->accept();
+
+    dialog->Check();
+    ASSERT_TRUE(dialog->PasswordDialog()->isVisible());
+    dialog->PasswordDialog()->Edit()->setText(QStringLiteral("geheim"));
+    QTest::keyClick(dialog->PasswordDialog()->Edit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->FirstText()->text().isEmpty(); }, 10000));
+    EXPECT_FALSE(dialog->PasswordDialog()->isVisible()) << "the selection's mount reused the password";
+
+    const fs::path missing = store.root / "missing";
+    dialog->PathEdit()->setText(QString::fromStdString(missing.string()));
+    dialog->Check();
+    QTest::qWait(100);
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(dialog->ChannelList()->count(), 0);
+    EXPECT_FALSE(dialog->OkButton()->isEnabled());
+    dialog->reject();
 }
 
 TEST(DatabasePlayback, EscapeWhileLoadingLeavesThePlayerStopped) {

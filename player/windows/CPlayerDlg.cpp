@@ -82,6 +82,8 @@ CPlayerDlg::CPlayerDlg(CPlayerApp& app, QWidget* parent) : QMainWindow(parent), 
 
 CPlayerDlg::~CPlayerDlg() {
     m_refresh->stop();
+    // The manager writes its answers into the window's buffers: it goes first.
+    m_database->Release();
     m_app.Engine().SetFrameSink(nullptr);
 }
 

@@ -122,6 +122,11 @@ void DatabasePlayback::Poll() {
             MdbCheckDataRequest r;
             std::memcpy(&r, buffer, sizeof r);
             if (m_bar != nullptr) m_bar->OnDataMap(r);
+            // A view that no longer holds the play time (a zoom elsewhere)
+            // takes the playback to its start.
+            const uint32_t now = m_app.State().shownTime.load();
+            if (m_app.Engine().Group() >= 0 && (now < r.start.sec || now > r.end.sec))
+                m_app.Engine().RequestDatabaseSeek(r.start.sec);
             if (m_dialog != nullptr) m_dialog->OnRangeReply();
         } else if (m_dialog == nullptr) {
             continue;  // the dialog closed: its replies are dropped

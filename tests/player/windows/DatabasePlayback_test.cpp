@@ -176,6 +176,15 @@ TEST(DatabasePlayback, ChooseChannelZoneAndStartThenSeekOnTheBar) {
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return window.VideoArea()->PicturesComposed() > composed + 1; }, 10000));
         EXPECT_EQ(window.VideoArea()->Surface().pixelColor(0, 0), QColor(255, 0, 0));
+
+        // A selection dragged near the end zooms into the last 1024 s.
+        const int w = bar->width(), y = bar->height() / 2;
+        const uint32_t last = bar->View().end;
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(w - 40, y));
+        QTest::mouseMove(bar, QPoint(w - 2, y));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(w - 2, y));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->View().start == last - 1024; }, 10000));
+        EXPECT_EQ(bar->View().end, last);
         window.OnExit();
     }
     EXPECT_EQ(store.Snapshot(), before) << "playback leaves the copied store as it was";

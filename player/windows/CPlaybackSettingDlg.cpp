@@ -95,16 +95,21 @@ QString CPlaybackSettingDlg::Folder() const {
     return m_path->text();
 }
 
-void CPlaybackSettingDlg::Browse() {
-    auto* chooser = new QFileDialog(this, QString(), m_path->text());
+void BrowseForFolder(QWidget* owner, const QString& start, std::function<void(const QString&)> chosen) {
+    auto* chooser = new QFileDialog(owner, QString(), start);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setFileMode(QFileDialog::Directory);
     chooser->setOption(QFileDialog::ShowDirsOnly);
-    connect(chooser, &QFileDialog::fileSelected, this, [this](const QString& path) {
+    QObject::connect(chooser, &QFileDialog::fileSelected, owner,
+                     [chosen = std::move(chosen)](const QString& path) { chosen(path); });
+    chooser->open();
+}
+
+void CPlaybackSettingDlg::Browse() {
+    BrowseForFolder(this, m_path->text(), [this](const QString& path) {
         m_logic.Browse(path.toStdString());
         Sync();
     });
-    chooser->open();
 }
 
 void CPlaybackSettingDlg::Check() {

@@ -7,7 +7,7 @@
 
 #include <QDialog>
 #include <QString>
-#include <memory>
+#include <functional>
 
 #include "player/windows/PlaybackSettingDlgLogic.h"
 
@@ -22,6 +22,11 @@ class QLineEdit;
 class QMessageBox;
 class QPushButton;
 class QTimeEdit;
+
+// The folder chooser: folders only, opening on `start`, with an edit box to
+// type a path; `chosen` gets the folder picked (nothing on Cancel). It does
+// not wait: the owner goes on meanwhile.
+void BrowseForFolder(QWidget* owner, const QString& start, std::function<void(const QString&)> chosen);
 
 class CPlaybackSettingDlg : public QDialog {
     Q_OBJECT

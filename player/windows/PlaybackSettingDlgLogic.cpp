@@ -186,7 +186,9 @@ void PlaybackSettingDlgLogic::OnChannelTimeReply(uint32_t firstSec, uint32_t las
 }
 
 void PlaybackSettingDlgLogic::Ok(int64_t localStart) {
-    if (!m_view.okEnabled || m_view.loading || m_db.id == 0) return;
+    if (!m_view.okEnabled || m_view.loading || m_db.id == 0 || m_view.channel < 0 ||
+        m_view.channel >= static_cast<int>(m_view.channels.size()))
+        return;
     int64_t utc = TZ_LocalToUtc(localStart, m_db.timeZone, m_db.summerTime);
     if (utc < 0) utc = localStart;
     if (utc > static_cast<int64_t>(m_db.last)) {

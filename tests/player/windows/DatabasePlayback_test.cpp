@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -243,6 +244,14 @@ TEST(DatabasePlayback, EscapeWhileLoadingLeavesThePlayerStopped) {
     EXPECT_EQ(window.OpenDialog(), dialog) << "the setting dialog stays usable";
     EXPECT_EQ(app.Engine().Group(), -1) << "nothing started";
     EXPECT_TRUE(dialog->OkButton()->isEnabled());
+
+    // Browse hands back the folder with a separator.
+    dialog->Browse();
+    auto* chooser = dialog->findChild<QFileDialog*>();
+    ASSERT_NE(chooser, nullptr);
+    emit chooser->fileSelected(QString::fromStdString(store.root.string()));
+    EXPECT_EQ(dialog->PathEdit()->text(), QString::fromStdString(store.root.string() + "/"));
+    chooser->reject();
     dialog->reject();
 }
 

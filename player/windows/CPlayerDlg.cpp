@@ -38,11 +38,11 @@ CPlayerDlg::CPlayerDlg(CPlayerApp& app, QWidget* parent) : QMainWindow(parent), 
     // Database playback: the recorded-time bar under the picture.
     m_recordBar = new RecordBar(central);
     m_recordBar->hide();
-    m_recordBar->SetPlayTime([this] { return m_app.State().shownTime.load(); });
     m_recordBar->SetSeek([this](uint32_t t) { m_app.Engine().RequestDatabaseSeek(t); });
     centralLayout->addWidget(m_recordBar);
     setCentralWidget(central);
     m_database = new DatabasePlayback(app, m_recordBar, this);
+    m_recordBar->SetPlayTime([this] { return m_database->PlayTime(); });
     resize(640, 480);
 
     // Menu 129.

@@ -112,19 +112,24 @@ bool DatabasePlayback::StartPlayback(uint16_t id, uint16_t channel, uint32_t sta
     return true;
 }
 
+uint32_t DatabasePlayback::PlayTime() const {
+    const PlayerState& s = m_app.State();
+    return s.databaseSeek.load() ? s.databaseSeekTime.load() : s.shownTime.load();
+}
+
 void DatabasePlayback::Poll() {
     for (;;) {
         alignas(8) uint8_t buffer[256];
         uint16_t length = sizeof buffer, sender = 0;
         const uint16_t id = MCT_ReceiveMessage(m_app.ReplyModule(), &length, &sender, buffer);
-        if (id == 0) return;
+        if (id == 0) break;
         if (id == kAckCheckData && length >= sizeof(MdbCheckDataRequest)) {
             MdbCheckDataRequest r;
             std::memcpy(&r, buffer, sizeof r);
             if (m_bar != nullptr) m_bar->OnDataMap(r);
             // A view that no longer holds the play time (a zoom elsewhere)
             // takes the playback to its start.
-            const uint32_t now = m_app.State().shownTime.load();
+            const uint32_t now = PlayTime();
             if (m_app.Engine().Group() >= 0 && (now < r.start.sec || now > r.end.sec))
                 m_app.Engine().RequestDatabaseSeek(r.start.sec);
             if (m_dialog != nullptr) m_dialog->OnRangeReply();
@@ -141,4 +146,5 @@ void DatabasePlayback::Poll() {
             m_dialog->OnChannelTimeReply(r.first.sec, r.last.sec);
         }
     }
+    if (m_bar != nullptr) m_bar->FollowPlayTime();
 }

@@ -41,6 +41,10 @@ public:
     bool RequestRange(uint16_t id, uint16_t channel, uint32_t first, uint32_t last) override;
     bool StartPlayback(uint16_t id, uint16_t channel, uint32_t start) override;
 
+    // The play time (UTC seconds); a seek on its way counts as done, so the
+    // bar neither jumps back nor follows the old time meanwhile.
+    uint32_t PlayTime() const;
+
     // One turn of the poll (the timer's; tests may call it).
     void Poll();
 

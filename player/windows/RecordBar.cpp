@@ -53,6 +53,13 @@ void RecordBar::OnDataMap(const MdbCheckDataRequest& reply) {
     update();
 }
 
+void RecordBar::FollowPlayTime() {
+    if (!m_playing) return;
+    if (!m_pending && m_now && m_view.end > m_view.start)
+        Request(RecordBarFollow(m_view, m_now(), m_first, m_last));
+    update();
+}
+
 bool RecordBar::EnsureBackBuffer(int width, int height) {
     if (!m_back.isNull() && width <= m_back.width() && height <= m_back.height()) return false;
     QPixmap grown(std::max(width, m_back.width()), std::max(height, m_back.height()));

@@ -32,6 +32,10 @@ public:
     bool RequestDataMap(uint32_t startMs, uint32_t startSec, uint32_t endMs, uint32_t endSec);
     // The manager's answer to the last request: the view becomes its range.
     void OnDataMap(const MdbCheckDataRequest& reply);
+    // The refresh's turn: while playing with no request out, a play time
+    // outside the view moves the view to it; the cursor is repainted.
+    void FollowPlayTime();
+    bool Playing() const { return m_playing; }
     // Makes the back buffer at least this big → true when a new one was made.
     bool EnsureBackBuffer(int width, int height);
 

@@ -60,3 +60,20 @@ RecordBarZoom RecordBarZoomOut(RecordBarView view, uint32_t first, uint32_t last
     const uint32_t end = std::min<uint64_t>(static_cast<uint64_t>(view.end) + half, last);
     return {true, start, end};
 }
+
+RecordBarZoom RecordBarFollow(RecordBarView view, uint32_t now, uint32_t first, uint32_t last) {
+    if (view.end <= view.start) return {};
+    const uint64_t width = view.end - view.start;
+    uint64_t start = view.start;
+    if (now > view.end && view.end < last) {
+        start += (static_cast<uint64_t>(now) - view.start) / width * width;
+        if (start + width > last) start = last >= width ? last - width : 0;
+        start = std::max<uint64_t>(start, first);
+    } else if (now < view.start && view.start > first) {
+        start = view.start >= first + width ? view.start - width : first;
+    } else {
+        return {};
+    }
+    return {true, static_cast<uint32_t>(start),
+            static_cast<uint32_t>(std::min<uint64_t>(start + width, last))};
+}

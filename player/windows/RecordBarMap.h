@@ -45,3 +45,9 @@ RecordBarZoom RecordBarZoomIn(int a, int b, RecordBarView view, int width, uint3
 // The right button: half a view's width more on each side, within the
 // database; nothing when the view already shows the whole database.
 RecordBarZoom RecordBarZoomOut(RecordBarView view, uint32_t first, uint32_t last);
+
+// The view that follows the play time `now`: beyond the view, it moves right
+// by as many widths as hold `now`; before it, left by one width; placed
+// against the database's first or last time with its width kept. Nothing
+// when `now` lies within the view or the view already touches that end.
+RecordBarZoom RecordBarFollow(RecordBarView view, uint32_t now, uint32_t first, uint32_t last);

@@ -186,6 +186,9 @@ TEST(DatabasePlayback, ChooseChannelZoneAndStartThenSeekOnTheBar) {
         QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(w - 2, y));
         ASSERT_TRUE(QTest::qWaitFor([&] { return bar->View().start == last - 1024; }, 10000));
         EXPECT_EQ(bar->View().end, last);
+        EXPECT_TRUE(WaitShownFrom(app, window.VideoArea(), last - 1024, last))
+            << "the play time left the view: playback goes to it";
+        EXPECT_EQ(bar->View().start, last - 1024) << "and the view stays";
         window.OnExit();
     }
     EXPECT_EQ(store.Snapshot(), before) << "playback leaves the copied store as it was";

@@ -84,4 +84,30 @@ TEST(RecordBarMap, ZoomOutAddsHalfAWidthEachSideWithinTheDatabase) {
     EXPECT_FALSE(RecordBarZoomOut({0, 3000}, 0, 3000).request) << "already the whole database";
 }
 
+TEST(RecordBarMap, TheViewFollowsThePlayTime) {
+    const RecordBarView view{10000, 11000};
+    struct Case {
+        const char* name;
+        uint32_t now, first;
+        bool request;
+        uint32_t start, end;
+    } cases[] = {
+        {"inside: stays", 10500, 5000, false, 0, 0},
+        {"just past: one width on", 11200, 5000, true, 11000, 12000},
+        {"far past: as many widths as needed", 13500, 5000, true, 13000, 14000},
+        {"past the last time: placed against it", 19900, 5000, true, 19000, 20000},
+        {"before: one width back", 9200, 5000, true, 9000, 10000},
+        {"before, near the first time: placed against it", 9800, 9500, true, 9500, 10500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecordBarZoom z = RecordBarFollow(view, c.now, c.first, 20000);
+        EXPECT_EQ(z.request, c.request);
+        if (!c.request) continue;
+        EXPECT_EQ(z.start, c.start);
+        EXPECT_EQ(z.end, c.end);
+    }
+    EXPECT_FALSE(RecordBarFollow({10000, 20000}, 20500, 0, 20000).request) << "already at the last time";
+}
+
 }  // namespace

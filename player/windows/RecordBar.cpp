@@ -124,6 +124,7 @@ void RecordBar::mousePressEvent(QMouseEvent* event) {
         m_anchor = m_current = at;
     } else {
         m_draggingCursor = true;
+        m_anchor = at;
     }
     grabMouse();
 }
@@ -146,7 +147,7 @@ void RecordBar::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const int x = std::clamp(static_cast<int>(event->position().x()), 0, width());
     if (m_playing && m_draggingCursor) {
-        SeekTo(x);
+        if (x != m_anchor.x()) SeekTo(x);  // a click on the cursor is no seek
     } else if (m_playing && m_selecting && m_selectionMoved) {
         Request(RecordBarZoomIn(m_anchor.x(), m_current.x(), m_view, width(), m_first, m_last));
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "player/app/CPlayerCommandLineInfo.h"
+#include "player/app/OsdSettings.h"
 #include "player/engine/PlayerEngine.h"
 
 // The module calls of the start-up and shut-down.
@@ -84,6 +85,8 @@ public:
 
     // A media database was mounted (released at shut-down).
     void SetDatabaseMounted(bool mounted) { m_databaseMounted = mounted; }
+    // The module the windows' requests to a media database are sent from.
+    uint16_t ReplyModule() const { return m_replyModule; }
 
     CPlayerCommandLineInfo commandLine;
     std::string programFolder;     // ends with '/'
@@ -91,6 +94,7 @@ public:
     std::string lastOpenedFile;
     std::array<uint32_t, 65> channelPresent{};  // by channel number 1 to 64
     std::vector<uint8_t> channelNames;          // 64 records of 260 bytes
+    OsdSettings osd;
 
 private:
     struct Step {

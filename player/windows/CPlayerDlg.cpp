@@ -6,14 +6,18 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cstdio>
 
 #include "player/app/CPlayerApp.h"
 #include "player/engine/EventImageFile.h"
 #include "player/windows/CAboutDlg.h"
 #include "player/windows/CConsistencyCheckDlg.h"
+#include "player/windows/COsdSettingDlg.h"
 #include "player/windows/CPlaybackSettingDlg.h"
+#include "player/windows/DatabasePlayback.h"
 #include "player/windows/PlayerVideoArea.h"
+#include "player/windows/RecordBar.h"
 
 namespace {
 
@@ -26,8 +30,19 @@ constexpr int kFitExtraHeight = 75;
 
 CPlayerDlg::CPlayerDlg(CPlayerApp& app, QWidget* parent) : QMainWindow(parent), m_app(app) {
     setWindowTitle(QStringLiteral("Ombrel"));
-    m_video = new PlayerVideoArea(this);
-    setCentralWidget(m_video);
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    m_video = new PlayerVideoArea(central);
+    centralLayout->addWidget(m_video, 1);
+    // Database playback: the recorded-time bar under the picture.
+    m_recordBar = new RecordBar(central);
+    m_recordBar->hide();
+    m_recordBar->SetSeek([this](uint32_t t) { m_app.Engine().RequestDatabaseSeek(t); });
+    centralLayout->addWidget(m_recordBar);
+    setCentralWidget(central);
+    m_database = new DatabasePlayback(app, m_recordBar, this);
+    m_recordBar->SetPlayTime([this] { return m_database->PlayTime(); });
     resize(640, 480);
 
     // Menu 129.
@@ -42,7 +57,7 @@ CPlayerDlg::CPlayerDlg(CPlayerApp& app, QWidget* parent) : QMainWindow(parent), 
     connect(file->addAction(QStringLiteral("E&xit")), &QAction::triggered, this, &CPlayerDlg::OnExit);
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     QAction* osd = tools->addAction(QStringLiteral("O&SD"));
-    osd->setEnabled(false);  // the OSD settings dialog is not built yet
+    connect(osd, &QAction::triggered, this, &CPlayerDlg::OnOsdSetting);
     m_validate = tools->addAction(QStringLiteral("&Validate"));
     m_validate->setEnabled(false);
     connect(m_validate, &QAction::triggered, this, &CPlayerDlg::OnValidate);
@@ -67,6 +82,8 @@ CPlayerDlg::CPlayerDlg(CPlayerApp& app, QWidget* parent) : QMainWindow(parent), 
 
 CPlayerDlg::~CPlayerDlg() {
     m_refresh->stop();
+    // The manager writes its answers into the window's buffers: it goes first.
+    m_database->Release();
     m_app.Engine().SetFrameSink(nullptr);
 }
 
@@ -88,12 +105,29 @@ void CPlayerDlg::OpenWindowModal(QDialog* dialog) {
 void CPlayerDlg::OnRefresh() {
     PlayerState& s = m_app.State();
     if (s.endReached.exchange(false)) m_app.Engine().SetTransport(TransportState::Stopped, 1);
+    ApplyOsd();
+}
+
+void CPlayerDlg::ApplyOsd() {
+    const PlayerState& s = m_app.State();
+    m_video->SetOsd(s.osdOn.load(), m_app.osd, {s.timeZone.load(), s.summerTime.load()});
+}
+
+void CPlayerDlg::OnOsdSetting() {
+    auto* dialog = new COsdSettingDlg(m_app, this);
+    connect(dialog, &COsdSettingDlg::SettingsStored, this, [this] {
+        ApplyOsd();
+        m_recordBar->update();
+    });
+    OpenWindowModal(dialog);
 }
 
 void CPlayerDlg::StopPlayback() {
     m_app.Engine().StopFilePlayback();
     m_app.Engine().StopDatabasePlayback();
     m_validate->setEnabled(false);
+    m_recordBar->SetPlaying(false);
+    m_recordBar->hide();
     m_video->Clear();
 }
 
@@ -147,7 +181,11 @@ bool CPlayerDlg::OpenImagePath(const QString& path, uint16_t codec) {
 
 void CPlayerDlg::OpenDatabaseFolder(const QString& folder) {
     StopPlayback();
-    OpenWindowModal(new CPlaybackSettingDlg(folder, this));
+    auto* dialog = new CPlaybackSettingDlg(*m_database, folder, this);
+    connect(dialog, &CPlaybackSettingDlg::PlaybackStarted, this, [this](const QString& title) {
+        if (!title.isEmpty()) setWindowTitle(title);
+    });
+    OpenWindowModal(dialog);
 }
 
 void CPlayerDlg::OnOpenAviFile() {

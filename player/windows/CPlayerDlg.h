@@ -8,6 +8,8 @@
 #include <QString>
 
 class CPlayerApp;
+class DatabasePlayback;
+class RecordBar;
 class PlayerVideoArea;
 class QAction;
 class QDialog;
@@ -36,6 +38,13 @@ public:
     // Opens the Playback Setting dialog on `folder`.
     void OpenDatabaseFolder(const QString& folder);
 
+    // Database playback: the recorded-time bar, the OSD settings.
+    void OnOsdSetting();
+    // Hands the OSD state (switch, settings, zone) to the video area.
+    void ApplyOsd();
+    RecordBar* RecordTimeBar() const { return m_recordBar; }
+    DatabasePlayback* Database() const { return m_database; }
+
     PlayerVideoArea* VideoArea() const { return m_video; }
     QAction* ValidateAction() const { return m_validate; }
     // The dialog or message box last opened (for tests), or null.
@@ -53,4 +62,6 @@ private:
     QAction* m_validate = nullptr;
     QTimer* m_refresh = nullptr;
     QDialog* m_openDialog = nullptr;
+    RecordBar* m_recordBar = nullptr;
+    DatabasePlayback* m_database = nullptr;
 };

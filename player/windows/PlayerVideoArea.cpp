@@ -17,7 +17,15 @@ void PlayerVideoArea::ComposePicture(const PlayerPicture& picture) {
         std::memcpy(m_surface.scanLine(y), picture.bgr + static_cast<std::ptrdiff_t>(y) * row,
                     static_cast<std::size_t>(row));
     m_surfaceFrame = picture.frame;
+    if (m_osdOn) ComposeOsd(m_surface, m_osd, m_osdZone, picture.seconds);
     ++m_composed;
+}
+
+void PlayerVideoArea::SetOsd(bool on, const OsdSettings& osd, OsdZone zone) {
+    std::lock_guard lock(m_surfaceLock);
+    m_osdOn = on;
+    m_osd = osd;
+    m_osdZone = zone;
 }
 
 void PlayerVideoArea::PaintPicture() {

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "player/engine/PlayerEngine.h"
+#include "player/windows/OsdCompose.h"
 
 class PlayerVideoArea : public QWidget, public FrameSink {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
     // The area within the widget the picture is painted into.
     QRect PictureRect() const;
     void Clear();
+    // The on-screen text written into the pictures composed from now on.
+    void SetOsd(bool on, const OsdSettings& osd, OsdZone zone);
 
 signals:
     void PictureSizeReported(int width, int height);
@@ -39,5 +42,8 @@ private:
     mutable std::mutex m_surfaceLock;
     QImage m_surface;
     int64_t m_surfaceFrame = -1;
+    bool m_osdOn = false;  // the OSD fields are under m_surfaceLock
+    OsdSettings m_osd;
+    OsdZone m_osdZone;
     std::atomic<uint64_t> m_composed{0};
 };

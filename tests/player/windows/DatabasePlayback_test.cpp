@@ -1,0 +1,261 @@
+// Database playback end to end offscreen: the player opened on a copied
+// store (-mdb), the Playback Setting dialog checked, channel 02 chosen in a
+// zone with summer time, OK; pictures come from the start time, the bar
+// shows the gap, a double click seeks, and the store is left as it was.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "player/app/CPlayerApp.h"
+#include "player/engine/MDB.h"
+#include "player/engine/MDBINFO.h"
+#include "player/windows/CPasswordDlg.h"
+#include "player/windows/CPlaybackSettingDlg.h"
+#include "player/windows/CPlayerDlg.h"
+#include "player/windows/PlayerTimeText.h"
+#include "player/windows/PlayerVideoArea.h"
+#include "player/windows/RecordBar.h"
+#include "tests/player/engine/AviTestFiles.h"
+#include "tests/player/engine/MdbFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kStoreStart = 1700000000;
+constexpr uint32_t kAfterGap = kStoreStart + 3600;
+
+// A copied store: channel 1 once, channel 2 ("Door") twice an hour apart.
+struct CopiedStore {
+    // `password`: the store is protected by it.
+    explicit CopiedStore(const char* password = nullptr) {
+        root = fs::temp_directory_path() / ("player-mdb-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        mdbfix::Store store(root / "db", 3, password != nullptr ? 1 : 0, false);
+        auto frames = [&](uint32_t base) {
+            std::vector<mdbfix::FrameSpec> video;
+            for (const auto& f : clip.frames)
+                video.push_back({f.timeMs % 1000, base + f.timeMs / 1000,
+                                 static_cast<uint32_t>(f.data.size()), static_cast<uint8_t>(f.key ? 1 : 17),
+                                 &f.data});
+            return video;
+        };
+        store.WriteTree(1, MDB_MEDIA_VIDEO, 4, store.WriteData(frames(kStoreStart)));
+        auto two = frames(kStoreStart);
+        const auto later = frames(kAfterGap);
+        two.insert(two.end(), later.begin(), later.end());
+        store.WriteTree(2, MDB_MEDIA_VIDEO, 4, store.WriteData(two));
+        store.SaveStart();
+        MdbInfoChannel names[1];
+        std::snprintf(names[0].name, sizeof names[0].name, "Door");
+        names[0].id = 2;
+        MdbInfoRecord info;
+        std::snprintf(info.server, sizeof info.server, "Lobby");
+        info.count = 1;
+        info.channels = names;
+        char text[MDBINFO_TEXT_MAX];
+        uint32_t length = sizeof text;
+        MDB_WriteUserData(text, &length, &info);
+        std::ofstream(root / "db" / "USERDATA", std::ios::binary).write(text, length);
+        if (password != nullptr) {
+            uint8_t digest[16];
+            DIGEST(password, digest);
+            std::ofstream(root / "db" / "DIGEST", std::ios::binary)
+                .write(reinterpret_cast<char*>(digest), 16);
+        }
+    }
+    ~CopiedStore() { fs::remove_all(root); }
+    std::string Path() const { return (root / "db").string(); }
+
+    // Every file's size, time and bytes.
+    std::map<std::string, std::string> Snapshot() const {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(root / "db")) {
+            if (!e.is_regular_file()) continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            files[e.path().string()] = std::to_string(e.last_write_time().time_since_epoch().count()) + ":" +
+                                       std::to_string(bytes.size()) + ":" +
+                                       std::to_string(std::hash<std::string>{}(bytes));
+        }
+        return files;
+    }
+
+    testclips::Clip clip = avitest::LoadClip(testclips::kClipH264);
+    fs::path root;
+};
+
+void OmbrelArgs(CPlayerApp& app, const std::string& path) {
+    const char* argv[] = {"Ombrel", "-mdb", path.c_str()};
+    app.ParseCommandLine(3, argv);
+}
+
+bool WaitShownFrom(CPlayerApp& app, PlayerVideoArea* video, uint32_t from, uint32_t to) {
+    const uint64_t before = video->PicturesComposed();
+    return QTest::qWaitFor(
+        [&] {
+            const uint32_t t = app.State().shownTime.load();
+            return video->PicturesComposed() >= before + 2 && t >= from && t <= to;
+        },
+        15000);
+}
+
+TEST(DatabasePlayback, ChooseChannelZoneAndStartThenSeekOnTheBar) {
+    CopiedStore store;
+    const auto before = store.Snapshot();
+    {
+        CPlayerApp app;
+        OmbrelArgs(app, store.Path());
+        CPlayerDlg window(app);
+        window.resize(800, 600);
+        window.show();
+        window.OpenFromCommandLine();
+        auto* dialog = qobject_cast<CPlaybackSettingDlg*>(window.OpenDialog());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->OkButton()->isEnabled());
+
+        dialog->Check();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->ChannelList()->count() == 2; }, 10000));
+        ASSERT_NE(dialog->Message(), nullptr);
+        EXPECT_EQ(dialog->Message()->text(), QStringLiteral("Get Media Database Success!!"));
+        dialog->Message()->accept();
+        EXPECT_EQ(dialog->ServerText()->text(), QStringLiteral("Lobby"));
+        EXPECT_EQ(dialog->ChannelList()->itemText(0), QStringLiteral("01"));
+        EXPECT_EQ(dialog->ChannelList()->itemText(1), QStringLiteral("02 Door"));
+
+        dialog->ChannelList()->setCurrentIndex(1);
+        dialog->ZoneList()->setCurrentIndex(19);
+        dialog->SummerBox()->setChecked(true);
+        dialog->SelectionChanged();
+        const QString first = QString::fromStdString(PlayerTimeText(kStoreStart, 20, 1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->FirstText()->text() == first; }, 10000));
+        EXPECT_TRUE(dialog->OkButton()->isEnabled());
+
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(PlayerLocalSeconds(kAfterGap, 20, 1), Qt::UTC);
+        dialog->StartDate()->setDate(start.date());
+        dialog->StartTime()->setTime(start.time());
+        dialog->OkButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.OpenDialog() == nullptr; }, 10000))
+            << "the dialog closes once the bar's map came";
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Playing from Server: Lobby, CH02: Door"));
+        EXPECT_EQ(app.State().timeZone.load(), 20);
+        EXPECT_EQ(app.State().summerTime.load(), 1);
+        ASSERT_TRUE(WaitShownFrom(app, window.VideoArea(), kAfterGap, kAfterGap + 5));
+
+        // The bar spans the channel's recordings and shows the hour without any.
+        RecordBar* bar = window.RecordTimeBar();
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->View().start, kStoreStart);
+        EXPECT_GE(bar->View().end, kAfterGap);
+        const QImage shown = bar->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(0, shown.height() / 2), QColor(125, 125, 125));
+        EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::white));
+
+        // A double click at the left end plays the first stretch.
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(0, bar->height() / 2));
+        EXPECT_TRUE(WaitShownFrom(app, window.VideoArea(), kStoreStart, kStoreStart + 5));
+
+        // The OSD switched on writes into the pictures: an opaque red box at the top left.
+        app.State().osdOn = true;
+        app.osd.backgroundColour = 0xFF0000;
+        window.ApplyOsd();
+        const uint64_t composed = window.VideoArea()->PicturesComposed();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window.VideoArea()->PicturesComposed() > composed + 1; }, 10000));
+        EXPECT_EQ(window.VideoArea()->Surface().pixelColor(0, 0), QColor(255, 0, 0));
+
+        // A selection dragged near the end zooms into the last 1024 s.
+        const int w = bar->width(), y = bar->height() / 2;
+        const uint32_t last = bar->View().end;
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(w - 40, y));
+        QTest::mouseMove(bar, QPoint(w - 2, y));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(w - 2, y));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->View().start == last - 1024; }, 10000));
+        EXPECT_EQ(bar->View().end, last);
+        EXPECT_TRUE(WaitShownFrom(app, window.VideoArea(), last - 1024, last))
+            << "the play time left the view: playback goes to it";
+        EXPECT_EQ(bar->View().start, last - 1024) << "and the view stays";
+        window.OnExit();
+    }
+    EXPECT_EQ(store.Snapshot(), before) << "playback leaves the copied store as it was";
+}
+
+TEST(DatabasePlayback, AProtectedStoreAsksItsPasswordOnceAndAMissingFolderIsNotMade) {
+    CopiedStore store("geheim");
+    CPlayerApp app;
+    OmbrelArgs(app, store.Path());
+    CPlayerDlg window(app);
+    window.show();
+    window.OpenFromCommandLine();
+    auto* dialog = qobject_cast<CPlaybackSettingDlg*>(window.OpenDialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->Check();
+    ASSERT_TRUE(dialog->PasswordDialog()->isVisible());
+    EXPECT_TRUE(dialog->PasswordDialog()->Edit()->text().isEmpty());
+    dialog->PasswordDialog()->Edit()->setText(QStringLiteral("wrong"));
+    dialog->PasswordDialog()->accept();
+    ASSERT_NE(dialog->Message(), nullptr);
+    EXPECT_EQ(dialog->Message()->text(), QStringLiteral("Incorrect password !!"));
+    dialog->Message()->accept();
+
+    dialog->Check();
+    ASSERT_TRUE(dialog->PasswordDialog()->isVisible());
+    dialog->PasswordDialog()->Edit()->setText(QStringLiteral("geheim"));
+    QTest::keyClick(dialog->PasswordDialog()->Edit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->FirstText()->text().isEmpty(); }, 10000));
+    EXPECT_FALSE(dialog->PasswordDialog()->isVisible()) << "the selection's mount reused the password";
+
+    const fs::path missing = store.root / "missing";
+    dialog->PathEdit()->setText(QString::fromStdString(missing.string()));
+    dialog->Check();
+    QTest::qWait(100);
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(dialog->ChannelList()->count(), 0);
+    EXPECT_FALSE(dialog->OkButton()->isEnabled());
+    dialog->reject();
+}
+
+TEST(DatabasePlayback, EscapeWhileLoadingLeavesThePlayerStopped) {
+    CopiedStore store;
+    CPlayerApp app;
+    OmbrelArgs(app, store.Path());
+    CPlayerDlg window(app);
+    window.show();
+    window.OpenFromCommandLine();
+    auto* dialog = qobject_cast<CPlaybackSettingDlg*>(window.OpenDialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->Check();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->FirstText()->text().isEmpty(); }, 10000));
+    dialog->OkButton()->click();  // the pickers hold the first time
+    ASSERT_TRUE(dialog->LoadingDialog()->isVisible());
+    QTest::keyClick(dialog->LoadingDialog(), Qt::Key_Escape);
+    QTest::qWait(300);  // the bar's map arrives and is ignored
+    EXPECT_EQ(window.OpenDialog(), dialog) << "the setting dialog stays usable";
+    EXPECT_EQ(app.Engine().Group(), -1) << "nothing started";
+    EXPECT_TRUE(dialog->OkButton()->isEnabled());
+
+    // Browse hands back the folder with a separator.
+    dialog->Browse();
+    auto* chooser = dialog->findChild<QFileDialog*>();
+    ASSERT_NE(chooser, nullptr);
+    emit chooser->fileSelected(QString::fromStdString(store.root.string()));
+    EXPECT_EQ(dialog->PathEdit()->text(), QString::fromStdString(store.root.string() + "/"));
+    chooser->reject();
+    dialog->reject();
+}
+
+}  // namespace

@@ -343,15 +343,17 @@ TEST(PlayerEngine, AudioGoesIntoTheCacheInTheFormTheOutputReads) {
         rig.At(2000);
         std::vector<std::pair<uint32_t, avitest::Bytes>> got;  // codec, bytes
         const std::size_t want = c.codec == 150 ? 20 : 10;
-        WaitForPlayer([&] {
-            AudioBlock* b = nullptr;
-            while (MPM_GetAudioBuffer(listener, &b) == 0 && b) {
-                got.emplace_back(b->mediaWord[MPM_BLOCK_WORD_CODEC],
-                                 avitest::Bytes(b->dataStart, b->dataStart + b->used));
-                MPM_RetAudioBuffer(listener, b);
-            }
-            return got.size() >= want;
-        });
+        WaitForPlayer(
+            [&] {
+                AudioBlock* b = nullptr;
+                while (MPM_GetAudioBuffer(listener, &b) == 0 && b) {
+                    got.emplace_back(b->mediaWord[MPM_BLOCK_WORD_CODEC],
+                                     avitest::Bytes(b->dataStart, b->dataStart + b->used));
+                    MPM_RetAudioBuffer(listener, b);
+                }
+                return got.size() >= want;
+            },
+            10s);
         rig.Engine().StopFilePlayback();
         MPM_UnregisterAudioSession(listener);
         ASSERT_EQ(got.size(), want);

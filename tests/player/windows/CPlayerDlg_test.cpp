@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <filesystem>
 
@@ -16,7 +18,9 @@
 #include "player/engine/FCC.h"
 #include "player/windows/CConsistencyCheckDlg.h"
 #include "player/windows/CPlaybackSettingDlg.h"
+#include "player/windows/CVideoPaneDlg.h"
 #include "player/windows/PlayerVideoArea.h"
+#include "player/windows/SkinButton.h"
 #include "tests/player/app/FakePlayerModules.h"
 #include "tests/player/engine/AviTestFiles.h"
 #include "tools/testclips/ClipReference.h"
@@ -129,6 +133,100 @@ TEST(CPlayerDlg, ValidateChecksTheOpenExportAndResumesPlayback) {
     EXPECT_EQ(check->Status(), FCC_STATUS_AUTHENTIC);
     check->accept();
     EXPECT_EQ(app.State().transport.load(), TransportState::Playing);
+}
+
+// Mean absolute difference of two pictures of one size, per channel.
+double PictureDiff(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        sum += testclips::MeanAbsDiff(x.constScanLine(row), y.constScanLine(row),
+                                      static_cast<std::size_t>(x.width()) * 3);
+    return sum / x.height();
+}
+
+TEST(CPlayerDlg, ButtonsLetterboxSnapshotDropAndFullScreenAt1024x768) {
+    WindowFolder folder;
+    // Ten seconds: fast forward does not reach the end while the test looks.
+    const fs::path file =
+        avitest::WriteCycleExport(folder.path, avitest::LoadClip(testclips::kClipH264), 250, false);
+    CPlayerApp app;
+    CPlayerDlg window(app);
+    window.show();
+    ASSERT_TRUE(window.OpenAviPath(QString::fromStdString(file.string())));
+    PlayerVideoArea* video = window.VideoArea();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->PicturesComposed() >= 2; }, 10000));
+    // The window fitted its client area to the picture with the controls'
+    // room, and no narrower than the controls need.
+    const QSize picture = video->SurfaceSize();
+    const QSize fitted(std::max(443, picture.width() + 20), picture.height() + 105);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.centralWidget()->size() == fitted; }, 2000));
+    window.resize(1024, 768);
+    QTest::qWait(60);
+
+    // The buttons drive the engine; Play and Pause take turns.
+    PlayerState& s = app.State();
+    EXPECT_TRUE(window.Button(kBtnPause)->isVisible());
+    window.Button(kBtnFastForward)->click();
+    window.Button(kBtnFastForward)->click();
+    EXPECT_EQ(s.transport.load(), TransportState::FastForward);
+    EXPECT_EQ(s.speed.load(), 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.SpeedLabel()->text() == QStringLiteral("4x"); }, 2000));
+    EXPECT_TRUE(window.Button(kBtnPlay)->isVisible());
+    window.Button(kBtnStop)->click();
+    EXPECT_EQ(s.transport.load(), TransportState::Stopped);
+    window.Button(kBtnPlay)->click();
+    EXPECT_EQ(s.transport.load(), TransportState::Playing);
+    const uint64_t before = video->PicturesComposed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->PicturesComposed() > before + 1; }, 10000));
+    window.Button(kBtnPause)->click();
+    EXPECT_EQ(s.transport.load(), TransportState::Paused);
+    QTest::qWait(100);
+
+    // Letterboxed: the area is wider than the picture, with black bars beside it.
+    const QImage grab = video->grab().toImage();
+    const QRect area = video->PictureRect();
+    ASSERT_GT(area.left(), 10);
+    EXPECT_EQ(area.top(), 0);
+    EXPECT_EQ(grab.pixelColor(area.left() / 2, grab.height() / 2), QColor(Qt::black));
+    EXPECT_EQ(grab.pixelColor(grab.width() - area.left() / 2, grab.height() / 2), QColor(Qt::black));
+    const QImage scaledShown = video->Surface().scaled(area.size());
+    EXPECT_LT(PictureDiff(grab.copy(area), scaledShown), 12.0);
+
+    // The snapshot decodes to the picture shown.
+    const QString jpeg = QString::fromStdString((folder.path / "a.jpg").string());
+    QString error;
+    ASSERT_TRUE(window.SaveSnapshot(jpeg, &error)) << error.toStdString();
+    const QImage shown = video->Surface();
+    const QImage decoded(jpeg);
+    ASSERT_EQ(decoded.size(), shown.size());
+    EXPECT_LT(PictureDiff(decoded, shown), 6.0);
+
+    // A dropped "a.jpg" opens as an image.
+    ASSERT_TRUE(window.OpenDroppedPath(jpeg));
+    EXPECT_EQ(s.sourceKind.load(), SourceKind::EventImage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->SurfaceSize() == decoded.size(); }, 5000));
+
+    // Full screen on the window's screen; any key returns.
+    QTest::mouseDClick(video, Qt::LeftButton, {}, video->rect().center());
+    ASSERT_TRUE(window.FullScreen());
+    EXPECT_TRUE(window.Pane()->isVisible());
+    EXPECT_EQ(window.Pane()->geometry(), window.screen()->geometry());
+    QTest::keyClick(window.Pane(), Qt::Key_A);
+    EXPECT_FALSE(window.FullScreen());
+    EXPECT_FALSE(window.Pane()->isVisible());
+    window.OnExit();
+}
+
+TEST(CPlayerDlg, ASnapshotWithoutAPictureWritesNoFile) {
+    WindowFolder folder;
+    CPlayerApp app;
+    CPlayerDlg window(app);
+    const fs::path path = folder.path / "none.jpg";
+    QString error;
+    EXPECT_FALSE(window.SaveSnapshot(QString::fromStdString(path.string()), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(fs::exists(path));
 }
 
 }  // namespace

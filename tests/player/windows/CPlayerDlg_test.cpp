@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
 #include <filesystem>
 
 #include "player/app/CPlayerApp.h"
@@ -215,6 +216,42 @@ TEST(CPlayerDlg, ButtonsLetterboxSnapshotDropAndFullScreenAt1024x768) {
     QTest::keyClick(window.Pane(), Qt::Key_A);
     EXPECT_FALSE(window.FullScreen());
     EXPECT_FALSE(window.Pane()->isVisible());
+    window.OnExit();
+}
+
+TEST(CPlayerDlg, TheWheelZoomsTheVideoAreaWithItsOverviewBoxAndTheRightButtonLeaves) {
+    WindowFolder folder;
+    const fs::path file =
+        avitest::WriteCycleExport(folder.path, avitest::LoadClip(testclips::kClipH264), 250, false);
+    CPlayerApp app;
+    CPlayerDlg window(app);
+    window.show();
+    ASSERT_TRUE(window.OpenAviPath(QString::fromStdString(file.string())));
+    PlayerVideoArea* video = window.VideoArea();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->PicturesComposed() >= 2; }, 10000));
+    window.resize(800, 600);
+    window.OnPause();
+    QTest::qWait(60);
+    auto wheel = [&](int delta) {
+        const QPointF at = QRectF(video->rect()).center();
+        QWheelEvent e(at, video->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(video, &e);
+    };
+    wheel(120);
+    ASSERT_TRUE(window.Zoom().zoomed);
+    wheel(120);
+    EXPECT_NE(window.Zoom().view.Viewport(), window.Zoom().view.Bounds()) << "the second notch magnifies";
+    // The overview box is drawn in red in the lower right of the picture.
+    const QImage grab = video->grab().toImage();
+    const QRect picture = video->PictureRect();
+    const ZoomRect box = window.Zoom().box;
+    const QColor edge =
+        grab.pixelColor(picture.left() + box.left, picture.top() + (box.top + box.bottom) / 2);
+    EXPECT_GT(edge.red(), 200);
+    EXPECT_LT(edge.green(), 60);
+    QTest::mousePress(video, Qt::RightButton, {}, video->rect().center());
+    EXPECT_FALSE(window.Zoom().zoomed);
     window.OnExit();
 }
 

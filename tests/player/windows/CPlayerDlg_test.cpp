@@ -22,6 +22,7 @@
 #include "player/windows/CVideoPaneDlg.h"
 #include "player/windows/PlayerVideoArea.h"
 #include "player/windows/SkinButton.h"
+#include "player/windows/SkinSlider.h"
 #include "tests/player/app/FakePlayerModules.h"
 #include "tests/player/engine/AviTestFiles.h"
 #include "tools/testclips/ClipReference.h"
@@ -146,17 +147,29 @@ double PictureDiff(const QImage& a, const QImage& b) {
     return sum / x.height();
 }
 
-TEST(CPlayerDlg, ButtonsLetterboxSnapshotDropAndFullScreenAt1024x768) {
+// A shown window playing a ten-second export (fast forward does not reach
+// its end while a test looks), with its first pictures composed.
+struct PlayingWindow {
+    PlayingWindow() {
+        const fs::path file =
+            avitest::WriteCycleExport(folder.path, avitest::LoadClip(testclips::kClipH264), 250, false);
+        window.show();
+        opened = window.OpenAviPath(QString::fromStdString(file.string())) &&
+                 QTest::qWaitFor([&] { return window.VideoArea()->PicturesComposed() >= 2; }, 10000);
+    }
     WindowFolder folder;
-    // Ten seconds: fast forward does not reach the end while the test looks.
-    const fs::path file =
-        avitest::WriteCycleExport(folder.path, avitest::LoadClip(testclips::kClipH264), 250, false);
     CPlayerApp app;
-    CPlayerDlg window(app);
-    window.show();
-    ASSERT_TRUE(window.OpenAviPath(QString::fromStdString(file.string())));
+    CPlayerDlg window{app};
+    bool opened = false;
+};
+
+TEST(CPlayerDlg, ButtonsLetterboxSnapshotDropAndFullScreenAt1024x768) {
+    PlayingWindow p;
+    ASSERT_TRUE(p.opened);
+    CPlayerDlg& window = p.window;
+    CPlayerApp& app = p.app;
+    const WindowFolder& folder = p.folder;
     PlayerVideoArea* video = window.VideoArea();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return video->PicturesComposed() >= 2; }, 10000));
     // The window fitted its client area to the picture with the controls'
     // room, and no narrower than the controls need.
     const QSize picture = video->SurfaceSize();
@@ -180,6 +193,19 @@ TEST(CPlayerDlg, ButtonsLetterboxSnapshotDropAndFullScreenAt1024x768) {
     EXPECT_EQ(s.transport.load(), TransportState::Playing);
     const uint64_t before = video->PicturesComposed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return video->PicturesComposed() > before + 1; }, 10000));
+    // A click beside the thumb pages the slider and seeks where it landed.
+    SkinSlider* position = window.PositionSlider();
+    const int landed = position->value() + position->pageStep();
+    QTest::mouseClick(position, Qt::LeftButton, {}, QPoint(position->width() - 3, position->height() / 2));
+    EXPECT_EQ(position->value(), landed);
+    EXPECT_EQ(s.seekSlider.load(), landed);
+    // The volume dragged to 0 switches the sound off.
+    SkinSlider* volume = window.VolumeSlider();
+    QTest::mousePress(volume, Qt::LeftButton, {}, volume->ThumbRect().center());
+    QTest::mouseMove(volume, QPoint(0, volume->height() / 2));
+    QTest::mouseRelease(volume, Qt::LeftButton, {}, QPoint(0, volume->height() / 2));
+    EXPECT_EQ(volume->value(), 0);
+    EXPECT_FALSE(window.Logic().AudioOn());
     window.Button(kBtnPause)->click();
     EXPECT_EQ(s.transport.load(), TransportState::Paused);
     QTest::qWait(100);
@@ -220,15 +246,10 @@ TEST(CPlayerDlg, ButtonsLetterboxSnapshotDropAndFullScreenAt1024x768) {
 }
 
 TEST(CPlayerDlg, TheWheelZoomsTheVideoAreaWithItsOverviewBoxAndTheRightButtonLeaves) {
-    WindowFolder folder;
-    const fs::path file =
-        avitest::WriteCycleExport(folder.path, avitest::LoadClip(testclips::kClipH264), 250, false);
-    CPlayerApp app;
-    CPlayerDlg window(app);
-    window.show();
-    ASSERT_TRUE(window.OpenAviPath(QString::fromStdString(file.string())));
+    PlayingWindow p;
+    ASSERT_TRUE(p.opened);
+    CPlayerDlg& window = p.window;
     PlayerVideoArea* video = window.VideoArea();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return video->PicturesComposed() >= 2; }, 10000));
     window.resize(800, 600);
     window.OnPause();
     QTest::qWait(60);

@@ -173,7 +173,7 @@ void PlayerDlgLogic::Stop() {
         m_state.playTime = m_dataFirst;
     } else {
         m_seams.ResetFilePosition();
-        m_seams.SetPositionSlider(0);
+        SetPositionRange(0);
     }
     UpdateTimeText();
     m_seams.EnablePositionSlider(false);
@@ -354,6 +354,10 @@ void PlayerDlgLogic::SetPositionFromTime(int64_t t) {
         fraction = static_cast<double>(t) / length;
     }
     m_seams.SetPositionSlider(std::clamp(static_cast<int>(fraction * kSliderRange), 0, kSliderRange));
+}
+
+void PlayerDlgLogic::SetPositionRange(int value) {
+    if (!Database()) m_seams.SetPositionSlider(value);
 }
 
 void PlayerDlgLogic::SetRangeLabels(uint32_t begin, uint32_t end) {

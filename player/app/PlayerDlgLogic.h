@@ -166,6 +166,8 @@ public:
     void UpdateTimeText();
     void UpdateSpeedText();
     void SetPositionFromTime(int64_t t);
+    // The position slider (range 0 to 10000) to `value`, outside database playback.
+    void SetPositionRange(int value);
     void SetRangeLabels(uint32_t begin, uint32_t end);
 
     // Database playback: the data range and the bar's visible window.

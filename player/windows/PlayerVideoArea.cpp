@@ -97,14 +97,7 @@ void PlayerVideoArea::PaintVideo(QPainter& p, const QRect& area) const {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_zoom && m_zoom->zoomed) {
         p.drawImage(target, m_surface, ToQRect(m_zoom->view.Viewport()));
-        const ZoomRect box = m_zoom->OverviewBox(target.width(), target.height());
-        const QRect boxRect = ToQRect(box).translated(target.topLeft());
-        p.drawImage(boxRect, m_surface);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Qt::red, 4));
-        p.drawRect(boxRect);
-        p.setPen(QPen(Qt::red, 2));
-        p.drawRect(ToQRect(m_zoom->ViewportInBox()).translated(target.topLeft()));
+        DrawZoomView(p, target);
         return;
     }
     p.drawImage(target, m_surface);
@@ -120,6 +113,19 @@ void PlayerVideoArea::PaintVideo(QPainter& p, const QRect& area) const {
         p.setBrush(QColor(255, 255, 255, 100));
         p.drawRect(sel);
     }
+}
+
+void PlayerVideoArea::DrawZoomView(QPainter& p, const QRect& target) const {
+    // The whole picture in the overview box, framed in red, and the part
+    // shown marked inside it.
+    const ZoomRect box = m_zoom->OverviewBox(target.width(), target.height());
+    const QRect boxRect = ToQRect(box).translated(target.topLeft());
+    p.drawImage(boxRect, m_surface);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::red, 4));
+    p.drawRect(boxRect);
+    p.setPen(QPen(Qt::red, 2));
+    p.drawRect(ToQRect(m_zoom->ViewportInBox()).translated(target.topLeft()));
 }
 
 void PlayerVideoArea::paintEvent(QPaintEvent*) {

@@ -53,6 +53,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The overview box over a magnified picture drawn into `target` (the
+    // surface lock held).
+    void DrawZoomView(QPainter& p, const QRect& target) const;
+
     mutable std::mutex m_surfaceLock;
     QImage m_surface;
     int64_t m_surfaceFrame = -1;

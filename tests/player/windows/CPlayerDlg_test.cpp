@@ -276,6 +276,32 @@ TEST(CPlayerDlg, TheWheelZoomsTheVideoAreaWithItsOverviewBoxAndTheRightButtonLea
     window.OnExit();
 }
 
+TEST(CPlayerDlg, AMagnifiedViewStaysMagnifiedAcrossFullScreen) {
+    PlayingWindow p;
+    ASSERT_TRUE(p.opened);
+    CPlayerDlg& window = p.window;
+    PlayerVideoArea* video = window.VideoArea();
+    window.OnPause();
+    QTest::mouseDClick(video, Qt::LeftButton, {}, video->rect().center());
+    ASSERT_TRUE(window.FullScreen());
+    CVideoPaneDlg* pane = window.Pane();
+    EXPECT_EQ(window.Zoom().areaWidth, pane->width()) << "the geometry follows the pane";
+    for (int i = 0; i < 2; ++i) {
+        const QPointF at = QRectF(pane->rect()).center();
+        QWheelEvent e(at, pane->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pane, &e);
+    }
+    ASSERT_TRUE(window.Zoom().zoomed);
+    const ZoomRect magnified = window.Zoom().view.Viewport();
+    QTest::keyClick(pane, Qt::Key_Escape);
+    EXPECT_FALSE(window.FullScreen());
+    EXPECT_TRUE(window.Zoom().zoomed);
+    EXPECT_EQ(window.Zoom().view.Viewport(), magnified);
+    EXPECT_EQ(window.Zoom().areaWidth, video->width());
+    window.OnExit();
+}
+
 TEST(CPlayerDlg, ASnapshotWithoutAPictureWritesNoFile) {
     WindowFolder folder;
     CPlayerApp app;

@@ -81,12 +81,12 @@ public:
     const std::vector<std::string>& StepsDone() const { return m_done; }
 
     PlayerEngine& Engine() { return m_engine; }
+    // The module the media database manager's replies come to (0xFFFF without).
+    uint16_t ReplyModule() const { return m_replyModule; }
     PlayerState& State() { return m_engine.State(); }
 
     // A media database was mounted (released at shut-down).
     void SetDatabaseMounted(bool mounted) { m_databaseMounted = mounted; }
-    // The module the windows' requests to a media database are sent from.
-    uint16_t ReplyModule() const { return m_replyModule; }
 
     CPlayerCommandLineInfo commandLine;
     std::string programFolder;     // ends with '/'
@@ -108,7 +108,7 @@ private:
     std::unique_ptr<PlayerModules> m_modules;
     PlayerEngine m_engine;
     PlayerMedia m_media;
-    uint16_t m_replyModule = 0xFFFF;
+    uint16_t m_replyModule = 0xFFFF;  // the media database manager answers here
     std::vector<Step> m_steps;
     std::size_t m_stepsDone = 0;
     std::vector<std::string> m_done;

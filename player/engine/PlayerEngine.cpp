@@ -244,6 +244,25 @@ void PlayerEngine::RequestSeek(int slider) {
     WakeAll();
 }
 
+void PlayerEngine::ResetFilePosition() {
+    {
+        std::lock_guard lock(m_stateLock);
+        m_videoPos = m_audioPos = 0;
+        m_videoBase = m_audioBase = 0;
+        m_state.shownFrame = 0;
+    }
+    Rebase();
+}
+
+void PlayerEngine::SetAudioOutput(bool on, uint32_t volume) {
+    if (!on) {
+        CloseAudioOutput();
+        return;
+    }
+    OpenAudioOutput();
+    if (m_audioInstance >= 0) Audio_PlaySetVolume(m_audioInstance, volume);
+}
+
 bool PlayerEngine::ReadVideoFrame(int64_t index, TransportState state, int speed) {
     const AviIndexEntry& e = m_avi->reader.VideoIndex()[static_cast<std::size_t>(index)];
     const bool key = (e.flags & AVI_KEY_FRAME_FLAG) != 0;

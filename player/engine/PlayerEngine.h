@@ -127,6 +127,12 @@ public:
     void RequestStep();
     // Seeks the file to slider position `slider` (0 to 10000) of its length.
     void RequestSeek(int slider);
+    // The open file back to its first frame: positions, bases and the shown
+    // frame 0 (the Stop of the main window).
+    void ResetFilePosition();
+    // The main window's audio switch: opens the output on the player's cache
+    // at `volume` (0 to 65535, both channels) or closes it.
+    void SetAudioOutput(bool on, uint32_t volume);
 
     // Event images: reads the file and decodes it; true when it could be
     // read (whether or not it decoded). A message for the operator in

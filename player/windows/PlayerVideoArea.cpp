@@ -3,9 +3,19 @@
 #include <QPainter>
 #include <cstring>
 
+#include "player/windows/ZoomViewport.h"
+
+namespace {
+
+QRect ToQRect(const ZoomRect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+}  // namespace
+
 PlayerVideoArea::PlayerVideoArea(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMinimumSize(160, 120);
+    setMinimumSize(0, 0);
 }
 
 void PlayerVideoArea::ComposePicture(const PlayerPicture& picture) {
@@ -29,11 +39,27 @@ void PlayerVideoArea::SetOsd(bool on, const OsdSettings& osd, OsdZone zone) {
 }
 
 void PlayerVideoArea::PaintPicture() {
-    QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            update();
+            emit PicturePainted();
+        },
+        Qt::QueuedConnection);
 }
 
 void PlayerVideoArea::PictureSizeChanged(int width, int height) {
     emit PictureSizeReported(width, height);
+}
+
+void PlayerVideoArea::SetZoom(PlayerZoom* zoom, const PlayerState* state) {
+    m_zoom = zoom;
+    m_state = state;
+}
+
+void PlayerVideoArea::SetPaintedElsewhere(bool elsewhere) {
+    m_elsewhere = elsewhere;
+    update();
 }
 
 QImage PlayerVideoArea::Surface() const {
@@ -46,6 +72,11 @@ int64_t PlayerVideoArea::SurfaceFrame() const {
     return m_surfaceFrame;
 }
 
+QSize PlayerVideoArea::SurfaceSize() const {
+    std::lock_guard lock(m_surfaceLock);
+    return m_surface.size();
+}
+
 void PlayerVideoArea::Clear() {
     {
         std::lock_guard lock(m_surfaceLock);
@@ -56,20 +87,60 @@ void PlayerVideoArea::Clear() {
 }
 
 QRect PlayerVideoArea::PictureRect() const {
-    QSize size;
-    {
-        std::lock_guard lock(m_surfaceLock);
-        size = m_surface.size();
+    const QSize size = SurfaceSize();
+    return ToQRect(LetterboxRect(width(), height(), size.width(), size.height()));
+}
+
+void PlayerVideoArea::PaintVideo(QPainter& p, const QRect& area) const {
+    p.fillRect(area, Qt::black);
+    const bool stopped = m_state && m_state->transport.load() == TransportState::Stopped &&
+                         m_state->sourceKind.load() != SourceKind::EventImage;
+    std::lock_guard lock(m_surfaceLock);
+    if (stopped || m_surface.isNull()) return;
+    const QRect target =
+        ToQRect(LetterboxRect(area.width(), area.height(), m_surface.width(), m_surface.height()))
+            .translated(area.topLeft());
+    if (target.isEmpty()) return;
+    // The surface is scaled straight onto the widget: no copy per frame.
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_zoom && m_zoom->zoomed) {
+        p.drawImage(target, m_surface, ToQRect(m_zoom->view.Viewport()));
+        DrawZoomView(p, target);
+        return;
     }
-    if (size.isEmpty()) return {};
-    size.scale(this->size(), Qt::KeepAspectRatio);
-    return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    p.drawImage(target, m_surface);
+    if (m_zoom && m_zoom->selecting) {
+        // The rectangle being dragged, in source pixels.
+        const ZoomRect& s = m_zoom->view.Selection();
+        const double kx = static_cast<double>(target.width()) / m_surface.width();
+        const double ky = static_cast<double>(target.height()) / m_surface.height();
+        const QRect sel(target.left() + static_cast<int>(s.left * kx),
+                        target.top() + static_cast<int>(s.top * ky), static_cast<int>(s.Width() * kx),
+                        static_cast<int>(s.Height() * ky));
+        p.setPen(QPen(Qt::white, 1));
+        p.setBrush(QColor(255, 255, 255, 100));
+        p.drawRect(sel);
+    }
+}
+
+void PlayerVideoArea::DrawZoomView(QPainter& p, const QRect& target) const {
+    // The whole picture in the overview box, framed in red, and the part
+    // shown marked inside it.
+    const ZoomRect box = m_zoom->OverviewBox(target.width(), target.height());
+    const QRect boxRect = ToQRect(box).translated(target.topLeft());
+    p.drawImage(boxRect, m_surface);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::red, 4));
+    p.drawRect(boxRect);
+    p.setPen(QPen(Qt::red, 2));
+    p.drawRect(ToQRect(m_zoom->ViewportInBox()).translated(target.topLeft()));
 }
 
 void PlayerVideoArea::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    const QRect target = PictureRect();
-    std::lock_guard lock(m_surfaceLock);
-    if (!m_surface.isNull() && !target.isEmpty()) p.drawImage(target, m_surface);
+    if (m_elsewhere) {
+        p.fillRect(rect(), Qt::black);
+        return;
+    }
+    PaintVideo(p, rect());
 }

@@ -8,15 +8,21 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
 #include <filesystem>
 
 #include "player/app/CPlayerApp.h"
 #include "player/engine/FCC.h"
 #include "player/windows/CConsistencyCheckDlg.h"
 #include "player/windows/CPlaybackSettingDlg.h"
+#include "player/windows/CVideoPaneDlg.h"
 #include "player/windows/PlayerVideoArea.h"
+#include "player/windows/SkinButton.h"
+#include "player/windows/SkinSlider.h"
 #include "tests/player/app/FakePlayerModules.h"
 #include "tests/player/engine/AviTestFiles.h"
 #include "tools/testclips/ClipReference.h"
@@ -129,6 +135,182 @@ TEST(CPlayerDlg, ValidateChecksTheOpenExportAndResumesPlayback) {
     EXPECT_EQ(check->Status(), FCC_STATUS_AUTHENTIC);
     check->accept();
     EXPECT_EQ(app.State().transport.load(), TransportState::Playing);
+}
+
+// Mean absolute difference of two pictures of one size, per channel.
+double PictureDiff(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        sum += testclips::MeanAbsDiff(x.constScanLine(row), y.constScanLine(row),
+                                      static_cast<std::size_t>(x.width()) * 3);
+    return sum / x.height();
+}
+
+// A shown window playing a ten-second export (fast forward does not reach
+// its end while a test looks), with its first pictures composed.
+struct PlayingWindow {
+    PlayingWindow() {
+        const fs::path file =
+            avitest::WriteCycleExport(folder.path, avitest::LoadClip(testclips::kClipH264), 250, false);
+        window.show();
+        opened = window.OpenAviPath(QString::fromStdString(file.string())) &&
+                 QTest::qWaitFor([&] { return window.VideoArea()->PicturesComposed() >= 2; }, 10000);
+    }
+    WindowFolder folder;
+    CPlayerApp app;
+    CPlayerDlg window{app};
+    bool opened = false;
+};
+
+TEST(CPlayerDlg, ButtonsLetterboxSnapshotDropAndFullScreenAt1024x768) {
+    PlayingWindow p;
+    ASSERT_TRUE(p.opened);
+    CPlayerDlg& window = p.window;
+    CPlayerApp& app = p.app;
+    const WindowFolder& folder = p.folder;
+    PlayerVideoArea* video = window.VideoArea();
+    // The window fitted its client area to the picture with the controls'
+    // room, and no narrower than the controls need.
+    const QSize picture = video->SurfaceSize();
+    const QSize fitted(std::max(443, picture.width() + 20), picture.height() + 105);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.centralWidget()->size() == fitted; }, 2000));
+    window.resize(1024, 768);
+    QTest::qWait(60);
+
+    // The buttons drive the engine; Play and Pause take turns.
+    PlayerState& s = app.State();
+    EXPECT_TRUE(window.Button(kBtnPause)->isVisible());
+    window.Button(kBtnFastForward)->click();
+    window.Button(kBtnFastForward)->click();
+    EXPECT_EQ(s.transport.load(), TransportState::FastForward);
+    EXPECT_EQ(s.speed.load(), 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.SpeedLabel()->text() == QStringLiteral("4x"); }, 2000));
+    EXPECT_TRUE(window.Button(kBtnPlay)->isVisible());
+    window.Button(kBtnStop)->click();
+    EXPECT_EQ(s.transport.load(), TransportState::Stopped);
+    window.Button(kBtnPlay)->click();
+    EXPECT_EQ(s.transport.load(), TransportState::Playing);
+    const uint64_t before = video->PicturesComposed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->PicturesComposed() > before + 1; }, 10000));
+    // A click beside the thumb pages the slider and seeks where it landed.
+    SkinSlider* position = window.PositionSlider();
+    const int landed = position->value() + position->pageStep();
+    QTest::mouseClick(position, Qt::LeftButton, {}, QPoint(position->width() - 3, position->height() / 2));
+    EXPECT_EQ(position->value(), landed);
+    EXPECT_EQ(s.seekSlider.load(), landed);
+    // The volume dragged to 0 switches the sound off.
+    SkinSlider* volume = window.VolumeSlider();
+    QTest::mousePress(volume, Qt::LeftButton, {}, volume->ThumbRect().center());
+    QTest::mouseMove(volume, QPoint(0, volume->height() / 2));
+    QTest::mouseRelease(volume, Qt::LeftButton, {}, QPoint(0, volume->height() / 2));
+    EXPECT_EQ(volume->value(), 0);
+    EXPECT_FALSE(window.Logic().AudioOn());
+    window.Button(kBtnPause)->click();
+    EXPECT_EQ(s.transport.load(), TransportState::Paused);
+    QTest::qWait(100);
+
+    // Letterboxed: the area is wider than the picture, with black bars beside it.
+    const QImage grab = video->grab().toImage();
+    const QRect area = video->PictureRect();
+    ASSERT_GT(area.left(), 10);
+    EXPECT_EQ(area.top(), 0);
+    EXPECT_EQ(grab.pixelColor(area.left() / 2, grab.height() / 2), QColor(Qt::black));
+    EXPECT_EQ(grab.pixelColor(grab.width() - area.left() / 2, grab.height() / 2), QColor(Qt::black));
+    const QImage scaledShown = video->Surface().scaled(area.size());
+    EXPECT_LT(PictureDiff(grab.copy(area), scaledShown), 12.0);
+
+    // The snapshot decodes to the picture shown.
+    const QString jpeg = QString::fromStdString((folder.path / "a.jpg").string());
+    QString error;
+    ASSERT_TRUE(window.SaveSnapshot(jpeg, &error)) << error.toStdString();
+    const QImage shown = video->Surface();
+    const QImage decoded(jpeg);
+    ASSERT_EQ(decoded.size(), shown.size());
+    EXPECT_LT(PictureDiff(decoded, shown), 6.0);
+
+    // A dropped "a.jpg" opens as an image.
+    ASSERT_TRUE(window.OpenDroppedPath(jpeg));
+    EXPECT_EQ(s.sourceKind.load(), SourceKind::EventImage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->SurfaceSize() == decoded.size(); }, 5000));
+
+    // Full screen on the window's screen; any key returns.
+    QTest::mouseDClick(video, Qt::LeftButton, {}, video->rect().center());
+    ASSERT_TRUE(window.FullScreen());
+    EXPECT_TRUE(window.Pane()->isVisible());
+    EXPECT_EQ(window.Pane()->geometry(), window.screen()->geometry());
+    QTest::keyClick(window.Pane(), Qt::Key_A);
+    EXPECT_FALSE(window.FullScreen());
+    EXPECT_FALSE(window.Pane()->isVisible());
+    window.OnExit();
+}
+
+TEST(CPlayerDlg, TheWheelZoomsTheVideoAreaWithItsOverviewBoxAndTheRightButtonLeaves) {
+    PlayingWindow p;
+    ASSERT_TRUE(p.opened);
+    CPlayerDlg& window = p.window;
+    PlayerVideoArea* video = window.VideoArea();
+    window.resize(800, 600);
+    window.OnPause();
+    QTest::qWait(60);
+    auto wheel = [&](int delta) {
+        const QPointF at = QRectF(video->rect()).center();
+        QWheelEvent e(at, video->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(video, &e);
+    };
+    wheel(120);
+    ASSERT_TRUE(window.Zoom().zoomed);
+    wheel(120);
+    EXPECT_NE(window.Zoom().view.Viewport(), window.Zoom().view.Bounds()) << "the second notch magnifies";
+    // The overview box is drawn in red in the lower right of the picture.
+    const QImage grab = video->grab().toImage();
+    const QRect picture = video->PictureRect();
+    const ZoomRect box = window.Zoom().box;
+    const QColor edge =
+        grab.pixelColor(picture.left() + box.left, picture.top() + (box.top + box.bottom) / 2);
+    EXPECT_GT(edge.red(), 200);
+    EXPECT_LT(edge.green(), 60);
+    QTest::mousePress(video, Qt::RightButton, {}, video->rect().center());
+    EXPECT_FALSE(window.Zoom().zoomed);
+    window.OnExit();
+}
+
+TEST(CPlayerDlg, AMagnifiedViewStaysMagnifiedAcrossFullScreen) {
+    PlayingWindow p;
+    ASSERT_TRUE(p.opened);
+    CPlayerDlg& window = p.window;
+    PlayerVideoArea* video = window.VideoArea();
+    window.OnPause();
+    QTest::mouseDClick(video, Qt::LeftButton, {}, video->rect().center());
+    ASSERT_TRUE(window.FullScreen());
+    CVideoPaneDlg* pane = window.Pane();
+    EXPECT_EQ(window.Zoom().areaWidth, pane->width()) << "the geometry follows the pane";
+    for (int i = 0; i < 2; ++i) {
+        const QPointF at = QRectF(pane->rect()).center();
+        QWheelEvent e(at, pane->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pane, &e);
+    }
+    ASSERT_TRUE(window.Zoom().zoomed);
+    const ZoomRect magnified = window.Zoom().view.Viewport();
+    QTest::keyClick(pane, Qt::Key_Escape);
+    EXPECT_FALSE(window.FullScreen());
+    EXPECT_TRUE(window.Zoom().zoomed);
+    EXPECT_EQ(window.Zoom().view.Viewport(), magnified);
+    EXPECT_EQ(window.Zoom().areaWidth, video->width());
+    window.OnExit();
+}
+
+TEST(CPlayerDlg, ASnapshotWithoutAPictureWritesNoFile) {
+    WindowFolder folder;
+    CPlayerApp app;
+    CPlayerDlg window(app);
+    const fs::path path = folder.path / "none.jpg";
+    QString error;
+    EXPECT_FALSE(window.SaveSnapshot(QString::fromStdString(path.string()), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(fs::exists(path));
 }
 
 }  // namespace

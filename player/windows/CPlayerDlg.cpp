@@ -104,6 +104,7 @@ CPlayerDlg::CPlayerDlg(CPlayerApp& app, QWidget* parent) : QMainWindow(parent), 
     m_recordBar->SetSeek([this](uint32_t t) { m_app.Engine().RequestDatabaseSeek(t); });
     m_database = new DatabasePlayback(app, m_recordBar, this);
     m_recordBar->SetPlayTime([this] { return m_database->PlayTime(); });
+    m_database->SetRangeShown([this](uint32_t begin, uint32_t end) { m_logic->SetRangeLabels(begin, end); });
 
     // Menu 129.
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));

@@ -98,6 +98,8 @@ public:
     QAction* ValidateAction() const { return m_validate; }
     QAction* OsdAction() const { return m_osdSettings; }
     QWidget* RecordBarSlot() const { return m_recordBarSlot; }
+    QLabel* BeginLabel() const { return m_beginLabel; }
+    QLabel* EndLabel() const { return m_endLabel; }
     SkinButton* Button(PlayerButton which) const { return m_buttons[which]; }
     SkinSlider* PositionSlider() const { return m_position; }
     SkinSlider* VolumeSlider() const { return m_volume; }

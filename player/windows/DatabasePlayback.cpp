@@ -127,6 +127,7 @@ void DatabasePlayback::Poll() {
             MdbCheckDataRequest r;
             std::memcpy(&r, buffer, sizeof r);
             if (m_bar != nullptr) m_bar->OnDataMap(r);
+            if (m_rangeShown) m_rangeShown(r.start.sec, r.end.sec);
             // A view that no longer holds the play time (a zoom elsewhere)
             // takes the playback to its start.
             const uint32_t now = PlayTime();

@@ -29,6 +29,8 @@ public:
     void SetDialog(CPlaybackSettingDlg* dialog) { m_dialog = dialog; }
     // Called once playback started: the window switches to database playback.
     void SetStarted(std::function<void()> started) { m_started = std::move(started); }
+    // Called with each recorded-time map's span (the window's range labels).
+    void SetRangeShown(std::function<void(uint32_t, uint32_t)> shown) { m_rangeShown = std::move(shown); }
 
     // PlaybackSettingSeams.
     uint16_t Mount(const std::string& path) override;
@@ -56,6 +58,7 @@ private:
     QTimer* m_poll = nullptr;
     bool m_mounted = false;
     std::function<void()> m_started;
+    std::function<void(uint32_t, uint32_t)> m_rangeShown;
     // The information reply's channel numbers, filled by the manager's thread.
     std::array<uint16_t, 64> m_channels{};
 };

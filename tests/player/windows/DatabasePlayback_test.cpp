@@ -164,6 +164,14 @@ TEST(DatabasePlayback, ChooseChannelZoneAndStartThenSeekOnTheBar) {
         const QImage shown = bar->grab().toImage();
         EXPECT_EQ(shown.pixelColor(0, shown.height() / 2), QColor(125, 125, 125));
         EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::white));
+        // The window laid out for a database: its labels name the bar's span.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window.BeginLabel()->isVisible() && window.BeginLabel()->text().contains("2023"); },
+            5000));
+        EXPECT_TRUE(window.BeginLabel()->text().startsWith(QStringLiteral("Begin Time: ")));
+        EXPECT_TRUE(window.EndLabel()->text().startsWith(QStringLiteral("End Time: ")));
+        EXPECT_GE(bar->geometry().top(), window.VideoArea()->geometry().bottom())
+            << "the bar lies under the picture";
 
         // A double click at the left end plays the first stretch.
         QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(0, bar->height() / 2));

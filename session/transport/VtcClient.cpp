@@ -94,7 +94,7 @@ void VtcClientSide::Arm(VtcClientSession& s, rt::IoLoop::TimerId& id, std::chron
     VtcClientSession* sp = &s;
     rt::IoLoop::TimerId* idp = &id;
     const uint64_t gen = s.gen;
-    id = m_loop.Schedule(delay, [this, sp, idp, gen, fn, alive = std::weak_ptr<int>(m_alive)] {
+    id = m_loop.Schedule(delay, [sp, idp, gen, fn, alive = std::weak_ptr<int>(m_alive)] {
         if (alive.expired() || sp->gen != gen) return;
         *idp = 0;
         fn(*sp);

@@ -62,6 +62,26 @@ void ZoomViewport::SetZoomRect(int x1, int y1, int x2, int y2) {
     }
 }
 
+namespace {
+
+// One side of a zoom step: the span [lo, hi) moves in by `d` at each end,
+// pushed back inside 0..limit when it would leave it.
+void ShrinkSpan(int& lo, int& hi, int d, int limit) {
+    lo += d;
+    if (lo < 0) {
+        lo = 0;
+        hi -= 2 * d;
+    } else {
+        hi -= d;
+    }
+    if (hi > limit) {
+        hi = limit;
+        lo = std::max(0, lo + d);
+    }
+}
+
+}  // namespace
+
 int ZoomViewport::Move(int dx, int dy, int step) {
     const int sw = bounds.right, sh = bounds.bottom;
     ZoomRect& v = viewport;
@@ -97,32 +117,12 @@ int ZoomViewport::Move(int dx, int dy, int step) {
     const double f = s / aspect;
     if (v.left + s >= v.right - s || v.bottom - f <= v.top + f) return 1;
     const int oldHeight = v.Height();
-    v.left += s;
-    if (v.left < 0) {
-        v.left = 0;
-        v.right -= 2 * s;
-    } else {
-        v.right -= s;
-    }
-    if (v.right > sw) {
-        v.right = sw;
-        v.left = std::max(0, v.left + s);
-    }
+    ShrinkSpan(v.left, v.right, s, sw);
     double k = (oldHeight - static_cast<int>(v.Width() / aspect)) * 0.5;
     if (k > 0 && k < 1) k = 1;
     if (k < 0 && k > -1) k = -1;
     const int ki = static_cast<int>(k);
-    v.top += ki;
-    if (v.top < 0) {
-        v.top = 0;
-        v.bottom -= 2 * ki;
-    } else {
-        v.bottom -= ki;
-    }
-    if (v.bottom > sh) {
-        v.bottom = sh;
-        v.top = std::max(0, v.top + ki);
-    }
+    ShrinkSpan(v.top, v.bottom, ki, sh);
     return v == bounds ? -1 : 0;
 }
 

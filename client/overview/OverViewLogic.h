@@ -198,6 +198,8 @@ public:
     Rgb CellColour(int row, int col) const;
     const DetailGrid& Detail() const { return m_detail; }
     bool RequestPending(int16_t slot) const { return m_requests.Pending(slot); }
+    // A host name being looked up: the next tick skips the recorder.
+    bool Resolving(int16_t slot) const { return m_resolving.at(size_t(slot)); }
 
 private:
     void Log(const char* procedure, const std::string& description) const;

@@ -29,7 +29,10 @@ bool StatusRequests::Pending(int16_t slot) const {
     const Ticket& t = m_pending[size_t(slot)];
     if (t.entry < 0 || size_t(t.entry) >= g_VornRecSyncArray.size()) return false;
     const RecSyncItem& e = g_VornRecSyncArray[size_t(t.entry)];
-    return e.lHandleID == t.handle && e.sKind == m_tag;
+    // A freed entry may be taken at once by this window's request to another
+    // recorder, and the two transports count their handles apart, so the
+    // handle alone can match a request that is not this slot's.
+    return e.lHandleID == t.handle && e.sKind == m_tag && e.lZelmNum == slot + 1;
 }
 
 StatusRequests::Outcome StatusRequests::Send(StatusTransport& transport, int16_t slot, StatusFamily family,

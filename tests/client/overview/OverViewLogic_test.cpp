@@ -321,6 +321,21 @@ TEST_F(OverViewTest, TheTickAsksEachFamilyAndRefreshesTheChosenState) {
     logic.Timer_GetNVRStatus_Timer();
     EXPECT_EQ(transport.plain.size() + transport.transmit.size(), 3u);
 
+    // A recorder whose entry went, and was taken by another recorder's
+    // request with the same handle number, is asked again.
+    {
+        const int16_t e0 = int16_t(std::find_if(g_VornRecSyncArray.begin(), g_VornRecSyncArray.end(),
+                                                [](const RecSyncItem& e) { return e.lZelmNum == 1; }) -
+                                   g_VornRecSyncArray.begin());
+        ASSERT_LT(size_t(e0), g_VornRecSyncArray.size());
+        RecSyncItem& entry = g_VornRecSyncArray[size_t(e0)];
+        const RecSyncItem kept = entry;
+        entry.lZelmNum = 4;  // recorder 3's request, same handle and tag
+        EXPECT_FALSE(logic.RequestPending(0));
+        entry = kept;
+        EXPECT_TRUE(logic.RequestPending(0));
+    }
+
     // Vorn rows are repainted from the store on the tick; a held channel keeps its colour.
     v.lChannelStatus = {1, 16, 2};
     v.lStatusTime[2] = int32_t(clock.Now().sec - 3);

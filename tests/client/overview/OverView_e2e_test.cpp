@@ -114,16 +114,19 @@ TEST_F(OverViewEndToEnd, ColoursBothRecordersAtOnceAndFollowsADroppedCamera) {
     EXPECT_EQ(Cell(form, 0, 2), white) << "not connected";
     EXPECT_EQ(Cell(form, 1, 2), white);
 
-    // One cycle after the cameras drop, the Vorn row shows it. The plain
-    // row's drop is not checked here: with the main viewer's own status
-    // polls beside the overview's it sometimes stays blue for several cycles
-    // (being looked into; the plain answers' colours are covered by the
-    // logic's tests).
+    // One cycle after the cameras drop, both rows show it. A tick skips a
+    // recorder whose answer or host name is still awaited (the window's own
+    // timer may have asked just before the drop), so the cycle counted
+    // starts once both are quiet.
     vorn->SetChannelConnected(1, false);
+    plain->SetChannelConnected(1, false);
     overview::OverViewLogic& logic = windows->overViewLogic();
-    EXPECT_TRUE(WaitFor([&] { return !logic.RequestPending(1); }, 5s));
+    EXPECT_TRUE(WaitFor(
+        [&] { return !logic.RequestPending(0) && !logic.Resolving(0) && !logic.RequestPending(1); }, 5s));
     form->Timer_GetNVRStatus_Timer();
-    EXPECT_TRUE(WaitFor([&] { return Cell(form, 1, 1) == white; }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return Cell(form, 1, 1) == white && Cell(form, 0, 1) == white; }, 5s))
+        << "plain " << Cell(form, 0, 1).name().toStdString() << ", Vorn "
+        << Cell(form, 1, 1).name().toStdString();
     EXPECT_EQ(Cell(form, 0, 3), green);
 
     // The detail of a clicked cell.

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,14 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kReadyKind = BFC_KIND_SHARED;
 constexpr int kAttachWaits = 50;  // 100 ms apart
+
+// The header is packed, but it starts a page-aligned mapping and its kind
+// lies at a multiple of four, so the field can be loaded and stored
+// atomically through a plain aligned pointer.
+static_assert(offsetof(BfcHeader, kind) % alignof(uint32_t) == 0);
+uint32_t* KindOf(BfcHeader* header) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(header) + offsetof(BfcHeader, kind));
+}
 
 std::mutex g_nsLock;
 std::string g_namespace;
@@ -332,12 +341,12 @@ BfcCache* BFC_CreateCache(int kind, const char* name, int blocks) {
         c->header->blockCount = 2;
         c->header->registeredReaders = 0;
         c->header->allocationMode = 0;
-        std::atomic_thread_fence(std::memory_order_release);
-        c->header->kind = BFC_KIND_SHARED;  // the mark that the header is ready
+        // The mark that the header is ready.
+        __atomic_store_n(KindOf(c->header), kReadyKind, __ATOMIC_RELEASE);
         return c;
     }
     for (int i = 0; i < kAttachWaits; ++i) {
-        if (__atomic_load_n(&c->header->kind, __ATOMIC_ACQUIRE) == kReadyKind) return c;
+        if (__atomic_load_n(KindOf(c->header), __ATOMIC_ACQUIRE) == kReadyKind) return c;
         std::this_thread::sleep_for(100ms);
     }
     FreeCache(c);

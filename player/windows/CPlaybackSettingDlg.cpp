@@ -15,11 +15,13 @@
 #include "player/engine/TZ.h"
 #include "player/windows/CPasswordDlg.h"
 #include "player/windows/DatabasePlayback.h"
+#include "player/windows/PlayerProgramIcon.h"
 #include "player/windows/RecordBar.h"
 
 CPlaybackSettingDlg::CPlaybackSettingDlg(DatabasePlayback& playback, const QString& folder, QWidget* parent)
     : QDialog(parent), m_playback(playback), m_logic(playback, playback.Database()) {
     setWindowTitle(QStringLiteral("Playback Setting"));
+    setWindowIcon(PlayerProgramIcon());
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("MDB PATH"), this), 0, 0);
     m_path = new QLineEdit(this);
@@ -98,6 +100,9 @@ QString CPlaybackSettingDlg::Folder() const {
 void BrowseForFolder(QWidget* owner, const QString& start, std::function<void(const QString&)> chosen) {
     auto* chooser = new QFileDialog(owner, QString(), start);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
+    // Choosing a folder needs no context help. The dialog lays itself out and
+    // only accepts folders that exist.
+    chooser->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     chooser->setFileMode(QFileDialog::Directory);
     chooser->setOption(QFileDialog::ShowDirsOnly);
     QObject::connect(chooser, &QFileDialog::fileSelected, owner,

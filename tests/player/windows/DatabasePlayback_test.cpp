@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -365,6 +366,18 @@ TEST(DatabasePlayback, EscapeWhileLoadingLeavesThePlayerStopped) {
     dialog->Browse();
     auto* chooser = dialog->findChild<QFileDialog*>();
     ASSERT_NE(chooser, nullptr);
+    // Only a folder that exists can be chosen.
+    auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = chooser->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_TRUE(name && buttons);
+    QPushButton* choose = buttons->button(QDialogButtonBox::Open);
+    ASSERT_NE(choose, nullptr);
+    for (const auto& [path, enabled] : {std::pair{store.root / "db", true},
+                                        {store.root / "missing", false},
+                                        {store.root / "db" / "USERDATA", false}}) {
+        name->setText(QString::fromStdString(path.string()));
+        EXPECT_EQ(choose->isEnabled(), enabled) << path;
+    }
     emit chooser->fileSelected(QString::fromStdString(store.root.string()));
     EXPECT_EQ(dialog->PathEdit()->text(), QString::fromStdString(store.root.string() + "/"));
     chooser->reject();

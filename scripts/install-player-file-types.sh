@@ -12,10 +12,15 @@ program="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
 data="${XDG_DATA_HOME:-$HOME/.local/share}"
 
 # RegisterFileType <MIME package> <desktop entry>: the types with their
-# description and patterns, and the entry that opens them with this build's
-# program (its path quoted for the Exec key).
+# description and patterns, the entry that opens them with this build's
+# program (its path quoted for the Exec key), and the program's icon that
+# both name ("ombrel"), big and small.
 RegisterFileType() {
   mkdir -p "$data/mime/packages" "$data/applications"
+  for size in 16 32; do
+    mkdir -p "$data/icons/hicolor/${size}x${size}/apps"
+    cp "$here/player/packaging/skin/program-$size.png" "$data/icons/hicolor/${size}x${size}/apps/ombrel.png"
+  done
   cp "$1" "$data/mime/packages/$(basename "$1")"
   sed "s|^Exec=Ombrel |Exec=\"$program\" |" "$2" > "$data/applications/$(basename "$2")"
   if command -v update-mime-database >/dev/null; then update-mime-database "$data/mime"; fi

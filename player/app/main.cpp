@@ -7,6 +7,7 @@
 #include "common/ui/SignalQuit.h"
 #include "player/app/CPlayerApp.h"
 #include "player/windows/CPlayerDlg.h"
+#include "player/windows/PlayerProgramIcon.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
 
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombrel"));
+    QApplication::setWindowIcon(PlayerProgramIcon());
     SignalQuit::Attach();
 
     // Start-up on construction, shut-down on destruction.

@@ -92,18 +92,22 @@ void PlayerEngine::PlayerRenderThread() {
         if (!m_renderRun.load()) break;
         m_renderWake->Drain();
         if (!m_state.pictureReady.exchange(false)) continue;
-        RedrawPicture();
+        bool key = false;
+        if (!RedrawPicture(&key)) continue;
+        ++m_state.picturesShown;
+        if (key) ++m_state.keyPicturesShown;
     }
 }
 
-void PlayerEngine::RedrawPicture() {
+bool PlayerEngine::RedrawPicture(bool* key) {
     std::lock_guard sinkLock(m_sinkLock);
-    if (!m_sink) return;
-    if (!m_state.loaded.load() && m_state.sourceKind.load() != SourceKind::EventImage) return;
+    if (!m_sink) return false;
+    if (!m_state.loaded.load() && m_state.sourceKind.load() != SourceKind::EventImage) return false;
     {
         std::lock_guard frame(m_frameLock);
         std::lock_guard queue(m_queueLock);
-        if (m_pictureWidth <= 0 || m_pictureHeight <= 0) return;
+        if (m_pictureWidth <= 0 || m_pictureHeight <= 0) return false;
+        if (key) *key = m_pictureKey;
         PlayerPicture p;
         p.bgr = m_picture.data();
         p.width = m_pictureWidth;
@@ -114,6 +118,7 @@ void PlayerEngine::RedrawPicture() {
         m_sink->ComposePicture(p);
     }
     m_sink->PaintPicture();
+    return true;
 }
 
 void PlayerEngine::OnExit() {
@@ -563,7 +568,7 @@ int16_t PlayerEngine::DecoderOf(uint16_t codec) const {
     }
 }
 
-void PlayerEngine::DecodeFrame(const uint8_t* data, uint32_t length, uint16_t codec, int64_t index,
+void PlayerEngine::DecodeFrame(const uint8_t* data, uint32_t length, uint16_t codec, bool key, int64_t index,
                                uint32_t sec, uint32_t msec, bool single) {
     const int16_t slot = DecoderOf(codec);
     if (slot < 0) return;
@@ -586,6 +591,7 @@ void PlayerEngine::DecodeFrame(const uint8_t* data, uint32_t length, uint16_t co
             m_pictureWidth = width;
             m_pictureHeight = height;
             m_pictureFrame = index;
+            m_pictureKey = key;
             m_pictureSec = sec;
             m_pictureMsec = msec;
         }
@@ -674,8 +680,8 @@ void PlayerEngine::PlayerDecodeThread() {
                 std::fill(m_decodeBuffer.begin() + static_cast<std::ptrdiff_t>(at), m_decodeBuffer.end(),
                           uint8_t{0});
                 DecodeFrame(m_decodeBuffer.data(), static_cast<uint32_t>(at),
-                            static_cast<uint16_t>(f->mediaWord[MPM_FRAME_WORD_CODEC]), index, sec, msec,
-                            false);
+                            static_cast<uint16_t>(f->mediaWord[MPM_FRAME_WORD_CODEC]),
+                            f->frameType == MPM_KEY_FRAME, index, sec, msec, false);
             }
             MPM_RetVideoFrame(m_media.sessionA, f);
         }
@@ -798,6 +804,6 @@ bool PlayerEngine::OpenImageFile(const std::string& path, uint16_t kind, std::st
 bool PlayerEngine::DecodeStillPicture(uint16_t kind, const uint8_t* data, int length) {
     if (DecoderOf(kind) < 0 || !data || length <= 0) return false;
     m_state.pictureReady = false;
-    DecodeFrame(data, static_cast<uint32_t>(length), kind, -1, 0, 0, true);
+    DecodeFrame(data, static_cast<uint32_t>(length), kind, true, -1, 0, 0, true);
     return m_state.pictureReady.load();
 }

@@ -141,8 +141,10 @@ public:
     // Decodes one picture of `kind` (257, 259, 260) into the picture buffer;
     // true when a picture is ready.
     bool DecodeStillPicture(uint16_t kind, const uint8_t* data, int length);
-    // Composes and paints the current picture again on the calling thread.
-    void RedrawPicture();
+    // Composes and paints the current picture again on the calling thread;
+    // false when there was none to compose. `key`: whether it was decoded
+    // from a key frame.
+    bool RedrawPicture(bool* key = nullptr);
 
     // The open file (0 without one).
     uint32_t TotalFrames() const;
@@ -175,8 +177,8 @@ private:
     bool ReadVideoFrame(int64_t index, TransportState state, int speed);
     bool ReadAudioChunk(int64_t index);
     bool CommitAudio(const uint8_t* data, std::size_t length, uint16_t codec);
-    void DecodeFrame(const uint8_t* data, uint32_t length, uint16_t codec, int64_t index, uint32_t sec,
-                     uint32_t msec, bool single);
+    void DecodeFrame(const uint8_t* data, uint32_t length, uint16_t codec, bool key, int64_t index,
+                     uint32_t sec, uint32_t msec, bool single);
     int16_t DecoderOf(uint16_t codec) const;
     void HandleMessages(bool* newData);
     void StartDecodeThread();
@@ -210,6 +212,7 @@ private:
     std::vector<uint8_t> m_picture;
     int m_pictureWidth = 0, m_pictureHeight = 0;
     int64_t m_pictureFrame = -1;
+    bool m_pictureKey = false;
     uint32_t m_pictureSec = 0, m_pictureMsec = 0;
     std::vector<uint8_t> m_decodeBuffer;  // decode thread only
 

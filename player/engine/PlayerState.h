@@ -65,4 +65,8 @@ struct PlayerState {
     std::atomic<bool> osdOn{false};
     // Database playback: the current play time (UTC seconds).
     std::atomic<uint32_t> playTime{0};
+    // New pictures handed to the window so far, and how many of them were
+    // decoded from key frames (fast play must show key pictures only).
+    std::atomic<uint64_t> picturesShown{0};
+    std::atomic<uint64_t> keyPicturesShown{0};
 };

@@ -14,6 +14,7 @@
 
 #include "player/app/CPlayerApp.h"
 #include "player/engine/TZ.h"
+#include "player/windows/PlayerProgramIcon.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ QFrame* OsdSwatch(QWidget* parent) {
 COsdSettingDlg::COsdSettingDlg(CPlayerApp& app, QWidget* parent)
     : QDialog(parent), m_app(app), m_logic(OsdStoredOf(app)) {
     setWindowTitle(QStringLiteral("OSD Setting"));
+    setWindowIcon(PlayerProgramIcon());
     auto* layout = new QVBoxLayout(this);
 
     auto* text = new QGroupBox(QStringLiteral("Text Display Options"), this);

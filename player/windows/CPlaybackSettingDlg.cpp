@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,11 +16,13 @@
 #include "player/engine/TZ.h"
 #include "player/windows/CPasswordDlg.h"
 #include "player/windows/DatabasePlayback.h"
+#include "player/windows/PlayerProgramIcon.h"
 #include "player/windows/RecordBar.h"
 
 CPlaybackSettingDlg::CPlaybackSettingDlg(DatabasePlayback& playback, const QString& folder, QWidget* parent)
     : QDialog(parent), m_playback(playback), m_logic(playback, playback.Database()) {
     setWindowTitle(QStringLiteral("Playback Setting"));
+    setWindowIcon(PlayerProgramIcon());
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("MDB PATH"), this), 0, 0);
     m_path = new QLineEdit(this);
@@ -98,6 +101,17 @@ QString CPlaybackSettingDlg::Folder() const {
 void BrowseForFolder(QWidget* owner, const QString& start, std::function<void(const QString&)> chosen) {
     auto* chooser = new QFileDialog(owner, QString(), start);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
+    // Choosing a folder needs no context help; the dialog lays itself out.
+    chooser->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // OK only while the name names a folder that exists (a platform's own
+    // chooser, without these widgets, keeps its own rule).
+    auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = chooser->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    if (name && ok)
+        QObject::connect(name, &QLineEdit::textChanged, ok, [chooser, ok](const QString& text) {
+            ok->setEnabled(QFileInfo(chooser->directory().absoluteFilePath(text)).isDir());
+        });
     chooser->setFileMode(QFileDialog::Directory);
     chooser->setOption(QFileDialog::ShowDirsOnly);
     QObject::connect(chooser, &QFileDialog::fileSelected, owner,

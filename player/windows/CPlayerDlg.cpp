@@ -33,6 +33,7 @@
 #include "player/windows/CPlaybackSettingDlg.h"
 #include "player/windows/CVideoPaneDlg.h"
 #include "player/windows/DatabasePlayback.h"
+#include "player/windows/PlayerProgramIcon.h"
 #include "player/windows/PlayerVideoArea.h"
 #include "player/windows/RecordBar.h"
 #include "player/windows/SkinButton.h"
@@ -85,6 +86,7 @@ Qt::CursorShape CursorShapeOf(ZoomCursor c) {
 
 CPlayerDlg::CPlayerDlg(CPlayerApp& app, QWidget* parent) : QMainWindow(parent), m_app(app) {
     setWindowTitle(QStringLiteral("Ombrel"));
+    setWindowIcon(PlayerProgramIcon());
     m_logic = std::make_unique<PlayerDlgLogic>(m_app.State(), static_cast<PlayerDlgSeams&>(*this));
     m_client = new QWidget(this);
     QPalette palette = m_client->palette();

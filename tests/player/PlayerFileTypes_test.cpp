@@ -34,13 +34,20 @@ TEST(PlayerFileTypes, TheInstallScriptRegistersBothImageKindsForTheBuiltPlayer) 
     const std::string entry = FileText(data / "applications/ombrel.desktop");
     EXPECT_NE(entry.find("Exec=\"" + fs::canonical(program).string() + "\" %f"), std::string::npos) << entry;
     EXPECT_NE(entry.find("MimeType=application/x-caddow-p4i;application/x-caddow-h4i;"), std::string::npos);
+    // The entry and both types show the program's icon, installed big and small.
+    EXPECT_NE(entry.find("\nIcon=ombrel\n"), std::string::npos);
+    for (const char* size : {"16x16", "32x32"})
+        EXPECT_TRUE(fs::exists(data / "icons/hicolor" / size / "apps/ombrel.png")) << size;
     const std::string package = FileText(data / "mime/packages/ombrel-event-images.xml");
     EXPECT_NE(package.find("<comment>NVR Event Notification Image</comment>"), std::string::npos);
+    EXPECT_NE(package.find("<icon name=\"ombrel\"/>"), std::string::npos);
     if (fs::exists("/usr/bin/update-mime-database")) {
         // The tool compiled the package: both patterns, matched in any case.
         const std::string globs = FileText(data / "mime/globs2");
         EXPECT_NE(globs.find("application/x-caddow-p4i:*.p4i"), std::string::npos) << globs;
         EXPECT_NE(globs.find("application/x-caddow-h4i:*.h4i"), std::string::npos) << globs;
+        const std::string icons = FileText(data / "mime/icons");
+        EXPECT_NE(icons.find("application/x-caddow-p4i:ombrel"), std::string::npos) << icons;
     }
     fs::remove_all(data);
 }

@@ -92,3 +92,31 @@ def thumb(x, y):
 
 
 write_png("thumb.png", 16, 16, thumb)
+
+
+# The program icon (windows, dialogs, the desktop entry), big and small: a
+# strip of film with a play mark on it.
+def program_icon(size):
+    s = size / 32.0
+
+    def pixel(x, y):
+        u, v = (x + 0.5) / s, (y + 0.5) / s
+        corner = 5
+        cx, cy = min(max(u, corner), 32 - corner), min(max(v, corner), 32 - corner)
+        if math.hypot(u - cx, v - cy) > corner:
+            return (0, 0, 0, 0)
+        if in_triangle(u, v, (12, 9), (12, 23), (24, 16)):
+            return (250, 250, 250, 255)
+        edge = u < 6 or u >= 26
+        if edge and (int(v) % 6) in (2, 3, 4) and 3 <= v < 29 and (1.5 <= u < 4.5 or 27.5 <= u < 30.5):
+            return (235, 238, 245, 255)
+        if edge:
+            return (34, 40, 52, 255)
+        shade = int(30 * v / 32)
+        return (38, 92 - shade, 170 - shade, 255)
+
+    return pixel
+
+
+for size in (16, 32):
+    write_png("program-%d.png" % size, size, size, program_icon(size))

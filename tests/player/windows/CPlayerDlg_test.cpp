@@ -17,6 +17,7 @@
 
 #include "player/app/CPlayerApp.h"
 #include "player/engine/FCC.h"
+#include "player/windows/CAboutDlg.h"
 #include "player/windows/CConsistencyCheckDlg.h"
 #include "player/windows/CPlaybackSettingDlg.h"
 #include "player/windows/CVideoPaneDlg.h"
@@ -95,6 +96,38 @@ TEST(CPlayerDlg, TheDatabaseSwitchOpensThePlaybackSettingDialogOnItsFolder) {
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->Folder(), QString::fromStdString(folder.path.string() + "/"));
     dialog->reject();
+}
+
+// The program icon, big and small, on the main window and the dialogs it
+// opens (the about box shows it too).
+TEST(CPlayerDlg, TheWindowAndItsDialogsCarryTheProgramIcon) {
+    WindowFolder folder;
+    CPlayerApp app;
+    ParseArgs(app, {"-mdb", folder.path.string()});
+    CPlayerDlg window(app);
+    window.show();
+    const QImage big = QImage(QStringLiteral(":/skin/program-32.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(big.isNull());
+    auto carries = [&](QWidget* w) {
+        const QIcon icon = w->windowIcon();
+        EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}})) << w->metaObject()->className();
+        EXPECT_EQ(icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), big);
+    };
+    carries(&window);
+    window.OpenFromCommandLine();
+    ASSERT_NE(window.OpenDialog(), nullptr);
+    carries(window.OpenDialog());
+    window.OpenDialog()->close();
+    window.OnOsdSetting();
+    ASSERT_NE(window.OpenDialog(), nullptr);
+    carries(window.OpenDialog());
+    window.OpenDialog()->close();
+    window.OnAbout();
+    auto* about = qobject_cast<CAboutDlg*>(window.OpenDialog());
+    ASSERT_NE(about, nullptr);
+    carries(about);
+    EXPECT_EQ(about->IconLabel()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), big);
+    about->close();
 }
 
 TEST(CPlayerDlg, AFailedStartIsShownOnceAndTheWindowOpensWithoutPlayback) {

@@ -1,7 +1,9 @@
 // Database playback end to end offscreen: the player opened on a copied
 // store (-mdb), the Playback Setting dialog checked, channel 02 chosen in a
 // zone with summer time, OK; pictures come from the start time, the bar
-// shows the gap, a double click seeks, and the store is left as it was.
+// shows the gap, a double click seeks, fast play shows key pictures only,
+// and the store is left as it was. The same path runs on a store that a
+// recording wrote.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,8 +32,10 @@
 #include "player/windows/PlayerTimeText.h"
 #include "player/windows/PlayerVideoArea.h"
 #include "player/windows/RecordBar.h"
+#include "player/windows/SkinButton.h"
 #include "tests/player/engine/AviTestFiles.h"
 #include "tests/player/engine/MdbFixture.h"
+#include "tests/player/engine/MdbWriteRig.h"
 
 namespace {
 
@@ -38,47 +43,17 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kStoreStart = 1700000000;
 constexpr uint32_t kAfterGap = kStoreStart + 3600;
+// Each stretch is the clip played this many times over: 40 s with a key
+// frame every 2 s, enough key pictures to tell fast play from normal play.
+constexpr int kStretchPasses = 10;
 
-// A copied store: channel 1 once, channel 2 ("Door") twice an hour apart.
-struct CopiedStore {
-    // `password`: the store is protected by it.
-    explicit CopiedStore(const char* password = nullptr) {
-        root = fs::temp_directory_path() / ("player-mdb-" + std::to_string(::getpid()));
+// A store's folder under the temporary folder, removed at the end.
+struct PlaybackStoreFolder {
+    explicit PlaybackStoreFolder(const std::string& name)
+        : root(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
         fs::remove_all(root);
-        mdbfix::Store store(root / "db", 3, password != nullptr ? 1 : 0, false);
-        auto frames = [&](uint32_t base) {
-            std::vector<mdbfix::FrameSpec> video;
-            for (const auto& f : clip.frames)
-                video.push_back({f.timeMs % 1000, base + f.timeMs / 1000,
-                                 static_cast<uint32_t>(f.data.size()), static_cast<uint8_t>(f.key ? 1 : 17),
-                                 &f.data});
-            return video;
-        };
-        store.WriteTree(1, MDB_MEDIA_VIDEO, 4, store.WriteData(frames(kStoreStart)));
-        auto two = frames(kStoreStart);
-        const auto later = frames(kAfterGap);
-        two.insert(two.end(), later.begin(), later.end());
-        store.WriteTree(2, MDB_MEDIA_VIDEO, 4, store.WriteData(two));
-        store.SaveStart();
-        MdbInfoChannel names[1];
-        std::snprintf(names[0].name, sizeof names[0].name, "Door");
-        names[0].id = 2;
-        MdbInfoRecord info;
-        std::snprintf(info.server, sizeof info.server, "Lobby");
-        info.count = 1;
-        info.channels = names;
-        char text[MDBINFO_TEXT_MAX];
-        uint32_t length = sizeof text;
-        MDB_WriteUserData(text, &length, &info);
-        std::ofstream(root / "db" / "USERDATA", std::ios::binary).write(text, length);
-        if (password != nullptr) {
-            uint8_t digest[16];
-            DIGEST(password, digest);
-            std::ofstream(root / "db" / "DIGEST", std::ios::binary)
-                .write(reinterpret_cast<char*>(digest), 16);
-        }
     }
-    ~CopiedStore() { fs::remove_all(root); }
+    ~PlaybackStoreFolder() { fs::remove_all(root); }
     std::string Path() const { return (root / "db").string(); }
 
     // Every file's size, time and bytes.
@@ -95,8 +70,83 @@ struct CopiedStore {
         return files;
     }
 
+    // The recorder's name and channel 2's name, as a recorder keeps them.
+    static MdbInfoRecord Names(MdbInfoChannel* door) {
+        std::snprintf(door->name, sizeof door->name, "Door");
+        door->id = 2;
+        MdbInfoRecord info;
+        std::snprintf(info.server, sizeof info.server, "Lobby");
+        info.count = 1;
+        info.channels = door;
+        return info;
+    }
+
     testclips::Clip clip = avitest::LoadClip(testclips::kClipH264);
     fs::path root;
+};
+
+// A copied store: channel 1 once, channel 2 ("Door") twice an hour apart.
+struct CopiedStore : PlaybackStoreFolder {
+    // `password`: the store is protected by it.
+    explicit CopiedStore(const char* password = nullptr) : PlaybackStoreFolder("player-mdb") {
+        mdbfix::Store store(root / "db", 3, password != nullptr ? 1 : 0, false);
+        auto frames = [&](uint32_t base) {
+            std::vector<mdbfix::FrameSpec> video;
+            for (int pass = 0; pass < kStretchPasses; ++pass)
+                for (const auto& f : clip.frames) {
+                    const uint32_t ms = pass * clip.DurationMs() + f.timeMs;
+                    video.push_back({ms % 1000, base + ms / 1000, static_cast<uint32_t>(f.data.size()),
+                                     static_cast<uint8_t>(f.key ? 1 : 17), &f.data});
+                }
+            return video;
+        };
+        store.WriteTree(1, MDB_MEDIA_VIDEO, 4, store.WriteData(frames(kStoreStart)));
+        auto two = frames(kStoreStart);
+        const auto later = frames(kAfterGap);
+        two.insert(two.end(), later.begin(), later.end());
+        store.WriteTree(2, MDB_MEDIA_VIDEO, 4, store.WriteData(two));
+        store.SaveStart();
+        MdbInfoChannel door;
+        const MdbInfoRecord info = Names(&door);
+        char text[MDBINFO_TEXT_MAX];
+        uint32_t length = sizeof text;
+        MDB_WriteUserData(text, &length, &info);
+        std::ofstream(root / "db" / "USERDATA", std::ios::binary).write(text, length);
+        if (password != nullptr) {
+            uint8_t digest[16];
+            DIGEST(password, digest);
+            std::ofstream(root / "db" / "DIGEST", std::ios::binary)
+                .write(reinterpret_cast<char*>(digest), 16);
+        }
+    }
+};
+
+// A store a recording wrote: channel 2 recorded from kStoreStart and again
+// from kAfterGap through a write session of the manager, the names given
+// to it, then the folder copied away as from a recorder's disk.
+struct RecordedStore : PlaybackStoreFolder {
+    RecordedStore() : PlaybackStoreFolder("player-recorded") {
+        mdbtest::Env env;
+        {
+            mdbwrite::WriteRig rig(env, {1, 0, 1});
+            for (const uint32_t base : {kStoreStart, kAfterGap}) {
+                EXPECT_EQ(rig.Open(2, 4).result, 0);
+                for (int pass = 0; pass < kStretchPasses; ++pass)
+                    for (const auto& f : clip.frames) {
+                        const int64_t ms = int64_t{base} * 1000 + pass * clip.DurationMs() + f.timeMs;
+                        rig.SetMs(ms);
+                        rig.Video(ms, f.key, MEDIA_CODEC_H264, f.data);
+                    }
+                rig.Settle();
+                EXPECT_EQ(rig.Stop(2).id, MDB_Ack_StopWrite);
+            }
+            MdbInfoChannel door;
+            EXPECT_EQ(rig.Ask(MDB_Req_WriteInfo, Names(&door)).id, MDB_Req_WriteInfo + MDBM_REPLY);
+            rig.Close();
+        }
+        fs::create_directories(root);
+        fs::copy(env.Dir("w"), root / "db", fs::copy_options::recursive);
+    }
 };
 
 void OmbrelArgs(CPlayerApp& app, const std::string& path) {
@@ -114,56 +164,82 @@ bool WaitShownFrom(CPlayerApp& app, PlayerVideoArea* video, uint32_t from, uint3
         15000);
 }
 
+// The player opened on a store (-mdb), its window 800 x 600.
+struct OmbrelOnStore {
+    explicit OmbrelOnStore(const std::string& path) : window(Parsed(app, path)) {
+        window.resize(800, 600);
+        window.show();
+    }
+    static CPlayerApp& Parsed(CPlayerApp& app, const std::string& path) {
+        OmbrelArgs(app, path);
+        return app;
+    }
+    CPlayerApp app;
+    CPlayerDlg window;
+};
+
+// The bar spans channel 2's recordings and shows the hour without any.
+void ExpectBarShowsTheGap(CPlayerDlg& window) {
+    RecordBar* bar = window.RecordTimeBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->View().start, kStoreStart);
+    EXPECT_GE(bar->View().end, kAfterGap);
+    const QImage shown = bar->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(0, shown.height() / 2), QColor(125, 125, 125));
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::white));
+}
+
+// Check lists `channels`, "02 Door" at `row` is chosen in zone 20 with
+// summer time and a start after the gap, OK: pictures come from there and
+// the bar shows the gap.
+void PlayDoorAfterTheGap(OmbrelOnStore& player, const QStringList& channels, int row) {
+    CPlayerApp& app = player.app;
+    CPlayerDlg& window = player.window;
+    const uint32_t start = kAfterGap;
+    window.OpenFromCommandLine();
+    auto* dialog = qobject_cast<CPlaybackSettingDlg*>(window.OpenDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->OkButton()->isEnabled());
+
+    dialog->Check();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->ChannelList()->count() == channels.size(); }, 10000));
+    ASSERT_NE(dialog->Message(), nullptr);
+    EXPECT_EQ(dialog->Message()->text(), QStringLiteral("Get Media Database Success!!"));
+    dialog->Message()->accept();
+    EXPECT_EQ(dialog->ServerText()->text(), QStringLiteral("Lobby"));
+    for (int i = 0; i < channels.size(); ++i) EXPECT_EQ(dialog->ChannelList()->itemText(i), channels[i]);
+
+    dialog->ChannelList()->setCurrentIndex(row);
+    dialog->ZoneList()->setCurrentIndex(19);
+    dialog->SummerBox()->setChecked(true);
+    dialog->SelectionChanged();
+    const QString first = QString::fromStdString(PlayerTimeText(kStoreStart, 20, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->FirstText()->text() == first; }, 10000));
+    EXPECT_TRUE(dialog->OkButton()->isEnabled());
+
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(PlayerLocalSeconds(start, 20, 1), Qt::UTC);
+    dialog->StartDate()->setDate(local.date());
+    dialog->StartTime()->setTime(local.time());
+    dialog->OkButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.OpenDialog() == nullptr; }, 10000))
+        << "the dialog closes once the bar's map came";
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Playing from Server: Lobby, CH02: Door"));
+    EXPECT_EQ(app.State().timeZone.load(), 20);
+    EXPECT_EQ(app.State().summerTime.load(), 1);
+    ASSERT_TRUE(WaitShownFrom(app, window.VideoArea(), start, start + 5));
+    ExpectBarShowsTheGap(window);
+}
+
 TEST(DatabasePlayback, ChooseChannelZoneAndStartThenSeekOnTheBar) {
     CopiedStore store;
     const auto before = store.Snapshot();
     {
-        CPlayerApp app;
-        OmbrelArgs(app, store.Path());
-        CPlayerDlg window(app);
-        window.resize(800, 600);
-        window.show();
-        window.OpenFromCommandLine();
-        auto* dialog = qobject_cast<CPlaybackSettingDlg*>(window.OpenDialog());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_FALSE(dialog->OkButton()->isEnabled());
+        OmbrelOnStore player(store.Path());
+        CPlayerApp& app = player.app;
+        CPlayerDlg& window = player.window;
+        ASSERT_NO_FATAL_FAILURE(PlayDoorAfterTheGap(player, {"01", "02 Door"}, 1));
 
-        dialog->Check();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->ChannelList()->count() == 2; }, 10000));
-        ASSERT_NE(dialog->Message(), nullptr);
-        EXPECT_EQ(dialog->Message()->text(), QStringLiteral("Get Media Database Success!!"));
-        dialog->Message()->accept();
-        EXPECT_EQ(dialog->ServerText()->text(), QStringLiteral("Lobby"));
-        EXPECT_EQ(dialog->ChannelList()->itemText(0), QStringLiteral("01"));
-        EXPECT_EQ(dialog->ChannelList()->itemText(1), QStringLiteral("02 Door"));
-
-        dialog->ChannelList()->setCurrentIndex(1);
-        dialog->ZoneList()->setCurrentIndex(19);
-        dialog->SummerBox()->setChecked(true);
-        dialog->SelectionChanged();
-        const QString first = QString::fromStdString(PlayerTimeText(kStoreStart, 20, 1));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->FirstText()->text() == first; }, 10000));
-        EXPECT_TRUE(dialog->OkButton()->isEnabled());
-
-        const QDateTime start = QDateTime::fromSecsSinceEpoch(PlayerLocalSeconds(kAfterGap, 20, 1), Qt::UTC);
-        dialog->StartDate()->setDate(start.date());
-        dialog->StartTime()->setTime(start.time());
-        dialog->OkButton()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.OpenDialog() == nullptr; }, 10000))
-            << "the dialog closes once the bar's map came";
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("Playing from Server: Lobby, CH02: Door"));
-        EXPECT_EQ(app.State().timeZone.load(), 20);
-        EXPECT_EQ(app.State().summerTime.load(), 1);
-        ASSERT_TRUE(WaitShownFrom(app, window.VideoArea(), kAfterGap, kAfterGap + 5));
-
-        // The bar spans the channel's recordings and shows the hour without any.
         RecordBar* bar = window.RecordTimeBar();
-        ASSERT_TRUE(bar->isVisible());
-        EXPECT_EQ(bar->View().start, kStoreStart);
-        EXPECT_GE(bar->View().end, kAfterGap);
-        const QImage shown = bar->grab().toImage();
-        EXPECT_EQ(shown.pixelColor(0, shown.height() / 2), QColor(125, 125, 125));
-        EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::white));
         // The window laid out for a database: its labels name the bar's span.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return window.BeginLabel()->isVisible() && window.BeginLabel()->text().contains("2023"); },
@@ -197,9 +273,39 @@ TEST(DatabasePlayback, ChooseChannelZoneAndStartThenSeekOnTheBar) {
         EXPECT_TRUE(WaitShownFrom(app, window.VideoArea(), last - 1024, last))
             << "the play time left the view: playback goes to it";
         EXPECT_EQ(bar->View().start, last - 1024) << "and the view stays";
+
+        // Normal play shows the pictures between key frames too; the window's
+        // fast forward pressed up to 8x shows key pictures only, moving on.
+        const PlayerState& state = app.State();
+        const uint64_t shown = state.picturesShown, keys = state.keyPicturesShown;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (state.picturesShown - shown) - (state.keyPicturesShown - keys) >= 3; }, 10000));
+        for (int i = 0; i < 3; ++i) window.Button(kBtnFastForward)->click();
+        EXPECT_EQ(state.speed.load(), 8);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return window.SpeedLabel()->text() == QStringLiteral("8x"); }, 5000));
+        const uint32_t pressed = state.shownTime;
+        // Pictures on their way at the press come first.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.shownTime >= pressed + 4; }, 10000));
+        const uint64_t fastShown = state.picturesShown, fastKeys = state.keyPicturesShown;
+        const uint32_t from = state.shownTime;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.picturesShown >= fastShown + 4; }, 10000));
+        EXPECT_EQ(state.picturesShown - fastShown, state.keyPicturesShown - fastKeys);
+        EXPECT_GE(state.shownTime, from + 6) << "the key pictures are two seconds apart";
         window.OnExit();
     }
     EXPECT_EQ(store.Snapshot(), before) << "playback leaves the copied store as it was";
+}
+
+TEST(DatabasePlayback, AStoreARecordingWrotePlaysTheSameWay) {
+    RecordedStore store;
+    const auto before = store.Snapshot();
+    {
+        OmbrelOnStore player(store.Path());
+        ASSERT_NO_FATAL_FAILURE(PlayDoorAfterTheGap(player, {"02 Door"}, 0));
+        player.window.OnExit();
+    }
+    EXPECT_EQ(store.Snapshot(), before);
 }
 
 TEST(DatabasePlayback, AProtectedStoreAsksItsPasswordOnceAndAMissingFolderIsNotMade) {
@@ -260,6 +366,18 @@ TEST(DatabasePlayback, EscapeWhileLoadingLeavesThePlayerStopped) {
     dialog->Browse();
     auto* chooser = dialog->findChild<QFileDialog*>();
     ASSERT_NE(chooser, nullptr);
+    // Only a folder that exists can be chosen.
+    auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = chooser->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_TRUE(name && buttons);
+    QPushButton* choose = buttons->button(QDialogButtonBox::Open);
+    ASSERT_NE(choose, nullptr);
+    for (const auto& [path, enabled] : {std::pair{store.root / "db", true},
+                                        {store.root / "missing", false},
+                                        {store.root / "db" / "USERDATA", false}}) {
+        name->setText(QString::fromStdString(path.string()));
+        EXPECT_EQ(choose->isEnabled(), enabled) << path;
+    }
     emit chooser->fileSelected(QString::fromStdString(store.root.string()));
     EXPECT_EQ(dialog->PathEdit()->text(), QString::fromStdString(store.root.string() + "/"));
     chooser->reject();

@@ -182,9 +182,10 @@ TEST_F(Talkback, ARecorderThatRefusesTheMediaStreamEndsTheTalkback) {
     const int slot = dravik->TalkbackSlot();
     const int capture = AudioPost_CaptureOf(APC_GetSlot(slot).post);
     ASSERT_GE(capture, 0);
-    // Asked for once (the first packet), refused: the slot and the microphone close.
+    // Asked for once (the first packet), refused: the slot and the microphone
+    // close (the slot is marked closed first, the microphone stops after).
     ASSERT_TRUE(Pump([&] { return dravik->TalkbackSlot() == -1; }, 20ms));
-    EXPECT_EQ(AudioIn_Users(capture), 0);
+    EXPECT_TRUE(Pump([&] { return AudioIn_Users(capture) == 0; }, 20ms));
     EXPECT_FALSE(APC_GetSlot(slot).active);
     EXPECT_EQ(Units(), 0u);
     dravik->PlayAudio2(tile, false);  // nothing of ours left to close

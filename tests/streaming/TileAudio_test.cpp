@@ -97,7 +97,8 @@ TEST_F(TileAudio, LiveAndPlaybackSoundIsTheLibrarysDecodingOfTheUnitsSent) {
         // (on its own it runs slower than real time): live sound then
         // never overruns the caches and drops a unit; an underrun only
         // pauses it, after the stretch compared.
-        setenv("SDL_DISKAUDIODELAY", std::to_string(512 * 900 / c.track.rate).c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY",
+               std::to_string(SdlAudioSinkFrames(c.track.rate) * 900 / c.track.rate).c_str(), 1);
         auto* tile = Tile();
         const int key = c.mode ? 2114 : 10 + channel;
         ASSERT_EQ(Connect(tile, key, channel, c.mode, c.mode ? 1 : 0), 1);

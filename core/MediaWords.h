@@ -16,6 +16,11 @@ inline constexpr int MPM_FRAME_WORD_HEIGHT = 5;
 
 // Video and audio blocks (MediaBlock::mediaWord).
 inline constexpr int MPM_BLOCK_WORD_CODEC = 0;  // the codec of the block's data
+// An audio unit's first block: the time of its first sample, on its
+// writer's clock (a recorder's stream: UTC, as its video frames), when the
+// writer knows it. Sent across the network with the unit.
+inline constexpr int MPM_AUDIO_WORD_SECONDS = 1;
+inline constexpr int MPM_AUDIO_WORD_MILLIS = 2;
 
 // Media codec ids of video.
 inline constexpr uint32_t MEDIA_CODEC_JPEG = 257;

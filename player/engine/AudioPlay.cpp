@@ -18,6 +18,8 @@ constexpr int kAudioPlayPcmRoom = 256 * 1024;
 // The bytes gathered from an entry of several blocks.
 constexpr std::size_t kAudioPlayMaxEntry = 64 * 1024;
 constexpr int kAudioPlayOldestFirst = 2;
+// The free buffers at which a playing device wakes the thread for a batch.
+constexpr int kAudioPlayBatch = AUDIO_PLAY_BUFFERS / 2;
 
 bool AudioPlayIsGlueCodec(int codec) {
     return codec == AUDIO_CODEC_AAC || codec == AUDIO_CODEC_AAC_B || codec == AUDIO_CODEC_MPA ||
@@ -45,6 +47,12 @@ void AudioPlayCloseDecoder(int16_t& slot) {
 }
 
 }  // namespace
+
+int AudioPlayDevice::FreeBuffers() const {
+    int free = 0;
+    for (const auto& q : queued) free += q ? 0 : 1;
+    return free;
+}
 
 AudioPlayer::AudioPlayer(AudioSinkFactory makeSink) : m_makeSink(std::move(makeSink)) {
     MCT_Create();
@@ -76,13 +84,17 @@ bool AudioPlayer::OpenDevice(AudioPlayInstance& in, int number, int channels, in
     if (!device->sink) return false;
     ++in.deviceOpenings;
     (void)number;
-    // The device's Done keeps its own opening alive and wakes the thread.
+    // The device's Done keeps its own opening alive. It wakes the thread at
+    // half the buffers free or all of them; a pass that found the cache
+    // empty meanwhile is woken by the next unit instead.
     std::weak_ptr<AudioPlayDevice> weak = device;
     rt::Semaphore* wake = &m_wake;
     if (!device->sink->Open(channels, sampleRate, [weak, wake](int buffer) {
-            if (auto d = weak.lock(); d && buffer >= 0 && buffer < AUDIO_PLAY_BUFFERS)
-                d->queued[buffer] = false;
-            wake->Release();
+            const auto d = weak.lock();
+            if (!d || buffer < 0 || buffer >= AUDIO_PLAY_BUFFERS) return;
+            d->queued[buffer] = false;
+            const int free = d->FreeBuffers();
+            if (free == kAudioPlayBatch || free == AUDIO_PLAY_BUFFERS) wake->Release();
         }))
         return false;
     // A device starts as one that resumes: with four buffers queued, so a
@@ -195,15 +207,16 @@ bool AudioPlayer::DecodeWithGlue(AudioPlayInstance& in, const uint8_t* payload, 
     if (in.format.codec == AUDIO_CODEC_GSM) slot = &in.gsmDecoder;
     if (in.format.codec == AUDIO_CODEC_AAC || in.format.codec == AUDIO_CODEC_AAC_B) {
         // Opened at first use, and again whenever the stream's
-        // configuration changes.
-        std::vector<uint8_t> config;
-        if (in.format.configLength > 0)
-            config.assign(in.format.config, in.format.config + in.format.configLength);
-        if (in.aacDecoder < 0 || config != in.aacConfig) {
+        // configuration changes (compared in place: no allocation a frame).
+        const int16_t length =
+            std::clamp<int16_t>(in.format.configLength, 0, static_cast<int16_t>(sizeof in.aacConfig));
+        if (in.aacDecoder < 0 || length != in.aacConfigLength ||
+            std::memcmp(in.format.config, in.aacConfig, static_cast<std::size_t>(length)) != 0) {
             AudioPlayCloseDecoder(in.aacDecoder);
-            in.aacDecoder = COD_OpenAudioDecoder(COD_AUDIO_AAC, config.empty() ? nullptr : config.data(),
-                                                 static_cast<int>(config.size()));
-            in.aacConfig = config;
+            in.aacDecoder =
+                COD_OpenAudioDecoder(COD_AUDIO_AAC, length > 0 ? in.format.config : nullptr, length);
+            std::memcpy(in.aacConfig, in.format.config, static_cast<std::size_t>(length));
+            in.aacConfigLength = length;
         }
         slot = &in.aacDecoder;
     }
@@ -292,8 +305,7 @@ bool AudioPlayer::QueueCurrent(AudioPlayInstance& in) {
 
 void AudioPlayer::Underrun(AudioPlayInstance& in, bool wrote) {
     if (!in.paused && wrote) return;
-    int queued = 0;
-    for (const auto& q : in.device->queued) queued += q ? 1 : 0;
+    const int queued = AUDIO_PLAY_BUFFERS - in.device->FreeBuffers();
     if (queued == 0 && !in.paused) {
         in.device->sink->Pause();
         in.paused = true;
@@ -307,11 +319,17 @@ bool AudioPlayer::Serve(AudioPlayInstance& in) {
     const int number = static_cast<int>(&in - m_instances.data());
     if (in.readerSession == -1 || !in.device || !in.device->sink) return false;
     bool worked = false, wrote = false;
+    const bool batch = in.device->FreeBuffers() >= kAudioPlayBatch;
     for (;;) {
         AudioPlayDevice& d = *in.device;
         if (d.queued[in.current]) break;  // the device still holds the buffer to fill
         const bool holding = in.left > 0;
         if (!holding) {
+            // A playing device with more than half its buffers queued takes
+            // nothing new: the units wait in the cache for the pass that the
+            // Done at half wakes, which takes them as one batch (and a pass
+            // that found the cache empty would be woken by every unit).
+            if (!in.paused && !batch) break;
             if (in.inputExhausted || !TakeInput(in, number)) break;
             worked = true;
         }
@@ -322,9 +340,7 @@ bool AudioPlayer::Serve(AudioPlayInstance& in) {
                 wrote = QueueCurrent(in);
                 continue;
             }
-            bool any = false;
-            for (const auto& q : d.queued) any = any || q;
-            if (any) {
+            if (d.FreeBuffers() < AUDIO_PLAY_BUFFERS) {
                 if (in.paused) {
                     d.sink->Restart();
                     in.paused = false;
@@ -411,7 +427,7 @@ AudioPlayer::View AudioPlayer::Inspect(int instance) const {
     v.fill = in.fill;
     v.dropped = in.dropped;
     if (in.device) {
-        for (const auto& q : in.device->queued) v.queued += q ? 1 : 0;
+        v.queued = AUDIO_PLAY_BUFFERS - in.device->FreeBuffers();
         v.channels = in.device->channels;
         v.sampleRate = in.device->sampleRate;
     }

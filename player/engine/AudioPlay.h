@@ -13,6 +13,11 @@
 //    nothing new came it pauses again; it (re)starts only with all four
 //    buffers queued (at least 0.24 s), so a stream that trickles in plays
 //    in runs, not in stutters;
+//  - a playing device takes input in batches: with more than half its
+//    buffers queued it takes none, and it wakes the thread when half are
+//    free (the pass then decodes what came meanwhile) or all are (it ran
+//    dry and pauses), not at every buffer: in between the units wait in
+//    the cache;
 //  - a buffer of another channel count or rate first lets what is queued
 //    play out, then reopens the device at the new format;
 //  - the volume is a gain on every channel, applied as buffers are queued.
@@ -53,6 +58,8 @@ struct AudioPlayDevice {
     std::unique_ptr<AudioSink> sink;
     int channels = 1;
     int sampleRate = 8000;
+
+    int FreeBuffers() const;
 };
 
 struct AudioPlayInstance {
@@ -74,7 +81,8 @@ struct AudioPlayInstance {
     bool inputExhausted = false;
     bool paused = false;
     int16_t mpaDecoder = -1, gsmDecoder = -1, aacDecoder = -1;
-    std::vector<uint8_t> aacConfig;  // what the AAC decoder was opened with
+    int16_t aacConfigLength = -1;  // what the AAC decoder was opened with
+    uint8_t aacConfig[sizeof(AudioFrameFormat::config)] = {};
     SampleDecoderState state;
     AudioFrameFormat format;
     uint32_t volume = AUDIO_PLAY_FULL_VOLUME;

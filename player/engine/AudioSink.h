@@ -29,5 +29,13 @@ public:
 using AudioSinkFactory = std::function<std::unique_ptr<AudioSink>()>;
 
 // A sink on the system's default sound output (SDL2; the SDL_AUDIODRIVER
-// environment variable picks the driver, "dummy" plays into nothing).
+// environment variable picks the driver, "dummy" plays into nothing). It
+// holds at most eight buffers (Write refuses a ninth). A buffer is done
+// once the device buffer that took its end has played (when the device
+// asks for the next one), so the caller's queued buffers count all the
+// sound between it and the device.
 std::unique_ptr<AudioSink> MakeSdlAudioSink();
+// The sample frames of the SDL device's own buffer at a rate: the largest
+// power of two (at least 256) that plays in at most 64 ms, so the device
+// thread wakes about as often as a 60 ms buffer goes, whatever the rate.
+int SdlAudioSinkFrames(int sampleRate);

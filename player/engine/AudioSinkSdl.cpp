@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <deque>
 #include <mutex>
 
 namespace {
@@ -21,7 +21,7 @@ public:
         want.freq = sampleRate;
         want.format = AUDIO_S16SYS;
         want.channels = static_cast<Uint8>(channels);
-        want.samples = 512;
+        want.samples = static_cast<Uint16>(SdlAudioSinkFrames(sampleRate));
         want.callback = &SdlAudioSink::Fill;
         want.userdata = this;
         SDL_AudioSpec have{};
@@ -41,13 +41,14 @@ public:
         m_device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         std::lock_guard lk(m_m);
-        m_queue.clear();
+        m_count = m_copied = 0;
     }
 
     bool Write(int index, const uint8_t* data, uint32_t bytes) override {
         if (m_device == 0) return false;
         std::lock_guard lk(m_m);
-        m_queue.push_back({index, data, bytes, 0});
+        if (m_count == m_queue.size()) return false;
+        m_queue[(m_head + m_count++) % m_queue.size()] = {index, data, bytes, 0};
         return true;
     }
 
@@ -73,16 +74,22 @@ private:
     void FillStream(Uint8* stream, uint32_t length) {
         uint32_t at = 0;
         std::lock_guard lk(m_m);
-        while (at < length && !m_queue.empty()) {
-            Queued& q = m_queue.front();
+        // The buffers whose end went out in the previous device buffer have
+        // played now: until then they still count as queued, so the caller's
+        // buffers hold all the sound between it and the device.
+        for (std::size_t i = 0; i < m_copied; ++i)
+            if (m_done) m_done(m_copiedIndex[i]);
+        m_copied = 0;
+        while (at < length && m_count > 0) {
+            Queued& q = m_queue[m_head];
             const uint32_t n = std::min(length - at, q.bytes - q.played);
             std::memcpy(stream + at, q.data + q.played, n);
             at += n;
             q.played += n;
             if (q.played == q.bytes) {
-                const int index = q.index;
-                m_queue.pop_front();
-                if (m_done) m_done(index);
+                m_head = (m_head + 1) % m_queue.size();
+                --m_count;
+                m_copiedIndex[m_copied++] = q.index;
             }
         }
         if (at < length) std::memset(stream + at, 0, length - at);
@@ -91,10 +98,21 @@ private:
     SDL_AudioDeviceID m_device = 0;
     Done m_done;
     std::mutex m_m;
-    std::deque<Queued> m_queue;
+    // The buffers queued, in order: a ring, so queuing allocates nothing.
+    std::array<Queued, 8> m_queue{};
+    std::size_t m_head = 0, m_count = 0;
+    // The buffers copied out whole into the device buffer that plays now.
+    std::array<int, 8> m_copiedIndex{};
+    std::size_t m_copied = 0;
 };
 
 }  // namespace
+
+int SdlAudioSinkFrames(int sampleRate) {
+    int frames = 256;
+    while (frames < 32768 && int64_t(frames) * 2 * 1000 <= int64_t(sampleRate) * 64) frames *= 2;
+    return frames;
+}
 
 std::unique_ptr<AudioSink> MakeSdlAudioSink() {
     return std::make_unique<SdlAudioSink>();

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 
+#include "core/MediaWords.h"
 #include "player/engine/MDB.h"
 
 inline constexpr uint16_t MDBM_MODULE_TYPE = 1;
@@ -161,8 +162,8 @@ struct MdbReadNotice {
 // Words the read sessions set besides those of core/MediaWords.h: the
 // stored frame type of a video frame, the time of an audio block.
 inline constexpr int MDBM_FRAME_WORD_TYPE = 6;
-inline constexpr int MDBM_AUDIO_WORD_SECONDS = 1;
-inline constexpr int MDBM_AUDIO_WORD_MILLIS = 2;
+inline constexpr int MDBM_AUDIO_WORD_SECONDS = MPM_AUDIO_WORD_SECONDS;
+inline constexpr int MDBM_AUDIO_WORD_MILLIS = MPM_AUDIO_WORD_MILLIS;
 
 // 0x1035: automatic recycling on (non-zero) or off, and the MiB one
 // recycling frees (at most 20,480; the reply carries the value kept).

@@ -14,12 +14,14 @@
 
 #include <cstdint>
 
+#include "core/MediaWords.h"
 #include "session/media/AudioFmt.h"
 
 inline constexpr int kAudioPostSlots = 48;
-// Media words of a talk-back packet (beside MPM_BLOCK_WORD_CODEC).
-inline constexpr int kAudioPostWordSeconds = 1;
-inline constexpr int kAudioPostWordMillis = 2;
+// Media words of a talk-back packet (beside MPM_BLOCK_WORD_CODEC): its
+// time, on this workstation's local clock.
+inline constexpr int kAudioPostWordSeconds = MPM_AUDIO_WORD_SECONDS;
+inline constexpr int kAudioPostWordMillis = MPM_AUDIO_WORD_MILLIS;
 
 // Called once per slot after its first packet is committed, with the
 // packet's codec field and the slot's user value.

@@ -1,7 +1,8 @@
 // A tile's sound: the simulated recorder sends an audio track beside the
 // video, the control plays the chosen tile through the audio output, and
 // SDL's disk driver writes what it plays to a file, which must hold the
-// plain library's decoding of the units sent. Also the one-tile-at-a-time
+// plain library's decoding of the units sent, and the units' times advance
+// by their samples from the video's clock. Also the one-tile-at-a-time
 // status table, a missing sound device and garbage audio.
 #include "tests/streaming/StreamingFixture.h"
 
@@ -12,7 +13,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/MP.h"
+#include "core/MPM.h"
+#include "core/MediaWords.h"
 #include "player/engine/AudioPlay.h"
+#include "session/media/MEDR.h"
+#include "session/media/MPR.h"
 #include "tests/streaming/AudioTracks.h"
 
 namespace streamtest {
@@ -65,6 +71,38 @@ protected:
         return ::testing::AssertionFailure() << "the sound played is no run of the units sent";
     }
 
+    // A reader of its own beside the tile's sound on the stream the client
+    // receives for (channel, group): the times of the audio units.
+    class AudioTimes {
+    public:
+        AudioTimes(const simrec::SimRecorder& rec, int channel, int group) {
+            const int server = MEDR_FindServer(rec.Address().c_str(), rec.VtcPort());
+            if (server < 0) return;
+            m_link = MPR_LinkBuffer(uint32_t(server), uint16_t(channel), uint16_t(channel), uint32_t(group));
+            const int stream = m_link ? MPR_StreamOf(m_link) : -1;
+            if (stream >= 0) m_session = MPM_RegisterAudioSession(stream, 0, 2, 1, MP_READER, 0);
+        }
+        ~AudioTimes() {
+            if (m_session > 0) MPM_UnregisterAudioSession(m_session);
+            if (m_link) MPR_UnlinkBuffer(m_link);
+        }
+        bool Ok() const { return m_session > 0; }
+        // Takes what came since the last call.
+        void Take() {
+            AudioBlock* b = nullptr;
+            while (MPM_GetAudioBuffer(m_session, &b) == 0 && b) {
+                times.push_back(int64_t(b->mediaWord[MPM_AUDIO_WORD_SECONDS]) * 1000 +
+                                b->mediaWord[MPM_AUDIO_WORD_MILLIS]);
+                MPM_RetAudioBuffer(m_session, b);
+            }
+        }
+        std::vector<int64_t> times;  // ms since 1970
+
+    private:
+        BfcCache* m_link = nullptr;
+        int m_session = -1;
+    };
+
     QTemporaryDir dir;
     std::string sound;
 };
@@ -97,20 +135,35 @@ TEST_F(TileAudio, LiveAndPlaybackSoundIsTheLibrarysDecodingOfTheUnitsSent) {
         // (on its own it runs slower than real time): live sound then
         // never overruns the caches and drops a unit; an underrun only
         // pauses it, after the stretch compared.
-        setenv("SDL_DISKAUDIODELAY", std::to_string(512 * 900 / c.track.rate).c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY",
+               std::to_string(SdlAudioSinkFrames(c.track.rate) * 900 / c.track.rate).c_str(), 1);
         auto* tile = Tile();
         const int key = c.mode ? 2114 : 10 + channel;
         ASSERT_EQ(Connect(tile, key, channel, c.mode, c.mode ? 1 : 0), 1);
         ASSERT_TRUE(Pump([&] { return tile->PicturesTaken() >= 2; }));
+        AudioTimes received(*recorder, channel, c.mode ? 1 : 0);
+        ASSERT_TRUE(received.Ok());
         // The stream's cache fills with its four newest units: the output
         // takes them at once and plays them as one stretch.
         Run(400ms, 20ms, Pace::RealTime);
+        received.Take();
         dravik->PlayAudio(tile, true);
         EXPECT_EQ(dravik->AudioStatus(), key);
-        Run(1200ms, 20ms, Pace::RealTime);
+        for (int i = 0; i < 12; ++i) {
+            Run(100ms, 20ms, Pace::RealTime);
+            received.Take();
+        }
         const std::size_t unitSamples =
             std::size_t(c.track.rate) * std::size_t(c.track.track.unit.count()) / 1000;
         EXPECT_TRUE(PlayedTrack(c.track, 4 * unitSamples - 64, c.tolerance));
+        // The units' times start at the video's clock (live: the time now;
+        // playback: the position asked for) and advance by their samples.
+        ASSERT_GE(received.times.size(), 12u);
+        const int64_t videoMs =
+            c.mode ? (kRecordingBegin + 100) * 1000 : clock.Now().sec * 1000 + clock.Now().msec - 1600;
+        EXPECT_NEAR(double(received.times.front()), double(videoMs), 2000.0);
+        for (std::size_t i = 1; i < received.times.size(); ++i)
+            ASSERT_EQ(received.times[i] - received.times[i - 1], c.track.track.unit.count()) << "unit " << i;
         dravik->DisconnectVideo(tile);
         EXPECT_EQ(dravik->AudioStatus(), -1);
         EXPECT_EQ(Audio_PlayInstancesInUse(), 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -56,6 +57,9 @@ constexpr uint16_t kClientSessions = 448;
 constexpr int kStreamVideoNodes = 16;
 // A second of sound at 60 ms a unit: a burst on the network drops none.
 constexpr int kStreamAudioNodes = 16;
+// How far a stream's audio times may stray from its video's clock before
+// they start again from it.
+constexpr std::chrono::microseconds kAudioClockSlack = std::chrono::seconds(1);
 // Time for the poll thread to carry out a start or a stop.
 constexpr auto kLoopWait = 5s;
 // A block the transport has no record free for is announced again this much later.
@@ -223,6 +227,7 @@ struct SimRecorder::Impl {
         std::shared_ptr<const AudioTrack> audio;  // none: mute
         std::size_t audioIndex = 0;
         std::chrono::microseconds audioDue{0};
+        int64_t audioTimeUs = -1;  // the next unit's time (µs since 1970), -1 not set yet
     };
 
     SimRecorder& owner;
@@ -949,18 +954,42 @@ struct SimRecorder::Impl {
     // Writes the audio units that are due, in a loop over the track. Sound
     // goes with video: none while the channel is lost or its video stopped;
     // a unit that finds no room is skipped (it never holds the video back).
+    // A unit's time is the one before it plus its length, so the times
+    // advance with the samples, skipped units included; it starts from the
+    // video's clock, and starts again from it when the two are more than
+    // kAudioClockSlack apart (a seek, a pause or another speed of playback).
     void FeedAudio(Stream& s, std::chrono::microseconds now) {
         if (!s.audio || s.audio->units.empty() || s.audio->unit.count() <= 0) return;
         const auto unit = std::chrono::duration_cast<std::chrono::microseconds>(s.audio->unit);
-        if (now - s.audioDue > 4 * unit) s.audioDue += (now - s.audioDue) / unit * unit;
+        if (now - s.audioDue > 4 * unit) {
+            const auto skipped = (now - s.audioDue) / unit * unit;
+            s.audioDue += skipped;
+            if (s.audioTimeUs >= 0) s.audioTimeUs += skipped.count();
+        }
         bool sending;
+        std::chrono::milliseconds lag{0};
         {
             std::lock_guard lk(mtx);
             const ChannelState& ch = channels[s.channel];
             sending = ch.setup.connected && !ch.videoStopped;
+            lag = ch.lag;
         }
         for (; s.audioDue <= now; s.audioDue += unit) {
             const std::vector<uint8_t>& bytes = s.audio->units[s.audioIndex++ % s.audio->units.size()];
+            // The video's clock when the unit was due: live, the time its
+            // frames are stamped with; playback, the position of its frames.
+            int64_t videoUs = -1;
+            if (!s.group) {
+                const rt::TimeOfDay t = rt::GetClock().Now();
+                videoUs = (t.sec * 1000 + t.msec - lag.count()) * 1000 - (now - s.audioDue).count();
+            } else if (s.positionMs >= 0) {
+                videoUs = s.positionMs * 1000;
+            }
+            if (videoUs >= 0 &&
+                (s.audioTimeUs < 0 || std::abs(s.audioTimeUs - videoUs) > kAudioClockSlack.count()))
+                s.audioTimeUs = videoUs;
+            const int64_t timeUs = s.audioTimeUs;
+            if (s.audioTimeUs >= 0) s.audioTimeUs += unit.count();
             AudioBlock* b = nullptr;
             if (!sending || MPM_GetAudioBuffer(s.writer, &b) != 0 || !b) continue;
             b->dataStart = b->data;
@@ -968,6 +997,10 @@ struct SimRecorder::Impl {
             b->next = b->prev = nullptr;
             std::fill(std::begin(b->mediaWord), std::end(b->mediaWord), 0u);
             b->mediaWord[MPM_BLOCK_WORD_CODEC] = s.audio->codec;
+            if (timeUs >= 0) {
+                b->mediaWord[MPM_AUDIO_WORD_SECONDS] = static_cast<uint32_t>(timeUs / 1'000'000);
+                b->mediaWord[MPM_AUDIO_WORD_MILLIS] = static_cast<uint32_t>(timeUs / 1000 % 1000);
+            }
             std::memcpy(b->dataStart, bytes.data(), b->used);
             if (MPM_RetAudioBuffer(s.writer, b) != 0) MPM_RetAudioEmptyBuffer(s.writer, b);
         }

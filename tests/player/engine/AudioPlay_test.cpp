@@ -203,6 +203,23 @@ TEST_F(AudioOutput, UnderrunPausesAndOnlyFourQueuedBuffersResume) {
     EXPECT_EQ(player_->Inspect(n).queued, 1);
 }
 
+TEST_F(AudioOutput, APlayingDeviceTakesItsInputInBatchesOfHalfItsBuffers) {
+    const int n = Open();
+    const std::vector<uint8_t> sixty(960, 3);
+    for (int i = 0; i < 6; ++i) Put(145, sixty);
+    Run();
+    ASSERT_EQ(player_->Inspect(n).queued, 4);
+    ASSERT_FALSE(player_->Inspect(n).paused);
+    // One buffer played: the two units left wait in the cache.
+    Run(70ms);
+    EXPECT_EQ(player_->Inspect(n).queued, 3);
+    EXPECT_EQ(studio_.writes.size(), 4u);
+    // Half free: both go in one pass.
+    Run(60ms);
+    EXPECT_EQ(player_->Inspect(n).queued, 4);
+    EXPECT_EQ(studio_.writes.size(), 6u);
+}
+
 TEST_F(AudioOutput, ANewFormatReopensTheDeviceOnceAndBothPartsPlay) {
     const int n = Open();
     Run();

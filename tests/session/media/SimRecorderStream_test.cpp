@@ -1,7 +1,7 @@
 // Live video from the simulated recorder through the media player: a link
 // logs in, decodes the clip into its buffer cache, and comes back after the
 // recorder drops every session; a camera server's link does the same over
-// a channel stream of the live stream manager.
+// a channel stream of the live stream manager. The format of a link's audio.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include "core/MCT.h"
 #include "core/MP.h"
 #include "core/MPM.h"
+#include "player/engine/AudioSample.h"
 #include "session/media/BFC.h"
 #include "session/media/MEDR.h"
 #include "session/media/MPR.h"
@@ -129,6 +130,68 @@ TEST_F(SimRecorderStream, ACameraServerLinkShowsTheClipThroughAChannelStream) {
     EXPECT_TRUE(Eventually([&] { return rec.ActiveStreams() == 0; }));
     EXPECT_EQ(MPR_Shutdown(), 1);
     EXPECT_EQ(VPM_UserCount(), 0);
+}
+
+TEST_F(SimRecorderStream, GetAudioFormatReadsTheNewestUnitOfALinksStream) {
+    simrec::RecorderSetup setup;
+    setup.http = false;
+    setup.accounts = {{"admin", "test-pass"}};
+    for (uint16_t c = 1; c <= 4; ++c) {
+        simrec::ChannelSetup channel;
+        channel.number = c;
+        channel.clip = testclips::kClipH264;
+        setup.channels.push_back(channel);
+    }
+    setup.audio[1] = simrec::ToneTrack("mulaw");
+    setup.audio[2] = simrec::ToneTrack("g726");
+    setup.audio[3] = simrec::ToneTrack("aac");  // units with a frame tag header
+    recorder = std::make_unique<simrec::SimRecorder>(setup);
+    std::string error;
+    ASSERT_EQ(recorder->Start(&error), rt::kSuccess) << error;
+    ASSERT_EQ(MPR_Init(0, 8, 0), 1);
+    const int server =
+        MPR_SetServer(0, recorder->Address().c_str(), recorder->VtcPort(), "admin", "test-pass");
+    ASSERT_GE(server, 0);
+    struct Case {
+        const char* what;
+        uint16_t channel;
+        int result;
+        int codec, rate, bits, payload;
+        uint8_t tagged;
+        int16_t configLength;
+    } cases[] = {
+        {"mu-law", 1, 1, 129, 8000, 8, 480, 0, -1},
+        {"G.726-32", 2, 1, 134, 8000, 4, 240, 0, -1},
+        {"AAC", 3, 1, 138, 16000, 1, -1, 1, 4},  // the tag carries four bytes of it
+        {"no audio", 4, -1, 0, 0, 0, 0, 0, 0},
+    };
+    std::vector<BfcCache*> links;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        links.push_back(MPR_LinkBuffer(uint32_t(server), c.channel, c.channel, 0));
+        ASSERT_NE(links.back(), nullptr);
+        AudioFrameFormat f;
+        ASSERT_EQ(MPR_GetAudioFormat(uint32_t(server), c.channel, 0, &f), c.result);
+        if (c.result != 1) continue;
+        EXPECT_EQ(f.codec, c.codec);
+        EXPECT_EQ(f.sampleRate, c.rate);
+        EXPECT_EQ(f.channels, 1);
+        EXPECT_EQ(f.bits, c.bits);
+        if (c.payload >= 0) {
+            EXPECT_EQ(f.payloadLength, c.payload);
+        }
+        EXPECT_EQ(f.tagged, c.tagged);
+        EXPECT_EQ(f.configLength, c.configLength);
+    }
+    // The AAC configuration begins with the encoder's: 16 kHz mono AAC-LC.
+    AudioFrameFormat aac;
+    ASSERT_EQ(MPR_GetAudioFormat(uint32_t(server), 3, 0, &aac), 1);
+    EXPECT_EQ(aac.config[0], 0x14);
+    EXPECT_EQ(aac.config[1], 0x08);
+    // No link of that channel and group.
+    EXPECT_EQ(MPR_GetAudioFormat(uint32_t(server), 1, 7, nullptr), 0);
+    for (BfcCache* l : links) EXPECT_TRUE(MPR_UnlinkBuffer(l));
+    EXPECT_EQ(MPR_Shutdown(), 1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/CipherKey.h"
+
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
@@ -196,6 +198,40 @@ OpenStatus ClassifyUnreadable(const std::filesystem::path& file) {
     return OpenStatus::kWrongKey;
 }
 
+// Whether this engine derives a file's key from its password as
+// DeriveCipherKey does: its version 3, whose derivation is fixed. The
+// library does not change while the program runs: asked once.
+bool EngineDerivesAsWeDo() {
+    static const bool same = [] {
+        sqlite3* db = nullptr;
+        std::string version;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_exec(
+                db, "PRAGMA cipher_version",
+                [](void* out, int columns, char** values, char**) {
+                    if (columns > 0 && values[0] != nullptr) *static_cast<std::string*>(out) = values[0];
+                    return 0;
+                },
+                &version, nullptr);
+        }
+        sqlite3_close_v2(db);
+        return version.rfind("3.", 0) == 0;
+    }();
+    return same;
+}
+
+// The raw key text of an existing file, or empty (no salt to be read, or
+// an engine that derives otherwise).
+std::string DerivedKeyText(const std::filesystem::path& file, const std::string& password) {
+    if (!EngineDerivesAsWeDo()) return {};
+    const auto salt = ReadCipherSalt(file);
+    if (!salt) return {};
+    CipherKey key = DeriveCipherKey(password, *salt);
+    std::string text = RawKeyText(key);
+    WipeKey(key);
+    return text;
+}
+
 }  // namespace
 
 const char* OpenStatusText(OpenStatus status) {
@@ -240,12 +276,28 @@ OpenStatus Connection::Open(const std::filesystem::path& file, const std::string
     // The engine would take an empty file for a new database; ours is never empty.
     if (std::filesystem::file_size(file, ec) == 0 && !ec)
         return fail(OpenStatus::kNotADatabase, "empty file");
-    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) return fail(OpenStatus::kFailed, EngineMessage(db_, rc));
-    sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
-    rc = sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
-    if (rc != SQLITE_OK) return fail(OpenStatus::kFailed, EngineMessage(db_, rc));
-    rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // Opens the file with `fileKey` and reads it; false when the engine
+    // failed before the read (rc says why).
+    int rc = SQLITE_OK;
+    auto attempt = [&](const std::string& fileKey) {
+        if (db_ != nullptr) sqlite3_close_v2(db_);
+        db_ = nullptr;
+        rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        if (rc != SQLITE_OK) return false;
+        sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
+        rc = sqlite3_key(db_, fileKey.data(), static_cast<int>(fileKey.size()));
+        if (rc != SQLITE_OK) return false;
+        rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        return true;
+    };
+    // The key derived here (CipherKey.h) where the engine derives keys the
+    // same way; the password itself, for the engine to derive, otherwise or
+    // when that key does not read the file.
+    std::string derived = DerivedKeyText(file, key);
+    bool read = attempt(derived.empty() ? key : derived);
+    if (read && !derived.empty() && (rc & 0xff) == SQLITE_NOTADB) read = attempt(key);
+    WipeText(derived);
+    if (!read) return fail(OpenStatus::kFailed, EngineMessage(db_, rc));
     if (rc == SQLITE_OK) {
         for (const std::string& statement : openStatements_)
             sqlite3_exec(db_, statement.c_str(), nullptr, nullptr, nullptr);

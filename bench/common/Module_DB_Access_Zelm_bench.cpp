@@ -6,9 +6,9 @@
 //                          bare open with the same key and the same read;
 //                          the opens are reported apart
 // Each reports the medians of its passes (ms) and their ratio, on the
-// thread's processor time (all the work is on the calling thread, and a
-// shared machine's load moves the wall clock far more); wall_ms is the
-// median wall time of our side.
+// process's processor time (a shared machine's load moves the wall clock
+// far more; the open derives its key on two threads, both counted);
+// wall_ms (and bare_wall_ms) are the median wall times.
 #include "bench/common/BenchInstallation.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Vorn.h"
@@ -33,11 +33,12 @@ namespace {
 using namespace Module_DB_Access;
 using Clock = std::chrono::steady_clock;
 
-// Processor time of the calling thread.
+// Processor time of the process: every thread's (nothing else runs in it
+// meanwhile).
 struct CpuClock {
     static std::chrono::nanoseconds Now() {
         timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
         return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
     }
 };
@@ -123,7 +124,7 @@ BENCHMARK(BM_GetZelmEx)->Iterations(60)->UseManualTime()->Unit(benchmark::kMilli
 
 void BM_OpenAndGetZelmEx(benchmark::State& state) {
     Shared();
-    std::vector<double> opens, totals, bareOpens, bareTotals, wall;
+    std::vector<double> opens, totals, bareOpens, bareTotals, wall, bareWall;
     for (auto _ : state) {
         ReleaseDBObject();
         ClearRecords();
@@ -139,6 +140,7 @@ void BM_OpenAndGetZelmEx(benchmark::State& state) {
         bareOpens.push_back(span.CpuMs());
         BareRead(db);
         bareTotals.push_back(span.CpuMs());
+        bareWall.push_back(span.WallMs());
         sqlite3_close_v2(db);
         state.SetIterationTime(wall.back() / 1000);
     }
@@ -148,6 +150,7 @@ void BM_OpenAndGetZelmEx(benchmark::State& state) {
     state.counters["open_ms"] = Median(opens);
     state.counters["bare_open_ms"] = Median(bareOpens);
     state.counters["wall_ms"] = Median(wall);
+    state.counters["bare_wall_ms"] = Median(bareWall);
 }
 BENCHMARK(BM_OpenAndGetZelmEx)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -235,20 +235,38 @@ void SetLogObserver(LogObserver observer) {
     s_logObserver = std::move(observer);
 }
 
-std::vector<std::string> SplitText(const std::string& text, char separator) {
-    std::vector<std::string> parts;
+void SplitView(std::string_view text, char separator, std::vector<std::string_view>& parts) {
+    parts.clear();
     size_t start = 0;
     for (;;) {
         const size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return parts;
+        parts.push_back(
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos) return;
         start = at + 1;
     }
 }
 
-const std::string& PartAt(const std::vector<std::string>& parts, size_t index) {
+std::vector<std::string> SplitText(const std::string& text, char separator) {
+    std::vector<std::string_view> views;
+    SplitView(text, separator, views);
+    return {views.begin(), views.end()};
+}
+
+namespace {
+template <typename Parts>
+const auto& PartOf(const Parts& parts, size_t index) {
     if (index >= parts.size()) throw db::Error("Subscript out of range");
     return parts[index];
+}
+}  // namespace
+
+const std::string& PartAt(const std::vector<std::string>& parts, size_t index) {
+    return PartOf(parts, index);
+}
+
+std::string_view PartAt(const std::vector<std::string_view>& parts, size_t index) {
+    return PartOf(parts, index);
 }
 
 // -------------------------------------------------------------- ColumnReader
@@ -263,7 +281,7 @@ bool ColumnReader::ReadWith(std::string_view column, Apply apply) const {
     // row of a list.
     try {
         if (!failAll_.empty()) throw db::Error(failAll_);
-        apply(rs_.Field(column));
+        apply(Field(column));
         return true;
     } catch (const std::exception& e) {
         Log(e.what());
@@ -278,7 +296,7 @@ bool ColumnReader::Read(std::string_view column, T& field, Convert convert) cons
 
 const db::Value* ColumnReader::Raw(std::string_view column) const {
     const db::Value* value = nullptr;
-    Try([&] { value = &rs_.Field(column); });
+    Try([&] { value = &Field(column); });
     return value;
 }
 

@@ -120,15 +120,21 @@ void SetLogObserver(LogObserver observer);
 std::vector<std::string> SplitText(const std::string& text, char separator);
 // parts[index], or throws db::Error("Subscript out of range").
 const std::string& PartAt(const std::vector<std::string>& parts, size_t index);
+// The same parts as views of `text`, into `parts` (cleared first): for a
+// text split in every row of a table, without copying its parts.
+void SplitView(std::string_view text, char separator, std::vector<std::string_view>& parts);
+std::string_view PartAt(const std::vector<std::string_view>& parts, size_t index);
 
-// Reads columns of the current row of a recordset into fields, following
-// the loaders' convention: a read that fails (missing column, no current
-// row, NULL in a number or flag, a value out of range) is logged through
+// Reads columns of the current row of a recordset (or of a row reader, for
+// tables of many rows) into fields, following the loaders' convention: a
+// read that fails (missing column, no current row, NULL in a number or
+// flag, a value out of range) is logged through
 // Module_Log::LogError(source, description), leaves the field as it was, and
 // returns false. Texts read NULL as the empty text.
 class ColumnReader {
 public:
-    ColumnReader(const db::Recordset& rs, std::string source) : rs_(rs), source_(std::move(source)) {}
+    ColumnReader(const db::Recordset& rs, std::string source) : rs_(&rs), source_(std::move(source)) {}
+    ColumnReader(const db::RowReader& rows, std::string source) : rows_(&rows), source_(std::move(source)) {}
 
     bool Int16(std::string_view column, int16_t& field) const;
     bool Int32(std::string_view column, int32_t& field) const;
@@ -168,7 +174,12 @@ private:
     template <typename Apply>
     bool ReadWith(std::string_view column, Apply apply) const;
 
-    const db::Recordset& rs_;
+    const db::Value& Field(std::string_view column) const {
+        return rs_ != nullptr ? rs_->Field(column) : rows_->Field(column);
+    }
+
+    const db::Recordset* rs_ = nullptr;
+    const db::RowReader* rows_ = nullptr;
     std::string source_;
     std::string failAll_;
 };

@@ -118,13 +118,16 @@ void ReadVornChannel(const ColumnReader& read, VornInfo& vorn, int c) {
     ReadElements(read, vorn, slot, kVornSingleColumns);
     VornStreamInfo& stream = vorn.Stream[slot];
 
+    // One text and its parts serve every column of the channel.
+    std::string value;
+    std::vector<std::string_view> parts;
+    std::vector<std::string_view> items;
     for (const auto& column : kVornStreamColumns) {
-        std::string value;
         if (!read.Text(column.name, value) || value.empty()) continue;
-        const auto parts = SplitText(value, ';');
+        SplitView(value, ';', parts);
         for (size_t k = 0; k < 3; ++k) {
             read.Try([&] {
-                const std::string& part = PartAt(parts, k);
+                const std::string_view part = PartAt(parts, k);
                 if (column.kind == K::Text)
                     (stream.*column.text)[k] = part;
                 else if (column.kind == K::Flag)
@@ -136,18 +139,17 @@ void ReadVornChannel(const ColumnReader& read, VornInfo& vorn, int c) {
     }
 
     for (const auto& column : kVornListColumns) {
-        std::string value;
         if (!read.Text(column.name, value) || value.empty()) continue;
-        const auto parts = SplitText(value, ';');
+        SplitView(value, ';', parts);
         for (size_t k = 0; k < 3; ++k) {
-            const std::string* part = nullptr;
-            if (!read.Try([&] { part = &PartAt(parts, k); })) continue;
-            if (part->empty()) {
+            std::string_view part;
+            if (!read.Try([&] { part = PartAt(parts, k); })) continue;
+            if (part.empty()) {
                 if (!column.skipEmptyPart)
                     read.Log("Type mismatch: empty list of stream " + std::to_string(k));
                 continue;
             }
-            const auto items = SplitText(*part, ',');
+            SplitView(part, ',', items);
             auto& list = (stream.*column.bounds)[k].*column.list;
             list.assign(items.size(), 0);
             for (size_t i = 0; i < items.size(); ++i) read.Try([&] { list[i] = db::TextToInt16(items[i]); });

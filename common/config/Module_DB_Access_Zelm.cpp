@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 ZelmInfoArray g_ZelmInfo;
 ZelmInfoArray g_ZelmInfoEdit;
@@ -121,25 +122,34 @@ constexpr int16_t FishEyeModeItem::*kModeBits[13] = {
     &FishEyeModeItem::bModeBit9, &FishEyeModeItem::bModeBit10, &FishEyeModeItem::bModeBit11,
     &FishEyeModeItem::bModeBit12};
 
+// Texts and parts a row is read through, kept from row to row.
+struct RowScratch {
+    std::string presetText[8];
+    std::vector<std::string_view> parts;
+    ZelmInfo zelm;  // the target of a row without a valid recorder or channel
+    VornInfo vorn;
+};
+
 // Sets preset slot k from its column text: a text of up to two characters
 // gives the slot number; otherwise "number,name,picture".
-void ApplyPresetText(const ColumnReader& read, ChannelPresetInfo& preset, int k, const std::string& text) {
+void ApplyPresetText(const ColumnReader& read, ChannelPresetInfo& preset, int k, const std::string& text,
+                     std::vector<std::string_view>& parts) {
     if (text.size() <= 2) {
         preset.iPresetNo[static_cast<size_t>(k)] = static_cast<int16_t>(k + 1);
         return;
     }
-    const auto parts = SplitText(text, ',');
+    SplitView(text, ',', parts);
     const auto slot = static_cast<size_t>(k);
     read.Try([&] { preset.iPresetNo[slot] = db::TextToInt16(PartAt(parts, 0)); });
     read.Try([&] { preset.sPresetName[slot] = PartAt(parts, 1); });
     read.Try([&] { preset.sPresetPicture[slot] = PartAt(parts, 2); });
 }
 
-void ReadRow(const db::Recordset& rs, const ColumnReader& recorderRead, ColumnReader& channelRead,
-             ZelmInfo& scratch, VornInfo& vornScratch) {
+void ReadRow(const db::RowReader& rows, const ColumnReader& recorderRead, ColumnReader& channelRead,
+             RowScratch& scratch) {
     int r = -1;
     recorderRead.Try([&] {
-        const int16_t number = rs.Field("iZelm_Num").ToInt16();
+        const int16_t number = rows.Field("iZelm_Num").ToInt16();
         if (number < 1 || number > kMaxZelm) throw db::Error(kOutOfRange);
         r = number - 1;
     });
@@ -148,33 +158,33 @@ void ReadRow(const db::Recordset& rs, const ColumnReader& recorderRead, ColumnRe
     // scratch record and each attempt is logged.
     ColumnReader recordRead = recorderRead;
     if (!recorderOk) recordRead.FailEveryRead(kOutOfRange);
-    ZelmInfo& z = recorderOk ? g_ZelmInfo[static_cast<size_t>(r)] : scratch;
+    ZelmInfo& z = recorderOk ? g_ZelmInfo[static_cast<size_t>(r)] : scratch.zelm;
     recordRead.Try([&] { z.iZelmId = static_cast<int16_t>(r + 1); });
     ReadFields(recordRead, z, kRecorderColumns);
 
     int c = -1;
     recordRead.Try([&] {
-        const int16_t number = rs.Field("iSub_Channel").ToInt16();
+        const int16_t number = rows.Field("iSub_Channel").ToInt16();
         if (number < 1 || number > kMaxChannel) throw db::Error(kOutOfRange);
         c = number - 1;
     });
     const bool channelOk = recorderOk && c >= 0;
     channelRead.ClearFailure();
     if (!channelOk) channelRead.FailEveryRead(kOutOfRange);
-    ZelmInfo& zc = channelOk ? z : scratch;
+    ZelmInfo& zc = channelOk ? z : scratch.zelm;
     const auto slot = static_cast<size_t>(channelOk ? c : 0);
 
     ReadElements(channelRead, zc, slot, kChannelColumns);
     if (channelOk && !zc.sSub_CH_MD_FishEyeModeList[slot].empty()) {
         FishEyeModeListPaser(zc.FishEyeModeList[slot], zc.sSub_CH_MD_FishEyeModeList[slot]);
     }
-    std::string presetText[8];
-    for (int k = 0; k < 8; ++k) channelRead.Text(kPresetColumns[k], presetText[k]);
-    for (int k = 0; k < 8; ++k) ApplyPresetText(channelRead, zc.Preset[slot], k, presetText[k]);
+    for (int k = 0; k < 8; ++k) channelRead.Text(kPresetColumns[k], scratch.presetText[k]);
+    for (int k = 0; k < 8; ++k)
+        ApplyPresetText(channelRead, zc.Preset[slot], k, scratch.presetText[k], scratch.parts);
     ReadElements(channelRead, zc, slot, kStreamColumns);
     if (IsVornFamily(z.sZelm_DeviceType)) {
         channelRead.Int16("iSub_CH_VideoIDCount", zc.iSub_CH_VideoIDCount[slot]);
-        ReadVornChannel(channelRead, channelOk ? g_VornInfo[static_cast<size_t>(r)] : vornScratch,
+        ReadVornChannel(channelRead, channelOk ? g_VornInfo[static_cast<size_t>(r)] : scratch.vorn,
                         static_cast<int>(slot));
     }
 }
@@ -255,22 +265,24 @@ int RecorderChannelSlot(const ZelmInfo& z, int32_t id) {
 }
 
 void GetZelmEx() {
-    if (OpenRecset("Zelm") != 0) {
-        auto& rs = SharedRecordset();
-        const ColumnReader read(rs, kZelmSource);
-        ColumnReader channelRead(rs, kZelmSource);
+    // A thousand rows of some 130 columns: read straight off the engine, a
+    // row at a time, rather than copied whole into the shared recordset.
+    std::optional<db::RowReader> rows;
+    try {
+        rows.emplace(OpenConnection(), "SELECT * FROM Zelm ORDER BY rowid");
+    } catch (const std::exception& e) {
+        LogFailure("OpenRecset", e);
+    }
+    if (rows) {
+        const ColumnReader read(*rows, kZelmSource);
+        ColumnReader channelRead(*rows, kZelmSource);
         read.Try([] { VornControl::ResetMyVornControl(); });
-        int32_t count = 0;
-        read.Try([&] { count = rs.RecordCount(); });
-        if (count > 0 && read.Try([&] { rs.MoveFirst(); })) {
-            auto scratch = std::make_unique<ZelmInfo>();
-            auto vornScratch = std::make_unique<VornInfo>();
-            for (int32_t i = 0; i < count; ++i) {
-                ReadRow(rs, read, channelRead, *scratch, *vornScratch);
-                if (!rs.AtEnd()) read.Try([&] { rs.MoveNext(); });
-            }
+        auto scratch = std::make_unique<RowScratch>();
+        for (;;) {
+            bool row = false;
+            if (!read.Try([&] { row = rows->Step(); }) || !row) break;
+            ReadRow(*rows, read, channelRead, *scratch);
         }
-        read.Try([&] { rs.Close(); });
     }
     g_HighestZelmNum = 0;
     for (int r = kMaxZelm - 1; r >= 0; --r) {
@@ -305,15 +317,17 @@ void FishEyeModeListPaser(std::vector<FishEyeModeItem>& list, const std::string&
     const auto last = text.find_last_not_of(" \t");
     if (first == std::string::npos || last - first + 1 < 2) return;
     static const db::Recordset kNoResult;
-    const ColumnReader log(kNoResult, kFishEyeSource);
-    const auto items = SplitText(text, ';');
+    static const ColumnReader log(kNoResult, kFishEyeSource);
+    std::vector<std::string_view> items;
+    std::vector<std::string_view> pieces;
+    std::vector<std::string_view> numbers;
+    SplitView(text, ';', items);
     list.assign(items.size(), FishEyeModeItem{});
     for (size_t i = 0; i < items.size(); ++i) {
         auto& item = list[i];
-        const auto pieces = SplitText(items[i], ':');
+        SplitView(items[i], ':', pieces);
         item.sModeName = pieces[0];
-        std::vector<std::string> numbers;
-        if (!log.Try([&] { numbers = SplitText(PartAt(pieces, 1), ','); })) continue;
+        if (!log.Try([&] { SplitView(PartAt(pieces, 1), ',', numbers); })) continue;
         log.Try([&] { item.iModeNum1 = db::TextToInt16(PartAt(numbers, 0)); });
         log.Try([&] { item.iModeNum2 = db::TextToInt16(PartAt(numbers, 1)); });
         log.Try([&] {

@@ -3,7 +3,9 @@
 #include "common/runtime/Module_Log.h"
 
 #include <charconv>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace StringTable {
@@ -166,22 +168,29 @@ TextEdges EdgesOf(std::string_view text) {
 }
 
 const Texts* Language(int16_t language) {
-    // Parsed once, on the first look-up; the embedded data never changes.
-    static std::once_flag once;
-    static std::map<int16_t, Texts> languages;
-    std::call_once(once, [] {
+    // Each language is parsed at its first look-up, the others not at all:
+    // a program runs in one language, and all of them parsed take a
+    // megabyte. The embedded data never changes; a parsed table stays.
+    static std::mutex lock;
+    static std::map<int16_t, std::optional<Texts>> languages;
+    const std::lock_guard<std::mutex> held(lock);
+    auto it = languages.find(language);
+    if (it == languages.end()) {
+        std::optional<Texts> texts;
         for (const EmbeddedFile& file : EmbeddedFiles()) {
+            if (file.language != language) continue;
             ParseResult parsed = Parse({reinterpret_cast<const char*>(file.data), file.size});
-            if (!parsed.ok()) {
+            if (parsed.ok()) {
+                texts = std::move(parsed.texts);
+            } else {
                 const std::string nn = (file.language < 10 ? "0" : "") + std::to_string(file.language);
                 Module_Log::LogError("StringTable - Language", "lang-" + nn + ".txt " + parsed.error);
-                continue;
             }
-            languages.emplace(file.language, std::move(parsed.texts));
+            break;
         }
-    });
-    const auto it = languages.find(language);
-    return it == languages.end() ? nullptr : &it->second;
+        it = languages.emplace(language, std::move(texts)).first;
+    }
+    return it->second ? &*it->second : nullptr;
 }
 
 }  // namespace StringTable

@@ -56,9 +56,9 @@ struct EmbeddedFile {
 // Every lang-NN.txt the build found, in language order (generated code).
 std::span<const EmbeddedFile> EmbeddedFiles();
 
-// The texts of one language from the embedded files, parsed on first use.
-// Null when the build embedded no file for that language or its file did not
-// parse (which is logged once).
+// The texts of one language from the embedded file, parsed at the first
+// look-up of that language (any thread). Null when the build embedded no
+// file for that language or its file did not parse (which is logged once).
 const Texts* Language(int16_t language);
 
 }  // namespace StringTable

@@ -1,5 +1,7 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/CipherKey.h"
+
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
@@ -118,10 +120,11 @@ public:
     sqlite3_stmt* Handle() const { return stmt_; }
     Value Column(int i) const { return ColumnValue(stmt_, i); }
 
-    // The current row's values from column `first` on, appended to `row`.
-    // The connection's lock is taken once for the row rather than for each
-    // call on each value; the values are read while it is held.
-    void RowValues(int first, std::vector<Value>& row) const {
+    // The current row's values from column `first` on, into `row` (resized
+    // to them). Each value is set in place, so a row read again keeps its
+    // texts' storage. The connection's lock is taken once for the row rather
+    // than for each call on each value; the values are read while it is held.
+    void LoadRow(int first, std::vector<Value>& row) const {
         sqlite3_mutex* const lock = sqlite3_db_mutex(db_);
         sqlite3_mutex_enter(lock);
         struct Leave {
@@ -129,20 +132,25 @@ public:
             ~Leave() { sqlite3_mutex_leave(lock); }
         } leave{lock};
         const int n = sqlite3_column_count(stmt_);
-        for (int i = first; i < n; ++i) row.push_back(ValueOf(sqlite3_column_value(stmt_, i)));
+        row.resize(static_cast<size_t>(std::max(n - first, 0)));
+        for (int i = first; i < n; ++i)
+            Load(sqlite3_column_value(stmt_, i), row[static_cast<size_t>(i - first)]);
     }
-    static Value ValueOf(sqlite3_value* v) {
+    static void Load(sqlite3_value* v, Value& into) {
         switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
-                return Value(static_cast<int64_t>(sqlite3_value_int64(v)));
+                into = Value(static_cast<int64_t>(sqlite3_value_int64(v)));
+                break;
             case SQLITE_FLOAT:
-                return Value(sqlite3_value_double(v));
+                into = Value(sqlite3_value_double(v));
+                break;
             case SQLITE_NULL:
-                return Value();
+                into = Value();
+                break;
             default: {
                 const auto* text = static_cast<const char*>(sqlite3_value_blob(v));
-                return Value(
-                    std::string(text != nullptr ? text : "", static_cast<size_t>(sqlite3_value_bytes(v))));
+                into.AssignText(std::string_view(text != nullptr ? text : "",
+                                                 static_cast<size_t>(sqlite3_value_bytes(v))));
             }
         }
     }
@@ -190,6 +198,40 @@ OpenStatus ClassifyUnreadable(const std::filesystem::path& file) {
     return OpenStatus::kWrongKey;
 }
 
+// Whether this engine derives a file's key from its password as
+// DeriveCipherKey does: its version 3, whose derivation is fixed. The
+// library does not change while the program runs: asked once.
+bool EngineDerivesAsWeDo() {
+    static const bool same = [] {
+        sqlite3* db = nullptr;
+        std::string version;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_exec(
+                db, "PRAGMA cipher_version",
+                [](void* out, int columns, char** values, char**) {
+                    if (columns > 0 && values[0] != nullptr) *static_cast<std::string*>(out) = values[0];
+                    return 0;
+                },
+                &version, nullptr);
+        }
+        sqlite3_close_v2(db);
+        return version.rfind("3.", 0) == 0;
+    }();
+    return same;
+}
+
+// The raw key text of an existing file, or empty (no salt to be read, or
+// an engine that derives otherwise).
+std::string DerivedKeyText(const std::filesystem::path& file, const std::string& password) {
+    if (!EngineDerivesAsWeDo()) return {};
+    const auto salt = ReadCipherSalt(file);
+    if (!salt) return {};
+    CipherKey key = DeriveCipherKey(password, *salt);
+    std::string text = RawKeyText(key);
+    WipeKey(key);
+    return text;
+}
+
 }  // namespace
 
 const char* OpenStatusText(OpenStatus status) {
@@ -234,12 +276,28 @@ OpenStatus Connection::Open(const std::filesystem::path& file, const std::string
     // The engine would take an empty file for a new database; ours is never empty.
     if (std::filesystem::file_size(file, ec) == 0 && !ec)
         return fail(OpenStatus::kNotADatabase, "empty file");
-    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) return fail(OpenStatus::kFailed, EngineMessage(db_, rc));
-    sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
-    rc = sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
-    if (rc != SQLITE_OK) return fail(OpenStatus::kFailed, EngineMessage(db_, rc));
-    rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // Opens the file with `fileKey` and reads it; false when the engine
+    // failed before the read (rc says why).
+    int rc = SQLITE_OK;
+    auto attempt = [&](const std::string& fileKey) {
+        if (db_ != nullptr) sqlite3_close_v2(db_);
+        db_ = nullptr;
+        rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        if (rc != SQLITE_OK) return false;
+        sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
+        rc = sqlite3_key(db_, fileKey.data(), static_cast<int>(fileKey.size()));
+        if (rc != SQLITE_OK) return false;
+        rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        return true;
+    };
+    // The key derived here (CipherKey.h) where the engine derives keys the
+    // same way; the password itself, for the engine to derive, otherwise or
+    // when that key does not read the file.
+    std::string derived = DerivedKeyText(file, key);
+    bool read = attempt(derived.empty() ? key : derived);
+    if (read && !derived.empty() && (rc & 0xff) == SQLITE_NOTADB) read = attempt(key);
+    WipeText(derived);
+    if (!read) return fail(OpenStatus::kFailed, EngineMessage(db_, rc));
     if (rc == SQLITE_OK) {
         for (const std::string& statement : openStatements_)
             sqlite3_exec(db_, statement.c_str(), nullptr, nullptr, nullptr);
@@ -388,9 +446,7 @@ void Recordset::Reset() {
     open_ = false;
     connection_ = nullptr;
     table_.clear();
-    columns_.clear();
-    columnIndex_.clear();
-    hints_.fill({});
+    columns_.Clear();
     rows_.clear();
     rowIds_.clear();
     pos_ = 0;
@@ -403,15 +459,14 @@ void Recordset::OpenTable(Connection& connection, std::string_view table) {
     Close();
     if (!connection.TableExists(table)) throw Error("The table '" + std::string(table) + "' does not exist");
     StatementLease st(connection, "SELECT rowid, * FROM " + QuoteIdentifier(table) + " ORDER BY rowid");
-    for (int i = 1; i < st.ColumnCount(); ++i) columns_.push_back(st.ColumnName(i));
+    std::vector<std::string> names;
+    for (int i = 1; i < st.ColumnCount(); ++i) names.push_back(st.ColumnName(i));
+    columns_.Assign(std::move(names));
     while (st.Step()) {
         const Value rowId = st.Column(0);
         rowIds_.push_back(rowId.IsInteger() ? rowId.Integer() : 0);
-        auto& row = rows_.emplace_back();
-        row.reserve(columns_.size());
-        st.RowValues(1, row);
+        st.LoadRow(1, rows_.emplace_back());
     }
-    for (size_t i = 0; i < columns_.size(); ++i) columnIndex_.emplace(columns_[i], static_cast<int>(i));
     connection_ = &connection;
     table_ = std::string(table);
     open_ = true;
@@ -421,13 +476,10 @@ void Recordset::OpenQuery(Connection& connection, std::string_view sql, const st
     Close();
     StatementLease st(connection, sql);
     st.Bind(params);
-    for (int i = 0; i < st.ColumnCount(); ++i) columns_.push_back(st.ColumnName(i));
-    while (st.Step()) {
-        auto& row = rows_.emplace_back();
-        row.reserve(columns_.size());
-        st.RowValues(0, row);
-    }
-    for (size_t i = 0; i < columns_.size(); ++i) columnIndex_.emplace(columns_[i], static_cast<int>(i));
+    std::vector<std::string> names;
+    for (int i = 0; i < st.ColumnCount(); ++i) names.push_back(st.ColumnName(i));
+    columns_.Assign(std::move(names));
+    while (st.Step()) st.LoadRow(0, rows_.emplace_back());
     connection_ = &connection;
     open_ = true;
 }
@@ -453,6 +505,7 @@ void Recordset::MoveNext() {
     if (AtEnd()) throw Error(kNoCurrentRow);
     if (!pendingSet_.empty()) Update();
     ++pos_;
+    ++visit_;
 }
 
 void Recordset::MoveTo(int32_t index) {
@@ -460,9 +513,12 @@ void Recordset::MoveTo(int32_t index) {
     if (index < 0 || index >= static_cast<int32_t>(rows_.size())) throw Error(kNoCurrentRow);
     if (!pendingSet_.empty()) Update();
     pos_ = index;
+    ++visit_;
 }
 
-size_t Recordset::NoCaseHash::operator()(std::string_view text) const {
+// ------------------------------------------------------------- ColumnNames
+
+size_t ColumnNames::NoCaseHash::operator()(std::string_view text) const {
     size_t hash = 14695981039346656037ull;
     for (char ch : text) {
         hash ^= FoldAscii(ch);
@@ -471,27 +527,67 @@ size_t Recordset::NoCaseHash::operator()(std::string_view text) const {
     return hash;
 }
 
-bool Recordset::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
+bool ColumnNames::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
     return EqualNoCase(a, b);
 }
 
-int Recordset::ColumnIndex(std::string_view column) const {
-    // A loader names the same columns, from the same texts, for every row:
-    // the hint of the text's address saves the hashing of the name. The name
-    // is compared all the same, as a text may be another at the same address.
-    ColumnHint& hint = hints_[(reinterpret_cast<uintptr_t>(column.data()) >> 3) % hints_.size()];
-    if (hint.name == column.data() && hint.size == column.size() && hint.index < columns_.size()) {
-        const std::string& known = columns_[hint.index];
-        if (known.compare(column) == 0 || EqualNoCase(known, column)) return static_cast<int>(hint.index);
+void ColumnNames::Assign(std::vector<std::string> names) {
+    Clear();
+    names_ = std::move(names);
+    // The first of two names that differ only in case wins, as the engine
+    // resolves them.
+    for (size_t i = 0; i < names_.size(); ++i) index_.emplace(names_[i], static_cast<int>(i));
+}
+
+void ColumnNames::Clear() {
+    names_.clear();
+    index_.clear();
+    order_.clear();
+    next_ = 0;
+    row_ = -1;
+}
+
+bool ColumnNames::Matches(const Step& step, std::string_view name) const {
+    // The address alone proves nothing: another text may stand where a
+    // freed one stood. The name is compared all the same.
+    if (step.name != name.data() || step.size != name.size()) return false;
+    const std::string& known = names_[static_cast<size_t>(step.index)];
+    return known.compare(name) == 0 || EqualNoCase(known, name);
+}
+
+int ColumnNames::Find(std::string_view name, int64_t row) const {
+    if (row != row_) {
+        row_ = row;
+        next_ = 0;
     }
-    const auto it = columnIndex_.find(column);
-    if (it == columnIndex_.end()) throw Error("No column named '" + std::string(column) + "'");
-    hint = {column.data(), column.size(), static_cast<size_t>(it->second)};
+    // At its place in the rows before; or a few places on, when this row
+    // skipped names that others read.
+    constexpr size_t kSkipped = 8;
+    for (size_t at = next_; at < order_.size() && at <= next_ + kSkipped; ++at) {
+        if (!Matches(order_[at], name)) continue;
+        next_ = at + 1;
+        return order_[at].index;
+    }
+    const auto it = index_.find(name);
+    if (it == index_.end()) throw Error("No column named '" + std::string(name) + "'");
+    // A name past the order known so far extends it; one read here only
+    // (where the rows before read others) leaves it as it is. A row reads
+    // each column once or twice: the order stays within that.
+    if (next_ == order_.size() && order_.size() < 2 * names_.size()) {
+        order_.push_back({name.data(), name.size(), it->second});
+        ++next_;
+    }
     return it->second;
 }
 
+// ----------------------------------------------------------------- Recordset (columns)
+
+int Recordset::ColumnIndex(std::string_view column) const {
+    return columns_.Find(column, visit_);
+}
+
 bool Recordset::HasColumn(std::string_view column) const {
-    return columnIndex_.find(column) != columnIndex_.end();
+    return columns_.Contains(column);
 }
 
 const Value& Recordset::Field(std::string_view column) const {
@@ -511,8 +607,9 @@ void Recordset::AddNew() {
     RequireTable("AddNew");
     if (!pendingSet_.empty() && !adding_) Update();
     adding_ = true;
-    pendingRow_.assign(columns_.size(), Value());
-    pendingSet_.assign(columns_.size(), false);
+    ++visit_;
+    pendingRow_.assign(columns_.Names().size(), Value());
+    pendingSet_.assign(columns_.Names().size(), false);
 }
 
 void Recordset::SetField(std::string_view column, Value value) {
@@ -521,7 +618,7 @@ void Recordset::SetField(std::string_view column, Value value) {
     if (!adding_ && pendingSet_.empty()) {
         if (AtEnd()) throw Error(kNoCurrentRow);
         pendingRow_ = rows_[static_cast<size_t>(pos_)];
-        pendingSet_.assign(columns_.size(), false);
+        pendingSet_.assign(columns_.Names().size(), false);
     }
     pendingRow_[static_cast<size_t>(index)] = std::move(value);
     pendingSet_[static_cast<size_t>(index)] = true;
@@ -533,13 +630,14 @@ void Recordset::Update() {
     std::vector<Value> params;
     std::string names;
     std::string marks;
-    for (size_t i = 0; i < columns_.size(); ++i) {
+    const auto& columns = columns_.Names();
+    for (size_t i = 0; i < columns.size(); ++i) {
         if (!pendingSet_[i]) continue;
         if (!names.empty()) {
             names += ", ";
             marks += ", ";
         }
-        names += QuoteIdentifier(columns_[i]) + (adding_ ? "" : " = ?");
+        names += QuoteIdentifier(columns[i]) + (adding_ ? "" : " = ?");
         marks += "?";
         params.push_back(pendingRow_[i]);
     }
@@ -558,6 +656,7 @@ void Recordset::Update() {
         rows_.push_back(std::move(row));
         rowIds_.push_back(sqlite3_last_insert_rowid(connection_->Handle()));
         pos_ = static_cast<int32_t>(rows_.size()) - 1;
+        ++visit_;
     } else {
         params.push_back(Value(rowIds_[static_cast<size_t>(pos_)]));
         connection_->Execute("UPDATE " + QuoteIdentifier(table_) + " SET " + names + " WHERE rowid = ?",
@@ -576,6 +675,7 @@ void Recordset::Delete() {
                          {Value(rowIds_[static_cast<size_t>(pos_)])});
     rows_.erase(rows_.begin() + pos_);
     rowIds_.erase(rowIds_.begin() + pos_);
+    ++visit_;
 }
 
 // ----------------------------------------------------------------- RowReader
@@ -592,6 +692,8 @@ RowReader& RowReader::operator=(RowReader&& other) noexcept = default;
 
 bool RowReader::Step() {
     row_ = false;
+    loaded_ = false;
+    ++steps_;
     if (!lease_) return false;
     try {
         row_ = lease_->Step();
@@ -611,6 +713,21 @@ int RowReader::ColumnIndex(std::string_view name) const {
         if (column != nullptr && EqualNoCase(column, name)) return i;
     }
     throw Error("No column named '" + std::string(name) + "'");
+}
+
+const Value& RowReader::Field(std::string_view column) const {
+    if (!row_) throw Error(kNoCurrentRow);
+    if (names_.Names().empty() && columnCount_ > 0) {
+        std::vector<std::string> names;
+        for (int i = 0; i < columnCount_; ++i) names.push_back(lease_->ColumnName(i));
+        names_.Assign(std::move(names));
+    }
+    const int index = names_.Find(column, steps_);
+    if (!loaded_) {
+        lease_->LoadRow(0, values_);
+        loaded_ = true;
+    }
+    return values_[static_cast<size_t>(index)];
 }
 
 sqlite3_stmt* RowReader::Current(int index) const {

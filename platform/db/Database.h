@@ -131,6 +131,47 @@ private:
     std::vector<CachedStatement> cache_;  // the most recently used first
 };
 
+// The column names of a result and their look-up by name, letter case
+// ignored. A loader names the same columns, from the same texts, in the same
+// order for every row: the look-ups of the rows before are remembered by
+// their place in the row, so a name is found by comparing it with the one
+// remembered at its place, without hashing it. A name read in a row that
+// others skip, or skipped where others read it, costs one hashed look-up.
+// For one thread at a time (as every result is).
+class ColumnNames {
+public:
+    void Assign(std::vector<std::string> names);
+    void Clear();
+    const std::vector<std::string>& Names() const { return names_; }
+    bool Contains(std::string_view name) const { return index_.find(name) != index_.end(); }
+    // The index of `name` in row `row` (any number that changes from one
+    // row to the next); throws db::Error when there is no such column.
+    int Find(std::string_view name, int64_t row) const;
+
+private:
+    struct NoCaseHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const;
+    };
+    struct NoCaseEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    // One look-up of a row, by the address of its name's text.
+    struct Step {
+        const char* name;
+        size_t size;
+        int index;
+    };
+    bool Matches(const Step& step, std::string_view name) const;
+
+    std::vector<std::string> names_;
+    std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> index_;
+    mutable std::vector<Step> order_;  // the look-ups of a row, in order
+    mutable size_t next_ = 0;          // the place of the next look-up in order_
+    mutable int64_t row_ = -1;
+};
+
 // One result: a whole table or the rows of a reading query, held in memory
 // and walked by a current-row position. A whole table also takes new rows
 // (AddNew, SetField, Update), changes to the current row (SetField, Update)
@@ -165,7 +206,7 @@ public:
     // letter case). Throws when there is no current row or no such column.
     const Value& Field(std::string_view column) const;
     bool HasColumn(std::string_view column) const;
-    const std::vector<std::string>& Columns() const { return columns_; }
+    const std::vector<std::string>& Columns() const { return columns_.Names(); }
 
     // Starts a new row whose columns are NULL; it becomes the current row
     // once Update() has written it.
@@ -178,18 +219,6 @@ public:
     void Delete();
 
 private:
-    // Column names compared without regard to letter case, looked up
-    // without building a lower-case copy for every field read.
-    struct NoCaseHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const;
-    };
-    struct NoCaseEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
-    // The index of a column by name; the name's hint is kept (so a recordset
-    // is for one thread at a time, as every recordset is).
     int ColumnIndex(std::string_view column) const;
     void RequireTable(const char* operation) const;
     void Reset();
@@ -197,18 +226,11 @@ private:
     bool open_ = false;
     Connection* connection_ = nullptr;
     std::string table_;  // empty for a query result
-    std::vector<std::string> columns_;
-    std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> columnIndex_;
-    // The columns last found by the address of their name's text.
-    struct ColumnHint {
-        const char* name = nullptr;
-        size_t size = 0;
-        size_t index = 0;
-    };
-    mutable std::array<ColumnHint, 256> hints_{};
+    ColumnNames columns_;
     std::vector<std::vector<Value>> rows_;
     std::vector<int64_t> rowIds_;
     int32_t pos_ = 0;
+    int64_t visit_ = 0;  // changes whenever another row becomes current
     bool adding_ = false;
     std::vector<Value> pendingRow_;
     std::vector<bool> pendingSet_;
@@ -252,6 +274,13 @@ public:
     bool Integer(int index, int64_t& value) const;
     // In place: true, with a view of it, when the column holds a text.
     bool Text(int index, std::string_view& value) const;
+    // The current row's value of `column` by name, as Recordset::Field gives
+    // it: for a loader that reads most columns of every row. The row is
+    // taken from the engine at the first such call after each Step, into
+    // values the reader keeps (a text reuses the storage of the row before);
+    // a reference lasts until the next Step. Throws db::Error when there is
+    // no current row or no such column.
+    const Value& Field(std::string_view column) const;
 
 private:
     sqlite3_stmt* Current(int index) const;
@@ -259,6 +288,10 @@ private:
     std::unique_ptr<StatementLease> lease_;
     int columnCount_ = 0;
     bool row_ = false;
+    int64_t steps_ = 0;
+    mutable bool loaded_ = false;  // values_ holds the current row
+    mutable std::vector<Value> values_;
+    mutable ColumnNames names_;
 };
 
 // Builds a new encrypted database at `file` by running each script in turn

@@ -58,6 +58,15 @@ public:
     // Like ToText, but NULL fails ("Invalid use of Null").
     std::string ToTextNotNull() const;
 
+    // Sets the value to a copy of `text`, in the storage of a text it holds
+    // already (a buffer reused row after row allocates nothing once grown).
+    void AssignText(std::string_view text) {
+        if (auto* held = std::get_if<std::string>(&v_))
+            held->assign(text);
+        else
+            v_.emplace<std::string>(text);
+    }
+
     bool operator==(const Value& other) const { return v_ == other.v_; }
 
 private:

@@ -54,6 +54,17 @@ TEST_F(ZelmTest, AnEmptyTableLeavesEveryRecordEmptyAndResetsTheSessionTable) {
     EXPECT_TRUE(CheckInitialRun());
 }
 
+TEST_F(ZelmTest, AMissingTableIsLoggedAndLoadsNothing) {
+    g_MyVornControl.assign(2, VornControlItem{});
+    Exec("DROP TABLE Zelm");
+    GetZelmEx();
+    EXPECT_EQ(LogCount("Module_DB_Access - OpenRecset"), 1u);
+    EXPECT_EQ(LogCount(kZelmLogSource), 0u);
+    EXPECT_EQ(g_MyVornControl.size(), 2u) << "the session table is reset only with a table to load";
+    EXPECT_EQ(g_HighestZelmNum, 0);
+    EXPECT_TRUE(CheckInitialRun());
+}
+
 TEST_F(ZelmTest, RowsFillTheirRecorderAndChannelSlots) {
     AddChannel(int16_t{3}, int16_t{1},
                {{"sSub_CH_Name", "Door"},

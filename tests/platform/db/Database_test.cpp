@@ -180,6 +180,79 @@ TEST_F(DatabaseTest, ARowReaderWalksTheRowsInPlaceAndGivesItsStatementBack) {
     EXPECT_FALSE(c.TableExists("T"));
 }
 
+TEST_F(DatabaseTest, ARowReaderGivesFieldsByNameRowAfterRow) {
+    db::Connection c;
+    ASSERT_EQ(c.Open(file_, "secret-1"), OpenStatus::kOpen);
+    c.Execute("UPDATE T SET sName = ? WHERE iNum = 2", {Value("a text longer than any kept in place")});
+    db::RowReader rows(c, "SELECT sName, iNum, bOn FROM T ORDER BY rowid");
+    EXPECT_THROW((void)rows.Field("sName"), db::Error) << "no row before the first step";
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.Field("SNAME"), Value("a text longer than any kept in place"));
+    EXPECT_EQ(rows.Field("bOn"), Value(int64_t{-1}));
+    EXPECT_THROW((void)rows.Field("nope"), db::Error);
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.Field("sName"), Value("a")) << "the row before leaves nothing behind";
+    EXPECT_EQ(rows.Field("iNum"), Value(int64_t{1}));
+    ASSERT_TRUE(rows.Step());
+    EXPECT_TRUE(rows.Field("sName").IsNull());
+    EXPECT_FALSE(rows.Step());
+    EXPECT_THROW((void)rows.Field("sName"), db::Error);
+}
+
+TEST(DatabaseColumns, LookUpsFindTheirColumnWhateverOrderEachRowReadsThemIn) {
+    testsupport::TempDir dir;
+    db::Connection c;
+    c.Create(dir.path() / "wide.mdb", "k");
+    // Columns c0..c11; the value of row r, column k is r * 100 + k.
+    std::string columns;
+    for (int k = 0; k < 12; ++k) columns += (k ? ", c" : "c") + std::to_string(k) + " INTEGER";
+    c.ExecuteScript("CREATE TABLE W (" + columns + ")");
+    constexpr int kRows = 8;
+    for (int r = 0; r < kRows; ++r) {
+        std::vector<Value> values;
+        std::string marks;
+        for (int k = 0; k < 12; ++k) {
+            values.emplace_back(int64_t{r * 100 + k});
+            marks += k ? ", ?" : "?";
+        }
+        c.Execute("INSERT INTO W VALUES (" + marks + ")", values);
+    }
+    // Names kept at fixed addresses, as a loader's column table keeps them.
+    std::vector<std::string> names;
+    for (int k = 0; k < 12; ++k) names.push_back("C" + std::to_string(k));
+    // What row r reads, in order.
+    const std::vector<std::vector<int>> patterns = {
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},  // the whole row
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},  // the same again
+        {0, 2, 3, 5, 6, 7, 8, 9, 10, 11},        // some skipped
+        {0, 1, 1, 2, 3, 4, 5},                   // one read twice, the end left out
+        {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},  // backwards
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},  // in order once more
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+    };
+    auto check = [&](auto&& field, int r) {
+        // In row 6 a name's text changes where it stands: it is not taken
+        // for the column found there in the rows before.
+        std::string& moved = names[3];
+        const char* const at = moved.data();
+        if (r == 6) moved = "C9";
+        ASSERT_EQ(moved.data(), at);
+        for (const int k : patterns[static_cast<size_t>(r)]) {
+            const std::string& name = names[static_cast<size_t>(k)];
+            EXPECT_EQ(field(name).Integer(), r * 100 + std::stoi(name.substr(1)))
+                << "row " << r << " " << name;
+        }
+        moved = "C3";
+    };
+    db::Recordset rs;
+    rs.OpenTable(c, "W");
+    for (int r = 0; r < kRows; ++r, rs.MoveNext())
+        check([&](const std::string& n) { return rs.Field(n); }, r);
+    db::RowReader rows(c, "SELECT * FROM W ORDER BY rowid");
+    for (int r = 0; rows.Step(); ++r) check([&](const std::string& n) { return rows.Field(n); }, r);
+}
+
 TEST_F(DatabaseTest, RekeyChangesTheKeyThatOpensTheFile) {
     {
         db::Connection c;

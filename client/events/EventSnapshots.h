@@ -34,6 +34,8 @@
 #include <string>
 #include <tuple>
 
+#include "common/runtime/DeviceFamily.h"
+
 struct ZelmInfo;
 class EventIntake;
 
@@ -94,8 +96,7 @@ public:
     int32_t lSnapRequestID = 0;
 
 private:
-    enum class Family : uint8_t { Plain, Vorn, None };
-    static Family FamilyOf(const std::string& deviceType);
+    using Family = DeviceFamily;
     void SendSnapshotCommandForVorn();
     // Writes <folder>/<file>.jpg from the bitmap; false when it cannot.
     bool JorvelFile(const std::string& bitmap);

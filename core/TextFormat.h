@@ -5,3 +5,5 @@
 #include <string>
 
 void AppendFormat(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The formatted text on its own.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -87,6 +87,13 @@ const CVideoDisp::FaceList* FacesOfView(const CVideoDisp::FaceList (&faces)[2], 
     return nullptr;
 }
 
+// Removes the face boxes a view has drawn (ids of -1 were never made).
+void ClearFace(DrawCOM& view, const std::array<int32_t, kVdFaceBoxes>& drawn, int count) {
+    for (int i = 0; i < count; ++i)
+        if (drawn[static_cast<std::size_t>(i)] != -1)
+            view.RemoveRectangle(drawn[static_cast<std::size_t>(i)]);
+}
+
 }  // namespace
 
 CVideoDisp::CVideoDisp() : m_lists(static_cast<std::size_t>(kVdServices * kVdChannels)) {}
@@ -540,9 +547,7 @@ void CVideoDisp::DrawFacePos(int service, int channel, const std::shared_ptr<Dra
         }
     }
     if (drawnCount == 0 && n == 0) return;
-    for (int i = 0; i < drawnCount; ++i)
-        if (drawn[static_cast<std::size_t>(i)] != -1)
-            view->RemoveRectangle(drawn[static_cast<std::size_t>(i)]);
+    ClearFace(*view, drawn, drawnCount);
     std::array<int32_t, kVdFaceBoxes> made{};
     for (int i = 0; i < n; ++i) {
         const Box& b = boxes[static_cast<std::size_t>(i)];

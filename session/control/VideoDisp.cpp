@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/TextFormat.h"
+
 namespace {
 
 // Per display kind: the bit of the event display mode that shows it, how
@@ -27,7 +29,7 @@ bool ValidDisplayChannel(int c) {
 
 std::string PolygonText(const std::vector<VdRegion>& points) {
     std::string t;
-    for (const VdRegion& p : points) t += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "),";
+    for (const VdRegion& p : points) AppendFormat(t, "(%d,%d),", p.x, p.y);
     return t;
 }
 

@@ -62,6 +62,10 @@ std::string EventSnapshots::BitmapPath() const {
     return (std::filesystem::path(job.sFolder) / (job.sFileName + ".bmp")).string();
 }
 
+std::string EventSnapshots::CaptureBitmapPath() const {
+    return (std::filesystem::path(g_EventSnapshotJob[0].sFolder) / "CaptureBMP.bmp").string();
+}
+
 bool EventSnapshots::timer_NVRSync1() {
     if (g_bClosing == kFlagTrue) return false;
     EventSnapshotJob& job = g_EventSnapshotJob[0];
@@ -181,7 +185,7 @@ void EventSnapshots::prcVornEventSnapshot() {
             return;
         case 2:
             lSnapWaitTime[0] = std::max(now - lSnapSendTime[0], kMinWaitSec);
-            if (!JorvelFile(BitmapPath())) {
+            if (!JorvelFile(CaptureBitmapPath())) {
                 Fail("the picture is no bitmap");
                 return;
             }
@@ -203,7 +207,7 @@ void EventSnapshots::prcVornEventSnapshot() {
 void EventSnapshots::SendSnapshotCommandForVorn() {
     EventSnapshotJob& job = g_EventSnapshotJob[0];
     lSnapRequestID = lSnapRequestID > 100 ? 1 : lSnapRequestID + 1;
-    const std::string bitmap = BitmapPath();
+    const std::string bitmap = CaptureBitmapPath();
     RemoveSnapshotFile(bitmap);
     requestedAt_ = Now();
     const int32_t result =

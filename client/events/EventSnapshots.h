@@ -103,6 +103,8 @@ private:
     int32_t Now() const;
     std::string JpegPath() const;
     std::string BitmapPath() const;
+    // A Vorn-family picture passes through "CaptureBMP.bmp" in the job's folder.
+    std::string CaptureBitmapPath() const;
     // The item's work is done: free it, the row's try count forgotten.
     void Succeed();
     // A try failed: free the item and defer the row (counted unless not).

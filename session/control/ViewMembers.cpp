@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "core/TextFormat.h"
 #include "core/XMLU.h"
 #include "session/control/ClockWait.h"
 #include "session/control/Detection.h"
@@ -225,8 +226,8 @@ void ViewMembers::DrawSimulation(int service, int channel, int owner, int type) 
             break;
         case 128: {
             VdOverlay o;
-            o.text = CurrentPrefix() + std::to_string(r.counting[1].curIn) + "\n" + AveragePrefix() +
-                     std::to_string(r.counting[1].avgIn);
+            o.text = FormatText("%s%d\n%s%d", CurrentPrefix().c_str(), r.counting[1].curIn,
+                                AveragePrefix().c_str(), r.counting[1].avgIn);
             draw(11, o);
             break;
         }

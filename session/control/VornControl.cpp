@@ -184,6 +184,8 @@ public:
         m_views->SetSimulationEvents([this](int id, int kind, int simulation, const DetectionRecord& r) {
             m_viewMembers->ShowSimulationEvent(id, kind, simulation, r);
         });
+        m_views->SetFaceCountText(
+            [this](int current, int average) { return m_viewMembers->FaceCountText(current, average); });
         ViewControl_Bind(m_core.get(), m_views.get());
         {
             std::lock_guard lk(g_controlsLock);

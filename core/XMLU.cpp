@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/TextFormat.h"
 #include "core/XmlComposer.h"
 #include "core/XmlDepth.h"
 #include "platform/rt/Codec.h"
@@ -58,7 +59,7 @@ bool ChildText(pugi::xml_node parent, const char* name, const char** text) {
 }
 
 std::string ListName(const char* itemName) {
-    std::string n = std::string(itemName ? itemName : "") + "List";
+    std::string n = FormatText("%sList", itemName ? itemName : "");
     if (n.size() > kXmluPathSize - 1) n.resize(kXmluPathSize - 1);
     return n;
 }

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/TextFormat.h"
 #include "devicecmd/CgiTypes.h"
 #include "platform/rt/Codec.h"
 
@@ -27,26 +27,6 @@ int EffectiveTimeout(int32_t timeoutSec) noexcept {
 }
 
 // ------------------------------------------------------------------ request text
-
-namespace {
-
-__attribute__((format(printf, 2, 3))) void AppendFormat(std::string& out, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    if (n > 0) {
-        const std::size_t at = out.size();
-        out.resize(at + std::size_t(n) + 1);
-        std::vsnprintf(out.data() + at, std::size_t(n) + 1, format, again);
-        out.resize(at + std::size_t(n));
-    }
-    va_end(again);
-}
-
-}  // namespace
 
 int CGI_ComposeRequest(const char* method, const char* path, const char* user, const char* password,
                        const char* host, const char* extraHeader, const char* body, int* capacity,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/TextFormat.h"
 #include "devicecmd/BrandConversions.h"
 #include "devicecmd/BrandHelpers.h"
 #include "devicecmd/ConversionText.h"
@@ -171,7 +172,7 @@ void Brand4PresetWrite(GroupContext& c) {
 
 void Brand6PresetWrite(GroupContext& c) {
     if (std::optional<PresetItem> p = Preset(c, 0))
-        SetPv(c, 1, std::to_string(p->number) + "," + std::string(p->rest));
+        SetPv(c, 1, FormatText("%d,%s", p->number, std::string(p->rest).c_str()));
     if (std::optional<PresetItem> p = Preset(c, 3)) {
         // A speed that does not read leaves the value as the set list made it.
         if (std::optional<int> speed = LeadingNumber(SplitComma(p->rest).first))
@@ -182,7 +183,7 @@ void Brand6PresetWrite(GroupContext& c) {
 
 void Brand8PresetWrite(GroupContext& c) {
     if (std::optional<PresetItem> p = Preset(c, 0)) {
-        SetPv(c, 34, std::to_string(p->number) + ":" + std::string(p->rest));
+        SetPv(c, 34, FormatText("%d:%s", p->number, std::string(p->rest).c_str()));
         SetPv(c, 36, "Preset" + std::to_string(p->number));
     }
     if (std::optional<PresetItem> p = Preset(c, 3)) SetPv(c, 33, "Point" + std::to_string(p->number));
@@ -358,7 +359,7 @@ void Brand35UserWrite(GroupContext& c) {
     if (!Has(c, 0)) return;
     const Pair p = SplitComma(Item(c, 0));
     if (StartsWith(p.first, kAdministratorName)) return;  // the recorder's own account is not the camera's
-    std::string record = std::string(p.first) + ':' + std::string(p.second) + ":2";
+    std::string record = FormatText("%s:%s:2", std::string(p.first).c_str(), std::string(p.second).c_str());
     SetPvSecret(c, 0, record);
     std::fill(record.begin(), record.end(), '\0');
 }

@@ -36,7 +36,7 @@ bool IsDottedIPv4(const char* text) noexcept {
 
 std::string DottedIPv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
     char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", a, b, c, d);
+    std::snprintf(text, sizeof text, "%d.%d.%d.%d", a, b, c, d);
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/TextFormat.h"
 #include "discovery/DescriptionParse.h"
 #include "discovery/ProbeReader.h"
 #include "discovery/SearchDiagnostics.h"
@@ -245,7 +246,8 @@ bool SsdpContext::StartFetch(DescriptionFetch& f) {
             EndFetch(*p, -1);
             return;
         }
-        p->request = "GET " + p->path + " HTTP/1.1\r\nHost: " + p->address + "\r\n\r\n";
+        p->request.clear();
+        AppendFormat(p->request, "GET %s HTTP/1.1\r\nHost: %s\r\n\r\n", p->path.c_str(), p->address.c_str());
         p->socket->Send(p->request.data(), p->request.size(), [this, p](rt::Status s2, std::size_t) {
             if (s2 == rt::kCancelled || p->ended) return;
             if (s2 != rt::kSuccess) {
@@ -265,7 +267,8 @@ bool SsdpContext::StartFetch(DescriptionFetch& f) {
 
 void SsdpContext::Device_Recv(DescriptionFetch& f) {
     if (f.used >= f.response.size()) {
-        EndFetch(f, -1);  // a description larger than the buffer
+        Diagnostic("ERROR: Device_Recv()\n");  // a description larger than the buffer
+        EndFetch(f, -1);
         return;
     }
     DescriptionFetch* p = &f;

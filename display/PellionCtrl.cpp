@@ -95,7 +95,8 @@ void TileRegistry::MakeCursors() {
         // (white is transparent).
         QPixmap pixmap(32, 32);
         if (pixmap.isNull()) {
-            qWarning("Pellion: direction cursor %d could not be made", k);
+            qWarning("%d (%d): failed with error %d: %s", 4, int(g_lstControls.size()), 0,
+                     "no picture for a direction cursor");
             continue;
         }
         pixmap.fill(Qt::transparent);

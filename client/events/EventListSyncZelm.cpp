@@ -5,6 +5,7 @@
 #include "client/events/RecorderRequests.h"
 #include "client/events/SyncEventArray.h"
 #include "client/events/SyncText.h"
+#include "common/command/ReplyRouting.h"
 #include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_EventQuery.h"
@@ -148,7 +149,7 @@ std::string EventListSyncZelm::RequestPath(int16_t i) const {
 
 void EventListSyncZelm::SendCGIToGetEventList(int16_t iIndex) {
     const std::string path = RequestPath(iIndex);
-    const std::string userData = "getevent," + std::to_string(iIndex) + "-0";
+    const std::string userData = Module_Parameter_Main::TransmitUserData("getevent", iIndex, 0);
     if (path.empty() || requests_.GeneralCGI(iIndex, path, userData, "getevent", kRequestTimeoutSec) < 0)
         Log("Form_Service - SendCGIToGetEventList",
             "request refused: recorder " + std::to_string(iIndex + 1));

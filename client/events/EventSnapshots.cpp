@@ -52,12 +52,6 @@ void EventSnapshots::Log(const std::string& message) const {
     SyncText::WriteLog(log_, kSnapshotSource, message);
 }
 
-EventSnapshots::Family EventSnapshots::FamilyOf(const std::string& deviceType) {
-    if (deviceType == "Zelm" || deviceType == "Zelm300") return Family::Plain;
-    if (deviceType == "CaddowVorn" || deviceType == "Zelm740") return Family::Vorn;
-    return Family::None;
-}
-
 std::string EventSnapshots::JpegPath() const {
     const EventSnapshotJob& job = g_EventSnapshotJob[0];
     return (std::filesystem::path(job.sFolder) / (job.sFileName + ".jpg")).string();
@@ -66,6 +60,10 @@ std::string EventSnapshots::JpegPath() const {
 std::string EventSnapshots::BitmapPath() const {
     const EventSnapshotJob& job = g_EventSnapshotJob[0];
     return (std::filesystem::path(job.sFolder) / (job.sFileName + ".bmp")).string();
+}
+
+std::string EventSnapshots::CaptureBitmapPath() const {
+    return (std::filesystem::path(g_EventSnapshotJob[0].sFolder) / "CaptureBMP.bmp").string();
 }
 
 bool EventSnapshots::timer_NVRSync1() {
@@ -79,7 +77,7 @@ bool EventSnapshots::timer_NVRSync1() {
     }
     if (job.iZelmIndex >= 0) {
         const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(job.iZelmIndex)];
-        if (FamilyOf(z.sZelm_DeviceType) == Family::Plain)
+        if (DeviceFamilyOf(z.sZelm_DeviceType) == Family::Plain)
             prcZelmEventSnapshot();
         else
             prcVornEventSnapshot();
@@ -98,7 +96,7 @@ bool EventSnapshots::timer_NVRSync1() {
     }
     // The landed pick knows the two main device types; the other models of
     // each family go the same way.
-    switch (FamilyOf(g_ZelmInfo[static_cast<std::size_t>(job.iZelmIndex)].sZelm_DeviceType)) {
+    switch (DeviceFamilyOf(g_ZelmInfo[static_cast<std::size_t>(job.iZelmIndex)].sZelm_DeviceType)) {
         case Family::Plain:
             lEventPicStep_ = -2;
             job.iState = 0;
@@ -187,7 +185,7 @@ void EventSnapshots::prcVornEventSnapshot() {
             return;
         case 2:
             lSnapWaitTime[0] = std::max(now - lSnapSendTime[0], kMinWaitSec);
-            if (!JorvelFile(BitmapPath())) {
+            if (!JorvelFile(CaptureBitmapPath())) {
                 Fail("the picture is no bitmap");
                 return;
             }
@@ -209,7 +207,7 @@ void EventSnapshots::prcVornEventSnapshot() {
 void EventSnapshots::SendSnapshotCommandForVorn() {
     EventSnapshotJob& job = g_EventSnapshotJob[0];
     lSnapRequestID = lSnapRequestID > 100 ? 1 : lSnapRequestID + 1;
-    const std::string bitmap = BitmapPath();
+    const std::string bitmap = CaptureBitmapPath();
     RemoveSnapshotFile(bitmap);
     requestedAt_ = Now();
     const int32_t result =

@@ -34,6 +34,8 @@
 #include <string>
 #include <tuple>
 
+#include "common/runtime/DeviceFamily.h"
+
 struct ZelmInfo;
 class EventIntake;
 
@@ -94,14 +96,15 @@ public:
     int32_t lSnapRequestID = 0;
 
 private:
-    enum class Family : uint8_t { Plain, Vorn, None };
-    static Family FamilyOf(const std::string& deviceType);
+    using Family = DeviceFamily;
     void SendSnapshotCommandForVorn();
     // Writes <folder>/<file>.jpg from the bitmap; false when it cannot.
     bool JorvelFile(const std::string& bitmap);
     int32_t Now() const;
     std::string JpegPath() const;
     std::string BitmapPath() const;
+    // A Vorn-family picture passes through "CaptureBMP.bmp" in the job's folder.
+    std::string CaptureBitmapPath() const;
     // The item's work is done: free it, the row's try count forgotten.
     void Succeed();
     // A try failed: free the item and defer the row (counted unless not).

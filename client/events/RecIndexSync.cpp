@@ -16,6 +16,7 @@
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/DeviceArray.h"
+#include "common/runtime/DeviceFamily.h"
 #include "common/runtime/Module_PublicFunction_DeviceArray.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
 #include "platform/rt/Clock.h"
@@ -85,7 +86,7 @@ bool LongEnoughAfter(int32_t tick, int32_t returnTime, int16_t rec) {
 }
 
 bool PlainFamily(const std::string& type) {
-    return type == "Zelm" || type == "Zelm300";
+    return DeviceFamilyOf(type) == DeviceFamily::Plain;
 }
 
 // The whole hours after the newest finished ones (at most a day; 360 slots

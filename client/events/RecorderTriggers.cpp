@@ -9,6 +9,7 @@
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/command/Module_XML.h"
+#include "common/command/ReplyRouting.h"
 #include "common/config/Module_DB_Access_EventLog.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
@@ -77,7 +78,7 @@ bool TriggerForwarding::Timer_MDTriProc() {
                                            "&subtype=" + std::to_string(code) + "&userdata=" + echoed
                                      : "/event/cmstrigger.cgi?action=motion&camera=" + std::to_string(chId) +
                                            "&timestamp=" + std::to_string(time);
-        sent = requests_.GeneralCGI(rec, path, "cmstrigger," + std::to_string(rec) + "-" + std::to_string(ch),
+        sent = requests_.GeneralCGI(rec, path, Module_Parameter_Main::TransmitUserData("cmstrigger", rec, ch),
                                     "cmstrigger", kTimeoutSec);
     } else if (z.sZelm_DeviceType == Module_XML::kZelm740DeviceType) {
         const std::string command = Module_XML::Compose_EventCustomSet_XML(

@@ -5,6 +5,7 @@
 #include "client/events/RecorderRequests.h"
 #include "client/events/SyncText.h"
 #include "common/command/Module_XML.h"
+#include "common/command/ReplyRouting.h"
 #include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Zelm.h"
@@ -92,7 +93,7 @@ void StartTimeQuery::RequestSearchPB(int16_t rec, int16_t ch) {
     if (ch < 0 || ch >= Module_DB_Access::kMaxChannel || z.sSub_CH_IP[static_cast<std::size_t>(ch)].empty())
         return;
     const std::string path = "/system/searchpb.cgi?camera=" + std::to_string(ch + 1) + "&numbofseg=1&ret=ok";
-    const std::string userData = "searchpb," + std::to_string(rec) + "-" + std::to_string(ch);
+    const std::string userData = Module_Parameter_Main::TransmitUserData("searchpb", rec, ch);
     if (requests_.GeneralCGI(rec, path, userData, "searchpb", kRequestTimeoutSec) < 0)
         Log(kStartTimeSource, "request refused: " + path);
 }

@@ -276,7 +276,7 @@ void LiveGrid::ChangeSplitMode(int16_t mode, bool remember, int32_t start, int16
     if (iSplitMode == 1 && m_hooks.checkFishEye) m_hooks.checkFishEye();
 }
 
-std::optional<std::string> LiveGrid::ListOf(int16_t mode, int32_t start, const std::string& list) {
+std::optional<ChannelListText> LiveGrid::ListOf(int16_t mode, int32_t start, const ChannelListText& list) {
     switch (mode) {
         case 1:
             if (start < 0 || size_t(start) >= g_PatternInfo.size()) return std::nullopt;
@@ -293,7 +293,7 @@ std::optional<std::string> LiveGrid::ListOf(int16_t mode, int32_t start, const s
     }
 }
 
-bool LiveGrid::Video_Connect(int16_t mode, int32_t& start, int16_t split, const std::string& list) {
+bool LiveGrid::Video_Connect(int16_t mode, int32_t& start, int16_t split, const ChannelListText& list) {
     const Batch batch(*this);
     if (mode == 0) {
         ConnectPaging(start, split);
@@ -349,7 +349,7 @@ void LiveGrid::ConnectPaging(int32_t& start, int16_t split) {
     lStartCH = start;
 }
 
-void LiveGrid::ConnectList(int16_t mode, const std::string& list, int16_t split) {
+void LiveGrid::ConnectList(int16_t mode, const ChannelListText& list, int16_t split) {
     switch (mode) {
         case 1:
         case 4:

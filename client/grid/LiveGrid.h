@@ -56,6 +56,10 @@ namespace livegrid {
 // The information box's caption (text 570).
 inline constexpr int32_t kInformationText = 570;
 
+// A text of GlobalChannel numbers separated by ",", one entry per tile in
+// tile order, "-1" for an empty tile.
+using ChannelListText = std::string;
+
 // An entry of a channel or id list as a whole number; blanks around it are
 // allowed, anything else gives none.
 std::optional<int64_t> ListEntryNumber(const std::string& entry);
@@ -151,8 +155,8 @@ public:
     int32_t lPageZelmStart = 0;
     int32_t lPageZelmCH = 0;
     int16_t bSingleView = 0;
-    std::string sSingleViewList;  // a channel list text
-    int16_t bSEQEnter = 0;        // live-sequence mode
+    ChannelListText sSingleViewList;
+    int16_t bSEQEnter = 0;  // live-sequence mode
     int32_t& lDropZelm() { return lPageZelm; }
 
     LiveTileState& TileState() { return m_tileState; }
@@ -179,7 +183,7 @@ public:
     // position (mode 0, advanced past every channel placed), the pattern
     // index (1) or the 1-based sequence row (2); `list` is mode 4's list.
     // False when it changed nothing (a bad mode, pattern index or row).
-    bool Video_Connect(int16_t mode, int32_t& start, int16_t split, const std::string& list);
+    bool Video_Connect(int16_t mode, int32_t& start, int16_t split, const ChannelListText& list);
     // A split button (0 to 8).
     void ImageSplit_Click(int16_t button);
     // The picture split button `button` shows under the mouse.
@@ -252,9 +256,9 @@ public:
 
 private:
     void ClearTile(int tile);
-    std::optional<std::string> ListOf(int16_t mode, int32_t start, const std::string& list);
+    std::optional<ChannelListText> ListOf(int16_t mode, int32_t start, const ChannelListText& list);
     void ConnectPaging(int32_t& start, int16_t split);
-    void ConnectList(int16_t mode, const std::string& list, int16_t split);
+    void ConnectList(int16_t mode, const ChannelListText& list, int16_t split);
     void Refresh();
     void LayOutInside(int tile);
     void FitTitle(int tile);

@@ -589,6 +589,6 @@ int32_t Form_Service::RequestSnapshot(int16_t rec, int32_t chNumber, int32_t eve
 }
 
 bool Form_Service::ConvertBMPToJPG(const std::string& bitmapPath, const std::string& jpegPath) {
-    jorvel::Jorvel converter;
-    return converter.ConvertBMPToJPG(Q(bitmapPath), Q(jpegPath));
+    jorvel::Jorvel JorvelCtrl1;  // the window's picture encoder
+    return JorvelCtrl1.ConvertBMPToJPG(Q(bitmapPath), Q(jpegPath));
 }

@@ -173,7 +173,7 @@ bool ServiceLogic::TimeZonesPending() const {
 bool ServiceLogic::SendCheck(int16_t rec) {
     const ModuleCGI::Target to = TargetOf(g_ZelmInfo[static_cast<std::size_t>(rec)]);
     const std::string userData =
-        std::string(Module_Parameter_Main::kKindGetGid) + "," + std::to_string(rec) + "-0";
+        Module_Parameter_Main::TransmitUserData(Module_Parameter_Main::kKindGetGid, rec, 0);
     FormCom::ComponentSet& components = host_->Components();
     return PendingCommands::SendPending(1, rec + 1, 0, Module_Parameter_Main::kKindGetGid, [&] {
                return components.GeneralCGI(to, "/getgid.cgi", userData,

@@ -2,6 +2,7 @@
 
 #include "common/command/Module_XML.h"
 #include "common/command/PendingCommands.h"
+#include "common/command/ReplyRouting.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 
 #include <stdexcept>
@@ -21,7 +22,7 @@ int32_t HandleOf(const std::string& text) {
 }  // namespace
 
 std::string StatusRequests::UserData(int16_t slot) const {
-    return m_tag + "," + std::to_string(slot) + "-0";
+    return Module_Parameter_Main::TransmitUserData(m_tag, slot, 0);
 }
 
 bool StatusRequests::Pending(int16_t slot) const {

@@ -7,7 +7,7 @@
 
 namespace FormCom {
 
-int16_t g_EventSnapshotRequestState = 0;
+EventSnapshotRequest g_EventSnapshotRequest;
 
 namespace {
 
@@ -140,8 +140,12 @@ void Host::VornControlCOM_OnNotifyEvent(long id, const std::string& content) {
 }
 
 void Host::VornControlCOM_OnRequestSnapshot(long lID, long lStatus) {
-    g_EventSnapshotRequestState = lStatus < 0 ? -1 : 2;
-    if (m_targets) m_targets->VornControlCOM_OnRequestSnapshot(lID, lStatus);
+    try {
+        g_EventSnapshotRequest.iState = lStatus < 0 ? -1 : 2;
+        if (m_targets) m_targets->VornControlCOM_OnRequestSnapshot(lID, lStatus);
+    } catch (const std::exception& e) {
+        LogLine("Form_COM - VornControlCOM_OnRequestSnapshot", e.what());
+    }
 }
 
 void Host::VeskorCtrl1_ReceiveDevice(long count) {

@@ -145,7 +145,10 @@ private:
     ServiceTargets* m_targets = nullptr;
 };
 
-// State of the single pending event-snapshot request: -1 failed, 2 picture available.
-extern int16_t g_EventSnapshotRequestState;
+// The single pending event-snapshot request; its state: -1 failed, 2 picture available.
+struct EventSnapshotRequest {
+    int16_t iState = 0;
+};
+extern EventSnapshotRequest g_EventSnapshotRequest;
 
 }  // namespace FormCom

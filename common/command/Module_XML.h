@@ -43,6 +43,9 @@ inline constexpr const char* kAppUserData = "Caddow Feltmark";
 inline constexpr const char* kVornDeviceType = "CaddowVorn";
 inline constexpr const char* kZelm740DeviceType = "Zelm740";
 
+// A recorder command text, one line as above: what the builders return.
+using XmlCommand = std::string;
+
 // "type=action&xml=" followed by the command.
 std::string TransmitBody(std::string_view xmlCommand);
 
@@ -73,20 +76,20 @@ std::string GetUserData(const std::string& reply);
 
 // ---------------------------------------------------------------- event queries and triggers
 
-std::string Compose_OpenEventQueryID_XML(int16_t rec);
-std::string Compose_CloseEventQueryID_XML(int16_t rec, int16_t queryId);
-std::string Compose_GetSearchEventList_XML(int16_t rec, int16_t queryId, int32_t begin, int32_t end,
-                                           const std::string& chList, const std::string& typeList,
-                                           int16_t count);
-std::string Compose_GetNextEventList_XML(int16_t rec, int16_t queryId, int16_t count);
+XmlCommand Compose_OpenEventQueryID_XML(int16_t rec);
+XmlCommand Compose_CloseEventQueryID_XML(int16_t rec, int16_t queryId);
+XmlCommand Compose_GetSearchEventList_XML(int16_t rec, int16_t queryId, int32_t begin, int32_t end,
+                                          const std::string& chList, const std::string& typeList,
+                                          int16_t count);
+XmlCommand Compose_GetNextEventList_XML(int16_t rec, int16_t queryId, int16_t count);
 // The search without query id; condition 1 or 2 continues from the first or
 // last event of the recorder's session (empty text when it has none).
-std::string Get_Init_Search_XML(int16_t rec, int32_t begin, int32_t end, const std::string& chList,
-                                const std::string& typeList, int16_t count, int16_t condition);
+XmlCommand Get_Init_Search_XML(int16_t rec, int32_t begin, int32_t end, const std::string& chList,
+                               const std::string& typeList, int16_t count, int16_t condition);
 // EVENT_CUSTOM_SET for one queued trigger: ch the channel index, chId the
 // channel's id, f1..f3 the trigger's second to fourth fields.
-std::string Compose_EventCustomSet_XML(int16_t rec, int16_t ch, int16_t chId, const std::string& f1,
-                                       const std::string& f2, const std::string& f3);
+XmlCommand Compose_EventCustomSet_XML(int16_t rec, int16_t ch, int16_t chId, const std::string& f1,
+                                      const std::string& f2, const std::string& f3);
 
 // The open reply: query id into the recorder's session, query open, page 0,
 // list end cleared. → the recorder index; 0 when refused or unusable.
@@ -104,14 +107,14 @@ bool Parser_GetCUSTOMEVENTTIME_XML(const std::string& reply);
 
 // ---------------------------------------------------------------- playback
 
-std::string Compose_PlaybackOpen_XML();
+XmlCommand Compose_PlaybackOpen_XML();
 // One channel (device type "CaddowVorn").
-std::string Compose_PlaybackSetChannel_XML(int16_t groupId, int16_t ch);
+XmlCommand Compose_PlaybackSetChannel_XML(int16_t groupId, int16_t ch);
 // All channels in one command (device type "Zelm740").
-std::string Compose_PlaybackSetChannelList_XML(int16_t groupId, const std::vector<int16_t>& channels);
-std::string Compose_PlaybackClose_XML(int16_t groupId);
-std::string Compose_PlaybackControl_XML(int32_t groupId, int16_t action, int16_t direction, int16_t speed,
-                                        int32_t time);
+XmlCommand Compose_PlaybackSetChannelList_XML(int16_t groupId, const std::vector<int16_t>& channels);
+XmlCommand Compose_PlaybackClose_XML(int16_t groupId);
+XmlCommand Compose_PlaybackControl_XML(int32_t groupId, int16_t action, int16_t direction, int16_t speed,
+                                       int32_t time);
 
 // The values of PLAYBACK_CONTROL for a control number of the playback window.
 struct PlaybackControlValues {
@@ -121,8 +124,8 @@ struct PlaybackControlValues {
 PlaybackControlValues PlaybackControlFor(int16_t control, int16_t speed, int32_t time);
 
 // f not 0: the channel elements stand bare; 0: inside <CHList>.
-std::string Compose_GetChannelDataOfMediaDatabase_PB_XML(int16_t f, const std::string& chText, int32_t begin,
-                                                         int32_t end, int16_t segCount);
+XmlCommand Compose_GetChannelDataOfMediaDatabase_PB_XML(int16_t f, const std::string& chText, int32_t begin,
+                                                        int32_t end, int16_t segCount);
 // The last GroupID; 0 without one or for no XML; -1 when it is no number.
 int16_t Load_PlaybackGroupID_XML(const std::string& reply);
 // The SegData texts joined by commas (a top-level SegData replaces them).
@@ -139,20 +142,20 @@ inline constexpr int16_t PTZ_MOVE = 12289, PTZ_ZOOM = 12290, PTZ_FOCUS = 12291, 
 inline constexpr int32_t CONFIG_GETPRESETSEQ = 32858;
 
 // A command of the move family; the target element only when target is not empty.
-std::string Get_PTZ_XML_String(int16_t id, int16_t ch, int16_t direction, int16_t speed, int16_t cont,
-                               const std::string& target);
-std::string Compose_GotoPreset_XML(int16_t ch, int16_t preset, int16_t speed);
-std::string Compose_GetPresetList_XML(int16_t ch);
-std::string Compose_GetPresetSeq_XML(int16_t ch);
+XmlCommand Get_PTZ_XML_String(int16_t id, int16_t ch, int16_t direction, int16_t speed, int16_t cont,
+                              const std::string& target);
+XmlCommand Compose_GotoPreset_XML(int16_t ch, int16_t preset, int16_t speed);
+XmlCommand Compose_GetPresetList_XML(int16_t ch);
+XmlCommand Compose_GetPresetSeq_XML(int16_t ch);
 // listForm not 0: PTZ_GETSEQSTATUS with a CHList, else PTZ_GETPATROLSTATUS.
-std::string Compose_GetPresetSeqStatus_XML(int16_t listForm, int16_t ch);
+XmlCommand Compose_GetPresetSeqStatus_XML(int16_t listForm, int16_t ch);
 // entries: the panel's preset list, "number:name"; those with a name go in.
-std::string Compose_StartPatrol_XML(int16_t ch, const std::vector<std::string>& entries);
-std::string Compose_StopPatrol_XML(int16_t ch);
-std::string Compose_StartSeq_XML(int16_t ch);
-std::string Compose_StopSeq_XML(int16_t ch);
-std::string Compose_GetFishEyeMode_XML(int16_t ch);
-std::string Compose_SetFishEyeMode_XML(int16_t ch, const std::string& mode);
+XmlCommand Compose_StartPatrol_XML(int16_t ch, const std::vector<std::string>& entries);
+XmlCommand Compose_StopPatrol_XML(int16_t ch);
+XmlCommand Compose_StartSeq_XML(int16_t ch);
+XmlCommand Compose_StopSeq_XML(int16_t ch);
+XmlCommand Compose_GetFishEyeMode_XML(int16_t ch);
+XmlCommand Compose_SetFishEyeMode_XML(int16_t ch, const std::string& mode);
 
 // The patrol or sequence state (1 running); 0 when none or on error.
 int32_t Load_PresetSeqStatus_XML(int16_t listForm, const std::string& reply);
@@ -168,14 +171,14 @@ std::string Load_GetFishEyeMode(const std::string& reply);
 // ---------------------------------------------------------------- recording data and channel status
 
 // GetChannelInfo for every named channel 0..channelCount-1 of recorder rec.
-std::string Compose_GetChannelInfoOfMediaDatabase_XML(int16_t rec, int16_t channelCount);
+XmlCommand Compose_GetChannelInfoOfMediaDatabase_XML(int16_t rec, int16_t channelCount);
 // RECORD_MANUALSTART (start) or RECORD_MANUALSTOP for the items of list.
-std::string Compose_ManualRecord_XML(int16_t rec, const std::string& list, bool start);
+XmlCommand Compose_ManualRecord_XML(int16_t rec, const std::string& list, bool start);
 // The whole TransmitBody of a recording-index request from its pending entry.
 std::string Compose_GetRecSync_XML(int16_t rec, const RecSyncItem& entry, const std::string& deviceType,
                                    const std::string& userData);
 // GetCHSt: the state of every channel.
-std::string Compose_GetChannelStatus_XML(int16_t rec);
+XmlCommand Compose_GetChannelStatus_XML(int16_t rec);
 
 // Recorded times of a GetChannelInfo reply into the recorder, channels with
 // recordings into the session's synchronisation list (once each).

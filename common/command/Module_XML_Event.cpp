@@ -44,31 +44,31 @@ bool IsNamed(pugi::xml_node n, std::string_view name) {
 
 }  // namespace
 
-std::string Compose_OpenEventQueryID_XML(int16_t rec) {
+XmlCommand Compose_OpenEventQueryID_XML(int16_t rec) {
     return Open(16385, "EVENTQUERY_OPEN,", rec) + "</CMD>";
 }
 
-std::string Compose_CloseEventQueryID_XML(int16_t rec, int16_t queryId) {
+XmlCommand Compose_CloseEventQueryID_XML(int16_t rec, int16_t queryId) {
     return Open(16386, "EVENTQUERY_CLOSE,", rec) + "<Param><QueryID>" + to_string(queryId) +
            "</QueryID></Param></CMD>";
 }
 
-std::string Compose_GetSearchEventList_XML(int16_t rec, int16_t queryId, int32_t begin, int32_t end,
-                                           const std::string& chList, const std::string& typeList,
-                                           int16_t count) {
+XmlCommand Compose_GetSearchEventList_XML(int16_t rec, int16_t queryId, int32_t begin, int32_t end,
+                                          const std::string& chList, const std::string& typeList,
+                                          int16_t count) {
     return Open(16387, "EVENTQUERY_SEARCH,", rec) + "<Param><Order>0</Order><QueryID>" + to_string(queryId) +
            "</QueryID><BeginTime>" + to_string(begin) + "</BeginTime><EndTime>" + to_string(end) +
            "</EndTime><CHList>" + chList + "</CHList><TypeList>" + typeList + "</TypeList><Count>" +
            to_string(count) + "</Count></Param></CMD>";
 }
 
-std::string Compose_GetNextEventList_XML(int16_t rec, int16_t queryId, int16_t count) {
+XmlCommand Compose_GetNextEventList_XML(int16_t rec, int16_t queryId, int16_t count) {
     return Open(16388, "EVENTQUERY_NEXT,", rec) + "<Param><QueryID>" + to_string(queryId) +
            "</QueryID><Count>" + to_string(count) + "</Count></Param></CMD>";
 }
 
-std::string Get_Init_Search_XML(int16_t rec, int32_t begin, int32_t end, const std::string& chList,
-                                const std::string& typeList, int16_t count, int16_t condition) {
+XmlCommand Get_Init_Search_XML(int16_t rec, int32_t begin, int32_t end, const std::string& chList,
+                               const std::string& typeList, int16_t count, int16_t condition) {
     std::string position;
     if (condition == 1 || condition == 2) {
         const VornControlItem* session = VornControl::SessionOf(rec);
@@ -83,8 +83,8 @@ std::string Get_Init_Search_XML(int16_t rec, int32_t begin, int32_t end, const s
            "</Condition>" + position + "</Param></CMD>";
 }
 
-std::string Compose_EventCustomSet_XML(int16_t rec, int16_t ch, int16_t chId, const std::string& f1,
-                                       const std::string& f2, const std::string& f3) {
+XmlCommand Compose_EventCustomSet_XML(int16_t rec, int16_t ch, int16_t chId, const std::string& f1,
+                                      const std::string& f2, const std::string& f3) {
     return "<CMD ID=\"16395\" ><UserData>EVENT_CUSTOM_SET," + to_string(rec) + "," + to_string(ch) + "," +
            EscapeXml(f2) + "," + EscapeXml(f3) + "</UserData><Param><CH>" + to_string(chId) +
            "</CH><Type>3002</Type><Index>" + EscapeXml(f1) + "</Index></Param></CMD>";

@@ -31,33 +31,33 @@ pugi::xml_node FirstElement(pugi::xml_node n) {
 
 }  // namespace
 
-std::string Get_PTZ_XML_String(int16_t id, int16_t ch, int16_t direction, int16_t speed, int16_t cont,
-                               const std::string& target) {
+XmlCommand Get_PTZ_XML_String(int16_t id, int16_t ch, int16_t direction, int16_t speed, int16_t cont,
+                              const std::string& target) {
     std::string t = target.empty() ? "" : "<Target>" + EscapeXml(target) + "</Target>";
     return Simple(id, Ch(ch) + t + "<Direction>" + to_string(direction) + "</Direction><Speed>" +
                           to_string(speed) + "</Speed><Cont>" + to_string(cont) + "</Cont>");
 }
 
-std::string Compose_GotoPreset_XML(int16_t ch, int16_t preset, int16_t speed) {
+XmlCommand Compose_GotoPreset_XML(int16_t ch, int16_t preset, int16_t speed) {
     return WithUserData(
         PTZ_GOTOPRESET,
         Ch(ch) + "<Preset>" + to_string(preset) + "</Preset><Speed>" + to_string(speed) + "</Speed>", true);
 }
 
-std::string Compose_GetPresetList_XML(int16_t ch) {
+XmlCommand Compose_GetPresetList_XML(int16_t ch) {
     return WithUserData(SYSTEM_GETPRESETLIST, Ch(ch), true);
 }
 
-std::string Compose_GetPresetSeq_XML(int16_t ch) {
+XmlCommand Compose_GetPresetSeq_XML(int16_t ch) {
     return Simple(CONFIG_GETPRESETSEQ, "<CHList>" + Ch(ch) + "</CHList>", true);
 }
 
-std::string Compose_GetPresetSeqStatus_XML(int16_t listForm, int16_t ch) {
+XmlCommand Compose_GetPresetSeqStatus_XML(int16_t listForm, int16_t ch) {
     return listForm != 0 ? Simple(PTZ_GETSEQSTATUS, "<CHList>" + Ch(ch) + "</CHList>")
                          : Simple(PTZ_GETPATROLSTATUS, Ch(ch));
 }
 
-std::string Compose_StartPatrol_XML(int16_t ch, const std::vector<std::string>& entries) {
+XmlCommand Compose_StartPatrol_XML(int16_t ch, const std::vector<std::string>& entries) {
     std::string presets;
     for (const std::string& entry : entries) {
         std::size_t colon = entry.find(':');
@@ -67,23 +67,23 @@ std::string Compose_StartPatrol_XML(int16_t ch, const std::vector<std::string>& 
     return Simple(PTZ_STARTPATROL, Ch(ch) + "<Time>5</Time><PresetList>" + presets + "</PresetList>");
 }
 
-std::string Compose_StopPatrol_XML(int16_t ch) {
+XmlCommand Compose_StopPatrol_XML(int16_t ch) {
     return Simple(PTZ_STOPPATROL, Ch(ch));
 }
 
-std::string Compose_StartSeq_XML(int16_t ch) {
+XmlCommand Compose_StartSeq_XML(int16_t ch) {
     return Simple(PTZ_STARTSEQ, Ch(ch) + "<Seq>1</Seq>");
 }
 
-std::string Compose_StopSeq_XML(int16_t ch) {
+XmlCommand Compose_StopSeq_XML(int16_t ch) {
     return Simple(PTZ_STOPSEQ, Ch(ch));
 }
 
-std::string Compose_GetFishEyeMode_XML(int16_t ch) {
+XmlCommand Compose_GetFishEyeMode_XML(int16_t ch) {
     return WithUserData(PTZ_GETFISHEYEMODE, Ch(ch), false);
 }
 
-std::string Compose_SetFishEyeMode_XML(int16_t ch, const std::string& mode) {
+XmlCommand Compose_SetFishEyeMode_XML(int16_t ch, const std::string& mode) {
     return Simple(PTZ_SETFISHEYEMODE, Ch(ch) + "<Mode4FishEye>" + EscapeXml(mode) + "</Mode4FishEye>");
 }
 

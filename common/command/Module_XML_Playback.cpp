@@ -9,18 +9,18 @@ namespace Module_XML {
 using std::to_string;
 
 // PLAYBACK_OPEN: asks the recorder for a new playback group.
-std::string Compose_PlaybackOpen_XML() {
+XmlCommand Compose_PlaybackOpen_XML() {
     return "<CMD ID=\"20481\" ><Param><KeepAlive>0</KeepAlive></Param></CMD>";
 }
 
 // PLAYBACK_SETCHANNEL with one channel.
-std::string Compose_PlaybackSetChannel_XML(int16_t groupId, int16_t ch) {
+XmlCommand Compose_PlaybackSetChannel_XML(int16_t groupId, int16_t ch) {
     return "<CMD ID=\"20486\" ><Param><GroupID>" + to_string(groupId) + "</GroupID><CH>" + to_string(ch) +
            "</CH></Param></CMD>";
 }
 
 // PLAYBACK_SETCHANNEL with a channel list.
-std::string Compose_PlaybackSetChannelList_XML(int16_t groupId, const std::vector<int16_t>& channels) {
+XmlCommand Compose_PlaybackSetChannelList_XML(int16_t groupId, const std::vector<int16_t>& channels) {
     std::string list;
     for (int16_t ch : channels) list += "<CH>" + to_string(ch) + "</CH>";
     return "<CMD ID=\"20486\" ><Param><GroupID>" + to_string(groupId) + "</GroupID><CHList>" + list +
@@ -28,13 +28,13 @@ std::string Compose_PlaybackSetChannelList_XML(int16_t groupId, const std::vecto
 }
 
 // PLAYBACK_CLOSE.
-std::string Compose_PlaybackClose_XML(int16_t groupId) {
+XmlCommand Compose_PlaybackClose_XML(int16_t groupId) {
     return "<CMD ID=\"20482\" ><Param><GroupID>" + to_string(groupId) + "</GroupID></Param></CMD>";
 }
 
 // PLAYBACK_CONTROL (no blank before its first ">").
-std::string Compose_PlaybackControl_XML(int32_t groupId, int16_t action, int16_t direction, int16_t speed,
-                                        int32_t time) {
+XmlCommand Compose_PlaybackControl_XML(int32_t groupId, int16_t action, int16_t direction, int16_t speed,
+                                       int32_t time) {
     return "<CMD ID=\"20491\"><Param><GroupID>" + to_string(groupId) + "</GroupID><Action>" +
            to_string(action) + "</Action><Direction>" + to_string(direction) + "</Direction><Speed>" +
            to_string(speed) + "</Speed><Time>" + to_string(time) + "</Time></Param></CMD>";
@@ -74,8 +74,8 @@ PlaybackControlValues PlaybackControlFor(int16_t control, int16_t speed, int32_t
     return v;
 }
 
-std::string Compose_GetChannelDataOfMediaDatabase_PB_XML(int16_t f, const std::string& chText, int32_t begin,
-                                                         int32_t end, int16_t segCount) {
+XmlCommand Compose_GetChannelDataOfMediaDatabase_PB_XML(int16_t f, const std::string& chText, int32_t begin,
+                                                        int32_t end, int16_t segCount) {
     std::string channels = f != 0 ? chText : "<CHList>" + chText + "</CHList>";
     return "<CMD ID=\"28675\"><UserData>DATABASE_GETCHANNELDATA," + std::string(kAppUserData) +
            "</UserData><Param>" + channels + "<BeginTime>" + to_string(begin) + "</BeginTime><EndTime>" +

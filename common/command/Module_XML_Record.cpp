@@ -51,7 +51,7 @@ void StoreSegData(VornControlItem& session, int16_t ch, const std::string& text)
 
 }  // namespace
 
-std::string Compose_GetChannelInfoOfMediaDatabase_XML(int16_t rec, int16_t channelCount) {
+XmlCommand Compose_GetChannelInfoOfMediaDatabase_XML(int16_t rec, int16_t channelCount) {
     if (rec < 0 || rec >= Module_DB_Access::kMaxZelm) return {};
     const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(rec)];
     std::string chs;
@@ -61,7 +61,7 @@ std::string Compose_GetChannelInfoOfMediaDatabase_XML(int16_t rec, int16_t chann
            chs + "</CHList></Param></CMD>";
 }
 
-std::string Compose_ManualRecord_XML(int16_t rec, const std::string& list, bool start) {
+XmlCommand Compose_ManualRecord_XML(int16_t rec, const std::string& list, bool start) {
     std::string chs;
     for (const std::string& item : XmlReply::SplitCommas(list))
         if (!item.empty()) chs += "<CH>" + item + "</CH>";
@@ -77,7 +77,7 @@ std::string Compose_GetRecSync_XML(int16_t /*rec*/, const RecSyncItem& entry, co
                         "</EndTime><SegCount>" + to_string(entry.iSegCount) + "</SegCount></Param></CMD>");
 }
 
-std::string Compose_GetChannelStatus_XML(int16_t rec) {
+XmlCommand Compose_GetChannelStatus_XML(int16_t rec) {
     return "<CMD ID=\"24578\"><UserData>GetCHSt," + to_string(rec) + "</UserData><Param></Param></CMD>";
 }
 

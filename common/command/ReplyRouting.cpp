@@ -62,6 +62,15 @@ DeviceArrayItem* DeviceOf(int16_t family, const RecSyncItem& e) {
 
 namespace Module_Parameter_Main {
 
+std::string TransmitUserData(std::string_view tag, int rec, int ch) {
+    std::string text(tag);
+    text += ',';
+    text += std::to_string(rec);
+    text += '-';
+    text += std::to_string(ch);
+    return text;
+}
+
 void GetTransmitReturn(PlainReplyTargets* targets, const std::string& userData, const std::string& reply) {
     if (!targets || userData == "-") return;
     const auto refuse = [&](const std::string& why) {
@@ -131,17 +140,16 @@ void RouteXmlReply(const std::string& reply) {
 }
 
 void SyncSucceeded(int16_t family, const RecSyncItem& e) {
-    if (DeviceArrayItem* d = DeviceOf(family, e)) {
-        d->lReturnTime = e.lReturnTime;
+    Module_PublicFunction::SetDeviceArrayReturnTime(family, static_cast<int16_t>(e.lZelmNum - 1),
+                                                    e.lReturnTime);
+    if (DeviceArrayItem* d = DeviceOf(family, e))
         d->lSyncBackoff = d->lSyncBackoff < 0 ? d->lSyncBackoff + 1 : 0;
-    }
 }
 
 void SyncFailed(int16_t family, const RecSyncItem& e) {
-    if (DeviceArrayItem* d = DeviceOf(family, e)) {
-        d->lReturnTime = e.lReturnTime;
-        d->lSyncBackoff = kBackoffAfterFailure;
-    }
+    Module_PublicFunction::SetDeviceArrayReturnTime(family, static_cast<int16_t>(e.lZelmNum - 1),
+                                                    e.lReturnTime);
+    if (DeviceArrayItem* d = DeviceOf(family, e)) d->lSyncBackoff = kBackoffAfterFailure;
     try {
         Module_DB_Access::UpdateReturnTimeToDB(static_cast<int16_t>(e.lZelmNum), e.sCHList, e.lBeginTime,
                                                e.lEndTime, e.lReturnTime);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/command/PendingCallbacks.h"
 #include "common/runtime/RecSyncArray.h"
@@ -61,6 +62,11 @@ inline constexpr const char* kKindGetGid = "getgid";
 inline constexpr int32_t kGroupTimeZone = 25;
 inline constexpr int32_t kGroupUserId = 11;
 inline constexpr int32_t kGroupSearchByTime = 12;
+
+// The user data of an asynchronous plain CGI request: "tag,recorder-channel"
+// ("camstatus_mv", 3, 0 give "camstatus_mv,3-0"). "-" marks a request whose
+// reply nobody reads.
+std::string TransmitUserData(std::string_view tag, int rec, int ch);
 
 // User data "tag,recorder-channel" → the handler of the tag, the recorder
 // index read up to a further "," and the channel up to a further "-"

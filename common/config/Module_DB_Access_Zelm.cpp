@@ -4,6 +4,7 @@
 #include "common/config/Module_DB_Access_Columns.h"
 #include "common/config/Module_DB_Access_UserRows.h"
 #include "common/config/Module_DB_Access_Vorn.h"
+#include "common/runtime/DeviceFamily.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/StateReset.h"
 #include "common/runtime/VornControl.h"
@@ -248,7 +249,7 @@ TableLayout ZelmLayout() {
 }
 
 bool IsVornFamily(const std::string& deviceType) {
-    return deviceType == "CaddowVorn" || deviceType == "Zelm740";
+    return DeviceFamilyOf(deviceType) == DeviceFamily::Vorn;
 }
 
 int16_t RecorderChannelId(const ZelmInfo& z, int slot) {

@@ -1,6 +1,7 @@
 #include "common/runtime/Module_PublicFunction_DeviceArray.h"
 
 #include "common/runtime/DeviceArray.h"
+#include "common/runtime/DeviceFamily.h"
 #include "common/runtime/Module_Log.h"
 
 #include <charconv>
@@ -12,10 +13,10 @@ namespace Module_PublicFunction {
 namespace {
 
 bool IsPlainFamily(const std::string& type) {
-    return type == "Zelm" || type == "Zelm300";
+    return DeviceFamilyOf(type) == DeviceFamily::Plain;
 }
 bool IsVornFamily(const std::string& type) {
-    return type == "CaddowVorn" || type == "Zelm740";
+    return DeviceFamilyOf(type) == DeviceFamily::Vorn;
 }
 
 constexpr int16_t kMaxChannels = 64;

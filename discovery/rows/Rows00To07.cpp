@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "discovery/SearchDiagnostics.h"
 #include "discovery/rows/RowHelpers.h"
 
 namespace veskor {
@@ -269,7 +270,10 @@ int ComposeSony(uint8_t* buffer, std::size_t* length) {
 int ParseSony(const uint8_t* data, std::size_t length, SearchDeviceRecord* record) {
     ProbeReader r(data, length);
     ClearRecord(*record);
-    if (r.At(0) != 0x02 || r.size() == 0) return kRejected;
+    if (r.At(0) != 0x02 || r.size() == 0) {
+        Diagnostic("[SONY] ERROR:Start of Text\n");
+        return kRejected;
+    }
     auto text = r.View();
     bool macFound = false;
     std::size_t p = 1;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "discovery/SearchDiagnostics.h"
 #include "discovery/rows/RowHelpers.h"
 
 namespace veskor {
@@ -167,7 +168,9 @@ int ParseArecont(const uint8_t* data, std::size_t length, SearchDeviceRecord* re
     if (!r.StartsWith("Arecon") || !r.Has(0, 36)) return kRejected;
     ClearRecord(*record);
     SetMac(*record, r, 22);
-    SetField(record->model, "AV" + std::to_string(256 * r.At(34) + r.At(35)));
+    char model[16];
+    std::snprintf(model, sizeof model, "AV%d", 256 * r.At(34) + r.At(35));
+    SetField(record->model, model);
     SetField(record->address, r.IPv4At(28));
     record->httpPort = 80;
     return Accept(*record, "ArecontVision", 22);
@@ -195,7 +198,7 @@ int ParseIngrasys(const uint8_t* data, std::size_t length, SearchDeviceRecord* r
         std::string line(text.substr(p, end - p));
         char key[64] = {};
         char value[256] = {};
-        if (std::sscanf(line.c_str(), "%63s : %255s", key, value) == 2) {
+        if (std::sscanf(line.c_str(), "%63s : %255s ", key, value) == 2) {
             std::string_view k(key);
             if (k.starts_with("MODEL")) {
                 SetField(record->model, value);
@@ -246,7 +249,12 @@ int ParseCamHeader(const ProbeReader& r, SearchDeviceRecord& record) {
 int ParseAlinking(const uint8_t* data, std::size_t length, SearchDeviceRecord* record) {
     ProbeReader r(data, length);
     const bool ipcam = r.StartsWith("IPCam");
-    if ((!ipcam && !r.StartsWith("3SCam")) || ParseCamHeader(r, *record) != 0) {
+    if (!ipcam && !r.StartsWith("3SCam")) {
+        ClearRecord(*record);
+        Diagnostic("[ALinking] ERROR:Start of Text\n");
+        return kRejected;
+    }
+    if (ParseCamHeader(r, *record) != 0) {
         ClearRecord(*record);
         return kRejected;
     }

@@ -220,7 +220,12 @@ int ComposeTripleS(uint8_t* buffer, std::size_t* length) {
 
 int ParseTripleS(const uint8_t* data, std::size_t length, SearchDeviceRecord* record) {
     ProbeReader r(data, length);
-    if (!r.StartsWith("3SCam") || ParseCamHeader(r, *record) != 0) {
+    if (!r.StartsWith("3SCam")) {
+        ClearRecord(*record);
+        Diagnostic("[TripleS] ERROR:Start of Text\n");
+        return kRejected;
+    }
+    if (ParseCamHeader(r, *record) != 0) {
         ClearRecord(*record);
         return kRejected;
     }

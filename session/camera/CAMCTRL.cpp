@@ -436,6 +436,13 @@ int CAMCTRL_GetDBImage(CameraRecord* camera, const char* file, int channel, int 
     return Send(camera, r, kGroupDbImage, 1, false);
 }
 
+int CAMCTRL_GetPlaybackUserID(CameraRecord* camera, int extra) {
+    if (!camera) return -1;
+    CamRequest* r = Take(kCamTypePlaybackUser, -1, extra);
+    if (!r) return -2;
+    return Send(camera, r, kGroupPlaybackUser, 0, false);
+}
+
 int CAMCTRL_GetStreamingPort(CameraRecord* camera, int* port) {
     if (!camera || !port) return -1;
     CamRequest* r = Take(kCamTypeStreamingPort, -1, 0);

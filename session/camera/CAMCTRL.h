@@ -180,6 +180,8 @@ int CAMCTRL_SearchByTime(CameraRecord* camera, const char* begin, const char* en
 int CAMCTRL_SetPlaybackCtrl(CameraRecord* camera, int group, int action, int time, char* buffer, int size,
                             int extra = 0);
 int CAMCTRL_GetDBImage(CameraRecord* camera, const char* file, int channel, int time, int extra);
+// The recorder's playback user id (CAMCTRL_ParsePlaybackUserID reads the answer).
+int CAMCTRL_GetPlaybackUserID(CameraRecord* camera, int extra = 0);
 // Blocking. → 0 with the port; non-zero when unknown.
 int CAMCTRL_GetStreamingPort(CameraRecord* camera, int* port);
 

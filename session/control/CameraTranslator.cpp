@@ -366,7 +366,7 @@ int CZelmCmdTranslater::OpenPlayback(int slot) {
     ServiceSlot& s = m_host->CameraSlot(slot);
     if (!s.camera) return -1;
     if (const int rc = Push(slot, Entry(20481)); rc != 0) return rc;
-    if (SendOwn(s.camera, kCamTypePlaybackUser, kGroupPlaybackUser, 0, m_mark) != 0) {
+    if (CAMCTRL_GetPlaybackUserID(s.camera, m_mark) != 0) {
         PopBack(slot);
         return -1;
     }

@@ -54,12 +54,30 @@ void PutName(LocalCtrlMsgChannel& c, uint32_t at, const char* name) {
     std::memcpy(c.buffer.get() + at, name, std::strlen(name));
 }
 
+// A record's header in a ring; its data follows directly.
+struct LocalCtrlMsgRecord {
+    uint16_t type = 0;
+    uint16_t unused = 0;
+    uint32_t dataOffset = 0;  // position of the record + 16
+    uint32_t length = 0;
+    uint8_t wrap = 0;  // 1 marks a wrap record: continue at the ring start
+    uint8_t unused2[3] = {};
+};
+static_assert(sizeof(LocalCtrlMsgRecord) == LOCALCTRLMSG_RECORD_HEADER);
+
 void WriteHeader(LocalCtrlMsgChannel& c, uint32_t at, uint16_t type, uint32_t length, uint8_t wrap) {
-    std::memset(c.buffer.get() + at, 0, LOCALCTRLMSG_RECORD_HEADER);
-    c.Put<uint16_t>(at, type);
-    c.Put<uint32_t>(at + 4, at + LOCALCTRLMSG_RECORD_HEADER);
-    c.Put<uint32_t>(at + 8, length);
-    c.buffer[at + 12] = wrap;
+    LocalCtrlMsgRecord record;
+    record.type = type;
+    record.dataOffset = at + LOCALCTRLMSG_RECORD_HEADER;
+    record.length = length;
+    record.wrap = wrap;
+    std::memcpy(c.buffer.get() + at, &record, sizeof record);
+}
+
+LocalCtrlMsgRecord ReadHeader(const LocalCtrlMsgChannel& c, uint32_t at) {
+    LocalCtrlMsgRecord record;
+    std::memcpy(&record, c.buffer.get() + at, sizeof record);
+    return record;
 }
 
 bool Usable(const LocalCtrlMsgHandle* h) {
@@ -177,19 +195,19 @@ uint16_t LocalCtrlMsg_Receive(LocalCtrlMsgHandle* handle, void* buffer, uint32_t
     const uint32_t s = c.Get<uint32_t>(ring), w = c.Get<uint32_t>(ring + 8);
     uint32_t r = c.Get<uint32_t>(ring + 4);
     if (r == w) return 0;
-    if (c.buffer[r + 12] == 1) {
+    if (ReadHeader(c, r).wrap == 1) {
         r = s;
         c.Put<uint32_t>(ring + 4, r);
         if (r == w) return 0;
     }
-    const uint16_t type = c.Get<uint16_t>(r);
-    const uint32_t dataAt = c.Get<uint32_t>(r + 4), n = c.Get<uint32_t>(r + 8);
+    const LocalCtrlMsgRecord record = ReadHeader(c, r);
+    const uint32_t n = record.length;
     if (buffer && length) {
-        if (n != 0 && n <= *length) std::memcpy(buffer, c.buffer.get() + dataAt, n);
+        if (n != 0 && n <= *length) std::memcpy(buffer, c.buffer.get() + record.dataOffset, n);
         *length = n;
     }
-    c.Put<uint32_t>(ring + 4, dataAt + n);
-    return type;
+    c.Put<uint32_t>(ring + 4, record.dataOffset + n);
+    return record.type;
 }
 
 void LocalCtrlMsg_Release(LocalCtrlMsgHandle* handle) {

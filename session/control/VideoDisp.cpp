@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/TextFormat.h"
+
 namespace {
 
 // Per display kind: the bit of the event display mode that shows it, how
@@ -27,7 +29,7 @@ bool ValidDisplayChannel(int c) {
 
 std::string PolygonText(const std::vector<VdRegion>& points) {
     std::string t;
-    for (const VdRegion& p : points) t += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "),";
+    for (const VdRegion& p : points) AppendFormat(t, "(%d,%d),", p.x, p.y);
     return t;
 }
 
@@ -85,6 +87,13 @@ const CVideoDisp::FaceList* FacesOfView(const CVideoDisp::FaceList (&faces)[2], 
     if ((mode & kVdFaceModeBit) && owner == 0) return &faces[0];
     if (owner > 0 && owner == faces[1].owner) return &faces[1];
     return nullptr;
+}
+
+// Removes the face boxes a view has drawn (ids of -1 were never made).
+void ClearFace(DrawCOM& view, const std::array<int32_t, kVdFaceBoxes>& drawn, int count) {
+    for (int i = 0; i < count; ++i)
+        if (drawn[static_cast<std::size_t>(i)] != -1)
+            view.RemoveRectangle(drawn[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace
@@ -540,9 +549,7 @@ void CVideoDisp::DrawFacePos(int service, int channel, const std::shared_ptr<Dra
         }
     }
     if (drawnCount == 0 && n == 0) return;
-    for (int i = 0; i < drawnCount; ++i)
-        if (drawn[static_cast<std::size_t>(i)] != -1)
-            view->RemoveRectangle(drawn[static_cast<std::size_t>(i)]);
+    ClearFace(*view, drawn, drawnCount);
     std::array<int32_t, kVdFaceBoxes> made{};
     for (int i = 0; i < n; ++i) {
         const Box& b = boxes[static_cast<std::size_t>(i)];

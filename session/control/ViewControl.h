@@ -140,6 +140,12 @@ public:
         std::lock_guard lk(m_lock);
         m_simulationEvents = std::move(draw);
     }
+    // The face count's text from the current and average counts (with the
+    // host's prefixes); without it the counts stand alone.
+    void SetFaceCountText(std::function<std::string(int current, int average)> text) {
+        std::lock_guard lk(m_lock);
+        m_faceCountText = std::move(text);
+    }
 
     // ---- live binding
     long RegisterDrawCOM(DrawCOM* object, long type, long channel, long service, int childView = 0);
@@ -306,6 +312,7 @@ private:
     CVideoDisp m_disp;
     std::recursive_mutex m_lock;  // the view lock
     std::function<void(int, int, int, const DetectionRecord&)> m_simulationEvents;
+    std::function<std::string(int, int)> m_faceCountText;
     std::mutex m_audioLock;  // talk-back state and slots of every channel
     std::vector<std::unique_ptr<ServiceState>> m_services;
     struct PreConnectEntry {

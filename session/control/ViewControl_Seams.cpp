@@ -74,7 +74,15 @@ void ViewControl::ShowEventItem(int service, int channel, int kind, int simulati
 
 void ViewControl::DrawKind(int service, int channel, int kind, const DetectionRecord& r, const DrawCOM* key) {
     if (kind < 0 || kind >= kVdKinds) return;
-    const VdOverlay o = OverlayOf(kind, r);
+    VdOverlay o = OverlayOf(kind, r);
+    if (kind == 11) {
+        std::function<std::string(int, int)> text;
+        {
+            std::lock_guard lk(m_lock);
+            text = m_faceCountText;
+        }
+        if (text) o.text = text(r.counting[1].curIn, r.counting[1].avgIn);
+    }
     m_disp.ShowEventItem(kind, key, service, channel, &o);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "core/TextFormat.h"
 #include "core/XMLU.h"
 #include "session/control/ClockWait.h"
 #include "session/control/Detection.h"
@@ -225,8 +226,7 @@ void ViewMembers::DrawSimulation(int service, int channel, int owner, int type) 
             break;
         case 128: {
             VdOverlay o;
-            o.text = CurrentPrefix() + std::to_string(r.counting[1].curIn) + "\n" + AveragePrefix() +
-                     std::to_string(r.counting[1].avgIn);
+            o.text = FaceCountText(r.counting[1].curIn, r.counting[1].avgIn);
             draw(11, o);
             break;
         }
@@ -286,7 +286,8 @@ void ViewMembers::ShowSimulationEvent(int service, int kind, int simulation, con
         }
     }
     if (channel == 0) return;
-    const VdOverlay o = OverlayOf(kind, record);
+    VdOverlay o = OverlayOf(kind, record);
+    if (kind == 11) o.text = FaceCountText(record.counting[1].curIn, record.counting[1].avgIn);
     m_links.registry->ShowOwnerEventItem(service, channel, kind, &o, simulation);
 }
 
@@ -363,6 +364,10 @@ long ViewMembers::SetFaceCountPrefix(const std::string& current, const std::stri
     m_averagePrefix = Cut(average, kMaxPrefix);
     return 1;
 }
+std::string ViewMembers::FaceCountText(int current, int average) const {
+    return FormatText("%s%d\n%s%d", CurrentPrefix().c_str(), current, AveragePrefix().c_str(), average);
+}
+
 std::string ViewMembers::CurrentPrefix() const {
     std::lock_guard lk(m_lock);
     return m_currentPrefix;

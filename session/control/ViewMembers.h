@@ -88,6 +88,8 @@ public:
 
     std::string CurrentPrefix() const;
     std::string AveragePrefix() const;
+    // The face count's text: "%s%d\n%s%d" with the two prefixes.
+    std::string FaceCountText(int current, int average) const;
 
 private:
     struct SimulationSlot {

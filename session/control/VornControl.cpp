@@ -184,6 +184,8 @@ public:
         m_views->SetSimulationEvents([this](int id, int kind, int simulation, const DetectionRecord& r) {
             m_viewMembers->ShowSimulationEvent(id, kind, simulation, r);
         });
+        m_views->SetFaceCountText(
+            [this](int current, int average) { return m_viewMembers->FaceCountText(current, average); });
         ViewControl_Bind(m_core.get(), m_views.get());
         {
             std::lock_guard lk(g_controlsLock);
@@ -872,7 +874,7 @@ private:
         if (r == -3) {
             // Too long for any reply: taken off and dropped, so that the
             // service's later messages still come through.
-            ControlTrace("[VornCC] oversized message dropped");
+            ControlTrace("Not enought buffer to get CI output!");
             std::vector<uint8_t> big(std::min<std::size_t>(n, kLargestDropped));
             uint32_t m = static_cast<uint32_t>(big.size());
             vcc_ReadServiceData(header, s.links, big.data(), &m);

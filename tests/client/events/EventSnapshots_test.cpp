@@ -173,6 +173,7 @@ TEST_F(EventSnapshotsTest, VornFamilyPictureCountsOnlyItsOwnRequestNumber) {
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].rfind("vorn " + std::to_string(zelm - 1) + " 3 " + std::to_string(t1) + " ", 0),
                   0u);
+        EXPECT_EQ(fs::path(calls.bitmap).filename(), "CaptureBMP.bmp");
         WriteSnapFile(calls.bitmap, "BM..");
         pictures.OnRequestSnapshot(pictures.lSnapRequestID + 7, 0);  // another request's answer
         Tick();

@@ -97,9 +97,9 @@ TEST_F(FormComTest, MadeOnceForwardsEveryArgumentAndUnloadsInOrder) {
                                                  "avi 1 -2", "devices 3", "event 2 <E/>"}));
 
     host.VornControlCOM_OnRequestSnapshot(7, 0);
-    EXPECT_EQ(FormCom::g_EventSnapshotRequestState, 2);
+    EXPECT_EQ(FormCom::g_EventSnapshotRequest.iState, 2);
     host.VornControlCOM_OnRequestSnapshot(7, -5);
-    EXPECT_EQ(FormCom::g_EventSnapshotRequestState, -1);
+    EXPECT_EQ(FormCom::g_EventSnapshotRequest.iState, -1);
 
     components.clear();
     host.SetVornToControlCOM();

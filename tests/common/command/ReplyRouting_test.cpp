@@ -206,7 +206,7 @@ TEST_F(RoutingTest, TransmitRepliesGoByUserDataOrRoutingKey) {
     };
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"camstatus_overview,2-5", "overview 2-5 R"},
-        {"camstatus_mv,3-0", "mv 3-0 R"},
+        {TransmitUserData("camstatus_mv", 3, 0), "mv 3-0 R"},  // as the senders write it
         {"searchpb,1-7", "start 1-7 R"},
         {"getevent,0-1", "events 0-1 R"},
         {"cmstrigger,4-2", "trigger 4-2 R"},
@@ -235,6 +235,7 @@ TEST_F(RoutingTest, TransmitRepliesGoByUserDataOrRoutingKey) {
     }
 
     EXPECT_EQ(SystemLogLines("Form_Service - GetTransmitReturn"), 6u);
+    EXPECT_EQ(TransmitUserData("camstatus_mv", 3, 0), "camstatus_mv,3-0");
     // Requests sent with a kind hear of their completion after the routing.
     EXPECT_TRUE(targets.completed.empty());
     ctrl.userData[5] = "getevent,1-0";

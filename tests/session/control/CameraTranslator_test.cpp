@@ -1,7 +1,7 @@
 // The camera translator on its own, with a host of the test's and the real
 // camera control and CGI engine against the fake HTTP device: how a device is
-// typed, the searches by time of playback and backup, and a reply that comes
-// after its service closed.
+// typed, the searches by time of playback and backup, the playback user id,
+// and a reply that comes after its service closed.
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
@@ -44,11 +44,16 @@ public:
         std::lock_guard lk(lock);
         segments.push_back({service, channel, begin, end, first, range});
     }
+    void OnCameraPlaybackGroup(int service, int group) override {
+        std::lock_guard lk(lock);
+        playbackGroups.emplace_back(service, group);
+    }
 
     std::recursive_mutex lock;
     std::array<ServiceSlot, kServiceSlots> slots;
     std::vector<std::pair<uint16_t, std::string>> records;
     std::vector<Segment> segments;
+    std::vector<std::pair<int, int>> playbackGroups;
 };
 
 constexpr int kSlot = 5;
@@ -204,6 +209,16 @@ TEST_F(CameraTranslatorTest, SearchesByTimeFillTheSegmentsAndTheBackupRanges) {
                            c.child_value("EndTime"));
     EXPECT_EQ(channels, (std::vector<std::string>{"3/1/1797499815", "4/1/1797501600"}));
     EXPECT_EQ(m_translator->PendingCount(kSlot), 0u);
+}
+
+TEST_F(CameraTranslatorTest, OpeningPlaybackReadsTheCamerasPlaybackUserId) {
+    Answer("/param.cgi?action=get&group=zelm.playback", "zelm.playback.uid=42\n");
+    Determine();
+    ASSERT_TRUE(WaitFor([&] { return m_host.slots[kSlot].state == 3; }));
+    ASSERT_EQ(m_translator->OpenPlayback(kSlot), 0);
+    ASSERT_TRUE(WaitFor([&] { return !m_host.playbackGroups.empty(); }));
+    std::lock_guard lk(m_host.lock);
+    EXPECT_EQ(m_host.playbackGroups, (std::vector<std::pair<int, int>>{{kSlot, 42}}));
 }
 
 TEST_F(CameraTranslatorTest, AReplyAfterItsServiceClosedIsDropped) {

@@ -43,6 +43,8 @@ struct FakeView : DrawCOM {
         return 0;
     }
     void StatusText(const std::string& t) override { statusText = t; }
+    std::vector<std::string> texts;
+    void OverlayText(const std::string& t) override { texts.push_back(t); }
     long ViewParams(long a, long b, long c, long d) override {
         calls.push_back("params " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
                         " " + std::to_string(d));
@@ -312,6 +314,25 @@ TEST_F(ViewControlTest, OverlaysAreRemovedBeforeTheyAreDrawnAgain) {
     const std::string last = "remove " + std::to_string(100 + v->calls.size());
     EXPECT_EQ(views.UnregisterDrawCOM(v.get()), 1);
     EXPECT_EQ(v->calls.back(), last);
+}
+
+// The live face count shows the host's prefixes before the counts.
+TEST_F(ViewControlTest, TheFaceCountTextCarriesTheHostsPrefixes) {
+    auto v = std::make_shared<FakeView>();
+    ASSERT_EQ(views.RegisterDrawCOM(v.get(), 0, 1, 0), 1);
+    EXPECT_EQ(views.SetEventDisplayMode(v.get(), 32, 1), 1);
+    DetectionRecord rec;
+    rec.faceCounting = 1;
+    rec.counting[1].curIn = 3;
+    rec.counting[1].avgIn = 2;
+    host.detection[{0, 1}] = rec;
+    views.RedrawFaceCountText(0, 1);
+    ASSERT_FALSE(v->texts.empty());
+    EXPECT_EQ(v->texts.back(), "3\n2");
+    views.SetFaceCountText(
+        [](int c, int a) { return "In:" + std::to_string(c) + "\nAvg:" + std::to_string(a); });
+    views.RedrawFaceCountText(0, 1);
+    EXPECT_EQ(v->texts.back(), "In:3\nAvg:2");
 }
 
 // Face boxes move with their faces at each picture: what a view shows is

@@ -109,8 +109,12 @@ struct PlayerRig {
     void At(int64_t ms) {
         clock.Advance(std::chrono::milliseconds(ms - elapsed));
         elapsed = ms;
+        Turns(2);
+    }
+    // Lets the reader look at the clock `n` more times.
+    void Turns(uint64_t n) {
         const uint64_t turns = Engine().ReaderTurns();
-        EXPECT_TRUE(WaitForPlayer([&] { return Engine().ReaderTurns() >= turns + 2; }));
+        EXPECT_TRUE(WaitForPlayer([&] { return Engine().ReaderTurns() >= turns + n; }));
     }
     void Transport(TransportState state, int speed) {
         Engine().SetTransport(state, speed);
@@ -206,7 +210,12 @@ TEST(PlayerEngine, FastForwardShowsKeyFramesOnly) {
         for (int64_t key = 0; key < 60; key += 10) {
             SCOPED_TRACE(key);
             rig.At(DueMs(key, c.speed) + 1);
-            EXPECT_EQ(rig.Engine().VideoPosition(), std::min<int64_t>(60, key + c.readPast));
+            // The reader takes one entry a turn: once it has caught up, more
+            // turns take it no further than what is due.
+            const int64_t due = std::min<int64_t>(60, key + c.readPast);
+            EXPECT_TRUE(WaitForPlayer([&] { return rig.Engine().VideoPosition() >= due; }));
+            rig.Turns(2);
+            EXPECT_EQ(rig.Engine().VideoPosition(), due);
             ASSERT_TRUE(WaitForPlayer([&] { return rig.Engine().State().shownFrame.load() == key; }));
             ASSERT_TRUE(
                 WaitForPlayer([&] { return !rig.sink.Frames().empty() && rig.sink.Frames().back() == key; }));

@@ -82,9 +82,14 @@ Semaphore::Semaphore(uint32_t initial, uint32_t maximum)
 
 void Semaphore::Release() {
     uint32_t c = m_count.load(std::memory_order_relaxed);
+    uint32_t next = 0;
+    // At the maximum the count stays as it is, but is written all the same:
+    // what this thread did before the release happens before what the
+    // thread that takes the count does after (as a lock round would order).
     do {
-        if (c >= m_max) return;
-    } while (!m_count.compare_exchange_weak(c, c + 1, std::memory_order_seq_cst, std::memory_order_relaxed));
+        next = c < m_max ? c + 1 : c;
+    } while (!m_count.compare_exchange_weak(c, next, std::memory_order_seq_cst, std::memory_order_relaxed));
+    if (next == c) return;
     // A waiter counts itself before it looks at the count, and this looks
     // for waiters after the count went up: one of the two sees the other.
     if (m_waiters.load(std::memory_order_seq_cst) > 0) FutexWakeOne(m_count);

@@ -109,7 +109,13 @@ bool Semaphore::TryAcquire() {
 
 bool Semaphore::AcquireFor(std::chrono::microseconds timeout) {
     if (TryAcquire()) return true;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    // A bound past the clock's end waits as long as the clock goes.
+    const Clock::time_point deadline =
+        timeout > std::chrono::duration_cast<std::chrono::microseconds>(Clock::time_point::max() - now)
+            ? Clock::time_point::max()
+            : now + timeout;
     return Wait(&deadline);
 }
 

@@ -105,6 +105,13 @@ TEST(Semaphore, AcquireWaitsForAReleaseFromAnotherThread) {
     s.Acquire();
     poster.Join();
     EXPECT_EQ(s.Count(), 0u);
+    // A bound too far for the clock is no bound: the wait is for the release.
+    rt::Thread late("late", [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        s.Release();
+    });
+    EXPECT_TRUE(s.AcquireFor(std::chrono::microseconds::max()));
+    late.Join();
 }
 
 // Hand-overs where the waiter is about to sleep as the release comes, over

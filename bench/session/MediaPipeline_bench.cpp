@@ -208,10 +208,13 @@ struct Pipeline {
         return got;
     }
     void Write(const testclips::Clip& clip, std::size_t i) {
-        const double w0 = ThreadCpuSecondsNow();
+        // The thread's clock is a system call: read around each frame only
+        // in the passes that measure the writing, not in those measured
+        // against the bare work.
+        const double w0 = timeWrites ? ThreadCpuSecondsNow() : 0;
         for (Link& l : all)
             mediatest::WriteClipFrame(l.writer, clip.frames[i], 1'700'000'000, static_cast<uint32_t>(i), 1);
-        writeCpu += ThreadCpuSecondsNow() - w0;
+        if (timeWrites) writeCpu += ThreadCpuSecondsNow() - w0;
     }
     // Reads pictures until `want` came or `limit` passed; the pictures read.
     int64_t Read(int64_t want, std::chrono::milliseconds limit) {
@@ -230,6 +233,7 @@ struct Pipeline {
         }
         return got;
     }
+    bool timeWrites = false;
     double writeCpu = 0;
     rt::Semaphore committed{0, 1u << 20};
     BfcCommitHook hook{Committed, &committed};
@@ -304,7 +308,6 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, Placement plac
     // bare decoder is opened before its measured span, and take the media
     // pool's memory into use.
     for (int i = PassesThroughPool(clip, 1); i > 0; --i) p.Pass(clip, oneByOne);
-    p.writeCpu = 0;
     bare.Pass();
     const double bareFaultsBefore = bare.Faults();
     int64_t pictures = 0, barePictures = 0;
@@ -346,6 +349,10 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, Placement plac
         state.SetIterationTime(used);
     }
     const auto useAfter = benchdecode::ThreadUseByName();
+    // The writing's share, from passes of their own.
+    p.timeWrites = true;
+    int64_t timedPictures = 0;
+    for (int i = 0; i < 10; ++i) timedPictures += p.Pass(clip, oneByOne);
     const auto workerUse = [&](double benchdecode::ThreadUse::*field) {
         const auto a = useAfter.find("LDC_Worker_"), b = useBefore.find("LDC_Worker_");
         return (a == useAfter.end() ? 0 : a->second.*field) - (b == useBefore.end() ? 0 : b->second.*field);
@@ -365,7 +372,8 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, Placement plac
         // The workers' over the whole loop: they sleep through the bare passes.
         state.counters["worker_sleeps_per_picture"] = workerUse(&benchdecode::ThreadUse::sleeps) / n;
         state.counters["main_us_per_picture"] = mainCpu / n * 1e6;
-        state.counters["write_us_per_picture"] = p.writeCpu / n * 1e6;
+        state.counters["write_us_per_picture"] =
+            timedPictures > 0 ? p.writeCpu / static_cast<double>(timedPictures) * 1e6 : 0;
         state.counters["main_sleeps_per_picture"] = mainSleeps / n;
         // Page faults: a fault costs a decoder several microseconds here.
         state.counters["worker_faults_per_picture"] = workerUse(&benchdecode::ThreadUse::faults) / n;

@@ -9,8 +9,9 @@
 // see the same load of the machine: vs_bare is the median over the rounds
 // of the session's speed as a share of the bare copy's (goal 0.8 and
 // above), vs_bare_total the share of the totals (all bytes over all time
-// of each side), cpu_ms_per_MB and bare_cpu_ms_per_MB the processor time
-// per megabyte (both ends together).
+// of each side: bytes_per_second and bare_bytes_per_second),
+// cpu_ms_per_MB and bare_cpu_ms_per_MB the processor time per megabyte
+// (both ends together).
 //
 // With acknowledgements a unit leaves only once the previous one was
 // acknowledged, so a frame costs a round trip; the second bare counterpart
@@ -346,6 +347,9 @@ void BM_VideoOverSession(benchmark::State& state) {
     state.counters["cpu_ms_per_MB"] = ours.cpu * 1000.0 / megabytes;
     state.counters["bare_cpu_ms_per_MB"] = plain.cpu * 1000.0 / megabytes;
     state.counters["vs_bare"] = MedianShare(plain, ours);
+    // Total bytes over total time of each side (the session's is bytes_per_second).
+    state.counters["bare_bytes_per_second"] =
+        benchmark::Counter(bytes / plain.wall, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
     state.counters["vs_bare_total"] = plain.wall / ours.wall;
     if (ack) {
         state.counters["bare_rt_cpu_ms_per_MB"] = answered.cpu * 1000.0 / megabytes;

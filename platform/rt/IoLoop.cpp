@@ -408,6 +408,23 @@ void TcpSocket::ReceiveScattered(const std::vector<Room>& rooms, IoHandler done)
     ScatteredRead(m_impl, v, std::move(done));
 }
 
+Status TcpSocket::ReceiveScatteredNow(const std::vector<Room>& rooms, std::size_t& got) {
+    got = 0;
+    if (!m_impl->sock.is_open()) return kInvalidOperation;
+    thread_local std::vector<iovec> v;  // used only within the call
+    v.clear();
+    for (const Room& room : rooms) AppendJoined(v, room.data, room.length);
+    if (v.empty()) return kSuccess;
+    msghdr msg{};
+    msg.msg_iov = v.data();
+    msg.msg_iovlen = std::min<std::size_t>(v.size(), IOV_MAX);
+    ssize_t n = 0;
+    do n = ::recvmsg(m_impl->sock.native_handle(), &msg, MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    if (n > 0) got = static_cast<std::size_t>(n);
+    return kSuccess;
+}
+
 void TcpSocket::Receive(void* buffer, std::size_t capacity, IoHandler done) {
     m_impl->sock.async_read_some(asio::buffer(buffer, capacity), Guarded(m_impl, std::move(done)));
 }

@@ -111,6 +111,11 @@ public:
         std::size_t length;
     };
     void ReceiveScattered(const std::vector<Room>& rooms, IoHandler done);
+    // Reads into the rooms what has arrived, without waiting: kSuccess with
+    // `got` the bytes read (0 when none is there, when the peer closed or
+    // the read failed: a later ReceiveScattered reports those). Never with a
+    // receive of this socket pending.
+    Status ReceiveScatteredNow(const std::vector<Room>& rooms, std::size_t& got);
     // Receives what has arrived, up to `capacity` bytes, into `buffer`.
     void Receive(void* buffer, std::size_t capacity, IoHandler done);
     // Closes; pending operations complete with kCancelled.

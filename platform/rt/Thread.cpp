@@ -1,6 +1,9 @@
 #include "platform/rt/Thread.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -56,48 +59,90 @@ void Thread::Join() {
     m_thread.join();
 }
 
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
+              "a semaphore's count is its futex word");
+
+namespace {
+
+// Sleeps while `word` holds `expected`, at most `timeout` (none: without
+// bound); returns early on a wake-up, a signal, or a changed word.
+void FutexWait(std::atomic<uint32_t>& word, uint32_t expected, const timespec* timeout) {
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, timeout, nullptr,
+              0);
+}
+
+void FutexWakeOne(std::atomic<uint32_t>& word) {
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
 Semaphore::Semaphore(uint32_t initial, uint32_t maximum)
     : m_count(std::min(initial, std::max<uint32_t>(maximum, 1))), m_max(std::max<uint32_t>(maximum, 1)) {}
 
 void Semaphore::Release() {
-    {
-        std::lock_guard lk(m_m);
-        if (m_count >= m_max) return;
-        ++m_count;
-    }
-    m_cv.notify_one();
+    uint32_t c = m_count.load(std::memory_order_relaxed);
+    uint32_t next = 0;
+    // At the maximum the count stays as it is, but is written all the same:
+    // what this thread did before the release happens before what the
+    // thread that takes the count does after (as a lock round would order).
+    do {
+        next = c < m_max ? c + 1 : c;
+    } while (!m_count.compare_exchange_weak(c, next, std::memory_order_seq_cst, std::memory_order_relaxed));
+    if (next == c) return;
+    // A waiter counts itself before it looks at the count, and this looks
+    // for waiters after the count went up: one of the two sees the other.
+    if (m_waiters.load(std::memory_order_seq_cst) > 0) FutexWakeOne(m_count);
 }
 
 void Semaphore::Acquire() {
-    std::unique_lock lk(m_m);
-    m_cv.wait(lk, [this] { return m_count > 0; });
-    --m_count;
+    if (!TryAcquire()) Wait(nullptr);
 }
 
 bool Semaphore::TryAcquire() {
-    std::lock_guard lk(m_m);
-    if (m_count == 0) return false;
-    --m_count;
-    return true;
+    uint32_t c = m_count.load(std::memory_order_relaxed);
+    while (c > 0)
+        if (m_count.compare_exchange_weak(c, c - 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return true;
+    return false;
 }
 
 bool Semaphore::AcquireFor(std::chrono::microseconds timeout) {
-    std::unique_lock lk(m_m);
-    if (!m_cv.wait_for(lk, timeout, [this] { return m_count > 0; })) return false;
-    --m_count;
-    return true;
+    if (TryAcquire()) return true;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    // A bound past the clock's end waits as long as the clock goes.
+    const Clock::time_point deadline =
+        timeout > std::chrono::duration_cast<std::chrono::microseconds>(Clock::time_point::max() - now)
+            ? Clock::time_point::max()
+            : now + timeout;
+    return Wait(&deadline);
+}
+
+bool Semaphore::Wait(const std::chrono::steady_clock::time_point* deadline) {
+    for (;;) {
+        timespec left{};
+        if (deadline) {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                *deadline - std::chrono::steady_clock::now())
+                                .count();
+            if (ns <= 0) return TryAcquire();
+            left.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+            left.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+        }
+        m_waiters.fetch_add(1, std::memory_order_seq_cst);
+        if (m_count.load(std::memory_order_seq_cst) == 0) FutexWait(m_count, 0, deadline ? &left : nullptr);
+        m_waiters.fetch_sub(1, std::memory_order_relaxed);
+        if (TryAcquire()) return true;
+    }
 }
 
 uint32_t Semaphore::Drain() {
-    std::lock_guard lk(m_m);
-    uint32_t n = m_count;
-    m_count = 0;
-    return n;
+    return m_count.exchange(0, std::memory_order_acquire);
 }
 
 uint32_t Semaphore::Count() const {
-    std::lock_guard lk(m_m);
-    return m_count;
+    return m_count.load(std::memory_order_acquire);
 }
 
 Event::Event(Mode mode, bool initiallySet) : m_auto(mode == Mode::AutoReset), m_set(initiallySet) {}

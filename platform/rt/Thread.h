@@ -15,6 +15,7 @@
 // All of them are usable with std::lock_guard / std::unique_lock.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -111,9 +112,15 @@ public:
     uint32_t Maximum() const noexcept { return m_max; }
 
 private:
-    mutable std::mutex m_m;
-    std::condition_variable m_cv;
-    uint32_t m_count;
+    // Waits for a count until `deadline` (none: without bound); true when one was taken.
+    bool Wait(const std::chrono::steady_clock::time_point* deadline);
+
+    // The count is the futex word: a release wakes a sleeper only when one
+    // waits, and a hand-over costs one system call on each side (a mutex
+    // and condition variable cost two or three more on a virtual machine,
+    // each waking thread contending for the mutex its waker holds).
+    std::atomic<uint32_t> m_count;
+    std::atomic<uint32_t> m_waiters{0};
     const uint32_t m_max;
 };
 

@@ -101,9 +101,10 @@ struct BfcCache {
     Mapping lockMap;
     SharedLock* shared = nullptr;
     // The local kind's lock: a binary semaphore, whose bounded wait runs on
-    // the steady clock through a condition variable. A timed mutex waits in
-    // pthread_mutex_clocklock, which the thread checker does not see: it
-    // would report every cache's lock as a race.
+    // the monotonic clock and whose hand-over the thread checker sees (its
+    // count is an atomic). A timed mutex waits in pthread_mutex_clocklock,
+    // which the thread checker does not see: it would report every cache's
+    // lock as a race.
     rt::Semaphore local{1, 1};
     std::string name;
     std::atomic<uint32_t> wantedWidth{0}, wantedHeight{0};

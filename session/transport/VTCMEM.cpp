@@ -259,20 +259,7 @@ rt::Status VTCMEM_OnReceived(MemOpKey* key, long bytes) {
         FireEvents(c, lk);
         return rt::kSuccess;
     }
-    // The bytes fill the awaited rooms first; the rest went into the stage.
-    const uint32_t n = static_cast<uint32_t>(bytes);
-    if (n > c->rxAsked + c->stageAsked || !c->rxArmed) {
-        Malformed(c, c->current, "more bytes than asked for");
-        FireEvents(c, lk);
-        return rt::kSuccess;
-    }
-    const uint32_t piece = std::min(n, c->rxAsked);
-    c->stageAt = 0;
-    c->stageEnd = n - piece;
-    c->rxArmed = false;
-    c->pumping = true;
-    DeliverBytes(c, piece);
-    PumpStage(c);
+    if (TakeRead(c, static_cast<uint32_t>(bytes))) PumpStage(c);
     FireEvents(c, lk);
     return rt::kSuccess;
 }

@@ -70,7 +70,10 @@ inline constexpr int VTCMEM_IO_FAIL = 5;
 inline constexpr uint32_t VTCMEM_IO_ASYNC = 0x80000000u;
 // A send that may go at once: the I/O function answers kSuccess when the
 // link took every byte within the call (no completion follows), else as
-// for any send. Functions that do not know it simply send as usual.
+// for any send. A receive that may complete at once: kSuccess with
+// `*length` set to the bytes read when some had arrived (no completion
+// follows), else as for any receive. Functions that do not know it simply
+// send or receive as usual.
 inline constexpr uint32_t VTCMEM_IO_NOW = 0x40000000u;
 
 // The key of one operation slot: the connection's receive, the connection's

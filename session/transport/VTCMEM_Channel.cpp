@@ -105,8 +105,10 @@ void AwaitRooms(MemConnection* c) {
     if (StartRead(c) != rt::kPending) FailConnection(c, "receive could not be posted");
 }
 
-// Reads into the awaited rooms and the (empty) stage behind them.
-rt::Status StartRead(MemConnection* c) {
+// Reads into the awaited rooms and the (empty) stage behind them. With
+// `now`, bytes that have arrived are read within the call: kSuccess and
+// `*now` the bytes (0 when the read was posted).
+rt::Status StartRead(MemConnection* c, uint32_t* now) {
     if (!c->io || c->rxRooms.empty()) return rt::kInvalidOperation;
     c->stageAt = c->stageEnd = 0;
     c->ioRooms = c->rxRooms;
@@ -114,36 +116,72 @@ rt::Status StartRead(MemConnection* c) {
     c->ioRooms.push_back({c->stage, c->stageAsked});
     uint32_t len = c->rxAsked + c->stageAsked;
     c->rxPending = true;
-    const MemIoArgs a{&c->rxKey,       c->ioRooms.front().data, &len,
-                      VTCMEM_IO_ASYNC, c->ioRooms.data(),       static_cast<uint32_t>(c->ioRooms.size())};
+    const MemIoArgs a{&c->rxKey,
+                      c->ioRooms.front().data,
+                      &len,
+                      VTCMEM_IO_ASYNC | (now ? VTCMEM_IO_NOW : 0u),
+                      c->ioRooms.data(),
+                      static_cast<uint32_t>(c->ioRooms.size())};
     const rt::Status st = c->io(VTCMEM_IO_RECEIVE, c->ioUserData, a);
+    if (now && st == rt::kSuccess && len > 0) {
+        c->rxPending = false;
+        *now = len;
+        return rt::kSuccess;
+    }
     if (st == rt::kPending || st == rt::kSuccess) return rt::kPending;
     c->rxPending = false;
     return st;
 }
 
-// Hands staged bytes to the awaited pieces until the stage is empty or no
-// piece waits; then reads the socket for a piece still waiting.
-void PumpStage(MemConnection* c) {
-    c->pumping = true;
-    while (c->rxArmed && c->stageEnd > c->stageAt && c->state == 1 && c->rxState != RxStopped) {
-        const uint32_t avail = c->stageEnd - c->stageAt;
-        uint32_t n = 0;
-        for (const MemIoPiece& r : c->rxRooms) {
-            const uint32_t k = std::min(r.length, avail - n);
-            std::memcpy(r.data, c->stage + c->stageAt + n, k);
-            n += k;
-            if (n == avail) break;
-        }
-        c->stageAt += n;
-        c->rxArmed = false;
-        DeliverBytes(c, n);
+bool TakeRead(MemConnection* c, uint32_t n) {
+    // The bytes fill the awaited rooms first; the rest went into the stage.
+    if (n > c->rxAsked + c->stageAsked || !c->rxArmed) {
+        Malformed(c, c->current, "more bytes than asked for");
+        return false;
     }
-    c->pumping = false;
-    if (c->stageAt == c->stageEnd) c->stageAt = c->stageEnd = 0;
-    if (c->rxArmed && c->stageEnd == 0 && c->state == 1 && c->rxState != RxStopped && !c->rxPending &&
-        StartRead(c) != rt::kPending)
-        FailConnection(c, "receive could not be posted");
+    const uint32_t piece = std::min(n, c->rxAsked);
+    c->stageAt = 0;
+    c->stageEnd = n - piece;
+    c->rxArmed = false;
+    c->pumping = true;
+    DeliverBytes(c, piece);
+    return true;
+}
+
+// Hands staged bytes to the awaited pieces until the stage is empty or no
+// piece waits; then reads the socket for a piece still waiting. What has
+// arrived already is read and handed over at once, up to kReadsNow reads
+// (a unit or more each), rather than a read and a turn of the loop per unit.
+void PumpStage(MemConnection* c) {
+    for (uint32_t readsNow = 0;;) {
+        c->pumping = true;
+        while (c->rxArmed && c->stageEnd > c->stageAt && c->state == 1 && c->rxState != RxStopped) {
+            const uint32_t avail = c->stageEnd - c->stageAt;
+            uint32_t n = 0;
+            for (const MemIoPiece& r : c->rxRooms) {
+                const uint32_t k = std::min(r.length, avail - n);
+                std::memcpy(r.data, c->stage + c->stageAt + n, k);
+                n += k;
+                if (n == avail) break;
+            }
+            c->stageAt += n;
+            c->rxArmed = false;
+            DeliverBytes(c, n);
+        }
+        c->pumping = false;
+        if (c->stageAt == c->stageEnd) c->stageAt = c->stageEnd = 0;
+        if (!c->rxArmed || c->stageEnd != 0 || c->state != 1 || c->rxState == RxStopped || c->rxPending)
+            return;
+        uint32_t got = 0;
+        const rt::Status st = StartRead(c, readsNow < kReadsNow ? &got : nullptr);
+        if (st != rt::kPending && st != rt::kSuccess) {
+            FailConnection(c, "receive could not be posted");
+            return;
+        }
+        if (got == 0) return;  // the completion goes on
+        ++readsNow;
+        if (!TakeRead(c, got)) return;
+    }
 }
 
 void ReceiveHeader(MemConnection* c) {

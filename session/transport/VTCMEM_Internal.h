@@ -80,6 +80,7 @@ inline constexpr uint32_t kBatchBytes = 256 * 1024;
 inline constexpr uint32_t kBatchPieces = 900;
 inline constexpr uint32_t kUnitHeadBytes = 64;  // header and record of one unit
 inline constexpr uint32_t kPumpUnits = 32;      // units sent at once before the pump yields
+inline constexpr uint32_t kReadsNow = 16;       // reads of arrived bytes at once before a turn of the loop
 
 }  // namespace memch
 
@@ -212,7 +213,10 @@ rt::Status Io(MemConnection* c, int op, MemOpKey* key, void* buffer, uint32_t le
 void FailConnection(MemConnection* c, const char* why);
 void PostReceive(MemConnection* c, void* buffer, uint32_t want);
 void AwaitRooms(MemConnection* c);
-rt::Status StartRead(MemConnection* c);
+rt::Status StartRead(MemConnection* c, uint32_t* now = nullptr);
+// `n` bytes arrived for the posted read: the awaited piece gets its share
+// (the rest is staged); false when the connection failed for them.
+bool TakeRead(MemConnection* c, uint32_t n);
 void PumpStage(MemConnection* c);
 void DeliverBytes(MemConnection* c, uint32_t n);
 void ReceiveHeader(MemConnection* c);

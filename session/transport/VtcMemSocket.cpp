@@ -49,6 +49,12 @@ rt::Status MemSocketIo::Run(int op, const MemIoArgs& args) {
                     m_rooms.clear();
                     for (uint32_t i = 0; i < args.pieceCount; ++i)
                         m_rooms.push_back({args.pieces[i].data, args.pieces[i].length});
+                    std::size_t got = 0;
+                    if ((args.flags & VTCMEM_IO_NOW) &&
+                        m_socket->ReceiveScatteredNow(m_rooms, got) == rt::kSuccess && got > 0) {
+                        *args.length = static_cast<uint32_t>(got);
+                        return rt::kSuccess;
+                    }
                     m_socket->ReceiveScattered(m_rooms, std::move(done));
                 } else {
                     m_socket->Receive(args.buffer, *args.length, std::move(done));

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -104,6 +105,49 @@ TEST(Semaphore, AcquireWaitsForAReleaseFromAnotherThread) {
     s.Acquire();
     poster.Join();
     EXPECT_EQ(s.Count(), 0u);
+    // A bound too far for the clock is no bound: the wait is for the release.
+    rt::Thread late("late", [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        s.Release();
+    });
+    EXPECT_TRUE(s.AcquireFor(std::chrono::microseconds::max()));
+    late.Join();
+}
+
+// Hand-overs where the waiter is about to sleep as the release comes, over
+// and over: a wake-up lost between a waiter's look at the count and its
+// sleep leaves a round waiting out its bound. Then several waiters on one
+// semaphore take every release exactly once.
+TEST(Semaphore, NoWakeUpIsLostBetweenThreads) {
+    constexpr int kRounds = 20000;
+    rt::Semaphore ping(0, 1), pong(0, 1);
+    std::atomic<int> missed{0};
+    rt::Thread echo("echo", [&] {
+        for (int i = 0; i < kRounds; ++i) {
+            if (!ping.AcquireFor(std::chrono::seconds(5))) ++missed;
+            pong.Release();
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        ping.Release();
+        if (!pong.AcquireFor(std::chrono::seconds(5))) ++missed;
+    }
+    echo.Join();
+    EXPECT_EQ(missed.load(), 0);
+
+    constexpr int kReleases = 8000;
+    rt::Semaphore work(0, kReleases);
+    std::atomic<int> taken{0};
+    std::vector<std::unique_ptr<rt::Thread>> takers;
+    for (int t = 0; t < 4; ++t)
+        takers.push_back(std::make_unique<rt::Thread>("taker", [&] {
+            while (taken.load() < kReleases)
+                if (work.AcquireFor(std::chrono::milliseconds(50))) ++taken;
+        }));
+    for (int i = 0; i < kReleases; ++i) work.Release();
+    for (auto& t : takers) t->Join();
+    EXPECT_EQ(taken.load(), kReleases);
+    EXPECT_EQ(work.Count(), 0u);
 }
 
 TEST(Mutex, RecursiveMutexLetsItsOwnerLockAgain) {

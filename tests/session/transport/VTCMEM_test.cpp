@@ -79,14 +79,34 @@ struct FakeIo {
     int fails = 0;
     int cancels = 0;
     bool takeNow = false;  // sends that may go at once do (as a socket with room)
+    // Bytes that have arrived already: a receive that may complete at once
+    // takes them within the call, as a socket holding them does.
+    Bytes arrived;
+    std::size_t arrivedAt = 0;
+    int readsNow = 0;
 
     MemIoFn Fn() {
         return [this](int op, void*, const MemIoArgs& a) -> rt::Status {
             switch (op) {
-                case VTCMEM_IO_RECEIVE:
-                    receive = {a.key, static_cast<uint8_t*>(a.buffer), *a.length,
-                               std::vector<MemIoPiece>(a.pieces, a.pieces + a.pieceCount)};
+                case VTCMEM_IO_RECEIVE: {
+                    std::vector<MemIoPiece> rooms(a.pieces, a.pieces + a.pieceCount);
+                    if ((a.flags & VTCMEM_IO_NOW) && arrivedAt < arrived.size()) {
+                        if (rooms.empty()) rooms.push_back({a.buffer, *a.length});
+                        uint32_t n = 0;
+                        for (const MemIoPiece& r : rooms) {
+                            const uint32_t k =
+                                std::min<uint32_t>(r.length, uint32_t(arrived.size() - arrivedAt));
+                            std::memcpy(r.data, arrived.data() + arrivedAt, k);
+                            arrivedAt += k;
+                            n += k;
+                        }
+                        *a.length = n;
+                        ++readsNow;
+                        return rt::kSuccess;
+                    }
+                    receive = {a.key, static_cast<uint8_t*>(a.buffer), *a.length, std::move(rooms)};
                     return rt::kPending;
+                }
                 case VTCMEM_IO_SEND: {
                     auto* b = static_cast<uint8_t*>(a.buffer);
                     const bool now = takeNow && (a.flags & VTCMEM_IO_NOW);
@@ -153,6 +173,18 @@ Bytes UnitHeader(uint16_t ch, uint16_t seq, uint16_t kind, uint32_t length) {
     Bytes h(VTCMEM_HEADER_SIZE);
     VtcMemPutHeader(h.data(), ch, seq, kind, length);
     return h;
+}
+
+// A video unit of channel 5 carrying a key frame: header, record, body.
+Bytes KeyFrameUnit(uint16_t seq, const Bytes& body) {
+    MemVideoRecord rec{};
+    rec.totalBytes = uint32_t(body.size());
+    rec.frameType = MPM_KEY_FRAME;
+    Bytes unit = UnitHeader(5, seq, VTCMEM_KIND_VIDEO, 46);
+    unit.resize(unit.size() + 46);
+    VtcMemPutVideoRecord(unit.data() + 12, rec);
+    unit.insert(unit.end(), body.begin(), body.end());
+    return unit;
 }
 
 struct Events {
@@ -292,24 +324,35 @@ TEST_F(VtcMemTest, ClosingHalfReceivedFrameReturnsItsBlocksAndRecord) {
     EXPECT_EQ(mpm_DestroyCache(cache), 0);
 }
 
-// TCP may hand a unit over in any pieces: a frame fed a few bytes at a time
-// arrives whole, and the connection carries on.
-TEST_F(VtcMemTest, AUnitSplitAcrossManyReadsArrivesWhole) {
-    const int cache = MPM_Create_Media_Cache(8, 8);
-    const int reader = MPM_RegisterSession(cache, 1, MP_READER, 0, 0);
+// A receiving connection with one media channel (id 5) into a cache of its own, and the cache's reader.
+struct ReceivingMedia {
+    int cache = 0, reader = 0;
     FakeIo io;
     MemConnection* c = nullptr;
     MemChannel* ch = nullptr;
-    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &c), rt::kSuccess);
-    ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 5, nullptr, 0, {}, &ch), rt::kSuccess);
-    MemVideoRecord rec{};
-    rec.totalBytes = 3000;
-    rec.frameType = MPM_KEY_FRAME;
-    Bytes unit = UnitHeader(5, 0, VTCMEM_KIND_VIDEO, 46);
-    unit.resize(unit.size() + 46);
-    VtcMemPutVideoRecord(unit.data() + 12, rec);
+    void Open(int videoNodes) {
+        cache = MPM_Create_Media_Cache(8, videoNodes);
+        reader = MPM_RegisterSession(cache, 1, MP_READER, 0, 0);
+        ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &c), rt::kSuccess);
+        ASSERT_EQ(VTCMEM_OpenChannel(c, VTCMEM_CHANNEL_MEDIA, cache, 1, 5, nullptr, 0, {}, &ch),
+                  rt::kSuccess);
+    }
+    void Close() {
+        MPM_UnregisterSession(reader);
+        EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
+        EXPECT_EQ(mpm_DestroyCache(cache), 0);
+    }
+};
+
+// TCP may hand a unit over in any pieces: a frame fed a few bytes at a time
+// arrives whole, and the connection carries on.
+TEST_F(VtcMemTest, AUnitSplitAcrossManyReadsArrivesWhole) {
+    ReceivingMedia r;
+    ASSERT_NO_FATAL_FAILURE(r.Open(8));
+    FakeIo& io = r.io;
+    const int reader = r.reader;
     const Bytes body = FrameBytes(7, 3000);
-    unit.insert(unit.end(), body.begin(), body.end());
+    const Bytes unit = KeyFrameUnit(0, body);
     for (std::size_t at = 0; at < unit.size(); at += 5)
         io.Feed(Bytes(unit.begin() + at, unit.begin() + std::min(unit.size(), at + 5)));
     EXPECT_EQ(io.fails, 0);
@@ -317,9 +360,42 @@ TEST_F(VtcMemTest, AUnitSplitAcrossManyReadsArrivesWhole) {
     ASSERT_TRUE(ReadFrame(reader, f));
     EXPECT_EQ(f.bytes, body);
     EXPECT_TRUE(io.AwaitsHeader());  // ready for the next unit
-    MPM_UnregisterSession(reader);
-    EXPECT_EQ(VTCMEM_ReleaseConnection(c), rt::kSuccess);
-    EXPECT_EQ(mpm_DestroyCache(cache), 0);
+    r.Close();
+}
+
+// Bytes that have arrived are read at once, unit after unit, without a read
+// posted and a turn of the loop for each; after a bounded number of such
+// reads the connection posts its read and leaves the loop to others. No
+// byte is lost or reordered where the reads at once and the posted ones meet.
+TEST_F(VtcMemTest, ArrivedUnitsAreReadAtOnceUpToABound) {
+    ReceivingMedia r;
+    ASSERT_NO_FATAL_FAILURE(r.Open(64));
+    FakeIo& io = r.io;
+    const int reader = r.reader;
+    constexpr int kUnits = 24;
+    Bytes wire;
+    for (int i = 0; i < kUnits; ++i) {
+        const Bytes unit = KeyFrameUnit(uint16_t(i), FrameBytes(uint8_t(i), 5000 + uint32_t(i)));
+        wire.insert(wire.end(), unit.begin(), unit.end());
+    }
+    // The first bytes complete the posted read; the rest has arrived behind them.
+    io.arrived.assign(wire.begin() + 5, wire.end());
+    io.Feed(Bytes(wire.begin(), wire.begin() + 5));
+    EXPECT_GT(io.readsNow, 1);
+    EXPECT_LT(io.arrivedAt, io.arrived.size());  // bounded: the rest waits for the posted read
+    ASSERT_NE(io.receive.key, nullptr);
+    const Bytes rest(io.arrived.begin() + static_cast<std::ptrdiff_t>(io.arrivedAt), io.arrived.end());
+    io.arrived.clear();
+    io.arrivedAt = 0;
+    io.Feed(rest);
+    EXPECT_EQ(io.fails, 0);
+    for (int i = 0; i < kUnits; ++i) {
+        Frame f;
+        ASSERT_TRUE(ReadFrame(reader, f)) << i;
+        EXPECT_EQ(f.bytes, FrameBytes(uint8_t(i), 5000 + uint32_t(i))) << i;
+    }
+    EXPECT_TRUE(io.AwaitsHeader());
+    r.Close();
 }
 
 TEST_F(VtcMemTest, ClosingWhileTheRecordIsOnItsWayDiscardsTheUnit) {

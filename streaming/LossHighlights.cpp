@@ -38,7 +38,11 @@ void LossHighlights::Sync(const std::vector<LiveTile>& live) {
         if (!t.tile) continue;
         const QSize frame = t.tile->FrameSize();
         if (frame.width() < 1 || frame.height() < 1) continue;  // placed once it has a picture
-        for (const auto& [key, r] : m_raised) {
+        for (const auto& raised : m_raised) {
+            // Named apart: clang 14 lets no lambda refer to a structured
+            // binding.
+            const auto& key = raised.first;
+            const auto& r = raised.second;
             if (key.first != t.globalChannel) continue;
             const bool shown = std::any_of(m_shown.begin(), m_shown.end(), [&](const Shown& s) {
                 return s.tile.data() == t.tile && s.globalChannel == key.first && s.region == key.second;

@@ -1,9 +1,9 @@
-#include "common/config/EventSnapshotJob.h"
+#include "common/config/EventSnapshotItem.h"
 
 #include "common/runtime/StateReset.h"
 
-std::array<EventSnapshotJob, 1> g_EventSnapshotJob;
+std::array<EventSnapshotItem, 1> g_EventSnapshotItem;
 
 namespace {
-const StateReset::Group kEventSnapshotJobReset([] { StateReset::Renew(g_EventSnapshotJob); });
+const StateReset::Group kEventSnapshotItemReset([] { StateReset::Renew(g_EventSnapshotItem); });
 }  // namespace

@@ -17,7 +17,7 @@
 // the template's structure uses it as it is; any other is filled anew
 // (bare inserts in one transaction, the indexes made afterwards).
 #include "bench/common/BenchInstallation.h"
-#include "common/config/EventSnapshotJob.h"
+#include "common/config/EventSnapshotItem.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_EventLog.h"
 #include "common/config/Module_DB_Access_EventQuery.h"
@@ -590,7 +590,7 @@ void BM_GetLatestEventWithoutSnapshot(benchmark::State& state) {
     Compare(
         state,
         [] {
-            g_EventSnapshotJob[0] = EventSnapshotJob{};
+            g_EventSnapshotItem[0] = EventSnapshotItem{};
             int32_t flag = -1;
             benchmark::DoNotOptimize(GetLatestEventWithoutSnapshot(flag, 0));
         },

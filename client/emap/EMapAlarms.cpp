@@ -2,6 +2,7 @@
 
 #include "client/emap/EMapMonitorLogic.h"
 #include "client/service/LoadGuard.h"
+#include "client/startup/StartupGlobals.h"
 #include "common/config/Module_DB_Access_EMap.h"
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/config/Module_DB_Access_Zelm.h"
@@ -245,7 +246,7 @@ void EMapAlarms::LiveVideoBox(int set, int k, int r, int c, bool alarm, const ch
         if (!tile) throw std::out_of_range("tile " + std::to_string(k) + " does not exist");
         dravik::DravikControl& d = m_logic.Dravik();
         d.DisconnectVideo(tile);
-        d.ConnectVideo(kPaneBase + k, tile, QString::fromStdString(z.sZelm_IP), z.iZelm_HttpPort,
+        d.ConnectVideo(g_EMapChannelBase + k, tile, QString::fromStdString(z.sZelm_IP), z.iZelm_HttpPort,
                        z.iZelm_VideoPort, QString::fromStdString(z.sZelm_UserName),
                        QString::fromStdString(z.sZelm_Password), z.iSub_ChannelID.at(size_t(c)), 0, 0);
     });

@@ -24,8 +24,6 @@ class EMapMonitorLogic;
 
 class EMapAlarms {
 public:
-    // The stream key of tile k is kPaneBase + k, in both icon sets.
-    static constexpr int kPaneBase = 2047;
     // A box stays open this many seconds; item clicks within them do nothing.
     static constexpr int32_t kAlarmSeconds = 10;
     static constexpr int16_t kFlashPictures = 8;  // ImageList_Flash

@@ -72,9 +72,12 @@ bool FormReleaseInside(QObject* watched, QEvent* e) {
            static_cast<QWidget*>(watched)->rect().contains(me->position().toPoint());
 }
 
-const char* const kFormGroupNames[kGroupControls] = {"ImgInfo",       "Video",     "lbZelm_No",
-                                                     "lbName",        "lbCh_Num",  "lbEvent",
-                                                     "Img_EventType", "Img_Flash", "ImgPoint"};
+// The two icon sets' controls: set 1 (on recorder maps) has a trailing "_".
+const char* const kFormGroupNames[2][kGroupControls] = {
+    {"ImgInfo", "Video", "lbZelm_No", "lbName", "lbCh_Num", "lbEvent", "Img_EventType", "Img_Flash",
+     "ImgPoint"},
+    {"ImgInfo_", "Video_", "lbZelm_No_", "lbName_", "lbCh_Num_", "lbEvent_", "Img_EventType_", "Img_Flash_",
+     "ImgPoint_"}};
 
 // The map area: the map picture, decoded at the area's size, over the
 // system's window colour; without a picture the area stays empty.
@@ -379,7 +382,7 @@ std::vector<pellion::CPellionCtrl*> Form_EMapMonitor::MadeTiles() const {
 // ---------------------------------------------------------------- mirroring the logic
 
 QWidget* Form_EMapMonitor::MakeControl(int set, int k, GroupControl c) {
-    const QString name = QString::fromLatin1(kFormGroupNames[size_t(c)]) + (set == 1 ? "_" : "");
+    const QString name = QString::fromLatin1(kFormGroupNames[set == 1 ? 1 : 0][size_t(c)]);
     QWidget* w = nullptr;
     switch (c) {
         case GC::Video: {

@@ -8,7 +8,7 @@
 #include "client/events/AliveCheck.h"
 #include "client/events/EventIntake.h"
 #include "client/events/SyncText.h"
-#include "common/config/EventSnapshotJob.h"
+#include "common/config/EventSnapshotItem.h"
 #include "common/config/Module_DB_Access_EventLog.h"
 #include "common/config/Module_DB_Access_EventQuery.h"
 #include "common/config/Module_DB_Access_Zelm.h"
@@ -53,30 +53,30 @@ void EventSnapshots::Log(const std::string& message) const {
 }
 
 std::string EventSnapshots::JpegPath() const {
-    const EventSnapshotJob& job = g_EventSnapshotJob[0];
+    const EventSnapshotItem& job = g_EventSnapshotItem[0];
     return (std::filesystem::path(job.sFolder) / (job.sFileName + ".jpg")).string();
 }
 
 std::string EventSnapshots::BitmapPath() const {
-    const EventSnapshotJob& job = g_EventSnapshotJob[0];
+    const EventSnapshotItem& job = g_EventSnapshotItem[0];
     return (std::filesystem::path(job.sFolder) / (job.sFileName + ".bmp")).string();
 }
 
 std::string EventSnapshots::CaptureBitmapPath() const {
-    return (std::filesystem::path(g_EventSnapshotJob[0].sFolder) / "CaptureBMP.bmp").string();
+    return (std::filesystem::path(g_EventSnapshotItem[0].sFolder) / "CaptureBMP.bmp").string();
 }
 
 bool EventSnapshots::timer_NVRSync1() {
     if (g_bClosing == kFlagTrue) return false;
-    EventSnapshotJob& job = g_EventSnapshotJob[0];
+    EventSnapshotItem& job = g_EventSnapshotItem[0];
     if (calls_.StoragePath().empty() || g_bSnapshotStorageFull == kFlagTrue) {
         // A picture in hand has nowhere to go: the row waits for space,
         // without counting as a try.
-        if (job.iZelmIndex >= 0) Fail("the event-snapshot storage is full", false);
+        if (job.iZelm >= 0) Fail("the event-snapshot storage is full", false);
         return true;
     }
-    if (job.iZelmIndex >= 0) {
-        const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(job.iZelmIndex)];
+    if (job.iZelm >= 0) {
+        const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(job.iZelm)];
         if (DeviceFamilyOf(z.sZelm_DeviceType) == Family::Plain)
             prcZelmEventSnapshot();
         else
@@ -86,23 +86,23 @@ bool EventSnapshots::timer_NVRSync1() {
     // A result that arrived while nothing was asked answers nothing here.
     if (lEventPicStep_ == 2) lEventPicStep_ = -1;
     Module_DB_Access::GetLatestEventWithoutSnapshot(lEventPicStep_, 0);
-    if (job.iZelmIndex < 0) return true;
+    if (job.iZelm < 0) return true;
     pickedAt_ = Now();
     requested_ = false;
-    if (job.iZelmIndex >= static_cast<int16_t>(g_ZelmInfo.size()) || job.iCHIndex < 0 ||
-        job.iCHIndex >= kSnapshotChannels || job.sFolder.empty()) {
+    if (job.iZelm >= static_cast<int16_t>(g_ZelmInfo.size()) || job.iCH < 0 || job.iCH >= kSnapshotChannels ||
+        job.sFolder.empty()) {
         Fail("the event's recorder, channel or folder is unknown");
         return true;
     }
     // The landed pick knows the two main device types; the other models of
     // each family go the same way.
-    switch (DeviceFamilyOf(g_ZelmInfo[static_cast<std::size_t>(job.iZelmIndex)].sZelm_DeviceType)) {
+    switch (DeviceFamilyOf(g_ZelmInfo[static_cast<std::size_t>(job.iZelm)].sZelm_DeviceType)) {
         case Family::Plain:
             lEventPicStep_ = -2;
-            job.iState = 0;
+            job.iStatus = 0;
             break;
         case Family::Vorn:
-            job.iState = 6;
+            job.iStatus = 6;
             break;
         case Family::None:
             Fail("the recorder's device type takes no event pictures");
@@ -112,10 +112,10 @@ bool EventSnapshots::timer_NVRSync1() {
 }
 
 void EventSnapshots::prcZelmEventSnapshot() {
-    EventSnapshotJob& job = g_EventSnapshotJob[0];
-    if (job.iZelmIndex < 0) return;
+    EventSnapshotItem& job = g_EventSnapshotItem[0];
+    if (job.iZelm < 0) return;
     const int32_t now = Now();
-    const int32_t gc = job.iZelmIndex * kSnapshotChannels + job.iCHIndex;
+    const int32_t gc = job.iZelm * kSnapshotChannels + job.iCH;
     if (lEventPicStep_ == 2) {
         // Only the answer of our own request (channel and time echoed).
         if (!requested_ || intake_.lEventPicID != gc || intake_.lEventPicTime != job.lTimeStamp) {
@@ -154,19 +154,19 @@ void EventSnapshots::prcZelmEventSnapshot() {
     requestedAt_ = now;
     requested_ = true;
     lEventPicStep_ = 1;
-    const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(job.iZelmIndex)];
+    const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(job.iZelm)];
     RemoveSnapshotFile(BitmapPath());
-    calls_.GetEventSnapshot(gc, z, z.iSub_ChannelID[static_cast<std::size_t>(job.iCHIndex)], job.lTimeStamp,
+    calls_.GetEventSnapshot(gc, z, z.iSub_ChannelID[static_cast<std::size_t>(job.iCH)], job.lTimeStamp,
                             job.sFolder, job.sFileName);
 }
 
 void EventSnapshots::prcVornEventSnapshot() {
-    EventSnapshotJob& job = g_EventSnapshotJob[0];
-    if (job.iZelmIndex < 0) return;
+    EventSnapshotItem& job = g_EventSnapshotItem[0];
+    if (job.iZelm < 0) return;
     const int32_t now = Now();
-    switch (job.iState) {
+    switch (job.iStatus) {
         case 6: {
-            if (calls_.VornSessionStatus(job.iZelmIndex) != 9) {
+            if (calls_.VornSessionStatus(job.iZelm) != 9) {
                 if (now - pickedAt_ >= kSessionBoundSec) Fail("the recorder's session is not ready");
                 return;
             }
@@ -189,12 +189,12 @@ void EventSnapshots::prcVornEventSnapshot() {
                 Fail("the picture is no bitmap");
                 return;
             }
-            job.iState = 3;
+            job.iStatus = 3;
             return;
         case 3:
-            Module_DB_Access::UpdateEventPath(job.iCHIndex + 1, job.lTimeStamp, JpegPath(), 1,
-                                              static_cast<int16_t>(job.iZelmIndex + 1));
-            job.iState = 5;
+            Module_DB_Access::UpdateEventPath(job.iCH + 1, job.lTimeStamp, JpegPath(), 1,
+                                              static_cast<int16_t>(job.iZelm + 1));
+            job.iStatus = 5;
             return;
         case 5:
             Succeed();
@@ -205,21 +205,21 @@ void EventSnapshots::prcVornEventSnapshot() {
 }
 
 void EventSnapshots::SendSnapshotCommandForVorn() {
-    EventSnapshotJob& job = g_EventSnapshotJob[0];
+    EventSnapshotItem& job = g_EventSnapshotItem[0];
     lSnapRequestID = lSnapRequestID > 100 ? 1 : lSnapRequestID + 1;
     const std::string bitmap = CaptureBitmapPath();
     RemoveSnapshotFile(bitmap);
     requestedAt_ = Now();
     const int32_t result =
-        calls_.RequestSnapshot(job.iZelmIndex, job.iCHIndex + 1, job.lTimeStamp, lSnapRequestID, bitmap);
-    job.iState = result > 0 ? 1 : -1;
+        calls_.RequestSnapshot(job.iZelm, job.iCH + 1, job.lTimeStamp, lSnapRequestID, bitmap);
+    job.iStatus = result > 0 ? 1 : -1;
 }
 
 void EventSnapshots::OnRequestSnapshot(int32_t lID, int32_t lStatus) {
-    EventSnapshotJob& job = g_EventSnapshotJob[0];
+    EventSnapshotItem& job = g_EventSnapshotItem[0];
     // A late answer, or one to another request, is not this item's.
-    if (job.iZelmIndex < 0 || job.iState != 1 || lID != lSnapRequestID) return;
-    job.iState = lStatus < 0 ? -1 : 2;
+    if (job.iZelm < 0 || job.iStatus != 1 || lID != lSnapRequestID) return;
+    job.iStatus = lStatus < 0 ? -1 : 2;
 }
 
 bool EventSnapshots::JorvelFile(const std::string& bitmap) {
@@ -230,14 +230,14 @@ bool EventSnapshots::JorvelFile(const std::string& bitmap) {
 }
 
 void EventSnapshots::Succeed() {
-    const EventSnapshotJob& job = g_EventSnapshotJob[0];
-    tries_.erase({job.iZelmIndex + 1, job.iCHIndex + 1, job.lTimeStamp});
+    const EventSnapshotItem& job = g_EventSnapshotItem[0];
+    tries_.erase({job.iZelm + 1, job.iCH + 1, job.lTimeStamp});
     Release();
 }
 
 void EventSnapshots::Fail(const std::string& why, bool counts) {
-    const EventSnapshotJob& job = g_EventSnapshotJob[0];
-    const int32_t zelm = job.iZelmIndex + 1, ch = job.iCHIndex + 1;
+    const EventSnapshotItem& job = g_EventSnapshotItem[0];
+    const int32_t zelm = job.iZelm + 1, ch = job.iCH + 1;
     // A bound on the memory of failures: far more rows than ever fail at once.
     if (tries_.size() > 10000) tries_.clear();
     int& count = tries_[{zelm, ch, job.lTimeStamp}];
@@ -258,7 +258,7 @@ void EventSnapshots::Fail(const std::string& why, bool counts) {
 }
 
 void EventSnapshots::Release() {
-    g_EventSnapshotJob[0] = EventSnapshotJob{};
+    g_EventSnapshotItem[0] = EventSnapshotItem{};
     lEventPicStep_ = -1;
     requested_ = false;
 }

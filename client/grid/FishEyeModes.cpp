@@ -191,7 +191,12 @@ void FishEyeModes::SwitchFishEyeMode(const std::string& mode) {
 }
 
 void FishEyeModes::FishEyeIconClick(int k) {
-    if (k >= 0 && k < kFishEyeIcons) SwitchFishEyeMode(kFishEyeModeNames[k]);
+    static constexpr void (FishEyeModes::*kClick[kFishEyeIcons])() = {
+        &FishEyeModes::Img_Fish_original_Click, &FishEyeModes::Img_Fish_panorama_Click,
+        &FishEyeModes::Img_Fish_quad_Click,     &FishEyeModes::Img_Fish_quad_source_Click,
+        &FishEyeModes::Img_Fish_double_Click,   &FishEyeModes::Img_Fish_triple_Click,
+    };
+    if (k >= 0 && k < kFishEyeIcons) (this->*kClick[k])();
 }
 
 void FishEyeModes::SetFishEyeSupport() {

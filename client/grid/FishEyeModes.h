@@ -96,8 +96,15 @@ public:
     void FishEyeModeIconChange(const std::string& sMode);
     void SwitchFishEyeMode(const std::string& mode);
     void SetFishEyeSupport();
-    // A click on fisheye icon k.
+    // A click on fisheye icon k: the handler of its mode.
     void FishEyeIconClick(int k);
+    // The icons' click handlers, each switching to its own mode.
+    void Img_Fish_original_Click() { SwitchFishEyeMode(kFishEyeModeNames[0]); }
+    void Img_Fish_panorama_Click() { SwitchFishEyeMode(kFishEyeModeNames[1]); }
+    void Img_Fish_quad_Click() { SwitchFishEyeMode(kFishEyeModeNames[2]); }
+    void Img_Fish_quad_source_Click() { SwitchFishEyeMode(kFishEyeModeNames[3]); }
+    void Img_Fish_double_Click() { SwitchFishEyeMode(kFishEyeModeNames[4]); }
+    void Img_Fish_triple_Click() { SwitchFishEyeMode(kFishEyeModeNames[5]); }
 
     // The picture icon k shows (ImageList2).
     int16_t IconPicture(int k) const;

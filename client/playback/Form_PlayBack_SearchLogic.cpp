@@ -410,8 +410,8 @@ void Form_PlayBack_SearchLogic::Date_DaySelect(int16_t day) {
     s.iEventPage = 0;
     s.lSpanStart = begin;
     s.lSpanEnd = end;
-    s.sPlayBegin = SyncText::TimeText(begin);
-    s.sPlayEnd = SyncText::TimeText(end);
+    s.sPlayTime = SyncText::TimeText(begin);
+    s.sPlayEndTime = SyncText::TimeText(end);
 }
 
 bool Form_PlayBack_SearchLogic::GetRecordDate(int16_t hour) {

@@ -275,8 +275,8 @@ void Form_PlayBack_StripLogic::ImgEventShow_Click(int16_t Index) {
         s.lSpanEnd = LocalUtc(s.iCalYear, s.iCalMonth, s.iSelDay, h, 59, 59);
     });
     // The play position and the end of the range (sPlayTime, sPlayEndTime).
-    s.sPlayBegin = UtcColonText(e.TimeStamp);
-    s.sPlayEnd = UtcColonText(s.lSpanEnd);
+    s.sPlayTime = UtcColonText(e.TimeStamp);
+    s.sPlayEndTime = UtcColonText(s.lSpanEnd);
     s.lHourBegin = s.lSpanStart;
     s.lHourEnd = s.lSpanStart + kHourSeconds;
     step([&] { m_seams.paintPlayBackBarEx(0, h, s.lSpanStart, s.lSpanEnd); });

@@ -113,6 +113,8 @@ struct PlaybackState {
     std::string& sSpanEnd = sHourEnd;
     int32_t& lSpanStart = lBeginUTC;
     int32_t& lSpanEnd = lEndUTC;
+    std::string& sPlayTime = sPlayBegin;
+    std::string& sPlayEndTime = sPlayEnd;
     bool& bPlaying = bPlaybackOn;
     bool& bTimeBarActive = bTimeBarReady;
     std::array<bool, kPanes>& bAVIRecording = bPaneAVIRec;

@@ -128,7 +128,7 @@ Form_Service::Form_Service(QObject* parent)
 
 Form_Service::~Form_Service() {
     for (QTimer& t : m_timers) t.stop();
-    m_popups.UnloadAll();
+    m_Popup.UnloadAll();
     m_tray.Remove();
 }
 
@@ -136,7 +136,7 @@ bool Form_Service::Form_Load(const LoadInput& in) {
     if (!in.dravik) return false;
     m_dravik = in.dravik;
     m_snapshots.SetDravik(in.dravik);
-    m_popups.SetDravik(in.dravik);
+    m_Popup.SetDravik(in.dravik);
     const bool loaded = m_logic.Form_Load({in.host, in.timeZoneOffsets, in.wallSeqFlags});
     WatchTimeZones();
     if (loaded) {
@@ -542,7 +542,7 @@ void Form_Service::PopuOpen(int32_t globalChannel, int32_t eventTime) {
     if (m_popuOpen) {
         m_popuOpen(globalChannel, eventTime);
     } else if (m_dravik) {
-        m_popups.Logic().PopuOpen(globalChannel, eventTime);
+        m_Popup.Logic().PopuOpen(globalChannel, eventTime);
     }
 }
 
@@ -551,7 +551,7 @@ void Form_Service::PlacePopups() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int32_t width = screen ? screen->geometry().width() : 0;
     constexpr int32_t twips = PopupLogic::kTwipsPerPixel;
-    m_popups.Logic().SetPlacement({width * twips, m_logic.lTaskbarTop * twips, m_logic.iPopupRows});
+    m_Popup.Logic().SetPlacement({width * twips, m_logic.m_lTaskbarTop * twips, m_logic.iPopupRows});
 }
 
 bool Form_Service::EventNotifyChecked() {

@@ -148,7 +148,7 @@ public:
         m_popuOpen = std::move(open);
     }
     // The event pop-ups of system mode.
-    PopupForms& Popups() { return m_popups; }
+    PopupForms& Popups() { return m_Popup; }
     // Event pictures, trigger forwarding, manual-recording refresh.
     EventSnapshots& EventPictures() { return m_eventPictures; }
     TriggerForwarding& Triggers() { return m_triggers; }
@@ -273,7 +273,7 @@ private:
     std::shared_ptr<SnapshotCanvas> m_snapPic;
     TriggerForwarding m_triggers;
     ManualRecRefresh m_manualRec;
-    PopupForms m_popups;
+    PopupForms m_Popup;
     FormCom::Host* m_host = nullptr;
     OverviewReplies m_overviewReplies;
     // Last, so it goes first: its dialogs and the exit reach the rest.

@@ -98,7 +98,7 @@ bool ServiceLogic::Form_Load(const ServiceLoadInput& in) {
     // as fit in it, so a panel at the top of the screen leaves room too.
     guard([&] {
         const ScreenArea area = seams_.FreeArea();
-        lTaskbarTop = area.bottom;
+        m_lTaskbarTop = area.bottom;
         const int32_t height = seams_.PopupHeight();
         iPopupRows = static_cast<int16_t>(height > 0 ? std::max(0, area.bottom - area.top) / height : 0);
     });
@@ -118,9 +118,9 @@ bool ServiceLogic::Form_Load(const ServiceLoadInput& in) {
     if (g_MonitorCount > 1) std::fill(in.wallSeqFlags.begin(), in.wallSeqFlags.end(), int16_t{0});
     guard([&] { seams_.EnableTimer(ServiceTimer::Timer_CkZelmisLive); });
     iVornFlagTick = kFirstVornFlagTick;
-    iReconnectTick = 0;
-    iAutoSearchTick = 0;
-    iStartTimeTick = 0;
+    m_iVornReconnectTicks = 0;
+    m_iAutoSearchTicks = 0;
+    m_iStartTimeTicks = 0;
     bRecIndexPending = 0;
     guard([&] { seams_.SetLockItems(true, false); });
     guard([&] { seams_.EnableTimer(ServiceTimer::Timer_SynRec); });

@@ -173,12 +173,12 @@ public:
     int16_t iFullScreenSelCH = 0;
     int16_t iVideoWallSelCH = 0;
     std::string sSnapshotPath;
-    int32_t lTaskbarTop = 0;  // the bottom of the free area, pixels
+    int32_t m_lTaskbarTop = 0;  // the bottom of the free area, pixels
     int16_t iPopupRows = 0;
-    int16_t iReconnectTick = 0;
+    int16_t m_iVornReconnectTicks = 0;
     int16_t iVornFlagTick = 0;
-    int16_t iAutoSearchTick = 0;
-    int16_t iStartTimeTick = 0;
+    int16_t m_iAutoSearchTicks = 0;
+    int16_t m_iStartTimeTicks = 0;
     int16_t bStartTimePending = 0;
     int16_t bRecIndexPending = 0;
     std::array<int16_t, 16> bEventListReady{};

@@ -17,17 +17,17 @@ constexpr int16_t kStartTimeTicks = 1500;
 }  // namespace
 
 bool ServiceLogic::Timer_Event() {
-    ++iReconnectTick;
-    ++iStartTimeTick;
+    ++m_iVornReconnectTicks;
+    ++m_iStartTimeTicks;
     ++iVornFlagTick;
     if (g_bClosing != 0) return false;
     const LoadGuard guard([this](const std::string& d) { Log("Form_Service - Timer_Event_Timer", d); });
 
-    if (iReconnectTick >= kReconnectTicks) {
+    if (m_iVornReconnectTicks >= kReconnectTicks) {
         guard([&] {
             if (host_) host_->SetVornToControlCOM();
         });
-        iReconnectTick = 0;
+        m_iVornReconnectTicks = 0;
     }
     // A recorder that is not of the plain "Zelm" type may hold a session,
     // whatever became of its mark since.
@@ -36,13 +36,13 @@ bool ServiceLogic::Timer_Event() {
             if (!z.sZelm_IP.empty() && z.sZelm_DeviceType != "Zelm") z.bVornSession = kFlagTrue;
         iVornFlagTick = 0;
     }
-    if (iStartTimeTick >= kStartTimeTicks) {
+    if (m_iStartTimeTicks >= kStartTimeTicks) {
         bStartTimePending = kFlagTrue;
         for (StartTimeQueryItem& q : g_StartTimeQuery) {
             q.iNextCH = 0;
             q.bWaiting = 0;
         }
-        iStartTimeTick = 0;
+        m_iStartTimeTicks = 0;
     }
     bool searched = false;
     if (systemModeTick_) guard([&] { searched = systemModeTick_(); });

@@ -77,19 +77,19 @@ void SystemMode::HideinSystem() {
     step([&] { seams_.SetItemEnabled(TrayItem::Lock, false); });
     step([&] { seams_.SetItemEnabled(TrayItem::Unlock, false); });
     // The housekeeping tick that entered the mode starts the first search.
-    s_.iAutoSearchTick = kSearchTicks;
+    s_.m_iAutoSearchTicks = kSearchTicks;
     s_.bSystemModeRequest = 0;
     s_.bSystemMode = kFlagTrue;
 }
 
 bool SystemMode::Timer_Event_Timer() {
-    if (On()) ++s_.iAutoSearchTick;
+    if (On()) ++s_.m_iAutoSearchTicks;
     if (g_bClosing != 0) return false;
     if (s_.bSystemModeRequest != 0) HideinSystem();
-    if (!On() || s_.iAutoSearchTick < kSearchTicks) return false;
+    if (!On() || s_.m_iAutoSearchTicks < kSearchTicks) return false;
     const LoadGuard step([this](const std::string& d) { seams_.Log(kTickSource, d); });
     step([&] { seams_.StartSearchService(); });
-    s_.iAutoSearchTick = 0;
+    s_.m_iAutoSearchTicks = 0;
     return true;
 }
 

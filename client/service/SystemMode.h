@@ -9,7 +9,7 @@
 // is refused with a log line: the main viewer opens (or, asked from it,
 // stays open and says why).
 //
-//   SystemMode mode(seams, {logic.bSystemMode, logic.bSystemModeRequest, logic.iAutoSearchTick});
+//   SystemMode mode(seams, {logic.bSystemMode, logic.bSystemModeRequest, logic.m_iAutoSearchTicks});
 //   mode.SetHideInSystem(false);   // the start-up
 //   ... each housekeeping tick: if (mode.Timer_Event_Timer()) end the tick
 //   mode.mnu_MainViewer_Click();   // back to the windows
@@ -31,7 +31,7 @@ public:
     struct State {
         int16_t& bSystemMode;         // -1 in system mode
         int16_t& bSystemModeRequest;  // -1 while a switch is pending
-        int16_t& iAutoSearchTick;     // ticks towards the next LAN search
+        int16_t& m_iAutoSearchTicks;  // ticks towards the next LAN search
     };
 
     SystemMode(ServiceShellSeams& seams, State state) : seams_(seams), s_(state) {}

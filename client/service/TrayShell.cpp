@@ -51,7 +51,7 @@ TrayShell::TrayShell(Form_Service& service)
           return QProcess::startDetached(QString::fromStdString(program), {});
       }),
       mode_(*this, {service.Logic().bSystemMode, service.Logic().bSystemModeRequest,
-                    service.Logic().iAutoSearchTick}),
+                    service.Logic().m_iAutoSearchTicks}),
       lock_(*this),
       exit_(*this, service.Logic().iCloseState),
       tray_(*this, mode_, lock_, exit_) {}

@@ -122,6 +122,11 @@ public:
     // Records one line of the system log: stored, and shown in the list.
     void SystemLogRec(const std::string& sEvent) override;
     void lbTabSelect_Click(int16_t Index) { m_model.Tabs().lbTabSelect_Click(Index); }
+    // The pointer over tab caption Index, over a caption strip, over the
+    // pattern page off its images.
+    void lbTabSelect_MouseMove(int16_t Index);
+    void Frame_TabSelect_MouseMove(int16_t Index);
+    void TabControl_MouseMove() { SetPatternPictures(); }
     int16_t GetItem() { return m_model.Tabs().GetItem(); }
 
     // ---- menu and skin events

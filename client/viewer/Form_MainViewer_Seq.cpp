@@ -346,7 +346,7 @@ bool Form_MainViewer::SeqPatternEvent(QObject* watched, QEvent* e) {
     if (type == QEvent::MouseMove &&
         (watched == m_TabControl->widget(kSeqPatternPageShape) ||
          watched == m_skin[size_t(SkinAt(Skin::ShapeBG0, kSeqPatternPageShape))])) {
-        SetPatternPictures();
+        TabControl_MouseMove();
         return false;
     }
     for (int k = 0; k < 2; ++k) {

@@ -109,9 +109,7 @@ bool Form_MainViewer::SidePanelEvent(QObject* watched, QEvent* e) {
     for (int i = 0; i < 10; ++i) {
         if (watched != m_lbTabSelect[size_t(i)]) continue;
         if (type == QEvent::MouseMove) {
-            // Caption 9 keeps its colour as the others go back.
-            for (int k = 0; k < 9; ++k) Ink(m_lbTabSelect[size_t(k)], ToQColor(kCaptionNormal));
-            Ink(m_lbTabSelect[size_t(i)], ToQColor(kCaptionHover));
+            lbTabSelect_MouseMove(int16_t(i));
         } else if (type == QEvent::MouseButtonRelease &&
                    static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
             lbTabSelect_Click(int16_t(i));
@@ -119,9 +117,9 @@ bool Form_MainViewer::SidePanelEvent(QObject* watched, QEvent* e) {
         }
         return false;
     }
-    for (QFrame* strip : m_Frame_TabSelect) {
-        if (watched != strip || type != QEvent::MouseMove) continue;
-        for (QLabel* caption : m_lbTabSelect) Ink(caption, Qt::black);
+    for (size_t k = 0; k < m_Frame_TabSelect.size(); ++k) {
+        if (watched != m_Frame_TabSelect[k] || type != QEvent::MouseMove) continue;
+        Frame_TabSelect_MouseMove(int16_t(k));
         return false;
     }
     QTableWidget* reset = m_Grid_EventInfo[1];
@@ -203,6 +201,16 @@ bool Form_MainViewer::TreeEvent(QEvent* e) {
         default:
             return false;
     }
+}
+
+void Form_MainViewer::lbTabSelect_MouseMove(int16_t Index) {
+    // Caption 9 keeps its colour as the others go back.
+    for (int k = 0; k < 9; ++k) Ink(m_lbTabSelect[size_t(k)], ToQColor(kCaptionNormal));
+    Ink(m_lbTabSelect[size_t(Index)], ToQColor(kCaptionHover));
+}
+
+void Form_MainViewer::Frame_TabSelect_MouseMove(int16_t) {
+    for (QLabel* caption : m_lbTabSelect) Ink(caption, Qt::black);
 }
 
 // ---------------------------------------------------------------- the device tree

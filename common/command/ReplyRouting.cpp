@@ -71,17 +71,17 @@ std::string TransmitUserData(std::string_view tag, int rec, int ch) {
     return text;
 }
 
-void GetTransmitReturn(PlainReplyTargets* targets, const std::string& userData, const std::string& reply) {
-    if (!targets || userData == "-") return;
+void GetTransmitReturn(PlainReplyTargets* targets, const std::string& sUserdate, const std::string& sReutrn) {
+    if (!targets || sUserdate == "-") return;
     const auto refuse = [&](const std::string& why) {
-        Module_Log::LogError("Form_Service - GetTransmitReturn", why + ": user data \"" + userData + "\"");
+        Module_Log::LogError("Form_Service - GetTransmitReturn", why + ": user data \"" + sUserdate + "\"");
     };
     // "tag,recorder-channel": a reply that cannot name its recorder is not
     // handed to any recorder's handler.
-    const std::size_t comma = userData.find(',');
+    const std::size_t comma = sUserdate.find(',');
     if (comma == std::string::npos) return refuse("no \",\" after the tag");
-    const std::string tag = userData.substr(0, comma);
-    std::string rest = userData.substr(comma + 1);
+    const std::string tag = sUserdate.substr(0, comma);
+    std::string rest = sUserdate.substr(comma + 1);
     rest = rest.substr(0, rest.find(','));
     const std::size_t dash = rest.find('-');
     if (dash == std::string::npos) return refuse("no \"-\" before the channel");
@@ -93,17 +93,17 @@ void GetTransmitReturn(PlainReplyTargets* targets, const std::string& userData, 
     const auto r = static_cast<int16_t>(rec);
     const auto c = static_cast<int16_t>(ch);
     if (tag == "searchpb")
-        targets->GetRecStartTime(r, c, reply);
+        targets->GetRecStartTime(r, c, sReutrn);
     else if (tag == "getevent")
-        targets->GetEvents(r, c, reply);
+        targets->GetEvents(r, c, sReutrn);
     else if (tag == "cmstrigger")
-        targets->GetTriggerReturn(r, c, reply);
+        targets->GetTriggerReturn(r, c, sReutrn);
     else if (tag == "camstatus_mv")
-        targets->GetChannelStatusReturn(r, c, reply);
+        targets->GetChannelStatusReturn(r, c, sReutrn);
     else if (tag == "camstatus_overview")
-        targets->GetNVRStatus(r, c, reply);
+        targets->GetNVRStatus(r, c, sReutrn);
     else if (tag == kKindGetGid)
-        targets->CheckGetGIDReturn(r, c, reply);
+        targets->CheckGetGIDReturn(r, c, sReutrn);
 }
 
 void ReportCompleted(PlainReplyTargets* targets, const std::string& kind, int16_t rec, int32_t status,

@@ -74,7 +74,7 @@ std::string TransmitUserData(std::string_view tag, int rec, int ch);
 // change nothing; user data without "," or "-", or whose numbers do not
 // read as a recorder 0..15 and a channel 0..63, is not routed and leaves one
 // system-log line ("Form_Service - GetTransmitReturn").
-void GetTransmitReturn(PlainReplyTargets* targets, const std::string& userData, const std::string& reply);
+void GetTransmitReturn(PlainReplyTargets* targets, const std::string& sUserdate, const std::string& sReutrn);
 // An XML reply to the parser of its routing key; "RecSync" is not handled here.
 void RouteXmlReply(const std::string& reply);
 // True when the reply's routing key is "RecSync".

@@ -2,7 +2,7 @@
 
 #include "common/config/Module_DB_Access_RecIndexRows.h"
 
-#include "common/config/EventSnapshotJob.h"
+#include "common/config/EventSnapshotItem.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_EventLog.h"
 #include "common/config/Module_DB_Access_Zelm.h"
@@ -411,8 +411,8 @@ std::string FindEventfromDB(const std::string& zelmNum, int32_t mode, const std:
 
 int32_t GetLatestEventWithoutSnapshot(int32_t& plainFamilyFlag, int32_t lastResult) {
     static const char* kProcedure = "GetLatestEventWithoutSnapshot";
-    EventSnapshotJob& job = g_EventSnapshotJob[0];
-    if (job.iState != 0 && plainFamilyFlag != -1) return 0;
+    EventSnapshotItem& job = g_EventSnapshotItem[0];
+    if (job.iStatus != 0 && plainFamilyFlag != -1) return 0;
     const auto now = static_cast<int32_t>(modTimeZone::LocalNow().Seconds);
     // After a Vorn-family request is started no new event is chosen for 2 s.
     if (static_cast<int64_t>(now) - job.lRequestTime < 2) return lastResult;
@@ -439,8 +439,8 @@ int32_t GetLatestEventWithoutSnapshot(int32_t& plainFamilyFlag, int32_t lastResu
         }
     };
     step([&] {
-        job.iZelmIndex = static_cast<int16_t>(zelm - 1);
-        job.iCHIndex = static_cast<int16_t>(ch - 1);
+        job.iZelm = static_cast<int16_t>(zelm - 1);
+        job.iCH = static_cast<int16_t>(ch - 1);
         job.lTimeStamp = timeStamp;
         job.sFileName = std::to_string(zelm) + "_" + std::to_string(ch) + "_" + std::to_string(timeStamp);
         const std::string storage = Module_PublicFunction::GetStoragePath();
@@ -463,8 +463,8 @@ int32_t GetLatestEventWithoutSnapshot(int32_t& plainFamilyFlag, int32_t lastResu
         if (type == "Zelm" && plainFamilyFlag == -1) {
             plainFamilyFlag = -2;  // the plain-family picture procedure takes over
             result = now;
-        } else if (type == "CaddowVorn" && job.iState == 0) {
-            job.iState = 6;
+        } else if (type == "CaddowVorn" && job.iStatus == 0) {
+            job.iStatus = 6;
             job.lRequestTime = now;
         }
     });

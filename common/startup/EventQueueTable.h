@@ -38,12 +38,12 @@ public:
     // The number of queues, and the queue of a window name (null when none).
     int16_t QueueCount() const;
     clsEventCtrl* Queue(const std::string& formName) const;
-    const std::vector<std::string>& RegisteredForms() const { return listForm_; }
+    const std::vector<std::string>& RegisteredForms() const { return List_Form; }
 
 private:
     TimerFactory timers_;
     EventReceiverList& receivers_;
     clsEventCtrl::ErrorReporter report_;
-    std::vector<std::string> listForm_;
-    std::vector<std::unique_ptr<clsEventCtrl>> slots_;
+    std::vector<std::string> List_Form;
+    std::vector<std::unique_ptr<clsEventCtrl>> m_EventCtrl;
 };

@@ -34,7 +34,7 @@ public:
     void ReleaseMemPoolMedia() override { MPM_ReleaseMemPoolMedia(); }
     uint16_t RegisterModule() override { return MCT_RegisterModule(kPlayerModuleType, 0, 0); }
     void UnregisterModule(uint16_t module) override { MCT_UnregisterModule(module); }
-    int CreateMediaCache(int audio, int video) override {
+    int MPM_CreateMediaCacheChecked(int audio, int video) override {
         const int id = MPM_Create_Media_Cache(audio, video);
         return id > 0 ? id : -1;
     }
@@ -103,13 +103,13 @@ std::vector<CPlayerApp::Step> CPlayerApp::Steps() {
          [this, &m] { m.UnregisterModule(m_replyModule); }},
         {"cache A",
          [this, &m] {
-             m_media.cacheA = m.CreateMediaCache(kCacheBlocks, kCacheBlocks);
+             m_media.cacheA = m.MPM_CreateMediaCacheChecked(kCacheBlocks, kCacheBlocks);
              return m_media.cacheA != -1;
          },
          [this, &m] { m.DestroyMediaCache(m_media.cacheA); }},
         {"cache B",
          [this, &m] {
-             m_media.cacheB = m.CreateMediaCache(kCacheBlocks, kCacheBlocks);
+             m_media.cacheB = m.MPM_CreateMediaCacheChecked(kCacheBlocks, kCacheBlocks);
              return m_media.cacheB != -1;
          },
          [this, &m] { m.DestroyMediaCache(m_media.cacheB); }},

@@ -36,7 +36,7 @@ public:
     virtual uint16_t RegisterModule() = 0;
     virtual void UnregisterModule(uint16_t module) = 0;
     // → cache id, or -1.
-    virtual int CreateMediaCache(int audioBlocks, int videoBlocks) = 0;
+    virtual int MPM_CreateMediaCacheChecked(int audioBlocks, int videoBlocks) = 0;
     virtual void DestroyMediaCache(int cache) = 0;
     // The decode thread's reader session on `cache`, notices to `module`: → id or -1.
     virtual int RegisterSession(int cache, uint16_t module) = 0;

@@ -13,7 +13,7 @@
 #include "client/host/Form_COM.h"
 #include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
-#include "common/config/EventSnapshotJob.h"
+#include "common/config/EventSnapshotItem.h"
 #include "common/runtime/SnapshotStorage.h"
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"
@@ -93,14 +93,14 @@ TEST_F(EventPicturesEndToEnd, ASilentRecorderIsLeftInBoundAndTheNextEventGetsIts
     const auto early = static_cast<int32_t>(now_ - 60), late = static_cast<int32_t>(now_ - 30);
     Add({.mode = "MD", .zelm = 2, .ch = 1, .time = late});  // newest: picked first
     int seconds = 0;
-    while (g_EventSnapshotJob[0].iZelmIndex != 1 && seconds < 3) {
+    while (g_EventSnapshotItem[0].iZelm != 1 && seconds < 3) {
         Second();
         ++seconds;
     }
-    ASSERT_EQ(g_EventSnapshotJob[0].iZelmIndex, 1);
+    ASSERT_EQ(g_EventSnapshotItem[0].iZelm, 1);
     Add({.mode = "MD", .zelm = 1, .ch = 1, .time = early});
     seconds = 0;
-    while (g_EventSnapshotJob[0].iZelmIndex == 1 && seconds < EventSnapshots::kPlainBoundSec + 3) {
+    while (g_EventSnapshotItem[0].iZelm == 1 && seconds < EventSnapshots::kPlainBoundSec + 3) {
         Second();
         ++seconds;
     }

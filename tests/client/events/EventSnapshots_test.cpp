@@ -11,7 +11,7 @@
 #include "client/events/AliveCheck.h"
 #include "client/events/EventIntake.h"
 #include "client/events/EventSnapshots.h"
-#include "common/config/EventSnapshotJob.h"
+#include "common/config/EventSnapshotItem.h"
 #include "common/runtime/SnapshotStorage.h"
 #include "tests/client/events/EventsTestSupport.h"
 
@@ -124,7 +124,7 @@ protected:
         if (written) WriteSnapFile(calls.bitmap, bytes);
         intake.Dravik_OnGetEventPictureResult(gc, written ? calls.bitmap : "", written ? 1 : 0, time);
     }
-    bool Free() const { return g_EventSnapshotJob[0].iZelmIndex < 0; }
+    bool Free() const { return g_EventSnapshotItem[0].iZelm < 0; }
 
     const int32_t t1 = 1'699'990'000, t2 = 1'699'990'100;
     NoIntakeCalls intakeCalls;
@@ -177,7 +177,7 @@ TEST_F(EventSnapshotsTest, VornFamilyPictureCountsOnlyItsOwnRequestNumber) {
         WriteSnapFile(calls.bitmap, "BM..");
         pictures.OnRequestSnapshot(pictures.lSnapRequestID + 7, 0);  // another request's answer
         Tick();
-        EXPECT_EQ(g_EventSnapshotJob[0].iState, 1);
+        EXPECT_EQ(g_EventSnapshotItem[0].iStatus, 1);
         pictures.OnRequestSnapshot(pictures.lSnapRequestID, 0);
         Tick(3);  // bitmap → JPEG, the row's path, free
         EXPECT_EQ(Picture(zelm, 3, t1), Jpeg(zelm, 3, t1));

@@ -40,8 +40,8 @@ protected:
 
     rt::ManualClock clock;
     shelltest::FakeShell shell;
-    int16_t bSystemMode = 0, bSystemModeRequest = 0, iAutoSearchTick = 0;
-    SystemMode mode{shell, {bSystemMode, bSystemModeRequest, iAutoSearchTick}};
+    int16_t bSystemMode = 0, bSystemModeRequest = 0, m_iAutoSearchTicks = 0;
+    SystemMode mode{shell, {bSystemMode, bSystemModeRequest, m_iAutoSearchTicks}};
     ScreenLock lock{shell, &clock};
     ExitSequence exit{shell};
     ServiceTray tray{shell, mode, lock, exit};

@@ -159,13 +159,13 @@ TEST_F(ServiceLogicTest, TheStartRunsItsStepsInOrderAndLeavesTheWindowsVariables
     EXPECT_EQ(std::tie(logic.iCloseState, logic.bSystemMode, logic.bSystemModeRequest, logic.iFullScreenSelCH,
                        logic.iVideoWallSelCH),
               std::make_tuple(int16_t{0}, int16_t{0}, int16_t{0}, int16_t{-1}, int16_t{-1}));
-    EXPECT_EQ(std::tie(logic.iVornFlagTick, logic.iReconnectTick, logic.iAutoSearchTick, logic.iStartTimeTick,
-                       logic.bStartTimePending, logic.bRecIndexPending),
+    EXPECT_EQ(std::tie(logic.iVornFlagTick, logic.m_iVornReconnectTicks, logic.m_iAutoSearchTicks,
+                       logic.m_iStartTimeTicks, logic.bStartTimePending, logic.bRecIndexPending),
               std::make_tuple(int16_t{1790}, int16_t{0}, int16_t{0}, int16_t{0}, int16_t{-1}, int16_t{0}));
     EXPECT_EQ(logic.iEventSnapshotState, -1);
     EXPECT_EQ(logic.sSnapshotPath, app + "/Snapshot/");
-    EXPECT_EQ(logic.lTaskbarTop, 1080);  // pop-ups stack up from the free area's bottom...
-    EXPECT_EQ(logic.iPopupRows, 10);     // ...in as many rows as fit into it
+    EXPECT_EQ(logic.m_lTaskbarTop, 1080);  // pop-ups stack up from the free area's bottom...
+    EXPECT_EQ(logic.iPopupRows, 10);       // ...in as many rows as fit into it
     EXPECT_EQ(logic.bEventListReady[0], -1);
     EXPECT_EQ(logic.bEventListReady[2], 0);
     EXPECT_EQ(z.lRemoteHostID, 7);
@@ -202,7 +202,7 @@ TEST_F(ServiceLogicTest, OneMonitorAndATopPanel) {
     ServiceLogic logic(seams, NoTimers(), Logger());
     ASSERT_TRUE(logic.Form_Load(Input()));
     EXPECT_EQ(wallFlags, (std::array<int16_t, 2>{5, 5}));
-    EXPECT_EQ(logic.lTaskbarTop, 600);
+    EXPECT_EQ(logic.m_lTaskbarTop, 600);
     EXPECT_EQ(logic.iPopupRows, 5);
 }
 

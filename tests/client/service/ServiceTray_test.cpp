@@ -53,8 +53,8 @@ protected:
     shelltest::FakeShell shell;
     int16_t bSystemMode = 0;
     int16_t bSystemModeRequest = 0;
-    int16_t iAutoSearchTick = 0;
-    SystemMode mode{shell, {bSystemMode, bSystemModeRequest, iAutoSearchTick}};
+    int16_t m_iAutoSearchTicks = 0;
+    SystemMode mode{shell, {bSystemMode, bSystemModeRequest, m_iAutoSearchTicks}};
     ScreenLock lock{shell};
     ExitSequence exit{shell};
     ServiceTray tray{shell, mode, lock, exit};

@@ -4,7 +4,7 @@
 // engine counts the steps of every statement; a statement that walks the
 // table (or a whole index) shows as full-scan steps or as far more steps
 // than its small result needs.
-#include "common/config/EventSnapshotJob.h"
+#include "common/config/EventSnapshotItem.h"
 #include "common/config/Module_DB_Access_EventLog.h"
 #include "common/config/Module_DB_Access_EventQuery.h"
 #include "common/config/Module_DB_Access_Zelm.h"

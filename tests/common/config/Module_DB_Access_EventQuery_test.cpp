@@ -1,6 +1,6 @@
 #include "common/config/Module_DB_Access_EventQuery.h"
 
-#include "common/config/EventSnapshotJob.h"
+#include "common/config/EventSnapshotItem.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Storage.h"
@@ -266,7 +266,7 @@ protected:
         testsupport::InstallFakeVolumes()->Add("/dev/sda1", "/", "ext4", 100 * testsupport::FakeVolumes::kGiB,
                                                50 * testsupport::FakeVolumes::kGiB);
         g_SnapshotStorage.assign(1, SnapshotStorageItem{"/", (appPath_.path() / "pics").string(), 50, 0});
-        g_EventSnapshotJob[0] = EventSnapshotJob{};
+        g_EventSnapshotItem[0] = EventSnapshotItem{};
         g_ZelmInfo[0].sZelm_DeviceType = "Zelm";
         g_ZelmInfo[1].sZelm_DeviceType = "CaddowVorn";
     }
@@ -289,9 +289,9 @@ TEST_F(SnapshotChoiceTest, ThePlainFamilyFetchesTheNewestEventWithoutPictureOnce
     const auto now = static_cast<int32_t>(now_);
     EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 0), now);
     EXPECT_EQ(flag, -2);
-    const EventSnapshotJob& job = g_EventSnapshotJob[0];
-    EXPECT_EQ(job.iZelmIndex, 0);
-    EXPECT_EQ(job.iCHIndex, 2);
+    const EventSnapshotItem& job = g_EventSnapshotItem[0];
+    EXPECT_EQ(job.iZelm, 0);
+    EXPECT_EQ(job.iCH, 2);
     EXPECT_EQ(job.lTimeStamp, 500);
     EXPECT_EQ(job.sFileName, "1_3_500");
     EXPECT_EQ(job.sFolder, (appPath_.path() / "pics" / "GetImage" / "Zelm001").string());
@@ -302,12 +302,12 @@ TEST_F(SnapshotChoiceTest, ThePlainFamilyFetchesTheNewestEventWithoutPictureOnce
     flag = -1;
     now_ += 30;
     EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 0), static_cast<int32_t>(now_));
-    EXPECT_EQ(g_EventSnapshotJob[0].lTimeStamp, 400);
+    EXPECT_EQ(g_EventSnapshotItem[0].lTimeStamp, 400);
     flag = -1;
     EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 0), 0) << "every event without picture is deferred";
     now_ += 31;
     EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 0), now_) << "chosen again after 60 s";
-    EXPECT_EQ(g_EventSnapshotJob[0].lTimeStamp, 500);
+    EXPECT_EQ(g_EventSnapshotItem[0].lTimeStamp, 500);
     EXPECT_EQ(LogCount(), 0u);
 }
 
@@ -316,15 +316,15 @@ TEST_F(SnapshotChoiceTest, TheVornFamilyStartsARequestAndWaitsForIt) {
     Add({.zelm = 2, .ch = 2, .time = 650});
     int32_t flag = 0;
     EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 0), 0);
-    EXPECT_EQ(g_EventSnapshotJob[0].iState, 6);
-    EXPECT_EQ(g_EventSnapshotJob[0].lRequestTime, now_);
-    EXPECT_EQ(g_EventSnapshotJob[0].sFolder, (appPath_.path() / "pics" / "GetImage" / "Zelm002").string());
+    EXPECT_EQ(g_EventSnapshotItem[0].iStatus, 6);
+    EXPECT_EQ(g_EventSnapshotItem[0].lRequestTime, now_);
+    EXPECT_EQ(g_EventSnapshotItem[0].sFolder, (appPath_.path() / "pics" / "GetImage" / "Zelm002").string());
     EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 0), 0) << "a request is running";
     flag = -1;
     EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 1234), 1234) << "within 2 s of the request";
-    g_EventSnapshotJob[0].iState = 0;
+    g_EventSnapshotItem[0].iStatus = 0;
     now_ += 2;
     EXPECT_EQ(GetLatestEventWithoutSnapshot(flag, 1234), 0);
-    EXPECT_EQ(g_EventSnapshotJob[0].lTimeStamp, 650);
+    EXPECT_EQ(g_EventSnapshotItem[0].lTimeStamp, 650);
     EXPECT_EQ(flag, -1);
 }

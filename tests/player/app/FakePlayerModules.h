@@ -31,7 +31,7 @@ public:
         return Note("MCT_RegisterModule " + std::to_string(id)) ? id : 0xFFFF;
     }
     void UnregisterModule(uint16_t m) override { Note("MCT_UnregisterModule " + std::to_string(m)); }
-    int CreateMediaCache(int a, int v) override {
+    int MPM_CreateMediaCacheChecked(int a, int v) override {
         const int id = ++m_caches;
         const std::string what = "MPM_CreateMediaCache " + std::to_string(id);
         return Note(what) && a == 16 && v == 16 ? id : -1;

@@ -367,7 +367,7 @@ void PlayerDlgLogic::SetRangeLabels(uint32_t begin, uint32_t end) {
 }
 
 void PlayerDlgLogic::HandleReply(uint16_t id, const void* data, std::size_t length) {
-    if (id == MDB_Req_GetInfo + MDBM_REPLY) {
+    if (id == MDB_Ack_GetInfo) {
         MdbGetInfoRecord info;
         if (!m_seams.SettingDialogOpen() || !ReadRecord(data, length, &info)) {
             m_seams.ArrowCursor();
@@ -383,7 +383,7 @@ void PlayerDlgLogic::HandleReply(uint16_t id, const void* data, std::size_t leng
         }
         m_seams.ShowMessage("Get Media Database Success!!", false);
         m_seams.SettingInfoReceived(info);
-    } else if (id == MDB_Req_GetChannelTime + MDBM_REPLY) {
+    } else if (id == MDB_Ack_GetChannelTime) {
         MdbChannelTimeRecord range;
         if (!m_seams.SettingDialogOpen() || !ReadRecord(data, length, &range)) {
             m_seams.ArrowCursor();
@@ -398,7 +398,7 @@ void PlayerDlgLogic::HandleReply(uint16_t id, const void* data, std::size_t leng
         }
         SetDataRange(range.first.sec, range.last.sec);
         m_seams.SettingRangeReceived(range.first.sec, range.last.sec);
-    } else if (id == MDB_Req_CheckData + MDBM_REPLY) {
+    } else if (id == MDB_Ack_CheckData) {
         MdbCheckDataRequest check;
         if (!ReadRecord(data, length, &check)) return;
         const uint32_t start = check.start.sec, end = check.end.sec;

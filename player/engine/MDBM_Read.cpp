@@ -444,8 +444,7 @@ void CheckStep(MdbmInstance* m) {
     if (m->checks.empty()) return;
     MdbmInstance::Check& c = m->checks.front();
     if (!CheckSlice(m, c)) return;
-    MCT_SendMessage(m->mainModule, static_cast<uint16_t>(MDB_Req_CheckData + MDBM_REPLY), 0, c.sender, 0, 0,
-                    &c.record, sizeof c.record);
+    MCT_SendMessage(m->mainModule, MDB_Ack_CheckData, 0, c.sender, 0, 0, &c.record, sizeof c.record);
     m->checks.pop_front();
 }
 

@@ -734,19 +734,19 @@ void PtcDrainMessages() {
         uint16_t length = sizeof buf, sender = 0;
         const uint16_t id = MCT_ReceiveMessage(g_ptc->module, &length, &sender, buf);
         if (id == 0) return;
-        if (id == MDB_Req_ReadData + MDBM_REPLY || id == MDB_Req_StopRead + MDBM_REPLY) {
+        if (id == MDB_Ack_ReadData || id == MDB_Ack_StopRead) {
             MdbReadRequest r;
             if (length != sizeof r) continue;
             std::memcpy(&r, buf, sizeof r);
             CacheReadSession* s = PtcReadByHandle(r.userData);
             if (!s) continue;
-            if (id == MDB_Req_StopRead + MDBM_REPLY)
+            if (id == MDB_Ack_StopRead)
                 CacheCtrl_OnReply(s, CACHE_REPLY_STOPPED, 0, {}, 0);
             else if (r.result == 0)
                 CacheCtrl_OnReply(s, CACHE_REPLY_STARTED, r.session, r.start, r.videoFormat);
             else
                 CacheCtrl_OnReply(s, CACHE_REPLY_REFUSED, 0, {}, 0);
-        } else if (id == MDB_Req_CheckData + MDBM_REPLY) {
+        } else if (id == MDB_Ack_CheckData) {
             MdbCheckDataRequest r;
             if (length != sizeof r) continue;
             std::memcpy(&r, buf, sizeof r);

@@ -15,9 +15,6 @@
 namespace {
 
 constexpr int kDatabasePollMs = 50;
-constexpr uint16_t kAckGetInfo = MDB_Req_GetInfo + MDBM_REPLY;
-constexpr uint16_t kAckGetChannelTime = MDB_Req_GetChannelTime + MDBM_REPLY;
-constexpr uint16_t kAckCheckData = MDB_Req_CheckData + MDBM_REPLY;
 
 }  // namespace
 
@@ -123,7 +120,7 @@ void DatabasePlayback::Poll() {
         uint16_t length = sizeof buffer, sender = 0;
         const uint16_t id = MCT_ReceiveMessage(m_app.ReplyModule(), &length, &sender, buffer);
         if (id == 0) break;
-        if (id == kAckCheckData && length >= sizeof(MdbCheckDataRequest)) {
+        if (id == MDB_Ack_CheckData && length >= sizeof(MdbCheckDataRequest)) {
             MdbCheckDataRequest r;
             std::memcpy(&r, buffer, sizeof r);
             if (m_bar != nullptr) m_bar->OnDataMap(r);
@@ -136,12 +133,12 @@ void DatabasePlayback::Poll() {
             if (m_dialog != nullptr) m_dialog->OnRangeReply();
         } else if (m_dialog == nullptr) {
             continue;  // the dialog closed: its replies are dropped
-        } else if (id == kAckGetInfo && length >= sizeof(MdbGetInfoRecord)) {
+        } else if (id == MDB_Ack_GetInfo && length >= sizeof(MdbGetInfoRecord)) {
             MdbGetInfoRecord r;
             std::memcpy(&r, buffer, sizeof r);
             const int count = std::min<int>(r.found, static_cast<int>(m_channels.size()));
             m_dialog->OnInfoReply(r.result, m_channels.data(), count);
-        } else if (id == kAckGetChannelTime && length >= sizeof(MdbChannelTimeRecord)) {
+        } else if (id == MDB_Ack_GetChannelTime && length >= sizeof(MdbChannelTimeRecord)) {
             MdbChannelTimeRecord r;
             std::memcpy(&r, buffer, sizeof r);
             m_dialog->OnChannelTimeReply(r.first.sec, r.last.sec);

@@ -294,22 +294,22 @@ TEST_F(PlayerDlgLogicTest, DatabaseRepliesOfThePoll) {
     Kind(SourceKind::MediaDatabase);
     MdbGetInfoRecord info;
     info.result = MDBM_RESULT_FAIL;
-    logic.HandleReply(MDB_Req_GetInfo + MDBM_REPLY, &info, sizeof info);
+    logic.HandleReply(MDB_Ack_GetInfo, &info, sizeof info);
     EXPECT_EQ(seams.message, "Invalid Media Database !!");
     EXPECT_EQ(seams.calls, (std::vector<std::string>{"Release"}));
 
     MdbChannelTimeRecord range;
     range.last.sec = 5000;
-    logic.HandleReply(MDB_Req_GetChannelTime + MDBM_REPLY, &range, sizeof range);
+    logic.HandleReply(MDB_Ack_GetChannelTime, &range, sizeof range);
     EXPECT_EQ(seams.message, "No Record Data!!");
     range.first.sec = 1000;
-    logic.HandleReply(MDB_Req_GetChannelTime + MDBM_REPLY, &range, sizeof range);
+    logic.HandleReply(MDB_Ack_GetChannelTime, &range, sizeof range);
     EXPECT_EQ(logic.DataFirst(), 1000u);
 
     // A reply after the dialog closed changes nothing.
     seams.dialogOpen = false;
     seams.message.clear();
-    logic.HandleReply(MDB_Req_GetInfo + MDBM_REPLY, &info, sizeof info);
+    logic.HandleReply(MDB_Ack_GetInfo, &info, sizeof info);
     EXPECT_EQ(seams.message, "");
 
     // The bar's check: a play time outside its window jumps to its start.
@@ -318,15 +318,15 @@ TEST_F(PlayerDlgLogicTest, DatabaseRepliesOfThePoll) {
     MdbCheckDataRequest check;
     check.start.sec = 2000;
     check.end.sec = 3000;
-    logic.HandleReply(MDB_Req_CheckData + MDBM_REPLY, &check, sizeof check);
+    logic.HandleReply(MDB_Ack_CheckData, &check, sizeof check);
     EXPECT_TRUE(logic.JumpPending());
     EXPECT_EQ(logic.BarStart(), 2000u);
     EXPECT_EQ(seams.begin, "Begin Time: 1970/01/01 00:33:20");
     EXPECT_EQ(seams.calls.back(), "Jump 2000");
     state.playTime = 2500;
-    logic.HandleReply(MDB_Req_CheckData + MDBM_REPLY, &check, sizeof check);
+    logic.HandleReply(MDB_Ack_CheckData, &check, sizeof check);
     EXPECT_EQ(seams.calls.back(), "Jump 2000") << "inside the window: no second jump";
-    logic.HandleReply(MDB_Req_CheckData + MDBM_REPLY, &check, 3);  // short: ignored
+    logic.HandleReply(MDB_Ack_CheckData, &check, 3);  // short: ignored
 }
 
 TEST_F(PlayerDlgLogicTest, RefreshMovesTheBarWindowWithThePlayTime) {

@@ -287,7 +287,7 @@ TEST(MdbReadSession, DataChecksInArrivalOrder) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         MdbCheckDataRequest r;
         uint16_t sender = 0, length = sizeof r;
-        ASSERT_EQ(MCT_WaitMessage(rig.client, &sender, &r, &length, 3000), MDB_Req_CheckData + MDBM_REPLY);
+        ASSERT_EQ(MCT_WaitMessage(rig.client, &sender, &r, &length, 3000), MDB_Ack_CheckData);
         ASSERT_EQ(r.userData, i);
         const Case& c = cases[i];
         EXPECT_EQ(std::vector<uint8_t>(maps[i].begin(), maps[i].begin() + c.map.size()), c.map) << i;

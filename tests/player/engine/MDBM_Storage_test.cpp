@@ -38,7 +38,7 @@ struct StorageRig {
         manager = MDB_Open(store.Path().c_str(), 0, true, &write, nullptr, &engine);
         client = MCT_RegisterModule(2, 0, 1);
         Send(MDB_Req_SetOwner, nullptr, 0);
-        EXPECT_EQ(Next(), MDB_Req_SetOwner + MDBM_REPLY);
+        EXPECT_EQ(Next(), MDB_Ack_SetOwner);
     }
     ~StorageRig() {
         MDB_Close(manager);
@@ -89,9 +89,8 @@ TEST(MdbStorage, AFullDiskIsToldOnceUntilACheckFindsRoom) {
     mdbtest::Env env;
     StorageRig rig(env);
     ASSERT_NE(rig.manager, 0);
-    const std::vector<uint16_t> told = {MDB_Req_SetStorage + MDBM_REPLY, MDB_Notify_WritePath,
-                                        MDB_Notify_StorageFull};
-    const std::vector<uint16_t> quiet = {MDB_Req_SetStorage + MDBM_REPLY};
+    const std::vector<uint16_t> told = {MDB_Ack_SetStorage, MDB_Notify_WritePath, MDB_Notify_StorageFull};
+    const std::vector<uint16_t> quiet = {MDB_Ack_SetStorage};
     struct Step {
         const char* what;
         bool set;  // else the next check, a minute later
@@ -108,7 +107,7 @@ TEST(MdbStorage, AFullDiskIsToldOnceUntilACheckFindsRoom) {
          true,
          0,
          kHugeMiB,
-         {MDB_Req_SetStorage + MDBM_REPLY, MDB_Notify_FullWarning}},
+         {MDB_Ack_SetStorage, MDB_Notify_FullWarning}},
         {"below the warning a minute later: disarmed", false, 0, 0, {}},
     };
     for (const Step& s : steps) {
@@ -121,14 +120,14 @@ TEST(MdbStorage, UnmountingTheWriteStoreTellsTheWritePath) {
     mdbtest::Env env;
     StorageRig rig(env);
     rig.Send(MDB_Req_StartCheck, nullptr, 0);  // the check takes a write store
-    ASSERT_EQ(rig.During(300ms), std::vector<uint16_t>{MDB_Req_StartCheck + MDBM_REPLY});
+    ASSERT_EQ(rig.During(300ms), std::vector<uint16_t>{MDB_Ack_StartCheck});
     MdbPathRecord path;
     std::strcpy(path.path, rig.store.Path().c_str());
     rig.Send(MDB_Req_RemovePath, &path, sizeof path);
     char told[256] = {'x'};
     ASSERT_EQ(rig.Next(told, sizeof told), MDB_Notify_WritePath);
     EXPECT_STREQ(told, "") << "none left";
-    ASSERT_EQ(rig.Next(&path, sizeof path), MDB_Req_RemovePath + MDBM_REPLY);
+    ASSERT_EQ(rig.Next(&path, sizeof path), MDB_Ack_RemovePath);
     EXPECT_EQ(path.result, MDB_RET_STORE_SWITCHED);
 }
 
@@ -189,9 +188,9 @@ TEST(MdbStorage, AutomaticRecyclingTellsTheOwnerItsStoreAndWhatItFreed) {
     amount.on = 1;
     amount.amountMiB = 16;
     rig.Send(MDB_Req_SetRecycle, &amount, sizeof amount);
-    ASSERT_EQ(rig.Next(), MDB_Req_SetRecycle + MDBM_REPLY);
+    ASSERT_EQ(rig.Next(), MDB_Ack_SetRecycle);
     rig.SetStorage(kHugeMiB, 0, 0);  // any free space is at the threshold
-    ASSERT_EQ(rig.Next(), MDB_Req_SetStorage + MDBM_REPLY);
+    ASSERT_EQ(rig.Next(), MDB_Ack_SetStorage);
     char path[256] = {};
     ASSERT_EQ(rig.Next(path, sizeof path), MDB_Notify_RecycleStart);
     EXPECT_EQ(std::string(path), rig.store.Path());

@@ -128,7 +128,7 @@ public:
     void Sync() {
         for (int i = 0; i < 2; ++i) {
             MCT_SendMessage(client, MDB_Req_SetTimeOffset, 0, manager, 0, 0, &offset_, sizeof offset_);
-            Wait(MDB_Req_SetTimeOffset + MDBM_REPLY);
+            Wait(MDB_Ack_SetTimeOffset);
         }
     }
     // Until the manager has taken everything from the cache.

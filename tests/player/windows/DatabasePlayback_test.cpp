@@ -141,7 +141,7 @@ struct RecordedStore : PlaybackStoreFolder {
                 EXPECT_EQ(rig.Stop(2).id, MDB_Ack_StopWrite);
             }
             MdbInfoChannel door;
-            EXPECT_EQ(rig.Ask(MDB_Req_WriteInfo, Names(&door)).id, MDB_Req_WriteInfo + MDBM_REPLY);
+            EXPECT_EQ(rig.Ask(MDB_Req_WriteInfo, Names(&door)).id, MDB_Ack_WriteInfo);
             rig.Close();
         }
         fs::create_directories(root);

@@ -6,7 +6,9 @@
 // or at a given size. Its settings are those of the codec glue, so both
 // sides do the same work: one decoder thread, the low-delay flag only for
 // live streams, every pixel kept at the source size (SWS_X) and bilinear
-// averaging when scaled down, rows top-down without padding. Enlarging
+// averaging when scaled down (JPEG and MPEG-4 decoded reduced where the
+// picture is at most half the source's size, as the codec glue decodes
+// them), rows top-down without padding. Enlarging
 // takes the nearest source pixel (SWS_POINT), as the tile does when it
 // shows a picture larger than the stream's: the cheapest of the library's
 // enlarging conversions, at the same quality as ours.
@@ -212,6 +214,7 @@ public:
         m_ctx = avcodec_alloc_context3(codec);
         m_ctx->thread_count = 1;
         if (lowDelay) m_ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        if (codec) m_ctx->lowres = Reduction(codec->max_lowres, clip.width, clip.height, width, height);
         m_ok = codec && avcodec_open2(m_ctx, codec, nullptr) == 0;
         m_frame = av_frame_alloc();
         m_packet = av_packet_alloc();
@@ -242,6 +245,18 @@ public:
     BareDecoder& operator=(const BareDecoder&) = delete;
 
     bool Ok() const { return m_ok; }
+
+    // The library's own fastest way to a picture at most half the source's
+    // size, where its decoder has one: decoding at 1/2^level of the size
+    // (JPEG, MPEG-4), the largest level still at least as large as wanted.
+    static int Reduction(int most, int sourceWidth, int sourceHeight, int width, int height) {
+        if (width <= 0 || height <= 0) return 0;
+        int level = 0;
+        while (level < std::min(3, most) && -((-sourceWidth) >> (level + 1)) >= width &&
+               -((-sourceHeight) >> (level + 1)) >= height)
+            ++level;
+        return level;
+    }
 
     // One pass over the clip; the pictures converted. Passes continue one
     // stream, as the pipeline's passes do (the clip starts with a key

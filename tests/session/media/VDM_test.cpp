@@ -571,6 +571,63 @@ TEST(CodecGlue, ShrunkPicturesAreThePlainDecodersShrunk) {
     EXPECT_EQ(COD_Shutdown(), 0);
 }
 
+// JPEG and MPEG-4 pictures wanted at most half as large are decoded
+// reduced from a frame decoding may begin at, and look like the full
+// picture shrunk; the source size is reported throughout. Asked for the
+// source size again, a reduced MPEG-4 decoder gives its reduced pictures
+// until the next key frame (its references are reduced), then full ones;
+// a slot told not to reduce (its pictures analysed) never does.
+TEST(CodecGlue, HalfSizedPicturesAreDecodedReducedFromAKeyFrame) {
+    ASSERT_EQ(COD_Init(1), 0);
+    for (const auto& [name, type] : {std::pair{testclips::kClipMpeg4, COD_VIDEO_MPEG4},
+                                     std::pair{testclips::kClipMjpeg, COD_VIDEO_JPEG}}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        const auto clip = testclips::ReadClip(testclips::ClipPath(name), &error);
+        ASSERT_TRUE(clip) << error;
+        const auto reference = testclips::DecodeReference(*clip, &error);
+        ASSERT_EQ(reference.size(), clip->frames.size()) << error;
+        const int sw = clip->width, sh = clip->height;
+        for (const bool allowed : {true, false}) {
+            const int16_t slot = COD_OpenVideoDecoder(type, true);
+            ASSERT_GE(slot, 0);
+            COD_SetReducedDecoding(slot, allowed);
+            // The clip twice: its first half wanted small, the rest at the source size.
+            const std::size_t n = clip->frames.size(), back = n / 2 + 1;  // not a key frame of MPEG-4
+            bool reduced = false, sawReduced = false, sawFullAfterBack = false;
+            for (std::size_t k = 0; k < 2 * n; ++k) {
+                const std::size_t i = k % n;
+                const bool small = k < back;
+                const int w = small ? sw / 2 - 8 : 0, h = small ? sh / 2 - 8 : 0;
+                const auto& f = clip->frames[i];
+                if (k > 0 && (f.key || type == COD_VIDEO_JPEG)) reduced = allowed && small;
+                std::vector<uint8_t> out(static_cast<std::size_t>(sw) * sh * 3);
+                int size = static_cast<int>(out.size()), gotW = 0, gotH = 0, srcW = 0, srcH = 0;
+                ASSERT_EQ(COD_DecodeVideoScaled(slot, f.data.data(), static_cast<int>(f.data.size()),
+                                                out.data(), &size, &gotW, &gotH, 0, w, h, &srcW, &srcH),
+                          COD_DECODED)
+                    << i;
+                EXPECT_EQ(srcW, sw) << i;
+                EXPECT_EQ(srcH, sh) << i;
+                const uint8_t* luma = nullptr;
+                int stride = 0, lw = 0, lh = 0;
+                ASSERT_TRUE(COD_PictureLuma(slot, &luma, &stride, &lw, &lh));
+                EXPECT_EQ(lw, reduced ? sw / 2 : sw) << i;
+                EXPECT_EQ(gotW, small ? w : lw) << i;
+                EXPECT_EQ(gotH, small ? h : lh) << i;
+                sawReduced |= lw < sw;
+                sawFullAfterBack |= !small && lw == sw;
+                const auto want = ShrinkBgr(reference[i].bgr, sw, sh, gotW, gotH);
+                EXPECT_LT(testclips::MeanAbsDiff(out.data(), want.data(), want.size()), 6.0) << i;
+            }
+            EXPECT_EQ(sawReduced, allowed);
+            EXPECT_TRUE(sawFullAfterBack);
+            EXPECT_EQ(COD_CloseVideoDecoder(slot), 0);
+        }
+    }
+    EXPECT_EQ(COD_Shutdown(), 0);
+}
+
 // The library's converters write pixels in blocks: a picture narrower than
 // a block (a tiny wanted size here; a damaged stream's picture likewise)
 // must still be written within its exact-size buffer.

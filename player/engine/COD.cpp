@@ -39,7 +39,7 @@ struct CodecSlot {
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     SwsContext* lastRows = nullptr;  // a picture's last rows, converted exactly
-    cod::PlaneShrinker shrinker;     // for pictures shrunk by at most one half
+    cod::PlaneShrinker shrinker;     // for shrunk 4:2:0 pictures
     std::vector<uint8_t> narrow;     // a narrow picture's conversion, with room behind it
     // The coded frame with zeroed padding behind it, in a reference-counted
     // buffer the decoder takes its own reference to instead of copying the
@@ -507,8 +507,8 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
         return report(COD_OUTPUT_TOO_SMALL);
     }
     s->pending = false;
-    // A 4:2:0 picture shrunk by at most one half has its planes shrunk
-    // first, then converted at the small size: the library's scaled
+    // A shrunk 4:2:0 picture has its planes shrunk first (halved, then
+    // filtered), then converted at the small size: the library's scaled
     // conversion to packed pixels costs three times its same-size one.
     const auto format = static_cast<AVPixelFormat>(f->format);
     const uint8_t* const* from = f->data;

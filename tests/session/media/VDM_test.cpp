@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -259,6 +260,7 @@ struct TappedPictures {
     std::mutex lock;
     std::vector<uint32_t> milliseconds;  // from the clip's start
     int lumaWidth = 0, lumaHeight = 0;
+    int narrowestLuma = std::numeric_limits<int>::max();
     std::vector<uint8_t> firstBgr;
     bool toBgr = true;
     static void Tap(void* argument, const BfcDecodedPicture& p) {
@@ -271,6 +273,7 @@ struct TappedPictures {
         self->milliseconds.push_back((p.seconds - kBaseSeconds) * 1000 + p.milliseconds);
         self->lumaWidth = p.luma && p.lumaStride >= p.width ? p.width : 0;
         self->lumaHeight = p.luma ? p.height : 0;
+        if (p.luma) self->narrowestLuma = std::min(self->narrowestLuma, p.width);
     }
     size_t Count() {
         std::lock_guard g(lock);
@@ -312,6 +315,33 @@ TEST_P(VdmTest, ATapSeesEveryDecodedPictureAndACacheNobodyReadsGetsNone) {
     WriteFrames(0, 2);
     EXPECT_FALSE(ReadPictures(1).empty());
     EXPECT_TRUE(Eventually([&] { return tapped.Count() >= clip.frames.size() + 1; }));
+    VDM_Stop(1);
+    BFC_SetPictureTap(cache, nullptr);
+}
+
+// A reader asking for pictures at most half the source's size does not
+// make a tapped stream's decoder reduce them: the analysed picture (and the
+// event picture kept of it) stays the source's. Twice through the clip, so
+// that a key frame comes after the first picture told the source size.
+TEST_P(VdmTest, ATappedStreamIsDecodedAtItsSourceSizeWhateverItsReaderWants) {
+    TappedPictures tapped;
+    const BfcPictureTap tap{TappedPictures::Tap, &tapped};
+    BFC_SetPictureTap(cache, &tap);
+    const uint32_t w = clip.width / 2 - 8, h = clip.height / 2 - 8;
+    BFC_SetWantedSize(cache, w, h);
+    ASSERT_EQ(VDM_Start(1, stream, cache, 0, 0), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        WriteFrames(0, clip.frames.size());
+        const auto got = ReadPictures(clip.frames.size());
+        ASSERT_EQ(got.size(), clip.frames.size());
+        EXPECT_EQ(got.begin()->second.info.width, w);
+        EXPECT_EQ(got.begin()->second.info.height, h);
+    }
+    ASSERT_TRUE(Eventually([&] { return tapped.Count() == 2 * clip.frames.size(); })) << tapped.Count();
+    {
+        std::lock_guard g(tapped.lock);
+        EXPECT_EQ(tapped.narrowestLuma, clip.width);
+    }
     VDM_Stop(1);
     BFC_SetPictureTap(cache, nullptr);
 }

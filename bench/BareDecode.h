@@ -6,7 +6,10 @@
 // or at a given size. Its settings are those of the codec glue, so both
 // sides do the same work: one decoder thread, the low-delay flag only for
 // live streams, every pixel kept at the source size (SWS_X) and bilinear
-// averaging when scaled down, rows top-down without padding. Enlarging
+// averaging when scaled down (straight to packed pixels or through the
+// planes, whichever the library does faster at the sizes; JPEG and MPEG-4
+// decoded reduced where the picture is at most half the source's size, as
+// the codec glue decodes them), rows top-down without padding. Enlarging
 // takes the nearest source pixel (SWS_POINT), as the tile does when it
 // shows a picture larger than the stream's: the cheapest of the library's
 // enlarging conversions, at the same quality as ours.
@@ -212,12 +215,15 @@ public:
         m_ctx = avcodec_alloc_context3(codec);
         m_ctx->thread_count = 1;
         if (lowDelay) m_ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        if (codec) m_ctx->lowres = Reduction(codec->max_lowres, clip.width, clip.height, width, height);
         m_ok = codec && avcodec_open2(m_ctx, codec, nullptr) == 0;
         m_frame = av_frame_alloc();
         m_packet = av_packet_alloc();
         m_width = width > 0 && height > 0 ? width : clip.width;
         m_height = width > 0 && height > 0 ? height : clip.height;
-        m_out.resize(std::size_t(m_width) * m_height * 3);
+        // The library's converters write up to a block of pixels past a
+        // row whose width is no multiple of 16: room behind the last one.
+        m_out.resize(std::size_t(m_width) * m_height * 3 + 64);
         // Each frame in a reference-counted buffer with zeroed padding, as a
         // demuxer hands its packets over: the decoder takes a reference
         // instead of copying the frame.
@@ -234,6 +240,9 @@ public:
     ~BareDecoder() {
         for (AVBufferRef*& b : m_frames) av_buffer_unref(&b);
         sws_freeContext(m_sws);
+        sws_freeContext(m_shrink);
+        sws_freeContext(m_pack);
+        av_frame_free(&m_small);
         av_packet_free(&m_packet);
         av_frame_free(&m_frame);
         avcodec_free_context(&m_ctx);
@@ -242,6 +251,18 @@ public:
     BareDecoder& operator=(const BareDecoder&) = delete;
 
     bool Ok() const { return m_ok; }
+
+    // The library's own fastest way to a picture at most half the source's
+    // size, where its decoder has one: decoding at 1/2^level of the size
+    // (JPEG, MPEG-4), the largest level still at least as large as wanted.
+    static int Reduction(int most, int sourceWidth, int sourceHeight, int width, int height) {
+        if (width <= 0 || height <= 0) return 0;
+        int level = 0;
+        while (level < std::min(3, most) && -((-sourceWidth) >> (level + 1)) >= width &&
+               -((-sourceHeight) >> (level + 1)) >= height)
+            ++level;
+        return level;
+    }
 
     // One pass over the clip; the pictures converted. Passes continue one
     // stream, as the pipeline's passes do (the clip starts with a key
@@ -294,18 +315,68 @@ private:
         while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
             const bool scaled = m_width != m_frame->width || m_height != m_frame->height;
             const bool enlarged = m_width > m_frame->width || m_height > m_frame->height;
-            const int flags = enlarged ? SWS_POINT : scaled ? SWS_BILINEAR : SWS_X;
-            m_sws =
-                sws_getCachedContext(m_sws, m_frame->width, m_frame->height, AVPixelFormat(m_frame->format),
-                                     m_width, m_height, AV_PIX_FMT_BGR24, flags, nullptr, nullptr, nullptr);
-            uint8_t* planes[4] = {m_out.data(), nullptr, nullptr, nullptr};
-            int strides[4] = {m_width * 3, 0, 0, 0};
-            sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
+            if (scaled && !enlarged) {
+                ConvertSmaller();
+            } else {
+                const int flags = enlarged ? SWS_POINT : SWS_X;
+                m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height,
+                                             AVPixelFormat(m_frame->format), m_width, m_height,
+                                             AV_PIX_FMT_BGR24, flags, nullptr, nullptr, nullptr);
+                Pack(m_sws, m_frame->data, m_frame->linesize, m_frame->height);
+            }
             ++pictures;
         }
         return pictures;
     }
 
+    void Pack(SwsContext* sws, const uint8_t* const* from, const int* strides, int rows) {
+        uint8_t* planes[4] = {m_out.data(), nullptr, nullptr, nullptr};
+        const int outStrides[4] = {m_width * 3, 0, 0, 0};
+        sws_scale(sws, from, strides, 0, rows, planes, outStrides);
+    }
+
+    // The library shrinks a picture to packed pixels two ways at the same
+    // (bilinear) quality: straight, or its planes shrunk first and then
+    // converted at the small size. Which is faster depends on the sizes:
+    // the first pictures take each in turn, timed, and the rest the faster.
+    void ConvertSmaller() {
+        const auto format = AVPixelFormat(m_frame->format);
+        const bool trying = m_tried < kTrials;
+        const int way = trying ? m_tried % 2 : (m_spent[1] < m_spent[0] ? 1 : 0);
+        timespec before{}, after{};
+        if (trying) clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        if (way == 0) {
+            m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height, format, m_width, m_height,
+                                         AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            Pack(m_sws, m_frame->data, m_frame->linesize, m_frame->height);
+        } else {
+            if (!m_small) {
+                m_small = av_frame_alloc();
+                m_small->format = format;
+                m_small->width = m_width;
+                m_small->height = m_height;
+                av_frame_get_buffer(m_small, 0);
+            }
+            m_shrink = sws_getCachedContext(m_shrink, m_frame->width, m_frame->height, format, m_width,
+                                            m_height, format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            sws_scale(m_shrink, m_frame->data, m_frame->linesize, 0, m_frame->height, m_small->data,
+                      m_small->linesize);
+            m_pack = sws_getCachedContext(m_pack, m_width, m_height, format, m_width, m_height,
+                                          AV_PIX_FMT_BGR24, SWS_X, nullptr, nullptr, nullptr);
+            Pack(m_pack, m_small->data, m_small->linesize, m_height);
+        }
+        if (!trying) return;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        m_spent[way] += double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) * 1e-9;
+        ++m_tried;
+    }
+
+    static constexpr int kTrials = 16;
+    SwsContext* m_shrink = nullptr;
+    SwsContext* m_pack = nullptr;
+    AVFrame* m_small = nullptr;
+    int m_tried = 0;
+    double m_spent[2] = {0, 0};
     const testclips::Clip& m_clip;
     AVCodecContext* m_ctx = nullptr;
     AVFrame* m_frame = nullptr;

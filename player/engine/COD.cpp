@@ -39,7 +39,7 @@ struct CodecSlot {
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     SwsContext* lastRows = nullptr;  // a picture's last rows, converted exactly
-    cod::PlaneShrinker shrinker;     // for pictures shrunk by at most one half
+    cod::PlaneShrinker shrinker;     // for shrunk 4:2:0 pictures
     std::vector<uint8_t> narrow;     // a narrow picture's conversion, with room behind it
     // The coded frame with zeroed padding behind it, in a reference-counted
     // buffer the decoder takes its own reference to instead of copying the
@@ -48,8 +48,13 @@ struct CodecSlot {
     uint64_t inputAllocations = 0;
     int16_t index = -1;
     uint16_t codecId = 0;
-    uint8_t kind = 0;               // CodKind
-    bool pending = false;           // a decoded picture waits for a larger output
+    uint8_t kind = 0;      // CodKind
+    bool pending = false;  // a decoded picture waits for a larger output
+    // Reduced decoding: the library's decoder made at 1/2^lowres of the
+    // source size, whether the slot may be, and the last source size.
+    int lowres = 0;
+    bool reducible = true;
+    int sourceWidth = 0, sourceHeight = 0;
     std::vector<uint8_t> bgrInput;  // a picture to encode, with room behind it for the converter
     int64_t pts = 0;
 };
@@ -95,6 +100,7 @@ bool Ready(CodecSlot& s) {
     if (s.context && s.picture && s.incoming && s.packet) {
         // Decode workers run many links side by side: one thread each.
         s.context->thread_count = 1;
+        s.context->lowres = s.lowres;
         if (s.lowDelay) s.context->flags |= AV_CODEC_FLAG_LOW_DELAY;
         if (avcodec_open2(s.context, s.codec, nullptr) == 0) return true;
     }
@@ -107,6 +113,58 @@ CodecSlot* SlotInUse(int16_t slot) {
     if (slot < 0 || slot >= static_cast<int>(m.slots.size())) return nullptr;
     CodecSlot& s = m.slots[slot];
     return s.index == slot ? &s : nullptr;
+}
+
+// A side reduced `level` times, as the library rounds it.
+int ReducedSide(int side, int level) {
+    return -((-side) >> level);
+}
+
+// Whether decoding may begin at this coded frame: every JPEG picture, an
+// MPEG-4 intra picture (the first picture header's coding type is 0).
+bool StartsAlone(const CodecSlot& s, const uint8_t* data, int length) {
+    if (s.codecId == COD_VIDEO_JPEG) return true;
+    if (s.codecId != COD_VIDEO_MPEG4 || !data) return false;
+    for (int i = 0; i + 4 < length; ++i)
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0xB6)
+            return (data[i + 4] >> 6) == 0;
+    return false;
+}
+
+// The reduction for a wanted size: the library decodes JPEG and MPEG-4
+// pictures at a half, a quarter or an eighth of their size for a fraction
+// of the full decode (smaller transforms, smaller references), so a picture
+// shown at most half as large is decoded at the smallest reduced size still
+// at least as large as the wanted one, and converted down from there.
+// H.264 decoders have no reduced decoding.
+int ReductionFor(const CodecSlot& s, int wantWidth, int wantHeight) {
+    if (!s.reducible || wantWidth <= 0 || wantHeight <= 0 || s.sourceWidth <= 0 || s.sourceHeight <= 0 ||
+        (s.codecId != COD_VIDEO_JPEG && s.codecId != COD_VIDEO_MPEG4))
+        return 0;
+    const int most = std::min<int>(3, s.codec ? s.codec->max_lowres : 0);
+    int level = 0;
+    while (level < most && ReducedSide(s.sourceWidth, level + 1) >= wantWidth &&
+           ReducedSide(s.sourceHeight, level + 1) >= wantHeight)
+        ++level;
+    return level;
+}
+
+// Makes the library's decoder again at `level` when it differs, at a frame
+// decoding may begin at (the references of a reduced decoder are reduced
+// too); until then pictures keep the old reduction.
+void ReduceAt(CodecSlot& s, int level, const uint8_t* data, int length) {
+    if (level == s.lowres || s.pending || !StartsAlone(s, data, length)) return;
+    FreeDecoder(s);
+    s.lowres = level;
+}
+
+// Notes the source size of the picture just decoded (a reduced decoder
+// keeps it as the coded size).
+void NoteSource(CodecSlot& s) {
+    const AVFrame* f = s.picture;
+    const bool reduced = s.lowres > 0 && s.context && s.context->coded_width > 0;
+    s.sourceWidth = reduced ? s.context->coded_width : f->width;
+    s.sourceHeight = reduced ? s.context->coded_height : f->height;
 }
 
 // Takes every picture the decoder has ready and keeps the newest (a failed
@@ -422,20 +480,24 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
         return r;
     };
     CodecSlot* s = SlotInUse(slot);
+    if (s && s->kind == kCodDecoder) ReduceAt(*s, ReductionFor(*s, wantWidth, wantHeight), data, length);
     if (!s || !outSize || s->kind != kCodDecoder || !Ready(*s) ||
         s->context->codec_type != AVMEDIA_TYPE_VIDEO)
         return report(COD_DECODE_FAILED);
     if (!s->pending) {
         if (!DecodeFrame(*s, data, length, single)) return report(COD_DECODE_FAILED);
         s->pending = true;
+        NoteSource(*s);
     }
     const AVFrame* f = s->picture;
     if (f->width <= 0 || f->height <= 0) {
         s->pending = false;
         return report(COD_DECODE_FAILED);
     }
-    if (sourceWidth) *sourceWidth = f->width;
-    if (sourceHeight) *sourceHeight = f->height;
+    if (sourceWidth) *sourceWidth = s->sourceWidth;
+    if (sourceHeight) *sourceHeight = s->sourceHeight;
+    // The source size asked for while the decoder is still reduced (until a
+    // frame it may begin at): the picture comes at the size it was decoded.
     const bool scaled = wantWidth > 0 && wantHeight > 0 && (wantWidth != f->width || wantHeight != f->height);
     w = scaled ? wantWidth : f->width;
     h = scaled ? wantHeight : f->height;
@@ -445,8 +507,8 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
         return report(COD_OUTPUT_TOO_SMALL);
     }
     s->pending = false;
-    // A 4:2:0 picture shrunk by at most one half has its planes shrunk
-    // first, then converted at the small size: the library's scaled
+    // A shrunk 4:2:0 picture has its planes shrunk first (halved, then
+    // filtered), then converted at the small size: the library's scaled
     // conversion to packed pixels costs three times its same-size one.
     const auto format = static_cast<AVPixelFormat>(f->format);
     const uint8_t* const* from = f->data;
@@ -486,12 +548,17 @@ int COD_DecodeVideoOnly(int16_t slot, const uint8_t* data, int length, int singl
     CodecSlot* s = SlotInUse(slot);
     if (width) *width = 0;
     if (height) *height = 0;
+    if (s && s->kind == kCodDecoder) {
+        s->pending = false;
+        ReduceAt(*s, 0, data, length);
+    }
     if (!s || !Ready(*s)) return COD_DECODE_FAILED;
     s->pending = false;
     if (!DecodeFrame(*s, data, length, single) || s->picture->width <= 0 || s->picture->height <= 0)
         return COD_DECODE_FAILED;
-    if (width) *width = s->picture->width;
-    if (height) *height = s->picture->height;
+    NoteSource(*s);
+    if (width) *width = s->sourceWidth;
+    if (height) *height = s->sourceHeight;
     return COD_DECODED;
 }
 
@@ -524,6 +591,10 @@ bool COD_PictureToBgr(int16_t slot, uint8_t* out) {
         return false;
     if (narrow) std::memcpy(out, to, needed);
     return true;
+}
+
+void COD_SetReducedDecoding(int16_t slot, bool allowed) {
+    if (CodecSlot* s = SlotInUse(slot)) s->reducible = allowed;
 }
 
 bool COD_PictureSizeAllowed(int width, int height) {

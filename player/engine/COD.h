@@ -46,7 +46,12 @@ int COD_DecodeVideo(int16_t slot, const uint8_t* data, int length, uint8_t* out,
                     int* height, int single);
 // As COD_DecodeVideo, but converts to `wantWidth` × `wantHeight` when both
 // are above 0 (*width, *height are then that size); the source size is
-// returned in *sourceWidth, *sourceHeight.
+// returned in *sourceWidth, *sourceHeight. A JPEG or MPEG-4 picture wanted
+// at most half as large as its source is decoded reduced (at a half, a
+// quarter or an eighth of its size, no smaller than wanted) from a frame
+// decoding may begin at; while the slot is reduced, a picture asked for at
+// the source size (wanted size 0) comes at its reduced size until the
+// next such frame.
 int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t* out, int* outSize,
                           int* width, int* height, int single, int wantWidth, int wantHeight,
                           int* sourceWidth, int* sourceHeight);
@@ -60,6 +65,10 @@ int COD_DecodeVideoOnly(int16_t slot, const uint8_t* data, int length, int singl
 // its own size into `out` (width × height × 3 bytes).
 bool COD_PictureLuma(int16_t slot, const uint8_t** plane, int* stride, int* width, int* height);
 bool COD_PictureToBgr(int16_t slot, uint8_t* out);
+// Whether the slot may decode reduced (it may unless told otherwise): not
+// while its pictures are analysed or kept at their own size. A reduced
+// slot turns back at the next frame decoding may begin at.
+void COD_SetReducedDecoding(int16_t slot, bool allowed);
 
 // Whether a picture of `width` x `height` is one the decoders can give at
 // all: a size read from a damaged or hostile header may not be.

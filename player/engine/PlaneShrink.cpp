@@ -79,6 +79,62 @@ __attribute__((target("ssse3"))) void FilterRowSsse3(uint8_t* out, const uint8_t
 }
 #endif
 
+// The halvings of one side shrunk below one half before its filtered
+// shrink: while it is still to shrink below one half and halving keeps it
+// at least its wanted size. Updates the side.
+int Halvings(int& source, int size) {
+    int steps = 0;
+    while (size > 0 && size * 2 < source && (source + 1) / 2 >= size) {
+        source = (source + 1) / 2;
+        ++steps;
+    }
+    return steps;
+}
+
+// Halves a `width` × `height` plane across, down or both: each sample the
+// mean of its 2 × 1, 1 × 2 or 2 × 2 block, the last column or row taken
+// twice where a halved side is odd.
+void HalvePlane(uint8_t* out, int outStride, const uint8_t* in, int inStride, int width, int height,
+                bool across, bool down) {
+    const int outWidth = across ? (width + 1) / 2 : width, outHeight = down ? (height + 1) / 2 : height;
+    for (int y = 0; y < outHeight; ++y) {
+        const uint8_t* a = in + static_cast<std::ptrdiff_t>(down ? 2 * y : y) * inStride;
+        const uint8_t* b =
+            down ? in + static_cast<std::ptrdiff_t>(std::min(2 * y + 1, height - 1)) * inStride : a;
+        uint8_t* o = out + static_cast<std::ptrdiff_t>(y) * outStride;
+        int x = 0;
+#if COD_SHRINK_X86
+        if (!across) {
+            for (; g_vector.load(std::memory_order_relaxed) && x + 16 <= width; x += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x),
+                                 _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x))));
+        } else {
+            // Sixteen outputs a step: each row's even and odd samples as
+            // 16-bit lanes, the block's samples summed, rounded and divided.
+            const __m128i low = _mm_set1_epi16(0x00FF), two = _mm_set1_epi16(2);
+            for (; g_vector.load(std::memory_order_relaxed) && 2 * x + 32 <= width; x += 16) {
+                __m128i r[2];
+                for (int k = 0; k < 2; ++k) {
+                    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x + 16 * k));
+                    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x + 16 * k));
+                    const __m128i sum =
+                        _mm_add_epi16(_mm_add_epi16(_mm_and_si128(va, low), _mm_srli_epi16(va, 8)),
+                                      _mm_add_epi16(_mm_and_si128(vb, low), _mm_srli_epi16(vb, 8)));
+                    r[k] = _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_packus_epi16(r[0], r[1]));
+            }
+        }
+#endif
+        for (; x < outWidth; ++x) {
+            const int x0 = across ? 2 * x : x, x1 = across ? std::min(2 * x + 1, width - 1) : x;
+            // A row or column taken twice counts twice: the mean of four either way.
+            o[x] = static_cast<uint8_t>((a[x0] + a[x1] + b[x0] + b[x1] + 2) >> 2);
+        }
+    }
+}
+
 }  // namespace
 
 void PlaneShrinker::UseVectorCode(bool use) {
@@ -90,6 +146,8 @@ void PlaneShrinker::UseVectorCode(bool use) {
 }
 
 bool PlaneShrinker::Handles(int sourceWidth, int sourceHeight, int width, int height) {
+    Halvings(sourceWidth, width);
+    Halvings(sourceHeight, height);
     if (!SideHandled(sourceWidth, width) || !SideHandled(sourceHeight, height)) return false;
     if (width == sourceWidth && height == sourceHeight) return false;
     return SideHandled((sourceWidth + 1) / 2, (width + 1) / 2) &&
@@ -190,13 +248,30 @@ void PlaneShrinker::ShrinkPlane(Plane& p, const uint8_t* source, int sourceStrid
 bool PlaneShrinker::Shrink(const uint8_t* const planes[3], const int strides[3], int sourceWidth,
                            int sourceHeight, int width, int height) {
     if (!Handles(sourceWidth, sourceHeight, width, height)) return false;
+    int halvedWidth = sourceWidth, halvedHeight = sourceHeight;
+    const int across = Halvings(halvedWidth, width), down = Halvings(halvedHeight, height);
     for (int i = 0; i < 3; ++i) {
         Plane& p = m_plane[i];
+        // A chroma plane halved is the halved picture's chroma plane (both
+        // round each side up), so every plane takes the same halvings.
+        int pw = i ? (sourceWidth + 1) / 2 : sourceWidth, ph = i ? (sourceHeight + 1) / 2 : sourceHeight;
+        const uint8_t* from = planes[i];
+        int fromStride = strides[i];
+        for (int k = 0; k < std::max(across, down); ++k) {
+            std::vector<uint8_t>& to = m_halved[k % 2];
+            const int hw = k < across ? (pw + 1) / 2 : pw, hh = k < down ? (ph + 1) / 2 : ph;
+            to.resize(static_cast<std::size_t>(hw) * static_cast<std::size_t>(hh));
+            HalvePlane(to.data(), hw, from, fromStride, pw, ph, k < across, k < down);
+            from = to.data();
+            fromStride = hw;
+            pw = hw;
+            ph = hh;
+        }
         if (i == 0)
-            Prepare(p, sourceWidth, sourceHeight, width, height);
+            Prepare(p, pw, ph, width, height);
         else
-            Prepare(p, (sourceWidth + 1) / 2, (sourceHeight + 1) / 2, (width + 1) / 2, (height + 1) / 2);
-        ShrinkPlane(p, planes[i], strides[i]);
+            Prepare(p, pw, ph, (width + 1) / 2, (height + 1) / 2);
+        ShrinkPlane(p, from, fromStride);
         m_planes[i] = p.pixels.data();
         m_strides[i] = p.stride;
     }

@@ -1,6 +1,9 @@
 // Shrinking a planar 4:2:0 picture by a factor between one half and one in
 // each direction, with bilinear filtering (the two nearest source samples in
-// each direction, centres aligned), into a small picture of its own.
+// each direction, centres aligned), into a small picture of its own. A
+// side to shrink further is first halved (each sample the mean of two)
+// until what remains is at most one half: a D1 or 1080p camera shown in a
+// 480 × 270 or 240 × 135 tile.
 //
 // The decoders' pictures for small tiles (a 64-tile grid shows 320 × 240
 // streams at 240 × 135) need this on every picture. The library's scaled
@@ -19,7 +22,7 @@ class PlaneShrinker {
 public:
     // True when a `sourceWidth` × `sourceHeight` picture can be shrunk to
     // `width` × `height` here: no side grows, none shrinks below one half
-    // (also for the chroma planes), and the sizes differ.
+    // (also for the chroma planes) after its halvings, and the sizes differ.
     static bool Handles(int sourceWidth, int sourceHeight, int width, int height);
 
     // For tests: false makes every shrinker filter rows sample by sample,
@@ -62,7 +65,8 @@ private:
     void ShrinkPlane(Plane& p, const uint8_t* source, int sourceStride);
 
     Plane m_plane[3];
-    std::vector<uint8_t> m_row;  // one vertically filtered source row
+    std::vector<uint8_t> m_row;        // one vertically filtered source row
+    std::vector<uint8_t> m_halved[2];  // a plane halved, and halved again
     const uint8_t* m_planes[4] = {nullptr, nullptr, nullptr, nullptr};
     int m_strides[4] = {0, 0, 0, 0};
 };

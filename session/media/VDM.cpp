@@ -249,6 +249,9 @@ bool DecodeIntoBlock(VdmDecoder& d, uint64_t now) {
         }
         d.retry = false;
         const uint16_t type = OpenDecoder(d);
+        // An analysed picture (and the event picture kept of it) is the
+        // source's own: no reduced decoding while a tap looks.
+        if (type && d.handle >= 0) COD_SetReducedDecoding(d.handle, BFC_GetPictureTap(d.cache) == nullptr);
         // A block may be larger than an int counts (grown for an earlier picture).
         int outSize = static_cast<int>(std::min<uint32_t>(capacity, INT_MAX)), w = 0, h = 0, sw = 0, sh = 0;
         const int r = (type && d.handle >= 0)

@@ -46,24 +46,46 @@ TEST(PlaneShrink, SizesItTakesAndSizesItLeaves) {
         int sw, sh, w, h;
         bool handled;
     } cases[] = {
-        {320, 240, 240, 135, true},   // a 64-tile grid's tile
-        {320, 240, 160, 120, true},   // exactly one half
-        {320, 240, 320, 180, true},   // one side unchanged
-        {321, 241, 161, 121, true},   // odd sizes, chroma 161 x 121 -> 81 x 61
-        {320, 240, 320, 240, false},  // the same size: nothing to shrink
-        {320, 240, 159, 120, false},  // below one half
-        {320, 240, 480, 200, false},  // one side grows
-        {320, 240, 0, 120, false},   {3, 3, 2, 2, true}, {1, 1, 1, 1, false},
+        {320, 240, 240, 135, true},     // a 64-tile grid's tile
+        {320, 240, 160, 120, true},     // exactly one half
+        {320, 240, 320, 180, true},     // one side unchanged
+        {321, 241, 161, 121, true},     // odd sizes, chroma 161 x 121 -> 81 x 61
+        {320, 240, 320, 240, false},    // the same size: nothing to shrink
+        {320, 240, 159, 120, true},     // below one half: halved first
+        {1920, 1080, 480, 270, true},   // a 1080p camera in a 16-tile grid
+        {704, 576, 164, 135, true},     // a D1 camera in a 64-tile grid: halved twice
+        {704, 576, 480, 270, true},     // a D1 camera in a 16-tile grid: halved down only
+        {1920, 1080, 1900, 270, true},  // one side kept, the other halved twice
+        {320, 240, 480, 200, false},    // one side grows
+        {320, 240, 0, 120, false},     {3, 3, 2, 2, true}, {1, 1, 1, 1, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cod::PlaneShrinker::Handles(c.sw, c.sh, c.w, c.h), c.handled)
             << c.sw << "x" << c.sh << " -> " << c.w << "x" << c.h;
 }
 
-// Every plane of every size, against the definition: the filter works in
-// 128ths, so a sample may be off by one. Widths that are no multiple of the
-// eight samples filtered at once, odd chroma sizes, one half exactly and
-// one side kept all take the vector path where the processor has it.
+// A plane halved by definition across, down or both: each sample the mean
+// of its block, the last column or row taken twice where a halved side is odd.
+TestPlane Halved(const TestPlane& p, bool across, bool down) {
+    TestPlane h{across ? (p.width + 1) / 2 : p.width, down ? (p.height + 1) / 2 : p.height, {}};
+    h.bytes.resize(static_cast<std::size_t>(h.width * h.height));
+    for (int y = 0; y < h.height; ++y)
+        for (int x = 0; x < h.width; ++x) {
+            const int x0 = across ? 2 * x : x, y0 = down ? 2 * y : y;
+            const int x1 = across ? std::min(2 * x + 1, p.width - 1) : x;
+            const int y1 = down ? std::min(2 * y + 1, p.height - 1) : y;
+            h.bytes[static_cast<std::size_t>(y * h.width + x)] = static_cast<uint8_t>(
+                std::lround((p.at(x0, y0) + p.at(x1, y0) + p.at(x0, y1) + p.at(x1, y1)) / 4.0));
+        }
+    return h;
+}
+
+// Every plane of every size, against the definition: a side shrunk below
+// one half is halved until what remains is at most one half, then filtered;
+// a sample may be off by two (each halving rounds, the filter works in
+// 128ths). Widths that are no multiple of the eight samples filtered at
+// once, odd chroma sizes, one half exactly and one side kept all take the
+// vector path where the processor has it.
 class PlaneShrinkCode : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { cod::PlaneShrinker::UseVectorCode(GetParam()); }
@@ -73,9 +95,13 @@ protected:
 INSTANTIATE_TEST_SUITE_P(VectorAndSampleBySample, PlaneShrinkCode, ::testing::Bool());
 
 TEST_P(PlaneShrinkCode, EverySampleIsTheBilinearInterpolationOfItsCentre) {
-    const int sizes[][4] = {{320, 240, 240, 135},    {320, 240, 160, 120}, {320, 240, 320, 180},
-                            {321, 241, 161, 121},    {37, 19, 29, 10},     {17, 9, 9, 5},
-                            {1920, 1080, 1280, 720}, {3, 3, 2, 2},         {64, 64, 33, 63}};
+    const int sizes[][6] = {
+        // source, wanted, halvings across and down
+        {320, 240, 240, 135, 0, 0},    {320, 240, 160, 120, 0, 0}, {320, 240, 320, 180, 0, 0},
+        {321, 241, 161, 121, 0, 0},    {37, 19, 29, 10, 0, 0},     {17, 9, 9, 5, 0, 0},
+        {1920, 1080, 1280, 720, 0, 0}, {3, 3, 2, 2, 0, 0},         {64, 64, 33, 63, 0, 0},
+        {1920, 1080, 480, 270, 1, 1},  {704, 576, 164, 135, 2, 2}, {704, 576, 240, 135, 1, 2},
+        {704, 576, 480, 270, 0, 1},    {321, 241, 70, 50, 2, 2},   {75, 33, 9, 4, 3, 3}};
     uint32_t seed = 1;
     for (const auto& s : sizes) {
         const int sw = s[0], sh = s[1], w = s[2], h = s[3];
@@ -86,14 +112,15 @@ TEST_P(PlaneShrinkCode, EverySampleIsTheBilinearInterpolationOfItsCentre) {
         cod::PlaneShrinker shrinker;
         ASSERT_TRUE(shrinker.Shrink(planes, strides, sw, sh, w, h)) << sw << "x" << sh;
         for (int i = 0; i < 3; ++i) {
+            TestPlane halved = source[i];
+            for (int k = 0; k < std::max(s[4], s[5]); ++k) halved = Halved(halved, k < s[4], k < s[5]);
             const int pw = i ? (w + 1) / 2 : w, ph = i ? (h + 1) / 2 : h;
             int worst = 0;
             for (int y = 0; y < ph; ++y)
                 for (int x = 0; x < pw; ++x) {
                     const int got = shrinker.Planes()[i][y * shrinker.Strides()[i] + x];
                     worst = std::max(
-                        worst,
-                        static_cast<int>(std::lround(std::abs(got - Expected(source[i], pw, ph, x, y)))));
+                        worst, static_cast<int>(std::lround(std::abs(got - Expected(halved, pw, ph, x, y)))));
                 }
             EXPECT_LE(worst, 2) << "plane " << i << " of " << sw << "x" << sh << " -> " << w << "x" << h;
         }
@@ -111,7 +138,7 @@ TEST(PlaneShrink, AShrinkerServesPicturesOfChangingSizes) {
     ASSERT_TRUE(shrinker.Shrink(smallPlanes, smallStrides, 32, 24, 24, 14));
     EXPECT_NEAR(shrinker.Planes()[0][0], Expected(small, 24, 14, 0, 0), 2.0);
     EXPECT_NEAR(shrinker.Planes()[0][13 * shrinker.Strides()[0] + 23], Expected(small, 24, 14, 23, 13), 2.0);
-    EXPECT_FALSE(shrinker.Shrink(smallPlanes, smallStrides, 32, 24, 8, 8));  // below one half: refused
+    EXPECT_FALSE(shrinker.Shrink(smallPlanes, smallStrides, 32, 24, 40, 8));  // one side grows: refused
 }
 
 }  // namespace

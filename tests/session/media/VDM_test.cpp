@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -259,6 +260,7 @@ struct TappedPictures {
     std::mutex lock;
     std::vector<uint32_t> milliseconds;  // from the clip's start
     int lumaWidth = 0, lumaHeight = 0;
+    int narrowestLuma = std::numeric_limits<int>::max();
     std::vector<uint8_t> firstBgr;
     bool toBgr = true;
     static void Tap(void* argument, const BfcDecodedPicture& p) {
@@ -271,6 +273,7 @@ struct TappedPictures {
         self->milliseconds.push_back((p.seconds - kBaseSeconds) * 1000 + p.milliseconds);
         self->lumaWidth = p.luma && p.lumaStride >= p.width ? p.width : 0;
         self->lumaHeight = p.luma ? p.height : 0;
+        if (p.luma) self->narrowestLuma = std::min(self->narrowestLuma, p.width);
     }
     size_t Count() {
         std::lock_guard g(lock);
@@ -312,6 +315,33 @@ TEST_P(VdmTest, ATapSeesEveryDecodedPictureAndACacheNobodyReadsGetsNone) {
     WriteFrames(0, 2);
     EXPECT_FALSE(ReadPictures(1).empty());
     EXPECT_TRUE(Eventually([&] { return tapped.Count() >= clip.frames.size() + 1; }));
+    VDM_Stop(1);
+    BFC_SetPictureTap(cache, nullptr);
+}
+
+// A reader asking for pictures at most half the source's size does not
+// make a tapped stream's decoder reduce them: the analysed picture (and the
+// event picture kept of it) stays the source's. Twice through the clip, so
+// that a key frame comes after the first picture told the source size.
+TEST_P(VdmTest, ATappedStreamIsDecodedAtItsSourceSizeWhateverItsReaderWants) {
+    TappedPictures tapped;
+    const BfcPictureTap tap{TappedPictures::Tap, &tapped};
+    BFC_SetPictureTap(cache, &tap);
+    const uint32_t w = clip.width / 2 - 8, h = clip.height / 2 - 8;
+    BFC_SetWantedSize(cache, w, h);
+    ASSERT_EQ(VDM_Start(1, stream, cache, 0, 0), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        WriteFrames(0, clip.frames.size());
+        const auto got = ReadPictures(clip.frames.size());
+        ASSERT_EQ(got.size(), clip.frames.size());
+        EXPECT_EQ(got.begin()->second.info.width, w);
+        EXPECT_EQ(got.begin()->second.info.height, h);
+    }
+    ASSERT_TRUE(Eventually([&] { return tapped.Count() == 2 * clip.frames.size(); })) << tapped.Count();
+    {
+        std::lock_guard g(tapped.lock);
+        EXPECT_EQ(tapped.narrowestLuma, clip.width);
+    }
     VDM_Stop(1);
     BFC_SetPictureTap(cache, nullptr);
 }
@@ -567,6 +597,63 @@ TEST(CodecGlue, ShrunkPicturesAreThePlainDecodersShrunk) {
             EXPECT_LT(lastColumn / h, 4.0) << w << "x" << h << " " << i << ": last column";
         }
         EXPECT_EQ(COD_CloseVideoDecoder(slot), 0);
+    }
+    EXPECT_EQ(COD_Shutdown(), 0);
+}
+
+// JPEG and MPEG-4 pictures wanted at most half as large are decoded
+// reduced from a frame decoding may begin at, and look like the full
+// picture shrunk; the source size is reported throughout. Asked for the
+// source size again, a reduced MPEG-4 decoder gives its reduced pictures
+// until the next key frame (its references are reduced), then full ones;
+// a slot told not to reduce (its pictures analysed) never does.
+TEST(CodecGlue, HalfSizedPicturesAreDecodedReducedFromAKeyFrame) {
+    ASSERT_EQ(COD_Init(1), 0);
+    for (const auto& [name, type] : {std::pair{testclips::kClipMpeg4, COD_VIDEO_MPEG4},
+                                     std::pair{testclips::kClipMjpeg, COD_VIDEO_JPEG}}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        const auto clip = testclips::ReadClip(testclips::ClipPath(name), &error);
+        ASSERT_TRUE(clip) << error;
+        const auto reference = testclips::DecodeReference(*clip, &error);
+        ASSERT_EQ(reference.size(), clip->frames.size()) << error;
+        const int sw = clip->width, sh = clip->height;
+        for (const bool allowed : {true, false}) {
+            const int16_t slot = COD_OpenVideoDecoder(type, true);
+            ASSERT_GE(slot, 0);
+            COD_SetReducedDecoding(slot, allowed);
+            // The clip twice: its first half wanted small, the rest at the source size.
+            const std::size_t n = clip->frames.size(), back = n / 2 + 1;  // not a key frame of MPEG-4
+            bool reduced = false, sawReduced = false, sawFullAfterBack = false;
+            for (std::size_t k = 0; k < 2 * n; ++k) {
+                const std::size_t i = k % n;
+                const bool small = k < back;
+                const int w = small ? sw / 2 - 8 : 0, h = small ? sh / 2 - 8 : 0;
+                const auto& f = clip->frames[i];
+                if (k > 0 && (f.key || type == COD_VIDEO_JPEG)) reduced = allowed && small;
+                std::vector<uint8_t> out(static_cast<std::size_t>(sw) * sh * 3);
+                int size = static_cast<int>(out.size()), gotW = 0, gotH = 0, srcW = 0, srcH = 0;
+                ASSERT_EQ(COD_DecodeVideoScaled(slot, f.data.data(), static_cast<int>(f.data.size()),
+                                                out.data(), &size, &gotW, &gotH, 0, w, h, &srcW, &srcH),
+                          COD_DECODED)
+                    << i;
+                EXPECT_EQ(srcW, sw) << i;
+                EXPECT_EQ(srcH, sh) << i;
+                const uint8_t* luma = nullptr;
+                int stride = 0, lw = 0, lh = 0;
+                ASSERT_TRUE(COD_PictureLuma(slot, &luma, &stride, &lw, &lh));
+                EXPECT_EQ(lw, reduced ? sw / 2 : sw) << i;
+                EXPECT_EQ(gotW, small ? w : lw) << i;
+                EXPECT_EQ(gotH, small ? h : lh) << i;
+                sawReduced |= lw < sw;
+                sawFullAfterBack |= !small && lw == sw;
+                const auto want = ShrinkBgr(reference[i].bgr, sw, sh, gotW, gotH);
+                EXPECT_LT(testclips::MeanAbsDiff(out.data(), want.data(), want.size()), 6.0) << i;
+            }
+            EXPECT_EQ(sawReduced, allowed);
+            EXPECT_TRUE(sawFullAfterBack);
+            EXPECT_EQ(COD_CloseVideoDecoder(slot), 0);
+        }
     }
     EXPECT_EQ(COD_Shutdown(), 0);
 }

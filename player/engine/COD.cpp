@@ -120,14 +120,21 @@ int ReducedSide(int side, int level) {
     return -((-side) >> level);
 }
 
-// Whether decoding may begin at this coded frame: every JPEG picture, an
-// MPEG-4 intra picture (the first picture header's coding type is 0).
+// Whether a decoder made afresh may begin at this coded frame: every JPEG
+// picture; an MPEG-4 intra picture (the first picture header's coding type
+// is 0) that carries its stream's layer header before it, which gives the
+// new decoder the picture size (a camera that sends that header only once
+// is never switched).
 bool StartsAlone(const CodecSlot& s, const uint8_t* data, int length) {
     if (s.codecId == COD_VIDEO_JPEG) return true;
     if (s.codecId != COD_VIDEO_MPEG4 || !data) return false;
-    for (int i = 0; i + 4 < length; ++i)
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0xB6)
-            return (data[i + 4] >> 6) == 0;
+    bool layer = false;
+    for (int i = 0; i + 4 < length; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
+        const uint8_t code = data[i + 3];
+        if (code >= 0x20 && code <= 0x2F) layer = true;
+        if (code == 0xB6) return layer && (data[i + 4] >> 6) == 0;
+    }
     return false;
 }
 

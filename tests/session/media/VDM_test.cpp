@@ -658,6 +658,46 @@ TEST(CodecGlue, HalfSizedPicturesAreDecodedReducedFromAKeyFrame) {
     EXPECT_EQ(COD_Shutdown(), 0);
 }
 
+// A camera may send its MPEG-4 stream's headers only once: a decoder made
+// afresh at a later intra picture would not know the picture's size, so such
+// a stream is never switched to a reduced decoder.
+TEST(CodecGlue, AnMpeg4StreamWithItsHeadersOnlyOnceStaysAtItsSourceSize) {
+    std::string error;
+    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipMpeg4), &error);
+    ASSERT_TRUE(clip) << error;
+    const auto reference = testclips::DecodeReference(*clip, &error);
+    ASSERT_EQ(reference.size(), clip->frames.size()) << error;
+    const int sw = clip->width, sh = clip->height;
+    ASSERT_EQ(COD_Init(1), 0);
+    const int16_t slot = COD_OpenVideoDecoder(COD_VIDEO_MPEG4, true);
+    ASSERT_GE(slot, 0);
+    COD_SetReducedDecoding(slot, true);
+    for (std::size_t i = 0; i < clip->frames.size(); ++i) {
+        std::vector<uint8_t> data = clip->frames[i].data;
+        if (i > 0) {
+            // Everything before the picture's own start code goes.
+            static const uint8_t kPicture[] = {0, 0, 1, 0xB6};
+            const auto at = std::search(data.begin(), data.end(), std::begin(kPicture), std::end(kPicture));
+            ASSERT_NE(at, data.end()) << i;
+            data.erase(data.begin(), at);
+        }
+        std::vector<uint8_t> out(static_cast<std::size_t>(sw) * sh * 3);
+        int size = static_cast<int>(out.size()), gotW = 0, gotH = 0, srcW = 0, srcH = 0;
+        ASSERT_EQ(COD_DecodeVideoScaled(slot, data.data(), static_cast<int>(data.size()), out.data(), &size,
+                                        &gotW, &gotH, 0, sw / 2 - 8, sh / 2 - 8, &srcW, &srcH),
+                  COD_DECODED)
+            << i;
+        const uint8_t* luma = nullptr;
+        int stride = 0, lw = 0, lh = 0;
+        ASSERT_TRUE(COD_PictureLuma(slot, &luma, &stride, &lw, &lh));
+        EXPECT_EQ(lw, sw) << i;
+        const auto want = ShrinkBgr(reference[i].bgr, sw, sh, gotW, gotH);
+        EXPECT_LT(testclips::MeanAbsDiff(out.data(), want.data(), want.size()), 6.0) << i;
+    }
+    EXPECT_EQ(COD_CloseVideoDecoder(slot), 0);
+    EXPECT_EQ(COD_Shutdown(), 0);
+}
+
 // The library's converters write pixels in blocks: a picture narrower than
 // a block (a tiny wanted size here; a damaged stream's picture likewise)
 // must still be written within its exact-size buffer.

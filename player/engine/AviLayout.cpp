@@ -98,9 +98,15 @@ uint16_t AviAudioCodecOfTag(uint16_t formatTag, uint16_t bitsPerSample) {
 }
 
 std::string AviExportFileName(const std::string& folder, const std::string& name, int number) {
-    std::string out = folder + name;
-    if (number > 0) out += "_" + std::to_string(number);
-    return out + ".avi";
+    const int n = number > 0 ? std::snprintf(nullptr, 0, "%s%s_%d.avi", folder.c_str(), name.c_str(), number)
+                             : std::snprintf(nullptr, 0, "%s%s.avi", folder.c_str(), name.c_str());
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    if (number > 0)
+        std::snprintf(out.data(), out.size(), "%s%s_%d.avi", folder.c_str(), name.c_str(), number);
+    else
+        std::snprintf(out.data(), out.size(), "%s%s.avi", folder.c_str(), name.c_str());
+    out.resize(static_cast<size_t>(n));
+    return out;
 }
 
 long AviFindTopChunk(const uint8_t* bytes, size_t length, uint32_t id, uint32_t listType) {

@@ -415,7 +415,8 @@ bool AddChild(MDB* e, WriteSession& s, int k, uint32_t child, MDB_Time t) {
     s.lv[k] = WriteLevel{nf, 1};
     if (k + 1 < s.levels) return AddChild(e, s, k + 1, nf, t);
     if (s.levels == kMaxLevels) {
-        Log("channel %d,%d, level %d, file %x: the tree has no level left", s.channelId, s.mediaType, k, old);
+        Log("channel %d,%d, level %d, file %lx: the tree has no level left", s.channelId, s.mediaType, k,
+            static_cast<unsigned long>(old));
         return false;
     }
     // A new top: the old top and the new file are its first two children.
@@ -459,7 +460,8 @@ bool RaiseTimes(MDB* e, WriteSession& s, MDB_Time t) {
         const uint16_t g = s.lv[k].block;
         CacheBlock* group = WriteGet(e, s, file, g, false);
         if (!group) {
-            Log("channel %d,%d, level %d, file %x", s.channelId, s.mediaType, k, file);
+            Log("channel %d,%d, level %d, file %lx", s.channelId, s.mediaType, k,
+                static_cast<unsigned long>(file));
             return false;
         }
         CacheBlock* table = WriteGet(e, s, file, 0, false);

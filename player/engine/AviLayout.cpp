@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/MediaWords.h"
+#include "core/TextFormat.h"
 
 uint32_t AviVideoFourCc(uint16_t codec) {
     switch (codec) {
@@ -98,15 +99,8 @@ uint16_t AviAudioCodecOfTag(uint16_t formatTag, uint16_t bitsPerSample) {
 }
 
 std::string AviExportFileName(const std::string& folder, const std::string& name, int number) {
-    const int n = number > 0 ? std::snprintf(nullptr, 0, "%s%s_%d.avi", folder.c_str(), name.c_str(), number)
-                             : std::snprintf(nullptr, 0, "%s%s.avi", folder.c_str(), name.c_str());
-    std::string out(static_cast<size_t>(n) + 1, '\0');
-    if (number > 0)
-        std::snprintf(out.data(), out.size(), "%s%s_%d.avi", folder.c_str(), name.c_str(), number);
-    else
-        std::snprintf(out.data(), out.size(), "%s%s.avi", folder.c_str(), name.c_str());
-    out.resize(static_cast<size_t>(n));
-    return out;
+    return number > 0 ? FormatText("%s%s_%d.avi", folder.c_str(), name.c_str(), number)
+                      : FormatText("%s%s.avi", folder.c_str(), name.c_str());
 }
 
 long AviFindTopChunk(const uint8_t* bytes, size_t length, uint32_t id, uint32_t listType) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/LOG.h"
+#include "core/TextFormat.h"
 #include "player/engine/MDB_Internal.h"
 
 static_assert(std::endian::native == std::endian::little, "the saved rings are the memory image");
@@ -57,9 +58,7 @@ std::string PrfFolder(const char* path) {
 }
 
 std::string PrfPrevName(const std::string& folder, uint16_t channelId, uint8_t mediaType) {
-    char name[64];
-    std::snprintf(name, sizeof name, "prev_%2d_%2d", channelId, mediaType);
-    return folder + "/" + name;
+    return FormatText("%s/prev_%2d_%2d", folder.c_str(), channelId, mediaType);
 }
 
 int PrfSlotOf(const PrfStore* s, const char* path) {

@@ -22,7 +22,9 @@ inline constexpr int MPM_BLOCK_WORD_CODEC = 0;  // the codec of the block's data
 inline constexpr int MPM_AUDIO_WORD_SECONDS = 1;
 inline constexpr int MPM_AUDIO_WORD_MILLIS = 2;
 
-// Media codec ids of video.
-inline constexpr uint32_t MEDIA_CODEC_JPEG = 257;
-inline constexpr uint32_t MEDIA_CODEC_MPEG4 = 259;
-inline constexpr uint32_t MEDIA_CODEC_H264 = 260;
+// The codec numbering the recorders, the session component and the player
+// share (a block's codec word): video below, audio 128 to 159.
+using MediaCodecId = uint32_t;
+inline constexpr MediaCodecId MEDIA_CODEC_JPEG = 257;
+inline constexpr MediaCodecId MEDIA_CODEC_MPEG4 = 259;
+inline constexpr MediaCodecId MEDIA_CODEC_H264 = 260;

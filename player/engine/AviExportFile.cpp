@@ -239,7 +239,7 @@ struct AviExportFile::Impl {
 
     void ComposeHeader(uint8_t* h, AviTagChunk tag) const;
     int FinishFile();
-    int Split();
+    int AviFile_Split();
     int EndOutput(int result) {
         const int finished = FinishFile();
         open = false;
@@ -520,7 +520,7 @@ int AviExportFile::Impl::FinishFile() {
     return AVI_WRITTEN;
 }
 
-int AviExportFile::Impl::Split() {
+int AviExportFile::Impl::AviFile_Split() {
     const int finished = FinishFile();
     if (finished != AVI_WRITTEN) return finished;
     ++number;
@@ -563,13 +563,13 @@ int AviExportFile::WriteVideo(const uint8_t* data, uint32_t length, bool key, ui
         const int64_t d = AviMsBetween(s.cur.first, stamp);
         auto splitFor = [&](unsigned cause, int ending) {
             if (s.options.endOn & cause) return s.EndOutput(ending);
-            return s.Split();
+            return s.AviFile_Split();
         };
         int r = AVI_WRITTEN;
         if (codec != s.cur.codec || (key && (width != s.cur.width || height != s.cur.height)))
             r = splitFor(AVI_END_ON_FORMAT, AVI_FORMAT_CHANGED);
         else if (jump)
-            r = s.Split();
+            r = s.AviFile_Split();
         else if (key && (s.cur.Size() >= s.options.sizeLimit || s.cur.index.size() >= AVI_MAX_INDEX_ENTRIES))
             r = splitFor(AVI_END_ON_SIZE, AVI_SIZE_REACHED);
         else if (s.options.durationLimit && d > int64_t{s.options.durationLimit} * 1000)
@@ -621,7 +621,8 @@ int AviExportFile::WriteAudio(const uint8_t* data, uint32_t length, uint16_t cod
     AviAudioState& a = s.cur.audio;
     if (a.format.formatTag != 0 && (a.format.formatTag != format.formatTag || a.channels != channels ||
                                     a.sampleRate != sampleRate || a.bits != bitsPerSample)) {
-        const int r = (s.options.endOn & AVI_END_ON_FORMAT) ? s.EndOutput(AVI_FORMAT_CHANGED) : s.Split();
+        const int r =
+            (s.options.endOn & AVI_END_ON_FORMAT) ? s.EndOutput(AVI_FORMAT_CHANGED) : s.AviFile_Split();
         // The new file begins with its first key frame.
         return r == AVI_WRITTEN ? AVI_DROPPED : r;
     }

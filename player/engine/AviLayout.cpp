@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/MediaWords.h"
+#include "core/TextFormat.h"
 
 uint32_t AviVideoFourCc(uint16_t codec) {
     switch (codec) {
@@ -98,9 +99,8 @@ uint16_t AviAudioCodecOfTag(uint16_t formatTag, uint16_t bitsPerSample) {
 }
 
 std::string AviExportFileName(const std::string& folder, const std::string& name, int number) {
-    std::string out = folder + name;
-    if (number > 0) out += "_" + std::to_string(number);
-    return out + ".avi";
+    return number > 0 ? FormatText("%s%s_%d.avi", folder.c_str(), name.c_str(), number)
+                      : FormatText("%s%s.avi", folder.c_str(), name.c_str());
 }
 
 long AviFindTopChunk(const uint8_t* bytes, size_t length, uint32_t id, uint32_t listType) {

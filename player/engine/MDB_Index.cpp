@@ -233,7 +233,8 @@ bool CurrentRecord(MDB* e, TreePath* path, CacheClass cls, uint8_t* record) {
 void FlushFile(MDB* e, uint16_t row, uint32_t file) {
     for (auto& b : e->blocks)
         if (b.store == row && b.changes && (file == 0 || b.file == file) && !WriteBlock(e, &b))
-            Log("Get index cache error on flush index record for file %x", b.file);
+            Log("Get index cache error on flush index record for file %lx",
+                static_cast<unsigned long>(b.file));
 }
 
 void FlushWritePath(MDB* e, WriteSession* s) {
@@ -364,8 +365,8 @@ bool AddChild(MDB* e, WriteSession& s, int k, uint32_t child, MDB_Time t) {
     const uint16_t g = s.lv[k].block;
     CacheBlock* table = WriteGet(e, s, file, 0, false);
     if (!table) {
-        Log("Get index group cache error on update index group record for channel %d,%d for file %x",
-            s.channelId, s.mediaType, file);
+        Log("Get index group cache error on update index group record for channel %d,%d for file %lx",
+            s.channelId, s.mediaType, static_cast<unsigned long>(file));
         return false;
     }
     const uint32_t used = Get32(table->buf.get() + kTable4Entries + kEntrySize * g + 16);
@@ -414,7 +415,8 @@ bool AddChild(MDB* e, WriteSession& s, int k, uint32_t child, MDB_Time t) {
     s.lv[k] = WriteLevel{nf, 1};
     if (k + 1 < s.levels) return AddChild(e, s, k + 1, nf, t);
     if (s.levels == kMaxLevels) {
-        Log("channel %d,%d, level %d, file %x: the tree has no level left", s.channelId, s.mediaType, k, old);
+        Log("channel %d,%d, level %d, file %lx: the tree has no level left", s.channelId, s.mediaType, k,
+            static_cast<unsigned long>(old));
         return false;
     }
     // A new top: the old top and the new file are its first two children.
@@ -458,7 +460,8 @@ bool RaiseTimes(MDB* e, WriteSession& s, MDB_Time t) {
         const uint16_t g = s.lv[k].block;
         CacheBlock* group = WriteGet(e, s, file, g, false);
         if (!group) {
-            Log("channel %d,%d, level %d, file %x", s.channelId, s.mediaType, k, file);
+            Log("channel %d,%d, level %d, file %lx", s.channelId, s.mediaType, k,
+                static_cast<unsigned long>(file));
             return false;
         }
         CacheBlock* table = WriteGet(e, s, file, 0, false);
@@ -486,8 +489,8 @@ uint8_t AppendRecord(MDB* e, WriteSession& s, const uint8_t* rec) {
         if (!en || !SetupFromTree(e, s, en->topFile)) {
             const uint32_t f0 = NewLevel0(e, s, rec);
             if (!f0) {
-                Log("Get index cache error on add index record for channel %d,%d for file %x", s.channelId,
-                    s.mediaType, 0u);
+                Log("Get index cache error on add index record for channel %d,%d for file %lx", s.channelId,
+                    s.mediaType, 0ul);
                 return MDB_RET_FAIL;
             }
             s.lv[0] = WriteLevel{f0, 1};
@@ -505,8 +508,8 @@ uint8_t AppendRecord(MDB* e, WriteSession& s, const uint8_t* rec) {
         const uint16_t b = s.lv[0].block;
         CacheBlock* table = WriteGet(e, s, f0, 0, false);
         if (!table) {
-            Log("Get index cache error on add index record for channel %d,%d for file %x", s.channelId,
-                s.mediaType, f0);
+            Log("Get index cache error on add index record for channel %d,%d for file %lx", s.channelId,
+                s.mediaType, static_cast<unsigned long>(f0));
             return MDB_RET_FAIL;
         }
         const uint32_t used = Get32(table->buf.get() + kTable5Entries + kEntrySize * b + 16);
@@ -790,8 +793,8 @@ uint8_t ReadCurrent(MDB* e, int session, uint8_t* buffer, uint32_t* length, MDB_
     }
     uint8_t rec[kRecordSize];
     if (!CurrentOf(e, *r, rec)) {
-        Log("Get index cache error on read data block for channel %d,%d for file %x", r->channelId,
-            r->mediaType, r->path.depth ? r->path.Leaf().file : 0u);
+        Log("Get index cache error on read data block for channel %d,%d for file %lx", r->channelId,
+            r->mediaType, static_cast<unsigned long>(r->path.depth ? r->path.Leaf().file : 0u));
         return MDB_RET_FAIL;
     }
     FillInfo(e, rec, info);
@@ -932,8 +935,8 @@ uint8_t MDB_GetChannelFormat(MDB* engine, int session, uint16_t* channelId, uint
     NodeView v;
     PathNode n = r->path.Leaf();
     if (!LoadNode(engine, r->path.store, &n, r->cls, &v)) {
-        Log("Get index cache error on get current frame info for channel %d,%d for file %x", r->channelId,
-            r->mediaType, n.file);
+        Log("Get index cache error on get current frame info for channel %d,%d for file %lx", r->channelId,
+            r->mediaType, static_cast<unsigned long>(n.file));
         return MDB_RET_FAIL;
     }
     if (channelId) *channelId = r->channelId;

@@ -111,8 +111,8 @@ bool CutTreeAt(MDB* e, TreePath& p, uint16_t channelId, uint8_t mediaType) {
     const uint16_t row = p.store;
     uint8_t rec[kRecordSize];
     if (!CurrentRecord(e, &p, CacheClass::Recycle, rec)) {
-        Log("Get index cache error on end recycling for channel %d,%d on file %x, skip to next channel",
-            channelId, mediaType, p.depth ? p.Leaf().file : 0u);
+        Log("Get index cache error on end recycling for channel %d,%d on file %lx, skip to next channel",
+            channelId, mediaType, static_cast<unsigned long>(p.depth ? p.Leaf().file : 0u));
         return false;
     }
     const MDB_Time t = GetTime(rec);
@@ -133,9 +133,9 @@ bool CutTreeAt(MDB* e, TreePath& p, uint16_t channelId, uint8_t mediaType) {
         }
         CacheBlock* b = GetBlock(e, row, n.file, n.block, CacheClass::Recycle, false);
         if (!b) {
-            Log("Get index group cache error on end recycling for channel %d,%d, file %x, skip to next "
+            Log("Get index group cache error on end recycling for channel %d,%d, file %lx, skip to next "
                 "channel",
-                channelId, mediaType, n.file);
+                channelId, mediaType, static_cast<unsigned long>(n.file));
             return false;
         }
         uint8_t* d = b->buf.get();
@@ -381,8 +381,8 @@ uint8_t MDB_StartRecycle(MDB* engine) {
             ok = EdgePath(e, e->recycleStore, entries[i].topFile, +1, CacheClass::Recycle, &c.cursor) &&
                  CurrentRecord(e, &c.cursor, CacheClass::Recycle, rec);
         if (!ok) {
-            Log("Get index cache error on prepare recycle for channel %d,%d on file %x", c.channelId,
-                c.mediaType, entries[i].topFile);
+            Log("Get index cache error on prepare recycle for channel %d,%d on file %lx", c.channelId,
+                c.mediaType, static_cast<unsigned long>(entries[i].topFile));
             c.cursor.depth = 0;
             continue;
         }

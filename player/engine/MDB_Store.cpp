@@ -124,10 +124,11 @@ void Log(const char* format, ...) {
 }
 
 bool FilePath(const std::string& storePath, uint32_t number, std::string* out) {
-    char tail[32];
-    std::snprintf(tail, sizeof tail, "%08x/%08x/%08x", number & 0xFFC00000u, number & 0x003FF000u, number);
-    if (storePath.size() + std::strlen(tail) >= kMaxPath) return false;
-    *out = storePath + tail;
+    char path[kMaxPath];
+    const int n = std::snprintf(path, sizeof path, "%s%08x/%08x/%08x", storePath.c_str(),
+                                number & 0xFFC00000u, number & 0x003FF000u, number);
+    if (n < 0 || static_cast<std::size_t>(n) >= kMaxPath) return false;
+    *out = path;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/LOG.h"
+#include "core/TextFormat.h"
 #include "player/engine/MDB_Internal.h"
 
 static_assert(std::endian::native == std::endian::little, "the saved rings are the memory image");
@@ -56,10 +57,12 @@ std::string PrfFolder(const char* path) {
     return s;
 }
 
+std::string PrfModuleName(const std::string& folder) {
+    return FormatText("%s/%s", folder.c_str(), kPrfModuleName);
+}
+
 std::string PrfPrevName(const std::string& folder, uint16_t channelId, uint8_t mediaType) {
-    char name[64];
-    std::snprintf(name, sizeof name, "prev_%2d_%2d", channelId, mediaType);
-    return folder + "/" + name;
+    return FormatText("%s/prev_%2d_%2d", folder.c_str(), channelId, mediaType);
 }
 
 int PrfSlotOf(const PrfStore* s, const char* path) {
@@ -270,7 +273,7 @@ void prf_Destroy(PrfStore* store, bool save) {
 
 void prf_LoadStorage(PrfStore* store, const char* folder) {
     if (!store || !folder) return;
-    const std::string name = PrfFolder(folder) + "/" + kPrfModuleName;
+    const std::string name = PrfModuleName(PrfFolder(folder));
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (!f) return;
     char tag[4] = {};
@@ -307,7 +310,7 @@ uint8_t prf_SaveStorage(PrfStore* store, const char* folder) {
         PrfFreeRow(store, row);
     }
     if (saved == 0) return MDB_RET_OK;
-    std::FILE* f = std::fopen((dir + "/" + kPrfModuleName).c_str(), "wb");
+    std::FILE* f = std::fopen(PrfModuleName(dir).c_str(), "wb");
     if (!f) return MDB_RET_OPEN_FAIL;
     uint8_t payload[kPrfModulePayload] = {};
     for (int i = 0; i < PRF_PATH_SLOTS; ++i) {

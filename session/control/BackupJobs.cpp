@@ -125,7 +125,7 @@ int BackupJobs::pcc_EndDatabaseBackup(int service, int status) {
         m_db.on = false;
     }
     BackupEngine* engine = m_engine();
-    BKP_StopTransfer(engine, db.job, false);
+    BKP_CancelJob(engine, db.job, false);
     BKP_StopJob(db.job, engine);
     const int32_t record[2] = {db.service, status};
     m_port.Post(kRecBackupDatabaseStatus, record, sizeof record);
@@ -145,7 +145,7 @@ long BackupJobs::GetBackupDatabasePercent() {
         if (!m_db.on) return -5;
         job = m_db.job;
     }
-    return BKP_GetJobPercent(job, m_engine(), nullptr);
+    return BKP_GetPercent(job, m_engine(), nullptr);
 }
 
 long BackupJobs::StartBackupToAVI(long service, const std::string& content) {
@@ -202,7 +202,7 @@ long BackupJobs::StopBackupToAVI(long backupId, bool cancel) {
         s = m_avi[slot];
     }
     BackupEngine* engine = m_engine();
-    const int stopped = BKP_StopTransfer(engine, s.job, cancel);
+    const int stopped = BKP_CancelJob(engine, s.job, cancel);
     ServiceFacts facts;
     if (m_port.Service(s.service, &facts) && facts.type == 0)
         m_port.Send(s.service, BackupStopCommand(s.group), kTagBackupAvi);
@@ -226,7 +226,7 @@ long BackupJobs::GetBackupToAVIPercent(long backupId) {
         if (!m_avi[backupId].on) return -1;
         job = m_avi[backupId].job;
     }
-    return BKP_GetJobPercent(job, m_engine(), nullptr);
+    return BKP_GetPercent(job, m_engine(), nullptr);
 }
 
 void BackupJobs::FailAviSlot(int slot, bool cancelTransfer) {
@@ -238,7 +238,7 @@ void BackupJobs::FailAviSlot(int slot, bool cancelTransfer) {
         m_avi[slot] = AviBackupSlot{};
     }
     BackupEngine* engine = m_engine();
-    if (cancelTransfer) BKP_StopTransfer(engine, s.job, true);
+    if (cancelTransfer) BKP_CancelJob(engine, s.job, true);
     BKP_StopJob(s.job, engine);
     pcc_PostBackupToAviStatus(slot, -1);
 }

@@ -77,7 +77,7 @@ ControlCoreModules ControlCoreModules::Real() {
     m.camctrlShutdown = CAMCTRL_Shutdown;
     m.releaseCamera = CAMCTRL_ReleaseCamera;
     m.bkpInit = [](BackupEngine** engine, void* control) {
-        return BKP_Init(engine, BackupConfig{3, 192, 3, BackupCallback, control});
+        return BKP_Init(engine, BackupEngineParams{3, 192, 3, BackupCallback, control});
     };
     m.bkpShutdown = BKP_Shutdown;
     m.pptzcRelease = PPTZC_Release;

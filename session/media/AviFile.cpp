@@ -6,10 +6,13 @@
 
 namespace {
 
+// One entry of the file table: an output of the shared AVI writer.
+using AviFileWriter = AviExportFile;
+
 struct AviFileTable {
     std::mutex lock;
     int users = 0;
-    std::vector<std::shared_ptr<AviExportFile>> entries;
+    std::vector<std::shared_ptr<AviFileWriter>> entries;
 };
 
 AviFileTable& AviFiles() {
@@ -17,7 +20,7 @@ AviFileTable& AviFiles() {
     return table;
 }
 
-std::shared_ptr<AviExportFile> AviFileEntry(int index) {
+std::shared_ptr<AviFileWriter> AviFileEntry(int index) {
     AviFileTable& t = AviFiles();
     std::lock_guard lk(t.lock);
     if (index < 0 || static_cast<size_t>(index) >= t.entries.size()) return nullptr;
@@ -25,7 +28,7 @@ std::shared_ptr<AviExportFile> AviFileEntry(int index) {
 }
 
 // Takes the entry out of the table: the caller finishes it.
-std::shared_ptr<AviExportFile> AviFileTake(int index) {
+std::shared_ptr<AviFileWriter> AviFileTake(int index) {
     AviFileTable& t = AviFiles();
     std::lock_guard lk(t.lock);
     if (index < 0 || static_cast<size_t>(index) >= t.entries.size()) return nullptr;
@@ -43,7 +46,7 @@ int AviFile_Init(int count) {
 
 int AviFile_Shutdown() {
     AviFileTable& t = AviFiles();
-    std::vector<std::shared_ptr<AviExportFile>> open;
+    std::vector<std::shared_ptr<AviFileWriter>> open;
     {
         std::lock_guard lk(t.lock);
         if (t.users == 0 || --t.users > 0) return 0;
@@ -75,7 +78,7 @@ int AviFile_Create(const char* folder, const char* name, int codec, int /*frameR
     std::lock_guard lk(t.lock);
     for (size_t i = 0; i < t.entries.size(); ++i) {
         if (t.entries[i]) continue;
-        auto file = std::make_shared<AviExportFile>(std::move(o));
+        auto file = std::make_shared<AviFileWriter>(std::move(o));
         const int r = file->Create();
         if (r != AVI_WRITTEN) return r;
         t.entries[i] = std::move(file);

@@ -284,9 +284,9 @@ bool OpenSharedLock(BfcCache* c) {
 }
 
 std::string DataName(const BfcCache* c, int block, uint16_t generation) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, "_BUFDATA%d_%u", block, static_cast<unsigned>(generation));
-    return ObjectName(c->name + suffix);
+    char name[192];
+    std::snprintf(name, sizeof name, "%s_BUFDATA%d_%d", c->name.c_str(), block, static_cast<int>(generation));
+    return ObjectName(name);
 }
 
 }  // namespace
@@ -321,11 +321,11 @@ BfcCache* BFC_CreateCache(int kind, const char* name, int blocks) {
     c->header = static_cast<BfcHeader*>(c->headerMap.view);
     for (int i = 0; i < c->count; ++i) {
         BfcBlockDesc& b = c->blocks[i];
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "_BUF%d", i);
-        const bool a = Map(ObjectName(c->name + suffix), sizeof(BfcBlockControl), b.controlMap);
-        std::snprintf(suffix, sizeof suffix, "_UD%d", i);
-        const bool u = Map(ObjectName(c->name + suffix), sizeof(BfcUserData), b.userMap);
+        char part[192];
+        std::snprintf(part, sizeof part, "%s_BUF%d", c->name.c_str(), i);
+        const bool a = Map(ObjectName(part), sizeof(BfcBlockControl), b.controlMap);
+        std::snprintf(part, sizeof part, "%s_UD%d", c->name.c_str(), i);
+        const bool u = Map(ObjectName(part), sizeof(BfcUserData), b.userMap);
         if (!a || !u) {
             FreeCache(c);
             return nullptr;

@@ -19,20 +19,20 @@
 
 namespace {
 
-struct Channel {
+struct BackupChannel {
     int number = 0;
     int32_t end = 0;
     int32_t reached = 0;
     bool transferring = false;
 };
 
-struct Job {
+struct BackupJob {
     bool active = false;
     bool transferring = false;
     int type = 0;
     int32_t begin = 0;
     int group = 0;
-    std::vector<Channel> channels;
+    std::vector<BackupChannel> channels;
     uint32_t generation = 0;  // one more per use: a queued end of an earlier use is stale
 };
 
@@ -85,9 +85,9 @@ bool WritableFolder(std::string path) {
 }  // namespace
 
 struct BackupEngine {
-    explicit BackupEngine(const BackupConfig& c)
+    explicit BackupEngine(const BackupEngineParams& c)
         : config(c), jobs(static_cast<std::size_t>(std::max(1, c.first))) {
-        worker = std::thread([this] { Run(); });
+        worker = std::thread([this] { BKP_MainThread(); });
     }
     ~BackupEngine() {
         {
@@ -97,24 +97,24 @@ struct BackupEngine {
         wake.notify_all();
         worker.join();
     }
-    Job* At(int id) {
+    BackupJob* At(int id) {
         return id >= 0 && id < static_cast<int>(jobs.size()) ? &jobs[static_cast<std::size_t>(id)] : nullptr;
     }
     // Under the lock.
-    void End(int id, int result) {
-        Job& j = jobs[static_cast<std::size_t>(id)];
+    void BKP_FinishJob(int id, int result) {
+        BackupJob& j = jobs[static_cast<std::size_t>(id)];
         j.transferring = false;
         ended.push_back({id, j.generation, result});
         wake.notify_all();
     }
-    void Run() {
+    void BKP_MainThread() {
         std::unique_lock lk(lock);
         for (;;) {
             wake.wait(lk, [&] { return stop || !ended.empty(); });
             if (stop) return;
             const Ended e = ended.front();
             ended.pop_front();
-            const Job& j = jobs[static_cast<std::size_t>(e.job)];
+            const BackupJob& j = jobs[static_cast<std::size_t>(e.job)];
             if (!j.active || j.generation != e.generation) continue;  // freed meanwhile
             lk.unlock();
             if (config.callback) config.callback(this, config.control, e.job, 0, e.result);
@@ -122,10 +122,10 @@ struct BackupEngine {
         }
     }
 
-    BackupConfig config;
+    BackupEngineParams config;
     std::mutex lock;
     std::condition_variable wake;
-    std::vector<Job> jobs;
+    std::vector<BackupJob> jobs;
     std::deque<Ended> ended;
     bool stop = false;
     std::thread worker;
@@ -138,7 +138,7 @@ template <class F>
 int OnActiveJob(BackupEngine* engine, int id, F f) {
     if (!engine) return kBkpInvalid;
     std::lock_guard lk(engine->lock);
-    Job* j = engine->At(id);
+    BackupJob* j = engine->At(id);
     if (!j) return kBkpInvalid;
     if (!j->active) return kBkpNotActive;
     return f(*j);
@@ -146,7 +146,7 @@ int OnActiveJob(BackupEngine* engine, int id, F f) {
 
 }  // namespace
 
-int BKP_Init(BackupEngine** engine, const BackupConfig& config) {
+int BKP_Init(BackupEngine** engine, const BackupEngineParams& config) {
     if (!engine) return -1;
     *engine = new (std::nothrow) BackupEngine(config);
     return *engine ? 0 : -1;
@@ -176,8 +176,8 @@ int BKP_AddJob(const BackupJobDescription& d, BackupEngine* engine) {
         for (std::size_t i = 0; i < engine->jobs.size() && id < 0; ++i)
             if (!engine->jobs[i].active) id = static_cast<int>(i);
         if (id < 0) return kBkpNoFreeJob;
-        Job& j = engine->jobs[static_cast<std::size_t>(id)];
-        j = Job{true, false, d.type, d.beginTime, 0, {}, j.generation + 1};
+        BackupJob& j = engine->jobs[static_cast<std::size_t>(id)];
+        j = BackupJob{true, false, d.type, d.beginTime, 0, {}, j.generation + 1};
         for (int ch : d.channels) j.channels.push_back({ch, 0, d.beginTime, false});
     }
     // The connection check may take seconds: the job is held meanwhile.
@@ -191,14 +191,14 @@ int BKP_AddJob(const BackupJobDescription& d, BackupEngine* engine) {
 int BKP_StartJob(BackupEngine* engine, int id, int groupId, const int32_t* endTimes, uint16_t count) {
     if (!engine || (!endTimes && count)) return kBkpInvalid;
     std::lock_guard lk(engine->lock);
-    Job* j = engine->At(id);
+    BackupJob* j = engine->At(id);
     if (!j) return kBkpInvalid;
     if (!j->active || count != j->channels.size()) return kBkpNotActive;
     if (j->transferring) return kBkpTransferring;
     j->group = groupId;
     bool any = false;
     for (uint16_t i = 0; i < count; ++i) {
-        Channel& c = j->channels[i];
+        BackupChannel& c = j->channels[i];
         c.end = endTimes[i];
         c.reached = j->begin;
         c.transferring = c.end >= j->begin;
@@ -209,31 +209,31 @@ int BKP_StartJob(BackupEngine* engine, int id, int groupId, const int32_t* endTi
     return 0;
 }
 
-int BKP_StopTransfer(BackupEngine* engine, int id, bool cancel) {
-    return OnActiveJob(engine, id, [&](Job& j) {
+int BKP_CancelJob(BackupEngine* engine, int id, bool cancel) {
+    return OnActiveJob(engine, id, [&](BackupJob& j) {
         if (!j.transferring) return kBkpNoTransfer;
         if (cancel)
             j.transferring = false;
         else
-            engine->End(id, 0);
+            engine->BKP_FinishJob(id, 0);
         return 0;
     });
 }
 
 int BKP_StopJob(int id, BackupEngine* engine) {
-    return OnActiveJob(engine, id, [](Job& j) {
+    return OnActiveJob(engine, id, [](BackupJob& j) {
         j.active = false;
         j.transferring = false;
         return 0;
     });
 }
 
-int BKP_GetJobPercent(int id, BackupEngine* engine, int32_t* current) {
-    return OnActiveJob(engine, id, [&](Job& j) {
+int BKP_GetPercent(int id, BackupEngine* engine, int32_t* current) {
+    return OnActiveJob(engine, id, [&](BackupJob& j) {
         int64_t total = 0, done = 0;
         int32_t earliest = INT32_MAX;
         bool complete = true;
-        for (const Channel& c : j.channels) {
+        for (const BackupChannel& c : j.channels) {
             if (!c.transferring) continue;
             total += static_cast<int64_t>(c.end) - j.begin;
             done += static_cast<int64_t>(std::min(c.reached, c.end)) - j.begin;
@@ -248,14 +248,14 @@ int BKP_GetJobPercent(int id, BackupEngine* engine, int32_t* current) {
 }
 
 int BKP_ReportProgress(BackupEngine* engine, int id, int channel, int32_t time, bool failed) {
-    return OnActiveJob(engine, id, [&](Job& j) {
+    return OnActiveJob(engine, id, [&](BackupJob& j) {
         if (!j.transferring) return kBkpNoTransfer;
         bool complete = !failed;
-        for (Channel& c : j.channels) {
+        for (BackupChannel& c : j.channels) {
             if (c.number == channel && c.transferring) c.reached = std::max(c.reached, time);
             complete = complete && (!c.transferring || c.reached >= c.end);
         }
-        if (failed || complete) engine->End(id, failed ? 1 : 0);
+        if (failed || complete) engine->BKP_FinishJob(id, failed ? 1 : 0);
         return 0;
     });
 }

@@ -19,13 +19,14 @@
 #include <vector>
 
 struct BackupEngine;
-using BackupJobCallback = void (*)(BackupEngine* engine, void* control, int job, uint16_t kind, int result);
-struct BackupConfig {
+using BackupStatusCallback = void (*)(BackupEngine* engine, void* control, int job, uint16_t kind,
+                                      int result);
+struct BackupEngineParams {
     int first, second, third;  // first: the number of jobs (at least 1)
-    BackupJobCallback callback;
+    BackupStatusCallback callback;
     void* control;
 };
-int BKP_Init(BackupEngine** engine, const BackupConfig& config);
+int BKP_Init(BackupEngine** engine, const BackupEngineParams& config);
 void BKP_Shutdown(BackupEngine* engine);
 
 inline constexpr int kBackupDatabase = 1;
@@ -63,12 +64,12 @@ int BKP_StartJob(BackupEngine* engine, int job, int groupId, const int32_t* endT
 // → 0 stopped, kBkpNoTransfer, kBkpNotActive, kBkpInvalid. A stop without
 // cancel lets the receivers finish what they hold: the job's end (result 0)
 // follows on the engine's thread; a cancel ends it without a report.
-int BKP_StopTransfer(BackupEngine* engine, int job, bool cancel);
+int BKP_CancelJob(BackupEngine* engine, int job, bool cancel);
 // → 0 freed, kBkpNotActive, kBkpInvalid.
 int BKP_StopJob(int job, BackupEngine* engine);
 // → percent (99 until every channel is complete), kBkpNotActive,
 // kBkpInvalid; `current` (may be null) the earliest time a channel reached.
-int BKP_GetJobPercent(int job, BackupEngine* engine, int32_t* current);
+int BKP_GetPercent(int job, BackupEngine* engine, int32_t* current);
 
 // A receiver's report: channel `channel` of the job has been written up to
 // `time`; `failed` ends the job with result 1. → 0, or an error as above.

@@ -210,16 +210,22 @@ void JCTL_MainThreadStep(JoystickReader* r) {
     }
 }
 
+namespace {
+
+void JCTL_MainThread(JoystickReader* r) {
+    while (r->running.load()) {
+        JCTL_MainThreadStep(r);
+        std::this_thread::sleep_for(kJctlPause);
+    }
+}
+
+}  // namespace
+
 int JCTL_Start(JoystickReader* r) {
     if (!r || r->running.exchange(true)) return -1;
     r->directionMode = 8;
     r->changesOnly = false;
-    r->thread = std::thread([r] {
-        while (r->running.load()) {
-            JCTL_MainThreadStep(r);
-            std::this_thread::sleep_for(kJctlPause);
-        }
-    });
+    r->thread = std::thread(JCTL_MainThread, r);
     return 0;
 }
 

@@ -48,7 +48,7 @@ bool Started(const MedrModule& m) {
 }
 
 // Hands the entry's machine its transfer parameters.
-void StartTransfer(MedrModule& m, int index) {
+void medr_StartTransferCache(MedrModule& m, int index) {
     MedrCache& c = m.caches[index];
     MedrParams p{};
     p.type = c.group ? 1 : 2;
@@ -66,7 +66,7 @@ void StartTransfer(MedrModule& m, int index) {
     SME_SetMachineParam(m.engine, c.machine, &p, sizeof p);
 }
 
-int StopTransfer(MedrModule& m, int index) {
+int medr_StopTransferCache(MedrModule& m, int index) {
     MedrCache& c = m.caches[index];
     if (c.channel == MEDR_FREE_CHANNEL || c.channel == MEDR_RELEASING) {
         MEDR_LOG(MEDR_LOG_ERROR, "[MEDR] StopTransferCache invalid channel no.");
@@ -201,7 +201,7 @@ int MEDR_Shutdown() {
             MedrCache& c = m.caches[i];
             if (c.channel == MEDR_FREE_CHANNEL || c.channel == MEDR_RELEASING) continue;
             c.linkCount = 0;
-            if (StopTransfer(m, static_cast<int>(i)) == 1) {
+            if (medr_StopTransferCache(m, static_cast<int>(i)) == 1) {
                 c.channel = MEDR_RELEASING;
                 c.server = -1;
             }
@@ -278,7 +278,7 @@ int MEDR_RemoveServer(int server) {
         for (std::size_t i = 0; i < m.caches.size(); ++i) {
             MedrCache& c = m.caches[i];
             if (c.server != server || c.channel == MEDR_FREE_CHANNEL || c.channel == MEDR_RELEASING) continue;
-            if (StopTransfer(m, static_cast<int>(i)) == 1) {
+            if (medr_StopTransferCache(m, static_cast<int>(i)) == 1) {
                 c.channel = MEDR_RELEASING;
                 c.server = -1;
                 c.linkCount = 0;
@@ -336,7 +336,7 @@ int MEDR_RetrieveCache(int server, int type, uint16_t channel, uint32_t group) {
         return -1;
     }
     MedrCache& c = m.caches[index];
-    if (c.linkCount == 0) StartTransfer(m, index);
+    if (c.linkCount == 0) medr_StartTransferCache(m, index);
     ++c.linkCount;
     MEDR_LOG(MEDR_LOG_DEBUG, "RetrieveCache OK Index %d, cache %d", index, c.cacheId);
     return c.cacheId;
@@ -353,7 +353,7 @@ int MEDR_FreeCache(int cacheId) {
     MedrCache& c = m.caches[index];
     if (c.channel == MEDR_RELEASING) return 1;
     if (c.linkCount) --c.linkCount;
-    if (c.linkCount == 0 && StopTransfer(m, index) == 1) {
+    if (c.linkCount == 0 && medr_StopTransferCache(m, index) == 1) {
         c.channel = MEDR_RELEASING;
         c.server = -1;
     }

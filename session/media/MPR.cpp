@@ -42,7 +42,7 @@ static_assert(sizeof(AudioFrameFormat) <= kReplyLength - 20, "the format goes in
         LOG_Print(__VA_ARGS__);                 \
     } while (0)
 
-struct LinkSlot {
+struct MprLinkSlot {
     BfcCache* cache = nullptr;
     int stream = -1;  // -1 free, -2 tunnel
     uint32_t server = 0;
@@ -56,7 +56,7 @@ struct LinkSlot {
     bool local = false;
 };
 
-struct CameraServer {
+struct MprCameraServer {
     std::string host, user, password;
     uint16_t port = 0;
 };
@@ -70,8 +70,8 @@ struct Player {
     uint16_t tunnels = 0;
     uint16_t replyModule = 0;
     uint16_t module = 0;
-    std::vector<LinkSlot> links;
-    std::vector<CameraServer> cameras;
+    std::vector<MprLinkSlot> links;
+    std::vector<MprCameraServer> cameras;
     bool streamManager = false;           // the live stream manager started for camera servers
     std::vector<int> deadCaches;          // camera links' media caches the transport has not let go of yet
     std::vector<BfcCache*> tunnelCaches;  // permanent, channel c at c - 1
@@ -84,21 +84,22 @@ Player& P() {
     return p;
 }
 
-std::string TunnelName(uint32_t group, uint32_t channel) {
+std::string TunnelBufferCtrl(uint32_t group, uint32_t channel) {
     char name[96];
-    std::snprintf(name, sizeof name, "Global\\Brontal_Tarsel_TUNNEL_BUFFER_CTRL_G%u_C%u", group, channel);
+    std::snprintf(name, sizeof name, "Global\\Brontal_Tarsel_TUNNEL_BUFFER_CTRL_G%d_C%d",
+                  static_cast<int>(group), static_cast<int>(channel));
     return name;
 }
 
-void CreateTunnels(Player& p) {
+void mpr_CreateSHBFC(Player& p) {
     if (p.tunnelsMade) return;
     p.tunnelCaches.assign(p.tunnels, nullptr);
     for (uint16_t c = 1; c <= p.tunnels; ++c)
-        p.tunnelCaches[c - 1] = BFC_CreateCache(BFC_KIND_SHARED, TunnelName(0, c).c_str());
+        p.tunnelCaches[c - 1] = BFC_CreateCache(BFC_KIND_SHARED, TunnelBufferCtrl(0, c).c_str());
     p.tunnelsMade = true;
 }
 
-void DestroyTunnels(Player& p) {
+void mpr_DestroySHBFC(Player& p) {
     for (BfcCache*& c : p.tunnelCaches) {
         if (c) BFC_DestroyCache(c);
         c = nullptr;
@@ -111,8 +112,8 @@ bool IsLocalRecorder(uint32_t server) {
     return server < MPR_CAMERA_SERVER_BASE && MEDR_IsLocalServer(static_cast<int>(server)) == 1;
 }
 
-LinkSlot* FindLink(Player& p, uint32_t server, uint16_t channel, uint32_t group) {
-    for (LinkSlot& s : p.links)
+MprLinkSlot* FindLink(Player& p, uint32_t server, uint16_t channel, uint32_t group) {
+    for (MprLinkSlot& s : p.links)
         if (s.stream != -1 && s.server == server && s.channel == channel && s.group == group) return &s;
     return nullptr;
 }
@@ -128,7 +129,7 @@ int OpenCameraStream(Player& p, uint32_t server, uint16_t channel, uint32_t grou
     if (group != 0 || channel == 0 || i >= p.cameras.size() || p.cameras[i].host.empty()) return -1;
     if (!p.streamManager) p.streamManager = VPM_Init() == 0;
     if (!p.streamManager) return -1;
-    const CameraServer& c = p.cameras[i];
+    const MprCameraServer& c = p.cameras[i];
     const int cache = MPM_Create_Media_Cache(kCameraAudioNodes, kCameraVideoNodes);
     if (cache <= 0) return -1;
     const int stream = VPM_OpenChannelStream(c.host, c.port, c.user, c.password);
@@ -142,7 +143,7 @@ int OpenCameraStream(Player& p, uint32_t server, uint16_t channel, uint32_t grou
 }
 
 void FreeLink(Player& p, std::size_t index) {
-    LinkSlot& s = p.links[index];
+    MprLinkSlot& s = p.links[index];
     if (s.linkCount) --s.linkCount;
     if (s.linkCount) return;
     // The sound reads the stream's media cache: it ends before the stream.
@@ -188,7 +189,7 @@ std::string TextAt(const uint8_t* b, uint16_t length, std::size_t& at) {
     return s;
 }
 
-void MainThread() {
+void MPR_Main_Thread() {
     Player& p = P();
     std::vector<uint8_t> buffer(2048);
     for (;;) {
@@ -206,14 +207,14 @@ void MainThread() {
         uint32_t kind = 0, context = 0;
         std::memcpy(&kind, b, 4);
         std::memcpy(&context, b + 8, 4);
-        if (id == MPR_REQ_SET_SERVER || id == MPR_REQ_REMOVE_SERVER) {
+        if (id == MPR_Req_SetServer || id == MPR_Req_RemoveServer) {
             uint16_t port = 0;
             std::memcpy(&port, b + 16, 2);
             std::size_t at = 24;
             const std::string host = TextAt(b, length, at);
             int32_t server = -1;
             uint8_t ok = 0;
-            if (id == MPR_REQ_SET_SERVER) {
+            if (id == MPR_Req_SetServer) {
                 const std::string user = TextAt(b, length, at);
                 const std::string password = TextAt(b, length, at);
                 server =
@@ -237,8 +238,8 @@ void MainThread() {
             std::memcpy(reply, &server, 4);
             std::memcpy(reply + 8, &context, 4);
             reply[18] = ok;
-            Reply(p, id == MPR_REQ_SET_SERVER ? MPR_RSP_SET_SERVER : MPR_RSP_REMOVE_SERVER, reply);
-        } else if (id == MPR_REQ_GET_AUDIO_FORMAT) {
+            Reply(p, id == MPR_Req_SetServer ? MPR_Rsp_SetServer : MPR_Rsp_RemoveServer, reply);
+        } else if (id == MPR_Req_GetAudioFormat) {
             uint32_t server = 0, group = 0;
             uint16_t channel = 0;
             std::memcpy(&server, b + 4, 4);
@@ -250,7 +251,7 @@ void MainThread() {
             std::memcpy(reply + 8, &context, 4);
             std::memcpy(reply + 16, &channel, 2);
             reply[18] = static_cast<uint8_t>(result);
-            Reply(p, MPR_RSP_GET_AUDIO_FORMAT, reply);
+            Reply(p, MPR_Rsp_GetAudioFormat, reply);
         }
     }
 }
@@ -270,8 +271,8 @@ int MPR_Init(uint16_t tunnelChannels, uint16_t linkSlots, uint16_t replyModule) 
     PjlibAddRef();
     p.tunnels = tunnelChannels;
     p.replyModule = replyModule;
-    p.links.assign(linkSlots, LinkSlot{});
-    p.cameras.assign(linkSlots, CameraServer{});
+    p.links.assign(linkSlots, MprLinkSlot{});
+    p.cameras.assign(linkSlots, MprCameraServer{});
     MCT_Create();
     p.module = MCT_RegisterModule(1, 0, 0);
     const bool medr = MEDR_Init(linkSlots, linkSlots) == 1;
@@ -290,7 +291,7 @@ int MPR_Init(uint16_t tunnelChannels, uint16_t linkSlots, uint16_t replyModule) 
         MPR_LOG(kLogError, "[MPR] MPR_Init FAIL, %d", -1);
         return 0;
     }
-    p.thread = std::make_unique<std::thread>(MainThread);
+    p.thread = std::make_unique<std::thread>(MPR_Main_Thread);
     p.starts = 1;
     MPR_LOG(kLogDebug, "[MPR] MPR_Init OK, mutex %p", static_cast<void*>(&p.lock));
     return 1;
@@ -315,14 +316,14 @@ int MPR_Shutdown() {
     if (quit) MCT_UnregisterModule(p.module);
     std::lock_guard lk(p.lock);
     for (std::size_t i = 0; i < p.links.size(); ++i) {
-        LinkSlot& s = p.links[i];
+        MprLinkSlot& s = p.links[i];
         if (s.stream >= 0) VDM_Stop(static_cast<int>(i + 1));
         s.audio = -1;
         s.audioUsers = 0;
     }
     Audio_PlayExit();  // closes every instance while the caches still stand
     VDM_Release();
-    for (LinkSlot& s : p.links)
+    for (MprLinkSlot& s : p.links)
         if (s.cameraStream >= 0) {
             VPM_CloseStream(s.cameraStream);
             s.cameraStream = -1;
@@ -337,14 +338,14 @@ int MPR_Shutdown() {
     MEDR_Shutdown();
     MCT_Destroy();
     for (std::size_t i = 0; i < p.links.size(); ++i) {
-        LinkSlot& s = p.links[i];
+        MprLinkSlot& s = p.links[i];
         if (s.cache && !s.permanent) {
             MPR_LOG(kLogDebug, "[MPR] BFC_DestroyCache index %u, cache %p", static_cast<unsigned>(i),
                     static_cast<void*>(s.cache));
             BFC_DestroyCache(s.cache);
         }
     }
-    DestroyTunnels(p);
+    mpr_DestroySHBFC(p);
     p.links.clear();
     p.cameras.clear();
     p.module = 0;
@@ -367,12 +368,12 @@ int MPR_SetServer(int kind, const char* host, uint16_t port, const char* user, c
                 result = static_cast<int>(MPR_CAMERA_SERVER_BASE + i);
         for (std::size_t i = 0; i < p.cameras.size() && result < 0 && !h.empty(); ++i)
             if (p.cameras[i].host.empty()) {
-                p.cameras[i] = CameraServer{h, user ? user : "", password ? password : "", port};
+                p.cameras[i] = MprCameraServer{h, user ? user : "", password ? password : "", port};
                 result = static_cast<int>(MPR_CAMERA_SERVER_BASE + i);
             }
     }
     const bool local = kind == MPR_SERVER_RECORDER && result >= 0 && MEDR_IsLocalServer(result) == 1;
-    if (local) CreateTunnels(p);
+    if (local) mpr_CreateSHBFC(p);
     MPR_LOG(kLogDebug, "[MPR] MPR_SetServer %p, %d", static_cast<void*>(p.tunnelCaches.data()),
             local ? 1 : 0);
     return result;
@@ -387,7 +388,7 @@ int MPR_RemoveServer(uint32_t server) {
     if (server >= MPR_CAMERA_SERVER_BASE) {
         const uint32_t i = server - MPR_CAMERA_SERVER_BASE;
         if (i >= p.cameras.size() || p.cameras[i].host.empty()) return 0xFF;
-        p.cameras[i] = CameraServer{};
+        p.cameras[i] = MprCameraServer{};
         result = 1;
     } else {
         result = MEDR_RemoveServer(static_cast<int>(server));
@@ -404,7 +405,7 @@ BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChann
             group, static_cast<void*>(&p.lock));
     int index = -1;
     for (std::size_t i = 0; i < p.links.size(); ++i) {
-        const LinkSlot& s = p.links[i];
+        const MprLinkSlot& s = p.links[i];
         if (s.stream != -1 && s.server == server && s.channel == channel && s.group == group) {
             index = static_cast<int>(i);
             break;
@@ -420,7 +421,7 @@ BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChann
             MPR_LOG(kLogError, "[MPR] no available buffer cache failed");
             return nullptr;
         }
-        LinkSlot& s = p.links[index];
+        MprLinkSlot& s = p.links[index];
         const bool local = IsLocalRecorder(server);
         bool permanent = false;
         BfcCache* cache = nullptr;
@@ -435,15 +436,15 @@ BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChann
             }
             cache = s.cache;
         } else if (group == 0 && windowChannel >= 1 && windowChannel <= p.tunnels) {
-            CreateTunnels(p);
+            mpr_CreateSHBFC(p);
             cache = p.tunnelCaches[windowChannel - 1];
             if (!cache)
                 cache = p.tunnelCaches[windowChannel - 1] =
-                    BFC_CreateCache(BFC_KIND_SHARED, TunnelName(0, windowChannel).c_str());
+                    BFC_CreateCache(BFC_KIND_SHARED, TunnelBufferCtrl(0, windowChannel).c_str());
             permanent = true;
         } else {
             MPR_LOG(kLogDebug, "[MPR] mpr_CreateShareMemBFC G %u, C %u", group, windowChannel);
-            cache = BFC_CreateCache(BFC_KIND_SHARED, TunnelName(group, windowChannel).c_str());
+            cache = BFC_CreateCache(BFC_KIND_SHARED, TunnelBufferCtrl(group, windowChannel).c_str());
         }
         if (!cache) {
             MPR_LOG(kLogError, "[MPR] BFC_CreateCache failed");
@@ -488,7 +489,7 @@ BfcCache* MPR_LinkBuffer(uint32_t server, uint16_t channel, uint16_t windowChann
         s.permanent = permanent;
         s.local = local;
     }
-    LinkSlot& s = p.links[index];
+    MprLinkSlot& s = p.links[index];
     ++s.linkCount;
     MPR_LOG(kLogDebug, "[MPR] LinkBuffer index %u, link count %u, %p", static_cast<unsigned>(index),
             s.linkCount, static_cast<void*>(s.cache));
@@ -501,7 +502,7 @@ bool MPR_UnlinkBuffer(BfcCache* cache) {
     std::lock_guard lk(p.lock);
     MPR_LOG(kLogDebug, "[MPR] UnlinkBuffer %p", static_cast<void*>(cache));
     for (std::size_t i = 0; i < p.links.size(); ++i) {
-        LinkSlot& s = p.links[i];
+        MprLinkSlot& s = p.links[i];
         if (s.stream == -1 || s.cache != cache) continue;
         MPR_LOG(kLogDebug, "[MPR] Get buffer-1 index %u, link count %u", static_cast<unsigned>(i),
                 s.linkCount);
@@ -515,7 +516,7 @@ bool MPR_StartAudioPlay(uint32_t group, uint32_t server, uint16_t channel) {
     Player& p = P();
     if (p.starts == 0) return false;
     std::lock_guard lk(p.lock);
-    LinkSlot* s = FindLink(p, server, channel, group);
+    MprLinkSlot* s = FindLink(p, server, channel, group);
     if (!s || s->stream < 0) return false;
     if (s->audioUsers == 0) {
         // Live sound never holds the stream back; recorded sound is read
@@ -536,7 +537,7 @@ bool MPR_StopAudioPlay(uint32_t server, uint16_t channel, uint32_t group) {
     Player& p = P();
     if (p.starts == 0) return false;
     std::lock_guard lk(p.lock);
-    LinkSlot* s = FindLink(p, server, channel, group);
+    MprLinkSlot* s = FindLink(p, server, channel, group);
     if (!s || s->audioUsers == 0) return false;
     if (--s->audioUsers == 0) {
         Audio_PlayClose(s->audio);
@@ -554,7 +555,7 @@ int MPR_GetAudioFormat(uint32_t server, uint16_t channel, uint32_t group, void* 
         // users (a window's timer among them) are never held up by it. The
         // receive cache outlives the link (the receiver keeps its caches).
         std::lock_guard lk(p.lock);
-        LinkSlot* s = FindLink(p, server, channel, group);
+        MprLinkSlot* s = FindLink(p, server, channel, group);
         if (!s) return 0;
         if (s->stream < 0) return -1;
         // A reader of its own that never holds the stream back, from the newest audio.
@@ -585,7 +586,7 @@ int MPR_AudioInstanceOf(uint32_t server, uint16_t channel, uint32_t group) {
     Player& p = P();
     if (p.starts == 0) return -1;
     std::lock_guard lk(p.lock);
-    const LinkSlot* s = FindLink(p, server, channel, group);
+    const MprLinkSlot* s = FindLink(p, server, channel, group);
     return s ? s->audio : -1;
 }
 
@@ -600,7 +601,7 @@ uint16_t MPR_ModuleId() {
 int MPR_StreamOf(BfcCache* cache) {
     Player& p = P();
     std::lock_guard lk(p.lock);
-    for (const LinkSlot& s : p.links)
+    for (const MprLinkSlot& s : p.links)
         if (s.stream != -1 && s.cache == cache) return s.stream;
     return -1;
 }

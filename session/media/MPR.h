@@ -17,12 +17,12 @@
 
 struct BfcCache;
 
-inline constexpr uint16_t MPR_REQ_SET_SERVER = 0x5A01;
-inline constexpr uint16_t MPR_REQ_REMOVE_SERVER = 0x5A02;
-inline constexpr uint16_t MPR_REQ_GET_AUDIO_FORMAT = 0x5A23;
-inline constexpr uint16_t MPR_RSP_SET_SERVER = 0x5A06;
-inline constexpr uint16_t MPR_RSP_REMOVE_SERVER = 0x5A07;
-inline constexpr uint16_t MPR_RSP_GET_AUDIO_FORMAT = 0x5A28;
+inline constexpr uint16_t MPR_Req_SetServer = 0x5A01;
+inline constexpr uint16_t MPR_Req_RemoveServer = 0x5A02;
+inline constexpr uint16_t MPR_Req_GetAudioFormat = 0x5A23;
+inline constexpr uint16_t MPR_Rsp_SetServer = 0x5A06;
+inline constexpr uint16_t MPR_Rsp_RemoveServer = 0x5A07;
+inline constexpr uint16_t MPR_Rsp_GetAudioFormat = 0x5A28;
 inline constexpr uint32_t MPR_CAMERA_SERVER_BASE = 0x4000;
 inline constexpr uint16_t MPR_RECORDED_PICTURE_CHANNEL = 0xFFF8;
 

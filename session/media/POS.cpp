@@ -7,9 +7,14 @@
 #include <memory>
 #include <utility>
 
+// One substitution: every `original` inside a piece becomes `substitute`.
+struct PosRule {
+    std::vector<uint8_t> original, substitute;
+};
+
 struct PosFilter {
     std::vector<uint8_t> start, end, lineEnd;
-    std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> tags;
+    std::vector<PosRule> tags;  // in document order
     bool lineMode = false;
     PosOutput output = nullptr;
     void* context = nullptr;
@@ -112,7 +117,7 @@ PosFilter* POS_CreateFilter(const char* rules, std::size_t length, PosOutput out
         std::vector<uint8_t> original, substitute;
         if (!ListOf(t, "Original", &original) || !ListOf(t, "Substitute", &substitute) || original.empty())
             return nullptr;
-        f->tags.emplace_back(std::move(original), std::move(substitute));
+        f->tags.push_back(PosRule{std::move(original), std::move(substitute)});
     }
     f->output = output;
     f->context = context;

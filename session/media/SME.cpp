@@ -24,7 +24,7 @@ constexpr std::size_t kMessageBuffer = 2048;
 constexpr auto kIdlePause = 100ms;
 constexpr int kNone = -1;
 
-struct SmeTransitionRec {
+struct SmeTransition {
     bool used = false;
     uint16_t code = 0;
     SmeCallback callback = nullptr;
@@ -32,7 +32,7 @@ struct SmeTransitionRec {
     int failure = kNone;
 };
 
-struct SmeStateRec {
+struct SmeState {
     bool used = false;
     int type = kNone;
     uint16_t id = 0;
@@ -46,7 +46,7 @@ struct SmeStateRec {
     std::vector<int> commands, messages;
 };
 
-struct SmeTypeRec {
+struct SmeMachineType {
     bool used = false;
     uint16_t contextSize = 0;
     uint16_t paramSize = 0;
@@ -54,7 +54,7 @@ struct SmeTypeRec {
     SmeCallback unhandled = nullptr;
 };
 
-struct SmeMachineRec {
+struct SmeMachine {
     bool used = false;
     int type = kNone;
     std::vector<uint8_t> params, context;
@@ -113,10 +113,10 @@ struct SmeEngine {
     uint16_t module = 0;
     SmeMessageParser parseMessage = nullptr;
     SmeCallback defaultHandler = nullptr;
-    std::array<SmeTypeRec, SME_MAX_TYPES> types{};
-    std::array<SmeStateRec, SME_MAX_STATES> states{};
-    std::array<SmeTransitionRec, SME_MAX_TRANSITIONS> transitions{};
-    std::array<SmeMachineRec, SME_MAX_MACHINES> machines{};
+    std::array<SmeMachineType, SME_MAX_TYPES> types{};
+    std::array<SmeState, SME_MAX_STATES> states{};
+    std::array<SmeTransition, SME_MAX_TRANSITIONS> transitions{};
+    std::array<SmeMachine, SME_MAX_MACHINES> machines{};
     // Free machine ids, taken from the front and returned to the back.
     std::array<int, SME_MAX_MACHINES> freeRing{};
     int freeHead = 0, freeCount = 0;
@@ -133,8 +133,8 @@ struct SmeEngine {
         return kNone;
     }
     void FreeMachine(int id) {
-        SmeMachineRec& m = machines[id];
-        m = SmeMachineRec{};
+        SmeMachine& m = machines[id];
+        m = SmeMachine{};
         used.erase(std::remove(used.begin(), used.end(), id), used.end());
         freeRing[(freeHead + freeCount) % SME_MAX_MACHINES] = id;
         ++freeCount;
@@ -147,7 +147,7 @@ struct SmeEngine {
         return id;
     }
     // Enters `target`; false when there is none.
-    bool Enter(SmeMachineRec& m, int target, uint64_t now) {
+    bool Enter(SmeMachine& m, int target, uint64_t now) {
         if (target == kNone) return false;
         m.previous = m.current;
         m.current = target;
@@ -169,7 +169,7 @@ struct SmeEngine {
         return kNone;
     }
     // Applies a callback's result; returns true when the cycle made progress.
-    bool Apply(SmeMachineRec& m, int result, int next, int failure, int kind, uint64_t now) {
+    bool Apply(SmeMachine& m, int result, int next, int failure, int kind, uint64_t now) {
         switch (result) {
             case SME_RESULT_ABORT:
                 m.stop = true;
@@ -203,7 +203,7 @@ bool SmeEngine::MachinePass(uint64_t now) {
     for (std::size_t k = 0; k < n; ++k) {
         const int id = order[k];
         if (!machines[id].used) continue;
-        SmeMachineRec& m = machines[id];
+        SmeMachine& m = machines[id];
         if (m.current == kNone) {
             if (m.released) FreeMachine(id);
             continue;
@@ -241,7 +241,7 @@ bool SmeEngine::MachinePass(uint64_t now) {
                 m.deadline = t ? now + (static_cast<uint64_t>(t) << shift) : 0;
             }
         }
-        SmeStateRec& st = states[m.current];
+        SmeState& st = states[m.current];
         if (st.final && m.restart) {
             m.restart = false;
             m.stop = false;
@@ -261,7 +261,7 @@ bool SmeEngine::MachinePass(uint64_t now) {
         }
         if (!st.commands.empty() && (m.pending || m.changed || m.stop || m.restart)) {
             m.changed = false;
-            const SmeTypeRec& type = types[m.type];
+            const SmeMachineType& type = types[m.type];
             uint16_t code = 0;
             if (type.parser) {
                 const InCallback here(this);
@@ -274,7 +274,7 @@ bool SmeEngine::MachinePass(uint64_t now) {
             m.pending = 0;
             if (code == 0) continue;
             for (int ti : st.commands) {
-                const SmeTransitionRec& t = transitions[ti];
+                const SmeTransition& t = transitions[ti];
                 if (t.code != code) continue;
                 if (!t.callback) {
                     busy |= Enter(m, t.next, now);
@@ -314,12 +314,12 @@ bool SmeEngine::MessagePass(uint64_t now) {
             found = parseMessage(this, msg, buffer.data(), length, &mid, &aux);
         }
         if (found && ValidMachine(mid)) {
-            SmeMachineRec& m = machines[mid];
+            SmeMachine& m = machines[mid];
             bool handled = false;
             if (m.current != kNone) {
-                SmeStateRec& st = states[m.current];
+                SmeState& st = states[m.current];
                 for (int ti : st.messages) {
-                    const SmeTransitionRec& t = transitions[ti];
+                    const SmeTransition& t = transitions[ti];
                     if (t.code != msg) continue;
                     if (!t.callback) {
                         busy |= Enter(m, t.next, now);
@@ -432,9 +432,9 @@ int SME_AddMachineType(SmeEngine* engine, uint16_t contextSize, uint16_t paramSi
     if (!engine || engine->RefusedHere()) return -1;
     std::lock_guard lk(engine->lock);
     for (int i = 0; i < SME_MAX_TYPES; ++i) {
-        SmeTypeRec& t = engine->types[i];
+        SmeMachineType& t = engine->types[i];
         if (t.used) continue;
-        t = SmeTypeRec{true, contextSize, paramSize, parser, unhandled};
+        t = SmeMachineType{true, contextSize, paramSize, parser, unhandled};
         return i;
     }
     return -1;
@@ -444,9 +444,9 @@ int SME_AddState(SmeEngine* engine, int type, uint16_t stateId, uint16_t timeout
     if (!engine || engine->RefusedHere()) return 0;
     std::lock_guard lk(engine->lock);
     if (type < 0 || type >= SME_MAX_TYPES || !engine->types[type].used) return 0;
-    for (SmeStateRec& s : engine->states) {
+    for (SmeState& s : engine->states) {
         if (s.used) continue;
-        s = SmeStateRec{};
+        s = SmeState{};
         s.used = true;
         s.type = type;
         s.id = stateId;
@@ -465,7 +465,7 @@ int SME_AddTransition(SmeEngine* engine, int type, uint16_t from, uint16_t next,
     std::lock_guard lk(engine->lock);
     const int f = engine->FindState(type, from);
     if (f == kNone) return 0;
-    SmeStateRec& s = engine->states[f];
+    SmeState& s = engine->states[f];
     const int n = engine->FindState(type, next);
     const int fail = engine->FindState(type, failure);
     if (kind == SME_KIND_ENTRY) {
@@ -476,9 +476,9 @@ int SME_AddTransition(SmeEngine* engine, int type, uint16_t from, uint16_t next,
     }
     if (kind != SME_KIND_MESSAGE && kind != SME_KIND_COMMAND) return 1;
     for (int i = 0; i < SME_MAX_TRANSITIONS; ++i) {
-        SmeTransitionRec& t = engine->transitions[i];
+        SmeTransition& t = engine->transitions[i];
         if (t.used) continue;
-        t = SmeTransitionRec{true, kind == SME_KIND_MESSAGE ? messageId : command, callback, n, fail};
+        t = SmeTransition{true, kind == SME_KIND_MESSAGE ? messageId : command, callback, n, fail};
         (kind == SME_KIND_MESSAGE ? s.messages : s.commands).push_back(i);
         return 1;
     }
@@ -500,8 +500,8 @@ int SME_CreateMachine(SmeEngine* engine, int type) {
     if (type < 0 || type >= SME_MAX_TYPES || !engine->types[type].used) return -1;
     const int id = engine->TakeMachine();
     if (id == kNone) return -1;
-    SmeMachineRec& m = engine->machines[id];
-    m = SmeMachineRec{};
+    SmeMachine& m = engine->machines[id];
+    m = SmeMachine{};
     m.used = true;
     m.type = type;
     m.params.assign(RoundUp4(engine->types[type].paramSize), 0);
@@ -515,7 +515,7 @@ int SME_StartMachine(SmeEngine* engine, int machineId, uint16_t stateId) {
     {
         std::lock_guard lk(engine->lock);
         if (!engine->ValidMachine(machineId)) return 0;
-        SmeMachineRec& m = engine->machines[machineId];
+        SmeMachine& m = engine->machines[machineId];
         if (m.released) return 0;
         const int s = engine->FindState(m.type, stateId);
         if (s == kNone) return 0;
@@ -530,7 +530,7 @@ int SME_SetMachineParam(SmeEngine* engine, int machineId, const void* data, uint
     {
         std::lock_guard lk(engine->lock);
         if (!engine->ValidMachine(machineId)) return 0;
-        SmeMachineRec& m = engine->machines[machineId];
+        SmeMachine& m = engine->machines[machineId];
         if (m.released) return 0;
         const uint32_t n = std::min<uint32_t>(length, engine->types[m.type].paramSize);
         if (data && n) std::memcpy(m.params.data(), data, n);
@@ -555,11 +555,11 @@ int SetFlag(SmeEngine* engine, int machineId, bool refuseInCallback, Fn fn) {
 }  // namespace
 
 int SME_StopMachine(SmeEngine* engine, int machineId) {
-    return SetFlag(engine, machineId, true, [](SmeMachineRec& m) { m.stop = true; });
+    return SetFlag(engine, machineId, true, [](SmeMachine& m) { m.stop = true; });
 }
 
 int SME_RestartMachine(SmeEngine* engine, int machineId) {
-    return SetFlag(engine, machineId, false, [](SmeMachineRec& m) { m.restart = true; });
+    return SetFlag(engine, machineId, false, [](SmeMachine& m) { m.restart = true; });
 }
 
 int SME_RemoveMachine(SmeEngine* engine, int machineId) {
@@ -567,7 +567,7 @@ int SME_RemoveMachine(SmeEngine* engine, int machineId) {
     {
         std::lock_guard lk(engine->lock);
         if (!engine->ValidMachine(machineId)) return 0;
-        SmeMachineRec& m = engine->machines[machineId];
+        SmeMachine& m = engine->machines[machineId];
         m.stop = true;
         if (m.current == kNone || engine->states[m.current].final)
             engine->FreeMachine(machineId);
@@ -583,7 +583,7 @@ uint16_t SME_GetMachineState(SmeEngine* engine, int machineId) {
     // Read under the lock all the same: a plain read could tear against the
     // engine thread.
     std::lock_guard lk(engine->lock);
-    const SmeMachineRec& m = engine->machines[machineId];
+    const SmeMachine& m = engine->machines[machineId];
     if (!m.used || m.current == kNone) return 0;
     return engine->states[m.current].id;
 }
@@ -593,7 +593,7 @@ int SME_FindMachine(SmeEngine* engine, int type, SmeMatch match, const void* key
     if (!engine || !match) return 0;
     std::lock_guard lk(engine->lock);
     for (int id : engine->used) {
-        SmeMachineRec& m = engine->machines[id];
+        SmeMachine& m = engine->machines[id];
         if (m.type != type) continue;
         const uint16_t s = engine->StateId(m.current);
         if (match(engine, id, s, m.context.data(), key) == 1) {

@@ -141,22 +141,22 @@ TEST_F(BackupEngineTest, ATransferReportsProgressAndItsEnd) {
     const int job = BKP_AddJob(Job(), engine);
     const int32_t ends[] = {2000, 1500};
     EXPECT_EQ(BKP_StartJob(engine, job, 7, ends, 1), kBkpNotActive);  // not the job's channel count
-    EXPECT_EQ(BKP_GetJobPercent(job, engine, nullptr), 0);
+    EXPECT_EQ(BKP_GetPercent(job, engine, nullptr), 0);
     ASSERT_EQ(BKP_StartJob(engine, job, 7, ends, 2), 0);
     EXPECT_EQ(BKP_StartJob(engine, job, 7, ends, 2), kBkpTransferring);
     // 1000 s on channel 1, 500 s on channel 2.
     EXPECT_EQ(BKP_ReportProgress(engine, job, 1, 1750), 0);
     int32_t current = 0;
-    EXPECT_EQ(BKP_GetJobPercent(job, engine, &current), 50);
+    EXPECT_EQ(BKP_GetPercent(job, engine, &current), 50);
     EXPECT_EQ(current, 1000);
     EXPECT_EQ(BKP_ReportProgress(engine, job, 2, 1500), 0);
     EXPECT_EQ(BKP_ReportProgress(engine, job, 1, 1999), 0);
-    EXPECT_EQ(BKP_GetJobPercent(job, engine, nullptr), 99);  // the last second is still pending
+    EXPECT_EQ(BKP_GetPercent(job, engine, nullptr), 99);  // the last second is still pending
     EXPECT_EQ(events.Count(), 0u);
     EXPECT_EQ(BKP_ReportProgress(engine, job, 1, 2000), 0);
     ASSERT_TRUE(Eventually([&] { return events.Count() == 1; }));
     EXPECT_EQ(events.ended[0], std::make_pair(job, 0));
-    EXPECT_EQ(BKP_StopTransfer(engine, job, false), kBkpNoTransfer);
+    EXPECT_EQ(BKP_CancelJob(engine, job, false), kBkpNoTransfer);
 
     // Channels that end before the begin time have nothing to send.
     const int other = BKP_AddJob(Job(), engine);
@@ -169,8 +169,8 @@ TEST_F(BackupEngineTest, StopsFailuresAndFreedJobs) {
     const int a = BKP_AddJob(Job(), engine), b = BKP_AddJob(Job(), engine), c = BKP_AddJob(Job(), engine);
     for (int j : {a, b, c}) ASSERT_EQ(BKP_StartJob(engine, j, 1, ends, 2), 0);
     EXPECT_EQ(BKP_ReportProgress(engine, a, 1, 1200, true), 0);  // a receiver failed
-    EXPECT_EQ(BKP_StopTransfer(engine, b, false), 0);            // ends once the receivers finish
-    EXPECT_EQ(BKP_StopTransfer(engine, c, true), 0);             // cancelled: no report
+    EXPECT_EQ(BKP_CancelJob(engine, b, false), 0);               // ends once the receivers finish
+    EXPECT_EQ(BKP_CancelJob(engine, c, true), 0);                // cancelled: no report
     ASSERT_TRUE(Eventually([&] { return events.Count() == 2; }));
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(events.Count(), 2u);
@@ -184,9 +184,9 @@ TEST_F(BackupEngineTest, StopsFailuresAndFreedJobs) {
     ASSERT_EQ(BKP_StartJob(engine, d, 1, ends, 2), 0);
     ASSERT_EQ(BKP_StartJob(engine, e, 1, ends, 2), 0);
     events.hold = true;
-    ASSERT_EQ(BKP_StopTransfer(engine, e, false), 0);
+    ASSERT_EQ(BKP_CancelJob(engine, e, false), 0);
     ASSERT_TRUE(Eventually([&] { return events.Count() == 3; }));  // the thread now waits in it
-    ASSERT_EQ(BKP_StopTransfer(engine, d, false), 0);
+    ASSERT_EQ(BKP_CancelJob(engine, d, false), 0);
     ASSERT_EQ(BKP_StopJob(d, engine), 0);
     ASSERT_EQ(BKP_AddJob(Job(), engine), d);
     events.hold = false;

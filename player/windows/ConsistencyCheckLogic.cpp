@@ -30,7 +30,8 @@ const ConsistencyCheckLogic::View& ConsistencyCheckLogic::Tick() {
     const int status = m_status.load();
     if (status == FCC_STATUS_RUNNING) {
         char text[64];
-        std::snprintf(text, sizeof text, "%s %d %%", kCheckRunning, m_percent ? m_percent() : 0);
+        std::snprintf(text, sizeof text, "Validating file authenticity... %d %%",
+                      m_percent ? m_percent() : 0);
         m_view.text = text;
     } else {
         m_view.button = "OK";

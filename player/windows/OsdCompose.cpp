@@ -27,7 +27,7 @@ QString OsdText(const OsdSettings& osd, OsdZone zone, uint32_t seconds, int widt
     if (osd.flags & OSD_SHOW_TIME) {
         text = QString::fromStdString(PlayerTimeText(seconds, zone.zone, zone.summer));
     }
-    if (osd.flags & OSD_SHOW_RESOLUTION) text += QStringLiteral(" %1 x %2").arg(width).arg(height);
+    if (osd.flags & OSD_SHOW_RESOLUTION) text += QString::asprintf(" %d x %d", width, height);
     return text;
 }
 

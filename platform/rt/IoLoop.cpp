@@ -246,13 +246,13 @@ void TcpSocket::Send(const void* data, std::size_t length, IoHandler done) {
 
 namespace {
 
-// One gathered write from piece `next` on (at most IOV_MAX pieces); the
-// pieces are advanced past what the socket took. Returns what sendmsg
-// returned (errno tells a failure).
-ssize_t WriteSome(int fd, std::vector<iovec>& pieces, std::size_t& next) {
+// One gathered write from piece `next` of `count` on (at most IOV_MAX
+// pieces); the pieces are advanced past what the socket took. Returns what
+// sendmsg returned (errno tells a failure).
+ssize_t WriteSome(int fd, iovec* pieces, std::size_t count, std::size_t& next) {
     msghdr msg{};
-    msg.msg_iov = pieces.data() + next;
-    msg.msg_iovlen = std::min<std::size_t>(pieces.size() - next, IOV_MAX);
+    msg.msg_iov = pieces + next;
+    msg.msg_iovlen = std::min<std::size_t>(count - next, IOV_MAX);
     const ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
     for (std::size_t left = n > 0 ? static_cast<std::size_t>(n) : 0; left > 0;) {
         iovec& v = pieces[next];
@@ -285,6 +285,42 @@ std::vector<iovec> ToIovecs(const std::vector<TcpSocket::Piece>& pieces) {
     return v;
 }
 
+// The I/O list of one call made within it: on the stack for the few pieces
+// a call usually has (a unit's header and its blocks, joined), on the heap
+// beyond. A list kept per thread instead costs a lookup of the thread's
+// storage on every call from a shared library.
+class CallIoList {
+public:
+    template <class Pieces>
+    explicit CallIoList(const Pieces& pieces) {
+        for (const auto& p : pieces) Append(const_cast<void*>(static_cast<const void*>(p.data)), p.length);
+    }
+    iovec* data() { return m_heap.empty() ? m_local.data() : m_heap.data(); }
+    std::size_t size() const { return m_size; }
+
+private:
+    void Append(void* at, std::size_t length) {
+        if (length == 0) return;
+        iovec* v = data();
+        if (m_size > 0 && static_cast<char*>(v[m_size - 1].iov_base) + v[m_size - 1].iov_len == at) {
+            v[m_size - 1].iov_len += length;
+            return;
+        }
+        if (m_heap.empty() && m_size < m_local.size()) {
+            m_local[m_size++] = {at, length};
+            return;
+        }
+        if (m_heap.empty())
+            m_heap.assign(m_local.begin(), m_local.begin() + static_cast<std::ptrdiff_t>(m_size));
+        m_heap.push_back({at, length});
+        ++m_size;
+    }
+
+    std::array<iovec, 64> m_local;
+    std::vector<iovec> m_heap;
+    std::size_t m_size = 0;
+};
+
 // A gathered write of any number of pieces: asio's composed write hands the
 // socket at most 16 buffers per call, so a frame of 33 blocks took three
 // system calls and as many turns of the loop. Here every call offers the
@@ -310,7 +346,7 @@ void GatheredStep(const std::shared_ptr<GatheredWrite>& w) {
     const int fd = w->impl->sock.native_handle();
     auto& pieces = w->pieces;
     while (w->next < pieces.size()) {
-        const ssize_t n = WriteSome(fd, pieces, w->next);
+        const ssize_t n = WriteSome(fd, pieces.data(), pieces.size(), w->next);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -358,20 +394,20 @@ void ScatteredFinish(const std::shared_ptr<TcpSocket::Impl>& impl, IoHandler don
     });
 }
 
-void ScatteredRead(const std::shared_ptr<TcpSocket::Impl>& impl, std::vector<iovec>& rooms, IoHandler done) {
+void ScatteredRead(const std::shared_ptr<TcpSocket::Impl>& impl, iovec* rooms, std::size_t count,
+                   IoHandler done) {
     if (!impl->sock.is_open()) return ScatteredFinish(impl, std::move(done), kCancelled, 0);
-    if (rooms.empty()) return ScatteredFinish(impl, std::move(done), kSuccess, 0);
-    if (rooms.size() <= kAsioRooms) return AsioReceive(impl, rooms.data(), rooms.size(), std::move(done));
+    if (count == 0) return ScatteredFinish(impl, std::move(done), kSuccess, 0);
+    if (count <= kAsioRooms) return AsioReceive(impl, rooms, count, std::move(done));
     for (;;) {
         msghdr msg{};
-        msg.msg_iov = rooms.data();
-        msg.msg_iovlen = std::min<std::size_t>(rooms.size(), IOV_MAX);
+        msg.msg_iov = rooms;
+        msg.msg_iovlen = std::min<std::size_t>(count, IOV_MAX);
         const ssize_t n = ::recvmsg(impl->sock.native_handle(), &msg, MSG_DONTWAIT);
         if (n > 0) return ScatteredFinish(impl, std::move(done), kSuccess, static_cast<std::size_t>(n));
         if (n == 0) return ScatteredFinish(impl, std::move(done), kEndOfFile, 0);
         if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return AsioReceive(impl, rooms.data(), rooms.size(), std::move(done));
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return AsioReceive(impl, rooms, count, std::move(done));
         return ScatteredFinish(impl, std::move(done), FromErrno(errno), 0);
     }
 }
@@ -386,11 +422,9 @@ void TcpSocket::SendGathered(const std::vector<Piece>& pieces, IoHandler done) {
 Status TcpSocket::SendGatheredNow(const std::vector<Piece>& pieces, std::size_t& sent) {
     sent = 0;
     if (!m_impl->sock.is_open()) return kInvalidOperation;
-    thread_local std::vector<iovec> v;  // used only within the call
-    v.clear();
-    for (const Piece& p : pieces) AppendJoined(v, const_cast<void*>(p.data), p.length);
+    CallIoList v(pieces);
     for (std::size_t next = 0; next < v.size();) {
-        const ssize_t n = WriteSome(m_impl->sock.native_handle(), v, next);
+        const ssize_t n = WriteSome(m_impl->sock.native_handle(), v.data(), v.size(), next);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return kSuccess;
@@ -402,19 +436,15 @@ Status TcpSocket::SendGatheredNow(const std::vector<Piece>& pieces, std::size_t&
 }
 
 void TcpSocket::ReceiveScattered(const std::vector<Room>& rooms, IoHandler done) {
-    thread_local std::vector<iovec> v;  // the rooms are copied into the read before it returns
-    v.clear();
-    for (const Room& room : rooms) AppendJoined(v, room.data, room.length);
-    ScatteredRead(m_impl, v, std::move(done));
+    CallIoList v(rooms);  // the rooms are copied into the read before it returns
+    ScatteredRead(m_impl, v.data(), v.size(), std::move(done));
 }
 
 Status TcpSocket::ReceiveScatteredNow(const std::vector<Room>& rooms, std::size_t& got) {
     got = 0;
     if (!m_impl->sock.is_open()) return kInvalidOperation;
-    thread_local std::vector<iovec> v;  // used only within the call
-    v.clear();
-    for (const Room& room : rooms) AppendJoined(v, room.data, room.length);
-    if (v.empty()) return kSuccess;
+    CallIoList v(rooms);
+    if (v.size() == 0) return kSuccess;
     msghdr msg{};
     msg.msg_iov = v.data();
     msg.msg_iovlen = std::min<std::size_t>(v.size(), IOV_MAX);

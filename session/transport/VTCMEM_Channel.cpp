@@ -215,7 +215,7 @@ rt::Status ChannelSendUnit(MemChannel* ch, uint32_t head, MediaBlock* first, uin
     uint32_t counted = 0;
     for (MediaBlock* b = first; b && (maxBlocks == 0 || counted < maxBlocks); b = b->next, ++counted) {
         if (b->used == 0 || !b->dataStart) continue;
-        ch->pieces.push_back({b->dataStart, b->used});
+        AppendPiece(ch->pieces, b->dataStart, b->used);
         total += b->used;
     }
     ch->batchBytes += total;

@@ -206,6 +206,22 @@ std::unique_ptr<Module>& ModuleState();
 
 using Lock = std::unique_lock<std::recursive_mutex>;
 
+// Adds a piece to a gathered send's or a scattered receive's list, joined to
+// the one before when it follows it in memory: the blocks of a frame taken
+// from the pool one after another lie back to back, so a frame's 32 blocks
+// usually make one piece, and each layer below copies and walks the list.
+inline void AppendPiece(std::vector<MemIoPiece>& pieces, uint8_t* data, uint32_t length) {
+    if (length == 0) return;
+    if (!pieces.empty()) {
+        MemIoPiece& last = pieces.back();
+        if (static_cast<uint8_t*>(last.data) + last.length == data && last.length <= UINT32_MAX - length) {
+            last.length += length;
+            return;
+        }
+    }
+    pieces.push_back({data, length});
+}
+
 void FireEvents(MemConnection* c, Lock& lk);
 void Event(MemChannel* ch, int event);
 bool Sending(const MemChannel* ch);

@@ -143,7 +143,7 @@ void PostBlocksReceive(MemChannel* ch) {
     uint32_t left = want;
     for (MediaBlock* b = ch->fill; b && left > 0; b = b->next) {
         const uint32_t n = std::min(left, b->capacity - b->used);
-        if (n) c->rxRooms.push_back({b->dataStart + b->used, n});
+        AppendPiece(c->rxRooms, b->dataStart + b->used, n);
         left -= n;
     }
     c->rxWant = c->rxGot + want;

@@ -30,21 +30,21 @@ void DropFront(std::vector<rt::TcpSocket::Piece>& pieces, std::size_t n) {
 
 }  // namespace
 
+uint64_t& MemSocketIo::Gen(MemOpKey* key) {
+    for (auto& [k, gen] : m_gen)
+        if (k == key) return gen;
+    return m_gen.emplace_back(key, 0).second;
+}
+
 rt::Status MemSocketIo::Run(int op, const MemIoArgs& args) {
-    std::weak_ptr<int> alive = m_alive;
     switch (op) {
         case VTCMEM_IO_RECEIVE:
         case VTCMEM_IO_SEND: {
             if (!m_socket || !m_socket->IsOpen() || !args.key || !args.length || *args.length == 0)
                 return rt::kInvalidOperation;
             MemOpKey* key = args.key;
-            const uint64_t gen = ++m_gen[key];
-            auto live = [this, alive, key, gen] { return !alive.expired() && m_gen[key] == gen; };
+            const uint64_t gen = ++Gen(key);
             if (op == VTCMEM_IO_RECEIVE) {
-                auto done = [live, key](rt::Status st, std::size_t n) {
-                    if (st == rt::kCancelled || !live()) return;
-                    VTCMEM_OnReceived(key, st == rt::kSuccess ? static_cast<long>(n) : -1);
-                };
                 if (args.pieceCount > 0) {
                     m_rooms.clear();
                     for (uint32_t i = 0; i < args.pieceCount; ++i)
@@ -55,32 +55,36 @@ rt::Status MemSocketIo::Run(int op, const MemIoArgs& args) {
                         *args.length = static_cast<uint32_t>(got);
                         return rt::kSuccess;
                     }
-                    m_socket->ReceiveScattered(m_rooms, std::move(done));
-                } else {
-                    m_socket->Receive(args.buffer, *args.length, std::move(done));
                 }
-            } else {
-                auto done = [live, key, inFlight = m_sendsInFlight](rt::Status st, std::size_t) {
-                    --*inFlight;
-                    if (!live()) return;
-                    VTCMEM_OnSent(key, st == rt::kCancelled ? rt::kInvalidOperation : st);
+                auto done = [this, alive = std::weak_ptr<int>(m_alive), key, gen](rt::Status st,
+                                                                                  std::size_t n) {
+                    if (st == rt::kCancelled || alive.expired() || Gen(key) != gen) return;
+                    VTCMEM_OnReceived(key, st == rt::kSuccess ? static_cast<long>(n) : -1);
                 };
-                ++*m_sendsInFlight;
+                if (args.pieceCount > 0)
+                    m_socket->ReceiveScattered(m_rooms, std::move(done));
+                else
+                    m_socket->Receive(args.buffer, *args.length, std::move(done));
+            } else {
                 m_pieces.clear();
                 for (uint32_t i = 0; i < args.pieceCount; ++i)
                     m_pieces.push_back({args.pieces[i].data, args.pieces[i].length});
                 if (args.pieceCount == 0) m_pieces.push_back({args.buffer, *args.length});
-                if ((args.flags & VTCMEM_IO_NOW) && *m_sendsInFlight == 1) {
+                if ((args.flags & VTCMEM_IO_NOW) && *m_sendsInFlight == 0) {
                     // Whatever the socket takes now goes at once; only a
                     // rest waits for room (and completes later).
                     std::size_t sent = 0;
                     const rt::Status st = m_socket->SendGatheredNow(m_pieces, sent);
-                    if (st != rt::kSuccess || sent == *args.length) {
-                        --*m_sendsInFlight;
-                        return st;
-                    }
+                    if (st != rt::kSuccess || sent == *args.length) return st;
                     DropFront(m_pieces, sent);
                 }
+                ++*m_sendsInFlight;
+                auto done = [this, alive = std::weak_ptr<int>(m_alive), key, gen, inFlight = m_sendsInFlight](
+                                rt::Status st, std::size_t) {
+                    --*inFlight;
+                    if (alive.expired() || Gen(key) != gen) return;
+                    VTCMEM_OnSent(key, st == rt::kCancelled ? rt::kInvalidOperation : st);
+                };
                 if (args.pieceCount > 0 || (args.flags & VTCMEM_IO_NOW))
                     m_socket->SendGathered(m_pieces, std::move(done));
                 else
@@ -89,10 +93,10 @@ rt::Status MemSocketIo::Run(int op, const MemIoArgs& args) {
             return rt::kPending;
         }
         case VTCMEM_IO_CANCEL:
-            if (args.key) ++m_gen[args.key];
+            if (args.key) ++Gen(args.key);
             return rt::kSuccess;
         case VTCMEM_IO_FAIL:
-            m_loop.Post([this, alive] {
+            m_loop.Post([this, alive = std::weak_ptr<int>(m_alive)] {
                 if (!alive.expired() && m_onFail) m_onFail();
             });
             return rt::kSuccess;

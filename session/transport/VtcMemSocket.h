@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/rt/IoLoop.h"
@@ -34,12 +34,15 @@ public:
 
 private:
     rt::Status Run(int op, const MemIoArgs& args);
+    // The generation of a key's operation slot: a completion counts only
+    // while it is the one of the slot's last operation.
+    uint64_t& Gen(MemOpKey* key);
 
     rt::IoLoop& m_loop;
     rt::TcpSocket* m_socket;
     std::function<void()> m_onFail;
-    std::unordered_map<MemOpKey*, uint64_t> m_gen;
-    std::vector<rt::TcpSocket::Piece> m_pieces;  // reused: the socket copies the lists
+    std::vector<std::pair<MemOpKey*, uint64_t>> m_gen;  // a connection has a few slots: a list is quicker
+    std::vector<rt::TcpSocket::Piece> m_pieces;         // reused: the socket copies the lists
     std::vector<rt::TcpSocket::Room> m_rooms;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     std::shared_ptr<int> m_sendsInFlight = std::make_shared<int>(0);  // a send "now" never overtakes one

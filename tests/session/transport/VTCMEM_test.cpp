@@ -519,7 +519,8 @@ TEST_F(VtcMemTest, SendFailureReachesTheOwner) {
 }
 
 // A frame of several blocks and an audio entry each leave in one gathered
-// write: header and record, then the blocks in order.
+// write: header and record, then the blocks in order; blocks lying back to
+// back in the pool (a fresh pool hands them out in order) go as one piece.
 TEST_F(VtcMemTest, AFrameGoesOutInOneWrite) {
     const int cache = MPM_Create_Media_Cache(8, 8);
     const int writer = MPM_RegisterSession(cache, 1, MP_WRITER, 0, 0);
@@ -532,12 +533,10 @@ TEST_F(VtcMemTest, AFrameGoesOutInOneWrite) {
     WriteFrame(writer, 1, 5000, true);  // four blocks
     Pump();
     ASSERT_EQ(io.sends.size(), 1u);
-    ASSERT_EQ(io.sent.size(), 5u);
     EXPECT_EQ(io.sends[0].length, VTCMEM_HEADER_SIZE + VTCMEM_VIDEO_RECORD_SIZE + 5000);
-    Bytes body;
-    for (std::size_t i = 1; i < io.sent.size(); ++i)
-        body.insert(body.end(), io.sent[i].begin(), io.sent[i].end());
-    EXPECT_EQ(body, FrameBytes(1, 5000));
+    ASSERT_EQ(io.sent.size(), 2u);
+    EXPECT_EQ(io.sent[0].size(), VTCMEM_HEADER_SIZE + VTCMEM_VIDEO_RECORD_SIZE);
+    EXPECT_EQ(io.sent[1], FrameBytes(1, 5000));
     ASSERT_TRUE(io.CompleteSend());
     WriteAudio(writer, 2, 2000);
     Pump();

@@ -3,18 +3,22 @@
 // one I/O loop and one thread, as the transport's poll thread carries both;
 // the caches' messages reach that thread as the transport's do),
 // beside a plain non-blocking socket copy of the same whole frames (both
-// ends on one thread, send and receive until neither can move, then
-// poll(); the same socket option). Every iteration copies a round of
-// frames the bare way and then carries a round over the session, so both
-// see the same load of the machine: vs_bare is the median over the rounds
-// of the session's speed as a share of the bare copy's (goal 0.8 and
-// above), vs_bare_total the share of the totals (all bytes over all time
-// of each side: bytes_per_second and bare_bytes_per_second),
-// cpu_ms_per_MB and bare_cpu_ms_per_MB the processor time per megabyte
-// (both ends together).
+// ends on one thread, the same socket option, poll() only when neither end
+// can move). The plain copy's fastest form on loopback writes whole frames
+// while the socket takes them and then reads all that has arrived, many
+// frames a read; the form that writes one frame and then reads it is mostly
+// slower there (a fifth on a quiet machine), and is reported on its own too
+// (vs_bare_alternate...). Every iteration copies a round of frames each
+// plain way and then carries a round over the session, so all see the same
+// load of the machine; the plain copy's round is the faster of its two.
+// vs_bare is the median over the rounds of the session's speed as a share
+// of the plain copy's (goal 0.8 and above), vs_bare_total the share of the totals
+// (all bytes over all time of each side: bytes_per_second and
+// bare_bytes_per_second), cpu_ms_per_MB and bare_cpu_ms_per_MB the
+// processor time per megabyte (both ends together).
 //
 // With acknowledgements a unit leaves only once the previous one was
-// acknowledged, so a frame costs a round trip; the second bare counterpart
+// acknowledged, so a frame costs a round trip; the third plain counterpart
 // (vs_bare_rt, vs_bare_rt_total) copies the same frames with a 12-byte
 // answer awaited after each, the least any sender of that rule can do.
 #include <benchmark/benchmark.h>
@@ -137,9 +141,16 @@ struct BarePair {
         return true;
     }
 
-    // A round of whole frames from a to b: written back to back, or, with
-    // `answered`, each one after b's answer to the one before.
-    bool Round(bool answered) {
+    // How a round goes. Drain: the sender writes whole frames while the
+    // socket takes them, then the receiver reads all that has arrived (one
+    // read takes many frames), until neither moves: the fastest plain form
+    // on loopback. Alternate: one write of a frame, then one read, and
+    // again (the form this benchmark compared against before). Answered:
+    // each frame only after b's answer to the one before.
+    enum class Form { Drain, Alternate, Answered };
+
+    bool Round(Form form) {
+        const bool answered = form == Form::Answered, drain = form == Form::Drain;
         const std::size_t round = kRoundBytes, h = sizeof answer;
         std::size_t sent = 0, received = 0, answersIn = 0, answersOwed = 0, owedBytes = 0;
         auto moved = [](ssize_t n) { return n > 0 ? std::size_t(n) : 0; };
@@ -147,20 +158,24 @@ struct BarePair {
             bool progress = false;
             // The sender: the rest of the current frame, once the answer to
             // the one before came.
-            const std::size_t frameEnd = (sent / kFrameBytes + 1) * kFrameBytes;
-            const bool mayWrite =
-                sent < round && (!answered || answersIn / h * kFrameBytes >= sent - sent % kFrameBytes);
-            if (mayWrite) {
-                const std::size_t n = moved(::send(a, out.data() + sent, frameEnd - sent, MSG_NOSIGNAL));
+            bool mayWrite = false;
+            for (std::size_t n = 1; n > 0;) {
+                const std::size_t frameEnd = (sent / kFrameBytes + 1) * kFrameBytes;
+                mayWrite =
+                    sent < round && (!answered || answersIn / h * kFrameBytes >= sent - sent % kFrameBytes);
+                if (!mayWrite) break;
+                n = moved(::send(a, out.data() + sent, frameEnd - sent, MSG_NOSIGNAL));
                 sent += n;
                 progress |= n > 0;
+                if (!drain) break;
             }
-            if (received < round) {
+            for (std::size_t n = 1; n > 0 && received < round;) {
                 const std::size_t room = answered ? kFrameBytes - received % kFrameBytes : round - received;
-                const std::size_t n = moved(::recv(b, in.data() + received, room, 0));
+                n = moved(::recv(b, in.data() + received, room, 0));
                 if (answered && n > 0 && (received + n) % kFrameBytes == 0) ++answersOwed;
                 received += n;
                 progress |= n > 0;
+                if (!drain) break;
             }
             while (answersOwed > 0) {
                 const std::size_t n = moved(::send(b, answer + owedBytes, h - owedBytes, MSG_NOSIGNAL));
@@ -293,17 +308,32 @@ struct Session {
 // Wall and processor seconds of the rounds of one side, and each round's wall time.
 struct Spent {
     double wall = 0, cpu = 0;
-    std::vector<double> rounds;
+    std::vector<double> rounds, roundsCpu;
     template <class Fn>
     bool Time(Fn fn) {
-        const double w0 = WallSeconds(), c0 = ProcessCpuSeconds();
+        // The process clock (a system call) is read outside the wall span.
+        const double c0 = ProcessCpuSeconds(), w0 = WallSeconds();
         const bool ok = fn();
-        rounds.push_back(WallSeconds() - w0);
-        wall += rounds.back();
-        cpu += ProcessCpuSeconds() - c0;
+        Add(WallSeconds() - w0, ProcessCpuSeconds() - c0);
         return ok;
     }
+    void Add(double roundWall, double roundCpu) {
+        rounds.push_back(roundWall);
+        roundsCpu.push_back(roundCpu);
+        wall += roundWall;
+        cpu += roundCpu;
+    }
 };
+
+// Round by round, the faster of two forms of the same work.
+Spent Faster(const Spent& x, const Spent& y) {
+    Spent best;
+    for (std::size_t i = 0; i < x.rounds.size() && i < y.rounds.size(); ++i) {
+        const bool first = x.rounds[i] <= y.rounds[i];
+        best.Add(first ? x.rounds[i] : y.rounds[i], first ? x.roundsCpu[i] : y.roundsCpu[i]);
+    }
+    return best;
+}
 
 // The median of the session's speed as a share of the bare copy's, round by
 // round: the two rounds of an iteration ran one after the other, so the
@@ -330,10 +360,12 @@ void BM_VideoOverSession(benchmark::State& state) {
         state.SkipWithError("the channel did not start");
         return;
     }
-    Spent ours, plain, answered;
+    using Form = BarePair::Form;
+    Spent ours, drained, alternate, answered;
     for (auto _ : state) {
-        bool ok = plain.Time([&] { return bare.Round(false); });
-        if (ack) ok = ok && answered.Time([&] { return bare.Round(true); });
+        bool ok = drained.Time([&] { return bare.Round(Form::Drain); });
+        ok = ok && alternate.Time([&] { return bare.Round(Form::Alternate); });
+        if (ack) ok = ok && answered.Time([&] { return bare.Round(Form::Answered); });
         ok = ok && ours.Time([&] { return session.Round(); });
         if (!ok) {
             state.SkipWithError("frames were lost");
@@ -341,6 +373,9 @@ void BM_VideoOverSession(benchmark::State& state) {
         }
         state.SetIterationTime(ours.rounds.back());
     }
+    // The plain copy is the faster of its two forms in each round (which one
+    // wins depends on the machine and its load).
+    const Spent plain = Faster(drained, alternate);
     const double bytes = double(state.iterations()) * kFramesPerRound * kFrameBytes;
     const double megabytes = bytes / (1024.0 * 1024.0);
     state.SetBytesProcessed(int64_t(bytes));
@@ -351,6 +386,8 @@ void BM_VideoOverSession(benchmark::State& state) {
     state.counters["bare_bytes_per_second"] =
         benchmark::Counter(bytes / plain.wall, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
     state.counters["vs_bare_total"] = plain.wall / ours.wall;
+    state.counters["vs_bare_alternate"] = MedianShare(alternate, ours);
+    state.counters["vs_bare_alternate_total"] = alternate.wall / ours.wall;
     if (ack) {
         state.counters["bare_rt_cpu_ms_per_MB"] = answered.cpu * 1000.0 / megabytes;
         state.counters["vs_bare_rt"] = MedianShare(answered, ours);

@@ -13,9 +13,10 @@
 //   BM_LiveTiles/<tiles>/<tile width>: that many tiles (offscreen, shown in
 //     one grid window, 4 or 8 columns, as the programs' video windows show
 //     them) connected to as many channels of one simulated recorder on
-//     127.0.0.2, once every tile shows video. Three pairs of spans, each a
-//     paced bare span and then a live span of 3 s of wall time
-//     (CADDOW_BENCH_LIVE_SECONDS):
+//     127.0.0.2 (its streams' frames spread over each frame interval, as
+//     independent cameras send them), once every tile shows video. Three
+//     pairs of spans, each a paced bare span and then a live span of 3 s of
+//     wall time (CADDOW_BENCH_LIVE_SECONDS):
 //     - paced bare: the bare work at the pace of the live streams, while
 //       the recorder is paused (SIGSTOP) so this process does nothing else:
 //       as many decoders as tiles, each decoding one picture per frame
@@ -144,7 +145,10 @@ struct Wall {
 
     bool Start(int count, int tileWidth, const std::string& clip = testclips::kClipH264Large) {
         App();
-        if (!recorder.Start(std::vector<std::string>(size_t(count), clip))) return false;
+        // The streams' frames spread over each interval, as independent
+        // cameras send them (and as the paced bare decodes them).
+        if (!recorder.Start(std::vector<std::string>(size_t(count), clip), "frame_phases spread\n"))
+            return false;
         dravik::DravikServices services;
         services.linkSlots = 128;
         control = std::make_unique<dravik::Dravik>(services);

@@ -184,16 +184,16 @@ QString CPellionCtrl::Version() const {
 
 // ---------------------------------------------------------------- intake
 
-void CPellionCtrl::DrawImage(const uint8_t* pBuf, int w, int h, int stride) {
-    if (!pBuf || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return;
-    if (stride == 0) stride = w * 3;
-    if (stride < w * 3) return;
-    const uint64_t size = uint64_t(w) * uint64_t(h) * 3;
+void CPellionCtrl::DrawImage(const uint8_t* pBuf, int w, int h, int stride, int px) {
+    if (!pBuf || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || (px != 3 && px != 4)) return;
+    if (stride == 0) stride = w * px;
+    if (stride < w * px) return;
+    const uint64_t size = uint64_t(w) * uint64_t(h) * uint64_t(px);
     m_bHasPicture = true;
     m_background = QImage();
     TileRegistry& reg = TileRegistry::Get();
     bool copy = true;
-    if (!m_bDigiPtz && uint64_t(width()) * uint64_t(height()) * 3 < size) {
+    if (!m_bDigiPtz && uint64_t(width()) * uint64_t(height()) * uint64_t(px) < size) {
         // The tile is smaller than the picture: only the tile-size picture is held.
         copy = false;
         if (m_pFrame) {
@@ -231,8 +231,9 @@ void CPellionCtrl::DrawImage(const uint8_t* pBuf, int w, int h, int stride) {
     }
     if (copy) {
         for (int y = 0; y < h; ++y)
-            std::memcpy(m_pFrame.get() + size_t(y) * w * 3, pBuf + size_t(y) * stride, size_t(w) * 3);
+            std::memcpy(m_pFrame.get() + size_t(y) * w * px, pBuf + size_t(y) * stride, size_t(w) * px);
         m_bFrameHeld = true;
+        m_nFramePixel = px;
     }
     // With zoom on, the view is scaled from the full picture when painted.
     // A held picture is scaled when painted too, straight onto the window
@@ -240,7 +241,7 @@ void CPellionCtrl::DrawImage(const uint8_t* pBuf, int w, int h, int stride) {
     // only when nothing else keeps the picture, or for image enhancement.
     if (!m_bDigiPtz) {
         m_bScalePending = copy && !m_bImageEnhance;
-        if (!m_bScalePending) ScaleFrame(pBuf, w, h, stride, 3);
+        if (!m_bScalePending) ScaleFrame(pBuf, w, h, stride, px);
     }
     ++m_nTaken;
     update();
@@ -653,7 +654,8 @@ void CPellionCtrl::DrawVideoFrame(QPainter& painter, int w, int h) {
             return;
         }
         // Not straight onto this surface: through the tile picture.
-        ScaleFrame(m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, m_nFrameWidth * 3, 3);
+        ScaleFrame(m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, m_nFrameWidth * m_nFramePixel,
+                   m_nFramePixel);
         m_bScalePending = false;
     }
     if (m_pScaled.isNull()) {
@@ -708,7 +710,8 @@ bool CPellionCtrl::PaintHeldPicture(QPainter& painter, const Rect& r) {
     const int bpl = int(surface->bytesPerLine());
     uint8_t* const pixels = const_cast<uint8_t*>(surface->constBits());
     ResizePicture(pixels + size_t(target.y()) * bpl + size_t(target.x()) * 4, target.width(), target.height(),
-                  4, bpl, m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, 3, m_nFrameWidth * 3);
+                  4, bpl, m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, m_nFramePixel,
+                  m_nFrameWidth * m_nFramePixel);
     ++m_nPaintedStraight;
     return true;
 }
@@ -736,8 +739,8 @@ void CPellionCtrl::ComposeZoom(QPainter& painter, int w, int h) {
             if (m_zoomDC.size() != view.size()) m_zoomDC = QImage(view.size(), QImage::Format_RGB32);
             if (!m_zoomDC.isNull()) {
                 ResizePicture(m_zoomDC.bits(), view.width(), view.height(), 4, int(m_zoomDC.bytesPerLine()),
-                              m_pFrame.get() + (size_t(y0) * m_nFrameWidth + x0) * 3, pw, ph, 3,
-                              m_nFrameWidth * 3);
+                              m_pFrame.get() + (size_t(y0) * m_nFrameWidth + x0) * m_nFramePixel, pw, ph,
+                              m_nFramePixel, m_nFrameWidth * m_nFramePixel);
                 if (m_bImageEnhance)
                     EqualizeHistogram(m_zoomDC.bits(), view.width(), view.height(),
                                       int(m_zoomDC.bytesPerLine()), 4, nullptr, 0);
@@ -810,7 +813,8 @@ void CPellionCtrl::resizeEvent(QResizeEvent*) {
     if (m_bFrameHeld && !m_bImageEnhance) {
         m_bScalePending = true;  // scaled when painted
     } else if (m_bFrameHeld) {
-        ScaleFrame(m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, m_nFrameWidth * 3, 3);
+        ScaleFrame(m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, m_nFrameWidth * m_nFramePixel,
+                   m_nFramePixel);
     } else if (!m_pScaled.isNull()) {
         const QImage old = m_pScaled;
         m_pScaled = QImage();

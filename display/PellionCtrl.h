@@ -105,10 +105,11 @@ public:
     int lRotateMode() const { return m_lRotateMode; }
     bool IsRotating() const { return m_bRotate; }
 
-    // One BGR24 picture, rows `stride` bytes apart (3 x width when 0).
-    // Ignored when data is missing, a side is below 1 or above 8192, or the
-    // stride is too short.
-    void DrawImage(const uint8_t* pBuf, int nWidth, int nHeight, int stride = 0);
+    // One picture of 3-byte (BGR24) or 4-byte (BGRA, the fourth byte 255)
+    // pixels, rows `stride` bytes apart (pixelSize x width when 0). Ignored
+    // when data is missing, a side is below 1 or above 8192, the stride is
+    // too short or the pixel size is neither.
+    void DrawImage(const uint8_t* pBuf, int nWidth, int nHeight, int stride = 0, int pixelSize = 3);
     // Notifications 2 (video lost), 9 (video back) with 0, and 3 (status).
     void NotifyEvent(int lEventID, int lEventParam);
     // Notifications 0, 1 and 4 to 7, which carry a record.
@@ -241,6 +242,7 @@ private:
     int m_nFrameWidth = 0;
     int m_nFrameHeight = 0;
     bool m_bFrameHeld = false;     // m_pFrame holds the last picture
+    int m_nFramePixel = 3;         // its bytes a pixel (3 or 4)
     bool m_bScalePending = false;  // the held picture is newer than m_pScaled
     QImage m_pScaled;              // RGB32, the picture at its size in the tile
     int m_nScaledWidth = 0;        // the size last scaled to; kept when released

@@ -400,6 +400,9 @@ struct Dravik::Impl {
             s.wanted = want;
             BFC_SetWantedSize(s.source->Cache(), uint32_t(want.width), uint32_t(want.height));
         }
+        // Tiles take pictures in the 32-bit pixels of the window surface
+        // (shown without widening each pixel); a snapshot, BGR24.
+        BFC_SetWantedPixelSize(s.source->Cache(), s.snapshots.empty() ? 4 : 3);
         // A stream only analysed converts no picture.
         BFC_SetPicturesWanted(s.source->Cache(), !s.analysis || !s.bindings.empty() || !s.snapshots.empty());
     }
@@ -414,8 +417,8 @@ struct Dravik::Impl {
         uint32_t size = 0;
         if (BFC_GetBuffer(&s->reader, 0, BFC_READ_NEWEST, &data, &size) != 0) return;
         const BfcUserData ud = *s->reader.userData;
-        const int w = int(ud.width), h = int(ud.height);
-        const bool whole = data && w > 0 && h > 0 && uint64_t(w) * uint64_t(h) * 3 <= size;
+        const int w = int(ud.width), h = int(ud.height), px = ud.pixelSize == 4 ? 4 : 3;
+        const bool whole = data && w > 0 && h > 0 && uint64_t(w) * uint64_t(h) * uint64_t(px) <= size;
         if (whole) {
             // Tile calls emit nothing, so the binding table cannot change here.
             for (int b : s->bindings) {
@@ -423,11 +426,11 @@ struct Dravik::Impl {
                 CPellionCtrl* tile = it == bindings.end() ? nullptr : it->second.tile();
                 if (!tile) continue;
                 if (overlays.count(tile)) tile->SetMotionCells(OverlayOf(*s, int(ud.width), int(ud.height)));
-                tile->DrawImage(data, w, h);
+                tile->DrawImage(data, w, h, w * px, px);
                 it->second.playbackTime = int(ud.seconds);
                 ++delivered;
             }
-            TakeSnapshots(*s, data, w, h, ud);
+            if (px == 3) TakeSnapshots(*s, data, w, h, ud);
         }
         BFC_ReleaseBuffer(&s->reader, 0);
         if (!whole) return;

@@ -13,9 +13,10 @@
 //   BM_LiveTiles/<tiles>/<tile width>: that many tiles (offscreen, shown in
 //     one grid window, 4 or 8 columns, as the programs' video windows show
 //     them) connected to as many channels of one simulated recorder on
-//     127.0.0.2, once every tile shows video. Three pairs of spans, each a
-//     paced bare span and then a live span of 3 s of wall time
-//     (CADDOW_BENCH_LIVE_SECONDS):
+//     127.0.0.2 (its streams' frames spread over each frame interval, as
+//     independent cameras send them), once every tile shows video. Three
+//     pairs of spans, each a paced bare span and then a live span of 3 s of
+//     wall time (CADDOW_BENCH_LIVE_SECONDS):
 //     - paced bare: the bare work at the pace of the live streams, while
 //       the recorder is paused (SIGSTOP) so this process does nothing else:
 //       as many decoders as tiles, each decoding one picture per frame
@@ -61,6 +62,7 @@
 #include "bench/BareDecode.h"
 #include "bench/LiveBench.h"
 #include "display/PellionCtrl.h"
+#include "session/media/VDM.h"
 #include "streaming/Dravik.h"
 #include "streaming/FramePump.h"
 #include "tools/testclips/TestClip.h"
@@ -144,7 +146,10 @@ struct Wall {
 
     bool Start(int count, int tileWidth, const std::string& clip = testclips::kClipH264Large) {
         App();
-        if (!recorder.Start(std::vector<std::string>(size_t(count), clip))) return false;
+        // The streams' frames spread over each interval, as independent
+        // cameras send them (and as the paced bare decodes them).
+        if (!recorder.Start(std::vector<std::string>(size_t(count), clip), "frame_phases spread\n"))
+            return false;
         dravik::DravikServices services;
         services.linkSlots = 128;
         control = std::make_unique<dravik::Dravik>(services);
@@ -194,18 +199,26 @@ struct Wall {
 // Processor time and pictures of one live span.
 struct LiveSpanUse {
     double cpu = 0, ui = 0, workers = 0;
-    uint64_t pictures = 0;
+    uint64_t pictures = 0, decoded = 0;
     void Add(const LiveSpanUse& o) {
         cpu += o.cpu;
         ui += o.ui;
         workers += o.workers;
         pictures += o.pictures;
+        decoded += o.decoded;
     }
 };
 
+// Pictures the decoders made, of every link slot.
+uint64_t PicturesDecoded() {
+    uint64_t n = 0;
+    for (int slot = 1; slot <= 128; ++slot) n += VDM_PictureCount(slot);
+    return n;
+}
+
 LiveSpanUse MeasureLive(Wall& wall, std::map<std::string, benchdecode::ThreadUse>& byThread) {
     LiveSpanUse u;
-    const uint64_t before = wall.control->PicturesDelivered();
+    const uint64_t before = wall.control->PicturesDelivered(), decodedBefore = PicturesDecoded();
     const double uiStart = ThreadCpuSeconds("", true), workersStart = ThreadCpuSeconds("LDC_");
     const auto threadsStart = benchdecode::ThreadUseByName();
     const double start = ProcessCpuSeconds();
@@ -221,6 +234,7 @@ LiveSpanUse MeasureLive(Wall& wall, std::map<std::string, benchdecode::ThreadUse
         byThread[name].sleeps += use.sleeps - from.sleeps;
     }
     u.pictures = wall.control->PicturesDelivered() - before;
+    u.decoded = PicturesDecoded() - decodedBefore;
     return u;
 }
 
@@ -390,6 +404,7 @@ void BM_CameraTiles(benchmark::State& state) {
     state.counters["decode_ratio_to_tight"] = live.workers / n / tightPer;
     state.counters["ui_us_per_picture"] = live.ui / n * 1e6;
     state.counters["shown_of_offered"] = Median(shownShare);
+    state.counters["shown_of_decoded"] = double(live.pictures) / double(std::max<uint64_t>(1, live.decoded));
     state.counters["sleeps_per_picture"] = sleeps / n;
     for (const auto& [name, use] : byThread)
         std::fprintf(stderr, "  %-16s %8.1f us and %5.2f sleeps per picture\n", name.c_str(),

@@ -54,6 +54,7 @@ struct CodecSlot {
     // source size, whether the slot may be, and the last source size.
     int lowres = 0;
     bool reducible = true;
+    int pixelSize = 3;  // of the pictures COD_DecodeVideoScaled gives: 3 BGR24, 4 BGRA
     int sourceWidth = 0, sourceHeight = 0;
     std::vector<uint8_t> bgrInput;  // a picture to encode, with room behind it for the converter
     int64_t pts = 0;
@@ -257,18 +258,23 @@ void KeepDecoderHeaps() {
     });
 }
 
+// The packed format of 3- or 4-byte pixels: blue, green, red (and 255).
+AVPixelFormat PackedFormat(int pixelSize) {
+    return pixelSize == 4 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+}
+
 bool ConvertScaled(CodecSlot& s, const uint8_t* const* from, const int* fromStrides, int fromWidth,
-                   int fromHeight, AVPixelFormat format, uint8_t* out, int w, int h) {
-    s.scaler = sws_getCachedContext(s.scaler, fromWidth, fromHeight, format, w, h, AV_PIX_FMT_BGR24,
+                   int fromHeight, AVPixelFormat format, uint8_t* out, int w, int h, int px) {
+    s.scaler = sws_getCachedContext(s.scaler, fromWidth, fromHeight, format, w, h, PackedFormat(px),
                                     kScaledFlags, nullptr, nullptr, nullptr);
     if (!s.scaler) return false;
     uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
-    const int strides[4] = {w * 3, 0, 0, 0};
+    const int strides[4] = {w * px, 0, 0, 0};
     sws_scale(s.scaler, from, fromStrides, 0, fromHeight, planes, strides);
     return true;
 }
 
-// Converts a picture at the output size to rows of exactly w × 3 bytes.
+// Converts a picture at the output size to rows of exactly w × px bytes.
 // The library's fast code for planar YUV to packed pixels takes an even
 // number of rows only (an odd one falls back to code five times as slow),
 // writes up to 24 bytes past each row when the width is no multiple of 16
@@ -278,16 +284,16 @@ bool ConvertScaled(CodecSlot& s, const uint8_t* const* from, const int* fromStri
 // into `out` (what it writes past a row, the next row's conversion writes
 // over), and the exact code the last one or two rows.
 bool ConvertSameSize(CodecSlot& s, const uint8_t* const* from, const int* fromStrides, AVPixelFormat format,
-                     uint8_t* out, int w, int h) {
+                     uint8_t* out, int w, int h, int px) {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
     const bool planarYuv = d && (d->flags & AV_PIX_FMT_FLAG_PLANAR) && !(d->flags & AV_PIX_FMT_FLAG_RGB);
     int tail = h;
     if (planarYuv && w % 2 == 0) tail = h % 2 == 1 ? 1 : w % 16 == 0 ? 0 : 2;
     const int lead = h - tail;
     if (lead < 2) tail = h;
-    const int strides[4] = {w * 3, 0, 0, 0};
+    const int strides[4] = {w * px, 0, 0, 0};
     if (tail < h) {
-        s.scaler = sws_getCachedContext(s.scaler, w, lead, format, w, lead, AV_PIX_FMT_BGR24, kSameSizeFlags,
+        s.scaler = sws_getCachedContext(s.scaler, w, lead, format, w, lead, PackedFormat(px), kSameSizeFlags,
                                         nullptr, nullptr, nullptr);
         if (!s.scaler) return false;
         uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
@@ -295,7 +301,7 @@ bool ConvertSameSize(CodecSlot& s, const uint8_t* const* from, const int* fromSt
     }
     if (tail == 0) return true;
     const int first = h - tail;  // even: a whole chroma row starts there
-    s.lastRows = sws_getCachedContext(s.lastRows, w, tail, format, w, tail, AV_PIX_FMT_BGR24,
+    s.lastRows = sws_getCachedContext(s.lastRows, w, tail, format, w, tail, PackedFormat(px),
                                       kSameSizeFlags | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!s.lastRows) return false;
     const uint8_t* rows[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -303,7 +309,7 @@ bool ConvertSameSize(CodecSlot& s, const uint8_t* const* from, const int* fromSt
         const int down = d && (i == 1 || i == 2) ? d->log2_chroma_h : 0;
         rows[i] = from[i] + static_cast<std::ptrdiff_t>(first >> down) * fromStrides[i];
     }
-    uint8_t* planes[4] = {out + static_cast<std::ptrdiff_t>(first) * w * 3, nullptr, nullptr, nullptr};
+    uint8_t* planes[4] = {out + static_cast<std::ptrdiff_t>(first) * w * px, nullptr, nullptr, nullptr};
     sws_scale(s.lastRows, rows, fromStrides, 0, tail, planes, strides);
     return true;
 }
@@ -508,7 +514,8 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
     const bool scaled = wantWidth > 0 && wantHeight > 0 && (wantWidth != f->width || wantHeight != f->height);
     w = scaled ? wantWidth : f->width;
     h = scaled ? wantHeight : f->height;
-    const int needed = w * h * 3;
+    const int px = s->pixelSize;
+    const int needed = w * h * px;
     if (*outSize < needed || !out) {
         *outSize = needed;
         return report(COD_OUTPUT_TOO_SMALL);
@@ -536,8 +543,8 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
     if (narrow) s->narrow.resize(static_cast<std::size_t>(needed) + kNarrowSlack);
     uint8_t* to = narrow ? s->narrow.data() : out;
     const bool resized = fromWidth != w || fromHeight != h;
-    if (resized ? !ConvertScaled(*s, from, fromStrides, fromWidth, fromHeight, format, to, w, h)
-                : !ConvertSameSize(*s, from, fromStrides, format, to, w, h)) {
+    if (resized ? !ConvertScaled(*s, from, fromStrides, fromWidth, fromHeight, format, to, w, h, px)
+                : !ConvertSameSize(*s, from, fromStrides, format, to, w, h, px)) {
         w = h = 0;
         return report(COD_DECODE_FAILED);
     }
@@ -594,7 +601,7 @@ bool COD_PictureToBgr(int16_t slot, uint8_t* out) {
     const bool narrow = w < kNarrowWidth;
     if (narrow) s->narrow.resize(needed + kNarrowSlack);
     uint8_t* to = narrow ? s->narrow.data() : out;
-    if (!ConvertSameSize(*s, f->data, f->linesize, static_cast<AVPixelFormat>(f->format), to, w, h))
+    if (!ConvertSameSize(*s, f->data, f->linesize, static_cast<AVPixelFormat>(f->format), to, w, h, 3))
         return false;
     if (narrow) std::memcpy(out, to, needed);
     return true;
@@ -602,6 +609,10 @@ bool COD_PictureToBgr(int16_t slot, uint8_t* out) {
 
 void COD_SetReducedDecoding(int16_t slot, bool allowed) {
     if (CodecSlot* s = SlotInUse(slot)) s->reducible = allowed;
+}
+
+void COD_SetPixelSize(int16_t slot, int pixelSize) {
+    if (CodecSlot* s = SlotInUse(slot); s && (pixelSize == 3 || pixelSize == 4)) s->pixelSize = pixelSize;
 }
 
 bool COD_PictureSizeAllowed(int width, int height) {

@@ -69,6 +69,11 @@ bool COD_PictureToBgr(int16_t slot, uint8_t* out);
 // while its pictures are analysed or kept at their own size. A reduced
 // slot turns back at the next frame decoding may begin at.
 void COD_SetReducedDecoding(int16_t slot, bool allowed);
+// The pixels COD_DecodeVideoScaled and COD_DecodeVideo give: 3 bytes (blue,
+// green, red; the default) or 4 (blue, green, red, 255: what a 32-bit
+// window surface holds, so a picture is shown without widening each
+// pixel). Other sizes are ignored.
+void COD_SetPixelSize(int16_t slot, int pixelSize);
 
 // Whether a picture of `width` x `height` is one the decoders can give at
 // all: a size read from a damaged or hostile header may not be.

@@ -107,7 +107,7 @@ struct BfcCache {
     // lock as a race.
     rt::Semaphore local{1, 1};
     std::string name;
-    std::atomic<uint32_t> wantedWidth{0}, wantedHeight{0};
+    std::atomic<uint32_t> wantedWidth{0}, wantedHeight{0}, wantedPixelSize{3};
     std::atomic<rt::Semaphore*> consumeSignal{nullptr};
     std::atomic<const BfcCommitHook*> commitHook{nullptr};
     std::atomic<const BfcPictureTap*> pictureTap{nullptr};
@@ -674,6 +674,14 @@ void BFC_SetWantedSize(BfcCache* cache, uint32_t width, uint32_t height) {
 void BFC_GetWantedSize(BfcCache* cache, uint32_t* width, uint32_t* height) {
     if (width) *width = cache ? cache->wantedWidth.load() : 0;
     if (height) *height = cache ? cache->wantedHeight.load() : 0;
+}
+
+void BFC_SetWantedPixelSize(BfcCache* cache, uint32_t pixelSize) {
+    if (cache && (pixelSize == 3 || pixelSize == 4)) cache->wantedPixelSize = pixelSize;
+}
+
+uint32_t BFC_GetWantedPixelSize(BfcCache* cache) {
+    return cache ? cache->wantedPixelSize.load() : 3;
 }
 
 BfcBlockHeader BFC_SessionHeader(const BfcSession* s, uint32_t length) {

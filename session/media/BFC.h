@@ -81,7 +81,7 @@ struct BfcUserData {
     uint32_t width;
     uint32_t height;
     uint16_t channel;
-    uint16_t reserved;
+    uint16_t pixelSize;  // bytes a pixel: 4 BGRA, else (3, or 0 from a writer that says nothing) BGR24
 };
 static_assert(sizeof(BfcUserData) == 20);
 #pragma pack(pop)
@@ -156,6 +156,10 @@ void BFC_Unlock(BfcCache* cache);
 // local writer reads before it fills a block. Process-local.
 void BFC_SetWantedSize(BfcCache* cache, uint32_t width, uint32_t height);
 void BFC_GetWantedSize(BfcCache* cache, uint32_t* width, uint32_t* height);
+// The bytes a pixel the reader wants: 3 (BGR24, the default) or 4 (BGRA).
+// Process-local, read by the local writer as the wanted size is.
+void BFC_SetWantedPixelSize(BfcCache* cache, uint32_t pixelSize);
+uint32_t BFC_GetWantedPixelSize(BfcCache* cache);
 // A semaphore released each time a reader of this process consumes a
 // picture of the cache (the local writer waits on it); nullptr detaches.
 void BFC_SetConsumeSignal(BfcCache* cache, rt::Semaphore* signal);

@@ -237,9 +237,11 @@ bool DecodeIntoBlock(VdmDecoder& d, uint64_t now) {
     uint32_t wantW = 0, wantH = 0;
     BFC_GetWantedSize(d.cache, &wantW, &wantH);
     const bool scaled = wantW > 0 && wantH > 0;
-    // Sides of at most kMaxSide: the product fits 32 unsigned bits.
+    const uint32_t px = BFC_GetWantedPixelSize(d.cache) == 4 ? 4 : 3;
+    // A size the decoders allow (COD_PictureSizeAllowed): four times its
+    // area fits 32 unsigned bits.
     uint32_t size =
-        scaled ? wantW * wantH * 3 : static_cast<uint32_t>(d.width) * static_cast<uint32_t>(d.height) * 3u;
+        scaled ? wantW * wantH * px : static_cast<uint32_t>(d.width) * static_cast<uint32_t>(d.height) * px;
     for (int attempt = 0; attempt < 2; ++attempt) {
         uint8_t* data = nullptr;
         uint32_t capacity = 0;
@@ -251,7 +253,10 @@ bool DecodeIntoBlock(VdmDecoder& d, uint64_t now) {
         const uint16_t type = OpenDecoder(d);
         // An analysed picture (and the event picture kept of it) is the
         // source's own: no reduced decoding while a tap looks.
-        if (type && d.handle >= 0) COD_SetReducedDecoding(d.handle, BFC_GetPictureTap(d.cache) == nullptr);
+        if (type && d.handle >= 0) {
+            COD_SetReducedDecoding(d.handle, BFC_GetPictureTap(d.cache) == nullptr);
+            COD_SetPixelSize(d.handle, static_cast<int>(px));
+        }
         // A block may be larger than an int counts (grown for an earlier picture).
         int outSize = static_cast<int>(std::min<uint32_t>(capacity, INT_MAX)), w = 0, h = 0, sw = 0, sh = 0;
         const int r = (type && d.handle >= 0)
@@ -288,7 +293,7 @@ bool DecodeIntoBlock(VdmDecoder& d, uint64_t now) {
         ud->width = static_cast<uint32_t>(w);
         ud->height = static_cast<uint32_t>(h);
         ud->channel = d.channel;
-        ud->reserved = 0;
+        ud->pixelSize = static_cast<uint16_t>(px);
         BFC_NoteSource(d.cache, static_cast<uint32_t>(d.width), static_cast<uint32_t>(d.height), d.used);
         BFC_ReleaseBuffer(&d.writer, BFC_COMMIT_UNTOLD);
         d.untold = true;

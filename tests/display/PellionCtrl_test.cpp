@@ -265,6 +265,13 @@ QImage ComposedThroughTilePicture(CPellionCtrl& t) {
     return Composed(t, QImage::Format_ARGB32);
 }
 
+// The same picture in 4-byte pixels (the fourth byte 255).
+Bytes FourBytePixels(const Bytes& bgr) {
+    Bytes out(bgr.size() / 3 * 4, 255);
+    for (size_t i = 0; i < bgr.size() / 3; ++i) std::memcpy(&out[i * 4], &bgr[i * 3], 3);
+    return out;
+}
+
 // A held picture is scaled when painted, straight onto the window's
 // surface where it can be: the same pixels as through the tile picture, in
 // a window's backing store (moved by the tile's place, cut by the repainted
@@ -303,6 +310,13 @@ TEST(PellionCtrl, AHeldPictureIsPaintedStraightOntoTheSurfaceAsThroughTheTilePic
                                  .convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(shown, through) << c.tileW << "x" << c.tileH;
         EXPECT_EQ(t->ScaledSize(), Lit(through).size());
+        // The same picture in 4-byte pixels shows the same, either way.
+        const Bytes p4 = FourBytePixels(p);
+        t->DrawImage(p4.data(), c.picW, c.picH, 0, 4);
+        EXPECT_EQ(ComposedThroughTilePicture(*t), through) << c.tileW << "x" << c.tileH << "x4";
+        t->DrawImage(p4.data(), c.picW, c.picH, 0, 4);
+        EXPECT_EQ(Composed(*t), through) << c.tileW << "x" << c.tileH << "x4";
+        EXPECT_EQ(t->PaintedStraight(), before + 3);
     }
 }
 
@@ -484,6 +498,10 @@ TEST(PellionCtrl, TheZoomedViewShowsTheFullPictureWithTheNavigator) {
     EXPECT_EQ(image.pixel(600, 434), marker);
     EXPECT_EQ(image.pixel(600, 458), marker);
     EXPECT_NE(image.pixel(600, 445), marker);
+    // The same picture in 4-byte pixels is zoomed the same.
+    const Bytes p4 = FourBytePixels(p);
+    t->DrawImage(p4.data(), 1280, 960, 0, 4);
+    EXPECT_EQ(Composed(*t), image);
 }
 
 TEST(PellionCtrl, MouseEventsAndDoubleClicks) {

@@ -85,6 +85,8 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             r.httpPort = static_cast<uint16_t>(n);
         } else if (key == "sessions" && w.size() == 2 && ToNumber(w[1], 1, 1024, n)) {
             r.sessions = static_cast<uint16_t>(n);
+        } else if (key == "frame_phases" && w.size() == 2 && (w[1] == "spread" || w[1] == "together")) {
+            r.spreadPhases = w[1] == "spread";
         } else if ((key == "refuse_logins" || key == "silent" || key == "fail_recording_maps" ||
                     key == "fail_ptz" || key == "refuse_triggers" || key == "refuse_playback_control" ||
                     key == "refuse_talkback") &&

@@ -9,6 +9,8 @@
 //   vtc_port 9877              (0 picks a free port)
 //   http_port 8080             (0 picks a free port; "off" for none)
 //   sessions 64
+//   frame_phases spread        (live streams start spread over one frame interval,
+//                              as independent cameras; default: at once)
 //   account admin test-pass    (user and password; test values only)
 //   channel 1 h264-176x144.clip [lost] [stopped]
 //                              (lost: its camera is not connected; stopped:

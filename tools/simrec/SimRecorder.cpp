@@ -815,6 +815,12 @@ struct SimRecorder::Impl {
         SendReply(s.replyKey, s.reply(0, s.memoryId));
         if (s.talkback) return ReadTalkback(s.id);
         s.due = rt::GetClock().Monotonic();
+        if (setup.spreadPhases) {
+            // Channel c begins at the fractional part of c times the golden
+            // ratio of an interval: any number of channels spread evenly.
+            const auto period = std::chrono::microseconds(1000000 / std::max<int64_t>(1, s.clip->fps));
+            s.due += period * ((uint64_t(s.channel) * 618034u) % 1000000u) / 1000000u;
+        }
         s.audioDue = s.due;
         Feed(s.id);
     }

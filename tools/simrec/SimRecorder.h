@@ -147,6 +147,10 @@ struct RecorderSetup {
     bool http = true;
     uint16_t httpPort = 0;
     uint16_t sessions = 128;  // logins at once (each stream of a client is usually one)
+    // Live streams begin at the moment their channel is added (false), or
+    // each at its own point of the first frame interval, spread evenly by
+    // channel (true), as cameras whose frame clocks run independently.
+    bool spreadPhases = false;
     std::vector<Account> accounts;
     std::vector<ChannelSetup> channels;
     // What the HTTP side reports, behind the recorder's accounts, to the

@@ -139,6 +139,36 @@ TEST_P(VdmTest, AReaderMayAskForASmallerPicture) {
     EXPECT_EQ(got.begin()->second.info.height, 72u);
 }
 
+// A reader may ask for 4-byte pixels (a tile's window surface): the
+// pictures say so, and hold the same colours with a fourth byte of 255.
+TEST_P(VdmTest, AReaderMayAskForFourBytePixels) {
+    BFC_SetWantedPixelSize(cache, 4);
+    ASSERT_EQ(VDM_Start(1, stream, cache, 0, 0), 0);
+    WriteFrames(0, 1);
+    std::vector<uint8_t> got;
+    BfcUserData info{};
+    ASSERT_TRUE(Eventually([&] {
+        uint8_t* data = nullptr;
+        uint32_t size = 0;
+        if (BFC_GetBuffer(&reader, 0, BFC_READ_NEXT, &data, &size) != 0) return false;
+        info = *reader.userData;
+        got.assign(data, data + std::min<std::size_t>(size, std::size_t(info.width) * info.height * 4));
+        BFC_ReleaseBuffer(&reader, 0);
+        return true;
+    }));
+    ASSERT_EQ(info.pixelSize, 4u);
+    ASSERT_EQ(info.width, clip.width);
+    ASSERT_EQ(got.size(), std::size_t(clip.width) * clip.height * 4);
+    std::vector<uint8_t> bgr(got.size() / 4 * 3);
+    bool opaque = true;
+    for (std::size_t i = 0; i < got.size() / 4; ++i) {
+        std::memcpy(&bgr[i * 3], &got[i * 4], 3);
+        opaque &= got[i * 4 + 3] == 255;
+    }
+    EXPECT_TRUE(opaque);
+    EXPECT_LT(testclips::MeanAbsDiff(bgr.data(), reference[0].bgr.data(), bgr.size()), 3.0);
+}
+
 TEST_P(VdmTest, ALateLiveStreamJumpsToItsNewestKeyFrame) {
     if (clip.keyInterval <= 1) GTEST_SKIP() << "every frame is a key frame";
     rt::ManualClock clock;
@@ -556,11 +586,23 @@ std::vector<uint8_t> ShrinkBgr(const std::vector<uint8_t>& bgr, int sw, int sh, 
     return out;
 }
 
+// The blue, green and red bytes of 3- or 4-byte pixels; a 4-byte pixel's
+// fourth byte must be 255 (counted in `badFourth`).
+std::vector<uint8_t> BgrOf(const uint8_t* p, std::size_t pixels, int px, std::size_t* badFourth) {
+    std::vector<uint8_t> bgr(pixels * 3);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::memcpy(&bgr[i * 3], p + i * static_cast<std::size_t>(px), 3);
+        if (px == 4 && p[i * 4 + 3] != 255) ++*badFourth;
+    }
+    return bgr;
+}
+
 // Pictures shrunk by the decoder are the plain decoder's pictures shrunk:
 // every row and column of them, the last included, and nothing written
-// past them. The sizes take each way of converting: a 64-tile grid's
-// 240 x 135 (odd height), odd width, widths that are no multiple of 16
-// with even and odd heights, one half exactly, one side kept.
+// past them, in 3- and in 4-byte pixels. The sizes take each way of
+// converting: a 64-tile grid's 240 x 135 (odd height), odd width, widths
+// that are no multiple of 16 with even and odd heights, one half exactly,
+// one side kept, and the source's own size.
 TEST(CodecGlue, ShrunkPicturesAreThePlainDecodersShrunk) {
     std::string error;
     const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264Large), &error);
@@ -569,35 +611,45 @@ TEST(CodecGlue, ShrunkPicturesAreThePlainDecodersShrunk) {
     ASSERT_EQ(reference.size(), clip->frames.size()) << error;
     ASSERT_EQ(COD_Init(1), 0);
     constexpr std::size_t kGuard = 64;
-    for (const auto& [w, h] : {std::pair{240, 135}, std::pair{161, 121}, std::pair{250, 136},
-                               std::pair{250, 137}, std::pair{160, 120}, std::pair{320, 181}}) {
-        const int16_t slot = COD_OpenVideoDecoder(COD_VIDEO_H264, true);
-        ASSERT_GE(slot, 0);
-        const std::size_t bytes = static_cast<std::size_t>(w) * h * 3, row = static_cast<std::size_t>(w) * 3;
-        for (std::size_t i = 0; i < clip->frames.size(); ++i) {
-            std::vector<uint8_t> out(bytes + kGuard, 0xEE);
-            const auto& f = clip->frames[i].data;
-            int size = static_cast<int>(bytes), gotW = 0, gotH = 0, sw = 0, sh = 0;
-            ASSERT_EQ(COD_DecodeVideoScaled(slot, f.data(), static_cast<int>(f.size()), out.data(), &size,
-                                            &gotW, &gotH, 0, w, h, &sw, &sh),
-                      COD_DECODED);
-            ASSERT_EQ(gotW, w);
-            ASSERT_EQ(gotH, h);
-            EXPECT_EQ(std::count(out.begin() + static_cast<std::ptrdiff_t>(bytes), out.end(), 0xEE), kGuard)
-                << w << "x" << h << ": written past the picture";
-            const auto want = ShrinkBgr(reference[i].bgr, sw, sh, w, h);
-            EXPECT_LT(testclips::MeanAbsDiff(out.data(), want.data(), bytes), 3.0)
-                << w << "x" << h << " " << i;
-            EXPECT_LT(testclips::MeanAbsDiff(out.data() + bytes - row, want.data() + bytes - row, row), 4.0)
-                << w << "x" << h << " " << i << ": last row";
-            double lastColumn = 0;
-            for (int y = 0; y < h; ++y)
-                lastColumn += testclips::MeanAbsDiff(out.data() + (y + 1) * row - 3,
-                                                     want.data() + (y + 1) * row - 3, 3);
-            EXPECT_LT(lastColumn / h, 4.0) << w << "x" << h << " " << i << ": last column";
+    for (const int px : {3, 4})
+        for (const auto& [w, h] :
+             {std::pair{240, 135}, std::pair{161, 121}, std::pair{250, 136}, std::pair{250, 137},
+              std::pair{160, 120}, std::pair{320, 181}, std::pair{int(clip->width), int(clip->height)}}) {
+            const int16_t slot = COD_OpenVideoDecoder(COD_VIDEO_H264, true);
+            ASSERT_GE(slot, 0);
+            COD_SetPixelSize(slot, px);
+            const std::size_t pixels = static_cast<std::size_t>(w) * h, bytes = pixels * 3,
+                              row = static_cast<std::size_t>(w) * 3,
+                              written = pixels * static_cast<std::size_t>(px);
+            std::size_t badFourth = 0;
+            for (std::size_t i = 0; i < clip->frames.size(); ++i) {
+                std::vector<uint8_t> got(written + kGuard, 0xEE);
+                const auto& f = clip->frames[i].data;
+                int size = static_cast<int>(written), gotW = 0, gotH = 0, sw = 0, sh = 0;
+                ASSERT_EQ(COD_DecodeVideoScaled(slot, f.data(), static_cast<int>(f.size()), got.data(), &size,
+                                                &gotW, &gotH, 0, w, h, &sw, &sh),
+                          COD_DECODED);
+                ASSERT_EQ(gotW, w);
+                ASSERT_EQ(gotH, h);
+                EXPECT_EQ(std::count(got.begin() + static_cast<std::ptrdiff_t>(written), got.end(), 0xEE),
+                          kGuard)
+                    << w << "x" << h << "x" << px << ": written past the picture";
+                const auto out = BgrOf(got.data(), pixels, px, &badFourth);
+                const auto want = ShrinkBgr(reference[i].bgr, sw, sh, w, h);
+                EXPECT_LT(testclips::MeanAbsDiff(out.data(), want.data(), bytes), 3.0)
+                    << w << "x" << h << " " << i;
+                EXPECT_LT(testclips::MeanAbsDiff(out.data() + bytes - row, want.data() + bytes - row, row),
+                          4.0)
+                    << w << "x" << h << " " << i << ": last row";
+                double lastColumn = 0;
+                for (int y = 0; y < h; ++y)
+                    lastColumn += testclips::MeanAbsDiff(out.data() + (y + 1) * row - 3,
+                                                         want.data() + (y + 1) * row - 3, 3);
+                EXPECT_LT(lastColumn / h, 4.0) << w << "x" << h << " " << i << ": last column";
+            }
+            EXPECT_EQ(badFourth, 0u) << w << "x" << h;
+            EXPECT_EQ(COD_CloseVideoDecoder(slot), 0);
         }
-        EXPECT_EQ(COD_CloseVideoDecoder(slot), 0);
-    }
     EXPECT_EQ(COD_Shutdown(), 0);
 }
 
@@ -707,24 +759,27 @@ TEST(CodecGlue, NarrowPicturesStayWithinTheirBuffer) {
     ASSERT_TRUE(clip) << error;
     ASSERT_EQ(COD_Init(1), 0);
     constexpr std::size_t kGuard = 64;
-    for (const auto& [w, h] : {std::pair{2, 7}, std::pair{2, 3}, std::pair{1, 1}, std::pair{4, 4},
-                               std::pair{6, 5}, std::pair{14, 9}, std::pair{15, 2}}) {
-        const int16_t slot = COD_OpenVideoDecoder(COD_VIDEO_H264, true);
-        ASSERT_GE(slot, 0);
-        const std::size_t bytes = static_cast<std::size_t>(w) * h * 3;
-        for (const auto& frame : clip->frames) {
-            std::vector<uint8_t> out(bytes + kGuard, 0xEE);
-            int size = static_cast<int>(bytes), gotW = 0, gotH = 0, sw = 0, sh = 0;
-            ASSERT_EQ(COD_DecodeVideoScaled(slot, frame.data.data(), static_cast<int>(frame.data.size()),
-                                            out.data(), &size, &gotW, &gotH, 0, w, h, &sw, &sh),
-                      COD_DECODED);
-            EXPECT_EQ(gotW, w);
-            EXPECT_EQ(gotH, h);
-            EXPECT_EQ(std::count(out.begin() + static_cast<std::ptrdiff_t>(bytes), out.end(), 0xEE), kGuard)
-                << w << "x" << h << ": written past the picture";
+    for (const int px : {3, 4})
+        for (const auto& [w, h] : {std::pair{2, 7}, std::pair{2, 3}, std::pair{1, 1}, std::pair{4, 4},
+                                   std::pair{6, 5}, std::pair{14, 9}, std::pair{15, 2}}) {
+            const int16_t slot = COD_OpenVideoDecoder(COD_VIDEO_H264, true);
+            ASSERT_GE(slot, 0);
+            COD_SetPixelSize(slot, px);
+            const std::size_t bytes = static_cast<std::size_t>(w) * h * static_cast<std::size_t>(px);
+            for (const auto& frame : clip->frames) {
+                std::vector<uint8_t> out(bytes + kGuard, 0xEE);
+                int size = static_cast<int>(bytes), gotW = 0, gotH = 0, sw = 0, sh = 0;
+                ASSERT_EQ(COD_DecodeVideoScaled(slot, frame.data.data(), static_cast<int>(frame.data.size()),
+                                                out.data(), &size, &gotW, &gotH, 0, w, h, &sw, &sh),
+                          COD_DECODED);
+                EXPECT_EQ(gotW, w);
+                EXPECT_EQ(gotH, h);
+                EXPECT_EQ(std::count(out.begin() + static_cast<std::ptrdiff_t>(bytes), out.end(), 0xEE),
+                          kGuard)
+                    << w << "x" << h << ": written past the picture";
+            }
+            EXPECT_EQ(COD_CloseVideoDecoder(slot), 0);
         }
-        EXPECT_EQ(COD_CloseVideoDecoder(slot), 0);
-    }
     EXPECT_EQ(COD_Shutdown(), 0);
 }
 

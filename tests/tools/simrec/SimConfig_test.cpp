@@ -14,6 +14,7 @@ TEST(SimConfig, ReadsRecordersChannelsAccountsAndRecordings) {
 name a
 vtc_port 0
 http_port off
+frame_phases spread
 account admin pw1
 account viewer pw2
 channel 1 h264-176x144.clip
@@ -35,6 +36,8 @@ address 127.0.0.9
     EXPECT_EQ(a.name, "a");
     EXPECT_EQ(a.address, "127.0.0.2");
     EXPECT_FALSE(a.http);
+    EXPECT_TRUE(a.spreadPhases);
+    EXPECT_FALSE(c->recorders[1].spreadPhases);
     ASSERT_EQ(a.accounts.size(), 2u);
     EXPECT_EQ(a.accounts[1].password, "pw2");
     ASSERT_EQ(a.channels.size(), 2u);

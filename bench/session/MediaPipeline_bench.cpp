@@ -317,6 +317,12 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, Placement plac
     // loop (reading /proc costs about a millisecond, which before each pass
     // would leave the pass's processors and caches to it).
     const auto workerClocks = benchdecode::ThreadClocks("LDC_Worker_");
+    // The whole process's time is the sum of every thread's clock: the
+    // process's own clock leaves out what a thread running on another
+    // processor used since its last tick or switch (up to a tick, as long
+    // as a pass), which a worker that spins instead of sleeping at the end
+    // of a pass would leave out of every pass.
+    const auto processClocks = benchdecode::ThreadClocks("");
     const auto useBefore = benchdecode::ThreadUseByName();
     double workers = 0, mainSleeps = 0;
     // Each iteration's ratios (its pipeline pass to the bare pass beside
@@ -329,12 +335,12 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, Placement plac
         barePictures += bareCount;
         const double workersStart = benchdecode::ClocksSeconds(workerClocks);
         const ThreadCounts mainStart = ThreadCountsNow();
-        const double start = ProcessCpuSeconds();
+        const double start = benchdecode::ClocksSeconds(processClocks);
         const double mainCpuStart = ThreadCpuSecondsNow();
         const int64_t got = p.Pass(clip, oneByOne);
         pictures += got;
         mainCpu += ThreadCpuSecondsNow() - mainCpuStart;
-        const double used = ProcessCpuSeconds() - start;
+        const double used = benchdecode::ClocksSeconds(processClocks) - start;
         const ThreadCounts mainEnd = ThreadCountsNow();
         mainFaults += mainEnd.faults - mainStart.faults;
         mainSleeps += mainEnd.sleeps - mainStart.sleeps;

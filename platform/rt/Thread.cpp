@@ -153,6 +153,9 @@ bool Semaphore::Wait(Clock::time_point start, const Clock::time_point* deadline)
     const bool spinning = score >= kSpinScoreNeeded && SpinningCanHelp();
     const bool spun = spinning && Spin(start, deadline);
     const bool got = spun || Sleep(deadline);
+    // A bound shorter than the spin (a poll) says nothing of how soon the
+    // count comes.
+    if (!got && deadline && *deadline - start < kSpinLimit) return false;
     const bool shortWait = got && Clock::now() - start <= (spinning ? 2 * kSpinLimit : kSpinLimit);
     int32_t next = 0;
     if (spinning && !spun && shortWait)

@@ -5,7 +5,9 @@
 //   rt::RecursiveMutex  a mutex that its owner may lock again
 //   rt::Semaphore       a counting semaphore with a maximum; a release at the
 //                       maximum is clamped (several releases may collapse into
-//                       one wake-up, so a waiter must drain its work after it)
+//                       one wake-up, so a waiter must drain its work after it);
+//                       a waiter whose recent waits were short spins up to
+//                       20 us before it sleeps
 //   rt::Event           a set/reset flag that threads wait for (manual reset,
 //                       or auto reset: one waiter takes it and clears it)
 //

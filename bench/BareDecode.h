@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -205,6 +206,31 @@ inline AVCodecID CodecId(testclips::Codec c) {
     return AV_CODEC_ID_NONE;
 }
 
+// A converter made once for what it converts. The library's own cache
+// (sws_getCachedContext) would make one anew for every picture a JPEG
+// decoder gives: it compares the full-range format asked for with the
+// plain one the converter holds after its set-up.
+class KeptSws {
+public:
+    KeptSws() = default;
+    KeptSws(const KeptSws&) = delete;
+    KeptSws& operator=(const KeptSws&) = delete;
+    ~KeptSws() { sws_freeContext(m_sws); }
+    SwsContext* Get(int sw, int sh, AVPixelFormat from, int dw, int dh, AVPixelFormat to, int flags) {
+        const std::array<int, 7> key{sw, sh, from, dw, dh, to, flags};
+        if (!m_sws || key != m_key) {
+            sws_freeContext(m_sws);
+            m_sws = sws_getContext(sw, sh, from, dw, dh, to, flags, nullptr, nullptr, nullptr);
+            m_key = key;
+        }
+        return m_sws;
+    }
+
+private:
+    SwsContext* m_sws = nullptr;
+    std::array<int, 7> m_key{};
+};
+
 // Decodes a clip and converts every picture to BGR24 at `width` × `height`
 // (0 × 0: the source size).
 class BareDecoder {
@@ -239,9 +265,6 @@ public:
     }
     ~BareDecoder() {
         for (AVBufferRef*& b : m_frames) av_buffer_unref(&b);
-        sws_freeContext(m_sws);
-        sws_freeContext(m_shrink);
-        sws_freeContext(m_pack);
         av_frame_free(&m_small);
         av_packet_free(&m_packet);
         av_frame_free(&m_frame);
@@ -319,10 +342,9 @@ private:
                 ConvertSmaller();
             } else {
                 const int flags = enlarged ? SWS_POINT : SWS_X;
-                m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height,
-                                             AVPixelFormat(m_frame->format), m_width, m_height,
-                                             AV_PIX_FMT_BGR24, flags, nullptr, nullptr, nullptr);
-                Pack(m_sws, m_frame->data, m_frame->linesize, m_frame->height);
+                Pack(m_sws.Get(m_frame->width, m_frame->height, AVPixelFormat(m_frame->format), m_width,
+                               m_height, AV_PIX_FMT_BGR24, flags),
+                     m_frame->data, m_frame->linesize, m_frame->height);
             }
             ++pictures;
         }
@@ -346,9 +368,9 @@ private:
         timespec before{}, after{};
         if (trying) clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
         if (way == 0) {
-            m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height, format, m_width, m_height,
-                                         AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            Pack(m_sws, m_frame->data, m_frame->linesize, m_frame->height);
+            Pack(m_sws.Get(m_frame->width, m_frame->height, format, m_width, m_height, AV_PIX_FMT_BGR24,
+                           SWS_BILINEAR),
+                 m_frame->data, m_frame->linesize, m_frame->height);
         } else {
             if (!m_small) {
                 m_small = av_frame_alloc();
@@ -357,13 +379,11 @@ private:
                 m_small->height = m_height;
                 av_frame_get_buffer(m_small, 0);
             }
-            m_shrink = sws_getCachedContext(m_shrink, m_frame->width, m_frame->height, format, m_width,
-                                            m_height, format, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            sws_scale(m_shrink, m_frame->data, m_frame->linesize, 0, m_frame->height, m_small->data,
-                      m_small->linesize);
-            m_pack = sws_getCachedContext(m_pack, m_width, m_height, format, m_width, m_height,
-                                          AV_PIX_FMT_BGR24, SWS_X, nullptr, nullptr, nullptr);
-            Pack(m_pack, m_small->data, m_small->linesize, m_height);
+            sws_scale(m_shrink.Get(m_frame->width, m_frame->height, format, m_width, m_height, format,
+                                   SWS_BILINEAR),
+                      m_frame->data, m_frame->linesize, 0, m_frame->height, m_small->data, m_small->linesize);
+            Pack(m_pack.Get(m_width, m_height, format, m_width, m_height, AV_PIX_FMT_BGR24, SWS_X),
+                 m_small->data, m_small->linesize, m_height);
         }
         if (!trying) return;
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
@@ -372,8 +392,8 @@ private:
     }
 
     static constexpr int kTrials = 16;
-    SwsContext* m_shrink = nullptr;
-    SwsContext* m_pack = nullptr;
+    KeptSws m_shrink;
+    KeptSws m_pack;
     AVFrame* m_small = nullptr;
     int m_tried = 0;
     double m_spent[2] = {0, 0};
@@ -381,7 +401,7 @@ private:
     AVCodecContext* m_ctx = nullptr;
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
-    SwsContext* m_sws = nullptr;
+    KeptSws m_sws;
     bool m_ok = false;
     int m_width = 0, m_height = 0;
     std::vector<uint8_t> m_out;

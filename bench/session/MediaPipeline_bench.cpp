@@ -26,7 +26,10 @@
 // was read, as a live stream's frames arrive: a hand-over to the decoder
 // and one to the reader every picture. They run on the committed 176 x 144
 // clips and on D1 clips made for the run. The BM_Wake rows measure one
-// such wake-up alone, across processors and on one.
+// such wake-up alone, across processors and on one; BM_HandOverRoundTrip
+// the two hand-overs of a picture alone (the least the one_by_one rows can
+// cost beyond the bare work), through the runtime's semaphore and through
+// a mutex and condition variable a side.
 // Then the pictures per second of 16 and 64 links decoding at once in one
 // process.
 #include <benchmark/benchmark.h>
@@ -36,8 +39,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -317,6 +322,12 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, Placement plac
     // loop (reading /proc costs about a millisecond, which before each pass
     // would leave the pass's processors and caches to it).
     const auto workerClocks = benchdecode::ThreadClocks("LDC_Worker_");
+    // The whole process's time is the sum of every thread's clock: the
+    // process's own clock leaves out what a thread running on another
+    // processor used since its last tick or switch (up to a tick, as long
+    // as a pass), which a worker that spins instead of sleeping at the end
+    // of a pass would leave out of every pass.
+    const auto processClocks = benchdecode::ThreadClocks("");
     const auto useBefore = benchdecode::ThreadUseByName();
     double workers = 0, mainSleeps = 0;
     // Each iteration's ratios (its pipeline pass to the bare pass beside
@@ -329,12 +340,12 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, Placement plac
         barePictures += bareCount;
         const double workersStart = benchdecode::ClocksSeconds(workerClocks);
         const ThreadCounts mainStart = ThreadCountsNow();
-        const double start = ProcessCpuSeconds();
+        const double start = benchdecode::ClocksSeconds(processClocks);
         const double mainCpuStart = ThreadCpuSecondsNow();
         const int64_t got = p.Pass(clip, oneByOne);
         pictures += got;
         mainCpu += ThreadCpuSecondsNow() - mainCpuStart;
-        const double used = ProcessCpuSeconds() - start;
+        const double used = benchdecode::ClocksSeconds(processClocks) - start;
         const ThreadCounts mainEnd = ThreadCountsNow();
         mainFaults += mainEnd.faults - mainStart.faults;
         mainSleeps += mainEnd.sleeps - mainStart.sleeps;
@@ -462,6 +473,84 @@ void BM_Wake(benchmark::State& state, bool sameProcessor) {
     }
 }
 
+// A token handed from one thread to another and back, as a frame to the
+// decode worker and its picture to the reader: through the runtime's
+// semaphore, and the plain way, a mutex and condition variable a side.
+struct SemaphorePair {
+    rt::Semaphore there{0, 1}, back{0, 1};
+    static void Give(rt::Semaphore& s) { s.Release(); }
+    // Timed waits, as the pipeline's worker and reader wait.
+    static void Take(rt::Semaphore& s) { s.AcquireFor(1s); }
+};
+struct CondVarPair {
+    struct Side {
+        std::mutex m;
+        std::condition_variable cv;
+        bool set = false;
+    } there, back;
+    static void Give(Side& s) {
+        {
+            std::lock_guard lk(s.m);
+            s.set = true;
+        }
+        s.cv.notify_one();
+    }
+    static void Take(Side& s) {
+        std::unique_lock lk(s.m);
+        s.cv.wait_for(lk, 1s, [&] { return s.set; });
+        s.set = false;
+    }
+};
+
+// Processor time of both threads per round trip beyond the `workUs` of
+// work the far side does each time (busy, as a decoder is).
+template <class Pair>
+double RoundTripCost(int trips, int workUs) {
+    Pair p;
+    double echoCpu = 0;
+    std::thread echo([&] {
+        const double start = ThreadCpuSecondsNow();
+        for (int i = 0; i < trips; ++i) {
+            Pair::Take(p.there);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(workUs);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            Pair::Give(p.back);
+        }
+        echoCpu = ThreadCpuSecondsNow() - start;
+    });
+    const double start = ThreadCpuSecondsNow();
+    for (int i = 0; i < trips; ++i) {
+        Pair::Give(p.there);
+        Pair::Take(p.back);
+    }
+    const double mainCpu = ThreadCpuSecondsNow() - start;
+    echo.join();
+    return (mainCpu + echoCpu) / trips - workUs * 1e-6;
+}
+
+// The least the two hand-overs of a picture add when frames come one at a
+// time, with nothing else around them: the floor under the one_by_one
+// rows' cost beyond the bare work. Unpinned, as those rows.
+void BM_HandOverRoundTrip(benchmark::State& state) {
+    const int workUs = static_cast<int>(state.range(0));
+    constexpr int kTrips = 200;
+    double semaphore = 0, condvar = 0;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double s = RoundTripCost<SemaphorePair>(kTrips, workUs);
+        const double c = RoundTripCost<CondVarPair>(kTrips, workUs);
+        semaphore += s;
+        condvar += c;
+        if (c > 0) ratios.push_back(s / c);
+        state.SetIterationTime(s * kTrips);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["semaphore_us_per_round_trip"] = semaphore / n * 1e6;
+    state.counters["condvar_us_per_round_trip"] = condvar / n * 1e6;
+    state.counters["median_ratio"] = Median(ratios);
+}
+
 }  // namespace
 
 // The bare rows alone, for reference; the pipeline rows measure their own
@@ -517,4 +606,5 @@ BENCHMARK_CAPTURE(BM_PipelineDecode, d1_mjpeg / unpinned / one_by_one, kClipD1Mj
     ->Iterations(40);
 BENCHMARK_CAPTURE(BM_Wake, other_processor, false)->UseManualTime()->Iterations(2000);
 BENCHMARK_CAPTURE(BM_Wake, same_processor, true)->UseManualTime()->Iterations(2000);
+BENCHMARK(BM_HandOverRoundTrip)->Arg(0)->Arg(60)->ArgNames({"work_us"})->UseManualTime()->Iterations(20);
 BENCHMARK(BM_Links)->Arg(16)->Arg(64)->UseManualTime()->Iterations(3);

@@ -75,6 +75,36 @@ void FutexWakeOne(std::atomic<uint32_t>& word) {
     ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
+// A waiter whose recent waits ended within kSpinLimit looks at the count for
+// that long before it sleeps: a hand-over then costs neither side a system
+// call, where sleeping and being woken cost each side several microseconds
+// (a futex round trip between two threads here: 7-9 us of processor time a
+// side). Whether recent waits were short is a score: a wait that ended
+// within the limit raises it by one, a longer one lowers it by
+// kLongWaitCost, so a semaphore whose waits are long (a stream's frames
+// 40 ms apart, an idle worker) stops spinning after one or two and pays
+// only two clock readings a wait. A spin that failed while the count came
+// soon after the waiter slept means the releaser could not run beside it
+// (both on one processor): spinning stops for a long while.
+constexpr std::chrono::microseconds kSpinLimit{20};
+constexpr int32_t kSpinScoreMost = 8;
+constexpr int32_t kSpinScoreNeeded = 4;
+constexpr int32_t kLongWaitCost = 4;
+constexpr int32_t kSpinBlockedScore = -64;
+
+// With one processor the thread that would release runs only once the
+// waiter sleeps: spinning would only delay it.
+bool SpinningCanHelp() {
+    static const bool many = std::thread::hardware_concurrency() > 1;
+    return many;
+}
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 }  // namespace
 
 Semaphore::Semaphore(uint32_t initial, uint32_t maximum)
@@ -96,7 +126,7 @@ void Semaphore::Release() {
 }
 
 void Semaphore::Acquire() {
-    if (!TryAcquire()) Wait(nullptr);
+    if (!TryAcquire()) Wait(Clock::now(), nullptr);
 }
 
 bool Semaphore::TryAcquire() {
@@ -109,23 +139,53 @@ bool Semaphore::TryAcquire() {
 
 bool Semaphore::AcquireFor(std::chrono::microseconds timeout) {
     if (TryAcquire()) return true;
-    using Clock = std::chrono::steady_clock;
     const Clock::time_point now = Clock::now();
     // A bound past the clock's end waits as long as the clock goes.
     const Clock::time_point deadline =
         timeout > std::chrono::duration_cast<std::chrono::microseconds>(Clock::time_point::max() - now)
             ? Clock::time_point::max()
             : now + timeout;
-    return Wait(&deadline);
+    return Wait(now, &deadline);
 }
 
-bool Semaphore::Wait(const std::chrono::steady_clock::time_point* deadline) {
+bool Semaphore::Wait(Clock::time_point start, const Clock::time_point* deadline) {
+    const int32_t score = m_shortWaits.load(std::memory_order_relaxed);
+    const bool spinning = score >= kSpinScoreNeeded && SpinningCanHelp();
+    const bool spun = spinning && Spin(start, deadline);
+    const bool got = spun || Sleep(deadline);
+    // A bound shorter than the spin (a poll) says nothing of how soon the
+    // count comes.
+    if (!got && deadline && *deadline - start < kSpinLimit) return false;
+    const bool shortWait = got && Clock::now() - start <= (spinning ? 2 * kSpinLimit : kSpinLimit);
+    int32_t next = 0;
+    if (spinning && !spun && shortWait)
+        next = kSpinBlockedScore;
+    else if (shortWait)
+        next = std::min(score + 1, kSpinScoreMost);
+    else
+        next = std::max(score - kLongWaitCost, std::min(score, 0));
+    m_shortWaits.store(next, std::memory_order_relaxed);
+    return got;
+}
+
+bool Semaphore::Spin(Clock::time_point start, const Clock::time_point* deadline) {
+    Clock::time_point until = start + kSpinLimit;
+    if (deadline && *deadline < until) until = *deadline;
+    do {
+        for (int i = 0; i < 16; ++i) {
+            if (m_count.load(std::memory_order_relaxed) > 0 && TryAcquire()) return true;
+            CpuRelax();
+        }
+    } while (Clock::now() < until);
+    return TryAcquire();
+}
+
+bool Semaphore::Sleep(const Clock::time_point* deadline) {
     for (;;) {
         timespec left{};
         if (deadline) {
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                *deadline - std::chrono::steady_clock::now())
-                                .count();
+            const auto ns =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - Clock::now()).count();
             if (ns <= 0) return TryAcquire();
             left.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
             left.tv_nsec = static_cast<long>(ns % 1'000'000'000);

@@ -5,7 +5,9 @@
 //   rt::RecursiveMutex  a mutex that its owner may lock again
 //   rt::Semaphore       a counting semaphore with a maximum; a release at the
 //                       maximum is clamped (several releases may collapse into
-//                       one wake-up, so a waiter must drain its work after it)
+//                       one wake-up, so a waiter must drain its work after it);
+//                       a waiter whose recent waits were short spins up to
+//                       20 us before it sleeps
 //   rt::Event           a set/reset flag that threads wait for (manual reset,
 //                       or auto reset: one waiter takes it and clears it)
 //
@@ -112,8 +114,13 @@ public:
     uint32_t Maximum() const noexcept { return m_max; }
 
 private:
-    // Waits for a count until `deadline` (none: without bound); true when one was taken.
-    bool Wait(const std::chrono::steady_clock::time_point* deadline);
+    using Clock = std::chrono::steady_clock;
+    // Waits for a count until `deadline` (none: without bound), from
+    // `start`; true when one was taken. Spins first while recent waits were
+    // short, then sleeps.
+    bool Wait(Clock::time_point start, const Clock::time_point* deadline);
+    bool Spin(Clock::time_point start, const Clock::time_point* deadline);
+    bool Sleep(const Clock::time_point* deadline);
 
     // The count is the futex word: a release wakes a sleeper only when one
     // waits, and a hand-over costs one system call on each side (a mutex
@@ -122,6 +129,9 @@ private:
     std::atomic<uint32_t> m_count;
     std::atomic<uint32_t> m_waiters{0};
     const uint32_t m_max;
+    // Whether recent waits ended soon enough to be spun out (a score; see
+    // Wait).
+    std::atomic<int32_t> m_shortWaits{0};
 };
 
 class Event {

@@ -13,6 +13,7 @@ extern "C" {
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -30,6 +31,34 @@ constexpr int kScaledFlags = SWS_BILINEAR;
 constexpr int kNarrowWidth = 16;
 constexpr std::size_t kNarrowSlack = 64;
 
+// A converter and what it was set up for. The library's own cache of a
+// converter compares what it is asked for with what the converter holds
+// after its set-up, which for the full-range formats a JPEG decoder gives
+// (and the JPEG encoder takes) is another format: it would set the
+// converter up anew for every picture, at 30 to 90 microseconds each from
+// 176 x 144 to D1, a quarter of a small JPEG picture's decoding.
+struct KeptConverter {
+    SwsContext* context = nullptr;
+    std::array<int, 7> made{};
+    uint64_t setUps = 0;
+
+    SwsContext* For(int fromWidth, int fromHeight, AVPixelFormat from, int toWidth, int toHeight,
+                    AVPixelFormat to, int flags) {
+        const std::array<int, 7> asked{fromWidth, fromHeight, from, toWidth, toHeight, to, flags};
+        if (context && asked == made) return context;
+        sws_freeContext(context);
+        context = sws_getContext(fromWidth, fromHeight, from, toWidth, toHeight, to, flags, nullptr, nullptr,
+                                 nullptr);
+        made = asked;
+        ++setUps;
+        return context;
+    }
+    void Free() {
+        sws_freeContext(context);
+        context = nullptr;
+    }
+};
+
 struct CodecSlot {
     const AVCodec* codec = nullptr;
     bool lowDelay = false;
@@ -37,10 +66,10 @@ struct CodecSlot {
     AVFrame* picture = nullptr;
     AVFrame* incoming = nullptr;  // receives; a picture moves from it to `picture`
     AVPacket* packet = nullptr;
-    SwsContext* scaler = nullptr;
-    SwsContext* lastRows = nullptr;  // a picture's last rows, converted exactly
-    cod::PlaneShrinker shrinker;     // for shrunk 4:2:0 pictures
-    std::vector<uint8_t> narrow;     // a narrow picture's conversion, with room behind it
+    KeptConverter scaler;
+    KeptConverter lastRows;       // a picture's last rows, converted exactly
+    cod::PlaneShrinker shrinker;  // for shrunk 4:2:0 pictures
+    std::vector<uint8_t> narrow;  // a narrow picture's conversion, with room behind it
     // The coded frame with zeroed padding behind it, in a reference-counted
     // buffer the decoder takes its own reference to instead of copying the
     // frame into a buffer it allocates; reused once the decoder has let go.
@@ -83,8 +112,8 @@ void FreeDecoder(CodecSlot& s) {
 
 void FreeSlot(CodecSlot& s) {
     av_buffer_unref(&s.input);
-    sws_freeContext(s.scaler);
-    sws_freeContext(s.lastRows);
+    s.scaler.Free();
+    s.lastRows.Free();
     FreeDecoder(s);
     s = CodecSlot{};
 }
@@ -265,12 +294,11 @@ AVPixelFormat PackedFormat(int pixelSize) {
 
 bool ConvertScaled(CodecSlot& s, const uint8_t* const* from, const int* fromStrides, int fromWidth,
                    int fromHeight, AVPixelFormat format, uint8_t* out, int w, int h, int px) {
-    s.scaler = sws_getCachedContext(s.scaler, fromWidth, fromHeight, format, w, h, PackedFormat(px),
-                                    kScaledFlags, nullptr, nullptr, nullptr);
-    if (!s.scaler) return false;
+    SwsContext* scaler = s.scaler.For(fromWidth, fromHeight, format, w, h, PackedFormat(px), kScaledFlags);
+    if (!scaler) return false;
     uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
     const int strides[4] = {w * px, 0, 0, 0};
-    sws_scale(s.scaler, from, fromStrides, 0, fromHeight, planes, strides);
+    sws_scale(scaler, from, fromStrides, 0, fromHeight, planes, strides);
     return true;
 }
 
@@ -293,24 +321,23 @@ bool ConvertSameSize(CodecSlot& s, const uint8_t* const* from, const int* fromSt
     if (lead < 2) tail = h;
     const int strides[4] = {w * px, 0, 0, 0};
     if (tail < h) {
-        s.scaler = sws_getCachedContext(s.scaler, w, lead, format, w, lead, PackedFormat(px), kSameSizeFlags,
-                                        nullptr, nullptr, nullptr);
-        if (!s.scaler) return false;
+        SwsContext* scaler = s.scaler.For(w, lead, format, w, lead, PackedFormat(px), kSameSizeFlags);
+        if (!scaler) return false;
         uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
-        sws_scale(s.scaler, from, fromStrides, 0, lead, planes, strides);
+        sws_scale(scaler, from, fromStrides, 0, lead, planes, strides);
     }
     if (tail == 0) return true;
     const int first = h - tail;  // even: a whole chroma row starts there
-    s.lastRows = sws_getCachedContext(s.lastRows, w, tail, format, w, tail, PackedFormat(px),
-                                      kSameSizeFlags | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    if (!s.lastRows) return false;
+    SwsContext* lastRows =
+        s.lastRows.For(w, tail, format, w, tail, PackedFormat(px), kSameSizeFlags | SWS_ACCURATE_RND);
+    if (!lastRows) return false;
     const uint8_t* rows[4] = {nullptr, nullptr, nullptr, nullptr};
     for (int i = 0; i < 4 && from[i]; ++i) {
         const int down = d && (i == 1 || i == 2) ? d->log2_chroma_h : 0;
         rows[i] = from[i] + static_cast<std::ptrdiff_t>(first >> down) * fromStrides[i];
     }
     uint8_t* planes[4] = {out + static_cast<std::ptrdiff_t>(first) * w * px, nullptr, nullptr, nullptr};
-    sws_scale(s.lastRows, rows, fromStrides, 0, tail, planes, strides);
+    sws_scale(lastRows, rows, fromStrides, 0, tail, planes, strides);
     return true;
 }
 
@@ -734,12 +761,12 @@ bool COD_EncodeJpeg(int16_t slot, const uint8_t* bgr, int length, int width, int
     // converted from a copy with room behind it.
     s->bgrInput.resize(bytes + kNarrowSlack);
     std::memcpy(s->bgrInput.data(), bgr, bytes);
-    s->scaler = sws_getCachedContext(s->scaler, width, height, AV_PIX_FMT_BGR24, width, height,
-                                     AV_PIX_FMT_YUVJ422P, kSameSizeFlags, nullptr, nullptr, nullptr);
-    if (!s->scaler || av_frame_make_writable(s->picture) < 0) return false;
+    SwsContext* scaler =
+        s->scaler.For(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUVJ422P, kSameSizeFlags);
+    if (!scaler || av_frame_make_writable(s->picture) < 0) return false;
     const uint8_t* from[4] = {s->bgrInput.data(), nullptr, nullptr, nullptr};
     const int strides[4] = {width * 3, 0, 0, 0};
-    sws_scale(s->scaler, from, strides, 0, height, s->picture->data, s->picture->linesize);
+    sws_scale(scaler, from, strides, 0, height, s->picture->data, s->picture->linesize);
     s->picture->pts = s->pts++;
     return CodSendAndTake(*s, out, capacity, outLength);
 }
@@ -808,6 +835,11 @@ int COD_OpenSlots() {
 uint64_t COD_InputAllocations(int16_t slot) {
     const CodecSlot* s = SlotInUse(slot);
     return s ? s->inputAllocations : 0;
+}
+
+uint64_t COD_ConverterSetUps(int16_t slot) {
+    const CodecSlot* s = SlotInUse(slot);
+    return s ? s->scaler.setUps + s->lastRows.setUps : 0;
 }
 
 int COD_UserCount() {

@@ -130,3 +130,6 @@ int COD_UserCount();
 // Input buffers the slot has allocated for coded frames (for tests: one is
 // reused from frame to frame).
 uint64_t COD_InputAllocations(int16_t slot);
+// Converters the slot has set up (for tests: one serves while the sizes and
+// formats stay).
+uint64_t COD_ConverterSetUps(int16_t slot);

@@ -150,6 +150,38 @@ TEST(Semaphore, NoWakeUpIsLostBetweenThreads) {
     EXPECT_EQ(work.Count(), 0u);
 }
 
+// After a run of quick hand-overs a waiter looks at the count a while
+// before it sleeps: its bound still holds (a wait for a count that never
+// comes ends unanswered, whether the bound falls within that while or
+// after it), a release during it is taken once, and a waiter whose count
+// comes only long after goes on waiting for it.
+TEST(Semaphore, AWaiterThatLooksBeforeSleepingKeepsItsBoundAndItsCount) {
+    rt::Semaphore ping(0, 1), pong(0, 1);
+    rt::Thread echo("echo", [&] {
+        for (int i = 0; i < 64; ++i) {
+            ping.Acquire();
+            pong.Release();
+        }
+    });
+    for (int i = 0; i < 64; ++i) {
+        ping.Release();
+        pong.Acquire();
+    }
+    echo.Join();
+    for (const auto bound :
+         {std::chrono::microseconds(0), std::chrono::microseconds(5), std::chrono::microseconds(2000)}) {
+        EXPECT_FALSE(pong.AcquireFor(bound)) << bound.count();
+        EXPECT_EQ(pong.Count(), 0u);
+    }
+    rt::Thread late("late", [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pong.Release();
+    });
+    EXPECT_TRUE(pong.AcquireFor(std::chrono::seconds(5)));
+    late.Join();
+    EXPECT_FALSE(pong.TryAcquire());
+}
+
 TEST(Mutex, RecursiveMutexLetsItsOwnerLockAgain) {
     rt::RecursiveMutex m("VTCMem Module");
     std::lock_guard a(m);

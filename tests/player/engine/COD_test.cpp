@@ -1,6 +1,7 @@
 // The codec glue's audio decoders and JPEG encoder: the slot table's limit,
 // the sine through AAC, MPEG audio and GSM coming out whole at its level,
-// corrupt data failing cleanly, and a snapshot that decodes back.
+// corrupt data failing cleanly, a snapshot that decodes back, and JPEG
+// pictures converted by one converter set up once.
 #include "player/engine/COD.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tools/testclips/ClipReference.h"
 #include "tools/testclips/TestAudio.h"
+#include "tools/testclips/TestClip.h"
 
 namespace {
 
@@ -155,6 +158,54 @@ TEST_F(CodecGlue, JpegSnapshotDecodesBack) {
     EXPECT_LT(double(total) / double(bgr.size()), 6.0);
     EXPECT_EQ(COD_CloseJpegEncoder(encoder), 0);
     EXPECT_EQ(COD_CloseVideoDecoder(decoder), 0);
+}
+
+// A JPEG decoder gives full-range pictures, and the JPEG encoder takes them:
+// formats the library's own cache of converters set up anew for every
+// picture. Every picture of one size and format goes through one converter,
+// at the source size and shrunk, and still comes out as the plain decoder's.
+TEST_F(CodecGlue, JpegPicturesOfOneSizeShareOneConverter) {
+    std::string error;
+    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipMjpeg), &error);
+    ASSERT_TRUE(clip) << error;
+    const auto reference = testclips::DecodeReference(*clip, &error);
+    ASSERT_EQ(reference.size(), clip->frames.size()) << error;
+    const int16_t decoder = COD_OpenVideoDecoder(COD_VIDEO_JPEG);
+    ASSERT_GE(decoder, 0);
+    std::vector<uint8_t> out(std::size_t(clip->width) * clip->height * 3);
+    struct Pass {
+        int width, height;  // wanted; 0: the source size
+    } passes[] = {{0, 0}, {clip->width * 3 / 4, clip->height * 3 / 4}};
+    for (const Pass& p : passes) {
+        SCOPED_TRACE(p.width);
+        const uint64_t before = COD_ConverterSetUps(decoder);
+        for (std::size_t i = 0; i < clip->frames.size(); ++i) {
+            const auto& f = clip->frames[i].data;
+            int size = static_cast<int>(out.size()), w = 0, h = 0, sw = 0, sh = 0;
+            ASSERT_EQ(COD_DecodeVideoScaled(decoder, f.data(), static_cast<int>(f.size()), out.data(), &size,
+                                            &w, &h, 0, p.width, p.height, &sw, &sh),
+                      COD_DECODED)
+                << i;
+            if (p.width == 0) {
+                EXPECT_LT(testclips::MeanAbsDiff(out.data(), reference[i].bgr.data(), out.size()), 2.0) << i;
+            }
+        }
+        EXPECT_GE(COD_ConverterSetUps(decoder) - before, 1u);
+        EXPECT_LE(COD_ConverterSetUps(decoder) - before, 2u);
+    }
+    EXPECT_EQ(COD_CloseVideoDecoder(decoder), 0);
+
+    const int16_t encoder = COD_OpenJpegEncoder(COD_ENCODE_JPEG, clip->width, clip->height);
+    ASSERT_GE(encoder, 0);
+    std::vector<uint8_t> jpeg(256 * 1024);
+    for (int i = 0; i < 3; ++i) {
+        int length = static_cast<int>(jpeg.size());
+        ASSERT_TRUE(COD_EncodeJpeg(encoder, reference[0].bgr.data(),
+                                   static_cast<int>(reference[0].bgr.size()), clip->width, clip->height,
+                                   jpeg.data(), &length));
+    }
+    EXPECT_EQ(COD_ConverterSetUps(encoder), 1u);
+    EXPECT_EQ(COD_CloseJpegEncoder(encoder), 0);
 }
 
 }  // namespace

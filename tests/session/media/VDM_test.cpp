@@ -33,6 +33,17 @@ constexpr uint32_t kBaseSeconds = 1'700'000'000;
 constexpr uint16_t kChannel = 5;
 constexpr std::array<uint8_t, 2> kSof0{0xFF, 0xC0};
 
+// The blue, green and red bytes of 3- or 4-byte pixels; a 4-byte pixel's
+// fourth byte must be 255 (counted in `badFourth`).
+std::vector<uint8_t> BgrOf(const uint8_t* p, std::size_t pixels, int px, std::size_t* badFourth) {
+    std::vector<uint8_t> bgr(pixels * 3);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::memcpy(&bgr[i * 3], p + i * static_cast<std::size_t>(px), 3);
+        if (px == 4 && p[i * 4 + 3] != 255) ++*badFourth;
+    }
+    return bgr;
+}
+
 struct Received {
     BfcUserData info;
     std::vector<uint8_t> bgr;
@@ -159,13 +170,9 @@ TEST_P(VdmTest, AReaderMayAskForFourBytePixels) {
     ASSERT_EQ(info.pixelSize, 4u);
     ASSERT_EQ(info.width, clip.width);
     ASSERT_EQ(got.size(), std::size_t(clip.width) * clip.height * 4);
-    std::vector<uint8_t> bgr(got.size() / 4 * 3);
-    bool opaque = true;
-    for (std::size_t i = 0; i < got.size() / 4; ++i) {
-        std::memcpy(&bgr[i * 3], &got[i * 4], 3);
-        opaque &= got[i * 4 + 3] == 255;
-    }
-    EXPECT_TRUE(opaque);
+    std::size_t notOpaque = 0;
+    const auto bgr = BgrOf(got.data(), got.size() / 4, 4, &notOpaque);
+    EXPECT_EQ(notOpaque, 0u);
     EXPECT_LT(testclips::MeanAbsDiff(bgr.data(), reference[0].bgr.data(), bgr.size()), 3.0);
 }
 
@@ -584,17 +591,6 @@ std::vector<uint8_t> ShrinkBgr(const std::vector<uint8_t>& bgr, int sw, int sh, 
             }
         }
     return out;
-}
-
-// The blue, green and red bytes of 3- or 4-byte pixels; a 4-byte pixel's
-// fourth byte must be 255 (counted in `badFourth`).
-std::vector<uint8_t> BgrOf(const uint8_t* p, std::size_t pixels, int px, std::size_t* badFourth) {
-    std::vector<uint8_t> bgr(pixels * 3);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        std::memcpy(&bgr[i * 3], p + i * static_cast<std::size_t>(px), 3);
-        if (px == 4 && p[i * 4 + 3] != 255) ++*badFourth;
-    }
-    return bgr;
 }
 
 // Pictures shrunk by the decoder are the plain decoder's pictures shrunk:

@@ -65,11 +65,11 @@ double WallSeconds() {
 constexpr uint32_t kFrameBytes = 50 * 1024;
 constexpr int kFramesPerRound = 16;
 constexpr uint32_t kBlocksPerFrame = (kFrameBytes + MPM_VIDEO_BLOCK_BYTES - 1) / MPM_VIDEO_BLOCK_BYTES;
-// The video pool holds a round's frames in each cache and the blocks a
-// receive takes ahead: about the memory the bare copy's frames take (its
-// blocks are reused oldest first, so a larger pool only sends every copy
-// through memory the processor's cache no longer holds).
-constexpr int kVideoBlocks = 2 * kFramesPerRound * kBlocksPerFrame + 256;
+// The video pool is as large as the one the control's service link starts
+// (session/control/ServiceLink.cpp): far more blocks than a round's frames
+// take, as in the program, so the cost of the memory a frame goes through
+// is the program's and not that of a pool sized to the benchmark.
+constexpr int kVideoBlocks = 76800;
 
 bool WriteFrame(int writer, bool key) {
     VideoFrameRecord* f = nullptr;

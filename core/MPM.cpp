@@ -9,6 +9,8 @@
 #include <new>
 #include <type_traits>
 
+#include <sys/mman.h>
+
 #include "core/FreshTable.h"
 #include "core/MP_Cache.h"
 #include "platform/rt/Clock.h"
@@ -75,9 +77,33 @@ private:
     }
 };
 
-struct FreeDeleter {
-    void operator()(uint8_t* p) const { std::free(p); }
+// A data area of its own mapping, asked to be backed by huge pages: the
+// pools hand out the block given back longest ago, so a frame's bytes lie
+// in memory no processor cache still holds, and with small pages every few
+// blocks would also cost a page-table walk (the kernel's copies into and
+// out of the blocks pay those too).
+struct AreaDeleter {
+    std::size_t bytes = 0;
+    void operator()(uint8_t* p) const {
+        if (p) ::munmap(p, bytes);
+    }
 };
+using Area = std::unique_ptr<uint8_t, AreaDeleter>;
+
+Area MapArea(std::size_t bytes) {
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+    // Over by a huge page so the area can start on a huge page's bound.
+    const std::size_t mapped = bytes + kHuge;
+    void* v = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (v == MAP_FAILED) throw std::bad_alloc();
+    auto* base = static_cast<uint8_t*>(v);
+    const std::size_t skip = (kHuge - reinterpret_cast<std::uintptr_t>(base) % kHuge) % kHuge;
+    if (skip) ::munmap(base, skip);
+    if (mapped - skip > bytes) ::munmap(base + skip + bytes, mapped - skip - bytes);
+    // Only a hint: without huge pages the area works the same.
+    ::madvise(base + skip, bytes, MADV_HUGEPAGE);
+    return Area(base + skip, AreaDeleter{bytes});
+}
 
 struct MediaCache : mp_list::DLink<> {
     uint32_t id = 0;
@@ -126,12 +152,10 @@ struct MpmModule {
     }
 
     // The data areas stay untouched (and so cost no memory) until a block
-    // is first filled.
-    static void InitBlocks(UnitPool<MediaBlock>& pool, std::unique_ptr<uint8_t, FreeDeleter>& area,
-                           uint32_t count, uint32_t capacity) {
+    // is first filled; then a huge page at a time where the system gives them.
+    static void InitBlocks(UnitPool<MediaBlock>& pool, Area& area, uint32_t count, uint32_t capacity) {
         if (count == 0) return;
-        area.reset(static_cast<uint8_t*>(std::calloc(count, capacity)));
-        if (!area) throw std::bad_alloc();
+        area = MapArea(std::size_t(count) * capacity);
         pool.area = area.get();
         pool.capacity = capacity;
     }
@@ -157,7 +181,7 @@ struct MpmModule {
     DList<MediaSession> freeSessions;  // records given back
     UnitPool<MediaBlock> audio, video;
     UnitPool<VideoFrameRecord> frames;
-    std::unique_ptr<uint8_t, FreeDeleter> audioData, videoData;
+    Area audioData, videoData;
     uint32_t reservedVideoNodes = 0;
     MessageQueue audioWaiters, videoWaiters;
     rt::Mutex baseLock{"MPM_BaseMutex"};

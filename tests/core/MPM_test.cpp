@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <random>
@@ -700,6 +701,35 @@ TEST(MediaPoolModule, TheLastStopTakesItsFrameCachesAlongWhenOthersKeepThemStart
     ASSERT_EQ(kept->kind, MP_CACHE_IN_USE) << "a reader still holds an entry there";
     EXPECT_EQ(kept->hooks.release, mp_DefaultHooks().release);
     EXPECT_EQ(MP_ReleaseMemPool(), 0);
+}
+
+// The data areas are one mapping carved into blocks: every block of a pool
+// larger than a few huge pages (and no multiple of one) starts empty and
+// holds its whole capacity without touching another's, start after start.
+TEST(MediaPoolModule, EveryBlockHasAWholeAreaOfItsOwnStartingEmpty) {
+    constexpr uint32_t kBlocks = 3001;
+    for (int start = 0; start < 2; ++start) {
+        ASSERT_EQ(MPM_InitMemPoolMedia(3, int(kBlocks), 4), 0);
+        const int cache = MPM_Create_Media_Cache(2, 2);
+        const int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 0, 0);
+        std::vector<VideoBlock*> blocks(kBlocks);
+        for (uint32_t n = 0, got = 0; n < kBlocks; n += got)
+            ASSERT_EQ(MPM_GetVideoBuffers(w, kBlocks - n, blocks.data() + n, &got), 0);
+        for (uint32_t i = 0; i < kBlocks; ++i) {
+            VideoBlock* b = blocks[i];
+            ASSERT_EQ(b->capacity, MPM_VIDEO_BLOCK_BYTES);
+            ASSERT_EQ(std::count(b->data, b->data + b->capacity, 0), b->capacity) << "block " << i;
+            std::memset(b->data, int(i % 251) + 1, b->capacity);
+        }
+        for (uint32_t i = 0; i < kBlocks; ++i) {
+            const VideoBlock* b = blocks[i];
+            ASSERT_EQ(std::count(b->data, b->data + b->capacity, uint8_t(i % 251 + 1)), b->capacity)
+                << "block " << i;
+            ASSERT_EQ(MPM_RetVideoBuffer(w, blocks[i]), 0);
+        }
+        MPM_UnregisterSession(w);
+        ASSERT_EQ(MPM_ReleaseMemPoolMedia(), 0);
+    }
 }
 
 TEST(MediaPoolModule, CallsBeforeTheStartAreRefused) {

@@ -252,6 +252,7 @@ void PlayerEngine::RequestSeek(int slider) {
 void PlayerEngine::ResetFilePosition() {
     {
         std::lock_guard lock(m_stateLock);
+        DropHeldGsmFrame();
         m_videoPos = m_audioPos = 0;
         m_videoBase = m_audioBase = 0;
         m_state.shownFrame = 0;
@@ -468,10 +469,32 @@ bool PlayerEngine::ReadAudioChunk(int64_t index) {
             MPM_RetAudioEmptyBuffer(m_writerSession, b);
             return false;
         }
-        if (MPM_RetAudioBuffer(m_writerSession, b) != 0) MPM_RetAudioEmptyBuffer(m_writerSession, b);
+        // The first frame is in: the second waits for room rather than
+        // being lost when the cache filled up with the first.
+        m_gsmHeld = b;
+        CommitHeldGsmFrame();
         return true;
     }
     return CommitAudio(chunk.data(), chunk.size(), m_avi->audioCodec);
+}
+
+// True when no frame is held (any more): one the cache has no room for
+// stays held; one it refuses for good goes back to the pool.
+bool PlayerEngine::CommitHeldGsmFrame() {
+    if (!m_gsmHeld) return true;
+    const int r = MPM_RetAudioBuffer(m_writerSession, m_gsmHeld);
+    if (r == MP_NOTHING) return false;
+    if (r != 0) MPM_RetAudioEmptyBuffer(m_writerSession, m_gsmHeld);
+    m_gsmHeld = nullptr;
+    return true;
+}
+
+// Before the cache is flushed or the position moves: the held frame
+// belongs to the place the file was read from.
+void PlayerEngine::DropHeldGsmFrame() {
+    if (!m_gsmHeld) return;
+    MPM_RetAudioEmptyBuffer(m_writerSession, m_gsmHeld);
+    m_gsmHeld = nullptr;
 }
 
 void PlayerEngine::AviAudioReadThread() {
@@ -488,9 +511,10 @@ void PlayerEngine::AviAudioReadThread() {
             const int64_t due = (m_audioPos - m_audioBase - kAudioLead) * m_avi->chunkPeriod - elapsed;
             bool done = false;
             if (m_audioPos >= chunks) {
-                napMs = 10;  // the last chunk was read: idle, never rewind
+                if (normal) CommitHeldGsmFrame();
+                napMs = m_gsmHeld ? 2 : 10;  // the last chunk was read: idle, never rewind
             } else {
-                if (due < 0 && normal && ReadAudioChunk(m_audioPos)) {
+                if (due < 0 && normal && CommitHeldGsmFrame() && ReadAudioChunk(m_audioPos)) {
                     ++m_audioPos;
                     done = true;
                 }
@@ -526,6 +550,10 @@ void PlayerEngine::StopFilePlayback() {
     if (m_writerSession < 0) return;  // no file open
     StopDecodeThread();
     CloseAudioOutput();
+    {
+        std::lock_guard lock(m_stateLock);
+        DropHeldGsmFrame();
+    }
     MPM_FlushCache(m_media.cacheA);
     {
         std::lock_guard lock(m_stateLock);
@@ -617,6 +645,7 @@ void PlayerEngine::HandleMessages(bool* newData) {
         if (m_state.seekRequest.load() && m_state.transport.load() != TransportState::Stopped) {
             {
                 std::lock_guard lock(m_stateLock);
+                DropHeldGsmFrame();
                 MPM_FlushCache(m_media.cacheA);
                 if (m_avi) {
                     const int64_t slider = m_state.seekSlider.load();

@@ -33,6 +33,8 @@
 
 #include "player/engine/PlayerState.h"
 
+struct MediaBlock;
+
 namespace rt {
 class Clock;
 class Semaphore;
@@ -177,6 +179,8 @@ private:
     bool ReadVideoFrame(int64_t index, TransportState state, int speed);
     bool ReadAudioChunk(int64_t index);
     bool CommitAudio(const uint8_t* data, std::size_t length, uint16_t codec);
+    bool CommitHeldGsmFrame();
+    void DropHeldGsmFrame();
     void DecodeFrame(const uint8_t* data, uint32_t length, uint16_t codec, bool key, int64_t index,
                      uint32_t sec, uint32_t msec, bool single);
     int16_t DecoderOf(uint16_t codec) const;
@@ -207,6 +211,9 @@ private:
     int64_t m_videoPos = 0, m_audioPos = 0;
     int64_t m_videoBase = 0, m_audioBase = 0;
     int64_t m_clockBase = 0;
+    // The second frame of a GSM block that found the cache full after the
+    // first went in: it goes in before anything else (under m_stateLock).
+    MediaBlock* m_gsmHeld = nullptr;
 
     // The picture (under m_queueLock).
     std::vector<uint8_t> m_picture;

@@ -307,18 +307,45 @@ TEST(PlayerEngine, AudioIsReadFourChunksAheadOnlyWhenTheFileHasIt) {
     EXPECT_EQ(audioAt(1000), 6) << "no sound in fast forward";
 }
 
+// Two GSM 06.10 frames of a tone, as one block of a file holds them.
+avitest::Bytes GsmPair() {
+    gsm encoder = gsm_create();
+    gsm_signal pcm[320];
+    for (int i = 0; i < 320; ++i) pcm[i] = static_cast<gsm_signal>(8000 * std::sin(i * 0.05));
+    avitest::Bytes pair(2 * AVI_GSM_FRAME_BYTES);
+    gsm_encode(encoder, pcm, pair.data());
+    gsm_encode(encoder, pcm + 160, pair.data() + AVI_GSM_FRAME_BYTES);
+    gsm_destroy(encoder);
+    return pair;
+}
+
+// "audio.avi" in `folder`: ten frames of the H.264 clip, each followed by
+// `chunk` as an audio chunk of `codec`.
+void WriteAudioFile(const fs::path& folder, const avitest::Bytes& chunk, uint16_t codec, uint16_t bits,
+                    const avitest::Bytes& config = {}) {
+    const testclips::Clip clip = avitest::LoadClip(testclips::kClipH264);
+    AviExportOptions o = avitest::Options(folder, "audio");
+    AviExportFile file(o);
+    ASSERT_EQ(file.Create(), AVI_WRITTEN);
+    for (int i = 0; i < 10; ++i) {
+        const testclips::Frame& f = clip.frames[static_cast<std::size_t>(i)];
+        const uint32_t ms = static_cast<uint32_t>(i) * 1000 / kPlayerRate;
+        ASSERT_EQ(file.WriteVideo(f.data.data(), static_cast<uint32_t>(f.data.size()), f.key, 260,
+                                  avitest::kBaseSeconds, ms),
+                  AVI_WRITTEN);
+        ASSERT_EQ(
+            file.WriteAudio(chunk.data(), static_cast<uint32_t>(chunk.size()), codec, 1, 8000, bits,
+                            config.empty() ? nullptr : config.data(), static_cast<uint32_t>(config.size())),
+            AVI_WRITTEN);
+    }
+    ASSERT_EQ(file.Close(), AVI_WRITTEN);
+}
+
 // What the audio reader puts into the cache for the output: formats that
 // need their parameters in a tagged header (MS ADPCM as 148), GSM blocks as
 // their two frames, others as stored.
 TEST(PlayerEngine, AudioGoesIntoTheCacheInTheFormTheOutputReads) {
-    const testclips::Clip clip = avitest::LoadClip(testclips::kClipH264);
-    gsm encoder = gsm_create();
-    gsm_signal pcm[320];
-    for (int i = 0; i < 320; ++i) pcm[i] = static_cast<gsm_signal>(8000 * std::sin(i * 0.05));
-    avitest::Bytes gsmPair(2 * AVI_GSM_FRAME_BYTES);
-    gsm_encode(encoder, pcm, gsmPair.data());
-    gsm_encode(encoder, pcm + 160, gsmPair.data() + AVI_GSM_FRAME_BYTES);
-    gsm_destroy(encoder);
+    const avitest::Bytes gsmPair = GsmPair();
     const avitest::Bytes aacConfig{0x15, 0x88};
     const struct {
         uint16_t codec;
@@ -329,21 +356,8 @@ TEST(PlayerEngine, AudioGoesIntoTheCacheInTheFormTheOutputReads) {
         SCOPED_TRACE(c.codec);
         PlayerRig rig;
         const avitest::Bytes chunk = c.codec == 150 ? gsmPair : avitest::Bytes(256, 0x5A);
-        AviExportOptions o = avitest::Options(rig.folder, "audio");
-        AviExportFile file(o);
-        ASSERT_EQ(file.Create(), AVI_WRITTEN);
-        for (int i = 0; i < 10; ++i) {
-            const testclips::Frame& f = clip.frames[static_cast<std::size_t>(i)];
-            const uint32_t ms = static_cast<uint32_t>(i) * 1000 / kPlayerRate;
-            ASSERT_EQ(file.WriteVideo(f.data.data(), static_cast<uint32_t>(f.data.size()), f.key, 260,
-                                      avitest::kBaseSeconds, ms),
-                      AVI_WRITTEN);
-            ASSERT_EQ(file.WriteAudio(chunk.data(), static_cast<uint32_t>(chunk.size()), c.codec, 1, 8000,
-                                      c.bits, c.codec == 138 ? aacConfig.data() : nullptr,
-                                      c.codec == 138 ? static_cast<uint32_t>(aacConfig.size()) : 0),
-                      AVI_WRITTEN);
-        }
-        ASSERT_EQ(file.Close(), AVI_WRITTEN);
+        ASSERT_NO_FATAL_FAILURE(WriteAudioFile(rig.folder, chunk, c.codec, c.bits,
+                                               c.codec == 138 ? aacConfig : avitest::Bytes{}));
         // A listener of the cache's audio beside the output's own.
         const int listener = MPM_RegisterAudioSession(rig.Engine().Media().cacheA, 0, 1, 2, 1, 0);
         ASSERT_GT(listener, 0);
@@ -387,6 +401,47 @@ TEST(PlayerEngine, AudioGoesIntoTheCacheInTheFormTheOutputReads) {
             EXPECT_EQ(avitest::Bytes(got[0].second.begin() + items.headerLength, got[0].second.end()), chunk);
         }
     }
+}
+
+// A GSM block whose first frame takes the cache's last free node keeps its
+// second until there is room again: none is lost, and they stay in order.
+// The listener reads nothing until the reader waits on a full cache (16
+// nodes: eight blocks), then makes room for exactly one frame.
+TEST(PlayerEngine, AGsmBlockMeetingAFullCacheKeepsItsSecondFrame) {
+    const avitest::Bytes pair = GsmPair();
+    PlayerRig rig;
+    ASSERT_NO_FATAL_FAILURE(WriteAudioFile(rig.folder, pair, 150, 0));
+    const int listener = MPM_RegisterAudioSession(rig.Engine().Media().cacheA, 0, 1, 2, 1, 0);
+    ASSERT_GT(listener, 0);
+    ASSERT_TRUE(rig.Engine().OpenAviFile((rig.folder / "audio.avi").string()));
+    rig.Transport(TransportState::Playing, 1);
+    rig.At(2000);
+    ASSERT_TRUE(WaitForPlayer([&] { return rig.Engine().AudioPosition() == 8; }));
+    const uint64_t turns = rig.Engine().AudioTurns();
+    ASSERT_TRUE(WaitForPlayer([&] { return rig.Engine().AudioTurns() >= turns + 3; }));
+    EXPECT_EQ(rig.Engine().AudioPosition(), 8) << "the cache is full";
+    std::vector<avitest::Bytes> got;
+    auto take = [&] {
+        AudioBlock* b = nullptr;
+        if (MPM_GetAudioBuffer(listener, &b) != 0 || !b) return false;
+        got.emplace_back(b->dataStart, b->dataStart + b->used);
+        MPM_RetAudioBuffer(listener, b);
+        return true;
+    };
+    ASSERT_TRUE(WaitForPlayer(take));
+    // Room for one frame once the output played the first too.
+    EXPECT_TRUE(WaitForPlayer([&] { return rig.Engine().AudioPosition() == 9; }));
+    WaitForPlayer([&] {
+        while (take()) {
+        }
+        return got.size() >= 20;
+    });
+    rig.Engine().StopFilePlayback();
+    MPM_UnregisterAudioSession(listener);
+    ASSERT_EQ(got.size(), 20u);
+    const avitest::Bytes first(pair.begin(), pair.begin() + AVI_GSM_FRAME_BYTES),
+        second(pair.begin() + AVI_GSM_FRAME_BYTES, pair.end());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], i % 2 ? second : first) << "frame " << i;
 }
 
 // Event images: the clips' first key frames as ".p4i", ".h4i" and a JPEG.

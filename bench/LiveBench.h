@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "bench/RunClips.h"
 
@@ -46,6 +48,15 @@ inline long ResidentKb() {
     while (std::getline(f, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     return 0;
+}
+
+// Runs the event loop for `span`, never less: Qt's default (coarse) timer
+// may end a span up to a twentieth early, and a row counting the pictures
+// of a span against its length would read them as missing.
+inline void RunEvents(std::chrono::milliseconds span) {
+    QEventLoop loop;
+    QTimer::singleShot(span, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // The measured span of the live rows: 3 s, or CADDOW_BENCH_LIVE_SECONDS

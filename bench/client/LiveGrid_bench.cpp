@@ -32,7 +32,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -88,12 +87,6 @@ std::string RunClip(bool fullHd, bool main) {
     const std::string size = fullHd ? "1080p" : "d1", profile = main ? "main" : "baseline";
     return benchrec::RunClip(size + "-" + profile, "--size " + size + " --profile " + profile +
                                                        " --fps 25 --frames 50 --key 25 --preset veryfast");
-}
-
-void Run(std::chrono::milliseconds span) {
-    QEventLoop loop;
-    QTimer::singleShot(span, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // A recorder with `count` channels of one clip, the streaming control and
@@ -154,11 +147,11 @@ struct GridRun {
     bool WaitShowing(int count) {
         const auto end = Clock::now() + 60s;
         while (Clock::now() < end) {
-            Run(50ms);
+            benchrec::RunEvents(50ms);
             showing = 0;
             for (int i = 0; i < count; ++i) showing += widget->Video(i)->PicturesTaken() > 0;
             if (showing == count) {
-                Run(4s);
+                benchrec::RunEvents(4s);
                 return true;
             }
         }
@@ -264,14 +257,14 @@ void BM_GridTiles(benchmark::State& state) {
         const auto wallStart = Clock::now();
         for (int pair = 0; pair < 3; ++pair) {
             run.recorder.Pause();
-            Run(300ms);
+            benchrec::RunEvents(300ms);
             const benchdecode::PacedResult p =
                 benchdecode::PacedBare(*clip, count, DecodeThreads(), shown.width, shown.height, pacedSpan);
             run.recorder.Resume();
-            Run(2500ms);
+            benchrec::RunEvents(2500ms);
             const uint64_t before = run.control->PicturesDelivered();
             const double start = ProcessCpuSeconds();
-            Run(LiveSpan());
+            benchrec::RunEvents(LiveSpan());
             const double cpu = ProcessCpuSeconds() - start;
             const uint64_t pictures = run.control->PicturesDelivered() - before;
             liveCpu += cpu;
@@ -282,10 +275,10 @@ void BM_GridTiles(benchmark::State& state) {
                 ratios.push_back(cpu / double(pictures) / (p.cpuSeconds / double(p.pictures)));
         }
         // One span watched picture by picture, after the streams settled.
-        Run(2500ms);
+        benchrec::RunEvents(2500ms);
         Watch watch(run, count);
         constexpr auto kWatched = 5s;
-        Run(kWatched);
+        benchrec::RunEvents(kWatched);
         const double offered = double(count) * kFps * std::chrono::duration<double>(kWatched).count();
         state.counters["shown_of_offered"] = double(watch.Shown()) / offered;
         state.counters["late_over_80ms"] = double(watch.Late());
@@ -330,7 +323,7 @@ void BM_GridMemory(benchmark::State& state) {
         long atMinute = 0, peakAfter = 0, last = 0;
         for (int s = 10, k = 0; s <= seconds; s += 10, ++k) {
             if (splitChanges) run.grid->ImageSplit_Click(k % 2 == 0 ? 3 : 5);  // 9, then 16
-            Run(10s);
+            benchrec::RunEvents(10s);
             last = ResidentKb();
             if (s == 60) atMinute = last;
             if (s > 60) peakAfter = std::max(peakAfter, last);

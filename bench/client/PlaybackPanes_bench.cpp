@@ -20,9 +20,6 @@
 //     second of the last span.
 #include <benchmark/benchmark.h>
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -56,12 +53,6 @@ using PpClock = std::chrono::steady_clock;
 constexpr int kPpPanes = 4;
 constexpr uint32_t kPpGroup = 1;
 constexpr int64_t kPpRecordingBegin = 1765000000;
-
-void PpRun(std::chrono::milliseconds span) {
-    QEventLoop loop;
-    QTimer::singleShot(span, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 struct PanesRun {
     benchrec::RecorderProcess recorder;
@@ -120,11 +111,11 @@ struct PanesRun {
         window->Cmd_PBSearch_Click();
         const auto end = PpClock::now() + 60s;
         while (PpClock::now() < end) {
-            PpRun(50ms);
+            benchrec::RunEvents(50ms);
             int showing = 0;
             for (int i = 0; i < kPpPanes; ++i) showing += window->Video(i)->PicturesTaken() > 0;
             if (showing == kPpPanes) {
-                PpRun(3s);
+                benchrec::RunEvents(3s);
                 return true;
             }
         }
@@ -169,16 +160,16 @@ void BM_PlaybackPanes(benchmark::State& state) {
         const auto wallStart = PpClock::now();
         for (int pair = 0; pair < 3; ++pair) {
             run.recorder.Pause();
-            PpRun(300ms);
+            benchrec::RunEvents(300ms);
             const benchdecode::PacedResult p =
                 benchdecode::PacedBare(*clip, kPpPanes, threads, shown.width, shown.height, span);
             run.recorder.Resume();
-            PpRun(2500ms);
+            benchrec::RunEvents(2500ms);
             const uint64_t before = run.control->PicturesDelivered();
             const int played = run.control->PlaybackTime(run.window->Video(0));
             const double start = benchdecode::ProcessCpuSeconds();
             const auto at = PpClock::now();
-            PpRun(benchrec::LiveSpan());
+            benchrec::RunEvents(benchrec::LiveSpan());
             const double used = benchdecode::ProcessCpuSeconds() - start;
             const uint64_t delivered = run.control->PicturesDelivered() - before;
             playSeconds = double(run.control->PlaybackTime(run.window->Video(0)) - played) /

@@ -43,8 +43,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -183,11 +181,7 @@ struct Wall {
     }
 
     // The UI thread's own event loop for `span`, as in the programs.
-    static void Run(std::chrono::milliseconds span) {
-        QEventLoop loop;
-        QTimer::singleShot(span, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    static void Run(std::chrono::milliseconds span) { benchrec::RunEvents(span); }
 
     ~Wall() {
         tiles.clear();
@@ -198,12 +192,13 @@ struct Wall {
 
 // Processor time and pictures of one live span.
 struct LiveSpanUse {
-    double cpu = 0, ui = 0, workers = 0;
+    double cpu = 0, ui = 0, workers = 0, seconds = 0;
     uint64_t pictures = 0, decoded = 0;
     void Add(const LiveSpanUse& o) {
         cpu += o.cpu;
         ui += o.ui;
         workers += o.workers;
+        seconds += o.seconds;
         pictures += o.pictures;
         decoded += o.decoded;
     }
@@ -222,7 +217,9 @@ LiveSpanUse MeasureLive(Wall& wall, std::map<std::string, benchdecode::ThreadUse
     const double uiStart = ThreadCpuSeconds("", true), workersStart = ThreadCpuSeconds("LDC_");
     const auto threadsStart = benchdecode::ThreadUseByName();
     const double start = ProcessCpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
     Wall::Run(LiveSpan());
+    u.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     u.cpu = ProcessCpuSeconds() - start;
     u.ui = ThreadCpuSeconds("", true) - uiStart;
     u.workers = ThreadCpuSeconds("LDC_") - workersStart;
@@ -328,7 +325,8 @@ double Median(std::vector<double> v) {
 // - the paced bare (benchdecode::PacedBare): ratio_to_paced, goal 1.10;
 // then the live span. Ratios are the medians of the rounds; *_total the
 // sums' ratios. shown_of_offered: pictures handed to the tiles over what
-// the recorder offered in the live spans (tiles x 25 a second), goal 0.995.
+// the recorder offered in the live spans (tiles x 25 a second over each
+// span's measured length), goal 0.995.
 // sleeps_per_picture: voluntary context switches of the whole process per
 // picture in the live spans (its wake-ups).
 void BM_CameraTiles(benchmark::State& state) {
@@ -380,8 +378,7 @@ void BM_CameraTiles(benchmark::State& state) {
             const double perPicture = l.cpu / double(l.pictures);
             if (t.pictures > 0) toTight.push_back(perPicture / (t.cpuSeconds / double(t.pictures)));
             if (p.pictures > 0) toPaced.push_back(perPicture / (p.cpuSeconds / double(p.pictures)));
-            shownShare.push_back(double(l.pictures) / (count * double(clip->fps) *
-                                                       std::chrono::duration<double>(LiveSpan()).count()));
+            shownShare.push_back(double(l.pictures) / (count * double(clip->fps) * l.seconds));
         }
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());

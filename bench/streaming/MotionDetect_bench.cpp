@@ -32,8 +32,6 @@
 //     and the largest channel's detector state (bound: 1 MiB).
 #include <benchmark/benchmark.h>
 
-#include <QEventLoop>
-#include <QTimer>
 #include <QWidget>
 
 #include <time.h>
@@ -201,12 +199,6 @@ void BM_DetectorAlone(benchmark::State& state) {
     dravik::SetMotionVectorCode(2);
 }
 
-void RunUi(std::chrono::milliseconds span) {
-    QEventLoop loop;
-    QTimer::singleShot(span, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The recorder process with `channels` channels of one clip and the control.
 struct Station {
     int channels = 64;
@@ -237,11 +229,11 @@ struct Station {
         window->show();
         const auto end = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < end) {
-            RunUi(100ms);
+            benchrec::RunEvents(100ms);
             int showing = 0;
             for (auto& t : tiles) showing += t->PicturesTaken() > 0;
             if (showing == channels) {
-                RunUi(4s);
+                benchrec::RunEvents(4s);
                 return true;
             }
         }
@@ -292,7 +284,7 @@ void BM_ProcessWithDetection(benchmark::State& state) {
                 }
                 if (detect) {
                     station.Analyse(withAnalytics ? 3 : 1);
-                    RunUi(3s);  // backgrounds learnt, workers running
+                    benchrec::RunEvents(3s);  // backgrounds learnt, workers running
                 }
                 const uint64_t before = station.control->AnalysedPictures();
                 const double workersBefore = benchdecode::ThreadCpuSeconds("Analysis_");
@@ -300,7 +292,7 @@ void BM_ProcessWithDetection(benchmark::State& state) {
                 long taken = 0;
                 for (auto& t : station.tiles) taken -= t->PicturesTaken();
                 const double start = benchdecode::ProcessCpuSeconds();
-                RunUi(benchrec::LiveSpan());
+                benchrec::RunEvents(benchrec::LiveSpan());
                 cpu[detect] = benchdecode::ProcessCpuSeconds() - start;
                 for (auto& t : station.tiles) taken += t->PicturesTaken();
                 shown[detect] += double(taken);
@@ -354,11 +346,11 @@ void BM_AnalysisMemory(benchmark::State& state) {
     station.Analyse();
     for (auto _ : state) {
         const auto wallStart = std::chrono::steady_clock::now();
-        RunUi(10s);  // warm-up: streams linked, pools at their working size
+        benchrec::RunEvents(10s);  // warm-up: streams linked, pools at their working size
         const long first = benchrec::ResidentKb();
         long half = first, peak = first;
         for (int s = 10; s < seconds; s += 10) {
-            RunUi(10s);
+            benchrec::RunEvents(10s);
             const long now = benchrec::ResidentKb();
             peak = std::max(peak, now);
             if (s <= seconds / 2) half = now;

@@ -23,8 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -43,12 +41,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void TileAudioRunUi(std::chrono::milliseconds span) {
-    QEventLoop loop;
-    QTimer::singleShot(span, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 struct TileAudioSpan {
     double cpuPerSecond = 0;
     std::map<std::string, benchdecode::ThreadUse> threads;  // what each thread used in it
@@ -59,7 +51,7 @@ TileAudioSpan TileAudioMeasure(std::chrono::milliseconds span) {
     const auto before = benchdecode::ThreadUseByName();
     const auto wall0 = std::chrono::steady_clock::now();
     const double cpu0 = benchdecode::ProcessCpuSeconds();
-    TileAudioRunUi(span);
+    benchrec::RunEvents(span);
     TileAudioSpan out;
     out.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     out.cpuPerSecond = (benchdecode::ProcessCpuSeconds() - cpu0) / out.wall;
@@ -111,19 +103,19 @@ void BM_TileAudio(benchmark::State& state) {
         control.ConnectVideo(1, &tile, "127.0.0.2", 80, recorder.Port(), benchrec::RecorderProcess::kUser,
                              benchrec::RecorderProcess::kPassword, 1, 0, 0);
         const auto end = std::chrono::steady_clock::now() + 30s;
-        while (tile.PicturesTaken() < 25 && std::chrono::steady_clock::now() < end) TileAudioRunUi(50ms);
+        while (tile.PicturesTaken() < 25 && std::chrono::steady_clock::now() < end) benchrec::RunEvents(50ms);
         if (tile.PicturesTaken() < 25) {
             state.SkipWithError("no video");
             return;
         }
-        TileAudioRunUi(2s);
+        benchrec::RunEvents(2s);
         for (auto _ : state) {
             for (int pair = 0; pair < kPairs; ++pair) {
                 double off = 0, on = 0;
                 for (int side = 0; side < 2; ++side) {
                     const bool withSound = (side == 0) == (pair % 2 == 1);
                     control.PlayAudio(&tile, withSound);
-                    TileAudioRunUi(500ms);  // the device starts, or its thread ends
+                    benchrec::RunEvents(500ms);  // the device starts, or its thread ends
                     const TileAudioSpan s = TileAudioMeasure(benchrec::LiveSpan());
                     spanSeconds[withSound] += s.wall;
                     for (const auto& [name, u] : s.threads) {

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "core/FreshTable.h"
 #include "core/MP_Cache.h"
@@ -90,8 +91,11 @@ struct AreaDeleter {
 };
 using Area = std::unique_ptr<uint8_t, AreaDeleter>;
 
-Area MapArea(std::size_t bytes) {
+Area MapArea(std::size_t wanted) {
     constexpr std::size_t kHuge = std::size_t(2) << 20;
+    // Whole pages, so the mapping's tail can be given back exactly.
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t bytes = (wanted + page - 1) / page * page;
     // Over by a huge page so the area can start on a huge page's bound.
     const std::size_t mapped = bytes + kHuge;
     void* v = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -730,6 +732,20 @@ TEST(MediaPoolModule, EveryBlockHasAWholeAreaOfItsOwnStartingEmpty) {
         MPM_UnregisterSession(w);
         ASSERT_EQ(MPM_ReleaseMemPoolMedia(), 0);
     }
+    // A stop gives the whole mapping back, whatever the areas' sizes (three
+    // audio blocks are no whole number of pages): starts do not pile up.
+    auto mappedKb = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+        return 0L;
+    };
+    const long before = mappedKb();
+    for (int start = 0; start < 32; ++start) {
+        ASSERT_EQ(MPM_InitMemPoolMedia(3, int(kBlocks), 4), 0);
+        ASSERT_EQ(MPM_ReleaseMemPoolMedia(), 0);
+    }
+    EXPECT_LT(mappedKb() - before, 4096) << "kB of address space kept by 32 starts";
 }
 
 TEST(MediaPoolModule, CallsBeforeTheStartAreRefused) {

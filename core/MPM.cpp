@@ -20,12 +20,14 @@ namespace {
 
 using mp_list::DList;
 
-// A pool of units (blocks or frame records) handed out in table order and
-// linked through the units' own next/prev fields: taken from the head,
-// returned to the tail so the unit returned longest ago is reused first.
-// The table is made as it is first used: the units never taken yet stand
-// for the head of the free list, ahead of those given back, which keeps the
-// order of a list filled with every unit at start.
+// A pool of units (blocks or frame records) linked through the units' own
+// next/prev fields: taken from the head, returned to the tail so the unit
+// returned longest ago is reused first. The table is made as it is first
+// used, in table order, and only when no unit given back is free: the
+// memory the pool goes through stays what its users hold at most, in the
+// processor's cache and the process's resident set, where a list of every
+// unit would walk the whole table (over 100 MB for the video blocks)
+// before it reused one.
 template <class T>
 struct UnitPool {
     explicit UnitPool(uint32_t count) : units(count), total(count), freeCount(count) {}
@@ -50,15 +52,16 @@ struct UnitPool {
         ++freeCount;
     }
     T* Take(uint32_t state) {
-        T* t = units.MakeNext([this](T& u, uint32_t i) { SetUp(u, i); });
-        if (!t) {
-            t = head;
-            if (!t) return nullptr;
+        T* t = head;
+        if (t) {
             head = t->next;
             if (head)
                 head->prev = nullptr;
             else
                 tail = nullptr;
+        } else {
+            t = units.MakeNext([this](T& u, uint32_t i) { SetUp(u, i); });
+            if (!t) return nullptr;
         }
         t->next = nullptr;
         t->prev = nullptr;

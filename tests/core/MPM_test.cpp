@@ -368,16 +368,20 @@ TEST_F(MediaPoolTest, BlocksTakenTogetherBehaveAsSingleOnes) {
     ExpectPoolsFull();
 }
 
-// The tables are made as they are first used, in the order a list of every
-// unit would give: table order first, then the unit given back longest ago.
-// Session ids likewise; an id never handed out answers as a free one.
-TEST_F(MediaPoolTest, UnitsAndSessionsGoOutInTableOrderThenTheLongestReturnedFirst) {
+// A unit given back goes out again before one never used (so the memory a
+// stream goes through stays what is held), those given back longest ago
+// first; new units go out in table order. Session ids likewise; an id never
+// handed out answers as a free one.
+TEST_F(MediaPoolTest, UnitsGivenBackGoOutFirstLongestReturnedFirstThenNewOnesInTableOrder) {
     int cache = MPM_Create_Media_Cache(4, 4);
     int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 3, inbox_.module());
     ASSERT_EQ(w, 1);
     std::vector<AudioBlock*> out(kAudioBlocks);
     ASSERT_EQ(MPM_GetAudioBuffer(w, &out[0]), 0);
-    ASSERT_EQ(MPM_RetAudioEmptyBuffer(w, out[0]), 0) << "given back while unused ones remain";
+    ASSERT_EQ(MPM_RetAudioEmptyBuffer(w, out[0]), 0);
+    AudioBlock* again = nullptr;
+    ASSERT_EQ(MPM_GetAudioBuffer(w, &again), 0);
+    EXPECT_EQ(again, out[0]) << "given back while unused ones remain";
     for (int i = 1; i < kAudioBlocks; ++i) {
         ASSERT_EQ(MPM_GetAudioBuffer(w, &out[i]), 0);
         EXPECT_EQ(out[i], out[0] + i);
@@ -387,11 +391,11 @@ TEST_F(MediaPoolTest, UnitsAndSessionsGoOutInTableOrderThenTheLongestReturnedFir
         EXPECT_EQ(out[i]->used, 0u);
     }
     ASSERT_EQ(MPM_RetAudioEmptyBuffer(w, out[5]), 0);
-    AudioBlock* again = nullptr;
-    ASSERT_EQ(MPM_GetAudioBuffer(w, &again), 0);
-    EXPECT_EQ(again, out[0]);
+    ASSERT_EQ(MPM_RetAudioEmptyBuffer(w, out[2]), 0);
     ASSERT_EQ(MPM_GetAudioBuffer(w, &again), 0);
     EXPECT_EQ(again, out[5]);
+    ASSERT_EQ(MPM_GetAudioBuffer(w, &again), 0);
+    EXPECT_EQ(again, out[2]);
     EXPECT_EQ(MPM_GetAudioBuffer(w, &again), 1);
 
     const int r = MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 0, 0);

@@ -51,10 +51,17 @@ rt::Status VTCMEM_Shutdown() {
 
 namespace {
 
-// A free connection of one side: one never used while any is left (in table
-// order), else the one given back longest ago. Under the module's lock.
+// A free connection of one side: the one given back longest ago, else one
+// never used (in table order), so that records (and their read stages) are
+// made only as far as connections are open at once, not once per reconnect.
+// Under the module's lock.
 MemConnection* TakeConnection(Module* m, uint16_t side) {
     FreeConnections& free = side == VTCMEM_SIDE_SEND ? m->side1 : m->side2;
+    if (!free.returned.empty()) {
+        MemConnection* c = free.returned.front();
+        free.returned.pop_front();
+        return c;
+    }
     if (free.fresh < free.end) {
         const std::size_t i = free.fresh++;
         auto c = std::make_unique<MemConnection>();
@@ -72,10 +79,7 @@ MemConnection* TakeConnection(Module* m, uint16_t side) {
         m->connections[i] = std::move(c);
         return m->connections[i].get();
     }
-    if (free.returned.empty()) return nullptr;
-    MemConnection* c = free.returned.front();
-    free.returned.pop_front();
-    return c;
+    return nullptr;
 }
 
 void GiveBack(Module* m, uint16_t side, MemConnection* c) {

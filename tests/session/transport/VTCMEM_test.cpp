@@ -240,6 +240,25 @@ protected:
 
 // ---------------------------------------------------------------- receiving (fake I/O)
 
+// A connection given back is taken again before a record never used is
+// made: reconnecting links do not make a record (and its read stage) each.
+TEST_F(VtcMemTest, AConnectionGivenBackIsTakenAgainBeforeANewOne) {
+    FakeIo io;
+    MemConnection* first = nullptr;
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &first), rt::kSuccess);
+    ASSERT_EQ(VTCMEM_ReleaseConnection(first), rt::kSuccess);
+    MemConnection* again = nullptr;
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &again), rt::kSuccess);
+    EXPECT_EQ(again, first);
+    MemConnection* second = nullptr;
+    ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &second), rt::kSuccess);
+    EXPECT_NE(second, first);
+    MemConnection* none = nullptr;
+    EXPECT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, 0, io.Fn(), nullptr, &none), rt::kNotFound);
+    EXPECT_EQ(VTCMEM_ReleaseConnection(again), rt::kSuccess);
+    EXPECT_EQ(VTCMEM_ReleaseConnection(second), rt::kSuccess);
+}
+
 TEST_F(VtcMemTest, UnknownChannelIsReadAndRejectedInAcknowledgeMode) {
     FakeIo io;
     MemConnection* c = nullptr;

@@ -66,13 +66,14 @@ inline constexpr auto kRetryDelay = std::chrono::milliseconds(50);
 inline constexpr auto kCatchUpTime = std::chrono::milliseconds(500);
 inline constexpr uint32_t kCatchUpFrames = 3;
 inline constexpr std::size_t kDiscardChunk = 256;
-inline constexpr uint32_t kBlockBatch = 64;    // video blocks taken with one call
-inline constexpr uint32_t kStageBytes = 1024;  // bytes a read takes beyond the awaited piece
-// A read for a unit's header takes up to this many bytes beyond it: a unit
-// of a live stream (a few kilobytes) then comes whole with one read, where
-// the header alone would leave its body to a second. Behind a body the
-// stage stays small, since staged bytes are copied once more.
-inline constexpr uint32_t kHeadStageBytes = 8192;
+inline constexpr uint32_t kBlockBatch = 64;  // video blocks taken with one call
+// A read takes up to this many bytes beyond the awaited piece: what follows
+// a unit (the next units' headers, records and bodies, when the link runs
+// ahead of the reader) then comes with the same read, and a link carrying
+// many frames costs a read per stage-full rather than one or two per frame.
+// Staged bytes are copied once more into their pieces, which costs less than
+// the reads they spare.
+inline constexpr uint32_t kStageBytes = 64 * 1024;
 // Without acknowledgements the units that are ready leave together, in one
 // gathered write of at most this many units, bytes and pieces.
 inline constexpr uint32_t kBatchUnits = 16;
@@ -160,7 +161,7 @@ struct MemConnection {
     uint64_t rxGen = 0;       // bumped on every reset
     uint32_t stageAt = 0, stageEnd = 0;
     uint32_t stageAsked = 0;  // stage bytes the posted read offered
-    uint8_t stage[memch::kHeadStageBytes] = {};
+    uint8_t stage[memch::kStageBytes] = {};
     uint8_t rxState = memch::RxStopped;
     uint32_t discardLeft = 0;
     MemOpKey rejectKey{MemOpKey::Reject, nullptr, nullptr};

@@ -204,7 +204,8 @@ protected:
         // The component's table sizes, whatever an earlier test in this process set.
         MP_SetTableSizes(MP_DEFAULT_CACHES, MP_DEFAULT_SESSIONS);
         MPM_SetTableSizes(MPM_DEFAULT_MEDIA_CACHES, MPM_DEFAULT_MEDIA_SESSIONS);
-        ASSERT_EQ(MPM_InitMemPoolMedia(64, 256, 128), 0);
+        // Video blocks for a few megabytes: a read takes up to a stage beyond its piece.
+        ASSERT_EQ(MPM_InitMemPoolMedia(64, 2048, 128), 0);
         ASSERT_EQ(VTCMEM_Init(loop_.get(), 2, 2, module_), rt::kSuccess);
     }
     void TearDown() override {
@@ -391,10 +392,12 @@ TEST_F(VtcMemTest, ArrivedUnitsAreReadAtOnceUpToABound) {
     ASSERT_NO_FATAL_FAILURE(r.Open(64));
     FakeIo& io = r.io;
     const int reader = r.reader;
-    constexpr int kUnits = 24;
+    // More than the bounded reads can take, however much each takes beyond its piece.
+    constexpr int kUnits = 40;
+    constexpr uint32_t kBody = 60000;
     Bytes wire;
     for (int i = 0; i < kUnits; ++i) {
-        const Bytes unit = KeyFrameUnit(uint16_t(i), FrameBytes(uint8_t(i), 5000 + uint32_t(i)));
+        const Bytes unit = KeyFrameUnit(uint16_t(i), FrameBytes(uint8_t(i), kBody + uint32_t(i)));
         wire.insert(wire.end(), unit.begin(), unit.end());
     }
     // The first bytes complete the posted read; the rest has arrived behind them.
@@ -411,7 +414,7 @@ TEST_F(VtcMemTest, ArrivedUnitsAreReadAtOnceUpToABound) {
     for (int i = 0; i < kUnits; ++i) {
         Frame f;
         ASSERT_TRUE(ReadFrame(reader, f)) << i;
-        EXPECT_EQ(f.bytes, FrameBytes(uint8_t(i), 5000 + uint32_t(i))) << i;
+        EXPECT_EQ(f.bytes, FrameBytes(uint8_t(i), kBody + uint32_t(i))) << i;
     }
     EXPECT_TRUE(io.AwaitsHeader());
     r.Close();

@@ -173,7 +173,7 @@ bool MarkSkippers(FrameCache* c, FrameNode* n, bool holders) {
     bool ok = true;
     c->readers.ForEach([&](FrameSession* r) {
         if (!ok) return;
-        if ((holders && r->held == n) || r->next == n) {
+        if ((holders && mp_Holds(r, n)) || r->next == n) {
             if (r->orientation == MP_READER_PRIORITY)
                 ok = false;
             else
@@ -256,13 +256,18 @@ int WriterCommit(FrameCache* c, FrameSession* s, void* buffer) {
     return MP_OK;
 }
 
+uint32_t HeldCount(const FrameSession* s) {
+    return (s->held ? 1u : 0u) + s->heldBeforeCount;
+}
+
 int ReaderTake(FrameCache* c, FrameSession* s, uint32_t* length, void** buffer) {
-    if (s->state == MP_SESSION_READER_HOLDING || s->held) return MP_ALREADY_HOLDING;
+    if (HeldCount(s) >= s->holdLimit) return MP_ALREADY_HOLDING;
     FrameNode* n = s->next;
     if (!n) {
         c->hooks.readerMessage(s, 1);
         return MP_NOTHING;
     }
+    if (s->held) s->heldBefore[s->heldBeforeCount++] = s->held;
     s->held = n;
     ++n->readerCount;
     s->state = MP_SESSION_READER_HOLDING;
@@ -283,7 +288,7 @@ int mp_ReaderSessionFreeNode(FrameCache* c, FrameSession* s, FrameNode* n) {
             bool readerPriority = false;
             uint32_t writerPriority = 0;
             c->readers.ForEach([&](FrameSession* r) {
-                if (r == s || (r->held != m && r->next != m)) return;
+                if (r == s || (!mp_Holds(r, m) && r->next != m)) return;
                 if (r->orientation == MP_READER_PRIORITY)
                     readerPriority = true;
                 else
@@ -302,15 +307,37 @@ int mp_ReaderSessionFreeNode(FrameCache* c, FrameSession* s, FrameNode* n) {
     return MP_FREED;
 }
 
+// Takes `n` off the reader's held nodes (the one taken before it becomes
+// the last taken when `n` was); holding none, the reader is reading again.
+void DropHold(FrameSession* s, FrameNode* n) {
+    if (n->readerCount > 0) --n->readerCount;
+    if (s->held == n) {
+        s->held = s->heldBeforeCount > 0 ? s->heldBefore[--s->heldBeforeCount] : nullptr;
+    } else {
+        for (uint8_t i = 0; i < s->heldBeforeCount; ++i) {
+            if (s->heldBefore[i] != n) continue;
+            for (uint8_t k = i; k + 1 < s->heldBeforeCount; ++k) s->heldBefore[k] = s->heldBefore[k + 1];
+            --s->heldBeforeCount;
+            break;
+        }
+    }
+    s->resCount = s->held ? s->held->resCount : 0;
+    s->subResCount = s->held ? s->held->subResCount : 0;
+    if (!s->held) s->state = MP_SESSION_READER;
+}
+
+FrameNode* FindHeld(const FrameSession* s, void* buffer) {
+    if (s->held && s->held->buffer == buffer) return s->held;
+    for (uint8_t i = 0; i < s->heldBeforeCount; ++i)
+        if (s->heldBefore[i]->buffer == buffer) return s->heldBefore[i];
+    return nullptr;
+}
+
 int ReaderRelease(FrameCache* c, FrameSession* s, void* buffer) {
     if (s->state != MP_SESSION_READER_HOLDING || !s->held) return MP_NOT_HOLDING;
-    FrameNode* n = s->held;
-    if (n->buffer != buffer) return MP_NO_SUCH_NODE;
-    if (n->readerCount > 0) --n->readerCount;
-    s->resCount = 0;
-    s->subResCount = 0;
-    s->state = MP_SESSION_READER;
-    s->held = nullptr;
+    FrameNode* n = FindHeld(s, buffer);
+    if (!n) return MP_NO_SUCH_NODE;
+    DropHold(s, n);
     return mp_ReaderSessionFreeNode(c, s, n);
 }
 
@@ -346,7 +373,7 @@ int Flush(int cacheId, bool forced) {
         while (FrameNode* n = c->readyList.Front()) {
             bool needed = false;
             c->readers.ForEach([&](FrameSession* r) {
-                if (r->orientation == MP_READER_PRIORITY && (r->held == n || r->next == n)) needed = true;
+                if (r->orientation == MP_READER_PRIORITY && (mp_Holds(r, n) || r->next == n)) needed = true;
             });
             if (needed) break;
             if (n->readerCount > 0)
@@ -435,9 +462,16 @@ void mp_DropBefore(FrameCache* c, FrameNode* oldest, FrameNode* reuse) {
 bool mp_NodeReferenced(FrameCache* c, FrameNode* n) {
     bool found = false;
     c->readers.ForEach([&](FrameSession* r) {
-        if (r->held == n || r->next == n) found = true;
+        if (mp_Holds(r, n) || r->next == n) found = true;
     });
     return found;
+}
+
+bool mp_Holds(const FrameSession* r, const FrameNode* n) {
+    if (r->held == n) return true;
+    for (uint8_t i = 0; i < r->heldBeforeCount; ++i)
+        if (r->heldBefore[i] == n) return true;
+    return false;
 }
 
 void mp_QueueWaiter(FrameSession* s, MessageQueue* q, uint16_t msgId) {
@@ -811,12 +845,17 @@ int MP_PutBackMemory(int sessionId, void* buffer) {
         FrameNode* n = s->held;
         if (n->buffer != buffer) return MP_NO_SUCH_NODE;
         if (n->state != MP_NODE_READY) return ReaderRelease(c, s, buffer);
-        if (n->readerCount > 0) --n->readerCount;
         s->next = n;
-        s->held = nullptr;
-        s->resCount = 0;
-        s->subResCount = 0;
-        s->state = MP_SESSION_READER;
+        DropHold(s, n);
+        return MP_OK;
+    });
+}
+
+int MP_SetReaderHolds(int sessionId, uint32_t count) {
+    return WithSession(sessionId, [&](FrameCache*, FrameSession* s) {
+        if (s->state != MP_SESSION_READER && s->state != MP_SESSION_READER_HOLDING) return MP_ERR_BAD_ARG;
+        if (count < 1 || count > MP_MAX_READER_HOLDS || count < HeldCount(s)) return MP_ERR_BAD_ARG;
+        s->holdLimit = static_cast<uint8_t>(count);
         return MP_OK;
     });
 }

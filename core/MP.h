@@ -62,6 +62,8 @@ inline constexpr uint16_t MP_MSG_ROOM_AVAILABLE = 0x111F;  // to a writer
 inline constexpr uint32_t MP_DEFAULT_CACHES = 2048;
 inline constexpr uint32_t MP_DEFAULT_SESSIONS = 2176;
 inline constexpr uint32_t MP_MAX_READERS = 16;
+// Nodes a reader may hold at once when it asks for more than one.
+inline constexpr uint32_t MP_MAX_READER_HOLDS = 16;
 
 // Sizes the tables for the next first start (the offline player's build
 // uses smaller ones). Ignored while the module is started; 0 keeps a size.
@@ -89,7 +91,15 @@ int MP_TryLockMemory(int sessionId, uint32_t* length, void** buffer);
 // Writer: commits the held node with this buffer. Reader: releases it.
 int MP_UnLockMemory(int sessionId, void* buffer);
 // Reader: gives the held node back unread; the next take returns it again.
+// With several held, only the one taken last can go back.
 int MP_PutBackMemory(int sessionId, void* buffer);
+// Reader: how many nodes it may hold at once (1 to MP_MAX_READER_HOLDS; 1
+// when registered). Holding several, it takes the next node while it still
+// holds the earlier ones (a sender gathering frames into one write) and
+// releases them in any order; a take beyond the limit answers
+// MP_ALREADY_HOLDING. MP_ERR_BAD_ARG for a writer, a count out of range or
+// a count below what the reader holds now.
+int MP_SetReaderHolds(int sessionId, uint32_t count);
 // Writer: gives a taken node back uncommitted.
 int MP_ReleaseMemory(int sessionId, void* buffer);
 

@@ -1004,6 +1004,15 @@ int MPM_PutBackVideoFrame(int mediaSessionId, VideoFrameRecord* frame) {
     });
 }
 
+int MPM_SetReaderHolds(int mediaSessionId, uint32_t count) {
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (ms->state != kSessionReader) return -1;
+        for (int half : {ms->videoSession, ms->audioSession})
+            if (half && MP_SetReaderHolds(half, count) != MP_OK) return -1;
+        return 0;
+    });
+}
+
 int MPM_CheckVideoKeyFrame(int mediaSessionId) {
     return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
         if (ms->state != kSessionReader || !ms->videoSession) return -1;

@@ -122,6 +122,11 @@ int MPM_GetVideoFrame(int mediaSessionId, VideoFrameRecord** frame);
 int MPM_RetVideoFrame(int mediaSessionId, VideoFrameRecord* frame);
 int MPM_RetVideoEmptyFrame(int mediaSessionId, VideoFrameRecord* frame);
 int MPM_PutBackVideoFrame(int mediaSessionId, VideoFrameRecord* frame);
+// Reader: how many video frames and audio entries it may hold at once (see
+// MP_SetReaderHolds): a sender that gathers units into one write takes the
+// next while it holds the earlier ones. 0 done, -1 for a writer or a count
+// out of range.
+int MPM_SetReaderHolds(int mediaSessionId, uint32_t count);
 // 80 when a key frame waits at or after the reader's next position, else 0.
 int MPM_CheckVideoKeyFrame(int mediaSessionId);
 

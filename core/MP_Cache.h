@@ -62,7 +62,12 @@ struct FrameSession : mp_list::DLink<>, mp_list::DLink<MsgQueueTag> {
     uint16_t notifyModule = 0;
     uint16_t pendingMsg = 0;
     uint32_t userData = 0;
-    FrameNode* held = nullptr;
+    FrameNode* held = nullptr;  // a writer's node; the node a reader took last
+    // A reader allowed several nodes at once (MP_SetReaderHolds) keeps the
+    // ones it took before `held` here, oldest first.
+    FrameNode* heldBefore[MP_MAX_READER_HOLDS - 1] = {};
+    uint8_t heldBeforeCount = 0;
+    uint8_t holdLimit = 1;
     FrameNode* next = nullptr;
     FrameCache* cache = nullptr;
     MessageQueue* msgQueue = nullptr;  // the message queue it waits in
@@ -119,6 +124,8 @@ void mp_DropNode(FrameCache* c, FrameNode* n);
 void mp_DropBefore(FrameCache* c, FrameNode* oldest, FrameNode* reuse);
 // True when some reader of the cache holds `n` or will read it next.
 bool mp_NodeReferenced(FrameCache* c, FrameNode* n);
+// Whether reader `r` holds `n`.
+bool mp_Holds(const FrameSession* r, const FrameNode* n);
 
 // Message queues (each takes the message lock): the session leaves the
 // queue it waits in and, with a queue given, joins its tail with `msgId`.

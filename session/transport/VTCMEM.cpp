@@ -162,6 +162,13 @@ rt::Status VTCMEM_OpenChannel(MemConnection* connection, uint16_t kind, int cach
     else
         session = MP_RegisterSessionByKind(cacheId, rw, orient);
     if (session <= 0) return rt::kInvalidOperation;
+    // Without acknowledgements a sending media channel gathers the units
+    // that are ready into one write, holding them until it is done.
+    if (kind == VTCMEM_CHANNEL_MEDIA && rw == MP_READER && !c->ack &&
+        MPM_SetReaderHolds(session, kBatchUnits) != 0) {
+        MPM_UnregisterSession(session);
+        return rt::kInvalidOperation;
+    }
     ch->sessionId = session;
     ch->kind = kind;
     ch->ack = c->ack;

@@ -270,6 +270,70 @@ TEST_F(FrameCacheTest, APutBackNodeIsReturnedAgainByTheNextTake) {
     EXPECT_EQ(ReadOne(r), 6);
 }
 
+// A reader allowed several nodes takes ahead while it holds the earlier
+// ones (up to its limit), releases them in any order and can put back only
+// the one it took last; the limit is its own and never below what it holds.
+TEST_F(FrameCacheTest, AReaderAllowedSeveralNodesTakesAheadAndReleasesThemInAnyOrder) {
+    int cache = MakeCache(6);
+    int w = MP_RegisterSessionByKind(cache, MP_WRITER, MP_WRITER_PRIORITY);
+    int r = MP_RegisterSessionByKind(cache, MP_READER, MP_READER_PRIORITY);
+    for (uint32_t i = 0; i < 5; ++i) Write(w, i);
+    void* held[4] = {};
+    ASSERT_EQ(Take(r, &held[0]), 0);
+    uint32_t len = 0;
+    void* none = nullptr;
+    EXPECT_EQ(MP_TryLockMemory(r, &len, &none), MP_ALREADY_HOLDING) << "one node when registered";
+    for (uint32_t bad : {0u, MP_MAX_READER_HOLDS + 1}) EXPECT_EQ(MP_SetReaderHolds(r, bad), MP_ERR_BAD_ARG);
+    EXPECT_EQ(MP_SetReaderHolds(w, 3), MP_ERR_BAD_ARG);
+    ASSERT_EQ(MP_SetReaderHolds(r, 3), MP_OK);
+    ASSERT_EQ(Take(r, &held[1]), 1);
+    ASSERT_EQ(Take(r, &held[2]), 2);
+    EXPECT_EQ(MP_TryLockMemory(r, &len, &none), MP_ALREADY_HOLDING);
+    EXPECT_EQ(MP_SetReaderHolds(r, 2), MP_ERR_BAD_ARG) << "below what it holds";
+    EXPECT_EQ(*static_cast<uint32_t*>(held[0]), 0u);
+    EXPECT_EQ(MP_PutBackMemory(r, held[1]), MP_NO_SUCH_NODE) << "only the last taken goes back";
+    EXPECT_EQ(MP_PutBackMemory(r, held[2]), MP_OK);
+    ASSERT_EQ(Take(r, &held[2]), 2);
+    EXPECT_EQ(MP_UnLockMemory(r, held[1]), MP_FREED);
+    EXPECT_EQ(mptest::CheckNodeLists(cache), "");
+    EXPECT_EQ(MP_UnLockMemory(r, held[1]), MP_NO_SUCH_NODE);
+    ASSERT_EQ(Take(r, &held[3]), 3);
+    for (int i : {0, 3, 2}) {
+        EXPECT_EQ(MP_UnLockMemory(r, held[i]), MP_FREED) << i;
+        EXPECT_EQ(mptest::CheckNodeLists(cache), "") << i;
+    }
+    EXPECT_EQ(MP_UnLockMemory(r, held[2]), MP_NOT_HOLDING);
+    EXPECT_EQ(ReadOne(r), 4);
+    EXPECT_EQ(MP_UnRegisterSession(r), MP_OK);
+}
+
+// A writer that overwrites past nodes a reader holds leaves every held node
+// as it was: they are dropped and freed as they are released.
+TEST_F(FrameCacheTest, NodesHeldTogetherAreNeverOverwrittenAndAreFreedOnRelease) {
+    int cache = MakeCache(4);
+    int w = MP_RegisterSessionByKind(cache, MP_WRITER, MP_WRITER_PRIORITY);
+    int r = MP_RegisterSession(cache, MP_READER, MP_WRITER_PRIORITY, MP_START_OLDEST, 0, 0);
+    ASSERT_EQ(MP_SetReaderHolds(r, 2), MP_OK);
+    Write(w, 0);
+    Write(w, 1);
+    void* held[2] = {};
+    ASSERT_EQ(Take(r, &held[0]), 0);
+    ASSERT_EQ(Take(r, &held[1]), 1);
+    EXPECT_EQ(Write(w, 2), MP_OK);
+    EXPECT_EQ(Write(w, 3), MP_OK);
+    EXPECT_EQ(Write(w, 4), MP_OVERWRITTEN);
+    FrameCache* c = mp_GetCache(cache);
+    EXPECT_EQ(c->droppedList.Count(), 2u);
+    for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(*static_cast<uint32_t*>(held[i]), i);
+    EXPECT_EQ(mptest::CheckNodeLists(cache), "");
+    EXPECT_EQ(MP_UnLockMemory(r, held[1]), MP_FREED);
+    EXPECT_EQ(MP_UnLockMemory(r, held[0]), MP_FREED);
+    EXPECT_EQ(c->droppedList.Count(), 0u);
+    EXPECT_EQ(mptest::CheckNodeLists(cache), "");
+    EXPECT_EQ(ReadOne(r), 3);
+    EXPECT_EQ(ReadOne(r), 4);
+}
+
 TEST_F(FrameCacheTest, TwoReadersEachReadEveryNodeAndTheSlowerOneFreesIt) {
     int cache = MakeCache(4);
     int w = MP_RegisterSessionByKind(cache, MP_WRITER, MP_READER_PRIORITY);

@@ -617,8 +617,8 @@ TEST_F(VtcMemTest, ReadyUnitsLeaveTogetherAndArriveFromOneRead) {
     WriteFrame(writer, 4, 300, false);
     ASSERT_EQ(VTCMEM_StartChannel(sendCh), rt::kSuccess);
     Pump();
-    // A reader holds one entry of each kind at a time: the frame and the
-    // first audio entry go together, then the second entry and the next frame.
+    // The sending channel holds every unit of the batch until its write is
+    // done: all four go together.
     std::vector<std::size_t> writes;
     for (int i = 0; i < 10 && !out.sends.empty(); ++i) {
         writes.push_back(out.sends[0].length);
@@ -627,8 +627,8 @@ TEST_F(VtcMemTest, ReadyUnitsLeaveTogetherAndArriveFromOneRead) {
     }
     const std::size_t videoHead = VTCMEM_HEADER_SIZE + VTCMEM_VIDEO_RECORD_SIZE;
     const std::size_t audioHead = VTCMEM_HEADER_SIZE + VTCMEM_AUDIO_RECORD_SIZE;
-    EXPECT_EQ(writes, (std::vector<std::size_t>{videoHead + 5000 + audioHead + 700,
-                                                audioHead + 90 + videoHead + 300}));
+    EXPECT_EQ(writes, (std::vector<std::size_t>{videoHead + 5000 + audioHead + 700 + audioHead + 90 +
+                                                videoHead + 300}));
     EXPECT_EQ(VTCMEM_ChannelSequence(sendCh), 4);
     Bytes wire;
     std::vector<uint16_t> seqs;

@@ -17,6 +17,10 @@
 // bare_bytes_per_second), cpu_ms_per_MB and bare_cpu_ms_per_MB the
 // processor time per megabyte (both ends together).
 //
+// Without acknowledgements the session's sending channel gathers the frames
+// that are ready into one write (up to 256 kB); a plain copy writing as many
+// frames a write is reported too (vs_bare_gathered...).
+//
 // With acknowledgements a unit leaves only once the previous one was
 // acknowledged, so a frame costs a round trip; the third plain counterpart
 // (vs_bare_rt, vs_bare_rt_total) copies the same frames with a 12-byte
@@ -146,11 +150,17 @@ struct BarePair {
     // read takes many frames), until neither moves: the fastest plain form
     // on loopback. Alternate: one write of a frame, then one read, and
     // again (the form this benchmark compared against before). Answered:
-    // each frame only after b's answer to the one before.
-    enum class Form { Drain, Alternate, Answered };
+    // each frame only after b's answer to the one before. Gathered: as
+    // Drain, with up to kGatheredFrames frames a write, as the session's
+    // sending channel gathers the frames that are ready (reported beside
+    // the others, not part of the plain copy the goal is read against).
+    enum class Form { Drain, Alternate, Answered, Gathered };
+    static constexpr std::size_t kGatheredFrames = 5;  // the session's batch: 256 kB
 
     bool Round(Form form) {
-        const bool answered = form == Form::Answered, drain = form == Form::Drain;
+        const bool answered = form == Form::Answered, gathered = form == Form::Gathered;
+        const bool drain = form == Form::Drain || gathered;
+        const std::size_t framesAWrite = gathered ? kGatheredFrames : 1;
         const std::size_t round = kRoundBytes, h = sizeof answer;
         std::size_t sent = 0, received = 0, answersIn = 0, answersOwed = 0, owedBytes = 0;
         auto moved = [](ssize_t n) { return n > 0 ? std::size_t(n) : 0; };
@@ -160,7 +170,8 @@ struct BarePair {
             // the one before came.
             bool mayWrite = false;
             for (std::size_t n = 1; n > 0;) {
-                const std::size_t frameEnd = (sent / kFrameBytes + 1) * kFrameBytes;
+                const std::size_t frameEnd =
+                    std::min(round, (sent / kFrameBytes + framesAWrite) * kFrameBytes);
                 mayWrite =
                     sent < round && (!answered || answersIn / h * kFrameBytes >= sent - sent % kFrameBytes);
                 if (!mayWrite) break;
@@ -361,11 +372,18 @@ void BM_VideoOverSession(benchmark::State& state) {
         return;
     }
     using Form = BarePair::Form;
-    Spent ours, drained, alternate, answered;
+    Spent ours, drained, alternate, answered, gathered;
     for (auto _ : state) {
-        bool ok = drained.Time([&] { return bare.Round(Form::Drain); });
+        // Each side is timed right after a round of its own, untimed: it runs
+        // in the caches its own work left, not in those the other side's
+        // left (a plain round straight after the session's is a fifth slower
+        // than after one of its own; the session's is the same either way).
+        bool ok = bare.Round(Form::Drain);
+        ok = ok && drained.Time([&] { return bare.Round(Form::Drain); });
         ok = ok && alternate.Time([&] { return bare.Round(Form::Alternate); });
+        if (!ack) ok = ok && gathered.Time([&] { return bare.Round(Form::Gathered); });
         if (ack) ok = ok && answered.Time([&] { return bare.Round(Form::Answered); });
+        ok = ok && session.Round();
         ok = ok && ours.Time([&] { return session.Round(); });
         if (!ok) {
             state.SkipWithError("frames were lost");
@@ -388,6 +406,10 @@ void BM_VideoOverSession(benchmark::State& state) {
     state.counters["vs_bare_total"] = plain.wall / ours.wall;
     state.counters["vs_bare_alternate"] = MedianShare(alternate, ours);
     state.counters["vs_bare_alternate_total"] = alternate.wall / ours.wall;
+    if (!ack) {
+        state.counters["vs_bare_gathered"] = MedianShare(gathered, ours);
+        state.counters["vs_bare_gathered_total"] = gathered.wall / ours.wall;
+    }
     if (ack) {
         state.counters["bare_rt_cpu_ms_per_MB"] = answered.cpu * 1000.0 / megabytes;
         state.counters["vs_bare_rt"] = MedianShare(answered, ours);

@@ -174,10 +174,12 @@ struct SessionEvents : DVornControlCOMEvents {
     void OnNotifyEvent(long id, const std::string&) override { events[id].push_back(now()); }
 };
 
-// The media pools hand their video blocks out in turn and a block's data is
-// first touched when it is first filled, so at the soak's few streams the
-// pool's 32 MB come into memory over minutes: a bounded warm-up, not growth.
-// Every block is filled once before anything streams.
+// A block's data is first touched when it is first filled. The pools hand
+// out a block given back before one never used, so streams touch only the
+// blocks they hold at most; a burst that holds more brings new ones into
+// memory for good. Every block is filled once before anything streams, so
+// that the memory samples hold the whole pool from the start and such a
+// bounded warm-up is not taken for growth.
 void TouchEveryVideoBlock() {
     const int cache = MPM_Create_Media_Cache(0, 1);
     ASSERT_GT(cache, 0);

@@ -261,7 +261,10 @@ uint32_t HeldCount(const FrameSession* s) {
 }
 
 int ReaderTake(FrameCache* c, FrameSession* s, uint32_t* length, void** buffer) {
-    if (HeldCount(s) >= s->holdLimit) return MP_ALREADY_HOLDING;
+    // Beyond its first node a reader holds at most half the cache's, so that
+    // a writer-priority writer always finds nodes to overwrite.
+    const uint32_t held = HeldCount(s);
+    if (held >= s->holdLimit || (held > 0 && held + 1 > c->nodeCount / 2u)) return MP_ALREADY_HOLDING;
     FrameNode* n = s->next;
     if (!n) {
         c->hooks.readerMessage(s, 1);

@@ -308,7 +308,8 @@ TEST_F(FrameCacheTest, AReaderAllowedSeveralNodesTakesAheadAndReleasesThemInAnyO
 }
 
 // A writer that overwrites past nodes a reader holds leaves every held node
-// as it was: they are dropped and freed as they are released.
+// as it was: they are dropped and freed as they are released. A reader holds
+// at most half the cache's nodes, so the writer always finds some.
 TEST_F(FrameCacheTest, NodesHeldTogetherAreNeverOverwrittenAndAreFreedOnRelease) {
     int cache = MakeCache(4);
     int w = MP_RegisterSessionByKind(cache, MP_WRITER, MP_WRITER_PRIORITY);
@@ -321,6 +322,9 @@ TEST_F(FrameCacheTest, NodesHeldTogetherAreNeverOverwrittenAndAreFreedOnRelease)
     ASSERT_EQ(Take(r, &held[1]), 1);
     EXPECT_EQ(Write(w, 2), MP_OK);
     EXPECT_EQ(Write(w, 3), MP_OK);
+    ASSERT_EQ(MP_SetReaderHolds(r, 3), MP_OK);
+    void* third = nullptr;
+    EXPECT_EQ(Take(r, &third), -1) << "never more than half the cache's nodes";
     EXPECT_EQ(Write(w, 4), MP_OVERWRITTEN);
     FrameCache* c = mp_GetCache(cache);
     EXPECT_EQ(c->droppedList.Count(), 2u);

@@ -96,9 +96,10 @@ int MP_PutBackMemory(int sessionId, void* buffer);
 // Reader: how many nodes it may hold at once (1 to MP_MAX_READER_HOLDS; 1
 // when registered). Holding several, it takes the next node while it still
 // holds the earlier ones (a sender gathering frames into one write) and
-// releases them in any order; a take beyond the limit answers
-// MP_ALREADY_HOLDING. MP_ERR_BAD_ARG for a writer, a count out of range or
-// a count below what the reader holds now.
+// releases them in any order; a take beyond the limit, or past its first
+// node beyond half the cache's nodes (a writer-priority writer always finds
+// some to overwrite), answers MP_ALREADY_HOLDING. MP_ERR_BAD_ARG for a
+// writer, a count out of range or a count below what the reader holds now.
 int MP_SetReaderHolds(int sessionId, uint32_t count);
 // Writer: gives a taken node back uncommitted.
 int MP_ReleaseMemory(int sessionId, void* buffer);

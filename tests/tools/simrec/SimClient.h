@@ -37,10 +37,19 @@ struct ReceivedFrame {
 
 class SimClient {
 public:
-    SimClient() { EXPECT_EQ(vtc::VTC_Init(0, 16, 0, 0, nullptr), rt::kSuccess); }
+    // The client holds the media pools it reads from for as long as its
+    // transport runs: a recorder of the same process stopped first would
+    // otherwise take them down while the transport's thread still closes
+    // the client's channels in them.
+    SimClient() {
+        EXPECT_EQ(MPM_InitMemPoolMedia(2048, 10240, 8192), 0);
+        EXPECT_EQ(vtc::VTC_Init(0, 16, 0, 0, nullptr), rt::kSuccess);
+    }
     ~SimClient() {
         if (reader > 0) MPM_UnregisterSession(reader);
         vtc::VTC_Shutdown();
+        if (cache > 0) mpm_DestroyCache(cache);
+        MPM_ReleaseMemPoolMedia();
     }
 
     uint16_t Transport() const { return vtc::VTC_ModuleId(); }

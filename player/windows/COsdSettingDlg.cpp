@@ -155,6 +155,10 @@ void COsdSettingDlg::Default() {
     Show();
 }
 
+QColorDialog* COsdSettingDlg::ColourDialog() const {
+    return m_colour;
+}
+
 void COsdSettingDlg::PickColour(uint32_t* target) {
     Read();
     const uint32_t start = OsdSettingDlgLogic::kColourDialogStart;
@@ -165,7 +169,6 @@ void COsdSettingDlg::PickColour(uint32_t* target) {
                   static_cast<uint32_t>(c.blue());
         Show();
     });
-    connect(m_colour, &QObject::destroyed, this, [this] { m_colour = nullptr; });
     m_colour->open();
 }
 

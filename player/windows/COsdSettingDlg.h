@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include "player/windows/OsdSettingDlgLogic.h"
 
@@ -35,7 +36,7 @@ public:
     QRadioButton* Transparent() const { return m_transparent; }
     QRadioButton* CustomBackground() const { return m_customBackground; }
     QPushButton* BackgroundChange() const { return m_backgroundChange; }
-    QColorDialog* ColourDialog() const { return m_colour; }
+    QColorDialog* ColourDialog() const;
     QFrame* TextSwatch() const { return m_textSwatch; }
 
 signals:
@@ -63,5 +64,7 @@ private:
     QRadioButton* m_customBackground = nullptr;
     QFrame* m_backgroundSwatch = nullptr;
     QPushButton* m_backgroundChange = nullptr;
-    QColorDialog* m_colour = nullptr;
+    // Clears itself when the colour dialog goes, also while this window's
+    // children are deleted after its own destructor ran.
+    QPointer<QColorDialog> m_colour;
 };

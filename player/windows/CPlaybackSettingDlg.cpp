@@ -94,6 +94,10 @@ CPlaybackSettingDlg::~CPlaybackSettingDlg() {
     m_playback.SetDialog(nullptr);
 }
 
+QMessageBox* CPlaybackSettingDlg::Message() const {
+    return m_message;
+}
+
 QString CPlaybackSettingDlg::Folder() const {
     return m_path->text();
 }
@@ -198,9 +202,6 @@ void CPlaybackSettingDlg::Sync() {
             new QMessageBox(m.warning ? QMessageBox::Warning : QMessageBox::Information,
                             QStringLiteral("Ombrel"), QString::fromStdString(m.text), QMessageBox::Ok, this);
         m_message->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_message, &QObject::destroyed, this, [this, box = m_message] {
-            if (m_message == box) m_message = nullptr;
-        });
         m_message->open();
     }
     if (v.askingPassword && !m_password->isVisible()) m_password->open();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -61,7 +62,7 @@ public:
     QPushButton* OkButton() const { return m_ok; }
     CPasswordDlg* PasswordDialog() const { return m_password; }
     CLoadingDlg* LoadingDialog() const { return m_loading; }
-    QMessageBox* Message() const { return m_message; }
+    QMessageBox* Message() const;
 
 signals:
     // Playback started; the main window's title.
@@ -84,7 +85,9 @@ private:
     QPushButton* m_ok = nullptr;
     CPasswordDlg* m_password = nullptr;
     CLoadingDlg* m_loading = nullptr;
-    QMessageBox* m_message = nullptr;
+    // Clears itself when the message goes, also while the dialog's children
+    // are deleted after its own destructor ran.
+    QPointer<QMessageBox> m_message;
     bool m_syncing = false;
     int64_t m_shownPicker = -1;
 };

@@ -160,6 +160,9 @@ CPlayerDlg::CPlayerDlg(CPlayerApp& app, QWidget* parent) : QMainWindow(parent), 
 CPlayerDlg::~CPlayerDlg() {
     m_refresh->stop();
     m_poll->stop();
+    // An open database dialog tells the database playback it goes: before
+    // the window's children go, among them that playback, made first.
+    qDeleteAll(findChildren<CPlaybackSettingDlg*>(Qt::FindDirectChildrenOnly));
     // The manager writes its answers into the window's buffers: it goes first.
     m_database->Release();
     m_app.Engine().SetFrameSink(nullptr);
@@ -689,10 +692,11 @@ void CPlayerDlg::ShowMessage(const QString& text) {
 void CPlayerDlg::OpenWindowModal(QDialog* dialog) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_openDialog = dialog;
-    connect(dialog, &QObject::destroyed, this, [this, dialog] {
-        if (m_openDialog == dialog) m_openDialog = nullptr;
-    });
     dialog->open();
+}
+
+QDialog* CPlayerDlg::OpenDialog() const {
+    return m_openDialog;
 }
 
 void CPlayerDlg::ApplyOsd() {

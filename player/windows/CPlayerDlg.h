@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -108,7 +109,7 @@ public:
     PlayerDlgLogic& Logic() { return *m_logic; }
     PlayerZoom& Zoom() { return m_zoom; }
     // The dialog or message box last opened (for tests), or null.
-    QDialog* OpenDialog() const { return m_openDialog; }
+    QDialog* OpenDialog() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -172,7 +173,9 @@ private:
     QAction* m_osdSettings = nullptr;
     QTimer* m_refresh = nullptr;
     QTimer* m_poll = nullptr;
-    QDialog* m_openDialog = nullptr;
+    // Clears itself when the dialog goes, also while the window's children
+    // are deleted after its own destructor ran.
+    QPointer<QDialog> m_openDialog;
     RecordBar* m_recordBar = nullptr;
     DatabasePlayback* m_database = nullptr;
     bool m_fullScreen = false;

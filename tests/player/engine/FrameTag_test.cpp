@@ -53,7 +53,7 @@ TEST(FrameTag, ComposeRefusesASmallBufferOrABadConfiguration) {
     FrameTagItems items;
     items.value = 138;
     items.channels = 1;
-    uint8_t buffer[16];
+    uint8_t buffer[32];  // the capacities given are what the calls may use of it
     EXPECT_EQ(ComposeFrameTagHeader(items, buffer, 7), -1);
     EXPECT_EQ(ComposeFrameTagHeader(items, buffer, 11), -1);  // item 1 needs 4
     EXPECT_EQ(ComposeFrameTagHeader(items, buffer, 12), 0);

@@ -22,6 +22,8 @@ SimRelay::~SimRelay() {
         p->dead = true;
         p->ends[0].Close();
         p->ends[1].Close();
+        // Chunks held back by silence keep their pipe alive.
+        p->held.clear();
     }
     if (m_accepting) m_accepting->dead = true;
 }

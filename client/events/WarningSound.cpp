@@ -7,6 +7,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/sdl/SdlThread.h"
+
 struct WarningSound::Impl {
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
@@ -52,6 +54,7 @@ struct WarningSound::Impl {
     // Cuts off the sound still playing and starts `path`; false for silence.
     bool Start(const std::string& path) {
         Silence();
+        sdl::FreeThreadDataAtExit();
         if (!audioTried) {
             audioTried = true;
             audioReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/sdl/SdlThread.h"
 namespace {
 
 class SdlAudioSink final : public AudioSink {
@@ -16,6 +17,7 @@ public:
     bool Open(int channels, int sampleRate, Done done) override {
         Close();
         if (channels < 1 || channels > 8 || sampleRate <= 0) return false;
+        sdl::FreeThreadDataAtExit();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         SDL_AudioSpec want{};
         want.freq = sampleRate;

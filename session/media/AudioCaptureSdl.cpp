@@ -1,7 +1,7 @@
 #include <SDL.h>
 
+#include "platform/sdl/SdlThread.h"
 #include "session/media/AudioCapture.h"
-
 namespace {
 
 class SdlAudioCapture final : public AudioCapture {
@@ -11,6 +11,7 @@ public:
     bool Open(int sampleRate, Data data) override {
         Close();
         if (sampleRate <= 0) return false;
+        sdl::FreeThreadDataAtExit();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         SDL_AudioSpec want{};
         want.freq = sampleRate;

@@ -1,6 +1,7 @@
 #include "session/media/JCTL.h"
 
 #include "platform/rt/Clock.h"
+#include "platform/sdl/SdlThread.h"
 
 #include <SDL.h>
 
@@ -30,6 +31,7 @@ bool JctlStartLayer() {
     // No window and no event loop: the joystick layer must neither take the
     // process's signals (the programs end on SIGTERM their own way) nor fill
     // an event queue nobody reads; state is read by polling.
+    sdl::FreeThreadDataAtExit();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;

@@ -34,6 +34,7 @@
 #include "session/VornControlCOM.h"
 #include "session/media/MEDR.h"
 #include "streaming/Dravik.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TempAppPath.h"
 #include "tools/simrec/SimRecorder.h"
 #include "tools/testclips/TestClip.h"
@@ -362,7 +363,9 @@ TEST_F(SessionAndStreamingTest, SoakTheRecordersDropAndReturnEveryTileAndSession
         std::find_if(samples.begin(), samples.end(), [&](const Sample& s) { return s.at >= warmUp; });
     ASSERT_NE(base, samples.end());
     for (auto s = base; s != samples.end(); ++s) {
-        EXPECT_LE(s->kib, base->kib + 2048) << "at " << s->at << " s";
+        if (!testsupport::kFreedMemoryIsHeldBack) {
+            EXPECT_LE(s->kib, base->kib + 2048) << "at " << s->at << " s";
+        }
         EXPECT_LE(s->entries, base->entries) << "at " << s->at << " s";
         EXPECT_LE(s->fds, base->fds) << "at " << s->at << " s";
         EXPECT_LE(s->threads, base->threads) << "at " << s->at << " s";

@@ -16,6 +16,7 @@
 #include "core/MP_Cache.h"
 #include "tests/core/FrameCacheCheck.h"
 #include "tests/core/MessageInbox.h"
+#include "tests/support/Sanitizers.h"
 
 namespace {
 
@@ -744,6 +745,7 @@ TEST(MediaPoolModule, EveryBlockHasAWholeAreaOfItsOwnStartingEmpty) {
             if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
         return 0L;
     };
+    if (testsupport::kFreedMemoryIsHeldBack) return;
     const long before = mappedKb();
     for (int start = 0; start < 32; ++start) {
         ASSERT_EQ(MPM_InitMemPoolMedia(3, int(kBlocks), 4), 0);

@@ -25,11 +25,13 @@
 // program) and write each frame only once the picture of the one before
 // was read, as a live stream's frames arrive: a hand-over to the decoder
 // and one to the reader every picture. They run on the committed 176 x 144
-// clips and on D1 clips made for the run. The BM_Wake rows measure one
-// such wake-up alone, across processors and on one; BM_HandOverRoundTrip
-// the two hand-overs of a picture alone (the least the one_by_one rows can
-// cost beyond the bare work), through the runtime's semaphore and through
-// a mutex and condition variable a side.
+// clips and on D1 clips made for the run, and report floor_ratio: the bare
+// work plus those two hand-overs alone, over the bare work, the least any
+// pipeline with a thread that sleeps between pictures could reach there.
+// The BM_Wake rows measure one such wake-up alone, across processors and
+// on one; BM_HandOverRoundTrip the two hand-overs of a picture alone
+// around a 60 us busy span, through the runtime's semaphore and through a
+// mutex and condition variable a side.
 // Then the pictures per second of 16 and 64 links decoding at once in one
 // process.
 #include <benchmark/benchmark.h>
@@ -289,6 +291,62 @@ private:
     std::thread m_thread;
 };
 
+// A token handed from one thread to another and back, as a frame to the
+// decode worker and its picture to the reader: through the runtime's
+// semaphore, and the plain way, a mutex and condition variable a side.
+struct SemaphorePair {
+    rt::Semaphore there{0, 1}, back{0, 1};
+    static void Give(rt::Semaphore& s) { s.Release(); }
+    // Timed waits, as the pipeline's worker and reader wait.
+    static void Take(rt::Semaphore& s) { s.AcquireFor(1s); }
+};
+struct CondVarPair {
+    struct Side {
+        std::mutex m;
+        std::condition_variable cv;
+        bool set = false;
+    } there, back;
+    static void Give(Side& s) {
+        {
+            std::lock_guard lk(s.m);
+            s.set = true;
+        }
+        s.cv.notify_one();
+    }
+    static void Take(Side& s) {
+        std::unique_lock lk(s.m);
+        s.cv.wait_for(lk, 1s, [&] { return s.set; });
+        s.set = false;
+    }
+};
+
+// Processor time of both threads per round trip beyond the `workUs` of
+// work the far side does each time (busy, as a decoder is).
+template <class Pair>
+double RoundTripCost(int trips, int workUs) {
+    Pair p;
+    double echoCpu = 0;
+    std::thread echo([&] {
+        const double start = ThreadCpuSecondsNow();
+        for (int i = 0; i < trips; ++i) {
+            Pair::Take(p.there);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(workUs);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            Pair::Give(p.back);
+        }
+        echoCpu = ThreadCpuSecondsNow() - start;
+    });
+    const double start = ThreadCpuSecondsNow();
+    for (int i = 0; i < trips; ++i) {
+        Pair::Give(p.there);
+        Pair::Take(p.back);
+    }
+    const double mainCpu = ThreadCpuSecondsNow() - start;
+    echo.join();
+    return (mainCpu + echoCpu) / trips - workUs * 1e-6;
+}
+
 // Where the threads run: every one on one processor; the decode worker and
 // the bare thread on one, the writer and reader on another; or where the
 // scheduler puts them, as in the program (nothing pinned).
@@ -393,6 +451,17 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, Placement plac
             (bare.Faults() - bareFaultsBefore) / static_cast<double>(barePictures);
         state.counters["median_ratio"] = Median(ratios);
         state.counters["median_worker_ratio"] = Median(workerRatios);
+        if (oneByOne) {
+            // The least any pipeline of the program's threads could reach
+            // here: the bare work plus the two hand-overs a picture alone
+            // (the cheaper of the runtime's semaphore and a mutex and
+            // condition variable a side), measured now around a busy span
+            // as long as the bare work of a picture.
+            const int workUs = std::max(1, static_cast<int>(barePerPicture * 1e6 + 0.5));
+            const double handOver =
+                std::min(RoundTripCost<SemaphorePair>(200, workUs), RoundTripCost<CondVarPair>(200, workUs));
+            state.counters["floor_ratio"] = 1.0 + std::max(handOver, 0.0) / barePerPicture;
+        }
     }
 }
 
@@ -471,62 +540,6 @@ void BM_Wake(benchmark::State& state, bool sameProcessor) {
         state.counters["waker_us_per_wake"] = wakerCpu / static_cast<double>(wakes) * 1e6;
         state.counters["sleeper_us_per_wake"] = sleeperCpu / static_cast<double>(wakes) * 1e6;
     }
-}
-
-// A token handed from one thread to another and back, as a frame to the
-// decode worker and its picture to the reader: through the runtime's
-// semaphore, and the plain way, a mutex and condition variable a side.
-struct SemaphorePair {
-    rt::Semaphore there{0, 1}, back{0, 1};
-    static void Give(rt::Semaphore& s) { s.Release(); }
-    // Timed waits, as the pipeline's worker and reader wait.
-    static void Take(rt::Semaphore& s) { s.AcquireFor(1s); }
-};
-struct CondVarPair {
-    struct Side {
-        std::mutex m;
-        std::condition_variable cv;
-        bool set = false;
-    } there, back;
-    static void Give(Side& s) {
-        {
-            std::lock_guard lk(s.m);
-            s.set = true;
-        }
-        s.cv.notify_one();
-    }
-    static void Take(Side& s) {
-        std::unique_lock lk(s.m);
-        s.cv.wait_for(lk, 1s, [&] { return s.set; });
-        s.set = false;
-    }
-};
-
-// Processor time of both threads per round trip beyond the `workUs` of
-// work the far side does each time (busy, as a decoder is).
-template <class Pair>
-double RoundTripCost(int trips, int workUs) {
-    Pair p;
-    double echoCpu = 0;
-    std::thread echo([&] {
-        const double start = ThreadCpuSecondsNow();
-        for (int i = 0; i < trips; ++i) {
-            Pair::Take(p.there);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(workUs);
-            while (std::chrono::steady_clock::now() < until) {
-            }
-            Pair::Give(p.back);
-        }
-        echoCpu = ThreadCpuSecondsNow() - start;
-    });
-    const double start = ThreadCpuSecondsNow();
-    for (int i = 0; i < trips; ++i) {
-        Pair::Give(p.there);
-        Pair::Take(p.back);
-    }
-    const double mainCpu = ThreadCpuSecondsNow() - start;
-    echo.join();
-    return (mainCpu + echoCpu) / trips - workUs * 1e-6;
 }
 
 // The least the two hand-overs of a picture add when frames come one at a

@@ -21,6 +21,17 @@
 // that are ready into one write (up to 256 kB); a plain copy writing as many
 // frames a write is reported too (vs_bare_gathered...).
 //
+// Without acknowledgements, what bounds the session is reported beside: a
+// round of the same cache operations without any I/O (caches_of_bare, as a
+// share of the plain round: the frames written into one cache, taken and
+// given back by a sender, written into a second cache as a receiver fills
+// its blocks and read from it, as the session's ends and the benchmark's
+// writer and reader do). The session's kernel work is at least the plain
+// copy's (the same bytes through the same sockets, and the plain copy is
+// the fastest form of it), so ceiling, the plain round over the plain round
+// and the caches' one together, is the most the session could reach if its
+// transport and loop cost nothing.
+//
 // With acknowledgements a unit leaves only once the previous one was
 // acknowledged, so a frame costs a round trip; the third plain counterpart
 // (vs_bare_rt, vs_bare_rt_total) copies the same frames with a 12-byte
@@ -316,6 +327,52 @@ struct Session {
     bool opened = false, started = false, first = true;
 };
 
+// The session's cache operations alone, without I/O: a round of frames
+// written into one cache (as the benchmark's writer does), each taken by a
+// reader and given back once its bytes are in a frame of a second cache (as
+// the sending and receiving ends do: a frame record and the blocks for the
+// bytes, filled and committed), then read from the second cache and given
+// back (as the benchmark's reader does). The bytes are not copied: the
+// copies are the kernel's work, counted apart.
+struct CachesAlone {
+    CachesAlone() {
+        src = MPM_Create_Media_Cache(64, 64);
+        dst = MPM_Create_Media_Cache(64, 64);
+        writer = MPM_RegisterSession(src, 1, MP_WRITER, 0, 0);
+        sender = MPM_RegisterSession(src, 1, MP_READER, 0, 0);
+        receiver = MPM_RegisterSession(dst, 1, MP_WRITER, 0, 0);
+        reader = MPM_RegisterSession(dst, 1, MP_READER, 0, 0);
+    }
+    ~CachesAlone() {
+        for (int s : {writer, sender, receiver, reader}) MPM_UnregisterSession(s);
+        mpm_DestroyCache(src);
+        mpm_DestroyCache(dst);
+    }
+    bool Round() {
+        for (int i = 0; i < kFramesPerRound; ++i) {
+            if (!WriteFrame(writer, first)) return false;
+            first = false;
+        }
+        int moved = 0;
+        VideoFrameRecord* f = nullptr;
+        while (MPM_GetVideoFrame(sender, &f) == 0 && f) {
+            // As the receiving end: a frame record and the frame's blocks
+            // in one call, marked filled and committed.
+            if (!WriteFrame(receiver, f->frameType == MPM_KEY_FRAME)) return false;
+            MPM_RetVideoFrame(sender, f);
+            ++moved;
+        }
+        int got = 0;
+        while (MPM_GetVideoFrame(reader, &f) == 0 && f) {
+            MPM_RetVideoFrame(reader, f);
+            ++got;
+        }
+        return moved == kFramesPerRound && got == kFramesPerRound;
+    }
+    int src = 0, dst = 0, writer = 0, sender = 0, receiver = 0, reader = 0;
+    bool first = true;
+};
+
 // Wall and processor seconds of the rounds of one side, and each round's wall time.
 struct Spent {
     double wall = 0, cpu = 0;
@@ -371,8 +428,9 @@ void BM_VideoOverSession(benchmark::State& state) {
         state.SkipWithError("the channel did not start");
         return;
     }
+    CachesAlone caches;
     using Form = BarePair::Form;
-    Spent ours, drained, alternate, answered, gathered;
+    Spent ours, drained, alternate, answered, gathered, alone;
     for (auto _ : state) {
         // Each side is timed right after a round of its own, untimed: it runs
         // in the caches its own work left, not in those the other side's
@@ -383,6 +441,7 @@ void BM_VideoOverSession(benchmark::State& state) {
         ok = ok && alternate.Time([&] { return bare.Round(Form::Alternate); });
         if (!ack) ok = ok && gathered.Time([&] { return bare.Round(Form::Gathered); });
         if (ack) ok = ok && answered.Time([&] { return bare.Round(Form::Answered); });
+        if (!ack) ok = ok && caches.Round() && alone.Time([&] { return caches.Round(); });
         ok = ok && session.Round();
         ok = ok && ours.Time([&] { return session.Round(); });
         if (!ok) {
@@ -407,6 +466,8 @@ void BM_VideoOverSession(benchmark::State& state) {
     state.counters["vs_bare_alternate"] = MedianShare(alternate, ours);
     state.counters["vs_bare_alternate_total"] = alternate.wall / ours.wall;
     if (!ack) {
+        state.counters["caches_of_bare"] = 1.0 / MedianShare(plain, alone);
+        state.counters["ceiling"] = plain.wall / (plain.wall + alone.wall);
         state.counters["vs_bare_gathered"] = MedianShare(gathered, ours);
         state.counters["vs_bare_gathered_total"] = gathered.wall / ours.wall;
     }

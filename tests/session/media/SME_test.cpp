@@ -56,8 +56,9 @@ bool ParseMessage(SmeEngine*, uint16_t, const void* payload, uint32_t length, ui
 }
 int Default(SmeEngine*, int machineId, uint16_t, uint16_t, uint16_t, int, uint16_t, uint16_t, const void*,
             uint32_t, uint16_t, void* context) {
-    ++g->defaults;
+    // The machine first: the test reads it once it sees the count.
     g->lastDefaultMachine = context ? -2 : machineId;
+    ++g->defaults;
     return 1;
 }
 

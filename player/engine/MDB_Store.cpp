@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
 
 #include "core/LOG.h"
 #include "core/MCT.h"
@@ -16,9 +18,17 @@
 
 namespace {
 
-int g_mdbUsers = 0;
+// The engines of the process: made and destroyed on one thread while the
+// engines' own threads (and their owners') look their handles up.
+std::mutex g_mdbLock;  // the count of starts, the base time and the engines
+std::atomic<int> g_mdbUsers{0};
 uint32_t g_mdbBaseSeconds = 0;
 std::vector<MDB*> g_mdbEngines;
+
+bool Registered(const MDB* engine) {
+    std::lock_guard lk(g_mdbLock);
+    return std::find(g_mdbEngines.begin(), g_mdbEngines.end(), engine) != g_mdbEngines.end();
+}
 
 // The protection digest's salts are part of the file format: the recorders
 // that write DIGEST use the same ones.
@@ -110,8 +120,7 @@ bool Started() {
 }
 
 bool Valid(const MDB* engine) {
-    return engine && Started() &&
-           std::find(g_mdbEngines.begin(), g_mdbEngines.end(), engine) != g_mdbEngines.end();
+    return engine && Started() && Registered(engine);
 }
 
 void Log(const char* format, ...) {
@@ -307,17 +316,26 @@ uint32_t FreeMiB(const std::string& path) {
 using namespace mdb;
 
 int MDB_Init(uint32_t baseSeconds) {
-    if (g_mdbUsers++ == 0) {
+    std::lock_guard lk(g_mdbLock);
+    if (g_mdbUsers.load() == 0) {
         g_mdbBaseSeconds = baseSeconds;
         PjlibAddRef();
     }
+    ++g_mdbUsers;
     return 0;
 }
 
 int MDB_Release() {
-    if (g_mdbUsers <= 0) return -1;
-    if (g_mdbUsers == 1) {
-        while (!g_mdbEngines.empty()) MDB_Destroy(g_mdbEngines.back());
+    std::unique_lock lk(g_mdbLock);
+    if (g_mdbUsers.load() <= 0) return -1;
+    if (g_mdbUsers.load() == 1) {
+        // An engine's destruction looks handles up itself.
+        while (!g_mdbEngines.empty()) {
+            MDB* last = g_mdbEngines.back();
+            lk.unlock();
+            MDB_Destroy(last);
+            lk.lock();
+        }
         PjlibRelease();
     }
     --g_mdbUsers;
@@ -330,7 +348,10 @@ MDB* MDB_Create(int maxChannels, int writeChannels, int readChannels, bool write
     e->maxChannels = maxChannels;
     e->writeMode = writeMode;
     e->mayWrite = writeChannels > 0 || maxChannels > 0;
-    e->baseSeconds = g_mdbBaseSeconds;
+    {
+        std::lock_guard lk(g_mdbLock);
+        e->baseSeconds = g_mdbBaseSeconds;
+    }
     e->writes.resize(static_cast<std::size_t>(writeChannels) * 2);
     e->reads.resize(static_cast<std::size_t>(readChannels) * 2);
     e->recycleChannels.resize(static_cast<std::size_t>(maxChannels) * 2);
@@ -341,13 +362,13 @@ MDB* MDB_Create(int maxChannels, int writeChannels, int readChannels, bool write
     else
         CacheSetup(e, 0, 3 * w, 4 * r, 8);
     StartDeleteThread(e);
+    std::lock_guard lk(g_mdbLock);
     g_mdbEngines.push_back(e);
     return e;
 }
 
 void MDB_Destroy(MDB* engine) {
-    const auto it = std::find(g_mdbEngines.begin(), g_mdbEngines.end(), engine);
-    if (it == g_mdbEngines.end()) return;
+    if (!Registered(engine)) return;
     MDB* e = engine;
     for (std::size_t i = 0; i < e->writes.size(); ++i)
         if (e->writes[i].channelId) MDB_CloseWriteChannel(e, static_cast<int>(i));
@@ -358,7 +379,10 @@ void MDB_Destroy(MDB* engine) {
     for (uint16_t r = 0; r < kStores; ++r)
         if (e->stores[r].level != kLevelFree) RemoveStoreId(e, r, 0);
     StopDeleteThread(e);
-    g_mdbEngines.erase(std::find(g_mdbEngines.begin(), g_mdbEngines.end(), engine));
+    {
+        std::lock_guard lk(g_mdbLock);
+        g_mdbEngines.erase(std::find(g_mdbEngines.begin(), g_mdbEngines.end(), engine));
+    }
     delete e;
 }
 

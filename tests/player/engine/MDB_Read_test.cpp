@@ -3,6 +3,9 @@
 // changes nothing on disk.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/player/engine/MdbFixture.h"
 #include "tests/player/engine/MdbTestSupport.h"
 
@@ -226,6 +229,24 @@ TEST_F(MdbRead, RangesListsAndPathInformation) {
     ASSERT_EQ(MDB_GetPathInfo(other, env.Path("b").c_str(), &info), MDB_RET_OK);
     EXPECT_EQ(info.first1.sec, 2000u);
     EXPECT_EQ(info.last1.sec, 2001u);
+}
+
+// Engines made and destroyed on another thread (a second database opened
+// and closed) leave this engine's handle valid to every call meanwhile.
+TEST_F(MdbRead, EnginesComingAndGoingBesideLeaveTheHandleValid) {
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        for (int i = 0; i < 64; ++i) MDB_Destroy(Player());
+        done = true;
+    });
+    int calls = 0, refused = 0;
+    uint16_t ids[4];
+    while (!done || calls < 1000) {
+        ++calls;
+        if (MDB_GetChannelList(e, ids, 4) != 1) ++refused;
+    }
+    other.join();
+    EXPECT_EQ(refused, 0) << "of " << calls << " calls";
 }
 
 TEST(MdbPlayer, OpeningAndReadingChangesNothingAndMakesNothing) {

@@ -2,6 +2,7 @@
 
 #include "platform/sdl/SdlThread.h"
 #include "session/media/AudioCapture.h"
+
 namespace {
 
 class SdlAudioCapture final : public AudioCapture {

@@ -112,7 +112,7 @@ rt::Status StartRead(MemConnection* c, uint32_t* now) {
     if (!c->io || c->rxRooms.empty()) return rt::kInvalidOperation;
     c->stageAt = c->stageEnd = 0;
     c->ioRooms = c->rxRooms;
-    c->stageAsked = kStageBytes;
+    c->stageAsked = c->unitBytes >= kBigUnitBytes ? kUnitHeadBytes : kStageBytes;
     c->ioRooms.push_back({c->stage, c->stageAsked});
     uint32_t len = c->rxAsked + c->stageAsked;
     c->rxPending = true;

@@ -70,10 +70,15 @@ inline constexpr uint32_t kBlockBatch = 64;  // video blocks taken with one call
 // A read takes up to this many bytes beyond the awaited piece: what follows
 // a unit (the next units' headers, records and bodies, when the link runs
 // ahead of the reader) then comes with the same read, and a link carrying
-// many frames costs a read per stage-full rather than one or two per frame.
-// Staged bytes are copied once more into their pieces, which costs less than
-// the reads they spare.
+// many small units costs a read per stage-full rather than one or two per
+// unit. Staged bytes are copied once more into their pieces, which costs
+// less than the reads they spare while the units are small; a link whose
+// units are big (kBigUnitBytes and more) reads each unit's body straight
+// into its blocks and stages only what a unit's header and record take,
+// so that the next unit's head comes with the same read: a read per unit,
+// and no body copied twice.
 inline constexpr uint32_t kStageBytes = 64 * 1024;
+inline constexpr uint32_t kBigUnitBytes = 16 * 1024;
 // Without acknowledgements the units that are ready leave together, in one
 // gathered write of at most this many units, bytes and pieces.
 inline constexpr uint32_t kBatchUnits = 16;
@@ -161,6 +166,7 @@ struct MemConnection {
     uint64_t rxGen = 0;       // bumped on every reset
     uint32_t stageAt = 0, stageEnd = 0;
     uint32_t stageAsked = 0;  // stage bytes the posted read offered
+    uint32_t unitBytes = 0;   // body bytes the last unit's header or record announced
     uint8_t stage[memch::kStageBytes] = {};
     uint8_t rxState = memch::RxStopped;
     uint32_t discardLeft = 0;

@@ -405,6 +405,7 @@ void OnHeader(MemConnection* c) {
             return;
         }
         case VTCMEM_KIND_DATA:
+            c->unitBytes = c->hLength;
             if (ch) {
                 ch->unitSeq = c->hSeq;
                 ch->dataLength = c->hLength;
@@ -424,6 +425,7 @@ void OnRecord(MemConnection* c) {
     MemChannel* ch = c->current;
     if (c->hKind == VTCMEM_KIND_VIDEO) {
         const MemVideoRecord rec = VtcMemGetVideoRecord(c->rxBuf);
+        c->unitBytes = rec.totalBytes;
         if (!ch) {
             c->discardLeft = rec.totalBytes;
             Discard(c);
@@ -439,6 +441,7 @@ void OnRecord(MemConnection* c) {
         return;
     }
     const MemAudioRecord rec = VtcMemGetAudioRecord(c->rxBuf);
+    c->unitBytes = rec.totalBytes;
     if (!ch) {
         c->discardLeft = rec.totalBytes;
         Discard(c);
@@ -474,6 +477,7 @@ void ResetConnection(MemConnection* c) {
     c->reject = c->rxPending = c->rejectPending = false;
     c->rxArmed = c->pumping = c->pumpPosted = false;
     c->stageAt = c->stageEnd = 0;
+    c->unitBytes = 0;
     c->rxRooms.clear();
     ++c->rxGen;
     c->rxState = RxStopped;

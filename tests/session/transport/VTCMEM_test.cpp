@@ -84,6 +84,9 @@ struct FakeIo {
     Bytes arrived;
     std::size_t arrivedAt = 0;
     int readsNow = 0;
+    // Of the reads at once, the bytes that went beyond the awaited piece
+    // (into the read's last room, the connection's stage).
+    std::size_t stagedNow = 0;
 
     MemIoFn Fn() {
         return [this](int op, void*, const MemIoArgs& a) -> rt::Status {
@@ -99,6 +102,7 @@ struct FakeIo {
                             std::memcpy(r.data, arrived.data() + arrivedAt, k);
                             arrivedAt += k;
                             n += k;
+                            if (rooms.size() > 1 && &r == &rooms.back()) stagedNow += k;
                         }
                         *a.length = n;
                         ++readsNow;
@@ -418,6 +422,51 @@ TEST_F(VtcMemTest, ArrivedUnitsAreReadAtOnceUpToABound) {
     }
     EXPECT_TRUE(io.AwaitsHeader());
     r.Close();
+}
+
+// Units that have arrived together: small ones come several to a read
+// (through the stage); the bodies of big ones go straight into their blocks,
+// a read each, with no more staged than the next unit's head.
+TEST_F(VtcMemTest, ArrivedSmallUnitsShareReadsAndBigOnesAreNotCopiedTwice) {
+    struct Case {
+        uint32_t body;
+        int units;
+        bool shareReads;
+    };
+    for (const Case& k :
+         {Case{900, 30, true}, Case{3000, 12, true}, Case{40000, 12, false}, Case{90000, 6, false}}) {
+        SCOPED_TRACE(k.body);
+        ReceivingMedia r;
+        ASSERT_NO_FATAL_FAILURE(r.Open(64));
+        FakeIo& io = r.io;
+        Bytes wire;
+        for (int i = 0; i < k.units; ++i) {
+            const Bytes unit = KeyFrameUnit(uint16_t(i), FrameBytes(uint8_t(i), k.body));
+            wire.insert(wire.end(), unit.begin(), unit.end());
+        }
+        // The first unit's head completes the posted read; the rest has arrived.
+        const std::size_t head = VTCMEM_HEADER_SIZE + VTCMEM_VIDEO_RECORD_SIZE;
+        io.arrived.assign(wire.begin() + VTCMEM_HEADER_SIZE, wire.end());
+        io.Feed(Bytes(wire.begin(), wire.begin() + VTCMEM_HEADER_SIZE));
+        Pump();
+        EXPECT_EQ(io.fails, 0);
+        EXPECT_EQ(io.arrivedAt, io.arrived.size());
+        for (int i = 0; i < k.units; ++i) {
+            Frame f;
+            ASSERT_TRUE(ReadFrame(r.reader, f)) << i;
+            EXPECT_EQ(f.bytes, FrameBytes(uint8_t(i), k.body)) << i;
+        }
+        if (k.shareReads) {
+            EXPECT_LT(io.readsNow, k.units / 2);
+        } else {
+            // The first read (the record, staged after a small unit's
+            // header) may take a stage-full; every later one no more than
+            // a unit's head.
+            EXPECT_LE(io.stagedNow, std::size_t(64 * 1024) + std::size_t(io.readsNow) * head + 64);
+            EXPECT_LE(io.readsNow, k.units + 2);
+        }
+        r.Close();
+    }
 }
 
 TEST_F(VtcMemTest, ClosingWhileTheRecordIsOnItsWayDiscardsTheUnit) {

@@ -505,7 +505,13 @@ struct DeferredPost {
     uint16_t module, msgId;
     uint32_t userData;
 };
-thread_local int t_postDepth = 0;
+// The library is linked at start, never opened later, so its thread-locals
+// can live in the threads' static block: a plain load, where the default
+// model calls into the loader on every scope. The depth and the count are
+// what every scope looks at; the list itself is touched only when a post
+// was put off.
+[[gnu::tls_model("initial-exec")]] thread_local int t_postDepth = 0;
+[[gnu::tls_model("initial-exec")]] thread_local uint32_t t_deferredCount = 0;
 thread_local std::vector<DeferredPost> t_deferred;
 
 }  // namespace
@@ -515,6 +521,7 @@ int mp_PostPending(FrameSession* s) {
     if (s->pendingMsg == 0 || s->notifyModule == 0) return MP_OK;
     if (t_postDepth > 0) {
         t_deferred.push_back({s, s->notifyModule, s->pendingMsg, s->userData});
+        ++t_deferredCount;
         s->pendingMsg = 0;
         return MP_OK;
     }
@@ -528,9 +535,10 @@ mp_PostScope::mp_PostScope() {
 }
 
 mp_PostScope::~mp_PostScope() {
-    if (--t_postDepth > 0 || t_deferred.empty()) return;
+    if (--t_postDepth > 0 || t_deferredCount == 0) return;
     std::vector<DeferredPost> posts;
     posts.swap(t_deferred);
+    t_deferredCount = 0;
     for (const DeferredPost& p : posts) {
         if (mp_PostMessage(p.module, p.msgId, p.userData)) continue;
         // Not taken: pending again, unless the session waits for another

@@ -242,13 +242,17 @@ VideoFrameRecord* TakeFrame() {
     return g_mpm->frames.Take(MPM_FRAME_TAKEN);
 }
 
-int ReturnFrame(VideoFrameRecord* f) {
-    std::lock_guard lk(g_mpm->mediaLock);
+int ReturnFrameLocked(VideoFrameRecord* f) {
     auto& pool = g_mpm->frames;
     if (!f || !pool.Owns(f) || (f->state != MPM_FRAME_TAKEN && f->state != MPM_FRAME_COMMITTED)) return -1;
     *f = VideoFrameRecord{};
     pool.Append(f);
     return 0;
+}
+
+int ReturnFrame(VideoFrameRecord* f) {
+    std::lock_guard lk(g_mpm->mediaLock);
+    return ReturnFrameLocked(f);
 }
 
 uint32_t FreeCount(const UnitPool<MediaBlock>& pool) {
@@ -391,14 +395,12 @@ void VideoRelease(FrameSession* s, FrameNode* n) {
     VideoFrameRecord* f = FrameOf(n);
     uint32_t blocks = 0;
     if (f) {
-        {
-            // One lock for the whole chain: a frame holds dozens of blocks.
-            std::lock_guard lk(g_mpm->mediaLock);
-            blocks = ForEachChained(g_mpm->video, f->firstBlock, [](MediaBlock* b) {
-                ReturnBlockLocked(g_mpm->video, b, MPM_VIDEO_TAKEN, MPM_VIDEO_COMMITTED);
-            });
-        }
-        ReturnFrame(f);
+        // One lock for the whole chain and its record: a frame holds dozens of blocks.
+        std::lock_guard lk(g_mpm->mediaLock);
+        blocks = ForEachChained(g_mpm->video, f->firstBlock, [](MediaBlock* b) {
+            ReturnBlockLocked(g_mpm->video, b, MPM_VIDEO_TAKEN, MPM_VIDEO_COMMITTED);
+        });
+        ReturnFrameLocked(f);
     }
     n->buffer = nullptr;
     if (s) {

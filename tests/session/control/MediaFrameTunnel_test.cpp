@@ -158,10 +158,13 @@ TEST_F(TunnelTest, ViewsServersAndTheWholeServerChannel) {
     ASSERT_NE(view5, nullptr);
     EXPECT_EQ(view5->viewKey, 5);
     EXPECT_EQ(view5->linked, 2);
+    // A silent channel's first notice comes with the worker's first pass
+    // over it, which a settled queue does not imply; the next one 10 s on.
+    ASSERT_TRUE(peertest::WaitFor([&] { return Count(4, 5, false) >= 1; }));
     clock.Advance(20s);
+    ASSERT_TRUE(peertest::WaitFor([&] { return Count(4, 5, false) >= 2; }));
     Settle();
     EXPECT_EQ(Count(kTunnelWholeServer, 0, false), 0u);
-    EXPECT_GE(Count(4, 5, false), 2u);
 
     // The last unlink of view 5 frees it; the default view stays.
     ASSERT_EQ(vcc_TunnelUnlink(0, 4, 5, ctx), 0);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/sdl/SdlThread.h"
+
 namespace {
 
 class SdlAudioSink final : public AudioSink {

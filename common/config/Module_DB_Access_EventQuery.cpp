@@ -5,6 +5,7 @@
 #include "common/config/EventSnapshotItem.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_EventLog.h"
+#include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Checks.h"
@@ -449,9 +450,7 @@ int32_t GetLatestEventWithoutSnapshot(int32_t& plainFamilyFlag, int32_t lastResu
             job.sFolder.clear();
             return;
         }
-        char sub[16];
-        std::snprintf(sub, sizeof sub, "Zelm%03d", zelm);
-        job.sFolder = (std::filesystem::path(storage) / "GetImage" / sub).string();
+        job.sFolder = EventPictureFolder(storage, zelm).string();
         Module_PublicFunction::CheckDir(job.sFolder);
     });
     // Not chosen again for 60 s if its picture does not arrive.

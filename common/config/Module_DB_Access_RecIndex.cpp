@@ -2,10 +2,13 @@
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_RecIndexRows.h"
+#include "common/config/Module_DB_Access_UserRows.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/config/clsDBConvert.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Checks.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
+#include "common/runtime/SnapshotStorage.h"
 #include "common/runtime/StateReset.h"
 #include "common/runtime/modTimeZone.h"
 #include "platform/rt/Clock.h"
@@ -14,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <system_error>
 
 std::array<std::string, 24> g_RecHourMap;
 
@@ -316,6 +320,214 @@ int16_t GetRECfromDB(int16_t mode, int16_t recorderNumber, const std::string& ch
         }
     }
     return mode == 1 && count > 0 ? 1 : 0;
+}
+
+// ---- The setup program's save ----
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCopyTable = "CopyTable";
+constexpr const char* kDelZelm = "DelZelm_AllDate";
+constexpr const char* kDelCH = "DelCH_AllDate";
+
+// The recorder's picture folders on every configured storage.
+std::vector<fs::path> PictureFolders(int32_t recorderNumber) {
+    std::vector<fs::path> folders;
+    for (const SnapshotStorageItem& storage : g_SnapshotStorage) {
+        if (!storage.StoragePath.empty())
+            folders.push_back(EventPictureFolder(storage.StoragePath, recorderNumber).lexically_normal());
+    }
+    return folders;
+}
+
+// Whether `path` is a picture file's place in one of `folders`: directly
+// inside it, reached without "..".
+bool InPictureFolder(const fs::path& path, const std::vector<fs::path>& folders) {
+    for (const fs::path& part : path) {
+        if (part == "..") return false;
+    }
+    const fs::path folder = path.lexically_normal().parent_path();
+    return std::find(folders.begin(), folders.end(), folder) != folders.end();
+}
+
+// The folder and the GetImage folder holding it are folders, not links:
+// nothing reached through them lies outside the storage.
+bool IsRealFolder(const fs::path& folder) {
+    std::error_code error;
+    return fs::symlink_status(folder, error).type() == fs::file_type::directory &&
+           fs::symlink_status(folder.parent_path(), error).type() == fs::file_type::directory;
+}
+
+void EmptyPictureFolder(const fs::path& folder) {
+    std::error_code error;
+    if (fs::symlink_status(folder, error).type() == fs::file_type::not_found) return;
+    if (!IsRealFolder(folder)) {
+        LogFailure(kDelZelm,
+                   "The picture folder " + folder.string() + " is reached through a link; left alone");
+        return;
+    }
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code entryError;
+        const fs::file_type type = it->symlink_status(entryError).type();
+        if (type == fs::file_type::regular) {
+            files.push_back(it->path());
+        } else if (type == fs::file_type::symlink) {
+            LogFailure(kDelZelm, "The link " + it->path().string() + " is not a picture; left alone");
+        }
+    }
+    if (error) LogFailure(kDelZelm, "The picture folder " + folder.string() + ": " + error.message());
+    for (const fs::path& file : files) {
+        std::error_code removeError;
+        if (!fs::remove(file, removeError) && removeError)
+            LogFailure(kDelZelm, "The picture " + file.string() + ": " + removeError.message());
+    }
+}
+
+// The channels of a list of channel numbers 1 to 64 joined by ","; throws
+// db::Error for a list holding anything else.
+std::vector<db::Value> ChannelValues(const std::string& list) {
+    std::vector<db::Value> channels;
+    try {
+        for (const std::string& part : SplitText(list, ',')) {
+            const int32_t channel = NumberOf(part);
+            if (channel < 1 || channel > kMaxChannel) throw db::Error("Invalid channel " + part);
+            channels.emplace_back(static_cast<int16_t>(channel));
+        }
+    } catch (const db::Error&) {
+        throw db::Error("Invalid channel list: " + list);
+    }
+    return channels;
+}
+
+}  // namespace
+
+fs::path EventPictureFolder(const std::string& storagePath, int32_t recorderNumber) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Zelm%03d", static_cast<int>(recorderNumber));
+    return fs::path(storagePath) / "GetImage" / name;
+}
+
+void EventPictureRemoval::Add(int32_t recorderNumber) {
+    recorders_.push_back(recorderNumber);
+}
+
+void EventPictureRemoval::Run() {
+    std::vector<int32_t> recorders;
+    recorders.swap(recorders_);
+    for (const int32_t number : recorders) {
+        for (const fs::path& folder : PictureFolders(number)) EmptyPictureFolder(folder);
+    }
+}
+
+bool ExistsTableQuery(int16_t recorderNumber, bool finished) {
+    db::Recordset rs;
+    rs.OpenQuery(Connection(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                 {db::Value(RecIndexTable(recorderNumber, finished))});
+    return rs.RecordCount() > 0;
+}
+
+bool CopyTable(int16_t recorderNumber, bool finished) {
+    try {
+        const std::string table = RecIndexTable(recorderNumber, finished);
+        SharedRecordset().Close();
+        if (ExistsTableQuery(recorderNumber, finished)) {
+            LogFailure(kCopyTable, "Table " + table + " exists already; it is kept as it is");
+            return true;
+        }
+        Savepoint savepoint;
+        clsDBConvert::MakeRecordingTable(Connection(), table);
+        Connection().Execute("INSERT INTO " + table + " SELECT * FROM RecData");
+        savepoint.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        LogFailure(kCopyTable, e);
+        return false;
+    }
+}
+
+bool DelZelm_AllDateWithin(const std::string& recorderNumber, bool drop, EventPictureRemoval& pictures) {
+    try {
+        const int32_t number = NumberOf(recorderNumber);
+        const std::string finished = RecIndexTable(number, true);
+        const std::string unfinished = RecIndexTable(number, false);
+        const auto recorder = static_cast<int16_t>(number);
+        SharedRecordset().Close();
+        Savepoint savepoint;
+        // Without the finished table the recorder's index is left as it is,
+        // an unfinished table alone too.
+        if (ExistsTableQuery(recorder, true)) {
+            const bool partner = ExistsTableQuery(recorder, false);
+            const std::string statement = drop ? "DROP TABLE " : "DELETE FROM ";
+            Connection().Execute(statement + finished);
+            if (partner) Connection().Execute(statement + unfinished);
+        }
+        // Every picture of the recorder lies in its folders, which are
+        // emptied after the commit; a row naming a file elsewhere is told.
+        const std::vector<fs::path> folders = PictureFolders(number);
+        {
+            db::RowReader rows(Connection(),
+                               "SELECT sPicPath FROM EventLog WHERE Zelm = ? AND sPicPath <> ''",
+                               {db::Value(recorder)});
+            while (rows.Step()) {
+                const std::string path = rows.Column(0).ToText();
+                if (!InPictureFolder(path, folders))
+                    LogFailure(kDelZelm, "The picture " + path + " of an event of recorder " +
+                                             std::to_string(number) +
+                                             " lies outside its picture folders; left alone");
+            }
+        }
+        Connection().Execute("DELETE FROM EventLog WHERE Zelm = ?", {db::Value(recorder)});
+        savepoint.Commit();
+        pictures.Add(number);
+        return true;
+    } catch (const std::exception& e) {
+        LogFailure(kDelZelm, e);
+        return false;
+    }
+}
+
+bool DelZelm_AllDate(const std::string& recorderNumber, bool drop) {
+    EventPictureRemoval pictures;
+    try {
+        SharedRecordset().Close();
+        Transaction transaction;
+        if (!DelZelm_AllDateWithin(recorderNumber, drop, pictures)) return false;
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        LogFailure(kDelZelm, e);
+        return false;
+    }
+    pictures.Run();
+    return true;
+}
+
+bool DelCH_AllDate(int16_t recorderNumber, const std::string& channelList) {
+    try {
+        if (channelList.empty()) return true;
+        const std::vector<db::Value> channels = ChannelValues(channelList);
+        std::string marks;
+        for (size_t i = 0; i < channels.size(); ++i) marks += i == 0 ? "?" : ", ?";
+        const std::string tables[] = {RecIndexTable(recorderNumber, true),
+                                      RecIndexTable(recorderNumber, false)};
+        SharedRecordset().Close();
+        Savepoint savepoint;
+        std::vector<db::Value> eventParams{db::Value(recorderNumber)};
+        eventParams.insert(eventParams.end(), channels.begin(), channels.end());
+        Connection().Execute("DELETE FROM EventLog WHERE Zelm = ? AND CH IN (" + marks + ")", eventParams);
+        for (const bool finished : {true, false}) {
+            if (ExistsTableQuery(recorderNumber, finished))
+                Connection().Execute(
+                    "DELETE FROM " + tables[finished ? 0 : 1] + " WHERE CH IN (" + marks + ")", channels);
+        }
+        savepoint.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        LogFailure(kDelCH, e);
+        return false;
+    }
 }
 
 }  // namespace Module_DB_Access

@@ -31,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,5 +138,69 @@ RecSyncItem GetDBNewestSegmentInCurrentTime(int16_t recorderIndex, int32_t now, 
 // the hour of each channel's first recording time. Channels without a known
 // first recording time (0 or less) keep all their rows.
 void DelZelm_AllDateByTime(const std::string& recorderNumber);
+
+// ---- The setup program's save: tables and recorded data of a recorder ----
+//
+// CopyTable, DelCH_AllDate and DelZelm_AllDateWithin work inside the
+// caller's transaction (the save's), if any, each in a save point of its
+// own: on a failure (logged, false) what it changed is undone and the
+// caller's transaction stays open. DelZelm_AllDate is a transaction of its
+// own. Event pictures are files: they are deleted only after the commit
+// (EventPictureRemoval).
+
+// Whether recording-index table RecIndexTable(recorderNumber, finished)
+// exists. Throws db::Error when the question fails or the number is not a
+// recorder's (the caller logs).
+bool ExistsTableQuery(int16_t recorderNumber, bool finished);
+
+// Makes the recorder's finished or unfinished table as the upgrade makes
+// it (clsDBConvert::MakeRecordingTable) and copies into it the rows of the
+// prototype RecData. A table that exists already is left as it is (logged;
+// true). False on a failure, logged under "Module_DB_Access - CopyTable".
+bool CopyTable(int16_t recorderNumber, bool finished);
+
+// The folder that receives recorder `recorderNumber`'s event pictures on a
+// storage: <storagePath>/GetImage/Zelm<nnn> (three digits: Zelm003).
+std::filesystem::path EventPictureFolder(const std::string& storagePath, int32_t recorderNumber);
+
+// The event pictures of removed recorders, gathered inside a save and
+// deleted after its commit, so that a save that is rolled back keeps them.
+// Only regular files directly inside a removed recorder's own folder
+// (EventPictureFolder) of a storage of g_SnapshotStorage are ever deleted;
+// a link there is left alone and logged, and so are sub-folders and the
+// folders themselves. The main client writes every picture of an event
+// row into those folders: a picture path of a removed row that lies
+// elsewhere, passes through "..", or names a file in a sub-folder is
+// logged when the row goes, and its file stays.
+class EventPictureRemoval {
+public:
+    // Recorder `recorderNumber`'s picture folders are to be emptied.
+    void Add(int32_t recorderNumber);
+    // Empties the folders of every recorder added (failures logged under
+    // "Module_DB_Access - DelZelm_AllDate", the rest going on) and forgets
+    // them.
+    void Run();
+
+private:
+    std::vector<int32_t> recorders_;
+};
+
+// Removes the recorded data of recorder `recorderNumber` (decimal text,
+// 1 to 16; anything else is logged and nothing is done): when its finished
+// table exists, drops (drop) or empties both tables (an unfinished table
+// alone stays); then deletes its EventLog rows, their pictures and the
+// files of its picture folders. The within form leaves the files to
+// `pictures`, which the caller runs after its commit. False on a failure,
+// logged under "Module_DB_Access - DelZelm_AllDate" (nothing changed).
+bool DelZelm_AllDate(const std::string& recorderNumber, bool drop);
+bool DelZelm_AllDateWithin(const std::string& recorderNumber, bool drop, EventPictureRemoval& pictures);
+
+// Deletes the EventLog rows of recorder `recorderNumber` on the listed
+// channels (numbers 1 to 64 joined by ","; their picture files stay) and
+// the listed channels' rows of both its tables (a missing table is passed
+// over). An empty list deletes nothing; a list holding anything else is
+// refused whole. False on a failure, logged under
+// "Module_DB_Access - DelCH_AllDate" (nothing changed).
+bool DelCH_AllDate(int16_t recorderNumber, const std::string& channelList);
 
 }  // namespace Module_DB_Access

@@ -95,21 +95,19 @@ void WriteVornChannel(ColumnValues& row, const VornInfo& vorn, int c) {
         row.emplace_back(column.name, joined([&](size_t k) {
                              if (column.kind == K::Text) return (stream.*column.text)[k];
                              const int16_t n = (stream.*column.number)[k];
-                             return std::to_string(column.kind == K::Flag ? (n != 0 ? -1 : 0) : n);
+                             if (column.kind == K::Flag) return std::string(n != 0 ? "True" : "False");
+                             return std::to_string(n);
                          }));
     }
+    // Every stream has its place, also when its list is empty or was never
+    // filled: "30,25,15;15;".
     for (const auto& column : kVornListColumns) {
-        bool any = false;
-        std::string text = joined([&](size_t k) {
-            std::string items;
-            for (const int16_t n : (stream.*column.bounds)[k].*column.list)
-                items += (items.empty() ? "" : ",") + std::to_string(n);
-            any = any || !items.empty();
-            return items;
-        });
-        // No list at all is stored empty: the loader takes an empty part of
-        // a present list for a damaged one.
-        row.emplace_back(column.name, any ? text : std::string());
+        row.emplace_back(column.name, joined([&](size_t k) {
+                             std::string items;
+                             for (const int16_t n : (stream.*column.bounds)[k].*column.list)
+                                 items += (items.empty() ? "" : ",") + std::to_string(n);
+                             return items;
+                         }));
     }
 }
 

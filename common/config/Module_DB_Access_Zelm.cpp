@@ -2,6 +2,7 @@
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Columns.h"
+#include "common/config/Module_DB_Access_RecIndexRows.h"
 #include "common/config/Module_DB_Access_UserRows.h"
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "common/runtime/DeviceFamily.h"
@@ -34,6 +35,7 @@ namespace {
 
 constexpr const char* kZelmSource = "Module_DB_Access - GetZelmEx";
 constexpr const char* kFishEyeSource = "Module_DB_Access - FishEyeModeListPaser";
+constexpr const char* kSaveSource = "Module_DB_Access - SaveMyZelm";
 constexpr const char* kOutOfRange = "Subscript out of range";
 
 using K = ColumnKind;
@@ -199,14 +201,12 @@ ColumnValues ZelmRowValues(const ZelmInfo& z, int c, const VornInfo& vorn) {
     WriteElements(row, z, slot, kChannelColumns);
     const ChannelPresetInfo& preset = z.Preset[slot];
     for (size_t k = 0; k < 8; ++k) {
-        // A slot holding only its own number is stored empty, as the loader
-        // gives such a slot its number back.
-        const bool bare = preset.sPresetName[k].empty() && preset.sPresetPicture[k].empty() &&
-                          preset.iPresetNo[k] == static_cast<int16_t>(k + 1);
-        row.emplace_back(kPresetColumns[k], bare
-                                                ? std::string()
-                                                : std::to_string(preset.iPresetNo[k]) + ',' +
-                                                      preset.sPresetName[k] + ',' + preset.sPresetPicture[k]);
+        // A preset without a name is its number alone: the loader reads a
+        // text without separators as an unnamed preset.
+        std::string text = std::to_string(preset.iPresetNo[k]);
+        if (!preset.sPresetName[k].empty())
+            text += ',' + preset.sPresetName[k] + ',' + preset.sPresetPicture[k];
+        row.emplace_back(kPresetColumns[k], std::move(text));
     }
     WriteElements(row, z, slot, kStreamColumns);
     if (IsVornFamily(z.sZelm_DeviceType)) {
@@ -216,7 +216,7 @@ ColumnValues ZelmRowValues(const ZelmInfo& z, int c, const VornInfo& vorn) {
     return row;
 }
 
-void SaveMyZelm(int16_t slot) {
+bool SaveMyZelmWithin(int16_t slot) {
     try {
         if (slot < 0 || slot >= kMaxZelm) throw db::Error(kOutOfRange);
         const ZelmInfo& z = g_ZelmInfo[static_cast<size_t>(slot)];
@@ -226,12 +226,35 @@ void SaveMyZelm(int16_t slot) {
         for (int c = 0; c < channels; ++c) {
             if (!z.sSub_CH_IP[static_cast<size_t>(c)].empty()) rows.push_back(ZelmRowValues(z, c, vorn));
         }
-        ReplaceRows("Zelm", {{"iZelm_Num", static_cast<int16_t>(slot + 1)}}, rows);
-        // The record has no channels past the 64th: the rows above are
-        // stored, the count is reported.
-        if (z.iZelm_Maxchannel > kMaxChannel) throw db::Error(kOutOfRange);
+        // A save point of its own: a failure half way leaves the recorder's
+        // old rows, also when the caller goes on and commits the rest.
+        recindex::Savepoint savepoint;
+        ReplaceRowsWithin("Zelm", {{"iZelm_Num", static_cast<int16_t>(slot + 1)}}, rows);
+        savepoint.Commit();
+        // The record has no channels past the 64th: those are stored, the
+        // count is reported.
+        if (z.iZelm_Maxchannel > kMaxChannel) {
+            LogDbError(kSaveSource, "Recorder " + std::to_string(slot + 1) + " counts " +
+                                        std::to_string(z.iZelm_Maxchannel) + " channels; the first " +
+                                        std::to_string(kMaxChannel) + " are stored");
+        }
+        return true;
     } catch (const std::exception& e) {
-        LogDbError("Module_DB_Access - SaveMyZelm", e.what());
+        LogDbError(kSaveSource, e.what());
+        return false;
+    }
+}
+
+bool SaveMyZelm(int16_t slot) {
+    try {
+        SharedRecordset().Close();
+        Transaction transaction;
+        if (!SaveMyZelmWithin(slot)) return false;
+        transaction.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        LogDbError(kSaveSource, e.what());
+        return false;
     }
 }
 

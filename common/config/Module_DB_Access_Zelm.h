@@ -185,10 +185,15 @@ std::vector<std::pair<std::string, db::Value>> ZelmRowValues(const ZelmInfo& z, 
 
 // Replaces the rows of recorder `slot` + 1 (slot 0 to 15) by one row per
 // channel 0 to iZelm_Maxchannel - 1 with an address, from g_ZelmInfo and
-// g_VornInfo (ZelmRowValues). One transaction: on a failure (logged under
-// "Module_DB_Access - SaveMyZelm") the old rows stay. A recorder without an
-// address or channels loses its rows.
-void SaveMyZelm(int16_t slot);
+// g_VornInfo (ZelmRowValues), in a transaction of its own. A recorder
+// without an address or channels loses its rows; a count above 64 stores
+// the 64 channels and is logged. False on a failure (logged under
+// "Module_DB_Access - SaveMyZelm"): the recorder's old rows stay.
+bool SaveMyZelm(int16_t slot);
+// The same inside the caller's Transaction (one save of several tables);
+// a failure undoes only this recorder's change and leaves the caller's
+// transaction open.
+bool SaveMyZelmWithin(int16_t slot);
 
 // True when no channel 0..iZelm_Maxchannel-1 of any recorder has an address.
 bool CheckInitialRun();

@@ -189,6 +189,17 @@ void CreateRecordingTable(db::Connection& connection, const std::string& name, c
     }
 }
 
+// A recording-index table of the current structure: as the prototype is,
+// and an unfinished one also with its index on REC, which the settling of
+// stretches without video selects by.
+void MakeTable(db::Connection& connection, const std::string& name, const Prototype& prototype,
+               bool unfinished) {
+    CreateRecordingTable(connection, name, prototype);
+    if (unfinished)
+        connection.Execute("CREATE INDEX " + Quote("IDX_NOTFINISH_" + name) + " ON " + Quote(name) +
+                           " (REC)");
+}
+
 std::vector<int64_t> RowIds(db::Connection& connection, const std::string& sql,
                             const std::vector<db::Value>& params = {}) {
     db::Recordset rs;
@@ -536,6 +547,10 @@ int32_t clsDBConvert::Abort(const std::exception& e) {
     return 0;
 }
 
+void clsDBConvert::MakeRecordingTable(db::Connection& connection, const std::string& name) {
+    MakeTable(connection, name, LoadPrototype(connection), name.rfind(kRecDataNoFinished, 0) == 0);
+}
+
 std::string clsDBConvert::PartnerName(const std::string& finished) {
     return finished.substr(0, kPrefixLength) + kNoFinished +
            finished.substr(std::min(kPrefixLength, finished.size()));
@@ -629,9 +644,7 @@ int32_t clsDBConvert::CheckNoFinishedNVRTable(const fs::path& sDB) {
             // Index names are unique within a file, so each table's index
             // carries the table's name.
             const bool made = Atomically(c, [&] {
-                CreateRecordingTable(c, partner, prototype);
-                c.Execute("CREATE INDEX " + Quote("IDX_NOTFINISH_" + partner) + " ON " + Quote(partner) +
-                          " (REC)");
+                MakeTable(c, partner, prototype, true);
                 return true;
             });
             if (!made) return Fail("table " + partner + " could not be made");

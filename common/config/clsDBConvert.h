@@ -32,6 +32,10 @@
 #include <string>
 #include <vector>
 
+namespace db {
+class Connection;
+}
+
 class clsDBConvert {
 public:
     // `processEvents` runs once per listed and per copied table and between
@@ -61,6 +65,13 @@ public:
     // its partner. A row leaves the finished table only together with its
     // copy; when the partner is missing or the copy fails, the rows stay.
     int32_t CopyRecDataToNoFinished(const std::filesystem::path& sDB);
+
+    // Makes recording-index table `name` in the open file of `connection`
+    // as the upgrade makes it: the prototype's columns and indexes (each
+    // named after the new table), the key (lEndTime, lBeginTime, CH) and,
+    // for an unfinished table, the index on REC. Throws db::Error (also
+    // when the table exists).
+    static void MakeRecordingTable(db::Connection& connection, const std::string& name);
 
     // The unfinished partner's name of a finished table's name.
     static std::string PartnerName(const std::string& finished);

@@ -64,14 +64,13 @@ struct ListColumn {
     const char* name;
     PerStream<VornBoundLists> VornStreamInfo::*bounds;
     std::vector<int16_t> VornBoundLists::*list;
-    bool skipEmptyPart;  // an empty part leaves the stream's list as it is
 };
 
 const ListColumn kVornListColumns[] = {
-    {"sCH_Vorn_FPSUpper", &VornStreamInfo::FPS, &VornBoundLists::Upper, false},
-    {"sCH_Vorn_FPSLower", &VornStreamInfo::FPS, &VornBoundLists::Lower, true},
-    {"sCH_Vorn_BPSUpper", &VornStreamInfo::BPS, &VornBoundLists::Upper, true},
-    {"sCH_Vorn_BPSLower", &VornStreamInfo::BPS, &VornBoundLists::Lower, true},
+    {"sCH_Vorn_FPSUpper", &VornStreamInfo::FPS, &VornBoundLists::Upper},
+    {"sCH_Vorn_FPSLower", &VornStreamInfo::FPS, &VornBoundLists::Lower},
+    {"sCH_Vorn_BPSUpper", &VornStreamInfo::BPS, &VornBoundLists::Upper},
+    {"sCH_Vorn_BPSLower", &VornStreamInfo::BPS, &VornBoundLists::Lower},
 };
 
 }  // namespace
@@ -142,11 +141,9 @@ void ReadVornChannel(const ColumnReader& read, VornInfo& vorn, int c) {
         for (size_t k = 0; k < 3; ++k) {
             std::string_view part;
             if (!read.Try([&] { part = PartAt(parts, k); })) continue;
-            if (part.empty()) {
-                if (!column.skipEmptyPart)
-                    read.Log("Type mismatch: empty list of stream " + std::to_string(k));
-                continue;
-            }
+            // An empty part is a stream without bounds, as the writer
+            // stores it: the stream's list stays as it is.
+            if (part.empty()) continue;
             SplitView(part, ',', items);
             auto& list = (stream.*column.bounds)[k].*column.list;
             list.assign(items.size(), 0);

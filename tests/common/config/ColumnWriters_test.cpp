@@ -221,9 +221,7 @@ TEST_F(ConfigDbTest, ARecorderSavedReplacesItsRowsByItsConfiguredChannels) {
     EXPECT_EQ(g_VornInfo[1].sCH_Vorn_Model[2], "V-2000");
     EXPECT_TRUE(back.sSub_CH_Name[1].empty());
     EXPECT_TRUE(back.sSub_CH_IP[8].empty()) << "the old channel 9 is gone";
-    // The loader tells of each stream's empty frame-rate list ("" of ";;").
-    EXPECT_EQ(LogCount("Module_DB_Access - GetZelmEx"), 6u);
-    EXPECT_EQ(LogCount(), 6u);
+    EXPECT_EQ(LogCount(), 0u);
 
     // A removed recorder loses every row; a slot that does not exist is logged.
     StateReset::Renew(g_ZelmInfo[1]);

@@ -77,15 +77,15 @@ TEST_F(VornTest, ListColumnsGiveOneListPerStream) {
     EXPECT_EQ(LogCount(), 0u);
 }
 
-TEST_F(VornTest, BadListItemsAreZeroAndAnEmptyUpperFrameRatePartIsLogged) {
+TEST_F(VornTest, BadListItemsAreZeroAndAnEmptyPartIsAStreamWithoutBounds) {
     const auto& s = LoadStream({{"sCH_Vorn_FPSUpper", "30,x,25;;5"}, {"sCH_Vorn_BPSLower", "1;2"}});
     EXPECT_EQ(s.FPS[0].Upper, L({30, 0, 25}));
     EXPECT_TRUE(s.FPS[1].Upper.empty());
     EXPECT_EQ(s.FPS[2].Upper, L({5}));
     EXPECT_EQ(s.BPS[1].Lower, L({2}));
     EXPECT_TRUE(s.BPS[2].Lower.empty());
-    // "x", the empty upper part, the missing third BPS part
-    EXPECT_EQ(LogCount(kVornLogSource), 3u);
+    // "x", the missing third BPS part
+    EXPECT_EQ(LogCount(kVornLogSource), 2u);
 }
 
 TEST_F(VornTest, APlainFamilyRecorderLeavesItsVornRecordEmpty) {

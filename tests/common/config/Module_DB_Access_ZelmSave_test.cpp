@@ -101,6 +101,7 @@ TEST_F(ZelmSaveTest, OnlyTheTwoVornTypesExactlyGetTheVornColumns) {
         EXPECT_EQ(g_VornInfo[static_cast<size_t>(s)].sCH_Vorn_Mac[1],
                   cases[s].vorn ? "00:11:22:33:44:01" : "");
     }
+    EXPECT_EQ(LogCount(), 0u);
 }
 
 TEST_F(ZelmSaveTest, ChannelsWithoutAnAddressOrBeyondTheCountGetNoRow) {
@@ -185,7 +186,7 @@ TEST_F(ZelmSaveTest, StreamBoundAndPresetTextsAreStoredByteForByteAndReadBack) {
     EXPECT_EQ(b.FPS[1].Upper, s.FPS[1].Upper);
     EXPECT_TRUE(b.FPS[2].Upper.empty());
     EXPECT_EQ(b.BPS[2].Lower, s.BPS[2].Lower);
-    EXPECT_EQ(LogCount(kSaveSource), 0u);
+    EXPECT_EQ(LogCount(), 0u) << "what the writer stores reads back without a complaint";
 }
 
 TEST_F(ZelmSaveTest, ACountAbove64StoresTheFirst64AndIsLoggedOnce) {

@@ -10,6 +10,7 @@
 // far more; the open derives its key on two threads, both counted);
 // wall_ms (and bare_wall_ms) are the median wall times.
 #include "bench/common/BenchInstallation.h"
+#include "bench/common/BenchTiming.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "common/config/Module_DB_Access_Zelm.h"
@@ -19,10 +20,7 @@
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
-#include <time.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -31,25 +29,8 @@
 namespace {
 
 using namespace Module_DB_Access;
-using Clock = std::chrono::steady_clock;
-
-// Processor time of the process: every thread's (nothing else runs in it
-// meanwhile).
-struct CpuClock {
-    static std::chrono::nanoseconds Now() {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-    }
-};
-
-// Wall and processor time since it was made.
-struct Span {
-    Clock::time_point wall = Clock::now();
-    std::chrono::nanoseconds cpu = CpuClock::Now();
-    double WallMs() const { return std::chrono::duration<double, std::milli>(Clock::now() - wall).count(); }
-    double CpuMs() const { return std::chrono::duration<double, std::milli>(CpuClock::Now() - cpu).count(); }
-};
+using bench::Median;
+using bench::Span;
 
 struct Fixture {
     bench::BenchInstallation installation;
@@ -59,12 +40,6 @@ struct Fixture {
 Fixture& Shared() {
     static Fixture fixture;
     return fixture;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void ClearRecords() {

@@ -94,23 +94,25 @@ int16_t GetBasicDefault() {
     return 1;
 }
 
-void SaveMyDefault() {
-    try {
-        // The row the settings were loaded from; a NULL sBrand counts as empty.
-        OpenQuery("SELECT rowid FROM BasicDefault WHERE IFNULL(sBrand, '') = ? ORDER BY rowid LIMIT 1",
-                  {g_BasicDefault.sBrand});
-        auto& rs = SharedRecordset();
-        const bool found = rs.RecordCount() > 0;
-        const db::Value rowId = found ? rs.Field("rowid") : db::Value();
-        rs.Close();
-        if (!found) return;
-        ColumnValues row;
-        WriteFields(row, g_BasicDefault, kColumns,
-                    [](std::string_view name) { return name != "sBrand" && name != "iResolutionSum"; });
-        UpdateRow("BasicDefault", rowId, row);
-    } catch (const std::exception& e) {
-        LogDbError("Module_DB_Access - SaveMyDefault", e.what());
+void SaveMyDefaultWithin() {
+    // The row the settings were loaded from; a NULL sBrand counts as empty.
+    db::Value rowId;
+    {
+        db::RowReader rows(
+            OpenConnection(),
+            "SELECT rowid FROM BasicDefault WHERE IFNULL(sBrand, '') = ? ORDER BY rowid LIMIT 1",
+            {g_BasicDefault.sBrand});
+        if (!rows.Step()) throw db::Error("No row of BasicDefault has the brand of the settings");
+        rowId = rows.Column(0);
     }
+    ColumnValues row;
+    WriteFields(row, g_BasicDefault, kColumns,
+                [](std::string_view name) { return name != "sBrand" && name != "iResolutionSum"; });
+    UpdateRow("BasicDefault", rowId, row);
+}
+
+bool SaveMyDefault() {
+    return WriteInTransaction("Module_DB_Access - SaveMyDefault", [] { SaveMyDefaultWithin(); });
 }
 
 TableLayout BasicDefaultLayout() {

@@ -52,8 +52,11 @@ bool HasVideoWallStyle(const std::string& sDBVer);
 
 // Writes g_BasicDefault into the first row whose sBrand equals its sBrand
 // (a NULL sBrand counting as empty); every column but sBrand and
-// iResolutionSum. Nothing is written when no row matches. Failures are
-// logged under "Module_DB_Access - SaveMyDefault".
-void SaveMyDefault();
+// iResolutionSum. True when written; false, logged under
+// "Module_DB_Access - SaveMyDefault", when no row has that brand (the
+// settings would be lost) or the write fails (nothing changes).
+bool SaveMyDefault();
+// The same inside the caller's Transaction; throws on a failure.
+void SaveMyDefaultWithin();
 
 }  // namespace Module_DB_Access

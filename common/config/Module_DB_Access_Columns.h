@@ -236,19 +236,15 @@ void WriteElements(ColumnValues& row, const Rec& rec, size_t index, const Column
 }
 
 // Writes `rec` through its column table (and `extra`, columns kept by
-// hand) into the first row matching `key`, made when missing. Failures are
-// logged under `source`.
+// hand) into the first row matching `key`, made when missing; inside the
+// caller's transaction. Throws db::Error.
 template <typename Rec, typename Columns>
-void SaveFields(const char* table, const ColumnValues& key, const Rec& rec, const Columns& columns,
-                const char* source, const ColumnValues& extra = {}) {
-    try {
-        ColumnValues row;
-        WriteFields(row, rec, columns);
-        row.insert(row.end(), extra.begin(), extra.end());
-        WriteFirstRow(table, key, row);
-    } catch (const std::exception& e) {
-        LogDbError(source, e.what());
-    }
+void SaveFieldsWithin(const char* table, const ColumnValues& key, const Rec& rec, const Columns& columns,
+                      const ColumnValues& extra = {}) {
+    ColumnValues row;
+    WriteFields(row, rec, columns);
+    row.insert(row.end(), extra.begin(), extra.end());
+    WriteFirstRow(table, key, row);
 }
 
 // A database table as the code reads and writes it: the columns of its

@@ -194,71 +194,62 @@ bool GetTripWireROI() {
                        g_TripwireLineEdit);
 }
 
-void SetEventInfo() {
-    try {
-        std::vector<std::vector<ColumnValues>> tables(std::size(kKinds));
-        for (size_t k = 0; k < std::size(kKinds); ++k) {
-            for (size_t r = 0; r < g_ZelmInfo.size(); ++r) {
-                for (size_t c = 0; c < static_cast<size_t>(kMaxChannel); ++c) {
-                    if (g_ZelmInfoEdit[r].bEventSet[c] == 0) continue;
-                    ColumnValues& row = tables[k].emplace_back(
-                        ColumnValues{{"Channel", g_ZelmInfo[r].lSub_CH_IntelligentID[c]}});
-                    WriteElements(row, g_DetectSetting[r], c, kKinds[k].columns);
-                }
+void SetEventInfoWithin() {
+    std::vector<std::vector<ColumnValues>> tables(std::size(kKinds));
+    for (size_t k = 0; k < std::size(kKinds); ++k) {
+        for (size_t r = 0; r < g_ZelmInfo.size(); ++r) {
+            for (size_t c = 0; c < static_cast<size_t>(kMaxChannel); ++c) {
+                if (g_ZelmInfoEdit[r].bEventSet[c] == 0) continue;
+                ColumnValues& row =
+                    tables[k].emplace_back(ColumnValues{{"Channel", g_ZelmInfo[r].lSub_CH_IntelligentID[c]}});
+                WriteElements(row, g_DetectSetting[r], c, kKinds[k].columns);
             }
         }
-        {
-            Transaction transaction;
-            for (size_t k = 0; k < std::size(kKinds); ++k) ReplaceRowsWithin(kKinds[k].table, {}, tables[k]);
-            transaction.Commit();
-        }
-        for (auto* settings : {&g_DetectSetting, &g_DetectSettingEdit}) {
-            for (auto& d : *settings) d.bChanged.fill(0);
-        }
-    } catch (const std::exception& e) {
-        LogDbError("Module_DB_Access - SetEventInfo", e.what());
     }
+    for (size_t k = 0; k < std::size(kKinds); ++k) ReplaceRowsWithin(kKinds[k].table, {}, tables[k]);
+}
+
+bool SetEventInfo() {
+    if (!WriteInTransaction("Module_DB_Access - SetEventInfo", [] { SetEventInfoWithin(); })) return false;
+    for (auto* settings : {&g_DetectSetting, &g_DetectSettingEdit}) {
+        for (auto& d : *settings) d.bChanged.fill(0);
+    }
+    return true;
 }
 
 namespace {
 
 // Replaces the rows of a region table by the entries of `list` with a
-// channel (iCH above 0), keyed by the channel's intelligent-detection id;
-// then clears the marks of the list and of its edit copy.
+// channel (iCH above 0), keyed by the channel's intelligent-detection id.
 template <typename Info>
-void SaveRegions(const char* table, const char* source, std::vector<Info>& list, std::vector<Info>& edit) {
-    try {
-        std::vector<ColumnValues> rows;
-        for (const Info& entry : list) {
-            if (entry.iCH <= 0) continue;
-            if (entry.iZelm < 1 || entry.iZelm > kMaxZelm || entry.iCH > kMaxChannel) {
-                LogDbError(source, "No channel for recorder " + std::to_string(entry.iZelm) + " channel " +
-                                       std::to_string(entry.iCH) + ": out of range");
-                continue;
-            }
-            const ZelmInfo& z = g_ZelmInfo[static_cast<size_t>(entry.iZelm - 1)];
-            ColumnValues& row = rows.emplace_back(
-                ColumnValues{{"Channel", z.lSub_CH_IntelligentID[static_cast<size_t>(entry.iCH - 1)]}});
-            WriteFields(row, static_cast<const R&>(entry), kRegionColumns);
-            WriteFields(row, entry, ExtraColumns(&entry));
+void SaveRegionsWithin(const char* table, const char* source, const std::vector<Info>& list) {
+    std::vector<ColumnValues> rows;
+    for (const Info& entry : list) {
+        if (entry.iCH <= 0) continue;
+        if (entry.iZelm < 1 || entry.iZelm > kMaxZelm || entry.iCH > kMaxChannel) {
+            LogDbError(source, "No channel for recorder " + std::to_string(entry.iZelm) + " channel " +
+                                   std::to_string(entry.iCH) + ": out of range");
+            continue;
         }
-        ReplaceRows(table, {}, rows);
-        for (size_t i = 0; i < list.size(); ++i) {
-            list[i].bChanged = 0;
-            if (i < edit.size()) edit[i].bChanged = 0;
-        }
-    } catch (const std::exception& e) {
-        LogDbError(source, e.what());
+        const ZelmInfo& z = g_ZelmInfo[static_cast<size_t>(entry.iZelm - 1)];
+        ColumnValues& row = rows.emplace_back(
+            ColumnValues{{"Channel", z.lSub_CH_IntelligentID[static_cast<size_t>(entry.iCH - 1)]}});
+        WriteFields(row, static_cast<const R&>(entry), kRegionColumns);
+        WriteFields(row, entry, ExtraColumns(&entry));
     }
+    ReplaceRowsWithin(table, {}, rows);
 }
 
-void DeleteAllRows(const char* table, const char* source) {
-    try {
-        SharedRecordset().Close();
-        OpenConnection().Execute(std::string("DELETE FROM ") + table);
-    } catch (const std::exception& e) {
-        LogDbError(source, e.what());
+// SaveRegionsWithin in a transaction of its own; then clears the marks of
+// the list and of its edit copy.
+template <typename Info>
+bool SaveRegions(const char* table, const char* source, std::vector<Info>& list, std::vector<Info>& edit) {
+    if (!WriteInTransaction(source, [&] { SaveRegionsWithin(table, source, list); })) return false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        list[i].bChanged = 0;
+        if (i < edit.size()) edit[i].bChanged = 0;
     }
+    return true;
 }
 
 TableLayout RegionLayout(const char* table, std::span<const char* const> extra) {
@@ -270,20 +261,38 @@ TableLayout RegionLayout(const char* table, std::span<const char* const> extra) 
 
 }  // namespace
 
-void SetOBLossROI() {
-    SaveRegions("ObjectLossROI", "Module_DB_Access - SetOBLossROI", g_ObjectLossROI, g_ObjectLossROIEdit);
+void SetOBLossROIWithin() {
+    SaveRegionsWithin("ObjectLossROI", "Module_DB_Access - SetOBLossROI", g_ObjectLossROI);
 }
 
-void SetTripWireROI() {
-    SaveRegions("TripwireLine", "Module_DB_Access - SetTripWireROI", g_TripwireLine, g_TripwireLineEdit);
+void SetTripWireROIWithin() {
+    SaveRegionsWithin("TripwireLine", "Module_DB_Access - SetTripWireROI", g_TripwireLine);
 }
 
-void CleanEventDB() {
-    DeleteAllRows("ObjectLossROI", "Module_DB_Access - CleanEventDB");
+bool SetOBLossROI() {
+    return SaveRegions("ObjectLossROI", "Module_DB_Access - SetOBLossROI", g_ObjectLossROI,
+                       g_ObjectLossROIEdit);
 }
 
-void CleanTripWireROI() {
-    DeleteAllRows("TripwireLine", "Module_DB_Access - CleanTripWireROI");
+bool SetTripWireROI() {
+    return SaveRegions("TripwireLine", "Module_DB_Access - SetTripWireROI", g_TripwireLine,
+                       g_TripwireLineEdit);
+}
+
+void CleanEventDBWithin() {
+    ReplaceRowsWithin("ObjectLossROI", {}, {});
+}
+
+void CleanTripWireROIWithin() {
+    ReplaceRowsWithin("TripwireLine", {}, {});
+}
+
+bool CleanEventDB() {
+    return WriteInTransaction("Module_DB_Access - CleanEventDB", [] { CleanEventDBWithin(); });
+}
+
+bool CleanTripWireROI() {
+    return WriteInTransaction("Module_DB_Access - CleanTripWireROI", [] { CleanTripWireROIWithin(); });
 }
 
 std::vector<TableLayout> DetectLayouts() {

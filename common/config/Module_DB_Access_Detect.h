@@ -78,23 +78,35 @@ bool GetTripWireROI();
 // whose bEventSet is set in g_ZelmInfoEdit (recorders, then channels, in
 // order): Channel = the channel's lSub_CH_IntelligentID in g_ZelmInfo,
 // enable and Sensitivity from g_DetectSetting. One transaction; on success
-// the channel marks of g_DetectSetting and g_DetectSettingEdit are cleared.
-// Failures are logged under "Module_DB_Access - SetEventInfo" (the old rows
-// and the marks stay).
-void SetEventInfo();
+// the channel marks of g_DetectSetting and g_DetectSettingEdit are cleared
+// and the result is true. A failure is logged under
+// "Module_DB_Access - SetEventInfo" (the old rows and the marks stay).
+bool SetEventInfo();
+// The rows inside the caller's Transaction, marks left alone (the caller
+// clears them once it has committed); throws on a failure.
+void SetEventInfoWithin();
 
 // Replace the rows of ObjectLossROI / TripwireLine by the entries of
 // g_ObjectLossROI / g_TripwireLine with a channel (iCH above 0), keyed by the
 // channel's lSub_CH_IntelligentID; then clear the marks of the list and its
-// edit copy. One transaction each; an entry naming no recorder slot is
-// skipped with a log line. Failures are logged under
-// "Module_DB_Access - SetOBLossROI" / "- SetTripWireROI".
-void SetOBLossROI();
-void SetTripWireROI();
+// edit copy. One transaction each, true when done; an entry naming no
+// recorder slot is skipped with a log line. Failures are logged under
+// "Module_DB_Access - SetOBLossROI" / "- SetTripWireROI" (the old rows and
+// the marks stay).
+bool SetOBLossROI();
+bool SetTripWireROI();
+// The rows inside the caller's Transaction, marks left alone; throw on a
+// failure.
+void SetOBLossROIWithin();
+void SetTripWireROIWithin();
 
 // Delete every row of ObjectLossROI / TripwireLine (the savers above replace
-// the rows themselves).
-void CleanEventDB();
-void CleanTripWireROI();
+// the rows themselves). True when done; failures are logged under
+// "Module_DB_Access - CleanEventDB" / "- CleanTripWireROI".
+bool CleanEventDB();
+bool CleanTripWireROI();
+// The same inside the caller's Transaction; throw on a failure.
+void CleanEventDBWithin();
+void CleanTripWireROIWithin();
 
 }  // namespace Module_DB_Access

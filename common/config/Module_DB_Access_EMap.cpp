@@ -126,33 +126,33 @@ bool GetEMapIconEx() {
     return true;
 }
 
-void SaveEMapGroup() {
-    try {
-        std::vector<ColumnValues> rows(g_EMapGroup.size());
-        for (size_t i = 0; i < rows.size(); ++i) WriteFields(rows[i], g_EMapGroup[i], kGroupColumns);
-        ReplaceRows("EMapGroup", {}, rows);
-    } catch (const std::exception& e) {
-        LogDbError("Module_DB_Access - SaveEMapGroup", e.what());
-    }
+void SaveEMapGroupWithin() {
+    std::vector<ColumnValues> rows(g_EMapGroup.size());
+    for (size_t i = 0; i < rows.size(); ++i) WriteFields(rows[i], g_EMapGroup[i], kGroupColumns);
+    ReplaceRowsWithin("EMapGroup", {}, rows);
 }
 
-void SaveEMapIcon() {
-    try {
-        std::vector<ColumnValues> rows;
-        for (size_t r = 0; r < g_ZelmInfo.size(); ++r) {
-            const ZelmInfo& z = g_ZelmInfo[r];
-            if (z.sZelm_IP.empty()) continue;
-            for (size_t c = 0; c < z.sSub_CH_IP.size(); ++c) {
-                if (z.sSub_CH_IP[c].empty()) continue;
-                ColumnValues& row = rows.emplace_back(ColumnValues{
-                    {"iZelm", static_cast<int16_t>(r + 1)}, {"iChannel", static_cast<int16_t>(c + 1)}});
-                WriteElements(row, g_EMapIcon[r], c, kIconColumns);
-            }
+bool SaveEMapGroup() {
+    return WriteInTransaction("Module_DB_Access - SaveEMapGroup", [] { SaveEMapGroupWithin(); });
+}
+
+void SaveEMapIconWithin() {
+    std::vector<ColumnValues> rows;
+    for (size_t r = 0; r < g_ZelmInfo.size(); ++r) {
+        const ZelmInfo& z = g_ZelmInfo[r];
+        if (z.sZelm_IP.empty()) continue;
+        for (size_t c = 0; c < z.sSub_CH_IP.size(); ++c) {
+            if (z.sSub_CH_IP[c].empty()) continue;
+            ColumnValues& row = rows.emplace_back(ColumnValues{{"iZelm", static_cast<int16_t>(r + 1)},
+                                                               {"iChannel", static_cast<int16_t>(c + 1)}});
+            WriteElements(row, g_EMapIcon[r], c, kIconColumns);
         }
-        ReplaceRows("EMapIcon", {}, rows);
-    } catch (const std::exception& e) {
-        LogDbError("Module_DB_Access - SaveEMapIcon", e.what());
     }
+    ReplaceRowsWithin("EMapIcon", {}, rows);
+}
+
+bool SaveEMapIcon() {
+    return WriteInTransaction("Module_DB_Access - SaveEMapIcon", [] { SaveEMapIconWithin(); });
 }
 
 TableLayout EMapGroupLayout() {

@@ -76,10 +76,14 @@ bool GetEMapIconEx();
 // Replaces the rows of EMapGroup by one row per element of g_EMapGroup, in
 // order. Replaces the rows of EMapIcon by one row per channel with an
 // address of every recorder with an address in g_ZelmInfo (recorders, then
-// channels, in order), from g_EMapIcon; a channel on no map keeps an empty
-// sParent. Each is one transaction: on a failure (logged under
-// "Module_DB_Access - SaveEMapGroup" / "- SaveEMapIcon") the old rows stay.
-void SaveEMapGroup();
-void SaveEMapIcon();
+// channels, in order; numbered from 1), from g_EMapIcon; a channel on no
+// map keeps an empty sParent. Each is one transaction: true when done; on a
+// failure (logged under "Module_DB_Access - SaveEMapGroup" /
+// "- SaveEMapIcon") the old rows stay.
+bool SaveEMapGroup();
+bool SaveEMapIcon();
+// The same inside the caller's Transaction; throw on a failure.
+void SaveEMapGroupWithin();
+void SaveEMapIconWithin();
 
 }  // namespace Module_DB_Access

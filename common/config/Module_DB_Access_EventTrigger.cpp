@@ -2,6 +2,7 @@
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Columns.h"
+#include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/StateReset.h"
 
 std::array<EventTriggerInfo, kEventTriggerCount> g_EventTrigger;
@@ -36,9 +37,23 @@ const FieldColumn<E> kColumns[] = {
 
 }  // namespace
 
-void SaveEventSet(int sn, const EventTriggerInfo& entry) {
-    SaveFields("EventTrigger", {{"SN", static_cast<int16_t>(sn)}}, entry, kColumns,
-               "Module_DB_Access - SaveEventSet");
+void SaveEventSetWithin(int sn, const EventTriggerInfo& entry) {
+    SaveFieldsWithin("EventTrigger", {{"SN", static_cast<int16_t>(sn)}}, entry, kColumns);
+}
+
+bool SaveEventSet(int sn, const EventTriggerInfo& entry) {
+    return WriteInTransaction("Module_DB_Access - SaveEventSet", [&] { SaveEventSetWithin(sn, entry); });
+}
+
+void SaveEventDBWithin() {
+    for (int sn = 0; sn < kEventTriggerCount; ++sn) {
+        const EventTriggerInfo& entry = g_EventTrigger[static_cast<size_t>(sn)];
+        if (entry.bChanged != 0) SaveEventSetWithin(sn, entry);
+    }
+}
+
+bool SaveEventDB() {
+    return WriteInTransaction("Module_DB_Access - SaveEventDB", [] { SaveEventDBWithin(); });
 }
 
 TableLayout EventTriggerLayout() {

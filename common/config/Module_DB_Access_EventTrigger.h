@@ -36,8 +36,19 @@ namespace Module_DB_Access {
 // the table was read, 0 when it does not open. Failures are logged under
 // "Module_DB_Access - GetEventSet".
 int32_t GetEventSet();
-// Writes entry `sn` into its row (SN), made when missing. Failures are
-// logged under "Module_DB_Access - SaveEventSet".
-void SaveEventSet(int sn, const EventTriggerInfo& entry);
+// Writes entry `sn` into its row (SN), made when missing. True when
+// written; a failure is logged under "Module_DB_Access - SaveEventSet" and
+// changes nothing.
+bool SaveEventSet(int sn, const EventTriggerInfo& entry);
+// The same inside the caller's Transaction; throws on a failure.
+void SaveEventSetWithin(int sn, const EventTriggerInfo& entry);
+
+// Writes every entry of g_EventTrigger that carries its mark into its row
+// (SaveEventSet); the rows of the others are not touched, and the marks
+// stay as they are. True when done (one transaction); a failure is logged
+// under "Module_DB_Access - SaveEventDB" and changes nothing.
+bool SaveEventDB();
+// The same inside the caller's Transaction; throws on a failure.
+void SaveEventDBWithin();
 
 }  // namespace Module_DB_Access

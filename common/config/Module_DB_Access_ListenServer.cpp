@@ -2,6 +2,7 @@
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Columns.h"
+#include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/StateReset.h"
 
@@ -62,9 +63,24 @@ std::string DefaultWarningSound() {
     return (std::filesystem::path(g_AppPath) / "wav" / "alert.wav").string();
 }
 
-void SaveListenServer(int profile, const ListenServerInfo& info) {
-    SaveFields("ListenServer", {{"aID", static_cast<int16_t>(profile)}}, info, kListenServerColumns,
-               "Module_DB_Access - SaveListenServer", {{"sWarningPath", info.sWarningPath}});
+void SaveListenServerWithin(int profile, const ListenServerInfo& info) {
+    SaveFieldsWithin("ListenServer", {{"aID", static_cast<int16_t>(profile)}}, info, kListenServerColumns,
+                     {{"sWarningPath", info.sWarningPath}});
+}
+
+bool SaveListenServer(int profile, const ListenServerInfo& info) {
+    return WriteInTransaction("Module_DB_Access - SaveListenServer",
+                              [&] { SaveListenServerWithin(profile, info); });
+}
+
+void SaveMyListenServerWithin() {
+    for (int profile = 1; profile <= ListenServerProfiles::size(); ++profile) {
+        if (g_ListenServer[profile].bChanged != 0) SaveListenServerWithin(profile, g_ListenServer[profile]);
+    }
+}
+
+bool SaveMyListenServer() {
+    return WriteInTransaction("Module_DB_Access - SaveMyListenServer", [] { SaveMyListenServerWithin(); });
 }
 
 TableLayout ListenServerLayout() {

@@ -54,9 +54,21 @@ namespace Module_DB_Access {
 // to 3. Failures are logged under "Module_DB_Access - GetListenServer".
 void GetListenServer();
 // Writes profile `profile` (1..3) into its row (aID), made when missing;
-// passwords are stored protected. Failures are logged under
-// "Module_DB_Access - SaveListenServer".
-void SaveListenServer(int profile, const ListenServerInfo& info);
+// passwords are stored protected, every text (the warning-sound path the
+// loader put in place of a missing file among them) as the profile holds
+// it. True when written; a failure is logged under
+// "Module_DB_Access - SaveListenServer" and changes nothing.
+bool SaveListenServer(int profile, const ListenServerInfo& info);
+// The same inside the caller's Transaction; throws on a failure.
+void SaveListenServerWithin(int profile, const ListenServerInfo& info);
+
+// Writes every profile of g_ListenServer that carries its mark into its row
+// (SaveListenServer); the rows of the others are not touched, and the marks
+// stay as they are. True when done (one transaction); a failure is logged
+// under "Module_DB_Access - SaveMyListenServer" and changes nothing.
+bool SaveMyListenServer();
+// The same inside the caller's Transaction; throws on a failure.
+void SaveMyListenServerWithin();
 
 // The sound played when a profile's warning file is missing:
 // <installation folder>/wav/alert.wav.

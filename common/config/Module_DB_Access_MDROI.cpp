@@ -2,6 +2,7 @@
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Columns.h"
+#include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/StateReset.h"
 
 std::vector<MDROIInfo> g_MDROI;
@@ -34,9 +35,36 @@ TableLayout MDROILayout() {
     return layout;
 }
 
-void SaveMD_ROI(int sn, const MDROIInfo& grid) {
-    SaveFields("MDROI", {{"SN", static_cast<int16_t>(sn)}}, grid, kMdRoiColumns,
-               "Module_DB_Access - SaveMD_ROI");
+void SaveMD_ROIWithin(int sn, const MDROIInfo& grid) {
+    SaveFieldsWithin("MDROI", {{"SN", static_cast<int16_t>(sn)}}, grid, kMdRoiColumns);
+}
+
+bool SaveMD_ROI(int sn, const MDROIInfo& grid) {
+    return WriteInTransaction("Module_DB_Access - SaveMD_ROI", [&] { SaveMD_ROIWithin(sn, grid); });
+}
+
+void CleanMDROIWithin() {
+    ReplaceRowsWithin("MDROI", {}, {});
+}
+
+bool CleanMDROI() {
+    return WriteInTransaction("Module_DB_Access - CleanMDROI", [] { CleanMDROIWithin(); });
+}
+
+void SetROISetWithin() {
+    std::vector<ColumnValues> rows;
+    for (size_t i = 0; i < g_MDROI.size(); ++i) {
+        if (g_MDROI[i].iCH < 0) continue;
+        ColumnValues& row = rows.emplace_back(ColumnValues{{"SN", static_cast<int16_t>(i + 1)}});
+        WriteFields(row, g_MDROI[i], kMdRoiColumns);
+    }
+    ReplaceRowsWithin("MDROI", {}, rows);
+}
+
+bool SetROISet() {
+    if (!WriteInTransaction("Module_DB_Access - SetROISet", [] { SetROISetWithin(); })) return false;
+    for (auto& grid : g_MDROIEdit) grid.bChanged = 0;
+    return true;
 }
 
 void Get_NewMD_ROI() {

@@ -28,9 +28,29 @@ namespace Module_DB_Access {
 // Loads MDROI; a table that does not open leaves both lists as they were.
 // Failures are logged under "Module_DB_Access - Get_NewMD_ROI".
 void Get_NewMD_ROI();
-// Writes one motion grid into the row `sn`, made when missing. Failures are
-// logged under "Module_DB_Access - SaveMD_ROI".
-void SaveMD_ROI(int sn, const MDROIInfo& grid);
+// Writes one motion grid into the row `sn`, made when missing. True when
+// written; a failure is logged under "Module_DB_Access - SaveMD_ROI" and
+// changes nothing.
+bool SaveMD_ROI(int sn, const MDROIInfo& grid);
+// The same inside the caller's Transaction; throws on a failure.
+void SaveMD_ROIWithin(int sn, const MDROIInfo& grid);
+
+// Deletes every row of MDROI (an empty table is no failure). True when
+// done; a failure is logged under "Module_DB_Access - CleanMDROI" and
+// changes nothing.
+bool CleanMDROI();
+// The same inside the caller's Transaction; throws on a failure.
+void CleanMDROIWithin();
+
+// Replaces the rows of MDROI by one row per entry i of g_MDROI whose iCH is
+// 0 or more, with SN i + 1 (a skipped entry leaves a gap), in one
+// transaction, and then clears the marks of g_MDROIEdit. True when done; a
+// failure is logged under "Module_DB_Access - SetROISet", leaves the old
+// rows and keeps the marks.
+bool SetROISet();
+// The rows inside the caller's Transaction, marks left alone (the caller
+// clears them once it has committed); throws on a failure.
+void SetROISetWithin();
 
 // Makes `list` the empty-list placeholder (one entry, iZelm and iCH -1,
 // all else 0) and `edit` one blank entry: what an empty region table loads.

@@ -180,14 +180,14 @@ void GetScreenLayout() {
     g_ScreenLayoutChanged = changed ? int16_t{-1} : int16_t{0};
 }
 
-void SaveScreenLayout() {
-    try {
-        ColumnValues row;
-        WriteFields(row, CurrentRow(), kColumns);
-        WriteFirstRow("ScreenLayout", {}, row);
-    } catch (const std::exception& e) {
-        LogDbError("Module_DB_Access - SaveScreenLayout", e.what());
-    }
+void SaveScreenLayoutWithin() {
+    ColumnValues row;
+    WriteFields(row, CurrentRow(), kColumns);
+    WriteFirstRow("ScreenLayout", {}, row);
+}
+
+bool SaveScreenLayout() {
+    return WriteInTransaction("Module_DB_Access - SaveScreenLayout", [] { SaveScreenLayoutWithin(); });
 }
 
 TableLayout ScreenLayoutLayout() {

@@ -57,8 +57,10 @@ void GetScreenLayout();
 
 // Writes the monitors of the windows, the full-screen list and the wall
 // list (decimal numbers joined by ",") into the first row of ScreenLayout,
-// adding it when the table has none. Failures are logged under
-// "Module_DB_Access - SaveScreenLayout".
-void SaveScreenLayout();
+// adding it when the table has none. True when written; a failure is
+// logged under "Module_DB_Access - SaveScreenLayout" and changes nothing.
+bool SaveScreenLayout();
+// The same inside the caller's Transaction; throws on a failure.
+void SaveScreenLayoutWithin();
 
 }  // namespace Module_DB_Access

@@ -1,6 +1,7 @@
 #include "common/config/Module_DB_Access_SnapshotStorage.h"
 
 #include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Storage.h"
 #include "common/runtime/SnapshotStorage.h"
@@ -57,6 +58,25 @@ void GetEventSnapshotStorageData() {
         g_SnapshotStorage[0] =
             SnapshotStorageItem{Module_PublicFunction::GetHDRoot(g_AppPath), g_AppPath, 0, 0};
     }
+}
+
+void SetEventSnapshotStorageWithin() {
+    std::vector<ColumnValues> rows;
+    for (size_t i = 0; i < g_SnapshotStorage.size(); ++i) {
+        const SnapshotStorageItem& storage = g_SnapshotStorage[i];
+        if (storage.sDrive.empty()) continue;
+        rows.push_back({{"ikey", static_cast<int16_t>(i)},
+                        {"sDrive", storage.sDrive},
+                        {"StoragePath", storage.StoragePath}});
+    }
+    ReplaceRowsWithin("EventSnapshotStoragePath", {}, rows);
+}
+
+int32_t SetEventSnapshotStorage() {
+    return WriteInTransaction("Module_DB_Access - SetEventSnapshotStorage",
+                              [] { SetEventSnapshotStorageWithin(); })
+               ? 1
+               : 0;
 }
 
 }  // namespace Module_DB_Access

@@ -20,4 +20,14 @@ int32_t proGetDriveType(const std::string& drive);
 // "Module_DB_Access - GetEventSnapshotStorageData".
 void GetEventSnapshotStorageData();
 
+// Replaces the rows of EventSnapshotStoragePath by one row per entry of
+// g_SnapshotStorage with a drive: ikey = the entry's index (an entry
+// without a drive leaves a gap), sDrive, StoragePath. 1 when the table was
+// rewritten (one transaction; no entry with a drive leaves it empty); 0
+// when a failure, logged under "Module_DB_Access - SetEventSnapshotStorage",
+// left it as it was.
+int32_t SetEventSnapshotStorage();
+// The same inside the caller's Transaction; throws on a failure.
+void SetEventSnapshotStorageWithin();
+
 }  // namespace Module_DB_Access

@@ -50,6 +50,24 @@ void ReplaceRows(const std::string& table, const ColumnValues& key, const std::v
 void ReplaceRowsWithin(const std::string& table, const ColumnValues& key,
                        const std::vector<ColumnValues>& rows);
 
+// Runs `write`, a writer's form that works inside its caller's transaction
+// (and throws on a failure), in a Transaction of its own: true when it was
+// committed; on a failure nothing it wrote stays, the failure is logged
+// under `source` and the result is false.
+template <typename Write>
+bool WriteInTransaction(const std::string& source, Write&& write) {
+    try {
+        SharedRecordset().Close();
+        Transaction transaction;
+        write();
+        transaction.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        LogDbError(source, e.what());
+        return false;
+    }
+}
+
 // The 64 cells as decimal numbers joined by ",".
 template <typename T>
 std::string JoinCells(const PerChannel<T>& cells) {

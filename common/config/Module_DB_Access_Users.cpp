@@ -8,6 +8,7 @@
 #include "common/runtime/StateReset.h"
 
 #include <iterator>
+#include <set>
 
 std::vector<UserDataItem> g_UserData;
 std::vector<UserDataItem> g_UserDataEdit;
@@ -114,60 +115,102 @@ int32_t LoadGroup() {
     return 1;
 }
 
-void SaveUser() {
-    constexpr const char* kSource = "Module_DB_Access - SaveUser";
+namespace {
+
+// Deletes the rows of `table` whose sOwner is not in `keep` (a NULL owner
+// included), compared byte for byte whatever the column's collation.
+void DeleteOrphanRows(const char* table, const std::set<std::string>& keep) {
+    std::vector<db::Value> orphans;
+    {
+        db::RowReader rows(OpenConnection(), std::string("SELECT rowid, sOwner FROM ") + table);
+        while (rows.Step()) {
+            const db::Value owner = rows.Column(1);
+            if (owner.IsNull() || keep.count(owner.ToText()) == 0) orphans.push_back(rows.Column(0));
+        }
+    }
+    const std::string remove = std::string("DELETE FROM ") + table + " WHERE rowid = ?";
+    for (const auto& rowId : orphans) SharedConnection().Execute(remove, {rowId});
+}
+
+}  // namespace
+
+void DELUserWithin() {
+    SharedRecordset().Close();
+    int64_t accounts = 0;
+    {
+        db::RowReader count(OpenConnection(), "SELECT COUNT(*) FROM UserData");
+        if (count.Step()) count.Integer(0, accounts);
+    }
+    if (accounts == 0) return;
+    SharedConnection().Execute("DELETE FROM UserData");
+    std::set<std::string> keep{kAnonymousUser};
+    for (const auto& u : g_UserData) {
+        if (!u.sUser.empty()) keep.insert(u.sUser);
+    }
+    DeleteOrphanRows("DefaultStart", keep);
+    DeleteOrphanRows("Pattern", keep);
+}
+
+bool DELUser() {
+    return WriteInTransaction("Module_DB_Access - DELUser", [] { DELUserWithin(); });
+}
+
+void SaveUserWithin() {
     std::vector<ColumnValues> rows;
     for (const auto& u : g_UserData) {
         if (!u.sUser.empty()) rows.push_back(UserRow(u));
     }
-    try {
-        ReplaceRows("UserData", {}, rows);
-    } catch (const std::exception& e) {
-        LogDbError(kSource, e.what());
-    }
+    ReplaceRowsWithin("UserData", {}, rows);
     for (const auto& u : g_UserData) {
         if (u.sUser.empty()) continue;
-        try {
-            OpenQuery("SELECT rowid FROM DefaultStart WHERE sOwner = ? LIMIT 1", {u.sUser});
-            const bool found = SharedRecordset().RecordCount() > 0;
-            SharedRecordset().Close();
-            if (!found) InsertRow("DefaultStart", DefaultStartRow(u.sUser, NewDefaultStart()));
-        } catch (const std::exception& e) {
-            LogDbError(kSource, e.what());
+        bool found = false;
+        {
+            db::RowReader start(SharedConnection(), "SELECT 1 FROM DefaultStart WHERE sOwner = ? LIMIT 1",
+                                {u.sUser});
+            found = start.Step();
         }
+        if (!found) InsertRow("DefaultStart", DefaultStartRow(u.sUser, NewDefaultStart()));
     }
 }
 
-void SaveGroup() {
-    constexpr const char* kSource = "Module_DB_Access - SaveGroup";
-    try {
-        OpenQuery("SELECT rowid FROM UserGroup ORDER BY rowid");
-        auto& rs = SharedRecordset();
-        std::vector<db::Value> rowIds;
-        for (int32_t i = 0; i < rs.RecordCount(); ++i) {
-            rs.MoveTo(i);
-            rowIds.push_back(rs.Field("rowid"));
-        }
-        rs.Close();
-        std::vector<size_t> written;
-        Transaction transaction;
-        for (size_t i = 0; i < g_UserGroup.size() && i < kGroupCount; ++i) {
-            const UserGroupItem& g = g_UserGroup[i];
-            if (g.bChanged == 0) continue;
-            if (i >= rowIds.size()) {
-                LogDbError(kSource, "No row for group " + std::to_string(i));
-                continue;
-            }
-            ColumnValues row;
-            WriteFields(row, g, kGroupColumns, [](std::string_view name) { return name != "iID"; });
-            UpdateRow("UserGroup", rowIds[i], row);
-            written.push_back(i);
-        }
-        transaction.Commit();
-        for (const size_t i : written) g_UserGroup[i].bChanged = 0;
-    } catch (const std::exception& e) {
-        LogDbError(kSource, e.what());
+bool SaveUser() {
+    return WriteInTransaction("Module_DB_Access - SaveUser", [] { SaveUserWithin(); });
+}
+
+namespace {
+
+// The entries of g_UserGroup that SaveGroupWithin writes.
+std::vector<size_t> MarkedGroups() {
+    std::vector<size_t> marked;
+    for (size_t i = 0; i < g_UserGroup.size() && i < kGroupCount; ++i) {
+        if (g_UserGroup[i].bChanged != 0) marked.push_back(i);
     }
+    return marked;
+}
+
+}  // namespace
+
+void SaveGroupWithin() {
+    const std::vector<size_t> marked = MarkedGroups();
+    if (marked.empty()) return;
+    std::vector<db::Value> rowIds;
+    {
+        db::RowReader rows(OpenConnection(), "SELECT rowid FROM UserGroup ORDER BY rowid");
+        while (rows.Step()) rowIds.push_back(rows.Column(0));
+    }
+    for (const size_t i : marked) {
+        if (i >= rowIds.size()) throw db::Error("No row for group " + std::to_string(i));
+        ColumnValues row;
+        WriteFields(row, g_UserGroup[i], kGroupColumns, [](std::string_view name) { return name != "iID"; });
+        UpdateRow("UserGroup", rowIds[i], row);
+    }
+}
+
+bool SaveGroup() {
+    const std::vector<size_t> marked = MarkedGroups();
+    if (!WriteInTransaction("Module_DB_Access - SaveGroup", [] { SaveGroupWithin(); })) return false;
+    for (const size_t i : marked) g_UserGroup[i].bChanged = 0;
+    return true;
 }
 
 TableLayout UserDataLayout() {

@@ -65,17 +65,39 @@ int32_t LoadGroup();
 // The groups a station has: rows 0 to 6 of UserGroup.
 inline constexpr size_t kGroupCount = 7;
 
+// The built-in user the programs run as while no account exists. Its
+// DefaultStart and Pattern rows belong to no account and are always kept.
+inline constexpr const char* kAnonymousUser = "Anonymous_Freeuser";
+
+// Clears the way for SaveUser, which must follow it in the same
+// transaction: when UserData holds rows, deletes them and every DefaultStart
+// and Pattern row whose sOwner is neither kAnonymousUser nor the name of an
+// entry of g_UserData (compared exactly, letter case counting; a NULL owner
+// goes). When UserData holds no row nothing is deleted, so the rows of
+// earlier owners stay. True when done (one transaction); a failure is logged
+// under "Module_DB_Access - DELUser" and changes nothing.
+bool DELUser();
+// The same inside the caller's Transaction; throws on a failure.
+void DELUserWithin();
+
 // Replaces the rows of UserData by one row per entry of g_UserData with a
-// name, in list order (one transaction: on a failure the old rows stay),
-// then adds a DefaultStart row with the defaults for every such user who
-// has none. Failures are logged under "Module_DB_Access - SaveUser".
-void SaveUser();
+// name, in list order, then adds a DefaultStart row with the defaults for
+// every such user who has none (existing rows are kept as they are). True
+// when done (one transaction); a failure is logged under
+// "Module_DB_Access - SaveUser" and the old rows stay.
+bool SaveUser();
+// The same inside the caller's Transaction; throws on a failure.
+void SaveUserWithin();
 
 // Writes every marked entry i (0 to 6) of g_UserGroup into row i of
-// UserGroup in table order (all but iID; one transaction) and clears the
-// marks of the entries written. Failures are logged under
-// "Module_DB_Access - SaveGroup".
-void SaveGroup();
+// UserGroup in table order (all but iID) and clears the marks of the
+// entries written. True when done (one transaction); a failure (a marked
+// group without its row among them) is logged under
+// "Module_DB_Access - SaveGroup", writes nothing and keeps the marks.
+bool SaveGroup();
+// The writes inside the caller's Transaction, marks left alone (the caller
+// clears them once it has committed); throws on a failure.
+void SaveGroupWithin();
 
 // True when `typed` is the password of the stored credential `storedPSWD`
 // (a hash; or a legacy plain password, compared exactly).

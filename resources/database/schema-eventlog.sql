@@ -55,13 +55,17 @@ CREATE INDEX EventLog_Unfinished ON EventLog (Zelm, TimeStamp) WHERE bFinish = 0
 CREATE INDEX EventLog_UnfinishedGroup ON EventLog (Zelm, CH, TimeStamp, lSegStime, lSegEtime) WHERE bFinish = 0;
 
 -- One row per operator action or system happening worth keeping; never
--- changed. Read back by time.
+-- changed. Read back by time, of every user or of one (its name compared
+-- without regard to letter case): each reading takes its newest rows
+-- straight from an index, and the user names are found one index step per
+-- name, however long the log has grown.
 CREATE TABLE SystemLog (
     TimeStamp INTEGER DEFAULT 0,
     "User" TEXT,
     Description TEXT
 );
 CREATE INDEX SystemLog_Time ON SystemLog (TimeStamp);
+CREATE INDEX SystemLog_UserTime ON SystemLog ("User" COLLATE NOCASE, TimeStamp);
 
 -- The folders that may receive event pictures, in order of preference
 -- (ikey 0, 1, 2 ...). sDrive is the mount point of the folder's drive.

@@ -244,7 +244,7 @@ TEST_F(ConfigDbTest, SystemSettingsWrittenReadBackIntoTheRowTheyCameFrom) {
     g_BasicDefault.iVideoWallStyle = 2;
     g_BasicDefault.iResolutionSum = 7;  // never written
     g_BasicDefault.sCpu = "x86";
-    SaveMyDefault();
+    EXPECT_TRUE(SaveMyDefault());
     g_BasicDefault = {};
     ASSERT_EQ(GetBasicDefault(), 1);
     EXPECT_EQ(g_BasicDefault.iLanguage, 3);
@@ -259,13 +259,15 @@ TEST_F(ConfigDbTest, SystemSettingsWrittenReadBackIntoTheRowTheyCameFrom) {
     EXPECT_EQ(SharedRecordset().Field("iHttpPort").Integer(), 81) << "another row";
     SharedRecordset().Close();
 
-    // A brand no row has changes nothing.
+    EXPECT_EQ(LogCount(), 0u);
+
+    // A brand no row has changes nothing, and the settings are not stored.
     g_BasicDefault.sBrand = "Nobody";
     g_BasicDefault.iHttpPort = 1;
-    SaveMyDefault();
+    EXPECT_FALSE(SaveMyDefault());
     GetBasicDefault();
     EXPECT_EQ(g_BasicDefault.iHttpPort, 8080);
-    EXPECT_EQ(LogCount(), 0u);
+    EXPECT_EQ(LogCount("Module_DB_Access - SaveMyDefault"), 1u);
 }
 
 TEST_F(ConfigDbTest, TheScreenLayoutWrittenReadsBackOnTheSameMonitors) {

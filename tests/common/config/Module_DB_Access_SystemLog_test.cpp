@@ -1,11 +1,16 @@
 #include "common/config/Module_DB_Access_SystemLog.h"
 
 #include "common/config/Module_DB_Access_SnapshotStorage.h"
+#include "common/config/Module_DB_Access_UserRows.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Storage.h"
 #include "common/runtime/SnapshotStorage.h"
 #include "tests/common/config/ConfigDbTest.h"
 #include "tests/common/runtime/FakeVolumes.h"
+
+#include <string>
+#include <tuple>
+#include <vector>
 
 using namespace Module_DB_Access;
 using testsupport::ConfigDbTest;
@@ -23,6 +28,100 @@ TEST_F(ConfigDbTest, SaveSystemLogStoresTheCallersValues) {
     Exec("DROP TABLE SystemLog");
     EXPECT_EQ(SaveSystemLog(1, "admin", "x"), 0) << "nothing written is reported";
     EXPECT_EQ(LogCount("Module_DB_Access - SaveSystemLog"), 1u);
+}
+
+namespace {
+
+// The listed rows as "time user text".
+std::vector<std::string> Listed() {
+    std::vector<std::string> out;
+    for (const auto& item : g_SystemLogList)
+        out.push_back(std::to_string(item.TimeStamp) + " " + item.User + " " + item.Description);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ConfigDbTest, TheSystemLogIsReadNewestFirstWithinItsInclusiveRangeAndUser) {
+    const struct {
+        int32_t time;
+        const char* user;
+        const char* text;
+    } rows[] = {
+        {99, "alice", "before"},     {100, "alice", "open"},  {150, "O'Neil", "setup"},
+        {150, "bob", "same second"}, {200, "ALICE", "close"}, {201, "alice", "after"},
+        {120, "o'neil", "late"},
+    };
+    for (const auto& r : rows) SaveSystemLog(r.time, r.user, r.text);
+
+    struct Case {
+        const char* user;
+        int32_t from, to;
+        int32_t result;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {"",
+         100,
+         200,
+         100,
+         {"200 ALICE close", "150 bob same second", "150 O'Neil setup", "120 o'neil late", "100 alice open"}},
+        {"Alice", 100, 200, 100, {"200 ALICE close", "100 alice open"}},
+        {"O'Neil", 0, 1000, 120, {"150 O'Neil setup", "120 o'neil late"}},
+        {"bob", 150, 150, 150, {"150 bob same second"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + std::to_string(c.from) + ".." + std::to_string(c.to));
+        EXPECT_EQ(GetSystemLog(c.user, c.from, c.to), c.result);
+        EXPECT_EQ(Listed(), c.listed);
+    }
+    // Nothing found: 0, and the list of the last query stays.
+    for (const auto& [user, from, to] :
+         {std::tuple{"", 300, 400}, std::tuple{"' OR 1=1 --", 0, 1000}, std::tuple{"al%", 0, 1000}}) {
+        EXPECT_EQ(GetSystemLog(user, from, to), 0) << user;
+        EXPECT_EQ(Listed(), cases[3].listed) << user;
+    }
+    EXPECT_EQ(LogCount(), 0u);
+}
+
+TEST_F(ConfigDbTest, TheSystemLogListsAtMostTheNewestFiveHundredRows) {
+    Module_DB_Access::Transaction transaction;
+    for (int32_t t = 1; t <= 600; ++t) SaveSystemLog(1000 + t, t % 2 ? "ann" : "bob", "row");
+    SaveSystemLog(5000, "ann", "after the range");
+    transaction.Commit();
+    EXPECT_EQ(GetSystemLog("", 1001, 1600), 1101);
+    ASSERT_EQ(g_SystemLogList.size(), 500u);
+    EXPECT_EQ(g_SystemLogList.front().TimeStamp, 1600);
+    EXPECT_EQ(GetSystemLog("ANN", 0, 4999), 1001) << "the 300 rows of one user";
+    EXPECT_EQ(g_SystemLogList.size(), 300u);
+    EXPECT_EQ(g_SystemLogList.front().TimeStamp, 1599);
+}
+
+TEST_F(ConfigDbTest, SystemLogUsersAreListedOnceWhateverTheirLetterCase) {
+    g_SystemLogUserList = {"kept"};
+    EXPECT_EQ(GetSystemLogUser(), 0) << "an empty table";
+    EXPECT_EQ(g_SystemLogUserList, std::vector<std::string>{"kept"});
+    g_SystemLogList = {{7, "x", "kept"}};
+    EXPECT_EQ(GetSystemLog("", 0, 2'000'000'000), 0);
+    EXPECT_EQ(g_SystemLogList.size(), 1u);
+    EXPECT_EQ(LogCount(), 0u) << "nothing to read is no failure";
+
+    SaveSystemLog(2, "BOB", "x");
+    for (const char* user : {"Bob", "O'Neil", "alice", "bob", "o'neil"}) SaveSystemLog(1, user, "x");
+    EXPECT_EQ(GetSystemLogUser(), 1);
+    EXPECT_EQ(g_SystemLogUserList, (std::vector<std::string>{"alice", "Bob", "O'Neil"}));
+
+    // A time stored as a text is no time of any range: the rest is listed.
+    Exec("INSERT INTO SystemLog (TimeStamp, \"User\", Description) VALUES ('soon', 'bob', 'bad')");
+    EXPECT_EQ(GetSystemLog("bob", 0, 10), 1);
+    EXPECT_EQ(g_SystemLogList.size(), 3u);
+    EXPECT_EQ(LogCount("Module_DB_Access - GetSystemLog"), 0u);
+    Exec("DROP TABLE SystemLog");
+    EXPECT_EQ(GetSystemLog("", 0, 10), 0);
+    EXPECT_EQ(GetSystemLogUser(), 0);
+    EXPECT_EQ(g_SystemLogList.size(), 3u);
+    EXPECT_EQ(LogCount("Module_DB_Access - GetSystemLog"), 1u);
+    EXPECT_EQ(LogCount("Module_DB_Access - GetSystemLogUser"), 1u);
 }
 
 class SnapshotStorageLoadTest : public ConfigDbTest {

@@ -1,6 +1,5 @@
 #include "client/events/EventActions.h"
 
-#include "client/events/WarningSound.h"
 #include "client/service/LoadGuard.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_EventTrigger.h"
@@ -10,6 +9,7 @@
 #include "common/notify/Module_PublicFunction_SendQueue.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
+#include "common/runtime/WarningSound.h"
 #include "common/runtime/modTimeZone.h"
 
 namespace {

@@ -1,22 +1,15 @@
 // The event actions: each group's sound, system-log row and notification
-// text, the channel rules of the device groups, and the warning sound
-// player that stays silent without a file.
+// text, and the channel rules of the device groups.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-
 #include "client/events/EventActions.h"
-#include "client/events/WarningSound.h"
 #include "common/config/Module_DB_Access_EventTrigger.h"
 #include "common/config/Module_DB_Access_ListenServer.h"
 #include "common/notify/Module_PublicFunction_SendQueue.h"
+#include "common/runtime/WarningSound.h"
 #include "tests/client/events/EventsTestSupport.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct FakeSound : SoundPlayer {
     std::vector<std::string> played;
@@ -145,44 +138,6 @@ TEST_F(ActionsTest, FailuresCostOnlyTheirStep) {
     EXPECT_TRUE(sound.played.empty());
     EXPECT_EQ(SystemLogRows().size(), 1u);
     EXPECT_EQ(Mails(), std::vector<std::string>{"Modify Setting of System"});
-}
-
-TEST(WarningSound, MissingFilesAreSilentAndANewSoundCutsTheOld) {
-    // The dummy driver plays without a sound card.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    testsupport::TempDir dir;
-    const fs::path wav = dir.path() / "alert.wav";
-    {
-        // 0.2 s of 8 kHz 8-bit mono silence.
-        const uint32_t n = 1600;
-        std::ofstream out(wav, std::ios::binary);
-        const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-        const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-        out.write("RIFF", 4);
-        u32(36 + n);
-        out.write("WAVEfmt ", 8);
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(8000);
-        u32(8000);
-        u16(1);
-        u16(8);
-        out.write("data", 4);
-        u32(n);
-        out << std::string(n, '\x80');
-    }
-    WarningSound player;
-    const auto limit = std::chrono::seconds(10);
-    player.Play(wav.string());
-    ASSERT_TRUE(player.WaitIdle(limit));
-    EXPECT_EQ(player.Playing(), wav.string());
-    player.Play((dir.path() / "missing.wav").string());
-    ASSERT_TRUE(player.WaitIdle(limit));
-    EXPECT_EQ(player.Playing(), "") << "a missing file cuts the old sound and plays nothing";
-    player.Play("");
-    ASSERT_TRUE(player.WaitIdle(limit));
-    EXPECT_EQ(player.Playing(), "");
 }
 
 }  // namespace

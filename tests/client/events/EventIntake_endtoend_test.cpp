@@ -10,13 +10,13 @@
 
 #include <chrono>
 
-#include "client/events/WarningSound.h"
 #include "client/host/Form_COM.h"
 #include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "common/config/Module_DB_Access_EventTrigger.h"
 #include "common/config/Module_DB_Access_ListenServer.h"
 #include "common/notify/Module_PublicFunction_SendQueue.h"
+#include "common/runtime/WarningSound.h"
 #include "common/runtime/clsEventCtrl.h"
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"

@@ -1,4 +1,4 @@
-#include "client/events/WarningSound.h"
+#include "common/runtime/WarningSound.h"
 
 #include <SDL.h>
 

@@ -1,8 +1,6 @@
 #include "client/service/TrayShell.h"
 
 #include "client/events/Form_SendEvent.h"
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Password.h"
 #include "client/service/Form_Service.h"
 #include "client/service/Form_Unlock.h"
@@ -10,6 +8,8 @@
 #include "common/config/Module_DB_Access_DefaultStart.h"
 #include "common/config/Module_DB_Access_SystemLog.h"
 #include "common/config/Module_DB_Access_Users.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/notify/Module_PublicFunction_SendQueue.h"
 #include "common/notify/SendingCount.h"
 #include "common/runtime/Module_Log.h"

@@ -10,11 +10,11 @@
 
 #include <chrono>
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "common/config/Module_DB_Access_EventTrigger.h"
 #include "common/config/Module_DB_Access_ListenServer.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/notify/Module_PublicFunction_SendQueue.h"
 #include "common/runtime/WarningSound.h"
 #include "common/runtime/clsEventCtrl.h"

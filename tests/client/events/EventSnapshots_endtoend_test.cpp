@@ -10,10 +10,10 @@
 #include <chrono>
 #include <filesystem>
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "common/config/EventSnapshotItem.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/runtime/SnapshotStorage.h"
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"

@@ -10,11 +10,11 @@
 
 #include <chrono>
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "client/startup/StartupGlobals.h"
 #include "common/config/Module_DB_Access_RecIndex.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/runtime/DeviceArray.h"
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"

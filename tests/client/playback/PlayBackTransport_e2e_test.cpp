@@ -5,8 +5,6 @@
 // follows the panes, fast forward runs the time at the speed shown, a click
 // on the bar seeks, pause holds and play resumes, and past the hour the
 // next one plays on. The recorder logs every control in order.
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/playback/Form_PlayBack.h"
 #include "client/playback/PlayBackTransport.h"
 #include "client/playback/PlaybackTimeBar.h"
@@ -14,6 +12,8 @@
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/MainMenu.h"
 #include "common/config/Module_DB_Access_RecIndex.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/runtime/AppGlobals.h"
 #include "display/PellionCtrl.h"
 #include "streaming/Dravik.h"

@@ -1,5 +1,5 @@
 // What the host hands the streaming control about its recorders.
-#include "client/host/RealComponents.h"
+#include "common/host/RealComponents.h"
 
 #include "common/config/Module_DB_Access_Zelm.h"
 

@@ -25,12 +25,16 @@ class VeskorCtrl;
 }
 namespace dravik {
 class Dravik;
-}
+class IDetectionConfig;
+}  // namespace dravik
 
 class RealComponents final : public FormCom::ComponentSet {
 public:
-    // plainReplies: where routed plain CGI replies go (nullptr: nowhere).
-    explicit RealComponents(Module_Parameter_Main::PlainReplyTargets* plainReplies = nullptr);
+    // plainReplies: where routed plain CGI replies go (nullptr: nowhere);
+    // detection: the analytics settings of the analysis streams (nullptr:
+    // none; the main client hands in the ones its start-up loaded).
+    explicit RealComponents(Module_Parameter_Main::PlainReplyTargets* plainReplies = nullptr,
+                            const dravik::IDetectionConfig* detection = nullptr);
     ~RealComponents() override;
     RealComponents(const RealComponents&) = delete;
     RealComponents& operator=(const RealComponents&) = delete;
@@ -41,7 +45,8 @@ public:
     static bool RecorderZoneOf(const std::string& host, uint16_t videoPort, int* zone, int* summer);
 
     // The host's factory of the real components.
-    static FormCom::Host::Factory Factory(Module_Parameter_Main::PlainReplyTargets* plainReplies = nullptr);
+    static FormCom::Host::Factory Factory(Module_Parameter_Main::PlainReplyTargets* plainReplies = nullptr,
+                                          const dravik::IDetectionConfig* detection = nullptr);
 
     tamblet::CTamblet2Ctrl& TambletCtrl1() { return *m_tamblet; }
     DVornControlCOM& VornControlCOM() { return *m_vorn; }

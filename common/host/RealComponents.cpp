@@ -1,6 +1,4 @@
-#include "client/host/RealComponents.h"
-
-#include "client/host/DetectionSettings.h"
+#include "common/host/RealComponents.h"
 
 #include <algorithm>
 
@@ -23,7 +21,7 @@ FormCom::Host* Host() {
 // The streaming control starts the media pipeline, whose first start sizes
 // it for the whole process: its link slots, and media pools that serve the
 // session control as well. Its trace lines go to the program's log.
-dravik::DravikServices StreamingServices() {
+dravik::DravikServices StreamingServices(const dravik::IDetectionConfig* detection) {
     dravik::DravikServices s;
     s.audioBlocks = std::max(s.audioBlocks, kVornAudioBlocks);
     s.videoBlocks = std::max(s.videoBlocks, kVornVideoBlocks);
@@ -32,9 +30,9 @@ dravik::DravikServices StreamingServices() {
     // An AVI recording's information chunk carries its recorder's zone and
     // summer-time setting (asked on the UI thread as a recording starts).
     s.recorderZone = &RealComponents::RecorderZoneOf;
-    // The analytics of each analysis stream: the settings the start-up loaded.
-    static const LoadedDetectionSettings detection;
-    s.detectionConfig = &detection;
+    // The analytics of each analysis stream: the settings the program's
+    // start-up loaded.
+    s.detectionConfig = detection;
     return s;
 }
 
@@ -82,10 +80,11 @@ struct RealComponents::Sinks final : tamblet::ITamblet2Events,
     }
 };
 
-RealComponents::RealComponents(Module_Parameter_Main::PlainReplyTargets* plainReplies)
+RealComponents::RealComponents(Module_Parameter_Main::PlainReplyTargets* plainReplies,
+                               const dravik::IDetectionConfig* detection)
     : m_plainReplies(plainReplies),
       m_sinks(std::make_unique<Sinks>()),
-      m_dravik(std::make_unique<dravik::Dravik>(StreamingServices())),
+      m_dravik(std::make_unique<dravik::Dravik>(StreamingServices(detection))),
       m_vorn(CreateVornControl()),
       m_tamblet(std::make_unique<tamblet::CTamblet2Ctrl>()) {
     m_vorn->Advise(m_sinks.get());
@@ -128,8 +127,9 @@ RealComponents::~RealComponents() {
     m_dravik.reset();
 }
 
-FormCom::Host::Factory RealComponents::Factory(Module_Parameter_Main::PlainReplyTargets* plainReplies) {
-    return [plainReplies] { return std::make_unique<RealComponents>(plainReplies); };
+FormCom::Host::Factory RealComponents::Factory(Module_Parameter_Main::PlainReplyTargets* plainReplies,
+                                               const dravik::IDetectionConfig* detection) {
+    return [plainReplies, detection] { return std::make_unique<RealComponents>(plainReplies, detection); };
 }
 
 veskor::VeskorCtrl& RealComponents::VeskorCtrl1() {

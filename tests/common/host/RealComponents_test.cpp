@@ -1,7 +1,7 @@
 // The main client's real components in one process: the streaming control's
 // start of the media pipeline holds for the session control too, and the
 // streaming control's trace lines reach the program's log.
-#include "client/host/RealComponents.h"
+#include "common/host/RealComponents.h"
 
 #include <gtest/gtest.h>
 

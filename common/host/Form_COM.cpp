@@ -1,6 +1,6 @@
-#include "client/host/Form_COM.h"
+#include "common/host/Form_COM.h"
 
-#include "client/host/RealComponents.h"
+#include "common/host/RealComponents.h"
 
 namespace {
 

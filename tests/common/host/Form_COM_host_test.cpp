@@ -10,12 +10,12 @@
 
 #include <QCoreApplication>
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "common/command/ModuleCGI.h"
 #include "common/command/PendingCommands.h"
 #include "common/command/SessionTable.h"
 #include "common/config/ConnectionKeySetting.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "devicecmd/CTamblet2Ctrl.h"
 #include "devicecmd/CgiEngine.h"
 #include "discovery/SearchEngine.h"

@@ -15,8 +15,9 @@ bool& Installed() {
 
 }  // namespace
 
-void Form_COM::Install(FormCom::Host::Factory factory, FormCom::ServiceTargets* targets) {
-    FormCom::Host::Install(std::move(factory), targets);
+void Form_COM::Install(FormCom::Host::Factory factory, FormCom::ServiceTargets* targets,
+                       FormCom::Program program) {
+    FormCom::Host::Install(std::move(factory), targets, program);
     Installed() = true;
 }
 

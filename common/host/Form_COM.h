@@ -1,13 +1,17 @@
-// The main client's component host window: never shown, made by its first
-// reference, it owns the four components for the life of the process
+// The component host window of both programs: never shown, made by its
+// first reference, it owns the four components for the life of the process
 // (through FormCom::Host and the component set its factory builds) and runs
 // the 100 ms timer whose tick runs the components' ticks (their events come
-// from there), then the group step, then the transmit step.
+// from there), then the main client's group and transmit steps, then the
+// windows' requests (FormCom::Host::Requests()).
 //
 //   Form_COM::Install(RealComponents::Factory(&replies), &service);  // optional
 //   Form_COM::Instance().Host().SetVornToControlCOM();
 //   ...
 //   Form_COM::Unload();  // exit: the components stop in their order
+//
+// The setup program installs its own targets and rules:
+//   Form_COM::Install(RealComponents::Factory(), &targets, FormCom::Program::Setup);
 #pragma once
 
 #include <QObject>
@@ -23,9 +27,11 @@ class Form_COM final : public QObject {
 public:
     static constexpr int kTimerIntervalMs = 100;
 
-    // What the next first reference builds and where its events go; without
-    // a call, the real components with nowhere to forward to.
-    static void Install(FormCom::Host::Factory factory, FormCom::ServiceTargets* targets);
+    // What the next first reference builds, where its events go and which
+    // program's rules it keeps; without a call, the main client's real
+    // components with nowhere to forward to.
+    static void Install(FormCom::Host::Factory factory, FormCom::ServiceTargets* targets,
+                        FormCom::Program program = FormCom::Program::MainClient);
     // The window, made and loaded on first reference.
     static Form_COM& Instance();
     static Form_COM* Existing();

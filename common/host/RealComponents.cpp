@@ -86,7 +86,8 @@ RealComponents::RealComponents(Module_Parameter_Main::PlainReplyTargets* plainRe
       m_sinks(std::make_unique<Sinks>()),
       m_dravik(std::make_unique<dravik::Dravik>(StreamingServices(detection))),
       m_vorn(CreateVornControl()),
-      m_tamblet(std::make_unique<tamblet::CTamblet2Ctrl>()) {
+      m_tamblet(std::make_unique<tamblet::CTamblet2Ctrl>()),
+      m_requestControl(std::make_unique<DeviceRequestRunner::ControlOf<tamblet::CTamblet2Ctrl>>(*m_tamblet)) {
     m_vorn->Advise(m_sinks.get());
     m_tamblet->SetEventSink(m_sinks.get());
     // The streaming control's signals come queued on the UI thread; the
@@ -245,4 +246,21 @@ int32_t RealComponents::SetGroupCgi(const ModuleCGI::Target& to, int32_t brand, 
 std::string RealComponents::GetIPAdd(int32_t device) {
     // No search yet: no device found, and no reason to start the engine.
     return m_veskor ? m_veskor->GetIPAdd(device) : std::string();
+}
+
+DeviceRequestRunner::Control* RealComponents::DeviceControl() {
+    return m_requestControl.get();
+}
+
+long RealComponents::ConnectService(const std::string& url, long port, const std::string& user,
+                                    const std::string& password, const std::string& appName) {
+    return m_vorn->ConnectService(url, port, user, password, appName);
+}
+
+long RealComponents::DisconnectService(long serviceId) {
+    return m_vorn->DisconnectService(serviceId);
+}
+
+void RealComponents::ConnectionTimeOut(long seconds) {
+    m_vorn->ConnectionTimeOut(seconds);
 }

@@ -1,6 +1,7 @@
-// The host's four real components as its component set: the device command
-// control (TambletCtrl1), the session control (VornControlCOM), the
-// discovery control (VeskorCtrl1) and the streaming control (Dravik).
+// The host's four real components as its component set, in both programs:
+// the device command control (TambletCtrl1), the session control
+// (VornControlCOM, ControlCOM in the setup program), the discovery control
+// (VeskorCtrl1) and the streaming control (Dravik).
 //
 // Every event of the four reaches the host's handler of the same name with
 // all of its arguments; the sinks look the host up at each event, so an
@@ -77,6 +78,11 @@ public:
     int32_t SetGroupCgi(const ModuleCGI::Target& to, int32_t brand, int32_t group, int32_t videoId,
                         const std::vector<std::string>& items) override;
     std::string GetIPAdd(int32_t device) override;
+    DeviceRequestRunner::Control* DeviceControl() override;
+    long ConnectService(const std::string& url, long port, const std::string& user,
+                        const std::string& password, const std::string& appName) override;
+    long DisconnectService(long serviceId) override;
+    void ConnectionTimeOut(long seconds) override;
 
 private:
     struct Sinks;
@@ -91,6 +97,7 @@ private:
     std::unique_ptr<DVornControlCOM> m_vorn;
     std::unique_ptr<tamblet::CTamblet2Ctrl> m_tamblet;
     std::unique_ptr<veskor::VeskorCtrl> m_veskor;
+    std::unique_ptr<DeviceRequestRunner::Control> m_requestControl;
     // The search mode set before the discovery control started.
     int32_t m_searchMode = 0;
 };

@@ -18,6 +18,7 @@
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
+#include "common/ui/InputGate.h"
 #include "common/ui/Module_PublicFunction_DrawUi.h"
 #include "display/PellionCtrl.h"
 #include "streaming/DravikControl.h"
@@ -1030,6 +1031,7 @@ void Form_MainViewer::ResetHover() {
 }
 
 bool Form_MainViewer::eventFilter(QObject* watched, QEvent* e) {
+    if (InputGate::Refused(watched, e)) return QWidget::eventFilter(watched, e);
     if (SidePanelEvent(watched, e)) return true;
     if (SeqPatternEvent(watched, e)) return true;
     if (PtzPadEvent(watched, e)) return true;

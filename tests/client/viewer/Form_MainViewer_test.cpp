@@ -362,6 +362,21 @@ TEST_F(FormTest, TheSplitPanelsTabsSwitchPagesAndItsMonitorButtonsFollowTheScree
     g_MonitorCount = 1;
     Form_MainViewer& w = Load();
     const ImageList list = MakeImageList1();
+    // The upper selector (23 plain, 25 chosen) shows a grid, whose cross
+    // meets at (12, 21); the lower one (24, 26) a monitor, whose screen's
+    // lower edge runs through (7, 24).
+    const auto inked = [&](int picture, int x, int y) {
+        return QColor(list.Picture(picture).toImage().pixel(x, y)).lightness() < 128;
+    };
+    for (int picture : {23, 25}) {
+        EXPECT_TRUE(inked(picture, 12, 21)) << picture;
+        EXPECT_FALSE(inked(picture, 7, 24)) << picture;
+    }
+    for (int picture : {24, 26}) {
+        EXPECT_FALSE(inked(picture, 12, 21)) << picture;
+        EXPECT_TRUE(inked(picture, 7, 24)) << picture;
+    }
+    EXPECT_EQ(Image(w.Img_Split(0)->pixmap()), Image(list.Picture(25))) << "the grid chosen";
     EXPECT_EQ(w.Tab_Split()->currentIndex(), 1) << "the split buttons first";
     w.Img_Split_Click(1);
     EXPECT_EQ(w.Tab_Split()->currentIndex(), 0);

@@ -881,6 +881,9 @@ void Form_MainViewer::SetTileToolTipTags() {
         for (const TileIconTip& tip : kTileIconTips)
             m_video->ToolIcon(i, tip.icon)
                 ->setProperty(UiLanguage::kTagProperty, QStringLiteral("ToolTip:%1").arg(tip.text));
+    for (int k = 0; k < livegrid::kFishEyeIcons; ++k)
+        m_video->FishEyeIcon(k)->setProperty(UiLanguage::kTagProperty,
+                                             QStringLiteral("ToolTip:%1").arg(kFishEyeIconTips[size_t(k)]));
 }
 
 void Form_MainViewer::ShowSplitPage(int page) {

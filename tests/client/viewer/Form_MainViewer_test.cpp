@@ -400,3 +400,35 @@ TEST_F(FormTest, TheSplitPanelsTabsSwitchPagesAndItsMonitorButtonsFollowTheScree
 
 }  // namespace
 }  // namespace viewertest
+
+namespace viewertest {
+namespace {
+
+// Every tool icon of every tile, and tile 0's fisheye icons, carry their
+// tooltips in each language, and keep them while the grid redraws its frames.
+TEST_F(FormTest, EveryTileIconShowsItsTooltipInEachLanguage) {
+    AddRecorder(0, 4, {{0}, {1}, {2}, {3}});
+    Form_MainViewer& w = Load();
+    w.show();
+    for (int16_t language = 1; language <= Module_PublicFunction::kLanguageCount; ++language) {
+        Module_PublicFunction::SetLanguage(language);
+        w.ChangeLanguage();
+        model.Grid().ChangeSplitMode(0, false, 0, 4);
+        QApplication::processEvents();
+        for (int tile : {0, 3, 63})
+            for (const TileIconTip& tip : kTileIconTips) {
+                const QString want = QString::fromStdString(Module_PublicFunction::GetLangText(tip.text));
+                ASSERT_FALSE(want.trimmed().isEmpty()) << language << " " << tip.text;
+                EXPECT_EQ(w.VideoMain()->ToolIcon(tile, tip.icon)->toolTip(), want)
+                    << "language " << language << ", tile " << tile << ", text " << tip.text;
+            }
+        for (int k = 0; k < livegrid::kFishEyeIcons; ++k)
+            EXPECT_EQ(w.VideoMain()->FishEyeIcon(k)->toolTip().toStdString(),
+                      Module_PublicFunction::GetLangText(kFishEyeIconTips[size_t(k)]))
+                << "language " << language << ", fisheye icon " << k;
+    }
+    Module_PublicFunction::SetLanguage(1);
+}
+
+}  // namespace
+}  // namespace viewertest

@@ -432,3 +432,45 @@ TEST_F(FormTest, EveryTileIconShowsItsTooltipInEachLanguage) {
 
 }  // namespace
 }  // namespace viewertest
+
+namespace viewertest {
+namespace {
+
+// The side panel's pages lie below its drawn tab strip, and what sits on a
+// page stays on it, at the smallest and at a large window: the device
+// tree's first row, the SEQ page's caption and the PATTERN page's buttons
+// show whole, and those buttons overlap neither each other nor the list.
+TEST_F(FormTest, TheSidePanelsPagesLieBelowItsTabStripAndHoldTheirControls) {
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        g_MonitorInfo = {MonitorInfoItem{0, 0, size.height(), size.width()}};
+        form.reset();
+        Form_MainViewer& w = Load();
+        w.show();
+        QApplication::processEvents();
+        ASSERT_EQ(w.size(), size);
+        const int stripBottom = w.Control(Skin::Frame_TabSelect0)->geometry().bottom();
+        for (int p = 0; p < 6; ++p) {
+            w.TabControl()->setCurrentIndex(p);
+            QApplication::processEvents();
+            QWidget* page = w.TabControl()->widget(p);
+            EXPECT_GT(page->mapTo(&w, QPoint(0, 0)).y(), stripBottom) << "page " << p;
+            for (QWidget* c : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                const QString name = c->objectName();
+                if (name == "ShapeBG" || name == "Img_Logo" || name == "TxtPatternName") continue;
+                EXPECT_TRUE(page->rect().contains(c->geometry()))
+                    << "page " << p << ": " << name.toStdString() << c->property("Index").toInt() << " at "
+                    << c->x() << "," << c->y() << " " << c->width() << "x" << c->height() << " on a page of "
+                    << page->width() << "x" << page->height();
+            }
+        }
+        const QRect add = w.Img_Pattern(0)->geometry(), remove = w.Img_Pattern(1)->geometry();
+        const QRect list = w.Grid_Pattern()->geometry();
+        EXPECT_FALSE(add.intersects(remove));
+        EXPECT_FALSE(add.intersects(list));
+        EXPECT_FALSE(remove.intersects(list));
+    }
+}
+
+}  // namespace
+}  // namespace viewertest

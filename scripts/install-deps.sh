@@ -21,6 +21,7 @@ PACKAGES=(
   xvfb xauth
   python3-aiosmtpd python3-pyftpdlib
   tzdata
+  fonts-wqy-microhei
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

@@ -8,6 +8,7 @@
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
+#include "common/ui/InputGate.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/Module_PublicFunction_DrawUi.h"
 #include "common/ui/WidgetLook.h"
@@ -498,6 +499,7 @@ void Form_PlayBack::UnloadWindow() {
 }
 
 bool Form_PlayBack::eventFilter(QObject* watched, QEvent* event) {
+    if (InputGate::Refused(watched, event)) return QWidget::eventFilter(watched, event);
     // The indicator keeps the mouse while a button is held on it: the drag
     // needs no loop of its own.
     if (watched == m_Img_Indicator || watched == m_Img_PaintBar) {

@@ -65,6 +65,8 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
                                   },
                                   [this](const std::string& kind, int16_t rec, int32_t status) {
                                       m_overView->RequestCompleted(kind, rec, status);
+                                      // The status page learns which of its requests were answered.
+                                      m_model.Status().RequestCompleted(kind, rec, status);
                                   }});
     m_shell.SetWindowOpener([this](mainviewer::MenuWindow which) {
         if (which == mainviewer::MenuWindow::EventMonitor) {

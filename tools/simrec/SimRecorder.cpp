@@ -1494,15 +1494,21 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     m->handlers[28675] = [impl](SimRecorder&, const Command& c) { return ChannelData(*impl, c); };
     for (int id : SimPtz::kCommandIds)
         m->handlers[id] = [impl](SimRecorder&, const Command& c) { return *impl->ptz.Xml(c); };
-    // 24578 GetCHSt: every channel's connection and recording state.
+    // 24578 GetCHSt: every channel's connection and recording state, read
+    // by the XML command layer (ID, or the first attribute, and InRecord)
+    // and by the session control's poll, whose changes become its channel
+    // notifications (No, RecordMode -1 not recording or 0, FPS).
     m->handlers[24578] = [impl](SimRecorder&, const Command&) {
         std::lock_guard lk(impl->mtx);
         std::string list;
         for (const auto& [number, ch] : impl->channels) {
             const bool connected = ch.setup.connected;
-            list += "<CH ID=\"" + std::to_string(number) + "\"><Connected>" + (connected ? "1" : "0") +
-                    "</Connected><InRecord>" + (connected && impl->RecordingNow(ch) ? "1" : "0") +
-                    "</InRecord></CH>";
+            const bool recording = connected && impl->RecordingNow(ch);
+            const std::string n = std::to_string(number);
+            const int fps = connected && !ch.videoStopped && ch.clip ? ch.clip->fps : 0;
+            list += "<CH No=\"" + n + "\" ID=\"" + n + "\"><Connected>" + (connected ? "1" : "0") +
+                    "</Connected><InRecord>" + (recording ? "1" : "0") + "</InRecord><RecordMode>" +
+                    (recording ? "0" : "-1") + "</RecordMode><FPS>" + std::to_string(fps) + "</FPS></CH>";
         }
         return Reply{0, "<CHList>" + list + "</CHList>", false};
     };

@@ -574,8 +574,10 @@ TEST_F(SimRecorderTest, EventListsAndRecordedTimesOverHttp) {
         std::string::npos);
 }
 
-// Each channel's state: GetCHSt's Connected and InRecord, and the plain
-// family's "/camstatus.cgi" line (0 lost, 1 connected, 2 recording now).
+// Each channel's state: GetCHSt's Connected and InRecord (and for the session
+// control's poll RecordMode and the clip's FPS, a channel without a clip
+// 0), and the plain family's "/camstatus.cgi" line (0 lost, 1 connected, 2
+// recording now).
 TEST_F(SimRecorderTest, ChannelStatesAsGetCHStAndCamStatus) {
     auto& rec = Add("127.0.0.2", testclips::kClipH264);
     rec.SetChannelConnected(2, false);
@@ -586,12 +588,14 @@ TEST_F(SimRecorderTest, ChannelStatesAsGetCHStAndCamStatus) {
     const std::string xml =
         HttpExchange(rec.Address(), rec.HttpPort(),
                      Post(R"(<CMD ID="24578"><UserData>GetCHSt,4</UserData><Param></Param></CMD>)", good));
-    EXPECT_NE(
-        xml.find(R"(<RESPONSE TYPE="CMD" ID="24578" RET="0"><UserData>GetCHSt,4</UserData><CHList>)"
-                 R"(<CH ID="1"><Connected>1</Connected><InRecord>0</InRecord></CH>)"
-                 R"(<CH ID="2"><Connected>0</Connected><InRecord>0</InRecord></CH>)"
-                 R"(<CH ID="3"><Connected>1</Connected><InRecord>1</InRecord></CH></CHList></RESPONSE>)"),
-        std::string::npos)
+    EXPECT_NE(xml.find(R"(<RESPONSE TYPE="CMD" ID="24578" RET="0"><UserData>GetCHSt,4</UserData><CHList>)"
+                       R"(<CH No="1" ID="1"><Connected>1</Connected><InRecord>0</InRecord>)"
+                       R"(<RecordMode>-1</RecordMode><FPS>5</FPS></CH>)"
+                       R"(<CH No="2" ID="2"><Connected>0</Connected><InRecord>0</InRecord>)"
+                       R"(<RecordMode>-1</RecordMode><FPS>0</FPS></CH>)"
+                       R"(<CH No="3" ID="3"><Connected>1</Connected><InRecord>1</InRecord>)"
+                       R"(<RecordMode>0</RecordMode><FPS>0</FPS></CH></CHList></RESPONSE>)"),
+              std::string::npos)
         << xml;
     const std::string plain =
         HttpExchange(rec.Address(), rec.HttpPort(),

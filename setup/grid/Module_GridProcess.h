@@ -1,0 +1,103 @@
+// The painters of the setup window's trees and grids. Each builds what one
+// control shows from the working copies, in one pass and without waiting;
+// the pages hand the result to DrawTree / DrawGrid (setup/ui) and find
+// nodes again by their keys, which never change with the language. A
+// painter logs what it cannot show under "Module_GridProcess - " and its
+// own name, and goes on with the rest.
+#pragma once
+
+#include "common/config/Module_DB_Access_Detect.h"
+#include "common/config/Module_DB_Access_Zelm.h"
+#include "setup/grid/GridSpec.h"
+#include "setup/grid/Module_PublicFunction_Grid.h"
+#include "setup/grid/TreeSpec.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace Module_GridProcess {
+
+// ------------------------------------------------------------ the page tree
+
+// One node of the page tree: its key, its parent's key (empty for a top
+// node) and the number of its caption in the string table.
+struct PageNode {
+    std::string_view key;
+    std::string_view parent;
+    int32_t text = 0;
+};
+
+// The nodes in the order they are added: the whole tree for a group with
+// the set-up right, else the four top nodes of the short tree (start-up
+// layout, save, main viewer, exit).
+std::span<const PageNode> PageTree(bool setupRight);
+
+// The set-up right of the login user's group (g_UserGroup at
+// g_LoginUserGroup). A group the list does not hold has none; logged.
+bool LoginHasSetupRight();
+
+// The page tree with captions in the current language; every group shows
+// expanded down to its last child.
+TreeSpec TreeList_SelectItem_Show(bool setupRight);
+TreeSpec TreeList_SelectItem_Show();  // for the login user's group
+
+// -------------------------------------------------------- the recorder trees
+
+// Recorder nodes are keyed "S" and the recorder number (page 2: three
+// digits, "S003"; page 5: the slot + 1, "S3"), channel nodes "C", the slot
+// + 1, "-" and the channel slot + 1 ("C3-12"). Captions: "Zelm- 3 Lobby",
+// "CH:5-Door". Only recorders with an address and, under them, channels
+// with an address within the recorder's channel count are shown.
+
+// Page 2's buttons that act on a recorder (delete, modify, preview, web
+// page): the page disables them when the tree holds no recorder. The tree
+// never enables them; a click on a node does.
+inline constexpr std::array<int, 4> kRecorderButtons{1, 2, 4, 5};
+
+struct RecorderTree {
+    TreeSpec tree;
+    bool anyRecorder = false;  // false: disable kRecorderButtons
+};
+
+// Page 2's tree: a "CaddowVorn" recorder with its own picture.
+RecorderTree Treelist_Zelm_Show(const ZelmInfoArray& zelms = g_ZelmInfoEdit);
+// Page 5's tree, the channels dragged into the detection lists: without the
+// "CaddowVorn" recorders.
+TreeSpec TreeZelmList_fm5_Show(const ZelmInfoArray& zelms = g_ZelmInfoEdit);
+
+// ---------------------------------------------------- the recorder overview
+
+using DetectSettings = std::array<DetectSettingInfo, Module_DB_Access::kMaxZelm>;
+
+// Page 1's overview, read-only: columns 0 recorder number, 1-4 the
+// recorder's name, address and port (hidden), 5 channel number, 6 name, 7
+// address, 8 port, 9 brand (hidden), 10 video format, 11 resolution, 12 the
+// detection strip, 13 motion sensitivity (hidden), 14 PTZ, 15 audio.
+inline constexpr int kOverviewColumns = 16;
+inline constexpr int32_t kStripPartTwips = 240;
+
+// Lays the overview out empty: its columns (every width 0), headers in the
+// current language, and look. The grid's outer size stays.
+void Grid_Zelm_Draw(GridSpec& grid);
+
+// Appends one row per channel with an address of every recorder with an
+// address, fits the columns with window and gives column 6 the rest of the
+// grid's width. Expects Grid_Zelm_Draw just before (and lays the grid out
+// itself when it has not the overview's columns). The channels come from
+// the working copy, the detection switches from the saved settings: a
+// detection change shows here once it is saved.
+void Grid_Zelm_Set_withDB(GridSpec& grid, const GridWindow& window,
+                          const ZelmInfoArray& zelms = g_ZelmInfoEdit,
+                          const DetectSettings& detect = g_DetectSetting);
+
+// ------------------------------------------------------------ the LAN search
+
+// Lays page 2's search result grid out with no result row: six columns
+// (item, address, port, maker, model, hardware address) whose widths are
+// shares of the grid's width, every header centred. The search fills the
+// rows and fits the columns afterwards.
+void Grid_SearchResult_Set(GridSpec& grid);
+
+}  // namespace Module_GridProcess

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/rt/InputFile.h"
 #include "player/engine/MDB_Internal.h"
 
 namespace {
@@ -85,7 +86,7 @@ int ReadHandle(MDB* e, uint16_t row, uint32_t number) {
         }
     std::string path;
     if (!FilePath(e->stores[row].path, number, &path)) return -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = rt::OpenInputFile(path);
     if (fd < 0) return -1;
     if (static_cast<int>(e->openFiles.size()) >= kOpenFiles) {
         auto oldest =

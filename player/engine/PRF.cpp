@@ -12,6 +12,7 @@
 
 #include "core/LOG.h"
 #include "core/TextFormat.h"
+#include "platform/rt/InputFile.h"
 #include "player/engine/MDB_Internal.h"
 
 static_assert(std::endian::native == std::endian::little, "the saved rings are the memory image");
@@ -156,7 +157,7 @@ uint8_t PrfReadEntry(PrfStore* s, const PrfEntry& e, MDB_BufferProvider provider
         std::fflush(s->file);
         s->flushNeeded = false;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = rt::OpenInputFile(path);
     if (fd < 0) {
         LOG_Print("[MDB_PRF] Read Data, Open File %s Fail\n", path.c_str());
         return MDB_RET_OPEN_FAIL;
@@ -274,7 +275,7 @@ void prf_Destroy(PrfStore* store, bool save) {
 void prf_LoadStorage(PrfStore* store, const char* folder) {
     if (!store || !folder) return;
     const std::string name = PrfModuleName(PrfFolder(folder));
-    std::FILE* f = std::fopen(name.c_str(), "rb");
+    std::FILE* f = rt::OpenInputStream(name);
     if (!f) return;
     char tag[4] = {};
     uint32_t length = 0;
@@ -517,7 +518,7 @@ bool prf_LoadRing(PrfStore* store, uint16_t channelId, uint8_t mediaType, PrfSav
     const char* folder = PrfKeyPath(store, key);
     if (!folder) return false;
     const std::string name = PrfPrevName(PrfFolder(folder), channelId, mediaType);
-    std::FILE* f = std::fopen(name.c_str(), "rb");
+    std::FILE* f = rt::OpenInputStream(name);
     if (!f) return false;
     bool ok = false, haveSize = false;
     PrfSavedRing ring;

@@ -24,7 +24,8 @@ using testsupport::NotAFile;
 // files of 2 leaves (0x10004-0x10006) under the top file 0x10007.
 struct SmallStore {
     explicit SmallStore(Env& env) : st(env.Dir("s"), 3, 0, false) {
-        st.WriteTree(1, MDB_MEDIA_VIDEO, 4, st.WriteData(mdbfix::Paced(30, 100, 100, 1, 64), 10), {5, 2, 2, 2});
+        st.WriteTree(1, MDB_MEDIA_VIDEO, 4, st.WriteData(mdbfix::Paced(30, 100, 100, 1, 64), 10),
+                     {5, 2, 2, 2});
         st.SaveStart("IDXSTART", true);
         std::ofstream(st.Dir() / "USERDATA") << "<INFO><SERVER>Lobby</SERVER></INFO>";
     }
@@ -79,8 +80,8 @@ TEST(OutsideFiles, AStoreFileThatIsNoFileIsRefusedAtOnceAndTheRestReads) {
         int frames;  // read after the damage; -1: the store does not mount
     };
     const std::vector<Case> cases = {
-        {"the start index (its copy serves)", [](mdbfix::Store& s) { return std::vector{s.Dir() / "IDXSTART"}; },
-         30},
+        {"the start index (its copy serves)",
+         [](mdbfix::Store& s) { return std::vector{s.Dir() / "IDXSTART"}; }, 30},
         {"the start index and its copy",
          [](mdbfix::Store& s) {
              return std::vector{s.Dir() / "IDXSTART", s.Dir() / "IDXSTART.bak"};

@@ -107,6 +107,8 @@ CPlayerDlg::CPlayerDlg(CPlayerApp& app, QWidget* parent) : QMainWindow(parent), 
     m_database = new DatabasePlayback(app, m_recordBar, this);
     m_recordBar->SetPlayTime([this] { return m_database->PlayTime(); });
     m_database->SetRangeShown([this](uint32_t begin, uint32_t end) { m_logic->SetRangeLabels(begin, end); });
+    // Database playback takes the OSD button as a file's playback does.
+    m_database->SetStarted([this] { m_buttons[kBtnOsd]->SetFaceState(m_app.State().osdOn.load() ? 1 : 0); });
 
     // Menu 129.
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));

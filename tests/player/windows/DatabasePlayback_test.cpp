@@ -223,11 +223,18 @@ void PlayDoorAfterTheGap(OmbrelOnStore& player, const QStringList& channels, int
     dialog->OkButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.OpenDialog() == nullptr; }, 10000))
         << "the dialog closes once the bar's map came";
+    // The first labels already read in the chosen zone.
+    EXPECT_EQ(window.BeginLabel()->text().toStdString(),
+              "Begin Time: " + PlayerTimeText(window.RecordTimeBar()->View().start, 20, 1));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Playing from Server: Lobby, CH02: Door"));
     EXPECT_EQ(app.State().timeZone.load(), 20);
     EXPECT_EQ(app.State().summerTime.load(), 1);
     ASSERT_TRUE(WaitShownFrom(app, window.VideoArea(), start, start + 5));
     ExpectBarShowsTheGap(window);
+    // The audio button shows the sound on, and the output plays it.
+    EXPECT_TRUE(window.Button(kBtnAudio)->AlternateShown());
+    EXPECT_GE(app.Engine().AudioInstance(), 0);
+    EXPECT_FALSE(window.Button(kBtnOsd)->DisabledShown()) << "the OSD button takes clicks";
 }
 
 TEST(DatabasePlayback, ChooseChannelZoneAndStartThenSeekOnTheBar) {
@@ -253,14 +260,23 @@ TEST(DatabasePlayback, ChooseChannelZoneAndStartThenSeekOnTheBar) {
         QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(0, bar->height() / 2));
         EXPECT_TRUE(WaitShownFrom(app, window.VideoArea(), kStoreStart, kStoreStart + 5));
 
-        // The OSD switched on writes into the pictures: an opaque red box at the top left.
-        app.State().osdOn = true;
+        // The OSD button writes into the pictures: an opaque red box at the top left.
         app.osd.backgroundColour = 0xFF0000;
-        window.ApplyOsd();
+        window.Button(kBtnOsd)->click();
+        EXPECT_TRUE(app.State().osdOn.load());
+        EXPECT_TRUE(window.Button(kBtnOsd)->AlternateShown());
         const uint64_t composed = window.VideoArea()->PicturesComposed();
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return window.VideoArea()->PicturesComposed() > composed + 1; }, 10000));
         EXPECT_EQ(window.VideoArea()->Surface().pixelColor(0, 0), QColor(255, 0, 0));
+
+        // The audio button and the output agree: off, then on again.
+        window.Button(kBtnAudio)->click();
+        EXPECT_FALSE(window.Button(kBtnAudio)->AlternateShown());
+        EXPECT_EQ(app.Engine().AudioInstance(), -1);
+        window.Button(kBtnAudio)->click();
+        EXPECT_TRUE(window.Button(kBtnAudio)->AlternateShown());
+        EXPECT_GE(app.Engine().AudioInstance(), 0);
 
         // A selection dragged near the end zooms into the last 1024 s.
         const int w = bar->width(), y = bar->height() / 2;

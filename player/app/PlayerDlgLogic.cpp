@@ -285,6 +285,7 @@ void PlayerDlgLogic::Refresh() {
             SetPositionFromTime(m_state.shownFrame.load());
         }
     }
+    if (m_state.readFailed.exchange(false) && Database()) m_seams.ShowReadFailure();
     if (m_state.endReached.load()) Stop();
     m_inRefresh = false;
 }

@@ -645,6 +645,7 @@ void PlayerEngine::HandleMessages(bool* newData) {
         const uint16_t id = MCT_ReceiveMessage(m_media.playerModule, &length, &sender, buffer);
         if (id == 0) return;
         if (id == MPM_MSG_VIDEO_DATA) *newData = true;
+        if (id == PTC_Ack_ReadError) m_state.readFailed = true;
         if (id != PTC_Ack_Stop) continue;
         if (m_state.seekRequest.load() && m_state.transport.load() != TransportState::Stopped) {
             {
@@ -768,6 +769,7 @@ bool PlayerEngine::StartDatabasePlayback(uint16_t manager, uint16_t channel, uin
     m_state.transport = TransportState::Playing;
     m_state.firstPicture = true;
     m_state.endReached = false;
+    m_state.readFailed = false;
     m_state.shownTime = sec;
     m_state.loaded = true;
     StartDecodeThread();

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "core/MCT.h"
 #include "player/app/CPlayerApp.h"
 #include "player/engine/COD.h"
@@ -46,6 +47,8 @@ constexpr int kPlayerPollMs = 50;
 constexpr int kPollBufferBytes = 1024;
 constexpr int kDroppedNameLimit = 512;
 const QColor kPlayerBackground(237, 238, 241);
+// "Part of this recording cannot be read ..."
+constexpr int32_t kUnreadableText = 820;
 
 struct ButtonFace {
     const char* face;
@@ -609,6 +612,16 @@ void CPlayerDlg::ShowMessage(const std::string& text, bool warning) {
                         QString::fromStdString(text), QMessageBox::Ok, owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+void CPlayerDlg::ShowReadFailure() {
+    // The manager tells each damaged part it meets: one message at a time.
+    if (m_readFailure) return;
+    m_readFailure = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Ombrel"),
+        QString::fromStdString(Module_PublicFunction::GetLangText(kUnreadableText)), QMessageBox::Ok, this);
+    m_readFailure->setAttribute(Qt::WA_DeleteOnClose);
+    m_readFailure->open();
 }
 
 void CPlayerDlg::ArrowCursor() {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -110,6 +111,8 @@ public:
     PlayerZoom& Zoom() { return m_zoom; }
     // The dialog or message box last opened (for tests), or null.
     QDialog* OpenDialog() const;
+    // The message that part of a recording cannot be read, while it shows.
+    QMessageBox* ReadFailureMessage() const { return m_readFailure; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -143,6 +146,7 @@ private:
     void SetSpeedText(const std::string& text) override;
     void SetRangeLabels(const std::string& begin, const std::string& end) override;
     void ShowMessage(const std::string& text, bool warning) override;
+    void ShowReadFailure() override;
     void ArrowCursor() override;
     void DatabaseJump(uint32_t sec) override;
 
@@ -176,6 +180,7 @@ private:
     // Clears itself when the dialog goes, also while the window's children
     // are deleted after its own destructor ran.
     QPointer<QDialog> m_openDialog;
+    QPointer<QMessageBox> m_readFailure;
     RecordBar* m_recordBar = nullptr;
     DatabasePlayback* m_database = nullptr;
     bool m_fullScreen = false;

@@ -6,6 +6,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -61,6 +63,32 @@ constexpr ButtonFace kPlayerFaces[9] = {
     {"stop", nullptr, "Stop"},         {"step", nullptr, "Step"},    {"fastforward", nullptr, "Fast forward"},
     {"snapshot", nullptr, "Snapshot"}, {"osd-off", "osd-on", "OSD"}, {"audio-off", "audio-on", "Audio"},
 };
+
+// The labels' design size; a text that does not fit its label there is
+// drawn smaller, never cut.
+constexpr int kLabelPixels = 14;
+constexpr int kSmallestLabelPixels = 6;
+
+// The largest pixel size up to `largest` at which the label's text fits
+// its rectangle (on several lines where the label wraps).
+void FitLabelFont(QLabel* label, int largest) {
+    QFont font = label->font();
+    const QString text = label->text();
+    const QSize room = label->contentsRect().size();
+    int px = largest;
+    for (; px > kSmallestLabelPixels; --px) {
+        font.setPixelSize(px);
+        const QFontMetrics fm(font);
+        const QSize need = label->wordWrap()
+                               ? fm.boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                 int(label->alignment()) | Qt::TextWordWrap, text)
+                                     .size()
+                               : QSize(fm.horizontalAdvance(text), fm.height());
+        if (need.width() <= room.width() && need.height() <= room.height()) break;
+    }
+    font.setPixelSize(px);
+    if (font != label->font()) label->setFont(font);
+}
 
 QString SkinPath(const char* name) {
     return QStringLiteral(":/skin/%1.png").arg(QLatin1String(name));
@@ -224,15 +252,18 @@ void CPlayerDlg::BuildControls() {
     connect(m_volume, &SkinSlider::TrackingEnded, this, [this] { m_logic->OnVolume(m_volume->value()); });
 
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(14);
+    font.setPixelSize(kLabelPixels);
     m_timeText = new QLabel(QStringLiteral("00:00:00"), m_client);
     m_timeText->setAlignment(Qt::AlignCenter);
+    // A database's date and time take two lines beside the bar.
+    m_timeText->setWordWrap(true);
     m_speedText = new QLabel(m_client);
     m_speedText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_beginLabel = new QLabel(QStringLiteral("Begin Time: "), m_client);
     m_endLabel = new QLabel(QStringLiteral("End Time: "), m_client);
     m_endLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QLabel* l : {m_timeText, m_beginLabel, m_endLabel}) l->setFont(font);
+    m_speedPixels = QFontInfo(m_speedText->font()).pixelSize();
     m_recordBarSlot = new QWidget(m_client);
     for (QWidget* w :
          {static_cast<QWidget*>(m_beginLabel), static_cast<QWidget*>(m_endLabel), m_recordBarSlot})
@@ -263,8 +294,14 @@ void CPlayerDlg::Layout(int width, int height) {
          {static_cast<QWidget*>(m_beginLabel), static_cast<QWidget*>(m_endLabel), m_recordBarSlot})
         w->setVisible(database);
     Place(m_video, l.video);
+    FitLabels();
     RecomputeZoomGeometry();
     update();
+}
+
+void CPlayerDlg::FitLabels() {
+    for (QLabel* label : {m_timeText, m_beginLabel, m_endLabel}) FitLabelFont(label, kLabelPixels);
+    FitLabelFont(m_speedText, m_speedPixels);
 }
 
 void CPlayerDlg::FitToPicture(int width, int height) {
@@ -594,15 +631,19 @@ void CPlayerDlg::SetAudioFace(bool on) {
 
 void CPlayerDlg::SetTimeText(const std::string& text) {
     m_timeText->setText(QString::fromStdString(text));
+    FitLabelFont(m_timeText, kLabelPixels);
 }
 
 void CPlayerDlg::SetSpeedText(const std::string& text) {
     m_speedText->setText(QString::fromStdString(text));
+    FitLabelFont(m_speedText, m_speedPixels);
 }
 
 void CPlayerDlg::SetRangeLabels(const std::string& begin, const std::string& end) {
     m_beginLabel->setText(QString::fromStdString(begin));
     m_endLabel->setText(QString::fromStdString(end));
+    FitLabelFont(m_beginLabel, kLabelPixels);
+    FitLabelFont(m_endLabel, kLabelPixels);
 }
 
 void CPlayerDlg::ShowMessage(const std::string& text, bool warning) {

@@ -76,6 +76,9 @@ public:
     DatabasePlayback* Database() const { return m_database; }
     // Places every control at a client size.
     void Layout(int width, int height);
+    // Each label's font as large as its design size allows with its whole
+    // text inside its rectangle.
+    void FitLabels();
     // Sizes the window to a picture of the current source kind.
     void FitToPicture(int width, int height);
     // Writes the picture shown as a JPEG; false (and no file) when it cannot.
@@ -181,6 +184,7 @@ private:
     // are deleted after its own destructor ran.
     QPointer<QDialog> m_openDialog;
     QPointer<QMessageBox> m_readFailure;
+    int m_speedPixels = 12;  // the speed text's design size
     RecordBar* m_recordBar = nullptr;
     DatabasePlayback* m_database = nullptr;
     bool m_fullScreen = false;

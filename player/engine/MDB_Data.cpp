@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/rt/InputFile.h"
+#include "platform/rt/PrivateFiles.h"
 #include "player/engine/MDB_Internal.h"
 
 namespace {
@@ -46,7 +47,7 @@ uint8_t StartDataFile(MDB* e) {
         n = NewFileNumber(e, e->writeStore);
         Log("MDB Data File, New: %08x", n);
         if (!n || !FilePath(s.path, n, &path) || !MakeFolders(s.path, n)) return MDB_RET_NO_STORE;
-        e->dataFile = std::fopen(path.c_str(), "w+b");
+        e->dataFile = rt::CreateFile(path, "w+b");
         if (!e->dataFile) return MDB_RET_OPEN_FAIL;
         if (e->preallocMode && (!DataZeroTo(e->dataFile, 0) || std::fseek(e->dataFile, 0, SEEK_SET) != 0)) {
             std::fclose(e->dataFile);
@@ -237,7 +238,7 @@ uint8_t MDB_GetFile(MDB* engine, uint32_t* number) {
     const std::string& dir = engine->stores[engine->writeStore].path;
     std::string path;
     if (!n || !FilePath(dir, n, &path) || !MakeFolders(dir, n)) return MDB_RET_NO_STORE;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = rt::CreateFile(path, "wb");
     if (!f) return MDB_RET_OPEN_FAIL;
     std::fclose(f);
     Log("Get File, Create %08x", n);

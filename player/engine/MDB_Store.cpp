@@ -14,6 +14,7 @@
 #include "core/MCT.h"
 #include "platform/rt/Codec.h"
 #include "platform/rt/InputFile.h"
+#include "platform/rt/PrivateFiles.h"
 #include "player/engine/MDB_Internal.h"
 #include "player/engine/SYS.h"
 
@@ -49,7 +50,7 @@ bool StoreReadFile(const std::string& path, std::vector<uint8_t>* out, std::size
 // Writes a whole file and, for a ".bak", forces it to disk before the caller
 // goes on to the main file.
 bool StoreWriteFile(const std::string& path, const std::vector<uint8_t>& bytes, bool sync) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = rt::CreateFile(path, "wb");
     if (!f) return false;
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = std::fflush(f) == 0 && ok;
@@ -703,7 +704,7 @@ uint8_t MDB_WriteUserDataFile(MDB* engine, const uint8_t* bytes, uint32_t length
         if (!StoreRanked(s)) continue;
         const std::string file = s.path + "USERDATA";
         if (FileExists(file)) std::rename(file.c_str(), (file + kBak).c_str());
-        std::FILE* f = std::fopen(file.c_str(), "wb");
+        std::FILE* f = rt::CreateFile(file, "wb");
         if (!f) {
             result = MDB_RET_OPEN_FAIL;
             continue;

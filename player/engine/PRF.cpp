@@ -13,6 +13,7 @@
 #include "core/LOG.h"
 #include "core/TextFormat.h"
 #include "platform/rt/InputFile.h"
+#include "platform/rt/PrivateFiles.h"
 #include "player/engine/MDB_Internal.h"
 
 static_assert(std::endian::native == std::endian::little, "the saved rings are the memory image");
@@ -230,7 +231,7 @@ bool PrfWriteRecord(std::FILE* f, const char tag[4], const void* value, uint32_t
 }
 
 bool PrfSaveRing(const std::string& folder, const PrfRow& r) {
-    std::FILE* f = std::fopen(PrfPrevName(folder, r.channelId, r.mediaType).c_str(), "wb");
+    std::FILE* f = rt::CreateFile(PrfPrevName(folder, r.channelId, r.mediaType), "wb");
     if (!f) return false;
     const uint32_t capacity = r.Capacity();
     const bool ok = PrfWriteRecord(f, "SIZE", &capacity, 4) && PrfWriteRecord(f, "CROS", &r.newest, 4) &&
@@ -311,7 +312,7 @@ uint8_t prf_SaveStorage(PrfStore* store, const char* folder) {
         PrfFreeRow(store, row);
     }
     if (saved == 0) return MDB_RET_OK;
-    std::FILE* f = std::fopen(PrfModuleName(dir).c_str(), "wb");
+    std::FILE* f = rt::CreateFile(PrfModuleName(dir), "wb");
     if (!f) return MDB_RET_OPEN_FAIL;
     uint8_t payload[kPrfModulePayload] = {};
     for (int i = 0; i < PRF_PATH_SLOTS; ++i) {

@@ -8,15 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/FileBytes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-mode_t ModeOf(const fs::path& p) {
-    struct stat st {};
-    ::stat(p.c_str(), &st);
-    return st.st_mode & 07777;
-}
+using testsupport::FileMode;
 
 // A root and a folder beside it with a name it begins with, under a usual
 // umask; the root source is restored at the end.
@@ -54,16 +52,16 @@ TEST(PrivateFiles, TheRootsContentsAreTheUsersAloneAndTheRestFollowsTheUmask) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         ASSERT_TRUE(rt::MakeFolders(c.folder));
-        EXPECT_EQ(ModeOf(c.folder), c.folderMode);
-        EXPECT_EQ(ModeOf(c.folder.parent_path()), c.folderMode) << "every level made";
+        EXPECT_EQ(FileMode(c.folder), c.folderMode);
+        EXPECT_EQ(FileMode(c.folder.parent_path()), c.folderMode) << "every level made";
         std::FILE* f = rt::CreateFile(c.folder / "a.bmp");
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(std::fputs("BM", f), 1);
         std::fclose(f);
-        EXPECT_EQ(ModeOf(c.folder / "a.bmp"), c.fileMode);
+        EXPECT_EQ(FileMode(c.folder / "a.bmp"), c.fileMode);
         EXPECT_EQ(fs::file_size(c.folder / "a.bmp"), 2u);
     }
-    EXPECT_EQ(ModeOf(rig.base / "inst"), 0755) << "the root itself is left as it is";
+    EXPECT_EQ(FileMode(rig.base / "inst"), 0755) << "the root itself is left as it is";
     // Appending keeps what is there; a file made before keeps its mode.
     std::FILE* f = rt::CreateFile(rig.base / "inst" / "Snapshot" / "2025" / "a.bmp", "ab");
     ASSERT_NE(f, nullptr);
@@ -73,7 +71,7 @@ TEST(PrivateFiles, TheRootsContentsAreTheUsersAloneAndTheRestFollowsTheUmask) {
 
     rt::SetPrivateRoot([] { return fs::path(); });
     ASSERT_TRUE(rt::MakeFolders(rig.base / "inst" / "log"));
-    EXPECT_EQ(ModeOf(rig.base / "inst" / "log"), 0755) << "no root: nothing is private";
+    EXPECT_EQ(FileMode(rig.base / "inst" / "log"), 0755) << "no root: nothing is private";
     EXPECT_FALSE(rt::MakeFolders(rig.base / "inst" / "Snapshot" / "2025" / "a.bmp" / "sub"));
 }
 

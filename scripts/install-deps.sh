@@ -19,6 +19,7 @@ PACKAGES=(
   libbenchmark-dev
   clang-14 libclang-rt-14-dev lld
   xvfb xauth
+  fonts-liberation
   python3-aiosmtpd python3-pyftpdlib
   tzdata
   fonts-wqy-microhei

@@ -7,6 +7,7 @@
 
 #include "core/MCT.h"
 #include "platform/rt/Clock.h"
+#include "platform/rt/PrivateFiles.h"
 #include "session/media/AVIMaker.h"
 
 namespace dravik {
@@ -43,8 +44,7 @@ AviRecorder::~AviRecorder() {
 bool AviRecorder::Start(int key, int cacheId, const std::string& folder, const std::string& name,
                         int megabytes, const std::string& host, uint16_t port) {
     Finish(key);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    if (!folder.empty()) rt::MakeFolders(folder);
     if (folder.empty() || ::access(folder.c_str(), W_OK) != 0) {
         if (m_trace) m_trace("StartRecordAVI refused: the folder cannot be written: " + folder);
         return false;

@@ -1216,6 +1216,9 @@ void Dravik::PlayAudio(pellion::CPellionCtrl* tile, bool on) {
     }
     if (binding && binding == m->audioBinding) return;
     m->StopAudio();  // one tile at a time
+    // Talk-back goes with the tile's sound: the sound moving on ends another
+    // tile's, or its microphone would stay live behind an icon shown off.
+    if (m->talkBinding && m->talkBinding != binding) m->StopTalkback();
     if (!binding) return;
     const Binding& b = m->bindings.at(binding);
     m->audioBinding = binding;

@@ -147,11 +147,12 @@ public:
     QString DatabasePath() const override { return m_databasePath; }
 
     // ---- audio (ids 16, 17, 32)
-    // PlayAudio(T, true) plays T's sound and stops the tile that played;
-    // (T, false) stops only T. AudioStatus is the key of the tile chosen
-    // (also while no sound device plays it), -1 for none; the sound ends
-    // with the tile's binding. Returns at once: decoding and output run on
-    // the audio output's own thread.
+    // PlayAudio(T, true) plays T's sound and stops the tile that played,
+    // and another tile's talk-back with it; (T, false) stops only T.
+    // AudioStatus is the key of the tile chosen (also while no sound device
+    // plays it), -1 for none; the sound ends with the tile's binding.
+    // Returns at once: decoding and output run on the audio output's own
+    // thread.
     // PlayAudio2(T, true) speaks through T's camera (talk-back to T's
     // recorder on its video port, T's channel; one at a time, a new one
     // replaces the last); (T, false) stops it if T's. It ends with the

@@ -1,4 +1,5 @@
 #include "common/runtime/Module_Log.h"
+#include "platform/rt/PrivateFiles.h"
 
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
@@ -168,7 +169,10 @@ std::string NumberedName(const std::string& BaseName, long n) {
 
 void CreateFolderLevels(const std::string& Folder) {
     if (Folder.empty()) return;
-    fs::create_directories(fs::path(Folder));
+    // Under the installation folder each new level is the user's alone.
+    if (!rt::MakeFolders(fs::path(Folder)))
+        throw fs::filesystem_error("cannot create the folder", fs::path(Folder),
+                                   std::error_code(errno, std::generic_category()));
 }
 
 void FileCheck(const std::string& Path) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/MediaWords.h"
+#include "platform/rt/InputFile.h"
 #include "player/engine/COD.h"
 #include "player/engine/VideoPictureSize.h"
 
@@ -72,12 +73,12 @@ bool AviExportReader::ReadAt(uint64_t offset, void* out, size_t n) {
 
 bool AviExportReader::Open(const std::string& path, std::string* reason) {
     Close();
-    m_file = std::fopen(path.c_str(), "rb");
+    std::string why;
+    m_file = rt::OpenInputStream(path, &why, &m_fileSize);
     if (!m_file) {
-        AviSetReason(reason, "the file cannot be opened");
+        if (reason) *reason = "the file cannot be opened: " + why;
         return false;
     }
-    if (fseeko(m_file, 0, SEEK_END) == 0) m_fileSize = static_cast<uint64_t>(ftello(m_file));
     m_moviEnd = m_fileSize;
     if (!ParseHeader(reason)) {
         Close();

@@ -58,11 +58,10 @@ FullScreenLogic::FullScreenLogic(FullScreenView& view, Seams seams)
 void FullScreenLogic::Log(const std::string& procedure, const std::string& description) const {
     std::string source = kFormName;
     source.append(" - ").append(procedure);
-    if (m_seams.log) {
+    if (m_seams.log)
         m_seams.log(source, description);
-        return;
-    }
-    Module_Log::LogSave(Module_Log::kAppTitle, Module_Log::kLogSys, g_LoginUser, source, description);
+    else
+        Module_Log::LogError(source, description);
 }
 
 FullScreenInfo& FullScreenLogic::Cells() const {

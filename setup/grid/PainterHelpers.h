@@ -55,6 +55,11 @@ bool AddNode(TreeSpec& tree, TreeSpec::Node node, const std::string& source);
 // is larger and as 0 when it is negative, with one log line under source.
 int ChannelSlots(const ZelmInfo& zelm, int slot, const std::string& source);
 
+// A grid's text for a setting: "O" switched on, "X" switched off.
+inline const char* OnOff(bool on) {
+    return on ? "O" : "X";
+}
+
 // text with its ASCII letters in upper case; other bytes as they are.
 std::string UpperAscii(std::string_view text);
 

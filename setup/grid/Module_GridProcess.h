@@ -152,4 +152,34 @@ void Grid_MDList_Info_Draw(GridSpec& grid, const GridWindow& window,
                            const DetectSettings& detect = g_DetectSettingEdit,
                            const std::vector<MDROIInfo>& regions = g_MDROIEdit);
 
+// ------------------------------------------------ the screen assignment
+
+// On which monitor (from 1) the main client opens each of its windows.
+struct ScreenAssignment {
+    int16_t mainViewer = 0;
+    int16_t eventMonitor = 0;
+    int16_t eMapView = 0;
+    int16_t playBack = 0;
+    int16_t console = 0;
+    std::vector<int16_t> fullScreen{};  // element j: full-screen window j + 1
+    // Each element a video wall: the monitor it covers, which is also the
+    // number it goes by; 1 or less (or a missing monitor) for no wall.
+    std::vector<int16_t> videoWall{};
+};
+
+// The assignment of the screen layout globals (Module_DB_Access_ScreenLayout.h).
+ScreenAssignment CurrentScreenAssignment();
+
+// Page 3's tree, keyed as the page's drag and drop reads it: the top node
+// "ScreenLayout"; under it "Screen-1" to "Screen-<monitors>"; under a
+// screen its wall ("VW" and its number) first, then screen by screen the
+// windows on it ("Form_MainViewer", "Form_EventMonitor", "Form_EMapView",
+// "Form_PlayBack", "Form_Console", then the full-screen windows "FS" and
+// their index from 0). A window on a screen that shows a wall hangs under
+// "Screen-1" instead; a window on no screen of the monitors is left out, as
+// is a second wall of one number (logged). Every node but the top one
+// shows.
+TreeSpec ScreenLayoutDisplayTree(const ScreenAssignment& layout, int monitors);
+TreeSpec ScreenLayoutDisplayTree();  // the current assignment and g_MonitorCount
+
 }  // namespace Module_GridProcess

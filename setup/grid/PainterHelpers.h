@@ -18,6 +18,12 @@ namespace SetupPicture {
 inline constexpr int16_t kRecorder = 2;
 inline constexpr int16_t kVornRecorder = 3;  // a recorder of the "CaddowVorn" type
 inline constexpr int16_t kChannel = 4;
+// The screen-assignment tree's: its top node, a screen (the Vorn-type
+// recorder's picture, which the list shares with it) and what a screen
+// shows, a window or a video wall.
+inline constexpr int16_t kScreenLayout = 1;
+inline constexpr int16_t kScreen = 3;
+inline constexpr int16_t kAssigned = 7;
 
 // imglstIcon, the grids' pictures (16 x 16): a check mark, and each
 // detection's picture when it is on and, in grey, when it is off.

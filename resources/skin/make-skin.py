@@ -7,7 +7,8 @@ eleven pieces of the playback window, Caddow-View_Playback_01.gif .. _11.gif
 (01, 03, 07 and 11 at their own size, the others stretched), and the
 setup program's picture lists, 16 x 16 on a transparent ground: its
 recorder trees' Harlowe_DeviceImgList_02.gif (a recorder), _03 (a recorder
-of the Vorn family) and _04 (a channel), and its grids'
+of the Vorn family) and _04 (a channel), its screen-assignment tree's _01
+(the screens) and _07 (a window or wall on a screen), and its grids'
 Harlowe_imglstIcon_03.gif (a check mark), _06, _07, _15 and _16 (motion,
 malicious attack, object loss and trip-wire detection when on) and _19 to
 _22 (the same four in grey, when off).
@@ -318,6 +319,48 @@ def channel_icon():
     return from_art(art, {"k": OUTLINE, "l": PANEL_LIGHT, "b": LENS, "s": STEEL_TOP})
 
 
+def screens_icon():
+    """A monitor whose picture is split in four: the screen layout."""
+    art = ["................",
+           ".kkkkkkkkkkkkkk.",
+           ".kbbbbbbkbbbbbk.",
+           ".kbbbbbbkbbbbbk.",
+           ".kbbbbbbkbbbbbk.",
+           ".kkkkkkkkkkkkkk.",
+           ".kbbbbbbkbbbbbk.",
+           ".kbbbbbbkbbbbbk.",
+           ".kbbbbbbkbbbbbk.",
+           ".kkkkkkkkkkkkkk.",
+           "......kkkk......",
+           "......kkkk......",
+           "...kkkkkkkkkk...",
+           "................",
+           "................",
+           "................"]
+    return from_art(art, {"k": OUTLINE, "b": LENS})
+
+
+def window_icon():
+    """A window with its title bar: what opens on a screen."""
+    art = ["................",
+           "................",
+           ".kkkkkkkkkkkkkk.",
+           ".kaaaaaaaaaaaak.",
+           ".kaaaaaaaaaaaak.",
+           ".kkkkkkkkkkkkkk.",
+           ".kllllllllllllk.",
+           ".klbbbbbbbbbblk.",
+           ".klbbbbbbbbbblk.",
+           ".klbbbbbbbbbblk.",
+           ".klbbbbbbbbbblk.",
+           ".klbbbbbbbbbblk.",
+           ".kllllllllllllk.",
+           ".kkkkkkkkkkkkkk.",
+           "................",
+           "................"]
+    return from_art(art, {"k": OUTLINE, "a": ACCENT, "l": PANEL_LIGHT, "b": LENS})
+
+
 def check_icon():
     rows = blank_icon()
     paint(rows, segment(2.5, 8.0, 6.0, 11.5, 2.6), MARK_RED)
@@ -389,6 +432,9 @@ def setup_pictures():
         rows = draw()
         pictures.append(("Harlowe_imglstIcon_%02d.gif" % on, rows))
         pictures.append(("Harlowe_imglstIcon_%02d.gif" % off, greyed(rows)))
+    # Last, in colours already in use: the pictures above keep their bytes.
+    pictures += [("Harlowe_DeviceImgList_01.gif", screens_icon()),
+                 ("Harlowe_DeviceImgList_07.gif", window_icon())]
     return pictures
 
 

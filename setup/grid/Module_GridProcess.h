@@ -7,6 +7,7 @@
 #pragma once
 
 #include "common/config/Module_DB_Access_Detect.h"
+#include "common/config/Module_DB_Access_MDROI.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "setup/grid/GridSpec.h"
 #include "setup/grid/Module_PublicFunction_Grid.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace Module_GridProcess {
 
@@ -99,5 +101,85 @@ void Grid_Zelm_Set_withDB(GridSpec& grid, const GridWindow& window,
 // shares of the grid's width, every header centred. The search fills the
 // rows and fits the columns afterwards.
 void Grid_SearchResult_Set(GridSpec& grid);
+
+// ----------------------------------------------------- the detection lists
+
+// Page 5's motion-enable list holds at most this many channels; its grid
+// keeps a row for each, filled or not.
+inline constexpr int kMotionListRows = 16;
+
+// The camera motion-detection states page 5 last read from the recorders,
+// by recorder slot and by channel number - 1 (a recorder reports its
+// channels by number, not by slot): 2 and 3 mean that the camera reports
+// its motion, 0 and 1 that it does not.
+using CamMDStates = std::array<PerChannel<int16_t>, Module_DB_Access::kMaxZelm>;
+
+// Gives every channel in use its intelligent id, the key of its analytics
+// rows: its place on the motion-enable list (bEventSet), counted recorder
+// slot by recorder slot and channel slot by channel slot from 1, whatever
+// the order the channels were added in; -1 for a channel off the list.
+// Every recorder with a channel is marked bMDChanged, so that the ids are
+// saved; bChanged stays as it is. Returns the id the next channel added
+// takes, one more than the channels listed: page 5 refuses a channel once
+// it is above kMotionListRows.
+int16_t AssignIntelligentIds(ZelmInfoArray& zelms = g_ZelmInfoEdit);
+
+// Page 5's motion-enable list, its ids assigned first (AssignIntelligentIds):
+// columns item (the id), recorder number, channel number and "O" / "X" for
+// motion detection and the three analytics; kMotionListRows rows, those without a channel
+// empty. A channel listed past them keeps its id and gets no row (logged).
+// Returns what AssignIntelligentIds returned.
+int16_t Grid_MDList_Draw(GridSpec& grid, const GridWindow& window, ZelmInfoArray& zelms = g_ZelmInfoEdit,
+                         const DetectSettings& detect = g_DetectSettingEdit);
+
+// Page 5's camera motion-detection list: a row per channel in it
+// (bCamMDListed), recorder by recorder, with its recorder number, number,
+// name and "O" when its camera reports its motion (states), else "X"; a
+// channel number outside 1-64 has no state and shows "X" (logged). Every
+// row, the header's too, is rowTwips high, the height of the page's
+// sensitivity box.
+void Grid_Cam_MD_List_Draw(GridSpec& grid, const GridWindow& window, const CamMDStates& states,
+                           int32_t rowTwips, const ZelmInfoArray& zelms = g_ZelmInfoEdit);
+
+// Page 16's overview of the motion-enable list, read-only: a row per listed
+// channel in the list's order (so its item is the channel's id) with its
+// recorder number, number and name, and for motion detection and each of
+// the three analytics "O" and its sensitivity, or "X" and nothing. The
+// motion sensitivity is that of the channel's first region in regions; a
+// sensitivity of no known level shows nothing.
+void Grid_MDList_Info_Draw(GridSpec& grid, const GridWindow& window,
+                           const ZelmInfoArray& zelms = g_ZelmInfoEdit,
+                           const DetectSettings& detect = g_DetectSettingEdit,
+                           const std::vector<MDROIInfo>& regions = g_MDROIEdit);
+
+// ------------------------------------------------ the screen assignment
+
+// On which monitor (from 1) the main client opens each of its windows.
+struct ScreenAssignment {
+    int16_t mainViewer = 0;
+    int16_t eventMonitor = 0;
+    int16_t eMapView = 0;
+    int16_t playBack = 0;
+    int16_t console = 0;
+    std::vector<int16_t> fullScreen{};  // element j: full-screen window j + 1
+    // Each element a video wall: the monitor it covers, which is also the
+    // number it goes by; 1 or less (or a missing monitor) for no wall.
+    std::vector<int16_t> videoWall{};
+};
+
+// The assignment of the screen layout globals (Module_DB_Access_ScreenLayout.h).
+ScreenAssignment CurrentScreenAssignment();
+
+// Page 3's tree, keyed as the page's drag and drop reads it: the top node
+// "ScreenLayout"; under it "Screen-1" to "Screen-<monitors>"; under a
+// screen its wall ("VW" and its number) first, then screen by screen the
+// windows on it ("Form_MainViewer", "Form_EventMonitor", "Form_EMapView",
+// "Form_PlayBack", "Form_Console", then the full-screen windows "FS" and
+// their index from 0). A window on a screen that shows a wall hangs under
+// "Screen-1" instead; a window on no screen of the monitors is left out, as
+// is a second wall of one number (logged). Every node but the top one
+// shows.
+TreeSpec ScreenLayoutDisplayTree(const ScreenAssignment& layout, int monitors);
+TreeSpec ScreenLayoutDisplayTree();  // the current assignment and g_MonitorCount
 
 }  // namespace Module_GridProcess

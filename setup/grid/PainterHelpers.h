@@ -18,6 +18,12 @@ namespace SetupPicture {
 inline constexpr int16_t kRecorder = 2;
 inline constexpr int16_t kVornRecorder = 3;  // a recorder of the "CaddowVorn" type
 inline constexpr int16_t kChannel = 4;
+// The screen-assignment tree's: its top node, a screen (the Vorn-type
+// recorder's picture, which the list shares with it) and what a screen
+// shows, a window or a video wall.
+inline constexpr int16_t kScreenLayout = 1;
+inline constexpr int16_t kScreen = 3;
+inline constexpr int16_t kAssigned = 7;
 
 // imglstIcon, the grids' pictures (16 x 16): a check mark, and each
 // detection's picture when it is on and, in grey, when it is off.
@@ -54,6 +60,11 @@ bool AddNode(TreeSpec& tree, TreeSpec::Node node, const std::string& source);
 // The channel slots a recorder uses: iZelm_Maxchannel, read as 64 when it
 // is larger and as 0 when it is negative, with one log line under source.
 int ChannelSlots(const ZelmInfo& zelm, int slot, const std::string& source);
+
+// A grid's text for a setting: "O" switched on, "X" switched off.
+inline const char* OnOff(bool on) {
+    return on ? "O" : "X";
+}
 
 // text with its ASCII letters in upper case; other bytes as they are.
 std::string UpperAscii(std::string_view text);

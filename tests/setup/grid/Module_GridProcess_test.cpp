@@ -19,17 +19,11 @@
 namespace gridprocesstest {
 namespace {
 
-using paintertest::CountOf;
 using paintertest::SetChannel;
 using namespace Module_GridProcess;
 using Node = TreeSpec::Node;
 
-class PainterTest : public testsupport::AppPathTest {
-protected:
-    void SetUp() override { Module_PublicFunction::SetLanguage(Module_PublicFunction::kLangEnglish); }
-    void TearDown() override { Module_PublicFunction::SetLanguage(Module_PublicFunction::kLangEnglish); }
-    size_t LogLines(const std::string& part) const { return CountOf(appPath_.LogText(), part); }
-};
+using PainterTest = paintertest::PainterTest;
 
 // ------------------------------------------------------------ the page tree
 
@@ -250,21 +244,12 @@ TEST_F(RecorderTreeTest, BadCountsAndRepeatedNumbersAreReadSafelyAndLogged) {
 
 // ---------------------------------------------------- the recorder overview
 
-// Every character 100 twips wide in the cells and 120 in the header.
-GridWindow FixedWidthWindow() {
-    GridWindow window;
-    window.textWidth = [](const std::string& text, bool header) {
-        return static_cast<double>(text.size()) * (header ? 120 : 100);
-    };
-    return window;
-}
-
 GridSpec Overview(const ZelmInfoArray& zelms, const DetectSettings& detect, int32_t width = 20000) {
     GridSpec grid;
     grid.widthTwips = width;
     grid.heightTwips = 5000;
     Grid_Zelm_Draw(grid);
-    Grid_Zelm_Set_withDB(grid, FixedWidthWindow(), zelms, detect);
+    Grid_Zelm_Set_withDB(grid, paintertest::CharacterWindow(), zelms, detect);
     return grid;
 }
 
@@ -507,7 +492,7 @@ TEST_F(OverviewTest, TheAnalyticsComeFromTheSavedSettingsAndTheChannelsFromTheWo
     GridSpec grid;
     grid.widthTwips = 20000;
     Grid_Zelm_Draw(grid);
-    Grid_Zelm_Set_withDB(grid, FixedWidthWindow());
+    Grid_Zelm_Set_withDB(grid, paintertest::CharacterWindow());
     ASSERT_EQ(grid.rows.size(), 1u);
     EXPECT_EQ(grid.rows[0].cells[6].text, "Renamed, not saved");
     using namespace SetupPicture;

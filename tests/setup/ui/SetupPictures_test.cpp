@@ -29,16 +29,6 @@ using paintertest::SetChannel;
 namespace fs = std::filesystem;
 using namespace SetupPicture;
 
-// The pictures of the build, copied into the test's installation.
-void InstallPictures() {
-    const fs::path to = fs::path(g_AppPath) / "Images" / "Skin";
-    fs::create_directories(to);
-    for (const auto& e : fs::directory_iterator(fs::path(CADDOW_BIN_DIR) / "Images" / "Skin")) {
-        if (e.path().filename().string().rfind("Harlowe_", 0) == 0)
-            fs::copy_file(e.path(), to / e.path().filename());
-    }
-}
-
 QImage Image(const QPixmap& p) {
     return p.toImage().convertToFormat(QImage::Format_ARGB32);
 }
@@ -46,7 +36,7 @@ QImage Image(const QPixmap& p) {
 class PictureTest : public testsupport::AppPathTest {
 protected:
     void SetUp() override {
-        InstallPictures();
+        paintertest::InstallPictures();
         Module_PublicFunction::SetLanguage(Module_PublicFunction::kLangEnglish);
     }
 };

@@ -20,16 +20,12 @@ namespace gridprocesstest {
 namespace {
 
 using paintertest::CountOf;
+using paintertest::FixedWidthWindow;
 using paintertest::SetChannel;
 using namespace Module_GridProcess;
 using Node = TreeSpec::Node;
 
-class PainterTest : public testsupport::AppPathTest {
-protected:
-    void SetUp() override { Module_PublicFunction::SetLanguage(Module_PublicFunction::kLangEnglish); }
-    void TearDown() override { Module_PublicFunction::SetLanguage(Module_PublicFunction::kLangEnglish); }
-    size_t LogLines(const std::string& part) const { return CountOf(appPath_.LogText(), part); }
-};
+using PainterTest = paintertest::PainterFixture;
 
 // ------------------------------------------------------------ the page tree
 
@@ -249,15 +245,6 @@ TEST_F(RecorderTreeTest, BadCountsAndRepeatedNumbersAreReadSafelyAndLogged) {
 }
 
 // ---------------------------------------------------- the recorder overview
-
-// Every character 100 twips wide in the cells and 120 in the header.
-GridWindow FixedWidthWindow() {
-    GridWindow window;
-    window.textWidth = [](const std::string& text, bool header) {
-        return static_cast<double>(text.size()) * (header ? 120 : 100);
-    };
-    return window;
-}
 
 GridSpec Overview(const ZelmInfoArray& zelms, const DetectSettings& detect, int32_t width = 20000) {
     GridSpec grid;

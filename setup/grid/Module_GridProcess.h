@@ -7,6 +7,9 @@
 #pragma once
 
 #include "common/config/Module_DB_Access_Detect.h"
+#include "common/config/Module_DB_Access_EMap.h"
+#include "common/config/Module_DB_Access_EventTrigger.h"
+#include "common/config/Module_DB_Access_ListenServer.h"
 #include "common/config/Module_DB_Access_MDROI.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "setup/grid/GridSpec.h"
@@ -16,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -181,5 +185,119 @@ ScreenAssignment CurrentScreenAssignment();
 // shows.
 TreeSpec ScreenLayoutDisplayTree(const ScreenAssignment& layout, int monitors);
 TreeSpec ScreenLayoutDisplayTree();  // the current assignment and g_MonitorCount
+
+// ---------------------------------------------------- the event-trigger trees
+
+using EventTriggerRows = std::array<EventTriggerInfo, kEventTriggerCount>;
+
+// A trigger: its node's key, the tree that shows it (0 the system
+// triggers, 1 the recorder triggers) and the number of its caption. Row n
+// of the event actions is trigger n; the last row belongs to none and is
+// never shown.
+struct TriggerNode {
+    std::string_view key;
+    int16_t tree = 0;
+    int32_t text = 0;
+};
+std::span<const TriggerNode> TriggerNodes();  // rows 0 to 7, "S1" ... "E2"
+
+// An action of every trigger: its code (an action node's key is the
+// trigger's key and the code, "S3F2"), the caption's text number and what
+// follows it, and the switch of the row it shows. The sound ("WS") is the
+// row's warning, on only when it is 1 (profile 1's sound).
+struct TriggerAction {
+    std::string_view code;
+    int32_t text = 0;
+    std::string_view suffix;
+    int16_t EventTriggerInfo::*field = nullptr;
+};
+std::span<const TriggerAction> TriggerActions();  // "M1" ... "A3", "WS"
+bool ActionOn(const EventTriggerInfo& row, const TriggerAction& action);
+// "Mail 1" ... "Sound" in the current language.
+std::string ActionCaption(const TriggerAction& action);
+
+// The row of a trigger's key: "S1" to "S6" are 0 to 5, "E1" 6, "E2" 7,
+// compared exactly. Anything else (an action's key, "s1", "") is -1, and
+// logged: the caller changes no row for it.
+int16_t sID2No(std::string_view key);
+
+// Element 0 the system triggers' tree, element 1 the recorder triggers'.
+using TriggerTrees = std::array<TreeSpec, 2>;
+
+// Both trees with check boxes: each trigger followed by its ten actions,
+// each action ticked as its row says; the first trigger of each tree open;
+// a trigger ticked when one of its actions is (NodeValueCheck).
+TriggerTrees RecTreeShow(const EventTriggerRows& rows = g_EventTriggerEdit);
+
+// Makes each trigger's tick agree with its actions, in node order: a node
+// with children starts a trigger, a ticked action ticks its parent, an
+// unticked one clears it unless an earlier action of the same trigger
+// ticked it. No action changes. A node with neither children nor a parent
+// is passed over, logged.
+void NodeValueCheck(TriggerTrees& trees);
+
+// ------------------------------------------ the notification server grids
+
+// The kinds of notification server, each a grid of the profiles: element k
+// of ServerGrids is the grid of kind k.
+enum ServerKind : int16_t { kMailServers = 0, kFtpServers = 1, kAlertServers = 2, kWarningSounds = 3 };
+using ServerGrids = std::array<GridSpec, 4>;
+
+// Page 6: writes the profile rows of the grid of kind into the layout the
+// page gave it (column 0 hidden, the profile number in column 1, the
+// profile's fields from column 2; the mail grid gets its nine columns and
+// three rows here). Row p - 1 shows profile p, the warning sounds profile 1
+// only. A profile whose key field (sender, server address, alert address,
+// sound description) is empty shows its number alone. A password cell
+// holds one "*" per character, never the password. The grid's height
+// becomes four header heights and 45 twips. A kind outside 0 to 3 changes
+// nothing; a cell the layout lacks is left out, logged.
+void EventListDraw(ServerGrids& grids, int16_t kind,
+                   const ListenServerProfiles& profiles = g_ListenServerEdit);
+
+// Page 10: the four grids laid out and filled anew, read-only: the profile
+// number in column 0 and the fields from column 1 under their headers
+// (passwords masked as above), columns at their shares of the grid's width
+// and then fitted with window, a horizontal scroll bar only. A grid whose
+// columns beyond the first overflow its width is one row higher, for the
+// scroll bar.
+void EventListTotalDraw(ServerGrids& grids, const GridWindow& window,
+                        const ListenServerProfiles& profiles = g_ListenServerEdit);
+
+// ------------------------------------------- the general page's summaries
+
+// Page 14's three read-only summaries, each laid out anew, its columns at
+// their shares of the grid's width and then fitted with window.
+
+// The triggers "S1" ... "E2" with "O" under each action that is on.
+void Grid_Event_Set(GridSpec& grid, const GridWindow& window,
+                    const EventTriggerRows& rows = g_EventTriggerEdit);
+
+// Every e-map with its parent and picture. A sub-map (kind 3) placed on the
+// map of recorder n (parent "S" and n) shows that recorder's name, empty
+// when its slot holds none; a sub-map whose parent is "S" and anything but
+// a number 1 to 16 shows an empty parent, logged; every other parent shows
+// as it is stored.
+void Grid_Emap_Set(GridSpec& grid, const GridWindow& window,
+                   const std::vector<EMapGroupInfo>& maps = g_EMapGroupWork,
+                   const ZelmInfoArray& zelms = g_ZelmInfoEdit);
+
+// The monitor each of the main client's windows opens on.
+struct ScreenMonitors {
+    int16_t mainViewer = 0;
+    int16_t eventMonitor = 0;
+    int16_t eMapView = 0;
+    int16_t playBack = 0;
+    int16_t console = 0;
+    std::vector<int16_t> fullScreen{};  // element j: full-screen window j + 1
+
+    // As loaded: g_ScreenMainViewer ... g_ScreenFullScreen.
+    static ScreenMonitors Loaded();
+};
+
+// The five windows, then one row per full-screen window ("FullScreen # 1"),
+// each with "Screen" and its monitor's number.
+void Grid_Screen_Set(GridSpec& grid, const GridWindow& window,
+                     const ScreenMonitors& screens = ScreenMonitors::Loaded());
 
 }  // namespace Module_GridProcess

@@ -5,7 +5,6 @@
 #include "setup/grid/Module_GridProcess.h"
 #include "setup/grid/PainterHelpers.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace Module_GridProcess {
@@ -214,8 +213,8 @@ void Grid_SearchResult_Set(GridSpec& grid) {
     };
     PainterHelpers::ResetGrid(grid);
     for (const SearchColumn& column : kColumns) {
-        const auto twips = static_cast<int32_t>(std::nearbyint(column.share * grid.widthTwips));
-        grid.columns.push_back({GetLangText(column.text), twips, column.align, Align::Centre});
+        grid.columns.push_back({GetLangText(column.text), PainterHelpers::ShareOf(grid, column.share),
+                                column.align, Align::Centre});
     }
     GridSpec::Look& look = grid.look;
     look.lines = PainterHelpers::kLineGrey;

@@ -2,6 +2,8 @@
 
 #include "common/runtime/Module_Log.h"
 
+#include <cmath>
+
 namespace PainterHelpers {
 
 std::string Source(std::string_view painter) {
@@ -14,6 +16,18 @@ void ResetGrid(GridSpec& grid) {
     grid = GridSpec{};
     grid.widthTwips = width;
     grid.heightTwips = height;
+}
+
+int32_t ShareOf(const GridSpec& grid, double share) {
+    return static_cast<int32_t>(std::nearbyint(share * grid.widthTwips));
+}
+
+void FitColumns(const GridWindow& window, GridSpec& grid) {
+    for (size_t c = 0; c < grid.columns.size(); ++c) {
+        if (!grid.columns[c].Hidden())
+            Module_PublicFunction::FixColWidth(window, grid, static_cast<int16_t>(c));
+    }
+    Module_PublicFunction::AdjustColumn(grid);
 }
 
 bool AddNode(TreeSpec& tree, TreeSpec::Node node, const std::string& source) {

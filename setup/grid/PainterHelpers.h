@@ -6,6 +6,7 @@
 
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "setup/grid/GridSpec.h"
+#include "setup/grid/Module_PublicFunction_Grid.h"
 #include "setup/grid/TreeSpec.h"
 
 #include <cstdint>
@@ -52,6 +53,14 @@ std::string Source(std::string_view painter);
 // Empties grid for a new layout: no column, no row, the default look and
 // heights. Its outer size stays, since the widths are taken from it.
 void ResetGrid(GridSpec& grid);
+
+// A column's starting width: share of the grid's width, rounded to whole
+// twips (halves to even).
+int32_t ShareOf(const GridSpec& grid, double share);
+
+// Fits every column that is not hidden to its widest text with window,
+// then spreads the grid's spare width over them.
+void FitColumns(const GridWindow& window, GridSpec& grid);
 
 // Adds node to tree; a refusal (an empty or repeated key, a parent not in
 // the tree) is logged under source and the node stays out.

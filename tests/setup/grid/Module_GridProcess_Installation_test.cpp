@@ -13,10 +13,7 @@
 #include "setup/ui/GridSpecView.h"
 #include "setup/ui/SetupPictures.h"
 #include "setup/ui/TreeSpecView.h"
-#include "tests/support/ProgramRunner.h"
-#include "tests/support/TempAppPath.h"
-
-#include <sys/wait.h>
+#include "tests/setup/grid/PainterInstallationSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +29,6 @@ namespace gridprocessinstallationtest {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 // Everything logged under folder/log.
 std::string LogOf(const fs::path& folder) {
@@ -64,18 +60,9 @@ TreeSpec PageTreeOf(const std::string& name) {
 }
 
 TEST(PaintersOnAnInstallation, TheDemoRecordersAndTwoOperatorsShowAsTheirTreesAndOverview) {
-    testsupport::TempDir scratch;
-    const fs::path home = scratch.path() / "caddow";
-    {
-        testsupport::ChildProgram maker(testsupport::BuiltProgram("MakeDemoInstallation"),
-                                        {"--clips", "test", "--ports", "29877,28080", home.string()}, {},
-                                        (scratch.path() / "maker.txt").string());
-        const auto status = maker.Wait(60s);
-        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    }
-    testsupport::TempAppPath app;
-    g_AppPath = home.string();
-    ASSERT_EQ(Module_DB_Access::InitialDB(), 1);
+    const paintertest::DemoDatabase demo("29877,28080");
+    ASSERT_TRUE(demo.opened);
+    const fs::path& home = demo.home;
 
     // An administrator and an operator of group 3, which lacks the set-up
     // right in the shipped groups.
@@ -151,7 +138,6 @@ TEST(PaintersOnAnInstallation, TheDemoRecordersAndTwoOperatorsShowAsTheirTreesAn
     EXPECT_EQ(overview.item(16, 7)->text(), QStringLiteral("127.0.0.3"));
     EXPECT_FALSE(overview.item(19, 12)->data(Qt::DecorationRole).value<QPixmap>().isNull());
     EXPECT_EQ(LogOf(home).find("SetupPictures"), std::string::npos) << LogOf(home);
-    Module_DB_Access::CloseDB();
 }
 
 }  // namespace

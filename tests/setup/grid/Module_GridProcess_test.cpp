@@ -19,6 +19,8 @@
 namespace gridprocesstest {
 namespace {
 
+using paintertest::CharacterWindow;
+using paintertest::CountOf;
 using paintertest::SetChannel;
 using namespace Module_GridProcess;
 using Node = TreeSpec::Node;

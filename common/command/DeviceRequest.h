@@ -52,7 +52,7 @@ enum class DeviceOutcome : uint8_t {
 
 struct DeviceReply {
     DeviceOutcome outcome = DeviceOutcome::Failed;
-    std::string text;  // the reply; empty for every other outcome (and for a group command)
+    std::string text;                  // the reply; empty for every other outcome (and for a group command)
     std::vector<std::string> items{};  // a group command's items, by number (Reply only)
     // The control's status when it refused the request or ended it without
     // a reply (negative; the time-out's own when the runner ended it), else 0.

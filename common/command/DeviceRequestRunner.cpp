@@ -82,7 +82,8 @@ DeviceRequestRunner::~DeviceRequestRunner() {
     std::vector<Abandoned> handles = m_abandoned;
     for (const Request& r : m_pending) handles.push_back({r.pool, r.handle});
     for (const Abandoned& a : handles)
-        if (ctrl->HandleStateOf(a.pool, a.handle) == kStateReplyReady) ctrl->ReleaseHandleID(a.pool, a.handle);
+        if (ctrl->HandleStateOf(a.pool, a.handle) == kStateReplyReady)
+            ctrl->ReleaseHandleID(a.pool, a.handle);
 }
 
 DeviceRequests::Id DeviceRequestRunner::Send(const ModuleCGI::Target& to, const DeviceRequest& request,
@@ -115,8 +116,8 @@ DeviceRequests::Id DeviceRequestRunner::Send(const ModuleCGI::Target& to, const 
                 h = ctrl->GeneralCGI(to.ip, to.httpPort, to.user, to.password, to.brand, request.text, "",
                                      "-", 0, 1);
             else if (request.carrier == DeviceRequest::Carrier::Group)
-                h = ctrl->GetCGIGroupCommand(to.ip, to.httpPort, to.user, to.password, to.brand, request.group,
-                                             request.videoId, 0, 1);
+                h = ctrl->GetCGIGroupCommand(to.ip, to.httpPort, to.user, to.password, to.brand,
+                                             request.group, request.videoId, 0, 1);
             else
                 h = ctrl->GetCGITransmitCommand(to.ip, to.httpPort, to.user, to.password, to.brand,
                                                 Module_XML::TransmitBody(request.text), 0, 1);
@@ -241,7 +242,8 @@ bool DeviceRequestRunner::Find(Id id, Waiting& out) const {
     return false;
 }
 
-std::list<DeviceRequestRunner::Request>::iterator DeviceRequestRunner::FindHandle(int32_t pool, int32_t handle) {
+std::list<DeviceRequestRunner::Request>::iterator DeviceRequestRunner::FindHandle(int32_t pool,
+                                                                                  int32_t handle) {
     return std::find_if(m_pending.begin(), m_pending.end(),
                         [pool, handle](const Request& r) { return r.pool == pool && r.handle == handle; });
 }

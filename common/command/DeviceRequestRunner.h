@@ -1,9 +1,8 @@
 // The windows' requests to devices: plain CGI requests, XML commands and
-// group commands of the brand templates to an explicit device (address, HTTP port, account, brand; a device being
-// added is in no recorder slot yet), several at once, each with its own
-// time-out and its own continuation. A window never waits for a device: it
-// sends, keeps painting, and its flow takes its next step in the
-// continuation.
+// group commands of the brand templates to an explicit device (address, HTTP port, account, brand; a device
+// being added is in no recorder slot yet), several at once, each with its own time-out and its own
+// continuation. A window never waits for a device: it sends, keeps painting, and its flow takes its next step
+// in the continuation.
 //
 //   DeviceRequests& requests = ...;  // the host's runner, or a page's RequestScope
 //   requests.Send(to, ModuleCGI::GetFWVersionRequest(), [this](const DeviceReply& r) {
@@ -184,7 +183,7 @@ private:
 
     std::function<Control*()> m_control;
     std::list<Request> m_pending;
-    std::vector<Ended> m_ended;        // ended, continuation not yet run
+    std::vector<Ended> m_ended;  // ended, continuation not yet run
     std::vector<Abandoned> m_abandoned;
     Id m_next = 1;
 };
@@ -214,9 +213,12 @@ public:
     int32_t GetCGIGroupCommand(const std::string& ip, int32_t port, const std::string& user,
                                const std::string& password, int32_t brand, int32_t group, int32_t videoId,
                                int32_t blocking, int32_t handleReturn) override {
-        return m_c.GetCGIGroupCommand(ip, port, user, password, brand, group, videoId, blocking, handleReturn);
+        return m_c.GetCGIGroupCommand(ip, port, user, password, brand, group, videoId, blocking,
+                                      handleReturn);
     }
-    std::string GetGroupItemValue(int32_t h, int32_t item) const override { return m_c.GetGroupItemValue(h, item); }
+    std::string GetGroupItemValue(int32_t h, int32_t item) const override {
+        return m_c.GetGroupItemValue(h, item);
+    }
 
 private:
     Ctrl& m_c;

@@ -19,41 +19,41 @@ namespace {
 using Module_DB_Access::kMaxChannel;
 using Module_PublicFunction::GetLangText;
 
-constexpr const char* kFillSource = "Form_SelectCH - FillChanneltoList";
-constexpr int32_t kGroupTimeoutSec = ModuleCGI::kDefaultTimeoutSec;
+constexpr const char* kSelectChFillSource = "Form_SelectCH - FillChanneltoList";
+constexpr int32_t kSelectChGroupTimeoutSec = ModuleCGI::kDefaultTimeoutSec;
 
 // The items of the channel group the dialog reads.
-enum ChannelItem : std::size_t {
-    kItemIp = 0,
-    kItemHttpPort = 1,
-    kItemUser = 2,
-    kItemPassword = 3,
-    kItemFormat = 4,
-    kItemResolution = 5,
-    kItemName = 6,
-    kItemBrand = 7,
-    kItemAudio = 8,
-    kItemDirection = 15,
-    kItemVideoId = 17,
-    kItemFishEyeModes = 19,
+enum SelectChItemNo : std::size_t {
+    kChItemIp = 0,
+    kChItemHttpPort = 1,
+    kChItemUser = 2,
+    kChItemPassword = 3,
+    kChItemFormat = 4,
+    kChItemResolution = 5,
+    kChItemName = 6,
+    kChItemBrand = 7,
+    kChItemAudio = 8,
+    kChItemDirection = 15,
+    kChItemVideoId = 17,
+    kChItemFishEyeModes = 19,
 };
 
 // The parameter groups an import asks of a plain recorder's channel.
-enum class ParamGroup { Image, Ptz, Onvif };
+enum class SelectChParamGroup { Image, Ptz, Onvif };
 
 // The live-format codes the channel group reports; any other leaves the
 // channel's format as it was.
-struct LiveFormat {
+struct SelectChLiveFormat {
     const char* code;
     const char* name;
 };
-constexpr LiveFormat kLiveFormats[] = {{"256", "MJPEG"}, {"768", "MPEG4"}, {"1024", "H.264"}};
+constexpr SelectChLiveFormat kSelectChLiveFormats[] = {{"256", "MJPEG"}, {"768", "MPEG4"}, {"1024", "H.264"}};
 
 std::string SelectChItem(const DeviceReply& r, std::size_t item) {
     return item < r.items.size() ? r.items[item] : std::string();
 }
 
-int HexDigit(char c) {
+int SelectChHexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -61,11 +61,11 @@ int HexDigit(char c) {
 }
 
 // The value of `count` hex digits at `at`, or -1.
-long HexAt(const std::string& s, std::size_t at, int count) {
+long SelectChHexAt(const std::string& s, std::size_t at, int count) {
     if (at + static_cast<std::size_t>(count) > s.size()) return -1;
     long v = 0;
     for (int k = 0; k < count; ++k) {
-        const int d = HexDigit(s[at + static_cast<std::size_t>(k)]);
+        const int d = SelectChHexDigit(s[at + static_cast<std::size_t>(k)]);
         if (d < 0) return -1;
         v = v * 16 + d;
     }
@@ -84,10 +84,10 @@ bool SelectChNameUnescapes(const std::string& s) {
         }
         long v = -1;
         if (i + 1 < s.size() && s[i + 1] == 'u') {
-            v = HexAt(s, i + 2, 4);
+            v = SelectChHexAt(s, i + 2, 4);
             i += 5;
         } else {
-            v = HexAt(s, i + 1, 2);
+            v = SelectChHexAt(s, i + 1, 2);
             i += 2;
         }
         if (v < 0 || v < 0x20 || v == 0x7F) return false;
@@ -112,12 +112,12 @@ int32_t SelectChErrorCode(const DeviceReply& r) {
 }
 
 // Channel n of the dialog's working record back to nothing read.
-void ResetReadChannel(ZelmInfo& z, int n) {
+void SelectChResetRead(ZelmInfo& z, int n) {
     const auto c = static_cast<std::size_t>(n);
     z.iSub_Channel[c] = z.iSub_ChannelID[c] = static_cast<int16_t>(n + 1);
-    for (auto* text : {&z.sSub_CH_Name, &z.sSub_CH_IP, &z.sSub_CH_UserName, &z.sSub_CH_Password,
-                       &z.sSub_CH_VideoFormat, &z.sSub_CH_Resolution, &z.sSub_CH_PTZCap,
-                       &z.sSub_CH_MD_FishEyeModeList})
+    for (auto* text :
+         {&z.sSub_CH_Name, &z.sSub_CH_IP, &z.sSub_CH_UserName, &z.sSub_CH_Password, &z.sSub_CH_VideoFormat,
+          &z.sSub_CH_Resolution, &z.sSub_CH_PTZCap, &z.sSub_CH_MD_FishEyeModeList})
         (*text)[c].clear();
     z.iSub_CH_HttpPort[c] = 80;
     z.iSub_CH_Brand[c] = z.iSub_CH_VideoID[c] = z.iSub_CH_Audio[c] = 0;
@@ -126,43 +126,45 @@ void ResetReadChannel(ZelmInfo& z, int n) {
 }
 
 template <class Record, class... Field>
-void CopyFields(Record& to, const Record& from, std::size_t c, Field... fields) {
+void SelectChCopyFields(Record& to, const Record& from, std::size_t c, Field... fields) {
     (((to.*fields)[c] = (from.*fields)[c]), ...);
 }
 
 // The fields an import takes of a channel it reads.
-void CopyImportedChannel(ZelmInfo& to, const ZelmInfo& from, std::size_t c) {
+void SelectChCopyChannel(ZelmInfo& to, const ZelmInfo& from, std::size_t c) {
     to.iSub_Channel[c] = to.iSub_ChannelID[c] = static_cast<int16_t>(c + 1);
-    CopyFields(to, from, c, &ZelmInfo::sSub_CH_Name, &ZelmInfo::sSub_CH_IP, &ZelmInfo::iSub_CH_HttpPort,
-               &ZelmInfo::sSub_CH_UserName, &ZelmInfo::sSub_CH_Password, &ZelmInfo::iSub_CH_Brand,
-               &ZelmInfo::sSub_CH_VideoFormat, &ZelmInfo::iSub_CH_VideoID, &ZelmInfo::sSub_CH_Resolution,
-               &ZelmInfo::iSub_CH_Audio, &ZelmInfo::sSub_CH_PTZCap, &ZelmInfo::bSub_CH_PTZ,
-               &ZelmInfo::sSub_CH_MD_FishEyeModeList, &ZelmInfo::iSub_CH_VideoIDCount, &ZelmInfo::iCH_FPS,
-               &ZelmInfo::iCH_Quality, &ZelmInfo::iCH_RateCtrl, &ZelmInfo::iCH_BitRate, &ZelmInfo::iCH_GOP,
-               &ZelmInfo::sCH_FMTList, &ZelmInfo::sCH_PTZ_Speed_Range, &ZelmInfo::iCH_PTZ_ZoomContCap,
-               &ZelmInfo::iCH_PTZ_FocusContCap, &ZelmInfo::iCH_PTZ_IrisContCap, &ZelmInfo::iCH_PTZ_MoveContCap,
-               &ZelmInfo::sCH_PTZ_PanTilt_Range, &ZelmInfo::sFishEyeMode, &ZelmInfo::sCH_ResolutionList,
-               &ZelmInfo::iPower);
+    SelectChCopyFields(to, from, c, &ZelmInfo::sSub_CH_Name, &ZelmInfo::sSub_CH_IP,
+                       &ZelmInfo::iSub_CH_HttpPort, &ZelmInfo::sSub_CH_UserName, &ZelmInfo::sSub_CH_Password,
+                       &ZelmInfo::iSub_CH_Brand, &ZelmInfo::sSub_CH_VideoFormat, &ZelmInfo::iSub_CH_VideoID,
+                       &ZelmInfo::sSub_CH_Resolution, &ZelmInfo::iSub_CH_Audio, &ZelmInfo::sSub_CH_PTZCap,
+                       &ZelmInfo::bSub_CH_PTZ, &ZelmInfo::sSub_CH_MD_FishEyeModeList,
+                       &ZelmInfo::iSub_CH_VideoIDCount, &ZelmInfo::iCH_FPS, &ZelmInfo::iCH_Quality,
+                       &ZelmInfo::iCH_RateCtrl, &ZelmInfo::iCH_BitRate, &ZelmInfo::iCH_GOP,
+                       &ZelmInfo::sCH_FMTList, &ZelmInfo::sCH_PTZ_Speed_Range, &ZelmInfo::iCH_PTZ_ZoomContCap,
+                       &ZelmInfo::iCH_PTZ_FocusContCap, &ZelmInfo::iCH_PTZ_IrisContCap,
+                       &ZelmInfo::iCH_PTZ_MoveContCap, &ZelmInfo::sCH_PTZ_PanTilt_Range,
+                       &ZelmInfo::sFishEyeMode, &ZelmInfo::sCH_ResolutionList, &ZelmInfo::iPower);
 }
 
-void CopyImportedVornChannel(VornInfo& to, const VornInfo& from, std::size_t c) {
-    CopyFields(to, from, c, &VornInfo::bCH_Vorn_ABS, &VornInfo::bCH_Vorn_SetPreset, &VornInfo::iCH_Vorn_SyncPreset,
-               &VornInfo::iCH_Vorn_AutoPanMode, &VornInfo::Stream, &VornInfo::sCH_Vorn_Mac,
-               &VornInfo::sCH_Vorn_Model, &VornInfo::lCH_Vorn_RTPSPort, &VornInfo::sCH_Vorn_AudioType,
-               &VornInfo::sCH_Vorn_LensModeList, &VornInfo::sCH_Vorn_LensMode,
-               &VornInfo::sCH_Vorn_LeftDisplayModeList, &VornInfo::sCH_Vorn_LeftDisplayMode,
-               &VornInfo::sCH_Vorn_RightDisplayModeList, &VornInfo::sCH_Vorn_RightDisplayMode);
+void SelectChCopyVornChannel(VornInfo& to, const VornInfo& from, std::size_t c) {
+    SelectChCopyFields(to, from, c, &VornInfo::bCH_Vorn_ABS, &VornInfo::bCH_Vorn_SetPreset,
+                       &VornInfo::iCH_Vorn_SyncPreset, &VornInfo::iCH_Vorn_AutoPanMode, &VornInfo::Stream,
+                       &VornInfo::sCH_Vorn_Mac, &VornInfo::sCH_Vorn_Model, &VornInfo::lCH_Vorn_RTPSPort,
+                       &VornInfo::sCH_Vorn_AudioType, &VornInfo::sCH_Vorn_LensModeList,
+                       &VornInfo::sCH_Vorn_LensMode, &VornInfo::sCH_Vorn_LeftDisplayModeList,
+                       &VornInfo::sCH_Vorn_LeftDisplayMode, &VornInfo::sCH_Vorn_RightDisplayModeList,
+                       &VornInfo::sCH_Vorn_RightDisplayMode);
 }
 
 // Part k (from 0) of a list cut at ";", without line feeds; empty past the last.
-std::string ResolutionPart(const std::vector<std::string>& parts, int k) {
+std::string SelectChResolutionPart(const std::vector<std::string>& parts, int k) {
     if (k < 0 || static_cast<std::size_t>(k) >= parts.size()) return {};
     std::string out = parts[static_cast<std::size_t>(k)];
     out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
     return out;
 }
 
-std::vector<std::string> SplitSemicolons(const std::string& text) {
+std::vector<std::string> SelectChSplitSemicolons(const std::string& text) {
     std::vector<std::string> parts;
     if (text.empty()) return parts;
     std::size_t from = 0;
@@ -193,7 +195,7 @@ struct SelectCHLogic::Import {
     std::unique_ptr<VornInfo> vorn;
     bool imported = false;
     bool stopped = false;  // the operator cancelled: nothing more is asked
-    std::deque<std::pair<int, ParamGroup>> queue;
+    std::deque<std::pair<int, SelectChParamGroup>> queue;
     int out = 0;
 };
 
@@ -202,7 +204,9 @@ uint32_t g_selectChSerial = 0;
 }
 
 SelectCHLogic::SelectCHLogic(Seams seams)
-    : m_seams(std::move(seams)), m_work(std::make_unique<ZelmInfo>()), m_workVorn(std::make_unique<VornInfo>()) {}
+    : m_seams(std::move(seams)),
+      m_work(std::make_unique<ZelmInfo>()),
+      m_workVorn(std::make_unique<VornInfo>()) {}
 
 SelectCHLogic::~SelectCHLogic() {
     *m_alive = false;
@@ -233,9 +237,9 @@ void SelectCHLogic::FillChanneltoList(const Request& request) {
     m_closed = false;
     m_fill.reset();  // what an earlier fill still waits for is dropped by its serial
     const int count = std::clamp<int>(m_args.iMaxCH, 0, kMaxChannel);
-    for (int n = count; n < kMaxChannel; ++n) ResetReadChannel(*m_work, n);
+    for (int n = count; n < kMaxChannel; ++n) SelectChResetRead(*m_work, n);
     if (count == 0 || (!IsPlain() && !IsVorn()) || !m_seams.requests) {
-        for (int n = 0; n < count; ++n) ResetReadChannel(*m_work, n);
+        for (int n = 0; n < count; ++n) SelectChResetRead(*m_work, n);
         EndFill(true);
         return;
     }
@@ -267,7 +271,7 @@ void SelectCHLogic::SendFill() {
         const uint32_t serial = f.serial;
         f.out[n] = m_seams.requests->Send(
             to,
-            DeviceRequest::Group(kChannelGroup, n + 1, kChannelGroupItems, kGroupTimeoutSec,
+            DeviceRequest::Group(kChannelGroup, n + 1, kChannelGroupItems, kSelectChGroupTimeoutSec,
                                  "channel " + std::to_string(n + 1) + " of " + std::to_string(f.count)),
             [this, alive = m_alive, serial, n](const DeviceReply& r) {
                 if (!*alive || !m_fill || m_fill->serial != serial) return;
@@ -295,15 +299,16 @@ void SelectCHLogic::TakeFill(int n, const DeviceReply& reply) {
 void SelectCHLogic::TakeChannel(int n, const DeviceReply& r) {
     ZelmInfo& z = *m_work;
     const auto c = static_cast<std::size_t>(n);
-    const std::string ip = SelectChItem(r, kItemIp);
+    const std::string ip = SelectChItem(r, kChItemIp);
     if (ip.empty()) {
-        ResetReadChannel(z, n);
+        SelectChResetRead(z, n);
         return;
     }
-    const std::string port = SelectChItem(r, kItemHttpPort), brand = SelectChItem(r, kItemBrand),
-                      videoId = SelectChItem(r, kItemVideoId), name = SelectChItem(r, kItemName);
+    const std::string port = SelectChItem(r, kChItemHttpPort), brand = SelectChItem(r, kChItemBrand),
+                      videoId = SelectChItem(r, kChItemVideoId), name = SelectChItem(r, kChItemName);
     const std::optional<int32_t> portValue = XmlReply::Int32Of(port);
-    const std::optional<int16_t> brandValue = XmlReply::Int16Of(brand), videoIdValue = XmlReply::Int16Of(videoId);
+    const std::optional<int16_t> brandValue = XmlReply::Int16Of(brand),
+                                 videoIdValue = XmlReply::Int16Of(videoId);
     std::string why;
     if (!portValue || *portValue < 1 || *portValue > 65535)
         why = "HTTP port \"" + port + "\" is not 1 to 65535";
@@ -311,35 +316,38 @@ void SelectCHLogic::TakeChannel(int n, const DeviceReply& r) {
         why = "brand \"" + brand + "\" is no number";
     else if (!videoIdValue)
         why = "video id \"" + videoId + "\" is no number";
-    else if (!SelectChNameUnescapes(name))
-        why = "name \"" + name + "\" does not unescape";
+    const bool nameOk = SelectChNameUnescapes(name);
+    if (why.empty() && !nameOk) why = "name \"" + name + "\" does not unescape";
     if (!why.empty()) {
         // Listed so the operator sees the channel, but nothing of it is taken.
-        ResetReadChannel(z, n);
-        Module_Log::LogError(kFillSource, "CH" + std::to_string(n + 1) + " of " + m_args.address + ": " + why);
-        m_rows.push_back({static_cast<int16_t>(n + 1), name, ip, false, true});
+        SelectChResetRead(z, n);
+        Module_Log::LogError(kSelectChFillSource,
+                             "CH" + std::to_string(n + 1) + " of " + m_args.address + ": " + why);
+        m_rows.push_back({static_cast<int16_t>(n + 1), nameOk ? Module_PublicFunction::Unescape(name) : name,
+                          ip, false, true});
         return;
     }
     z.sSub_CH_IP[c] = ip;
     z.iSub_CH_HttpPort[c] = *portValue;
-    z.sSub_CH_UserName[c] = SelectChItem(r, kItemUser);
-    z.sSub_CH_Password[c] = SelectChItem(r, kItemPassword);
-    const std::string format = SelectChItem(r, kItemFormat);
-    for (const LiveFormat& f : kLiveFormats)
+    z.sSub_CH_UserName[c] = SelectChItem(r, kChItemUser);
+    z.sSub_CH_Password[c] = SelectChItem(r, kChItemPassword);
+    const std::string format = SelectChItem(r, kChItemFormat);
+    for (const SelectChLiveFormat& f : kSelectChLiveFormats)
         if (format == f.code) z.sSub_CH_VideoFormat[c] = f.name;
-    z.sSub_CH_Resolution[c] = SelectChItem(r, kItemResolution);
+    z.sSub_CH_Resolution[c] = SelectChItem(r, kChItemResolution);
     z.sSub_CH_Name[c] = Module_PublicFunction::Unescape(name);
     z.iSub_CH_Brand[c] = *brandValue;
-    const std::string audio = SelectChItem(r, kItemAudio);
+    const std::string audio = SelectChItem(r, kChItemAudio);
     if (const std::optional<int16_t> a = XmlReply::Int16Of(audio))
         z.iSub_CH_Audio[c] = *a;
     else
-        Module_Log::LogError(kFillSource, "CH" + std::to_string(n + 1) + ": audio \"" + audio + "\" is no number");
-    const std::string direction = SelectChItem(r, kItemDirection);
+        Module_Log::LogError(kSelectChFillSource,
+                             "CH" + std::to_string(n + 1) + ": audio \"" + audio + "\" is no number");
+    const std::string direction = SelectChItem(r, kChItemDirection);
     z.sSub_CH_PTZCap[c] = direction;
     z.bSub_CH_PTZ[c] = !direction.empty() && direction.front() == '1' ? -1 : 0;
     z.iSub_CH_VideoID[c] = *videoIdValue;
-    z.sSub_CH_MD_FishEyeModeList[c] = SelectChItem(r, kItemFishEyeModes);
+    z.sSub_CH_MD_FishEyeModeList[c] = SelectChItem(r, kChItemFishEyeModes);
     z.iSub_Channel[c] = z.iSub_ChannelID[c] = static_cast<int16_t>(n + 1);
     z.iPower[c] = 1;
     m_rows.push_back({static_cast<int16_t>(n + 1), z.sSub_CH_Name[c], ip, false, false});
@@ -353,8 +361,8 @@ void SelectCHLogic::FillFailed(const DeviceReply& reply) {
     if (reply.outcome == DeviceOutcome::Cancelled) return;  // the operator's choice: nothing to tell
     const std::string error = Module_PublicFunction::GetDeviceErrorText(SelectChErrorCode(reply));
     if (m_seams.inform) m_seams.inform(error);
-    Module_Log::LogError(kFillSource, GetLangText(608) + "ERR : " + error + "  IP:" + m_args.address +
-                                          "Port:" + std::to_string(m_args.httpPort));
+    Module_Log::LogError(kSelectChFillSource, GetLangText(608) + "ERR : " + error + "  IP:" + m_args.address +
+                                                  "Port:" + std::to_string(m_args.httpPort));
 }
 
 void SelectCHLogic::TakeDetail(const DeviceReply& r) {
@@ -363,8 +371,8 @@ void SelectCHLogic::TakeDetail(const DeviceReply& r) {
     if (r.text.empty()) {
         EndFill(false);
         if (m_seams.inform) m_seams.inform(GetLangText(7));
-        Module_Log::LogError(kFillSource, GetLangText(608) + "ERR : " + "  IP:" + m_args.address +
-                                              "Port:" + std::to_string(m_args.httpPort));
+        Module_Log::LogError(kSelectChFillSource, GetLangText(608) + "ERR : " + "  IP:" + m_args.address +
+                                                      "Port:" + std::to_string(m_args.httpPort));
         return;
     }
     ZelmInfo& z = *m_work;
@@ -373,16 +381,17 @@ void SelectCHLogic::TakeDetail(const DeviceReply& r) {
         for (int n = 0; n < kMaxChannel; ++n) {
             const auto c = static_cast<std::size_t>(n);
             if (n >= count) {
-                ResetReadChannel(z, n);
+                SelectChResetRead(z, n);
                 continue;
             }
             z.iSub_Channel[c] = z.iSub_ChannelID[c] = static_cast<int16_t>(n + 1);
             z.iPower[c] = 1;
             if (!z.sSub_CH_IP[c].empty())
-                m_rows.push_back({static_cast<int16_t>(n + 1), z.sSub_CH_Name[c], z.sSub_CH_IP[c], false, false});
+                m_rows.push_back(
+                    {static_cast<int16_t>(n + 1), z.sSub_CH_Name[c], z.sSub_CH_IP[c], false, false});
         }
     } else {
-        for (int n = 0; n < kMaxChannel; ++n) ResetReadChannel(z, n);
+        for (int n = 0; n < kMaxChannel; ++n) SelectChResetRead(z, n);
     }
     EndFill(true);
 }
@@ -394,7 +403,8 @@ void SelectCHLogic::EndFill(bool tick) {
 }
 
 int SelectCHLogic::Ticked() const {
-    return static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.checked; }));
+    return static_cast<int>(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.checked; }));
 }
 
 void SelectCHLogic::InitialTicks() {
@@ -477,13 +487,13 @@ void SelectCHLogic::Cmd_Submit_Click(int index) {
         const auto c = static_cast<std::size_t>(n);
         im.imported = true;
         im.zelm->bChanged = -1;
-        CopyImportedChannel(*im.zelm, *m_work, c);
+        SelectChCopyChannel(*im.zelm, *m_work, c);
         if (IsPlain()) {
-            im.queue.emplace_back(n, ParamGroup::Image);
-            im.queue.emplace_back(n, ParamGroup::Ptz);
-            if (m_work->iSub_CH_Brand[c] == kOnvifBrand) im.queue.emplace_back(n, ParamGroup::Onvif);
+            im.queue.emplace_back(n, SelectChParamGroup::Image);
+            im.queue.emplace_back(n, SelectChParamGroup::Ptz);
+            if (m_work->iSub_CH_Brand[c] == kOnvifBrand) im.queue.emplace_back(n, SelectChParamGroup::Onvif);
         } else {
-            CopyImportedVornChannel(*im.vorn, *m_workVorn, c);
+            SelectChCopyVornChannel(*im.vorn, *m_workVorn, c);
         }
     }
     if (im.queue.empty() || !m_seams.requests) return EndImport();
@@ -498,9 +508,10 @@ void SelectCHLogic::SendImport() {
         const auto [n, group] = im.queue.front();
         im.queue.pop_front();
         const auto channel = static_cast<int16_t>(n + 1);
-        const DeviceRequest request = group == ParamGroup::Image ? ModuleCGI::GetCHImageInfoRequest(channel)
-                                      : group == ParamGroup::Ptz ? ModuleCGI::GetCHPTZInfoRequest(channel)
-                                                                 : ModuleCGI::GetCHOnvifInfoRequest(channel);
+        const DeviceRequest request =
+            group == SelectChParamGroup::Image ? ModuleCGI::GetCHImageInfoRequest(channel)
+            : group == SelectChParamGroup::Ptz ? ModuleCGI::GetCHPTZInfoRequest(channel)
+                                               : ModuleCGI::GetCHOnvifInfoRequest(channel);
         ++im.out;
         const uint32_t serial = im.serial;
         m_seams.requests->Send(to, request,
@@ -519,14 +530,14 @@ void SelectCHLogic::TakeImport(int n, int group, const DeviceReply& r) {
     // no keys in nothing).
     if (r.Ok()) {
         const auto c = static_cast<int16_t>(n);
-        switch (static_cast<ParamGroup>(group)) {
-            case ParamGroup::Image:
+        switch (static_cast<SelectChParamGroup>(group)) {
+            case SelectChParamGroup::Image:
                 Module_PublicFunction::CHImageInfoPaser(*im.zelm, r.text, c);
                 break;
-            case ParamGroup::Ptz:
+            case SelectChParamGroup::Ptz:
                 Module_PublicFunction::CHPTZInfoPaser(*im.zelm, r.text, c);
                 break;
-            case ParamGroup::Onvif:
+            case SelectChParamGroup::Onvif:
                 Module_PublicFunction::CHOnvifInfoPaser(*im.zelm, r.text, c);
                 break;
         }
@@ -560,7 +571,7 @@ void SelectCHLogic::RebuildResolutionList(ZelmInfo& z) {
     for (std::size_t c = 0; c < static_cast<std::size_t>(kMaxChannel); ++c) {
         if (z.sSub_CH_IP[c].empty()) continue;
         const std::string& list = z.sCH_ResolutionList[c];
-        const std::vector<std::string> parts = SplitSemicolons(list);
+        const std::vector<std::string> parts = SelectChSplitSemicolons(list);
         if (parts.size() >= 3) continue;
         const std::string& formats = z.sCH_FMTList[c];
         const bool cut = list.find(';') != std::string::npos;
@@ -569,18 +580,18 @@ void SelectCHLogic::RebuildResolutionList(ZelmInfo& z) {
         if (formats.find("256") != std::string::npos) {
             ++k;
             if (!list.empty()) {
-                m = cut ? ResolutionPart(parts, k) : list;
+                m = cut ? SelectChResolutionPart(parts, k) : list;
                 m.erase(std::remove(m.begin(), m.end(), '\n'), m.end());
             }
         }
         // A list without ";" is MJPEG's alone.
         if (formats.find("768") != std::string::npos) {
             ++k;
-            if (cut) p = ResolutionPart(parts, k);
+            if (cut) p = SelectChResolutionPart(parts, k);
         }
         if (formats.find("1024") != std::string::npos) {
             ++k;
-            if (cut) h = ResolutionPart(parts, k);
+            if (cut) h = SelectChResolutionPart(parts, k);
         }
         z.sCH_ResolutionList[c] = m + ";" + p + ";" + h;
     }
@@ -589,19 +600,33 @@ void SelectCHLogic::RebuildResolutionList(ZelmInfo& z) {
 void SelectCHLogic::ResetImportChannel(ZelmInfo& z, VornInfo& v, int n) {
     const auto c = static_cast<std::size_t>(n);
     z.iSub_Channel[c] = z.iSub_ChannelID[c] = static_cast<int16_t>(n + 1);
-    for (auto* text :
-         {&z.sSub_CH_Name, &z.sSub_CH_IP, &z.sSub_CH_UserName, &z.sSub_CH_Password, &z.sSub_CH_VideoFormat,
-          &z.sSub_CH_Resolution, &z.sSub_CH_PTZCap, &z.sSub_CH_MD_FishEyeModeList, &z.sFishEyeMode,
-          &z.sCH_ResolutionList, &z.sCH_FMTList, &z.sCH_PTZ_Speed_Range, &z.sCH_PTZ_PanTilt_Range,
-          &z.sCH_Onvif_Quality, &z.sCH_Onvif_JPEG_FPS, &z.sCH_Onvif_MPEG_FPS, &z.sCH_Onvif_H264_FPS,
-          &z.sCH_Onvif_JPEG_Resolution, &z.sCH_Onvif_MPEG_Resolution, &z.sCH_Onvif_H264_Resolution})
+    for (auto* text : {&z.sSub_CH_Name,
+                       &z.sSub_CH_IP,
+                       &z.sSub_CH_UserName,
+                       &z.sSub_CH_Password,
+                       &z.sSub_CH_VideoFormat,
+                       &z.sSub_CH_Resolution,
+                       &z.sSub_CH_PTZCap,
+                       &z.sSub_CH_MD_FishEyeModeList,
+                       &z.sFishEyeMode,
+                       &z.sCH_ResolutionList,
+                       &z.sCH_FMTList,
+                       &z.sCH_PTZ_Speed_Range,
+                       &z.sCH_PTZ_PanTilt_Range,
+                       &z.sCH_Onvif_Quality,
+                       &z.sCH_Onvif_JPEG_FPS,
+                       &z.sCH_Onvif_MPEG_FPS,
+                       &z.sCH_Onvif_H264_FPS,
+                       &z.sCH_Onvif_JPEG_Resolution,
+                       &z.sCH_Onvif_MPEG_Resolution,
+                       &z.sCH_Onvif_H264_Resolution})
         (*text)[c].clear();
     z.iSub_CH_HttpPort[c] = 80;
     z.iSub_CH_Brand[c] = z.iSub_CH_VideoID[c] = z.iSub_CH_Audio[c] = 0;
     z.bSub_CH_PTZ[c] = 0;
-    for (auto* number : {&z.iSub_CH_VideoIDCount, &z.iCH_FPS, &z.iCH_Quality, &z.iCH_RateCtrl, &z.iCH_BitRate,
-                         &z.iCH_GOP, &z.iCH_PTZ_MoveContCap, &z.iCH_PTZ_ZoomContCap, &z.iCH_PTZ_FocusContCap,
-                         &z.iCH_PTZ_IrisContCap})
+    for (auto* number :
+         {&z.iSub_CH_VideoIDCount, &z.iCH_FPS, &z.iCH_Quality, &z.iCH_RateCtrl, &z.iCH_BitRate, &z.iCH_GOP,
+          &z.iCH_PTZ_MoveContCap, &z.iCH_PTZ_ZoomContCap, &z.iCH_PTZ_FocusContCap, &z.iCH_PTZ_IrisContCap})
         (*number)[c] = -1;
     z.iPower[c] = 1;
     v.bCH_Vorn_ABS[c] = v.bCH_Vorn_SetPreset[c] = 0;

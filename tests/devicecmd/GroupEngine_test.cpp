@@ -212,9 +212,9 @@ TEST_F(GroupCommandTest, TheOwnRecordersChannelGroup) {
     int32_t h = Read(1, 15, 7);
     ASSERT_GE(h, 0);
     const std::pair<int32_t, const char*> items[] = {
-        {0, "192.168.1.27"}, {1, "8080"},    {2, "cam"},  {3, "p=w"},   {4, "1024"},       {5, "640x480"},
-        {6, "Back%20door"},  {7, "55"},      {8, "2"},    {15, "1,1,0"}, {17, "7"}, {19, "Quad:2,1,0"},
-        {9, ""},
+        {0, "192.168.1.27"}, {1, "8080"},        {2, "cam"}, {3, "p=w"}, {4, "1024"},
+        {5, "640x480"},      {6, "Back%20door"}, {7, "55"},  {8, "2"},   {15, "1,1,0"},
+        {17, "7"},           {19, "Quad:2,1,0"}, {9, ""},
     };
     for (const auto& [item, value] : items) EXPECT_EQ(m_ctrl.GetGroupItemValue(h, item), value) << item;
     EXPECT_EQ(Targets(), std::vector<std::string>{"/param.cgi?action=get&group=camera_c7.channel"});

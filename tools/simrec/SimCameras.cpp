@@ -41,7 +41,8 @@ struct CameraFormat {
     const char* xml;    // the Vorn family's FMT
     const char* onvif;  // the ONVIF group's prefix
 };
-constexpr CameraFormat kCameraFormats[] = {{256, "jpeg", "jpeg"}, {768, "mpeg4", "mpeg"}, {1024, "h264", "h264"}};
+constexpr CameraFormat kCameraFormats[] = {
+    {256, "jpeg", "jpeg"}, {768, "mpeg4", "mpeg"}, {1024, "h264", "h264"}};
 
 const char* XmlFormat(int code) {
     for (const CameraFormat& f : kCameraFormats)
@@ -137,12 +138,13 @@ std::string DetailOf(const CameraSetup* c, uint16_t n) {
     std::string sizes;
     for (const CameraFormat& f : kCameraFormats) {
         if (!Streams(*c, f.code)) continue;
-        sizes += std::string("<SizeList FMT=\"") + f.xml + "\" QualityLower=\"" + std::to_string(c->qualityLower) +
-                 "\" QualityUpper=\"" + std::to_string(c->qualityUpper) + "\" RateControl=\"1\">";
+        sizes += std::string("<SizeList FMT=\"") + f.xml + "\" QualityLower=\"" +
+                 std::to_string(c->qualityLower) + "\" QualityUpper=\"" + std::to_string(c->qualityUpper) +
+                 "\" RateControl=\"1\">";
         for (const std::string& r : c->resolutions)
-            sizes += "<S FPSLower=\"" + std::to_string(c->fpsLower) + "\" FPSUpper=\"" + std::to_string(c->fpsUpper) +
-                     "\" BPSLower=\"" + std::to_string(c->bitRateLower) + "\" BPSUpper=\"" +
-                     std::to_string(c->bitRateUpper) + "\">" + Escaped(r) + "</S>";
+            sizes += "<S FPSLower=\"" + std::to_string(c->fpsLower) + "\" FPSUpper=\"" +
+                     std::to_string(c->fpsUpper) + "\" BPSLower=\"" + std::to_string(c->bitRateLower) +
+                     "\" BPSUpper=\"" + std::to_string(c->bitRateUpper) + "\">" + Escaped(r) + "</S>";
         sizes += "</SizeList>";
     }
     std::vector<std::string> formatWords;
@@ -167,7 +169,8 @@ bool SplitNumbers(const std::string& text, std::vector<int>& out) {
     std::size_t from = 0;
     while (from <= text.size()) {
         const std::size_t comma = text.find(',', from);
-        const std::string part = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        const std::string part =
+            text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
         if (part.empty() || part.size() > 6 || part.find_first_not_of("0123456789") != std::string::npos)
             return false;
         out.push_back(std::atoi(part.c_str()));
@@ -229,7 +232,8 @@ bool ParseCameraLine(const std::vector<std::string>& w, CameraSetup& out, std::s
     why = "cannot take camera line";
     if (w.size() < 6 || w[0] != "camera") return false;
     std::vector<int> channel;
-    if (!SplitNumbers(w[1], channel) || channel.size() != 1 || channel[0] < 1 || channel[0] > 64) return false;
+    if (!SplitNumbers(w[1], channel) || channel.size() != 1 || channel[0] < 1 || channel[0] > 64)
+        return false;
     CameraSetup c;
     c.channel = static_cast<uint16_t>(channel[0]);
     c.ip = w[2];
@@ -253,7 +257,8 @@ bool ParseCameraLine(const std::vector<std::string>& w, CameraSetup& out, std::s
             std::size_t from = 0;
             while (true) {
                 const std::size_t comma = value.find(',', from);
-                c.resolutions.push_back(value.substr(from, comma == std::string::npos ? comma : comma - from));
+                c.resolutions.push_back(
+                    value.substr(from, comma == std::string::npos ? comma : comma - from));
                 if (comma == std::string::npos) break;
                 from = comma + 1;
             }
@@ -276,7 +281,8 @@ bool ParseCameraLine(const std::vector<std::string>& w, CameraSetup& out, std::s
         } else if (key == "mac") {
             c.mac = value;
         } else if (key == "rtsp") {
-            ok = SplitNumbers(value, numbers) && numbers.size() == 1 && numbers[0] >= 1 && numbers[0] <= 65535;
+            ok =
+                SplitNumbers(value, numbers) && numbers.size() == 1 && numbers[0] >= 1 && numbers[0] <= 65535;
             if (ok) c.rtspPort = static_cast<uint16_t>(numbers[0]);
         } else {
             ok = false;

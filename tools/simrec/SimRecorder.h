@@ -75,8 +75,8 @@
 
 #include "platform/rt/Status.h"
 #include "session/media/RemoteEvent.h"
-#include "tools/simrec/SimCameras.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
+#include "tools/simrec/SimCameras.h"
 
 namespace simrec {
 

@@ -300,7 +300,9 @@ TEST_F(RunnerTest, GroupCommandsBringBackTheirItemsAndEveryEndFreesTheGroupHandl
     ModuleCGI::Target noPort = Device();
     noPort.httpPort = 0;
     std::map<int, std::vector<DeviceReply>> got;
-    const auto Keep = [&got](int key) { return [&got, key](const DeviceReply& r) { got[key].push_back(r); }; };
+    const auto Keep = [&got](int key) {
+        return [&got, key](const DeviceReply& r) { got[key].push_back(r); };
+    };
     runner.Send(Device(), DeviceRequest::Group(15, 3, 20, 60, "channel 3 of 4"), Keep(3));
     const auto slow = runner.Send(Device(), DeviceRequest::Group(15, 4, 20, 60), Keep(4));
     runner.Send(noPort, DeviceRequest::Group(15, 5, 20, 60), Keep(5));

@@ -20,7 +20,7 @@ namespace {
 using Module_PublicFunction::GetLangText;
 
 // Requests the test answers itself; nothing is answered inside Send.
-class ScriptedRequests final : public DeviceRequests {
+class SelectChScriptedRequests final : public DeviceRequests {
 public:
     struct Sent {
         Id id = 0;
@@ -43,7 +43,8 @@ public:
         return false;
     }
     std::size_t Open() const {
-        return static_cast<std::size_t>(std::count_if(sent.begin(), sent.end(), [](const Sent& s) { return !s.ended; }));
+        return static_cast<std::size_t>(
+            std::count_if(sent.begin(), sent.end(), [](const Sent& s) { return !s.ended; }));
     }
     // Answers the open requests, oldest first (or newest first), until none is left.
     void AnswerAll(const std::function<DeviceReply(const DeviceRequest&)>& reply, bool newestFirst = false) {
@@ -71,7 +72,7 @@ public:
 };
 
 // One channel's camera as group 15 reports it.
-struct CameraItems {
+struct SelectChCamera {
     std::string ip = "192.168.0.10";
     std::string port = "80";
     std::string name = "Cam";
@@ -81,7 +82,7 @@ struct CameraItems {
     std::string videoId{};  // "" → the channel number
 };
 
-DeviceReply GroupReply(const CameraItems& c, int channel) {
+DeviceReply SelectChGroupReply(const SelectChCamera& c, int channel) {
     DeviceReply r{DeviceOutcome::Reply, {}};
     r.items.assign(SelectCHLogic::kChannelGroupItems, "");
     r.items[0] = c.ip;
@@ -99,7 +100,7 @@ DeviceReply GroupReply(const CameraItems& c, int channel) {
     return r;
 }
 
-DeviceReply TextReply(std::string text) {
+DeviceReply SelectChTextReply(std::string text) {
     return {DeviceOutcome::Reply, std::move(text)};
 }
 
@@ -130,15 +131,16 @@ protected:
     }
     // Fills a plain recorder whose channels answer from `cameras` (a channel
     // without an entry has no camera).
-    void FillPlain(const SelectCHLogic::Request& r, const std::map<int, CameraItems>& cameras) {
+    void FillPlain(const SelectCHLogic::Request& r, const std::map<int, SelectChCamera>& cameras) {
         Make().FillChanneltoList(r);
         requests.AnswerAll([&](const DeviceRequest& q) {
             auto it = cameras.find(q.videoId);
-            return it == cameras.end() ? GroupReply(CameraItems{""}, q.videoId) : GroupReply(it->second, q.videoId);
+            return it == cameras.end() ? SelectChGroupReply(SelectChCamera{""}, q.videoId)
+                                       : SelectChGroupReply(it->second, q.videoId);
         });
     }
-    static std::map<int, CameraItems> Cameras(int count) {
-        std::map<int, CameraItems> m;
+    static std::map<int, SelectChCamera> Cameras(int count) {
+        std::map<int, SelectChCamera> m;
         for (int n = 1; n <= count; ++n) m[n].ip = "192.168.0." + std::to_string(n);
         return m;
     }
@@ -160,7 +162,7 @@ protected:
         return n;
     }
 
-    ScriptedRequests requests;
+    SelectChScriptedRequests requests;
     std::unique_ptr<SelectCHLogic> logic;
     std::vector<std::string> informed;
     std::vector<SelectCHLogic::Result> results;
@@ -186,7 +188,8 @@ TEST_F(SelectCHLogicTest, APlainFillAsksEachChannelAFewAtOnceAndListsThemInChann
     EXPECT_EQ(requests.sent[0].to.ip, "10.0.0.5");
     EXPECT_EQ(requests.sent[0].to.httpPort, 8080);
     // Replies in any order: the rows come in channel order all the same.
-    requests.AnswerAll([&](const DeviceRequest& q) { return GroupReply(cameras[q.videoId], q.videoId); }, true);
+    requests.AnswerAll(
+        [&](const DeviceRequest& q) { return SelectChGroupReply(cameras[q.videoId], q.videoId); }, true);
     EXPECT_FALSE(logic->Busy());
     EXPECT_EQ(requests.sent.size(), 6u);
     EXPECT_LE(requests.mostOpen, static_cast<std::size_t>(SelectCHLogic::kFillAtOnce));
@@ -216,8 +219,9 @@ TEST_F(SelectCHLogicTest, DirectionCapabilityMakesAPtzChannelOnlyWhenItBeginsWit
         const char* cap;
         int16_t ptz;
     } cases[] = {{"0,1,1", 0}, {"", 0}, {"1,0,0", -1}, {"10", -1}, {" 1", 0}};
-    std::map<int, CameraItems> cameras;
-    for (std::size_t i = 0; i < std::size(cases); ++i) cameras[static_cast<int>(i) + 1].direction = cases[i].cap;
+    std::map<int, SelectChCamera> cameras;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        cameras[static_cast<int>(i) + 1].direction = cases[i].cap;
     FillPlain(PlainRequest(static_cast<int16_t>(std::size(cases))), cameras);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(logic->Working().bSub_CH_PTZ[i], cases[i].ptz) << "\"" << cases[i].cap << "\"";
@@ -228,7 +232,7 @@ TEST_F(SelectCHLogicTest, DirectionCapabilityMakesAPtzChannelOnlyWhenItBeginsWit
 TEST_F(SelectCHLogicTest, AChannelWhoseReplyCannotBeImportedIsListedGreyedAndCannotBeTicked) {
     const struct {
         const char* what;
-        CameraItems camera;
+        SelectChCamera camera;
     } bad[] = {
         {"port 99999", {"192.168.0.2", "99999"}},
         {"port 0", {"192.168.0.3", "0"}},
@@ -241,8 +245,8 @@ TEST_F(SelectCHLogicTest, AChannelWhoseReplyCannotBeImportedIsListedGreyedAndCan
         {"escaped line feed", {"192.168.0.10", "80", "Cam%0A1"}},
         {"lone surrogate", {"192.168.0.11", "80", "Cam%uD83D"}},
     };
-    std::map<int, CameraItems> cameras;
-    cameras[1] = CameraItems{};
+    std::map<int, SelectChCamera> cameras;
+    cameras[1] = SelectChCamera{};
     cameras[1].name = "Smile%uD83D%uDE00";  // a character beyond 16 bits, as two halves: fine
     for (std::size_t i = 0; i < std::size(bad); ++i) cameras[static_cast<int>(i) + 2] = bad[i].camera;
     FillPlain(PlainRequest(static_cast<int16_t>(std::size(bad) + 1)), cameras);
@@ -280,10 +284,12 @@ TEST_F(SelectCHLogicTest, AFailingChannelEndsTheReadingWithWhatCameBeforeIt) {
         informed.clear();
         Make().FillChanneltoList(PlainRequest(8));
         // Channels 6 and 7 answer before channel 5 fails: they are not listed.
-        requests.AnswerAll([&](const DeviceRequest& q) {
-            if (q.videoId == 5) return c.reply;
-            return GroupReply(CameraItems{}, q.videoId);
-        }, true);
+        requests.AnswerAll(
+            [&](const DeviceRequest& q) {
+                if (q.videoId == 5) return c.reply;
+                return SelectChGroupReply(SelectChCamera{}, q.videoId);
+            },
+            true);
         EXPECT_FALSE(logic->Busy()) << c.what;
         EXPECT_EQ(Listed(), (std::vector<int>{1, 2, 3, 4})) << c.what;
         EXPECT_TRUE(Ticked().empty()) << "no initial ticks after a failure: " << c.what;
@@ -379,13 +385,15 @@ TEST_F(SelectCHLogicTest, TheHeldSlotsChannelsAreTickedAloneWithinTheLimit) {
 // A Vorn-family recorder: one channel-detail command for channels 1..iMaxCH.
 TEST_F(SelectCHLogicTest, AVornFillTakesTheChannelDetailUpToTheRecordersChannels) {
     auto detail = [](int no, const std::string& ip) {
-        return "<CH No=\"" + std::to_string(no) + "\"><Name>Cam%20" + std::to_string(no) + "</Name><IP>" + ip +
-               "</IP><HTTPPort>81</HTTPPort><System><Model>M" + std::to_string(no) +
-               "</Model><RtspPort>554</RtspPort><BrandCode>1</BrandCode></System><Video><FMTList>jpeg h264</FMTList>"
+        return "<CH No=\"" + std::to_string(no) + "\"><Name>Cam%20" + std::to_string(no) + "</Name><IP>" +
+               ip + "</IP><HTTPPort>81</HTTPPort><System><Model>M" + std::to_string(no) +
+               "</Model><RtspPort>554</RtspPort><BrandCode>1</BrandCode></System><Video><FMTList>jpeg "
+               "h264</FMTList>"
                "<SizeList FMT=\"h264\"><S>640x480</S></SizeList></Video></CH>";
     };
     const std::string ok = "<RESPONSE TYPE=\"CMD\" ID=\"24582\" RET=\"0\"><CHList>" + detail(1, "10.0.1.1") +
-                           detail(2, "") + detail(3, "10.0.1.3") + detail(5, "10.0.1.5") + "</CHList></RESPONSE>";
+                           detail(2, "") + detail(3, "10.0.1.3") + detail(5, "10.0.1.5") +
+                           "</CHList></RESPONSE>";
     auto r = PlainRequest(4);
     r.sDeviceType = "Zelm740";
     Make().FillChanneltoList(r);
@@ -393,7 +401,7 @@ TEST_F(SelectCHLogicTest, AVornFillTakesTheChannelDetailUpToTheRecordersChannels
     EXPECT_EQ(requests.sent[0].request.carrier, DeviceRequest::Carrier::Xml);
     EXPECT_NE(requests.sent[0].request.text.find("<CHList><CH>1</CH><CH>2</CH><CH>3</CH><CH>4</CH></CHList>"),
               std::string::npos);
-    requests.AnswerAll([&](const DeviceRequest&) { return TextReply(ok); });
+    requests.AnswerAll([&](const DeviceRequest&) { return SelectChTextReply(ok); });
     EXPECT_EQ(Listed(), (std::vector<int>{1, 3})) << "channel 5 lies past the recorder's 4";
     EXPECT_EQ(logic->Rows()[1].name, "Cam 3");
     EXPECT_EQ(logic->Working().sSub_CH_IP[4], "");
@@ -406,8 +414,8 @@ TEST_F(SelectCHLogicTest, AVornFillTakesTheChannelDetailUpToTheRecordersChannels
         bool box;
     } failures[] = {
         {"no reply", {DeviceOutcome::TimedOut, {}}, true},
-        {"empty reply", TextReply(""), true},
-        {"refused", TextReply("<RESPONSE TYPE=\"CMD\" ID=\"24582\" RET=\"5\"/>"), false},
+        {"empty reply", SelectChTextReply(""), true},
+        {"refused", SelectChTextReply("<RESPONSE TYPE=\"CMD\" ID=\"24582\" RET=\"5\"/>"), false},
         {"cancelled", {DeviceOutcome::Cancelled, {}}, false},
     };
     for (const auto& f : failures) {
@@ -425,22 +433,23 @@ TEST_F(SelectCHLogicTest, AVornFillTakesTheChannelDetailUpToTheRecordersChannels
 // ---------------------------------------------------------------- import
 
 // The image, PTZ and ONVIF replies of plain channel n.
-DeviceReply ParamReply(const DeviceRequest& q) {
+DeviceReply SelectChParamReply(const DeviceRequest& q) {
     const std::string& path = q.text;
     const std::size_t at = path.find("camera_c") + 8;
     const std::string n = path.substr(at, path.find('.', at) - at);
     const std::string g = "camera_c" + n;
     if (path.find(".image") != std::string::npos)
-        return TextReply(g + ".image.resolution=1280x720\n" + g + ".image.fps=25\n" + g + ".image.quality=4\n" + g +
-                         ".image.bitrate=2048\n" + g + ".image.formatlist=256,1024\n" + g +
-                         ".image.resolutionlist=1280x720,640x480;640x480\n" + g + ".image.goplength=30\n");
+        return SelectChTextReply(
+            g + ".image.resolution=1280x720\n" + g + ".image.fps=25\n" + g + ".image.quality=4\n" + g +
+            ".image.bitrate=2048\n" + g + ".image.formatlist=256,1024\n" + g +
+            ".image.resolutionlist=1280x720,640x480;640x480\n" + g + ".image.goplength=30\n");
     if (path.find(".ptz") != std::string::npos)
-        return TextReply(g + ".ptz.speedrange=1,8\n" + g + ".ptz.moverange=-180,180\n" + g + ".ptz.movecontcap=1\n" +
-                         g + ".ptz.zoomcontcap=0\n");
-    return TextReply(g + ".onvif.qualityrange=1,100\n" + g + ".onvif.jpegfpsrange=1,30\n" + g +
-                     ".onvif.mpegfpsrange=1,25\n" + g + ".onvif.h264fpsrange=1,15\n" + g +
-                     ".onvif.jpegresolution=640x480\n" + g + ".onvif.mpegresolution=320x240\n" + g +
-                     ".onvif.h264resolution=1920x1080\n");
+        return SelectChTextReply(g + ".ptz.speedrange=1,8\n" + g + ".ptz.moverange=-180,180\n" + g +
+                                 ".ptz.movecontcap=1\n" + g + ".ptz.zoomcontcap=0\n");
+    return SelectChTextReply(g + ".onvif.qualityrange=1,100\n" + g + ".onvif.jpegfpsrange=1,30\n" + g +
+                             ".onvif.mpegfpsrange=1,25\n" + g + ".onvif.h264fpsrange=1,15\n" + g +
+                             ".onvif.jpegresolution=640x480\n" + g + ".onvif.mpegresolution=320x240\n" + g +
+                             ".onvif.h264resolution=1920x1080\n");
 }
 
 TEST_F(SelectCHLogicTest, SubmitTakesTheTickedChannelsWithTheirParameterGroups) {
@@ -458,7 +467,7 @@ TEST_F(SelectCHLogicTest, SubmitTakesTheTickedChannelsWithTheirParameterGroups) 
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(target->sSub_CH_IP[1], "old") << "the target waits for the whole import";
     EXPECT_LE(requests.Open(), static_cast<std::size_t>(SelectCHLogic::kImportAtOnce));
-    requests.AnswerAll(ParamReply);
+    requests.AnswerAll(SelectChParamReply);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].bDialogDone, -1);
     EXPECT_EQ(results[0].iSelectCHResult, SelectCHLogic::kChannelsWritten);
@@ -507,7 +516,7 @@ TEST_F(SelectCHLogicTest, AFailedOrCancelledParameterRequestLeavesWhatWasCopied)
     requests.sent.clear();
     logic->Cmd_Submit_Click(0);
     // Channel 1's image group fails, the operator then gives up the rest.
-    ScriptedRequests::Sent* image1 = &requests.sent[0];
+    SelectChScriptedRequests::Sent* image1 = &requests.sent[0];
     ASSERT_EQ(image1->request.text, "/param.cgi?action=get&group=camera_c1.image");
     requests.End(*image1, {DeviceOutcome::TimedOut, {}});
     requests.AnswerAll([](const DeviceRequest&) { return DeviceReply{DeviceOutcome::Cancelled, {}}; });
@@ -538,7 +547,7 @@ TEST_F(SelectCHLogicTest, NothingTickedResetsTheTargetAndCancelOrTheFrameLeaveIt
     logic->Cmd_Submit_Click(0);
     ASSERT_TRUE(logic->Busy());
     logic->Abandon();
-    requests.AnswerAll(ParamReply);
+    requests.AnswerAll(SelectChParamReply);
     EXPECT_EQ(results.size(), 1u);
     EXPECT_EQ(target->sSub_CH_IP[0], "held");
 
@@ -560,7 +569,8 @@ TEST_F(SelectCHLogicTest, NothingTickedResetsTheTargetAndCancelOrTheFrameLeaveIt
 TEST_F(SelectCHLogicTest, AVornSubmitAsksNothingAndTakesTheVornFieldsInCameraSettingsMode) {
     const std::string ok =
         "<RESPONSE TYPE=\"CMD\" ID=\"24582\" RET=\"0\"><CHList><CH No=\"1\"><Name>A</Name><IP>10.0.1.1</IP>"
-        "<System><MACAddress>00:aa</MACAddress><RtspPort>8554</RtspPort></System><Video><FMTList>jpeg</FMTList>"
+        "<System><MACAddress>00:aa</MACAddress><RtspPort>8554</RtspPort></System><Video><FMTList>jpeg</"
+        "FMTList>"
         "<SizeList FMT=\"jpeg\" QualityUpper=\"7\"><S FPSUpper=\"30\">640x480</S></SizeList></Video>"
         "<PTZ><PTZABS>1</PTZABS><Mode4FishEye>Quad</Mode4FishEye></PTZ></CH></CHList></RESPONSE>";
     g_ZelmInfoEdit[2].sSub_CH_IP[5] = "slot";
@@ -568,7 +578,7 @@ TEST_F(SelectCHLogicTest, AVornSubmitAsksNothingAndTakesTheVornFieldsInCameraSet
     r.sDeviceType = "CaddowVorn";
     r.bMode = true;
     Make().FillChanneltoList(r);
-    requests.AnswerAll([&](const DeviceRequest&) { return TextReply(ok); });
+    requests.AnswerAll([&](const DeviceRequest&) { return SelectChTextReply(ok); });
     ASSERT_EQ(Ticked(), std::vector<int>{1});
     requests.sent.clear();
     logic->Cmd_Submit_Click(0);

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<simrec::CameraSetup> CamerasFixture() {
+std::vector<simrec::CameraSetup> SimCamerasFixture() {
     simrec::CameraSetup door;
     door.channel = 2;
     door.ip = "192.168.0.22";
@@ -26,41 +26,43 @@ std::vector<simrec::CameraSetup> CamerasFixture() {
     return {door, bad};
 }
 
-std::string Answer(const std::string& target) {
-    return simrec::CameraAnswer(CamerasFixture(), target).value_or("<none>");
+std::string SimCameraAnswer(const std::string& target) {
+    return simrec::CameraAnswer(SimCamerasFixture(), target).value_or("<none>");
 }
 
 TEST(SimCameras, ThePlainGroupsOfAChannelComeFromItsRow) {
-    const std::string channel = Answer("/param.cgi?action=get&group=camera_c2.channel");
-    for (const char* line :
-         {"camera_c2.channel.ip=192.168.0.22\n", "camera_c2.channel.httpport=80\n",
-          "camera_c2.channel.liveformat=256\n", "camera_c2.channel.resolution=1280x720\n",
-          "camera_c2.channel.name=Front%20door\n", "camera_c2.channel.brand=55\n",
-          "camera_c2.channel.directioncap=1,1,1,0\n", "camera_c2.channel.videoid=2\n"})
+    const std::string channel = SimCameraAnswer("/param.cgi?action=get&group=camera_c2.channel");
+    for (const char* line : {"camera_c2.channel.ip=192.168.0.22\n", "camera_c2.channel.httpport=80\n",
+                             "camera_c2.channel.liveformat=256\n", "camera_c2.channel.resolution=1280x720\n",
+                             "camera_c2.channel.name=Front%20door\n", "camera_c2.channel.brand=55\n",
+                             "camera_c2.channel.directioncap=1,1,1,0\n", "camera_c2.channel.videoid=2\n"})
         EXPECT_NE(channel.find(line), std::string::npos) << line << channel;
-    EXPECT_NE(Answer("/param.cgi?action=get&group=camera_c3.channel").find("httpport=99999\n"),
+    EXPECT_NE(SimCameraAnswer("/param.cgi?action=get&group=camera_c3.channel").find("httpport=99999\n"),
               std::string::npos);
-    EXPECT_EQ(Answer("/param.cgi?action=get&group=camera_c9.channel"), "camera_c9.channel.ip=\n");
+    EXPECT_EQ(SimCameraAnswer("/param.cgi?action=get&group=camera_c9.channel"), "camera_c9.channel.ip=\n");
 
-    const std::string image = Answer("/param.cgi?action=get&group=camera_c2.image");
-    EXPECT_NE(image.find("camera_c2.image.resolutionlist=1280x720,640x480;1280x720,640x480\n"), std::string::npos)
+    const std::string image = SimCameraAnswer("/param.cgi?action=get&group=camera_c2.image");
+    EXPECT_NE(image.find("camera_c2.image.resolutionlist=1280x720,640x480;1280x720,640x480\n"),
+              std::string::npos)
         << "one size list per format streamed: " << image;
     EXPECT_NE(image.find("camera_c2.image.formatlist=256,1024\n"), std::string::npos);
     EXPECT_NE(image.find("camera_c2.image.fpsrange=1,30\n"), std::string::npos);
-    const std::string onvif = Answer("/param.cgi?action=get&group=camera_c2.onvif");
+    const std::string onvif = SimCameraAnswer("/param.cgi?action=get&group=camera_c2.onvif");
     EXPECT_NE(onvif.find("camera_c2.onvif.h264resolution=1280x720,640x480\n"), std::string::npos) << onvif;
     EXPECT_NE(onvif.find("camera_c2.onvif.mpegresolution=\n"), std::string::npos);
-    EXPECT_EQ(Answer("/param.cgi?action=get&group=camera_c9.image"), "ERROR");
-    EXPECT_EQ(Answer("/param.cgi?action=get&group=camera_c2.ptz"), "<none>") << "the PTZ side's";
-    EXPECT_EQ(Answer("/param.cgi?action=get&group=zelm.time"), "<none>");
+    EXPECT_EQ(SimCameraAnswer("/param.cgi?action=get&group=camera_c9.image"), "ERROR");
+    EXPECT_EQ(SimCameraAnswer("/param.cgi?action=get&group=camera_c2.ptz"), "<none>") << "the PTZ side's";
+    EXPECT_EQ(SimCameraAnswer("/param.cgi?action=get&group=zelm.time"), "<none>");
 }
 
 TEST(SimCameras, TheChannelDetailNamesTheChannelsAsked) {
     simrec::Command cmd;
-    ASSERT_TRUE(simrec::ParseCommand(
-        "<CMD ID=\"24582\"><UserData>u</UserData><Param><CHList><CH>2</CH><CH>3</CH><CH>4</CH></CHList></Param></CMD>",
-        cmd));
-    const simrec::Reply r = simrec::ChannelDetailReply(CamerasFixture(), cmd);
+    ASSERT_TRUE(
+        simrec::ParseCommand("<CMD "
+                             "ID=\"24582\"><UserData>u</UserData><Param><CHList><CH>2</CH><CH>3</CH><CH>4</"
+                             "CH></CHList></Param></CMD>",
+                             cmd));
+    const simrec::Reply r = simrec::ChannelDetailReply(SimCamerasFixture(), cmd);
     EXPECT_EQ(r.ret, 0);
     const std::string& x = r.elements;
     EXPECT_NE(x.find("<CH No=\"2\"><Name>Front%20door</Name><IP>192.168.0.22</IP><HTTPPort>80</HTTPPort>"),
@@ -70,7 +72,8 @@ TEST(SimCameras, TheChannelDetailNamesTheChannelsAsked) {
     EXPECT_NE(door.find("<FMTList>jpeg h264</FMTList>"), std::string::npos);
     EXPECT_NE(door.find("<SizeList FMT=\"h264\""), std::string::npos);
     EXPECT_EQ(door.find("<SizeList FMT=\"mpeg4\""), std::string::npos);
-    EXPECT_NE(x.find("<Name>a&amp;b</Name><IP>192.168.0.23</IP><HTTPPort>99999</HTTPPort>"), std::string::npos);
+    EXPECT_NE(x.find("<Name>a&amp;b</Name><IP>192.168.0.23</IP><HTTPPort>99999</HTTPPort>"),
+              std::string::npos);
     EXPECT_NE(x.find("<CH No=\"4\"><IP></IP></CH>"), std::string::npos);
 }
 

@@ -166,11 +166,11 @@ TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {
         "[recorder]\npicture_blocks broken\n",                 // no such block fault
         "[recorder]\naudio 1 opus\n",                          // no such sound
         "[recorder]\naudio 1 mulaw 5\n",                       // no such tone
-        "[recorder]\ncamera 1 10.0.0.1 80 1\n",                 // no name
-        "[recorder]\ncamera 65 10.0.0.1 80 1 a\n",              // no such channel
-        "[recorder]\ncamera 1 10.0.0.1 80 1 a fps=9\n",         // a range of one
-        "[recorder]\ncamera 1 10.0.0.1 80 1 a zoom=2\n",        // no such key
-        "[recorder]\ncamera 1 a 80 1 a\ncamera 1 b 80 1 b\n",   // twice
+        "[recorder]\ncamera 1 10.0.0.1 80 1\n",                // no name
+        "[recorder]\ncamera 65 10.0.0.1 80 1 a\n",             // no such channel
+        "[recorder]\ncamera 1 10.0.0.1 80 1 a fps=9\n",        // a range of one
+        "[recorder]\ncamera 1 10.0.0.1 80 1 a zoom=2\n",       // no such key
+        "[recorder]\ncamera 1 a 80 1 a\ncamera 1 b 80 1 b\n",  // twice
         "",                                                    // no recorder
     };
     for (const char* text : bad) {

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// What a request asks: a plain CGI path (query included) or an XML command,
-// its time-out, whether it only reads, and what the busy indicator names.
+// What a request asks: a plain CGI path (query included), an XML command or
+// a group command of the brand's template, its time-out, whether it only
+// reads, and what the busy indicator names.
 struct DeviceRequest {
-    enum class Carrier : uint8_t { Cgi, Xml };
+    enum class Carrier : uint8_t { Cgi, Xml, Group };
     // A read may be given up by the operator (it changes nothing on the
     // device); a write, once sent, is waited for to its end.
     enum class Access : uint8_t { Read, Write };
@@ -20,6 +22,11 @@ struct DeviceRequest {
     int32_t timeoutSec = 60;
     Access access = Access::Read;
     std::string what;  // shown while it waits: never a password
+    // A group command: the template's group, the video id it addresses and
+    // how many of its items (0 .. itemCount - 1) the reply brings back.
+    int32_t group = 0;
+    int32_t videoId = 0;
+    int32_t itemCount = 0;
 
     // A plain CGI request (its reply rules: ModuleCGI::CleanReply); what it
     // shows is the path without its query unless `what` is given.
@@ -27,6 +34,10 @@ struct DeviceRequest {
     // An XML command posted as its TransmitBody, with the XML time-out; it
     // shows "XML" and the command's id.
     static DeviceRequest Xml(std::string xmlCommand, Access access);
+    // A group command that reads: it shows "group" and the group's number
+    // unless `what` is given.
+    static DeviceRequest Group(int32_t group, int32_t videoId, int32_t itemCount, int32_t timeoutSec,
+                               std::string what = {});
 };
 
 // How a request ended.
@@ -41,7 +52,11 @@ enum class DeviceOutcome : uint8_t {
 
 struct DeviceReply {
     DeviceOutcome outcome = DeviceOutcome::Failed;
-    std::string text;  // the reply; empty for every other outcome
+    std::string text;                  // the reply; empty for every other outcome (and for a group command)
+    std::vector<std::string> items{};  // a group command's items, by number (Reply only)
+    // The control's status when it refused the request or ended it without
+    // a reply (negative; the time-out's own when the runner ended it), else 0.
+    int32_t code = 0;
 
     bool Ok() const { return outcome == DeviceOutcome::Reply; }
 };

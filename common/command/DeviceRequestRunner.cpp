@@ -28,6 +28,11 @@ std::string RunnerXmlWhat(const std::string& command) {
     return "XML " + command.substr(begin, end - begin);
 }
 
+// What a group command shows unless its caller names it.
+std::string RunnerGroupWhat(int32_t group) {
+    return "group " + std::to_string(group);
+}
+
 microseconds RunnerNow() {
     return rt::GetClock().Monotonic();
 }
@@ -54,6 +59,19 @@ DeviceRequest DeviceRequest::Xml(std::string xmlCommand, Access access) {
     return r;
 }
 
+DeviceRequest DeviceRequest::Group(int32_t group, int32_t videoId, int32_t itemCount, int32_t timeoutSec,
+                                   std::string what) {
+    DeviceRequest r;
+    r.carrier = Carrier::Group;
+    r.what = what.empty() ? RunnerGroupWhat(group) : std::move(what);
+    r.timeoutSec = timeoutSec;
+    r.access = Access::Read;
+    r.group = group;
+    r.videoId = videoId;
+    r.itemCount = itemCount;
+    return r;
+}
+
 DeviceRequestRunner::DeviceRequestRunner(std::function<Control*()> control) : m_control(std::move(control)) {}
 
 DeviceRequestRunner::~DeviceRequestRunner() {
@@ -61,11 +79,11 @@ DeviceRequestRunner::~DeviceRequestRunner() {
     if (!ctrl) return;
     // Replies already in go back; a request still under way cannot be
     // released (the control keeps writing into it).
-    std::vector<int32_t> handles = m_abandoned;
-    for (const Request& r : m_pending) handles.push_back(r.handle);
-    for (int32_t h : handles)
-        if (ctrl->HandleStateOf(kTransmitPool, h) == kStateReplyReady)
-            ctrl->ReleaseHandleID(kTransmitPool, h);
+    std::vector<Abandoned> handles = m_abandoned;
+    for (const Request& r : m_pending) handles.push_back({r.pool, r.handle});
+    for (const Abandoned& a : handles)
+        if (ctrl->HandleStateOf(a.pool, a.handle) == kStateReplyReady)
+            ctrl->ReleaseHandleID(a.pool, a.handle);
 }
 
 DeviceRequests::Id DeviceRequestRunner::Send(const ModuleCGI::Target& to, const DeviceRequest& request,
@@ -75,9 +93,12 @@ DeviceRequests::Id DeviceRequestRunner::Send(const ModuleCGI::Target& to, const 
     if (m_next == 0) m_next = 1;
     r.carrier = request.carrier;
     r.access = request.access;
-    r.what = !request.what.empty()                            ? request.what
-             : request.carrier == DeviceRequest::Carrier::Cgi ? RunnerPathOnly(request.text)
-                                                              : RunnerXmlWhat(request.text);
+    r.what = !request.what.empty()                              ? request.what
+             : request.carrier == DeviceRequest::Carrier::Cgi   ? RunnerPathOnly(request.text)
+             : request.carrier == DeviceRequest::Carrier::Group ? RunnerGroupWhat(request.group)
+                                                                : RunnerXmlWhat(request.text);
+    r.pool = request.carrier == DeviceRequest::Carrier::Group ? kGroupPool : kTransmitPool;
+    r.itemCount = request.itemCount;
     r.address = to.ip + ":" + std::to_string(to.httpPort);
     r.started = RunnerNow();
     r.deadline = r.started + std::chrono::seconds(request.timeoutSec + kMarginSec);
@@ -94,6 +115,9 @@ DeviceRequests::Id DeviceRequestRunner::Send(const ModuleCGI::Target& to, const 
             if (request.carrier == DeviceRequest::Carrier::Cgi)
                 h = ctrl->GeneralCGI(to.ip, to.httpPort, to.user, to.password, to.brand, request.text, "",
                                      "-", 0, 1);
+            else if (request.carrier == DeviceRequest::Carrier::Group)
+                h = ctrl->GetCGIGroupCommand(to.ip, to.httpPort, to.user, to.password, to.brand,
+                                             request.group, request.videoId, 0, 1);
             else
                 h = ctrl->GetCGITransmitCommand(to.ip, to.httpPort, to.user, to.password, to.brand,
                                                 Module_XML::TransmitBody(request.text), 0, 1);
@@ -104,14 +128,17 @@ DeviceRequests::Id DeviceRequestRunner::Send(const ModuleCGI::Target& to, const 
     }
     const Id id = r.id;
     if (h < 0) {
-        m_ended.push_back({std::move(r.then), {DeviceOutcome::Refused, {}}});
+        DeviceReply refused{DeviceOutcome::Refused, {}};
+        refused.code = h;
+        m_ended.push_back({std::move(r.then), std::move(refused)});
         return id;
     }
     // The control handed out a handle the runner still counts as busy: it
     // freed it without telling (an event that went elsewhere), so that
     // request ended without a reply.
-    if (auto old = FindHandle(h); old != m_pending.end()) End(old, {DeviceOutcome::Failed, {}});
-    m_abandoned.erase(std::remove(m_abandoned.begin(), m_abandoned.end(), h), m_abandoned.end());
+    if (auto old = FindHandle(r.pool, h); old != m_pending.end()) End(old, {DeviceOutcome::Failed, {}});
+    m_abandoned.erase(std::remove(m_abandoned.begin(), m_abandoned.end(), Abandoned{r.pool, h}),
+                      m_abandoned.end());
     r.handle = h;
     m_pending.push_back(std::move(r));
     return id;
@@ -120,7 +147,7 @@ DeviceRequests::Id DeviceRequestRunner::Send(const ModuleCGI::Target& to, const 
 bool DeviceRequestRunner::Cancel(Id id) {
     auto it = std::find_if(m_pending.begin(), m_pending.end(), [id](const Request& r) { return r.id == id; });
     if (it == m_pending.end() || it->access != DeviceRequest::Access::Read) return false;
-    m_abandoned.push_back(it->handle);
+    m_abandoned.push_back({it->pool, it->handle});
     Then then = std::move(it->then);
     m_pending.erase(it);
     if (then) then({DeviceOutcome::Cancelled, {}});
@@ -128,24 +155,35 @@ bool DeviceRequestRunner::Cancel(Id id) {
 }
 
 bool DeviceRequestRunner::TransmitCommandReceive(int32_t handle, int32_t status) {
+    return Receive(kTransmitPool, handle, status);
+}
+
+bool DeviceRequestRunner::GroupCommandReceive(int32_t handle, int32_t status) {
+    return Receive(kGroupPool, handle, status);
+}
+
+bool DeviceRequestRunner::Receive(int32_t pool, int32_t handle, int32_t status) {
     Control* ctrl = m_control ? m_control() : nullptr;
-    if (auto it = FindHandle(handle); it != m_pending.end()) {
+    if (auto it = FindHandle(pool, handle); it != m_pending.end()) {
         DeviceReply reply;
-        if (status >= 0)
+        if (status >= 0) {
             reply = ctrl ? Collect(*ctrl, *it) : DeviceReply{};
-        else if (status == kStatusUnauthorised)
-            reply.outcome = DeviceOutcome::Unauthorised;
-        else if (status == kStatusTimedOut)
-            reply.outcome = DeviceOutcome::TimedOut;
+        } else {
+            reply.code = status;
+            if (status == kStatusUnauthorised)
+                reply.outcome = DeviceOutcome::Unauthorised;
+            else if (status == kStatusTimedOut)
+                reply.outcome = DeviceOutcome::TimedOut;
+        }
         End(it, std::move(reply));
         return true;
     }
-    auto a = std::find(m_abandoned.begin(), m_abandoned.end(), handle);
+    auto a = std::find(m_abandoned.begin(), m_abandoned.end(), Abandoned{pool, handle});
     if (a == m_abandoned.end()) return false;
     // A request given up earlier is finished now: a failed one's handle is
     // already free.
     m_abandoned.erase(a);
-    if (status >= 0 && ctrl) ctrl->ReleaseHandleID(kTransmitPool, handle);
+    if (status >= 0 && ctrl) ctrl->ReleaseHandleID(pool, handle);
     return true;
 }
 
@@ -154,21 +192,23 @@ void DeviceRequestRunner::Step() {
     const microseconds now = RunnerNow();
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         auto next = std::next(it);
-        const int32_t state = ctrl ? ctrl->HandleStateOf(kTransmitPool, it->handle) : kStateFree;
+        const int32_t state = ctrl ? ctrl->HandleStateOf(it->pool, it->handle) : kStateFree;
         if (state == kStateReplyReady) {
             // Its event went elsewhere (or none was fired): the reply is in all the same.
             End(it, Collect(*ctrl, *it));
         } else if (state == kStateFree) {
             End(it, {DeviceOutcome::Failed, {}});
         } else if (now >= it->deadline) {
-            m_abandoned.push_back(it->handle);
-            End(it, {DeviceOutcome::TimedOut, {}});
+            m_abandoned.push_back({it->pool, it->handle});
+            DeviceReply late{DeviceOutcome::TimedOut, {}};
+            late.code = kStatusTimedOut;
+            End(it, std::move(late));
         }
         it = next;
     }
     for (auto a = m_abandoned.begin(); a != m_abandoned.end();) {
-        const int32_t state = ctrl ? ctrl->HandleStateOf(kTransmitPool, *a) : kStateFree;
-        if (state == kStateReplyReady) ctrl->ReleaseHandleID(kTransmitPool, *a);
+        const int32_t state = ctrl ? ctrl->HandleStateOf(a->pool, a->handle) : kStateFree;
+        if (state == kStateReplyReady) ctrl->ReleaseHandleID(a->pool, a->handle);
         a = state == kStateReplyReady || state == kStateFree ? m_abandoned.erase(a) : std::next(a);
     }
     // The ones ended until now; what a continuation adds waits for the next
@@ -202,12 +242,20 @@ bool DeviceRequestRunner::Find(Id id, Waiting& out) const {
     return false;
 }
 
-std::list<DeviceRequestRunner::Request>::iterator DeviceRequestRunner::FindHandle(int32_t handle) {
+std::list<DeviceRequestRunner::Request>::iterator DeviceRequestRunner::FindHandle(int32_t pool,
+                                                                                  int32_t handle) {
     return std::find_if(m_pending.begin(), m_pending.end(),
-                        [handle](const Request& r) { return r.handle == handle; });
+                        [pool, handle](const Request& r) { return r.pool == pool && r.handle == handle; });
 }
 
 DeviceReply DeviceRequestRunner::Collect(Control& ctrl, const Request& r) {
+    if (r.carrier == DeviceRequest::Carrier::Group) {
+        DeviceReply reply{DeviceOutcome::Reply, {}};
+        reply.items.reserve(static_cast<std::size_t>(std::max(r.itemCount, 0)));
+        for (int32_t i = 0; i < r.itemCount; ++i) reply.items.push_back(ctrl.GetGroupItemValue(r.handle, i));
+        ctrl.ReleaseHandleID(kGroupPool, r.handle);
+        return reply;
+    }
     std::string text = r.carrier == DeviceRequest::Carrier::Cgi
                            ? ModuleCGI::CleanReply(ctrl.GetGeneralCGIReturn(r.handle), false)
                            : ctrl.GetTransmitItemValue(r.handle);

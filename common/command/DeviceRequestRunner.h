@@ -1,9 +1,8 @@
-// The windows' requests to devices: plain CGI requests and XML commands to
-// an explicit device (address, HTTP port, account, brand; a device being
-// added is in no recorder slot yet), several at once, each with its own
-// time-out and its own continuation. A window never waits for a device: it
-// sends, keeps painting, and its flow takes its next step in the
-// continuation.
+// The windows' requests to devices: plain CGI requests, XML commands and
+// group commands of the brand templates to an explicit device (address, HTTP port, account, brand; a device
+// being added is in no recorder slot yet), several at once, each with its own time-out and its own
+// continuation. A window never waits for a device: it sends, keeps painting, and its flow takes its next step
+// in the continuation.
 //
 //   DeviceRequests& requests = ...;  // the host's runner, or a page's RequestScope
 //   requests.Send(to, ModuleCGI::GetFWVersionRequest(), [this](const DeviceReply& r) {
@@ -17,15 +16,19 @@
 // - Send() never runs the continuation itself. Each request goes out at once
 //   without waiting on the device command control (its time-out set for that
 //   send alone) and keeps its handle. The host hands the control's completion
-//   events to TransmitCommandReceive() before its own handling.
+//   events to TransmitCommandReceive() and GroupCommandReceive() before its
+//   own handling.
 // - Each continuation runs exactly once, from Step() (the host's 100 ms
 //   tick) or from Cancel(), in the order the requests ended. It may send new
 //   requests and cancel others. The outcome says how it ended; the reply
-//   text is empty for every outcome but Reply:
+//   text is empty for every outcome but Reply, and `code` holds the
+//   control's status for the ends the control chose (Refused, Failed,
+//   Unauthorised, its TimedOut):
 //     Reply         the device answered: a CGI request's body (empty for
 //                   exactly "ERROR"; an answer other than 200 OK comes as
 //                   "[ERROR]" and the whole answer, so a 401 is seen), an
-//                   XML command's GetTransmitItemValue text
+//                   XML command's GetTransmitItemValue text, a group
+//                   command's items (GetGroupItemValue 0 .. itemCount - 1)
 //     Refused       not taken by the control (ends at the next Step())
 //     Failed        ended by the control without a reply, or a reply of
 //                   more than kMaxReplyBytes
@@ -87,6 +90,14 @@ public:
         virtual std::string GetTransmitItemValue(int32_t handle) const = 0;
         virtual int32_t ReleaseHandleID(int32_t mode, int32_t handle) = 0;
         virtual int32_t HandleStateOf(int32_t mode, int32_t handle) const = 0;
+        // Group commands; a control without them refuses every one.
+        virtual int32_t GetCGIGroupCommand(const std::string& /*ip*/, int32_t /*port*/,
+                                           const std::string& /*user*/, const std::string& /*password*/,
+                                           int32_t /*brand*/, int32_t /*group*/, int32_t /*videoId*/,
+                                           int32_t /*blocking*/, int32_t /*handleReturn*/) {
+            return -1;
+        }
+        virtual std::string GetGroupItemValue(int32_t /*handle*/, int32_t /*item*/) const { return {}; }
     };
     template <class Ctrl>
     class ControlOf;
@@ -125,6 +136,8 @@ public:
     // (forwarded by the host before its own handling): true when the handle
     // is one of the runner's, which then reads and releases it.
     bool TransmitCommandReceive(int32_t handle, int32_t status);
+    // The same for a group command's completion event.
+    bool GroupCommandReceive(int32_t handle, int32_t status);
     // The host's tick, after the components' ticks: completes what the
     // control finished, ends what ran past its bound, runs the continuations.
     void Step();
@@ -143,7 +156,9 @@ private:
         DeviceRequest::Access access = DeviceRequest::Access::Read;
         std::string what;
         std::string address;
+        int32_t pool = kTransmitPool;
         int32_t handle = -1;
+        int32_t itemCount = 0;
         std::chrono::microseconds started{0};
         std::chrono::microseconds deadline{0};
         Then then;
@@ -152,8 +167,15 @@ private:
         Then then;
         DeviceReply reply;
     };
+    // A handle given up while the control still works on it.
+    struct Abandoned {
+        int32_t pool;
+        int32_t handle;
+        bool operator==(const Abandoned&) const = default;
+    };
 
-    std::list<Request>::iterator FindHandle(int32_t handle);
+    std::list<Request>::iterator FindHandle(int32_t pool, int32_t handle);
+    bool Receive(int32_t pool, int32_t handle, int32_t status);
     // Reads and releases the reply of a finished request.
     DeviceReply Collect(Control& ctrl, const Request& r);
     void End(std::list<Request>::iterator it, DeviceReply reply);
@@ -161,8 +183,8 @@ private:
 
     std::function<Control*()> m_control;
     std::list<Request> m_pending;
-    std::vector<Ended> m_ended;        // ended, continuation not yet run
-    std::vector<int32_t> m_abandoned;  // handles given up while the control still works on them
+    std::vector<Ended> m_ended;  // ended, continuation not yet run
+    std::vector<Abandoned> m_abandoned;
     Id m_next = 1;
 };
 
@@ -188,6 +210,15 @@ public:
     std::string GetTransmitItemValue(int32_t h) const override { return m_c.GetTransmitItemValue(h); }
     int32_t ReleaseHandleID(int32_t mode, int32_t h) override { return m_c.ReleaseHandleID(mode, h); }
     int32_t HandleStateOf(int32_t mode, int32_t h) const override { return m_c.HandleStateOf(mode, h); }
+    int32_t GetCGIGroupCommand(const std::string& ip, int32_t port, const std::string& user,
+                               const std::string& password, int32_t brand, int32_t group, int32_t videoId,
+                               int32_t blocking, int32_t handleReturn) override {
+        return m_c.GetCGIGroupCommand(ip, port, user, password, brand, group, videoId, blocking,
+                                      handleReturn);
+    }
+    std::string GetGroupItemValue(int32_t h, int32_t item) const override {
+        return m_c.GetGroupItemValue(h, item);
+    }
 
 private:
     Ctrl& m_c;

@@ -104,6 +104,7 @@ void Host::Tick() {
 
 void Host::TambletCtrl1_GroupCommandReceive(int32_t h, int32_t group, int32_t status) {
     try {
+        if (m_requests.GroupCommandReceive(h, status)) return;
         if (!IsSetup()) {
             ControlZelm::CGIGroupResponse(h, group, status);
             return;

@@ -1311,6 +1311,7 @@ struct SimRecorder::Impl {
                     const auto [logged, chs] = EventsAndChannels();
                     if (!failMap && !answer) answer = PlainAnswer(req, logged, chs);
                 }
+                if (!failMap && !answer) answer = CameraAnswer(setup.cameras, req.target);
                 if (!failMap && !answer) answer = ptz.Plain(req.target);
                 if (failMap) {
                     route.status = 500;
@@ -1511,6 +1512,9 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
                     (recording ? "0" : "-1") + "</RecordMode><FPS>" + std::to_string(fps) + "</FPS></CH>";
         }
         return Reply{0, "<CHList>" + list + "</CHList>", false};
+    };
+    m->handlers[24582] = [impl](SimRecorder&, const Command& c) {
+        return ChannelDetailReply(impl->setup.cameras, c);
     };
     m->handlers[20486] = groupKnown;
     m->handlers[20487] = groupKnown;

@@ -28,6 +28,9 @@
 //     recorded pictures);
 //   - its own event list, answered to the plain family's event-list
 //     requests and to the event queries (SimEvents.h);
+//   - the cameras behind its channels (SimCameras.h), answered to the
+//     plain family's channel and parameter groups and to the Vorn family's
+//     CONFIG_GETCHANNELDETAIL (24582);
 //   - triggers and manual recording: the plain family's
 //     "/event/cmstrigger.cgi" and "/system/manualrecord.cgi", EVENT_CUSTOM_SET
 //     (16395), RECORD_MANUALSTART (24579) and RECORD_MANUALSTOP (24580); a
@@ -73,6 +76,7 @@
 #include "platform/rt/Status.h"
 #include "session/media/RemoteEvent.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
+#include "tools/simrec/SimCameras.h"
 
 namespace simrec {
 
@@ -170,6 +174,8 @@ struct RecorderSetup {
     Faults faults;
     // The channels' sound (by channel number); a channel not named is mute.
     std::map<uint16_t, AudioTrack> audio;
+    // The cameras behind the channels, one row per channel (SimCameras.h).
+    std::vector<CameraSetup> cameras;
     // Playback groups open from the start (id → speed, negative backward),
     // playing from the first recording: streams name them without a
     // client opening them (benchmarks).

@@ -26,7 +26,10 @@ protected:
     void SetUp() override {
         TambletTest::SetUp();
         m_sink.onEvent = [this](const tamblet::testing_support::Event& e) {
-            if (!e.group) runner.TransmitCommandReceive(e.handle, e.status);
+            if (e.group)
+                runner.GroupCommandReceive(e.handle, e.status);
+            else
+                runner.TransmitCommandReceive(e.handle, e.status);
         };
     }
     // The host's tick: the control's, then the runner's, the clock a tick on.
@@ -285,6 +288,47 @@ TEST_F(RunnerTest, CancelEndsAReadAtOnceAndItsHandleGoesBackWhenTheReplyComes) {
     EXPECT_EQ(write[0].outcome, DeviceOutcome::Reply);
     EXPECT_EQ(write[0].text, "late\n");
     EXPECT_EQ(read.size(), 1u);
+}
+
+// Group commands of the brand's template: the reply's items come back by
+// number, a refusal carries the control's code, and a cancelled read's group
+// handle goes back once the reply is in.
+TEST_F(RunnerTest, GroupCommandsBringBackTheirItemsAndEveryEndFreesTheGroupHandle) {
+    AddRoute("/param.cgi?action=get&group=camera_c3.channel",
+             "camera_c3.channel.ip=10.1.1.3\ncamera_c3.channel.httpport=81\ncamera_c3.channel.videoid=3\n");
+    AddGatedRoute("/param.cgi?action=get&group=camera_c4.channel", "camera_c4.channel.ip=10.1.1.4\n");
+    ModuleCGI::Target noPort = Device();
+    noPort.httpPort = 0;
+    std::map<int, std::vector<DeviceReply>> got;
+    const auto Keep = [&got](int key) {
+        return [&got, key](const DeviceReply& r) { got[key].push_back(r); };
+    };
+    runner.Send(Device(), DeviceRequest::Group(15, 3, 20, 60, "channel 3 of 4"), Keep(3));
+    const auto slow = runner.Send(Device(), DeviceRequest::Group(15, 4, 20, 60), Keep(4));
+    runner.Send(noPort, DeviceRequest::Group(15, 5, 20, 60), Keep(5));
+    EXPECT_TRUE(got.empty());
+    ASSERT_TRUE(Run([&] { return got.count(3) && got.count(5); }));
+    ASSERT_EQ(got[3].size(), 1u);
+    const DeviceReply& r = got[3][0];
+    EXPECT_EQ(r.outcome, DeviceOutcome::Reply);
+    ASSERT_EQ(r.items.size(), 20u);
+    EXPECT_EQ(r.items[0], "10.1.1.3");
+    EXPECT_EQ(r.items[1], "81");
+    EXPECT_EQ(r.items[17], "3");
+    EXPECT_EQ(r.items[6], "");
+    EXPECT_EQ(got[5][0].outcome, DeviceOutcome::Refused);
+    EXPECT_EQ(got[5][0].code, tamblet::kTbCannotStart);
+
+    DeviceRequestRunner::Waiting w;
+    ASSERT_TRUE(runner.Find(slow, w));
+    EXPECT_EQ(w.what, "group 15");
+    EXPECT_TRUE(runner.Cancel(slow));
+    EXPECT_EQ(got[4][0].outcome, DeviceOutcome::Cancelled);
+    EXPECT_EQ(m_ctrl.GetHandleIDCount(0), tamblet::kHandleCount - 1);
+    OpenGate();
+    ASSERT_TRUE(Run([&] { return m_ctrl.GetHandleIDCount(0) == tamblet::kHandleCount; }));
+    EXPECT_EQ(got[4].size(), 1u);
+    EXPECT_EQ(runner.Pending(), 0u);
 }
 
 // A control that keeps its requests under way until told: the runner's own

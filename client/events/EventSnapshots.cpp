@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "client/events/AliveCheck.h"
 #include "client/events/EventIntake.h"
 #include "client/events/SyncText.h"
+#include "common/command/AliveCheck.h"
 #include "common/config/EventSnapshotItem.h"
 #include "common/config/Module_DB_Access_EventLog.h"
 #include "common/config/Module_DB_Access_EventQuery.h"

@@ -5,11 +5,13 @@
 #include "platform/rt/Clock.h"
 
 std::array<int16_t, 16> g_ZelmAlive{};
+std::array<int16_t, 16> g_ZelmUserID{};
 int32_t g_ConnectTime = 0;
 
 namespace {
 const StateReset::Group kSessionTableReset([] {
     g_ZelmAlive.fill(0);
+    g_ZelmUserID.fill(0);
     g_ConnectTime = 0;
 });
 }  // namespace

@@ -21,6 +21,9 @@
 // Reachable flags by recorder index (-1 reachable). Set by a session that
 // logged in; cleared only by the alive check of the service window.
 extern std::array<int16_t, 16> g_ZelmAlive;
+// Per recorder index: the user id its manual-recording requests carry; 0
+// until fetched, and again once the alive check finds the recorder gone.
+extern std::array<int16_t, 16> g_ZelmUserID;
 // Setup program: local-clock seconds (no zone applied) at which
 // Connect2Service last began to connect or to check its session for reuse;
 // the intelligent-detection page measures its wait for the login from it.

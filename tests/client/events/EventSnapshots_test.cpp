@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/events/AliveCheck.h"
 #include "client/events/EventIntake.h"
 #include "client/events/EventSnapshots.h"
+#include "common/command/AliveCheck.h"
 #include "common/config/EventSnapshotItem.h"
 #include "common/runtime/SnapshotStorage.h"
 #include "tests/client/events/EventsTestSupport.h"

@@ -11,7 +11,7 @@
 #include <chrono>
 
 #include "client/service/Form_Service.h"
-#include "client/startup/StartupGlobals.h"
+#include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/host/Form_COM.h"
 #include "common/host/RealComponents.h"

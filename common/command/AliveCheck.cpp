@@ -1,7 +1,5 @@
-#include "client/events/AliveCheck.h"
+#include "common/command/AliveCheck.h"
 
-#include "client/events/SyncText.h"
-#include "client/startup/StartupGlobals.h"
 #include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
@@ -28,8 +26,10 @@ void AliveCheck::Log(const std::string& source, const std::string& message) cons
     // The check's own lines carry their own title and no user.
     if (!log_ && source == "formSendEvent - CheckaLive")
         Module_Log::LogSave("Q_NVR", Module_Log::kLogSys, "", source, message);
+    else if (log_)
+        log_(source, message);
     else
-        SyncText::WriteLog(log_, source, message);
+        Module_Log::LogError(source, message);
 }
 
 void AliveCheck::CheckaLive(int16_t iIndex, const std::string& sIP, int32_t lPort, const std::string& sUser,

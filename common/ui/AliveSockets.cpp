@@ -1,4 +1,4 @@
-#include "client/events/AliveSockets.h"
+#include "common/ui/AliveSockets.h"
 
 AliveSockets::AliveSockets(QObject* parent) : QObject(parent) {
     for (int16_t i = 0; i < AliveCheck::kSockets; ++i) {

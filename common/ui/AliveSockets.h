@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-#include "client/events/AliveCheck.h"
+#include "common/command/AliveCheck.h"
 
 class AliveSockets final : public QObject, public AliveCheck::Sockets {
     Q_OBJECT

@@ -11,17 +11,19 @@
 #include <chrono>
 #include <thread>
 
-#include "client/events/AliveCheck.h"
-#include "client/events/AliveSockets.h"
+#include "common/command/AliveCheck.h"
+#include "common/command/SessionTable.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/SnapshotStorage.h"
+#include "common/ui/AliveSockets.h"
 #include "platform/rt/Codec.h"
-#include "tests/client/events/EventsTestSupport.h"
+#include "tests/common/command/CommandTest.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-struct FakeSockets : AliveCheck::Sockets {
+struct AliveFakeSockets : AliveCheck::Sockets {
     std::vector<std::string> calls;
     void Connect(int16_t i, const std::string& host, int32_t port) override {
         calls.push_back("connect " + std::to_string(i) + " " + host + ":" + std::to_string(port));
@@ -32,17 +34,43 @@ struct FakeSockets : AliveCheck::Sockets {
     }
 };
 
-class AliveCheckTest : public eventstest::EventsTest {
+// Log lines as "source|message".
+struct AliveLogLines {
+    std::vector<std::string> lines;
+    AliveCheck::LogFn Fn() {
+        return [this](const std::string& source, const std::string& message) {
+            lines.push_back(source + "|" + message);
+        };
+    }
+};
+
+class AliveCheckTest : public testsupport::CommandTest {
 protected:
     void SetUp() override {
-        EventsTest::SetUp();
+        CommandTest::SetUp();
+        g_ZelmAlive.fill(0);
+        g_ZelmUserID.fill(0);
+        g_bClosing = 0;
         g_bSnapshotStorageFull = 0;
         g_bSnapshotStorageChanged = 0;
         g_SnapshotStorage.clear();
         Recorder(2, "Zelm");
         Recorder(5, "CaddowVorn");
     }
-    FakeSockets sockets;
+    // Recorder index r with an address and an account.
+    static void Recorder(int r, const std::string& type) {
+        ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(r)];
+        z.iZelm_Num = static_cast<int16_t>(r + 1);
+        z.sZelm_IP = "10.0.0." + std::to_string(r + 1);
+        z.iZelm_HttpPort = 80;
+        z.sZelm_UserName = "admin";
+        z.sZelm_Password = "pw" + std::to_string(r);
+        z.sZelm_DeviceType = type;
+    }
+    void Step(int64_t seconds) { clock_.Advance(std::chrono::seconds(seconds)); }
+
+    AliveFakeSockets sockets;
+    AliveLogLines log;
     AliveCheck alive{sockets, log.Fn()};
 };
 
@@ -134,7 +162,7 @@ TEST_F(AliveCheckTest, StorageStateFlipsOnlyOnChange) {
 // The Qt sockets: a listening port accepts (the probe arrives), a closed one
 // refuses; both end the check at once.
 TEST_F(AliveCheckTest, QtSocketsReportAcceptAndRefusalOnLoopback) {
-    clock_.Set({});  // real time: the sockets connect in real time
+    rt::SetClock(nullptr);  // real time: the sockets connect in real time
     AliveSockets qt;
     AliveCheck check(qt, log.Fn());
     qt.SetCheck(&check);

@@ -1448,8 +1448,8 @@ int Dravik::StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, c
                                                m_services.recorderZone);
     const int id = m->byTile.at(tile);
     std::string why;
-    if (m->avi->Start(id, cache, folder.toStdString(), name.toStdString(), megabytes, s->key.host, s->key.port,
-                      &why))
+    if (m->avi->Start(id, cache, folder.toStdString(), name.toStdString(), megabytes, s->key.host,
+                      s->key.port, &why))
         return 1;
     if (refusal) *refusal = QString::fromStdString(why);
     return 0;

@@ -277,8 +277,8 @@ public:
     // cache yet, a folder that cannot be written, no slot free), with one
     // trace line and why in `refusal`. A second start on the tile finishes
     // the first recording.
-    int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,
-                       int megabytes, QString* refusal = nullptr) override;
+    int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name, int megabytes,
+                       QString* refusal = nullptr) override;
     // Finishes the tile's recording (index and header written on the maker's
     // thread); nothing when none runs. DisconnectVideo, StopAllVideo, a
     // deleted tile and Shutdown (which waits for the files) finish it too.

@@ -130,8 +130,8 @@ public:
     IPtzCommandSink* PtzCommandSink() const { return m_ptzSink; }
     // 1 (accepted) unless scripted; a scripted refusal gives the reason
     // "refused by the test".
-    int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,
-                       int megabytes, QString* refusal = nullptr) override;
+    int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name, int megabytes,
+                       QString* refusal = nullptr) override;
     int StopRecordAVI(pellion::CPellionCtrl* tile) override;
     int StartConvertToAVI(const std::array<QString, 13>& values) override;
     int StopConvertToAVI(int id) override;

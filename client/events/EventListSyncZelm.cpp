@@ -108,8 +108,8 @@ void EventListSyncZelm::SyncEventListForZelm() {
         // newest synchronised events, so later events are asked for too.
         for (int16_t r = 0; r < 16; ++r)
             if (g_EventSync[static_cast<std::size_t>(r)].bInitial && FormOf(r) == Form::PerType &&
-                g_ZelmInfo[static_cast<std::size_t>(r)].sZelm_DeviceType == kPlainFamily && CurrentType(r) < 0 &&
-                g_ZelmAlive[static_cast<std::size_t>(r)] != 0)
+                g_ZelmInfo[static_cast<std::size_t>(r)].sZelm_DeviceType == kPlainFamily &&
+                CurrentType(r) < 0 && g_ZelmAlive[static_cast<std::size_t>(r)] != 0)
                 PrepareRecorder(r);
         const int16_t i = GetOldestEventSyncZelm(kPlainFamily);
         if (i < 0) return;

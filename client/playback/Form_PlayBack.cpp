@@ -78,7 +78,8 @@ class CellPictureDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         painter->save();
         const QVariant back = index.data(Qt::BackgroundRole);
         if (back.canConvert<QBrush>()) painter->fillRect(option.rect, back.value<QBrush>());

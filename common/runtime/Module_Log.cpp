@@ -284,7 +284,8 @@ std::string ListenTxtFile(const std::string& TriggerText, const std::string& App
             if (it != ListenNames().end() && it->second.first == stamp) n = it->second.second + 1;
         }
         const auto nameOf = [&](int k) {
-            return (folder / ("Message-" + stamp + (k > 1 ? "-" + std::to_string(k) : "") + NameSuffix + ".txt"))
+            return (folder /
+                    ("Message-" + stamp + (k > 1 ? "-" + std::to_string(k) : "") + NameSuffix + ".txt"))
                 .string();
         };
         path = nameOf(n);

@@ -19,6 +19,7 @@
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"
 #include "tests/client/events/EventsTestSupport.h"
+#include "tests/client/events/ServiceOnComponents.h"
 #include "tests/client/events/SimRecorders.h"
 
 using namespace std::chrono_literals;
@@ -70,13 +71,8 @@ protected:
 };
 
 TEST_F(EventListSyncEndToEnd, EventsLoggedWhileTheClientWasStoppedArriveOnceWithinAMinute) {
-    Form_COM& com = Form_COM::Instance();
-    com.Host().SetMyVornControl();
     const auto start = std::chrono::steady_clock::now();
-    Form_Service::LoadInput in;
-    in.host = &com.Host();
-    in.dravik = &com.Real()->Dravik();
-    ASSERT_TRUE(service.Form_Load(in));
+    ASSERT_TRUE(eventstest::LoadServiceOnComponents(service));
     const auto done = [&] { return Imported(1) == kPlainEvents - 1 && Imported(2) == kVornEvents - 1; };
     while (!done() && std::chrono::steady_clock::now() - start < 60s)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -111,10 +107,12 @@ TEST_F(EventListSyncEndToEnd, EventsOfRestartedRecordersArriveWithinOneSyncInter
     const int64_t now = rt::GetClock().Now().sec;
     const auto events = [&](int64_t from, int n) {
         std::vector<simrec::LoggedEvent> list;
-        for (int k = 0; k < n; ++k) list.push_back({static_cast<uint16_t>(k % 4 + 1), 2001, 0, from + 60 * k});
+        for (int k = 0; k < n; ++k)
+            list.push_back({static_cast<uint16_t>(k % 4 + 1), 2001, 0, from + 60 * k});
         return list;
     };
-    const std::vector<simrec::LoggedEvent> oldPlain = events(now - 7200, kOld), oldVorn = events(now - 5400, kOld);
+    const std::vector<simrec::LoggedEvent> oldPlain = events(now - 7200, kOld),
+                                           oldVorn = events(now - 5400, kOld);
     // A plain recorder of the channel-list form and a Vorn one, each with its
     // old events.
     const auto restart = [&](std::unique_ptr<simrec::SimRecorder>& r, std::vector<simrec::LoggedEvent> list) {
@@ -128,18 +126,14 @@ TEST_F(EventListSyncEndToEnd, EventsOfRestartedRecordersArriveWithinOneSyncInter
         r.reset();
         r = std::make_unique<simrec::SimRecorder>(setup);
         std::string why;
-        return r->Start(&why) == rt::kSuccess ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << why;
+        return r->Start(&why) == rt::kSuccess ? ::testing::AssertionSuccess()
+                                              : ::testing::AssertionFailure() << why;
     };
     ASSERT_TRUE(restart(plain, oldPlain));
     ASSERT_TRUE(restart(vorn, oldVorn));
     g_ZelmInfo[0].bZelm_CEventSupport = 0;
     Exec("DELETE FROM EventLog");
-    Form_COM& com = Form_COM::Instance();
-    com.Host().SetMyVornControl();
-    Form_Service::LoadInput in;
-    in.host = &com.Host();
-    in.dravik = &com.Real()->Dravik();
-    ASSERT_TRUE(service.Form_Load(in));
+    ASSERT_TRUE(eventstest::LoadServiceOnComponents(service));
     const auto until = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (!done() && std::chrono::steady_clock::now() < end)
@@ -161,15 +155,18 @@ TEST_F(EventListSyncEndToEnd, EventsOfRestartedRecordersArriveWithinOneSyncInter
     ASSERT_TRUE(restart(plain, plainList));
     ASSERT_TRUE(restart(vorn, vornList));
     const auto answering = std::chrono::steady_clock::now();
-    EXPECT_TRUE(until([&] { return Imported(1) == kOld + kAway; },
-                      std::chrono::seconds(EventListSyncZelm::kMinWaitSec + EventListSyncZelm::kAnsweredAfterSec)))
+    EXPECT_TRUE(
+        until([&] { return Imported(1) == kOld + kAway; },
+              std::chrono::seconds(EventListSyncZelm::kMinWaitSec + EventListSyncZelm::kAnsweredAfterSec)))
         << "plain " << Imported(1);
     EXPECT_TRUE(until([&] { return Imported(2) == kOld + kAway; },
                       std::chrono::seconds(EventListSyncVorn::kQueryEverySec + 15)))
         << "vorn " << Imported(2);
-    const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - answering);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - answering);
     RecordProperty("seconds_after_restart", int(took.count()));
-    EXPECT_EQ(Column("COUNT(*)", "1 GROUP BY Zelm, CH, TimeStamp HAVING COUNT(*) > 1"), std::vector<std::string>{});
+    EXPECT_EQ(Column("COUNT(*)", "1 GROUP BY Zelm, CH, TimeStamp HAVING COUNT(*) > 1"),
+              std::vector<std::string>{});
     EXPECT_EQ(Rows(), 2 * (kOld + kAway));
 }
 

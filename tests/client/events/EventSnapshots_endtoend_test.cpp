@@ -22,6 +22,7 @@
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"
 #include "tests/client/events/EventsTestSupport.h"
+#include "tests/client/events/ServiceOnComponents.h"
 #include "tests/client/events/SimRecorders.h"
 #include "tools/testclips/TestClip.h"
 
@@ -46,9 +47,7 @@ protected:
         eventstest::PointAt(Recorder(1, "Zelm", 4), *silent).iSub_ChannelID[0] = 1;
         eventstest::PointAt(Recorder(2, "CaddowVorn", 4), *vorn).iSub_ChannelID[0] = 1;
         Form_COM::Install(RealComponents::Factory(&service), &service);
-        Form_COM& com = Form_COM::Instance();
-        com.Host().SetMyVornControl();
-        ASSERT_TRUE(service.Form_Load({&com.Host(), &com.Real()->Dravik(), {}, {}}));
+        ASSERT_TRUE(eventstest::LoadServiceOnComponents(service));
         service.StopWork();  // the test runs the picture timer's ticks itself
     }
     void TearDown() override {

@@ -125,6 +125,20 @@ protected:
         intake.Dravik_OnGetEventPictureResult(gc, written ? calls.bitmap : "", written ? 1 : 0, time);
     }
     bool Free() const { return g_EventSnapshotItem[0].iZelm < 0; }
+    // Runs `body` for each case of a table, each on a fresh fixture.
+    template <class Case, class Body>
+    void ForEachCase(const std::vector<Case>& cases, Body body) {
+        bool first = true;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (!first) {
+                TearDown();
+                SetUp();
+            }
+            first = false;
+            body(c);
+        }
+    }
 
     const int32_t t1 = 1'699'990'000, t2 = 1'699'990'100;
     NoIntakeCalls intakeCalls;
@@ -212,14 +226,7 @@ TEST_F(EventSnapshotsTest, EveryFailureFreesTheItemInBoundAndDefersTheRow) {
         {"other device type", 5, [] {}, 1},
         {"storage full while waiting", 1, [] { g_bSnapshotStorageFull = -1; }, 3},
     };
-    bool first = true;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!first) {
-            TearDown();
-            SetUp();
-        }
-        first = false;
+    ForEachCase(cases, [&](const Case& c) {
         if (c.before) c.before();
         Add({.zelm = static_cast<int16_t>(c.zelm), .ch = 1, .time = t1});
         const int64_t pickedAt = now_;
@@ -248,7 +255,7 @@ TEST_F(EventSnapshotsTest, EveryFailureFreesTheItemInBoundAndDefersTheRow) {
         Tick();
         EXPECT_EQ(Picture(1, 2, t2), Jpeg(1, 2, t2));
         calls.Take();
-    }
+    });
 }
 
 TEST_F(EventSnapshotsTest, ARowThatKeepsFailingIsDeferredDoublingThenLeft) {
@@ -310,14 +317,7 @@ TEST_F(EventSnapshotsTest, AFailingRecorderHoldsBackNoOtherRecordersPictures) {
         {"Vorn: the session refuses the request", 2, [this] { calls.requestResult = -40; }, 4},
         {"plain: silent recorder", 4, [] {}, EventSnapshots::kPlainBoundSec + 3},
     };
-    bool first = true;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!first) {
-            TearDown();
-            SetUp();
-        }
-        first = false;
+    ForEachCase(cases, [&](const Case& c) {
         c.fault();
         Add({.zelm = 1, .ch = 2, .time = t1});  // older: picked after the failing ones
         for (int k = 0; k < 8; ++k) Add({.zelm = static_cast<int16_t>(c.zelm), .ch = 1, .time = t2 + k});
@@ -336,7 +336,7 @@ TEST_F(EventSnapshotsTest, AFailingRecorderHoldsBackNoOtherRecordersPictures) {
         // as a try but its newest.
         for (int k = 0; k < 8; ++k) EXPECT_GE(SendTime(c.zelm, 1, t2 + k), now_ - ticks + 60) << k;
         calls.Take();
-    }
+    });
 }
 
 }  // namespace

@@ -142,8 +142,8 @@ TEST_F(StartTimeQueryTest, ALostReplyOfTheLastChannelIsAskedAgainUntilAnswered) 
             ASSERT_EQ(again.size(), 1u) << lost;
             EXPECT_NE(again[0].find(last), std::string::npos) << again[0];
         }
-        query.GetRecStartTime(0, int16_t(channels - 1), "OK\r\n" + std::to_string(channels) +
-                                                            ":2025:1:1:0:0:0:2025:1:2:0:0:0:1\r\n");
+        query.GetRecStartTime(0, int16_t(channels - 1),
+                              "OK\r\n" + std::to_string(channels) + ":2025:1:1:0:0:0:2025:1:2:0:0:0:1\r\n");
         query.Timer_GetStartTime();
         EXPECT_EQ(flag, 0);
         EXPECT_EQ(completed, 1);

@@ -11,6 +11,7 @@
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
 #include "tests/client/playback/PlaybackFakes.h"
+#include "tests/client/playback/PlaybackForm.h"
 #include "tests/support/TempAppPath.h"
 
 #include <QApplication>
@@ -72,12 +73,7 @@ protected:
         seams.log = [this](const std::string& source, const std::string& d) {
             logged.push_back(source + ": " + d);
         };
-        seams.saveSystemLog = [](int32_t, const std::string&, const std::string&) {};
-        auto* w = new Form_PlayBack(state, dravik, std::move(seams));
-        w->Form_Load();
-        w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        return w;
+        return ShowPlaybackForm(state, dravik, std::move(seams));
     }
 
     static void Screenshot(Form_PlayBack* w, const char* name) {

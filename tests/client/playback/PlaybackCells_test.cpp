@@ -7,6 +7,7 @@
 #include "common/command/SessionTable.h"
 #include "common/runtime/modTimeZone.h"
 #include "tests/client/playback/PlaybackFakes.h"
+#include "tests/client/playback/PlaybackForm.h"
 #include "tests/common/config/EventLogTest.h"
 
 #include <QFontMetrics>
@@ -90,15 +91,11 @@ protected:
     Form_PlayBack* Open() {
         PlayBackLogic::Seams seams;
         seams.log = [](const std::string&, const std::string&) {};
-        seams.saveSystemLog = [](int32_t, const std::string&, const std::string&) {};
-        auto* w = new Form_PlayBack(state, dravik, std::move(seams));
-        w->Form_Load();
-        w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        return w;
+        return ShowPlaybackForm(state, dravik, std::move(seams));
     }
     static void Click(QTableWidget* grid, int row, int col) {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, col)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualItemRect(grid->item(row, col)).center());
     }
 };
 
@@ -125,7 +122,9 @@ TEST_F(PlaybackCellsTest, CalendarAndChannelCellsShowTheirNumbersOverTheirPictur
     // events of channel 12: a busiest day of 4, one level an event.
     for (int d = 1; d <= 31; ++d)
         for (int k = 0; k < d % 5; ++k)
-            Add({.zelm = 1, .ch = 12, .time = int32_t(modTimeZone::MakeDateTime(2025, 3, d, 10, k, 0).Seconds)});
+            Add({.zelm = 1,
+                 .ch = 12,
+                 .time = int32_t(modTimeZone::MakeDateTime(2025, 3, d, 10, k, 0).Seconds)});
     state.iCalYear = state.iSearchYear = 2025;
     state.iCalMonth = state.iSearchMonth = 3;
     state.sSearchCHList = "12";

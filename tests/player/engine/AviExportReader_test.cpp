@@ -167,8 +167,8 @@ TEST(AviExportReader, DamagedFilesPlayWhatIsReadableOrAreRefusedWithAReason) {
         // An index that names fewer frames than the file holds: the chunks
         // are walked, every frame plays.
         {"idx1 cut", [&](Bytes& b) { b.resize(entries + 16 * 10 + 5); }, true, all},
-        {"idx1 of fewer entries than the frame count", [&](Bytes& b) { AviPut32(b.data() + idx + 4, 16 * 10); },
-         true, all},
+        {"idx1 of fewer entries than the frame count",
+         [&](Bytes& b) { AviPut32(b.data() + idx + 4, 16 * 10); }, true, all},
         {"entry past the end", [&](Bytes& b) { AviPut32(b.data() + entries + 8, 0x7FFFFFF0); }, true,
          all - 1},
         {"entry size 0x7FFFFFFF", [&](Bytes& b) { AviPut32(b.data() + entries + 12, 0x7FFFFFFF); }, true,

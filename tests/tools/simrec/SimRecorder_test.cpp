@@ -223,7 +223,8 @@ TEST_F(SimRecorderTest, AMediaFrameTunnelSendsTheRecordedPicturesAskedOfIt) {
 
     const auto ask = [&](int64_t time, uint32_t tunnel = 1) {
         return client->Command("<CMD ID=\"28676\"><Param><TunnelID>" + std::to_string(tunnel) +
-                               "</TunnelID><CH>1</CH><Time>" + std::to_string(time) + "</Time></Param></CMD>");
+                               "</TunnelID><CH>1</CH><Time>" + std::to_string(time) +
+                               "</Time></Param></CMD>");
     };
     const int64_t chosen = kRecordingBegin + 125;
     const auto asked = ask(chosen);

@@ -247,8 +247,10 @@ struct SimRecorder::Impl {
     mutable std::condition_variable cv;
     std::map<uint16_t, ChannelState> channels;
     std::map<uint32_t, Group> groups;
-    std::map<uint32_t, Tunnel> tunnels;  // ids from nextGroup too
     uint32_t nextGroup = 1;
+    // Ids of their own: a stream names a tunnel by its channel (0xFFF8).
+    std::map<uint32_t, Tunnel> tunnels;
+    uint32_t nextTunnel = 1;
     std::map<uint16_t, std::string> sessions;  // open session id → user
     std::vector<LoggedRequest> log;
     bool refuseLogins = false;
@@ -1538,7 +1540,7 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     // recorder does not have).
     m->handlers[22529] = [impl](SimRecorder&, const Command&) {
         std::lock_guard lk(impl->mtx);
-        const uint32_t id = impl->nextGroup++;
+        const uint32_t id = impl->nextTunnel++;
         impl->tunnels[id] = {};
         return Reply{0, "<TunnelID>" + std::to_string(id) + "</TunnelID>", false};
     };

@@ -1532,7 +1532,7 @@ void Dravik::SetLensView(const QString& modeName, int viewIndex, int flag0, int 
 // ---------------------------------------------------------------- AVI
 
 int Dravik::StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,
-                           int megabytes) {
+                           int megabytes, QString* refusal) {
     const char* refused = nullptr;
     const Binding* b = m_shut || !tile ? nullptr : m->BindingOf(tile);
     const Stream* s = b ? m->StreamOf(b->stream) : nullptr;
@@ -1547,16 +1547,19 @@ int Dravik::StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, c
         refused = "no name";
     if (refused) {
         Trace(std::string("StartRecordAVI refused: ") + refused);
+        if (refusal) *refusal = QString::fromLatin1(refused);
         return 0;
     }
     if (!m->avi)
         m->avi = std::make_unique<AviRecorder>([this](const std::string& line) { Trace(line); },
                                                m_services.recorderZone);
     const int id = m->byTile.at(tile);
-    return m->avi->Start(id, cache, folder.toStdString(), name.toStdString(), megabytes, s->key.host,
-                         s->key.port)
-               ? 1
-               : 0;
+    std::string why;
+    if (m->avi->Start(id, cache, folder.toStdString(), name.toStdString(), megabytes, s->key.host,
+                      s->key.port, &why))
+        return 1;
+    if (refusal) *refusal = QString::fromStdString(why);
+    return 0;
 }
 int Dravik::StopRecordAVI(pellion::CPellionCtrl* tile) {
     if (m_shut || !tile || !m->avi) return 0;

@@ -275,10 +275,11 @@ public:
     // "_1", "_2", ... at `megabytes` MiB each, at a seek or a gap of the
     // stream), with the recorder's zone and summer flag from the host's
     // look-up and a digest. 1 accepted; 0 refused (no binding, no receive
-    // cache yet, a folder that cannot be written), with one trace line. A
-    // second start on the tile finishes the first recording.
-    int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,
-                       int megabytes) override;
+    // cache yet, a folder that cannot be written, no slot free), with one
+    // trace line and why in `refusal`. A second start on the tile finishes
+    // the first recording.
+    int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name, int megabytes,
+                       QString* refusal = nullptr) override;
     // Finishes the tile's recording (index and header written on the maker's
     // thread); nothing when none runs. DisconnectVideo, StopAllVideo, a
     // deleted tile and Shutdown (which waits for the files) finish it too.

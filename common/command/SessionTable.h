@@ -66,10 +66,15 @@ void SetVornToControlCOM(Control& ctrl) {
             if (e >= 0) {
                 if (g_MyVornControl[static_cast<std::size_t>(e)].iServiceStatus > 0) continue;
                 ctrl.DisconnectService(e);
+                g_MyVornControl[static_cast<std::size_t>(e)].iServiceID = -1;
             }
             long sid = Connect(ctrl, z);
             if (!EnsureEntry(sid)) continue;
+            // A reopened session under another id leaves its old entry free,
+            // so the recorder's entry is the one of its session.
+            if (e >= 0 && e != sid) g_MyVornControl[static_cast<std::size_t>(e)].iZelmIndex = -1;
             SetUpEntry(g_MyVornControl[static_cast<std::size_t>(sid)], i);
+            g_MyVornControl[static_cast<std::size_t>(sid)].iServiceID = static_cast<int16_t>(sid);
         } catch (const std::exception& ex) {
             LogLine("Form_COM - SetVornToControlCOM", ex.what());
         }

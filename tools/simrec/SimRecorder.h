@@ -17,6 +17,11 @@
 //   - recorded pictures (session/media/RecordedPicture.h): the command
 //     0xA003 answered from the channel's recordings with the key frame at
 //     or before the asked time, as one block transfer; "none" outside them;
+//   - media frame tunnels: MEDIATUNNEL_OPEN (22529) gives a tunnel id,
+//     whose stream (the stream command with the playback type, the id as
+//     its group and channel 0xFFF8) sends, for each 28676 (TunnelID, CH,
+//     Time) asked of it, the same key frame stamped with that channel;
+//     nothing outside the recordings; MEDIATUNNEL_CLOSE (22530) ends it;
 //   - remote-host event records (session/media/RemoteEvent.h) pushed as
 //     notifications on demand;
 //   - the live stream manager's stream commands: channel streams (0x9003,

@@ -21,6 +21,7 @@
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"
 #include "tests/client/events/EventsTestSupport.h"
+#include "tests/client/events/ServiceOnComponents.h"
 #include "tests/client/events/SimRecorders.h"
 
 using namespace std::chrono_literals;
@@ -91,12 +92,7 @@ protected:
 };
 
 TEST_F(EventIntakeEndToEnd, AMotionEventOfEachFamilyReachesEveryWindowOnce) {
-    Form_COM& com = Form_COM::Instance();
-    com.Host().SetMyVornControl();
-    Form_Service::LoadInput in;
-    in.host = &com.Host();
-    in.dravik = &com.Real()->Dravik();
-    ASSERT_TRUE(service.Form_Load(in));
+    ASSERT_TRUE(eventstest::LoadServiceOnComponents(service));
     Window viewer, monitor;
     ScopedEventReceiver viewerIn("Form_MainViewer", &viewer);
     ScopedEventReceiver monitorIn("Form_EventMonitor", &monitor);

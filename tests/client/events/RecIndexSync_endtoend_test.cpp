@@ -19,6 +19,7 @@
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"
 #include "tests/client/events/EventsTestSupport.h"
+#include "tests/client/events/ServiceOnComponents.h"
 #include "tools/simrec/SimEvents.h"
 #include "tools/simrec/SimRecorder.h"
 
@@ -111,14 +112,7 @@ protected:
                                simrec::RecordingMap(Recordings(c), h, h + kHourLength, 360));
         return rows;
     }
-    bool Load() {
-        Form_COM& com = Form_COM::Instance();
-        com.Host().SetMyVornControl();
-        Form_Service::LoadInput in;
-        in.host = &com.Host();
-        in.dravik = &com.Real()->Dravik();
-        return service.Form_Load(in);
-    }
+    bool Load() { return eventstest::LoadServiceOnComponents(service); }
     template <class Done>
     bool RunUntil(Done done, std::chrono::seconds limit) {
         const auto until = std::chrono::steady_clock::now() + limit;

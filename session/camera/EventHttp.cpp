@@ -2,8 +2,10 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "core/HttpHead.h"
 #include "core/TextFormat.h"
@@ -19,10 +21,18 @@ bool Contains(std::string_view text, std::string_view what) {
     return text.find(what) != npos;
 }
 
-// The status line is read only once it is whole: a code split over two
-// reads ("HTTP/1.1 20" + "0 OK") would otherwise be taken for another.
-bool StatusLineWhole(std::string_view text) {
-    return Contains(text, "\n");
+// The status code, read only from a whole status line: a code split over
+// two reads ("HTTP/1.1 20" + "0 OK"), or one on the next line, would
+// otherwise be taken for another.
+bool StatusCode(std::string_view text, int& code) {
+    const std::size_t lf = text.find('\n');
+    if (lf == npos) return false;
+    char line[64];
+    const std::size_t n = std::min<std::size_t>(lf, sizeof line - 1);
+    std::memcpy(line, text.data(), n);
+    line[n] = '\0';
+    int major = 0, minor = 0;
+    return std::sscanf(line, "HTTP/%d.%d %d", &major, &minor, &code) == 3;
 }
 
 }  // namespace eventhttp
@@ -100,10 +110,10 @@ void EventHttpReply::Reset() {
 EventHttpReply::Verdict EventHttpReply::OnData(std::string_view text, std::size_t added) {
     const bool setup = m_kind == Kind::Setup;
     if (!m_head) {
-        if (!eventhttp::StatusLineWhole(text)) return {};
         int code = 0, length = 0, bodyStart = 0, bodyLength = 0, hasLength = 0;
-        if (HTTP_ParseHead(text.data(), static_cast<int>(text.size()), &code, &length, &bodyStart, &bodyLength,
-                           &hasLength) != 0)
+        if (!eventhttp::StatusCode(text, code)) return {};
+        if (code == 200 && HTTP_ParseHead(text.data(), static_cast<int>(text.size()), nullptr, &length, &bodyStart,
+                                          &bodyLength, &hasLength) != 0)
             return {};
         m_head = true;
         m_code = code;
@@ -116,7 +126,9 @@ EventHttpReply::Verdict EventHttpReply::OnData(std::string_view text, std::size_
             if (code == 401) return {What::Fail, -6};
             if (m_strict) return {What::Fail, -1};
         } else if (code != 204) {
-            if (eventhttp::Contains(text, "401 Unauthorized")) return {What::Fail, -6};
+            // Read in the status line, which is whole by now: the body may
+            // not have arrived yet.
+            if (eventhttp::Contains(text.substr(0, text.find('\n')), "401 Unauthorized")) return {What::Fail, -6};
             if (m_strict) return {What::Fail, -1};
         }
     } else {

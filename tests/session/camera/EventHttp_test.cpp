@@ -125,6 +125,8 @@ TEST(EventHttpReply, SplitReadsGiveTheSameVerdict) {
         "HTTP/1.1 204 No Content\r\n\r\n",
         "HTTP/1.1 404 Not Found\r\n\r\n",
         "HTTP/1.0 200 OK\nContent-length: 3\n\nabc",
+        // A code on the line after "HTTP/1.1" is no status.
+        "HTTP/1.1\r\n 200 OK\r\nContent-Length: 1\r\n\nx",
     };
     for (const std::string& reply : replies) {
         EventHttpReply whole(Kind::Setup, true);

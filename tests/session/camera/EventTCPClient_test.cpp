@@ -334,6 +334,35 @@ TEST_F(EventReceiverTest, AProvideoStreamStartsFiveSecondsAfterItsSetUp) {
     EXPECT_EQ(Info(9).streamPort, cam.StreamPort());
 }
 
+// Each brand family's camera, as the fake device plays it, is set up and
+// streams where its set-up said (HikVision, on port 80, is the end-to-end
+// tests').
+TEST_F(EventReceiverTest, EveryFamilyIsSetUpAndStreamsOnItsPort) {
+    Start(16);
+    const std::pair<Family, int> families[] = {{Family::Sony, 30},        {Family::Etrovision, 10},
+                                               {Family::Syaciph, 17},     {Family::IQinVision, 23},
+                                               {Family::Ingrasys, 25},    {Family::Provideo, 32},
+                                               {Family::Cnb, 47},         {Family::Etrovision2M, 48},
+                                               {Family::Fuho, 52}};
+    int handle = 0;
+    for (auto [family, brand] : families) {
+        CameraPersona cam(family);
+        ASSERT_TRUE(cam.Start());
+        ++handle;
+        Watch(WatchOf("127.0.0.1", cam.HttpPort(), brand, handle, handle));
+        ExpectReply(m_req.Expect(EventTCP_Rsp_Watch), handle, 0, handle);
+        if (brand == 32) {
+            ASSERT_TRUE(camevtest::WaitForCamera(handle, kConfigured));
+            m_clock.Advance(5s);
+        }
+        ExpectReply(m_req.Expect(EventTCP_Ntf_Status), handle, 0, handle);
+        EXPECT_EQ(Info(handle).streamPort, cam.StreamPort()) << brand;
+        EXPECT_TRUE(cam.WaitForStreamConnections(1, 5s)) << brand;
+        Stop(handle, 0);
+        ExpectReply(m_req.Expect(EventTCP_Rsp_Stop), handle, 0, handle);
+    }
+}
+
 TEST(EventCameraRules, StreamStatusesByState) {
     using S = EventCameraState;
     using N = EventStreamAction::Notice;

@@ -90,6 +90,18 @@ void CopyBounded(char* field, std::size_t size, const std::string& text) {
     field[n] = '\0';
 }
 
+// The camera's part of a group request or a camera initialisation record.
+template <class Record>
+void CopyCamera(Record& r, const std::string& address, uint16_t port, const std::string& user,
+                const std::string& password, int brand, int timeoutSec) {
+    CopyBounded(r.ipAddress, sizeof r.ipAddress, address);
+    r.httpPort = port;
+    CopyBounded(r.userName, sizeof r.userName, user);
+    CopyBounded(r.password, sizeof r.password, password);
+    r.brand = brand;
+    r.timeoutSec = timeoutSec;
+}
+
 void Complete(CamRequest* r, int status) {
     if (r && r->done) r->done(status, r, r->user, r->type, r->extra);
 }
@@ -246,25 +258,15 @@ int Post(uint16_t from, const std::string& address, uint16_t port, const std::st
         return -1;
     }
     tamblet::GroupRequest& g = request->group;
-    CopyBounded(g.ipAddress, sizeof g.ipAddress, address);
-    g.httpPort = port;
-    CopyBounded(g.userName, sizeof g.userName, user);
-    CopyBounded(g.password, sizeof g.password, password);
-    g.brand = brand;
+    CopyCamera(g, address, port, user, password, brand, timeoutSec);
     g.setFlag = mode;
     g.groupId = group;
     g.videoId = video;
-    g.timeoutSec = timeoutSec;
     g.record = nullptr;  // our requests carry no tag: the reply's value is 0
     uint8_t sent;
     if (mode == 3) {
         tamblet::CameraInitRequest init{};
-        CopyBounded(init.ipAddress, sizeof init.ipAddress, address);
-        init.httpPort = port;
-        CopyBounded(init.userName, sizeof init.userName, user);
-        CopyBounded(init.password, sizeof init.password, password);
-        init.brand = brand;
-        init.timeoutSec = timeoutSec;
+        CopyCamera(init, address, port, user, password, brand, timeoutSec);
         init.channel = video;
         init.tag = static_cast<int32_t>(request->slot) + 1;
         sent = MCT_SendMessage(from, tamblet::kMsgCameraInitRequest, 0, CamEngine_ModuleId(), 0, 0, &init,

@@ -59,9 +59,7 @@ std::vector<Call> Calls() {
     return g_calls;
 }
 bool WaitForCalls(std::size_t n) {
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (Calls().size() < n && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(2ms);
-    return Calls().size() >= n;
+    return camevtest::WaitUntil([n] { return Calls().size() >= n; });
 }
 
 class CgiWorkerTest : public testing::Test {
@@ -220,8 +218,7 @@ TEST_F(CgiWorkerTest, CameraInitialisationIsPostedWithItsRecordAndAnsweredOnce) 
     m_engine.Inbox().Send(m.sender, tamblet::kMsgCameraInitFirstReply, reply);
     reply.status = tamblet::kCgiUnauthorised;
     m_engine.Inbox().Send(m.sender, tamblet::kMsgCameraInitFinalReply, reply);
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (calls == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(2ms);
+    camevtest::WaitUntil([&] { return calls > 0; });
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(status, -6);

@@ -301,12 +301,10 @@ TEST_F(CameraEventsTest, AfterAResetAndRefusedConnectsTheStreamComesBackEveryFiv
         EventCameraInfo before;
         ASSERT_EQ(EventTCPClient_Describe(4, &before), 0);
         m_clock.Advance(5s);
-        const auto until = std::chrono::steady_clock::now() + 5s;
         EventCameraInfo now;
-        do {
-            std::this_thread::sleep_for(2ms);
-            ASSERT_EQ(EventTCPClient_Describe(4, &now), 0);
-        } while (!(now.connects == before.connects + 1 && now.stream == 0) && std::chrono::steady_clock::now() < until);
+        camevtest::WaitUntil([&] {
+            return EventTCPClient_Describe(4, &now) == 0 && now.connects == before.connects + 1 && now.stream == 0;
+        });
         EXPECT_EQ(now.connects, before.connects + 1);
         EXPECT_EQ(now.state, static_cast<int>(EventCameraState::Reconnecting));
     }
@@ -321,10 +319,7 @@ TEST_F(CameraEventsTest, AfterAResetAndRefusedConnectsTheStreamComesBackEveryFiv
 
     m_requester->Stop(4, token);
     EXPECT_EQ(m_requester->Next(EventTCP_Rsp_Stop).status, 0);
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (cam.StreamConnections().back().open && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(2ms);
-    EXPECT_FALSE(cam.StreamConnections().back().open);
+    EXPECT_TRUE(camevtest::WaitUntil([&] { return !cam.StreamConnections().back().open; }));
     EXPECT_EQ(CGIW_RequestersInUse(CgiwList::Watches), 0);
 }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -172,18 +173,26 @@ inline std::optional<KeepAlive> KeepAliveOf(uint16_t port, uint16_t peer) {
     return found;
 }
 
-// Waits (real time, bounded) until the watched camera is in `state` with
-// its stream connection in `stream` (-1: any).
-inline bool WaitForCamera(int handle, int state, int stream = -1, std::chrono::milliseconds limit = 5s) {
+// Waits (real time, bounded) until `done` holds.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        EventCameraInfo info;
-        if (EventTCPClient_Describe(handle, &info) == 0 && info.state == state &&
-            (stream < 0 || info.stream == stream))
-            return true;
+    while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(2ms);
     }
+    return true;
+}
+
+// Waits (real time, bounded) until the watched camera is in `state` with
+// its stream connection in `stream` (-1: any).
+inline bool WaitForCamera(int handle, int state, int stream = -1, std::chrono::milliseconds limit = 5s) {
+    return WaitUntil(
+        [&] {
+            EventCameraInfo info;
+            return EventTCPClient_Describe(handle, &info) == 0 && info.state == state &&
+                   (stream < 0 || info.stream == stream);
+        },
+        limit);
 }
 
 }  // namespace camevtest

@@ -282,10 +282,7 @@ TEST_F(EventReceiverTest, AConnectedCameraKeepsItsStreamOpenWithKeepAlive) {
     Stop(7, 0);
     ExpectReply(m_req.Expect(EventTCP_Rsp_Stop), 7, 0, 70);
     EXPECT_EQ(EventTCPClient_Describe(7, nullptr), -3);
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (cam.StreamConnections().front().open && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(2ms);
-    EXPECT_FALSE(cam.StreamConnections().front().open);
+    EXPECT_TRUE(camevtest::WaitUntil([&] { return !cam.StreamConnections().front().open; }));
     m_req.Quiet();
 }
 
@@ -305,10 +302,11 @@ TEST_F(EventReceiverTest, AfterAResetAndRefusedConnectsItRetriesEveryFiveSeconds
         std::this_thread::sleep_for(50ms);
         EXPECT_EQ(Info(3).connects, connects);
         m_clock.Advance(1s);
-        const auto until = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < until &&
-               !(Info(3).connects == connects + 1 && Info(3).stream == 0 && Info(3).state == kReconnecting))
-            std::this_thread::sleep_for(2ms);
+        // Refused again: idle, the next retry due.
+        camevtest::WaitUntil([&] {
+            const EventCameraInfo now = Info(3);
+            return now.connects == connects + 1 && now.stream == 0 && now.state == kReconnecting;
+        });
         ASSERT_EQ(Info(3).connects, ++connects) << "round " << round;
     }
     ASSERT_TRUE(cam.RefuseStream(false));

@@ -135,18 +135,6 @@ protected:
         }
         return out;
     }
-    // The receiver's end of the camera's newest stream connection is open
-    // and has keep-alive on, 10 s then every 5 s.
-    static void ExpectStreamWithKeepAlive(const CameraPersona& cam) {
-        ASSERT_TRUE(cam.WaitForStreamConnections(1, 5s));
-        const auto c = cam.StreamConnections().back();
-        EXPECT_TRUE(c.open);
-        const auto keepAlive = camevtest::KeepAliveOf(c.peerPort, cam.StreamPort());
-        ASSERT_TRUE(keepAlive);
-        EXPECT_EQ(keepAlive->idle, 10);
-        EXPECT_EQ(keepAlive->interval, 5);
-    }
-
     rt::ManualClock m_clock;
     std::unique_ptr<TestRequester> m_requester;
 };
@@ -236,7 +224,7 @@ TEST_F(CameraEventsTest, EachSetUpConfiguresTheCameraAndOpensItsStream) {
         EventCameraInfo info;
         ASSERT_EQ(EventTCPClient_Describe(handle, &info), 0);
         EXPECT_EQ(info.streamPort, cam.StreamPort()) << c.address;
-        ExpectStreamWithKeepAlive(cam);
+        camevtest::ExpectStreamWithKeepAlive(cam);
         m_requester->Stop(handle, token);
         const Forward stopped = m_requester->Next(EventTCP_Rsp_Stop);
         EXPECT_EQ(stopped.status, 0);
@@ -282,7 +270,7 @@ TEST_F(CameraEventsTest, AHikVisionCameraIsProgrammedRestartsAndIsWatchedOnPort8
     ASSERT_TRUE(camevtest::WaitForCamera(1, static_cast<int>(EventCameraState::Reconnecting), 0));
     if (!cam.FinishRestart()) GTEST_SKIP() << "port 80 of " << address << " cannot be opened here";
     m_clock.Advance(5s);
-    ExpectStreamWithKeepAlive(cam);
+    camevtest::ExpectStreamWithKeepAlive(cam);
     EXPECT_TRUE(camevtest::WaitForCamera(1, static_cast<int>(EventCameraState::Connected)));
     EXPECT_TRUE(m_requester->Quiet());
 }
@@ -292,7 +280,7 @@ TEST_F(CameraEventsTest, AfterAResetAndRefusedConnectsTheStreamComesBackEveryFiv
     ASSERT_TRUE(cam.Start("127.0.0.25"));
     const uint32_t token = m_requester->Watch("127.0.0.25", cam.HttpPort(), 25, 4, 4);
     EXPECT_EQ(m_requester->Next(EventTCP_Ntf_Status).status, 0);
-    ExpectStreamWithKeepAlive(cam);
+    camevtest::ExpectStreamWithKeepAlive(cam);
 
     cam.ResetStream();
     ASSERT_TRUE(camevtest::WaitForCamera(4, static_cast<int>(EventCameraState::Reconnecting), 0));
@@ -313,7 +301,7 @@ TEST_F(CameraEventsTest, AfterAResetAndRefusedConnectsTheStreamComesBackEveryFiv
     EXPECT_TRUE(m_requester->Quiet(100ms));
     EXPECT_EQ(cam.StreamConnections().size(), 0u);
     m_clock.Advance(1s);
-    ExpectStreamWithKeepAlive(cam);
+    camevtest::ExpectStreamWithKeepAlive(cam);
     EXPECT_TRUE(camevtest::WaitForCamera(4, static_cast<int>(EventCameraState::Connected)));
     EXPECT_TRUE(m_requester->Quiet());  // no loss was reported
 

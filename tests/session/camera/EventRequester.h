@@ -21,6 +21,7 @@
 #include "core/MCT.h"
 #include "session/camera/EventBrands.h"
 #include "session/camera/EventTCPClient.h"
+#include "tools/fakehttp/CameraPersona.h"
 
 namespace camevtest {
 
@@ -171,6 +172,18 @@ inline std::optional<KeepAlive> KeepAliveOf(uint16_t port, uint16_t peer) {
     }
     closedir(dir);
     return found;
+}
+
+// The receiver's end of the camera's newest stream connection is open and
+// has keep-alive on, 10 s then every 5 s.
+inline void ExpectStreamWithKeepAlive(const fakehttp::CameraPersona& cam) {
+    ASSERT_TRUE(cam.WaitForStreamConnections(1, 5s));
+    const auto c = cam.StreamConnections().back();
+    EXPECT_TRUE(c.open);
+    const auto keepAlive = KeepAliveOf(c.peerPort, cam.StreamPort());
+    ASSERT_TRUE(keepAlive);
+    EXPECT_EQ(keepAlive->idle, 10);
+    EXPECT_EQ(keepAlive->interval, 5);
 }
 
 // Waits (real time, bounded) until `done` holds.

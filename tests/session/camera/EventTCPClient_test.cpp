@@ -263,13 +263,7 @@ TEST_F(EventReceiverTest, AConnectedCameraKeepsItsStreamOpenWithKeepAlive) {
     const EventCameraInfo info = Info(7);
     EXPECT_EQ(info.streamPort, cam.StreamPort());
     EXPECT_NE(info.streamPort, cam.HttpPort());
-    ASSERT_TRUE(cam.WaitForStreamConnections(1, 5s));
-    const auto stream = cam.StreamConnections().front();
-    EXPECT_TRUE(stream.open);
-    const auto keepAlive = camevtest::KeepAliveOf(stream.peerPort, cam.StreamPort());
-    ASSERT_TRUE(keepAlive);
-    EXPECT_EQ(keepAlive->idle, 10);
-    EXPECT_EQ(keepAlive->interval, 5);
+    camevtest::ExpectStreamWithKeepAlive(cam);
 
     // An update of the connected camera answers twice with its own values.
     EventTcpWatchRequest update = WatchOf("127.0.0.1", cam.HttpPort(), 17, 7, 71, 1);

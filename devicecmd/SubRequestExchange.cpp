@@ -220,7 +220,7 @@ void CGI_OnSubRequestData(void* user, int, long bytes, char** next, std::size_t*
         CaptureCookie(o);
         int code = 0, length = 0, bodyStart = 0, bodyLength = 0, hasLength = 0;
         if (HTTP_ParseHead(o->recv, static_cast<int>(o->received), &code, &length, &bodyStart, &bodyLength,
-                              &hasLength) != 0) {
+                           &hasLength) != 0) {
             // A header that fills the whole receive area is not one we can read.
             if (o->received >= sizeof o->recv) return Report(o, -1);
             *next = o->recv + o->received;

@@ -16,7 +16,8 @@ namespace {
 using What = EventHttpReply::What;
 
 // Feeds the reply in reads of `chunk` bytes; the camera closes after it.
-EventHttpReply::Verdict Run(EventHttpReply::Kind kind, bool strict, std::string_view reply, std::size_t chunk) {
+EventHttpReply::Verdict Run(EventHttpReply::Kind kind, bool strict, std::string_view reply,
+                            std::size_t chunk) {
     EventHttpReply r(kind, strict);
     for (std::size_t at = 0; at < reply.size(); at += chunk) {
         const std::size_t n = std::min(chunk, reply.size() - at);
@@ -41,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(whole == split);
     FUZZ_CHECK(whole.what != What::More);
     if (whole.what == What::Handle) FUZZ_CHECK(whole.status == 0);
-    if (whole.what == What::Fail)
-        FUZZ_CHECK(whole.status == -1 || whole.status == -4 || whole.status == -6);
+    if (whole.what == What::Fail) FUZZ_CHECK(whole.status == -1 || whole.status == -4 || whole.status == -6);
     return 0;
 }

@@ -168,8 +168,8 @@ enum class JobEnd {
 struct EventAnswer {
     uint16_t id;
     int tokenAt;
-    int resultAt;       // -1: the status passed is 0
-    bool ignoreOk;      // a result of 0 needs no call (an acknowledgement)
+    int resultAt;   // -1: the status passed is 0
+    bool ignoreOk;  // a result of 0 needs no call (an acknowledgement)
     JobEnd end;
 };
 constexpr EventAnswer kEventAnswers[] = {

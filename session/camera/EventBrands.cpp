@@ -121,7 +121,8 @@ ProbeStep ProbeReply(Probe& p, std::string_view r) {
     }
     if (p.queryKind == kEventQueryMotion) return Supported(p.step == 0 || Has(r, "MdAlarmData="));
     if (p.step == 0) {
-        static constexpr const char* kSensors[] = {"Sensor4Mode", "Sensor3Mode", "Sensor2Mode", "Sensor1Mode"};
+        static constexpr const char* kSensors[] = {"Sensor4Mode", "Sensor3Mode", "Sensor2Mode",
+                                                   "Sensor1Mode"};
         int count = 0;
         for (int i = 0; i < 4 && count == 0; ++i)
             if (Has(r, kSensors[i])) count = 4 - i;
@@ -160,7 +161,8 @@ Step SetupReply(Setup& s, std::string_view r) {
             s.step = 2;
             return Step::Next();
         case 2:
-            if (MotionAsked(s) && !Has(r, "Win1=on") && !Has(r, "Win01=on")) return Step::Fail(kEventStepMotionOff);
+            if (MotionAsked(s) && !Has(r, "Win1=on") && !Has(r, "Win01=on"))
+                return Step::Fail(kEventStepMotionOff);
             return Step::Done(s.httpPort);
         case 3:
             return Step::Done(s.httpPort);
@@ -264,18 +266,21 @@ int SetupPath(const Setup& s, std::string& out) {
         case 3:
             return Path(out, "/nvc-cgi/admin/param.cgi?action=update&group=MD&enable=yes");
         case 4:
-            return Path(out, FormatText("/nvc-cgi/admin/param.cgi?action=update&group=MD.Ch%d&enable=yes", s.channel));
+            return Path(out, FormatText("/nvc-cgi/admin/param.cgi?action=update&group=MD.Ch%d&enable=yes",
+                                        s.channel));
         case 5:
-            return Path(out,
-                        FormatText("/nvc-cgi/admin/param.cgi?action=update&group=MD.Ch%d.Z0&enable=yes", s.channel));
+            return Path(out, FormatText("/nvc-cgi/admin/param.cgi?action=update&group=MD.Ch%d.Z0&enable=yes",
+                                        s.channel));
         case 6:
             return Path(out, kCount);
         case 7:
-            return Path(out,
-                        FormatText(NormallyClosed(s)
-                                       ? "/nvc-cgi/admin/param.cgi?action=update&group=DIDO.Map.DI.Ch%d&type=nc&elapse=0"
-                                       : "/nvc-cgi/admin/param.cgi?action=update&group=DIDO.Map.DI.Ch%d&type=no&elapse=0",
-                                   s.currentInput - 1));
+            return Path(
+                out,
+                FormatText(
+                    NormallyClosed(s)
+                        ? "/nvc-cgi/admin/param.cgi?action=update&group=DIDO.Map.DI.Ch%d&type=nc&elapse=0"
+                        : "/nvc-cgi/admin/param.cgi?action=update&group=DIDO.Map.DI.Ch%d&type=no&elapse=0",
+                    s.currentInput - 1));
         case 8:
             return Path(out, kEvent);
     }
@@ -364,7 +369,8 @@ constexpr const char* kAlarmCount = "/operator/get_param.cgi?system.feature.alar
 int ProbePath(const Probe& p, std::string& out) {
     if (p.step != 0) return -1;
     if (p.queryKind == kEventQueryInputs) return Path(out, kAlarmCount);
-    if (p.queryKind == kEventQueryMotion) return Path(out, "/operator/get_param.cgi?surveillance.motion0.control");
+    if (p.queryKind == kEventQueryMotion)
+        return Path(out, "/operator/get_param.cgi?surveillance.motion0.control");
     return -1;
 }
 
@@ -380,13 +386,16 @@ int SetupPath(const Setup& s, std::string& out) {
     switch (s.step) {
         case 0:
             if (s.channel == 1) return Path(out, "/operator/get_param.cgi?surveillance.motion0.control");
-            return Path(out, FormatText("/operator/get_param.cgi?surveillance.motion%d_0.control", s.channel));
+            return Path(out,
+                        FormatText("/operator/get_param.cgi?surveillance.motion%d_0.control", s.channel));
         case 1:
             return Path(out, kAlarmCount);
         case 2:
             if (s.currentInput == 0)
-                return Path(out,
-                            "/operator/set_param.cgi?surveillance.alarm0.control=1&surveillance.eventdido.di_initial=0");
+                return Path(
+                    out,
+                    "/operator/"
+                    "set_param.cgi?surveillance.alarm0.control=1&surveillance.eventdido.di_initial=0");
             return Path(out, FormatText("/operator/set_param.cgi?surveillance.alarm%d.control=1&"
                                         "surveillance.eventdido.di_initial_%d=0",
                                         s.currentInput, s.currentInput + 1));
@@ -454,7 +463,8 @@ int SetupPath(const Setup& s, std::string& out) {
         case 0:
             return Path(out, "/cgi-bin/motionset.cgi?C1DETECTION1=1");
         case 1:
-            return Path(out, NormallyClosed(s) ? "/cgi-bin/IoAlarm.cgi?DIN_MODE=1" : "/cgi-bin/IoAlarm.cgi?DIN_MODE=0");
+            return Path(out, NormallyClosed(s) ? "/cgi-bin/IoAlarm.cgi?DIN_MODE=1"
+                                               : "/cgi-bin/IoAlarm.cgi?DIN_MODE=0");
         case 2:
             return Path(out, "/cgi-bin/sysparam.cgi?group=port");
     }
@@ -502,13 +512,15 @@ int SetupPath(const Setup& s, std::string& out) {
             return Path(out, NormallyClosed(s) ? "/IO/inputs/1@group=IOInputPort&id=1&triggering=low"
                                                : "/IO/inputs/1@group=IOInputPort&id=1&triggering=high");
         case 2:
-            return Path(out,
-                        "/Event/triggers/1@group=EventTrigger&id=1&eventType=IO&eventDescription=IO Event is "
-                        "detected&inputIOPortID=1&EventTriggerNotificationList.EventTriggerNotification.id=1");
+            return Path(
+                out,
+                "/Event/triggers/1@group=EventTrigger&id=1&eventType=IO&eventDescription=IO Event is "
+                "detected&inputIOPortID=1&EventTriggerNotificationList.EventTriggerNotification.id=1");
         case 3:
-            return Path(out,
-                        "/Event/triggers/2@group=EventTrigger&id=2&eventType=VMD&eventDescription=VMD Event is "
-                        "detected&EventTriggerNotificationList.EventTriggerNotification.id=1");
+            return Path(
+                out,
+                "/Event/triggers/2@group=EventTrigger&id=2&eventType=VMD&eventDescription=VMD Event is "
+                "detected&EventTriggerNotificationList.EventTriggerNotification.id=1");
         case 4:
             return Path(out,
                         "/Event/schedule@group=EventSchedule&TimeBlockList.TimeBlock.TimeRange.beginTime=0:0&"
@@ -698,11 +710,12 @@ int SetupPath(const Setup& s, std::string& out) {
         case 0:
             return Path(out, "/ini.htm");
         case 1:
-            return Path(out, FormatText(NormallyClosed(s) ? "/vb.htm?alarmenable=1&alarmduration=0&motionenable=1&"
-                                                            "extalarm=1&exttrigger%dinput=1&port%dinput=1"
-                                                          : "/vb.htm?alarmenable=1&alarmduration=0&motionenable=1&"
-                                                            "extalarm=1&exttrigger%dinput=1&port%dinput=0",
-                                        s.currentInput, s.currentInput));
+            return Path(out,
+                        FormatText(NormallyClosed(s) ? "/vb.htm?alarmenable=1&alarmduration=0&motionenable=1&"
+                                                       "extalarm=1&exttrigger%dinput=1&port%dinput=1"
+                                                     : "/vb.htm?alarmenable=1&alarmduration=0&motionenable=1&"
+                                                       "extalarm=1&exttrigger%dinput=1&port%dinput=0",
+                                   s.currentInput, s.currentInput));
     }
     return -1;
 }

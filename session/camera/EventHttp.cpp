@@ -56,7 +56,8 @@ int EventHttp_PutBody(std::string_view parameters, std::string& body) {
     if (!eventhttp::Contains(parameters, "group=")) query = "group=root&" + query;
     std::string xml(kXmlBodyCapacity + 1, '\0');
     int length = 0;
-    if (XmlBodyFromQuery(query.c_str(), static_cast<int>(query.size()), xml.data(), &length) != 0 || length <= 0)
+    if (XmlBodyFromQuery(query.c_str(), static_cast<int>(query.size()), xml.data(), &length) != 0 ||
+        length <= 0)
         return -1;
     xml.resize(static_cast<std::size_t>(length));
     body = xml + "\n";
@@ -112,8 +113,8 @@ EventHttpReply::Verdict EventHttpReply::OnData(std::string_view text, std::size_
     if (!m_head) {
         int code = 0, length = 0, bodyStart = 0, bodyLength = 0, hasLength = 0;
         if (!eventhttp::StatusCode(text, code)) return {};
-        if (code == 200 && HTTP_ParseHead(text.data(), static_cast<int>(text.size()), nullptr, &length, &bodyStart,
-                                          &bodyLength, &hasLength) != 0)
+        if (code == 200 && HTTP_ParseHead(text.data(), static_cast<int>(text.size()), nullptr, &length,
+                                          &bodyStart, &bodyLength, &hasLength) != 0)
             return {};
         m_head = true;
         m_code = code;
@@ -128,7 +129,8 @@ EventHttpReply::Verdict EventHttpReply::OnData(std::string_view text, std::size_
         } else if (code != 204) {
             // Read in the status line, which is whole by now: the body may
             // not have arrived yet.
-            if (eventhttp::Contains(text.substr(0, text.find('\n')), "401 Unauthorized")) return {What::Fail, -6};
+            if (eventhttp::Contains(text.substr(0, text.find('\n')), "401 Unauthorized"))
+                return {What::Fail, -6};
             if (m_strict) return {What::Fail, -1};
         }
     } else {
@@ -158,7 +160,8 @@ EventHttpExchange::~EventHttpExchange() {
     Stop();
 }
 
-int EventHttpExchange::Begin(const EventHttpTarget& target, const EventBrandRow& row, EventHttpReply::Kind kind) {
+int EventHttpExchange::Begin(const EventHttpTarget& target, const EventBrandRow& row,
+                             EventHttpReply::Kind kind) {
     if (m_running) return -1;
     in_addr address{};
     if (inet_pton(AF_INET, target.host.c_str(), &address) != 1) {
@@ -228,7 +231,8 @@ void EventHttpExchange::Connect() {
 void EventHttpExchange::Connected(uint64_t gen, rt::Status st) {
     if (gen != m_gen || st == rt::kCancelled) return;
     if (st != rt::kSuccess) return Finish(-7, 0, {});
-    m_socket->Send(m_request.data(), m_request.size(), [this, gen](rt::Status s, std::size_t) { Sent(gen, s); });
+    m_socket->Send(m_request.data(), m_request.size(),
+                   [this, gen](rt::Status s, std::size_t) { Sent(gen, s); });
 }
 
 void EventHttpExchange::Sent(uint64_t gen, rt::Status st) {

@@ -1,5 +1,6 @@
 #include "session/camera/EventTCPClient.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -206,6 +207,17 @@ void OnSetupDone(Camera& c, uint64_t life, int status, uint16_t port) {
 
 // ------------------------------------------------------------------ requests (poll thread)
 
+void SendProbeResult(uint16_t to, int32_t kind, uint32_t value, int status, const EventProbeFindings& f) {
+    EventTcpProbeResult r{};
+    r.queryKind = kind;
+    r.supported = f.supported ? 1 : 0;
+    r.inputCount = static_cast<uint16_t>(std::clamp(f.inputCount, 0, 0xFFFF));
+    r.triggerModes = f.triggerModes;
+    r.status = status == 0 || status == -6 ? status : -8;  // any other failure
+    r.user_value = value;
+    SendTo(to, EventTCP_Rsp_ProbeResult, &r, sizeof r);
+}
+
 void OnProbe(uint16_t sender, const EventTcpProbeRequest& q) {
     std::string host, user, password;
     TextOf(q.host, host);
@@ -213,7 +225,8 @@ void OnProbe(uint16_t sender, const EventTcpProbeRequest& q) {
     const EventBrandRow* row = EventBrand_Find(q.brand);
     if (!row || !row->CanProbe()) return Answer(sender, EventTCP_Rsp_Probe, 0, -7, q.user_value);
     if (!TextOf(q.user, user) || !TextOf(q.password, password)) {
-        std::fputs("[EventTCPClient] probe refused: user name or password longer than 15 characters\n", stdout);
+        std::fputs("[EventTCPClient] probe refused: user name or password longer than 15 characters\n",
+                   stdout);
         return Answer(sender, EventTCP_Rsp_Probe, 0, -4, q.user_value);
     }
     EventHttpExchange* probe = nullptr;
@@ -222,18 +235,10 @@ void OnProbe(uint16_t sender, const EventTcpProbeRequest& q) {
     const EventHttpTarget target{host, q.port, user, password, row->strict};
     const int32_t kind = q.queryKind;
     const uint32_t value = q.user_value;
-    const int rc = probe ? probe->StartProbe(target, kind, *row,
-                                             [sender, kind, value](int status, const EventProbeFindings& f) {
-                                                 EventTcpProbeResult r{};
-                                                 r.queryKind = kind;
-                                                 r.supported = f.supported ? 1 : 0;
-                                                 r.inputCount = static_cast<uint16_t>(f.inputCount);
-                                                 r.triggerModes = f.triggerModes;
-                                                 r.status = status == 0 || status == -6 ? status : -8;
-                                                 r.user_value = value;
-                                                 SendTo(sender, EventTCP_Rsp_ProbeResult, &r, sizeof r);
-                                             })
-                         : -1;
+    auto result = [sender, kind, value](int status, const EventProbeFindings& f) {
+        SendProbeResult(sender, kind, value, status, f);
+    };
+    const int rc = probe ? probe->StartProbe(target, kind, *row, result) : -1;
     Answer(sender, EventTCP_Rsp_Probe, 0, rc == 0 ? 0 : -4, q.user_value);
 }
 
@@ -263,7 +268,8 @@ void OnAdd(uint16_t sender, const EventTcpWatchRequest& q) {
     const EventBrandRow* row = EventBrand_Find(q.brand);
     if (!row || !row->CanSetUp()) return refuse(-7);
     if (!TextOf(q.user, user) || !TextOf(q.password, password)) {
-        std::fputs("[EventTCPClient] watch refused: user name or password longer than 15 characters\n", stdout);
+        std::fputs("[EventTCPClient] watch refused: user name or password longer than 15 characters\n",
+                   stdout);
         return refuse(-4);
     }
     if (Find(q.handle)) return refuse(-1);
@@ -290,10 +296,9 @@ void OnAdd(uint16_t sender, const EventTcpWatchRequest& q) {
     start.triggerMode = q.triggerMode;
     const uint64_t life = c->life;
     Camera& camera = *c;
-    const int rc = c->setup.StartSetup({host, q.httpPort, user, password, c->strict}, start, *row,
-                                       [&camera, life](int status, uint16_t port) {
-                                           OnSetupDone(camera, life, status, port);
-                                       });
+    const int rc = c->setup.StartSetup(
+        {host, q.httpPort, user, password, c->strict}, start, *row,
+        [&camera, life](int status, uint16_t port) { OnSetupDone(camera, life, status, port); });
     if (rc != 0) {
         Release(*c);
         return refuse(rc);
@@ -434,8 +439,12 @@ int EventTCPClient_Describe(int handle, EventCameraInfo* info) {
         Found f;
         if (const evclient::Camera* c = evclient::Find(handle)) {
             f.rc = 0;
-            f.info = {static_cast<int32_t>(c->state), c->brand, c->httpPort, c->streamPort,
-                      static_cast<int32_t>(c->stream.GetState()), c->connects};
+            f.info = {static_cast<int32_t>(c->state),
+                      c->brand,
+                      c->httpPort,
+                      c->streamPort,
+                      static_cast<int32_t>(c->stream.GetState()),
+                      c->connects};
         }
         answer->set_value(f);
     });

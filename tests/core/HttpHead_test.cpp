@@ -24,9 +24,9 @@ TEST(HttpParse, StatusLineAndHeaderBlock) {
     };
     for (const Case& c : cases) {
         int code = -1, cl = -1, start = -1, blen = -1, has = -1;
-        EXPECT_EQ(HTTP_ParseHead(c.reply.data(), static_cast<int>(c.reply.size()), &code, &cl, &start,
-                                 &blen, &has),
-                  c.result)
+        EXPECT_EQ(
+            HTTP_ParseHead(c.reply.data(), static_cast<int>(c.reply.size()), &code, &cl, &start, &blen, &has),
+            c.result)
             << c.reply;
         EXPECT_EQ(code, c.code) << c.reply;
         EXPECT_EQ(cl, c.contentLength) << c.reply;

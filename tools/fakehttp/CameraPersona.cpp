@@ -20,7 +20,8 @@ std::string Repeat(const std::string& text, int times) {
 
 CameraPersona::CameraPersona(Family family) : CameraPersona(family, Options{}) {}
 
-CameraPersona::CameraPersona(Family family, Options options) : m_family(family), m_options(std::move(options)) {
+CameraPersona::CameraPersona(Family family, Options options)
+    : m_family(family), m_options(std::move(options)) {
     if (m_family == Family::HikVision && m_options.streamPort == 0) m_options.streamPort = 80;
 }
 
@@ -190,7 +191,8 @@ void CameraPersona::Answer(const RecordedRequest& request, Route& route) {
     int status = 200;
     route.body = Body(request, status);
     route.status = status;
-    if (m_family == Family::HikVision && request.method == "PUT" && Starts(request.target, "/System/reboot")) {
+    if (m_family == Family::HikVision && request.method == "PUT" &&
+        Starts(request.target, "/System/reboot")) {
         // The camera goes away for its restart: no stream until it is back.
         m_restarting = true;
         RefuseStream(true);
@@ -216,9 +218,11 @@ std::string CameraPersona::Body(const RecordedRequest& r, int& status) const {
                 for (int i = 1; i <= o.inputs; ++i) body += "Sensor" + std::to_string(i) + "=0\r\n";
                 return body;
             }
-            if (t == "/command/inquiry.cgi?inq=objectdetection") return o.motionOn ? "Win1=on\r\n" : "Win1=off\r\n";
+            if (t == "/command/inquiry.cgi?inq=objectdetection")
+                return o.motionOn ? "Win1=on\r\n" : "Win1=off\r\n";
             if (t == "/command/inquiry.cgi?inq=motiondetection") return "MdAlarmData=on\r\n";
-            if (Starts(t, "/command/system.cgi?") || Starts(t, "/command/motiondetection.cgi?")) return "OK\r\n";
+            if (Starts(t, "/command/system.cgi?") || Starts(t, "/command/motiondetection.cgi?"))
+                return "OK\r\n";
             break;
         case Family::Etrovision:
             if (t == "/common/info.cgi") return "model=EV\ninputs=" + inputs + "\n";
@@ -255,8 +259,10 @@ std::string CameraPersona::Body(const RecordedRequest& r, int& status) const {
             break;
         case Family::HikVision:
             if (r.method == "PUT") return "<ResponseStatus><statusCode>1</statusCode></ResponseStatus>\n";
-            if (t == "/IO/inputs") return "<IOInputPortList><IOInputPort><id>1</id></IOInputPort></IOInputPortList>\n";
-            if (t == "/MotionDetection") return "<MotionDetection><enabled>true</enabled></MotionDetection>\n";
+            if (t == "/IO/inputs")
+                return "<IOInputPortList><IOInputPort><id>1</id></IOInputPort></IOInputPortList>\n";
+            if (t == "/MotionDetection")
+                return "<MotionDetection><enabled>true</enabled></MotionDetection>\n";
             break;
         case Family::Cnb:
             if (t == "/cgi-bin/Param.cgi?action=list&group=sysinfo")

@@ -32,14 +32,25 @@ namespace fakehttp {
 
 class CameraPersona {
 public:
-    enum class Family { Sony, Etrovision, Syaciph, IQinVision, Ingrasys, Provideo, HikVision, Cnb, Etrovision2M, Fuho };
+    enum class Family {
+        Sony,
+        Etrovision,
+        Syaciph,
+        IQinVision,
+        Ingrasys,
+        Provideo,
+        HikVision,
+        Cnb,
+        Etrovision2M,
+        Fuho
+    };
     enum class Fault { None, Unauthorized, NotFound, NoContent, CloseWithoutReply, Silence };
 
     struct Options {
         std::string user = "admin";
         std::string password = "secret";
-        int inputs = 2;         // digital inputs the camera reports
-        bool motionOn = true;   // its motion detection is switched on
+        int inputs = 2;                    // digital inputs the camera reports
+        bool motionOn = true;              // its motion detection is switched on
         std::string sonyAlarmData = "on";  // SONY's system inquiry: "on", "off", or "" for none
         std::string cnbPlatform = "IPM-6200";
         uint16_t streamPort = 0;  // the stream listener's port (0: a free one; HikVision streams on 80)

@@ -151,14 +151,10 @@ TEST_F(CgiWorkerTest, EachEventAnswerReachesItsRecordOnce) {
     post(EventTCP_Ntf_Status, EventTcpReply{11, -6, failed});
 
     const std::vector<Call> more = {
-        {-6, EventTCP_Rsp_ProbeResult, 1, 2, 0},
-        {-4, EventTCP_Rsp_Probe, 3, 4, 0},
-        {0, EventTCP_Ntf_Status, 5, 6, 8},
-        {-2, EventTCP_Ntf_Lost, 5, 6, 8},
-        {-2, EventTCP_Rsp_Stop, 9, 10, 9},
-        {0, EventTCP_Rsp_Stop, 9, 10, 9},
-        {-2, EventTCP_Rsp_Watch, 11, 12, 10},
-        {-6, EventTCP_Ntf_Status, 13, 14, 11},
+        {-6, EventTCP_Rsp_ProbeResult, 1, 2, 0}, {-4, EventTCP_Rsp_Probe, 3, 4, 0},
+        {0, EventTCP_Ntf_Status, 5, 6, 8},       {-2, EventTCP_Ntf_Lost, 5, 6, 8},
+        {-2, EventTCP_Rsp_Stop, 9, 10, 9},       {0, EventTCP_Rsp_Stop, 9, 10, 9},
+        {-2, EventTCP_Rsp_Watch, 11, 12, 10},    {-6, EventTCP_Ntf_Status, 13, 14, 11},
     };
     expected.insert(expected.end(), more.begin(), more.end());
     ASSERT_TRUE(WaitForCalls(expected.size()));
@@ -174,7 +170,8 @@ TEST_F(CgiWorkerTest, RequesterListsAreBoundedAndTokensNeverRepeatAtOnce) {
     const int sony[] = {6};
     ASSERT_EQ(CGIW_Init(sony, 1), 0);
     std::vector<uint32_t> tokens;
-    for (int i = 0; i < kCgiwRequestersPerList; ++i) tokens.push_back(CGIW_TakeRequester(CgiwList::Probes, Record, 0, 0));
+    for (int i = 0; i < kCgiwRequestersPerList; ++i)
+        tokens.push_back(CGIW_TakeRequester(CgiwList::Probes, Record, 0, 0));
     EXPECT_EQ(std::count(tokens.begin(), tokens.end(), 0u), 0);
     EXPECT_EQ(CGIW_TakeRequester(CgiwList::Probes, Record, 0, 0), 0u);
     EXPECT_NE(CGIW_TakeRequester(CgiwList::Watches, Record, 0, 0), 0u);  // each list on its own

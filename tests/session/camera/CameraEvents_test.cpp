@@ -51,7 +51,8 @@ public:
         Post(EventTCP_Req_Probe, camevtest::ProbeOf(host, port, brand, kind, token));
         return token;
     }
-    uint32_t Watch(const std::string& host, uint16_t port, int brand, int handle, uint32_t tag, int mask = 3) {
+    uint32_t Watch(const std::string& host, uint16_t port, int brand, int handle, uint32_t tag,
+                   int mask = 3) {
         const uint32_t token = Take(CgiwList::Watches, tag);
         EventTcpWatchRequest q = camevtest::WatchOf(host, port, brand, handle, token, mask);
         q.eventModule = Module();  // events come here directly
@@ -150,12 +151,31 @@ TEST_F(CameraEventsTest, ProbeResultsArrive) {
         int inputs;
         std::vector<std::string> log;
     } cases[] = {
-        {Family::Sony, "127.0.0.6", 6, kEventQueryInputs, true, 7, 2, {"GET /command/inquiry.cgi?inq=system"}},
+        {Family::Sony,
+         "127.0.0.6",
+         6,
+         kEventQueryInputs,
+         true,
+         7,
+         2,
+         {"GET /command/inquiry.cgi?inq=system"}},
         {Family::Etrovision, "127.0.0.10", 10, kEventQueryInputs, true, 3, 2, {"GET /common/info.cgi"}},
-        {Family::Syaciph, "127.0.0.17", 17, kEventQueryMotion, true, 0, 0,
+        {Family::Syaciph,
+         "127.0.0.17",
+         17,
+         kEventQueryMotion,
+         true,
+         0,
+         0,
          {"GET /nvc-cgi/admin/param.cgi?action=list&group=Event"}},
         {Family::HikVision, "127.0.0.35", 34, kEventQueryInputs, true, 3, 1, {"GET /IO/inputs"}},
-        {Family::Ingrasys, "127.0.0.25", 25, kEventQueryMotion, true, 0, 0,
+        {Family::Ingrasys,
+         "127.0.0.25",
+         25,
+         kEventQueryMotion,
+         true,
+         0,
+         0,
          {"GET /operator/get_param.cgi?surveillance.motion0.control"}},
     };
     uint32_t tag = 0;
@@ -193,20 +213,35 @@ TEST_F(CameraEventsTest, EachSetUpConfiguresTheCameraAndOpensItsStream) {
     CameraPersona::Options oneInput;
     oneInput.inputs = 1;
     const Case cases[] = {
-        {Family::Sony, "127.0.0.6", 6, noAlarmData,
-         {"GET /command/inquiry.cgi?inq=system", "GET /command/motiondetection.cgi?MdAlarmData=on&MdWin1=on"}},
-        {Family::Etrovision, "127.0.0.10", 10, oneInput,
-         {"GET /config/motion.cgi?enable=yes", "GET /config/event.cgi?name=1&event=md1&action=none&schedule=always",
-          "GET /common/info.cgi", "GET /config/event.cgi?name=2&event=input1&action=none&schedule=always",
+        {Family::Sony,
+         "127.0.0.6",
+         6,
+         noAlarmData,
+         {"GET /command/inquiry.cgi?inq=system",
+          "GET /command/motiondetection.cgi?MdAlarmData=on&MdWin1=on"}},
+        {Family::Etrovision,
+         "127.0.0.10",
+         10,
+         oneInput,
+         {"GET /config/motion.cgi?enable=yes",
+          "GET /config/event.cgi?name=1&event=md1&action=none&schedule=always", "GET /common/info.cgi",
+          "GET /config/event.cgi?name=2&event=input1&action=none&schedule=always",
           "GET /config/event_input.cgi?input=1&type=NC"}},
-        {Family::Syaciph, "127.0.0.17", 17, oneInput,
+        {Family::Syaciph,
+         "127.0.0.17",
+         17,
+         oneInput,
          {nvc + "update&group=Event.Notify.tcp&enable=yes", nvc + "update&group=Event.Rule.di&tcp=yes",
           nvc + "update&group=Event.Rule.md&tcp=yes", nvc + "update&group=MD&enable=yes",
           nvc + "update&group=MD.Ch1&enable=yes", nvc + "update&group=MD.Ch1.Z0&enable=yes",
           nvc + "list&group=DIDO.DI.nbrofchannel", nvc + "update&group=DIDO.Map.DI.Ch0&type=nc&elapse=0",
           nvc + "list&group=Event"}},
-        {Family::Ingrasys, "127.0.0.25", 25, CameraPersona::Options{},
-         {"GET /operator/get_param.cgi?surveillance.motion0.control", "GET /operator/get_param.cgi?system.feature.alarm_num",
+        {Family::Ingrasys,
+         "127.0.0.25",
+         25,
+         CameraPersona::Options{},
+         {"GET /operator/get_param.cgi?surveillance.motion0.control",
+          "GET /operator/get_param.cgi?system.feature.alarm_num",
           "GET /operator/set_param.cgi?surveillance.alarm0.control=1&surveillance.eventdido.di_initial=0",
           "GET /operator/set_param.cgi?surveillance.alarm1.control=1&surveillance.eventdido.di_initial_2=0",
           "GET /operator/get_param.cgi?network.http.port"}},
@@ -243,12 +278,14 @@ TEST_F(CameraEventsTest, AHikVisionCameraIsProgrammedRestartsAndIsWatchedOnPort8
     EXPECT_EQ(m_requester->Next(EventTCP_Ntf_Status).status, 0);
     const auto body = [](const std::string& xml) { return xml + "\n"; };
     const std::vector<std::string> log = {
-        "PUT /MotionDetection/1 " + body("<MotionDetection><id>1</id><enabled>true</enabled></MotionDetection>"),
+        "PUT /MotionDetection/1 " +
+            body("<MotionDetection><id>1</id><enabled>true</enabled></MotionDetection>"),
         "PUT /IO/inputs/1 " + body("<IOInputPort><id>1</id><triggering>low</triggering></IOInputPort>"),
         "PUT /Event/triggers/1 " +
             body("<EventTrigger><id>1</id><eventType>IO</eventType><eventDescription>IO Event is detected"
                  "</eventDescription><inputIOPortID>1</inputIOPortID><EventTriggerNotificationList>"
-                 "<EventTriggerNotification><id>1</id></EventTriggerNotification></EventTriggerNotificationList>"
+                 "<EventTriggerNotification><id>1</id></EventTriggerNotification></"
+                 "EventTriggerNotificationList>"
                  "</EventTrigger>"),
         "PUT /Event/triggers/2 " +
             body("<EventTrigger><id>2</id><eventType>VMD</eventType><eventDescription>VMD Event is detected"
@@ -291,7 +328,8 @@ TEST_F(CameraEventsTest, AfterAResetAndRefusedConnectsTheStreamComesBackEveryFiv
         m_clock.Advance(5s);
         EventCameraInfo now;
         camevtest::WaitUntil([&] {
-            return EventTCPClient_Describe(4, &now) == 0 && now.connects == before.connects + 1 && now.stream == 0;
+            return EventTCPClient_Describe(4, &now) == 0 && now.connects == before.connects + 1 &&
+                   now.stream == 0;
         });
         EXPECT_EQ(now.connects, before.connects + 1);
         EXPECT_EQ(now.state, static_cast<int>(EventCameraState::Reconnecting));

@@ -8,9 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -37,14 +37,16 @@ std::string SetupText(const std::string& path) {
 }
 
 TEST(EventHttpRequest, MethodByPath) {
-    EXPECT_EQ(SetupText("/config/motion.cgi?enable=yes"), "GET /config/motion.cgi?enable=yes HTTP/1.1\r\n" + kHead + "\r\n");
-    EXPECT_EQ(SetupText("/cgi$a=1&b=2"), "POST /cgi HTTP/1.1\r\n" + kHead + "Content-Length:7\r\n\r\na=1&b=2");
+    EXPECT_EQ(SetupText("/config/motion.cgi?enable=yes"),
+              "GET /config/motion.cgi?enable=yes HTTP/1.1\r\n" + kHead + "\r\n");
+    EXPECT_EQ(SetupText("/cgi$a=1&b=2"),
+              "POST /cgi HTTP/1.1\r\n" + kHead + "Content-Length:7\r\n\r\na=1&b=2");
     // The first "$" splits; a later "@" is body.
     EXPECT_EQ(SetupText("/x$to@me"), "POST /x HTTP/1.1\r\n" + kHead + "Content-Length:5\r\n\r\nto@me");
     const std::string body = "<MotionDetection><id>1</id><enabled>true</enabled></MotionDetection>\n";
     EXPECT_EQ(SetupText("/MotionDetection/1@group=MotionDetection&id=1&enabled=true"),
-              "PUT /MotionDetection/1 HTTP/1.1\r\n" + kHead + "Content-Length:" + std::to_string(body.size()) +
-                  "\r\n\r\n" + body);
+              "PUT /MotionDetection/1 HTTP/1.1\r\n" + kHead +
+                  "Content-Length:" + std::to_string(body.size()) + "\r\n\r\n" + body);
     EXPECT_EQ(EventHttp_ProbeRequest("/ini.htm", kLines), "GET /ini.htm HTTP/1.1\r\n" + kHead + "\r\n");
     // The Host line holds the host alone; the credentials are Base64 of "user:password".
     EXPECT_EQ(EventHttp_Lines("127.0.0.1", "a", "").authorization, "Authorization: Basic YTo=\r\n");
@@ -55,7 +57,8 @@ TEST(EventHttpRequest, PutBodiesAreTheirXml) {
         const char* parameters;
         const char* body;
     } cases[] = {
-        {"group=IOInputPort&id=1&triggering=low", "<IOInputPort><id>1</id><triggering>low</triggering></IOInputPort>\n"},
+        {"group=IOInputPort&id=1&triggering=low",
+         "<IOInputPort><id>1</id><triggering>low</triggering></IOInputPort>\n"},
         {"group=EventTrigger&id=2&eventType=VMD&eventDescription=VMD Event is detected&"
          "EventTriggerNotificationList.EventTriggerNotification.id=1",
          "<EventTrigger><id>2</id><eventType>VMD</eventType><eventDescription>VMD Event is detected"
@@ -63,7 +66,8 @@ TEST(EventHttpRequest, PutBodiesAreTheirXml) {
          "</EventTriggerNotification></EventTriggerNotificationList></EventTrigger>\n"},
         {"group=EventSchedule&TimeBlockList.TimeBlock.TimeRange.beginTime=0:0&"
          "TimeBlockList.TimeBlock.TimeRange.endTime=24:0",
-         "<EventSchedule><TimeBlockList><TimeBlock><TimeRange><beginTime>0:0</beginTime><endTime>24:0</endTime>"
+         "<EventSchedule><TimeBlockList><TimeBlock><TimeRange><beginTime>0:0</beginTime><endTime>24:0</"
+         "endTime>"
          "</TimeRange></TimeBlock></TimeBlockList></EventSchedule>\n"},
         // Without "group=" the root is "root"; without parameters it is empty.
         {"a.b=1&c=2", "<root><a><b>1</b></a><c>2</c></root>\n"},
@@ -74,7 +78,8 @@ TEST(EventHttpRequest, PutBodiesAreTheirXml) {
         ASSERT_EQ(EventHttp_PutBody(c.parameters, body), 0) << c.parameters;
         EXPECT_EQ(body, c.body) << c.parameters;
     }
-    EXPECT_EQ(SetupText("/System/reboot@"), "PUT /System/reboot HTTP/1.1\r\n" + kHead + "Content-Length:8\r\n\r\n<root/>\n");
+    EXPECT_EQ(SetupText("/System/reboot@"),
+              "PUT /System/reboot HTTP/1.1\r\n" + kHead + "Content-Length:8\r\n\r\n<root/>\n");
 }
 
 // One reply fed whole, then closed: what each kind and strictness makes of it.
@@ -90,21 +95,26 @@ TEST(EventHttpReply, StatusesAndCompleteness) {
     const Verdict more{}, handle{What::Handle, 0};
     auto fail = [](int s) { return Verdict{What::Fail, s}; };
     const Case cases[] = {
-        {"200 with its length", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", Kind::Setup, true, handle, handle},
-        {"200 with the body still coming", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nok", Kind::Setup, true, more,
+        {"200 with its length", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", Kind::Setup, true, handle,
          handle},
-        {"200 without length waits for the close", "HTTP/1.1 200 OK\r\n\r\nok", Kind::Setup, true, more, handle},
-        {"204 ends a set-up step at once", "HTTP/1.1 204 No Content\r\n\r\n", Kind::Setup, true, handle, fail(-4)},
-        {"204 of a probe waits for the close", "HTTP/1.1 204 No Content\r\n\r\n", Kind::Probe, false, more, handle},
+        {"200 with the body still coming", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nok", Kind::Setup,
+         true, more, handle},
+        {"200 without length waits for the close", "HTTP/1.1 200 OK\r\n\r\nok", Kind::Setup, true, more,
+         handle},
+        {"204 ends a set-up step at once", "HTTP/1.1 204 No Content\r\n\r\n", Kind::Setup, true, handle,
+         fail(-4)},
+        {"204 of a probe waits for the close", "HTTP/1.1 204 No Content\r\n\r\n", Kind::Probe, false, more,
+         handle},
         {"401", "HTTP/1.1 401 Unauthorized\r\n\r\n", Kind::Setup, true, fail(-6), fail(-6)},
         {"401 of a probe", "HTTP/1.1 401 Unauthorized\r\n\r\n", Kind::Probe, true, fail(-6), fail(-6)},
-        {"404 strict", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", Kind::Setup, true, fail(-1), fail(-4)},
-        {"404 not strict goes to the brand at the close", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
-         Kind::Setup, false, more, handle},
-        {"a probe's zero length waits for the close", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", Kind::Probe,
-         true, more, handle},
-        {"a set-up's zero length is complete", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", Kind::Setup, true,
-         handle, handle},
+        {"404 strict", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", Kind::Setup, true, fail(-1),
+         fail(-4)},
+        {"404 not strict goes to the brand at the close",
+         "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", Kind::Setup, false, more, handle},
+        {"a probe's zero length waits for the close", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
+         Kind::Probe, true, more, handle},
+        {"a set-up's zero length is complete", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", Kind::Setup,
+         true, handle, handle},
         {"\"200 ok\" counts for probes only", "HTTP/1.1 200 ok\r\n\r\n", Kind::Probe, true, more, handle},
         {"\"200 ok\" of a set-up", "HTTP/1.1 200 ok\r\n\r\n", Kind::Setup, true, more, fail(-4)},
         {"no reply at all", "", Kind::Setup, true, more, fail(-4)},
@@ -341,7 +351,9 @@ TEST_F(EventExchangeTest, NoConnectionAndNoAddress) {
     ASSERT_EQ(StartSetup(true, port), 0);
     EXPECT_EQ(Result(), std::make_pair(-7, uint16_t{0}));
     int rc = 0;
-    OnLoop([&] { rc = m_exchange->StartSetup({"camera.local", 80, "a", "b", true}, {}, kTwoSteps, nullptr); });
+    OnLoop([&] {
+        rc = m_exchange->StartSetup({"camera.local", 80, "a", "b", true}, {}, kTwoSteps, nullptr);
+    });
     EXPECT_EQ(rc, -7);
 }
 

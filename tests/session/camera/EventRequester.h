@@ -107,8 +107,9 @@ inline void Text(char (&field)[kEventTcpTextSize], const std::string& text) {
     std::memcpy(field, text.data(), std::min(text.size(), sizeof field));
 }
 
-inline EventTcpProbeRequest ProbeOf(const std::string& host, uint16_t port, int brand, int kind, uint32_t user,
-                                    const std::string& name = "admin", const std::string& password = "secret") {
+inline EventTcpProbeRequest ProbeOf(const std::string& host, uint16_t port, int brand, int kind,
+                                    uint32_t user, const std::string& name = "admin",
+                                    const std::string& password = "secret") {
     EventTcpProbeRequest q{};
     Text(q.host, host);
     q.port = port;
@@ -120,8 +121,8 @@ inline EventTcpProbeRequest ProbeOf(const std::string& host, uint16_t port, int 
     return q;
 }
 
-inline EventTcpWatchRequest WatchOf(const std::string& host, uint16_t port, int brand, int handle, uint32_t user,
-                                    int mask = 3, int trigger = kTriggerNormallyClosed) {
+inline EventTcpWatchRequest WatchOf(const std::string& host, uint16_t port, int brand, int handle,
+                                    uint32_t user, int mask = 3, int trigger = kTriggerNormallyClosed) {
     EventTcpWatchRequest q{};
     Text(q.host, host);
     q.httpPort = port;
@@ -154,11 +155,12 @@ inline std::optional<KeepAlive> KeepAliveOf(uint16_t port, uint16_t peer) {
         if (fd <= 2) continue;
         sockaddr_in local{}, remote{};
         socklen_t length = sizeof local;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET ||
-            ntohs(local.sin_port) != port)
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
+            local.sin_family != AF_INET || ntohs(local.sin_port) != port)
             continue;
         length = sizeof remote;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &length) != 0 || ntohs(remote.sin_port) != peer)
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &length) != 0 ||
+            ntohs(remote.sin_port) != peer)
             continue;
         int on = 0, idle = 0, interval = 0;
         socklen_t n = sizeof on;

@@ -163,10 +163,13 @@ TEST_F(EventReceiverTest, ProbesAnswerOnceAcceptedAndThenWithTheirResult) {
         int ack;
         std::optional<int> status;
     } cases[] = {
-        {"refused credentials", ProbeOf("127.0.0.1", sony.HttpPort(), 6, kEventQueryMotion, 22, "admin", "wrong"), 0,
-         -6},
+        {"refused credentials",
+         ProbeOf("127.0.0.1", sony.HttpPort(), 6, kEventQueryMotion, 22, "admin", "wrong"), 0, -6},
         {"no camera there", ProbeOf("127.0.0.1", 1, 30, kEventQueryMotion, 23), 0, -8},
-        {"a brand outside the table", ProbeOf("127.0.0.1", sony.HttpPort(), 99, kEventQueryMotion, 24), -7, {}},
+        {"a brand outside the table",
+         ProbeOf("127.0.0.1", sony.HttpPort(), 99, kEventQueryMotion, 24),
+         -7,
+         {}},
         {"empty host", ProbeOf("", sony.HttpPort(), 6, kEventQueryMotion, 25), -4, {}},
         {"an unknown query", ProbeOf("127.0.0.1", sony.HttpPort(), 6, 3, 26), -4, {}},
     };
@@ -196,7 +199,8 @@ TEST_F(EventReceiverTest, AThirdProbeCannotStart) {
     ExpectReply(m_req.Expect(EventTCP_Rsp_Probe), 0, -4, 3);
     // Both time out after 20 s, and the places are free again.
     m_clock.Advance(20s);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(m_req.Expect(EventTCP_Rsp_ProbeResult).As<EventTcpProbeResult>().status, -8);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(m_req.Expect(EventTCP_Rsp_ProbeResult).As<EventTcpProbeResult>().status, -8);
     Probe(ProbeOf("127.0.0.1", silent.HttpPort(), 52, kEventQueryInputs, 4));
     ExpectReply(m_req.Expect(EventTCP_Rsp_Probe), 0, 0, 4);
 }
@@ -213,14 +217,15 @@ TEST_F(EventReceiverTest, SetupFailuresAreReportedAndTheCameraReleased) {
         bool motionOff;
         int result;
     } cases[] = {
-        {"credentials refused", Family::Sony, 6, 3, std::make_pair(std::size_t{0}, Fault::Unauthorized), false, -6},
+        {"credentials refused", Family::Sony, 6, 3, std::make_pair(std::size_t{0}, Fault::Unauthorized),
+         false, -6},
         {"motion off while motion is asked for", Family::Sony, 6, 2, {}, true, -10},
-        {"a strict camera answering 404", Family::Etrovision, 10, 3, std::make_pair(std::size_t{1}, Fault::NotFound),
-         false, -9},
+        {"a strict camera answering 404", Family::Etrovision, 10, 3,
+         std::make_pair(std::size_t{1}, Fault::NotFound), false, -9},
         {"closed without a reply", Family::Etrovision, 10, 3,
          std::make_pair(std::size_t{2}, Fault::CloseWithoutReply), false, -8},
-        {"a 204 where a count is read", Family::Etrovision, 10, 3, std::make_pair(std::size_t{2}, Fault::NoContent),
-         false, -8},
+        {"a 204 where a count is read", Family::Etrovision, 10, 3,
+         std::make_pair(std::size_t{2}, Fault::NoContent), false, -8},
     };
     int handle = 100;
     for (const Case& c : cases) {
@@ -331,11 +336,10 @@ TEST_F(EventReceiverTest, AProvideoStreamStartsFiveSecondsAfterItsSetUp) {
 // tests').
 TEST_F(EventReceiverTest, EveryFamilyIsSetUpAndStreamsOnItsPort) {
     Start(16);
-    const std::pair<Family, int> families[] = {{Family::Sony, 30},        {Family::Etrovision, 10},
-                                               {Family::Syaciph, 17},     {Family::IQinVision, 23},
-                                               {Family::Ingrasys, 25},    {Family::Provideo, 32},
-                                               {Family::Cnb, 47},         {Family::Etrovision2M, 48},
-                                               {Family::Fuho, 52}};
+    const std::pair<Family, int> families[] = {
+        {Family::Sony, 30},       {Family::Etrovision, 10},   {Family::Syaciph, 17},
+        {Family::IQinVision, 23}, {Family::Ingrasys, 25},     {Family::Provideo, 32},
+        {Family::Cnb, 47},        {Family::Etrovision2M, 48}, {Family::Fuho, 52}};
     int handle = 0;
     for (auto [family, brand] : families) {
         CameraPersona cam(family);

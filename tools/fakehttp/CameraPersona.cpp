@@ -55,21 +55,20 @@ bool CameraPersona::Start(const std::string& address) {
 }
 
 bool CameraPersona::OpenStream() {
-    auto stream = std::make_unique<FakeHttpDevice>();
-    if (!stream->Start(m_streamPort ? m_streamPort : m_options.streamPort, m_address)) return false;
-    m_streamPort = stream->Port();
     std::lock_guard lk(m_m);
-    m_stream = std::move(stream);
+    if (!m_stream) m_stream = std::make_unique<FakeHttpDevice>();
+    if (!m_stream->Start(m_streamPort ? m_streamPort : m_options.streamPort, m_address)) return false;
+    m_streamPort = m_stream->Port();
+    m_streamOpen = true;
     return true;
 }
 
 void CameraPersona::Stop() {
-    std::unique_ptr<FakeHttpDevice> stream;
     {
         std::lock_guard lk(m_m);
-        stream = std::move(m_stream);
+        if (m_stream) m_stream->Stop();
+        m_streamOpen = false;
     }
-    if (stream) stream->Stop();
     m_http.Stop();
 }
 
@@ -81,7 +80,7 @@ uint16_t CameraPersona::StreamPort() const {
 bool CameraPersona::StreamListening() const {
     if (StreamOnHttpPort()) return true;
     std::lock_guard lk(m_m);
-    return m_stream != nullptr;
+    return m_streamOpen;
 }
 
 std::vector<RecordedRequest> CameraPersona::Requests() const {
@@ -130,22 +129,11 @@ void CameraPersona::ResetStream() {
 }
 
 bool CameraPersona::RefuseStream(bool refuse) {
-    if (StreamOnHttpPort()) {
-        if (refuse) {
-            m_http.Stop();
-            return true;
-        }
-        return m_http.Start(m_http.Port(), m_address);
-    }
+    if (StreamOnHttpPort()) return refuse ? m_http.Pause() : m_http.Start(m_http.Port(), m_address);
     if (!refuse) return StreamListening() || OpenStream();
-    std::unique_ptr<FakeHttpDevice> stream;
-    {
-        std::lock_guard lk(m_m);
-        stream = std::move(m_stream);
-    }
-    // The log of the earlier listener goes with it; a test reads it first.
-    if (stream) stream->Stop();
-    return true;
+    std::lock_guard lk(m_m);
+    m_streamOpen = false;
+    return m_stream && m_stream->Pause();
 }
 
 bool CameraPersona::Restarting() const {

@@ -89,8 +89,8 @@ public:
     bool WaitForStreamConnections(std::size_t count, std::chrono::milliseconds limit) const;
     // Resets every open stream connection.
     void ResetStream();
-    // Closes the stream listener (connects are refused) or opens it again on
-    // the same port.
+    // Stops the stream listener (connects are refused; the port stays the
+    // camera's) or opens it again on the same port.
     bool RefuseStream(bool refuse);
     // HikVision: true from its reboot request until FinishRestart().
     bool Restarting() const;
@@ -106,7 +106,8 @@ private:
     Options m_options;
     std::string m_address;
     FakeHttpDevice m_http;
-    std::unique_ptr<FakeHttpDevice> m_stream;
+    std::unique_ptr<FakeHttpDevice> m_stream;  // its log lasts while it refuses
+    bool m_streamOpen = false;
     uint16_t m_streamPort = 0;
     mutable std::mutex m_m;
     std::size_t m_seen = 0;

@@ -135,6 +135,26 @@ FakeHttpDevice::FakeHttpDevice() = default;
 
 FakeHttpDevice::~FakeHttpDevice() {
     Stop();
+    if (m_reserve >= 0) ::close(m_reserve);
+}
+
+bool FakeHttpDevice::Pause() {
+    if (m_listen < 0) return false;
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+    Stop();
+    // A socket bound to the port but not listening: connects are refused,
+    // and no other socket is given the port meanwhile.
+    m_reserve = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(m_reserve, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (m_reserve < 0 || ::bind(m_reserve, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (m_reserve >= 0) ::close(m_reserve);
+        m_reserve = -1;
+        return false;
+    }
+    return true;
 }
 
 int32_t PostedCommandId(const RecordedRequest& request) {
@@ -174,6 +194,9 @@ bool FakeHttpDevice::Start(uint16_t port, const std::string& address) {
     socklen_t len = sizeof addr;
     ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
     m_port = ntohs(addr.sin_port);
+    // Listening again: the port needs no holding any more.
+    if (m_reserve >= 0) ::close(m_reserve);
+    m_reserve = -1;
     m_stopping = false;
     m_acceptThread = std::thread([this] { AcceptLoop(); });
     return true;

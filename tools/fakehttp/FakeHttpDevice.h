@@ -83,6 +83,9 @@ public:
     bool Start(uint16_t port, const std::string& address);
     // Closes the listener and every connection, and waits for their threads.
     void Stop();
+    // As Stop(), but the port stays taken (connects to it are refused) until
+    // Start() on the same port listens again.
+    bool Pause();
     uint16_t Port() const noexcept { return m_port; }
 
     // Requests then need "Authorization: Basic base64(user:password)";
@@ -123,6 +126,7 @@ private:
     Route Match(const RecordedRequest& req) const;
 
     int m_listen = -1;
+    int m_reserve = -1;  // holds the port while paused
     uint16_t m_port = 0;
     std::atomic<bool> m_stopping{false};
     std::thread m_acceptThread;

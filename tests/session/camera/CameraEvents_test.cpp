@@ -337,8 +337,9 @@ TEST_F(CameraEventsTest, AfterAResetAndRefusedConnectsTheStreamComesBackEveryFiv
     ASSERT_TRUE(cam.RefuseStream(false));
     m_clock.Advance(4s);
     EXPECT_TRUE(m_requester->Quiet(100ms));
-    EXPECT_EQ(cam.StreamConnections().size(), 0u);
+    EXPECT_EQ(cam.StreamConnections().size(), 1u);  // the one reset
     m_clock.Advance(1s);
+    ASSERT_TRUE(cam.WaitForStreamConnections(2, 5s));
     camevtest::ExpectStreamWithKeepAlive(cam);
     EXPECT_TRUE(camevtest::WaitForCamera(4, static_cast<int>(EventCameraState::Connected)));
     EXPECT_TRUE(m_requester->Quiet());  // no loss was reported

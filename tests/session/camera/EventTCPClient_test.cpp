@@ -310,7 +310,7 @@ TEST_F(EventReceiverTest, AfterAResetAndRefusedConnectsItRetriesEveryFiveSeconds
     }
     ASSERT_TRUE(cam.RefuseStream(false));
     m_clock.Advance(5s);
-    ASSERT_TRUE(cam.WaitForStreamConnections(1, 5s));
+    ASSERT_TRUE(cam.WaitForStreamConnections(2, 5s));
     EXPECT_TRUE(camevtest::WaitForCamera(3, kConnected));
     m_req.Quiet();  // neither a loss nor a status
 }

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/HttpHead.h"
 #include "core/MCT.h"
 #include "core/XmlComposer.h"
 #include "devicecmd/BrandTemplates.h"
@@ -246,8 +247,8 @@ void InitDone(void* user, int index, long bytes, char** next, std::size_t* nextC
     if (bytes > 0) {
         m.received += static_cast<std::size_t>(bytes);
         int code = 0;
-        if (CGI_ParseResponse(m.reply, static_cast<int>(m.received), &code, nullptr, nullptr, nullptr,
-                              nullptr) == 0)
+        if (HTTP_ParseHead(m.reply, static_cast<int>(m.received), &code, nullptr, nullptr, nullptr,
+                           nullptr) == 0)
             return EndInitMessage(ctx, index, code == 200 ? kCgiOk : code);
         if (m.received >= sizeof m.reply) return EndInitMessage(ctx, index, kCgiOk);
         *next = m.reply + m.received;
@@ -256,8 +257,8 @@ void InitDone(void* user, int index, long bytes, char** next, std::size_t* nextC
     }
     if (bytes == 0) {
         int code = 0;
-        if (CGI_ParseResponse(m.reply, static_cast<int>(m.received), &code, nullptr, nullptr, nullptr,
-                              nullptr) != 0)
+        if (HTTP_ParseHead(m.reply, static_cast<int>(m.received), &code, nullptr, nullptr, nullptr,
+                           nullptr) != 0)
             return EndInitMessage(ctx, index, kCgiBadReply);
         return EndInitMessage(ctx, index, code == 200 || code == 204 ? kCgiOk : code);
     }

@@ -1,8 +1,8 @@
 // One HTTP/1.1 request on its own TCP connection: the request text with
 // Basic authorisation, the placeholders of camera initialisation texts, the
 // exchange that connects, sends, receives and times out on the engine's I/O
-// loop, the status-line reading of replies, the session-cookie store and the
-// control's reply reader.
+// loop, the session-cookie store and the control's reply reader (the
+// status-line reading of replies is core/HttpHead).
 #pragma once
 
 #include <cstddef>
@@ -34,13 +34,6 @@ int CGI_ComposeRequest(const char* method, const char* path, const char* user, c
 // carry other secrets).
 std::string RedactedRequest(std::string_view request, std::string_view user = {},
                             std::string_view password = {}, const std::vector<std::string>& secrets = {});
-
-// Reads "HTTP/x.y code" at the start of a reply. For code 200 the header
-// block must be complete; its Content-Length (or Content-length) header sets
-// *contentLength and *hasLength. → 0 when read, 1 when the text does not yet
-// hold a complete status line (or, for 200, header block).
-int CGI_ParseResponse(const char* text, int length, int* code, int* contentLength, int* bodyStart,
-                      int* bodyLength, int* hasLength);
 
 // Placeholders of camera initialisation texts. The first "#" becomes the
 // channel number; the first "<u>" the user name and the first "<w>" the

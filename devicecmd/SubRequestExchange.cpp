@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/HttpHead.h"
 #include "core/XmlComposer.h"
 #include "devicecmd/CgiEngine.h"
 #include "devicecmd/HttpExchange.h"
@@ -218,8 +219,8 @@ void CGI_OnSubRequestData(void* user, int, long bytes, char** next, std::size_t*
         o->received += static_cast<std::size_t>(bytes);
         CaptureCookie(o);
         int code = 0, length = 0, bodyStart = 0, bodyLength = 0, hasLength = 0;
-        if (CGI_ParseResponse(o->recv, static_cast<int>(o->received), &code, &length, &bodyStart, &bodyLength,
-                              &hasLength) != 0) {
+        if (HTTP_ParseHead(o->recv, static_cast<int>(o->received), &code, &length, &bodyStart, &bodyLength,
+                           &hasLength) != 0) {
             // A header that fills the whole receive area is not one we can read.
             if (o->received >= sizeof o->recv) return Report(o, -1);
             *next = o->recv + o->received;

@@ -2,6 +2,7 @@
 // sub-requests, and the control's reply reader fed the bytes in chunks.
 #include <string>
 
+#include "core/HttpHead.h"
 #include "devicecmd/HttpExchange.h"
 #include "fuzz/FuzzInput.h"
 
@@ -13,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string text(in.Rest());
 
     int code = 0, contentLength = 0, bodyStart = 0, bodyLength = 0, hasLength = 0;
-    if (CGI_ParseResponse(text.data(), static_cast<int>(text.size()), &code, &contentLength, &bodyStart,
-                          &bodyLength, &hasLength) == 0 &&
+    if (HTTP_ParseHead(text.data(), static_cast<int>(text.size()), &code, &contentLength, &bodyStart,
+                       &bodyLength, &hasLength) == 0 &&
         code == 200) {
         FUZZ_CHECK(bodyStart >= 0 && static_cast<std::size_t>(bodyStart) <= text.size());
         FUZZ_CHECK(bodyLength >= 0 && static_cast<std::size_t>(bodyStart + bodyLength) <= text.size());

@@ -58,7 +58,7 @@ void OnRequestDone(int status, CamRequest* request, uintptr_t user, int type, in
     if (!camera || !request) return;
     if (type >= 1 && type <= 100) {
         CamCallback cb;
-        if (request->group.setFlag == 0) cb = camera->onGet;
+        if (request->group.setFlag == 0 || request->group.setFlag == 3) cb = camera->onGet;
         if (request->group.setFlag == 1) cb = camera->onSet;
         if (type == kCamTypeBrand) CAMCTRL_ParseBrand(request, &camera->brand);
         if (cb) cb(status, request, camera, type, extra);
@@ -146,7 +146,7 @@ int CAMCTRL_Init(const CamCtrlConfig& config) {
     if (g_users++ > 0) return 0;
     if (!CAMCTRL_HasEngine()) return 0;  // counted; cameras cannot be added
     const int brands[1] = {config.brand};
-    if (CGIW_Init(brands, 1) != 0) {
+    if (CGIW_Init(brands, 1, config.eventCameras) != 0) {
         // A failed start leaves nothing counted: the caller will not stop it.
         CGIW_DeInit();
         --g_users;

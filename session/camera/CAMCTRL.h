@@ -21,6 +21,9 @@
 
 struct CamCtrlConfig {
     int brand = 1;  // the brand list the engine loads templates for
+    // Watches the camera event receiver holds at most (started unless the
+    // brand is the system's own, 1).
+    int eventCameras = 64;
 };
 
 // What camera control needs of the CGI engine.

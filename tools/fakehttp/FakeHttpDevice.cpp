@@ -135,6 +135,26 @@ FakeHttpDevice::FakeHttpDevice() = default;
 
 FakeHttpDevice::~FakeHttpDevice() {
     Stop();
+    if (m_reserve >= 0) ::close(m_reserve);
+}
+
+bool FakeHttpDevice::Pause() {
+    if (m_listen < 0) return false;
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+    Stop();
+    // A socket bound to the port but not listening: connects are refused,
+    // and no other socket is given the port meanwhile.
+    m_reserve = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(m_reserve, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (m_reserve < 0 || ::bind(m_reserve, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (m_reserve >= 0) ::close(m_reserve);
+        m_reserve = -1;
+        return false;
+    }
+    return true;
 }
 
 int32_t PostedCommandId(const RecordedRequest& request) {
@@ -174,6 +194,9 @@ bool FakeHttpDevice::Start(uint16_t port, const std::string& address) {
     socklen_t len = sizeof addr;
     ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
     m_port = ntohs(addr.sin_port);
+    // Listening again: the port needs no holding any more.
+    if (m_reserve >= 0) ::close(m_reserve);
+    m_reserve = -1;
     m_stopping = false;
     m_acceptThread = std::thread([this] { AcceptLoop(); });
     return true;
@@ -255,6 +278,16 @@ std::size_t FakeHttpDevice::OpenConnections() const {
     return m_openFds.size();
 }
 
+std::vector<FakeHttpDevice::ConnectionRecord> FakeHttpDevice::ConnectionLog() const {
+    std::lock_guard lk(m_m);
+    return m_connLog;
+}
+
+void FakeHttpDevice::ResetConnections() {
+    std::lock_guard lk(m_m);
+    ++m_resets;
+}
+
 void FakeHttpDevice::AcceptLoop() {
     while (!m_stopping) {
         pollfd p{m_listen, POLLIN, 0};
@@ -263,10 +296,17 @@ void FakeHttpDevice::AcceptLoop() {
         if (fd < 0) continue;
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in peer{};
+        socklen_t peerLength = sizeof peer;
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength);
         std::lock_guard lk(m_m);
         ++m_accepted;
         m_openFds.push_back(fd);
-        m_connThreads.emplace_back([this, fd] { Serve(fd); });
+        const std::size_t index = m_connLog.size();
+        m_connLog.push_back({ntohs(peer.sin_port), 0, true});
+        // A reset asked for once the connection is logged reaches it.
+        const uint64_t resets = m_resets;
+        m_connThreads.emplace_back([this, fd, index, resets] { Serve(fd, index, resets); });
     }
 }
 
@@ -282,14 +322,19 @@ Route FakeHttpDevice::Match(const RecordedRequest& req) const {
     return none;
 }
 
-void FakeHttpDevice::Serve(int fd) {
+void FakeHttpDevice::Serve(int fd, std::size_t index, uint64_t resets) {
     std::string pending;
     char buf[4096];
     bool open = true;
+    bool reset = false;
     // Reads more bytes; false when the peer closed, the device stops or an
     // error occurred.
     auto readMore = [&]() -> bool {
         while (!m_stopping) {
+            if (m_resets != resets) {
+                reset = true;
+                return false;
+            }
             pollfd p{fd, POLLIN, 0};
             int r = ::poll(&p, 1, 20);
             if (r == 0) continue;
@@ -328,6 +373,7 @@ void FakeHttpDevice::Serve(int fd) {
                 if (m_checkAuth && route.requireAuth)
                     req.authorised = req.Header("Authorization") == m_expectedAuth;
                 m_requests.push_back(req);
+                ++m_connLog[index].requests;
             }
             m_cv.notify_all();
             if (req.authorised && responder) responder(req, route);
@@ -374,7 +420,13 @@ void FakeHttpDevice::Serve(int fd) {
 done : {
     std::lock_guard lk(m_m);
     m_openFds.erase(std::remove(m_openFds.begin(), m_openFds.end(), fd), m_openFds.end());
+    m_connLog[index].open = false;
 }
+    if (reset) {
+        // No lingering: the close sends a reset.
+        linger now{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    }
     ::close(fd);
 }
 

@@ -83,6 +83,9 @@ public:
     bool Start(uint16_t port, const std::string& address);
     // Closes the listener and every connection, and waits for their threads.
     void Stop();
+    // As Stop(), but the port stays taken (connects to it are refused) until
+    // Start() on the same port listens again.
+    bool Pause();
     uint16_t Port() const noexcept { return m_port; }
 
     // Requests then need "Authorization: Basic base64(user:password)";
@@ -106,13 +109,24 @@ public:
     // Connections accepted so far, and those still open.
     std::size_t Connections() const;
     std::size_t OpenConnections() const;
+    // Every connection accepted, in order: the client's port, the requests
+    // it brought, whether it is still open.
+    struct ConnectionRecord {
+        uint16_t peerPort = 0;
+        std::size_t requests = 0;
+        bool open = true;
+    };
+    std::vector<ConnectionRecord> ConnectionLog() const;
+    // Ends every open connection with a reset (RST) instead of a close.
+    void ResetConnections();
 
 private:
     void AcceptLoop();
-    void Serve(int fd);
+    void Serve(int fd, std::size_t index, uint64_t resets);
     Route Match(const RecordedRequest& req) const;
 
     int m_listen = -1;
+    int m_reserve = -1;  // holds the port while paused
     uint16_t m_port = 0;
     std::atomic<bool> m_stopping{false};
     std::thread m_acceptThread;
@@ -128,6 +142,8 @@ private:
     std::vector<int> m_openFds;
     std::size_t m_accepted = 0;
     std::size_t m_answers = 0;
+    std::vector<ConnectionRecord> m_connLog;
+    std::atomic<uint64_t> m_resets{0};
 };
 
 // The command id of an XML command posted as "type=action&xml=<CMD ID="n"...";

@@ -90,6 +90,12 @@ livegrid::ILiveStreams& FullScreenLogic::Streams() const {
     return *m_seams.streams;
 }
 
+void FullScreenLogic::DisconnectPane(int pane) {
+    if (pane < 0 || pane >= kPanes)
+        throw std::out_of_range("pane " + std::to_string(pane) + " lies outside 0-63");
+    Streams().DisconnectVideo(pane);
+}
+
 // ---------------------------------------------------------------- load
 
 void FullScreenLogic::Form_Load() {

@@ -153,12 +153,34 @@ public:
     void Video_OnVideoLoss(int16_t Index, int32_t lChannelIndex);
     void Video_OnVideoReturn(int16_t Index, int32_t lChannelIndex);
 
-    // ---- on-screen texts
+    // A detection on the pane's stream begins (a red frame) and is reported
+    // (the frame goes); a pane without a channel is left alone.
+    void Video_OnIMDetectStart(int16_t Index, int32_t lChannelIndex, int32_t lMode, int32_t lTimeInSec);
+    void Video_OnIMDetect(int16_t Index, int32_t lChannelIndex, int32_t lMode, int32_t lAlarmPeakValue,
+                          int32_t lAlarmPeakTimeInSec, int32_t lAlarmCntInInterval,
+                          int32_t lIntervalStartTime);
+
+    // ---- on-screen texts (FullScreenLogic_Captions.cpp)
     // Sets the flag of one GlobalChannel, or of all for a negative one; draws nothing.
     void OSDOnOff(int16_t iCHIndex, bool bOn);
-    // The captions of every pane, and of one (see FullScreenLogic_Captions.cpp).
+    // The caption and its style of every pane, and of one, from its cell:
+    // an empty cell shows its pane number in grey at the centre; a channel
+    // whose flag is off shows nothing; one whose flag is on its channel
+    // caption in the cell's size and colour. Never logged: a step that
+    // cannot be done is passed over.
     void UpdateOSDonVideo();
     void UpdateOSDonInSingleVideo(int16_t Index);
+
+    // ---- what the pop-up menus reach of the window
+    // The pane's display tile; throws for a pane outside 0-63.
+    livegrid::ITilePane& Pane(int pane) const;
+    // The window's cells (g_FullScreenInfo) and pane states
+    // (g_FullScreenTileState); throw for a window without them.
+    FullScreenInfo& Cells() const;
+    FullScreenTileState& Tiles() const;
+    void SetPaneOsdPosition(int pane, int32_t position) { m_view.SetOsdPosition(pane, position); }
+    // Stops the pane's stream.
+    void DisconnectPane(int pane);
 
     // ---- default channels
     // The configured channels in recorder and channel order, each once, in
@@ -185,9 +207,6 @@ public:
 
 private:
     void Log(const std::string& procedure, const std::string& description) const;
-    FullScreenInfo& Cells() const;
-    FullScreenTileState& Tiles() const;
-    livegrid::ITilePane& Pane(int pane) const;
     livegrid::ILiveStreams& Streams() const;
     void ScreenLayout(int16_t Index);
     void FormInit();
@@ -201,8 +220,17 @@ private:
     void SetStatusOSDStyle(int16_t Index);
     // One tenth of the pane's height, as the status texts are sized.
     int32_t StatusTextSize(int pane) const;
+    // The caption of the pane's cell again when its tile shows a channel
+    // whose flag is on; an empty text when the flag is off.
     void CheckOSD(int16_t Index);
-    void PrintOSD(int16_t Index, int32_t channel);
+    // sOnText or sOffText by the flag of the channel the tile shows.
+    void PrintOSD(int16_t Index, const std::string& sOnText, const std::string& sOffText);
+    // The pane's text size by a size code (any other code: unchanged), then
+    // its text and background colours.
+    void SetOSDSizeColor(int16_t Index, int16_t size, int32_t R, int32_t G, int32_t B, int32_t BkR,
+                         int32_t BkG, int32_t BkB);
+    // One pane's part of the updates.
+    void WritePaneOsd(int pane);
 
     FullScreenView& m_view;
     Seams m_seams;
@@ -219,5 +247,15 @@ bool MayView(int32_t g);
 bool IsConfigured(int32_t g);
 // A cell's or a pattern item's channel: -1 or 0 to 1023.
 bool IsChannelValue(int32_t g);
+
+// The channel caption of GlobalChannel g (0 to 1023; throws for any
+// other): "NVR # " recorder number, " Video : " channel number, " [ ", the
+// channel's name, " ] ".
+std::string ChannelCaption(int32_t g);
+// The tile's text size by an OSD size code, its text colour (on no
+// background) by an OSD colour code; false, and the tile unchanged, for a
+// code outside the tables.
+bool ApplyOsdSize(livegrid::ITilePane& pane, int16_t code);
+bool ApplyOsdColour(livegrid::ITilePane& pane, int16_t code);
 
 }  // namespace fullscreen

@@ -139,7 +139,7 @@ void FullScreenLogic::PatternVideo_Connect(const std::string& sPatternName) {
             Pane(i).SetlCurrentChannel(g);
             if (g == -1 || !IsConfigured(g)) return;
             if (MayView(g)) Tiles().TileChannel[size_t(i)] = g;
-            PrintOSD(int16_t(i), g);
+            PrintOSD(int16_t(i), ChannelCaption(g), "");
         });
     }
 }

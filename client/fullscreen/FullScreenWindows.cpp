@@ -57,6 +57,9 @@ bool FullScreenWindows::Open(int index, int16_t mode) {
             if (!stop && m_hooks.closed) m_hooks.closed(index);
         };
         hooks.closeRequested = [this, index] { Unload(index); };
+        hooks.paneMenu = [this, index](int pane, const QPoint& at) {
+            if (m_hooks.paneMenu) m_hooks.paneMenu(index, pane, at);
+        };
         if (m_windows.size() <= size_t(index)) m_windows.resize(size_t(index) + 1);
         window = new Form_FullScreen(*dravik, std::move(hooks));
         m_windows[size_t(index)] = window;

@@ -363,7 +363,7 @@ int32_t Form_Service::PopupHeight() {
 }
 
 void Form_Service::CreateSubMenu() {
-    // The channel submenus are built by the full-screen pop-up's own part.
+    m_paneMenus.CreateSubMenu();
 }
 
 void Form_Service::CompleteFullscreenMenu() {

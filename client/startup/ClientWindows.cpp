@@ -3,6 +3,7 @@
 #include "client/emap/Form_EMapMonitor.h"
 #include "client/events/EventActions.h"
 #include "client/events/EventReset.h"
+#include "client/fullscreen/Form_FullScreen.h"
 #include "client/fullscreen/FullScreenLogic.h"
 #include "client/fullscreen/FullScreenWindows.h"
 #include "client/grid/LiveTiles.h"
@@ -42,7 +43,21 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
     fullScreenHooks.closed = [this](int index) {
         if (m_mainViewer) m_mainViewer->MonitorButtons().FullScreenClosed(index);
     };
+    // A right click on a full-screen pane opens the service window's pop-up
+    // for that pane, whose commands act on the open windows.
+    fullScreenHooks.paneMenu = [this](int index, int pane, const QPoint& at) {
+        m_service.PanePopups().PopupFullscreen(int16_t(index), int16_t(pane), at);
+    };
     m_fullScreens = std::make_unique<fullscreen::FullScreenWindows>(m_dravik, std::move(fullScreenHooks));
+    fullscreen::PaneMenuWindows paneMenuWindows;
+    paneMenuWindows.fullScreen = [this](int16_t index) -> fullscreen::FullScreenLogic* {
+        Form_FullScreen* w = m_fullScreens ? m_fullScreens->Window(index) : nullptr;
+        return w ? &w->Logic() : nullptr;
+    };
+    paneMenuWindows.unloadFullScreen = [this](int16_t index) {
+        if (m_fullScreens) m_fullScreens->Unload(index);
+    };
+    m_service.PanePopups().SetWindows(std::move(paneMenuWindows));
     // The main viewer's reset grid lists the service window's events that
     // await reset and resets them there.
     m_model.SetResetSource(
@@ -107,6 +122,7 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
 }
 
 ClientWindows::~ClientWindows() {
+    m_service.PanePopups().SetWindows({});
     m_service.SetRefreshResetLists({});
     m_service.SetShellWindows(nullptr);
     m_service.SetOverviewReplies({});

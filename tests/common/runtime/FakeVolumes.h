@@ -52,4 +52,7 @@ inline std::shared_ptr<FakeVolumes> InstallFakeVolumes() {
     return volumes;
 }
 
+// One binary gibibyte, for sizes written in whole units.
+inline constexpr uint64_t kGiB = FakeVolumes::kGiB;
+
 }  // namespace testsupport

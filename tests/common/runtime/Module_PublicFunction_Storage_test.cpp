@@ -9,10 +9,10 @@
 #include <filesystem>
 
 using testsupport::FakeVolumes;
+using testsupport::kGiB;
 
 namespace {
 
-constexpr uint64_t kGiB = FakeVolumes::kGiB;
 
 uint64_t GiB(double value) {
     return static_cast<uint64_t>(std::llround(value * static_cast<double>(kGiB)));

@@ -11,10 +11,10 @@
 #include <fstream>
 
 using testsupport::FakeVolumes;
+using testsupport::kGiB;
 
 namespace {
 
-constexpr uint64_t kGiB = FakeVolumes::kGiB;
 constexpr uint64_t kMiB = 1ull << 20;
 
 clsOSInfo WithVolumes(std::shared_ptr<FakeVolumes> volumes) {

@@ -1,6 +1,5 @@
 #include "client/service/TrayShell.h"
 
-#include "client/events/Form_SendEvent.h"
 #include "client/host/Form_COM.h"
 #include "client/host/RealComponents.h"
 #include "client/service/Form_Password.h"
@@ -18,6 +17,7 @@
 #include "common/startup/EventQueueTable.h"
 #include "common/ui/ChangeLanguage.h"
 #include "common/ui/Form_Login.h"
+#include "common/ui/Form_SendEvent.h"
 #include "common/ui/formProgressBar.h"
 #include "discovery/VeskorCtrl.h"
 #include "platform/rt/Clock.h"

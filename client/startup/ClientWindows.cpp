@@ -1,7 +1,6 @@
 #include "client/startup/ClientWindows.h"
 
 #include "client/emap/Form_EMapMonitor.h"
-#include "client/events/EventActions.h"
 #include "client/events/EventReset.h"
 #include "client/grid/LiveTiles.h"
 #include "client/host/Form_COM.h"
@@ -15,6 +14,7 @@
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/HostStatusTransport.h"
+#include "common/notify/EventActions.h"
 #include "common/runtime/Module_Log.h"
 #include "session/VornControlCOM.h"
 #include "streaming/Dravik.h"

@@ -11,7 +11,7 @@
 // running get kExitGraceSeconds before they are cancelled; g_bSenderIdle
 // tells the exit sequence when none is left.
 //
-// Both programs own one; the main client's window is Form_SendEvent.
+// Both programs own one, inside their sender window (common/ui/Form_SendEvent).
 #pragma once
 
 #include <chrono>

@@ -6,7 +6,7 @@ std::array<int16_t, 4> g_SendingCount{};
 int16_t g_bSenderIdle = -1;
 
 namespace {
-const StateReset::Group kStateReset([] {
+const StateReset::Group kSendingCountReset([] {
     g_SendingCount = {};
     g_bSenderIdle = -1;
 });

@@ -11,6 +11,7 @@
 #include "client/startup/ClientWindows.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/MainMenu.h"
+#include "common/command/SessionTable.h"
 #include "common/runtime/AppGlobals.h"
 #include "tests/client/startup/RunningClient.h"
 #include "tests/client/startup/TwoRecorderStation.h"

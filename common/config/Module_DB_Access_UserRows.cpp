@@ -36,22 +36,33 @@ void ParseCellList(const std::string& list, PerChannel<T>& cells, const std::str
 
 }  // namespace
 
+namespace {
+constexpr const char* kNestedName = "caddow_transaction";
+}  // namespace
+
 Transaction::Transaction() {
-    OpenConnection().ExecuteScript("BEGIN");
+    db::Connection& connection = OpenConnection();
+    nested_ = connection.InTransaction();
+    connection.ExecuteScript(nested_ ? std::string("SAVEPOINT ") + kNestedName : std::string("BEGIN"));
     open_ = true;
 }
 
 Transaction::~Transaction() {
     if (!open_) return;
     try {
-        SharedConnection().ExecuteScript("ROLLBACK");
+        if (nested_) {
+            SharedConnection().ExecuteScript(std::string("ROLLBACK TO ") + kNestedName + "; RELEASE " +
+                                             kNestedName);
+        } else {
+            SharedConnection().ExecuteScript("ROLLBACK");
+        }
     } catch (const std::exception&) {
         // The engine has already ended the transaction.
     }
 }
 
 void Transaction::Commit() {
-    SharedConnection().ExecuteScript("COMMIT");
+    SharedConnection().ExecuteScript(nested_ ? std::string("RELEASE ") + kNestedName : std::string("COMMIT"));
     open_ = false;
 }
 

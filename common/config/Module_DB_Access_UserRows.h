@@ -17,7 +17,10 @@ using ColumnValues = std::vector<std::pair<std::string, db::Value>>;
 
 // One transaction on the shared connection (opened again when closed). The
 // destructor rolls back what was not committed, so a save that fails half
-// way leaves the rows as they were.
+// way leaves the rows as they were. Made while another transaction is open
+// (a writer run inside a caller's save), it is a save point of that one:
+// Commit keeps its changes for the outer transaction to commit or roll
+// back, and leaving it uncommitted undoes only its own changes.
 class Transaction {
 public:
     Transaction();
@@ -28,6 +31,7 @@ public:
 
 private:
     bool open_ = false;
+    bool nested_ = false;
 };
 
 // Appends one row to `table`. Column names are fixed names of the code; the

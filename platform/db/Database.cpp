@@ -437,6 +437,10 @@ bool Connection::TableExists(std::string_view table) {
     return st.Step();
 }
 
+bool Connection::InTransaction() const {
+    return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
+}
+
 // ----------------------------------------------------------------- Recordset
 
 Recordset::Recordset() = default;

@@ -104,6 +104,9 @@ public:
     // Replaces the key of the open file.
     void Rekey(const std::string& newKey);
     bool TableExists(std::string_view table);
+    // True while a transaction is open (BEGIN or a save point not yet
+    // released).
+    bool InTransaction() const;
 
     sqlite3* Handle() const { return db_; }
 

@@ -9,8 +9,6 @@
 #include "common/config/Module_DB_Access_DefaultStart.h"
 #include "common/config/Module_DB_Access_SystemLog.h"
 #include "common/config/Module_DB_Access_Users.h"
-#include "common/notify/Module_PublicFunction_SendQueue.h"
-#include "common/notify/SendingCount.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/Module_ToolBar.h"
@@ -29,7 +27,6 @@
 
 #include <array>
 #include <filesystem>
-#include <numeric>
 #include <stdexcept>
 
 namespace {
@@ -305,14 +302,11 @@ void TrayShell::SenderStep() {
 }
 
 bool TrayShell::SenderIdle() {
-    if (!Form_SendEvent::Existing()) return true;
-    return g_bSenderIdle == -1 && g_SendQueues.Size() == 0;
+    return !Form_SendEvent::Existing() || SendEventLogic::Idle();
 }
 
 std::string TrayShell::SenderBacklog() {
-    const int running = std::accumulate(g_SendingCount.begin(), g_SendingCount.end(), 0);
-    return std::to_string(g_SendQueues.Size()) + " notification line(s) queued, " + std::to_string(running) +
-           " transfer(s) in progress";
+    return SendEventLogic::Backlog();
 }
 
 std::vector<std::string> TrayShell::ServiceTimersRunning() {

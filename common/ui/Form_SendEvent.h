@@ -2,7 +2,7 @@
 // the sender's 500 ms tick (Timer1) over SendEventLogic and sends alerts
 // through the component host. The start-up loads it before the first event
 // action; the exit stops Timer1 and then runs CheckNeedToSend on its own
-// ticks until nothing is left to send (or its bound).
+// ticks until SendEventLogic::Idle() (or its own bound).
 //
 //   Form_SendEvent sender;
 //   sender.Form_Load();
@@ -24,7 +24,8 @@ public:
 
     // The window loaded last and not yet destroyed, else nullptr.
     static Form_SendEvent* Existing();
-    // Alerts through the component host when it exists.
+    // Alerts through the component host when it exists, and the main
+    // client's closing rule (the setup program sets its own).
     static SendEventLogic::Seams HostSeams();
 
     // Starts Timer1; the sender counts as idle until its first tick.

@@ -1,0 +1,122 @@
+// Stand-ins of the save's writers and of the login user's layout records,
+// each call one line of a shared log, and recorder slots to edit.
+#pragma once
+
+#include "common/config/Module_DB_Access_Vorn.h"
+#include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/AppGlobals.h"
+#include "setup/shell/SaveWriters.h"
+#include "setup/shell/WorkingCopies.h"
+
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace savetest {
+
+using Lines = std::vector<std::string>;
+
+// Every call as one line: "SaveMyZelm 2", "DelZelm_AllDate 3 drop",
+// "RunEventAction S5 as alice". The write named by `failAt` throws.
+// ExistsTableQuery answers from `tables` (recorder numbers).
+struct FakeWriters : SaveWriters {
+    Lines& log;
+    std::string failAt;
+    std::set<int16_t> tables;
+
+    explicit FakeWriters(Lines& shared) : log(shared) {}
+
+    void Call(const std::string& line) {
+        log.push_back(line);
+        if (!failAt.empty() && line == failAt) throw std::runtime_error(line + " failed");
+    }
+    void Begin() override { Call("Begin"); }
+    void Commit() override { Call("Commit"); }
+    void Rollback() override { log.push_back("Rollback"); }
+    void SaveMyDefault() override { Call("SaveMyDefault"); }
+    void StartUp_Reg() override { Call("StartUp_Reg"); }
+    void SaveMyZelm(int16_t slot) override { Call("SaveMyZelm " + std::to_string(slot)); }
+    void DelZelm_AllDate(const std::string& number, bool drop) override {
+        Call("DelZelm_AllDate " + number + (drop ? " drop" : " empty"));
+    }
+    bool ExistsTableQuery(int16_t number, bool finished) override {
+        Call("ExistsTableQuery " + std::to_string(number) + (finished ? " finished" : " unfinished"));
+        return tables.count(number) != 0;
+    }
+    void CopyTable(int16_t number, bool finished) override {
+        Call("CopyTable " + std::to_string(number) + (finished ? " finished" : " unfinished"));
+    }
+    void DelCH_AllDate(int16_t number, const std::string& list) override {
+        Call("DelCH_AllDate " + std::to_string(number) + " [" + list + "]");
+    }
+    void CleanMDROI() override { Call("CleanMDROI"); }
+    void SetROISet() override { Call("SetROISet"); }
+    void CleanEventDB() override { Call("CleanEventDB"); }
+    void SetOBLossROI() override { Call("SetOBLossROI"); }
+    void CleanTripWireROI() override { Call("CleanTripWireROI"); }
+    void SetTripWireROI() override { Call("SetTripWireROI"); }
+    void SetEventInfo() override { Call("SetEventInfo"); }
+    void SaveScreenLayout() override { Call("SaveScreenLayout"); }
+    void DELUser() override { Call("DELUser"); }
+    void SaveUser() override { Call("SaveUser"); }
+    void SaveGroup() override { Call("SaveGroup"); }
+    void SaveEventDB() override { Call("SaveEventDB"); }
+    void SaveEMapGroup() override { Call("SaveEMapGroup"); }
+    void SaveEMapIcon() override { Call("SaveEMapIcon"); }
+    void SaveMyListenServer() override { Call("SaveMyListenServer"); }
+    void SetEventSnapshotStorage() override { Call("SetEventSnapshotStorage"); }
+    void RemovePictures() override { Call("RemovePictures"); }
+    void RunEventAction(const std::string& id) override {
+        Call("RunEventAction " + id + " as " + g_LoginUser);
+    }
+};
+
+// The layout records: the kinds in `marked` are marked; a save of one is
+// "Save <kind> as <owner>".
+struct FakeLayouts : LayoutCopies {
+    Lines& log;
+    std::set<Kind> marked;
+
+    explicit FakeLayouts(Lines& shared) : log(shared) {}
+
+    static const char* Name(Kind kind) {
+        switch (kind) {
+            case Kind::DefaultStart:
+                return "DefaultStart";
+            case Kind::Patterns:
+                return "Patterns";
+            case Kind::VideoWalls:
+                return "VideoWalls";
+            case Kind::FullScreenSequences:
+                return "FullScreenSequences";
+        }
+        return "?";
+    }
+    bool Marked(Kind kind) const override { return marked.count(kind) != 0; }
+    void Save(Kind kind, const std::string& owner) override {
+        log.push_back(std::string("Save ") + Name(kind) + " as " + owner);
+    }
+    void Committed() override { marked.clear(); }
+    void RolledBack() override { log.push_back("Layouts rolled back"); }
+};
+
+// Recorder slot `slot` configured in the saved copy: an address, HTTP port
+// 80 and `channels` channels with addresses (ids unset, so each channel's id
+// is its number).
+inline void Configure(int slot, int channels = 4) {
+    ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(slot)];
+    z.iZelm_Num = static_cast<int16_t>(slot + 1);
+    z.sZelm_Name = "Recorder " + std::to_string(slot + 1);
+    z.sZelm_IP = "10.0.0." + std::to_string(slot + 1);
+    z.iZelm_HttpPort = 80;
+    z.iZelm_Maxchannel = static_cast<int16_t>(channels);
+    z.lSub_CH_IntelligentID.fill(-1);
+    for (int c = 0; c < channels; ++c) {
+        z.sSub_CH_IP[static_cast<std::size_t>(c)] =
+            "192.168." + std::to_string(slot) + "." + std::to_string(c + 1);
+        z.iSub_Channel[static_cast<std::size_t>(c)] = static_cast<int16_t>(c + 1);
+    }
+}
+
+}  // namespace savetest

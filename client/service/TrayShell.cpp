@@ -9,6 +9,7 @@
 #include "common/config/Module_DB_Access_DefaultStart.h"
 #include "common/config/Module_DB_Access_SystemLog.h"
 #include "common/config/Module_DB_Access_Users.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/Module_ToolBar.h"
@@ -26,7 +27,6 @@
 #include <QProcess>
 
 #include <array>
-#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -90,10 +90,7 @@ QAction* TrayShell::Item(TrayItem item) {
 }
 
 std::string TrayShell::SetupProgramPath() {
-    namespace fs = std::filesystem;
-    const fs::path installed = fs::path(g_AppPath) / kSetupProgram;
-    if (fs::exists(installed)) return installed.string();
-    return (fs::path(QCoreApplication::applicationDirPath().toStdString()) / kSetupProgram).string();
+    return AppGlobals::InstalledProgram(kSetupProgram);
 }
 
 // ---------------------------------------------------------------- the program's windows

@@ -24,71 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Module_PublicFunction::MsgBoxResult;
+using savetest::FakeExit;
+using savetest::FakeTimer;
 using savetest::Lines;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-// A timer the test fires by hand.
-struct FakeTimer : ITimerControl {
-    std::function<void()> tick;
-    int interval = 0;
-    bool running = false;
-    void Start(int ms, std::function<void()> onTick) override {
-        interval = ms;
-        tick = std::move(onTick);
-        running = true;
-    }
-    void Stop() override { running = false; }
-    bool Enabled() const override { return running; }
-};
-
-// The window, the sender and the process: each call one line of the shared
-// log. A box waits for the test's answer; the sender is idle after
-// `stepsUntilIdle` steps (never when negative).
-struct FakeExit : ExitSeams {
-    Lines& log;
-    std::set<fs::path> files;
-    int stepsUntilIdle = 0;
-    bool starts = true;
-    std::vector<Answer> open;
-
-    explicit FakeExit(Lines& shared) : log(shared) {}
-
-    void Ask(int32_t text, const MsgBoxStyle& style, Answer answer) override {
-        log.push_back((style.yesNo ? "Ask " : "Tell ") + std::to_string(text));
-        open.push_back(std::move(answer));
-    }
-    // Closes the box opened last with `result`.
-    void Answer(MsgBoxResult result) {
-        ASSERT_FALSE(open.empty()) << "no box is open";
-        ExitSeams::Answer answer = std::move(open.back());
-        open.pop_back();
-        if (answer) answer(result);
-    }
-    void StopSenderTimer() override { log.push_back("StopSenderTimer"); }
-    void StartSenderTimer() override { log.push_back("StartSenderTimer"); }
-    void SenderStep() override {
-        log.push_back("SenderStep");
-        if (stepsUntilIdle > 0) --stepsUntilIdle;
-    }
-    bool SenderIdle() override { return stepsUntilIdle == 0; }
-    std::size_t SenderLinesLeft() override {
-        return stepsUntilIdle < 0 ? 3 : static_cast<std::size_t>(stepsUntilIdle);
-    }
-    std::string SenderBacklog() override { return "3 notification line(s) queued"; }
-    void ShowWaiting(std::size_t left) override { log.push_back("ShowWaiting " + std::to_string(left)); }
-    bool FileExists(const fs::path& file) override { return files.count(file) != 0; }
-    bool StartProgram(const std::string& program) override {
-        log.push_back("StartProgram " + program);
-        return starts;
-    }
-    void SaveSystemLog(int32_t time, const std::string& user, const std::string& text) override {
-        log.push_back("SaveSystemLog " + std::to_string(time) + " " + user + " " + text);
-    }
-    void ReleaseDatabase() override { log.push_back("ReleaseDatabase"); }
-    void UnloadWindows() override { log.push_back("UnloadWindows"); }
-    void EndProgram() override { log.push_back("EndProgram"); }
-};
 
 class ExitFlowTest : public testsupport::AppPathTest {
 protected:

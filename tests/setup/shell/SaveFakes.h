@@ -1,13 +1,20 @@
-// Stand-ins of the save's writers and of the login user's layout records,
-// each call one line of a shared log, and recorder slots to edit.
+// Stand-ins of the save's writers, of the login user's layout records, of
+// the exit's window, sender and process and of its timer, each call one
+// line of a shared log; and recorder slots to edit.
 #pragma once
 
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
+#include "setup/shell/ExitFlow.h"
 #include "setup/shell/SaveWriters.h"
 #include "setup/shell/WorkingCopies.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -99,6 +106,68 @@ struct FakeLayouts : LayoutCopies {
     }
     void Committed() override { marked.clear(); }
     void RolledBack() override { log.push_back("Layouts rolled back"); }
+};
+
+// A timer the test fires by hand.
+struct FakeTimer : ITimerControl {
+    std::function<void()> tick;
+    int interval = 0;
+    bool running = false;
+    void Start(int ms, std::function<void()> onTick) override {
+        interval = ms;
+        tick = std::move(onTick);
+        running = true;
+    }
+    void Stop() override { running = false; }
+    bool Enabled() const override { return running; }
+};
+
+// The window, the sender and the process: each call one line of the shared
+// log. A box waits for the test's answer; the sender is idle after
+// `stepsUntilIdle` steps (never when negative).
+struct FakeExit : ExitSeams {
+    Lines& log;
+    std::set<std::filesystem::path> files;
+    int stepsUntilIdle = 0;
+    bool starts = true;
+    std::vector<Answer> open;
+
+    explicit FakeExit(Lines& shared) : log(shared) {}
+
+    void Ask(int32_t text, const MsgBoxStyle& style, Answer answer) override {
+        log.push_back((style.yesNo ? "Ask " : "Tell ") + std::to_string(text));
+        open.push_back(std::move(answer));
+    }
+    // Closes the box opened last with `result`.
+    void Answer(Module_PublicFunction::MsgBoxResult result) {
+        ASSERT_FALSE(open.empty()) << "no box is open";
+        ExitSeams::Answer answer = std::move(open.back());
+        open.pop_back();
+        if (answer) answer(result);
+    }
+    void StopSenderTimer() override { log.push_back("StopSenderTimer"); }
+    void StartSenderTimer() override { log.push_back("StartSenderTimer"); }
+    void SenderStep() override {
+        log.push_back("SenderStep");
+        if (stepsUntilIdle > 0) --stepsUntilIdle;
+    }
+    bool SenderIdle() override { return stepsUntilIdle == 0; }
+    std::size_t SenderLinesLeft() override {
+        return stepsUntilIdle < 0 ? 3 : static_cast<std::size_t>(stepsUntilIdle);
+    }
+    std::string SenderBacklog() override { return "3 notification line(s) queued"; }
+    void ShowWaiting(std::size_t left) override { log.push_back("ShowWaiting " + std::to_string(left)); }
+    bool FileExists(const std::filesystem::path& file) override { return files.count(file) != 0; }
+    bool StartProgram(const std::string& program) override {
+        log.push_back("StartProgram " + program);
+        return starts;
+    }
+    void SaveSystemLog(int32_t time, const std::string& user, const std::string& text) override {
+        log.push_back("SaveSystemLog " + std::to_string(time) + " " + user + " " + text);
+    }
+    void ReleaseDatabase() override { log.push_back("ReleaseDatabase"); }
+    void UnloadWindows() override { log.push_back("UnloadWindows"); }
+    void EndProgram() override { log.push_back("EndProgram"); }
 };
 
 // Recorder slot `slot` configured in the saved copy: an address, HTTP port

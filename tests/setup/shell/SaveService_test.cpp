@@ -188,9 +188,9 @@ TEST_F(SaveServiceTest, WithEveryAccountGoneTheLoginUserIsTheBuiltInOneBeforeAny
     }
     layouts.marked = {Kind::DefaultStart, Kind::Patterns};
     const Lines calls = Save();
-    EXPECT_EQ(calls, Saving({"Save DefaultStart as Anonymous_Freeuser",
-                              "Save Patterns as Anonymous_Freeuser", "DELUser", "SaveUser"},
-                             {"S5"}));
+    EXPECT_EQ(calls, Saving({"Save DefaultStart as Anonymous_Freeuser", "Save Patterns as Anonymous_Freeuser",
+                             "DELUser", "SaveUser"},
+                            {"S5"}));
     EXPECT_EQ(g_LoginUser, "Anonymous_Freeuser");
     EXPECT_TRUE(g_UserData[0].sUser.empty());
 }

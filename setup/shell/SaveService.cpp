@@ -41,6 +41,12 @@ public:
     void Keep(T& value) {
         restores_.push_back([&value, old = value]() mutable { value = std::move(old); });
     }
+    // Keeps what `saved` holds and gives it `value`: one copy, not two.
+    template <typename T>
+    void Set(T& saved, const T& value) {
+        restores_.push_back([&saved, old = std::move(saved)]() mutable { saved = std::move(old); });
+        saved = value;
+    }
     void Add(std::function<void()> restore) { restores_.push_back(std::move(restore)); }
     void Run() {
         for (auto it = restores_.rbegin(); it != restores_.rend(); ++it) (*it)();
@@ -87,11 +93,21 @@ bool SameIntelligentIds(const ZelmInfo& a, const ZelmInfo& b) {
     return true;
 }
 
+}  // namespace
+
+struct SaveService::RecorderStore {
+    std::array<ZelmInfo, kMaxZelm> zelm;
+    std::array<VornInfo, kMaxZelm> vorn;
+};
+
+namespace {
+
 // One save: the steps in order, what to undo when a write fails and what
 // to finish once the transaction is committed.
 class Save {
 public:
-    Save(WorkingCopies& copies, SaveWriters& writers) : copies_(copies), writers_(writers) {}
+    Save(WorkingCopies& copies, SaveWriters& writers, SaveService::RecorderStore& store)
+        : copies_(copies), writers_(writers), store_(store) {}
 
     bool Run() {
         try {
@@ -170,8 +186,7 @@ private:
     void SystemDefaults() {
         if (!g_BasicDefaultEdit.bChanged) return;
         events_[S2] = true;
-        undo_.Keep(g_BasicDefault);
-        g_BasicDefault = g_BasicDefaultEdit;
+        undo_.Set(g_BasicDefault, g_BasicDefaultEdit);
         OnCommit([] { g_BasicDefaultEdit.bChanged = g_BasicDefault.bChanged = 0; });
         Write([this] { writers_.SaveMyDefault(); });
         autostart_ = true;
@@ -188,10 +203,8 @@ private:
             const bool readdressed =
                 edit.sZelm_IP != saved.sZelm_IP || edit.iZelm_HttpPort != saved.iZelm_HttpPort;
             if (!SameIntelligentIds(edit, saved)) idsMoved_ = true;
-            undo_.Keep(saved);
-            undo_.Keep(g_VornInfo[i]);
-            saved = edit;
-            g_VornInfo[i] = g_VornInfoEdit[i];
+            Replace(saved, edit, store_.zelm[i]);
+            Replace(g_VornInfo[i], g_VornInfoEdit[i], store_.vorn[i]);
             OnCommit(
                 [&edit, &saved] { edit.bChanged = edit.bMDChanged = saved.bChanged = saved.bMDChanged = 0; });
 
@@ -224,8 +237,7 @@ private:
         if (!marked && !(keyedByIds && idsMoved_)) return;
         if (marked) {
             events_[S4] = true;
-            undo_.Keep(saved);
-            saved = edit;
+            undo_.Set(saved, edit);
             OnCommit([&saved, &edit] {
                 ClearMarks(saved);
                 ClearMarks(edit);
@@ -252,8 +264,7 @@ private:
             if (!AnySet(g_DetectSettingEdit[r].bChanged)) continue;
             // The recorder's whole block goes back.
             marked = true;
-            undo_.Keep(g_DetectSetting[r]);
-            g_DetectSetting[r] = g_DetectSettingEdit[r];
+            undo_.Set(g_DetectSetting[r], g_DetectSettingEdit[r]);
         }
         if (!marked && !idsMoved_) return;
         if (marked) {
@@ -350,8 +361,7 @@ private:
     void EMaps() {
         if (AnyMarked(g_EMapGroupEdit)) {
             events_[S5] = true;
-            undo_.Keep(g_EMapGroup);
-            g_EMapGroup = g_EMapGroupEdit;
+            undo_.Set(g_EMapGroup, g_EMapGroupEdit);
             OnCommit([] {
                 ClearMarks(g_EMapGroup);
                 ClearMarks(g_EMapGroupEdit);
@@ -362,8 +372,7 @@ private:
                                             [](const EMapIconInfo& icons) { return AnySet(icons.bChanged); });
         if (iconMarked) {
             events_[S5] = true;
-            undo_.Keep(g_EMapIcon);
-            g_EMapIcon = g_EMapIconEdit;
+            undo_.Set(g_EMapIcon, g_EMapIconEdit);
             OnCommit([] {
                 for (auto& icons : g_EMapIcon) icons.bChanged.fill(0);
                 for (auto& icons : g_EMapIconEdit) icons.bChanged.fill(0);
@@ -396,8 +405,19 @@ private:
         OnCommit([this] { copies_.bSnapshotStorageChanged = false; });
     }
 
+    // `saved` takes `value`, its old entry kept in `kept` for a failure.
+    // Both are copied into storage that holds such an entry already, which
+    // costs far less than making or moving one.
+    template <typename T>
+    void Replace(T& saved, const T& value, T& kept) {
+        kept = saved;
+        saved = value;
+        undo_.Add([&saved, &kept] { saved = kept; });
+    }
+
     WorkingCopies& copies_;
     SaveWriters& writers_;
+    SaveService::RecorderStore& store_;
     Undo undo_;
     std::vector<std::function<void()>> committed_;
     std::array<bool, kEventCount> events_{};
@@ -408,6 +428,11 @@ private:
 
 }  // namespace
 
+SaveService::SaveService(WorkingCopies& copies, SaveWriters& writers)
+    : copies_(copies), writers_(writers), store_(std::make_unique<RecorderStore>()) {}
+
+SaveService::~SaveService() = default;
+
 bool SaveService::SaveCheck() {
-    return Save(copies_, writers_).Run();
+    return Save(copies_, writers_, *store_).Run();
 }

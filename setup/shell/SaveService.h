@@ -34,6 +34,8 @@
 // but the database.
 #pragma once
 
+#include <memory>
+
 class SaveWriters;
 class WorkingCopies;
 
@@ -41,13 +43,22 @@ class SaveService {
 public:
     static constexpr const char* kSource = "Form_Initial - SaveCheck";
 
-    SaveService(WorkingCopies& copies, SaveWriters& writers) : copies_(copies), writers_(writers) {}
+    SaveService(WorkingCopies& copies, SaveWriters& writers);
+    ~SaveService();
+    SaveService(const SaveService&) = delete;
+    SaveService& operator=(const SaveService&) = delete;
 
     // True when every marked edit is stored, also when nothing was marked
     // (then nothing is written); false when a write failed.
     bool SaveCheck();
 
+    // Where a save keeps the recorders' saved entries it replaces, to put
+    // them back when it fails (kept between saves: a recorder's entry is
+    // large, and its texts' storage is used again).
+    struct RecorderStore;
+
 private:
     WorkingCopies& copies_;
     SaveWriters& writers_;
+    std::unique_ptr<RecorderStore> store_;
 };

@@ -70,7 +70,9 @@ void DatabaseSaveWriters::StartUp_Reg() {
 }
 
 void DatabaseSaveWriters::SaveMyZelm(int16_t slot) {
-    Checked("SaveMyZelm", DB::SaveMyZelmWithin(slot));
+    // A failure rolls the whole save back: the recorder needs no save point
+    // of its own.
+    Checked("SaveMyZelm", DB::SaveMyZelmWithin(slot, false));
 }
 
 void DatabaseSaveWriters::DelZelm_AllDate(const std::string& recorderNumber, bool drop) {

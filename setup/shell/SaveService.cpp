@@ -320,42 +320,38 @@ private:
         Write([this] { writers_.SaveUser(); });
     }
 
-    void Groups() {
+    // A table written entry by entry: each marked entry goes back into the
+    // saved list at its index (a saved list that is short grows rather than
+    // lose it) and the writer, which writes every marked entry, runs once
+    // for each.
+    template <typename List, typename Step>
+    void EachMarked(List& saved, List& edit, Event event, Step write) {
         bool kept = false;
-        for (std::size_t i = 0; i < g_UserGroupEdit.size(); ++i) {
-            if (!g_UserGroupEdit[i].bChanged) continue;
-            if (!kept) undo_.Keep(g_UserGroup);
+        for (std::size_t i = 0; i < edit.size(); ++i) {
+            if (!edit[i].bChanged) continue;
+            if (!kept) undo_.Keep(saved);
             kept = true;
-            events_[S5] = true;
-            if (g_UserGroup.size() <= i) g_UserGroup.resize(i + 1);
-            g_UserGroup[i] = g_UserGroupEdit[i];
-            // The writer writes every marked group; it runs once for each.
-            Write([this] { writers_.SaveGroup(); });
+            events_[event] = true;
+            if constexpr (requires { saved.resize(i + 1); }) {
+                if (saved.size() <= i) saved.resize(i + 1);
+            }
+            saved[i] = edit[i];
+            Write(write);
         }
         if (kept) {
-            OnCommit([] {
-                ClearMarks(g_UserGroup);
-                ClearMarks(g_UserGroupEdit);
+            OnCommit([&saved, &edit] {
+                ClearMarks(saved);
+                ClearMarks(edit);
             });
         }
     }
 
+    void Groups() {
+        EachMarked(g_UserGroup, g_UserGroupEdit, S5, [this] { writers_.SaveGroup(); });
+    }
+
     void EventRows() {
-        bool kept = false;
-        for (std::size_t i = 0; i < g_EventTriggerEdit.size(); ++i) {
-            if (!g_EventTriggerEdit[i].bChanged) continue;
-            if (!kept) undo_.Keep(g_EventTrigger);
-            kept = true;
-            events_[S6] = true;
-            g_EventTrigger[i] = g_EventTriggerEdit[i];
-            Write([this] { writers_.SaveEventDB(); });
-        }
-        if (kept) {
-            OnCommit([] {
-                ClearMarks(g_EventTrigger);
-                ClearMarks(g_EventTriggerEdit);
-            });
-        }
+        EachMarked(g_EventTrigger, g_EventTriggerEdit, S6, [this] { writers_.SaveEventDB(); });
     }
 
     void EMaps() {
@@ -382,21 +378,8 @@ private:
     }
 
     void Profiles() {
-        bool kept = false;
-        for (int profile = 1; profile <= ListenServerProfiles::size(); ++profile) {
-            if (!g_ListenServerEdit[profile].bChanged) continue;
-            if (!kept) undo_.Keep(g_ListenServer);
-            kept = true;
-            events_[S6] = true;
-            g_ListenServer[profile] = g_ListenServerEdit[profile];
-            Write([this] { writers_.SaveMyListenServer(); });
-        }
-        if (kept) {
-            OnCommit([] {
-                ClearMarks(g_ListenServer.profiles);
-                ClearMarks(g_ListenServerEdit.profiles);
-            });
-        }
+        EachMarked(g_ListenServer.profiles, g_ListenServerEdit.profiles, S6,
+                   [this] { writers_.SaveMyListenServer(); });
     }
 
     void SnapshotStorage() {

@@ -1,10 +1,11 @@
 // The main client: the operator's day-to-day program.
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
+#include "client/host/DetectionSettings.h"
 #include "client/service/Form_Service.h"
 #include "client/service/TrayShell.h"
 #include "client/startup/ClientStart.h"
 #include "client/startup/ClientWindows.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
 #include "common/ui/MessageBox.h"
@@ -22,9 +23,11 @@ int main(int argc, char** argv) {
     UiMessageBox::Install();
 
     // The service window is made before the component host, whose events it
-    // receives, and goes after it.
+    // receives, and goes after it; so are the analytics settings the
+    // streaming control reads (those the start-up loaded).
+    const LoadedDetectionSettings detection;
     Form_Service service;
-    Form_COM::Install(RealComponents::Factory(&service), &service);
+    Form_COM::Install(RealComponents::Factory(&service, &detection), &service);
     // Once the service window runs, a signal ends the program the orderly
     // way, as the menus' Exit does; before, the start-up stops on its own.
     SignalQuit::SetHandler([&service] {

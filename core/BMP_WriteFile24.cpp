@@ -1,4 +1,5 @@
 #include "core/BMP_WriteFile24.h"
+#include "platform/rt/PrivateFiles.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,7 @@ int BMP_WriteFile24(int width, int height, const std::filesystem::path& path, co
     const uint32_t rowBytes = static_cast<uint32_t>(width) * 3;
     const uint32_t stride = (rowBytes + 3) & ~3u;
     const uint32_t imageBytes = stride * static_cast<uint32_t>(height);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = rt::CreateFile(path, "wb");
     if (!f) {
         std::printf("[ITL] create file failed %s\n", path.string().c_str());
         return -1;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/rt/Clock.h"
+#include "platform/rt/PrivateFiles.h"
 
 namespace {
 
@@ -46,7 +47,10 @@ const char* LevelName(int level) {
 
 int OpenRecord(TraceState& t, LogFileRecord* r, const char* mode) {
     if (r->file) return 0;
-    r->file = std::fopen(r->path.c_str(), mode);
+    // Trace logs go to the installation's log folder: written as the
+    // user's alone there.
+    const bool writes = mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a'));
+    r->file = writes ? rt::CreateFile(r->path, mode) : std::fopen(r->path.c_str(), mode);
     if (!r->file) return -2;
     std::fseek(r->file, 0, SEEK_END);
     long len = std::ftell(r->file);

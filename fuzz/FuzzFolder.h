@@ -31,4 +31,14 @@ inline std::filesystem::path RunFolder(const std::string& target) {
     return folder;
 }
 
+// For a target whose code under test logs what it refuses into
+// `folder`/log: empties that folder on every 4096th call, so that a long
+// run does not fill the disk.
+inline void SweepLogs(const std::filesystem::path& folder) {
+    static unsigned runs = 0;
+    if (++runs % 4096 != 0) return;
+    std::error_code ec;
+    std::filesystem::remove_all(folder / "log", ec);
+}
+
 }  // namespace fuzz

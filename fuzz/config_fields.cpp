@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path g_folder;
-unsigned g_runs = 0;
 
 }  // namespace
 
@@ -38,10 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    if (++g_runs % 4096 == 0) {
-        std::error_code ec;
-        fs::remove_all(g_folder / "log", ec);
-    }
+    fuzz::SweepLogs(g_folder);
     fuzz::Input in(data, size);
     const uint8_t which = in.Byte();
     const std::string text(in.Rest());

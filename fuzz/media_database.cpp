@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FileDamage.h"
 #include "fuzz/FuzzFolder.h"
 #include "fuzz/FuzzInput.h"
 #include "player/engine/MDB.h"
@@ -69,14 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     auto it = base.files.begin();
     std::advance(it, (pick & 0x7F) % base.files.size());
-    std::vector<uint8_t> damaged = it->second;
-    if (pick & 0x80) {
-        damaged.resize(std::min<std::size_t>(damaged.size(), offset));
-    } else if (offset <= damaged.size() + 64) {
-        if (damaged.size() < offset + bytes.size()) damaged.resize(offset + bytes.size(), 0);
-        std::memcpy(damaged.data() + offset, bytes.data(), bytes.size());
-    }
-    mdbfix::WriteAll(it->first, damaged);
+    mdbfix::WriteAll(it->first, fuzz::Damaged(it->second, pick & 0x80, offset, bytes));
 
     MDB* e = MDB_Create(0, 0, 1, false);
     if (MDB_AddStorePath(e, base.path.c_str()) == MDB_RET_OK) {

@@ -19,8 +19,10 @@ PACKAGES=(
   libbenchmark-dev
   clang-14 libclang-rt-14-dev lld
   xvfb xauth
+  fonts-liberation
   python3-aiosmtpd python3-pyftpdlib
   tzdata
+  fonts-wqy-microhei
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

@@ -7,6 +7,7 @@
 
 #include "core/MCT.h"
 #include "platform/rt/Clock.h"
+#include "platform/rt/PrivateFiles.h"
 #include "session/media/AVIMaker.h"
 
 namespace dravik {
@@ -41,20 +42,19 @@ AviRecorder::~AviRecorder() {
 }
 
 bool AviRecorder::Start(int key, int cacheId, const std::string& folder, const std::string& name,
-                        int megabytes, const std::string& host, uint16_t port) {
-    Finish(key);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (folder.empty() || ::access(folder.c_str(), W_OK) != 0) {
-        if (m_trace) m_trace("StartRecordAVI refused: the folder cannot be written: " + folder);
+                        int megabytes, const std::string& host, uint16_t port, std::string* refusal) {
+    const auto refuse = [&](const std::string& why) {
+        if (m_trace) m_trace("StartRecordAVI refused: " + why);
+        if (refusal) *refusal = why;
         return false;
-    }
+    };
+    Finish(key);
+    if (!folder.empty()) rt::MakeFolders(folder);
+    if (folder.empty() || ::access(folder.c_str(), W_OK) != 0)
+        return refuse("the folder cannot be written: " + folder);
     const uint32_t id = m_nextId++;
     const int slot = AVIMaker_Open(cacheId, m_module, id, 2);
-    if (slot < 0) {
-        if (m_trace) m_trace("StartRecordAVI refused: no recording slot is free");
-        return false;
-    }
+    if (slot < 0) return refuse("no recording slot is free");
     AviFileInformation info;
     int zone = 0, summer = 0;
     if (m_zones && m_zones(host, port, &zone, &summer)) {

@@ -35,9 +35,10 @@ public:
     // "<folder><name>_<yyyymmddhhmmss>.avi" (local time now; further files
     // "_1", "_2", ...), at most `megabytes` MiB a file (0: 2 GiB). A running
     // recording of the same key is finished first. false (with one trace
-    // line) when the folder cannot be written or no slot is free.
+    // line, and why in `refusal`) when the folder cannot be written or no
+    // slot is free.
     bool Start(int key, int cacheId, const std::string& folder, const std::string& name, int megabytes,
-               const std::string& host, uint16_t port);
+               const std::string& host, uint16_t port, std::string* refusal = nullptr);
     // Asks the recording of `key` to finish; nothing when none runs.
     void Finish(int key);
     // Releases the slots whose output has ended (on the UI thread's tick).

@@ -13,6 +13,7 @@
 #include "streaming/PictureDecoder.h"
 #include "streaming/RecordedPictures.h"
 #include "streaming/RecorderLinks.h"
+#include "streaming/RecorderProbe.h"
 #include "streaming/RemoteHostLinks.h"
 #include "streaming/SnapshotWriter.h"
 #include "streaming/StreamSource.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -71,6 +73,11 @@ using Micros = int64_t;
 
 constexpr Micros kSecond = 1'000'000;
 constexpr Micros kVideoLossUs = 5 * kSecond;
+// A failed stream waits for its recorder to answer a connect before it logs
+// in again; a recorder is asked at most this often, and a connect that has
+// not answered within kProbeLimitUs counts as no answer.
+constexpr Micros kProbeEveryUs = 5 * kSecond;
+constexpr Micros kProbeLimitUs = 3 * kSecond;
 constexpr int kTickMs = 100;
 // While pictures flow they are handed to the tiles together, once a turn of
 // this length (a little less than a display refresh).
@@ -180,6 +187,11 @@ struct Stream {
     Micros runningSince = 0;
     Micros lastPicture = 0;
     bool lost = false;
+    // Failed and closed: the stream opens again once its recorder answers a
+    // probe started after `parkedAt`, or at once for a tile connected anew.
+    bool parked = false;
+    Micros parkedAt = 0;
+    int failures = 0;  // failed attempts since the stream last ran
     std::vector<int> bindings;
     std::vector<SnapshotJob> snapshots;
     Micros lingerUntil = 0;
@@ -209,6 +221,13 @@ struct EventPictureAsked {
 
 }  // namespace
 
+// The probe of one recorder (host, video port) that failed streams wait on.
+struct RecorderAnswer {
+    RecorderProbe probe;
+    Micros lastStart = std::numeric_limits<Micros>::min() / 2;
+    Micros answeredAt = 0;
+};
+
 struct Dravik::Impl {
     Dravik& d;
     bool pipeline = false;
@@ -216,6 +235,7 @@ struct Dravik::Impl {
     std::map<int, Binding> bindings;
     std::unordered_map<const CPellionCtrl*, int> byTile;
     std::map<int, Stream> streams;
+    std::map<std::pair<std::string, uint16_t>, RecorderAnswer> answers;
     int nextBinding = 1;
     int nextStream = 1;
     uint64_t delivered = 0;
@@ -756,6 +776,10 @@ struct Dravik::Impl {
 
     void StepStream(Stream& s, Micros now) {
         if (s.hopeless) return;
+        if (s.parked) {
+            StepParked(IdOf(s), s, now);
+            return;
+        }
         if (!s.source->Cache()) {
             if (now >= s.openRetry) {
                 const int id = IdOf(s);
@@ -772,9 +796,10 @@ struct Dravik::Impl {
                     // as a loss, and as back at the next look.
                     Fail(s, now, "lost");
                 } else if (s.phase != Phase::Running) {
+                    // A loss lasts until the stream's next picture.
+                    s.failures = 0;
                     s.phase = Phase::Running;
                     s.phaseSince = s.runningSince = now;
-                    s.lost = false;
                 }
                 break;
             case SourceState::Connecting:
@@ -794,9 +819,14 @@ struct Dravik::Impl {
         }
         s.lastSource = state;
         s.runs = runs;
-        if (s.phase == Phase::Running && !s.key.playback && !s.lost &&
-            now - std::max(s.lastPicture, s.runningSince) >= kVideoLossUs)
-            s.lost = true;
+    }
+
+    // Live only: a stream that ran and brought no picture for 5 s is lost,
+    // whether it still runs or ended with its recorder (a paused recording
+    // sends nothing, so playback never is).
+    static void CheckLoss(Stream& s, Micros now) {
+        if (s.key.playback || s.lost || s.runningSince == 0) return;
+        if (now - std::max(s.lastPicture, s.runningSince) >= kVideoLossUs) s.lost = true;
     }
 
     void Fail(Stream& s, Micros now, const char* why) {
@@ -804,6 +834,62 @@ struct Dravik::Impl {
         s.phaseSince = now;
         d.Trace(std::string("stream of channel ") + std::to_string(s.key.channel) + " on " + s.key.host +
                 ":" + std::to_string(s.key.port) + " " + why);
+        Park(s, now);
+    }
+
+    // A failed stream lets go of its link: the receiver's own retries back
+    // off to two minutes between logins, and logins to a recorder that is
+    // away cost more than a connect. It opens again when the recorder
+    // answers (StepParked) or when a tile is connected to it anew (Retry).
+    void Park(Stream& s, Micros now) {
+        if (!s.source || !s.source->Cache()) return;
+        DetachTap(s);
+        DetachMailbox(s.box, s.source->Cache());
+        s.box = nullptr;
+        if (s.readerOpen) BFC_CloseSession(&s.reader);
+        s.readerOpen = false;
+        s.source->Close();
+        if (IdOf(s) == audioStream) audioStarted = false;  // the sound starts again with the stream
+        s.parked = true;
+        s.parkedAt = now;
+        ++s.failures;
+    }
+
+    void Unpark(int id, Stream& s, Micros now) {
+        s.parked = false;
+        s.phase = Phase::Connecting;
+        s.phaseSince = now;
+        s.lastSource = SourceState::Connecting;
+        s.runs = 0;
+        OpenSource(id, s);
+    }
+
+    // A parked stream opens once a probe of its recorder that started after
+    // it failed connected; meanwhile its recorder is probed every 5 s.
+    void StepParked(int id, Stream& s, Micros now) {
+        RecorderAnswer& a = answers[{s.key.host, s.key.port}];
+        // A stream lost while it ran tries once at once (a recorder that
+        // dropped its connections is usually there).
+        if (a.answeredAt > s.parkedAt || (s.failures == 1 && s.runningSince > 0)) {
+            Unpark(id, s, now);
+            return;
+        }
+        if (a.probe.Running() || now - a.lastStart < kProbeEveryUs) return;
+        a.lastStart = now;
+        // An address that cannot be probed is tried with a login at the same pace.
+        if (!a.probe.Start(s.key.host, s.key.port, now)) a.answeredAt = now;
+    }
+
+    void StepProbes(Micros now) {
+        for (auto& [recorder, a] : answers)
+            if (a.probe.Step(now, kProbeLimitUs) == RecorderProbe::Result::Answered) a.answeredAt = now;
+    }
+
+    // A tile connected anew to a failed stream (the reconnect icon, a split
+    // change): the stream tries again at once, whatever its recorder's probe.
+    void Retry(int id) {
+        Stream* s = StreamOf(id);
+        if (s && s->parked) Unpark(id, *s, Now());
     }
 
     int IdOf(const Stream& s) const {
@@ -827,22 +913,28 @@ struct Dravik::Impl {
         const Phase phase = s->phase;
         const bool lost = s->lost;
         Binding& b = it->second;
-        if (phase == Phase::Connecting) {
-            if (b.shown != kStatusConnecting) {
-                b.lossShown = false;
-                SendStatus(id, kStatusConnecting);
-            }
-        } else if (phase == Phase::Failed) {
-            if (b.shown != kStatusFailed) {
-                b.lossShown = false;
-                SendStatus(id, kStatusFailed);
+        if (phase != Phase::Running) {
+            // The tile of a stream that ended keeps its loss shown through
+            // the attempts that follow: each status is followed by the loss
+            // again, so the operator reads "Video Loss", not the old picture.
+            const int status = phase == Phase::Connecting ? kStatusConnecting : kStatusFailed;
+            const bool changed = b.shown != status;
+            if (changed) SendStatus(id, status);
+            it = bindings.find(id);
+            if (it == bindings.end()) return;
+            Binding& after = it->second;
+            if (lost && after.connectedOnce && (changed || !after.lossShown)) {
+                after.lossShown = true;
+                Notify(id, 2, 0);
             }
         } else if (b.shown != kStatusConnected && b.shown != kStatusNormal && b.shown != kStatusVideoLoss) {
             if (b.shown == kStatusFailed) SendStatus(id, kStatusConnecting);
             if (!bindings.count(id)) return;
             const bool once = b.connectedOnce;
+            const bool lossShown = bindings.at(id).lossShown;
             bindings.at(id).connectedOnce = true;
-            SendStatus(id, once ? kStatusNormal : kStatusConnected);
+            // Back after a loss and still without a picture: the loss stays shown.
+            SendStatus(id, !once ? kStatusConnected : lossShown ? kStatusVideoLoss : kStatusNormal);
         } else if (lost && !b.lossShown) {
             b.lossShown = true;
             Notify(id, 2, 0);
@@ -858,6 +950,7 @@ struct Dravik::Impl {
         if (avi) avi->Poll();
         const Micros now = Now();
         StepAudio();
+        StepProbes(now);
         DropLateEventPictures(now);
         SyncHighlights();
         std::vector<int> ids;
@@ -871,6 +964,7 @@ struct Dravik::Impl {
                 continue;
             }
             StepStream(*s, now);
+            CheckLoss(*s, now);
             AttachTap(*s);
             if (s->lastPicture > s->runningSince && s->lost && now - s->lastPicture < kVideoLossUs)
                 s->lost = false;
@@ -894,11 +988,15 @@ struct Dravik::Impl {
             s->secondStart = now;
             s->framesInSecond = 0;
             s->bytesAtSecond = bytes;
-            if (s->phase != Phase::Running) continue;
+            // A stream that ended shows no frame rate any more on the tiles
+            // that showed it.
+            const bool running = s->phase == Phase::Running;
             const std::vector<int> again = s->bindings;
             for (int b : again) {
-                NotifyRecord(b, 0, fps);
-                NotifyRecord(b, 1, kbps);
+                auto bound = bindings.find(b);
+                if (bound == bindings.end() || (!running && !bound->second.connectedOnce)) continue;
+                NotifyRecord(b, 0, running ? fps : 0);
+                NotifyRecord(b, 1, running ? kbps : 0);
             }
         }
     }
@@ -980,7 +1078,12 @@ int Dravik::ConnectVideo(int key, pellion::CPellionCtrl* tile, const QString& ad
     const ConnectArgs args{key, address, httpPort, videoPort, user, password, channelId, mode, playbackId};
     int saved = tile->lCurrentChannel();
     if (Binding* b = m->BindingOf(tile)) {
-        if (b->args == args) return 1;
+        if (b->args == args) {
+            // The same call after the tile's picture was cleaned (the
+            // reconnect icon) asks a failed stream to try again now.
+            if (!tile->HasPicture()) m->Retry(b->stream);
+            return 1;
+        }
         saved = b->savedChannel;
         m->Unbind(m->byTile.at(tile), false);
     }
@@ -988,6 +1091,7 @@ int Dravik::ConnectVideo(int key, pellion::CPellionCtrl* tile, const QString& ad
     k.playback = mode == 1;
     k.group = mode == 1 ? uint32_t(std::max(playbackId, 0)) : 0;
     const int streamId = m->FindOrOpenStream(k);
+    m->Retry(streamId);
     const int id = m->nextBinding++;
     Binding& b = m->bindings[id];
     b.alive = tile;
@@ -1112,6 +1216,9 @@ void Dravik::PlayAudio(pellion::CPellionCtrl* tile, bool on) {
     }
     if (binding && binding == m->audioBinding) return;
     m->StopAudio();  // one tile at a time
+    // Talk-back goes with the tile's sound: the sound moving on ends another
+    // tile's, or its microphone would stay live behind an icon shown off.
+    if (m->talkBinding && m->talkBinding != binding) m->StopTalkback();
     if (!binding) return;
     const Binding& b = m->bindings.at(binding);
     m->audioBinding = binding;
@@ -1425,7 +1532,7 @@ void Dravik::SetLensView(const QString& modeName, int viewIndex, int flag0, int 
 // ---------------------------------------------------------------- AVI
 
 int Dravik::StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,
-                           int megabytes) {
+                           int megabytes, QString* refusal) {
     const char* refused = nullptr;
     const Binding* b = m_shut || !tile ? nullptr : m->BindingOf(tile);
     const Stream* s = b ? m->StreamOf(b->stream) : nullptr;
@@ -1440,16 +1547,19 @@ int Dravik::StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, c
         refused = "no name";
     if (refused) {
         Trace(std::string("StartRecordAVI refused: ") + refused);
+        if (refusal) *refusal = QString::fromLatin1(refused);
         return 0;
     }
     if (!m->avi)
         m->avi = std::make_unique<AviRecorder>([this](const std::string& line) { Trace(line); },
                                                m_services.recorderZone);
     const int id = m->byTile.at(tile);
-    return m->avi->Start(id, cache, folder.toStdString(), name.toStdString(), megabytes, s->key.host,
-                         s->key.port)
-               ? 1
-               : 0;
+    std::string why;
+    if (m->avi->Start(id, cache, folder.toStdString(), name.toStdString(), megabytes, s->key.host,
+                      s->key.port, &why))
+        return 1;
+    if (refusal) *refusal = QString::fromStdString(why);
+    return 0;
 }
 int Dravik::StopRecordAVI(pellion::CPellionCtrl* tile) {
     if (m_shut || !tile || !m->avi) return 0;

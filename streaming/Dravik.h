@@ -147,11 +147,12 @@ public:
     QString DatabasePath() const override { return m_databasePath; }
 
     // ---- audio (ids 16, 17, 32)
-    // PlayAudio(T, true) plays T's sound and stops the tile that played;
-    // (T, false) stops only T. AudioStatus is the key of the tile chosen
-    // (also while no sound device plays it), -1 for none; the sound ends
-    // with the tile's binding. Returns at once: decoding and output run on
-    // the audio output's own thread.
+    // PlayAudio(T, true) plays T's sound and stops the tile that played,
+    // and another tile's talk-back with it; (T, false) stops only T.
+    // AudioStatus is the key of the tile chosen (also while no sound device
+    // plays it), -1 for none; the sound ends with the tile's binding.
+    // Returns at once: decoding and output run on the audio output's own
+    // thread.
     // PlayAudio2(T, true) speaks through T's camera (talk-back to T's
     // recorder on its video port, T's channel; one at a time, a new one
     // replaces the last); (T, false) stops it if T's. It ends with the
@@ -274,10 +275,11 @@ public:
     // "_1", "_2", ... at `megabytes` MiB each, at a seek or a gap of the
     // stream), with the recorder's zone and summer flag from the host's
     // look-up and a digest. 1 accepted; 0 refused (no binding, no receive
-    // cache yet, a folder that cannot be written), with one trace line. A
-    // second start on the tile finishes the first recording.
-    int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,
-                       int megabytes) override;
+    // cache yet, a folder that cannot be written, no slot free), with one
+    // trace line and why in `refusal`. A second start on the tile finishes
+    // the first recording.
+    int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name, int megabytes,
+                       QString* refusal = nullptr) override;
     // Finishes the tile's recording (index and header written on the maker's
     // thread); nothing when none runs. DisconnectVideo, StopAllVideo, a
     // deleted tile and Shutdown (which waits for the files) finish it too.

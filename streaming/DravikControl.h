@@ -106,8 +106,9 @@ public:
     virtual void SetPtzCommandSink(IPtzCommandSink* sink) { (void)sink; }
 
     // ---- AVI (ids 27, 28, 33, 34)
+    // 1 accepted, 0 refused; a refusal says why in `refusal`.
     virtual int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,
-                               int megabytes) = 0;
+                               int megabytes, QString* refusal = nullptr) = 0;
     virtual int StopRecordAVI(pellion::CPellionCtrl* tile) = 0;
     virtual int StartConvertToAVI(const std::array<QString, 13>& values) = 0;
     virtual int StopConvertToAVI(int id) = 0;

@@ -369,9 +369,11 @@ void FakeDravik::SetLensView(const QString& modeName, int viewIndex, int flag0, 
 // ---- AVI
 
 int FakeDravik::StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,
-                               int megabytes) {
+                               int megabytes, QString* refusal) {
     Log(27, {TileArg(tile), folder, name, megabytes});
-    return Result(27, 0);
+    const int result = Result(27, 1);
+    if (result != 1 && refusal) *refusal = QStringLiteral("refused by the test");
+    return result;
 }
 
 int FakeDravik::StopRecordAVI(pellion::CPellionCtrl* tile) {

@@ -128,8 +128,10 @@ public:
     void SetLensView(const QString& modeName, int viewIndex, int flag0, int flag1, int flag2) override;
     void SetPtzCommandSink(IPtzCommandSink* sink) override { m_ptzSink = sink; }
     IPtzCommandSink* PtzCommandSink() const { return m_ptzSink; }
-    int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name,
-                       int megabytes) override;
+    // 1 (accepted) unless scripted; a scripted refusal gives the reason
+    // "refused by the test".
+    int StartRecordAVI(pellion::CPellionCtrl* tile, const QString& folder, const QString& name, int megabytes,
+                       QString* refusal = nullptr) override;
     int StopRecordAVI(pellion::CPellionCtrl* tile) override;
     int StartConvertToAVI(const std::array<QString, 13>& values) override;
     int StopConvertToAVI(int id) override;

@@ -1,4 +1,5 @@
 #include "streaming/Jorvel.h"
+#include "platform/rt/PrivateFiles.h"
 
 #include <turbojpeg.h>
 
@@ -78,10 +79,11 @@ bool Jorvel::ConvertBMPToJPG(const QString& bitmapPath, const QString& jpegPath)
         const std::filesystem::path final(jpegPath.toStdString());
         std::filesystem::path part = final;
         part += ".part";
-        {
-            std::ofstream o(part, std::ios::binary | std::ios::trunc);
-            o.write(reinterpret_cast<const char*>(jpeg), std::streamsize(size));
-            ok = bool(o.flush());
+        if (std::FILE* o = rt::CreateFile(part, "wb")) {
+            ok = std::fwrite(jpeg, 1, size, o) == size;
+            ok = std::fclose(o) == 0 && ok;
+        } else {
+            ok = false;
         }
         std::error_code ec;
         if (ok) std::filesystem::rename(part, final, ec);

@@ -2,6 +2,7 @@
 
 #include "core/BMP_WriteFile24.h"
 #include "core/MediaWords.h"
+#include "platform/rt/PrivateFiles.h"
 #include "platform/rt/Thread.h"
 #include "player/engine/COD.h"
 
@@ -113,8 +114,7 @@ bool PictureDecoder::DecodeAndWrite(const Job& job) {
         r = COD_DecodeVideo(slot, nullptr, 0, m_picture.data(), &size, &w, &h, 1);
     }
     if (r != COD_DECODED || w <= 0 || h <= 0) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(job.path.parent_path(), ec);
+    rt::MakeFolders(job.path.parent_path());
     return BMP_WriteFile24(w, h, job.path, m_picture.data()) == 0;
 }
 

@@ -1,6 +1,7 @@
 #include "streaming/SnapshotWriter.h"
 
 #include "core/BMP_WriteFile24.h"
+#include "platform/rt/PrivateFiles.h"
 
 #include <QMetaObject>
 
@@ -48,8 +49,7 @@ void SnapshotWriter::Run() {
         }
         bool written = false;
         if (!item.bgr.empty()) {
-            std::error_code ec;
-            std::filesystem::create_directories(item.path.parent_path(), ec);
+            rt::MakeFolders(item.path.parent_path());
             written = BMP_WriteFile24(item.width, item.height, item.path, item.bgr.data()) == 0;
         }
         if (item.done)

@@ -6,6 +6,7 @@
 
 #include "bench/LiveBench.h"
 #include "bench/common/BenchInstallation.h"
+#include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/StateReset.h"
 
@@ -67,5 +68,24 @@ struct Installation {
         return installation;
     }
 };
+
+// Recorder slot 0 as the benchmarks' recorder in its own process on
+// 127.0.0.2, with `channels` cameras, ids and numbers 1 to `channels`.
+inline ZelmInfo& RecorderSlot(const benchrec::RecorderProcess& recorder, int channels) {
+    ZelmInfo& z = g_ZelmInfo[0];
+    z = ZelmInfo{};
+    z.iZelm_Num = 1;
+    z.sZelm_IP = "127.0.0.2";
+    z.iZelm_HttpPort = 80;
+    z.iZelm_VideoPort = recorder.Port();
+    z.sZelm_UserName = benchrec::RecorderProcess::kUser;
+    z.sZelm_Password = benchrec::RecorderProcess::kPassword;
+    z.iZelm_Maxchannel = int16_t(channels);
+    for (int c = 0; c < channels; ++c) {
+        z.sSub_CH_IP[size_t(c)] = "10.0.0." + std::to_string(c + 1);
+        z.iSub_Channel[size_t(c)] = z.iSub_ChannelID[size_t(c)] = int16_t(c + 1);
+    }
+    return z;
+}
 
 }  // namespace clientbench

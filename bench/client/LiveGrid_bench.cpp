@@ -49,6 +49,7 @@
 
 #include "bench/BareDecode.h"
 #include "bench/LiveBench.h"
+#include "bench/client/ClientBench.h"
 #include "client/grid/FrameVideoMain.h"
 #include "client/grid/LiveTiles.h"
 #include "client/viewer/Form_MainViewer.h"
@@ -104,18 +105,8 @@ struct GridRun {
     bool Start(const std::string& clip, int count) {
         App();
         if (clip.empty() || !recorder.Start(std::vector<std::string>(size_t(count), clip))) return false;
-        ZelmInfo& z = g_ZelmInfo[0];
-        z = ZelmInfo{};
-        z.iZelm_Num = 1;
-        z.sZelm_IP = "127.0.0.2";
-        z.iZelm_HttpPort = 80;
-        z.iZelm_VideoPort = recorder.Port();
-        z.sZelm_UserName = benchrec::RecorderProcess::kUser;
-        z.sZelm_Password = benchrec::RecorderProcess::kPassword;
-        z.iZelm_Maxchannel = int16_t(count);
+        ZelmInfo& z = clientbench::RecorderSlot(recorder, count);
         for (int c = 0; c < count; ++c) {
-            z.sSub_CH_IP[size_t(c)] = "10.0.0." + std::to_string(c + 1);
-            z.iSub_Channel[size_t(c)] = z.iSub_ChannelID[size_t(c)] = int16_t(c + 1);
             z.sSub_CH_Name[size_t(c)] = "Camera " + std::to_string(c + 1);
             z.iSub_CH_Audio[size_t(c)] = 1;
             z.bSub_CH_MD_Enable[size_t(c)] = -1;

@@ -12,13 +12,13 @@
 // the same controls (a title, a video pane, eight icons and a state mark),
 // 11 picture pieces and the side panel's tables, shown until painted.
 #include "bench/client/ClientBench.h"
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "client/startup/ClientStart.h"
 #include "client/startup/ClientWindows.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/StateReset.h"
 #include "display/PellionCtrl.h"

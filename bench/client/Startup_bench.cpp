@@ -15,9 +15,9 @@
 // host alone (part of step 1) and the total, against the plain reads of the
 // tables those steps load and the system-log row.
 #include "bench/client/ClientBench.h"
-#include "client/host/Form_COM.h"
 #include "client/startup/ClientStart.h"
 #include "client/startup/StandInWindows.h"
+#include "common/host/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/StateReset.h"
 

@@ -3,6 +3,7 @@
 #include "client/emap/EMapPictures.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/ui/ChangeLanguage.h"
+#include "common/ui/InputGate.h"
 #include "display/PellionCtrl.h"
 #include "streaming/DravikControl.h"
 
@@ -647,6 +648,7 @@ bool Form_EMapMonitor::DragFilter(QObject* watched, QEvent* e) {
 }
 
 bool Form_EMapMonitor::eventFilter(QObject* watched, QEvent* e) {
+    if (InputGate::Refused(watched, e)) return QWidget::eventFilter(watched, e);
     const auto type = e->type();
     // Only the mouse is watched (the paint events of every icon pass here).
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&

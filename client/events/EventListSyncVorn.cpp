@@ -60,6 +60,9 @@ void EventListSyncVorn::SyncEventListForVorn() {
             if (s.bEventSync != 0) continue;
             m_lVornLastQueryTime[static_cast<std::size_t>(rec)] =
                 m_lNewestEventTime[static_cast<std::size_t>(rec)];
+            newestListed_[static_cast<std::size_t>(rec)] =
+                SyncText::Number(Module_DB_Access::FindEventfromDB(std::to_string(z.iZelm_Num), 2, ""))
+                    .value_or(0);
             s.bEventListReceived = 0;
             s.bEventSync = kFlagTrue;
             state_[static_cast<std::size_t>(rec)] = {};
@@ -134,7 +137,9 @@ void EventListSyncVorn::SessionStep(int16_t slot, int16_t rec, int32_t tick) {
     int32_t begin = 0, end = 0;
     std::string group;
     if (int64_t{tick} - last > kQueryEverySec) {
-        begin = last;
+        // From the newest event the recorder's list gave: what it logged
+        // while the client was away from it may lie before the last search.
+        begin = newestListed_[static_cast<std::size_t>(rec)];
         end = tick;
     } else if (int64_t{tick} - last > kUnfinishedAfterSec) {
         // The newest group stored but not yet searched again: "start,end,newest".
@@ -224,6 +229,8 @@ void EventListSyncVorn::SaveVornEventList(int16_t slot, bool noid) {
             ++skipped;
             continue;
         }
+        int32_t& newest = newestListed_[static_cast<std::size_t>(rec)];
+        newest = std::max(newest, e.lTime);
         std::string name;
         int32_t trigger = 0;
         if (e.lType >= 1 && e.lType <= 3) {

@@ -10,8 +10,10 @@
 //     is no starting point, else what the recorder logged before it while
 //     the client was away would be skipped);
 //   - without, a query session: EVENTQUERY_OPEN (at most every 10 s until it
-//     is answered), EVENTQUERY_SEARCH for the range since the last search
-//     (every 60 s) or for the newest unfinished group, EVENTQUERY_NEXT while
+//     is answered), EVENTQUERY_SEARCH every 60 s for the range from the
+//     newest event the recorder's list gave (what it logged while the client
+//     was away from it may lie before the last search), or for the newest
+//     unfinished group, EVENTQUERY_NEXT while
 //     a page holds 30 events (at most kMaxPagesPerTick pages a tick over
 //     all recorders), and EVENTQUERY_CLOSE once the list is stored, after
 //     which the next search opens a new query.
@@ -89,5 +91,9 @@ private:
     const std::array<int32_t, 16>& m_lNewestEventTime;
     LogFn log_;
     std::array<QueryState, 16> state_{};
+    // Per recorder index: the newest event time its list gave (stored or
+    // already in the log), from the newest synchronised event of the log
+    // when its synchronisation starts; a search asks from there.
+    std::array<int32_t, 16> newestListed_{};
     int pagesThisTick_ = 0;
 };

@@ -81,6 +81,9 @@ int16_t EventListSyncZelm::GetOldestEventSyncZelm(const std::string& sDeviceType
         // Unread (a database failure): tried again on the next tick.
         if (!start.bValid) return -1;
         g_EventSync[static_cast<std::size_t>(i)] = {kFlagTrue, start.lLastEventTime, 0, 0};
+        // Every form asks from the newest synchronised event from the start,
+        // without waiting for the operator's manual preparation.
+        PrepareRecorder(i);
         return i;
     }
     int64_t best = SyncText::UtcNow();
@@ -101,6 +104,13 @@ int16_t EventListSyncZelm::GetOldestEventSyncZelm(const std::string& sDeviceType
 void EventListSyncZelm::SyncEventListForZelm() {
     if (g_bClosing == kFlagTrue) return;
     try {
+        // A per-type scan that has finished every type begins again from the
+        // newest synchronised events, so later events are asked for too.
+        for (int16_t r = 0; r < 16; ++r)
+            if (g_EventSync[static_cast<std::size_t>(r)].bInitial && FormOf(r) == Form::PerType &&
+                g_ZelmInfo[static_cast<std::size_t>(r)].sZelm_DeviceType == kPlainFamily &&
+                CurrentType(r) < 0 && g_ZelmAlive[static_cast<std::size_t>(r)] != 0)
+                PrepareRecorder(r);
         const int16_t i = GetOldestEventSyncZelm(kPlainFamily);
         if (i < 0) return;
         EventSyncItem& e = g_EventSync[static_cast<std::size_t>(i)];
@@ -184,39 +194,47 @@ void EventListSyncZelm::GetEventsFromZelm() {
                 m_sSyncCHList[idx].clear();
                 continue;
             }
-            s.bTypeDone.fill(0);
-            std::string list;
-            const int channels = std::clamp<int>(z.iZelm_Maxchannel, 0, Module_DB_Access::kMaxChannel);
-            for (int c = 0; c < channels; ++c)
-                if (!z.sSub_CH_IP[static_cast<std::size_t>(c)].empty())
-                    list += (list.empty() ? "" : ",") + std::to_string(c + 1);
-            m_sSyncCHList[idx] = list;
-            if (FormOf(i) == Form::PerType) {
-                m_sSyncDBTimes[idx] = Module_DB_Access::FindEventfromDB(number, 1, list);
-                const std::string& times = m_sSyncDBTimes[idx];
-                const std::size_t at = times.find('@');
-                const auto motion = Module_DB_Access::SplitText(times.substr(0, at), ',');
-                const auto inputs = Module_DB_Access::SplitText(
-                    at == std::string::npos ? std::string() : times.substr(at + 1), ',');
-                const auto chs = Module_DB_Access::SplitText(list, ',');
-                for (std::size_t p = 0; p < chs.size() && !list.empty(); ++p) {
-                    const std::optional<int32_t> c = SyncText::Number(chs[p]);
-                    if (!c || *c < 1 || *c > 64) continue;
-                    const auto slot = static_cast<std::size_t>(*c - 1);
-                    if (p < motion.size()) s.sSearchTime[0][slot] = motion[p];
-                    for (std::size_t t = 1; t < 4; ++t)
-                        if (p < inputs.size()) s.sSearchTime[t][slot] = inputs[p];
-                }
-            } else if (FormOf(i) == Form::ChannelList) {
-                m_sSyncSearchTime[idx] = Module_DB_Access::FindEventfromDB(number, 0, "");
-            }
-            if (z.bZelm_N_EventSupport) {
-                s.iCHPos = 0;
-                s.sCHList = list;
-            }
+            PrepareRecorder(i);
         }
         m_bManualEventSyncDone = kFlagTrue;
     } catch (const std::exception& e) {
         Log("Form_Service - GetEventsFromZelm", e.what());
+    }
+}
+
+void EventListSyncZelm::PrepareRecorder(int16_t i) {
+    const auto idx = static_cast<std::size_t>(i);
+    const ZelmInfo& z = g_ZelmInfo[idx];
+    EventTypeSyncItem& s = m_tTypeSync[idx];
+    const std::string number = std::to_string(z.iZelm_Num);
+    s.bTypeDone.fill(0);
+    std::string list;
+    const int channels = std::clamp<int>(z.iZelm_Maxchannel, 0, Module_DB_Access::kMaxChannel);
+    for (int c = 0; c < channels; ++c)
+        if (!z.sSub_CH_IP[static_cast<std::size_t>(c)].empty())
+            list += (list.empty() ? "" : ",") + std::to_string(c + 1);
+    m_sSyncCHList[idx] = list;
+    if (FormOf(i) == Form::PerType) {
+        m_sSyncDBTimes[idx] = Module_DB_Access::FindEventfromDB(number, 1, list);
+        const std::string& times = m_sSyncDBTimes[idx];
+        const std::size_t at = times.find('@');
+        const auto motion = Module_DB_Access::SplitText(times.substr(0, at), ',');
+        const auto inputs =
+            Module_DB_Access::SplitText(at == std::string::npos ? std::string() : times.substr(at + 1), ',');
+        const auto chs = Module_DB_Access::SplitText(list, ',');
+        for (std::size_t p = 0; p < chs.size() && !list.empty(); ++p) {
+            const std::optional<int32_t> c = SyncText::Number(chs[p]);
+            if (!c || *c < 1 || *c > 64) continue;
+            const auto slot = static_cast<std::size_t>(*c - 1);
+            if (p < motion.size()) s.sSearchTime[0][slot] = motion[p];
+            for (std::size_t t = 1; t < 4; ++t)
+                if (p < inputs.size()) s.sSearchTime[t][slot] = inputs[p];
+        }
+    } else if (FormOf(i) == Form::ChannelList) {
+        m_sSyncSearchTime[idx] = Module_DB_Access::FindEventfromDB(number, 0, "");
+    }
+    if (z.bZelm_N_EventSupport) {
+        s.iCHPos = 0;
+        s.sCHList = list;
     }
 }

@@ -10,9 +10,12 @@
 //   per type      (bZelm_N_EventSupport): one channel and one event type (8193, 1, 2, 3)
 //                 per request, from a time kept per channel and type;
 //   channel list  (neither): every configured channel in one request, from one time.
-// The per-type and channel-list forms start from the times the operator's
-// manual preparation (GetEventsFromZelm) reads from the event log; before
-// it they ask nothing.
+// The per-type and channel-list forms start from the times read from the
+// event log when the recorder's entry is initialised (PrepareRecorder: the
+// second after the newest synchronised event), which the operator's manual
+// preparation (GetEventsFromZelm) reads again; a per-type scan that has
+// finished every type begins again from there, so events logged later are
+// asked for as well.
 //
 // Pace: the recorder whose last reply is the oldest is asked, at the
 // earliest 10 s after its last reply (later when that reply took longer).
@@ -81,6 +84,12 @@ public:
     void GetEvents(int16_t iIndex, int16_t iChannel, const std::string& sReturn);
     // A "getevent" request that failed: it counts as answered now.
     void RequestFailed(int16_t iIndex);
+    // The request state of reachable plain recorder index i, from the event
+    // log: its channel list and the times its form asks from (the second
+    // after the newest synchronised event). Run when the recorder's entry
+    // is initialised, by the manual preparation, and when a per-type scan
+    // has finished every type.
+    void PrepareRecorder(int16_t i);
 
     // The request path of recorder index i as it stands.
     std::string RequestPath(int16_t i) const;

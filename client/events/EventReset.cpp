@@ -11,7 +11,7 @@ std::vector<NonResetEventItem> g_NonResetEvents{NonResetEventItem{}};
 
 namespace {
 
-constexpr int16_t kLiveSource = 1;
+constexpr int16_t kResetLiveSource = 1;
 
 }  // namespace
 
@@ -57,7 +57,7 @@ void ResetEvent(ResetCalls& calls, int32_t lEventIndex, const std::string& sType
         throw std::out_of_range("channel " + std::to_string(lChannel) + " lies outside the recorder table");
     const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(rec)];
     Module_DB_Access::UpdateEventLog(1, sType, z.iZelm_Num, z.iSub_Channel[static_cast<std::size_t>(ch)],
-                                     lTimestamp, kLiveSource, 0, 0, 0, "", lTriggerID, kFlagTrue);
+                                     lTimestamp, kResetLiveSource, 0, 0, 0, "", lTriggerID, kFlagTrue);
 
     std::vector<NonResetEventItem> waiting;
     for (NonResetEventItem& e : g_NonResetEvents)

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "client/events/AliveCheck.h"
 #include "client/events/EventIntake.h"
 #include "client/events/SyncText.h"
+#include "common/command/AliveCheck.h"
 #include "common/config/EventSnapshotItem.h"
 #include "common/config/Module_DB_Access_EventLog.h"
 #include "common/config/Module_DB_Access_EventQuery.h"
@@ -144,7 +144,7 @@ void EventSnapshots::prcZelmEventSnapshot() {
         return;
     }
     if (lEventPicStep_ == 1) {
-        if (now - requestedAt_ >= kPlainBoundSec) Fail("no picture came within the bound");
+        if (now - requestedAt_ >= kPlainBoundSec) Fail("no picture came within the bound", true, true);
         return;
     }
     if (lEventPicStep_ != -2) return;
@@ -166,8 +166,12 @@ void EventSnapshots::prcVornEventSnapshot() {
     const int32_t now = Now();
     switch (job.iStatus) {
         case 6: {
-            if (calls_.VornSessionStatus(job.iZelm) != 9) {
-                if (now - pickedAt_ >= kSessionBoundSec) Fail("the recorder's session is not ready");
+            // A session logging in is waited for within the bound; any other
+            // that is not ready fails at once, its recorder held.
+            const int32_t status = calls_.VornSessionStatus(job.iZelm);
+            if (status != 9) {
+                if (status != kSessionLoggingIn || now - pickedAt_ >= kSessionBoundSec)
+                    Fail("the recorder's session is not ready", true, true);
                 return;
             }
             lSnapWaitTime[0] = std::clamp(lSnapWaitTime[0], kMinWaitSec, kMaxWaitSec);
@@ -177,11 +181,14 @@ void EventSnapshots::prcVornEventSnapshot() {
             return;
         }
         case 1:
-            if (now - requestedAt_ >= kVornBoundSec) Fail("no picture came within the bound");
+            if (now - requestedAt_ >= kVornBoundSec) Fail("no picture came within the bound", true, true);
             return;
         case -1:
             lSnapWaitTime[0] = now - lSnapSendTime[0];
-            Fail("the recorder refused the picture");
+            if (refusedAtOnce_)
+                Fail("the session refused the picture request", true, true);
+            else
+                Fail("the recorder refused the picture");
             return;
         case 2:
             lSnapWaitTime[0] = std::max(now - lSnapSendTime[0], kMinWaitSec);
@@ -213,6 +220,9 @@ void EventSnapshots::SendSnapshotCommandForVorn() {
     const int32_t result =
         calls_.RequestSnapshot(job.iZelm, job.iCH + 1, job.lTimeStamp, lSnapRequestID, bitmap);
     job.iStatus = result > 0 ? 1 : -1;
+    // Refused at once: the session takes no picture request now, whatever
+    // the event.
+    refusedAtOnce_ = result <= 0;
 }
 
 void EventSnapshots::OnRequestSnapshot(int32_t lID, int32_t lStatus) {
@@ -235,7 +245,7 @@ void EventSnapshots::Succeed() {
     Release();
 }
 
-void EventSnapshots::Fail(const std::string& why, bool counts) {
+void EventSnapshots::Fail(const std::string& why, bool counts, bool recorderHeld) {
     const EventSnapshotItem& job = g_EventSnapshotItem[0];
     const int32_t zelm = job.iZelm + 1, ch = job.iCH + 1;
     // A bound on the memory of failures: far more rows than ever fail at once.
@@ -254,6 +264,11 @@ void EventSnapshots::Fail(const std::string& why, bool counts) {
         (tries < kMaxTries ? "; tried again later" : "; the event stays without a picture"));
     Module_DB_Access::UpdateSendTime(job.lTimeStamp, static_cast<int16_t>(zelm), static_cast<int16_t>(ch),
                                      until);
+    // The recorder's other events wait as long, without a try counted, so
+    // that the next pick goes to a recorder that gives pictures.
+    if (recorderHeld)
+        Module_DB_Access::DeferEventPictures(static_cast<int16_t>(zelm),
+                                             tries < kMaxTries ? until : Now() + kFirstDeferSec);
     Release();
 }
 
@@ -261,4 +276,5 @@ void EventSnapshots::Release() {
     g_EventSnapshotItem[0] = EventSnapshotItem{};
     lEventPicStep_ = -1;
     requested_ = false;
+    refusedAtOnce_ = false;
 }

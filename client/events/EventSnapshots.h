@@ -14,15 +14,19 @@
 //             bitmap goes, and the row records the JPEG's path.
 //
 // The item never stays taken: a plain result must come within
-// kPlainBoundSec of its request, a Vorn session must be ready within
-// kSessionBoundSec of the pick and its picture come within
-// kVornBoundSec of the request; storage that fills up meanwhile frees it
-// too (the row waits 60 s, not counted as a try). Any failure (refused, no file, not a bitmap,
-// out of bound) frees the item and defers the row: 60 s after the first
-// failure, doubling, and after kMaxTries failures the row is left without a
-// picture. A result counts only for the request it answers (the channel and
-// time the streaming control echoes, the session control's request number);
-// any other is ignored.
+// kPlainBoundSec of its request, a Vorn session logging in must be ready
+// within kSessionBoundSec of the pick (one in any other state fails at
+// once) and its picture come within kVornBoundSec of the request; storage
+// that fills up meanwhile frees it too (the row waits 60 s, not counted as
+// a try). Any failure (refused, no file, not a bitmap, out of bound) frees
+// the item and defers the row: 60 s after the first failure, doubling, and
+// after kMaxTries failures the row is left without a picture. When the
+// recorder is at fault (no answer within the bound, a session not ready or
+// refusing the request) its other rows wait as long, uncounted, so a
+// failing recorder never holds back another's pictures. A result counts
+// only for the request it answers (the channel and time the streaming
+// control echoes, the session control's request number); any other is
+// ignored.
 //
 // Qt-free; the controls come in through EventSnapshotCalls, time from the
 // injected clock (local seconds, as the rows' send times). UI thread only.
@@ -73,6 +77,8 @@ public:
     // between these (a silent recorder must not hold the others back).
     static constexpr int32_t kMinWaitSec = 2;
     static constexpr int32_t kMaxWaitSec = 5;
+    // The session status of a login under way, which the bound waits for.
+    static constexpr int32_t kSessionLoggingIn = 16;
 
     using LogFn = std::function<void(const std::string& source, const std::string& message)>;
 
@@ -107,8 +113,10 @@ private:
     std::string CaptureBitmapPath() const;
     // The item's work is done: free it, the row's try count forgotten.
     void Succeed();
-    // A try failed: free the item and defer the row (counted unless not).
-    void Fail(const std::string& why, bool counts = true);
+    // A try failed: free the item and defer the row (counted unless not);
+    // recorderHeld: the recorder failed, not the event, and its other
+    // events are deferred as long.
+    void Fail(const std::string& why, bool counts = true, bool recorderHeld = false);
     void Release();
     void Log(const std::string& message) const;
 
@@ -119,6 +127,7 @@ private:
     int32_t pickedAt_ = 0;
     int32_t requestedAt_ = 0;
     bool requested_ = false;
+    bool refusedAtOnce_ = false;  // the Vorn request was refused, not answered
     // Failed tries per row (recorder number, channel number, TimeStamp).
     std::map<std::tuple<int32_t, int32_t, int32_t>, int> tries_;
 };

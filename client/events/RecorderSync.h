@@ -18,10 +18,10 @@
 #include <functional>
 #include <string>
 
-#include "client/events/AliveCheck.h"
 #include "client/events/EventListSyncVorn.h"
 #include "client/events/EventListSyncZelm.h"
 #include "client/events/StartTimeQuery.h"
+#include "common/command/AliveCheck.h"
 
 class RecorderRequests;
 

@@ -5,9 +5,9 @@
 
 #include "client/events/RecorderRequests.h"
 #include "client/events/SyncText.h"
-#include "client/startup/StartupGlobals.h"
 #include "common/command/PendingCommands.h"
 #include "common/command/ReplyRouting.h"
+#include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"

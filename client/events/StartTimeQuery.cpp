@@ -71,12 +71,15 @@ bool StartTimeQuery::Timer_GetStartTime() {
             Log(kStartTimeSource, e.what());
         }
     }
-    // Unreachable recorders do not hold the query back.
+    // Unreachable recorders do not hold the query back; a reachable one is
+    // done once its last channel was asked and no plain reply is awaited
+    // (a lost reply of the last channel is asked again like any other).
     bool complete = true;
     for (int16_t rec = 0; rec < 16; ++rec) {
         const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(rec)];
+        const bool awaited = askedCH_[static_cast<std::size_t>(rec)] >= 0;
         if (!z.sZelm_IP.empty() && g_ZelmAlive[static_cast<std::size_t>(rec)] == kFlagTrue &&
-            g_StartTimeQuery[static_cast<std::size_t>(rec)].iNextCH < Channels(z))
+            (g_StartTimeQuery[static_cast<std::size_t>(rec)].iNextCH < Channels(z) || awaited))
             complete = false;
     }
     if (complete) {

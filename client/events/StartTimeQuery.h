@@ -9,10 +9,11 @@
 // recorder's own date and time).
 //
 // A plain request whose reply does not come within kAskAgainSec (lost,
-// failed, or answering another channel) is asked again, so one lost reply
-// does not hold the recorder until the next restart. When every reachable
-// recorder is done the query ends (bStartTimeQuery 0) and onComplete runs:
-// the retention pass starts there.
+// failed, or answering another channel) is asked again until it is
+// answered, the last channel's too, so one lost reply does not hold the
+// recorder until the next restart. When every reachable recorder is done
+// (every channel asked, no plain reply awaited) the query ends
+// (bStartTimeQuery 0) and onComplete runs: the retention pass starts there.
 //
 // Everything runs on the UI thread: Timer_GetStartTime on the window's 1 s
 // timer, GetRecStartTime from the reply routing ("searchpb").

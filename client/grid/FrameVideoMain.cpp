@@ -3,6 +3,7 @@
 #include "client/grid/FishEyeModes.h"
 #include "client/grid/ImageList2.h"
 #include "client/grid/LiveTiles.h"
+#include "common/ui/InputGate.h"
 #include "display/PellionCtrl.h"
 #include "streaming/DravikControl.h"
 
@@ -155,6 +156,7 @@ void FrameVideoMain::WireTile(int i) {
 }
 
 bool FrameVideoMain::eventFilter(QObject* watched, QEvent* event) {
+    if (InputGate::Refused(watched, event)) return QWidget::eventFilter(watched, event);
     const QVariant index = watched->property("Index");
     const int i = index.isValid() ? index.toInt() : -1;
     if (i < 0 || i >= kTiles) return QWidget::eventFilter(watched, event);

@@ -2,10 +2,10 @@
 // host's device command control sends recorder commands, and later steps
 // run from a zero-time timer.
 #include "client/grid/LiveTiles.h"
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "common/command/XmlCommandSend.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "devicecmd/CTamblet2Ctrl.h"
 
 #include <QCoreApplication>

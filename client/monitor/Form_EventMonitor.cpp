@@ -6,6 +6,7 @@
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
+#include "common/ui/InputGate.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WidgetLook.h"
 #include "display/PellionCtrl.h"
@@ -617,6 +618,7 @@ void Form_EventMonitor::imgRetBtn_Click(int16_t) {
 }
 
 bool Form_EventMonitor::eventFilter(QObject* watched, QEvent* e) {
+    if (InputGate::Refused(watched, e)) return QWidget::eventFilter(watched, e);
     const QString name = watched->objectName();
     const auto type = e->type();
     const bool click =

@@ -2,11 +2,16 @@
 
 #include "common/runtime/Module_PublicFunction_Lang.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +46,26 @@ QTableWidget* MakeGrid(QWidget* parent, const char* name, int index) {
     return grid;
 }
 
+// A chosen cell keeps the state colour it shows and is marked by a frame
+// instead: the selection's own fill would hide the state.
+class FramedSelection final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem plain(option);
+        const bool chosen = plain.state & QStyle::State_Selected;
+        plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        QStyledItemDelegate::paint(painter, plain, index);
+        if (!chosen) return;
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+};
+
 QTableWidgetItem* ItemAt(QTableWidget* grid, int row, int col) {
     QTableWidgetItem* item = grid->item(row, col);
     if (!item) {
@@ -66,11 +91,14 @@ Form_OverView::Form_OverView(overview::OverViewLogic& logic, QWidget* owner)
     m_info[0]->setGeometry(Px(kMargin), Px(kMargin), Px(overview::kInfoWidth), Px(overview::kInfoHeight));
     m_info[0]->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_info[0]->setFont(QFont(QStringLiteral("Verdana"), 6));
+    m_info[0]->setItemDelegate(new FramedSelection(m_info[0]));
     m_info[1] = MakeGrid(this, "Info", 1);
     m_info[1]->setGeometry(Px(kMargin), Px(kDetailTop), Px(overview::kInfoWidth), Px(kDetailHeight));
     m_info[1]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_info[1]->setSelectionMode(QAbstractItemView::NoSelection);
     m_info[1]->setRowCount(overview::kDetailRows);
+    // Its rows share the grid's height, whatever the style's least row height.
+    m_info[1]->verticalHeader()->setMinimumSectionSize(1);
     m_info[1]->setColumnCount(overview::kDetailCols);
     m_line = new QFrame(this);
     m_line->setObjectName(QStringLiteral("Line1"));
@@ -164,9 +192,18 @@ void Form_OverView::ShowDetail(const overview::DetailGrid& detail) {
     grid->setColumnWidth(1, valueWidth);
     grid->setColumnWidth(2, Px(kLabelWidth));
     grid->setColumnWidth(3, valueWidth);
-    const int rowHeight = Px(kDetailHeight) / overview::kDetailRows;
+    // Every row inside the grid: the rows share its inner height (the first
+    // ones a pixel more), and the text fits a row.
+    const int inner = std::max(grid->height() - 2 * grid->frameWidth(), overview::kDetailRows);
+    const int rowHeight = inner / overview::kDetailRows;
+    const int taller = inner % overview::kDetailRows;
+    QFont font = grid->font();
+    if (QFontMetrics(font).height() > rowHeight - 2) {
+        font.setPixelSize(std::max(rowHeight - 4, 6));
+        grid->setFont(font);
+    }
     for (int r = 0; r < overview::kDetailRows; ++r) {
-        grid->setRowHeight(r, rowHeight);
+        grid->setRowHeight(r, rowHeight + (r < taller ? 1 : 0));
         const bool header = r == 0 || r == 4;
         // A header shows once across its row.
         if (header) grid->setSpan(r, 0, 1, overview::kDetailCols);

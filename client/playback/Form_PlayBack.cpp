@@ -8,6 +8,7 @@
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
+#include "common/ui/InputGate.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/Module_PublicFunction_DrawUi.h"
 #include "common/ui/WidgetLook.h"
@@ -22,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include <cmath>
@@ -66,6 +68,37 @@ void MoveTwips(QWidget* w, float x, float y) {
 QFont DesignFont(double points, bool bold = false) {
     return WidgetLook::DesignFont("Verdana", points, bold);
 }
+
+// Where a cell of the channel and month grids keeps its picture.
+constexpr int kCellPictureRole = Qt::UserRole + 1;
+
+// A cell of the channel and month grids: its background, its picture
+// stretched over the whole cell (a day's level bar, the chosen day's frame),
+// then its text on top, so that neither hides the other.
+class CellPictureDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        painter->save();
+        const QVariant back = index.data(Qt::BackgroundRole);
+        if (back.canConvert<QBrush>()) painter->fillRect(option.rect, back.value<QBrush>());
+        const QPixmap picture = index.data(kCellPictureRole).value<QPixmap>();
+        if (!picture.isNull()) painter->drawPixmap(option.rect, picture);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            const QVariant font = index.data(Qt::FontRole);
+            painter->setFont(font.isValid() ? font.value<QFont>() : option.font);
+            const QVariant ink = index.data(Qt::ForegroundRole);
+            painter->setPen(ink.canConvert<QBrush>() ? ink.value<QBrush>().color()
+                                                     : option.palette.color(QPalette::Text));
+            const QVariant align = index.data(Qt::TextAlignmentRole);
+            painter->drawText(option.rect, align.isValid() ? align.toInt() : int(Qt::AlignCenter), text);
+        }
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -309,6 +342,8 @@ void Form_PlayBack::BuildPanel() {
     playState->setPixmap(m_ImageList1.Picture(pic1::kPlayStateIdle));
 
     m_grids[size_t(Grid::Grid_Zelm_SubCH)] = new QTableWidget(panel);
+    m_grids[size_t(Grid::Grid_Zelm_SubCH)]->setItemDelegate(
+        new CellPictureDelegate(m_grids[size_t(Grid::Grid_Zelm_SubCH)]));
     m_grids[size_t(Grid::Grid_Zelm_SubCH)]->setObjectName(QStringLiteral("Grid_Zelm_SubCH"));
     PlaceTwips(m_grids[size_t(Grid::Grid_Zelm_SubCH)], {45, 1560, 3645, 675});
 
@@ -348,6 +383,8 @@ void Form_PlayBack::BuildPanel() {
     m_grids[size_t(Grid::Grid_DayTitle)]->setObjectName(QStringLiteral("Grid_DayTitle"));
     PlaceTwips(m_grids[size_t(Grid::Grid_DayTitle)], {45, 300, 3630, 255});
     m_grids[size_t(Grid::Grid_DateShow)] = new QTableWidget(date);
+    m_grids[size_t(Grid::Grid_DateShow)]->setItemDelegate(
+        new CellPictureDelegate(m_grids[size_t(Grid::Grid_DateShow)]));
     m_grids[size_t(Grid::Grid_DateShow)]->setObjectName(QStringLiteral("Grid_DateShow"));
     PlaceTwips(m_grids[size_t(Grid::Grid_DateShow)], {45, 600, 3630, 1815});
     auto* dayBar = new QLabel(date);
@@ -498,6 +535,7 @@ void Form_PlayBack::UnloadWindow() {
 }
 
 bool Form_PlayBack::eventFilter(QObject* watched, QEvent* event) {
+    if (InputGate::Refused(watched, event)) return QWidget::eventFilter(watched, event);
     // The indicator keeps the mouse while a button is held on it: the drag
     // needs no loop of its own.
     if (watched == m_Img_Indicator || watched == m_Img_PaintBar) {
@@ -879,7 +917,7 @@ void Form_PlayBack::SetChannelCell(int index, ChannelCell state) {
     item->setText(QString::number(index + 1));
     item->setBackground(look.back);
     item->setForeground(look.text);
-    item->setData(Qt::DecorationRole, m_ImageList1.Picture(look.picture));
+    item->setData(kCellPictureRole, m_ImageList1.Picture(look.picture));
 }
 
 void Form_PlayBack::SetDayCell(int week, int weekDay, const DayCell& cell) {
@@ -891,7 +929,8 @@ void Form_PlayBack::SetDayCell(int week, int weekDay, const DayCell& cell) {
     item->setFont(font);
     item->setBackground(cell.recorded ? QColor(0x55, 0x55, 0x55) : kPbHourGrey);
     item->setForeground(cell.weekend ? QColor(0xFF, 0x00, 0x00) : QColor(0xFF, 0xFF, 0xFF));
-    item->setData(Qt::DecorationRole, m_ImageList1.Picture(cell.picture));
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setData(kCellPictureRole, m_ImageList1.Picture(cell.picture));
 }
 
 void Form_PlayBack::SetWeekTitle(int weekDay, const std::string& text) {

@@ -26,6 +26,8 @@ namespace {
 constexpr int32_t kAviMegabytes = 650;  // the size of one AVI file
 constexpr int32_t kTextNoVideoSnapshot = 155;
 constexpr int32_t kTextInformation = 570;
+constexpr int32_t kTextConvertToAvi = 226;
+constexpr int32_t kTextAviFailed = 230;
 
 std::string PbLocalDateTime() {
     const std::tm t = rt::LocalTime(rt::GetClock().Now().sec);
@@ -194,14 +196,23 @@ void PlayBackLogic::imgICON_AVI_Click(int16_t Index) {
     }
     step([&] { Module_PublicFunction::CheckDir(folder); });
     step([&] { m_view.SetPicture(Ctl::imgICON_AVI, Index, Pictures::ImageList1, pic1::kAviRest); });
-    // The flag follows the recording: a start the control refuses (a
-    // negative answer) or that fails leaves the pane at rest.
-    int started = -1;
+    // The flag follows the control's answer: only an accepted start (1)
+    // animates the icon; a refusal leaves the pane at rest and the operator
+    // is told why.
+    int started = 0;
+    QString refusal;
     step([&] {
         started = Dravik().StartRecordAVI(&Tile(Index), QString::fromStdString(folder),
-                                          QString::fromStdString(name), kAviMegabytes);
+                                          QString::fromStdString(name), kAviMegabytes, &refusal);
     });
-    m_state.bPaneAVIRec[size_t(Index)] = started >= 0;
+    m_state.bPaneAVIRec[size_t(Index)] = started == 1;
+    if (started == 1) return;
+    const std::string why = refusal.isEmpty() ? "the streaming control refused it" : refusal.toStdString();
+    Log("imgICON_AVI_Click", "pane " + std::to_string(Index + 1) + " is not recorded: " + why);
+    step([&] {
+        m_view.ShowInformation(Module_PublicFunction::GetLangText(kTextAviFailed) + "\n" + why,
+                               Module_PublicFunction::GetLangText(kTextConvertToAvi));
+    });
 }
 
 void PlayBackLogic::Timer_Avi_Timer() {

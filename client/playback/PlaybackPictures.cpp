@@ -21,7 +21,8 @@ QPixmap PbBlank(int w, int h) {
     return p;
 }
 
-// A transport face: 0 back play, 1 play, 2 slower, 3 faster, 4 pause, 5 stop.
+// A transport button's face, drawn for the button's action: 0 fast
+// reverse, 1 stop, 2 play, 3 pause, 4 fast forward, 5 next.
 QPixmap TransportFace(int button, bool hover) {
     QPixmap pm = PbBlank(15, 14);
     QPainter p(&pm);
@@ -30,26 +31,45 @@ QPixmap TransportFace(int button, bool hover) {
     p.setBrush(hover ? kPbAccent : QColor(40, 52, 66));
     switch (button) {
         case 0:
-            p.drawPolygon(QPolygonF({QPointF(13, 1), QPointF(13, 13), QPointF(2, 7)}));
-            break;
-        case 1:
-            p.drawPolygon(QPolygonF({QPointF(2, 1), QPointF(2, 13), QPointF(13, 7)}));
-            break;
-        case 2:
             p.drawPolygon(QPolygonF({QPointF(7, 1), QPointF(7, 13), QPointF(1, 7)}));
             p.drawPolygon(QPolygonF({QPointF(14, 1), QPointF(14, 13), QPointF(8, 7)}));
             break;
-        case 3:
-            p.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(1, 13), QPointF(7, 7)}));
-            p.drawPolygon(QPolygonF({QPointF(8, 1), QPointF(8, 13), QPointF(14, 7)}));
+        case 1:
+            p.drawRect(QRectF(2, 2, 11, 10));
             break;
-        case 4:
+        case 2:
+            p.drawPolygon(QPolygonF({QPointF(2, 1), QPointF(2, 13), QPointF(13, 7)}));
+            break;
+        case 3:
             p.drawRect(QRectF(3, 1, 3, 12));
             p.drawRect(QRectF(9, 1, 3, 12));
             break;
-        default:
-            p.drawRect(QRectF(2, 2, 11, 10));
+        case 4:
+            p.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(1, 13), QPointF(7, 7)}));
+            p.drawPolygon(QPolygonF({QPointF(8, 1), QPointF(8, 13), QPointF(14, 7)}));
             break;
+        default:
+            p.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(1, 13), QPointF(10, 7)}));
+            p.drawRect(QRectF(11, 1, 3, 12));
+            break;
+    }
+    return pm;
+}
+
+// A day of the month grid: 1 nothing over the cell's background, 2 to 6 the
+// event level as a blue bar rising from the bottom (a fifth to the whole
+// height), 7 to 12 the same inside the red frame of the chosen day.
+QPixmap DayPicture(int n) {
+    static constexpr int kBarHeights[] = {0, 4, 8, 12, 17, 19};
+    const int level = (n - 1) % 6;
+    QPixmap pm = PbBlank(33, level == 0 ? 23 : 19);
+    QPainter p(&pm);
+    const int bar = kBarHeights[level];
+    if (bar > 0) p.fillRect(0, pm.height() - bar, pm.width(), bar, QColor(0x5A, 0x70, 0xB9));
+    if (n > 6) {
+        p.setPen(QColor(0xFF, 0x00, 0x00));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
     }
     return pm;
 }
@@ -128,7 +148,9 @@ QPixmap AviFrame(int k) {
 
 QPixmap ImageList1Picture(int n) {
     if (n >= 36 && n <= 39) return AviFrame(n - 36);
-    if (n >= 1 && n <= 12) return TransportFace((n - 1) % 6, n > 6);
+    if (n >= 1 && n <= 12) return DayPicture(n);
+    // A channel cell shows its state by its colours alone.
+    if (n == 13 || n == 14) return PbBlank(16, 16);
     // 15 + 2i the normal and 16 + 2i the highlighted face of button i; the
     // state picture after a press is the pressed button's highlighted face.
     if (n >= 15 && n <= 26) return TransportFace((n - 15) / 2, (n - 15) % 2 == 1);
@@ -136,11 +158,7 @@ QPixmap ImageList1Picture(int n) {
     if (n == 31 || n == 32) return SearchFace(n == 31);
     if (n == 33 || n == 34) return EmptySlot(n == 33);
     if (n == 35) return MissingPicture();
-    QPixmap pm = PbBlank(16, 16);
-    QPainter p(&pm);
-    p.setPen(kPbAccent);
-    p.drawText(pm.rect(), Qt::AlignCenter, QString::number(n - 12));
-    return pm;
+    return {};
 }
 
 }  // namespace

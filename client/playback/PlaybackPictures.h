@@ -9,9 +9,12 @@
 
 namespace playback {
 
-// ImageList1 (39): 1-6 the transport buttons, 7-12 the same under the
-// pointer, 15 + 2i and 16 + 2i the normal and highlighted faces of button i
-// (0 to 5; the state picture shows the last pressed one), 27 and 29 the page
+// ImageList1 (39): 1 a plain day of the month grid, 2-6 its event levels,
+// 7-12 the same framed as the chosen day, 13 and 14 an available and a
+// chosen channel cell (transparent: the cell's colours tell its state),
+// 15 + 2i and 16 + 2i the normal and highlighted faces of transport button
+// i (0 fast reverse, 1 stop, 2 play, 3 pause, 4 fast forward, 5 next; the
+// state picture shows the last pressed one), 27 and 29 the page
 // buttons (back, forward) with 28 and 30 under the pointer, 31 the search
 // button after a search, 32 before one, 33 a busy slot, 34 an empty slot of
 // the event-picture strip, 35 a slot whose picture cannot be shown, 36 the

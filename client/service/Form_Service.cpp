@@ -14,13 +14,13 @@
 #include <stdexcept>
 
 #include "client/events/MotionRegions.h"
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/TrayMenuActions.h"
 #include "client/service/TrayShell.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/command/ChannelStatusStore.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/notify/EventActions.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"

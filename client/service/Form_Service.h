@@ -27,7 +27,6 @@
 #include <span>
 #include <string>
 
-#include "client/events/AliveSockets.h"
 #include "client/events/EventIntake.h"
 #include "client/events/EventSnapshots.h"
 #include "client/events/RecIndexSync.h"
@@ -41,6 +40,7 @@
 #include "client/snapshot/SnapshotService.h"
 #include "common/command/Form_COM.h"
 #include "common/command/ReplyRouting.h"
+#include "common/ui/AliveSockets.h"
 #include "common/ui/TrayIcon.h"
 
 class ShellWindows;

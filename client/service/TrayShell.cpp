@@ -1,7 +1,5 @@
 #include "client/service/TrayShell.h"
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Password.h"
 #include "client/service/Form_Service.h"
 #include "client/service/Form_Unlock.h"
@@ -9,6 +7,8 @@
 #include "common/config/Module_DB_Access_DefaultStart.h"
 #include "common/config/Module_DB_Access_SystemLog.h"
 #include "common/config/Module_DB_Access_Users.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"

@@ -1,6 +1,6 @@
 #include "client/startup/ClientStart.h"
 
-#include "client/host/Form_COM.h"
+#include "common/host/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/ui/Module_GetMonitorInfo_Screens.h"
 #include "platform/rt/HostAddress.h"

@@ -2,9 +2,9 @@
 
 #include "client/emap/Form_EMapMonitor.h"
 #include "client/events/EventReset.h"
+#include "client/fullscreen/FullScreenLogic.h"
+#include "client/fullscreen/FullScreenWindows.h"
 #include "client/grid/LiveTiles.h"
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/monitor/Form_EventMonitor.h"
 #include "client/overview/DnsNameResolver.h"
 #include "client/overview/Form_OverView.h"
@@ -14,6 +14,8 @@
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/HostStatusTransport.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/notify/EventActions.h"
 #include "common/runtime/Module_Log.h"
 #include "session/VornControlCOM.h"
@@ -30,6 +32,17 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
             return real ? &real->Dravik() : nullptr;
         };
     }
+    // The full-screen windows log their opening in the main viewer when it
+    // is loaded, and give the first monitor back to its tiles.
+    fullscreen::FullScreenWindows::Hooks fullScreenHooks;
+    fullScreenHooks.mainViewerSystemLogRec = [this](const std::string& text) {
+        return MainViewerSystemLogRec(text);
+    };
+    fullScreenHooks.opened = [this] { Loaded(fullscreen::FullScreenLogic::kFormName); };
+    fullScreenHooks.closed = [this](int index) {
+        if (m_mainViewer) m_mainViewer->MonitorButtons().FullScreenClosed(index);
+    };
+    m_fullScreens = std::make_unique<fullscreen::FullScreenWindows>(m_dravik, std::move(fullScreenHooks));
     // The main viewer's reset grid lists the service window's events that
     // await reset and resets them there.
     m_model.SetResetSource(
@@ -65,6 +78,8 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
                                   },
                                   [this](const std::string& kind, int16_t rec, int32_t status) {
                                       m_overView->RequestCompleted(kind, rec, status);
+                                      // The status page learns which of its requests were answered.
+                                      m_model.Status().RequestCompleted(kind, rec, status);
                                   }});
     m_shell.SetWindowOpener([this](mainviewer::MenuWindow which) {
         if (which == mainviewer::MenuWindow::EventMonitor) {
@@ -100,7 +115,9 @@ ClientWindows::~ClientWindows() {
     UnloadPlayBack();
     UnloadEventMonitor();
     UnloadEMapMonitor();
+    m_fullScreens->UnloadAll();
     UnloadMainViewer();
+    m_fullScreens.reset();
     // The service window outlives the tiles that kept its pending flag.
     m_service.Snapshots().SetPendingFlag({}, {});
 }
@@ -157,6 +174,10 @@ void ClientWindows::OpenWindow(StartupWindow which, int16_t index, int16_t mode)
         OpenPlayBack();
         return;
     }
+    if (which == StartupWindow::FullScreen) {
+        m_fullScreens->Open(index, mode);
+        return;
+    }
     if (which != StartupWindow::MainViewer) {
         m_standIns.OpenWindow(which, index, mode);
         return;
@@ -172,6 +193,7 @@ bool ClientWindows::LoadMainViewer() {
         return false;
     }
     m_mainViewer = std::make_unique<Form_MainViewer>(m_model, *dravik, m_shell);
+    m_mainViewer->SetFullScreenWindows(*m_fullScreens);
     Loaded("Form_MainViewer");
     m_mainViewer->Form_Load();
     return true;
@@ -322,7 +344,10 @@ bool ClientWindows::MainViewerSystemLogRec(const std::string& text) {
 std::vector<std::string> ClientWindows::LoadedWindows() {
     // The event monitor can unload itself (its return button), so whether it
     // is open is asked of the window rather than kept in the list.
-    std::vector<std::string> loaded = m_loaded;
+    std::vector<std::string> loaded;
+    for (const std::string& name : m_loaded)
+        if (name != fullscreen::FullScreenLogic::kFormName || m_fullScreens->AnyLoaded())
+            loaded.push_back(name);
     if (eventMonitor()) loaded.emplace_back(eventmonitor::EventMonitorModel::kFormName);
     if (eMapMonitor()) loaded.emplace_back(emap::EMapMonitorLogic::kFormName);
     if (playBack()) loaded.emplace_back(playback::PlayBackLogic::kFormName);
@@ -344,11 +369,15 @@ void ClientWindows::UnloadWindow(const std::string& name) {
         UnloadEMapMonitor();
     } else if (name == playback::PlayBackLogic::kFormName) {
         UnloadPlayBack();
+    } else if (name == fullscreen::FullScreenLogic::kFormName) {
+        Unloaded(name);
+        m_fullScreens->UnloadAll();
     }
 }
 
-void ClientWindows::EnableWindow(const std::string& name, int16_t, bool enabled) {
+void ClientWindows::EnableWindow(const std::string& name, int16_t index, bool enabled) {
     if (name == "Form_MainViewer" && m_mainViewer) m_mainViewer->setEnabled(enabled);
+    if (name == fullscreen::FullScreenLogic::kFormName) m_fullScreens->EnableWindow(index, enabled);
     if (name == eventmonitor::EventMonitorModel::kFormName && eventMonitor())
         eventMonitor()->setEnabled(enabled);
     if (name == emap::EMapMonitorLogic::kFormName && eMapMonitor()) eMapMonitor()->setEnabled(enabled);
@@ -361,10 +390,12 @@ void ClientWindows::ChangeLanguage(const std::string& name) {
         eventMonitor()->ChangeLanguage();
     if (name == emap::EMapMonitorLogic::kFormName && eMapMonitor()) eMapMonitor()->ChangeLanguage();
     if (name == playback::PlayBackLogic::kFormName && playBack()) playBack()->ChangeLanguage();
+    if (name == fullscreen::FullScreenLogic::kFormName) m_fullScreens->ChangeLanguage();
 }
 
-void ClientWindows::SetCaption(const std::string&, int16_t, const std::string&) {
-    // The full-screen and video-wall windows are stand-ins that never open.
+void ClientWindows::SetCaption(const std::string& name, int16_t index, const std::string& caption) {
+    // The video-wall windows are stand-ins that never open.
+    if (name == fullscreen::FullScreenLogic::kFormName) m_fullScreens->SetCaption(index, caption);
 }
 
 void ClientWindows::OpenMainViewer() {

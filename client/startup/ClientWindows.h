@@ -1,7 +1,8 @@
 // The windows the start-up opens, as this build has them: the real service
 // window, event actions, main viewer (whose reset grid lists the service
-// window's events awaiting reset) and event monitor, the real sender
-// window, and stand-ins (StandInWindows) for the other main windows. It is
+// window's events awaiting reset), full-screen windows and event monitor,
+// the real sender window, and stand-ins (StandInWindows) for the other main
+// windows. It is
 // also the service window's view of the program's windows (ShellWindows):
 // the tray, system mode, the language switch, the screen lock and the exit
 // reach the windows through it.
@@ -46,6 +47,9 @@ class Clock;
 class Form_Service;
 namespace dravik {
 class DravikControl;
+}
+namespace fullscreen {
+class FullScreenWindows;
 }
 
 class ClientWindows final : public StartupWindows,
@@ -113,6 +117,9 @@ public:
     void OpenOverView();
     overview::OverViewLogic& overViewLogic() { return *m_overView; }
 
+    // The full-screen windows, one per monitor.
+    fullscreen::FullScreenWindows& fullScreens() { return *m_fullScreens; }
+
     // The clock whose seconds time the event monitor's shows from its next
     // opening on (the process clock when null).
     void SetEventMonitorClock(const rt::Clock* clock) { m_monitorClock = clock; }
@@ -134,6 +141,7 @@ private:
     ServiceShell m_shell;
     mainviewer::MainViewerModel m_model;
     std::unique_ptr<Form_MainViewer> m_mainViewer;
+    std::unique_ptr<fullscreen::FullScreenWindows> m_fullScreens;
     // The event monitor deletes itself when it closes.
     QPointer<Form_EventMonitor> m_eventMonitor;
     // The e-map window deletes itself when it closes.

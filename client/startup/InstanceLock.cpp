@@ -1,4 +1,5 @@
 #include "client/startup/InstanceLock.h"
+#include "platform/rt/PrivateFiles.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,8 +18,7 @@ std::filesystem::path InstanceLock::File(const std::filesystem::path& folder) {
 
 InstanceLock::State InstanceLock::Take(const std::filesystem::path& folder) {
     if (Held()) return State::kHeld;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    rt::MakeFolders(folder);
     const int fd = ::open(File(folder).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return State::kUnavailable;
     int rc;

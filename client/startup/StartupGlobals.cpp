@@ -9,7 +9,6 @@ std::vector<int16_t> g_WallSEQFlag;
 std::vector<int16_t> g_WallSEQPos;
 std::vector<int16_t> g_WallSavedSplit;
 std::vector<std::string> g_WallSavedChannels;
-std::array<int16_t, 16> g_ZelmUserID{};
 std::array<int16_t, 4> g_SenderBusyCount{};
 
 namespace {
@@ -21,7 +20,6 @@ const StateReset::Group kStateReset([] {
     StateReset::Renew(g_WallSEQPos);
     StateReset::Renew(g_WallSavedSplit);
     StateReset::Renew(g_WallSavedChannels);
-    g_ZelmUserID.fill(0);
     g_SenderBusyCount.fill(0);
 });
 }  // namespace

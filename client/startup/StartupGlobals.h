@@ -45,9 +45,6 @@ extern std::vector<int16_t> g_WallSEQPos;
 extern std::vector<int16_t> g_WallSavedSplit;
 extern std::vector<std::string> g_WallSavedChannels;
 
-// Per recorder index: the user id its manual-recording requests carry; 0
-// until fetched.
-extern std::array<int16_t, 16> g_ZelmUserID;
 // Transfers in progress per notification queue (mail, FTP upload, alert)
 // and one more entry.
 extern std::array<int16_t, 4> g_SenderBusyCount;

@@ -8,6 +8,7 @@
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
+#include "platform/rt/Clock.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -19,7 +20,7 @@ namespace {
 constexpr int32_t kChannelStatusText = 108;
 
 constexpr livegrid::Rgb kGreen{0, 255, 0};
-constexpr livegrid::Rgb kGrey{128, 128, 128};
+constexpr livegrid::Rgb kGrey = kStatusGrey;
 constexpr livegrid::Rgb kRed{255, 0, 0};
 
 bool IsSeparator(int row, int col) {
@@ -28,6 +29,15 @@ bool IsSeparator(int row, int col) {
 
 ModuleCGI::Target TargetOf(const ZelmInfo& z) {
     return {z.sZelm_IP, z.iZelm_HttpPort, z.sZelm_UserName, z.sZelm_Password};
+}
+
+int64_t NowUs() {
+    return rt::GetClock().Monotonic().count();
+}
+
+int64_t AnswerWaitUs(StatusFamily family) {
+    const int32_t seconds = family == StatusFamily::CamStatus ? kCamStatusTimeoutSec : kGetChStAnswerSec;
+    return int64_t(seconds) * 1'000'000;
 }
 
 }  // namespace
@@ -204,12 +214,23 @@ bool ChannelStatusPanel::RequestPending(int16_t slot) const {
 void ChannelStatusPanel::RequestChannelStatus(int16_t slot) {
     if (slot < 0 || slot >= Module_DB_Access::kMaxZelm)
         throw std::out_of_range("no recorder slot " + std::to_string(slot));
-    // One request at a time per recorder: a slow answer is waited for, not
-    // asked again every second.
-    if (RequestPending(slot)) return;
-    if (!m_transport) throw std::runtime_error("no device command control to ask");
     const ZelmInfo& z = g_ZelmInfo[size_t(slot)];
-    m_requests.Send(*m_transport, slot, StatusFamilyOf(z.sZelm_DeviceType), TargetOf(z));
+    const StatusFamily family = StatusFamilyOf(z.sZelm_DeviceType);
+    // One request at a time per recorder: a slow answer is waited for, not
+    // asked again every second; past its time-out the recorder counts as
+    // not answering.
+    if (RequestPending(slot)) {
+        if (NowUs() - m_askedAtUs[size_t(slot)] >= AnswerWaitUs(family)) m_unanswered[size_t(slot)] = true;
+        return;
+    }
+    if (!m_transport) throw std::runtime_error("no device command control to ask");
+    if (m_requests.Send(*m_transport, slot, family, TargetOf(z)) == StatusRequests::Outcome::Sent)
+        m_askedAtUs[size_t(slot)] = NowUs();
+}
+
+void ChannelStatusPanel::RequestCompleted(const std::string& kind, int16_t rec, int32_t status) {
+    if (kind != m_requests.Tag() || rec < 0 || rec >= Module_DB_Access::kMaxZelm) return;
+    m_unanswered[size_t(rec)] = status < 0;
 }
 
 void ChannelStatusPanel::DrawChannelStatus(int16_t slot) {
@@ -219,10 +240,12 @@ void ChannelStatusPanel::DrawChannelStatus(int16_t slot) {
     const ZelmInfo& z = g_ZelmInfo[size_t(slot)];
     const int64_t now = ChannelStatusStore::Now();
     const int cells = std::min(iCHGridRows * iCHGridCols, Module_DB_Access::kMaxChannel);
+    const bool unanswered = m_unanswered[size_t(slot)];
     for (int k = 0; k < cells; ++k) {
         if (z.sSub_CH_IP[size_t(k)].empty()) continue;
-        if (ChannelStatusStore::Held(slot, int16_t(k), now)) continue;
-        const std::optional<livegrid::Rgb> colour = ChannelStatusColour(z.lChannelStatus[size_t(k)]);
+        if (!unanswered && ChannelStatusStore::Held(slot, int16_t(k), now)) continue;
+        const std::optional<livegrid::Rgb> colour =
+            unanswered ? kGrey : ChannelStatusColour(z.lChannelStatus[size_t(k)]);
         if (!colour || m_channelColours[size_t(k)] == colour) continue;
         m_view->PaintChannelCell(k, *colour);
         m_channelColours[size_t(k)] = colour;

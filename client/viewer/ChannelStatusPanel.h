@@ -14,6 +14,11 @@
 // the device command control refuses is one log line; the tick repaints all
 // the same.
 //
+// A request that is not answered within its time-out (the plain family's
+// 2 s, kGetChStAnswerSec for the other) or that completes as failed turns
+// the recorder's channel cells grey, the legend's "Connecting", until an
+// answer comes: a silent recorder's channels never stay "connected".
+//
 // The channel grid shows 4 columns up to 16 channels, else 8, and as many
 // rows as the channels fill (a last row partly filled shows too).
 //
@@ -46,6 +51,10 @@ class MainViewerModel;
 std::optional<livegrid::Rgb> ChannelStatusColour(int32_t code);
 
 inline constexpr livegrid::Rgb kStatusBlack{1, 0, 0};
+inline constexpr livegrid::Rgb kStatusGrey{128, 128, 128};
+// How long a GetCHSt request (sent with the control's own time-out) is
+// waited for before its recorder counts as not answering.
+inline constexpr int32_t kGetChStAnswerSec = 5;
 inline constexpr livegrid::Rgb kStatusBlue{0, 0, 255};
 
 // The channel grid's layout (G_Grid_Draw's arguments) for a channel count,
@@ -110,6 +119,9 @@ public:
     void Grid_ZelmStatus_Click(int row, int col);
     void Grid_CHStatus_Click();
     void Grid_CHStatus_DblClick(int row, int col);
+    // A completed request of any window (the service window reports them
+    // all): the panel's own, by their kind, answer or fail its recorder.
+    void RequestCompleted(const std::string& kind, int16_t rec, int32_t status);
     void Timer_CH_Status_Timer();
     void Timer_Zelm_Status_Timer();
 
@@ -145,6 +157,10 @@ private:
     StatusRequests m_requests{kCamStatusTag};
     // The colours painted, so a cell is only written when it changes.
     std::array<std::optional<livegrid::Rgb>, 64> m_channelColours{};
+    // Per recorder: when its outstanding request went out (process clock,
+    // microseconds), and whether it has not answered since.
+    std::array<int64_t, 16> m_askedAtUs{};
+    std::array<bool, 16> m_unanswered{};
     std::array<std::optional<livegrid::Rgb>, 16> m_zelmColours{};
 };
 

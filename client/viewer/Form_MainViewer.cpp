@@ -18,6 +18,7 @@
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
+#include "common/ui/InputGate.h"
 #include "common/ui/Module_PublicFunction_DrawUi.h"
 #include "display/PellionCtrl.h"
 #include "streaming/DravikControl.h"
@@ -222,9 +223,13 @@ void Form_MainViewer::BuildSkin() {
 void Form_MainViewer::BuildSidePanel() {
     m_TabControl = Make<QStackedWidget>(this, "TabControl");
     m_skin[size_t(Skin::TabControl)] = m_TabControl;
+    // The pages lie below the drawn tab strip (ApplyLayout keeps the box's
+    // top margin at the strip's height): what sits on a page is placed from
+    // the page's top, and the page's face is the page colour.
     std::array<QWidget*, 6> pages{};
     for (int p = 0; p < 6; ++p) {
         pages[size_t(p)] = Make<QWidget>(m_TabControl, "TabControl_Page", p);
+        Fill(pages[size_t(p)], kPageBack);
         m_TabControl->addWidget(pages[size_t(p)]);
     }
     // The page backgrounds, then what sits on them.
@@ -244,38 +249,40 @@ void Form_MainViewer::BuildSidePanel() {
     // TREE
     m_TreeDeviceList = Make<QTreeWidget>(pages[1], "TreeDeviceList");
     m_TreeDeviceList->setHeaderHidden(true);
-    PlaceTw(m_TreeDeviceList, 60, 480, 3180, 6480);
+    PlaceTw(m_TreeDeviceList, 60, 120, 3180, 6480);  // its height fits the page (ApplyLayout)
 
     // PATTERN
     m_lbPattern = Make<QLabel>(pages[2], "lbPattern", -1, "Caption:104");
-    PlaceTw(m_lbPattern, 120, 720, 3000, 255);
+    PlaceTw(m_lbPattern, 120, 120, 1800, 255);
     m_Grid_Pattern = Make<QTableWidget>(pages[2], "Grid_Pattern");
     m_Grid_Pattern->setColumnCount(4);
     m_Grid_Pattern->verticalHeader()->hide();
-    PlaceTw(m_Grid_Pattern, 240, 1245, 2895, 855);
+    PlaceTw(m_Grid_Pattern, 240, 780, 2895, 855);
     m_TxtPatternName = Make<QLineEdit>(pages[2], "TxtPatternName");
-    PlaceTw(m_TxtPatternName, 240, 2060, 2895, 375);
+    PlaceTw(m_TxtPatternName, 240, 1595, 2895, 375);
     m_TxtPatternName->hide();
+    // The save and delete buttons (their pictures are 600 twips square)
+    // right-aligned above the list.
     for (int k = 0; k < 2; ++k) {
         m_Img_Pattern[size_t(k)] = Make<QLabel>(pages[2], "Img_Pattern", k);
-        PlaceTw(m_Img_Pattern[size_t(k)], 2300 + 450 * k, 840, 375, 375);
+        PlaceTw(m_Img_Pattern[size_t(k)], 1860 + 660 * k, 90, 600, 600);
     }
 
     // STATUS
     m_Label1 = Make<QLabel>(pages[3], "Label1");
     m_Label1->setFont(DesignFont(9.75, true));
-    PlaceTw(m_Label1, 120, 720, 3000, 255);
+    PlaceTw(m_Label1, 120, 120, 3000, 255);
     m_Grid_ZelmStatus = Make<QTableWidget>(pages[3], "Grid_ZelmStatus");
-    PlaceTw(m_Grid_ZelmStatus, 210, 1020, 2895, 2100);
+    PlaceTw(m_Grid_ZelmStatus, 210, 420, 2895, 2100);
     m_Label2 = Make<QLabel>(pages[3], "Label2");
-    PlaceTw(m_Label2, 120, 3240, 3000, 255);
+    PlaceTw(m_Label2, 120, 2640, 3000, 255);
     m_Grid_CHStatus = Make<QTableWidget>(pages[3], "Grid_CHStatus");
-    PlaceTw(m_Grid_CHStatus, 210, 3540, 2895, 2100);
+    PlaceTw(m_Grid_CHStatus, 210, 2940, 2895, 2100);
     static constexpr std::array<QRgb, 6> kLegend{0x010000, 0x0000FF, 0xFF0000, 0xFFFF00, 0x808080, 0x00FFFF};
     static constexpr std::array<int32_t, 6> kLegendTexts{109, 110, 111, 112, 113, 114};
     for (int k = 0; k < 6; ++k) {
         const double x = k % 2 == 0 ? 210 : 1740;
-        const double y = 5760 + 360 * (k / 2);
+        const double y = 5160 + 360 * (k / 2);
         auto* mark = Make<QLabel>(pages[3], "lbStatusDecrip", 2 * k);
         Fill(mark, QColor::fromRgb(kLegend[size_t(k)]));
         PlaceTw(mark, x, y + 30, 180, 180);
@@ -290,7 +297,7 @@ void Form_MainViewer::BuildSidePanel() {
 
     // SEQ
     m_frameSEQ[0] = Make<QGroupBox>(pages[4], "frameSEQ", 0, "Caption:115");
-    PlaceTw(m_frameSEQ[0], 60, 600, 3180, 1200);
+    PlaceTw(m_frameSEQ[0], 60, 120, 3180, 1200);
     // The page sizes (not translated), two columns of three.
     static constexpr std::array<const char*, 6> kViewCaptions{"1 Video",  "4 Videos",  "6 Videos",
                                                               "9 Videos", "13 Videos", "16 Videos"};
@@ -314,11 +321,11 @@ void Form_MainViewer::BuildSidePanel() {
     m_skin[size_t(Skin::ListZelmSEQ)] = m_ListZelmSEQ;
     m_txtSEQ = Make<QLineEdit>(pages[4], "txtSEQ");
     m_txtSEQ->setText(QStringLiteral("10"));
-    PlaceTw(m_txtSEQ, 120, 6180, 900, 315);
+    PlaceTw(m_txtSEQ, 120, 5700, 900, 315);
     m_lbSecond = Make<QLabel>(pages[4], "lbSecond", -1, "Caption:116");
-    PlaceTw(m_lbSecond, 1080, 6210, 720, 255);
+    PlaceTw(m_lbSecond, 1080, 5730, 720, 255);
     m_cmdSEQ = Make<QPushButton>(pages[4], "cmdSEQ", -1, "Caption:117");
-    PlaceTw(m_cmdSEQ, 1920, 6120, 1260, 420);
+    PlaceTw(m_cmdSEQ, 1920, 5640, 1260, 420);
     m_cmdSEQ->setEnabled(false);
 }
 
@@ -601,6 +608,11 @@ void Form_MainViewer::ApplyLayout(const SkinLayout& layout) {
         w->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
     }
     m_layout = layout;
+    // The side panel's pages start below its tab strip, and the device tree
+    // ends at its page's foot, whatever the window's height.
+    m_TabControl->setContentsMargins(0, m_Frame_TabSelect[0]->height(), 0, 0);
+    const int pageHeight = m_TabControl->height() - m_Frame_TabSelect[0]->height();
+    m_TreeDeviceList->resize(m_TreeDeviceList->width(), std::max(pageHeight - m_TreeDeviceList->y() - 4, 1));
 }
 
 // ---------------------------------------------------------------- the life cycle
@@ -880,6 +892,9 @@ void Form_MainViewer::SetTileToolTipTags() {
         for (const TileIconTip& tip : kTileIconTips)
             m_video->ToolIcon(i, tip.icon)
                 ->setProperty(UiLanguage::kTagProperty, QStringLiteral("ToolTip:%1").arg(tip.text));
+    for (int k = 0; k < livegrid::kFishEyeIcons; ++k)
+        m_video->FishEyeIcon(k)->setProperty(UiLanguage::kTagProperty,
+                                             QStringLiteral("ToolTip:%1").arg(kFishEyeIconTips[size_t(k)]));
 }
 
 void Form_MainViewer::ShowSplitPage(int page) {
@@ -1030,6 +1045,7 @@ void Form_MainViewer::ResetHover() {
 }
 
 bool Form_MainViewer::eventFilter(QObject* watched, QEvent* e) {
+    if (InputGate::Refused(watched, e)) return QWidget::eventFilter(watched, e);
     if (SidePanelEvent(watched, e)) return true;
     if (SeqPatternEvent(watched, e)) return true;
     if (PtzPadEvent(watched, e)) return true;

@@ -229,9 +229,10 @@ void Form_MainViewer::WirePatternPage() {
         ShowMessage(text, caption);
     };
     seams.pageFull = [this](int rows) {
-        const QWidget* page = m_skin[size_t(SkinAt(Skin::ShapeBG0, kSeqPatternPageShape))];
+        // The page's height below the tab strip, whether it was laid out yet or not.
+        const int page = m_TabControl->contentsRect().height();
         const int row = std::max(m_TxtPatternName->height(), 1);
-        return page->height() - m_Grid_Pattern->y() - row * rows < row;
+        return page - m_Grid_Pattern->y() - row * rows < row;
     };
     seams.changed = [this] { MirrorPatterns(); };
     seams.log = [this](const std::string& source, const std::string& description) {

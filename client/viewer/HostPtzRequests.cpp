@@ -1,10 +1,10 @@
 #include "client/viewer/HostPtzRequests.h"
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "common/command/ModuleCGI.h"
 #include "common/command/Module_XML.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "devicecmd/CTamblet2Ctrl.h"
 #include "platform/rt/Clock.h"
 

@@ -1,7 +1,7 @@
 #include "client/viewer/HostStatusTransport.h"
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "devicecmd/CTamblet2Ctrl.h"
 
 namespace mainviewer {

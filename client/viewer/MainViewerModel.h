@@ -53,6 +53,9 @@ inline constexpr std::array<TileIconTip, livegrid::kToolIcons> kTileIconTips{{
     {livegrid::kIconKeepRatio, 685},
     {livegrid::kIconManualRec, 702},
 }};
+// The tooltip texts of tile 0's fisheye view-mode icons, in the order of
+// livegrid::kFishEyeIconNames.
+inline constexpr std::array<int32_t, livegrid::kFishEyeIcons> kFishEyeIconTips{760, 761, 762, 763, 764, 765};
 
 class MainViewerModel {
 public:

@@ -63,7 +63,7 @@ const std::array<SkinRow, kSkinControls> kRows{{
     {Grid_EventInfo2, "Grid_EventInfo", 2, U::Twips, P::TabInfo, {0, 390, 3015, 1275}},
     {ListPatternSEQ, "ListPatternSEQ", -1, U::Twips, P::frameSEQ1, {90, 1140, 3000, 2850}},
     {ListZelmSEQ, "ListZelmSEQ", -1, U::Twips, P::frameSEQ1, {90, 1140, 3000, 2850}},
-    {frameSEQ1, "frameSEQ", 1, U::Twips, P::SeqPage, {60, 1920, 3180, 4095}},
+    {frameSEQ1, "frameSEQ", 1, U::Twips, P::SeqPage, {60, 1440, 3180, 4095}},
     {ShapeBG0, "ShapeBG", 0, U::Twips, P::TabControl, {0, 320, 3310, 7080}},
     {ShapeBG1, "ShapeBG", 1, U::Twips, P::TabControl, {0, 380, 3310, 7080}},
     {ShapeBG2, "ShapeBG", 2, U::Twips, P::TabControl, {0, 600, 3310, 7080}},

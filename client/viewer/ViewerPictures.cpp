@@ -143,7 +143,9 @@ ImageList MakeImageList1() {
     return ImageList(28, [](int n) -> QPixmap {
         if (n >= 1 && n <= 9) return SplitPicture(n - 1, false);
         if (n >= 12 && n <= 20) return SplitPicture(n - 12, true);
-        if (n >= 23 && n <= 26) return SelectorPicture((n - 23) % 2, n >= 25);
+        // The upper selector (23, 25) opens the split buttons: it shows a
+        // grid; the lower one (24, 26) opens the monitor buttons.
+        if (n >= 23 && n <= 26) return SelectorPicture((n - 23) % 2 == 0 ? 1 : 0, n >= 25);
         if (n == 27 || n == 28) return MonitorButton(n == 28);
         return {};
     });

@@ -14,6 +14,7 @@ namespace {
 struct Installed {
     Host::Factory factory;
     ServiceTargets* targets = nullptr;
+    Program program = Program::MainClient;
 };
 Installed& Setup() {
     static Installed s;
@@ -27,8 +28,8 @@ using SessionTable::LogLine;
 
 }  // namespace
 
-void Host::Install(Factory factory, ServiceTargets* targets) {
-    Setup() = {std::move(factory), targets};
+void Host::Install(Factory factory, ServiceTargets* targets, Program program) {
+    Setup() = {std::move(factory), targets, program};
 }
 
 Host* Host::Existing() {
@@ -41,10 +42,16 @@ Host& Host::Instance() {
         h.reset(new Host());
         h->m_components = Setup().factory();
         h->m_targets = Setup().targets;
+        h->m_program = Setup().program;
         h->Form_Load();
     }
     return *h;
 }
+
+Host::Host()
+    : m_requests([this]() -> DeviceRequestRunner::Control* {
+          return m_components ? m_components->DeviceControl() : nullptr;
+      }) {}
 
 void Host::Unload() {
     if (Single()) Single()->Form_Unload();
@@ -65,6 +72,13 @@ void Host::Form_Load() {
 }
 
 void Host::Form_Unload() {
+    if (IsSetup()) {
+        // The search ends and the video stops; the sessions and the device
+        // commands end with the components.
+        m_components->SearchDestroy();
+        m_components->StopAllVideo();
+        return;
+    }
     // Streaming first (its video before its shutdown), then discovery and
     // the device commands; the session control stops with its destruction.
     m_components->StopAllVideo();
@@ -76,21 +90,40 @@ void Host::Form_Unload() {
 void Host::Tick() {
     try {
         m_components->TickComponents();
-        m_components->GroupStep();
-        m_components->TransmitStep();
+        if (!IsSetup()) {
+            m_components->GroupStep();
+            m_components->TransmitStep();
+        }
+    } catch (...) {
+    }
+    try {
+        m_requests.Step();
     } catch (...) {
     }
 }
 
 void Host::TambletCtrl1_GroupCommandReceive(int32_t h, int32_t group, int32_t status) {
     try {
-        ControlZelm::CGIGroupResponse(h, group, status);
+        if (m_requests.GroupCommandReceive(h, status)) return;
+        if (!IsSetup()) {
+            ControlZelm::CGIGroupResponse(h, group, status);
+            return;
+        }
+        // A failed request's handle is already free again.
+        DeviceRequestRunner::Control* ctrl = m_components->DeviceControl();
+        if (ctrl && status >= 0) ctrl->ReleaseHandleID(DeviceRequestRunner::kGroupPool, h);
     } catch (...) {
     }
 }
 
 void Host::TambletCtrl1_TransmitCommandReceive(int32_t h, int32_t status) {
-    ControlVorn::CGITransmitResponse(h, status);
+    if (m_requests.TransmitCommandReceive(h, status)) return;
+    if (!IsSetup()) {
+        ControlVorn::CGITransmitResponse(h, status);
+        return;
+    }
+    DeviceRequestRunner::Control* ctrl = m_components->DeviceControl();
+    if (ctrl && status >= 0) ctrl->ReleaseHandleID(DeviceRequestRunner::kTransmitPool, h);
 }
 
 void Host::SetMyVornControl() {
@@ -102,13 +135,25 @@ void Host::SetMyVornControl() {
 
 void Host::SetVornToControlCOM() {
     try {
-        m_components->SetVornToControlCOM();
+        if (IsSetup())
+            SessionTable::SetupSetVornToControlCOM(*m_components);
+        else
+            m_components->SetVornToControlCOM();
     } catch (const std::exception& e) {
-        LogLine("Form_COM - SetVornToControlCOM", e.what());
+        LogLine(IsSetup() ? "Form_COM_Main - SetVornToControlCOM" : "Form_COM - SetVornToControlCOM",
+                e.what());
     }
 }
 
+long Host::Connect2Service(int16_t iZelmNo, const std::string& ZelmIP, int32_t ZelmPort, int32_t ZelmRtspPort,
+                           const std::string& ZelmUserName, const std::string& ZelmPassword,
+                           const std::string& SoureIP, int32_t SourceRtspPort) {
+    return SessionTable::Connect2Service(*m_components, iZelmNo, ZelmIP, ZelmPort, ZelmRtspPort, ZelmUserName,
+                                         ZelmPassword, SoureIP, SourceRtspPort);
+}
+
 void Host::VornControlCOM_OnResponse(long lServiceID, const std::string& szContent) {
+    if (IsSetup()) return;
     try {
         Module_PublicFunction::VornControlCOM_OnResponse(static_cast<int32_t>(lServiceID), szContent);
     } catch (const std::exception& e) {
@@ -117,6 +162,7 @@ void Host::VornControlCOM_OnResponse(long lServiceID, const std::string& szConte
 }
 
 void Host::VornControlCOM_OnNotifyChannelStatus(long lServiceID, long lChannel, long lStatus) {
+    if (IsSetup()) return;
     try {
         SessionTable::VornControlCOM_OnNotifyChannelStatus(lServiceID, lChannel, lStatus);
     } catch (const std::exception& e) {
@@ -126,13 +172,17 @@ void Host::VornControlCOM_OnNotifyChannelStatus(long lServiceID, long lChannel, 
 
 void Host::VornControlCOM_OnNotifyServiceStatus(long lServiceID, long lStatus) {
     try {
-        SessionTable::VornControlCOM_OnNotifyServiceStatus(lServiceID, lStatus);
+        if (IsSetup())
+            SessionTable::SetupNotifyServiceStatus(lServiceID, lStatus);
+        else
+            SessionTable::VornControlCOM_OnNotifyServiceStatus(lServiceID, lStatus);
     } catch (const std::exception& e) {
         LogLine("Form_COM - VornControlCOM_OnNotifyServiceStatus", e.what());
     }
 }
 
 void Host::VornControlCOM_OnNotifyEvent(long id, const std::string& content) {
+    if (IsSetup()) return;
     try {
         if (m_targets) m_targets->Live_ControlCOM_OnNotifyEvent(id, content);
     } catch (...) {
@@ -140,6 +190,7 @@ void Host::VornControlCOM_OnNotifyEvent(long id, const std::string& content) {
 }
 
 void Host::VornControlCOM_OnRequestSnapshot(long lID, long lStatus) {
+    if (IsSetup()) return;
     try {
         g_EventSnapshotRequest.iState = lStatus < 0 ? -1 : 2;
         if (m_targets) m_targets->VornControlCOM_OnRequestSnapshot(lID, lStatus);

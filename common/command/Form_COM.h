@@ -1,7 +1,16 @@
-// The component host of the main client: made on first use, it owns one
+// The component host of both programs: made on first use, it owns one
 // instance of each component (streaming, sessions, device commands,
 // discovery) for the life of the process, forwards their events, and runs
-// the 100 ms completion tick of the pending-command tables.
+// the 100 ms completion tick: the main client's pending-command tables, and
+// the windows' asynchronous requests (Requests()) in both programs.
+//
+// The program is chosen at Install. The main client's host drains its
+// pending tables, marks recorders reachable from their sessions and stops
+// every component at its unload. The setup program's host has no pending
+// tables: a completion that is not one of its requests gives its handle
+// back (only a handle the control still holds, status 0 or more), a session
+// status is only stored, its own session rules open the sessions, and its
+// unload ends the search and the video (the components stop as they go).
 //
 // The components are reached through ComponentSet, built by a factory the
 // program installs (the real components) or a test installs (stand-ins), so
@@ -17,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "common/command/DeviceRequestRunner.h"
 #include "common/command/ModuleCGI.h"
 #include "common/command/PendingCommands.h"
 
@@ -75,6 +85,18 @@ public:
     // The address of device n (0-based) of the discovery's last LAN search;
     // "" when there is none.
     virtual std::string GetIPAdd(int32_t /*device*/) { return {}; }
+
+    // ---- the device command control as the windows' requests use it;
+    // nullptr (a set without it) refuses every request.
+    virtual DeviceRequestRunner::Control* DeviceControl() { return nullptr; }
+    // ---- the session control's members the setup program's session rules
+    // use (a set without them opens no session).
+    virtual long ConnectService(const std::string& /*url*/, long /*port*/, const std::string& /*user*/,
+                                const std::string& /*password*/, const std::string& /*appName*/) {
+        return -1;
+    }
+    virtual long DisconnectService(long /*serviceId*/) { return -1; }
+    virtual void ConnectionTimeOut(long /*seconds*/) {}
 };
 
 // Where forwarded events go (the service window's public procedures).
@@ -96,13 +118,17 @@ public:
 
 inline constexpr const char* kVendor = "Brontal";
 
+// Which program the host serves.
+enum class Program : uint8_t { MainClient, Setup };
+
 // The host: one per process (Instance()).
 class Host {
 public:
     using Factory = std::function<std::unique_ptr<ComponentSet>()>;
 
-    // Installs the factory and the targets used by the next first reference.
-    static void Install(Factory factory, ServiceTargets* targets);
+    // Installs the factory, the targets and the program used by the next
+    // first reference.
+    static void Install(Factory factory, ServiceTargets* targets, Program program = Program::MainClient);
     // The host, made and loaded on first reference (the connection key comes
     // from the installation's setting).
     static Host& Instance();
@@ -114,10 +140,18 @@ public:
 
     void Tick();
     ComponentSet& Components() { return *m_components; }
+    Program ServedProgram() const { return m_program; }
+    // The windows' device requests; they complete in Tick().
+    DeviceRequestRunner& Requests() { return m_requests; }
 
-    // ---- public procedures: the recorder sessions
+    // ---- public procedures: the recorder sessions (each program's rule)
     void SetMyVornControl();
     void SetVornToControlCOM();
+    // The setup program's session of one recorder on demand
+    // (SessionTable::Connect2Service on the session control).
+    long Connect2Service(int16_t iZelmNo, const std::string& ZelmIP, int32_t ZelmPort, int32_t ZelmRtspPort,
+                         const std::string& ZelmUserName, const std::string& ZelmPassword,
+                         const std::string& SoureIP, int32_t SourceRtspPort);
 
     // ---- event handlers of the components
     void TambletCtrl1_GroupCommandReceive(int32_t h, int32_t group, int32_t status);
@@ -137,12 +171,16 @@ public:
                                   long actionTrigger, long ch, long extra);
 
 private:
-    Host() = default;
+    Host();
     void Form_Load();
     void Form_Unload();
+    bool IsSetup() const { return m_program == Program::Setup; }
 
     std::unique_ptr<ComponentSet> m_components;
     ServiceTargets* m_targets = nullptr;
+    Program m_program = Program::MainClient;
+    // After the components: it gives its handles back before they go.
+    DeviceRequestRunner m_requests;
 };
 
 // The single pending event-snapshot request; its state: -1 failed, 2 picture available.

@@ -3,6 +3,12 @@
 // reads the reply and releases the handle at once. Five small blocking
 // requests are built on it.
 //
+// The setup program's requests are the ...Request() builders below: pure,
+// each gives the path, time-out and access of one request for the windows'
+// asynchronous runner (common/command/DeviceRequestRunner.h), and the
+// ...FromReply() readers judge what came back. Every value put into a query
+// is percent-encoded.
+//
 // A request's time-out applies to that request only: the control's
 // CGITimeout is set for the send and put back afterwards, so a short
 // time-out of one request never shortens the next (XML commands included).
@@ -14,17 +20,20 @@
 #include <cstdint>
 #include <string>
 
+#include "common/command/DeviceRequest.h"
+
 namespace ModuleCGI {
 
 inline constexpr int32_t kDefaultTimeoutSec = 60;
 inline constexpr int32_t kBrandOwnRecorder = 1;
 
-// Where a request goes: a recorder's address, HTTP port and account.
+// Where a request goes: a device's address, HTTP port, account and brand.
 struct Target {
     std::string ip;
     int32_t httpPort = 80;
     std::string user;
     std::string password;
+    int32_t brand = kBrandOwnRecorder;
 };
 
 // The reply rules of a blocking request: with removeErrorMarks every
@@ -118,5 +127,43 @@ template <class Control>
 std::string GetPresetSeqList(Control& ctrl, const Target& to, int16_t channel) {
     return PresetSeqListFromReply(Blocking(ctrl, to, GetPresetSeqListPath(channel), -1));
 }
+
+// ---- the setup program's requests (pure: path, time-out, access)
+
+inline constexpr int32_t kDetectCamTimeoutSec = 180;
+
+// Whether a camera answers at its address, asked of the recorder: the
+// camera's address, HTTP port, account and brand text.
+DeviceRequest GetDetectCamRequest(const Target& camera, const std::string& brand);
+// The same for one recorder channel (counted from 1).
+DeviceRequest GetDetectCamByChannelRequest(const Target& camera, int16_t channel, const std::string& brand);
+DeviceRequest GetZelmCameraSearchRequest();
+DeviceRequest GetFWVersionRequest();
+DeviceRequest CheckCameraEventLimitRequest(int16_t channel);
+DeviceRequest CheckLoginRequest();
+// items: pairs "&name=value" (EventItem builds one); a text that does not
+// begin with "&" gets one put in front, in the caller's own variable.
+DeviceRequest SetCamEventNotifyRequest(std::string& items, const std::string& recorder);
+DeviceRequest GetCamEventRequest();
+DeviceRequest SetCamEventRequest(const std::string& items);
+DeviceRequest GetPresetSeqDwellRequest(int16_t channel);
+DeviceRequest SetPresetSeqDwellRequest(int16_t channel, int32_t seconds);
+DeviceRequest SetPresetSeqListRequest(int16_t channel, const std::string& list);
+DeviceRequest GetCHOnvifInfoRequest(int16_t channel);
+DeviceRequest GetCHImageInfoRequest(int16_t channel);
+DeviceRequest GetCHPTZInfoRequest(int16_t channel);
+
+// One pair of an event request's items: "&" name "=" the encoded value.
+std::string EventItem(const std::string& name, const std::string& value);
+
+// The login judgement: 401 (the reply names 401, or the control ended the
+// request as unauthorised), 404 (no reply), 1 (level 7), 405 (another
+// level digit), -1 (no level digit).
+int16_t CheckLoginFromReply(const std::string& reply, bool unauthorised = false);
+// Motion events on the channel are supported: event limit 1, 2 or 6.
+bool CameraEventLimitFromReply(const std::string& reply);
+// The dwell seconds of a preset sequence; 0 when the reply names none.
+int32_t PresetSeqDwellFromReply(const std::string& reply);
+// The setters' judgement is StartsWithOk.
 
 }  // namespace ModuleCGI

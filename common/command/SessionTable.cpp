@@ -5,9 +5,15 @@
 #include "platform/rt/Clock.h"
 
 std::array<int16_t, 16> g_ZelmAlive{};
+std::array<int16_t, 16> g_ZelmUserID{};
+int32_t g_ConnectTime = 0;
 
 namespace {
-const StateReset::Group kSessionTableReset([] { g_ZelmAlive.fill(0); });
+const StateReset::Group kSessionTableReset([] {
+    g_ZelmAlive.fill(0);
+    g_ZelmUserID.fill(0);
+    g_ConnectTime = 0;
+});
 }  // namespace
 
 namespace SessionTable {
@@ -80,6 +86,31 @@ void VornControlCOM_OnNotifyChannelStatus(long sid, long channel, long status) {
     }
     ChannelStatusStore::Store(ChannelStatusStore::Writer::SessionNotify, r, static_cast<int16_t>(channel - 1),
                               static_cast<int32_t>(status));
+}
+
+bool QualifiesForSetup(const ZelmInfo& z) {
+    return z.sZelm_DeviceType == "Zelm740" && !z.sZelm_IP.empty() && z.bCamMDSession != 0;
+}
+
+void SetupNotifyServiceStatus(long sid, long status) {
+    if (sid < 0 || static_cast<std::size_t>(sid) >= g_MyVornControl.size()) {
+        LogLine("Form_COM - ControlCOM_OnNotifyServiceStatus", "service id out of range");
+        return;
+    }
+    g_MyVornControl[static_cast<std::size_t>(sid)].iServiceStatus = static_cast<int16_t>(status);
+}
+
+void FreeEntry(int16_t e) {
+    if (e < 0 || static_cast<std::size_t>(e) >= g_MyVornControl.size()) return;
+    VornControlItem& entry = g_MyVornControl[static_cast<std::size_t>(e)];
+    entry.iZelmIndex = -1;
+    entry.iServiceStatus = 0;
+}
+
+int32_t LocalSeconds() {
+    const int64_t utc = rt::GetClock().Now().sec;
+    std::tm t = rt::LocalTime(utc);
+    return static_cast<int32_t>(utc + t.tm_gmtoff);
 }
 
 }  // namespace SessionTable

@@ -1,6 +1,7 @@
 #include "common/config/InstallSecrets.h"
 
 #include "common/runtime/AppGlobals.h"
+#include "platform/rt/PrivateFiles.h"
 #include "platform/secret/SecretBox.h"
 
 #include <fcntl.h>
@@ -64,7 +65,8 @@ std::string ReadProtectedSetting(const std::filesystem::path& file, const std::s
 
 void WriteProtectedSetting(const std::filesystem::path& file, const std::string& plain) {
     const std::string text = ProtectSecret(plain) + "\n";
-    std::filesystem::create_directories(file.parent_path());
+    if (!rt::MakeFolders(file.parent_path()))
+        throw secret::Error("Cannot create " + file.parent_path().string());
     auto temp = file;
     temp += ".new";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -192,6 +192,17 @@ void UpdateSendTime(int32_t TimeStamp, int16_t Zelm, int16_t CH, int32_t lSendTi
     }
 }
 
+void DeferEventPictures(int16_t Zelm, int32_t lSendTime) {
+    try {
+        OpenConnection().Execute(
+            "UPDATE EventLog SET lSendTime = ? WHERE Zelm = ? AND lSendTime < ? "
+            "AND (sPicPath IS NULL OR sPicPath = '')",
+            {lSendTime, Zelm, lSendTime});
+    } catch (const std::exception& e) {
+        LogFailure("DeferEventPictures", e);
+    }
+}
+
 void SetEventFinish(int16_t Zelm, int32_t segStart, int32_t segEnd) {
     try {
         OpenConnection().Execute(

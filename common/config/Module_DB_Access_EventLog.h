@@ -84,6 +84,11 @@ void UpdateEventTime(int16_t zelmIndex, int16_t chIndex, int32_t lTriggerID, int
 // (or, when all have one, the first).
 void UpdateSendTime(int32_t TimeStamp, int16_t Zelm, int16_t CH, int32_t lSendTime);
 
+// Defers the picture requests of every event of recorder Zelm that still
+// lacks a picture and is due before lSendTime until then: a recorder that
+// fails to give pictures holds none of the other recorders' back.
+void DeferEventPictures(int16_t Zelm, int32_t lSendTime);
+
 // Marks finished the unfinished imported events of recorder Zelm within
 // segStart..segEnd (both included) whose segment ends at segEnd.
 void SetEventFinish(int16_t Zelm, int32_t segStart, int32_t segEnd);

@@ -8,6 +8,7 @@
 #include "common/runtime/StateReset.h"
 #include "common/runtime/modTimeZone.h"
 #include "platform/rt/Clock.h"
+#include "platform/rt/PrivateFiles.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -176,8 +177,7 @@ fs::path UpgradeLock::File() {
 UpgradeLock::UpgradeLock() : UpgradeLock(UpgradeLockWait()) {}
 
 UpgradeLock::UpgradeLock(std::chrono::milliseconds wait) {
-    std::error_code ignored;
-    fs::create_directories(DatabaseFolder(), ignored);
+    rt::MakeFolders(DatabaseFolder());
     fd_ = ::open(File().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) return;
     // The other program's upgrade is a real process at work: its end is

@@ -1,6 +1,7 @@
 #include "common/runtime/AppGlobals.h"
 
 #include "common/runtime/StateReset.h"
+#include "platform/rt/PrivateFiles.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,12 @@ int16_t g_bClosing = 0;
 int32_t g_TimeDifference = 0;
 
 namespace {
+// What the programs keep under the installation folder is the user's alone.
+const bool kPrivateRoot = [] {
+    rt::SetPrivateRoot([] { return std::filesystem::path(g_AppPath); });
+    return true;
+}();
+
 const StateReset::Group kAppGlobalsReset([] {
     g_AppPath.clear();
     g_LoginUser.clear();

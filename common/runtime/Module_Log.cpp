@@ -1,4 +1,5 @@
 #include "common/runtime/Module_Log.h"
+#include "platform/rt/PrivateFiles.h"
 
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Time.h"
@@ -91,13 +92,9 @@ void AppendField(std::string& line, const std::string& text) {
     line += '"';
 }
 
-// Appends the whole text with one write, so that lines of two programs
-// writing the same file never interleave. Throws on failure. A new file is
-// its owner's alone, like the database: lines name paths, addresses and
-// error texts that other users of the machine have no business reading.
-void AppendToFile(const fs::path& file, const std::string& text) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot open " + file.string());
+// Writes the whole text, with one write where the system allows, and
+// closes the file. Throws on failure.
+void WriteAndClose(int fd, const fs::path& file, const std::string& text) {
     std::size_t done = 0;
     int error = 0;
     while (done < text.size()) {
@@ -111,6 +108,16 @@ void AppendToFile(const fs::path& file, const std::string& text) {
     }
     ::close(fd);
     if (error != 0) throw std::system_error(error, std::generic_category(), "Cannot write " + file.string());
+}
+
+// Appends the whole text with one write, so that lines of two programs
+// writing the same file never interleave. Throws on failure. A new file is
+// its owner's alone, like the database: lines name paths, addresses and
+// error texts that other users of the machine have no business reading.
+void AppendToFile(const fs::path& file, const std::string& text) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot open " + file.string());
+    WriteAndClose(fd, file, text);
 }
 
 std::string UpperAscii(std::string text) {
@@ -158,7 +165,17 @@ std::map<std::string, long>& KnownSeries() {
     static std::map<std::string, long> series;
     return series;
 }
-const StateReset::Group kLogReset([] { KnownSeries().clear(); });
+// The notification files named this run, by suffix: the second of the
+// last name and its running number (1 the plain name).
+std::map<std::string, std::pair<std::string, int>>& ListenNames() {
+    static std::map<std::string, std::pair<std::string, int>> names;
+    return names;
+}
+
+const StateReset::Group kLogReset([] {
+    KnownSeries().clear();
+    ListenNames().clear();
+});
 
 std::string NumberedName(const std::string& BaseName, long n) {
     return n == 0 ? BaseName + ".txt" : BaseName + "_" + std::to_string(n) + ".txt";
@@ -168,7 +185,10 @@ std::string NumberedName(const std::string& BaseName, long n) {
 
 void CreateFolderLevels(const std::string& Folder) {
     if (Folder.empty()) return;
-    fs::create_directories(fs::path(Folder));
+    // Under the installation folder each new level is the user's alone.
+    if (!rt::MakeFolders(fs::path(Folder)))
+        throw fs::filesystem_error("cannot create the folder", fs::path(Folder),
+                                   std::error_code(errno, std::generic_category()));
 }
 
 void FileCheck(const std::string& Path) {
@@ -254,10 +274,25 @@ std::string ListenTxtFile(const std::string& TriggerText, const std::string& App
     try {
         const auto nowValue = modTimeZone::LocalNow();
         const auto now = modTimeZone::SplitDateTime(nowValue);
-        const std::string name = "Message-" + FourDigits(now.Year) + TwoDigits(now.Month) +
-                                 TwoDigits(now.Day) + TwoDigits(now.Hour) + TwoDigits(now.Minute) +
-                                 TwoDigits(now.Second) + NameSuffix;
-        path = (folder / (name + ".txt")).string();
+        const std::string stamp = FourDigits(now.Year) + TwoDigits(now.Month) + TwoDigits(now.Day) +
+                                  TwoDigits(now.Hour) + TwoDigits(now.Minute) + TwoDigits(now.Second);
+        // Every call writes a file of its own under a name never used before
+        // in this run: an upload deletes its file, and a later event of the
+        // same second under the same name would overwrite it on the server.
+        // The first file of a second keeps the plain name; the next ones
+        // carry a running number before the suffix.
+        int n = 1;
+        {
+            std::lock_guard<std::mutex> lock(SeriesMutex());
+            const auto it = ListenNames().find(NameSuffix);
+            if (it != ListenNames().end() && it->second.first == stamp) n = it->second.second + 1;
+        }
+        const auto nameOf = [&](int k) {
+            return (folder /
+                    ("Message-" + stamp + (k > 1 ? "-" + std::to_string(k) : "") + NameSuffix + ".txt"))
+                .string();
+        };
+        path = nameOf(n);
         FileCheck((folder / "").string());
 
         std::string text;
@@ -270,7 +305,19 @@ std::string ListenTxtFile(const std::string& TriggerText, const std::string& App
             AppendField(line, row);
             text += line + "\r\n";
         }
-        AppendToFile(path, text);
+        // A name taken already (a file another run left) is passed over.
+        int fd = -1;
+        for (int tries = 0; tries < 1000; ++tries, path = nameOf(++n)) {
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0 || errno != EEXIST) break;
+        }
+        if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot create " + path);
+        {
+            std::lock_guard<std::mutex> lock(SeriesMutex());
+            auto& last = ListenNames()[NameSuffix];
+            if (last.first != stamp || last.second < n) last = {stamp, n};
+        }
+        WriteAndClose(fd, path, text);
     } catch (const std::exception& e) {
         ReportOwnFailure("Module_Log - ListenTxtFile", e.what());
     }

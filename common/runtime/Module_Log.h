@@ -40,7 +40,12 @@ void CreateFolderLevels(const std::string& Folder);
 // File name (without folder) that the next line of BaseName goes to.
 std::string CheckFileSize(const std::string& BaseName);
 
-// Writes one notification file under log/Listen and returns its full path.
+// Writes one notification file under log/Listen and returns its full path:
+// "Message-<yyyymmddhhmmss><NameSuffix>.txt" for the first file of a
+// second, "Message-<yyyymmddhhmmss>-<n><NameSuffix>.txt" (n from 2) for the
+// next ones. Every call makes a new file under a name not used before in
+// this run (nor present in the folder), so that no two notifications share
+// a file or a remote name. The path is returned when writing failed too.
 std::string ListenTxtFile(const std::string& TriggerText, const std::string& ApplicationName,
                           const std::string& ServerIP, const std::string& Operator,
                           const std::string& NameSuffix);

@@ -2,7 +2,10 @@
 
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/StateReset.h"
+#include "platform/rt/PrivateFiles.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -82,11 +85,10 @@ std::string GetStoragePath() {
     try {
         for (const SnapshotStorageItem& item : g_SnapshotStorage) {
             if (item.lFreeSpace > kMinStorageFreeGB) {
-                std::error_code ec;
-                std::filesystem::create_directories(item.StoragePath, ec);
-                if (ec) {
+                if (!rt::MakeFolders(item.StoragePath)) {
                     // The caller still gets the folder; storing the picture reports its own failure.
-                    Module_Log::LogError("Module_PublicFunction - GetStoragePath", ec.message());
+                    Module_Log::LogError("Module_PublicFunction - GetStoragePath",
+                                         "cannot create " + item.StoragePath + ": " + std::strerror(errno));
                 }
                 return item.StoragePath;
             }

@@ -4,13 +4,14 @@
 
 #include "platform/rt/Calendar.h"
 #include "platform/rt/Clock.h"
+#include "platform/rt/InputFile.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -19,6 +20,8 @@ namespace modTimeZone {
 namespace {
 
 using rt::kSecondsPerDay;
+
+constexpr std::uint64_t kZoneFileLimit = 1 << 20;
 
 // The local day (days since 1970-01-01) on which a change falls in a year.
 std::int64_t TransitionDay(const TransitionDate& t, std::int64_t year) {
@@ -159,8 +162,7 @@ std::string ZoneFolder() {
 }
 
 // The rules the workstation uses: TZ, else /etc/localtime.
-std::string SystemRule() {
-    const char* tz = std::getenv("TZ");
+std::string ReadSystemRule(const char* tz) {
     if (tz == nullptr) return RuleOfZoneFile("/etc/localtime");
     std::string value = tz;
     if (value.empty()) return "UTC0";
@@ -173,12 +175,44 @@ std::string SystemRule() {
     return value;
 }
 
+// Every conversion asks for the rule: the zone file is read once for each
+// value of TZ, not at every call.
+struct SystemRuleCache {
+    std::mutex lock;
+    bool filled = false;
+    std::optional<std::string> tz;  // the TZ it was read for; none: TZ unset
+    std::string rule;
+};
+
+SystemRuleCache& RuleCache() {
+    static SystemRuleCache cache;
+    return cache;
+}
+
+std::string SystemRule() {
+    const char* tz = std::getenv("TZ");
+    SystemRuleCache& cache = RuleCache();
+    std::lock_guard lock(cache.lock);
+    const bool same = cache.filled && cache.tz.has_value() == (tz != nullptr) && (!tz || *cache.tz == tz);
+    if (!same) {
+        cache.rule = ReadSystemRule(tz);
+        cache.tz = tz ? std::optional<std::string>(tz) : std::nullopt;
+        cache.filled = true;
+    }
+    return cache.rule;
+}
+
 RuleSource& Source() {
     static RuleSource source;
     return source;
 }
 
-const StateReset::Group kmodTimeZoneReset([] { StateReset::Renew(Source()); });
+const StateReset::Group kmodTimeZoneReset([] {
+    StateReset::Renew(Source());
+    SystemRuleCache& cache = RuleCache();
+    std::lock_guard lock(cache.lock);
+    cache.filled = false;
+});
 
 TimeZoneInfo FixedZoneOfCLibrary() {
     TimeZoneInfo zone;
@@ -245,9 +279,10 @@ bool ParsePosixRule(std::string_view rule, TimeZoneInfo& out) {
 }
 
 std::string RuleOfZoneFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // No zone file comes near a mebibyte; a pipe, a device or a folder
+    // named as one reads as an unreadable file.
+    std::string data;
+    if (!rt::ReadInputFile(path, &data, kZoneFileLimit)) return {};
     const std::size_t first = TzifBlockLength(data, 0, 4);
     if (first == 0 || data[4] < '2') return {};
     const std::size_t second = TzifBlockLength(data, first, 8);

@@ -1,10 +1,11 @@
-// Local time and UTC: the workstation's zone rules, read afresh on every
-// conversion, presented as a bias / standard date / daylight date record.
+// Local time and UTC: the workstation's zone rules, presented as a bias /
+// standard date / daylight date record.
 //
 // The rules come from the system's tz data: the TZ variable when it is set
 // (a zone name under /usr/share/zoneinfo, a file, or a POSIX rule text),
 // else /etc/localtime; of a zone file the POSIX rule at its end is used, so
-// the rules of today apply to every year converted.
+// the rules of today apply to every year converted. The file is read once
+// for each value TZ takes (every conversion looks at TZ, not at the file).
 #pragma once
 
 #include <compare>
@@ -74,7 +75,7 @@ struct TimeZoneInfo {
 bool ParsePosixRule(std::string_view rule, TimeZoneInfo& out);
 
 // The POSIX rule at the end of a TZif zone file; empty when the file is not
-// one or carries none.
+// one or carries none, or is no regular file of at most 1 MiB.
 std::string RuleOfZoneFile(const std::string& path);
 
 // Where the rules come from. The default source reads the system's rules as

@@ -167,7 +167,7 @@ int16_t OpenDatabase() {
                                                                   aside.filename().string() +
                                                                   " and is replaced by the template");
         }
-        fs::create_directories(file.parent_path());
+        Module_Log::CreateFolderLevels(file.parent_path().string());
         // A new installation folder away from the programs takes its
         // template from beside them.
         const auto shipped = Module_DB_Access::ShippedTemplateFile();

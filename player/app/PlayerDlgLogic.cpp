@@ -46,6 +46,14 @@ PlayerLayout ComputePlayerLayout(SourceKind kind, int w, int h) {
         l.timeBar = PlayerRect{80, h - 85, w - 96, 24};
         l.beginLabel = PlayerRect{80, h - 105, 180, 16};
         l.endLabel = PlayerRect{w - 196, h - 105, 180, 16};
+        // Narrow windows would lay the two labels over each other: they
+        // share the room above the bar instead.
+        constexpr int kLabelGap = 8;
+        if (l.beginLabel->x + l.beginLabel->w + kLabelGap > l.endLabel->x) {
+            const int width = std::max(0, (w - 16 - 80 - kLabelGap) / 2);
+            l.beginLabel->w = l.endLabel->w = width;
+            l.endLabel->x = w - 16 - width;
+        }
         l.timeText = PlayerRect{15, h - 89, 60, 26};
     }
     if (picture) {
@@ -285,6 +293,7 @@ void PlayerDlgLogic::Refresh() {
             SetPositionFromTime(m_state.shownFrame.load());
         }
     }
+    if (m_state.readFailed.exchange(false) && Database()) m_seams.ShowReadFailure();
     if (m_state.endReached.load()) Stop();
     m_inRefresh = false;
 }

@@ -56,6 +56,8 @@ public:
     virtual void SetSpeedText(const std::string& text) = 0;
     virtual void SetRangeLabels(const std::string& begin, const std::string& end) = 0;
     virtual void ShowMessage(const std::string& text, bool warning) = 0;
+    // Database playback met a part of the recording it cannot read.
+    virtual void ShowReadFailure() {}
     virtual void ArrowCursor() = 0;
 
     // The recorded-time bar of database playback: its hover and selection

@@ -12,6 +12,7 @@
 
 #include "core/MediaWords.h"
 #include "platform/rt/Codec.h"
+#include "platform/rt/PrivateFiles.h"
 #include "player/engine/VideoPictureSize.h"
 
 namespace {
@@ -117,7 +118,8 @@ struct AviExportFile::Impl {
         cur.path = AviExportFileName(options.folder, options.name, number);
         for (int attempt = 0; attempt < 3 && cur.fd < 0; ++attempt) {
             if (attempt) Wait(std::chrono::milliseconds(500));
-            cur.fd = ::open(cur.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            cur.fd =
+                ::open(cur.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, rt::NewFileMode(cur.path));
         }
         if (cur.fd < 0) {
             open = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/MediaWords.h"
+#include "platform/rt/InputFile.h"
 #include "player/engine/COD.h"
 #include "player/engine/VideoPictureSize.h"
 
@@ -72,12 +73,12 @@ bool AviExportReader::ReadAt(uint64_t offset, void* out, size_t n) {
 
 bool AviExportReader::Open(const std::string& path, std::string* reason) {
     Close();
-    m_file = std::fopen(path.c_str(), "rb");
+    std::string why;
+    m_file = rt::OpenInputStream(path, &why, &m_fileSize);
     if (!m_file) {
-        AviSetReason(reason, "the file cannot be opened");
+        if (reason) *reason = "the file cannot be opened: " + why;
         return false;
     }
-    if (fseeko(m_file, 0, SEEK_END) == 0) m_fileSize = static_cast<uint64_t>(ftello(m_file));
     m_moviEnd = m_fileSize;
     if (!ParseHeader(reason)) {
         Close();
@@ -215,20 +216,26 @@ bool AviExportReader::TakeEntry(const AviIndexEntry& e) {
 }
 
 bool AviExportReader::LoadIndex(uint64_t indexOffset, uint32_t indexSize) {
-    uint64_t count = indexSize / AVI_INDEX_ENTRY_BYTES;
-    count =
-        std::min<uint64_t>(count, (m_fileSize - std::min(m_fileSize, indexOffset)) / AVI_INDEX_ENTRY_BYTES);
+    const uint64_t claimed = indexSize / AVI_INDEX_ENTRY_BYTES;
+    const uint64_t count =
+        std::min<uint64_t>(claimed, (m_fileSize - std::min(m_fileSize, indexOffset)) / AVI_INDEX_ENTRY_BYTES);
     std::vector<uint8_t> block;
     constexpr uint64_t kBlockEntries = 4096;
+    uint64_t whole = 0, videoEntries = 0;
     for (uint64_t i = 0; i < count; i += kBlockEntries) {
         const uint64_t n = std::min(kBlockEntries, count - i);
         block.resize(n * AVI_INDEX_ENTRY_BYTES);
         if (!ReadAt(indexOffset + i * AVI_INDEX_ENTRY_BYTES, block.data(), block.size())) break;
+        whole += n;
         for (uint64_t k = 0; k < n; ++k) {
             const uint8_t* p = block.data() + k * AVI_INDEX_ENTRY_BYTES;
+            videoEntries += AviEndsWith(AviGet32(p), "dc");
             TakeEntry({AviGet32(p), AviGet32(p + 4), AviGet32(p + 8), AviGet32(p + 12)});
         }
     }
+    // An index cut short names only the frames before the cut, while every
+    // frame may still lie in the movi list: such a file is walked instead.
+    if (whole < claimed || videoEntries < m_totalFrames) return false;
     return !m_video.empty();
 }
 

@@ -70,6 +70,7 @@ struct CodecSlot {
     KeptConverter lastRows;       // a picture's last rows, converted exactly
     cod::PlaneShrinker shrinker;  // for shrunk 4:2:0 pictures
     std::vector<uint8_t> narrow;  // a narrow picture's conversion, with room behind it
+    std::vector<uint8_t> roomy;   // leading rows with room behind each (ConvertSameSize)
     // The coded frame with zeroed padding behind it, in a reference-counted
     // buffer the decoder takes its own reference to instead of copying the
     // frame into a buffer it allocates; reused once the decoder has let go.
@@ -306,11 +307,15 @@ bool ConvertScaled(CodecSlot& s, const uint8_t* const* from, const int* fromStri
 // The library's fast code for planar YUV to packed pixels takes an even
 // number of rows only (an odd one falls back to code five times as slow),
 // writes up to 24 bytes past each row when the width is no multiple of 16
-// (past the buffer on the last row) and leaves an odd width's last column
-// unconverted. So: an odd width goes through the exact general code whole;
-// otherwise the fast code converts an even number of leading rows straight
-// into `out` (what it writes past a row, the next row's conversion writes
-// over), and the exact code the last one or two rows.
+// (past the buffer on the last row), leaves an odd width's last column
+// unconverted, and where a row's block of 8 pixels rounded up would pass
+// the row's stride it stops a block short: with rows packed, a width 2 to 6
+// past a multiple of 16 keeps its last 2 to 6 columns unconverted (whatever
+// the buffer held: a strip of old pixels along a tile's right edge). So: an
+// odd width goes through the exact general code whole; otherwise the fast
+// code converts an even number of leading rows, straight into `out` when
+// the width is a multiple of 16, else into rows with room behind them that
+// are then copied packed; and the exact code the last one or two rows.
 bool ConvertSameSize(CodecSlot& s, const uint8_t* const* from, const int* fromStrides, AVPixelFormat format,
                      uint8_t* out, int w, int h, int px) {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
@@ -323,8 +328,17 @@ bool ConvertSameSize(CodecSlot& s, const uint8_t* const* from, const int* fromSt
     if (tail < h) {
         SwsContext* scaler = s.scaler.For(w, lead, format, w, lead, PackedFormat(px), kSameSizeFlags);
         if (!scaler) return false;
-        uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
-        sws_scale(scaler, from, fromStrides, 0, lead, planes, strides);
+        const bool packed = w % 16 == 0;
+        const int roomy = ((w + 15) & ~15) * px + kNarrowSlack;
+        if (!packed) s.roomy.resize(static_cast<std::size_t>(lead) * roomy);
+        uint8_t* planes[4] = {packed ? out : s.roomy.data(), nullptr, nullptr, nullptr};
+        const int leadStrides[4] = {packed ? w * px : roomy, 0, 0, 0};
+        sws_scale(scaler, from, fromStrides, 0, lead, planes, leadStrides);
+        if (!packed)
+            for (int y = 0; y < lead; ++y)
+                std::memcpy(out + static_cast<std::ptrdiff_t>(y) * w * px,
+                            s.roomy.data() + static_cast<std::ptrdiff_t>(y) * roomy,
+                            static_cast<std::size_t>(w) * px);
     }
     if (tail == 0) return true;
     const int first = h - tail;  // even: a whole chroma row starts there

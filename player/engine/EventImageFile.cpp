@@ -1,12 +1,12 @@
 #include "player/engine/EventImageFile.h"
 
-#include <sys/stat.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
 
 #include "core/MediaWords.h"
+#include "platform/rt/InputFile.h"
 
 namespace {
 
@@ -48,13 +48,14 @@ bool EventImageFile::Read(const std::string& filePath, uint16_t codec, std::stri
     };
     path = filePath;
     kind = codec;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(filePath.c_str(), "rb"), &std::fclose);
-    struct stat st {};
-    if (!file || ::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))
-        return fail("The image file cannot be opened");
-    if (st.st_size <= 0) return fail("The image file is empty");
-    if (static_cast<uint64_t>(st.st_size) > EVENT_IMAGE_MAX_BYTES) return fail("The image file is too large");
-    length = static_cast<std::size_t>(st.st_size);
+    std::string why;
+    uint64_t size = 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(rt::OpenInputStream(filePath, &why, &size),
+                                                         &std::fclose);
+    if (!file) return fail("The image file cannot be opened (" + why + ")");
+    if (size == 0) return fail("The image file is empty");
+    if (size > EVENT_IMAGE_MAX_BYTES) return fail("The image file is too large");
+    length = static_cast<std::size_t>(size);
     data.assign(length + EVENT_IMAGE_SPARE_BYTES, 0);
     if (std::fread(data.data(), 1, length, file.get()) != length)
         return fail("The image file cannot be read");

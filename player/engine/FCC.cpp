@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/rt/Codec.h"
+#include "platform/rt/InputFile.h"
 #include "player/engine/AviLayout.h"
 
 namespace {
@@ -155,7 +156,7 @@ FCC_Job* FCC_Start(const char* path, FCC_Callback callback, void* user, std::chr
     std::FILE* file = nullptr;
     for (int attempt = 0; attempt < 3 && !file; ++attempt) {
         if (attempt) std::this_thread::sleep_for(retryWait);
-        file = std::fopen(path, "rb");
+        file = rt::OpenInputStream(path);
     }
     if (!file) return nullptr;
     auto* job = new FCC_Job;

@@ -154,6 +154,11 @@ uint8_t MDB_ReadFrame(MDB* engine, int session, uint8_t* buffer, uint32_t* lengt
                       MDB_FrameInfo* info = nullptr);
 uint8_t MDB_ReadFrameTo(MDB* engine, int session, MDB_BufferProvider provider, void* user, int step,
                         MDB_FrameInfo* info = nullptr);
+// Whether the session's seeks, steps and reads passed over a damaged part of
+// an index tree (a node that cannot be read, a loop, a block claiming more
+// than it holds) since the last call; the frames there are lost, the walk
+// goes on beyond them.
+bool MDB_TakeReadDamage(MDB* engine, int session);
 // The time of the first frame at or after `start` when it is not after
 // `end`; {0, 0} otherwise. Moves the session there.
 MDB_Time MDB_FindFrameInRange(MDB* engine, int session, MDB_Time start, MDB_Time end);

@@ -51,6 +51,13 @@ void ReadNotice(MdbmInstance* m, uint16_t id, int index, const MdbmReadSession& 
     MCT_SendMessage(m->mainModule, id, 0, s.reader, 0, 0, &n, sizeof n);
 }
 
+// A walk of the database that passed over a damaged index tree lost frames
+// without a failed read: the reader is told as of a read error.
+void ReadDamageNotice(MdbmInstance* m, int index, const MdbmReadSession& s, const MdbmReadMedia& md) {
+    if (md.source == MDBM_READ_DATABASE && md.channel >= 0 && MDB_TakeReadDamage(m->engine, md.channel))
+        ReadNotice(m, MDB_Notify_ReadError, index, s);
+}
+
 // Gives a chain of blocks taken for a frame back to the cache unused.
 void ReadDropChain(const MdbmReadSession& s, MdbmReadMedia& md, bool video) {
     for (MediaBlock* b : md.chain) {
@@ -312,6 +319,7 @@ bool ReadDeliverAudio(MdbmInstance* m, int index, MdbmReadSession& s) {
          ++n) {
         if (!a.pending) {
             const uint8_t r = ReadOneFrame(m, s, a, false);
+            ReadDamageNotice(m, index, s, a);
             if (r == MDB_RET_END_FORWARD && mdbm_PreviewAtDatabaseEnd(m, s.channelId, MDB_MEDIA_AUDIO, a))
                 continue;
             if (r == MDB_RET_END_FORWARD || r == MDB_RET_END_BACKWARD) {
@@ -350,6 +358,7 @@ bool ReadDeliverVideo(MdbmInstance* m, int index, MdbmReadSession& s) {
          ++n) {
         if (!v.pending) {
             const uint8_t r = ReadOneFrame(m, s, v, true);
+            ReadDamageNotice(m, index, s, v);
             if ((r == MDB_RET_END_FORWARD && s.speed > 0 &&
                  mdbm_PreviewAtDatabaseEnd(m, s.channelId, MDB_MEDIA_VIDEO, v)) ||
                 (r == MDB_RET_END_BACKWARD && s.speed < 0 && mdbm_DatabaseAtPreviewStart(m, v)))

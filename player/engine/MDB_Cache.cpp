@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/rt/PrivateFiles.h"
 #include "player/engine/MDB_Internal.h"
 
 namespace {
@@ -116,7 +117,7 @@ bool WriteBlock(MDB* e, CacheBlock* b) {
     if (!FilePath(storePath, b->file, &path) || !MakeFolders(storePath, b->file)) return false;
     const uint8_t type = b->buf[0];
     const bool whole = b->block == 0 && (type == kTypeGroup || type == kTypeLeaf);
-    std::FILE* f = std::fopen(path.c_str(), whole ? "wb" : "r+b");
+    std::FILE* f = whole ? rt::CreateFile(path, "wb") : std::fopen(path.c_str(), "r+b");
     if (!f) {
         Log("Error flush index file %d", b->file);
         return false;
@@ -170,7 +171,7 @@ bool CreateIndexFile(MDB* e, uint16_t row, uint32_t number) {
     const std::string& storePath = e->stores[row].path;
     std::string path;
     if (!FilePath(storePath, number, &path) || !MakeFolders(storePath, number)) return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = rt::CreateFile(path, "wb");
     if (!f) return false;
     const bool ok = WriteFill(f);
     return std::fclose(f) == 0 && ok;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/rt/InputFile.h"
+#include "platform/rt/PrivateFiles.h"
 #include "player/engine/MDB_Internal.h"
 
 namespace {
@@ -45,7 +47,7 @@ uint8_t StartDataFile(MDB* e) {
         n = NewFileNumber(e, e->writeStore);
         Log("MDB Data File, New: %08x", n);
         if (!n || !FilePath(s.path, n, &path) || !MakeFolders(s.path, n)) return MDB_RET_NO_STORE;
-        e->dataFile = std::fopen(path.c_str(), "w+b");
+        e->dataFile = rt::CreateFile(path, "w+b");
         if (!e->dataFile) return MDB_RET_OPEN_FAIL;
         if (e->preallocMode && (!DataZeroTo(e->dataFile, 0) || std::fseek(e->dataFile, 0, SEEK_SET) != 0)) {
             std::fclose(e->dataFile);
@@ -85,7 +87,7 @@ int ReadHandle(MDB* e, uint16_t row, uint32_t number) {
         }
     std::string path;
     if (!FilePath(e->stores[row].path, number, &path)) return -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = rt::OpenInputFile(path);
     if (fd < 0) return -1;
     if (static_cast<int>(e->openFiles.size()) >= kOpenFiles) {
         auto oldest =
@@ -236,7 +238,7 @@ uint8_t MDB_GetFile(MDB* engine, uint32_t* number) {
     const std::string& dir = engine->stores[engine->writeStore].path;
     std::string path;
     if (!n || !FilePath(dir, n, &path) || !MakeFolders(dir, n)) return MDB_RET_NO_STORE;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = rt::CreateFile(path, "wb");
     if (!f) return MDB_RET_OPEN_FAIL;
     std::fclose(f);
     Log("Get File, Create %08x", n);

@@ -2,6 +2,7 @@
 // disk bounded first, and appending frames to them.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/rt/Clock.h"
 #include "player/engine/MDB_Internal.h"
@@ -64,6 +65,7 @@ bool Settle(MDB* e, TreePath* p, int dir, CacheClass cls) {
         PathNode& n = p->node[p->depth - 1];
         NodeView v;
         const bool ok = LoadDeepest(e, p, cls, &v);
+        if (!ok) ++e->treeDamage;
         if (!ok || n.pos < 0 || n.pos >= static_cast<int32_t>(v.count)) {
             if (--p->depth == 0) return false;
             p->node[p->depth - 1].pos += dir;
@@ -72,6 +74,7 @@ bool Settle(MDB* e, TreePath* p, int dir, CacheClass cls) {
         if (v.type == kTypeLeaf) return true;
         PathNode child = ChildNode(v, n, static_cast<uint32_t>(n.pos));
         if (p->depth == kMaxNodes || (v.type == kTypeGroup && OnPath(*p, child.file))) {
+            ++e->treeDamage;
             n.pos += dir;  // a tree too deep or looping is cut here
             continue;
         }
@@ -118,6 +121,17 @@ bool LoadNode(MDB* e, uint16_t row, PathNode* n, CacheClass cls, NodeView* v) {
         case kTypeLeaf:
             v->count =
                 used >= kLeafHeader ? std::min((used - kLeafHeader) / kRecordSize, kLeafMaxRecords) : 0;
+            if (n->limit != kNoLimit && n->limit > kBlockSize) {
+                // The parent claims more than a block holds: the records end
+                // where the block's zero padding starts (no frame lies in
+                // file 0), not with a block of empty records.
+                uint32_t real = 0;
+                while (real < v->count &&
+                       Get32(d + kLeafHeader + kRecordSize * real + 12) >= kFirstFileNumber)
+                    ++real;
+                v->count = real;
+                ++e->treeDamage;
+            }
             break;
         default:
             return false;
@@ -149,7 +163,9 @@ bool SeekPath(MDB* e, uint16_t row, uint32_t top, MDB_Time t, CacheClass cls, Tr
     for (;;) {
         PathNode& n = path->node[path->depth - 1];
         NodeView v;
-        if (!LoadDeepest(e, path, cls, &v) || v.count == 0) return broken();
+        const bool loaded = LoadDeepest(e, path, cls, &v);
+        if (!loaded) ++e->treeDamage;
+        if (!loaded || v.count == 0) return broken();
         uint32_t i = 0;
         if (mode == Mode::Last) i = v.count - 1;
         if (mode == Mode::Search && v.type == kTypeLeaf) {
@@ -183,6 +199,7 @@ bool SeekPath(MDB* e, uint16_t row, uint32_t top, MDB_Time t, CacheClass cls, Tr
         if (v.type == kTypeLeaf) return true;
         PathNode child = ChildNode(v, n, i);
         if (path->depth == kMaxNodes || (v.type == kTypeGroup && OnPath(*path, child.file))) {
+            ++e->treeDamage;
             n.pos += 1;
             return Settle(e, path, +1, cls);
         }
@@ -776,10 +793,27 @@ void StepAfterRead(MDB* e, ReadSession& r, int step, MDB_Time frameTime) {
     r.endedDir = ok ? 0 : dir;
 }
 
+// Notes on the session whether the walks during its life passed over damage.
+class DamageWatch {
+public:
+    DamageWatch(MDB* e, ReadSession& r) : m_e(e), m_r(r), m_before(e->treeDamage) {}
+    ~DamageWatch() {
+        if (m_e->treeDamage != m_before) m_r.damaged = true;
+    }
+    DamageWatch(const DamageWatch&) = delete;
+    DamageWatch& operator=(const DamageWatch&) = delete;
+
+private:
+    MDB* m_e;
+    ReadSession& m_r;
+    uint64_t m_before;
+};
+
 uint8_t ReadCurrent(MDB* e, int session, uint8_t* buffer, uint32_t* length, MDB_BufferProvider provider,
                     void* user, int step, MDB_FrameInfo* info) {
     ReadSession* r = ReadRow(e, session);
     if (!r || !r->positioned || step == 0) return MDB_RET_FAIL;
+    const DamageWatch watch(e, *r);
     const int dir = step < 0 ? -1 : +1;
     if (r->endedDir == dir) {
         // The last read found no further frame: new frames may have come,
@@ -880,6 +914,7 @@ uint8_t MDB_CloseReadChannel(MDB* engine, int session) {
 uint8_t MDB_SeekReadChannel(MDB* engine, int session, uint32_t msec, uint32_t sec) {
     ReadSession* r = ReadRow(engine, session);
     if (!r) return MDB_RET_FAIL;
+    const DamageWatch watch(engine, *r);
     const MDB_Time t{msec, sec >= engine->baseSeconds ? sec - engine->baseSeconds : 0};
     if (!SeekSession(engine, *r, t)) return MDB_RET_FAIL;
     const TreePath found = r->path;
@@ -890,9 +925,16 @@ uint8_t MDB_SeekReadChannel(MDB* engine, int session, uint32_t msec, uint32_t se
 uint8_t MDB_StepReadChannel(MDB* engine, int session, int step, bool keyFrame) {
     ReadSession* r = ReadRow(engine, session);
     if (!r) return MDB_RET_FAIL;
+    const DamageWatch watch(engine, *r);
     const uint8_t result = StepSession(engine, *r, step, keyFrame);
     if (result == MDB_RET_OK) r->endedDir = 0;
     return result;
+}
+
+bool MDB_TakeReadDamage(MDB* engine, int session) {
+    ReadSession* r = ReadRow(engine, session);
+    if (!r) return false;
+    return std::exchange(r->damaged, false);
 }
 
 uint8_t MDB_GetFrameInfo(MDB* engine, int session, MDB_FrameInfo* info) {
@@ -921,6 +963,7 @@ MDB_Time MDB_FindFrameInRange(MDB* engine, int session, MDB_Time start, MDB_Time
     const uint32_t base = engine->baseSeconds;
     const MDB_Time t{start.msec, start.sec >= base ? start.sec - base : 0};
     uint8_t rec[kRecordSize];
+    const DamageWatch watch(engine, *r);
     if (!SeekSession(engine, *r, t) || !CurrentOf(engine, *r, rec)) return {};
     MDB_Time found = GetTime(rec);
     found.sec += base;

@@ -170,6 +170,7 @@ struct ReadSession {
     int endedDir = 0;  // the direction in which the last read found no further frame
     CacheClass cls = CacheClass::Read;
     TreePath path;
+    bool damaged = false;  // a walk of this session passed over a damaged part (MDB_TakeReadDamage)
 };
 
 struct OpenDataFile {
@@ -216,6 +217,10 @@ struct MDB {
 
     std::vector<mdb::WriteSession> writes;
     std::vector<mdb::ReadSession> reads;
+    // Counts the parts of index trees the walks passed over because they
+    // cannot be read (a node missing or of the wrong kind, a loop, a claim
+    // past a block's end); the read calls note a change on their session.
+    uint64_t treeDamage = 0;
 
     // Data files: the one being written, the read handles, the ring.
     std::FILE* dataFile = nullptr;

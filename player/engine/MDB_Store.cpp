@@ -13,6 +13,8 @@
 #include "core/LOG.h"
 #include "core/MCT.h"
 #include "platform/rt/Codec.h"
+#include "platform/rt/InputFile.h"
+#include "platform/rt/PrivateFiles.h"
 #include "player/engine/MDB_Internal.h"
 #include "player/engine/SYS.h"
 
@@ -36,7 +38,7 @@ constexpr char kDigestPrefix[] = "Qm4v!Rtz";
 constexpr char kDigestSuffix[] = "Wd9k)Nep";
 
 bool StoreReadFile(const std::string& path, std::vector<uint8_t>* out, std::size_t limit) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = rt::OpenInputStream(path);
     if (!f) return false;
     out->assign(limit, 0);
     const std::size_t n = std::fread(out->data(), 1, limit, f);
@@ -48,7 +50,7 @@ bool StoreReadFile(const std::string& path, std::vector<uint8_t>* out, std::size
 // Writes a whole file and, for a ".bak", forces it to disk before the caller
 // goes on to the main file.
 bool StoreWriteFile(const std::string& path, const std::vector<uint8_t>& bytes, bool sync) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = rt::CreateFile(path, "wb");
     if (!f) return false;
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = std::fflush(f) == 0 && ok;
@@ -679,15 +681,15 @@ uint8_t MDB_ReadUserDataFile(const char* path, uint8_t* buffer, uint32_t* length
     if (!path || !length) return MDB_RET_FAIL;
     std::string file = StoreNormalPath(path) + "USERDATA";
     if (!FileExists(file)) file += kBak;
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return MDB_RET_FAIL;
-    if (static_cast<uint64_t>(st.st_size) > *length || !buffer) {
-        *length = static_cast<uint32_t>(std::min<uint64_t>(st.st_size, UINT32_MAX));
+    uint64_t size = 0;
+    std::FILE* f = rt::OpenInputStream(file, nullptr, &size);
+    if (!f) return FileExists(file) ? MDB_RET_OPEN_FAIL : MDB_RET_FAIL;
+    if (size > *length || !buffer) {
+        std::fclose(f);
+        *length = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
         return MDB_RET_FAIL;
     }
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return MDB_RET_OPEN_FAIL;
-    const std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(st.st_size), f);
+    const std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(size), f);
     const bool readOk = !std::ferror(f);
     if (std::fclose(f) != 0) return MDB_RET_END_FORWARD;
     if (!readOk) return MDB_RET_READ_FAIL;
@@ -702,7 +704,7 @@ uint8_t MDB_WriteUserDataFile(MDB* engine, const uint8_t* bytes, uint32_t length
         if (!StoreRanked(s)) continue;
         const std::string file = s.path + "USERDATA";
         if (FileExists(file)) std::rename(file.c_str(), (file + kBak).c_str());
-        std::FILE* f = std::fopen(file.c_str(), "wb");
+        std::FILE* f = rt::CreateFile(file, "wb");
         if (!f) {
             result = MDB_RET_OPEN_FAIL;
             continue;

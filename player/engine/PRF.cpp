@@ -12,6 +12,8 @@
 
 #include "core/LOG.h"
 #include "core/TextFormat.h"
+#include "platform/rt/InputFile.h"
+#include "platform/rt/PrivateFiles.h"
 #include "player/engine/MDB_Internal.h"
 
 static_assert(std::endian::native == std::endian::little, "the saved rings are the memory image");
@@ -156,7 +158,7 @@ uint8_t PrfReadEntry(PrfStore* s, const PrfEntry& e, MDB_BufferProvider provider
         std::fflush(s->file);
         s->flushNeeded = false;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = rt::OpenInputFile(path);
     if (fd < 0) {
         LOG_Print("[MDB_PRF] Read Data, Open File %s Fail\n", path.c_str());
         return MDB_RET_OPEN_FAIL;
@@ -229,7 +231,7 @@ bool PrfWriteRecord(std::FILE* f, const char tag[4], const void* value, uint32_t
 }
 
 bool PrfSaveRing(const std::string& folder, const PrfRow& r) {
-    std::FILE* f = std::fopen(PrfPrevName(folder, r.channelId, r.mediaType).c_str(), "wb");
+    std::FILE* f = rt::CreateFile(PrfPrevName(folder, r.channelId, r.mediaType), "wb");
     if (!f) return false;
     const uint32_t capacity = r.Capacity();
     const bool ok = PrfWriteRecord(f, "SIZE", &capacity, 4) && PrfWriteRecord(f, "CROS", &r.newest, 4) &&
@@ -274,7 +276,7 @@ void prf_Destroy(PrfStore* store, bool save) {
 void prf_LoadStorage(PrfStore* store, const char* folder) {
     if (!store || !folder) return;
     const std::string name = PrfModuleName(PrfFolder(folder));
-    std::FILE* f = std::fopen(name.c_str(), "rb");
+    std::FILE* f = rt::OpenInputStream(name);
     if (!f) return;
     char tag[4] = {};
     uint32_t length = 0;
@@ -310,7 +312,7 @@ uint8_t prf_SaveStorage(PrfStore* store, const char* folder) {
         PrfFreeRow(store, row);
     }
     if (saved == 0) return MDB_RET_OK;
-    std::FILE* f = std::fopen(PrfModuleName(dir).c_str(), "wb");
+    std::FILE* f = rt::CreateFile(PrfModuleName(dir), "wb");
     if (!f) return MDB_RET_OPEN_FAIL;
     uint8_t payload[kPrfModulePayload] = {};
     for (int i = 0; i < PRF_PATH_SLOTS; ++i) {
@@ -517,7 +519,7 @@ bool prf_LoadRing(PrfStore* store, uint16_t channelId, uint8_t mediaType, PrfSav
     const char* folder = PrfKeyPath(store, key);
     if (!folder) return false;
     const std::string name = PrfPrevName(PrfFolder(folder), channelId, mediaType);
-    std::FILE* f = std::fopen(name.c_str(), "rb");
+    std::FILE* f = rt::OpenInputStream(name);
     if (!f) return false;
     bool ok = false, haveSize = false;
     PrfSavedRing ring;

@@ -752,7 +752,7 @@ void PtcDrainMessages() {
             std::memcpy(&r, buf, sizeof r);
             if (CacheReadSession* s = PtcReadByHandle(r.userData))
                 CacheCtrl_OnReply(s, CACHE_REPLY_CHECKED, 0, r.found, 0);
-        } else if (id == MDB_Notify_ReadEnd) {
+        } else if (id == MDB_Notify_ReadEnd || id == MDB_Notify_ReadError) {
             MdbReadNotice n;
             if (length != sizeof n) continue;
             std::memcpy(&n, buf, sizeof n);
@@ -760,7 +760,12 @@ void PtcDrainMessages() {
                 for (auto& m : g->members)
                     if (PtcActive(*m) &&
                         CacheCtrl_MatchSession(m->read, static_cast<uint16_t>(n.channelId), n.session) == 0) {
-                        m->readEnded = true;
+                        // A read error only tells the owner: the manager
+                        // retries past what it cannot read.
+                        if (id == MDB_Notify_ReadEnd)
+                            m->readEnded = true;
+                        else
+                            PtcNotify(g.get(), PTC_Ack_ReadError, 0, 0, m->session);
                         goto matched;
                     }
         matched:;

@@ -32,6 +32,10 @@ inline constexpr uint16_t PTC_Ack_Play = 0x1D05;
 inline constexpr uint16_t PTC_Ack_Stop = 0x1D06;
 inline constexpr uint16_t PTC_Ack_Pause = 0x1D07;
 inline constexpr uint16_t PTC_Ack_ReachEnd = 0x1D08;
+// A registered channel could not be read (the manager's read error): the
+// owner tells the user; the group plays on with what can be read. The
+// notice's session is the channel's session index.
+inline constexpr uint16_t PTC_Ack_ReadError = 0x1D09;
 
 enum PtcGroupState : uint8_t {
     PTC_GroupState_Stop = 0,

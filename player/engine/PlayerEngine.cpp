@@ -209,7 +209,7 @@ bool PlayerEngine::OpenAviFile(const std::string& path, std::string* reason) {
     if (audio) {
         m_audioRun = true;
         m_audioThread = std::thread([this] { AviAudioReadThread(); });
-        OpenAudioOutput();
+        if (m_audioWanted) OpenAudioOutput();
     }
     m_state.loaded = true;
     {
@@ -261,10 +261,12 @@ void PlayerEngine::ResetFilePosition() {
 }
 
 void PlayerEngine::SetAudioOutput(bool on, uint32_t volume) {
+    m_audioWanted = on;
     if (!on) {
         CloseAudioOutput();
         return;
     }
+    m_audioVolume = volume;
     OpenAudioOutput();
     if (m_audioInstance >= 0) Audio_PlaySetVolume(m_audioInstance, volume);
 }
@@ -533,6 +535,8 @@ void PlayerEngine::AviAudioReadThread() {
 void PlayerEngine::OpenAudioOutput() {
     if (!m_media.audioOutput || m_audioInstance >= 0) return;
     m_audioInstance = Audio_PlayOpen(m_media.cacheA, MP_READER_PRIORITY, 0);
+    // Also when a seek opens it again: the volume the window set stays.
+    if (m_audioInstance >= 0) Audio_PlaySetVolume(m_audioInstance, m_audioVolume.load());
 }
 
 void PlayerEngine::CloseAudioOutput() {
@@ -641,6 +645,7 @@ void PlayerEngine::HandleMessages(bool* newData) {
         const uint16_t id = MCT_ReceiveMessage(m_media.playerModule, &length, &sender, buffer);
         if (id == 0) return;
         if (id == MPM_MSG_VIDEO_DATA) *newData = true;
+        if (id == PTC_Ack_ReadError) m_state.readFailed = true;
         if (id != PTC_Ack_Stop) continue;
         if (m_state.seekRequest.load() && m_state.transport.load() != TransportState::Stopped) {
             {
@@ -764,9 +769,12 @@ bool PlayerEngine::StartDatabasePlayback(uint16_t manager, uint16_t channel, uin
     m_state.transport = TransportState::Playing;
     m_state.firstPicture = true;
     m_state.endReached = false;
+    m_state.readFailed = false;
     m_state.shownTime = sec;
     m_state.loaded = true;
     StartDecodeThread();
+    // The recording's sound plays as the window's audio switch says.
+    if (m_audioWanted) OpenAudioOutput();
     PlayTimeCtrl_Goto(group, msec, sec);
     PlayTimeCtrl_Play(group, 1, 1);
     return true;
@@ -782,6 +790,7 @@ void PlayerEngine::RequestDatabaseSeek(uint32_t sec) {
 void PlayerEngine::StopDatabasePlayback() {
     if (m_group >= 0) {
         StopDecodeThread();
+        CloseAudioOutput();
         MPM_FlushCache(m_media.cacheA);
         PlayTimeCtrl_Stop(m_group);
         PlayTimeCtrl_Unregister(m_group, m_ptcSession);

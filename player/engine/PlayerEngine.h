@@ -133,7 +133,10 @@ public:
     // frame 0 (the Stop of the main window).
     void ResetFilePosition();
     // The main window's audio switch: opens the output on the player's cache
-    // at `volume` (0 to 65535, both channels) or closes it.
+    // at `volume` (0 to 65535, both channels) or closes it. The switch
+    // holds for what is opened later: an AVI file with sound and database
+    // playback open the output only while it is on (it starts on, at full
+    // volume, as the window's button does).
     void SetAudioOutput(bool on, uint32_t volume);
 
     // Event images: reads the file and decodes it; true when it could be
@@ -231,4 +234,6 @@ private:
     int m_group = -1;
     uint32_t m_ptcSession = 0;
     int m_audioInstance = -1;
+    bool m_audioWanted = true;
+    std::atomic<uint32_t> m_audioVolume{65535};
 };

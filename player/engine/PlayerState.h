@@ -44,6 +44,9 @@ struct PlayerState {
     std::atomic<uint32_t> shownTime{0};
     // The file played to its end; the main window's refresh then stops.
     std::atomic<bool> endReached{false};
+    // Database playback met a part of the store it cannot read; the main
+    // window's refresh tells the user (the rest plays on).
+    std::atomic<bool> readFailed{false};
     // 1 until the window was fitted to the first picture of a database.
     std::atomic<bool> firstPicture{true};
     // A new picture waits to be composed.

@@ -9,10 +9,11 @@
 
 #include "core/LOG.h"
 #include "platform/rt/Clock.h"
+#include "platform/rt/PrivateFiles.h"
 
 int SYS_MakeDir(const char* path) {
     if (!path || !*path) return -1;
-    return ::mkdir(path, 0777) == 0 ? 0 : -1;
+    return ::mkdir(path, rt::NewFolderMode(path)) == 0 ? 0 : -1;
 }
 
 int SYS_GetDiskFreeSpace(const char* path, uint64_t* totalBytes, uint64_t* freeBytes) {

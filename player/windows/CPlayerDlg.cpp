@@ -6,6 +6,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "core/MCT.h"
 #include "player/app/CPlayerApp.h"
 #include "player/engine/COD.h"
@@ -46,6 +49,8 @@ constexpr int kPlayerPollMs = 50;
 constexpr int kPollBufferBytes = 1024;
 constexpr int kDroppedNameLimit = 512;
 const QColor kPlayerBackground(237, 238, 241);
+// "Part of this recording cannot be read ..."
+constexpr int32_t kUnreadableText = 820;
 
 struct ButtonFace {
     const char* face;
@@ -58,6 +63,32 @@ constexpr ButtonFace kPlayerFaces[9] = {
     {"stop", nullptr, "Stop"},         {"step", nullptr, "Step"},    {"fastforward", nullptr, "Fast forward"},
     {"snapshot", nullptr, "Snapshot"}, {"osd-off", "osd-on", "OSD"}, {"audio-off", "audio-on", "Audio"},
 };
+
+// The labels' design size; a text that does not fit its label there is
+// drawn smaller, never cut.
+constexpr int kLabelPixels = 14;
+constexpr int kSmallestLabelPixels = 6;
+
+// The largest pixel size up to `largest` at which the label's text fits
+// its rectangle (on several lines where the label wraps).
+void FitLabelFont(QLabel* label, int largest) {
+    QFont font = label->font();
+    const QString text = label->text();
+    const QSize room = label->contentsRect().size();
+    int px = largest;
+    for (; px > kSmallestLabelPixels; --px) {
+        font.setPixelSize(px);
+        const QFontMetrics fm(font);
+        const QSize need = label->wordWrap()
+                               ? fm.boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                 int(label->alignment()) | Qt::TextWordWrap, text)
+                                     .size()
+                               : QSize(fm.horizontalAdvance(text), fm.height());
+        if (need.width() <= room.width() && need.height() <= room.height()) break;
+    }
+    font.setPixelSize(px);
+    if (font != label->font()) label->setFont(font);
+}
 
 QString SkinPath(const char* name) {
     return QStringLiteral(":/skin/%1.png").arg(QLatin1String(name));
@@ -107,6 +138,8 @@ CPlayerDlg::CPlayerDlg(CPlayerApp& app, QWidget* parent) : QMainWindow(parent), 
     m_database = new DatabasePlayback(app, m_recordBar, this);
     m_recordBar->SetPlayTime([this] { return m_database->PlayTime(); });
     m_database->SetRangeShown([this](uint32_t begin, uint32_t end) { m_logic->SetRangeLabels(begin, end); });
+    // Database playback takes the OSD button as a file's playback does.
+    m_database->SetStarted([this] { m_buttons[kBtnOsd]->SetFaceState(m_app.State().osdOn.load() ? 1 : 0); });
 
     // Menu 129.
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
@@ -219,15 +252,18 @@ void CPlayerDlg::BuildControls() {
     connect(m_volume, &SkinSlider::TrackingEnded, this, [this] { m_logic->OnVolume(m_volume->value()); });
 
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(14);
+    font.setPixelSize(kLabelPixels);
     m_timeText = new QLabel(QStringLiteral("00:00:00"), m_client);
     m_timeText->setAlignment(Qt::AlignCenter);
+    // A database's date and time take two lines beside the bar.
+    m_timeText->setWordWrap(true);
     m_speedText = new QLabel(m_client);
     m_speedText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_beginLabel = new QLabel(QStringLiteral("Begin Time: "), m_client);
     m_endLabel = new QLabel(QStringLiteral("End Time: "), m_client);
     m_endLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QLabel* l : {m_timeText, m_beginLabel, m_endLabel}) l->setFont(font);
+    m_speedPixels = QFontInfo(m_speedText->font()).pixelSize();
     m_recordBarSlot = new QWidget(m_client);
     for (QWidget* w :
          {static_cast<QWidget*>(m_beginLabel), static_cast<QWidget*>(m_endLabel), m_recordBarSlot})
@@ -258,8 +294,14 @@ void CPlayerDlg::Layout(int width, int height) {
          {static_cast<QWidget*>(m_beginLabel), static_cast<QWidget*>(m_endLabel), m_recordBarSlot})
         w->setVisible(database);
     Place(m_video, l.video);
+    FitLabels();
     RecomputeZoomGeometry();
     update();
+}
+
+void CPlayerDlg::FitLabels() {
+    for (QLabel* label : {m_timeText, m_beginLabel, m_endLabel}) FitLabelFont(label, kLabelPixels);
+    FitLabelFont(m_speedText, m_speedPixels);
 }
 
 void CPlayerDlg::FitToPicture(int width, int height) {
@@ -589,15 +631,19 @@ void CPlayerDlg::SetAudioFace(bool on) {
 
 void CPlayerDlg::SetTimeText(const std::string& text) {
     m_timeText->setText(QString::fromStdString(text));
+    FitLabelFont(m_timeText, kLabelPixels);
 }
 
 void CPlayerDlg::SetSpeedText(const std::string& text) {
     m_speedText->setText(QString::fromStdString(text));
+    FitLabelFont(m_speedText, m_speedPixels);
 }
 
 void CPlayerDlg::SetRangeLabels(const std::string& begin, const std::string& end) {
     m_beginLabel->setText(QString::fromStdString(begin));
     m_endLabel->setText(QString::fromStdString(end));
+    FitLabelFont(m_beginLabel, kLabelPixels);
+    FitLabelFont(m_endLabel, kLabelPixels);
 }
 
 void CPlayerDlg::ShowMessage(const std::string& text, bool warning) {
@@ -607,6 +653,16 @@ void CPlayerDlg::ShowMessage(const std::string& text, bool warning) {
                         QString::fromStdString(text), QMessageBox::Ok, owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+void CPlayerDlg::ShowReadFailure() {
+    // The manager tells each damaged part it meets: one message at a time.
+    if (m_readFailure) return;
+    m_readFailure = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Ombrel"),
+        QString::fromStdString(Module_PublicFunction::GetLangText(kUnreadableText)), QMessageBox::Ok, this);
+    m_readFailure->setAttribute(Qt::WA_DeleteOnClose);
+    m_readFailure->open();
 }
 
 void CPlayerDlg::ArrowCursor() {

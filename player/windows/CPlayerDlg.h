@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -75,6 +76,9 @@ public:
     DatabasePlayback* Database() const { return m_database; }
     // Places every control at a client size.
     void Layout(int width, int height);
+    // Each label's font as large as its design size allows with its whole
+    // text inside its rectangle.
+    void FitLabels();
     // Sizes the window to a picture of the current source kind.
     void FitToPicture(int width, int height);
     // Writes the picture shown as a JPEG; false (and no file) when it cannot.
@@ -110,6 +114,8 @@ public:
     PlayerZoom& Zoom() { return m_zoom; }
     // The dialog or message box last opened (for tests), or null.
     QDialog* OpenDialog() const;
+    // The message that part of a recording cannot be read, while it shows.
+    QMessageBox* ReadFailureMessage() const { return m_readFailure; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -143,6 +149,7 @@ private:
     void SetSpeedText(const std::string& text) override;
     void SetRangeLabels(const std::string& begin, const std::string& end) override;
     void ShowMessage(const std::string& text, bool warning) override;
+    void ShowReadFailure() override;
     void ArrowCursor() override;
     void DatabaseJump(uint32_t sec) override;
 
@@ -176,6 +183,8 @@ private:
     // Clears itself when the dialog goes, also while the window's children
     // are deleted after its own destructor ran.
     QPointer<QDialog> m_openDialog;
+    QPointer<QMessageBox> m_readFailure;
+    int m_speedPixels = 12;  // the speed text's design size
     RecordBar* m_recordBar = nullptr;
     DatabasePlayback* m_database = nullptr;
     bool m_fullScreen = false;

@@ -124,13 +124,14 @@ void DatabasePlayback::Poll() {
             MdbCheckDataRequest r;
             std::memcpy(&r, buffer, sizeof r);
             if (m_bar != nullptr) m_bar->OnDataMap(r);
-            if (m_rangeShown) m_rangeShown(r.start.sec, r.end.sec);
             // A view that no longer holds the play time (a zoom elsewhere)
             // takes the playback to its start.
             const uint32_t now = PlayTime();
             if (m_app.Engine().Group() >= 0 && (now < r.start.sec || now > r.end.sec))
                 m_app.Engine().RequestDatabaseSeek(r.start.sec);
             if (m_dialog != nullptr) m_dialog->OnRangeReply();
+            // After the dialog's start: the labels read in the zone it chose.
+            if (m_rangeShown) m_rangeShown(r.start.sec, r.end.sec);
         } else if (m_dialog == nullptr) {
             continue;  // the dialog closed: its replies are dropped
         } else if (id == MDB_Ack_GetInfo && length >= sizeof(MdbGetInfoRecord)) {

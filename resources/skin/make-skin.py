@@ -4,7 +4,14 @@ GIF files: the main viewer's Caddow-View_MainViewer_01.gif .. _11.gif and
 the nine pieces of the event monitor's frame, Caddow-View_General_01.gif ..
 _09.gif (corners at their own size, edges and centre stretched), and the
 eleven pieces of the playback window, Caddow-View_Playback_01.gif .. _11.gif
-(01, 03, 07 and 11 at their own size, the others stretched).
+(01, 03, 07 and 11 at their own size, the others stretched), and the
+setup program's picture lists, 16 x 16 on a transparent ground: its
+recorder trees' Harlowe_DeviceImgList_02.gif (a recorder), _03 (a recorder
+of the Vorn family) and _04 (a channel), its screen-assignment tree's _01
+(the screens) and _07 (a window or wall on a screen), and its grids'
+Harlowe_imglstIcon_03.gif (a check mark), _06, _07, _15 and _16 (motion,
+malicious attack, object loss and trip-wire detection when on) and _19 to
+_22 (the same four in grey, when off).
 
     python3 resources/skin/make-skin.py resources/skin
 
@@ -193,18 +200,242 @@ def lzw(indices, min_size=8):
     return bytes(out)
 
 
-def write_gif(path, rows):
+def write_gif(path, rows, transparent=None):
     h, w = len(rows), len(rows[0])
     palette = PALETTE + [(0, 0, 0)] * (256 - len(PALETTE))
     data = lzw([c for row in rows for c in row])
     with open(path, "wb") as f:
         f.write(b"GIF89a" + struct.pack("<HHBBB", w, h, 0xF7, 0, 0))
         f.write(bytes(v for rgb in palette for v in rgb))
+        if transparent is not None:  # graphic control: this index shows the ground
+            f.write(b"\x21\xf9\x04\x01\x00\x00" + bytes([transparent]) + b"\x00")
         f.write(b"\x2c" + struct.pack("<HHHHB", 0, 0, w, h, 0) + b"\x08")
         for i in range(0, len(data), 255):
             chunk = data[i:i + 255]
             f.write(bytes([len(chunk)]) + chunk)
         f.write(b"\x00\x3b")
+
+
+# ------------------------------------------------ the setup's picture lists
+
+# The ground of the small pictures, written as transparent.
+GROUND = (255, 0, 255)
+ICON = 16
+
+OUTLINE = (28, 36, 46)
+PANEL_LIGHT = (176, 188, 200)
+SLOT = (96, 108, 122)
+LED = (40, 200, 60)
+LENS = (40, 90, 170)
+FIGURE = (36, 84, 170)
+MARK_RED = (220, 30, 30)
+HANDLE = (140, 90, 40)
+METAL = (104, 112, 124)
+OBJECT_TOP = (120, 170, 230)
+
+
+def blank_icon():
+    return [[colour(GROUND)] * ICON for _ in range(ICON)]
+
+
+def from_art(art, colours):
+    """A picture from 16 lines of 16 characters, '.' the ground."""
+    assert len(art) == ICON and all(len(line) == ICON for line in art), art
+    return [[colour(GROUND) if ch == "." else colour(colours[ch]) for ch in line] for line in art]
+
+
+def paint(rows, inside, rgb):
+    """Sets every pixel whose centre `inside` accepts."""
+    c = colour(rgb)
+    for y in range(ICON):
+        for x in range(ICON):
+            if inside(x + 0.5, y + 0.5):
+                rows[y][x] = c
+    return rows
+
+
+def segment(x0, y0, x1, y1, width):
+    def inside(px, py):
+        dx, dy = x1 - x0, y1 - y0
+        length2 = dx * dx + dy * dy or 1.0
+        t = max(0.0, min(1.0, ((px - x0) * dx + (py - y0) * dy) / length2))
+        qx, qy = x0 + t * dx - px, y0 + t * dy - py
+        return qx * qx + qy * qy <= (width / 2.0) ** 2
+    return inside
+
+
+def disc(cx, cy, r):
+    return lambda px, py: (px - cx) ** 2 + (py - cy) ** 2 <= r * r
+
+
+def figure(rows, dx=0.0):
+    """A walking figure."""
+    paint(rows, disc(10.0 + dx, 2.6, 1.8), FIGURE)
+    for part in ((9.6, 5.0, 8.6, 9.4, 2.4), (9.2, 6.0, 12.4, 8.4, 1.5), (9.2, 6.0, 6.2, 7.8, 1.5),
+                 (8.6, 9.4, 11.2, 14.2, 1.7), (8.6, 9.4, 5.8, 14.2, 1.7)):
+        x0, y0, x1, y1, w = part
+        paint(rows, segment(x0 + dx, y0, x1 + dx, y1, w), FIGURE)
+    return rows
+
+
+def recorder_icon(vorn):
+    art = ["................",
+           "................",
+           "................",
+           ".kkkkkkkkkkkkkk.",
+           ".kaaaaaaaaaaask.",
+           ".klkkkkkkkkllsk.",
+           ".klkmmmmmmkllsk.",
+           ".klkkkkkkkklgsk.",
+           ".kaaaaaaaaaaask.",
+           ".klkkkkkkkkllsk.",
+           ".klkmmmmmmkllsk.",
+           ".klkkkkkkkklgsk.",
+           ".kaaaaaaaaaaask.",
+           ".kkkkkkkkkkkkkk.",
+           "................",
+           "................"]
+    return from_art(art, {"k": OUTLINE, "l": PANEL_LIGHT, "s": STEEL_TOP, "m": SLOT,
+                          "g": ACCENT if vorn else LED, "a": ACCENT if vorn else PANEL_LIGHT})
+
+
+def channel_icon():
+    art = ["................",
+           "................",
+           "................",
+           "..kkkkkkkkkk....",
+           "..kllllllllkkkk.",
+           "..klbblllllksbk.",
+           "..klbblllllksbk.",
+           "..kllllllllkkkk.",
+           "..kkkkkkkkkk....",
+           "......kk........",
+           "......kk........",
+           "......kk........",
+           "....kkkkkk......",
+           "................",
+           "................",
+           "................"]
+    return from_art(art, {"k": OUTLINE, "l": PANEL_LIGHT, "b": LENS, "s": STEEL_TOP})
+
+
+def screens_icon():
+    """A monitor whose picture is split in four: the screen layout."""
+    art = ["................",
+           ".kkkkkkkkkkkkkk.",
+           ".kbbbbbbkbbbbbk.",
+           ".kbbbbbbkbbbbbk.",
+           ".kbbbbbbkbbbbbk.",
+           ".kkkkkkkkkkkkkk.",
+           ".kbbbbbbkbbbbbk.",
+           ".kbbbbbbkbbbbbk.",
+           ".kbbbbbbkbbbbbk.",
+           ".kkkkkkkkkkkkkk.",
+           "......kkkk......",
+           "......kkkk......",
+           "...kkkkkkkkkk...",
+           "................",
+           "................",
+           "................"]
+    return from_art(art, {"k": OUTLINE, "b": LENS})
+
+
+def window_icon():
+    """A window with its title bar: what opens on a screen."""
+    art = ["................",
+           "................",
+           ".kkkkkkkkkkkkkk.",
+           ".kaaaaaaaaaaaak.",
+           ".kaaaaaaaaaaaak.",
+           ".kkkkkkkkkkkkkk.",
+           ".kllllllllllllk.",
+           ".klbbbbbbbbbblk.",
+           ".klbbbbbbbbbblk.",
+           ".klbbbbbbbbbblk.",
+           ".klbbbbbbbbbblk.",
+           ".klbbbbbbbbbblk.",
+           ".kllllllllllllk.",
+           ".kkkkkkkkkkkkkk.",
+           "................",
+           "................"]
+    return from_art(art, {"k": OUTLINE, "a": ACCENT, "l": PANEL_LIGHT, "b": LENS})
+
+
+def check_icon():
+    rows = blank_icon()
+    paint(rows, segment(2.5, 8.0, 6.0, 11.5, 2.6), MARK_RED)
+    return paint(rows, segment(6.0, 11.5, 13.5, 3.0, 2.6), MARK_RED)
+
+
+def motion_icon():
+    rows = figure(blank_icon(), 1.0)
+    for y, x0, x1 in ((5.0, 1.0, 5.0), (8.5, 0.5, 4.5), (12.0, 1.5, 5.0)):
+        paint(rows, segment(x0, y, x1, y, 1.3), MARK_RED)
+    return rows
+
+
+def threat_icon():
+    rows = blank_icon()
+    paint(rows, segment(6.5, 6.5, 14.0, 14.0, 2.4), HANDLE)
+    paint(rows, segment(2.0, 9.0, 9.0, 2.0, 4.6), OUTLINE)
+    paint(rows, segment(2.6, 8.4, 8.4, 2.6, 2.8), METAL)
+    for x0, y0, x1, y1 in ((11.0, 1.0, 12.0, 3.0), (13.0, 4.0, 15.0, 5.0), (12.5, 2.0, 14.5, 0.5)):
+        paint(rows, segment(x0, y0, x1, y1, 1.2), MARK_RED)
+    return rows
+
+
+def object_loss_icon():
+    rows = blank_icon()
+
+    def dashed_frame(px, py):
+        on_edge = (1 <= px <= 15 and (1 <= py <= 2 or 14 <= py <= 15)) or \
+                  (1 <= py <= 15 and (1 <= px <= 2 or 14 <= px <= 15))
+        return on_edge and int(px + py) % 4 < 2
+
+    paint(rows, dashed_frame, MARK_RED)
+    paint(rows, lambda px, py: 5 <= px <= 11 and 6 <= py <= 12, LENS)
+    paint(rows, lambda px, py: 5 <= px <= 11 and 5 <= py <= 7, OBJECT_TOP)
+    return rows
+
+
+def tripwire_icon():
+    rows = figure(blank_icon(), -1.5)
+    return paint(rows, segment(1.0, 14.5, 14.5, 1.0, 1.6), MARK_RED)
+
+
+def greyed(rows):
+    """The same picture in light greys: a detection that is off."""
+    out = []
+    for row in rows:
+        line = []
+        for c in row:
+            rgb = PALETTE[c]
+            if rgb == GROUND:
+                line.append(c)
+                continue
+            lum = 0.30 * rgb[0] + 0.59 * rgb[1] + 0.11 * rgb[2]
+            g = int(round(110 + lum * 0.4))
+            line.append(colour((g, g, g)))
+        out.append(line)
+    return out
+
+
+def setup_pictures():
+    """(file name, picture) of the setup's two picture lists."""
+    detections = ((6, 19, motion_icon), (7, 20, threat_icon), (15, 21, object_loss_icon),
+                  (16, 22, tripwire_icon))
+    pictures = [("Harlowe_DeviceImgList_02.gif", recorder_icon(False)),
+                ("Harlowe_DeviceImgList_03.gif", recorder_icon(True)),
+                ("Harlowe_DeviceImgList_04.gif", channel_icon()),
+                ("Harlowe_imglstIcon_03.gif", check_icon())]
+    for on, off, draw in detections:
+        rows = draw()
+        pictures.append(("Harlowe_imglstIcon_%02d.gif" % on, rows))
+        pictures.append(("Harlowe_imglstIcon_%02d.gif" % off, greyed(rows)))
+    # Last, in colours already in use: the pictures above keep their bytes.
+    pictures += [("Harlowe_DeviceImgList_01.gif", screens_icon()),
+                 ("Harlowe_DeviceImgList_07.gif", window_icon())]
+    return pictures
 
 
 def main():
@@ -218,6 +449,9 @@ def main():
     for n, (w, h) in PLAYBACK_SIZES.items():
         write_gif(os.path.join(folder, "Caddow-View_Playback_%02d.gif" % n), playback_piece(n, w, h))
         assert len(PALETTE) <= 256
+    for name, rows in setup_pictures():
+        assert len(PALETTE) <= 256
+        write_gif(os.path.join(folder, name), rows, colour(GROUND))
 
 
 if __name__ == "__main__":

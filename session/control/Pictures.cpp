@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/rt/PrivateFiles.h"
 #include "session/VornControlCOM.h"
 #include "session/control/ClockWait.h"
 #include "session/control/CommandIds.h"
@@ -156,7 +157,7 @@ bool MapPictures::ReceiveMapPic(int service, const char* body, std::size_t lengt
         const std::size_t start = at == std::string_view::npos ? length : at + end.size() + 1;
         if (start > length || length - start < static_cast<std::size_t>(bytes)) {
             result = -5;
-        } else if (FILE* f = named ? std::fopen(path.c_str(), "wb") : nullptr) {
+        } else if (FILE* f = named ? rt::CreateFile(path, "wb") : nullptr) {
             const bool ok = std::fwrite(body + start, 1, static_cast<std::size_t>(bytes), f) ==
                             static_cast<std::size_t>(bytes);
             result = std::fclose(f) == 0 && ok ? 1 : -50;

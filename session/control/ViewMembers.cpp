@@ -8,6 +8,7 @@
 
 #include "core/TextFormat.h"
 #include "core/XMLU.h"
+#include "platform/rt/PrivateFiles.h"
 #include "session/control/ClockWait.h"
 #include "session/control/Detection.h"
 #include "session/control/ServiceRecord.h"
@@ -47,7 +48,7 @@ int WriteBitmapFile(int width, int height, const std::string& path, const uint8_
     Put16(h + 26, 1);
     Put16(h + 28, 24);
     Put32(h + 34, static_cast<uint32_t>(image));
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = rt::CreateFile(path, "wb");
     if (!f) return -1;
     const bool whole =
         std::fwrite(h, 1, sizeof h, f) == sizeof h && std::fwrite(pixels, 1, image, f) == image;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@ struct GridSpec {
         uint8_t g = 0;
         uint8_t b = 0;
 
-        static Colour Rgb(uint8_t red, uint8_t green, uint8_t blue) { return {Kind::Rgb, red, green, blue}; }
-        static Colour System(Kind kind) { return {kind, 0, 0, 0}; }
+        static constexpr Colour Rgb(uint8_t red, uint8_t green, uint8_t blue) {
+            return {Kind::Rgb, red, green, blue};
+        }
+        static constexpr Colour System(Kind kind) { return {kind, 0, 0, 0}; }
         bool IsSet() const { return kind != Kind::None; }
         bool operator==(const Colour&) const = default;
     };
@@ -45,6 +48,8 @@ struct GridSpec {
         std::string header{};
         int32_t twips = 0;  // 0 hides the column
         Align align = Align::Left;
+        // The header cell's own alignment; none: the column's.
+        std::optional<Align> headerAlign{};
 
         bool Hidden() const { return twips == 0; }
         bool operator==(const Column&) const = default;
@@ -69,6 +74,7 @@ struct GridSpec {
     // The grid's look, the same for all its cells.
     struct Look {
         Colour headerText{};
+        Colour headerBack{};
         Colour lines{};    // between the cells under the header
         Colour outside{};  // the area beyond the last row and column
         bool resizableColumns = false;

@@ -211,11 +211,13 @@ void DrawGrid(QTableWidget* grid, const GridSpec& spec, const PictureSource& pic
     grid->setColumnCount(columns);
     header->setSectionResizeMode(look.resizableColumns ? QHeaderView::Interactive : QHeaderView::Fixed);
     const QColor headerText = ToColor(look.headerText, system);
+    const QColor headerBack = ToColor(look.headerBack, system);
     for (int c = 0; c < columns; ++c) {
         const GridSpec::Column& column = spec.columns[static_cast<size_t>(c)];
         auto* item = new QTableWidgetItem(QString::fromStdString(column.header));
-        item->setTextAlignment(ToAlignment(column.align));
+        item->setTextAlignment(ToAlignment(column.headerAlign.value_or(column.align)));
         if (headerText.isValid()) item->setForeground(headerText);
+        if (headerBack.isValid()) item->setBackground(headerBack);
         grid->setHorizontalHeaderItem(c, item);
         grid->setColumnHidden(c, column.Hidden());
         if (!column.Hidden()) grid->setColumnWidth(c, TwipsToPixels(column.twips));

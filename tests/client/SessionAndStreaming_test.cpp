@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/host/RealComponents.h"
+#include "common/host/RealComponents.h"
 #include "core/MPM.h"
 #include "display/PellionCtrl.h"
 #include "platform/rt/Clock.h"

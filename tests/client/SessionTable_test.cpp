@@ -85,7 +85,11 @@ TEST_F(SessionTableTest, SessionsOpenInRecorderOrderAndLostOnesReopenAtTheUpkeep
     EXPECT_EQ(g_MyVornControl[0].iZelmIndex, 2);
     EXPECT_EQ(g_MyVornControl[1].iZelmIndex, 5);
 
+    EXPECT_EQ(g_MyVornControl[0].iServiceID, -1) << "no session yet";
     SessionTable::SetVornToControlCOM(*control);
+    // Each entry keeps the service id of its session.
+    EXPECT_EQ(g_MyVornControl[0].iServiceID, 0);
+    EXPECT_EQ(g_MyVornControl[1].iServiceID, 1);
     ASSERT_TRUE(TickUntil([&] { return Status(0) == -11 && Status(1) == -15; }))
         << Status(0) << " " << Status(1);
     EXPECT_EQ(g_ZelmAlive[2], 0);
@@ -101,6 +105,7 @@ TEST_F(SessionTableTest, SessionsOpenInRecorderOrderAndLostOnesReopenAtTheUpkeep
     EXPECT_EQ(g_ZelmInfo[2].bAlive, -1);
     EXPECT_EQ(g_ZelmInfo[5].bAlive, 0);
     EXPECT_EQ(control->ServiceStatus(0), 9);
+    EXPECT_EQ(VornControl::SessionOf(2)->iServiceID, 0) << "the reopened session's id";
 
     // A live session is left alone; a later 0 does not clear the mark.
     SessionTable::SetVornToControlCOM(*control);

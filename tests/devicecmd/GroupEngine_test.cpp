@@ -196,6 +196,30 @@ TEST_F(GroupCommandTest, TheOwnRecordersTimeZoneGroup) {
     EXPECT_EQ(Targets(), std::vector<std::string>{"/param.cgi?action=get&group=zelm.time"});
 }
 
+// The own recorders' channel group: one request for the channel the video
+// id names, its camera's fields in items 0-8, 15, 17 and 19.
+TEST_F(GroupCommandTest, TheOwnRecordersChannelGroup) {
+    m_device.AddRoute({"GET",
+                       "/param.cgi?action=get&group=camera_c7.channel",
+                       200,
+                       {},
+                       "camera_c7.channel.ip=192.168.1.27\ncamera_c7.channel.httpport=8080\n"
+                       "camera_c7.channel.username=cam\ncamera_c7.channel.password=p=w\n"
+                       "camera_c7.channel.liveformat=1024\ncamera_c7.channel.resolution=640x480\n"
+                       "camera_c7.channel.name=Back%20door\ncamera_c7.channel.brand=55\n"
+                       "camera_c7.channel.audiocap=2\ncamera_c7.channel.directioncap=1,1,0\n"
+                       "camera_c7.channel.videoid=7\ncamera_c7.channel.fisheyemodelist=Quad:2,1,0\n"});
+    int32_t h = Read(1, 15, 7);
+    ASSERT_GE(h, 0);
+    const std::pair<int32_t, const char*> items[] = {
+        {0, "192.168.1.27"}, {1, "8080"},        {2, "cam"}, {3, "p=w"}, {4, "1024"},
+        {5, "640x480"},      {6, "Back%20door"}, {7, "55"},  {8, "2"},   {15, "1,1,0"},
+        {17, "7"},           {19, "Quad:2,1,0"}, {9, ""},
+    };
+    for (const auto& [item, value] : items) EXPECT_EQ(m_ctrl.GetGroupItemValue(h, item), value) << item;
+    EXPECT_EQ(Targets(), std::vector<std::string>{"/param.cgi?action=get&group=camera_c7.channel"});
+}
+
 // The own recorders' user id: item 0 is the reply's "uid" field, whatever
 // else the reply holds.
 TEST_F(GroupCommandTest, TheOwnRecordersUserIdGroup) {

@@ -335,13 +335,15 @@ TEST_F(AviRecordingTest, ASizeLimitGivesSeveralWholeFilesThatLoseNoFrame) {
 TEST_F(AviRecordingTest, RefusedWithoutAStreamOrAWritableFolder) {
     Start();
     auto* tile = Tile();
-    EXPECT_EQ(dravik->StartRecordAVI(tile, folder, "Rec", 650), 0);  // no binding
+    QString why;
+    EXPECT_EQ(dravik->StartRecordAVI(tile, folder, "Rec", 650, &why), 0);  // no binding
+    EXPECT_EQ(why, "the tile shows no stream");
     ASSERT_EQ(Connect(tile, 3), 1);
     ASSERT_TRUE(Pump([&] { return tile->PicturesTaken() >= 1; }));
     std::ofstream(dir.path() / "file") << "x";
-    EXPECT_EQ(
-        dravik->StartRecordAVI(tile, QString::fromStdString((dir.path() / "file/sub").string()), "Rec", 650),
-        0);
+    const QString unwritable = QString::fromStdString((dir.path() / "file/sub").string());
+    EXPECT_EQ(dravik->StartRecordAVI(tile, unwritable, "Rec", 650, &why), 0);
+    EXPECT_EQ(why, "the folder cannot be written: " + unwritable);
     EXPECT_EQ(dravik->StopRecordAVI(tile), 0);  // nothing runs
     EXPECT_FALSE(dravik->Recording(tile));
     EXPECT_EQ(dravik->StartRecordAVI(tile, folder, "Rec", 650), 1);

@@ -261,6 +261,81 @@ TEST_F(StreamingTest, StatusSequencesOfFailures) {
     EXPECT_EQ(Statuses(pbStatus), (std::vector<int>{3, -1}));
 }
 
+// A recorder that goes silent ends its streams: the tiles that showed them
+// show Video Loss within 5 s of their last picture and a frame rate of 0,
+// and keep the loss through the attempts that follow.
+TEST_F(StreamingTest, ATileWhoseRecorderWentAwayShowsVideoLossAndAFrameRateOfNought) {
+    Start();
+    auto* tile = Tile();
+    QSignalSpy rate(tile, &pellion::CPellionCtrl::OnFrameRate);
+    QSignalSpy loss(tile, &pellion::CPellionCtrl::OnVideoLoss);
+    QSignalSpy status(tile, &pellion::CPellionCtrl::OnConnectionStatus);
+    ASSERT_EQ(Connect(tile, 12), 1);
+    ASSERT_TRUE(
+        Pump([&] { return tile->PicturesTaken() >= 3 && !rate.isEmpty() && rate.last().at(1).toInt() > 0; }));
+    ASSERT_TRUE(loss.isEmpty());
+
+    recorder->SetSilent(true);
+    recorder->DropSessions();
+    const auto lastPicture = clock.Monotonic();
+    ASSERT_TRUE(Pump([&] { return !loss.isEmpty(); }, 100ms, 10000ms));
+    EXPECT_LE(clock.Monotonic() - lastPicture, 6s);
+    Run(3000ms, 100ms);
+    EXPECT_EQ(rate.last().at(1).toInt(), 0);
+    EXPECT_EQ(tile->MediaChStatus(), 4) << "the tile holds its loss";
+    EXPECT_NE(Statuses(status).back(), 5);
+}
+
+// Two minutes of faults (silent, then refusing every login): while the
+// recorder is away the stream costs a connect every 5 s, not logins, and
+// once the recorder answers again the tile has pictures within 5 s; a tile
+// connected again after its picture was cleaned (the reconnect icon) tries
+// at once.
+TEST_F(StreamingTest, ARecorderThatAnswersAgainShowsPicturesWithinFiveSeconds) {
+    Start();
+    auto* tile = Tile();
+    ASSERT_EQ(Connect(tile, 12), 1);
+    ASSERT_TRUE(Pump([&] { return tile->PicturesTaken() >= 3; }));
+    const auto attempts = [&] {
+        size_t n = 0;
+        for (const auto& r : recorder->Requests())
+            n += r.kind == simrec::LoggedRequest::Login || r.kind == simrec::LoggedRequest::LoginRefused;
+        return n;
+    };
+
+    recorder->SetSilent(true);
+    recorder->DropSessions();
+    Run(60000ms, 100ms);
+    recorder->SetSilent(false);
+    recorder->SetRefuseLogins(true);
+    recorder->DropSessions();
+    const size_t before = attempts();
+    Run(60000ms, 100ms);
+    EXPECT_LE(attempts() - before, 16u) << "a login at most every 5 s while logins are refused";
+
+    // Back: the next probe finds it, and the login follows.
+    recorder->SetRefuseLogins(false);
+    const int taken = tile->PicturesTaken();
+    const auto back = clock.Monotonic();
+    ASSERT_TRUE(Pump([&] { return tile->PicturesTaken() > taken + 2; }, 20ms, 20000ms));
+    EXPECT_LE(clock.Monotonic() - back, 6s);
+
+    // Refused again, then back just after a probe: the reconnect icon's
+    // clean and connect logs in at once rather than at the next probe.
+    recorder->SetRefuseLogins(true);
+    recorder->DropSessions();
+    Run(12000ms, 100ms);
+    recorder->SetRefuseLogins(false);
+    const size_t asked = attempts();
+    const int shown = tile->PicturesTaken();
+    const auto clicked = clock.Monotonic();
+    tile->CleanVideo();
+    ASSERT_EQ(Connect(tile, 12), 1);
+    ASSERT_TRUE(Pump([&] { return tile->PicturesTaken() > shown + 2; }, 10ms, 20000ms));
+    EXPECT_GT(attempts(), asked);
+    EXPECT_LE(clock.Monotonic() - clicked, 2s);
+}
+
 TEST_F(StreamingTest, ConnectRefusesOnlyLocalFaultsAndTheBindingFollowsTheTile) {
     Start();
     auto* tile = Tile();

@@ -173,6 +173,31 @@ TEST_F(Talkback, TheRecorderHearsTheMicrophoneUntilTalkbackEnds) {
     EXPECT_TRUE(StopsWithin1s(last, [&] { dravik->Shutdown(); }));
 }
 
+// The sound moved to another tile, as the tile's headphone does it (talk-back
+// off for the new tile, its sound on): the old tile's talk-back ends with
+// its sound, so no microphone stays open behind an icon that shows it off.
+TEST_F(Talkback, MovingTheSoundToAnotherTileEndsTheOldTilesTalkback) {
+    Start(2);
+    recorder->SetAudioTrack(1, simrec::ToneTrack("mulaw"));
+    recorder->SetAudioTrack(2, simrec::ToneTrack("mulaw"));
+    auto* one = Tile();
+    auto* two = Tile();
+    ASSERT_EQ(Connect(one, 11, 1), 1);
+    ASSERT_EQ(Connect(two, 12, 2), 1);
+    ASSERT_TRUE(Pump([&] { return one->PicturesTaken() >= 2 && two->PicturesTaken() >= 2; }));
+    dravik->PlayAudio(one, true);
+    const int capture = TalkOn(one, 3);
+    ASSERT_GE(capture, 0);
+
+    EXPECT_TRUE(StopsWithin1s(capture, [&] {
+        dravik->PlayAudio2(two, false);
+        dravik->PlayAudio(two, true);
+    }));
+    EXPECT_EQ(dravik->TalkbackSlot(), -1);
+    EXPECT_EQ(dravik->AudioStatus(), 12);
+    EXPECT_TRUE(recorder->TalkbackUnits(2).empty()) << "the new tile talks only when asked";
+}
+
 TEST_F(Talkback, ARecorderThatRefusesTheMediaStreamEndsTheTalkback) {
     auto* tile = ListeningTile();
     ASSERT_NE(tile, nullptr);

@@ -1,7 +1,8 @@
 // Recorder-local time through the streaming control's members
-// UTCToLocalTime and IsSummerTime: against the system's tz data where the
-// places still keep the rules of the table, the table's own instants where
-// they changed them, the summer-time flag, years past the old rules' end,
+// UTCToLocalTime and IsSummerTime: against the places' own rules (POSIX
+// rule texts this test carries, so the host's tz data plays no part) where
+// they keep the rules of the table, the table's own instants where they
+// changed them, the summer-time flag, years past the old rules' end,
 // input the rules refuse, the stand-in control, and a recording played
 // across the spring change.
 #include <algorithm>
@@ -25,14 +26,10 @@ constexpr int kSweepEnd = 1924992000;    // 2031-01-01 00:00 UTC
 constexpr int kYear2025End = 1767225600;
 constexpr int kSpringChange = 1743296400;  // 2025-03-30 01:00 UTC
 
-// The zone of the system's tz data (a file under /usr/share/zoneinfo, or a
-// POSIX rule text) as the workstation's own zone is read.
-modTimeZone::TimeZoneInfo SystemZone(const std::string& nameOrRule) {
-    const std::string rule = nameOrRule.front() == '<'
-                                 ? nameOrRule
-                                 : modTimeZone::RuleOfZoneFile("/usr/share/zoneinfo/" + nameOrRule);
+// The zone of a POSIX rule text, as the workstation's own zone is read.
+modTimeZone::TimeZoneInfo ZoneOfRule(const std::string& rule) {
     modTimeZone::TimeZoneInfo zone;
-    EXPECT_TRUE(modTimeZone::ParsePosixRule(rule, zone)) << nameOrRule << ": \"" << rule << "\"";
+    EXPECT_TRUE(modTimeZone::ParsePosixRule(rule, zone)) << "\"" << rule << "\"";
     return zone;
 }
 
@@ -59,57 +56,59 @@ dravik::DravikServices SmallServices(std::vector<std::string>* traces = nullptr)
 }
 
 // Zones 1 and 2 (no place keeps them) as fixed-offset rules, and the 29
-// zones whose first-named place still keeps the table's rules, each by
-// that place's tz zone (or the one it follows: Las Vegas keeps Los Angeles'
-// time, Calgary Edmonton's, Charlottetown Halifax's; Eniwetok, at -12,
-// has only the fixed-offset zone).
+// zones whose first-named place kept the table's rules, each by the rule of
+// that place's tz zone (or of the one it follows: Las Vegas keeps Los
+// Angeles' time, Calgary Edmonton's, Charlottetown Halifax's; Eniwetok, at
+// -12, has only the fixed-offset zone) as the tz data wrote it then. A
+// place that changes its rules later (Edmonton's "CST6" of tz data 2026f)
+// does not change what recorders apply.
 struct Place {
     int zone;
-    const char* tz;
+    const char* rule;
 };
 constexpr Place kAgreeing[] = {
     {1, "<-14>14"},
     {2, "<-13>13"},
-    {3, "Etc/GMT+12"},
-    {4, "Pacific/Midway"},
-    {6, "America/Anchorage"},
-    {7, "America/Los_Angeles"},
-    {8, "America/Edmonton"},
-    {9, "America/Chicago"},
-    {11, "America/New_York"},
-    {14, "America/Halifax"},
-    {17, "America/Noronha"},
-    {19, "Europe/Dublin"},
-    {20, "Europe/Amsterdam"},
-    {21, "Europe/Athens"},
-    {24, "Africa/Johannesburg"},
-    {28, "Asia/Baghdad"},
-    {31, "Asia/Kabul"},
-    {32, "Asia/Karachi"},
-    {33, "Asia/Kolkata"},
-    {34, "Asia/Kathmandu"},
-    {36, "Asia/Yangon"},
-    {37, "Asia/Bangkok"},
-    {38, "Asia/Shanghai"},
-    {39, "Asia/Tokyo"},
-    {40, "Australia/Darwin"},
-    {41, "Australia/Adelaide"},
-    {42, "Australia/Hobart"},
-    {43, "Australia/Sydney"},
-    {44, "Pacific/Guadalcanal"},
-    {49, "Pacific/Majuro"},
-    {50, "Pacific/Tongatapu"},
+    {3, "<-12>12"},                          // Etc/GMT+12
+    {4, "SST11"},                            // Pacific/Midway
+    {6, "AKST9AKDT,M3.2.0,M11.1.0"},         // America/Anchorage
+    {7, "PST8PDT,M3.2.0,M11.1.0"},           // America/Los_Angeles
+    {8, "MST7MDT,M3.2.0,M11.1.0"},           // America/Edmonton
+    {9, "CST6CDT,M3.2.0,M11.1.0"},           // America/Chicago
+    {11, "EST5EDT,M3.2.0,M11.1.0"},          // America/New_York
+    {14, "AST4ADT,M3.2.0,M11.1.0"},          // America/Halifax
+    {17, "<-02>2"},                          // America/Noronha
+    {19, "IST-1GMT0,M10.5.0,M3.5.0/1"},      // Europe/Dublin
+    {20, "CET-1CEST,M3.5.0,M10.5.0/3"},      // Europe/Amsterdam
+    {21, "EET-2EEST,M3.5.0/3,M10.5.0/4"},    // Europe/Athens
+    {24, "SAST-2"},                          // Africa/Johannesburg
+    {28, "<+03>-3"},                         // Asia/Baghdad
+    {31, "<+0430>-4:30"},                    // Asia/Kabul
+    {32, "PKT-5"},                           // Asia/Karachi
+    {33, "IST-5:30"},                        // Asia/Kolkata
+    {34, "<+0545>-5:45"},                    // Asia/Kathmandu
+    {36, "<+0630>-6:30"},                    // Asia/Yangon
+    {37, "<+07>-7"},                         // Asia/Bangkok
+    {38, "CST-8"},                           // Asia/Shanghai
+    {39, "JST-9"},                           // Asia/Tokyo
+    {40, "ACST-9:30"},                       // Australia/Darwin
+    {41, "ACST-9:30ACDT,M10.1.0,M4.1.0/3"},  // Australia/Adelaide
+    {42, "AEST-10AEDT,M10.1.0,M4.1.0/3"},    // Australia/Hobart
+    {43, "AEST-10AEDT,M10.1.0,M4.1.0/3"},    // Australia/Sydney
+    {44, "<+11>-11"},                        // Pacific/Guadalcanal
+    {49, "<+12>-12"},                        // Pacific/Majuro
+    {50, "<+13>-13"},                        // Pacific/Tongatapu
 };
 
 // Every half hour of 2025-2030 and each change of the table ±1 s. The
 // workstation's own zone plays no part: it is set to a southern one here.
-TEST(ZoneTime, AgreesWithTheSystemTzDataWherePlacesKeptTheTablesRules) {
-    ::setenv("TZ", "Pacific/Auckland", 1);
+TEST(ZoneTime, AgreesWithTheRulesOfThePlacesThatKeptTheTables) {
+    ::setenv("TZ", "NZST-12NZDT,M9.5.0,M4.1.0/3", 1);
     ::tzset();
     dravik::Dravik control(SmallServices());
     for (const Place& p : kAgreeing) {
-        SCOPED_TRACE(std::to_string(p.zone) + " " + p.tz);
-        const modTimeZone::TimeZoneInfo tz = SystemZone(p.tz);
+        SCOPED_TRACE(std::to_string(p.zone) + " " + p.rule);
+        const modTimeZone::TimeZoneInfo tz = ZoneOfRule(p.rule);
         std::vector<int> instants;
         for (int t = kSweepBegin; t < kSweepEnd; t += 1800) instants.push_back(t);
         for (int year = 2025; year <= 2030; ++year) {
@@ -141,39 +140,43 @@ TEST(ZoneTime, AgreesWithTheSystemTzDataWherePlacesKeptTheTablesRules) {
 
 // The 20 zones whose places changed their rules since the table was made:
 // recorders apply the table, so the control does too. Each stands here
-// with its 2025 changes (UTC) and a check that the tz data does differ.
+// with its 2025 changes (UTC) and a check that the place's rule of today
+// (as the tz data writes it) does differ.
 TEST(ZoneTime, ZonesWhosePlacesChangedTheirRulesFollowTheTable) {
     struct Changed {
         int zone;
-        const char* tz;
+        const char* rule;
         const char* reason;
         int start, end;  // 2025; 0, 0: no summer time
     };
     const Changed changed[] = {
-        {5, "Pacific/Honolulu", "Hawaii keeps no summer time", 1743940800, 1761476400},
-        {10, "America/Havana", "Cuba: second Sunday of March to first of November since 2012", 1743915600,
-         1762664400},
-        {12, "America/Asuncion", "Paraguay: -03 all year since October 2024", 1759636799, 1744513199},
-        {13, "America/Santiago", "Chile: early September to early April", 1760284800, 1741532400},
-        {15, "America/St_Johns", "Newfoundland changes at 02:00, not 12:01", 1741534260, 1762093860},
-        {16, "America/Sao_Paulo", "Brazil: no summer time since 2019", 1760281200, 1739714400},
-        {18, "Atlantic/Azores", "Azores change at 01:00 UTC with the EU", 1743303600, 1761447600},
-        {22, "Africa/Cairo", "Egypt: last Friday of April to last Thursday of October", 1745531999,
-         1758833999},
-        {23, "Asia/Jerusalem", "Israel: late March to the last Sunday of October", 1743724800, 1759618800},
-        {25, "Asia/Beirut", "Lebanon changes at midnight, not noon", 1745748000, 1761469200},
-        {26, "Asia/Damascus", "Syria: +03 all year since 2022", 1743112799, 1761857999},
-        {27, "Europe/Moscow", "Moscow: +03 without summer time since 2014", 1743289200, 1759014000},
-        {29, "Asia/Tehran", "Iran: no summer time since 2022", 1742070599, 1757964599},
-        {30, "Asia/Dubai", "Abu Dhabi keeps no summer time", 1743282000, 1759003200},
-        {35, "Asia/Novosibirsk", "Novosibirsk: +07 all year since 2016", 1743278399, 1759003200},
-        {45, "Pacific/Norfolk", "Norfolk: +11 with summer time since 2019", 0, 0},
-        {46, "Pacific/Auckland", "New Zealand: last Sunday of September to first of April", 1759589999,
-         1742047200},
-        {47, "Pacific/Fiji", "Fiji: no summer time since 2022", 1761400800, 1743256800},
-        {48, "Asia/Kamchatka", "Kamchatka: +12 without summer time since 2011", 1743256800, 1761400800},
-        {51, "Pacific/Chatham", "Chatham: +12:45, +13:45 in summer (September to April)", 1742642100,
-         1761390900},
+        {5, "HST10", "Hawaii keeps no summer time", 1743940800, 1761476400},
+        {10, "CST5CDT,M3.2.0/0,M11.1.0/1", "Cuba: second Sunday of March to first of November since 2012",
+         1743915600, 1762664400},
+        {12, "<-03>3", "Paraguay: -03 all year since October 2024", 1759636799, 1744513199},
+        {13, "<-04>4<-03>,M9.1.6/24,M4.1.6/24", "Chile: early September to early April", 1760284800,
+         1741532400},
+        {15, "NST3:30NDT,M3.2.0,M11.1.0", "Newfoundland changes at 02:00, not 12:01", 1741534260, 1762093860},
+        {16, "<-03>3", "Brazil: no summer time since 2019", 1760281200, 1739714400},
+        {18, "<-01>1<+00>,M3.5.0/0,M10.5.0/1", "Azores change at 01:00 UTC with the EU", 1743303600,
+         1761447600},
+        {22, "EET-2EEST,M4.5.5/0,M10.5.4/24", "Egypt: last Friday of April to last Thursday of October",
+         1745531999, 1758833999},
+        {23, "IST-2IDT,M3.4.4/26,M10.5.0", "Israel: late March to the last Sunday of October", 1743724800,
+         1759618800},
+        {25, "EET-2EEST,M3.5.0/0,M10.5.0/0", "Lebanon changes at midnight, not noon", 1745748000, 1761469200},
+        {26, "<+03>-3", "Syria: +03 all year since 2022", 1743112799, 1761857999},
+        {27, "MSK-3", "Moscow: +03 without summer time since 2014", 1743289200, 1759014000},
+        {29, "<+0330>-3:30", "Iran: no summer time since 2022", 1742070599, 1757964599},
+        {30, "<+04>-4", "Abu Dhabi keeps no summer time", 1743282000, 1759003200},
+        {35, "<+07>-7", "Novosibirsk: +07 all year since 2016", 1743278399, 1759003200},
+        {45, "<+11>-11<+12>,M10.1.0,M4.1.0/3", "Norfolk: +11 with summer time since 2019", 0, 0},
+        {46, "NZST-12NZDT,M9.5.0,M4.1.0/3", "New Zealand: last Sunday of September to first of April",
+         1759589999, 1742047200},
+        {47, "<+12>-12", "Fiji: no summer time since 2022", 1761400800, 1743256800},
+        {48, "<+12>-12", "Kamchatka: +12 without summer time since 2011", 1743256800, 1761400800},
+        {51, "<+1245>-12:45<+1345>,M9.5.0/2:45,M4.1.0/3:45",
+         "Chatham: +12:45, +13:45 in summer (September to April)", 1742642100, 1761390900},
     };
     dravik::Dravik control(SmallServices());
     for (const Changed& c : changed) {
@@ -194,11 +197,11 @@ TEST(ZoneTime, ZonesWhosePlacesChangedTheirRulesFollowTheTable) {
             EXPECT_EQ(control.IsSummerTime(1751328000, zone), 0);
             EXPECT_EQ(control.UTCToLocalTime(1751328000, zone, summer, 1), 1751328000 + offset);
         }
-        const modTimeZone::TimeZoneInfo tz = SystemZone(c.tz);
+        const modTimeZone::TimeZoneInfo tz = ZoneOfRule(c.rule);
         bool differs = false;
         for (int t = kSweepBegin; t < kYear2025End && !differs; t += 1800)
             differs = control.UTCToLocalTime(t, zone, summer, 1) != t + Read(tz, t).offset;
-        EXPECT_TRUE(differs) << "the tz data now agrees with the table";
+        EXPECT_TRUE(differs) << "the place's rule agrees with the table";
     }
 }
 

@@ -128,6 +128,13 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             AudioTrack track = ToneTrack(w[2], w.size() == 4 ? static_cast<int>(a) : 440);
             if (track.units.empty()) return fail("cannot take \"" + line + "\"");
             r.audio[static_cast<uint16_t>(n)] = std::move(track);
+        } else if (key == "camera") {
+            CameraSetup c;
+            std::string why;
+            if (!ParseCameraLine(w, c, why)) return fail(why);
+            for (const auto& other : r.cameras)
+                if (other.channel == c.channel) return fail("camera " + w[1] + " given twice");
+            r.cameras.push_back(std::move(c));
         } else if (key == "playback_group" && w.size() == 3 && ToNumber(w[1], 1, 1 << 30, n) &&
                    (ToNumber(w[2], 0, 32, a) ||
                     (w[2].size() > 1 && w[2][0] == '-' && ToNumber(w[2].substr(1), 1, 32, a) && (a = -a)))) {

@@ -23,6 +23,12 @@
 //                              recorded the last day)
 //   event 1 2001 1765000100 [0]         (an event it logged: channel, type code,
 //                              time in seconds since 1970 UTC, index)
+//   camera 1 192.168.0.21 80 1 Front%20door formats=256,1024 resolutions=640x480,320x240
+//          fps=1,30 quality=1,5 bitrate=64,4096 [user=.. password=.. audio=0|1|2 ptz=0|1
+//          fisheye=.. model=.. mac=.. rtsp=554]
+//                              (the camera behind channel 1: address, HTTP port, brand code
+//                              and escaped name, sent as written, so "99999", a brand
+//                              "x" or a name "50%" make a faulty row; the rest as named)
 //   refuse_logins on           (faults, each off unless given: every login refused)
 //   silent on                  (nothing read or sent on its connections)
 //   reply_delay 1500           (every reply this many milliseconds late)

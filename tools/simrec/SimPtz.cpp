@@ -164,7 +164,12 @@ std::optional<std::string> SimPtz::Plain(const std::string& target) {
     if (get && what.empty()) {
         std::string list;
         for (const auto& [number, name] : s.presets) list += std::to_string(number) + ":" + name + ",";
-        return group + ".presetlist=" + list + "\n" + group + ".fisheyemode=" + s.fishEyeMode + "\n";
+        return group + ".presetlist=" + list + "\n" + group + ".fisheyemode=" + s.fishEyeMode + "\n" + group +
+               ".speedrange=" + s.speedRange + "\n" + group + ".moverange=" + s.moveRange + "\n" + group +
+               ".movecontcap=" + std::to_string(s.moveContCap) + "\n" + group +
+               ".zoomcontcap=" + std::to_string(s.zoomContCap) + "\n" + group +
+               ".focuscontcap=" + std::to_string(s.focusContCap) + "\n" + group +
+               ".iriscontcap=" + std::to_string(s.irisContCap) + "\n";
     }
     if (get && what == ".presetseq") return group + ".presetseq=" + (s.presetSeq ? "1" : "0") + "\n";
     if (get && what == ".presetseqlist") {

@@ -7,7 +7,8 @@
 //        12295/12296 patrol start/stop, 12305/12306 sequence start/stop,
 //        12303 fisheye view mode set (the state changes, RET 0); 12289-12293
 //        move, zoom, focus, iris, auto pan (kept in Moves(), RET 0)
-//   CGI  /param.cgi?action=get&group=camera_c<n>.ptz         presetlist, fisheyemode
+//   CGI  /param.cgi?action=get&group=camera_c<n>.ptz         presetlist, fisheyemode and the
+//                                                            camera's PTZ ranges and capabilities
 //        /param.cgi?action=set&camera_c<n>.ptz.gotopreset=p,s,name
 //        /param.cgi?action=get&group=camera_c<n>.ptz.presetseq[list]
 //        /param.cgi?action=set&camera_c<n>.ptz.presetseq=0|1
@@ -41,6 +42,10 @@ struct PtzChannelSetup {
     int sequenceState = 0;
     bool presetSeq = false;  // the plain switch
     std::string fishEyeMode = "original";
+    // What the plain family's PTZ group reports of the camera.
+    std::string speedRange = "1,8";
+    std::string moveRange = "-180,180,-90,90";
+    int moveContCap = 1, zoomContCap = 1, focusContCap = 0, irisContCap = 0;
 };
 
 class SimPtz {

@@ -41,6 +41,9 @@ using namespace std::chrono_literals;
 constexpr uint32_t kStreamCommand = 0xA001;
 constexpr std::size_t kStreamCommandBytes = 18;
 constexpr uint32_t kTypePlayback = 1;
+// The channel a media frame tunnel's stream names (a playback type with the
+// tunnel's id as its group).
+constexpr uint16_t kTunnelChannel = 0xFFF8;
 // The live stream manager's command block and its commands.
 constexpr std::size_t kVpmBlock = 24;
 constexpr uint16_t kVpmStart = 0x9003, kVpmStop = 0x9004, kVpmStartMask = 0x9005, kVpmStopMask = 0x9006,
@@ -196,6 +199,11 @@ struct SimRecorder::Impl {
         uint64_t framesSent = 0;
         int64_t manualUntil = 0;  // UTC seconds a manual start records to
     };
+    // A media frame tunnel: the recorded pictures asked of it (channel,
+    // seconds since 1970), which its stream sends one by one.
+    struct Tunnel {
+        std::deque<std::pair<uint16_t, int64_t>> asked;
+    };
     struct Group {
         int64_t time = -1;     // seconds since 1970; -1 from the first recording
         uint64_t seek = 0;     // counts the times it was set
@@ -213,6 +221,7 @@ struct SimRecorder::Impl {
         uint32_t replyKey = 0;
         ReplyFn reply;          // the command's answer: (result, memory id) → bytes
         bool talkback = false;  // audio comes in from the client
+        bool tunnel = false;    // a media frame tunnel: pictures only when asked (group: its id)
         int reader = -1;        // talk-back: the audio reader session
         uint16_t memoryId = 0;
         int cache = -1;
@@ -239,6 +248,9 @@ struct SimRecorder::Impl {
     std::map<uint16_t, ChannelState> channels;
     std::map<uint32_t, Group> groups;
     uint32_t nextGroup = 1;
+    // Ids of their own: a stream names a tunnel by its channel (0xFFF8).
+    std::map<uint32_t, Tunnel> tunnels;
+    uint32_t nextTunnel = 1;
     std::map<uint16_t, std::string> sessions;  // open session id → user
     std::vector<LoggedRequest> log;
     bool refuseLogins = false;
@@ -545,8 +557,29 @@ struct SimRecorder::Impl {
     }
 
     // ------------------------------------------------------------ recorded pictures
+    // The key frame at or before time t of the channel's recording that
+    // holds t (the recording plays the clip over and over from its start),
+    // and its time in ms; none outside the recordings. Under mtx.
+    const testclips::Frame* RecordedKeyFrame(const ChannelState& ch, int64_t t, int64_t* timeMs) const {
+        if (!ch.clip || ch.clip->frames.empty()) return nullptr;
+        const testclips::Clip& clip = *ch.clip;
+        const Recording* rec = nullptr;
+        for (const Recording& r : ch.setup.recordings)
+            if (r.begin <= t && t < r.end) rec = &r;
+        if (!rec) return nullptr;
+        const int64_t frameMs = 1000 / clip.fps;
+        const int64_t k = (t - rec->begin) * 1000 / frameMs;
+        const auto n = static_cast<int64_t>(clip.frames.size());
+        int64_t key = k % n;
+        while (key > 0 && !clip.frames[static_cast<std::size_t>(key)].key) --key;
+        const testclips::Frame& f = clip.frames[static_cast<std::size_t>(key)];
+        if (!f.key) return nullptr;
+        *timeMs = rec->begin * 1000 + (k - (k % n - key)) * frameMs;
+        return &f;
+    }
+
     // The key frame at or before the asked time of the recording that holds
-    // it (the recording plays the clip over and over from its start).
+    // it, as one block after the reply.
     void OnPictureCommand(const vtc::ServerCommand& c, const RecordedPictureCommand& pc) {
         Log({LoggedRequest::Picture, SessionUser(c.sessionId), pc.channel, pc.time, {}});
         RecordedPictureReply reply;
@@ -555,30 +588,15 @@ struct SimRecorder::Impl {
         {
             std::lock_guard lk(mtx);
             auto it = channels.find(pc.channel);
+            int64_t timeMs = 0;
             if (it == channels.end() || !it->second.clip) {
                 reply.result = RECORDED_PICTURE_UNKNOWN_CHANNEL;
-            } else {
-                const testclips::Clip& clip = *it->second.clip;
-                const int64_t t = pc.time;
-                const Recording* rec = nullptr;
-                for (const Recording& r : it->second.setup.recordings)
-                    if (r.begin <= t && t < r.end) rec = &r;
-                if (rec && !clip.frames.empty()) {
-                    const int64_t frameMs = 1000 / clip.fps;
-                    const int64_t k = (t - rec->begin) * 1000 / frameMs;
-                    const auto n = static_cast<int64_t>(clip.frames.size());
-                    int64_t key = k % n;
-                    while (key > 0 && !clip.frames[static_cast<std::size_t>(key)].key) --key;
-                    const testclips::Frame& f = clip.frames[static_cast<std::size_t>(key)];
-                    if (f.key) {
-                        const int64_t timeMs = rec->begin * 1000 + (k - (k % n - key)) * frameMs;
-                        block = PictureBlock(clip, f, timeMs, pc.channel, pictureBlocks);
-                        reply.result = RECORDED_PICTURE_FOUND;
-                        reply.seconds = static_cast<uint32_t>(timeMs / 1000);
-                        reply.milliseconds = static_cast<uint16_t>(timeMs % 1000);
-                        reply.blockLength = static_cast<uint32_t>(block.size());
-                    }
-                }
+            } else if (const testclips::Frame* f = RecordedKeyFrame(it->second, pc.time, &timeMs)) {
+                block = PictureBlock(*it->second.clip, *f, timeMs, pc.channel, pictureBlocks);
+                reply.result = RECORDED_PICTURE_FOUND;
+                reply.seconds = static_cast<uint32_t>(timeMs / 1000);
+                reply.milliseconds = static_cast<uint16_t>(timeMs % 1000);
+                reply.blockLength = static_cast<uint32_t>(block.size());
             }
         }
         std::vector<uint8_t> data(RECORDED_PICTURE_REPLY_LENGTH);
@@ -651,15 +669,24 @@ struct SimRecorder::Impl {
         std::shared_ptr<const testclips::Clip> clip;
         std::shared_ptr<const AudioTrack> audio;
         bool known = false;
+        const bool tunnel = playback && channel == kTunnelChannel;
         {
             std::lock_guard lk(mtx);
-            auto it = channels.find(channel);
-            if (it != channels.end()) {
-                clip = it->second.clip;
-                audio = it->second.audio;
-                known = true;
+            if (tunnel) {
+                // A tunnel's stream carries the pictures of any channel; its
+                // pace comes from the first channel's clip.
+                known = tunnels.count(group) > 0;
+                for (const auto& [number, ch] : channels)
+                    if (!clip) clip = ch.clip;
+            } else {
+                auto it = channels.find(channel);
+                if (it != channels.end()) {
+                    clip = it->second.clip;
+                    audio = it->second.audio;
+                    known = true;
+                }
+                if (playback && !groups.count(group)) known = false;
             }
-            if (playback && !groups.count(group)) known = false;
         }
         auto refuse = [&] { SendReply(c.replyKey, reply(1, 0)); };
         if (!known || !clip) return refuse();
@@ -668,6 +695,7 @@ struct SimRecorder::Impl {
         s.id = nextStream++;
         s.session = c.sessionId;
         s.channel = channel;
+        s.tunnel = tunnel;
         s.group = playback ? group : 0;
         s.replyKey = c.replyKey;
         s.reply = std::move(reply);
@@ -853,15 +881,38 @@ struct SimRecorder::Impl {
         });
         // Counted once the next frame is scheduled: a test that steps the
         // clock when it sees the count move never races the scheduling.
-        if (written) {
+        if (written && !s.tunnel) {
             std::lock_guard lk(mtx);
             channels[s.channel].framesSent += static_cast<uint64_t>(written);
         }
         RetryDeadCaches();
     }
 
+    // A tunnel's next asked picture: the key frame at or before its time,
+    // stamped with its channel and time; none outside the recordings.
+    bool WriteTunnelPicture(Stream& s) {
+        std::shared_ptr<const testclips::Clip> clip;
+        const testclips::Frame* frame = nullptr;
+        int64_t timeMs = 0;
+        uint16_t channel = 0;
+        {
+            std::lock_guard lk(mtx);
+            auto t = tunnels.find(s.group);
+            if (t == tunnels.end() || t->second.asked.empty()) return false;
+            const auto [ch, time] = t->second.asked.front();
+            t->second.asked.pop_front();
+            auto it = channels.find(ch);
+            if (it == channels.end() || !it->second.setup.connected || it->second.videoStopped) return false;
+            frame = RecordedKeyFrame(it->second, time, &timeMs);
+            clip = it->second.clip;
+            channel = ch;
+        }
+        return frame && WriteFrame(s, *frame, timeMs, *clip, channel);
+    }
+
     // True when a frame was written. `late`: how long after its time it is written.
     bool WriteNext(Stream& s, std::chrono::microseconds late) {
+        if (s.tunnel) return WriteTunnelPicture(s);
         bool connected, stopped;
         uint32_t liveStart = 0;
         std::chrono::milliseconds lag{0};
@@ -1012,7 +1063,8 @@ struct SimRecorder::Impl {
         }
     }
 
-    bool WriteFrame(Stream& s, const testclips::Frame& f, int64_t timeMs, const testclips::Clip& clip) {
+    bool WriteFrame(Stream& s, const testclips::Frame& f, int64_t timeMs, const testclips::Clip& clip,
+                    uint16_t channel = 0) {
         VideoFrameRecord* rec = nullptr;
         if (MPM_GetVideoFrame(s.writer, &rec) != 0 || !rec) {
             if (!s.group) ++s.frameIndex;
@@ -1026,7 +1078,7 @@ struct SimRecorder::Impl {
         std::fill(std::begin(rec->mediaWord), std::end(rec->mediaWord), 0u);
         rec->mediaWord[MPM_FRAME_WORD_SECONDS] = static_cast<uint32_t>(timeMs / 1000);
         rec->mediaWord[MPM_FRAME_WORD_MILLIS] = static_cast<uint32_t>(timeMs % 1000);
-        rec->mediaWord[MPM_FRAME_WORD_CHANNEL] = s.channel;
+        rec->mediaWord[MPM_FRAME_WORD_CHANNEL] = channel ? channel : s.channel;
         rec->mediaWord[MPM_FRAME_WORD_CODEC] = codec;
         rec->mediaWord[MPM_FRAME_WORD_WIDTH] = clip.width;
         rec->mediaWord[MPM_FRAME_WORD_HEIGHT] = clip.height;
@@ -1311,6 +1363,7 @@ struct SimRecorder::Impl {
                     const auto [logged, chs] = EventsAndChannels();
                     if (!failMap && !answer) answer = PlainAnswer(req, logged, chs);
                 }
+                if (!failMap && !answer) answer = CameraAnswer(setup.cameras, req.target);
                 if (!failMap && !answer) answer = ptz.Plain(req.target);
                 if (failMap) {
                     route.status = 500;
@@ -1483,6 +1536,26 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
         };
     }
     m->handlers[20481] = [impl](SimRecorder&, const Command&) { return OpenGroup(*impl); };
+    // 22529 MEDIATUNNEL_OPEN, 22530 MEDIATUNNEL_CLOSE and 28676 (a recorded
+    // picture of CH at Time asked of the tunnel; RET 1001 for a tunnel the
+    // recorder does not have).
+    m->handlers[22529] = [impl](SimRecorder&, const Command&) {
+        std::lock_guard lk(impl->mtx);
+        const uint32_t id = impl->nextTunnel++;
+        impl->tunnels[id] = {};
+        return Reply{0, "<TunnelID>" + std::to_string(id) + "</TunnelID>", false};
+    };
+    m->handlers[22530] = [impl](SimRecorder&, const Command& c) {
+        std::lock_guard lk(impl->mtx);
+        return Reply{impl->tunnels.erase(static_cast<uint32_t>(c.Param("TunnelID"))) ? 0 : 1, {}, false};
+    };
+    m->handlers[28676] = [impl](SimRecorder&, const Command& c) {
+        std::lock_guard lk(impl->mtx);
+        auto t = impl->tunnels.find(static_cast<uint32_t>(c.Param("TunnelID")));
+        if (t == impl->tunnels.end()) return Reply{kRetUnknownCommand, {}, false};
+        t->second.asked.emplace_back(static_cast<uint16_t>(c.Param("CH")), c.Param("Time"));
+        return Reply{0, {}, false};
+    };
     m->handlers[20482] = [impl](SimRecorder&, const Command& c) {
         std::lock_guard lk(impl->mtx);
         return Reply{impl->groups.erase(static_cast<uint32_t>(c.Param("GroupID"))) ? 0 : 1, {}, false};
@@ -1494,17 +1567,26 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     m->handlers[28675] = [impl](SimRecorder&, const Command& c) { return ChannelData(*impl, c); };
     for (int id : SimPtz::kCommandIds)
         m->handlers[id] = [impl](SimRecorder&, const Command& c) { return *impl->ptz.Xml(c); };
-    // 24578 GetCHSt: every channel's connection and recording state.
+    // 24578 GetCHSt: every channel's connection and recording state, read
+    // by the XML command layer (ID, or the first attribute, and InRecord)
+    // and by the session control's poll, whose changes become its channel
+    // notifications (No, RecordMode -1 not recording or 0, FPS).
     m->handlers[24578] = [impl](SimRecorder&, const Command&) {
         std::lock_guard lk(impl->mtx);
         std::string list;
         for (const auto& [number, ch] : impl->channels) {
             const bool connected = ch.setup.connected;
-            list += "<CH ID=\"" + std::to_string(number) + "\"><Connected>" + (connected ? "1" : "0") +
-                    "</Connected><InRecord>" + (connected && impl->RecordingNow(ch) ? "1" : "0") +
-                    "</InRecord></CH>";
+            const bool recording = connected && impl->RecordingNow(ch);
+            const std::string n = std::to_string(number);
+            const int fps = connected && !ch.videoStopped && ch.clip ? ch.clip->fps : 0;
+            list += "<CH No=\"" + n + "\" ID=\"" + n + "\"><Connected>" + (connected ? "1" : "0") +
+                    "</Connected><InRecord>" + (recording ? "1" : "0") + "</InRecord><RecordMode>" +
+                    (recording ? "0" : "-1") + "</RecordMode><FPS>" + std::to_string(fps) + "</FPS></CH>";
         }
         return Reply{0, "<CHList>" + list + "</CHList>", false};
+    };
+    m->handlers[24582] = [impl](SimRecorder&, const Command& c) {
+        return ChannelDetailReply(impl->setup.cameras, c);
     };
     m->handlers[20486] = groupKnown;
     m->handlers[20487] = groupKnown;

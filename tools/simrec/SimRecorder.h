@@ -17,6 +17,11 @@
 //   - recorded pictures (session/media/RecordedPicture.h): the command
 //     0xA003 answered from the channel's recordings with the key frame at
 //     or before the asked time, as one block transfer; "none" outside them;
+//   - media frame tunnels: MEDIATUNNEL_OPEN (22529) gives a tunnel id,
+//     whose stream (the stream command with the playback type, the id as
+//     its group and channel 0xFFF8) sends, for each 28676 (TunnelID, CH,
+//     Time) asked of it, the same key frame stamped with that channel;
+//     nothing outside the recordings; MEDIATUNNEL_CLOSE (22530) ends it;
 //   - remote-host event records (session/media/RemoteEvent.h) pushed as
 //     notifications on demand;
 //   - the live stream manager's stream commands: channel streams (0x9003,
@@ -28,6 +33,9 @@
 //     recorded pictures);
 //   - its own event list, answered to the plain family's event-list
 //     requests and to the event queries (SimEvents.h);
+//   - the cameras behind its channels (SimCameras.h), answered to the
+//     plain family's channel and parameter groups and to the Vorn family's
+//     CONFIG_GETCHANNELDETAIL (24582);
 //   - triggers and manual recording: the plain family's
 //     "/event/cmstrigger.cgi" and "/system/manualrecord.cgi", EVENT_CUSTOM_SET
 //     (16395), RECORD_MANUALSTART (24579) and RECORD_MANUALSTOP (24580); a
@@ -73,6 +81,7 @@
 #include "platform/rt/Status.h"
 #include "session/media/RemoteEvent.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
+#include "tools/simrec/SimCameras.h"
 
 namespace simrec {
 
@@ -170,6 +179,8 @@ struct RecorderSetup {
     Faults faults;
     // The channels' sound (by channel number); a channel not named is mute.
     std::map<uint16_t, AudioTrack> audio;
+    // The cameras behind the channels, one row per channel (SimCameras.h).
+    std::vector<CameraSetup> cameras;
     // Playback groups open from the start (id → speed, negative backward),
     // playing from the first recording: streams name them without a
     // client opening them (benchmarks).

@@ -9,8 +9,8 @@
 // before the start-up window shows, the component host starts once it has
 // painted, and the recorders load as the start-up's first step loads them.
 #include "bench/startup/programs/ResidentKb.h"
-#include "client/host/Form_COM.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/host/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/startup/StartupDatabase.h"
 

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "client/emap/Form_EMapMonitor.h"
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "client/startup/ClientWindows.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/MainMenu.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "tests/client/startup/TwoRecorderStation.h"
 
 #include <gtest/gtest.h>

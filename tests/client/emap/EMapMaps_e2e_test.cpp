@@ -5,12 +5,12 @@
 // exactly its configured, placed channels, and the overview goes back up to
 // the main map.
 #include "client/emap/Form_EMapMonitor.h"
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "client/startup/ClientWindows.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/MainMenu.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "tests/client/emap/EMapClient.h"
 
 #include <gtest/gtest.h>

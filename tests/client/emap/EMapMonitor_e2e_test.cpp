@@ -15,8 +15,6 @@
 // - A click on channel 1's icon opens its box streaming; dragged round its
 //   icon, the box keeps showing pictures of the same stream.
 #include "client/emap/Form_EMapMonitor.h"
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "client/startup/ClientWindows.h"
 #include "client/viewer/Form_MainViewer.h"
@@ -25,6 +23,8 @@
 #include "common/config/Module_DB_Access_EMap.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "display/PellionCtrl.h"
 #include "streaming/Dravik.h"

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 #include <cmath>
 
@@ -125,6 +126,59 @@ TEST_F(EMapFormDragTest, ATilePressRaisesThenDragsAndTheTileFollowsWithItsConnec
     EXPECT_TRUE(tile->isVisible());
     EXPECT_EQ(tile->lCurrentChannel(), channel);
     EXPECT_TRUE(dravik.Calls().empty());
+}
+
+// An alarm box in the middle of a recorder's map (red rows, its event
+// picture and its tile) dragged through the window, as a pointer does it,
+// from each of its parts in turn round its icon: it lands on each place in
+// view with that place's picture, its parts inside it; a click on any part
+// leaves it open.
+TEST_F(EMapFormDragTest, ADragFromAnyPartOfABoxMovesItToThePlaceAndAClickLeavesItOpen) {
+    g_EMapIcon[2].dMapX[1] = g_EMapIcon[2].dMapY[1] = 0.5;
+    form->DrawComponentInMap(2, "Hall NVR", 3, -1);
+    L().EventReceive(std::to_string(2 * 64 + 1) + ",MD,1750000000,0");
+    QWidget* box = W(0, 1, GC::ImgInfo);
+    ASSERT_TRUE(box && box->isVisible());
+    ASSERT_TRUE(W(0, 1, GC::Img_EventType) && W(0, 1, GC::Img_EventType)->isVisible());
+    QWindow* window = form->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto inWindow = [&](QWidget* w, QPoint p) { return w->mapTo(form, p); };
+    const GC parts[] = {GC::ImgInfo,  GC::Video,   GC::lbZelm_No,    GC::lbName,
+                        GC::lbCh_Num, GC::lbEvent, GC::Img_EventType};
+    // Beside the icon towards places 1 to 8.
+    const std::pair<int, int> towards[] = {{1, -1}, {0, -1}, {-1, -1}, {1, 0},
+                                           {-1, 0}, {1, 1},  {0, 1},   {-1, 1}};
+    int place = 0;
+    for (const GC part : parts) {
+        for (int turn = 0; turn < 2; ++turn, place = (place + 1) % 8) {
+            QWidget* w = W(0, 1, part);
+            ASSERT_TRUE(w && w->isVisible()) << int(part);
+            SCOPED_TRACE("part " + std::to_string(int(part)) + " towards place " + std::to_string(place + 1));
+            const QPoint from = inWindow(w, w->rect().center());
+            const QPoint to =
+                inWindow(form->Pic_MainMap(), Beside(0, 1, towards[place].first, towards[place].second));
+            QTest::mousePress(window, Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 4; ++step) QTest::mouseMove(window, from + (to - from) * step / 4);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+            EXPECT_FALSE(L().Dragging());
+            EXPECT_EQ(g_EMapIcon[2].iInfo_Position[1], place + 1);
+            ASSERT_TRUE(box->isVisible()) << "the box stays";
+            const EMapControl& icon = L().Group(0, 1)[GC::ImgPoint];
+            const EMapControl& model = L().Group(0, 1)[GC::ImgInfo];
+            const TwPoint at =
+                InfoDragBoxPlace(icon.rect, {model.rect.width, model.rect.height}, place + 1, {});
+            EXPECT_EQ(box->geometry(), Px(TwRect{at.x, at.y, model.rect.width, model.rect.height}));
+            for (const GC inside : parts) {
+                QWidget* c = W(0, 1, inside);
+                EXPECT_TRUE(c->isVisible() && box->geometry().contains(c->geometry())) << int(inside);
+            }
+            EXPECT_EQ(static_cast<QLabel*>(box)->pixmap().toImage(),
+                      emap::MakeImageListInfo().Picture(int16_t(place + 1)).toImage());
+        }
+        QWidget* w = W(0, 1, part);
+        QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(w, w->rect().center()));
+        EXPECT_TRUE(box->isVisible()) << "a click on part " << int(part) << " leaves the box open";
+    }
 }
 
 TEST_F(EMapFormDragTest, TheOverviewFollowsThePointerInItsMovingModeOnly) {

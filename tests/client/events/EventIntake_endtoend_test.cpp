@@ -10,17 +10,18 @@
 
 #include <chrono>
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "common/config/Module_DB_Access_EventTrigger.h"
 #include "common/config/Module_DB_Access_ListenServer.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/notify/Module_PublicFunction_SendQueue.h"
 #include "common/runtime/WarningSound.h"
 #include "common/runtime/clsEventCtrl.h"
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"
 #include "tests/client/events/EventsTestSupport.h"
+#include "tests/client/events/ServiceOnComponents.h"
 #include "tests/client/events/SimRecorders.h"
 
 using namespace std::chrono_literals;
@@ -91,12 +92,7 @@ protected:
 };
 
 TEST_F(EventIntakeEndToEnd, AMotionEventOfEachFamilyReachesEveryWindowOnce) {
-    Form_COM& com = Form_COM::Instance();
-    com.Host().SetMyVornControl();
-    Form_Service::LoadInput in;
-    in.host = &com.Host();
-    in.dravik = &com.Real()->Dravik();
-    ASSERT_TRUE(service.Form_Load(in));
+    ASSERT_TRUE(eventstest::LoadServiceOnComponents(service));
     Window viewer, monitor;
     ScopedEventReceiver viewerIn("Form_MainViewer", &viewer);
     ScopedEventReceiver monitorIn("Form_EventMonitor", &monitor);

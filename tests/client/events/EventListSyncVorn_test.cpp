@@ -193,4 +193,25 @@ TEST_F(VornSyncTest, ARecorderSilentAMinuteIsAskedAgainOnItsReturn) {
     EXPECT_EQ(Rows("TimeStamp = 1699000100 AND Source_ID = 0"), 1);
 }
 
+// Events that appear in the recorder's list after a search had passed
+// their time (logged while it was away from the client, or late): the next
+// search asks from the newest event the list gave, so they arrive once.
+TEST_F(VornSyncTest, EventsListedAfterASearchPassedTheirTimeArriveWithTheNextSearch) {
+    const int32_t t = static_cast<int32_t>(now_) - 3600;
+    recorder.events = {{1, 2001, 0, t}};
+    Tick(20);  // open, search, close; the group searched again and finished
+    ASSERT_EQ(Rows("Source_ID = 0 AND Zelm = 2"), 1);
+    ASSERT_EQ(Rows("bFinish = 0"), 0);
+    recorder.events.push_back({2, 2001, 0, t + 600});
+    recorder.events.push_back({3, 2001, 0, t + 1200});
+    const std::size_t before = recorder.bodies.size();
+    Tick(EventListSyncVorn::kQueryEverySec + 2);
+    EXPECT_EQ(Rows("Source_ID = 0 AND Zelm = 2"), 3);
+    EXPECT_EQ(Column("COUNT(*)", "1 GROUP BY CH, TimeStamp HAVING COUNT(*) > 1"), std::vector<std::string>{});
+    std::string search;  // the first search since
+    for (std::size_t k = before; k < recorder.bodies.size() && search.empty(); ++k)
+        if (recorder.bodies[k].find("ID=\"16387\"") != std::string::npos) search = recorder.bodies[k];
+    EXPECT_NE(search.find("<BeginTime>" + std::to_string(t) + "</BeginTime>"), std::string::npos) << search;
+}
+
 }  // namespace

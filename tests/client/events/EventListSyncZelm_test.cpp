@@ -34,23 +34,19 @@ TEST_F(ZelmSyncTest, TheThreeFormsAskFromWhatTheEventLogHolds) {
     Add({.mode = "DI", .zelm = 2, .ch = 5, .time = t + 20, .source = 0});
     Add({.mode = "MD", .zelm = 3, .ch = 1, .time = t + 30, .source = 0});
 
-    // Before the manual preparation only the event search has a request.
-    for (int tick = 0; tick < 5; ++tick) sync.SyncEventListForZelm();
-    EXPECT_EQ(requests.Take(), std::vector<std::string>{"cgi 0 /event/searchevent.cgi?time=" +
-                                                        std::to_string(t) + " getevent,0-0 getevent 10"});
-    EXPECT_EQ(g_EventSync[3].bInitial, 0) << "never taken up";
-
-    sync.GetEventsFromZelm();
-    ASSERT_EQ(sync.m_bManualEventSyncDone, -1);
-    EXPECT_EQ(sync.m_sSyncCHList[1], "1,2,5");
-    EXPECT_TRUE(sync.m_sSyncCHList[3].empty());
-    for (int tick = 0; tick < 2; ++tick) sync.SyncEventListForZelm();
+    // Each form asks from its first ticks, without the operator's manual
+    // preparation: from the newest synchronised event of the log.
+    for (int tick = 0; tick < 6; ++tick) sync.SyncEventListForZelm();
     EXPECT_EQ(requests.Take(),
               (std::vector<std::string>{
+                  "cgi 0 /event/searchevent.cgi?time=" + std::to_string(t) + " getevent,0-0 getevent 10",
                   "cgi 1 /system/searcheventpb.cgi?camera=1&searchtime=1970:01:01:00:00:00&numberofresults=30"
                   "&eventtype=8193 getevent,1-0 getevent 10",
                   "cgi 2 /system/searcheventpb.cgi?camera=1,2,5&searchtime=" + TimeText(t + 31) +
                       "&numberofresults=30&ret=ok getevent,2-0 getevent 10"}));
+    EXPECT_EQ(g_EventSync[3].bInitial, 0) << "never taken up";
+    EXPECT_EQ(sync.m_sSyncCHList[1], "1,2,5");
+    EXPECT_TRUE(sync.m_sSyncCHList[3].empty());
     // The per-type scan at position 2 names camera 5 and its own times.
     sync.m_tTypeSync[1].iCHPos = 2;
     EXPECT_EQ(sync.RequestPath(1), "/system/searcheventpb.cgi?camera=5&searchtime=" + TimeText(t + 11) +
@@ -219,6 +215,13 @@ TEST_F(ZelmReplyTest, PerTypePagesMoveTheTimeTheChannelOrTheType) {
     EXPECT_EQ(s.iCHPos, 0);
     EXPECT_EQ(s.bTypeDone, (std::array<int16_t, 4>{-1, 0, 0, 0}));
     EXPECT_EQ(Taken().front(), "2:4:MD:" + std::to_string(monthEnd - 29));
+    // Once every type is done the scan begins again from the event log, so
+    // events logged since are asked for too.
+    s.bTypeDone.fill(-1);
+    g_EventSync[1].bInitial = -1;
+    sync.SyncEventListForZelm();
+    EXPECT_EQ(s.bTypeDone, (std::array<int16_t, 4>{}));
+    EXPECT_EQ(s.iCHPos, 0);
 }
 
 TEST_F(ZelmReplyTest, AChannelListReplyTakesOnePageAndAsksOnFromIt) {

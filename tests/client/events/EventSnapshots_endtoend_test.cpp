@@ -2,7 +2,10 @@
 // of a plain recorder (the simulated recorder on 127.0.0.2, recording at the
 // event's time) gets its JPEG under GetImage/Zelm001 within 10 s and the
 // row its path; an earlier-picked event of a silent recorder frees the item
-// within its bound first, and the next event still gets its picture.
+// within its bound first, and the next event still gets its picture. A
+// Vorn-family recorder (127.0.0.3, its session opened by the service
+// window's load) gets its event's picture through the session's media frame
+// tunnel under GetImage/Zelm003.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,14 +13,16 @@
 #include <chrono>
 #include <filesystem>
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "common/config/EventSnapshotItem.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/runtime/SnapshotStorage.h"
+#include "common/runtime/VornControl.h"
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"
 #include "tests/client/events/EventsTestSupport.h"
+#include "tests/client/events/ServiceOnComponents.h"
 #include "tests/client/events/SimRecorders.h"
 #include "tools/testclips/TestClip.h"
 
@@ -36,18 +41,20 @@ protected:
         g_SnapshotStorage = {{"/", storage.string(), 100, 0}};
         recording = Start("127.0.0.2", false);
         silent = Start("127.0.0.4", true);
-        ASSERT_TRUE(recording && silent);
+        vorn = Start("127.0.0.3", false);
+        ASSERT_TRUE(recording && silent && vorn);
         eventstest::PointAt(Recorder(0, "Zelm", 4), *recording).iSub_ChannelID[0] = 1;
         eventstest::PointAt(Recorder(1, "Zelm", 4), *silent).iSub_ChannelID[0] = 1;
+        eventstest::PointAt(Recorder(2, "CaddowVorn", 4), *vorn).iSub_ChannelID[0] = 1;
         Form_COM::Install(RealComponents::Factory(&service), &service);
-        Form_COM& com = Form_COM::Instance();
-        ASSERT_TRUE(service.Form_Load({&com.Host(), &com.Real()->Dravik(), {}, {}}));
+        ASSERT_TRUE(eventstest::LoadServiceOnComponents(service));
         service.StopWork();  // the test runs the picture timer's ticks itself
     }
     void TearDown() override {
         Form_COM::Unload();
         recording.reset();
         silent.reset();
+        vorn.reset();
         g_SnapshotStorage.clear();
         tamblet::CGI_SetDiagnostics(true);
         EventsTest::TearDown();
@@ -86,7 +93,7 @@ protected:
 
     fs::path storage;
     Form_Service service;
-    std::unique_ptr<simrec::SimRecorder> recording, silent;
+    std::unique_ptr<simrec::SimRecorder> recording, silent, vorn;
 };
 
 TEST_F(EventPicturesEndToEnd, ASilentRecorderIsLeftInBoundAndTheNextEventGetsItsPictureInTenSeconds) {
@@ -115,6 +122,25 @@ TEST_F(EventPicturesEndToEnd, ASilentRecorderIsLeftInBoundAndTheNextEventGetsIts
     EXPECT_EQ(Picture(1, early), jpeg.string());
     EXPECT_GT(fs::file_size(jpeg), 100u);
     EXPECT_FALSE(fs::exists(fs::path(jpeg).replace_extension(".bmp")));
+}
+
+TEST_F(EventPicturesEndToEnd, AVornFamilyEventGetsItsRecordedPictureThroughTheSession) {
+    // Picked at once, before the session is up: the row waits its first
+    // deferral, then gets its picture.
+    const auto time = static_cast<int32_t>(now_ - 45);
+    Add({.mode = "MD", .zelm = 3, .ch = 1, .time = time});
+    int seconds = 0;
+    while (Picture(3, time).empty() && seconds < EventSnapshots::kFirstDeferSec + 30) {
+        Second();
+        ++seconds;
+    }
+    const fs::path jpeg = storage / "GetImage" / "Zelm003" / ("3_1_" + std::to_string(time) + ".jpg");
+    ASSERT_EQ(Picture(3, time), jpeg.string()) << "after " << seconds << " s";
+    EXPECT_GT(fs::file_size(jpeg), 100u);
+    const VornControlItem* session = VornControl::SessionOf(2);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->iServiceID, 0) << "the only Vorn recorder's session";
+    EXPECT_EQ(session->iServiceStatus, 9);
 }
 
 }  // namespace

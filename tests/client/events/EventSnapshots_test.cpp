@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/events/AliveCheck.h"
 #include "client/events/EventIntake.h"
 #include "client/events/EventSnapshots.h"
+#include "common/command/AliveCheck.h"
 #include "common/config/EventSnapshotItem.h"
 #include "common/runtime/SnapshotStorage.h"
 #include "tests/client/events/EventsTestSupport.h"
@@ -125,6 +125,20 @@ protected:
         intake.Dravik_OnGetEventPictureResult(gc, written ? calls.bitmap : "", written ? 1 : 0, time);
     }
     bool Free() const { return g_EventSnapshotItem[0].iZelm < 0; }
+    // Runs `body` for each case of a table, each on a fresh fixture.
+    template <class Case, class Body>
+    void ForEachCase(const std::vector<Case>& cases, Body body) {
+        bool first = true;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (!first) {
+                TearDown();
+                SetUp();
+            }
+            first = false;
+            body(c);
+        }
+    }
 
     const int32_t t1 = 1'699'990'000, t2 = 1'699'990'100;
     NoIntakeCalls intakeCalls;
@@ -202,8 +216,9 @@ TEST_F(EventSnapshotsTest, EveryFailureFreesTheItemInBoundAndDefersTheRow) {
         {"plain: refused", 1, [this] { PlainResult(0, t1, false); }, 3},
         {"plain: not a bitmap", 1, [this] { PlainResult(0, t1, true, "GIF89a"); }, 3},
         {"Zelm300 takes the plain path: no result", 4, [] {}, EventSnapshots::kPlainBoundSec + 2},
-        {"Vorn: session never ready", 2, [] {}, EventSnapshots::kSessionBoundSec + 1,
-         [this] { calls.sessionStatus = 3; }},
+        {"Vorn: session not ready", 2, [] {}, 3, [this] { calls.sessionStatus = 3; }},
+        {"Vorn: session logging in, never ready", 2, [] {}, EventSnapshots::kSessionBoundSec + 1,
+         [this] { calls.sessionStatus = EventSnapshots::kSessionLoggingIn; }},
         {"Vorn: request refused", 3, [] {}, 3, [this] { calls.requestResult = -40; }},
         {"Vorn: answered with a failure", 2,
          [this] { pictures.OnRequestSnapshot(pictures.lSnapRequestID, -3); }, 3},
@@ -211,14 +226,7 @@ TEST_F(EventSnapshotsTest, EveryFailureFreesTheItemInBoundAndDefersTheRow) {
         {"other device type", 5, [] {}, 1},
         {"storage full while waiting", 1, [] { g_bSnapshotStorageFull = -1; }, 3},
     };
-    bool first = true;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!first) {
-            TearDown();
-            SetUp();
-        }
-        first = false;
+    ForEachCase(cases, [&](const Case& c) {
         if (c.before) c.before();
         Add({.zelm = static_cast<int16_t>(c.zelm), .ch = 1, .time = t1});
         const int64_t pickedAt = now_;
@@ -247,7 +255,7 @@ TEST_F(EventSnapshotsTest, EveryFailureFreesTheItemInBoundAndDefersTheRow) {
         Tick();
         EXPECT_EQ(Picture(1, 2, t2), Jpeg(1, 2, t2));
         calls.Take();
-    }
+    });
 }
 
 TEST_F(EventSnapshotsTest, ARowThatKeepsFailingIsDeferredDoublingThenLeft) {
@@ -292,6 +300,43 @@ TEST_F(EventSnapshotsTest, RequestNumbersWrapFrom101To1) {
     Add({.zelm = 2, .ch = 2, .time = t2});
     Tick(8);
     EXPECT_EQ(pictures.lSnapRequestID, 1);
+}
+
+// A recorder that gives no pictures holds back no other recorder's: once
+// its newest event has failed, its other events wait as long (uncounted),
+// and the older event of a recorder that answers is asked next.
+TEST_F(EventSnapshotsTest, AFailingRecorderHoldsBackNoOtherRecordersPictures) {
+    struct Case {
+        const char* name;
+        int zelm;
+        std::function<void()> fault;
+        int bound;  // ticks the failing recorder's first event may take
+    };
+    const std::vector<Case> cases = {
+        {"Vorn: session not ready", 2, [this] { calls.sessionStatus = 0; }, 3},
+        {"Vorn: the session refuses the request", 2, [this] { calls.requestResult = -40; }, 4},
+        {"plain: silent recorder", 4, [] {}, EventSnapshots::kPlainBoundSec + 3},
+    };
+    ForEachCase(cases, [&](const Case& c) {
+        c.fault();
+        Add({.zelm = 1, .ch = 2, .time = t1});  // older: picked after the failing ones
+        for (int k = 0; k < 8; ++k) Add({.zelm = static_cast<int16_t>(c.zelm), .ch = 1, .time = t2 + k});
+        int ticks = 0;
+        const auto askedPlain1 = [&] {
+            for (const std::string& a : calls.asked)
+                if (a.rfind("plain 1 ", 0) == 0) return true;
+            return false;
+        };
+        while (!askedPlain1() && ticks < 200) {
+            Tick();
+            ++ticks;
+        }
+        EXPECT_LE(ticks, c.bound + 2 * EventSnapshots::kMaxWaitSec + 3);
+        // The failing recorder's events all wait for its hold, none counted
+        // as a try but its newest.
+        for (int k = 0; k < 8; ++k) EXPECT_GE(SendTime(c.zelm, 1, t2 + k), now_ - ticks + 60) << k;
+        calls.Take();
+    });
 }
 
 }  // namespace

@@ -10,15 +10,16 @@
 
 #include <chrono>
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
-#include "client/startup/StartupGlobals.h"
+#include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access_RecIndex.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/runtime/DeviceArray.h"
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"
 #include "tests/client/events/EventsTestSupport.h"
+#include "tests/client/events/ServiceOnComponents.h"
 #include "tools/simrec/SimEvents.h"
 #include "tools/simrec/SimRecorder.h"
 
@@ -111,14 +112,7 @@ protected:
                                simrec::RecordingMap(Recordings(c), h, h + kHourLength, 360));
         return rows;
     }
-    bool Load() {
-        Form_COM& com = Form_COM::Instance();
-        com.Host().SetMyVornControl();
-        Form_Service::LoadInput in;
-        in.host = &com.Host();
-        in.dravik = &com.Real()->Dravik();
-        return service.Form_Load(in);
-    }
+    bool Load() { return eventstest::LoadServiceOnComponents(service); }
     template <class Done>
     bool RunUntil(Done done, std::chrono::seconds limit) {
         const auto until = std::chrono::steady_clock::now() + limit;

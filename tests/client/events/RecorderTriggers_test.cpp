@@ -9,11 +9,11 @@
 #include <chrono>
 
 #include "client/events/RecorderTriggers.h"
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/command/Module_XML.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"
 #include "tests/client/events/EventsTestSupport.h"

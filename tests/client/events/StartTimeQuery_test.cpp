@@ -117,4 +117,38 @@ TEST_F(StartTimeQueryTest, RepliesAndWhatIsAskedAgain) {
     EXPECT_EQ(requests.Take(), again);
 }
 
+// The last channel's request is awaited like any other: its lost reply is
+// asked again every 30 s until it comes, and only then does the query end.
+TEST_F(StartTimeQueryTest, ALostReplyOfTheLastChannelIsAskedAgainUntilAnswered) {
+    for (const int channels : {1, 4}) {
+        SCOPED_TRACE(channels);
+        Recorder(0, "Zelm", channels);
+        g_ZelmAlive[0] = -1;
+        flag = -1;
+        completed = 0;
+        for (int c = 0; c < channels; ++c) {
+            query.Timer_GetStartTime();
+            ASSERT_EQ(requests.Take().size(), 1u) << c;
+            if (c + 1 < channels) query.GetRecStartTime(0, int16_t(c), "ERROR\r\n");
+        }
+        const std::string last = "camera=" + std::to_string(channels) + "&";
+        for (int lost = 0; lost < 3; ++lost) {
+            query.Timer_GetStartTime();
+            EXPECT_EQ(flag, -1) << "a reply is awaited";
+            EXPECT_TRUE(requests.Take().empty());
+            Step(StartTimeQuery::kAskAgainSec + 1);
+            query.Timer_GetStartTime();
+            const std::vector<std::string> again = requests.Take();
+            ASSERT_EQ(again.size(), 1u) << lost;
+            EXPECT_NE(again[0].find(last), std::string::npos) << again[0];
+        }
+        query.GetRecStartTime(0, int16_t(channels - 1),
+                              "OK\r\n" + std::to_string(channels) + ":2025:1:1:0:0:0:2025:1:2:0:0:0:1\r\n");
+        query.Timer_GetStartTime();
+        EXPECT_EQ(flag, 0);
+        EXPECT_EQ(completed, 1);
+        EXPECT_EQ(g_ZelmInfo[0].lFirstRecTime[size_t(channels - 1)], 1735689600);
+    }
+}
+
 }  // namespace

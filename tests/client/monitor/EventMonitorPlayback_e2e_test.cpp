@@ -6,14 +6,14 @@
 // before it opens the next. The first recorder is of either family: a plain
 // one plays under the playback user id it hands out and starts from the
 // event's second when told so through its playback control group.
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/monitor/Form_EventMonitor.h"
 #include "client/service/Form_Service.h"
 #include "client/startup/ClientStart.h"
 #include "client/startup/ClientWindows.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "common/command/SessionTable.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/startup/EventQueueTable.h"
 #include "display/PellionCtrl.h"
 #include "platform/rt/Clock.h"

@@ -8,13 +8,13 @@
 // The events enter where the service window hands them to the windows' queues
 // (its central list and its event tick); the monitor's shows run on a
 // manual clock that the test steps past their 21 seconds.
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/monitor/Form_EventMonitor.h"
 #include "client/service/Form_Service.h"
 #include "client/startup/ClientWindows.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/ViewerGlobals.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/startup/EventQueueTable.h"
 #include "display/PellionCtrl.h"
 #include "platform/rt/Clock.h"

@@ -94,4 +94,29 @@ TEST_F(FormOverViewTest, OpensWithoutAnyChannel) {
     EXPECT_EQ(form.Info(0)->item(0, 0)->text(), "1");
 }
 
+// The detail grid shows all its rows, the last one whole; the chosen cell
+// of the overview grid keeps the colour of the state it shows.
+TEST_F(FormOverViewTest, TheDetailShowsEveryRowAndTheChosenCellKeepsItsColour) {
+    ZelmInfo& z = Recorder(0, "Zelm", 4);
+    for (int c = 0; c < 4; ++c) z.sSub_CH_IP[size_t(c)] = "10.3.0." + std::to_string(c + 1);
+    Form_OverView form(logic);
+    form.Form_Load();
+    form.show();
+    QTableWidget* info = form.Info(0);
+    const QPoint at = info->visualItemRect(info->item(0, 2)).center();
+    QTest::mouseClick(info->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(info->item(0, 2)->isSelected());
+    const QColor state = info->item(0, 2)->background().color();
+    ASSERT_NE(state, info->palette().color(QPalette::Highlight));
+    // Off the cell's text and inside its frame.
+    const QPoint inside = info->visualItemRect(info->item(0, 2)).topLeft() + QPoint(6, 6);
+    EXPECT_EQ(info->viewport()->grab().toImage().pixelColor(inside), state);
+
+    QTableWidget* detail = form.Info(1);
+    const int last = overview::kDetailRows - 1;
+    EXPECT_LE(detail->rowViewportPosition(last) + detail->rowHeight(last), detail->viewport()->height());
+    EXPECT_LE(QFontMetrics(detail->font()).height(), detail->rowHeight(last));
+    EXPECT_EQ(detail->item(6, 1)->text(), "10.3.0.2");
+}
+
 }  // namespace

@@ -17,8 +17,6 @@
 #include <fstream>
 #include <thread>
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/overview/Form_OverView.h"
 #include "client/overview/OverViewLogic.h"
 #include "client/service/Form_Service.h"
@@ -26,6 +24,8 @@
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/MainMenu.h"
 #include "common/config/Module_DB_Access_Users.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "devicecmd/CgiEngine.h"
 #include "session/dns/DNS.h"

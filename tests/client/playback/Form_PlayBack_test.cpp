@@ -11,10 +11,12 @@
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
 #include "tests/client/playback/PlaybackFakes.h"
+#include "tests/client/playback/PlaybackForm.h"
 #include "tests/support/TempAppPath.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -22,8 +24,11 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace playbacktest {
 
@@ -68,12 +73,7 @@ protected:
         seams.log = [this](const std::string& source, const std::string& d) {
             logged.push_back(source + ": " + d);
         };
-        seams.saveSystemLog = [](int32_t, const std::string&, const std::string&) {};
-        auto* w = new Form_PlayBack(state, dravik, std::move(seams));
-        w->Form_Load();
-        w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        return w;
+        return ShowPlaybackForm(state, dravik, std::move(seams));
     }
 
     static void Screenshot(Form_PlayBack* w, const char* name) {
@@ -368,6 +368,75 @@ TEST_F(PlayBackFormTest, TheButtonsFacesFollowThePointer) {
     hover(skin);
     EXPECT_FALSE(returnFace[0]->isVisible());
     EXPECT_TRUE(returnFace[1]->isVisible());
+    delete w.data();
+}
+
+}  // namespace playbacktest
+
+namespace playbacktest {
+
+namespace {
+
+// The shape a face draws, read from its opaque pixels column by column: a
+// run of columns is "<" a triangle pointing left, ">" one pointing right,
+// "|" a bar and "#" a block; runs part at an empty column or a jump in
+// height.
+std::string FaceShape(const QPixmap& face) {
+    const QImage img = face.toImage().convertToFormat(QImage::Format_ARGB32);
+    std::vector<int> heights;
+    for (int x = 0; x < img.width(); ++x) {
+        int h = 0;
+        for (int y = 0; y < img.height(); ++y) h += qAlpha(img.pixel(x, y)) > 127;
+        heights.push_back(h);
+    }
+    std::string shape;
+    std::vector<int> run;
+    const auto close = [&] {
+        if (run.empty()) return;
+        const auto [low, high] = std::minmax_element(run.begin(), run.end());
+        if (*high - *low <= 2)
+            shape += run.size() >= 6 ? '#' : '|';
+        else
+            shape += run.front() > run.back() ? '>' : '<';
+        run.clear();
+    };
+    for (int h : heights) {
+        if (h == 0 || (!run.empty() && std::abs(h - run.back()) > 4)) close();
+        if (h > 0) run.push_back(h);
+    }
+    close();
+    return shape;
+}
+
+}  // namespace
+
+// Every transport button wears the picture of what it does, normal and
+// under the pointer, and the state picture after a press is the pressed
+// button's highlighted face.
+TEST_F(PlayBackFormTest, EachTransportButtonShowsThePictureOfItsAction) {
+    QPointer<Form_PlayBack> w = Open(1024, 768);
+    PlaybackState& s = w->Logic().State();
+    std::array<QLabel*, 6> buttons{};
+    for (QLabel* b : w->findChildren<QLabel*>(QStringLiteral("Img_PlayControl")))
+        buttons.at(size_t(b->property("Index").toInt())) = b;
+    QLabel* stateFace = w->findChild<QLabel*>(QStringLiteral("imgPlayState"));
+    ASSERT_TRUE(stateFace);
+    // Fast reverse, stop, play, pause, fast forward, next.
+    const std::array<std::string, 6> drawn{"<<", "#", ">", "||", ">>", ">|"};
+    s.bHourLoaded = true;
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(buttons[size_t(k)]);
+        EXPECT_EQ(FaceShape(buttons[size_t(k)]->pixmap()), drawn[size_t(k)]) << "normal face";
+        w->Logic().Img_PlayControl_MouseMove(int16_t(k));
+        const QPixmap lit = buttons[size_t(k)]->pixmap();
+        EXPECT_EQ(FaceShape(lit), drawn[size_t(k)]) << "highlighted face";
+        // Fast reverse, fast forward and next act while playing.
+        s.bPlaybackOn = true;
+        s.bStopped = false;
+        w->Logic().Img_PlayControl_Click(int16_t(k));
+        EXPECT_EQ(stateFace->pixmap().toImage(), lit.toImage()) << "state picture";
+    }
     delete w.data();
 }
 

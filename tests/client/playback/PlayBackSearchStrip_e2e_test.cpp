@@ -5,14 +5,14 @@
 // the recorded days, and a recorded day enables exactly its recorded hours;
 // an hour's events show in the strip, and a click on a picture plays the
 // recorder from that event's moment.
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/playback/Form_PlayBack.h"
 #include "client/playback/PlaybackTimeBar.h"
 #include "client/startup/ClientWindows.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/MainMenu.h"
 #include "common/command/SessionTable.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/runtime/modTimeZone.h"
 #include "display/PellionCtrl.h"
 #include "streaming/Dravik.h"

@@ -259,15 +259,24 @@ TEST_F(PlayBackToolsTest, RecordingPanesAnimateApartAndResumeTheirStep) {
     EXPECT_EQ(tick(), (std::array<int, 2>{39, 36}));
 }
 
+// The flag follows the control's answer: 1 accepted, 0 refused (the
+// operator is told why); a stream that goes ends the animation.
 TEST_F(PlayBackToolsTest, ARefusedStartOrAGoneStreamDoesNotAnimate) {
-    dravik.SetResult(27, -1);
+    dravik.SetResult(27, 0);
+    view.calls.clear();
     logic->imgICON_AVI_Click(0);
     EXPECT_FALSE(state.bPaneAVIRec[0]);
     logic->Timer_Avi_Timer();
     logic->Timer_Avi_Timer();
     EXPECT_EQ(view.Picture(Ctl::imgICON_AVI, 0), 36);
+    ASSERT_EQ(view.calls.size(), 1u);
+    EXPECT_NE(view.calls[0].find("ShowInformation "), std::string::npos);
+    EXPECT_NE(view.calls[0].find("refused by the test"), std::string::npos) << view.calls[0];
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("refused by the test"), std::string::npos);
+    logged.clear();
 
-    dravik.SetResult(27, 0);
+    dravik.SetResult(27, 1);
     logic->imgICON_AVI_Click(0);
     logic->Timer_Avi_Timer();
     view.tiles[0].SetlCurrentChannel(-1);  // the stream went, and the file with it

@@ -5,8 +5,6 @@
 // follows the panes, fast forward runs the time at the speed shown, a click
 // on the bar seeks, pause holds and play resumes, and past the hour the
 // next one plays on. The recorder logs every control in order.
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/playback/Form_PlayBack.h"
 #include "client/playback/PlayBackTransport.h"
 #include "client/playback/PlaybackTimeBar.h"
@@ -14,6 +12,8 @@
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/MainMenu.h"
 #include "common/config/Module_DB_Access_RecIndex.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/runtime/AppGlobals.h"
 #include "display/PellionCtrl.h"
 #include "streaming/Dravik.h"
@@ -24,11 +24,14 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 
 using startuptest::WaitFor;
 using namespace std::chrono_literals;
@@ -181,6 +184,36 @@ TEST_P(PlayBackTransportEndToEnd, AnHourPlaysSeeksRunsFastPausesAndRollsOn) {
     // A pane's connection may add a play at the start.
     ASSERT_GE(controls.size(), want.size());
     EXPECT_EQ(std::vector<std::string>(controls.end() - long(want.size()), controls.end()), want);
+
+    // Recording pane 0 while the AVI folder cannot be made: the control
+    // refuses, the icon stays at rest and the operator is told why; with
+    // the folder back, the next click records a file.
+    const std::filesystem::path avi = std::filesystem::path(g_AppPath) / "AVI";
+    std::filesystem::remove_all(avi);
+    std::ofstream(avi) << "a file where the folder belongs";
+    logic.imgICON_AVI_Click(0);
+    EXPECT_FALSE(s.bPaneAVIRec[0]);
+    QMessageBox* told = nullptr;
+    for (QMessageBox* box : w->findChildren<QMessageBox*>())
+        if (box->isVisible()) told = box;
+    ASSERT_NE(told, nullptr);
+    EXPECT_TRUE(told->text().contains(QStringLiteral("cannot be written"))) << told->text().toStdString();
+    told->close();
+    std::filesystem::remove(avi);
+    logic.imgICON_AVI_Click(0);
+    EXPECT_TRUE(s.bPaneAVIRec[0]);
+    QTest::qWait(1500);
+    logic.imgICON_AVI_Click(0);
+    EXPECT_FALSE(s.bPaneAVIRec[0]);
+    const std::filesystem::path folder(playback::AviFolder(g_AppPath, rec + 1, 1));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            std::error_code ec;
+            for (const auto& f : std::filesystem::directory_iterator(folder, ec))
+                if (f.path().extension() == ".avi" && f.file_size() > 370) return true;
+            return false;
+        },
+        5s));
     delete w.data();
 }
 

@@ -6,6 +6,7 @@
 #include "client/playback/Form_PlayBack.h"
 #include "tests/client/monitor/FakeMonitorRequests.h"
 #include "tests/client/playback/PlaybackFakes.h"
+#include "tests/client/playback/PlaybackForm.h"
 #include "tests/support/TempAppPath.h"
 
 #include <QApplication>
@@ -47,13 +48,8 @@ protected:
         seams.log = [this](const std::string& source, const std::string& d) {
             logged.push_back(source + ": " + d);
         };
-        seams.saveSystemLog = [](int32_t, const std::string&, const std::string&) {};
         seams.requests = &requests;
-        auto* w = new Form_PlayBack(state, dravik, std::move(seams));
-        w->Form_Load();
-        w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        return w;
+        return ShowPlaybackForm(state, dravik, std::move(seams));
     }
 };
 

@@ -8,10 +8,10 @@
 
 #include <chrono>
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "common/config/Module_DB_Access_Users.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "devicecmd/CgiEngine.h"
 #include "display/PellionCtrl.h"
 #include "platform/rt/Status.h"

@@ -10,9 +10,9 @@
 #include <chrono>
 #include <thread>
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"
 #include "tests/client/service/ServiceTestSupport.h"

@@ -5,8 +5,6 @@
 // sequence to its end within ten seconds: the close logged, the running
 // marker gone, every window and the component host unloaded, and the event
 // loop ending with 0.
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Password.h"
 #include "client/service/Form_Service.h"
 #include "client/service/Form_Unlock.h"
@@ -15,6 +13,8 @@
 #include "client/startup/ClientWindows.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/ViewerGlobals.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "tests/client/startup/TwoRecorderStation.h"

@@ -5,14 +5,14 @@
 // time written in green at the top left, and closing then asks nothing.
 #include "client/grid/FrameVideoMain.h"
 #include "client/grid/LiveTiles.h"
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "client/snapshot/SnapshotResult.h"
 #include "client/startup/ClientStart.h"
 #include "client/startup/ClientWindows.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "common/config/Module_DB_Access.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/ui/Form_Login.h"
 #include "tests/client/startup/TwoRecorderStation.h"
 

@@ -5,10 +5,10 @@
 #include "client/startup/ClientStart.h"
 #include "tests/support/FileBytes.h"
 
-#include "client/host/Form_COM.h"
 #include "client/startup/StandInWindows.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Users.h"
+#include "common/host/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/DeviceArray.h"
 #include "common/ui/Form_Login.h"

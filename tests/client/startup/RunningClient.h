@@ -7,10 +7,10 @@
 //   // at the end of the scope: the main viewer unloaded, the host last
 #pragma once
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "client/startup/ClientWindows.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 
 namespace startuptest {
 

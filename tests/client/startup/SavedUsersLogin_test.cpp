@@ -3,13 +3,13 @@
 // simulated recorders, logs in with a typed password of a saved account,
 // refuses a name of another letter case, and its start shows in the system
 // log read back for the log page.
-#include "client/host/Form_COM.h"
 #include "client/startup/ClientStart.h"
 #include "client/startup/StandInWindows.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_SystemLog.h"
 #include "common/config/Module_DB_Access_UserRows.h"
 #include "common/config/Module_DB_Access_Users.h"
+#include "common/host/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/ui/Form_Login.h"
 #include "tests/client/startup/StartupFakes.h"

@@ -131,7 +131,9 @@ struct TwoRecorderStation {
             simrec::RecorderSetup setup;
             setup.name = std::string("rec-") + address;
             setup.address = address;
-            setup.sessions = static_cast<uint16_t>(4 * channels);  // each channel streams live and played
+            // Each channel streams live and played; one more for the session
+            // control's media frame tunnel.
+            setup.sessions = static_cast<uint16_t>(4 * channels + 1);
             setup.accounts = {{"admin", "test-admin"}};
             for (int n = 1; n <= channels; ++n) {
                 simrec::ChannelSetup channel;

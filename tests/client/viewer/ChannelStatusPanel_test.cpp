@@ -200,6 +200,52 @@ TEST_F(StatusPanelTest, APendingRequestIsNotSentAgain) {
     EXPECT_FALSE(panel().RequestPending(0));
 }
 
+// A recorder that does not answer its request in time (the plain family's
+// 2 s, GetCHSt's 5 s) or whose request failed shows its channels grey,
+// "Connecting", until an answer comes; another window's completions are
+// not the panel's.
+TEST_F(StatusPanelTest, ARecorderThatDoesNotAnswerInTimeShowsItsChannelsConnecting) {
+    const struct Case {
+        const char* type;
+        int16_t slot;
+        int waitSec;
+    } cases[] = {{"Zelm", 0, kCamStatusTimeoutSec}, {"CaddowVorn", 1, kGetChStAnswerSec}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        clock.SetFixed(now);
+        ZelmInfo& z = Recorder(c.slot, c.type, 3);
+        for (int k = 0; k < 3; ++k) z.lChannelStatus[size_t(k)] = 1;
+        ClickRecorder(c.slot + 1);
+        const size_t sent = transport.Sent();
+        panel().Timer_CH_Status_Timer();
+        const std::map<int, Rgb> blue{{0, kBlue}, {1, kBlue}, {2, kBlue}};
+        const std::map<int, Rgb> grey{{0, kGrey}, {1, kGrey}, {2, kGrey}};
+        EXPECT_EQ(view.channelCells, blue);
+        clock.SetFixed(now + c.waitSec - 1);
+        panel().Timer_CH_Status_Timer();
+        EXPECT_EQ(view.channelCells, blue) << "still within the time-out";
+        clock.SetFixed(now + c.waitSec);
+        panel().Timer_CH_Status_Timer();
+        EXPECT_EQ(view.channelCells, grey);
+        EXPECT_EQ(transport.Sent(), sent) << "not asked again meanwhile";
+
+        // The answer: the store's colours again.
+        CompleteAll();
+        panel().RequestCompleted("camstatus_overview", c.slot, 0);
+        panel().Timer_CH_Status_Timer();
+        EXPECT_EQ(view.channelCells, grey) << "another window's answer";
+        panel().RequestCompleted(kCamStatusTag, c.slot, 0);
+        panel().Timer_CH_Status_Timer();
+        EXPECT_EQ(view.channelCells, blue);
+        // A request that fails (the command layer's time-out) is no answer.
+        CompleteAll();
+        panel().RequestCompleted(kCamStatusTag, c.slot, kOverdueStatus);
+        panel().Timer_CH_Status_Timer();
+        EXPECT_EQ(view.channelCells, grey);
+        CompleteAll();
+    }
+}
+
 TEST_F(StatusPanelTest, ARefusedRequestIsLoggedAndTheTickStillPaints) {
     ZelmInfo& z = Recorder(0, "Zelm", 4);
     ClickRecorder(1);

@@ -362,6 +362,21 @@ TEST_F(FormTest, TheSplitPanelsTabsSwitchPagesAndItsMonitorButtonsFollowTheScree
     g_MonitorCount = 1;
     Form_MainViewer& w = Load();
     const ImageList list = MakeImageList1();
+    // The upper selector (23 plain, 25 chosen) shows a grid, whose cross
+    // meets at (12, 21); the lower one (24, 26) a monitor, whose screen's
+    // lower edge runs through (7, 24).
+    const auto inked = [&](int picture, int x, int y) {
+        return QColor(list.Picture(picture).toImage().pixel(x, y)).lightness() < 128;
+    };
+    for (int picture : {23, 25}) {
+        EXPECT_TRUE(inked(picture, 12, 21)) << picture;
+        EXPECT_FALSE(inked(picture, 7, 24)) << picture;
+    }
+    for (int picture : {24, 26}) {
+        EXPECT_FALSE(inked(picture, 12, 21)) << picture;
+        EXPECT_TRUE(inked(picture, 7, 24)) << picture;
+    }
+    EXPECT_EQ(Image(w.Img_Split(0)->pixmap()), Image(list.Picture(25))) << "the grid chosen";
     EXPECT_EQ(w.Tab_Split()->currentIndex(), 1) << "the split buttons first";
     w.Img_Split_Click(1);
     EXPECT_EQ(w.Tab_Split()->currentIndex(), 0);
@@ -381,6 +396,80 @@ TEST_F(FormTest, TheSplitPanelsTabsSwitchPagesAndItsMonitorButtonsFollowTheScree
     EXPECT_EQ(grid->item(0, 0)->foreground().color(), QColor(236, 100, 31));
     w.Img_Split_Click(0);
     EXPECT_EQ(w.Tab_Split()->currentIndex(), 1);
+}
+
+}  // namespace
+}  // namespace viewertest
+
+namespace viewertest {
+namespace {
+
+// Every tool icon of every tile, and tile 0's fisheye icons, carry their
+// tooltips in each language, and keep them while the grid redraws its frames.
+TEST_F(FormTest, EveryTileIconShowsItsTooltipInEachLanguage) {
+    AddRecorder(0, 4, {{0}, {1}, {2}, {3}});
+    Form_MainViewer& w = Load();
+    w.show();
+    for (int16_t language = 1; language <= Module_PublicFunction::kLanguageCount; ++language) {
+        Module_PublicFunction::SetLanguage(language);
+        w.ChangeLanguage();
+        model.Grid().ChangeSplitMode(0, false, 0, 4);
+        QApplication::processEvents();
+        for (int tile : {0, 3, 63})
+            for (const TileIconTip& tip : kTileIconTips) {
+                const QString want = QString::fromStdString(Module_PublicFunction::GetLangText(tip.text));
+                ASSERT_FALSE(want.trimmed().isEmpty()) << language << " " << tip.text;
+                EXPECT_EQ(w.VideoMain()->ToolIcon(tile, tip.icon)->toolTip(), want)
+                    << "language " << language << ", tile " << tile << ", text " << tip.text;
+            }
+        for (int k = 0; k < livegrid::kFishEyeIcons; ++k)
+            EXPECT_EQ(w.VideoMain()->FishEyeIcon(k)->toolTip().toStdString(),
+                      Module_PublicFunction::GetLangText(kFishEyeIconTips[size_t(k)]))
+                << "language " << language << ", fisheye icon " << k;
+    }
+    Module_PublicFunction::SetLanguage(1);
+}
+
+}  // namespace
+}  // namespace viewertest
+
+namespace viewertest {
+namespace {
+
+// The side panel's pages lie below its drawn tab strip, and what sits on a
+// page stays on it, at the smallest and at a large window: the device
+// tree's first row, the SEQ page's caption and the PATTERN page's buttons
+// show whole, and those buttons overlap neither each other nor the list.
+TEST_F(FormTest, TheSidePanelsPagesLieBelowItsTabStripAndHoldTheirControls) {
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        g_MonitorInfo = {MonitorInfoItem{0, 0, size.height(), size.width()}};
+        form.reset();
+        Form_MainViewer& w = Load();
+        w.show();
+        QApplication::processEvents();
+        ASSERT_EQ(w.size(), size);
+        const int stripBottom = w.Control(Skin::Frame_TabSelect0)->geometry().bottom();
+        for (int p = 0; p < 6; ++p) {
+            w.TabControl()->setCurrentIndex(p);
+            QApplication::processEvents();
+            QWidget* page = w.TabControl()->widget(p);
+            EXPECT_GT(page->mapTo(&w, QPoint(0, 0)).y(), stripBottom) << "page " << p;
+            for (QWidget* c : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                const QString name = c->objectName();
+                if (name == "ShapeBG" || name == "Img_Logo" || name == "TxtPatternName") continue;
+                EXPECT_TRUE(page->rect().contains(c->geometry()))
+                    << "page " << p << ": " << name.toStdString() << c->property("Index").toInt() << " at "
+                    << c->x() << "," << c->y() << " " << c->width() << "x" << c->height() << " on a page of "
+                    << page->width() << "x" << page->height();
+            }
+        }
+        const QRect add = w.Img_Pattern(0)->geometry(), remove = w.Img_Pattern(1)->geometry();
+        const QRect list = w.Grid_Pattern()->geometry();
+        EXPECT_FALSE(add.intersects(remove));
+        EXPECT_FALSE(add.intersects(list));
+        EXPECT_FALSE(remove.intersects(list));
+    }
 }
 
 }  // namespace

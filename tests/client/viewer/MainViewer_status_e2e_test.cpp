@@ -13,12 +13,12 @@
 #include <chrono>
 #include <thread>
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/config/Module_DB_Access_Users.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"

@@ -14,10 +14,10 @@
 #include <memory>
 #include <thread>
 
-#include "client/host/Form_COM.h"
-#include "client/host/RealComponents.h"
 #include "client/service/Form_Service.h"
 #include "client/viewer/Form_MainViewer.h"
+#include "common/host/Form_COM.h"
+#include "common/host/RealComponents.h"
 #include "streaming/Dravik.h"
 #include "tests/client/service/RealComponentsTest.h"
 #include "tests/client/viewer/ViewerFakes.h"

@@ -20,8 +20,8 @@ using XmlCommandSend::SendMode;
 
 namespace {
 
-constexpr const char* kUser = "admin";
-constexpr const char* kPassword = "pw-Secr3t";
+constexpr const char* kSendUser = "admin";
+constexpr const char* kSendPassword = "pw-Secr3t";
 
 class Sink : public tamblet::ITamblet2Events {
 public:
@@ -36,7 +36,7 @@ protected:
         CommandTest::SetUp();
         tamblet::CGI_SetDiagnostics(false);
         ASSERT_TRUE(device_.Start());
-        device_.SetCredentials(kUser, kPassword);
+        device_.SetCredentials(kSendUser, kSendPassword);
         fakehttp::Route route;
         route.method = "POST";
         route.pathPrefix = "/xmlcmd.cgi";
@@ -47,7 +47,7 @@ protected:
         ctrl_.SetEventSink(&sink_);
         ctrl_.CGITimeout(5);
         ASSERT_EQ(ctrl_.InitCGI(), tamblet::kTbSuccess);
-        to_ = {"127.0.0.1", device_.Port(), kUser, kPassword};
+        to_ = {"127.0.0.1", device_.Port(), kSendUser, kSendPassword};
     }
     void TearDown() override {
         ctrl_.DestroyCGI();
@@ -147,7 +147,7 @@ TEST_F(XmlSendTest, RefusalsErrorsAndRejectedLoginsEndAsNeutralValues) {
     EXPECT_EQ(ctrl_.GetHandleIDCount(1), tamblet::kHandleCount);
 
     const std::string log = LogText();
-    EXPECT_EQ(log.find(kPassword), std::string::npos);
+    EXPECT_EQ(log.find(kSendPassword), std::string::npos);
     EXPECT_EQ(log.find("wrong"), std::string::npos);
 }
 

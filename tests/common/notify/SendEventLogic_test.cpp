@@ -26,6 +26,7 @@
 #include "tests/common/notify/NotifyTest.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/TempAppPath.h"
+#include "tests/support/TestClock.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
 
 namespace {
@@ -33,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 void ClearProfiles() {
     for (int k = 1; k <= 3; ++k) {
@@ -326,6 +328,67 @@ TEST(SendEventLogic, TheEventMailShowsTheTimeWithoutLeadingZerosAndTheStation) {
     EXPECT_THAT(body, HasSubstr("    {font-family:\"\\@arial\";\r\n"));
     EXPECT_THAT(body, ::testing::EndsWith("</div>\r\n</body>\r\n</html>\r\n"));
     EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 39);
+}
+
+// Bursts of 1, 8 and 20 events within one second, uploaded by the sender's
+// ticks to a real FTP server while more of them are queued: every event's
+// text lands on the server exactly once, in a file of its own that no
+// later upload overwrites, and no upload reports a missing local file.
+TEST_F(SenderTest, EveryEventOfABurstInOneSecondReachesTheFtpServerOnce) {
+    testsupport::TempDir root;
+    fs::create_directories(root.path() / "event");
+    testsupport::PeerServer ftp("ftp_server.py", {root.path().string()});
+    ASSERT_NE(ftp.port(), 0);
+    SetUpProfile(1, false, true, false);
+    g_ListenServer[1].iFTPPort = ftp.port();
+    g_ListenServer[1].sFTPUser = "writer";
+    g_ListenServer[1].sFTPPassword = "writer-pw";
+    g_EventTrigger[7].FTP_1 = -1;
+    // The time of day stands still within each burst; the transfers keep
+    // real time for their bounds.
+    int64_t second = 1'709'622'249;
+    testsupport::TestClock wall([&] { return second; });
+    rt::SystemClock real;
+    SendEventLogic::Seams seams = Seams();
+    seams.clock = &real;
+    SendEventLogic sender(seams);
+    sender.Form_Load();
+    const auto idle = [&] { return g_SendQueues.ftp.empty() && g_SendingCount[1] == 0; };
+    for (const int burst : {1, 8, 20}) {
+        SCOPED_TRACE(burst);
+        ++second;
+        for (const auto& f : fs::directory_iterator(root.path() / "event")) fs::remove(f.path());
+        const auto text = [&](int i) {
+            return "burst " + std::to_string(burst) + " event " + std::to_string(i) + " end";
+        };
+        for (int i = 0; i < burst; ++i) {
+            Module_PublicFunction::SendQueueStr_Set(7, text(i), true);
+            // Every other event waits for the uploads started so far, so
+            // that later events of the second follow finished uploads.
+            if (i % 2 == 1) {
+                sender.CheckNeedToSend();
+                ASSERT_TRUE(notifytest::Eventually([&] { return g_SendingCount[1] == 0; },
+                                                   [&] { sender.CheckNeedToSend(); }));
+            }
+        }
+        ASSERT_TRUE(notifytest::Eventually(idle, [&] { sender.CheckNeedToSend(); }));
+        std::string uploaded;
+        std::size_t files = 0;
+        for (const auto& f : fs::directory_iterator(root.path() / "event")) {
+            std::ifstream in(f.path(), std::ios::binary);
+            uploaded += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            ++files;
+        }
+        EXPECT_EQ(files, std::size_t(burst));
+        for (int i = 0; i < burst; ++i) {
+            const std::string line = "The trigger is " + text(i);
+            const std::size_t at = uploaded.find(line);
+            EXPECT_NE(at, std::string::npos) << text(i);
+            EXPECT_EQ(uploaded.find(line, at + 1), std::string::npos) << text(i) << " twice";
+        }
+        EXPECT_TRUE(fs::is_empty(fs::path(g_AppPath) / "log" / "Listen")) << "every uploaded file goes";
+    }
+    EXPECT_THAT(notifytest::AllLogs(), Not(HasSubstr("cannot open the local file")));
 }
 
 // The alert through the device command control to an HTTP device: the

@@ -11,9 +11,11 @@
 
 namespace testsupport {
 
+inline constexpr uint64_t kGiB = 1ull << 30;
+
 class FakeVolumes final : public IVolumeSource {
 public:
-    static constexpr uint64_t kGiB = 1ull << 30;
+    static constexpr uint64_t kGiB = testsupport::kGiB;
 
     // Adds a mount; its space is reported as given.
     FakeVolumes& Add(const std::string& device, const std::string& mountPoint, const std::string& fsType,
@@ -51,8 +53,5 @@ inline std::shared_ptr<FakeVolumes> InstallFakeVolumes() {
     g_OSInfo = std::make_unique<clsOSInfo>(sources);
     return volumes;
 }
-
-// One binary gibibyte, for sizes written in whole units.
-inline constexpr uint64_t kGiB = FakeVolumes::kGiB;
 
 }  // namespace testsupport

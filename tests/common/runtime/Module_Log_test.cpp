@@ -155,9 +155,14 @@ TEST_F(LogTest, RunningMarkerCreatedKeptAndDeletedInAnyCase) {
     EXPECT_FALSE(fs::exists(LogDir()));
 }
 
-TEST_F(LogTest, NotificationFilesOfOneSecondAppend) {
+// Each notification gets a file of its own, under a name used once: a
+// file already uploaded (and deleted) of the same second is not named
+// again, nor is one left in the folder.
+TEST_F(LogTest, EachNotificationFileIsNewAndItsNameUsedOnce) {
+    const fs::path listen = LogDir() / "Listen";
+    const auto file = [&](const char* name) { return (listen / name).string(); };
     const std::string path = Module_Log::ListenTxtFile("DI open", "Station 1", "10.0.0.5", "alice", "_FTP1");
-    EXPECT_EQ(path, (LogDir() / "Listen" / "Message-20090213233130_FTP1.txt").string());
+    EXPECT_EQ(path, file("Message-20090213233130_FTP1.txt"));
     const std::string six =
         "\"This is event mail \"\r\n"
         "\"The trigger is DI open\"\r\n"
@@ -166,10 +171,19 @@ TEST_F(LogTest, NotificationFilesOfOneSecondAppend) {
         "\"Trigger timestamp is : 2009-02-13 23:31:30\"\r\n"
         "\"The operator is : alice\"\r\n";
     EXPECT_EQ(Read(path), six);
-    EXPECT_EQ(Module_Log::ListenTxtFile("DI open", "Station 1", "10.0.0.5", "alice", "_FTP1"), path);
-    EXPECT_EQ(Read(path), six + six);
+    fs::remove(path);  // uploaded
+    EXPECT_EQ(Module_Log::ListenTxtFile("DI open", "Station 1", "10.0.0.5", "alice", "_FTP1"),
+              file("Message-20090213233130-2_FTP1.txt"));
+    EXPECT_EQ(Read(file("Message-20090213233130-2_FTP1.txt")), six);
+    EXPECT_EQ(Module_Log::ListenTxtFile("x", "a", "s", "o", "_FTP2"), file("Message-20090213233130_FTP2.txt"))
+        << "each suffix counts on its own";
+    std::ofstream(listen / "Message-20090213233130-3_FTP1.txt") << "left by another run";
+    EXPECT_EQ(Module_Log::ListenTxtFile("DI open", "Station 1", "10.0.0.5", "alice", "_FTP1"),
+              file("Message-20090213233130-4_FTP1.txt"));
+    EXPECT_EQ(Read(file("Message-20090213233130-3_FTP1.txt")), "left by another run");
     now_ += 1;
-    EXPECT_NE(Module_Log::ListenTxtFile("DI open", "Station 1", "10.0.0.5", "alice", "_FTP1"), path);
+    EXPECT_EQ(Module_Log::ListenTxtFile("DI open", "Station 1", "10.0.0.5", "alice", "_FTP1"),
+              file("Message-20090213233131_FTP1.txt"));
 }
 
 TEST_F(LogTest, UnwritableLogFolderNeitherRecursesNorThrows) {

@@ -13,7 +13,6 @@ using testsupport::kGiB;
 
 namespace {
 
-
 uint64_t GiB(double value) {
     return static_cast<uint64_t>(std::llround(value * static_cast<double>(kGiB)));
 }

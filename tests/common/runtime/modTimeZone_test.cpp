@@ -1,18 +1,62 @@
 #include "common/runtime/modTimeZone.h"
 
+#include "tests/support/NotAFile.h"
 #include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 using modTimeZone::DateTime;
 using modTimeZone::MakeDateTime;
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The rules the tests carry, as the tz data wrote them when they were made:
+// no test depends on the version of the host's tz data.
+constexpr const char* kNewYork = "EST5EDT,M3.2.0,M11.1.0";
+constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+constexpr const char* kShanghai = "CST-8";
+constexpr const char* kSydney = "AEST-10AEDT,M10.1.0,M4.1.0/3";
+
+// A TZif version 2 file without transitions, closing with `rule`: what the
+// tz data writes for a zone, cut to what the reader looks at.
+std::string TzifFile(const std::string& rule) {
+    auto block = [](char version) {
+        std::string b = "TZif";
+        b += version;
+        b += std::string(15, '\0');
+        // isut, isstd, leap, time, type, char counts: one type, "UTC".
+        for (uint32_t n : {0u, 0u, 0u, 0u, 1u, 4u}) {
+            b += char(n >> 24), b += char(n >> 16), b += char(n >> 8), b += char(n);
+        }
+        b += std::string("\0\0\0\0\0\0", 6) + std::string("UTC\0", 4);
+        return b;
+    };
+    return block('2') + block('2') + "\n" + rule + "\n";
+}
+
+// A folder of zone files under the temporary folder, removed at the end.
+struct ZoneFiles {
+    ZoneFiles() : root(fs::temp_directory_path() / ("zonefiles-" + std::to_string(::getpid()))) {
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    ~ZoneFiles() { fs::remove_all(root); }
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(root / name, std::ios::binary) << bytes;
+        return (root / name).string();
+    }
+    fs::path root;
+};
 
 // Points the process at a fixed zone through TZ, as the workstation would.
 class ZoneTest : public ::testing::Test {
@@ -78,14 +122,59 @@ TEST(modTimeZoneRules, PosixRulesBecomeTheZoneRecord) {
 }
 
 TEST(modTimeZoneRules, ZoneFilesGiveTheirClosingRule) {
-    EXPECT_EQ(modTimeZone::RuleOfZoneFile("/usr/share/zoneinfo/Europe/Berlin"), "CET-1CEST,M3.5.0,M10.5.0/3");
-    EXPECT_EQ(modTimeZone::RuleOfZoneFile("/usr/share/zoneinfo/America/New_York"), "EST5EDT,M3.2.0,M11.1.0");
-    EXPECT_EQ(modTimeZone::RuleOfZoneFile("/nonexistent/zone"), "");
-    EXPECT_EQ(modTimeZone::RuleOfZoneFile("/etc/hostname"), "");
+    const ZoneFiles files;
+    EXPECT_EQ(modTimeZone::RuleOfZoneFile(files.Write("Berlin", TzifFile(kBerlin))), kBerlin);
+    EXPECT_EQ(modTimeZone::RuleOfZoneFile(files.Write("NewYork", TzifFile(kNewYork))), kNewYork);
+    EXPECT_EQ(modTimeZone::RuleOfZoneFile((files.root / "nonexistent").string()), "");
+    EXPECT_EQ(modTimeZone::RuleOfZoneFile(files.Write("text", "no zone file\n")), "");
+    std::string cut = TzifFile(kBerlin);
+    cut.pop_back();  // the rule's closing line feed
+    EXPECT_EQ(modTimeZone::RuleOfZoneFile(files.Write("cut", cut)), "");
+    // A real zone file's rule, padded past a mebibyte, is no zone file.
+    std::string large = TzifFile(kBerlin);
+    large.resize((1 << 20) + 1, '\n');
+    EXPECT_EQ(modTimeZone::RuleOfZoneFile(files.Write("large", large)), "");
+}
+
+// TZ naming a pipe, /dev/zero or a folder reads as an unreadable zone file
+// would (the C library's fixed offset), at once.
+TEST_F(ZoneTest, AZoneThatIsNoRegularFileFallsBackAtOnce) {
+    const ZoneFiles files;
+    for (const testsupport::NotAFile kind : testsupport::kNotFiles) {
+        SCOPED_TRACE(testsupport::NameOf(kind));
+        const fs::path zone = files.root / "localtime";
+        testsupport::MakeNotAFile(zone, kind);
+        // The C library would wait in the pipe's open as well: it keeps the
+        // fixed zone it read before.
+        UseZone("UTC0");
+        ::setenv("TZ", (":" + zone.string()).c_str(), 1);
+        modTimeZone::TimeZoneInfo info;
+        EXPECT_TRUE(testsupport::ReturnsWithin1s([&] { info = modTimeZone::GetTimeZoneInformation(); }));
+        EXPECT_FALSE(info.HasDaylightSaving());
+        EXPECT_EQ(info.Bias, 0);
+        EXPECT_TRUE(
+            testsupport::ReturnsWithin1s([&] { EXPECT_EQ(modTimeZone::RuleOfZoneFile(zone.string()), ""); }));
+    }
+}
+
+// The zone file is read when TZ takes a value, not at each conversion; a
+// new value reads again.
+TEST_F(ZoneTest, TheZoneFileIsReadOncePerValueOfTz) {
+    const ZoneFiles files;
+    const std::string path = files.Write("zone", TzifFile(kBerlin));
+    UseZone(path.c_str());
+    EXPECT_EQ(modTimeZone::UTCtoLocal(At(2024, 7, 1, 12, 0)), At(2024, 7, 1, 14, 0));
+    files.Write("zone", TzifFile(kNewYork));
+    EXPECT_EQ(modTimeZone::UTCtoLocal(At(2024, 7, 1, 12, 0)), At(2024, 7, 1, 14, 0)) << "not read again";
+    fs::remove(path);
+    EXPECT_EQ(modTimeZone::UTCtoLocal(At(2024, 7, 1, 12, 0)), At(2024, 7, 1, 14, 0)) << "nor missed";
+    UseZone((":" + path).c_str());
+    files.Write("zone", TzifFile(kNewYork));
+    EXPECT_EQ(modTimeZone::UTCtoLocal(At(2024, 7, 1, 12, 0)), At(2024, 7, 1, 8, 0)) << "another value of TZ";
 }
 
 TEST_F(ZoneTest, NewYorkSummerWinterRepeatedAndSkippedHour) {
-    UseZone("America/New_York");
+    UseZone(kNewYork);
     auto r = modTimeZone::LocalToUTC(At(2024, 7, 15, 12, 0));
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0], At(2024, 7, 15, 16, 0));
@@ -108,7 +197,7 @@ TEST_F(ZoneTest, NewYorkSummerWinterRepeatedAndSkippedHour) {
 }
 
 TEST_F(ZoneTest, BerlinRepeatedAndSkippedHour) {
-    UseZone("Europe/Berlin");
+    UseZone(kBerlin);
     EXPECT_TRUE(modTimeZone::LocalToUTC(At(2024, 3, 31, 2, 30)).empty());
     const auto r = modTimeZone::LocalToUTC(At(2024, 10, 27, 2, 30));
     ASSERT_EQ(r.size(), 2u);
@@ -119,7 +208,7 @@ TEST_F(ZoneTest, BerlinRepeatedAndSkippedHour) {
 }
 
 TEST_F(ZoneTest, ZoneWithoutDaylightSavingAddsTheBias) {
-    UseZone("Asia/Shanghai");
+    UseZone(kShanghai);
     const auto r = modTimeZone::LocalToUTC(At(2024, 7, 15, 12, 0));
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0], At(2024, 7, 15, 4, 0));
@@ -127,7 +216,7 @@ TEST_F(ZoneTest, ZoneWithoutDaylightSavingAddsTheBias) {
 }
 
 TEST_F(ZoneTest, TimeDifferenceFollowsDaylightTimeNow) {
-    UseZone("America/New_York");
+    UseZone(kNewYork);
     clock_.SetFixed(At(2024, 7, 1, 12, 0).Seconds);
     EXPECT_EQ(modTimeZone::GetTimeDifference(), -14400);
     clock_.SetFixed(At(2024, 1, 1, 12, 0).Seconds);
@@ -136,7 +225,7 @@ TEST_F(ZoneTest, TimeDifferenceFollowsDaylightTimeNow) {
 }
 
 TEST_F(ZoneTest, InjectedRulesWinOverTheSystemAndZeroDaylightBiasGivesThreeReadings) {
-    UseZone("Europe/Berlin");
+    UseZone(kBerlin);
     modTimeZone::SetRuleSource([] { return std::string("AAA3BBB3,M3.2.0,M11.1.0"); });
     const auto r = modTimeZone::LocalToUTC(At(2024, 7, 15, 12, 0));
     ASSERT_EQ(r.size(), 3u);
@@ -146,7 +235,7 @@ TEST_F(ZoneTest, InjectedRulesWinOverTheSystemAndZeroDaylightBiasGivesThreeReadi
 }
 
 TEST_F(ZoneTest, OutsideThirtyTwoBitsGivesZero) {
-    UseZone("Europe/Berlin");
+    UseZone(kBerlin);
     EXPECT_EQ(modTimeZone::LocalToUTC_L(At(2040, 6, 1, 12, 0)), 0);
     EXPECT_EQ(modTimeZone::LocalToUTC_L(At(1901, 12, 13, 20, 0)), 0);
     // The last representable instant still converts.
@@ -154,7 +243,7 @@ TEST_F(ZoneTest, OutsideThirtyTwoBitsGivesZero) {
 }
 
 TEST_F(ZoneTest, SouthernHemisphereDaylightTimeSpansTheNewYear) {
-    UseZone("Australia/Sydney");
+    UseZone(kSydney);
     EXPECT_EQ(modTimeZone::LocalToUTC_L(At(2024, 1, 15, 12, 0)), At(2024, 1, 15, 1, 0).Seconds);
     EXPECT_EQ(modTimeZone::LocalToUTC_L(At(2024, 7, 15, 12, 0)), At(2024, 7, 15, 2, 0).Seconds);
     EXPECT_EQ(modTimeZone::LocalToUTC(At(2024, 4, 7, 2, 30)).size(), 2u);
@@ -164,8 +253,10 @@ TEST_F(ZoneTest, SouthernHemisphereDaylightTimeSpansTheNewYear) {
 // The rule engine must agree with the C library, which reads the same rules,
 // across whole years of zones with unusual change times.
 TEST_F(ZoneTest, AgreesWithTheCLibraryAcrossAYear) {
-    for (const char* tz : {"America/New_York", "Europe/Berlin", "Australia/Sydney", "America/Santiago",
-                           "Asia/Jerusalem", "America/Nuuk", "Pacific/Auckland", "Asia/Kolkata", "UTC"}) {
+    // New York, Berlin, Sydney, Santiago, Jerusalem, Nuuk, Auckland, Kolkata, UTC.
+    for (const char* tz :
+         {kNewYork, kBerlin, kSydney, "<-04>4<-03>,M9.1.6/24,M4.1.6/24", "IST-2IDT,M3.4.4/26,M10.5.0",
+          "<-02>2<-01>,M3.5.0/-1,M10.5.0/0", "NZST-12NZDT,M9.5.0,M4.1.0/3", "IST-5:30", "UTC0"}) {
         UseZone(tz);
         const std::int64_t start = At(2031, 1, 1, 0, 0).Seconds;
         for (std::int64_t t = start; t < start + 366 * 86400LL; t += 1800) {

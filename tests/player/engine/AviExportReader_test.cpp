@@ -152,6 +152,7 @@ TEST(AviExportReader, DamagedFilesPlayWhatIsReadableOrAreRefusedWithAReason) {
     const size_t entries = idx + 8;
     size_t videoInFirstTen = 0;
     for (size_t i = 0; i < 10; ++i) videoInFirstTen += FourCc(good, entries + 16 * i) == "00dc";
+    ASSERT_LT(videoInFirstTen, all) << "the first ten entries name only some of the frames";
     struct Case {
         const char* what;
         std::function<void(Bytes&)> damage;
@@ -163,7 +164,11 @@ TEST(AviExportReader, DamagedFilesPlayWhatIsReadableOrAreRefusedWithAReason) {
         {"frame rate 0", [](Bytes& b) { AviPut32(b.data() + 132, 0); }, true, all},
         {"idx1 missing", [&](Bytes& b) { b.resize(idx); }, true, all},
         {"idx1 renamed", [&](Bytes& b) { b[idx] = 'X'; }, true, all},
-        {"idx1 cut", [&](Bytes& b) { b.resize(entries + 16 * 10 + 5); }, true, videoInFirstTen},
+        // An index that names fewer frames than the file holds: the chunks
+        // are walked, every frame plays.
+        {"idx1 cut", [&](Bytes& b) { b.resize(entries + 16 * 10 + 5); }, true, all},
+        {"idx1 of fewer entries than the frame count",
+         [&](Bytes& b) { AviPut32(b.data() + idx + 4, 16 * 10); }, true, all},
         {"entry past the end", [&](Bytes& b) { AviPut32(b.data() + entries + 8, 0x7FFFFFF0); }, true,
          all - 1},
         {"entry size 0x7FFFFFFF", [&](Bytes& b) { AviPut32(b.data() + entries + 12, 0x7FFFFFFF); }, true,

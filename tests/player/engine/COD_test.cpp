@@ -209,3 +209,43 @@ TEST_F(CodecGlue, JpegPicturesOfOneSizeShareOneConverter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture decoded at a tile's size comes out whole: a flat colour reaches
+// its last column at every width (the library's fast conversion stops short
+// of the last 2 to 6 columns of a packed row whose width lies 2 to 6 past a
+// multiple of 16), in both pixel sizes; the bytes around it were marked, so
+// a column left unconverted shows.
+TEST_F(CodecGlue, ATileSizePictureOfOneColourHasItToItsLastColumn) {
+    std::string error;
+    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::SolidClipName(3)), &error);
+    ASSERT_TRUE(clip) << error;
+    const std::array<uint8_t, 3> rgb = testclips::SolidClipColour(3);
+    const auto& key = clip->frames[0].data;
+    for (int px : {3, 4})
+        for (int w : {18, 19, 20, 22, 24, 31, 34, 36, 37, 38, 40, 44, 48, 50, 52, 54, 56, 60}) {
+            SCOPED_TRACE(testing::Message() << w << " wide, " << px << "-byte pixels");
+            const int16_t decoder = COD_OpenVideoDecoder(COD_VIDEO_H264);
+            ASSERT_GE(decoder, 0);
+            COD_SetPixelSize(decoder, px);
+            const int h = w * 3 / 4;
+            std::vector<uint8_t> out(std::size_t(w) * h * px, 0xAB);
+            int size = static_cast<int>(out.size()), gw = 0, gh = 0;
+            ASSERT_EQ(COD_DecodeVideoScaled(decoder, key.data(), static_cast<int>(key.size()), out.data(),
+                                            &size, &gw, &gh, 1, w, h, nullptr, nullptr),
+                      COD_DECODED);
+            ASSERT_EQ(gw, w);
+            ASSERT_EQ(gh, h);
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const uint8_t* p = out.data() + (std::size_t(y) * w + x) * px;  // blue, green, red
+                    wrong += std::abs(p[2] - rgb[0]) + std::abs(p[1] - rgb[1]) + std::abs(p[0] - rgb[2]) > 24;
+                }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(COD_CloseVideoDecoder(decoder), 0);
+        }
+}
+
+}  // namespace

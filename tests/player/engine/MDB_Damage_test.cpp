@@ -83,13 +83,14 @@ TEST(MdbDamage, TheIntactPartMountsAndReadsAndNothingChanges) {
          [](mdbfix::Store& s) { fs::resize_file(s.FileOf(0x10003), 64 * 5); }, 1, 25, 5},
         {"a top file missing", 3, [](mdbfix::Store& s) { fs::remove(s.FileOf(kTop)); }, 1, 0, 0},
         {"a level-0 file missing", 3, [](mdbfix::Store& s) { fs::remove(s.FileOf(0x10005)); }, 1, 20, 0},
+        // The leaf's records end where its block's zero padding begins.
         {"leaf used bytes 50,000", 3,
          [](mdbfix::Store& s) {
              std::vector<uint8_t> v(4);
              mdbfix::Le32(v.data(), 50000);
              mdbfix::Patch(s.FileOf(0x10004), 8 + 24 + 16, v);
          },
-         1, 30, kEither},
+         1, 30, 0},
         {"table entries past block 409", 3,
          [](mdbfix::Store& s) {
              mdbfix::Patch(s.FileOf(0x10004), 4, {0, 0, 0xFF, 0xFF});
@@ -139,6 +140,62 @@ TEST(MdbDamage, TheIntactPartMountsAndReadsAndNothingChanges) {
         }
         MDB_Destroy(e);
         EXPECT_TRUE(before == mdbfix::Take(st.Dir())) << "files or their times changed";
+    }
+}
+
+// A walk that passes over a damaged part of the tree says so on its session
+// (once per crossing): the frames there are lost without a failed read.
+TEST(MdbDamage, AWalkPastADamagedTreeIsToldOnItsSession) {
+    struct Case {
+        const char* what;
+        std::function<void(mdbfix::Store&)> damage;
+        bool told;
+    };
+    const Case cases[] = {
+        {"intact", [](mdbfix::Store&) {}, false},
+        {"a data file missing (its reads fail instead)",
+         [](mdbfix::Store& s) { fs::remove(s.FileOf(0x10002)); }, false},
+        {"a level-0 file missing", [](mdbfix::Store& s) { fs::remove(s.FileOf(0x10005)); }, true},
+        {"leaf used bytes 50,000",
+         [](mdbfix::Store& s) {
+             std::vector<uint8_t> v(4);
+             mdbfix::Le32(v.data(), 50000);
+             mdbfix::Patch(s.FileOf(0x10004), 8 + 24 + 16, v);
+         },
+         true},
+        {"a group child pointing to its own file",
+         [](mdbfix::Store& s) {
+             std::vector<uint8_t> v(4);
+             mdbfix::Le32(v.data(), kTop);
+             mdbfix::Patch(s.FileOf(kTop), mdbfix::kBlock + 24 + 24 + 16, v);
+         },
+         true},
+        {"a leaf of the wrong type",
+         [](mdbfix::Store& s) { mdbfix::Patch(s.FileOf(0x10005), mdbfix::kBlock, {9}); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Env env;
+        mdbfix::Store st(env.Dir("s"), 3, 0, false);
+        st.WriteTree(1, MDB_MEDIA_VIDEO, 4, st.WriteData(mdbfix::Paced(30, 100, 100, 1, 64), 10),
+                     {5, 2, 2, 2});
+        st.SaveStart();
+        c.damage(st);
+        MDB* e = Player();
+        ASSERT_EQ(MDB_AddStorePath(e, st.Path().c_str()), MDB_RET_OK);
+        const int s = MDB_OpenReadChannel(e, 1, MDB_MEDIA_VIDEO, true);
+        ASSERT_GE(s, 0);
+        bool told = MDB_TakeReadDamage(e, s);
+        std::vector<uint8_t> buf(128);
+        for (int step = 0; step < 100; ++step) {
+            uint32_t len = static_cast<uint32_t>(buf.size());
+            const uint8_t r = MDB_ReadFrame(e, s, buf.data(), &len, 1);
+            told |= MDB_TakeReadDamage(e, s);
+            if (r == MDB_RET_END_FORWARD || r == MDB_RET_FAIL) break;
+        }
+        EXPECT_EQ(told, c.told);
+        EXPECT_FALSE(MDB_TakeReadDamage(e, s)) << "taken";
+        MDB_Destroy(e);
     }
 }
 

@@ -305,6 +305,15 @@ TEST(PlayerEngine, AudioIsReadFourChunksAheadOnlyWhenTheFileHasIt) {
     EXPECT_EQ(audioAt(period + 1), 6);
     rig.Transport(TransportState::FastForward, 2);
     EXPECT_EQ(audioAt(1000), 6) << "no sound in fast forward";
+
+    // The window's switch off holds for the next file with sound.
+    rig.Engine().SetAudioOutput(false, 0);
+    EXPECT_EQ(rig.Engine().AudioInstance(), -1);
+    ASSERT_TRUE(
+        rig.Engine().OpenAviFile(avitest::WriteCycleExport(rig.folder, clips.clip, 60, true).string()));
+    EXPECT_EQ(rig.Engine().AudioInstance(), -1) << "the button shows the sound off";
+    rig.Engine().SetAudioOutput(true, 1000);
+    EXPECT_GE(rig.Engine().AudioInstance(), 0);
 }
 
 // Two GSM 06.10 frames of a tone, as one block of a file holds them.

@@ -335,6 +335,64 @@ TEST(CPlayerDlg, AMagnifiedViewStaysMagnifiedAcrossFullScreen) {
     window.OnExit();
 }
 
+// The whole text of a label inside its rectangle, as its font measures it.
+::testing::AssertionResult Fits(const QLabel* label) {
+    const QFontMetrics fm(label->font());
+    const QRect room = label->contentsRect();
+    const QSize need = label->wordWrap()
+                           ? fm.boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                             int(label->alignment()) | Qt::TextWordWrap, label->text())
+                                 .size()
+                           : QSize(fm.horizontalAdvance(label->text()), fm.height());
+    if (need.width() <= room.width() && need.height() <= room.height()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "\"" << label->text().toStdString() << "\" needs " << need.width() << " x " << need.height()
+           << " in " << room.width() << " x " << room.height();
+}
+
+// The clock, the speed and the range labels show whole at the smallest and
+// the opening size of each layout, and the range labels never overlap.
+TEST(CPlayerDlg, EveryLabelsTextFitsItsRectangleAtTheMinimumAndTheDefaultSize) {
+    CPlayerApp app;
+    CPlayerDlg window(app);
+    window.show();
+    PlayerState& s = app.State();
+    s.timeZone = 20;
+    s.summerTime = 1;
+    const uint32_t march30 = 1743296399;  // 2025-03-30 00:59:59 UTC: the widest digits
+    for (const SourceKind kind : {SourceKind::AviFile, SourceKind::MediaDatabase}) {
+        s.sourceKind = kind;
+        s.transport = TransportState::FastForward;
+        s.speed = 32;
+        s.playTime = march30;
+        window.Logic().SetRangeLabels(march30, march30 + 86400 * 300);
+        const PlayerSize minimum = ClampClientSize(kind, 0, 0);
+        for (const QSize size : {QSize(minimum.w, minimum.h), QSize(443, 97), QSize(1024, 700)}) {
+            SCOPED_TRACE(std::to_string(int(kind)) + " at " + std::to_string(size.width()) + " x " +
+                         std::to_string(size.height()));
+            window.Layout(size.width(), size.height());
+            window.Logic().Refresh();
+            EXPECT_EQ(window.SpeedLabel()->text(), QStringLiteral("32x"));
+            EXPECT_TRUE(Fits(window.TimeText()));
+            EXPECT_TRUE(Fits(window.SpeedLabel()));
+            if (kind != SourceKind::MediaDatabase) {
+                EXPECT_EQ(window.TimeText()->text(), QStringLiteral("00:00:00"));
+                continue;
+            }
+            EXPECT_EQ(window.TimeText()->text(), QStringLiteral("2025/03/30 01:59:59"));
+            EXPECT_TRUE(window.BeginLabel()->text().startsWith(QStringLiteral("Begin Time: 2025/03/30")));
+            EXPECT_TRUE(Fits(window.BeginLabel()));
+            EXPECT_TRUE(Fits(window.EndLabel()));
+            EXPECT_FALSE(window.BeginLabel()->geometry().intersects(window.EndLabel()->geometry()));
+        }
+    }
+    // With nothing to show the database clock's placeholder fits as well.
+    s.transport = TransportState::Stopped;
+    window.Logic().Refresh();
+    EXPECT_EQ(window.TimeText()->text().toStdString(), kNoTimeText);
+    EXPECT_TRUE(Fits(window.TimeText()));
+}
+
 TEST(CPlayerDlg, ASnapshotWithoutAPictureWritesNoFile) {
     WindowFolder folder;
     CPlayerApp app;

@@ -21,8 +21,10 @@
 #include <QTimeEdit>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "player/app/CPlayerApp.h"
 #include "player/engine/MDB.h"
 #include "player/engine/MDBINFO.h"
@@ -223,11 +225,18 @@ void PlayDoorAfterTheGap(OmbrelOnStore& player, const QStringList& channels, int
     dialog->OkButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.OpenDialog() == nullptr; }, 10000))
         << "the dialog closes once the bar's map came";
+    // The first labels already read in the chosen zone.
+    EXPECT_EQ(window.BeginLabel()->text().toStdString(),
+              "Begin Time: " + PlayerTimeText(window.RecordTimeBar()->View().start, 20, 1));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Playing from Server: Lobby, CH02: Door"));
     EXPECT_EQ(app.State().timeZone.load(), 20);
     EXPECT_EQ(app.State().summerTime.load(), 1);
     ASSERT_TRUE(WaitShownFrom(app, window.VideoArea(), start, start + 5));
     ExpectBarShowsTheGap(window);
+    // The audio button shows the sound on, and the output plays it.
+    EXPECT_TRUE(window.Button(kBtnAudio)->AlternateShown());
+    EXPECT_GE(app.Engine().AudioInstance(), 0);
+    EXPECT_FALSE(window.Button(kBtnOsd)->DisabledShown()) << "the OSD button takes clicks";
 }
 
 TEST(DatabasePlayback, ChooseChannelZoneAndStartThenSeekOnTheBar) {
@@ -253,14 +262,23 @@ TEST(DatabasePlayback, ChooseChannelZoneAndStartThenSeekOnTheBar) {
         QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(0, bar->height() / 2));
         EXPECT_TRUE(WaitShownFrom(app, window.VideoArea(), kStoreStart, kStoreStart + 5));
 
-        // The OSD switched on writes into the pictures: an opaque red box at the top left.
-        app.State().osdOn = true;
+        // The OSD button writes into the pictures: an opaque red box at the top left.
         app.osd.backgroundColour = 0xFF0000;
-        window.ApplyOsd();
+        window.Button(kBtnOsd)->click();
+        EXPECT_TRUE(app.State().osdOn.load());
+        EXPECT_TRUE(window.Button(kBtnOsd)->AlternateShown());
         const uint64_t composed = window.VideoArea()->PicturesComposed();
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return window.VideoArea()->PicturesComposed() > composed + 1; }, 10000));
         EXPECT_EQ(window.VideoArea()->Surface().pixelColor(0, 0), QColor(255, 0, 0));
+
+        // The audio button and the output agree: off, then on again.
+        window.Button(kBtnAudio)->click();
+        EXPECT_FALSE(window.Button(kBtnAudio)->AlternateShown());
+        EXPECT_EQ(app.Engine().AudioInstance(), -1);
+        window.Button(kBtnAudio)->click();
+        EXPECT_TRUE(window.Button(kBtnAudio)->AlternateShown());
+        EXPECT_GE(app.Engine().AudioInstance(), 0);
 
         // A selection dragged near the end zooms into the last 1024 s.
         const int w = bar->width(), y = bar->height() / 2;
@@ -306,6 +324,108 @@ TEST(DatabasePlayback, AStoreARecordingWrotePlaysTheSameWay) {
         player.window.OnExit();
     }
     EXPECT_EQ(store.Snapshot(), before);
+}
+
+// Channel 1 recorded for 40 s from kStoreStart in blocks of 2 s (the clip's
+// ten frames from a key frame), each block in a data file and a level-0
+// index file of its own, under one top file; then one kind of damage done
+// to block kDamaged.
+constexpr uint32_t kBlockSeconds = 2;
+constexpr uint32_t kBlocks = 20;
+constexpr uint32_t kDamaged = 8;
+struct DamagedStore : PlaybackStoreFolder {
+    explicit DamagedStore(const std::function<void(mdbfix::Store&, uint32_t)>& damage)
+        : PlaybackStoreFolder("player-damaged") {
+        mdbfix::Store store(root / "db", 3, 0, false);
+        std::vector<mdbfix::FrameSpec> video;
+        const uint32_t perBlock = static_cast<uint32_t>(clip.frames.size()) / 2;
+        for (uint32_t block = 0; block < kBlocks; ++block)
+            for (uint32_t f = 0; f < perBlock; ++f) {
+                const auto& frame = clip.frames[(block % 2) * perBlock + f];
+                const uint32_t ms = block * kBlockSeconds * 1000 + f * 200;
+                video.push_back({ms % 1000, kStoreStart + ms / 1000, static_cast<uint32_t>(frame.data.size()),
+                                 static_cast<uint8_t>(frame.key ? 1 : 17), &frame.data});
+            }
+        // Data files 1 to 20, level-0 files 21 to 40, the top file 41.
+        const uint32_t top = store.WriteTree(1, MDB_MEDIA_VIDEO, 4, store.WriteData(video, perBlock),
+                                             {perBlock, 1, 1705, 409});
+        store.SaveStart();
+        damage(store, top);
+    }
+};
+
+using StoreDamage = std::function<void(mdbfix::Store&, uint32_t top)>;
+constexpr uint32_t kDamagedData = 0x10001 + kDamaged;
+constexpr uint32_t kDamagedIndex = 0x10001 + kBlocks + kDamaged;
+
+// Plays channel 01 from the block before the damaged one: the user is told,
+// in the string table's language, that part of the recording cannot be read,
+// and the pictures after the damage still come.
+void ExpectToldAndPlayedOn(const StoreDamage& damage) {
+    const std::string text = Module_PublicFunction::GetLangText(820);
+    ASSERT_NE(text, "-");
+    DamagedStore store(damage);
+    OmbrelOnStore player(store.Path());
+    CPlayerApp& app = player.app;
+    CPlayerDlg& window = player.window;
+    window.OpenFromCommandLine();
+    auto* dialog = qobject_cast<CPlaybackSettingDlg*>(window.OpenDialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->Check();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->ChannelList()->count() == 1; }, 10000));
+    EXPECT_EQ(dialog->Message()->text(), QStringLiteral("Get Media Database Success!!"));
+    dialog->Message()->accept();
+    dialog->ZoneList()->setCurrentIndex(19);
+    dialog->SummerBox()->setChecked(false);
+    dialog->SelectionChanged();
+    const QString first = QString::fromStdString(PlayerTimeText(kStoreStart, 20, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->FirstText()->text() == first; }, 10000));
+    const uint32_t damaged = kStoreStart + kDamaged * kBlockSeconds;
+    const QDateTime local =
+        QDateTime::fromSecsSinceEpoch(PlayerLocalSeconds(damaged - kBlockSeconds, 20, 0), Qt::UTC);
+    dialog->StartDate()->setDate(local.date());
+    dialog->StartTime()->setTime(local.time());
+    dialog->OkButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.OpenDialog() == nullptr; }, 10000));
+    ASSERT_TRUE(WaitShownFrom(app, window.VideoArea(), damaged - kBlockSeconds, damaged - 1));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.ReadFailureMessage() != nullptr; }, 5000))
+        << "the user is told";
+    if (QMessageBox* box = window.ReadFailureMessage()) {
+        EXPECT_EQ(box->text().toStdString(), text);
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        box->accept();
+    }
+    EXPECT_TRUE(WaitShownFrom(app, window.VideoArea(), damaged + kBlockSeconds, damaged + 3 * kBlockSeconds))
+        << "what follows plays";
+    window.OnExit();
+}
+
+TEST(DatabasePlayback, ADataFileCutOrMissingIsToldAndPlaybackGoesOnPastIt) {
+    {
+        SCOPED_TRACE("cut");
+        ExpectToldAndPlayedOn(
+            [](mdbfix::Store& s, uint32_t) { fs::resize_file(s.FileOf(kDamagedData), 100); });
+    }
+    SCOPED_TRACE("missing");
+    ExpectToldAndPlayedOn([](mdbfix::Store& s, uint32_t) { fs::remove(s.FileOf(kDamagedData)); });
+}
+
+TEST(DatabasePlayback, ADamagedIndexTreeIsToldAndPlaybackGoesOnPastIt) {
+    {
+        SCOPED_TRACE("a leaf claiming 50,000 used bytes");
+        ExpectToldAndPlayedOn([](mdbfix::Store& s, uint32_t) {
+            std::vector<uint8_t> v(4);
+            mdbfix::Le32(v.data(), 50000);
+            mdbfix::Patch(s.FileOf(kDamagedIndex), 8 + 24 + 16, v);
+        });
+    }
+    SCOPED_TRACE("an index node pointing at its own file");
+    ExpectToldAndPlayedOn([](mdbfix::Store& s, uint32_t top) {
+        std::vector<uint8_t> v(4);
+        mdbfix::Le32(v.data(), top);
+        mdbfix::Patch(s.FileOf(top), mdbfix::kBlock + 24 + 24 * kDamaged + 16, v);
+    });
 }
 
 TEST(DatabasePlayback, AProtectedStoreAsksItsPasswordOnceAndAMissingFolderIsNotMade) {

@@ -22,7 +22,7 @@ GridSpec OneColumn(const std::string& header, const std::vector<std::string>& te
 }
 
 // Every character as wide as perChar in the cells and perHeaderChar in the header.
-GridWindow FixedWidthWindow(GridWindow::Unit unit, double perChar, double perHeaderChar) {
+GridWindow CharacterWindow(GridWindow::Unit unit, double perChar, double perHeaderChar) {
     GridWindow window;
     window.unit = static_cast<int16_t>(unit);
     window.textWidth = [=](const std::string& text, bool header) {
@@ -52,18 +52,18 @@ TEST(FixColWidth, FitsTheWidestTextOfHeaderAndCellsByTheWindowsUnit) {
     };
     for (const Case& c : cases) {
         GridSpec grid = OneColumn(c.header, c.texts);
-        FixColWidth(FixedWidthWindow(c.unit, c.perChar, c.perHeaderChar), grid, 0);
+        FixColWidth(CharacterWindow(c.unit, c.perChar, c.perHeaderChar), grid, 0);
         EXPECT_EQ(grid.columns[0].twips, c.expected) << c.what;
     }
 }
 
 TEST(FixColWidth, AnEmptyHeaderOrAnotherUnitKeepsTheWidth) {
     GridSpec empty = OneColumn("", {"a very long text indeed"}, 777);
-    FixColWidth(FixedWidthWindow(GridWindow::Unit::Twips, 100, 100), empty, 0);
+    FixColWidth(CharacterWindow(GridWindow::Unit::Twips, 100, 100), empty, 0);
     EXPECT_EQ(empty.columns[0].twips, 777);
 
     GridSpec points = OneColumn("ab", {"abcd"}, 777);
-    GridWindow window = FixedWidthWindow(GridWindow::Unit::Twips, 100, 100);
+    GridWindow window = CharacterWindow(GridWindow::Unit::Twips, 100, 100);
     window.unit = 2;  // points
     FixColWidth(window, points, 0);
     EXPECT_EQ(points.columns[0].twips, 777);
@@ -74,7 +74,7 @@ TEST(FixColWidth, OnlyTheGivenColumnChangesAndAMissingOneIsLogged) {
     GridSpec grid;
     grid.columns = {{"a", 500}, {"b", 600}};
     grid.AddRow().cells = {{"abcdef"}, {"abcdefghij"}};
-    const GridWindow window = FixedWidthWindow(GridWindow::Unit::Twips, 100, 100);
+    const GridWindow window = CharacterWindow(GridWindow::Unit::Twips, 100, 100);
     FixColWidth(window, grid, 1);
     EXPECT_EQ(grid.columns[0].twips, 500);
     EXPECT_EQ(grid.columns[1].twips, 1090);

@@ -117,6 +117,24 @@ TEST(DrawGrid, ShowsCellsInTheWindowColourOverTheOutsideAndPicturesWhereTheySit)
     EXPECT_NE(shot.pixelColor(55, 35), QColor(Qt::red));
 }
 
+TEST(DrawGrid, HeaderCellsTakeTheGridsHeaderBackgroundAndTheirOwnAlignment) {
+    QTableWidget grid;
+    grid.resize(400, 200);
+    GridSpec spec = ThreeColumns();
+    spec.look.headerBack = Colour::Rgb(51, 51, 51);
+    spec.columns[2].headerAlign = GridSpec::Align::Centre;
+    GridSpecView::DrawGrid(&grid, spec, TestPicture);
+    EXPECT_EQ(grid.horizontalHeaderItem(0)->background().color(), QColor(51, 51, 51));
+    EXPECT_EQ(grid.horizontalHeaderItem(0)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
+    EXPECT_EQ(grid.horizontalHeaderItem(2)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
+    EXPECT_EQ(grid.item(0, 2)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter))
+        << "the cells keep theirs";
+    grid.show();
+    // The header as it paints: dark, not the style's light button face.
+    const QImage header = grid.horizontalHeader()->grab().toImage();
+    EXPECT_LT(QColor(header.pixel(140, 3)).lightness(), 100);
+}
+
 TEST(MeasuringWindow, AFittedColumnShowsItsTextsWholeInTheWidgetsOwnLayout) {
     QTableWidget grid;
     grid.resize(600, 200);

@@ -114,6 +114,39 @@ user_id 12
     EXPECT_EQ(c->recorders[1].userId, "12");
 }
 
+// The cameras behind the channels: faulty texts are kept as written, the
+// rest parsed.
+TEST(SimConfig, ReadsTheCamerasBehindTheChannels) {
+    std::string why;
+    const auto c = simrec::ParseConfig(R"([recorder]
+camera 1 192.168.0.21 80 1 Front%20door
+camera 2 192.168.0.22 8080 55 Yard formats=256,1024 resolutions=1280x720,640x480 fps=2,25 quality=1,9 bitrate=128,8192 user=cam password=cam-pw audio=2 ptz=1 fisheye=Quad:2,1,0 rtsp=8554
+camera 3 192.168.0.23 99999 x 50%
+)",
+                                       &why);
+    ASSERT_TRUE(c) << why;
+    const auto& cams = c->recorders[0].cameras;
+    ASSERT_EQ(cams.size(), 3u);
+    EXPECT_EQ(cams[0].name, "Front%20door");
+    EXPECT_EQ(cams[0].formats, (std::vector<int>{256, 768, 1024}));
+    const simrec::CameraSetup& yard = cams[1];
+    EXPECT_EQ(yard.httpPort, "8080");
+    EXPECT_EQ(yard.brand, "55");
+    EXPECT_EQ(yard.formats, (std::vector<int>{256, 1024}));
+    EXPECT_EQ(yard.resolutions, (std::vector<std::string>{"1280x720", "640x480"}));
+    EXPECT_EQ(yard.fpsLower, 2);
+    EXPECT_EQ(yard.qualityUpper, 9);
+    EXPECT_EQ(yard.bitRateUpper, 8192);
+    EXPECT_EQ(yard.password, "cam-pw");
+    EXPECT_EQ(yard.audio, 2);
+    EXPECT_TRUE(yard.ptz);
+    EXPECT_EQ(yard.fishEyeModes, "Quad:2,1,0");
+    EXPECT_EQ(yard.rtspPort, 8554);
+    EXPECT_EQ(cams[2].httpPort, "99999");
+    EXPECT_EQ(cams[2].brand, "x");
+    EXPECT_EQ(cams[2].name, "50%");
+}
+
 TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {
     const char* bad[] = {
         "name x\n",                                            // before [recorder]
@@ -133,6 +166,11 @@ TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {
         "[recorder]\npicture_blocks broken\n",                 // no such block fault
         "[recorder]\naudio 1 opus\n",                          // no such sound
         "[recorder]\naudio 1 mulaw 5\n",                       // no such tone
+        "[recorder]\ncamera 1 10.0.0.1 80 1\n",                // no name
+        "[recorder]\ncamera 65 10.0.0.1 80 1 a\n",             // no such channel
+        "[recorder]\ncamera 1 10.0.0.1 80 1 a fps=9\n",        // a range of one
+        "[recorder]\ncamera 1 10.0.0.1 80 1 a zoom=2\n",       // no such key
+        "[recorder]\ncamera 1 a 80 1 a\ncamera 1 b 80 1 b\n",  // twice
         "",                                                    // no recorder
     };
     for (const char* text : bad) {

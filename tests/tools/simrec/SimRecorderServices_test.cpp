@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,8 @@ using namespace std::chrono_literals;
 
 struct Sink : DVornControlCOMEvents {
     std::vector<long> statuses;
+    std::map<long, long> channelStatus;  // channel → its last notified status word
+    void OnNotifyChannelStatus(long, long channel, long status) override { channelStatus[channel] = status; }
     std::vector<std::string> events, responses;
     void OnNotifyServiceStatus(long, long status) override { statuses.push_back(status); }
     void OnNotifyEvent(long, const std::string& text) override { events.push_back(text); }
@@ -31,7 +34,9 @@ protected:
         simrec::RecorderSetup setup;
         setup.http = false;
         setup.accounts = {{"admin", "test-pass"}};
-        setup.channels = {{1, testclips::kClipH264, true, {}}};
+        setup.channels = {{1, testclips::kClipH264, true, {}}, {2, testclips::kClipH264, true, {}}};
+        // Channel 2 records from long before the start to long after it.
+        setup.channels[1].recordings = {{1'000'000'000, 4'000'000'000}};
         recorder = std::make_unique<simrec::SimRecorder>(setup);
         std::string error;
         ASSERT_EQ(recorder->Start(&error), rt::kSuccess) << error;
@@ -90,6 +95,22 @@ TEST_F(SimRecorderServicesTest, TheSessionControlLogsInGetsNotificationsAndRepli
               "1");
     ASSERT_TRUE(TickUntil([&] { return !sink.responses.empty(); }));
     EXPECT_NE(sink.responses[0].find(R"(ID="20482" RET="0")"), std::string::npos) << sink.responses[0];
+}
+
+// The session control's channel notifications come from its poll of the
+// recorder's channel states: every connected channel is reported (1
+// connected, 8 recording), and a channel that loses its camera is reported
+// again at the next poll.
+TEST_F(SimRecorderServicesTest, TheSessionControlHearsEveryChannelsStateAndItsChanges) {
+    const long id = control->ConnectService(recorder->Address(), recorder->VtcPort(), "admin", "test-pass",
+                                            "Caddow Feltmark");
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(TickUntil([&] { return sink.channelStatus.size() >= 2; }))
+        << ::testing::PrintToString(sink.channelStatus);
+    EXPECT_EQ(sink.channelStatus, (std::map<long, long>{{1, 1}, {2, 8}}));
+    recorder->SetChannelConnected(1, false);
+    ASSERT_TRUE(TickUntil([&] { return sink.channelStatus[1] == 0; }, 30s));
+    EXPECT_EQ(sink.channelStatus[2], 8);
 }
 
 }  // namespace

@@ -195,6 +195,60 @@ TEST_F(SimRecorderTest, PlaybackGroupStreamsFromTheChosenTime) {
     EXPECT_EQ(badChannel->result, 1u);
 }
 
+// A media frame tunnel sends nothing until a recorded picture is asked of
+// it, then the key frame at or before the asked time, stamped with the
+// asked channel; a time outside the recordings sends nothing, and an
+// unknown tunnel gets RET 1001.
+TEST_F(SimRecorderTest, AMediaFrameTunnelSendsTheRecordedPicturesAskedOfIt) {
+    auto& rec = Add("127.0.0.2", testclips::kClipH264);
+    client = std::make_unique<SimClient>();
+    ASSERT_EQ(client->Login(rec, "admin", "test-secret"), 0u);
+    const auto open = client->Command(R"(<CMD ID="22529"><Param></Param></CMD>)");
+    ASSERT_TRUE(open);
+    EXPECT_NE(open->find(R"(RET="0"><TunnelID>1</TunnelID>)"), std::string::npos) << *open;
+    const auto reply = client->Stream(0xFFF8, 1);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->result, 0u);
+    ASSERT_TRUE(client->LinkAndStart(reply->memoryId));
+    std::vector<ReceivedFrame> got;
+    // A second of frame times: what the tunnel sent meanwhile.
+    const auto aSecond = [&] {
+        for (int i = 0; i < 5; ++i) {
+            clock.Advance(200ms);
+            WaitFor(*client, got, 2, 60ms);
+        }
+    };
+    aSecond();
+    EXPECT_TRUE(got.empty()) << "nothing asked yet";
+
+    const auto ask = [&](int64_t time, uint32_t tunnel = 1) {
+        return client->Command("<CMD ID=\"28676\"><Param><TunnelID>" + std::to_string(tunnel) +
+                               "</TunnelID><CH>1</CH><Time>" + std::to_string(time) +
+                               "</Time></Param></CMD>");
+    };
+    const int64_t chosen = kRecordingBegin + 125;
+    const auto asked = ask(chosen);
+    ASSERT_TRUE(asked);
+    EXPECT_NE(asked->find(R"(RET="0")"), std::string::npos) << *asked;
+    StepUntil(*client, got, 1, 200ms);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(got[0].key);
+    EXPECT_EQ(got[0].channel, 1u);
+    EXPECT_LE(got[0].TimeMs(), chosen * 1000);
+    EXPECT_GT(got[0].TimeMs(), chosen * 1000 - 2000);
+    got.clear();
+    ASSERT_TRUE(ask(kRecordingBegin - 60));
+    aSecond();
+    EXPECT_TRUE(got.empty()) << "no recording at that time";
+    const auto unknown = ask(chosen, 9);
+    ASSERT_TRUE(unknown);
+    EXPECT_NE(unknown->find(R"(RET="1001")"), std::string::npos) << *unknown;
+    const auto close = client->Command(R"(<CMD ID="22530"><Param><TunnelID>1</TunnelID></Param></CMD>)");
+    ASSERT_TRUE(close);
+    EXPECT_NE(close->find(R"(RET="0")"), std::string::npos);
+    EXPECT_EQ(client->Stream(0xFFF8, 1)->result, 1u) << "a closed tunnel streams nothing";
+}
+
 // Commands go to the handler table; an unknown one gets RET 1001; every
 // request is logged, never with a password; notifications reach the client.
 TEST_F(SimRecorderTest, HandlersRequestLogAndNotifications) {
@@ -574,8 +628,10 @@ TEST_F(SimRecorderTest, EventListsAndRecordedTimesOverHttp) {
         std::string::npos);
 }
 
-// Each channel's state: GetCHSt's Connected and InRecord, and the plain
-// family's "/camstatus.cgi" line (0 lost, 1 connected, 2 recording now).
+// Each channel's state: GetCHSt's Connected and InRecord (and for the session
+// control's poll RecordMode and the clip's FPS, a channel without a clip
+// 0), and the plain family's "/camstatus.cgi" line (0 lost, 1 connected, 2
+// recording now).
 TEST_F(SimRecorderTest, ChannelStatesAsGetCHStAndCamStatus) {
     auto& rec = Add("127.0.0.2", testclips::kClipH264);
     rec.SetChannelConnected(2, false);
@@ -586,12 +642,14 @@ TEST_F(SimRecorderTest, ChannelStatesAsGetCHStAndCamStatus) {
     const std::string xml =
         HttpExchange(rec.Address(), rec.HttpPort(),
                      Post(R"(<CMD ID="24578"><UserData>GetCHSt,4</UserData><Param></Param></CMD>)", good));
-    EXPECT_NE(
-        xml.find(R"(<RESPONSE TYPE="CMD" ID="24578" RET="0"><UserData>GetCHSt,4</UserData><CHList>)"
-                 R"(<CH ID="1"><Connected>1</Connected><InRecord>0</InRecord></CH>)"
-                 R"(<CH ID="2"><Connected>0</Connected><InRecord>0</InRecord></CH>)"
-                 R"(<CH ID="3"><Connected>1</Connected><InRecord>1</InRecord></CH></CHList></RESPONSE>)"),
-        std::string::npos)
+    EXPECT_NE(xml.find(R"(<RESPONSE TYPE="CMD" ID="24578" RET="0"><UserData>GetCHSt,4</UserData><CHList>)"
+                       R"(<CH No="1" ID="1"><Connected>1</Connected><InRecord>0</InRecord>)"
+                       R"(<RecordMode>-1</RecordMode><FPS>5</FPS></CH>)"
+                       R"(<CH No="2" ID="2"><Connected>0</Connected><InRecord>0</InRecord>)"
+                       R"(<RecordMode>-1</RecordMode><FPS>0</FPS></CH>)"
+                       R"(<CH No="3" ID="3"><Connected>1</Connected><InRecord>1</InRecord>)"
+                       R"(<RecordMode>0</RecordMode><FPS>0</FPS></CH></CHList></RESPONSE>)"),
+              std::string::npos)
         << xml;
     const std::string plain =
         HttpExchange(rec.Address(), rec.HttpPort(),

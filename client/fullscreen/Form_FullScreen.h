@@ -1,0 +1,77 @@
+// The full-screen window over FullScreenLogic: a frameless black top-level
+// window that covers one monitor, holding the 64 display tiles (Video,
+// each with its pane number as the dynamic property "Index") and the two
+// timers: Timer_ChkConnect (10 ms, the panes' connects) and Timer1000
+// (200 ms, the periodic reconnection), both running from Form_Load to
+// Form_Unload. Its panes are the live grid's PellionTilePane over each
+// tile, its streams the component host's streaming control.
+//
+// Its owner (FullScreenWindows) loads, binds, shows and unloads it; a
+// request to close it from the window system unloads it through the owner.
+#pragma once
+
+#include "client/fullscreen/FullScreenLogic.h"
+#include "client/grid/PellionTilePane.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace dravik {
+class DravikControl;
+}
+namespace pellion {
+class CPellionCtrl;
+}
+
+class Form_FullScreen final : public QWidget, public fullscreen::FullScreenView {
+public:
+    struct Hooks {
+        std::function<bool(const std::string& text)> mainViewerSystemLogRec;
+        std::function<void(bool stop)> mainViewerVideoStop;
+        // The window system asked the window to close.
+        std::function<void()> closeRequested;
+    };
+
+    Form_FullScreen(dravik::DravikControl& dravik, Hooks hooks);
+    ~Form_FullScreen() override;
+
+    fullscreen::FullScreenLogic& Logic() { return *m_logic; }
+    // Runs the logic's load and starts both timers.
+    void Form_Load();
+    // Stops both timers and runs the logic's unload.
+    void Form_Unload();
+    bool Loaded() const { return m_loaded; }
+
+    pellion::CPellionCtrl* Video(int pane) const { return m_video.at(size_t(pane)); }
+    QTimer& Timer_ChkConnect() { return m_timerChkConnect; }
+    QTimer& Timer1000() { return m_timer1000; }
+
+    // FullScreenView
+    void PlaceWindow(const MonitorInfoItem& monitor) override;
+    std::pair<int, int> WindowSize() const override;
+    void TakeProgramIcon() override;
+    void SetCaption(const std::string& caption) override;
+    void PlacePane(int pane, const fullscreen::PanePlace& place) override;
+    void ShowPane(int pane, bool visible) override;
+    void SetOsdPosition(int pane, int32_t position) override;
+    void SetOsdBkTrans(int pane, bool transparent) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void WireTile(int pane);
+
+    Hooks m_hooks;
+    std::array<pellion::CPellionCtrl*, fullscreen::kPanes> m_video{};
+    std::array<std::unique_ptr<livegrid::PellionTilePane>, fullscreen::kPanes> m_panes;
+    std::unique_ptr<livegrid::DravikLiveStreams> m_streams;
+    std::unique_ptr<fullscreen::FullScreenLogic> m_logic;
+    QTimer m_timerChkConnect;
+    QTimer m_timer1000;
+    bool m_loaded = false;
+};

@@ -1,0 +1,244 @@
+// The window's life cycle: its load, its binding to a monitor with the
+// default channels of an empty window, and its unload.
+#include "client/fullscreen/FullScreenLogic.h"
+
+#include "client/startup/StartupGlobals.h"
+#include "client/viewer/ViewerGlobals.h"
+#include "common/config/Module_DB_Access_FullScreen.h"
+#include "common/config/Module_DB_Access_ScreenLayout.h"
+#include "common/config/Module_DB_Access_SystemLog.h"
+#include "common/config/Module_DB_Access_Users.h"
+#include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
+#include "common/runtime/Module_Log.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
+#include "common/runtime/modTimeZone.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace fullscreen {
+
+namespace {
+
+using Module_DB_Access::kMaxChannel;
+using Module_DB_Access::kMaxZelm;
+
+// Channel slots of recorder r that count: below its channel count.
+int ChannelSlots(const ZelmInfo& z) {
+    return std::clamp<int>(z.iZelm_Maxchannel, 0, kMaxChannel);
+}
+
+}  // namespace
+
+bool IsChannelValue(int32_t g) {
+    return g >= -1 && g <= kLastChannel;
+}
+
+bool IsConfigured(int32_t g) {
+    return g >= 0 && g <= kLastChannel &&
+           !g_ZelmInfo[size_t(g / kMaxChannel)].sSub_CH_IP[size_t(g % kMaxChannel)].empty();
+}
+
+bool MayView(int32_t g) {
+    if (g < 0 || g > kLastChannel) return false;
+    if (g_LoginUserGroup < 0 || size_t(g_LoginUserGroup) >= g_UserGroup.size()) return false;
+    const ZelmInfo& z = g_ZelmInfo[size_t(g / kMaxChannel)];
+    return g_UserGroup[size_t(g_LoginUserGroup)].iPower <= z.iPower[size_t(g % kMaxChannel)];
+}
+
+FullScreenLogic::FullScreenLogic(FullScreenView& view, Seams seams)
+    : m_view(view), m_seams(std::move(seams)) {
+    // Pane 0 is the design's one tile, shown where the design put it; the
+    // others come hidden.
+    m_visible[0] = true;
+}
+
+void FullScreenLogic::Log(const std::string& procedure, const std::string& description) const {
+    std::string source = kFormName;
+    source.append(" - ").append(procedure);
+    if (m_seams.log)
+        m_seams.log(source, description);
+    else
+        Module_Log::LogError(source, description);
+}
+
+FullScreenInfo& FullScreenLogic::Cells() const {
+    if (FullscreenIndex < 0 || size_t(FullscreenIndex) >= g_FullScreenInfo.size())
+        throw std::out_of_range("no cells for full-screen window " + std::to_string(FullscreenIndex + 1));
+    return g_FullScreenInfo[size_t(FullscreenIndex)];
+}
+
+FullScreenTileState& FullScreenLogic::Tiles() const {
+    if (FullscreenIndex < 0 || size_t(FullscreenIndex) >= g_FullScreenTileState.size())
+        throw std::out_of_range("no pane state for full-screen window " +
+                                std::to_string(FullscreenIndex + 1));
+    return g_FullScreenTileState[size_t(FullscreenIndex)];
+}
+
+livegrid::ITilePane& FullScreenLogic::Pane(int pane) const {
+    if (pane < 0 || pane >= kPanes)
+        throw std::out_of_range("pane " + std::to_string(pane) + " lies outside 0-63");
+    livegrid::ITilePane* p = m_seams.panes[size_t(pane)];
+    if (!p) throw std::logic_error("pane " + std::to_string(pane) + " has no tile");
+    return *p;
+}
+
+livegrid::ILiveStreams& FullScreenLogic::Streams() const {
+    if (!m_seams.streams) throw std::logic_error("no streaming control");
+    return *m_seams.streams;
+}
+
+// ---------------------------------------------------------------- load
+
+void FullScreenLogic::Form_Load() {
+    const LoadGuard step([this](const std::string& d) { Log("Form_Load", d); });
+    step([&] { SEQSplitList = {1, 4, 6, 9, 13, 16, 36, 64}; });
+    step([&] { OSDOnOff(-1, false); });
+    step([&] { SEQStepList.assign(1, {int16_t{-1}, int16_t{-1}}); });
+    step([&] { iSEQPatternIndex = -1; });
+}
+
+// ---------------------------------------------------------------- binding
+
+void FullScreenLogic::SetFullscreenIndex(int16_t Index) {
+    const LoadGuard step([this](const std::string& d) { Log("SetFullscreenIndex", d); });
+    step([&] { FullscreenIndex = Index; });
+    step([&] { ScreenLayout(Index); });
+    step([&] { FormInit(); });
+    step([&] { iValidCHCount = GetValidCHCount(); });
+    step([&] {
+        FullScreenInfo& cells = Cells();
+        bool empty = true;
+        for (int32_t g : cells.Channel)
+            if (g != -1) {
+                empty = false;
+                break;
+            }
+        if (!empty) return;
+        cells.iSplit = 16;
+        FillDefaultChannels();
+    });
+    step([&] { bConnectReady = 0; });
+    step([&] {
+        const int16_t split = Cells().iSplit;
+        if (!livegrid::IsSplitMode(split))
+            Log("SetFullscreenIndex", "the stored split " + std::to_string(split) + " is none of the nine");
+        ChangeSplitMode(split, 0);
+    });
+    step([&] { VideoConnect(); });
+    step([&] { UpdateOSDonVideo(); });
+}
+
+// The first error ends it.
+void FullScreenLogic::ScreenLayout(int16_t Index) {
+    try {
+        const int m = g_ScreenFullScreen.at(size_t(Index));
+        if (m < 1 || m > g_MonitorCount)
+            Log("ScreenLayout", "monitor " + std::to_string(m) + " of " + std::to_string(g_MonitorCount) +
+                                    ": the window covers the first");
+        if (g_MonitorInfo.empty()) throw std::runtime_error("no monitor is known");
+        m_view.PlaceWindow(Module_GetMonitorInfo::MonitorForNumber(m));
+    } catch (const std::exception& e) {
+        Log("ScreenLayout", e.what());
+    }
+}
+
+// The first error ends it.
+void FullScreenLogic::FormInit() {
+    try {
+        m_view.TakeProgramIcon();
+        m_view.SetCaption(Caption());
+        WriteSystemLog(kOpenText + std::to_string(FullscreenIndex + 1));
+        const auto [width, height] = m_view.WindowSize();
+        iScreenWidth = int16_t(width);
+        iScreenHeight = int16_t(height);
+        g_FullScreenOpen.at(size_t(FullscreenIndex)) = kFlagTrue;
+        // The window's sequence records are read here once its sequences
+        // are part of the window.
+        FullScreenTileState& tiles = Tiles();
+        for (int i = 0; i < kPanes; ++i) {
+            m_view.SetOsdPosition(i, 4);
+            livegrid::ITilePane& pane = Pane(i);
+            pane.SetlOsdSize(24);
+            m_view.SetOsdBkTrans(i, true);
+            pane.SetOsdColor(30, 30, 30, -1, -1, -1);
+            pane.SetsOsdString(std::to_string(i + 1));
+            tiles.TileChannel[size_t(i)] = -1;
+            tiles.TileAttempts[size_t(i)] = 0;
+            tiles.TileConnected[size_t(i)] = 0;
+        }
+    } catch (const std::exception& e) {
+        Log("FormInit", e.what());
+    }
+}
+
+void FullScreenLogic::WriteSystemLog(const std::string& text) {
+    if (g_bFormOpen[kFormOpenMainViewer] == kFlagTrue && m_seams.mainViewerSystemLogRec &&
+        m_seams.mainViewerSystemLogRec(text))
+        return;
+    const int32_t now = modTimeZone::LocalToUTC_L(modTimeZone::LocalNow());
+    if (m_seams.saveSystemLog)
+        m_seams.saveSystemLog(now, g_LoginUser, text);
+    else
+        Module_DB_Access::SaveSystemLog(now, g_LoginUser, text);
+}
+
+std::string FullScreenLogic::Caption() const {
+    return Module_PublicFunction::GetLangText(kTextFullScreen) + " " + std::to_string(FullscreenIndex + 1);
+}
+
+void FullScreenLogic::ChangeLanguage() {
+    const LoadGuard step([this](const std::string& d) { Log("ChangeLanguage", d); });
+    step([&] { m_view.SetCaption(Caption()); });
+}
+
+// No handling of its own: an error ends it and reaches the caller.
+void FullScreenLogic::FillDefaultChannels() {
+    FullScreenInfo& cells = Cells();
+    int32_t next = 0;
+    for (int j = 0; j < kPanes; ++j) {
+        if (j >= cells.iSplit) {
+            cells.Channel[size_t(j)] = -1;
+            continue;
+        }
+        bool found = false;
+        for (int r = next / kMaxChannel; r < kMaxZelm && !found; ++r) {
+            const ZelmInfo& z = g_ZelmInfo[size_t(r)];
+            const int first = r == next / kMaxChannel ? next % kMaxChannel : 0;
+            for (int c = first; c < ChannelSlots(z); ++c) {
+                if (z.sSub_CH_IP[size_t(c)].empty()) continue;
+                cells.Channel[size_t(j)] = r * kMaxChannel + c;
+                next = r * kMaxChannel + c + 1;
+                found = true;
+                break;
+            }
+        }
+        if (!found) next = kMaxZelm * kMaxChannel;
+    }
+}
+
+int16_t FullScreenLogic::GetValidCHCount() {
+    int16_t count = 0;
+    for (const ZelmInfo& z : g_ZelmInfo)
+        for (int c = 0; c < ChannelSlots(z); ++c) count += !z.sSub_CH_IP[size_t(c)].empty();
+    return count;
+}
+
+// ---------------------------------------------------------------- unload
+
+void FullScreenLogic::Form_Unload() {
+    const LoadGuard step([this](const std::string& d) { Log("Form_Unload", d); });
+    step([&] {
+        // The window took the first monitor from the main viewer's tiles.
+        if (g_ScreenFullScreen.at(size_t(FullscreenIndex)) == 1 && m_seams.mainViewerVideoStop)
+            m_seams.mainViewerVideoStop(false);
+    });
+    step([&] { Module_DB_Access::SaveFullScreen(FullscreenIndex); });
+    // A running sequence stops here once the window runs sequences.
+    for (int i = 0; i < kPanes; ++i) step([&] { Streams().DisconnectVideo(i); });
+    step([&] { g_FullScreenOpen.at(size_t(FullscreenIndex)) = 0; });
+}
+
+}  // namespace fullscreen

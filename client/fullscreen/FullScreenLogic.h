@@ -1,0 +1,223 @@
+// One full-screen window without its widgets: a borderless window over one
+// monitor carrying 64 video panes, laid out in one of the nine split modes,
+// whose cells (the login user's, g_FullScreenInfo) say which channel each
+// pane shows. The window's number (FullscreenIndex) is its index in every
+// per-window table: g_FullScreenInfo, g_FullScreenTileState,
+// g_ScreenFullScreen, g_FullScreenOpen and g_FullScreenSEQMode.
+//
+//   FullScreenLogic logic(view, seams);   // panes, streams and log as seams
+//   logic.Form_Load();                    // OSD flags, sequence lists
+//   logic.SetFullscreenIndex(1);          // monitor, caption, cells, split
+//   ... the window's 10 ms timer calls Timer_ChkConnect_Timer, its 200 ms
+//   timer Timer1000_Timer, its tiles' events the Video_On... handlers ...
+//   logic.Form_Unload();                  // saves the cells, stops the panes
+//
+// The panes connect one per tick of the connect timer: a pane whose channel
+// the streaming control refuses is tried on three ticks in all and then
+// counts as finished, and the later panes go on. Neither the binding nor a
+// split change nor a pattern calls the streaming control's connect itself;
+// they mark panes pending, so a 64-pane window never asks for 64 streams in
+// one burst.
+//
+// Bad input: a cell, pattern item or pane channel that is no number or lies
+// outside 0-1023 leaves its pane empty, with one log line; a stored split
+// other than the nine changes no pane.
+//
+// Every procedure runs on the UI thread and guards its steps: a failing step
+// is one system-log line under "Form_FullScreen - <procedure>" and the next
+// step runs, unless the procedure's comment says it ends there.
+#pragma once
+
+#include "client/grid/LiveGridSeams.h"
+#include "common/runtime/Module_GetMonitorInfo.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct FullScreenInfo;
+struct FullScreenTileState;
+
+namespace fullscreen {
+
+inline constexpr int kPanes = livegrid::kTiles;
+// One OSD flag per GlobalChannel 0 to 1023, and one more.
+inline constexpr int kOsdFlags = 1025;
+inline constexpr int32_t kLastChannel = 1023;
+
+// The string-table texts the window writes.
+inline constexpr int32_t kTextFullScreen = 438;    // "FullScreen"
+inline constexpr int32_t kTextEventTrigger = 112;  // "Event Trigger"
+inline constexpr int32_t kTextConnecting = 113;    // "Connecting"
+inline constexpr int32_t kTextVideoLoss = 114;     // "Video Loss"
+
+// Where a pane lies in its window: as the layout computes it, in pixels and
+// single precision, unrounded (1366 / 3 stays 455.333...), and the whole
+// pixels the widget takes, each edge rounded once from its share of the
+// window so that the panes of a split meet without gap or overlap.
+struct PanePlace {
+    float left = 0;
+    float top = 0;
+    float width = 0;
+    float height = 0;
+    livegrid::PixelRect pixels;
+    bool operator==(const PanePlace&) const = default;
+};
+
+// What the logic asks of its window.
+class FullScreenView {
+public:
+    virtual ~FullScreenView() = default;
+    // Covers the monitor's rectangle (pixels of the virtual desktop).
+    virtual void PlaceWindow(const MonitorInfoItem& monitor) = 0;
+    // The window's width and height in whole pixels now.
+    virtual std::pair<int, int> WindowSize() const = 0;
+    virtual void TakeProgramIcon() = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void PlacePane(int pane, const PanePlace& place) = 0;
+    virtual void ShowPane(int pane, bool visible) = 0;
+    // The members of a pane's display tile that the tiles' common seam
+    // (livegrid::ITilePane) leaves out.
+    virtual void SetOsdPosition(int pane, int32_t position) = 0;
+    virtual void SetOsdBkTrans(int pane, bool transparent) = 0;
+};
+
+class FullScreenLogic {
+public:
+    static constexpr const char* kFormName = "Form_FullScreen";
+    static constexpr const char* kOpenText = "Open Fullscreen ";
+    static constexpr int kConnectIntervalMs = 10;  // Timer_ChkConnect
+    static constexpr int kStepIntervalMs = 200;    // Timer1000
+    static constexpr int kConnectAttempts = 3;
+    // The periodic reconnection comes at every ten-minute mark of the local clock.
+    static constexpr int kReconnectSeconds = 600;
+
+    using LogFn = std::function<void(const std::string& source, const std::string& description)>;
+    using SaveLogFn = std::function<void(int32_t utc, const std::string& user, const std::string& text)>;
+
+    struct Seams {
+        // The 64 panes' display tiles and the streaming control by pane.
+        std::array<livegrid::ITilePane*, kPanes> panes{};
+        livegrid::ILiveStreams* streams = nullptr;
+        LogFn log;  // the system log when empty
+        // The main viewer's system log, false when it is not loaded.
+        std::function<bool(const std::string& text)> mainViewerSystemLogRec;
+        SaveLogFn saveSystemLog;  // Module_DB_Access::SaveSystemLog when empty
+        // The main viewer's tiles stopped (true) or set to reconnect (false).
+        std::function<void(bool stop)> mainViewerVideoStop;
+    };
+
+    FullScreenLogic(FullScreenView& view, Seams seams);
+    FullScreenLogic(const FullScreenLogic&) = delete;
+    FullScreenLogic& operator=(const FullScreenLogic&) = delete;
+
+    // ---- the life cycle
+    void Form_Load();
+    // Binds the loaded window to its monitor and shows its cells.
+    void SetFullscreenIndex(int16_t Index);
+    // Reconnects the main viewer's tiles when the window covered monitor 1,
+    // saves the cells, stops every pane; never cancelled.
+    void Form_Unload();
+    // The caption in the current language: text 438, a blank and the
+    // window's number counted from 1.
+    std::string Caption() const;
+    void ChangeLanguage();
+
+    // ---- the split (the panes shown and where)
+    // Applies one of the nine split modes; any other changes nothing.
+    void ChangeSplitMode(int16_t Index, int16_t iVideo);
+    // Shows the panes of `iSplit` (pane iVideo alone for split 1) and lays
+    // them out; iSplitMode stays.
+    void ChangePosition(int16_t iSplit, int16_t iVideo);
+
+    // ---- the panes' channels
+    // Every pane stopped, then the cells below iSplitMode marked pending.
+    void VideoConnect();
+    // Shows the login user's pattern of that name (the last one of the name).
+    void PatternVideo_Connect(const std::string& sPatternName);
+    // Back to the stored cells, or to the default layout when all are empty.
+    void InitialVideo();
+    // One connect step: the first pending pane.
+    void Timer_ChkConnect_Timer();
+    // The 200 ms step: the periodic reconnection at each ten-minute mark of
+    // the local clock (once per mark) while no sequence runs.
+    void Timer1000_Timer();
+    // Disconnects and connects again every tile that carries a channel.
+    void proAutoReconnectVideo();
+
+    // ---- the tiles' events
+    void Video_OnConnectionStatus(int16_t Index, int32_t lChannelIndex, int32_t lStatus);
+    void Video_OnVideoLoss(int16_t Index, int32_t lChannelIndex);
+    void Video_OnVideoReturn(int16_t Index, int32_t lChannelIndex);
+
+    // ---- on-screen texts
+    // Sets the flag of one GlobalChannel, or of all for a negative one; draws nothing.
+    void OSDOnOff(int16_t iCHIndex, bool bOn);
+    // The captions of every pane, and of one (see FullScreenLogic_Captions.cpp).
+    void UpdateOSDonVideo();
+    void UpdateOSDonInSingleVideo(int16_t Index);
+
+    // ---- default channels
+    // The configured channels in recorder and channel order, each once, in
+    // the cells below the window's split; the others -1.
+    void FillDefaultChannels();
+    // The configured channels of every recorder.
+    static int16_t GetValidCHCount();
+
+    // ---- state (one set per window)
+    int16_t FullscreenIndex = -1;
+    int16_t iScreenWidth = 0;
+    int16_t iScreenHeight = 0;
+    int16_t iSplitMode = 0;
+    int16_t bConnectReady = 0;
+    int16_t iValidCHCount = 0;
+    std::array<bool, kOsdFlags> bOSDOn{};
+    // The sequences' split modes, their current step and pattern.
+    std::array<int16_t, 8> SEQSplitList{};
+    std::vector<std::pair<int16_t, int16_t>> SEQStepList;
+    int16_t iSEQPatternIndex = -1;
+
+    const PanePlace& Place(int pane) const { return m_places.at(size_t(pane)); }
+    bool Visible(int pane) const { return m_visible.at(size_t(pane)); }
+
+private:
+    void Log(const std::string& procedure, const std::string& description) const;
+    FullScreenInfo& Cells() const;
+    FullScreenTileState& Tiles() const;
+    livegrid::ITilePane& Pane(int pane) const;
+    livegrid::ILiveStreams& Streams() const;
+    void ScreenLayout(int16_t Index);
+    void FormInit();
+    void WriteSystemLog(const std::string& text);
+    void DemoComponentLocation(int16_t iSplit, int16_t iVideo);
+    void Place(int pane, const PanePlace& place);
+    void Show(int pane, bool visible);
+    // The connect call of a pane for GlobalChannel g.
+    int32_t Connect(int pane, int32_t g);
+    // The pane's connection-state caption style; its text is the caller's.
+    void SetStatusOSDStyle(int16_t Index);
+    // One tenth of the pane's height, as the status texts are sized.
+    int32_t StatusTextSize(int pane) const;
+    void CheckOSD(int16_t Index);
+    void PrintOSD(int16_t Index, int32_t channel);
+
+    FullScreenView& m_view;
+    Seams m_seams;
+    std::array<PanePlace, kPanes> m_places{};
+    std::array<bool, kPanes> m_visible{};
+    // The local second of the last ten-minute mark reconnected at.
+    int64_t m_lastReconnectMark = -1;
+};
+
+// Whether the login user's group may see GlobalChannel g (0 to 1023): its
+// level is not greater than the channel's.
+bool MayView(int32_t g);
+// A configured channel: its camera address is not empty.
+bool IsConfigured(int32_t g);
+// A cell's or a pattern item's channel: -1 or 0 to 1023.
+bool IsChannelValue(int32_t g);
+
+}  // namespace fullscreen

@@ -1,0 +1,308 @@
+#include "setup/cameras/CameraSettingLogic.h"
+
+#include <exception>
+
+#include "common/command/SessionTable.h"
+#include "common/config/DeviceCredentialsSetting.h"
+#include "common/runtime/Module_Log.h"
+#include "setup/cameras/CameraChannelGrid.h"
+#include "setup/cameras/Module_PublicFunction_StreamCodes.h"
+
+namespace {
+
+constexpr int kPowerLevels = 15;
+constexpr int16_t kOnvifBrand = 55;
+
+// The stream as the stored channel describes it (the plain family's one
+// item).
+CameraSetting::CamSettingItem StoredStream(const ZelmInfo& z, std::size_t c) {
+    CameraSetting::CamSettingItem item;
+    item.sIP = z.sSub_CH_IP[c];
+    item.lBrand = z.iSub_CH_Brand[c];
+    item.sVideoFormatList = z.sCH_FMTList[c];
+    item.sVideoFormat = z.sSub_CH_VideoFormat[c];
+    item.sResolutionList = z.sCH_ResolutionList[c];
+    item.sResolution = z.sSub_CH_Resolution[c];
+    item.sQualityRange = z.sCH_Quality_Range[c];
+    item.sQuality = std::to_string(z.iCH_Quality[c]);
+    item.sFPSRange = z.sCH_FPS_Range[c];
+    item.sFPS = std::to_string(z.iCH_FPS[c]);
+    item.sBitrateRange = z.sCH_BitRate_Range[c];
+    item.sBitrate = std::to_string(z.iCH_BitRate[c]);
+    item.sRateCtrlRange = z.sCH_RateCtrl_Range[c];
+    item.sRateCtrl = std::to_string(z.iCH_RateCtrl[c]);
+    item.sRelativeFormat = z.sCH_Relativeformat[c];
+    item.sSpeedRange = z.sCH_PTZ_Speed_Range[c];
+    item.sMoveRange = z.sCH_PTZ_PanTilt_Range[c];
+    item.iMoveContCap = z.iCH_PTZ_MoveContCap[c];
+    item.iZoomContCap = z.iCH_PTZ_ZoomContCap[c];
+    item.iFocusContCap = z.iCH_PTZ_FocusContCap[c];
+    item.iIrisContCap = z.iCH_PTZ_IrisContCap[c];
+    if (item.lBrand == kOnvifBrand) {
+        item.sOnvifQualityRange = z.sCH_Onvif_Quality[c];
+        item.sOnvifFPSRange = {z.sCH_Onvif_JPEG_FPS[c], z.sCH_Onvif_MPEG_FPS[c], z.sCH_Onvif_H264_FPS[c]};
+        item.sOnvifResolution = {z.sCH_Onvif_JPEG_Resolution[c], z.sCH_Onvif_MPEG_Resolution[c],
+                                 z.sCH_Onvif_H264_Resolution[c]};
+    }
+    return item;
+}
+
+void HideDetailRows(CameraSetting::CameraSettingView& v, std::initializer_list<std::size_t> rows) {
+    for (std::size_t n : rows) {
+        v.cmbCameraDetail[n].visible = false;
+        v.lbCamDetail[n].visible = false;
+    }
+}
+
+}  // namespace
+
+namespace CameraSetting {
+
+std::optional<CameraEnables> EnableRules(const std::string& deviceType, bool configured, bool alive) {
+    const CameraEnables all{true, true, configured, configured, true, true};
+    // Without an answer from the recorder only what needs no camera
+    // request stays: the level, and Apply of a configured camera.
+    const CameraEnables held{configured, false, configured, false, false, false};
+    if (deviceType == "Zelm") return all;
+    if (deviceType == "Zelm740") return alive ? all : held;
+    if (deviceType == "CaddowVorn") return held;
+    return std::nullopt;
+}
+
+std::string RecorderFrameCaption() {
+    return "Zelm " + Module_PublicFunction::GetLangText(570);
+}
+std::string RecorderNameCaption() {
+    return "Zelm " + Module_PublicFunction::GetLangText(362);
+}
+std::string RecorderSlotCaption() {
+    return "Zelm " + Module_PublicFunction::GetLangText(178);
+}
+std::string WindowCaption() {
+    return Module_PublicFunction::GetLangText(302);
+}
+
+}  // namespace CameraSetting
+
+using namespace CameraSetting;
+
+CameraSettingLogic::CameraSettingLogic(Seams seams) : seams_(std::move(seams)) {}
+
+void CameraSettingLogic::Log(const char* procedure, const std::string& message) const {
+    Module_Log::LogError(std::string("Form_CameraSetting - ") + procedure, message);
+}
+
+StreamContext CameraSettingLogic::Streams() {
+    return {view_, camSetting_, vDetailRow_, bCamDetected_, g_ZelmInfoTmp, g_VornInfoTmp};
+}
+
+void CameraSettingLogic::Form_Load(bool bModify) {
+    view_.CmbPower.Clear();
+    for (int level = 1; level <= kPowerLevels; ++level) view_.CmbPower.items.push_back(std::to_string(level));
+    HideDetailRows(view_, {0, 1, 2, 3});
+
+    view_.Cmd_ZelmID.Clear();
+    view_.Cmd_ZelmID.enabled = false;
+    if (!bModify) {
+        for (int slot = 0; slot < Module_DB_Access::kMaxZelm; ++slot)
+            if (g_ZelmInfoEdit[static_cast<std::size_t>(slot)].sZelm_IP.empty())
+                view_.Cmd_ZelmID.items.push_back(std::to_string(slot + 1));
+        if (!view_.Cmd_ZelmID.items.empty()) view_.Cmd_ZelmID.selected = 0;
+    }
+    try {
+        const DeviceCredentialsSetting::Credentials account = DeviceCredentialsSetting::DefaultCredentials();
+        view_.TextZelm[3].text = account.userName;
+        view_.TextZelm[4].text = account.password;
+    } catch (const std::exception& e) {
+        Log("Form_Load", e.what());
+    }
+
+    view_.Frame1_1Enabled = false;
+    view_.Cmd_SaveEnabled = {false, false};
+    // The camera frame stays locked until a channel is clicked.
+    ClearCameraFields();
+    view_.Frame3Enabled = false;
+    for (TextBox& box : view_.txtCam) box.enabled = false;
+}
+
+bool CameraSettingLogic::ModifyZelm(int16_t iIndex) {
+    if (iIndex < 1 || iIndex > Module_DB_Access::kMaxZelm) {
+        Log("ModifyZelm", "no recorder slot " + std::to_string(iIndex));
+        return false;
+    }
+    const auto slot = static_cast<std::size_t>(iIndex - 1);
+    g_ZelmInfoTmp = g_ZelmInfoEdit[slot];
+    g_VornInfoTmp = g_VornInfoEdit[slot];
+    Grid_Zelm_SubCh_Draw();
+    iZelmID_ = iIndex;
+    const ZelmInfo& z = g_ZelmInfoTmp;
+    view_.TextZelm[0].text = z.sZelm_Name;
+    view_.TextZelm[1].text = z.sZelm_IP;
+    view_.TextZelm[2].text = std::to_string(z.iZelm_HttpPort);
+    view_.TextZelm[3].text = z.sZelm_UserName;
+    view_.TextZelm[4].text = z.sZelm_Password;
+    view_.Cmd_ZelmID.Single(std::to_string(iIndex));
+    FillChannelDetail();
+    g_ZelmAlive[slot] = 0;
+    if (seams_.aliveCheck)
+        seams_.aliveCheck(static_cast<int16_t>(slot), z.sZelm_IP, z.iZelm_HttpPort, z.sZelm_UserName,
+                          z.sZelm_Password);
+    view_.Frame1_1Enabled = true;
+    view_.Cmd_SaveEnabled = {true, true};
+    bCamDetected_ = false;
+    return true;
+}
+
+void CameraSettingLogic::Grid_Zelm_SubCh_Draw() {
+    GridSpec grid = ChannelGridSpec();
+    grid.widthTwips = view_.grid.widthTwips;
+    grid.heightTwips = view_.grid.heightTwips;
+    view_.grid = std::move(grid);
+    view_.selectedRow = 0;
+    ++view_.gridRevision;
+}
+
+void CameraSettingLogic::FillChannelDetail() {
+    CameraSetting::FillChannelDetail(view_.grid, g_ZelmInfoTmp, seams_.gridWindow);
+    view_.selectedRow = 0;
+    ++view_.gridRevision;
+}
+
+void CameraSettingLogic::Grid_Zelm_SubCh_MouseDown(int row) {
+    if (row < 1 || row > g_ZelmInfoTmp.iZelm_Maxchannel || row > static_cast<int>(view_.grid.rows.size()))
+        return;
+    view_.selectedRow = row;
+    bCamDetected_ = false;
+    DisplayNetworkSetting();
+    const std::string& type = g_ZelmInfoTmp.sZelm_DeviceType;
+    if (type != "CaddowVorn" && type != "Zelm740") {
+        DisplayCameraSetting(0);
+        return;
+    }
+    const int ch = ShownChannel(view_);
+    if (!g_ZelmInfoTmp.sSub_CH_IP[static_cast<std::size_t>(ch)].empty()) {
+        StreamContext streams = Streams();
+        bComboFilling_ = true;
+        (seams_.streams ? *seams_.streams : storedValues_)
+            .ShowDetectCamInfoToField(streams, static_cast<int16_t>(ch));
+        bComboFilling_ = false;
+    } else {
+        HideDetailRows(view_, {0, 1, 2, 3});
+    }
+}
+
+void CameraSettingLogic::DisplayNetworkSetting() {
+    const int row = view_.selectedRow;
+    if (row < 1 || row > static_cast<int>(view_.grid.rows.size())) return;
+    const GridSpec::Row& cells = view_.grid.rows[static_cast<std::size_t>(row - 1)];
+    view_.lbCamNo = cells.cells.empty() ? std::string() : cells.cells[0].text;
+    const auto c = static_cast<std::size_t>(ShownChannel(view_));
+    for (Combo* list : {&view_.Cmb_VideoID, &view_.cmbFormat, &view_.cmbResolution}) list->Clear();
+    for (Combo& list : view_.cmbCameraDetail) list.Clear();
+
+    const ZelmInfo& z = g_ZelmInfoTmp;
+    const bool configured = !z.sSub_CH_IP[c].empty();
+    if (configured) {
+        view_.txtCam[0].text = z.sSub_CH_Name[c];
+        view_.txtCam[1].text = z.sSub_CH_IP[c];
+        view_.txtCam[2].text = std::to_string(z.iSub_CH_HttpPort[c]);
+        view_.txtCam[3].text = z.sSub_CH_UserName[c];
+        view_.txtCam[4].text = z.sSub_CH_Password[c];
+        view_.CamBrandID = std::to_string(z.iSub_CH_Brand[c]);
+        if (!view_.CmbPower.Select(std::to_string(z.iPower[c]))) {
+            // Shown with no level rather than with the last channel's.
+            view_.CmbPower.selected = -1;
+            Log("DisplayNetworkSetting", "channel " + view_.lbCamNo + " has no power level 1 to 15");
+        }
+    } else {
+        for (TextBox& box : view_.txtCam) box.text.clear();
+        view_.CamBrandID.clear();
+        view_.CmbPower.selected = view_.CmbPower.items.empty() ? -1 : 0;
+    }
+
+    const bool alive = iZelmID_ >= 1 && g_ZelmAlive[static_cast<std::size_t>(iZelmID_ - 1)] != 0;
+    if (const std::optional<CameraEnables> on = EnableRules(z.sZelm_DeviceType, configured, alive)) {
+        view_.CmbPower.enabled = on->power;
+        view_.cmdDetectCamEnabled = on->detect;
+        view_.Cmd_SearchCamEnabled = on->detect;
+        view_.cmbeditCamEnabled = {on->apply, on->remove};
+        view_.cmbFormat.enabled = on->streams;
+        view_.cmbResolution.enabled = on->streams;
+        for (Combo& list : view_.cmbCameraDetail) list.enabled = on->streams;
+        for (TextBox& box : view_.txtCam) box.enabled = on->texts;
+    }
+    view_.frmCameraEnabled = true;
+    view_.Frame3Enabled = true;
+    // Only a camera detection offers another video id.
+    view_.Cmb_VideoID.enabled = false;
+
+    if (z.sZelm_DeviceType == "Zelm") camSetting_ = {StoredStream(z, c)};
+}
+
+void CameraSettingLogic::DisplayCameraSetting(int16_t iLevel) {
+    StreamEngine& engine = seams_.streams ? *seams_.streams : storedValues_;
+    StreamContext streams = Streams();
+    vDetailRow_ = 0;
+    bComboFilling_ = true;
+    const int v = StreamIndex(streams);
+    HideDetailRows(view_, {0, 1, 2, 3});
+    if (v >= static_cast<int>(camSetting_.size()) || camSetting_[static_cast<std::size_t>(v)].sIP.empty()) {
+        for (Combo* list : {&view_.Cmb_VideoID, &view_.cmbFormat, &view_.cmbResolution}) list->Clear();
+        for (Combo& list : view_.cmbCameraDetail) list.Clear();
+        bComboFilling_ = false;
+        return;
+    }
+    const bool onvif = camSetting_[static_cast<std::size_t>(v)].lBrand == kOnvifBrand;
+    if (iLevel < 1) engine.CameraDetailVauleAssign(streams, 0, false);
+    if (iLevel < 2) engine.CameraDetailVauleAssign(streams, 1, onvif);
+    if (onvif) {
+        engine.CameraDetailVauleAssign(streams, 2, true);
+        engine.CameraDetailVauleAssign(streams, 4, true);
+        bComboFilling_ = false;
+        return;
+    }
+    if (!engine.CheckRelativeformat(streams, 0)) engine.CameraDetailVauleAssign(streams, 2, false);
+    const std::string format = view_.cmbFormat.Text();
+    if (format == "MJPEG") {
+        engine.CameraDetailVauleAssign(streams, 4, false);
+    } else if (format == "MPEG4" || format == "H.264") {
+        engine.CameraDetailVauleAssign(streams, 3, false);
+        engine.CameraDetailVauleAssign(streams, 4, false);
+        if (!engine.CheckRelativeformat(streams, 1)) engine.CameraDetailVauleAssign(streams, 5, false);
+        std::string rateControl = view_.cmbCameraDetail[1].Text();
+        const std::string code =
+            Module_PublicFunction::GetsRateControl(rateControl, Module_PublicFunction::kTextToCode);
+        // The rate control decides which of quality and bit rate row 2 shows.
+        if (code == "0" || code == "1") {
+            vDetailRow_ = 2;
+            HideDetailRows(view_, {2, 3});
+            const std::size_t shown = code == "0" ? 2 : 3;
+            view_.cmbCameraDetail[shown].topTwips = DetailRowTop(vDetailRow_);
+            view_.lbCamDetail[shown].topTwips = DetailLabelTop(vDetailRow_);
+            view_.cmbCameraDetail[shown].visible = true;
+            view_.lbCamDetail[shown].visible = true;
+            ++vDetailRow_;
+        }
+    }
+    bComboFilling_ = false;
+}
+
+void CameraSettingLogic::ClearCameraFields() {
+    for (TextBox& box : view_.txtCam) box.text.clear();
+    view_.CamBrandID.clear();
+    view_.lbCamNo.clear();
+    view_.CmbPower.enabled = false;
+    view_.cmdDetectCamEnabled = false;
+    view_.Cmd_SearchCamEnabled = false;
+    view_.frmCameraEnabled = false;
+    view_.cmbeditCamEnabled = {false, false};
+    for (Combo* list : {&view_.Cmb_VideoID, &view_.cmbFormat, &view_.cmbResolution}) {
+        list->Clear();
+        list->enabled = false;
+    }
+    for (Combo& list : view_.cmbCameraDetail) {
+        list.Clear();
+        list.enabled = false;
+    }
+    HideDetailRows(view_, {0, 1, 2, 3});
+}

@@ -1,0 +1,148 @@
+// The camera settings window's rules, apart from its widgets: one recorder
+// slot opened into the window's working copies, its recorder frame, the
+// channel grid, and for the channel clicked its camera settings with only
+// the controls its family and state allow. The window (Form_CameraSetting)
+// copies View() into its widgets after each call and writes back what the
+// operator typed or chose.
+//
+//   CameraSettingLogic logic(seams);
+//   logic.Form_Load(true);           // opened to modify a slot
+//   logic.ModifyZelm(3);             // slot 3: copies, grid, alive check
+//   logic.Grid_Zelm_SubCh_MouseDown(2);  // channel 2 into the camera frame
+//
+// The window edits the working copies of CameraSettingRecords.h, copied
+// from the setup program's working lists when a slot opens; nothing goes
+// back before Save.
+//
+// Nothing here waits. The alive check started for the slot answers later
+// by event (it sets g_ZelmAlive); a channel click reads the flag as it is at
+// that moment. The window's device flows (detecting the recorder and its
+// cameras, applying, removing, searching, saving) go through the seams:
+// the device requests, the questions and the dialogs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/command/DeviceRequestRunner.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
+#include "platform/rt/Clock.h"
+#include "setup/cameras/CameraSettingRecords.h"
+#include "setup/cameras/CameraSettingView.h"
+#include "setup/cameras/CameraStreamEngine.h"
+#include "setup/grid/Module_PublicFunction_Grid.h"
+
+namespace CameraSetting {
+
+// What a channel click unlocks: the power level; camera detection and
+// search; Apply; Remove; the stream lists (format, resolution, details);
+// the camera's text boxes.
+struct CameraEnables {
+    bool power = false;
+    bool detect = false;
+    bool apply = false;
+    bool remove = false;
+    bool streams = false;
+    bool texts = false;
+    bool operator==(const CameraEnables&) const = default;
+};
+
+// By the slot's device type (exact text), whether the channel has a camera
+// address, and for "Zelm740" whether the recorder answered its alive check:
+//   "Zelm"                      everything; Apply and Remove only with a camera
+//   "Zelm740" reachable         the same
+//   "Zelm740" not reachable     the power level and Apply with a camera, else nothing
+//   "CaddowVorn"                the same as "Zelm740" not reachable
+// Any other type ("Zelm300" too) changes nothing: nullopt.
+std::optional<CameraEnables> EnableRules(const std::string& deviceType, bool configured, bool alive);
+
+// Longest texts the boxes take.
+inline constexpr int kRecorderBoxMaxLength = 25;  // TextZelm(0), (2), (3), (4)
+inline constexpr int kCameraNameMaxLength = 63;   // txtCam(0)
+inline constexpr int kCameraPortMaxLength = 5;    // txtCam(2)
+
+// Captions the window composes rather than takes from a tag.
+std::string RecorderFrameCaption();  // Frame1(0)
+std::string RecorderNameCaption();   // Label1(2)
+std::string RecorderSlotCaption();   // Label1(8)
+std::string WindowCaption();
+
+}  // namespace CameraSetting
+
+class CameraSettingLogic {
+public:
+    using Answer = std::function<void(Module_PublicFunction::MsgBoxResult)>;
+    // A question or notice over the window, answered by continuation.
+    using AskFn = std::function<void(const std::string& text, const MsgBoxStyle& style, Answer then,
+                                     const std::string& caption)>;
+    // The dialogs the window opens over itself.
+    enum class Dialog : uint8_t { SelectChannels, SearchCameras };
+    using OpenDialogFn = std::function<void(Dialog dialog, std::function<void(int result)> then)>;
+    // Starts the alive check of a recorder slot (index 0..15); returns at
+    // once, the answer sets g_ZelmAlive later.
+    using AliveCheckFn = std::function<void(int16_t index, const std::string& address, int32_t port,
+                                            const std::string& user, const std::string& password)>;
+
+    struct Seams {
+        // The window's device requests (its busy indicator shows them).
+        DeviceRequests* requests = nullptr;
+        AskFn ask;
+        OpenDialogFn openDialog;
+        // What fills the stream lists; nullptr: the stored values alone.
+        CameraSetting::StreamEngine* streams = nullptr;
+        AliveCheckFn aliveCheck;
+        // The flows' time; nullptr: rt::GetClock().
+        const rt::Clock* clock = nullptr;
+        // How the channel grid measures its texts when its columns are fitted.
+        GridWindow gridWindow;
+    };
+
+    explicit CameraSettingLogic(Seams seams);
+
+    // The load step. bModify: opened to modify a slot (ModifyZelm follows);
+    // otherwise the slot list offers every free slot. The recorder's account
+    // boxes start with the installation's default device account.
+    void Form_Load(bool bModify);
+    // Opens slot iIndex (1..16) → false for any other number (logged),
+    // nothing changed.
+    bool ModifyZelm(int16_t iIndex);
+    // The slot open, 1..16; 0 before one is.
+    int16_t GetZelmID() const { return iZelmID_; }
+
+    // The channel grid: the empty grid, and its rows from the working copy.
+    void Grid_Zelm_SubCh_Draw();
+    void FillChannelDetail();
+    // A click on grid row `row` (0 the header, r channel row r): the header
+    // and rows past the channel count do nothing.
+    void Grid_Zelm_SubCh_MouseDown(int row);
+    // The channel of the selected row into the camera frame.
+    void DisplayNetworkSetting();
+    // The stream lists of the channel shown: iLevel 0 all of them, 1 all but
+    // the format, 2 all but the format and the resolution.
+    void DisplayCameraSetting(int16_t iLevel);
+    // Empties and locks the camera frame.
+    void ClearCameraFields();
+
+    CameraSetting::CameraSettingView& View() { return view_; }
+    const CameraSetting::CameraSettingView& View() const { return view_; }
+    const std::vector<CameraSetting::CamSettingItem>& CamSetting() const { return camSetting_; }
+    bool CamDetected() const { return bCamDetected_; }
+    bool ComboFilling() const { return bComboFilling_; }
+    int16_t DetailRow() const { return vDetailRow_; }
+
+private:
+    CameraSetting::StreamContext Streams();
+    void Log(const char* procedure, const std::string& message) const;
+
+    Seams seams_;
+    CameraSetting::StoredStreamValues storedValues_;
+    CameraSetting::CameraSettingView view_;
+    std::vector<CameraSetting::CamSettingItem> camSetting_;
+    int16_t iZelmID_ = 0;
+    bool bCamDetected_ = false;
+    bool bComboFilling_ = false;
+    int16_t vDetailRow_ = 0;
+};

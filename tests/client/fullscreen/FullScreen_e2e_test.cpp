@@ -1,0 +1,217 @@
+// End to end, offscreen on three virtual screens (the test runs itself
+// again in a child process on them): the main client's start-up, windows
+// and components against a simulated recorder of 16 channels on 127.0.0.2.
+// The main viewer's monitor buttons open the windows of monitors 2 and 3
+// (the second in the stored split 4 of the built-in user's row, the first
+// in the default split 16); every pane shows live video; a channel whose
+// video stops shows the loss text and comes back; after the windows close
+// their cells are in the FullScreen rows, and opened again they show them.
+#include "client/fullscreen/Form_FullScreen.h"
+#include "client/fullscreen/FullScreenWindows.h"
+#include "client/startup/ClientStart.h"
+#include "client/startup/Form_Loading.h"
+#include "client/viewer/Form_MainViewer.h"
+#include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_FullScreen.h"
+#include "common/runtime/AppGlobals.h"
+#include "display/PellionCtrl.h"
+#include "tests/client/startup/RunningClient.h"
+#include "tests/client/startup/TwoRecorderStation.h"
+#include "tests/support/VirtualScreens.h"
+#include "tools/simrec/SimRecorder.h"
+#include "tools/testclips/TestClip.h"
+
+#include <gtest/gtest.h>
+
+#include <QTableWidget>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using startuptest::WaitFor;
+
+constexpr int kChannels = 16;
+
+std::string List(const std::vector<int>& head, int fill) {
+    std::string text;
+    for (int i = 0; i < 64; ++i)
+        text += (i ? "," : "") + std::to_string(size_t(i) < head.size() ? head[size_t(i)] : fill);
+    return text;
+}
+
+// The recorder, and the installation's database naming its channels and
+// holding the built-in user's row of window 3: split 4 of channels 5 to 8.
+struct Station {
+    std::unique_ptr<simrec::SimRecorder> recorder;
+
+    static fs::path DatabaseFile() { return fs::path(g_AppPath) / "Database" / "Database.mdb"; }
+
+    ::testing::AssertionResult Start() {
+        simrec::RecorderSetup setup;
+        setup.name = "Store";
+        setup.address = "127.0.0.2";
+        setup.sessions = 4 * kChannels;
+        setup.accounts = {{"admin", "test-admin"}};
+        for (int n = 1; n <= kChannels; ++n) {
+            simrec::ChannelSetup channel;
+            channel.number = uint16_t(n);
+            channel.clip = testclips::kClipH264;
+            setup.channels.push_back(channel);
+        }
+        recorder = std::make_unique<simrec::SimRecorder>(setup);
+        std::string why;
+        if (recorder->Start(&why) != rt::kSuccess) return ::testing::AssertionFailure() << why;
+        fs::create_directories(DatabaseFile().parent_path());
+        fs::copy_file(fs::path(CADDOW_BIN_DIR) / "Database" / "Database.mdb.tmp", DatabaseFile());
+        db::Connection c;
+        if (c.Open(DatabaseFile(), Module_DB_Access::kShippedDatabasePassword) != db::OpenStatus::kOpen)
+            return ::testing::AssertionFailure() << "the database does not open";
+        for (int16_t ch = 1; ch <= kChannels; ++ch)
+            c.Execute(
+                "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_HttpPort, iZelm_VideoPort, "
+                "sZelm_UserName, sZelm_Password, iZelm_Maxchannel, sZelm_DeviceType, iSub_Channel, "
+                "iSub_ChannelID, sSub_CH_Name, sSub_CH_IP) "
+                "VALUES (1, 'Store', ?, ?, ?, 'admin', 'test-admin', ?, 'CaddowVorn', ?, ?, ?, ?)",
+                {db::Value(recorder->Address()), db::Value(int32_t(recorder->HttpPort())),
+                 db::Value(int32_t(recorder->VtcPort())), db::Value(int16_t(kChannels)), db::Value(ch),
+                 db::Value(ch), db::Value("Aisle " + std::to_string(ch)),
+                 db::Value(std::string("10.0.0.9"))});
+        c.Execute(
+            "INSERT INTO FullScreen (sLoginUser, FullscreenIndex, iSplit, Channel, OSD_Display, OSD_Size, "
+            "OSD_Color) VALUES ('Anonymous_Freeuser', 2, 4, ?, '', ?, ?)",
+            {db::Value(List({4, 5, 6, 7}, -1)), db::Value(List({}, 1)), db::Value(List({}, 0))});
+        return ::testing::AssertionSuccess();
+    }
+
+    // The built-in user's row of a window: split and channel list.
+    static std::pair<std::string, std::string> Row(int16_t window) {
+        db::Connection c;
+        if (c.Open(DatabaseFile(), Module_DB_Access::kShippedDatabasePassword) != db::OpenStatus::kOpen)
+            return {};
+        db::Recordset rs;
+        rs.OpenQuery(c,
+                     "SELECT iSplit, Channel FROM FullScreen WHERE sLoginUser = 'Anonymous_Freeuser' AND "
+                     "FullscreenIndex = ?",
+                     {db::Value(window)});
+        if (rs.AtEnd()) return {};
+        return {rs.Field("iSplit").ToText(), rs.Field("Channel").ToText()};
+    }
+};
+
+bool Live(const pellion::CPellionCtrl* tile) {
+    return tile->MediaChStatus() == 1 && tile->PicturesTaken() > 0;
+}
+
+// Every pane of the split shows video within `limit`, with more pictures coming.
+::testing::AssertionResult ShowVideo(Form_FullScreen& w, int split, std::chrono::milliseconds limit) {
+    const auto all = [&] {
+        for (int i = 0; i < split; ++i)
+            if (!Live(w.Video(i))) return false;
+        return true;
+    };
+    if (!WaitFor(all, limit)) {
+        for (int i = 0; i < split; ++i)
+            if (!Live(w.Video(i)))
+                return ::testing::AssertionFailure()
+                       << "pane " << i + 1 << ": status " << w.Video(i)->MediaChStatus() << ", "
+                       << w.Video(i)->PicturesTaken() << " pictures";
+    }
+    for (int i = 0; i < split; ++i) {
+        pellion::CPellionCtrl* tile = w.Video(i);
+        const long before = tile->PicturesTaken();
+        if (!WaitFor([&] { return tile->PicturesTaken() > before; }, 2s))
+            return ::testing::AssertionFailure() << "pane " << i + 1 << ": no more pictures";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<int> Channels(Form_FullScreen& w, int count) {
+    std::vector<int> out;
+    for (int i = 0; i < count; ++i) out.push_back(w.Video(i)->lCurrentChannel());
+    return out;
+}
+
+// A click on the monitor button of window `index` (buttons on every other column).
+void ClickMonitorButton(Form_MainViewer& viewer, int index) {
+    viewer.Img_Split_Click(1);
+    QTableWidget* grid = viewer.GridFullscreen();
+    const QRect cell = grid->visualItemRect(grid->item(0, 2 * index));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+TEST(FullScreenEndToEnd, MonitorButtonsOpenLiveWindowsOnTheirScreensThatKeepTheirCells) {
+    const testsupport::VirtualScreens screens(
+        {{"Left", 0, 0, 1920, 1080}, {"Middle", 1920, 0, 1280, 1024}, {"Right", 3200, 0, 1366, 768}});
+    if (!screens.Current()) {
+        EXPECT_TRUE(screens.RunThisTestOnThem());
+        return;
+    }
+    Station station;
+    ASSERT_TRUE(station.Start());
+    startuptest::RunningClient client;
+    ClientWindows& windows = client.windows;
+    {
+        ClientStart start(windows);
+        ASSERT_FALSE(start.Begin().has_value());
+        ASSERT_TRUE(WaitFor([&] { return !start.loading().isVisible() && windows.mainViewer(); }, 20s));
+    }
+    Form_MainViewer* viewer = windows.mainViewer();
+    ASSERT_NE(viewer, nullptr);
+    fullscreen::FullScreenWindows& fullScreens = windows.fullScreens();
+    ASSERT_EQ(fullScreens.Count(), 3);
+
+    ClickMonitorButton(*viewer, 1);
+    ClickMonitorButton(*viewer, 2);
+    Form_FullScreen* middle = fullScreens.Window(1);
+    Form_FullScreen* right = fullScreens.Window(2);
+    ASSERT_TRUE(middle && right);
+    EXPECT_EQ(middle->geometry(), QRect(1920, 0, 1280, 1024));
+    EXPECT_EQ(right->geometry(), QRect(3200, 0, 1366, 768));
+    EXPECT_EQ(middle->Logic().iSplitMode, 16);
+    EXPECT_EQ(right->Logic().iSplitMode, 4);
+    EXPECT_TRUE(ShowVideo(*middle, 16, 5s));
+    EXPECT_TRUE(ShowVideo(*right, 4, 5s));
+    std::vector<int> sixteen;
+    for (int c = 0; c < kChannels; ++c) sixteen.push_back(c);
+    EXPECT_EQ(Channels(*middle, 16), sixteen);
+    EXPECT_EQ(Channels(*right, 4), (std::vector<int>{4, 5, 6, 7}));
+    const auto logged = startuptest::TwoRecorderStation::SystemLogTexts();
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "Open Fullscreen 2"), 1);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "Open Fullscreen 3"), 1);
+
+    // Channel 6 (pane 2 of the right window) stops sending video, then sends again.
+    pellion::CPellionCtrl* pane = right->Video(1);
+    station.recorder->SetVideoStopped(6, true);
+    EXPECT_TRUE(WaitFor([&] { return pane->sOsdString() == "Video Loss"; }, 15s))
+        << pane->sOsdString().toStdString();
+    station.recorder->SetVideoStopped(6, false);
+    EXPECT_TRUE(WaitFor([&] { return pane->sOsdString().isEmpty(); }, 15s))
+        << pane->sOsdString().toStdString();
+    const long before = pane->PicturesTaken();
+    EXPECT_TRUE(WaitFor([&] { return pane->PicturesTaken() > before; }, 5s));
+
+    // Closed, the windows leave their cells in the user's rows.
+    middle->close();
+    right->close();
+    EXPECT_FALSE(fullScreens.AnyLoaded());
+    EXPECT_EQ(Station::Row(1), (std::pair<std::string, std::string>{"16", List(sixteen, -1)}));
+    EXPECT_EQ(Station::Row(2), (std::pair<std::string, std::string>{"4", List({4, 5, 6, 7}, -1)}));
+
+    // Opened again, the same cells.
+    ClickMonitorButton(*viewer, 2);
+    right = fullScreens.Window(2);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->Logic().iSplitMode, 4);
+    EXPECT_TRUE(ShowVideo(*right, 4, 5s));
+    EXPECT_EQ(Channels(*right, 4), (std::vector<int>{4, 5, 6, 7}));
+    fullScreens.UnloadAll();
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// A page's requests on the real device command control against a fake
+// device whose answer waits for the test: the event loop keeps running (a
+// test timer keeps firing), the page takes no input while its indicator
+// counts the seconds, Cancel ends the read with no reply, a write shows no
+// Cancel and ends with its reply, and a page that goes away lets nothing of
+// its flow run afterwards.
+#include "common/ui/RequestScope.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "tests/devicecmd/TambletFixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Access = DeviceRequest::Access;
+
+class RequestScopeTest : public tamblet::testing_support::TambletTest {
+protected:
+    void SetUp() override {
+        TambletTest::SetUp();
+        m_sink.onEvent = [this](const tamblet::testing_support::Event& e) {
+            if (!e.group) runner.TransmitCommandReceive(e.handle, e.status);
+        };
+        m_device.SetResponder([this](const fakehttp::RecordedRequest& req, fakehttp::Route& route) {
+            std::unique_lock lk(gateLock);
+            gateCv.wait_for(lk, 20s, [this] { return gateOpen; });
+            route.status = 200;
+            route.body = "done " + req.target;
+        });
+        // The host's 100 ms timer, run faster here; and a timer of the
+        // window's own.
+        hostTick.setInterval(20);
+        QObject::connect(&hostTick, &QTimer::timeout, [this] {
+            m_ctrl.Tick();
+            runner.Step();
+        });
+        hostTick.start();
+        windowTimer.setInterval(10);
+        QObject::connect(&windowTimer, &QTimer::timeout, [this] { ++windowTimerFires; });
+        windowTimer.start();
+        page.resize(400, 300);
+        edit = new QLineEdit(&page);
+        button = new QPushButton(QStringLiteral("Go"), &page);
+        page.show();
+    }
+    void TearDown() override {
+        OpenGate();
+        hostTick.stop();
+        TambletTest::TearDown();
+    }
+    void OpenGate() {
+        std::lock_guard lk(gateLock);
+        gateOpen = true;
+        gateCv.notify_all();
+    }
+    ModuleCGI::Target Device() const {
+        return {"127.0.0.1", m_device.Port(), tamblet::testing_support::kUser,
+                tamblet::testing_support::kPassword};
+    }
+    // Runs the event loop until `done` (real time bounded).
+    static bool Loop(const std::function<bool()>& done) {
+        const QDeadlineTimer deadline(10000);
+        while (!done()) {
+            if (deadline.hasExpired()) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    bool PageTakesInput() const { return edit->isEnabled() && button->isEnabled(); }
+
+    DeviceRequestRunner::ControlOf<tamblet::CTamblet2Ctrl> control{m_ctrl};
+    DeviceRequestRunner runner{[this]() -> DeviceRequestRunner::Control* { return &control; }};
+    QTimer hostTick, windowTimer;
+    int windowTimerFires = 0;
+    QWidget page;
+    QLineEdit* edit = nullptr;
+    QPushButton* button = nullptr;
+    std::mutex gateLock;
+    std::condition_variable gateCv;
+    bool gateOpen = false;
+};
+
+TEST_F(RequestScopeTest, ASlowReadKeepsThePageBusyAndCountingUntilCancelEndsItWithNoReply) {
+    RequestScope scope(&page, &runner);
+    std::vector<DeviceReply> read, write;
+    bool usableInWrite = false;
+    scope.Send(Device(), DeviceRequest::Cgi("/getfwver.cgi", 60, Access::Read),
+               [&](const DeviceReply& r) { read.push_back(r); });
+    scope.Send(Device(), DeviceRequest::Cgi("/param.cgi?action=set&x=1", 60, Access::Write),
+               [&](const DeviceReply& r) {
+                   usableInWrite = PageTakesInput();
+                   write.push_back(r);
+               });
+    EXPECT_TRUE(scope.Busy());
+    EXPECT_FALSE(PageTakesInput());
+    ASSERT_NE(scope.Indicator(), nullptr);
+    EXPECT_TRUE(scope.Indicator()->isVisible());
+    EXPECT_TRUE(scope.Indicator()->isEnabled());
+    EXPECT_EQ(page.cursor().shape(), Qt::BusyCursor);
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(m_device.Port());
+    EXPECT_EQ(scope.IndicatorText(), QStringLiteral("/getfwver.cgi - %1 - 0 s (+1)").arg(address));
+    EXPECT_TRUE(scope.CancelButton()->isVisible());
+
+    // The device holds its answers: the window's timer keeps firing and the
+    // indicator counts the seconds of the clock.
+    ASSERT_TRUE(m_device.WaitForRequests(2, 10s));
+    const int before = windowTimerFires;
+    ASSERT_TRUE(Loop([&] { return windowTimerFires >= before + 10; }));
+    m_clock.Advance(5s);
+    ASSERT_TRUE(Loop([&] { return scope.IndicatorText().contains(QStringLiteral(" 5 s")); }))
+        << scope.IndicatorText().toStdString();
+    EXPECT_TRUE(read.empty());
+    EXPECT_FALSE(PageTakesInput());
+
+    // Cancel ends the read at once with no reply; the write goes on, shown
+    // without Cancel.
+    scope.CancelButton()->click();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].outcome, DeviceOutcome::Cancelled);
+    EXPECT_EQ(read[0].text, "");
+    EXPECT_TRUE(scope.Busy());
+    EXPECT_FALSE(PageTakesInput());
+    EXPECT_EQ(scope.IndicatorText(), QStringLiteral("/param.cgi - %1 - 5 s").arg(address));
+    EXPECT_FALSE(scope.CancelButton()->isVisible());
+    scope.CancelReads();
+    EXPECT_TRUE(write.empty());
+
+    OpenGate();
+    ASSERT_TRUE(Loop([&] { return !write.empty() && m_ctrl.GetHandleIDCount(1) == tamblet::kHandleCount; }));
+    EXPECT_EQ(write[0].outcome, DeviceOutcome::Reply);
+    EXPECT_EQ(write[0].text, "done /param.cgi?action=set&x=1");
+    EXPECT_TRUE(usableInWrite);  // usable again before the flow's next step
+    EXPECT_FALSE(scope.Busy());
+    EXPECT_TRUE(PageTakesInput());
+    EXPECT_FALSE(scope.Indicator()->isVisible());
+    EXPECT_EQ(read.size(), 1u);
+}
+
+TEST_F(RequestScopeTest, APageThatGoesAwayLetsNothingOfItsFlowRunAfterwards) {
+    int calls = 0;
+    {
+        RequestScope scope(&page, &runner);
+        scope.Send(Device(), DeviceRequest::Cgi("/getfwver.cgi", 60, Access::Read),
+                   [&](const DeviceReply&) { ++calls; });
+        scope.Send(Device(), DeviceRequest::Cgi("/set.cgi", 60, Access::Write),
+                   [&](const DeviceReply&) { ++calls; });
+        ASSERT_TRUE(m_device.WaitForRequests(2, 10s));
+    }
+    EXPECT_TRUE(PageTakesInput());
+    EXPECT_EQ(runner.WaitingRequests().size(), 1u);  // the write goes on
+    OpenGate();
+    ASSERT_TRUE(
+        Loop([&] { return runner.Pending() == 0 && m_ctrl.GetHandleIDCount(1) == tamblet::kHandleCount; }));
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace

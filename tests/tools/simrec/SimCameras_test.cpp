@@ -1,0 +1,80 @@
+// The cameras' answers of the simulated recorder: the plain family's
+// channel, image and ONVIF groups and the Vorn family's channel detail come
+// from the same rows, faulty texts going out as written.
+#include "tools/simrec/SimCameras.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/simrec/SimRecorder.h"
+
+namespace {
+
+std::vector<simrec::CameraSetup> SimCamerasFixture() {
+    simrec::CameraSetup door;
+    door.channel = 2;
+    door.ip = "192.168.0.22";
+    door.name = "Front%20door";
+    door.brand = "55";
+    door.formats = {256, 1024};
+    door.resolutions = {"1280x720", "640x480"};
+    door.ptz = true;
+    simrec::CameraSetup bad;
+    bad.channel = 3;
+    bad.ip = "192.168.0.23";
+    bad.httpPort = "99999";
+    bad.name = "a&b";
+    return {door, bad};
+}
+
+std::string SimCameraAnswer(const std::string& target) {
+    return simrec::CameraAnswer(SimCamerasFixture(), target).value_or("<none>");
+}
+
+TEST(SimCameras, ThePlainGroupsOfAChannelComeFromItsRow) {
+    const std::string channel = SimCameraAnswer("/param.cgi?action=get&group=camera_c2.channel");
+    for (const char* line : {"camera_c2.channel.ip=192.168.0.22\n", "camera_c2.channel.httpport=80\n",
+                             "camera_c2.channel.liveformat=256\n", "camera_c2.channel.resolution=1280x720\n",
+                             "camera_c2.channel.name=Front%20door\n", "camera_c2.channel.brand=55\n",
+                             "camera_c2.channel.directioncap=1,1,1,0\n", "camera_c2.channel.videoid=2\n"})
+        EXPECT_NE(channel.find(line), std::string::npos) << line << channel;
+    EXPECT_NE(SimCameraAnswer("/param.cgi?action=get&group=camera_c3.channel").find("httpport=99999\n"),
+              std::string::npos);
+    EXPECT_EQ(SimCameraAnswer("/param.cgi?action=get&group=camera_c9.channel"), "camera_c9.channel.ip=\n");
+
+    const std::string image = SimCameraAnswer("/param.cgi?action=get&group=camera_c2.image");
+    EXPECT_NE(image.find("camera_c2.image.resolutionlist=1280x720,640x480;1280x720,640x480\n"),
+              std::string::npos)
+        << "one size list per format streamed: " << image;
+    EXPECT_NE(image.find("camera_c2.image.formatlist=256,1024\n"), std::string::npos);
+    EXPECT_NE(image.find("camera_c2.image.fpsrange=1,30\n"), std::string::npos);
+    const std::string onvif = SimCameraAnswer("/param.cgi?action=get&group=camera_c2.onvif");
+    EXPECT_NE(onvif.find("camera_c2.onvif.h264resolution=1280x720,640x480\n"), std::string::npos) << onvif;
+    EXPECT_NE(onvif.find("camera_c2.onvif.mpegresolution=\n"), std::string::npos);
+    EXPECT_EQ(SimCameraAnswer("/param.cgi?action=get&group=camera_c9.image"), "ERROR");
+    EXPECT_EQ(SimCameraAnswer("/param.cgi?action=get&group=camera_c2.ptz"), "<none>") << "the PTZ side's";
+    EXPECT_EQ(SimCameraAnswer("/param.cgi?action=get&group=zelm.time"), "<none>");
+}
+
+TEST(SimCameras, TheChannelDetailNamesTheChannelsAsked) {
+    simrec::Command cmd;
+    ASSERT_TRUE(
+        simrec::ParseCommand("<CMD "
+                             "ID=\"24582\"><UserData>u</UserData><Param><CHList><CH>2</CH><CH>3</CH><CH>4</"
+                             "CH></CHList></Param></CMD>",
+                             cmd));
+    const simrec::Reply r = simrec::ChannelDetailReply(SimCamerasFixture(), cmd);
+    EXPECT_EQ(r.ret, 0);
+    const std::string& x = r.elements;
+    EXPECT_NE(x.find("<CH No=\"2\"><Name>Front%20door</Name><IP>192.168.0.22</IP><HTTPPort>80</HTTPPort>"),
+              std::string::npos)
+        << x;
+    const std::string door = x.substr(0, x.find("<CH No=\"3\""));
+    EXPECT_NE(door.find("<FMTList>jpeg h264</FMTList>"), std::string::npos);
+    EXPECT_NE(door.find("<SizeList FMT=\"h264\""), std::string::npos);
+    EXPECT_EQ(door.find("<SizeList FMT=\"mpeg4\""), std::string::npos);
+    EXPECT_NE(x.find("<Name>a&amp;b</Name><IP>192.168.0.23</IP><HTTPPort>99999</HTTPPort>"),
+              std::string::npos);
+    EXPECT_NE(x.find("<CH No=\"4\"><IP></IP></CH>"), std::string::npos);
+}
+
+}  // namespace

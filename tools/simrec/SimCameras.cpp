@@ -1,0 +1,299 @@
+#include "tools/simrec/SimCameras.h"
+
+#include <pugixml.hpp>
+
+#include <cstdlib>
+
+#include "tools/simrec/SimRecorder.h"
+
+namespace simrec {
+
+namespace {
+
+constexpr const char* kCameraGroup = "/param.cgi?action=get&group=camera_c";
+
+std::string Join(const std::vector<std::string>& parts, const char* between) {
+    std::string out;
+    for (std::size_t k = 0; k < parts.size(); ++k) out += (k ? between : "") + parts[k];
+    return out;
+}
+
+std::string JoinNumbers(const std::vector<int>& numbers, const char* between) {
+    std::vector<std::string> parts;
+    for (int n : numbers) parts.push_back(std::to_string(n));
+    return Join(parts, between);
+}
+
+std::string Range(int lower, int upper) {
+    return std::to_string(lower) + "," + std::to_string(upper);
+}
+
+bool Streams(const CameraSetup& c, int format) {
+    for (int f : c.formats)
+        if (f == format) return true;
+    return false;
+}
+
+// The three formats in the recorders' order, with their names in both
+// families' words.
+struct CameraFormat {
+    int code;
+    const char* xml;    // the Vorn family's FMT
+    const char* onvif;  // the ONVIF group's prefix
+};
+constexpr CameraFormat kCameraFormats[] = {
+    {256, "jpeg", "jpeg"}, {768, "mpeg4", "mpeg"}, {1024, "h264", "h264"}};
+
+const char* XmlFormat(int code) {
+    for (const CameraFormat& f : kCameraFormats)
+        if (f.code == code) return f.xml;
+    return "";
+}
+
+std::string Lines(const std::string& group, const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string out;
+    for (const auto& [key, value] : values) out += group + "." + key + "=" + value + "\n";
+    return out;
+}
+
+std::string ChannelLines(const CameraSetup* c, const std::string& group, uint16_t n) {
+    if (!c || c->ip.empty()) return group + ".ip=\n";
+    return Lines(group, {
+                            {"ip", c->ip},
+                            {"httpport", c->httpPort},
+                            {"username", c->user},
+                            {"password", c->password},
+                            {"liveformat", c->formats.empty() ? "" : std::to_string(c->formats.front())},
+                            {"resolution", c->resolutions.empty() ? "" : c->resolutions.front()},
+                            {"name", c->name},
+                            {"brand", c->brand},
+                            {"audiocap", std::to_string(c->audio)},
+                            {"directioncap", c->ptz ? "1,1,1,0" : "0,0,0,0"},
+                            {"videoid", std::to_string(n)},
+                            {"fisheyemodelist", c->fishEyeModes},
+                        });
+}
+
+// The formats' size lists in the recorders' order, one part per format the
+// camera streams.
+std::string ResolutionList(const CameraSetup& c) {
+    std::vector<std::string> parts;
+    for (const CameraFormat& f : kCameraFormats)
+        if (Streams(c, f.code)) parts.push_back(Join(c.resolutions, ","));
+    return Join(parts, ";");
+}
+
+std::string ImageLines(const CameraSetup& c, const std::string& group) {
+    return Lines(group, {
+                            {"resolution", c.resolutions.empty() ? "" : c.resolutions.front()},
+                            {"multistream", std::to_string(c.formats.size())},
+                            {"liveformat", c.formats.empty() ? "" : std::to_string(c.formats.front())},
+                            {"fps", std::to_string(c.fpsUpper)},
+                            {"quality", std::to_string(c.qualityUpper)},
+                            {"rotation", "0"},
+                            {"ratectrlmode", "0"},
+                            {"bitrate", std::to_string(c.bitRateUpper)},
+                            {"resolutionlist", ResolutionList(c)},
+                            {"formatlist", JoinNumbers(c.formats, ",")},
+                            {"goplength", "30"},
+                            {"fpsrange", Range(c.fpsLower, c.fpsUpper)},
+                            {"qualityrange", Range(c.qualityLower, c.qualityUpper)},
+                            {"ratectrlrange", "0,1"},
+                            {"bitraterange", Range(c.bitRateLower, c.bitRateUpper)},
+                        });
+}
+
+std::string OnvifLines(const CameraSetup& c, const std::string& group) {
+    std::string out = Lines(group, {{"qualityrange", Range(c.qualityLower, c.qualityUpper)}});
+    for (const CameraFormat& f : kCameraFormats) {
+        const bool on = Streams(c, f.code);
+        out += Lines(group, {{std::string(f.onvif) + "fpsrange", on ? Range(c.fpsLower, c.fpsUpper) : ""},
+                             {std::string(f.onvif) + "resolution", on ? Join(c.resolutions, ",") : ""}});
+    }
+    return out;
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        if (ch == '&')
+            out += "&amp;";
+        else if (ch == '<')
+            out += "&lt;";
+        else if (ch == '"')
+            out += "&quot;";
+        else
+            out += ch;
+    }
+    return out;
+}
+
+std::string El(const char* name, const std::string& text) {
+    return std::string("<") + name + ">" + Escaped(text) + "</" + name + ">";
+}
+
+std::string DetailOf(const CameraSetup* c, uint16_t n) {
+    const std::string no = std::to_string(n);
+    if (!c || c->ip.empty()) return "<CH No=\"" + no + "\"><IP></IP></CH>";
+    std::string sizes;
+    for (const CameraFormat& f : kCameraFormats) {
+        if (!Streams(*c, f.code)) continue;
+        sizes += std::string("<SizeList FMT=\"") + f.xml + "\" QualityLower=\"" +
+                 std::to_string(c->qualityLower) + "\" QualityUpper=\"" + std::to_string(c->qualityUpper) +
+                 "\" RateControl=\"1\">";
+        for (const std::string& r : c->resolutions)
+            sizes += "<S FPSLower=\"" + std::to_string(c->fpsLower) + "\" FPSUpper=\"" +
+                     std::to_string(c->fpsUpper) + "\" BPSLower=\"" + std::to_string(c->bitRateLower) +
+                     "\" BPSUpper=\"" + std::to_string(c->bitRateUpper) + "\">" + Escaped(r) + "</S>";
+        sizes += "</SizeList>";
+    }
+    std::vector<std::string> formatWords;
+    for (int code : c->formats) formatWords.push_back(XmlFormat(code));
+    return "<CH No=\"" + no + "\">" + El("Name", c->name) + El("IP", c->ip) + El("HTTPPort", c->httpPort) +
+           "<System>" + El("UserName", c->user) + El("Password", c->password) + El("Model", c->model) +
+           El("MACAddress", c->mac) + El("NumberVideo", "1") + El("VideoNumber", no) +
+           El("RtspPort", std::to_string(c->rtspPort)) + El("BrandCode", c->brand) + "</System><Video>" +
+           El("FMT", c->formats.empty() ? "" : XmlFormat(c->formats.front())) +
+           El("Size", c->resolutions.empty() ? "" : c->resolutions.front()) +
+           El("FPS", std::to_string(c->fpsUpper)) + El("Quality", std::to_string(c->qualityUpper)) +
+           El("RateControl", "0") + El("Bitrate", std::to_string(c->bitRateUpper)) + El("GOP", "30") +
+           El("FMTList", Join(formatWords, " ")) + sizes + "</Video><Audio>" +
+           El("CapAudioIn", c->audio >= 1 ? "1" : "0") + El("CapAudioOut", c->audio == 2 ? "1" : "0") +
+           El("FMT", c->audio ? "g711" : "") + "</Audio><PTZ>" + El("PTZEnable", c->ptz ? "1" : "0") +
+           El("SpeedLower", "1") + El("SpeedUpper", "8") + El("SpeedStep", "1") +
+           El("ModeList4FishEye", c->fishEyeModes) + "</PTZ></CH>";
+}
+
+bool SplitNumbers(const std::string& text, std::vector<int>& out) {
+    out.clear();
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t comma = text.find(',', from);
+        const std::string part =
+            text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (part.empty() || part.size() > 6 || part.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        out.push_back(std::atoi(part.c_str()));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    return !out.empty();
+}
+
+bool Pair(const std::string& text, int& lower, int& upper) {
+    std::vector<int> v;
+    if (!SplitNumbers(text, v) || v.size() != 2) return false;
+    lower = v[0];
+    upper = v[1];
+    return true;
+}
+
+}  // namespace
+
+const CameraSetup* FindCamera(const std::vector<CameraSetup>& cameras, uint16_t channel) {
+    for (const CameraSetup& c : cameras)
+        if (c.channel == channel) return &c;
+    return nullptr;
+}
+
+std::optional<std::string> CameraAnswer(const std::vector<CameraSetup>& cameras, const std::string& target) {
+    const std::string prefix = kCameraGroup;
+    if (target.rfind(prefix, 0) != 0) return std::nullopt;
+    const std::size_t dot = target.find('.', prefix.size());
+    if (dot == std::string::npos || dot == prefix.size()) return std::nullopt;
+    const std::string digits = target.substr(prefix.size(), dot - prefix.size());
+    if (digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const auto n = static_cast<uint16_t>(std::atoi(digits.c_str()));
+    const std::string what = target.substr(dot + 1);
+    const std::string group = "camera_c" + digits + "." + what;
+    const CameraSetup* c = FindCamera(cameras, n);
+    if (what == "channel") return ChannelLines(c, group, n);
+    if (what != "image" && what != "onvif") return std::nullopt;
+    if (!c || c->ip.empty()) return std::string("ERROR");
+    return what == "image" ? ImageLines(*c, group) : OnvifLines(*c, group);
+}
+
+Reply ChannelDetailReply(const std::vector<CameraSetup>& cameras, const Command& command) {
+    pugi::xml_document doc;
+    doc.load_string(command.text.c_str());
+    std::vector<uint16_t> asked;
+    for (pugi::xml_node ch : doc.child("CMD").child("Param").child("CHList").children("CH")) {
+        const unsigned n = ch.text().as_uint();
+        if (n >= 1 && n <= 64) asked.push_back(static_cast<uint16_t>(n));
+    }
+    if (asked.empty())
+        for (const CameraSetup& c : cameras) asked.push_back(c.channel);
+    std::string list;
+    for (uint16_t n : asked) list += DetailOf(FindCamera(cameras, n), n);
+    return Reply{0, "<CHList>" + list + "</CHList>", false};
+}
+
+bool ParseCameraLine(const std::vector<std::string>& w, CameraSetup& out, std::string& why) {
+    why = "cannot take camera line";
+    if (w.size() < 6 || w[0] != "camera") return false;
+    std::vector<int> channel;
+    if (!SplitNumbers(w[1], channel) || channel.size() != 1 || channel[0] < 1 || channel[0] > 64)
+        return false;
+    CameraSetup c;
+    c.channel = static_cast<uint16_t>(channel[0]);
+    c.ip = w[2];
+    c.httpPort = w[3];
+    c.brand = w[4];
+    c.name = w[5];
+    for (std::size_t i = 6; i < w.size(); ++i) {
+        const std::size_t eq = w[i].find('=');
+        if (eq == std::string::npos) return false;
+        const std::string key = w[i].substr(0, eq), value = w[i].substr(eq + 1);
+        std::vector<int> numbers;
+        bool ok = true;
+        if (key == "user") {
+            c.user = value;
+        } else if (key == "password") {
+            c.password = value;
+        } else if (key == "formats") {
+            ok = SplitNumbers(value, c.formats);
+        } else if (key == "resolutions") {
+            c.resolutions.clear();
+            std::size_t from = 0;
+            while (true) {
+                const std::size_t comma = value.find(',', from);
+                c.resolutions.push_back(
+                    value.substr(from, comma == std::string::npos ? comma : comma - from));
+                if (comma == std::string::npos) break;
+                from = comma + 1;
+            }
+        } else if (key == "fps") {
+            ok = Pair(value, c.fpsLower, c.fpsUpper);
+        } else if (key == "quality") {
+            ok = Pair(value, c.qualityLower, c.qualityUpper);
+        } else if (key == "bitrate") {
+            ok = Pair(value, c.bitRateLower, c.bitRateUpper);
+        } else if (key == "audio") {
+            ok = SplitNumbers(value, numbers) && numbers.size() == 1 && numbers[0] <= 2;
+            if (ok) c.audio = numbers[0];
+        } else if (key == "ptz") {
+            ok = value == "0" || value == "1";
+            c.ptz = value == "1";
+        } else if (key == "fisheye") {
+            c.fishEyeModes = value;
+        } else if (key == "model") {
+            c.model = value;
+        } else if (key == "mac") {
+            c.mac = value;
+        } else if (key == "rtsp") {
+            ok =
+                SplitNumbers(value, numbers) && numbers.size() == 1 && numbers[0] >= 1 && numbers[0] <= 65535;
+            if (ok) c.rtspPort = static_cast<uint16_t>(numbers[0]);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            why = "cannot take \"" + w[i] + "\"";
+            return false;
+        }
+    }
+    out = std::move(c);
+    return true;
+}
+
+}  // namespace simrec

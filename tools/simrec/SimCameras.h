@@ -1,0 +1,74 @@
+// The cameras behind a simulated recorder's channels, one row of a table
+// per channel, as both families ask for them when a workstation imports the
+// recorder's channels:
+//
+//   CGI  /param.cgi?action=get&group=camera_c<n>.channel   the camera of channel n: address,
+//                                                         HTTP port, account, live format,
+//                                                         resolution, name, brand, audio and
+//                                                         direction capabilities, video id,
+//                                                         fisheye mode list
+//        /param.cgi?action=get&group=camera_c<n>.image     its stream settings, ranges and the
+//                                                         size lists of its formats
+//        /param.cgi?action=get&group=camera_c<n>.onvif     its ONVIF ranges and sizes
+//   XML  24582 CONFIG_GETCHANNELDETAIL                     the same cameras for the channels the
+//                                                         command's CHList names
+//
+// (its SimPtz answers ".ptz" and ".display"). A channel without a row
+// answers an empty address, which lists no camera. Texts go out as the row
+// holds them, so a row can carry faults: a port "99999", a brand that is no
+// number, a name that is not escaped.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace simrec {
+
+struct Command;
+struct Reply;
+
+struct CameraSetup {
+    uint16_t channel = 1;
+    std::string ip;               // empty: no camera on the channel
+    std::string httpPort = "80";  // sent as it is
+    std::string user = "admin";
+    std::string password;
+    std::string brand = "1";  // a brand code, sent as it is
+    std::string name;         // as the recorder sends it: escaped ("Front%20door")
+    // Format codes the camera streams (256 MJPEG, 768 MPEG4, 1024 H.264),
+    // the first one live, and the sizes each format offers, the first one
+    // live.
+    std::vector<int> formats = {256, 768, 1024};
+    std::vector<std::string> resolutions = {"640x480", "320x240"};
+    int fpsLower = 1, fpsUpper = 30;
+    int qualityLower = 1, qualityUpper = 5;
+    int bitRateLower = 64, bitRateUpper = 4096;  // kbit/s
+    int audio = 0;                               // 0 none, 1 audio in, 2 in and out
+    bool ptz = false;
+    std::string fishEyeModes;  // "name:n1,n2,mask;..." or empty
+    std::string model = "SIM-CAM";
+    std::string mac = "00:11:22:33:44:55";
+    uint16_t rtspPort = 554;
+};
+
+// The row of `channel`, or nullptr.
+const CameraSetup* FindCamera(const std::vector<CameraSetup>& cameras, uint16_t channel);
+
+// The answer of a plain request target for the cameras, nullopt for other
+// targets.
+std::optional<std::string> CameraAnswer(const std::vector<CameraSetup>& cameras, const std::string& target);
+
+// The RESPONSE elements of CONFIG_GETCHANNELDETAIL: one CH per channel the
+// command names (all rows when it names none).
+Reply ChannelDetailReply(const std::vector<CameraSetup>& cameras, const Command& command);
+
+// A configuration line "camera <channel> <address> <http port> <brand>
+// <name> [key=value ...]" (keys: user, password, formats=256,1024,
+// resolutions=640x480,320x240, fps=1,30, quality=1,5, bitrate=64,4096,
+// audio=0|1|2, ptz=0|1, fisheye, model, mac, rtsp); false with `why` for one
+// it cannot take.
+bool ParseCameraLine(const std::vector<std::string>& words, CameraSetup& out, std::string& why);
+
+}  // namespace simrec

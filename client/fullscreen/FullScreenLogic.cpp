@@ -2,7 +2,6 @@
 // default channels of an empty window, and its unload.
 #include "client/fullscreen/FullScreenLogic.h"
 
-#include "client/service/LoadGuard.h"
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/config/Module_DB_Access_FullScreen.h"
@@ -11,6 +10,7 @@
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/modTimeZone.h"

@@ -4,12 +4,12 @@
 // events write the stream's state into the pane.
 #include "client/fullscreen/FullScreenLogic.h"
 
-#include "client/service/LoadGuard.h"
 #include "client/startup/StartupGlobals.h"
 #include "common/config/Module_DB_Access_FullScreen.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/PatternInfo.h"
 #include "platform/rt/Clock.h"

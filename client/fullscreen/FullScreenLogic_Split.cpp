@@ -3,7 +3,7 @@
 // fractions of the window's whole-pixel size.
 #include "client/fullscreen/FullScreenLogic.h"
 
-#include "client/service/LoadGuard.h"
+#include "common/runtime/LoadGuard.h"
 
 namespace fullscreen {
 

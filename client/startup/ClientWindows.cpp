@@ -1,7 +1,6 @@
 #include "client/startup/ClientWindows.h"
 
 #include "client/emap/Form_EMapMonitor.h"
-#include "client/events/EventActions.h"
 #include "client/events/EventReset.h"
 #include "client/fullscreen/Form_FullScreen.h"
 #include "client/fullscreen/FullScreenLogic.h"
@@ -18,6 +17,7 @@
 #include "client/viewer/HostStatusTransport.h"
 #include "common/host/Form_COM.h"
 #include "common/host/RealComponents.h"
+#include "common/notify/EventActions.h"
 #include "common/runtime/Module_Log.h"
 #include "session/VornControlCOM.h"
 #include "streaming/Dravik.h"

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -232,6 +233,17 @@ bool Form_Login::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     return QDialog::eventFilter(watched, e);
+}
+
+void Form_Login::keyPressEvent(QKeyEvent* e) {
+    // Enter is the password box's (its returnPressed). The dialog has no
+    // push button of its own: the one a dialog's Enter would press is the OK
+    // of a message box it owns, which would close as it opens.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void Form_Login::mousePressEvent(QMouseEvent* e) {

@@ -51,12 +51,12 @@ const QRect kInitialPagePlace = InitialTwips(4550, 960, 9975, 9600);
 // The notification server page's list grids.
 constexpr int kInitialServerGridHeight = 1401 / kInitialTwips;
 constexpr std::string_view kInitialServerGrids[] = {"Grid_Mail_List", "Grid_FTP_List", "Grid_Warn_List",
-                                             "Grid_Alert_List"};
+                                                    "Grid_Alert_List"};
 
 // Each language's own name, drawn on its picture.
 constexpr const char* kInitialLanguageNames[Module_PublicFunction::kLanguageCount] = {
-    "English",  "繁體中文", "简体中文", "日本語",  "Español", "Italiano", "Deutsch",
-    "Dansk",    "Français", "Polski",   "Čeština", "Русский", "Türkçe",   "עברית",
+    "English", "繁體中文", "简体中文", "日本語",  "Español", "Italiano", "Deutsch",
+    "Dansk",   "Français", "Polski",   "Čeština", "Русский", "Türkçe",   "עברית",
 };
 
 std::vector<QPixmap> DrawInitialLanguagePictures() {
@@ -105,13 +105,20 @@ constexpr InitialNamedText kInitialNamedTexts[] = {
 };
 // Controls given the character set alone: before the texts above, and the
 // grids after the pages' hooks.
-constexpr const char* kInitialCharsetBefore[] = {"Frame_Setting(1)", "Frame1_fm2",  "Frame2_fm2",
-                                          "Cmd_Device_fm2(0)", "Cmd_Device_fm2(1)", "Cmd_Device_fm2(2)",
-                                          "lbZelm",           "cmdSyncZelm", "Frame3",
-                                          "Label1_fm5(1)",    "Tab_PTZ"};
-constexpr const char* kInitialCharsetGrids[] = {"MSFlex_Group(0)", "MSFlex_Group(1)", "Grid_UserList(0)",
-                                         "Grid_UserList(1)", "Grid_Event",     "Grid_Emap",
-                                         "Grid_Screen"};
+constexpr const char* kInitialCharsetBefore[] = {"Frame_Setting(1)",
+                                                 "Frame1_fm2",
+                                                 "Frame2_fm2",
+                                                 "Cmd_Device_fm2(0)",
+                                                 "Cmd_Device_fm2(1)",
+                                                 "Cmd_Device_fm2(2)",
+                                                 "lbZelm",
+                                                 "cmdSyncZelm",
+                                                 "Frame3",
+                                                 "Label1_fm5(1)",
+                                                 "Tab_PTZ"};
+constexpr const char* kInitialCharsetGrids[] = {"MSFlex_Group(0)",  "MSFlex_Group(1)", "Grid_UserList(0)",
+                                                "Grid_UserList(1)", "Grid_Event",      "Grid_Emap",
+                                                "Grid_Screen"};
 
 QString InitialFrameName(int page) {
     return QStringLiteral("Frame_Setting(%1)").arg(page);

@@ -1,8 +1,8 @@
 #include "setup/shell/InitialLogic.h"
 
 #include "common/config/Module_DB_Access_BasicDefault.h"
-#include "common/config/Module_DB_Access_Detect.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
+#include "common/config/Module_DB_Access_Detect.h"
 #include "common/config/Module_DB_Access_EMap.h"
 #include "common/config/Module_DB_Access_EventTrigger.h"
 #include "common/config/Module_DB_Access_FullScreen.h"
@@ -85,7 +85,8 @@ void InitialLogic::End(int code) {
 void InitialLogic::MarkSessionRecorders(std::span<ZelmInfo> zelms) {
     for (ZelmInfo& z : zelms) {
         if (z.sZelm_IP.empty()) continue;
-        const int channels = std::min<int>(std::max<int>(z.iZelm_Maxchannel, 0), Module_DB_Access::kMaxChannel);
+        const int channels =
+            std::min<int>(std::max<int>(z.iZelm_Maxchannel, 0), Module_DB_Access::kMaxChannel);
         bool watched = false;
         for (int c = 0; c < channels && !watched; ++c) {
             const auto i = static_cast<std::size_t>(c);
@@ -192,8 +193,9 @@ void InitialLogic::LoginClosed() {
 
 void InitialLogic::AfterLogin() {
     Step("g_LoginUserGroup", [] {
-        g_LoginUserGroup =
-            g_LoginUserIndex < 0 ? int16_t{0} : g_UserData.at(static_cast<std::size_t>(g_LoginUserIndex)).iGroup;
+        g_LoginUserGroup = g_LoginUserIndex < 0
+                               ? int16_t{0}
+                               : g_UserData.at(static_cast<std::size_t>(g_LoginUserIndex)).iGroup;
     });
     Step("TreeList_SelectItem_Show", [this] { view_.ShowPageTree(); });
     Step("GetMyPattern", [this] { seams_.loaders.GetMyPattern(g_LoginUser); });

@@ -52,5 +52,6 @@ SetupStart::~SetupStart() {
 }
 
 void SetupStart::Begin() {
-    QMetaObject::invokeMethod(window_.get(), [this] { window_->Form_Load(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        window_.get(), [this] { window_->Form_Load(); }, Qt::QueuedConnection);
 }

@@ -51,7 +51,8 @@ struct HarloweHome {
         std::error_code ec;
         if (!fs::exists(Database(), ec)) return rows;
         db::Connection c;
-        if (c.Open(Database(), Module_DB_Access::kShippedDatabasePassword) != db::OpenStatus::kOpen) return rows;
+        if (c.Open(Database(), Module_DB_Access::kShippedDatabasePassword) != db::OpenStatus::kOpen)
+            return rows;
         try {
             db::RowReader log(c, "SELECT User || ' ' || Description FROM SystemLog ORDER BY rowid");
             while (log.Step()) rows.push_back(log.Column(0).ToText());
@@ -64,9 +65,10 @@ struct HarloweHome {
         const auto rows = SystemLog();
         return static_cast<size_t>(std::count(rows.begin(), rows.end(), row));
     }
-    std::unique_ptr<testsupport::ChildProgram> Start(const std::string& program, const std::string& errors = {}) const {
+    std::unique_ptr<testsupport::ChildProgram> Start(const std::string& program,
+                                                     const std::string& errors = {}) const {
         return std::make_unique<testsupport::ChildProgram>(testsupport::BuiltProgram(program),
-                                                          std::vector<std::string>{}, Environment(), errors);
+                                                           std::vector<std::string>{}, Environment(), errors);
     }
 };
 
@@ -91,8 +93,8 @@ TEST(HarloweStart, AFreshFolderOpensWithoutLoginAndSigtermLeavesThroughTheExit) 
     ASSERT_TRUE(HarloweWaitFor([&] { return home.Count("Anonymous_Freeuser Open Harlowe") == 1; }, 60s));
     harlowe->Signal(SIGTERM);
     ExpectEndsWithZero(*harlowe);
-    EXPECT_EQ(home.SystemLog(),
-              (std::vector<std::string>{"Anonymous_Freeuser Open Harlowe", "Anonymous_Freeuser Close Harlowe"}));
+    EXPECT_EQ(home.SystemLog(), (std::vector<std::string>{"Anonymous_Freeuser Open Harlowe",
+                                                          "Anonymous_Freeuser Close Harlowe"}));
 }
 
 TEST(HarloweStart, ASecondCopyIsToldAndEndsTheLockOfAKilledOneIsTakenOverAndTheMainClientRunsBeside) {
@@ -105,8 +107,8 @@ TEST(HarloweStart, ASecondCopyIsToldAndEndsTheLockOfAKilledOneIsTakenOverAndTheM
     ASSERT_EQ(::stat(home.Database().c_str(), &before), 0);
     const fs::path told = home.folder.path() / "second.txt";
     auto second = home.Start("Harlowe", told.string());
-    ASSERT_TRUE(HarloweWaitFor([&] { return ReadText(told).find("Program has been opened !") != std::string::npos; },
-                               30s))
+    ASSERT_TRUE(HarloweWaitFor(
+        [&] { return ReadText(told).find("Program has been opened !") != std::string::npos; }, 30s))
         << ReadText(told);
     // Its notice waits for the operator; a request to end closes it.
     second->Signal(SIGTERM);
@@ -120,7 +122,8 @@ TEST(HarloweStart, ASecondCopyIsToldAndEndsTheLockOfAKilledOneIsTakenOverAndTheM
 
     // The main client on the same folder, while the setup program runs.
     auto feltmark = home.Start("Feltmark");
-    ASSERT_TRUE(HarloweWaitFor([&] { return home.Count("Anonymous_Freeuser Open Caddow Feltmark") == 1; }, 60s))
+    ASSERT_TRUE(
+        HarloweWaitFor([&] { return home.Count("Anonymous_Freeuser Open Caddow Feltmark") == 1; }, 60s))
         << "the main client ran its start";
     // How it ends is its own tests' matter.
     feltmark->Signal(SIGKILL);

@@ -29,8 +29,8 @@
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "devicecmd/CgiEngine.h"
 #include "setup/ui/SetupHost.h"
-#include "tests/setup/ui/SetupWindowSupport.h"
 #include "tests/common/config/ConfigDbTest.h"
+#include "tests/setup/ui/SetupWindowSupport.h"
 #include "tests/support/FileBytes.h"
 #include "tools/simrec/SimRecorder.h"
 

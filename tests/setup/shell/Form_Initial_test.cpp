@@ -67,7 +67,8 @@ protected:
 // it: to the window under it, or to the one that took the press.
 void SendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
                const QPoint& global) {
-    QMouseEvent e(type, QPointF(target->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
+    QMouseEvent e(type, QPointF(target->mapFromGlobal(global)), QPointF(global), button, held,
+                  Qt::NoModifier);
     QApplication::sendEvent(target, &e);
 }
 
@@ -95,7 +96,8 @@ TEST_F(FormInitialTest, TheOutlineLeavesOutTheLeftAndTopStripsAndRoundsItsCorner
     ASSERT_FALSE(outline.isEmpty());
     for (const QPoint& out : {QPoint(6, 300), QPoint(0, 0), QPoint(500, 4), QPoint(7, 5), QPoint(1018, 754)})
         EXPECT_FALSE(outline.contains(out)) << out.x() << "," << out.y();
-    for (const QPoint& in : {QPoint(7, 300), QPoint(500, 5), QPoint(1018, 300), QPoint(500, 754), QPoint(13, 11)})
+    for (const QPoint& in :
+         {QPoint(7, 300), QPoint(500, 5), QPoint(1018, 300), QPoint(500, 754), QPoint(13, 11)})
         EXPECT_TRUE(outline.contains(in)) << in.x() << "," << in.y();
     EXPECT_EQ(window->Tree_Function_List()->geometry(), QRect(35, 64, 267, 640));
     EXPECT_EQ(window->Frame_Setting(0)->parentWidget()->geometry(), QRect(303, 64, 665, 640));
@@ -177,8 +179,10 @@ struct StandInPage {
     QLabel* title = Tagged(new QLabel(frame), "lbTitle(2)", "Caption:46", 300);
     QLabel* narrow = Tagged(new QLabel(frame), "Label_narrow", "Caption:378", 60);
     QLabel* plain = Tagged(new QLabel(QStringLiteral("fixed"), frame), "Label_plain", "", 100);
-    QPushButton* search = Tagged(new QPushButton(QStringLiteral("S"), frame), "cmdSearchZelm", "ToolTip:170", 40);
-    QPushButton* add = Tagged(new QPushButton(QStringLiteral("+"), frame), "Cmd_Device_fm2(0)", "ToolTip:385", 40);
+    QPushButton* search =
+        Tagged(new QPushButton(QStringLiteral("S"), frame), "cmdSearchZelm", "ToolTip:170", 40);
+    QPushButton* add =
+        Tagged(new QPushButton(QStringLiteral("+"), frame), "Cmd_Device_fm2(0)", "ToolTip:385", 40);
     QGroupBox* detected = Tagged(new QGroupBox(frame), "Frame1_fm2", "", 300);
     QLabel* motion = Tagged(new QLabel(frame), "Frame3", "", 300);
     QLabel* lens = Tagged(new QLabel(frame), "lb_LensMode", "Caption:767", 200);
@@ -209,7 +213,8 @@ std::map<QString, QString> Look(QWidget* window) {
         if (w->objectName().isEmpty()) continue;
         const QVariant text = w->property("text");
         look[w->objectName()] = (text.isValid() ? text.toString() : QString()) + "|" + w->toolTip() + "|" +
-                                w->font().family() + "|" + w->property(UiLanguage::kCharsetProperty).toString();
+                                w->font().family() + "|" +
+                                w->property(UiLanguage::kCharsetProperty).toString();
     }
     return look;
 }

@@ -186,16 +186,15 @@ TEST_F(InitialLogicTest, WithoutUsersTheBuiltInUserGetsTheFullWindowAndOneOpenRo
     EXPECT_FALSE(logic_->bInitFormLoad());
     EXPECT_TRUE(view_.startFlagAtLanguage) << "the window is captioned while the start runs";
     EXPECT_EQ(cgiStarts_, 1);
-    EXPECT_THAT(view_.calls,
-                ElementsAre("SetRoundRegion", "WMIGet", "FillLanguageList", "LoadSender",
-                            "SystemControl_Frame_Set", "PrintSystemInfo", "LoadFrame 0", "SizeServerGrids",
-                            "ChangeLanguage", "ShowPageTree", "SystemControl_Frame_Set", "SetUpListViews",
-                            "ShowWindow"));
-    EXPECT_THAT(loads_, ElementsAre("GetEventSnapshotStorageData", "GetZelmEx", "Get_NewMD_ROI", "GetUser",
-                                    "LoadGroup", "GetEventSet", "GetEMapGroup", "GetEMapIconEx",
-                                    "GetListenServer", "GetScreenLayout", "GetOBLossROI", "GetTripWireROI",
-                                    "GetEventInfo", "GetMyPattern Anonymous_Freeuser", "GetDefaultStart",
-                                    "InitDeviceTypeLists"));
+    EXPECT_THAT(view_.calls, ElementsAre("SetRoundRegion", "WMIGet", "FillLanguageList", "LoadSender",
+                                         "SystemControl_Frame_Set", "PrintSystemInfo", "LoadFrame 0",
+                                         "SizeServerGrids", "ChangeLanguage", "ShowPageTree",
+                                         "SystemControl_Frame_Set", "SetUpListViews", "ShowWindow"));
+    EXPECT_THAT(loads_,
+                ElementsAre("GetEventSnapshotStorageData", "GetZelmEx", "Get_NewMD_ROI", "GetUser",
+                            "LoadGroup", "GetEventSet", "GetEMapGroup", "GetEMapIconEx", "GetListenServer",
+                            "GetScreenLayout", "GetOBLossROI", "GetTripWireROI", "GetEventInfo",
+                            "GetMyPattern Anonymous_Freeuser", "GetDefaultStart", "InitDeviceTypeLists"));
 }
 
 TEST_F(InitialLogicTest, TheStoredLanguageOrTheLocalesDecidesTextsAndBoxAlignmentFromTheFirstBox) {
@@ -247,7 +246,8 @@ TEST_F(InitialLogicTest, ADatabaseThatCannotServeOrAnUnreadableUserTableEndsWith
     database_.failure = StartupDatabase::Failure::kWrongPassword;
     Start();
     ASSERT_EQ(view_.boxes.size(), 1u);
-    EXPECT_EQ(view_.boxes[0], "report: " + StartupDatabase::FailureReport(StartupDatabase::Failure::kWrongPassword));
+    EXPECT_EQ(view_.boxes[0],
+              "report: " + StartupDatabase::FailureReport(StartupDatabase::Failure::kWrongPassword));
     EXPECT_TRUE(loads_.empty());
     view_.CloseBoxes();
     EXPECT_THAT(view_.ends, ElementsAre(1));

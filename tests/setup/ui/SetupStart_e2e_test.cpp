@@ -5,6 +5,7 @@
 // recorder, with the event set-up on one channel, gets one session login; a
 // recorder that keeps silent holds nothing up.
 #include "setup/ui/SetupStart.h"
+#include "tests/setup/ui/SetupWindowSupport.h"
 
 #include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access.h"
@@ -35,16 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-template <class Done>
-bool StartWaitFor(Done done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 int TreeItems(QTreeWidget* tree) {
     int n = 0;
@@ -82,8 +73,10 @@ protected:
         if (replyDelay.count() > 0) recorder_->SetReplyDelay(replyDelay);
         // A "Zelm740" with the event set-up on its one channel.
         connection_.Execute(
-            "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_HttpPort, iZelm_VideoPort, sZelm_UserName, "
-            "sZelm_Password, iZelm_Maxchannel, sZelm_DeviceType, iSub_Channel, sSub_CH_Name, sSub_CH_IP, bEventSet) "
+            "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_HttpPort, iZelm_VideoPort, "
+            "sZelm_UserName, "
+            "sZelm_Password, iZelm_Maxchannel, sZelm_DeviceType, iSub_Channel, sSub_CH_Name, sSub_CH_IP, "
+            "bEventSet) "
             "VALUES (1, 'Vorn', ?, ?, ?, 'admin', 'test-secret', 1, 'Zelm740', 1, 'door', '192.168.0.50', 1)",
             {db::Value(recorder_->Address()), db::Value(static_cast<int32_t>(recorder_->HttpPort())),
              db::Value(static_cast<int32_t>(recorder_->VtcPort()))});
@@ -91,9 +84,10 @@ protected:
     // The session control's logins the recorder answered.
     std::size_t Logins() const {
         const auto log = recorder_->Requests();
-        return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [](const simrec::LoggedRequest& r) {
-            return r.kind == simrec::LoggedRequest::Command && r.id == 4107;
-        }));
+        return static_cast<std::size_t>(
+            std::count_if(log.begin(), log.end(), [](const simrec::LoggedRequest& r) {
+                return r.kind == simrec::LoggedRequest::Command && r.id == 4107;
+            }));
     }
     std::vector<std::string> SystemLog() {
         std::vector<std::string> rows;
@@ -119,7 +113,8 @@ TEST_F(SetupStartTest, AlicesTypedPasswordOpensTheWindowAndHerZelm740RecorderLog
     connection_.Execute("INSERT INTO UserData (sUser, sPSWD, bEnable, iGroup) VALUES ('alice', ?, 1, 0)",
                         {db::Value(Module_DB_Access::MakeUserPassword("Gate-42"))});
     Form_Initial& window = Begin();
-    ASSERT_TRUE(StartWaitFor([&] { return window.loginDialog() && window.loginDialog()->isVisible(); }, 20s));
+    ASSERT_TRUE(setupwindowtest::WaitFor(
+        [&] { return window.loginDialog() && window.loginDialog()->isVisible(); }, 20s));
     EXPECT_FALSE(window.isVisible()) << "the window shows once the start is done";
     Form_Login* login = window.loginDialog();
     EXPECT_EQ(login->Label1(1)->text(), "Harlowe");
@@ -138,25 +133,26 @@ TEST_F(SetupStartTest, AlicesTypedPasswordOpensTheWindowAndHerZelm740RecorderLog
 
     QTest::keyClicks(login->txtLogin(1), "Gate-42");
     QTest::keyClick(login->txtLogin(1), Qt::Key_Return);
-    ASSERT_TRUE(StartWaitFor([&] { return window.isVisible(); }, 10s));
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return window.isVisible(); }, 10s));
     EXPECT_EQ(g_LoginUser, "alice");
     EXPECT_EQ(TreeItems(window.Tree_Function_List()), 22);
     EXPECT_EQ(window.ShownPage(), 0);
     EXPECT_EQ(SystemLog(), std::vector<std::string>{"alice Open Harlowe"});
-    ASSERT_TRUE(StartWaitFor([&] { return g_MyVornControl[0].iServiceStatus == 9; }, 20s));
-    StartWaitFor([] { return false; }, 300ms);
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return g_MyVornControl[0].iServiceStatus == 9; }, 20s));
+    setupwindowtest::WaitFor([] { return false; }, 300ms);
     EXPECT_EQ(Logins(), 1u);
 
     // A request to end: the exit as Exit answered No, the closing row.
     window.Exit().Terminate();
-    ASSERT_TRUE(StartWaitFor([&] { return window.Exit().CurrentPhase() == ExitFlow::Phase::Ended; }, 20s));
+    ASSERT_TRUE(setupwindowtest::WaitFor(
+        [&] { return window.Exit().CurrentPhase() == ExitFlow::Phase::Ended; }, 20s));
     EXPECT_EQ(SystemLog(), (std::vector<std::string>{"alice Open Harlowe", "alice Close Harlowe"}));
 }
 
 TEST_F(SetupStartTest, ARecorderThatKeepsSilentDoesNotHoldTheWindowBack) {
     StartRecorder(8000ms);
     Form_Initial& window = Begin();
-    ASSERT_TRUE(StartWaitFor([&] { return window.isVisible(); }, 20s));
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return window.isVisible(); }, 20s));
     EXPECT_EQ(g_LoginUser, "Anonymous_Freeuser");
     EXPECT_NE(g_MyVornControl[0].iServiceStatus, 9) << "the recorder has not answered yet";
     EXPECT_NE(g_ZelmInfo[0].bCamMDSession, 0) << "its session was asked for";

@@ -16,6 +16,17 @@
 
 namespace setupwindowtest {
 
+// Lets the event loop run until `done` holds or `limit` passed.
+template <class Done>
+bool WaitFor(Done done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
 class RealSetupWindow {
 public:
     RealSetupWindow() {
@@ -28,8 +39,7 @@ public:
         }
         start_ = std::make_unique<SetupStart>();
         start_->Begin();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!start_->window().isVisible() && std::chrono::steady_clock::now() < end) QTest::qWait(20);
+        WaitFor([this] { return start_->window().isVisible(); }, std::chrono::seconds(20));
     }
     // True once the start is done and the window shows.
     bool shown() const { return start_->window().isVisible(); }

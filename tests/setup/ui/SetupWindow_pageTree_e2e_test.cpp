@@ -6,6 +6,7 @@
 // with the start-up layout page in front; a switch to Polish re-captions
 // every node and keeps every key.
 #include "setup/ui/SetupStart.h"
+#include "tests/setup/ui/SetupWindowSupport.h"
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_BasicDefault.h"
@@ -31,16 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <class Done>
-bool PageTreeWaitFor(Done done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
 // "key=caption" of every node, in the tree's order.
 std::vector<std::string> Nodes(QTreeWidget* tree) {
     std::vector<std::string> nodes;
@@ -64,17 +55,18 @@ public:
     LoggedIn(const char* user, const char* password) {
         start_.Begin();
         Form_Initial& w = start_.window();
-        ok_ = PageTreeWaitFor([&] { return w.loginDialog() && w.loginDialog()->isVisible(); }, 20s);
+        ok_ = setupwindowtest::WaitFor([&] { return w.loginDialog() && w.loginDialog()->isVisible(); }, 20s);
         if (!ok_) return;
         QTest::keyClicks(w.loginDialog()->txtLogin(0), user);
         QTest::keyClicks(w.loginDialog()->txtLogin(1), password);
         QTest::keyClick(w.loginDialog()->txtLogin(1), Qt::Key_Return);
-        ok_ = PageTreeWaitFor([&] { return w.isVisible(); }, 20s);
+        ok_ = setupwindowtest::WaitFor([&] { return w.isVisible(); }, 20s);
     }
     ~LoggedIn() {
         // Ends as a request to end does: the database released for the next.
         start_.window().Exit().Terminate();
-        PageTreeWaitFor([&] { return start_.window().Exit().CurrentPhase() == ExitFlow::Phase::Ended; }, 20s);
+        setupwindowtest::WaitFor(
+            [&] { return start_.window().Exit().CurrentPhase() == ExitFlow::Phase::Ended; }, 20s);
     }
     bool ok() const { return ok_; }
     Form_Initial& window() { return start_.window(); }

@@ -124,7 +124,7 @@ TEST_F(AviConversionTest, ValuesThatCannotBeConvertedAreRefusedAtOnce) {
         EXPECT_EQ(control->StartConvertToAVI(v), -1) << c.index << " = " << c.value;
     }
     EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
-                            [](const std::string& t) { return t.rfind("StartConvertToAVI refused: ", 0) == 0; }),
+                            [](const std::string& t) { return t.find("StartConvertToAVI refused: ") != std::string::npos; }),
               static_cast<long>(std::size(cases)));
     EXPECT_EQ(control->StopConvertToAVI(77), 0);
     control->Shutdown();

@@ -138,8 +138,8 @@ int AviConversions::Start(const std::array<std::string, 13>& values) {
     settings.backupPassword = job->request.password;
     job->control = CreateVornControl(settings);
     job->control->Advise(job.get());
-    job->service = job->control->ConnectService(job->request.address, job->request.videoPort, job->request.user,
-                                                job->request.password, "Dravik");
+    job->service = job->control->ConnectService(job->request.address, job->request.videoPort,
+                                                job->request.user, job->request.password, "Dravik");
     if (job->service < 0) {
         job->control->Advise(nullptr);
         if (m_trace) m_trace("StartConvertToAVI refused: no session to the recorder can be opened");
@@ -174,13 +174,15 @@ std::vector<std::pair<int, int>> AviConversions::Tick() {
             if (j.loginStatus == kLoggedIn || j.control->ServiceStatus(j.service) == kLoggedIn) {
                 j.slot = j.control->StartBackupToAVI(j.service, ConversionCommand(j.request));
                 if (j.slot < 0) {
-                    if (m_trace) m_trace("conversion " + std::to_string(it->first) + ": the export was refused (" +
-                                         std::to_string(j.slot) + ")");
+                    if (m_trace)
+                        m_trace("conversion " + std::to_string(it->first) + ": the export was refused (" +
+                                std::to_string(j.slot) + ")");
                     j.ended = true;
                     j.result = -1;
                 }
             } else if (rt::GetClock().Monotonic() - j.since > kLoginLimit) {
-                if (m_trace) m_trace("conversion " + std::to_string(it->first) + ": no login to the recorder");
+                if (m_trace)
+                    m_trace("conversion " + std::to_string(it->first) + ": no login to the recorder");
                 j.ended = true;
                 j.result = -1;
             }

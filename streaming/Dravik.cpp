@@ -1587,7 +1587,8 @@ bool Dravik::Recording(pellion::CPellionCtrl* tile) const {
 }
 int Dravik::StartConvertToAVI(const std::array<QString, 13>& values) {
     if (m_shut) return -1;
-    if (!m_conversions) m_conversions = std::make_unique<AviConversions>([this](const std::string& l) { Trace(l); });
+    if (!m_conversions)
+        m_conversions = std::make_unique<AviConversions>([this](const std::string& l) { Trace(l); });
     std::array<std::string, 13> v;
     for (std::size_t i = 0; i < v.size(); ++i) v[i] = values[i].toStdString();
     return m_conversions->Start(v);

@@ -157,8 +157,8 @@ void mdbm_ClosePreviewReader(MdbmInstance* m, MdbmReadMedia& md);
 // first frame there at or after `start` and before `end` ({0, 0} none);
 // `*reader` is opened on the first search (-1 when the store has none)
 // and closed by mdbm_EndPreviewSearch.
-MDB_Time mdbm_FindPreviewInRange(MdbmInstance* m, uint16_t channelId, uint8_t media, int* reader, MDB_Time start,
-                                 MDB_Time end);
+MDB_Time mdbm_FindPreviewInRange(MdbmInstance* m, uint16_t channelId, uint8_t media, int* reader,
+                                 MDB_Time start, MDB_Time end);
 void mdbm_EndPreviewSearch(MdbmInstance* m, int* reader);
 bool mdbm_PreviewHasFrame(MdbmInstance* m, int reader, MDB_Time* time);
 // Reads the reader's frame through the provider and steps → as MDB_ReadFrameTo.

@@ -431,7 +431,8 @@ bool CheckSlice(MdbmInstance* m, MdbmInstance::Check& c) {
             byte = 1;
         } else {
             const MDB_Time from{0, static_cast<uint32_t>(B)};
-            MDB_Time t = c.channel >= 0 ? MDB_FindFrameInRange(m->engine, c.channel, from, r.end) : MDB_Time{};
+            MDB_Time t =
+                c.channel >= 0 ? MDB_FindFrameInRange(m->engine, c.channel, from, r.end) : MDB_Time{};
             // The earlier of the database's and the preview store's frame.
             const MDB_Time p = mdbm_FindPreviewInRange(m, r.channelId, media, &c.preview, from, r.end);
             if ((p.sec || p.msec) && ((t.sec == 0 && t.msec == 0) || MDB_TimeLess(p, t))) t = p;

@@ -79,7 +79,8 @@ std::string BackupStopCommand(int group) {
     return "<CMD ID=\"28678\"><Param><GroupID>" + std::to_string(group) + "</GroupID></Param></CMD>";
 }
 
-BackupJobDescription BackupJobs::Describe(int type, const ServiceFacts& facts, const BackupRequest& req) const {
+BackupJobDescription BackupJobs::Describe(int type, const ServiceFacts& facts,
+                                          const BackupRequest& req) const {
     BackupJobDescription d;
     d.type = type;
     d.address = facts.address;
@@ -307,9 +308,9 @@ void BackupJobs::OnReply(int service, uint32_t tag, const char* text, std::size_
         job = m_avi[slot].job;
     }
     readEnds();
-    const int r =
-        ret != 0 ? kBkpInvalid
-                 : BKP_StartJob(m_engine(), job, static_cast<uint32_t>(group), ends, static_cast<uint16_t>(count));
+    const int r = ret != 0 ? kBkpInvalid
+                           : BKP_StartJob(m_engine(), job, static_cast<uint32_t>(group), ends,
+                                          static_cast<uint16_t>(count));
     if (r == 0) return;
     m_port.Send(service, BackupStopCommand(group), kTagBackupAvi);
     FailAviSlot(slot, false);

@@ -34,11 +34,11 @@ constexpr int kGroupCacheType = 16;
 
 std::atomic<int> g_stallSeconds{kDefaultStallSeconds};
 
-#define BKP_LOG(...)                       \
-    do {                                   \
-        LOG_SetLevel(7);                   \
+#define BKP_LOG(...)                             \
+    do {                                         \
+        LOG_SetLevel(7);                         \
         LOG_SetSource("BackupEngine", __LINE__); \
-        LOG_Print(__VA_ARGS__);            \
+        LOG_Print(__VA_ARGS__);                  \
     } while (0)
 
 enum class JobState : uint8_t { Idle = 0, Running = 1, Finishing = 2 };
@@ -116,7 +116,8 @@ std::string NativeFolder(std::string path) {
 
 bool WritableFolder(const std::string& folder) {
     struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 std::chrono::microseconds Now() {
@@ -362,7 +363,8 @@ void BackupEngine::JobPass() {
         BackupJob& j = jobs[n];
         if (!j.inUse) {
             // A freed entry whose outputs still close.
-            if (j.type == kBackupDatabase && j.state == JobState::Finishing && !j.Closing()) CloseDatabase(lk, id);
+            if (j.type == kBackupDatabase && j.state == JobState::Finishing && !j.Closing())
+                CloseDatabase(lk, id);
             if (!j.Holding()) j = BackupJob{};
             continue;
         }
@@ -390,7 +392,8 @@ void BackupEngine::JobPass() {
                 }
                 if (now - c.movedAt < stall) continue;
                 BKP_LOG("[BKP] job %d channel %u: no data for %d s, ended at %d", id,
-                        static_cast<unsigned>(c.number), static_cast<int>(stall.count()), static_cast<int>(seen));
+                        static_cast<unsigned>(c.number), static_cast<int>(stall.count()),
+                        static_cast<int>(seen));
                 if (j.type == kBackupAvi) {
                     // The slot ends its output normally (0x1F01, or 0x1F07
                     // without a frame) and is released on its notice.

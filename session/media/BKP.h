@@ -42,7 +42,7 @@ struct BackupEngine;
 using BackupStatusCallback = void (*)(BackupEngine* engine, void* user, int job, uint16_t channel,
                                       int status);
 struct BackupEngineParams {
-    int jobCount = 0;          // at least 1
+    int jobCount = 0;           // at least 1
     int receiveCacheCount = 0;  // at least 1: MEDR_Init's cache count and AVIMaker_Init's slot count
     int mediaServerCount = 0;   // MEDR_Init's server count
     BackupStatusCallback callback = nullptr;
@@ -58,19 +58,19 @@ inline constexpr int kBackupDatabase = 1;
 inline constexpr int kBackupAvi = 2;
 inline constexpr int kBackupMaxChannels = 64;
 
-inline constexpr int kBackupStorageFailure = 0x1069;   // job status 4201
+inline constexpr int kBackupStorageFailure = 0x1069;  // job status 4201
 inline constexpr uint16_t kBackupChannelStalled = 0x1F10;
 
 struct BackupJobDescription {
     int type = 0;  // kBackupDatabase or kBackupAvi
     std::string address;
-    uint16_t port = 0;            // the recorder's media port
-    std::string user, password;   // the login to its media service
+    uint16_t port = 0;           // the recorder's media port
+    std::string user, password;  // the login to its media service
     int32_t beginTime = 0, endTime = 0;
-    std::vector<int> channels;  // 1..64, at most 64
-    std::string writePath;      // a folder; a trailing backslash or slash is a separator
-    std::string fileName;       // AVI jobs
-    uint32_t maxFileSize = 0;   // AVI jobs, bytes (0: the writer's largest)
+    std::vector<int> channels;              // 1..64, at most 64
+    std::string writePath;                  // a folder; a trailing backslash or slash is a separator
+    std::string fileName;                   // AVI jobs
+    uint32_t maxFileSize = 0;               // AVI jobs, bytes (0: the writer's largest)
     uint16_t timeZone = 0, summerTime = 0;  // AVI jobs: the files' information chunk
 };
 

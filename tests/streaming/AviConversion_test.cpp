@@ -53,9 +53,19 @@ protected:
         fs::remove_all(folder);
     }
     std::array<QString, 13> Values(int64_t begin, int64_t end, const QString& channels = "1,2") const {
-        return {QString::fromStdString(recorder->Address()), "80", QString::number(recorder->VtcPort()),
-                "admin", "test-pass", channels, QString::number(begin), QString::number(end),
-                QString::fromStdString(folder.string() + "/"), "conv", "0", "38", "1"};
+        return {QString::fromStdString(recorder->Address()),
+                "80",
+                QString::number(recorder->VtcPort()),
+                "admin",
+                "test-pass",
+                channels,
+                QString::number(begin),
+                QString::number(end),
+                QString::fromStdString(folder.string() + "/"),
+                "conv",
+                "0",
+                "38",
+                "1"};
     }
     // Ticks the control as its timer does until `done` holds (bounded).
     template <class Pred>
@@ -114,9 +124,9 @@ TEST_F(AviConversionTest, ValuesThatCannotBeConvertedAreRefusedAtOnce) {
     const struct {
         int index;
         const char* value;
-    } cases[] = {{0, ""},       {2, "0"},   {2, "x"},   {5, "0"},   {5, "1,1"}, {5, "65"},     {5, ""},
-                 {6, "9"},      {7, "8"},   {8, "/nonexistent/"},   {9, ""},    {10, "-1"},    {11, "123"},
-                 {12, "2"}};
+    } cases[] = {{0, ""},   {2, "0"},   {2, "x"},    {5, "0"}, {5, "1,1"},
+                 {5, "65"}, {5, ""},    {6, "9"},    {7, "8"}, {8, "/nonexistent/"},
+                 {9, ""},   {10, "-1"}, {11, "123"}, {12, "2"}};
     for (const auto& c : cases) {
         auto v = Values(kConvertFrom, kConvertFrom + 5);
         v[static_cast<std::size_t>(c.index)] = c.value;
@@ -124,7 +134,9 @@ TEST_F(AviConversionTest, ValuesThatCannotBeConvertedAreRefusedAtOnce) {
         EXPECT_EQ(control->StartConvertToAVI(v), -1) << c.index << " = " << c.value;
     }
     EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
-                            [](const std::string& t) { return t.find("StartConvertToAVI refused: ") != std::string::npos; }),
+                            [](const std::string& t) {
+                                return t.find("StartConvertToAVI refused: ") != std::string::npos;
+                            }),
               static_cast<long>(std::size(cases)));
     EXPECT_EQ(control->StopConvertToAVI(77), 0);
     control->Shutdown();

@@ -19,8 +19,8 @@ inline std::string PostXmlCommand(const std::string& address, uint16_t port, con
                                   const std::string& xml) {
     const std::string body = "type=action&xml=" + xml;
     const std::string request = "POST /xmlcmd.cgi? HTTP/1.1\r\nHost: rec\r\nAuthorization: Basic " +
-                                rt::Base64Encode(login) + "\r\nContent-Length: " + std::to_string(body.size()) +
-                                "\r\n\r\n" + body;
+                                rt::Base64Encode(login) +
+                                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;

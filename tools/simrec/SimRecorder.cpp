@@ -205,13 +205,13 @@ struct SimRecorder::Impl {
         std::deque<std::pair<uint16_t, int64_t>> asked;
     };
     struct Group {
-        bool backup = false;   // a backup group: unpaced, each channel up to its end
-        int64_t begin = 0;     // backup: the range's begin (s)
+        bool backup = false;               // a backup group: unpaced, each channel up to its end
+        int64_t begin = 0;                 // backup: the range's begin (s)
         std::map<uint16_t, int64_t> ends;  // backup: each channel's end time (s), -1 none
-        int64_t time = -1;     // seconds since 1970; -1 from the first recording
-        uint64_t seek = 0;     // counts the times it was set
-        int speed = 1;         // multiple of normal speed, negative backward; 0 paused or stopped
-        int64_t shownMs = -1;  // the time of the newest frame its streams sent
+        int64_t time = -1;                 // seconds since 1970; -1 from the first recording
+        uint64_t seek = 0;                 // counts the times it was set
+        int speed = 1;                     // multiple of normal speed, negative backward; 0 paused or stopped
+        int64_t shownMs = -1;              // the time of the newest frame its streams sent
     };
     // One answered stream command: a media cache that the feeder fills and
     // the channel record through which the client's link reads it.

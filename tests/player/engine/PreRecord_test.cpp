@@ -207,9 +207,9 @@ TEST(MdbPreRecord, TheDataCheckFindsFramesStillInThePreviewRing) {
         uint32_t from, to;
         uint16_t segments;
         uint32_t found;
-    } cases[] = {{start, start + 16, 16, start},        // both stores
+    } cases[] = {{start, start + 16, 16, start},         // both stores
                  {start + 8, start + 16, 8, start + 8},  // the ring alone
-                 {start + 20, start + 30, 5, 0}};       // neither
+                 {start + 20, start + 30, 5, 0}};        // neither
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from - start);
         std::vector<uint8_t> map(c.segments, 9);

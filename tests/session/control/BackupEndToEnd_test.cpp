@@ -64,8 +64,8 @@ protected:
     }
     static std::string Command(int64_t begin, int64_t end, const std::string& folder) {
         return "<CMD ID=\"28677\"><Param><BeginTime>" + std::to_string(begin) + "</BeginTime><EndTime>" +
-               std::to_string(end) + "</EndTime><WritePath>" + folder + "</WritePath><FileName>ten</FileName>" +
-               ChannelList(kFour) + "</Param></CMD>";
+               std::to_string(end) + "</EndTime><WritePath>" + folder +
+               "</WritePath><FileName>ten</FileName>" + ChannelList(kFour) + "</Param></CMD>";
     }
     static std::string File(const Folder& f, int channel) {
         return f.Slash() + "ten-CH" + std::to_string(channel) + ".avi";
@@ -88,10 +88,11 @@ protected:
 // the key "errors".
 std::map<std::string, std::string> Probe(const std::string& path) {
     std::string out;
-    RunCommand("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
-               "stream=codec_name,width,height,nb_read_frames,duration -of default=nw=1 '" +
-                   path + "'",
-               &out);
+    RunCommand(
+        "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+        "stream=codec_name,width,height,nb_read_frames,duration -of default=nw=1 '" +
+            path + "'",
+        &out);
     std::map<std::string, std::string> facts;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
@@ -105,7 +106,9 @@ std::map<std::string, std::string> Probe(const std::string& path) {
 TEST_F(BackupEndToEndTest, TenMinutesOfFourD1ChannelsBecomeAviFilesThatPlainFfmpegDecodes) {
     Folder folder("bkp-e2e-avi");
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(control->StartBackupToAVI(service, Command(kRecorded, kRecorded + kTenMinutes, folder.path.string())), 0);
+    ASSERT_EQ(
+        control->StartBackupToAVI(service, Command(kRecorded, kRecorded + kTenMinutes, folder.path.string())),
+        0);
     EXPECT_EQ(control->GetBackupToAVIPercent(0), 0);
     ASSERT_TRUE(TickUntil([&] { return !sink.avi.empty(); }));
     Speed("AVI", start);
@@ -139,8 +142,11 @@ struct PlayedFrame {
 TEST_F(BackupEndToEndTest, TenMinutesOfFourD1ChannelsBecomeADatabaseThatPlaysInStep) {
     Folder folder("bkp-e2e-db");
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(control->StartBackupDatabase(service, Command(kRecorded, kRecorded + kTenMinutes, folder.path.string())), 1);
-    EXPECT_EQ(control->StartBackupDatabase(service, Command(kRecorded, kRecorded + 5, folder.path.string())), -30);
+    ASSERT_EQ(control->StartBackupDatabase(service,
+                                           Command(kRecorded, kRecorded + kTenMinutes, folder.path.string())),
+              1);
+    EXPECT_EQ(control->StartBackupDatabase(service, Command(kRecorded, kRecorded + 5, folder.path.string())),
+              -30);
     ASSERT_TRUE(TickUntil([&] { return !sink.database.empty(); }));
     Speed("database", start);
     EXPECT_EQ(sink.database, std::vector<long>{1});
@@ -167,7 +173,8 @@ TEST_F(BackupEndToEndTest, TenMinutesOfFourD1ChannelsBecomeADatabaseThatPlaysInS
         input[i] = MPM_Create_Media_Cache(16, 16);
         output[i] = MPM_Create_Media_Cache(16, 16);
         reader[i] = MPM_RegisterSession(output[i], 1, 1, 0, 0);
-        ASSERT_GE(PlayTimeCtrl_Register(group, manager, static_cast<uint16_t>(i + 1), input[i], output[i]), 0);
+        ASSERT_GE(PlayTimeCtrl_Register(group, manager, static_cast<uint16_t>(i + 1), input[i], output[i]),
+                  0);
     }
     int registered = 0;
     ASSERT_TRUE(WaitUntil(
@@ -188,7 +195,8 @@ TEST_F(BackupEndToEndTest, TenMinutesOfFourD1ChannelsBecomeADatabaseThatPlaysInS
         for (int i = 0; i < 4; ++i) {
             VideoFrameRecord* f = nullptr;
             while (MPM_GetVideoFrame(reader[i], &f) == 0 && f) {
-                newest[i] = int64_t{f->mediaWord[MPM_FRAME_WORD_SECONDS]} * 1000 + f->mediaWord[MPM_FRAME_WORD_MILLIS];
+                newest[i] = int64_t{f->mediaWord[MPM_FRAME_WORD_SECONDS]} * 1000 +
+                            f->mediaWord[MPM_FRAME_WORD_MILLIS];
                 times[i].push_back(newest[i]);
                 MPM_RetVideoFrame(reader[i], f);
             }
@@ -223,7 +231,9 @@ TEST_F(BackupEndToEndTest, AStopOrAFullDiskLeavesReadableFiles) {
     for (int ch : kFour) recorder->SetBackupStop(static_cast<uint16_t>(ch), kRecorded + 60);
     {
         Folder folder("bkp-e2e-stop");
-        ASSERT_EQ(control->StartBackupToAVI(service, Command(kRecorded, kRecorded + kTenMinutes, folder.path.string())), 0);
+        ASSERT_EQ(control->StartBackupToAVI(
+                      service, Command(kRecorded, kRecorded + kTenMinutes, folder.path.string())),
+                  0);
         ASSERT_TRUE(TickUntil([&] { return control->GetBackupToAVIPercent(0) == 10; }));
         EXPECT_EQ(control->StopBackupToAVI(0, false), 1);
         ASSERT_TRUE(TickUntil([&] { return !sink.avi.empty(); }));
@@ -233,20 +243,25 @@ TEST_F(BackupEndToEndTest, AStopOrAFullDiskLeavesReadableFiles) {
             ASSERT_TRUE(f.open) << f.why;
             EXPECT_EQ(f.lastMs, (kRecorded + 60) * 1000);
             std::string errors;
-            EXPECT_EQ(RunCommand("ffmpeg -v error -nostdin -i '" + File(folder, ch) + "' -f null -", &errors), 0)
+            EXPECT_EQ(RunCommand("ffmpeg -v error -nostdin -i '" + File(folder, ch) + "' -f null -", &errors),
+                      0)
                 << errors;
         }
         Folder db("bkp-e2e-stop-db");
-        ASSERT_EQ(control->StartBackupDatabase(service, Command(kRecorded, kRecorded + kTenMinutes, db.path.string())), 1);
+        ASSERT_EQ(control->StartBackupDatabase(service,
+                                               Command(kRecorded, kRecorded + kTenMinutes, db.path.string())),
+                  1);
         ASSERT_TRUE(TickUntil([&] { return control->GetBackupDatabasePercent() == 10; }));
         EXPECT_EQ(control->StopBackupDatabase(service), 1);
         ASSERT_TRUE(TickUntil([&] { return !sink.database.empty(); }));
         EXPECT_EQ(sink.database, std::vector<long>{1});
         // The database closes on the engine's thread once its channels are closed.
-        ASSERT_TRUE(WaitUntil([&] {
-            const auto spans = DatabaseSpans(db.path.string(), kFour);
-            return spans.size() == 4 && spans.at(4).lastMs == (kRecorded + 60) * 1000;
-        }, 20s));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const auto spans = DatabaseSpans(db.path.string(), kFour);
+                return spans.size() == 4 && spans.at(4).lastMs == (kRecorded + 60) * 1000;
+            },
+            20s));
     }
     for (int ch : kFour) recorder->SetBackupStop(static_cast<uint16_t>(ch), 0);
     if (::geteuid() != 0) GTEST_SKIP() << "a small file system needs root to mount";
@@ -258,7 +273,9 @@ TEST_F(BackupEndToEndTest, AStopOrAFullDiskLeavesReadableFiles) {
         ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
     } unmount{small.path.string()};
     sink.avi.clear();
-    ASSERT_EQ(control->StartBackupToAVI(service, Command(kRecorded, kRecorded + kTenMinutes, small.path.string())), 0);
+    ASSERT_EQ(
+        control->StartBackupToAVI(service, Command(kRecorded, kRecorded + kTenMinutes, small.path.string())),
+        0);
     ASSERT_TRUE(TickUntil([&] { return !sink.avi.empty(); }));
     EXPECT_EQ(sink.avi, (std::vector<std::pair<long, long>>{{0, -1}}));
     std::size_t frames = 0;
@@ -268,7 +285,8 @@ TEST_F(BackupEndToEndTest, AStopOrAFullDiskLeavesReadableFiles) {
         EXPECT_LT(f.frames, kTenMinuteFrames);
         frames += f.frames;
         std::string errors;
-        EXPECT_EQ(RunCommand("ffmpeg -v error -nostdin -i '" + File(small, ch) + "' -f null -", &errors), 0) << errors;
+        EXPECT_EQ(RunCommand("ffmpeg -v error -nostdin -i '" + File(small, ch) + "' -f null -", &errors), 0)
+            << errors;
     }
     EXPECT_GT(frames, 0u);
 }

@@ -149,7 +149,8 @@ TEST_F(BackupEngineTest, BothKindsCopyTheRangeOfOneAndOfSixtyFourChannels) {
             for (int ch : channels) {
                 ASSERT_TRUE(spans.count(static_cast<uint16_t>(ch))) << ch;
                 EXPECT_EQ(spans.at(static_cast<uint16_t>(ch)).firstMs, kRecorded * 1000) << ch;
-                EXPECT_EQ(spans.at(static_cast<uint16_t>(ch)).lastMs, (kRecorded + kRangeSeconds) * 1000) << ch;
+                EXPECT_EQ(spans.at(static_cast<uint16_t>(ch)).lastMs, (kRecorded + kRangeSeconds) * 1000)
+                    << ch;
             }
         }
         EXPECT_EQ(BKP_StopJob(job, engine), 0);
@@ -199,7 +200,8 @@ TEST_F(BackupEngineTest, AStopMidTransferKeepsWhatWasWrittenUnlessItIsImmediate)
             }
         } else {
             const auto spans = DatabaseSpans(folder.path.string(), channels);
-            for (int ch : channels) EXPECT_EQ(spans.at(static_cast<uint16_t>(ch)).lastMs, (kRecorded + 30) * 1000);
+            for (int ch : channels)
+                EXPECT_EQ(spans.at(static_cast<uint16_t>(ch)).lastMs, (kRecorded + 30) * 1000);
         }
     }
 }
@@ -218,7 +220,8 @@ TEST_F(BackupEngineTest, ChannelsThatEndEarlySayWhy) {
         const int job = Start(Job(kBackupAvi, {1, 2, 3}, kRecorded, kRecorded + kRangeSeconds, folder));
         ASSERT_EQ(WaitEnd(job), 0);
         std::vector<EngineReport> got = Reports();
-        EXPECT_EQ(got, (std::vector<EngineReport>{{job, 3, 1}, {job, 2, kBackupChannelStalled}, {job, 0, 0}}));
+        EXPECT_EQ(got,
+                  (std::vector<EngineReport>{{job, 3, 1}, {job, 2, kBackupChannelStalled}, {job, 0, 0}}));
         EXPECT_EQ(ReadAvi(folder.Slash() + "bk-CH1.avi").frames, kRangeFrames);
         EXPECT_EQ(ReadAvi(folder.Slash() + "bk-CH2.avi").lastMs, (kRecorded + 4) * 1000);
         EXPECT_FALSE(fs::exists(folder.path / "bk-CH3.avi"));
@@ -289,7 +292,8 @@ TEST_F(BackupEngineTest, RefusalsComeBeforeAnythingIsTaken) {
         {"a missing folder", [](auto& d) { d.writePath = "/nonexistent/x\\"; }, kBkpBadPath},
         {"AVI into a missing folder", [](auto& d) { d.type = kBackupAvi, d.writePath = "/nonexistent/x"; },
          kBkpBadPath},
-        {"a file, not a folder", [&](auto& d) { d.writePath = (full.path / "left.txt").string(); }, kBkpBadPath},
+        {"a file, not a folder", [&](auto& d) { d.writePath = (full.path / "left.txt").string(); },
+         kBkpBadPath},
         {"a database into a folder that holds a file", [&](auto& d) { d.writePath = full.path.string(); },
          kBkpBadPath},
     };

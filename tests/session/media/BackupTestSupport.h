@@ -73,7 +73,8 @@ inline Group AskGroup(const simrec::SimRecorder& rec, const std::vector<int>& ch
     const pugi::xml_node r = doc.child("RESPONSE");
     if (r.attribute("RET").as_int(-1) != 0) return g;
     g.id = r.child("GroupID").text().as_uint();
-    for (pugi::xml_node ch : r.child("CHList").children("CH")) g.ends.push_back(ch.child("EndTime").text().as_int());
+    for (pugi::xml_node ch : r.child("CHList").children("CH"))
+        g.ends.push_back(ch.child("EndTime").text().as_int());
     return g;
 }
 
@@ -92,7 +93,8 @@ bool WaitUntil(Pred done, std::chrono::milliseconds limit = 60s) {
 struct Folder {
     explicit Folder(const std::string& name) {
         static int n = 0;
-        path = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+        path =
+            fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
         fs::remove_all(path);
         fs::create_directories(path);
     }
@@ -151,7 +153,8 @@ inline std::map<uint16_t, Span> DatabaseSpans(const std::string& folder, const s
     for (int c : channels) {
         MdbChannelTimeRecord q;
         q.channelId = static_cast<uint16_t>(c);
-        if (manager == 0 || MCT_SendMessage(client, MDB_Req_GetChannelTime, 0, manager, 0, 0, &q, sizeof q) != 0)
+        if (manager == 0 ||
+            MCT_SendMessage(client, MDB_Req_GetChannelTime, 0, manager, 0, 0, &q, sizeof q) != 0)
             continue;
         const auto until = std::chrono::steady_clock::now() + 5s;
         while (std::chrono::steady_clock::now() < until) {

@@ -8,6 +8,10 @@
 //     playback groups, answered with a channel that the client links and
 //     starts with the class 7 operations; video goes out as memory-channel
 //     units cut from the committed clips (tools/testclips) in real time;
+//     a backup group's streams (28677) go out unpaced, as fast as the
+//     client takes them, from the first key frame at or after the range's
+//     begin up to the channel's end time, without sound, and then stay
+//     open and quiet;
 //   - the session control's service links (SimServices.h): their set-up
 //     commands 0xA002, the login command 4107 (checked against the
 //     accounts), every other command over them answered from the same
@@ -147,6 +151,10 @@ struct Faults {
     bool refuseTriggers = false;         // triggers and manual starts answered with a failure
     bool refusePlaybackControl = false;  // playback controls (20491, "/system/playbackctrl.cgi") refused
     bool refuseTalkback = false;         // talk-back streams (0x9053) refused
+    bool refuseBackups = false;          // backup requests (28677) answered with a failure
+    // A channel whose backup streams send nothing after this time (seconds
+    // since 1970): a copy that stops in the middle of its range.
+    std::map<uint16_t, int64_t> backupStops;
 };
 
 // How long a manual start keeps a channel recording unless it is renewed.
@@ -261,7 +269,9 @@ public:
     // ------------------------------------------------------------ commands
     // Replaces the handler of a command id. The built-in handlers answer the
     // playback group commands (20481 open, 20482 close, 20486 and 20487
-    // channel, 20491 control) and the recording map (28675: per channel a
+    // channel, 20491 control), the backup requests (28677: a backup group of
+    // the range with each channel's end time, the time of its last frame in
+    // the range, -1 for none; 28678 closes it) and the recording map (28675: per channel a
     // SegData of SegCount characters, '1' where a recording covers part of
     // the segment); an id without a handler gets RET 1001. Over the session
     // transport a reply is cut to 512 bytes.
@@ -364,6 +374,13 @@ public:
     void SetRefuseTriggers(bool on);
     // Playback controls of both families are refused while on.
     void SetRefusePlaybackControl(bool on);
+    // Backup requests (28677) are answered with RET 1 while on.
+    void SetRefuseBackups(bool on);
+    // The channel's backup streams send nothing after `time` (seconds since
+    // 1970; 0 sends the whole range).
+    void SetBackupStop(uint16_t channel, int64_t time);
+    // Backup groups open now (opened by 28677 and not closed by 28678).
+    std::size_t BackupGroups() const;
     // Switches to the faults of `setup` and its channels' states (lost,
     // stopped video) for the channels this recorder has; its name, ports,
     // accounts, clips and recordings stay as they started.

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "common/runtime/Module_PublicFunction_Lang.h"
+#include "tests/setup/recorders/AddZelmTestCopies.h"
+#include "tests/setup/recorders/ScriptedRequests.h"
 #include "tests/support/TempAppPath.h"
 
 namespace {
@@ -15,27 +17,7 @@ namespace {
 using Module_PublicFunction::GetLangText;
 using Box = AddZelmLogic::Box;
 
-// Requests the test ends itself.
-class AddZelmLogicRequests final : public DeviceRequests {
-public:
-    Id Send(const ModuleCGI::Target& to, const DeviceRequest& request, Then then) override {
-        sent.push_back({to, request, std::move(then)});
-        return static_cast<Id>(sent.size());
-    }
-    bool Cancel(Id) override { return false; }
-    void Answer(std::size_t k, DeviceReply r) {
-        Then then = sent.at(k).then;
-        then(r);
-    }
-    struct Sent {
-        ModuleCGI::Target to;
-        DeviceRequest request;
-        Then then;
-    };
-    std::vector<Sent> sent;
-};
-
-class AddZelmLogicTest : public testsupport::AppPathTest {
+class AddZelmLogicTest : public testsupport::AppPathTest, public AddZelmTestCopies {
 protected:
     AddZelmLogic& Make() {
         AddZelmLogic::Seams s;
@@ -51,8 +33,7 @@ protected:
         s.clearAccount = [this] { ++cleared; };
         s.close = [this](bool added, int16_t slot) { closes.emplace_back(added, slot); };
         s.changed = [this] { ++changes; };
-        logic = std::make_unique<AddZelmLogic>(
-            std::move(s), AddZelmProbe::Copies{zelm.get(), vorn.get(), detect.get(), &groups, icons.get()});
+        logic = std::make_unique<AddZelmLogic>(std::move(s), Copies());
         return *logic;
     }
     static AddZelmLogic::Entries Good() { return {3, {"Hall", "10.0.0.5", "8080", " admin ", "pw"}}; }
@@ -63,13 +44,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<ZelmInfoArray> zelm = std::make_unique<ZelmInfoArray>();
-    std::unique_ptr<VornInfoArray> vorn = std::make_unique<VornInfoArray>();
-    std::unique_ptr<std::array<DetectSettingInfo, 16>> detect =
-        std::make_unique<std::array<DetectSettingInfo, 16>>();
-    std::vector<EMapGroupInfo> groups;
-    std::unique_ptr<std::array<EMapIconInfo, 16>> icons = std::make_unique<std::array<EMapIconInfo, 16>>();
-    AddZelmLogicRequests requests;
+    recorderstest::ScriptedRequests requests;
     std::unique_ptr<AddZelmLogic> logic;
     std::vector<std::string> informed, lookups;
     std::vector<Box> focused;
@@ -168,7 +143,7 @@ TEST_F(AddZelmLogicTest, AHostNameIsResolvedBeforeTheProbe) {
 TEST_F(AddZelmLogicTest, ARefusedLoginEmptiesTheAccountAndOtherStopsKeepTheEntries) {
     Make().AddZelm_Click(0, Good());
     ASSERT_EQ(requests.sent.size(), 1u);
-    requests.Answer(0, {DeviceOutcome::Reply, "securitylevel=4"});
+    requests.End(requests.sent.at(0), {DeviceOutcome::Reply, "securitylevel=4"});
     EXPECT_EQ(informed, std::vector<std::string>{GetLangText(139)});
     EXPECT_EQ(cleared, 1);
     EXPECT_EQ(focused, std::vector<Box>{Box::kUserBox});
@@ -176,10 +151,10 @@ TEST_F(AddZelmLogicTest, ARefusedLoginEmptiesTheAccountAndOtherStopsKeepTheEntri
     EXPECT_TRUE(closes.empty());
 
     logic->AddZelm_Click(0, Good());
-    requests.Answer(1, {DeviceOutcome::Reply, "securitylevel=7"});
+    requests.End(requests.sent.at(1), {DeviceOutcome::Reply, "securitylevel=7"});
     DeviceReply cap{DeviceOutcome::Reply, {}};
     cap.items = {"", "", "", "8", "1", "", "", "", "", "0", "Unknown", ""};
-    requests.Answer(2, cap);
+    requests.End(requests.sent.at(2), cap);
     EXPECT_EQ(informed.back(), GetLangText(619));
     EXPECT_EQ(cleared, 1);
     EXPECT_TRUE(closes.empty());

@@ -13,6 +13,8 @@
 
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
+#include "tests/setup/recorders/AddZelmTestCopies.h"
+#include "tests/setup/recorders/ScriptedRequests.h"
 #include "tests/support/TempAppPath.h"
 
 namespace {
@@ -67,55 +69,17 @@ DeviceReply AddZelmAnswer(const AddZelmDevice& d, const DeviceRequest& q) {
     return {DeviceOutcome::Failed, {}};
 }
 
-// Requests answered by the test, never inside Send.
-class AddZelmScriptedRequests final : public DeviceRequests {
-public:
-    struct Sent {
-        Id id = 0;
-        ModuleCGI::Target to;
-        DeviceRequest request;
-        Then then;
-        bool ended = false;
-    };
-    Id Send(const ModuleCGI::Target& to, const DeviceRequest& request, Then then) override {
-        sent.push_back({next, to, request, std::move(then)});
-        return next++;
-    }
-    bool Cancel(Id id) override {
-        for (Sent& s : sent)
-            if (s.id == id && !s.ended) {
-                s.ended = true;
-                Then then = s.then;
-                then({DeviceOutcome::Cancelled, {}});
-                return true;
-            }
-        return false;
-    }
-    // Answers every open request, oldest first, until none is left.
-    void AnswerAll(const AddZelmDevice& device) {
-        for (bool any = true; any;) {
-            any = false;
-            for (std::size_t k = 0; k < sent.size(); ++k) {
-                if (sent[k].ended) continue;
-                sent[k].ended = any = true;
-                Then then = sent[k].then;
-                then(AddZelmAnswer(device, sent[k].request));
-            }
-        }
-    }
-    std::vector<std::string> Asked() const {
-        std::vector<std::string> out;
-        for (const Sent& s : sent)
-            out.push_back(s.request.carrier == DeviceRequest::Carrier::Group
-                              ? "group " + std::to_string(s.request.group)
-                          : s.request.carrier == DeviceRequest::Carrier::Xml
-                              ? "XML " + s.request.text.substr(0, s.request.text.find('>') + 1)
-                              : s.request.text);
-        return out;
-    }
-    std::vector<Sent> sent;
-    Id next = 1;
-};
+// What the probe asked, in order.
+std::vector<std::string> AddZelmAsked(const recorderstest::ScriptedRequests& requests) {
+    std::vector<std::string> out;
+    for (const recorderstest::ScriptedRequests::Sent& s : requests.sent)
+        out.push_back(s.request.carrier == DeviceRequest::Carrier::Group
+                          ? "group " + std::to_string(s.request.group)
+                      : s.request.carrier == DeviceRequest::Carrier::Xml
+                          ? "XML " + s.request.text.substr(0, s.request.text.find('>') + 1)
+                          : s.request.text);
+    return out;
+}
 
 // A text of what a stop must not touch: every slot's recorder and channel
 // addresses and marks, the detection and icon marks, the e-map groups.
@@ -136,9 +100,9 @@ std::string AddZelmCopiesText(const AddZelmProbe::Copies& c) {
 }
 
 // Public: the cases of a table set the fixture up through it.
-class AddZelmProbeTest : public testsupport::AppPathTest {
+class AddZelmProbeTest : public testsupport::AppPathTest, public AddZelmTestCopies {
 public:
-    AddZelmProbe::Copies Copies() { return {zelm.get(), vorn.get(), detect.get(), &groups, icons.get()}; }
+    AddZelmProbeTest() { groups.assign(1, {}); }
     AddZelmProbe& Make() {
         AddZelmProbe::Seams seams;
         seams.requests = &requests;
@@ -165,7 +129,7 @@ public:
     std::optional<Outcome> Add(AddZelmProbe::Input in = Input()) {
         std::optional<Outcome> out;
         Make().Start(in, [&](Outcome o) { out = o; });
-        requests.AnswerAll(device);
+        requests.AnswerAll([this](const DeviceRequest& q) { return AddZelmAnswer(device, q); });
         return out;
     }
     static AddZelmProbe::Input Input() { return {2, "Hall NVR", "10.0.0.5", 8080, "admin", "pw"}; }
@@ -187,13 +151,7 @@ public:
         for (int c = 0; c < channels; ++c) z.sSub_CH_IP[static_cast<std::size_t>(c)] = "192.168.1.1";
     }
 
-    std::unique_ptr<ZelmInfoArray> zelm = std::make_unique<ZelmInfoArray>();
-    std::unique_ptr<VornInfoArray> vorn = std::make_unique<VornInfoArray>();
-    std::unique_ptr<std::array<DetectSettingInfo, 16>> detect =
-        std::make_unique<std::array<DetectSettingInfo, 16>>();
-    std::vector<EMapGroupInfo> groups = std::vector<EMapGroupInfo>(1);
-    std::unique_ptr<std::array<EMapIconInfo, 16>> icons = std::make_unique<std::array<EMapIconInfo, 16>>();
-    AddZelmScriptedRequests requests;
+    recorderstest::ScriptedRequests requests;
     AddZelmDevice device;
     std::vector<std::string> informed;
     std::vector<SelectCHLogic::Request> dialogs;
@@ -209,7 +167,7 @@ TEST_F(AddZelmProbeTest, APlainRecorderIsAskedInOrderAndLandsWholeInItsSlot) {
     (*detect)[2].iTripwireSensitivity[7] = 30;
     ASSERT_EQ(Add(), Outcome::Added);
     EXPECT_TRUE(informed.empty());
-    EXPECT_EQ(requests.Asked(),
+    EXPECT_EQ(AddZelmAsked(requests),
               (std::vector<std::string>{"/login.cgi", "group 28", "/getfwver.cgi", "group 26", "group 25"}));
     for (const auto& s : requests.sent) {
         EXPECT_EQ(s.to.ip, "10.0.0.5");
@@ -333,7 +291,7 @@ TEST_F(AddZelmProbeTest, VornRecordersReadTheirTimeAndEventsByXml) {
         device.device = c.device;
         if (!c.time.empty()) device.time = c.time;
         ASSERT_EQ(Add(), Outcome::Added);
-        EXPECT_EQ(requests.Asked(), c.asked);
+        EXPECT_EQ(AddZelmAsked(requests), c.asked);
         const ZelmInfo& z = (*zelm)[2];
         EXPECT_EQ(z.sZelm_DeviceType, c.stored);
         EXPECT_EQ(z.iZelm_TimeZoneNum, c.zone);
@@ -563,7 +521,7 @@ TEST_F(AddZelmProbeTest, CancelledAndAbandonedAddsEndQuietly) {
     requests.sent.clear();
     probe->Start(Input(), [&](Outcome o) { out = o; });
     probe->Abandon();
-    requests.AnswerAll(device);
+    requests.AnswerAll([this](const DeviceRequest& q) { return AddZelmAnswer(device, q); });
     EXPECT_FALSE(out);
     EXPECT_EQ(requests.sent.size(), 1u) << "nothing asked after the login";
     EXPECT_TRUE((*zelm)[2].sZelm_IP.empty());

@@ -24,6 +24,7 @@
 #include "common/command/DeviceRequestRunner.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/RequestScope.h"
+#include "tests/setup/recorders/AddZelmTestCopies.h"
 #include "tests/support/TempAppPath.h"
 
 namespace {
@@ -59,7 +60,7 @@ public:
     std::vector<std::string> sent;
 };
 
-class AddZelmDialogTest : public testsupport::AppPathTest {
+class AddZelmDialogTest : public testsupport::AppPathTest, public AddZelmTestCopies {
 protected:
     void SetUp() override {
         window = std::make_unique<QWidget>();
@@ -70,7 +71,6 @@ protected:
         if (dialog) delete dialog.data();
         window.reset();
     }
-    AddZelmProbe::Copies Copies() { return {zelm.get(), vorn.get(), detect.get(), &groups, icons.get()}; }
     Form_AddZelm& Open(Form_AddZelm::Options options = {}) {
         options.runner = &runner;
         dialog = Form_AddZelm::Open(
@@ -111,12 +111,6 @@ protected:
     DeviceRequestRunner runner{[this]() -> DeviceRequestRunner::Control* { return &control; }};
     QPointer<Form_AddZelm> dialog;
     std::vector<Form_AddZelm::Report> reports;
-    std::unique_ptr<ZelmInfoArray> zelm = std::make_unique<ZelmInfoArray>();
-    std::unique_ptr<VornInfoArray> vorn = std::make_unique<VornInfoArray>();
-    std::unique_ptr<std::array<DetectSettingInfo, 16>> detect =
-        std::make_unique<std::array<DetectSettingInfo, 16>>();
-    std::vector<EMapGroupInfo> groups;
-    std::unique_ptr<std::array<EMapIconInfo, 16>> icons = std::make_unique<std::array<EMapIconInfo, 16>>();
 };
 
 TEST_F(AddZelmDialogTest, ItOffersTheFreeNumbersWithItsCaptionsAndEmptyBoxes) {

@@ -1,6 +1,7 @@
 #include "setup/recorders/AddZelmProbe.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <exception>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "setup/data/SetupRecords.h"
 #include "setup/devicecmd/Module_XML.h"
 #include "setup/recorders/RecorderDeviceErrors.h"
+#include "setup/shell/WorkingCopies.h"
 
 namespace {
 
@@ -107,6 +109,10 @@ struct AddZelmProbe::Run {
     std::function<void(Outcome)> done;
 };
 
+AddZelmProbe::Copies AddZelmProbe::Copies::Setup() {
+    return {&g_ZelmInfoEdit, &g_VornInfoEdit, &g_DetectSettingEdit, &g_EMapGroupEdit, &g_EMapIconEdit};
+}
+
 AddZelmProbe::AddZelmProbe(Seams seams, Copies copies) : m_seams(std::move(seams)), m_copies(copies) {}
 
 AddZelmProbe::~AddZelmProbe() {
@@ -130,7 +136,7 @@ bool AddZelmProbe::FirmwareHasNewerEvents(const std::string& reply) {
     const std::size_t next = reply.find('=', eq + 1);
     const std::string version =
         reply.substr(eq + 1, next == std::string::npos ? std::string::npos : next - eq - 1);
-    // The fourth part, counted from 0 as the third dot's follower.
+    // The fourth part: what follows the third dot.
     std::size_t at = 0;
     for (int dots = 0; dots < 3; ++dots) {
         at = version.find('.', at);

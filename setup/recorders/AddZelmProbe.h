@@ -75,15 +75,19 @@ public:
     static constexpr double kNewerEventCommands = 1.4;
     static constexpr const char* kDeviceInfoCommand = "<CMD ID=\"40965\" />";
 
-    // The setup program's working copies the add writes: the recorder slots
-    // and their Vorn part, the detection settings, the e-map groups and the
-    // e-map icons. All must outlive the probe.
+    // The working copies the add writes: the recorder slots and their Vorn
+    // part, the detection settings, the e-map groups and the e-map icons.
+    // All must outlive the probe.
     struct Copies {
         ZelmInfoArray* zelm = nullptr;
         VornInfoArray* vorn = nullptr;
         std::array<DetectSettingInfo, Module_DB_Access::kMaxZelm>* detect = nullptr;
         std::vector<EMapGroupInfo>* emapGroups = nullptr;
         std::array<EMapIconInfo, Module_DB_Access::kMaxZelm>* emapIcons = nullptr;
+
+        // The setup program's (setup/shell/WorkingCopies.h): g_ZelmInfoEdit,
+        // g_VornInfoEdit, g_DetectSettingEdit, g_EMapGroupEdit, g_EMapIconEdit.
+        static Copies Setup();
     };
 
     struct Input {

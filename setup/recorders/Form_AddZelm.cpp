@@ -59,8 +59,10 @@ AddZelmLogic::Resolver AddZelmSystemResolver(QObject* context) {
 
 }  // namespace
 
-Form_AddZelm::Form_AddZelm(QWidget* owner, const AddZelmProbe::Copies& copies, Options options)
-    : QDialog(owner), m_copies(copies), m_scope(std::make_unique<RequestScope>(this, options.runner)) {
+Form_AddZelm::Form_AddZelm(QWidget* owner, Options options)
+    : QDialog(owner),
+      m_copies(options.copies.value_or(AddZelmProbe::Copies::Setup())),
+      m_scope(std::make_unique<RequestScope>(this, options.runner)) {
     SetupDialog::Prepare(this, kAddZelmWidthTwips, kAddZelmHeightTwips);
     QFont verdana(QStringLiteral("Verdana"));
     verdana.setPointSizeF(9.75);
@@ -123,7 +125,7 @@ Form_AddZelm::Form_AddZelm(QWidget* owner, const AddZelmProbe::Copies& copies, O
         done(added ? QDialog::Accepted : QDialog::Rejected);
     };
     seams.changed = [this] { Refresh(); };
-    m_logic = std::make_unique<AddZelmLogic>(std::move(seams), copies);
+    m_logic = std::make_unique<AddZelmLogic>(std::move(seams), m_copies);
 
     connect(m_buttons[0], &QPushButton::clicked, this, [this] { m_logic->AddZelm_Click(0, Entries()); });
     connect(m_buttons[1], &QPushButton::clicked, this, [this] { m_logic->AddZelm_Click(1, Entries()); });
@@ -136,9 +138,8 @@ Form_AddZelm::Form_AddZelm(QWidget* owner, const AddZelmProbe::Copies& copies, O
 
 Form_AddZelm::~Form_AddZelm() = default;
 
-Form_AddZelm* Form_AddZelm::Open(QWidget* setupWindow, const AddZelmProbe::Copies& copies, Closed closed,
-                                 Options options) {
-    auto* dialog = new Form_AddZelm(setupWindow, copies, std::move(options));
+Form_AddZelm* Form_AddZelm::Open(QWidget* setupWindow, Closed closed, Options options) {
+    auto* dialog = new Form_AddZelm(setupWindow, std::move(options));
     FlowPrompts::OpenDialog(dialog, [dialog, closed = std::move(closed)](int) {
         if (closed) closed(dialog->Result());
     });

@@ -6,19 +6,19 @@
 // indicator names what is asked; the indicator's Cancel ends the add.
 //
 // The recorder page's Add, once it found a free slot, opens it over the
-// setup window with the setup program's working copies:
+// setup window:
 //
-//   Form_AddZelm::Open(setupWindow, copies, [page](const Form_AddZelm::Report& r) {
+//   Form_AddZelm::Open(setupWindow, [page](const Form_AddZelm::Report& r) {
 //       if (r.added) page->...;  // the recorder tree again (Treelist_Zelm_Show)
 //   });
 //
-// `copies` (AddZelmProbe::Copies) are g_ZelmInfoEdit, g_VornInfoEdit,
-// g_DetectSettingEdit, the e-map group and e-map icon working copies; they
-// must outlive the dialog. The dialog opens with open(), modal to the setup
-// window, nothing waits; `closed` runs once after it has closed, by Cancel,
-// its frame, Escape or a successful add ({true, slot}: slot 0..15 holds the
-// recorder, marked changed; nothing is stored before the operator saves).
-// It deletes itself once closed.
+// It edits the setup program's working copies (AddZelmProbe::Copies::Setup())
+// unless Options::copies names others, which must outlive the dialog. It
+// opens with open(), modal to the setup window, and nothing waits; `closed`
+// runs once after it has closed, by Cancel, its frame, Escape or a
+// successful add ({true, slot}: slot 0..15 holds the recorder, marked
+// changed; nothing is stored before the operator saves). It deletes itself
+// once closed.
 #pragma once
 
 #include <QDialog>
@@ -26,6 +26,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "setup/recorders/AddZelmLogic.h"
 
@@ -38,6 +39,8 @@ class DeviceRequestRunner;
 
 // What a caller may hand in instead of the program's own.
 struct AddZelmOptions {
+    // The working copies the add writes; empty: the setup program's.
+    std::optional<AddZelmProbe::Copies> copies;
     // The runner of the dialog's requests; nullptr: the component host's.
     DeviceRequestRunner* runner = nullptr;
     // How a host name is resolved; empty: the system's resolver, without waiting.
@@ -58,11 +61,10 @@ public:
     using Closed = std::function<void(const Report&)>;
 
     // The load step: the free numbers listed, the captions set.
-    Form_AddZelm(QWidget* owner, const AddZelmProbe::Copies& copies, Options options = {});
+    explicit Form_AddZelm(QWidget* owner, Options options = {});
     ~Form_AddZelm() override;
 
-    static Form_AddZelm* Open(QWidget* setupWindow, const AddZelmProbe::Copies& copies, Closed closed,
-                              Options options = {});
+    static Form_AddZelm* Open(QWidget* setupWindow, Closed closed, Options options = {});
 
     void ChangeLanguage();
 

@@ -2,8 +2,8 @@
 // the setup window, the setup program's host on its real components, a
 // plain simulated recorder on 127.0.0.2 and a Vorn one ("Zelm740") on
 // 127.0.0.3. The operator types the recorder's entries, ticks its channels
-// in the channel dialog, and the save step writes the slot: the database
-// file's rows hold the device's type, channels, video port, zone and summer
+// in the channel dialog, and the setup program's save stores the working
+// copies: the database file's rows hold the device's type, channels, video port, zone and summer
 // time and the account that logged in, protected. The recorders' request
 // logs show every request after the login, each with that account. A
 // recorder refusing every login shows text 44 and leaves nothing behind.
@@ -33,6 +33,9 @@
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "devicecmd/CgiEngine.h"
 #include "setup/recorders/Form_SelectCH.h"
+#include "setup/shell/SaveService.h"
+#include "setup/shell/SaveWriters.h"
+#include "setup/shell/WorkingCopies.h"
 #include "setup/ui/SetupHost.h"
 #include "tests/common/config/ConfigDbTest.h"
 #include "tools/simrec/SimRecorder.h"
@@ -59,11 +62,9 @@ protected:
     void SetUp() override {
         ConfigDbTest::SetUp();
         tamblet::CGI_SetDiagnostics(false);
-        g_ZelmInfoEdit = {};
-        g_VornInfoEdit = {};
-        g_DetectSettingEdit = {};
-        g_EMapGroupWork.assign(1, {});
-        g_EMapGroupWork[0].sName = "MainMap";
+        // The setup program's start: the stored tables, then its working copies.
+        ASSERT_TRUE(Module_DB_Access::GetEMapGroup());
+        WorkingCopies::InitialSetValue();
         simrec::RecorderSetup plainSetup = AddZelmRecorder("127.0.0.2", simrec::Family::Plain, 4);
         plainSetup.accounts = {{"admin", "plain-Secret"}};
         plainSetup.timeZone = "33";
@@ -88,10 +89,6 @@ protected:
         Form_COM::Unload();
         plain.reset();
         vorn.reset();
-        g_ZelmInfoEdit = {};
-        g_VornInfoEdit = {};
-        g_DetectSettingEdit = {};
-        g_EMapGroupWork.clear();
         ConfigDbTest::TearDown();
     }
     static std::unique_ptr<simrec::SimRecorder> Start(const simrec::RecorderSetup& setup) {
@@ -99,9 +96,6 @@ protected:
         std::string why;
         EXPECT_EQ(r->Start(&why), rt::kSuccess) << why;
         return r;
-    }
-    AddZelmProbe::Copies Copies() {
-        return {&g_ZelmInfoEdit, &g_VornInfoEdit, &g_DetectSettingEdit, &g_EMapGroupWork, icons.get()};
     }
     static bool Loop(const std::function<bool()>& done, int limitMs = 20000) {
         const QDeadlineTimer deadline(limitMs);
@@ -115,8 +109,8 @@ protected:
     void TypeAndAdd(const simrec::SimRecorder& rec, const std::string& name, const std::string& user,
                     const std::string& password) {
         reports.clear();
-        dialog = Form_AddZelm::Open(window.get(), Copies(),
-                                    [this](const Form_AddZelm::Report& r) { reports.push_back(r); });
+        dialog =
+            Form_AddZelm::Open(window.get(), [this](const Form_AddZelm::Report& r) { reports.push_back(r); });
         ASSERT_TRUE(dialog);
         const std::string texts[] = {name, rec.Address(), std::to_string(rec.HttpPort()), user, password};
         for (int i = 0; i < 5; ++i) QTest::keyClicks(dialog->Text1(i), QString::fromStdString(texts[i]));
@@ -133,13 +127,12 @@ protected:
         });
         return found;
     }
-    // The save step for a changed slot: the working copy over the stored
-    // records, its rows rewritten.
-    static void Save(int16_t slot) {
-        const auto s = static_cast<std::size_t>(slot);
-        g_ZelmInfo[s] = g_ZelmInfoEdit[s];
-        g_VornInfo[s] = g_VornInfoEdit[s];
-        ASSERT_TRUE(Module_DB_Access::SaveMyZelm(slot));
+    // The operator's Save: every marked edit of the working copies stored.
+    static void Save() {
+        WorkingCopies copies;
+        DatabaseSaveWriters writers;
+        SaveService save{copies, writers};
+        ASSERT_TRUE(save.SaveCheck());
     }
     // The rows of recorder `number`, one text per column asked, in channel order.
     std::vector<std::vector<std::string>> Rows(int number, const std::vector<std::string>& columns) {
@@ -171,7 +164,6 @@ protected:
 
     std::unique_ptr<simrec::SimRecorder> plain, vorn;
     std::unique_ptr<QWidget> window;
-    std::unique_ptr<std::array<EMapIconInfo, 16>> icons = std::make_unique<std::array<EMapIconInfo, 16>>();
     QPointer<Form_AddZelm> dialog;
     std::vector<Form_AddZelm::Report> reports;
 };
@@ -198,14 +190,13 @@ TEST_F(AddZelmEndToEnd, BothFamiliesAreAddedWithTheirChannelsAndSaved) {
     ASSERT_TRUE(Loop([&] { return !reports.empty(); }));
     ASSERT_TRUE(reports[0].added);
     EXPECT_EQ(reports[0].slot, 1);
-    ASSERT_EQ(g_EMapGroupWork.size(), 3u);
-    EXPECT_EQ(g_EMapGroupWork[1].sName, "Plain hall");
-    EXPECT_EQ(g_EMapGroupWork[2].sName, "Vorn yard");
-    EXPECT_EQ((*icons)[1].sParent[0], "Vorn yard");
+    ASSERT_EQ(g_EMapGroupEdit.size(), 3u);
+    EXPECT_EQ(g_EMapGroupEdit[1].sName, "Plain hall");
+    EXPECT_EQ(g_EMapGroupEdit[2].sName, "Vorn yard");
+    EXPECT_EQ(g_EMapIconEdit[1].sParent[0], "Vorn yard");
     EXPECT_EQ(Rows(1, {"iZelm_Num"}).size(), 0u) << "nothing stored before the save";
 
-    Save(0);
-    Save(1);
+    Save();
     const std::vector<std::string> columns = {"sZelm_DeviceType", "iZelm_VideoPort",  "iZelm_TimeZoneNum",
                                               "iZelm_SummerTime", "sZelm_UserName",   "sZelm_Password",
                                               "sSub_CH_IP",       "iZelm_Maxchannel", "bZelm_N_EventSupport"};
@@ -235,6 +226,17 @@ TEST_F(AddZelmEndToEnd, BothFamiliesAreAddedWithTheirChannelsAndSaved) {
         EXPECT_EQ(InstallSecrets::RevealSecret(row[5]), "vorpa");
         EXPECT_NE(row[5], "vorpa");
     }
+
+    // The recorders' e-map groups and their channels' icons are stored with them.
+    db::Recordset groups;
+    groups.OpenQuery(Module_DB_Access::SharedConnection(),
+                     "SELECT sName FROM EMapGroup WHERE iMap_Type = 2 ORDER BY iMap_ID");
+    ASSERT_EQ(groups.RecordCount(), 2);
+    EXPECT_EQ(groups.Field("sName").ToText(), "Plain hall");
+    db::Recordset iconRows;
+    iconRows.OpenQuery(Module_DB_Access::SharedConnection(),
+                       "SELECT count(*) AS n FROM EMapIcon WHERE sParent = 'Vorn yard'");
+    EXPECT_EQ(iconRows.Field("n").ToText(), "2");
 
     // Every request after the login, each with the account that logged in.
     const auto plainLog = HttpLog(*plain);
@@ -281,9 +283,9 @@ TEST_F(AddZelmEndToEnd, ARecorderRefusingEveryLoginLeavesNothingBehind) {
         EXPECT_TRUE(z.sZelm_IP.empty());
         EXPECT_EQ(z.bChanged, 0);
     }
-    EXPECT_EQ(g_EMapGroupWork.size(), 1u);
+    EXPECT_EQ(g_EMapGroupEdit.size(), 1u);
     EXPECT_EQ(HttpLog(*plain).size(), 1u) << "the login alone";
-    Save(0);
+    Save();
     EXPECT_TRUE(Rows(1, {"iZelm_Num"}).empty());
 }
 

@@ -73,8 +73,9 @@ protected:
     }
     Form_AddZelm& Open(Form_AddZelm::Options options = {}) {
         options.runner = &runner;
+        options.copies = Copies();
         dialog = Form_AddZelm::Open(
-            window.get(), Copies(), [this](const Form_AddZelm::Report& r) { reports.push_back(r); },
+            window.get(), [this](const Form_AddZelm::Report& r) { reports.push_back(r); },
             std::move(options));
         return *dialog;
     }

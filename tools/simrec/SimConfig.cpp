@@ -110,8 +110,8 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             r.faults.dropEvery = std::chrono::seconds(n);
         } else if (key == "picture_blocks" && w.size() == 2 &&
                    PictureBlocksOf(w[1], r.faults.pictureBlocks)) {
-        } else if (key == "account" && w.size() == 3) {
-            r.accounts.push_back({w[1], w[2]});
+        } else if (key == "account" && (w.size() == 3 || (w.size() == 4 && ToNumber(w[3], 0, 9, n)))) {
+            r.accounts.push_back({w[1], w[2], w.size() == 4 ? static_cast<int>(n) : 7});
         } else if (key == "channel" && w.size() >= 3 && w.size() <= 5 && ToNumber(w[1], 1, 64, n)) {
             for (const auto& c : r.channels)
                 if (c.number == n) return fail("channel " + w[1] + " given twice");
@@ -132,6 +132,8 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             AudioTrack track = ToneTrack(w[2], w.size() == 4 ? static_cast<int>(a) : 440);
             if (track.units.empty()) return fail("cannot take \"" + line + "\"");
             r.audio[static_cast<uint16_t>(n)] = std::move(track);
+        } else if (std::string why; ParseIdentityLine(w, r.identity, why)) {
+            if (!why.empty()) return fail(why);
         } else if (key == "camera") {
             CameraSetup c;
             std::string why;

@@ -1405,6 +1405,23 @@ struct SimRecorder::Impl {
         return std::nullopt;
     }
 
+    // What the identity's answers take of the recorder, for the account
+    // `user` (a known one, or "" for none). Under mtx.
+    IdentityContext Identity(const std::string& user) const {
+        IdentityContext c;
+        c.identity = &setup.identity;
+        c.name = setup.name;
+        c.httpPort = httpPort;
+        c.vtcPort = vtcPort;
+        c.timeZone = setup.timeZone;
+        c.summerTime = setup.summerTime;
+        for (const auto& [number, ch] : channels) c.channels = std::max<int>(c.channels, number);
+        for (const CameraSetup& cam : setup.cameras) c.channels = std::max<int>(c.channels, cam.channel);
+        for (const Account& a : setup.accounts)
+            if (a.user == user) c.securityLevel = a.securityLevel;
+        return c;
+    }
+
     // ------------------------------------------------------------ HTTP
     void OnHttp(const fakehttp::RecordedRequest& req, fakehttp::Route& route) {
         bool isSilent;
@@ -1459,6 +1476,8 @@ struct SimRecorder::Impl {
                     if (!failMap) answer = PlainTrigger(req);
                     const auto [logged, chs] = EventsAndChannels();
                     if (!failMap && !answer) answer = PlainAnswer(req, logged, chs);
+                    // A workstation adding it (401 below without an account).
+                    if (!failMap && !answer) answer = IdentityAnswer(Identity(user), req.target);
                 }
                 if (!failMap && !answer) answer = CameraAnswer(setup.cameras, req.target);
                 if (!failMap && !answer) answer = SearchCamAnswer(setup.cameraSearch, req.target);
@@ -1727,6 +1746,11 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
         }
         return Reply{0, "<CHList>" + list + "</CHList>", false};
     };
+    for (const int id : kIdentityCommandIds)
+        m->handlers[id] = [impl](SimRecorder&, const Command& c) {
+            std::lock_guard lk(impl->mtx);
+            return *IdentityReply(impl->Identity(c.user), c);
+        };
     m->handlers[24582] = [impl](SimRecorder&, const Command& c) {
         return ChannelDetailReply(impl->setup.cameras, c);
     };

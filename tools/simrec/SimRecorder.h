@@ -42,6 +42,9 @@
 //     CONFIG_GETCHANNELDETAIL (24582);
 //   - the cameras it sees on its network (SimCameraSearch.h), answered to
 //     "/system/searchcam.cgi" and CAMERA_SEARCH (8194);
+//   - what it says of itself to a workstation that adds it (SimIdentity.h):
+//     the login level of each account, firmware, device capability and
+//     streaming port, service, device and time information;
 //   - triggers and manual recording: the plain family's
 //     "/event/cmstrigger.cgi" and "/system/manualrecord.cgi", EVENT_CUSTOM_SET
 //     (16395), RECORD_MANUALSTART (24579) and RECORD_MANUALSTOP (24580); a
@@ -89,12 +92,14 @@
 #include "tools/fakehttp/FakeHttpDevice.h"
 #include "tools/simrec/SimCameraSearch.h"
 #include "tools/simrec/SimCameras.h"
+#include "tools/simrec/SimIdentity.h"
 
 namespace simrec {
 
 struct Account {
     std::string user;
     std::string password;
+    int securityLevel = 7;  // what "/login.cgi" reports for it (7: an administrator)
 };
 
 // A stretch of recorded video, in seconds since 1970-01-01 UTC [begin, end).
@@ -195,6 +200,8 @@ struct RecorderSetup {
     // The cameras it sees on its network, answered to a camera search
     // (SimCameraSearch.h).
     CameraSearchSetup cameraSearch;
+    // What it says of itself to a workstation that adds it (SimIdentity.h).
+    IdentitySetup identity;
     // Playback groups open from the start (id → speed, negative backward),
     // playing from the first recording: streams name them without a
     // client opening them (benchmarks).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,7 +56,14 @@ struct RecordingStreams final : CameraSetting::StreamEngine {
     }
     void ShowDetectCamInfoToField(StreamContext&, int16_t iChannel) override {
         calls.push_back("vorn " + std::to_string(iChannel));
+        if (duringFill) duringFill();
     }
+    void ChangeResolutionToUpdateFPSBPS(StreamContext&) override { calls.push_back("resolution"); }
+    void UpdateQualityCombo(StreamContext&) override { calls.push_back("quality"); }
+    void UpdateRateCtrlCombo(StreamContext&) override { calls.push_back("bitrate"); }
+
+    // Runs inside a Vorn fill, as a widget's signal would.
+    std::function<void()> duringFill;
 };
 
 class CameraSettingLogicTest : public testsupport::AppPathTest {
@@ -307,32 +315,50 @@ TEST_F(CameraSettingLogicTest, APlainEmptyChannelLeavesEveryStreamListEmptyAndTh
     EXPECT_FALSE(l.ComboFilling());
 }
 
-TEST_F(CameraSettingLogicTest, TheStoredValuesShowAloneWithTheVideoIdCountedFromOne) {
+TEST_F(CameraSettingLogicTest, APlainChannelOffersItsCapabilitiesWithTheVideoIdCountedFromOne) {
     ZelmInfo& z = Slot(1, "Zelm", 2);
+    for (std::size_t c : {0u, 1u}) {
+        z.sCH_FMTList[c] = "256,1024";
+        z.sCH_ResolutionList[c] = "640x480;;1280x720,640x480";
+        z.sCH_FPS_Range[c] = "0,5,1;;1,5,1";
+        z.sCH_RateCtrl_Range[c] = ";;0,1,1";
+        z.sCH_Quality_Range[c] = "1,5;;10,100,10";
+        z.sCH_BitRate_Range[c] = ";;1,8,1";
+    }
     z.iSub_CH_VideoID[0] = 0;
     z.iSub_CH_VideoID[1] = 2;
     z.iCH_RateCtrl[1] = 1;
     CameraSettingLogic& l = Open(1);
     l.Grid_Zelm_SubCh_MouseDown(1);
     const auto& v = l.View();
-    EXPECT_EQ(v.Cmb_VideoID.items, std::vector<std::string>{"1"});
+    using Items = std::vector<std::string>;
+    EXPECT_EQ(v.Cmb_VideoID.items, Items{"1"});
     EXPECT_EQ(v.Cmb_VideoID.Text(), "1");
-    EXPECT_EQ(v.cmbFormat.items, std::vector<std::string>{"H.264"});
+    EXPECT_EQ(v.cmbFormat.items, (Items{"MJPEG", "H.264"}));
+    EXPECT_EQ(v.cmbFormat.Text(), "H.264");
+    EXPECT_EQ(v.cmbResolution.items, (Items{"1280x720", "640x480"}));
     EXPECT_EQ(v.cmbResolution.Text(), "1280x720");
-    EXPECT_EQ(v.cmbCameraDetail[0].items, std::vector<std::string>{"10"});  // code 3
+    EXPECT_EQ(v.cmbCameraDetail[0].items, (Items{"Full", "1", "5", "10", "15", "20"}));
+    EXPECT_EQ(v.cmbCameraDetail[0].Text(), "10");  // code 3
+    EXPECT_EQ(v.cmbCameraDetail[1].items, (Items{"VBR", "CBR"}));
     EXPECT_EQ(v.cmbCameraDetail[1].Text(), "VBR");
+    EXPECT_EQ(v.cmbCameraDetail[2].items.size(), 10u);
     EXPECT_EQ(v.cmbCameraDetail[2].Text(), "50");
+    EXPECT_EQ(v.cmbCameraDetail[3].items.size(), 9u);
     EXPECT_EQ(v.cmbCameraDetail[3].Text(), "512K");  // code 4
-    EXPECT_EQ(l.CamSetting()[0].sFPS, "3") << "stored again as the list shows it";
+    EXPECT_EQ(l.CamSetting()[0].sFPS, "3") << "offered, so kept";
     // VBR: the quality row on row 2, the bit rate hidden.
+    EXPECT_EQ(v.cmbCameraDetail[0].topTwips, 360);
+    EXPECT_EQ(v.cmbCameraDetail[1].topTwips, 740);
     EXPECT_TRUE(v.cmbCameraDetail[2].visible);
     EXPECT_EQ(v.cmbCameraDetail[2].topTwips, 1120);
     EXPECT_FALSE(v.cmbCameraDetail[3].visible);
 
     l.Grid_Zelm_SubCh_MouseDown(2);
-    EXPECT_EQ(v.Cmb_VideoID.items, std::vector<std::string>{"2"});
+    EXPECT_EQ(v.Cmb_VideoID.items, Items{"2"});
     EXPECT_EQ(v.cmbCameraDetail[1].Text(), "CBR");
     EXPECT_TRUE(v.cmbCameraDetail[3].visible);
+    EXPECT_EQ(v.cmbCameraDetail[3].topTwips, 1120);
     EXPECT_FALSE(v.cmbCameraDetail[2].visible);
 }
 

@@ -50,6 +50,10 @@ protected:
             z.iPower[c] = 4;
             z.sSub_CH_VideoFormat[c] = "MJPEG";
             z.sSub_CH_Resolution[c] = "640x480";
+            z.sCH_FMTList[c] = "256";
+            z.sCH_ResolutionList[c] = "640x480,320x240;;";
+            z.sCH_FPS_Range[c] = "1,5,1;;";
+            z.sCH_Quality_Range[c] = "10,50,10;;";
             z.iCH_FPS[c] = 2;
             z.iCH_Quality[c] = 30;
         }

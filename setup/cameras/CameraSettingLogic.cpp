@@ -317,7 +317,8 @@ void CameraSettingLogic::Cmb_VideoID_Click() {
     }
     const int c = ShownChannel(view_);
     try {
-        if (db::TextToInt16(view_.Cmb_VideoID.Text()) == z.iSub_CH_VideoID[static_cast<std::size_t>(c)]) return;
+        if (db::TextToInt16(view_.Cmb_VideoID.Text()) == z.iSub_CH_VideoID[static_cast<std::size_t>(c)])
+            return;
     } catch (const std::exception&) {
         // No number: it is asked for all the same.
     }
@@ -352,7 +353,8 @@ void CameraSettingLogic::cmbFormat_Click() {
     const std::string word = view_.cmbFormat.Text();
     view_.cmbResolution.Clear();
     if (word == "jpeg" || word == "mjpeg" || word == "mpeg4" || word == "h264") {
-        const std::string& list = g_VornInfoTmp.Stream[ch].sResolutionList[static_cast<std::size_t>(FormatSlot(word))];
+        const std::string& list =
+            g_VornInfoTmp.Stream[ch].sResolutionList[static_cast<std::size_t>(FormatSlot(word))];
         for (std::string_view item : ListEntries(list)) {
             if (view_.cmbResolution.items.size() >= kMostStreamChoices) break;
             view_.cmbResolution.items.emplace_back(item);
@@ -382,7 +384,8 @@ void CameraSettingLogic::cmbCameraDetail_Click(int16_t Index) {
     vDetailRow_ = 2;
     HideDetailRows(view_, {2, 3});
     std::string rateControl = view_.cmbCameraDetail[1].Text();
-    const std::string code = Module_PublicFunction::GetsRateControl(rateControl, Module_PublicFunction::kTextToCode);
+    const std::string code =
+        Module_PublicFunction::GetsRateControl(rateControl, Module_PublicFunction::kTextToCode);
     const bool zelm740 = g_ZelmInfoTmp.sZelm_DeviceType == "Zelm740";
     if (code == "0") {
         PlaceDetailRow(streams, 2);
@@ -401,9 +404,10 @@ void CameraSettingLogic::GetRemoteConfig(std::function<void(int32_t result)> the
         then(-1);
         return;
     }
-    seams_.requests->Send(query->recorder, query->request,
-                          [alive = alive_, channel = query->channel, then = std::move(then)](const DeviceReply& r) {
-                              if (!*alive) return;
-                              then(RemoteConfigResult(r, g_ZelmInfoTmp, g_VornInfoTmp, channel));
-                          });
+    seams_.requests->Send(
+        query->recorder, query->request,
+        [alive = alive_, channel = query->channel, then = std::move(then)](const DeviceReply& r) {
+            if (!*alive) return;
+            then(RemoteConfigResult(r, g_ZelmInfoTmp, g_VornInfoTmp, channel));
+        });
 }

@@ -29,21 +29,35 @@ std::string StreamValueName(int16_t iItem, std::string code) {
     }
 }
 
+namespace {
+
+// Of each list (iItem 0..5): the stream's current value and its capability
+// list.
+struct StreamItemFields {
+    std::string CamSettingItem::*value;
+    std::string CamSettingItem::*list;
+};
+constexpr StreamItemFields kStreamItemFields[] = {
+    {&CamSettingItem::sVideoFormat, &CamSettingItem::sVideoFormatList},
+    {&CamSettingItem::sResolution, &CamSettingItem::sResolutionList},
+    {&CamSettingItem::sFPS, &CamSettingItem::sFPSRange},
+    {&CamSettingItem::sRateCtrl, &CamSettingItem::sRateCtrlRange},
+    {&CamSettingItem::sQuality, &CamSettingItem::sQualityRange},
+    {&CamSettingItem::sBitrate, &CamSettingItem::sBitrateRange},
+};
+
+const StreamItemFields& FieldsOf(int16_t iItem) {
+    return kStreamItemFields[iItem >= 0 && iItem < 5 ? iItem : 5];
+}
+
+}  // namespace
+
 std::string& StoredStreamValue(CamSettingItem& item, int16_t iItem) {
-    switch (iItem) {
-        case 0:
-            return item.sVideoFormat;
-        case 1:
-            return item.sResolution;
-        case 2:
-            return item.sFPS;
-        case 3:
-            return item.sRateCtrl;
-        case 4:
-            return item.sQuality;
-        default:
-            return item.sBitrate;
-    }
+    return item.*FieldsOf(iItem).value;
+}
+
+std::string& StreamListField(CamSettingItem& item, int16_t iItem) {
+    return item.*FieldsOf(iItem).list;
 }
 
 int ShownChannel(const CameraSettingView& view) {

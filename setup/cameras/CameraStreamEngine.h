@@ -85,9 +85,10 @@ void HideDetailRows(CameraSettingView& view, std::initializer_list<std::size_t> 
 // rate-control or bit-rate code by its table ("" for a code without one),
 // any other value as it is.
 std::string StreamValueName(int16_t iItem, std::string value);
-// The current value of iItem (0..5) in a stream; the bit rate for another
-// number.
+// The current value of iItem (0..5) in a stream, and the capability list it
+// is chosen from; the bit rate's for another number.
 std::string& StoredStreamValue(CamSettingItem& item, int16_t iItem);
+std::string& StreamListField(CamSettingItem& item, int16_t iItem);
 
 // The one-entry fill of the families without capability lists: the list of
 // iItem gets the stored value of stream `item` alone (codes shown by their

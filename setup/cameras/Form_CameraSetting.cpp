@@ -301,7 +301,8 @@ void Form_CameraSetting::WireWidgets() {
     // of the logic, and the widgets show the result; ShowView blocks their
     // signals, so the program's own fills start no choice.
     using View = CameraSetting::CameraSettingView;
-    const auto streamChoice = [this](QComboBox* list, Combo View::*model, void (CameraSettingLogic::*click)()) {
+    const auto streamChoice = [this](QComboBox* list, Combo View::*model,
+                                     void (CameraSettingLogic::*click)()) {
         connect(list, &QComboBox::currentIndexChanged, this, [this, model, click](int index) {
             if (showing_) return;
             (logic_->View().*model).selected = index;

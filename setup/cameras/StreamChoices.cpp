@@ -27,9 +27,8 @@ public:
     ~FillFaults() {
         if (count_ == 0) return;
         try {
-            Module_Log::LogError(source_, count_ == 1 ? first_
-                                                      : first_ + " (and " + std::to_string(count_ - 1) +
-                                                            " more)");
+            Module_Log::LogError(
+                source_, count_ == 1 ? first_ : first_ + " (and " + std::to_string(count_ - 1) + " more)");
         } catch (const std::exception&) {
         }
     }
@@ -70,6 +69,18 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text.substr(0, kShown)) + (text.size() > kShown ? "...\"" : "\"");
 }
 
+// The name of a code a device sent, by the table of `lookup`; a code that
+// is no number names nothing and is noted, not logged by the table.
+std::string DeviceCodeName(std::string (*lookup)(std::string&, int16_t), std::string_view code,
+                           FillFaults& faults, const char* what) {
+    if (!NumberOf(code)) {
+        faults.Note(std::string(what) + " " + Quoted(code) + " is no number");
+        return {};
+    }
+    std::string text(code);
+    return lookup(text, Module_PublicFunction::kCodeToText);
+}
+
 bool IsVornFormatWord(const std::string& word) {
     return word == "jpeg" || word == "mjpeg" || word == "mpeg4" || word == "h264";
 }
@@ -78,24 +89,6 @@ bool IsVornFormatWord(const std::string& word) {
 template <typename T>
 T CurrentAt(const PerStream<T>& values, int p) {
     return p >= 0 && p < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(p)] : T{};
-}
-
-// The list field of iItem, which the plain fill reads.
-std::string& ListFieldOf(CamSettingItem& item, int16_t iItem) {
-    switch (iItem) {
-        case 0:
-            return item.sVideoFormatList;
-        case 1:
-            return item.sResolutionList;
-        case 2:
-            return item.sFPSRange;
-        case 3:
-            return item.sRateCtrlRange;
-        case 4:
-            return item.sQualityRange;
-        default:
-            return item.sBitrateRange;
-    }
 }
 
 // Fills `list` with the choices `names` from index lower to upper (the
@@ -119,9 +112,9 @@ void FillBoundChoices(Combo& list, const std::string_view* names, int tableSize,
 
 const std::array<std::string_view, 6> kFpsNames = {FpsTextList[0], FpsTextList[1], FpsTextList[2],
                                                    FpsTextList[3], FpsTextList[4], FpsTextList[5]};
-const std::array<std::string_view, 9> kBitrateNames = {BitrateTextList[0], BitrateTextList[1], BitrateTextList[2],
-                                                       BitrateTextList[3], BitrateTextList[4], BitrateTextList[5],
-                                                       BitrateTextList[6], BitrateTextList[7], BitrateTextList[8]};
+const std::array<std::string_view, 9> kBitrateNames = {
+    BitrateTextList[0], BitrateTextList[1], BitrateTextList[2], BitrateTextList[3], BitrateTextList[4],
+    BitrateTextList[5], BitrateTextList[6], BitrateTextList[7], BitrateTextList[8]};
 
 void SelectFirstIfNone(Combo& list) {
     if (list.selected < 0 && !list.items.empty()) list.selected = 0;
@@ -219,16 +212,15 @@ void StreamChoices::CameraDetailVauleAssign(StreamContext& w, int16_t iItem, boo
     }
     FillFaults faults("CameraDetailVauleAssign");
     const bool onvif = bOnvif && (iItem == 1 || iItem == 2 || iItem == 4);
-    std::string& field = ListFieldOf(item, iItem);
+    std::string& field = StreamListField(item, iItem);
     if (!field.empty() && field.back() == ';') field.pop_back();
     std::string& stored = StoredStreamValue(item, iItem);
     const auto f = static_cast<std::size_t>(format);
 
     if (iItem == 0) {
         for (std::string_view code : BoundedEntries(field, ',', faults, "format list")) {
-            std::string text(code);
             list->items.push_back(
-                Module_PublicFunction::GetFMTNameFromCode(text, Module_PublicFunction::kCodeToText));
+                DeviceCodeName(Module_PublicFunction::GetFMTNameFromCode, code, faults, "format code"));
             if (list->items.back() == stored) list->selected = static_cast<int>(list->items.size()) - 1;
         }
     } else if (iItem == 1 && !onvif) {
@@ -239,7 +231,8 @@ void StreamChoices::CameraDetailVauleAssign(StreamContext& w, int16_t iItem, boo
                 if (resolution == stored) list->selected = static_cast<int>(list->items.size()) - 1;
             }
     } else if (iItem == 1) {
-        for (std::string_view group : BoundedEntries(item.sOnvifResolution[f], ';', faults, "ONVIF resolutions"))
+        for (std::string_view group :
+             BoundedEntries(item.sOnvifResolution[f], ';', faults, "ONVIF resolutions"))
             for (std::string_view resolution : ListEntries(group, ',')) {
                 if (list->items.size() >= kMostStreamChoices) break;
                 list->items.emplace_back(resolution);
@@ -275,7 +268,8 @@ void StreamChoices::CameraDetailVauleAssign(StreamContext& w, int16_t iItem, boo
             if (iItem != 4 && range.min != 0) list->items.push_back(StreamValueName(iItem, "0"));
             const std::optional<int16_t> current = NumberOf(stored);
             for (int16_t v : range.values) {
-                list->items.push_back(iItem == 4 ? std::to_string(v) : StreamValueName(iItem, std::to_string(v)));
+                list->items.push_back(iItem == 4 ? std::to_string(v)
+                                                 : StreamValueName(iItem, std::to_string(v)));
                 if (current == v) list->selected = static_cast<int>(list->items.size()) - 1;
             }
             if (iItem <= 4) PlaceDetailRow(w, iItem - 2);
@@ -306,10 +300,8 @@ bool StreamChoices::CheckRelativeformat(StreamContext& w, int16_t iWhich) {
     const std::string& shown = w.view.cmbResolution.Text();
     Combo& list = w.view.cmbCameraDetail[iWhich == 0 ? 0 : 3];
     std::string& current = iWhich == 0 ? item.sFPS : item.sBitrate;
-    const auto name = [iWhich](std::string code, int16_t mode) {
-        return iWhich == 0 ? Module_PublicFunction::GetFPSMapping(code, mode)
-                           : Module_PublicFunction::GetsBitrate(code, mode);
-    };
+    const auto lookup =
+        iWhich == 0 ? Module_PublicFunction::GetFPSMapping : Module_PublicFunction::GetsBitrate;
     bool filled = false;
     for (std::string_view entry : BoundedEntries(piece, ',', faults, "relative-format rule")) {
         if (!ContainsChoiceText(entry, shown)) continue;
@@ -326,8 +318,9 @@ bool StreamChoices::CheckRelativeformat(StreamContext& w, int16_t iWhich) {
         std::erase(codes, '>');
         list.Clear();
         for (std::string_view code : BoundedEntries(codes, '|', faults, "relative-format entry")) {
-            list.items.push_back(name(std::string(code), Module_PublicFunction::kCodeToText));
-            if (name(list.items.back(), Module_PublicFunction::kTextToCode) == current)
+            list.items.push_back(DeviceCodeName(lookup, code, faults, "relative-format code"));
+            std::string shown = list.items.back();
+            if (lookup(shown, Module_PublicFunction::kTextToCode) == current)
                 list.selected = static_cast<int>(list.items.size()) - 1;
         }
         if (list.Text().empty() && !list.items.empty()) {
@@ -459,8 +452,8 @@ void StreamChoices::ShowDetectCamInfoToField(StreamContext& w, int16_t iChannel)
     if (rateText == "VBR" || rateText == kNA || currentBitrate == -1 || f == 0)
         bitrate.Single(kNA);
     else
-        fillBounds(bitrate, stream.BPS[static_cast<std::size_t>(f)], true, currentBitrate, kBitrateNames.data(),
-                   static_cast<int>(kBitrateNames.size()), "bit-rate");
+        fillBounds(bitrate, stream.BPS[static_cast<std::size_t>(f)], true, currentBitrate,
+                   kBitrateNames.data(), static_cast<int>(kBitrateNames.size()), "bit-rate");
 
     // The quality.
     Combo& quality = v.cmbCameraDetail[2];
@@ -530,8 +523,8 @@ void StreamChoices::ChangeResolutionToUpdateFPSBPS(StreamContext& w) {
 
     // Each belonging entry fills its list again from its bounds, full rate
     // selected; a bound outside the choices ends the refill there.
-    const auto fill = [&](Combo& list, const VornBoundLists& bounds, std::size_t i, const std::string_view* names,
-                          int tableSize, const char* what) {
+    const auto fill = [&](Combo& list, const VornBoundLists& bounds, std::size_t i,
+                          const std::string_view* names, int tableSize, const char* what) {
         if (i >= bounds.Lower.size() || i >= bounds.Upper.size()) {
             faults.Note(std::string(what) + " bounds missing for " + Quoted(entries[i]));
             return false;
@@ -553,7 +546,8 @@ void StreamChoices::ChangeResolutionToUpdateFPSBPS(StreamContext& w) {
         const std::string name = GetFirstListItem(std::string(entries[i]));
         if (!(f == 0 ? ContainsChoiceText(shown, name) : ContainsChoiceText(name, shown))) continue;
         fps.Clear();
-        if (!fill(fps, fpsBounds, i, kFpsNames.data(), static_cast<int>(kFpsNames.size()), "frame-rate")) return;
+        if (!fill(fps, fpsBounds, i, kFpsNames.data(), static_cast<int>(kFpsNames.size()), "frame-rate"))
+            return;
         if (fpsBounds.Lower[i] > 0) {
             fps.items.emplace_back(kFullExtra);
             fps.selected = static_cast<int>(fps.items.size()) - 1;

@@ -475,7 +475,8 @@ TEST_F(CameraSettingLogicTest, AVornChannelShowsThroughTheEngineAndAnEmptyOneHid
 TEST_F(CameraSettingLogicTest, EachStreamChoiceRecomputesWhatDependsOnItInOneCall) {
     using Calls = std::vector<std::string>;
     using View = CameraSetting::CameraSettingView;
-    const Calls plainAll = {"fill 0", "fill 1", "relative 0", "fill 2", "fill 3", "fill 4", "relative 1", "fill 5"};
+    const Calls plainAll = {"fill 0", "fill 1", "relative 0", "fill 2",
+                            "fill 3", "fill 4", "relative 1", "fill 5"};
     struct Case {
         const char* name;
         const char* type;
@@ -510,7 +511,8 @@ TEST_F(CameraSettingLogicTest, EachStreamChoiceRecomputesWhatDependsOnItInOneCal
          Calls(plainAll.begin() + 1, plainAll.end())},
         {"plain resolution", "Zelm", [](CameraSettingLogic& l) { l.cmbResolution_Click(); },
          Calls(plainAll.begin() + 2, plainAll.end())},
-        {"Vorn video id: the stream again, of nothing stored here", "CaddowVorn",
+        {"Vorn video id: the stream again, of nothing stored here",
+         "CaddowVorn",
          [&](CameraSettingLogic& l) {
              pick(&View::cmbFormat, {"h264"}, 0)(l);
              l.Cmb_VideoID_Click();
@@ -520,13 +522,15 @@ TEST_F(CameraSettingLogicTest, EachStreamChoiceRecomputesWhatDependsOnItInOneCal
              EXPECT_TRUE(v.cmbFormat.items.empty());
              EXPECT_TRUE(v.Cmb_VideoID.items.empty());
          }},
-        {"Zelm740 video id as stored", "Zelm740",
+        {"Zelm740 video id as stored",
+         "Zelm740",
          [&](CameraSettingLogic& l) {
              pick(&View::Cmb_VideoID, {"1", "2"}, 0)(l);
              l.Cmb_VideoID_Click();
          },
          {}},
-        {"Zelm740 format", "Zelm740",
+        {"Zelm740 format",
+         "Zelm740",
          [&](CameraSettingLogic& l) {
              pick(&View::cmbFormat, {"jpeg", "h264"}, 1)(l);
              l.cmbFormat_Click();
@@ -537,17 +541,25 @@ TEST_F(CameraSettingLogicTest, EachStreamChoiceRecomputesWhatDependsOnItInOneCal
              EXPECT_EQ(v.cmbResolution.items, (std::vector<std::string>{"1920x1080", "1280x720"}));
              EXPECT_EQ(v.cmbResolution.Text(), "1280x720");
          }},
-        {"Zelm740 other format", "Zelm740",
+        {"Zelm740 other format",
+         "Zelm740",
          [&](CameraSettingLogic& l) {
              pick(&View::cmbFormat, {"jpeg", "avi"}, 1)(l);
              l.cmbFormat_Click();
          },
-         {"vorn 0"}, [](const View& v, int16_t) { EXPECT_TRUE(v.cmbResolution.items.empty()); }},
-        {"Zelm740 resolution", "Zelm740", [](CameraSettingLogic& l) { l.cmbResolution_Click(); }, {"resolution"}},
+         {"vorn 0"},
+         [](const View& v, int16_t) { EXPECT_TRUE(v.cmbResolution.items.empty()); }},
+        {"Zelm740 resolution",
+         "Zelm740",
+         [](CameraSettingLogic& l) { l.cmbResolution_Click(); },
+         {"resolution"}},
         {"Zelm740 CBR", "Zelm740", rate("CBR"), {"bitrate"}, rowTwo(3)},
         {"Zelm740 VBR", "Zelm740", rate("VBR"), {"quality"}, rowTwo(2)},
         {"plain CBR: shown, not refilled", "Zelm", rate("CBR"), {}, rowTwo(3)},
-        {"no rate control", "Zelm740", rate("N/A"), {},
+        {"no rate control",
+         "Zelm740",
+         rate("N/A"),
+         {},
          [](const View& v, int16_t detailRow) {
              EXPECT_EQ(detailRow, 2);
              EXPECT_FALSE(v.cmbCameraDetail[2].visible);
@@ -592,8 +604,9 @@ TEST_F(CameraSettingLogicTest, AZelm740VideoIdAsksTheRecorderAndAFailedAnswerLea
         std::array<bool, 2> after;
         bool detected;
     };
-    const std::string found = DetectReply("0", "<System><NumberVideo>2</NumberVideo><VideoNumber>2</VideoNumber>"
-                                                "<BrandCode>9</BrandCode></System>");
+    const std::string found = DetectReply("0",
+                                          "<System><NumberVideo>2</NumberVideo><VideoNumber>2</VideoNumber>"
+                                          "<BrandCode>9</BrandCode></System>");
     const Case cases[] = {
         {"detected", {DeviceOutcome::Reply, found}, {false, true}, {true, true}, true},
         {"refused", {DeviceOutcome::Reply, DetectReply("-4", "")}, {false, false}, {false, false}, false},
@@ -634,7 +647,8 @@ TEST_F(CameraSettingLogicTest, AZelm740VideoIdAsksTheRecorderAndAFailedAnswerLea
         EXPECT_FALSE(l.QueryPending());
         EXPECT_EQ(v.cmbeditCamEnabled, c.after);
         EXPECT_EQ(l.CamDetected(), c.detected);
-        EXPECT_EQ(streams.calls, c.detected ? std::vector<std::string>{"vorn 0"} : std::vector<std::string>{});
+        EXPECT_EQ(streams.calls,
+                  c.detected ? std::vector<std::string>{"vorn 0"} : std::vector<std::string>{});
         EXPECT_EQ(g_ZelmInfoTmp.iSub_CH_VideoID[0], c.detected ? 2 : 1);
         EXPECT_EQ(changed, 1);
     }

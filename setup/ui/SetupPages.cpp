@@ -1,5 +1,6 @@
 #include "setup/ui/SetupPages.h"
 
+#include "setup/recorders/Form_RecorderPages.h"
 #include "setup/shell/Form_Initial.h"
 
 namespace SetupPages {
@@ -7,7 +8,7 @@ namespace SetupPages {
 void InstallPages(Form_Initial& window) {
     // One line per page, in page order, as the pages are built:
     //   SystemPage::Install(window);   // 0
-    (void)window;
+    Form_RecorderPages::Install(window);  // 1 and 2
 }
 
 }  // namespace SetupPages

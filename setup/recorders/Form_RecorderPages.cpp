@@ -73,6 +73,13 @@ veskor::VeskorCtrl* PagesDiscovery() {
     return real != nullptr ? &real->VeskorCtrl1() : nullptr;
 }
 
+// The place the window gives its pages (its frames take their size only
+// once shown).
+QSize PagesPlace(const Form_Initial& window) {
+    const QWidget* place = window.Frame_Setting(kRecorderPageSetting)->parentWidget();
+    return place != nullptr ? place->size() : QSize(665, 640);
+}
+
 }  // namespace
 
 Form_RecorderPages* Form_RecorderPages::Install(Form_Initial& window, Options options) {
@@ -210,7 +217,7 @@ QPushButton* Form_RecorderPages::Cmd_Device_fm2(int index) const {
 
 void Form_RecorderPages::BuildPage1() {
     m_page1 = new QFrame;
-    m_page1->resize(m_window.Frame_Setting(kRecorderPageOverview)->size());
+    m_page1->resize(PagesPlace(m_window));
     PagesTitle(m_page1, kRecorderPageOverview, 748);
     m_gridZelm = new QTableWidget(m_page1);
     m_gridZelm->setObjectName(QStringLiteral("Grid_Zelm"));
@@ -219,7 +226,7 @@ void Form_RecorderPages::BuildPage1() {
 
 void Form_RecorderPages::BuildPage2() {
     m_page2 = new QFrame;
-    const QSize size = m_window.Frame_Setting(kRecorderPageSetting)->size();
+    const QSize size = PagesPlace(m_window);
     m_page2->resize(size);
     PagesTitle(m_page2, kRecorderPageSetting, 46);
     m_body = new QWidget(m_page2);

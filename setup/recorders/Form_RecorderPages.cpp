@@ -82,6 +82,20 @@ QSize PagesPlace(const Form_Initial& window) {
 
 }  // namespace
 
+// The page's scope is made with its first request: the window and its
+// pages are built before the start makes the component host.
+class Form_RecorderPages::PageRequests final : public DeviceRequests {
+public:
+    explicit PageRequests(Form_RecorderPages& pages) : m_pages(pages) {}
+    Id Send(const ModuleCGI::Target& to, const DeviceRequest& request, Then then) override {
+        return m_pages.Scope().Send(to, request, std::move(then));
+    }
+    bool Cancel(Id id) override { return m_pages.Scope().Cancel(id); }
+
+private:
+    Form_RecorderPages& m_pages;
+};
+
 Form_RecorderPages* Form_RecorderPages::Install(Form_Initial& window, Options options) {
     return new Form_RecorderPages(window, std::move(options));
 }
@@ -91,7 +105,7 @@ Form_RecorderPages::Form_RecorderPages(Form_Initial& window, Options options)
     setObjectName(QStringLiteral("RecorderPages"));
     BuildPage1();
     BuildPage2();
-    m_scope = std::make_unique<RequestScope>(m_page2, m_options.runner);
+    m_requests = std::make_unique<PageRequests>(*this);
 
     RecorderPagesLogic::Seams seams;
     seams.zelm = &g_ZelmInfoEdit;
@@ -176,7 +190,7 @@ Form_RecorderPages::Form_RecorderPages(Form_Initial& window, Options options)
     seams.askAccount = [this](std::function<void(std::optional<RecorderPagesLogic::Account>)> closed) {
         Form_UserPass::Open(&m_window, std::move(closed));
     };
-    seams.probe.requests = m_scope.get();
+    seams.probe.requests = m_requests.get();
     seams.probe.inform = seams.inform;
     seams.probe.selectChannels = Form_SelectCH::OpenerOver(&m_window, m_options.runner);
     seams.probe.defaultAccount = m_options.defaultAccount;
@@ -199,6 +213,11 @@ Form_RecorderPages::Form_RecorderPages(Form_Initial& window, Options options)
 
 Form_RecorderPages::~Form_RecorderPages() {
     SetupHost::Targets().onReceiveDevice = nullptr;
+}
+
+RequestScope& Form_RecorderPages::Scope() {
+    if (!m_scope) m_scope = std::make_unique<RequestScope>(m_page2, m_options.runner);
+    return *m_scope;
 }
 
 dravik::DravikControl* Form_RecorderPages::Dravik() const {

@@ -73,7 +73,8 @@ public:
     void OpenManualNVRConfigViewFrame();
 
     RecorderPagesLogic& Logic() { return *m_logic; }
-    RequestScope& Scope() const { return *m_scope; }
+    // The page's requests' scope (made with the first request).
+    RequestScope& Scope();
     QTableWidget* Grid_Zelm() const { return m_gridZelm; }
     QTreeWidget* Tree_Zelmlist_fm2() const { return m_tree; }
     QPushButton* Cmd_Device_fm2(int index) const;
@@ -115,7 +116,9 @@ private:
     QPushButton* m_search = nullptr;
     QProgressBar* m_bar = nullptr;
     QTableWidget* m_results = nullptr;
+    class PageRequests;
     std::unique_ptr<RequestScope> m_scope;
+    std::unique_ptr<PageRequests> m_requests;
     std::unique_ptr<RecorderPagesLogic> m_logic;
     QTimer m_searchTimer;
     // The page's own drag of a result row.

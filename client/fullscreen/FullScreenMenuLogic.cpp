@@ -1,7 +1,7 @@
 #include "client/fullscreen/FullScreenMenuLogic.h"
 
 #include "client/fullscreen/FullScreenLogic.h"
-#include "client/service/LoadGuard.h"
+#include "common/runtime/LoadGuard.h"
 #include "client/service/ServiceMenuTables.h"
 #include "client/startup/StartupGlobals.h"
 #include "common/config/Module_DB_Access_FullScreen.h"

@@ -6,10 +6,10 @@
 // detection frame is red while a detection runs on the pane's stream.
 #include "client/fullscreen/FullScreenLogic.h"
 
-#include "common/runtime/LoadGuard.h"
 #include "client/service/ServiceMenuTables.h"
 #include "common/config/Module_DB_Access_FullScreen.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/LoadGuard.h"
 
 #include <stdexcept>
 

@@ -414,7 +414,16 @@ void PtzCommands::JoystickAction(JoystickKind kind, int32_t lChannel, int direct
             StopMarked();
         } else if (const int16_t button = JoystickButton(kind, direction); button >= 0 && !Busy()) {
             // A copy: the command may hand the joystick a new steering.
-            const PtzSteering steering = m_joystickSteering;
+            PtzSteering steering = m_joystickSteering;
+            if (!steering.Lives()) {
+                // Its window has gone: the joystick steers on with the lens
+                // choices alone.
+                steering.lensItems = false;
+                steering.pictureSize = {};
+                steering.message = {};
+                steering.busyChanged = {};
+                steering.alive = m_alive;
+            }
             GetPTZ_Act(button, lChannel, static_cast<int16_t>(speed), steering);
         }
     } catch (const std::exception& e) {

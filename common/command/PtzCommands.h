@@ -208,7 +208,8 @@ public:
     // ---- the joystick: its actions in its own codes
     enum class JoystickKind { Move, Zoom, Stop };
     // A move as the direction action, a zoom as the zoom actions, a stop as
-    // a release, with the steering of the last SetJoystick.
+    // a release, with the steering of the last SetJoystick (its lens choices
+    // alone once its window has gone).
     void JoystickAction(JoystickKind kind, int32_t lChannel, int direction, int speed);
     // The action of a joystick move (1 left, 2 right, 3 up, 4 down, 5 up-left,
     // 6 up-right, 7 down-left, 8 down-right) or zoom (0 in, 1 out); -1 none.

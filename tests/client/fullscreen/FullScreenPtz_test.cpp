@@ -399,6 +399,30 @@ TEST_F(FullScreenPtzTest, TheJoystickGetsTheChannelAndItsLensSettingsInOrder) {
     EXPECT_THAT(control.calls, IsEmpty());
 }
 
+// The joystick's actions take the steering of the window that handed it
+// the channel, and go on once that window has gone.
+TEST_F(FullScreenPtzTest, TheJoystickSteersTheChannelTheWindowHandedItAlsoAfterTheWindowWent) {
+    using Kind = PtzCommands::JoystickKind;
+    Z(kVorn).iSub_CH_Brand[2] = 20;
+    Press(1, 100, 100);
+    control.calls.clear();
+    commands->JoystickAction(Kind::Move, kVorn, 2, 4);
+    commands->JoystickAction(Kind::Zoom, kVorn, 1, 4);
+    commands->JoystickAction(Kind::Move, kVorn, 9, 4);
+    EXPECT_THAT(control.calls,
+                ElementsAre(PtzXml(12289, 3, 2, 4, 0, "left"), PtzXml(12290, 3, 1, 4, 0, "left")));
+
+    Press(0, 960, 270);
+    logic.reset();
+    Caps(kPlain, 1);
+    control.calls.clear();
+    commands->JoystickAction(Kind::Move, kPlain, 3, 4);
+    commands->JoystickAction(Kind::Stop, kPlain, -1, 0);
+    g_ZelmRecSyncArray.clear();
+    commands->JoystickAction(Kind::Stop, kPlain, -1, 0);
+    EXPECT_THAT(control.calls, ElementsAre("27=1", "8=4", "9=3", "group v3 g6", "27=0", "group v3 g6"));
+}
+
 TEST_F(FullScreenPtzTest, ARightClickEndsMousePtzAndOpensThePanesMenu) {
     Press(1, 100, 100);
     // A detection's frame on pane 2 goes too.

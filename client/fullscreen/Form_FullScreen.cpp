@@ -1,6 +1,7 @@
 #include "client/fullscreen/Form_FullScreen.h"
 
 #include "client/viewer/ViewerPictures.h"
+#include "common/runtime/Module_PublicFunction_Draw.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "display/PellionCtrl.h"
 #include "streaming/DravikControl.h"
@@ -15,8 +16,9 @@ using fullscreen::kPanes;
 namespace {
 
 // The tiles' pixels as the pointer's twips.
-constexpr float kTwipsPerPixel = 15;
-constexpr int32_t kInformationCaption = 570;
+constexpr float kPaneTwips = float(Module_PublicFunction::kTwipsPerPixel);
+// " Information", the caption of the window's PTZ messages.
+constexpr int32_t kFullScreenInfoCaption = 570;
 
 // Pane 0's place in the window's design, before any split lays it out.
 constexpr QRect kDesignPane{0, 0, 320, 240};
@@ -59,7 +61,7 @@ Form_FullScreen::Form_FullScreen(dravik::DravikControl& dravik, Hooks hooks)
     seams.ptz = m_hooks.ptz;
     seams.ptzMessage = [this](int32_t text) {
         Module_PublicFunction::MsgBox(this, Module_PublicFunction::GetLangText(text),
-                                      Module_PublicFunction::GetLangText(kInformationCaption),
+                                      Module_PublicFunction::GetLangText(kFullScreenInfoCaption),
                                       g_MsgBoxInfoStyle);
     };
     seams.paneMenu = [this](int pane) {
@@ -93,13 +95,11 @@ void Form_FullScreen::WireTile(int pane) {
     connect(tile, &pellion::CPellionCtrl::MouseDown, this,
             [this, index, tile](short button, short shift, int x, int y) {
                 m_pressedAt = tile->mapToGlobal(QPoint(x, y));
-                m_logic->Video_MouseDown(index, button, shift, float(x) * kTwipsPerPixel,
-                                         float(y) * kTwipsPerPixel);
+                m_logic->Video_MouseDown(index, button, shift, float(x) * kPaneTwips, float(y) * kPaneTwips);
             });
     connect(tile, &pellion::CPellionCtrl::MouseUp, this,
             [this, index](short button, short shift, int x, int y) {
-                m_logic->Video_MouseUp(index, button, shift, float(x) * kTwipsPerPixel,
-                                       float(y) * kTwipsPerPixel);
+                m_logic->Video_MouseUp(index, button, shift, float(x) * kPaneTwips, float(y) * kPaneTwips);
             });
     connect(tile, &pellion::CPellionCtrl::OnMouseWheelEvent, this,
             [this, index](int channel, int flags, short delta, int x, int y) {

@@ -8,6 +8,7 @@
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/LoadGuard.h"
+#include "common/runtime/Module_PublicFunction_Draw.h"
 
 #include <stdexcept>
 
@@ -15,13 +16,13 @@ namespace fullscreen {
 
 namespace {
 
-constexpr int16_t kLeftButton = 1;
-constexpr int16_t kRightButton = 2;
+constexpr int16_t kPaneLeftButton = 1;
+constexpr int16_t kPaneRightButton = 2;
 // The panes' pixels in the pointer's units.
-constexpr double kPaneTwipsPerPixel = 15;
+constexpr double kPaneTwipsPerPixel = Module_PublicFunction::kTwipsPerPixel;
 // Mouse PTZ and the wheel steer at most at this speed; the wheel always at it.
 constexpr double kPaneMaxSpeed = 10;
-constexpr int16_t kWheelSpeed = 10;
+constexpr int16_t kPaneWheelSpeed = 10;
 
 bool PtzRightOfLoginGroup() {
     return g_LoginUserGroup >= 0 && size_t(g_LoginUserGroup) < g_UserGroup.size() &&
@@ -61,14 +62,14 @@ bool FullScreenLogic::PaneUnderPointer(const char* procedure, int16_t Index, int
 void FullScreenLogic::Video_MouseDown(int16_t Index, int16_t Button, int16_t, float X, float Y) {
     int32_t g = -1;
     try {
-        if (Button != kLeftButton && Button != kRightButton) return;
+        if (Button != kPaneLeftButton && Button != kPaneRightButton) return;
         if (!PaneUnderPointer("Video_MouseDown", Index, g)) return;
     } catch (const std::exception& e) {
         Log("Video_MouseDown", e.what());
         return;
     }
     const LoadGuard step([this](const std::string& d) { Log("Video_MouseDown", d); });
-    if (Button == kRightButton) {
+    if (Button == kPaneRightButton) {
         if (g_bClosing == kFlagTrue) return;
         step([&] { lPTZChannel = -1; });
         for (int i = 0; i < kPanes; ++i)
@@ -131,7 +132,7 @@ void FullScreenLogic::Video_OnMouseWheelEvent(int16_t Index, int32_t, int32_t, i
         // The wheel zooms the PTZ pane's camera, over whichever pane it turns.
         if (lPTZChannel == -1) return;
         if (!m_seams.ptz) throw std::logic_error("no PTZ command path");
-        m_seams.ptz->WheelZoom(lPTZChannel, zDelta, kWheelSpeed, Steering());
+        m_seams.ptz->WheelZoom(lPTZChannel, zDelta, kPaneWheelSpeed, Steering());
     } catch (const std::exception& e) {
         Log("Video_OnMouseWheelEvent", e.what());
     }

@@ -31,6 +31,7 @@
 #include "setup/recorders/RecorderRemoval.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/GridSpecView.h"
+#include "setup/ui/Module_Wheel_Mouse.h"
 #include "setup/ui/SetupDialog.h"
 #include "setup/ui/SetupHost.h"
 #include "setup/ui/SetupPictures.h"
@@ -285,6 +286,8 @@ void Form_RecorderPages::BuildPage2() {
     m_frame1 = new QGroupBox(m_body);
     m_frame1->setObjectName(QStringLiteral("Frame1_fm2"));
     m_frame1->setGeometry(0, 336, w, m_body->height() - 336);
+    m_frame1->setMouseTracking(true);
+    m_frame1->installEventFilter(this);
     m_search = new QPushButton(m_frame1);
     m_search->setObjectName(QStringLiteral("cmdSearchZelm"));
     m_search->setGeometry(10, 20, 110, 28);
@@ -299,6 +302,7 @@ void Form_RecorderPages::BuildPage2() {
     m_results = new QTableWidget(m_frame1);
     m_results->setObjectName(QStringLiteral("Grid_SearchResult(0)"));
     m_results->setGeometry(10, 56, w - 20, m_frame1->height() - 66);
+    m_results->setMouseTracking(true);
     m_results->viewport()->installEventFilter(this);
     m_results->horizontalHeader()->setSectionsClickable(false);
     connect(m_results, &QTableWidget::cellDoubleClicked, this,
@@ -381,7 +385,11 @@ void Form_RecorderPages::DropRowOnTree(int row) {
 bool Form_RecorderPages::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_tree && event->type() == QEvent::FocusOut) {
         m_logic->Tree_Validate();
-    } else if (watched == m_results->viewport()) {
+    } else if (watched == m_frame1) {
+        // The pointer left the grid for its frame.
+        if (event->type() == QEvent::MouseMove && m_results != nullptr)
+            Module_Wheel_Mouse::UnhookMouseWheel(m_results);
+    } else if (m_results != nullptr && watched == m_results->viewport()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
             case QEvent::MouseButtonPress:
@@ -391,6 +399,9 @@ bool Form_RecorderPages::eventFilter(QObject* watched, QEvent* event) {
                                    : -1;
                 break;
             case QEvent::MouseMove:
+                // Over the grid the wheel scrolls it a row a turn.
+                if (!m_results->hasFocus()) m_results->setFocus(Qt::MouseFocusReason);
+                Module_Wheel_Mouse::HookMouseWheel(m_results);
                 // A drag of the header row (no row under the press) never starts.
                 if ((mouse->buttons() & Qt::LeftButton) && m_pressedRow >= 0 && !m_dragging) {
                     m_dragging = true;

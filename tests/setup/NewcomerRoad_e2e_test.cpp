@@ -16,6 +16,7 @@
 #include "setup/recorders/Form_SelectCH.h"
 #include "setup/recorders/Form_UserPass.h"
 #include "setup/ui/SetupStart.h"
+#include "tests/setup/recorders/LoopbackSearch.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 
 #include "common/config/InstallSecrets.h"
@@ -142,15 +143,7 @@ protected:
             ASSERT_EQ(recorders.back()->Start(&why), rt::kSuccess) << why;
         }
         // The LAN search asks on loopback, where the Vorn recorder answers.
-        const simrec::SimRecorder& vorn = *recorders[1];
-        veskor::NetworkPlan plan = veskor::DefaultNetworkPlan();
-        for (auto& row : plan.rows) row.enabled = false;
-        plan.ssdp.joinGroup = false;
-        plan.ssdp.group = vorn.Address();
-        plan.ssdp.groupPort = vorn.DiscoveryPort();
-        plan.ssdp.ownRecorders = vorn.Address();
-        plan.ssdp.ownRecorderPort = vorn.DiscoveryPort();
-        veskor::SEARCH_SetNetworkPlan(plan);
+        recorderstest::SearchOnlyFor(*recorders[1]);
     }
     void TearDown() override {
         start.reset();

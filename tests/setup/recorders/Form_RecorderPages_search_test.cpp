@@ -31,6 +31,7 @@
 #include "setup/ui/SetupHost.h"
 #include "streaming/FakeDravik.h"
 #include "tests/common/config/ConfigDbTest.h"
+#include "tests/setup/recorders/LoopbackSearch.h"
 #include "tools/simrec/SimRecorder.h"
 
 namespace {
@@ -86,17 +87,6 @@ protected:
         EXPECT_NE(r->DiscoveryPort(), 0);
         recorders.push_back(std::move(r));
         return *recorders.back();
-    }
-    // The search's requests go to this recorder alone, on loopback.
-    static void SearchOnlyFor(const simrec::SimRecorder& rec) {
-        veskor::NetworkPlan plan = veskor::DefaultNetworkPlan();
-        for (auto& row : plan.rows) row.enabled = false;
-        plan.ssdp.joinGroup = false;
-        plan.ssdp.group = rec.Address();
-        plan.ssdp.groupPort = rec.DiscoveryPort();
-        plan.ssdp.ownRecorders = rec.Address();
-        plan.ssdp.ownRecorderPort = rec.DiscoveryPort();
-        veskor::SEARCH_SetNetworkPlan(plan);
     }
     // Presses the search button and runs the search to its end, stepping
     // its clock a second at a time.
@@ -155,7 +145,7 @@ protected:
 
 TEST_F(RecorderPagesSearch, TheSimulatedRecorderIsListedWhileTheWindowKeepsRunning) {
     simrec::SimRecorder& rec = Recorder("127.0.0.3", "0a-1b-2c-3d-4e-5f");
-    SearchOnlyFor(rec);
+    recorderstest::SearchOnlyFor(rec);
     int ticks = 0;
     QTimer test;
     QObject::connect(&test, &QTimer::timeout, [&] { ++ticks; });
@@ -168,7 +158,7 @@ TEST_F(RecorderPagesSearch, TheSimulatedRecorderIsListedWhileTheWindowKeepsRunni
 
     // A second search replaces the rows of the first.
     simrec::SimRecorder& other = Recorder("127.0.0.4", "aa-bb-cc-dd-ee-01");
-    SearchOnlyFor(other);
+    recorderstest::SearchOnlyFor(other);
     Search();
     ASSERT_EQ(pages->Grid_SearchResult()->rowCount(), 1);
     EXPECT_EQ(GridRow(0)[1], "127.0.0.4");
@@ -181,7 +171,7 @@ TEST_F(RecorderPagesSearch, TheSimulatedRecorderIsListedWhileTheWindowKeepsRunni
 
 TEST_F(RecorderPagesSearch, AFoundRowOpensThePromptOnlyWhenASlotIsFree) {
     simrec::SimRecorder& rec = Recorder("127.0.0.3", "0a-1b-2c-3d-4e-5f");
-    SearchOnlyFor(rec);
+    recorderstest::SearchOnlyFor(rec);
     Search();
     ASSERT_EQ(pages->Grid_SearchResult()->rowCount(), 1);
     QTableWidget* grid = pages->Grid_SearchResult();

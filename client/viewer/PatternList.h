@@ -24,7 +24,7 @@
 // Everything runs on the UI thread.
 #pragma once
 
-#include "client/viewer/PatternReferences.h"
+#include "common/runtime/PatternReferences.h"
 
 #include <cstdint>
 #include <functional>

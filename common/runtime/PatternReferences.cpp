@@ -1,12 +1,11 @@
-#include "client/viewer/PatternReferences.h"
-
-#include "client/grid/LiveGrid.h"
+#include "common/runtime/PatternReferences.h"
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
 #include "common/config/Module_DB_Access_FullScreen.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/ListEntry.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_Log.h"
 
@@ -135,7 +134,7 @@ void CleanFullscreens(int16_t id, const std::vector<PatternInfo>& before,
             bool changed = false;
             std::vector<std::string> kept;
             for (const std::string& entry : Module_DB_Access::SplitText(record.PatternList, ',')) {
-                const std::optional<int64_t> n = livegrid::ListEntryNumber(entry);
+                const std::optional<int64_t> n = ListEntryNumber(entry);
                 if (!n) {
                     // Cannot name any pattern: it goes like the deleted one.
                     LogRef(refs, "full-screen window " + std::to_string(f) + ": pattern entry \"" + entry +

@@ -13,3 +13,12 @@ std::optional<int64_t> ListEntryNumber(const std::string& entry) {
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return value;
 }
+
+std::string JoinListEntries(const std::vector<std::string>& entries) {
+    std::string out;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) out += ',';
+        out += entries[i];
+    }
+    return out;
+}

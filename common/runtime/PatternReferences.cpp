@@ -3,57 +3,18 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
 #include "common/config/Module_DB_Access_FullScreen.h"
-#include "common/config/Module_DB_Access_ScreenLayout.h"
-#include "common/runtime/AppGlobals.h"
 #include "common/runtime/ListEntry.h"
-#include "common/runtime/Module_GetMonitorInfo.h"
-#include "common/runtime/Module_Log.h"
 
+#include <algorithm>
 #include <exception>
-#include <optional>
 
-std::vector<PatternInfo> g_PatternInfoOld;
-
-namespace mainviewer {
+namespace patternrefs {
 
 namespace {
 
 constexpr int16_t kStartKindByPattern = 3;
 constexpr int16_t kSeqModeByPattern = 2;
 constexpr int16_t kWallSplitWithoutSequence = 9;
-constexpr const char* kRefsTitle = "Q_NVR";
-constexpr const char* kRefsSource = "Form_MainViewer -CheckPatternStatus";
-
-std::string JoinRefEntries(const std::vector<std::string>& entries) {
-    std::string out;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0) out += ',';
-        out += entries[i];
-    }
-    return out;
-}
-
-// A list of names without `name`; true when an entry went.
-struct Rebuilt {
-    std::string list;
-    bool usable = false;
-    bool dropped = false;
-};
-
-Rebuilt WithoutName(const std::string& list, const std::string& name) {
-    Rebuilt r;
-    std::vector<std::string> kept;
-    for (std::string& entry : Module_DB_Access::SplitText(list, ',')) {
-        if (entry == name) {
-            r.dropped = true;
-            continue;
-        }
-        kept.push_back(std::move(entry));
-    }
-    r.list = JoinRefEntries(kept);
-    r.usable = kept.size() >= 2;
-    return r;
-}
 
 // A list of names with every `from` entry written as `to`; true when one was.
 bool RenameEntries(std::string& list, const std::string& from, const std::string& to) {
@@ -65,13 +26,13 @@ bool RenameEntries(std::string& list, const std::string& from, const std::string
         entry = to;
         changed = true;
     }
-    if (changed) list = JoinRefEntries(entries);
+    if (changed) list = JoinListEntries(entries);
     return changed;
 }
 
-void LogRef(const PatternRefs& refs, const std::string& description) {
+void LogRef(const Log& log, const std::string& description) {
     try {
-        if (refs.log) refs.log(description);
+        if (log) log(description);
     } catch (...) {
     }
 }
@@ -81,12 +42,13 @@ void Guarded(const PatternRefs& refs, Step&& step) {
     try {
         step();
     } catch (const std::exception& e) {
-        LogRef(refs, e.what());
+        LogRef(refs.log, e.what());
     }
 }
 
-// Entry `id` of the list before the deletion, as an id of the list after it.
-std::optional<int16_t> RenumberedId(int64_t id, const std::vector<PatternInfo>& before,
+// Entry `id` of the list before, as an id of the list after: the first
+// pattern before with that id, then the first pattern after with its name.
+std::optional<int64_t> RenumberedId(int64_t id, const std::vector<PatternInfo>& before,
                                     const std::vector<PatternInfo>& after) {
     for (const PatternInfo& old : before) {
         if (old.iID != id) continue;
@@ -98,128 +60,164 @@ std::optional<int16_t> RenumberedId(int64_t id, const std::vector<PatternInfo>& 
     return std::nullopt;
 }
 
-void CleanWalls(const std::string& name, PatternRefs& refs) {
-    if (refs.monitorCount <= 1 || !refs.walls) return;
-    for (size_t w = 0; w < refs.walls->size(); ++w) {
-        Guarded(refs, [&] {
-            VideoWallInfo& wall = (*refs.walls)[w];
-            bool changed = false;
-            if (wall.sDS_Pattern == name) {
-                wall.sDS_Pattern.clear();
-                changed = true;
-            }
-            if (!wall.sSEQPatternList.empty()) {
-                const Rebuilt r = WithoutName(wall.sSEQPatternList, name);
-                changed = changed || r.dropped;
-                if (r.usable) {
-                    wall.sSEQPatternList = r.list;
-                } else {
-                    wall.sSEQPatternList.clear();
-                    wall.iDS_FixDisplayMode = 0;
-                    wall.iSplit = kWallSplitWithoutSequence;
-                }
-            }
-            if (changed && refs.saveWall) refs.saveWall(int16_t(w));
-        });
-    }
+}  // namespace
+
+PatternFate AfterDeletion(int16_t id, const std::string& name, const std::vector<PatternInfo>& before,
+                          const std::vector<PatternInfo>& after) {
+    PatternFate fate;
+    fate.named = [name](const std::string& entry) { return entry != name; };
+    fate.renumbered = [id, &before, &after](int64_t entry) -> std::optional<int64_t> {
+        if (entry == id) return std::nullopt;
+        return RenumberedId(entry, before, after).value_or(entry);
+    };
+    return fate;
 }
 
-void CleanFullscreens(int16_t id, const std::vector<PatternInfo>& before,
-                      const std::vector<PatternInfo>& after, PatternRefs& refs) {
-    for (int f = 0; f < refs.fullScreenWindows; ++f) {
-        Guarded(refs, [&] {
-            if (!refs.loadFullscreen) return;
-            SEQByPatternInfo record = refs.loadFullscreen(int16_t(f));
-            if (record.PatternList.empty()) return;
-            bool changed = false;
-            std::vector<std::string> kept;
-            for (const std::string& entry : Module_DB_Access::SplitText(record.PatternList, ',')) {
-                const std::optional<int64_t> n = ListEntryNumber(entry);
-                if (!n) {
-                    // Cannot name any pattern: it goes like the deleted one.
-                    LogRef(refs, "full-screen window " + std::to_string(f) + ": pattern entry \"" + entry +
-                                     "\" is no number");
-                    changed = true;
-                    continue;
-                }
-                if (*n == id) {
-                    changed = true;
-                    continue;
-                }
-                const std::optional<int16_t> renumbered = RenumberedId(*n, before, after);
-                if (renumbered && *renumbered != *n) {
-                    changed = true;
-                    kept.push_back(std::to_string(*renumbered));
-                } else {
-                    kept.push_back(entry);
-                }
-            }
-            if (kept.size() >= 2) {
-                record.PatternList = JoinRefEntries(kept);
-            } else {
-                record.PatternList.clear();
-                if (refs.start && size_t(f) < refs.start->FullScreenSEQ.size() &&
-                    refs.start->FullScreenSEQ[size_t(f)] == kStartKindByPattern)
-                    refs.start->FullScreenSEQ[size_t(f)] = 0;
-            }
-            if (changed && refs.saveFullscreen) refs.saveFullscreen(record);
-        });
-    }
+PatternFate AfterCompaction(const std::vector<PatternInfo>& before, const std::vector<PatternInfo>& after) {
+    PatternFate fate;
+    fate.named = [&after](const std::string& entry) {
+        return !entry.empty() && std::any_of(after.begin(), after.end(),
+                                             [&](const PatternInfo& p) { return p.sName == entry; });
+    };
+    fate.renumbered = [&before, &after](int64_t entry) { return RenumberedId(entry, before, after); };
+    return fate;
 }
 
-void CleanStart(const std::string& name, PatternRefs& refs) {
-    if (!refs.start) return;
-    Guarded(refs, [&] {
-        DefaultStartInfo& start = *refs.start;
-        bool changed = false;
-        if (start.sStartPatternName == name) {
-            start.sStartPatternName.clear();
-            changed = true;
+PrunedList PruneSequenceList(const std::string& list, const std::function<bool(const std::string&)>& keep) {
+    PrunedList pruned;
+    std::vector<std::string> kept;
+    for (std::string& entry : Module_DB_Access::SplitText(list, ',')) {
+        if (keep(entry)) {
+            kept.push_back(std::move(entry));
+        } else {
+            pruned.dropped = true;
         }
-        if (!start.sSEQPatternList.empty()) {
-            const Rebuilt r = WithoutName(start.sSEQPatternList, name);
-            changed = changed || r.dropped;
-            if (r.usable) {
-                start.sSEQPatternList = r.list;
-            } else {
-                if (start.iSEQMode == kSeqModeByPattern) start.iSEQMode = 0;
-                start.sSEQPatternList.clear();
-            }
-        }
-        if (changed && refs.saveStart) refs.saveStart();
-    });
+    }
+    pruned.usable = kept.size() >= 2;
+    if (pruned.usable) pruned.list = JoinListEntries(kept);
+    return pruned;
+}
+
+bool FallBackStartKind(std::vector<int16_t>& startKinds, int16_t window, int16_t kind) {
+    if (window < 0 || static_cast<size_t>(window) >= startKinds.size()) return false;
+    int16_t& start = startKinds[static_cast<size_t>(window)];
+    if (start != kind) return false;
+    start = 0;
+    return true;
+}
+
+namespace {
+
+// A setting's pattern by name and its pattern sequence: the pattern goes
+// when it names none any more; the sequence is pruned, and one cut below
+// two entries is emptied and falls back.
+template <typename FallBack>
+Cleaned CleanByName(std::string& shown, std::string& sequence, const PatternFate& fate, FallBack&& fallBack) {
+    Cleaned cleaned;
+    if (!shown.empty() && !fate.named(shown)) {
+        shown.clear();
+        cleaned.referencesChanged = cleaned.altered = true;
+    }
+    if (sequence.empty()) return cleaned;
+    PrunedList pruned = PruneSequenceList(sequence, fate.named);
+    cleaned.referencesChanged |= pruned.dropped;
+    if (pruned.usable) {
+        cleaned.altered |= pruned.list != sequence;
+        sequence = std::move(pruned.list);
+    } else {
+        sequence.clear();
+        fallBack();
+        cleaned.altered = true;
+    }
+    return cleaned;
 }
 
 }  // namespace
 
-PatternRefs GlobalPatternRefs() {
-    PatternRefs refs;
-    refs.walls = &g_VideoWallInfo;
-    refs.start = &g_DefaultStart;
-    refs.monitorCount = g_MonitorCount;
-    refs.fullScreenWindows = int(g_ScreenFullScreen.size());
-    refs.loadFullscreen = [](int16_t f) {
-        SEQByPatternInfo record;
-        Module_DB_Access::GetMyFullscreenSEQByPattern(g_LoginUser, f, record);
-        return record;
-    };
-    refs.saveWall = [](int16_t w) { Module_DB_Access::SaveVideoWall(w, -1, 0); };
-    refs.saveFullscreen = [](const SEQByPatternInfo& record) {
-        Module_DB_Access::SaveFullscreenSEQByPattern(record.UserName, record);
-    };
-    refs.saveStart = [] { Module_DB_Access::SaveDefaultStart(); };
-    refs.log = [](const std::string& description) {
-        Module_Log::LogSave(kRefsTitle, Module_Log::kLogSys, g_LoginUser, kRefsSource, description);
-    };
-    return refs;
+Cleaned CleanWall(VideoWallInfo& wall, const PatternFate& fate) {
+    return CleanByName(wall.sDS_Pattern, wall.sSEQPatternList, fate, [&] {
+        wall.iDS_FixDisplayMode = 0;
+        wall.iSplit = kWallSplitWithoutSequence;
+    });
 }
+
+Cleaned CleanStart(DefaultStartInfo& start, const PatternFate& fate) {
+    return CleanByName(start.sStartPatternName, start.sSEQPatternList, fate, [&] {
+        if (start.iSEQMode == kSeqModeByPattern) start.iSEQMode = 0;
+    });
+}
+
+Cleaned CleanFullscreen(SEQByPatternInfo& record, const PatternFate& fate, std::vector<int16_t>* startKinds,
+                        const Log& log) {
+    Cleaned cleaned;
+    if (record.PatternList.empty()) return cleaned;
+    std::vector<std::string> kept;
+    for (const std::string& entry : Module_DB_Access::SplitText(record.PatternList, ',')) {
+        const std::optional<int64_t> n = ListEntryNumber(entry);
+        if (!n) {
+            // Cannot name any pattern: it goes like one that went.
+            LogRef(log, "full-screen window " + std::to_string(record.FullscreenID) + ": pattern entry \"" +
+                            entry + "\" is no number");
+            cleaned.referencesChanged = true;
+            continue;
+        }
+        const std::optional<int64_t> now = fate.renumbered(*n);
+        if (!now) {
+            cleaned.referencesChanged = true;
+        } else if (*now != *n) {
+            cleaned.referencesChanged = true;
+            kept.push_back(std::to_string(*now));
+        } else {
+            kept.push_back(entry);
+        }
+    }
+    std::string list;
+    if (kept.size() >= 2) {
+        list = JoinListEntries(kept);
+    } else if (startKinds) {
+        cleaned.startKindReset = FallBackStartKind(*startKinds, record.FullscreenID, kStartKindByPattern);
+    }
+    cleaned.altered = list != record.PatternList;
+    record.PatternList = std::move(list);
+    return cleaned;
+}
+
+namespace {
+
+void CleanWalls(const PatternFate& fate, PatternRefs& refs) {
+    if (refs.monitorCount <= 1 || !refs.walls) return;
+    for (size_t w = 0; w < refs.walls->size(); ++w) {
+        Guarded(refs, [&] {
+            if (CleanWall((*refs.walls)[w], fate).referencesChanged && refs.saveWall)
+                refs.saveWall(int16_t(w));
+        });
+    }
+}
+
+void CleanFullscreens(const PatternFate& fate, PatternRefs& refs) {
+    for (int f = 0; f < refs.fullScreenWindows; ++f) {
+        Guarded(refs, [&] {
+            if (!refs.loadFullscreen) return;
+            SEQByPatternInfo record = refs.loadFullscreen(int16_t(f));
+            std::vector<int16_t>* kinds = refs.start ? &refs.start->FullScreenSEQ : nullptr;
+            if (CleanFullscreen(record, fate, kinds, refs.log).referencesChanged && refs.saveFullscreen)
+                refs.saveFullscreen(record);
+        });
+    }
+}
+
+}  // namespace
 
 void CheckPatternStatus(int16_t iPatternID, const std::string& sPatternName,
                         const std::vector<PatternInfo>& before, const std::vector<PatternInfo>& after,
                         PatternRefs& refs) {
-    CleanWalls(sPatternName, refs);
-    CleanFullscreens(iPatternID, before, after, refs);
-    CleanStart(sPatternName, refs);
+    const PatternFate fate = AfterDeletion(iPatternID, sPatternName, before, after);
+    CleanWalls(fate, refs);
+    CleanFullscreens(fate, refs);
+    if (!refs.start) return;
+    Guarded(refs, [&] {
+        if (CleanStart(*refs.start, fate).referencesChanged && refs.saveStart) refs.saveStart();
+    });
 }
 
 void RenamePatternReferences(const std::string& oldName, const std::string& newName, PatternRefs& refs) {
@@ -249,4 +247,4 @@ void RenamePatternReferences(const std::string& oldName, const std::string& newN
     });
 }
 
-}  // namespace mainviewer
+}  // namespace patternrefs

@@ -26,7 +26,9 @@
 //                              time in seconds since 1970 UTC, index)
 //   camera 1 192.168.0.21 80 1 Front%20door formats=256,1024 resolutions=640x480,320x240
 //          fps=1,30 quality=1,5 bitrate=64,4096 [user=.. password=.. audio=0|1|2 ptz=0|1
-//          fisheye=.. model=.. mac=.. rtsp=554]
+//          fisheye=.. model=.. mac=.. rtsp=554 fpsrange=0,5,1;;1,5,1 qualityrange=..
+//          ratectrlrange=.. bitraterange=.. onvifresolution=1280x720;640x480
+//          onviffps=0,5,1;1,3,1]
 //                              (the camera behind channel 1: address, HTTP port, brand code
 //                              and escaped name, sent as written, so "99999", a brand
 //                              "x" or a name "50%" make a faulty row; the rest as named)

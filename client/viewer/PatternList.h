@@ -24,7 +24,7 @@
 // Everything runs on the UI thread.
 #pragma once
 
-#include "common/runtime/PatternReferences.h"
+#include "common/config/PatternReferences.h"
 
 #include <cstdint>
 #include <functional>

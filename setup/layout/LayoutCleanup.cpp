@@ -1,8 +1,8 @@
 #include "setup/layout/LayoutCleanup.h"
 
 #include "common/config/Module_DB_Access.h"
+#include "common/config/PatternReferences.h"
 #include "common/runtime/ListEntry.h"
-#include "common/runtime/PatternReferences.h"
 
 #include <algorithm>
 #include <optional>

@@ -15,7 +15,7 @@
 //        "recorder\channel", kept while that channel has an address);
 //        emptied: the window's start kind 1 falls back to 0
 //     1  the references to patterns, by the rule both programs keep
-//        (common/runtime/PatternReferences.h): the start pattern and start
+//        (common/config/PatternReferences.h): the start pattern and start
 //        sequence, each window's sequence by pattern (its ids renumbered to
 //        the compacted list) and, with more than one monitor, each wall's
 //        pattern and sequence

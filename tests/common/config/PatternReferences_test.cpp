@@ -2,7 +2,7 @@
 // plain values: walls (by name, only with several monitors), full-screen
 // sequences (by id, renumbered to the compacted list) and the start
 // settings (by name), each saved only when it changed.
-#include "common/runtime/PatternReferences.h"
+#include "common/config/PatternReferences.h"
 
 #include "common/config/Module_DB_Access_DefaultStart.h"
 #include "common/config/Module_DB_Access_FullScreen.h"

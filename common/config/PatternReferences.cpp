@@ -1,4 +1,4 @@
-#include "common/runtime/PatternReferences.h"
+#include "common/config/PatternReferences.h"
 
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"

@@ -162,7 +162,9 @@ Form_RecorderPages::Form_RecorderPages(Form_Initial& window, Options options)
     };
     seams.removeZelm = [this](int16_t index) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        RecorderRemoval::RemoveZelm(index, m_window.Copies());
+        RecorderRemoval::Seams removal;
+        removal.layoutsChanged = [this] { m_window.Layouts().AfterRecorderRemoved(); };
+        RecorderRemoval::RemoveZelm(index, m_window.Copies(), removal);
         QApplication::restoreOverrideCursor();
     };
     seams.startSearch = m_options.startSearch ? m_options.startSearch : [] {
@@ -263,6 +265,10 @@ void Form_RecorderPages::BuildPage2() {
         button->setObjectName(QStringLiteral("Cmd_Device_fm2(%1)").arg(i));
         button->setGeometry(left, 20, 110, 28);
         button->setAutoDefault(false);
+        // Pressing a button leaves the focus in the tree: moving the focus
+        // elsewhere disables remove and modify, and a press of Remove must
+        // still find it enabled.
+        button->setFocusPolicy(Qt::NoFocus);
         PagesTag(button, "ToolTip", kPagesButtonTips[i]);
         connect(button, &QPushButton::clicked, this, [this, i] { m_logic->Cmd_Device_fm2_Click(i); });
         m_buttons[static_cast<std::size_t>(i)] = button;

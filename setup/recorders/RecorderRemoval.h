@@ -47,8 +47,8 @@ struct Seams {
     std::function<DeviceRequests*()> requests;
     // Closes session `serviceId` on the session control; empty: the host's.
     std::function<void(long serviceId)> disconnectService;
-    // The login user's layout records after a recorder change; empty: none
-    // are held.
+    // The login user's layouts lose the recorder's channels
+    // (LayoutRecords::AfterRecorderRemoved); empty: none are held.
     std::function<void()> layoutsChanged;
 };
 

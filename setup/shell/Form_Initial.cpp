@@ -14,6 +14,7 @@
 #include "common/ui/QtTimerControl.h"
 #include "common/ui/StartupReport.h"
 #include "setup/grid/Module_GridProcess.h"
+#include "setup/shell/Module_PublicFunction_StartUp.h"
 #include "setup/ui/TreeSpecView.h"
 
 #include <QApplication>
@@ -141,6 +142,7 @@ void LogInitialPage(const std::string& description) {
 
 Form_Initial::Form_Initial(InitialLogic::Seams seams)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      writers_([] { return Module_PublicFunction::StartUp_Reg(); }),
       save_(copies_, writers_),
       shell_(this),
       exit_(copies_, save_, shell_, QtTimerFactory()),

@@ -3,7 +3,9 @@
 // components against the simulated recorder (tools/simrec, 127.0.0.2), and
 // the window. Alice's typed password opens the window and her "Zelm740"
 // recorder, with the event set-up on one channel, gets one session login; a
-// recorder that keeps silent holds nothing up.
+// recorder that keeps silent holds nothing up. Then the tree's actions on
+// the running window: the station's name changed on the system page and
+// saved, a change left at the exit, and the main viewer started at the end.
 #include "setup/ui/SetupStart.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 
@@ -12,7 +14,9 @@
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/host/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "devicecmd/CgiEngine.h"
+#include "setup/ui/TreeSpecView.h"
 #include "tools/simrec/SimRecorder.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +25,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +102,10 @@ protected:
         while (log.Step()) rows.push_back(log.Column(0).ToText());
         return rows;
     }
+    std::string StoredName() {
+        db::RowReader row(connection_, "SELECT sSystemName FROM BasicDefault");
+        return row.Step() ? row.Column(0).ToText() : std::string("(no row)");
+    }
     Form_Initial& Begin() {
         start_ = std::make_unique<SetupStart>();
         start_->Begin();
@@ -157,4 +168,91 @@ TEST_F(SetupStartTest, ARecorderThatKeepsSilentDoesNotHoldTheWindowBack) {
     EXPECT_NE(g_MyVornControl[0].iServiceStatus, 9) << "the recorder has not answered yet";
     EXPECT_NE(g_ZelmInfo[0].bCamMDSession, 0) << "its session was asked for";
     EXPECT_EQ(SystemLog(), std::vector<std::string>{"Anonymous_Freeuser Open Harlowe"});
+}
+
+namespace {
+
+void ClickSetupNode(Form_Initial& window, const std::string& key) {
+    QTreeWidget* tree = window.Tree_Function_List();
+    QTreeWidgetItem* item = TreeSpecView::FindItem(tree, key);
+    ASSERT_NE(item, nullptr) << key;
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+// Waits for the question of text `text` and answers it.
+void Answer(int32_t text, QMessageBox::StandardButton button) {
+    const std::string expected = Module_PublicFunction::GetLangText(text);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(setupwindowtest::WaitFor(
+        [&] { return (box = OpenBox()) != nullptr && box->text().toStdString() == expected; }, 10s))
+        << "no question " << text;
+    box->button(button)->click();
+}
+
+void TypeSystemName(Form_Initial& window, const char* name) {
+    auto* box = window.findChild<QLineEdit*>(QStringLiteral("Text1_fm0(0)"));
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    QTest::keyClicks(box, name);
+}
+
+}  // namespace
+
+TEST_F(SetupStartTest, TheNameSavedFromTheSystemPageIsStoredAndAChangeLeftAtTheExitIsNot) {
+    StartRecorder();
+    Form_Initial& window = Begin();
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return window.isVisible(); }, 20s));
+    ASSERT_EQ(window.ShownPage(), 0);
+    const std::string before = StoredName();
+
+    TypeSystemName(window, "North Gate");
+    ClickSetupNode(window, "Save");
+    Answer(511, QMessageBox::Yes);
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return StoredName() == "North Gate"; }, 10s)) << StoredName();
+    EXPECT_EQ(SystemLog(), (std::vector<std::string>{"Anonymous_Freeuser Open Harlowe",
+                                                     "Anonymous_Freeuser Modify Setting of System"}));
+    EXPECT_EQ(window.iCurrentPage(), 0);
+    EXPECT_EQ(window.ShownPage(), 0);
+
+    // Another change, then Exit: not saved when the operator says No.
+    TypeSystemName(window, "South Gate");
+    ClickSetupNode(window, "Exit");
+    Answer(509, QMessageBox::Yes);
+    Answer(514, QMessageBox::No);
+    ASSERT_TRUE(setupwindowtest::WaitFor(
+        [&] { return window.Exit().CurrentPhase() == ExitFlow::Phase::Ended; }, 40s));
+    EXPECT_EQ(StoredName(), "North Gate");
+    EXPECT_NE(before, "North Gate");
+    EXPECT_EQ(SystemLog(), (std::vector<std::string>{"Anonymous_Freeuser Open Harlowe",
+                                                     "Anonymous_Freeuser Modify Setting of System",
+                                                     "Anonymous_Freeuser Close Harlowe"}));
+    // After the exit the tree is inert.
+    ClickSetupNode(window, "Save");
+    QTest::qWait(50);
+    EXPECT_EQ(OpenBox(), nullptr);
+}
+
+TEST_F(SetupStartTest, MainViewerInTheTreeStartsTheInstallationsMainClientOnceAtTheEnd) {
+    // The installation's main client: a stand-in that notes each start.
+    const fs::path client = fs::path(g_AppPath) / "Feltmark";
+    const fs::path started = fs::path(g_AppPath) / "feltmark-started.txt";
+    std::ofstream(client) << "#!/bin/sh\necho started >> '" << started.string() << "'\n";
+    ::chmod(client.c_str(), 0755);
+    Form_Initial& window = Begin();
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return window.isVisible(); }, 20s));
+
+    ClickSetupNode(window, "MainViewer");
+    Answer(508, QMessageBox::Yes);
+    ASSERT_TRUE(setupwindowtest::WaitFor(
+        [&] { return window.Exit().CurrentPhase() == ExitFlow::Phase::Ended; }, 40s));
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return fs::exists(started); }, 10s));
+    // A second click after the end starts nothing more.
+    ClickSetupNode(window, "MainViewer");
+    setupwindowtest::WaitFor([] { return false; }, 300ms);
+    std::ifstream lines(started);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) ++count;
+    EXPECT_EQ(count, 1);
 }

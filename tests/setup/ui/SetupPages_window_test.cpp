@@ -1,10 +1,14 @@
 // The setup window offscreen with its system page on a fake system and a
-// fast timer: the page's rows, its clock while the window is dragged and
-// after the tree moved on, the tree's nodes each showing their frame, and
-// the page's own controls editing the working copy.
+// fast timer, and its general overview: the system page's rows, its clock
+// while the window is dragged and after the tree moved on, the tree's nodes
+// each showing their frame, the page's own controls editing the working
+// copy, and the overview showing the edits not saved yet.
+#include "setup/ui/GeneralPage.h"
 #include "setup/ui/SystemPage.h"
 
 #include "common/config/Module_DB_Access_BasicDefault.h"
+#include "common/config/Module_DB_Access_EventTrigger.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/QtTimerControl.h"
 #include "setup/shell/Form_Initial.h"
@@ -22,6 +26,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -54,7 +59,7 @@ private:
     std::function<void()> tick_;
 };
 
-class SystemPageWindowTest : public testsupport::ConfigDbTest {
+class SetupPagesWindowTest : public testsupport::ConfigDbTest {
 protected:
     void SetUp() override {
         ConfigDbTest::SetUp();
@@ -70,6 +75,7 @@ protected:
         info.screens = [] { return int16_t{2}; };
         page = &SystemPage::Install(*window, info,
                                     [](const std::string&) { return std::make_unique<SystemFastTimer>(); });
+        general = &GeneralPage::Install(*window);
         window->Form_Load();
         ASSERT_EQ(window->logic().phase(), InitialLogic::Phase::Shown);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -90,13 +96,14 @@ protected:
 
     std::unique_ptr<Form_Initial> window;
     SystemPage* page = nullptr;
+    GeneralPage* general = nullptr;
     int64_t seconds = 1'766'142'245;
     testsupport::TestClock clock{[this] { return seconds++; }};
 };
 
 }  // namespace
 
-TEST_F(SystemPageWindowTest, ThePageShowsTheWorkstationAndItsClockRunsDuringADragUntilTheTreeMovesOn) {
+TEST_F(SetupPagesWindowTest, ThePageShowsTheWorkstationAndItsClockRunsDuringADragUntilTheTreeMovesOn) {
     EXPECT_EQ(window->ShownPage(), 0);
     EXPECT_EQ(Row(0), "1.7.15.60607");
     EXPECT_EQ(Row(2), "Debian GNU/Linux 12 (bookworm)");
@@ -139,7 +146,7 @@ TEST_F(SystemPageWindowTest, ThePageShowsTheWorkstationAndItsClockRunsDuringADra
     ASSERT_TRUE(testsupport::WaitFor([&] { return Row(8) != stopped; }, 5s));
 }
 
-TEST_F(SystemPageWindowTest, EachPageNodeShowsItsFrameTheSystemPageFilledTheOthersEmpty) {
+TEST_F(SetupPagesWindowTest, EachPageNodeShowsItsFrameTheSystemPageFilledTheOthersEmpty) {
     struct Node {
         const char* key;
         int frame;
@@ -173,13 +180,14 @@ TEST_F(SystemPageWindowTest, EachPageNodeShowsItsFrameTheSystemPageFilledTheOthe
         EXPECT_EQ(window->Frame_Setting(node.frame)->isVisible(), true) << node.key;
     }
     EXPECT_EQ(window->Frame_Setting(0), page);
+    EXPECT_EQ(window->Frame_Setting(14), general);
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor) << "the hourglass went back";
     window->LoadFrame(-1);
     EXPECT_EQ(window->ShownPage(), -1);
     EXPECT_EQ(window->iCurrentPage(), 0);
 }
 
-TEST_F(SystemPageWindowTest, TheControlsEditTheWorkingCopyAndALanguageRecaptionsTheWindowAtOnce) {
+TEST_F(SetupPagesWindowTest, TheControlsEditTheWorkingCopyAndALanguageRecaptionsTheWindowAtOnce) {
     QLineEdit* name = page->Text1_fm0();
     EXPECT_EQ(name->maxLength(), 50);
     name->selectAll();
@@ -213,4 +221,32 @@ TEST_F(SystemPageWindowTest, TheControlsEditTheWorkingCopyAndALanguageRecaptions
     EXPECT_EQ(name->text(), "North Gate") << "the page was filled again from the working copy";
     EXPECT_TRUE(page->optStartUp(2)->isChecked());
     EXPECT_EQ(snaps->currentIndex(), 2);
+}
+
+TEST_F(SetupPagesWindowTest, TheOverviewIsDrawnAnewFromTheWorkingCopiesAtEachOpening) {
+    QTableWidget* events = general->Grid("Grid_Event");
+    ASSERT_NE(events, nullptr);
+    g_EventTriggerEdit[0].Mail_1 = kFlagTrue;  // an edit not saved yet
+    ClickNode("General Setting");
+    ASSERT_EQ(window->ShownPage(), 14);
+    ASSERT_GE(events->rowCount(), 1);
+    const auto cell = [events](int column) {
+        const QTableWidgetItem* item = events->item(0, column);
+        return item != nullptr ? item->text() : QString();
+    };
+    EXPECT_EQ(cell(0), "S1");
+    EXPECT_EQ(cell(1), "O");
+    EXPECT_GE(general->Grid("Grid_Screen")->rowCount(), 5);
+    EXPECT_NE(appPath_.LogText().find("the user and group grids are not part of this build"),
+              std::string::npos);
+
+    // Once the users page hands its fill over, it runs at each opening,
+    // before the summaries.
+    std::vector<std::string> order;
+    general->SetUserGrids([&] { order.push_back("users " + std::to_string(events->rowCount())); });
+    g_EventTriggerEdit[0].Mail_1 = 0;
+    ClickNode("Mail Config");
+    ClickNode("General Setting");
+    EXPECT_EQ(cell(1), "");
+    EXPECT_EQ(order.size(), 1u);
 }

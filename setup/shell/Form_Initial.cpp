@@ -30,6 +30,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <cstdio>
 #include <filesystem>
@@ -42,6 +43,8 @@ constexpr int32_t kInitialCaption = 570;
 constexpr int32_t kInitialWindowCaption = 320;
 constexpr const char* kInitialSkinFile = "Harlowe_Initial.gif";
 constexpr const char* kInitialPageSource = "Form_Initial - LoadFrame";
+// Marks the tree's node that holds the drop highlight.
+constexpr int kInitialDropRole = Qt::UserRole + 10;
 
 QRect InitialTwips(int left, int top, int width, int height) {
     return {left / kInitialTwips, top / kInitialTwips, width / kInitialTwips, height / kInitialTwips};
@@ -178,6 +181,7 @@ Form_Initial::Form_Initial(InitialLogic::Seams seams)
     tree_->setObjectName(QStringLiteral("Tree_Function_List"));
     tree_->setGeometry(kInitialTreePlace);
     tree_->setHeaderHidden(true);
+    tree_->viewport()->installEventFilter(this);
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (item != nullptr) navigator_.NodeClick(TreeSpecView::ItemKey(item));
     });
@@ -256,6 +260,35 @@ void Form_Initial::LoadFrame(int16_t page) {
 
 int Form_Initial::ShownPage() const {
     return pages_->isVisibleTo(this) ? pages_->currentIndex() : -1;
+}
+
+bool Form_Initial::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == tree_->viewport() && e->type() == QEvent::MouseButtonPress)
+        Tree_Function_List_MouseDown(static_cast<QMouseEvent*>(e)->position().toPoint());
+    return QWidget::eventFilter(watched, e);
+}
+
+void Form_Initial::Tree_Function_List_MouseDown(const QPoint& at) {
+    // Marks the node under the pointer, whatever the button; the selection
+    // and the page are the click's.
+    QTreeWidgetItem* under = tree_->itemAt(at);
+    for (QTreeWidgetItemIterator it(tree_); *it != nullptr; ++it) {
+        if (*it == under) {
+            QColor mark = palette().color(QPalette::Highlight);
+            mark.setAlpha(70);
+            (*it)->setBackground(0, mark);
+            (*it)->setData(0, kInitialDropRole, true);
+        } else if ((*it)->data(0, kInitialDropRole).toBool()) {
+            (*it)->setBackground(0, QBrush());
+            (*it)->setData(0, kInitialDropRole, QVariant());
+        }
+    }
+}
+
+QTreeWidgetItem* Form_Initial::DropHighlight() const {
+    for (QTreeWidgetItemIterator it(tree_); *it != nullptr; ++it)
+        if ((*it)->data(0, kInitialDropRole).toBool()) return *it;
+    return nullptr;
 }
 
 void Form_Initial::ShowPageTree() {

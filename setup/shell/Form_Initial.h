@@ -116,6 +116,9 @@ public:
     int ShownPage() const;
 
     QTreeWidget* Tree_Function_List() const { return tree_; }
+    // The node a press of any button last marked on the tree (its drop
+    // highlight); null after a press beside every node.
+    QTreeWidgetItem* DropHighlight() const;
     // The page tree for the login user's group, in the language in force.
     void ShowPageTree() override;
     // Every text of the window in the language in force (g_Language,
@@ -135,6 +138,7 @@ public:
     Form_Login* loginDialog() const { return login_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -159,6 +163,7 @@ private:
     void EndProgram(int code) override;
 
     void CaptionNamedControls();
+    void Tree_Function_List_MouseDown(const QPoint& at);
     void Frame_Setting_Prepare(QWidget* frame, int page);
 
     WorkingCopies copies_;

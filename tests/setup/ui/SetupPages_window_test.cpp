@@ -185,6 +185,17 @@ TEST_F(SetupPagesWindowTest, EachPageNodeShowsItsFrameTheSystemPageFilledTheOthe
     window->LoadFrame(-1);
     EXPECT_EQ(window->ShownPage(), -1);
     EXPECT_EQ(window->iCurrentPage(), 0);
+
+    // A press of any button marks the node under it and opens nothing; a
+    // press beside every node clears the mark.
+    QTreeWidget* tree = window->Tree_Function_List();
+    QTreeWidgetItem* mail = TreeSpecView::FindItem(tree, "Mail Config");
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(mail).center());
+    QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(mail).center());
+    EXPECT_EQ(window->DropHighlight(), mail);
+    EXPECT_EQ(window->iCurrentPage(), 0);
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, QPoint(5, tree->viewport()->height() - 3));
+    EXPECT_EQ(window->DropHighlight(), nullptr);
 }
 
 TEST_F(SetupPagesWindowTest, TheControlsEditTheWorkingCopyAndALanguageRecaptionsTheWindowAtOnce) {

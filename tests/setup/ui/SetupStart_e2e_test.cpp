@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -33,8 +34,10 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,4 +258,45 @@ TEST_F(SetupStartTest, MainViewerInTheTreeStartsTheInstallationsMainClientOnceAt
     int count = 0;
     while (std::getline(lines, line)) ++count;
     EXPECT_EQ(count, 1);
+}
+
+TEST_F(SetupStartTest, ASavedStartUpModeWritesTheAutostartEntryAndAFolderThatCannotTakeItFailsTheSave) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    const fs::path folder = fs::path(config) / "autostart";
+    const fs::path entry = folder / "Caddow Feltmark.desktop";
+    // A file where the folder belongs.
+    fs::create_directories(folder.parent_path());
+    std::ofstream(folder) << "not a folder";
+    const auto storedStartUp = [this] {
+        db::RowReader row(connection_, "SELECT bStartup FROM BasicDefault");
+        return row.Step() ? row.Column(0).ToText() : std::string("(no row)");
+    };
+    const std::string manual = storedStartUp();
+    Form_Initial& window = Begin();
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return window.isVisible(); }, 20s));
+
+    auto* automatic = window.findChild<QRadioButton*>(QStringLiteral("optStartUp(1)"));
+    ASSERT_NE(automatic, nullptr);
+    QTest::mouseClick(automatic, Qt::LeftButton);
+    ClickSetupNode(window, "Save");
+    Answer(511, QMessageBox::Yes);
+    Answer(797, QMessageBox::Ok);
+    EXPECT_EQ(storedStartUp(), manual) << "nothing of the save is stored";
+    EXPECT_TRUE(fs::is_regular_file(folder));
+
+    fs::remove(folder);
+    ClickSetupNode(window, "Save");
+    Answer(511, QMessageBox::Yes);
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return fs::exists(entry); }, 10s));
+    EXPECT_NE(storedStartUp(), manual);
+    std::ifstream text(entry);
+    const std::string written((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("Feltmark\""), std::string::npos) << written;
+
+    QTest::mouseClick(window.findChild<QRadioButton*>(QStringLiteral("optStartUp(0)")), Qt::LeftButton);
+    ClickSetupNode(window, "Save");
+    Answer(511, QMessageBox::Yes);
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return !fs::exists(entry); }, 10s));
+    EXPECT_EQ(storedStartUp(), manual);
 }

@@ -6,6 +6,7 @@
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "setup/shell/WorkingCopies.h"
+#include "tests/support/ManualTimer.h"
 #include "tests/support/TempAppPath.h"
 #include "tests/support/TestClock.h"
 
@@ -41,19 +42,6 @@ struct SystemFakeView final : SystemPageView {
     void Recaption() override { ++recaptions; }
 };
 
-struct SystemFakeTimer final : ITimerControl {
-    std::function<void()> tick;
-    int interval = 0;
-    bool running = false;
-    void Start(int ms, std::function<void()> onTick) override {
-        interval = ms;
-        tick = std::move(onTick);
-        running = true;
-    }
-    void Stop() override { running = false; }
-    bool Enabled() const override { return running; }
-};
-
 class SystemPageLogicTest : public testsupport::AppPathTest {
 protected:
     void SetUp() override {
@@ -73,7 +61,7 @@ protected:
         seams.info.diskGB = [this] { return disk; };
         seams.info.screens = [] { return int16_t{3}; };
         seams.timers = [this](const std::string&) {
-            auto made = std::make_unique<SystemFakeTimer>();
+            auto made = std::make_unique<testsupport::ManualTimer>();
             timer = made.get();
             return made;
         };
@@ -88,7 +76,7 @@ protected:
     }
 
     SystemFakeView view;
-    SystemFakeTimer* timer = nullptr;
+    testsupport::ManualTimer* timer = nullptr;
     std::unique_ptr<SystemPageLogic> logic;
     std::string os = "Debian GNU/Linux 12 (bookworm)";
     std::string cpu = "37%";

@@ -209,10 +209,11 @@ TEST_F(SetupStartTest, TheNameSavedFromTheSystemPageIsStoredAndAChangeLeftAtTheE
     ASSERT_EQ(window.ShownPage(), 0);
     const std::string before = StoredName();
 
-    TypeSystemName(window, "North Gate");
+    TypeSystemName(window, "North Gate 'B'");
     ClickSetupNode(window, "Save");
     Answer(511, QMessageBox::Yes);
-    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return StoredName() == "North Gate"; }, 10s)) << StoredName();
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return StoredName() == "North Gate 'B'"; }, 10s))
+        << StoredName();
     EXPECT_EQ(SystemLog(), (std::vector<std::string>{"Anonymous_Freeuser Open Harlowe",
                                                      "Anonymous_Freeuser Modify Setting of System"}));
     EXPECT_EQ(window.iCurrentPage(), 0);
@@ -225,8 +226,8 @@ TEST_F(SetupStartTest, TheNameSavedFromTheSystemPageIsStoredAndAChangeLeftAtTheE
     Answer(514, QMessageBox::No);
     ASSERT_TRUE(setupwindowtest::WaitFor(
         [&] { return window.Exit().CurrentPhase() == ExitFlow::Phase::Ended; }, 40s));
-    EXPECT_EQ(StoredName(), "North Gate");
-    EXPECT_NE(before, "North Gate");
+    EXPECT_EQ(StoredName(), "North Gate 'B'");
+    EXPECT_NE(before, "North Gate 'B'");
     EXPECT_EQ(SystemLog(), (std::vector<std::string>{"Anonymous_Freeuser Open Harlowe",
                                                      "Anonymous_Freeuser Modify Setting of System",
                                                      "Anonymous_Freeuser Close Harlowe"}));

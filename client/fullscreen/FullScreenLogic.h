@@ -29,6 +29,8 @@
 #pragma once
 
 #include "client/grid/LiveGridSeams.h"
+#include "client/grid/MonitorPanes.h"
+#include "client/grid/PaneChannels.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 
 #include <array>
@@ -54,36 +56,10 @@ inline constexpr int32_t kTextEventTrigger = 112;  // "Event Trigger"
 inline constexpr int32_t kTextConnecting = 113;    // "Connecting"
 inline constexpr int32_t kTextVideoLoss = 114;     // "Video Loss"
 
-// Where a pane lies in its window: as the layout computes it, in pixels and
-// single precision, unrounded (1366 / 3 stays 455.333...), and the whole
-// pixels the widget takes, each edge rounded once from its share of the
-// window so that the panes of a split meet without gap or overlap.
-struct PanePlace {
-    float left = 0;
-    float top = 0;
-    float width = 0;
-    float height = 0;
-    livegrid::PixelRect pixels;
-    bool operator==(const PanePlace&) const = default;
-};
-
-// What the logic asks of its window.
-class FullScreenView {
-public:
-    virtual ~FullScreenView() = default;
-    // Covers the monitor's rectangle (pixels of the virtual desktop).
-    virtual void PlaceWindow(const MonitorInfoItem& monitor) = 0;
-    // The window's width and height in whole pixels now.
-    virtual std::pair<int, int> WindowSize() const = 0;
-    virtual void TakeProgramIcon() = 0;
-    virtual void SetCaption(const std::string& caption) = 0;
-    virtual void PlacePane(int pane, const PanePlace& place) = 0;
-    virtual void ShowPane(int pane, bool visible) = 0;
-    // The members of a pane's display tile that the tiles' common seam
-    // (livegrid::ITilePane) leaves out.
-    virtual void SetOsdPosition(int pane, int32_t position) = 0;
-    virtual void SetOsdBkTrans(int pane, bool transparent) = 0;
-};
+// Where a pane lies and what the logic asks of its window: the same as for
+// the video walls.
+using PanePlace = livegrid::PanePlace;
+using FullScreenView = livegrid::MonitorWindowView;
 
 class FullScreenLogic {
 public:
@@ -180,8 +156,8 @@ public:
     std::vector<std::pair<int16_t, int16_t>> SEQStepList;
     int16_t iSEQPatternIndex = -1;
 
-    const PanePlace& Place(int pane) const { return m_places.at(size_t(pane)); }
-    bool Visible(int pane) const { return m_visible.at(size_t(pane)); }
+    const PanePlace& Place(int pane) const { return m_layout.Place(pane); }
+    bool Visible(int pane) const { return m_layout.Visible(pane); }
 
 private:
     void Log(const std::string& procedure, const std::string& description) const;
@@ -192,9 +168,6 @@ private:
     void ScreenLayout(int16_t Index);
     void FormInit();
     void WriteSystemLog(const std::string& text);
-    void DemoComponentLocation(int16_t iSplit, int16_t iVideo);
-    void Place(int pane, const PanePlace& place);
-    void Show(int pane, bool visible);
     // The connect call of a pane for GlobalChannel g.
     int32_t Connect(int pane, int32_t g);
     // The pane's connection-state caption style; its text is the caller's.
@@ -206,18 +179,13 @@ private:
 
     FullScreenView& m_view;
     Seams m_seams;
-    std::array<PanePlace, kPanes> m_places{};
-    std::array<bool, kPanes> m_visible{};
+    livegrid::MonitorPanes m_layout;
     // The local second of the last ten-minute mark reconnected at.
     int64_t m_lastReconnectMark = -1;
 };
 
-// Whether the login user's group may see GlobalChannel g (0 to 1023): its
-// level is not greater than the channel's.
-bool MayView(int32_t g);
-// A configured channel: its camera address is not empty.
-bool IsConfigured(int32_t g);
-// A cell's or a pattern item's channel: -1 or 0 to 1023.
-bool IsChannelValue(int32_t g);
+using livegrid::IsChannelValue;
+using livegrid::IsConfigured;
+using livegrid::MayView;
 
 }  // namespace fullscreen

@@ -12,8 +12,7 @@
 #pragma once
 
 #include "client/grid/FullscreenGrid.h"
-
-#include <QPointer>
+#include "client/grid/MonitorWindowSet.h"
 
 #include <functional>
 #include <string>
@@ -73,9 +72,7 @@ public:
 private:
     DravikSource m_dravik;
     Hooks m_hooks;
-    std::vector<QPointer<Form_FullScreen>> m_windows;
-    // Unloaded windows not yet deleted.
-    std::vector<QPointer<Form_FullScreen>> m_leaving;
+    livegrid::MonitorWindowSet<Form_FullScreen> m_windows;
 };
 
 }  // namespace fullscreen

@@ -15,9 +15,13 @@
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/HostStatusTransport.h"
+#include "client/wall/Form_VideoWall.h"
+#include "client/wall/WallWindows.h"
+#include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/host/Form_COM.h"
 #include "common/host/RealComponents.h"
 #include "common/runtime/Module_Log.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "session/VornControlCOM.h"
 #include "streaming/Dravik.h"
 
@@ -43,6 +47,16 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
         if (m_mainViewer) m_mainViewer->MonitorButtons().FullScreenClosed(index);
     };
     m_fullScreens = std::make_unique<fullscreen::FullScreenWindows>(m_dravik, std::move(fullScreenHooks));
+    // The video walls likewise log their opening; a wall the running wall
+    // sequence rotates takes no mouse commands while the console is open.
+    wall::WallWindows::Hooks wallHooks;
+    wallHooks.mainViewerSystemLogRec = [this](const std::string& text) {
+        return MainViewerSystemLogRec(text);
+    };
+    wallHooks.opened = [this] { Loaded(wall::WallWindowLogic::kFormName); };
+    wallHooks.wallSequenceRunning = [this] { return m_service.Timer(ServiceTimer::Timer_VW_SEQ).isActive(); };
+    wallHooks.popupPaneMenu = [this](const wall::WallPaneMenu& menu, QPoint at) { PopupWallMenu(menu, at); };
+    m_walls = std::make_unique<wall::WallWindows>(m_dravik, std::move(wallHooks));
     // The main viewer's reset grid lists the service window's events that
     // await reset and resets them there.
     m_model.SetResetSource(
@@ -115,8 +129,10 @@ ClientWindows::~ClientWindows() {
     UnloadPlayBack();
     UnloadEventMonitor();
     UnloadEMapMonitor();
+    m_walls->UnloadAll();
     m_fullScreens->UnloadAll();
     UnloadMainViewer();
+    m_walls.reset();
     m_fullScreens.reset();
     // The service window outlives the tiles that kept its pending flag.
     m_service.Snapshots().SetPendingFlag({}, {});
@@ -176,6 +192,10 @@ void ClientWindows::OpenWindow(StartupWindow which, int16_t index, int16_t mode)
     }
     if (which == StartupWindow::FullScreen) {
         m_fullScreens->Open(index, mode);
+        return;
+    }
+    if (which == StartupWindow::VideoWall) {
+        m_walls->Open(index - 1);
         return;
     }
     if (which != StartupWindow::MainViewer) {
@@ -345,9 +365,11 @@ std::vector<std::string> ClientWindows::LoadedWindows() {
     // The event monitor can unload itself (its return button), so whether it
     // is open is asked of the window rather than kept in the list.
     std::vector<std::string> loaded;
-    for (const std::string& name : m_loaded)
-        if (name != fullscreen::FullScreenLogic::kFormName || m_fullScreens->AnyLoaded())
-            loaded.push_back(name);
+    for (const std::string& name : m_loaded) {
+        if (name == fullscreen::FullScreenLogic::kFormName && !m_fullScreens->AnyLoaded()) continue;
+        if (name == wall::WallWindowLogic::kFormName && !m_walls->AnyLoaded()) continue;
+        loaded.push_back(name);
+    }
     if (eventMonitor()) loaded.emplace_back(eventmonitor::EventMonitorModel::kFormName);
     if (eMapMonitor()) loaded.emplace_back(emap::EMapMonitorLogic::kFormName);
     if (playBack()) loaded.emplace_back(playback::PlayBackLogic::kFormName);
@@ -372,12 +394,16 @@ void ClientWindows::UnloadWindow(const std::string& name) {
     } else if (name == fullscreen::FullScreenLogic::kFormName) {
         Unloaded(name);
         m_fullScreens->UnloadAll();
+    } else if (name == wall::WallWindowLogic::kFormName) {
+        Unloaded(name);
+        m_walls->UnloadAll();
     }
 }
 
 void ClientWindows::EnableWindow(const std::string& name, int16_t index, bool enabled) {
     if (name == "Form_MainViewer" && m_mainViewer) m_mainViewer->setEnabled(enabled);
     if (name == fullscreen::FullScreenLogic::kFormName) m_fullScreens->EnableWindow(index, enabled);
+    if (name == wall::WallWindowLogic::kFormName) m_walls->EnableWindow(index, enabled);
     if (name == eventmonitor::EventMonitorModel::kFormName && eventMonitor())
         eventMonitor()->setEnabled(enabled);
     if (name == emap::EMapMonitorLogic::kFormName && eMapMonitor()) eMapMonitor()->setEnabled(enabled);
@@ -394,8 +420,8 @@ void ClientWindows::ChangeLanguage(const std::string& name) {
 }
 
 void ClientWindows::SetCaption(const std::string& name, int16_t index, const std::string& caption) {
-    // The video-wall windows are stand-ins that never open.
     if (name == fullscreen::FullScreenLogic::kFormName) m_fullScreens->SetCaption(index, caption);
+    if (name == wall::WallWindowLogic::kFormName) m_walls->SetCaption(index, caption);
 }
 
 void ClientWindows::OpenMainViewer() {
@@ -405,5 +431,22 @@ void ClientWindows::OpenMainViewer() {
 }
 
 void ClientWindows::OpenVideoWall(int16_t wall) {
-    m_standIns.OpenWindow(StartupWindow::VideoWall, static_cast<int16_t>(wall + 1), 0);
+    m_walls->Open(wall);
+}
+
+void ClientWindows::PopupWallMenu(const wall::WallPaneMenu& menu, const QPoint& at) {
+    // The menu's own commands (the digital PTZ switch) act on the pane the
+    // service window remembers for its wall menu.
+    m_service.Logic().iVideoWallSelCH = menu.pane;
+    ServiceMenus& menus = m_service.Menus();
+    if (menu.wall >= 0 && size_t(menu.wall) < g_ScreenVideoWall.size())
+        menus.mnu_VideoWall_display->setText(
+            QString::fromStdString(Module_PublicFunction::GetLangText(wall::kTextVideoWall) + " " +
+                                   std::to_string(g_ScreenVideoWall[size_t(menu.wall)])));
+    menus.mnu_Channelinfo->setText(QString::fromStdString(menu.channelInfo));
+    menus.mnu_Channelinfo->setVisible(menu.hasChannel);
+    menus.mnu_DigiPTZ->setEnabled(menu.hasChannel);
+    menus.mnu_DigiPTZ->setChecked(menu.digiPtzOn);
+    // Shown without a loop of its own: the caller returns at once.
+    menus.mnu_VideoWall.popup(at);
 }

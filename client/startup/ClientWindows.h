@@ -1,6 +1,7 @@
 // The windows the start-up opens, as this build has them: the real service
 // window, event actions, main viewer (whose reset grid lists the service
-// window's events awaiting reset), full-screen windows and event monitor,
+// window's events awaiting reset), full-screen windows, video walls and
+// event monitor,
 // the real sender window, and stand-ins (StandInWindows) for the other main
 // windows. It is
 // also the service window's view of the program's windows (ShellWindows):
@@ -51,6 +52,11 @@ class DravikControl;
 namespace fullscreen {
 class FullScreenWindows;
 }
+namespace wall {
+class WallWindows;
+struct WallPaneMenu;
+}  // namespace wall
+class QPoint;
 
 class ClientWindows final : public StartupWindows,
                             public ShellWindows,
@@ -119,6 +125,8 @@ public:
 
     // The full-screen windows, one per monitor.
     fullscreen::FullScreenWindows& fullScreens() { return *m_fullScreens; }
+    // The video wall windows, one per wall.
+    wall::WallWindows& walls() { return *m_walls; }
 
     // The clock whose seconds time the event monitor's shows from its next
     // opening on (the process clock when null).
@@ -133,6 +141,8 @@ private:
     void ShowMainViewer();
     void Loaded(const std::string& name);
     void Unloaded(const std::string& name);
+    // A wall pane's pop-up: the service window's wall menu at the pointer.
+    void PopupWallMenu(const wall::WallPaneMenu& menu, const QPoint& at);
 
     Form_Service& m_service;
     std::vector<std::string> m_loaded;
@@ -142,6 +152,7 @@ private:
     mainviewer::MainViewerModel m_model;
     std::unique_ptr<Form_MainViewer> m_mainViewer;
     std::unique_ptr<fullscreen::FullScreenWindows> m_fullScreens;
+    std::unique_ptr<wall::WallWindows> m_walls;
     // The event monitor deletes itself when it closes.
     QPointer<Form_EventMonitor> m_eventMonitor;
     // The e-map window deletes itself when it closes.

@@ -1,12 +1,12 @@
 #include "client/emap/EMapAlarms.h"
 
 #include "client/emap/EMapMonitorLogic.h"
-#include "client/service/LoadGuard.h"
 #include "client/startup/StartupGlobals.h"
 #include "common/config/Module_DB_Access_EMap.h"
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "display/PellionCtrl.h"
 #include "platform/rt/Clock.h"
 #include "streaming/DravikControl.h"

@@ -2,11 +2,11 @@
 
 #include "client/monitor/EventMonitorLayout.h"
 #include "client/monitor/EventMonitorView.h"
-#include "client/service/LoadGuard.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/config/Module_DB_Access_SystemLog.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"

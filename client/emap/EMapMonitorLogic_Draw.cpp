@@ -6,10 +6,10 @@
 #include "client/emap/EMapMonitorLogic.h"
 
 #include "client/emap/EMapTree.h"
-#include "client/service/LoadGuard.h"
 #include "common/config/Module_DB_Access_EMap.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "streaming/DravikControl.h"
 

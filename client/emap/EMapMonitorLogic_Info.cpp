@@ -5,8 +5,8 @@
 #include "client/emap/EMapMonitorLogic.h"
 
 #include "client/monitor/EventKinds.h"
-#include "client/service/LoadGuard.h"
 #include "common/config/Module_DB_Access_EMap.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "streaming/DravikControl.h"
 

@@ -8,6 +8,13 @@
 using fullscreen::FullScreenLogic;
 using fullscreen::kPanes;
 
+namespace {
+
+// The tiles' button code of the right button.
+constexpr short kRightButton = 2;
+
+}  // namespace
+
 Form_FullScreen::Form_FullScreen(dravik::DravikControl& dravik, Hooks hooks)
     : MonitorWindow(FullScreenLogic::kFormName, kPanes, dravik), m_hooks(std::move(hooks)) {
     FullScreenLogic::Seams seams;
@@ -43,6 +50,20 @@ void Form_FullScreen::WireTile(int pane) {
             [this, index](int channel) { m_logic->Video_OnVideoLoss(index, channel); });
     connect(tile, &pellion::CPellionCtrl::OnVideoReturn, this,
             [this, index](int channel) { m_logic->Video_OnVideoReturn(index, channel); });
+    connect(tile, &pellion::CPellionCtrl::MouseDown, this,
+            [this, index, tile](short button, short, int x, int y) {
+                // The right button alone; the other buttons belong to mouse PTZ.
+                if (button == kRightButton && m_hooks.paneMenu)
+                    m_hooks.paneMenu(index, tile->mapToGlobal(QPoint(x, y)));
+            });
+    connect(tile, &pellion::CPellionCtrl::OnIMDetectStart, this,
+            [this, index](int channel, int mode, int time) {
+                m_logic->Video_OnIMDetectStart(index, channel, mode, time);
+            });
+    connect(tile, &pellion::CPellionCtrl::OnIMDetect, this,
+            [this, index](int channel, int mode, int peak, int peakTime, int count, int start) {
+                m_logic->Video_OnIMDetect(index, channel, mode, peak, peakTime, count, start);
+            });
 }
 
 void Form_FullScreen::Form_Load() {

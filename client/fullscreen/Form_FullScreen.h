@@ -7,12 +7,14 @@
 // tile, its streams the component host's streaming control.
 //
 // Its owner (FullScreenWindows) loads, binds, shows and unloads it; a
-// request to close it from the window system unloads it through the owner.
+// request to close it from the window system unloads it through the owner,
+// and a right click on a pane opens the service window's pop-up through it.
 #pragma once
 
 #include "client/fullscreen/FullScreenLogic.h"
 #include "client/grid/MonitorWindow.h"
 
+#include <QPoint>
 #include <QTimer>
 
 #include <functional>
@@ -32,6 +34,9 @@ public:
         std::function<void(bool stop)> mainViewerVideoStop;
         // The window system asked the window to close.
         std::function<void()> closeRequested;
+        // The right button went down on pane `pane` at `at` (global pixels):
+        // the service window's pop-up opens there.
+        std::function<void(int pane, const QPoint& at)> paneMenu;
     };
 
     Form_FullScreen(dravik::DravikControl& dravik, Hooks hooks);

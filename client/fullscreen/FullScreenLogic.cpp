@@ -2,7 +2,6 @@
 // default channels of an empty window, and its unload.
 #include "client/fullscreen/FullScreenLogic.h"
 
-#include "client/service/LoadGuard.h"
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/config/Module_DB_Access_FullScreen.h"
@@ -11,6 +10,7 @@
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/modTimeZone.h"
@@ -35,7 +35,10 @@ FullScreenLogic::FullScreenLogic(FullScreenView& view, Seams seams)
     : m_view(view),
       m_seams(std::move(seams)),
       m_layout(kPanes, view,
-               [this](const std::string& procedure, const std::string& d) { Log(procedure, d); }) {}
+               [this](const std::string& procedure, const std::string& d) { Log(procedure, d); }),
+      m_tileEvents(
+          view, m_layout, [this](int pane) -> livegrid::ITilePane& { return Pane(pane); },
+          [this](int16_t pane) { CheckOSD(pane); }) {}
 
 void FullScreenLogic::Log(const std::string& procedure, const std::string& description) const {
     livegrid::LogUnder(kFormName, m_seams.log, procedure, description);
@@ -65,6 +68,12 @@ livegrid::ITilePane& FullScreenLogic::Pane(int pane) const {
 livegrid::ILiveStreams& FullScreenLogic::Streams() const {
     if (!m_seams.streams) throw std::logic_error("no streaming control");
     return *m_seams.streams;
+}
+
+void FullScreenLogic::DisconnectPane(int pane) {
+    if (pane < 0 || pane >= kPanes)
+        throw std::out_of_range("pane " + std::to_string(pane) + " lies outside 0-63");
+    Streams().DisconnectVideo(pane);
 }
 
 // ---------------------------------------------------------------- load

@@ -126,15 +126,41 @@ public:
 
     // ---- the tiles' events
     void Video_OnConnectionStatus(int16_t Index, int32_t lChannelIndex, int32_t lStatus);
-    void Video_OnVideoLoss(int16_t Index, int32_t lChannelIndex);
-    void Video_OnVideoReturn(int16_t Index, int32_t lChannelIndex);
+    // As a video wall handles them (livegrid::MonitorTileEvents): the state
+    // text of a video loss; when the video returns, that text goes and the
+    // pane's caption is written again (CheckOSD); a detection on the pane's
+    // stream begins (a red frame) and is reported (the frame goes), a pane
+    // without a channel left alone.
+    void Video_OnVideoLoss(int16_t Index, int32_t) { m_tileEvents.Video_OnVideoLoss(Index); }
+    void Video_OnVideoReturn(int16_t Index, int32_t) { m_tileEvents.Video_OnVideoReturn(Index); }
+    void Video_OnIMDetectStart(int16_t Index, int32_t, int32_t, int32_t) {
+        m_tileEvents.Video_OnIMDetectStart(Index);
+    }
+    void Video_OnIMDetect(int16_t Index, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+        m_tileEvents.Video_OnIMDetect(Index);
+    }
 
-    // ---- on-screen texts
+    // ---- on-screen texts (FullScreenLogic_Captions.cpp)
     // Sets the flag of one GlobalChannel, or of all for a negative one; draws nothing.
     void OSDOnOff(int16_t iCHIndex, bool bOn);
-    // The captions of every pane, and of one (see FullScreenLogic_Captions.cpp).
+    // The caption and its style of every pane, and of one, from its cell:
+    // an empty cell shows its pane number in grey at the centre; a channel
+    // whose flag is off shows nothing; one whose flag is on its channel
+    // caption in the cell's size and colour. Never logged: a step that
+    // cannot be done is passed over.
     void UpdateOSDonVideo();
     void UpdateOSDonInSingleVideo(int16_t Index);
+
+    // ---- what the pop-up menus reach of the window
+    // The pane's display tile; throws for a pane outside 0-63.
+    livegrid::ITilePane& Pane(int pane) const;
+    // The window's cells (g_FullScreenInfo) and pane states
+    // (g_FullScreenTileState); throw for a window without them.
+    FullScreenInfo& Cells() const;
+    FullScreenTileState& Tiles() const;
+    void SetPaneOsdPosition(int pane, int32_t position) { m_view.SetOsdPosition(pane, position); }
+    // Stops the pane's stream.
+    void DisconnectPane(int pane);
 
     // ---- default channels
     // The configured channels in recorder and channel order, each once, in
@@ -161,9 +187,6 @@ public:
 
 private:
     void Log(const std::string& procedure, const std::string& description) const;
-    FullScreenInfo& Cells() const;
-    FullScreenTileState& Tiles() const;
-    livegrid::ITilePane& Pane(int pane) const;
     livegrid::ILiveStreams& Streams() const;
     void ScreenLayout(int16_t Index);
     void FormInit();
@@ -172,20 +195,35 @@ private:
     int32_t Connect(int pane, int32_t g);
     // The pane's connection-state caption style; its text is the caller's.
     void SetStatusOSDStyle(int16_t Index);
-    // One tenth of the pane's height, as the status texts are sized.
-    int32_t StatusTextSize(int pane) const;
+    // The caption of the pane's cell again when its tile shows a channel
+    // whose flag is on; an empty text when the flag is off.
     void CheckOSD(int16_t Index);
-    void PrintOSD(int16_t Index, int32_t channel);
+    // sOnText or sOffText by the flag of the channel the tile shows.
+    void PrintOSD(int16_t Index, const std::string& sOnText, const std::string& sOffText);
+    // The pane's text size by a size code (any other code: unchanged), then
+    // its text and background colours.
+    void SetOSDSizeColor(int16_t Index, int16_t size, int32_t R, int32_t G, int32_t B, int32_t BkR,
+                         int32_t BkG, int32_t BkB);
+    // One pane's part of the updates.
+    void WritePaneOsd(int pane);
 
     FullScreenView& m_view;
     Seams m_seams;
     livegrid::MonitorPanes m_layout;
+    livegrid::MonitorTileEvents m_tileEvents;
     // The local second of the last ten-minute mark reconnected at.
     int64_t m_lastReconnectMark = -1;
 };
 
+using livegrid::ApplyOsdColour;
+using livegrid::ApplyOsdSize;
 using livegrid::IsChannelValue;
 using livegrid::IsConfigured;
 using livegrid::MayView;
+
+// The channel caption of GlobalChannel g (0 to 1023; throws for any
+// other): "NVR # " recorder number, " Video : " channel number, " [ ", the
+// channel's name, " ] ".
+std::string ChannelCaption(int32_t g);
 
 }  // namespace fullscreen

@@ -4,12 +4,12 @@
 // events write the stream's state into the pane.
 #include "client/fullscreen/FullScreenLogic.h"
 
-#include "client/service/LoadGuard.h"
 #include "client/startup/StartupGlobals.h"
 #include "common/config/Module_DB_Access_FullScreen.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/PatternInfo.h"
 #include "platform/rt/Clock.h"
@@ -101,7 +101,7 @@ void FullScreenLogic::PatternVideo_Connect(const std::string& sPatternName) {
             Pane(i).SetlCurrentChannel(g);
             if (g == -1 || !IsConfigured(g)) return;
             if (MayView(g)) Tiles().TileChannel[size_t(i)] = g;
-            PrintOSD(int16_t(i), g);
+            PrintOSD(int16_t(i), ChannelCaption(g), "");
         });
     }
 }
@@ -212,30 +212,9 @@ void FullScreenLogic::Video_OnConnectionStatus(int16_t Index, int32_t, int32_t l
     });
 }
 
-void FullScreenLogic::Video_OnVideoLoss(int16_t Index, int32_t) {
-    const LoadGuard step([this](const std::string& d) { Log("Video_OnVideoLoss", d); });
-    step([&] { Pane(Index).SetsOsdString(Module_PublicFunction::GetLangText(kTextVideoLoss)); });
-    step([&] { m_view.SetOsdPosition(Index, 4); });
-    step([&] { Pane(Index).SetlOsdSize(StatusTextSize(Index)); });
-    step([&] { m_view.SetOsdBkTrans(Index, true); });
-    step([&] { Pane(Index).SetOsdColor(255, 0, 0, -1, -1, -1); });
-}
-
-void FullScreenLogic::Video_OnVideoReturn(int16_t Index, int32_t) {
-    const LoadGuard step([this](const std::string& d) { Log("Video_OnVideoReturn", d); });
-    step([&] { Pane(Index).SetsOsdString(""); });
-    step([&] { CheckOSD(Index); });
-}
-
-int32_t FullScreenLogic::StatusTextSize(int pane) const {
-    return livegrid::StatusTextSize(Place(pane));
-}
-
 // No handling of its own: an error reaches the caller.
 void FullScreenLogic::SetStatusOSDStyle(int16_t Index) {
-    m_view.SetOsdPosition(Index, 4);
-    Pane(Index).SetlOsdSize(StatusTextSize(Index));
-    Pane(Index).SetOsdColor(255, 0, 0, -1, -1, -1);
+    m_tileEvents.StatusStyle(Index);
     Pane(Index).DrawVideoBorder(-1, -1, -1);
 }
 

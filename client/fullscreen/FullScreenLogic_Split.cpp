@@ -4,7 +4,7 @@
 // lay theirs out (livegrid::MonitorPanes).
 #include "client/fullscreen/FullScreenLogic.h"
 
-#include "client/service/LoadGuard.h"
+#include "common/runtime/LoadGuard.h"
 
 namespace fullscreen {
 

@@ -49,6 +49,9 @@ bool FullScreenWindows::Open(int index, int16_t mode) {
             if (!stop && m_hooks.closed) m_hooks.closed(index);
         };
         hooks.closeRequested = [this, index] { Unload(index); };
+        hooks.paneMenu = [this, index](int pane, const QPoint& at) {
+            if (m_hooks.paneMenu) m_hooks.paneMenu(index, pane, at);
+        };
         window = new Form_FullScreen(*dravik, std::move(hooks));
         m_windows.Keep(index, window);
         window->Form_Load();

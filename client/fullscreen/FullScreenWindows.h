@@ -14,6 +14,8 @@
 #include "client/grid/FullscreenGrid.h"
 #include "client/grid/MonitorWindowSet.h"
 
+#include <QPoint>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +40,9 @@ public:
         // main viewer's tiles take the monitor back (the monitor buttons'
         // FullScreenClosed).
         std::function<void(int index)> closed;
+        // The right button went down on pane `pane` of window `index` at
+        // `at` (global pixels).
+        std::function<void(int index, int pane, const QPoint& at)> paneMenu;
     };
 
     FullScreenWindows(DravikSource dravik, Hooks hooks);

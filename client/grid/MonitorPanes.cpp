@@ -1,10 +1,12 @@
 #include "client/grid/MonitorPanes.h"
 
-#include "client/service/LoadGuard.h"
+#include "client/service/ServiceMenuTables.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/config/Module_DB_Access_SystemLog.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_Log.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/modTimeZone.h"
 
 #include <cmath>
@@ -40,10 +42,12 @@ void MonitorPanes::Show(int pane, bool visible) {
     m_view.ShowPane(pane, visible);
 }
 
+void MonitorPanes::Log(const std::string& procedure, const std::string& description) const {
+    if (m_log) m_log(procedure, description);
+}
+
 void MonitorPanes::ChangePosition(int16_t split, int16_t pane, int width, int height) {
-    const LoadGuard step([this](const std::string& d) {
-        if (m_log) m_log("ChangePosition", d);
-    });
+    const LoadGuard step([this](const std::string& d) { Log("ChangePosition", d); });
     for (int i = 0; i < Count(); ++i) step([&] { Show(i, split == 1 ? i == pane : i < split); });
     step([&] { DemoComponentLocation(split, pane, width, height); });
 }
@@ -51,9 +55,7 @@ void MonitorPanes::ChangePosition(int16_t split, int16_t pane, int width, int he
 void MonitorPanes::DemoComponentLocation(int16_t split, int16_t pane, int width, int height) {
     const SplitRow* row = SplitLayout(split);
     if (!row) return;
-    const LoadGuard step([this](const std::string& d) {
-        if (m_log) m_log("DemoComponentLocation", d);
-    });
+    const LoadGuard step([this](const std::string& d) { Log("DemoComponentLocation", d); });
     if (split == 1) {
         step([&] { Place(pane, PlaceOf(*row, 0, width, height)); });
         return;
@@ -72,6 +74,60 @@ void ShowPaneNumber(MonitorWindowView& view, ITilePane& tile, int pane) {
     view.SetOsdBkTrans(pane, true);
     tile.SetOsdColor(30, 30, 30, -1, -1, -1);
     tile.SetsOsdString(std::to_string(pane + 1));
+}
+
+bool ApplyOsdSize(ITilePane& pane, int16_t code) {
+    if (code < 0 || size_t(code) >= ServiceMenuTables::kOsdSizePoints.size()) return false;
+    pane.SetlOsdSize(ServiceMenuTables::kOsdSizePoints[size_t(code)]);
+    return true;
+}
+
+bool ApplyOsdColour(ITilePane& pane, int16_t code) {
+    if (code < 0 || size_t(code) >= ServiceMenuTables::kOsdColours.size()) return false;
+    const ServiceMenuTables::Rgb c = ServiceMenuTables::kOsdColours[size_t(code)];
+    pane.SetOsdColor(c.r, c.g, c.b, -1, -1, -1);
+    return true;
+}
+
+// ---------------------------------------------------------------- MonitorTileEvents
+
+void MonitorTileEvents::Frame(const char* procedure, int16_t Index, int32_t r, int32_t g, int32_t b) const {
+    const LoadGuard step([this, procedure](const std::string& d) { m_layout.Log(procedure, d); });
+    step([&] {
+        ITilePane& pane = m_pane(Index);
+        if (pane.lCurrentChannel() == -1) return;
+        pane.DrawVideoBorder(r, g, b);
+    });
+}
+
+void MonitorTileEvents::Video_OnIMDetectStart(int16_t Index) const {
+    Frame("Video_OnIMDetectStart", Index, 255, 0, 0);
+}
+
+void MonitorTileEvents::Video_OnIMDetect(int16_t Index) const {
+    Frame("Video_OnIMDetect", Index, -1, -1, -1);
+}
+
+void MonitorTileEvents::Video_OnVideoReturn(int16_t Index) const {
+    const LoadGuard step([this](const std::string& d) { m_layout.Log("Video_OnVideoReturn", d); });
+    step([&] { m_pane(Index).SetsOsdString(""); });
+    step([&] {
+        if (m_checkOsd) m_checkOsd(Index);
+    });
+}
+
+void MonitorTileEvents::Video_OnVideoLoss(int16_t Index) const {
+    const LoadGuard step([this](const std::string& d) { m_layout.Log("Video_OnVideoLoss", d); });
+    step([&] { StatusStyle(Index); });
+    step([&] { m_view.SetOsdBkTrans(Index, true); });
+    step([&] { m_pane(Index).SetsOsdString(Module_PublicFunction::GetLangText(kTextVideoLoss)); });
+}
+
+void MonitorTileEvents::StatusStyle(int16_t Index) const {
+    m_view.SetOsdPosition(Index, 4);
+    ITilePane& pane = m_pane(Index);
+    pane.SetlOsdSize(StatusTextSize(m_layout.Place(Index)));
+    pane.SetOsdColor(255, 0, 0, -1, -1, -1);
 }
 
 void LogUnder(const char* formName, const FormLogFn& log, const std::string& procedure,

@@ -2,7 +2,8 @@
 // full-screen windows and the video walls) share below both: the view a
 // window's logic drives, the split layout of its panes (which show, and
 // where they lie at exact fractions of the window), the pane looks that
-// both write, and the window's opening line in the system log.
+// both write, the tile events both handle alike, and the window's opening
+// line in the system log.
 //
 //   MonitorPanes panes(64, view, log);      // pane 0 shown, the others hidden
 //   panes.ChangePosition(16, 0, 1920, 1080);  // panes 0-15 shown and placed
@@ -77,6 +78,8 @@ public:
 
     const PanePlace& Place(int pane) const { return m_places.at(size_t(pane)); }
     bool Visible(int pane) const { return m_visible.at(size_t(pane)) != 0; }
+    // One line of the window's log (the `log` it was made with).
+    void Log(const std::string& procedure, const std::string& description) const;
 
 private:
     void DemoComponentLocation(int16_t split, int16_t pane, int width, int height);
@@ -96,6 +99,52 @@ int32_t StatusTextSize(const PanePlace& place);
 // The look of a pane without a picture: its number (pane + 1) in grey at
 // the centre, 24 points, on a transparent background.
 void ShowPaneNumber(MonitorWindowView& view, ITilePane& tile, int pane);
+
+// The tile's text size by an OSD size code (ServiceMenuTables), its text
+// colour (on no background) by an OSD colour code; false, and the tile
+// unchanged, for a code outside the tables.
+bool ApplyOsdSize(ITilePane& pane, int16_t code);
+bool ApplyOsdColour(ITilePane& pane, int16_t code);
+
+// The tile events a full-screen window and a video wall handle alike. A
+// detection beginning on a pane's stream frames the pane in red and its
+// report takes the frame away (a pane without a channel is left alone);
+// when a pane's video returns, its state text goes and the window writes
+// the pane's caption again by its own rule; a video loss writes text 114
+// in the state texts' look on a transparent background. Each step is
+// guarded: a failing one is one line of the window's log (its layout's)
+// under the handler's name, and the next runs.
+class MonitorTileEvents {
+public:
+    // The pane's display tile; throws for a pane the window lacks.
+    using PaneFn = std::function<ITilePane&(int pane)>;
+    // The window's caption of the pane after its video returned.
+    using CheckOsdFn = std::function<void(int16_t pane)>;
+
+    static constexpr int32_t kTextVideoLoss = 114;  // "Video Loss"
+
+    // `view` and `layout` are the window's and outlive this.
+    MonitorTileEvents(MonitorWindowView& view, const MonitorPanes& layout, PaneFn pane, CheckOsdFn checkOsd)
+        : m_view(view), m_layout(layout), m_pane(std::move(pane)), m_checkOsd(std::move(checkOsd)) {}
+
+    void Video_OnIMDetectStart(int16_t Index) const;
+    void Video_OnIMDetect(int16_t Index) const;
+    void Video_OnVideoReturn(int16_t Index) const;
+    void Video_OnVideoLoss(int16_t Index) const;
+
+    // The state texts' look: position 4, red, a tenth of the pane's height
+    // (StatusTextSize). No handling of its own: an error reaches the caller.
+    void StatusStyle(int16_t Index) const;
+
+private:
+    // The pane's frame in that colour (-1s: none) while it shows a channel.
+    void Frame(const char* procedure, int16_t Index, int32_t r, int32_t g, int32_t b) const;
+
+    MonitorWindowView& m_view;
+    const MonitorPanes& m_layout;
+    PaneFn m_pane;
+    CheckOsdFn m_checkOsd;
+};
 
 // One line of a window's log under the source "<form> - <procedure>":
 // through `log`, or into the system log when it is empty.

@@ -2,7 +2,6 @@
 
 #include "client/monitor/EventKinds.h"
 #include "client/monitor/EventMonitorTexts.h"
-#include "client/service/LoadGuard.h"
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/command/Module_XML.h"
@@ -15,6 +14,7 @@
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"

@@ -2,10 +2,10 @@
 
 #include "client/playback/PlayBackTransport.h"
 #include "client/playback/PlaybackTimeBar.h"
-#include "client/service/LoadGuard.h"
 #include "client/service/RecorderTimeZones.h"
 #include "client/viewer/EventLists.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/modTimeZone.h"
 #include "streaming/DravikControl.h"

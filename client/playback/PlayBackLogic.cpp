@@ -2,7 +2,6 @@
 
 #include "client/grid/TileIcons.h"
 #include "client/monitor/EventMonitorLayout.h"
-#include "client/service/LoadGuard.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
@@ -10,6 +9,7 @@
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"

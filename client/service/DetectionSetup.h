@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "client/service/LoadGuard.h"
+#include "common/runtime/LoadGuard.h"
 
 // What the set-up asks of the streaming control (and of the event intake's
 // motion-cell writer), with the arguments the calls pass.

@@ -1,8 +1,8 @@
 #include "client/service/ExitSequence.h"
 
-#include "client/service/LoadGuard.h"
 #include "client/service/ServiceShellSeams.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 

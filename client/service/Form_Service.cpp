@@ -13,7 +13,6 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "client/events/EventActions.h"
 #include "client/events/MotionRegions.h"
 #include "client/service/TrayMenuActions.h"
 #include "client/service/TrayShell.h"
@@ -22,6 +21,7 @@
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/host/Form_COM.h"
 #include "common/host/RealComponents.h"
+#include "common/notify/EventActions.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Storage.h"
@@ -363,7 +363,7 @@ int32_t Form_Service::PopupHeight() {
 }
 
 void Form_Service::CreateSubMenu() {
-    // The channel submenus are built by the full-screen pop-up's own part.
+    m_paneMenus.CreateSubMenu();
 }
 
 void Form_Service::CompleteFullscreenMenu() {

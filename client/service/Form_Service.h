@@ -35,6 +35,7 @@
 #include "client/events/RecorderTriggers.h"
 #include "client/events/ServiceHousekeeping.h"
 #include "client/popup/Form_Popup.h"
+#include "client/service/PaneMenus.h"
 #include "client/service/ServiceLogic.h"
 #include "client/service/ServiceMenus.h"
 #include "client/snapshot/SnapshotService.h"
@@ -161,6 +162,8 @@ public:
     RetentionPass& Retention() { return m_retention; }
     DiscoveryNotice& Discovery() { return m_discovery; }
     ServiceMenus& Menus() { return m_menus; }
+    // The pop-ups of the full-screen windows' and the walls' panes.
+    PaneMenus& PanePopups() { return m_paneMenus; }
     TrayIcon& Tray() { return m_tray; }
     const QTimer& Timer(ServiceTimer timer) const { return m_timers[static_cast<std::size_t>(timer)]; }
     // The main viewer's tiles run the manual-record timer.
@@ -254,6 +257,7 @@ private:
     dravik::DravikControl* m_dravik = nullptr;
     TrayMenuActions* m_actions = nullptr;
     ServiceLogic m_logic;
+    PaneMenus m_paneMenus{m_menus, m_logic.iFullScreenSelCH, m_logic.iVideoWallSelCH};
     // The recorder checks and synchronisation steps (client/events).
     AliveSockets m_aliveSockets;
     QTimer m_chkWinsock;

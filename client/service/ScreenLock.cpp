@@ -1,10 +1,10 @@
 #include "client/service/ScreenLock.h"
 
-#include "client/service/LoadGuard.h"
 #include "client/service/ServiceShellSeams.h"
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "platform/rt/Clock.h"
 
 #include <array>

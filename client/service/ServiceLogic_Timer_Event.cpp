@@ -2,10 +2,10 @@
 #include "client/service/ServiceLogic.h"
 
 #include "client/events/StartTimeQuery.h"
-#include "client/service/LoadGuard.h"
 #include "common/command/Form_COM.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/startup/EventQueueTable.h"
 
 namespace {

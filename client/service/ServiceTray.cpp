@@ -1,7 +1,6 @@
 #include "client/service/ServiceTray.h"
 
 #include "client/service/ExitSequence.h"
-#include "client/service/LoadGuard.h"
 #include "client/service/ScreenLock.h"
 #include "client/service/ServiceShellSeams.h"
 #include "client/service/SystemMode.h"
@@ -9,6 +8,7 @@
 #include "client/viewer/MainMenu.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "client/service/SystemMode.h"
 
-#include "client/service/LoadGuard.h"
 #include "client/service/ServiceShellSeams.h"
 #include "client/startup/StartupGlobals.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
 #include "common/config/Module_DB_Access_FullScreen.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 

@@ -1,6 +1,5 @@
 #include "client/service/TrayShell.h"
 
-#include "client/events/Form_SendEvent.h"
 #include "client/service/Form_Password.h"
 #include "client/service/Form_Service.h"
 #include "client/service/Form_Unlock.h"
@@ -10,14 +9,14 @@
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/host/Form_COM.h"
 #include "common/host/RealComponents.h"
-#include "common/notify/Module_PublicFunction_SendQueue.h"
-#include "common/notify/SendingCount.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/Module_ToolBar.h"
 #include "common/startup/EventQueueTable.h"
 #include "common/ui/ChangeLanguage.h"
 #include "common/ui/Form_Login.h"
+#include "common/ui/Form_SendEvent.h"
 #include "common/ui/formProgressBar.h"
 #include "discovery/VeskorCtrl.h"
 #include "platform/rt/Clock.h"
@@ -28,8 +27,6 @@
 #include <QProcess>
 
 #include <array>
-#include <filesystem>
-#include <numeric>
 #include <stdexcept>
 
 namespace {
@@ -93,10 +90,7 @@ QAction* TrayShell::Item(TrayItem item) {
 }
 
 std::string TrayShell::SetupProgramPath() {
-    namespace fs = std::filesystem;
-    const fs::path installed = fs::path(g_AppPath) / kSetupProgram;
-    if (fs::exists(installed)) return installed.string();
-    return (fs::path(QCoreApplication::applicationDirPath().toStdString()) / kSetupProgram).string();
+    return AppGlobals::InstalledProgram(kSetupProgram);
 }
 
 // ---------------------------------------------------------------- the program's windows
@@ -305,14 +299,11 @@ void TrayShell::SenderStep() {
 }
 
 bool TrayShell::SenderIdle() {
-    if (!Form_SendEvent::Existing()) return true;
-    return g_bSenderIdle == -1 && g_SendQueues.Size() == 0;
+    return !Form_SendEvent::Existing() || SendEventLogic::Idle();
 }
 
 std::string TrayShell::SenderBacklog() {
-    const int running = std::accumulate(g_SendingCount.begin(), g_SendingCount.end(), 0);
-    return std::to_string(g_SendQueues.Size()) + " notification line(s) queued, " + std::to_string(running) +
-           " transfer(s) in progress";
+    return SendEventLogic::Backlog();
 }
 
 std::vector<std::string> TrayShell::ServiceTimersRunning() {

@@ -1,8 +1,8 @@
 #include "client/startup/ClientWindows.h"
 
 #include "client/emap/Form_EMapMonitor.h"
-#include "client/events/EventActions.h"
 #include "client/events/EventReset.h"
+#include "client/fullscreen/Form_FullScreen.h"
 #include "client/fullscreen/FullScreenLogic.h"
 #include "client/fullscreen/FullScreenWindows.h"
 #include "client/grid/LiveTiles.h"
@@ -17,11 +17,11 @@
 #include "client/viewer/HostStatusTransport.h"
 #include "client/wall/Form_VideoWall.h"
 #include "client/wall/WallWindows.h"
-#include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/host/Form_COM.h"
 #include "common/host/RealComponents.h"
+#include "common/notify/EventActions.h"
 #include "common/runtime/Module_Log.h"
-#include "common/runtime/Module_PublicFunction_Lang.h"
+#include "display/PellionCtrl.h"
 #include "session/VornControlCOM.h"
 #include "streaming/Dravik.h"
 
@@ -46,17 +46,44 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
     fullScreenHooks.closed = [this](int index) {
         if (m_mainViewer) m_mainViewer->MonitorButtons().FullScreenClosed(index);
     };
+    // A right click on a full-screen pane opens the service window's pop-up
+    // for that pane, whose commands act on the open windows.
+    fullScreenHooks.paneMenu = [this](int index, int pane, const QPoint& at) {
+        m_service.PanePopups().PopupFullscreen(int16_t(index), int16_t(pane), at);
+    };
     m_fullScreens = std::make_unique<fullscreen::FullScreenWindows>(m_dravik, std::move(fullScreenHooks));
     // The video walls likewise log their opening; a wall the running wall
-    // sequence rotates takes no mouse commands while the console is open.
+    // sequence rotates takes no mouse commands while the console is open,
+    // and a right press on a wall pane opens the service window's wall
+    // pop-up for that pane.
     wall::WallWindows::Hooks wallHooks;
     wallHooks.mainViewerSystemLogRec = [this](const std::string& text) {
         return MainViewerSystemLogRec(text);
     };
     wallHooks.opened = [this] { Loaded(wall::WallWindowLogic::kFormName); };
     wallHooks.wallSequenceRunning = [this] { return m_service.Timer(ServiceTimer::Timer_VW_SEQ).isActive(); };
-    wallHooks.popupPaneMenu = [this](const wall::WallPaneMenu& menu, QPoint at) { PopupWallMenu(menu, at); };
+    wallHooks.popupPaneMenu = [this](const wall::WallPaneMenu& menu, const QPoint& at) {
+        m_service.PanePopups().PopupVideoWall(menu.wall, menu.pane, at);
+    };
     m_walls = std::make_unique<wall::WallWindows>(m_dravik, std::move(wallHooks));
+    // The pop-ups' commands act on the open windows.
+    fullscreen::PaneMenuWindows paneMenuWindows;
+    paneMenuWindows.fullScreen = [this](int16_t index) -> fullscreen::FullScreenLogic* {
+        Form_FullScreen* w = m_fullScreens ? m_fullScreens->Window(index) : nullptr;
+        return w ? &w->Logic() : nullptr;
+    };
+    paneMenuWindows.unloadFullScreen = [this](int16_t index) {
+        if (m_fullScreens) m_fullScreens->Unload(index);
+    };
+    paneMenuWindows.wallPane = [this](int16_t wall, int16_t pane) -> livegrid::ITilePane* {
+        Form_VideoWall* w = m_walls ? m_walls->Window(wall) : nullptr;
+        return w && pane >= 0 && pane < wall::kPanes ? w->TilePane(pane) : nullptr;
+    };
+    paneMenuWindows.focusWallPane = [this](int16_t wall, int16_t pane) {
+        Form_VideoWall* w = m_walls ? m_walls->Window(wall) : nullptr;
+        if (w && pane >= 0 && pane < wall::kPanes) w->Video(pane)->setFocus();
+    };
+    m_service.PanePopups().SetWindows(std::move(paneMenuWindows));
     // The main viewer's reset grid lists the service window's events that
     // await reset and resets them there.
     m_model.SetResetSource(
@@ -121,6 +148,7 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
 }
 
 ClientWindows::~ClientWindows() {
+    m_service.PanePopups().SetWindows({});
     m_service.SetRefreshResetLists({});
     m_service.SetShellWindows(nullptr);
     m_service.SetOverviewReplies({});
@@ -432,21 +460,4 @@ void ClientWindows::OpenMainViewer() {
 
 void ClientWindows::OpenVideoWall(int16_t wall) {
     m_walls->Open(wall);
-}
-
-void ClientWindows::PopupWallMenu(const wall::WallPaneMenu& menu, const QPoint& at) {
-    // The menu's own commands (the digital PTZ switch) act on the pane the
-    // service window remembers for its wall menu.
-    m_service.Logic().iVideoWallSelCH = menu.pane;
-    ServiceMenus& menus = m_service.Menus();
-    if (menu.wall >= 0 && size_t(menu.wall) < g_ScreenVideoWall.size())
-        menus.mnu_VideoWall_display->setText(
-            QString::fromStdString(Module_PublicFunction::GetLangText(wall::kTextVideoWall) + " " +
-                                   std::to_string(g_ScreenVideoWall[size_t(menu.wall)])));
-    menus.mnu_Channelinfo->setText(QString::fromStdString(menu.channelInfo));
-    menus.mnu_Channelinfo->setVisible(menu.hasChannel);
-    menus.mnu_DigiPTZ->setEnabled(menu.hasChannel);
-    menus.mnu_DigiPTZ->setChecked(menu.digiPtzOn);
-    // Shown without a loop of its own: the caller returns at once.
-    menus.mnu_VideoWall.popup(at);
 }

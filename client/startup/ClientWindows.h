@@ -54,9 +54,7 @@ class FullScreenWindows;
 }
 namespace wall {
 class WallWindows;
-struct WallPaneMenu;
-}  // namespace wall
-class QPoint;
+}
 
 class ClientWindows final : public StartupWindows,
                             public ShellWindows,
@@ -141,8 +139,6 @@ private:
     void ShowMainViewer();
     void Loaded(const std::string& name);
     void Unloaded(const std::string& name);
-    // A wall pane's pop-up: the service window's wall menu at the pointer.
-    void PopupWallMenu(const wall::WallPaneMenu& menu, const QPoint& at);
 
     Form_Service& m_service;
     std::vector<std::string> m_loaded;

@@ -4,8 +4,8 @@
 // them. The notification sender is the real one.
 #pragma once
 
-#include "client/events/Form_SendEvent.h"
 #include "client/startup/StartupWindows.h"
+#include "common/ui/Form_SendEvent.h"
 
 #include <QMainWindow>
 

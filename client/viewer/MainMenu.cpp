@@ -1,11 +1,11 @@
 #include "client/viewer/MainMenu.h"
 
 #include "client/grid/LiveTiles.h"
-#include "client/service/LoadGuard.h"
 #include "client/viewer/MainViewerModel.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"

@@ -1,12 +1,12 @@
 #include "client/viewer/MainViewerModel.h"
 
 #include "client/grid/LiveTiles.h"
-#include "client/service/LoadGuard.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Time.h"

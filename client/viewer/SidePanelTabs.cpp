@@ -1,11 +1,11 @@
 #include "client/viewer/SidePanelTabs.h"
 
 #include "client/grid/LiveTiles.h"
-#include "client/service/LoadGuard.h"
 #include "client/viewer/ChannelStatusPanel.h"
 #include "client/viewer/MainViewerModel.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_PublicFunction_Checks.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/modTimeZone.h"

@@ -3,14 +3,14 @@
 // the wall's row.
 #include "client/wall/WallWindowLogic.h"
 
+#include "client/fullscreen/FullScreenMenuLogic.h"
 #include "client/grid/PaneChannels.h"
-#include "client/service/LoadGuard.h"
 #include "client/startup/StartupGlobals.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_FullScreen.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/runtime/AppGlobals.h"
-#include "common/runtime/Module_PublicFunction_Lang.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/PatternInfo.h"
 
 #include <span>
@@ -35,7 +35,10 @@ WallWindowLogic::WallWindowLogic(livegrid::MonitorWindowView& view, Seams seams)
     : m_view(view),
       m_seams(std::move(seams)),
       m_layout(kPanes, view,
-               [this](const std::string& procedure, const std::string& d) { Log(procedure, d); }) {
+               [this](const std::string& procedure, const std::string& d) { Log(procedure, d); }),
+      m_tileEvents(
+          view, m_layout, [this](int pane) -> livegrid::ITilePane& { return Pane(pane); },
+          [this](int16_t pane) { CheckOSD(pane); }) {
     m_attemptsFor.fill(-1);
 }
 
@@ -79,7 +82,8 @@ int16_t WallWindowLogic::Monitor() const {
 }
 
 std::string WallWindowLogic::Caption() const {
-    return Module_PublicFunction::GetLangText(kTextVideoWall) + " " + std::to_string(Monitor());
+    // The wall pop-up's title is the same text.
+    return fullscreen::FullScreenMenuLogic::VideoWallTitle(m_videoWallIndex);
 }
 
 // ---------------------------------------------------------------- binding

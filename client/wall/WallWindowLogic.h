@@ -54,23 +54,16 @@ struct WallTileInfo;
 namespace wall {
 
 // The string-table texts the window writes.
-inline constexpr int32_t kTextVideoWall = 752;     // "Video Wall"
 inline constexpr int32_t kTextEventTrigger = 112;  // "Event Trigger"
 inline constexpr int32_t kTextConnecting = 113;    // "Connecting"
 inline constexpr int32_t kTextVideoLoss = 114;     // "Video Loss"
 
-// What a right press on a pane hands the wall's pop-up menu: the menu's
-// title and commands act on this wall and pane.
+// What a right press on a pane hands the wall's pop-up menu, whose title,
+// items and commands (fullscreen::FullScreenMenuLogic) then act on this
+// wall and pane.
 struct WallPaneMenu {
     int16_t wall = -1;
     int16_t pane = -1;
-    // The pane shows a channel: its item ("NVR 2- CH 5") is shown and the
-    // digital PTZ item enabled; otherwise the item is hidden and the
-    // digital PTZ item disabled.
-    bool hasChannel = false;
-    std::string channelInfo;
-    // The digital PTZ item's check mark: the tile's digital PTZ is on.
-    bool digiPtzOn = false;
     // The pointer, in the tile's pixels.
     int x = 0;
     int y = 0;
@@ -139,10 +132,13 @@ public:
     // ---- the tiles' events
     void Video_OnConnectionStatus(int16_t Index, int32_t lChannelIndex, int32_t lStatus);
     void Video_OnFrameRate(int16_t Index, int32_t lChannelIndex, int32_t lFrameRate);
-    void Video_OnVideoLoss(int16_t Index, int32_t lChannelIndex);
-    void Video_OnVideoReturn(int16_t Index, int32_t lChannelIndex);
-    void Video_OnIMDetect(int16_t Index);
-    void Video_OnIMDetectStart(int16_t Index);
+    // As the full-screen window handles them (livegrid::MonitorTileEvents):
+    // the state text of a video loss, the caption written again when the
+    // video returns, the red frame during a detection.
+    void Video_OnVideoLoss(int16_t Index, int32_t) { m_tileEvents.Video_OnVideoLoss(Index); }
+    void Video_OnVideoReturn(int16_t Index, int32_t) { m_tileEvents.Video_OnVideoReturn(Index); }
+    void Video_OnIMDetect(int16_t Index) { m_tileEvents.Video_OnIMDetect(Index); }
+    void Video_OnIMDetectStart(int16_t Index) { m_tileEvents.Video_OnIMDetectStart(Index); }
     // A press on a pane: the right button opens the wall's pop-up menu.
     void Video_MouseDown(int16_t Index, int16_t Button, int16_t Shift, int32_t x, int32_t y);
 
@@ -170,13 +166,12 @@ private:
     // The pane without a channel, not connected, its attempts anew.
     void ClearPane(int pane);
     void CheckOSD(int16_t Index);
-    // Position 4, red, a tenth of the pane's height: the state texts' look.
-    void StatusStyle(int16_t Index);
     int32_t Connect(int pane, int32_t g);
 
     livegrid::MonitorWindowView& m_view;
     Seams m_seams;
     livegrid::MonitorPanes m_layout;
+    livegrid::MonitorTileEvents m_tileEvents;
     int16_t m_videoWallIndex = -1;
     int16_t m_splitTmp = 0;
     // Connect calls per pane, and the channel they were made for: a pane

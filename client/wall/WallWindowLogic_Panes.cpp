@@ -4,13 +4,12 @@
 #include "client/wall/WallWindowLogic.h"
 
 #include "client/grid/PaneChannels.h"
-#include "client/service/LoadGuard.h"
-#include "client/service/ServiceMenus.h"
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "common/config/Module_DB_Access_FullScreen.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/PatternInfo.h"
 
@@ -24,9 +23,6 @@ namespace {
 using livegrid::IsChannelValue;
 using livegrid::IsConfigured;
 using livegrid::MayView;
-
-// The OSD sizes of a pane's size codes 0 to 2, in points.
-constexpr std::array<int32_t, 3> kOsdSizePoints{10, 12, 14};
 
 }  // namespace
 
@@ -182,31 +178,15 @@ void WallWindowLogic::PatternVideo_Connect(const std::string& sPatternName) {
 
 void WallWindowLogic::CheckOSD(int16_t Index) {
     const LoadGuard step([this](const std::string& d) { Log("CheckOSD", d); });
-    step([&] {
-        const int16_t code = Record().OSD_Size.at(size_t(Index));
-        if (code >= 0 && size_t(code) < kOsdSizePoints.size())
-            Pane(Index).SetlOsdSize(kOsdSizePoints[size_t(code)]);
-    });
-    step([&] {
-        const int16_t code = Record().OSD_Color.at(size_t(Index));
-        if (code < 0 || size_t(code) >= ServiceMenuTables::kOsdColours.size()) return;
-        const ServiceMenuTables::Rgb& c = ServiceMenuTables::kOsdColours[size_t(code)];
-        Pane(Index).SetOsdColor(c.r, c.g, c.b, -1, -1, -1);
-    });
+    step([&] { livegrid::ApplyOsdSize(Pane(Index), Record().OSD_Size.at(size_t(Index))); });
+    step([&] { livegrid::ApplyOsdColour(Pane(Index), Record().OSD_Color.at(size_t(Index))); });
     step([&] { m_view.SetOsdPosition(Index, 0); });
     step([&] { Pane(Index).SetsOsdString(""); });
 }
 
-// No handling of its own: an error reaches the caller.
-void WallWindowLogic::StatusStyle(int16_t Index) {
-    m_view.SetOsdPosition(Index, 4);
-    Pane(Index).SetlOsdSize(livegrid::StatusTextSize(Place(Index)));
-    Pane(Index).SetOsdColor(255, 0, 0, -1, -1, -1);
-}
-
 void WallWindowLogic::Video_OnConnectionStatus(int16_t Index, int32_t, int32_t lStatus) {
     const LoadGuard step([this](const std::string& d) { Log("Video_OnConnectionStatus", d); });
-    step([&] { StatusStyle(Index); });
+    step([&] { m_tileEvents.StatusStyle(Index); });
     step([&] { Pane(Index).DrawVideoBorder(-1, -1, -1); });
     step([&] {
         switch (lStatus) {
@@ -235,33 +215,6 @@ void WallWindowLogic::Video_OnFrameRate(int16_t Index, int32_t, int32_t lFrameRa
     step([&] { Pane(Index).SetsOsdString(""); });
 }
 
-void WallWindowLogic::Video_OnVideoLoss(int16_t Index, int32_t) {
-    const LoadGuard step([this](const std::string& d) { Log("Video_OnVideoLoss", d); });
-    step([&] { StatusStyle(Index); });
-    step([&] { m_view.SetOsdBkTrans(Index, true); });
-    step([&] { Pane(Index).SetsOsdString(Module_PublicFunction::GetLangText(kTextVideoLoss)); });
-}
-
-void WallWindowLogic::Video_OnVideoReturn(int16_t Index, int32_t) {
-    const LoadGuard step([this](const std::string& d) { Log("Video_OnVideoReturn", d); });
-    step([&] { Pane(Index).SetsOsdString(""); });
-    step([&] { CheckOSD(Index); });
-}
-
-void WallWindowLogic::Video_OnIMDetect(int16_t Index) {
-    const LoadGuard step([this](const std::string& d) { Log("Video_OnIMDetect", d); });
-    step([&] {
-        if (Pane(Index).lCurrentChannel() != -1) Pane(Index).DrawVideoBorder(-1, -1, -1);
-    });
-}
-
-void WallWindowLogic::Video_OnIMDetectStart(int16_t Index) {
-    const LoadGuard step([this](const std::string& d) { Log("Video_OnIMDetectStart", d); });
-    step([&] {
-        if (Pane(Index).lCurrentChannel() != -1) Pane(Index).DrawVideoBorder(255, 0, 0);
-    });
-}
-
 // ---------------------------------------------------------------- the pane menu
 
 void WallWindowLogic::Video_MouseDown(int16_t Index, int16_t Button, int16_t, int32_t x, int32_t y) {
@@ -273,18 +226,8 @@ void WallWindowLogic::Video_MouseDown(int16_t Index, int16_t Button, int16_t, in
                    m_seams.wallSequenceRunning() && g_WallSEQFlag.at(size_t(m_videoWallIndex)) == 0;
     });
     if (rotating || Button != 2 || g_bClosing == kFlagTrue) return;
-    WallPaneMenu menu;
-    menu.wall = m_videoWallIndex;
-    menu.pane = Index;
-    menu.x = x;
-    menu.y = y;
-    step([&] {
-        const int32_t g = Pane(Index).lCurrentChannel();
-        menu.hasChannel = g >= 0 && g <= livegrid::kLastGlobalChannelValue;
-        if (menu.hasChannel)
-            menu.channelInfo = "NVR " + std::to_string(g / 64 + 1) + "- CH " + std::to_string(g % 64 + 1);
-    });
-    step([&] { menu.digiPtzOn = Pane(Index).bDigiPTZ_On(); });
+    // The menu reads the pane's channel and digital zoom itself.
+    const WallPaneMenu menu{m_videoWallIndex, Index, x, y};
     step([&] {
         if (m_seams.popupPaneMenu) m_seams.popupPaneMenu(menu);
     });

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <string_view>
 
 namespace {
 
@@ -210,6 +211,43 @@ int32_t PresetSeqDwellFromReply(const std::string& reply) {
     const std::size_t eq = reply.find('=');
     if (eq == std::string::npos) return 0;
     return static_cast<int32_t>(CgiLeadingNumber(reply.substr(eq + 1)));
+}
+
+CameraSearchReply GetZelmCameraSearchFromReply(const std::string& reply) {
+    CameraSearchReply out;
+    if (reply.empty()) return out;
+    std::vector<std::string_view> lines;
+    const std::string_view text(reply);
+    for (std::size_t from = 0;;) {
+        const std::size_t lf = text.find('\n', from);
+        lines.push_back(text.substr(from, lf == std::string_view::npos ? std::string_view::npos : lf - from));
+        if (lf == std::string_view::npos) break;
+        from = lf + 1;
+    }
+    if (lines.front() != "OK") {
+        out.verdict = CameraSearchReply::Verdict::NoOk;
+        return out;
+    }
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        std::string_view line = lines[k];
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        std::vector<std::string_view> fields;
+        for (std::size_t from = 0;;) {
+            const std::size_t comma = line.find(',', from);
+            fields.push_back(
+                line.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+            if (comma == std::string_view::npos) break;
+            from = comma + 1;
+        }
+        const auto field = [&fields](std::size_t n) {
+            return n < fields.size() ? std::string(fields[n]) : std::string();
+        };
+        out.cameras.push_back({field(0), field(1), field(2), field(3), field(4), field(9)});
+    }
+    out.verdict =
+        out.cameras.empty() ? CameraSearchReply::Verdict::OnlyOk : CameraSearchReply::Verdict::Cameras;
+    return out;
 }
 
 }  // namespace ModuleCGI

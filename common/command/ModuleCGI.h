@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/command/DeviceRequest.h"
 
@@ -137,6 +138,8 @@ inline constexpr int32_t kDetectCamTimeoutSec = 180;
 DeviceRequest GetDetectCamRequest(const Target& camera, const std::string& brand);
 // The same for one recorder channel (counted from 1).
 DeviceRequest GetDetectCamByChannelRequest(const Target& camera, int16_t channel, const std::string& brand);
+// The cameras the recorder sees on its network (read with
+// GetZelmCameraSearchFromReply).
 DeviceRequest GetZelmCameraSearchRequest();
 DeviceRequest GetFWVersionRequest();
 DeviceRequest CheckCameraEventLimitRequest(int16_t channel);
@@ -164,6 +167,36 @@ int16_t CheckLoginFromReply(const std::string& reply, bool unauthorised = false)
 bool CameraEventLimitFromReply(const std::string& reply);
 // The dwell seconds of a preset sequence; 0 when the reply names none.
 int32_t PresetSeqDwellFromReply(const std::string& reply);
+
+// One camera a recorder reports seeing on its network, each cell as the
+// recorder sent it; a field the reply does not carry is empty.
+struct FoundCamera {
+    std::string maker;
+    std::string model;
+    std::string mac;
+    std::string ip;
+    std::string httpPort;
+    std::string brand;  // the brand code
+    bool operator==(const FoundCamera&) const = default;
+};
+
+// The reply of GetZelmCameraSearchRequest: lines split at line feeds, the
+// first exactly "OK" (so "OK" and a carriage return is not), then one
+// camera per line that is neither empty nor a lone carriage return, its
+// fields split at ",": 0 maker, 1 model, 2 hardware address, 3 address,
+// 4 HTTP port, 9 brand code (5 to 8 unused). A carriage return ending a
+// camera line is not part of its last field.
+struct CameraSearchReply {
+    enum class Verdict : uint8_t {
+        Empty,    // no reply
+        NoOk,     // the first line is not "OK"
+        OnlyOk,   // "OK" and no camera line
+        Cameras,  // one camera for each camera line, in order
+    };
+    Verdict verdict = Verdict::Empty;
+    std::vector<FoundCamera> cameras;
+};
+CameraSearchReply GetZelmCameraSearchFromReply(const std::string& reply);
 // The setters' judgement is StartsWithOk.
 
 }  // namespace ModuleCGI

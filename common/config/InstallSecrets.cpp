@@ -16,13 +16,16 @@ namespace {
 
 const secret::Key& InstallationKey() {
     static std::mutex mutex;
-    static std::filesystem::path loadedFrom;
+    static std::string loadedFor;
+    static bool loaded = false;
     static secret::Key key{};
     std::lock_guard lock(mutex);
-    const auto file = KeyFile();
-    if (file != loadedFrom) {
-        key = secret::LoadOrCreateKey(file);
-        loadedFrom = file;
+    // The key file lies in the installation folder: the key is read again
+    // only when the folder changes (a value per saved row asks for it).
+    if (!loaded || g_AppPath != loadedFor) {
+        key = secret::LoadOrCreateKey(KeyFile());
+        loadedFor = g_AppPath;
+        loaded = true;
     }
     return key;
 }

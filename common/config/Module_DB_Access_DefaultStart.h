@@ -50,7 +50,7 @@ std::string DefaultMVChannel();
 DefaultStartInfo NewDefaultStart();
 
 // Every stored column of a row of `owner` holding `d`.
-std::vector<std::pair<std::string, db::Value>> DefaultStartRow(const std::string& owner,
+std::vector<std::pair<const char*, db::Value>> DefaultStartRow(const std::string& owner,
                                                                const DefaultStartInfo& d);
 
 // Loads the login user's first row into g_DefaultStart, repairs it

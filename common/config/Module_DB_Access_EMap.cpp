@@ -148,7 +148,7 @@ void SaveEMapIconWithin() {
             WriteElements(row, g_EMapIcon[r], c, kIconColumns);
         }
     }
-    ReplaceRowsWithin("EMapIcon", {}, rows);
+    ReplaceRowsWithin("EMapIcon", {}, std::move(rows));
 }
 
 bool SaveEMapIcon() {

@@ -58,7 +58,7 @@ void SetROISetWithin() {
         ColumnValues& row = rows.emplace_back(ColumnValues{{"SN", static_cast<int16_t>(i + 1)}});
         WriteFields(row, g_MDROI[i], kMdRoiColumns);
     }
-    ReplaceRowsWithin("MDROI", {}, rows);
+    ReplaceRowsWithin("MDROI", {}, std::move(rows));
 }
 
 bool SetROISet() {

@@ -1,5 +1,8 @@
 #include "common/config/Module_DB_Access_UserRows.h"
 
+#include <cstring>
+#include <optional>
+
 namespace Module_DB_Access {
 
 namespace {
@@ -7,7 +10,7 @@ namespace {
 std::string WhereClause(const ColumnValues& key, std::vector<db::Value>& params) {
     std::string where;
     for (const auto& [column, value] : key) {
-        where += (where.empty() ? " WHERE " : " AND ") + column + " = ?";
+        where += (where.empty() ? " WHERE " : " AND ") + std::string(column) + " = ?";
         params.push_back(value);
     }
     return where;
@@ -36,35 +39,98 @@ void ParseCellList(const std::string& list, PerChannel<T>& cells, const std::str
 
 }  // namespace
 
+namespace {
+constexpr const char* kNestedName = "caddow_transaction";
+}  // namespace
+
 Transaction::Transaction() {
-    OpenConnection().ExecuteScript("BEGIN");
+    db::Connection& connection = OpenConnection();
+    nested_ = connection.InTransaction();
+    connection.ExecuteScript(nested_ ? std::string("SAVEPOINT ") + kNestedName : std::string("BEGIN"));
     open_ = true;
 }
 
 Transaction::~Transaction() {
     if (!open_) return;
     try {
-        SharedConnection().ExecuteScript("ROLLBACK");
+        if (nested_) {
+            SharedConnection().ExecuteScript(std::string("ROLLBACK TO ") + kNestedName + "; RELEASE " +
+                                             kNestedName);
+        } else {
+            SharedConnection().ExecuteScript("ROLLBACK");
+        }
     } catch (const std::exception&) {
         // The engine has already ended the transaction.
     }
 }
 
 void Transaction::Commit() {
-    SharedConnection().ExecuteScript("COMMIT");
+    SharedConnection().ExecuteScript(nested_ ? std::string("RELEASE ") + kNestedName : std::string("COMMIT"));
     open_ = false;
 }
 
-void InsertRow(const std::string& table, const ColumnValues& values) {
+namespace {
+
+std::string InsertText(const std::string& table, const ColumnValues& values) {
     std::string names;
     std::string marks;
-    std::vector<db::Value> params;
     for (const auto& [column, value] : values) {
-        names += (names.empty() ? "" : ", ") + column;
+        names += (names.empty() ? "" : ", ") + std::string(column);
         marks += marks.empty() ? "?" : ", ?";
-        params.push_back(value);
     }
-    OpenConnection().Execute("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")", params);
+    return "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+}
+
+// The row's values as the statement's parameters: copied, or moved out of
+// a row that is not needed any more.
+void Params(const ColumnValues& values, std::vector<db::Value>& params) {
+    params.clear();
+    params.reserve(values.size());
+    for (const auto& entry : values) params.push_back(entry.second);
+}
+
+void Params(ColumnValues& values, std::vector<db::Value>& params) {
+    params.clear();
+    params.reserve(values.size());
+    for (auto& entry : values) params.push_back(std::move(entry.second));
+}
+
+template <typename Rows>
+void InsertEach(const std::string& table, Rows& rows) {
+    db::Connection& connection = OpenConnection();
+    std::optional<db::RepeatedStatement> insert;
+    const ColumnValues* shape = nullptr;
+    std::vector<db::Value> params;
+    for (auto& row : rows) {
+        // The rows of one table mostly name the same columns (mostly the
+        // very same texts): they share one statement.
+        bool same = insert && shape->size() == row.size();
+        for (size_t i = 0; same && i < row.size(); ++i)
+            same = (*shape)[i].first == row[i].first || std::strcmp((*shape)[i].first, row[i].first) == 0;
+        if (!same) {
+            insert.reset();
+            insert.emplace(connection, InsertText(table, row));
+            shape = &row;
+        }
+        Params(row, params);
+        insert->Run(params);
+    }
+}
+
+}  // namespace
+
+void InsertRow(const std::string& table, const ColumnValues& values) {
+    std::vector<db::Value> params;
+    Params(values, params);
+    OpenConnection().Execute(InsertText(table, values), params);
+}
+
+void InsertRows(const std::string& table, const std::vector<ColumnValues>& rows) {
+    InsertEach(table, rows);
+}
+
+void InsertRows(const std::string& table, std::vector<ColumnValues>&& rows) {
+    InsertEach(table, rows);
 }
 
 void WriteFirstRow(const std::string& table, const ColumnValues& key, const ColumnValues& values) {
@@ -89,20 +155,33 @@ void UpdateRow(const std::string& table, const db::Value& rowId, const ColumnVal
     std::string assignments;
     std::vector<db::Value> params;
     for (const auto& [column, value] : values) {
-        assignments += (assignments.empty() ? "" : ", ") + column + " = ?";
+        assignments += (assignments.empty() ? "" : ", ") + std::string(column) + " = ?";
         params.push_back(value);
     }
     params.push_back(rowId);
     OpenConnection().Execute("UPDATE " + table + " SET " + assignments + " WHERE rowid = ?", params);
 }
 
-void ReplaceRowsWithin(const std::string& table, const ColumnValues& key,
-                       const std::vector<ColumnValues>& rows) {
+namespace {
+
+void DeleteRows(const std::string& table, const ColumnValues& key) {
     SharedRecordset().Close();
     std::vector<db::Value> params;
     const std::string where = WhereClause(key, params);
     OpenConnection().Execute("DELETE FROM " + table + where, params);
-    for (const auto& row : rows) InsertRow(table, row);
+}
+
+}  // namespace
+
+void ReplaceRowsWithin(const std::string& table, const ColumnValues& key,
+                       const std::vector<ColumnValues>& rows) {
+    DeleteRows(table, key);
+    InsertRows(table, rows);
+}
+
+void ReplaceRowsWithin(const std::string& table, const ColumnValues& key, std::vector<ColumnValues>&& rows) {
+    DeleteRows(table, key);
+    InsertRows(table, std::move(rows));
 }
 
 void ReplaceRows(const std::string& table, const ColumnValues& key, const std::vector<ColumnValues>& rows) {

@@ -13,11 +13,17 @@
 
 namespace Module_DB_Access {
 
-using ColumnValues = std::vector<std::pair<std::string, db::Value>>;
+// A row's values by column. The names are the code's fixed texts (literals
+// and the column tables), never made at run time: held as they are, they
+// cost a row nothing.
+using ColumnValues = std::vector<std::pair<const char*, db::Value>>;
 
 // One transaction on the shared connection (opened again when closed). The
 // destructor rolls back what was not committed, so a save that fails half
-// way leaves the rows as they were.
+// way leaves the rows as they were. Made while another transaction is open
+// (a writer run inside a caller's save), it is a save point of that one:
+// Commit keeps its changes for the outer transaction to commit or roll
+// back, and leaving it uncommitted undoes only its own changes.
 class Transaction {
 public:
     Transaction();
@@ -28,11 +34,16 @@ public:
 
 private:
     bool open_ = false;
+    bool nested_ = false;
 };
 
 // Appends one row to `table`. Column names are fixed names of the code; the
 // values are bound. Throws db::Error.
 void InsertRow(const std::string& table, const ColumnValues& values);
+// Appends the rows in order (the values moved out of rows handed over).
+// Throws db::Error.
+void InsertRows(const std::string& table, const std::vector<ColumnValues>& rows);
+void InsertRows(const std::string& table, std::vector<ColumnValues>&& rows);
 
 // Sets `values` in the row `rowId` of `table`. Throws db::Error.
 void UpdateRow(const std::string& table, const db::Value& rowId, const ColumnValues& values);
@@ -49,6 +60,7 @@ void ReplaceRows(const std::string& table, const ColumnValues& key, const std::v
 // The same inside the caller's Transaction (several tables at once).
 void ReplaceRowsWithin(const std::string& table, const ColumnValues& key,
                        const std::vector<ColumnValues>& rows);
+void ReplaceRowsWithin(const std::string& table, const ColumnValues& key, std::vector<ColumnValues>&& rows);
 
 // Runs `write`, a writer's form that works inside its caller's transaction
 // (and throws on a failure), in a Transaction of its own: true when it was

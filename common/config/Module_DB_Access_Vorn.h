@@ -76,6 +76,6 @@ void ReadVornChannel(const ColumnReader& read, VornInfo& vorn, int c);
 void AddVornColumnNames(std::vector<std::string>& names);
 // Appends the stored value of every column ReadVornChannel reads, for
 // channel `c` of `vorn` (streams joined by ";", list items by ",").
-void WriteVornChannel(std::vector<std::pair<std::string, db::Value>>& row, const VornInfo& vorn, int c);
+void WriteVornChannel(std::vector<std::pair<const char*, db::Value>>& row, const VornInfo& vorn, int c);
 
 }  // namespace Module_DB_Access

@@ -194,10 +194,22 @@ void ReadRow(const db::RowReader& rows, const ColumnReader& recorderRead, Column
 
 }  // namespace
 
-ColumnValues ZelmRowValues(const ZelmInfo& z, int c, const VornInfo& vorn) {
-    const auto slot = static_cast<size_t>(c);
+namespace {
+
+// The columns a recorder repeats on the row of each of its channels.
+ColumnValues RecorderValues(const ZelmInfo& z) {
     ColumnValues row{{"iZelmId", z.iZelmId}};
     WriteFields(row, z, kRecorderColumns);
+    return row;
+}
+
+ColumnValues RowValues(const ColumnValues& recorder, const ZelmInfo& z, int c, const VornInfo& vorn) {
+    const auto slot = static_cast<size_t>(c);
+    // Every column of the widest row: no growing on the way.
+    static const size_t kWidest = ZelmLayout().columns.size();
+    ColumnValues row;
+    row.reserve(kWidest);
+    row.insert(row.end(), recorder.begin(), recorder.end());
     WriteElements(row, z, slot, kChannelColumns);
     const ChannelPresetInfo& preset = z.Preset[slot];
     for (size_t k = 0; k < 8; ++k) {
@@ -216,21 +228,32 @@ ColumnValues ZelmRowValues(const ZelmInfo& z, int c, const VornInfo& vorn) {
     return row;
 }
 
-bool SaveMyZelmWithin(int16_t slot) {
+}  // namespace
+
+ColumnValues ZelmRowValues(const ZelmInfo& z, int c, const VornInfo& vorn) {
+    return RowValues(RecorderValues(z), z, c, vorn);
+}
+
+bool SaveMyZelmWithin(int16_t slot, bool ownSavePoint) {
     try {
         if (slot < 0 || slot >= kMaxZelm) throw db::Error(kOutOfRange);
         const ZelmInfo& z = g_ZelmInfo[static_cast<size_t>(slot)];
         const VornInfo& vorn = g_VornInfo[static_cast<size_t>(slot)];
         std::vector<ColumnValues> rows;
         const int channels = std::min<int>(z.iZelm_Maxchannel, kMaxChannel);
+        // The recorder's own columns (its password protected) are made once
+        // for all its rows.
+        const ColumnValues recorder = RecorderValues(z);
         for (int c = 0; c < channels; ++c) {
-            if (!z.sSub_CH_IP[static_cast<size_t>(c)].empty()) rows.push_back(ZelmRowValues(z, c, vorn));
+            if (!z.sSub_CH_IP[static_cast<size_t>(c)].empty())
+                rows.push_back(RowValues(recorder, z, c, vorn));
         }
         // A save point of its own: a failure half way leaves the recorder's
         // old rows, also when the caller goes on and commits the rest.
-        recindex::Savepoint savepoint;
-        ReplaceRowsWithin("Zelm", {{"iZelm_Num", static_cast<int16_t>(slot + 1)}}, rows);
-        savepoint.Commit();
+        std::optional<recindex::Savepoint> savepoint;
+        if (ownSavePoint) savepoint.emplace();
+        ReplaceRowsWithin("Zelm", {{"iZelm_Num", static_cast<int16_t>(slot + 1)}}, std::move(rows));
+        if (savepoint) savepoint->Commit();
         // The record has no channels past the 64th: those are stored, the
         // count is reported.
         if (z.iZelm_Maxchannel > kMaxChannel) {

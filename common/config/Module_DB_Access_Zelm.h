@@ -181,7 +181,7 @@ void GetZelmEx();
 // The stored values of the row of channel `c` (0-based) of recorder `z`:
 // every column GetZelmEx reads, passwords protected; the Vorn family's
 // columns (from `vorn`) only for a recorder of that family.
-std::vector<std::pair<std::string, db::Value>> ZelmRowValues(const ZelmInfo& z, int c, const VornInfo& vorn);
+std::vector<std::pair<const char*, db::Value>> ZelmRowValues(const ZelmInfo& z, int c, const VornInfo& vorn);
 
 // Replaces the rows of recorder `slot` + 1 (slot 0 to 15) by one row per
 // channel 0 to iZelm_Maxchannel - 1 with an address, from g_ZelmInfo and
@@ -192,8 +192,10 @@ std::vector<std::pair<std::string, db::Value>> ZelmRowValues(const ZelmInfo& z, 
 bool SaveMyZelm(int16_t slot);
 // The same inside the caller's Transaction (one save of several tables);
 // a failure undoes only this recorder's change and leaves the caller's
-// transaction open.
-bool SaveMyZelmWithin(int16_t slot);
+// transaction open. A caller that rolls its whole transaction back on any
+// failure passes `ownSavePoint` false: the save point that keeps the other
+// changes costs each page the rows touch a copy.
+bool SaveMyZelmWithin(int16_t slot, bool ownSavePoint = true);
 
 // True when no channel 0..iZelm_Maxchannel-1 of any recorder has an address.
 bool CheckInitialRun();

@@ -14,7 +14,7 @@ SendQueues g_SendQueues;
 
 namespace {
 
-const StateReset::Group kStateReset([] { StateReset::Renew(g_SendQueues); });
+const StateReset::Group kSendQueueReset([] { StateReset::Renew(g_SendQueues); });
 
 constexpr const char* kSendQueueSource = "Module_PublicFunction - SendQueueStr_Set";
 constexpr const char* kNotSetUp = "Empty";

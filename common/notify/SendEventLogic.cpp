@@ -61,7 +61,27 @@ void SendEventLogic::CheckNeedToSend() {
     for (int16_t n : g_SendingCount) sum += n;
     g_bSenderIdle = sum == 0 ? -1 : 0;
     if (g_bClosing != 0) return Closing();
+    StartQueued();
+}
 
+bool SendEventLogic::Idle() {
+    return LinesLeft() == 0;
+}
+
+std::size_t SendEventLogic::LinesLeft() {
+    std::size_t running = 0;
+    for (int16_t n : g_SendingCount) running += n > 0 ? static_cast<std::size_t>(n) : 0;
+    return g_SendQueues.Size() + running;
+}
+
+std::string SendEventLogic::Backlog() {
+    int running = 0;
+    for (int16_t n : g_SendingCount) running += n;
+    return std::to_string(g_SendQueues.Size()) + " notification line(s) queued, " + std::to_string(running) +
+           " transfer(s) in progress";
+}
+
+void SendEventLogic::StartQueued() {
     if (!g_SendQueues.mail.empty() && g_SendingCount[0] < kMaxInProgress) {
         TakeLine(g_SendQueues.mail, [this](const MailLine& line) {
             if (PortOrDrop(line.mailPort, "mail")) SendMail(line);
@@ -78,15 +98,17 @@ void SendEventLogic::CheckNeedToSend() {
 }
 
 void SendEventLogic::Closing() {
-    if (const std::size_t dropped = g_SendQueues.Size(); dropped > 0) {
+    const auto now = Clock().Monotonic();
+    if (!closingSince_) closingSince_ = now;
+    const bool graceOver = now - *closingSince_ >= std::chrono::seconds(kExitGraceSeconds);
+    if (seams_.closing == ClosingRule::SendQueued && !graceOver) {
+        StartQueued();
+    } else if (const std::size_t dropped = g_SendQueues.Size(); dropped > 0) {
         g_SendQueues.Clear();
         Module_Log::LogError(
             kTickSource, std::to_string(dropped) + " notification line(s) not sent: the program is closing");
     }
-    const auto now = Clock().Monotonic();
-    if (!closingSince_) closingSince_ = now;
-    if (!cancelled_ && loop_.Running() > 0 &&
-        now - *closingSince_ >= std::chrono::seconds(kExitGraceSeconds)) {
+    if (!cancelled_ && loop_.Running() > 0 && graceOver) {
         cancelled_ = true;
         Module_Log::LogError(kTickSource, std::to_string(loop_.Running()) +
                                               " notification transfer(s) cancelled: the program is closing");

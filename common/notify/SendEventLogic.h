@@ -6,15 +6,19 @@
 // kind are in progress, and a full kind waits while the others go on.
 // Alerts are recorder-style CGI requests through the component host.
 //
-// Closing: from the first tick that sees g_bClosing, nothing new starts,
-// queued lines are dropped and counted in the log, and transfers still
-// running get kExitGraceSeconds before they are cancelled; g_bSenderIdle
-// tells the exit sequence when none is left.
+// Closing: from the first tick that sees g_bClosing, transfers still
+// running get kExitGraceSeconds before they are cancelled. What happens to
+// the queued lines is the program's rule (Seams::closing): the main client
+// starts nothing new and drops them, counted in the log; the setup program
+// goes on starting them within the same grace, so the notifications of a
+// save made at its exit still go out. Idle() tells the exit when nothing
+// is left.
 //
-// Both programs own one; the main client's window is Form_SendEvent.
+// Both programs own one, inside their sender window (common/ui/Form_SendEvent).
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,9 +44,16 @@ public:
     using AlertRequest =
         std::function<int32_t(const ModuleCGI::Target& to, const std::string& path, int32_t timeoutSec)>;
 
+    // What the ticks after g_bClosing do with the queued lines.
+    enum class ClosingRule : uint8_t {
+        DropQueued,  // nothing new starts; the queued lines are dropped
+        SendQueued,  // they still start until the grace is over
+    };
+
     struct Seams {
         AlertRequest alert;          // none: alerts are refused
         rt::Clock* clock = nullptr;  // the process clock when null
+        ClosingRule closing = ClosingRule::DropQueued;
     };
 
     explicit SendEventLogic(Seams seams);
@@ -57,6 +68,13 @@ public:
 
     // One tick.
     void CheckNeedToSend();
+
+    // No transfer in progress and no line queued, counted now.
+    static bool Idle();
+    // Queued lines and transfers in progress.
+    static std::size_t LinesLeft();
+    // What is left, in words for the log.
+    static std::string Backlog();
 
     // One line each; true when the transfer started (the tick does not look).
     bool SendMail(const MailLine& line);
@@ -73,6 +91,7 @@ public:
     static std::string TriggerTimeText(int64_t seconds);
 
 private:
+    void StartQueued();
     void Closing();
     rt::Clock& Clock() const;
 

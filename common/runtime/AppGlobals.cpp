@@ -48,10 +48,21 @@ std::string ResolveAppPath() {
     if (const char* env = std::getenv(kAppPathVariable); env != nullptr && *env != '\0') {
         return WithoutTrailingSeparator(env);
     }
+    return ProgramFolder();
+}
+
+std::string ProgramFolder() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) return WithoutTrailingSeparator(exe.parent_path().string());
     return WithoutTrailingSeparator(std::filesystem::current_path(ec).string());
+}
+
+std::string InstalledProgram(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path installed = std::filesystem::path(g_AppPath) / name;
+    if (!g_AppPath.empty() && std::filesystem::exists(installed, ec)) return installed.string();
+    return (std::filesystem::path(ProgramFolder()) / name).string();
 }
 
 void InitAppPath() {

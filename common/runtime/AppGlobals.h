@@ -46,4 +46,12 @@ std::string ResolveAppPath();
 // Sets g_AppPath from ResolveAppPath(); called first thing by each program.
 void InitAppPath();
 
+// The folder that holds the running program.
+std::string ProgramFolder();
+
+// The path of the system's program `name`: in the installation folder when
+// it is there, else beside the running program (an installation folder
+// named by CADDOW_HOME holds the data only).
+std::string InstalledProgram(const std::string& name);
+
 }  // namespace AppGlobals

@@ -33,6 +33,20 @@ Module_PublicFunction::MsgBoxResult Show(QWidget* owner, const std::string& text
     return answer == QMessageBox::Yes ? MsgBoxResult::Yes : MsgBoxResult::No;
 }
 
+void Open(QWidget* owner, const std::string& text, const std::string& caption, const MsgBoxStyle& style,
+          std::function<void(Module_PublicFunction::MsgBoxResult)> answer) {
+    using Module_PublicFunction::MsgBoxResult;
+    QMessageBox* box = Build(owner, text, caption, style).release();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, yesNo = style.yesNo, answer = std::move(answer)] {
+                         if (!answer) return;
+                         const bool yes = box->clickedButton() == box->button(QMessageBox::Yes);
+                         answer(!yesNo ? MsgBoxResult::Ok : yes ? MsgBoxResult::Yes : MsgBoxResult::No);
+                     });
+    box->open();
+}
+
 void Install() {
     Module_PublicFunction::SetMessageBoxHandler(&Show);
 }

@@ -85,14 +85,16 @@ public:
     StatementLease(const StatementLease&) = delete;
     StatementLease& operator=(const StatementLease&) = delete;
 
-    void Bind(const std::vector<Value>& params) {
+    // Texts are copied by the engine unless `outlived`: the caller's values
+    // stay until the lease ends (its bindings are cleared then).
+    void Bind(const std::vector<Value>& params, bool outlived = false) {
         if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt_)) {
             throw Error("The statement expects " + std::to_string(sqlite3_bind_parameter_count(stmt_)) +
                         " parameters, " + std::to_string(params.size()) + " given");
         }
-        for (size_t i = 0; i < params.size(); ++i) BindOne(static_cast<int>(i + 1), params[i]);
+        for (size_t i = 0; i < params.size(); ++i) BindOne(static_cast<int>(i + 1), params[i], outlived);
     }
-    void BindOne(int index, const Value& v) {
+    void BindOne(int index, const Value& v, bool outlived) {
         int rc;
         if (v.IsNull())
             rc = sqlite3_bind_null(stmt_, index);
@@ -102,7 +104,7 @@ public:
             rc = sqlite3_bind_double(stmt_, index, v.Real());
         else
             rc = sqlite3_bind_text(stmt_, index, v.Text().data(), static_cast<int>(v.Text().size()),
-                                   SQLITE_TRANSIENT);
+                                   outlived ? SQLITE_STATIC : SQLITE_TRANSIENT);
         if (rc != SQLITE_OK) throw Error(EngineMessage(db_, rc), rc);
     }
     // True while a row is available.
@@ -407,7 +409,8 @@ void Connection::DropCachedStatements() {
 
 int Connection::Execute(std::string_view sql, const std::vector<Value>& params) {
     StatementLease st(*this, sql);
-    st.Bind(params);
+    // The statement runs to its end here, while `params` lives.
+    st.Bind(params, true);
     while (st.Step()) {
     }
     return sqlite3_changes(db_);
@@ -435,6 +438,10 @@ bool Connection::TableExists(std::string_view table) {
     StatementLease st(*this, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
     st.Bind({Value(table)});
     return st.Step();
+}
+
+bool Connection::InTransaction() const {
+    return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
 }
 
 // ----------------------------------------------------------------- Recordset
@@ -679,6 +686,29 @@ void Recordset::Delete() {
 }
 
 // ----------------------------------------------------------------- RowReader
+
+RepeatedStatement::RepeatedStatement(Connection& connection, std::string_view sql)
+    : lease_(std::make_unique<StatementLease>(connection, sql)) {}
+
+RepeatedStatement::~RepeatedStatement() = default;
+RepeatedStatement::RepeatedStatement(RepeatedStatement&& other) noexcept = default;
+RepeatedStatement& RepeatedStatement::operator=(RepeatedStatement&& other) noexcept = default;
+
+int RepeatedStatement::Run(const std::vector<Value>& params) {
+    sqlite3_stmt* stmt = lease_->Handle();
+    struct Ready {
+        sqlite3_stmt* stmt;
+        // The texts bound are the caller's: none stays bound past the run.
+        ~Ready() {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } ready{stmt};
+    lease_->Bind(params, true);
+    while (lease_->Step()) {
+    }
+    return sqlite3_changes(sqlite3_db_handle(stmt));
+}
 
 RowReader::RowReader(Connection& connection, std::string_view sql, const std::vector<Value>& params)
     : lease_(std::make_unique<StatementLease>(connection, sql)) {

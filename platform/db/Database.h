@@ -104,6 +104,9 @@ public:
     // Replaces the key of the open file.
     void Rekey(const std::string& newKey);
     bool TableExists(std::string_view table);
+    // True while a transaction is open (BEGIN or a save point not yet
+    // released).
+    bool InTransaction() const;
 
     sqlite3* Handle() const { return db_; }
 
@@ -292,6 +295,25 @@ private:
     mutable bool loaded_ = false;  // values_ holds the current row
     mutable std::vector<Value> values_;
     mutable ColumnNames names_;
+};
+
+// One changing statement run once for each of many rows (an insert of a
+// table's rows): the statement is taken once, and each Run binds the row's
+// values, runs it to its end and makes it ready for the next. For one
+// thread at a time.
+class RepeatedStatement {
+public:
+    // Throws db::Error.
+    RepeatedStatement(Connection& connection, std::string_view sql);
+    ~RepeatedStatement();
+    RepeatedStatement(RepeatedStatement&& other) noexcept;
+    RepeatedStatement& operator=(RepeatedStatement&& other) noexcept;
+
+    // → the number of rows changed. Throws db::Error.
+    int Run(const std::vector<Value>& params);
+
+private:
+    std::unique_ptr<StatementLease> lease_;
 };
 
 // Builds a new encrypted database at `file` by running each script in turn

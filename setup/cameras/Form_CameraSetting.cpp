@@ -18,6 +18,7 @@
 #include "common/ui/Module_PublicFunction_DrawUi.h"
 #include "common/ui/RequestScope.h"
 #include "setup/cameras/CameraSettingKeys.h"
+#include "setup/recorders/Form_Search.h"
 #include "setup/ui/GridSpecView.h"
 #include "setup/ui/Module_Wheel_Mouse.h"
 #include "setup/ui/SetupDialog.h"
@@ -134,6 +135,7 @@ Form_CameraSetting::Form_CameraSetting(QWidget* owner, bool bModify, Options opt
     BuildWidgets();
     ChangeLanguage();
     scope_ = std::make_unique<RequestScope>(this, options.runner);
+    runner_ = options.runner;
 
     CameraSettingLogic::Seams seams;
     seams.requests = scope_.get();
@@ -307,9 +309,37 @@ void Form_CameraSetting::WireWidgets() {
         connect(cmbCameraDetail_[n], &QComboBox::currentIndexChanged, this, [this, n](int index) {
             if (!showing_) logic_->View().cmbCameraDetail[n].selected = index;
         });
-    // Cancel leaves the slot as it was; Save, detection, search, Apply
-    // and Remove come with their flows.
+    // Cancel leaves the slot as it was; Save, detection, Apply and Remove
+    // come with their flows.
     connect(cmdSave_[1], &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdSearchCam_, &QPushButton::clicked, this, &Form_CameraSetting::Cmd_SearchCam_Click);
+}
+
+void Form_CameraSetting::Cmd_SearchCam_Click() {
+    auto* search = qobject_cast<Form_Search*>(searchWindow_.data());
+    if (search == nullptr) {
+        Form_Search::Hooks hooks;
+        hooks.recorder = [this] {
+            const CameraSetting::CameraSettingView& v = logic_->View();
+            return SearchLogic::Recorder{v.TextZelm[1].text, v.TextZelm[2].text, v.TextZelm[3].text,
+                                         v.TextZelm[4].text, g_ZelmInfoTmp.sZelm_DeviceType};
+        };
+        hooks.picked = [this](const SearchLogic::Camera& camera) {
+            TakeFoundCamera(camera.ip, camera.httpPort, camera.brand);
+        };
+        search = new Form_Search(this, std::move(hooks), runner_);
+        AdoptSearchWindow(search);
+    }
+    search->Show();
+}
+
+void Form_CameraSetting::TakeFoundCamera(const std::string& ip, const std::string& httpPort,
+                                         const std::string& brand) {
+    CameraSetting::CameraSettingView& v = logic_->View();
+    v.txtCam[1].text = ip;
+    v.txtCam[2].text = httpPort;
+    v.CamBrandID = brand;
+    ShowView();
 }
 
 bool Form_CameraSetting::ModifyZelm(int16_t iIndex) {

@@ -94,6 +94,13 @@ public:
     // The camera search window opened from this one: it is unloaded when
     // this window goes.
     void AdoptSearchWindow(QWidget* search) { searchWindow_ = search; }
+    // The search button: the search window kept from an earlier search
+    // opened again, or a new one, which asks the recorder of the recorder
+    // boxes as they stand.
+    void Cmd_SearchCam_Click();
+    // A camera picked in the search window: its address, HTTP port and
+    // brand code into the camera boxes; the others keep what they hold.
+    void TakeFoundCamera(const std::string& ip, const std::string& httpPort, const std::string& brand);
 
     // Every way of closing ends here (the unload step).
     void done(int result) override;
@@ -141,6 +148,7 @@ private:
     AliveCheck alive_;
     QTimer aliveTimer_;
     std::unique_ptr<RequestScope> scope_;
+    DeviceRequestRunner* runner_ = nullptr;
     std::unique_ptr<CameraSettingLogic> logic_;
     QPointer<QWidget> searchWindow_;
     int shownGridRevision_ = -1;

@@ -135,6 +135,13 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             for (const auto& other : r.cameras)
                 if (other.channel == c.channel) return fail("camera " + w[1] + " given twice");
             r.cameras.push_back(std::move(c));
+        } else if (key == "seen_camera") {
+            SeenCamera c;
+            std::string why;
+            if (!ParseSeenCameraLine(w, c, why)) return fail(why);
+            r.cameraSearch.cameras.push_back(std::move(c));
+        } else if (key == "camera_search" && w.size() == 2 && w[1] == "garbled") {
+            r.cameraSearch.garbled = true;
         } else if (key == "playback_group" && w.size() == 3 && ToNumber(w[1], 1, 1 << 30, n) &&
                    (ToNumber(w[2], 0, 32, a) ||
                     (w[2].size() > 1 && w[2][0] == '-' && ToNumber(w[2].substr(1), 1, 32, a) && (a = -a)))) {

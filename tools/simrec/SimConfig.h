@@ -29,6 +29,11 @@
 //                              (the camera behind channel 1: address, HTTP port, brand code
 //                              and escaped name, sent as written, so "99999", a brand
 //                              "x" or a name "50%" make a faulty row; the rest as named)
+//   seen_camera 192.168.1.50 80 1 [maker=.. model=.. mac=.. mask=.. type=.. name=..]
+//                              (a camera it sees on its network: address, HTTP port and
+//                              brand code, sent as written; the rest as named)
+//   camera_search garbled      (its camera search answers a blank line inside and a
+//                              camera with a port "x"; read at start)
 //   refuse_logins on           (faults, each off unless given: every login refused)
 //   silent on                  (nothing read or sent on its connections)
 //   reply_delay 1500           (every reply this many milliseconds late)

@@ -1364,6 +1364,7 @@ struct SimRecorder::Impl {
                     if (!failMap && !answer) answer = PlainAnswer(req, logged, chs);
                 }
                 if (!failMap && !answer) answer = CameraAnswer(setup.cameras, req.target);
+                if (!failMap && !answer) answer = SearchCamAnswer(setup.cameraSearch, req.target);
                 if (!failMap && !answer) answer = ptz.Plain(req.target);
                 if (failMap) {
                     route.status = 500;
@@ -1587,6 +1588,9 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     };
     m->handlers[24582] = [impl](SimRecorder&, const Command& c) {
         return ChannelDetailReply(impl->setup.cameras, c);
+    };
+    m->handlers[8194] = [impl](SimRecorder&, const Command&) {
+        return SearchCamReply(impl->setup.cameraSearch);
     };
     m->handlers[20486] = groupKnown;
     m->handlers[20487] = groupKnown;

@@ -36,6 +36,8 @@
 //   - the cameras behind its channels (SimCameras.h), answered to the
 //     plain family's channel and parameter groups and to the Vorn family's
 //     CONFIG_GETCHANNELDETAIL (24582);
+//   - the cameras it sees on its network (SimCameraSearch.h), answered to
+//     "/system/searchcam.cgi" and CAMERA_SEARCH (8194);
 //   - triggers and manual recording: the plain family's
 //     "/event/cmstrigger.cgi" and "/system/manualrecord.cgi", EVENT_CUSTOM_SET
 //     (16395), RECORD_MANUALSTART (24579) and RECORD_MANUALSTOP (24580); a
@@ -81,6 +83,7 @@
 #include "platform/rt/Status.h"
 #include "session/media/RemoteEvent.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
+#include "tools/simrec/SimCameraSearch.h"
 #include "tools/simrec/SimCameras.h"
 
 namespace simrec {
@@ -181,6 +184,9 @@ struct RecorderSetup {
     std::map<uint16_t, AudioTrack> audio;
     // The cameras behind the channels, one row per channel (SimCameras.h).
     std::vector<CameraSetup> cameras;
+    // The cameras it sees on its network, answered to a camera search
+    // (SimCameraSearch.h).
+    CameraSearchSetup cameraSearch;
     // Playback groups open from the start (id → speed, negative backward),
     // playing from the first recording: streams name them without a
     // client opening them (benchmarks).

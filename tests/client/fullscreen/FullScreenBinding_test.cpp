@@ -25,10 +25,11 @@ TEST_F(FullScreenBindingTest, TheSecondWindowTakesItsMonitorCaptionAndOpeningLin
     EXPECT_EQ(view.caption, "FullScreen 2");
     EXPECT_THAT(systemLog, ElementsAre("alice: Open Fullscreen 2"));
     EXPECT_EQ(g_FullScreenOpen, (std::vector<int16_t>{0, -1}));
-    // Every pane shows its number until its channel comes.
+    // Every empty pane shows its number in grey, on a transparent ground.
     EXPECT_EQ(view.osdPosition[63], 4);
     EXPECT_TRUE(view.bkTrans[63]);
-    EXPECT_EQ(panes[63]->osdColour, (std::array<int32_t, 6>{30, 30, 30, -1, -1, -1}));
+    EXPECT_EQ(panes[63]->osdColour, (std::array<int32_t, 6>{150, 150, 150, 0, 0, 0}));
+    EXPECT_EQ(Tile(63)->sOsdString().toStdString(), "64");
     EXPECT_TRUE(logs.empty()) << logs.front();
 }
 

@@ -121,10 +121,11 @@ TEST_F(FullScreenConnectTest, TheStateTextsFollowTheStatusWhenTheChannelsTextIsO
     Bind(4, {0, 1});  // panes of 500 pixels: state texts of 50 points
     struct Case {
         int32_t status;
-        const char* text;  // nullptr: the pane is left as it was
+        const char* text;      // nullptr: the pane is left as it was
+        bool caption = false;  // the pane's own caption
     };
-    const Case cases[] = {{0, nullptr},      {1, nullptr}, {2, "Event Trigger"}, {3, "Connecting"},
-                          {4, "Video Loss"}, {5, nullptr}, {6, nullptr}};
+    const Case cases[] = {{0, nullptr},      {1, nullptr, true}, {2, "Event Trigger"}, {3, "Connecting"},
+                          {4, "Video Loss"}, {5, nullptr, true}, {6, nullptr}};
     // GlobalChannel 0 is a channel like any other.
     Tile(0)->SetlCurrentChannel(0);
     logic->OSDOnOff(0, true);
@@ -134,6 +135,12 @@ TEST_F(FullScreenConnectTest, TheStateTextsFollowTheStatusWhenTheChannelsTextIsO
         view.osdPosition[0] = 0;
         panes[0]->osdColour = {};
         logic->Video_OnConnectionStatus(0, 0, c.status);
+        if (c.caption) {
+            EXPECT_EQ(Tile(0)->sOsdString().toStdString(), "NVR # 1 Video : 1 [ Cam ] ") << c.status;
+            EXPECT_EQ(view.osdPosition[0], 0) << c.status;
+            EXPECT_EQ(panes[0]->osdColour, (std::array<int32_t, 6>{255, 0, 0, -1, -1, -1})) << c.status;
+            continue;
+        }
         if (!c.text) {
             EXPECT_EQ(Tile(0)->sOsdString().toStdString(), "before") << c.status;
             continue;

@@ -6,8 +6,11 @@
 // in the default split 16); every pane shows live video; a channel whose
 // video stops shows the loss text and comes back; after the windows close
 // their cells are in the FullScreen rows, and opened again they show them.
+// On the plain offscreen screen, a pane's pop-up changes the window's split
+// and a pane's channel, which shows its video and stays in the window's row.
 #include "client/fullscreen/Form_FullScreen.h"
 #include "client/fullscreen/FullScreenWindows.h"
+#include "client/service/ServiceMenus.h"
 #include "client/startup/ClientStart.h"
 #include "client/startup/Form_Loading.h"
 #include "client/viewer/Form_MainViewer.h"
@@ -24,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
 #include <QTableWidget>
 #include <QTest>
 
@@ -183,6 +188,58 @@ TEST(FullScreenEndToEnd, MonitorButtonsOpenLiveWindowsOnTheirScreensThatKeepThei
     EXPECT_TRUE(ShowVideo(*right, 4, 5s));
     EXPECT_EQ(Channels(*right, 4), (std::vector<int>{4, 5, 6, 7}));
     fullScreens.UnloadAll();
+}
+
+// The pop-up of a pane, opened by a right click, acts on the window.
+QMenu& RightClick(startuptest::RunningClient& client, Form_FullScreen& w, int pane) {
+    QTest::mouseClick(w.Video(pane), Qt::RightButton, {}, QPoint(20, 20));
+    return client.service.Menus().mnu_Fullscreen;
+}
+
+QAction* ChannelItem(ServiceMenus& menus, const QString& recorder, const QString& channel) {
+    for (QAction* r : menus.mnu_zelmtitle->actions())
+        if (r->menu() && r->text() == recorder)
+            for (QAction* c : r->menu()->actions())
+                if (c->text() == channel) return c;
+    return nullptr;
+}
+
+TEST(FullScreenEndToEnd, APanesMenuChangesTheSplitAndTheChannelAndTheRowKeepsThem) {
+    Station station;
+    ASSERT_TRUE(station.Start());
+    startuptest::RunningClient client;
+    ClientWindows& windows = client.windows;
+    {
+        ClientStart start(windows);
+        ASSERT_FALSE(start.Begin().has_value());
+        ASSERT_TRUE(WaitFor([&] { return !start.loading().isVisible() && windows.mainViewer(); }, 20s));
+    }
+    ClickMonitorButton(*windows.mainViewer(), 0);
+    Form_FullScreen* w = windows.fullScreens().Window(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(ShowVideo(*w, 16, 5s));
+    ServiceMenus& menus = client.service.Menus();
+
+    QMenu& menu = RightClick(client, *w, 0);
+    ASSERT_TRUE(menu.isVisible());
+    menus.mnu_Spilt[1]->trigger();  // 4 panes
+    menu.hide();
+    EXPECT_EQ(w->Logic().iSplitMode, 4);
+
+    RightClick(client, *w, 1);
+    ASSERT_TRUE(menu.isVisible());
+    QAction* aisle10 = ChannelItem(menus, "Zelm:1 Store", "CH:10 Aisle 10");
+    ASSERT_NE(aisle10, nullptr);
+    aisle10->trigger();
+    menu.hide();
+    EXPECT_TRUE(ShowVideo(*w, 4, 10s));
+    EXPECT_EQ(Channels(*w, 4), (std::vector<int>{0, 9, 2, 3}));
+
+    w->close();
+    EXPECT_EQ(windows.fullScreens().Window(0), nullptr);
+    EXPECT_EQ(Station::Row(0), (std::pair<std::string, std::string>{
+                                   "4", List({0, 9, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, -1)}));
+    windows.fullScreens().UnloadAll();
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 // monitor 1 or an earlier wall's monitor opens no wall. As the program
 // holds them (ClientWindows), the start-up and the tray open them, the
 // screen lock, the language switch and the exit reach them, and a right
-// press on a pane pops the service window's wall menu.
+// press on a pane pops the service window's wall menu, whose digital-PTZ
+// item reaches the pane's tile.
 #include "client/wall/Form_VideoWall.h"
+#include "client/fullscreen/FullScreenMenuLogic.h"
 #include "client/service/Form_Service.h"
 #include "client/service/ScreenLock.h"
 #include "client/service/ServiceTray.h"
@@ -32,6 +34,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QRegion>
 #include <QScreen>
 #include <QTest>
@@ -168,16 +171,56 @@ TEST(VideoWallsInTheProgram, TheStartTheTrayTheLockTheLanguageTheMenuAndTheExitR
     EXPECT_EQ(first->windowTitle(), "Video Wall 2");
     EXPECT_TRUE(listed());
 
-    // A right press on pane 3, connected to channel 2, pops the wall menu.
-    for (int tick = 0; tick < 3; ++tick) first->Logic().Timer_ChkConnect_Timer();
-    QTest::mousePress(first->Video(2), Qt::RightButton, {}, QPoint(5, 5));
+    // A right press on pane 3, connected to channel 2, pops the service
+    // window's wall menu at the pointer, prepared for that wall and pane.
     ServiceMenus& menus = service.Menus();
+    std::vector<std::pair<QMenu*, QPoint>> shown;
+    service.PanePopups().SetPopupObserver(
+        [&](QMenu& menu, const QPoint& at) { shown.emplace_back(&menu, at); });
+    for (int tick = 0; tick < 3; ++tick) first->Logic().Timer_ChkConnect_Timer();
+    pellion::CPellionCtrl* pane = first->Video(2);
+    QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(shown.empty()) << "the left button does not open it";
+    QTest::mousePress(pane, Qt::RightButton, {}, QPoint(5, 5));
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_EQ(shown[0].first, &menus.mnu_VideoWall);
+    EXPECT_EQ(shown[0].second, pane->mapToGlobal(QPoint(5, 5)));
     EXPECT_TRUE(menus.mnu_VideoWall.isVisible());
     EXPECT_EQ(menus.mnu_Channelinfo->text(), "NVR 1- CH 3");
     EXPECT_TRUE(menus.mnu_Channelinfo->isVisible());
     EXPECT_TRUE(menus.mnu_DigiPTZ->isEnabled());
+    EXPECT_FALSE(menus.mnu_DigiPTZ->isChecked());
     EXPECT_EQ(menus.mnu_VideoWall_display->text(), "Video Wall 2");
     EXPECT_EQ(service.Logic().iVideoWallSelCH, 2);
+    EXPECT_EQ(g_CurVideoWallIndex, 0);
+
+    // Its digital-PTZ item reaches the tile, and turns it off again.
+    menus.mnu_DigiPTZ->trigger();
+    EXPECT_TRUE(pane->bDigiPTZ_On());
+    EXPECT_TRUE(menus.mnu_DigiPTZ->isChecked());
+    menus.mnu_DigiPTZ->trigger();
+    EXPECT_FALSE(pane->bDigiPTZ_On());
+    EXPECT_FALSE(menus.mnu_DigiPTZ->isChecked());
+    menus.mnu_VideoWall.hide();
+
+    // The other wall's pane of recorder 2, channel 5, with its zoom on;
+    // then one without a channel.
+    Form_VideoWall* second = windows.walls().Window(1);
+    second->Video(4)->SetlCurrentChannel(64 + 4);
+    second->Video(4)->SetbDigiPTZ_On(true);
+    QTest::mousePress(second->Video(4), Qt::RightButton, {}, QPoint(9, 9));
+    ASSERT_EQ(shown.size(), 2U);
+    EXPECT_EQ(menus.mnu_Channelinfo->text(), "NVR 2- CH 5");
+    EXPECT_TRUE(menus.mnu_DigiPTZ->isChecked());
+    EXPECT_EQ(menus.mnu_VideoWall_display->text(), "Video Wall 3");
+    menus.mnu_DigiPTZ->trigger();
+    EXPECT_FALSE(second->Video(4)->bDigiPTZ_On());
+    menus.mnu_VideoWall.hide();
+    second->Video(5)->SetlCurrentChannel(-1);
+    QTest::mousePress(second->Video(5), Qt::RightButton, {}, QPoint(9, 9));
+    ASSERT_EQ(shown.size(), 3U);
+    EXPECT_FALSE(menus.mnu_Channelinfo->isVisible());
+    EXPECT_FALSE(menus.mnu_DigiPTZ->isEnabled());
     menus.mnu_VideoWall.hide();
 
     service.Shell().Lock().WindowsLock(true);

@@ -119,23 +119,17 @@ TEST_F(WallPatternTest, OnlyARightPressOutsideTheExitAndTheRotatingSequenceOpens
     g_bClosing = 0;
 }
 
-TEST_F(WallPatternTest, TheMenuNamesThePanesRecorderAndChannelAndItsDigitalZoom) {
+// The menu reads the pane's channel and digital zoom itself (its logic's
+// tests); the press names the wall, the pane and the point.
+TEST_F(WallPatternTest, ARightPressHandsTheMenuItsWallPaneAndPoint) {
     logic->SetVideoWallIndex(2);  // wall 1
-    Tile(4)->SetlCurrentChannel(Gc(1, 4));
-    Tile(4)->SetbDigiPTZ_On(true);
-    Tile(5)->SetlCurrentChannel(-1);
     logic->Video_MouseDown(4, 2, 0, 40, 30);
     logic->Video_MouseDown(5, 2, 0, 7, 8);
     ASSERT_EQ(menus.size(), 2U);
-    EXPECT_EQ(menus[0].wall, 1);
-    EXPECT_EQ(menus[0].pane, 4);
-    EXPECT_TRUE(menus[0].hasChannel);
-    EXPECT_EQ(menus[0].channelInfo, "NVR 2- CH 5");
-    EXPECT_TRUE(menus[0].digiPtzOn);
+    EXPECT_EQ(std::pair(menus[0].wall, menus[0].pane), std::pair(int16_t(1), int16_t(4)));
     EXPECT_EQ(std::pair(menus[0].x, menus[0].y), std::pair(40, 30));
-    EXPECT_FALSE(menus[1].hasChannel);
-    EXPECT_EQ(menus[1].channelInfo, "");
-    EXPECT_FALSE(menus[1].digiPtzOn);
+    EXPECT_EQ(std::pair(menus[1].wall, menus[1].pane), std::pair(int16_t(1), int16_t(5)));
+    EXPECT_EQ(std::pair(menus[1].x, menus[1].y), std::pair(7, 8));
 }
 
 }  // namespace

@@ -279,6 +279,40 @@ TEST_F(SenderTest, ClosingDropsAndCountsTheQueuedLinesAndWaitsForTheTransfersRun
     EXPECT_EQ(g_SendingCount[0], 0);
 }
 
+TEST_F(SenderTest, UnderTheSetupsRuleTheQueuedLinesStillStartUntilTheGraceIsOver) {
+    notifytest::ScriptedServer silent({"220 hi\r\n"});
+    rt::ManualClock clock;
+    auto seams = Seams();
+    seams.clock = &clock;
+    seams.closing = SendEventLogic::ClosingRule::SendQueued;
+    SendEventLogic sender(seams);
+    const MailLine mail{
+        "Gate", "cam@site.test", "guard@site.test", "127.0.0.1", silent.port(), "e", 0, "", "", true};
+    g_SendQueues.mail.assign(2, mail);
+    g_SendQueues.alert.push_back({"10.0.0.9", 80, "", "", "/a.cgi"});
+    g_bClosing = -1;
+    sender.CheckNeedToSend();
+    EXPECT_EQ(g_SendingCount[0], 1);
+    EXPECT_EQ(alerts.size(), 1u) << "an alert queued before the closing still goes";
+    EXPECT_FALSE(SendEventLogic::Idle());
+    EXPECT_EQ(SendEventLogic::LinesLeft(), 2u) << "one mail running, one queued";
+    sender.CheckNeedToSend();
+    EXPECT_EQ(g_SendingCount[0], 2);
+    EXPECT_EQ(SendEventLogic::Backlog(), "0 notification line(s) queued, 2 transfer(s) in progress");
+    EXPECT_THAT(notifytest::AllLogs(), ::testing::Not(HasSubstr("not sent")));
+
+    // Past the grace the running mails are cancelled and a line queued now
+    // is dropped.
+    clock.Advance(std::chrono::seconds(SendEventLogic::kExitGraceSeconds));
+    g_SendQueues.mail.push_back(mail);
+    sender.CheckNeedToSend();
+    EXPECT_EQ(g_SendQueues.Size(), 0u);
+    EXPECT_THAT(notifytest::AllLogs(), HasSubstr("1 notification line(s) not sent: the program is closing"));
+    ASSERT_TRUE(
+        notifytest::Eventually([] { return SendEventLogic::Idle(); }, [&] { sender.CheckNeedToSend(); }));
+    EXPECT_THAT(notifytest::AllLogs(), HasSubstr("2 notification transfer(s) cancelled"));
+}
+
 TEST(SendEventLogic, TheEventMailShowsTheTimeWithoutLeadingZerosAndTheStation) {
     EXPECT_EQ(SendEventLogic::TriggerTimeText(1709622249), "2024/3/5 7:4:9");
     EXPECT_EQ(SendEventLogic::TriggerTimeText(0), "1970/1/1 0:0:0");

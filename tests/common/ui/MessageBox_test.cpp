@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 TEST(MessageBox, SharedStylesSetIconButtonsAndAlignment) {
@@ -49,4 +53,38 @@ TEST(MessageBox, ARequestToEndClosesTheBoxAndAnswersNo) {
     EXPECT_EQ(Module_PublicFunction::MsgBox(nullptr, "!", "c", g_MsgBoxInfoStyle),
               Module_PublicFunction::MsgBoxResult::Ok);
     Module_PublicFunction::SetMessageBoxHandler({});
+}
+
+TEST(MessageBox, AnOpenedBoxAnswersItsContinuationWithoutWaiting) {
+    using Module_PublicFunction::MsgBoxResult;
+    struct Case {
+        const char* how;
+        MsgBoxStyle style;
+        QMessageBox::StandardButton press;  // NoButton: closed another way
+        MsgBoxResult answer;
+    };
+    const Case cases[] = {
+        {"Yes", g_MsgBoxQuestionStyle, QMessageBox::Yes, MsgBoxResult::Yes},
+        {"No", g_MsgBoxQuestionStyle, QMessageBox::No, MsgBoxResult::No},
+        {"closed", g_MsgBoxQuestionStyle, QMessageBox::NoButton, MsgBoxResult::No},
+        {"OK", g_MsgBoxInfoStyle, QMessageBox::Ok, MsgBoxResult::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::vector<MsgBoxResult> answers;
+        UiMessageBox::Open(nullptr, "?", "c", c.style, [&](MsgBoxResult r) { answers.push_back(r); });
+        EXPECT_TRUE(answers.empty()) << "the call returns before an answer";
+        QPointer<QMessageBox> box;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        ASSERT_TRUE(box);
+        if (c.press == QMessageBox::NoButton) {
+            box->reject();
+        } else {
+            box->button(c.press)->click();
+        }
+        EXPECT_EQ(answers, std::vector<MsgBoxResult>{c.answer});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(box) << "the box is gone";
+    }
 }

@@ -141,6 +141,35 @@ TEST_F(DatabaseTest, KeptStatementsRunAfreshAndFollowTheSchema) {
     EXPECT_FALSE(c.TableExists("T"));
 }
 
+TEST_F(DatabaseTest, ARepeatedStatementRunsOncePerRowAndKeepsNoTextOfTheCallerBound) {
+    db::Connection c;
+    ASSERT_EQ(c.Open(file_, "secret-1"), OpenStatus::kOpen);
+    c.ExecuteScript("CREATE TABLE U (sName TEXT NOT NULL UNIQUE, iNum SMALLINT)");
+    {
+        db::RepeatedStatement insert(c, "INSERT INTO U (sName, iNum) VALUES (?, ?)");
+        for (int i = 0; i < 3; ++i) {
+            // Each row's values go away right after its run.
+            const std::vector<Value> row{Value(std::string(40, static_cast<char>('a' + i))),
+                                         Value(int16_t(i))};
+            EXPECT_EQ(insert.Run(row), 1);
+        }
+        // A row the table refuses fails alone; the next one runs.
+        EXPECT_THROW(insert.Run({Value(std::string(40, 'a')), Value(int16_t{9})}), db::Error);
+        EXPECT_EQ(insert.Run({Value(std::string("last")), Value(int16_t{3})}), 1);
+        EXPECT_THROW(insert.Run({Value(std::string("one value"))}), db::Error);
+    }
+    db::Recordset rs;
+    rs.OpenQuery(c, "SELECT sName, iNum FROM U ORDER BY rowid");
+    ASSERT_EQ(rs.RecordCount(), 4);
+    rs.MoveTo(1);
+    EXPECT_EQ(rs.Field("sName").ToText(), std::string(40, 'b'));
+    rs.MoveTo(3);
+    EXPECT_EQ(rs.Field("sName").ToText(), "last");
+    // The kept statement runs again with nothing of the earlier rows bound.
+    EXPECT_THROW(c.Execute("INSERT INTO U (sName, iNum) VALUES (?, ?)", {}), db::Error);
+    EXPECT_EQ(c.Execute("INSERT INTO U (sName, iNum) VALUES (?, ?)", {Value(std::string("x")), Value()}), 1);
+}
+
 TEST_F(DatabaseTest, ARowReaderWalksTheRowsInPlaceAndGivesItsStatementBack) {
     db::Connection c;
     ASSERT_EQ(c.Open(file_, "secret-1"), OpenStatus::kOpen);

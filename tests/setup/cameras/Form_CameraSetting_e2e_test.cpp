@@ -43,7 +43,8 @@ constexpr const char* kVornSecret = "test-secret";
 std::vector<std::string> SlotFingerprint(const ZelmInfo& z, const VornInfo& vorn) {
     std::vector<std::string> out = {std::to_string(z.bChanged), std::to_string(z.bMDChanged)};
     for (int c = 0; c < Module_DB_Access::kMaxChannel; ++c)
-        for (const auto& [name, value] : Module_DB_Access::ZelmRowValues(z, c, vorn)) {
+        for (const auto& [column, value] : Module_DB_Access::ZelmRowValues(z, c, vorn)) {
+            const std::string name(column);
             std::string text = value.ToText();
             if (name.find("Password") != std::string::npos) text = InstallSecrets::RevealSecret(text);
             out.push_back(name + "=" + text);

@@ -13,63 +13,12 @@
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
+#include "tests/setup/recorders/ScriptedRequests.h"
 #include "tests/support/TempAppPath.h"
 
 namespace {
 
 using Module_PublicFunction::GetLangText;
-
-// Requests the test answers itself; nothing is answered inside Send.
-class SelectChScriptedRequests final : public DeviceRequests {
-public:
-    struct Sent {
-        Id id = 0;
-        ModuleCGI::Target to;
-        DeviceRequest request;
-        Then then;
-        bool ended = false;
-    };
-    Id Send(const ModuleCGI::Target& to, const DeviceRequest& request, Then then) override {
-        sent.push_back({next, to, request, std::move(then)});
-        mostOpen = std::max(mostOpen, Open());
-        return next++;
-    }
-    bool Cancel(Id id) override {
-        for (Sent& s : sent)
-            if (s.id == id && !s.ended && s.request.access == DeviceRequest::Access::Read) {
-                End(s, {DeviceOutcome::Cancelled, {}});
-                return true;
-            }
-        return false;
-    }
-    std::size_t Open() const {
-        return static_cast<std::size_t>(
-            std::count_if(sent.begin(), sent.end(), [](const Sent& s) { return !s.ended; }));
-    }
-    // Answers the open requests, oldest first (or newest first), until none is left.
-    void AnswerAll(const std::function<DeviceReply(const DeviceRequest&)>& reply, bool newestFirst = false) {
-        for (;;) {
-            Sent* open = nullptr;
-            for (Sent& s : sent)
-                if (!s.ended && (!open || newestFirst)) open = &s;
-            if (!open) return;
-            End(*open, reply(open->request));
-        }
-    }
-    void End(Sent& s, DeviceReply r) {
-        s.ended = true;
-        Then then = s.then;
-        then(r);
-    }
-    void Reset() {
-        sent.clear();
-        mostOpen = 0;
-    }
-
-    std::vector<Sent> sent;
-    std::size_t mostOpen = 0;
-    Id next = 1;
-};
 
 // One channel's camera as group 15 reports it.
 struct SelectChCamera {
@@ -162,7 +111,7 @@ protected:
         return n;
     }
 
-    SelectChScriptedRequests requests;
+    recorderstest::ScriptedRequests requests;
     std::unique_ptr<SelectCHLogic> logic;
     std::vector<std::string> informed;
     std::vector<SelectCHLogic::Result> results;
@@ -516,7 +465,7 @@ TEST_F(SelectCHLogicTest, AFailedOrCancelledParameterRequestLeavesWhatWasCopied)
     requests.sent.clear();
     logic->Cmd_Submit_Click(0);
     // Channel 1's image group fails, the operator then gives up the rest.
-    SelectChScriptedRequests::Sent* image1 = &requests.sent[0];
+    recorderstest::ScriptedRequests::Sent* image1 = &requests.sent[0];
     ASSERT_EQ(image1->request.text, "/param.cgi?action=get&group=camera_c1.image");
     requests.End(*image1, {DeviceOutcome::TimedOut, {}});
     requests.AnswerAll([](const DeviceRequest&) { return DeviceReply{DeviceOutcome::Cancelled, {}}; });

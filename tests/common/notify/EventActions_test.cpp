@@ -2,12 +2,16 @@
 // text, and the channel rules of the device groups.
 #include <gtest/gtest.h>
 
-#include "client/events/EventActions.h"
 #include "common/config/Module_DB_Access_EventTrigger.h"
 #include "common/config/Module_DB_Access_ListenServer.h"
+#include "common/notify/EventActions.h"
 #include "common/notify/Module_PublicFunction_SendQueue.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/runtime/WarningSound.h"
-#include "tests/client/events/EventsTestSupport.h"
+#include "tests/common/config/ConfigDbTest.h"
+
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -16,10 +20,11 @@ struct FakeSound : SoundPlayer {
     void Play(const std::string& path) override { played.push_back(path); }
 };
 
-class ActionsTest : public eventstest::EventsTest {
+class ActionsTest : public testsupport::ConfigDbTest {
 protected:
     void SetUp() override {
-        EventsTest::SetUp();
+        ConfigDbTest::SetUp();
+        g_ZelmInfo = {};
         SetEventSound(&sound);
         g_SendQueues.Clear();
         g_LoginUser = "alice";
@@ -37,7 +42,25 @@ protected:
     void TearDown() override {
         SetEventSound(nullptr);
         g_SendQueues.Clear();
-        EventsTest::TearDown();
+        ConfigDbTest::TearDown();
+    }
+    // Recorder index r with an address and `channels` channels, each with a
+    // camera and a name unless `cameras` names the ones that have them.
+    static ZelmInfo& Recorder(int r, const std::string& type, int16_t channels = 4,
+                              std::vector<int> cameras = {}) {
+        ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(r)];
+        z.iZelm_Num = static_cast<int16_t>(r + 1);
+        z.sZelm_IP = "10.0.0." + std::to_string(r + 1);
+        z.iZelm_Maxchannel = channels;
+        z.sZelm_DeviceType = type;
+        for (int c = 0; c < channels; ++c) {
+            const auto k = static_cast<std::size_t>(c);
+            const bool camera = cameras.empty() || std::count(cameras.begin(), cameras.end(), c + 1);
+            z.sSub_CH_IP[k] = camera ? "192.168.0." + std::to_string(c + 1) : "";
+            z.sSub_CH_Name[k] = camera ? "cam" + std::to_string(c + 1) : "";
+            z.iSub_Channel[k] = static_cast<int16_t>(c + 1);
+        }
+        return z;
     }
     std::vector<std::string> Mails() {
         std::vector<std::string> texts;

@@ -1,4 +1,4 @@
-#include "client/events/Form_SendEvent.h"
+#include "common/ui/Form_SendEvent.h"
 
 #include "common/command/Form_COM.h"
 #include "common/runtime/Module_Log.h"

@@ -1,6 +1,6 @@
-// The sender window in the main client, offscreen: the start-up loads it
-// with its timer running, and an event's notification lines reach a real
-// mail server and a real FTP server on the window's own ticks.
+// The sender window both programs load, offscreen: an event's notification
+// lines reach a real mail server and a real FTP server on the window's own
+// ticks.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,30 +12,19 @@
 #include <fstream>
 #include <iterator>
 
-#include "client/events/Form_SendEvent.h"
-#include "client/startup/StandInWindows.h"
 #include "common/config/Module_DB_Access_BasicDefault.h"
 #include "common/config/Module_DB_Access_EventTrigger.h"
 #include "common/config/Module_DB_Access_ListenServer.h"
 #include "common/notify/Module_PublicFunction_SendQueue.h"
 #include "common/notify/SendingCount.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/ui/Form_SendEvent.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/TempAppPath.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-TEST(Form_SendEvent, TheStartUpLoadsTheRealSenderWithItsTimerRunning) {
-    StandInWindows windows;
-    ASSERT_TRUE(windows.LoadSender());
-    ASSERT_NE(windows.sender(), nullptr);
-    EXPECT_EQ(Form_SendEvent::Existing(), windows.sender());
-    EXPECT_TRUE(windows.sender()->Timer1().isActive());
-    EXPECT_EQ(windows.sender()->Timer1().interval(), 500);
-    EXPECT_EQ(g_bSenderIdle, -1);
-}
 
 TEST(Form_SendEvent, ADigitalInputEventPutsItsMailAndFileAtTheServersWithinThreeSeconds) {
     testsupport::TempDir mailbox;

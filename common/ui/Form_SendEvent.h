@@ -1,13 +1,13 @@
-// The main client's notification sender window: never shown, it runs the
-// sender's 500 ms tick (Timer1) over SendEventLogic and sends alerts through
-// the component host. The start-up loads it before the first event action;
-// the exit sequence stops Timer1 and then calls CheckNeedToSend once a
-// second until g_bSenderIdle says no transfer is left.
+// The notification sender window of both programs: never shown, it runs
+// the sender's 500 ms tick (Timer1) over SendEventLogic and sends alerts
+// through the component host. The start-up loads it before the first event
+// action; the exit stops Timer1 and then runs CheckNeedToSend on its own
+// ticks until SendEventLogic::Idle() (or its own bound).
 //
 //   Form_SendEvent sender;
 //   sender.Form_Load();
 //   ... Module_PublicFunction::SendQueueStr_Set(row, text, true) from the event actions
-//   ... exit: Form_SendEvent::Existing()->Timer1().stop(); then CheckNeedToSend() each second
+//   ... exit: Form_SendEvent::Existing()->Timer1().stop(); then CheckNeedToSend() on each tick
 #pragma once
 
 #include <QObject>
@@ -24,7 +24,8 @@ public:
 
     // The window loaded last and not yet destroyed, else nullptr.
     static Form_SendEvent* Existing();
-    // Alerts through the component host when it exists.
+    // Alerts through the component host when it exists, and the main
+    // client's closing rule (the setup program sets its own).
     static SendEventLogic::Seams HostSeams();
 
     // Starts Timer1; the sender counts as idle until its first tick.

@@ -1,6 +1,5 @@
-#include "client/events/EventActions.h"
+#include "common/notify/EventActions.h"
 
-#include "client/service/LoadGuard.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_EventTrigger.h"
 #include "common/config/Module_DB_Access_ListenServer.h"
@@ -8,6 +7,7 @@
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/notify/Module_PublicFunction_SendQueue.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/WarningSound.h"
 #include "common/runtime/modTimeZone.h"

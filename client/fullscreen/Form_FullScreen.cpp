@@ -26,6 +26,7 @@ Form_FullScreen::Form_FullScreen(dravik::DravikControl& dravik, Hooks hooks)
     seams.mainViewerSystemLogRec = m_hooks.mainViewerSystemLogRec;
     seams.mainViewerVideoStop = m_hooks.mainViewerVideoStop;
     m_logic = std::make_unique<FullScreenLogic>(*this, std::move(seams));
+    WireTileEvents(m_logic->TileEvents());
 
     m_timerChkConnect.setObjectName(QStringLiteral("Timer_ChkConnect"));
     m_timerChkConnect.setInterval(FullScreenLogic::kConnectIntervalMs);
@@ -40,29 +41,19 @@ Form_FullScreen::~Form_FullScreen() {
     m_timer1000.stop();
 }
 
+// The window's own tile events; those it handles as the video walls do are
+// the base's (WireTileEvents).
 void Form_FullScreen::WireTile(int pane) {
     pellion::CPellionCtrl* tile = Video(pane);
     const auto index = int16_t(pane);
     connect(tile, &pellion::CPellionCtrl::OnConnectionStatus, this, [this, index](int channel, int status) {
         m_logic->Video_OnConnectionStatus(index, channel, status);
     });
-    connect(tile, &pellion::CPellionCtrl::OnVideoLoss, this,
-            [this, index](int channel) { m_logic->Video_OnVideoLoss(index, channel); });
-    connect(tile, &pellion::CPellionCtrl::OnVideoReturn, this,
-            [this, index](int channel) { m_logic->Video_OnVideoReturn(index, channel); });
     connect(tile, &pellion::CPellionCtrl::MouseDown, this,
             [this, index, tile](short button, short, int x, int y) {
                 // The right button alone; the other buttons belong to mouse PTZ.
                 if (button == kRightButton && m_hooks.paneMenu)
                     m_hooks.paneMenu(index, tile->mapToGlobal(QPoint(x, y)));
-            });
-    connect(tile, &pellion::CPellionCtrl::OnIMDetectStart, this,
-            [this, index](int channel, int mode, int time) {
-                m_logic->Video_OnIMDetectStart(index, channel, mode, time);
-            });
-    connect(tile, &pellion::CPellionCtrl::OnIMDetect, this,
-            [this, index](int channel, int mode, int peak, int peakTime, int count, int start) {
-                m_logic->Video_OnIMDetect(index, channel, mode, peak, peakTime, count, start);
             });
 }
 

@@ -139,6 +139,8 @@ public:
     void Video_OnIMDetect(int16_t Index, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
         m_tileEvents.Video_OnIMDetect(Index);
     }
+    // Those handlers, as the window wires its tiles to them.
+    const livegrid::MonitorTileEvents& TileEvents() const { return m_tileEvents; }
 
     // ---- on-screen texts (FullScreenLogic_Captions.cpp)
     // Sets the flag of one GlobalChannel, or of all for a negative one; draws nothing.

@@ -82,4 +82,19 @@ void MonitorWindow::SetOsdBkTrans(int pane, bool transparent) {
     m_video.at(size_t(pane))->SetbOsdBkTrans(transparent);
 }
 
+void MonitorWindow::WireTileEvents(const MonitorTileEvents& events) {
+    for (size_t i = 0; i < m_video.size(); ++i) {
+        pellion::CPellionCtrl* tile = m_video[i];
+        const auto index = int16_t(i);
+        connect(tile, &pellion::CPellionCtrl::OnVideoLoss, this,
+                [&events, index](int) { events.Video_OnVideoLoss(index); });
+        connect(tile, &pellion::CPellionCtrl::OnVideoReturn, this,
+                [&events, index](int) { events.Video_OnVideoReturn(index); });
+        connect(tile, &pellion::CPellionCtrl::OnIMDetectStart, this,
+                [&events, index](int, int, int) { events.Video_OnIMDetectStart(index); });
+        connect(tile, &pellion::CPellionCtrl::OnIMDetect, this,
+                [&events, index](int, int, int, int, int, int) { events.Video_OnIMDetect(index); });
+    }
+}
+
 }  // namespace livegrid

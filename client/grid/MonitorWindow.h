@@ -44,6 +44,12 @@ public:
     void SetOsdPosition(int pane, int32_t position) override;
     void SetOsdBkTrans(int pane, bool transparent) override;
 
+protected:
+    // Every tile's events that all these windows handle alike (video loss
+    // and return, the detection frame) go to `events`, the window's logic's,
+    // which lives as long as the window's tiles.
+    void WireTileEvents(const MonitorTileEvents& events);
+
 private:
     std::vector<pellion::CPellionCtrl*> m_video;
     std::vector<std::unique_ptr<PellionTilePane>> m_panes;

@@ -25,6 +25,7 @@ Form_VideoWall::Form_VideoWall(dravik::DravikControl& dravik, Hooks hooks)
         m_hooks.popupPaneMenu(menu, Video(menu.pane)->mapToGlobal(QPoint(menu.x, menu.y)));
     };
     m_logic = std::make_unique<WallWindowLogic>(*this, std::move(seams));
+    WireTileEvents(m_logic->TileEvents());
 
     m_timerChkConnect.setObjectName(QStringLiteral("Timer_ChkConnect"));
     m_timerChkConnect.setInterval(WallWindowLogic::kConnectIntervalMs);
@@ -35,8 +36,10 @@ Form_VideoWall::~Form_VideoWall() {
     m_timerChkConnect.stop();
 }
 
-// Moving the pointer and releasing a button do nothing on a wall, and the
-// tiles' wheel, double-click and bit-rate events are not taken.
+// The wall's own tile events; those it handles as the full-screen windows
+// do are the base's (WireTileEvents). Moving the pointer and releasing a
+// button do nothing on a wall, and the tiles' wheel, double-click and
+// bit-rate events are not taken.
 void Form_VideoWall::WireTile(int pane) {
     pellion::CPellionCtrl* tile = Video(pane);
     const auto index = int16_t(pane);
@@ -45,14 +48,6 @@ void Form_VideoWall::WireTile(int pane) {
     });
     connect(tile, &pellion::CPellionCtrl::OnFrameRate, this,
             [this, index](int channel, int rate) { m_logic->Video_OnFrameRate(index, channel, rate); });
-    connect(tile, &pellion::CPellionCtrl::OnVideoLoss, this,
-            [this, index](int channel) { m_logic->Video_OnVideoLoss(index, channel); });
-    connect(tile, &pellion::CPellionCtrl::OnVideoReturn, this,
-            [this, index](int channel) { m_logic->Video_OnVideoReturn(index, channel); });
-    connect(tile, &pellion::CPellionCtrl::OnIMDetect, this,
-            [this, index](int, int, int, int, int, int) { m_logic->Video_OnIMDetect(index); });
-    connect(tile, &pellion::CPellionCtrl::OnIMDetectStart, this,
-            [this, index](int, int, int) { m_logic->Video_OnIMDetectStart(index); });
     connect(tile, &pellion::CPellionCtrl::MouseDown, this,
             [this, index](short button, short shift, int x, int y) {
                 m_logic->Video_MouseDown(index, button, shift, x, y);

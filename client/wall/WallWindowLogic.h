@@ -139,6 +139,8 @@ public:
     void Video_OnVideoReturn(int16_t Index, int32_t) { m_tileEvents.Video_OnVideoReturn(Index); }
     void Video_OnIMDetect(int16_t Index) { m_tileEvents.Video_OnIMDetect(Index); }
     void Video_OnIMDetectStart(int16_t Index) { m_tileEvents.Video_OnIMDetectStart(Index); }
+    // Those handlers, as the window wires its tiles to them.
+    const livegrid::MonitorTileEvents& TileEvents() const { return m_tileEvents; }
     // A press on a pane: the right button opens the wall's pop-up menu.
     void Video_MouseDown(int16_t Index, int16_t Button, int16_t Shift, int32_t x, int32_t y);
 

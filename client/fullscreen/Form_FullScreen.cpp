@@ -1,5 +1,7 @@
 #include "client/fullscreen/Form_FullScreen.h"
 
+#include "common/runtime/Module_PublicFunction_Draw.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "display/PellionCtrl.h"
 #include "streaming/DravikControl.h"
 
@@ -10,8 +12,10 @@ using fullscreen::kPanes;
 
 namespace {
 
-// The tiles' button code of the right button.
-constexpr short kRightButton = 2;
+// The tiles' pixels as the pointer's twips.
+constexpr float kPaneTwips = float(Module_PublicFunction::kTwipsPerPixel);
+// " Information", the caption of the window's PTZ messages.
+constexpr int32_t kFullScreenInfoCaption = 570;
 
 }  // namespace
 
@@ -25,6 +29,15 @@ Form_FullScreen::Form_FullScreen(dravik::DravikControl& dravik, Hooks hooks)
     seams.streams = Streams();
     seams.mainViewerSystemLogRec = m_hooks.mainViewerSystemLogRec;
     seams.mainViewerVideoStop = m_hooks.mainViewerVideoStop;
+    seams.ptz = m_hooks.ptz;
+    seams.ptzMessage = [this](int32_t text) {
+        Module_PublicFunction::MsgBox(this, Module_PublicFunction::GetLangText(text),
+                                      Module_PublicFunction::GetLangText(kFullScreenInfoCaption),
+                                      g_MsgBoxInfoStyle);
+    };
+    seams.paneMenu = [this](int pane) {
+        if (m_hooks.paneMenu) m_hooks.paneMenu(pane, m_pressedAt);
+    };
     m_logic = std::make_unique<FullScreenLogic>(*this, std::move(seams));
     WireTileEvents(m_logic->TileEvents());
 
@@ -50,10 +63,17 @@ void Form_FullScreen::WireTile(int pane) {
         m_logic->Video_OnConnectionStatus(index, channel, status);
     });
     connect(tile, &pellion::CPellionCtrl::MouseDown, this,
-            [this, index, tile](short button, short, int x, int y) {
-                // The right button alone; the other buttons belong to mouse PTZ.
-                if (button == kRightButton && m_hooks.paneMenu)
-                    m_hooks.paneMenu(index, tile->mapToGlobal(QPoint(x, y)));
+            [this, index, tile](short button, short shift, int x, int y) {
+                m_pressedAt = tile->mapToGlobal(QPoint(x, y));
+                m_logic->Video_MouseDown(index, button, shift, float(x) * kPaneTwips, float(y) * kPaneTwips);
+            });
+    connect(tile, &pellion::CPellionCtrl::MouseUp, this,
+            [this, index](short button, short shift, int x, int y) {
+                m_logic->Video_MouseUp(index, button, shift, float(x) * kPaneTwips, float(y) * kPaneTwips);
+            });
+    connect(tile, &pellion::CPellionCtrl::OnMouseWheelEvent, this,
+            [this, index](int channel, int flags, short delta, int x, int y) {
+                m_logic->Video_OnMouseWheelEvent(index, channel, flags, delta, x, y);
             });
 }
 

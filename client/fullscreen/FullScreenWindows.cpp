@@ -52,6 +52,7 @@ bool FullScreenWindows::Open(int index, int16_t mode) {
         hooks.paneMenu = [this, index](int pane, const QPoint& at) {
             if (m_hooks.paneMenu) m_hooks.paneMenu(index, pane, at);
         };
+        hooks.ptz = m_hooks.ptz;
         window = new Form_FullScreen(*dravik, std::move(hooks));
         m_windows.Keep(index, window);
         window->Form_Load();

@@ -2,13 +2,16 @@
 
 #include "setup/recorders/Form_RecorderPages.h"
 #include "setup/shell/Form_Initial.h"
+#include "setup/ui/GeneralPage.h"
+#include "setup/ui/SystemPage.h"
 
 namespace SetupPages {
 
 void InstallPages(Form_Initial& window) {
-    // One line per page, in page order, as the pages are built:
-    //   SystemPage::Install(window);   // 0
+    // One line per page, in page order, as the pages are built.
+    SystemPage::Install(window);          // 0
     Form_RecorderPages::Install(window);  // 1 and 2
+    GeneralPage::Install(window);         // 14
 }
 
 }  // namespace SetupPages

@@ -6,7 +6,7 @@
 // she adds the plain recorder by its address and ticks its channels, finds
 // the Vorn recorder with the LAN search and adds it by a double click with
 // empty account boxes (the default device account, which it accepts);
-// Save; a channel of the tree shows moving pictures in the preview;
+// Save (each step from the page tree); a channel of the tree shows moving pictures in the preview;
 // MainViewer starts the installation's main client. The database file then
 // holds both recorders as the devices described themselves, their index
 // tables and no clear password; the main client started on that folder
@@ -16,6 +16,7 @@
 #include "setup/recorders/Form_SelectCH.h"
 #include "setup/recorders/Form_UserPass.h"
 #include "setup/ui/SetupStart.h"
+#include "setup/ui/TreeSpecView.h"
 #include "tests/setup/recorders/LoopbackSearch.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 
@@ -102,6 +103,15 @@ bool NewcomerAnswerYes() {
     if (yes == nullptr) return false;
     yes->click();
     return true;
+}
+
+// A click on the page tree's node `key`.
+void NewcomerNode(Form_Initial& window, const std::string& key) {
+    QTreeWidget* tree = window.Tree_Function_List();
+    QTreeWidgetItem* item = TreeSpecView::FindItem(tree, key);
+    ASSERT_NE(item, nullptr) << key;
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
 }
 
 void NewcomerDoubleClick(QTableWidget* grid, int row) {
@@ -200,7 +210,7 @@ TEST_F(NewcomerRoad, FromAFreshInstallationToLiveVideo) {
     ASSERT_EQ(g_LoginUser, "alice");
     auto* pages = window.findChild<Form_RecorderPages*>(QStringLiteral("RecorderPages"));
     ASSERT_NE(pages, nullptr);
-    window.OpenPage(2);
+    NewcomerNode(window, "Manual Control");
     ASSERT_EQ(window.ShownPage(), 2);
     EXPECT_EQ(pages->Tree_Zelmlist_fm2()->topLevelItemCount(), 0);
 
@@ -240,7 +250,7 @@ TEST_F(NewcomerRoad, FromAFreshInstallationToLiveVideo) {
     EXPECT_EQ(pages->Tree_Zelmlist_fm2()->topLevelItemCount(), 2);
 
     // Save.
-    window.Exit().Save();
+    NewcomerNode(window, "Save");
     ASSERT_TRUE(NewcomerAnswerYes());
     ASSERT_TRUE(WaitFor(
         [&] { return window.Exit().CurrentPhase() == ExitFlow::Phase::Idle && !window.Copies().ExitCheck(); },
@@ -303,7 +313,7 @@ TEST_F(NewcomerRoad, FromAFreshInstallationToLiveVideo) {
         << "the preview stands still";
 
     // MainViewer: the installation's main client starts, the setup program ends.
-    window.Exit().MainViewer();
+    NewcomerNode(window, "MainViewer");
     ASSERT_TRUE(NewcomerAnswerYes());
     const fs::path started = fs::path(g_AppPath) / "Feltmark.started";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(started); }, 20s));

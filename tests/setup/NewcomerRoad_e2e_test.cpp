@@ -17,7 +17,7 @@
 #include "setup/recorders/Form_UserPass.h"
 #include "setup/ui/SetupStart.h"
 #include "setup/ui/TreeSpecView.h"
-#include "tests/setup/recorders/LoopbackSearch.h"
+#include "tests/setup/recorders/RecorderPagesSupport.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 
 #include "common/config/InstallSecrets.h"

@@ -31,7 +31,7 @@
 #include "setup/ui/SetupHost.h"
 #include "streaming/FakeDravik.h"
 #include "tests/common/config/ConfigDbTest.h"
-#include "tests/setup/recorders/LoopbackSearch.h"
+#include "tests/setup/recorders/RecorderPagesSupport.h"
 #include "tools/simrec/SimRecorder.h"
 
 namespace {
@@ -47,7 +47,7 @@ bool SearchLoop(const std::function<bool()>& done, int limitMs = 10000) {
     return true;
 }
 
-class RecorderPagesSearch : public testsupport::ConfigDbTest {
+class RecorderPagesSearch : public testsupport::ConfigDbTest, public recorderstest::RecorderPagesOnly {
 protected:
     void SetUp() override {
         ConfigDbTest::SetUp();
@@ -55,15 +55,7 @@ protected:
         g_ZelmInfoEdit = {};
         SetupHost::Install();
         SetupHost::Start();
-        InitialLogic::Seams seams;
-        seams.screens = [] { return std::vector<MonitorRect>{{0, 0, 1920, 1080}}; };
-        window = std::make_unique<Form_Initial>(seams);
-        Form_RecorderPages::Options options;
-        options.dravik = [this] { return &dravik; };
-        pages = Form_RecorderPages::Install(*window, options);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->OpenPage(2);
+        ASSERT_TRUE(Open());
     }
     void TearDown() override {
         window.reset();
@@ -137,10 +129,7 @@ protected:
     }
 
     rt::ManualClock clock;
-    dravik::FakeDravik dravik;
     std::vector<std::unique_ptr<simrec::SimRecorder>> recorders;
-    std::unique_ptr<Form_Initial> window;
-    Form_RecorderPages* pages = nullptr;
 };
 
 TEST_F(RecorderPagesSearch, TheSimulatedRecorderIsListedWhileTheWindowKeepsRunning) {

@@ -19,13 +19,14 @@
 #include "setup/ui/TreeSpecView.h"
 #include "streaming/FakeDravik.h"
 #include "tests/common/config/ConfigDbTest.h"
+#include "tests/setup/recorders/RecorderPagesSupport.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class RecorderPagesWindow : public testsupport::ConfigDbTest {
+class RecorderPagesWindow : public testsupport::ConfigDbTest, public recorderstest::RecorderPagesOnly {
 protected:
     void SetUp() override {
         ConfigDbTest::SetUp();
@@ -43,15 +44,7 @@ protected:
                 z.iSub_ChannelID[c] = static_cast<int16_t>(c + 1);
             }
         }
-        InitialLogic::Seams seams;
-        seams.screens = [] { return std::vector<MonitorRect>{{0, 0, 1920, 1080}}; };
-        window = std::make_unique<Form_Initial>(seams);
-        Form_RecorderPages::Options options;
-        options.dravik = [this] { return &dravik; };
-        pages = Form_RecorderPages::Install(*window, options);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->OpenPage(2);
+        ASSERT_TRUE(Open());
     }
     void TearDown() override {
         window.reset();
@@ -70,10 +63,6 @@ protected:
             if (b->isVisible()) return b;
         return nullptr;
     }
-
-    dravik::FakeDravik dravik;
-    std::unique_ptr<Form_Initial> window;
-    Form_RecorderPages* pages = nullptr;
 };
 
 TEST_F(RecorderPagesWindow, RemoveTakesTheRecorderOutOfTheTreeItsSlotAndThePatterns) {

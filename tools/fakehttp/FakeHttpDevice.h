@@ -41,10 +41,6 @@ namespace fakehttp {
 struct Route {
     std::string method;      // "" or "*" matches any
     std::string pathPrefix;  // matched against the start of the request target
-    bool exact = false;      // the whole target must be `pathPrefix`
-    // Above 0: the route answers this many requests, then lets them pass to
-    // the routes after it (one target answered differently on later calls).
-    std::size_t uses = 0;
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
@@ -65,6 +61,10 @@ struct Route {
     // pause between them (records split over the client's receives).
     std::size_t pieceSize = 0;
     std::chrono::milliseconds piecePause{0};
+    bool exact = false;  // the whole target must be `pathPrefix`
+    // Above 0: the route answers this many requests, then lets them pass to
+    // the routes after it (one target answered differently on later calls).
+    std::size_t uses = 0;
 };
 
 struct RecordedRequest {

@@ -23,7 +23,8 @@ IoReplyState IoReply_State(std::string_view text, bool closed) {
     if (closed && text.empty()) return IoReplyState::Broken;
     std::size_t head = text.find("\r\n\r\n");
     std::size_t bodyAt = head == std::string_view::npos ? head : head + 4;
-    if (head == std::string_view::npos && (head = text.find("\n\n")) != std::string_view::npos) bodyAt = head + 2;
+    if (head == std::string_view::npos && (head = text.find("\n\n")) != std::string_view::npos)
+        bodyAt = head + 2;
     if (head == std::string_view::npos) return closed ? IoReplyState::Whole : IoReplyState::More;
     // The Content-Length header of the head, in any case of its name.
     long long length = -1;
@@ -86,8 +87,8 @@ std::string IoJob_Request(std::string_view text, std::string_view host, std::str
 
 bool IoJob_TextAllowed(std::string_view text) {
     for (char c : text) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '.' || c == '_' || c == '~' || c == '/' || c == ':';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '-' || c == '.' || c == '_' || c == '~' || c == '/' || c == ':';
         if (!ok) return false;
     }
     return true;
@@ -276,8 +277,9 @@ void Send(Slot& s) {
         s.socket->Send(s.request.data(), s.request.size(), [&s, connection](rt::Status sent, std::size_t) {
             if (connection != s.connection || sent == rt::kCancelled) return;
             if (sent != rt::kSuccess) return End(s, kIoUnreachable);
-            s.socket->Receive(s.reply.get(), kIoReplySize,
-                              [&s, connection](rt::Status r, std::size_t n) { Received(s, connection, r, n); });
+            s.socket->Receive(s.reply.get(), kIoReplySize, [&s, connection](rt::Status r, std::size_t n) {
+                Received(s, connection, r, n);
+            });
         });
     });
 }
@@ -321,7 +323,8 @@ void StartJob(uint16_t sender, const IoJobRequest& q) {
     s.handle = IOSettingHandle{};
     // A query runs as kind 1, which every brand accepts; its parsers read QueryKind.
     const int kind = q.requestType == kIoQuery ? kIoSetInput : q.requestType;
-    if (row->Init(reinterpret_cast<IoJobToken>(&s), s.handle, kind, q.queryKind, q.params, StepNext, StepDone) != 0)
+    if (row->Init(reinterpret_cast<IoJobToken>(&s), s.handle, kind, q.queryKind, q.params, StepNext,
+                  StepDone) != 0)
         return refuse(kIoNotSupported);
     s.busy = true;
     E().busy.fetch_add(1);

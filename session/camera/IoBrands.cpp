@@ -12,7 +12,8 @@ namespace iobrands {
 
 constexpr std::array kTable = {
     IoBrandOps{3, IoPcc_Init, IoPcc_ParseQuery, IoPcc_BuildQuery, IoPcc_ParseSetup, IoPcc_BuildSetup},
-    IoBrandOps{13, IoCanon_Init, IoCanon_ParseQuery, IoCanon_BuildQuery, IoCanon_ParseSetup, IoCanon_BuildSetup},
+    IoBrandOps{13, IoCanon_Init, IoCanon_ParseQuery, IoCanon_BuildQuery, IoCanon_ParseSetup,
+               IoCanon_BuildSetup},
     IoBrandOps{16, IoSyacipm_Init, IoSyacipm_ParseQuery, IoSyacipm_BuildQuery, IoSyacipm_ParseSetup,
                IoSyacipm_BuildSetup},
     IoBrandOps{24, IoAlinking_Init, IoAlinking_ParseQuery, IoAlinking_BuildQuery, IoAlinking_ParseSetup,
@@ -48,7 +49,8 @@ void IoInit_Common(IoJobToken token, IOSettingHandle& h, int setupKind, int quer
 }
 
 std::string_view IoBody(std::string_view reply) {
-    if (const std::size_t at = reply.find("\r\n\r\n"); at != std::string_view::npos) return reply.substr(at + 4);
+    if (const std::size_t at = reply.find("\r\n\r\n"); at != std::string_view::npos)
+        return reply.substr(at + 4);
     if (const std::size_t at = reply.find("\n\n"); at != std::string_view::npos) return reply.substr(at + 2);
     return {};
 }

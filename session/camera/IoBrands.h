@@ -47,11 +47,11 @@ inline constexpr int kIoQueryMotion = 2;
 
 // Statuses a job ends with (the engine's own are in IOSetting.h).
 inline constexpr int kIoDone = 0;
-inline constexpr int kIoNoMark = -1;       // a reply lacked the success mark or carried the error mark
-inline constexpr int kIoTimedOut = -2;     // the job's time-out expired
-inline constexpr int kIoNoEvents = -7;     // a query found no event list
-inline constexpr int kIoTableFull = -8;    // the camera refused one more entry
-inline constexpr int kIoMotionOff = -10;   // motion detection is switched off
+inline constexpr int kIoNoMark = -1;      // a reply lacked the success mark or carried the error mark
+inline constexpr int kIoTimedOut = -2;    // the job's time-out expired
+inline constexpr int kIoNoEvents = -7;    // a query found no event list
+inline constexpr int kIoTableFull = -8;   // the camera refused one more entry
+inline constexpr int kIoMotionOff = -10;  // motion detection is switched off
 
 inline constexpr std::size_t kIoServerSize = 64;
 inline constexpr std::size_t kIoPathSize = 128;
@@ -59,9 +59,9 @@ inline constexpr std::size_t kIoMessageSize = 128;
 inline constexpr std::size_t kIoPortTextMax = 7;
 
 // The requester's parameters of a job: 328 bytes whose layout is the kind's.
-struct IoInputParams {  // kind 1 (and the queries' room)
-    int32_t InputIndex;   // 0-based
-    int32_t TriggerMode;  // 1, 2, or 4 for both
+struct IoInputParams {           // kind 1 (and the queries' room)
+    int32_t InputIndex;          // 0-based
+    int32_t TriggerMode;         // 1, 2, or 4 for both
     char Server[kIoServerSize];  // host, optionally ":" and a port
     char Path[kIoPathSize];      // without the leading "/"
     char Message[kIoMessageSize];
@@ -72,7 +72,7 @@ struct IoMotionParams {  // kinds 4 and 17
     char Message[kIoMessageSize];
     char spare[8];
 };
-struct IoOutputParams {  // kind 3
+struct IoOutputParams {   // kind 3
     int32_t OutputIndex;  // 0-based
     int32_t OutputValue;  // 0 or 1
     char spare[320];

@@ -21,7 +21,8 @@ std::string ServerText(const char* name, uint32_t number, char (&server)[kIoServ
     return FormatText(
         "/param.cgi?action=update&EventServers.HTTP.H%d.Name=%s%d&EventServers.HTTP.H%d.Login="
         "&EventServers.HTTP.H%d.Password=&EventServers.HTTP.H%d.Proxy=&EventServers.HTTP.H%d.ProxyPort="
-        "&EventServers.HTTP.H%d.ProxyLogin=&EventServers.HTTP.H%d.ProxyPassword=&EventServers.HTTP.H%d.Address=%.*s"
+        "&EventServers.HTTP.H%d.ProxyLogin=&EventServers.HTTP.H%d.ProxyPassword=&EventServers.HTTP.H%d."
+        "Address=%.*s"
         "&EventServers.HTTP.H%d.Port=%s",
         n, name, n, n, n, n, n, n, n, n, static_cast<int>(host.size()), host.data(), n, port.c_str());
 }
@@ -41,9 +42,9 @@ std::string InputEventText(const IOSettingHandle& h) {
         "&Event.E%d.MaxSequenceNumber=0&Event.E%d.Actions.A0.Type=N&Event.E%d.Actions.A0.Protocol=HTTP"
         "&Event.E%d.Actions.A0.Server=H%d&Event.E%d.Actions.A0.Message=/%.*s?Message"
         "&Event.E%d.Actions.A0.CustomParams=%.*s&Event.E%d.HWInputs=%s",
-        e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, static_cast<int>(h.ju32HttpServerNumber),
-        e, static_cast<int>(path.size()), path.data(), e, static_cast<int>(message.size()), message.data(), e,
-        pattern.c_str());
+        e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e,
+        static_cast<int>(h.ju32HttpServerNumber), e, static_cast<int>(path.size()), path.data(), e,
+        static_cast<int>(message.size()), message.data(), e, pattern.c_str());
 }
 
 std::string MotionEventText(const IOSettingHandle& h) {
@@ -57,10 +58,12 @@ std::string MotionEventText(const IOSettingHandle& h) {
         "&Event.E%d.Suffix=&Event.E%d.MaxSequenceNumber=0&Event.E%d.IncludePreTrigger=no"
         "&Event.E%d.PreTriggerSize=0&Event.E%d.IncludePostTrigger=no&Event.E%d.PostTriggerSize=0"
         "&Event.E%d.IncludeBestEffort=no&Event.E%d.BestEffortDuration=0&Event.E%d.Actions.A0.Type=N"
-        "&Event.E%d.Actions.A0.Protocol=HTTP&Event.E%d.Actions.A0.Server=H%d&Event.E%d.Actions.A0.Message=/%.*s"
+        "&Event.E%d.Actions.A0.Protocol=HTTP&Event.E%d.Actions.A0.Server=H%d&Event.E%d.Actions.A0.Message=/"
+        "%.*s"
         "?Message&Event.E%d.Actions.A0.CustomParams=%.*s",
-        e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, static_cast<int>(h.ju32HttpServerNumber),
-        e, static_cast<int>(path.size()), path.data(), e, static_cast<int>(message.size()), message.data());
+        e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e,
+        static_cast<int>(h.ju32HttpServerNumber), e, static_cast<int>(path.size()), path.data(), e,
+        static_cast<int>(message.size()), message.data());
 }
 
 int SetupIdOf(const IOSettingHandle& h) {
@@ -124,7 +127,8 @@ int IoAlinking_BuildSetup(IOSettingHandle& h, std::string& request) {
                 const char* trig = in.TriggerMode == 1 ? "open" : in.TriggerMode == 2 ? "closed" : "";
                 request = FormatText("/param.cgi?action=update&Input.I%d.Trig=%s", in.InputIndex, trig);
             }
-            if (h.InputStep == 1) request = alinking::ServerText("InputServer", h.ju32HttpServerNumber, in.Server);
+            if (h.InputStep == 1)
+                request = alinking::ServerText("InputServer", h.ju32HttpServerNumber, in.Server);
             if (h.InputStep == 2) request = alinking::InputEventText(h);
             return 0;
         }
@@ -138,7 +142,8 @@ int IoAlinking_BuildSetup(IOSettingHandle& h, std::string& request) {
         case kIoSetMotion:
             if (h.MotionStep == 0) request = "/param.cgi?action=list&group=Motion.M0.Enable";
             if (h.MotionStep == 1)
-                request = alinking::ServerText("MotionServer", h.ju32HttpServerNumber, h.Params.motion.Server);
+                request =
+                    alinking::ServerText("MotionServer", h.ju32HttpServerNumber, h.Params.motion.Server);
             if (h.MotionStep == 2) request = alinking::MotionEventText(h);
             return 0;
         default:

@@ -12,8 +12,8 @@ constexpr std::size_t kShortValue = 31;
 constexpr std::size_t kMaskValue = 127;
 const char* const kHttpNotifyEnable = "Notification.Trigger.HttpNotify.Enable";
 
-std::string SetText(const char* trigger, const char* messageKey, std::string_view server, std::string_view path,
-                    std::string_view message) {
+std::string SetText(const char* trigger, const char* messageKey, std::string_view server,
+                    std::string_view path, std::string_view message) {
     return FormatText(
         "/cgi-bin/user/Config.cgi?action=set&Notification.Trigger.%s=ENABLE"
         "&Notification.Trigger.HttpNotify.Enable=ENABLE&Notification.Trigger.HttpNotify.ServerURL=%.*s/%.*s"
@@ -81,7 +81,8 @@ int IoAvtech_BuildSetup(IOSettingHandle& h, std::string& request) {
     const IoMotionParams& mo = h.Params.motion;
     switch (h.SetupKind) {
         case kIoSetInput:
-            request = avtech::SetText("Alarm", "AlarmMsg", IoText(in.Server), IoText(in.Path), IoText(in.Message));
+            request =
+                avtech::SetText("Alarm", "AlarmMsg", IoText(in.Server), IoText(in.Path), IoText(in.Message));
             return 0;
         case kIoRemoveInput:
             request = avtech::DisableText("AlarmMsg");

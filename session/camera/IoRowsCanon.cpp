@@ -57,7 +57,8 @@ int IoCanon_BuildSetup(IOSettingHandle& h, std::string& request) {
     switch (h.SetupKind) {
         case kIoSetInput: {
             const IoInputParams& in = h.Params.input;
-            const std::string_view server = IoText(in.Server), path = IoText(in.Path), message = IoText(in.Message);
+            const std::string_view server = IoText(in.Server), path = IoText(in.Path),
+                                   message = IoText(in.Message);
             request = FormatText(
                 "/admin/-set-?lg=en&pa=h&pt=4&ja03=2&jc01-0=1&jc02-0=http://%.*s/%.*s?Message=%.*s&sp00=1"
                 "&sp3%d-%d=1&sp91-%d=1",
@@ -75,7 +76,8 @@ int IoCanon_BuildSetup(IOSettingHandle& h, std::string& request) {
                 return 0;
             }
             const IoMotionParams& mo = h.Params.motion;
-            const std::string_view server = IoText(mo.Server), path = IoText(mo.Path), message = IoText(mo.Message);
+            const std::string_view server = IoText(mo.Server), path = IoText(mo.Path),
+                                   message = IoText(mo.Message);
             request = FormatText(
                 "/admin/-set-?lg=en&pa=h&pt=4&ja03=2&jc01-0=1&jc02-0=http://%.*s/%.*s?Message=%.*s&oa00=1"
                 "&oj30-0=1&oj91-0=1",

@@ -54,7 +54,8 @@ int IoPcc_Init(IoJobToken token, IOSettingHandle& h, int kind, int query, const 
 
 int IoPcc_BuildQuery(IOSettingHandle& h, std::string& request) {
     if (h.QueryKind == kIoQueryInputs)
-        request = h.QueryStep < 2 ? FormatText("/Get?Func=Sensor&Kind=%d", h.QueryStep + 1) : pcc::kImageTransfer;
+        request =
+            h.QueryStep < 2 ? FormatText("/Get?Func=Sensor&Kind=%d", h.QueryStep + 1) : pcc::kImageTransfer;
     else
         request = h.QueryStep == 0 ? "/Get?Func=MotionDetect&Kind=1" : pcc::kImageTransfer;
     return 0;
@@ -101,10 +102,13 @@ int IoPcc_BuildSetup(IOSettingHandle& h, std::string& request) {
         }
         case kIoSetMotion: {
             const IoMotionParams& mo = h.Params.motion;
-            const std::string_view server = IoText(mo.Server), path = IoText(mo.Path), message = IoText(mo.Message);
+            const std::string_view server = IoText(mo.Server), path = IoText(mo.Path),
+                                   message = IoText(mo.Message);
             request = FormatText(
-                "/Set?Func=ImageTransfer&Kind=%d&TaskEnable=%d&TCondition=%d&PostEnable=1&PostIntervalPer=1000"
-                "&PostIntervalNum=1&PostNum=1&PreEnable=1&PreIntervalPer=1000&PreIntervalNum=1&PreNum=1&TMode=16"
+                "/Set?Func=ImageTransfer&Kind=%d&TaskEnable=%d&TCondition=%d&PostEnable=1&PostIntervalPer="
+                "1000"
+                "&PostIntervalNum=1&PostNum=1&PreEnable=1&PreIntervalPer=1000&PreIntervalNum=1&PreNum=1&"
+                "TMode=16"
                 "&MMode=128&MHttpUrl=http://%.*s/%.*s?Message=%.*s",
                 1, 1, 4, static_cast<int>(server.size()), server.data(), static_cast<int>(path.size()),
                 path.data(), static_cast<int>(message.size()), message.data());

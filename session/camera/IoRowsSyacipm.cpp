@@ -155,7 +155,8 @@ int IoSyacipm_BuildSetup(IOSettingHandle& h, std::string& request) {
                 request = syacipm::ActionsText(h, IoText(mo.Path), IoText(mo.Message), IoText(mo.Server));
             return 0;
         case kIoRemoveAll:
-            request = h.CleanupStep == 0 ? syacipm::RemoveEvent(h.EventIndex) : syacipm::RemoveServer(h.ServerIndex);
+            request = h.CleanupStep == 0 ? syacipm::RemoveEvent(h.EventIndex)
+                                         : syacipm::RemoveServer(h.ServerIndex);
             return 0;
         default:
             return 1;

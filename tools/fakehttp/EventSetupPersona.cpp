@@ -59,12 +59,14 @@ std::string EventSetupPersona::Body(const std::string& t) {
     switch (m_family) {
         case Family::Syacipm:
             if (Has(t, "/io/input.cgi"))
-                return o.inputs >= 2 ? "input1=inactive\r\ninput2=inactive\r\n"
-                                     : o.inputs == 1 ? "input1=inactive\r\n" : "";
+                return o.inputs >= 2   ? "input1=inactive\r\ninput2=inactive\r\n"
+                       : o.inputs == 1 ? "input1=inactive\r\n"
+                                       : "";
             if (Has(t, "action=list&group=Motion"))
                 return o.motionOn ? "Motion.M0.Name=Window0\r\nMotion.M0.Sensitivity=50\r\n"
                                   : "# Error: no group Motion.M0\r\n";
-            if (Has(t, "action=add&group=EventServers.TCP")) return "T" + std::to_string(m_nextServer++) + " OK\r\n";
+            if (Has(t, "action=add&group=EventServers.TCP"))
+                return "T" + std::to_string(m_nextServer++) + " OK\r\n";
             if (Has(t, "action=add&Event.E.Name") || Has(t, "action=add&group=Event&"))
                 return "E" + std::to_string(m_nextEvent++) + " OK\r\n";
             return "OK\r\n";
@@ -73,26 +75,34 @@ std::string EventSetupPersona::Body(const std::string& t) {
                 return o.inputs > 0 ? "Capability.Peripherals=AlarmIn,AlarmOut,Audio\r\n"
                                     : "Capability.Peripherals=Audio\r\n";
             if (Has(t, "category=Notification.Trigger.HttpNotify.*"))
-                return "Notification.Trigger.HttpNotify.Enable=DISABLE\r\nNotification.Trigger.HttpNotify.ServerURL=\r\n";
+                return "Notification.Trigger.HttpNotify.Enable=DISABLE\r\nNotification.Trigger.HttpNotify."
+                       "ServerURL=\r\n";
             if (Has(t, "category=Notification.*"))
-                return std::string("Notification.Trigger.HttpNotify.Enable=DISABLE\r\nNotification.EMailRuleList=") +
+                return std::string(
+                           "Notification.Trigger.HttpNotify.Enable=DISABLE\r\nNotification.EMailRuleList=") +
                        (o.motionOn ? "ALARM,MOTION" : "ALARM") + "\r\n";
             if (Has(t, "category=Camera.Detection.*"))
-                return std::string("Camera.Detection.MaskArea=") + (o.motionOn ? "ffff,00f0,ffff" : "ffff,ffff,ffff") +
+                return std::string("Camera.Detection.MaskArea=") +
+                       (o.motionOn ? "ffff,00f0,ffff" : "ffff,ffff,ffff") +
                        "\r\nCamera.Detection.Sensitivity=5\r\n";
             return "OK\r\n";
         case Family::Pcc:
-            if (Has(t, "Func=Sensor&Kind=1")) return o.inputs >= 1 ? "Return:0\r\nData:0\r\n" : "Return:-1\r\n";
-            if (Has(t, "Func=Sensor&Kind=2")) return o.inputs >= 2 ? "Return:0\r\nData:0\r\n" : "Return:-1\r\n";
+            if (Has(t, "Func=Sensor&Kind=1"))
+                return o.inputs >= 1 ? "Return:0\r\nData:0\r\n" : "Return:-1\r\n";
+            if (Has(t, "Func=Sensor&Kind=2"))
+                return o.inputs >= 2 ? "Return:0\r\nData:0\r\n" : "Return:-1\r\n";
             if (Has(t, "/Get?Func=ImageTransfer")) return "Return:0\r\nTaskEnable=0\r\nTCondition=0\r\n";
-            if (Has(t, "/Get?Func=MotionDetect")) return std::string("Return:0\r\nData:") + (o.motionOn ? "1" : "0") + "\r\n";
+            if (Has(t, "/Get?Func=MotionDetect"))
+                return std::string("Return:0\r\nData:") + (o.motionOn ? "1" : "0") + "\r\n";
             return "Return:0\r\n";
         case Family::Canon:
-            if (Has(t, "el=oi10")) return std::string("Status=0\r\nValoi10-0=") + (o.motionOn ? "1" : "0") + "\r\n";
+            if (Has(t, "el=oi10"))
+                return std::string("Status=0\r\nValoi10-0=") + (o.motionOn ? "1" : "0") + "\r\n";
             return "Status=0\r\n";
         case Family::Alinking:
         case Family::ThreeS:
-            if (Has(t, "group=Input.NbrOfInputs")) return "Input.NbrOfInputs=\"" + std::to_string(o.inputs) + "\"\r\n";
+            if (Has(t, "group=Input.NbrOfInputs"))
+                return "Input.NbrOfInputs=\"" + std::to_string(o.inputs) + "\"\r\n";
             if (Has(t, "group=Properties.Firmware.DisplayModel"))
                 return "Properties.Firmware.DisplayModel=\"IPC-9453\"\r\n";
             if (Has(t, "group=Motion.M0.Enable"))
@@ -123,11 +133,16 @@ void EventSetupPersona::Answer(const RecordedRequest& request, Route& route) {
             break;
         case Fault::NoMark:
             // What each family sends when it did not take the request.
-            if (m_family == Family::Avtech) route.body = "ERROR: bad parameter\r\n";
-            else if (m_family == Family::Pcc) route.body = "Return:-1\r\n";
-            else if (m_family == Family::Canon) route.body = "Status=1\r\n";
-            else if (m_family == Family::ThreeS) lowerCaseOk = false;
-            else route.status = 500;
+            if (m_family == Family::Avtech)
+                route.body = "ERROR: bad parameter\r\n";
+            else if (m_family == Family::Pcc)
+                route.body = "Return:-1\r\n";
+            else if (m_family == Family::Canon)
+                route.body = "Status=1\r\n";
+            else if (m_family == Family::ThreeS)
+                lowerCaseOk = false;
+            else
+                route.status = 500;
             break;
         case Fault::ErrorBody:
             route.body = "Error";

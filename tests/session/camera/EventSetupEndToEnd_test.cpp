@@ -41,7 +41,8 @@ class SetupRequester {
 public:
     uint16_t Module() const { return m_inbox.Module(); }
 
-    void Job(uint16_t port, uint32_t brand, int type, int queryKind, const IoSetupParams& params, uint32_t tag) {
+    void Job(uint16_t port, uint32_t brand, int type, int queryKind, const IoSetupParams& params,
+             uint32_t tag) {
         const uint32_t token = CGIW_TakeRequester(CgiwList::SetupJobs, Hand, Module(), tag);
         ASSERT_NE(token, 0u);
         IoJobRequest q{};
@@ -73,10 +74,10 @@ private:
         f.status = status;
         f.tag = static_cast<uint32_t>(tag);
         // Every result payload is at least two words; a query's is five.
-        std::memcpy(f.words, payload, message == IO_Rsp_Query ? 20 : message == IO_Rsp_SetInput ||
-                                                                        message == IO_Rsp_SetMotion
-                                                                    ? 12
-                                                                    : 8);
+        std::memcpy(f.words, payload,
+                    message == IO_Rsp_Query                                     ? 20
+                    : message == IO_Rsp_SetInput || message == IO_Rsp_SetMotion ? 12
+                                                                                : 8);
         MCT_SendMessage(static_cast<uint16_t>(module), kForwarded, 0, static_cast<uint16_t>(module), 0, 0, &f,
                         sizeof f);
     }
@@ -114,15 +115,32 @@ TEST_F(EventSetupEndToEndTest, EachQueryResultArrives) {
         std::vector<int32_t> result;  // QueryKind, Supported | InputCount << 16, TriggerModes, Extra
         Strings log;
     } cases[] = {
-        {Family::Syacipm, 16, kIoQueryInputs, {1, 1 | 2 << 16, 3, 0},
+        {Family::Syacipm,
+         16,
+         kIoQueryInputs,
+         {1, 1 | 2 << 16, 3, 0},
          {"GET /enc-cgi/admin/param.cgi?action=remove&group=EventServers.TCP.T0",
           "GET /enc-cgi/io/input.cgi?checkactive=1,2"}},
-        {Family::Avtech, 4, kIoQueryMotion, {2, 1, 0, 0},
+        {Family::Avtech,
+         4,
+         kIoQueryMotion,
+         {2, 1, 0, 0},
          {"GET /cgi-bin/user/Config.cgi?action=get&category=Notification.*"}},
-        {Family::Pcc, 3, kIoQueryInputs, {1, 1 | 2 << 16, 7, 0},
-         {"GET /Get?Func=Sensor&Kind=1", "GET /Get?Func=Sensor&Kind=2", "GET /Get?Func=ImageTransfer&Kind=1"}},
-        {Family::Canon, 13, kIoQueryInputs, {1, 1 | 2 << 16, 3, 1}, {"GET /admin/-set-?lg=en&pa=h&pt=4&sp00=0"}},
-        {Family::Alinking, 24, kIoQueryInputs, {1, 1 | 2 << 16, 3, 0},
+        {Family::Pcc,
+         3,
+         kIoQueryInputs,
+         {1, 1 | 2 << 16, 7, 0},
+         {"GET /Get?Func=Sensor&Kind=1", "GET /Get?Func=Sensor&Kind=2",
+          "GET /Get?Func=ImageTransfer&Kind=1"}},
+        {Family::Canon,
+         13,
+         kIoQueryInputs,
+         {1, 1 | 2 << 16, 3, 1},
+         {"GET /admin/-set-?lg=en&pa=h&pt=4&sp00=0"}},
+        {Family::Alinking,
+         24,
+         kIoQueryInputs,
+         {1, 1 | 2 << 16, 3, 0},
          {"GET /param.cgi?action=list&group=Input.NbrOfInputs"}},
     };
     uint32_t tag = 0;
@@ -141,23 +159,25 @@ TEST_F(EventSetupEndToEndTest, EachQueryResultArrives) {
 
 TEST_F(EventSetupEndToEndTest, SetUpsConfigureTheCameraAndTheirSetupIdRemovesIt) {
     const std::string syacipm = "GET /enc-cgi/admin/param.cgi?action=";
-    const std::string actions5 =
-        syacipm +
-        "add&group=Event.E5.Actions&Event.E5.Actions.A.Server=T3&Event.E5.Actions.A.Message=GET%20/alarm?Message=cam3"
-        "%20HTTP/1.1\\r\\nHost:%20127.0.0.9\\r\\n\\r\\n";
-    const std::string actions6 =
-        syacipm +
-        "add&group=Event.E6.Actions&Event.E6.Actions.A.Server=T4&Event.E6.Actions.A.Message=GET%20/alarm?Message=cam3"
-        "%20HTTP/1.1\\r\\nHost:%20127.0.0.9\\r\\n\\r\\n";
+    const std::string actions5 = syacipm +
+                                 "add&group=Event.E5.Actions&Event.E5.Actions.A.Server=T3&Event.E5.Actions.A."
+                                 "Message=GET%20/alarm?Message=cam3"
+                                 "%20HTTP/1.1\\r\\nHost:%20127.0.0.9\\r\\n\\r\\n";
+    const std::string actions6 = syacipm +
+                                 "add&group=Event.E6.Actions&Event.E6.Actions.A.Server=T4&Event.E6.Actions.A."
+                                 "Message=GET%20/alarm?Message=cam3"
+                                 "%20HTTP/1.1\\r\\nHost:%20127.0.0.9\\r\\n\\r\\n";
     const std::string pccTail =
         "&PostEnable=1&PostIntervalPer=1000&PostIntervalNum=1&PostNum=1&PreEnable=1&PreIntervalPer=1000"
         "&PreIntervalNum=1&PreNum=1&TMode=16&MMode=128&MHttpUrl=http://";
     const std::string avtech = "GET /cgi-bin/user/Config.cgi?action=";
-    const std::string canon = "GET /admin/-set-?lg=en&pa=h&pt=4&ja03=2&jc01-0=1&jc02-0=http://127.0.0.9:8080/alarm"
-                              "?Message=cam3&";
+    const std::string canon =
+        "GET /admin/-set-?lg=en&pa=h&pt=4&ja03=2&jc01-0=1&jc02-0=http://127.0.0.9:8080/alarm"
+        "?Message=cam3&";
     const std::string alinkingServer =
         "&EventServers.HTTP.H0.Login=&EventServers.HTTP.H0.Password=&EventServers.HTTP.H0.Proxy="
-        "&EventServers.HTTP.H0.ProxyPort=&EventServers.HTTP.H0.ProxyLogin=&EventServers.HTTP.H0.ProxyPassword="
+        "&EventServers.HTTP.H0.ProxyPort=&EventServers.HTTP.H0.ProxyLogin=&EventServers.HTTP.H0."
+        "ProxyPassword="
         "&EventServers.HTTP.H0.Address=127.0.0.9&EventServers.HTTP.H0.Port=8080";
     struct Case {
         Family family;
@@ -166,7 +186,10 @@ TEST_F(EventSetupEndToEndTest, SetUpsConfigureTheCameraAndTheirSetupIdRemovesIt)
         int setupIdMotion;
         Strings input, motion, removeInput, removeMotion;  // a removal is checked when given
     } cases[] = {
-        {Family::Syacipm, 16, (3 * 256 + 5) * 256, (4 * 256 + 6) * 256,
+        {Family::Syacipm,
+         16,
+         (3 * 256 + 5) * 256,
+         (4 * 256 + 6) * 256,
          {syacipm + "add&group=EventServers.TCP&EventServers.TCP.T.Name=InputTcpServer"
                     "&EventServers.TCP.T.Address=127.0.0.9&EventServers.TCP.T.Port=8080",
           syacipm + "add&Event.E.Name=DigitalInput&Event.E.HWInputs=1xxx&Event.E.Image=1&&"
@@ -178,7 +201,10 @@ TEST_F(EventSetupEndToEndTest, SetUpsConfigureTheCameraAndTheirSetupIdRemovesIt)
           syacipm + "add&group=Event&Event.E.Name=MotionDetection&Event.E.SWInput=M0", actions6},
          {syacipm + "remove&group=Event.E5", syacipm + "remove&group=EventServers.TCP.T3"},
          {syacipm + "remove&group=Event.E6", syacipm + "remove&group=EventServers.TCP.T4"}},
-        {Family::Avtech, 4, 0, 0,
+        {Family::Avtech,
+         4,
+         0,
+         0,
          {avtech + "set&Notification.Trigger.Alarm=ENABLE&Notification.Trigger.HttpNotify.Enable=ENABLE"
                    "&Notification.Trigger.HttpNotify.ServerURL=127.0.0.9:8080/alarm"
                    "&Notification.Trigger.HttpNotify.AlarmMsg=Message=cam3"},
@@ -186,17 +212,31 @@ TEST_F(EventSetupEndToEndTest, SetUpsConfigureTheCameraAndTheirSetupIdRemovesIt)
           avtech + "set&Notification.Trigger.Motion=ENABLE&Notification.Trigger.HttpNotify.Enable=ENABLE"
                    "&Notification.Trigger.HttpNotify.ServerURL=127.0.0.9:8080/alarm"
                    "&Notification.Trigger.HttpNotify.MotionMsg=Message=cam3"},
-         {}, {}},
-        {Family::Pcc, 3, 1, 1,
+         {},
+         {}},
+        {Family::Pcc,
+         3,
+         1,
+         1,
          {"GET /Set?Func=ImageTransfer&Kind=2&TaskEnable=1&TCondition=1&Trigger=2" + pccTail +
           "127.0.0.9:8080/alarm?Message=cam3"},
          {"GET /Set?Func=ImageTransfer&Kind=1&TaskEnable=1&TCondition=4" + pccTail +
           "127.0.0.9:8080/alarm?Message=cam3"},
-         {"GET /Set?Func=ImageTransfer&Kind=2&TaskEnable=0&TCondition=1&Trigger=2" + pccTail + "xxx/yyy?Message=zzz"},
+         {"GET /Set?Func=ImageTransfer&Kind=2&TaskEnable=0&TCondition=1&Trigger=2" + pccTail +
+          "xxx/yyy?Message=zzz"},
          {}},
-        {Family::Canon, 13, 1, 1, {canon + "sp00=1&sp30-0=1&sp91-0=1"},
-         {"GET /admin/-set-?el=oi10", canon + "oa00=1&oj30-0=1&oj91-0=1"}, {}, {}},
-        {Family::Alinking, 24, 0, 257,
+        {Family::Canon,
+         13,
+         1,
+         1,
+         {canon + "sp00=1&sp30-0=1&sp91-0=1"},
+         {"GET /admin/-set-?el=oi10", canon + "oa00=1&oj30-0=1&oj91-0=1"},
+         {},
+         {}},
+        {Family::Alinking,
+         24,
+         0,
+         257,
          {"GET /param.cgi?action=update&Input.I0.Trig=open",
           "GET /param.cgi?action=update&EventServers.HTTP.H0.Name=InputServer0" + alinkingServer},
          {"GET /param.cgi?action=list&group=Motion.M0.Enable"},
@@ -241,8 +281,8 @@ TEST_F(EventSetupEndToEndTest, SetUpsConfigureTheCameraAndTheirSetupIdRemovesIt)
         EXPECT_EQ(log, c.motion) << c.brand;
 
         if (!c.removeInput.empty()) {
-            m_requester->Job(cam.Port(), c.brand, kIoRemoveInput, 0, iorows::Removal(static_cast<uint32_t>(input.words[2])),
-                             ++tag);
+            m_requester->Job(cam.Port(), c.brand, kIoRemoveInput, 0,
+                             iorows::Removal(static_cast<uint32_t>(input.words[2])), ++tag);
             EXPECT_EQ(m_requester->Next(IO_Rsp_RemoveInput).words[1], 0);
             EXPECT_EQ(logSince(), c.removeInput) << c.brand;
         }

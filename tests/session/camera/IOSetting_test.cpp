@@ -101,7 +101,12 @@ TEST_F(IOSettingTest, ResultPayloadsAreByteExact) {
         uint16_t message;
         std::vector<int32_t> words;  // after the record
     } cases[] = {
-        {"query", kIoQuery, kIoQueryInputs, iorows::None(), IO_Rsp_Query, {kIoQueryInputs, 1 | 2 << 16, 3, 0}},
+        {"query",
+         kIoQuery,
+         kIoQueryInputs,
+         iorows::None(),
+         IO_Rsp_Query,
+         {kIoQueryInputs, 1 | 2 << 16, 3, 0}},
         {"set input", kIoSetInput, 0, iorows::Input(0, 1), IO_Rsp_SetInput, {0, (3 * 256 + 5) * 256}},
         {"remove input", kIoRemoveInput, 0, iorows::Removal((3 * 256 + 5) * 256), IO_Rsp_RemoveInput, {0}},
         {"set motion", kIoSetMotion, 0, iorows::Motion(), IO_Rsp_SetMotion, {0, (4 * 256 + 6) * 256}},
@@ -194,15 +199,21 @@ TEST_F(IOSettingTest, JobsTheEngineRefusesAtOnce) {
         IoJobRequest job;
         int status;
     } cases[] = {
-        {"a blank in the message", JobOf(cam.Port(), 4, kIoSetInput, 0, iorows::Input(0, 1, "127.0.0.9", "alarm", "cam 3"), 1),
+        {"a blank in the message",
+         JobOf(cam.Port(), 4, kIoSetInput, 0, iorows::Input(0, 1, "127.0.0.9", "alarm", "cam 3"), 1),
          kIoBadText},
-        {"a query in the path", JobOf(cam.Port(), 4, kIoSetMotion, 0, iorows::Motion("127.0.0.9", "a?b=1"), 2), kIoBadText},
+        {"a query in the path",
+         JobOf(cam.Port(), 4, kIoSetMotion, 0, iorows::Motion("127.0.0.9", "a?b=1"), 2), kIoBadText},
         {"an ampersand in the server",
          JobOf(cam.Port(), 4, kIoSetMotion, 0, iorows::Motion("127.0.0.9&x=1"), 3), kIoBadText},
-        {"a brand without a row", JobOf(cam.Port(), 99, kIoSetInput, 0, iorows::Input(0, 1), 4), kIoNotSupported},
-        {"a kind its Init refuses", JobOf(cam.Port(), 4, kIoRemoveAll, 0, iorows::None(), 5), kIoNotSupported},
-        {"a kind without a request", JobOf(cam.Port(), 4, kIoSetOutput, 0, iorows::Output(0, 1), 6), kIoNotSupported},
-        {"a host name", JobOf(cam.Port(), 4, kIoSetInput, 0, iorows::Input(0, 1), 7, "camera.local"), kIoUnreachable},
+        {"a brand without a row", JobOf(cam.Port(), 99, kIoSetInput, 0, iorows::Input(0, 1), 4),
+         kIoNotSupported},
+        {"a kind its Init refuses", JobOf(cam.Port(), 4, kIoRemoveAll, 0, iorows::None(), 5),
+         kIoNotSupported},
+        {"a kind without a request", JobOf(cam.Port(), 4, kIoSetOutput, 0, iorows::Output(0, 1), 6),
+         kIoNotSupported},
+        {"a host name", JobOf(cam.Port(), 4, kIoSetInput, 0, iorows::Input(0, 1), 7, "camera.local"),
+         kIoUnreachable},
     };
     for (const Case& c : cases) {
         Send(c.job);
@@ -282,11 +293,16 @@ TEST_F(IOSettingTest, SetUpFailuresOfTheCamera) {
         int status;
         std::size_t requests;
     } cases[] = {
-        {"no success mark at step 2", Family::Syacipm, 16, kIoSetInput, iorows::Input(0, 1), 1, Fault::NoMark, kIoNoMark, 2},
-        {"an Error body", Family::Syacipm, 16, kIoSetMotion, iorows::Motion(), 1, Fault::ErrorBody, kIoNoMark, 2},
-        {"closed mid-reply", Family::Pcc, 3, kIoSetInput, iorows::Input(0, 4), 1, Fault::CloseMidReply, kIoUnreachable, 2},
-        {"3S in capitals", Family::ThreeS, 42, kIoSetMotion, iorows::Motion(), 2, Fault::NoMark, kIoNoMark, 3},
-        {"silence", Family::Alinking, 24, kIoSetInput, iorows::Input(0, 1), 2, Fault::Silence, kIoTimedOut, 3},
+        {"no success mark at step 2", Family::Syacipm, 16, kIoSetInput, iorows::Input(0, 1), 1, Fault::NoMark,
+         kIoNoMark, 2},
+        {"an Error body", Family::Syacipm, 16, kIoSetMotion, iorows::Motion(), 1, Fault::ErrorBody, kIoNoMark,
+         2},
+        {"closed mid-reply", Family::Pcc, 3, kIoSetInput, iorows::Input(0, 4), 1, Fault::CloseMidReply,
+         kIoUnreachable, 2},
+        {"3S in capitals", Family::ThreeS, 42, kIoSetMotion, iorows::Motion(), 2, Fault::NoMark, kIoNoMark,
+         3},
+        {"silence", Family::Alinking, 24, kIoSetInput, iorows::Input(0, 1), 2, Fault::Silence, kIoTimedOut,
+         3},
     };
     uint32_t record = 0;
     for (const Case& c : cases) {
@@ -298,7 +314,8 @@ TEST_F(IOSettingTest, SetUpFailuresOfTheCamera) {
             ASSERT_TRUE(cam.WaitForRequests(c.requests, 5s));
             PastTimeout();
         }
-        const std::vector<int32_t> w = Words(m_requester.Expect(c.type == kIoSetInput ? IO_Rsp_SetInput : IO_Rsp_SetMotion));
+        const std::vector<int32_t> w =
+            Words(m_requester.Expect(c.type == kIoSetInput ? IO_Rsp_SetInput : IO_Rsp_SetMotion));
         EXPECT_EQ(w, (std::vector<int32_t>{static_cast<int32_t>(record), c.status, 0})) << c.name;
         EXPECT_EQ(cam.Requests().size(), c.requests) << c.name;
     }
@@ -314,9 +331,11 @@ TEST(IoJobRequestText, MethodTargetAndCredentials) {
         {"/post.cgi$a=1&b=2",
          "POST /post.cgi HTTP/1.1\r\n" + auth + "Host: 10.0.0.5\r\nContent-Length: 7\r\n\r\na=1&b=2"},
         {"Set?Func=Doutput", "GET /Set?Func=Doutput HTTP/1.1\r\n" + auth + "Host: 10.0.0.5\r\n\r\n"},
-        {"/login?u=<u>&p=<w>", "GET /login?u=ad%20min&p=p%26ss HTTP/1.1\r\n" + auth + "Host: 10.0.0.5\r\n\r\n"},
+        {"/login?u=<u>&p=<w>",
+         "GET /login?u=ad%20min&p=p%26ss HTTP/1.1\r\n" + auth + "Host: 10.0.0.5\r\n\r\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(IoJob_Request(c.text, "10.0.0.5", "ad min", "p&ss"), c.request) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(IoJob_Request(c.text, "10.0.0.5", "ad min", "p&ss"), c.request) << c.text;
 }
 
 TEST(IoReplyState, WholeAtItsLengthOrAtTheClose) {

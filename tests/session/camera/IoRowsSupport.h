@@ -52,8 +52,8 @@ inline void OnDone(IoJobToken token, int status, int value, const IoQueryResult*
 
 // An HTTP reply with that body ("200 OK" unless another status line is given).
 inline std::string Reply(const std::string& body, const std::string& status = "HTTP/1.1 200 OK") {
-    return status + "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-           body;
+    return status + "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
 }
 
 // Runs the job; once the replies run out the last one answers every request.
@@ -66,7 +66,8 @@ inline Outcome Drive(uint32_t brand, int requestType, int queryKind, const IoSet
         return out;
     }
     const bool query = requestType == kIoQuery;
-    out.initRc = row->Init(7, out.handle, query ? kIoSetInput : requestType, queryKind, params, OnNext, OnDone);
+    out.initRc =
+        row->Init(7, out.handle, query ? kIoSetInput : requestType, queryKind, params, OnNext, OnDone);
     if (out.initRc != 0) return out;
     for (std::size_t i = 0; i < 64; ++i) {
         std::string request;

@@ -86,7 +86,8 @@ TEST(IoRowsSyacipm, InputAndMotionSetUpsUseTheNumbersTheCameraGives) {
          {Reply("Motion.M0.Name=Window0\r\n"), Reply("T4 OK\r\n"), Reply("E6 OK\r\n"), Reply("OK\r\n")},
          {"/enc-cgi/operator/param.cgi?action=list&group=Motion.M0",
           ServerAdd("MotionTcpServer", "127.0.0.9", "8080"),
-          kAdmin + "add&group=Event&Event.E.Name=MotionDetection&Event.E.SWInput=M0", Actions(6, 4, "127.0.0.9")},
+          kAdmin + "add&group=Event&Event.E.Name=MotionDetection&Event.E.SWInput=M0",
+          Actions(6, 4, "127.0.0.9")},
          0,
          (4 * 256 + 6) * 256},
         {"motion switched off",
@@ -114,7 +115,8 @@ TEST(IoRowsSyacipm, InputsPatternByInputAndMode) {
     } cases[] = {{0, 1, "1xxx"}, {0, 2, "0xxx"}, {0, 4, "0xxx"}, {1, 2, "x1xx"},
                  {1, 1, "x0xx"}, {1, 4, "x0xx"}, {2, 1, ""},     {-1, 1, ""}};
     for (const Case& c : cases) {
-        const Outcome o = Drive(kBrand, kIoSetInput, 0, Input(c.input, c.mode), {Reply("T1 OK\r\n"), Reply("Error")});
+        const Outcome o =
+            Drive(kBrand, kIoSetInput, 0, Input(c.input, c.mode), {Reply("T1 OK\r\n"), Reply("Error")});
         ASSERT_EQ(o.requests.size(), 2u);
         EXPECT_EQ(o.requests[1], InputEvent(c.pattern)) << c.input << "/" << c.mode;
     }
@@ -122,16 +124,19 @@ TEST(IoRowsSyacipm, InputsPatternByInputAndMode) {
 
 TEST(IoRowsSyacipm, RemovalsTakeTheirNumbersFromTheSetupId) {
     const Outcome input = Drive(kBrand, kIoRemoveInput, 0, Removal((3 * 256 + 5) * 256), {Reply("OK")});
-    EXPECT_EQ(input.requests, (Strings{kAdmin + "remove&group=Event.E5", kAdmin + "remove&group=EventServers.TCP.T3"}));
+    EXPECT_EQ(input.requests,
+              (Strings{kAdmin + "remove&group=Event.E5", kAdmin + "remove&group=EventServers.TCP.T3"}));
     EXPECT_EQ(input.status, 0);
 
     const Outcome motion = Drive(kBrand, kIoRemoveMotion, 0, Removal(0x07040602u), {Reply("OK")});
-    EXPECT_EQ(motion.requests, (Strings{kAdmin + "remove&group=Event.E6", kAdmin + "remove&group=EventServers.TCP.T4"}));
+    EXPECT_EQ(motion.requests,
+              (Strings{kAdmin + "remove&group=Event.E6", kAdmin + "remove&group=EventServers.TCP.T4"}));
     EXPECT_EQ(motion.status, 0);
     EXPECT_EQ(motion.handle.ju32ActionNumber, 2u);
     EXPECT_EQ(motion.handle.MotionWindow, 7);
 
-    const Outcome refused = Drive(kBrand, kIoRemoveInput, 0, Removal(0x0300), {Reply("OK", "HTTP/1.1 404 Not Found")});
+    const Outcome refused =
+        Drive(kBrand, kIoRemoveInput, 0, Removal(0x0300), {Reply("OK", "HTTP/1.1 404 Not Found")});
     EXPECT_EQ(refused.requests.size(), 1u);
     EXPECT_EQ(refused.status, kIoNoMark);
 }
@@ -139,7 +144,8 @@ TEST(IoRowsSyacipm, RemovalsTakeTheirNumbersFromTheSetupId) {
 TEST(IoRowsSyacipm, CleanUpRemovesTenEventsThenTenServers) {
     Strings expected;
     for (int i = 0; i < 10; ++i) expected.push_back(kAdmin + "remove&group=Event.E" + std::to_string(i));
-    for (int i = 0; i < 10; ++i) expected.push_back(kAdmin + "remove&group=EventServers.TCP.T" + std::to_string(i));
+    for (int i = 0; i < 10; ++i)
+        expected.push_back(kAdmin + "remove&group=EventServers.TCP.T" + std::to_string(i));
     // Whatever the bodies say, as long as each reply holds "200 OK".
     const Outcome all = Drive(kBrand, kIoRemoveAll, 0, None(), {Reply("Error: no such group")});
     EXPECT_EQ(all.requests, expected);
@@ -168,9 +174,11 @@ TEST(IoRowsSyacipm, QueriesReadInputsAndMotion) {
     };
     for (const Case& c : cases) {
         // The first request's reply is not read: even a refusal goes on.
-        const Outcome o = Drive(kBrand, kIoQuery, c.kind, None(), {Reply("", "HTTP/1.1 404 Not Found"), Reply(c.reply)});
-        const std::string second = c.kind == kIoQueryInputs ? "/enc-cgi/io/input.cgi?checkactive=1,2"
-                                                            : "/enc-cgi/operator/param.cgi?action=list&group=Motion";
+        const Outcome o =
+            Drive(kBrand, kIoQuery, c.kind, None(), {Reply("", "HTTP/1.1 404 Not Found"), Reply(c.reply)});
+        const std::string second = c.kind == kIoQueryInputs
+                                       ? "/enc-cgi/io/input.cgi?checkactive=1,2"
+                                       : "/enc-cgi/operator/param.cgi?action=list&group=Motion";
         EXPECT_EQ(o.requests, (Strings{removeT0, second})) << c.reply;
         ASSERT_TRUE(o.hasResult) << c.reply;
         EXPECT_EQ(o.status, 0);

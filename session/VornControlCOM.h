@@ -205,6 +205,9 @@ struct VornControlSettings {
     std::string brand = "Brontal";  // sent as Brand in every login until SetProductBrand
     // Audio capture and sending of talk-back; empty: the control core's.
     std::shared_ptr<TalkbackSlots> talkback;
+    // The login with which backups reach a recorder's media service.
+    std::string backupUser = "vorpa";
+    std::string backupPassword = "vorpa";
 };
 
 std::unique_ptr<DVornControlCOM> CreateVornControl(const VornControlSettings& settings = {});

@@ -6,6 +6,7 @@
 #include "streaming/AnalysisTap.h"
 #include "streaming/AnalyticsDetectors.h"
 #include "streaming/AnalyticsWorker.h"
+#include "streaming/AviConversions.h"
 #include "streaming/AviRecorder.h"
 #include "streaming/FramePump.h"
 #include "streaming/LossHighlights.h"
@@ -1060,6 +1061,10 @@ void Dravik::Trace(const std::string& line) const {
 void Dravik::Tick() {
     if (m_shut) return;
     m->Tick();
+    if (m_conversions) {
+        // Emitted from the tick (the timer's delivery), never inside a member.
+        for (const auto& [id, result] : m_conversions->Tick()) emit OnConvertToAVIResult(id, result);
+    }
     if (m_joystick) m_joystick->Step();
 }
 
@@ -1145,6 +1150,7 @@ void Dravik::Shutdown() {
     m->StopRecorderLinks();
     m_joystick.reset();
     m->avi.reset();  // waits for the recordings' files to be closed
+    m_conversions.reset();
     if (m->pipeline) StopPipeline();
     m->pipeline = false;
 }
@@ -1579,11 +1585,16 @@ bool Dravik::Recording(pellion::CPellionCtrl* tile) const {
     auto it = m->byTile.find(tile);
     return m->avi && it != m->byTile.end() && m->avi->Recording(it->second);
 }
-int Dravik::StartConvertToAVI(const std::array<QString, 13>&) {
-    return -1;
+int Dravik::StartConvertToAVI(const std::array<QString, 13>& values) {
+    if (m_shut) return -1;
+    if (!m_conversions)
+        m_conversions = std::make_unique<AviConversions>([this](const std::string& l) { Trace(l); });
+    std::array<std::string, 13> v;
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = values[i].toStdString();
+    return m_conversions->Start(v);
 }
-int Dravik::StopConvertToAVI(int) {
-    return 0;
+int Dravik::StopConvertToAVI(int id) {
+    return !m_shut && m_conversions && m_conversions->Stop(id) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- tests

@@ -269,7 +269,7 @@ public:
     void SetLensView(const QString& modeName, int viewIndex, int flag0, int flag1, int flag2) override;
     void SetPtzCommandSink(IPtzCommandSink* sink) override;
 
-    // ---- AVI (ids 27, 28, 33, 34); the conversion members are declared only.
+    // ---- AVI (ids 27, 28, 33, 34)
     // Records the tile's stream as it arrives (no re-encoding) into
     // "<folder><name>_<yyyymmddhhmmss>.avi" (local start time; further files
     // "_1", "_2", ... at `megabytes` MiB each, at a seek or a gap of the
@@ -284,7 +284,16 @@ public:
     // thread); nothing when none runs. DisconnectVideo, StopAllVideo, a
     // deleted tile and Shutdown (which waits for the files) finish it too.
     int StopRecordAVI(pellion::CPellionCtrl* tile) override;
+    // Copies a recorded range of one or more channels into AVI files at
+    // transfer speed, through the session control's AVI export: values in
+    // order address, HTTP port, video port, user, password, channel id(s)
+    // ("1" or "1,2,3"), begin, end (s since 1970), folder, name, MiB per
+    // file, time zone, summer flag. → an id (1 and up), or -1 (one trace
+    // line says why). OnConvertToAVIResult(id, result) ends it: 1 copied
+    // whole, 0 stopped, -1 failed (AviConversions.h); files
+    // "<folder><name>-CH<n>.avi".
     int StartConvertToAVI(const std::array<QString, 13>& values) override;
+    // Stops a conversion, keeping its files: 1, or 0 for an unknown id.
     int StopConvertToAVI(int id) override;
 
     // ---- for tests and benchmarks
@@ -321,6 +330,7 @@ private:
     int m_timeOutMs = 2500;
     QString m_databasePath;
     std::unique_ptr<JoystickPtz> m_joystick;
+    std::unique_ptr<class AviConversions> m_conversions;
     bool m_shut = false;
     ZoneTime m_zoneTime;
 };

@@ -105,6 +105,7 @@ struct MdbmInstance {
         bool none = false;  // a search found nothing: the rest is 0
         bool haveLast = false;
         MDB_Time last;
+        int preview = -1;  // the preview store's reader of the channel, -1 none
     };
     std::deque<Check> checks;
     // Write sessions, the pre-record stores and the preview store.
@@ -152,6 +153,13 @@ int64_t mdbm_NowUs();
 // Read sessions over the preview rings (MDBM_ReadPreview.cpp).
 int mdbm_OpenPreviewReader(MdbmInstance* m, uint16_t channelId, uint8_t media, MDB_Time at);
 void mdbm_ClosePreviewReader(MdbmInstance* m, MdbmReadMedia& md);
+// The data check's search of the preview store: the time of the channel's
+// first frame there at or after `start` and before `end` ({0, 0} none);
+// `*reader` is opened on the first search (-1 when the store has none)
+// and closed by mdbm_EndPreviewSearch.
+MDB_Time mdbm_FindPreviewInRange(MdbmInstance* m, uint16_t channelId, uint8_t media, int* reader,
+                                 MDB_Time start, MDB_Time end);
+void mdbm_EndPreviewSearch(MdbmInstance* m, int* reader);
 bool mdbm_PreviewHasFrame(MdbmInstance* m, int reader, MDB_Time* time);
 // Reads the reader's frame through the provider and steps → as MDB_ReadFrameTo.
 uint8_t mdbm_PreviewRead(MdbmInstance* m, MdbmReadMedia& md, int step, MDB_BufferProvider provider,

@@ -409,7 +409,10 @@ bool CheckSlice(MdbmInstance* m, MdbmInstance::Check& c) {
     if (!c.started) {
         c.started = true;
         c.channel = MDB_OpenReadChannel(m->engine, r.channelId, media, true);
-        if (c.channel < 0) {
+        // Frames still in the preview store (pre-recorded, not yet written
+        // out) count as data too.
+        mdbm_FindPreviewInRange(m, r.channelId, media, &c.preview, r.start, r.end);
+        if (c.channel < 0 && c.preview < 0) {
             if (r.map) std::memset(r.map, 0, r.segments);
             r.found = MDB_Time{};
             return true;
@@ -427,8 +430,12 @@ bool CheckSlice(MdbmInstance* m, MdbmInstance::Check& c) {
         } else if (c.haveLast && c.last.sec >= B) {
             byte = 1;
         } else {
-            const MDB_Time t =
-                MDB_FindFrameInRange(m->engine, c.channel, MDB_Time{0, static_cast<uint32_t>(B)}, r.end);
+            const MDB_Time from{0, static_cast<uint32_t>(B)};
+            MDB_Time t =
+                c.channel >= 0 ? MDB_FindFrameInRange(m->engine, c.channel, from, r.end) : MDB_Time{};
+            // The earlier of the database's and the preview store's frame.
+            const MDB_Time p = mdbm_FindPreviewInRange(m, r.channelId, media, &c.preview, from, r.end);
+            if ((p.sec || p.msec) && ((t.sec == 0 && t.msec == 0) || MDB_TimeLess(p, t))) t = p;
             LOG_Print("[MDB_FindData] Begin %d End %d, Find:%d\n", static_cast<int>(B),
                       static_cast<int>(r.end.sec), static_cast<int>(t.sec));
             if (t.sec == 0 && t.msec == 0) {
@@ -445,7 +452,8 @@ bool CheckSlice(MdbmInstance* m, MdbmInstance::Check& c) {
         if (ReadNowUs() - begin > kCheckSliceUs) break;
     }
     if (c.next < N) return false;
-    MDB_CloseReadChannel(m->engine, c.channel);
+    if (c.channel >= 0) MDB_CloseReadChannel(m->engine, c.channel);
+    mdbm_EndPreviewSearch(m, &c.preview);
     return true;
 }
 

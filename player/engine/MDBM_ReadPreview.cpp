@@ -29,6 +29,18 @@ int mdbm_OpenPreviewReader(MdbmInstance* m, uint16_t channelId, uint8_t media, M
     return r == PRF_NO_READER ? -1 : r;
 }
 
+MDB_Time mdbm_FindPreviewInRange(MdbmInstance* m, uint16_t channelId, uint8_t media, int* reader,
+                                 MDB_Time start, MDB_Time end) {
+    if (*reader < 0) *reader = mdbm_OpenPreviewReader(m, channelId, media, start);
+    if (*reader < 0) return {};
+    return prf_FindInRange(m->writeSide->prf, *reader, start, end);
+}
+
+void mdbm_EndPreviewSearch(MdbmInstance* m, int* reader) {
+    if (*reader >= 0 && m->writeSide) prf_CloseReader(m->writeSide->prf, *reader);
+    *reader = -1;
+}
+
 void mdbm_ClosePreviewReader(MdbmInstance* m, MdbmReadMedia& md) {
     if (md.preview >= 0 && m->writeSide) prf_CloseReader(m->writeSide->prf, md.preview);
     md.preview = -1;

@@ -23,9 +23,11 @@
 // and body) and return what the exchange does next. None of them touches a
 // socket, a timer or a message, so tests drive them with reply texts alone.
 //
-// The stream columns are empty in every row so far: the receiver then
-// connects to the stream port, sends nothing and drops what it reads, which
-// keeps the connection (and its reconnects) observable on its own.
+// The stream columns are EventStreams.h's: the request that opens a
+// camera's alarm stream and the parser of what it sends, pure as well (they
+// read and write the EventStream they are handed). A row needs a parser to
+// be watched; without a request builder the receiver sends nothing and only
+// reads.
 #pragma once
 
 #include <cstdint>
@@ -138,6 +140,8 @@ struct EventBrandRow {
     bool Serves(int brand) const { return brand != 0 && (brands[0] == brand || brands[1] == brand); }
     bool CanProbe() const { return buildProbePath && parseProbeReply; }
     bool CanSetUp() const { return buildSetupPath && checkSetupReply; }
+    // The request builder is optional: a brand whose camera needs none is read at once.
+    bool CanStream() const { return parseStream != nullptr; }
 };
 
 std::span<const EventBrandRow> EventBrand_Table();

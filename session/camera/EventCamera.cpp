@@ -1,5 +1,7 @@
 #include "session/camera/EventCamera.h"
 
+#include "session/camera/EventBrands.h"
+
 EventStreamAction EventCamera_OnStreamStatus(EventCameraState state, int status) {
     using S = EventCameraState;
     using N = EventStreamAction::Notice;
@@ -38,4 +40,12 @@ int EventCamera_SetupResult(int s) {
         default:
             return 0;
     }
+}
+
+EventPass EventCamera_FilterEvent(const EventWatchFilter& w, int kind, int triggerType, int inputIndex) {
+    if (w.state != EventCameraState::Connected || (w.eventMask & kind) == 0) return {};
+    if (kind != kEventKindInput) return {true, 0, 0};
+    const int type = w.triggerMode == kTriggerEither ? kTriggerEither : triggerType;
+    if ((type & w.triggerMode) != type || inputIndex != w.inputIndex) return {};
+    return {true, type, inputIndex};
 }

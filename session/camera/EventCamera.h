@@ -5,6 +5,10 @@
 //   Connecting / Connected ──closed or timed out──> Reconnecting   (retried every 5 s)
 //   Reconnecting ──connected──> Connected      (silently)
 //   any failure that is neither a close nor a time-out, a stop ──> Idle
+//
+// and the filter that decides which events of its stream reach the event
+// module: only while it is connected, only kinds in its event mask, and of
+// the inputs only its one input, with a trigger type within its mode.
 #pragma once
 
 #include <cstdint>
@@ -35,3 +39,23 @@ EventStreamAction EventCamera_OnStreamStatus(EventCameraState state, int status)
 // The result a failed set-up is reported with (a set-up status of
 // EventHttp.h); 0 for statuses no exchange ends with.
 int EventCamera_SetupResult(int setupStatus);
+
+// What the watch asked for, as the filter reads it.
+struct EventWatchFilter {
+    EventCameraState state = EventCameraState::Idle;
+    int eventMask = 0;    // bits of kEventKind...
+    int inputIndex = 0;   // the one input reported
+    int triggerMode = 0;  // 1 normally closed, 2 normally open, 4 either
+};
+// An event as it is sent: the trigger type and index it carries.
+struct EventPass {
+    bool send = false;
+    int triggerType = 0;
+    int inputIndex = 0;
+    bool operator==(const EventPass&) const = default;
+};
+// Whether an event the stream parser reported is sent, and how. An input
+// carries trigger type 4 when the watch's mode is 4, else the parser's; it
+// must lie within the mode's bits and name the watched input. Other kinds
+// carry type and index 0.
+EventPass EventCamera_FilterEvent(const EventWatchFilter& watch, int kind, int triggerType, int inputIndex);

@@ -6,27 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-void EventStream::KeepTail(std::size_t consumed) {
-    if (!data) return;
-    if (consumed >= length) {
-        std::memset(data, 0, length);
-        length = 0;
-        return;
-    }
-    const std::size_t tail = length - consumed;
-    std::memmove(data, data + consumed, tail);
-    std::memset(data + tail, 0, length - tail);
-    length = tail;
-}
-
-void EventStream::Clear() {
-    if (data) std::memset(data, 0, kEventStreamBufferSize);
-    length = 0;
-    boundary.clear();
-    firstPart = motionOn = false;
-    for (uint32_t& w : words) w = 0;
-}
-
 EventReceiver::EventReceiver(rt::IoLoop& loop)
     : m_loop(loop), m_buffer(std::make_unique<char[]>(kEventStreamBufferSize)) {
     m_stream.data = m_buffer.get();
@@ -38,7 +17,7 @@ EventReceiver::~EventReceiver() {
 
 int EventReceiver::Start(const std::string& host, uint16_t port, const std::string& user,
                          const std::string& password, int channel, int triggerMode, const EventBrandRow& row,
-                         StatusFn status) {
+                         StatusFn status, EventFn event) {
     Stop();
     in_addr address{};
     auto socket = std::make_unique<rt::TcpSocket>(m_loop);
@@ -60,6 +39,7 @@ int EventReceiver::Start(const std::string& host, uint16_t port, const std::stri
     m_stream.triggerMode = triggerMode;
     m_stream.request.clear();
     m_stream.Clear();
+    m_stream.onEvent = std::move(event);
     m_state = State::Connecting;
     const uint64_t gen = ++m_gen;
     m_timer = m_loop.Schedule(std::chrono::seconds(kEventConnectTimeoutSec), [this, gen] {

@@ -1,7 +1,8 @@
 // The alarm-stream connection of one watched camera: connects to the
 // stream port with keep-alive on (probes after 10 s of silence, every 5 s),
 // sends the brand's stream request, then hands everything the camera sends
-// to the brand's stream parser through a 16 KiB receive buffer.
+// to the brand's stream parser (EventStreams.h) through a 16 KiB receive
+// buffer; the events it reports go to the event callback as they are parsed.
 //
 // Threads: a connection belongs to one I/O loop and is started, stopped and
 // reports on its poll thread only. Its status callback may stop it (or
@@ -23,42 +24,15 @@
 
 #include "platform/rt/IoLoop.h"
 #include "session/camera/EventBrands.h"
+#include "session/camera/EventStreams.h"
 
 inline constexpr int kEventConnectTimeoutSec = 20;
-inline constexpr std::size_t kEventStreamBufferSize = 16 * 1024;
-
-// What a stream request builder and a stream parser work on.
-struct EventStream {
-    // The camera, for the request.
-    std::string host;
-    std::string user;
-    std::string password;
-    int channel = 1;
-    int triggerMode = 0;
-    // Written by the request builder; empty sends nothing.
-    std::string request;
-
-    // The data received: `length` valid bytes from the start of `data`
-    // (kEventStreamBufferSize bytes).
-    char* data = nullptr;
-    std::size_t length = 0;
-    // The parser's own state, cleared with the connection.
-    std::string boundary;  // at most 63 characters
-    bool firstPart = false;
-    bool motionOn = false;
-    uint32_t words[5] = {};
-
-    // Keeps the bytes from `consumed` on at the start of the buffer (the
-    // rest cleared) for the next read to add to.
-    void KeepTail(std::size_t consumed);
-    // Clears the parser's state and the data.
-    void Clear();
-};
 
 class EventReceiver {
 public:
     enum class State { Idle, Connecting, Sending, Receiving };
     using StatusFn = std::function<void(int status)>;
+    using EventFn = std::function<void(const EventStreamEvent& event)>;
 
     explicit EventReceiver(rt::IoLoop& loop);
     ~EventReceiver();
@@ -69,7 +43,7 @@ public:
     // (the host is no dotted IPv4 address, or keep-alive cannot be set).
     // A running connection is closed first.
     int Start(const std::string& host, uint16_t port, const std::string& user, const std::string& password,
-              int channel, int triggerMode, const EventBrandRow& row, StatusFn status);
+              int channel, int triggerMode, const EventBrandRow& row, StatusFn status, EventFn event);
     // Closes the connection and clears its buffers; nothing is reported.
     void Stop();
 

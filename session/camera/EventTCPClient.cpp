@@ -132,11 +132,32 @@ int Release(Camera& c) {
 
 void OnStreamStatus(Camera& c, uint64_t life, int status);
 
+// An event the stream parsed: sent to the event module when the watch asks
+// for it (the filter reads the watch's values of now, an update's included).
+void OnStreamEvent(Camera& c, uint64_t life, const EventStreamEvent& e) {
+    if (c.life != life) return;
+    const EventPass pass = EventCamera_FilterEvent({c.state, c.eventMask, c.inputIndex, c.triggerMode},
+                                                   e.kind, e.triggerType, e.inputIndex);
+    if (!pass.send) return;
+    EventTcpEvent m{};
+    m.handle = c.handle;
+    m.kind = e.kind;
+    m.triggerType = static_cast<uint16_t>(pass.triggerType);
+    m.inputIndex = static_cast<uint16_t>(pass.inputIndex);
+    m.seconds = e.seconds;
+    m.milliseconds = e.milliseconds;
+    m.extra = e.extra;
+    m.eventUser = c.eventUser;
+    SendTo(c.eventModule, EventTCP_Ntf_Event, &m, sizeof m);
+}
+
 int StartStream(Camera& c) {
     const uint64_t life = c.life;
     ++c.connects;
-    return c.stream.Start(c.host, c.streamPort, c.user, c.password, c.channel, c.triggerMode, *c.row,
-                          [&c, life](int status) { OnStreamStatus(c, life, status); });
+    return c.stream.Start(
+        c.host, c.streamPort, c.user, c.password, c.channel, c.triggerMode, *c.row,
+        [&c, life](int status) { OnStreamStatus(c, life, status); },
+        [&c, life](const EventStreamEvent& e) { OnStreamEvent(c, life, e); });
 }
 
 void ReconnectNow(Camera& c) {
@@ -266,7 +287,7 @@ void OnAdd(uint16_t sender, const EventTcpWatchRequest& q) {
     TextOf(q.host, host);
     if (host.empty()) return refuse(-4);
     const EventBrandRow* row = EventBrand_Find(q.brand);
-    if (!row || !row->CanSetUp()) return refuse(-7);
+    if (!row || !row->CanSetUp() || !row->CanStream()) return refuse(-7);
     if (!TextOf(q.user, user) || !TextOf(q.password, password)) {
         std::fputs("[EventTCPClient] watch refused: user name or password longer than 15 characters\n",
                    stdout);

@@ -21,6 +21,10 @@
 //            it lasts. An update (flag 1) of a connected camera answers
 //            EventTCP_Rsp_Watch and EventTCP_Ntf_Status, both 0.
 //   stop   → EventTCP_Rsp_Stop {handle, 0 | -1 not connected | -3, user}
+//   events → while a watch is connected, every event its stream parser
+//            reports that the watch asks for (EventCamera_FilterEvent) goes
+//            to its event module as EventTCP_Ntf_Event, stamped with the
+//            local time at which it was parsed
 //
 // Each watch is one camera of a pool (the start setting, 64 by default),
 // known by the handle its request gives (a handle already watched is

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -46,12 +47,15 @@ bool ParseBackupRequest(const std::string& command, BackupRequest* request) {
     r.fileSize = static_cast<uint32_t>(ElemInt(param, "FileSize", 0));
     r.writePath = ElemText(param, "WritePath", kMaxPathText);
     r.fileName = ElemText(param, "FileName", kMaxPathText);
+    r.timeZone = static_cast<uint16_t>(std::clamp(ElemInt(param, "TimeZone", 0), 0, 0xFFFF));
+    r.summerTime = static_cast<uint16_t>(std::clamp(ElemInt(param, "SummerTime", 0), 0, 0xFFFF));
     bool good = true;
     int items = 0;
     for (pugi::xml_node ch = param.child("CHList").child("CH"); ch; ch = ch.next_sibling("CH")) {
         if (++items > kBackupMaxChannels) return false;
         const int n = ChannelNumber(ch.child_value());
-        good = good && n > 0;
+        // A channel named twice would be copied twice into the same output.
+        good = good && n > 0 && std::find(r.channels.begin(), r.channels.end(), n) == r.channels.end();
         r.channels.push_back(n);
     }
     if (!good || items == 0 || r.endTime == 0) return false;
@@ -75,6 +79,27 @@ std::string BackupStopCommand(int group) {
     return "<CMD ID=\"28678\"><Param><GroupID>" + std::to_string(group) + "</GroupID></Param></CMD>";
 }
 
+BackupJobDescription BackupJobs::Describe(int type, const ServiceFacts& facts,
+                                          const BackupRequest& req) const {
+    BackupJobDescription d;
+    d.type = type;
+    d.address = facts.address;
+    d.port = facts.port;
+    d.user = m_login.user;
+    d.password = m_login.password;
+    d.beginTime = req.beginTime;
+    d.endTime = req.endTime;
+    d.channels = req.channels;
+    d.writePath = req.writePath;
+    if (type == kBackupAvi) {
+        d.fileName = req.fileName;
+        d.maxFileSize = req.fileSize;
+        d.timeZone = req.timeZone;
+        d.summerTime = req.summerTime;
+    }
+    return d;
+}
+
 int BackupJobs::MapAddJob(int result) {
     if (result == kBkpBadPath) return -33;
     if (result == kBkpNoFreeJob) return -2;
@@ -91,10 +116,7 @@ long BackupJobs::StartBackupDatabase(long service, const std::string& content) {
     BackupRequest req;
     if (!ParseBackupRequest(content, &req)) return -31;
     BackupEngine* engine = m_engine();
-    BackupJobDescription d{kBackupDatabase, facts.address, facts.port,
-                           req.beginTime,   req.endTime,   req.channels,
-                           req.writePath,   std::string(), 0};
-    const int job = BKP_AddJob(d, engine);
+    const int job = BKP_AddJob(Describe(kBackupDatabase, facts, req), engine);
     if (job < 0) return MapAddJob(job);
     {
         // Marked running before the command goes, so that its reply finds it.
@@ -169,9 +191,7 @@ long BackupJobs::StartBackupToAVI(long service, const std::string& content) {
     const std::string text = WithUserData(content, slot);
     if (text.empty()) return release(-31);
     BackupEngine* engine = m_engine();
-    BackupJobDescription d{kBackupAvi,   facts.address, facts.port,   req.beginTime, req.endTime,
-                           req.channels, req.writePath, req.fileName, req.fileSize};
-    const int job = BKP_AddJob(d, engine);
+    const int job = BKP_AddJob(Describe(kBackupAvi, facts, req), engine);
     if (job < 0) return release(MapAddJob(job));
     {
         std::lock_guard lk(m_lock);
@@ -263,12 +283,12 @@ void BackupJobs::OnReply(int service, uint32_t tag, const char* text, std::size_
             return;
         }
         if (id != 28677) return;
-        const int group = ElemInt(root, "GroupID", 0);
+        const uint32_t group = static_cast<uint32_t>(ElemInt(root, "GroupID", 0));
         int job;
         {
             std::lock_guard lk(m_lock);
             if (!m_db.on || m_db.service != service) return;
-            m_db.group = group;
+            m_db.group = static_cast<int>(group);
             job = m_db.job;
         }
         readEnds();
@@ -279,7 +299,8 @@ void BackupJobs::OnReply(int service, uint32_t tag, const char* text, std::size_
     if (tag != kTagBackupAvi || id != 28677) return;
     const int slot = ElemInt(root, "UserData", 0);
     if (slot < 0 || slot >= kAviSlots) return;
-    int job, group = ElemInt(root, "GroupID", 0);
+    int job;
+    const int group = ElemInt(root, "GroupID", 0);
     {
         std::lock_guard lk(m_lock);
         if (!m_avi[slot].on || m_avi[slot].service != service) return;
@@ -287,8 +308,9 @@ void BackupJobs::OnReply(int service, uint32_t tag, const char* text, std::size_
         job = m_avi[slot].job;
     }
     readEnds();
-    const int r =
-        ret != 0 ? kBkpInvalid : BKP_StartJob(m_engine(), job, group, ends, static_cast<uint16_t>(count));
+    const int r = ret != 0 ? kBkpInvalid
+                           : BKP_StartJob(m_engine(), job, static_cast<uint32_t>(group), ends,
+                                          static_cast<uint16_t>(count));
     if (r == 0) return;
     m_port.Send(service, BackupStopCommand(group), kTagBackupAvi);
     FailAviSlot(slot, false);
@@ -311,17 +333,27 @@ void BackupJobs::OnCameraAnswer(const CameraBackupAnswer& answer) {
     FailAviSlot(answer.userData, true);
 }
 
-void BackupJobs::OnBackupJobEvent(int job, uint16_t kind, int result) {
+void BackupJobs::OnBackupJobEvent(int job, uint16_t channel, int status) {
     int dbService = -1;
+    bool faulted = false;
     {
         std::lock_guard lk(m_lock);
-        if (m_db.on && m_db.job == job) dbService = m_db.service;
+        Job* owner = m_db.on && m_db.job == job ? &m_db : nullptr;
+        for (int i = 0; i < kAviSlots && !owner; ++i)
+            if (m_avi[i].on && m_avi[i].job == job) owner = &m_avi[i];
+        if (!owner) return;
+        // What ended one channel early, or the store, makes the whole job a
+        // failure at its end; the job goes on with the other channels.
+        const bool early = (channel != 0 && status != 1) || (channel == 0 && status == kBackupStorageFailure);
+        if (early) owner->faulted = true;
+        if (channel != 0 || early) return;
+        faulted = owner->faulted;
+        if (owner == &m_db) dbService = m_db.service;
     }
     if (dbService >= 0) {
-        if (kind == 0 && (result == 0 || result == 1)) pcc_EndDatabaseBackup(dbService, result == 0 ? 1 : 2);
+        if (status == 0 || status == 1) pcc_EndDatabaseBackup(dbService, status == 0 && !faulted ? 1 : 2);
         return;
     }
-    if (kind != 0) return;
     int slot = -1;
     AviBackupSlot s;
     {
@@ -336,7 +368,7 @@ void BackupJobs::OnBackupJobEvent(int job, uint16_t kind, int result) {
     ServiceFacts facts;
     if (m_port.Service(s.service, &facts) && facts.type == 0)
         m_port.Send(s.service, BackupStopCommand(s.group), kTagBackupAvi);
-    if (result == 0 || result == 1) pcc_PostBackupToAviStatus(slot, result == 0 ? 1 : -1);
+    if (status == 0 || status == 1) pcc_PostBackupToAviStatus(slot, status == 0 && !faulted ? 1 : -1);
 }
 
 void BackupJobs::OnLinkLoss(int service) {

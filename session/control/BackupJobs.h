@@ -22,6 +22,7 @@
 #include "session/control/MemberPort.h"
 
 struct BackupEngine;
+struct BackupJobDescription;
 struct CameraBackupAnswer;
 
 inline constexpr uint16_t kRecBackupDatabaseStatus = 13106;
@@ -37,10 +38,13 @@ struct BackupRequest {
     std::string writePath;  // ends in a backslash
     std::string fileName;
     uint32_t fileSize = 0;
+    // The recorder's time zone and summer-time flag for the AVI files'
+    // information chunk ("TimeZone", "SummerTime"; 0 when absent).
+    uint16_t timeZone = 0, summerTime = 0;
 };
 // Reads the "Param" children of a backup command. → false when it is not
 // parsable, EndTime is missing or 0, or the "CH" list does not hold 1..64
-// items that are each a channel number 1..64.
+// items that are each a channel number 1..64, each once.
 bool ParseBackupRequest(const std::string& command, BackupRequest* request);
 // The command with "UserData" = slot as the document element's last child,
 // printed back to text; empty when it does not parse.
@@ -48,10 +52,17 @@ std::string WithUserData(const std::string& command, int slot);
 // The stop command 28678 for a group.
 std::string BackupStopCommand(int group);
 
+// The login with which the backup engine reaches a recorder's media
+// service: a setting of the session component, shipped as "vorpa" for both.
+struct BackupLogin {
+    std::string user = "vorpa";
+    std::string password = "vorpa";
+};
+
 class BackupJobs {
 public:
-    BackupJobs(MemberPort& port, std::function<BackupEngine*()> engine)
-        : m_port(port), m_engine(std::move(engine)) {}
+    BackupJobs(MemberPort& port, std::function<BackupEngine*()> engine, BackupLogin login = {})
+        : m_port(port), m_engine(std::move(engine)), m_login(std::move(login)) {}
 
     long StartBackupDatabase(long service, const std::string& content);
     long StopBackupDatabase(long service);
@@ -64,8 +75,13 @@ public:
     void OnReply(int service, uint32_t tag, const char* text, std::size_t length);
     // A camera service's backup answer (host thread).
     void OnCameraAnswer(const CameraBackupAnswer& answer);
-    // The engine's report of a job's end (engine thread).
-    void OnBackupJobEvent(int job, uint16_t kind, int result);
+    // The engine's reports (engine thread): channel 0 a job's end, a
+    // channel number that channel's end. A job one of whose channels ended
+    // early (a writer error, a full disk, data that stopped coming) or whose
+    // database could not store any more ends as a failure (database status
+    // 2, AVI -1): what was written is kept and readable, but it is not the
+    // whole range.
+    void OnBackupJobEvent(int job, uint16_t channel, int status);
     // The service's link was lost: its AVI transfers stop without cancel,
     // its database backup ends with status 1.
     void OnLinkLoss(int service);
@@ -78,6 +94,7 @@ private:
         int group = 0;
         int32_t beginTime = 0;
         int job = -1;
+        bool faulted = false;  // a channel or the store ended early
     };
     using Database = Job;
     using AviBackupSlot = Job;
@@ -88,9 +105,11 @@ private:
     void FailAviSlot(int slot, bool cancelTransfer);
     void pcc_PostBackupToAviStatus(int slot, int status);
     static int MapAddJob(int result);
+    BackupJobDescription Describe(int type, const ServiceFacts& facts, const BackupRequest& req) const;
 
     MemberPort& m_port;
     std::function<BackupEngine*()> m_engine;
+    BackupLogin m_login;
     std::mutex m_lock;  // the backup lock
     Database m_db;
     AviBackupSlot m_avi[kAviSlots];

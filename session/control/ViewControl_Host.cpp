@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kServiceLock = 4;  // the control core's service-table mutex
+constexpr int kHostServiceLock = 4;  // the control core's service-table mutex
 
 class CoreViewHost final : public ViewHost {
 public:
@@ -23,7 +23,7 @@ public:
 
     bool Service(int id, ViewService* out) override {
         if (id < 0 || id >= kServiceSlots || !m_core.Started()) return false;
-        std::lock_guard lk(m_core.Mutex(kServiceLock));
+        std::lock_guard lk(m_core.Mutex(kHostServiceLock));
         const ServiceSlot& s = m_core.Slot(id);
         if (!s.used) return false;
         out->record = s.record;
@@ -61,7 +61,7 @@ public:
     int64_t Now() override { return rt::GetClock().Now().sec; }
     bool Detection(int id, int channel, DetectionRecord* record, std::array<int, kPollSlots>* poll) override {
         if (id < 0 || id >= kServiceSlots || !m_detection || !m_core.Started()) return false;
-        std::lock_guard lk(m_core.Mutex(kServiceLock));
+        std::lock_guard lk(m_core.Mutex(kHostServiceLock));
         return m_detection(id, channel, record, poll);
     }
 

@@ -118,7 +118,8 @@ void MediaFrameCallBack(MediaFrameTunnelContext* context, const BfcBlockHeader* 
 
 class CVornControlCOMCtrl final : public DVornControlCOM, private IncomingPort, private CameraTranslatorHost {
 public:
-    explicit CVornControlCOMCtrl(const VornControlSettings& settings) : m_brand(Cut(settings.brand, 63)) {
+    explicit CVornControlCOMCtrl(const VornControlSettings& settings)
+        : m_brand(Cut(settings.brand, 63)), m_backupLogin{settings.backupUser, settings.backupPassword} {
         ControlTrace("[VornCtrlCOM]  Enter Constructor...");
         ControlCoreHooks hooks;
         hooks.mainThread = [this] { MainThread(); };
@@ -1225,7 +1226,8 @@ private:
     std::unique_ptr<CZelmCmdTranslater> m_translator;
     Members m_members{*this};
     DeviceSearch m_search{m_members};
-    BackupJobs m_backups{m_members, [this] { return m_core ? m_core->Backup() : nullptr; }};
+    BackupLogin m_backupLogin;
+    BackupJobs m_backups{m_members, [this] { return m_core ? m_core->Backup() : nullptr; }, m_backupLogin};
 };
 
 // Every frame goes to the views; a picture of a service's playback tunnel

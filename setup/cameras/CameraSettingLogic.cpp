@@ -5,7 +5,9 @@
 #include "common/command/SessionTable.h"
 #include "common/config/DeviceCredentialsSetting.h"
 #include "common/runtime/Module_Log.h"
+#include "platform/db/Value.h"
 #include "setup/cameras/CameraChannelGrid.h"
+#include "setup/cameras/CameraRemoteConfig.h"
 #include "setup/cameras/Module_PublicFunction_StreamCodes.h"
 
 namespace {
@@ -47,13 +49,6 @@ CameraSetting::CamSettingItem StoredStream(const ZelmInfo& z, std::size_t c) {
     return item;
 }
 
-void HideDetailRows(CameraSetting::CameraSettingView& v, std::initializer_list<std::size_t> rows) {
-    for (std::size_t n : rows) {
-        v.cmbCameraDetail[n].visible = false;
-        v.lbCamDetail[n].visible = false;
-    }
-}
-
 }  // namespace
 
 namespace CameraSetting {
@@ -87,6 +82,21 @@ std::string WindowCaption() {
 using namespace CameraSetting;
 
 CameraSettingLogic::CameraSettingLogic(Seams seams) : seams_(std::move(seams)) {}
+
+CameraSettingLogic::~CameraSettingLogic() {
+    *alive_ = false;
+}
+
+StreamEngine& CameraSettingLogic::Engine() {
+    return seams_.streams ? *seams_.streams : choices_;
+}
+
+void CameraSettingLogic::ShowVornStreams(int16_t channel) {
+    StreamContext streams = Streams();
+    bComboFilling_ = true;
+    Engine().ShowDetectCamInfoToField(streams, channel);
+    bComboFilling_ = false;
+}
 
 void CameraSettingLogic::Log(const char* procedure, const std::string& message) const {
     Module_Log::LogError(std::string("Form_CameraSetting - ") + procedure, message);
@@ -181,11 +191,7 @@ void CameraSettingLogic::Grid_Zelm_SubCh_MouseDown(int row) {
     }
     const int ch = ShownChannel(view_);
     if (!g_ZelmInfoTmp.sSub_CH_IP[static_cast<std::size_t>(ch)].empty()) {
-        StreamContext streams = Streams();
-        bComboFilling_ = true;
-        (seams_.streams ? *seams_.streams : storedValues_)
-            .ShowDetectCamInfoToField(streams, static_cast<int16_t>(ch));
-        bComboFilling_ = false;
+        ShowVornStreams(static_cast<int16_t>(ch));
     } else {
         HideDetailRows(view_, {0, 1, 2, 3});
     }
@@ -240,7 +246,7 @@ void CameraSettingLogic::DisplayNetworkSetting() {
 }
 
 void CameraSettingLogic::DisplayCameraSetting(int16_t iLevel) {
-    StreamEngine& engine = seams_.streams ? *seams_.streams : storedValues_;
+    StreamEngine& engine = Engine();
     StreamContext streams = Streams();
     vDetailRow_ = 0;
     bComboFilling_ = true;
@@ -276,12 +282,7 @@ void CameraSettingLogic::DisplayCameraSetting(int16_t iLevel) {
         if (code == "0" || code == "1") {
             vDetailRow_ = 2;
             HideDetailRows(view_, {2, 3});
-            const std::size_t shown = code == "0" ? 2 : 3;
-            view_.cmbCameraDetail[shown].topTwips = DetailRowTop(vDetailRow_);
-            view_.lbCamDetail[shown].topTwips = DetailLabelTop(vDetailRow_);
-            view_.cmbCameraDetail[shown].visible = true;
-            view_.lbCamDetail[shown].visible = true;
-            ++vDetailRow_;
+            PlaceDetailRow(streams, code == "0" ? 2 : 3);
         }
     }
     bComboFilling_ = false;
@@ -305,4 +306,108 @@ void CameraSettingLogic::ClearCameraFields() {
         list.enabled = false;
     }
     HideDetailRows(view_, {0, 1, 2, 3});
+}
+
+void CameraSettingLogic::Cmb_VideoID_Click() {
+    if (bComboFilling_ || videoIdQuery_) return;
+    const ZelmInfo& z = g_ZelmInfoTmp;
+    if (z.sZelm_DeviceType != "Zelm740") {
+        DisplayCameraSetting(0);
+        return;
+    }
+    const int c = ShownChannel(view_);
+    try {
+        if (db::TextToInt16(view_.Cmb_VideoID.Text()) == z.iSub_CH_VideoID[static_cast<std::size_t>(c)])
+            return;
+    } catch (const std::exception&) {
+        // No number: it is asked for all the same.
+    }
+    const std::array<bool, 2> before = view_.cmbeditCamEnabled;
+    view_.cmbeditCamEnabled[0] = false;
+    videoIdQuery_ = true;
+    GetRemoteConfig([this, c, before](int32_t result) {
+        videoIdQuery_ = false;
+        if (result >= 0) {
+            bCamDetected_ = true;
+            ShowVornStreams(static_cast<int16_t>(c));
+            view_.cmbeditCamEnabled = {true, before[1]};
+        } else {
+            // Nothing was detected: the buttons as they were.
+            view_.cmbeditCamEnabled = before;
+            Log("Cmb_VideoID_Click", "the recorder did not detect video id " + view_.Cmb_VideoID.Text() +
+                                         " of channel " + std::to_string(c + 1) + " (" +
+                                         std::to_string(result) + ")");
+        }
+        if (seams_.changed) seams_.changed();
+    });
+}
+
+void CameraSettingLogic::cmbFormat_Click() {
+    if (bComboFilling_ || videoIdQuery_) return;
+    if (g_ZelmInfoTmp.sZelm_DeviceType != "Zelm740") {
+        DisplayCameraSetting(1);
+        return;
+    }
+    const int c = ShownChannel(view_);
+    const auto ch = static_cast<std::size_t>(c);
+    const std::string word = view_.cmbFormat.Text();
+    view_.cmbResolution.Clear();
+    if (word == "jpeg" || word == "mjpeg" || word == "mpeg4" || word == "h264") {
+        const std::string& list =
+            g_VornInfoTmp.Stream[ch].sResolutionList[static_cast<std::size_t>(FormatSlot(word))];
+        for (std::string_view item : ListEntries(list)) {
+            if (view_.cmbResolution.items.size() >= kMostStreamChoices) break;
+            view_.cmbResolution.items.emplace_back(item);
+            // Choosing the stored resolution refills its frame rates at once.
+            if (item == g_ZelmInfoTmp.sSub_CH_Resolution[ch]) {
+                view_.cmbResolution.selected = static_cast<int>(view_.cmbResolution.items.size()) - 1;
+                cmbResolution_Click();
+            }
+        }
+    }
+    ShowVornStreams(static_cast<int16_t>(c));
+}
+
+void CameraSettingLogic::cmbResolution_Click() {
+    if (bComboFilling_ || videoIdQuery_) return;
+    if (g_ZelmInfoTmp.sZelm_DeviceType != "Zelm740") {
+        DisplayCameraSetting(2);
+        return;
+    }
+    StreamContext streams = Streams();
+    Engine().ChangeResolutionToUpdateFPSBPS(streams);
+}
+
+void CameraSettingLogic::cmbCameraDetail_Click(int16_t Index) {
+    if (bComboFilling_ || videoIdQuery_ || Index != 1) return;
+    StreamContext streams = Streams();
+    vDetailRow_ = 2;
+    HideDetailRows(view_, {2, 3});
+    std::string rateControl = view_.cmbCameraDetail[1].Text();
+    const std::string code =
+        Module_PublicFunction::GetsRateControl(rateControl, Module_PublicFunction::kTextToCode);
+    const bool zelm740 = g_ZelmInfoTmp.sZelm_DeviceType == "Zelm740";
+    if (code == "0") {
+        PlaceDetailRow(streams, 2);
+        if (zelm740) Engine().UpdateQualityCombo(streams);
+    } else if (code == "1") {
+        PlaceDetailRow(streams, 3);
+        if (zelm740) Engine().UpdateRateCtrlCombo(streams);
+    } else if (code.empty()) {
+        Log("cmbCameraDetail_Click", "no rate control \"" + rateControl + "\"");
+    }
+}
+
+void CameraSettingLogic::GetRemoteConfig(std::function<void(int32_t result)> then) {
+    const std::optional<RemoteConfigQuery> query = RemoteConfigQueryOf(view_, g_ZelmInfoTmp);
+    if (!query || !seams_.requests) {
+        then(-1);
+        return;
+    }
+    seams_.requests->Send(
+        query->recorder, query->request,
+        [alive = alive_, channel = query->channel, then = std::move(then)](const DeviceReply& r) {
+            if (!*alive) return;
+            then(RemoteConfigResult(r, g_ZelmInfoTmp, g_VornInfoTmp, channel));
+        });
 }

@@ -19,10 +19,17 @@
 // that moment. The window's device flows (detecting the recorder and its
 // cameras, applying, removing, searching, saving) go through the seams:
 // the device requests, the questions and the dialogs.
+//
+// The stream lists: a display (DisplayCameraSetting, a Vorn channel's
+// ShowDetectCamInfoToField) fills them with bComboFilling set; an
+// operator's choice in one of them (the window first sets its selection in
+// the view) recomputes in one call what depends on it, so the lists'
+// handlers never run from the program's own fills.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +40,7 @@
 #include "setup/cameras/CameraSettingRecords.h"
 #include "setup/cameras/CameraSettingView.h"
 #include "setup/cameras/CameraStreamEngine.h"
+#include "setup/cameras/StreamChoices.h"
 #include "setup/grid/Module_PublicFunction_Grid.h"
 
 namespace CameraSetting {
@@ -91,16 +99,21 @@ public:
         DeviceRequests* requests = nullptr;
         AskFn ask;
         OpenDialogFn openDialog;
-        // What fills the stream lists; nullptr: the stored values alone.
+        // What fills the stream lists; nullptr: StreamChoices.
         CameraSetting::StreamEngine* streams = nullptr;
         AliveCheckFn aliveCheck;
         // The flows' time; nullptr: rt::GetClock().
         const rt::Clock* clock = nullptr;
         // How the channel grid measures its texts when its columns are fitted.
         GridWindow gridWindow;
+        // The view changed after a request's answer.
+        std::function<void()> changed;
     };
 
     explicit CameraSettingLogic(Seams seams);
+    ~CameraSettingLogic();
+    CameraSettingLogic(const CameraSettingLogic&) = delete;
+    CameraSettingLogic& operator=(const CameraSettingLogic&) = delete;
 
     // The load step. bModify: opened to modify a slot (ModifyZelm follows);
     // otherwise the slot list offers every free slot. The recorder's account
@@ -126,6 +139,29 @@ public:
     // Empties and locks the camera frame.
     void ClearCameraFields();
 
+    // The operator's choice in a stream list, its selection already in the
+    // view. A "Zelm740" slot works on what its recorder reported of the
+    // camera: another video id asks the recorder (GetRemoteConfig; Apply
+    // waits meanwhile and comes back enabled after an answer, as it was
+    // after a failure), another format offers that format's resolutions,
+    // another resolution its frame rates and bit rates. Any other slot shows
+    // the stream again from its capability lists (DisplayCameraSetting 0, 1,
+    // 2). The rate control (Index 1, every family) puts the quality (VBR) or
+    // the bit rate (CBR) on row 2 and, for "Zelm740", refills it. Each
+    // returns at once while the lists are being filled.
+    void Cmb_VideoID_Click();
+    void cmbFormat_Click();
+    void cmbResolution_Click();
+    void cmbCameraDetail_Click(int16_t Index);
+
+    // Asks the slot's recorder to detect the camera of the channel shown
+    // (CameraRemoteConfig.h); `then` gets the result once the answer is in,
+    // the recorder's fields in the working copies. A port box or video id
+    // that is no number, or no device requests, give -1 at once.
+    void GetRemoteConfig(std::function<void(int32_t result)> then);
+    // A video-id query waits for the recorder.
+    bool QueryPending() const { return videoIdQuery_; }
+
     CameraSetting::CameraSettingView& View() { return view_; }
     const CameraSetting::CameraSettingView& View() const { return view_; }
     const std::vector<CameraSetting::CamSettingItem>& CamSetting() const { return camSetting_; }
@@ -135,14 +171,21 @@ public:
 
 private:
     CameraSetting::StreamContext Streams();
+    CameraSetting::StreamEngine& Engine();
+    // A Vorn channel's lists from its reported capabilities.
+    void ShowVornStreams(int16_t channel);
     void Log(const char* procedure, const std::string& message) const;
 
     Seams seams_;
-    CameraSetting::StoredStreamValues storedValues_;
+    CameraSetting::StreamChoices choices_;
     CameraSetting::CameraSettingView view_;
     std::vector<CameraSetting::CamSettingItem> camSetting_;
     int16_t iZelmID_ = 0;
     bool bCamDetected_ = false;
     bool bComboFilling_ = false;
     int16_t vDetailRow_ = 0;
+    bool videoIdQuery_ = false;
+    // Continuations of requests still out check it: false once the logic
+    // is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

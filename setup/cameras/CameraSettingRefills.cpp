@@ -31,30 +31,27 @@ bool SelectChoice(CameraSetting::ComboChoices& list, int position) {
     return true;
 }
 
-// Whether `text` contains `part`; an empty text contains nothing, any other
-// text contains the empty text.
-bool ContainsChoiceText(std::string_view text, std::string_view part) {
-    return !text.empty() && text.find(part) != std::string_view::npos;
-}
+}  // namespace
 
-// The entries of a list text split at ","; an empty text has none.
-std::vector<std::string_view> ResolutionEntries(std::string_view list) {
+namespace CameraSetting {
+
+std::vector<std::string_view> ListEntries(std::string_view list, char separator) {
     std::vector<std::string_view> entries;
     if (list.empty()) return entries;
     std::size_t from = 0;
     while (true) {
-        const std::size_t comma = list.find(',', from);
+        const std::size_t cut = list.find(separator, from);
         entries.push_back(
-            list.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
-        if (comma == std::string_view::npos) break;
-        from = comma + 1;
+            list.substr(from, cut == std::string_view::npos ? std::string_view::npos : cut - from));
+        if (cut == std::string_view::npos) break;
+        from = cut + 1;
     }
     return entries;
 }
 
-}  // namespace
-
-namespace CameraSetting {
+bool ContainsChoiceText(std::string_view text, std::string_view part) {
+    return !text.empty() && text.find(part) != std::string_view::npos;
+}
 
 int FormatSlot(const std::string& formatText) {
     if (formatText == "jpeg" || formatText == "mjpeg") return 0;
@@ -75,6 +72,11 @@ void UpdateQualityCombo(const std::string& channelCaption, const std::string& fo
     const int lower = vorn.Stream[c].iQualityLower[f];
     const int upper = vorn.Stream[c].iQualityUpper[f];
     const int stored = zelm.iCH_Quality[c];
+    if (upper - lower + 1 > static_cast<int>(kMostStreamChoices)) {
+        quality.items = {"N/A"};
+        quality.selected = 0;
+        return;
+    }
     for (int q = lower; q <= upper; ++q) {
         quality.items.push_back(std::to_string(q));
         if (q == stored) quality.selected = static_cast<int>(quality.items.size()) - 1;
@@ -98,7 +100,7 @@ void UpdateRateCtrlCombo(const std::string& channelCaption, const std::string& f
     if (!slot || !IsChannelSlot(*slot)) return;
     const int c = *slot;
     const VornStreamInfo& stream = vorn.Stream[c];
-    const std::vector<std::string_view> entries = ResolutionEntries(stream.sResolutionList[f]);
+    const std::vector<std::string_view> entries = ListEntries(stream.sResolutionList[f]);
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const bool belongs = f == 0 ? ContainsChoiceText(resolutionText, entries[k])
                                     : ContainsChoiceText(entries[k], resolutionText);

@@ -16,7 +16,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ZelmInfo;
@@ -34,12 +36,25 @@ struct ComboChoices {
 inline constexpr std::array<const char*, 9> BitrateTextList = {"Full", "64k",   "128k",  "256k", "512k",
                                                                "768k", "1024k", "1536k", "2048k"};
 
+// The most entries a list built from a camera's capabilities offers; a
+// camera's range or limits that would give more offer "N/A" instead.
+inline constexpr std::size_t kMostStreamChoices = 1000;
+
+// The entries of a capability list text split at `separator`; an empty text
+// has none.
+std::vector<std::string_view> ListEntries(std::string_view list, char separator = ',');
+
+// Whether `text` contains `part` (case-sensitive); an empty text contains
+// nothing, any other text contains the empty text.
+bool ContainsChoiceText(std::string_view text, std::string_view part);
+
 // The limits' slot of a format text: "jpeg" and "mjpeg" 0, "mpeg4" 1,
 // "h264" 2, compared exactly; every other text (the empty one too) 0.
 int FormatSlot(const std::string& formatText);
 
 // Refills `quality` with the numbers from the channel's lower to its upper
-// quality limit of the format's slot (none when lower > upper) and selects
+// quality limit of the format's slot (none when lower > upper; "N/A" alone,
+// selected, when they span more than kMostStreamChoices) and selects
 // the stored quality. A channel of brand 3 selects instead the first item
 // for a stored 0, and the item before the stored quality when that lies
 // within the limits (nothing when it is the lower limit). Without a

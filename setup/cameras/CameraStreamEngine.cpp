@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "common/config/Module_DB_Access_Zelm.h"
-#include "common/runtime/Module_Log.h"
 #include "platform/db/Value.h"
 #include "setup/cameras/Module_PublicFunction_StreamCodes.h"
 
@@ -14,8 +13,9 @@ namespace {
 
 constexpr const char* kNotAvailable = "N/A";
 
-// The name of a stored code by its table, as the code tables give it.
-std::string StreamCodeName(int16_t iItem, std::string code) {
+}  // namespace
+
+std::string StreamValueName(int16_t iItem, std::string code) {
     using namespace Module_PublicFunction;
     switch (iItem) {
         case 2:
@@ -29,51 +29,36 @@ std::string StreamCodeName(int16_t iItem, std::string code) {
     }
 }
 
-// The code a list's text stands for, "-1" for "N/A".
-std::string StreamCodeOfName(int16_t iItem, std::string text) {
-    using namespace Module_PublicFunction;
-    if (text == kNotAvailable) return "-1";
-    switch (iItem) {
-        case 2:
-            return GetFPSMapping(text, kTextToCode);
-        case 3:
-            return GetsRateControl(text, kTextToCode);
-        case 5:
-            return GetsBitrate(text, kTextToCode);
-        default:
-            return text;
-    }
-}
+namespace {
 
-std::string& StoredValueOf(CamSettingItem& item, int16_t iItem) {
-    switch (iItem) {
-        case 0:
-            return item.sVideoFormat;
-        case 1:
-            return item.sResolution;
-        case 2:
-            return item.sFPS;
-        case 3:
-            return item.sRateCtrl;
-        case 4:
-            return item.sQuality;
-        default:
-            return item.sBitrate;
-    }
-}
+// Of each list (iItem 0..5): the stream's current value and its capability
+// list.
+struct StreamItemFields {
+    std::string CamSettingItem::*value;
+    std::string CamSettingItem::*list;
+};
+constexpr StreamItemFields kStreamItemFields[] = {
+    {&CamSettingItem::sVideoFormat, &CamSettingItem::sVideoFormatList},
+    {&CamSettingItem::sResolution, &CamSettingItem::sResolutionList},
+    {&CamSettingItem::sFPS, &CamSettingItem::sFPSRange},
+    {&CamSettingItem::sRateCtrl, &CamSettingItem::sRateCtrlRange},
+    {&CamSettingItem::sQuality, &CamSettingItem::sQualityRange},
+    {&CamSettingItem::sBitrate, &CamSettingItem::sBitrateRange},
+};
 
-// Shows detail pair n at the next free row.
-void PlaceDetailRow(StreamContext& w, int n) {
-    Combo& list = w.view.cmbCameraDetail[static_cast<std::size_t>(n)];
-    Label& label = w.view.lbCamDetail[static_cast<std::size_t>(n)];
-    list.topTwips = DetailRowTop(w.vDetailRow);
-    label.topTwips = DetailLabelTop(w.vDetailRow);
-    list.visible = true;
-    label.visible = true;
-    ++w.vDetailRow;
+const StreamItemFields& FieldsOf(int16_t iItem) {
+    return kStreamItemFields[iItem >= 0 && iItem < 5 ? iItem : 5];
 }
 
 }  // namespace
+
+std::string& StoredStreamValue(CamSettingItem& item, int16_t iItem) {
+    return item.*FieldsOf(iItem).value;
+}
+
+std::string& StreamListField(CamSettingItem& item, int16_t iItem) {
+    return item.*FieldsOf(iItem).list;
+}
 
 int ShownChannel(const CameraSettingView& view) {
     try {
@@ -118,70 +103,45 @@ std::string GetFirstListItem(const std::string& sText) {
     return sText.substr(0, sText.find("||"));
 }
 
-void StoredStreamValues::StoredValueOnly(Combo& list, int16_t iItem, CamSettingItem& item) {
-    std::string& stored = StoredValueOf(item, iItem);
+void PlaceDetailRow(StreamContext& w, int n) {
+    Combo& list = w.view.cmbCameraDetail[static_cast<std::size_t>(n)];
+    Label& label = w.view.lbCamDetail[static_cast<std::size_t>(n)];
+    list.topTwips = DetailRowTop(w.vDetailRow);
+    label.topTwips = DetailLabelTop(w.vDetailRow);
+    list.visible = true;
+    label.visible = true;
+    ++w.vDetailRow;
+}
+
+void HideDetailRows(CameraSettingView& view, std::initializer_list<std::size_t> pairs) {
+    for (std::size_t n : pairs) {
+        view.cmbCameraDetail[n].visible = false;
+        view.lbCamDetail[n].visible = false;
+    }
+}
+
+std::string SelectedStreamValue(const Combo& list, int16_t iItem) {
+    using namespace Module_PublicFunction;
+    std::string text = list.Text();
+    if (iItem >= 2 && text == kNotAvailable) return "-1";
+    switch (iItem) {
+        case 2:
+            return GetFPSMapping(text, kTextToCode);
+        case 3:
+            return GetsRateControl(text, kTextToCode);
+        case 5:
+            return GetsBitrate(text, kTextToCode);
+        default:
+            return text;
+    }
+}
+
+void StoredValueOnly(Combo& list, int16_t iItem, CamSettingItem& item) {
+    std::string& stored = StoredStreamValue(item, iItem);
     list.Clear();
-    list.items.push_back(StreamCodeName(iItem, stored));
+    list.items.push_back(StreamValueName(iItem, stored));
     list.selected = 0;
-    stored = StreamCodeOfName(iItem, list.Text());
-}
-
-void StoredStreamValues::CameraDetailVauleAssign(StreamContext& w, int16_t iItem, bool /*bOnvif*/) {
-    const int s = StreamIndex(w);
-    Combo* list = StreamList(w.view, iItem);
-    if (list == nullptr) return;
-    if (s >= static_cast<int>(w.CamSetting.size())) {
-        list->Clear();
-        Module_Log::LogError("Form_CameraSetting - CameraDetailVauleAssign",
-                             "no stream " + std::to_string(s + 1) + " of the camera");
-        return;
-    }
-    StoredValueOnly(*list, iItem, w.CamSetting[static_cast<std::size_t>(s)]);
-}
-
-bool StoredStreamValues::CheckRelativeformat(StreamContext& /*w*/, int16_t /*iWhich*/) {
-    return false;
-}
-
-void StoredStreamValues::ShowDetectCamInfoToField(StreamContext& w, int16_t iChannel) {
-    for (std::size_t n = 0; n < 4; ++n) {
-        w.view.cmbCameraDetail[n].visible = false;
-        w.view.lbCamDetail[n].visible = false;
-    }
-    if (iChannel < 0 || iChannel >= Module_DB_Access::kMaxChannel) return;
-    const auto c = static_cast<std::size_t>(iChannel);
-    const ZelmInfo& z = w.zelm;
-    CameraSettingView& v = w.view;
-
-    v.Cmb_VideoID.Single(std::to_string(z.iSub_CH_VideoID[c] < 1 ? 1 : z.iSub_CH_VideoID[c]));
-    v.Cmb_VideoID.enabled = false;
-    v.cmbFormat.Clear();
-    if (!z.sSub_CH_VideoFormat[c].empty()) v.cmbFormat.Single(z.sSub_CH_VideoFormat[c]);
-    v.cmbResolution.Clear();
-    if (!z.sSub_CH_Resolution[c].empty()) v.cmbResolution.Single(GetFirstListItem(z.sSub_CH_Resolution[c]));
-
-    const int16_t fps = z.iCH_FPS[c];
-    v.cmbCameraDetail[0].Single(fps >= 0 && fps < static_cast<int16_t>(FpsTextList.size())
-                                    ? FpsTextList[static_cast<std::size_t>(fps)]
-                                    : kNotAvailable);
-    // The JPEG formats have no rate control; a negative stored one is VBR.
-    const bool jpeg = FormatSlot(v.cmbFormat.Text()) == 0;
-    v.cmbCameraDetail[1].Single(jpeg ? kNotAvailable : z.iCH_RateCtrl[c] == 1 ? "CBR" : "VBR");
-    const bool cbr = v.cmbCameraDetail[1].Text() == "CBR";
-    v.cmbCameraDetail[2].Single(cbr ? kNotAvailable : std::to_string(z.iCH_Quality[c]));
-    const int16_t bitrate = z.iCH_BitRate[c];
-    v.cmbCameraDetail[3].Single(cbr && bitrate >= 0 && bitrate < static_cast<int16_t>(BitrateTextList.size())
-                                    ? BitrateTextList[static_cast<std::size_t>(bitrate)]
-                                    : kNotAvailable);
-
-    // The frame rate and the rate control stack from the top; the quality
-    // or the bit rate that the rate control asks for takes row 2.
-    w.vDetailRow = 0;
-    for (int n : {0, 1})
-        if (v.cmbCameraDetail[static_cast<std::size_t>(n)].Text() != kNotAvailable) PlaceDetailRow(w, n);
-    if (v.cmbCameraDetail[1].Text() != kNotAvailable) w.vDetailRow = 2;
-    const int shown = cbr ? 3 : 2;
-    if (v.cmbCameraDetail[static_cast<std::size_t>(shown)].Text() != kNotAvailable) PlaceDetailRow(w, shown);
+    stored = SelectedStreamValue(list, iItem);
 }
 
 }  // namespace CameraSetting

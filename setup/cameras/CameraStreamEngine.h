@@ -2,15 +2,16 @@
 // shows (video id, format, resolution, frame rate, rate control, quality,
 // bit rate). The window decides when and in which order each list is
 // filled, and where the quality and bit-rate rows go; an engine decides what
-// each list offers. The engine that reads the cameras' capability lists is
-// handed in by the window's owner; until one is, StoredStreamValues offers
-// each stored value alone.
+// each list offers. The window's own engine is StreamChoices
+// (StreamChoices.h), which reads the cameras' capability lists; a caller
+// may hand in another (tests record the order of the fills with one).
 //
-// Every call runs on the UI thread inside one display of the window, with
-// bComboFilling set, and returns at once.
+// Every call runs on the UI thread inside one display or one choice of the
+// window, and returns at once.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,13 @@ public:
     // Shows the streams of a Vorn-family channel (0..63) from what its
     // recorder reported of the camera, detail rows placed.
     virtual void ShowDetectCamInfoToField(StreamContext& w, int16_t iChannel) = 0;
+    // A "Zelm740" channel's frame-rate and bit-rate lists again for the
+    // resolution chosen; nothing moves.
+    virtual void ChangeResolutionToUpdateFPSBPS(StreamContext& w) = 0;
+    // A "Zelm740" channel's quality list (rate control "VBR") and bit-rate
+    // list (rate control "CBR") again from its reported limits.
+    virtual void UpdateQualityCombo(StreamContext& w) = 0;
+    virtual void UpdateRateCtrlCombo(StreamContext& w) = 0;
 };
 
 // The channel index (0..63) whose number lbCamNo shows; 0 (channel 1)
@@ -68,21 +76,30 @@ int StreamIndex(StreamContext& w);
 // The part of a resolution text before its first "||".
 std::string GetFirstListItem(const std::string& sText);
 
-// Until the stream choices are read from the cameras' capabilities: every
-// list offers the stored value alone (codes shown by their names), selected
-// and stored back as its list shows it; no relative-format rule applies.
-// A Vorn-family channel shows its stored video id, format, resolution and
-// detail values, the detail rows that hold a value placed in order.
-class StoredStreamValues final : public StreamEngine {
-public:
-    void CameraDetailVauleAssign(StreamContext& w, int16_t iItem, bool bOnvif) override;
-    bool CheckRelativeformat(StreamContext& w, int16_t iWhich) override;
-    void ShowDetectCamInfoToField(StreamContext& w, int16_t iChannel) override;
+// Detail pair n (0 frame rate, 1 rate control, 2 quality, 3 bit rate):
+// shown at the next free row, which it takes; or hidden.
+void PlaceDetailRow(StreamContext& w, int n);
+void HideDetailRows(CameraSettingView& view, std::initializer_list<std::size_t> pairs);
 
-    // The one-entry fill of the families without capability lists: the
-    // list of iItem gets the stored value of stream `item` alone, which is
-    // then selected and stored again from the list's text ("N/A" as -1).
-    static void StoredValueOnly(Combo& list, int16_t iItem, CamSettingItem& item);
-};
+// What the list of iItem shows for a stored value: the name of a frame-rate,
+// rate-control or bit-rate code by its table ("" for a code without one),
+// any other value as it is.
+std::string StreamValueName(int16_t iItem, std::string value);
+// The current value of iItem (0..5) in a stream, and the capability list it
+// is chosen from; the bit rate's for another number.
+std::string& StoredStreamValue(CamSettingItem& item, int16_t iItem);
+std::string& StreamListField(CamSettingItem& item, int16_t iItem);
+
+// The one-entry fill of the families without capability lists: the list of
+// iItem gets the stored value of stream `item` alone (codes shown by their
+// names; a code without a name as an empty entry), which is then selected
+// and stored again from the list's text ("N/A" as -1).
+void StoredValueOnly(Combo& list, int16_t iItem, CamSettingItem& item);
+
+// The value the selected entry of the list of iItem stands for, as the
+// stream stores it: the text for the format, the resolution and the
+// quality, the code for the frame rate, the rate control and the bit rate
+// (Full 0, ...); "-1" for "N/A" and, for the codes, for an empty selection.
+std::string SelectedStreamValue(const Combo& list, int16_t iItem);
 
 }  // namespace CameraSetting

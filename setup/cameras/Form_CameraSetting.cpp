@@ -151,6 +151,7 @@ Form_CameraSetting::Form_CameraSetting(QWidget* owner, bool bModify, Options opt
     };
     // Measured in the fonts the language gave the grid.
     seams.gridWindow = GridSpecView::MeasuringWindow(grid_);
+    seams.changed = [this] { ShowView(); };
     logic_ = std::make_unique<CameraSettingLogic>(std::move(seams));
     logic_->View().grid = GridSpecView::NewSpec(grid_);
     logic_->Form_Load(bModify);
@@ -294,20 +295,32 @@ void Form_CameraSetting::WireWidgets() {
     connect(camBrandID_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!showing_) logic_->View().CamBrandID = text.toStdString();
     });
-    // The operator's choice of a list is kept in the view; what a choice
-    // changes beyond it comes with the stream choices.
-    const auto keepChoice = [this](QComboBox* list, Combo CameraSetting::CameraSettingView::*model) {
-        connect(list, &QComboBox::currentIndexChanged, this, [this, model](int index) {
-            if (!showing_) (logic_->View().*model).selected = index;
+    // The operator's choice of a list is kept in the view.
+    connect(cmbPower_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!showing_) logic_->View().CmbPower.selected = index;
+    });
+    // A choice in a stream list recomputes what depends on it in one call
+    // of the logic, and the widgets show the result; ShowView blocks their
+    // signals, so the program's own fills start no choice.
+    using View = CameraSetting::CameraSettingView;
+    const auto streamChoice = [this](QComboBox* list, Combo View::*model,
+                                     void (CameraSettingLogic::*click)()) {
+        connect(list, &QComboBox::currentIndexChanged, this, [this, model, click](int index) {
+            if (showing_) return;
+            (logic_->View().*model).selected = index;
+            (logic_.get()->*click)();
+            ShowView();
         });
     };
-    keepChoice(cmbPower_, &CameraSetting::CameraSettingView::CmbPower);
-    keepChoice(cmbVideoID_, &CameraSetting::CameraSettingView::Cmb_VideoID);
-    keepChoice(cmbFormat_, &CameraSetting::CameraSettingView::cmbFormat);
-    keepChoice(cmbResolution_, &CameraSetting::CameraSettingView::cmbResolution);
+    streamChoice(cmbVideoID_, &View::Cmb_VideoID, &CameraSettingLogic::Cmb_VideoID_Click);
+    streamChoice(cmbFormat_, &View::cmbFormat, &CameraSettingLogic::cmbFormat_Click);
+    streamChoice(cmbResolution_, &View::cmbResolution, &CameraSettingLogic::cmbResolution_Click);
     for (std::size_t n = 0; n < cmbCameraDetail_.size(); ++n)
         connect(cmbCameraDetail_[n], &QComboBox::currentIndexChanged, this, [this, n](int index) {
-            if (!showing_) logic_->View().cmbCameraDetail[n].selected = index;
+            if (showing_) return;
+            logic_->View().cmbCameraDetail[n].selected = index;
+            logic_->cmbCameraDetail_Click(static_cast<int16_t>(n));
+            ShowView();
         });
     // Cancel leaves the slot as it was; Save, detection, Apply and Remove
     // come with their flows.

@@ -39,7 +39,7 @@ class DeviceRequestRunner;
 // What a caller of the camera settings window may hand in instead of the
 // program's own.
 struct CameraSettingOptions {
-    // The stream lists' engine; nullptr: the stored values alone.
+    // The stream lists' engine; nullptr: the window's own (StreamChoices).
     CameraSetting::StreamEngine* streams = nullptr;
     // The runner of the window's requests; nullptr: the component host's.
     DeviceRequestRunner* runner = nullptr;

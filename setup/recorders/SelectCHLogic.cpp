@@ -13,6 +13,7 @@
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "setup/cameras/Module_PublicFunction_CameraParams.h"
 #include "setup/devicecmd/Module_XML.h"
+#include "setup/recorders/RecorderDeviceErrors.h"
 
 namespace {
 
@@ -96,19 +97,6 @@ bool SelectChNameUnescapes(const std::string& s) {
         wantLow = high;
     }
     return !wantLow;
-}
-
-// The device error code of a request that ended without a reply.
-int32_t SelectChErrorCode(const DeviceReply& r) {
-    if (r.code < 0) return r.code;
-    switch (r.outcome) {
-        case DeviceOutcome::Unauthorised:
-            return DeviceRequestRunner::kStatusUnauthorised;
-        case DeviceOutcome::TimedOut:
-            return DeviceRequestRunner::kStatusTimedOut;
-        default:
-            return -161;  // the control's "failed"
-    }
 }
 
 // Channel n of the dialog's working record back to nothing read.
@@ -359,10 +347,10 @@ void SelectCHLogic::FillFailed(const DeviceReply& reply) {
     EndFill(false);
     for (DeviceRequests::Id id : out) m_seams.requests->Cancel(id);
     if (reply.outcome == DeviceOutcome::Cancelled) return;  // the operator's choice: nothing to tell
-    const std::string error = Module_PublicFunction::GetDeviceErrorText(SelectChErrorCode(reply));
+    const std::string error = Module_PublicFunction::GetDeviceErrorText(RecorderDeviceErrors::CodeOf(reply));
     if (m_seams.inform) m_seams.inform(error);
-    Module_Log::LogError(kSelectChFillSource, GetLangText(608) + "ERR : " + error + "  IP:" + m_args.address +
-                                                  "Port:" + std::to_string(m_args.httpPort));
+    Module_Log::LogError(kSelectChFillSource,
+                         RecorderDeviceErrors::DetectionErrorLine(error, m_args.address, m_args.httpPort));
 }
 
 void SelectCHLogic::TakeDetail(const DeviceReply& r) {
@@ -371,8 +359,8 @@ void SelectCHLogic::TakeDetail(const DeviceReply& r) {
     if (r.text.empty()) {
         EndFill(false);
         if (m_seams.inform) m_seams.inform(GetLangText(7));
-        Module_Log::LogError(kSelectChFillSource, GetLangText(608) + "ERR : " + "  IP:" + m_args.address +
-                                                      "Port:" + std::to_string(m_args.httpPort));
+        Module_Log::LogError(kSelectChFillSource,
+                             RecorderDeviceErrors::DetectionErrorLine({}, m_args.address, m_args.httpPort));
         return;
     }
     ZelmInfo& z = *m_work;

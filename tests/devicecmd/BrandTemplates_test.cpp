@@ -28,10 +28,12 @@ TEST(BrandTemplates, BuiltInTableLoadsTheSlotsThatHaveTexts) {
     const BrandCgiProfile& p = all[0];
     EXPECT_EQ(p.brandName, "Zelm");
     EXPECT_EQ(p.brandId, 1);
-    ASSERT_EQ(p.cgiForms.size(), 8u);
+    ASSERT_EQ(p.cgiForms.size(), 11u);
     EXPECT_EQ(p.cgiForms[1], "/param.cgi?action=set&<g>.<p>=<v>[&<g>.<p>=<v>]");
     EXPECT_EQ(p.cgiForms[6], "/system/searchpb.cgi?<p>=<v>[&<p>=<v>]");
     EXPECT_EQ(p.cgiForms[7], "/system/playbackctrl.cgi?<p>=<v>[&<p>=<v>]");
+    EXPECT_EQ(p.cgiForms[8], "/getdevicecapability.cgi");
+    EXPECT_EQ(p.cgiForms[10], "/getfwver.cgi");
     EXPECT_EQ(p.groupMaps.at(4), "camera_c#.presetposition_p1");
     ASSERT_EQ(p.valueMaps.size(), 3u);
     EXPECT_EQ(p.valueMaps[2].code, 102);

@@ -220,6 +220,42 @@ TEST_F(GroupCommandTest, TheOwnRecordersChannelGroup) {
     EXPECT_EQ(Targets(), std::vector<std::string>{"/param.cgi?action=get&group=camera_c7.channel"});
 }
 
+// The own recorders' capability group: two requests, the firmware version
+// from its own; labels anywhere in a line, a carriage return before the
+// line feed dropped, "401" inside a value taken as text. Their streaming
+// port group: one field of the network group.
+TEST_F(GroupCommandTest, TheOwnRecordersCapabilityAndStreamingPortGroups) {
+    m_device.AddRoute({"GET",
+                       "/getdevicecapability.cgi",
+                       200,
+                       {},
+                       "brandname=Caddow\r\nmodelname=NVR-401\r\nmaxchannelsupport=16\r\nmaxhdsupport=5\r\n"
+                       "inputportsupport=4\r\noutputportsupport=1\r\ncamerabrandsupport=1,55\r\n"
+                       "dissupport=0\r\ncmssupport=1\r\ndevicetype=CaddowVorn\r\ncustomevent=1\r\n"});
+    m_device.AddRoute({"GET", "/getfwver.cgi", 200, {}, "OK\nname=2.1.0.30026804\n"});
+    m_device.AddRoute({"GET",
+                       "/param.cgi?action=get&group=zelm.network",
+                       200,
+                       {},
+                       "zelm.network.ip=10.0.0.5\nzelm.network.streamingport=9877\n"});
+    int32_t h = Read(1, 28);
+    ASSERT_GE(h, 0);
+    const std::pair<int32_t, const char*> items[] = {
+        {0, "Caddow"},      {1, "NVR-401"}, {2, "2.1.0.30026804"}, {3, "16"}, {4, "5"},
+        {5, "4"},           {6, "1"},       {7, "1,55"},           {8, "0"},  {9, "1"},
+        {10, "CaddowVorn"}, {11, "1"},
+    };
+    for (const auto& [item, value] : items) EXPECT_EQ(m_ctrl.GetGroupItemValue(h, item), value) << item;
+    std::vector<std::string> sent = Targets();  // both at once: in either order
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"/getdevicecapability.cgi", "/getfwver.cgi"}));
+
+    h = Read(1, 26);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(m_ctrl.GetGroupItemValue(h, 0), "9877");
+    EXPECT_EQ(Targets().back(), "/param.cgi?action=get&group=zelm.network");
+}
+
 // The own recorders' user id: item 0 is the reply's "uid" field, whatever
 // else the reply holds.
 TEST_F(GroupCommandTest, TheOwnRecordersUserIdGroup) {

@@ -25,6 +25,7 @@
 #include "platform/rt/Clock.h"
 #include "platform/rt/Codec.h"
 #include "streaming/Dravik.h"
+#include "tests/support/RecorderHttp.h"
 #include "tools/simrec/SimRecorder.h"
 #include "tools/testclips/ClipReference.h"
 #include "tools/testclips/TestClip.h"
@@ -62,29 +63,7 @@ inline double DistanceToClip(pellion::CPellionCtrl& tile, const std::string& cli
 // One XML command to the recorder's HTTP side, as the playback window's
 // host sends it; the reply's text.
 inline std::string PostCommand(const simrec::SimRecorder& rec, const std::string& xml) {
-    const std::string body = "type=action&xml=" + xml;
-    const std::string request = "POST /xmlcmd.cgi? HTTP/1.1\r\nHost: rec\r\nAuthorization: Basic " +
-                                rt::Base64Encode("admin:test-pass") +
-                                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(rec.HttpPort());
-    ::inet_pton(AF_INET, rec.Address().c_str(), &a.sin_addr);
-    std::string out;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
-        char buf[2048];
-        for (int i = 0; i < 150 && out.find("</RESPONSE>") == std::string::npos; ++i) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            out.append(buf, size_t(n));
-        }
-    }
-    ::close(fd);
-    return out;
+    return testsupport::PostXmlCommand(rec.Address(), rec.HttpPort(), "admin:test-pass", xml);
 }
 
 class StreamingTest : public ::testing::Test {

@@ -14,6 +14,20 @@
 // 404 or 204, closed without a reply, or never answered; the stream's open
 // connections reset, its connects refused; a HikVision camera restarts after
 // its reboot request (stream connects refused until FinishRestart()).
+//
+// The alarm stream: the family's stream request (exact path, authorised) is
+// answered with the family's head and kept open; SYACIPH's stream reads
+// nothing and Provideo's reads the Base64 credentials first. The test then
+// writes the family's messages into it:
+//
+//   cam.PushMotion();              // motion starts, as the family writes it
+//   cam.PushInput(0, true);        // input 0 becomes active
+//   cam.Push(cam.MotionEvent(false).substr(0, 5));  // a message in pieces
+//
+// SONY and Ingrasys open the stream with a part that states every input;
+// the inputs and motion keep their state across reconnects. Stream fault
+// modes: a stall (the next push sends only its first bytes until Resume()),
+// garbage, a reset (ResetStream()) and an orderly close (CloseStream()).
 #pragma once
 
 #include <atomic>
@@ -80,7 +94,8 @@ public:
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds limit) const;
     // The request numbered `index` (0 = the first it receives) gets the fault.
     void FailRequest(std::size_t index, Fault fault);
-    // Every request from now on gets the fault (None: answered again).
+    // Every request from now on gets the fault (None: answered again), the
+    // stream's included.
     void FailAll(Fault fault);
 
     // The receiver's stream connections, in order: the client's port and
@@ -96,11 +111,48 @@ public:
     bool Restarting() const;
     bool FinishRestart();
 
+    // ---- the alarm stream
+    // The path of the family's stream request ("" for the two that send none).
+    std::string StreamPath() const;
+    // What each stream connection sent: its request as received, or the
+    // greeting of a stream without one.
+    std::vector<std::string> StreamRequests() const;
+    // Waits (real time, bounded) until `count` streams have opened so far,
+    // each ready for pushes.
+    bool WaitForStream(std::size_t count, std::chrono::milliseconds limit) const;
+    std::size_t OpenStreams() const;
+    // The bytes the family sends for a change (its state changes with it);
+    // empty where the family sends nothing for it.
+    std::string MotionEvent(bool on);
+    std::string InputEvent(int input, bool on);
+    // Bytes no family's stream knows, as one line of 32 bytes.
+    static std::string Garbage();
+    // Writes into the open streams; false when none took the bytes.
+    bool Push(const std::string& bytes);
+    bool PushMotion(bool on = true) { return Push(MotionEvent(on)); }
+    bool PushInput(int input, bool on = true) { return Push(InputEvent(input, on)); }
+    bool PushGarbage() { return Push(Garbage()); }
+    // The next push sends its first `bytes` and holds the rest until Resume().
+    void StallAfter(std::size_t bytes);
+    bool Resume();
+    // Ends the open streams with an orderly close.
+    void CloseStream();
+
 private:
     void Answer(const RecordedRequest& request, Route& route);
+    // Applies a fault to the answer; false for none.
+    static bool Faulty(Fault fault, Route& route);
     std::string Body(const RecordedRequest& request, int& status) const;
     bool StreamOnHttpPort() const;
     bool OpenStream();
+    FakeHttpDevice* StreamDevice() const;
+    // The stream's answer: head and the first bytes.
+    void StreamAnswer(const RecordedRequest& request, Route& route);
+    std::string SonyPart(const std::string& lines) const;
+    std::string IngrasysPart() const;
+    // The family's message of a change of motion (input -1) or of an input,
+    // in the state after it (`before`: the inputs before it).
+    std::string Message(int input, bool on, uint32_t before) const;
 
     Family m_family;
     Options m_options;
@@ -114,6 +166,11 @@ private:
     std::map<std::size_t, Fault> m_faults;
     Fault m_all = Fault::None;
     std::atomic<bool> m_restarting{false};
+    // The stream's state (under m_m).
+    bool m_motion = false;
+    uint32_t m_inputs = 0;  // bit n: input n active
+    std::size_t m_stallAfter = 0;
+    std::string m_held;
 };
 
 }  // namespace fakehttp

@@ -288,6 +288,45 @@ void FakeHttpDevice::ResetConnections() {
     ++m_resets;
 }
 
+void FakeHttpDevice::SetRawStreams(std::size_t greetingBytes) {
+    std::lock_guard lk(m_m);
+    m_rawStreams = true;
+    m_greetingBytes = greetingBytes;
+}
+
+std::size_t FakeHttpDevice::Push(const std::string& bytes) {
+    std::lock_guard lk(m_m);
+    std::size_t taken = 0;
+    for (int fd : m_streamFds)
+        if (SendAll(fd, bytes)) ++taken;
+    return taken;
+}
+
+std::size_t FakeHttpDevice::OpenStreams() const {
+    std::lock_guard lk(m_m);
+    return m_streamFds.size();
+}
+
+bool FakeHttpDevice::WaitForStreams(std::size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock lk(m_m);
+    return m_cv.wait_for(lk, limit, [&] { return m_streamsOpened >= count; });
+}
+
+void FakeHttpDevice::CloseStreams() {
+    std::lock_guard lk(m_m);
+    ++m_closes;
+}
+
+void FakeHttpDevice::BecomeStream(int fd, std::size_t index) {
+    {
+        std::lock_guard lk(m_m);
+        m_streamFds.push_back(fd);
+        m_connLog[index].stream = true;
+        ++m_streamsOpened;
+    }
+    m_cv.notify_all();
+}
+
 void FakeHttpDevice::AcceptLoop() {
     while (!m_stopping) {
         pollfd p{m_listen, POLLIN, 0};
@@ -303,10 +342,12 @@ void FakeHttpDevice::AcceptLoop() {
         ++m_accepted;
         m_openFds.push_back(fd);
         const std::size_t index = m_connLog.size();
-        m_connLog.push_back({ntohs(peer.sin_port), 0, true});
+        ConnectionRecord record;
+        record.peerPort = ntohs(peer.sin_port);
+        m_connLog.push_back(record);
         // A reset asked for once the connection is logged reaches it.
-        const uint64_t resets = m_resets;
-        m_connThreads.emplace_back([this, fd, index, resets] { Serve(fd, index, resets); });
+        const uint64_t resets = m_resets, closes = m_closes;
+        m_connThreads.emplace_back([this, fd, index, resets, closes] { Serve(fd, index, resets, closes); });
     }
 }
 
@@ -322,19 +363,21 @@ Route FakeHttpDevice::Match(const RecordedRequest& req) const {
     return none;
 }
 
-void FakeHttpDevice::Serve(int fd, std::size_t index, uint64_t resets) {
+void FakeHttpDevice::Serve(int fd, std::size_t index, uint64_t resets, uint64_t closes) {
     std::string pending;
     char buf[4096];
     bool open = true;
     bool reset = false;
+    bool streaming = false;
     // Reads more bytes; false when the peer closed, the device stops or an
-    // error occurred.
+    // error occurred (a stream also when the test closes it).
     auto readMore = [&]() -> bool {
         while (!m_stopping) {
             if (m_resets != resets) {
                 reset = true;
                 return false;
             }
+            if (streaming && m_closes != closes) return false;
             pollfd p{fd, POLLIN, 0};
             int r = ::poll(&p, 1, 20);
             if (r == 0) continue;
@@ -346,6 +389,31 @@ void FakeHttpDevice::Serve(int fd, std::size_t index, uint64_t resets) {
         }
         return false;
     };
+    // Holds the connection as a stream until it ends; what the peer sends
+    // is read and dropped.
+    auto holdStream = [&] {
+        streaming = true;
+        BecomeStream(fd, index);
+        while (readMore()) pending.clear();
+    };
+    bool raw = false;
+    std::size_t greeting = 0;
+    {
+        std::lock_guard lk(m_m);
+        raw = m_rawStreams;
+        greeting = m_greetingBytes;
+    }
+    if (raw) {
+        while (pending.size() < greeting)
+            if (!readMore()) goto done;
+        {
+            std::lock_guard lk(m_m);
+            m_connLog[index].greeting = pending;
+        }
+        pending.clear();
+        holdStream();
+        goto done;
+    }
     while (open) {
         std::size_t end;
         while ((end = pending.find("\r\n\r\n")) == std::string::npos)
@@ -394,6 +462,20 @@ void FakeHttpDevice::Serve(int fd, std::size_t index, uint64_t resets) {
                 case Route::Mode::Raw:
                     if (!SendAnswer(fd, route.body, route)) goto done;
                     break;
+                case Route::Mode::Stream: {
+                    std::string out =
+                        "HTTP/1.1 " + std::to_string(route.status) + " " + Reason(route.status) + "\r\n";
+                    for (const auto& [k, v] : route.headers) out += k + ": " + v + "\r\n";
+                    out += "\r\n" + route.body;
+                    if (!SendAnswer(fd, out, route)) goto done;
+                    {
+                        std::lock_guard lk(m_m);
+                        ++m_answers;
+                    }
+                    m_cv.notify_all();
+                    holdStream();
+                    goto done;
+                }
                 case Route::Mode::Reply: {
                     std::string out =
                         "HTTP/1.1 " + std::to_string(route.status) + " " + Reason(route.status) + "\r\n";
@@ -420,6 +502,7 @@ void FakeHttpDevice::Serve(int fd, std::size_t index, uint64_t resets) {
 done : {
     std::lock_guard lk(m_m);
     m_openFds.erase(std::remove(m_openFds.begin(), m_openFds.end(), fd), m_openFds.end());
+    m_streamFds.erase(std::remove(m_streamFds.begin(), m_streamFds.end(), fd), m_streamFds.end());
     m_connLog[index].open = false;
 }
     if (reset) {

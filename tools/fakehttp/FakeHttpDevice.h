@@ -13,6 +13,11 @@
 // none gets 404. Each connection runs on its own thread; the device reads one
 // request (headers, then a body of Content-Length bytes), answers as the
 // route says, and then closes or keeps the connection open for the next one.
+//
+// Streams: a Stream route answers with its head and body and then keeps the
+// connection as an open stream that the test writes into (Push); a device
+// set to raw streams (SetRawStreams) makes every connection such a stream at
+// once, after reading a greeting of a given length instead of a request.
 #pragma once
 
 #include <atomic>
@@ -43,6 +48,7 @@ struct Route {
         Raw,          // `body` is sent as it stands (non-HTTP or hand-made replies)
         Silent,       // reads the request and never answers (until the peer closes)
         CloseAtOnce,  // closes without a byte
+        Stream,       // status line, headers (no Content-Length), body; then an open stream
     } mode = Mode::Reply;
     std::chrono::milliseconds delay{0};  // real wait before answering
     bool keepOpen = false;               // after the answer: wait for another request
@@ -110,19 +116,36 @@ public:
     std::size_t Connections() const;
     std::size_t OpenConnections() const;
     // Every connection accepted, in order: the client's port, the requests
-    // it brought, whether it is still open.
+    // it brought, whether it is still open, whether it became a stream (and
+    // the greeting a raw stream read).
     struct ConnectionRecord {
         uint16_t peerPort = 0;
         std::size_t requests = 0;
         bool open = true;
+        bool stream = false;
+        std::string greeting;
     };
     std::vector<ConnectionRecord> ConnectionLog() const;
     // Ends every open connection with a reset (RST) instead of a close.
     void ResetConnections();
 
+    // Every connection from now on is a stream without a request, once it
+    // has read `greetingBytes` bytes (0: at once). Before Start().
+    void SetRawStreams(std::size_t greetingBytes);
+    // Writes the bytes into every open stream → how many streams took them.
+    std::size_t Push(const std::string& bytes);
+    // Open streams, ready for Push.
+    std::size_t OpenStreams() const;
+    // Waits (real time, bounded) until `count` streams have opened so far.
+    bool WaitForStreams(std::size_t count, std::chrono::milliseconds limit) const;
+    // Closes every open stream (an orderly close, as a camera that ends it).
+    void CloseStreams();
+
 private:
     void AcceptLoop();
-    void Serve(int fd, std::size_t index, uint64_t resets);
+    void Serve(int fd, std::size_t index, uint64_t resets, uint64_t closes);
+    // Makes the connection a stream; false when it cannot be one any more.
+    void BecomeStream(int fd, std::size_t index);
     Route Match(const RecordedRequest& req) const;
 
     int m_listen = -1;
@@ -144,6 +167,11 @@ private:
     std::size_t m_answers = 0;
     std::vector<ConnectionRecord> m_connLog;
     std::atomic<uint64_t> m_resets{0};
+    std::atomic<uint64_t> m_closes{0};
+    bool m_rawStreams = false;
+    std::size_t m_greetingBytes = 0;
+    std::vector<int> m_streamFds;  // written by Push under m_m; removed before they close
+    std::size_t m_streamsOpened = 0;
 };
 
 // The command id of an XML command posted as "type=action&xml=<CMD ID="n"...";

@@ -28,6 +28,11 @@ std::string Range(int lower, int upper) {
     return std::to_string(lower) + "," + std::to_string(upper);
 }
 
+// A range the row gives as text, else the pair.
+std::string RangeText(const std::string& text, int lower, int upper) {
+    return text.empty() ? Range(lower, upper) : text;
+}
+
 bool Streams(const CameraSetup& c, int format) {
     for (int f : c.formats)
         if (f == format) return true;
@@ -96,10 +101,10 @@ std::string ImageLines(const CameraSetup& c, const std::string& group) {
                             {"resolutionlist", ResolutionList(c)},
                             {"formatlist", JoinNumbers(c.formats, ",")},
                             {"goplength", "30"},
-                            {"fpsrange", Range(c.fpsLower, c.fpsUpper)},
-                            {"qualityrange", Range(c.qualityLower, c.qualityUpper)},
-                            {"ratectrlrange", "0,1"},
-                            {"bitraterange", Range(c.bitRateLower, c.bitRateUpper)},
+                            {"fpsrange", RangeText(c.fpsRange, c.fpsLower, c.fpsUpper)},
+                            {"qualityrange", RangeText(c.qualityRange, c.qualityLower, c.qualityUpper)},
+                            {"ratectrlrange", RangeText(c.rateCtrlRange, 0, 1)},
+                            {"bitraterange", RangeText(c.bitRateRange, c.bitRateLower, c.bitRateUpper)},
                         });
 }
 
@@ -107,8 +112,10 @@ std::string OnvifLines(const CameraSetup& c, const std::string& group) {
     std::string out = Lines(group, {{"qualityrange", Range(c.qualityLower, c.qualityUpper)}});
     for (const CameraFormat& f : kCameraFormats) {
         const bool on = Streams(c, f.code);
-        out += Lines(group, {{std::string(f.onvif) + "fpsrange", on ? Range(c.fpsLower, c.fpsUpper) : ""},
-                             {std::string(f.onvif) + "resolution", on ? Join(c.resolutions, ",") : ""}});
+        const std::string sizes = c.onvifResolution.empty() ? Join(c.resolutions, ",") : c.onvifResolution;
+        out += Lines(group, {{std::string(f.onvif) + "fpsrange",
+                              on ? RangeText(c.onvifFps, c.fpsLower, c.fpsUpper) : ""},
+                             {std::string(f.onvif) + "resolution", on ? sizes : ""}});
     }
     return out;
 }
@@ -268,6 +275,18 @@ bool ParseCameraLine(const std::vector<std::string>& w, CameraSetup& out, std::s
             ok = Pair(value, c.qualityLower, c.qualityUpper);
         } else if (key == "bitrate") {
             ok = Pair(value, c.bitRateLower, c.bitRateUpper);
+        } else if (key == "fpsrange") {
+            c.fpsRange = value;
+        } else if (key == "qualityrange") {
+            c.qualityRange = value;
+        } else if (key == "ratectrlrange") {
+            c.rateCtrlRange = value;
+        } else if (key == "bitraterange") {
+            c.bitRateRange = value;
+        } else if (key == "onvifresolution") {
+            c.onvifResolution = value;
+        } else if (key == "onviffps") {
+            c.onvifFps = value;
         } else if (key == "audio") {
             ok = SplitNumbers(value, numbers) && numbers.size() == 1 && numbers[0] <= 2;
             if (ok) c.audio = numbers[0];

@@ -45,7 +45,17 @@ struct CameraSetup {
     int fpsLower = 1, fpsUpper = 30;
     int qualityLower = 1, qualityUpper = 5;
     int bitRateLower = 64, bitRateUpper = 4096;  // kbit/s
-    int audio = 0;                               // 0 none, 1 audio in, 2 in and out
+    // The image group's ranges as the camera reports them in the
+    // recorders' own form (one "min,max,step" group per format, ";"
+    // between, in the codes of the frame-rate, rate-control and bit-rate
+    // tables), sent as written; empty: the pairs above ("0,1" for the rate
+    // control).
+    std::string fpsRange, qualityRange, rateCtrlRange, bitRateRange;
+    // The ONVIF group's size groups (";" between, "," within) and one
+    // frame-rate range per group, for every format streamed; empty: the
+    // sizes as one group, fps= as its range.
+    std::string onvifResolution, onvifFps;
+    int audio = 0;  // 0 none, 1 audio in, 2 in and out
     bool ptz = false;
     std::string fishEyeModes;  // "name:n1,n2,mask;..." or empty
     std::string model = "SIM-CAM";
@@ -67,6 +77,8 @@ Reply ChannelDetailReply(const std::vector<CameraSetup>& cameras, const Command&
 // A configuration line "camera <channel> <address> <http port> <brand>
 // <name> [key=value ...]" (keys: user, password, formats=256,1024,
 // resolutions=640x480,320x240, fps=1,30, quality=1,5, bitrate=64,4096,
+// fpsrange=, qualityrange=, ratectrlrange=, bitraterange= (texts, e.g.
+// 0,5,1;;1,5,1), onvifresolution=1280x720;640x480, onviffps=0,5,1;1,3,1,
 // audio=0|1|2, ptz=0|1, fisheye, model, mac, rtsp); false with `why` for one
 // it cannot take.
 bool ParseCameraLine(const std::vector<std::string>& words, CameraSetup& out, std::string& why);

@@ -89,7 +89,7 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             r.spreadPhases = w[1] == "spread";
         } else if ((key == "refuse_logins" || key == "silent" || key == "fail_recording_maps" ||
                     key == "fail_ptz" || key == "refuse_triggers" || key == "refuse_playback_control" ||
-                    key == "refuse_talkback") &&
+                    key == "refuse_talkback" || key == "refuse_backups") &&
                    w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
             (key == "silent"                    ? r.faults.silent
              : key == "fail_recording_maps"     ? r.faults.failRecordingMaps
@@ -97,7 +97,11 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
              : key == "refuse_triggers"         ? r.faults.refuseTriggers
              : key == "refuse_playback_control" ? r.faults.refusePlaybackControl
              : key == "refuse_talkback"         ? r.faults.refuseTalkback
+             : key == "refuse_backups"          ? r.faults.refuseBackups
                                                 : r.faults.refuseLogins) = w[1] == "on";
+        } else if (key == "backup_stop" && w.size() == 3 && ToNumber(w[1], 1, 64, n) &&
+                   ToNumber(w[2], 0, 1LL << 40, a)) {
+            r.faults.backupStops[static_cast<uint16_t>(n)] = a;
         } else if (key == "user_id" && w.size() == 2) {
             r.userId = w[1];
         } else if (key == "reply_delay" && w.size() == 2 && ToNumber(w[1], 0, 600000, n)) {
@@ -106,8 +110,8 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             r.faults.dropEvery = std::chrono::seconds(n);
         } else if (key == "picture_blocks" && w.size() == 2 &&
                    PictureBlocksOf(w[1], r.faults.pictureBlocks)) {
-        } else if (key == "account" && w.size() == 3) {
-            r.accounts.push_back({w[1], w[2]});
+        } else if (key == "account" && (w.size() == 3 || (w.size() == 4 && ToNumber(w[3], 0, 9, n)))) {
+            r.accounts.push_back({w[1], w[2], w.size() == 4 ? static_cast<int>(n) : 7});
         } else if (key == "channel" && w.size() >= 3 && w.size() <= 5 && ToNumber(w[1], 1, 64, n)) {
             for (const auto& c : r.channels)
                 if (c.number == n) return fail("channel " + w[1] + " given twice");
@@ -128,6 +132,8 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             AudioTrack track = ToneTrack(w[2], w.size() == 4 ? static_cast<int>(a) : 440);
             if (track.units.empty()) return fail("cannot take \"" + line + "\"");
             r.audio[static_cast<uint16_t>(n)] = std::move(track);
+        } else if (std::string why; ParseIdentityLine(w, r.identity, why)) {
+            if (!why.empty()) return fail(why);
         } else if (key == "camera") {
             CameraSetup c;
             std::string why;

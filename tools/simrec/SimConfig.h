@@ -11,7 +11,8 @@
 //   sessions 64
 //   frame_phases spread        (live streams start spread over one frame interval,
 //                              as independent cameras; default: at once)
-//   account admin test-pass    (user and password; test values only)
+//   account admin test-pass [7]  (user and password, test values only, and the
+//                              level its login reports: 7 an administrator, the default)
 //   channel 1 h264-176x144.clip [lost] [stopped]
 //                              (lost: its camera is not connected; stopped:
 //                              its streams send no video)
@@ -25,7 +26,9 @@
 //                              time in seconds since 1970 UTC, index)
 //   camera 1 192.168.0.21 80 1 Front%20door formats=256,1024 resolutions=640x480,320x240
 //          fps=1,30 quality=1,5 bitrate=64,4096 [user=.. password=.. audio=0|1|2 ptz=0|1
-//          fisheye=.. model=.. mac=.. rtsp=554]
+//          fisheye=.. model=.. mac=.. rtsp=554 fpsrange=0,5,1;;1,5,1 qualityrange=..
+//          ratectrlrange=.. bitraterange=.. onvifresolution=1280x720;640x480
+//          onviffps=0,5,1;1,3,1]
 //                              (the camera behind channel 1: address, HTTP port, brand code
 //                              and escaped name, sent as written, so "99999", a brand
 //                              "x" or a name "50%" make a faulty row; the rest as named)
@@ -34,6 +37,14 @@
 //                              brand code, sent as written; the rest as named)
 //   camera_search garbled      (its camera search answers a blank line inside and a
 //                              camera with a port "x"; read at start)
+//   family vorn                (what it says of itself: vorn, device type "CaddowVorn",
+//                              or plain, "Zelm"; with model_code 1 (5: a Vorn
+//                              recorder is a "Zelm740"), channel_count (default the
+//                              highest channel), model_name SIM-NVR, brand_name,
+//                              cms on, custom_event on, firmware 1.0.0.30026804,
+//                              cmd_version 1.4; texts sent as written, so a count
+//                              "abc" or a model "NVR-401" make faulty answers;
+//                              line_ends crlf for CR LF in the plain answers)
 //   refuse_logins on           (faults, each off unless given: every login refused)
 //   silent on                  (nothing read or sent on its connections)
 //   reply_delay 1500           (every reply this many milliseconds late)

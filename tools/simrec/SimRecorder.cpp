@@ -205,10 +205,13 @@ struct SimRecorder::Impl {
         std::deque<std::pair<uint16_t, int64_t>> asked;
     };
     struct Group {
-        int64_t time = -1;     // seconds since 1970; -1 from the first recording
-        uint64_t seek = 0;     // counts the times it was set
-        int speed = 1;         // multiple of normal speed, negative backward; 0 paused or stopped
-        int64_t shownMs = -1;  // the time of the newest frame its streams sent
+        bool backup = false;               // a backup group: unpaced, each channel up to its end
+        int64_t begin = 0;                 // backup: the range's begin (s)
+        std::map<uint16_t, int64_t> ends;  // backup: each channel's end time (s), -1 none
+        int64_t time = -1;                 // seconds since 1970; -1 from the first recording
+        uint64_t seek = 0;                 // counts the times it was set
+        int speed = 1;                     // multiple of normal speed, negative backward; 0 paused or stopped
+        int64_t shownMs = -1;              // the time of the newest frame its streams sent
     };
     // One answered stream command: a media cache that the feeder fills and
     // the channel record through which the client's link reads it.
@@ -259,6 +262,8 @@ struct SimRecorder::Impl {
     bool refuseTriggers = false;
     bool refusePlaybackControl = false;
     bool refuseTalkback = false;
+    bool refuseBackups = false;
+    std::map<uint16_t, int64_t> backupStops;
     std::map<uint16_t, std::vector<TalkbackUnit>> talkbackUnits;
     std::chrono::milliseconds replyDelay{0};
     std::chrono::seconds dropEvery{0};
@@ -859,6 +864,15 @@ struct SimRecorder::Impl {
         if (it == streams.end()) return;
         Stream& s = it->second;
         s.timer = 0;
+        if (s.group && !s.tunnel) {
+            bool backup;
+            {
+                std::lock_guard lk(mtx);
+                auto g = groups.find(s.group);
+                backup = g != groups.end() && g->second.backup;
+            }
+            if (backup) return FeedBackup(s);
+        }
         const testclips::Clip& clip = *s.clip;
         const auto period = std::chrono::microseconds(1000000 / clip.fps);
         const auto now = rt::GetClock().Monotonic();
@@ -882,6 +896,89 @@ struct SimRecorder::Impl {
         // Counted once the next frame is scheduled: a test that steps the
         // clock when it sees the count move never races the scheduling.
         if (written && !s.tunnel) {
+            std::lock_guard lk(mtx);
+            channels[s.channel].framesSent += static_cast<uint64_t>(written);
+        }
+        RetryDeadCaches();
+    }
+
+    // A backup group's stream: frames as fast as the cache takes them, from
+    // the first key frame at or after the range's begin (inside a recording)
+    // up to and including the channel's end time; a full cache is tried
+    // again a moment later, and after the end nothing more is scheduled.
+    void FeedBackup(Stream& s) {
+        const uint32_t id = s.id;
+        int64_t endMs = -1, stopMs = INT64_MAX, beginMs = 0;
+        bool connected = false, stopped = false;
+        std::vector<Recording> recordings;
+        {
+            std::lock_guard lk(mtx);
+            auto g = groups.find(s.group);
+            if (g == groups.end()) return;  // closed: nothing more
+            auto e = g->second.ends.find(s.channel);
+            if (e == g->second.ends.end() || e->second < 0) return;
+            endMs = e->second * 1000;
+            beginMs = g->second.begin * 1000;
+            if (auto cut = backupStops.find(s.channel); cut != backupStops.end() && cut->second > 0)
+                stopMs = cut->second * 1000;
+            const ChannelState& ch = channels[s.channel];
+            connected = ch.setup.connected;
+            stopped = ch.videoStopped;
+            recordings = ch.setup.recordings;
+        }
+        const testclips::Clip& clip = *s.clip;
+        const int64_t frameMs = 1000 / std::max<int64_t>(1, clip.fps);
+        const int64_t keyMs = frameMs * std::max<int64_t>(1, clip.keyInterval);
+        // The recording holding `t`, or the first after it.
+        auto recordingAt = [&](int64_t t) -> const Recording* {
+            const Recording* best = nullptr;
+            for (const auto& r : recordings) {
+                if (r.end * 1000 <= t) continue;
+                if (!best || r.begin < best->begin) best = &r;
+            }
+            return best;
+        };
+        // The first key frame at or after `t` of the recording holding it.
+        auto keyAtOrAfter = [&](int64_t t) -> bool {
+            const Recording* r = recordingAt(t);
+            if (!r) return false;
+            const int64_t from = std::max(t, r->begin * 1000) - r->begin * 1000;
+            const int64_t k = (from + keyMs - 1) / keyMs * keyMs;
+            s.positionMs = r->begin * 1000 + k;
+            s.frameIndex = static_cast<uint64_t>(k / frameMs);
+            return s.positionMs < r->end * 1000;
+        };
+        if (s.positionMs < 0 && !keyAtOrAfter(beginMs)) return;
+        if (!connected || stopped) return;
+        int written = 0;
+        bool blocked = false;
+        while (written < 64) {
+            if (s.positionMs > endMs || s.positionMs > stopMs) break;
+            const Recording* r = recordingAt(s.positionMs);
+            if (!r) break;
+            if (s.positionMs < r->begin * 1000 || s.positionMs >= r->end * 1000) {
+                // A gap between recordings: on at the next one's first key frame.
+                if (!keyAtOrAfter(std::max(s.positionMs, r->begin * 1000))) break;
+                continue;
+            }
+            const testclips::Frame& f = clip.frames[s.frameIndex % clip.frames.size()];
+            if (!WriteFrame(s, f, s.positionMs, clip)) {
+                blocked = true;
+                break;
+            }
+            s.positionMs += frameMs;
+            ++s.frameIndex;
+            ++written;
+        }
+        const bool more = blocked || written == 64;
+        if (more) {
+            std::weak_ptr<int> w = alive;
+            s.timer = loop->Schedule(blocked ? std::chrono::microseconds(1000) : std::chrono::microseconds(0),
+                                     [this, w, id] {
+                                         if (!w.expired()) Feed(id);
+                                     });
+        }
+        if (written) {
             std::lock_guard lk(mtx);
             channels[s.channel].framesSent += static_cast<uint64_t>(written);
         }
@@ -1308,6 +1405,23 @@ struct SimRecorder::Impl {
         return std::nullopt;
     }
 
+    // What the identity's answers take of the recorder, for the account
+    // `user` (a known one, or "" for none). Under mtx.
+    IdentityContext Identity(const std::string& user) const {
+        IdentityContext c;
+        c.identity = &setup.identity;
+        c.name = setup.name;
+        c.httpPort = httpPort;
+        c.vtcPort = vtcPort;
+        c.timeZone = setup.timeZone;
+        c.summerTime = setup.summerTime;
+        for (const auto& [number, ch] : channels) c.channels = std::max<int>(c.channels, number);
+        for (const CameraSetup& cam : setup.cameras) c.channels = std::max<int>(c.channels, cam.channel);
+        for (const Account& a : setup.accounts)
+            if (a.user == user) c.securityLevel = a.securityLevel;
+        return c;
+    }
+
     // ------------------------------------------------------------ HTTP
     void OnHttp(const fakehttp::RecordedRequest& req, fakehttp::Route& route) {
         bool isSilent;
@@ -1362,6 +1476,8 @@ struct SimRecorder::Impl {
                     if (!failMap) answer = PlainTrigger(req);
                     const auto [logged, chs] = EventsAndChannels();
                     if (!failMap && !answer) answer = PlainAnswer(req, logged, chs);
+                    // A workstation adding it (401 below without an account).
+                    if (!failMap && !answer) answer = IdentityAnswer(Identity(user), req.target);
                 }
                 if (!failMap && !answer) answer = CameraAnswer(setup.cameras, req.target);
                 if (!failMap && !answer) answer = SearchCamAnswer(setup.cameraSearch, req.target);
@@ -1454,6 +1570,40 @@ Reply OpenGroup(SimRecorder::Impl& m) {
     return Reply{0, "<GroupID>" + std::to_string(g) + "</GroupID>", false};
 }
 
+// 28677: a backup group of [BeginTime, EndTime] for the channels of its
+// CHList; each channel's end time is the time of its last frame in the range
+// (frames lie every 1/fps s from a recording's begin, so a whole second
+// inside a recording holds one), -1 when none. RET 1 for a request without
+// a range or channels, and while backups are refused on purpose.
+Reply BackupRange(SimRecorder::Impl& m, const Command& c) {
+    pugi::xml_document doc;
+    doc.load_string(c.text.c_str());
+    const pugi::xml_node param = doc.child("CMD").child("Param");
+    std::vector<uint16_t> chans;
+    for (pugi::xml_node n : param.child("CHList").children("CH"))
+        chans.push_back(static_cast<uint16_t>(n.text().as_uint()));
+    const long long begin = c.Param("BeginTime"), end = c.Param("EndTime");
+    std::lock_guard lk(m.mtx);
+    if (m.refuseBackups || chans.empty() || end <= 0 || end < begin) return Reply{1, {}, false};
+    SimRecorder::Impl::Group g;
+    g.backup = true;
+    g.begin = begin;
+    std::string list;
+    for (uint16_t ch : chans) {
+        int64_t last = -1;
+        if (auto it = m.channels.find(ch); it != m.channels.end())
+            for (const Recording& r : it->second.setup.recordings) {
+                if (r.end <= begin || r.begin > end) continue;
+                last = std::max<int64_t>(last, std::min<int64_t>(end, r.end - 1));
+            }
+        g.ends[ch] = last;
+        list += "<CH ID=\"" + std::to_string(ch) + "\"><EndTime>" + std::to_string(last) + "</EndTime></CH>";
+    }
+    const uint32_t id = m.nextGroup++;
+    m.groups[id] = std::move(g);
+    return Reply{0, "<GroupID>" + std::to_string(id) + "</GroupID><CHList>" + list + "</CHList>", false};
+}
+
 // 28675: the recording map of channels over [BeginTime, EndTime] in SegCount
 // equal segments (RecordingMap); RET 1 for a request that names no channel
 // or no window, and while the recording maps fail on purpose.
@@ -1507,6 +1657,8 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     m->pictureBlocks = m->setup.faults.pictureBlocks;
     m->refuseTriggers = m->setup.faults.refuseTriggers;
     m->refusePlaybackControl = m->setup.faults.refusePlaybackControl;
+    m->refuseBackups = m->setup.faults.refuseBackups;
+    m->backupStops = m->setup.faults.backupStops;
     for (const auto& [id, speed] : m->setup.playbackGroups) {
         m->groups[id].speed = speed;
         m->nextGroup = std::max(m->nextGroup, id + 1);
@@ -1566,6 +1718,14 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
         return Reply{impl->groups.count(static_cast<uint32_t>(c.Param("GroupID"))) ? 0 : 1, {}, false};
     };
     m->handlers[28675] = [impl](SimRecorder&, const Command& c) { return ChannelData(*impl, c); };
+    m->handlers[28677] = [impl](SimRecorder&, const Command& c) { return BackupRange(*impl, c); };
+    m->handlers[28678] = [impl](SimRecorder&, const Command& c) {
+        std::lock_guard lk(impl->mtx);
+        auto it = impl->groups.find(static_cast<uint32_t>(c.Param("GroupID")));
+        if (it == impl->groups.end() || !it->second.backup) return Reply{1, {}, false};
+        impl->groups.erase(it);
+        return Reply{0, {}, false};
+    };
     for (int id : SimPtz::kCommandIds)
         m->handlers[id] = [impl](SimRecorder&, const Command& c) { return *impl->ptz.Xml(c); };
     // 24578 GetCHSt: every channel's connection and recording state, read
@@ -1586,6 +1746,11 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
         }
         return Reply{0, "<CHList>" + list + "</CHList>", false};
     };
+    for (const int id : kIdentityCommandIds)
+        m->handlers[id] = [impl](SimRecorder&, const Command& c) {
+            std::lock_guard lk(impl->mtx);
+            return *IdentityReply(impl->Identity(c.user), c);
+        };
     m->handlers[24582] = [impl](SimRecorder&, const Command& c) {
         return ChannelDetailReply(impl->setup.cameras, c);
     };
@@ -1974,6 +2139,25 @@ void SimRecorder::SetDropEvery(std::chrono::seconds period) {
     m->Later([impl] { impl->ScheduleDrop(); });
 }
 
+void SimRecorder::SetRefuseBackups(bool on) {
+    std::lock_guard lk(m->mtx);
+    m->refuseBackups = on;
+}
+
+void SimRecorder::SetBackupStop(uint16_t channel, int64_t time) {
+    std::lock_guard lk(m->mtx);
+    if (time > 0)
+        m->backupStops[channel] = time;
+    else
+        m->backupStops.erase(channel);
+}
+
+std::size_t SimRecorder::BackupGroups() const {
+    std::lock_guard lk(m->mtx);
+    return static_cast<std::size_t>(
+        std::count_if(m->groups.begin(), m->groups.end(), [](const auto& g) { return g.second.backup; }));
+}
+
 void SimRecorder::ApplyFaults(const RecorderSetup& setup) {
     SetRefuseLogins(setup.faults.refuseLogins);
     SetSilent(setup.faults.silent);
@@ -1983,6 +2167,11 @@ void SimRecorder::ApplyFaults(const RecorderSetup& setup) {
     SetRefuseTriggers(setup.faults.refuseTriggers);
     SetRefusePlaybackControl(setup.faults.refusePlaybackControl);
     SetRefuseTalkback(setup.faults.refuseTalkback);
+    SetRefuseBackups(setup.faults.refuseBackups);
+    {
+        std::lock_guard lk(m->mtx);
+        m->backupStops = setup.faults.backupStops;
+    }
     m->ptz.SetFailing(setup.faults.failPtz);
     bool dropChanged;
     {

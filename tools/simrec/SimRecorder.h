@@ -8,6 +8,10 @@
 //     playback groups, answered with a channel that the client links and
 //     starts with the class 7 operations; video goes out as memory-channel
 //     units cut from the committed clips (tools/testclips) in real time;
+//     a backup group's streams (28677) go out unpaced, as fast as the
+//     client takes them, from the first key frame at or after the range's
+//     begin up to the channel's end time, without sound, and then stay
+//     open and quiet;
 //   - the session control's service links (SimServices.h): their set-up
 //     commands 0xA002, the login command 4107 (checked against the
 //     accounts), every other command over them answered from the same
@@ -38,6 +42,9 @@
 //     CONFIG_GETCHANNELDETAIL (24582);
 //   - the cameras it sees on its network (SimCameraSearch.h), answered to
 //     "/system/searchcam.cgi" and CAMERA_SEARCH (8194);
+//   - what it says of itself to a workstation that adds it (SimIdentity.h):
+//     the login level of each account, firmware, device capability and
+//     streaming port, service, device and time information;
 //   - triggers and manual recording: the plain family's
 //     "/event/cmstrigger.cgi" and "/system/manualrecord.cgi", EVENT_CUSTOM_SET
 //     (16395), RECORD_MANUALSTART (24579) and RECORD_MANUALSTOP (24580); a
@@ -85,12 +92,14 @@
 #include "tools/fakehttp/FakeHttpDevice.h"
 #include "tools/simrec/SimCameraSearch.h"
 #include "tools/simrec/SimCameras.h"
+#include "tools/simrec/SimIdentity.h"
 
 namespace simrec {
 
 struct Account {
     std::string user;
     std::string password;
+    int securityLevel = 7;  // what "/login.cgi" reports for it (7: an administrator)
 };
 
 // A stretch of recorded video, in seconds since 1970-01-01 UTC [begin, end).
@@ -147,6 +156,10 @@ struct Faults {
     bool refuseTriggers = false;         // triggers and manual starts answered with a failure
     bool refusePlaybackControl = false;  // playback controls (20491, "/system/playbackctrl.cgi") refused
     bool refuseTalkback = false;         // talk-back streams (0x9053) refused
+    bool refuseBackups = false;          // backup requests (28677) answered with a failure
+    // A channel whose backup streams send nothing after this time (seconds
+    // since 1970): a copy that stops in the middle of its range.
+    std::map<uint16_t, int64_t> backupStops;
 };
 
 // How long a manual start keeps a channel recording unless it is renewed.
@@ -187,6 +200,8 @@ struct RecorderSetup {
     // The cameras it sees on its network, answered to a camera search
     // (SimCameraSearch.h).
     CameraSearchSetup cameraSearch;
+    // What it says of itself to a workstation that adds it (SimIdentity.h).
+    IdentitySetup identity;
     // Playback groups open from the start (id → speed, negative backward),
     // playing from the first recording: streams name them without a
     // client opening them (benchmarks).
@@ -261,7 +276,9 @@ public:
     // ------------------------------------------------------------ commands
     // Replaces the handler of a command id. The built-in handlers answer the
     // playback group commands (20481 open, 20482 close, 20486 and 20487
-    // channel, 20491 control) and the recording map (28675: per channel a
+    // channel, 20491 control), the backup requests (28677: a backup group of
+    // the range with each channel's end time, the time of its last frame in
+    // the range, -1 for none; 28678 closes it) and the recording map (28675: per channel a
     // SegData of SegCount characters, '1' where a recording covers part of
     // the segment); an id without a handler gets RET 1001. Over the session
     // transport a reply is cut to 512 bytes.
@@ -364,6 +381,13 @@ public:
     void SetRefuseTriggers(bool on);
     // Playback controls of both families are refused while on.
     void SetRefusePlaybackControl(bool on);
+    // Backup requests (28677) are answered with RET 1 while on.
+    void SetRefuseBackups(bool on);
+    // The channel's backup streams send nothing after `time` (seconds since
+    // 1970; 0 sends the whole range).
+    void SetBackupStop(uint16_t channel, int64_t time);
+    // Backup groups open now (opened by 28677 and not closed by 28678).
+    std::size_t BackupGroups() const;
     // Switches to the faults of `setup` and its channels' states (lost,
     // stopped video) for the channels this recorder has; its name, ports,
     // accounts, clips and recordings stay as they started.

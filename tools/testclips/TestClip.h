@@ -64,6 +64,8 @@ inline constexpr const char* kClipH264 = "h264-176x144.clip";
 inline constexpr const char* kClipH264Large = "h264-320x240.clip";
 inline constexpr const char* kClipMpeg4 = "mpeg4-176x144.clip";
 inline constexpr const char* kClipMjpeg = "mjpeg-176x144.clip";
+// D1 (704x576) H.264 of one solid colour, 25 fps, a key frame a second.
+inline constexpr const char* kClipH264D1 = "h264-704x576.clip";
 
 // Sixteen small H.264 clips of one solid colour each, one per channel of a
 // recorder, so a test can tell every channel's picture by its colour.

@@ -192,3 +192,39 @@ TEST(MdbPreRecord, AReaderFollowsARecordingBetweenItsPreviewRingAndTheDatabase) 
 }
 
 }  // namespace
+
+namespace {
+
+// The data check finds frames that are still in the preview ring, not only
+// those already in the database: seconds 0 .. 3 are written, 4 .. 15 held.
+TEST(MdbPreRecord, TheDataCheckFindsFramesStillInThePreviewRing) {
+    Env env;
+    WriteRig rig(env, {2, 0});
+    ASSERT_EQ(rig.Ask(MDB_Req_OpenWrite, PreRequest(rig, 12000, false)).As<MdbWriteRequest>().result, 0);
+    rig.Paced(kStartMs, 1000, 16, MEDIA_CODEC_H264);
+    const uint32_t start = kStartMs / 1000;
+    const struct {
+        uint32_t from, to;
+        uint16_t segments;
+        uint32_t found;
+    } cases[] = {{start, start + 16, 16, start},         // both stores
+                 {start + 8, start + 16, 8, start + 8},  // the ring alone
+                 {start + 20, start + 30, 5, 0}};        // neither
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from - start);
+        std::vector<uint8_t> map(c.segments, 9);
+        MdbCheckDataRequest q;
+        q.map = map.data();
+        q.start = {0, c.from};
+        q.end = {0, c.to};
+        q.channelId = 1;
+        q.segments = c.segments;
+        const MdbCheckDataRequest r = rig.Ask(MDB_Req_CheckData, q).As<MdbCheckDataRequest>();
+        EXPECT_EQ(r.found.sec, c.found);
+        EXPECT_EQ(map, std::vector<uint8_t>(c.segments, c.found ? 1 : 0));
+    }
+    rig.Stop(1);
+    rig.Wait(MDB_Ack_StopWrite);
+}
+
+}  // namespace

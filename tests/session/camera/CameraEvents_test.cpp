@@ -51,10 +51,10 @@ public:
         Post(EventTCP_Req_Probe, camevtest::ProbeOf(host, port, brand, kind, token));
         return token;
     }
-    uint32_t Watch(const std::string& host, uint16_t port, int brand, int handle, uint32_t tag,
-                   int mask = 3) {
+    uint32_t Watch(const std::string& host, uint16_t port, int brand, int handle, uint32_t tag, int mask = 3,
+                   int trigger = kTriggerNormallyClosed) {
         const uint32_t token = Take(CgiwList::Watches, tag);
-        EventTcpWatchRequest q = camevtest::WatchOf(host, port, brand, handle, token, mask);
+        EventTcpWatchRequest q = camevtest::WatchOf(host, port, brand, handle, token, mask, trigger);
         q.eventModule = Module();  // events come here directly
         Post(EventTCP_Req_Watch, q);
         return token;
@@ -71,6 +71,10 @@ public:
         return f;
     }
     bool Quiet(std::chrono::milliseconds limit = 200ms) { return m_inbox.Quiet(limit); }
+    // The next event, sent straight to this module.
+    EventTcpEvent NextEvent(std::chrono::milliseconds limit = 5s) {
+        return m_inbox.Expect(EventTCP_Ntf_Event, limit).As<EventTcpEvent>();
+    }
 
 private:
     static void Hand(int status, const void* payload, uintptr_t module, uintptr_t tag, int message) {
@@ -348,6 +352,132 @@ TEST_F(CameraEventsTest, AfterAResetAndRefusedConnectsTheStreamComesBackEveryFiv
     EXPECT_EQ(m_requester->Next(EventTCP_Rsp_Stop).status, 0);
     EXPECT_TRUE(camevtest::WaitUntil([&] { return !cam.StreamConnections().back().open; }));
     EXPECT_EQ(CGIW_RequestersInUse(CgiwList::Watches), 0);
+}
+
+// Each camera's motion and input arrive once as event messages; a stall,
+// garbage, a reset in the middle of an event and a close lose no later one;
+// a stop closes the stream.
+TEST_F(CameraEventsTest, AlarmsOfEachCameraArriveOnceThroughItsFaults) {
+    struct Case {
+        Family family;
+        std::string address;
+        int brand;
+        int trigger;     // the watch's trigger mode
+        uint32_t extra;  // what its motion events carry
+        int inputType;   // the trigger type its input event arrives with
+    };
+    const Case cases[] = {
+        {Family::Sony, "127.0.0.6", 6, kTriggerNormallyOpen, 0, kTriggerNormallyOpen},
+        {Family::HikVision, OwnLoopback(), 34, kTriggerNormallyClosed, 1, kTriggerNormallyClosed},
+        {Family::Etrovision, "127.0.0.10", 10, kTriggerNormallyOpen, 0, kTriggerNormallyOpen},
+        {Family::Fuho, "127.0.0.52", 52, kTriggerEither, 0, kTriggerEither},
+    };
+    bool noPort80 = false;
+    int handle = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.brand);
+        CameraPersona cam(c.family);
+        ASSERT_TRUE(cam.Start(c.address));
+        ++handle;
+        const uint32_t token =
+            m_requester->Watch(c.address, cam.HttpPort(), c.brand, handle, handle, 3, c.trigger);
+        EXPECT_EQ(m_requester->Next(EventTCP_Ntf_Status).status, 0);
+        if (c.family == Family::HikVision) {
+            ASSERT_TRUE(
+                camevtest::WaitForCamera(handle, static_cast<int>(EventCameraState::Reconnecting), 0));
+            if (!cam.FinishRestart()) {
+                noPort80 = true;
+                m_requester->Stop(handle, token);
+                m_requester->Next(EventTCP_Rsp_Stop);
+                continue;
+            }
+            m_clock.Advance(5s);
+        }
+        std::size_t streams = 1;
+        ASSERT_TRUE(cam.WaitForStream(streams, 5s));
+        ASSERT_TRUE(camevtest::WaitForCamera(handle, static_cast<int>(EventCameraState::Connected)));
+        EXPECT_EQ(cam.StreamRequests().back().substr(0, 4 + cam.StreamPath().size()),
+                  "GET " + cam.StreamPath());
+
+        const auto expectMotion = [&] {
+            const EventTcpEvent e = m_requester->NextEvent();
+            const rt::TimeOfDay now = m_clock.Now();
+            const EventTcpEvent want{handle,
+                                     kEventKindMotion,
+                                     0,
+                                     0,
+                                     static_cast<uint32_t>(now.sec + rt::LocalTime(now.sec).tm_gmtoff),
+                                     static_cast<uint32_t>(now.msec),
+                                     c.extra,
+                                     token};
+            EXPECT_EQ(std::memcmp(&e, &want, sizeof e), 0)
+                << "kind " << e.kind << " extra " << e.extra << " at " << e.seconds;
+        };
+        const auto expectInput = [&] {
+            const EventTcpEvent e = m_requester->NextEvent();
+            EXPECT_EQ(e.handle, handle);
+            EXPECT_EQ(e.kind, kEventKindInput);
+            EXPECT_EQ(e.triggerType, c.inputType);
+            EXPECT_EQ(e.inputIndex, 0);
+            EXPECT_EQ(e.extra, 0u);
+            EXPECT_EQ(e.eventUser, token);  // the status value: the watch names no event value
+        };
+        // A motion and an input, once each (their ends bring nothing).
+        ASSERT_TRUE(cam.PushMotion(true));
+        expectMotion();
+        cam.PushMotion(false);
+        ASSERT_TRUE(cam.PushInput(0, true));
+        expectInput();
+        cam.PushInput(0, false);
+        EXPECT_TRUE(m_requester->Quiet(100ms));
+
+        // A stall of 3 s in the middle of a message: the event once, when the rest arrives.
+        cam.StallAfter(2);
+        ASSERT_TRUE(cam.PushMotion(true));
+        m_clock.Advance(3s);
+        EXPECT_TRUE(m_requester->Quiet(100ms));
+        ASSERT_TRUE(cam.Resume());
+        expectMotion();
+        cam.PushMotion(false);
+
+        // Garbage: the next event still arrives.
+        ASSERT_TRUE(cam.PushGarbage());
+        ASSERT_TRUE(cam.PushMotion(true));
+        expectMotion();
+        cam.PushMotion(false);
+
+        // A reset in the middle of an event: back within 5 s, the half event never reported.
+        const std::string half = cam.MotionEvent(true);
+        ASSERT_TRUE(cam.Push(half.substr(0, half.size() / 2)));
+        cam.MotionEvent(false);  // over while the stream was down
+        cam.ResetStream();
+        ASSERT_TRUE(camevtest::WaitForCamera(handle, static_cast<int>(EventCameraState::Reconnecting)));
+        m_clock.Advance(5s);
+        ASSERT_TRUE(cam.WaitForStream(++streams, 5s));
+        ASSERT_TRUE(camevtest::WaitForCamera(handle, static_cast<int>(EventCameraState::Connected)));
+        EXPECT_TRUE(m_requester->Quiet(100ms));
+        ASSERT_TRUE(cam.PushInput(0, true));
+        expectInput();
+        cam.PushInput(0, false);
+
+        // The camera closes its stream: back within 5 s.
+        cam.CloseStream();
+        ASSERT_TRUE(camevtest::WaitForCamera(handle, static_cast<int>(EventCameraState::Reconnecting)));
+        m_clock.Advance(5s);
+        ASSERT_TRUE(cam.WaitForStream(++streams, 5s));
+        ASSERT_TRUE(camevtest::WaitForCamera(handle, static_cast<int>(EventCameraState::Connected)));
+        ASSERT_TRUE(cam.PushMotion(true));
+        expectMotion();
+        EXPECT_TRUE(m_requester->Quiet(100ms));  // neither a loss nor a status
+
+        // A stop closes the stream.
+        m_requester->Stop(handle, token);
+        EXPECT_EQ(m_requester->Next(EventTCP_Rsp_Stop).status, 0);
+        EXPECT_TRUE(camevtest::WaitUntil([&] { return cam.OpenStreams() == 0; }));
+    }
+    EXPECT_EQ(CGIW_RequestersInUse(CgiwList::Watches), 0);
+    if (noPort80)
+        GTEST_SKIP() << "port 80 of " << OwnLoopback() << " cannot be opened here: HikVision not run";
 }
 
 }  // namespace e2etest

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "platform/rt/Clock.h"
+#include "platform/rt/Codec.h"
 #include "session/camera/EventCamera.h"
 #include "tests/session/camera/EventRequester.h"
 #include "tools/fakehttp/CameraPersona.h"
@@ -357,6 +362,150 @@ TEST_F(EventReceiverTest, EveryFamilyIsSetUpAndStreamsOnItsPort) {
         Stop(handle, 0);
         ExpectReply(m_req.Expect(EventTCP_Rsp_Stop), handle, 0, handle);
     }
+}
+
+// The local time of the stepped clock, as events carry it.
+std::pair<uint32_t, uint32_t> LocalNow(const rt::ManualClock& clock) {
+    const rt::TimeOfDay t = clock.Now();
+    return {static_cast<uint32_t>(t.sec + rt::LocalTime(t.sec).tm_gmtoff), static_cast<uint32_t>(t.msec)};
+}
+
+// A connected camera's events go to the watch's event module with the
+// watch's values; an update's filter applies to the next event at once.
+TEST_F(EventReceiverTest, EventsOfAConnectedCameraReachItsEventModule) {
+    Start();
+    CameraPersona cam(Family::Cnb);
+    ASSERT_TRUE(cam.Start());
+    WatchConnected(cam, 8, 80, 46);  // event module and value 0: the sender and the status value
+    ASSERT_TRUE(cam.WaitForStream(1, 5s));
+    EXPECT_EQ(cam.StreamRequests(),
+              (std::vector<std::string>{"GET /cnb-cgi/event.cgi HTTP/1.1\r\nAuthorization: Basic " +
+                                        rt::Base64Encode("admin:secret") + "\r\nHost: 127.0.0.1\r\n\r\n"}));
+    m_clock.Advance(1234ms);
+    ASSERT_TRUE(cam.PushMotion());
+    EventTcpEvent e = m_req.Expect(EventTCP_Ntf_Event).As<EventTcpEvent>();
+    const auto [seconds, millis] = LocalNow(m_clock);
+    const EventTcpEvent motion{8, kEventKindMotion, 0, 0, seconds, millis, 1, 80};
+    EXPECT_EQ(std::memcmp(&e, &motion, sizeof e), 0) << e.kind << " " << e.extra << " " << e.eventUser;
+    ASSERT_TRUE(cam.PushInput(1, true));  // not the watched input
+    ASSERT_TRUE(cam.PushInput(0, true));
+    e = m_req.Expect(EventTCP_Ntf_Event).As<EventTcpEvent>();
+    EXPECT_EQ(e.kind, kEventKindInput);
+    EXPECT_EQ(e.triggerType, kTriggerNormallyClosed);
+    EXPECT_EQ(e.inputIndex, 0);
+    EXPECT_EQ(e.extra, 0u);
+    EXPECT_TRUE(m_req.Quiet(100ms));
+
+    // Inputs only, input 1, either mode, events to another module with their own value.
+    camevtest::Requester other;
+    EventTcpWatchRequest update =
+        WatchOf("127.0.0.1", cam.HttpPort(), 46, 8, 81, kEventKindInput, kTriggerEither);
+    update.update = 1;
+    update.inputIndex = 1;
+    update.eventModule = other.Module();
+    update.eventUser = 99;
+    Watch(update);
+    ExpectReply(m_req.Expect(EventTCP_Rsp_Watch), 8, 0, 81);
+    ExpectReply(m_req.Expect(EventTCP_Ntf_Status), 8, 0, 81);
+    ASSERT_TRUE(cam.PushMotion());
+    ASSERT_TRUE(cam.PushInput(0, true));
+    ASSERT_TRUE(cam.PushInput(1, true));
+    e = other.Expect(EventTCP_Ntf_Event).As<EventTcpEvent>();
+    EXPECT_EQ(e.kind, kEventKindInput);
+    EXPECT_EQ(e.inputIndex, 1);
+    // The stream was started in mode 1 and still reports it; the watch's mode 4 sends 4.
+    EXPECT_EQ(e.triggerType, kTriggerEither);
+    EXPECT_EQ(e.eventUser, 99u);
+    EXPECT_TRUE(other.Quiet(100ms));
+    EXPECT_TRUE(m_req.Quiet(100ms));
+}
+
+// One message that does not fit the 16 KiB buffer ends the watch; a parser
+// that finds another protocol does too.
+TEST_F(EventReceiverTest, AStreamThatCannotBeReadIsLost) {
+    Start();
+    CameraPersona fuho(Family::Fuho);
+    ASSERT_TRUE(fuho.Start());
+    WatchConnected(fuho, 1, 10, 52);
+    ASSERT_TRUE(fuho.WaitForStream(1, 5s));
+    ASSERT_TRUE(fuho.Push(std::string(kEventStreamBufferSize + 100, '1')));
+    ExpectReply(m_req.Expect(EventTCP_Ntf_Lost), 1, -8, 10);
+    EXPECT_EQ(EventTCPClient_Describe(1, nullptr), -3);
+    EXPECT_TRUE(camevtest::WaitUntil([&] { return fuho.OpenStreams() == 0; }));
+
+    // Closed, it reconnects; refused by its status line then, it is lost.
+    CameraPersona sony(Family::Sony);
+    ASSERT_TRUE(sony.Start());
+    WatchConnected(sony, 2, 20, 6);
+    ASSERT_TRUE(sony.WaitForStream(1, 5s));
+    sony.FailAll(Fault::Unauthorized);
+    sony.CloseStream();
+    ASSERT_TRUE(camevtest::WaitForCamera(2, kReconnecting));
+    m_clock.Advance(5s);
+    ExpectReply(m_req.Expect(EventTCP_Ntf_Lost), 2, -8, 20);
+    ASSERT_EQ(sony.StreamRequests().size(), 2u);
+    m_req.Quiet(100ms);
+}
+
+TEST(EventCameraRules, EventsThroughTheWatchsFilter) {
+    using S = EventCameraState;
+    const EventWatchFilter connected{S::Connected, kEventKindInput | kEventKindMotion, 1,
+                                     kTriggerNormallyClosed};
+    auto with = [&](auto change) {
+        EventWatchFilter w = connected;
+        change(w);
+        return w;
+    };
+    const struct {
+        const char* name;
+        EventWatchFilter watch;
+        int kind, type, index;
+        EventPass pass;
+    } cases[] = {
+        {"motion", connected, kEventKindMotion, 0, 0, {true, 0, 0}},
+        {"motion before the camera is connected",
+         with([](auto& w) { w.state = S::Connecting; }),
+         kEventKindMotion,
+         0,
+         0,
+         {}},
+        {"motion while reconnecting",
+         with([](auto& w) { w.state = S::Reconnecting; }),
+         kEventKindMotion,
+         0,
+         0,
+         {}},
+        {"a kind outside the mask", connected, kEventKindVmf, 0, 0, {}},
+        {"VMF in the mask",
+         with([](auto& w) { w.eventMask = kEventKindVmf; }),
+         kEventKindVmf,
+         0,
+         0,
+         {true, 0, 0}},
+        {"the watched input", connected, kEventKindInput, 1, 1, {true, 1, 1}},
+        {"another input", connected, kEventKindInput, 1, 0, {}},
+        {"a trigger type outside the mode", connected, kEventKindInput, 2, 1, {}},
+        {"inputs outside the mask",
+         with([](auto& w) { w.eventMask = kEventKindMotion; }),
+         kEventKindInput,
+         1,
+         1,
+         {}},
+        {"mode 4 sends type 4 whatever the parser said",
+         with([](auto& w) { w.triggerMode = kTriggerEither; }),
+         kEventKindInput,
+         1,
+         1,
+         {true, 4, 1}},
+        {"mode 2",
+         with([](auto& w) { w.triggerMode = kTriggerNormallyOpen; }),
+         kEventKindInput,
+         2,
+         1,
+         {true, 2, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EventCamera_FilterEvent(c.watch, c.kind, c.type, c.index), c.pass) << c.name;
 }
 
 TEST(EventCameraRules, StreamStatusesByState) {

@@ -1,6 +1,7 @@
-// The backup engine's jobs and the control's backup members over it: the
-// commands they send, the recorder's answers that start a transfer, the
-// progress, and every way a job ends with its status.
+// The control's backup members over the backup engine: the commands they
+// send, the recorder's answers that start a transfer, and every way a job
+// ends with its status. (The transfers themselves: BackupEngine_test and
+// BackupEndToEnd_test.)
 #include "session/control/BackupJobs.h"
 #include "session/control/Incoming.h"
 
@@ -12,8 +13,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "core/MCT.h"
+#include "core/MPM.h"
 #include "core/XMLU.h"
 #include "session/media/BKP.h"
 #include "tests/session/control/FakeMemberPort.h"
@@ -31,37 +35,21 @@ std::string Channels(std::initializer_list<const char*> items) {
     return s + "</CHList>";
 }
 
-struct EngineEvents {
-    std::mutex m;
-    std::vector<std::pair<int, int>> ended;  // (job, result)
-    std::atomic<bool> hold{false};           // the engine's thread waits in the callback
-    static void Callback(BackupEngine*, void* self, int job, uint16_t kind, int result) {
-        auto* e = static_cast<EngineEvents*>(self);
-        {
-            std::lock_guard lk(e->m);
-            if (kind == 0) e->ended.emplace_back(job, result);
-        }
-        while (e->hold) std::this_thread::sleep_for(1ms);
-    }
-    std::size_t Count() {
-        std::lock_guard lk(m);
-        return ended.size();
-    }
-};
-
 class BackupEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         XMLU_Init();
-        BKP_SetSourceCheck([](const std::string&, uint16_t) { return true; });
-        ASSERT_EQ(BKP_Init(&engine, {3, 192, 3, EngineEvents::Callback, &events}), 0);
+        MCT_Create();
+        ASSERT_EQ(MPM_InitMemPoolMedia(2048, 8192, 8192), 0);
         dir = std::filesystem::temp_directory_path() / ("bkp" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
         BKP_Shutdown(engine);
-        BKP_SetSourceCheck({});
         std::filesystem::remove_all(dir);
+        MPM_ReleaseMemPoolMedia();
+        MCT_Destroy();
         XMLU_Release();
     }
     BackupJobDescription Job(int type = kBackupDatabase) {
@@ -73,127 +61,12 @@ protected:
         d.endTime = 2000;
         d.channels = {1, 2};
         d.writePath = dir.string() + "\\";
-        d.fileName = "out.avi";
+        d.fileName = "out";
         return d;
     }
-    EngineEvents events;
     BackupEngine* engine = nullptr;
     std::filesystem::path dir;
 };
-
-TEST_F(BackupEngineTest, AddJobRefusesWhatItCannotServe) {
-    struct Case {
-        const char* what;
-        std::function<void(BackupJobDescription&)> change;
-        int result;
-    } cases[] = {
-        {"no channel", [](auto& d) { d.channels.clear(); }, kBkpInvalid},
-        {"channel 65", [](auto& d) { d.channels = {65}; }, kBkpInvalid},
-        {"no address", [](auto& d) { d.address.clear(); }, kBkpInvalid},
-        {"unknown type", [](auto& d) { d.type = 3; }, kBkpInvalid},
-        {"AVI without a file name", [](auto& d) { d.type = kBackupAvi, d.fileName.clear(); }, kBkpInvalid},
-        {"database into a missing folder", [](auto& d) { d.writePath = "/nonexistent/x\\"; }, kBkpBadPath},
-        {"AVI into a missing folder is the receiver's matter",
-         [](auto& d) { d.type = kBackupAvi, d.writePath = "/nonexistent/x\\"; }, 0},
-    };
-    for (const Case& c : cases) {
-        BackupJobDescription d = Job();
-        c.change(d);
-        const int r = BKP_AddJob(d, engine);
-        if (c.result == 0) {
-            EXPECT_GE(r, 0) << c.what;
-            BKP_StopJob(r, engine);
-        } else {
-            EXPECT_EQ(r, c.result) << c.what;
-        }
-    }
-    // Three jobs, then none free; a freed one is taken again.
-    const int a = BKP_AddJob(Job(), engine), b = BKP_AddJob(Job(), engine), c = BKP_AddJob(Job(), engine);
-    EXPECT_EQ(std::vector<int>({a, b, c}), std::vector<int>({0, 1, 2}));
-    EXPECT_EQ(BKP_AddJob(Job(), engine), kBkpNoFreeJob);
-    EXPECT_EQ(BKP_StopJob(1, engine), 0);
-    EXPECT_EQ(BKP_StopJob(1, engine), kBkpNotActive);
-    EXPECT_EQ(BKP_StopJob(7, engine), kBkpInvalid);
-    EXPECT_EQ(BKP_AddJob(Job(), engine), 1);
-}
-
-TEST_F(BackupEngineTest, TheSourceMustReachTheRecordersMediaService) {
-    BKP_SetSourceCheck({});  // the real check: a TCP connection
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(0x7F000002);
-    socklen_t n = sizeof a;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n), 0);
-    BackupJobDescription d = Job();
-    d.port = ntohs(a.sin_port);
-    const int job = BKP_AddJob(d, engine);
-    EXPECT_GE(job, 0);
-    ::close(listener);  // nothing listens there any more
-    EXPECT_EQ(BKP_AddJob(d, engine), kBkpNoSource);
-    EXPECT_EQ(BKP_StopJob(job, engine), 0);
-    EXPECT_EQ(BKP_AddJob(d, engine), kBkpNoSource);  // the refused job was not kept
-}
-
-TEST_F(BackupEngineTest, ATransferReportsProgressAndItsEnd) {
-    const int job = BKP_AddJob(Job(), engine);
-    const int32_t ends[] = {2000, 1500};
-    EXPECT_EQ(BKP_StartJob(engine, job, 7, ends, 1), kBkpNotActive);  // not the job's channel count
-    EXPECT_EQ(BKP_GetPercent(job, engine, nullptr), 0);
-    ASSERT_EQ(BKP_StartJob(engine, job, 7, ends, 2), 0);
-    EXPECT_EQ(BKP_StartJob(engine, job, 7, ends, 2), kBkpTransferring);
-    // 1000 s on channel 1, 500 s on channel 2.
-    EXPECT_EQ(BKP_ReportProgress(engine, job, 1, 1750), 0);
-    int32_t current = 0;
-    EXPECT_EQ(BKP_GetPercent(job, engine, &current), 50);
-    EXPECT_EQ(current, 1000);
-    EXPECT_EQ(BKP_ReportProgress(engine, job, 2, 1500), 0);
-    EXPECT_EQ(BKP_ReportProgress(engine, job, 1, 1999), 0);
-    EXPECT_EQ(BKP_GetPercent(job, engine, nullptr), 99);  // the last second is still pending
-    EXPECT_EQ(events.Count(), 0u);
-    EXPECT_EQ(BKP_ReportProgress(engine, job, 1, 2000), 0);
-    ASSERT_TRUE(Eventually([&] { return events.Count() == 1; }));
-    EXPECT_EQ(events.ended[0], std::make_pair(job, 0));
-    EXPECT_EQ(BKP_CancelJob(engine, job, false), kBkpNoTransfer);
-
-    // Channels that end before the begin time have nothing to send.
-    const int other = BKP_AddJob(Job(), engine);
-    const int32_t early[] = {999, -1};
-    EXPECT_EQ(BKP_StartJob(engine, other, 1, early, 2), 1);
-}
-
-TEST_F(BackupEngineTest, StopsFailuresAndFreedJobs) {
-    const int32_t ends[] = {2000, 2000};
-    const int a = BKP_AddJob(Job(), engine), b = BKP_AddJob(Job(), engine), c = BKP_AddJob(Job(), engine);
-    for (int j : {a, b, c}) ASSERT_EQ(BKP_StartJob(engine, j, 1, ends, 2), 0);
-    EXPECT_EQ(BKP_ReportProgress(engine, a, 1, 1200, true), 0);  // a receiver failed
-    EXPECT_EQ(BKP_CancelJob(engine, b, false), 0);               // ends once the receivers finish
-    EXPECT_EQ(BKP_CancelJob(engine, c, true), 0);                // cancelled: no report
-    ASSERT_TRUE(Eventually([&] { return events.Count() == 2; }));
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(events.Count(), 2u);
-    EXPECT_EQ(events.ended, (std::vector<std::pair<int, int>>{{a, 1}, {b, 0}}));
-
-    // An end queued for a job that is freed before it is delivered is
-    // dropped, also when a new job takes its id.
-    BKP_StopJob(a, engine);
-    BKP_StopJob(b, engine);
-    const int d = BKP_AddJob(Job(), engine), e = BKP_AddJob(Job(), engine);
-    ASSERT_EQ(BKP_StartJob(engine, d, 1, ends, 2), 0);
-    ASSERT_EQ(BKP_StartJob(engine, e, 1, ends, 2), 0);
-    events.hold = true;
-    ASSERT_EQ(BKP_CancelJob(engine, e, false), 0);
-    ASSERT_TRUE(Eventually([&] { return events.Count() == 3; }));  // the thread now waits in it
-    ASSERT_EQ(BKP_CancelJob(engine, d, false), 0);
-    ASSERT_EQ(BKP_StopJob(d, engine), 0);
-    ASSERT_EQ(BKP_AddJob(Job(), engine), d);
-    events.hold = false;
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(events.ended.back(), std::make_pair(e, 0));
-    EXPECT_EQ(events.Count(), 3u);
-}
 
 // ---------------------------------------------------------------- the control's members
 
@@ -201,17 +74,24 @@ class BackupJobsTest : public BackupEngineTest {
 protected:
     void SetUp() override {
         BackupEngineTest::SetUp();
-        BKP_Shutdown(engine);
         ASSERT_EQ(BKP_Init(&engine, {3, 192, 3, Forward, this}), 0);
         port.AddRecorder(3);
         port.AddRecorder(4);
     }
-    static void Forward(BackupEngine*, void* self, int job, uint16_t kind, int result) {
-        static_cast<BackupJobsTest*>(self)->jobs.OnBackupJobEvent(job, kind, result);
+    static void Forward(BackupEngine*, void* self, int job, uint16_t channel, int status) {
+        static_cast<BackupJobsTest*>(self)->jobs.OnBackupJobEvent(job, channel, status);
     }
-    std::string Good(const std::string& extra = {}) {
-        return Command("<BeginTime>1000</BeginTime><EndTime>2000</EndTime><WritePath>" + dir.string() +
+    // A command into `folder` under the test's folder (made empty).
+    std::string Good(const std::string& extra = {}, const std::string& folder = {}) {
+        const auto path = folder.empty() ? dir : dir / folder;
+        std::filesystem::create_directories(path);
+        return Command("<BeginTime>1000</BeginTime><EndTime>2000</EndTime><WritePath>" + path.string() +
                        "</WritePath>" + Channels({"1", "2"}) + extra);
+    }
+    // An engine report for whichever job the backup holds (an earlier
+    // backup's entry may still be closing its outputs).
+    void Engine(uint16_t channel, int status) {
+        for (int job = 0; job < 3; ++job) jobs.OnBackupJobEvent(job, channel, status);
     }
     void Reply(int service, uint32_t tag, const std::string& body) {
         jobs.OnReply(service, tag, body.data(), body.size());
@@ -280,18 +160,16 @@ TEST_F(BackupJobsTest, ADatabaseBackupRunsToItsEnd) {
 
     Reply(4, kTagBackupDatabase, Answer(0, 12));  // another recorder's answer starts nothing
     Reply(3, kTagBackupDatabase, Answer(0, 12));
-    EXPECT_EQ(BKP_ReportProgress(engine, 0, 1, 1500), 0);
-    EXPECT_EQ(jobs.GetBackupDatabasePercent(), 33);  // 500 of the 1500 s to send
-    EXPECT_EQ(BKP_ReportProgress(engine, 0, 2, 1500), 0);
-    EXPECT_EQ(BKP_ReportProgress(engine, 0, 1, 2000), 0);
-    // The engine's thread ends it: the status, then the stop command.
+    EXPECT_EQ(jobs.GetBackupDatabasePercent(), 0);  // nothing arrived yet (no recorder there)
+    // The engine's end of the job: the status, then the stop command.
+    Engine(0, 0);
     ASSERT_TRUE(Eventually([&] { return port.Sends().size() == 2; }));
     EXPECT_EQ(Statuses(kRecBackupDatabaseStatus), (std::vector<std::vector<int32_t>>{{3, 1}}));
     sent = port.Sends();
     EXPECT_EQ(sent.back().text, "<CMD ID=\"28678\"><Param><GroupID>12</GroupID></Param></CMD>");
     EXPECT_EQ(sent.back().tag, kTagBackupDatabase);
     EXPECT_EQ(jobs.GetBackupDatabasePercent(), -5);
-    EXPECT_EQ(jobs.StartBackupDatabase(4, Good()), 1);  // free again
+    EXPECT_EQ(jobs.StartBackupDatabase(4, Good({}, "again")), 1);  // free again
 }
 
 TEST_F(BackupJobsTest, DatabaseBackupEndsWithTheStatusOfWhatHappened) {
@@ -311,17 +189,40 @@ TEST_F(BackupJobsTest, DatabaseBackupEndsWithTheStatusOfWhatHappened) {
         {"the engine rejected the answer",
          [&] { Reply(3, kTagBackupDatabase, "<RESPONSE ID=\"28677\" RET=\"0\"/>"); }, 16},
         {"the host stopped it", [&] { EXPECT_EQ(jobs.StopBackupDatabase(3), 1); }, 1},
-        {"a receiver failed",
+        {"the engine ended it",
          [&] {
              Reply(3, kTagBackupDatabase, Answer(0, 1));
-             BKP_ReportProgress(engine, 0, 1, 1200, true);
+             Engine(2, 1);  // channel 2 had nothing: the job completes all the same
+             Engine(0, 0);
+         },
+         1},
+        {"no channel delivered data",
+         [&] {
+             Reply(3, kTagBackupDatabase, Answer(0, 1));
+             Engine(0, 1);
+         },
+         2},
+        {"a channel's data stopped coming",
+         [&] {
+             Reply(3, kTagBackupDatabase, Answer(0, 1));
+             Engine(2, kBackupChannelStalled);
+             Engine(0, 0);
+         },
+         2},
+        {"the store could not write any more",
+         [&] {
+             Reply(3, kTagBackupDatabase, Answer(0, 1));
+             Engine(0, kBackupStorageFailure);
+             EXPECT_EQ(jobs.GetBackupDatabasePercent(), 0);  // not yet ended
+             Engine(0, 0);
          },
          2},
         {"the link was lost", [&] { jobs.OnLinkLoss(3); }, 1},
     };
+    int n = 0;
     for (const Case& c : cases) {
         port.Clear();
-        ASSERT_EQ(jobs.StartBackupDatabase(3, Good()), 1) << c.what;
+        ASSERT_EQ(jobs.StartBackupDatabase(3, Good({}, "case" + std::to_string(n++))), 1) << c.what;
         c.act();
         ASSERT_TRUE(Eventually([&] { return !Statuses(kRecBackupDatabaseStatus).empty(); })) << c.what;
         EXPECT_EQ(Statuses(kRecBackupDatabaseStatus), (std::vector<std::vector<int32_t>>{{3, c.status}}))
@@ -367,16 +268,17 @@ TEST_F(BackupJobsTest, AviExportsUseTwoSlots) {
     // Slot 1's answer starts its transfer; a stop without cancel asks the
     // recorder to stop and waits for the engine's end.
     Reply(4, kTagBackupAvi, Answer(0, 21, "<UserData>1</UserData>"));
-    EXPECT_EQ(BKP_ReportProgress(engine, 1, 1, 1500), 0);
-    EXPECT_EQ(jobs.GetBackupToAVIPercent(1), 33);
+    EXPECT_EQ(jobs.GetBackupToAVIPercent(1), 0);
     port.Clear();
     EXPECT_EQ(jobs.StopBackupToAVI(1, false), 1);
     sent = port.Sends();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent[0].text, "<CMD ID=\"28678\"><Param><GroupID>21</GroupID></Param></CMD>");
     EXPECT_EQ(sent[0].tag, kTagBackupAvi);
+    // No recorder is there: nothing arrived, so the engine ends it as a
+    // failure (-1) once its outputs closed.
     ASSERT_TRUE(Eventually([&] { return !Statuses(kRecBackupAviStatus).empty(); }));
-    EXPECT_EQ(Statuses(kRecBackupAviStatus), (std::vector<std::vector<int32_t>>{{0, 1, 1}}));
+    EXPECT_EQ(Statuses(kRecBackupAviStatus), (std::vector<std::vector<int32_t>>{{0, 1, -1}}));
     EXPECT_EQ(jobs.GetBackupToAVIPercent(1), -1);
 
     // Slot 0 cancelled before its answer: freed at once with status 1.
@@ -408,14 +310,14 @@ TEST_F(BackupJobsTest, EngineRefusalsMapToTheMembersResults) {
     EXPECT_EQ(jobs.StartBackupDatabase(
                   3, Command("<EndTime>9</EndTime><WritePath>/nonexistent/q</WritePath>" + Channels({"1"}))),
               -33);
-    BKP_SetSourceCheck([](const std::string&, uint16_t) { return false; });
-    EXPECT_EQ(jobs.StartBackupDatabase(3, Good()), -5);
-    EXPECT_EQ(jobs.StartBackupToAVI(3, Good("<FileName>a.avi</FileName>")), -5);
-    BKP_SetSourceCheck([](const std::string&, uint16_t) { return true; });
+    std::ofstream(dir / "left.txt") << "x";  // a database goes only into an empty folder
+    EXPECT_EQ(jobs.StartBackupDatabase(3, Good()), -33);
+    EXPECT_TRUE(port.Sends().empty());  // refused before anything went to the recorder
     // The engine's three jobs taken by others: no free job.
     BackupJobDescription d = Job();
+    d.type = kBackupAvi;
     for (int i = 0; i < 3; ++i) ASSERT_GE(BKP_AddJob(d, engine), 0);
-    EXPECT_EQ(jobs.StartBackupDatabase(3, Good()), -2);
+    EXPECT_EQ(jobs.StartBackupDatabase(3, Good({}, "free")), -2);
     EXPECT_EQ(jobs.StartBackupToAVI(3, Good("<FileName>a.avi</FileName>")), -2);
     EXPECT_EQ(jobs.GetBackupToAVIPercent(0), -1);
 }

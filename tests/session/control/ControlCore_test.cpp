@@ -246,18 +246,20 @@ TEST(ControlCore, ASecondControlOnlyCountsAndTheLastOneStopsTheModules) {
         EXPECT_EQ(VPM_UserCount(), 1);  // started once, by the first talk-back start
         // The media player holds one start of the receiver and (through its
         // decode manager and its audio output) two of the codec glue besides
-        // the controls' own, and talk-back (its encoders) one more.
-        EXPECT_EQ(MEDR_UserCount(), 5);
+        // the controls' own, and talk-back (its encoders) one more; each
+        // control's backup engine holds one of the receiver, and the media
+        // database layer (started once) one of the XML helpers.
+        EXPECT_EQ(MEDR_UserCount(), 7);
         EXPECT_EQ(COD_UserCount(), 5);
         EXPECT_EQ(COD_OpenSlots(), 6);
-        EXPECT_EQ(XMLU_UserCount(), 2);
+        EXPECT_EQ(XMLU_UserCount(), 3);
         EXPECT_EQ(CAMCTRL_UserCount(), 2);
 
         first.reset();
         EXPECT_EQ(vtc::VTC_ModuleId(), transport);
         EXPECT_TRUE(MPR_Running());
         EXPECT_EQ(APC_UserCount(), 1);
-        EXPECT_EQ(MEDR_UserCount(), 3);
+        EXPECT_EQ(MEDR_UserCount(), 4);
         EXPECT_EQ(COD_OpenSlots(), 3);
         // The second control's channel and tunnel still work.
         EXPECT_TRUE(LocalCtrlMsg_Send(second.ServerEnd(), 0x3301, "x", 1));

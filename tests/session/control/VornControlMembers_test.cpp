@@ -64,7 +64,6 @@ class VornControlMembersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rt::SetClock(&clock);
-        BKP_SetSourceCheck([](const std::string&, uint16_t) { return true; });
         peer.SetDataHook([this](RecorderPeer& p, uint16_t c, uint32_t k, uint32_t t, const std::string& x) {
             recorder(p, c, k, t, x);
         });
@@ -75,7 +74,6 @@ protected:
     }
     void TearDown() override {
         control.reset();
-        BKP_SetSourceCheck({});
         rt::SetClock(nullptr);
         std::filesystem::remove_all(dir);
     }

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/command/SessionTable.h"
+#include "setup/cameras/CameraRemoteConfig.h"
 #include "tests/support/TempAppPath.h"
 
 namespace {
@@ -55,14 +57,42 @@ struct RecordingStreams final : CameraSetting::StreamEngine {
     }
     void ShowDetectCamInfoToField(StreamContext&, int16_t iChannel) override {
         calls.push_back("vorn " + std::to_string(iChannel));
+        if (duringFill) duringFill();
     }
+    void ChangeResolutionToUpdateFPSBPS(StreamContext&) override { calls.push_back("resolution"); }
+    void UpdateQualityCombo(StreamContext&) override { calls.push_back("quality"); }
+    void UpdateRateCtrlCombo(StreamContext&) override { calls.push_back("bitrate"); }
+
+    // Runs inside a Vorn fill, as a widget's signal would.
+    std::function<void()> duringFill;
 };
+
+// The window's requests as sent; the test answers them.
+struct VideoIdRequests final : DeviceRequests {
+    struct Sent {
+        ModuleCGI::Target to;
+        DeviceRequest request;
+        Then then;
+    };
+    std::vector<Sent> sent;
+    Id Send(const ModuleCGI::Target& to, const DeviceRequest& request, Then then) override {
+        sent.push_back({to, request, std::move(then)});
+        return static_cast<Id>(sent.size());
+    }
+    bool Cancel(Id) override { return false; }
+};
+
+std::string DetectReply(const std::string& ret, const std::string& children) {
+    return "<RESPONSE TYPE=\"CMD\" ID=\"8193\" RET=\"" + ret + "\">" + children + "</RESPONSE>";
+}
 
 class CameraSettingLogicTest : public testsupport::AppPathTest {
 protected:
     CameraSettingLogic::Seams Seams(CameraSetting::StreamEngine* streams = nullptr) {
         CameraSettingLogic::Seams seams;
         seams.streams = streams;
+        seams.requests = &requests;
+        seams.changed = [this] { ++changed; };
         seams.aliveCheck = [this](int16_t i, const std::string& a, int32_t p, const std::string& u,
                                   const std::string& pw) {
             alive.push_back({i, a, p, u, pw});
@@ -124,7 +154,25 @@ protected:
                 texts};
     }
 
+    // Slot 1, channel 1 with a camera of two video ids (the first stored)
+    // whose H.264 stream offers two sizes, 1280x720 stored; opened and the
+    // channel clicked, the engine's record emptied.
+    CameraSettingLogic& OpenStreams(const std::string& type, RecordingStreams& streams) {
+        ZelmInfo& z = Slot(1, type, 2, {1});
+        z.iSub_CH_VideoIDCount[0] = 2;
+        z.iSub_CH_VideoID[0] = 1;
+        g_VornInfoEdit[0].Stream[0].sResolutionList[2] = "1920x1080,1280x720";
+        g_ZelmAlive[0] = -1;
+        CameraSettingLogic& l = Open(1, &streams);
+        g_ZelmAlive[0] = -1;
+        l.Grid_Zelm_SubCh_MouseDown(1);
+        streams.calls.clear();
+        return l;
+    }
+
     std::vector<AliveCall> alive;
+    VideoIdRequests requests;
+    int changed = 0;
     std::optional<CameraSettingLogic> logic;
 };
 
@@ -307,32 +355,50 @@ TEST_F(CameraSettingLogicTest, APlainEmptyChannelLeavesEveryStreamListEmptyAndTh
     EXPECT_FALSE(l.ComboFilling());
 }
 
-TEST_F(CameraSettingLogicTest, TheStoredValuesShowAloneWithTheVideoIdCountedFromOne) {
+TEST_F(CameraSettingLogicTest, APlainChannelOffersItsCapabilitiesWithTheVideoIdCountedFromOne) {
     ZelmInfo& z = Slot(1, "Zelm", 2);
+    for (std::size_t c : {0u, 1u}) {
+        z.sCH_FMTList[c] = "256,1024";
+        z.sCH_ResolutionList[c] = "640x480;;1280x720,640x480";
+        z.sCH_FPS_Range[c] = "0,5,1;;1,5,1";
+        z.sCH_RateCtrl_Range[c] = ";;0,1,1";
+        z.sCH_Quality_Range[c] = "1,5;;10,100,10";
+        z.sCH_BitRate_Range[c] = ";;1,8,1";
+    }
     z.iSub_CH_VideoID[0] = 0;
     z.iSub_CH_VideoID[1] = 2;
     z.iCH_RateCtrl[1] = 1;
     CameraSettingLogic& l = Open(1);
     l.Grid_Zelm_SubCh_MouseDown(1);
     const auto& v = l.View();
-    EXPECT_EQ(v.Cmb_VideoID.items, std::vector<std::string>{"1"});
+    using Items = std::vector<std::string>;
+    EXPECT_EQ(v.Cmb_VideoID.items, Items{"1"});
     EXPECT_EQ(v.Cmb_VideoID.Text(), "1");
-    EXPECT_EQ(v.cmbFormat.items, std::vector<std::string>{"H.264"});
+    EXPECT_EQ(v.cmbFormat.items, (Items{"MJPEG", "H.264"}));
+    EXPECT_EQ(v.cmbFormat.Text(), "H.264");
+    EXPECT_EQ(v.cmbResolution.items, (Items{"1280x720", "640x480"}));
     EXPECT_EQ(v.cmbResolution.Text(), "1280x720");
-    EXPECT_EQ(v.cmbCameraDetail[0].items, std::vector<std::string>{"10"});  // code 3
+    EXPECT_EQ(v.cmbCameraDetail[0].items, (Items{"Full", "1", "5", "10", "15", "20"}));
+    EXPECT_EQ(v.cmbCameraDetail[0].Text(), "10");  // code 3
+    EXPECT_EQ(v.cmbCameraDetail[1].items, (Items{"VBR", "CBR"}));
     EXPECT_EQ(v.cmbCameraDetail[1].Text(), "VBR");
+    EXPECT_EQ(v.cmbCameraDetail[2].items.size(), 10u);
     EXPECT_EQ(v.cmbCameraDetail[2].Text(), "50");
+    EXPECT_EQ(v.cmbCameraDetail[3].items.size(), 9u);
     EXPECT_EQ(v.cmbCameraDetail[3].Text(), "512K");  // code 4
-    EXPECT_EQ(l.CamSetting()[0].sFPS, "3") << "stored again as the list shows it";
+    EXPECT_EQ(l.CamSetting()[0].sFPS, "3") << "offered, so kept";
     // VBR: the quality row on row 2, the bit rate hidden.
+    EXPECT_EQ(v.cmbCameraDetail[0].topTwips, 360);
+    EXPECT_EQ(v.cmbCameraDetail[1].topTwips, 740);
     EXPECT_TRUE(v.cmbCameraDetail[2].visible);
     EXPECT_EQ(v.cmbCameraDetail[2].topTwips, 1120);
     EXPECT_FALSE(v.cmbCameraDetail[3].visible);
 
     l.Grid_Zelm_SubCh_MouseDown(2);
-    EXPECT_EQ(v.Cmb_VideoID.items, std::vector<std::string>{"2"});
+    EXPECT_EQ(v.Cmb_VideoID.items, Items{"2"});
     EXPECT_EQ(v.cmbCameraDetail[1].Text(), "CBR");
     EXPECT_TRUE(v.cmbCameraDetail[3].visible);
+    EXPECT_EQ(v.cmbCameraDetail[3].topTwips, 1120);
     EXPECT_FALSE(v.cmbCameraDetail[2].visible);
 }
 
@@ -404,6 +470,224 @@ TEST_F(CameraSettingLogicTest, AVornChannelShowsThroughTheEngineAndAnEmptyOneHid
     l.Grid_Zelm_SubCh_MouseDown(1);
     EXPECT_TRUE(streams.calls.empty());
     EXPECT_FALSE(l.View().cmbCameraDetail[0].visible);
+}
+
+TEST_F(CameraSettingLogicTest, EachStreamChoiceRecomputesWhatDependsOnItInOneCall) {
+    using Calls = std::vector<std::string>;
+    using View = CameraSetting::CameraSettingView;
+    const Calls plainAll = {"fill 0", "fill 1", "relative 0", "fill 2",
+                            "fill 3", "fill 4", "relative 1", "fill 5"};
+    struct Case {
+        const char* name;
+        const char* type;
+        std::function<void(CameraSettingLogic&)> choose;
+        Calls calls;
+        std::function<void(const View&, int16_t detailRow)> check = nullptr;
+    };
+    const auto pick = [](CameraSetting::Combo View::*list, std::vector<std::string> items, int selected) {
+        return [list, items, selected](CameraSettingLogic& l) {
+            (l.View().*list).items = items;
+            (l.View().*list).selected = selected;
+        };
+    };
+    const auto rate = [](const char* text) {
+        return [text](CameraSettingLogic& l) {
+            l.View().cmbCameraDetail[1].Single(text);
+            l.cmbCameraDetail_Click(1);
+        };
+    };
+    const auto rowTwo = [](std::size_t shown) {
+        return [shown](const View& v, int16_t detailRow) {
+            EXPECT_EQ(detailRow, 3);
+            EXPECT_TRUE(v.cmbCameraDetail[shown].visible);
+            EXPECT_EQ(v.cmbCameraDetail[shown].topTwips, 1120);
+            EXPECT_EQ(v.lbCamDetail[shown].topTwips, 1173);
+            EXPECT_FALSE(v.cmbCameraDetail[5 - shown].visible);
+        };
+    };
+    const Case cases[] = {
+        {"plain video id", "Zelm", [](CameraSettingLogic& l) { l.Cmb_VideoID_Click(); }, plainAll},
+        {"plain format", "Zelm", [](CameraSettingLogic& l) { l.cmbFormat_Click(); },
+         Calls(plainAll.begin() + 1, plainAll.end())},
+        {"plain resolution", "Zelm", [](CameraSettingLogic& l) { l.cmbResolution_Click(); },
+         Calls(plainAll.begin() + 2, plainAll.end())},
+        {"Vorn video id: the stream again, of nothing stored here",
+         "CaddowVorn",
+         [&](CameraSettingLogic& l) {
+             pick(&View::cmbFormat, {"h264"}, 0)(l);
+             l.Cmb_VideoID_Click();
+         },
+         {},
+         [](const View& v, int16_t) {
+             EXPECT_TRUE(v.cmbFormat.items.empty());
+             EXPECT_TRUE(v.Cmb_VideoID.items.empty());
+         }},
+        {"Zelm740 video id as stored",
+         "Zelm740",
+         [&](CameraSettingLogic& l) {
+             pick(&View::Cmb_VideoID, {"1", "2"}, 0)(l);
+             l.Cmb_VideoID_Click();
+         },
+         {}},
+        {"Zelm740 format",
+         "Zelm740",
+         [&](CameraSettingLogic& l) {
+             pick(&View::cmbFormat, {"jpeg", "h264"}, 1)(l);
+             l.cmbFormat_Click();
+         },
+         // The stored size is chosen on the way, which refills its rates.
+         {"resolution", "vorn 0"},
+         [](const View& v, int16_t) {
+             EXPECT_EQ(v.cmbResolution.items, (std::vector<std::string>{"1920x1080", "1280x720"}));
+             EXPECT_EQ(v.cmbResolution.Text(), "1280x720");
+         }},
+        {"Zelm740 other format",
+         "Zelm740",
+         [&](CameraSettingLogic& l) {
+             pick(&View::cmbFormat, {"jpeg", "avi"}, 1)(l);
+             l.cmbFormat_Click();
+         },
+         {"vorn 0"},
+         [](const View& v, int16_t) { EXPECT_TRUE(v.cmbResolution.items.empty()); }},
+        {"Zelm740 resolution",
+         "Zelm740",
+         [](CameraSettingLogic& l) { l.cmbResolution_Click(); },
+         {"resolution"}},
+        {"Zelm740 CBR", "Zelm740", rate("CBR"), {"bitrate"}, rowTwo(3)},
+        {"Zelm740 VBR", "Zelm740", rate("VBR"), {"quality"}, rowTwo(2)},
+        {"plain CBR: shown, not refilled", "Zelm", rate("CBR"), {}, rowTwo(3)},
+        {"no rate control",
+         "Zelm740",
+         rate("N/A"),
+         {},
+         [](const View& v, int16_t detailRow) {
+             EXPECT_EQ(detailRow, 2);
+             EXPECT_FALSE(v.cmbCameraDetail[2].visible);
+             EXPECT_FALSE(v.cmbCameraDetail[3].visible);
+         }},
+        {"another detail list", "Zelm740", [](CameraSettingLogic& l) { l.cmbCameraDetail_Click(0); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingStreams streams;
+        requests.sent.clear();
+        CameraSettingLogic& l = OpenStreams(c.type, streams);
+        c.choose(l);
+        EXPECT_EQ(streams.calls, c.calls);
+        EXPECT_TRUE(requests.sent.empty());
+        EXPECT_FALSE(l.ComboFilling());
+        if (c.check) c.check(l.View(), l.DetailRow());
+    }
+
+    // While the lists are filled no choice has an effect.
+    RecordingStreams streams;
+    CameraSettingLogic& l = OpenStreams("Zelm740", streams);
+    streams.duringFill = [&] {
+        l.View().Cmb_VideoID = {};
+        l.View().Cmb_VideoID.items = {"1", "2"};
+        l.View().Cmb_VideoID.selected = 1;
+        l.Cmb_VideoID_Click();
+        l.cmbFormat_Click();
+        l.cmbResolution_Click();
+        l.cmbCameraDetail_Click(1);
+    };
+    l.Grid_Zelm_SubCh_MouseDown(1);
+    EXPECT_EQ(streams.calls, std::vector<std::string>{"vorn 0"});
+    EXPECT_TRUE(requests.sent.empty());
+}
+
+TEST_F(CameraSettingLogicTest, AZelm740VideoIdAsksTheRecorderAndAFailedAnswerLeavesTheButtons) {
+    struct Case {
+        const char* name;
+        DeviceReply answer;
+        std::array<bool, 2> before;  // Apply, Remove
+        std::array<bool, 2> after;
+        bool detected;
+    };
+    const std::string found = DetectReply("0",
+                                          "<System><NumberVideo>2</NumberVideo><VideoNumber>2</VideoNumber>"
+                                          "<BrandCode>9</BrandCode></System>");
+    const Case cases[] = {
+        {"detected", {DeviceOutcome::Reply, found}, {false, true}, {true, true}, true},
+        {"refused", {DeviceOutcome::Reply, DetectReply("-4", "")}, {false, false}, {false, false}, false},
+        {"no answer", {DeviceOutcome::TimedOut, ""}, {true, true}, {true, true}, false},
+        {"given up", {DeviceOutcome::Cancelled, ""}, {true, false}, {true, false}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingStreams streams;
+        requests.sent.clear();
+        changed = 0;
+        CameraSettingLogic& l = OpenStreams("Zelm740", streams);
+        CameraSetting::CameraSettingView& v = l.View();
+        v.cmbeditCamEnabled = c.before;
+        v.Cmb_VideoID.items = {"1", "2"};
+        v.Cmb_VideoID.selected = 1;
+        l.Cmb_VideoID_Click();
+
+        ASSERT_EQ(requests.sent.size(), 1u);
+        const VideoIdRequests::Sent& sent = requests.sent[0];
+        EXPECT_EQ(sent.to.ip, "10.0.0.1");
+        EXPECT_EQ(sent.to.httpPort, 8001);
+        EXPECT_EQ(sent.to.password, "rec-secret");
+        EXPECT_NE(sent.request.text.find("<CMD ID=\"8193\">"), std::string::npos);
+        EXPECT_NE(sent.request.text.find("192.168.1.1"), std::string::npos) << "the camera typed in";
+        EXPECT_NE(sent.request.text.find("<VideoNumber>2</VideoNumber>"), std::string::npos);
+        EXPECT_EQ(sent.request.timeoutSec, CameraSetting::kRemoteConfigTimeoutSec);
+        EXPECT_EQ(sent.request.access, DeviceRequest::Access::Read) << "the operator may give it up";
+        // Meanwhile Apply waits and the lists take no choice.
+        EXPECT_TRUE(l.QueryPending());
+        EXPECT_FALSE(v.cmbeditCamEnabled[0]);
+        l.cmbFormat_Click();
+        l.Cmb_VideoID_Click();
+        EXPECT_TRUE(streams.calls.empty());
+        EXPECT_EQ(requests.sent.size(), 1u);
+
+        sent.then(c.answer);
+        EXPECT_FALSE(l.QueryPending());
+        EXPECT_EQ(v.cmbeditCamEnabled, c.after);
+        EXPECT_EQ(l.CamDetected(), c.detected);
+        EXPECT_EQ(streams.calls,
+                  c.detected ? std::vector<std::string>{"vorn 0"} : std::vector<std::string>{});
+        EXPECT_EQ(g_ZelmInfoTmp.iSub_CH_VideoID[0], c.detected ? 2 : 1);
+        EXPECT_EQ(changed, 1);
+    }
+}
+
+TEST(CameraRemoteConfig, TheAnswerGivesTheResultAndADetectedCameraFillsTheChannel) {
+    struct Case {
+        DeviceReply reply;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {{DeviceOutcome::Failed, ""}, -101},
+        {{DeviceOutcome::Reply, ""}, -101},
+        {{DeviceOutcome::Reply, DetectReply("-4", "")}, -104},
+        {{DeviceOutcome::Reply, DetectReply("-3", "")}, -103},
+        {{DeviceOutcome::Reply, DetectReply("1", "<Error>-6</Error>")}, -6},
+        {{DeviceOutcome::Reply, DetectReply("0", "<System><VideoNumber>3</VideoNumber></System>")}, 0},
+    };
+    for (const Case& c : cases) {
+        auto z = std::make_unique<ZelmInfo>();
+        auto vorn = std::make_unique<VornInfo>();
+        EXPECT_EQ(CameraSetting::RemoteConfigResult(c.reply, *z, *vorn, 6), c.result) << c.reply.text;
+        EXPECT_EQ(z->iSub_CH_VideoID[6], c.result == 0 ? 3 : 0) << c.reply.text;
+    }
+
+    // One video id: number 0; a port that is no number asks nothing.
+    CameraSetting::CameraSettingView view;
+    auto z = std::make_unique<ZelmInfo>();
+    view.lbCamNo = "7";
+    view.TextZelm[2].text = "80";
+    view.txtCam[2].text = "81";
+    view.Cmb_VideoID.Single("4");
+    z->iSub_CH_VideoIDCount[6] = 1;
+    const auto query = CameraSetting::RemoteConfigQueryOf(view, *z);
+    ASSERT_TRUE(query);
+    EXPECT_EQ(query->channel, 6);
+    EXPECT_NE(query->request.text.find("<VideoNumber>0</VideoNumber>"), std::string::npos);
+    view.txtCam[2].text = "8x";
+    EXPECT_FALSE(CameraSetting::RemoteConfigQueryOf(view, *z));
 }
 
 }  // namespace

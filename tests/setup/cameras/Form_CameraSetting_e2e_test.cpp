@@ -101,6 +101,7 @@ protected:
             z.iPower[c] = 3;
             z.sSub_CH_VideoFormat[c] = "h264";
             z.sSub_CH_Resolution[c] = "1920x1080";
+            z.sCH_FMTList[c] = "jpeg,h264";
         }
         ASSERT_TRUE(Module_DB_Access::SaveMyZelm(0));
         g_ZelmInfo = {};

@@ -20,6 +20,8 @@
 #include "common/command/DeviceRequestRunner.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
+#include "common/ui/Module_PublicFunction_DrawUi.h"
+#include "setup/cameras/StreamChoices.h"
 #include "setup/ui/Module_Wheel_Mouse.h"
 #include "tests/support/TempAppPath.h"
 
@@ -27,6 +29,44 @@ namespace {
 
 constexpr const char* kRecorderSecret = "rec-Secret-77";
 constexpr const char* kCameraSecret = "cam-Secret-88";
+
+// The window's own engine, counting its calls and any call that starts
+// while another one runs.
+struct CountedStreamChoices final : CameraSetting::StreamEngine {
+    CameraSetting::StreamChoices real;
+    int calls = 0;
+    int depth = 0;
+    int reentered = 0;
+
+    template <typename F>
+    auto Count(F&& f) {
+        ++calls;
+        if (++depth > 1) ++reentered;
+        struct Leave {
+            int& d;
+            ~Leave() { --d; }
+        } leave{depth};
+        return f();
+    }
+    void CameraDetailVauleAssign(CameraSetting::StreamContext& w, int16_t i, bool o) override {
+        Count([&] { real.CameraDetailVauleAssign(w, i, o); });
+    }
+    bool CheckRelativeformat(CameraSetting::StreamContext& w, int16_t i) override {
+        return Count([&] { return real.CheckRelativeformat(w, i); });
+    }
+    void ShowDetectCamInfoToField(CameraSetting::StreamContext& w, int16_t c) override {
+        Count([&] { real.ShowDetectCamInfoToField(w, c); });
+    }
+    void ChangeResolutionToUpdateFPSBPS(CameraSetting::StreamContext& w) override {
+        Count([&] { real.ChangeResolutionToUpdateFPSBPS(w); });
+    }
+    void UpdateQualityCombo(CameraSetting::StreamContext& w) override {
+        Count([&] { real.UpdateQualityCombo(w); });
+    }
+    void UpdateRateCtrlCombo(CameraSetting::StreamContext& w) override {
+        Count([&] { real.UpdateRateCtrlCombo(w); });
+    }
+};
 
 class CameraSettingWindowTest : public testsupport::AppPathTest {
 protected:
@@ -50,6 +90,10 @@ protected:
             z.iPower[c] = 4;
             z.sSub_CH_VideoFormat[c] = "MJPEG";
             z.sSub_CH_Resolution[c] = "640x480";
+            z.sCH_FMTList[c] = "256";
+            z.sCH_ResolutionList[c] = "640x480,320x240;;";
+            z.sCH_FPS_Range[c] = "1,5,1;;";
+            z.sCH_Quality_Range[c] = "10,50,10;;";
             z.iCH_FPS[c] = 2;
             z.iCH_Quality[c] = 30;
         }
@@ -60,8 +104,8 @@ protected:
         if (window) delete window.data();
         Module_PublicFunction::SetLanguage(1);
     }
-    Form_CameraSetting* Open() {
-        window = Form_CameraSetting::OpenModify(&setupWindow, 2, {nullptr, &runner});
+    Form_CameraSetting* Open(CameraSetting::StreamEngine* streams = nullptr) {
+        window = Form_CameraSetting::OpenModify(&setupWindow, 2, {streams, &runner});
         return window.data();
     }
     static void ClickRow(QTableWidget* grid, int row) {
@@ -249,6 +293,104 @@ TEST_F(CameraSettingWindowTest, AnUnknownSlotOpensNoWindow) {
     EXPECT_EQ(Form_CameraSetting::OpenModify(&setupWindow, 17, {nullptr, &runner}), nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(setupWindow.findChildren<Form_CameraSetting*>().isEmpty());
+}
+
+TEST_F(CameraSettingWindowTest, EveryChoiceInTheStreamListsShowsItsModelAndStartsNoOther) {
+    ZelmInfo& z = g_ZelmInfoEdit[1];
+    z.sCH_FMTList[0] = "256,1024";
+    z.sSub_CH_VideoFormat[0] = "H.264";
+    z.sSub_CH_Resolution[0] = "1280x720";
+    z.sCH_ResolutionList[0] = "640x480,320x240;;1280x720,640x480";
+    z.sCH_FPS_Range[0] = "1,5,1;;0,5,1";
+    z.sCH_RateCtrl_Range[0] = ";;0,1,1";
+    z.sCH_Quality_Range[0] = "1,5,1;;10,50,10";
+    z.sCH_BitRate_Range[0] = ";;1,8,1";
+    z.sCH_Relativeformat[0] = "{}{}{640x480<2|3><>}";
+    z.iCH_RateCtrl[0] = 0;
+    CountedStreamChoices engine;
+    Form_CameraSetting* w = Open(&engine);
+    ClickRow(w->Grid_Zelm_SubCh(), 0);
+    ASSERT_EQ(w->cmbFormat()->currentText(), "H.264");
+
+    const CameraSetting::CameraSettingView& v = w->Logic().View();
+    const auto expectShown = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        const auto same = [&](QComboBox* list, const CameraSetting::Combo& model, const char* name) {
+            QStringList items;
+            for (const std::string& item : model.items) items << QString::fromStdString(item);
+            QStringList shown;
+            for (int i = 0; i < list->count(); ++i) shown << list->itemText(i);
+            EXPECT_EQ(shown, items) << name;
+            EXPECT_EQ(list->currentIndex(), model.selected) << name;
+            EXPECT_EQ(list->isEnabled(), model.enabled) << name;
+        };
+        same(w->Cmb_VideoID(), v.Cmb_VideoID, "video id");
+        same(w->cmbFormat(), v.cmbFormat, "format");
+        same(w->cmbResolution(), v.cmbResolution, "resolution");
+        for (int n = 0; n < 4; ++n) {
+            const auto k = static_cast<std::size_t>(n);
+            same(w->cmbCameraDetail(n), v.cmbCameraDetail[k], "detail");
+            EXPECT_EQ(w->cmbCameraDetail(n)->isVisibleTo(w->Frame3()), v.cmbCameraDetail[k].visible) << n;
+            EXPECT_EQ(w->lbCam(11 + n)->isVisibleTo(w->Frame3()), v.lbCamDetail[k].visible) << n;
+            if (v.cmbCameraDetail[k].visible) {
+                EXPECT_EQ(w->cmbCameraDetail(n)->y(),
+                          Module_PublicFunction::TwipsToPixels(v.cmbCameraDetail[k].topTwips))
+                    << n;
+            }
+        }
+        // Showing the view again changes nothing and asks nothing.
+        const int calls = engine.calls;
+        w->ShowView();
+        EXPECT_EQ(engine.calls, calls);
+        EXPECT_EQ(engine.reentered, 0);
+        EXPECT_FALSE(w->Logic().ComboFilling());
+    };
+    expectShown("channel clicked");
+    EXPECT_EQ(w->cmbCameraDetail(2)->currentText(), "30");
+
+    struct Step {
+        const char* name;
+        QComboBox* list;
+        Qt::Key key;
+        bool recomputes;  // the lists again, or only the rows
+        std::function<void()> check;
+    };
+    const Step script[] = {
+        {"a smaller size: the relative rule's frame rates", w->cmbResolution(), Qt::Key_Down, true,
+         [&] {
+             EXPECT_EQ(w->cmbResolution()->currentText(), "640x480");
+             EXPECT_EQ(v.cmbCameraDetail[0].items, (std::vector<std::string>{"5", "10"}));
+         }},
+        {"another frame rate", w->cmbCameraDetail(0), Qt::Key_Up, false,
+         [&] { EXPECT_EQ(v.cmbCameraDetail[0].Text(), "5"); }},
+        {"CBR: the bit rate on row 2", w->cmbCameraDetail(1), Qt::Key_Down, false,
+         [&] {
+             EXPECT_TRUE(w->cmbCameraDetail(3)->isVisibleTo(w->Frame3()));
+             EXPECT_FALSE(w->cmbCameraDetail(2)->isVisibleTo(w->Frame3()));
+         }},
+        {"another bit rate", w->cmbCameraDetail(3), Qt::Key_Down, false,
+         [&] { EXPECT_EQ(v.cmbCameraDetail[3].Text(), "64K"); }},
+        {"VBR again", w->cmbCameraDetail(1), Qt::Key_Up, false,
+         [&] { EXPECT_TRUE(w->cmbCameraDetail(2)->isVisibleTo(w->Frame3())); }},
+        {"the size back: the whole range", w->cmbResolution(), Qt::Key_Up, true,
+         [&] { EXPECT_EQ(v.cmbCameraDetail[0].items.size(), 6u); }},
+        {"MJPEG: its sizes and no rate control", w->cmbFormat(), Qt::Key_Up, true,
+         [&] {
+             EXPECT_EQ(w->cmbResolution()->count(), 2);
+             EXPECT_EQ(w->cmbResolution()->itemText(0), "640x480");
+             EXPECT_FALSE(w->cmbCameraDetail(1)->isVisibleTo(w->Frame3()));
+         }},
+        {"H.264 again", w->cmbFormat(), Qt::Key_Down, true,
+         [&] { EXPECT_TRUE(w->cmbCameraDetail(1)->isVisibleTo(w->Frame3())); }},
+    };
+    for (const Step& step : script) {
+        const int calls = engine.calls;
+        step.list->setFocus();
+        QTest::keyClick(step.list, step.key);
+        EXPECT_EQ(engine.calls != calls, step.recomputes) << step.name;
+        expectShown(step.name);
+        step.check();
+    }
 }
 
 }  // namespace

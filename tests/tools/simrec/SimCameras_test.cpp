@@ -77,4 +77,25 @@ TEST(SimCameras, TheChannelDetailNamesTheChannelsAsked) {
     EXPECT_NE(x.find("<CH No=\"4\"><IP></IP></CH>"), std::string::npos);
 }
 
+TEST(SimCameras, ARowCanGiveItsRangesAndOnvifGroupsAsTheRecordersSendThem) {
+    simrec::CameraSetup c;
+    std::string why;
+    ASSERT_TRUE(simrec::ParseCameraLine(
+        {"camera", "5", "192.168.0.25", "80", "55", "Porch", "formats=256,1024", "fpsrange=1,5,0;;0,5,1",
+         "bitraterange=;;1,8,1", "onvifresolution=1280x720;640x480", "onviffps=0,5,1;1,3,1"},
+        c, why))
+        << why;
+    const std::vector<simrec::CameraSetup> rows = {c};
+    const std::string image =
+        simrec::CameraAnswer(rows, "/param.cgi?action=get&group=camera_c5.image").value();
+    EXPECT_NE(image.find("camera_c5.image.fpsrange=1,5,0;;0,5,1\n"), std::string::npos) << image;
+    EXPECT_NE(image.find("camera_c5.image.bitraterange=;;1,8,1\n"), std::string::npos);
+    EXPECT_NE(image.find("camera_c5.image.qualityrange=1,5\n"), std::string::npos) << "not given: the pair";
+    const std::string onvif =
+        simrec::CameraAnswer(rows, "/param.cgi?action=get&group=camera_c5.onvif").value();
+    EXPECT_NE(onvif.find("camera_c5.onvif.h264resolution=1280x720;640x480\n"), std::string::npos) << onvif;
+    EXPECT_NE(onvif.find("camera_c5.onvif.jpegfpsrange=0,5,1;1,3,1\n"), std::string::npos);
+    EXPECT_NE(onvif.find("camera_c5.onvif.mpegfpsrange=\n"), std::string::npos) << "MPEG4 is not streamed";
+}
+
 }  // namespace

@@ -171,6 +171,11 @@ TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {
         "[recorder]\ncamera 1 10.0.0.1 80 1 a fps=9\n",        // a range of one
         "[recorder]\ncamera 1 10.0.0.1 80 1 a zoom=2\n",       // no such key
         "[recorder]\ncamera 1 a 80 1 a\ncamera 1 b 80 1 b\n",  // twice
+        "[recorder]\naccount admin pw 10\n",                   // no such level
+        "[recorder]\nfamily hybrid\n",                         // no such family
+        "[recorder]\ncms yes\n",                               // on or off only
+        "[recorder]\nline_ends cr\n",                          // crlf or lf only
+        "[recorder]\nmodel_name\n",                            // no value
         "",                                                    // no recorder
     };
     for (const char* text : bad) {
@@ -178,6 +183,43 @@ TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {
         EXPECT_FALSE(simrec::ParseConfig(text, &why)) << text;
         EXPECT_NE(why.find("line"), std::string::npos) << text;
     }
+}
+
+TEST(SimConfig, ReadsWhatARecorderSaysOfItself) {
+    std::string why;
+    const auto c = simrec::ParseConfig(R"([recorder]
+account admin pw
+account guest pw2 3
+family plain
+model_code 5
+channel_count abc
+model_name NVR-401
+cms off
+custom_event off
+firmware 2.0.1.30026803
+cmd_version 1.3
+line_ends crlf
+[recorder]
+)",
+                                       &why);
+    ASSERT_TRUE(c) << why;
+    const simrec::RecorderSetup& a = c->recorders[0];
+    EXPECT_EQ(a.accounts[0].securityLevel, 7);
+    EXPECT_EQ(a.accounts[1].securityLevel, 3);
+    const simrec::IdentitySetup& id = a.identity;
+    EXPECT_EQ(id.family, simrec::Family::Plain);
+    EXPECT_EQ(id.modelCode, "5");
+    EXPECT_EQ(id.channelCount, "abc");
+    EXPECT_EQ(id.modelName, "NVR-401");
+    EXPECT_FALSE(id.cms);
+    EXPECT_FALSE(id.customEvent);
+    EXPECT_EQ(id.firmware, "2.0.1.30026803");
+    EXPECT_EQ(id.cmdVersion, "1.3");
+    EXPECT_TRUE(id.crlf);
+    const simrec::IdentitySetup& b = c->recorders[1].identity;
+    EXPECT_EQ(b.family, simrec::Family::Vorn);
+    EXPECT_TRUE(b.cms);
+    EXPECT_FALSE(b.crlf);
 }
 
 // The committed sample is valid and names committed clips.

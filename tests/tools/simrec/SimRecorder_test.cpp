@@ -528,6 +528,40 @@ TEST_F(SimRecorderTest, PlainFamilyIdentificationAndTimeZoneOverHttp) {
     EXPECT_EQ(refused.rfind("HTTP/1.1 401", 0), 0u) << refused;
 }
 
+// What a workstation adding it reads: each account's level, 401 for a wrong
+// one or while logins are refused, its real session port as the streaming
+// port and in the service information.
+TEST_F(SimRecorderTest, WhatItSaysOfItselfOverHttp) {
+    simrec::RecorderSetup setup = MakeSetup("127.0.0.2", testclips::kClipH264);
+    setup.accounts.push_back({"guest", "guest-pw", 3});
+    auto& rec = Add(setup);
+    const auto get = [&](const std::string& target, const std::string& user) {
+        return HttpExchange(rec.Address(), rec.HttpPort(),
+                            "GET " + target + " HTTP/1.1\r\nHost: rec\r\nAuthorization: Basic " +
+                                rt::Base64Encode(user) + "\r\n\r\n");
+    };
+    EXPECT_NE(get("/login.cgi", "admin:test-secret").find("\r\n\r\nsecuritylevel=7\n"), std::string::npos);
+    EXPECT_NE(get("/login.cgi", "guest:guest-pw").find("\r\n\r\nsecuritylevel=3\n"), std::string::npos);
+    const std::string wrong = get("/login.cgi", "admin:wrong");
+    EXPECT_EQ(wrong.rfind("HTTP/1.1 401", 0), 0u) << wrong;
+    const std::string port = get("/param.cgi?action=get&group=zelm.network", "admin:test-secret");
+    EXPECT_NE(port.find("zelm.network.streamingport=" + std::to_string(rec.VtcPort()) + "\n"),
+              std::string::npos)
+        << port;
+    const std::string service =
+        HttpExchange(rec.Address(), rec.HttpPort(),
+                     Post("<CMD ID=\"4100\"><UserData>x</UserData><Param></Param></CMD>",
+                          rt::Base64Encode("admin:test-secret")));
+    EXPECT_NE(service.find("RET=\"0\"><UserData>x</UserData><Name>" + rec.Name() + "</Name><HTTPPort>" +
+                           std::to_string(rec.HttpPort()) + "</HTTPPort><Port>" +
+                           std::to_string(rec.VtcPort()) + "</Port>"),
+              std::string::npos)
+        << service;
+    rec.SetRefuseLogins(true);
+    const std::string refused = get("/login.cgi", "admin:test-secret");
+    EXPECT_EQ(refused.rfind("HTTP/1.1 401", 0), 0u) << refused;
+}
+
 }  // namespace
 
 namespace {

@@ -89,6 +89,13 @@ std::vector<ClipRecipe> CommittedClips() {
         const auto c = testclips::SolidClipColour(i);
         clips.push_back(Solid(i, c[0], c[1], c[2]));
     }
+    // A camera-sized channel whose long recordings stay cheap to copy and
+    // decode: one solid colour at D1, 25 fps, a key frame a second.
+    ClipRecipe d1 = Solid(0, 0x30, 0x58, 0x78);
+    d1.file = testclips::kClipH264D1;
+    d1.width = 704, d1.height = 576, d1.fps = 25, d1.frames = 25, d1.keyInterval = 25;
+    d1.preset = "veryfast";
+    clips.push_back(d1);
     return clips;
 }
 

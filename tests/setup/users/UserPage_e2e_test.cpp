@@ -1,0 +1,164 @@
+// The users page in Harlowe's own window, offscreen, on the demo's
+// installation with the accounts alice (the only administrator), bob and
+// "Empty": all three show; removing alice is refused; bob and "Empty" go,
+// the save leaves alice alone in the database file, and a restarted
+// Harlowe's login refuses bob and lets alice in.
+#include "setup/ui/SetupStart.h"
+#include "tests/setup/ui/SetupWindowSupport.h"
+
+#include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Users.h"
+#include "common/host/Form_COM.h"
+#include "platform/db/Database.h"
+#include "setup/ui/TreeSpecView.h"
+#include "setup/users/Form_UserPage.h"
+#include "tests/setup/grid/PainterInstallationSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace userpagee2etest {
+namespace {
+
+using namespace std::chrono_literals;
+using setupwindowtest::WaitFor;
+
+QMessageBox* OpenBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    return nullptr;
+}
+
+// Waits for the next box, checks its text and presses `button`.
+void Answer(const std::string& text, QMessageBox::StandardButton button) {
+    ASSERT_TRUE(WaitFor([] { return OpenBox() != nullptr; }, 5s)) << text;
+    QPointer<QMessageBox> box = OpenBox();
+    EXPECT_EQ(box->text().toStdString(), text);
+    QTest::mouseClick(box->button(button), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return box.isNull() || !box->isVisible(); }, 5s));
+}
+
+class HarloweRun {
+public:
+    HarloweRun() {
+        start_.Begin();
+        ok_ = WaitFor([&] { return Login() && Login()->isVisible(); }, 20s);
+    }
+    ~HarloweRun() {
+        start_.window().Exit().Terminate();
+        WaitFor([&] { return start_.window().Exit().CurrentPhase() == ExitFlow::Phase::Ended; }, 20s);
+    }
+    bool ok() const { return ok_; }
+    Form_Login* Login() { return start_.window().loginDialog(); }
+    void Type(const char* user, const char* password) {
+        Login()->txtLogin(0)->clear();
+        Login()->txtLogin(1)->clear();
+        QTest::keyClicks(Login()->txtLogin(0), user);
+        QTest::keyClicks(Login()->txtLogin(1), password);
+        QTest::keyClick(Login()->txtLogin(1), Qt::Key_Return);
+    }
+    bool Shown() {
+        return WaitFor([&] { return start_.window().isVisible(); }, 20s);
+    }
+    Form_Initial& window() { return start_.window(); }
+
+private:
+    SetupStart start_;
+    bool ok_ = false;
+};
+
+std::vector<std::string> StoredUsers() {
+    std::vector<std::string> users;
+    EXPECT_EQ(Module_DB_Access::InitialDB(), 1);
+    {
+        db::RowReader rows(Module_DB_Access::SharedConnection(),
+                           "SELECT sUser, sPSWD FROM UserData ORDER BY rowid");
+        while (rows.Step()) users.push_back(rows.Column(0).ToText());
+    }
+    Module_DB_Access::ReleaseDBObject();
+    return users;
+}
+
+TEST(UserPageEndToEnd, TheLastAdministratorStaysTheOthersGoAndTheSaveKeepsHerAlone) {
+    paintertest::DemoDatabase demo("29921,28121");
+    ASSERT_TRUE(demo.opened);
+    {
+        auto& c = Module_DB_Access::SharedConnection();
+        c.Execute("DELETE FROM UserData");
+        const char* rows[][3] = {
+            {"alice", "alice-pw", "0"}, {"bob", "bob-pw", "3"}, {"Empty", "empty-pw", "3"}};
+        for (const auto& r : rows)
+            c.Execute("INSERT INTO UserData (sUser, sPSWD, bEnable, iGroup) VALUES (?, ?, 1, ?)",
+                      {db::Value(r[0]), db::Value(Module_DB_Access::MakeUserPassword(r[1])),
+                       db::Value(static_cast<int64_t>(std::stoi(r[2])))});
+    }
+    Module_DB_Access::ReleaseDBObject();
+    ::setenv("LC_ALL", "C", 1);
+    {
+        HarloweRun run;
+        ASSERT_TRUE(run.ok());
+        run.Type("alice", "alice-pw");
+        ASSERT_TRUE(run.Shown());
+        run.window().OpenPage(13);
+        EXPECT_EQ(run.window().ShownPage(), 13);
+        auto* page = qobject_cast<Form_UserPage*>(run.window().Frame_Setting(13));
+        ASSERT_NE(page, nullptr);
+        QTreeWidget* tree = page->Tree_UserList();
+        for (const char* key : {"U0", "U1", "U2"})
+            ASSERT_NE(TreeSpecView::FindItem(tree, key), nullptr) << key;
+        EXPECT_EQ(TreeSpecView::FindItem(tree, "U2")->text(0).toStdString(), "Empty");
+        EXPECT_EQ(page->Grid_UserList()->rowCount(), 3);
+
+        auto click = [&](const char* key) {
+            QTreeWidgetItem* item = TreeSpecView::FindItem(tree, key);
+            ASSERT_NE(item, nullptr) << key;
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        };
+        click("U0");
+        EXPECT_FALSE(page->cmdUser(1)->isEnabled());
+        page->logic().cmdUser_Click(UserPageLogic::kRemoveUser);  // asked for all the same
+        Answer("Do you want to delete the selected User?", QMessageBox::Yes);
+        Answer("Can't Delete User.", QMessageBox::Ok);
+        EXPECT_NE(TreeSpecView::FindItem(tree, "U0"), nullptr);
+
+        for (const char* key : {"U1", "U2"}) {
+            click(key);
+            ASSERT_TRUE(page->cmdUser(1)->isEnabled()) << key;
+            QTest::mouseClick(page->cmdUser(1), Qt::LeftButton);
+            Answer("Do you want to delete the selected User?", QMessageBox::Yes);
+            EXPECT_EQ(TreeSpecView::FindItem(tree, key), nullptr);
+        }
+        EXPECT_EQ(page->Grid_UserList()->rowCount(), 1);
+        EXPECT_TRUE(run.window().Save().SaveCheck());
+    }
+    Form_COM::Unload();
+    EXPECT_EQ(StoredUsers(), std::vector<std::string>{"alice"});
+    {
+        HarloweRun run;
+        ASSERT_TRUE(run.ok());
+        run.Type("bob", "bob-pw");
+        ASSERT_TRUE(WaitFor([] { return OpenBox() != nullptr; }, 10s));
+        EXPECT_FALSE(run.window().isVisible());
+        QTest::mouseClick(OpenBox()->button(QMessageBox::Ok), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([] { return OpenBox() == nullptr; }, 5s));
+        run.Type("alice", "alice-pw");
+        EXPECT_TRUE(run.Shown());
+    }
+    Form_COM::Unload();
+    ::unsetenv("LC_ALL");
+}
+
+}  // namespace
+}  // namespace userpagee2etest

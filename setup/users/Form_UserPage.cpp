@@ -1,6 +1,5 @@
 #include "setup/users/Form_UserPage.h"
 
-#include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
 #include "common/ui/FlowPrompts.h"
@@ -8,6 +7,8 @@
 #include "setup/ui/GridSpecView.h"
 #include "setup/ui/SetupDialog.h"
 #include "setup/ui/TreeSpecView.h"
+#include "setup/users/Form_GroupSetting.h"
+#include "setup/users/Form_UserSetting.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -94,13 +95,11 @@ Form_UserPage* Form_UserPage::Install(Form_Initial& window) {
 
 Form_UserPage::Dialogs Form_UserPage::ProgramDialogs() {
     Dialogs dialogs;
-    dialogs.user = [](QWidget*, int16_t, std::function<void(bool)> closed) {
-        Module_Log::LogError("Form_Initial - cmdUser_Click", "the account dialog is not part of this build");
-        closed(false);
+    dialogs.user = [](QWidget* owner, int16_t userSeled, std::function<void(bool)> closed) {
+        Form_UserSetting::Open(owner, userSeled, std::move(closed));
     };
-    dialogs.group = [](QWidget*, std::function<void()> closed) {
-        Module_Log::LogError("Form_Initial - cmdUser_Click", "the group dialog is not part of this build");
-        closed();
+    dialogs.group = [](QWidget* owner, std::function<void()> closed) {
+        Form_GroupSetting::Open(owner, std::move(closed));
     };
     return dialogs;
 }

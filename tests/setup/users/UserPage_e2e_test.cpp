@@ -1,8 +1,11 @@
-// The users page in Harlowe's own window, offscreen, on the demo's
-// installation with the accounts alice (the only administrator), bob and
-// "Empty": all three show; removing alice is refused; bob and "Empty" go,
-// the save leaves alice alone in the database file, and a restarted
-// Harlowe's login refuses bob and lets alice in.
+// The users page and its dialogs in Harlowe's own window, offscreen. On
+// the demo's installation with the accounts alice (the only
+// administrator), bob and "Empty": all three show; removing alice is
+// refused; bob and "Empty" go, the save leaves alice alone in the database
+// file, and a restarted Harlowe's login refuses bob and lets alice in. On a
+// fresh installation: carol added through the account dialog with a photo,
+// group 2 given the PTZ right, saved; the file holds her hash and the right,
+// and both programs' login check lets her in.
 #include "setup/ui/SetupStart.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 
@@ -10,14 +13,22 @@
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/host/Form_COM.h"
 #include "platform/db/Database.h"
+#include "setup/shell/Form_OpenFile.h"
 #include "setup/ui/TreeSpecView.h"
+#include "setup/users/Form_GroupSetting.h"
 #include "setup/users/Form_UserPage.h"
+#include "setup/users/Form_UserSetting.h"
 #include "tests/setup/grid/PainterInstallationSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -26,6 +37,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,6 +50,13 @@ using setupwindowtest::WaitFor;
 QMessageBox* OpenBox() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    return nullptr;
+}
+
+template <class Window>
+Window* Shown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<Window*>(w); found && found->isVisible()) return found;
     return nullptr;
 }
 
@@ -154,6 +173,105 @@ TEST(UserPageEndToEnd, TheLastAdministratorStaysTheOthersGoAndTheSaveKeepsHerAlo
         QTest::mouseClick(OpenBox()->button(QMessageBox::Ok), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([] { return OpenBox() == nullptr; }, 5s));
         run.Type("alice", "alice-pw");
+        EXPECT_TRUE(run.Shown());
+    }
+    Form_COM::Unload();
+    ::unsetenv("LC_ALL");
+}
+
+TEST(UserPageEndToEnd, AnAccountAddedWithAPhotoAndAGroupRightAreSavedAndCarolLogsIn) {
+    namespace fs = std::filesystem;
+    const fs::path photo = fs::path(g_AppPath) / "Images" / "carol.png";
+    fs::create_directories(photo.parent_path());
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
+    // A fresh installation whose group 2 lacks the PTZ right.
+    {
+        const fs::path file = Module_DB_Access::DatabaseFile();
+        fs::create_directories(file.parent_path());
+        fs::copy_file(fs::path(CADDOW_BIN_DIR) / "Database" / "Database.mdb.tmp", file);
+        ASSERT_EQ(Module_DB_Access::InitialDB(), 1);
+        Module_DB_Access::SharedConnection().Execute(
+            "UPDATE UserGroup SET bPTZEn = 0 WHERE rowid = (SELECT rowid FROM UserGroup ORDER BY rowid LIMIT "
+            "1 OFFSET 2)");
+        Module_DB_Access::ReleaseDBObject();
+    }
+    ::setenv("LC_ALL", "C", 1);
+    {
+        setupwindowtest::RealSetupWindow window;  // no account yet: no login
+        ASSERT_TRUE(window.shown());
+        window.get()->OpenPage(13);
+        auto* page = qobject_cast<Form_UserPage*>(window.get()->Frame_Setting(13));
+        ASSERT_NE(page, nullptr);
+
+        QTest::mouseClick(page->cmdUser(0), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([] { return Shown<Form_UserSetting>() != nullptr; }, 5s));
+        QPointer<Form_UserSetting> dialog = Shown<Form_UserSetting>();
+        EXPECT_FALSE(dialog->cmbUser()->isEnabled());  // the first account goes into group 0
+        QTest::keyClicks(dialog->txtUser(UserSettingLogic::kName), "carol");
+        QTest::keyClicks(dialog->txtUser(UserSettingLogic::kPassword), "c4rol pass");
+        QTest::keyClicks(dialog->txtUser(UserSettingLogic::kConfirm), "c4rol pass");
+        QTest::mouseDClick(dialog->Image1(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([] { return Shown<Form_OpenFile>() != nullptr; }, 5s));
+        Form_OpenFile* chooser = Shown<Form_OpenFile>();
+        QCoreApplication::processEvents();
+        const QList<QListWidgetItem*> files = chooser->File1()->findItems("carol.png", Qt::MatchExactly);
+        ASSERT_EQ(files.size(), 1);
+        QTest::mouseClick(chooser->File1()->viewport(), Qt::LeftButton, {},
+                          chooser->File1()->visualItemRect(files.front()).center());
+        QTest::mouseClick(chooser->Cmd_1(0), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([] { return Shown<Form_OpenFile>() == nullptr; }, 5s));
+        EXPECT_EQ(dialog->logic().sPhotoPath(), photo.string());
+        EXPECT_FALSE(dialog->Image1()->pixmap().isNull());
+        QTest::mouseClick(dialog->cmdSearch(1), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 5s));
+        ASSERT_NE(TreeSpecView::FindItem(page->Tree_UserList(), "U0"), nullptr);
+        EXPECT_EQ(page->Grid_UserList()->rowCount(), 1);
+
+        QTest::mouseClick(page->cmdUser(3), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([] { return Shown<Form_GroupSetting>() != nullptr; }, 5s));
+        Form_GroupSetting* groups = Shown<Form_GroupSetting>();
+        groups->CmbZelmSel()->setCurrentIndex(2);
+        emit groups->CmbZelmSel()->activated(2);
+        QCheckBox* ptz = groups->ChkPermission(GroupSettingLogic::kPTZ);
+        ASSERT_FALSE(ptz->isChecked());
+        QTest::mouseClick(ptz, Qt::LeftButton, {}, QPoint(8, ptz->height() / 2));
+        QTest::mouseClick(groups->CmdOP(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([] { return Shown<Form_GroupSetting>() == nullptr; }, 5s));
+        EXPECT_EQ(page->MSFlex_Group()->item(2, 4)->text().toStdString(), "O");
+
+        EXPECT_TRUE(window.get()->Save().SaveCheck());
+        window.get()->Exit().Terminate();
+        WaitFor([&] { return window.get()->Exit().CurrentPhase() == ExitFlow::Phase::Ended; }, 20s);
+    }
+    Form_COM::Unload();
+    ASSERT_EQ(Module_DB_Access::InitialDB(), 1);
+    {
+        db::RowReader rows(Module_DB_Access::SharedConnection(),
+                           "SELECT sUser, sPSWD, iGroup, sPhoto FROM UserData ORDER BY rowid");
+        ASSERT_TRUE(rows.Step());
+        EXPECT_EQ(rows.Column(0).ToText(), "carol");
+        const std::string hash = rows.Column(1).ToText();
+        EXPECT_EQ(hash.find("c4rol"), std::string::npos);
+        EXPECT_TRUE(Module_DB_Access::VerifyUserPassword(hash, "c4rol pass"));
+        EXPECT_EQ(rows.Column(2).ToText(), "0");
+        EXPECT_EQ(rows.Column(3).ToText(), photo.string());
+        EXPECT_FALSE(rows.Step());
+        db::RowReader group(Module_DB_Access::SharedConnection(),
+                            "SELECT bPTZEn FROM UserGroup ORDER BY rowid LIMIT 1 OFFSET 2");
+        ASSERT_TRUE(group.Step());
+        EXPECT_NE(group.Column(0).ToText(), "0");
+    }
+    // The check the main client's login makes too.
+    Module_DB_Access::GetUser();
+    EXPECT_EQ(Module_DB_Access::FindLoginUser("carol", "c4rol pass"), 0);
+    EXPECT_EQ(Module_DB_Access::FindLoginUser("carol", "c4rol"), -1);
+    Module_DB_Access::ReleaseDBObject();
+    {
+        HarloweRun run;
+        ASSERT_TRUE(run.ok());
+        run.Type("carol", "c4rol pass");
         EXPECT_TRUE(run.Shown());
     }
     Form_COM::Unload();

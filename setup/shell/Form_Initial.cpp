@@ -1,5 +1,6 @@
 #include "setup/shell/Form_Initial.h"
 
+#include "common/host/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_Log.h"
@@ -39,7 +40,7 @@ constexpr int kInitialTwips = Module_PublicFunction::kTwipsPerPixel;
 constexpr int32_t kInitialCaption = 570;
 constexpr int32_t kInitialWindowCaption = 320;
 constexpr const char* kInitialSkinFile = "Harlowe_Initial.gif";
-constexpr const char* kInitialPageSource = "Form_Initial - OpenPage";
+constexpr const char* kInitialPageSource = "Form_Initial - LoadFrame";
 
 QRect InitialTwips(int left, int top, int width, int height) {
     return {left / kInitialTwips, top / kInitialTwips, width / kInitialTwips, height / kInitialTwips};
@@ -124,10 +125,6 @@ QString InitialFrameName(int page) {
     return QStringLiteral("Frame_Setting(%1)").arg(page);
 }
 
-int InitialPageOfCode(int16_t code) {
-    return code >= 600 && code <= 602 ? 6 : code;
-}
-
 void SetInitialTab(QObject* control, int index, const QString& text) {
     if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
         if (index < tabs->count()) tabs->setTabText(index, text);
@@ -148,7 +145,21 @@ Form_Initial::Form_Initial(InitialLogic::Seams seams)
       shell_(this),
       exit_(copies_, save_, shell_, QtTimerFactory()),
       osInfo_(std::make_unique<clsOSInfo>()),
-      logic_(*this, copies_, std::move(seams)) {
+      logic_(*this, copies_, std::move(seams)),
+      navigator_(PageNavigator::Seams{[this](int16_t page) { LoadFrame(page); },
+                                      [this](bool busy) {
+                                          if (busy) {
+                                              setCursor(Qt::WaitCursor);
+                                          } else {
+                                              unsetCursor();
+                                          }
+                                      },
+                                      [] {
+                                          if (Form_COM* host = Form_COM::Existing())
+                                              host->Host().Components().SetSearchDeviceMode(1);
+                                      },
+                                      [this] { exit_.Save(); }, [this] { exit_.MainViewer(); },
+                                      [this] { exit_.Exit(); }}) {
     setObjectName(QStringLiteral("Form_Initial"));
     setWindowTitle(QString::fromLatin1(kProgramName));
     setWindowIcon(QApplication::windowIcon());
@@ -165,6 +176,9 @@ Form_Initial::Form_Initial(InitialLogic::Seams seams)
     tree_->setObjectName(QStringLiteral("Tree_Function_List"));
     tree_->setGeometry(kInitialTreePlace);
     tree_->setHeaderHidden(true);
+    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (item != nullptr) navigator_.NodeClick(TreeSpecView::ItemKey(item));
+    });
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("Frame_Setting"));
@@ -213,7 +227,11 @@ void Form_Initial::SetPage(int page, QWidget* frame) {
 }
 
 void Form_Initial::SetOpener(int16_t code, std::function<void()> opener) {
-    openers_[code] = std::move(opener);
+    navigator_.SetOpener(code, std::move(opener));
+}
+
+void Form_Initial::AddClickStop(std::function<void()> stop) {
+    navigator_.AddClickStop(std::move(stop));
 }
 
 void Form_Initial::AddLanguageHook(std::function<void()> hook) {
@@ -221,21 +239,12 @@ void Form_Initial::AddLanguageHook(std::function<void()> hook) {
 }
 
 void Form_Initial::OpenPage(int16_t code) {
-    const bool startLayout = code == InitialLogic::kDefaultStartPage;
-    if (startLayout) bDefaultStartLoading = true;
-    const auto found = openers_.find(code);
-    if (found != openers_.end() && found->second) {
-        LoadGuard{LogInitialPage}(found->second);
-    } else {
-        LogInitialPage("page " + std::to_string(code) + " is not part of this build: its frame shows empty");
-        LoadFrame(static_cast<int16_t>(InitialPageOfCode(code)));
-    }
-    iCurrentPage_ = code;
-    if (startLayout) bDefaultStartLoading = false;
+    navigator_.OpenPage(code);
 }
 
 void Form_Initial::LoadFrame(int16_t page) {
     if (page < 0 || page >= kPageCount) {
+        LogInitialPage("no page " + std::to_string(page) + ": every page hides");
         pages_->hide();
         return;
     }
@@ -387,7 +396,8 @@ void Form_Initial::OpenLogin() {
 }
 
 void Form_Initial::SetUpListViews() {
-    for (const auto& hook : languageHooks_) LoadGuard{LogInitialPage}(hook);
+    for (const auto& hook : languageHooks_)
+        LoadGuard{[](const std::string& d) { Module_Log::LogError(InitialLogic::kSource, d); }}(hook);
 }
 
 void Form_Initial::ShowWindow() {

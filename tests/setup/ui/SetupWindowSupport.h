@@ -8,6 +8,8 @@
 #include "common/config/Module_DB_Access.h"
 #include "setup/ui/SetupStart.h"
 
+#include "tests/support/EventLoopWait.h"
+
 #include <QTest>
 
 #include <chrono>
@@ -16,16 +18,7 @@
 
 namespace setupwindowtest {
 
-// Lets the event loop run until `done` holds or `limit` passed.
-template <class Done>
-bool WaitFor(Done done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using testsupport::WaitFor;
 
 class RealSetupWindow {
 public:

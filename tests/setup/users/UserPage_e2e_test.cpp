@@ -130,8 +130,14 @@ TEST(UserPageEndToEnd, TheLastAdministratorStaysTheOthersGoAndTheSaveKeepsHerAlo
         ASSERT_TRUE(run.ok());
         run.Type("alice", "alice-pw");
         ASSERT_TRUE(run.Shown());
-        run.window().OpenPage(13);
+        // Opened as the operator opens it: a click on its node of the page tree.
+        QTreeWidget* pages = run.window().Tree_Function_List();
+        QTreeWidgetItem* node = TreeSpecView::FindItem(pages, "Group/User Config");
+        ASSERT_NE(node, nullptr);
+        pages->scrollToItem(node);
+        QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(node).center());
         EXPECT_EQ(run.window().ShownPage(), 13);
+        EXPECT_EQ(run.window().iCurrentPage(), 13);
         auto* page = qobject_cast<Form_UserPage*>(run.window().Frame_Setting(13));
         ASSERT_NE(page, nullptr);
         QTreeWidget* tree = page->Tree_UserList();

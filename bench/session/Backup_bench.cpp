@@ -20,9 +20,9 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -159,8 +159,8 @@ void BM_BackupExport(benchmark::State& state) {
     StatusSink sink;
     auto control = CreateVornControl();
     control->Advise(&sink);
-    const long service =
-        control->ConnectService(recorder.Address(), recorder.VtcPort(), "admin", "test-pass", "Caddow Feltmark");
+    const long service = control->ConnectService(recorder.Address(), recorder.VtcPort(), "admin", "test-pass",
+                                                 "Caddow Feltmark");
     auto tickUntil = [&](auto done) {
         const auto end = std::chrono::steady_clock::now() + 300s;
         while (!done() && std::chrono::steady_clock::now() < end) {
@@ -213,7 +213,12 @@ void BM_BackupExport(benchmark::State& state) {
     state.counters["MB"] = double(bytes) / 1e6 / runs;
     control.reset();
 }
-BENCHMARK(BM_BackupExport)->Arg(0)->Arg(1)->ArgName("database")->Unit(benchmark::kMillisecond)->Iterations(3)
+BENCHMARK(BM_BackupExport)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("database")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->UseRealTime();
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "setup/ui/TreeSpecView.h"
 #include "setup/ui/UserGridsView.h"
 #include "tests/setup/grid/PainterTestSupport.h"
+#include "tests/setup/users/UserListsSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +57,7 @@ class UserPageFrameTest : public paintertest::PainterTest {
 protected:
     void SetUp() override {
         PainterTest::SetUp();
-        g_UserGroup.assign(7, UserGroupItem{});
-        for (size_t g = 0; g < 7; ++g) g_UserGroup[g].sName = g == 0 ? "Admin" : "Group" + std::to_string(g);
-        g_UserGroupEdit = g_UserGroup;
+        userlisttest::SevenGroups("Admin");
         g_UserGroupEdit[2].bPTZEn = -1;
         const char* names[] = {"alice", "bob", "<b>x&amp;y</b>"};
         const int16_t groups[] = {0, 3, 5};
@@ -123,7 +122,7 @@ TEST_F(UserPageFrameTest, AClickOnAnAccountEnablesItsButtonsAndYesRemovesIt) {
     ClickNode("U0");  // the only administrator beside others
     EXPECT_TRUE(page->cmdUser(2)->isEnabled());
     EXPECT_FALSE(page->cmdUser(1)->isEnabled());
-    ClickNode("Group: Group3");
+    ClickNode("Group: G3");
     EXPECT_EQ(page->logic().User_seled(), 0);
     ClickNode("U1");
     EXPECT_TRUE(page->cmdUser(1)->isEnabled());

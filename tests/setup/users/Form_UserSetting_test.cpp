@@ -10,6 +10,7 @@
 #include "setup/shell/WorkingCopies.h"
 #include "setup/users/UserTables.h"
 #include "tests/setup/grid/PainterTestSupport.h"
+#include "tests/setup/users/UserListsSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -73,9 +74,7 @@ class UserDialogTest : public paintertest::PainterTest {
 protected:
     void SetUp() override {
         PainterTest::SetUp();
-        g_UserGroup.assign(7, UserGroupItem{});
-        for (size_t g = 0; g < 7; ++g) g_UserGroup[g].sName = "G" + std::to_string(g);
-        g_UserGroupEdit = g_UserGroup;
+        userlisttest::SevenGroups();
         g_UserDataEdit.assign(1, UserDataItem{});
         g_UserDataEdit[0].sUser = "alice";
         g_UserDataEdit[0].sPSWD = Module_DB_Access::MakeUserPassword("alice-secret");

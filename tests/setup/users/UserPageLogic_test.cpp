@@ -7,6 +7,7 @@
 #include "setup/shell/WorkingCopies.h"
 #include "setup/users/UserTables.h"
 #include "tests/setup/grid/PainterTestSupport.h"
+#include "tests/setup/users/UserListsSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +76,7 @@ class UserPageTest : public paintertest::PainterTest {
 protected:
     void SetUp() override {
         PainterTest::SetUp();
-        g_UserGroup.assign(7, UserGroupItem{});
-        for (size_t g = 0; g < 7; ++g) g_UserGroup[g].sName = g == 0 ? "ADMIN" : "Group" + std::to_string(g);
-        g_UserGroupEdit = g_UserGroup;
+        userlisttest::SevenGroups("ADMIN");
     }
     // Accounts by index ("" a blank entry), each with its group position.
     void Open(const std::vector<std::pair<std::string, int16_t>>& accounts) {
@@ -108,8 +107,8 @@ protected:
 
 TEST_F(UserPageTest, WithNoAccountTheTreeHoldsTheSevenGroupsAndNothingActsOnAnAccount) {
     Open({});
-    EXPECT_EQ(Keys(), (Texts{"Group: ADMIN>", "Group: Group1>", "Group: Group2>", "Group: Group3>",
-                             "Group: Group4>", "Group: Group5>", "Group: Group6>"}));
+    EXPECT_EQ(Keys(), (Texts{"Group: ADMIN>", "Group: G1>", "Group: G2>", "Group: G3>", "Group: G4>",
+                             "Group: G5>", "Group: G6>"}));
     EXPECT_TRUE(view.userGrid.rows.empty());
     EXPECT_EQ(view.groupGrid.rows.size(), 7u);
     EXPECT_FALSE(view.removeOn);
@@ -122,7 +121,7 @@ TEST_F(UserPageTest, AccountsHangUnderTheirGroupsAndOneOfAnUnknownGroupStandsAlo
     Open({{"alice", 0}, {"", 0}, {"Empty", 3}, {"bob", 3}, {"ghost", 7}});
     const Texts keys = Keys();
     EXPECT_EQ(Texts(keys.begin() + 7, keys.end()),
-              (Texts{"U0>Group: ADMIN", "U2>Group: Group3", "U3>Group: Group3", "U4>"}));
+              (Texts{"U0>Group: ADMIN", "U2>Group: G3", "U3>Group: G3", "U4>"}));
     EXPECT_EQ(view.tree.Find("U2")->text, "Empty");
     EXPECT_EQ(page.iUserNodeCount(), 4);
     EXPECT_EQ(LogLines("shown under no group"), 1u);
@@ -203,7 +202,7 @@ TEST_F(UserPageTest, AfterOneOfTwoAdministratorsGoesTheOtherIsProtected) {
 TEST_F(UserPageTest, ANoOrAClickBesideAnAccountKeepsTheSelectionAndTheButtons) {
     Open({{"alice", 0}, {"bob", 3}, {"carol", 3}});
     Click("U2");
-    for (const char* beside : {"", "Group: ADMIN", "Group: Group3", "U", "U2x", "U99", "Ux"}) {
+    for (const char* beside : {"", "Group: ADMIN", "Group: G3", "U", "U2x", "U99", "Ux"}) {
         Click(beside);
         EXPECT_EQ(page.User_seled(), 2) << beside;
         EXPECT_TRUE(view.removeOn && view.modifyOn) << beside;

@@ -8,6 +8,7 @@
 #include "setup/shell/WorkingCopies.h"
 #include "setup/users/UserTables.h"
 #include "tests/setup/grid/PainterTestSupport.h"
+#include "tests/setup/users/UserListsSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,7 @@ class UserSettingTest : public paintertest::PainterTest {
 protected:
     void SetUp() override {
         PainterTest::SetUp();
-        g_UserGroup.assign(7, UserGroupItem{});
-        for (size_t g = 0; g < 7; ++g) g_UserGroup[g].sName = "G" + std::to_string(g);
-        g_UserGroupEdit = g_UserGroup;
+        userlisttest::SevenGroups();
     }
 
     // Accounts by index with their group positions and passwords.

@@ -139,13 +139,24 @@ void LogInitialPage(const std::string& description) {
 
 }  // namespace
 
+InitialLogic::Seams Form_Initial::WithLayoutRecords(InitialLogic::Seams seams) {
+    // Unless the caller takes the login user's layouts itself, the window's
+    // records take their working copies and the save reaches them.
+    if (!seams.userLayoutsLoaded)
+        seams.userLayoutsLoaded = [this](bool) {
+            layouts_.Load();
+            copies_.layouts = &layouts_;
+        };
+    return seams;
+}
+
 Form_Initial::Form_Initial(InitialLogic::Seams seams)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       save_(copies_, writers_),
       shell_(this),
       exit_(copies_, save_, shell_, QtTimerFactory()),
       osInfo_(std::make_unique<clsOSInfo>()),
-      logic_(*this, copies_, std::move(seams)),
+      logic_(*this, copies_, WithLayoutRecords(std::move(seams))),
       navigator_(PageNavigator::Seams{[this](int16_t page) { LoadFrame(page); },
                                       [this](bool busy) {
                                           if (busy) {

@@ -41,6 +41,7 @@
 
 #include "common/runtime/clsOSInfo.h"
 #include "common/ui/Form_Login.h"
+#include "setup/layout/LayoutRecords.h"
 #include "setup/shell/ExitFlow.h"
 #include "setup/shell/InitialLogic.h"
 #include "setup/shell/PageNavigator.h"
@@ -126,6 +127,10 @@ public:
 
     // ---- what the pages share
     WorkingCopies& Copies() { return copies_; }
+    // The login user's layout records (the save reaches them through
+    // Copies().layouts once the start loaded them); the recorder pages run
+    // their clean-up after a removal or a change of channels.
+    LayoutRecords& Layouts() { return layouts_; }
     SaveService& Save() { return save_; }
     ExitFlow& Exit() { return exit_; }
     ExitShell& Shell() { return shell_; }
@@ -158,10 +163,12 @@ private:
     void ShowWindow() override;
     void EndProgram(int code) override;
 
+    InitialLogic::Seams WithLayoutRecords(InitialLogic::Seams seams);
     void CaptionNamedControls();
     void Frame_Setting_Prepare(QWidget* frame, int page);
 
     WorkingCopies copies_;
+    LayoutRecords layouts_;
     DatabaseSaveWriters writers_;
     SaveService save_;
     ExitShell shell_;

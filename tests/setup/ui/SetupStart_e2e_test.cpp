@@ -158,3 +158,26 @@ TEST_F(SetupStartTest, ARecorderThatKeepsSilentDoesNotHoldTheWindowBack) {
     EXPECT_NE(g_ZelmInfo[0].bCamMDSession, 0) << "its session was asked for";
     EXPECT_EQ(SystemLog(), std::vector<std::string>{"Anonymous_Freeuser Open Harlowe"});
 }
+
+// The window's layout records take the login user's stored patterns as
+// their working copies, and the window's own save writes an edit of them.
+TEST_F(SetupStartTest, TheLoginUsersPatternsAreTheWindowsLayoutRecordsAndItsSaveStoresTheirEdit) {
+    connection_.Execute(
+        "INSERT INTO Pattern (sOwner, iID, iSplit, sCHSequence, sName) "
+        "VALUES ('Anonymous_Freeuser', 1, 4, '1\\1,1\\2,0\\0,0\\0', 'Gate')");
+    Form_Initial& window = Begin();
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return window.isVisible(); }, 20s));
+    ASSERT_EQ(window.Copies().layouts, &window.Layouts());
+    auto& patterns = window.Layouts().edit.patterns;
+    ASSERT_EQ(patterns.size(), 1u);
+    EXPECT_EQ(patterns[0].sName, "Gate");
+    EXPECT_EQ(patterns[0].sCHSequence, "1\\1,1\\2,0\\0,0\\0");
+
+    patterns[0].sName = "Gate west";
+    patterns[0].bChanged = 1;
+    ASSERT_TRUE(window.Save().SaveCheck());
+    db::RowReader rows(connection_, "SELECT sName FROM Pattern WHERE sOwner = 'Anonymous_Freeuser'");
+    std::vector<std::string> names;
+    while (rows.Step()) names.push_back(rows.Column(0).ToText());
+    EXPECT_EQ(names, std::vector<std::string>{"Gate west"});
+}

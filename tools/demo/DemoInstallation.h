@@ -8,7 +8,11 @@
 //   - no operator account, so the main client logs in as the built-in user;
 //   - that user's start-up: the main viewer on the first monitor, a fixed
 //     16-split of the first channels;
-// beside it the pictures of the programs' folder (Images), the simulated
+//   - what there is to try beyond live video (DemoContent.h): PTZ cameras,
+//     sound and talk-back, live and logged events, motion detection, an
+//     e-map;
+// beside it the pictures of the programs' folder (Images), the e-map's
+// pictures (MAP), the simulated
 // recorders' configuration (kSimConfigFile: the same
 // addresses, ports and account, each channel's clip, the last 24 hours
 // recorded) and the marker file (kMarkerFile) that tells the folder is a

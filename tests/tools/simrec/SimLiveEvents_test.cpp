@@ -1,0 +1,255 @@
+// Live events of the simulated recorder: the configuration lines that give
+// them (and PTZ cameras, and events logged some time before the start), the
+// schedule, the control port's lines (its own words only, bounded lines,
+// loopback), and an event raised through the port reaching the session
+// control of a workstation as the Vorn family's notification and staying
+// in the recorder's own event list.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "session/VornControlCOM.h"
+#include "tools/simrec/SimConfig.h"
+#include "tools/simrec/SimLiveEvents.h"
+#include "tools/simrec/SimRecorder.h"
+#include "tools/testclips/TestClip.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using simrec::LiveEventKind;
+
+std::string LiveEventRecorderText(const std::string& lines) {
+    return "[recorder]\nchannel 1 " + std::string(testclips::kClipH264) + "\n" + lines;
+}
+
+TEST(SimLiveEventsConfig, LinesAreTakenOrRefusedWithTheirLine) {
+    constexpr int64_t kNow = 1'800'000'000;
+    struct Case {
+        const char* line;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"event_every 30 1 motion", true},
+        {"event_every 120 64 input", true},
+        {"event_every 5 2 custom", true},
+        {"event_every 0 1 motion", false},      // no period
+        {"event_every 30 65 motion", false},    // no such channel
+        {"event_every 30 1 analytics", false},  // not a kind it raises
+        {"event_every 30 1", false},
+        {"event_control 19879", true},
+        {"event_control 0", true},
+        {"event_control 70000", false},
+        {"event_control", false},
+        {"ptz 1 presets=1:Gate,2:Car%20park sequence=1,2 patrol=1", true},
+        {"ptz 1", false},                                              // no presets
+        {"ptz 1 presets=1:", false},                                   // a preset without a name
+        {"ptz 1 presets=0:Gate", false},                               // preset numbers from 1
+        {"ptz 1 presets=1:A,2:B,3:C,4:D,5:E,6:F,7:G,8:H,9:I", false},  // more than 8
+        {"ptz 1 presets=1:Gate tilt=3", false},
+        {"event 1 2001 -3600", true},
+        {"event 1 2001 -x", false},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const auto config = simrec::ParseConfig(LiveEventRecorderText(c.line), &why, kNow);
+        EXPECT_EQ(config.has_value(), c.taken) << c.line << ": " << why;
+        if (!c.taken) {
+            EXPECT_EQ(why.rfind("line 3: ", 0), 0u) << c.line << ": " << why;
+        }
+    }
+
+    const auto config =
+        simrec::ParseConfig(LiveEventRecorderText("event_every 30 1 motion\nevent_every 120 1 input\n"
+                                                  "event_control 0\nevent 1 2001 -3600 4\n"
+                                                  "ptz 1 presets=1:Gate,2:Car%20park sequence=2,1\n"),
+                            nullptr, kNow);
+    ASSERT_TRUE(config);
+    const simrec::RecorderSetup& r = config->recorders[0];
+    EXPECT_EQ(r.liveEvents.every, (std::vector<simrec::EventEvery>{{30, 1, LiveEventKind::Motion},
+                                                                   {120, 1, LiveEventKind::Input}}));
+    EXPECT_EQ(r.liveEvents.controlPort, 0);
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0].time, kNow - 3600);
+    EXPECT_EQ(r.events[0].index, 4);
+    ASSERT_EQ(r.ptz.count(1), 1u);
+    EXPECT_EQ(r.ptz.at(1).presets, (std::vector<std::pair<int, std::string>>{{1, "Gate"}, {2, "Car park"}}));
+    EXPECT_EQ(r.ptz.at(1).sequence, (std::vector<int>{2, 1}));
+    // The recorder answers its preset list from the start.
+    simrec::SimRecorder recorder(r);
+    simrec::Command list;
+    ASSERT_TRUE(simrec::ParseCommand(R"(<CMD ID="4101"><Param><CH>1</CH></Param></CMD>)", list));
+    EXPECT_NE(recorder.Ptz().Xml(list)->elements.find("<Name>Car park</Name>"), std::string::npos);
+}
+
+TEST(SimLiveEventSchedule, EachRuleFiresEveryPeriodAndOnceAfterFallingBehind) {
+    const simrec::EventEvery motion{30, 5, LiveEventKind::Motion}, input{120, 1, LiveEventKind::Input};
+    simrec::LiveEventSchedule schedule({motion, input}, 1000);
+    using Due = std::vector<simrec::EventEvery>;
+    const std::pair<int64_t, Due> steps[] = {
+        {1000, {}}, {1029, {}},       {1030, {motion}},
+        {1031, {}}, {1060, {motion}}, {1120, {motion, input}},  // the motion at 1090 was missed: one
+        {1149, {}}, {1150, {motion}},
+    };
+    for (const auto& [now, due] : steps) EXPECT_EQ(schedule.Due(now), due) << "at " << now;
+}
+
+TEST(SimLiveEventControl, OnlyItsOwnBoundedCommandsAreTaken) {
+    std::vector<std::pair<uint16_t, LiveEventKind>> raised;
+    const auto raise = [&](uint16_t c, LiveEventKind k) { raised.emplace_back(c, k); };
+    const auto moves = [] { return std::vector<std::string>{"1 12289 Direction=3,Speed=5,Cont=1"}; };
+    struct Case {
+        std::string line;
+        const char* reply;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"raise 5 motion", "ok\n", false},
+        {"  raise   1 input ", "ok\n", false},
+        {"raise 2 custom", "ok\n", false},
+        {"moves", "1 12289 Direction=3,Speed=5,Cont=1\nend\n", false},
+        {"", "refused\n", true},
+        {"raise 0 motion", "refused\n", true},
+        {"raise 65 motion", "refused\n", true},
+        {"raise 1 motion now", "refused\n", true},
+        {"raise 1 fire", "refused\n", true},
+        {"RAISE 1 motion", "refused\n", true},
+        {"shutdown", "refused\n", true},
+        {"raise 1 motion\x01", "refused\n", true},
+        {"raise 1 motion; rm -rf /", "refused\n", true},
+        {"raise 1 " + std::string(simrec::kControlLineMax, 'm'), "refused\n", true},
+    };
+    for (const Case& c : cases) {
+        const simrec::ControlAnswer answer = simrec::AnswerControlLine(c.line, raise, moves);
+        EXPECT_EQ(answer.reply, c.reply) << c.line;
+        EXPECT_EQ(!answer.refusedWhy.empty(), c.refused) << c.line;
+    }
+    EXPECT_EQ(raised,
+              (std::vector<std::pair<uint16_t, LiveEventKind>>{
+                  {5, LiveEventKind::Motion}, {1, LiveEventKind::Input}, {2, LiveEventKind::Custom}}));
+}
+
+// A connection to the control port.
+struct LiveControlPeer {
+    int fd = -1;
+    explicit LiveControlPeer(const std::string& address, uint16_t port) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    }
+    ~LiveControlPeer() { ::close(fd); }
+    void Send(const std::string& text) const {
+        ASSERT_EQ(::send(fd, text.data(), text.size(), 0), ssize_t(text.size()));
+    }
+    // What arrives until `until` is in it, the peer closes, or 5 s pass.
+    std::string Read(const std::string& until) const {
+        std::string got;
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (got.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            char buffer[256];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            got.append(buffer, size_t(n));
+        }
+        return got;
+    }
+};
+
+struct LiveEventSink : DVornControlCOMEvents {
+    std::vector<std::string> events;
+    std::vector<long> statuses;
+    void OnNotifyServiceStatus(long, long status) override { statuses.push_back(status); }
+    void OnNotifyEvent(long, const std::string& text) override { events.push_back(text); }
+};
+
+TEST(SimLiveEventControl, ARaisedEventReachesTheSessionControlAndTheEventListAndRefusalsAreSaid) {
+    simrec::RecorderSetup setup;
+    setup.http = false;
+    setup.accounts = {{"admin", "test-pass"}};
+    setup.channels = {{5, testclips::kClipH264, true, {}}};
+    simrec::SimRecorder recorder(setup);
+    std::string error;
+    ASSERT_EQ(recorder.Start(&error), rt::kSuccess) << error;
+
+    std::mutex m;
+    std::vector<std::string> refusals;
+    simrec::EventControl control;
+    EXPECT_FALSE(control.Start("192.0.2.1", 0, {}, {}, error)) << "never off loopback";
+    EXPECT_NE(error.find("loopback only"), std::string::npos) << error;
+    ASSERT_TRUE(control.Start(
+        recorder.Address(), 0,
+        [&](const std::string& line) {
+            return simrec::AnswerControlLine(
+                line,
+                [&](uint16_t c, LiveEventKind k) {
+                    simrec::RaiseLiveEvent(recorder, simrec::Family::Vorn, c, k, 1'800'000'123);
+                },
+                [] { return std::vector<std::string>{}; });
+        },
+        [&](const std::string& why) {
+            std::lock_guard lk(m);
+            refusals.push_back(why);
+        },
+        error))
+        << error;
+
+    auto session = CreateVornControl();
+    LiveEventSink sink;
+    session->Advise(&sink);
+    ASSERT_GE(session->ConnectService(recorder.Address(), recorder.VtcPort(), "admin", "test-pass", "test"),
+              0);
+    const auto tickUntil = [&](auto done) {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            session->Tick();
+            std::this_thread::sleep_for(10ms);
+        }
+        return done();
+    };
+    ASSERT_TRUE(tickUntil([&] { return recorder.Services() >= 1; })) << "no service link";
+
+    {
+        LiveControlPeer peer(recorder.Address(), control.Port());
+        peer.Send("raise 5 motion\nwhat\n");
+        EXPECT_EQ(peer.Read("refused\n"), "ok\nrefused\n");
+    }
+    ASSERT_TRUE(tickUntil([&] { return !sink.events.empty(); }));
+    EXPECT_EQ(sink.events[0],
+              R"(<Notify><Event Channel="5" Time="1800000123" Type="2001" Index="0"/></Notify>)");
+    const std::vector<simrec::LoggedEvent> logged = recorder.Events();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].channel, 5);
+    EXPECT_EQ(logged[0].type, 2001);
+    EXPECT_EQ(logged[0].time, 1'800'000'123);
+
+    // A line that never ends is cut off at its bound and its connection closed.
+    {
+        LiveControlPeer peer(recorder.Address(), control.Port());
+        peer.Send(std::string(300, 'x'));
+        EXPECT_EQ(peer.Read("\n"), "refused\n");
+        EXPECT_EQ(peer.Read("never"), "") << "closed";
+    }
+    session.reset();
+    control.Stop();
+    std::lock_guard lk(m);
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_NE(refusals[0].find("unknown command"), std::string::npos) << refusals[0];
+    EXPECT_NE(refusals[1].find("longer than 128"), std::string::npos) << refusals[1];
+}
+
+}  // namespace

@@ -114,28 +114,46 @@ std::vector<EventEvery> LiveEventSchedule::Due(int64_t now) {
     return due;
 }
 
-ControlAnswer AnswerControlLine(const std::string& line,
-                                const std::function<void(uint16_t, LiveEventKind)>& raise,
-                                const std::function<std::vector<std::string>()>& moves) {
+ControlAnswer AnswerControlLine(const std::string& line, const ControlCalls& calls) {
     if (line.size() > kControlLineMax) return Refuse("a line longer than " + std::to_string(kControlLineMax));
     for (const char ch : line)
         if (ch < 0x20 || ch > 0x7e) return Refuse("a byte that is no printable text");
     const std::vector<std::string> w = Words(line);
     if (w.empty()) return Refuse("an empty line");
+    long long c = 0;
     if (w[0] == "raise") {
-        long long c = 0;
         const auto kind = w.size() == 3 ? LiveEventKindOf(w[2]) : std::nullopt;
         if (!kind || !SmallNumber(w[1], 1, 64, c))
             return Refuse("\"raise\" takes a channel 1..64 and motion, input or custom");
-        raise(static_cast<uint16_t>(c), *kind);
+        calls.raise(static_cast<uint16_t>(c), *kind);
         return {"ok\n", {}};
     }
     if (w[0] == "moves" && w.size() == 1) {
         std::string reply;
-        for (const std::string& m : moves()) reply += m + "\n";
+        for (const std::string& m : calls.moves()) reply += m + "\n";
         return {reply + "end\n", {}};
     }
-    return Refuse("an unknown command (raise, moves)");
+    if (w[0] == "talkback") {
+        if (w.size() != 2 || !SmallNumber(w[1], 1, 64, c))
+            return Refuse("\"talkback\" takes a channel 1..64");
+        return {std::to_string(calls.talkbackUnits(static_cast<uint16_t>(c))) + "\n", {}};
+    }
+    return Refuse("an unknown command (raise, moves, talkback)");
+}
+
+ControlCalls RecorderControlCalls(SimRecorder& recorder, Family family, std::function<int64_t()> now) {
+    SimRecorder* r = &recorder;
+    return {
+        [r, family, now](uint16_t channel, LiveEventKind kind) {
+            RaiseLiveEvent(*r, family, channel, kind, now());
+        },
+        [r] {
+            std::vector<std::string> all = r->Ptz().Moves();
+            for (const std::string& g : r->Ptz().GoTos()) all.push_back("goto " + g);
+            return all;
+        },
+        [r](uint16_t channel) { return r->TalkbackUnits(channel).size(); },
+    };
 }
 
 bool IsLoopbackAddress(const std::string& address) {
@@ -161,8 +179,13 @@ bool EventControl::Start(const std::string& address, uint16_t port, LineHandler 
     const int one = 1;
     ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     socklen_t length = sizeof a;
-    if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(m_listen, 8) != 0 ||
+    bool bound = m_listen >= 0 && ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (!bound && m_listen >= 0 && port != 0 && errno == EADDRINUSE) {
+        a.sin_port = 0;
+        bound = ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        if (bound && refusal) refusal("port " + std::to_string(port) + " is taken; a free one instead");
+    }
+    if (!bound || ::listen(m_listen, 8) != 0 ||
         ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &length) != 0 ||
         ::pipe2(m_wake, O_CLOEXEC) != 0) {
         why = "the event control cannot listen on " + address + ":" + std::to_string(port) + ": " +
@@ -240,7 +263,7 @@ void EventControl::Run() {
                 pending.erase(0, end + 1);
                 if (!line.empty() && line.back() == '\r') line.pop_back();
                 const ControlAnswer answer = m_handler(line);
-                if (!answer.refusedWhy.empty()) m_refusal(answer.refusedWhy);
+                if (!answer.refusedWhy.empty()) m_refusal("refused " + answer.refusedWhy);
                 send(fd, answer.reply);
             }
             if (pending.size() > kControlLineMax) {

@@ -15,8 +15,10 @@
 // The control port takes lines of at most kControlLineMax bytes, each one
 // of its own commands:
 //   raise <channel> <motion|input|custom>   → "ok" (the event is raised)
-//   moves                                   → the PTZ moves received so far, one a line, then "end"
-// Anything else (an unknown word, a channel outside 1..64, a longer line, a
+//   moves                                   → the PTZ commands received so far, one a line, then "end"
+//   talkback <channel>                      → the talk-back units the channel received so far
+// A recorder whose port cannot be bound (another demo holds it) takes a
+// free one and says so. Anything else (an unknown word, a channel outside 1..64, a longer line, a
 // byte that is no printable ASCII) is answered "refused" with a line on the
 // standard error; a line too long also closes its connection. A peer that
 // is not on loopback is refused the same way.
@@ -87,17 +89,23 @@ struct ControlAnswer {
     std::string reply;
     std::string refusedWhy;
 };
-// A line (without its newline) checked and run: `raise` calls `raise`,
-// `moves` lists `moves()`.
-ControlAnswer AnswerControlLine(const std::string& line,
-                                const std::function<void(uint16_t, LiveEventKind)>& raise,
-                                const std::function<std::vector<std::string>()>& moves);
+// What the control lines act on.
+struct ControlCalls {
+    std::function<void(uint16_t, LiveEventKind)> raise;
+    std::function<std::vector<std::string>()> moves;
+    std::function<std::size_t(uint16_t)> talkbackUnits;
+};
+// A line (without its newline) checked and run on `calls`.
+ControlAnswer AnswerControlLine(const std::string& line, const ControlCalls& calls);
+// The calls on a recorder of `family`, events stamped with `now()`.
+ControlCalls RecorderControlCalls(SimRecorder& recorder, Family family, std::function<int64_t()> now);
 
 // The control port of one recorder.
 class EventControl {
 public:
     using LineHandler = std::function<ControlAnswer(const std::string& line)>;
-    using Refusal = std::function<void(const std::string& why)>;
+    // A line for the standard error: what was refused and why, or a note.
+    using Refusal = std::function<void(const std::string& text)>;
     EventControl() = default;
     ~EventControl();  // Stop()
     EventControl(const EventControl&) = delete;

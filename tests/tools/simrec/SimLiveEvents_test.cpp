@@ -107,7 +107,9 @@ TEST(SimLiveEventSchedule, EachRuleFiresEveryPeriodAndOnceAfterFallingBehind) {
 TEST(SimLiveEventControl, OnlyItsOwnBoundedCommandsAreTaken) {
     std::vector<std::pair<uint16_t, LiveEventKind>> raised;
     const auto raise = [&](uint16_t c, LiveEventKind k) { raised.emplace_back(c, k); };
-    const auto moves = [] { return std::vector<std::string>{"1 12289 Direction=3,Speed=5,Cont=1"}; };
+    const simrec::ControlCalls calls{
+        raise, [] { return std::vector<std::string>{"1 12289 Direction=3,Speed=5,Cont=1"}; },
+        [](uint16_t c) { return std::size_t(c == 4 ? 17 : 0); }};
     struct Case {
         std::string line;
         const char* reply;
@@ -118,6 +120,9 @@ TEST(SimLiveEventControl, OnlyItsOwnBoundedCommandsAreTaken) {
         {"  raise   1 input ", "ok\n", false},
         {"raise 2 custom", "ok\n", false},
         {"moves", "1 12289 Direction=3,Speed=5,Cont=1\nend\n", false},
+        {"talkback 4", "17\n", false},
+        {"talkback 0", "refused\n", true},
+        {"talkback", "refused\n", true},
         {"", "refused\n", true},
         {"raise 0 motion", "refused\n", true},
         {"raise 65 motion", "refused\n", true},
@@ -130,7 +135,7 @@ TEST(SimLiveEventControl, OnlyItsOwnBoundedCommandsAreTaken) {
         {"raise 1 " + std::string(simrec::kControlLineMax, 'm'), "refused\n", true},
     };
     for (const Case& c : cases) {
-        const simrec::ControlAnswer answer = simrec::AnswerControlLine(c.line, raise, moves);
+        const simrec::ControlAnswer answer = simrec::AnswerControlLine(c.line, calls);
         EXPECT_EQ(answer.reply, c.reply) << c.line;
         EXPECT_EQ(!answer.refusedWhy.empty(), c.refused) << c.line;
     }
@@ -196,10 +201,7 @@ TEST(SimLiveEventControl, ARaisedEventReachesTheSessionControlAndTheEventListAnd
         [&](const std::string& line) {
             return simrec::AnswerControlLine(
                 line,
-                [&](uint16_t c, LiveEventKind k) {
-                    simrec::RaiseLiveEvent(recorder, simrec::Family::Vorn, c, k, 1'800'000'123);
-                },
-                [] { return std::vector<std::string>{}; });
+                simrec::RecorderControlCalls(recorder, simrec::Family::Vorn, [] { return 1'800'000'123; }));
         },
         [&](const std::string& why) {
             std::lock_guard lk(m);
@@ -237,6 +239,19 @@ TEST(SimLiveEventControl, ARaisedEventReachesTheSessionControlAndTheEventListAnd
     EXPECT_EQ(logged[0].type, 2001);
     EXPECT_EQ(logged[0].time, 1'800'000'123);
 
+    // Another port on the same address takes a free one when it is taken.
+    simrec::EventControl second;
+    ASSERT_TRUE(second.Start(
+        recorder.Address(), control.Port(), [](const std::string&) { return simrec::ControlAnswer{}; },
+        [&](const std::string& why) {
+            std::lock_guard lk(m);
+            refusals.push_back(why);
+        },
+        error))
+        << error;
+    EXPECT_NE(second.Port(), control.Port());
+    second.Stop();
+
     // A line that never ends is cut off at its bound and its connection closed.
     {
         LiveControlPeer peer(recorder.Address(), control.Port());
@@ -247,9 +262,10 @@ TEST(SimLiveEventControl, ARaisedEventReachesTheSessionControlAndTheEventListAnd
     session.reset();
     control.Stop();
     std::lock_guard lk(m);
-    ASSERT_EQ(refusals.size(), 2u);
+    ASSERT_EQ(refusals.size(), 3u);
     EXPECT_NE(refusals[0].find("unknown command"), std::string::npos) << refusals[0];
-    EXPECT_NE(refusals[1].find("longer than 128"), std::string::npos) << refusals[1];
+    EXPECT_NE(refusals[1].find("is taken"), std::string::npos) << refusals[1];
+    EXPECT_NE(refusals[2].find("longer than 128"), std::string::npos) << refusals[2];
 }
 
 }  // namespace

@@ -72,25 +72,14 @@ int main(int argc, char** argv) {
                nullptr};
         if (setup.liveEvents.controlPort >= 0) {
             l.control = std::make_unique<simrec::EventControl>();
-            simrec::SimRecorder* rec = r.get();
-            const simrec::Family family = setup.identity.family;
             const std::string name = setup.name;
-            const auto raise = [rec, family, &now](uint16_t channel, simrec::LiveEventKind kind) {
-                simrec::RaiseLiveEvent(*rec, family, channel, kind, now());
-            };
-            const auto moves = [rec] {
-                std::vector<std::string> all = rec->Ptz().Moves();
-                for (const std::string& g : rec->Ptz().GoTos()) all.push_back("goto " + g);
-                return all;
-            };
+            const simrec::ControlCalls calls = simrec::RecorderControlCalls(*r, setup.identity.family, now);
             if (!l.control->Start(
                     setup.address, static_cast<uint16_t>(setup.liveEvents.controlPort),
-                    [raise, moves](const std::string& line) {
-                        return simrec::AnswerControlLine(line, raise, moves);
-                    },
+                    [calls](const std::string& line) { return simrec::AnswerControlLine(line, calls); },
                     [name, &outputMutex](const std::string& refused) {
                         std::lock_guard lk(outputMutex);
-                        std::fprintf(stderr, "SimRecorder: %s: event control refused %s\n", name.c_str(),
+                        std::fprintf(stderr, "SimRecorder: %s: event control: %s\n", name.c_str(),
                                      refused.c_str());
                     },
                     why)) {

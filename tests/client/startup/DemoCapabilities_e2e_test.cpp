@@ -1,0 +1,205 @@
+// The demo as the start command runs it, offscreen: MakeDemoInstallation
+// makes it in a fresh folder, the program SimRecorder serves its recorders
+// from the configuration it wrote, and the main client starts on it. What a
+// newcomer tries is there and works, checked through the client's windows
+// and through the recorder's own event control port:
+//   - the e-map opens on the demo's main map picture;
+//   - the scheduled motion event of the Vorn recorder reaches the main
+//     viewer's live list within 40 s and, with Auto Switch, flashes the
+//     camera's icon on the recorder's map;
+//   - the preset page lists a PTZ camera's presets and a choice reaches
+//     the recorder, which names it among its PTZ commands.
+#include "client/emap/Form_EMapMonitor.h"
+#include "client/startup/ClientStart.h"
+#include "client/viewer/Form_MainViewer.h"
+#include "client/viewer/MainMenu.h"
+#include "client/viewer/MainViewerModel.h"
+#include "common/runtime/AppGlobals.h"
+#include "tests/client/startup/RunningClient.h"
+#include "tests/client/startup/TwoRecorderStation.h"
+#include "tests/support/ProgramRunner.h"
+#include "tests/support/TempAppPath.h"
+#include "tools/demo/DemoContent.h"
+#include "tools/demo/DemoInstallation.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
+#include <QTimer>
+
+#include <regex>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+uint16_t DemoFreePort(uint16_t other = 0) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        ::inet_pton(AF_INET, demo::kVornAddress, &a.sin_addr);
+        socklen_t size = sizeof a;
+        uint16_t p = 0;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+            p = ntohs(a.sin_port);
+        ::close(fd);
+        if (p == 0 || p == other) continue;
+        const int fd2 = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in b{};
+        b.sin_family = AF_INET;
+        b.sin_port = htons(p);
+        ::inet_pton(AF_INET, demo::kPlainAddress, &b.sin_addr);
+        const bool free = ::bind(fd2, reinterpret_cast<sockaddr*>(&b), sizeof b) == 0;
+        ::close(fd2);
+        if (free) return p;
+    }
+    return 0;
+}
+
+// One line to a recorder's event control port; its answer up to `until`.
+std::string DemoControl(uint16_t port, const std::string& line, const std::string& until) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, demo::kVornAddress, &a.sin_addr);
+    std::string got;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::send(fd, (line + "\n").data(), line.size() + 1, 0) == ssize_t(line.size() + 1)) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (got.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            char buffer[512];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            got.append(buffer, size_t(n));
+        }
+    }
+    ::close(fd);
+    return got;
+}
+
+TEST(DemoCapabilities, TheDemosEventsEMapAndPtzWorkThroughTheClientsWindows) {
+    testsupport::TempAppPath app;
+    const uint16_t vtc = DemoFreePort();
+    const uint16_t http = DemoFreePort(vtc);
+    ASSERT_TRUE(vtc != 0 && http != 0);
+    const fs::path notes = app.path().parent_path() / (app.path().filename().string() + ".demo.txt");
+    {
+        testsupport::ChildProgram maker(
+            testsupport::BuiltProgram("MakeDemoInstallation"),
+            {"--clips", "test", "--ports", std::to_string(vtc) + "," + std::to_string(http), app.str()}, {},
+            notes.string());
+        const auto status = maker.Wait(60s);
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+
+    // The recorders as the start command runs them; the Vorn recorder's
+    // control port is the demo's, or the free one it took instead.
+    testsupport::ChildProgram recorders(testsupport::BuiltProgram("SimRecorder"),
+                                        {(app.path() / demo::kSimConfigFile).string()}, {}, notes.string(),
+                                        true);
+    uint16_t control = 0;
+    for (std::optional<std::string> line; (line = recorders.ReadLine(10s)) && *line != "ready";) {
+        std::smatch m;
+        if (std::regex_match(*line, m, std::regex(R"(demo-vorn event control 127\.0\.0\.2:(\d+))")))
+            control = uint16_t(std::stoi(m[1]));
+    }
+    ASSERT_NE(control, 0) << "no event control port";
+    const auto recordersStarted = std::chrono::steady_clock::now();
+
+    {
+        startuptest::RunningClient client;
+        ClientWindows& windows = client.windows;
+        {
+            ClientStart start(windows);
+            ASSERT_FALSE(start.Begin().has_value());
+            ASSERT_TRUE(startuptest::WaitFor(
+                [&] { return !start.loading().isVisible() && windows.mainViewer(); }, 20s));
+        }
+        Form_MainViewer* viewer = windows.mainViewer();
+        ASSERT_NE(viewer, nullptr);
+
+        // The e-map on the demo's own main map picture, switching to alarms.
+        viewer->lbManu_Click(mainviewer::MainMenu::kEMapMonitor);
+        QPointer<Form_EMapMonitor> map = windows.eMapMonitor();
+        ASSERT_FALSE(map.isNull());
+        ASSERT_TRUE(startuptest::WaitFor([&] { return map->isVisible(); }, 5s));
+        emap::EMapMonitorLogic& logic = map->Logic();
+        EXPECT_EQ(logic.mapPicture, (app.path() / "MAP" / "Main_Map.jpg").string());
+        QTest::mouseClick(map->Chk_AutoSwitch(), Qt::LeftButton);
+        ASSERT_TRUE(logic.Chk_AutoSwitch);
+
+        // The scheduled motion event: in the live list and flashing on the map.
+        mainviewer::MainViewerModel& model = windows.mainViewerModel();
+        const auto listed = [&] {
+            // Recorder 1, the motion channel, "MD".
+            for (const mainviewer::EventRow& row : model.Lists().LiveRows())
+                if (row.cells[1] == "1" && row.cells[2] == std::to_string(demo::kMotionChannel) &&
+                    row.cells[4] == "MD")
+                    return true;
+            return false;
+        };
+        const auto rows = [&] {
+            std::string text;
+            for (const mainviewer::EventRow& row : model.Lists().LiveRows()) {
+                for (const std::string& cell : row.cells) text += cell + "|";
+                text += "\n";
+            }
+            return text;
+        };
+        ASSERT_TRUE(startuptest::WaitFor(listed, 40s)) << "no motion event of the demo in the live list:\n"
+                                                       << rows();
+        EXPECT_LT(std::chrono::steady_clock::now() - recordersStarted, 45s);
+        ASSERT_TRUE(startuptest::WaitFor([&] { return logic.iMapMode == 2; }, 5s)) << "no switch to the map";
+        EXPECT_EQ(logic.sMapName, "Demo Vorn");
+        EXPECT_EQ(logic.mapPicture, (app.path() / "MAP" / "Demo_Vorn.jpg").string());
+        const auto flashing = [&] {
+            for (int k = 0; k < 16; ++k) {
+                QWidget* frame = map->GroupWidget(0, k, emap::GroupControl::Img_Flash);
+                if (frame && frame->isVisible()) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(startuptest::WaitFor(flashing, 5s)) << "no icon flashes";
+        windows.UnloadEMapMonitor();
+
+        // A PTZ camera's presets, and a choice at the recorder.
+        viewer->lbTabSelect_Click(6);
+        const auto presetsShown = [&] {
+            return !viewer->PtzPanel().State().busy && viewer->cmbPreset()->count() > 0 &&
+                   viewer->cmbPreset()->itemText(2) == "3:Car park";
+        };
+        EXPECT_TRUE(startuptest::WaitFor(presetsShown, 10s))
+            << "presets: " << viewer->cmbPreset()->count() << " "
+            << viewer->cmbPreset()->itemText(0).toStdString();
+        emit viewer->cmbPreset()->activated(1);
+        EXPECT_TRUE(startuptest::WaitFor(
+            [&] { return DemoControl(control, "moves", "end\n").find("goto 1,2,") != std::string::npos; },
+            10s))
+            << DemoControl(control, "moves", "end\n");
+
+        QTimer::singleShot(0, viewer, [viewer] { viewer->close(); });
+        EXPECT_EQ(QApplication::exec(), 0);
+    }
+    recorders.Signal(SIGTERM);
+    const auto ended = recorders.Wait(10s);
+    EXPECT_TRUE(ended && WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0);
+    fs::remove(notes);
+}
+
+}  // namespace

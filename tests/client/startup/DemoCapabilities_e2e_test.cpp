@@ -8,12 +8,16 @@
 //     viewer's live list within 40 s and, with Auto Switch, flashes the
 //     camera's icon on the recorder's map;
 //   - the preset page lists a PTZ camera's presets and a choice reaches
-//     the recorder, which names it among its PTZ commands.
+//     the recorder, which names it among its PTZ commands;
+//   - the events both recorders logged across the day reach the event log
+//     and the event monitor's history search lists them.
 #include "client/emap/Form_EMapMonitor.h"
+#include "client/monitor/Form_EventMonitor.h"
 #include "client/startup/ClientStart.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/MainMenu.h"
 #include "client/viewer/MainViewerModel.h"
+#include "common/config/Module_DB_Access.h"
 #include "common/runtime/AppGlobals.h"
 #include "tests/client/startup/RunningClient.h"
 #include "tests/client/startup/TwoRecorderStation.h"
@@ -38,6 +42,7 @@
 #include <QTimer>
 
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -192,6 +197,36 @@ TEST(DemoCapabilities, TheDemosEventsEMapAndPtzWorkThroughTheClientsWindows) {
             [&] { return DemoControl(control, "moves", "end\n").find("goto 1,2,") != std::string::npos; },
             10s))
             << DemoControl(control, "moves", "end\n");
+
+        // What both recorders logged across the day reaches the event log
+        // (the recorders' lists are read once a minute) and the event
+        // monitor's history search lists it.
+        const auto synced = [](int recorder) {
+            db::Recordset rs;
+            rs.OpenQuery(Module_DB_Access::SharedConnection(),
+                         "SELECT COUNT(*) AS n FROM EventLog WHERE Source_ID = 0 AND Zelm = " +
+                             std::to_string(recorder));
+            rs.MoveFirst();
+            return rs.Field("n").ToInt32();
+        };
+        EXPECT_TRUE(startuptest::WaitFor([&] { return synced(1) >= 10 && synced(2) >= 10; }, 75s))
+            << "logged events in the event log: " << synced(1) << " and " << synced(2);
+        viewer->lbManu_Click(mainviewer::MainMenu::kEventMonitor);
+        QPointer<Form_EventMonitor> monitor = windows.eventMonitor();
+        ASSERT_FALSE(monitor.isNull());
+        ASSERT_TRUE(startuptest::WaitFor([&] { return monitor->isVisible(); }, 5s));
+        eventmonitor::EventMonitorModel& search = monitor->Model();
+        search.cmdEventLogSearch_Click(0);
+        std::set<std::string> found;
+        const auto bothFound = [&] {
+            found.clear();
+            eventmonitor::EventRows& results = search.gridEventList(1);
+            for (int i = 0; i < results.Count(); ++i)
+                found.insert(results.At(i).cells[eventmonitor::colZelmNo]);
+            return found.count("1") && found.count("2");
+        };
+        EXPECT_TRUE(startuptest::WaitFor(bothFound, 10s)) << ::testing::PrintToString(found);
+        windows.UnloadEventMonitor();
 
         QTimer::singleShot(0, viewer, [viewer] { viewer->close(); });
         EXPECT_EQ(QApplication::exec(), 0);

@@ -10,8 +10,11 @@
 //   - the preset page lists a PTZ camera's presets and a choice reaches
 //     the recorder, which names it among its PTZ commands;
 //   - the events both recorders logged across the day reach the event log
-//     and the event monitor's history search lists them.
+//     and the event monitor's history search lists them;
+//   - the channel with a speaker plays its camera's sound (SDL's disk
+//     driver) and its talk-back reaches the recorder's count.
 #include "client/emap/Form_EMapMonitor.h"
+#include "client/grid/LiveTiles.h"
 #include "client/monitor/Form_EventMonitor.h"
 #include "client/startup/ClientStart.h"
 #include "client/viewer/Form_MainViewer.h"
@@ -41,6 +44,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <fstream>
 #include <regex>
 #include <set>
 
@@ -126,6 +131,28 @@ TEST(DemoCapabilities, TheDemosEventsEMapAndPtzWorkThroughTheClientsWindows) {
     }
     ASSERT_NE(control, 0) << "no event control port";
     const auto recordersStarted = std::chrono::steady_clock::now();
+
+    // SDL's disk driver: a tone file as the microphone, a file as the speaker.
+    const std::string microphoneFile =
+        (app.path().parent_path() / (app.path().filename().string() + ".mic.raw")).string();
+    const std::string speakerFile =
+        (app.path().parent_path() / (app.path().filename().string() + ".out.raw")).string();
+    {
+        std::vector<int16_t> tone(8000 * 30);
+        for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(((i / 13) % 2) ? 9000 : -9000);
+        std::ofstream(microphoneFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * 2));
+    }
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", microphoneFile.c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", speakerFile.c_str(), 1);
+    struct SoundBack {
+        ~SoundBack() {
+            unsetenv("SDL_DISKAUDIOFILEIN");
+            unsetenv("SDL_DISKAUDIOFILE");
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        }
+    } soundBack;
 
     {
         startuptest::RunningClient client;
@@ -228,6 +255,29 @@ TEST(DemoCapabilities, TheDemosEventsEMapAndPtzWorkThroughTheClientsWindows) {
         EXPECT_TRUE(startuptest::WaitFor(bothFound, 10s)) << ::testing::PrintToString(found);
         windows.UnloadEventMonitor();
 
+        // The channel with a speaker: its tile plays the camera's tone and,
+        // at the second click of its sound icon, talks back to it.
+        livegrid::LiveTiles& tiles = model.Tiles();
+        const int16_t speakerTile = demo::kSpeakerChannel - 1;
+        tiles.imgICON_Audio_Click(speakerTile);
+        EXPECT_EQ(tiles.lAudioState, 4) << "sound on";
+        tiles.imgICON_Audio_Click(speakerTile);
+        EXPECT_EQ(tiles.lAudioState, 17) << "sound and talk-back on";
+        const auto talked = [&] {
+            const std::string units =
+                DemoControl(control, "talkback " + std::to_string(demo::kSpeakerChannel), "\n");
+            return !units.empty() && units != "0\n" && units != "refused\n";
+        };
+        EXPECT_TRUE(startuptest::WaitFor(talked, 10s)) << "no talk-back units at the recorder";
+        const auto played = [&] {
+            std::ifstream in(speakerFile, std::ios::binary);
+            std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return std::count_if(bytes.begin(), bytes.end(), [](char b) { return b != 0; }) > 1000;
+        };
+        EXPECT_TRUE(startuptest::WaitFor(played, 10s)) << "the tile played no sound into " << speakerFile;
+        tiles.imgICON_Audio_Click(speakerTile);
+        EXPECT_EQ(tiles.lAudioState, 3) << "off again";
+
         QTimer::singleShot(0, viewer, [viewer] { viewer->close(); });
         EXPECT_EQ(QApplication::exec(), 0);
     }
@@ -235,6 +285,8 @@ TEST(DemoCapabilities, TheDemosEventsEMapAndPtzWorkThroughTheClientsWindows) {
     const auto ended = recorders.Wait(10s);
     EXPECT_TRUE(ended && WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0);
     fs::remove(notes);
+    fs::remove(microphoneFile);
+    fs::remove(speakerFile);
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 //   - the events both recorders logged across the day reach the event log
 //     and the event monitor's history search lists them;
 //   - the channel with a speaker plays its camera's sound (SDL's disk
-//     driver) and its talk-back reaches the recorder's count.
+//     driver) and its talk-back reaches the recorder's count;
+//   - the overview shows the state of both recorders' channels.
 #include "client/emap/Form_EMapMonitor.h"
 #include "client/grid/LiveTiles.h"
 #include "client/monitor/Form_EventMonitor.h"
+#include "client/overview/Form_OverView.h"
 #include "client/startup/ClientStart.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/MainMenu.h"
@@ -41,6 +43,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -277,6 +280,22 @@ TEST(DemoCapabilities, TheDemosEventsEMapAndPtzWorkThroughTheClientsWindows) {
         EXPECT_TRUE(startuptest::WaitFor(played, 10s)) << "the tile played no sound into " << speakerFile;
         tiles.imgICON_Audio_Click(speakerTile);
         EXPECT_EQ(tiles.lAudioState, 3) << "off again";
+
+        // The overview colours the channels of both recorders.
+        viewer->lbManu_Click(mainviewer::MainMenu::kOverview);
+        QPointer<Form_OverView> overview = windows.overView();
+        ASSERT_FALSE(overview.isNull());
+        const auto cell = [&](int row, int col) {
+            const QTableWidgetItem* item = overview->Info(0)->item(row, col);
+            return item ? item->background().color() : QColor();
+        };
+        const auto stated = [&](int row) {
+            const QColor c = cell(row, 1);
+            return c.isValid() && c != QColor(255, 255, 255);
+        };
+        EXPECT_TRUE(startuptest::WaitFor([&] { return stated(0) && stated(1); }, 5s))
+            << "Vorn " << cell(0, 1).name().toStdString() << ", plain " << cell(1, 1).name().toStdString();
+        overview->close();
 
         QTimer::singleShot(0, viewer, [viewer] { viewer->close(); });
         EXPECT_EQ(QApplication::exec(), 0);

@@ -165,6 +165,10 @@ void WriteDatabase(const fs::path& work, const Options& options) {
     g_DefaultStart.bFixStart = -1;
     g_DefaultStart.iFixDisplayMode = 0;  // the first channels ...
     g_DefaultStart.iStartSplit = 16;     // ... in a 16-split
+    // on the first monitor too
+    g_DefaultStart.iForm_EventMonitor = options.startWindow == StartWindow::EventMonitor ? 1 : 0;
+    g_DefaultStart.iForm_EMapView = options.startWindow == StartWindow::EMap ? 1 : 0;
+    g_DefaultStart.iForm_PlayBack = options.startWindow == StartWindow::PlayBack ? 1 : 0;
     Module_DB_Access::SaveDefaultStart();
     WriteContent(work, options.folder);
     if (!problems.empty()) fail("the demo configuration was not stored");

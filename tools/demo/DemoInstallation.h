@@ -57,6 +57,9 @@ enum class Clips : uint8_t {
     Test,
 };
 
+// A window that opens at the start beside the main viewer.
+enum class StartWindow : uint8_t { None, EventMonitor, EMap, PlayBack };
+
 struct Options {
     std::filesystem::path folder;        // the installation folder (CADDOW_HOME)
     std::filesystem::path templateFile;  // the database template beside the programs
@@ -66,6 +69,7 @@ struct Options {
     uint16_t vtcPort = 19877;   // the recorders' session port (both addresses)
     uint16_t httpPort = 18080;  // their HTTP port
     Clips clips = Clips::Camera;
+    StartWindow startWindow = StartWindow::None;
 };
 
 enum class Outcome : uint8_t {

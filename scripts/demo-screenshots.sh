@@ -24,9 +24,11 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/caddow-shots.XXXXXX")"
 xvfb=""
 spid=""
 cleanup() {
-  [ -n "$spid" ] && kill -TERM -- "-$spid" 2>/dev/null || true
-  sleep 1
-  [ -n "$spid" ] && kill -KILL -- "-$spid" 2>/dev/null || true
+  if [ -n "$spid" ]; then
+    kill -TERM -- "-$spid" 2>/dev/null || true
+    sleep 1
+    kill -KILL -- "-$spid" 2>/dev/null || true
+  fi
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -36,27 +38,9 @@ fail() {
   exit 1
 }
 
-display=""
-for n in $(seq 90 130); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-[ -e "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start"
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
-
-free_port() {
-  local p
-  while :; do
-    p=$((20000 + RANDOM % 20000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.2/$p") 2>/dev/null && ! (exec 3<>"/dev/tcp/127.0.0.3/$p") 2>/dev/null; then
-      echo "$p"
-      return
-    fi
-  done
-}
+# A display of our own, and free ports.
+. "$root/scripts/virtual-screen.sh"
+virtual_screen "$work/xvfb.log"
 
 shot() {
   local name="$1" window="$2"

@@ -26,17 +26,13 @@
 #include "common/runtime/AppGlobals.h"
 #include "tests/client/startup/RunningClient.h"
 #include "tests/client/startup/TwoRecorderStation.h"
+#include "tests/support/LoopbackLines.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/TempAppPath.h"
 #include "tools/demo/DemoContent.h"
 #include "tools/demo/DemoInstallation.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -57,53 +53,19 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// A port free on both demo addresses.
 uint16_t DemoFreePort(uint16_t other = 0) {
     for (int attempt = 0; attempt < 50; ++attempt) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        ::inet_pton(AF_INET, demo::kVornAddress, &a.sin_addr);
-        socklen_t size = sizeof a;
-        uint16_t p = 0;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-            p = ntohs(a.sin_port);
-        ::close(fd);
-        if (p == 0 || p == other) continue;
-        const int fd2 = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in b{};
-        b.sin_family = AF_INET;
-        b.sin_port = htons(p);
-        ::inet_pton(AF_INET, demo::kPlainAddress, &b.sin_addr);
-        const bool free = ::bind(fd2, reinterpret_cast<sockaddr*>(&b), sizeof b) == 0;
-        ::close(fd2);
-        if (free) return p;
+        const uint16_t p = testsupport::TryBind(demo::kVornAddress, 0);
+        if (p != 0 && p != other && testsupport::TryBind(demo::kPlainAddress, p) == p) return p;
     }
     return 0;
 }
 
-// One line to a recorder's event control port; its answer up to `until`.
+// One line to the Vorn recorder's event control port; its answer up to `until`.
 std::string DemoControl(uint16_t port, const std::string& line, const std::string& until) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    ::inet_pton(AF_INET, demo::kVornAddress, &a.sin_addr);
-    std::string got;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::send(fd, (line + "\n").data(), line.size() + 1, 0) == ssize_t(line.size() + 1)) {
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (got.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            char buffer[512];
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            got.append(buffer, size_t(n));
-        }
-    }
-    ::close(fd);
-    return got;
+    const testsupport::LineConnection c(demo::kVornAddress, port);
+    return c.Send(line + "\n") ? c.Read(until) : std::string();
 }
 
 TEST(DemoCapabilities, TheDemosEventsEMapAndPtzWorkThroughTheClientsWindows) {

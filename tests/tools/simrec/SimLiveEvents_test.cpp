@@ -4,11 +4,6 @@
 // loopback), and an event raised through the port reaching the session
 // control of a workstation as the Vorn family's notification and staying
 // in the recorder's own event list.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +14,7 @@
 #include <vector>
 
 #include "session/VornControlCOM.h"
+#include "tests/support/LoopbackLines.h"
 #include "tools/simrec/SimConfig.h"
 #include "tools/simrec/SimLiveEvents.h"
 #include "tools/simrec/SimRecorder.h"
@@ -144,37 +140,6 @@ TEST(SimLiveEventControl, OnlyItsOwnBoundedCommandsAreTaken) {
                   {5, LiveEventKind::Motion}, {1, LiveEventKind::Input}, {2, LiveEventKind::Custom}}));
 }
 
-// A connection to the control port.
-struct LiveControlPeer {
-    int fd = -1;
-    explicit LiveControlPeer(const std::string& address, uint16_t port) {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    }
-    ~LiveControlPeer() { ::close(fd); }
-    void Send(const std::string& text) const {
-        ASSERT_EQ(::send(fd, text.data(), text.size(), 0), ssize_t(text.size()));
-    }
-    // What arrives until `until` is in it, the peer closes, or 5 s pass.
-    std::string Read(const std::string& until) const {
-        std::string got;
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (got.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            char buffer[256];
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            got.append(buffer, size_t(n));
-        }
-        return got;
-    }
-};
-
 struct LiveEventSink : DVornControlCOMEvents {
     std::vector<std::string> events;
     std::vector<long> statuses;
@@ -226,8 +191,8 @@ TEST(SimLiveEventControl, ARaisedEventReachesTheSessionControlAndTheEventListAnd
     ASSERT_TRUE(tickUntil([&] { return recorder.Services() >= 1; })) << "no service link";
 
     {
-        LiveControlPeer peer(recorder.Address(), control.Port());
-        peer.Send("raise 5 motion\nwhat\n");
+        const testsupport::LineConnection peer(recorder.Address(), control.Port());
+        ASSERT_TRUE(peer.Send("raise 5 motion\nwhat\n"));
         EXPECT_EQ(peer.Read("refused\n"), "ok\nrefused\n");
     }
     ASSERT_TRUE(tickUntil([&] { return !sink.events.empty(); }));
@@ -254,8 +219,8 @@ TEST(SimLiveEventControl, ARaisedEventReachesTheSessionControlAndTheEventListAnd
 
     // A line that never ends is cut off at its bound and its connection closed.
     {
-        LiveControlPeer peer(recorder.Address(), control.Port());
-        peer.Send(std::string(300, 'x'));
+        const testsupport::LineConnection peer(recorder.Address(), control.Port());
+        ASSERT_TRUE(peer.Send(std::string(300, 'x')));
         EXPECT_EQ(peer.Read("\n"), "refused\n");
         EXPECT_EQ(peer.Read("never"), "") << "closed";
     }

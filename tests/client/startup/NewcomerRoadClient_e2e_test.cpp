@@ -50,7 +50,7 @@ TEST(NewcomerRoadClient, ShowsTheFirstRecorderLiveInItsChannelsColours) {
         ASSERT_TRUE(startuptest::StartAndLogIn(client.windows));
         Form_MainViewer* viewer = client.windows.mainViewer();
         ASSERT_NE(viewer, nullptr);
-        FrameVideoMain* video = viewer->VideoMain();
+        ::FrameVideoMain* video = viewer->VideoMain();
         EXPECT_TRUE(
             startuptest::PicturesArrive(*video, client.windows.mainViewerModel().Grid(), {0, 1}, 20s));
         for (int t = 0; t < 2; ++t) {

@@ -422,41 +422,32 @@ void SeqConfigLogic::ReFillAvailable2List(int16_t p) {
     }
 }
 
-std::string SeqConfigLogic::GetSelCHList() {
-    const auto& entries = lists[kSelectList];
+std::string SeqConfigLogic::StoredList(int list, int16_t p) {
+    auto& entries = lists[size_t(list)];
     if (entries.size() < 2) {
-        lists[kSelectList].clear();
-        ReFillAvailable2List(0);
+        entries.clear();
+        ReFillAvailable2List(p);
         return {};
     }
     std::string text;
     for (const SeqEntry& e : entries) {
         if (!text.empty()) text += ',';
-        text += std::to_string(e.number) + "\\" + std::to_string(e.channel);
+        text += std::to_string(e.number);
+        if (list == kSelectList) text += "\\" + std::to_string(e.channel);
     }
     return text;
 }
 
-std::string SeqConfigLogic::NumberList(int list, int16_t p) {
-    if (lists[size_t(list)].size() < 2) {
-        lists[size_t(list)].clear();
-        ReFillAvailable2List(p);
-        return {};
-    }
-    std::string text;
-    for (const SeqEntry& e : lists[size_t(list)]) {
-        if (!text.empty()) text += ',';
-        text += std::to_string(e.number);
-    }
-    return text;
+std::string SeqConfigLogic::GetSelCHList() {
+    return StoredList(kSelectList, 0);
 }
 
 std::string SeqConfigLogic::GetSelNVRList() {
-    return NumberList(kNVRSelected, 1);
+    return StoredList(kNVRSelected, 1);
 }
 
 std::string SeqConfigLogic::GetSelPatternList() {
-    return NumberList(kPatternSelected, 2);
+    return StoredList(kPatternSelected, 2);
 }
 
 void SeqConfigLogic::SaveSetting() {

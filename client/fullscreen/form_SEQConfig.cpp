@@ -6,6 +6,7 @@
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/WidgetLook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,18 +50,13 @@ void SeqTag(QObject* control, const char* kind, int32_t text) {
 }
 
 void SeqPoints(QWidget* control, double points) {
-    QFont font = control->font();
-    font.setPointSizeF(points);
-    control->setFont(font);
+    control->setFont(WidgetLook::DesignFont("Verdana", points));
 }
 
 QWidget* SeqPanel(QWidget* parent, const QRect& place) {
     auto* panel = new QWidget(parent);
     panel->setGeometry(place);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, kSeqPanel);
-    panel->setPalette(palette);
+    WidgetLook::Paint(panel, kSeqPanel);
     return panel;
 }
 
@@ -181,9 +177,7 @@ form_SEQConfig::form_SEQConfig(QWidget* owner)
                [this] { done(0); }}) {
     setObjectName(QString::fromLatin1(kSeqFormName));
     setFixedSize(kSeqDialogWidth, kSeqDialogHeight);
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(9.75);
-    setFont(font);
+    setFont(WidgetLook::DesignFont("Verdana", 9.75));
     BuildMenu();
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("frame_SEQConfig"));

@@ -442,6 +442,14 @@ def setup_pictures():
     return pictures
 
 
+def panels(rows, places):
+    """A dark rim one pixel outside each panel, its face the panel colour."""
+    for left, top, width, height in places:
+        rect(rows, left - 2, top - 2, left + width + 2, top + height + 2, EDGE_DARK)
+        rect(rows, left - 1, top - 1, left + width + 1, top + height + 1, EDGE_LIGHT)
+        rect(rows, left, top, left + width, top + height, PANEL)
+
+
 # The setup window's background: its panels in pixels (left, top, width,
 # height), as the window places the page tree and the pages.
 SETUP_SIZE = (1024, 759)
@@ -453,11 +461,7 @@ def setup_skin():
     w, h = SETUP_SIZE
     rows = shaded(w, h, STEEL_TOP, STEEL_BOTTOM, 32)
     rows = accent_line(rows, 48, 12, w - 18)
-    for left, top, width, height in (SETUP_TREE, SETUP_PAGES):
-        # A dark rim one pixel outside each panel, its face the panel colour.
-        rect(rows, left - 2, top - 2, left + width + 2, top + height + 2, EDGE_DARK)
-        rect(rows, left - 1, top - 1, left + width + 1, top + height + 1, EDGE_LIGHT)
-        rect(rows, left, top, left + width, top + height, PANEL)
+    panels(rows, (SETUP_TREE, SETUP_PAGES))
     # The outline's own edge (the window's region starts at 7, 5).
     for y in range(5, h):
         rows[y][7] = colour(EDGE_LIGHT)
@@ -475,10 +479,7 @@ SEQ_PAGES = (226, 16, 397, 449)
 def seq_skin():
     w, h = SEQ_SIZE
     rows = shaded(w, h, STEEL_TOP, STEEL_BOTTOM, 32)
-    for left, top, width, height in (SEQ_MENU, SEQ_PAGES):
-        rect(rows, left - 2, top - 2, left + width + 2, top + height + 2, EDGE_DARK)
-        rect(rows, left - 1, top - 1, left + width + 1, top + height + 1, EDGE_LIGHT)
-        rect(rows, left, top, left + width, top + height, PANEL)
+    panels(rows, (SEQ_MENU, SEQ_PAGES))
     return frame(rows)
 
 

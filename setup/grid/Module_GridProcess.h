@@ -27,12 +27,19 @@ namespace Module_GridProcess {
 
 // ------------------------------------------------------------ the page tree
 
+// What the action nodes run instead of opening a page.
+inline constexpr int16_t kSaveNode = -1;
+inline constexpr int16_t kMainViewerNode = -2;
+inline constexpr int16_t kExitNode = -3;
+
 // One node of the page tree: its key, its parent's key (empty for a top
-// node) and the number of its caption in the string table.
+// node), the number of its caption in the string table and the page code it
+// opens (kSaveNode, kMainViewerNode, kExitNode for the actions).
 struct PageNode {
     std::string_view key;
     std::string_view parent;
     int32_t text = 0;
+    int16_t code = 0;
 };
 
 // The nodes in the order they are added: the whole tree for a group with

@@ -1,13 +1,15 @@
 #include "setup/ui/SetupPages.h"
 
 #include "setup/shell/Form_Initial.h"
+#include "setup/ui/GeneralPage.h"
+#include "setup/ui/SystemPage.h"
 
 namespace SetupPages {
 
 void InstallPages(Form_Initial& window) {
-    // One line per page, in page order, as the pages are built:
-    //   SystemPage::Install(window);   // 0
-    (void)window;
+    // One line per page, in page order, as the pages are built.
+    SystemPage::Install(window);   // 0
+    GeneralPage::Install(window);  // 14
 }
 
 }  // namespace SetupPages

@@ -34,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using startuptest::InColour;
 
 // Binds `address`:`port` (0: any) for a moment; the port bound, 0 when none.
 uint16_t TryBind(const char* address, uint16_t port) {
@@ -60,30 +61,12 @@ uint16_t FreePort(uint16_t other = 0) {
     return 0;
 }
 
-// The colour in the middle of a tile as it paints.
-QColor Centre(pellion::CPellionCtrl* v) {
-    QImage image(v->size(), QImage::Format_RGB32);
-    QPainter painter(&image);
-    v->OnDraw(painter, image.rect());
-    painter.end();
-    return image.pixelColor(image.width() / 2, image.height() / 2);
-}
-
 // The colour of the test clip of a recorder's channel.
 std::array<uint8_t, 3> ClipColour(int recorder, int channel) {
     const std::string clip = demo::ClipOf(demo::Clips::Test, recorder, channel);
     for (int i = 0; i < testclips::kSolidClips; ++i)
         if (testclips::SolidClipName(i) == clip) return testclips::SolidClipColour(i);
     return {0, 0, 0};
-}
-
-::testing::AssertionResult InColour(pellion::CPellionCtrl* v, const std::array<uint8_t, 3>& c) {
-    const QColor seen = Centre(v);
-    if (std::abs(seen.red() - c[0]) <= 24 && std::abs(seen.green() - c[1]) <= 24 &&
-        std::abs(seen.blue() - c[2]) <= 24)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "shows " << seen.name().toStdString() << ", its clip is "
-                                         << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
 }
 
 TEST(DemoStart, TheFirstStartShowsA16SplitOfLiveChannelsFromBothFamiliesWithoutALogin) {

@@ -157,7 +157,9 @@ private:
     void SetDuration(int16_t page, int16_t seconds);
     void MoveToSelected(int from, int to, bool (SeqConfigLogic::*taken)(int) const, int16_t page);
     void RemoveSelected(int list);
-    std::string NumberList(int list, int16_t page);
+    // A selected list as stored; fewer than two entries go back to the
+    // available list and give the empty text.
+    std::string StoredList(int list, int16_t page);
 
     Seams m_seams;
     int m_selectTwips = 2415;

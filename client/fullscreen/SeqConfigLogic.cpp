@@ -31,7 +31,8 @@ std::vector<std::string_view> SeqSplit(std::string_view text, char separator) {
     size_t start = 0;
     for (;;) {
         const size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        parts.push_back(
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos) return parts;
         start = at + 1;
     }
@@ -135,7 +136,8 @@ void SeqConfigLogic::SetByCHSettingValue() {
             const auto r = cut == std::string_view::npos ? std::nullopt : SeqNumber(entry.substr(0, cut));
             const auto c = cut == std::string_view::npos ? std::nullopt : SeqNumber(entry.substr(cut + 1));
             if (!r || !c || *r < 1 || *r > kSeqRecorders || *c < 1 || *c > kSeqChannels) {
-                SeqLog("SetByCHSettingValue", "a stored channel entry was passed over: \"" + std::string(entry) + "\"");
+                SeqLog("SetByCHSettingValue",
+                       "a stored channel entry was passed over: \"" + std::string(entry) + "\"");
                 continue;
             }
             lists[kSelectList].push_back({int16_t(*r), int16_t(*c), {}, false});
@@ -157,7 +159,8 @@ void SeqConfigLogic::SetByNVRSettingValue() {
         for (std::string_view entry : SeqSplit(SEQByNVR.NVRList, ',')) {
             const auto n = SeqNumber(entry);
             if (!n || *n < 1 || *n > kSeqRecorders) {
-                SeqLog("SetByNVRSettingValue", "a stored recorder entry was passed over: \"" + std::string(entry) + "\"");
+                SeqLog("SetByNVRSettingValue",
+                       "a stored recorder entry was passed over: \"" + std::string(entry) + "\"");
                 continue;
             }
             stored.push_back(*n);
@@ -183,7 +186,8 @@ void SeqConfigLogic::SetByPatternSettingValue() {
         for (std::string_view entry : SeqSplit(SEQByPattern.PatternList, ',')) {
             const auto n = SeqNumber(entry);
             if (!n || !PatternOfNumber(*n)) {
-                SeqLog("SetByPatternSettingValue", "a stored pattern entry was passed over: \"" + std::string(entry) + "\"");
+                SeqLog("SetByPatternSettingValue",
+                       "a stored pattern entry was passed over: \"" + std::string(entry) + "\"");
                 continue;
             }
             stored.push_back(*n);
@@ -333,8 +337,9 @@ void SeqConfigLogic::ApplyColumnRule() {
 
 void SeqConfigLogic::RemoveSelected(int list) {
     auto& entries = lists[size_t(list)];
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const SeqEntry& e) { return e.selected; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const SeqEntry& e) { return e.selected; }),
+        entries.end());
 }
 
 void SeqConfigLogic::MoveToSelected(int from, int to, bool (SeqConfigLogic::*taken)(int) const, int16_t p) {
@@ -407,7 +412,8 @@ void SeqConfigLogic::ReFillAvailable2List(int16_t p) {
             lists[kNVRAvailable].clear();
             for (int r = 0; r < kSeqRecorders; ++r)
                 if (HasAddress(r) && !IsNVRSelected(r))
-                    lists[kNVRAvailable].push_back({int16_t(r + 1), 0, g_ZelmInfo[size_t(r)].sZelm_Name, false});
+                    lists[kNVRAvailable].push_back(
+                        {int16_t(r + 1), 0, g_ZelmInfo[size_t(r)].sZelm_Name, false});
             allEnabled[1] = lists[kNVRAvailable].size() >= 2;
             return;
         case 2:

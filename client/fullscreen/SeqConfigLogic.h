@@ -42,10 +42,10 @@ inline constexpr int kSeqNarrowTwips = 125;
 
 // The six lists; list i drives move button i (cmdCHSelect(i)).
 enum SeqList : int {
-    kCHList = 0,        // lstCHList: the chosen recorder's channels not yet selected
-    kSelectList = 1,    // lstSelectList: the selected channels
-    kNVRAvailable = 2,  // lstNVRSelectList(0)
-    kNVRSelected = 3,   // lstNVRSelectList(1)
+    kCHList = 0,            // lstCHList: the chosen recorder's channels not yet selected
+    kSelectList = 1,        // lstSelectList: the selected channels
+    kNVRAvailable = 2,      // lstNVRSelectList(0)
+    kNVRSelected = 3,       // lstNVRSelectList(1)
     kPatternAvailable = 4,  // lstPatternList(0)
     kPatternSelected = 5,   // lstPatternList(1)
 };

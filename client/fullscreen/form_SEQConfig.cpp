@@ -39,7 +39,7 @@ const QColor kSeqPanel(0xE8, 0xE8, 0xE8);
 
 // Texts of the menu items and the page titles.
 constexpr std::array<int32_t, 5> kSeqMenuTexts{79, 80, 81, 59, 319};
-constexpr std::array<const char*, 8> kSeqModeCaptions{"1 Video",  "4 Videos",  "6 Videos",  "9 Videos",
+constexpr std::array<const char*, 8> kSeqModeCaptions{"1 Video",   "4 Videos",  "6 Videos",  "9 Videos",
                                                       "13 Videos", "16 Videos", "36 Videos", "64 Videos"};
 // Where the menu items are, in the menu panel (pixels).
 constexpr int kSeqMenuTop = 64;
@@ -90,9 +90,9 @@ QIcon SeqArrow(bool right) {
 // A menu item's icon: a small rounded square of the item's colour.
 QPixmap SeqMenuIcon(int item) {
     static const std::array<QColor, 7> colours{QColor(0x3A, 0x7B, 0xC8), QColor(0x3A, 0x9E, 0x6A),
-                                              QColor(0xC8, 0x8A, 0x2E), QColor(0x5A, 0x5A, 0xB0),
-                                              QColor(0xB0, 0x3A, 0x3A), QColor(0x88, 0x88, 0x88),
-                                              QColor(0x88, 0x88, 0x88)};
+                                               QColor(0xC8, 0x8A, 0x2E), QColor(0x5A, 0x5A, 0xB0),
+                                               QColor(0xB0, 0x3A, 0x3A), QColor(0x88, 0x88, 0x88),
+                                               QColor(0x88, 0x88, 0x88)};
     QPixmap picture(24, 24);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -347,7 +347,8 @@ void form_SEQConfig::BuildListPage(QWidget* page, int p) {
     SeqTag(frame, "Caption", p == 1 ? 82 : 753);
     m_frameNVRList[size_t(frameIndex)] = frame;
     const int first = p == 1 ? kNVRAvailable : kPatternAvailable;
-    const char* names[2][2] = {{"lstNVRSelectList_0", "lstNVRSelectList_1"}, {"lstPatternList_0", "lstPatternList_1"}};
+    const char* names[2][2] = {{"lstNVRSelectList_0", "lstNVRSelectList_1"},
+                               {"lstPatternList_0", "lstPatternList_1"}};
     m_lists[size_t(first)] = SeqListWidget(frame, QRect(10, 26, 156, 330), names[frameIndex][0]);
     m_lists[size_t(first + 1)] = SeqListWidget(frame, QRect(212, 26, 155, 330), names[frameIndex][1]);
     for (int k = 0; k < 2; ++k) {
@@ -457,7 +458,8 @@ void form_SEQConfig::ShowList(int i) {
     const auto& entries = m_logic.lists[size_t(i)];
     auto cells = [i](const SeqEntry& e) {
         if (i == kCHList) return QStringList{QString(), QString("CH #%1").arg(e.number)};
-        if (i == kSelectList) return QStringList{QString(), QString::number(e.number), QString::number(e.channel)};
+        if (i == kSelectList)
+            return QStringList{QString(), QString::number(e.number), QString::number(e.channel)};
         return QStringList{QString(), QString::number(e.number), QString::fromStdString(e.name)};
     };
     bool same = list->topLevelItemCount() == int(entries.size());
@@ -483,7 +485,8 @@ void form_SEQConfig::Show() {
     m_showing = true;
     const SeqConfigLogic& l = m_logic;
     for (int i = 0; i < 5; ++i) {
-        QString caption = QString::fromStdString(Module_PublicFunction::GetLangText(kSeqMenuTexts[size_t(i)]));
+        QString caption =
+            QString::fromStdString(Module_PublicFunction::GetLangText(kSeqMenuTexts[size_t(i)]));
         if (i < kSeqPages && l.marked[size_t(i)]) caption += QLatin1Char('*');
         m_lbMenu[size_t(i)]->setText(caption);
     }

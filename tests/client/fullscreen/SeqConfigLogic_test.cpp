@@ -28,7 +28,8 @@ void SeqRecorder(int r, const std::string& name, int count) {
     z.sZelm_IP = "10.1.0." + std::to_string(r + 1);
     z.sZelm_Name = name;
     z.iZelm_Maxchannel = 32;
-    for (int c = 0; c < count; ++c) z.sSub_CH_IP[size_t(c)] = "10.2." + std::to_string(r) + "." + std::to_string(c);
+    for (int c = 0; c < count; ++c)
+        z.sSub_CH_IP[size_t(c)] = "10.2." + std::to_string(r) + "." + std::to_string(c);
 }
 
 PatternInfo SeqPattern(int16_t id, const std::string& name) {
@@ -144,7 +145,8 @@ TEST_F(SeqConfigTest, AnOpeningWithoutRowsShowsTheDefaultsAndTheFirstRecordersCh
     EXPECT_EQ(logic.lists[kCHList].front().number, 1);
     EXPECT_EQ(logic.lists[kCHList].back().number, 12);
     EXPECT_EQ(Texts(logic.lists[kNVRAvailable]), (std::vector<std::string>{"1 Alpha", "3 Gamma"}));
-    EXPECT_EQ(Texts(logic.lists[kPatternAvailable]), (std::vector<std::string>{"1 Day", "2 Night", "3 Lobby"}));
+    EXPECT_EQ(Texts(logic.lists[kPatternAvailable]),
+              (std::vector<std::string>{"1 Day", "2 Night", "3 Lobby"}));
     EXPECT_TRUE(logic.allEnabled[1]);
     EXPECT_TRUE(logic.allEnabled[2]);
     EXPECT_EQ(logic.buttonEnabled, (std::array<bool, 6>{})) << "the move buttons start disabled";
@@ -232,7 +234,8 @@ TEST_F(SeqConfigTest, AListOfOneEntryIsStoredEmptyAndItsEntryGoesBack) {
     EXPECT_EQ(logic.lists[kCHList].size(), 12u);
     EXPECT_EQ(logic.lists[kCHList][1].number, 2) << "back in its place";
     EXPECT_EQ(Texts(logic.lists[kNVRAvailable]), (std::vector<std::string>{"1 Alpha", "3 Gamma"}));
-    EXPECT_EQ(Texts(logic.lists[kPatternAvailable]), (std::vector<std::string>{"1 Day", "2 Night", "3 Lobby"}));
+    EXPECT_EQ(Texts(logic.lists[kPatternAvailable]),
+              (std::vector<std::string>{"1 Day", "2 Night", "3 Lobby"}));
 }
 
 TEST_F(SeqConfigTest, TheSelectionListsColumnsNarrowFromTheTenthEntryOnceAMove) {
@@ -390,10 +393,14 @@ TEST_F(SeqConfigTest, AnUnreadableStoredEntryIsPassedOverAndTheRestKept) {
         const int list = !c.ch.empty() ? kSelectList : !c.nvr.empty() ? kNVRSelected : kPatternSelected;
         const std::vector<std::vector<std::string>> shown{
             {"1\\1", "1\\3"}, {"1 Alpha", "3 Gamma"}, {"1 Day", "3 Lobby"}};
-        EXPECT_EQ(Texts(logic.lists[size_t(list)]), shown[size_t(list == kSelectList ? 0 : list == kNVRSelected ? 1 : 2)]);
+        EXPECT_EQ(Texts(logic.lists[size_t(list)]), shown[size_t(list == kSelectList    ? 0
+                                                                 : list == kNVRSelected ? 1
+                                                                                        : 2)]);
         logic.SaveSetting();
         const Stored s = Load();
-        const std::string stored = !c.ch.empty() ? s.ch.ChannelList : !c.nvr.empty() ? s.nvr.NVRList : s.pattern.PatternList;
+        const std::string stored = !c.ch.empty()    ? s.ch.ChannelList
+                                   : !c.nvr.empty() ? s.nvr.NVRList
+                                                    : s.pattern.PatternList;
         EXPECT_EQ(stored, !c.ch.empty() ? "1\\1,1\\3" : "1,3") << c.ch << c.nvr << c.pattern;
     }
 }

@@ -55,7 +55,8 @@ protected:
             z.sZelm_IP = "10.1.0." + std::to_string(r + 1);
             z.sZelm_Name = r == 0 ? "Hall" : "Yard";
             z.iZelm_Maxchannel = 16;
-            for (int c = 0; c < (r == 0 ? 4 : 10); ++c) z.sSub_CH_IP[size_t(c)] = "10.2.0." + std::to_string(c);
+            for (int c = 0; c < (r == 0 ? 4 : 10); ++c)
+                z.sSub_CH_IP[size_t(c)] = "10.2.0." + std::to_string(c);
         }
         g_PatternInfo.clear();
     }
@@ -89,8 +90,9 @@ protected:
         EXPECT_EQ(connection.Open(Module_DB_Access::DatabaseFile(), Module_DB_Access::DatabasePassword()),
                   db::OpenStatus::kOpen);
         db::Recordset rs;
-        rs.OpenQuery(connection, "SELECT ChannelList, DisplayMode FROM FullscreenSEQByChannel "
-                                 "WHERE UserName = ? AND FullscreenID = ?",
+        rs.OpenQuery(connection,
+                     "SELECT ChannelList, DisplayMode FROM FullscreenSEQByChannel "
+                     "WHERE UserName = ? AND FullscreenID = ?",
                      {std::string("alice"), window});
         if (rs.RecordCount() != 1) return {"<" + std::to_string(rs.RecordCount()) + " rows>", -1};
         rs.MoveFirst();
@@ -134,8 +136,7 @@ TEST_F(SeqConfigFormTest, ClicksOnTheDialogOfTheSecondMonitorStoreItsChannelSequ
     for (int row : {0, 2, 4, 6, 8}) ClickRow(channels, row);
     EXPECT_TRUE(dialog->cmdCHSelect(0)->isEnabled());
     Click(dialog->cmdCHSelect(0));
-    EXPECT_EQ(Rows(dialog->List(kSelectList)),
-              (std::vector<std::string>{"2/1", "2/3", "2/5", "2/7", "2/9"}));
+    EXPECT_EQ(Rows(dialog->List(kSelectList)), (std::vector<std::string>{"2/1", "2/3", "2/5", "2/7", "2/9"}));
     EXPECT_EQ(channels->topLevelItemCount(), 5);
     EXPECT_FALSE(dialog->cmdCHSelect(0)->isEnabled());
     EXPECT_TRUE(dialog->optDisplayMode(1)->isEnabled());
@@ -156,13 +157,13 @@ TEST_F(SeqConfigFormTest, ClicksOnTheDialogOfTheSecondMonitorStoreItsChannelSequ
     // Reopened (now with its picture): the same selection and split.
     const auto skin = std::filesystem::path(g_AppPath) / "Images" / "Skin";
     std::filesystem::create_directories(skin);
-    std::filesystem::copy_file(std::filesystem::path(CADDOW_SOURCE_DIR) / "resources" / "skin" / "640x480_BG.gif",
-                               skin / "640x480_BG.gif");
+    std::filesystem::copy_file(
+        std::filesystem::path(CADDOW_SOURCE_DIR) / "resources" / "skin" / "640x480_BG.gif",
+        skin / "640x480_BG.gif");
     dialog = OpenFor(1);
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->BuiltInBackground());
-    EXPECT_EQ(Rows(dialog->List(kSelectList)),
-              (std::vector<std::string>{"2/1", "2/3", "2/5", "2/7", "2/9"}));
+    EXPECT_EQ(Rows(dialog->List(kSelectList)), (std::vector<std::string>{"2/1", "2/3", "2/5", "2/7", "2/9"}));
     EXPECT_TRUE(dialog->optDisplayMode(1)->isChecked());
     EXPECT_EQ(dialog->cmbSEQDuration(0)->currentText(), "15");
     // The pages switch by the menu.

@@ -19,8 +19,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
@@ -172,11 +174,35 @@ TEST_F(SeqConfigFormTest, ClicksOnTheDialogOfTheSecondMonitorStoreItsChannelSequ
     Click(dialog->imgMenu(2));
     EXPECT_EQ(dialog->Pages()->currentIndex(), 2);
 
+    // The All box of page 0 takes the channel frame away; a save the
+    // database refuses keeps the mark and says so once.
+    Click(dialog->lbMenu(0));
+    // On its box: the control is wider than its caption.
+    QTest::mouseClick(dialog->chkCHAll(0), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, dialog->chkCHAll(0)->height() / 2));
+    EXPECT_TRUE(dialog->chkCHAll(0)->isChecked());
+    EXPECT_FALSE(dialog->frameChannels()->isEnabled());
+    // Rated by the 14 configured channels.
+    EXPECT_TRUE(dialog->optDisplayMode(4)->isEnabled());
+    EXPECT_FALSE(dialog->optDisplayMode(5)->isEnabled());
+    Exec("PRAGMA query_only = ON");
+    Click(dialog->lbMenu(3));
+    Exec("PRAGMA query_only = OFF");
+    EXPECT_EQ(dialog->lbMenu(0)->text(), "SEQ by Channel*");
+    const auto boxes = dialog->findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->text().toStdString(), Module_PublicFunction::GetLangText(722));
+    EXPECT_TRUE(boxes[0]->isVisible());
+    boxes[0]->accept();
+    EXPECT_EQ(StoredChannels(1).first, "2\\1,2\\3,2\\5,2\\7,2\\9");
+
     // A language switch: the captions and the headers follow.
     Module_PublicFunction::SetLanguage(7);
     dialog->ChangeLanguage();
-    EXPECT_EQ(dialog->lbMenu(0)->text().toStdString(), Module_PublicFunction::GetLangText(79));
-    EXPECT_NE(dialog->lbMenu(0)->text(), "SEQ by Channel");
+    EXPECT_EQ(dialog->lbMenu(0)->text().toStdString(), Module_PublicFunction::GetLangText(79) + "*")
+        << "the unsaved page keeps its mark";
+    EXPECT_NE(dialog->lbMenu(0)->text(), "SEQ by Channel*");
+    EXPECT_EQ(dialog->lbMenu(1)->text().toStdString(), Module_PublicFunction::GetLangText(80));
     EXPECT_EQ(dialog->chkCHAll(0)->text().toStdString(), Module_PublicFunction::GetLangText(406));
     EXPECT_EQ(dialog->List(kSelectList)->headerItem()->text(2).toStdString(),
               Module_PublicFunction::GetLangText(55));

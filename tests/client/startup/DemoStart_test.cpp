@@ -12,17 +12,14 @@
 #include "display/PellionCtrl.h"
 #include "tests/client/startup/LiveViewer.h"
 #include "tests/client/startup/RunningClient.h"
+#include "tests/support/LoopbackLines.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/TempAppPath.h"
 #include "tools/demo/DemoInstallation.h"
 #include "tools/simrec/SimConfig.h"
 #include "tools/testclips/TestClip.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -36,21 +33,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using startuptest::InColour;
 
-// Binds `address`:`port` (0: any) for a moment; the port bound, 0 when none.
-uint16_t TryBind(const char* address, uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    ::inet_pton(AF_INET, address, &a.sin_addr);
-    socklen_t size = sizeof a;
-    uint16_t bound = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-        bound = ntohs(a.sin_port);
-    ::close(fd);
-    return bound;
-}
+using testsupport::TryBind;
 
 // A port free on both demo addresses.
 uint16_t FreePort(uint16_t other = 0) {

@@ -9,6 +9,7 @@
 #include "setup/cameras/CameraChannelGrid.h"
 #include "setup/cameras/CameraRemoteConfig.h"
 #include "setup/cameras/Module_PublicFunction_StreamCodes.h"
+#include "setup/cameras/SlotSaver.h"
 
 namespace {
 
@@ -81,7 +82,12 @@ std::string WindowCaption() {
 
 using namespace CameraSetting;
 
-CameraSettingLogic::CameraSettingLogic(Seams seams) : seams_(std::move(seams)) {}
+CameraSettingLogic::CameraSettingLogic(Seams seams)
+    : seams_(std::move(seams)),
+      detector_({seams_.requests,
+                 [this](const std::string& text, const std::string& caption) { Notice(text, caption); },
+                 seams_.resolve, seams_.selectChannels, seams_.defaultAccount},
+                RecorderDetector::Records::Window()) {}
 
 CameraSettingLogic::~CameraSettingLogic() {
     *alive_ = false;
@@ -410,4 +416,88 @@ void CameraSettingLogic::GetRemoteConfig(std::function<void(int32_t result)> the
             if (!*alive) return;
             then(RemoteConfigResult(r, g_ZelmInfoTmp, g_VornInfoTmp, channel));
         });
+}
+
+void CameraSettingLogic::Notice(const std::string& text, const std::string& caption) {
+    if (seams_.ask) seams_.ask(text, g_MsgBoxInfoStyle, {}, caption);
+}
+
+void CameraSettingLogic::Cmd_Detect_Click() {
+    if (detector_.Running()) return;
+    Grid_Zelm_SubCh_Draw();
+    RecorderDetector::Boxes boxes;
+    for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i] = view_.TextZelm[i].text;
+    view_.Cmd_DetectEnabled = false;
+    detector_.Start(iZelmID_, boxes, [this, alive = alive_](const RecorderDetector::Result& r) {
+        if (!*alive) return;
+        Detected(r);
+        if (seams_.changed) seams_.changed();
+    });
+}
+
+void CameraSettingLogic::Detected(const RecorderDetector::Result& r) {
+    view_.Cmd_DetectEnabled = true;
+    if (r.outcome == RecorderDetector::Outcome::LoginRefused) {
+        view_.TextZelm[3].text.clear();
+        view_.TextZelm[4].text.clear();
+    }
+    if (r.focusBox >= 0 && seams_.focusRecorderBox) seams_.focusRecorderBox(r.focusBox);
+    if (r.refresh) FillChannelDetail();
+    if (r.outcome != RecorderDetector::Outcome::Detected) return;
+    ClearCameraFields();
+    view_.Frame1_1Enabled = true;
+    view_.Cmd_SaveEnabled = {true, true};
+    const ZelmInfo& z = g_ZelmInfoTmp;
+    // The account the recorder took, the default one too: Save compares it.
+    view_.TextZelm[3].text = z.sZelm_UserName;
+    view_.TextZelm[4].text = z.sZelm_Password;
+    const auto slot = static_cast<std::size_t>(iZelmID_ - 1);
+    g_ZelmAlive[slot] = 0;
+    if (seams_.aliveCheck)
+        seams_.aliveCheck(static_cast<int16_t>(slot), z.sZelm_IP, z.iZelm_HttpPort, z.sZelm_UserName,
+                          z.sZelm_Password);
+}
+
+void CameraSettingLogic::Cmd_Save_Click(int16_t Index) {
+    if (Index == 1) {
+        detector_.Abandon();
+        if (seams_.close) seams_.close(false);
+        return;
+    }
+    if (Index != 0 || detector_.Running()) return;
+    SlotSaver::Boxes boxes;
+    for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i] = view_.TextZelm[i].text;
+    SlotSaver saver(SlotSaver::Lists::Setup());
+    const SlotSaver::Verdict v = saver.Check(boxes, view_.Cmd_ZelmID.Text(), iZelmID_);
+    switch (v.outcome) {
+        case SlotSaver::Outcome::Refused:
+            if (v.text != 0) Notice(Module_PublicFunction::GetLangText(v.text), "Notice");
+            if (v.focusBox >= 0 && seams_.focusRecorderBox) seams_.focusRecorderBox(v.focusBox);
+            return;
+        case SlotSaver::Outcome::AskRemove: {
+            const int16_t slot = v.slot;
+            if (!seams_.ask) return;
+            seams_.ask(
+                Module_PublicFunction::GetLangText(721), g_MsgBoxQuestionStyle,
+                [this, alive = alive_, slot](Module_PublicFunction::MsgBoxResult answer) {
+                    if (!*alive) return;
+                    if (answer != Module_PublicFunction::MsgBoxResult::Yes)
+                        return Notice(Module_PublicFunction::GetLangText(720), "Notice");
+                    if (!seams_.removeZelm) {
+                        Log("Cmd_Save_Click", "no removal of recorder slot " + std::to_string(slot + 1) +
+                                                  " here: the slot is kept");
+                        return;
+                    }
+                    seams_.removeZelm(slot);
+                    if (seams_.close) seams_.close(true);
+                },
+                "Delete");
+            return;
+        }
+        case SlotSaver::Outcome::Store:
+            saver.Store(v.slot, boxes);
+            if (seams_.afterSave) seams_.afterSave();
+            if (seams_.close) seams_.close(true);
+            return;
+    }
 }

@@ -40,6 +40,7 @@
 #include "setup/cameras/CameraSettingRecords.h"
 #include "setup/cameras/CameraSettingView.h"
 #include "setup/cameras/CameraStreamEngine.h"
+#include "setup/cameras/RecorderDetector.h"
 #include "setup/cameras/StreamChoices.h"
 #include "setup/grid/Module_PublicFunction_Grid.h"
 
@@ -108,6 +109,20 @@ public:
         GridWindow gridWindow;
         // The view changed after a request's answer.
         std::function<void()> changed;
+        // Detect: whether a host name resolves; the channel dialog.
+        AddZelmLogic::Resolver resolve;
+        SelectCHLogic::Opener selectChannels;
+        // The default device account; empty: the installation's.
+        std::function<DeviceCredentialsSetting::Credentials()> defaultAccount;
+        // The focus to recorder box TextZelm(box).
+        std::function<void(int16_t box)> focusRecorderBox;
+        // Save's removal of an emptied slot (0..15) with what hangs on it,
+        // and the follow-ups of a stored slot (the login user's patterns and
+        // full-screen sequences); either may be empty.
+        std::function<void(int16_t slot)> removeZelm;
+        std::function<void()> afterSave;
+        // The window closes: saved (or removed) or cancelled.
+        std::function<void(bool saved)> close;
     };
 
     explicit CameraSettingLogic(Seams seams);
@@ -138,6 +153,20 @@ public:
     void DisplayCameraSetting(int16_t iLevel);
     // Empties and locks the camera frame.
     void ClearCameraFields();
+
+    // Detect (RecorderDetector.h): the grid is emptied, the recorder of the
+    // boxes read; once it ends the grid is filled again (unless the boxes
+    // were refused), and after a complete detection the camera frame is
+    // emptied and locked, Save and Cancel are open, the account boxes show
+    // the account the recorder took and its alive check starts. Detect is
+    // locked meanwhile.
+    void Cmd_Detect_Click();
+    bool Detecting() const { return detector_.Running(); }
+    // 0 Save (SlotSaver.h): a refusal's notice and focus; a slot without a
+    // camera asks whether to remove it (Yes: removed, closed; No: text
+    // 720); else stored, the follow-ups run and the window closes.
+    // 1 Cancel: closes, nothing copied back.
+    void Cmd_Save_Click(int16_t Index);
 
     // The operator's choice in a stream list, its selection already in the
     // view. A "Zelm740" slot works on what its recorder reported of the
@@ -175,8 +204,11 @@ private:
     // A Vorn channel's lists from its reported capabilities.
     void ShowVornStreams(int16_t channel);
     void Log(const char* procedure, const std::string& message) const;
+    void Notice(const std::string& text, const std::string& caption);
+    void Detected(const RecorderDetector::Result& result);
 
     Seams seams_;
+    RecorderDetector detector_;
     CameraSetting::StreamChoices choices_;
     CameraSetting::CameraSettingView view_;
     std::vector<CameraSetting::CamSettingItem> camSetting_;

@@ -43,6 +43,13 @@ struct CameraSettingOptions {
     CameraSetting::StreamEngine* streams = nullptr;
     // The runner of the window's requests; nullptr: the component host's.
     DeviceRequestRunner* runner = nullptr;
+    // Detect's host-name check; empty: the system's resolver.
+    AddZelmLogic::Resolver resolve;
+    // Save's removal of a slot left without a camera (0..15), and the
+    // follow-ups of a stored slot; empty: none here (the removal question
+    // then keeps the slot, logged).
+    std::function<void(int16_t slot)> removeZelm;
+    std::function<void()> afterSave;
 };
 
 class Form_CameraSetting : public QDialog {

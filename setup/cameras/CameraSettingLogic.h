@@ -114,8 +114,9 @@ public:
         SelectCHLogic::Opener selectChannels;
         // The default device account; empty: the installation's.
         std::function<DeviceCredentialsSetting::Credentials()> defaultAccount;
-        // The focus to recorder box TextZelm(box).
+        // The focus to recorder box TextZelm(box), camera box txtCam(box).
         std::function<void(int16_t box)> focusRecorderBox;
+        std::function<void(int16_t box)> focusCameraBox;
         // Save's removal of an emptied slot (0..15) with what hangs on it,
         // and the follow-ups of a stored slot (the login user's patterns and
         // full-screen sequences); either may be empty.
@@ -162,6 +163,21 @@ public:
     // locked meanwhile.
     void Cmd_Detect_Click();
     bool Detecting() const { return detector_.Running(); }
+    // The camera frame's Detect (CameraDetector.h): the camera boxes are
+    // checked in order (name 603, address 604, an address that is neither
+    // dotted IPv4 nor a resolving name 554, the recorder answering
+    // "/getgid.cgi" within 2 s or 609, port 605 (also when no number
+    // 1..65535), user 606, password 607; the box focused). Then "Zelm" asks
+    // "/system/detectcam.cgi" (the stored camera of the channel: by its
+    // channel, 60 s; else 180 s) and shows the streams of its reply (608 and
+    // the reply when it holds no "OK"; 73 when a stream is unusable, the
+    // streams shown before kept); "Zelm740" asks CAMERA_DETECT
+    // (GetRemoteConfig; a failure's text with caption 570); any other type
+    // asks nothing. Apply opens after a detection and for the types without
+    // one. Detect is locked meanwhile; a read given up ends it silently.
+    void cmdDetectCam_Click();
+    bool CameraDetecting() const { return camDetecting_; }
+
     // 0 Save (SlotSaver.h): a refusal's notice and focus; a slot without a
     // camera asks whether to remove it (Yes: removed, closed; No: text
     // 720); else stored, the follow-ups run and the window closes.
@@ -206,6 +222,11 @@ private:
     void Log(const char* procedure, const std::string& message) const;
     void Notice(const std::string& text, const std::string& caption);
     void Detected(const RecorderDetector::Result& result);
+    void CameraDetectReach();
+    void CameraDetectFields();
+    void CameraDetectPlain(const DeviceReply& reply);
+    void CameraDetectEnd(int32_t text, int16_t focus = -1, const std::string& caption = "Notice",
+                         const std::string& more = {});
 
     Seams seams_;
     RecorderDetector detector_;
@@ -217,6 +238,7 @@ private:
     bool bComboFilling_ = false;
     int16_t vDetailRow_ = 0;
     bool videoIdQuery_ = false;
+    bool camDetecting_ = false;
     // Continuations of requests still out check it: false once the logic
     // is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

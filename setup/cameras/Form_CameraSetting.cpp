@@ -160,6 +160,10 @@ Form_CameraSetting::Form_CameraSetting(QWidget* owner, bool bModify, Options opt
         if (box >= 0 && box < static_cast<int16_t>(textZelm_.size()))
             textZelm_[static_cast<std::size_t>(box)]->setFocus();
     };
+    seams.focusCameraBox = [this](int16_t box) {
+        if (box >= 0 && box < static_cast<int16_t>(txtCam_.size()))
+            txtCam_[static_cast<std::size_t>(box)]->setFocus();
+    };
     seams.removeZelm = std::move(options.removeZelm);
     seams.afterSave = std::move(options.afterSave);
     // The window deletes itself later, once closed.
@@ -337,6 +341,10 @@ void Form_CameraSetting::WireWidgets() {
     // Detect and Save run the recorder's flows; Cancel leaves the slot as it was.
     connect(cmdDetect_, &QPushButton::clicked, this, [this] {
         logic_->Cmd_Detect_Click();
+        ShowView();
+    });
+    connect(cmdDetectCam_, &QPushButton::clicked, this, [this] {
+        logic_->cmdDetectCam_Click();
         ShowView();
     });
     for (int16_t i = 0; i < 2; ++i)

@@ -90,7 +90,18 @@ CameraSettingLogic::CameraSettingLogic(Seams seams)
       detector_({seams_.requests,
                  [this](const std::string& text, const std::string& caption) { Notice(text, caption); },
                  seams_.resolve, seams_.selectChannels, seams_.defaultAccount},
-                RecorderDetector::Records::Window()) {}
+                RecorderDetector::Records::Window()),
+      applier_({seams_.requests, [this](const std::string& text) { Notice(text, "Notice"); },
+                [this](std::function<void(bool)> then) {
+                    if (!seams_.ask) return then(false);
+                    seams_.ask(
+                        Module_PublicFunction::GetLangText(611), g_MsgBoxQuestionStyle,
+                        [alive = alive_, then = std::move(then)](Module_PublicFunction::MsgBoxResult answer) {
+                            if (*alive) then(answer == Module_PublicFunction::MsgBoxResult::Yes);
+                        },
+                        "Notice");
+                },
+                seams_.clock}) {}
 
 CameraSettingLogic::~CameraSettingLogic() {
     *alive_ = false;
@@ -619,4 +630,44 @@ void CameraSettingLogic::CameraDetectEnd(int32_t text, int16_t focus, const std:
     if (text != 0) Notice(Module_PublicFunction::GetLangText(text) + more, caption);
     if (focus >= 0 && seams_.focusCameraBox) seams_.focusCameraBox(focus);
     if (seams_.changed) seams_.changed();
+}
+
+void CameraSettingLogic::cmbeditCam_Click(int16_t Index) {
+    if ((Index != 0 && Index != 1) || applier_.Running() || iZelmID_ < 1) return;
+    const CameraApplier::Window window{
+        &view_, &camSetting_, &g_ZelmInfoTmp, &g_VornInfoTmp,
+        g_ZelmInfoEdit[static_cast<std::size_t>(iZelmID_ - 1)].sZelm_DeviceType};
+    const auto then = [this, alive = alive_](CameraApplier::Outcome outcome) {
+        if (!*alive) return;
+        Applied(outcome);
+        if (seams_.changed) seams_.changed();
+    };
+    editEnabled_ = view_.cmbeditCamEnabled;
+    view_.cmbeditCamEnabled = {false, false};
+    if (Index == 0)
+        applier_.Apply(window, then);
+    else
+        applier_.Remove(window, then);
+}
+
+void CameraSettingLogic::Applied(CameraApplier::Outcome outcome) {
+    using Outcome = CameraApplier::Outcome;
+    switch (outcome) {
+        case Outcome::Done:
+            // The recorder has changed: leaving without Save would not undo it.
+            view_.Cmd_SaveEnabled[1] = false;
+            [[fallthrough]];
+        case Outcome::PowerOnly:
+        case Outcome::Declined:
+            FillChannelDetail();
+            ClearCameraFields();
+            return;
+        case Outcome::Failed:
+            ClearCameraFields();
+            return;
+        case Outcome::Kept:
+            // The frame as it was, the buttons open again for another try.
+            view_.cmbeditCamEnabled = editEnabled_;
+            return;
+    }
 }

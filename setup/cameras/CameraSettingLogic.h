@@ -37,6 +37,7 @@
 #include "common/command/DeviceRequestRunner.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "platform/rt/Clock.h"
+#include "setup/cameras/CameraApplier.h"
 #include "setup/cameras/CameraSettingRecords.h"
 #include "setup/cameras/CameraSettingView.h"
 #include "setup/cameras/CameraStreamEngine.h"
@@ -178,6 +179,17 @@ public:
     void cmdDetectCam_Click();
     bool CameraDetecting() const { return camDetecting_; }
 
+    // 0 Apply, 1 Remove (CameraApplier.h), on the recorder of the last
+    // detection. Afterwards: the power level alone, or a completed Apply or
+    // Remove, or a declined question → the grid drawn again and the camera
+    // frame emptied (after a completed one Cancel stays locked: the
+    // recorder has changed); a refused command → the frame emptied; a value
+    // that did not read back → the frame kept. ApplyTick() ends the pause
+    // before the read-back.
+    void cmbeditCam_Click(int16_t Index);
+    bool Applying() const { return applier_.Running(); }
+    void ApplyTick() { applier_.Tick(); }
+
     // 0 Save (SlotSaver.h): a refusal's notice and focus; a slot without a
     // camera asks whether to remove it (Yes: removed, closed; No: text
     // 720); else stored, the follow-ups run and the window closes.
@@ -225,11 +237,13 @@ private:
     void CameraDetectReach();
     void CameraDetectFields();
     void CameraDetectPlain(const DeviceReply& reply);
+    void Applied(CameraApplier::Outcome outcome);
     void CameraDetectEnd(int32_t text, int16_t focus = -1, const std::string& caption = "Notice",
                          const std::string& more = {});
 
     Seams seams_;
     RecorderDetector detector_;
+    CameraApplier applier_;
     CameraSetting::StreamChoices choices_;
     CameraSetting::CameraSettingView view_;
     std::vector<CameraSetting::CamSettingItem> camSetting_;
@@ -239,6 +253,7 @@ private:
     int16_t vDetailRow_ = 0;
     bool videoIdQuery_ = false;
     bool camDetecting_ = false;
+    std::array<bool, 2> editEnabled_{};
     // Continuations of requests still out check it: false once the logic
     // is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -134,6 +134,12 @@ Form_CameraSetting::Form_CameraSetting(QWidget* owner, bool bModify, Options opt
         if (!alive_.Pending()) aliveTimer_.stop();
     });
 
+    applyTimer_.setInterval(kAliveBoundTickMs);
+    connect(&applyTimer_, &QTimer::timeout, this, [this] {
+        logic_->ApplyTick();
+        if (!logic_->Applying()) applyTimer_.stop();
+    });
+
     BuildWidgets();
     ChangeLanguage();
     scope_ = std::make_unique<RequestScope>(this, options.runner);
@@ -343,6 +349,12 @@ void Form_CameraSetting::WireWidgets() {
         logic_->Cmd_Detect_Click();
         ShowView();
     });
+    for (int16_t i = 0; i < 2; ++i)
+        connect(cmbeditCam_[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] {
+            logic_->cmbeditCam_Click(i);
+            if (logic_->Applying()) applyTimer_.start();
+            ShowView();
+        });
     connect(cmdDetectCam_, &QPushButton::clicked, this, [this] {
         logic_->cmdDetectCam_Click();
         ShowView();

@@ -154,6 +154,8 @@ private:
     AliveSockets aliveSockets_;
     AliveCheck alive_;
     QTimer aliveTimer_;
+    // Apply's pause before the read-back, looked at on each tick.
+    QTimer applyTimer_;
     std::unique_ptr<RequestScope> scope_;
     DeviceRequestRunner* runner_ = nullptr;
     std::unique_ptr<CameraSettingLogic> logic_;

@@ -395,3 +395,26 @@ TEST(DeviceRequestRunner, ARequestTheControlNeverEndsTimesOutAtItsBoundAndItsHan
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunnerTest, AGroupSetGoesOutWithItsItemsAsAWriteAndFreesItsHandle) {
+    AddRoute("/param.cgi?action=set", "OK\n");
+    std::vector<DeviceReply> got;
+    const auto id = runner.Send(Device(), DeviceRequest::GroupSet(8, 3, {{3, "2,5,home"}}, 60),
+                                [&got](const DeviceReply& r) { got.push_back(r); });
+    DeviceRequestRunner::Waiting w;
+    ASSERT_TRUE(runner.Find(id, w));
+    EXPECT_EQ(w.what, "group 8");
+    EXPECT_FALSE(w.cancellable) << "a set may act on the device";
+    EXPECT_FALSE(runner.Cancel(id));
+    ASSERT_TRUE(Run([&] { return !got.empty(); }));
+    EXPECT_EQ(got[0].outcome, DeviceOutcome::Reply) << got[0].code;
+    bool seen = false;
+    for (const auto& req : m_device.Requests())
+        seen = seen || req.target == "/param.cgi?action=set&camera_c3.ptz.gotopreset=2,5,home";
+    EXPECT_TRUE(seen) << "the item reaches the device";
+    EXPECT_EQ(m_ctrl.GetHandleIDCount(0), tamblet::kHandleCount);
+}
+
+}  // namespace

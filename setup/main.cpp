@@ -1,13 +1,11 @@
 // The setup program: recorders, cameras, users, events and layouts are configured here.
+#include "common/host/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
-#include "common/runtime/ShutdownRequest.h"
-#include "common/startup/StartupDatabase.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/SignalQuit.h"
-#include "common/ui/UpgradeProgressWindow.h"
+#include "setup/ui/SetupStart.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
     SignalQuit::Install();
@@ -15,19 +13,21 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Harlowe"));
+    // The program ends by its exit or by a refusal at its start, never
+    // because a window closed: for a while the login dialog may be its only
+    // window.
+    QApplication::setQuitOnLastWindowClosed(false);
     SignalQuit::Attach();
     UiMessageBox::Install();
 
-    // The upgrade of an older database shows its progress window; the setup
-    // program goes on whatever its result.
-    UpgradeProgressWindow progress;
-    StartupDatabase::OpenConfiguration(&progress);
-    // Asked to end during the start-up: it ends now, cleanly.
-    if (ShutdownRequest::IsSet()) return 0;
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Harlowe"));
-    window.resize(1024, 768);
-    window.show();
-    return QApplication::exec();
+    int result = 0;
+    {
+        // The database is opened (and an older one upgraded, its progress
+        // shown) by the start, once the instance lock is taken.
+        SetupStart start;
+        start.Begin();
+        result = QApplication::exec();
+    }
+    Form_COM::Unload();
+    return result;
 }

@@ -1,6 +1,8 @@
 #include "client/fullscreen/Form_FullScreen.h"
 
 #include "client/viewer/ViewerPictures.h"
+#include "common/runtime/Module_PublicFunction_Draw.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "display/PellionCtrl.h"
 #include "streaming/DravikControl.h"
 
@@ -13,8 +15,10 @@ using fullscreen::kPanes;
 
 namespace {
 
-// The tiles' button code of the right button.
-constexpr short kRightButton = 2;
+// The tiles' pixels as the pointer's twips.
+constexpr float kPaneTwips = float(Module_PublicFunction::kTwipsPerPixel);
+// " Information", the caption of the window's PTZ messages.
+constexpr int32_t kFullScreenInfoCaption = 570;
 
 // Pane 0's place in the window's design, before any split lays it out.
 constexpr QRect kDesignPane{0, 0, 320, 240};
@@ -54,6 +58,15 @@ Form_FullScreen::Form_FullScreen(dravik::DravikControl& dravik, Hooks hooks)
     seams.streams = m_streams.get();
     seams.mainViewerSystemLogRec = m_hooks.mainViewerSystemLogRec;
     seams.mainViewerVideoStop = m_hooks.mainViewerVideoStop;
+    seams.ptz = m_hooks.ptz;
+    seams.ptzMessage = [this](int32_t text) {
+        Module_PublicFunction::MsgBox(this, Module_PublicFunction::GetLangText(text),
+                                      Module_PublicFunction::GetLangText(kFullScreenInfoCaption),
+                                      g_MsgBoxInfoStyle);
+    };
+    seams.paneMenu = [this](int pane) {
+        if (m_hooks.paneMenu) m_hooks.paneMenu(pane, m_pressedAt);
+    };
     m_logic = std::make_unique<FullScreenLogic>(*this, std::move(seams));
 
     m_timerChkConnect.setObjectName(QStringLiteral("Timer_ChkConnect"));
@@ -80,10 +93,17 @@ void Form_FullScreen::WireTile(int pane) {
     connect(tile, &pellion::CPellionCtrl::OnVideoReturn, this,
             [this, index](int channel) { m_logic->Video_OnVideoReturn(index, channel); });
     connect(tile, &pellion::CPellionCtrl::MouseDown, this,
-            [this, index, tile](short button, short, int x, int y) {
-                // The right button alone; the other buttons belong to mouse PTZ.
-                if (button == kRightButton && m_hooks.paneMenu)
-                    m_hooks.paneMenu(index, tile->mapToGlobal(QPoint(x, y)));
+            [this, index, tile](short button, short shift, int x, int y) {
+                m_pressedAt = tile->mapToGlobal(QPoint(x, y));
+                m_logic->Video_MouseDown(index, button, shift, float(x) * kPaneTwips, float(y) * kPaneTwips);
+            });
+    connect(tile, &pellion::CPellionCtrl::MouseUp, this,
+            [this, index](short button, short shift, int x, int y) {
+                m_logic->Video_MouseUp(index, button, shift, float(x) * kPaneTwips, float(y) * kPaneTwips);
+            });
+    connect(tile, &pellion::CPellionCtrl::OnMouseWheelEvent, this,
+            [this, index](int channel, int flags, short delta, int x, int y) {
+                m_logic->Video_OnMouseWheelEvent(index, channel, flags, delta, x, y);
             });
     connect(tile, &pellion::CPellionCtrl::OnIMDetectStart, this,
             [this, index](int channel, int mode, int time) {

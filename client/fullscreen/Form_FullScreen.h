@@ -9,6 +9,8 @@
 // Its owner (FullScreenWindows) loads, binds, shows and unloads it; a
 // request to close it from the window system unloads it through the owner,
 // and a right click on a pane opens the service window's pop-up through it.
+// The tiles' presses, releases and wheel turns go to the logic's mouse PTZ
+// (positions in twips, 15 to the pixel).
 #pragma once
 
 #include "client/fullscreen/FullScreenLogic.h"
@@ -22,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+class PtzCommands;
 namespace dravik {
 class DravikControl;
 }
@@ -39,6 +42,8 @@ public:
         // The right button went down on pane `pane` at `at` (global pixels):
         // the service window's pop-up opens there.
         std::function<void(int pane, const QPoint& at)> paneMenu;
+        // The program's PTZ command path.
+        PtzCommands* ptz = nullptr;
     };
 
     Form_FullScreen(dravik::DravikControl& dravik, Hooks hooks);
@@ -79,4 +84,6 @@ private:
     QTimer m_timerChkConnect;
     QTimer m_timer1000;
     bool m_loaded = false;
+    // Where the last press went down (global pixels): the pop-up's place.
+    QPoint m_pressedAt;
 };

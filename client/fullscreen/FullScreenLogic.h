@@ -34,12 +34,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 struct FullScreenInfo;
 struct FullScreenTileState;
+class PtzCommands;
+struct PtzSteering;
 
 namespace fullscreen {
 
@@ -108,6 +111,13 @@ public:
         SaveLogFn saveSystemLog;  // Module_DB_Access::SaveSystemLog when empty
         // The main viewer's tiles stopped (true) or set to reconnect (false).
         std::function<void(bool stop)> mainViewerVideoStop;
+        // The program's PTZ command path; without it the panes steer nothing.
+        PtzCommands* ptz = nullptr;
+        // An information box of the window with string-table text n.
+        std::function<void(int32_t text)> ptzMessage;
+        // A right click on pane `pane`: the service window's pop-up opens
+        // for this window and pane at the pointer.
+        std::function<void(int pane)> paneMenu;
     };
 
     FullScreenLogic(FullScreenView& view, Seams seams);
@@ -160,6 +170,28 @@ public:
                           int32_t lAlarmPeakTimeInSec, int32_t lAlarmCntInInterval,
                           int32_t lIntervalStartTime);
 
+    // ---- the pointer on the panes (FullScreenLogic_Ptz.cpp): X and Y in
+    // twips from the pane's top-left corner; Button 1 left, 2 right. A pane
+    // outside the split, or one whose channel lies outside 0-1023, does
+    // nothing (one log line).
+    // A left press on a PTZ camera's pane (the login user's group has the
+    // PTZ right, no sequence runs here, digital PTZ is off) makes it the PTZ
+    // pane: its frame blue, every other frame off, and its camera moves one
+    // step towards the point (the sector around the centre its direction,
+    // the distance its speed, 0 to 10). Any other left press changes
+    // nothing. A right press ends mouse PTZ (every frame off) and opens the
+    // pane's pop-up, unless the program closes.
+    void Video_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+    // Any release stops the camera that moves.
+    void Video_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+    // The wheel zooms the PTZ pane's camera at speed 10, over any pane: out
+    // for zDelta > 0, else in; nothing without a PTZ pane.
+    void Video_OnMouseWheelEvent(int16_t Index, int32_t lChannelIndex, int32_t nFlags, int32_t zDelta,
+                                 int32_t lPosX, int32_t lPosY);
+    // Action Index (0-21) on GlobalChannel lChannel at iSpeed through the
+    // program's PTZ command path; -1 does nothing.
+    void GetPTZ_Act(int16_t Index, int32_t lChannel, int16_t iSpeed);
+
     // ---- on-screen texts (FullScreenLogic_Captions.cpp)
     // Sets the flag of one GlobalChannel, or of all for a negative one; draws nothing.
     void OSDOnOff(int16_t iCHIndex, bool bOn);
@@ -201,6 +233,8 @@ public:
     std::array<int16_t, 8> SEQSplitList{};
     std::vector<std::pair<int16_t, int16_t>> SEQStepList;
     int16_t iSEQPatternIndex = -1;
+    // The channel of the PTZ pane, -1 none.
+    int32_t lPTZChannel = -1;
 
     const PanePlace& Place(int pane) const { return m_places.at(size_t(pane)); }
     bool Visible(int pane) const { return m_visible.at(size_t(pane)); }
@@ -231,6 +265,11 @@ private:
                          int32_t BkG, int32_t BkB);
     // One pane's part of the updates.
     void WritePaneOsd(int pane);
+    // This window's lens choices and message box for a PTZ command.
+    PtzSteering Steering();
+    // Pane Index is one of the split's and its tile's channel (put in
+    // `channel`) is -1 or 0-1023; else false, one line under `procedure`.
+    bool PaneUnderPointer(const char* procedure, int16_t Index, int32_t& channel) const;
 
     FullScreenView& m_view;
     Seams m_seams;
@@ -238,6 +277,8 @@ private:
     std::array<bool, kPanes> m_visible{};
     // The local second of the last ten-minute mark reconnected at.
     int64_t m_lastReconnectMark = -1;
+    // The PTZ commands' callbacks reach the window while it lives.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 // Whether the login user's group may see GlobalChannel g (0 to 1023): its

@@ -151,7 +151,27 @@ bool FullScreenMenuLogic::PrepareFullscreenMenu(int16_t index, int16_t pane) {
         const int32_t ch = w.Cells().Channel.at(size_t(pane));
         if (ch >= 0 && ch < kOsdFlags) m_view.SetChecked(MenuItem::OsdChDisplay, w.bOSDOn[size_t(ch)]);
     });
+    step([&] { UpdateSequenceItems(index); });
     return true;
+}
+
+void FullScreenMenuLogic::UpdateSequenceItems(int16_t index) {
+    const bool recorders = std::any_of(g_ZelmInfo.begin(), g_ZelmInfo.end(),
+                                       [](const ZelmInfo& z) { return !z.sZelm_IP.empty(); });
+    // One set of sequence items serves every window: the first window that
+    // runs a sequence owns them.
+    bool free = recorders;
+    if (recorders) {
+        const auto running = std::find_if(g_FullScreenSEQMode.begin(), g_FullScreenSEQMode.end(),
+                                          [](int16_t kind) { return kind != 0; });
+        free = running == g_FullScreenSEQMode.end() || running - g_FullScreenSEQMode.begin() == index;
+    }
+    for (MenuItem item : {MenuItem::SeqByCH, MenuItem::SeqByNVR, MenuItem::SeqByPattern})
+        m_view.SetEnabled(item, free);
+    if (!recorders) return;
+    const bool named = std::any_of(g_PatternInfo.begin(), g_PatternInfo.end(),
+                                   [](const PatternInfo& p) { return !p.sName.empty(); });
+    m_view.SetEnabled(MenuItem::SeqByPattern, named);
 }
 
 std::string FullScreenMenuLogic::VideoWallTitle(int16_t wall) {

@@ -56,6 +56,9 @@ enum class MenuItem : uint8_t {
     VideoWallDisplay,   // mnu_VideoWall_display, the wall pop-up's title
     Channelinfo,        // mnu_Channelinfo
     DigiPTZ,            // mnu_DigiPTZ
+    SeqByCH,            // mnuFullscreenSEQByCH, "SEQ by CH"
+    SeqByNVR,           // mnuFullscreenSEQByNVR, "SEQ by NVR"
+    SeqByPattern,       // mnuFullscreenSEQByPattern, "SEQ by Pattern"
 };
 
 // The menus as the commands see them.
@@ -133,7 +136,9 @@ public:
     // Prepares the full-screen pop-up for pane `pane` of window `index`:
     // the selected pane, the login user's patterns, the window, the items a
     // sequence locks, the OSD item (usable only over a pane with a channel)
-    // with its marks. False, and nothing changed, while the program closes.
+    // with its marks, and the sequence kinds: none without a recorder, none
+    // while another window runs a sequence, "SEQ by Pattern" only with a
+    // named pattern. False, and nothing changed, while the program closes.
     bool PrepareFullscreenMenu(int16_t index, int16_t pane);
     // Prepares the wall pop-up for pane `pane` of wall `wall`: the title,
     // the pane's recorder and channel ("NVR 1- CH 5") and digital zoom,
@@ -178,6 +183,8 @@ private:
     // The window of the open pop-up; throws when it is not loaded.
     FullScreenLogic& Window() const;
     livegrid::ITilePane& WallTile() const;
+    // The sequence kinds' items for window `index`.
+    void UpdateSequenceItems(int16_t index);
     // An OSD size or colour item: every mark of its kind off, the code
     // stored in the pane's cell and given to its tile, the item's mark on.
     void ChooseOsdCode(const char* procedure, int16_t Index, int count,

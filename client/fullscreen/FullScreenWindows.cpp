@@ -60,6 +60,7 @@ bool FullScreenWindows::Open(int index, int16_t mode) {
         hooks.paneMenu = [this, index](int pane, const QPoint& at) {
             if (m_hooks.paneMenu) m_hooks.paneMenu(index, pane, at);
         };
+        hooks.ptz = m_hooks.ptz;
         if (m_windows.size() <= size_t(index)) m_windows.resize(size_t(index) + 1);
         window = new Form_FullScreen(*dravik, std::move(hooks));
         m_windows[size_t(index)] = window;

@@ -21,6 +21,7 @@
 #include <vector>
 
 class Form_FullScreen;
+class PtzCommands;
 namespace dravik {
 class DravikControl;
 }
@@ -43,6 +44,8 @@ public:
         // The right button went down on pane `pane` of window `index` at
         // `at` (global pixels).
         std::function<void(int index, int pane, const QPoint& at)> paneMenu;
+        // The program's PTZ command path, which the panes steer through.
+        PtzCommands* ptz = nullptr;
     };
 
     FullScreenWindows(DravikSource dravik, Hooks hooks);

@@ -10,7 +10,6 @@
 #include "common/runtime/PatternInfo.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -61,18 +60,6 @@ std::vector<std::string> SplitList(const std::string& text) {
 }
 
 }  // namespace
-
-std::optional<int64_t> ListEntryNumber(const std::string& entry) {
-    const size_t first = entry.find_first_not_of(' ');
-    if (first == std::string::npos) return std::nullopt;
-    const size_t last = entry.find_last_not_of(' ');
-    int64_t value = 0;
-    const char* begin = entry.data() + first;
-    const char* end = entry.data() + last + 1;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
 
 int TwipsToPixels(double twips) {
     return int(std::lround(twips / kTwipsPerPixel));

@@ -41,6 +41,7 @@
 
 #include "client/grid/LiveGridSeams.h"
 #include "client/grid/TileTitleFit.h"
+#include "common/runtime/ListEntry.h"
 
 #include <array>
 #include <cstdint>
@@ -60,9 +61,8 @@ inline constexpr int32_t kInformationText = 570;
 // tile order, "-1" for an empty tile.
 using ChannelListText = std::string;
 
-// An entry of a channel or id list as a whole number; blanks around it are
-// allowed, anything else gives none.
-std::optional<int64_t> ListEntryNumber(const std::string& entry);
+// An entry of a channel or id list as a whole number (common/runtime).
+using ::ListEntryNumber;
 
 class LiveTiles;
 class FishEyeModes;

@@ -132,28 +132,42 @@ QAction* PaneMenus::ActionOf(MenuItem item) const {
             return m_menus.mnu_Channelinfo;
         case MenuItem::DigiPTZ:
             return m_menus.mnu_DigiPTZ;
+        case MenuItem::SeqByCH:
+            return SequenceItem("mnuFullscreenSEQByCH");
+        case MenuItem::SeqByNVR:
+            return SequenceItem("mnuFullscreenSEQByNVR");
+        case MenuItem::SeqByPattern:
+            return SequenceItem("mnuFullscreenSEQByPattern");
     }
     return nullptr;
 }
 
+QAction* PaneMenus::SequenceItem(const char* name) const {
+    for (QAction* a : m_menus.mnuFullscreenSEQ->actions())
+        if (a->objectName() == QLatin1String(name)) return a;
+    return nullptr;
+}
+
+// An item the menu does not hold (yet) takes nothing.
 bool PaneMenus::Checked(MenuItem item) const {
-    return ActionOf(item)->isChecked();
+    const QAction* a = ActionOf(item);
+    return a && a->isChecked();
 }
 
 void PaneMenus::SetChecked(MenuItem item, bool checked) {
-    ActionOf(item)->setChecked(checked);
+    if (QAction* a = ActionOf(item)) a->setChecked(checked);
 }
 
 void PaneMenus::SetEnabled(MenuItem item, bool enabled) {
-    ActionOf(item)->setEnabled(enabled);
+    if (QAction* a = ActionOf(item)) a->setEnabled(enabled);
 }
 
 void PaneMenus::SetVisible(MenuItem item, bool visible) {
-    ActionOf(item)->setVisible(visible);
+    if (QAction* a = ActionOf(item)) a->setVisible(visible);
 }
 
 void PaneMenus::SetCaption(MenuItem item, const std::string& caption) {
-    ActionOf(item)->setText(PaneText(caption));
+    if (QAction* a = ActionOf(item)) a->setText(PaneText(caption));
 }
 
 void PaneMenus::SetSizeChecked(int index, bool checked) {

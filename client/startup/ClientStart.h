@@ -12,7 +12,7 @@
 #pragma once
 
 #include "client/startup/Form_Loading.h"
-#include "client/startup/InstanceLock.h"
+#include "common/startup/InstanceLock.h"
 
 #include <memory>
 #include <optional>
@@ -31,6 +31,6 @@ public:
     Form_Loading& loading() { return *loading_; }
 
 private:
-    InstanceLock lock_;
+    InstanceLock lock_{InstanceLock::kMainClientFile};
     std::unique_ptr<Form_Loading> loading_;
 };

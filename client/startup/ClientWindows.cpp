@@ -14,7 +14,10 @@
 #include "client/service/Form_Service.h"
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/Form_MainViewer.h"
+#include "client/viewer/HostPtzRequests.h"
 #include "client/viewer/HostStatusTransport.h"
+#include "common/command/PtzCommands.h"
+#include "common/host/DravikPtzJoystick.h"
 #include "common/host/Form_COM.h"
 #include "common/host/RealComponents.h"
 #include "common/notify/EventActions.h"
@@ -25,6 +28,12 @@
 #include <QCoreApplication>
 #include <algorithm>
 
+namespace {
+
+constexpr int kPtzTickMs = 100;
+
+}  // namespace
+
 ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
     : m_service(service), m_dravik(std::move(dravik)), m_shell(&service) {
     if (!m_dravik) {
@@ -33,9 +42,25 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
             return real ? &real->Dravik() : nullptr;
         };
     }
+    // One PTZ command path for every window, so that a release in any of
+    // them stops what another one started.
+    m_ptzControl = std::make_unique<mainviewer::HostPtzCommandControl>();
+    m_ptzRequests = std::make_unique<mainviewer::HostPtzRequests>();
+    m_ptzJoystick = std::make_unique<DravikPtzJoystick>([this] { return m_dravik(); });
+    m_ptz = std::make_unique<PtzCommands>(
+        PtzCommands::Seams{m_ptzControl.get(), m_ptzRequests.get(), m_ptzJoystick.get(), {}, {}, nullptr});
+    m_ptzJoystick->SetCommands(m_ptz.get());
+    m_model.SetPtzCommands(m_ptz.get());
+    m_ptzTimer.setInterval(kPtzTickMs);
+    QObject::connect(&m_ptzTimer, &QTimer::timeout, [this] {
+        m_ptzRequests->Poll();
+        m_ptz->Tick();
+    });
+    m_ptzTimer.start();
     // The full-screen windows log their opening in the main viewer when it
     // is loaded, and give the first monitor back to its tiles.
     fullscreen::FullScreenWindows::Hooks fullScreenHooks;
+    fullScreenHooks.ptz = m_ptz.get();
     fullScreenHooks.mainViewerSystemLogRec = [this](const std::string& text) {
         return MainViewerSystemLogRec(text);
     };
@@ -134,6 +159,10 @@ ClientWindows::~ClientWindows() {
     m_fullScreens->UnloadAll();
     UnloadMainViewer();
     m_fullScreens.reset();
+    m_ptzTimer.stop();
+    // The streaming control may outlive the windows (it goes with the host).
+    if (m_joystickSource) m_joystickSource->SetPtzCommandSink(nullptr);
+    m_model.SetPtzCommands(nullptr);
     // The service window outlives the tiles that kept its pending flag.
     m_service.Snapshots().SetPendingFlag({}, {});
 }
@@ -155,6 +184,9 @@ bool ClientWindows::LoadSender() {
 bool ClientWindows::LoadService() {
     Form_COM& com = Form_COM::Instance();
     Loaded("Form_COM");
+    // The joystick steers through the program's PTZ command path.
+    m_joystickSource = m_dravik();
+    if (m_joystickSource) m_joystickSource->SetPtzCommandSink(m_ptzJoystick.get());
     return m_service.Form_Load({&com.Host(), m_dravik(), g_TimeZoneOffsetTable, g_WallSEQFlag});
 }
 

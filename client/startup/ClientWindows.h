@@ -23,6 +23,7 @@
 #include "client/viewer/ServiceShell.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -38,8 +39,12 @@ class DnsNameResolver;
 class OverViewLogic;
 }  // namespace overview
 namespace mainviewer {
+class HostPtzCommandControl;
+class HostPtzRequests;
 class HostStatusTransport;
-}
+}  // namespace mainviewer
+class DravikPtzJoystick;
+class PtzCommands;
 class Form_MainViewer;
 namespace rt {
 class Clock;
@@ -119,6 +124,10 @@ public:
 
     // The full-screen windows, one per monitor.
     fullscreen::FullScreenWindows& fullScreens() { return *m_fullScreens; }
+    // The PTZ command path every window steers through; the streaming
+    // control's joystick feeds it from the service window's load on, with
+    // or without the main viewer.
+    PtzCommands& ptzCommands() { return *m_ptz; }
 
     // The clock whose seconds time the event monitor's shows from its next
     // opening on (the process clock when null).
@@ -140,6 +149,15 @@ private:
     StandInWindows m_standIns;
     ServiceShell m_shell;
     mainviewer::MainViewerModel m_model;
+    // The PTZ command path, its requests and the joystick; the timer
+    // completes the requests and runs the commands' Tick() every 100 ms.
+    std::unique_ptr<mainviewer::HostPtzCommandControl> m_ptzControl;
+    std::unique_ptr<mainviewer::HostPtzRequests> m_ptzRequests;
+    std::unique_ptr<DravikPtzJoystick> m_ptzJoystick;
+    std::unique_ptr<PtzCommands> m_ptz;
+    QTimer m_ptzTimer;
+    // The streaming control whose joystick feeds the commands.
+    QPointer<dravik::DravikControl> m_joystickSource;
     std::unique_ptr<Form_MainViewer> m_mainViewer;
     std::unique_ptr<fullscreen::FullScreenWindows> m_fullScreens;
     // The event monitor deletes itself when it closes.

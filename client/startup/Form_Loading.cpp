@@ -25,7 +25,7 @@ constexpr int kTwips = Module_PublicFunction::kTwipsPerPixel;
 constexpr int kWidth = 13410 / kTwips;
 constexpr int kHeight = 3600 / kTwips;
 
-QFont DesignFont(double points) {
+QFont LoadingFont(double points) {
     QFont font(QStringLiteral("Verdana"));
     font.setPointSizeF(points);
     font.setBold(true);
@@ -36,7 +36,7 @@ QLabel* TransparentLabel(QWidget* parent, const QColor& colour, double points) {
     auto* label = new QLabel(parent);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(DesignFont(points));
+    label->setFont(LoadingFont(points));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
     label->setPalette(pal);
@@ -65,7 +65,7 @@ Form_Loading::Form_Loading(StartupWindows& windows, LoadingLogic::Seams seams)
     setWindowTitle(QStringLiteral("Loading"));
     setWindowIcon(QApplication::windowIcon());
     setFixedSize(kWidth, kHeight);
-    setFont(DesignFont(9));
+    setFont(LoadingFont(9));
 
     Picture1_ = new QLabel(this);
     Picture1_->setGeometry(rect());

@@ -189,7 +189,7 @@ QTimer& Form_MainViewer::Timer_ChkConnect() {
 
 Form_MainViewer::~Form_MainViewer() {
     if (m_model.Loaded()) Form_Unload();
-    m_dravik.SetPtzCommandSink(nullptr);
+    if (!m_model.SharedPtzCommands()) m_dravik.SetPtzCommandSink(nullptr);
     m_model.Grid().ResetFishEyeRecorder();
 }
 

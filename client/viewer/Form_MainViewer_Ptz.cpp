@@ -107,6 +107,7 @@ void Form_MainViewer::TabPTZ_MouseMove() {
 void Form_MainViewer::WirePtzPad() {
     m_ptzControl = std::make_unique<HostPtzCommandControl>();
     PtzController::Seams seams;
+    seams.commands = m_model.SharedPtzCommands();
     seams.control = m_ptzControl.get();
     seams.requests = m_ptzRequests.get();
     seams.dravik = &m_dravik;
@@ -130,8 +131,9 @@ void Form_MainViewer::WirePtzPad() {
                          m_CmbPtz_CH->currentText().toStdString());
     };
     m_ptz = std::make_unique<PtzController>(m_model.Grid(), std::move(seams));
-    // The joystick steers through the pad's command path.
-    m_dravik.SetPtzCommandSink(m_ptz.get());
+    // The joystick steers through the pad's command path, unless it is the
+    // program's, whose owner feeds it the joystick.
+    if (!m_model.SharedPtzCommands()) m_dravik.SetPtzCommandSink(m_ptz.get());
     for (QLabel* button : m_ImgPTZ) {
         button->setMouseTracking(true);
         button->installEventFilter(this);

@@ -35,6 +35,7 @@
 #include <string>
 
 struct DefaultStartInfo;
+class PtzCommands;
 
 namespace mainviewer {
 
@@ -94,6 +95,10 @@ public:
     using ResetEntriesFn = std::function<std::vector<ResetEventItem>()>;
     void SetResetSource(ResetEntriesFn entries, ResetEventFn reset);
     std::vector<ResetEventItem> ResetEntries() const;
+    // The program's PTZ command path, which the window's pad and tiles
+    // steer through (null: the window keeps one of its own).
+    void SetPtzCommands(PtzCommands* commands) { m_ptzCommands = commands; }
+    PtzCommands* SharedPtzCommands() const { return m_ptzCommands; }
 
     // ---- the life cycle
     void Form_Load(MainViewerView& view, MainViewerShell& shell);
@@ -144,6 +149,7 @@ private:
 
     LogFn m_log;
     ResetEntriesFn m_resetEntries;
+    PtzCommands* m_ptzCommands = nullptr;
     livegrid::LiveGrid m_grid;
     ChannelStatusPanel m_status;
     DeviceTree m_tree;

@@ -1,8 +1,13 @@
 #include "client/viewer/PatternList.h"
 
 #include "client/grid/LiveGrid.h"
+#include "common/config/Module_DB_Access_DefaultStart.h"
+#include "common/config/Module_DB_Access_FullScreen.h"
 #include "common/config/Module_DB_Access_Pattern.h"
+#include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/Module_GetMonitorInfo.h"
+#include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 
 #include <algorithm>
@@ -10,9 +15,14 @@
 #include <exception>
 #include <optional>
 
+std::vector<PatternInfo> g_PatternInfoOld;
+
 namespace mainviewer {
 
 namespace {
+
+constexpr const char* kRefsTitle = "Q_NVR";
+constexpr const char* kRefsSource = "Form_MainViewer -CheckPatternStatus";
 
 constexpr int16_t kDeletedSplit = 16;
 constexpr const char* kCreatedSuffix = " Pattern Created!";
@@ -40,6 +50,28 @@ bool PatternNameBefore(const PatternRow& a, const PatternRow& b) {
 
 }  // namespace
 
+PatternRefs GlobalPatternRefs() {
+    PatternRefs refs;
+    refs.walls = &g_VideoWallInfo;
+    refs.start = &g_DefaultStart;
+    refs.monitorCount = g_MonitorCount;
+    refs.fullScreenWindows = int(g_ScreenFullScreen.size());
+    refs.loadFullscreen = [](int16_t f) {
+        SEQByPatternInfo record;
+        Module_DB_Access::GetMyFullscreenSEQByPattern(g_LoginUser, f, record);
+        return record;
+    };
+    refs.saveWall = [](int16_t w) { Module_DB_Access::SaveVideoWall(w, -1, 0); };
+    refs.saveFullscreen = [](const SEQByPatternInfo& record) {
+        Module_DB_Access::SaveFullscreenSEQByPattern(record.UserName, record);
+    };
+    refs.saveStart = [] { Module_DB_Access::SaveDefaultStart(); };
+    refs.log = [](const std::string& description) {
+        Module_Log::LogSave(kRefsTitle, Module_Log::kLogSys, g_LoginUser, kRefsSource, description);
+    };
+    return refs;
+}
+
 PatternList::PatternList(Seams seams) : m_seams(std::move(seams)) {}
 
 void PatternList::Log(const char* procedure, const std::string& description) const {
@@ -65,21 +97,6 @@ bool PatternList::CurrentPosition(size_t& position) const {
     if (!p || *p < 0 || size_t(*p) >= g_PatternInfo.size()) return false;
     position = size_t(*p);
     return true;
-}
-
-void PatternList::RedimPattern() {
-    const bool empty = g_PatternInfo.empty() || (g_PatternInfo.size() == 1 && g_PatternInfo[0].sName.empty());
-    if (empty) {
-        if (g_PatternInfo.empty()) g_PatternInfo.push_back(PatternInfo{"", -1, 0, "", ""});
-        g_PatternInfo[0].sName.clear();
-        return;
-    }
-    std::vector<PatternInfo> named;
-    for (PatternInfo& p : g_PatternInfo)
-        if (!p.sName.empty()) named.push_back(std::move(p));
-    if (named.empty()) named.push_back(PatternInfo{});
-    for (size_t i = 0; i < named.size(); ++i) named[i].iID = int16_t(i + 1);
-    g_PatternInfo = std::move(named);
 }
 
 void PatternList::Grid_Pattern_Set() {
@@ -184,11 +201,11 @@ void PatternList::Delete() {
     Module_DB_Access::DelMyPattern(g_LoginUser, name);
     if (m_seams.systemLogRec) m_seams.systemLogRec(name + kDeletedSuffix);
     g_PatternInfo[p].sName.clear();
-    RedimPattern();
+    ::RedimPattern(g_PatternInfo);
     Module_DB_Access::SaveMyPattern(g_LoginUser);
     Grid_Pattern_Set();
     PatternRefs refs = Refs();
-    CheckPatternStatus(id, name, g_PatternInfoOld, g_PatternInfo, refs);
+    patternrefs::CheckPatternStatus(id, name, g_PatternInfoOld, g_PatternInfo, refs);
 }
 
 void PatternList::SetNameText(const std::string& text) {
@@ -229,7 +246,7 @@ void PatternList::Commit() {
         const std::string old = g_PatternInfo[size_t(*p)].sName;
         g_PatternInfo[size_t(*p)].sName = text;
         PatternRefs refs = Refs();
-        RenamePatternReferences(old, text, refs);
+        patternrefs::RenamePatternReferences(old, text, refs);
     } else {
         const int16_t split = m_seams.grid ? m_seams.grid->iSplitMode : int16_t(0);
         std::string channels;
@@ -246,7 +263,7 @@ void PatternList::Commit() {
         g_PatternInfo.push_back(std::move(added));
         if (m_seams.systemLogRec) m_seams.systemLogRec(text + kCreatedSuffix);
     }
-    RedimPattern();
+    ::RedimPattern(g_PatternInfo);
     Module_DB_Access::SaveMyPattern(g_LoginUser);
     m_state.addEnabled = true;
     m_state.nameBoxVisible = false;

@@ -2,7 +2,7 @@
 // patterns (g_PatternInfo, named split layouts of the live grid) shown in a
 // grid sorted by name, applied to the live grid by a click, added from the
 // live grid under a typed name, renamed by a double click on a name and
-// deleted. Every edit compacts the list (ids = position + 1), writes it back
+// deleted. Every edit compacts the list (RedimPattern), writes it back
 // whole (SaveMyPattern, one transaction) and rebuilds the grid; a deletion
 // also removes the stored row (DelMyPattern) and cleans the settings that
 // refer to the pattern (CheckPatternStatus).
@@ -24,7 +24,7 @@
 // Everything runs on the UI thread.
 #pragma once
 
-#include "client/viewer/PatternReferences.h"
+#include "common/config/PatternReferences.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,7 +35,16 @@ namespace livegrid {
 class LiveGrid;
 }
 
+// The pattern list as it was just before the last deletion (old ids).
+extern std::vector<PatternInfo> g_PatternInfoOld;
+
 namespace mainviewer {
+
+using patternrefs::PatternRefs;
+
+// The login user's settings and the database's stores; log lines go out as
+// "Q_NVR" with the source "Form_MainViewer -CheckPatternStatus".
+PatternRefs GlobalPatternRefs();
 
 // One row of the grid: its four cells as text.
 struct PatternRow {
@@ -98,10 +107,6 @@ public:
     void TxtPatternName_KeyPress(int16_t& KeyAscii);
     // The box loses the focus: unless Cancel, the entry is abandoned.
     void TxtPatternName_Validate(bool& Cancel);
-
-    // Compacts g_PatternInfo: the named patterns in order, iID = position
-    // + 1; an empty list is one element without a name.
-    static void RedimPattern();
 
     static constexpr int16_t kEnter = 13;
     static constexpr int32_t kNameRepeatText = 141;

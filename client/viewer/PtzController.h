@@ -7,25 +7,15 @@
 // come here; the widgets mirror SpeedBar(), LensCombo() and Hovered() after
 // each change (the `changed` seam).
 //
-// One command path serves both families (GetPTZ_Act): a Vorn-family
-// recorder gets the XML PTZ command, sent without waiting; a plain one a
-// group-6 command of the own recorders' template, whose handle goes back to
-// the pool once it completed (common/command/GroupCommandSend.h).
-//
-// A continuous movement is marked in g_PTZMoveFlag and stopped by the next
-// release (StopPTZMove). Rules of this model that go beyond the bare steps:
-// - The marks remember the channel they were set for: a release over any
-//   tile, or on the pad, stops the channel that moves, whichever channel
-//   the tile shows or the pad steers now.
+// The commands take the program's one PTZ command path (PtzCommands, the
+// program's windows' own, or one of the controller's own when none is
+// given), steered by the pad's lens list: a two-lens camera's side, a
+// fisheye camera's view, and a plain camera's lens items. Its rules hold
+// here too: a release anywhere stops the channel that moves, a continuous
+// wheel zoom stops kWheelStop after its last step, a plain two-lens
+// camera's lens mode is read first (meanwhile Busy()), a plain stop waits
+// for its movement's completion. Rules of the pad and the tiles:
 // - A tile drag stops the marked movement before the PTZ control ends.
-// - A wheel zoom that runs continuously stops kWheelStop after the last
-//   wheel step (Tick(), on the injected clock), as no release ends it.
-// - A two-lens camera of a plain recorder has its lens mode read (group 10)
-//   before each command without waiting: meanwhile the pad and the tiles
-//   take no new command (Busy()), and a release that comes meanwhile stops
-//   the movement as soon as its command went out.
-// - The stop of a plain recorder's move waits until that move's command
-//   completed (Tick()), so it never overtakes the move on the way.
 // - A speed range whose half maximum lies outside it gives the nearest end.
 //
 // Everything runs on the UI thread.
@@ -41,8 +31,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/command/PtzCommands.h"
 #include "streaming/JoystickPtz.h"
 
+class DravikPtzJoystick;
 namespace dravik {
 class DravikControl;
 }
@@ -58,24 +50,9 @@ class Clock;
 
 namespace mainviewer {
 
-class PtzRequests;
-
-// The device command control's members the PTZ commands use (those of
-// tamblet::CTamblet2Ctrl), so that the stop of common/command runs on it.
-class PtzCommandControl {
-public:
-    virtual ~PtzCommandControl() = default;
-    virtual int32_t GetCGITransmitCommand(const std::string& ip, int32_t port, const std::string& user,
-                                          const std::string& password, int32_t brand, const std::string& body,
-                                          int32_t blocking, int32_t handleReturn) = 0;
-    virtual std::string GetTransmitItemValue(int32_t handle) = 0;
-    virtual int32_t GetNewHandleID(int32_t mode) = 0;
-    virtual int32_t SetCgiItemValue(int32_t handle, int32_t item, const std::string& value) = 0;
-    virtual int32_t SetGroupCgi(int32_t handle, const std::string& ip, int32_t port, const std::string& user,
-                                const std::string& password, int32_t brand, int32_t videoId, int32_t group,
-                                int32_t mode) = 0;
-    virtual int32_t ReleaseHandleID(int32_t mode, int32_t handle) = 0;
-};
+// The PTZ command path's seams, as the main viewer's files name them.
+using ::PtzCommandControl;
+using ::PtzRequests;
 
 // ProgressBar_PTZ used as a number.
 struct PtzSpeedBar {
@@ -96,26 +73,27 @@ struct PtzLensCombo {
     }
 };
 
-// It is also the streaming control's PTZ command sink: the joystick's
-// actions take the pad's command path (a move as the pad's direction
-// button, a zoom as its zoom buttons, a stop as a release), answered once
-// sent, as the pad's commands wait for no reply.
+// It can be the streaming control's PTZ command sink too (while it keeps
+// its own command path): the joystick's actions take the pad's command path
+// (a move as the pad's direction button, a zoom as its zoom buttons, a stop
+// as a release), answered once sent, as the pad's commands wait for no reply.
 class PtzController final : public dravik::IPtzCommandSink {
 public:
     static constexpr int kButtons = 22;
     static constexpr int kHoverButtons = 19;  // 19 to 21 are never highlighted
     static constexpr double kDragPixels = 50;
-    static constexpr std::chrono::milliseconds kWheelStop{500};
-    static constexpr int32_t kTextNotConnected = 77;
+    static constexpr std::chrono::milliseconds kWheelStop = PtzCommands::kWheelStop;
+    static constexpr int32_t kTextNotConnected = PtzCommands::kTextNotConnected;
     static constexpr int32_t kTextUnauthorised = 139;
     static constexpr int32_t kTextSelectChannel = 140;
-    static constexpr int32_t kPtzGroup = 6;
-    static constexpr int32_t kLensGroup = 10;
-    static constexpr int32_t kLensItem = 1;
-    static constexpr int16_t kBrandTwoLens = 20;
-    static constexpr const char* kLogTitle = "Q_NVR";
+    static constexpr int16_t kBrandTwoLens = PtzCommands::kBrandTwoLens;
+    static constexpr const char* kLogTitle = PtzCommands::kLogTitle;
+    static constexpr const char* kFormName = "Form_MainViewer";
 
     struct Seams {
+        // The program's PTZ command path; when null the controller makes
+        // its own over the three seams below.
+        PtzCommands* commands = nullptr;
         PtzCommandControl* control = nullptr;
         // The lens-mode read of a plain two-lens camera.
         PtzRequests* requests = nullptr;
@@ -137,7 +115,7 @@ public:
         std::function<void(int tile)> startDrag;
         // The texts of the preset page's recorder and channel boxes.
         std::function<std::pair<std::string, std::string>()> comboTexts;
-        // g_ZelmAlive by default.
+        // g_ZelmAlive by default (its own command path only).
         std::function<bool(int16_t rec)> reachable;
         // bPTZEn of the login user's group by default.
         std::function<bool()> ptzRight;
@@ -160,12 +138,14 @@ public:
     // The pad button shown highlighted, -1 none.
     int Hovered() const { return m_hovered; }
     // A lens read runs: the pad and the tiles take no new command.
-    bool Busy() const { return m_lensReads > 0; }
+    bool Busy() const { return m_commands->Busy(); }
     // The speed of a pad or wheel command: the bar's value rounded, a half
     // to the even neighbour.
     int16_t Speed() const;
     // The channel whose continuous movement is marked, -1 none.
-    int32_t MarkedChannel() const { return m_markedChannel; }
+    int32_t MarkedChannel() const { return m_commands->MarkedChannel(); }
+    // The command path it steers through.
+    PtzCommands& Commands() { return *m_commands; }
 
     // ---- the window's steps
     // The window's initialisation: the bar at `value` of 0 to 10, enabled.
@@ -203,7 +183,7 @@ public:
     void Video_OnMouseWheelEvent(int16_t Index, int32_t lChannelIndex, int32_t nFlags, int32_t zDelta,
                                  int32_t lPosX, int32_t lPosY);
 
-    // The window's PTZ timer (every 100 ms): the wheel zoom's stop.
+    // The window's PTZ timer (every 100 ms): the command path's Tick().
     void Tick();
 
     // ---- the joystick (dravik::IPtzCommandSink)
@@ -213,29 +193,21 @@ public:
     static int16_t JoystickButton(const dravik::PtzAction& action);
 
 private:
-    void SendVorn(int16_t Index, int32_t lChannel, int16_t iSpeed);
-    void SendPlain(int16_t Index, int32_t lChannel, int16_t iSpeed, const std::string& lensMode);
-    void FinishJoystick(int32_t lChannel, const std::string& lensMode);
+    // The pad's lens choices for a command on lChannel.
+    PtzSteering Steering(int32_t lChannel);
     // The size of the PTZ tile's picture.
     std::pair<int, int> PictureSize();
-    void Mark(int kind, int32_t lChannel);
     void Changed();
     void Log(const char* title, const char* procedure, const std::string& description);
-    rt::Clock& Clock() const;
 
     livegrid::LiveGrid& m_grid;
     Seams m_seams;
     PtzSpeedBar m_bar;
     PtzLensCombo m_lens;
     int m_hovered = -1;
-    int32_t m_markedChannel = -1;
-    int m_lensReads = 0;
-    bool m_stopWhenSent = false;
-    // The group handle of the last plain move that marked, and a stop that
-    // waits for its completion.
-    int32_t m_moveHandle = -1;
-    bool m_stopWhenDone = false;
-    std::optional<std::chrono::microseconds> m_wheelStopAt;
+    std::unique_ptr<DravikPtzJoystick> m_ownJoystick;
+    std::unique_ptr<PtzCommands> m_ownCommands;
+    PtzCommands* m_commands = nullptr;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

@@ -30,30 +30,12 @@
 #include <vector>
 
 #include "client/viewer/MainViewerView.h"
+#include "common/command/PtzCommands.h"
 
 namespace mainviewer {
 
-// The device command control as the panel uses it. Every member returns at
-// once; a `Done` runs later on the UI thread, never inside the call, with ok
-// false when the request got no handle, failed or ran past its time-out.
-class PtzRequests {
-public:
-    using Done = std::function<void(bool ok, const std::string& reply)>;
-    virtual ~PtzRequests() = default;
-    // An XML command (the command text; the TransmitBody is the
-    // transport's) whose reply is read, on the control's time-out.
-    virtual void Query(int16_t rec, const std::string& xml, Done done) = 0;
-    // An XML command sent without waiting; nothing comes back.
-    virtual void Command(int16_t rec, const std::string& xml) = 0;
-    // Item `item` of the read form of group `group` for channel id videoId.
-    virtual void ReadGroupItem(int16_t rec, int32_t group, int32_t videoId, int32_t item, Done done) = 0;
-    // The set form of group `group` with item `item` written, sent without
-    // waiting; the transport gives its handle back once it completed.
-    virtual void WriteGroupItem(int16_t rec, int32_t group, int32_t videoId, int32_t item,
-                                const std::string& value) = 0;
-    // A plain CGI request with its own time-out; `done` may be empty.
-    virtual void Cgi(int16_t rec, const std::string& path, int32_t timeoutSec, Done done) = 0;
-};
+// The device command control as the panel uses it (common/command/PtzCommands.h).
+using ::PtzRequests;
 
 struct PtzPanelState {
     std::vector<std::string> recorders;  // "<number>:<name>"

@@ -181,11 +181,13 @@ void GetDefaultStart() {
     }
 }
 
-void SaveDefaultStart() {
+bool SaveDefaultStart() {
     try {
         WriteFirstRow("DefaultStart", {{"sOwner", g_LoginUser}}, RowValues(g_DefaultStart));
+        return true;
     } catch (const std::exception& e) {
         LogDbError("Module_DB_Access - SaveDefaultStart", e.what());
+        return false;
     }
 }
 

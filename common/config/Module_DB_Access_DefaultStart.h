@@ -61,8 +61,9 @@ std::vector<std::pair<const char*, db::Value>> DefaultStartRow(const std::string
 void GetDefaultStart();
 
 // Writes g_DefaultStart into the login user's first row, adding it when
-// there is none. Failures are logged under "Module_DB_Access - SaveDefaultStart".
-void SaveDefaultStart();
+// there is none. True when written; a failure is logged under
+// "Module_DB_Access - SaveDefaultStart" and changes nothing.
+bool SaveDefaultStart();
 
 // Repairs values of g_DefaultStart that would leave the start without a
 // layout or without a window.

@@ -195,7 +195,7 @@ void GetVideoWall() {
     }
 }
 
-void SaveVideoWall(int16_t WallIndex, int16_t UseLastSplit, int16_t SaveLayout) {
+bool SaveVideoWall(int16_t WallIndex, int16_t UseLastSplit, int16_t SaveLayout) {
     constexpr const char* kSource = "Module_DB_Access - SaveVideoWall";
     try {
         if (WallIndex < 0 || static_cast<size_t>(WallIndex) >= g_VideoWallInfo.size()) {
@@ -214,8 +214,10 @@ void SaveVideoWall(int16_t WallIndex, int16_t UseLastSplit, int16_t SaveLayout) 
         WriteFirstRow("VideoWall",
                       {{"sLoginUser", g_LoginUser}, {"VideoWallIndex", static_cast<int32_t>(monitor - 2)}},
                       values);
+        return true;
     } catch (const std::exception& e) {
         LogDbError(kSource, e.what());
+        return false;
     }
 }
 

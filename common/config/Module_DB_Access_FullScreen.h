@@ -60,7 +60,8 @@ void GetVideoWall();
 // Writes wall WallIndex into the login user's row of its monitor, adding it
 // when there is none. With SaveLayout the layout goes too: iLastSplit (with
 // UseLastSplit) or iSplit, and the channels. iVideoWallPosition is never
-// written.
-void SaveVideoWall(int16_t WallIndex, int16_t UseLastSplit, int16_t SaveLayout);
+// written. True when written; a failure is logged under
+// "Module_DB_Access - SaveVideoWall" and changes nothing.
+bool SaveVideoWall(int16_t WallIndex, int16_t UseLastSplit, int16_t SaveLayout);
 
 }  // namespace Module_DB_Access

@@ -72,8 +72,8 @@ TableLayout LayoutOf(const SEQKind& kind) {
 std::set<std::tuple<std::string, std::string, int16_t>> s_incomplete;
 const StateReset::Group kFullscreenSEQReset([] { StateReset::Renew(s_incomplete); });
 
-void Load(const SEQKind& kind, const std::string& UserName, int16_t FullscreenID, FullscreenSEQInfo& Info) {
-    if (OpenRecset(kind.table) == 0) return;
+bool Load(const SEQKind& kind, const std::string& UserName, int16_t FullscreenID, FullscreenSEQInfo& Info) {
+    if (OpenRecset(kind.table) == 0) return false;
     const auto key = std::make_tuple(std::string(kind.table), UserName, FullscreenID);
     s_incomplete.erase(key);
     try {
@@ -96,9 +96,11 @@ void Load(const SEQKind& kind, const std::string& UserName, int16_t FullscreenID
             ReadFieldsOrThrow(rs, Info, kind.columns);
         }
         rs.Close();
+        return true;
     } catch (const std::exception& e) {
         s_incomplete.insert(key);
         LogDbError(ProcedureSource(kind.loader), e.what());
+        return false;
     }
 }
 
@@ -146,14 +148,14 @@ FullscreenSEQInfo DefaultFullscreenSEQ(const std::string& UserName, int16_t Full
     return info;
 }
 
-void GetMyFullscreenSEQByCH(const std::string& UserName, int16_t FullscreenID, SEQByCHInfo& Info) {
-    Load(kByChannel, UserName, FullscreenID, Info);
+bool GetMyFullscreenSEQByCH(const std::string& UserName, int16_t FullscreenID, SEQByCHInfo& Info) {
+    return Load(kByChannel, UserName, FullscreenID, Info);
 }
-void GetMyFullscreenSEQByNVR(const std::string& UserName, int16_t FullscreenID, SEQByNVRInfo& Info) {
-    Load(kByNVR, UserName, FullscreenID, Info);
+bool GetMyFullscreenSEQByNVR(const std::string& UserName, int16_t FullscreenID, SEQByNVRInfo& Info) {
+    return Load(kByNVR, UserName, FullscreenID, Info);
 }
-void GetMyFullscreenSEQByPattern(const std::string& UserName, int16_t FullscreenID, SEQByPatternInfo& Info) {
-    Load(kByPattern, UserName, FullscreenID, Info);
+bool GetMyFullscreenSEQByPattern(const std::string& UserName, int16_t FullscreenID, SEQByPatternInfo& Info) {
+    return Load(kByPattern, UserName, FullscreenID, Info);
 }
 
 int16_t SaveFullscreenSEQByCH(const std::string& UserName, const SEQByCHInfo& Info) {

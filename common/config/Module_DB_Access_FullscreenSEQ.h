@@ -36,10 +36,11 @@ FullscreenSEQInfo DefaultFullscreenSEQ(const std::string& UserName, int16_t Full
 // Loaders: fill Info from the row of UserName and FullscreenID, or with the
 // default record. When the table does not open, Info is left untouched; a
 // read that fails ends the load (logged under "Module_DB_Access - " and the
-// operation's name) with ID -1 unless the row's ID was already read.
-void GetMyFullscreenSEQByCH(const std::string& UserName, int16_t FullscreenID, SEQByCHInfo& Info);
-void GetMyFullscreenSEQByNVR(const std::string& UserName, int16_t FullscreenID, SEQByNVRInfo& Info);
-void GetMyFullscreenSEQByPattern(const std::string& UserName, int16_t FullscreenID, SEQByPatternInfo& Info);
+// operation's name) with ID -1 unless the row's ID was already read. True
+// when the row or the defaults were read whole.
+bool GetMyFullscreenSEQByCH(const std::string& UserName, int16_t FullscreenID, SEQByCHInfo& Info);
+bool GetMyFullscreenSEQByNVR(const std::string& UserName, int16_t FullscreenID, SEQByNVRInfo& Info);
+bool GetMyFullscreenSEQByPattern(const std::string& UserName, int16_t FullscreenID, SEQByPatternInfo& Info);
 
 // Savers: replace the row of UserName and Info.FullscreenID by Info. 1 when
 // written; -1 when Info.ID is negative (the old row is removed, none added);

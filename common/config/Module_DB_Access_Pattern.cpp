@@ -58,11 +58,11 @@ void GetMyPattern(const std::string& owner) {
     }
 }
 
-void SaveMyPattern(const std::string& owner) {
+bool SaveMyPattern(const std::string& owner) {
     if (s_patternIncomplete && s_incompleteOwner == owner) {
         LogDbError("Module_DB_Access - SaveMyPattern",
                    "The patterns were not all read; they were left as they are");
-        return;
+        return false;
     }
     try {
         Transaction transaction;
@@ -74,8 +74,10 @@ void SaveMyPattern(const std::string& owner) {
             InsertRow("Pattern", row);
         }
         transaction.Commit();
+        return true;
     } catch (const std::exception& e) {
         LogDbError("Module_DB_Access - SaveMyPattern", e.what());
+        return false;
     }
 }
 

@@ -21,8 +21,8 @@ void GetMyPattern(const std::string& owner);
 // writing are one transaction: on a failure (logged under
 // "Module_DB_Access - SaveMyPattern") the old rows stay as they were. After a
 // load of `owner` that stopped at a bad row nothing is written (logged): the
-// list lacks the rows after it.
-void SaveMyPattern(const std::string& owner);
+// list lacks the rows after it. True when written.
+bool SaveMyPattern(const std::string& owner);
 
 // Deletes every row of `owner` named `patternName`; g_PatternInfo is not
 // touched. Failures are logged under "Module_DB_Access - DelMyPattern".

@@ -22,8 +22,10 @@ void Form_Login_Logic::SetText(Field field, const std::string& text) {
 }
 
 void Form_Login_Logic::ShowMessage(QWidget* owner, int32_t text) const {
-    Module_PublicFunction::MsgBox(owner, Module_PublicFunction::GetLangText(text),
-                                  Module_PublicFunction::GetLangText(kInformationCaption), g_MsgBoxInfoStyle);
+    const std::string message = Module_PublicFunction::GetLangText(text);
+    const std::string caption = Module_PublicFunction::GetLangText(kInformationCaption);
+    if (notify_) return notify_(owner, message, caption);
+    Module_PublicFunction::MsgBox(owner, message, caption, g_MsgBoxInfoStyle);
 }
 
 Form_Login_Logic::Outcome Form_Login_Logic::imgBtn_OK_Click(QWidget* owner) {

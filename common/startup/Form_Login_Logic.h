@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -49,12 +50,20 @@ public:
     // The size a logo of width x height twips is shown at.
     static std::array<int32_t, 2> FitLogo(int32_t width, int32_t height);
 
-    // The title both title labels show.
+    // The title both title labels show, unless the program names its own.
     static constexpr const char* kTitle = "Feltmark";
+
+    // How a message of the dialog (its text, caption text 570, the
+    // program's information style) is shown, owned by `owner`. Unset: a
+    // box that waits for its OK (Module_PublicFunction::MsgBox); a program
+    // whose windows never wait sets one that opens the box and goes on.
+    using Notify = std::function<void(QWidget* owner, const std::string& text, const std::string& caption)>;
+    void SetNotify(Notify notify) { notify_ = std::move(notify); }
 
 private:
     void ShowMessage(QWidget* owner, int32_t text) const;
 
     std::array<std::string, 2> text_;
     Field focus_ = kUser;
+    Notify notify_;
 };

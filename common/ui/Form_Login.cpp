@@ -4,10 +4,12 @@
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Draw.h"
 #include "common/ui/ChangeLanguage.h"
+#include "common/ui/MessageBox.h"
 #include "common/ui/Module_PublicFunction_DrawUi.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -61,7 +63,13 @@ QLabel* ButtonPicture(QWidget* parent, QStyle::StandardPixmap picture, bool high
 
 }  // namespace
 
-Form_Login::Form_Login(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
+Form_Login::Form_Login(QWidget* owner, const QString& title, bool messagesWait)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
+    if (!messagesWait) {
+        logic_.SetNotify([](QWidget* box, const std::string& text, const std::string& caption) {
+            UiMessageBox::Open(box, text, caption, g_MsgBoxInfoStyle, nullptr);
+        });
+    }
     setWindowTitle(QStringLiteral("Login"));
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(LoginPixels(6000), LoginPixels(4500));
@@ -77,13 +85,13 @@ Form_Login::Form_Login(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Framele
     // The title twice: a grey shadow one pixel down and right, the red title
     // over it.
     for (int i = 0; i < 2; ++i) {
-        auto* title = new QLabel(QString::fromLatin1(LoginLogic::kTitle), this);
-        title->setFont(DesignFont(QStringLiteral("Bodoni MT Black"), 14.25, true));
-        title->setGeometry(i == 0 ? 21 : 20, i == 0 ? 104 : 103, 360, 30);
-        title->setAlignment(Qt::AlignCenter);
-        title->setStyleSheet(i == 0 ? QStringLiteral("color: #808080; background: transparent")
+        auto* label = new QLabel(title, this);
+        label->setFont(DesignFont(QStringLiteral("Bodoni MT Black"), 14.25, true));
+        label->setGeometry(i == 0 ? 21 : 20, i == 0 ? 104 : 103, 360, 30);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(i == 0 ? QStringLiteral("color: #808080; background: transparent")
                                     : QStringLiteral("color: #ff0000; background: transparent"));
-        Label1_[static_cast<size_t>(i)] = title;
+        Label1_[static_cast<size_t>(i)] = label;
     }
 
     for (int i = 0; i < 2; ++i) {
@@ -225,6 +233,17 @@ bool Form_Login::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     return QDialog::eventFilter(watched, e);
+}
+
+void Form_Login::keyPressEvent(QKeyEvent* e) {
+    // Enter is the password box's (its returnPressed). The dialog has no
+    // push button of its own: the one a dialog's Enter would press is the OK
+    // of a message box it owns, which would close as it opens.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void Form_Login::mousePressEvent(QMouseEvent* e) {

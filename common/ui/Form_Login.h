@@ -19,7 +19,13 @@ class QLineEdit;
 class Form_Login : public QDialog {
     Q_OBJECT
 public:
-    explicit Form_Login(QWidget* owner = nullptr);
+    // `title`: the program's name in the title labels. `messagesWait`
+    // false: the dialog's messages open without waiting for their OK (the
+    // setup program, whose windows never wait), the dialog staying open
+    // behind them.
+    explicit Form_Login(QWidget* owner = nullptr,
+                        const QString& title = QString::fromLatin1(Form_Login_Logic::kTitle),
+                        bool messagesWait = true);
 
     // Re-captions the dialog in the current language.
     void ChangeLanguage();
@@ -36,12 +42,15 @@ public:
     QLabel* imgBtn_OK(int index) const { return imgBtn_OK_[static_cast<size_t>(index)]; }
     QLabel* imgBtn_Exit(int index) const { return imgBtn_Exit_[static_cast<size_t>(index)]; }
     QLabel* Image1() const { return Image1_; }
+    // The title and its shadow.
+    QLabel* Label1(int index) const { return Label1_[static_cast<size_t>(index)]; }
 
     // Every way of closing but a successful OK goes the Cancel way.
     void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

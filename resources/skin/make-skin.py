@@ -11,7 +11,9 @@ of the Vorn family) and _04 (a channel), its screen-assignment tree's _01
 (the screens) and _07 (a window or wall on a screen), and its grids'
 Harlowe_imglstIcon_03.gif (a check mark), _06, _07, _15 and _16 (motion,
 malicious attack, object loss and trip-wire detection when on) and _19 to
-_22 (the same four in grey, when off).
+_22 (the same four in grey, when off), and the setup window's background,
+Harlowe_Initial.gif (1024 x 759: a title band, the page tree's panel at the
+left and the pages' panel at the right).
 
     python3 resources/skin/make-skin.py resources/skin
 
@@ -438,6 +440,29 @@ def setup_pictures():
     return pictures
 
 
+# The setup window's background: its panels in pixels (left, top, width,
+# height), as the window places the page tree and the pages.
+SETUP_SIZE = (1024, 759)
+SETUP_TREE = (35, 64, 267, 640)
+SETUP_PAGES = (303, 64, 665, 640)
+
+
+def setup_skin():
+    w, h = SETUP_SIZE
+    rows = shaded(w, h, STEEL_TOP, STEEL_BOTTOM, 32)
+    rows = accent_line(rows, 48, 12, w - 18)
+    for left, top, width, height in (SETUP_TREE, SETUP_PAGES):
+        # A dark rim one pixel outside each panel, its face the panel colour.
+        rect(rows, left - 2, top - 2, left + width + 2, top + height + 2, EDGE_DARK)
+        rect(rows, left - 1, top - 1, left + width + 1, top + height + 1, EDGE_LIGHT)
+        rect(rows, left, top, left + width, top + height, PANEL)
+    # The outline's own edge (the window's region starts at 7, 5).
+    for y in range(5, h):
+        rows[y][7] = colour(EDGE_LIGHT)
+    rows[5][7:w - 5] = [colour(EDGE_LIGHT)] * (w - 12)
+    return rows
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     for n, (w, h) in SIZES.items():
@@ -452,6 +477,9 @@ def main():
     for name, rows in setup_pictures():
         assert len(PALETTE) <= 256
         write_gif(os.path.join(folder, name), rows, colour(GROUND))
+    # Last: the pictures above keep their bytes.
+    write_gif(os.path.join(folder, "Harlowe_Initial.gif"), setup_skin())
+    assert len(PALETTE) <= 256
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "session/media/AVIMaker.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -289,6 +291,9 @@ void ToldSkips(AviMakerSlot& s) {
 }
 
 void AVIMaker_MainThread() {
+    // Named like the engine's other threads, so that a look at the
+    // process's threads (and the backup benchmark) can tell the writer.
+    pthread_setname_np(pthread_self(), "AVIMaker");
     AviMakerModule& m = Maker();
     for (;;) {
         m.wake.Drain();

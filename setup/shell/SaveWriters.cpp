@@ -19,11 +19,6 @@ namespace {
 
 namespace DB = Module_DB_Access;
 
-// A writer's failure as the save sees it: the writer has logged why.
-std::runtime_error Failed(const std::string& writer) {
-    return std::runtime_error(writer + " failed");
-}
-
 // A writer's form that throws: its failure is logged under its own source,
 // as its own transaction's form would, and the save is told.
 template <typename Write>
@@ -32,16 +27,20 @@ void Within(const char* writer, Write&& write) {
         write();
     } catch (const std::exception& e) {
         DB::LogDbError(std::string("Module_DB_Access - ") + writer, e.what());
-        throw Failed(writer);
+        throw SaveWriteFailed(writer);
     }
 }
 
 // A writer's form that reports by its result and has logged its failure.
 void Checked(const char* writer, bool done) {
-    if (!done) throw Failed(writer);
+    if (!done) throw SaveWriteFailed(writer);
 }
 
 }  // namespace
+
+std::runtime_error SaveWriteFailed(const std::string& writer) {
+    return std::runtime_error(writer + " failed");
+}
 
 DatabaseSaveWriters::DatabaseSaveWriters(Autostart autostart) : autostart_(std::move(autostart)) {}
 
@@ -66,7 +65,7 @@ void DatabaseSaveWriters::SaveMyDefault() {
 }
 
 void DatabaseSaveWriters::StartUp_Reg() {
-    if (autostart_ && !autostart_()) throw Failed("StartUp_Reg");
+    if (autostart_ && !autostart_()) throw SaveWriteFailed("StartUp_Reg");
 }
 
 void DatabaseSaveWriters::SaveMyZelm(int16_t slot) {

@@ -16,7 +16,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
+
+// A writer's failure as the save sees it, for the save to end on: the
+// writer has logged why.
+std::runtime_error SaveWriteFailed(const std::string& writer);
 
 class SaveWriters {
 public:

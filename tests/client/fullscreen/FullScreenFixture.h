@@ -108,6 +108,7 @@ protected:
             systemLog.push_back(user + ": " + text);
         };
         seams.mainViewerVideoStop = [this](bool stop) { videoStops.push_back(stop); };
+        if (moreSeams) moreSeams(seams);
         return std::make_unique<fullscreen::FullScreenLogic>(view, std::move(seams));
     }
 
@@ -148,6 +149,8 @@ protected:
     std::vector<std::string> logs;
     std::vector<std::string> systemLog;
     std::vector<bool> videoStops;
+    // What a test adds to the seams of the logic it makes next.
+    std::function<void(fullscreen::FullScreenLogic::Seams&)> moreSeams;
     std::unique_ptr<fullscreen::FullScreenLogic> logic;
 
 private:

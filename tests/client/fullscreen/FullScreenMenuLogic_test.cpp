@@ -186,6 +186,36 @@ TEST_F(FullScreenMenuTest, ARunningSequenceWithContentLocksFiveItems) {
     EXPECT_THAT(logs, ElementsAre(HasSubstr("Form_Service - UpdateFullscreenPopupMenuEnaable")));
 }
 
+// One set of sequence items serves every window: a sequence in another
+// window takes them from this one; "SEQ by Pattern" needs a named pattern.
+TEST_F(FullScreenMenuTest, TheSequenceKindsFollowTheRecordersTheOtherWindowsAndThePatterns) {
+    OpenOn(4, {0, 1, 2, 3}, 0);
+    struct Case {
+        std::vector<int16_t> running;  // each window's kind
+        bool recorder;
+        bool pattern;
+        std::vector<bool> enabled;  // by channel, by recorder, by pattern
+    };
+    const Case cases[] = {
+        {{0, 0}, true, true, {true, true, true}},     {{0, 1}, true, true, {false, false, true}},
+        {{0, 1}, true, false, {false, false, false}}, {{2, 1}, true, false, {true, true, false}},
+        {{0, 0}, false, true, {false, false, false}}, {{0, 3}, false, true, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        g_FullScreenSEQMode = c.running;
+        g_ZelmInfo[0].sZelm_IP = c.recorder ? "127.0.0.2" : "";
+        g_PatternInfo.clear();
+        if (c.pattern) AddPattern("Doors", 4, "1,2");
+        AddPattern("", 4, "3");
+        ASSERT_TRUE(menus.PrepareFullscreenMenu(0, 1));
+        EXPECT_EQ((std::vector<bool>{menu.Enabled(MenuItem::SeqByCH), menu.Enabled(MenuItem::SeqByNVR),
+                                     menu.Enabled(MenuItem::SeqByPattern)}),
+                  c.enabled)
+            << c.running[1] << " " << c.recorder << " " << c.pattern;
+    }
+    g_FullScreenSEQMode.assign(2, 0);
+}
+
 // ---------------------------------------------------------------- split, pattern, start layout, exit
 
 TEST_F(FullScreenMenuTest, TheCurrentSplitStillReconnectsEveryPaneAndEnablesChangeChannel) {

@@ -56,7 +56,7 @@ TEST(ClientStart, ASecondInstanceEndsWithItsNoticeAndLeavesTheDatabaseAsItWas) {
     const auto folderBefore =
         std::distance(fs::directory_iterator(DatabaseFile().parent_path()), fs::directory_iterator());
 
-    InstanceLock running;
+    InstanceLock running(InstanceLock::kMainClientFile);
     ASSERT_EQ(running.Take(g_AppPath), InstanceLock::State::kHeld);
     startuptest::MessageLog messages;
     ::setenv("LC_ALL", "C", 1);

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include "tests/support/EventLoopWait.h"
+
 #include <QTest>
 
 #include <chrono>
@@ -31,16 +33,7 @@
 
 namespace startuptest {
 
-// Lets the event loop run until `done` holds or `limit` passed.
-template <class Done>
-bool WaitFor(Done done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using testsupport::WaitFor;
 
 // Under CADDOW_SCREENSHOTS (a folder), the screen (or the window when the
 // screen cannot be grabbed) into <folder>/<name>-<width>x<height>.png.

@@ -165,7 +165,7 @@ TEST_F(DefaultStartTest, OnlyTheFirstRowOfAUserIsReadAndUpdated) {
     GetDefaultStart();
     EXPECT_EQ(g_DefaultStart.iSEQTime, 7);
     g_DefaultStart.iSEQTime = 30;
-    SaveDefaultStart();
+    EXPECT_TRUE(SaveDefaultStart());
     EXPECT_EQ(Stored("iSEQTime"), (std::vector<std::string>{"30", "9"}));
     EXPECT_EQ(Stored("iSEQTime", "other"), std::vector<std::string>{"11"});
 }
@@ -186,6 +186,6 @@ TEST_F(DefaultStartTest, NullColumnsKeepTheRecordAndAFailedQueryAddsNoRow) {
     EXPECT_EQ(g_DefaultStart.iSEQTime, 42);
     EXPECT_EQ(g_DefaultStart.FullScreenOpen, (std::vector<int16_t>{0, 0}));
     EXPECT_EQ(g_DefaultStart.iForm_MainViewer, 1);
-    SaveDefaultStart();
+    EXPECT_FALSE(SaveDefaultStart());
     EXPECT_EQ(LogCount("Module_DB_Access - SaveDefaultStart"), 1u);
 }

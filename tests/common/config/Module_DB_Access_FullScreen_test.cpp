@@ -173,7 +173,7 @@ TEST_F(FullScreenTest, TheLayoutFlagsChooseWhichColumnsAWallSaveWrites) {
 
     SaveVideoWall(1, -1, -1);
     EXPECT_EQ(Rows("VideoWall", "iSplit, iLastSplit"), std::vector<std::string>{"9|6"});
-    SaveVideoWall(1, 0, -1);
+    EXPECT_TRUE(SaveVideoWall(1, 0, -1));
     EXPECT_EQ(Rows("VideoWall", "iSplit, iLastSplit"), std::vector<std::string>{"4|6"});
     wall.iSplit = 1;
     wall.Channel.fill(0);
@@ -192,7 +192,7 @@ TEST_F(FullScreenTest, TheLayoutFlagsChooseWhichColumnsAWallSaveWrites) {
 TEST_F(FullScreenTest, SavesOfAWindowOrWallThatDoesNotExistAreLogged) {
     GetFullScreen();
     SaveFullScreen(5);
-    SaveVideoWall(0, 0, 0);
+    EXPECT_FALSE(SaveVideoWall(0, 0, 0));
     EXPECT_TRUE(Rows("FullScreen", "*").empty());
     EXPECT_TRUE(Rows("VideoWall", "*").empty());
     EXPECT_EQ(LogCount("Module_DB_Access - SaveFullScreen"), 1u);

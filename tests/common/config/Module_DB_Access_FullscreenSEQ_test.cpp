@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* kUser = "Ma'ry";
 
-using Loader = void (*)(const std::string&, int16_t, FullscreenSEQInfo&);
+using Loader = bool (*)(const std::string&, int16_t, FullscreenSEQInfo&);
 using Saver = int16_t (*)(const std::string&, const FullscreenSEQInfo&);
 
 struct Kind {
@@ -46,7 +46,7 @@ TEST_F(FullscreenSEQTest, AUserWithoutRowsGetsTheDefaultRecordOfEachKind) {
         FullscreenSEQInfo info;
         info.ID = 9;
         info.*kind.list = "stale";
-        kind.load(kUser, 2, info);
+        EXPECT_TRUE(kind.load(kUser, 2, info));
         EXPECT_EQ(info.ID, 1);
         EXPECT_EQ(info.UserName, kUser);
         EXPECT_EQ(info.FullscreenID, 2);
@@ -104,7 +104,7 @@ TEST_F(FullscreenSEQTest, TablesThatDoNotOpenLeaveTheRecordAndAddNothing) {
         Exec(std::string("DROP TABLE ") + kind.table);
         FullscreenSEQInfo info = DefaultFullscreenSEQ(kUser, 0);
         info.DurationTime = 33;
-        kind.load(kUser, 0, info);
+        EXPECT_FALSE(kind.load(kUser, 0, info));
         EXPECT_EQ(info.ID, 1);
         EXPECT_EQ(info.DurationTime, 33);
         EXPECT_EQ(kind.save(kUser, info), 0);
@@ -130,7 +130,7 @@ TEST_F(FullscreenSEQTest, AFailedSaveKeepsTheStoredSequence) {
 TEST_F(FullscreenSEQTest, AReadThatFailsEndsTheLoadWithoutAStorableRecord) {
     Insert("FullscreenSEQByChannel", {{"ID", nullptr}, {"UserName", kUser}, {"FullscreenID", int16_t{0}}});
     FullscreenSEQInfo info = DefaultFullscreenSEQ(kUser, 0);
-    GetMyFullscreenSEQByCH(kUser, 0, info);
+    EXPECT_FALSE(GetMyFullscreenSEQByCH(kUser, 0, info));
     EXPECT_EQ(info.ID, -1);
     EXPECT_EQ(LogCount("Module_DB_Access - GetMyFullscreenSEQByCH"), 1u);
 }
@@ -145,7 +145,7 @@ TEST_F(FullscreenSEQTest, ASaveAfterALoadThatStoppedAtABadRowKeepsTheStoredRow) 
                             {"DurationTime", nullptr},
                             {kind.listColumn, "kept"}});
         FullscreenSEQInfo info;
-        kind.load(kUser, 1, info);
+        EXPECT_FALSE(kind.load(kUser, 1, info));
         EXPECT_EQ(kind.save(kUser, info), 0);
         EXPECT_EQ(RowCount(kind.table), 1);
         info.ID = -1;  // not even a record marked "do not store" removes it

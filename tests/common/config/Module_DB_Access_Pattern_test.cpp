@@ -75,7 +75,7 @@ TEST_F(PatternTest, LoadSaveAndDeleteKeepToTheirOwnerWhateverTheNamesHold) {
     g_PatternInfo[0].sName.clear();
     g_PatternInfo[2].sName.clear();
     g_PatternInfo.push_back({kOwner, 4, 16, "5", "Dock"});
-    SaveMyPattern(kOwner);
+    EXPECT_TRUE(SaveMyPattern(kOwner));
     EXPECT_EQ(Rows(), Expect({"bob", kOwner, kOwner}, {"Gate 'A'", "Yard \"B\"", "Dock"}));
     GetMyPattern(kOwner);
     ASSERT_EQ(g_PatternInfo.size(), 2u);
@@ -90,7 +90,7 @@ TEST_F(PatternTest, ASaveThatFailsHalfWayKeepsTheOldRows) {
         "CREATE TRIGGER refuse BEFORE INSERT ON Pattern WHEN NEW.sName = 'bad' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     g_PatternInfo = {{"ann", 1, 4, "", "New"}, {"ann", 2, 4, "", "bad"}};
-    SaveMyPattern("ann");
+    EXPECT_FALSE(SaveMyPattern("ann"));
     EXPECT_EQ(Rows(), Expect({"ann"}, {"Lobby"}));
     EXPECT_EQ(LogCount("Module_DB_Access - SaveMyPattern"), 1u);
 }
@@ -118,7 +118,7 @@ TEST_F(PatternTest, ALoadStopsAtTheFirstBadRowKeepingWhatItRead) {
     EXPECT_EQ(g_PatternInfo[2].sName, "");
     EXPECT_EQ(LogCount("Module_DB_Access - GetMyPattern"), 1u);
     // A save of that partial list would delete the rows after the bad one.
-    SaveMyPattern("ann");
+    EXPECT_FALSE(SaveMyPattern("ann"));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"ann/First", "ann/Broken", "ann/Third"}));
     EXPECT_EQ(LogCount("Module_DB_Access - SaveMyPattern"), 1u);
 }

@@ -1,7 +1,7 @@
-// The camera settings window end to end, offscreen over a setup window, on
-// an installation whose database holds the simulated Vorn recorder on
-// 127.0.0.3 (four channels, three of them with a camera) in slot 1, with
-// the setup program's host started: Modify opens slot 1 as the database
+// The camera settings window end to end, offscreen over the setup program's
+// own window, on an installation whose database holds the simulated Vorn
+// recorder on 127.0.0.3 (four channels, three of them with a camera) in
+// slot 1, with the program's start run and its host started: Modify opens slot 1 as the database
 // holds it; the recorder's answering HTTP port shows it alive and its
 // cameras' detection open, a stopped recorder shows it not alive and the
 // camera frame follows the enable table; closing without Save leaves the
@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -31,6 +30,7 @@
 #include "devicecmd/CgiEngine.h"
 #include "setup/ui/SetupHost.h"
 #include "tests/common/config/ConfigDbTest.h"
+#include "tests/setup/ui/SetupWindowSupport.h"
 #include "tests/support/FileBytes.h"
 #include "tools/simrec/SimRecorder.h"
 
@@ -66,13 +66,14 @@ protected:
         std::string why;
         ASSERT_EQ(recorder->Start(&why), rt::kSuccess) << why;
         StoreSlotOne();
+        // The program's start loads the slot again and starts the host.
         SetupHost::Install();
-        SetupHost::Start();
-        setupWindow.resize(1024, 768);
-        setupWindow.show();
+        setupWindow = std::make_unique<setupwindowtest::RealSetupWindow>();
+        ASSERT_TRUE(setupWindow->shown());
     }
     void TearDown() override {
         if (window) delete window.data();
+        setupWindow.reset();
         Form_COM::Unload();
         recorder.reset();
         ConfigDbTest::TearDown();
@@ -123,12 +124,12 @@ protected:
     }
     // Modify on the recorder page, for slot 1.
     Form_CameraSetting* Modify() {
-        window = Form_CameraSetting::OpenModify(&setupWindow, 1);
+        window = Form_CameraSetting::OpenModify(setupWindow->get(), 1);
         return window.data();
     }
 
     std::unique_ptr<simrec::SimRecorder> recorder;
-    QMainWindow setupWindow;
+    std::unique_ptr<setupwindowtest::RealSetupWindow> setupWindow;
     QPointer<Form_CameraSetting> window;
 };
 

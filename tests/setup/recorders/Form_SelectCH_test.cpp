@@ -1,5 +1,5 @@
-// The channel selection dialog offscreen over a stand-in for the setup
-// program's window, on the setup host's real components against the
+// The channel selection dialog offscreen over the setup program's own
+// window, on the setup host's real components against the
 // simulated recorder: the rows, ticks and greyed rows it shows are its
 // model's, Submit fills the caller's scratch slot with what the recorder's
 // configuration holds (plain family through its channel and parameter
@@ -27,6 +27,7 @@
 #include "common/ui/RequestScope.h"
 #include "devicecmd/CgiEngine.h"
 #include "setup/ui/SetupHost.h"
+#include "tests/setup/ui/SetupWindowSupport.h"
 #include "tests/support/TempAppPath.h"
 #include "tools/simrec/SimRecorder.h"
 
@@ -64,7 +65,7 @@ protected:
         g_ZelmInfoEdit = {};
     }
     void TearDown() override {
-        delete window;
+        window.reset();
         Form_COM::Unload();
         recorder.reset();
         g_ZelmInfoEdit = {};
@@ -78,10 +79,8 @@ protected:
         std::string why;
         ASSERT_EQ(recorder->Start(&why), rt::kSuccess) << why;
         SetupHost::Install();
-        SetupHost::Start();
-        window = new QWidget;
-        window->resize(1024, 768);
-        window->show();
+        window = std::make_unique<setupwindowtest::RealSetupWindow>();
+        ASSERT_TRUE(window->shown());
     }
     SelectCHLogic::Request Request(const std::string& type, int16_t channels) {
         SelectCHLogic::Request r;
@@ -97,7 +96,7 @@ protected:
         return r;
     }
     QPointer<Form_SelectCH> Open(const SelectCHLogic::Request& r) {
-        return Form_SelectCH::Open(window, r,
+        return Form_SelectCH::Open(window->get(), r,
                                    [this](const SelectCHLogic::Result& res) { results.push_back(res); });
     }
     static bool Loop(const std::function<bool()>& done, int limitMs = 20000) {
@@ -126,7 +125,7 @@ protected:
     }
 
     std::unique_ptr<simrec::SimRecorder> recorder;
-    QWidget* window = nullptr;
+    std::unique_ptr<setupwindowtest::RealSetupWindow> window;
     std::unique_ptr<ZelmInfo> slot = std::make_unique<ZelmInfo>();
     std::unique_ptr<VornInfo> slotVorn = std::make_unique<VornInfo>();
     std::vector<SelectCHLogic::Result> results;

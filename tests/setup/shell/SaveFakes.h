@@ -1,8 +1,10 @@
 // Stand-ins of the save's writers, of the login user's layout records, of
 // the exit's window, sender and process and of its timer, each call one
-// line of a shared log; and recorder slots to edit.
+// line of a shared log; recorder slots to edit; and the database file's
+// contents as text.
 #pragma once
 
+#include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
@@ -186,6 +188,44 @@ inline void Configure(int slot, int channels = 4) {
             "192.168." + std::to_string(slot) + "." + std::to_string(c + 1);
         z.iSub_Channel[static_cast<std::size_t>(c)] = static_cast<int16_t>(c + 1);
     }
+}
+
+// Every row of every table and the schema itself, as text.
+inline std::string DumpDatabase() {
+    db::Connection& connection = Module_DB_Access::SharedConnection();
+    std::vector<std::string> tables;
+    {
+        db::RowReader names(connection, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        while (names.Step()) tables.push_back(names.Column(0).ToText());
+    }
+    std::string dump;
+    {
+        db::RowReader schema(connection, "SELECT type, name, sql FROM sqlite_master ORDER BY type, name");
+        while (schema.Step())
+            dump += schema.Column(0).ToText() + " " + schema.Column(1).ToText() + " " +
+                    schema.Column(2).ToText() + "\n";
+    }
+    for (const std::string& table : tables) {
+        if (table.rfind("sqlite_", 0) == 0) continue;
+        db::RowReader rows(connection, "SELECT * FROM \"" + table + "\" ORDER BY rowid");
+        while (rows.Step()) {
+            dump += table + ":";
+            for (int i = 0; i < rows.ColumnCount(); ++i) {
+                const db::Value v = rows.Column(i);
+                dump += "|" + (v.IsNull() ? std::string("NULL") : v.ToText());
+            }
+            dump += "\n";
+        }
+    }
+    return dump;
+}
+
+// The first column of each row `sql` gives, as text.
+inline std::vector<std::string> Column(const std::string& sql) {
+    std::vector<std::string> values;
+    db::RowReader rows(Module_DB_Access::SharedConnection(), sql);
+    while (rows.Step()) values.push_back(rows.Column(0).ToText());
+    return values;
 }
 
 }  // namespace savetest

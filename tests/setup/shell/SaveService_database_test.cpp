@@ -32,44 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Module_DB_Access;
 using Module_PublicFunction::MsgBoxResult;
-
-// Every row of every table and the schema itself, as text.
-std::string DumpDatabase() {
-    std::vector<std::string> tables;
-    {
-        db::RowReader names(SharedConnection(),
-                            "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-        while (names.Step()) tables.push_back(names.Column(0).ToText());
-    }
-    std::string dump;
-    {
-        db::RowReader schema(SharedConnection(),
-                             "SELECT type, name, sql FROM sqlite_master ORDER BY type, name");
-        while (schema.Step())
-            dump += schema.Column(0).ToText() + " " + schema.Column(1).ToText() + " " +
-                    schema.Column(2).ToText() + "\n";
-    }
-    for (const std::string& table : tables) {
-        if (table.rfind("sqlite_", 0) == 0) continue;
-        db::RowReader rows(SharedConnection(), "SELECT * FROM \"" + table + "\" ORDER BY rowid");
-        while (rows.Step()) {
-            dump += table + ":";
-            for (int i = 0; i < rows.ColumnCount(); ++i) {
-                const db::Value v = rows.Column(i);
-                dump += "|" + (v.IsNull() ? std::string("NULL") : v.ToText());
-            }
-            dump += "\n";
-        }
-    }
-    return dump;
-}
-
-std::vector<std::string> Column(const std::string& sql) {
-    std::vector<std::string> values;
-    db::RowReader rows(SharedConnection(), sql);
-    while (rows.Step()) values.push_back(rows.Column(0).ToText());
-    return values;
-}
+using savetest::Column;
+using savetest::DumpDatabase;
 
 class SaveOnDatabaseTest : public testsupport::ConfigDbTest {
 protected:

@@ -1,4 +1,4 @@
-#include "client/startup/InstanceLock.h"
+#include "common/startup/InstanceLock.h"
 #include "platform/rt/PrivateFiles.h"
 
 #include <fcntl.h>
@@ -7,13 +7,16 @@
 #include <cerrno>
 
 #include <system_error>
+#include <utility>
+
+InstanceLock::InstanceLock(std::string fileName) : fileName_(std::move(fileName)) {}
 
 InstanceLock::~InstanceLock() {
     Release();
 }
 
-std::filesystem::path InstanceLock::File(const std::filesystem::path& folder) {
-    return folder / "Feltmark.lock";
+std::filesystem::path InstanceLock::File(const std::filesystem::path& folder) const {
+    return folder / fileName_;
 }
 
 InstanceLock::State InstanceLock::Take(const std::filesystem::path& folder) {

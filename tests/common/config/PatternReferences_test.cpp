@@ -2,7 +2,7 @@
 // plain values: walls (by name, only with several monitors), full-screen
 // sequences (by id, renumbered to the compacted list) and the start
 // settings (by name), each saved only when it changed.
-#include "client/viewer/PatternReferences.h"
+#include "common/config/PatternReferences.h"
 
 #include "common/config/Module_DB_Access_DefaultStart.h"
 #include "common/config/Module_DB_Access_FullScreen.h"
@@ -11,7 +11,7 @@
 
 #include <map>
 
-using mainviewer::PatternRefs;
+using patternrefs::PatternRefs;
 using ::testing::ElementsAre;
 
 namespace {
@@ -50,7 +50,7 @@ protected:
             after.push_back(p);
             after.back().iID = int16_t(after.size());
         }
-        mainviewer::CheckPatternStatus(id, name, before, after, refs);
+        patternrefs::CheckPatternStatus(id, name, before, after, refs);
     }
     static VideoWallInfo Wall(const std::string& shown, const std::string& list) {
         VideoWallInfo w;
@@ -151,7 +151,7 @@ TEST_F(RefsTest, ARenameFollowsEveryReferenceByName) {
     start.sStartPatternName = "B";
     start.sSEQPatternList = "B,C";
     lists = {{0, "1,2"}};
-    mainviewer::RenamePatternReferences("B", "Bee", refs);
+    patternrefs::RenamePatternReferences("B", "Bee", refs);
     EXPECT_EQ(walls[0].sDS_Pattern, "Bee");
     EXPECT_EQ(walls[0].sSEQPatternList, "A,Bee");
     EXPECT_EQ(walls[1].sSEQPatternList, "A,C");
@@ -161,6 +161,6 @@ TEST_F(RefsTest, ARenameFollowsEveryReferenceByName) {
     EXPECT_EQ(startSaves, 1);
     EXPECT_TRUE(saved.empty()) << "ids stay";
 
-    mainviewer::RenamePatternReferences("Bee", "Bee", refs);
+    patternrefs::RenamePatternReferences("Bee", "Bee", refs);
     EXPECT_EQ(startSaves, 1) << "an unchanged name saves nothing";
 }

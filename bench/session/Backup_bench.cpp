@@ -1,0 +1,224 @@
+// Backups of four D1 channels from the simulated recorder on loopback,
+// through the session control as the main client asks for them, beside a
+// plain buffered write of the same bytes.
+//
+//   BM_BackupExport/<kind>: two minutes of four channels of a camera-sized
+//     D1 clip made for the run (25 pictures a second, a key frame a second)
+//     copied as AVI files (kind 0) or as a media database (kind 1), from
+//     the start command to the end's status. "xRealTime" is how many times
+//     real time the copy ran (goal at least 10), "MB" what it left on disk.
+//   For the AVI files, in the same iteration, the bare side writes the very
+//   bytes the export left in its folder (read back beforehand) into new
+//   files with fwrite through stdio's buffer, a frame's size of each file in
+//   turn as the recorder's channels arrive, and closes them. "ours_ms" is
+//   the processor time of the AVI maker's thread, which takes the frames
+//   from the receive caches and writes them, "plain_ms" the bare thread's,
+//   "ratio" ours over plain (goal at most 1.10). (A media database's files
+//   are made at their full size before they fill, and its manager's thread
+//   ends with the job: its bytes on disk are not what was written, so the
+//   database kind reports its speed only.)
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/RunClips.h"
+#include "session/VornControlCOM.h"
+#include "tests/session/media/BackupTestSupport.h"
+
+namespace {
+
+using namespace backuptest;
+using namespace std::chrono_literals;
+
+constexpr int64_t kRange = 120;  // seconds of recording copied
+const std::vector<int> kChannels = {1, 2, 3, 4};
+
+// The processor time a thread of this process named `name` has had, in
+// seconds (the scheduler's count, nanoseconds); 0 when there is none.
+double ThreadCpuSeconds(const std::string& name) {
+    double total = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string n;
+        std::getline(comm, n);
+        if (n != name) continue;
+        std::ifstream stat(task.path() / "schedstat");
+        double ns = 0;
+        stat >> ns;
+        total += ns * 1e-9;
+    }
+    return total;
+}
+
+double OwnThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+uint64_t FolderBytes(const fs::path& folder) {
+    uint64_t bytes = 0;
+    std::error_code ec;
+    for (const auto& f : fs::recursive_directory_iterator(folder, ec))
+        if (f.is_regular_file(ec)) bytes += f.file_size(ec);
+    return bytes;
+}
+
+struct StatusSink : DVornControlCOMEvents {
+    std::vector<long> statuses, database;
+    std::vector<std::pair<long, long>> avi;
+    void OnNotifyServiceStatus(long, long status) override { statuses.push_back(status); }
+    void OnBackupDatabaseStatus(long status) override { database.push_back(status); }
+    void OnBackupToAVIStatus(long id, long status) override { avi.emplace_back(id, status); }
+};
+
+const std::string& D1Clip() {
+    static const std::string path = benchrec::H264CameraClip(false, false);
+    return path;
+}
+
+// The clip's frame sizes, in the order the recorder sends them.
+const std::vector<std::size_t>& ClipFrameSizes() {
+    static const std::vector<std::size_t> sizes = [] {
+        std::vector<std::size_t> s;
+        if (auto clip = testclips::ReadClip(D1Clip()))
+            for (const auto& frame : clip->frames) s.push_back(frame.data.size());
+        return s;
+    }();
+    return sizes;
+}
+
+// The bare side: the files an export wrote into `folder`, read back first,
+// written again beside them by fwrite through stdio's buffer, a frame's size
+// of each file in turn, and closed. → its thread's processor time (s).
+double PlainWrite(const fs::path& folder) {
+    struct Out {
+        std::vector<char> bytes;
+        FILE* file = nullptr;
+        std::size_t at = 0;
+    };
+    std::vector<Out> outs;
+    std::error_code ec;
+    for (const auto& f : fs::recursive_directory_iterator(folder, ec)) {
+        if (!f.is_regular_file(ec)) continue;
+        std::ifstream in(f.path(), std::ios::binary);
+        Out o;
+        o.bytes.assign(std::istreambuf_iterator<char>(in), {});
+        outs.push_back(std::move(o));
+    }
+    const auto& sizes = ClipFrameSizes();
+    const fs::path bare = folder / "plain";
+    fs::create_directories(bare, ec);
+    const double cpu0 = OwnThreadCpuSeconds();
+    for (std::size_t i = 0; i < outs.size(); ++i)
+        outs[i].file = std::fopen((bare / ("out" + std::to_string(i))).c_str(), "wb");
+    for (std::size_t frame = 0, left = outs.size(); left > 0; ++frame) {
+        left = 0;
+        const std::size_t size = sizes.empty() ? 65536 : sizes[frame % sizes.size()];
+        for (Out& o : outs) {
+            if (!o.file || o.at >= o.bytes.size()) continue;
+            const std::size_t n = std::min(size, o.bytes.size() - o.at);
+            std::fwrite(o.bytes.data() + o.at, 1, n, o.file);
+            o.at += n;
+            if (o.at < o.bytes.size()) ++left;
+        }
+    }
+    for (Out& o : outs)
+        if (o.file) std::fclose(o.file);
+    return OwnThreadCpuSeconds() - cpu0;
+}
+
+std::string Command(int64_t begin, int64_t end, const std::string& folder) {
+    return "<CMD ID=\"28677\"><Param><BeginTime>" + std::to_string(begin) + "</BeginTime><EndTime>" +
+           std::to_string(end) + "</EndTime><WritePath>" + folder + "</WritePath><FileName>bench</FileName>" +
+           ChannelList(kChannels) + "</Param></CMD>";
+}
+
+void BM_BackupExport(benchmark::State& state) {
+    const bool database = state.range(0) == 1;
+    if (D1Clip().empty()) {
+        state.SkipWithError("the D1 clip could not be made");
+        return;
+    }
+    simrec::SimRecorder recorder(RecorderOf(int(kChannels.size()), D1Clip().c_str()));
+    std::string error;
+    if (recorder.Start(&error) != rt::kSuccess) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    StatusSink sink;
+    auto control = CreateVornControl();
+    control->Advise(&sink);
+    const long service = control->ConnectService(recorder.Address(), recorder.VtcPort(), "admin", "test-pass",
+                                                 "Caddow Feltmark");
+    auto tickUntil = [&](auto done) {
+        const auto end = std::chrono::steady_clock::now() + 300s;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            control->Tick();
+            std::this_thread::sleep_for(2ms);
+        }
+        return done();
+    };
+    if (service < 0 || !tickUntil([&] { return !sink.statuses.empty() && sink.statuses.back() == 9; })) {
+        state.SkipWithError("the recorder's service did not come up");
+        return;
+    }
+    double seconds = 0, writerCpu = 0, plainCpu = 0;
+    uint64_t bytes = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        Folder folder(database ? "bench-bkp-db" : "bench-bkp-avi");
+        sink.avi.clear();
+        sink.database.clear();
+        const double cpu0 = ThreadCpuSeconds("AVIMaker");
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::string command = Command(kRecorded, kRecorded + kRange, folder.path.string());
+        const long started = database ? control->StartBackupDatabase(service, command)
+                                      : control->StartBackupToAVI(service, command);
+        // A database backup answers 1 when it started, an AVI export 0.
+        if (started != (database ? 1 : 0)) {
+            state.SkipWithError("the backup did not start");
+            return;
+        }
+        const bool ended = tickUntil([&] { return database ? !sink.database.empty() : !sink.avi.empty(); });
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!ended) {
+            state.SkipWithError("the backup did not end");
+            return;
+        }
+        seconds += std::chrono::duration<double>(t1 - t0).count();
+        bytes += FolderBytes(folder.path);
+        if (!database) {
+            writerCpu += ThreadCpuSeconds("AVIMaker") - cpu0;
+            plainCpu += PlainWrite(folder.path);
+        }
+        ++runs;
+    }
+    state.counters["xRealTime"] = double(kRange) * runs / seconds;
+    if (!database) {
+        state.counters["ours_ms"] = writerCpu * 1000 / runs;
+        state.counters["plain_ms"] = plainCpu * 1000 / runs;
+        state.counters["ratio"] = plainCpu > 0 ? writerCpu / plainCpu : 0;
+    }
+    state.counters["MB"] = double(bytes) / 1e6 / runs;
+    control.reset();
+}
+BENCHMARK(BM_BackupExport)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("database")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+}  // namespace

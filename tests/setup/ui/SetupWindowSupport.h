@@ -1,0 +1,46 @@
+// Harlowe's own window for the tests of the dialogs and windows that open
+// over it: the program's start on its real parts (SetupStart) run on the
+// installation's database (made from the built template when the test has
+// none), as the built-in user, until the window shows. The test's own
+// component host, when it installed one, is the one the start uses.
+#pragma once
+
+#include "common/config/Module_DB_Access.h"
+#include "setup/ui/SetupStart.h"
+
+#include "tests/support/EventLoopWait.h"
+
+#include <QTest>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+namespace setupwindowtest {
+
+using testsupport::WaitFor;
+
+class RealSetupWindow {
+public:
+    RealSetupWindow() {
+        namespace fs = std::filesystem;
+        const fs::path file = Module_DB_Access::DatabaseFile();
+        std::error_code ec;
+        if (!fs::exists(file, ec)) {
+            fs::create_directories(file.parent_path());
+            fs::copy_file(fs::path(CADDOW_BIN_DIR) / "Database" / "Database.mdb.tmp", file);
+        }
+        start_ = std::make_unique<SetupStart>();
+        start_->Begin();
+        WaitFor([this] { return start_->window().isVisible(); }, std::chrono::seconds(20));
+    }
+    // True once the start is done and the window shows.
+    bool shown() const { return start_->window().isVisible(); }
+    Form_Initial* get() const { return &start_->window(); }
+    operator Form_Initial*() const { return get(); }
+
+private:
+    std::unique_ptr<SetupStart> start_;
+};
+
+}  // namespace setupwindowtest

@@ -38,11 +38,11 @@
 
 #include "common/runtime/clsOSInfo.h"
 #include "common/ui/Form_Login.h"
+#include "setup/layout/LayoutRecords.h"
 #include "setup/shell/ExitFlow.h"
 #include "setup/shell/InitialLogic.h"
 #include "setup/shell/SaveService.h"
 #include "setup/shell/SaveWriters.h"
-#include "setup/layout/LayoutRecords.h"
 #include "setup/shell/WorkingCopies.h"
 #include "setup/ui/ExitShell.h"
 

@@ -61,6 +61,16 @@ std::string Lines(const std::string& group, const std::vector<std::pair<std::str
     return out;
 }
 
+std::string LiveFormat(const CameraSetup& c) {
+    if (!c.liveFormat.empty()) return c.liveFormat;
+    return c.formats.empty() ? "" : std::to_string(c.formats.front());
+}
+
+std::string LiveResolution(const CameraSetup& c) {
+    if (!c.liveResolution.empty()) return c.liveResolution;
+    return c.resolutions.empty() ? "" : c.resolutions.front();
+}
+
 std::string ChannelLines(const CameraSetup* c, const std::string& group, uint16_t n) {
     if (!c || c->ip.empty()) return group + ".ip=\n";
     return Lines(group, {
@@ -68,14 +78,18 @@ std::string ChannelLines(const CameraSetup* c, const std::string& group, uint16_
                             {"httpport", c->httpPort},
                             {"username", c->user},
                             {"password", c->password},
-                            {"liveformat", c->formats.empty() ? "" : std::to_string(c->formats.front())},
-                            {"resolution", c->resolutions.empty() ? "" : c->resolutions.front()},
+                            {"liveformat", LiveFormat(*c)},
+                            {"resolution", LiveResolution(*c)},
                             {"name", c->name},
                             {"brand", c->brand},
                             {"audiocap", std::to_string(c->audio)},
                             {"directioncap", c->ptz ? "1,1,1,0" : "0,0,0,0"},
                             {"videoid", std::to_string(n)},
                             {"fisheyemodelist", c->fishEyeModes},
+                            {"fps", c->garbledFps.empty() ? c->fps : c->garbledFps},
+                            {"quality", c->quality},
+                            {"ratectrl", c->rateCtrl},
+                            {"bitrate", c->bitRate},
                         });
 }
 
@@ -220,6 +234,99 @@ std::optional<std::string> CameraAnswer(const std::vector<CameraSetup>& cameras,
     return what == "image" ? ImageLines(*c, group) : OnvifLines(*c, group);
 }
 
+std::optional<std::string> CameraSetAnswer(std::vector<CameraSetup>& cameras, const std::string& target) {
+    const std::string prefix = "/param.cgi?action=set&camera_c";
+    if (target.rfind(prefix, 0) != 0) return std::nullopt;
+    std::size_t at = std::string("/param.cgi?action=set&").size();
+    CameraSetup* row = nullptr;
+    while (at < target.size()) {
+        const std::size_t amp = target.find('&', at);
+        const std::string pair = target.substr(at, amp == std::string::npos ? std::string::npos : amp - at);
+        at = amp == std::string::npos ? target.size() : amp + 1;
+        // camera_c<n>.channel.<p>=<v>
+        const std::size_t dot = pair.find('.'), eq = pair.find('=');
+        if (pair.rfind("camera_c", 0) != 0 || dot == std::string::npos || eq == std::string::npos)
+            return std::nullopt;
+        const std::string digits = pair.substr(8, dot - 8);
+        const std::string rest = pair.substr(dot + 1, eq - dot - 1);
+        if (digits.empty() || digits.size() > 2 ||
+            digits.find_first_not_of("0123456789") != std::string::npos || rest.rfind("channel.", 0) != 0)
+            return std::nullopt;
+        const auto n = static_cast<uint16_t>(std::atoi(digits.c_str()));
+        if (n < 1 || n > 64) return std::nullopt;
+        if (!row) {
+            for (CameraSetup& c : cameras)
+                if (c.channel == n) row = &c;
+            if (!row) {
+                cameras.push_back(CameraSetup{});
+                row = &cameras.back();
+                row->channel = n;
+            }
+        }
+        const std::string key = rest.substr(8), value = pair.substr(eq + 1);
+        if (key == "ip")
+            row->ip = value;
+        else if (key == "httpport")
+            row->httpPort = value;
+        else if (key == "username")
+            row->user = value;
+        else if (key == "password")
+            row->password = value;
+        else if (key == "liveformat")
+            row->liveFormat = value;
+        else if (key == "resolution")
+            row->liveResolution = value;
+        else if (key == "name")
+            row->name = value;
+        else if (key == "brand")
+            row->brand = value;
+        else if (key == "fps")
+            row->fps = value;
+        else if (key == "quality")
+            row->quality = value;
+        else if (key == "ratectrl")
+            row->rateCtrl = value;
+        else if (key == "bitrate")
+            row->bitRate = value;
+        else if (key == "remove" && value == "1")
+            row->ip.clear();
+    }
+    return row ? std::optional<std::string>("OK\n") : std::nullopt;
+}
+
+std::optional<std::string> DetectCamAnswer(const std::vector<CameraSetup>& cameras, const std::string& path,
+                                           const std::optional<std::string>& ipaddr,
+                                           const std::optional<std::string>& camera) {
+    if (path.rfind("/system/detectcam.cgi", 0) != 0) return std::nullopt;
+    const CameraSetup* c = nullptr;
+    if (camera) {
+        c = FindCamera(cameras, static_cast<uint16_t>(std::atoi(camera->c_str())));
+    } else if (ipaddr) {
+        for (const CameraSetup& row : cameras)
+            if (!row.ip.empty() && row.ip == *ipaddr) c = &row;
+    }
+    if (!c || c->ip.empty()) return std::string("ERROR");
+    std::vector<std::string> formats, sizes;
+    for (const CameraFormat& f : kCameraFormats) {
+        const bool on = Streams(*c, f.code);
+        if (on) formats.push_back(std::to_string(f.code));
+        sizes.push_back(on && !c->unusableDetect ? Join(c->resolutions, ",") : "");
+    }
+    const std::string v = "v1.";
+    return "OK\nmaxvideochan=1\n" + v + "brand=" + c->brand + "\n" + v +
+           "videoformatlist=" + Join(formats, ";") + "\n" + v + "videoformatstate=" + LiveFormat(*c) + "\n" +
+           v + "resolutionlist=" + Join(sizes, ";") + "\n" + v + "resolutionstate=" + LiveResolution(*c) +
+           ";" + LiveResolution(*c) + ";" + LiveResolution(*c) + "\n" + v +
+           "fpsrange=" + RangeText(c->fpsRange, c->fpsLower, c->fpsUpper) + "\n" + v + "fpsstate=" + c->fps +
+           ";" + c->fps + ";" + c->fps + "\n" + v +
+           "qualityrange=" + RangeText(c->qualityRange, c->qualityLower, c->qualityUpper) + "\n" + v +
+           "qualitystate=" + c->quality + ";" + c->quality + ";" + c->quality + "\n" + v +
+           "ratectrlrange=" + RangeText(c->rateCtrlRange, 0, 1) + "\n" + v + "ratectrlstate=" + c->rateCtrl +
+           ";" + c->rateCtrl + ";" + c->rateCtrl + "\n" + v +
+           "bitraterange=" + RangeText(c->bitRateRange, c->bitRateLower, c->bitRateUpper) + "\n" + v +
+           "bitratestate=" + c->bitRate + ";" + c->bitRate + ";" + c->bitRate + "\n";
+}
+
 Reply ChannelDetailReply(const std::vector<CameraSetup>& cameras, const Command& command) {
     pugi::xml_document doc;
     doc.load_string(command.text.c_str());
@@ -297,6 +404,10 @@ bool ParseCameraLine(const std::vector<std::string>& w, CameraSetup& out, std::s
             c.fishEyeModes = value;
         } else if (key == "model") {
             c.model = value;
+        } else if (key == "garbledfps") {
+            c.garbledFps = value;
+        } else if (key == "unusabledetect") {
+            c.unusableDetect = value == "1";
         } else if (key == "mac") {
             c.mac = value;
         } else if (key == "rtsp") {

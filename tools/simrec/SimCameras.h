@@ -61,6 +61,17 @@ struct CameraSetup {
     std::string model = "SIM-CAM";
     std::string mac = "00:11:22:33:44:55";
     uint16_t rtspPort = 554;
+    // What a workstation set last (the channel group's set): the live
+    // format code and size (empty: the first of the lists above) and the
+    // stream values in the codes of the frame-rate, quality, rate-control
+    // and bit-rate tables, answered by the channel group's reading.
+    std::string liveFormat, liveResolution;
+    std::string fps = "0", quality = "3", rateCtrl = "0", bitRate = "0";
+    // Faults: the frame rate the channel group answers whatever was set
+    // ("abc", "9"; empty: none), and a camera detection without a usable
+    // stream (its size lists ";;").
+    std::string garbledFps;
+    bool unusableDetect = false;
 };
 
 // The row of `channel`, or nullptr.
@@ -69,6 +80,20 @@ const CameraSetup* FindCamera(const std::vector<CameraSetup>& cameras, uint16_t 
 // The answer of a plain request target for the cameras, nullopt for other
 // targets.
 std::optional<std::string> CameraAnswer(const std::vector<CameraSetup>& cameras, const std::string& target);
+
+// The channel group's set "/param.cgi?action=set&camera_c<n>.channel.<p>=<v>&...":
+// the values go into channel n's row (a row is made for a channel without
+// one); "remove=1" empties the row's address. "OK"; nullopt for other
+// targets.
+std::optional<std::string> CameraSetAnswer(std::vector<CameraSetup>& cameras, const std::string& target);
+
+// "/system/detectcam.cgi": the camera of `camera` (a channel number), else
+// the row whose address is `ipaddr`, as "v1." lines of its one stream:
+// format list and state, size lists per format, ranges and states, brand;
+// "ERROR" for none. nullopt for other paths.
+std::optional<std::string> DetectCamAnswer(const std::vector<CameraSetup>& cameras, const std::string& path,
+                                           const std::optional<std::string>& ipaddr,
+                                           const std::optional<std::string>& camera);
 
 // The RESPONSE elements of CONFIG_GETCHANNELDETAIL: one CH per channel the
 // command names (all rows when it names none).
@@ -79,7 +104,8 @@ Reply ChannelDetailReply(const std::vector<CameraSetup>& cameras, const Command&
 // resolutions=640x480,320x240, fps=1,30, quality=1,5, bitrate=64,4096,
 // fpsrange=, qualityrange=, ratectrlrange=, bitraterange= (texts, e.g.
 // 0,5,1;;1,5,1), onvifresolution=1280x720;640x480, onviffps=0,5,1;1,3,1,
-// audio=0|1|2, ptz=0|1, fisheye, model, mac, rtsp); false with `why` for one
+// audio=0|1|2, ptz=0|1, fisheye, model, mac, rtsp, and the faults
+// garbledfps=<text>, unusabledetect=1); false with `why` for one
 // it cannot take.
 bool ParseCameraLine(const std::vector<std::string>& words, CameraSetup& out, std::string& why);
 

@@ -1479,6 +1479,10 @@ struct SimRecorder::Impl {
                     // A workstation adding it (401 below without an account).
                     if (!failMap && !answer) answer = IdentityAnswer(Identity(user), req.target);
                 }
+                if (!failMap && !answer) answer = CameraSetAnswer(setup.cameras, req.target);
+                if (!failMap && !answer)
+                    answer = DetectCamAnswer(setup.cameras, req.target, req.QueryValue("ipaddr"),
+                                             req.QueryValue("camera"));
                 if (!failMap && !answer) answer = CameraAnswer(setup.cameras, req.target);
                 if (!failMap && !answer) answer = SearchCamAnswer(setup.cameraSearch, req.target);
                 if (!failMap && !answer) answer = ptz.Plain(req.target);

@@ -99,3 +99,47 @@ TEST(SimCameras, ARowCanGiveItsRangesAndOnvifGroupsAsTheRecordersSendThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimCameras, AChannelSetIsStoredAndReadBackAndRemoveEmptiesTheRow) {
+    std::vector<simrec::CameraSetup> cameras(1);
+    cameras[0].channel = 2;
+    cameras[0].ip = "10.0.0.2";
+    ASSERT_EQ(
+        simrec::CameraSetAnswer(cameras,
+                                "/param.cgi?action=set&camera_c2.channel.liveformat=1024&camera_c2.channel."
+                                "resolution=640x480&camera_c2.channel.fps=4&camera_c2.channel.remove=0"),
+        "OK\n");
+    const std::string lines = *simrec::CameraAnswer(cameras, "/param.cgi?action=get&group=camera_c2.channel");
+    for (const char* line : {"camera_c2.channel.liveformat=1024\n", "camera_c2.channel.resolution=640x480\n",
+                             "camera_c2.channel.fps=4\n", "camera_c2.channel.ip=10.0.0.2\n"})
+        EXPECT_NE(lines.find(line), std::string::npos) << line;
+    ASSERT_TRUE(simrec::CameraSetAnswer(cameras, "/param.cgi?action=set&camera_c5.channel.ip=10.0.0.5"));
+    EXPECT_EQ(cameras.size(), 2u) << "a channel without a row gets one";
+    simrec::CameraSetAnswer(cameras, "/param.cgi?action=set&camera_c2.channel.remove=1");
+    EXPECT_EQ(cameras[0].ip, "");
+    EXPECT_FALSE(simrec::CameraSetAnswer(cameras, "/param.cgi?action=set&zelm.time.timezone=3"));
+}
+
+TEST(SimCameras, ADetectionAnswersTheCameraByChannelOrAddress) {
+    std::vector<simrec::CameraSetup> cameras(1);
+    cameras[0].channel = 3;
+    cameras[0].ip = "10.0.0.3";
+    cameras[0].formats = {256, 1024};
+    const std::string byAddress =
+        *simrec::DetectCamAnswer(cameras, "/system/detectcam.cgi?x", "10.0.0.3", {});
+    EXPECT_EQ(byAddress.rfind("OK\n", 0), 0u);
+    EXPECT_NE(byAddress.find("v1.videoformatlist=256;1024\n"), std::string::npos) << byAddress;
+    EXPECT_NE(byAddress.find("v1.resolutionlist=640x480,320x240;;640x480,320x240\n"), std::string::npos);
+    EXPECT_EQ(*simrec::DetectCamAnswer(cameras, "/system/detectcam.cgi?x", "10.9.9.9", std::string("3")),
+              byAddress);
+    EXPECT_EQ(simrec::DetectCamAnswer(cameras, "/system/detectcam.cgi?x", "10.9.9.9", {}), "ERROR");
+    cameras[0].unusableDetect = true;
+    EXPECT_NE(simrec::DetectCamAnswer(cameras, "/system/detectcam.cgi?x", "10.0.0.3", {})
+                  ->find("resolutionlist=;;\n"),
+              std::string::npos);
+    EXPECT_FALSE(simrec::DetectCamAnswer(cameras, "/getgid.cgi", {}, {}));
+}
+
+}  // namespace

@@ -153,6 +153,13 @@ std::string El(const char* name, const std::string& text) {
     return std::string("<") + name + ">" + Escaped(text) + "</" + name + ">";
 }
 
+// A Video element: what the last CONFIG_AP set, else `fallback`.
+std::string VideoValue(const CameraSetup& c, const char* name, const std::string& fallback) {
+    for (const auto& [key, value] : c.vornVideo)
+        if (key == name) return El(name, value);
+    return El(name, fallback);
+}
+
 std::string DetailOf(const CameraSetup* c, uint16_t n) {
     const std::string no = std::to_string(n);
     if (!c || c->ip.empty()) return "<CH No=\"" + no + "\"><IP></IP></CH>";
@@ -174,10 +181,11 @@ std::string DetailOf(const CameraSetup* c, uint16_t n) {
            "<System>" + El("UserName", c->user) + El("Password", c->password) + El("Model", c->model) +
            El("MACAddress", c->mac) + El("NumberVideo", "1") + El("VideoNumber", no) +
            El("RtspPort", std::to_string(c->rtspPort)) + El("BrandCode", c->brand) + "</System><Video>" +
-           El("FMT", c->formats.empty() ? "" : XmlFormat(c->formats.front())) +
-           El("Size", c->resolutions.empty() ? "" : c->resolutions.front()) +
-           El("FPS", std::to_string(c->fpsUpper)) + El("Quality", std::to_string(c->qualityUpper)) +
-           El("RateControl", "0") + El("Bitrate", std::to_string(c->bitRateUpper)) + El("GOP", "30") +
+           VideoValue(*c, "FMT", c->formats.empty() ? "" : XmlFormat(c->formats.front())) +
+           VideoValue(*c, "Size", c->resolutions.empty() ? "" : c->resolutions.front()) +
+           VideoValue(*c, "FPS", std::to_string(c->fpsUpper)) +
+           VideoValue(*c, "Quality", std::to_string(c->qualityUpper)) + VideoValue(*c, "RateControl", "0") +
+           VideoValue(*c, "Bitrate", std::to_string(c->bitRateUpper)) + El("GOP", "30") +
            El("FMTList", Join(formatWords, " ")) + sizes + "</Video><Audio>" +
            El("CapAudioIn", c->audio >= 1 ? "1" : "0") + El("CapAudioOut", c->audio == 2 ? "1" : "0") +
            El("FMT", c->audio ? "g711" : "") + "</Audio><PTZ>" + El("PTZEnable", c->ptz ? "1" : "0") +
@@ -325,6 +333,36 @@ std::optional<std::string> DetectCamAnswer(const std::vector<CameraSetup>& camer
            ";" + c->rateCtrl + ";" + c->rateCtrl + "\n" + v +
            "bitraterange=" + RangeText(c->bitRateRange, c->bitRateLower, c->bitRateUpper) + "\n" + v +
            "bitratestate=" + c->bitRate + ";" + c->bitRate + ";" + c->bitRate + "\n";
+}
+
+Reply ChannelConfigReply(std::vector<CameraSetup>& cameras, const Command& command) {
+    const long long n = command.Param("CH", 0);
+    if (n < 1 || n > 64) return Reply{-1, {}, false};
+    CameraSetup* row = nullptr;
+    for (CameraSetup& c : cameras)
+        if (c.channel == n) row = &c;
+    pugi::xml_document doc;
+    doc.load_string(command.text.c_str());
+    const pugi::xml_node param = doc.child("CMD").child("Param");
+    if (!param.child("IP")) {
+        if (row) row->ip.clear();
+        return Reply{0, {}, false};
+    }
+    if (!row) {
+        cameras.push_back(CameraSetup{});
+        row = &cameras.back();
+        row->channel = static_cast<uint16_t>(n);
+    }
+    row->ip = param.child_value("IP");
+    row->httpPort = param.child_value("HTTPPort");
+    row->user = param.child_value("UserName");
+    row->password = param.child_value("Password");
+    row->brand = param.child_value("BrandCode");
+    row->name = param.child_value("Name");
+    row->vornVideo.clear();
+    for (const char* name : {"FMT", "Size", "FPS", "Quality", "RateControl", "Bitrate"})
+        row->vornVideo.emplace_back(name, param.child("Video").child_value(name));
+    return Reply{0, {}, false};
 }
 
 Reply ChannelDetailReply(const std::vector<CameraSetup>& cameras, const Command& command) {

@@ -10,8 +10,12 @@
 //        /param.cgi?action=get&group=camera_c<n>.image     its stream settings, ranges and the
 //                                                         size lists of its formats
 //        /param.cgi?action=get&group=camera_c<n>.onvif     its ONVIF ranges and sizes
+//        /param.cgi?action=set&camera_c<n>.channel.<p>=..   a workstation's set of channel n,
+//                                                         stored in its row and read back
+//        /system/detectcam.cgi                            a camera detection from the rows
 //   XML  24582 CONFIG_GETCHANNELDETAIL                     the same cameras for the channels the
 //                                                         command's CHList names
+//        24581 CONFIG_AP                                  a channel written or cleared
 //
 // (its SimPtz answers ".ptz" and ".display"). A channel without a row
 // answers an empty address, which lists no camera. Texts go out as the row
@@ -22,6 +26,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace simrec {
@@ -72,6 +77,9 @@ struct CameraSetup {
     // stream (its size lists ";;").
     std::string garbledFps;
     bool unusableDetect = false;
+    // The Video values of the last CONFIG_AP (FMT, Size, FPS, Quality,
+    // RateControl, Bitrate), answered by the channel detail; empty: the lists.
+    std::vector<std::pair<std::string, std::string>> vornVideo;
 };
 
 // The row of `channel`, or nullptr.
@@ -94,6 +102,12 @@ std::optional<std::string> CameraSetAnswer(std::vector<CameraSetup>& cameras, co
 std::optional<std::string> DetectCamAnswer(const std::vector<CameraSetup>& cameras, const std::string& path,
                                            const std::optional<std::string>& ipaddr,
                                            const std::optional<std::string>& camera);
+
+// CONFIG_AP (24581): the full form writes channel CH's row (made when the
+// channel has none): address, port, account, brand, name as received, and
+// its Video values, which the channel detail then answers; the removal form
+// (CH alone) empties the row's address. RET -1 for a CH outside 1..64.
+Reply ChannelConfigReply(std::vector<CameraSetup>& cameras, const Command& command);
 
 // The RESPONSE elements of CONFIG_GETCHANNELDETAIL: one CH per channel the
 // command names (all rows when it names none).

@@ -1758,6 +1758,11 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     m->handlers[24582] = [impl](SimRecorder&, const Command& c) {
         return ChannelDetailReply(impl->setup.cameras, c);
     };
+    m->handlers[24581] = [impl](SimRecorder&, const Command& c) {
+        return ChannelConfigReply(impl->setup.cameras, c);
+    };
+    // SYSTEM_RELOADCONFIG: the configuration is always current here.
+    m->handlers[40963] = [](SimRecorder&, const Command&) { return Reply{0, {}, false}; };
     m->handlers[8194] = [impl](SimRecorder&, const Command&) {
         return SearchCamReply(impl->setup.cameraSearch);
     };

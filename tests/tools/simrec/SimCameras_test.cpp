@@ -143,3 +143,38 @@ TEST(SimCameras, ADetectionAnswersTheCameraByChannelOrAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimCameras, ChannelConfigWritesTheRowThatTheChannelDetailAnswers) {
+    std::vector<simrec::CameraSetup> cameras;
+    simrec::Command add;
+    ASSERT_TRUE(
+        simrec::ParseCommand("<CMD ID=\"24581\"><UserData>u</UserData><Param><CH>4</CH><Name>Gate%20A</Name>"
+                             "<IP>10.0.0.44</IP><HTTPPort>81</HTTPPort><UserName>root</UserName><Password>p"
+                             "</Password><BrandCode>1</BrandCode><Video><FMT>h264</FMT><Size>640x480</Size>"
+                             "<FPS>15</FPS><Quality>3</Quality><RateControl>1</RateControl><Bitrate>512"
+                             "</Bitrate></Video></Param></CMD>",
+                             add));
+    EXPECT_EQ(simrec::ChannelConfigReply(cameras, add).ret, 0);
+    simrec::Command detail;
+    ASSERT_TRUE(
+        simrec::ParseCommand("<CMD ID=\"24582\"><Param><CHList><CH>4</CH></CHList></Param></CMD>", detail));
+    const std::string x = simrec::ChannelDetailReply(cameras, detail).elements;
+    for (const char* part :
+         {"<Name>Gate%20A</Name><IP>10.0.0.44</IP><HTTPPort>81</HTTPPort>", "<FMT>h264</FMT>",
+          "<Size>640x480</Size>", "<FPS>15</FPS>", "<RateControl>1</RateControl>", "<Bitrate>512</Bitrate>"})
+        EXPECT_NE(x.find(part), std::string::npos) << part << " in " << x;
+
+    simrec::Command remove;
+    ASSERT_TRUE(simrec::ParseCommand(
+        "<CMD ID=\"24581\"><UserData>CONFIG_AP</UserData><Param><CH>4</CH></Param></CMD>", remove));
+    EXPECT_EQ(simrec::ChannelConfigReply(cameras, remove).ret, 0);
+    EXPECT_NE(simrec::ChannelDetailReply(cameras, detail).elements.find("<CH No=\"4\"><IP></IP></CH>"),
+              std::string::npos);
+    simrec::Command bad;
+    ASSERT_TRUE(simrec::ParseCommand("<CMD ID=\"24581\"><Param><CH>65</CH></Param></CMD>", bad));
+    EXPECT_EQ(simrec::ChannelConfigReply(cameras, bad).ret, -1);
+}
+
+}  // namespace

@@ -17,6 +17,7 @@ PACKAGES=(
   libsdl2-dev
   libturbojpeg0-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev googletest
+  libglib2.0-dev
   libbenchmark-dev
   clang-14 libclang-rt-14-dev lld
   xvfb xauth

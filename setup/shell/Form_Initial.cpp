@@ -1,5 +1,6 @@
 #include "setup/shell/Form_Initial.h"
 
+#include "common/host/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_Log.h"
@@ -13,6 +14,7 @@
 #include "common/ui/QtTimerControl.h"
 #include "common/ui/StartupReport.h"
 #include "setup/grid/Module_GridProcess.h"
+#include "setup/shell/Module_PublicFunction_StartUp.h"
 #include "setup/ui/TreeSpecView.h"
 
 #include <QApplication>
@@ -28,6 +30,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <cstdio>
 #include <filesystem>
@@ -39,7 +42,9 @@ constexpr int kInitialTwips = Module_PublicFunction::kTwipsPerPixel;
 constexpr int32_t kInitialCaption = 570;
 constexpr int32_t kInitialWindowCaption = 320;
 constexpr const char* kInitialSkinFile = "Harlowe_Initial.gif";
-constexpr const char* kInitialPageSource = "Form_Initial - OpenPage";
+constexpr const char* kInitialPageSource = "Form_Initial - LoadFrame";
+// Marks the tree's node that holds the drop highlight.
+constexpr int kInitialDropRole = Qt::UserRole + 10;
 
 QRect InitialTwips(int left, int top, int width, int height) {
     return {left / kInitialTwips, top / kInitialTwips, width / kInitialTwips, height / kInitialTwips};
@@ -124,10 +129,6 @@ QString InitialFrameName(int page) {
     return QStringLiteral("Frame_Setting(%1)").arg(page);
 }
 
-int InitialPageOfCode(int16_t code) {
-    return code >= 600 && code <= 602 ? 6 : code;
-}
-
 void SetInitialTab(QObject* control, int index, const QString& text) {
     if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
         if (index < tabs->count()) tabs->setTabText(index, text);
@@ -155,11 +156,26 @@ InitialLogic::Seams Form_Initial::WithLayoutRecords(InitialLogic::Seams seams) {
 
 Form_Initial::Form_Initial(InitialLogic::Seams seams)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      writers_([] { return Module_PublicFunction::StartUp_Reg(); }),
       save_(copies_, writers_),
       shell_(this),
       exit_(copies_, save_, shell_, QtTimerFactory()),
       osInfo_(std::make_unique<clsOSInfo>()),
-      logic_(*this, copies_, WithLayoutRecords(std::move(seams))) {
+      logic_(*this, copies_, WithLayoutRecords(std::move(seams))),
+      navigator_(PageNavigator::Seams{[this](int16_t page) { LoadFrame(page); },
+                                      [this](bool busy) {
+                                          if (busy) {
+                                              setCursor(Qt::WaitCursor);
+                                          } else {
+                                              unsetCursor();
+                                          }
+                                      },
+                                      [] {
+                                          if (Form_COM* host = Form_COM::Existing())
+                                              host->Host().Components().SetSearchDeviceMode(1);
+                                      },
+                                      [this] { exit_.Save(); }, [this] { exit_.MainViewer(); },
+                                      [this] { exit_.Exit(); }}) {
     setObjectName(QStringLiteral("Form_Initial"));
     setWindowTitle(QString::fromLatin1(kProgramName));
     setWindowIcon(QApplication::windowIcon());
@@ -176,6 +192,10 @@ Form_Initial::Form_Initial(InitialLogic::Seams seams)
     tree_->setObjectName(QStringLiteral("Tree_Function_List"));
     tree_->setGeometry(kInitialTreePlace);
     tree_->setHeaderHidden(true);
+    tree_->viewport()->installEventFilter(this);
+    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (item != nullptr) navigator_.NodeClick(TreeSpecView::ItemKey(item));
+    });
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("Frame_Setting"));
@@ -224,7 +244,11 @@ void Form_Initial::SetPage(int page, QWidget* frame) {
 }
 
 void Form_Initial::SetOpener(int16_t code, std::function<void()> opener) {
-    openers_[code] = std::move(opener);
+    navigator_.SetOpener(code, std::move(opener));
+}
+
+void Form_Initial::AddClickStop(std::function<void()> stop) {
+    navigator_.AddClickStop(std::move(stop));
 }
 
 void Form_Initial::AddLanguageHook(std::function<void()> hook) {
@@ -232,21 +256,12 @@ void Form_Initial::AddLanguageHook(std::function<void()> hook) {
 }
 
 void Form_Initial::OpenPage(int16_t code) {
-    const bool startLayout = code == InitialLogic::kDefaultStartPage;
-    if (startLayout) bDefaultStartLoading = true;
-    const auto found = openers_.find(code);
-    if (found != openers_.end() && found->second) {
-        LoadGuard{LogInitialPage}(found->second);
-    } else {
-        LogInitialPage("page " + std::to_string(code) + " is not part of this build: its frame shows empty");
-        LoadFrame(static_cast<int16_t>(InitialPageOfCode(code)));
-    }
-    iCurrentPage_ = code;
-    if (startLayout) bDefaultStartLoading = false;
+    navigator_.OpenPage(code);
 }
 
 void Form_Initial::LoadFrame(int16_t page) {
     if (page < 0 || page >= kPageCount) {
+        LogInitialPage("no page " + std::to_string(page) + ": every page hides");
         pages_->hide();
         return;
     }
@@ -256,6 +271,35 @@ void Form_Initial::LoadFrame(int16_t page) {
 
 int Form_Initial::ShownPage() const {
     return pages_->isVisibleTo(this) ? pages_->currentIndex() : -1;
+}
+
+bool Form_Initial::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == tree_->viewport() && e->type() == QEvent::MouseButtonPress)
+        Tree_Function_List_MouseDown(static_cast<QMouseEvent*>(e)->position().toPoint());
+    return QWidget::eventFilter(watched, e);
+}
+
+void Form_Initial::Tree_Function_List_MouseDown(const QPoint& at) {
+    // Marks the node under the pointer, whatever the button; the selection
+    // and the page are the click's.
+    QTreeWidgetItem* under = tree_->itemAt(at);
+    for (QTreeWidgetItemIterator it(tree_); *it != nullptr; ++it) {
+        if (*it == under) {
+            QColor mark = palette().color(QPalette::Highlight);
+            mark.setAlpha(70);
+            (*it)->setBackground(0, mark);
+            (*it)->setData(0, kInitialDropRole, true);
+        } else if ((*it)->data(0, kInitialDropRole).toBool()) {
+            (*it)->setBackground(0, QBrush());
+            (*it)->setData(0, kInitialDropRole, QVariant());
+        }
+    }
+}
+
+QTreeWidgetItem* Form_Initial::DropHighlight() const {
+    for (QTreeWidgetItemIterator it(tree_); *it != nullptr; ++it)
+        if ((*it)->data(0, kInitialDropRole).toBool()) return *it;
+    return nullptr;
 }
 
 void Form_Initial::ShowPageTree() {
@@ -398,7 +442,8 @@ void Form_Initial::OpenLogin() {
 }
 
 void Form_Initial::SetUpListViews() {
-    for (const auto& hook : languageHooks_) LoadGuard{LogInitialPage}(hook);
+    for (const auto& hook : languageHooks_)
+        LoadGuard{[](const std::string& d) { Module_Log::LogError(InitialLogic::kSource, d); }}(hook);
 }
 
 void Form_Initial::ShowWindow() {

@@ -15,16 +15,19 @@
 //       ...                             // page from the working copies and
 //       window.LoadFrame(13);           // ends by showing it
 //   });
+//   window.AddClickStop([&] {...});     // a page timer stopped by every click
+//                                       // on the tree
 //   window.AddLanguageHook([&] {...});  // its list headers and composed texts,
 //                                       // after every language switch and
 //                                       // once after the login
 //
 // Openers are keyed by page code: the page number, except the notification
 // server page (6), whose four parts have the codes 6 (mail), 600 (FTP),
-// 601 (alerts) and 602 (warning sounds). OpenPage(code) runs one as a click
-// on its node does; a code without an opener shows its page's empty frame
-// (one log line). The system page (0) also takes its share of the start
-// through SetSystemPage.
+// 601 (alerts) and 602 (warning sounds). The tree's clicks go through the
+// window's PageNavigator (setup/shell/PageNavigator.h): OpenPage(code) runs
+// an opener as a click on its node does; a code without an opener shows its
+// page's empty frame (one log line). The system page (0) also takes its
+// share of the start through SetSystemPage.
 //
 // Captions: each control names its text by its "tag" property ("Caption:n"
 // or "ToolTip:n"); a few controls named below are captioned by the window
@@ -41,6 +44,7 @@
 #include "setup/layout/LayoutRecords.h"
 #include "setup/shell/ExitFlow.h"
 #include "setup/shell/InitialLogic.h"
+#include "setup/shell/PageNavigator.h"
 #include "setup/shell/SaveService.h"
 #include "setup/shell/SaveWriters.h"
 #include "setup/shell/WorkingCopies.h"
@@ -93,24 +97,29 @@ public:
     QWidget* Frame_Setting(int page) const;
     void SetPage(int page, QWidget* frame);
     void SetOpener(int16_t code, std::function<void()> opener);
+    void AddClickStop(std::function<void()> stop);
     void AddLanguageHook(std::function<void()> hook);
     void SetSystemPage(SystemPageStart start) { systemPage_ = std::move(start); }
     // Runs the opener of page code `code` and makes it the current page;
-    // the start-up layout page (15) opens with bDefaultStartLoading set.
+    // the start-up layout page (15) opens with DefaultStartLoading() true.
     void OpenPage(int16_t code) override;
     // Shows page `page` alone; a number outside 0 to 17 hides every page.
     // The current page code is not touched.
     void LoadFrame(int16_t page) override;
     // The code of the page last opened (0 at first).
-    int16_t iCurrentPage() const { return iCurrentPage_; }
-    void SetCurrentPage(int16_t code) { iCurrentPage_ = code; }
+    int16_t iCurrentPage() const { return navigator_.iCurrentPage(); }
+    void SetCurrentPage(int16_t code) { navigator_.SetCurrentPage(code); }
     // True while the start-up layout page is being opened: its option
     // handlers then mark nothing.
-    bool bDefaultStartLoading = false;
+    bool DefaultStartLoading() const { return navigator_.bDefaultStartLoading; }
+    PageNavigator& Navigator() { return navigator_; }
     // The page shown (-1: none).
     int ShownPage() const;
 
     QTreeWidget* Tree_Function_List() const { return tree_; }
+    // The node a press of any button last marked on the tree (its drop
+    // highlight); null after a press beside every node.
+    QTreeWidgetItem* DropHighlight() const;
     // The page tree for the login user's group, in the language in force.
     void ShowPageTree() override;
     // Every text of the window in the language in force (g_Language,
@@ -134,6 +143,7 @@ public:
     Form_Login* loginDialog() const { return login_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -159,6 +169,7 @@ private:
 
     InitialLogic::Seams WithLayoutRecords(InitialLogic::Seams seams);
     void CaptionNamedControls();
+    void Tree_Function_List_MouseDown(const QPoint& at);
     void Frame_Setting_Prepare(QWidget* frame, int page);
 
     WorkingCopies copies_;
@@ -174,12 +185,11 @@ private:
     QTreeWidget* tree_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     std::array<QWidget*, kPageCount> frames_{};
-    std::map<int16_t, std::function<void()>> openers_;
+    PageNavigator navigator_;
     std::vector<std::function<void()>> languageHooks_;
     SystemPageStart systemPage_;
     std::vector<QPixmap> languagePictures_;
     QPixmap skin_;
-    int16_t iCurrentPage_ = 0;
     QPointer<Form_Login> login_;
 
     // Dragging: the point pressed, in the window's own pixels.

@@ -18,8 +18,12 @@ public:
     void OnTestStart(const ::testing::TestInfo&) override {
         StateReset::ResetAll();
         appPath_ = std::make_unique<TempAppPath>();
+        // The user's own desktop settings (the autostart entries among them)
+        // are never a test's to write.
+        ::setenv("XDG_CONFIG_HOME", (appPath_->path() / "xdg-config").c_str(), 1);
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
+        ::unsetenv("XDG_CONFIG_HOME");
         appPath_.reset();
         StateReset::ResetAll();
     }

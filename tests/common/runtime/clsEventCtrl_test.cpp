@@ -1,28 +1,13 @@
 #include "common/runtime/clsEventCtrl.h"
 
 #include "common/runtime/AppGlobals.h"
+#include "tests/support/ManualTimer.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A timer the test fires by hand.
-class ManualTimer : public ITimerControl {
-public:
-    void Start(int intervalMs, std::function<void()> onTick) override {
-        interval = intervalMs;
-        tick = std::move(onTick);
-        enabled = true;
-    }
-    void Stop() override { enabled = false; }
-    bool Enabled() const override { return enabled; }
-    void Fire() {
-        if (enabled && tick) tick();
-    }
-    int interval = 0;
-    bool enabled = false;
-    std::function<void()> tick;
-};
+using testsupport::ManualTimer;
 
 class Window : public IEventReceiver {
 public:

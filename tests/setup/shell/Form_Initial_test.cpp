@@ -147,8 +147,8 @@ TEST_F(FormInitialTest, PagesPlugIntoTheirSlotsAndOpenByCode) {
     const auto pageLines = [this] {
         const std::string log = appPath_.LogText();
         std::size_t n = 0;
-        for (auto at = log.find("Form_Initial - OpenPage"); at != std::string::npos;
-             at = log.find("Form_Initial - OpenPage", at + 1))
+        for (auto at = log.find("Form_Initial - Tree_Function_List_NodeClick"); at != std::string::npos;
+             at = log.find("Form_Initial - Tree_Function_List_NodeClick", at + 1))
             ++n;
         return n;
     };
@@ -159,10 +159,10 @@ TEST_F(FormInitialTest, PagesPlugIntoTheirSlotsAndOpenByCode) {
     EXPECT_EQ(pageLines(), logged + 1);
 
     bool loadingDuringOpen = false;
-    window->SetOpener(15, [&] { loadingDuringOpen = window->bDefaultStartLoading; });
+    window->SetOpener(15, [&] { loadingDuringOpen = window->DefaultStartLoading(); });
     window->OpenPage(15);
     EXPECT_TRUE(loadingDuringOpen);
-    EXPECT_FALSE(window->bDefaultStartLoading);
+    EXPECT_FALSE(window->DefaultStartLoading());
 
     window->LoadFrame(18);
     EXPECT_EQ(window->ShownPage(), -1) << "outside 0 to 17 every page hides";

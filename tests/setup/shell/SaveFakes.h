@@ -11,6 +11,7 @@
 #include "setup/shell/ExitFlow.h"
 #include "setup/shell/SaveWriters.h"
 #include "setup/shell/WorkingCopies.h"
+#include "tests/support/ManualTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -111,18 +112,7 @@ struct FakeLayouts : LayoutCopies {
 };
 
 // A timer the test fires by hand.
-struct FakeTimer : ITimerControl {
-    std::function<void()> tick;
-    int interval = 0;
-    bool running = false;
-    void Start(int ms, std::function<void()> onTick) override {
-        interval = ms;
-        tick = std::move(onTick);
-        running = true;
-    }
-    void Stop() override { running = false; }
-    bool Enabled() const override { return running; }
-};
+using FakeTimer = testsupport::ManualTimer;
 
 // The window, the sender and the process: each call one line of the shared
 // log. A box waits for the test's answer; the sender is idle after

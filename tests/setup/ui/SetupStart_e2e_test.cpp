@@ -3,7 +3,9 @@
 // components against the simulated recorder (tools/simrec, 127.0.0.2), and
 // the window. Alice's typed password opens the window and her "Zelm740"
 // recorder, with the event set-up on one channel, gets one session login; a
-// recorder that keeps silent holds nothing up.
+// recorder that keeps silent holds nothing up. Then the tree's actions on
+// the running window: the station's name changed on the system page and
+// saved, a change left at the exit, and the main viewer started at the end.
 #include "setup/ui/SetupStart.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 
@@ -12,7 +14,9 @@
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/host/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "devicecmd/CgiEngine.h"
+#include "setup/ui/TreeSpecView.h"
 #include "tools/simrec/SimRecorder.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +25,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +104,10 @@ protected:
         db::RowReader log(connection_, "SELECT User || ' ' || Description FROM SystemLog ORDER BY rowid");
         while (log.Step()) rows.push_back(log.Column(0).ToText());
         return rows;
+    }
+    std::string StoredName() {
+        db::RowReader row(connection_, "SELECT sSystemName FROM BasicDefault");
+        return row.Step() ? row.Column(0).ToText() : std::string("(no row)");
     }
     Form_Initial& Begin() {
         start_ = std::make_unique<SetupStart>();
@@ -180,4 +194,133 @@ TEST_F(SetupStartTest, TheLoginUsersPatternsAreTheWindowsLayoutRecordsAndItsSave
     std::vector<std::string> names;
     while (rows.Step()) names.push_back(rows.Column(0).ToText());
     EXPECT_EQ(names, std::vector<std::string>{"Gate west"});
+}
+
+namespace {
+
+void ClickSetupNode(Form_Initial& window, const std::string& key) {
+    QTreeWidget* tree = window.Tree_Function_List();
+    QTreeWidgetItem* item = TreeSpecView::FindItem(tree, key);
+    ASSERT_NE(item, nullptr) << key;
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+// Waits for the question of text `text` and answers it.
+void Answer(int32_t text, QMessageBox::StandardButton button) {
+    const std::string expected = Module_PublicFunction::GetLangText(text);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(setupwindowtest::WaitFor(
+        [&] { return (box = OpenBox()) != nullptr && box->text().toStdString() == expected; }, 10s))
+        << "no question " << text;
+    box->button(button)->click();
+}
+
+void TypeSystemName(Form_Initial& window, const char* name) {
+    auto* box = window.findChild<QLineEdit*>(QStringLiteral("Text1_fm0(0)"));
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    QTest::keyClicks(box, name);
+}
+
+}  // namespace
+
+TEST_F(SetupStartTest, TheNameSavedFromTheSystemPageIsStoredAndAChangeLeftAtTheExitIsNot) {
+    StartRecorder();
+    Form_Initial& window = Begin();
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return window.isVisible(); }, 20s));
+    ASSERT_EQ(window.ShownPage(), 0);
+    const std::string before = StoredName();
+
+    TypeSystemName(window, "North Gate 'B'");
+    ClickSetupNode(window, "Save");
+    Answer(511, QMessageBox::Yes);
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return StoredName() == "North Gate 'B'"; }, 10s))
+        << StoredName();
+    EXPECT_EQ(SystemLog(), (std::vector<std::string>{"Anonymous_Freeuser Open Harlowe",
+                                                     "Anonymous_Freeuser Modify Setting of System"}));
+    EXPECT_EQ(window.iCurrentPage(), 0);
+    EXPECT_EQ(window.ShownPage(), 0);
+
+    // Another change, then Exit: not saved when the operator says No.
+    TypeSystemName(window, "South Gate");
+    ClickSetupNode(window, "Exit");
+    Answer(509, QMessageBox::Yes);
+    Answer(514, QMessageBox::No);
+    ASSERT_TRUE(setupwindowtest::WaitFor(
+        [&] { return window.Exit().CurrentPhase() == ExitFlow::Phase::Ended; }, 40s));
+    EXPECT_EQ(StoredName(), "North Gate 'B'");
+    EXPECT_NE(before, "North Gate 'B'");
+    EXPECT_EQ(SystemLog(), (std::vector<std::string>{"Anonymous_Freeuser Open Harlowe",
+                                                     "Anonymous_Freeuser Modify Setting of System",
+                                                     "Anonymous_Freeuser Close Harlowe"}));
+    // After the exit the tree is inert.
+    ClickSetupNode(window, "Save");
+    QTest::qWait(50);
+    EXPECT_EQ(OpenBox(), nullptr);
+}
+
+TEST_F(SetupStartTest, MainViewerInTheTreeStartsTheInstallationsMainClientOnceAtTheEnd) {
+    // The installation's main client: a stand-in that notes each start.
+    const fs::path client = fs::path(g_AppPath) / "Feltmark";
+    const fs::path started = fs::path(g_AppPath) / "feltmark-started.txt";
+    std::ofstream(client) << "#!/bin/sh\necho started >> '" << started.string() << "'\n";
+    ::chmod(client.c_str(), 0755);
+    Form_Initial& window = Begin();
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return window.isVisible(); }, 20s));
+
+    ClickSetupNode(window, "MainViewer");
+    Answer(508, QMessageBox::Yes);
+    ASSERT_TRUE(setupwindowtest::WaitFor(
+        [&] { return window.Exit().CurrentPhase() == ExitFlow::Phase::Ended; }, 40s));
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return fs::exists(started); }, 10s));
+    // A second click after the end starts nothing more.
+    ClickSetupNode(window, "MainViewer");
+    setupwindowtest::WaitFor([] { return false; }, 300ms);
+    std::ifstream lines(started);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) ++count;
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(SetupStartTest, ASavedStartUpModeWritesTheAutostartEntryAndAFolderThatCannotTakeItFailsTheSave) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    const fs::path folder = fs::path(config) / "autostart";
+    const fs::path entry = folder / "Caddow Feltmark.desktop";
+    // A file where the folder belongs.
+    fs::create_directories(folder.parent_path());
+    std::ofstream(folder) << "not a folder";
+    const auto storedStartUp = [this] {
+        db::RowReader row(connection_, "SELECT bStartup FROM BasicDefault");
+        return row.Step() ? row.Column(0).ToText() : std::string("(no row)");
+    };
+    const std::string manual = storedStartUp();
+    Form_Initial& window = Begin();
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return window.isVisible(); }, 20s));
+
+    auto* automatic = window.findChild<QRadioButton*>(QStringLiteral("optStartUp(1)"));
+    ASSERT_NE(automatic, nullptr);
+    QTest::mouseClick(automatic, Qt::LeftButton);
+    ClickSetupNode(window, "Save");
+    Answer(511, QMessageBox::Yes);
+    Answer(797, QMessageBox::Ok);
+    EXPECT_EQ(storedStartUp(), manual) << "nothing of the save is stored";
+    EXPECT_TRUE(fs::is_regular_file(folder));
+
+    fs::remove(folder);
+    ClickSetupNode(window, "Save");
+    Answer(511, QMessageBox::Yes);
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return fs::exists(entry); }, 10s));
+    EXPECT_NE(storedStartUp(), manual);
+    std::ifstream text(entry);
+    const std::string written((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("Feltmark\""), std::string::npos) << written;
+
+    QTest::mouseClick(window.findChild<QRadioButton*>(QStringLiteral("optStartUp(0)")), Qt::LeftButton);
+    ClickSetupNode(window, "Save");
+    Answer(511, QMessageBox::Yes);
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return !fs::exists(entry); }, 10s));
+    EXPECT_EQ(storedStartUp(), manual);
 }

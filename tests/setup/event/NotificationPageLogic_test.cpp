@@ -19,7 +19,7 @@ namespace {
 using namespace notification;
 using F = Field;
 
-std::string Lang(int n) {
+std::string PageText(int n) {
     return Module_PublicFunction::GetLangText(n);
 }
 
@@ -309,7 +309,7 @@ TEST_F(NotificationPageTest, SaveAndTestRunTheirChecksInTheirOwnOrder) {
             EXPECT_TRUE(view.messages.empty());
             EXPECT_EQ(profiles[1].bChanged, 1);
         } else {
-            ASSERT_EQ(view.messages, std::vector<std::string>{Lang(c.saveText)});
+            ASSERT_EQ(view.messages, std::vector<std::string>{PageText(c.saveText)});
             EXPECT_EQ(view.focus, c.saveFocus);
             EXPECT_EQ(profiles[1].bChanged, 0) << "nothing stored";
             EXPECT_EQ(profiles[1].sMailFrom, before.sMailFrom);
@@ -347,7 +347,7 @@ TEST_F(NotificationPageTest, TheSoundGridHasOneRowAndTheChooserRefusesFilesOverF
         EXPECT_EQ(page.Text(F::SoundPath), s.accepted ? "/snd/alarm.wav" : "");
         EXPECT_EQ(view.messages.size(), s.accepted ? 0u : 1u);
         if (!s.accepted) {
-            EXPECT_EQ(view.messages[0], Lang(506));
+            EXPECT_EQ(view.messages[0], PageText(506));
         }
     }
     choose("");  // cancelled
@@ -382,7 +382,7 @@ TEST_F(NotificationPageTest, ATestRunsWithThePageHeldAndGivesItBackWhateverTheOu
     EXPECT_FALSE(page.Testing());
     EXPECT_FALSE(view.busy);
     EXPECT_TRUE(page.buttons().test);
-    EXPECT_EQ(view.messages.back(), Lang(490));
+    EXPECT_EQ(view.messages.back(), PageText(490));
     EXPECT_EQ(profiles[1].sMailServer, "mail1") << "a test stores nothing";
     EXPECT_EQ(profiles[1].bChanged, 0);
 
@@ -398,7 +398,7 @@ TEST_F(NotificationPageTest, ATestRunsWithThePageHeldAndGivesItBackWhateverTheOu
     EXPECT_NE(file.find("_TEST.txt"), std::string::npos);
     testers.uploadDone(true);
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(view.messages.back(), Lang(494));
+    EXPECT_EQ(view.messages.back(), PageText(494));
 
     // A refused check sends nothing and gives Test back.
     page.FieldText(F::FtpUser, "");
@@ -426,12 +426,12 @@ TEST_F(NotificationPageTest, AnAlertCountsAsSentOnlyForARealAnswer) {
     const std::vector<ReplyCase> cases = {
         {"200 with a text",
          {DeviceOutcome::Reply, "OK done", {}, 0},
-         Lang(526) + " " + Lang(193) + "\nOK done"},
-        {"an error status", {DeviceOutcome::Reply, "[ERROR]HTTP/1.1 500 Internal", {}, 0}, Lang(527)},
-        {"exactly [ERROR]", {DeviceOutcome::Reply, "[ERROR]", {}, 0}, Lang(527)},
-        {"an empty answer", {DeviceOutcome::Reply, "", {}, 0}, Lang(527)},
-        {"no answer", {DeviceOutcome::TimedOut, "", {}, -1}, Lang(527)},
-        {"refused", {DeviceOutcome::Refused, "", {}, -1}, Lang(527)},
+         PageText(526) + " " + PageText(193) + "\nOK done"},
+        {"an error status", {DeviceOutcome::Reply, "[ERROR]HTTP/1.1 500 Internal", {}, 0}, PageText(527)},
+        {"exactly [ERROR]", {DeviceOutcome::Reply, "[ERROR]", {}, 0}, PageText(527)},
+        {"an empty answer", {DeviceOutcome::Reply, "", {}, 0}, PageText(527)},
+        {"no answer", {DeviceOutcome::TimedOut, "", {}, -1}, PageText(527)},
+        {"refused", {DeviceOutcome::Refused, "", {}, -1}, PageText(527)},
     };
     auto& page = Page();
     page.Open(kAlert);
@@ -455,7 +455,7 @@ TEST_F(NotificationPageTest, AnAlertCountsAsSentOnlyForARealAnswer) {
     const size_t sent = testers.alerts.size();
     page.cmdEvent_Click(0);
     EXPECT_EQ(testers.alerts.size(), sent);
-    EXPECT_EQ(view.messages.back(), Lang(527));
+    EXPECT_EQ(view.messages.back(), PageText(527));
     EXPECT_TRUE(page.buttons().test);
 }
 

@@ -116,6 +116,8 @@ Form_NotificationPage& Form_NotificationPage::Install(Form_Initial& window, Devi
             page->window_.LoadFrame(kPage);
         });
     }
+    // The grid headers are drawn from the string table.
+    window.AddLanguageHook([page] { page->logic_.DrawGrid(page->logic_.kind()); });
     return *page;
 }
 

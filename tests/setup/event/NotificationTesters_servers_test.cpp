@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -151,12 +152,19 @@ TEST_F(NotificationServersTest, TheTestMailArrivesWithItsFixedPageAndAWrongPassw
 TEST_F(NotificationServersTest, TheFtpTestFileArrivesUnderTheTypedPathOnAHighPortAndIsGoneLocally) {
     testsupport::TempDir root;
     fs::create_directories(root.path() / "events");
-    testsupport::PeerServer server("ftp_server.py", {root.path().string(), "--port", "40000"});
-    if (server.port() == 0) GTEST_SKIP() << "port 40000 is taken on this machine";
+    // A port above 32767: 40000, or the next free one on a busy machine.
+    std::optional<testsupport::PeerServer> server;
+    uint16_t port = 0;
+    for (uint16_t tried = 40000; tried < 40010 && port == 0; ++tried) {
+        server.emplace("ftp_server.py",
+                       std::vector<std::string>{root.path().string(), "--port", std::to_string(tried)});
+        port = server->port();
+    }
+    ASSERT_GT(port, 32767);
     auto& p = Page();
     p.Open(kFtp);
     p.GridClick(1);
-    p.FieldText(F::FtpPort, "40000");
+    p.FieldText(F::FtpPort, std::to_string(port));
     p.FieldText(F::FtpPassword, "writer-pw");
     p.FieldText(F::FtpPath, "events");
     EXPECT_EQ(RunTest(), ServerText(494));

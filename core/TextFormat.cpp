@@ -1,5 +1,6 @@
 #include "core/TextFormat.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 
@@ -33,5 +34,21 @@ std::string FormatText(const char* format, ...) {
     va_start(args, format);
     AppendFormatV(out, format, args);
     va_end(args);
+    return out;
+}
+
+std::string PercentEncode(std::string_view text) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
     return out;
 }

@@ -88,22 +88,6 @@ std::string RedactedRequest(std::string_view request, std::string_view user, std
 
 // ------------------------------------------------------------------ placeholders
 
-std::string PercentEncode(std::string_view text) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
-    return out;
-}
-
 std::string ReplaceChannel(std::string_view text, int channel) {
     std::size_t at = text.find('#');
     if (at == std::string_view::npos) return std::string(text);

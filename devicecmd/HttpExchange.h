@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/TextFormat.h"
 #include "platform/rt/IoLoop.h"
 #include "platform/rt/Status.h"
 
@@ -41,8 +42,6 @@ std::string RedactedRequest(std::string_view request, std::string_view user = {}
 std::string ReplaceChannel(std::string_view text, int channel);
 std::string ReplaceCredentials(std::string_view text, std::string_view user, std::string_view password,
                                bool encode);
-// Percent-encodes everything but the unreserved characters A-Z a-z 0-9 - . _ ~
-std::string PercentEncode(std::string_view text);
 
 // The session cookies some devices hand out, 16 entries with a rotating
 // replacement index. Thread-safe.

@@ -51,29 +51,9 @@ cleanup() {
 trap 'failed=1' ERR
 trap cleanup EXIT
 
-# A display of our own.
-display=""
-for n in $(seq 90 130); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-[ -e "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start"
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
-
-# Ports nothing listens on at either demo address.
-free_port() {
-  local p
-  while :; do
-    p=$((20000 + RANDOM % 20000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.2/$p") 2>/dev/null && ! (exec 3<>"/dev/tcp/127.0.0.3/$p") 2>/dev/null; then
-      echo "$p"
-      return
-    fi
-  done
-}
+# A display of our own, and free ports.
+. "$root/scripts/virtual-screen.sh"
+virtual_screen "$work/xvfb.log"
 vtc=$(free_port)
 http=$(free_port)
 [ "$vtc" != "$http" ] || http=$((vtc + 1))

@@ -14,13 +14,11 @@
 #pragma once
 
 #include "client/fullscreen/FullScreenLogic.h"
-#include "client/grid/PellionTilePane.h"
+#include "client/grid/MonitorWindow.h"
 
 #include <QPoint>
 #include <QTimer>
-#include <QWidget>
 
-#include <array>
 #include <functional>
 #include <memory>
 
@@ -32,7 +30,7 @@ namespace pellion {
 class CPellionCtrl;
 }
 
-class Form_FullScreen final : public QWidget, public fullscreen::FullScreenView {
+class Form_FullScreen final : public livegrid::MonitorWindow {
 public:
     struct Hooks {
         std::function<bool(const std::string& text)> mainViewerSystemLogRec;
@@ -56,19 +54,8 @@ public:
     void Form_Unload();
     bool Loaded() const { return m_loaded; }
 
-    pellion::CPellionCtrl* Video(int pane) const { return m_video.at(size_t(pane)); }
     QTimer& Timer_ChkConnect() { return m_timerChkConnect; }
     QTimer& Timer1000() { return m_timer1000; }
-
-    // FullScreenView
-    void PlaceWindow(const MonitorInfoItem& monitor) override;
-    std::pair<int, int> WindowSize() const override;
-    void TakeProgramIcon() override;
-    void SetCaption(const std::string& caption) override;
-    void PlacePane(int pane, const fullscreen::PanePlace& place) override;
-    void ShowPane(int pane, bool visible) override;
-    void SetOsdPosition(int pane, int32_t position) override;
-    void SetOsdBkTrans(int pane, bool transparent) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,9 +64,6 @@ private:
     void WireTile(int pane);
 
     Hooks m_hooks;
-    std::array<pellion::CPellionCtrl*, fullscreen::kPanes> m_video{};
-    std::array<std::unique_ptr<livegrid::PellionTilePane>, fullscreen::kPanes> m_panes;
-    std::unique_ptr<livegrid::DravikLiveStreams> m_streams;
     std::unique_ptr<fullscreen::FullScreenLogic> m_logic;
     QTimer m_timerChkConnect;
     QTimer m_timer1000;

@@ -23,7 +23,6 @@ namespace fullscreen {
 namespace {
 
 using Module_DB_Access::kMaxChannel;
-using Module_DB_Access::kMaxZelm;
 
 // Channel slots of recorder r that count: below its channel count.
 int ChannelSlots(const ZelmInfo& z) {
@@ -32,36 +31,17 @@ int ChannelSlots(const ZelmInfo& z) {
 
 }  // namespace
 
-bool IsChannelValue(int32_t g) {
-    return g >= -1 && g <= kLastChannel;
-}
-
-bool IsConfigured(int32_t g) {
-    return g >= 0 && g <= kLastChannel &&
-           !g_ZelmInfo[size_t(g / kMaxChannel)].sSub_CH_IP[size_t(g % kMaxChannel)].empty();
-}
-
-bool MayView(int32_t g) {
-    if (g < 0 || g > kLastChannel) return false;
-    if (g_LoginUserGroup < 0 || size_t(g_LoginUserGroup) >= g_UserGroup.size()) return false;
-    const ZelmInfo& z = g_ZelmInfo[size_t(g / kMaxChannel)];
-    return g_UserGroup[size_t(g_LoginUserGroup)].iPower <= z.iPower[size_t(g % kMaxChannel)];
-}
-
 FullScreenLogic::FullScreenLogic(FullScreenView& view, Seams seams)
-    : m_view(view), m_seams(std::move(seams)) {
-    // Pane 0 is the design's one tile, shown where the design put it; the
-    // others come hidden.
-    m_visible[0] = true;
-}
+    : m_view(view),
+      m_seams(std::move(seams)),
+      m_layout(kPanes, view,
+               [this](const std::string& procedure, const std::string& d) { Log(procedure, d); }),
+      m_tileEvents(
+          view, m_layout, [this](int pane) -> livegrid::ITilePane& { return Pane(pane); },
+          [this](int16_t pane) { CheckOSD(pane); }) {}
 
 void FullScreenLogic::Log(const std::string& procedure, const std::string& description) const {
-    std::string source = kFormName;
-    source.append(" - ").append(procedure);
-    if (m_seams.log)
-        m_seams.log(source, description);
-    else
-        Module_Log::LogError(source, description);
+    livegrid::LogUnder(kFormName, m_seams.log, procedure, description);
 }
 
 FullScreenInfo& FullScreenLogic::Cells() const {
@@ -165,12 +145,7 @@ void FullScreenLogic::FormInit() {
         // are part of the window.
         FullScreenTileState& tiles = Tiles();
         for (int i = 0; i < kPanes; ++i) {
-            m_view.SetOsdPosition(i, 4);
-            livegrid::ITilePane& pane = Pane(i);
-            pane.SetlOsdSize(24);
-            m_view.SetOsdBkTrans(i, true);
-            pane.SetOsdColor(30, 30, 30, -1, -1, -1);
-            pane.SetsOsdString(std::to_string(i + 1));
+            livegrid::ShowPaneNumber(m_view, Pane(i), i);
             tiles.TileChannel[size_t(i)] = -1;
             tiles.TileAttempts[size_t(i)] = 0;
             tiles.TileConnected[size_t(i)] = 0;
@@ -181,14 +156,7 @@ void FullScreenLogic::FormInit() {
 }
 
 void FullScreenLogic::WriteSystemLog(const std::string& text) {
-    if (g_bFormOpen[kFormOpenMainViewer] == kFlagTrue && m_seams.mainViewerSystemLogRec &&
-        m_seams.mainViewerSystemLogRec(text))
-        return;
-    const int32_t now = modTimeZone::LocalToUTC_L(modTimeZone::LocalNow());
-    if (m_seams.saveSystemLog)
-        m_seams.saveSystemLog(now, g_LoginUser, text);
-    else
-        Module_DB_Access::SaveSystemLog(now, g_LoginUser, text);
+    livegrid::WriteOpeningLine(text, m_seams.mainViewerSystemLogRec, m_seams.saveSystemLog);
 }
 
 std::string FullScreenLogic::Caption() const {
@@ -203,26 +171,7 @@ void FullScreenLogic::ChangeLanguage() {
 // No handling of its own: an error ends it and reaches the caller.
 void FullScreenLogic::FillDefaultChannels() {
     FullScreenInfo& cells = Cells();
-    int32_t next = 0;
-    for (int j = 0; j < kPanes; ++j) {
-        if (j >= cells.iSplit) {
-            cells.Channel[size_t(j)] = -1;
-            continue;
-        }
-        bool found = false;
-        for (int r = next / kMaxChannel; r < kMaxZelm && !found; ++r) {
-            const ZelmInfo& z = g_ZelmInfo[size_t(r)];
-            const int first = r == next / kMaxChannel ? next % kMaxChannel : 0;
-            for (int c = first; c < ChannelSlots(z); ++c) {
-                if (z.sSub_CH_IP[size_t(c)].empty()) continue;
-                cells.Channel[size_t(j)] = r * kMaxChannel + c;
-                next = r * kMaxChannel + c + 1;
-                found = true;
-                break;
-            }
-        }
-        if (!found) next = kMaxZelm * kMaxChannel;
-    }
+    livegrid::FillConfiguredChannels(cells.Channel, cells.iSplit);
 }
 
 int16_t FullScreenLogic::GetValidCHCount() {

@@ -29,6 +29,8 @@
 #pragma once
 
 #include "client/grid/LiveGridSeams.h"
+#include "client/grid/MonitorPanes.h"
+#include "client/grid/PaneChannels.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 
 #include <array>
@@ -57,36 +59,10 @@ inline constexpr int32_t kTextEventTrigger = 112;  // "Event Trigger"
 inline constexpr int32_t kTextConnecting = 113;    // "Connecting"
 inline constexpr int32_t kTextVideoLoss = 114;     // "Video Loss"
 
-// Where a pane lies in its window: as the layout computes it, in pixels and
-// single precision, unrounded (1366 / 3 stays 455.333...), and the whole
-// pixels the widget takes, each edge rounded once from its share of the
-// window so that the panes of a split meet without gap or overlap.
-struct PanePlace {
-    float left = 0;
-    float top = 0;
-    float width = 0;
-    float height = 0;
-    livegrid::PixelRect pixels;
-    bool operator==(const PanePlace&) const = default;
-};
-
-// What the logic asks of its window.
-class FullScreenView {
-public:
-    virtual ~FullScreenView() = default;
-    // Covers the monitor's rectangle (pixels of the virtual desktop).
-    virtual void PlaceWindow(const MonitorInfoItem& monitor) = 0;
-    // The window's width and height in whole pixels now.
-    virtual std::pair<int, int> WindowSize() const = 0;
-    virtual void TakeProgramIcon() = 0;
-    virtual void SetCaption(const std::string& caption) = 0;
-    virtual void PlacePane(int pane, const PanePlace& place) = 0;
-    virtual void ShowPane(int pane, bool visible) = 0;
-    // The members of a pane's display tile that the tiles' common seam
-    // (livegrid::ITilePane) leaves out.
-    virtual void SetOsdPosition(int pane, int32_t position) = 0;
-    virtual void SetOsdBkTrans(int pane, bool transparent) = 0;
-};
+// Where a pane lies and what the logic asks of its window: the same as for
+// the video walls.
+using PanePlace = livegrid::PanePlace;
+using FullScreenView = livegrid::MonitorWindowView;
 
 class FullScreenLogic {
 public:
@@ -160,15 +136,21 @@ public:
 
     // ---- the tiles' events
     void Video_OnConnectionStatus(int16_t Index, int32_t lChannelIndex, int32_t lStatus);
-    void Video_OnVideoLoss(int16_t Index, int32_t lChannelIndex);
-    void Video_OnVideoReturn(int16_t Index, int32_t lChannelIndex);
-
-    // A detection on the pane's stream begins (a red frame) and is reported
-    // (the frame goes); a pane without a channel is left alone.
-    void Video_OnIMDetectStart(int16_t Index, int32_t lChannelIndex, int32_t lMode, int32_t lTimeInSec);
-    void Video_OnIMDetect(int16_t Index, int32_t lChannelIndex, int32_t lMode, int32_t lAlarmPeakValue,
-                          int32_t lAlarmPeakTimeInSec, int32_t lAlarmCntInInterval,
-                          int32_t lIntervalStartTime);
+    // As a video wall handles them (livegrid::MonitorTileEvents): the state
+    // text of a video loss; when the video returns, that text goes and the
+    // pane's caption is written again (CheckOSD); a detection on the pane's
+    // stream begins (a red frame) and is reported (the frame goes), a pane
+    // without a channel left alone.
+    void Video_OnVideoLoss(int16_t Index, int32_t) { m_tileEvents.Video_OnVideoLoss(Index); }
+    void Video_OnVideoReturn(int16_t Index, int32_t) { m_tileEvents.Video_OnVideoReturn(Index); }
+    void Video_OnIMDetectStart(int16_t Index, int32_t, int32_t, int32_t) {
+        m_tileEvents.Video_OnIMDetectStart(Index);
+    }
+    void Video_OnIMDetect(int16_t Index, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+        m_tileEvents.Video_OnIMDetect(Index);
+    }
+    // Those handlers, as the window wires its tiles to them.
+    const livegrid::MonitorTileEvents& TileEvents() const { return m_tileEvents; }
 
     // ---- the pointer on the panes (FullScreenLogic_Ptz.cpp): X and Y in
     // twips from the pane's top-left corner; Button 1 left, 2 right. A pane
@@ -236,8 +218,8 @@ public:
     // The channel of the PTZ pane, -1 none.
     int32_t lPTZChannel = -1;
 
-    const PanePlace& Place(int pane) const { return m_places.at(size_t(pane)); }
-    bool Visible(int pane) const { return m_visible.at(size_t(pane)); }
+    const PanePlace& Place(int pane) const { return m_layout.Place(pane); }
+    bool Visible(int pane) const { return m_layout.Visible(pane); }
 
 private:
     void Log(const std::string& procedure, const std::string& description) const;
@@ -245,15 +227,10 @@ private:
     void ScreenLayout(int16_t Index);
     void FormInit();
     void WriteSystemLog(const std::string& text);
-    void DemoComponentLocation(int16_t iSplit, int16_t iVideo);
-    void Place(int pane, const PanePlace& place);
-    void Show(int pane, bool visible);
     // The connect call of a pane for GlobalChannel g.
     int32_t Connect(int pane, int32_t g);
     // The pane's connection-state caption style; its text is the caller's.
     void SetStatusOSDStyle(int16_t Index);
-    // One tenth of the pane's height, as the status texts are sized.
-    int32_t StatusTextSize(int pane) const;
     // The caption of the pane's cell again when its tile shows a channel
     // whose flag is on; an empty text when the flag is off.
     void CheckOSD(int16_t Index);
@@ -273,30 +250,23 @@ private:
 
     FullScreenView& m_view;
     Seams m_seams;
-    std::array<PanePlace, kPanes> m_places{};
-    std::array<bool, kPanes> m_visible{};
+    livegrid::MonitorPanes m_layout;
+    livegrid::MonitorTileEvents m_tileEvents;
     // The local second of the last ten-minute mark reconnected at.
     int64_t m_lastReconnectMark = -1;
     // The PTZ commands' callbacks reach the window while it lives.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
-// Whether the login user's group may see GlobalChannel g (0 to 1023): its
-// level is not greater than the channel's.
-bool MayView(int32_t g);
-// A configured channel: its camera address is not empty.
-bool IsConfigured(int32_t g);
-// A cell's or a pattern item's channel: -1 or 0 to 1023.
-bool IsChannelValue(int32_t g);
+using livegrid::ApplyOsdColour;
+using livegrid::ApplyOsdSize;
+using livegrid::IsChannelValue;
+using livegrid::IsConfigured;
+using livegrid::MayView;
 
 // The channel caption of GlobalChannel g (0 to 1023; throws for any
 // other): "NVR # " recorder number, " Video : " channel number, " [ ", the
 // channel's name, " ] ".
 std::string ChannelCaption(int32_t g);
-// The tile's text size by an OSD size code, its text colour (on no
-// background) by an OSD colour code; false, and the tile unchanged, for a
-// code outside the tables.
-bool ApplyOsdSize(livegrid::ITilePane& pane, int16_t code);
-bool ApplyOsdColour(livegrid::ITilePane& pane, int16_t code);
 
 }  // namespace fullscreen

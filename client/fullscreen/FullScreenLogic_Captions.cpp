@@ -2,8 +2,7 @@
 // GlobalChannel (bOSDOn, all off when it loads): every pane that shows
 // channel g follows flag g. A pane's caption says the recorder, channel and
 // name of its cell's channel in the cell's size and colour codes; an empty
-// cell shows its pane number in grey at the centre, whatever the flags. The
-// detection frame is red while a detection runs on the pane's stream.
+// cell shows its pane number in grey at the centre, whatever the flags.
 #include "client/fullscreen/FullScreenLogic.h"
 
 #include "client/service/ServiceMenuTables.h"
@@ -38,19 +37,6 @@ std::string ChannelCaption(int32_t g) {
     return "NVR # " + std::to_string(g / kMaxChannel + 1) +
            " Video : " + std::to_string(g % kMaxChannel + 1) + " [ " +
            z.sSub_CH_Name[size_t(g % kMaxChannel)] + " ] ";
-}
-
-bool ApplyOsdSize(livegrid::ITilePane& pane, int16_t code) {
-    if (code < 0 || size_t(code) >= ServiceMenuTables::kOsdSizePoints.size()) return false;
-    pane.SetlOsdSize(ServiceMenuTables::kOsdSizePoints[size_t(code)]);
-    return true;
-}
-
-bool ApplyOsdColour(livegrid::ITilePane& pane, int16_t code) {
-    if (code < 0 || size_t(code) >= ServiceMenuTables::kOsdColours.size()) return false;
-    const ServiceMenuTables::Rgb c = ServiceMenuTables::kOsdColours[size_t(code)];
-    pane.SetOsdColor(c.r, c.g, c.b, -1, -1, -1);
-    return true;
 }
 
 void FullScreenLogic::OSDOnOff(int16_t iCHIndex, bool bOn) {
@@ -143,26 +129,6 @@ void FullScreenLogic::PrintOSD(int16_t Index, const std::string& sOnText, const 
     } catch (const std::exception& e) {
         Log("PrintOSD", e.what());
     }
-}
-
-// ---------------------------------------------------------------- detection frames
-
-void FullScreenLogic::Video_OnIMDetectStart(int16_t Index, int32_t, int32_t, int32_t) {
-    const LoadGuard step([this](const std::string& d) { Log("Video_OnIMDetectStart", d); });
-    step([&] {
-        livegrid::ITilePane& pane = Pane(Index);
-        if (pane.lCurrentChannel() == -1) return;
-        pane.DrawVideoBorder(255, 0, 0);
-    });
-}
-
-void FullScreenLogic::Video_OnIMDetect(int16_t Index, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    const LoadGuard step([this](const std::string& d) { Log("Video_OnIMDetect", d); });
-    step([&] {
-        livegrid::ITilePane& pane = Pane(Index);
-        if (pane.lCurrentChannel() == -1) return;
-        pane.DrawVideoBorder(-1, -1, -1);
-    });
 }
 
 }  // namespace fullscreen

@@ -14,54 +14,20 @@
 #include "common/runtime/PatternInfo.h"
 #include "platform/rt/Clock.h"
 
-#include <charconv>
-#include <cmath>
 #include <stdexcept>
 
 namespace fullscreen {
 
 namespace {
 
-using Module_DB_Access::kMaxChannel;
-
 std::string Outside(int32_t g) {
-    return "channel " + std::to_string(g) + " lies outside 0-1023";
-}
-
-// A pattern item as a whole number: decimal digits with an optional sign,
-// nothing else.
-int32_t WholeNumber(const std::string& item) {
-    int32_t value = 0;
-    const char* end = item.data() + item.size();
-    const auto [ptr, ec] = std::from_chars(item.data(), end, value);
-    if (ec != std::errc() || ptr != end || item.empty())
-        throw std::invalid_argument("the pattern item \"" + item + "\" is no whole number");
-    return value;
-}
-
-std::vector<std::string> Items(const std::string& list) {
-    std::vector<std::string> items;
-    size_t from = 0;
-    for (;;) {
-        const size_t comma = list.find(',', from);
-        items.push_back(list.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-        if (comma == std::string::npos) return items;
-        from = comma + 1;
-    }
+    return livegrid::OutsideText(g);
 }
 
 }  // namespace
 
 int32_t FullScreenLogic::Connect(int pane, int32_t g) {
-    const ZelmInfo& z = g_ZelmInfo[size_t(g / kMaxChannel)];
-    livegrid::StreamTarget to;
-    to.address = z.sZelm_IP;
-    to.httpPort = z.iZelm_HttpPort;
-    to.videoPort = z.iZelm_VideoPort;
-    to.user = z.sZelm_UserName;
-    to.password = z.sZelm_Password;
-    to.channelId = z.iSub_ChannelID[size_t(g % kMaxChannel)];
-    return Streams().ConnectVideo(pane, g, to);
+    return Streams().ConnectVideo(pane, g, livegrid::LiveTarget(g));
 }
 
 // ---------------------------------------------------------------- the cells
@@ -97,12 +63,12 @@ void FullScreenLogic::PatternVideo_Connect(const std::string& sPatternName) {
     int16_t split = 0;
     std::vector<std::string> items;
     step([&] {
-        for (const PatternInfo& p : g_PatternInfo) {
-            if (p.sName != sPatternName) continue;
-            split = p.iSplit;
-            items = Items(p.sCHSequence);
-            Cells().iSplit = p.iSplit;
-        }
+        // The last pattern of the name is shown.
+        const PatternInfo* p = livegrid::LastPattern(sPatternName);
+        if (!p) return;
+        split = p->iSplit;
+        items = livegrid::PatternItems(p->sCHSequence);
+        Cells().iSplit = p->iSplit;
     });
     for (int i = 0; i < kPanes; ++i) {
         step([&] { Pane(i).SetlOsdSize(12); });
@@ -130,11 +96,7 @@ void FullScreenLogic::PatternVideo_Connect(const std::string& sPatternName) {
         if (i >= split) continue;
         // A missing or bad item leaves the pane empty and its cell as it was.
         step([&] {
-            if (size_t(i) >= items.size())
-                throw std::out_of_range("the pattern has no item for pane " + std::to_string(i + 1));
-            const int32_t g = WholeNumber(items[size_t(i)]);
-            if (!IsChannelValue(g))
-                throw std::out_of_range("pane " + std::to_string(i + 1) + ": " + Outside(g));
+            const int32_t g = livegrid::PatternItemChannel(items, i);
             Cells().Channel[size_t(i)] = g;
             Pane(i).SetlCurrentChannel(g);
             if (g == -1 || !IsConfigured(g)) return;
@@ -171,30 +133,16 @@ void FullScreenLogic::Timer_ChkConnect_Timer() {
     const LoadGuard step([this](const std::string& d) { Log("Timer_ChkConnect_Timer", d); });
     step([&] {
         FullScreenTileState& tiles = Tiles();
-        for (int i = 0; i < kPanes; ++i) {
-            const int32_t g = tiles.TileChannel[size_t(i)];
-            if (g == -1 || tiles.TileConnected[size_t(i)] != 0) continue;
-            ++tiles.TileAttempts[size_t(i)];
-            if (!IsChannelValue(g)) {
-                // Nothing can show it: the pane becomes empty.
-                tiles.TileChannel[size_t(i)] = -1;
-                Log("Timer_ChkConnect_Timer", "pane " + std::to_string(i + 1) + ": " + Outside(g));
-                continue;
-            }
-            // A channel the group may not see is finished without a stream,
-            // so it never holds back the panes after it.
-            const bool allowed = MayView(g);
-            int32_t k = 0;
-            if (allowed) {
-                step([&] { k = Connect(i, g); });
-                if (tiles.TileAttempts[size_t(i)] < kConnectAttempts && k != 1) return;
-            }
-            tiles.TileConnected[size_t(i)] = kFlagTrue;
+        livegrid::PaneConnectHooks hooks;
+        hooks.connect = [this](int i, int32_t g) { return Connect(i, g); };
+        hooks.finished = [&](int i, int32_t g, livegrid::PaneOutcome) {
             step([&] { Cells().Channel[size_t(i)] = g; });
             step([&] { UpdateOSDonVideo(); });
-            if (allowed) return;
-        }
-        bConnectReady = kFlagTrue;
+        };
+        hooks.log = [this](const std::string& d) { Log("Timer_ChkConnect_Timer", d); };
+        if (livegrid::ConnectNextPane({tiles.TileChannel, tiles.TileConnected, tiles.TileAttempts},
+                                      kConnectAttempts, hooks))
+            bConnectReady = kFlagTrue;
     });
 }
 
@@ -264,33 +212,9 @@ void FullScreenLogic::Video_OnConnectionStatus(int16_t Index, int32_t, int32_t l
     });
 }
 
-void FullScreenLogic::Video_OnVideoLoss(int16_t Index, int32_t) {
-    const LoadGuard step([this](const std::string& d) { Log("Video_OnVideoLoss", d); });
-    step([&] { Pane(Index).SetsOsdString(Module_PublicFunction::GetLangText(kTextVideoLoss)); });
-    step([&] { m_view.SetOsdPosition(Index, 4); });
-    step([&] { Pane(Index).SetlOsdSize(StatusTextSize(Index)); });
-    step([&] { m_view.SetOsdBkTrans(Index, true); });
-    step([&] { Pane(Index).SetOsdColor(255, 0, 0, -1, -1, -1); });
-}
-
-void FullScreenLogic::Video_OnVideoReturn(int16_t Index, int32_t) {
-    const LoadGuard step([this](const std::string& d) { Log("Video_OnVideoReturn", d); });
-    step([&] { Pane(Index).SetsOsdString(""); });
-    step([&] { CheckOSD(Index); });
-}
-
-int32_t FullScreenLogic::StatusTextSize(int pane) const {
-    // The height in the window system's units (15 to the pixel), rounded
-    // half to even, over 150.
-    const auto units = int32_t(std::nearbyint(double(Place(pane).height) * 15.0));
-    return units / 150;
-}
-
 // No handling of its own: an error reaches the caller.
 void FullScreenLogic::SetStatusOSDStyle(int16_t Index) {
-    m_view.SetOsdPosition(Index, 4);
-    Pane(Index).SetlOsdSize(StatusTextSize(Index));
-    Pane(Index).SetOsdColor(255, 0, 0, -1, -1, -1);
+    m_tileEvents.StatusStyle(Index);
     Pane(Index).DrawVideoBorder(-1, -1, -1);
 }
 

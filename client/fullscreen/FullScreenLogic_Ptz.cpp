@@ -46,7 +46,7 @@ PtzSteering FullScreenLogic::Steering() {
 }
 
 bool FullScreenLogic::PaneUnderPointer(const char* procedure, int16_t Index, int32_t& channel) const {
-    if (Index < 0 || Index >= kPanes || !m_visible[size_t(Index)]) {
+    if (Index < 0 || Index >= kPanes || !Visible(Index)) {
         Log(procedure, "pane " + std::to_string(Index + 1) + " is not one of the split's");
         return false;
     }

@@ -8,7 +8,6 @@
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/LoadGuard.h"
-#include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/PatternInfo.h"
 
@@ -62,12 +61,7 @@ FullScreenMenuLogic::FullScreenMenuLogic(PaneMenuView& view, int16_t& iFullScree
       m_log(std::move(log)) {}
 
 void FullScreenMenuLogic::Log(const std::string& procedure, const std::string& description) const {
-    std::string source = kFormName;
-    source.append(" - ").append(procedure);
-    if (m_log)
-        m_log(source, description);
-    else
-        Module_Log::LogError(source, description);
+    livegrid::LogUnder(kFormName, m_log, procedure, description);
 }
 
 FullScreenLogic& FullScreenMenuLogic::Window() const {

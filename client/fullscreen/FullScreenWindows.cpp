@@ -9,11 +9,7 @@ namespace fullscreen {
 FullScreenWindows::FullScreenWindows(DravikSource dravik, Hooks hooks)
     : m_dravik(std::move(dravik)), m_hooks(std::move(hooks)) {}
 
-FullScreenWindows::~FullScreenWindows() {
-    UnloadAll();
-    // Windows whose deletion waits for the event loop go now.
-    for (const QPointer<Form_FullScreen>& w : m_leaving) delete w.data();
-}
+FullScreenWindows::~FullScreenWindows() = default;
 
 int FullScreenWindows::Count() const {
     return Module_DB_Access::FullScreenWindowCount();
@@ -25,15 +21,11 @@ int FullScreenWindows::MonitorOf(int index) const {
 }
 
 Form_FullScreen* FullScreenWindows::Window(int index) const {
-    if (index < 0 || size_t(index) >= m_windows.size()) return nullptr;
-    Form_FullScreen* w = m_windows[size_t(index)].data();
-    return w && w->Loaded() ? w : nullptr;
+    return m_windows.Window(index);
 }
 
 bool FullScreenWindows::AnyLoaded() const {
-    for (size_t i = 0; i < m_windows.size(); ++i)
-        if (Window(int(i))) return true;
-    return false;
+    return m_windows.AnyLoaded();
 }
 
 bool FullScreenWindows::Open(int index, int16_t mode) {
@@ -61,9 +53,8 @@ bool FullScreenWindows::Open(int index, int16_t mode) {
             if (m_hooks.paneMenu) m_hooks.paneMenu(index, pane, at);
         };
         hooks.ptz = m_hooks.ptz;
-        if (m_windows.size() <= size_t(index)) m_windows.resize(size_t(index) + 1);
         window = new Form_FullScreen(*dravik, std::move(hooks));
-        m_windows[size_t(index)] = window;
+        m_windows.Keep(index, window);
         window->Form_Load();
     }
     window->Logic().SetFullscreenIndex(int16_t(index));
@@ -74,25 +65,15 @@ bool FullScreenWindows::Open(int index, int16_t mode) {
 }
 
 void FullScreenWindows::Unload(int index) {
-    Form_FullScreen* window = Window(index);
-    if (!window) return;
-    window->Form_Unload();
-    window->hide();
-    // The window may be unloading from one of its own handlers.
-    window->deleteLater();
-    std::erase_if(m_leaving, [](const QPointer<Form_FullScreen>& w) { return w.isNull(); });
-    m_leaving.emplace_back(window);
-    m_windows[size_t(index)] = nullptr;
+    m_windows.Unload(index);
 }
 
 void FullScreenWindows::UnloadAll() {
-    for (size_t i = 0; i < m_windows.size(); ++i) Unload(int(i));
+    m_windows.UnloadAll();
 }
 
 void FullScreenWindows::EnableWindow(int index, bool enabled) {
-    for (size_t i = 0; i < m_windows.size(); ++i)
-        if (Form_FullScreen* w = Window(int(i)); w && (index < 0 || size_t(index) == i))
-            w->setEnabled(enabled);
+    m_windows.EnableWindow(index, enabled);
 }
 
 void FullScreenWindows::SetCaption(int index, const std::string& caption) {
@@ -100,8 +81,8 @@ void FullScreenWindows::SetCaption(int index, const std::string& caption) {
 }
 
 void FullScreenWindows::ChangeLanguage() {
-    for (size_t i = 0; i < m_windows.size(); ++i)
-        if (Form_FullScreen* w = Window(int(i))) w->Logic().ChangeLanguage();
+    for (int i = 0; i < m_windows.Size(); ++i)
+        if (Form_FullScreen* w = Window(i)) w->Logic().ChangeLanguage();
 }
 
 }  // namespace fullscreen

@@ -12,9 +12,9 @@
 #pragma once
 
 #include "client/grid/FullscreenGrid.h"
+#include "client/grid/MonitorWindowSet.h"
 
 #include <QPoint>
-#include <QPointer>
 
 #include <functional>
 #include <string>
@@ -80,9 +80,7 @@ public:
 private:
     DravikSource m_dravik;
     Hooks m_hooks;
-    std::vector<QPointer<Form_FullScreen>> m_windows;
-    // Unloaded windows not yet deleted.
-    std::vector<QPointer<Form_FullScreen>> m_leaving;
+    livegrid::MonitorWindowSet<Form_FullScreen> m_windows;
 };
 
 }  // namespace fullscreen

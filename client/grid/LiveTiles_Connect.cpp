@@ -1,6 +1,7 @@
 // The connect timer: one tile per tick handed to the streaming control.
 #include "client/grid/LiveGrid.h"
 #include "client/grid/LiveTiles.h"
+#include "client/grid/PaneChannels.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "platform/rt/Clock.h"
 
@@ -20,17 +21,8 @@ void LiveTiles::Timer_ChkConnect_Timer() {
         if (m_refusedChannel[size_t(t)] == g && now < m_retryAt[size_t(t)]) continue;
         // A channel the group may not view is passed over within the tick.
         if (!m_grid.MayView(g)) continue;
-        const ZelmInfo& z = g_ZelmInfo[size_t(g / Module_DB_Access::kMaxChannel)];
-        const size_t c = size_t(g % Module_DB_Access::kMaxChannel);
-        StreamTarget to;
-        to.address = z.sZelm_IP;
-        to.httpPort = z.iZelm_HttpPort;
-        to.videoPort = z.iZelm_VideoPort;
-        to.user = z.sZelm_UserName;
-        to.password = z.sZelm_Password;
-        to.channelId = z.iSub_ChannelID[c];
         m_grid.Pane(t).CleanVideo();
-        const int32_t result = streams->ConnectVideo(t, g, to);
+        const int32_t result = streams->ConnectVideo(t, g, LiveTarget(g));
         state.g_TileConnectRet[size_t(t)] = result;
         m_lastTried = t;
         if (result == 1) {

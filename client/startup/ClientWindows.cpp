@@ -16,12 +16,15 @@
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/HostPtzRequests.h"
 #include "client/viewer/HostStatusTransport.h"
+#include "client/wall/Form_VideoWall.h"
+#include "client/wall/WallWindows.h"
 #include "common/command/PtzCommands.h"
 #include "common/host/DravikPtzJoystick.h"
 #include "common/host/Form_COM.h"
 #include "common/host/RealComponents.h"
 #include "common/notify/EventActions.h"
 #include "common/runtime/Module_Log.h"
+#include "display/PellionCtrl.h"
 #include "session/VornControlCOM.h"
 #include "streaming/Dravik.h"
 
@@ -74,6 +77,21 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
         m_service.PanePopups().PopupFullscreen(int16_t(index), int16_t(pane), at);
     };
     m_fullScreens = std::make_unique<fullscreen::FullScreenWindows>(m_dravik, std::move(fullScreenHooks));
+    // The video walls likewise log their opening; a wall the running wall
+    // sequence rotates takes no mouse commands while the console is open,
+    // and a right press on a wall pane opens the service window's wall
+    // pop-up for that pane.
+    wall::WallWindows::Hooks wallHooks;
+    wallHooks.mainViewerSystemLogRec = [this](const std::string& text) {
+        return MainViewerSystemLogRec(text);
+    };
+    wallHooks.opened = [this] { Loaded(wall::WallWindowLogic::kFormName); };
+    wallHooks.wallSequenceRunning = [this] { return m_service.Timer(ServiceTimer::Timer_VW_SEQ).isActive(); };
+    wallHooks.popupPaneMenu = [this](const wall::WallPaneMenu& menu, const QPoint& at) {
+        m_service.PanePopups().PopupVideoWall(menu.wall, menu.pane, at);
+    };
+    m_walls = std::make_unique<wall::WallWindows>(m_dravik, std::move(wallHooks));
+    // The pop-ups' commands act on the open windows.
     fullscreen::PaneMenuWindows paneMenuWindows;
     paneMenuWindows.fullScreen = [this](int16_t index) -> fullscreen::FullScreenLogic* {
         Form_FullScreen* w = m_fullScreens ? m_fullScreens->Window(index) : nullptr;
@@ -81,6 +99,14 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
     };
     paneMenuWindows.unloadFullScreen = [this](int16_t index) {
         if (m_fullScreens) m_fullScreens->Unload(index);
+    };
+    paneMenuWindows.wallPane = [this](int16_t wall, int16_t pane) -> livegrid::ITilePane* {
+        Form_VideoWall* w = m_walls ? m_walls->Window(wall) : nullptr;
+        return w && pane >= 0 && pane < wall::kPanes ? w->TilePane(pane) : nullptr;
+    };
+    paneMenuWindows.focusWallPane = [this](int16_t wall, int16_t pane) {
+        Form_VideoWall* w = m_walls ? m_walls->Window(wall) : nullptr;
+        if (w && pane >= 0 && pane < wall::kPanes) w->Video(pane)->setFocus();
     };
     m_service.PanePopups().SetWindows(std::move(paneMenuWindows));
     // The main viewer's reset grid lists the service window's events that
@@ -156,8 +182,10 @@ ClientWindows::~ClientWindows() {
     UnloadPlayBack();
     UnloadEventMonitor();
     UnloadEMapMonitor();
+    m_walls->UnloadAll();
     m_fullScreens->UnloadAll();
     UnloadMainViewer();
+    m_walls.reset();
     m_fullScreens.reset();
     m_ptzTimer.stop();
     // The streaming control may outlive the windows (it goes with the host).
@@ -224,6 +252,10 @@ void ClientWindows::OpenWindow(StartupWindow which, int16_t index, int16_t mode)
     }
     if (which == StartupWindow::FullScreen) {
         m_fullScreens->Open(index, mode);
+        return;
+    }
+    if (which == StartupWindow::VideoWall) {
+        m_walls->Open(index - 1);
         return;
     }
     if (which != StartupWindow::MainViewer) {
@@ -393,9 +425,11 @@ std::vector<std::string> ClientWindows::LoadedWindows() {
     // The event monitor can unload itself (its return button), so whether it
     // is open is asked of the window rather than kept in the list.
     std::vector<std::string> loaded;
-    for (const std::string& name : m_loaded)
-        if (name != fullscreen::FullScreenLogic::kFormName || m_fullScreens->AnyLoaded())
-            loaded.push_back(name);
+    for (const std::string& name : m_loaded) {
+        if (name == fullscreen::FullScreenLogic::kFormName && !m_fullScreens->AnyLoaded()) continue;
+        if (name == wall::WallWindowLogic::kFormName && !m_walls->AnyLoaded()) continue;
+        loaded.push_back(name);
+    }
     if (eventMonitor()) loaded.emplace_back(eventmonitor::EventMonitorModel::kFormName);
     if (eMapMonitor()) loaded.emplace_back(emap::EMapMonitorLogic::kFormName);
     if (playBack()) loaded.emplace_back(playback::PlayBackLogic::kFormName);
@@ -420,12 +454,16 @@ void ClientWindows::UnloadWindow(const std::string& name) {
     } else if (name == fullscreen::FullScreenLogic::kFormName) {
         Unloaded(name);
         m_fullScreens->UnloadAll();
+    } else if (name == wall::WallWindowLogic::kFormName) {
+        Unloaded(name);
+        m_walls->UnloadAll();
     }
 }
 
 void ClientWindows::EnableWindow(const std::string& name, int16_t index, bool enabled) {
     if (name == "Form_MainViewer" && m_mainViewer) m_mainViewer->setEnabled(enabled);
     if (name == fullscreen::FullScreenLogic::kFormName) m_fullScreens->EnableWindow(index, enabled);
+    if (name == wall::WallWindowLogic::kFormName) m_walls->EnableWindow(index, enabled);
     if (name == eventmonitor::EventMonitorModel::kFormName && eventMonitor())
         eventMonitor()->setEnabled(enabled);
     if (name == emap::EMapMonitorLogic::kFormName && eMapMonitor()) eMapMonitor()->setEnabled(enabled);
@@ -442,8 +480,8 @@ void ClientWindows::ChangeLanguage(const std::string& name) {
 }
 
 void ClientWindows::SetCaption(const std::string& name, int16_t index, const std::string& caption) {
-    // The video-wall windows are stand-ins that never open.
     if (name == fullscreen::FullScreenLogic::kFormName) m_fullScreens->SetCaption(index, caption);
+    if (name == wall::WallWindowLogic::kFormName) m_walls->SetCaption(index, caption);
 }
 
 void ClientWindows::OpenMainViewer() {
@@ -453,5 +491,5 @@ void ClientWindows::OpenMainViewer() {
 }
 
 void ClientWindows::OpenVideoWall(int16_t wall) {
-    m_standIns.OpenWindow(StartupWindow::VideoWall, static_cast<int16_t>(wall + 1), 0);
+    m_walls->Open(wall);
 }

@@ -1,6 +1,7 @@
 // The windows the start-up opens, as this build has them: the real service
 // window, event actions, main viewer (whose reset grid lists the service
-// window's events awaiting reset), full-screen windows and event monitor,
+// window's events awaiting reset), full-screen windows, video walls and
+// event monitor,
 // the real sender window, and stand-ins (StandInWindows) for the other main
 // windows. It is
 // also the service window's view of the program's windows (ShellWindows):
@@ -55,6 +56,9 @@ class DravikControl;
 }
 namespace fullscreen {
 class FullScreenWindows;
+}
+namespace wall {
+class WallWindows;
 }
 
 class ClientWindows final : public StartupWindows,
@@ -124,6 +128,8 @@ public:
 
     // The full-screen windows, one per monitor.
     fullscreen::FullScreenWindows& fullScreens() { return *m_fullScreens; }
+    // The video wall windows, one per wall.
+    wall::WallWindows& walls() { return *m_walls; }
     // The PTZ command path every window steers through; the streaming
     // control's joystick feeds it from the service window's load on, with
     // or without the main viewer.
@@ -160,6 +166,7 @@ private:
     QPointer<dravik::DravikControl> m_joystickSource;
     std::unique_ptr<Form_MainViewer> m_mainViewer;
     std::unique_ptr<fullscreen::FullScreenWindows> m_fullScreens;
+    std::unique_ptr<wall::WallWindows> m_walls;
     // The event monitor deletes itself when it closes.
     QPointer<Form_EventMonitor> m_eventMonitor;
     // The e-map window deletes itself when it closes.

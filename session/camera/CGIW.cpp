@@ -13,6 +13,7 @@
 #include "platform/rt/Thread.h"
 #include "session/camera/CamEngine.h"
 #include "session/camera/EventTCPClient.h"
+#include "session/camera/IOSetting.h"
 
 namespace {
 
@@ -52,6 +53,13 @@ struct EventModule {
     bool receiver;  // its module is the one CGIW_EventReceiverModule names
 };
 constexpr EventModule kEventModules[] = {
+    {"[CGIW] IO_Init error",
+     [](int, uint16_t* module) {
+         const int rc = IO_Init();
+         *module = IO_ModuleId();
+         return rc;
+     },
+     [] { IO_DeInit(); }, false},
     {"[CGIW] EventTCPClient_Init error",
      [](int cameras, uint16_t* module) { return EventTCPClient_Init(module, cameras); },
      [] { EventTCPClient_DeInit(); }, true},

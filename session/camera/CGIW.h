@@ -6,8 +6,9 @@
 // completion.
 //
 // Unless the brand list names only the system's own brand (1), the worker
-// also starts the camera event modules (EventTCPClient, the receiver of
-// camera alarms) and stops them with its last stop. Their requesters hand
+// also starts the camera event modules (IOSetting, the engine that programs
+// cameras to call an HTTP address on their alarms, then EventTCPClient, the
+// receiver of camera alarms) and stops them with its last stop. Their requesters hand
 // jobs to them with the worker's requester records:
 //
 //   token = CGIW_TakeRequester(CgiwList::Probes, callback, user1, user2);

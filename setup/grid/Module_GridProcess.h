@@ -11,6 +11,7 @@
 #include "common/config/Module_DB_Access_EventTrigger.h"
 #include "common/config/Module_DB_Access_ListenServer.h"
 #include "common/config/Module_DB_Access_MDROI.h"
+#include "common/config/Module_DB_Access_Users.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "setup/grid/GridSpec.h"
 #include "setup/grid/Module_PublicFunction_Grid.h"
@@ -306,5 +307,36 @@ struct ScreenMonitors {
 // each with "Screen" and its monitor's number.
 void Grid_Screen_Set(GridSpec& grid, const GridWindow& window,
                      const ScreenMonitors& screens = ScreenMonitors::Loaded());
+
+// ------------------------------------------------ the user and group grids
+
+// Each kind of grid stands on the users page (13) and on the general page
+// (14); both pages lay theirs out and fill them with the same painters.
+
+// Lays a user grid out with no row: account, company, telephone, the two
+// mail addresses, cell phone, photo path and group, every column left
+// aligned at its share of the grid's width, headers in the current
+// language.
+void User_Table_Set(GridSpec& grid);
+
+// Writes one row per account of users (an entry with a name), in index
+// order and without gaps; the group column shows the name of the group at
+// the account's iGroup in groups, "?" for a group the list does not hold
+// (logged). Then fits the columns with window. Recounts g_Group0UserCount
+// (the pages' g_AdminUserCount) as the shown accounts of group position 0,
+// whatever that group is called. Expects User_Table_Set before.
+void User_Table_Set_WithDB(GridSpec& grid, const GridWindow& window,
+                           const std::vector<UserDataItem>& users = g_UserDataEdit,
+                           const std::vector<UserGroupItem>& groups = g_UserGroup);
+
+// Lays a group grid out: name, level, a hidden column that stays empty, and
+// "O" / "X" for the playback, PTZ, set-up and audio rights; seven empty rows.
+void Group_Table_Set(GridSpec& grid);
+
+// One row per group of groups in group order, 300 twips high: its name, its
+// level in decimal digits and its rights (the record right is never shown),
+// then the columns fitted with window. Expects Group_Table_Set before.
+void Group_Table_Set_WithDB(GridSpec& grid, const GridWindow& window,
+                            const std::vector<UserGroupItem>& groups = g_UserGroupEdit);
 
 }  // namespace Module_GridProcess

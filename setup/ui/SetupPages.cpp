@@ -4,14 +4,24 @@
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/GeneralPage.h"
 #include "setup/ui/SystemPage.h"
+#include "setup/ui/UserGridsView.h"
+#include "setup/users/Form_UserPage.h"
 
 namespace SetupPages {
 
+void ConnectUserGrids(GeneralPage& general) {
+    general.SetUserGrids([&general] {
+        UserGridsView::PaintGroupGrid(general.Grid("MSFlex_Group(1)"));
+        UserGridsView::PaintUserGrid(general.Grid("Grid_UserList(1)"));
+    });
+}
+
 void InstallPages(Form_Initial& window) {
     // One line per page, in page order, as the pages are built.
-    SystemPage::Install(window);   // 0
-    Form_NotificationPage::Install(window);  // 6
-    GeneralPage::Install(window);  // 14
+    SystemPage::Install(window);                     // 0
+    Form_NotificationPage::Install(window);          // 6
+    Form_UserPage::Install(window);                  // 13
+    ConnectUserGrids(GeneralPage::Install(window));  // 14
 }
 
 }  // namespace SetupPages

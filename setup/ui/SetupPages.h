@@ -6,9 +6,13 @@
 #pragma once
 
 class Form_Initial;
+class GeneralPage;
 
 namespace SetupPages {
 
 void InstallPages(Form_Initial& window);
+// The general overview's group and user grids drawn by the users page's
+// painters, at each opening of the overview.
+void ConnectUserGrids(GeneralPage& general);
 
 }  // namespace SetupPages

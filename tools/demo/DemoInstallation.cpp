@@ -1,5 +1,7 @@
 #include "tools/demo/DemoInstallation.h"
 
+#include "tools/demo/DemoContent.h"
+
 #include "common/command/Module_XML.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
@@ -120,6 +122,7 @@ void FillRecorder(int slot, const RecorderPlan& plan, const Options& options) {
         z.sSub_CH_Resolution[s] = ResolutionOf(slot + 1, c + 1);
         z.iPower[s] = kChannelPower;
     }
+    FillChannelContent(slot);
 }
 
 // Writes the database through the stores; throws on any failure the stores
@@ -162,7 +165,12 @@ void WriteDatabase(const fs::path& work, const Options& options) {
     g_DefaultStart.bFixStart = -1;
     g_DefaultStart.iFixDisplayMode = 0;  // the first channels ...
     g_DefaultStart.iStartSplit = 16;     // ... in a 16-split
+    // on the first monitor too
+    g_DefaultStart.iForm_EventMonitor = options.startWindow == StartWindow::EventMonitor ? 1 : 0;
+    g_DefaultStart.iForm_EMapView = options.startWindow == StartWindow::EMap ? 1 : 0;
+    g_DefaultStart.iForm_PlayBack = options.startWindow == StartWindow::PlayBack ? 1 : 0;
     Module_DB_Access::SaveDefaultStart();
+    WriteContent(work, options.folder);
     if (!problems.empty()) fail("the demo configuration was not stored");
 
     // Read back as the main client reads it.
@@ -195,7 +203,9 @@ std::string SimConfigText(const Options& options) {
         "#   SimRecorder " +
         (options.folder / kSimConfigFile).string() +
         "\n"
-        "# The account is a test value. Faults may be added as in the sample configuration.\n";
+        "# The account is a test value. Faults may be added as in the sample configuration\n"
+        "# (for example \"picture_blocks garbage\" in a [recorder] section), then switched on\n"
+        "# while it runs with: kill -HUP $(cat SimRecorder.pid)\n";
     for (size_t r = 0; r < kPlans.size(); ++r) {
         const RecorderPlan& plan = kPlans[r];
         text += "\n[recorder]\nname " + std::string(plan.simName) + "\naddress " + plan.address +
@@ -205,6 +215,7 @@ std::string SimConfigText(const Options& options) {
             text += "channel " + std::to_string(c) + " " + ClipOf(options.clips, int(r) + 1, c) + "\n";
         for (int c = 1; c <= plan.channels; ++c)
             text += "recording " + std::to_string(c) + " last " + std::to_string(kRecordedSeconds) + "\n";
+        text += SimContentLines(int(r) + 1, options.vtcPort, options.httpPort);
     }
     return text;
 }

@@ -8,7 +8,11 @@
 //   - no operator account, so the main client logs in as the built-in user;
 //   - that user's start-up: the main viewer on the first monitor, a fixed
 //     16-split of the first channels;
-// beside it the pictures of the programs' folder (Images), the simulated
+//   - what there is to try beyond live video (DemoContent.h): PTZ cameras,
+//     sound and talk-back, live and logged events, motion detection, an
+//     e-map;
+// beside it the pictures of the programs' folder (Images), the e-map's
+// pictures (MAP), the simulated
 // recorders' configuration (kSimConfigFile: the same
 // addresses, ports and account, each channel's clip, the last 24 hours
 // recorded) and the marker file (kMarkerFile) that tells the folder is a
@@ -53,6 +57,9 @@ enum class Clips : uint8_t {
     Test,
 };
 
+// A window that opens at the start beside the main viewer.
+enum class StartWindow : uint8_t { None, EventMonitor, EMap, PlayBack };
+
 struct Options {
     std::filesystem::path folder;        // the installation folder (CADDOW_HOME)
     std::filesystem::path templateFile;  // the database template beside the programs
@@ -62,6 +69,7 @@ struct Options {
     uint16_t vtcPort = 19877;   // the recorders' session port (both addresses)
     uint16_t httpPort = 18080;  // their HTTP port
     Clips clips = Clips::Camera;
+    StartWindow startWindow = StartWindow::None;
 };
 
 enum class Outcome : uint8_t {

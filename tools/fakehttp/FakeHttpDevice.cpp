@@ -236,11 +236,13 @@ void FakeHttpDevice::ClearCredentials() {
 void FakeHttpDevice::AddRoute(Route route) {
     std::lock_guard lk(m_m);
     m_routes.push_back(std::move(route));
+    m_used.push_back(0);
 }
 
 void FakeHttpDevice::ClearRoutes() {
     std::lock_guard lk(m_m);
     m_routes.clear();
+    m_used.clear();
 }
 
 std::vector<RecordedRequest> FakeHttpDevice::Requests() const {
@@ -351,10 +353,14 @@ void FakeHttpDevice::AcceptLoop() {
     }
 }
 
-Route FakeHttpDevice::Match(const RecordedRequest& req) const {
-    for (const Route& r : m_routes) {
+Route FakeHttpDevice::Match(const RecordedRequest& req) {
+    for (std::size_t i = 0; i < m_routes.size(); ++i) {
+        const Route& r = m_routes[i];
         bool methodOk = r.method.empty() || r.method == "*" || r.method == req.method;
-        if (methodOk && req.target.rfind(r.pathPrefix, 0) == 0) return r;
+        bool targetOk = r.exact ? req.target == r.pathPrefix : req.target.rfind(r.pathPrefix, 0) == 0;
+        if (!methodOk || !targetOk || (r.uses > 0 && m_used[i] >= r.uses)) continue;
+        ++m_used[i];
+        return r;
     }
     Route none;
     none.status = 404;
@@ -476,7 +482,8 @@ void FakeHttpDevice::Serve(int fd, std::size_t index, uint64_t resets, uint64_t 
                     holdStream();
                     goto done;
                 }
-                case Route::Mode::Reply: {
+                case Route::Mode::Reply:
+                case Route::Mode::CutShort: {
                     std::string out =
                         "HTTP/1.1 " + std::to_string(route.status) + " " + Reason(route.status) + "\r\n";
                     bool hasLength = false;
@@ -486,6 +493,12 @@ void FakeHttpDevice::Serve(int fd, std::size_t index, uint64_t resets, uint64_t 
                     }
                     if (route.addContentLength && !hasLength && route.status != 204)
                         out += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+                    if (route.mode == Route::Mode::CutShort) {
+                        // The head promises the whole body; half of it comes.
+                        out += "\r\n" + route.body.substr(0, route.body.size() / 2);
+                        SendAnswer(fd, out, route);
+                        goto done;
+                    }
                     out += "\r\n" + route.body;
                     if (!SendAnswer(fd, out, route)) goto done;
                     break;

@@ -9,8 +9,10 @@
 //   auto seen = dev.Requests();                       // every request, in order
 //
 // Routes are matched in the order added by method ("" or "*" for any) and
-// path prefix (the request target, query included). A request that matches
-// none gets 404. Each connection runs on its own thread; the device reads one
+// path prefix (the request target, query included) or exact target; a
+// route with a number of uses answers that many and then passes requests to
+// the routes after it, so one target can be given a sequence of replies. A
+// request that matches none gets 404. Each connection runs on its own thread; the device reads one
 // request (headers, then a body of Content-Length bytes), answers as the
 // route says, and then closes or keeps the connection open for the next one.
 //
@@ -49,6 +51,7 @@ struct Route {
         Silent,       // reads the request and never answers (until the peer closes)
         CloseAtOnce,  // closes without a byte
         Stream,       // status line, headers (no Content-Length), body; then an open stream
+        CutShort,     // as Reply, but closes after the head and half the body
     } mode = Mode::Reply;
     std::chrono::milliseconds delay{0};  // real wait before answering
     bool keepOpen = false;               // after the answer: wait for another request
@@ -58,6 +61,10 @@ struct Route {
     // pause between them (records split over the client's receives).
     std::size_t pieceSize = 0;
     std::chrono::milliseconds piecePause{0};
+    bool exact = false;  // the whole target must be `pathPrefix`
+    // Above 0: the route answers this many requests, then lets them pass to
+    // the routes after it (one target answered differently on later calls).
+    std::size_t uses = 0;
 };
 
 struct RecordedRequest {
@@ -146,7 +153,8 @@ private:
     void Serve(int fd, std::size_t index, uint64_t resets, uint64_t closes);
     // Makes the connection a stream; false when it cannot be one any more.
     void BecomeStream(int fd, std::size_t index);
-    Route Match(const RecordedRequest& req) const;
+    // Under m_m; counts the use of the route it picks.
+    Route Match(const RecordedRequest& req);
 
     int m_listen = -1;
     int m_reserve = -1;  // holds the port while paused
@@ -157,6 +165,7 @@ private:
     mutable std::mutex m_m;
     mutable std::condition_variable m_cv;
     std::vector<Route> m_routes;
+    std::vector<std::size_t> m_used;  // requests each route answered
     std::function<void(const RecordedRequest&, Route&)> m_responder;
     bool m_checkAuth = false;
     std::string m_expectedAuth;

@@ -2,6 +2,8 @@
 //
 //   ScreenGrab <file.png>
 //       saves the whole first screen of $DISPLAY (QT_QPA_PLATFORM=xcb);
+//   ScreenGrab --small <width> <file.png>
+//       the same shrunk to that width in 256 colours, for the README;
 //   ScreenGrab --compare <a.png> <b.png> <x>,<y>,<width>,<height> <columns> <rows>
 //       divides the rectangle into columns x rows cells and prints, per
 //       cell, the mean difference of the two pictures (0-255 per colour
@@ -44,13 +46,16 @@ struct Spread {
     }
 };
 
-int Grab(const char* file) {
+int Grab(const char* file, int width = 0) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) {
         std::fprintf(stderr, "ScreenGrab: no screen\n");
         return 2;
     }
-    const QPixmap shot = screen->grabWindow(0);
+    QImage shot = screen->grabWindow(0).toImage();
+    if (!shot.isNull() && width > 0)
+        shot = shot.scaledToWidth(width, Qt::SmoothTransformation)
+                   .convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
     if (shot.isNull() || !shot.save(QString::fromLocal8Bit(file))) {
         std::fprintf(stderr, "ScreenGrab: cannot grab the screen into %s\n", file);
         return 2;
@@ -106,10 +111,15 @@ int Compare(const char* first, const char* second, const char* rect, int columns
 int main(int argc, char** argv) {
     if (argc == 7 && std::string(argv[1]) == "--compare")
         return Compare(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
+    if (argc == 4 && std::string(argv[1]) == "--small" && std::atoi(argv[2]) >= 64) {
+        QApplication app(argc, argv);
+        return Grab(argv[3], std::atoi(argv[2]));
+    }
     if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(
             stderr,
             "usage: ScreenGrab <file.png>\n"
+            "       ScreenGrab --small <width> <file.png>\n"
             "       ScreenGrab --compare <a.png> <b.png> <x>,<y>,<width>,<height> <columns> <rows>\n");
         return 2;
     }

@@ -43,6 +43,17 @@ bool Stretch(const std::string& first, const std::string& second, int64_t now, l
     return ToNumber(first, 0, 1LL << 40, begin) && ToNumber(second, 0, 1LL << 40, end) && begin < end;
 }
 
+// An event's time: seconds since 1970, or "-<seconds>" before `now`.
+bool EventTime(const std::string& text, int64_t now, long long& time) {
+    if (!text.empty() && text[0] == '-') {
+        long long ago = 0;
+        if (!ToNumber(text.substr(1), 0, now, ago)) return false;
+        time = now - ago;
+        return true;
+    }
+    return ToNumber(text, 0, 1LL << 40, time);
+}
+
 }  // namespace
 
 std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error, int64_t now) {
@@ -132,6 +143,8 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             AudioTrack track = ToneTrack(w[2], w.size() == 4 ? static_cast<int>(a) : 440);
             if (track.units.empty()) return fail("cannot take \"" + line + "\"");
             r.audio[static_cast<uint16_t>(n)] = std::move(track);
+        } else if (std::string why; ParseLiveEventLine(w, r.liveEvents, why) || ParsePtzLine(w, r.ptz, why)) {
+            if (!why.empty()) return fail(why);
         } else if (std::string why; ParseIdentityLine(w, r.identity, why)) {
             if (!why.empty()) return fail(why);
         } else if (key == "camera") {
@@ -160,7 +173,7 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             if (!ch) return fail("recording for channel " + w[1] + ", which is not given before it");
             ch->recordings.push_back({a, b});
         } else if (key == "event" && (w.size() == 4 || w.size() == 5) && ToNumber(w[1], 1, 64, n) &&
-                   ToNumber(w[2], 0, 1LL << 30, a) && ToNumber(w[3], 0, 1LL << 40, b) &&
+                   ToNumber(w[2], 0, 1LL << 30, a) && EventTime(w[3], now, b) &&
                    (w.size() == 4 || ToNumber(w[4], 0, 1LL << 30, ix))) {
             r.events.push_back(
                 {static_cast<uint16_t>(n), static_cast<int32_t>(a), static_cast<int32_t>(ix), b});

@@ -23,7 +23,11 @@
 //                              when the file is read, as a recorder that has
 //                              recorded the last day)
 //   event 1 2001 1765000100 [0]         (an event it logged: channel, type code,
-//                              time in seconds since 1970 UTC, index)
+//                              time in seconds since 1970 UTC or "-3600", that
+//                              long before the file is read, index)
+//   event_every 30 1 motion    (an event raised while it runs; SimLiveEvents.h)
+//   event_control 19878        (its loopback control port; SimLiveEvents.h)
+//   ptz 1 presets=1:Gate,2:Yard sequence=1,2 [patrol=1]   (a PTZ camera; SimPtz.h)
 //   camera 1 192.168.0.21 80 1 Front%20door formats=256,1024 resolutions=640x480,320x240
 //          fps=1,30 quality=1,5 bitrate=64,4096 [user=.. password=.. audio=0|1|2 ptz=0|1
 //          fisheye=.. model=.. mac=.. rtsp=554 fpsrange=0,5,1;;1,5,1 qualityrange=..

@@ -210,3 +210,58 @@ std::optional<std::string> SimPtz::PlainMove(const std::string& query) {
 }
 
 }  // namespace simrec
+
+namespace simrec {
+
+bool ParsePtzLine(const std::vector<std::string>& w, std::map<uint16_t, PtzChannelSetup>& out,
+                  std::string& why) {
+    if (w.empty() || w[0] != "ptz") return false;
+    const auto number = [](const std::string& text, int lo, int hi, int& n) {
+        if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        n = std::atoi(text.c_str());
+        return n >= lo && n <= hi;
+    };
+    const auto list = [](const std::string& text) {
+        std::vector<std::string> items;
+        std::size_t from = 0;
+        for (std::size_t comma; (comma = text.find(',', from)) != std::string::npos; from = comma + 1)
+            items.push_back(text.substr(from, comma - from));
+        items.push_back(text.substr(from));
+        return items;
+    };
+    int channel = 0;
+    why = "cannot take \"ptz\": ptz <channel> presets=<n>:<name>,... [sequence=<n>,...] [patrol=0|1]";
+    if (w.size() < 3 || !number(w[1], 1, 64, channel)) return true;
+    PtzChannelSetup setup;
+    for (std::size_t i = 2; i < w.size(); ++i) {
+        const std::size_t eq = w[i].find('=');
+        if (eq == std::string::npos) return true;
+        const std::string key = w[i].substr(0, eq), value = w[i].substr(eq + 1);
+        int n = 0;
+        if (key == "presets") {
+            for (const std::string& item : list(value)) {
+                const std::size_t colon = item.find(':');
+                if (colon == std::string::npos || colon + 1 == item.size() ||
+                    !number(item.substr(0, colon), 1, 255, n) || setup.presets.size() == 8)
+                    return true;
+                setup.presets.emplace_back(n, Decode(item.substr(colon + 1)));
+            }
+        } else if (key == "sequence") {
+            for (const std::string& item : list(value)) {
+                if (!number(item, 1, 255, n)) return true;
+                setup.sequence.push_back(n);
+            }
+        } else if (key == "patrol" && number(value, 0, 1, n)) {
+            setup.patrolState = n;
+        } else {
+            return true;
+        }
+    }
+    if (setup.presets.empty()) return true;
+    why.clear();
+    out[static_cast<uint16_t>(channel)] = std::move(setup);
+    return true;
+}
+
+}  // namespace simrec

@@ -48,6 +48,13 @@ struct PtzChannelSetup {
     int moveContCap = 1, zoomContCap = 1, focusContCap = 0, irisContCap = 0;
 };
 
+// A configuration line "ptz <channel> presets=1:Gate,2:Car%20park
+// [sequence=1,2] [patrol=0|1]" (names escaped as in a URL, at most 8
+// presets numbered 1..255): true when `words` is one (with `why` set when
+// it cannot be taken), false for another key.
+bool ParsePtzLine(const std::vector<std::string>& words, std::map<uint16_t, PtzChannelSetup>& out,
+                  std::string& why);
+
 class SimPtz {
 public:
     void SetChannel(uint16_t channel, PtzChannelSetup setup);

@@ -1651,6 +1651,7 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     m->refuseLogins = m->setup.faults.refuseLogins;
     m->failRecordingMaps = m->setup.faults.failRecordingMaps;
     m->ptz.SetFailing(m->setup.faults.failPtz);
+    for (const auto& [channel, ptz] : m->setup.ptz) m->ptz.SetChannel(channel, ptz);
     m->silent = m->setup.faults.silent;
     m->replyDelay = m->setup.faults.replyDelay;
     m->dropEvery = m->setup.faults.dropEvery;

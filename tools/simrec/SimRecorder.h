@@ -93,6 +93,8 @@
 #include "tools/simrec/SimCameraSearch.h"
 #include "tools/simrec/SimCameras.h"
 #include "tools/simrec/SimIdentity.h"
+#include "tools/simrec/SimLiveEvents.h"
+#include "tools/simrec/SimPtz.h"
 
 namespace simrec {
 
@@ -206,6 +208,10 @@ struct RecorderSetup {
     // playing from the first recording: streams name them without a
     // client opening them (benchmarks).
     std::map<uint32_t, int> playbackGroups;
+    // Events raised while it runs and its control port (SimLiveEvents.h).
+    LiveEventSetup liveEvents;
+    // The PTZ cameras' presets and sequences from the start (by channel).
+    std::map<uint16_t, PtzChannelSetup> ptz;
 };
 
 // A track of a 440 Hz tone (or `hz`), a second long, in 60 ms units of

@@ -185,15 +185,6 @@ protected:
         Bind(16, sixteen);
         g_PatternInfo.clear();
     }
-    static void AddPattern(const std::string& name, int16_t split, const std::string& cells) {
-        PatternInfo p;
-        p.sOwner = "alice";
-        p.iID = int16_t(g_PatternInfo.size() + 1);
-        p.sName = name;
-        p.iSplit = split;
-        p.sCHSequence = cells;
-        g_PatternInfo.push_back(p);
-    }
     std::vector<int32_t> CellChannels(int count) {
         return {Cells().Channel.begin(), Cells().Channel.begin() + count};
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
+#include "common/runtime/PatternInfo.h"
 #include "display/PellionCtrl.h"
 #include "streaming/FakeDravik.h"
 #include "tests/client/grid/GridFixture.h"
@@ -54,6 +56,31 @@ public:
 
 inline void ClearRecorders() {
     for (ZelmInfo& z : g_ZelmInfo) z = ZelmInfo{};
+}
+
+// The panes (indexes into `tiles`) that argument `arg` of each call of
+// member `id` names, in call order; -1 for a tile of none.
+inline std::vector<int> CalledPanes(const dravik::FakeDravik& dravik, int id, int arg,
+                                    const std::vector<std::unique_ptr<pellion::CPellionCtrl>>& tiles) {
+    std::vector<int> out;
+    for (const auto& call : dravik.CallsOf(id)) {
+        const auto* tile = call.args.at(arg).value<QObject*>();
+        const auto it =
+            std::find_if(tiles.begin(), tiles.end(), [&](const auto& t) { return t.get() == tile; });
+        out.push_back(it == tiles.end() ? -1 : int(it - tiles.begin()));
+    }
+    return out;
+}
+
+// A pattern of alice's, after the others.
+inline void AddPattern(const std::string& name, int16_t split, const std::string& cells) {
+    PatternInfo p;
+    p.sOwner = "alice";
+    p.iID = int16_t(g_PatternInfo.size() + 1);
+    p.sName = name;
+    p.iSplit = split;
+    p.sCHSequence = cells;
+    g_PatternInfo.push_back(p);
 }
 
 // On `Base`'s set-up (a fresh database with ConfigDbTest).
@@ -125,16 +152,8 @@ protected:
     }
 
     // The panes the streaming control was asked to connect, in call order.
-    std::vector<int> ConnectedPanes() const {
-        std::vector<int> out;
-        for (const auto& call : dravik.CallsOf(1)) out.push_back(PaneOf(call.args.at(1)));
-        return out;
-    }
-    std::vector<int> DisconnectedPanes() const {
-        std::vector<int> out;
-        for (const auto& call : dravik.CallsOf(2)) out.push_back(PaneOf(call.args.at(0)));
-        return out;
-    }
+    std::vector<int> ConnectedPanes() const { return CalledPanes(dravik, 1, 1, tiles); }
+    std::vector<int> DisconnectedPanes() const { return CalledPanes(dravik, 2, 0, tiles); }
     std::vector<std::string> Texts(int count) {
         std::vector<std::string> out;
         for (int i = 0; i < count; ++i) out.push_back(Tile(i)->sOsdString().toStdString());
@@ -152,13 +171,6 @@ protected:
     // What a test adds to the seams of the logic it makes next.
     std::function<void(fullscreen::FullScreenLogic::Seams&)> moreSeams;
     std::unique_ptr<fullscreen::FullScreenLogic> logic;
-
-private:
-    int PaneOf(const QVariant& tile) const {
-        for (int i = 0; i < fullscreen::kPanes; ++i)
-            if (tile.value<QObject*>() == tiles[size_t(i)].get()) return i;
-        return -1;
-    }
 };
 
 using FullScreenTest = FullScreenTestOn<>;

@@ -18,6 +18,7 @@
 #include "common/config/Module_DB_Access_FullScreen.h"
 #include "common/runtime/AppGlobals.h"
 #include "display/PellionCtrl.h"
+#include "tests/client/startup/OneRecorderStation.h"
 #include "tests/client/startup/RunningClient.h"
 #include "tests/client/startup/TwoRecorderStation.h"
 #include "tests/support/VirtualScreens.h"
@@ -53,46 +54,16 @@ std::string List(const std::vector<int>& head, int fill) {
 
 // The recorder, and the installation's database naming its channels and
 // holding the built-in user's row of window 3: split 4 of channels 5 to 8.
-struct Station {
-    std::unique_ptr<simrec::SimRecorder> recorder;
-
-    static fs::path DatabaseFile() { return fs::path(g_AppPath) / "Database" / "Database.mdb"; }
-
+struct Station : startuptest::OneRecorderStation {
     ::testing::AssertionResult Start() {
-        simrec::RecorderSetup setup;
-        setup.name = "Store";
-        setup.address = "127.0.0.2";
-        setup.sessions = 4 * kChannels;
-        setup.accounts = {{"admin", "test-admin"}};
-        for (int n = 1; n <= kChannels; ++n) {
-            simrec::ChannelSetup channel;
-            channel.number = uint16_t(n);
-            channel.clip = testclips::kClipH264;
-            setup.channels.push_back(channel);
-        }
-        recorder = std::make_unique<simrec::SimRecorder>(setup);
-        std::string why;
-        if (recorder->Start(&why) != rt::kSuccess) return ::testing::AssertionFailure() << why;
-        fs::create_directories(DatabaseFile().parent_path());
-        fs::copy_file(fs::path(CADDOW_BIN_DIR) / "Database" / "Database.mdb.tmp", DatabaseFile());
-        db::Connection c;
-        if (c.Open(DatabaseFile(), Module_DB_Access::kShippedDatabasePassword) != db::OpenStatus::kOpen)
-            return ::testing::AssertionFailure() << "the database does not open";
-        for (int16_t ch = 1; ch <= kChannels; ++ch)
-            c.Execute(
-                "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_HttpPort, iZelm_VideoPort, "
-                "sZelm_UserName, sZelm_Password, iZelm_Maxchannel, sZelm_DeviceType, iSub_Channel, "
-                "iSub_ChannelID, sSub_CH_Name, sSub_CH_IP) "
-                "VALUES (1, 'Store', ?, ?, ?, 'admin', 'test-admin', ?, 'CaddowVorn', ?, ?, ?, ?)",
-                {db::Value(recorder->Address()), db::Value(int32_t(recorder->HttpPort())),
-                 db::Value(int32_t(recorder->VtcPort())), db::Value(int16_t(kChannels)), db::Value(ch),
-                 db::Value(ch), db::Value("Aisle " + std::to_string(ch)),
-                 db::Value(std::string("10.0.0.9"))});
-        c.Execute(
+        if (auto started = OneRecorderStation::Start(
+                "Store", kChannels, [](int) { return testclips::kClipH264; }, "Aisle");
+            !started)
+            return started;
+        return Execute(
             "INSERT INTO FullScreen (sLoginUser, FullscreenIndex, iSplit, Channel, OSD_Display, OSD_Size, "
             "OSD_Color) VALUES ('Anonymous_Freeuser', 2, 4, ?, '', ?, ?)",
             {db::Value(List({4, 5, 6, 7}, -1)), db::Value(List({}, 1)), db::Value(List({}, 0))});
-        return ::testing::AssertionSuccess();
     }
 
     // The built-in user's row of a window: split and channel list.

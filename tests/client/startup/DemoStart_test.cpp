@@ -12,17 +12,14 @@
 #include "display/PellionCtrl.h"
 #include "tests/client/startup/LiveViewer.h"
 #include "tests/client/startup/RunningClient.h"
+#include "tests/support/LoopbackLines.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/TempAppPath.h"
 #include "tools/demo/DemoInstallation.h"
 #include "tools/simrec/SimConfig.h"
 #include "tools/testclips/TestClip.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -34,22 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using startuptest::InColour;
 
-// Binds `address`:`port` (0: any) for a moment; the port bound, 0 when none.
-uint16_t TryBind(const char* address, uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    ::inet_pton(AF_INET, address, &a.sin_addr);
-    socklen_t size = sizeof a;
-    uint16_t bound = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-        bound = ntohs(a.sin_port);
-    ::close(fd);
-    return bound;
-}
+using testsupport::TryBind;
 
 // A port free on both demo addresses.
 uint16_t FreePort(uint16_t other = 0) {
@@ -60,30 +44,12 @@ uint16_t FreePort(uint16_t other = 0) {
     return 0;
 }
 
-// The colour in the middle of a tile as it paints.
-QColor Centre(pellion::CPellionCtrl* v) {
-    QImage image(v->size(), QImage::Format_RGB32);
-    QPainter painter(&image);
-    v->OnDraw(painter, image.rect());
-    painter.end();
-    return image.pixelColor(image.width() / 2, image.height() / 2);
-}
-
 // The colour of the test clip of a recorder's channel.
 std::array<uint8_t, 3> ClipColour(int recorder, int channel) {
     const std::string clip = demo::ClipOf(demo::Clips::Test, recorder, channel);
     for (int i = 0; i < testclips::kSolidClips; ++i)
         if (testclips::SolidClipName(i) == clip) return testclips::SolidClipColour(i);
     return {0, 0, 0};
-}
-
-::testing::AssertionResult InColour(pellion::CPellionCtrl* v, const std::array<uint8_t, 3>& c) {
-    const QColor seen = Centre(v);
-    if (std::abs(seen.red() - c[0]) <= 24 && std::abs(seen.green() - c[1]) <= 24 &&
-        std::abs(seen.blue() - c[2]) <= 24)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "shows " << seen.name().toStdString() << ", its clip is "
-                                         << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
 }
 
 TEST(DemoStart, TheFirstStartShowsA16SplitOfLiveChannelsFromBothFamiliesWithoutALogin) {

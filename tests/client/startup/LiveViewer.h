@@ -1,5 +1,6 @@
 // Whether the main viewer's tiles show live video: the tile's stream
-// reported status 1, its state mark is blue, and pictures keep arriving.
+// reported status 1, its state mark is blue, and pictures keep arriving;
+// and whether a tile shows a solid-colour clip's colour.
 #pragma once
 
 #include "client/grid/FrameVideoMain.h"
@@ -7,10 +8,33 @@
 #include "display/PellionCtrl.h"
 #include "tests/client/startup/TwoRecorderStation.h"
 
+#include <QPainter>
+
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 namespace startuptest {
+
+// The colour in the middle of a tile as it paints.
+inline QColor Centre(pellion::CPellionCtrl* v) {
+    QImage image(v->size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    v->OnDraw(painter, image.rect());
+    painter.end();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+// The tile's middle is within 24 of colour `c` in each part.
+inline ::testing::AssertionResult InColour(pellion::CPellionCtrl* v, const std::array<uint8_t, 3>& c) {
+    const QColor seen = Centre(v);
+    if (std::abs(seen.red() - c[0]) <= 24 && std::abs(seen.green() - c[1]) <= 24 &&
+        std::abs(seen.blue() - c[2]) <= 24)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shows " << seen.name().toStdString() << ", its clip is "
+                                         << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+}
 
 inline bool Connected(FrameVideoMain& video, const livegrid::LiveGrid& grid, int tile) {
     return video.Video(tile)->MediaChStatus() == 1 && grid.Frame(tile).stateColour == livegrid::kMarkVideo &&

@@ -112,9 +112,9 @@ TEST(StringTable, EnglishHoldsTheTextsByteExact) {
     const auto english = StringTable::Parse(ReadFile(StringsFolder() / "lang-01.txt"));
     ASSERT_TRUE(english.ok()) << english.error;
     const auto& t = english.texts;
-    EXPECT_EQ(t.size(), 672u);
+    EXPECT_EQ(t.size(), 673u);
     EXPECT_EQ(t.begin()->first, 0);
-    EXPECT_EQ(t.rbegin()->first, 820);
+    EXPECT_EQ(t.rbegin()->first, 821);
     EXPECT_EQ(t.at(4), "Spainish");
     EXPECT_EQ(t.at(20), "Group Data  is loading...");
     EXPECT_EQ(t.at(27), "Loading User's Pattern \u2026");

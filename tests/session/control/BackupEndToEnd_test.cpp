@@ -114,7 +114,9 @@ TEST_F(BackupEndToEndTest, TenMinutesOfFourD1ChannelsBecomeAviFilesThatPlainFfmp
     Speed("AVI", start);
     EXPECT_EQ(sink.avi, (std::vector<std::pair<long, long>>{{0, 1}}));
     EXPECT_EQ(control->GetBackupToAVIPercent(0), -1);  // the slot is free again
-    EXPECT_EQ(recorder->BackupGroups(), 0u) << "the group was closed";
+    // The stop goes to the recorder after the status; it closes the group
+    // when it has read it.
+    EXPECT_TRUE(TickUntil([&] { return recorder->BackupGroups() == 0; }, 10s)) << "the group was closed";
     for (int ch : kFour) {
         SCOPED_TRACE(ch);
         const auto p = Probe(File(folder, ch));

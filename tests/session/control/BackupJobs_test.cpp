@@ -222,7 +222,15 @@ TEST_F(BackupJobsTest, DatabaseBackupEndsWithTheStatusOfWhatHappened) {
     int n = 0;
     for (const Case& c : cases) {
         port.Clear();
-        ASSERT_EQ(jobs.StartBackupDatabase(3, Good({}, "case" + std::to_string(n++))), 1) << c.what;
+        // The engine takes its job entry again once the last case's outputs
+        // have closed, which they do on their own thread: until then a start
+        // is told the engine is busy (-2).
+        const std::string command = Good({}, "case" + std::to_string(n++));
+        long started = 0;
+        ASSERT_TRUE(Eventually([&] {
+            if (started != 1) started = jobs.StartBackupDatabase(3, command);
+            return started == 1;
+        })) << c.what;
         c.act();
         ASSERT_TRUE(Eventually([&] { return !Statuses(kRecBackupDatabaseStatus).empty(); })) << c.what;
         EXPECT_EQ(Statuses(kRecBackupDatabaseStatus), (std::vector<std::vector<int32_t>>{{3, c.status}}))

@@ -136,10 +136,15 @@ TEST_F(VornControlMembersTest, BackupsRunThroughTheRecorderAndReportTheirStatuse
     EXPECT_EQ(control->GetBackupToAVIPercent(1), -1);
     EXPECT_GE(control->GetBackupToAVIPercent(0), 0);
 
-    // The service closes: its export ends with status 1 too.
+    // The service closes: its export ends, once. This recorder never sends
+    // data, so the end is 1 when the stop came before the engine began the
+    // transfer, -1 when the engine ended a transfer that got nothing: which
+    // comes first is the engine thread's timing.
     EXPECT_EQ(control->DisconnectService(id), 1);
     ASSERT_TRUE(TickUntil([&] { return sink.avi.size() == 2; }));
-    EXPECT_EQ(sink.avi[1], std::make_pair(0L, 1L));
+    EXPECT_EQ(sink.avi[1].first, 0L);
+    EXPECT_TRUE(sink.avi[1].second == 1 || sink.avi[1].second == -1) << sink.avi[1].second;
+    EXPECT_EQ(control->GetBackupToAVIPercent(0), -1);
 }
 
 TEST_F(VornControlMembersTest, TextMembersNeedNoRecorder) {

@@ -29,11 +29,7 @@ GridSpec Sized() {
     return grid;
 }
 
-Texts Column(const GridSpec& grid, size_t c) {
-    Texts texts;
-    for (const GridSpec::Row& row : grid.rows) texts.push_back(row.cells.at(c).text);
-    return texts;
-}
+constexpr auto Column = paintertest::ColumnTexts;
 
 Texts Row(const GridSpec& grid, size_t r) {
     Texts texts;
@@ -41,11 +37,7 @@ Texts Row(const GridSpec& grid, size_t r) {
     return texts;
 }
 
-Texts Headers(const GridSpec& grid) {
-    Texts headers;
-    for (const GridSpec::Column& c : grid.columns) headers.push_back(c.header);
-    return headers;
-}
+constexpr auto Headers = paintertest::HeaderTexts;
 
 const Texts kTriggerIds = {"S1", "S2", "S3", "S4", "S5", "S6", "E1", "E2"};
 

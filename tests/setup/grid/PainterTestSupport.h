@@ -1,10 +1,10 @@
 // What the painters' tests share: a fixture in English with its own
 // installation folder that counts log lines, a channel of a working-copy
 // recorder set in one line, the number of times a text stands in the log,
-// a window that measures every character alike, the loaded monitors set
-// from one value, page 6's grids laid out as the page lays them out before
-// their rows are written, and the build's pictures copied into the test's
-// installation.
+// a grid's columns and headers as texts, a window that measures every
+// character alike, the loaded monitors set from one value, page 6's grids
+// laid out as the page lays them out before their rows are written, and the
+// build's pictures copied into the test's installation.
 #pragma once
 
 #include "common/config/Module_DB_Access_ScreenLayout.h"
@@ -51,6 +51,19 @@ inline void SetLoadedScreens(const Module_GridProcess::ScreenMonitors& screens) 
     g_ScreenPlayBack = screens.playBack;
     g_ScreenConsole = screens.console;
     g_ScreenFullScreen = screens.fullScreen;
+}
+
+// The texts of body column c, row by row, and the headers of every column.
+inline std::vector<std::string> ColumnTexts(const GridSpec& grid, size_t c) {
+    std::vector<std::string> texts;
+    for (const GridSpec::Row& row : grid.rows) texts.push_back(row.cells.at(c).text);
+    return texts;
+}
+
+inline std::vector<std::string> HeaderTexts(const GridSpec& grid) {
+    std::vector<std::string> headers;
+    for (const GridSpec::Column& c : grid.columns) headers.push_back(c.header);
+    return headers;
 }
 
 // Every character 100 twips wide in the cells and 120 in the header.

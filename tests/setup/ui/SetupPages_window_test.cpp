@@ -4,10 +4,12 @@
 // each showing their frame, the page's own controls editing the working
 // copy, and the overview showing the edits not saved yet.
 #include "setup/ui/GeneralPage.h"
+#include "setup/ui/SetupPages.h"
 #include "setup/ui/SystemPage.h"
 
 #include "common/config/Module_DB_Access_BasicDefault.h"
 #include "common/config/Module_DB_Access_EventTrigger.h"
+#include "common/config/Module_DB_Access_Users.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/QtTimerControl.h"
@@ -76,6 +78,7 @@ protected:
         page = &SystemPage::Install(*window, info,
                                     [](const std::string&) { return std::make_unique<SystemFastTimer>(); });
         general = &GeneralPage::Install(*window);
+        SetupPages::ConnectUserGrids(*general);
         window->Form_Load();
         ASSERT_EQ(window->logic().phase(), InitialLogic::Phase::Shown);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -248,7 +251,18 @@ TEST_F(SetupPagesWindowTest, TheOverviewIsDrawnAnewFromTheWorkingCopiesAtEachOpe
     EXPECT_EQ(cell(0), "S1");
     EXPECT_EQ(cell(1), "O");
     EXPECT_GE(general->Grid("Grid_Screen")->rowCount(), 5);
-    EXPECT_NE(appPath_.LogText().find("the user and group grids are not part of this build"),
+    // The users page's painters fill the group and user grids: the seven
+    // groups, and a row for each named account of the working list (this
+    // installation has none yet), then one for an account added unsaved.
+    EXPECT_GE(general->Grid("MSFlex_Group(1)")->rowCount(), 7);
+    EXPECT_EQ(general->Grid("Grid_UserList(1)")->rowCount(), 0);
+    UserDataItem carol;
+    carol.sUser = "carol";
+    g_UserDataEdit.push_back(carol);
+    ClickNode("Mail Config");
+    ClickNode("General Setting");
+    EXPECT_EQ(general->Grid("Grid_UserList(1)")->rowCount(), 1);
+    EXPECT_EQ(appPath_.LogText().find("the user and group grids are not part of this build"),
               std::string::npos);
 
     // Once the users page hands its fill over, it runs at each opening,

@@ -6,6 +6,10 @@
 // leaves nothing behind.
 #include "tools/demo/DemoInstallation.h"
 
+#include "common/config/Module_DB_Access_EMap.h"
+#include "common/config/Module_DB_Access_MDROI.h"
+#include "tools/demo/DemoContent.h"
+
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
@@ -130,6 +134,84 @@ TEST(MakeDemoInstallation, AFreshFolderGetsBothRecordersTheBuiltInUsersStartAndT
     EXPECT_EQ(start.Field("bFixStart").ToInt16(), -1);
     EXPECT_EQ(start.Field("iFixDisplayMode").ToInt16(), 0);
     EXPECT_EQ(start.Field("iStartSplit").ToInt16(), 16);
+    Module_DB_Access::CloseDB();
+}
+
+// What there is to try beyond live video, written so that both the client
+// (database) and the simulated recorders (configuration) agree on it.
+TEST(MakeDemoInstallation, TheDemoHasPtzSoundEventsMotionDetectionAndAnEMap) {
+    testsupport::TempDir scratch;
+    const fs::path home = scratch.path() / "caddow";
+    const MakerRun run = Make(home, scratch.path() / "errors.txt");
+    ASSERT_EQ(run.status, 0) << run.error;
+
+    std::string why;
+    const auto config = simrec::ReadConfig((home / demo::kSimConfigFile).string(), &why);
+    ASSERT_TRUE(config) << why;
+    const simrec::RecorderSetup& vorn = config->recorders[0];
+    const simrec::RecorderSetup& plain = config->recorders[1];
+    EXPECT_EQ(vorn.identity.family, simrec::Family::Vorn);
+    EXPECT_EQ(plain.identity.family, simrec::Family::Plain);
+    for (const int c : demo::kPtzChannels) EXPECT_EQ(vorn.ptz.at(uint16_t(c)).presets.size(), 3u) << c;
+    EXPECT_TRUE(vorn.audio.count(demo::kMicrophoneChannel) && vorn.audio.count(demo::kSpeakerChannel));
+    EXPECT_EQ(vorn.liveEvents.every,
+              (std::vector<simrec::EventEvery>{
+                  {demo::kMotionEverySeconds, demo::kMotionChannel, simrec::LiveEventKind::Motion}}));
+    EXPECT_EQ(plain.liveEvents.every,
+              (std::vector<simrec::EventEvery>{
+                  {demo::kInputEverySeconds, demo::kInputChannel, simrec::LiveEventKind::Input}}));
+    EXPECT_EQ(vorn.liveEvents.controlPort, demo::kControlPort);
+    EXPECT_EQ(plain.liveEvents.controlPort, demo::kControlPort);
+    // Logged events of both recorders lie inside the recorded day, so each
+    // has its picture.
+    for (const simrec::RecorderSetup* r : {&vorn, &plain}) {
+        EXPECT_GE(r->events.size(), 10u) << r->name;
+        for (const simrec::LoggedEvent& e : r->events) {
+            const simrec::Recording& day = r->channels.at(size_t(e.channel - 1)).recordings.at(0);
+            EXPECT_TRUE(e.time >= day.begin && e.time < day.end) << r->name << " " << e.time;
+        }
+    }
+
+    testsupport::TempAppPath app;
+    g_AppPath = home.string();
+    ASSERT_EQ(Module_DB_Access::InitialDB(), 1);
+    Module_DB_Access::GetZelmEx();
+    const ZelmInfo& v = g_ZelmInfo[0];
+    const ZelmInfo& p = g_ZelmInfo[1];
+    for (const int c : demo::kPtzChannels) {
+        EXPECT_EQ(v.bSub_CH_PTZ[size_t(c - 1)], -1) << c;
+        EXPECT_FALSE(v.Preset[size_t(c - 1)].sPresetName[2].empty()) << c;
+    }
+    EXPECT_EQ(v.Preset[0].sPresetName[2], "Car park");
+    EXPECT_EQ(v.bSub_CH_PTZ[2], 0) << "the others are fixed cameras";
+    EXPECT_EQ(v.iSub_CH_Audio[size_t(demo::kMicrophoneChannel - 1)], 1);
+    EXPECT_EQ(v.iSub_CH_Audio[size_t(demo::kSpeakerChannel - 1)], 2);
+    EXPECT_EQ(v.bSub_CH_MD_Enable[size_t(demo::kMotionChannel - 1)], -1);
+    EXPECT_EQ(v.bSub_CH_Cam_MD_Enabled[size_t(demo::kMotionChannel - 1)], -1);
+    EXPECT_EQ(p.bSub_CH_MD_Enable[size_t(demo::kInputChannel - 1)], -1);
+    EXPECT_EQ(p.bSub_CH_Cam_MD_Enabled[size_t(demo::kInputChannel - 1)], -1);
+
+    Module_DB_Access::Get_NewMD_ROI();
+    ASSERT_EQ(g_MDROI.size(), 2u);
+    for (const MDROIInfo& grid : g_MDROI) {
+        EXPECT_EQ(grid.sROI.size(), size_t(grid.iCol * grid.iRow));
+        EXPECT_NE(grid.sROI.find('1'), std::string::npos) << "a region is watched";
+        EXPECT_NE(grid.sROI.find('0'), std::string::npos) << "not the whole picture";
+    }
+
+    ASSERT_TRUE(Module_DB_Access::GetEMapGroup());
+    ASSERT_TRUE(Module_DB_Access::GetEMapIconEx());
+    ASSERT_EQ(g_EMapGroup.size(), 5u);
+    EXPECT_EQ(g_EMapGroup[0].sName, "MainMap");
+    EXPECT_TRUE(fs::is_regular_file(home / "MAP" / "Main_Map.jpg"));
+    for (size_t i = 1; i < g_EMapGroup.size(); ++i) {
+        // Each item's picture is a JPEG where the finished installation lies.
+        const std::string bytes = ReadFile(g_EMapGroup[i].sMap_Path);
+        EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8") << g_EMapGroup[i].sName << " " << g_EMapGroup[i].sMap_Path;
+    }
+    EXPECT_EQ(g_EMapIcon[0].sParent[size_t(demo::kMotionChannel - 1)], "Demo Vorn");
+    EXPECT_EQ(g_EMapIcon[0].sParent[13], demo::kSubMap);
+    EXPECT_EQ(g_EMapIcon[1].sParent[size_t(demo::kInputChannel - 1)], "Demo Plain");
     Module_DB_Access::CloseDB();
 }
 

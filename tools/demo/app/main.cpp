@@ -1,7 +1,10 @@
 // Makes the demo installation (tools/demo/DemoInstallation.h):
 //
-//   MakeDemoInstallation [--clips camera|test] [--ports <session>,<http>] [folder]
+//   MakeDemoInstallation [--clips camera|test] [--ports <session>,<http>]
+//                        [--start-window events|emap|playback] [folder]
 //
+// --start-window opens that window too at the start, over the main viewer
+// on the first monitor (the README's screenshots are made so).
 // The folder is $CADDOW_HOME when it is set, else $XDG_DATA_HOME/caddow or
 // ~/.local/share/caddow. Exit status: 0 made, 3 the folder holds a database,
 // 4 the folder is not empty, 1 not made, 2 a wrong command line. In every
@@ -17,7 +20,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: MakeDemoInstallation [--clips camera|test] [--ports <session>,<http>] [folder]\n");
+                 "usage: MakeDemoInstallation [--clips camera|test] [--ports <session>,<http>]\n"
+                 "                            [--start-window events|emap|playback] [folder]\n");
     return 2;
 }
 
@@ -44,6 +48,16 @@ int main(int argc, char** argv) {
                 options.clips = demo::Clips::Camera;
             else if (value == "test")
                 options.clips = demo::Clips::Test;
+            else
+                return Usage();
+        } else if (arg == "--start-window" && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (value == "events")
+                options.startWindow = demo::StartWindow::EventMonitor;
+            else if (value == "emap")
+                options.startWindow = demo::StartWindow::EMap;
+            else if (value == "playback")
+                options.startWindow = demo::StartWindow::PlayBack;
             else
                 return Usage();
         } else if (arg == "--ports" && i + 1 < argc) {

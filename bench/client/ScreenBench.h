@@ -1,0 +1,308 @@
+// What the benchmarks of the live windows that cover monitors (the
+// full-screen windows, the video walls) share, by the method of
+// BM_CameraTiles (bench/streaming/LiveTiles_bench.cpp):
+//
+// - the screens are fixed when the application starts, so a row runs in a
+//   child process of the benchmark program on N virtual screens of
+//   1920 x 1080 side by side (the offscreen platform's screen file); the
+//   parent only starts it and reads its counters back (ParentRow);
+// - in the child, once every pane shows pictures, three rounds (Rounds),
+//   the recorder paused during each bare side: the interleaved tight bare
+//   (benchdecode::InterleavedBare: as many decoders as panes taking turns
+//   on one thread, each picture scaled once to the size its pane draws it
+//   at): ratio_to_tight, the median of the rounds' processor time of this
+//   process per picture shown over the bare's per picture; the paced bare
+//   (benchdecode::PacedBare): ratio_to_paced, for reference; then the live
+//   span (3 s, CADDOW_BENCH_LIVE_SECONDS). shown_of_offered: pictures
+//   handed to the panes over what the recorder offered in the live spans
+//   (panes x the clip's rate).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/BareDecode.h"
+#include "bench/LiveBench.h"
+#include "bench/client/ClientBench.h"
+#include "common/config/Module_DB_Access_Users.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/ui/Module_GetMonitorInfo_Screens.h"
+#include "display/PellionCtrl.h"
+#include "streaming/Dravik.h"
+#include "streaming/FramePump.h"
+#include "tools/testclips/TestClip.h"
+
+#include <QGuiApplication>
+
+#include <functional>
+#include <memory>
+
+extern char** environ;
+
+namespace screenbench {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// The counters a row reports, in this order.
+inline constexpr const char* kCounters[] = {"panes",
+                                            "width",
+                                            "time_to_video_ms",
+                                            "cpu_us_per_picture",
+                                            "tight_us_per_picture",
+                                            "paced_us_per_picture",
+                                            "ratio_to_tight",
+                                            "ratio_to_paced",
+                                            "shown_of_offered"};
+
+inline int DecodeThreads() {
+    return std::max(4, int(std::thread::hardware_concurrency()));
+}
+
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The offscreen platform's file for `count` screens of 1920 x 1080 side by side.
+inline std::string ScreenFile(int count) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("bench-screens-" + std::to_string(::getpid()) + "-" + std::to_string(count) + ".json");
+    QJsonArray screens;
+    for (int s = 0; s < count; ++s)
+        screens.append(QJsonObject{{"name", QStringLiteral("Screen%1").arg(s + 1)},
+                                   {"x", 1920 * s},
+                                   {"y", 0},
+                                   {"width", 1920},
+                                   {"height", 1080},
+                                   {"logicalDpi", 96},
+                                   {"dpr", 1}});
+    std::ofstream(file) << QJsonDocument(QJsonObject{{"screens", screens}}).toJson().toStdString();
+    return file.string();
+}
+
+// Runs row `name` in a child of this program on `screens` screens, with
+// `childVariable` set in its environment; its counters, or nothing when it
+// failed.
+inline std::optional<QJsonObject> RunInChild(const std::string& name, int screens,
+                                             const char* childVariable) {
+    const std::string screenFile = ScreenFile(screens);
+    const std::string out = screenFile + ".out.json";
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--benchmark_filter=^" + name + "$";
+    std::string output = "--benchmark_out=" + out;
+    std::string format = "--benchmark_out_format=json";
+    char* argv[] = {self.data(), filter.data(), output.data(), format.data(), nullptr};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0) env.emplace_back(*e);
+    env.push_back("QT_QPA_PLATFORM=offscreen:configfile=" + screenFile);
+    env.push_back(std::string(childVariable) + "=1");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    std::optional<QJsonObject> counters;
+    // The child's own table would repeat the row; its results come back by the file.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&pid, self.c_str(), &files, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned == 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        QFile file(QString::fromStdString(out));
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && file.open(QIODevice::ReadOnly)) {
+            const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).object()["benchmarks"].toArray();
+            if (!rows.isEmpty() && !rows[0].toObject().contains("error_occurred"))
+                counters = rows[0].toObject();
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(screenFile, ignored);
+    std::filesystem::remove(out, ignored);
+    return counters;
+}
+
+// The parent's side of row `name` (its full name, "/iterations:1/manual_time"
+// included): the child's counters as the row's.
+inline void ParentRow(benchmark::State& state, const std::string& name, int screens,
+                      const char* childVariable) {
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const auto counters = RunInChild(name, screens, childVariable);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!counters) {
+            state.SkipWithError("the row's run on the virtual screens failed");
+            break;
+        }
+        for (const char* key : kCounters)
+            if (counters->contains(key)) state.counters[key] = (*counters)[key].toDouble();
+    }
+}
+
+// The child's rounds over `panes` panes showing `clip` at `shown`, every
+// pane showing pictures `toVideoMs` after the windows opened.
+inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder, dravik::Dravik& control,
+                   const testclips::Clip& clip, int panes, dravik::PictureSize shown, double toVideoMs) {
+    recorder.Pause();
+    benchdecode::InterleavedBare tight(clip, panes, shown.width, shown.height);
+    recorder.Resume();
+    benchrec::RunEvents(3s);
+    const auto bareSpan = std::min<std::chrono::milliseconds>(benchrec::LiveSpan(), 3s);
+    std::vector<double> toTight, toPaced, shownShare;
+    double liveCpu = 0;
+    uint64_t livePictures = 0;
+    benchdecode::PacedResult tightSum, pacedSum;
+    for (auto _ : state) {
+        const auto wallStart = Clock::now();
+        for (int round = 0; round < 3; ++round) {
+            recorder.Pause();
+            benchrec::RunEvents(300ms);
+            const benchdecode::PacedResult t = tight.Run(bareSpan);
+            recorder.Resume();
+            benchrec::RunEvents(2500ms);
+            recorder.Pause();
+            benchrec::RunEvents(300ms);
+            const benchdecode::PacedResult p =
+                benchdecode::PacedBare(clip, panes, DecodeThreads(), shown.width, shown.height, bareSpan);
+            recorder.Resume();
+            benchrec::RunEvents(2500ms);
+            const uint64_t before = control.PicturesDelivered();
+            const double cpuStart = benchdecode::ProcessCpuSeconds();
+            const auto spanStart = Clock::now();
+            benchrec::RunEvents(benchrec::LiveSpan());
+            const double seconds = std::chrono::duration<double>(Clock::now() - spanStart).count();
+            const double cpu = benchdecode::ProcessCpuSeconds() - cpuStart;
+            const uint64_t pictures = control.PicturesDelivered() - before;
+            liveCpu += cpu;
+            livePictures += pictures;
+            tightSum.Add(t);
+            pacedSum.Add(p);
+            if (pictures == 0) continue;
+            const double perPicture = cpu / double(pictures);
+            if (t.pictures > 0) toTight.push_back(perPicture / (t.cpuSeconds / double(t.pictures)));
+            if (p.pictures > 0) toPaced.push_back(perPicture / (p.cpuSeconds / double(p.pictures)));
+            shownShare.push_back(double(pictures) / (panes * double(clip.fps) * seconds));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - wallStart).count());
+    }
+    if (livePictures == 0 || tightSum.pictures == 0 || pacedSum.pictures == 0) return;
+    const double perPicture = liveCpu / double(livePictures);
+    state.counters["panes"] = panes;
+    state.counters["width"] = shown.width;
+    state.counters["time_to_video_ms"] = toVideoMs;
+    state.counters["cpu_us_per_picture"] = perPicture * 1e6;
+    state.counters["tight_us_per_picture"] = tightSum.cpuSeconds / double(tightSum.pictures) * 1e6;
+    state.counters["paced_us_per_picture"] = pacedSum.cpuSeconds / double(pacedSum.pictures) * 1e6;
+    state.counters["ratio_to_tight"] = Median(toTight);
+    state.counters["ratio_to_paced"] = Median(toPaced);
+    state.counters["shown_of_offered"] = Median(shownShare);
+}
+
+// The recorder in its own process on 127.0.0.2 with `channels` channels of
+// one clip as recorder slot 0, the monitors of the virtual screens, the
+// login group that sees every channel, the streaming control, and a home
+// folder of the run for the windows' log lines.
+struct Station {
+    benchrec::RecorderProcess recorder;
+    std::unique_ptr<dravik::Dravik> control;
+    std::filesystem::path home;
+
+    bool Start(const std::string& clip, int channels) {
+        if (clip.empty() ||
+            !recorder.Start(std::vector<std::string>(size_t(channels), clip), "frame_phases spread\n"))
+            return false;
+        home = std::filesystem::temp_directory_path() / ("bench-screens-home-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(home);
+        g_AppPath = home.string();
+        clientbench::RecorderSlot(recorder, channels);
+        g_UserGroup.assign(1, UserGroupItem{});
+        g_LoginUserGroup = 0;
+        Module_GetMonitorInfo::LoadMonitorTable();
+        dravik::DravikServices services;
+        services.linkSlots = 128;
+        control = std::make_unique<dravik::Dravik>(services);
+        return true;
+    }
+    ~Station() {
+        control.reset();
+        std::error_code ignored;
+        if (!home.empty()) std::filesystem::remove_all(home, ignored);
+    }
+};
+
+// The child's side of a row on `screens` screens with `panes` panes:
+// `open` opens the row's windows over the station's streaming control and
+// gives their tiles in channel order (pane k shows channel k + 1), `close`
+// lets them go before the control does. Once every tile has shown a
+// picture (time_to_video_ms from the opening), and one pass of the clip
+// more so that every decoder's picture pool is full, the rounds.
+inline void MeasureRow(
+    benchmark::State& state, int screens, int panes,
+    const std::function<std::vector<pellion::CPellionCtrl*>(dravik::Dravik& control)>& open,
+    const std::function<void()>& close) {
+    const std::string path = benchrec::H264CameraClip(false, true);
+    const auto clip = path.empty() ? std::nullopt : testclips::ReadClip(path);
+    if (!clip) {
+        state.SkipWithError("the clip could not be made");
+        return;
+    }
+    clientbench::App();
+    if (QGuiApplication::screens().size() != screens) {
+        state.SkipWithError("the virtual screens did not come");
+        return;
+    }
+    Station station;
+    if (!station.Start(path, panes)) {
+        state.SkipWithError("the recorder did not start");
+        return;
+    }
+    const auto opened = Clock::now();
+    const std::vector<pellion::CPellionCtrl*> tiles = open(*station.control);
+    int showing = 0;
+    double toVideoMs = -1;
+    for (const auto end = opened + 60s; tiles.size() == size_t(panes) && Clock::now() < end;) {
+        benchrec::RunEvents(10ms);
+        showing = int(std::count_if(tiles.begin(), tiles.end(),
+                                    [](const pellion::CPellionCtrl* t) { return t->PicturesTaken() > 0; }));
+        if (showing != panes) continue;
+        toVideoMs = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
+        benchrec::RunEvents(4s);
+        break;
+    }
+    if (toVideoMs < 0) {
+        const std::string why =
+            "only " + std::to_string(showing) + " of " + std::to_string(panes) + " panes showed video";
+        state.SkipWithError(why.c_str());
+        close();
+        return;
+    }
+    const auto drawn = tiles.front()->PictureRect(clip->width, clip->height);
+    const dravik::PictureSize shown = drawn ? dravik::PictureSize{drawn->width, drawn->height}
+                                            : dravik::PictureSize{clip->width, clip->height};
+    Rounds(state, station.recorder, *station.control, *clip, panes, shown, toVideoMs);
+    close();
+}
+
+}  // namespace screenbench

@@ -1,0 +1,103 @@
+#include "session/camera/IoBrands.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+
+// The rows in the order the engine walks them; a brand is added by adding
+// its row where its turn comes.
+namespace {
+namespace iobrands {
+
+constexpr std::array kTable = {
+    IoBrandOps{3, IoPcc_Init, IoPcc_ParseQuery, IoPcc_BuildQuery, IoPcc_ParseSetup, IoPcc_BuildSetup},
+    IoBrandOps{13, IoCanon_Init, IoCanon_ParseQuery, IoCanon_BuildQuery, IoCanon_ParseSetup,
+               IoCanon_BuildSetup},
+    IoBrandOps{16, IoSyacipm_Init, IoSyacipm_ParseQuery, IoSyacipm_BuildQuery, IoSyacipm_ParseSetup,
+               IoSyacipm_BuildSetup},
+    IoBrandOps{24, IoAlinking_Init, IoAlinking_ParseQuery, IoAlinking_BuildQuery, IoAlinking_ParseSetup,
+               IoAlinking_BuildSetup},
+    IoBrandOps{29, IoPcc_Init, IoPcc_ParseQuery, IoPcc_BuildQuery, IoPcc_ParseSetup, IoPcc_BuildSetup},
+    IoBrandOps{42, IoAlinking_Init, IoThreeS_ParseQuery, IoAlinking_BuildQuery, IoThreeS_ParseSetup,
+               IoAlinking_BuildSetup},
+    IoBrandOps{4, IoAvtech_Init, IoAvtech_ParseQuery, IoAvtech_BuildQuery, IoAvtech_ParseSetup,
+               IoAvtech_BuildSetup},
+};
+
+}  // namespace iobrands
+}  // namespace
+
+std::span<const IoBrandOps> IoBrandTable() {
+    return iobrands::kTable;
+}
+
+const IoBrandOps* IoBrand_Find(uint32_t brand) {
+    for (const IoBrandOps& row : iobrands::kTable)
+        if (row.BrandId == brand) return &row;
+    return nullptr;
+}
+
+void IoInit_Common(IoJobToken token, IOSettingHandle& h, int setupKind, int queryKind,
+                   const IoSetupParams& params, IoStepNextFn next, IoStepDoneFn done) {
+    h.JobToken = token;
+    h.SetupKind = setupKind;
+    h.QueryKind = queryKind;
+    h.IoStepNext = next;
+    h.IoStepDone = done;
+    std::memcpy(&h.Params, &params, sizeof h.Params);
+}
+
+std::string_view IoBody(std::string_view reply) {
+    if (const std::size_t at = reply.find("\r\n\r\n"); at != std::string_view::npos)
+        return reply.substr(at + 4);
+    if (const std::size_t at = reply.find("\n\n"); at != std::string_view::npos) return reply.substr(at + 2);
+    return {};
+}
+
+bool IoHas(std::string_view text, std::string_view what) {
+    return text.find(what) != std::string_view::npos;
+}
+
+std::string IoSplitServer(char (&server)[kIoServerSize]) {
+    const std::string_view text = IoText(server);
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return "80";
+    std::string port(text.substr(colon + 1, kIoPortTextMax));
+    std::memset(server + colon, 0, kIoServerSize - colon);
+    return port;
+}
+
+bool IoReadNumber(std::string_view text, std::string_view prefix, int& value) {
+    if (text.substr(0, prefix.size()) != prefix) return false;
+    text.remove_prefix(prefix.size());
+    // As "%d" reads: blanks, a sign, then at least one digit.
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    long long n = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        n = std::min<long long>(n * 10 + (text[i] - '0'), 0x7FFFFFFF);
+    value = static_cast<int>(negative ? -n : n);
+    return true;
+}
+
+std::string IoValueAfter(std::string_view reply, std::string_view key, std::size_t max) {
+    const std::size_t at = reply.find(key);
+    if (at == std::string_view::npos) return {};
+    std::string_view rest = reply.substr(at + key.size());
+    const std::size_t eq = rest.find('=');
+    if (eq == std::string_view::npos) return {};
+    rest.remove_prefix(eq + 1);
+    std::size_t n = 0;
+    while (n < rest.size() && n < max && !std::isspace(static_cast<unsigned char>(rest[n]))) ++n;
+    return std::string(rest.substr(0, n));
+}
+
+void IoResult(IOSettingHandle& h, IoQueryResult r) {
+    r.Reserved = 0;
+    r.QueryKind = h.QueryKind;
+    h.IoStepDone(h.JobToken, kIoDone, 0, &r);
+}

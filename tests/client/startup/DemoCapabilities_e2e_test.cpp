@@ -1,0 +1,273 @@
+// The demo as the start command runs it, offscreen: MakeDemoInstallation
+// makes it in a fresh folder, the program SimRecorder serves its recorders
+// from the configuration it wrote, and the main client starts on it. What a
+// newcomer tries is there and works, checked through the client's windows
+// and through the recorder's own event control port:
+//   - the e-map opens on the demo's main map picture;
+//   - the scheduled motion event of the Vorn recorder reaches the main
+//     viewer's live list within 40 s and, with Auto Switch, flashes the
+//     camera's icon on the recorder's map;
+//   - the preset page lists a PTZ camera's presets and a choice reaches
+//     the recorder, which names it among its PTZ commands;
+//   - the events both recorders logged across the day reach the event log
+//     and the event monitor's history search lists them;
+//   - the channel with a speaker plays its camera's sound (SDL's disk
+//     driver) and its talk-back reaches the recorder's count;
+//   - the overview shows the state of both recorders' channels.
+#include "client/emap/Form_EMapMonitor.h"
+#include "client/grid/LiveTiles.h"
+#include "client/monitor/Form_EventMonitor.h"
+#include "client/overview/Form_OverView.h"
+#include "client/startup/ClientStart.h"
+#include "client/viewer/Form_MainViewer.h"
+#include "client/viewer/MainMenu.h"
+#include "client/viewer/MainViewerModel.h"
+#include "common/config/Module_DB_Access.h"
+#include "common/runtime/AppGlobals.h"
+#include "tests/client/startup/RunningClient.h"
+#include "tests/client/startup/TwoRecorderStation.h"
+#include "tests/support/LoopbackLines.h"
+#include "tests/support/ProgramRunner.h"
+#include "tests/support/TempAppPath.h"
+#include "tools/demo/DemoContent.h"
+#include "tools/demo/DemoInstallation.h"
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A port free on both demo addresses.
+uint16_t DemoFreePort(uint16_t other = 0) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const uint16_t p = testsupport::TryBind(demo::kVornAddress, 0);
+        if (p != 0 && p != other && testsupport::TryBind(demo::kPlainAddress, p) == p) return p;
+    }
+    return 0;
+}
+
+// One line to the Vorn recorder's event control port; its answer up to `until`.
+std::string DemoControl(uint16_t port, const std::string& line, const std::string& until) {
+    const testsupport::LineConnection c(demo::kVornAddress, port);
+    return c.Send(line + "\n") ? c.Read(until) : std::string();
+}
+
+TEST(DemoCapabilities, TheDemosEventsEMapAndPtzWorkThroughTheClientsWindows) {
+    testsupport::TempAppPath app;
+    const uint16_t vtc = DemoFreePort();
+    const uint16_t http = DemoFreePort(vtc);
+    ASSERT_TRUE(vtc != 0 && http != 0);
+    const fs::path notes = app.path().parent_path() / (app.path().filename().string() + ".demo.txt");
+    {
+        testsupport::ChildProgram maker(
+            testsupport::BuiltProgram("MakeDemoInstallation"),
+            {"--clips", "test", "--ports", std::to_string(vtc) + "," + std::to_string(http), app.str()}, {},
+            notes.string());
+        const auto status = maker.Wait(60s);
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+
+    // The recorders as the start command runs them; the Vorn recorder's
+    // control port is the demo's, or the free one it took instead.
+    testsupport::ChildProgram recorders(testsupport::BuiltProgram("SimRecorder"),
+                                        {(app.path() / demo::kSimConfigFile).string()}, {}, notes.string(),
+                                        true);
+    uint16_t control = 0;
+    for (std::optional<std::string> line; (line = recorders.ReadLine(10s)) && *line != "ready";) {
+        std::smatch m;
+        if (std::regex_match(*line, m, std::regex(R"(demo-vorn event control 127\.0\.0\.2:(\d+))")))
+            control = uint16_t(std::stoi(m[1]));
+    }
+    ASSERT_NE(control, 0) << "no event control port";
+    const auto recordersStarted = std::chrono::steady_clock::now();
+
+    // SDL's disk driver: a tone file as the microphone, a file as the speaker.
+    const std::string microphoneFile =
+        (app.path().parent_path() / (app.path().filename().string() + ".mic.raw")).string();
+    const std::string speakerFile =
+        (app.path().parent_path() / (app.path().filename().string() + ".out.raw")).string();
+    {
+        std::vector<int16_t> tone(8000 * 30);
+        for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(((i / 13) % 2) ? 9000 : -9000);
+        std::ofstream(microphoneFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * 2));
+    }
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", microphoneFile.c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", speakerFile.c_str(), 1);
+    struct SoundBack {
+        ~SoundBack() {
+            unsetenv("SDL_DISKAUDIOFILEIN");
+            unsetenv("SDL_DISKAUDIOFILE");
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        }
+    } soundBack;
+
+    {
+        startuptest::RunningClient client;
+        ClientWindows& windows = client.windows;
+        {
+            ClientStart start(windows);
+            ASSERT_FALSE(start.Begin().has_value());
+            ASSERT_TRUE(startuptest::WaitFor(
+                [&] { return !start.loading().isVisible() && windows.mainViewer(); }, 20s));
+        }
+        Form_MainViewer* viewer = windows.mainViewer();
+        ASSERT_NE(viewer, nullptr);
+
+        // The e-map on the demo's own main map picture, switching to alarms.
+        viewer->lbManu_Click(mainviewer::MainMenu::kEMapMonitor);
+        QPointer<Form_EMapMonitor> map = windows.eMapMonitor();
+        ASSERT_FALSE(map.isNull());
+        ASSERT_TRUE(startuptest::WaitFor([&] { return map->isVisible(); }, 5s));
+        emap::EMapMonitorLogic& logic = map->Logic();
+        EXPECT_EQ(logic.mapPicture, (app.path() / "MAP" / "Main_Map.jpg").string());
+        QTest::mouseClick(map->Chk_AutoSwitch(), Qt::LeftButton);
+        ASSERT_TRUE(logic.Chk_AutoSwitch);
+
+        // The scheduled motion event: in the live list and flashing on the map.
+        mainviewer::MainViewerModel& model = windows.mainViewerModel();
+        const auto listed = [&] {
+            // Recorder 1, the motion channel, "MD".
+            for (const mainviewer::EventRow& row : model.Lists().LiveRows())
+                if (row.cells[1] == "1" && row.cells[2] == std::to_string(demo::kMotionChannel) &&
+                    row.cells[4] == "MD")
+                    return true;
+            return false;
+        };
+        const auto rows = [&] {
+            std::string text;
+            for (const mainviewer::EventRow& row : model.Lists().LiveRows()) {
+                for (const std::string& cell : row.cells) text += cell + "|";
+                text += "\n";
+            }
+            return text;
+        };
+        ASSERT_TRUE(startuptest::WaitFor(listed, 40s)) << "no motion event of the demo in the live list:\n"
+                                                       << rows();
+        EXPECT_LT(std::chrono::steady_clock::now() - recordersStarted, 45s);
+        ASSERT_TRUE(startuptest::WaitFor([&] { return logic.iMapMode == 2; }, 5s)) << "no switch to the map";
+        EXPECT_EQ(logic.sMapName, "Demo Vorn");
+        EXPECT_EQ(logic.mapPicture, (app.path() / "MAP" / "Demo_Vorn.jpg").string());
+        const auto flashing = [&] {
+            for (int k = 0; k < 16; ++k) {
+                QWidget* frame = map->GroupWidget(0, k, emap::GroupControl::Img_Flash);
+                if (frame && frame->isVisible()) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(startuptest::WaitFor(flashing, 5s)) << "no icon flashes";
+        windows.UnloadEMapMonitor();
+
+        // A PTZ camera's presets, and a choice at the recorder.
+        viewer->lbTabSelect_Click(6);
+        const auto presetsShown = [&] {
+            return !viewer->PtzPanel().State().busy && viewer->cmbPreset()->count() > 0 &&
+                   viewer->cmbPreset()->itemText(2) == "3:Car park";
+        };
+        EXPECT_TRUE(startuptest::WaitFor(presetsShown, 10s))
+            << "presets: " << viewer->cmbPreset()->count() << " "
+            << viewer->cmbPreset()->itemText(0).toStdString();
+        emit viewer->cmbPreset()->activated(1);
+        EXPECT_TRUE(startuptest::WaitFor(
+            [&] { return DemoControl(control, "moves", "end\n").find("goto 1,2,") != std::string::npos; },
+            10s))
+            << DemoControl(control, "moves", "end\n");
+
+        // What both recorders logged across the day reaches the event log
+        // (the recorders' lists are read once a minute) and the event
+        // monitor's history search lists it.
+        const auto synced = [](int recorder) {
+            db::Recordset rs;
+            rs.OpenQuery(Module_DB_Access::SharedConnection(),
+                         "SELECT COUNT(*) AS n FROM EventLog WHERE Source_ID = 0 AND Zelm = " +
+                             std::to_string(recorder));
+            rs.MoveFirst();
+            return rs.Field("n").ToInt32();
+        };
+        EXPECT_TRUE(startuptest::WaitFor([&] { return synced(1) >= 10 && synced(2) >= 10; }, 75s))
+            << "logged events in the event log: " << synced(1) << " and " << synced(2);
+        viewer->lbManu_Click(mainviewer::MainMenu::kEventMonitor);
+        QPointer<Form_EventMonitor> monitor = windows.eventMonitor();
+        ASSERT_FALSE(monitor.isNull());
+        ASSERT_TRUE(startuptest::WaitFor([&] { return monitor->isVisible(); }, 5s));
+        eventmonitor::EventMonitorModel& search = monitor->Model();
+        search.cmdEventLogSearch_Click(0);
+        std::set<std::string> found;
+        const auto bothFound = [&] {
+            found.clear();
+            eventmonitor::EventRows& results = search.gridEventList(1);
+            for (int i = 0; i < results.Count(); ++i)
+                found.insert(results.At(i).cells[eventmonitor::colZelmNo]);
+            return found.count("1") && found.count("2");
+        };
+        EXPECT_TRUE(startuptest::WaitFor(bothFound, 10s)) << ::testing::PrintToString(found);
+        windows.UnloadEventMonitor();
+
+        // The channel with a speaker: its tile plays the camera's tone and,
+        // at the second click of its sound icon, talks back to it.
+        livegrid::LiveTiles& tiles = model.Tiles();
+        const int16_t speakerTile = demo::kSpeakerChannel - 1;
+        tiles.imgICON_Audio_Click(speakerTile);
+        EXPECT_EQ(tiles.lAudioState, 4) << "sound on";
+        tiles.imgICON_Audio_Click(speakerTile);
+        EXPECT_EQ(tiles.lAudioState, 17) << "sound and talk-back on";
+        const auto talked = [&] {
+            const std::string units =
+                DemoControl(control, "talkback " + std::to_string(demo::kSpeakerChannel), "\n");
+            return !units.empty() && units != "0\n" && units != "refused\n";
+        };
+        EXPECT_TRUE(startuptest::WaitFor(talked, 10s)) << "no talk-back units at the recorder";
+        const auto played = [&] {
+            std::ifstream in(speakerFile, std::ios::binary);
+            std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return std::count_if(bytes.begin(), bytes.end(), [](char b) { return b != 0; }) > 1000;
+        };
+        EXPECT_TRUE(startuptest::WaitFor(played, 10s)) << "the tile played no sound into " << speakerFile;
+        tiles.imgICON_Audio_Click(speakerTile);
+        EXPECT_EQ(tiles.lAudioState, 3) << "off again";
+
+        // The overview colours the channels of both recorders.
+        viewer->lbManu_Click(mainviewer::MainMenu::kOverview);
+        QPointer<Form_OverView> overview = windows.overView();
+        ASSERT_FALSE(overview.isNull());
+        const auto cell = [&](int row, int col) {
+            const QTableWidgetItem* item = overview->Info(0)->item(row, col);
+            return item ? item->background().color() : QColor();
+        };
+        const auto stated = [&](int row) {
+            const QColor c = cell(row, 1);
+            return c.isValid() && c != QColor(255, 255, 255);
+        };
+        EXPECT_TRUE(startuptest::WaitFor([&] { return stated(0) && stated(1); }, 5s))
+            << "Vorn " << cell(0, 1).name().toStdString() << ", plain " << cell(1, 1).name().toStdString();
+        overview->close();
+
+        QTimer::singleShot(0, viewer, [viewer] { viewer->close(); });
+        EXPECT_EQ(QApplication::exec(), 0);
+    }
+    recorders.Signal(SIGTERM);
+    const auto ended = recorders.Wait(10s);
+    EXPECT_TRUE(ended && WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0);
+    fs::remove(notes);
+    fs::remove(microphoneFile);
+    fs::remove(speakerFile);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// Drives one brand row of the event set-up engine without a socket: Init,
+// then each request its builder writes and the reply the test gives for it,
+// until the parser ends the job.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "session/camera/IoBrands.h"
+
+namespace iorows {
+
+struct Outcome {
+    int initRc = 0;
+    std::vector<std::string> requests;  // "<none>" where the builder had no request
+    bool done = false;
+    int status = 0;
+    int value = 0;
+    bool hasResult = false;
+    IoQueryResult result{};
+    IOSettingHandle handle;  // as the job left it
+};
+
+struct Verdict {
+    int next = 0;
+    int done = 0;
+    int status = 0;
+    int value = 0;
+    bool hasResult = false;
+    IoQueryResult result{};
+};
+inline Verdict& Current() {
+    static Verdict v;
+    return v;
+}
+inline void OnNext(IoJobToken token) {
+    EXPECT_EQ(token, 7u);
+    ++Current().next;
+}
+inline void OnDone(IoJobToken token, int status, int value, const IoQueryResult* result) {
+    EXPECT_EQ(token, 7u);
+    Verdict& v = Current();
+    ++v.done;
+    v.status = status;
+    v.value = value;
+    v.hasResult = result != nullptr;
+    if (result) v.result = *result;
+}
+
+// An HTTP reply with that body ("200 OK" unless another status line is given).
+inline std::string Reply(const std::string& body, const std::string& status = "HTTP/1.1 200 OK") {
+    return status + "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+// Runs the job; once the replies run out the last one answers every request.
+inline Outcome Drive(uint32_t brand, int requestType, int queryKind, const IoSetupParams& params,
+                     const std::vector<std::string>& replies) {
+    Outcome out;
+    const IoBrandOps* row = IoBrand_Find(brand);
+    if (!row) {
+        ADD_FAILURE() << "no row for brand " << brand;
+        return out;
+    }
+    const bool query = requestType == kIoQuery;
+    out.initRc =
+        row->Init(7, out.handle, query ? kIoSetInput : requestType, queryKind, params, OnNext, OnDone);
+    if (out.initRc != 0) return out;
+    for (std::size_t i = 0; i < 64; ++i) {
+        std::string request;
+        const int rc = (query ? row->BuildQueryCgi : row->BuildSetupCgi)(out.handle, request);
+        if (rc != 0 || request.empty()) {
+            out.requests.push_back("<none>");
+            return out;
+        }
+        out.requests.push_back(request);
+        Current() = {};
+        const std::string& reply = i < replies.size() ? replies[i] : replies.back();
+        (query ? row->ParseQueryReply : row->ParseSetupReply)(out.handle, reply);
+        const Verdict v = Current();
+        EXPECT_EQ(v.next + v.done, 1) << "after request " << request;
+        if (v.done) {
+            out.done = true;
+            out.status = v.status;
+            out.value = v.value;
+            out.hasResult = v.hasResult;
+            out.result = v.result;
+            return out;
+        }
+        if (v.next == 0) return out;
+    }
+    ADD_FAILURE() << "the job did not end within 64 requests";
+    return out;
+}
+
+inline void Put(char* field, std::size_t size, const std::string& text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(size, text.size()));
+}
+inline IoSetupParams Input(int index, int mode, const std::string& server = "127.0.0.9:8080",
+                           const std::string& path = "alarm", const std::string& message = "cam3") {
+    IoSetupParams p{};
+    p.input.InputIndex = index;
+    p.input.TriggerMode = mode;
+    Put(p.input.Server, sizeof p.input.Server, server);
+    Put(p.input.Path, sizeof p.input.Path, path);
+    Put(p.input.Message, sizeof p.input.Message, message);
+    return p;
+}
+inline IoSetupParams Motion(const std::string& server = "127.0.0.9:8080", const std::string& path = "alarm",
+                            const std::string& message = "cam3") {
+    IoSetupParams p{};
+    Put(p.motion.Server, sizeof p.motion.Server, server);
+    Put(p.motion.Path, sizeof p.motion.Path, path);
+    Put(p.motion.Message, sizeof p.motion.Message, message);
+    return p;
+}
+inline IoSetupParams Removal(uint32_t setupId) {
+    IoSetupParams p{};
+    p.remove.SetupId = setupId;
+    return p;
+}
+inline IoSetupParams Output(int index, int value) {
+    IoSetupParams p{};
+    p.output.OutputIndex = index;
+    p.output.OutputValue = value;
+    return p;
+}
+inline IoSetupParams None() {
+    return IoSetupParams{};
+}
+
+// The kinds a row's Init accepts, of 0 to 17.
+inline std::vector<int> AcceptedKinds(uint32_t brand) {
+    std::vector<int> out;
+    const IoBrandOps* row = IoBrand_Find(brand);
+    for (int kind = 0; kind <= 17 && row; ++kind) {
+        IOSettingHandle h;
+        if (row->Init(7, h, kind, 0, IoSetupParams{}, OnNext, OnDone) == 0) out.push_back(kind);
+    }
+    return out;
+}
+
+}  // namespace iorows

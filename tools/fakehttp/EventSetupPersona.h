@@ -1,0 +1,77 @@
+// A camera as the event set-up engine meets it, on loopback: the brand's
+// answers to the queries and set-up requests that program it to call an
+// HTTP address on its alarms, with the numbers a SYACIPM camera assigns to
+// the servers and events it adds.
+//
+//   fakehttp::EventSetupPersona cam(EventSetupPersona::Family::Syacipm);
+//   cam.Start("127.0.0.16");
+//   ... a job for 127.0.0.16:cam.Port() ...
+//   cam.Log();   // "GET /enc-cgi/...", "POST /path body": every request
+//
+// Fault modes, for the request numbered k (0 = the first it receives) or for
+// every request: a reply without the brand's success mark (NoMark), a body
+// of "Error" (ErrorBody), no answer at all (Silence), and a close in the
+// middle of the reply (CloseMidReply, after half the body its head
+// announced).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/fakehttp/FakeHttpDevice.h"
+
+namespace fakehttp {
+
+class EventSetupPersona {
+public:
+    enum class Family { Syacipm, Avtech, Pcc, Canon, Alinking, ThreeS };
+    enum class Fault { None, NoMark, ErrorBody, Silence, CloseMidReply };
+
+    struct Options {
+        std::string user = "admin";
+        std::string password = "secret";
+        int inputs = 2;        // digital inputs it reports
+        bool motionOn = true;  // motion detection switched on (a mask area marked)
+        int firstServer = 3;   // SYACIPM: the numbers it gives the first server and event it adds
+        int firstEvent = 5;
+    };
+
+    explicit EventSetupPersona(Family family);
+    EventSetupPersona(Family family, Options options);
+    ~EventSetupPersona();
+    EventSetupPersona(const EventSetupPersona&) = delete;
+    EventSetupPersona& operator=(const EventSetupPersona&) = delete;
+
+    bool Start(const std::string& address = "127.0.0.1");
+    void Stop();
+    uint16_t Port() const { return m_http.Port(); }
+
+    std::vector<RecordedRequest> Requests() const { return m_http.Requests(); }
+    // Every request as "METHOD target", and " body" after it when it had one.
+    std::vector<std::string> Log() const;
+    bool WaitForRequests(std::size_t count, std::chrono::milliseconds limit) const {
+        return m_http.WaitForRequests(count, limit);
+    }
+    void FailRequest(std::size_t index, Fault fault);
+    void FailAll(Fault fault);
+
+private:
+    void Answer(const RecordedRequest& request, Route& route);
+    std::string Body(const std::string& target);
+
+    Family m_family;
+    Options m_options;
+    FakeHttpDevice m_http;
+    mutable std::mutex m_m;
+    std::size_t m_seen = 0;
+    std::map<std::size_t, Fault> m_faults;
+    Fault m_all = Fault::None;
+    int m_nextServer = 0;
+    int m_nextEvent = 0;
+};
+
+}  // namespace fakehttp

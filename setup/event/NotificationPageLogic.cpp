@@ -1,6 +1,7 @@
 #include "setup/event/NotificationPageLogic.h"
 
 #include "common/config/Module_DB_Access_BasicDefault.h"
+#include "common/notify/SendEventLogic.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
@@ -87,25 +88,10 @@ std::string TestMailBody(const std::string& systemName, const std::string& appTi
         "@font-face",
         "    {font-family:\"\\@\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94\";",
         "    panose-1:2 2 3 0 0 0 0 0 0 0;}",
-        "p.MsoNormal , li.MsoNormal, div.MsoNormal",
-        "    {margin:0cm;",
-        "    margin-bottom:.0001pt;",
-        "    font-size:12.0pt;",
-        "    font-family:\"Times New Roman\";}",
-        " @page Section1",
-        "    {size:595.3pt 841.9pt;",
-        "    margin:72.0pt 90.0pt 72.0pt 90.0pt;",
-        "    layout-grid:18.0pt;}",
-        "div.Section1 ",
-        "    {page:Section1;}",
-        "-->",
-        "</style>",
-        "</head>",
-        "<body lang=ZH-TW style='text-justify-trim:punctuation'>",
-        "<div class=Section1 style='layout-grid:18.0pt'>",
     };
     std::string body;
     for (const char* line : head) body += std::string(line) + "\r\n";
+    body += SendEventLogic::MailPageStyle();
     body += "<p class=MsoNormal><b><span lang=EN-US>This is a test Mail from application of " + systemName +
             "</span></b></p>\r\n";
     body += "<p class=MsoNormal><span lang=EN-US>&nbsp;</span></p>\r\n";

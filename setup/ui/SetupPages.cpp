@@ -1,5 +1,6 @@
 #include "setup/ui/SetupPages.h"
 
+#include "setup/event/Form_SnapshotStoragePage.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/GeneralPage.h"
 #include "setup/ui/SystemPage.h"
@@ -20,6 +21,7 @@ void InstallPages(Form_Initial& window) {
     SystemPage::Install(window);                     // 0
     Form_UserPage::Install(window);                  // 13
     ConnectUserGrids(GeneralPage::Install(window));  // 14
+    Form_SnapshotStoragePage::Install(window);       // 17
 }
 
 }  // namespace SetupPages

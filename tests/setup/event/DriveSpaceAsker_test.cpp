@@ -81,7 +81,7 @@ private:
     std::deque<std::function<void()>> steps_;
 };
 
-struct Timers {
+struct AskerTimers {
     ThreadedSpaceAsker::TimerMaker Maker() {
         return [this] {
             auto timer = std::make_unique<testsupport::ManualTimer>();
@@ -96,7 +96,7 @@ TEST(DriveSpaceAsker, AnswersOnceEveryDriveHasAnswered) {
     auto volumes = std::make_shared<testsupport::FakeVolumes>();
     volumes->Add("/dev/sda1", "/", "ext4", 1024 * kGiB, 250 * kGiB).Add("/dev/sdb1", "/srv", "ext4", 8 * kGiB, kGiB);
     PostedSteps posted;
-    Timers timers;
+    AskerTimers timers;
     ThreadedSpaceAsker asker([volumes] { return volumes; }, posted.Post(), timers.Maker());
     std::optional<DriveSpaceAsker::Spaces> got;
     asker.Ask({"/srv", "/srv/pics/deeper", "/"}, [&](DriveSpaceAsker::Spaces spaces) { got = spaces; });
@@ -112,7 +112,7 @@ TEST(DriveSpaceAsker, AnswersOnceEveryDriveHasAnswered) {
     EXPECT_FALSE(timers.made[0]->running) << "the bound stops once all answered";
 }
 
-struct SilentView final : SnapshotStorageView {
+struct HangingPageView final : SnapshotStorageView {
     GridSpec NewGrid() override { return GridSpec{.widthTwips = 9700}; }
     void ShowGrid(const GridSpec& g) override { grid = g; }
     void SetButtons(const std::array<bool, 5>& enabled) override { buttons = enabled; }
@@ -126,8 +126,8 @@ struct SilentView final : SnapshotStorageView {
 TEST(DriveSpaceAsker, AHangingDriveShowsZerosAtTheBoundAndThePageStaysUsable) {
     auto volumes = std::make_shared<HangingVolumes>();
     PostedSteps posted;
-    Timers timers;
-    SilentView view;
+    AskerTimers timers;
+    HangingPageView view;
     std::vector<SnapshotStorageItem> list{{"/srv", "/srv/pics", 0, 0}, {"/", "/var/pics", 0, 0}};
     bool changed = false;
     SnapshotStorageLogic logic(view, list, changed,

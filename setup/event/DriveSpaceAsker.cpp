@@ -41,7 +41,9 @@ struct ThreadedSpaceAsker::State {
 };
 
 ThreadedSpaceAsker::ThreadedSpaceAsker(VolumesOf volumes, Post post, TimerMaker timers)
-    : volumes_(std::move(volumes)), post_(std::move(post)), timers_(std::move(timers)),
+    : volumes_(std::move(volumes)),
+      post_(std::move(post)),
+      timers_(std::move(timers)),
       state_(std::make_shared<State>()) {}
 
 ThreadedSpaceAsker::~ThreadedSpaceAsker() {
@@ -76,7 +78,8 @@ void ThreadedSpaceAsker::Ask(const std::vector<std::string>& drives, std::functi
                 OSInfoSources sources;
                 sources.volumes = volumes;
                 const DriveSpaceInfo space = clsOSInfo(sources).GetInfo(drive);
-                if (post) post([weak, id, i, space] {
+                if (post)
+                    post([weak, id, i, space] {
                         if (auto state = weak.lock()) state->Answer(id, i, space);
                     });
             }).detach();

@@ -33,7 +33,8 @@ std::unique_ptr<DriveSpaceAsker> ProgramAsker(ThreadedSpaceAsker::VolumesOf volu
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
     };
     auto timers = [] {
-        return std::unique_ptr<ITimerControl>(std::make_unique<QtTimerControl>(QStringLiteral("tmrDriveSpace")));
+        return std::unique_ptr<ITimerControl>(
+            std::make_unique<QtTimerControl>(QStringLiteral("tmrDriveSpace")));
     };
     return std::make_unique<ThreadedSpaceAsker>(std::move(volumes), post, timers);
 }
@@ -64,8 +65,8 @@ Form_SnapshotStoragePage::Form_SnapshotStoragePage(Form_Initial& window, Sources
         button->setObjectName(QStringLiteral("cmdEventSnapshot(%1)").arg(i));
         button->setGeometry(Rect(120 + (4 - i) * 660, 8900, 600, 600));
         button->setIcon(style()->standardIcon(kPictures[i]));
-        button->setIconSize(QSize(Module_PublicFunction::TwipsToPixels(360),
-                                  Module_PublicFunction::TwipsToPixels(360)));
+        button->setIconSize(
+            QSize(Module_PublicFunction::TwipsToPixels(360), Module_PublicFunction::TwipsToPixels(360)));
         Tag(button, kToolTips[i]);
         connect(button, &QPushButton::clicked, this,
                 [this, i] { logic_->cmdEventSnapshot_Click(static_cast<int16_t>(i)); });
@@ -75,8 +76,9 @@ Form_SnapshotStoragePage::Form_SnapshotStoragePage(Form_Initial& window, Sources
             [this](int row, int) { logic_->gridEventSnapshotStoragePath_Click(row); });
 
     ThreadedSpaceAsker::VolumesOf volumes = [this] { return Volumes(); };
-    logic_ = std::make_unique<SnapshotStorageLogic>(static_cast<SnapshotStorageView&>(*this), g_SnapshotStorage, window_.Copies().bSnapshotStorageChanged,
-                                                    ProgramAsker(std::move(volumes)));
+    logic_ = std::make_unique<SnapshotStorageLogic>(
+        static_cast<SnapshotStorageView&>(*this), g_SnapshotStorage, window_.Copies().bSnapshotStorageChanged,
+        ProgramAsker(std::move(volumes)));
     SetButtons(logic_->Buttons());
 }
 
@@ -85,7 +87,8 @@ Form_SnapshotStoragePage::~Form_SnapshotStoragePage() = default;
 Form_SnapshotStoragePage* Form_SnapshotStoragePage::Install(Form_Initial& window, Sources sources) {
     auto* page = new Form_SnapshotStoragePage(window, std::move(sources));
     window.SetPage(SnapshotStorageLogic::kPage, page);
-    window.SetOpener(SnapshotStorageLogic::kPage, [page] { page->logic_->OpenEventSnapshotStorageConfigFrame(); });
+    window.SetOpener(SnapshotStorageLogic::kPage,
+                     [page] { page->logic_->OpenEventSnapshotStorageConfigFrame(); });
     // The titles come from the language in force.
     window.AddLanguageHook([page] { page->logic_->PrintEventSnapshotStoragePathGrifTitle(); });
     return page;

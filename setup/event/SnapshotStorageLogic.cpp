@@ -51,7 +51,11 @@ bool FolderTakesFiles(const std::string& folder) {
 SnapshotStorageLogic::SnapshotStorageLogic(SnapshotStorageView& view, std::vector<SnapshotStorageItem>& list,
                                            bool& changed, std::unique_ptr<DriveSpaceAsker> spaces,
                                            FolderCheck canWrite)
-    : view_(view), list_(list), changed_(changed), canWrite_(std::move(canWrite)), spaces_(std::move(spaces)) {}
+    : view_(view),
+      list_(list),
+      changed_(changed),
+      canWrite_(std::move(canWrite)),
+      spaces_(std::move(spaces)) {}
 
 std::array<bool, 5> SnapshotStorageLogic::ButtonRule(int16_t index, int16_t mode, size_t entries) {
     std::array<bool, 5> enabled{};
@@ -99,7 +103,8 @@ void SnapshotStorageLogic::PrintEventSnapshotStoragePathGrifTitle() {
         {GetLangText(95), 1300, centre, centre},
         {GetLangText(96), 1300, centre, centre},
         {GetLangText(97), 1300, centre, centre},
-        {GetLangText(98), std::max<int32_t>(grid.widthTwips - kFixedTwips, 1300), GridSpec::Align::Left, centre},
+        {GetLangText(98), std::max<int32_t>(grid.widthTwips - kFixedTwips, 1300), GridSpec::Align::Left,
+         centre},
     };
     // The rows stay: a language switch retitles a grid that is shown.
     grid.rows = std::move(grid_.rows);
@@ -119,7 +124,8 @@ void SnapshotStorageLogic::PrintEventSnapshotStoragePathGrid() {
         row.cells[kPathColumn].text = item.StoragePath;
         drives.push_back(item.sDrive);
     }
-    for (size_t r = 0; r < grid_.rows.size(); ++r) PaintRow(grid_.rows[r], static_cast<int>(r) == highlighted_);
+    for (size_t r = 0; r < grid_.rows.size(); ++r)
+        PaintRow(grid_.rows[r], static_cast<int>(r) == highlighted_);
     const uint64_t print = ++printed_;
     Show();
     if (!spaces_) return;
@@ -170,7 +176,8 @@ void SnapshotStorageLogic::UpdateEventSnapshotButton(int16_t index, int16_t mode
 
 void SnapshotStorageLogic::gridHightLight(int row) {
     highlighted_ = row >= 0 && static_cast<size_t>(row) < grid_.rows.size() ? row : -1;
-    for (size_t r = 0; r < grid_.rows.size(); ++r) PaintRow(grid_.rows[r], static_cast<int>(r) == highlighted_);
+    for (size_t r = 0; r < grid_.rows.size(); ++r)
+        PaintRow(grid_.rows[r], static_cast<int>(r) == highlighted_);
     Show();
 }
 

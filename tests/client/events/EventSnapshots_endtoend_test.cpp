@@ -17,9 +17,9 @@
 #include "client/service/Form_Service.h"
 #include "common/config/EventSnapshotItem.h"
 #include "common/config/Module_DB_Access_SnapshotStorage.h"
-#include "common/runtime/Module_PublicFunction_Storage.h"
 #include "common/host/Form_COM.h"
 #include "common/host/RealComponents.h"
+#include "common/runtime/Module_PublicFunction_Storage.h"
 #include "common/runtime/SnapshotStorage.h"
 #include "common/runtime/VornControl.h"
 #include "devicecmd/CgiEngine.h"
@@ -156,8 +156,10 @@ TEST_F(EventPicturesEndToEnd, ThePictureGoesUnderTheFirstStorageOfTheSavedList) 
     fs::create_directories(second);
     auto volumes = testsupport::InstallFakeVolumes();
     volumes->Add("/dev/vda", "/", "ext4", 100 * testsupport::kGiB, 50 * testsupport::kGiB)
-        .Add("/dev/vdb1", (appPath_.path() / "d1").string(), "ext4", 40 * testsupport::kGiB, 20 * testsupport::kGiB)
-        .Add("/dev/vdc1", (appPath_.path() / "d2").string(), "ext4", 40 * testsupport::kGiB, 30 * testsupport::kGiB);
+        .Add("/dev/vdb1", (appPath_.path() / "d1").string(), "ext4", 40 * testsupport::kGiB,
+             20 * testsupport::kGiB)
+        .Add("/dev/vdc1", (appPath_.path() / "d2").string(), "ext4", 40 * testsupport::kGiB,
+             30 * testsupport::kGiB);
     g_SnapshotStorage = {{(appPath_.path() / "d1").string(), first.string(), 0, 0},
                          {(appPath_.path() / "d2").string(), second.string(), 0, 0}};
     ASSERT_EQ(Module_DB_Access::SetEventSnapshotStorage(), 1);

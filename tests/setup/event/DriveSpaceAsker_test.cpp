@@ -67,7 +67,8 @@ public:
         std::function<void()> step;
         {
             std::unique_lock<std::mutex> hold(lock_);
-            if (!arrived_.wait_for(hold, std::chrono::seconds(10), [this] { return !steps_.empty(); })) return false;
+            if (!arrived_.wait_for(hold, std::chrono::seconds(10), [this] { return !steps_.empty(); }))
+                return false;
             step = std::move(steps_.front());
             steps_.pop_front();
         }
@@ -94,7 +95,8 @@ struct AskerTimers {
 
 TEST(DriveSpaceAsker, AnswersOnceEveryDriveHasAnswered) {
     auto volumes = std::make_shared<testsupport::FakeVolumes>();
-    volumes->Add("/dev/sda1", "/", "ext4", 1024 * kGiB, 250 * kGiB).Add("/dev/sdb1", "/srv", "ext4", 8 * kGiB, kGiB);
+    volumes->Add("/dev/sda1", "/", "ext4", 1024 * kGiB, 250 * kGiB)
+        .Add("/dev/sdb1", "/srv", "ext4", 8 * kGiB, kGiB);
     PostedSteps posted;
     AskerTimers timers;
     ThreadedSpaceAsker asker([volumes] { return volumes; }, posted.Post(), timers.Maker());
@@ -130,9 +132,9 @@ TEST(DriveSpaceAsker, AHangingDriveShowsZerosAtTheBoundAndThePageStaysUsable) {
     HangingPageView view;
     std::vector<SnapshotStorageItem> list{{"/srv", "/srv/pics", 0, 0}, {"/", "/var/pics", 0, 0}};
     bool changed = false;
-    SnapshotStorageLogic logic(view, list, changed,
-                               std::make_unique<ThreadedSpaceAsker>([volumes] { return volumes; }, posted.Post(),
-                                                                    timers.Maker()));
+    SnapshotStorageLogic logic(
+        view, list, changed,
+        std::make_unique<ThreadedSpaceAsker>([volumes] { return volumes; }, posted.Post(), timers.Maker()));
     logic.OpenEventSnapshotStorageConfigFrame();
     ASSERT_EQ(view.grid.rows.size(), 2u) << "the rows show before any drive answered";
     EXPECT_EQ(view.grid.rows[0].cells[1].text, "");

@@ -19,7 +19,8 @@ struct TableAsker final : DriveSpaceAsker {
     explicit TableAsker(std::map<std::string, DriveSpaceInfo> table) : table(std::move(table)) {}
     void Ask(const std::vector<std::string>& drives, std::function<void(Spaces)> answered) override {
         Spaces spaces;
-        for (const std::string& drive : drives) spaces.push_back(table.count(drive) ? table[drive] : DriveSpaceInfo{});
+        for (const std::string& drive : drives)
+            spaces.push_back(table.count(drive) ? table[drive] : DriveSpaceInfo{});
         answered(spaces);
     }
     std::map<std::string, DriveSpaceInfo> table;
@@ -65,10 +66,9 @@ class StoragePageTest : public testing::Test {
 protected:
     void Open(Entries entries, std::map<std::string, DriveSpaceInfo> sizes = {}) {
         list = std::move(entries);
-        logic = std::make_unique<SnapshotStorageLogic>(view, list, changed, std::make_unique<TableAsker>(sizes),
-                                                       [this](const std::string& folder) {
-                                                           return unwritable.count(folder) == 0;
-                                                       });
+        logic = std::make_unique<SnapshotStorageLogic>(
+            view, list, changed, std::make_unique<TableAsker>(sizes),
+            [this](const std::string& folder) { return unwritable.count(folder) == 0; });
         logic->OpenEventSnapshotStorageConfigFrame();
     }
     void Press(SnapshotStorageLogic::Button button) { logic->cmdEventSnapshot_Click(button); }
@@ -92,7 +92,10 @@ protected:
 
 TEST_F(StoragePageTest, RowsFollowTheListWithTheSizesOfTheirDrives) {
     DriveSpaceInfo big{250 * kStorageGiB, 1024 * kStorageGiB, 250 * kStorageGiB};
-    Open({{"/srv", "/srv/pics", 0, 0}, {"", "/lost", 0, 0}, {"/gone", "/gone/pics", 0, 0}, {"/", "/var/pics", 0, 0}},
+    Open({{"/srv", "/srv/pics", 0, 0},
+          {"", "/lost", 0, 0},
+          {"/gone", "/gone/pics", 0, 0},
+          {"/", "/var/pics", 0, 0}},
          {{"/srv", big}, {"/", {kStorageGiB, 4 * kStorageGiB, kStorageGiB}}});
     EXPECT_EQ(view.pagesShown, 1);
     ASSERT_EQ(view.grid.columns.size(), 5u);
@@ -104,7 +107,8 @@ TEST_F(StoragePageTest, RowsFollowTheListWithTheSizesOfTheirDrives) {
     EXPECT_EQ(Column(2), (std::vector<std::string>{"250.00", "0.00", "1.00"}));
     EXPECT_EQ(Column(3), (std::vector<std::string>{"75.59%", "", "75.00%"}));
     EXPECT_EQ(Column(4), (std::vector<std::string>{"/srv/pics", "/gone/pics", "/var/pics"}));
-    EXPECT_EQ(logic->Buttons(), (Buttons{true, false, false, false, true})) << "as the window loads: Add and Cancel";
+    EXPECT_EQ(logic->Buttons(), (Buttons{true, false, false, false, true}))
+        << "as the window loads: Add and Cancel";
 }
 
 TEST_F(StoragePageTest, ButtonsOfAClickedRow) {
@@ -129,7 +133,11 @@ TEST_F(StoragePageTest, ButtonsOfAClickedRow) {
 }
 
 TEST_F(StoragePageTest, RemoveTakesEveryEntryOfTheDriveAndKeepsTheOrder) {
-    Open({{"/a", "/a/1", 0, 0}, {"/b", "/b/1", 0, 0}, {"", "", 0, 0}, {"/a", "/a/2", 0, 0}, {"/c", "/c/1", 0, 0}});
+    Open({{"/a", "/a/1", 0, 0},
+          {"/b", "/b/1", 0, 0},
+          {"", "", 0, 0},
+          {"/a", "/a/2", 0, 0},
+          {"/c", "/c/1", 0, 0}});
     logic->gridEventSnapshotStoragePath_Click(2);  // /a/2
     Press(SnapshotStorageLogic::kRemove);
     EXPECT_EQ(list.size(), 5u) << "nothing changes before OK";

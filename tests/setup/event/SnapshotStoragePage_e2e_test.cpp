@@ -34,7 +34,8 @@ using testsupport::kGiB;
 
 form_EventSnapshotPathSelect* ShownStorageChooser() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<form_EventSnapshotPathSelect*>(w); found && found->isVisible()) return found;
+        if (auto* found = qobject_cast<form_EventSnapshotPathSelect*>(w); found && found->isVisible())
+            return found;
     return nullptr;
 }
 
@@ -65,7 +66,8 @@ TEST(SnapshotStoragePageEndToEnd, ASecondStorageAddedWithClicksIsSavedInOrder) {
         EXPECT_EQ(window.get()->ShownPage(), 17);
         QTableWidget* grid = page->gridEventSnapshotStoragePath();
         ASSERT_EQ(grid->rowCount(), 1);
-        ASSERT_TRUE(WaitFor([&] { return !StorageCell(grid, 0, 1).empty(); }, 5s)) << "the drive's size arrives";
+        ASSERT_TRUE(WaitFor([&] { return !StorageCell(grid, 0, 1).empty(); }, 5s))
+            << "the drive's size arrives";
         EXPECT_EQ(StorageCell(grid, 0, 1), "1024.00");
         EXPECT_EQ(StorageCell(grid, 0, 3), "75.59%");
         EXPECT_EQ(StorageCell(grid, 0, 4), g_AppPath);
@@ -79,7 +81,8 @@ TEST(SnapshotStoragePageEndToEnd, ASecondStorageAddedWithClicksIsSavedInOrder) {
         QListWidget* folders = chooser->Dir1();
         const QList<QListWidgetItem*> pics = folders->findItems("pics", Qt::MatchEndsWith);
         ASSERT_EQ(pics.size(), 1);
-        QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, folders->visualItemRect(pics.front()).center());
+        QTest::mouseClick(folders->viewport(), Qt::LeftButton, {},
+                          folders->visualItemRect(pics.front()).center());
         QTest::mouseClick(chooser->cmdEventSnapshot(1), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return chooser.isNull() || !chooser->isVisible(); }, 5s));
         ASSERT_TRUE(page->cmdEventSnapshot(SnapshotStorageLogic::kOK)->isEnabled());

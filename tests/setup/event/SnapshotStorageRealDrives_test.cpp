@@ -47,7 +47,8 @@ struct RealChooserView final : SnapshotStorageView {
         chooser.Load(*storages);
         for (size_t d = 0; d < chooser.Drives().size(); ++d)
             if (chooser.Drives()[d] == drive) chooser.ChooseDrive(static_cast<int>(d));
-        if (chooser.DriveIndex() < 0 || chooser.Drives()[static_cast<size_t>(chooser.DriveIndex())] != drive) {
+        if (chooser.DriveIndex() < 0 ||
+            chooser.Drives()[static_cast<size_t>(chooser.DriveIndex())] != drive) {
             offered = false;
         } else {
             walked = WalkTo(chooser, target);
@@ -66,8 +67,8 @@ struct RealChooserView final : SnapshotStorageView {
 };
 
 TEST(SnapshotStorageRealDrives, AFolderUnderTheTemporaryFolderIsStoredWithItsMountPoint) {
-    const fs::path base = fs::weakly_canonical(fs::path(testing::TempDir())) /
-                          ("storage-real-" + std::to_string(::getpid()));
+    const fs::path base =
+        fs::weakly_canonical(fs::path(testing::TempDir())) / ("storage-real-" + std::to_string(::getpid()));
     fs::create_directories(base / "pics");
     clsOSInfo os;
     const std::string mount = os.GetDriveRoot(base.string());

@@ -115,6 +115,10 @@ public:
     // The system's current monitor count; 0 when it cannot be had.
     int16_t GetScreenCount();
 
+    // Where the drives come from (never null), for a caller that asks the
+    // same source off its own thread.
+    std::shared_ptr<IVolumeSource> Volumes() const { return sources_.volumes; }
+
 private:
     std::vector<std::string> SplitDriveStrings(const std::string& drives);
     std::string GetOSInfoText(int16_t selector);

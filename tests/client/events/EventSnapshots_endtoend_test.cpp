@@ -5,7 +5,8 @@
 // within its bound first, and the next event still gets its picture. A
 // Vorn-family recorder (127.0.0.3, its session opened by the service
 // window's load) gets its event's picture through the session's media frame
-// tunnel under GetImage/Zelm003.
+// tunnel under GetImage/Zelm003. Storages read from the table as the
+// setup's save writes it: the picture goes under the first one's GetImage.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,8 +16,10 @@
 
 #include "client/service/Form_Service.h"
 #include "common/config/EventSnapshotItem.h"
+#include "common/config/Module_DB_Access_SnapshotStorage.h"
 #include "common/host/Form_COM.h"
 #include "common/host/RealComponents.h"
+#include "common/runtime/Module_PublicFunction_Storage.h"
 #include "common/runtime/SnapshotStorage.h"
 #include "common/runtime/VornControl.h"
 #include "devicecmd/CgiEngine.h"
@@ -24,6 +27,7 @@
 #include "tests/client/events/EventsTestSupport.h"
 #include "tests/client/events/ServiceOnComponents.h"
 #include "tests/client/events/SimRecorders.h"
+#include "tests/common/runtime/FakeVolumes.h"
 #include "tools/testclips/TestClip.h"
 
 using namespace std::chrono_literals;
@@ -141,6 +145,42 @@ TEST_F(EventPicturesEndToEnd, AVornFamilyEventGetsItsRecordedPictureThroughTheSe
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->iServiceID, 0) << "the only Vorn recorder's session";
     EXPECT_EQ(session->iServiceStatus, 9);
+}
+
+TEST_F(EventPicturesEndToEnd, ThePictureGoesUnderTheFirstStorageOfTheSavedList) {
+    // Two storages on two fixed drives (real folders behind a fake mount
+    // table), written as the setup's save writes them and loaded as the
+    // client's start loads them.
+    const fs::path first = appPath_.path() / "d1" / "pics", second = appPath_.path() / "d2" / "pics";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    auto volumes = testsupport::InstallFakeVolumes();
+    volumes->Add("/dev/vda", "/", "ext4", 100 * testsupport::kGiB, 50 * testsupport::kGiB)
+        .Add("/dev/vdb1", (appPath_.path() / "d1").string(), "ext4", 40 * testsupport::kGiB,
+             20 * testsupport::kGiB)
+        .Add("/dev/vdc1", (appPath_.path() / "d2").string(), "ext4", 40 * testsupport::kGiB,
+             30 * testsupport::kGiB);
+    g_SnapshotStorage = {{(appPath_.path() / "d1").string(), first.string(), 0, 0},
+                         {(appPath_.path() / "d2").string(), second.string(), 0, 0}};
+    ASSERT_EQ(Module_DB_Access::SetEventSnapshotStorage(), 1);
+    g_SnapshotStorage.clear();
+    Module_DB_Access::GetEventSnapshotStorageData();
+    Module_PublicFunction::UpdateHDInfoToEventSnapshotStorageArray();
+    ASSERT_EQ(g_SnapshotStorage.size(), 2u);
+    ASSERT_EQ(g_SnapshotStorage[0].StoragePath, first.string());
+
+    const auto time = static_cast<int32_t>(now_ - 40);
+    Add({.mode = "MD", .zelm = 1, .ch = 1, .time = time});
+    int seconds = 0;
+    while (Picture(1, time).empty() && seconds < 15) {
+        Second();
+        ++seconds;
+    }
+    const fs::path jpeg = first / "GetImage" / "Zelm001" / ("1_1_" + std::to_string(time) + ".jpg");
+    EXPECT_EQ(Picture(1, time), jpeg.string()) << "after " << seconds << " s";
+    EXPECT_GT(fs::file_size(jpeg), 100u);
+    EXPECT_FALSE(fs::exists(second / "GetImage"));
+    g_OSInfo.reset();
 }
 
 }  // namespace

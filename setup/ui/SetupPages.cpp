@@ -1,5 +1,6 @@
 #include "setup/ui/SetupPages.h"
 
+#include "setup/layout/Form_DefaultStartPage.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/GeneralPage.h"
 #include "setup/ui/SystemPage.h"
@@ -20,6 +21,7 @@ void InstallPages(Form_Initial& window) {
     SystemPage::Install(window);                     // 0
     Form_UserPage::Install(window);                  // 13
     ConnectUserGrids(GeneralPage::Install(window));  // 14
+    Form_DefaultStartPage::Install(window);          // 15
 }
 
 }  // namespace SetupPages

@@ -238,6 +238,7 @@ void StartupSettingsLogic::proSetDefaultStart(const std::string& kind, int row, 
             if (number < 0) return;
             layout.Form_VideoWall[slot] = number;
             layout.bChanged = 1;
+            MarkWall(slot);
             CheckScreenLayout(static_cast<int>(slot));
             return;
         }
@@ -490,6 +491,13 @@ void StartupSettingsLogic::optFullScreenStartMode_Click(int index) {
 
 // ---- the walls
 
+// A wall's row is stored under the monitor it covers: a wall not in use
+// keeps its edits in the working copy, and is marked once it is switched on.
+void StartupSettingsLogic::MarkWall(size_t slot) {
+    if (slot < src_.edits->walls.size() && WallInUse(Entry(src_.layout->Form_VideoWall, slot)))
+        src_.edits->walls[slot].bChanged = 1;
+}
+
 VideoWallInfo* StartupSettingsLogic::SelectedWall() {
     auto& walls = src_.edits->walls;
     const int w = wall_.walls.selected;
@@ -537,21 +545,23 @@ void StartupSettingsLogic::cmbVideoWallDefaultStartItem_Click(int position) {
     FillWallFixed(static_cast<size_t>(position));
     filling_ = was;
     // Picking a wall marks it; its display mode holds for every wall.
-    VideoWallInfo& picked = src_.edits->walls[static_cast<size_t>(position)];
-    picked.bChanged = 1;
-    for (VideoWallInfo& wall : src_.edits->walls) {
-        if (wall.iDS_DisplayMode == picked.iDS_DisplayMode) continue;
-        wall.iDS_DisplayMode = picked.iDS_DisplayMode;
-        wall.bChanged = 1;
+    auto& walls = src_.edits->walls;
+    const int16_t mode = walls[static_cast<size_t>(position)].iDS_DisplayMode;
+    MarkWall(static_cast<size_t>(position));
+    for (size_t w = 0; w < walls.size(); ++w) {
+        if (walls[w].iDS_DisplayMode == mode) continue;
+        walls[w].iDS_DisplayMode = mode;
+        MarkWall(w);
     }
 }
 
 void StartupSettingsLogic::optVideoWallDefaultSetting_Click(int index) {
     if (Guarded() || index < 0 || index > 1 || SelectedWall() == nullptr) return;
     ShowWallMode(index);
-    for (VideoWallInfo& wall : src_.edits->walls) {
-        wall.iDS_DisplayMode = static_cast<int16_t>(index);
-        wall.bChanged = 1;
+    auto& walls = src_.edits->walls;
+    for (size_t w = 0; w < walls.size(); ++w) {
+        walls[w].iDS_DisplayMode = static_cast<int16_t>(index);
+        MarkWall(w);
     }
 }
 
@@ -562,7 +572,7 @@ void StartupSettingsLogic::optVideoWallFixDisplay_Click(int index) {
     wall->iDS_FixDisplayMode = static_cast<int16_t>(index);
     if (index == 0) wall->iSplit = SplitAt(wall_.splits.selected);
     if (index == 1) wall->sDS_Pattern = SelectedText(wall_.patterns);
-    wall->bChanged = 1;
+    MarkWall(static_cast<size_t>(wall_.walls.selected));
 }
 
 void StartupSettingsLogic::cmbVideoWallFixDisplay_Click(int index, int position) {
@@ -573,7 +583,7 @@ void StartupSettingsLogic::cmbVideoWallFixDisplay_Click(int index, int position)
     list.selected = position;
     if (index == 0) wall->iSplit = SplitAt(position);
     if (index == 1) wall->sDS_Pattern = SelectedText(list);
-    wall->bChanged = 1;
+    MarkWall(static_cast<size_t>(wall_.walls.selected));
 }
 
 void StartupSettingsLogic::cmdVideoWallSEQPattern_Click() {
@@ -593,8 +603,7 @@ void StartupSettingsLogic::cmdVideoWallSEQPattern_Click() {
     request.patterns = src_.edits->patterns;
     src_.listSelect(request, [this, slot](const std::string& result) {
         if (result == kCancel || slot >= src_.edits->walls.size()) return;
-        VideoWallInfo& wall = src_.edits->walls[slot];
-        wall.sSEQPatternList = result;
-        wall.bChanged = 1;
+        src_.edits->walls[slot].sSEQPatternList = result;
+        MarkWall(slot);
     });
 }

@@ -183,6 +183,7 @@ private:
     void FillWallFixed(size_t slot);
     void ShowWallMode(int mode);
     VideoWallInfo* SelectedWall();
+    void MarkWall(size_t slot);
     void MarkDefaultStart();
 
     Sources src_;

@@ -208,6 +208,7 @@ TEST_F(StartupSettingsFixture, AWallSwitchesOnInItsOwnColumnClearingItsMonitorAn
     EXPECT_EQ(layout.Form_FullScreen[1], 1);
     EXPECT_EQ(edits.defaultStart.iForm_EMapView, 0);
     EXPECT_EQ(informs, std::vector<std::string>{"<563>"});
+    EXPECT_EQ(edits.walls[0].bChanged, 1);  // its row is written under monitor 2
     EXPECT_TRUE(RowAt("VW=1").on);
     EXPECT_EQ(RowAt("VW=1").title, "<752> #2");
     EXPECT_EQ(logic->GetNewScreenID(), 3);
@@ -341,7 +342,8 @@ TEST_F(StartupSettingsFixture, OneFullScreenWindowAtMostStartsASequence) {
 }
 
 TEST_F(StartupSettingsFixture, TheWallsOfferSmallSplitsAndPatternsAndTheirModeHoldsForEveryWall) {
-    Station(3);
+    Station(4);
+    layout.Form_VideoWall = {2, 4, -1};
     AddPattern("Lobby", 4);
     AddPattern("Big", 16);
     edits.walls[0].iSplit = 4;
@@ -349,6 +351,7 @@ TEST_F(StartupSettingsFixture, TheWallsOfferSmallSplitsAndPatternsAndTheirModeHo
     edits.walls[0].sDS_Pattern = "Big";
     edits.walls[1].iDS_DisplayMode = 1;
     edits.walls[1].iSplit = 16;
+    logic->Open();
 
     ClickCell("VW=1", 1);
     const auto& wall = logic->Wall();
@@ -372,6 +375,9 @@ TEST_F(StartupSettingsFixture, TheWallsOfferSmallSplitsAndPatternsAndTheirModeHo
     EXPECT_EQ(edits.walls[1].iDS_DisplayMode, 1);
     EXPECT_EQ(edits.walls[0].bChanged, 1);
     EXPECT_EQ(edits.walls[1].bChanged, 1);
+    // A wall not in use has no row to be stored under until it is switched on.
+    EXPECT_EQ(edits.walls[2].iDS_DisplayMode, 1);
+    EXPECT_EQ(edits.walls[2].bChanged, 0);
     logic->cmdVideoWallSEQPattern_Click();
     EXPECT_EQ(notices, std::vector<std::string>{"<564>"});
 

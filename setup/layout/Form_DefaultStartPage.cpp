@@ -61,7 +61,8 @@ std::vector<ListSelectRecorder> StartRecorders() {
     for (const ZelmInfo& z : g_ZelmInfoEdit) {
         ListSelectRecorder r{z.iZelm_Num, z.sZelm_IP, z.sZelm_Name, 0};
         for (int c = 0; c < Module_DB_Access::kMaxChannel; ++c)
-            if (!z.sSub_CH_IP[static_cast<size_t>(c)].empty()) r.iConfiguredChannels = static_cast<int16_t>(c + 1);
+            if (!z.sSub_CH_IP[static_cast<size_t>(c)].empty())
+                r.iConfiguredChannels = static_cast<int16_t>(c + 1);
         table.push_back(std::move(r));
     }
     return table;
@@ -103,7 +104,8 @@ Form_DefaultStartPage& Form_DefaultStartPage::Install(Form_Initial& window) {
         if (request.mode == 0)
             dialog->SetSettingLiveNVR(request.mode, request.listText, request.hideOrder ? 1 : 0);
         else
-            dialog->SetSettingPattern(request.mode, request.patterns, request.listText, request.hideOrder ? 1 : 0);
+            dialog->SetSettingPattern(request.mode, request.patterns, request.listText,
+                                      request.hideOrder ? 1 : 0);
         QObject::connect(dialog, &QDialog::finished, dialog, [answer](int) { answer(g_ListSelectResult); });
         dialog->open();
     };
@@ -112,7 +114,8 @@ Form_DefaultStartPage& Form_DefaultStartPage::Install(Form_Initial& window) {
 
 Form_DefaultStartPage& Form_DefaultStartPage::Install(
     Form_Initial& window, std::function<void(const std::string&)> notice,
-    std::function<void(const StartupSettingsLogic::ListRequest&, StartupSettingsLogic::ListAnswer)> listSelect) {
+    std::function<void(const StartupSettingsLogic::ListRequest&, StartupSettingsLogic::ListAnswer)>
+        listSelect) {
     StartupSettingsLogic::Sources sources;
     sources.layout = &g_ScreenLayoutEdit;
     sources.edits = &window.Layouts().edit;
@@ -162,8 +165,8 @@ Form_DefaultStartPage::Form_DefaultStartPage(Form_Initial& window, StartupSettin
     auto* liveSet = new QButtonGroup(this);
     for (int i = 0; i < 2; ++i) {
         startupSetting_[static_cast<size_t>(i)] =
-            StartControl(new QRadioButton(live), QStringLiteral("optStartupSetting(%1)").arg(i), i == 0 ? 67 : 115,
-                         {12 + i * 316, 24, 300, 22});
+            StartControl(new QRadioButton(live), QStringLiteral("optStartupSetting(%1)").arg(i),
+                         i == 0 ? 67 : 115, {12 + i * 316, 24, 300, 22});
         liveSet->addButton(startupSetting_[static_cast<size_t>(i)], i);
     }
     for (int g = 0; g < 2; ++g)
@@ -178,32 +181,32 @@ Form_DefaultStartPage::Form_DefaultStartPage(Form_Initial& window, StartupSettin
         fixSet->addButton(fixDisplay_[static_cast<size_t>(i)], i);
         if (i < 2)
             fixLists_[static_cast<size_t>(i)] =
-                StartControl(new QComboBox(liveGroups_[0]), QStringLiteral("cmbStartup_Fixisplay(%1)").arg(i), 0,
-                             {28, 40 + i * 64, 250, 24});
+                StartControl(new QComboBox(liveGroups_[0]), QStringLiteral("cmbStartup_Fixisplay(%1)").arg(i),
+                             0, {28, 40 + i * 64, 250, 24});
     }
     auto* seqSet = new QButtonGroup(this);
     constexpr int kSeqTexts[] = {120, 0, 122};
     for (int i = 0; i < 3; ++i) {
-        auto* option = StartControl(new QRadioButton(liveGroups_[1]),
-                                    QStringLiteral("optStartup_SEQdisplay(%1)").arg(i), kSeqTexts[i],
-                                    {10, 14 + i * 64, 200, 22});
+        auto* option =
+            StartControl(new QRadioButton(liveGroups_[1]), QStringLiteral("optStartup_SEQdisplay(%1)").arg(i),
+                         kSeqTexts[i], {10, 14 + i * 64, 200, 22});
         if (i == 1) option->setText(QStringLiteral("NVR"));
         seqDisplay_[static_cast<size_t>(i)] = option;
         seqSet->addButton(option, i);
         if (i > 0)
-            seqButtons_[static_cast<size_t>(i - 1)] =
-                StartControl(new QPushButton(QStringLiteral("..."), liveGroups_[1]),
-                             QStringLiteral("cmdDefaultstartLiveSEQ(%1)").arg(i - 1), 0, {220, 12 + i * 64, 40, 26});
+            seqButtons_[static_cast<size_t>(i - 1)] = StartControl(
+                new QPushButton(QStringLiteral("..."), liveGroups_[1]),
+                QStringLiteral("cmdDefaultstartLiveSEQ(%1)").arg(i - 1), 0, {220, 12 + i * 64, 40, 26});
     }
 
     // Frame 1: the walls.
     auto* walls = StartControl(new QGroupBox(this), QStringLiteral("Frame_DefaultStartup(1)"), 68,
                                {kStartListLeft, kStartFrameTop, kStartListWidth, kStartFrameHeight});
     frames_[1] = walls;
-    StartControl(new QLabel(QStringLiteral("Video Wall :"), walls), QStringLiteral("lbVideoWallDefaultStartSetting"),
-                 0, {12, 24, 90, 22});
-    wallItems_ =
-        StartControl(new QComboBox(walls), QStringLiteral("cmbVideoWallDefaultStartItem"), 0, {104, 22, 220, 24});
+    StartControl(new QLabel(QStringLiteral("Video Wall :"), walls),
+                 QStringLiteral("lbVideoWallDefaultStartSetting"), 0, {12, 24, 90, 22});
+    wallItems_ = StartControl(new QComboBox(walls), QStringLiteral("cmbVideoWallDefaultStartItem"), 0,
+                              {104, 22, 220, 24});
     auto* wallSet = new QButtonGroup(this);
     for (int i = 0; i < 2; ++i) {
         wallSet_[static_cast<size_t>(i)] =
@@ -216,14 +219,14 @@ Form_DefaultStartPage::Form_DefaultStartPage(Form_Initial& window, StartupSettin
     }
     auto* wallFix = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
-        wallFix_[static_cast<size_t>(i)] =
-            StartControl(new QRadioButton(wallGroups_[0]), QStringLiteral("optVideoWallFixDisplay(%1)").arg(i),
-                         kFixTexts[i], {10, 12 + i * 60, 280, 22});
+        wallFix_[static_cast<size_t>(i)] = StartControl(new QRadioButton(wallGroups_[0]),
+                                                        QStringLiteral("optVideoWallFixDisplay(%1)").arg(i),
+                                                        kFixTexts[i], {10, 12 + i * 60, 280, 22});
         wallFix->addButton(wallFix_[static_cast<size_t>(i)], i);
         if (i < 2)
-            wallLists_[static_cast<size_t>(i)] =
-                StartControl(new QComboBox(wallGroups_[0]), QStringLiteral("cmbVideoWallFixDisplay(%1)").arg(i), 0,
-                             {28, 36 + i * 60, 250, 24});
+            wallLists_[static_cast<size_t>(i)] = StartControl(
+                new QComboBox(wallGroups_[0]), QStringLiteral("cmbVideoWallFixDisplay(%1)").arg(i), 0,
+                {28, 36 + i * 60, 250, 24});
     }
     wallSeq_ = StartControl(new QRadioButton(wallGroups_[1]), QStringLiteral("optVideoWallSEQPattern"), 122,
                             {10, 14, 200, 22});
@@ -239,15 +242,16 @@ Form_DefaultStartPage::Form_DefaultStartPage(Form_Initial& window, StartupSettin
     constexpr int kModeTexts[] = {694, 79, 80, 81};
     for (int i = 0; i < 4; ++i) {
         fsModes_[static_cast<size_t>(i)] =
-            StartControl(new QRadioButton(full), QStringLiteral("optFullScreenStartMode(%1)").arg(i), kModeTexts[i],
-                         {12, 28 + i * 32, 400, 22});
+            StartControl(new QRadioButton(full), QStringLiteral("optFullScreenStartMode(%1)").arg(i),
+                         kModeTexts[i], {12, 28 + i * 32, 400, 22});
         fsSet->addButton(fsModes_[static_cast<size_t>(i)], i);
     }
     fsIndex_ = StartControl(new QLabel(full), QStringLiteral("lbFSSelectIndex"), 0, {600, 28, 30, 22});
     fsIndex_->hide();
 
-    grid_ = StartControl(new QTableWidget(this), QStringLiteral("gridStartdefaultList"), 0,
-                         {kStartListLeft, kStartListTop, kStartListWidth, kStartFrameTop + kStartFrameHeight - kStartListTop});
+    grid_ = StartControl(
+        new QTableWidget(this), QStringLiteral("gridStartdefaultList"), 0,
+        {kStartListLeft, kStartListTop, kStartListWidth, kStartFrameTop + kStartFrameHeight - kStartListTop});
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -262,7 +266,8 @@ Form_DefaultStartPage::Form_DefaultStartPage(Form_Initial& window, StartupSettin
     // never clicks.
     connect(grid_, &QTableWidget::cellClicked, this,
             [this](int row, int column) { Act([&] { logic_.Click(row + 1, column); }); });
-    connect(liveSet, &QButtonGroup::idClicked, this, [this](int i) { Act([&] { logic_.optStartupSetting_Click(i); }); });
+    connect(liveSet, &QButtonGroup::idClicked, this,
+            [this](int i) { Act([&] { logic_.optStartupSetting_Click(i); }); });
     connect(fixSet, &QButtonGroup::idClicked, this,
             [this](int i) { Act([&] { logic_.optStartup_Fixdisplay_Click(i); }); });
     connect(seqSet, &QButtonGroup::idClicked, this,
@@ -283,7 +288,8 @@ Form_DefaultStartPage::Form_DefaultStartPage(Form_Initial& window, StartupSettin
             [this](int i) { Act([&] { logic_.optVideoWallDefaultSetting_Click(i); }); });
     connect(wallFix, &QButtonGroup::idClicked, this,
             [this](int i) { Act([&] { logic_.optVideoWallFixDisplay_Click(i); }); });
-    connect(wallButton_, &QPushButton::clicked, this, [this] { Act([&] { logic_.cmdVideoWallSEQPattern_Click(); }); });
+    connect(wallButton_, &QPushButton::clicked, this,
+            [this] { Act([&] { logic_.cmdVideoWallSEQPattern_Click(); }); });
     Show();
 }
 
@@ -379,7 +385,10 @@ void Form_DefaultStartPage::FitColumns(bool scrollBar) {
 void Form_DefaultStartPage::ShowFrames() {
     using Frame = StartupSettingsLogic::Frame;
     const Frame shown = logic_.Shown();
-    const int index = shown == Frame::Live ? 0 : shown == Frame::Wall ? 1 : shown == Frame::FullScreen ? 2 : -1;
+    const int index = shown == Frame::Live         ? 0
+                      : shown == Frame::Wall       ? 1
+                      : shown == Frame::FullScreen ? 2
+                                                   : -1;
     for (int i = 0; i < 3; ++i) {
         frames_[static_cast<size_t>(i)]->setVisible(i == index);
         frames_[static_cast<size_t>(i)]->setEnabled(i == index);
@@ -388,7 +397,8 @@ void Form_DefaultStartPage::ShowFrames() {
     const int bottom = index >= 0 ? kStartFrameTop - 4 : kStartFrameTop + kStartFrameHeight;
     grid_->setGeometry(kStartListLeft, listTop_, kStartListWidth, bottom - listTop_);
     grid_->raise();
-    const int rowsHeight = grid_->horizontalHeader()->height() + grid_->rowCount() * grid_->verticalHeader()->defaultSectionSize();
+    const int rowsHeight = grid_->horizontalHeader()->height() +
+                           grid_->rowCount() * grid_->verticalHeader()->defaultSectionSize();
     FitColumns(rowsHeight > grid_->height());
 
     const auto& live = logic_.Live();

@@ -32,11 +32,10 @@ public:
     // the two-list selection dialog.
     static Form_DefaultStartPage& Install(Form_Initial& window);
     // The same with other boxes and dialog (tests).
-    static Form_DefaultStartPage& Install(Form_Initial& window,
-                                          std::function<void(const std::string&)> notice,
-                                          std::function<void(const StartupSettingsLogic::ListRequest&,
-                                                             StartupSettingsLogic::ListAnswer)>
-                                              listSelect);
+    static Form_DefaultStartPage& Install(
+        Form_Initial& window, std::function<void(const std::string&)> notice,
+        std::function<void(const StartupSettingsLogic::ListRequest&, StartupSettingsLogic::ListAnswer)>
+            listSelect);
 
     StartupSettingsLogic& logic() { return logic_; }
     // OpenDefaultStartConfigFrame: the list rebuilt, no options, the page shown.

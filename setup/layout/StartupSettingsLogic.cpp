@@ -11,19 +11,27 @@ constexpr int kWindowRows = 5;  // "FM=0" to "FM=4"
 constexpr const char* kSplitEntry = "Split Video : ";
 constexpr const char* kCancel = "cancel";
 
-bool FlagOn(int16_t flag) { return flag > 0; }
+bool FlagOn(int16_t flag) {
+    return flag > 0;
+}
 
 // A flag equal to 1 goes off, anything else on.
-int16_t Flipped(int16_t flag) { return flag == 1 ? int16_t{0} : int16_t{1}; }
+int16_t Flipped(int16_t flag) {
+    return flag == 1 ? int16_t{0} : int16_t{1};
+}
 
-int16_t Entry(const std::vector<int16_t>& list, size_t i) { return i < list.size() ? list[i] : int16_t{0}; }
+int16_t Entry(const std::vector<int16_t>& list, size_t i) {
+    return i < list.size() ? list[i] : int16_t{0};
+}
 
 void SetEntry(std::vector<int16_t>& list, size_t i, int16_t value, size_t size) {
     if (list.size() < size) list.resize(size, 0);
     if (i < list.size()) list[i] = value;
 }
 
-bool WallInUse(int16_t entry) { return entry >= 2; }
+bool WallInUse(int16_t entry) {
+    return entry >= 2;
+}
 
 // The number after "=" of a row key.
 int KeyNumber(const std::string& key) {
@@ -90,7 +98,9 @@ int16_t StartupSettingsLogic::monitors() const {
     return n < 1 ? int16_t{1} : n;
 }
 
-bool StartupSettingsLogic::Guarded() const { return filling_ || (src_.loading && src_.loading()); }
+bool StartupSettingsLogic::Guarded() const {
+    return filling_ || (src_.loading && src_.loading());
+}
 
 void StartupSettingsLogic::Trap(const char* name, const std::function<void()>& step) {
     try {
@@ -100,7 +110,9 @@ void StartupSettingsLogic::Trap(const char* name, const std::function<void()>& s
     }
 }
 
-void StartupSettingsLogic::MarkDefaultStart() { src_.edits->defaultStart.bChanged = 1; }
+void StartupSettingsLogic::MarkDefaultStart() {
+    src_.edits->defaultStart.bChanged = 1;
+}
 
 // ---- the list
 
@@ -141,8 +153,10 @@ void StartupSettingsLogic::PrintDefaultStartList() {
         int16_t monitor;
         int16_t flag;
     } windows[kWindowRows] = {
-        {100, layout.Form_MainViewer, start.iForm_MainViewer}, {103, layout.Form_EMapView, start.iForm_EMapView},
-        {101, layout.Form_EventMonitor, start.iForm_EventMonitor}, {102, layout.Form_PlayBack, start.iForm_PlayBack},
+        {100, layout.Form_MainViewer, start.iForm_MainViewer},
+        {103, layout.Form_EMapView, start.iForm_EMapView},
+        {101, layout.Form_EventMonitor, start.iForm_EventMonitor},
+        {102, layout.Form_PlayBack, start.iForm_PlayBack},
         {749, layout.Form_Console, start.iForm_Console},
     };
     for (int i = 0; i < kWindowRows; ++i)
@@ -214,8 +228,9 @@ void StartupSettingsLogic::proSetDefaultStart(const std::string& kind, int row, 
         const size_t n = static_cast<size_t>(monitors());
         int toggledWindow = -1;
         int toggledFullScreen = -1;
-        int16_t* flags[kWindowRows] = {&start.iForm_MainViewer, &start.iForm_EMapView, &start.iForm_EventMonitor,
-                                       &start.iForm_PlayBack, &start.iForm_Console};
+        int16_t* flags[kWindowRows] = {&start.iForm_MainViewer, &start.iForm_EMapView,
+                                       &start.iForm_EventMonitor, &start.iForm_PlayBack,
+                                       &start.iForm_Console};
         if (kind == "FM") {
             toggledWindow = row - 1;
             *flags[toggledWindow] = Flipped(*flags[toggledWindow]);
@@ -249,7 +264,8 @@ void StartupSettingsLogic::proSetDefaultStart(const std::string& kind, int row, 
             return;
         }
         const int16_t monitorsOf[kWindowRows] = {layout.Form_MainViewer, layout.Form_EMapView,
-                                                 layout.Form_EventMonitor, layout.Form_PlayBack, layout.Form_Console};
+                                                 layout.Form_EventMonitor, layout.Form_PlayBack,
+                                                 layout.Form_Console};
         for (int w = 0; w < kWindowRows; ++w)
             if (monitorsOf[w] == screen && w != toggledWindow) *flags[w] = 0;
         for (size_t f = 0; f < layout.Form_FullScreen.size(); ++f)
@@ -466,8 +482,8 @@ void StartupSettingsLogic::SetFullScreenDefaultSetting(int k) {
         if (stored < 0 || stored > 3)
             if (src_.log)
                 src_.log("Form_Initial - SetFullScreenDefaultSetting",
-                         "full-screen window " + std::to_string(k) + " has start mode " + std::to_string(stored) +
-                             ": read as 0");
+                         "full-screen window " + std::to_string(k) + " has start mode " +
+                             std::to_string(stored) + ": read as 0");
         const int16_t m = kindOf(index);
         if (m == 0 || o.modes[static_cast<size_t>(m)].enabled) {
             SelectOf(o.modes, m);

@@ -102,10 +102,10 @@ public:
         const ZelmInfoArray* recorders = nullptr;
         std::function<int16_t()> monitors;
         std::function<std::string()> loginUser;
-        std::function<bool()> loading;                        // the window opens the page
-        std::function<std::string(int32_t)> text;             // a text of the language in force
-        std::function<void(const std::string&)> notice;       // a plain box with OK
-        std::function<void(const std::string&)> inform;       // windows moved off a wall's monitor
+        std::function<bool()> loading;                                   // the window opens the page
+        std::function<std::string(int32_t)> text;                        // a text of the language in force
+        std::function<void(const std::string&)> notice;                  // a plain box with OK
+        std::function<void(const std::string&)> inform;                  // windows moved off a wall's monitor
         std::function<void(const ListRequest&, ListAnswer)> listSelect;  // answers "cancel" or the list
         std::function<void(const std::string& source, const std::string& description)> log;
     };

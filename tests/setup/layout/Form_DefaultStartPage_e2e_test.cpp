@@ -78,7 +78,8 @@ TEST(DefaultStartPageEndToEnd, ClicksOnThePageAreSavedIntoTheDatabaseFile) {
         ASSERT_EQ(g_MonitorCount, 3);
         owner = g_LoginUser;
         window.get()->OpenPage(Form_DefaultStartPage::kPage);
-        auto* page = qobject_cast<Form_DefaultStartPage*>(window.get()->Frame_Setting(Form_DefaultStartPage::kPage));
+        auto* page =
+            qobject_cast<Form_DefaultStartPage*>(window.get()->Frame_Setting(Form_DefaultStartPage::kPage));
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(page->isVisible());
         QTableWidget* grid = page->gridStartdefaultList();
@@ -156,7 +157,8 @@ TEST(DefaultStartPageEndToEnd, ClicksOnThePageAreSavedIntoTheDatabaseFile) {
         EXPECT_EQ(row.Column(1).ToInt16(), 1);
     }
     {
-        db::RowReader row(file, "SELECT iDS_DisplayMode FROM VideoWall WHERE sLoginUser = ? AND VideoWallIndex = 0",
+        db::RowReader row(file,
+                          "SELECT iDS_DisplayMode FROM VideoWall WHERE sLoginUser = ? AND VideoWallIndex = 0",
                           {owner});
         ASSERT_TRUE(row.Step());
         EXPECT_EQ(row.Column(0).ToInt16(), 1);

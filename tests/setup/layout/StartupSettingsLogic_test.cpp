@@ -61,7 +61,9 @@ protected:
         ADD_FAILURE() << key;
         return 0;
     }
-    const Logic::Row& RowAt(const std::string& key) const { return logic->Rows()[static_cast<size_t>(RowOf(key) - 1)]; }
+    const Logic::Row& RowAt(const std::string& key) const {
+        return logic->Rows()[static_cast<size_t>(RowOf(key) - 1)];
+    }
     void ClickCell(const std::string& key, int column) {
         const int row = RowOf(key);
         logic->MouseDown(row);
@@ -357,7 +359,7 @@ TEST_F(StartupSettingsFixture, TheWallsOfferSmallSplitsAndPatternsAndTheirModeHo
     const auto& wall = logic->Wall();
     EXPECT_EQ(wall.walls.selected, 0);
     EXPECT_EQ(wall.splits.entries, (std::vector<std::string>{"Split Video : 1", "Split Video : 4",
-                                                              "Split Video : 6", "Split Video : 9"}));
+                                                             "Split Video : 6", "Split Video : 9"}));
     EXPECT_EQ(wall.splits.selected, 1);
     EXPECT_EQ(wall.patterns.entries, std::vector<std::string>{"Lobby"});
     EXPECT_EQ(wall.patterns.selected, 0);  // the 16-pane pattern is not listed

@@ -2,6 +2,7 @@
 
 #include "setup/event/Form_NotificationPage.h"
 #include "setup/event/Form_SnapshotStoragePage.h"
+#include "setup/layout/Form_DefaultStartPage.h"
 #include "setup/recorders/Form_RecorderPages.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/GeneralPage.h"
@@ -25,6 +26,7 @@ void InstallPages(Form_Initial& window) {
     Form_NotificationPage::Install(window);          // 6
     Form_UserPage::Install(window);                  // 13
     ConnectUserGrids(GeneralPage::Install(window));  // 14
+    Form_DefaultStartPage::Install(window);          // 15
     Form_SnapshotStoragePage::Install(window);       // 17
 }
 

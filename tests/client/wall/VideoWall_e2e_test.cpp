@@ -173,12 +173,19 @@ TEST(VideoWallEndToEnd, TheConsoleFromTheMainMenuShowsTheLiveWallsChannelsAndKee
                       "NVR :1 CH:" + std::to_string(9 * w + k + 1))
                 << "wall " << w << " cell " << k;
     }
+    // The walls stay live under the console: it re-split none of them.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (int w = 0; w < walls; ++w)
+                if (!WallLive(*windows.walls().Window(w), w)) return false;
+            return true;
+        },
+        5s));
+    for (int w = 0; w < walls; ++w) EXPECT_EQ(windows.walls().Window(w)->Logic().SplitTmp(), 9) << w;
     console->Chk_KeepRatio()->click();
     for (int w = 0; w < walls; ++w)
         for (int i = 0; i < wall::kPanes; ++i)
             EXPECT_TRUE(windows.walls().Window(w)->Video(i)->bImageKeepRatio()) << "wall " << w << " pane " << i;
-    // Still live: the console re-split no wall.
-    for (int w = 0; w < walls; ++w) EXPECT_TRUE(WallLive(*windows.walls().Window(w), w)) << w;
     const auto logged = startuptest::TwoRecorderStation::SystemLogTexts();
     EXPECT_EQ(std::count(logged.begin(), logged.end(), "Open VideoWall Console"), 1);
     windows.UnloadConsole();

@@ -17,7 +17,6 @@
 #include "client/viewer/HostPtzRequests.h"
 #include "client/viewer/HostStatusTransport.h"
 #include "client/wall/Form_Console.h"
-#include "common/runtime/Module_GetMonitorInfo.h"
 #include "client/wall/Form_VideoWall.h"
 #include "client/wall/WallWindows.h"
 #include "common/command/PtzCommands.h"
@@ -25,13 +24,14 @@
 #include "common/host/Form_COM.h"
 #include "common/host/RealComponents.h"
 #include "common/notify/EventActions.h"
+#include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_Log.h"
 #include "display/PellionCtrl.h"
 #include "session/VornControlCOM.h"
 #include "streaming/Dravik.h"
 
-#include <QDateTime>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <algorithm>
 
 namespace {
@@ -524,7 +524,9 @@ void ClientWindows::OpenConsole() {
         seams.wall = [this](int w) { return m_walls->Wall(w); };
         seams.regForm = [this](const std::string& n) { m_service.Reg_Form(n); };
         seams.unRegForm = [this](const std::string& n) { m_service.UnReg_Form(n); };
-        seams.mainViewerSystemLogRec = [this](const std::string& text) { return MainViewerSystemLogRec(text); };
+        seams.mainViewerSystemLogRec = [this](const std::string& text) {
+            return MainViewerSystemLogRec(text);
+        };
         seams.wallSequenceRunning = [this] { return m_service.Timer(ServiceTimer::Timer_VW_SEQ).isActive(); };
         seams.openOverView = [this] { OpenOverView(); };
         seams.now = [] {

@@ -42,7 +42,8 @@ ConsoleLayout ComputeConsoleLayout(float W, float H, const ConsoleSkinSizes& pic
 
     L.ptz = {BL, BT + BH - D::kPtzHeight, D::kPtzWidth, D::kPtzHeight};
     L.treeShape = {BL + BW - D::kTreeShapeWidth, BT, D::kTreeShapeWidth, 0};
-    L.eventGrid[1] = {BL + BW - L.treeShape.w, BT + BH - D::kEventRowHeight, L.treeShape.w, D::kEventRowHeight};
+    L.eventGrid[1] = {BL + BW - L.treeShape.w, BT + BH - D::kEventRowHeight, L.treeShape.w,
+                      D::kEventRowHeight};
     const float rows = std::floor(RoundEven(BH / 2) / D::kEventRowHeight);
     const float grid0Height = NonNegative(rows * D::kEventRowHeight);
     L.eventGrid[0] = {L.eventGrid[1].x, L.eventGrid[1].y - grid0Height, L.eventGrid[1].w, grid0Height};
@@ -52,15 +53,19 @@ ConsoleLayout ComputeConsoleLayout(float W, float H, const ConsoleSkinSizes& pic
     L.seqFrame = {L.ptz.x + L.ptz.w + 10, L.ptz.y, NonNegative((BW - L.ptz.w - L.eventGrid[0].w - 40) * 0.6F),
                   L.ptz.h};
     const float T = kConsoleTwipsPerPixel;
-    L.patternList = {200, 300, NonNegative(L.seqFrame.w * T - D::kEditSeqWidth - 400), NonNegative(L.seqFrame.h * T - 300)};
-    L.editSeq = {L.patternList.x + L.patternList.w + 100, L.patternList.y + L.patternList.h - D::kEditSeqHeight,
-                 D::kEditSeqWidth, D::kEditSeqHeight};
-    L.map = {L.seqFrame.x + L.seqFrame.w + 10, L.ptz.y + 6, NonNegative((BW - L.ptz.w - L.eventGrid[0].w - 20) * 0.4F),
-             NonNegative(L.ptz.h - 6)};
-    L.utility = {L.ptz.x, L.ptz.y - D::kUtilityHeight - 5, NonNegative(BW - L.eventGrid[0].w - 10), D::kUtilityHeight};
-    L.wallArea = {BL, BT, NonNegative(BW - L.eventGrid[0].w - 10), NonNegative(BH - L.ptz.h - L.utility.h - 10)};
+    L.patternList = {200, 300, NonNegative(L.seqFrame.w * T - D::kEditSeqWidth - 400),
+                     NonNegative(L.seqFrame.h * T - 300)};
+    L.editSeq = {L.patternList.x + L.patternList.w + 100,
+                 L.patternList.y + L.patternList.h - D::kEditSeqHeight, D::kEditSeqWidth, D::kEditSeqHeight};
+    L.map = {L.seqFrame.x + L.seqFrame.w + 10, L.ptz.y + 6,
+             NonNegative((BW - L.ptz.w - L.eventGrid[0].w - 20) * 0.4F), NonNegative(L.ptz.h - 6)};
+    L.utility = {L.ptz.x, L.ptz.y - D::kUtilityHeight - 5, NonNegative(BW - L.eventGrid[0].w - 10),
+                 D::kUtilityHeight};
+    L.wallArea = {BL, BT, NonNegative(BW - L.eventGrid[0].w - 10),
+                  NonNegative(BH - L.ptz.h - L.utility.h - 10)};
 
-    L.splitLine = D::kGridSplitLeft + float(splitButtonCount) * D::kSplitButtonPitch + (L.wide ? 90.0F : 0.0F);
+    L.splitLine =
+        D::kGridSplitLeft + float(splitButtonCount) * D::kSplitButtonPitch + (L.wide ? 90.0F : 0.0F);
     L.dwellLabel = L.splitLine + 90;
     L.dwellCombo = L.dwellLabel + D::kDwellLabelWidth;
     L.secLabel = L.dwellCombo + D::kDwellComboWidth;
@@ -71,8 +76,8 @@ ConsoleLayout ComputeConsoleLayout(float W, float H, const ConsoleSkinSizes& pic
     return L;
 }
 
-std::vector<std::optional<WallFrame>> ComputeWallFrames(float W, float H, const std::vector<int16_t>& monitors,
-                                                        int16_t style) {
+std::vector<std::optional<WallFrame>> ComputeWallFrames(float W, float H,
+                                                        const std::vector<int16_t>& monitors, int16_t style) {
     const size_t walls = std::min<size_t>(monitors.size(), 4);
     std::vector<std::optional<WallFrame>> out(monitors.size());
     std::vector<size_t> shown;
@@ -123,16 +128,31 @@ std::vector<std::optional<WallFrame>> ComputeWallFrames(float W, float H, const 
 std::optional<CellLayout> ComputeCellLayout(int16_t split, float W, float H) {
     CellLayout L;
     switch (split) {
-        case 1: L.n = 1; break;
-        case 4: L.n = 2; break;
+        case 1:
+            L.n = 1;
+            break;
+        case 4:
+            L.n = 2;
+            break;
         case 6:
-        case 9: L.n = 3; break;
+        case 9:
+            L.n = 3;
+            break;
         case 13:
-        case 16: L.n = 4; break;
-        case 25: L.n = 5; break;
-        case 36: L.n = 6; break;
-        case 64: L.n = 8; break;
-        default: return std::nullopt;
+        case 16:
+            L.n = 4;
+            break;
+        case 25:
+            L.n = 5;
+            break;
+        case 36:
+            L.n = 6;
+            break;
+        case 64:
+            L.n = 8;
+            break;
+        default:
+            return std::nullopt;
     }
     const int n = L.n;
     L.captionSize = split >= 13 ? 6 : 8;
@@ -162,7 +182,8 @@ std::optional<CellLayout> ComputeCellLayout(int16_t split, float W, float H) {
             if (!covered(r, c)) L.cellAt[size_t(r * n + c)] = next++;
     if (merged) {
         const float off = split == 13 ? 1.0F : 0.0F;
-        L.merged = ConsoleRect{off * L.cellWidth, off * L.rowHeight, 2 * L.cellWidth - 15, 2 * L.rowHeight - 15};
+        L.merged =
+            ConsoleRect{off * L.cellWidth, off * L.rowHeight, 2 * L.cellWidth - 15, 2 * L.rowHeight - 15};
     }
     return L;
 }

@@ -40,20 +40,20 @@ struct ConsoleSkinSizes {
 
 // What the window's design fixes and the layout keeps.
 struct ConsoleDesign {
-    static constexpr float kTopEdgeHeight = 38;   // ImageSkin(1)
-    static constexpr float kLeftEdgeWidth = 18;   // ImageSkin(3)
-    static constexpr float kCentreLeft = 18;      // ImageSkin(4)
+    static constexpr float kTopEdgeHeight = 38;  // ImageSkin(1)
+    static constexpr float kLeftEdgeWidth = 18;  // ImageSkin(3)
+    static constexpr float kCentreLeft = 18;     // ImageSkin(4)
     static constexpr float kCentreTop = 38;
-    static constexpr float kPtzWidth = 241;       // Frame_PTZ
+    static constexpr float kPtzWidth = 241;  // Frame_PTZ
     static constexpr float kPtzHeight = 169;
-    static constexpr float kUtilityHeight = 57;   // Frame_Utility
+    static constexpr float kUtilityHeight = 57;    // Frame_Utility
     static constexpr float kTreeShapeWidth = 236;  // Shape_TreeDeviceList
-    static constexpr float kTreeWidth = 217;      // TreeDeviceList
-    static constexpr float kCloseWidth = 27;      // imgRetBtn
+    static constexpr float kTreeWidth = 217;       // TreeDeviceList
+    static constexpr float kCloseWidth = 27;       // imgRetBtn
     static constexpr float kCloseHeight = 25;
     static constexpr float kEventRowHeight = 17;
     // Twips, inside their frames.
-    static constexpr float kEditSeqWidth = 900;   // Cmd_EditSEQList
+    static constexpr float kEditSeqWidth = 900;  // Cmd_EditSEQList
     static constexpr float kEditSeqHeight = 375;
     static constexpr float kGridSplitLeft = 120;  // GridSplit
     static constexpr float kSplitButtonPitch = 675;
@@ -66,20 +66,20 @@ struct ConsoleDesign {
 
 // Where the skin puts the console's controls for one window size.
 struct ConsoleLayout {
-    bool wide = false;  // wider than 1024 pixels
-    std::array<ConsoleRect, 9> skin{};  // ImageSkin(0..8)
-    ConsoleRect closeButton;            // both imgRetBtn members
-    ConsoleRect background;             // ShapeBG
-    ConsoleRect ptz;                    // Frame_PTZ
-    ConsoleRect treeShape;              // Shape_TreeDeviceList
+    bool wide = false;                       // wider than 1024 pixels
+    std::array<ConsoleRect, 9> skin{};       // ImageSkin(0..8)
+    ConsoleRect closeButton;                 // both imgRetBtn members
+    ConsoleRect background;                  // ShapeBG
+    ConsoleRect ptz;                         // Frame_PTZ
+    ConsoleRect treeShape;                   // Shape_TreeDeviceList
     std::array<ConsoleRect, 2> eventGrid{};  // Grid_Event(0), Grid_Event(1)
-    ConsoleRect tree;                   // TreeDeviceList
-    ConsoleRect seqFrame;               // Frame_SEQ
-    ConsoleRect patternList;            // Grid_PatternList4SEQ (twips, in Frame_SEQ)
-    ConsoleRect editSeq;                // Cmd_EditSEQList (twips, in Frame_SEQ)
-    ConsoleRect map;                    // imgMap
-    ConsoleRect utility;                // Frame_Utility
-    ConsoleRect wallArea;               // Frame_ChAssign
+    ConsoleRect tree;                        // TreeDeviceList
+    ConsoleRect seqFrame;                    // Frame_SEQ
+    ConsoleRect patternList;                 // Grid_PatternList4SEQ (twips, in Frame_SEQ)
+    ConsoleRect editSeq;                     // Cmd_EditSEQList (twips, in Frame_SEQ)
+    ConsoleRect map;                         // imgMap
+    ConsoleRect utility;                     // Frame_Utility
+    ConsoleRect wallArea;                    // Frame_ChAssign
     // The utility bar, twips in Frame_Utility: lefts (lines: their x).
     float splitLine = 0, dwellLabel = 0, dwellCombo = 0, secLabel = 0, seqButton = 0;
     float statusButton = 0, keepRatio = 0, keepRatioLine = 0;
@@ -93,9 +93,9 @@ ConsoleLayout ComputeConsoleLayout(float windowWidth, float windowHeight, const 
 
 // One wall's frame in the wall area and the controls inside it (twips).
 struct WallFrame {
-    ConsoleRect frame;    // in Frame_ChAssign
-    ConsoleRect header;   // Shape_Videowall, and Img_Videowall over it
-    ConsoleRect grid;     // Grid_VideoWall
+    ConsoleRect frame;       // in Frame_ChAssign
+    ConsoleRect header;      // Shape_Videowall, and Img_Videowall over it
+    ConsoleRect grid;        // Grid_VideoWall
     ConsoleRect leftBorder;  // Pic_LeftBroder (its height set by the cells)
     float titleLeft = 0, patternLeft = 0, seqIconLeft = 0, seqLabelLeft = 0, labelTop = 0;
     ConsoleRect shadowV;  // Image_ShadowV
@@ -118,7 +118,7 @@ std::vector<std::optional<WallFrame>> ComputeWallFrames(float areaWidth, float a
 
 // A wall grid's cells for one split, from the grid's size W x H in twips.
 struct CellLayout {
-    int n = 1;                 // rows = columns
+    int n = 1;  // rows = columns
     float cellWidth = 0, rowHeight = 0;
     float width = 0, height = 0;  // the grid's size afterwards
     // cellAt[r * n + c]: the cell index (number - 1) that grid cell shows,

@@ -29,15 +29,15 @@ namespace wall {
 const std::vector<ConsoleText>& ConsoleTexts() {
     static const std::vector<ConsoleText> texts = [] {
         std::vector<ConsoleText> t{
-            {"Lb_SEQ", false, 146},         {"Img_SEQctl", true, 117},  {"Cmd_SEQ", false, 117},
-            {"Chk_KeepRatio", false, 685},  {"Cmd_Status", true, 108},  {"Lb_utility0", false, 521},
-            {"Lb_utility1", false, 116},    {"Cmd_EditSEQList", true, 387}, {"Frame_PTZ", false, 153},
+            {"Lb_SEQ", false, 146},        {"Img_SEQctl", true, 117},      {"Cmd_SEQ", false, 117},
+            {"Chk_KeepRatio", false, 685}, {"Cmd_Status", true, 108},      {"Lb_utility0", false, 521},
+            {"Lb_utility1", false, 116},   {"Cmd_EditSEQList", true, 387}, {"Frame_PTZ", false, 153},
             {"Cmb_LensMode", true, 767},
         };
-        static const std::array<const char*, 19> ptz{"ImgPTZ0",  "ImgPTZ1",  "ImgPTZ2",  "ImgPTZ3",  "ImgPTZ4",
-                                                     "ImgPTZ5",  "ImgPTZ6",  "ImgPTZ7",  "ImgPTZ8",  "ImgPTZ9",
-                                                     "ImgPTZ10", "ImgPTZ11", "ImgPTZ12", "ImgPTZ13", "ImgPTZ14",
-                                                     "ImgPTZ15", "ImgPTZ16", "ImgPTZ17", "ImgPTZ18"};
+        static const std::array<const char*, 19> ptz{
+            "ImgPTZ0",  "ImgPTZ1",  "ImgPTZ2",  "ImgPTZ3",  "ImgPTZ4",  "ImgPTZ5",  "ImgPTZ6",
+            "ImgPTZ7",  "ImgPTZ8",  "ImgPTZ9",  "ImgPTZ10", "ImgPTZ11", "ImgPTZ12", "ImgPTZ13",
+            "ImgPTZ14", "ImgPTZ15", "ImgPTZ16", "ImgPTZ17", "ImgPTZ18"};
         static const std::array<int32_t, 19> numbers{246, 247, 248, 249, 250, 251, 252, 253, 254, 255,
                                                      256, 259, 257, 258, 260, 261, 262, 266, 267};
         for (size_t i = 0; i < ptz.size(); ++i) t.push_back({ptz[i], true, numbers[i]});
@@ -192,14 +192,8 @@ void ConsoleLogic::PickWall(int16_t k) {
 }
 
 void ConsoleLogic::ChangeLanguage() {
-    // A text that cannot be had is skipped; the walk goes on.
-    m_texts.clear();
-    for (const ConsoleText& t : ConsoleTexts()) {
-        try {
-            m_texts.emplace_back(t.control, Text(t.number));
-        } catch (const std::exception&) {
-        }
-    }
+    // The tagged controls are the window's; the composed texts are here. A
+    // text that cannot be had is skipped.
     try {
         m_caption = Text(kTextConsoleCaption);
         // The current wall's bracket stays: the frame names the wall the
@@ -212,28 +206,23 @@ void ConsoleLogic::ChangeLanguage() {
     }
 }
 
-std::string ConsoleLogic::ControlText(const std::string& control) const {
-    for (const auto& [name, text] : m_texts)
-        if (name == control) return text;
-    return {};
-}
-
 std::string ConsoleLogic::CellCaption(int32_t g, int cell, bool singleView) {
     if (g == -1) return singleView ? std::string() : std::to_string(cell + 1);
     if (g < 0 || g >= 16 * Module_DB_Access::kMaxChannel)
         throw std::out_of_range("channel " + std::to_string(g) + " is no channel");
     const size_t r = size_t(g / Module_DB_Access::kMaxChannel);
-    if (r >= g_ZelmInfo.size()) throw std::out_of_range("recorder " + std::to_string(r + 1) + " is not loaded");
+    if (r >= g_ZelmInfo.size())
+        throw std::out_of_range("recorder " + std::to_string(r + 1) + " is not loaded");
     const ZelmInfo& z = g_ZelmInfo[r];
-    return "NVR :" + std::to_string(z.iZelm_Num) + " CH:" +
-           std::to_string(z.iSub_Channel[size_t(g % Module_DB_Access::kMaxChannel)]);
+    return "NVR :" + std::to_string(z.iZelm_Num) +
+           " CH:" + std::to_string(z.iSub_Channel[size_t(g % Module_DB_Access::kMaxChannel)]);
 }
 
 void ConsoleLogic::ChangeSplitMode(int16_t iIndex, int16_t iSplit) {
     const LoadGuard step([this](const std::string& d) { Log("ChangeSplitMode", d); });
     if (!ValidWall(iIndex, "ChangeSplitMode")) return;
-    const auto cells = ComputeCellLayout(iSplit, m_walls[size_t(iIndex)].gridBase.w,
-                                         m_walls[size_t(iIndex)].gridBase.h);
+    const auto cells =
+        ComputeCellLayout(iSplit, m_walls[size_t(iIndex)].gridBase.w, m_walls[size_t(iIndex)].gridBase.h);
     if (!cells) {
         Log("ChangeSplitMode", "split " + std::to_string(iSplit) + " is none of the nine");
         return;
@@ -248,7 +237,8 @@ void ConsoleLogic::ChangeSplitMode(int16_t iIndex, int16_t iSplit) {
     step([&] {
         IWallWindow* window = m_seams.wall ? m_seams.wall(iIndex) : nullptr;
         const bool open = window && size_t(iIndex) < g_VideoWallOpen.size() &&
-                          g_VideoWallOpen[size_t(iIndex)] != 0 && size_t(iIndex) < g_VideoWallTileState.size();
+                          g_VideoWallOpen[size_t(iIndex)] != 0 &&
+                          size_t(iIndex) < g_VideoWallTileState.size();
         if (!open) return;
         const WallTileInfo& panes = g_VideoWallTileState[size_t(iIndex)];
         bool differs = window->SplitTmp() != iSplit;
@@ -264,9 +254,7 @@ void ConsoleLogic::ChangeSplitMode(int16_t iIndex, int16_t iSplit) {
     for (size_t gc = 0; gc < gridCells; ++gc) {
         const int cell = cells->cellAt[gc];
         if (cell < 0) continue;
-        step([&] {
-            text[gc] = CellCaption(rec.Channel[size_t(cell)], cell, iSplit == 1 && singleView);
-        });
+        step([&] { text[gc] = CellCaption(rec.Channel[size_t(cell)], cell, iSplit == 1 && singleView); });
     }
     w.text = std::move(text);
     w.highlighted.assign(gridCells, false);
@@ -304,7 +292,9 @@ void ConsoleLogic::ClearBG() {
         std::fill(w.highlighted.begin(), w.highlighted.end(), false);
         w.mergedHighlighted = false;
         if (w.mergedVisible)
-            step([&] { DrawStringonPic(int16_t(i), CellCaption(g_VideoWallInfo.at(i).Channel[0], 0, false)); });
+            step([&] {
+                DrawStringonPic(int16_t(i), CellCaption(g_VideoWallInfo.at(i).Channel[0], 0, false));
+            });
     }
 }
 

@@ -53,14 +53,16 @@ struct ConsoleText {
     bool toolTip;
     int32_t number;
 };
-// Every tagged control of the console (ImgPTZ(i) named "ImgPTZ0".."ImgPTZ18").
+// Every control of the console that carries its text number as a tag
+// (member i of a numbered set named with i appended: "ImgPTZ0".."ImgPTZ18";
+// the per-wall labels "Lb_SEQ" and "Img_SEQctl" on every wall).
 const std::vector<ConsoleText>& ConsoleTexts();
 
 // One wall as the console draws it.
 struct WallMiniature {
     bool shown = false;
-    WallFrame frame;         // frame and controls as laid out at load
-    ConsoleRect gridBase;    // the grid's size from the frame
+    WallFrame frame;                  // frame and controls as laid out at load
+    ConsoleRect gridBase;             // the grid's size from the frame
     std::optional<CellLayout> cells;  // none until a split is applied
     // Caption of grid cell r * n + c (cells under the merged cell keep
     // whatever they had); highlighted grid cells.
@@ -88,8 +90,8 @@ public:
         // The loaded window of wall w, else null.
         std::function<IWallWindow*(int w)> wall;
         std::function<std::string(int32_t n)> text;  // GetLangText when empty
-        LogFn log;                                    // the system log when empty
-        std::function<void(const std::string& formName)> regForm, unRegForm;
+        LogFn log;                                   // the system log when empty
+        std::function<void(const std::string&formName)> regForm, unRegForm;
         // The main viewer's system log, false when it is not loaded; else
         // the line goes straight to the system log table.
         std::function<bool(const std::string& text)> mainViewerSystemLogRec;
@@ -154,8 +156,6 @@ public:
     std::string SeqFrameCaption() const { return m_seqCaption; }
     bool EditSeqEnabled() const { return m_editSeqEnabled; }
     bool KeepRatioTicked() const { return m_keepRatio; }
-    // Caption or tool tip of a tagged control, after ChangeLanguage.
-    std::string ControlText(const std::string& control) const;
 
 private:
     void Log(const std::string& procedure, const std::string& description) const;
@@ -173,7 +173,6 @@ private:
     std::string m_seqCaption;
     bool m_editSeqEnabled = false;
     bool m_keepRatio = false;
-    std::vector<std::pair<std::string, std::string>> m_texts;
 };
 
 }  // namespace wall

@@ -6,6 +6,7 @@
 #include "client/viewer/ViewerPictures.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
+#include "common/ui/ChangeLanguage.h"
 #include "common/ui/InputGate.h"
 
 #include <QCheckBox>
@@ -154,6 +155,22 @@ Form_Console::Form_Console(wall::ConsoleLogic::Seams seams)
     }
     m_close[0]->raise();
     m_close[1]->raise();
+    Tag(this);
+}
+
+void Form_Console::Tag(QWidget* under) {
+    for (const wall::ConsoleText& t : wall::ConsoleTexts()) {
+        const QString name = QString::fromLatin1(t.control);
+        const QString tag = QStringLiteral("%1:%2").arg(t.toolTip ? "ToolTip" : "Caption").arg(t.number);
+        const bool perWall = name == QLatin1String("Lb_SEQ") || name == QLatin1String("Img_SEQctl");
+        for (QWidget* w : under->findChildren<QWidget*>()) {
+            const QString own = w->objectName();
+            // A per-wall label is the name with its wall index appended.
+            bool member = perWall && own.size() > name.size() && own.startsWith(name);
+            for (qsizetype i = name.size(); member && i < own.size(); ++i) member = own.at(i).isDigit();
+            if (own == name || member) w->setProperty(UiLanguage::kTagProperty, tag);
+        }
+    }
 }
 
 Form_Console::~Form_Console() {
@@ -177,6 +194,7 @@ void Form_Console::Form_Load() {
     const wall::ConsoleLayout layout = Skin_Scale();
     for (size_t i = 0; i < size_t(wall::ConsoleLogic::WallCount()); ++i) BuildWall(i);
     m_logic.Form_Load(layout);
+    UiLanguage::ChangeLanguage(this);
     const QSignalBlocker quiet(m_cmbDwell);
     m_cmbDwell->setCurrentIndex(m_logic.DwellSelection());
     Refresh();
@@ -196,6 +214,7 @@ void Form_Console::closeEvent(QCloseEvent* event) {
 
 void Form_Console::ChangeLanguage() {
     m_logic.ChangeLanguage();
+    UiLanguage::ChangeLanguage(this);
     Refresh();
 }
 
@@ -307,11 +326,12 @@ void Form_Console::BuildWall(size_t i) {
     w.shadowH = new QLabel(w.frame);
     w.shadowH->setObjectName(QStringLiteral("Image_ShadowH%1").arg(i));
     Paint(w.shadowH, QColor(24, 24, 24));
-    for (QWidget* c : {static_cast<QWidget*>(w.header), static_cast<QWidget*>(w.title),
-                       static_cast<QWidget*>(w.pattern), static_cast<QWidget*>(w.seq),
-                       static_cast<QWidget*>(w.shadowV)})
+    for (QWidget* c :
+         {static_cast<QWidget*>(w.header), static_cast<QWidget*>(w.title), static_cast<QWidget*>(w.pattern),
+          static_cast<QWidget*>(w.seq), static_cast<QWidget*>(w.shadowV)})
         c->installEventFilter(this);
     w.frame->hide();
+    Tag(w.frame);
     m_walls.push_back(w);
 }
 
@@ -319,13 +339,6 @@ void Form_Console::Refresh() {
     setWindowTitle(Q(m_logic.WindowCaption()));
     m_frameSeq->setTitle(Q(m_logic.SeqFrameCaption()));
     m_cmdEditSeq->setEnabled(m_logic.EditSeqEnabled());
-    m_cmdEditSeq->setToolTip(Q(m_logic.ControlText("Cmd_EditSEQList")));
-    m_framePtz->setTitle(Q(m_logic.ControlText("Frame_PTZ")));
-    m_chkKeepRatio->setText(Q(m_logic.ControlText("Chk_KeepRatio")));
-    m_cmdStatus->setToolTip(Q(m_logic.ControlText("Cmd_Status")));
-    m_lbUtility[0]->setText(Q(m_logic.ControlText("Lb_utility0")));
-    m_lbUtility[1]->setText(Q(m_logic.ControlText("Lb_utility1")));
-    m_cmdSeq->setText(Q(m_logic.ControlText("Cmd_SEQ")));
     {
         const QSignalBlocker quiet(m_chkKeepRatio);
         m_chkKeepRatio->setChecked(m_logic.KeepRatioTicked());
@@ -341,16 +354,18 @@ void Form_Console::RefreshWall(size_t i) {
     w.frame->setGeometry(FromTwips(m.frame.frame));
     const QColor header = Rgb(m.headerColour);
     w.header->setGeometry(FromTwips(m.header));
-    w.header->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid white; }").arg(header.name()));
-    for (QLabel* l : {w.title, w.pattern, w.seq}) Paint(l, header, l == w.pattern ? QColor(255, 255, 0) : Qt::white);
+    w.header->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border: 1px solid white; }").arg(header.name()));
+    for (QLabel* l : {w.title, w.pattern, w.seq})
+        Paint(l, header, l == w.pattern ? QColor(255, 255, 0) : Qt::white);
     const int labelTop = Twips(m.frame.labelTop);
     w.title->setGeometry(Twips(m.frame.titleLeft), labelTop, Twips(wall::WallFrameDesign::kTitleWidth), 16);
     w.title->setText(Q(m.title));
     w.pattern->setText(Q(m.pattern));
     w.pattern->adjustSize();
     w.pattern->move(Twips(m.frame.patternLeft), labelTop);
-    w.seq->setGeometry(Twips(m.frame.seqLabelLeft), labelTop, Twips(wall::WallFrameDesign::kSeqLabelWidth), 16);
-    w.seq->setText(Q(m_logic.ControlText("Lb_SEQ")));
+    w.seq->setGeometry(Twips(m.frame.seqLabelLeft), labelTop, Twips(wall::WallFrameDesign::kSeqLabelWidth),
+                       16);
     w.grid->setGeometry(FromTwips(m.grid));
     w.leftBorder->setGeometry(FromTwips(m.leftBorder));
     w.shadowV->setGeometry(FromTwips(m.shadowV));
@@ -401,8 +416,8 @@ void Form_Console::Pick(int16_t wall) {
 
 bool Form_Console::eventFilter(QObject* watched, QEvent* e) {
     if (InputGate::Refused(watched, e)) return QWidget::eventFilter(watched, e);
-    const bool click = e->type() == QEvent::MouseButtonRelease &&
-                       static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
+    const bool click =
+        e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
     if (e->type() == QEvent::MouseMove) {
         if (watched == m_close[1]) {
             m_close[0]->show();

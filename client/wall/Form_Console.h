@@ -70,6 +70,8 @@ private:
     };
 
     void Log(const std::string& procedure, const std::string& description) const;
+    // Gives the controls under `under` their text numbers as tags.
+    void Tag(QWidget* under);
     void Skin_Load();
     wall::ConsoleLayout Skin_Scale();
     void Place(const wall::ConsoleLayout& layout);

@@ -65,7 +65,8 @@ protected:
         Module_GetMonitorInfo::BuildMonitorTable(int16_t(monitors), rects);
         const size_t walls = size_t(std::min(std::max(monitors - 1, 1), 4));
         g_ScreenVideoWall.clear();
-        for (size_t w = 0; w < walls; ++w) g_ScreenVideoWall.push_back(monitors > 1 ? int16_t(w + 2) : int16_t(-1));
+        for (size_t w = 0; w < walls; ++w)
+            g_ScreenVideoWall.push_back(monitors > 1 ? int16_t(w + 2) : int16_t(-1));
         g_ScreenConsole = 1;
         g_VideoWallTileState.assign(walls, WallTileInfo{});
         g_VideoWallInfo.clear();
@@ -89,16 +90,22 @@ protected:
         };
         s.text = [](int32_t n) {
             switch (n) {
-                case 119: return std::string("SEQ contents");
-                case 752: return std::string(german ? "Videowand" : "Video Wall");
-                case 749: return std::string("Video Wall Console");
-                default: return "#" + std::to_string(n);
+                case 119:
+                    return std::string("SEQ contents");
+                case 752:
+                    return std::string(german ? "Videowand" : "Video Wall");
+                case 749:
+                    return std::string("Video Wall Console");
+                default:
+                    return "#" + std::to_string(n);
             }
         };
         s.log = [this](const std::string& src, const std::string& d) { logs.push_back(src + ": " + d); };
         s.regForm = [this](const std::string& n) { registered.push_back("+" + n); };
         s.unRegForm = [this](const std::string& n) { registered.push_back("-" + n); };
-        s.saveSystemLog = [this](int32_t, const std::string&, const std::string& t) { systemLog.push_back(t); };
+        s.saveSystemLog = [this](int32_t, const std::string&, const std::string& t) {
+            systemLog.push_back(t);
+        };
         s.wallSequenceRunning = [this] { return sequenceRunning; };
         s.ptzChannelClear = [this] { ++ptzClears; };
         return std::make_unique<ConsoleLogic>(std::move(s));
@@ -118,7 +125,6 @@ protected:
     bool sequenceRunning = false;
     int ptzClears = 0;
 };
-
 
 TEST_F(ConsoleLogicTest, WallsAndSingleViewArraysByMonitorCount) {
     struct Case {
@@ -194,8 +200,6 @@ TEST_F(ConsoleLogicTest, LanguageSwitchKeepsTheMonitorNumbers) {
     EXPECT_EQ(logic->Wall(1).title, "Videowand 2");
     EXPECT_EQ(logic->SeqFrameCaption(), "SEQ contents  [Videowand 3]");
     EXPECT_EQ(logic->WindowCaption(), "Video Wall Console");
-    EXPECT_EQ(logic->ControlText("Chk_KeepRatio"), "#685");
-    EXPECT_EQ(logic->ControlText("ImgPTZ11"), "#259");
 }
 
 TEST_F(ConsoleLogicTest, ReopeningKeepsKeepRatioAndDwellAndReachesOpenWallsOnly) {
@@ -341,7 +345,7 @@ TEST_F(ConsoleLogicTest, StartingSplitByDisplayMode) {
     auto logic = Loaded();
     EXPECT_EQ(g_VideoWallInfo[0].iSplit, 6);  // the last of the name, as the wall takes it
     EXPECT_EQ(g_VideoWallInfo[1].iSplit, 16);
-    EXPECT_FALSE(logic->Wall(2).cells);       // no pattern: left as it is
+    EXPECT_FALSE(logic->Wall(2).cells);  // no pattern: left as it is
     EXPECT_EQ(g_VideoWallInfo[2].iSplit, 9);
     EXPECT_EQ(g_VideoWallInfo[3].iSplit, 25);
     EXPECT_EQ(logic->Wall(3).title, "Video Wall 5");

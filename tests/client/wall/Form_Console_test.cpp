@@ -15,6 +15,7 @@
 #include "common/config/Module_DB_Access_ScreenLayout.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/PatternInfo.h"
 #include "common/ui/Module_GetMonitorInfo_Screens.h"
 #include "display/PellionCtrl.h"
@@ -152,7 +153,8 @@ TEST_F(ConsoleFormTest, CoversMonitorOneAndShowsTheOpenWalls) {
 
     // Keep ratio reaches the tiles of the open walls' splits.
     windows.walls().Unload(0);
-    QTest::mouseClick(console->Chk_KeepRatio(), Qt::LeftButton, {}, QPoint(4, console->Chk_KeepRatio()->height() / 2));
+    QTest::mouseClick(console->Chk_KeepRatio(), Qt::LeftButton, {},
+                      QPoint(4, console->Chk_KeepRatio()->height() / 2));
     EXPECT_TRUE(g_WallKeepRatio);
     Form_VideoWall* second = windows.walls().Window(1);
     for (int p = 0; p < wall::kPanes; ++p) EXPECT_EQ(second->Video(p)->bImageKeepRatio(), p < 4) << p;
@@ -163,8 +165,12 @@ TEST_F(ConsoleFormTest, CoversMonitorOneAndShowsTheOpenWalls) {
     EXPECT_EQ(console->Grid_VideoWall(1)->rowCount(), 4);
     EXPECT_EQ(GridTexts(console->Grid_VideoWall(1))[1], "NVR :1 CH:7");
 
-    // The language switch keeps every wall's monitor number.
+    // The language switch keeps every wall's monitor number; tagged
+    // controls take their texts.
     windows.ChangeLanguage("Form_Console");
+    EXPECT_EQ(console->Chk_KeepRatio()->text().toStdString(), Module_PublicFunction::GetLangText(685));
+    EXPECT_EQ(console->findChild<QLabel*>(QStringLiteral("Lb_SEQ2"))->text().toStdString(),
+              Module_PublicFunction::GetLangText(146));
     for (int w = 0; w < 3; ++w)
         EXPECT_TRUE(console->Lb_Title(w)->text().endsWith(QStringLiteral(" %1").arg(w + 2))) << w;
 

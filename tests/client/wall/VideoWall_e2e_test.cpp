@@ -29,8 +29,8 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
-#include <QTableWidget>
 #include <QScreen>
+#include <QTableWidget>
 
 #include <string>
 #include <vector>
@@ -59,7 +59,8 @@ struct WallStation : startuptest::OneRecorderStation {
             return started;
         std::string monitors;
         for (int w = 0; w < walls; ++w) monitors += (w ? "," : "") + std::to_string(w + 2);
-        if (auto laid = Execute("UPDATE ScreenLayout SET Form_VideoWall = '" + monitors + "'"); !laid) return laid;
+        if (auto laid = Execute("UPDATE ScreenLayout SET Form_VideoWall = '" + monitors + "'"); !laid)
+            return laid;
         for (int w = 0; w < walls; ++w) {
             auto added = Execute(
                 "INSERT INTO VideoWall (sLoginUser, VideoWallIndex, iSplit, iLastSplit, Channel, "
@@ -151,7 +152,8 @@ TEST(VideoWallEndToEnd, TheConsoleFromTheMainMenuShowsTheLiveWallsChannelsAndKee
     {
         ClientStart start(windows);
         ASSERT_FALSE(start.Begin().has_value());
-        ASSERT_TRUE(WaitFor([&] { return !start.loading().isVisible() && windows.walls().AnyLoaded(); }, 20s));
+        ASSERT_TRUE(
+            WaitFor([&] { return !start.loading().isVisible() && windows.walls().AnyLoaded(); }, 20s));
     }
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -185,7 +187,8 @@ TEST(VideoWallEndToEnd, TheConsoleFromTheMainMenuShowsTheLiveWallsChannelsAndKee
     console->Chk_KeepRatio()->click();
     for (int w = 0; w < walls; ++w)
         for (int i = 0; i < wall::kPanes; ++i)
-            EXPECT_TRUE(windows.walls().Window(w)->Video(i)->bImageKeepRatio()) << "wall " << w << " pane " << i;
+            EXPECT_TRUE(windows.walls().Window(w)->Video(i)->bImageKeepRatio())
+                << "wall " << w << " pane " << i;
     const auto logged = startuptest::TwoRecorderStation::SystemLogTexts();
     EXPECT_EQ(std::count(logged.begin(), logged.end(), "Open VideoWall Console"), 1);
     windows.UnloadConsole();

@@ -16,6 +16,7 @@
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/HostPtzRequests.h"
 #include "client/viewer/HostStatusTransport.h"
+#include "client/wall/Form_Console.h"
 #include "client/wall/Form_VideoWall.h"
 #include "client/wall/WallWindows.h"
 #include "common/command/PtzCommands.h"
@@ -23,12 +24,14 @@
 #include "common/host/Form_COM.h"
 #include "common/host/RealComponents.h"
 #include "common/notify/EventActions.h"
+#include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_Log.h"
 #include "display/PellionCtrl.h"
 #include "session/VornControlCOM.h"
 #include "streaming/Dravik.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <algorithm>
 
 namespace {
@@ -86,6 +89,9 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
         return MainViewerSystemLogRec(text);
     };
     wallHooks.opened = [this] { Loaded(wall::WallWindowLogic::kFormName); };
+    wallHooks.consoleChangeSplitMode = [this](int16_t w, int16_t split) {
+        if (Form_Console* c = console()) c->ChangeSplitMode(w, split);
+    };
     wallHooks.wallSequenceRunning = [this] { return m_service.Timer(ServiceTimer::Timer_VW_SEQ).isActive(); };
     wallHooks.popupPaneMenu = [this](const wall::WallPaneMenu& menu, const QPoint& at) {
         m_service.PanePopups().PopupVideoWall(menu.wall, menu.pane, at);
@@ -164,6 +170,10 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
             OpenOverView();
             return true;
         }
+        if (which == mainviewer::MenuWindow::Console) {
+            OpenConsole();
+            return true;
+        }
         return false;
     });
     // A playback snapshot's name takes the recorder the playback window shows.
@@ -182,6 +192,7 @@ ClientWindows::~ClientWindows() {
     UnloadPlayBack();
     UnloadEventMonitor();
     UnloadEMapMonitor();
+    UnloadConsole();
     m_walls->UnloadAll();
     m_fullScreens->UnloadAll();
     UnloadMainViewer();
@@ -256,6 +267,10 @@ void ClientWindows::OpenWindow(StartupWindow which, int16_t index, int16_t mode)
     }
     if (which == StartupWindow::VideoWall) {
         m_walls->Open(index - 1);
+        return;
+    }
+    if (which == StartupWindow::Console) {
+        OpenConsole();
         return;
     }
     if (which != StartupWindow::MainViewer) {
@@ -433,6 +448,7 @@ std::vector<std::string> ClientWindows::LoadedWindows() {
     if (eventMonitor()) loaded.emplace_back(eventmonitor::EventMonitorModel::kFormName);
     if (eMapMonitor()) loaded.emplace_back(emap::EMapMonitorLogic::kFormName);
     if (playBack()) loaded.emplace_back(playback::PlayBackLogic::kFormName);
+    if (console()) loaded.emplace_back(wall::ConsoleLogic::kFormName);
     return loaded;
 }
 
@@ -451,6 +467,8 @@ void ClientWindows::UnloadWindow(const std::string& name) {
         UnloadEMapMonitor();
     } else if (name == playback::PlayBackLogic::kFormName) {
         UnloadPlayBack();
+    } else if (name == wall::ConsoleLogic::kFormName) {
+        UnloadConsole();
     } else if (name == fullscreen::FullScreenLogic::kFormName) {
         Unloaded(name);
         m_fullScreens->UnloadAll();
@@ -468,6 +486,7 @@ void ClientWindows::EnableWindow(const std::string& name, int16_t index, bool en
         eventMonitor()->setEnabled(enabled);
     if (name == emap::EMapMonitorLogic::kFormName && eMapMonitor()) eMapMonitor()->setEnabled(enabled);
     if (name == playback::PlayBackLogic::kFormName && playBack()) playBack()->setEnabled(enabled);
+    if (name == wall::ConsoleLogic::kFormName && console()) console()->setEnabled(enabled);
 }
 
 void ClientWindows::ChangeLanguage(const std::string& name) {
@@ -477,6 +496,7 @@ void ClientWindows::ChangeLanguage(const std::string& name) {
     if (name == emap::EMapMonitorLogic::kFormName && eMapMonitor()) eMapMonitor()->ChangeLanguage();
     if (name == playback::PlayBackLogic::kFormName && playBack()) playBack()->ChangeLanguage();
     if (name == fullscreen::FullScreenLogic::kFormName) m_fullScreens->ChangeLanguage();
+    if (name == wall::ConsoleLogic::kFormName && console()) console()->ChangeLanguage();
 }
 
 void ClientWindows::SetCaption(const std::string& name, int16_t index, const std::string& caption) {
@@ -488,6 +508,42 @@ void ClientWindows::OpenMainViewer() {
     if (!LoadMainViewer()) return;
     m_mainViewer->RefreshResetList();
     ShowMainViewer();
+}
+
+Form_Console* ClientWindows::console() const {
+    return m_console && m_console->Loaded() ? m_console.data() : nullptr;
+}
+
+void ClientWindows::OpenConsole() {
+    if (g_MonitorCount < 2) {
+        Module_Log::LogError("ClientWindows - OpenConsole", "the console needs a second monitor");
+        return;
+    }
+    if (!console()) {
+        wall::ConsoleLogic::Seams seams;
+        seams.wall = [this](int w) { return m_walls->Wall(w); };
+        seams.regForm = [this](const std::string& n) { m_service.Reg_Form(n); };
+        seams.unRegForm = [this](const std::string& n) { m_service.UnReg_Form(n); };
+        seams.mainViewerSystemLogRec = [this](const std::string& text) {
+            return MainViewerSystemLogRec(text);
+        };
+        seams.wallSequenceRunning = [this] { return m_service.Timer(ServiceTimer::Timer_VW_SEQ).isActive(); };
+        seams.openOverView = [this] { OpenOverView(); };
+        seams.now = [] {
+            return QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")).toStdString();
+        };
+        m_console = new Form_Console(std::move(seams));
+        m_console->Form_Load();
+    }
+    m_console->show();
+    m_console->raise();
+    m_console->activateWindow();
+}
+
+void ClientWindows::UnloadConsole() {
+    if (!m_console) return;
+    m_console->Form_Unload();
+    delete m_console.data();
 }
 
 void ClientWindows::OpenVideoWall(int16_t wall) {

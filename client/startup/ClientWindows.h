@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+class Form_Console;
 class Form_EMapMonitor;
 class Form_EventMonitor;
 class Form_PlayBack;
@@ -126,6 +127,13 @@ public:
     void OpenOverView();
     overview::OverViewLogic& overViewLogic() { return *m_overView; }
 
+    // The video wall console while it is loaded, else null.
+    Form_Console* console() const;
+    // Shows the console, loading it when it is not loaded, and brings it to
+    // the front; nothing on a station of one monitor.
+    void OpenConsole();
+    void UnloadConsole();
+
     // The full-screen windows, one per monitor.
     fullscreen::FullScreenWindows& fullScreens() { return *m_fullScreens; }
     // The video wall windows, one per wall.
@@ -180,4 +188,6 @@ private:
     std::unique_ptr<overview::DnsNameResolver> m_overViewResolver;
     std::unique_ptr<overview::OverViewLogic> m_overView;
     QPointer<Form_OverView> m_overViewForm;
+    // The console deletes itself when it closes.
+    QPointer<Form_Console> m_console;
 };

@@ -13,9 +13,11 @@ Harlowe_imglstIcon_03.gif (a check mark), _06, _07, _15 and _16 (motion,
 malicious attack, object loss and trip-wire detection when on) and _19 to
 _22 (the same four in grey, when off), and the setup window's background,
 Harlowe_Initial.gif (1024 x 759: a title band, the page tree's panel at the
-left and the pages' panel at the right), and the full-screen sequence
+left and the pages' panel at the right), the full-screen sequence
 dialog's background, 640x480_BG.gif (the menu's panel at the left, the
-pages' panel at the right).
+pages' panel at the right), and the wall console's close button,
+Caddow-View_Console_Close_01.gif (normal) and _02 (under the pointer),
+27 x 25.
 
     python3 resources/skin/make-skin.py resources/skin
 
@@ -483,6 +485,20 @@ def seq_skin():
     return frame(rows)
 
 
+def console_close(hover):
+    """The console's close button: a steel plate with a cross, the cross in
+    the accent colour under the pointer."""
+    w, h = 27, 25
+    rows = frame(shaded(w, h))
+    mark = ACCENT if hover else PANEL
+    for i in range(7, 18):
+        for d in (0, 1):
+            x = i + 1 + d
+            rows[i][x] = colour(mark)
+            rows[i][w - 1 - x] = colour(mark)
+    return rows
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     for n, (w, h) in SIZES.items():
@@ -502,6 +518,10 @@ def main():
     assert len(PALETTE) <= 256
     write_gif(os.path.join(folder, "640x480_BG.gif"), seq_skin())
     assert len(PALETTE) <= 256
+    # After them: the pictures above keep their bytes.
+    for n, hover in ((1, False), (2, True)):
+        write_gif(os.path.join(folder, "Caddow-View_Console_Close_%02d.gif" % n), console_close(hover))
+        assert len(PALETTE) <= 256
 
 
 if __name__ == "__main__":

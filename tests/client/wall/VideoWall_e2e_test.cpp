@@ -5,9 +5,14 @@
 // screen layout gives walls to monitors 2 to 5, and each wall's row of the
 // built-in user keeps its exit layout: split 9 of its own nine channels.
 // The start-up opens the four walls over their screens, and within 5 s
-// every pane shows live video in its channel's colour.
+// every pane shows live video in its channel's colour. With three walls,
+// the console opened from the main menu shows each wall's channels in its
+// cells, and its keep-ratio box reaches every pane of the live walls.
 #include "client/startup/ClientStart.h"
 #include "client/startup/Form_Loading.h"
+#include "client/viewer/Form_MainViewer.h"
+#include "client/viewer/MainMenu.h"
+#include "client/wall/Form_Console.h"
 #include "client/wall/Form_VideoWall.h"
 #include "client/wall/WallWindows.h"
 #include "common/config/Module_DB_Access.h"
@@ -22,8 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTableWidget>
 
 #include <string>
 #include <vector>
@@ -45,12 +52,16 @@ std::string WallCells(int w) {
 
 // The recorder, the walls' monitors and the built-in user's wall rows.
 struct WallStation : startuptest::OneRecorderStation {
+    explicit WallStation(int walls = kWalls) : walls(walls) {}
     ::testing::AssertionResult Start() {
         const auto clip = [](int n) { return testclips::SolidClipName((n - 1) % testclips::kSolidClips); };
         if (auto started = OneRecorderStation::Start("Hall", kWallChannels, clip, "Bay"); !started)
             return started;
-        if (auto laid = Execute("UPDATE ScreenLayout SET Form_VideoWall = '2,3,4,5'"); !laid) return laid;
-        for (int w = 0; w < kWalls; ++w) {
+        std::string monitors;
+        for (int w = 0; w < walls; ++w) monitors += (w ? "," : "") + std::to_string(w + 2);
+        if (auto laid = Execute("UPDATE ScreenLayout SET Form_VideoWall = '" + monitors + "'"); !laid)
+            return laid;
+        for (int w = 0; w < walls; ++w) {
             auto added = Execute(
                 "INSERT INTO VideoWall (sLoginUser, VideoWallIndex, iSplit, iLastSplit, Channel, "
                 "sSEQPatternList, iDS_DisplayMode, iDS_FixDisplayMode, sDS_Pattern) "
@@ -60,6 +71,7 @@ struct WallStation : startuptest::OneRecorderStation {
         }
         return ::testing::AssertionSuccess();
     }
+    int walls;
 };
 
 // Every pane of the wall shows its channel live in its colour.
@@ -121,6 +133,66 @@ TEST(VideoWallEndToEnd, TheStartUpOpensFourLiveWallsOfNinePanesEachInItsChannels
     for (int m = 2; m <= 5; ++m)
         EXPECT_EQ(std::count(logged.begin(), logged.end(), "Open VideoWall " + std::to_string(m)), 1) << m;
     walls.UnloadAll();
+}
+
+TEST(VideoWallEndToEnd, TheConsoleFromTheMainMenuShowsTheLiveWallsChannelsAndKeepsTheirRatio) {
+    const testsupport::VirtualScreens screens({{"Desk", 0, 0, 1280, 1024},
+                                               {"WallA", 1280, 0, 1920, 1080},
+                                               {"WallB", 3200, 0, 1366, 768},
+                                               {"WallC", 4566, 0, 1600, 900}});
+    if (!screens.Current()) {
+        EXPECT_TRUE(screens.RunThisTestOnThem());
+        return;
+    }
+    constexpr int walls = 3;
+    WallStation station(walls);
+    ASSERT_TRUE(station.Start());
+    startuptest::RunningClient client;
+    ClientWindows& windows = client.windows;
+    {
+        ClientStart start(windows);
+        ASSERT_FALSE(start.Begin().has_value());
+        ASSERT_TRUE(
+            WaitFor([&] { return !start.loading().isVisible() && windows.walls().AnyLoaded(); }, 20s));
+    }
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (int w = 0; w < walls; ++w)
+                if (!windows.walls().Window(w) || !WallLive(*windows.walls().Window(w), w)) return false;
+            return true;
+        },
+        5s));
+    ASSERT_NE(windows.mainViewer(), nullptr);
+    windows.mainViewer()->lbManu_Click(mainviewer::MainMenu::kVideoWallConsole);
+    Form_Console* console = windows.console();
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(console->geometry(), QGuiApplication::screens()[0]->geometry());
+    for (int w = 0; w < walls; ++w) {
+        QTableWidget* grid = console->Grid_VideoWall(w);
+        ASSERT_EQ(grid->rowCount(), 3) << w;
+        for (int k = 0; k < wall::kPanes; ++k)
+            EXPECT_EQ(grid->item(k / 3, k % 3)->text().toStdString(),
+                      "NVR :1 CH:" + std::to_string(9 * w + k + 1))
+                << "wall " << w << " cell " << k;
+    }
+    // The walls stay live under the console: it re-split none of them.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (int w = 0; w < walls; ++w)
+                if (!WallLive(*windows.walls().Window(w), w)) return false;
+            return true;
+        },
+        5s));
+    for (int w = 0; w < walls; ++w) EXPECT_EQ(windows.walls().Window(w)->Logic().SplitTmp(), 9) << w;
+    console->Chk_KeepRatio()->click();
+    for (int w = 0; w < walls; ++w)
+        for (int i = 0; i < wall::kPanes; ++i)
+            EXPECT_TRUE(windows.walls().Window(w)->Video(i)->bImageKeepRatio())
+                << "wall " << w << " pane " << i;
+    const auto logged = startuptest::TwoRecorderStation::SystemLogTexts();
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "Open VideoWall Console"), 1);
+    windows.UnloadConsole();
+    windows.walls().UnloadAll();
 }
 
 }  // namespace

@@ -1,0 +1,178 @@
+// The video wall console without its widgets: the console-level state
+// (the current wall, the split modes, the single-view arrays, the drag-over
+// state), the miniature of every wall (its frame, header, cells and their
+// captions), wall selection, the language, keep-ratio and the channel
+// status. The window (Form_Console) draws what Wall(i) and the texts say
+// after each call.
+//
+//   ConsoleLogic logic(seams);              // walls, texts, log, PTZ as seams
+//   logic.Form_Load(layout);                // the skin's layout for the window
+//   logic.PickWall(1);                      // a click on wall 1's header
+//   logic.ChangeSplitMode(1, 4);            // the split selector, a drop, a pattern
+//   logic.Form_Unload();
+//
+// Cells are sized from the grid size the wall's frame gave it, so going
+// back and forth between splits never shrinks the miniature. The starting
+// split of a wall in pattern mode takes the last pattern of that name, as
+// the wall's window does.
+//
+// Bad input: a wall index, grid cell or caption channel out of range (a
+// channel outside -1 to 1023 or on a recorder that is not loaded, a cell
+// beyond the grid) is one log line and touches nothing. A split that is none
+// of the nine is one log line and changes nothing.
+#pragma once
+
+#include "client/wall/ConsoleLayout.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The wall tiles keep the picture's aspect ratio; written only by the
+// console, kept for the whole run.
+extern bool g_WallKeepRatio;
+
+namespace wall {
+
+class IWallWindow;
+
+// Texts the console writes.
+inline constexpr int32_t kTextConsoleCaption = 749;  // "Video Wall Console"
+inline constexpr int32_t kTextVideoWall = 752;       // "Video Wall"
+inline constexpr int32_t kTextSeqContents = 119;     // "SEQ contents"
+
+inline constexpr uint32_t kColourCurrentWall = 0x316BC6;  // RGB(49, 107, 198)
+inline constexpr uint32_t kColourPlainWall = 0x404040;    // RGB(64, 64, 64)
+
+// A control's caption or tool tip from the string table.
+struct ConsoleText {
+    const char* control;
+    bool toolTip;
+    int32_t number;
+};
+// Every control of the console that carries its text number as a tag
+// (member i of a numbered set named with i appended: "ImgPTZ0".."ImgPTZ18";
+// the per-wall labels "Lb_SEQ" and "Img_SEQctl" on every wall).
+const std::vector<ConsoleText>& ConsoleTexts();
+
+// One wall as the console draws it.
+struct WallMiniature {
+    bool shown = false;
+    WallFrame frame;                  // frame and controls as laid out at load
+    ConsoleRect gridBase;             // the grid's size from the frame
+    std::optional<CellLayout> cells;  // none until a split is applied
+    // Caption of grid cell r * n + c (cells under the merged cell keep
+    // whatever they had); highlighted grid cells.
+    std::vector<std::string> text;
+    std::vector<bool> highlighted;
+    bool mergedVisible = false;
+    bool mergedHighlighted = false;
+    std::string mergedCaption;
+    std::string title;
+    std::string pattern;
+    uint32_t headerColour = kColourPlainWall;
+    // The controls the split fits to the grid.
+    ConsoleRect grid, header, leftBorder, shadowV, shadowH;
+};
+
+class ConsoleLogic final {
+public:
+    static constexpr const char* kFormName = "Form_Console";
+    static constexpr const char* kOpenText = "Open VideoWall Console";
+    static constexpr std::array<int16_t, 5> kDwellChoices{15, 20, 30, 45, 60};
+
+    using LogFn = std::function<void(const std::string& source, const std::string& description)>;
+
+    struct Seams {
+        // The loaded window of wall w, else null.
+        std::function<IWallWindow*(int w)> wall;
+        std::function<std::string(int32_t n)> text;  // GetLangText when empty
+        LogFn log;                                   // the system log when empty
+        std::function<void(const std::string&formName)> regForm, unRegForm;
+        // The main viewer's system log, false when it is not loaded; else
+        // the line goes straight to the system log table.
+        std::function<bool(const std::string& text)> mainViewerSystemLogRec;
+        std::function<void(int32_t utc, const std::string& user, const std::string& text)> saveSystemLog;
+        // Whether the service window's wall sequence timer runs.
+        std::function<bool()> wallSequenceRunning;
+        // Releases the console's PTZ channel.
+        std::function<void()> ptzChannelClear;
+        // Opens the recorder overview (returns at once).
+        std::function<void()> openOverView;
+        // The current date and time as text, for the load's log line.
+        std::function<std::string()> now;
+    };
+
+    explicit ConsoleLogic(Seams seams);
+
+    // ---- life cycle
+    // The console's monitor (1-based): g_ScreenConsole when it names a
+    // monitor of the station, else the first.
+    static int16_t ConsoleMonitor();
+    // The walls of this station: one per monitor after the first, at most four.
+    static int WallCount();
+    void Form_Load(const ConsoleLayout& layout);
+    void Form_Unload();
+    bool Loaded() const { return m_loaded; }
+
+    // ---- walls
+    void SelectVideoWall(int16_t k);
+    // A click on a wall's header, title, pattern or SEQ label (k), or on
+    // the empty area or a right shadow strip (-1): PTZ released, the wall
+    // selected, every highlight off.
+    void PickWall(int16_t k);
+    void ChangeLanguage();
+
+    // ---- cells
+    void ChangeSplitMode(int16_t iIndex, int16_t iSplit);
+    void Movefocus(int16_t wall, int16_t row, int16_t col);
+    void ClearBG();
+    void DrawStringonPic(int16_t wall, const std::string& text);
+    // "NVR :<recorder number> CH:<channel number>", or the cell number for -1.
+    // std::out_of_range for a channel that names no loaded channel.
+    static std::string CellCaption(int32_t channel, int cell, bool singleView);
+
+    // ---- the utility bar
+    void Chk_KeepRatio_Click(bool ticked);
+    void Cmd_Status_Click();
+    // The dwell choice selected at load, -1 when g_WallSEQDwell is none.
+    int DwellSelection() const;
+
+    // ---- state
+    int16_t iScreenIndex = -1;
+    std::vector<int16_t> m_SplitModes;
+    int m_iSplitButtonCount = 0;
+    int16_t m_iDragMergeWall = -1, m_iDragWall = -1, m_iDragRow = -1, m_iDragCol = -1;
+    std::vector<bool> m_bSingleView;
+    std::vector<std::string> m_sSingleViewChannels;
+    std::vector<int16_t> m_iSingleViewSplit;
+
+    const std::vector<WallMiniature>& Walls() const { return m_walls; }
+    const WallMiniature& Wall(int i) const { return m_walls.at(size_t(i)); }
+    std::string WindowCaption() const { return m_caption; }
+    std::string SeqFrameCaption() const { return m_seqCaption; }
+    bool EditSeqEnabled() const { return m_editSeqEnabled; }
+    bool KeepRatioTicked() const { return m_keepRatio; }
+
+private:
+    void Log(const std::string& procedure, const std::string& description) const;
+    std::string Text(int32_t n) const;
+    bool ValidWall(int16_t w, const char* procedure) const;
+    void VideoWallPosition();
+    void StartingSplit(int16_t i);
+    void SetSeqCaption();
+    void PtzClear() const;
+
+    Seams m_seams;
+    bool m_loaded = false;
+    std::vector<WallMiniature> m_walls;
+    std::string m_caption;
+    std::string m_seqCaption;
+    bool m_editSeqEnabled = false;
+    bool m_keepRatio = false;
+};
+
+}  // namespace wall

@@ -1,0 +1,451 @@
+#include "client/wall/Form_Console.h"
+
+#include "client/grid/MonitorPanes.h"
+#include "client/monitor/EventMonitorLayout.h"
+#include "client/monitor/MonitorPictures.h"
+#include "client/viewer/ViewerPictures.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/runtime/Module_GetMonitorInfo.h"
+#include "common/ui/ChangeLanguage.h"
+#include "common/ui/InputGate.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Whole pixels from a layout value in pixels: the edges are rounded, so
+// neighbours that meet in the layout meet on the screen.
+QRect Px(const wall::ConsoleRect& r) {
+    const int left = int(std::lround(r.x)), top = int(std::lround(r.y));
+    return QRect(left, top, int(std::lround(r.x + r.w)) - left, int(std::lround(r.y + r.h)) - top);
+}
+
+// Pixels from a rectangle in twips.
+QRect FromTwips(const wall::ConsoleRect& r) {
+    const float t = wall::kConsoleTwipsPerPixel;
+    return Px({r.x / t, r.y / t, r.w / t, r.h / t});
+}
+
+int Twips(float v) {
+    return int(std::lround(v / wall::kConsoleTwipsPerPixel));
+}
+
+QColor Rgb(uint32_t c) {
+    return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF));
+}
+
+void Paint(QWidget* w, const QColor& back, const QColor& fore = Qt::white) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, back);
+    p.setColor(QPalette::Base, back);
+    p.setColor(QPalette::WindowText, fore);
+    p.setColor(QPalette::Text, fore);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QScreen* ScreenHolding(const QPoint& corner) {
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().contains(corner)) return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+// The close button's picture: normal or under the pointer; files beside
+// the skin, the built-in one when missing.
+std::string CloseButtonFile(bool hover) {
+    return (std::filesystem::path(g_AppPath) / "Images" / "Skin" /
+            (hover ? "Caddow-View_Console_Close_02.gif" : "Caddow-View_Console_Close_01.gif"))
+        .string();
+}
+
+}  // namespace
+
+Form_Console::Form_Console(wall::ConsoleLogic::Seams seams)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_logic(seams), m_log(seams.log) {
+    setObjectName(QString::fromLatin1(wall::ConsoleLogic::kFormName));
+    setAttribute(Qt::WA_DeleteOnClose);
+    Paint(this, Qt::black);
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+    for (int k = 0; k < 9; ++k) {
+        m_skin[size_t(k)] = new QLabel(this);
+        m_skin[size_t(k)]->setObjectName(QStringLiteral("ImageSkin%1").arg(k));
+        m_skin[size_t(k)]->setScaledContents(true);
+        m_skin[size_t(k)]->setPixmap(eventmonitor::BuiltInSkinPicture(k));
+        m_skin[size_t(k)]->setMouseTracking(true);
+        m_skin[size_t(k)]->installEventFilter(this);
+    }
+    for (int k = 0; k < 2; ++k) {
+        m_close[size_t(k)] = new QLabel(this);
+        m_close[size_t(k)]->setObjectName(QStringLiteral("imgRetBtn%1").arg(k));
+        m_close[size_t(k)]->setScaledContents(true);
+        m_close[size_t(k)]->setPixmap(eventmonitor::ReturnButtonPicture(k == 0));
+        m_close[size_t(k)]->setMouseTracking(true);
+        m_close[size_t(k)]->installEventFilter(this);
+    }
+    m_close[0]->hide();
+    m_shapeBG = new QWidget(this);
+    m_shapeBG->setObjectName(QStringLiteral("ShapeBG"));
+    Paint(m_shapeBG, QColor(28, 36, 46));
+
+    m_frameChAssign = new QWidget(this);
+    m_frameChAssign->setObjectName(QStringLiteral("Frame_ChAssign"));
+    Paint(m_frameChAssign, Qt::black);
+    m_frameChAssign->installEventFilter(this);
+
+    m_frameUtility = new QWidget(this);
+    m_frameUtility->setObjectName(QStringLiteral("Frame_Utility"));
+    Paint(m_frameUtility, QColor(28, 36, 46));
+    for (int k = 0; k < 2; ++k) {
+        m_lbUtility[size_t(k)] = new QLabel(m_frameUtility);
+        m_lbUtility[size_t(k)]->setObjectName(QStringLiteral("Lb_utility%1").arg(k));
+    }
+    m_cmbDwell = new QComboBox(m_frameUtility);
+    m_cmbDwell->setObjectName(QStringLiteral("Cmb_DwellTime"));
+    for (int16_t s : wall::ConsoleLogic::kDwellChoices) m_cmbDwell->addItem(QString::number(s));
+    m_cmdSeq = new QPushButton(m_frameUtility);
+    m_cmdSeq->setObjectName(QStringLiteral("Cmd_SEQ"));
+    m_chkKeepRatio = new QCheckBox(m_frameUtility);
+    m_chkKeepRatio->setObjectName(QStringLiteral("Chk_KeepRatio"));
+    connect(m_chkKeepRatio, &QCheckBox::clicked, this, [this](bool on) { m_logic.Chk_KeepRatio_Click(on); });
+    m_cmdStatus = new QPushButton(QStringLiteral("?"), m_frameUtility);
+    m_cmdStatus->setObjectName(QStringLiteral("Cmd_Status"));
+    connect(m_cmdStatus, &QPushButton::clicked, this, [this] { m_logic.Cmd_Status_Click(); });
+
+    m_framePtz = new QGroupBox(this);
+    m_framePtz->setObjectName(QStringLiteral("Frame_PTZ"));
+    m_frameSeq = new QGroupBox(this);
+    m_frameSeq->setObjectName(QStringLiteral("Frame_SEQ"));
+    m_patternList = new QWidget(m_frameSeq);
+    m_patternList->setObjectName(QStringLiteral("Grid_PatternList4SEQ"));
+    Paint(m_patternList, Qt::black);
+    m_cmdEditSeq = new QPushButton(m_frameSeq);
+    m_cmdEditSeq->setObjectName(QStringLiteral("Cmd_EditSEQList"));
+    m_map = new QWidget(this);
+    m_map->setObjectName(QStringLiteral("imgMap"));
+    Paint(m_map, Qt::black);
+    m_treeShape = new QWidget(this);
+    m_treeShape->setObjectName(QStringLiteral("Shape_TreeDeviceList"));
+    Paint(m_treeShape, QColor(40, 48, 60));
+    m_tree = new QWidget(m_treeShape->parentWidget());
+    m_tree->setObjectName(QStringLiteral("TreeDeviceList"));
+    Paint(m_tree, Qt::black);
+    for (int k = 0; k < 2; ++k) {
+        m_eventGrid[size_t(k)] = new QWidget(this);
+        m_eventGrid[size_t(k)]->setObjectName(QStringLiteral("Grid_Event%1").arg(k));
+        Paint(m_eventGrid[size_t(k)], Qt::black);
+    }
+    m_close[0]->raise();
+    m_close[1]->raise();
+    Tag(this);
+}
+
+void Form_Console::Tag(QWidget* under) {
+    for (const wall::ConsoleText& t : wall::ConsoleTexts()) {
+        const QString name = QString::fromLatin1(t.control);
+        const QString tag = QStringLiteral("%1:%2").arg(t.toolTip ? "ToolTip" : "Caption").arg(t.number);
+        const bool perWall = name == QLatin1String("Lb_SEQ") || name == QLatin1String("Img_SEQctl");
+        for (QWidget* w : under->findChildren<QWidget*>()) {
+            const QString own = w->objectName();
+            // A per-wall label is the name with its wall index appended.
+            bool member = perWall && own.size() > name.size() && own.startsWith(name);
+            for (qsizetype i = name.size(); member && i < own.size(); ++i) member = own.at(i).isDigit();
+            if (own == name || member) w->setProperty(UiLanguage::kTagProperty, tag);
+        }
+    }
+}
+
+Form_Console::~Form_Console() {
+    if (m_logic.Loaded()) Form_Unload();
+}
+
+void Form_Console::Log(const std::string& procedure, const std::string& description) const {
+    livegrid::LogUnder(wall::ConsoleLogic::kFormName, m_log, procedure, description);
+}
+
+void Form_Console::Form_Load() {
+    const MonitorInfoItem m = Module_GetMonitorInfo::MonitorForNumber(wall::ConsoleLogic::ConsoleMonitor());
+    const QRect rect(m.lLeft, m.lTop, m.lWidth, m.lHeight);
+    setScreen(ScreenHolding(rect.topLeft()));
+    setGeometry(rect);
+    {
+        const QIcon icon = QGuiApplication::windowIcon();
+        setWindowIcon(icon.isNull() ? QIcon(mainviewer::ProgramIcon()) : icon);
+    }
+    Skin_Load();
+    const wall::ConsoleLayout layout = Skin_Scale();
+    for (size_t i = 0; i < size_t(wall::ConsoleLogic::WallCount()); ++i) BuildWall(i);
+    m_logic.Form_Load(layout);
+    UiLanguage::ChangeLanguage(this);
+    const QSignalBlocker quiet(m_cmbDwell);
+    m_cmbDwell->setCurrentIndex(m_logic.DwellSelection());
+    Refresh();
+}
+
+void Form_Console::Form_Unload() {
+    if (!m_logic.Loaded()) return;
+    for (WallWidgets& w : m_walls) delete w.frame;
+    m_walls.clear();
+    m_logic.Form_Unload();
+}
+
+void Form_Console::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+void Form_Console::ChangeLanguage() {
+    m_logic.ChangeLanguage();
+    UiLanguage::ChangeLanguage(this);
+    Refresh();
+}
+
+void Form_Console::ChangeSplitMode(int16_t wall, int16_t split) {
+    m_logic.ChangeSplitMode(wall, split);
+    Refresh();
+}
+
+void Form_Console::Skin_Load() {
+    std::array<wall::PictureSize*, 9> corner{};
+    corner[0] = &m_pictureSizes.corner0;
+    corner[2] = &m_pictureSizes.corner2;
+    corner[6] = &m_pictureSizes.corner6;
+    corner[8] = &m_pictureSizes.corner8;
+    for (int k = 0; k < 9; ++k) {
+        const std::string file = eventmonitor::SkinFileName(g_AppPath, k);
+        QPixmap picture;
+        if (!picture.load(Q(file))) {
+            Log("Skin_Load", "skin picture " + file + " could not be loaded");
+            continue;
+        }
+        m_skin[size_t(k)]->setPixmap(picture);
+        if (corner[size_t(k)]) *corner[size_t(k)] = {float(picture.width()), float(picture.height())};
+    }
+    for (int k = 0; k < 2; ++k) {
+        const std::string file = CloseButtonFile(k == 0);
+        QPixmap picture;
+        if (!picture.load(Q(file))) {
+            Log("Skin_Load", "skin picture " + file + " could not be loaded");
+            continue;
+        }
+        m_close[size_t(k)]->setPixmap(picture);
+    }
+}
+
+wall::ConsoleLayout Form_Console::Skin_Scale() {
+    const wall::ConsoleLayout L =
+        wall::ComputeConsoleLayout(float(width()), float(height()), m_pictureSizes,
+                                   wall::SplitButtonCount({1, 4, 6, 9, 13, 16, 25, 36, 64}));
+    Place(L);
+    return L;
+}
+
+void Form_Console::Place(const wall::ConsoleLayout& L) {
+    for (size_t k = 0; k < 9; ++k) m_skin[k]->setGeometry(Px(L.skin[k]));
+    for (QLabel* b : m_close) b->setGeometry(Px(L.closeButton));
+    m_shapeBG->setGeometry(Px(L.background));
+    m_framePtz->setGeometry(Px(L.ptz));
+    m_treeShape->setGeometry(Px(L.treeShape));
+    for (size_t k = 0; k < 2; ++k) m_eventGrid[k]->setGeometry(Px(L.eventGrid[k]));
+    m_tree->setGeometry(Px(L.tree));
+    m_frameSeq->setGeometry(Px(L.seqFrame));
+    m_patternList->setGeometry(FromTwips(L.patternList));
+    m_cmdEditSeq->setGeometry(FromTwips(L.editSeq));
+    m_map->setGeometry(Px(L.map));
+    m_frameUtility->setGeometry(Px(L.utility));
+    m_frameChAssign->setGeometry(Px(L.wallArea));
+    using D = wall::ConsoleDesign;
+    const int top = 8, h = 22;
+    m_lbUtility[0]->setGeometry(Twips(L.dwellLabel), top, Twips(D::kDwellLabelWidth), h);
+    m_cmbDwell->setGeometry(Twips(L.dwellCombo), top, Twips(D::kDwellComboWidth), h);
+    m_lbUtility[1]->setGeometry(Twips(L.secLabel), top, Twips(D::kSecLabelWidth), h);
+    m_cmdSeq->setGeometry(Twips(L.seqButton), top, 70, h);
+    m_cmdStatus->setGeometry(Twips(L.statusButton), top, Twips(D::kStatusWidth), h);
+    m_chkKeepRatio->setGeometry(Twips(L.keepRatio), top, Twips(D::kKeepRatioWidth), h);
+    for (QLabel* b : m_close) b->raise();
+}
+
+void Form_Console::BuildWall(size_t i) {
+    WallWidgets w;
+    w.frame = new QWidget(m_frameChAssign);
+    w.frame->setObjectName(QStringLiteral("Frame_VideoWall%1").arg(i));
+    Paint(w.frame, Rgb(wall::kColourPlainWall));
+    w.header = new QLabel(w.frame);
+    w.header->setObjectName(QStringLiteral("Img_Videowall%1").arg(i));
+    w.title = new QLabel(w.frame);
+    w.title->setObjectName(QStringLiteral("Lb_Title%1").arg(i));
+    QFont bold = w.title->font();
+    bold.setBold(true);
+    w.title->setFont(bold);
+    w.pattern = new QLabel(w.frame);
+    w.pattern->setObjectName(QStringLiteral("Lb_Pattern%1").arg(i));
+    w.seq = new QLabel(w.frame);
+    w.seq->setObjectName(QStringLiteral("Lb_SEQ%1").arg(i));
+    w.seq->hide();
+    w.grid = new QTableWidget(w.frame);
+    w.grid->setObjectName(QStringLiteral("Grid_VideoWall%1").arg(i));
+    w.grid->horizontalHeader()->hide();
+    w.grid->verticalHeader()->hide();
+    w.grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    w.grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    w.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    w.grid->setSelectionMode(QAbstractItemView::NoSelection);
+    w.grid->setFrameShape(QFrame::NoFrame);
+    w.grid->setGridStyle(Qt::SolidLine);
+    Paint(w.grid, Qt::black);
+    w.grid->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: rgb(128,128,128); }"));
+    w.leftBorder = new QWidget(w.frame);
+    w.leftBorder->setObjectName(QStringLiteral("Pic_LeftBroder%1").arg(i));
+    Paint(w.leftBorder, QColor(128, 128, 128));
+    w.merge = new QLabel(w.frame);
+    w.merge->setObjectName(QStringLiteral("Pic_Merge%1").arg(i));
+    w.merge->setAlignment(Qt::AlignCenter);
+    Paint(w.merge, Qt::black);
+    w.merge->hide();
+    w.shadowV = new QLabel(w.frame);
+    w.shadowV->setObjectName(QStringLiteral("Image_ShadowV%1").arg(i));
+    Paint(w.shadowV, QColor(24, 24, 24));
+    w.shadowH = new QLabel(w.frame);
+    w.shadowH->setObjectName(QStringLiteral("Image_ShadowH%1").arg(i));
+    Paint(w.shadowH, QColor(24, 24, 24));
+    for (QWidget* c :
+         {static_cast<QWidget*>(w.header), static_cast<QWidget*>(w.title), static_cast<QWidget*>(w.pattern),
+          static_cast<QWidget*>(w.seq), static_cast<QWidget*>(w.shadowV)})
+        c->installEventFilter(this);
+    w.frame->hide();
+    Tag(w.frame);
+    m_walls.push_back(w);
+}
+
+void Form_Console::Refresh() {
+    setWindowTitle(Q(m_logic.WindowCaption()));
+    m_frameSeq->setTitle(Q(m_logic.SeqFrameCaption()));
+    m_cmdEditSeq->setEnabled(m_logic.EditSeqEnabled());
+    {
+        const QSignalBlocker quiet(m_chkKeepRatio);
+        m_chkKeepRatio->setChecked(m_logic.KeepRatioTicked());
+    }
+    for (size_t i = 0; i < m_walls.size(); ++i) RefreshWall(i);
+}
+
+void Form_Console::RefreshWall(size_t i) {
+    const wall::WallMiniature& m = m_logic.Wall(int(i));
+    WallWidgets& w = m_walls[i];
+    w.frame->setVisible(m.shown);
+    if (!m.shown) return;
+    w.frame->setGeometry(FromTwips(m.frame.frame));
+    const QColor header = Rgb(m.headerColour);
+    w.header->setGeometry(FromTwips(m.header));
+    w.header->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border: 1px solid white; }").arg(header.name()));
+    for (QLabel* l : {w.title, w.pattern, w.seq})
+        Paint(l, header, l == w.pattern ? QColor(255, 255, 0) : Qt::white);
+    const int labelTop = Twips(m.frame.labelTop);
+    w.title->setGeometry(Twips(m.frame.titleLeft), labelTop, Twips(wall::WallFrameDesign::kTitleWidth), 16);
+    w.title->setText(Q(m.title));
+    w.pattern->setText(Q(m.pattern));
+    w.pattern->adjustSize();
+    w.pattern->move(Twips(m.frame.patternLeft), labelTop);
+    w.seq->setGeometry(Twips(m.frame.seqLabelLeft), labelTop, Twips(wall::WallFrameDesign::kSeqLabelWidth),
+                       16);
+    w.grid->setGeometry(FromTwips(m.grid));
+    w.leftBorder->setGeometry(FromTwips(m.leftBorder));
+    w.shadowV->setGeometry(FromTwips(m.shadowV));
+    w.shadowH->setGeometry(FromTwips(m.shadowH));
+    w.grid->setUpdatesEnabled(false);
+    if (m.cells) {
+        const int n = m.cells->n;
+        w.grid->setRowCount(n);
+        w.grid->setColumnCount(n);
+        QFont f = w.grid->font();
+        f.setPointSize(m.cells->captionSize);
+        for (int r = 0; r < n; ++r) {
+            w.grid->setRowHeight(r, Twips(m.cells->rowHeight));
+            for (int c = 0; c < n; ++c) {
+                w.grid->setColumnWidth(c, Twips(m.cells->cellWidth));
+                QTableWidgetItem* item = w.grid->item(r, c);
+                if (!item) {
+                    item = new QTableWidgetItem;
+                    w.grid->setItem(r, c, item);
+                }
+                const size_t k = size_t(r * n + c);
+                item->setText(k < m.text.size() ? Q(m.text[k]) : QString());
+                item->setTextAlignment(Qt::AlignCenter);
+                item->setFont(f);
+                item->setForeground(Qt::white);
+                const bool lit = k < m.highlighted.size() && m.highlighted[k];
+                item->setBackground(lit ? Rgb(wall::kColourCurrentWall) : QColor(Qt::black));
+            }
+        }
+        if (m.cells->merged) {
+            const wall::ConsoleRect& g = m.grid;
+            const wall::ConsoleRect& r = *m.cells->merged;
+            w.merge->setGeometry(FromTwips({g.x + r.x, g.y + r.y, r.w, r.h}));
+        }
+    }
+    w.grid->setUpdatesEnabled(true);
+    w.merge->setVisible(m.mergedVisible);
+    w.merge->setText(Q(m.mergedCaption));
+    Paint(w.merge, m.mergedHighlighted ? Rgb(wall::kColourCurrentWall) : QColor(Qt::black));
+    w.merge->raise();
+    w.leftBorder->raise();
+}
+
+void Form_Console::Pick(int16_t wall) {
+    m_logic.PickWall(wall);
+    Refresh();
+}
+
+bool Form_Console::eventFilter(QObject* watched, QEvent* e) {
+    if (InputGate::Refused(watched, e)) return QWidget::eventFilter(watched, e);
+    const bool click =
+        e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
+    if (e->type() == QEvent::MouseMove) {
+        if (watched == m_close[1]) {
+            m_close[0]->show();
+            m_close[1]->hide();
+        } else if (std::find(m_skin.begin(), m_skin.end(), watched) != m_skin.end()) {
+            m_close[0]->hide();
+            m_close[1]->show();
+        }
+    }
+    if (!click) return QWidget::eventFilter(watched, e);
+    if (watched == m_close[0] || watched == m_close[1]) {
+        close();
+        return true;
+    }
+    if (watched == m_frameChAssign) {
+        Pick(-1);
+        return true;
+    }
+    for (size_t i = 0; i < m_walls.size(); ++i) {
+        const WallWidgets& w = m_walls[i];
+        if (watched == w.shadowV) {
+            Pick(-1);
+            return true;
+        }
+        if (watched == w.header || watched == w.title || watched == w.pattern || watched == w.seq) {
+            Pick(int16_t(i));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}

@@ -1,0 +1,107 @@
+// The video wall console over ConsoleLogic: a frameless window covering
+// the console's monitor, wearing the nine skin pieces and a close button,
+// with the wall area (a frame per wall: header strip, title, pattern
+// label, the cells as a QTableWidget and the merged cell as a label over
+// it, the shadow strips), the utility bar (keep ratio, channel status,
+// dwell time) and the sequence frame. The device tree, the PTZ panel, the
+// pattern list, the e-map spot and the event lists take their places here
+// as empty panels.
+//
+// Deletes itself when it closes; closing unloads it.
+#pragma once
+
+#include "client/wall/ConsoleLogic.h"
+
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+class Form_Console final : public QWidget {
+public:
+    explicit Form_Console(wall::ConsoleLogic::Seams seams);
+    ~Form_Console() override;
+
+    wall::ConsoleLogic& Logic() { return m_logic; }
+    void Form_Load();
+    void Form_Unload();
+    bool Loaded() const { return m_logic.Loaded(); }
+    void ChangeLanguage();
+    // A wall's split change from outside (a wall showing a pattern).
+    void ChangeSplitMode(int16_t wall, int16_t split);
+
+    // The widgets, for the window's tests.
+    QTableWidget* Grid_VideoWall(int wall) const { return m_walls.at(size_t(wall)).grid; }
+    QLabel* Pic_Merge(int wall) const { return m_walls.at(size_t(wall)).merge; }
+    QLabel* Lb_Title(int wall) const { return m_walls.at(size_t(wall)).title; }
+    QWidget* Frame_VideoWall(int wall) const { return m_walls.at(size_t(wall)).frame; }
+    QLabel* Img_Videowall(int wall) const { return m_walls.at(size_t(wall)).header; }
+    QLabel* Image_ShadowV(int wall) const { return m_walls.at(size_t(wall)).shadowV; }
+    QWidget* Frame_ChAssign() const { return m_frameChAssign; }
+    QCheckBox* Chk_KeepRatio() const { return m_chkKeepRatio; }
+    QGroupBox* Frame_SEQ() const { return m_frameSeq; }
+    QPushButton* Cmd_EditSEQList() const { return m_cmdEditSeq; }
+    QComboBox* Cmb_DwellTime() const { return m_cmbDwell; }
+    QLabel* imgRetBtn(int k) const { return m_close.at(size_t(k)); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct WallWidgets {
+        QWidget* frame = nullptr;
+        QLabel* header = nullptr;  // Shape_Videowall with Img_Videowall's clicks
+        QLabel* title = nullptr;
+        QLabel* pattern = nullptr;
+        QLabel* seq = nullptr;
+        QTableWidget* grid = nullptr;
+        QWidget* leftBorder = nullptr;
+        QLabel* merge = nullptr;
+        QLabel* shadowV = nullptr;
+        QLabel* shadowH = nullptr;
+    };
+
+    void Log(const std::string& procedure, const std::string& description) const;
+    // Gives the controls under `under` their text numbers as tags.
+    void Tag(QWidget* under);
+    void Skin_Load();
+    wall::ConsoleLayout Skin_Scale();
+    void Place(const wall::ConsoleLayout& layout);
+    void BuildWall(size_t i);
+    // Draws the walls, captions and the utility bar from the logic.
+    void Refresh();
+    void RefreshWall(size_t i);
+    void Pick(int16_t wall);
+
+    wall::ConsoleLogic m_logic;
+    wall::ConsoleLogic::LogFn m_log;
+    std::array<QLabel*, 9> m_skin{};
+    wall::ConsoleSkinSizes m_pictureSizes;
+    std::array<QLabel*, 2> m_close{};
+    QWidget* m_shapeBG = nullptr;
+    QWidget* m_frameChAssign = nullptr;
+    QWidget* m_frameUtility = nullptr;
+    QGroupBox* m_frameSeq = nullptr;
+    QGroupBox* m_framePtz = nullptr;
+    QWidget* m_patternList = nullptr;
+    QPushButton* m_cmdEditSeq = nullptr;
+    QWidget* m_map = nullptr;
+    QWidget* m_treeShape = nullptr;
+    QWidget* m_tree = nullptr;
+    std::array<QWidget*, 2> m_eventGrid{};
+    QCheckBox* m_chkKeepRatio = nullptr;
+    QPushButton* m_cmdStatus = nullptr;
+    QComboBox* m_cmbDwell = nullptr;
+    std::array<QLabel*, 2> m_lbUtility{};
+    QPushButton* m_cmdSeq = nullptr;
+    std::vector<WallWidgets> m_walls;
+    bool m_unloading = false;
+};

@@ -1,0 +1,187 @@
+// The video wall console as a window: offscreen on four virtual screens
+// (the test runs itself again in a child process on them), as the program
+// holds it (ClientWindows) over three open walls: it covers monitor 1, its
+// frames show each wall's split and channels, clicks pick and clear the
+// current wall, keep ratio reaches the open walls' tiles, a wall showing a
+// pattern redraws its cells, and a language switch keeps the monitor
+// numbers in the titles.
+#include "client/wall/Form_Console.h"
+#include "client/service/Form_Service.h"
+#include "client/startup/ClientWindows.h"
+#include "client/startup/StartupGlobals.h"
+#include "client/wall/Form_VideoWall.h"
+#include "client/wall/WallWindows.h"
+#include "common/config/Module_DB_Access_FullScreen.h"
+#include "common/config/Module_DB_Access_ScreenLayout.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/runtime/Module_GetMonitorInfo.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
+#include "common/runtime/PatternInfo.h"
+#include "common/ui/Module_GetMonitorInfo_Screens.h"
+#include "display/PellionCtrl.h"
+#include "streaming/FakeDravik.h"
+#include "tests/client/fullscreen/FullScreenFixture.h"
+#include "tests/client/grid/GridFixture.h"
+#include "tests/common/config/ConfigDbTest.h"
+#include "tests/support/TempAppPath.h"
+#include "tests/support/VirtualScreens.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+using testsupport::VirtualScreen;
+
+const std::vector<VirtualScreen> kConsoleStation{
+    {"Desk", 0, 0, 1280, 1024},
+    {"WallA", 1280, 0, 1920, 1080},
+    {"WallB", 3200, 0, 1366, 768},
+    {"WallC", 4566, 0, 1600, 900},
+};
+
+class ConsoleFormTest : public testsupport::ConfigDbTest {
+protected:
+    void SetUp() override {
+        ConfigDbTest::SetUp();
+        if (!screens.Current()) return;
+        Module_GetMonitorInfo::LoadMonitorTable();
+        g_ScreenVideoWall = {2, 3, 4};
+        g_ScreenConsole = 1;
+        g_VideoWallTileState.assign(3, WallTileInfo{});
+        g_VideoWallInfo.clear();
+        for (int16_t w = 0; w < 3; ++w) g_VideoWallInfo.push_back(Module_DB_Access::DefaultVideoWall(w));
+        g_VideoWallInfo[1].iSplit = 4;
+        g_VideoWallInfo[2].iSplit = 6;
+        StartupGlobals::SizeWindowState(4);
+        g_UserGroup.assign(1, UserGroupItem{});
+        g_LoginUserGroup = 0;
+        g_LoginUser = "alice";
+        g_PatternInfo.clear();
+        gridtest::AddRecorder(0, 16, gridtest::Slots(0, 0, 12));
+        dravik.SetConnectStatuses({});
+    }
+    void TearDown() override {
+        fullscreentest::ClearRecorders();
+        g_PatternInfo.clear();
+        g_WallKeepRatio = false;
+        ConfigDbTest::TearDown();
+    }
+
+    const testsupport::VirtualScreens screens{kConsoleStation};
+    dravik::FakeDravik dravik;
+};
+
+std::vector<std::string> GridTexts(const QTableWidget* grid) {
+    std::vector<std::string> out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QTableWidgetItem* item = grid->item(r, c);
+            out.push_back(item ? item->text().toStdString() : std::string());
+        }
+    return out;
+}
+
+TEST_F(ConsoleFormTest, CoversMonitorOneAndShowsTheOpenWalls) {
+    if (!screens.Current()) {
+        EXPECT_TRUE(screens.RunThisTestOnThem());
+        return;
+    }
+    const testsupport::TempAppPath app;
+    Form_Service service;
+    ClientWindows windows(service, [this] { return &dravik; });
+    for (int w = 0; w < 3; ++w) windows.OpenVideoWall(int16_t(w));
+    windows.OpenWindow(StartupWindow::Console, 0, 0);
+    Form_Console* console = windows.console();
+    ASSERT_NE(console, nullptr);
+    const auto loaded = windows.LoadedWindows();
+    EXPECT_NE(std::find(loaded.begin(), loaded.end(), "Form_Console"), loaded.end());
+    EXPECT_EQ(g_bFormOpen[kFormOpenConsole], -1);
+
+    // Monitor 1, whole; no skin files here: the built-in pictures, one line each.
+    EXPECT_EQ(console->windowHandle()->screen(), QGuiApplication::screens()[0]);
+    EXPECT_EQ(console->geometry(), QGuiApplication::screens()[0]->geometry());
+    EXPECT_NE(app.LogText().find("Caddow-View_General_01.gif could not be loaded"), std::string::npos);
+    EXPECT_NE(app.LogText().find("Caddow-View_Console_Close_02.gif could not be loaded"), std::string::npos);
+
+    // Each wall's frame: its split, and the channels its window shows.
+    struct Wall {
+        int rows;
+        std::vector<std::string> first;
+        bool merged;
+    } walls[] = {
+        {3, {"NVR :1 CH:1", "NVR :1 CH:2", "NVR :1 CH:3"}, false},
+        {2, {"NVR :1 CH:1", "NVR :1 CH:2", "NVR :1 CH:3", "NVR :1 CH:4"}, false},
+        {3, {"", "", "NVR :1 CH:2"}, true},
+    };
+    for (int w = 0; w < 3; ++w) {
+        const Wall& e = walls[w];
+        EXPECT_TRUE(console->Frame_VideoWall(w)->isVisible()) << w;
+        EXPECT_EQ(console->Lb_Title(w)->text().toStdString(), "Video Wall " + std::to_string(w + 2));
+        QTableWidget* grid = console->Grid_VideoWall(w);
+        EXPECT_EQ(grid->rowCount(), e.rows) << w;
+        const auto texts = GridTexts(grid);
+        for (size_t k = 0; k < e.first.size(); ++k) EXPECT_EQ(texts[k], e.first[k]) << w << " cell " << k;
+        EXPECT_EQ(console->Pic_Merge(w)->isVisible(), e.merged) << w;
+        EXPECT_TRUE(console->Frame_ChAssign()->geometry().contains(
+            console->Frame_VideoWall(w)->geometry().translated(console->Frame_ChAssign()->pos())))
+            << w;
+    }
+    EXPECT_EQ(console->Pic_Merge(2)->text(), "NVR :1 CH:1");
+    // The console's cells and the walls' panes agree: no wall was re-split.
+    for (int w = 0; w < 3; ++w)
+        EXPECT_EQ(windows.walls().Window(w)->Logic().SplitTmp(), g_VideoWallInfo[size_t(w)].iSplit);
+
+    // A click on a wall's header picks it; on a shadow strip clears it.
+    QTest::mouseClick(console->Img_Videowall(1), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(console->Logic().iScreenIndex, 1);
+    EXPECT_EQ(console->Frame_SEQ()->title(), "SEQ contents  [Video Wall 3]");
+    EXPECT_TRUE(console->Cmd_EditSEQList()->isEnabled());
+    QTest::mouseClick(console->Image_ShadowV(0), Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(console->Logic().iScreenIndex, -1);
+    EXPECT_FALSE(console->Cmd_EditSEQList()->isEnabled());
+
+    // Keep ratio reaches the tiles of the open walls' splits.
+    windows.walls().Unload(0);
+    QTest::mouseClick(console->Chk_KeepRatio(), Qt::LeftButton, {},
+                      QPoint(4, console->Chk_KeepRatio()->height() / 2));
+    EXPECT_TRUE(g_WallKeepRatio);
+    Form_VideoWall* second = windows.walls().Window(1);
+    for (int p = 0; p < wall::kPanes; ++p) EXPECT_EQ(second->Video(p)->bImageKeepRatio(), p < 4) << p;
+
+    // A wall showing a pattern redraws its cells in the console.
+    fullscreentest::AddPattern("Doors", 16, "5,6");
+    second->Logic().PatternVideo_Connect("Doors");
+    EXPECT_EQ(console->Grid_VideoWall(1)->rowCount(), 4);
+    EXPECT_EQ(GridTexts(console->Grid_VideoWall(1))[1], "NVR :1 CH:7");
+
+    // The language switch keeps every wall's monitor number; tagged
+    // controls take their texts.
+    windows.ChangeLanguage("Form_Console");
+    EXPECT_EQ(console->Chk_KeepRatio()->text().toStdString(), Module_PublicFunction::GetLangText(685));
+    EXPECT_EQ(console->findChild<QLabel*>(QStringLiteral("Lb_SEQ2"))->text().toStdString(),
+              Module_PublicFunction::GetLangText(146));
+    for (int w = 0; w < 3; ++w)
+        EXPECT_TRUE(console->Lb_Title(w)->text().endsWith(QStringLiteral(" %1").arg(w + 2))) << w;
+
+    // Closing it unloads it; the walls go on.
+    console->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(windows.console(), nullptr);
+    EXPECT_EQ(g_bFormOpen[kFormOpenConsole], 0);
+    EXPECT_NE(windows.walls().Window(1), nullptr);
+    windows.walls().UnloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "setup/ui/SetupPages.h"
 
+#include "setup/layout/Form_ScreenLayoutPage.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/GeneralPage.h"
 #include "setup/ui/SystemPage.h"
@@ -18,6 +19,7 @@ void ConnectUserGrids(GeneralPage& general) {
 void InstallPages(Form_Initial& window) {
     // One line per page, in page order, as the pages are built.
     SystemPage::Install(window);                     // 0
+    Form_ScreenLayoutPage::Install(window);          // 3
     Form_UserPage::Install(window);                  // 13
     ConnectUserGrids(GeneralPage::Install(window));  // 14
 }

@@ -36,14 +36,14 @@ inline ::testing::AssertionResult InColour(pellion::CPellionCtrl* v, const std::
                                          << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
 }
 
-inline bool Connected(FrameVideoMain& video, const livegrid::LiveGrid& grid, int tile) {
+inline bool Connected(::FrameVideoMain& video, const livegrid::LiveGrid& grid, int tile) {
     return video.Video(tile)->MediaChStatus() == 1 && grid.Frame(tile).stateColour == livegrid::kMarkVideo &&
            video.Video(tile)->PicturesTaken() > 0;
 }
 
 // Waits until every tile of `tiles` is connected, then until each has taken
 // more pictures; false when either does not happen within `limit`.
-inline ::testing::AssertionResult PicturesArrive(FrameVideoMain& video, const livegrid::LiveGrid& grid,
+inline ::testing::AssertionResult PicturesArrive(::FrameVideoMain& video, const livegrid::LiveGrid& grid,
                                                  const std::vector<int>& tiles,
                                                  std::chrono::milliseconds limit) {
     for (int t : tiles)

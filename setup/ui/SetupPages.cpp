@@ -1,6 +1,7 @@
 #include "setup/ui/SetupPages.h"
 
 #include "setup/layout/Form_ScreenLayoutPage.h"
+#include "setup/recorders/Form_RecorderPages.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/GeneralPage.h"
 #include "setup/ui/SystemPage.h"
@@ -19,6 +20,7 @@ void ConnectUserGrids(GeneralPage& general) {
 void InstallPages(Form_Initial& window) {
     // One line per page, in page order, as the pages are built.
     SystemPage::Install(window);                     // 0
+    Form_RecorderPages::Install(window);             // 1 and 2
     Form_ScreenLayoutPage::Install(window);          // 3
     Form_UserPage::Install(window);                  // 13
     ConnectUserGrids(GeneralPage::Install(window));  // 14

@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -301,6 +302,10 @@ struct SimRecorder::Impl {
 
     std::unique_ptr<fakehttp::FakeHttpDevice> http;
     uint16_t vtcPort = 0, httpPort = 0;
+    // The LAN search answer (poll thread only, but its port).
+    std::unique_ptr<rt::UdpSocket> discovery;
+    char discoveryBuffer[2048] = {};
+    std::atomic<uint16_t> discoveryPort{0};
     bool transportRef = false, poolsRef = false, started = false;
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 
@@ -1422,6 +1427,44 @@ struct SimRecorder::Impl {
         return c;
     }
 
+    // ------------------------------------------------------------ LAN search
+    DiscoveryFacts Discovery() const {
+        return {
+            setup.name, setup.address, httpPort, vtcPort, setup.identity.brandName, setup.identity.modelName,
+            setup.mac};
+    }
+    // Poll thread: binds the answer's socket and waits for searches.
+    void ListenForSearches() {
+        discovery = std::make_unique<rt::UdpSocket>(*loop);
+        if (discovery->Bind(setup.address, setup.discoveryPort) != rt::kSuccess) {
+            discovery.reset();
+            return;
+        }
+        discoveryPort = discovery->LocalPort();
+        ReceiveSearch();
+    }
+    void ReceiveSearch() {
+        if (!discovery) return;
+        discovery->ReceiveFrom(
+            discoveryBuffer, sizeof discoveryBuffer,
+            [this](rt::Status st, std::size_t n, const rt::Endpoint& from) {
+                if (st == rt::kCancelled || !discovery) return;
+                bool quiet = false;
+                {
+                    std::lock_guard lk(mtx);
+                    quiet = silent;
+                }
+                if (st == rt::kSuccess && !quiet) {
+                    const auto port = DiscoveryReplyPort(std::string_view(discoveryBuffer, n));
+                    if (port) {
+                        const std::string answer = DiscoveryAnswer(Discovery());
+                        discovery->SendToNow(answer.data(), answer.size(), {from.address, *port});
+                    }
+                }
+                ReceiveSearch();
+            });
+    }
+
     // ------------------------------------------------------------ HTTP
     void OnHttp(const fakehttp::RecordedRequest& req, fakehttp::Route& route) {
         bool isSilent;
@@ -1459,6 +1502,13 @@ struct SimRecorder::Impl {
                         break;
                     }
                 }
+            }
+            if (!extra && req.target == kDescriptionPath) {
+                route.keepOpen = false;
+                route.status = 200;
+                route.headers = {{"Content-Type", "text/xml"}};
+                route.body = DiscoveryDescription(Discovery());
+                return;
             }
             if (!extra) {
                 // The plain family's identification and time-zone reading,
@@ -1855,6 +1905,7 @@ rt::Status SimRecorder::Start(std::string* error) {
                                                 std::to_string(m->setup.httpPort) + " (HTTP)");
         m->httpPort = m->http->Port();
     }
+    if (m->setup.discovery) m->RunOnLoop([impl] { impl->ListenForSearches(); });
     m->Later([impl] { impl->ScheduleDrop(); });
     return rt::kSuccess;
 }
@@ -1870,6 +1921,8 @@ void SimRecorder::Stop() {
             if (impl->dropTimer) impl->loop->Cancel(impl->dropTimer);
             impl->dropTimer = 0;
             impl->relay.reset();
+            impl->discovery.reset();
+            impl->discoveryPort = 0;
             // Sessions end without events; their channels let go of the caches.
             impl->server.reset();
             if (impl->services) impl->services->Clear();
@@ -1907,6 +1960,10 @@ uint16_t SimRecorder::VtcPort() const {
 }
 uint16_t SimRecorder::HttpPort() const {
     return m->httpPort;
+}
+
+uint16_t SimRecorder::DiscoveryPort() const {
+    return m->discoveryPort;
 }
 
 void SimRecorder::AddHttpRoute(fakehttp::Route route) {

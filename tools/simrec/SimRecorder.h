@@ -50,6 +50,8 @@
 //     (16395), RECORD_MANUALSTART (24579) and RECORD_MANUALSTOP (24580); a
 //     trigger is logged as an event at the recorder's time (the clock's), a
 //     manual start keeps its channels recording for kManualRecordHoldSec;
+//   - the answer to a workstation's LAN search (SimDiscovery.h) on UDP at
+//     its own address;
 //   - fault modes: refuse logins, drop every session, go silent, answer
 //     slowly, stop the video of a channel, send broken picture blocks,
 //     refuse triggers and manual starts; a log of every request.
@@ -92,6 +94,7 @@
 #include "tools/fakehttp/FakeHttpDevice.h"
 #include "tools/simrec/SimCameraSearch.h"
 #include "tools/simrec/SimCameras.h"
+#include "tools/simrec/SimDiscovery.h"
 #include "tools/simrec/SimIdentity.h"
 #include "tools/simrec/SimLiveEvents.h"
 #include "tools/simrec/SimPtz.h"
@@ -204,6 +207,13 @@ struct RecorderSetup {
     CameraSearchSetup cameraSearch;
     // What it says of itself to a workstation that adds it (SimIdentity.h).
     IdentitySetup identity;
+    // Its LAN search answer (SimDiscovery.h): the UDP port it listens on at
+    // its address (0 picks a free one; a port it cannot bind leaves it
+    // silent to searches, DiscoveryPort() 0) and the hardware address it
+    // reports, as it goes out.
+    bool discovery = true;
+    uint16_t discoveryPort = kOwnRecorderDiscoveryPort;
+    std::string mac = "02-5a-00-00-00-01";
     // Playback groups open from the start (id → speed, negative backward),
     // playing from the first recording: streams name them without a
     // client opening them (benchmarks).
@@ -278,6 +288,8 @@ public:
     const std::string& Address() const;
     uint16_t VtcPort() const;
     uint16_t HttpPort() const;
+    // The UDP port its LAN search answer listens on; 0 when it does not.
+    uint16_t DiscoveryPort() const;
 
     // ------------------------------------------------------------ commands
     // Replaces the handler of a command id. The built-in handlers answer the

@@ -81,11 +81,7 @@ void AssignScreensInTheSetup() {
 }
 
 TEST(ScreenAssignmentEndToEnd, TheClientOpensTheWallsAndTheEMapOnTheMonitorsTheSetupSaved) {
-    // The platform lists its screens by name.
-    const testsupport::VirtualScreens screens({{"M1", 0, 0, 1280, 1024},
-                                               {"M2", 1280, 0, 1280, 1024},
-                                               {"M3", 2560, 0, 1280, 1024},
-                                               {"M4", 3840, 0, 1280, 1024}});
+    const testsupport::VirtualScreens screens(testsupport::ScreensInARow(4));
     if (!screens.Current()) {
         EXPECT_TRUE(screens.RunThisTestOnThem());
         return;

@@ -26,12 +26,6 @@
 namespace screenlayoutpagetest {
 namespace {
 
-std::vector<testsupport::VirtualScreen> ScreensOf(int count) {
-    std::vector<testsupport::VirtualScreen> screens;
-    for (int i = 0; i < count; ++i) screens.push_back({"M" + std::to_string(i + 1), 1280 * i, 0, 1280, 1024});
-    return screens;
-}
-
 std::string ParentOf(QTreeWidget* tree, const std::string& key) {
     const QTreeWidgetItem* item = TreeSpecView::FindItem(tree, key);
     return item != nullptr && item->parent() != nullptr ? TreeSpecView::ItemKey(item->parent()) : std::string();
@@ -52,7 +46,7 @@ class ScreenLayoutPageOnScreens : public ::testing::TestWithParam<int> {};
 
 TEST_P(ScreenLayoutPageOnScreens, ShowsTheStationsMonitorsAndMovesWhatIsDragged) {
     const int monitors = GetParam();
-    const testsupport::VirtualScreens screens(ScreensOf(monitors));
+    const testsupport::VirtualScreens screens(testsupport::ScreensInARow(monitors));
     if (!screens.Current()) {
         EXPECT_TRUE(screens.RunThisTestOnThem());
         return;

@@ -60,7 +60,8 @@ QTableWidget* ArrangementGrid(QWidget* parent, int index, int rows, int columns,
     const int width = place.width();
     const int height = place.height();
     for (int c = 0; c < columns; ++c)
-        grid->setColumnWidth(c, columns == 2 ? width / 2 : width / 4 + Module_PublicFunction::TwipsToPixels(30));
+        grid->setColumnWidth(c,
+                             columns == 2 ? width / 2 : width / 4 + Module_PublicFunction::TwipsToPixels(30));
     for (int r = 0; r < rows; ++r)
         grid->setRowHeight(r, rows == 2 ? height / 2 : height + Module_PublicFunction::TwipsToPixels(30));
     return grid;
@@ -68,8 +69,8 @@ QTableWidget* ArrangementGrid(QWidget* parent, int index, int rows, int columns,
 
 }  // namespace
 
-Form_ScreenLayoutPage::Form_ScreenLayoutPage(QWidget* owner, ScreenLayoutInfo& layout, DefaultStartInfo& start,
-                                             BasicDefaultInfo& defaults)
+Form_ScreenLayoutPage::Form_ScreenLayoutPage(QWidget* owner, ScreenLayoutInfo& layout,
+                                             DefaultStartInfo& start, BasicDefaultInfo& defaults)
     : owner_(owner), logic_(*this, layout, start, defaults) {
     resize(Rect(0, 0, 9975, 9600).size());
     auto* title = new QLabel(this);
@@ -135,9 +136,8 @@ Form_ScreenLayoutPage::Form_ScreenLayoutPage(QWidget* owner, ScreenLayoutInfo& l
         auto* box = new QCheckBox(picture);
         box->setObjectName(QStringLiteral("chkVideoWalEnable(%1)").arg(p));
         box->setGeometry(Rect(30, 30, 200, 200));
-        connect(box, &QCheckBox::clicked, this, [this, p](bool ticked) {
-            logic_.chkVideoWalEnable_Click(SlotOf(p), ticked);
-        });
+        connect(box, &QCheckBox::clicked, this,
+                [this, p](bool ticked) { logic_.chkVideoWalEnable_Click(SlotOf(p), ticked); });
         auto* label = new QLabel(QStringLiteral("-"), picture);
         label->setObjectName(QStringLiteral("lbVideoWallID(%1)").arg(p));
         label->setGeometry(Rect(at.labelLeft, at.labelTop, 615, 375));
@@ -181,26 +181,26 @@ bool Form_ScreenLayoutPage::TreeMouse(QEvent* event) {
     QTreeWidgetItem* item = tree_->itemAt(mouse->position().toPoint());
     const std::string key = item != nullptr ? TreeSpecView::ItemKey(item) : std::string();
     switch (type) {
-    case QEvent::MouseButtonPress:
-        logic_.MouseDown(key);
-        if (item != nullptr) tree_->setCurrentItem(item);
-        pressed_ = mouse->button() == Qt::LeftButton;
-        dragging_ = false;
-        return false;
-    case QEvent::MouseMove:
-        if (pressed_ && !dragging_ && logic_.CanStartDrag()) dragging_ = true;
-        if (!dragging_) return false;
-        if (item != nullptr) tree_->setCurrentItem(item);
-        tree_->viewport()->setCursor(logic_.DragOver(key) ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
-        return true;
-    default: {
-        const bool dropped = dragging_;
-        pressed_ = dragging_ = false;
-        if (!dropped) return false;
-        tree_->viewport()->unsetCursor();
-        logic_.DragDrop(key);
-        return true;
-    }
+        case QEvent::MouseButtonPress:
+            logic_.MouseDown(key);
+            if (item != nullptr) tree_->setCurrentItem(item);
+            pressed_ = mouse->button() == Qt::LeftButton;
+            dragging_ = false;
+            return false;
+        case QEvent::MouseMove:
+            if (pressed_ && !dragging_ && logic_.CanStartDrag()) dragging_ = true;
+            if (!dragging_) return false;
+            if (item != nullptr) tree_->setCurrentItem(item);
+            tree_->viewport()->setCursor(logic_.DragOver(key) ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+            return true;
+        default: {
+            const bool dropped = dragging_;
+            pressed_ = dragging_ = false;
+            if (!dropped) return false;
+            tree_->viewport()->unsetCursor();
+            logic_.DragDrop(key);
+            return true;
+        }
     }
 }
 

@@ -84,7 +84,8 @@ bool CheckScreenLayout(ScreenLayoutInfo& layout, DefaultStartInfo& start, int sl
     clear(layout.Form_EventMonitor, &start.iForm_EventMonitor);
     clear(layout.Form_PlayBack, &start.iForm_PlayBack);
     for (size_t i = 0; i < layout.Form_FullScreen.size(); ++i)
-        clear(layout.Form_FullScreen[i], i < start.FullScreenOpen.size() ? &start.FullScreenOpen[i] : nullptr);
+        clear(layout.Form_FullScreen[i],
+              i < start.FullScreenOpen.size() ? &start.FullScreenOpen[i] : nullptr);
     return moved;
 }
 
@@ -95,7 +96,8 @@ bool NormaliseWalls(ScreenLayoutInfo& layout, int monitors) {
     for (size_t v = 0; v < layout.Form_VideoWall.size(); ++v) {
         int16_t& n = layout.Form_VideoWall[v];
         const auto earlier = layout.Form_VideoWall.begin() + static_cast<std::ptrdiff_t>(v);
-        const bool valid = n >= 2 && n <= monitors && std::find(layout.Form_VideoWall.begin(), earlier, n) == earlier;
+        const bool valid =
+            n >= 2 && n <= monitors && std::find(layout.Form_VideoWall.begin(), earlier, n) == earlier;
         if (!valid && n != -1) {
             n = -1;
             changed = true;
@@ -154,7 +156,8 @@ void ScreenLayoutLogic::DragDrop(const std::string& target) {
         bool moved = false;
         if (const std::optional<int> k = NumberAfter(key, "FS")) {
             auto& screens = layout_.Form_FullScreen;
-            if (*k >= 0 && static_cast<size_t>(*k) < screens.size() && screens[static_cast<size_t>(*k)] != monitor) {
+            if (*k >= 0 && static_cast<size_t>(*k) < screens.size() &&
+                screens[static_cast<size_t>(*k)] != monitor) {
                 screens[static_cast<size_t>(*k)] = monitor;
                 if (static_cast<size_t>(*k) < start_.FullScreenOpen.size())
                     start_.FullScreenOpen[static_cast<size_t>(*k)] = 0;
@@ -188,11 +191,13 @@ void ScreenLayoutLogic::DragDrop(const std::string& target) {
 void ScreenLayoutLogic::chkVideoWalEnable_Click(int slot, bool ticked) {
     try {
         const WallFrameState walls = Walls();
-        if (slot < 0 || slot >= WallFrameState::kSlots || !walls.places[static_cast<size_t>(slot)].usable) return;
+        if (slot < 0 || slot >= WallFrameState::kSlots || !walls.places[static_cast<size_t>(slot)].usable)
+            return;
         layout_.Form_VideoWall[static_cast<size_t>(slot)] =
             ticked ? ScreenLayoutRules::GetNewScreenID(layout_, g_MonitorCount) : int16_t{-1};
         layout_.bChanged = 1;
-        if (ticked && ScreenLayoutRules::CheckScreenLayout(layout_, start_, slot)) view_.Inform(kMovedToScreen1);
+        if (ticked && ScreenLayoutRules::CheckScreenLayout(layout_, start_, slot))
+            view_.Inform(kMovedToScreen1);
         Redraw();
     } catch (const std::exception& e) {
         Module_Log::LogError(PageSource("chkVideoWalEnable_Click"), e.what());
@@ -240,10 +245,9 @@ WallFrameState ScreenLayoutLogic::Walls() const {
 }
 
 TreeSpec ScreenLayoutLogic::Tree() const {
-    Module_GridProcess::ScreenAssignment assignment{layout_.Form_MainViewer, layout_.Form_EventMonitor,
-                                                    layout_.Form_EMapView,   layout_.Form_PlayBack,
-                                                    layout_.Form_Console,    layout_.Form_FullScreen,
-                                                    layout_.Form_VideoWall};
+    Module_GridProcess::ScreenAssignment assignment{
+        layout_.Form_MainViewer, layout_.Form_EventMonitor, layout_.Form_EMapView, layout_.Form_PlayBack,
+        layout_.Form_Console,    layout_.Form_FullScreen,   layout_.Form_VideoWall};
     if (g_MonitorCount < 2) assignment.videoWall.clear();
     return Module_GridProcess::ScreenLayoutDisplayTree(assignment, g_MonitorCount);
 }

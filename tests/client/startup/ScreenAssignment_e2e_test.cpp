@@ -99,7 +99,8 @@ TEST(ScreenAssignmentEndToEnd, TheClientOpensTheWallsAndTheEMapOnTheMonitorsTheS
     startuptest::RunningClient client;
     ASSERT_TRUE(startuptest::StartAndLogIn(client.windows));
     wall::WallWindows& walls = client.windows.walls();
-    ASSERT_TRUE(WaitFor([&] { return walls.Window(0) && walls.Window(1) && client.windows.eMapMonitor(); }, 20s));
+    ASSERT_TRUE(
+        WaitFor([&] { return walls.Window(0) && walls.Window(1) && client.windows.eMapMonitor(); }, 20s));
     const QList<QScreen*> shown = QGuiApplication::screens();
     EXPECT_EQ(walls.Window(0)->geometry(), shown[2]->geometry()) << "slot 0 covers monitor 3";
     EXPECT_EQ(walls.Window(1)->geometry(), shown[1]->geometry()) << "slot 1 covers monitor 2";

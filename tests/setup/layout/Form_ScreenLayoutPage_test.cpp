@@ -28,7 +28,8 @@ namespace {
 
 std::string ParentOf(QTreeWidget* tree, const std::string& key) {
     const QTreeWidgetItem* item = TreeSpecView::FindItem(tree, key);
-    return item != nullptr && item->parent() != nullptr ? TreeSpecView::ItemKey(item->parent()) : std::string();
+    return item != nullptr && item->parent() != nullptr ? TreeSpecView::ItemKey(item->parent())
+                                                        : std::string();
 }
 
 // Presses on node `from`, moves over node `to` and lets go there.
@@ -53,8 +54,8 @@ TEST_P(ScreenLayoutPageOnScreens, ShowsTheStationsMonitorsAndMovesWhatIsDragged)
     }
     g_MonitorCount = static_cast<int16_t>(QGuiApplication::screens().size());
     ScreenLayoutInfo layout{1, 1, 1, 1, 1, std::vector<int16_t>(size_t(monitors), 1), {}, 0};
-    layout.Form_VideoWall = monitors < 2 ? std::vector<int16_t>{0}
-                                         : std::vector<int16_t>(size_t(std::min(4, monitors - 1)), -1);
+    layout.Form_VideoWall =
+        monitors < 2 ? std::vector<int16_t>{0} : std::vector<int16_t>(size_t(std::min(4, monitors - 1)), -1);
     DefaultStartInfo start;
     start.FullScreenOpen.assign(size_t(monitors), 0);
     BasicDefaultInfo defaults;
@@ -66,7 +67,8 @@ TEST_P(ScreenLayoutPageOnScreens, ShowsTheStationsMonitorsAndMovesWhatIsDragged)
 
     QTreeWidget* tree = page.treeScreenAssignList();
     int monitorNodes = 0;
-    for (int n = 1; n <= 8; ++n) monitorNodes += TreeSpecView::FindItem(tree, "Screen-" + std::to_string(n)) ? 1 : 0;
+    for (int n = 1; n <= 8; ++n)
+        monitorNodes += TreeSpecView::FindItem(tree, "Screen-" + std::to_string(n)) ? 1 : 0;
     EXPECT_EQ(monitorNodes, monitors);
     int usable = 0;
     for (int p = 0; p < 4; ++p) {

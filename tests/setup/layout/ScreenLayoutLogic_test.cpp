@@ -40,8 +40,10 @@ struct Station {
         g_MonitorCount = static_cast<int16_t>(monitors);
         layout = {1, 1, 1, 1, 1, {}, {}, 0};
         for (int i = 0; i < monitors; ++i) layout.Form_FullScreen.push_back(1);
-        if (monitors < 2) layout.Form_VideoWall = {0};
-        else layout.Form_VideoWall.assign(static_cast<size_t>(std::min(4, monitors - 1)), -1);
+        if (monitors < 2)
+            layout.Form_VideoWall = {0};
+        else
+            layout.Form_VideoWall.assign(static_cast<size_t>(std::min(4, monitors - 1)), -1);
         start.iForm_MainViewer = start.iForm_EventMonitor = start.iForm_EMapView = start.iForm_PlayBack = 1;
         start.iForm_Console = 0;
         start.FullScreenOpen.assign(static_cast<size_t>(monitors), 1);
@@ -86,24 +88,85 @@ TEST(ScreenLayoutLogic, DropTable) {
         std::vector<int16_t> walls;  // empty: none in use
         std::string key, target;
         bool taken;  // something moved: both records marked as below, the tree drawn again
-        int16_t ScreenLayoutInfo::* window;  // the window that must be on `expected` afterwards
+        int16_t ScreenLayoutInfo::*window;  // the window that must be on `expected` afterwards
         int16_t expected;
         bool startMarked;
         int32_t message;
     };
     using L = ScreenLayoutInfo;
     const Case cases[] = {
-        {"event monitor to 3", 3, {}, "Form_EventMonitor", "Screen-3", true, &L::Form_EventMonitor, 3, true, 0},
-        {"e-map to its own monitor", 3, {}, "Form_EMapView", "Screen-1", false, &L::Form_EMapView, 1, false, 0},
+        {"event monitor to 3",
+         3,
+         {},
+         "Form_EventMonitor",
+         "Screen-3",
+         true,
+         &L::Form_EventMonitor,
+         3,
+         true,
+         0},
+        {"e-map to its own monitor",
+         3,
+         {},
+         "Form_EMapView",
+         "Screen-1",
+         false,
+         &L::Form_EMapView,
+         1,
+         false,
+         0},
         {"main viewer to 2", 3, {}, "Form_MainViewer", "Screen-2", false, &L::Form_MainViewer, 1, false, 0},
         {"console to 3", 3, {}, "Form_Console", "Screen-3", false, &L::Form_Console, 1, false, 0},
-        {"playback to a wall's monitor", 3, {-1, 3}, "Form_PlayBack", "Screen-3", false, &L::Form_PlayBack, 1,
-         false, 565},
-        {"wall numbers name monitors, not places", 3, {3, -1}, "Form_PlayBack", "Screen-2", true, &L::Form_PlayBack,
-         2, true, 0},
-        {"monitor 6 of six", 6, {2, 3, 4, 5}, "Form_EMapView", "Screen-6", true, &L::Form_EMapView, 6, true, 0},
-        {"a monitor the station lacks", 3, {}, "Form_EMapView", "Screen-4", false, &L::Form_EMapView, 1, false, 0},
-        {"onto a window node", 3, {}, "Form_EMapView", "Form_PlayBack", false, &L::Form_EMapView, 1, false, 0},
+        {"playback to a wall's monitor",
+         3,
+         {-1, 3},
+         "Form_PlayBack",
+         "Screen-3",
+         false,
+         &L::Form_PlayBack,
+         1,
+         false,
+         565},
+        {"wall numbers name monitors, not places",
+         3,
+         {3, -1},
+         "Form_PlayBack",
+         "Screen-2",
+         true,
+         &L::Form_PlayBack,
+         2,
+         true,
+         0},
+        {"monitor 6 of six",
+         6,
+         {2, 3, 4, 5},
+         "Form_EMapView",
+         "Screen-6",
+         true,
+         &L::Form_EMapView,
+         6,
+         true,
+         0},
+        {"a monitor the station lacks",
+         3,
+         {},
+         "Form_EMapView",
+         "Screen-4",
+         false,
+         &L::Form_EMapView,
+         1,
+         false,
+         0},
+        {"onto a window node",
+         3,
+         {},
+         "Form_EMapView",
+         "Form_PlayBack",
+         false,
+         &L::Form_EMapView,
+         1,
+         false,
+         0},
         {"a wall node", 3, {2}, "VW2", "Screen-3", false, &L::Form_EMapView, 1, false, 0},
         {"a monitor node", 3, {}, "Screen-1", "Screen-3", false, &L::Form_EMapView, 1, false, 0},
     };
@@ -163,10 +226,14 @@ TEST(ScreenLayoutLogic, TheDragLookAgreesWithTheDrop) {
         std::string key, target;
         bool taken;
     };
-    const Look looks[] = {{"Form_MainViewer", "Screen-1", true}, {"Form_MainViewer", "Screen-2", false},
-                          {"Form_Console", "Screen-2", false},   {"Form_EMapView", "Screen-2", true},
-                          {"Form_EMapView", "Screen-3", false},  {"FS0", "Screen-3", false},
-                          {"FS0", "Screen-2", true},             {"VW3", "Screen-2", false},
+    const Look looks[] = {{"Form_MainViewer", "Screen-1", true},
+                          {"Form_MainViewer", "Screen-2", false},
+                          {"Form_Console", "Screen-2", false},
+                          {"Form_EMapView", "Screen-2", true},
+                          {"Form_EMapView", "Screen-3", false},
+                          {"FS0", "Screen-3", false},
+                          {"FS0", "Screen-2", true},
+                          {"VW3", "Screen-2", false},
                           {"Form_EMapView", "Form_PlayBack", false}};
     for (const Look& l : looks) {
         s.logic.MouseDown(l.key);

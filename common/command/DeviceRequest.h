@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a request asks: a plain CGI path (query included), an XML command or
@@ -27,6 +28,8 @@ struct DeviceRequest {
     int32_t group = 0;
     int32_t videoId = 0;
     int32_t itemCount = 0;
+    // A group command that sets: its items (number, value) in the order set.
+    std::vector<std::pair<int32_t, std::string>> setItems{};
 
     // A plain CGI request (its reply rules: ModuleCGI::CleanReply); what it
     // shows is the path without its query unless `what` is given.
@@ -38,6 +41,10 @@ struct DeviceRequest {
     // unless `what` is given.
     static DeviceRequest Group(int32_t group, int32_t videoId, int32_t itemCount, int32_t timeoutSec,
                                std::string what = {});
+    // A group command that sets `items`: a write; it shows "group" and the
+    // group's number (never a value).
+    static DeviceRequest GroupSet(int32_t group, int32_t videoId,
+                                  std::vector<std::pair<int32_t, std::string>> items, int32_t timeoutSec);
 };
 
 // How a request ended.

@@ -72,6 +72,15 @@ DeviceRequest DeviceRequest::Group(int32_t group, int32_t videoId, int32_t itemC
     return r;
 }
 
+DeviceRequest DeviceRequest::GroupSet(int32_t group, int32_t videoId,
+                                      std::vector<std::pair<int32_t, std::string>> items,
+                                      int32_t timeoutSec) {
+    DeviceRequest r = Group(group, videoId, 0, timeoutSec);
+    r.access = Access::Write;
+    r.setItems = std::move(items);
+    return r;
+}
+
 DeviceRequestRunner::DeviceRequestRunner(std::function<Control*()> control) : m_control(std::move(control)) {}
 
 DeviceRequestRunner::~DeviceRequestRunner() {
@@ -115,7 +124,19 @@ DeviceRequests::Id DeviceRequestRunner::Send(const ModuleCGI::Target& to, const 
             if (request.carrier == DeviceRequest::Carrier::Cgi)
                 h = ctrl->GeneralCGI(to.ip, to.httpPort, to.user, to.password, to.brand, request.text, "",
                                      "-", 0, 1);
-            else if (request.carrier == DeviceRequest::Carrier::Group)
+            else if (request.carrier == DeviceRequest::Carrier::Group &&
+                     request.access == DeviceRequest::Access::Write) {
+                h = ctrl->GetNewHandleID(kGroupPool);
+                if (h >= 0) {
+                    for (const auto& [item, value] : request.setItems) ctrl->SetCgiItemValue(h, item, value);
+                    const int32_t sent = ctrl->SetGroupCgi(h, to.ip, to.httpPort, to.user, to.password,
+                                                           to.brand, request.videoId, request.group, 0);
+                    if (sent < 0) {
+                        ctrl->ReleaseHandleID(kGroupPool, h);
+                        h = sent;
+                    }
+                }
+            } else if (request.carrier == DeviceRequest::Carrier::Group)
                 h = ctrl->GetCGIGroupCommand(to.ip, to.httpPort, to.user, to.password, to.brand,
                                              request.group, request.videoId, 0, 1);
             else

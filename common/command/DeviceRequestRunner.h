@@ -98,6 +98,17 @@ public:
             return -1;
         }
         virtual std::string GetGroupItemValue(int32_t /*handle*/, int32_t /*item*/) const { return {}; }
+        // Group sets; a control without them refuses every one.
+        virtual int32_t GetNewHandleID(int32_t /*mode*/) { return -1; }
+        virtual int32_t SetCgiItemValue(int32_t /*handle*/, int32_t /*item*/, const std::string& /*value*/) {
+            return -1;
+        }
+        virtual int32_t SetGroupCgi(int32_t /*handle*/, const std::string& /*ip*/, int32_t /*port*/,
+                                    const std::string& /*user*/, const std::string& /*password*/,
+                                    int32_t /*brand*/, int32_t /*videoId*/, int32_t /*group*/,
+                                    int32_t /*mode*/) {
+            return -1;
+        }
     };
     template <class Ctrl>
     class ControlOf;
@@ -218,6 +229,15 @@ public:
     }
     std::string GetGroupItemValue(int32_t h, int32_t item) const override {
         return m_c.GetGroupItemValue(h, item);
+    }
+    int32_t GetNewHandleID(int32_t mode) override { return m_c.GetNewHandleID(mode); }
+    int32_t SetCgiItemValue(int32_t h, int32_t item, const std::string& value) override {
+        return m_c.SetCgiItemValue(h, item, value);
+    }
+    int32_t SetGroupCgi(int32_t h, const std::string& ip, int32_t port, const std::string& user,
+                        const std::string& password, int32_t brand, int32_t videoId, int32_t group,
+                        int32_t mode) override {
+        return m_c.SetGroupCgi(h, ip, port, user, password, brand, videoId, group, mode);
     }
 
 private:

@@ -19,7 +19,7 @@ struct FullscreenSEQInfo {
     int16_t DisplayAll = 0;    // -1: all channels / recorders / patterns instead of the list
     std::string ChannelList;   // "recorder\channel" items, both from 1
     std::string NVRList;       // recorder numbers from 1
-    std::string PatternList;   // pattern names
+    std::string PatternList;   // pattern numbers (iID)
 };
 
 // The three kinds share the one shape; their own names say which table a

@@ -1,7 +1,8 @@
 // Notification profiles: table ListenServer, three rows (profiles 1 to 3),
 // each one mail account, one FTP server, one alert receiver and one warning
-// sound; loaded once at start-up into g_ListenServer. "Empty" in sMailFrom,
-// sFTPserverIP or sAlertIP means that part of the profile is not set up.
+// sound; loaded once at start-up into g_ListenServer. A part of a profile
+// is set up when its key field holds a value: an empty key field, or the
+// word "Empty" the table ships with, means it is not (ProfilePartSetUp).
 #pragma once
 
 #include <array>
@@ -49,6 +50,14 @@ extern ListenServerProfiles g_ListenServer;
 extern ListenServerProfiles g_ListenServerEdit;
 
 namespace Module_DB_Access {
+
+// The word a key field holds for a part that is not set up.
+inline constexpr const char* kProfilePartNotSetUp = "Empty";
+// The one rule of both programs for a part's key field (sMailFrom,
+// sFTPserverIP, sAlertIP, the sound's field): not empty and not "Empty".
+inline bool ProfilePartSetUp(const std::string& keyField) {
+    return !keyField.empty() && keyField != kProfilePartNotSetUp;
+}
 
 // Loads the first three rows of ListenServer, by position, into profiles 1
 // to 3. Failures are logged under "Module_DB_Access - GetListenServer".

@@ -17,7 +17,6 @@ namespace {
 const StateReset::Group kSendQueueReset([] { StateReset::Renew(g_SendQueues); });
 
 constexpr const char* kSendQueueSource = "Module_PublicFunction - SendQueueStr_Set";
-constexpr const char* kNotSetUp = "Empty";
 
 void Guarded(const std::function<void()>& queue) {
     try {
@@ -44,7 +43,7 @@ void SendQueueStr_Set(int16_t row, const std::string& text, bool wait) {
 
     for (int k = 1; k <= ListenServerProfiles::size(); ++k) {
         const ListenServerInfo& p = g_ListenServer[k];
-        if (p.sMailFrom == kNotSetUp || mailOn[k - 1] == 0) continue;
+        if (!Module_DB_Access::ProfilePartSetUp(p.sMailFrom) || mailOn[k - 1] == 0) continue;
         Guarded([&] {
             g_SendQueues.mail.push_back({systemName, p.sMailFrom, p.sMailReceipt, p.sMailServer, p.lMailPort,
                                          text, modTimeZone::LocalNow().Seconds, p.sMailUser, p.sMailPassword,
@@ -53,7 +52,7 @@ void SendQueueStr_Set(int16_t row, const std::string& text, bool wait) {
     }
     for (int k = 1; k <= ListenServerProfiles::size(); ++k) {
         const ListenServerInfo& p = g_ListenServer[k];
-        if (p.sFTPserverIP == kNotSetUp || ftpOn[k - 1] == 0) continue;
+        if (!Module_DB_Access::ProfilePartSetUp(p.sFTPserverIP) || ftpOn[k - 1] == 0) continue;
         Guarded([&] {
             const std::string file = Module_Log::ListenTxtFile(text, systemName, g_BasicDefault.sSystemIP,
                                                                g_LoginUser, "_FTP" + std::to_string(k));
@@ -63,7 +62,7 @@ void SendQueueStr_Set(int16_t row, const std::string& text, bool wait) {
     }
     for (int k = 1; k <= ListenServerProfiles::size(); ++k) {
         const ListenServerInfo& p = g_ListenServer[k];
-        if (p.sAlertIP == kNotSetUp || alertOn[k - 1] == 0) continue;
+        if (!Module_DB_Access::ProfilePartSetUp(p.sAlertIP) || alertOn[k - 1] == 0) continue;
         Guarded([&] {
             g_SendQueues.alert.push_back(
                 {p.sAlertIP, p.iAlertPort, p.sAlertUser, p.sAlertPassword, p.sAlertText});

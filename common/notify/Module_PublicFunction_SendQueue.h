@@ -61,7 +61,7 @@ extern SendQueues g_SendQueues;
 namespace Module_PublicFunction {
 
 // Queues the notification `text` of event-action row `row` (0..8): for each
-// profile 1..3 whose part is set up (not "Empty") and whose switch of the
+// profile 1..3 whose part is set up (Module_DB_Access::ProfilePartSetUp) and whose switch of the
 // row is on, a mail line, an FTP line (with its text file written under
 // log/Listen, suffix "_FTP" and the profile) and an alert line, profile 1
 // first in each queue. Failures are logged under

@@ -162,6 +162,30 @@ std::string SendEventLogic::TriggerTimeText(int64_t seconds) {
            std::to_string(f.Hour) + ":" + std::to_string(f.Minute) + ":" + std::to_string(f.Second);
 }
 
+std::string SendEventLogic::MailPageStyle() {
+    const char* const rules[] = {
+        "p.MsoNormal , li.MsoNormal, div.MsoNormal",
+        "    {margin:0cm;",
+        "    margin-bottom:.0001pt;",
+        "    font-size:12.0pt;",
+        "    font-family:\"Times New Roman\";}",
+        " @page Section1",
+        "    {size:595.3pt 841.9pt;",
+        "    margin:72.0pt 90.0pt 72.0pt 90.0pt;",
+        "    layout-grid:18.0pt;}",
+        "div.Section1 ",
+        "    {page:Section1;}",
+        "-->",
+        "</style>",
+        "</head>",
+        "<body lang=ZH-TW style='text-justify-trim:punctuation'>",
+        "<div class=Section1 style='layout-grid:18.0pt'>",
+    };
+    std::string out;
+    for (const char* line : rules) out += std::string(line) + "\r\n";
+    return out;
+}
+
 std::string SendEventLogic::EventMailBody(const std::string& text, const std::string& systemName,
                                           const std::string& systemIP, int64_t sentAt,
                                           const std::string& loginUser) {
@@ -179,26 +203,11 @@ std::string SendEventLogic::EventMailBody(const std::string& text, const std::st
         "@font-face",
         "    {font-family:\"\\@arial\";",
         "    panose-1:2 2 3 0 0 0 0 0 0 0;}",
-        "p.MsoNormal , li.MsoNormal, div.MsoNormal",
-        "    {margin:0cm;",
-        "    margin-bottom:.0001pt;",
-        "    font-size:12.0pt;",
-        "    font-family:\"Times New Roman\";}",
-        " @page Section1",
-        "    {size:595.3pt 841.9pt;",
-        "    margin:72.0pt 90.0pt 72.0pt 90.0pt;",
-        "    layout-grid:18.0pt;}",
-        "div.Section1 ",
-        "    {page:Section1;}",
-        "-->",
-        "</style>",
-        "</head>",
-        "<body lang=ZH-TW style='text-justify-trim:punctuation'>",
-        "<div class=Section1 style='layout-grid:18.0pt'>",
-        "<p class=MsoNormal><b>This is event mail </b></p>",
     };
     std::string body;
     for (const char* line : head) body += std::string(line) + "\r\n";
+    body += MailPageStyle();
+    body += "<p class=MsoNormal><b>This is event mail </b></p>\r\n";
     body += "<p class=MsoNormal><b>The trigger is '" + text + "'</b></p>\r\n";
     body += "<p class=MsoNormal><b>Application Name : " + systemName + "</b></p>\r\n";
     body += "<p class=MsoNormal><b>Server IP : " + systemIP + "</b></p>\r\n";

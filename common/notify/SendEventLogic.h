@@ -83,6 +83,9 @@ public:
 
     notify::NotifyLoop& Loop() { return loop_; }
 
+    // The rules every mail page of both programs shares, from the paragraph
+    // style to the opened section, each line ended by CR LF.
+    static std::string MailPageStyle();
     // The HTML body of an event mail.
     static std::string EventMailBody(const std::string& text, const std::string& systemName,
                                      const std::string& systemIP, int64_t sentAt,

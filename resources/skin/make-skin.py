@@ -13,7 +13,9 @@ Harlowe_imglstIcon_03.gif (a check mark), _06, _07, _15 and _16 (motion,
 malicious attack, object loss and trip-wire detection when on) and _19 to
 _22 (the same four in grey, when off), and the setup window's background,
 Harlowe_Initial.gif (1024 x 759: a title band, the page tree's panel at the
-left and the pages' panel at the right).
+left and the pages' panel at the right), and the full-screen sequence
+dialog's background, 640x480_BG.gif (the menu's panel at the left, the
+pages' panel at the right).
 
     python3 resources/skin/make-skin.py resources/skin
 
@@ -440,6 +442,14 @@ def setup_pictures():
     return pictures
 
 
+def panels(rows, places):
+    """A dark rim one pixel outside each panel, its face the panel colour."""
+    for left, top, width, height in places:
+        rect(rows, left - 2, top - 2, left + width + 2, top + height + 2, EDGE_DARK)
+        rect(rows, left - 1, top - 1, left + width + 1, top + height + 1, EDGE_LIGHT)
+        rect(rows, left, top, left + width, top + height, PANEL)
+
+
 # The setup window's background: its panels in pixels (left, top, width,
 # height), as the window places the page tree and the pages.
 SETUP_SIZE = (1024, 759)
@@ -451,16 +461,26 @@ def setup_skin():
     w, h = SETUP_SIZE
     rows = shaded(w, h, STEEL_TOP, STEEL_BOTTOM, 32)
     rows = accent_line(rows, 48, 12, w - 18)
-    for left, top, width, height in (SETUP_TREE, SETUP_PAGES):
-        # A dark rim one pixel outside each panel, its face the panel colour.
-        rect(rows, left - 2, top - 2, left + width + 2, top + height + 2, EDGE_DARK)
-        rect(rows, left - 1, top - 1, left + width + 1, top + height + 1, EDGE_LIGHT)
-        rect(rows, left, top, left + width, top + height, PANEL)
+    panels(rows, (SETUP_TREE, SETUP_PAGES))
     # The outline's own edge (the window's region starts at 7, 5).
     for y in range(5, h):
         rows[y][7] = colour(EDGE_LIGHT)
     rows[5][7:w - 5] = [colour(EDGE_LIGHT)] * (w - 12)
     return rows
+
+
+# The sequence dialog's background: its menu and pages panels in pixels
+# (left, top, width, height), as the dialog places them.
+SEQ_SIZE = (640, 480)
+SEQ_MENU = (16, 16, 210, 449)
+SEQ_PAGES = (226, 16, 397, 449)
+
+
+def seq_skin():
+    w, h = SEQ_SIZE
+    rows = shaded(w, h, STEEL_TOP, STEEL_BOTTOM, 32)
+    panels(rows, (SEQ_MENU, SEQ_PAGES))
+    return frame(rows)
 
 
 def main():
@@ -479,6 +499,8 @@ def main():
         write_gif(os.path.join(folder, name), rows, colour(GROUND))
     # Last: the pictures above keep their bytes.
     write_gif(os.path.join(folder, "Harlowe_Initial.gif"), setup_skin())
+    assert len(PALETTE) <= 256
+    write_gif(os.path.join(folder, "640x480_BG.gif"), seq_skin())
     assert len(PALETTE) <= 256
 
 

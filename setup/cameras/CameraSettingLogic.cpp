@@ -3,12 +3,16 @@
 #include <exception>
 
 #include "common/command/SessionTable.h"
+#include "common/command/XmlReply.h"
 #include "common/config/DeviceCredentialsSetting.h"
 #include "common/runtime/Module_Log.h"
+#include "common/runtime/Module_PublicFunction_Checks.h"
 #include "platform/db/Value.h"
 #include "setup/cameras/CameraChannelGrid.h"
+#include "setup/cameras/CameraDetector.h"
 #include "setup/cameras/CameraRemoteConfig.h"
 #include "setup/cameras/Module_PublicFunction_StreamCodes.h"
+#include "setup/cameras/SlotSaver.h"
 
 namespace {
 
@@ -81,7 +85,23 @@ std::string WindowCaption() {
 
 using namespace CameraSetting;
 
-CameraSettingLogic::CameraSettingLogic(Seams seams) : seams_(std::move(seams)) {}
+CameraSettingLogic::CameraSettingLogic(Seams seams)
+    : seams_(std::move(seams)),
+      detector_({seams_.requests,
+                 [this](const std::string& text, const std::string& caption) { Notice(text, caption); },
+                 seams_.resolve, seams_.selectChannels, seams_.defaultAccount},
+                RecorderDetector::Records::Window()),
+      applier_({seams_.requests, [this](const std::string& text) { Notice(text, "Notice"); },
+                [this](std::function<void(bool)> then) {
+                    if (!seams_.ask) return then(false);
+                    seams_.ask(
+                        Module_PublicFunction::GetLangText(611), g_MsgBoxQuestionStyle,
+                        [alive = alive_, then = std::move(then)](Module_PublicFunction::MsgBoxResult answer) {
+                            if (*alive) then(answer == Module_PublicFunction::MsgBoxResult::Yes);
+                        },
+                        "Notice");
+                },
+                seams_.clock}) {}
 
 CameraSettingLogic::~CameraSettingLogic() {
     *alive_ = false;
@@ -410,4 +430,244 @@ void CameraSettingLogic::GetRemoteConfig(std::function<void(int32_t result)> the
             if (!*alive) return;
             then(RemoteConfigResult(r, g_ZelmInfoTmp, g_VornInfoTmp, channel));
         });
+}
+
+void CameraSettingLogic::Notice(const std::string& text, const std::string& caption) {
+    if (seams_.ask) seams_.ask(text, g_MsgBoxInfoStyle, {}, caption);
+}
+
+void CameraSettingLogic::Cmd_Detect_Click() {
+    if (detector_.Running()) return;
+    Grid_Zelm_SubCh_Draw();
+    RecorderDetector::Boxes boxes;
+    for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i] = view_.TextZelm[i].text;
+    view_.Cmd_DetectEnabled = false;
+    detector_.Start(iZelmID_, boxes, [this, alive = alive_](const RecorderDetector::Result& r) {
+        if (!*alive) return;
+        Detected(r);
+        if (seams_.changed) seams_.changed();
+    });
+}
+
+void CameraSettingLogic::Detected(const RecorderDetector::Result& r) {
+    view_.Cmd_DetectEnabled = true;
+    if (r.outcome == RecorderDetector::Outcome::LoginRefused) {
+        view_.TextZelm[3].text.clear();
+        view_.TextZelm[4].text.clear();
+    }
+    if (r.focusBox >= 0 && seams_.focusRecorderBox) seams_.focusRecorderBox(r.focusBox);
+    if (r.refresh) FillChannelDetail();
+    if (r.outcome != RecorderDetector::Outcome::Detected) return;
+    ClearCameraFields();
+    view_.Frame1_1Enabled = true;
+    view_.Cmd_SaveEnabled = {true, true};
+    const ZelmInfo& z = g_ZelmInfoTmp;
+    // The account the recorder took, the default one too: Save compares it.
+    view_.TextZelm[3].text = z.sZelm_UserName;
+    view_.TextZelm[4].text = z.sZelm_Password;
+    const auto slot = static_cast<std::size_t>(iZelmID_ - 1);
+    g_ZelmAlive[slot] = 0;
+    if (seams_.aliveCheck)
+        seams_.aliveCheck(static_cast<int16_t>(slot), z.sZelm_IP, z.iZelm_HttpPort, z.sZelm_UserName,
+                          z.sZelm_Password);
+}
+
+void CameraSettingLogic::Cmd_Save_Click(int16_t Index) {
+    if (Index == 1) {
+        detector_.Abandon();
+        if (seams_.close) seams_.close(false);
+        return;
+    }
+    if (Index != 0 || detector_.Running()) return;
+    SlotSaver::Boxes boxes;
+    for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i] = view_.TextZelm[i].text;
+    SlotSaver saver(SlotSaver::Lists::Setup());
+    const SlotSaver::Verdict v = saver.Check(boxes, view_.Cmd_ZelmID.Text(), iZelmID_);
+    switch (v.outcome) {
+        case SlotSaver::Outcome::Refused:
+            if (v.text != 0) Notice(Module_PublicFunction::GetLangText(v.text), "Notice");
+            if (v.focusBox >= 0 && seams_.focusRecorderBox) seams_.focusRecorderBox(v.focusBox);
+            return;
+        case SlotSaver::Outcome::AskRemove: {
+            const int16_t slot = v.slot;
+            if (!seams_.ask) return;
+            seams_.ask(
+                Module_PublicFunction::GetLangText(721), g_MsgBoxQuestionStyle,
+                [this, alive = alive_, slot](Module_PublicFunction::MsgBoxResult answer) {
+                    if (!*alive) return;
+                    if (answer != Module_PublicFunction::MsgBoxResult::Yes)
+                        return Notice(Module_PublicFunction::GetLangText(720), "Notice");
+                    if (!seams_.removeZelm) {
+                        Log("Cmd_Save_Click", "no removal of recorder slot " + std::to_string(slot + 1) +
+                                                  " here: the slot is kept");
+                        return;
+                    }
+                    seams_.removeZelm(slot);
+                    if (seams_.close) seams_.close(true);
+                },
+                "Delete");
+            return;
+        }
+        case SlotSaver::Outcome::Store:
+            saver.Store(v.slot, boxes);
+            if (seams_.afterSave) seams_.afterSave();
+            if (seams_.close) seams_.close(true);
+            return;
+    }
+}
+
+void CameraSettingLogic::cmdDetectCam_Click() {
+    if (camDetecting_) return;
+    const std::array<TextBox, 5>& t = view_.txtCam;
+    if (t[0].text.empty()) return CameraDetectEnd(603, 0);
+    if (t[1].text.empty()) return CameraDetectEnd(604, 1);
+    camDetecting_ = true;
+    view_.cmdDetectCamEnabled = false;
+    // A host name is sent as typed once it resolves.
+    if (Module_PublicFunction::CheckIP(t[1].text)) return CameraDetectReach();
+    if (!seams_.resolve) return CameraDetectEnd(554, 1);
+    seams_.resolve(t[1].text, [this, alive = alive_](bool resolves) {
+        if (!*alive || !camDetecting_) return;
+        if (!resolves) return CameraDetectEnd(554, 1);
+        CameraDetectReach();
+    });
+}
+
+void CameraSettingLogic::CameraDetectReach() {
+    const std::optional<int32_t> port = XmlReply::Int32Of(RecorderDetector::Trimmed(view_.TextZelm[2].text));
+    if (!port || !seams_.requests) return CameraDetectEnd(609, 1);
+    const ModuleCGI::Target recorder{RecorderDetector::Trimmed(view_.TextZelm[1].text), *port,
+                                     RecorderDetector::Trimmed(view_.TextZelm[3].text),
+                                     RecorderDetector::Trimmed(view_.TextZelm[4].text)};
+    seams_.requests->Send(
+        recorder,
+        DeviceRequest::Cgi("/getgid.cgi", CameraDetect::kReachTimeoutSec, DeviceRequest::Access::Read),
+        [this, alive = alive_](const DeviceReply& r) {
+            if (!*alive || !camDetecting_) return;
+            if (r.outcome == DeviceOutcome::Cancelled) return CameraDetectEnd(0);
+            if (!r.Ok() || r.text.find("OK") == std::string::npos) return CameraDetectEnd(609, 1);
+            CameraDetectFields();
+        });
+}
+
+void CameraSettingLogic::CameraDetectFields() {
+    const std::array<TextBox, 5>& t = view_.txtCam;
+    const std::optional<int32_t> port = XmlReply::Int32Of(t[2].text);
+    // A port that is no port would reach the recorder as 0.
+    if (t[2].text.empty() || !port || *port < 1 || *port > 65535) return CameraDetectEnd(605, 2);
+    if (t[3].text.empty()) return CameraDetectEnd(606, 3);
+    if (t[4].text.empty()) return CameraDetectEnd(607, 4);
+    const int ch = ShownChannel(view_);
+    const auto c = static_cast<std::size_t>(ch);
+    const ZelmInfo& z = g_ZelmInfoTmp;
+    const std::string& type = z.sZelm_DeviceType;
+    if (type == "Zelm740") {
+        GetRemoteConfig([this, alive = alive_, ch](int32_t result) {
+            if (!*alive || !camDetecting_) return;
+            if (result < 0)
+                return CameraDetectEnd(CameraDetect::RemoteConfigNotice(result), -1,
+                                       Module_PublicFunction::GetLangText(570));
+            view_.CamBrandID = std::to_string(g_ZelmInfoTmp.iSub_CH_Brand[static_cast<std::size_t>(ch)]);
+            bCamDetected_ = true;
+            ShowVornStreams(static_cast<int16_t>(ch));
+            view_.cmbeditCamEnabled[0] = true;
+            CameraDetectEnd(0);
+        });
+        return;
+    }
+    if (type != "Zelm") {
+        view_.cmbeditCamEnabled[0] = true;
+        return CameraDetectEnd(0);
+    }
+    const std::optional<int32_t> recorderPort =
+        XmlReply::Int32Of(RecorderDetector::Trimmed(view_.TextZelm[2].text));
+    const ModuleCGI::Target recorder{
+        RecorderDetector::Trimmed(view_.TextZelm[1].text), recorderPort.value_or(0),
+        RecorderDetector::Trimmed(view_.TextZelm[3].text), RecorderDetector::Trimmed(view_.TextZelm[4].text)};
+    const ModuleCGI::Target camera{t[1].text, *port, t[3].text, t[4].text};
+    const std::string brand = view_.CamBrandID.empty() ? "0" : view_.CamBrandID;
+    const bool stored = t[0].text == z.sSub_CH_Name[c] && t[1].text == z.sSub_CH_IP[c] &&
+                        *port == z.iSub_CH_HttpPort[c] && t[3].text == z.sSub_CH_UserName[c] &&
+                        t[4].text == z.sSub_CH_Password[c];
+    const DeviceRequest request =
+        stored ? ModuleCGI::GetDetectCamByChannelRequest(camera, static_cast<int16_t>(ch + 1), brand)
+               : ModuleCGI::GetDetectCamRequest(camera, brand);
+    seams_.requests->Send(recorder, request, [this, alive = alive_](const DeviceReply& r) {
+        if (!*alive || !camDetecting_) return;
+        CameraDetectPlain(r);
+    });
+}
+
+void CameraSettingLogic::CameraDetectPlain(const DeviceReply& r) {
+    if (r.outcome == DeviceOutcome::Cancelled) return CameraDetectEnd(0);
+    const std::string reply = r.Ok() ? r.text : std::string();
+    if (reply.find("OK") == std::string::npos) return CameraDetectEnd(608, -1, "Notice", " : " + reply);
+    const std::vector<std::string> lines = CameraDetect::DetectLines(reply);
+    const auto c = static_cast<std::size_t>(ShownChannel(view_));
+    const CameraDetect::VideoIds ids = CameraDetect::GetVideoID(lines, g_ZelmInfoTmp.iSub_CH_VideoID[c]);
+    std::vector<CamSettingItem> items(ids.entries.size());
+    // Nothing of a reply without a usable stream is kept.
+    if (!ids.usable || !CameraDetect::ParsePlainDetectReply(lines, view_.txtCam[1].text,
+                                                            g_ZelmInfoTmp.sSub_CH_VideoFormat[c], items))
+        return CameraDetectEnd(73);
+    bComboFilling_ = true;
+    view_.Cmb_VideoID.items = ids.entries;
+    view_.Cmb_VideoID.selected = ids.selected;
+    view_.Cmb_VideoID.enabled = ids.enabled;
+    camSetting_ = std::move(items);
+    bComboFilling_ = false;
+    view_.CamBrandID = std::to_string(camSetting_.back().lBrand);
+    bCamDetected_ = true;
+    DisplayCameraSetting(0);
+    view_.cmbeditCamEnabled[0] = true;
+    CameraDetectEnd(0);
+}
+
+void CameraSettingLogic::CameraDetectEnd(int32_t text, int16_t focus, const std::string& caption,
+                                         const std::string& more) {
+    camDetecting_ = false;
+    view_.cmdDetectCamEnabled = true;
+    if (text != 0) Notice(Module_PublicFunction::GetLangText(text) + more, caption);
+    if (focus >= 0 && seams_.focusCameraBox) seams_.focusCameraBox(focus);
+    if (seams_.changed) seams_.changed();
+}
+
+void CameraSettingLogic::cmbeditCam_Click(int16_t Index) {
+    if ((Index != 0 && Index != 1) || applier_.Running() || iZelmID_ < 1) return;
+    const CameraApplier::Window window{
+        &view_, &camSetting_, &g_ZelmInfoTmp, &g_VornInfoTmp,
+        g_ZelmInfoEdit[static_cast<std::size_t>(iZelmID_ - 1)].sZelm_DeviceType};
+    const auto then = [this, alive = alive_](CameraApplier::Outcome outcome) {
+        if (!*alive) return;
+        Applied(outcome);
+        if (seams_.changed) seams_.changed();
+    };
+    editEnabled_ = view_.cmbeditCamEnabled;
+    view_.cmbeditCamEnabled = {false, false};
+    if (Index == 0)
+        applier_.Apply(window, then);
+    else
+        applier_.Remove(window, then);
+}
+
+void CameraSettingLogic::Applied(CameraApplier::Outcome outcome) {
+    using Outcome = CameraApplier::Outcome;
+    switch (outcome) {
+        case Outcome::Done:
+            // The recorder has changed: leaving without Save would not undo it.
+            view_.Cmd_SaveEnabled[1] = false;
+            [[fallthrough]];
+        case Outcome::PowerOnly:
+        case Outcome::Declined:
+            FillChannelDetail();
+            ClearCameraFields();
+            return;
+        case Outcome::Failed:
+            ClearCameraFields();
+            return;
+        case Outcome::Kept:
+            // The frame as it was, the buttons open again for another try.
+            view_.cmbeditCamEnabled = editEnabled_;
+            return;
+    }
 }

@@ -37,9 +37,11 @@
 #include "common/command/DeviceRequestRunner.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "platform/rt/Clock.h"
+#include "setup/cameras/CameraApplier.h"
 #include "setup/cameras/CameraSettingRecords.h"
 #include "setup/cameras/CameraSettingView.h"
 #include "setup/cameras/CameraStreamEngine.h"
+#include "setup/cameras/RecorderDetector.h"
 #include "setup/cameras/StreamChoices.h"
 #include "setup/grid/Module_PublicFunction_Grid.h"
 
@@ -108,6 +110,21 @@ public:
         GridWindow gridWindow;
         // The view changed after a request's answer.
         std::function<void()> changed;
+        // Detect: whether a host name resolves; the channel dialog.
+        AddZelmLogic::Resolver resolve;
+        SelectCHLogic::Opener selectChannels;
+        // The default device account; empty: the installation's.
+        std::function<DeviceCredentialsSetting::Credentials()> defaultAccount;
+        // The focus to recorder box TextZelm(box), camera box txtCam(box).
+        std::function<void(int16_t box)> focusRecorderBox;
+        std::function<void(int16_t box)> focusCameraBox;
+        // Save's removal of an emptied slot (0..15) with what hangs on it,
+        // and the follow-ups of a stored slot (the login user's patterns and
+        // full-screen sequences); either may be empty.
+        std::function<void(int16_t slot)> removeZelm;
+        std::function<void()> afterSave;
+        // The window closes: saved (or removed) or cancelled.
+        std::function<void(bool saved)> close;
     };
 
     explicit CameraSettingLogic(Seams seams);
@@ -138,6 +155,46 @@ public:
     void DisplayCameraSetting(int16_t iLevel);
     // Empties and locks the camera frame.
     void ClearCameraFields();
+
+    // Detect (RecorderDetector.h): the grid is emptied, the recorder of the
+    // boxes read; once it ends the grid is filled again (unless the boxes
+    // were refused), and after a complete detection the camera frame is
+    // emptied and locked, Save and Cancel are open, the account boxes show
+    // the account the recorder took and its alive check starts. Detect is
+    // locked meanwhile.
+    void Cmd_Detect_Click();
+    bool Detecting() const { return detector_.Running(); }
+    // The camera frame's Detect (CameraDetector.h): the camera boxes are
+    // checked in order (name 603, address 604, an address that is neither
+    // dotted IPv4 nor a resolving name 554, the recorder answering
+    // "/getgid.cgi" within 2 s or 609, port 605 (also when no number
+    // 1..65535), user 606, password 607; the box focused). Then "Zelm" asks
+    // "/system/detectcam.cgi" (the stored camera of the channel: by its
+    // channel, 60 s; else 180 s) and shows the streams of its reply (608 and
+    // the reply when it holds no "OK"; 73 when a stream is unusable, the
+    // streams shown before kept); "Zelm740" asks CAMERA_DETECT
+    // (GetRemoteConfig; a failure's text with caption 570); any other type
+    // asks nothing. Apply opens after a detection and for the types without
+    // one. Detect is locked meanwhile; a read given up ends it silently.
+    void cmdDetectCam_Click();
+    bool CameraDetecting() const { return camDetecting_; }
+
+    // 0 Apply, 1 Remove (CameraApplier.h), on the recorder of the last
+    // detection. Afterwards: the power level alone, or a completed Apply or
+    // Remove, or a declined question → the grid drawn again and the camera
+    // frame emptied (after a completed one Cancel stays locked: the
+    // recorder has changed); a refused command → the frame emptied; a value
+    // that did not read back → the frame kept. ApplyTick() ends the pause
+    // before the read-back.
+    void cmbeditCam_Click(int16_t Index);
+    bool Applying() const { return applier_.Running(); }
+    void ApplyTick() { applier_.Tick(); }
+
+    // 0 Save (SlotSaver.h): a refusal's notice and focus; a slot without a
+    // camera asks whether to remove it (Yes: removed, closed; No: text
+    // 720); else stored, the follow-ups run and the window closes.
+    // 1 Cancel: closes, nothing copied back.
+    void Cmd_Save_Click(int16_t Index);
 
     // The operator's choice in a stream list, its selection already in the
     // view. A "Zelm740" slot works on what its recorder reported of the
@@ -175,8 +232,18 @@ private:
     // A Vorn channel's lists from its reported capabilities.
     void ShowVornStreams(int16_t channel);
     void Log(const char* procedure, const std::string& message) const;
+    void Notice(const std::string& text, const std::string& caption);
+    void Detected(const RecorderDetector::Result& result);
+    void CameraDetectReach();
+    void CameraDetectFields();
+    void CameraDetectPlain(const DeviceReply& reply);
+    void Applied(CameraApplier::Outcome outcome);
+    void CameraDetectEnd(int32_t text, int16_t focus = -1, const std::string& caption = "Notice",
+                         const std::string& more = {});
 
     Seams seams_;
+    RecorderDetector detector_;
+    CameraApplier applier_;
     CameraSetting::StreamChoices choices_;
     CameraSetting::CameraSettingView view_;
     std::vector<CameraSetting::CamSettingItem> camSetting_;
@@ -185,6 +252,8 @@ private:
     bool bComboFilling_ = false;
     int16_t vDetailRow_ = 0;
     bool videoIdQuery_ = false;
+    bool camDetecting_ = false;
+    std::array<bool, 2> editEnabled_{};
     // Continuations of requests still out check it: false once the logic
     // is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

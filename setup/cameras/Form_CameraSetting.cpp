@@ -18,7 +18,9 @@
 #include "common/ui/Module_PublicFunction_DrawUi.h"
 #include "common/ui/RequestScope.h"
 #include "setup/cameras/CameraSettingKeys.h"
+#include "setup/recorders/Form_AddZelm.h"
 #include "setup/recorders/Form_Search.h"
+#include "setup/recorders/Form_SelectCH.h"
 #include "setup/ui/GridSpecView.h"
 #include "setup/ui/Module_Wheel_Mouse.h"
 #include "setup/ui/SetupDialog.h"
@@ -132,6 +134,12 @@ Form_CameraSetting::Form_CameraSetting(QWidget* owner, bool bModify, Options opt
         if (!alive_.Pending()) aliveTimer_.stop();
     });
 
+    applyTimer_.setInterval(kAliveBoundTickMs);
+    connect(&applyTimer_, &QTimer::timeout, this, [this] {
+        logic_->ApplyTick();
+        if (!logic_->Applying()) applyTimer_.stop();
+    });
+
     BuildWidgets();
     ChangeLanguage();
     scope_ = std::make_unique<RequestScope>(this, options.runner);
@@ -152,6 +160,20 @@ Form_CameraSetting::Form_CameraSetting(QWidget* owner, bool bModify, Options opt
     // Measured in the fonts the language gave the grid.
     seams.gridWindow = GridSpecView::MeasuringWindow(grid_);
     seams.changed = [this] { ShowView(); };
+    seams.resolve = options.resolve ? std::move(options.resolve) : Form_AddZelm::SystemResolver(this);
+    seams.selectChannels = Form_SelectCH::OpenerOver(this, options.runner);
+    seams.focusRecorderBox = [this](int16_t box) {
+        if (box >= 0 && box < static_cast<int16_t>(textZelm_.size()))
+            textZelm_[static_cast<std::size_t>(box)]->setFocus();
+    };
+    seams.focusCameraBox = [this](int16_t box) {
+        if (box >= 0 && box < static_cast<int16_t>(txtCam_.size()))
+            txtCam_[static_cast<std::size_t>(box)]->setFocus();
+    };
+    seams.removeZelm = std::move(options.removeZelm);
+    seams.afterSave = std::move(options.afterSave);
+    // The window deletes itself later, once closed.
+    seams.close = [this](bool saved) { saved ? accept() : reject(); };
     logic_ = std::make_unique<CameraSettingLogic>(std::move(seams));
     logic_->View().grid = GridSpecView::NewSpec(grid_);
     logic_->Form_Load(bModify);
@@ -322,9 +344,26 @@ void Form_CameraSetting::WireWidgets() {
             logic_->cmbCameraDetail_Click(static_cast<int16_t>(n));
             ShowView();
         });
-    // Cancel leaves the slot as it was; Save, detection, Apply and Remove
-    // come with their flows.
-    connect(cmdSave_[1], &QPushButton::clicked, this, &QDialog::reject);
+    // Detect and Save run the recorder's flows; Cancel leaves the slot as it was.
+    connect(cmdDetect_, &QPushButton::clicked, this, [this] {
+        logic_->Cmd_Detect_Click();
+        ShowView();
+    });
+    for (int16_t i = 0; i < 2; ++i)
+        connect(cmbeditCam_[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] {
+            logic_->cmbeditCam_Click(i);
+            if (logic_->Applying()) applyTimer_.start();
+            ShowView();
+        });
+    connect(cmdDetectCam_, &QPushButton::clicked, this, [this] {
+        logic_->cmdDetectCam_Click();
+        ShowView();
+    });
+    for (int16_t i = 0; i < 2; ++i)
+        connect(cmdSave_[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] {
+            logic_->Cmd_Save_Click(i);
+            ShowView();
+        });
     connect(cmdSearchCam_, &QPushButton::clicked, this, &Form_CameraSetting::Cmd_SearchCam_Click);
 }
 

@@ -43,6 +43,13 @@ struct CameraSettingOptions {
     CameraSetting::StreamEngine* streams = nullptr;
     // The runner of the window's requests; nullptr: the component host's.
     DeviceRequestRunner* runner = nullptr;
+    // Detect's host-name check; empty: the system's resolver.
+    AddZelmLogic::Resolver resolve;
+    // Save's removal of a slot left without a camera (0..15), and the
+    // follow-ups of a stored slot; empty: none here (the removal question
+    // then keeps the slot, logged).
+    std::function<void(int16_t slot)> removeZelm;
+    std::function<void()> afterSave;
 };
 
 class Form_CameraSetting : public QDialog {
@@ -147,6 +154,8 @@ private:
     AliveSockets aliveSockets_;
     AliveCheck alive_;
     QTimer aliveTimer_;
+    // Apply's pause before the read-back, looked at on each tick.
+    QTimer applyTimer_;
     std::unique_ptr<RequestScope> scope_;
     DeviceRequestRunner* runner_ = nullptr;
     std::unique_ptr<CameraSettingLogic> logic_;

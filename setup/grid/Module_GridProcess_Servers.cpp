@@ -24,13 +24,13 @@ int ProfileCount(int16_t kind) {
     return kind == kWarningSounds ? 1 : ListenServerProfiles::size();
 }
 
-// The texts a profile shows for kind, its key field first; none when the
-// key field is empty (that part of the profile is not set up).
+// The texts a profile shows for kind, its key field first; none when that
+// part of the profile is not set up (an empty key field, or "Empty").
 std::vector<std::string> ProfileCells(const ListenServerInfo& p, int16_t kind) {
     using Module_PublicFunction::GetPasswordMask;
     switch (kind) {
         case kMailServers:
-            if (p.sMailFrom.empty()) return {};
+            if (!Module_DB_Access::ProfilePartSetUp(p.sMailFrom)) return {};
             return {p.sMailFrom,
                     p.sMailServer,
                     std::to_string(p.lMailPort),
@@ -39,15 +39,15 @@ std::vector<std::string> ProfileCells(const ListenServerInfo& p, int16_t kind) {
                     p.sMailName,
                     p.sMailReceipt};
         case kFtpServers:
-            if (p.sFTPserverIP.empty()) return {};
+            if (!Module_DB_Access::ProfilePartSetUp(p.sFTPserverIP)) return {};
             return {p.sFTPserverIP, std::to_string(p.iFTPPort), p.sFTPUser, GetPasswordMask(p.sFTPPassword),
                     p.sFTPPath};
         case kAlertServers:
-            if (p.sAlertIP.empty()) return {};
+            if (!Module_DB_Access::ProfilePartSetUp(p.sAlertIP)) return {};
             return {p.sAlertIP, std::to_string(p.iAlertPort), p.sAlertUser, GetPasswordMask(p.sAlertPassword),
                     p.sAlertText};
         case kWarningSounds:
-            if (p.sWaringName.empty()) return {};
+            if (!Module_DB_Access::ProfilePartSetUp(p.sWaringName)) return {};
             return {p.sWaringName, p.sWarningPath};
         default:
             return {};

@@ -229,27 +229,93 @@ void AddZelmProbe::OnLogin(const DeviceReply& r) {
          &AddZelmProbe::OnCapability);
 }
 
-void AddZelmProbe::OnCapability(const DeviceReply& r) {
-    if (!r.Ok()) return StopOnGroupError(r);
-    Run& run = *m_run;
+AddZelmProbe::Capability AddZelmProbe::ReadCapability(const DeviceReply& r, const std::string& address) {
+    Capability cap;
     const std::string channels = AddZelmItem(r, kCapChannels), code = AddZelmItem(r, kCapModelCode);
     const std::optional<int16_t> capacity = XmlReply::Int16Of(channels), modelCode = XmlReply::Int16Of(code);
     if (!capacity || *capacity < 1 || *capacity > kMaxChannel) {
-        Log(run.in.address + " reports a channel count \"" + channels + "\", not 1 to " +
-            std::to_string(kMaxChannel));
-        return Stop(Outcome::Stopped, GetLangText(619));
+        cap.fault = address + " reports a channel count \"" + channels + "\", not 1 to " +
+                    std::to_string(kMaxChannel);
+        return cap;
     }
     if (!modelCode) {
-        Log(run.in.address + " reports a model code \"" + code + "\" that is no number");
+        cap.fault = address + " reports a model code \"" + code + "\" that is no number";
+        return cap;
+    }
+    cap.channels = *capacity;
+    cap.modelCode = *modelCode;
+    cap.management = AddZelmFlag(AddZelmItem(r, kCapManagement));
+    const std::string custom = AddZelmItem(r, kCapCustomEvent);
+    cap.customEvent = !custom.empty() && AddZelmLeadingNumber(custom) == 1;
+    cap.deviceType = Module_PublicFunction::GetsDeviceType(AddZelmItem(r, kCapDeviceType), cap.modelCode);
+    return cap;
+}
+
+int32_t AddZelmProbe::ReadStreamingPort(const DeviceReply& r, const std::string& address,
+                                        std::string& fault) {
+    const std::string port = AddZelmItem(r, 0);
+    const std::optional<int32_t> value = XmlReply::Int32Of(port);
+    if (!value || *value < 1 || *value > 65535) {
+        fault = address + " reports a streaming port \"" + port + "\", not 1 to 65535";
+        return 0;
+    }
+    return *value;
+}
+
+bool AddZelmProbe::ReadServiceInfo(const DeviceReply& r, int16_t& zone, int16_t& summer) {
+    const std::string reply = r.Ok() ? r.text : std::string();
+    // A refusal tells as little as no answer: its zone would be a guess.
+    g_ServiceInfo = {};
+    if (!AddZelmSucceeded(reply) || Module_XML::Load_ServiceInfo_XML(reply) != 1) return false;
+    zone = AddZelmInt16(g_ServiceInfo.lTimeZone);
+    summer = g_ServiceInfo.bDSTEnable != 0 ? 1 : 0;
+    return true;
+}
+
+bool AddZelmProbe::ReadDeviceInfo(const DeviceReply& r, bool& newerEvents) {
+    const std::string reply = r.Ok() ? r.text : std::string();
+    if (reply.empty()) return false;
+    newerEvents = false;
+    if (AddZelmSucceeded(reply)) {
+        g_DeviceInfo = {};
+        Module_XML::Load_DeviceInfo_XML(reply);
+        newerEvents = CommandsHaveNewerEvents(g_DeviceInfo.CMDVersion);
+    }
+    return true;
+}
+
+bool AddZelmProbe::ReadTimeSetting(const DeviceReply& r, int16_t& zone, int16_t& summer) {
+    const std::string reply = r.Ok() ? r.text : std::string();
+    if (reply.empty()) return false;
+    if (AddZelmSucceeded(reply)) {
+        // What the reply does not name stays as given.
+        g_ServiceInfo.lTimeZone = zone;
+        g_ServiceInfo.iSummerTime = summer;
+        Module_XML::Load_TimeSetting_XML(reply);
+        zone = AddZelmInt16(g_ServiceInfo.lTimeZone);
+        summer = g_ServiceInfo.iSummerTime;
+    }
+    return true;
+}
+
+void AddZelmProbe::ReadTimeSync(const DeviceReply& r, int16_t& zone, int16_t& summer) {
+    zone = AddZelmInt16(AddZelmLeadingNumber(AddZelmItem(r, kTimeSyncZone)));
+    summer = AddZelmInt16(AddZelmLeadingNumber(AddZelmItem(r, kTimeSyncSummer)));
+}
+
+void AddZelmProbe::OnCapability(const DeviceReply& r) {
+    if (!r.Ok()) return StopOnGroupError(r);
+    Run& run = *m_run;
+    const Capability cap = ReadCapability(r, run.in.address);
+    if (!cap.fault.empty()) {
+        Log(cap.fault);
         return Stop(Outcome::Stopped, GetLangText(619));
     }
-    run.capacity = *capacity;
-    run.modelCode = *modelCode;
-    const bool management = AddZelmFlag(AddZelmItem(r, kCapManagement));
-    const std::string custom = AddZelmItem(r, kCapCustomEvent);
-    run.customEvent = !custom.empty() && AddZelmLeadingNumber(custom) == 1;
-    run.deviceType = Module_PublicFunction::GetsDeviceType(AddZelmItem(r, kCapDeviceType), run.modelCode);
-    if (run.deviceType.empty() || (Module_DB_Access::IsVornFamily(run.deviceType) && !management))
+    run.capacity = cap.channels;
+    run.modelCode = cap.modelCode;
+    run.customEvent = cap.customEvent;
+    run.deviceType = cap.deviceType;
+    if (run.deviceType.empty() || (Module_DB_Access::IsVornFamily(run.deviceType) && !cap.management))
         return Stop(Outcome::Stopped, GetLangText(619));
     for (const ZelmInfo& z : *m_copies.zelm)
         if (z.sZelm_IP == run.in.address && z.iZelm_HttpPort == run.in.httpPort)
@@ -273,13 +339,12 @@ void AddZelmProbe::CheckChannelLimit() {
 void AddZelmProbe::OnStreamingPort(const DeviceReply& r) {
     if (!r.Ok()) return StopOnGroupError(r);
     Run& run = *m_run;
-    const std::string port = AddZelmItem(r, 0);
-    const std::optional<int32_t> value = XmlReply::Int32Of(port);
-    if (!value || *value < 1 || *value > 65535) {
-        Log(run.in.address + " reports a streaming port \"" + port + "\", not 1 to 65535");
+    std::string fault;
+    run.videoPort = ReadStreamingPort(r, run.in.address, fault);
+    if (!fault.empty()) {
+        Log(fault);
         return Stop(Outcome::Stopped, GetLangText(619));
     }
-    run.videoPort = *value;
     if (!m_seams.selectChannels) {
         Log("no channel dialog to add " + run.in.address + " with");
         return Stop(Outcome::Stopped, {});
@@ -325,25 +390,12 @@ void AddZelmProbe::OnChannels(const SelectCHLogic::Result& result) {
 }
 
 void AddZelmProbe::OnServiceInfo(const DeviceReply& r) {
-    const std::string reply = r.Ok() ? r.text : std::string();
-    // A refusal tells as little as no answer: its zone would be a guess.
-    g_ServiceInfo = {};
-    if (!AddZelmSucceeded(reply) || Module_XML::Load_ServiceInfo_XML(reply) != 1)
-        return StopWithDeviceError({}, GetLangText(7));
-    m_run->zone = AddZelmInt16(g_ServiceInfo.lTimeZone);
-    m_run->summer = g_ServiceInfo.bDSTEnable != 0 ? 1 : 0;
+    if (!ReadServiceInfo(r, m_run->zone, m_run->summer)) return StopWithDeviceError({}, GetLangText(7));
     Send(DeviceRequest::Xml(kDeviceInfoCommand, DeviceRequest::Access::Read), &AddZelmProbe::OnDeviceInfo);
 }
 
 void AddZelmProbe::OnDeviceInfo(const DeviceReply& r) {
-    const std::string reply = r.Ok() ? r.text : std::string();
-    if (reply.empty()) return StopWithDeviceError({}, GetLangText(7));
-    m_run->newerEvents = false;
-    if (AddZelmSucceeded(reply)) {
-        g_DeviceInfo = {};
-        Module_XML::Load_DeviceInfo_XML(reply);
-        m_run->newerEvents = CommandsHaveNewerEvents(g_DeviceInfo.CMDVersion);
-    }
+    if (!ReadDeviceInfo(r, m_run->newerEvents)) return StopWithDeviceError({}, GetLangText(7));
     if (m_run->deviceType == "Zelm740")
         return Send(DeviceRequest::Xml(Module_XML::Get_TimeSetting_XML(), DeviceRequest::Access::Read),
                     &AddZelmProbe::OnTimeSetting);
@@ -351,23 +403,13 @@ void AddZelmProbe::OnDeviceInfo(const DeviceReply& r) {
 }
 
 void AddZelmProbe::OnTimeSetting(const DeviceReply& r) {
-    const std::string reply = r.Ok() ? r.text : std::string();
-    if (reply.empty()) return StopWithDeviceError({}, GetLangText(7));
-    if (AddZelmSucceeded(reply)) {
-        // What the reply does not name stays as the service information gave it.
-        g_ServiceInfo.lTimeZone = m_run->zone;
-        g_ServiceInfo.iSummerTime = m_run->summer;
-        Module_XML::Load_TimeSetting_XML(reply);
-        m_run->zone = AddZelmInt16(g_ServiceInfo.lTimeZone);
-        m_run->summer = g_ServiceInfo.iSummerTime;
-    }
+    if (!ReadTimeSetting(r, m_run->zone, m_run->summer)) return StopWithDeviceError({}, GetLangText(7));
     Register();
 }
 
 void AddZelmProbe::OnTimeSync(const DeviceReply& r) {
     if (!r.Ok()) return StopOnGroupError(r);
-    m_run->zone = AddZelmInt16(AddZelmLeadingNumber(AddZelmItem(r, kTimeSyncZone)));
-    m_run->summer = AddZelmInt16(AddZelmLeadingNumber(AddZelmItem(r, kTimeSyncSummer)));
+    ReadTimeSync(r, m_run->zone, m_run->summer);
     Register();
 }
 

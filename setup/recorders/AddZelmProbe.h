@@ -140,6 +140,36 @@ public:
     static EMapGroupInfo RecorderMapGroup(int16_t slot, const std::string& name);
     static void ReorderMapGroups(std::vector<EMapGroupInfo>& groups);
 
+    // The replies of a recorder being probed, as every probe of one reads
+    // them (the add, and the camera settings window's detection).
+    // Group 28: `fault` names what cannot be taken (a channel count outside
+    // 1..64, a model code that is no number: text 619); the device type is
+    // the program's (GetsDeviceType), empty when not supported.
+    struct Capability {
+        int16_t channels = 0;
+        int16_t modelCode = 0;
+        bool management = false;
+        bool customEvent = false;
+        std::string deviceType;
+        std::string fault;
+    };
+    static Capability ReadCapability(const DeviceReply& reply, const std::string& address);
+    // Group 26: the streaming port 1..65535, else 0 with `fault` set.
+    static int32_t ReadStreamingPort(const DeviceReply& reply, const std::string& address,
+                                     std::string& fault);
+    // SYSTEM_GETSERVICEINFO: false for no reply or one without success; the
+    // zone, and summer time 1 when DSTEnable is not 0.
+    static bool ReadServiceInfo(const DeviceReply& reply, int16_t& zone, int16_t& summer);
+    // SYSTEM_GETDEVICEINFO: false for no reply; newer events from a
+    // successful reply's CMDVersion (none without success).
+    static bool ReadDeviceInfo(const DeviceReply& reply, bool& newerEvents);
+    // CONFIG_GETTIMESETTING: false for no reply; a successful one's zone and
+    // summer time replace those given (what it does not name stays).
+    static bool ReadTimeSetting(const DeviceReply& reply, int16_t& zone, int16_t& summer);
+    // Group 25: the zone (item 4) and summer time (item 3), each by its
+    // leading digits.
+    static void ReadTimeSync(const DeviceReply& reply, int16_t& zone, int16_t& summer);
+
 private:
     struct Run;
 

@@ -43,8 +43,9 @@ void AddZelmTag(QObject* control, const char* kind, int32_t text) {
                          QStringLiteral("%1:%2").arg(QLatin1String(kind)).arg(text));
 }
 
-// The system's resolver, without waiting: any IPv4 address counts.
-AddZelmLogic::Resolver AddZelmSystemResolver(QObject* context) {
+}  // namespace
+
+AddZelmLogic::Resolver Form_AddZelm::SystemResolver(QObject* context) {
     return [context = QPointer<QObject>(context)](const std::string& host, std::function<void(bool)> then) {
         if (!context) return;
         QHostInfo::lookupHost(QString::fromStdString(host), context.data(), [then](const QHostInfo& info) {
@@ -56,8 +57,6 @@ AddZelmLogic::Resolver AddZelmSystemResolver(QObject* context) {
         });
     };
 }
-
-}  // namespace
 
 Form_AddZelm::Form_AddZelm(QWidget* owner, Options options)
     : QDialog(owner),
@@ -111,7 +110,7 @@ Form_AddZelm::Form_AddZelm(QWidget* owner, Options options)
     };
     seams.probe.selectChannels = Form_SelectCH::OpenerOver(this, options.runner);
     seams.probe.defaultAccount = std::move(options.defaultAccount);
-    seams.resolve = options.resolve ? std::move(options.resolve) : AddZelmSystemResolver(this);
+    seams.resolve = options.resolve ? std::move(options.resolve) : SystemResolver(this);
     seams.focus = [this](AddZelmLogic::Box box) {
         if (QLineEdit* edit = m_text[static_cast<std::size_t>(box)]) edit->setFocus(Qt::OtherFocusReason);
     };

@@ -65,6 +65,9 @@ public:
     ~Form_AddZelm() override;
 
     static Form_AddZelm* Open(QWidget* setupWindow, Closed closed, Options options = {});
+    // The system's resolver, without waiting (any IPv4 address counts);
+    // its answers stop once `context` is gone.
+    static AddZelmLogic::Resolver SystemResolver(QObject* context);
 
     void ChangeLanguage();
 

@@ -131,7 +131,13 @@ Form_RecorderPages::Form_RecorderPages(Form_Initial& window, Options options)
             m_options.add);
     };
     seams.openModify = [this](int16_t number) {
-        if (auto* w = Form_CameraSetting::OpenModify(&m_window, number)) {
+        // The camera window's Save may remove a slot left without a camera,
+        // the same way the page's Remove does, and a stored slot's changed
+        // channels reach the login user's layouts.
+        Form_CameraSetting::Options camera;
+        camera.removeZelm = [this](int16_t slot) { RemoveRecorder(slot); };
+        camera.afterSave = [this] { m_window.Layouts().AfterChannelsChanged(); };
+        if (auto* w = Form_CameraSetting::OpenModify(&m_window, number, std::move(camera))) {
             // The window may have removed the recorder, or changed its channels.
             connect(w, &Form_CameraSetting::Unloaded, this, [this] { m_logic->RebuildTree(); });
         }
@@ -162,9 +168,7 @@ Form_RecorderPages::Form_RecorderPages(Form_Initial& window, Options options)
     };
     seams.removeZelm = [this](int16_t index) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        RecorderRemoval::Seams removal;
-        removal.layoutsChanged = [this] { m_window.Layouts().AfterRecorderRemoved(); };
-        RecorderRemoval::RemoveZelm(index, m_window.Copies(), removal);
+        RemoveRecorder(index);
         QApplication::restoreOverrideCursor();
     };
     seams.startSearch = m_options.startSearch ? m_options.startSearch : [] {
@@ -216,6 +220,12 @@ Form_RecorderPages::Form_RecorderPages(Form_Initial& window, Options options)
 
 Form_RecorderPages::~Form_RecorderPages() {
     SetupHost::Targets().onReceiveDevice = nullptr;
+}
+
+void Form_RecorderPages::RemoveRecorder(int16_t index) {
+    RecorderRemoval::Seams removal;
+    removal.layoutsChanged = [this] { m_window.Layouts().AfterRecorderRemoved(); };
+    RecorderRemoval::RemoveZelm(index, m_window.Copies(), removal);
 }
 
 RequestScope& Form_RecorderPages::Scope() {

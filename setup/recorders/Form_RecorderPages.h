@@ -97,6 +97,9 @@ private:
     Form_RecorderPages(Form_Initial& window, Options options);
     void BuildPage1();
     void BuildPage2();
+    // Takes recorder `index` (0..15) out of the working copies, the login
+    // user's layouts with it (RecorderRemoval).
+    void RemoveRecorder(int16_t index);
     void ChangeLanguage();
     void Refresh();
     void DrawSearchRows();

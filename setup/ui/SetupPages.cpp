@@ -1,5 +1,6 @@
 #include "setup/ui/SetupPages.h"
 
+#include "setup/event/Form_NotificationPage.h"
 #include "setup/layout/Form_ScreenLayoutPage.h"
 #include "setup/recorders/Form_RecorderPages.h"
 #include "setup/shell/Form_Initial.h"
@@ -22,6 +23,7 @@ void InstallPages(Form_Initial& window) {
     SystemPage::Install(window);                     // 0
     Form_RecorderPages::Install(window);             // 1 and 2
     Form_ScreenLayoutPage::Install(window);          // 3
+    Form_NotificationPage::Install(window);          // 6
     Form_UserPage::Install(window);                  // 13
     ConnectUserGrids(GeneralPage::Install(window));  // 14
 }

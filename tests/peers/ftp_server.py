@@ -1,10 +1,12 @@
 """An FTP server for the tests, on 127.0.0.1 and a port the system picks.
 
-    ftp_server.py ROOT [--stall]
+    ftp_server.py ROOT [--stall] [--port N]
 
 Prints "port N" once it listens. Two accounts share ROOT: "writer"
 (password "writer-pw") may store files, "reader" (password "reader-pw")
-may only list and read. With --stall the server never answers STOR.
+may only list and read. With --stall the server never answers STOR. With
+--port it listens on port N (a port above 32767 shows that the client
+takes every port) instead of one the system picks.
 """
 import argparse
 import logging
@@ -24,6 +26,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("root")
     parser.add_argument("--stall", action="store_true")
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.WARNING)
@@ -33,7 +36,7 @@ def main():
     handler = StallingHandler if args.stall else FTPHandler
     handler.authorizer = authorizer
     handler.auth_failed_timeout = 0  # a refused login answers at once
-    server = FTPServer(("127.0.0.1", 0), handler)
+    server = FTPServer(("127.0.0.1", args.port), handler)
     print("port %d" % server.socket.getsockname()[1], flush=True)
     server.serve_forever()
 

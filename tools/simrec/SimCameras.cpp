@@ -61,6 +61,16 @@ std::string Lines(const std::string& group, const std::vector<std::pair<std::str
     return out;
 }
 
+std::string LiveFormat(const CameraSetup& c) {
+    if (!c.liveFormat.empty()) return c.liveFormat;
+    return c.formats.empty() ? "" : std::to_string(c.formats.front());
+}
+
+std::string LiveResolution(const CameraSetup& c) {
+    if (!c.liveResolution.empty()) return c.liveResolution;
+    return c.resolutions.empty() ? "" : c.resolutions.front();
+}
+
 std::string ChannelLines(const CameraSetup* c, const std::string& group, uint16_t n) {
     if (!c || c->ip.empty()) return group + ".ip=\n";
     return Lines(group, {
@@ -68,14 +78,18 @@ std::string ChannelLines(const CameraSetup* c, const std::string& group, uint16_
                             {"httpport", c->httpPort},
                             {"username", c->user},
                             {"password", c->password},
-                            {"liveformat", c->formats.empty() ? "" : std::to_string(c->formats.front())},
-                            {"resolution", c->resolutions.empty() ? "" : c->resolutions.front()},
+                            {"liveformat", LiveFormat(*c)},
+                            {"resolution", LiveResolution(*c)},
                             {"name", c->name},
                             {"brand", c->brand},
                             {"audiocap", std::to_string(c->audio)},
                             {"directioncap", c->ptz ? "1,1,1,0" : "0,0,0,0"},
                             {"videoid", std::to_string(n)},
                             {"fisheyemodelist", c->fishEyeModes},
+                            {"fps", c->garbledFps.empty() ? c->fps : c->garbledFps},
+                            {"quality", c->quality},
+                            {"ratectrl", c->rateCtrl},
+                            {"bitrate", c->bitRate},
                         });
 }
 
@@ -139,6 +153,13 @@ std::string El(const char* name, const std::string& text) {
     return std::string("<") + name + ">" + Escaped(text) + "</" + name + ">";
 }
 
+// A Video element: what the last CONFIG_AP set, else `fallback`.
+std::string VideoValue(const CameraSetup& c, const char* name, const std::string& fallback) {
+    for (const auto& [key, value] : c.vornVideo)
+        if (key == name) return El(name, value);
+    return El(name, fallback);
+}
+
 std::string DetailOf(const CameraSetup* c, uint16_t n) {
     const std::string no = std::to_string(n);
     if (!c || c->ip.empty()) return "<CH No=\"" + no + "\"><IP></IP></CH>";
@@ -160,10 +181,11 @@ std::string DetailOf(const CameraSetup* c, uint16_t n) {
            "<System>" + El("UserName", c->user) + El("Password", c->password) + El("Model", c->model) +
            El("MACAddress", c->mac) + El("NumberVideo", "1") + El("VideoNumber", no) +
            El("RtspPort", std::to_string(c->rtspPort)) + El("BrandCode", c->brand) + "</System><Video>" +
-           El("FMT", c->formats.empty() ? "" : XmlFormat(c->formats.front())) +
-           El("Size", c->resolutions.empty() ? "" : c->resolutions.front()) +
-           El("FPS", std::to_string(c->fpsUpper)) + El("Quality", std::to_string(c->qualityUpper)) +
-           El("RateControl", "0") + El("Bitrate", std::to_string(c->bitRateUpper)) + El("GOP", "30") +
+           VideoValue(*c, "FMT", c->formats.empty() ? "" : XmlFormat(c->formats.front())) +
+           VideoValue(*c, "Size", c->resolutions.empty() ? "" : c->resolutions.front()) +
+           VideoValue(*c, "FPS", std::to_string(c->fpsUpper)) +
+           VideoValue(*c, "Quality", std::to_string(c->qualityUpper)) + VideoValue(*c, "RateControl", "0") +
+           VideoValue(*c, "Bitrate", std::to_string(c->bitRateUpper)) + El("GOP", "30") +
            El("FMTList", Join(formatWords, " ")) + sizes + "</Video><Audio>" +
            El("CapAudioIn", c->audio >= 1 ? "1" : "0") + El("CapAudioOut", c->audio == 2 ? "1" : "0") +
            El("FMT", c->audio ? "g711" : "") + "</Audio><PTZ>" + El("PTZEnable", c->ptz ? "1" : "0") +
@@ -218,6 +240,129 @@ std::optional<std::string> CameraAnswer(const std::vector<CameraSetup>& cameras,
     if (what != "image" && what != "onvif") return std::nullopt;
     if (!c || c->ip.empty()) return std::string("ERROR");
     return what == "image" ? ImageLines(*c, group) : OnvifLines(*c, group);
+}
+
+std::optional<std::string> CameraSetAnswer(std::vector<CameraSetup>& cameras, const std::string& target) {
+    const std::string prefix = "/param.cgi?action=set&camera_c";
+    if (target.rfind(prefix, 0) != 0) return std::nullopt;
+    std::size_t at = std::string("/param.cgi?action=set&").size();
+    CameraSetup* row = nullptr;
+    while (at < target.size()) {
+        const std::size_t amp = target.find('&', at);
+        const std::string pair = target.substr(at, amp == std::string::npos ? std::string::npos : amp - at);
+        at = amp == std::string::npos ? target.size() : amp + 1;
+        // camera_c<n>.channel.<p>=<v>
+        const std::size_t dot = pair.find('.'), eq = pair.find('=');
+        if (pair.rfind("camera_c", 0) != 0 || dot == std::string::npos || eq == std::string::npos)
+            return std::nullopt;
+        const std::string digits = pair.substr(8, dot - 8);
+        const std::string rest = pair.substr(dot + 1, eq - dot - 1);
+        if (digits.empty() || digits.size() > 2 ||
+            digits.find_first_not_of("0123456789") != std::string::npos || rest.rfind("channel.", 0) != 0)
+            return std::nullopt;
+        const auto n = static_cast<uint16_t>(std::atoi(digits.c_str()));
+        if (n < 1 || n > 64) return std::nullopt;
+        if (!row) {
+            for (CameraSetup& c : cameras)
+                if (c.channel == n) row = &c;
+            if (!row) {
+                cameras.push_back(CameraSetup{});
+                row = &cameras.back();
+                row->channel = n;
+            }
+        }
+        const std::string key = rest.substr(8), value = pair.substr(eq + 1);
+        if (key == "ip")
+            row->ip = value;
+        else if (key == "httpport")
+            row->httpPort = value;
+        else if (key == "username")
+            row->user = value;
+        else if (key == "password")
+            row->password = value;
+        else if (key == "liveformat")
+            row->liveFormat = value;
+        else if (key == "resolution")
+            row->liveResolution = value;
+        else if (key == "name")
+            row->name = value;
+        else if (key == "brand")
+            row->brand = value;
+        else if (key == "fps")
+            row->fps = value;
+        else if (key == "quality")
+            row->quality = value;
+        else if (key == "ratectrl")
+            row->rateCtrl = value;
+        else if (key == "bitrate")
+            row->bitRate = value;
+        else if (key == "remove" && value == "1")
+            row->ip.clear();
+    }
+    return row ? std::optional<std::string>("OK\n") : std::nullopt;
+}
+
+std::optional<std::string> DetectCamAnswer(const std::vector<CameraSetup>& cameras, const std::string& path,
+                                           const std::optional<std::string>& ipaddr,
+                                           const std::optional<std::string>& camera) {
+    if (path.rfind("/system/detectcam.cgi", 0) != 0) return std::nullopt;
+    const CameraSetup* c = nullptr;
+    if (camera) {
+        c = FindCamera(cameras, static_cast<uint16_t>(std::atoi(camera->c_str())));
+    } else if (ipaddr) {
+        for (const CameraSetup& row : cameras)
+            if (!row.ip.empty() && row.ip == *ipaddr) c = &row;
+    }
+    if (!c || c->ip.empty()) return std::string("ERROR");
+    std::vector<std::string> formats, sizes;
+    for (const CameraFormat& f : kCameraFormats) {
+        const bool on = Streams(*c, f.code);
+        if (on) formats.push_back(std::to_string(f.code));
+        sizes.push_back(on && !c->unusableDetect ? Join(c->resolutions, ",") : "");
+    }
+    const std::string v = "v1.";
+    return "OK\nmaxvideochan=1\n" + v + "brand=" + c->brand + "\n" + v +
+           "videoformatlist=" + Join(formats, ";") + "\n" + v + "videoformatstate=" + LiveFormat(*c) + "\n" +
+           v + "resolutionlist=" + Join(sizes, ";") + "\n" + v + "resolutionstate=" + LiveResolution(*c) +
+           ";" + LiveResolution(*c) + ";" + LiveResolution(*c) + "\n" + v +
+           "fpsrange=" + RangeText(c->fpsRange, c->fpsLower, c->fpsUpper) + "\n" + v + "fpsstate=" + c->fps +
+           ";" + c->fps + ";" + c->fps + "\n" + v +
+           "qualityrange=" + RangeText(c->qualityRange, c->qualityLower, c->qualityUpper) + "\n" + v +
+           "qualitystate=" + c->quality + ";" + c->quality + ";" + c->quality + "\n" + v +
+           "ratectrlrange=" + RangeText(c->rateCtrlRange, 0, 1) + "\n" + v + "ratectrlstate=" + c->rateCtrl +
+           ";" + c->rateCtrl + ";" + c->rateCtrl + "\n" + v +
+           "bitraterange=" + RangeText(c->bitRateRange, c->bitRateLower, c->bitRateUpper) + "\n" + v +
+           "bitratestate=" + c->bitRate + ";" + c->bitRate + ";" + c->bitRate + "\n";
+}
+
+Reply ChannelConfigReply(std::vector<CameraSetup>& cameras, const Command& command) {
+    const long long n = command.Param("CH", 0);
+    if (n < 1 || n > 64) return Reply{-1, {}, false};
+    CameraSetup* row = nullptr;
+    for (CameraSetup& c : cameras)
+        if (c.channel == n) row = &c;
+    pugi::xml_document doc;
+    doc.load_string(command.text.c_str());
+    const pugi::xml_node param = doc.child("CMD").child("Param");
+    if (!param.child("IP")) {
+        if (row) row->ip.clear();
+        return Reply{0, {}, false};
+    }
+    if (!row) {
+        cameras.push_back(CameraSetup{});
+        row = &cameras.back();
+        row->channel = static_cast<uint16_t>(n);
+    }
+    row->ip = param.child_value("IP");
+    row->httpPort = param.child_value("HTTPPort");
+    row->user = param.child_value("UserName");
+    row->password = param.child_value("Password");
+    row->brand = param.child_value("BrandCode");
+    row->name = param.child_value("Name");
+    row->vornVideo.clear();
+    for (const char* name : {"FMT", "Size", "FPS", "Quality", "RateControl", "Bitrate"})
+        row->vornVideo.emplace_back(name, param.child("Video").child_value(name));
+    return Reply{0, {}, false};
 }
 
 Reply ChannelDetailReply(const std::vector<CameraSetup>& cameras, const Command& command) {
@@ -297,6 +442,10 @@ bool ParseCameraLine(const std::vector<std::string>& w, CameraSetup& out, std::s
             c.fishEyeModes = value;
         } else if (key == "model") {
             c.model = value;
+        } else if (key == "garbledfps") {
+            c.garbledFps = value;
+        } else if (key == "unusabledetect") {
+            c.unusableDetect = value == "1";
         } else if (key == "mac") {
             c.mac = value;
         } else if (key == "rtsp") {

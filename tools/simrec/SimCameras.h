@@ -10,8 +10,12 @@
 //        /param.cgi?action=get&group=camera_c<n>.image     its stream settings, ranges and the
 //                                                         size lists of its formats
 //        /param.cgi?action=get&group=camera_c<n>.onvif     its ONVIF ranges and sizes
+//        /param.cgi?action=set&camera_c<n>.channel.<p>=..   a workstation's set of channel n,
+//                                                         stored in its row and read back
+//        /system/detectcam.cgi                            a camera detection from the rows
 //   XML  24582 CONFIG_GETCHANNELDETAIL                     the same cameras for the channels the
 //                                                         command's CHList names
+//        24581 CONFIG_AP                                  a channel written or cleared
 //
 // (its SimPtz answers ".ptz" and ".display"). A channel without a row
 // answers an empty address, which lists no camera. Texts go out as the row
@@ -22,6 +26,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace simrec {
@@ -61,6 +66,20 @@ struct CameraSetup {
     std::string model = "SIM-CAM";
     std::string mac = "00:11:22:33:44:55";
     uint16_t rtspPort = 554;
+    // What a workstation set last (the channel group's set): the live
+    // format code and size (empty: the first of the lists above) and the
+    // stream values in the codes of the frame-rate, quality, rate-control
+    // and bit-rate tables, answered by the channel group's reading.
+    std::string liveFormat, liveResolution;
+    std::string fps = "0", quality = "3", rateCtrl = "0", bitRate = "0";
+    // Faults: the frame rate the channel group answers whatever was set
+    // ("abc", "9"; empty: none), and a camera detection without a usable
+    // stream (its size lists ";;").
+    std::string garbledFps;
+    bool unusableDetect = false;
+    // The Video values of the last CONFIG_AP (FMT, Size, FPS, Quality,
+    // RateControl, Bitrate), answered by the channel detail; empty: the lists.
+    std::vector<std::pair<std::string, std::string>> vornVideo;
 };
 
 // The row of `channel`, or nullptr.
@@ -69,6 +88,26 @@ const CameraSetup* FindCamera(const std::vector<CameraSetup>& cameras, uint16_t 
 // The answer of a plain request target for the cameras, nullopt for other
 // targets.
 std::optional<std::string> CameraAnswer(const std::vector<CameraSetup>& cameras, const std::string& target);
+
+// The channel group's set "/param.cgi?action=set&camera_c<n>.channel.<p>=<v>&...":
+// the values go into channel n's row (a row is made for a channel without
+// one); "remove=1" empties the row's address. "OK"; nullopt for other
+// targets.
+std::optional<std::string> CameraSetAnswer(std::vector<CameraSetup>& cameras, const std::string& target);
+
+// "/system/detectcam.cgi": the camera of `camera` (a channel number), else
+// the row whose address is `ipaddr`, as "v1." lines of its one stream:
+// format list and state, size lists per format, ranges and states, brand;
+// "ERROR" for none. nullopt for other paths.
+std::optional<std::string> DetectCamAnswer(const std::vector<CameraSetup>& cameras, const std::string& path,
+                                           const std::optional<std::string>& ipaddr,
+                                           const std::optional<std::string>& camera);
+
+// CONFIG_AP (24581): the full form writes channel CH's row (made when the
+// channel has none): address, port, account, brand, name as received, and
+// its Video values, which the channel detail then answers; the removal form
+// (CH alone) empties the row's address. RET -1 for a CH outside 1..64.
+Reply ChannelConfigReply(std::vector<CameraSetup>& cameras, const Command& command);
 
 // The RESPONSE elements of CONFIG_GETCHANNELDETAIL: one CH per channel the
 // command names (all rows when it names none).
@@ -79,7 +118,8 @@ Reply ChannelDetailReply(const std::vector<CameraSetup>& cameras, const Command&
 // resolutions=640x480,320x240, fps=1,30, quality=1,5, bitrate=64,4096,
 // fpsrange=, qualityrange=, ratectrlrange=, bitraterange= (texts, e.g.
 // 0,5,1;;1,5,1), onvifresolution=1280x720;640x480, onviffps=0,5,1;1,3,1,
-// audio=0|1|2, ptz=0|1, fisheye, model, mac, rtsp); false with `why` for one
+// audio=0|1|2, ptz=0|1, fisheye, model, mac, rtsp, and the faults
+// garbledfps=<text>, unusabledetect=1); false with `why` for one
 // it cannot take.
 bool ParseCameraLine(const std::vector<std::string>& words, CameraSetup& out, std::string& why);
 

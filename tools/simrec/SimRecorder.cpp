@@ -1529,6 +1529,10 @@ struct SimRecorder::Impl {
                     // A workstation adding it (401 below without an account).
                     if (!failMap && !answer) answer = IdentityAnswer(Identity(user), req.target);
                 }
+                if (!failMap && !answer) answer = CameraSetAnswer(setup.cameras, req.target);
+                if (!failMap && !answer)
+                    answer = DetectCamAnswer(setup.cameras, req.target, req.QueryValue("ipaddr"),
+                                             req.QueryValue("camera"));
                 if (!failMap && !answer) answer = CameraAnswer(setup.cameras, req.target);
                 if (!failMap && !answer) answer = SearchCamAnswer(setup.cameraSearch, req.target);
                 if (!failMap && !answer) answer = ptz.Plain(req.target);
@@ -1805,6 +1809,11 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     m->handlers[24582] = [impl](SimRecorder&, const Command& c) {
         return ChannelDetailReply(impl->setup.cameras, c);
     };
+    m->handlers[24581] = [impl](SimRecorder&, const Command& c) {
+        return ChannelConfigReply(impl->setup.cameras, c);
+    };
+    // SYSTEM_RELOADCONFIG: the configuration is always current here.
+    m->handlers[40963] = [](SimRecorder&, const Command&) { return Reply{0, {}, false}; };
     m->handlers[8194] = [impl](SimRecorder&, const Command&) {
         return SearchCamReply(impl->setup.cameraSearch);
     };

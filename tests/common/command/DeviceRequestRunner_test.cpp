@@ -395,3 +395,47 @@ TEST(DeviceRequestRunner, ARequestTheControlNeverEndsTimesOutAtItsBoundAndItsHan
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunnerTest, AGroupSetGoesOutWithItsItemsAsAWriteAndFreesItsHandle) {
+    AddRoute("/param.cgi?action=set", "OK\n");
+    std::vector<DeviceReply> got;
+    const auto id = runner.Send(Device(), DeviceRequest::GroupSet(8, 3, {{3, "2,5,home"}}, 60),
+                                [&got](const DeviceReply& r) { got.push_back(r); });
+    DeviceRequestRunner::Waiting w;
+    ASSERT_TRUE(runner.Find(id, w));
+    EXPECT_EQ(w.what, "group 8");
+    EXPECT_FALSE(w.cancellable) << "a set may act on the device";
+    EXPECT_FALSE(runner.Cancel(id));
+    ASSERT_TRUE(Run([&] { return !got.empty(); }));
+    EXPECT_EQ(got[0].outcome, DeviceOutcome::Reply) << got[0].code;
+    bool seen = false;
+    for (const auto& req : m_device.Requests())
+        seen = seen || req.target == "/param.cgi?action=set&camera_c3.ptz.gotopreset=2,5,home";
+    EXPECT_TRUE(seen) << "the item reaches the device";
+    EXPECT_EQ(m_ctrl.GetHandleIDCount(0), tamblet::kHandleCount);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunnerTest, AChannelSetNamesOnlyTheItemsGivenInOneRequest) {
+    AddRoute("/param.cgi?action=set", "OK\n");
+    std::vector<DeviceReply> got;
+    runner.Send(
+        Device(),
+        DeviceRequest::GroupSet(15, 3, {{0, "10.1.1.3"}, {1, "81"}, {4, "1024"}, {20, "4"}, {11, "0"}}, 60),
+        [&got](const DeviceReply& r) { got.push_back(r); });
+    ASSERT_TRUE(Run([&] { return !got.empty(); }));
+    EXPECT_EQ(got[0].outcome, DeviceOutcome::Reply) << got[0].code;
+    std::vector<std::string> targets;
+    for (const auto& req : m_device.Requests()) targets.push_back(req.target);
+    EXPECT_EQ(targets,
+              std::vector<std::string>{"/param.cgi?action=set&camera_c3.channel.ip=10.1.1.3&camera_c3."
+                                       "channel.httpport=81&camera_c3.channel.liveformat=1024&camera_c3."
+                                       "channel.remove=0&camera_c3.channel.fps=4"});
+}
+
+}  // namespace

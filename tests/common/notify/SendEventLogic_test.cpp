@@ -74,6 +74,25 @@ protected:
     }
 };
 
+TEST_F(SendQueueTest, AKeyFieldThatIsEmptyOrEmptyWordLeavesItsPartOut) {
+    // The setup program clears a part by emptying its key field; the table
+    // ships "Empty". Neither may send to a server nobody set up.
+    for (const char* key : {"", "Empty", "value"}) {
+        SCOPED_TRACE(key);
+        ClearProfiles();
+        g_SendQueues.Clear();
+        g_EventTrigger[7] = EventTriggerInfo{};
+        SetUpProfile(1, true, true, true);
+        g_ListenServer[1].sMailFrom = g_ListenServer[1].sFTPserverIP = g_ListenServer[1].sAlertIP = key;
+        g_EventTrigger[7].Mail_1 = g_EventTrigger[7].FTP_1 = g_EventTrigger[7].Alert_1 = -1;
+        Module_PublicFunction::SendQueueStr_Set(7, "x", true);
+        const std::size_t expected = std::string(key) == "value" ? 1u : 0u;
+        EXPECT_EQ(g_SendQueues.mail.size(), expected);
+        EXPECT_EQ(g_SendQueues.ftp.size(), expected);
+        EXPECT_EQ(g_SendQueues.alert.size(), expected);
+    }
+}
+
 TEST_F(SendQueueTest, ProfilesAndSwitchesChooseTheLines) {
     struct Case {
         const char* what;

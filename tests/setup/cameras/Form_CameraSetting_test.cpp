@@ -105,7 +105,10 @@ protected:
         Module_PublicFunction::SetLanguage(1);
     }
     Form_CameraSetting* Open(CameraSetting::StreamEngine* streams = nullptr) {
-        window = Form_CameraSetting::OpenModify(&setupWindow, 2, {streams, &runner});
+        Form_CameraSetting::Options options;
+        options.streams = streams;
+        options.runner = &runner;
+        window = Form_CameraSetting::OpenModify(&setupWindow, 2, options);
         return window.data();
     }
     static void ClickRow(QTableWidget* grid, int row) {
@@ -290,7 +293,9 @@ TEST_F(CameraSettingWindowTest, CancelUnloadsTheWindowAndTheSearchWindowWithIt) 
 }
 
 TEST_F(CameraSettingWindowTest, AnUnknownSlotOpensNoWindow) {
-    EXPECT_EQ(Form_CameraSetting::OpenModify(&setupWindow, 17, {nullptr, &runner}), nullptr);
+    Form_CameraSetting::Options options;
+    options.runner = &runner;
+    EXPECT_EQ(Form_CameraSetting::OpenModify(&setupWindow, 17, options), nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(setupWindow.findChildren<Form_CameraSetting*>().isEmpty());
 }

@@ -99,3 +99,82 @@ TEST(SimCameras, ARowCanGiveItsRangesAndOnvifGroupsAsTheRecordersSendThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimCameras, AChannelSetIsStoredAndReadBackAndRemoveEmptiesTheRow) {
+    std::vector<simrec::CameraSetup> cameras(1);
+    cameras[0].channel = 2;
+    cameras[0].ip = "10.0.0.2";
+    ASSERT_EQ(
+        simrec::CameraSetAnswer(cameras,
+                                "/param.cgi?action=set&camera_c2.channel.liveformat=1024&camera_c2.channel."
+                                "resolution=640x480&camera_c2.channel.fps=4&camera_c2.channel.remove=0"),
+        "OK\n");
+    const std::string lines = *simrec::CameraAnswer(cameras, "/param.cgi?action=get&group=camera_c2.channel");
+    for (const char* line : {"camera_c2.channel.liveformat=1024\n", "camera_c2.channel.resolution=640x480\n",
+                             "camera_c2.channel.fps=4\n", "camera_c2.channel.ip=10.0.0.2\n"})
+        EXPECT_NE(lines.find(line), std::string::npos) << line;
+    ASSERT_TRUE(simrec::CameraSetAnswer(cameras, "/param.cgi?action=set&camera_c5.channel.ip=10.0.0.5"));
+    EXPECT_EQ(cameras.size(), 2u) << "a channel without a row gets one";
+    simrec::CameraSetAnswer(cameras, "/param.cgi?action=set&camera_c2.channel.remove=1");
+    EXPECT_EQ(cameras[0].ip, "");
+    EXPECT_FALSE(simrec::CameraSetAnswer(cameras, "/param.cgi?action=set&zelm.time.timezone=3"));
+}
+
+TEST(SimCameras, ADetectionAnswersTheCameraByChannelOrAddress) {
+    std::vector<simrec::CameraSetup> cameras(1);
+    cameras[0].channel = 3;
+    cameras[0].ip = "10.0.0.3";
+    cameras[0].formats = {256, 1024};
+    const std::string byAddress =
+        *simrec::DetectCamAnswer(cameras, "/system/detectcam.cgi?x", "10.0.0.3", {});
+    EXPECT_EQ(byAddress.rfind("OK\n", 0), 0u);
+    EXPECT_NE(byAddress.find("v1.videoformatlist=256;1024\n"), std::string::npos) << byAddress;
+    EXPECT_NE(byAddress.find("v1.resolutionlist=640x480,320x240;;640x480,320x240\n"), std::string::npos);
+    EXPECT_EQ(*simrec::DetectCamAnswer(cameras, "/system/detectcam.cgi?x", "10.9.9.9", std::string("3")),
+              byAddress);
+    EXPECT_EQ(simrec::DetectCamAnswer(cameras, "/system/detectcam.cgi?x", "10.9.9.9", {}), "ERROR");
+    cameras[0].unusableDetect = true;
+    EXPECT_NE(simrec::DetectCamAnswer(cameras, "/system/detectcam.cgi?x", "10.0.0.3", {})
+                  ->find("resolutionlist=;;\n"),
+              std::string::npos);
+    EXPECT_FALSE(simrec::DetectCamAnswer(cameras, "/getgid.cgi", {}, {}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimCameras, ChannelConfigWritesTheRowThatTheChannelDetailAnswers) {
+    std::vector<simrec::CameraSetup> cameras;
+    simrec::Command add;
+    ASSERT_TRUE(
+        simrec::ParseCommand("<CMD ID=\"24581\"><UserData>u</UserData><Param><CH>4</CH><Name>Gate%20A</Name>"
+                             "<IP>10.0.0.44</IP><HTTPPort>81</HTTPPort><UserName>root</UserName><Password>p"
+                             "</Password><BrandCode>1</BrandCode><Video><FMT>h264</FMT><Size>640x480</Size>"
+                             "<FPS>15</FPS><Quality>3</Quality><RateControl>1</RateControl><Bitrate>512"
+                             "</Bitrate></Video></Param></CMD>",
+                             add));
+    EXPECT_EQ(simrec::ChannelConfigReply(cameras, add).ret, 0);
+    simrec::Command detail;
+    ASSERT_TRUE(
+        simrec::ParseCommand("<CMD ID=\"24582\"><Param><CHList><CH>4</CH></CHList></Param></CMD>", detail));
+    const std::string x = simrec::ChannelDetailReply(cameras, detail).elements;
+    for (const char* part :
+         {"<Name>Gate%20A</Name><IP>10.0.0.44</IP><HTTPPort>81</HTTPPort>", "<FMT>h264</FMT>",
+          "<Size>640x480</Size>", "<FPS>15</FPS>", "<RateControl>1</RateControl>", "<Bitrate>512</Bitrate>"})
+        EXPECT_NE(x.find(part), std::string::npos) << part << " in " << x;
+
+    simrec::Command remove;
+    ASSERT_TRUE(simrec::ParseCommand(
+        "<CMD ID=\"24581\"><UserData>CONFIG_AP</UserData><Param><CH>4</CH></Param></CMD>", remove));
+    EXPECT_EQ(simrec::ChannelConfigReply(cameras, remove).ret, 0);
+    EXPECT_NE(simrec::ChannelDetailReply(cameras, detail).elements.find("<CH No=\"4\"><IP></IP></CH>"),
+              std::string::npos);
+    simrec::Command bad;
+    ASSERT_TRUE(simrec::ParseCommand("<CMD ID=\"24581\"><Param><CH>65</CH></Param></CMD>", bad));
+    EXPECT_EQ(simrec::ChannelConfigReply(cameras, bad).ret, -1);
+}
+
+}  // namespace

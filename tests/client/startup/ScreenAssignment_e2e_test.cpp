@@ -37,6 +37,7 @@ namespace {
 
 namespace DB = Module_DB_Access;
 using namespace std::chrono_literals;
+using startuptest::WaitFor;
 
 struct NoView : ScreenLayoutView {
     void ShowTree(const TreeSpec&) override {}

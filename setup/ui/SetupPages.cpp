@@ -3,6 +3,7 @@
 #include "setup/event/Form_NotificationPage.h"
 #include "setup/event/Form_SnapshotStoragePage.h"
 #include "setup/layout/Form_DefaultStartPage.h"
+#include "setup/layout/Form_ScreenLayoutPage.h"
 #include "setup/recorders/Form_RecorderPages.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/GeneralPage.h"
@@ -23,6 +24,7 @@ void InstallPages(Form_Initial& window) {
     // One line per page, in page order, as the pages are built.
     SystemPage::Install(window);                     // 0
     Form_RecorderPages::Install(window);             // 1 and 2
+    Form_ScreenLayoutPage::Install(window);          // 3
     Form_NotificationPage::Install(window);          // 6
     Form_UserPage::Install(window);                  // 13
     ConnectUserGrids(GeneralPage::Install(window));  // 14

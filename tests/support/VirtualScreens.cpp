@@ -41,6 +41,12 @@ std::string ReadFile(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::vector<VirtualScreen> ScreensInARow(int count) {
+    std::vector<VirtualScreen> screens;
+    for (int i = 0; i < count; ++i) screens.push_back({"M" + std::to_string(i + 1), 1280 * i, 0, 1280, 1024});
+    return screens;
+}
+
 VirtualScreens::VirtualScreens(std::vector<VirtualScreen> screens)
     : m_screens(std::move(screens)), m_folder(NewFolder()), m_file(m_folder / "screens.json") {
     QJsonArray list;

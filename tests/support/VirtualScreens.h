@@ -36,6 +36,11 @@ struct VirtualScreen {
     double dpr = 1;
 };
 
+// `count` screens of 1280 x 1024 side by side from (0, 0), named "M1",
+// "M2", ...: the platform lists its screens by name, so these keep their
+// order (up to nine).
+std::vector<VirtualScreen> ScreensInARow(int count);
+
 class VirtualScreens {
 public:
     // Writes the platform's file for these screens into a temporary folder.

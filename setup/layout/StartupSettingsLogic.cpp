@@ -1,5 +1,7 @@
 #include "setup/layout/StartupSettingsLogic.h"
 
+#include "setup/layout/ScreenLayoutLogic.h"
+
 #include "setup/shell/InitialLogic.h"
 
 #include <cstdint>
@@ -275,61 +277,19 @@ void StartupSettingsLogic::proSetDefaultStart(const std::string& kind, int row, 
     });
 }
 
+// The screen-assignment page's rules, over this page's copies.
 int16_t StartupSettingsLogic::GetNewScreenID() const {
-    const auto& walls = src_.layout->Form_VideoWall;
-    for (int16_t number = 2; number <= monitors(); ++number) {
-        bool taken = false;
-        for (const int16_t entry : walls) taken = taken || entry == number;
-        if (!taken) return number;
-    }
-    return -1;
+    return ScreenLayoutRules::GetNewScreenID(*src_.layout, monitors());
 }
 
 bool StartupSettingsLogic::CheckFristScrHasForm() const {
-    const ScreenLayoutInfo& layout = *src_.layout;
-    const DefaultStartInfo& start = src_.edits->defaultStart;
-    if ((layout.Form_EMapView == 1 && FlagOn(start.iForm_EMapView)) ||
-        (layout.Form_EventMonitor == 1 && FlagOn(start.iForm_EventMonitor)) ||
-        (layout.Form_PlayBack == 1 && FlagOn(start.iForm_PlayBack)) ||
-        (layout.Form_Console == 1 && FlagOn(start.iForm_Console)))
-        return true;
-    for (size_t f = 0; f < layout.Form_FullScreen.size(); ++f)
-        if (layout.Form_FullScreen[f] == 1 && FlagOn(Entry(start.FullScreenOpen, f))) return true;
-    return false;
+    return ScreenLayoutRules::CheckFristScrHasForm(*src_.layout, src_.edits->defaultStart);
 }
 
 void StartupSettingsLogic::CheckScreenLayout(int slot) {
     ScreenLayoutInfo& layout = *src_.layout;
     DefaultStartInfo& start = src_.edits->defaultStart;
-    if (slot < 0 || static_cast<size_t>(slot) >= layout.Form_VideoWall.size()) return;
-    const int16_t monitor = layout.Form_VideoWall[static_cast<size_t>(slot)];
-    if (!WallInUse(monitor)) return;
-    bool moved = false;
-    const auto clear = [&](int16_t& window, int16_t& flag) {
-        if (window != monitor) return;
-        window = 1;
-        moved = true;
-        if (flag != 0) {
-            flag = 0;
-            MarkDefaultStart();
-        }
-    };
-    clear(layout.Form_MainViewer, start.iForm_MainViewer);
-    clear(layout.Form_EMapView, start.iForm_EMapView);
-    clear(layout.Form_EventMonitor, start.iForm_EventMonitor);
-    clear(layout.Form_PlayBack, start.iForm_PlayBack);
-    clear(layout.Form_Console, start.iForm_Console);
-    const size_t n = static_cast<size_t>(monitors());
-    for (size_t f = 0; f < layout.Form_FullScreen.size(); ++f) {
-        if (layout.Form_FullScreen[f] != monitor) continue;
-        layout.Form_FullScreen[f] = 1;
-        moved = true;
-        if (Entry(start.FullScreenOpen, f) != 0) {
-            SetEntry(start.FullScreenOpen, f, 0, n);
-            MarkDefaultStart();
-        }
-    }
-    if (!moved) return;
+    if (!ScreenLayoutRules::CheckScreenLayout(layout, start, slot)) return;
     layout.bChanged = 1;
     // The live monitor was on the wall's monitor: monitor 1 keeps a window.
     if (!FlagOn(start.iForm_MainViewer) && !CheckFristScrHasForm()) {

@@ -73,7 +73,8 @@ int64_t OwnRecorderType(std::string_view raw) {
 
 }  // namespace
 
-int DescriptionParse(const char* text, std::size_t length, SearchDeviceRecord* record, PortPairs* pairs) {
+int DescriptionParse(const char* text, std::size_t length, SearchDeviceRecord* record, PortPairs* pairs,
+                     bool sessionAdditions) {
     const std::string_view raw(text ? text : "", text ? length : 0);
     pugi::xml_document doc;
     XmlLoadOutside(doc, raw.data(), raw.size(), pugi::parse_default);
@@ -93,6 +94,7 @@ int DescriptionParse(const char* text, std::size_t length, SearchDeviceRecord* r
         if (ContainsAny(*field, {"Video", "ENCODER", "Encoder", "encoder", "Zelm"})) t = kDeviceCamera;
     }
     if (BeginsWithAny(manufacturer, {"AMTK", "HIKVISION", "CNBTEC", "CNB"})) t = kDeviceCamera;
+    if (sessionAdditions && manufacturer.starts_with("Qisda")) t = kDeviceCamera;
 
     if (manufacturer.find("Brickcom") != std::string::npos && udn.size() > 11) {
         MacFromText(std::string_view(udn).substr(udn.size() - 12), false, record->hardwareAddress);
@@ -114,7 +116,8 @@ int DescriptionParse(const char* text, std::size_t length, SearchDeviceRecord* r
         }
     }
     if (BeginsWithAny(manufacturer, {"Brickcom", "Level One", "IQinVision", "HIKVISION", "CNBTEC", "CNB"}) ||
-        manufacturer.find("Raylios") != std::string::npos) {
+        manufacturer.find("Raylios") != std::string::npos ||
+        (sessionAdditions && BeginsWithAny(manufacturer, {"Truen", "Camtron", "ANNJ", "Qisda"}))) {
         SetField(record->model, modelName);
     }
     SetField(record->manufacturer, manufacturer);

@@ -1,5 +1,7 @@
 #include "discovery/ProbeRows.h"
 
+#include <array>
+
 namespace veskor {
 
 namespace {
@@ -38,10 +40,27 @@ constexpr ProbeRow kRows[kProbeRowCount] = {
     {"FlexWATCH", 0, 51001, 51000, kBroadcastGroup, ComposeFlexWatch, ParseFlexWatch},
 };
 
+// The session's table: the station's rows with its own reading of the
+// multicast DNS answers, then two families more.
+constexpr std::array<ProbeRow, kSessionProbeRowCount> SessionRows() {
+    std::array<ProbeRow, kSessionProbeRowCount> rows{};
+    for (std::size_t i = 0; i < kProbeRowCount; ++i) rows[i] = kRows[i];
+    rows[2].parse = ParseAxisSession;
+    rows[27] = {"FUHO", 0, 9999, 10000, kBroadcastGroup, ComposeFuho, ParseFuho};
+    rows[28] = {"SMAX", 0, 0, 63096, kBroadcastGroup, ComposeSmax, ParseSmax};
+    return rows;
+}
+constexpr std::array<ProbeRow, kSessionProbeRowCount> kSessionRows = SessionRows();
+
 }  // namespace
 
-const ProbeRow& ProbeRowAt(std::size_t index) noexcept {
+const ProbeRow& ProbeRowAt(std::size_t index, SearchTable table) noexcept {
+    if (table == SearchTable::Session) return kSessionRows[index < kSessionProbeRowCount ? index : 0];
     return kRows[index < kProbeRowCount ? index : 0];
+}
+
+std::size_t ProbeRowCount(SearchTable table) noexcept {
+    return table == SearchTable::Session ? kSessionProbeRowCount : kProbeRowCount;
 }
 
 }  // namespace veskor

@@ -9,6 +9,11 @@
 // reply shorter than its last fixed field or whose items run past its end,
 // and cuts every text to its field. The engine walks the table; a row whose
 // operations are null is not probed.
+//
+// Two tables: the station's own 27 rows, and the session component's, which
+// reads more of the multicast DNS answers (row 2) and adds two families
+// (FUHO and SMAX, rows 27 and 28). The session's table also reads more of
+// the UPnP descriptions (DescriptionParse's session additions).
 #pragma once
 
 #include <cstddef>
@@ -18,7 +23,11 @@
 
 namespace veskor {
 
-inline constexpr std::size_t kProbeRowCount = 27;
+inline constexpr std::size_t kProbeRowCount = 27;         // the station's table
+inline constexpr std::size_t kSessionProbeRowCount = 29;  // the session component's table
+inline constexpr std::size_t kMaxProbeRowCount = kSessionProbeRowCount;
+
+enum class SearchTable { Station, Session };
 inline constexpr std::size_t kProbeBufferSize = 1500;
 inline constexpr const char* kBroadcastGroup = "NULL";
 inline constexpr const char* kBroadcastAddress = "255.255.255.255";
@@ -41,8 +50,9 @@ struct ProbeRow {
     int sharesPortWith = -1;
 };
 
-// Row i of the table, 0 ≤ i < kProbeRowCount.
-const ProbeRow& ProbeRowAt(std::size_t index) noexcept;
+// Row i of a table, 0 ≤ i < ProbeRowCount(table).
+const ProbeRow& ProbeRowAt(std::size_t index, SearchTable table = SearchTable::Station) noexcept;
+std::size_t ProbeRowCount(SearchTable table) noexcept;
 
 // The rows' operations, in table order.
 int ComposeActi(uint8_t* buffer, std::size_t* length);
@@ -53,6 +63,8 @@ int CANON_ComposeSearchMessage(uint8_t* buffer, std::size_t* length);
 int ParseCanon(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 int ComposeAxis(uint8_t* buffer, std::size_t* length);
 int ParseAxis(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+// Row 2 of the session's table: the same answers and a few more names.
+int ParseAxisSession(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 int ComposeHunt(uint8_t* buffer, std::size_t* length);
 int ParseHunt(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 int ComposeNtic(uint8_t* buffer, std::size_t* length);
@@ -104,5 +116,11 @@ int ComposeRaylios(uint8_t* buffer, std::size_t* length);
 int ParseRaylios(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 int ComposeFlexWatch(uint8_t* buffer, std::size_t* length);
 int ParseFlexWatch(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+
+// Rows 27 and 28, the session's table only.
+int ComposeFuho(uint8_t* buffer, std::size_t* length);
+int ParseFuho(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
+int ComposeSmax(uint8_t* buffer, std::size_t* length);
+int ParseSmax(const uint8_t* data, std::size_t length, SearchDeviceRecord* record);
 
 }  // namespace veskor

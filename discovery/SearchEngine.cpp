@@ -21,8 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::size_t kSsdpPart = kProbeRowCount;  // the SSDP part reports as part 27
-constexpr std::size_t kActiRow = 0;                // listens on both of its sockets
+// The SSDP part reports under a number no row has.
+constexpr std::size_t kSsdpPart = kMaxProbeRowCount;
+constexpr std::size_t kActiRow = 0;  // listens on both of its sockets
 
 bool IsGroup(const std::string& group) {
     return group.find(kBroadcastGroup) == std::string::npos && !group.empty();
@@ -55,6 +56,8 @@ struct SearchContext {
     // Written by the caller before the search starts, then by the engine thread.
     uint32_t mask = 0;
     int32_t timeout = 0;
+    SearchTable table = SearchTable::Station;
+    std::size_t rowCount = kProbeRowCount;  // the rows of the table, probed and awaited
     SearchDoneCallback callback;
     NetworkPlan plan;
     std::atomic<int> received{0};
@@ -66,11 +69,11 @@ struct SearchContext {
     rt::IoLoop::TimerId resendTimer = 0;
     rt::IoLoop::TimerId timeoutTimer = 0;
 
-    uint8_t probes[kProbeRowCount][kProbeBufferSize] = {};
-    std::size_t probeLength[kProbeRowCount] = {};
-    SubSearch rows[kProbeRowCount];
+    uint8_t probes[kMaxProbeRowCount][kProbeBufferSize] = {};
+    std::size_t probeLength[kMaxProbeRowCount] = {};
+    SubSearch rows[kMaxProbeRowCount];
     SearchLists lists;
-    std::unique_ptr<SsdpContext> ssdp;  // reports as part 27
+    std::unique_ptr<SsdpContext> ssdp;  // reports as kSsdpPart
 };
 
 namespace {
@@ -81,7 +84,7 @@ std::unique_ptr<SearchContext> g_context;
 NetworkPlan g_plan = DefaultNetworkPlan();
 
 bool IsOwnProbe(const SearchContext& c, const uint8_t* data, std::size_t n) {
-    for (std::size_t i = 0; i < kProbeRowCount; ++i) {
+    for (std::size_t i = 0; i < c.rowCount; ++i) {
         if (c.probeLength[i] == n && n != 0 && std::memcmp(c.probes[i], data, n) == 0) return true;
     }
     return false;
@@ -99,13 +102,13 @@ void OnReceive(SearchContext& c, std::size_t i, bool onB, rt::Status status, std
         if (!IsOwnProbe(c, data, n)) {
             // A row sharing its port with another offers the datagram to
             // both parses, the lower row first.
-            int rows[2] = {static_cast<int>(i), ProbeRowAt(i).sharesPortWith};
+            int rows[2] = {static_cast<int>(i), ProbeRowAt(i, c.table).sharesPortWith};
             if (rows[1] >= 0 && rows[1] < rows[0]) std::swap(rows[0], rows[1]);
             for (int r : rows) {
                 if (r < 0) continue;
                 SearchDeviceRecord record{};
                 SetField(record.address, from.address);
-                if (ProbeRowAt(r).parse(data, n, &record) == 0) {
+                if (ProbeRowAt(r, c.table).parse(data, n, &record) == 0) {
                     AddProbeResult(c.lists, record);
                     break;
                 }
@@ -209,7 +212,7 @@ bool StartRow(SearchContext& c, std::size_t i) {
 }
 
 bool RowIsProbed(const SearchContext& c, std::size_t i) {
-    return ProbeRowAt(i).parse != nullptr && c.probeLength[i] != 0 && c.plan.rows[i].enabled;
+    return ProbeRowAt(i, c.table).parse != nullptr && c.probeLength[i] != 0 && c.plan.rows[i].enabled;
 }
 
 void Finalise(SearchContext& c) {
@@ -234,7 +237,7 @@ void PartFinished(SearchContext& c, std::size_t part, uint16_t count, int status
         ++c.rowsFinished;
     }
     if (status != 0) c.errorFlag = kSearchErrorFlag;
-    if (c.rowsFinished == kProbeRowCount && c.ssdpFinished) Finalise(c);
+    if (c.rowsFinished == c.rowCount && c.ssdpFinished) Finalise(c);
 }
 
 std::chrono::microseconds ResendInterval(const SearchContext& c) {
@@ -242,7 +245,7 @@ std::chrono::microseconds ResendInterval(const SearchContext& c) {
 }
 
 void OnResend(SearchContext& c) {
-    for (std::size_t i = 0; i < kProbeRowCount; ++i) {
+    for (std::size_t i = 0; i < c.rowCount; ++i) {
         if (!c.rows[i].startFailed) SendProbe(c, i);
     }
     c.resendTimer = c.loop.Schedule(ResendInterval(c), [&c] { OnResend(c); });
@@ -251,7 +254,7 @@ void OnResend(SearchContext& c) {
 void OnTimeout(SearchContext& c) {
     c.loop.Cancel(c.resendTimer);
     c.resendTimer = 0;
-    for (std::size_t i = 0; i < kProbeRowCount; ++i) {
+    for (std::size_t i = 0; i < c.rowCount; ++i) {
         auto& row = c.rows[i];
         CloseRow(c, i);
         if (row.startFailed) row.status = -1;
@@ -268,7 +271,7 @@ void BeginSearch(SearchContext& c) {
     // A part that cannot start is not waited for.
     if (!c.plan.ssdp.enabled || c.ssdp->SsdpStart(c.timeout, c.plan.ssdp) != 0)
         PartFinished(c, kSsdpPart, 0, 0);
-    for (std::size_t i = 0; i < kProbeRowCount; ++i) {
+    for (std::size_t i = 0; i < c.rowCount; ++i) {
         if (!RowIsProbed(c, i)) continue;
         if (!StartRow(c, i)) {
             c.rows[i].startFailed = true;
@@ -281,8 +284,8 @@ void BeginSearch(SearchContext& c) {
 
 NetworkPlan DefaultNetworkPlan() {
     NetworkPlan plan;
-    for (std::size_t i = 0; i < kProbeRowCount; ++i) {
-        const auto& row = ProbeRowAt(i);
+    for (std::size_t i = 0; i < kMaxProbeRowCount; ++i) {
+        const auto& row = ProbeRowAt(i, SearchTable::Session);
         auto& route = plan.rows[i];
         route.group = row.group;
         route.destination = IsGroup(route.group) ? route.group : kBroadcastAddress;
@@ -302,8 +305,9 @@ int SEARCH_Create() {
     std::lock_guard lock(g_mutex);
     if (g_references++ > 0) return 0;
     auto c = std::make_unique<SearchContext>();
-    for (std::size_t i = 0; i < kProbeRowCount; ++i) {
-        const auto& row = ProbeRowAt(i);
+    // The tables share their rows' probes; the session's has every row.
+    for (std::size_t i = 0; i < kMaxProbeRowCount; ++i) {
+        const auto& row = ProbeRowAt(i, SearchTable::Session);
         if (row.compose && row.compose(c->probes[i], &c->probeLength[i]) != 0) c->probeLength[i] = 0;
     }
     SearchContext* raw = c.get();
@@ -334,7 +338,7 @@ int SEARCH_Destroy() {
     c->loop.Wake();
     c->thread->Join();
     c->ssdp->SsdpStop();
-    for (std::size_t i = 0; i < kProbeRowCount; ++i) CloseRow(*c, i);
+    for (std::size_t i = 0; i < kMaxProbeRowCount; ++i) CloseRow(*c, i);
     return 0;
 }
 
@@ -366,7 +370,8 @@ bool SEARCH_Settle() {
     return settled.wait_for(2s) == std::future_status::ready;
 }
 
-int SEARCH_Start(SearchKey* hSearchKey, int32_t timeoutSeconds, SearchDoneCallback callback, uint32_t mask) {
+int SEARCH_Start(SearchKey* hSearchKey, int32_t timeoutSeconds, SearchDoneCallback callback, uint32_t mask,
+                 SearchTable table) {
     SearchContext* c = nullptr;
     {
         std::lock_guard lock(g_mutex);
@@ -388,6 +393,9 @@ int SEARCH_Start(SearchKey* hSearchKey, int32_t timeoutSeconds, SearchDoneCallba
     c->ssdpFinished = false;
     for (auto& row : c->rows) row.startFailed = false;
     c->mask = mask;
+    c->table = table;
+    c->rowCount = ProbeRowCount(table);
+    c->ssdp->SetSessionAdditions(table == SearchTable::Session);
     c->timeout = timeoutSeconds;
     c->callback = std::move(callback);
     *hSearchKey = c;

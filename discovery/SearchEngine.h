@@ -2,8 +2,9 @@
 // time, run on its own thread "Search" with an rt::IoLoop.
 //
 //   SEARCH_Create()                       take an engine reference (the first creates it)
-//   SEARCH_Start(&key, T, callback, mask) → 0, or -1 while a search runs or is not released
-//     (thread "Search") every row opens its sockets and sends its probe,
+//   SEARCH_Start(&key, T, callback, mask[, table]) → 0, or -1 while a search runs or is not released
+//     (thread "Search") every row of the table (the station's 27 by default,
+//     the session component's 29) opens its sockets and sends its probe,
 //     re-sent every max(1, T div 3) s; at T s the rows close, the lists are
 //     finalised and callback(key, total, unreachable, error flag) runs once
 //   SEARCH_GetResult(key, i, &record)    → 0, 1 past the total, -1 null argument
@@ -39,7 +40,8 @@ inline constexpr uint16_t kSearchErrorFlag = 0xFFFF;
 
 int SEARCH_Create();
 int SEARCH_Destroy();
-int SEARCH_Start(SearchKey* hSearchKey, int32_t timeoutSeconds, SearchDoneCallback callback, uint32_t mask);
+int SEARCH_Start(SearchKey* hSearchKey, int32_t timeoutSeconds, SearchDoneCallback callback, uint32_t mask,
+                 SearchTable table = SearchTable::Station);
 int SEARCH_Stop(SearchKey hSearchKey);
 int SEARCH_GetResult(SearchKey hSearchKey, int index, SearchDeviceRecord* out);
 int SEARCH_ClearTypes();
@@ -57,7 +59,7 @@ struct ProbeRoute {
     bool enabled = true;  // a disabled row opens nothing and finishes at the time-out
 };
 struct NetworkPlan {
-    std::array<ProbeRoute, kProbeRowCount> rows;
+    std::array<ProbeRoute, kMaxProbeRowCount> rows;  // by row, for either table
     SsdpRoute ssdp;
 };
 NetworkPlan DefaultNetworkPlan();

@@ -206,7 +206,7 @@ void SsdpContext::LocationReceived(const char* data, std::size_t n, const std::s
 
 void SsdpContext::OwnRecorderReplyReceived(const char* data, std::size_t n, const std::string& from) {
     UpnpRecord reply{};
-    DescriptionParse(data, n, &reply.record, &reply.pairs);
+    DescriptionParse(data, n, &reply.record, &reply.pairs, m_sessionAdditions);
     if (reply.record.address[0] == '\0' || std::strncmp(reply.record.address, "0.0.0.0", 7) == 0) {
         SetField(reply.record.address, from);
     }
@@ -314,7 +314,7 @@ void SsdpContext::Process(DescriptionFetch& f) {
 void SsdpContext::XMLParse(const DescriptionFetch& f, std::string_view body) {
     Diagnostic("[XMLParse]%s: %s\n", f.address.c_str(), f.location.c_str());
     UpnpRecord u{};
-    DescriptionParse(body.data(), body.size(), &u.record, &u.pairs);
+    DescriptionParse(body.data(), body.size(), &u.record, &u.pairs, m_sessionAdditions);
     if (!f.sameHost || u.record.address[0] == '\0' || std::strncmp(u.record.address, "0.0.0.0", 7) == 0) {
         SetField(u.record.address, f.address);
     }

@@ -49,6 +49,9 @@ public:
 
     // The "Port:" value of the current search's requests.
     uint16_t ReplyPort() const noexcept { return m_replyPort; }
+    // Whether the descriptions are read with the session component's
+    // additions (DescriptionParse); set before the part starts.
+    void SetSessionAdditions(bool on) noexcept { m_sessionAdditions = on; }
 
 private:
     struct LocationEntry;
@@ -76,6 +79,7 @@ private:
     SsdpRoute m_route;
     int32_t m_timeout = 0;
     int m_status = 0;
+    bool m_sessionAdditions = false;
     uint16_t m_replyPort = 0;
     std::string MSearchPlain;
     std::string MSearchWithPort;

@@ -1,4 +1,5 @@
 // Rows 2 and 8 of the sub-search table: cameras that answer multicast DNS.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -25,7 +26,10 @@ bool Contains(std::string_view text, std::string_view part) {
 }
 
 // The names of the answers: which camera family, model and hardware address.
-bool TakeAnswer(const dnsmsg::Record& answer, SearchDeviceRecord& record) {
+// The session's reading (`session`) knows two names more and leaves a
+// TV-IP camera's maker to its other answers; `genetecPart` counts the
+// blank-separated parts of the answer's Genetec names from 0.
+bool TakeAnswer(const dnsmsg::Record& answer, SearchDeviceRecord& record, bool session, int& genetecPart) {
     std::string_view name = std::string_view(answer.target).substr(0, kNameLimit);
     if (Contains(name, "AXIS")) {
         if (Contains(name, kHttpService)) SetField(record.model, Before(name, kHttpService));
@@ -48,8 +52,23 @@ bool TakeAnswer(const dnsmsg::Record& answer, SearchDeviceRecord& record) {
         record.brandCode = 28;
     } else if (Contains(name, "TV-IP")) {
         if (Contains(name, kHttpService)) SetField(record.model, Before(name, kHttpService));
-        SetField(record.manufacturer, "FITIVISION");
+        if (!session) SetField(record.manufacturer, "FITIVISION");
         record.brandCode = 36;
+    } else if (session && Contains(name, "_CAM_")) {
+        // Known as a camera; the name itself says nothing more.
+    } else if (session && Contains(name, "Genetec")) {
+        SetField(record.manufacturer, "Scallop");
+        std::size_t at = 0;
+        while (at < name.size()) {
+            const std::size_t end = std::min(name.find(' ', at), name.size());
+            if (end > at) {
+                const std::string_view part = name.substr(at, end - at);
+                if (genetecPart == 1) SetField(record.model, part);
+                if (genetecPart == 2) MacFromText(part.substr(0, 17), true, record.hardwareAddress);
+                ++genetecPart;
+            }
+            at = end + 1;
+        }
     } else {
         return false;
     }
@@ -100,7 +119,9 @@ int ComposeAxis(uint8_t* buffer, std::size_t* length) {
     return ComposeFixed(buffer, length, kQuery);
 }
 
-int ParseAxis(const uint8_t* data, std::size_t length, SearchDeviceRecord* record) {
+namespace {
+
+int ParseMdnsAnswer(const uint8_t* data, std::size_t length, SearchDeviceRecord* record, bool session) {
     dnsmsg::Message message;
     dnsmsg::Options options;
     options.mdnsDepartures = true;
@@ -110,8 +131,10 @@ int ParseAxis(const uint8_t* data, std::size_t length, SearchDeviceRecord* recor
     }
     if (message.questionCount != 0) return kRejected;
     SearchDeviceRecord out = *record;
+    int genetecPart = 0;
     for (const auto& answer : message.answers) {
-        if (answer.type != dnsmsg::kTypePtr || !TakeAnswer(answer, out)) return kRejected;
+        if (answer.type != dnsmsg::kTypePtr || !TakeAnswer(answer, out, session, genetecPart))
+            return kRejected;
     }
     for (const auto& extra : message.additional) {
         if (extra.type == dnsmsg::kTypeA) {
@@ -134,6 +157,16 @@ int ParseAxis(const uint8_t* data, std::size_t length, SearchDeviceRecord* recor
     *record = out;
     record->deviceType = kDeviceCamera;
     return 0;
+}
+
+}  // namespace
+
+int ParseAxis(const uint8_t* data, std::size_t length, SearchDeviceRecord* record) {
+    return ParseMdnsAnswer(data, length, record, false);
+}
+
+int ParseAxisSession(const uint8_t* data, std::size_t length, SearchDeviceRecord* record) {
+    return ParseMdnsAnswer(data, length, record, true);
 }
 
 // ---- row 8, SYACIPH: an encoder family's own query for its settings.

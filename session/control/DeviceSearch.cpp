@@ -63,7 +63,7 @@ long DeviceSearch::SearchDevice(long deviceType, long timeoutSec) {
             }
             it->second->SearchDeviceResultCallBack(k, total);
         },
-        static_cast<uint32_t>(deviceType));
+        static_cast<uint32_t>(deviceType), veskor::SearchTable::Session);
     if (r != 0 || !key) return -5;
     m_key = key;
     SearchOwnerMap[key] = this;

@@ -43,20 +43,39 @@ private:
     std::string m_bytes;
 };
 
-// Runs row `row`'s parse on `bytes` with a record holding `sender` as its
-// address; returns the parse's result.
+// Replies of the session table's two extra families (rows 27 and 28).
+inline std::string FuhoReply(std::string_view mac, std::string_view address, std::string_view name) {
+    return std::string(mac) + "," + std::string(address) + ":80,255.255.255.0," + std::string(name) +
+           ",FH-100,Fuho Tech";
+}
+inline std::string SmaxReply(std::string_view model,
+                             std::initializer_list<uint8_t> address = {192, 0, 2, 60}) {
+    return Datagram(302)
+        .At(0, "SMTC")
+        .At(14, address)
+        .At(18, {0x00, 0x30, 0x4F, 0xA1, 0xB2, 0xC3})
+        .At(30, "SmaxVision")
+        .At(94, model)
+        .At(156, "Lobby")
+        .At(284, {255, 255, 255, 0})
+        .At(300, {0x90, 0x1F});  // 8080, low byte first
+}
+
+// Runs row `row`'s parse (of `table`) on `bytes` with a record holding
+// `sender` as its address; returns the parse's result.
 inline int ParseRow(std::size_t row, const std::string& bytes, SearchDeviceRecord& record,
-                    std::string_view sender = "198.51.100.7") {
+                    std::string_view sender = "198.51.100.7", SearchTable table = SearchTable::Station) {
     record = SearchDeviceRecord{};
     SetField(record.address, sender);
-    return ProbeRowAt(row).parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &record);
+    return ProbeRowAt(row, table)
+        .parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &record);
 }
 
 // The probe row `row` composes.
-inline std::string ComposeRow(std::size_t row) {
+inline std::string ComposeRow(std::size_t row, SearchTable table = SearchTable::Station) {
     uint8_t buffer[kProbeBufferSize] = {};
     std::size_t length = 0;
-    ProbeRowAt(row).compose(buffer, &length);
+    ProbeRowAt(row, table).compose(buffer, &length);
     return std::string(reinterpret_cast<const char*>(buffer), length);
 }
 
@@ -67,13 +86,14 @@ struct ReplyCase {
     std::string bytes;
     bool accepted;
     std::function<void(const SearchDeviceRecord&)> check = nullptr;
+    SearchTable table = SearchTable::Station;
 };
 
 inline void ExpectReplies(const std::vector<ReplyCase>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SearchDeviceRecord r;
-        int result = ParseRow(c.row, c.bytes, r);
+        int result = ParseRow(c.row, c.bytes, r, "198.51.100.7", c.table);
         EXPECT_EQ(result == 0, c.accepted);
         if (result == 0 && c.check) c.check(r);
     }
@@ -92,7 +112,7 @@ inline void ExpectTruncationsHandled(const std::vector<ReplyCase>& cases,
         std::size_t needed = it == fixedEnd.end() ? 0 : it->second;
         for (std::size_t n = 0; n < c.bytes.size(); ++n) {
             SearchDeviceRecord r;
-            int result = ParseRow(c.row, c.bytes.substr(0, n), r);
+            int result = ParseRow(c.row, c.bytes.substr(0, n), r, "198.51.100.7", c.table);
             if (n < needed) {
                 EXPECT_NE(result, 0) << n;
             }

@@ -148,6 +148,41 @@ TEST(DescriptionParse, EveryPrefixIsRead) {
     }
 }
 
+// The session component's reading knows a camera maker more and takes four
+// makers' models from the model name; the station's reads them as before.
+TEST(DescriptionParse, TheSessionsAdditions) {
+    struct Case {
+        const char* manufacturer;
+        int32_t stationType, sessionType;
+        const char* stationModel;
+        const char* sessionModel;
+    };
+    const Case cases[] = {
+        {"Qisda Corp", 0, 1, "QN-1", "Qisda NetCam"},
+        {"Truen Co", 0, 0, "QN-1", "Qisda NetCam"},
+        {"Camtron", 0, 0, "QN-1", "Qisda NetCam"},
+        {"ANNJ", 0, 0, "QN-1", "Qisda NetCam"},
+        {"Acme", 0, 0, "QN-1", "QN-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.manufacturer);
+        const std::string text = Description(
+            {{"manufacturer", c.manufacturer}, {"modelName", "Qisda NetCam"}, {"modelNumber", "QN-1"}});
+        for (bool session : {false, true}) {
+            Parsed p;
+            EXPECT_EQ(DescriptionParse(text.data(), text.size(), &p.record, &p.pairs, session), 0);
+            EXPECT_STREQ(p.record.model, session ? c.sessionModel : c.stationModel);
+        }
+        // Without a name that says camera, only the maker can.
+        const std::string plain = Description({{"manufacturer", c.manufacturer}, {"modelNumber", "QN-1"}});
+        for (bool session : {false, true}) {
+            Parsed p;
+            DescriptionParse(plain.data(), plain.size(), &p.record, &p.pairs, session);
+            EXPECT_EQ(p.record.deviceType, session ? c.sessionType : c.stationType) << session;
+        }
+    }
+}
+
 // A description nested far deeper than any device writes is read as no
 // document: none of its fields is taken.
 TEST(DescriptionParse, ADeeplyNestedDescriptionGivesNoFields) {

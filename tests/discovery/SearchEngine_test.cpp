@@ -136,6 +136,38 @@ TEST_F(SearchEngine, OwnProbesAndRepliesWithoutTheCameraBitAreIgnored) {
     }
 }
 
+// The session component's table probes two families more; the station's
+// never sends their probes.
+TEST_F(SearchEngine, OnlyTheSessionsTableProbesFuhoAndSmax) {
+    auto fuho = AddDevice(27, {test::FuhoReply("00:1a:2b:3c:4d:5e", "192.0.2.61", "Gate")}, "IMAGIAQUERY,0",
+                          To::PortB);
+    auto smax = AddDevice(28, {test::SmaxReply("SV-3000")}, "SMTC");
+    StartLan();
+    for (SearchTable table : {SearchTable::Station, SearchTable::Session}) {
+        const bool session = table == SearchTable::Session;
+        SCOPED_TRACE(session);
+        Done done;
+        SearchKey key = nullptr;
+        ASSERT_EQ(SEARCH_Start(&key, 3, done.Callback(), 1, table), 0);
+        if (session) ASSERT_TRUE(WaitUntil([] { return SEARCH_DatagramsReceived() >= 2; }));
+        ASSERT_TRUE(SEARCH_Settle());
+        Step(3s);
+        ASSERT_EQ(done.Calls(), 1);
+        ASSERT_EQ(done.total, session ? 2 : 0);
+        std::set<std::string> found;
+        for (int i = 0; i < done.total; ++i) {
+            SearchDeviceRecord r{};
+            ASSERT_EQ(SEARCH_GetResult(key, i, &r), 0);
+            found.insert(std::string(FieldText(r.address)) + " " + std::to_string(r.brandCode));
+        }
+        const std::set<std::string> expected = {"192.0.2.61 52", "192.0.2.60 58"};
+        EXPECT_EQ(found, session ? expected : std::set<std::string>{});
+        EXPECT_EQ(lan->Matched(fuho) > 0, session);
+        EXPECT_EQ(lan->Matched(smax) > 0, session);
+        EXPECT_EQ(SEARCH_Stop(key), 0);
+    }
+}
+
 TEST_F(SearchEngine, ARowWhosePortIsTakenFailsAndTheSearchStillEnds) {
     AddDevice(4, {HuntReply(5)}, "PCEdit");
     uint16_t taken = 0;

@@ -145,6 +145,51 @@ std::vector<ReplyCase> MdnsRowCases() {
     };
 }
 
+// The session component's reading of row 2: two names more, and a TV-IP
+// camera's maker left to its other answers.
+std::vector<ReplyCase> SessionMdnsCases() {
+    constexpr auto kSession = SearchTable::Session;
+    return {
+        {"session fitivision", 2, Response{{Ptr("TV-IP110._http._tcp.local")}, {}}, true,
+         [](R r) {
+             EXPECT_STREQ(r.manufacturer, "");
+             EXPECT_STREQ(r.model, "TV-IP110");
+             EXPECT_EQ(r.brandCode, 36);
+         },
+         kSession},
+        {"session camera mark", 2, Response{{Ptr("door_CAM_2._http._tcp.local")}, {A({192, 0, 2, 50})}}, true,
+         [](R r) {
+             EXPECT_STREQ(r.manufacturer, "");
+             EXPECT_STREQ(r.model, "");
+             EXPECT_EQ(r.brandCode, 0);
+             EXPECT_STREQ(r.address, "192.0.2.50");
+             EXPECT_EQ(r.deviceType, kDeviceCamera);
+         },
+         kSession},
+        {"station camera mark", 2, Response{{Ptr("door_CAM_2._http._tcp.local")}, {}}, false},
+        {"station genetec", 2, Response{{Ptr("Genetec SV-100 00:0f:7c:01:02:03")}, {}}, false},
+        {"session genetec", 2, Response{{Ptr("Genetec SV-100 00:0f:7c:01:02:03._http._tcp.local")}, {}}, true,
+         [](R r) {
+             EXPECT_STREQ(r.manufacturer, "Scallop");
+             EXPECT_STREQ(r.model, "SV-100");
+             ExpectMac(r, {0x00, 0x0f, 0x7c, 0x01, 0x02, 0x03});
+             EXPECT_EQ(r.brandCode, 0);
+         },
+         kSession},
+        // The parts are counted over every Genetec name of the answer.
+        {"session genetec parts over two names", 2,
+         Response{{Ptr("Genetec"), Ptr("SV-200 00:0f:7c:0a:0b:0c Genetec")}, {}}, true,
+         [](R r) {
+             EXPECT_STREQ(r.model, "SV-200");
+             ExpectMac(r, {0x00, 0x0f, 0x7c, 0x0a, 0x0b, 0x0c});
+         },
+         kSession},
+        {"session planet with one underscore", 2, Response{{Ptr("PLANET_ICA.local")}, {}}, false, nullptr,
+         kSession},
+        {"session other names", 2, Response{{Ptr("printer._http._tcp.local")}, {}}, false, nullptr, kSession},
+    };
+}
+
 TEST(ProbeRows, MdnsProbes) {
     std::string axis =
         std::string(5, '\0') + "\x01" + std::string(6, '\0') + Name("_http._tcp.local") + U16(12) + U16(1);
@@ -167,6 +212,18 @@ TEST(ProbeRows, RepliesOfTheMdnsRows) {
 TEST(ProbeRows, TruncatedRepliesOfTheMdnsRows) {
     SEARCH_SetDiagnostics(false);
     test::ExpectTruncationsHandled(MdnsRowCases(), {{2, 12}});
+}
+
+TEST(ProbeRows, RepliesOfTheSessionsMdnsRow) {
+    SEARCH_SetDiagnostics(false);
+    test::ExpectReplies(SessionMdnsCases());
+    test::ExpectTruncationsHandled(SessionMdnsCases(), {{2, 12}});
+    // Everything else of the station's reading holds for the session's.
+    for (auto c : MdnsRowCases()) {
+        if (c.row != 2 || std::string_view(c.name) == "fitivision") continue;
+        c.table = SearchTable::Session;
+        test::ExpectReplies({c});
+    }
 }
 
 }  // namespace

@@ -95,6 +95,32 @@ TEST_F(DeviceSearchTest, ASearchReportsTheDevicesFoundOnce) {
     EXPECT_EQ(Results(port).size(), 1u);
 }
 
+// The control searches with the session's table: FUHO devices answer on
+// the row's own port, SMAX devices to the sender.
+TEST_F(DeviceSearchTest, TheSessionsSearchListsFuhoAndSmaxDevices) {
+    AddDevice(27, {veskor::test::FuhoReply("00:1a:2b:3c:4d:5e", "192.0.2.61", "Gate")}, "IMAGIAQUERY,0",
+              To::PortB);
+    AddDevice(28, {veskor::test::SmaxReply("SV-3000")}, "SMTC");
+    StartLan();
+    FakeMemberPort port;
+    DeviceSearch search(port);
+    ASSERT_EQ(search.SearchDevice(5, 2), 1);
+    ASSERT_TRUE(WaitUntil([] { return veskor::SEARCH_DatagramsReceived() >= 2; }));
+    Step(2s);
+    ASSERT_TRUE(WaitUntil([&] { return !Results(port).empty(); }));
+    const std::string text = Results(port)[0];
+    EXPECT_NE(
+        text.find("<Device><IP>192.0.2.61</IP><Port>80</Port><Manufacturer>Fuho Tech</Manufacturer>"
+                  "<Model>FH-100</Model><DeviceType>1</DeviceType><DeviceName>Gate</DeviceName></Device>"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("<Device><IP>192.0.2.60</IP><Port>8080</Port><Manufacturer>SmaxVision</Manufacturer>"
+                  "<Model>SV-3000</Model><DeviceType>1</DeviceType><DeviceName>Lobby</DeviceName></Device>"),
+        std::string::npos)
+        << text;
+}
+
 TEST_F(DeviceSearchTest, TheEndOfASearchWhoseControlWentIsNotReported) {
     AddDevice(4, {HuntReply(1)}, "PCEdit");
     StartLan();

@@ -15,19 +15,17 @@
 #include "setup/ui/TreeSpecView.h"
 #include "tests/setup/grid/PainterInstallationSupport.h"
 #include "tests/setup/grid/PainterTestSupport.h"
+#include "tests/setup/grid/PasswordScan.h"
 
 #include <gtest/gtest.h>
 
-#include <QAccessible>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,82 +34,7 @@ namespace {
 
 using namespace Module_GridProcess;
 
-const std::vector<std::string> kPasswords = {"Qm7#mail-one", "Zf9!ftp-one", "Hk2$alert-one",
-                                             "Wp4&mail-two", "Rx5*ftp-two", "Lb8%alert-two",
-                                             "Tn3@mail-six", "Vc6^ftp-six", "Jd1~alert-six"};
-
-ListenServerInfo ProfileWithPasswords(int p) {
-    const auto at = static_cast<size_t>(p - 1) * 3;
-    ListenServerInfo info;
-    info.sMailFrom = "Station " + std::to_string(p);
-    info.sMailServer = "127.0.0.1";
-    info.lMailPort = 2525;
-    info.sMailUser = "mailer" + std::to_string(p);
-    info.sMailPassword = kPasswords[at];
-    info.sMailName = "Guard";
-    info.sMailReceipt = "guard@example.org";
-    info.sFTPserverIP = "127.0.0.1";
-    info.iFTPPort = 2121;
-    info.sFTPUser = "ftp" + std::to_string(p);
-    info.sFTPPassword = kPasswords[at + 1];
-    info.sFTPPath = "/events";
-    info.sAlertIP = "127.0.0.1";
-    info.iAlertPort = 0;
-    info.sAlertUser = "alerter";
-    info.sAlertPassword = kPasswords[at + 2];
-    info.sAlertText = "Alarm";
-    info.sWaringName = "Siren " + std::to_string(p);
-    return info;
-}
-
-// Every text a widget shows, tells as a tip or gives the accessibility
-// tools, its items' and its accessible children's among them.
-void CollectTexts(QAccessibleInterface* node, std::vector<QString>& texts, int depth = 0) {
-    if (node == nullptr || depth > 8) return;
-    for (const QAccessible::Text t :
-         {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help}) {
-        texts.push_back(node->text(t));
-    }
-    for (int i = 0; i < node->childCount(); ++i) CollectTexts(node->child(i), texts, depth + 1);
-}
-
-// What an item holds in every role that shows or tells a text.
-void CollectRoles(const std::function<QVariant(int)>& data, std::vector<QString>& texts) {
-    for (const int role :
-         {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::StatusTipRole), int(Qt::WhatsThisRole),
-          int(Qt::AccessibleTextRole), int(Qt::AccessibleDescriptionRole)}) {
-        texts.push_back(data(role).toString());
-    }
-}
-
-std::vector<QString> EveryText(QWidget& window) {
-    std::vector<QString> texts;
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-        texts.push_back(w->toolTip());
-        texts.push_back(w->whatsThis());
-        texts.push_back(w->statusTip());
-        texts.push_back(w->accessibleName());
-        texts.push_back(w->accessibleDescription());
-        if (auto* table = qobject_cast<QTableWidget*>(w)) {
-            for (int c = 0; c < table->columnCount(); ++c) {
-                if (QTableWidgetItem* header = table->horizontalHeaderItem(c))
-                    CollectRoles([header](int role) { return header->data(role); }, texts);
-                for (int r = 0; r < table->rowCount(); ++r) {
-                    if (QTableWidgetItem* item = table->item(r, c))
-                        CollectRoles([item](int role) { return item->data(role); }, texts);
-                }
-            }
-        }
-        if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
-            for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
-                QTreeWidgetItem* item = *it;
-                CollectRoles([item](int role) { return item->data(0, role); }, texts);
-            }
-        }
-    }
-    CollectTexts(QAccessible::queryAccessibleInterface(&window), texts);
-    return texts;
-}
+using passwordscan::kPasswords;
 
 QTableWidget* AddTable(QWidget& window, int width = 900, int height = 150) {
     auto* table = new QTableWidget(&window);
@@ -126,32 +49,7 @@ TEST(EventPaintersOnAnInstallation, TheSavedTriggersProfilesAndMapsShowAndNoPass
     Module_DB_Access::GetZelmEx();
     ASSERT_EQ(g_ZelmInfo[0].sZelm_Name, "Demo Vorn");
 
-    // Written as the setup program's save writes them.
-    g_EMapGroup.assign(4, EMapGroupInfo{});
-    g_EMapGroup[0].sName = "MainMap";
-    auto place = [](EMapGroupInfo& map, int16_t type, int16_t id, const char* name, const char* parent) {
-        map.iMap_Type = type;
-        map.iMap_ID = id;
-        map.sName = name;
-        map.sParent = parent;
-    };
-    place(g_EMapGroup[1], 2, 1, "Vorn floor", "MainMap");
-    place(g_EMapGroup[2], 3, 1, "Vorn lobby", "S1");
-    place(g_EMapGroup[3], 3, 2, "Loose", "S9");  // a slot without a recorder
-    g_EMapGroup[2].sMap_Path = "/maps/lobby.png";
-    ASSERT_TRUE(Module_DB_Access::SaveEMapGroup());
-    for (int sn = 0; sn < kEventTriggerCount; ++sn) {
-        EventTriggerInfo row;
-        row.ID = sn < 8 ? std::string(TriggerNodes()[size_t(sn)].key) : "";
-        if (sn == 1) row.Mail_2 = kFlagTrue;
-        if (sn == 6) row.FTP_3 = row.Alert_1 = kFlagTrue;
-        if (sn == 7) row.warning = 1;
-        ASSERT_TRUE(Module_DB_Access::SaveEventSet(sn, row));
-    }
-    for (int p = 1; p <= 3; ++p) ASSERT_TRUE(Module_DB_Access::SaveListenServer(p, ProfileWithPasswords(p)));
-    paintertest::SetLoadedScreens({1, 2, 2, 1, 1, {2, 1}});
-    g_ScreenVideoWall = {-1};
-    ASSERT_TRUE(Module_DB_Access::SaveScreenLayout());
+    ASSERT_NO_FATAL_FAILURE(passwordscan::WriteScannedInstallation());
 
     // What the start-up loads, from the file, into the working copies.
     g_EMapGroup.clear();
@@ -251,15 +149,11 @@ TEST(EventPaintersOnAnInstallation, TheSavedTriggersProfilesAndMapsShowAndNoPass
     EXPECT_EQ(cell(screens, 6, 1), "Screen1");
 
     window.show();
-    const std::vector<QString> texts = EveryText(window);
+    const std::vector<QString> texts = passwordscan::EveryText(window);
     // The scan sees what the widgets show: the recorder's name in its cell
     // and again as that cell's accessible name.
     EXPECT_GE(std::count(texts.begin(), texts.end(), QStringLiteral("Demo Vorn")), 2);
-    for (const std::string& password : kPasswords) {
-        const QString clear = QString::fromStdString(password);
-        for (const QString& text : texts)
-            ASSERT_FALSE(text.contains(clear)) << password << " in " << text.toStdString();
-    }
+    EXPECT_EQ(passwordscan::PasswordsAmong(texts), std::vector<std::string>{});
 }
 
 }  // namespace

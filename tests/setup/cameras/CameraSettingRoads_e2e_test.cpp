@@ -20,7 +20,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -145,14 +144,7 @@ protected:
         setupWindow = std::make_unique<setupwindowtest::RealSetupWindow>();
         ASSERT_TRUE(setupWindow->shown());
     }
-    static bool Loop(const std::function<bool()>& done, int limitMs = 20000) {
-        const QDeadlineTimer deadline(limitMs);
-        while (!done()) {
-            if (deadline.hasExpired()) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
+    static bool Loop(const std::function<bool()>& done) { return setupwindowtest::WaitFor(done, 20s); }
     // The recorder page, its recorder node clicked, Modify: the camera
     // settings window of slot 1, once the recorder answered its alive check.
     Form_CameraSetting* ModifyFromThePage() {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "tools/simrec/SimCameraSearch.h"
 #include "tools/simrec/SimRecorder.h"
 
 namespace simrec {
@@ -160,23 +161,40 @@ std::string VideoValue(const CameraSetup& c, const char* name, const std::string
     return El(name, fallback);
 }
 
+// One SizeList per format the camera streams, every size with the row's
+// limits.
+std::string SizeLists(const CameraSetup& c) {
+    std::string sizes;
+    for (const CameraFormat& f : kCameraFormats) {
+        if (!Streams(c, f.code)) continue;
+        sizes += std::string("<SizeList FMT=\"") + f.xml + "\" QualityLower=\"" +
+                 std::to_string(c.qualityLower) + "\" QualityUpper=\"" + std::to_string(c.qualityUpper) +
+                 "\" RateControl=\"1\">";
+        for (const std::string& r : c.resolutions)
+            sizes += "<S FPSLower=\"" + std::to_string(c.fpsLower) + "\" FPSUpper=\"" +
+                     std::to_string(c.fpsUpper) + "\" BPSLower=\"" + std::to_string(c.bitRateLower) +
+                     "\" BPSUpper=\"" + std::to_string(c.bitRateUpper) + "\">" + Escaped(r) + "</S>";
+        sizes += "</SizeList>";
+    }
+    return sizes;
+}
+
+std::string FormatWords(const CameraSetup& c) {
+    std::vector<std::string> words;
+    for (int code : c.formats) words.push_back(XmlFormat(code));
+    return Join(words, " ");
+}
+
+std::string AudioAndPtz(const CameraSetup& c) {
+    return "<Audio>" + El("CapAudioIn", c.audio >= 1 ? "1" : "0") +
+           El("CapAudioOut", c.audio == 2 ? "1" : "0") + El("FMT", c.audio ? "g711" : "") + "</Audio><PTZ>" +
+           El("PTZEnable", c.ptz ? "1" : "0") + El("SpeedLower", "1") + El("SpeedUpper", "8") +
+           El("SpeedStep", "1") + El("ModeList4FishEye", c.fishEyeModes) + "</PTZ>";
+}
+
 std::string DetailOf(const CameraSetup* c, uint16_t n) {
     const std::string no = std::to_string(n);
     if (!c || c->ip.empty()) return "<CH No=\"" + no + "\"><IP></IP></CH>";
-    std::string sizes;
-    for (const CameraFormat& f : kCameraFormats) {
-        if (!Streams(*c, f.code)) continue;
-        sizes += std::string("<SizeList FMT=\"") + f.xml + "\" QualityLower=\"" +
-                 std::to_string(c->qualityLower) + "\" QualityUpper=\"" + std::to_string(c->qualityUpper) +
-                 "\" RateControl=\"1\">";
-        for (const std::string& r : c->resolutions)
-            sizes += "<S FPSLower=\"" + std::to_string(c->fpsLower) + "\" FPSUpper=\"" +
-                     std::to_string(c->fpsUpper) + "\" BPSLower=\"" + std::to_string(c->bitRateLower) +
-                     "\" BPSUpper=\"" + std::to_string(c->bitRateUpper) + "\">" + Escaped(r) + "</S>";
-        sizes += "</SizeList>";
-    }
-    std::vector<std::string> formatWords;
-    for (int code : c->formats) formatWords.push_back(XmlFormat(code));
     return "<CH No=\"" + no + "\">" + El("Name", c->name) + El("IP", c->ip) + El("HTTPPort", c->httpPort) +
            "<System>" + El("UserName", c->user) + El("Password", c->password) + El("Model", c->model) +
            El("MACAddress", c->mac) + El("NumberVideo", "1") + El("VideoNumber", no) +
@@ -186,11 +204,7 @@ std::string DetailOf(const CameraSetup* c, uint16_t n) {
            VideoValue(*c, "FPS", std::to_string(c->fpsUpper)) +
            VideoValue(*c, "Quality", std::to_string(c->qualityUpper)) + VideoValue(*c, "RateControl", "0") +
            VideoValue(*c, "Bitrate", std::to_string(c->bitRateUpper)) + El("GOP", "30") +
-           El("FMTList", Join(formatWords, " ")) + sizes + "</Video><Audio>" +
-           El("CapAudioIn", c->audio >= 1 ? "1" : "0") + El("CapAudioOut", c->audio == 2 ? "1" : "0") +
-           El("FMT", c->audio ? "g711" : "") + "</Audio><PTZ>" + El("PTZEnable", c->ptz ? "1" : "0") +
-           El("SpeedLower", "1") + El("SpeedUpper", "8") + El("SpeedStep", "1") +
-           El("ModeList4FishEye", c->fishEyeModes) + "</PTZ></CH>";
+           El("FMTList", FormatWords(*c)) + SizeLists(*c) + "</Video>" + AudioAndPtz(*c) + "</CH>";
 }
 
 bool SplitNumbers(const std::string& text, std::vector<int>& out) {
@@ -378,6 +392,63 @@ Reply ChannelDetailReply(const std::vector<CameraSetup>& cameras, const Command&
     std::string list;
     for (uint16_t n : asked) list += DetailOf(FindCamera(cameras, n), n);
     return Reply{0, "<CHList>" + list + "</CHList>", false};
+}
+
+std::vector<CameraSetup> DetectableCameras(const std::vector<CameraSetup>& channels,
+                                           const CameraSearchSetup& search) {
+    std::vector<CameraSetup> out = channels;
+    for (const SeenCamera& seen : search.cameras) {
+        bool behindChannel = false;
+        for (const CameraSetup& c : channels)
+            behindChannel = behindChannel || (!c.ip.empty() && c.ip == seen.ip);
+        if (behindChannel || seen.ip.empty()) continue;
+        CameraSetup c;
+        c.channel = 0;
+        c.ip = seen.ip;
+        c.httpPort = seen.httpPort;
+        c.brand = seen.brand;
+        c.name = seen.name;
+        c.model = seen.model;
+        c.mac = seen.mac;
+        c.formats = {256, 1024};
+        c.resolutions = {"1280x720", "640x480"};
+        // In the codes of the frame-rate and bit-rate tables.
+        c.fpsLower = 0;
+        c.fpsUpper = 5;
+        c.bitRateLower = 1;
+        c.bitRateUpper = 8;
+        c.fpsRange = "0,5,1;;0,5,1";
+        c.rateCtrlRange = ";;0,1,1";
+        c.bitRateRange = ";;1,8,1";
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+Reply CameraDetectReply(const std::vector<CameraSetup>& reachable, const Command& command) {
+    const std::string ip = command.ParamText("IP");
+    const CameraSetup* c = nullptr;
+    for (const CameraSetup& row : reachable)
+        if (!c && !row.ip.empty() && row.ip == ip) c = &row;
+    if (!c) return Reply{kDetectTimedOut, {}, false};
+    if (c->unusableDetect) return Reply{kDetectNotSupported, {}, false};
+    const std::string user = command.ParamText("UserName"), password = command.ParamText("Password");
+    if (!c->password.empty() && (user != c->user || password != c->password))
+        return Reply{1, El("Error", std::to_string(kDetectAccountRefused)), false};
+    std::string current;
+    for (int code : c->formats)
+        current += "<Setting>" + El("FMT", code == 256 ? "mjpeg" : XmlFormat(code)) +
+                   El("Size", LiveResolution(*c)) + El("FPS", c->fps) + El("Quality", c->quality) +
+                   El("RateControl", c->rateCtrl) + El("Bitrate", c->bitRate) + El("GOP", "30") +
+                   "</Setting>";
+    return Reply{0,
+                 "<System>" + El("UserName", user) + El("Password", password) + El("Manufacturer", "SimCam") +
+                     El("Model", c->model) + El("MACAddress", c->mac) + El("NumberVideo", "1") +
+                     El("VideoNumber", "1") + El("RtspPort", std::to_string(c->rtspPort)) +
+                     El("BrandCode", c->brand) + "</System><Video><CurrentSettingsList>" + current +
+                     "</CurrentSettingsList>" + El("FMTList", FormatWords(*c)) + SizeLists(*c) + "</Video>" +
+                     AudioAndPtz(*c),
+                 false};
 }
 
 bool ParseCameraLine(const std::vector<std::string>& w, CameraSetup& out, std::string& why) {

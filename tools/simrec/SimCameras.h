@@ -16,6 +16,8 @@
 //   XML  24582 CONFIG_GETCHANNELDETAIL                     the same cameras for the channels the
 //                                                         command's CHList names
 //        24581 CONFIG_AP                                  a channel written or cleared
+//        8193  CAMERA_DETECT                              a camera detection from the rows and
+//                                                         the cameras it sees on its network
 //
 // (its SimPtz answers ".ptz" and ".display"). A channel without a row
 // answers an empty address, which lists no camera. Texts go out as the row
@@ -33,6 +35,7 @@ namespace simrec {
 
 struct Command;
 struct Reply;
+struct CameraSearchSetup;
 
 struct CameraSetup {
     uint16_t channel = 1;
@@ -74,7 +77,8 @@ struct CameraSetup {
     std::string fps = "0", quality = "3", rateCtrl = "0", bitRate = "0";
     // Faults: the frame rate the channel group answers whatever was set
     // ("abc", "9"; empty: none), and a camera detection without a usable
-    // stream (its size lists ";;").
+    // stream (the plain one's size lists ";;", CAMERA_DETECT refused as not
+    // supported).
     std::string garbledFps;
     bool unusableDetect = false;
     // The Video values of the last CONFIG_AP (FMT, Size, FPS, Quality,
@@ -112,6 +116,25 @@ Reply ChannelConfigReply(std::vector<CameraSetup>& cameras, const Command& comma
 // The RESPONSE elements of CONFIG_GETCHANNELDETAIL: one CH per channel the
 // command names (all rows when it names none).
 Reply ChannelDetailReply(const std::vector<CameraSetup>& cameras, const Command& command);
+
+// The cameras a detection reaches: the rows behind the channels, then the
+// cameras it sees on its network that no row holds (channel 0; MJPEG and
+// H.264 at 1280x720 and 640x480, the frame-rate and bit-rate limits in the
+// codes of their tables).
+std::vector<CameraSetup> DetectableCameras(const std::vector<CameraSetup>& channels,
+                                           const CameraSearchSetup& search);
+
+// What CAMERA_DETECT (8193) answers for the camera at Param/IP among
+// `reachable`: its System (the account as sent), its Video (one current
+// setting per format, FMTList, one SizeList per format with the row's
+// limits), Audio and PTZ. Refused with RET -3 (the detection timed out) for
+// an address no row holds, with RET -4 (not supported) for a row whose
+// detection offers no usable stream; accepted with the error -6 when the row
+// has a password and the account sent is another.
+inline constexpr int kDetectTimedOut = -3;
+inline constexpr int kDetectNotSupported = -4;
+inline constexpr int kDetectAccountRefused = -6;
+Reply CameraDetectReply(const std::vector<CameraSetup>& reachable, const Command& command);
 
 // A configuration line "camera <channel> <address> <http port> <brand>
 // <name> [key=value ...]" (keys: user, password, formats=256,1024,

@@ -311,6 +311,7 @@ struct SimRecorder::Impl {
 
     // ------------------------------------------------------------ helpers
     void Log(LoggedRequest e) {
+        e.text = MaskSecrets(e.text);
         {
             std::lock_guard lk(mtx);
             log.push_back(std::move(e));
@@ -1531,8 +1532,8 @@ struct SimRecorder::Impl {
                 }
                 if (!failMap && !answer) answer = CameraSetAnswer(setup.cameras, req.target);
                 if (!failMap && !answer)
-                    answer = DetectCamAnswer(setup.cameras, req.target, req.QueryValue("ipaddr"),
-                                             req.QueryValue("camera"));
+                    answer = DetectCamAnswer(DetectableCameras(setup.cameras, setup.cameraSearch), req.target,
+                                             req.QueryValue("ipaddr"), req.QueryValue("camera"));
                 if (!failMap && !answer) answer = CameraAnswer(setup.cameras, req.target);
                 if (!failMap && !answer) answer = SearchCamAnswer(setup.cameraSearch, req.target);
                 if (!failMap && !answer) answer = ptz.Plain(req.target);
@@ -1814,6 +1815,9 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     };
     // SYSTEM_RELOADCONFIG: the configuration is always current here.
     m->handlers[40963] = [](SimRecorder&, const Command&) { return Reply{0, {}, false}; };
+    m->handlers[8193] = [impl](SimRecorder&, const Command& c) {
+        return CameraDetectReply(DetectableCameras(impl->setup.cameras, impl->setup.cameraSearch), c);
+    };
     m->handlers[8194] = [impl](SimRecorder&, const Command&) {
         return SearchCamReply(impl->setup.cameraSearch);
     };

@@ -41,7 +41,9 @@
 //     plain family's channel and parameter groups and to the Vorn family's
 //     CONFIG_GETCHANNELDETAIL (24582);
 //   - the cameras it sees on its network (SimCameraSearch.h), answered to
-//     "/system/searchcam.cgi" and CAMERA_SEARCH (8194);
+//     "/system/searchcam.cgi" and CAMERA_SEARCH (8194); both these and the
+//     cameras behind its channels answer a camera detection
+//     ("/system/detectcam.cgi", CAMERA_DETECT 8193);
 //   - what it says of itself to a workstation that adds it (SimIdentity.h):
 //     the login level of each account, firmware, device capability and
 //     streaming port, service, device and time information;
@@ -54,7 +56,8 @@
 //     its own address;
 //   - fault modes: refuse logins, drop every session, go silent, answer
 //     slowly, stop the video of a channel, send broken picture blocks,
-//     refuse triggers and manual starts; a log of every request.
+//     refuse triggers and manual starts; a log of every request, its
+//     passwords masked (MaskSecrets).
 //
 //   simrec::RecorderSetup setup;                 // 127.0.0.2, free ports
 //   setup.accounts = {{"admin", "test-pass"}};
@@ -262,13 +265,19 @@ class SimRecorder;
 class SimPtz;
 using Handler = std::function<Reply(SimRecorder& recorder, const Command& command)>;
 
+// A request's text as the log keeps it: the value of every query key
+// "password", "pass", "pwd" or "passwd" (also as the last part of a dotted
+// key, "camera_c1.channel.password", any case) and the text of every XML
+// element whose name ends in "Password" (any case) become "***".
+std::string MaskSecrets(const std::string& text);
+
 // One entry of the request log.
 struct LoggedRequest {
     enum Kind { Login, LoginRefused, Command, Stream, Http, SessionClosed, Picture, Talkback } kind = Command;
     std::string user;    // never the password
     int id = 0;          // command id; the channel for Stream, Picture and Talkback
     uint32_t group = 0;  // Stream: the group; Picture: the time asked for; Talkback: the codec
-    std::string text;    // command text, or "METHOD target" for Http
+    std::string text;    // command text, or "METHOD target" for Http; secrets masked
 };
 
 class SimRecorder {

@@ -178,3 +178,71 @@ TEST(SimCameras, ChannelConfigWritesTheRowThatTheChannelDetailAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+simrec::Command SimDetectCommand(const std::string& ip, const std::string& password) {
+    simrec::Command c;
+    EXPECT_TRUE(simrec::ParseCommand("<CMD ID=\"8193\"><Param><IP>" + ip +
+                                         "</IP><HTTPPort>80</HTTPPort><UserName>root</UserName><Password>" +
+                                         password + "</Password><VideoNumber>0</VideoNumber></Param></CMD>",
+                                     c));
+    return c;
+}
+
+// Channel rows and seen cameras both answer a detection, by address; the
+// faults and refusals each give their own code.
+TEST(SimCameras, ACameraDetectionAnswersChannelRowsAndSeenCameras) {
+    std::vector<simrec::CameraSetup> rows(2);
+    rows[0].channel = 1;
+    rows[0].ip = "10.0.0.1";
+    rows[0].user = "root";
+    rows[0].password = "cam";
+    rows[0].brand = "7";
+    rows[0].formats = {1024};
+    rows[0].resolutions = {"1280x720", "640x480"};
+    rows[1].channel = 2;
+    rows[1].ip = "10.0.0.2";
+    rows[1].unusableDetect = true;
+    simrec::CameraSearchSetup search;
+    simrec::SeenCamera behind, other;
+    behind.ip = "10.0.0.1";
+    other.ip = "10.0.0.9";
+    other.httpPort = "8080";
+    other.brand = "55";
+    search.cameras = {behind, other};
+    const std::vector<simrec::CameraSetup> reachable = simrec::DetectableCameras(rows, search);
+    ASSERT_EQ(reachable.size(), 3u) << "a seen camera behind a channel is that channel's row";
+    EXPECT_EQ(reachable[2].channel, 0);
+
+    const simrec::Reply row = simrec::CameraDetectReply(reachable, SimDetectCommand("10.0.0.1", "cam"));
+    EXPECT_EQ(row.ret, 0);
+    for (const char* part : {"<UserName>root</UserName><Password>cam</Password>", "<BrandCode>7</BrandCode>",
+                             "<FMTList>h264</FMTList>", "<SizeList FMT=\"h264\"", ">640x480</S></SizeList>",
+                             "<CurrentSettingsList><Setting><FMT>h264</FMT><Size>1280x720</Size>"})
+        EXPECT_NE(row.elements.find(part), std::string::npos) << part << " in " << row.elements;
+
+    const simrec::Reply seen = simrec::CameraDetectReply(reachable, SimDetectCommand("10.0.0.9", "any"));
+    EXPECT_EQ(seen.ret, 0);
+    for (const char* part : {"<BrandCode>55</BrandCode>", "<FMTList>jpeg h264</FMTList>",
+                             "<S FPSLower=\"0\" FPSUpper=\"5\" BPSLower=\"1\" BPSUpper=\"8\">1280x720</S>"})
+        EXPECT_NE(seen.elements.find(part), std::string::npos) << part << " in " << seen.elements;
+    EXPECT_EQ(simrec::DetectCamAnswer(reachable, "/system/detectcam.cgi?x", "10.0.0.9", {})->rfind("OK\n", 0),
+              0u);
+
+    struct Refusal {
+        const char* ip;
+        const char* password;
+        int ret;
+        const char* elements;
+    };
+    for (const Refusal& r : {Refusal{"10.0.0.5", "cam", simrec::kDetectTimedOut, ""},
+                             Refusal{"10.0.0.2", "cam", simrec::kDetectNotSupported, ""},
+                             Refusal{"10.0.0.1", "wrong", 1, "<Error>-6</Error>"}}) {
+        const simrec::Reply reply = simrec::CameraDetectReply(reachable, SimDetectCommand(r.ip, r.password));
+        EXPECT_EQ(reply.ret, r.ret) << r.ip << " " << r.password;
+        EXPECT_EQ(reply.elements, r.elements) << r.ip << " " << r.password;
+    }
+}
+
+}  // namespace

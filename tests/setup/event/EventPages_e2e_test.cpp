@@ -13,22 +13,17 @@
 #include "common/config/Module_DB_Access_EventTrigger.h"
 #include "common/config/Module_DB_Access_ListenServer.h"
 #include "common/config/Module_DB_Access_Zelm.h"
-#include "common/host/Form_COM.h"
 #include "common/notify/EventActions.h"
 #include "common/notify/Module_PublicFunction_SendQueue.h"
-#include "common/notify/SendEventLogic.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/TreeSpecView.h"
-#include "tests/common/config/ConfigDbTest.h"
 #include "tests/common/notify/NotifyTest.h"
-#include "tests/setup/ui/SetupWindowSupport.h"
+#include "tests/setup/event/EventWindowTest.h"
 #include "tests/support/ProgramRunner.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -36,25 +31,13 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 namespace eventpagese2etest {
 namespace {
 
-using namespace std::chrono_literals;
-
-std::vector<std::string> CloseBoxes() {
-    std::vector<std::string> texts;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box || !box->isVisible()) continue;
-        texts.push_back(box->text().toStdString());
-        box->close();
-    }
-    return texts;
-}
+using eventwindowtest::CloseBoxes;
 
 // Where the tree draws the item's box or its text.
 QRect PartOf(QTreeWidget* tree, QTreeWidgetItem* item, QStyle::SubElement part) {
@@ -73,19 +56,8 @@ std::string Cell(QTableWidget* grid, int row, int column) {
     return item != nullptr ? item->text().toStdString() : std::string();
 }
 
-class EventPagesWindowTest : public testsupport::ConfigDbTest {
+class EventPagesWindowTest : public eventwindowtest::SetupWindowDbTest {
 protected:
-    void SetUp() override {
-        ConfigDbTest::SetUp();
-        window = std::make_unique<setupwindowtest::RealSetupWindow>();
-        ASSERT_TRUE(window->shown());
-    }
-    void TearDown() override {
-        CloseBoxes();
-        window.reset();
-        Form_COM::Unload();
-        ConfigDbTest::TearDown();
-    }
     Form_Initial& Window() const { return *window->get(); }
     QTreeWidget* Tree(const std::string& key) const {
         return Form_EventHandlingPage::Of(Window())->treeEventTrigger(key.front() == 'E' ? 1 : 0);
@@ -113,8 +85,6 @@ protected:
             }
         }
     }
-
-    std::unique_ptr<setupwindowtest::RealSetupWindow> window;
 };
 
 constexpr auto kText = QStyle::SE_ItemViewItemText;
@@ -224,11 +194,8 @@ TEST_F(EventPagesWindowTest, SwitchedActionsAreSavedAndTheMainClientMailsADetect
     g_SendQueues.Clear();
     Module_PublicFunction::RunEventAction("E1", 1, "Motion Detection from Camera");
     ASSERT_EQ(g_SendQueues.mail.size(), 1u) << "profile 2 alone";
-    SendEventLogic sender(SendEventLogic::Seams{});
-    sender.CheckNeedToSend();
     notifytest::ReadMail got;
-    ASSERT_TRUE(notifytest::Eventually([&] { return notifytest::WaitForMail(out.path(), 1, got, 1ms); },
-                                       [&] { sender.Loop().RunFinished(); }));
+    ASSERT_TRUE(eventwindowtest::SendFirstMail(out.path(), got));
     EXPECT_EQ(got.fields["mail_from"], "station@site.test");
     EXPECT_EQ(got.fields["login"], "station");
     EXPECT_NE(got.raw.find("Motion Detection from Camera"), std::string::npos);

@@ -13,30 +13,26 @@
 
 #include <exception>
 
-namespace eventactionoverview {
 namespace {
 
 using Module_PublicFunction::TwipsToPixels;
 using SetupDialog::Rect;
 
-constexpr int kLeftTwips = 120;
-constexpr int kTopTwips = 480;
-constexpr int kGridWidthTwips = 9855;
-constexpr int kLabelTwips = 300;
+constexpr int kOverviewLeftTwips = 120;
+constexpr int kOverviewTopTwips = 480;
+constexpr int kOverviewGridTwips = 9855;
+constexpr int kOverviewLabelTwips = 300;
 // Between a grid and the next kind's label.
-constexpr int kGapTwips = 120;
-constexpr int kStartHeightTwips = 1245;
+constexpr int kOverviewGapTwips = 120;
+constexpr int kOverviewStartTwips = 1245;
 
 }  // namespace
-}  // namespace eventactionoverview
-
-using namespace eventactionoverview;
 
 Form_EventActionOverviewPage::Form_EventActionOverviewPage(Form_Initial& window) : window_(window) {
     resize(Rect(0, 0, 9975, 9600).size());
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("lbTitle(12)"));
-    title_->setGeometry(Rect(kLeftTwips, 60, 6000, 360));
+    title_->setGeometry(Rect(kOverviewLeftTwips, 60, 6000, 360));
     title_->setProperty(UiLanguage::kTagProperty, QStringLiteral("Caption:312"));
     // "Mail", "FTP", "Message", "Sound".
     constexpr int kLabelTexts[4] = {459, 460, 461, 462};
@@ -48,15 +44,17 @@ Form_EventActionOverviewPage::Form_EventActionOverviewPage(Form_Initial& window)
         grid->setObjectName(QStringLiteral("Grid_Eventsetting(%1)").arg(k));
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->setFocusPolicy(Qt::NoFocus);
-        grid->resize(TwipsToPixels(kGridWidthTwips), TwipsToPixels(kStartHeightTwips));
+        grid->resize(TwipsToPixels(kOverviewGridTwips), TwipsToPixels(kOverviewStartTwips));
         labels_[static_cast<size_t>(k)] = label;
         grids_[static_cast<size_t>(k)] = grid;
     }
-    int top = kTopTwips;
+    int top = kOverviewTopTwips;
     for (int k = 0; k < 4; ++k) {
-        labels_[static_cast<size_t>(k)]->setGeometry(Rect(kLeftTwips, top, 3000, kLabelTwips));
-        grids_[static_cast<size_t>(k)]->move(Rect(kLeftTwips, top + kLabelTwips, 0, 0).topLeft());
-        top += kLabelTwips + kStartHeightTwips + kGapTwips;
+        labels_[static_cast<size_t>(k)]->setGeometry(
+            Rect(kOverviewLeftTwips, top, 3000, kOverviewLabelTwips));
+        grids_[static_cast<size_t>(k)]->move(
+            Rect(kOverviewLeftTwips, top + kOverviewLabelTwips, 0, 0).topLeft());
+        top += kOverviewLabelTwips + kOverviewStartTwips + kOverviewGapTwips;
     }
 }
 
@@ -84,16 +82,17 @@ void Form_EventActionOverviewPage::EventListTotalDraw() {
     Module_GridProcess::ServerGrids specs;
     for (size_t k = 0; k < specs.size(); ++k) {
         // Every grid starts at its full width; its height is the painter's.
-        grids_[k]->resize(TwipsToPixels(kGridWidthTwips), grids_[k]->height());
+        grids_[k]->resize(TwipsToPixels(kOverviewGridTwips), grids_[k]->height());
         specs[k] = GridSpecView::NewSpec(grids_[k]);
     }
     Module_GridProcess::EventListTotalDraw(specs, GridSpecView::MeasuringWindow(grids_[0]));
     // Each label and grid under the one before, by the heights drawn.
-    int top = kTopTwips;
+    int top = kOverviewTopTwips;
     for (size_t k = 0; k < specs.size(); ++k) {
         GridSpecView::DrawGrid(grids_[k], specs[k]);
-        labels_[k]->setGeometry(Rect(kLeftTwips, top, 3000, kLabelTwips));
-        grids_[k]->setGeometry(Rect(kLeftTwips, top + kLabelTwips, kGridWidthTwips, specs[k].heightTwips));
-        top += kLabelTwips + specs[k].heightTwips + kGapTwips;
+        labels_[k]->setGeometry(Rect(kOverviewLeftTwips, top, 3000, kOverviewLabelTwips));
+        grids_[k]->setGeometry(
+            Rect(kOverviewLeftTwips, top + kOverviewLabelTwips, kOverviewGridTwips, specs[k].heightTwips));
+        top += kOverviewLabelTwips + specs[k].heightTwips + kOverviewGapTwips;
     }
 }

@@ -14,26 +14,22 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-namespace eventhandlingpage {
 namespace {
 
 using SetupDialog::Rect;
 
-struct TreeControls {
+struct TriggerTreeControls {
     const char* frame;
     const char* caption;
     int left;
 };
 // The system triggers at the left.
-constexpr TreeControls kTreeControls[2] = {
+constexpr TriggerTreeControls kTriggerTreeControls[2] = {
     {"frameRecEvent(0)", "Caption:446", 120},
     {"frameSysEvent(0)", "Caption:447", 5040},
 };
 
 }  // namespace
-}  // namespace eventhandlingpage
-
-using namespace eventhandlingpage;
 
 Form_EventHandlingPage::Form_EventHandlingPage(Form_Initial& window)
     : window_(window), logic_(static_cast<EventTriggerView&>(*this)) {
@@ -43,7 +39,7 @@ Form_EventHandlingPage::Form_EventHandlingPage(Form_Initial& window)
     title_->setGeometry(Rect(120, 60, 6000, 360));
     title_->setProperty(UiLanguage::kTagProperty, QStringLiteral("Caption:309"));
     for (int i = 0; i < 2; ++i) {
-        const TreeControls& c = kTreeControls[i];
+        const TriggerTreeControls& c = kTriggerTreeControls[i];
         auto* frame = new QGroupBox(this);
         frame->setObjectName(QString::fromLatin1(c.frame));
         frame->setGeometry(Rect(c.left, 480, 4800, 8900));

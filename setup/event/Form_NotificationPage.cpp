@@ -321,6 +321,6 @@ void Form_NotificationPage::ExitToOverview() {
         window_.Tree_Function_List()->setCurrentItem(node);
         node->setSelected(true);
     }
-    window_.LoadFrame(NotificationPageLogic::kOverviewPage);
-    window_.SetCurrentPage(NotificationPageLogic::kOverviewPage);
+    // The overview is drawn anew, so that it shows the profiles just saved.
+    window_.OpenPage(NotificationPageLogic::kOverviewPage);
 }

@@ -19,7 +19,7 @@
 #include "setup/shell/Form_Initial.h"
 #include "tests/common/config/ConfigDbTest.h"
 #include "tests/common/notify/NotifyTest.h"
-#include "tests/setup/ui/SetupWindowSupport.h"
+#include "tests/setup/event/EventWindowTest.h"
 #include "tests/support/ProgramRunner.h"
 
 #include <gtest/gtest.h>
@@ -43,32 +43,10 @@ using namespace notification;
 using namespace std::chrono_literals;
 using F = Field;
 
-// Closes every information box that is open; → the texts it closed.
-std::vector<std::string> CloseBoxes() {
-    std::vector<std::string> texts;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box || !box->isVisible()) continue;
-        texts.push_back(box->text().toStdString());
-        box->close();
-    }
-    return texts;
-}
+using eventwindowtest::CloseBoxes;
 
-class NotificationPageWindowTest : public testsupport::ConfigDbTest {
+class NotificationPageWindowTest : public eventwindowtest::SetupWindowDbTest {
 protected:
-    void SetUp() override {
-        ConfigDbTest::SetUp();
-        window = std::make_unique<setupwindowtest::RealSetupWindow>();
-        ASSERT_TRUE(window->shown());
-    }
-    void TearDown() override {
-        CloseBoxes();
-        window.reset();
-        // The start made the component host: unloaded for the next test.
-        Form_COM::Unload();
-        ConfigDbTest::TearDown();
-    }
     Form_NotificationPage* Page() const {
         return qobject_cast<Form_NotificationPage*>(
             window->get()->Frame_Setting(Form_NotificationPage::kPage));
@@ -86,8 +64,6 @@ protected:
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, keys);
     }
-
-    std::unique_ptr<setupwindowtest::RealSetupWindow> window;
 };
 
 TEST_F(NotificationPageWindowTest, ATypedProfileSavedByTheSetupIsWhatTheMainClientMailsWith) {
@@ -146,11 +122,8 @@ TEST_F(NotificationPageWindowTest, ATypedProfileSavedByTheSetupIsWhatTheMainClie
     g_EventTrigger[7].Mail_1 = -1;
     Module_PublicFunction::SendQueueStr_Set(7, "NVR -1 CH-2 Sensor Detect", false);
     ASSERT_EQ(g_SendQueues.mail.size(), 1u);
-    SendEventLogic sender(SendEventLogic::Seams{});
-    sender.CheckNeedToSend();
     notifytest::ReadMail got;
-    ASSERT_TRUE(notifytest::Eventually([&] { return notifytest::WaitForMail(out.path(), 1, got, 1ms); },
-                                       [&] { sender.Loop().RunFinished(); }));
+    ASSERT_TRUE(eventwindowtest::SendFirstMail(out.path(), got));
     EXPECT_EQ(got.fields["mail_from"], "station@site.test");
     EXPECT_EQ(got.fields["rcpt_tos"], "guard@site.test");
     EXPECT_EQ(got.fields["login"], "station");

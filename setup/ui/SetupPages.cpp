@@ -1,5 +1,6 @@
 #include "setup/ui/SetupPages.h"
 
+#include "setup/event/Form_LogExportPage.h"
 #include "setup/event/Form_NotificationPage.h"
 #include "setup/event/Form_SnapshotStoragePage.h"
 #include "setup/layout/Form_DefaultStartPage.h"
@@ -26,6 +27,7 @@ void InstallPages(Form_Initial& window) {
     Form_RecorderPages::Install(window);             // 1 and 2
     Form_ScreenLayoutPage::Install(window);          // 3
     Form_NotificationPage::Install(window);          // 6
+    Form_LogExportPage::Install(window);             // 9
     Form_UserPage::Install(window);                  // 13
     ConnectUserGrids(GeneralPage::Install(window));  // 14
     Form_DefaultStartPage::Install(window);          // 15

@@ -225,7 +225,9 @@ void LogExportLogic::ExportEvents(const EventConditions& conditions, const std::
     job_ = std::move(job);
     view_.SetBusy(true);
     view_.SetProgress(0, 0);
-    view_.RunJob([this] { return Tick(); });
+    // The page just read is written at once, before anything else can read
+    // the event list; the rest follows tick by tick.
+    if (Tick()) view_.RunJob([this] { return Tick(); });
 }
 
 bool LogExportLogic::Tick() {

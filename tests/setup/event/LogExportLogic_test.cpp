@@ -324,6 +324,29 @@ TEST_F(LogExportFiles, AFolderThatCannotTakeTheFileGivesAMessageAndNoFile) {
     EXPECT_TRUE(logic.LastFile().empty());
 }
 
+TEST(LogExportFile, AFileNeverFinishedIsRemovedAndAnExistingNameNeverOpened) {
+    testsupport::TempDir dir;
+    const auto at = MakeDateTime(2026, 3, 4, 5, 6, 7);
+    std::ofstream(dir.path() / "Event_Export_20260304050607.csv") << "kept";
+    std::string path;
+    {
+        ExportWriter::File file;
+        ASSERT_TRUE(file.Create(dir.path().string(), ExportWriter::Kind::Event, at));
+        path = file.path();
+        EXPECT_EQ(fs::path(path).filename(), "Event_Export_20260304050607_2.csv");
+        EXPECT_TRUE(file.WriteRow({"x", "1"}));
+    }
+    EXPECT_FALSE(fs::exists(path)) << "left unfinished";
+    EXPECT_EQ(ReadAll(dir.path() / "Event_Export_20260304050607.csv"), "kept");
+    // A link planted under the next name is not followed.
+    fs::create_symlink(dir.path() / "elsewhere", dir.path() / "Event_Export_20260304050607_2.csv");
+    ExportWriter::File file;
+    ASSERT_TRUE(file.Create(dir.path().string(), ExportWriter::Kind::Event, at));
+    EXPECT_EQ(fs::path(file.path()).filename(), "Event_Export_20260304050607_3.csv");
+    EXPECT_TRUE(file.Finish());
+    EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
+}
+
 TEST_F(LogExportFiles, TheSystemLogHoldsTheNewest500WithTiesAndAnApostropheUserMatches) {
     // 600 rows, seven a second, newest at 1085: the 500th newest is the
     // fifth of second 1014, whose two older rows come too.

@@ -52,14 +52,21 @@ int32_t GetSystemLog(const std::string& User, int32_t FromTime, int32_t ToTime) 
     constexpr const char* kSource = "Module_DB_Access - GetSystemLog";
     // Newest first; rows of one second in the order they were added, the
     // last first. Either index gives this order as it is read.
-    std::string sql =
-        "SELECT TimeStamp, \"User\", Description FROM SystemLog WHERE TimeStamp >= ? AND TimeStamp <= ?";
+    // The rows that share the second of the last one listed come too: the
+    // list never cuts a second in two.
+    std::string where = " FROM SystemLog WHERE TimeStamp >= ? AND TimeStamp <= ?";
     std::vector<db::Value> params{FromTime, ToTime};
     if (!User.empty()) {
-        sql += " AND \"User\" = ? COLLATE NOCASE";
+        where += " AND \"User\" = ? COLLATE NOCASE";
         params.emplace_back(User);
     }
-    sql += " ORDER BY TimeStamp DESC, rowid DESC LIMIT " + std::to_string(kSystemLogRows);
+    const std::vector<db::Value> inner = params;
+    params.insert(params.end(), inner.begin(), inner.end());
+    params.emplace_back(FromTime);
+    const std::string sql = "SELECT TimeStamp, \"User\", Description" + where +
+                            " AND TimeStamp >= COALESCE((SELECT TimeStamp" + where +
+                            " ORDER BY TimeStamp DESC, rowid DESC LIMIT 1 OFFSET " +
+                            std::to_string(kSystemLogRows - 1) + "), ?) ORDER BY TimeStamp DESC, rowid DESC";
     try {
         SharedRecordset().Close();
         db::RowReader rows(OpenConnection(), sql, params);

@@ -22,7 +22,8 @@ extern std::vector<std::string> g_SystemLogUserList;
 
 namespace Module_DB_Access {
 
-// The most rows GetSystemLog returns, whatever the range.
+// The rows GetSystemLog returns at most, besides those sharing the second
+// of the last.
 inline constexpr int kSystemLogRows = 500;
 
 // Adds one row: TimeStamp (seconds since 1970 UTC), the user and the
@@ -31,7 +32,8 @@ inline constexpr int kSystemLogRows = 500;
 int32_t SaveSystemLog(int32_t TimeStamp, const std::string& User, const std::string& Description);
 
 // Puts the newest kSystemLogRows rows whose TimeStamp lies in [FromTime,
-// ToTime] (both included) into g_SystemLogList, newest first; with a User,
+// ToTime] (both included), and the further rows of the second of the last
+// of them, into g_SystemLogList, newest first; with a User,
 // only the rows of that user, letter case ignored. Returns the TimeStamp of
 // the last (oldest) row listed; 0 when no row matched (or the query
 // failed, logged under "Module_DB_Access - GetSystemLog"), and the list

@@ -2,6 +2,7 @@
 
 #include "setup/event/Form_EventActionOverviewPage.h"
 #include "setup/event/Form_EventHandlingPage.h"
+#include "setup/event/Form_LogExportPage.h"
 #include "setup/event/Form_NotificationPage.h"
 #include "setup/event/Form_SnapshotStoragePage.h"
 #include "setup/layout/Form_DefaultStartPage.h"
@@ -28,6 +29,7 @@ void InstallPages(Form_Initial& window) {
     Form_RecorderPages::Install(window);             // 1 and 2
     Form_ScreenLayoutPage::Install(window);          // 3
     Form_NotificationPage::Install(window);          // 6
+    Form_LogExportPage::Install(window);             // 9
     Form_EventActionOverviewPage::Install(window);   // 10
     Form_EventHandlingPage::Install(window);         // 11
     Form_UserPage::Install(window);                  // 13

@@ -97,6 +97,17 @@ TEST_F(ConfigDbTest, TheSystemLogListsAtMostTheNewestFiveHundredRows) {
     EXPECT_EQ(g_SystemLogList.front().TimeStamp, 1599);
 }
 
+TEST_F(ConfigDbTest, TheSystemLogNeverCutsTheSecondOfItsLastRow) {
+    Module_DB_Access::Transaction transaction;
+    // Seven rows a second: the 500th newest is the fifth of second 1014.
+    for (int32_t i = 0; i < 600; ++i) SaveSystemLog(1000 + i / 7, "ann", "row");
+    transaction.Commit();
+    EXPECT_EQ(GetSystemLog("", 0, 5000), 1014);
+    EXPECT_EQ(g_SystemLogList.size(), 502u) << "all seven rows of 1014";
+    EXPECT_EQ(GetSystemLog("", 1080, 5000), 1080) << "fewer rows than the most: every one";
+    EXPECT_EQ(g_SystemLogList.size(), 40u);
+}
+
 TEST_F(ConfigDbTest, SystemLogUsersAreListedOnceWhateverTheirLetterCase) {
     g_SystemLogUserList = {"kept"};
     EXPECT_EQ(GetSystemLogUser(), 0) << "an empty table";

@@ -95,7 +95,7 @@ public:
         // A right click on pane `pane`: the service window's pop-up opens
         // for this window and pane at the pointer.
         std::function<void(int pane)> paneMenu;
-        // Non-zero while the streaming control is busy; a sequence steps
+        // True while the streaming control is busy; a sequence steps
         // only while it is idle. Idle when empty.
         std::function<bool()> isBusy;
         // An information box of the window with string-table text n (a

@@ -44,8 +44,7 @@ void FullScreenLogic::StopSEQ() {
 }
 
 void FullScreenLogic::SequenceStep(int16_t kind) {
-    const std::function<bool()> busy = m_seams.isBusy;
-    std::optional<FullScreenSequence::Step> step = m_sequence.Due(kind, bConnectReady != 0, busy);
+    std::optional<FullScreenSequence::Step> step = m_sequence.Due(kind, bConnectReady != 0, m_seams.isBusy);
     if (!step) return;
     ResizeVideoLocation(step->split);
     bConnectReady = 0;

@@ -236,6 +236,24 @@ TEST_F(FullScreenSequenceTest, AStartWithoutContentIsRefusedAndLeavesTheRunningS
     EXPECT_EQ(g_FullScreenSEQMode[0], 0);
 }
 
+TEST_F(FullScreenSequenceTest, ATenMinuteMarkReconnectsThePanesOnlyWhileNoSequenceRuns) {
+    Store(2, -1, "");
+    Bind();
+    logic->StartSEQ(2);
+    Run(200);
+    // The step's panes still connecting: no step either.
+    holdConnect = true;
+    const auto atMark = [this](int64_t second) {
+        clock.SetNow({second, 0});
+        dravik.ClearCalls();
+        logic->Timer1000_Timer();
+        return DisconnectedPanes().size();
+    };
+    EXPECT_EQ(atMark(1'700'000'400), 0u);
+    logic->StopSEQ();
+    EXPECT_GT(atMark(1'700'001'000), 0u);
+}
+
 TEST_F(FullScreenSequenceTest, APatternStepTakesThePatternsSplitAndSkipsItsEmptyCells) {
     AddPattern("Wide", 25, "1,-1,65");
     AddPattern("Pair", 4, "5,-1,7,-1");

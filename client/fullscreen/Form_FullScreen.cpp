@@ -35,6 +35,9 @@ Form_FullScreen::Form_FullScreen(dravik::DravikControl& dravik, Hooks hooks)
                                       Module_PublicFunction::GetLangText(kFullScreenInfoCaption),
                                       g_MsgBoxInfoStyle);
     };
+    seams.message = seams.ptzMessage;
+    seams.isBusy = [&dravik] { return dravik.IsBusy() != 0; };
+    seams.sequenceMarks = m_hooks.sequenceMarks;
     seams.paneMenu = [this](int pane) {
         if (m_hooks.paneMenu) m_hooks.paneMenu(pane, m_pressedAt);
     };

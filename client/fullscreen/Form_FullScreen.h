@@ -2,7 +2,7 @@
 // window that covers one monitor, holding the 64 display tiles (Video,
 // each with its pane number as the dynamic property "Index") and the two
 // timers: Timer_ChkConnect (10 ms, the panes' connects) and Timer1000
-// (200 ms, the periodic reconnection), both running from Form_Load to
+// (200 ms, the sequence steps and the periodic reconnection), both running from Form_Load to
 // Form_Unload. Its panes are the live grid's PellionTilePane over each
 // tile, its streams the component host's streaming control.
 //
@@ -42,6 +42,8 @@ public:
         std::function<void(int pane, const QPoint& at)> paneMenu;
         // The program's PTZ command path.
         PtzCommands* ptz = nullptr;
+        // The sequence items' marks: kind 1-3 checked alone, 0 none.
+        std::function<void(int16_t kind)> sequenceMarks;
     };
 
     Form_FullScreen(dravik::DravikControl& dravik, Hooks hooks);

@@ -38,7 +38,8 @@ FullScreenLogic::FullScreenLogic(FullScreenView& view, Seams seams)
                [this](const std::string& procedure, const std::string& d) { Log(procedure, d); }),
       m_tileEvents(
           view, m_layout, [this](int pane) -> livegrid::ITilePane& { return Pane(pane); },
-          [this](int16_t pane) { CheckOSD(pane); }) {}
+          [this](int16_t pane) { CheckOSD(pane); }),
+      m_sequence([this](const std::string& procedure, const std::string& d) { Log(procedure, d); }) {}
 
 void FullScreenLogic::Log(const std::string& procedure, const std::string& description) const {
     livegrid::LogUnder(kFormName, m_seams.log, procedure, description);
@@ -80,10 +81,7 @@ void FullScreenLogic::DisconnectPane(int pane) {
 
 void FullScreenLogic::Form_Load() {
     const LoadGuard step([this](const std::string& d) { Log("Form_Load", d); });
-    step([&] { SEQSplitList = {1, 4, 6, 9, 13, 16, 36, 64}; });
     step([&] { OSDOnOff(-1, false); });
-    step([&] { SEQStepList.assign(1, {int16_t{-1}, int16_t{-1}}); });
-    step([&] { iSEQPatternIndex = -1; });
 }
 
 // ---------------------------------------------------------------- binding
@@ -141,8 +139,7 @@ void FullScreenLogic::FormInit() {
         iScreenWidth = int16_t(width);
         iScreenHeight = int16_t(height);
         g_FullScreenOpen.at(size_t(FullscreenIndex)) = kFlagTrue;
-        // The window's sequence records are read here once its sequences
-        // are part of the window.
+        m_sequence.Load(g_LoginUser, FullscreenIndex);
         FullScreenTileState& tiles = Tiles();
         for (int i = 0; i < kPanes; ++i) {
             livegrid::ShowPaneNumber(m_view, Pane(i), i);
@@ -191,7 +188,9 @@ void FullScreenLogic::Form_Unload() {
             m_seams.mainViewerVideoStop(false);
     });
     step([&] { Module_DB_Access::SaveFullScreen(FullscreenIndex); });
-    // A running sequence stops here once the window runs sequences.
+    step([&] {
+        if (g_FullScreenSEQMode.at(size_t(FullscreenIndex)) != 0) StopSEQ();
+    });
     for (int i = 0; i < kPanes; ++i) step([&] { Streams().DisconnectVideo(i); });
     step([&] { g_FullScreenOpen.at(size_t(FullscreenIndex)) = 0; });
 }

@@ -28,6 +28,7 @@
 // step runs, unless the procedure's comment says it ends there.
 #pragma once
 
+#include "client/fullscreen/FullScreenSequence.h"
 #include "client/grid/LiveGridSeams.h"
 #include "client/grid/MonitorPanes.h"
 #include "client/grid/PaneChannels.h"
@@ -94,6 +95,14 @@ public:
         // A right click on pane `pane`: the service window's pop-up opens
         // for this window and pane at the pointer.
         std::function<void(int pane)> paneMenu;
+        // True while the streaming control is busy; a sequence steps
+        // only while it is idle. Idle when empty.
+        std::function<bool()> isBusy;
+        // An information box of the window with string-table text n (a
+        // sequence that cannot start).
+        std::function<void(int32_t text)> message;
+        // The marks of the sequence items: kind 1-3 checked alone, 0 none.
+        std::function<void(int16_t kind)> sequenceMarks;
     };
 
     FullScreenLogic(FullScreenView& view, Seams seams);
@@ -128,8 +137,9 @@ public:
     void InitialVideo();
     // One connect step: the first pending pane.
     void Timer_ChkConnect_Timer();
-    // The 200 ms step: the periodic reconnection at each ten-minute mark of
-    // the local clock (once per mark) while no sequence runs.
+    // The 200 ms step: the sequence's next step when it is due, and while
+    // no sequence runs the periodic reconnection at each ten-minute mark of
+    // the local clock (once per mark).
     void Timer1000_Timer();
     // Disconnects and connects again every tile that carries a channel.
     void proAutoReconnectVideo();
@@ -174,6 +184,26 @@ public:
     // program's PTZ command path; -1 does nothing.
     void GetPTZ_Act(int16_t Index, int32_t lChannel, int16_t iSpeed);
 
+    // ---- the sequences (FullScreenLogic_Sequence.cpp), the window's kind
+    // in g_FullScreenSEQMode
+    // Reloads the login user's records of the window and runs kind iMode
+    // (0 none, 1 by channel, 2 by recorder, 3 by pattern) from its lists'
+    // first entries, the cells' OSD codes back to size 1 and colour 0. A
+    // kind without content shows text 85, 86 or 87 and changes nothing.
+    void StartSEQ(int16_t iMode);
+    // No sequence any more; the panes keep the last step.
+    void StopSEQ();
+    // Whether kind iMode's record (as last loaded) has content.
+    bool CheckSEQContent(int16_t iMode) const { return m_sequence.CheckSEQContent(iMode); }
+    // Every pane stopped, cleared and hidden, then the panes of `split`
+    // placed and shown; any other number shows none. iSplitMode stays.
+    void ResizeVideoLocation(int16_t split);
+    // Every pane emptied, then entry i of the step for pane i (64 at most)
+    // when it names a configured channel the login user's group may see;
+    // the connect timer connects them.
+    void SEQVideoConnect(const SeqStep& list);
+    const FullScreenSequence& Sequence() const { return m_sequence; }
+
     // ---- on-screen texts (FullScreenLogic_Captions.cpp)
     // Sets the flag of one GlobalChannel, or of all for a negative one; draws nothing.
     void OSDOnOff(int16_t iCHIndex, bool bOn);
@@ -211,10 +241,6 @@ public:
     int16_t bConnectReady = 0;
     int16_t iValidCHCount = 0;
     std::array<bool, kOsdFlags> bOSDOn{};
-    // The sequences' split modes, their current step and pattern.
-    std::array<int16_t, 8> SEQSplitList{};
-    std::vector<std::pair<int16_t, int16_t>> SEQStepList;
-    int16_t iSEQPatternIndex = -1;
     // The channel of the PTZ pane, -1 none.
     int32_t lPTZChannel = -1;
 
@@ -226,6 +252,8 @@ private:
     livegrid::ILiveStreams& Streams() const;
     void ScreenLayout(int16_t Index);
     void FormInit();
+    // The step timer's part while kind 1-3 runs: the next step when due.
+    void SequenceStep(int16_t kind);
     void WriteSystemLog(const std::string& text);
     // The connect call of a pane for GlobalChannel g.
     int32_t Connect(int pane, int32_t g);
@@ -252,6 +280,7 @@ private:
     Seams m_seams;
     livegrid::MonitorPanes m_layout;
     livegrid::MonitorTileEvents m_tileEvents;
+    FullScreenSequence m_sequence;
     // The local second of the last ten-minute mark reconnected at.
     int64_t m_lastReconnectMark = -1;
     // The PTZ commands' callbacks reach the window while it lives.

@@ -148,9 +148,12 @@ void FullScreenLogic::Timer_ChkConnect_Timer() {
 
 void FullScreenLogic::Timer1000_Timer() {
     const LoadGuard step([this](const std::string& d) { Log("Timer1000_Timer", d); });
-    // The sequence steps come here once the window runs sequences.
     step([&] {
-        if (g_FullScreenSEQMode.at(size_t(FullscreenIndex)) >= 1) return;
+        const int16_t kind = g_FullScreenSEQMode.at(size_t(FullscreenIndex));
+        if (kind >= 1) {
+            SequenceStep(kind);
+            return;
+        }
         const int64_t now = rt::GetClock().Now().sec;
         const std::tm local = rt::LocalTime(now);
         if (local.tm_sec != 0 || local.tm_min % (kReconnectSeconds / 60) != 0) return;

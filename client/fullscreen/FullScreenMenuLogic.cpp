@@ -128,9 +128,15 @@ bool FullScreenMenuLogic::PrepareFullscreenMenu(int16_t index, int16_t pane) {
         m_view.SetPatternCaptions(names);
     });
     g_CurFullScreenIndex = index;
-    // Whether the running sequence's list has content is the sequences'
-    // verdict; a window without a running sequence locks nothing.
-    UpdateFullscreenPopupMenuEnaable(index, false);
+    // A running sequence with content locks the layout items.
+    int16_t kind = 0;
+    bool content = false;
+    step([&] {
+        kind = g_FullScreenSEQMode.at(size_t(index));
+        content = Window().CheckSEQContent(kind);
+    });
+    UpdateFullscreenPopupMenuEnaable(index, content);
+    UpdateFullscreenSEQPopmenu(index, kind, content);
     step([&] {
         // Usable during a sequence too, for any pane with a channel.
         const bool channel = Window().Pane(pane).lCurrentChannel() != -1;
@@ -366,6 +372,70 @@ void FullScreenMenuLogic::mnu_DigiPTZ_Click() {
     });
     step([&] { tile->SetbDigiPTZ_On(true); });
     step([&] { m_view.SetChecked(MenuItem::DigiPTZ, true); });
+}
+
+}  // namespace fullscreen
+
+namespace fullscreen {
+
+// ---------------------------------------------------------------- the sequences
+
+void FullScreenMenuLogic::UpdateFullscreenSEQPopmenu(int16_t FullscreenIndex, int16_t iMode,
+                                                     bool bCheckValue) {
+    (void)FullscreenIndex;  // one set of items serves every window
+    constexpr MenuItem kinds[] = {MenuItem::SeqByCH, MenuItem::SeqByNVR, MenuItem::SeqByPattern};
+    try {
+        if (iMode == 0) {
+            for (MenuItem item : kinds) m_view.SetChecked(item, false);
+            return;
+        }
+        if (iMode < 1 || iMode > 3 || !bCheckValue) return;
+        for (int k = 0; k < 3; ++k) m_view.SetChecked(kinds[k], k == iMode - 1);
+    } catch (const std::exception& e) {
+        Log("UpdateFullscreenSEQPopmenu", e.what());
+    }
+}
+
+bool FullScreenMenuLogic::Ask(int32_t text) const {
+    return m_windows.ask && m_windows.ask(g_CurFullScreenIndex, text);
+}
+
+void FullScreenMenuLogic::SequenceKindClick(const char* procedure, int16_t k) {
+    // "Do you want to enable SEQ by Channel?", "... by NVR?", "... by Pattern?"
+    constexpr int32_t kQuestions[] = {88, 89, 90};
+    try {
+        FullScreenLogic& w = Window();
+        const int16_t m = g_FullScreenSEQMode.at(size_t(g_CurFullScreenIndex));
+        if (m == 0) {
+            w.StartSEQ(k);
+        } else if (m == k) {
+            w.StartSEQ(0);
+        } else if (Ask(kQuestions[k - 1])) {
+            w.StartSEQ(k);
+        }
+    } catch (const std::exception& e) {
+        Log(procedure, e.what());
+    }
+}
+
+void FullScreenMenuLogic::mnuFullscreenSEQConfig_Click() {
+    // "SEQ function is starting, do you want to continue ... which will stop SEQ function?"
+    constexpr int32_t kStopQuestion = 84;
+    try {
+        if (g_CurFullScreenIndex < 0 || size_t(g_CurFullScreenIndex) >= g_FullScreenSEQMode.size()) return;
+        const int16_t m = g_FullScreenSEQMode[size_t(g_CurFullScreenIndex)];
+        const int16_t page = m <= 1 ? int16_t{0} : int16_t(m - 1);
+        if (m > 0) {
+            FullScreenLogic& w = Window();
+            if (w.CheckSEQContent(m)) {
+                if (!Ask(kStopQuestion)) return;
+                w.StopSEQ();
+            }
+        }
+        if (m_windows.openSeqConfig) m_windows.openSeqConfig(g_CurFullScreenIndex, page);
+    } catch (const std::exception& e) {
+        Log("mnuFullscreenSEQConfig_Click", e.what());
+    }
 }
 
 }  // namespace fullscreen

@@ -89,6 +89,12 @@ struct PaneMenuWindows {
     std::function<livegrid::ITilePane*(int16_t wall, int16_t pane)> wallPane;
     // Gives that tile the input focus.
     std::function<void(int16_t wall, int16_t pane)> focusWallPane;
+    // A question of string-table text n with Yes and No over full-screen
+    // window `index`: true for Yes. No without it.
+    std::function<bool(int16_t index, int32_t text)> ask;
+    // Opens the sequence set-up dialog of window `index` for the login
+    // user on page `page` (0 channels, 1 recorders, 2 patterns).
+    std::function<void(int16_t index, int16_t page)> openSeqConfig;
 };
 
 // One item of the channel submenus: "CH:" channel number, a blank and
@@ -174,6 +180,20 @@ public:
     // group may see it (else the pane stays dark).
     void VideoDisplay(int32_t iZelm, int16_t iCH);
 
+    // ---- the "SEQ" submenu, on window g_CurFullScreenIndex
+    // The marks of the three kinds: none for iMode 0, kind iMode's alone
+    // for 1-3 with bCheckValue; otherwise they stay.
+    void UpdateFullscreenSEQPopmenu(int16_t FullscreenIndex, int16_t iMode, bool bCheckValue);
+    // Kind k's item: starts it when nothing runs, stops it when it runs,
+    // and asks (text 88, 89, 90) before it replaces another kind.
+    void mnuFullscreenSEQByCH_Click() { SequenceKindClick("mnuFullscreenSEQByCH_Click", 1); }
+    void mnuFullscreenSEQByNVR_Click() { SequenceKindClick("mnuFullscreenSEQByNVR_Click", 2); }
+    void mnuFullscreenSEQByPattern_Click() { SequenceKindClick("mnuFullscreenSEQByPattern_Click", 3); }
+    // The set-up dialog on the running kind's page (channels when none
+    // runs); a running sequence with content is stopped first, after
+    // text 84 is answered Yes.
+    void mnuFullscreenSEQConfig_Click();
+
     // ---- the wall pop-up's item, on wall g_CurVideoWallIndex and its pane iVideoWallSelCH
     // Digital zoom of the pane on (with the input focus) or off.
     void mnu_DigiPTZ_Click();
@@ -185,6 +205,8 @@ private:
     livegrid::ITilePane& WallTile() const;
     // The sequence kinds' items for window `index`.
     void UpdateSequenceItems(int16_t index);
+    void SequenceKindClick(const char* procedure, int16_t k);
+    bool Ask(int32_t text) const;
     // An OSD size or colour item: every mark of its kind off, the code
     // stored in the pane's cell and given to its tile, the item's mark on.
     void ChooseOsdCode(const char* procedure, int16_t Index, int count,

@@ -29,7 +29,6 @@ bool FullScreenWindows::AnyLoaded() const {
 }
 
 bool FullScreenWindows::Open(int index, int16_t mode) {
-    (void)mode;  // no sequence runs in a full-screen window yet
     if (index < 0 || index >= Count()) {
         Module_Log::LogError("Form_FullScreen - Form_Load",
                              "there is no full-screen window " + std::to_string(index + 1));
@@ -53,11 +52,15 @@ bool FullScreenWindows::Open(int index, int16_t mode) {
             if (m_hooks.paneMenu) m_hooks.paneMenu(index, pane, at);
         };
         hooks.ptz = m_hooks.ptz;
+        hooks.sequenceMarks = [this, index](int16_t kind) {
+            if (m_hooks.sequenceMarks) m_hooks.sequenceMarks(index, kind);
+        };
         window = new Form_FullScreen(*dravik, std::move(hooks));
         m_windows.Keep(index, window);
         window->Form_Load();
     }
     window->Logic().SetFullscreenIndex(int16_t(index));
+    window->Logic().StartSEQ(mode);
     window->show();
     window->raise();
     if (m_hooks.opened) m_hooks.opened();

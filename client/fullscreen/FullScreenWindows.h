@@ -46,6 +46,9 @@ public:
         std::function<void(int index, int pane, const QPoint& at)> paneMenu;
         // The program's PTZ command path, which the panes steer through.
         PtzCommands* ptz = nullptr;
+        // The sequence items' marks set by window `index`: kind 1-3
+        // checked alone, 0 none.
+        std::function<void(int index, int16_t kind)> sequenceMarks;
     };
 
     FullScreenWindows(DravikSource dravik, Hooks hooks);
@@ -60,8 +63,8 @@ public:
     bool Open(int index) override { return Open(index, 0); }
 
     // Loads window `index` when it is not loaded, binds it to its monitor
-    // and shows it; `mode` is the sequence kind to start (0 none), which
-    // the window takes once it runs sequences. False (one log line) for an
+    // and shows it, running sequence kind `mode` (0 none; a kind without
+    // content shows the window's message and runs none). False (one log line) for an
     // index outside the windows or without a streaming control.
     bool Open(int index, int16_t mode);
     // Unloads window `index` when it is loaded.

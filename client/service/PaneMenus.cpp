@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -65,6 +66,18 @@ void PaneMenus::ConnectItems() {
     item(m_menus.mnu_FullScreen_Initial, &Logic::mnu_FullScreen_Initial_Click);
     item(m_menus.mnu_Exit_Fullscreen, &Logic::mnu_Exit_Fullscreen_Click);
     item(m_menus.mnu_DigiPTZ, &Logic::mnu_DigiPTZ_Click);
+    // The sequence items ask their questions and open the set-up dialog
+    // after the pop-up has closed, from the event loop.
+    const auto queued = [this](QAction* action, void (Logic::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, action, handler] {
+            TakeBackToggle(action);
+            QTimer::singleShot(0, this, [this, handler] { (m_logic.*handler)(); });
+        });
+    };
+    queued(m_menus.mnuFullscreenSEQConfig, &Logic::mnuFullscreenSEQConfig_Click);
+    queued(m_menus.mnuFullscreenSEQByCH, &Logic::mnuFullscreenSEQByCH_Click);
+    queued(m_menus.mnuFullscreenSEQByNVR, &Logic::mnuFullscreenSEQByNVR_Click);
+    queued(m_menus.mnuFullscreenSEQByPattern, &Logic::mnuFullscreenSEQByPattern_Click);
 }
 
 void PaneMenus::CreateSubMenu() {
@@ -133,18 +146,12 @@ QAction* PaneMenus::ActionOf(MenuItem item) const {
         case MenuItem::DigiPTZ:
             return m_menus.mnu_DigiPTZ;
         case MenuItem::SeqByCH:
-            return SequenceItem("mnuFullscreenSEQByCH");
+            return m_menus.mnuFullscreenSEQByCH;
         case MenuItem::SeqByNVR:
-            return SequenceItem("mnuFullscreenSEQByNVR");
+            return m_menus.mnuFullscreenSEQByNVR;
         case MenuItem::SeqByPattern:
-            return SequenceItem("mnuFullscreenSEQByPattern");
+            return m_menus.mnuFullscreenSEQByPattern;
     }
-    return nullptr;
-}
-
-QAction* PaneMenus::SequenceItem(const char* name) const {
-    for (QAction* a : m_menus.mnuFullscreenSEQ->actions())
-        if (a->objectName() == QLatin1String(name)) return a;
     return nullptr;
 }
 

@@ -63,8 +63,6 @@ private:
     std::string PatternCaption(int index) const override;
 
     QAction* ActionOf(fullscreen::MenuItem item) const;
-    // The item of the sequence submenu of that object name, null while it has none.
-    QAction* SequenceItem(const char* name) const;
     void ConnectItems();
     void Show(QMenu& menu, const QPoint& at);
 

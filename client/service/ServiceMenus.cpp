@@ -92,6 +92,14 @@ ServiceMenus::ServiceMenus() {
     mnu_OSD_Color.push_back(AddOsdColorItem(0));
     mnu_FullScreen_Initial = Item(mnu_Fullscreen, "mnu_FullScreen_Initial", 692);
     mnuFullscreenSEQ = Title(mnu_Fullscreen, "mnuFullscreenSEQ", 146);
+    mnuFullscreenSEQConfig = Item(*mnuFullscreenSEQ, "mnuFullscreenSEQConfig", 756);
+    mnuFullscreenSEQ->addSeparator();
+    // Only the running kind's item carries its mark.
+    mnuFullscreenSEQByCH = CheckedItem(Item(*mnuFullscreenSEQ, "mnuFullscreenSEQByCH", 79), true);
+    mnuFullscreenSEQByNVR = CheckedItem(Item(*mnuFullscreenSEQ, "mnuFullscreenSEQByNVR", 80), true);
+    mnuFullscreenSEQByPattern = CheckedItem(Item(*mnuFullscreenSEQ, "mnuFullscreenSEQByPattern", 81), true);
+    for (QAction* a : {mnuFullscreenSEQByCH, mnuFullscreenSEQByNVR, mnuFullscreenSEQByPattern})
+        a->setChecked(false);
     mnu_Exit_Fullscreen = Item(mnu_Fullscreen, "mnu_Exit_Fullscreen", 51);
 
     mnu_Snapshot.setObjectName(QStringLiteral("mnu_Snapshot"));

@@ -57,6 +57,10 @@ public:
     QMenu* mnu_OSD_S = nullptr;
     QMenu* mnu_OSD_C = nullptr;
     QMenu* mnuFullscreenSEQ = nullptr;
+    QAction* mnuFullscreenSEQConfig = nullptr;
+    QAction* mnuFullscreenSEQByCH = nullptr;
+    QAction* mnuFullscreenSEQByNVR = nullptr;
+    QAction* mnuFullscreenSEQByPattern = nullptr;
     std::vector<QAction*> mnu_Pattern;
     std::vector<QAction*> mnu_Spilt;
     std::vector<QAction*> mnu_OSD_Size;

@@ -5,6 +5,7 @@
 #include "client/fullscreen/Form_FullScreen.h"
 #include "client/fullscreen/FullScreenLogic.h"
 #include "client/fullscreen/FullScreenWindows.h"
+#include "client/fullscreen/form_SEQConfig.h"
 #include "client/grid/LiveTiles.h"
 #include "client/monitor/Form_EventMonitor.h"
 #include "client/overview/DnsNameResolver.h"
@@ -26,6 +27,7 @@
 #include "common/notify/EventActions.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_Log.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "display/PellionCtrl.h"
 #include "session/VornControlCOM.h"
 #include "streaming/Dravik.h"
@@ -37,6 +39,8 @@
 namespace {
 
 constexpr int kPtzTickMs = 100;
+// " Information", the caption of the sequence questions.
+constexpr int32_t kSeqQuestionCaption = 570;
 
 }  // namespace
 
@@ -79,6 +83,10 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
     fullScreenHooks.paneMenu = [this](int index, int pane, const QPoint& at) {
         m_service.PanePopups().PopupFullscreen(int16_t(index), int16_t(pane), at);
     };
+    // One set of sequence items serves every window.
+    fullScreenHooks.sequenceMarks = [this](int index, int16_t kind) {
+        m_service.PanePopups().Logic().UpdateFullscreenSEQPopmenu(int16_t(index), kind, true);
+    };
     m_fullScreens = std::make_unique<fullscreen::FullScreenWindows>(m_dravik, std::move(fullScreenHooks));
     // The video walls likewise log their opening; a wall the running wall
     // sequence rotates takes no mouse commands while the console is open,
@@ -113,6 +121,18 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
     paneMenuWindows.focusWallPane = [this](int16_t wall, int16_t pane) {
         Form_VideoWall* w = m_walls ? m_walls->Window(wall) : nullptr;
         if (w && pane >= 0 && pane < wall::kPanes) w->Video(pane)->setFocus();
+    };
+    // The sequence questions and the set-up dialog belong to the window.
+    paneMenuWindows.ask = [this](int16_t index, int32_t text) {
+        Form_FullScreen* w = m_fullScreens ? m_fullScreens->Window(index) : nullptr;
+        return Module_PublicFunction::MsgBox(w, Module_PublicFunction::GetLangText(text),
+                                             Module_PublicFunction::GetLangText(kSeqQuestionCaption),
+                                             g_MsgBoxQuestionStyle) ==
+               Module_PublicFunction::MsgBoxResult::Yes;
+    };
+    paneMenuWindows.openSeqConfig = [this](int16_t index, int16_t page) {
+        Form_FullScreen* w = m_fullScreens ? m_fullScreens->Window(index) : nullptr;
+        form_SEQConfig::Open(w, index, page, {});
     };
     m_service.PanePopups().SetWindows(std::move(paneMenuWindows));
     // The main viewer's reset grid lists the service window's events that

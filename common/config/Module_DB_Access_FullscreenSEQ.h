@@ -15,7 +15,7 @@ struct FullscreenSEQInfo {
     std::string UserName;
     int16_t FullscreenID = 0;
     int16_t DurationTime = 0;  // seconds on each step
-    int16_t DisplayMode = 0;   // split of the kind by channel
+    int16_t DisplayMode = 0;   // kind by channel: index 0-7 into its splits 1, 4, 6, 9, 13, 16, 36, 64
     int16_t DisplayAll = 0;    // -1: all channels / recorders / patterns instead of the list
     std::string ChannelList;   // "recorder\channel" items, both from 1
     std::string NVRList;       // recorder numbers from 1

@@ -427,9 +427,9 @@ bool Form_PresetPage::eventFilter(QObject* watched, QEvent* event) {
         m_logic->prgSpeed_MouseDown(static_cast<QMouseEvent*>(event)->position().x(), m_speed->width());
         return true;
     }
-    if (watched == m_videoFrame || watched == m_padBackground) {
-        if (type == QEvent::MouseMove) Hover(-1);
-        return false;
+    if ((watched == m_videoFrame || watched == m_padBackground) && type == QEvent::MouseMove) {
+        Hover(-1);
+        return watched == m_padBackground;
     }
     for (int i = 0; i < PresetPageLogic::kButtons; ++i) {
         if (watched != m_pad[static_cast<std::size_t>(i)]) continue;
@@ -441,7 +441,11 @@ bool Form_PresetPage::eventFilter(QObject* watched, QEvent* event) {
             m_logic->ImgPTZ_MouseUp();
             return true;
         }
-        if (type == QEvent::MouseMove) Hover(i);
+        // Taken here: passed on, the frame under it would put the pictures back.
+        if (type == QEvent::MouseMove) {
+            Hover(i);
+            return true;
+        }
         return false;
     }
     return QObject::eventFilter(watched, event);

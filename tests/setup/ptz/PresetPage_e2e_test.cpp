@@ -14,8 +14,10 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "common/config/Module_DB_Access_Vorn.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "devicecmd/CgiEngine.h"
 #include "display/PellionCtrl.h"
 #include "setup/shell/Form_Initial.h"
@@ -118,10 +121,15 @@ protected:
         emit page.cmbCamSel()->activated(0);
         return Loop([&] { return page.VideoPreset()->HasPicture(); });
     }
-    void Press(Form_PresetPage& page, int button) {
+    // Button `button` held until the recorder has its command (two XML
+    // commands sent without waiting may arrive in either order), then
+    // released; true once the recorder has the stop too.
+    bool HoldAndRelease(Form_PresetPage& page, int button, simrec::SimPtz& ptz) {
         QLabel* b = page.ImgPTZ(button);
         QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
+        if (!Loop([&] { return ptz.Moves().size() == 1; })) return false;
         QTest::mouseRelease(b, Qt::LeftButton, {}, b->rect().center());
+        return Loop([&] { return ptz.Moves().size() >= 2; });
     }
 
     std::vector<std::unique_ptr<simrec::SimRecorder>> recorders;
@@ -158,8 +166,7 @@ TEST_F(PresetPageEndToEnd, AChosenCameraPlaysInTheTileAndThePadSteersItsRecorder
     EXPECT_EQ(page->VideoPreset()->lCurrentChannel(), 0);
     EXPECT_EQ(page->lstPreset()->count(), 8);
     simrec::SimPtz& vorn = recorders[0]->Ptz();
-    Press(*page, 0);
-    ASSERT_TRUE(Loop([&] { return vorn.Moves().size() >= 2; })) << vorn.Moves().size();
+    ASSERT_TRUE(HoldAndRelease(*page, 0, vorn)) << vorn.Moves().size();
     EXPECT_EQ(vorn.Moves(), (std::vector<std::string>{"1 12289 Direction=3,Speed=5,Cont=1",
                                                       "1 12289 Direction=1,Speed=1,Cont=2"}));
 
@@ -168,11 +175,42 @@ TEST_F(PresetPageEndToEnd, AChosenCameraPlaysInTheTileAndThePadSteersItsRecorder
     ASSERT_TRUE(ChooseCamera(*page, 1)) << "the plain camera's pictures reach the tile";
     EXPECT_EQ(page->VideoPreset()->lCurrentChannel(), 64);
     simrec::SimPtz& plain = recorders[1]->Ptz();
-    Press(*page, 9);
-    ASSERT_TRUE(Loop([&] { return plain.Moves().size() >= 2; })) << plain.Moves().size();
+    ASSERT_TRUE(HoldAndRelease(*page, 9, plain)) << plain.Moves().size();
     EXPECT_EQ(plain.Moves(),
               (std::vector<std::string>{"1 ptz speed=5&zoom=0&zoomcont=1", "1 ptz zoomcont=0"}));
     EXPECT_EQ(vorn.Moves().size(), 2u);
+}
+
+TEST_F(PresetPageEndToEnd, ASilentRecorderHoldsThePageNotTheWindowAndIsReportedAtTheBound) {
+    using namespace std::chrono_literals;
+    Form_Initial* window = setupWindow->get();
+    auto* page = window->findChild<Form_PresetPage*>(QStringLiteral("PresetPage"));
+    ASSERT_NE(page, nullptr);
+    window->OpenPage(Form_PresetPage::kPage);
+    recorders[0]->SetReplyDelay(5000ms);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+
+    emit page->CmbZelmSel_fm4()->activated(0);
+    emit page->cmbCamSel()->activated(0);
+    EXPECT_TRUE(page->Logic().Waiting());
+    EXPECT_FALSE(page->cmbCamSel()->isEnabled()) << "the page takes no input while the recorder is asked";
+    const auto box = [window]() -> QMessageBox* {
+        for (QMessageBox* b : window->findChildren<QMessageBox*>())
+            if (b->isVisible()) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(Loop([&] { return box() != nullptr; }, 8000));
+    EXPECT_EQ(box()->text().toStdString(), Module_PublicFunction::GetLangText(222));
+    EXPECT_GT(ticks, 50) << "the window's own timer went on meanwhile";
+    EXPECT_FALSE(page->Logic().Waiting());
+    EXPECT_FALSE(page->VideoPreset()->HasPicture());
+    EXPECT_EQ(page->lstPreset()->count(), 0);
+    EXPECT_TRUE(recorders[0]->Ptz().Moves().empty());
+    box()->accept();
 }
 
 }  // namespace

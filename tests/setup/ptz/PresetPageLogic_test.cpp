@@ -11,6 +11,7 @@
 
 #include "common/command/PendingCommands.h"
 #include "common/command/PtzStop.h"
+#include "common/command/RunnerPtzRequests.h"
 #include "tests/setup/recorders/ScriptedRequests.h"
 
 namespace {
@@ -64,6 +65,7 @@ protected:
         g_ZelmRecSyncArray.clear();
         PtzCommands::Seams p;
         p.control = &control;
+        p.requests = &lensReads;
         p.reachable = [](int16_t) { return true; };
         p.recorders = &g_ZelmInfoEdit;
         p.log = [this](const std::string&, const std::string&, const std::string& d) { logs.push_back(d); };
@@ -127,6 +129,7 @@ protected:
 
     FakeControl control;
     ScriptedRequests requests;
+    RunnerPtzRequests lensReads{requests, &g_ZelmInfoEdit};
     std::unique_ptr<PtzCommands> ptz;
     std::unique_ptr<PresetPageLogic> logic;
     std::vector<std::string> tile, logs;
@@ -427,6 +430,57 @@ TEST_F(PresetPageLogicTest, PlainPadItemsGoInOrderAndTheStopFollowsTheMovesCompl
     control.calls.clear();
     logic->imgPTZ_Click(8);
     EXPECT_EQ(control.calls, (std::vector<std::string>{"8=3.5", "9=0", "group 42 v11 g6"}));
+}
+
+TEST_F(PresetPageLogicTest, PlainTwoLensAndFisheyeCamerasGetTheirLensItems) {
+    ZelmInfo& z = Recorder(0, "Zelm", "P", 2);
+    z.iSub_CH_Brand[0] = 20;
+    z.sSub_CH_MD_FishEyeModeList[1] = "quad";
+    z.FishEyeModeList[1] = {FishEyeModeItem{"quad"}};
+    const struct {
+        const char* lensMode;
+        int lens;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"both", 0, {"21=left", "22=320.5", "23=240", "8=5", "9=3"}},  // the tile's 641 x 480 halved
+        {"both", 1, {"21=right", "22=320.5", "23=240", "8=5", "9=3"}},
+        {"left", 0, {"8=5", "9=3"}},
+    };
+    for (const auto& c : cases) {
+        Choose(0, 0);
+        logic->Cmb_LensMode_Click(c.lens);
+        requests.Reset();
+        control.calls.clear();
+        logic->imgPTZ_Click(0);
+        // The lens mode is read first, without waiting, on the camera's id.
+        ASSERT_EQ(requests.sent.size(), 1u) << c.lensMode;
+        EXPECT_EQ(requests.sent[0].request.group, 10);
+        EXPECT_EQ(requests.sent[0].request.videoId, 11);
+        EXPECT_TRUE(control.calls.empty());
+        logic->imgPTZ_Click(1);  // ignored while the read runs
+        requests.AnswerAll([&](const DeviceRequest&) {
+            return DeviceReply{DeviceOutcome::Reply, {}, {"", c.lensMode}};
+        });
+        std::vector<std::string> items(control.calls.begin(), control.calls.end() - 1);
+        EXPECT_EQ(items, c.items) << c.lensMode << " " << c.lens;
+        requests.Reset();
+    }
+
+    // A fisheye camera steers the view chosen.
+    logic->cmbCamSel_Click(1);
+    requests.AnswerAll([](const DeviceRequest& r) {
+        if (r.carrier == DeviceRequest::Carrier::Cgi) return Answer("OK");
+        std::vector<std::string> items(26);
+        items[25] = "quad";
+        return DeviceReply{DeviceOutcome::Reply, {}, items};
+    });
+    ASSERT_TRUE(logic->Show().viewIdShown);
+    logic->cmbVideoID_Click(2);
+    control.calls.clear();
+    logic->imgPTZ_Click(8);
+    EXPECT_EQ(control.calls,
+              (std::vector<std::string>{"26=2", "8=5", "9=0",
+                                        "group " + std::to_string(control.nextHandle - 1) + " v12 g6"}));
 }
 
 TEST_F(PresetPageLogicTest, TheSpeedBarRoundsForVornAndTakesClicksByZone) {

@@ -224,7 +224,7 @@ void PresetPageLogic::GetFishMode(uint64_t choice) {
         if (alive.expired()) return;
         --m_waiting;
         if (choice != m_choice) return;
-        FishModeRead(choice, ok ? mode : std::string());
+        FishModeRead(ok ? mode : std::string());
     };
     ++m_waiting;
     if (Module_DB_Access::IsVornFamily(z.sZelm_DeviceType)) {
@@ -245,7 +245,7 @@ void PresetPageLogic::GetFishMode(uint64_t choice) {
                            });
 }
 
-void PresetPageLogic::FishModeRead(uint64_t, const std::string& reported) {
+void PresetPageLogic::FishModeRead(const std::string& reported) {
     ZelmInfo& z = Recorder();
     const auto ch = static_cast<std::size_t>(m_ch);
     std::string mode = reported;

@@ -142,7 +142,7 @@ private:
     void Reached(uint64_t choice);
     void ApplySpeedRange(const std::string& range);
     void GetFishMode(uint64_t choice);
-    void FishModeRead(uint64_t choice, const std::string& mode);
+    void FishModeRead(const std::string& mode);
     PtzSteering Steering() const;
 
     Seams m_seams;

@@ -54,7 +54,7 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
     }
     // One PTZ command path for every window, so that a release in any of
     // them stops what another one started.
-    m_ptzControl = std::make_unique<mainviewer::HostPtzCommandControl>();
+    m_ptzControl = std::make_unique<HostPtzCommandControl>();
     m_ptzRequests = std::make_unique<mainviewer::HostPtzRequests>();
     m_ptzJoystick = std::make_unique<DravikPtzJoystick>([this] { return m_dravik(); });
     m_ptz = std::make_unique<PtzCommands>(

@@ -40,8 +40,8 @@ namespace overview {
 class DnsNameResolver;
 class OverViewLogic;
 }  // namespace overview
-namespace mainviewer {
 class HostPtzCommandControl;
+namespace mainviewer {
 class HostPtzRequests;
 class HostStatusTransport;
 }  // namespace mainviewer
@@ -165,7 +165,7 @@ private:
     mainviewer::MainViewerModel m_model;
     // The PTZ command path, its requests and the joystick; the timer
     // completes the requests and runs the commands' Tick() every 100 ms.
-    std::unique_ptr<mainviewer::HostPtzCommandControl> m_ptzControl;
+    std::unique_ptr<HostPtzCommandControl> m_ptzControl;
     std::unique_ptr<mainviewer::HostPtzRequests> m_ptzRequests;
     std::unique_ptr<DravikPtzJoystick> m_ptzJoystick;
     std::unique_ptr<PtzCommands> m_ptz;

@@ -62,9 +62,9 @@ namespace livegrid {
 class FullscreenGrid;
 class IFullScreenWindows;
 }  // namespace livegrid
+class HostPtzCommandControl;
 namespace mainviewer {
 class HostFishEyeRecorder;
-class HostPtzCommandControl;
 class HostPtzRequests;
 class PatternList;
 class SeqController;
@@ -418,7 +418,7 @@ private:
     std::unique_ptr<mainviewer::PatternList> m_patterns;
     int m_seqGeneration = -1;
     int m_patternGeneration = -1;
-    std::unique_ptr<mainviewer::HostPtzCommandControl> m_ptzControl;
+    std::unique_ptr<HostPtzCommandControl> m_ptzControl;
     std::unique_ptr<mainviewer::PtzController> m_ptz;
     // The grid's fisheye modes reach the recorders through it while the
     // window lives.

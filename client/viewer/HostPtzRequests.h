@@ -19,6 +19,7 @@
 
 #include "client/viewer/PtzController.h"
 #include "client/viewer/PtzPanel.h"
+#include "common/host/HostPtzCommandControl.h"
 
 namespace tamblet {
 class CTamblet2Ctrl;
@@ -61,25 +62,7 @@ private:
     std::list<Request> m_pending;
 };
 
-// The PTZ commands' device command control: the host's (or the one
-// `control` gives); while there is none every member refuses (-1, "").
-class HostPtzCommandControl final : public PtzCommandControl {
-public:
-    explicit HostPtzCommandControl(HostPtzRequests::ControlFn control = {});
-
-    int32_t GetCGITransmitCommand(const std::string& ip, int32_t port, const std::string& user,
-                                  const std::string& password, int32_t brand, const std::string& body,
-                                  int32_t blocking, int32_t handleReturn) override;
-    std::string GetTransmitItemValue(int32_t handle) override;
-    int32_t GetNewHandleID(int32_t mode) override;
-    int32_t SetCgiItemValue(int32_t handle, int32_t item, const std::string& value) override;
-    int32_t SetGroupCgi(int32_t handle, const std::string& ip, int32_t port, const std::string& user,
-                        const std::string& password, int32_t brand, int32_t videoId, int32_t group,
-                        int32_t mode) override;
-    int32_t ReleaseHandleID(int32_t mode, int32_t handle) override;
-
-private:
-    HostPtzRequests::ControlFn m_control;
-};
+// The PTZ commands' device command control, shared with the setup program.
+using ::HostPtzCommandControl;
 
 }  // namespace mainviewer

@@ -1,6 +1,7 @@
 #include "common/command/Form_COM.h"
 
 #include "common/command/Module_PublicFunction_XmlResponse.h"
+#include "common/command/PendingCommands.h"
 #include "common/command/SessionTable.h"
 #include "common/config/ConnectionKeySetting.h"
 #include "common/runtime/Module_Log.h"
@@ -90,10 +91,10 @@ void Host::Form_Unload() {
 void Host::Tick() {
     try {
         m_components->TickComponents();
-        if (!IsSetup()) {
-            m_components->GroupStep();
-            m_components->TransmitStep();
-        }
+        // The setup program's pending group commands are the shared PTZ
+        // path's, whose answers nobody reads: the step gives them back.
+        m_components->GroupStep();
+        if (!IsSetup()) m_components->TransmitStep();
     } catch (...) {
     }
     try {
@@ -105,7 +106,7 @@ void Host::Tick() {
 void Host::TambletCtrl1_GroupCommandReceive(int32_t h, int32_t group, int32_t status) {
     try {
         if (m_requests.GroupCommandReceive(h, status)) return;
-        if (!IsSetup()) {
+        if (!IsSetup() || Module_PublicFunction::GetCanUsageZelmGroupReturn(h) >= 0) {
             ControlZelm::CGIGroupResponse(h, group, status);
             return;
         }

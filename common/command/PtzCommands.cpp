@@ -13,6 +13,7 @@
 #include "common/runtime/Module_PublicFunction_Draw.h"
 #include "platform/rt/Clock.h"
 
+#include <charconv>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -62,10 +63,6 @@ constexpr std::array<PtzActionRow, PtzCommands::kActions> kPtzActions{{
 // The plain item that asks for continuous movement of kind k.
 constexpr int32_t kPtzCmdFirstContItem = 27;
 
-const ZelmInfo& PtzCmdRecorder(int32_t g) {
-    return g_ZelmInfo[size_t(g / Module_DB_Access::kMaxChannel)];
-}
-
 size_t PtzCmdSlot(int32_t g) {
     return size_t(g % Module_DB_Access::kMaxChannel);
 }
@@ -90,11 +87,16 @@ int16_t PtzContCap(const ZelmInfo& z, size_t c, int kind) {
     }
 }
 
+// A speed as the plain recorder's item: "5", "3.5", whatever the locale.
+std::string PtzSpeedText(double speed) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, speed);
+    return ec == std::errc() ? std::string(text, end) : std::to_string(PtzRound(speed));
+}
+
 // Half a picture size as a decimal number: 160.5 for 321, 640 for 1280.
 std::string PtzHalfText(int size) {
-    std::ostringstream out;
-    out << size / 2.0;
-    return out.str();
+    return PtzSpeedText(size / 2.0);
 }
 
 XmlCommandSend::Target PtzCmdTarget(const ZelmInfo& z) {
@@ -161,14 +163,23 @@ void PtzCommands::ForgetMarks() {
 
 // ---------------------------------------------------------------- the command
 
+const ZelmInfo& PtzCommands::Recorder(int32_t g) const {
+    const ZelmInfoArray& table = m_seams.recorders ? *m_seams.recorders : g_ZelmInfo;
+    return table[size_t(g / Module_DB_Access::kMaxChannel)];
+}
+
 void PtzCommands::GetPTZ_Act(int16_t Index, int32_t lChannel, int16_t iSpeed, const PtzSteering& steering) {
+    GetPTZ_ActAt(Index, lChannel, double(iSpeed), steering);
+}
+
+void PtzCommands::GetPTZ_ActAt(int16_t Index, int32_t lChannel, double iSpeed, const PtzSteering& steering) {
     try {
         if (lChannel == -1) return;
         PtzCmdCheckChannel(lChannel);
         if (Index < 0 || Index >= kActions)
             throw std::out_of_range("action " + std::to_string(Index) + " lies outside 0-21");
         const int16_t rec = int16_t(lChannel / Module_DB_Access::kMaxChannel);
-        if (Module_DB_Access::IsVornFamily(PtzCmdRecorder(lChannel).sZelm_DeviceType)) {
+        if (Module_DB_Access::IsVornFamily(Recorder(lChannel).sZelm_DeviceType)) {
             if (!m_seams.reachable(rec)) {
                 if (steering.message && steering.Lives()) steering.message(kTextNotConnected);
                 return;
@@ -193,8 +204,8 @@ void PtzCommands::Mark(int kind, int32_t lChannel) {
     m_markedChannel = lChannel;
 }
 
-void PtzCommands::SendVorn(int16_t Index, int32_t lChannel, int16_t iSpeed, const PtzSteering& steering) {
-    const ZelmInfo& z = PtzCmdRecorder(lChannel);
+void PtzCommands::SendVorn(int16_t Index, int32_t lChannel, double speed, const PtzSteering& steering) {
+    const ZelmInfo& z = Recorder(lChannel);
     const size_t c = PtzCmdSlot(lChannel);
     const PtzActionRow& row = kPtzActions[size_t(Index)];
     if (row.command == 0)
@@ -212,18 +223,18 @@ void PtzCommands::SendVorn(int16_t Index, int32_t lChannel, int16_t iSpeed, cons
             for (const int16_t f : g_PTZMoveFlag) cont = cont || f ? 1 : 0;
         }
     }
-    const std::string xml =
-        Module_XML::Get_PTZ_XML_String(row.command, int16_t(c + 1), row.direction, iSpeed, cont, target);
+    const std::string xml = Module_XML::Get_PTZ_XML_String(row.command, int16_t(c + 1), row.direction,
+                                                           int16_t(PtzRound(speed)), cont, target);
     if (xml.empty()) throw std::runtime_error("the PTZ command could not be built");
     if (!m_seams.control) throw std::runtime_error("no device command control");
     XmlCommandSend::Send(*m_seams.control, PtzCmdTarget(z), Module_XML::TransmitBody(xml),
                          XmlCommandSend::SendMode::FireAndForget);
 }
 
-void PtzCommands::SendPlain(int16_t Index, int32_t lChannel, int16_t iSpeed, const std::string& lensMode,
+void PtzCommands::SendPlain(int16_t Index, int32_t lChannel, double speed, const std::string& lensMode,
                             const PtzSteering& steering) {
     try {
-        const ZelmInfo& z = PtzCmdRecorder(lChannel);
+        const ZelmInfo& z = Recorder(lChannel);
         const size_t c = PtzCmdSlot(lChannel);
         const PtzActionRow& row = kPtzActions[size_t(Index)];
         std::vector<GroupCommandSend::Item> items;
@@ -241,9 +252,9 @@ void PtzCommands::SendPlain(int16_t Index, int32_t lChannel, int16_t iSpeed, con
             kinds.push_back(row.kind);
             items.push_back({kPtzCmdFirstContItem + row.kind, "1"});
         }
-        items.push_back({8, std::to_string(iSpeed)});
+        items.push_back({8, PtzSpeedText(speed)});
         if (row.plainItem >= 0) {
-            std::string value = row.plainValue == kPtzValueIsSpeed ? std::to_string(iSpeed)
+            std::string value = row.plainValue == kPtzValueIsSpeed ? PtzSpeedText(speed)
                                 : row.plainValue == kPtzValueIsOk  ? std::string("OK")
                                                                    : std::to_string(row.plainValue);
             items.push_back({row.plainItem, std::move(value)});
@@ -278,7 +289,7 @@ void PtzCommands::SetJoystick(int32_t lChannel, const PtzSteering& steering,
     try {
         PtzCmdCheckChannel(lChannel);
         m_joystickSteering = steering;
-        const ZelmInfo& z = PtzCmdRecorder(lChannel);
+        const ZelmInfo& z = Recorder(lChannel);
         const size_t c = PtzCmdSlot(lChannel);
         const auto rec = int16_t(lChannel / Module_DB_Access::kMaxChannel);
         PtzJoystick* joystick = m_seams.joystick;
@@ -316,7 +327,7 @@ void PtzCommands::SetJoystick(int32_t lChannel, const PtzSteering& steering,
 void PtzCommands::FinishJoystick(int32_t lChannel, const std::string& lensMode, const PtzSteering& steering) {
     PtzJoystick* d = m_seams.joystick;
     if (!d) return;
-    const ZelmInfo& z = PtzCmdRecorder(lChannel);
+    const ZelmInfo& z = Recorder(lChannel);
     const size_t c = PtzCmdSlot(lChannel);
     // Each step traps its own error and the next one runs.
     const auto step = [&](const std::function<void()>& run) {
@@ -380,7 +391,8 @@ void PtzCommands::StopMarked() {
     m_stopWhenDone = false;
     try {
         if (!m_seams.control) throw std::runtime_error("no device command control");
-        Module_Parameter_Main::StopPTZMove(*m_seams.control, m_markedChannel);
+        Module_Parameter_Main::StopPTZMove(*m_seams.control, m_markedChannel,
+                                           m_seams.recorders ? *m_seams.recorders : g_ZelmInfo);
         bool any = false;
         for (const int16_t f : g_PTZMoveFlag) any = any || f;
         if (!any) m_markedChannel = -1;

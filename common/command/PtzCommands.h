@@ -40,6 +40,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/config/Module_DB_Access_Zelm.h"
+
 namespace rt {
 class Clock;
 }
@@ -171,6 +173,9 @@ public:
             log;
         // rt::GetClock() by default.
         rt::Clock* clock = nullptr;
+        // The recorder table the commands address; g_ZelmInfo by default
+        // (the setup program steers from its working copy).
+        const ZelmInfoArray* recorders = nullptr;
     };
 
     explicit PtzCommands(Seams seams);
@@ -183,6 +188,10 @@ public:
     // to such a recorder, one log line. Errors: one log line under the
     // steering window's "GetPTZ_Act".
     void GetPTZ_Act(int16_t Index, int32_t lChannel, int16_t iSpeed, const PtzSteering& steering);
+    // The same at a speed with a fraction (a speed bar's value): the Vorn
+    // command's Speed is rounded half to even, a plain recorder's speed
+    // item carries the value as written, "3.5", in every locale.
+    void GetPTZ_ActAt(int16_t Index, int32_t lChannel, double speed, const PtzSteering& steering);
     // Hands the channel and its lens settings to the joystick; `then` gets
     // the channel's lens mode text ("both" for a two-lens camera showing
     // both lenses, empty when it has none or it is not read). For a plain
@@ -216,9 +225,10 @@ public:
     static int16_t JoystickButton(JoystickKind kind, int direction);
 
 private:
-    void SendVorn(int16_t Index, int32_t lChannel, int16_t iSpeed, const PtzSteering& steering);
-    void SendPlain(int16_t Index, int32_t lChannel, int16_t iSpeed, const std::string& lensMode,
+    void SendVorn(int16_t Index, int32_t lChannel, double speed, const PtzSteering& steering);
+    void SendPlain(int16_t Index, int32_t lChannel, double speed, const std::string& lensMode,
                    const PtzSteering& steering);
+    const ZelmInfo& Recorder(int32_t lChannel) const;
     void FinishJoystick(int32_t lChannel, const std::string& lensMode, const PtzSteering& steering);
     void Mark(int kind, int32_t lChannel);
     void Log(const char* title, const std::string& source, const char* procedure,

@@ -26,8 +26,10 @@ namespace Module_Parameter_Main {
 inline constexpr int32_t kPtzStopGroup = 6;
 inline constexpr int32_t kPtzStopFirstItem = 27;
 
+// `recorders`: the table the channel is addressed in (the setup program
+// steers from its working copy).
 template <class Control>
-void StopPTZMove(Control& ctrl, int32_t globalChannel) {
+void StopPTZMove(Control& ctrl, int32_t globalChannel, const ZelmInfoArray& recorders = g_ZelmInfo) {
     if (globalChannel < 0) return;
     const int32_t r = globalChannel / 64;
     const int32_t c = globalChannel % 64;
@@ -36,7 +38,7 @@ void StopPTZMove(Control& ctrl, int32_t globalChannel) {
         bool any = false;
         for (int16_t f : g_PTZMoveFlag) any = any || f;
         if (any) {
-            const ZelmInfo& z = g_ZelmInfo[static_cast<std::size_t>(r)];
+            const ZelmInfo& z = recorders[static_cast<std::size_t>(r)];
             if (z.sZelm_DeviceType != "Zelm740" && z.sZelm_DeviceType != "CaddowVorn") {
                 std::vector<GroupCommandSend::Item> items;
                 for (int k = 0; k < 4; ++k)

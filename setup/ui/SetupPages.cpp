@@ -7,6 +7,7 @@
 #include "setup/event/Form_SnapshotStoragePage.h"
 #include "setup/layout/Form_DefaultStartPage.h"
 #include "setup/layout/Form_ScreenLayoutPage.h"
+#include "setup/ptz/Form_PresetPage.h"
 #include "setup/recorders/Form_RecorderPages.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/GeneralPage.h"
@@ -28,6 +29,7 @@ void InstallPages(Form_Initial& window) {
     SystemPage::Install(window);                     // 0
     Form_RecorderPages::Install(window);             // 1 and 2
     Form_ScreenLayoutPage::Install(window);          // 3
+    Form_PresetPage::Install(window);                // 4
     Form_NotificationPage::Install(window);          // 6
     Form_LogExportPage::Install(window);             // 9
     Form_EventActionOverviewPage::Install(window);   // 10

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "common/command/Form_COM.h"
+#include "common/command/PendingCommands.h"
 #include "common/command/SessionTable.h"
 #include "common/config/ConnectionKeySetting.h"
 #include "common/config/InstallSecrets.h"
@@ -229,8 +230,21 @@ TEST_F(FormComTest, TheSetupHostCompletesItsRequestsReleasesTheRestAndUnloadsSea
     host.TambletCtrl1_TransmitCommandReceive(5, -163);
     host.TambletCtrl1_GroupCommandReceive(4, 28, 0);
     host.TambletCtrl1_GroupCommandReceive(6, 28, -162);
-    EXPECT_EQ(components, (std::vector<std::string>{"send /x.cgi blocking 0", "release 1 7", "tick",
+    // The group step gives back the shared PTZ path's group commands.
+    EXPECT_EQ(components, (std::vector<std::string>{"send /x.cgi blocking 0", "release 1 7", "tick", "group",
                                                     "release 1 3", "release 0 4"}));
+    // A group command of the shared PTZ path waits in the pending table for
+    // the group step, which gives its handle back.
+    g_ZelmRecSyncArray.clear();
+    const int16_t entry = Module_PublicFunction::GetEmptyRecSyncArray(0);
+    ASSERT_GE(entry, 0);
+    g_ZelmRecSyncArray[std::size_t(entry)].lHandleID = 9;
+    g_ZelmRecSyncArray[std::size_t(entry)].sKind = kNoReplyKind;
+    components.clear();
+    host.TambletCtrl1_GroupCommandReceive(9, 6, 0);
+    EXPECT_TRUE(g_ZelmRecSyncArray[std::size_t(entry)].bDone);
+    EXPECT_TRUE(components.empty());
+    g_ZelmRecSyncArray.clear();
 
     // A status is stored, and no more; the main client's events go nowhere.
     g_MyVornControl.resize(2);

@@ -9,7 +9,19 @@
 //   logic.Form_Load(layout);                // the skin's layout for the window
 //   logic.PickWall(1);                      // a click on wall 1's header
 //   logic.ChangeSplitMode(1, 4);            // the split selector, a drop, a pattern
+//   logic.Grid_VideoWall_MouseDown(0, 1, 1, x, y);   // selects a cell, a drag's source
+//   logic.Grid_VideoWall_DragOver(1, 0, 2);          // a drag passing over a cell
+//   logic.Grid_VideoWall_DragDrop(1, ReadConsoleDrag(format, bytes));
 //   logic.Form_Unload();
+//
+// Drops: a cell or the merged cell exchanges channels with the target; a
+// channel node or an event row puts its channel there; a recorder node
+// refills the wall with its channels (split 1, 4, 6 or 9), the top node
+// with the first nine of all recorders; a cell dropped on the tree is
+// emptied. A wall's list changes only while the wall is free (its sequence
+// stopped or held); captions and panes follow regardless. A pane is
+// cleared and queued in the wall's pane table, whose window connects it:
+// nothing waits for a stream.
 //
 // Cells are sized from the grid size the wall's frame gave it, so going
 // back and forth between splits never shrinks the miniature. The starting
@@ -19,7 +31,11 @@
 // Bad input: a wall index, grid cell or caption channel out of range (a
 // channel outside -1 to 1023 or on a recorder that is not loaded, a cell
 // beyond the grid) is one log line and touches nothing. A split that is none
-// of the nine is one log line and changes nothing.
+// of the nine is one log line and changes nothing. A drop on no cell, or of
+// a tree key that names no node (a recorder above 16, a channel without an
+// address), is one log line and changes nothing; data that is not ours
+// changes nothing. A cell beyond the ninth has no pane: caption and list
+// only.
 #pragma once
 
 #include "client/viewer/DeviceTree.h"

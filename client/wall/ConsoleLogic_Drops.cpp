@@ -22,7 +22,7 @@ namespace {
 constexpr int kConsoleMaxCh = Module_DB_Access::kMaxChannel;
 
 // The whole of `text` as a number; nothing when any of it is not a digit.
-std::optional<int> WholeNumber(const std::string& text) {
+std::optional<int> ConsoleWholeNumber(const std::string& text) {
     int value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -30,11 +30,11 @@ std::optional<int> WholeNumber(const std::string& text) {
     return value;
 }
 
-bool Configured(int r, int ch) {
+bool ConsoleConfigured(int r, int ch) {
     return !g_ZelmInfo[size_t(r)].sSub_CH_IP[size_t(ch)].empty();
 }
 
-int ChannelSlots(int r) {
+int ConsoleChannelSlots(int r) {
     return std::clamp<int>(g_ZelmInfo[size_t(r)].iZelm_Maxchannel, 0, kConsoleMaxCh);
 }
 
@@ -69,7 +69,7 @@ std::vector<mainviewer::TreeNode> ConsoleTreeNodes() {
     std::vector<mainviewer::TreeNode> nodes = mainviewer::DeviceTree::TreeDeviceList_Draw();
     for (mainviewer::TreeNode& n : nodes) {
         if (n.key.size() != 5 || n.key[0] != 'S') continue;
-        const std::optional<int> r = WholeNumber(n.key.substr(1));
+        const std::optional<int> r = ConsoleWholeNumber(n.key.substr(1));
         if (r && *r < Module_DB_Access::kMaxZelm && g_ZelmInfo[size_t(*r)].sZelm_DeviceType == "Zelm740")
             n.picture = mainviewer::kPictureVornRecorder;
     }
@@ -111,8 +111,8 @@ void ConsoleLogic::CHAssign(int16_t wall, int16_t mode, int16_t r, int16_t count
         bool found = false;
         for (int q = start / kConsoleMaxCh; q <= lastRecorder && !found; ++q) {
             const int from = q == start / kConsoleMaxCh ? start % kConsoleMaxCh : 0;
-            for (int j = from; j < ChannelSlots(q) && !found; ++j) {
-                if (!Configured(q, j)) continue;
+            for (int j = from; j < ConsoleChannelSlots(q) && !found; ++j) {
+                if (!ConsoleConfigured(q, j)) continue;
                 list[size_t(k)] = kConsoleMaxCh * q + j;
                 start = kConsoleMaxCh * q + j + 1;
                 found = true;
@@ -241,18 +241,18 @@ void ConsoleLogic::Drop(int16_t wall, const WallCellInfo& target, const ConsoleD
             CHAssign(wall, 0, 0, 9);
             ChangeSplitMode(wall, 9);
         } else if (key.size() == 5 && key[0] == 'S') {
-            const std::optional<int> r = WholeNumber(key.substr(1));
+            const std::optional<int> r = ConsoleWholeNumber(key.substr(1));
             if (!r || *r >= Module_DB_Access::kMaxZelm) return refuse();
             if (!FreeWall(wall) || g_ZelmInfo[size_t(*r)].sZelm_IP.empty()) return;
             int n = 0;
-            for (int j = 0; j < ChannelSlots(*r); ++j) n += Configured(*r, j) ? 1 : 0;
+            for (int j = 0; j < ConsoleChannelSlots(*r); ++j) n += ConsoleConfigured(*r, j) ? 1 : 0;
             const int16_t s = RecorderDropSplit(n);
             CHAssign(wall, 1, int16_t(*r), s);
             ChangeSplitMode(wall, s);
         } else if (key.size() == 6 && key.compare(0, 2, "CH") == 0) {
-            const std::optional<int> x = WholeNumber(key.substr(2));
+            const std::optional<int> x = ConsoleWholeNumber(key.substr(2));
             if (!x || *x >= Module_DB_Access::kMaxZelm * kConsoleMaxCh ||
-                !Configured(*x / kConsoleMaxCh, *x % kConsoleMaxCh))
+                !ConsoleConfigured(*x / kConsoleMaxCh, *x % kConsoleMaxCh))
                 return refuse();
             ChannelDrop(target, *x);
         } else {
@@ -363,7 +363,7 @@ void ConsoleLogic::VideoWall_DblClick(int16_t wall) {
         std::stringstream in(m_sSingleViewChannels[i]);
         std::string entry;
         for (size_t k = 0; k < rec.Channel.size() && std::getline(in, entry, ','); ++k)
-            rec.Channel[k] = WholeNumber(entry).value_or(-1);
+            rec.Channel[k] = ConsoleWholeNumber(entry).value_or(-1);
         m_bSingleView[i] = false;
         ChangeSplitMode(wall, m_iSingleViewSplit[i]);
         return;

@@ -86,7 +86,7 @@ std::string CloseButtonFile(bool hover) {
 constexpr int kConsoleKeyRole = Qt::UserRole + 1;
 
 // The drag of an event's data: ours or foreign.
-wall::ConsoleDrag DragOf(const QMimeData* data) {
+wall::ConsoleDrag ConsoleDragOf(const QMimeData* data) {
     if (!data) return {};
     for (const char* format : {livegrid::kTreeDragFormat, wall::kCellDragFormat, wall::kMergedCellDragFormat,
                                wall::kEventRowDragFormat})
@@ -96,7 +96,7 @@ wall::ConsoleDrag DragOf(const QMimeData* data) {
 }
 
 // The split selector's buttons are the main viewer's split pictures.
-const mainviewer::ImageList& SplitPictures() {
+const mainviewer::ImageList& ConsoleSplitPictures() {
     static const mainviewer::ImageList pictures = mainviewer::MakeImageList1();
     return pictures;
 }
@@ -556,6 +556,8 @@ bool Form_Console::TreeEvent(QEvent* e) {
             const QTreeWidgetItem* item = m_tree->itemAt(at);
             const std::string key =
                 item ? item->data(0, kConsoleKeyRole).toString().toStdString() : std::string();
+            // The node under a left press or move is the drop highlight.
+            if (button == 1 && item) m_tree->setCurrentItem(m_tree->itemAt(at));
             if (e->type() == QEvent::MouseButtonPress) {
                 m_logic.tree.MouseDown(button, key);
                 return false;
@@ -576,7 +578,7 @@ bool Form_Console::TreeEvent(QEvent* e) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* de = static_cast<QDropEvent*>(e);
-            const wall::ConsoleDragSource source = DragOf(de->mimeData()).source;
+            const wall::ConsoleDragSource source = ConsoleDragOf(de->mimeData()).source;
             if (source == wall::ConsoleDragSource::Cell || source == wall::ConsoleDragSource::Merged) {
                 de->acceptProposedAction();
             } else {
@@ -586,7 +588,7 @@ bool Form_Console::TreeEvent(QEvent* e) {
         }
         case QEvent::Drop: {
             auto* de = static_cast<QDropEvent*>(e);
-            m_logic.TreeDeviceList_DragDrop(DragOf(de->mimeData()));
+            m_logic.TreeDeviceList_DragDrop(ConsoleDragOf(de->mimeData()));
             de->acceptProposedAction();
             Refresh();
             return true;
@@ -635,7 +637,7 @@ bool Form_Console::CellEvent(size_t i, bool merged, QEvent* e) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* de = static_cast<QDropEvent*>(e);
-            if (DragOf(de->mimeData()).source == wall::ConsoleDragSource::Foreign) {
+            if (ConsoleDragOf(de->mimeData()).source == wall::ConsoleDragSource::Foreign) {
                 de->ignore();
                 return true;
             }
@@ -652,7 +654,7 @@ bool Form_Console::CellEvent(size_t i, bool merged, QEvent* e) {
         }
         case QEvent::Drop: {
             auto* de = static_cast<QDropEvent*>(e);
-            const wall::ConsoleDrag drag = DragOf(de->mimeData());
+            const wall::ConsoleDrag drag = ConsoleDragOf(de->mimeData());
             if (merged) {
                 m_logic.Pic_Merge_DragDrop(wallIndex, drag);
             } else {
@@ -700,7 +702,7 @@ void Form_Console::PaintSplitButtons() {
     const int pitch = Twips(wall::ConsoleDesign::kSplitButtonPitch);
     const int side = std::min(Twips(wall::kSplitButtonWidth), m_gridSplit->height());
     for (int k = 0; k < m_logic.m_iSplitButtonCount; ++k) {
-        const QPixmap picture = SplitPictures().Picture(m_logic.SplitButtonPicture(k));
+        const QPixmap picture = ConsoleSplitPictures().Picture(m_logic.SplitButtonPicture(k));
         const QRect box(k * pitch, (m_gridSplit->height() - side) / 2, side, side);
         if (!picture.isNull()) p.drawPixmap(box, picture);
     }

@@ -199,7 +199,7 @@ void DropConsoleData(QWidget* on, QPoint at, const char* format, const std::stri
     QCoreApplication::sendEvent(on, &drop);
 }
 
-QPoint CellCentre(QTableWidget* grid, int r, int c) {
+QPoint ConsoleCellCentre(QTableWidget* grid, int r, int c) {
     return grid->visualItemRect(grid->item(r, c)).center();
 }
 
@@ -225,7 +225,7 @@ TEST_F(ConsoleFormTest, DropsSplitButtonsAndDoubleClicksMoveTheWalls) {
 
     // A recorder onto wall 2 (split 4): split 9 of its first nine, in the window too.
     QTableWidget* second = console->Grid_VideoWall(1);
-    DropConsoleData(second->viewport(), CellCentre(second, 1, 1), livegrid::kTreeDragFormat, "S0000");
+    DropConsoleData(second->viewport(), ConsoleCellCentre(second, 1, 1), livegrid::kTreeDragFormat, "S0000");
     EXPECT_EQ(g_VideoWallInfo[1].iSplit, 9);
     EXPECT_EQ(wallWindow(1)->Logic().SplitTmp(), 9);
     ASSERT_EQ(second->rowCount(), 3);
@@ -239,9 +239,9 @@ TEST_F(ConsoleFormTest, DropsSplitButtonsAndDoubleClicksMoveTheWalls) {
 
     // Two cells of wall 1 exchanged.
     QTableWidget* first = console->Grid_VideoWall(0);
-    QTest::mousePress(first->viewport(), Qt::LeftButton, {}, CellCentre(first, 0, 0));
-    QTest::mouseRelease(first->viewport(), Qt::LeftButton, {}, CellCentre(first, 0, 0));
-    DropConsoleData(first->viewport(), CellCentre(first, 0, 1), wall::kCellDragFormat, "0");
+    QTest::mousePress(first->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(first, 0, 0));
+    QTest::mouseRelease(first->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(first, 0, 0));
+    DropConsoleData(first->viewport(), ConsoleCellCentre(first, 0, 1), wall::kCellDragFormat, "0");
     EXPECT_EQ(g_VideoWallInfo[0].Channel[0], 1);
     EXPECT_EQ(g_VideoWallInfo[0].Channel[1], 0);
     EXPECT_EQ(GridTexts(first)[0], "NVR :1 CH:2");
@@ -250,18 +250,18 @@ TEST_F(ConsoleFormTest, DropsSplitButtonsAndDoubleClicksMoveTheWalls) {
     EXPECT_EQ(g_VideoWallTileState[0].lChannel[1], 0);
 
     // Data that is not ours changes nothing.
-    DropConsoleData(first->viewport(), CellCentre(first, 0, 2), "text/plain", "CH0005");
+    DropConsoleData(first->viewport(), ConsoleCellCentre(first, 0, 2), "text/plain", "CH0005");
     EXPECT_EQ(g_VideoWallInfo[0].Channel[2], 2);
 
     // The cell the press selected, dropped on the tree, is emptied.
-    QTest::mousePress(first->viewport(), Qt::LeftButton, {}, CellCentre(first, 0, 2));
-    QTest::mouseRelease(first->viewport(), Qt::LeftButton, {}, CellCentre(first, 0, 2));
+    QTest::mousePress(first->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(first, 0, 2));
+    QTest::mouseRelease(first->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(first, 0, 2));
     DropConsoleData(tree->viewport(), QPoint(5, 5), wall::kCellDragFormat, "0");
     EXPECT_EQ(g_VideoWallInfo[0].Channel[2], -1);
     EXPECT_EQ(GridTexts(first)[2], "3");
 
     // A double click shows that cell's neighbour alone; split 9 from the selector keeps it.
-    QTest::mouseDClick(first->viewport(), Qt::LeftButton, {}, CellCentre(first, 1, 0));
+    QTest::mouseDClick(first->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(first, 1, 0));
     EXPECT_EQ(g_VideoWallInfo[0].iSplit, 1);
     EXPECT_EQ(g_VideoWallInfo[0].Channel[0], 3);
     EXPECT_EQ(wallWindow(0)->Logic().SplitTmp(), 1);

@@ -241,14 +241,14 @@ std::array<uint8_t, 3> YardColour(int slot) {
 }
 
 // Pane i of the wall shows `channel` live in `colour`.
-bool PaneLive(Form_VideoWall& w, int i, int channel, const std::array<uint8_t, 3>& colour) {
+bool WallPaneLive(Form_VideoWall& w, int i, int channel, const std::array<uint8_t, 3>& colour) {
     pellion::CPellionCtrl* tile = w.Video(i);
     return tile->lCurrentChannel() == channel && tile->MediaChStatus() == 1 && tile->PicturesTaken() > 0 &&
            startuptest::InColour(tile, colour);
 }
 
 // A drag of our `format` data that enters `on`, moves to `at` and drops there.
-void DragOnto(QWidget* on, QPoint at, const char* format, const std::string& bytes) {
+void DragOntoConsole(QWidget* on, QPoint at, const char* format, const std::string& bytes) {
     QMimeData data;
     data.setData(QString::fromLatin1(format), QByteArray::fromStdString(bytes));
     QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
@@ -259,7 +259,7 @@ void DragOnto(QWidget* on, QPoint at, const char* format, const std::string& byt
     QCoreApplication::sendEvent(on, &drop);
 }
 
-QPoint CellAt(QTableWidget* grid, int r, int c) {
+QPoint WallCellCentre(QTableWidget* grid, int r, int c) {
     return grid->visualItemRect(grid->item(r, c)).center();
 }
 
@@ -293,13 +293,13 @@ TEST(VideoWallEndToEnd, ARecorderDroppedOnAWallFromTheConsoleShowsLiveAndTheWall
 
     // Recorder 2 from the tree onto wall 1: split 4 of its four channels, live.
     QTableWidget* grid = console->Grid_VideoWall(0);
-    DragOnto(grid->viewport(), CellAt(grid, 0, 0), livegrid::kTreeDragFormat, "S0001");
+    DragOntoConsole(grid->viewport(), WallCellCentre(grid, 0, 0), livegrid::kTreeDragFormat, "S0001");
     EXPECT_EQ(first.Logic().SplitTmp(), 4);
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->item(1, 1)->text().toStdString(), "NVR :2 CH:4");
     const auto shows = [&](const std::vector<int>& want) {
         for (size_t i = 0; i < want.size(); ++i)
-            if (want[i] >= 0 ? !PaneLive(first, int(i), 64 + want[i], YardColour(want[i]))
+            if (want[i] >= 0 ? !WallPaneLive(first, int(i), 64 + want[i], YardColour(want[i]))
                              : first.Video(int(i))->lCurrentChannel() != -1)
                 return false;
         return true;
@@ -316,17 +316,17 @@ TEST(VideoWallEndToEnd, ARecorderDroppedOnAWallFromTheConsoleShowsLiveAndTheWall
     EXPECT_GT(loggedIn, 0);
 
     // Cells 1 and 2 exchanged: the panes swap their streams, on the sessions they had.
-    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, CellAt(grid, 0, 0));
-    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, CellAt(grid, 0, 0));
-    DragOnto(grid->viewport(), CellAt(grid, 0, 1), wall::kCellDragFormat, "0");
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, WallCellCentre(grid, 0, 0));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, WallCellCentre(grid, 0, 0));
+    DragOntoConsole(grid->viewport(), WallCellCentre(grid, 0, 1), wall::kCellDragFormat, "0");
     EXPECT_TRUE(WaitFor([&] { return shows({1, 0, 2, 3}); }, 5s));
     EXPECT_EQ(logins(), loggedIn);
 
     // Cell 4 dragged onto the tree: its pane is emptied.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
-    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, CellAt(grid, 1, 1));
-    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, CellAt(grid, 1, 1));
-    DragOnto(console->TreeDeviceList()->viewport(), QPoint(5, 5), wall::kCellDragFormat, "0");
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, WallCellCentre(grid, 1, 1));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, WallCellCentre(grid, 1, 1));
+    DragOntoConsole(console->TreeDeviceList()->viewport(), QPoint(5, 5), wall::kCellDragFormat, "0");
     EXPECT_EQ(grid->item(1, 1)->text().toStdString(), "4");
     EXPECT_TRUE(WaitFor([&] { return shows({1, 0, 2, -1}); }, 5s));
 

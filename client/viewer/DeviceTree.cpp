@@ -92,7 +92,7 @@ std::vector<TreeNode> DeviceTree::TreeDeviceList_Draw() {
     return nodes;
 }
 
-void DeviceTree::TreeDeviceList_MouseDown(int button, const std::string& key) {
+void TreeDragState::MouseDown(int button, const std::string& key) {
     if (button != 1) return;
     highlighted = key;
     if (key.empty()) return;
@@ -102,7 +102,7 @@ void DeviceTree::TreeDeviceList_MouseDown(int button, const std::string& key) {
     }
 }
 
-std::optional<DeviceTree::Drag> DeviceTree::TreeDeviceList_MouseMove(int button, const std::string& key) {
+std::optional<std::string> TreeDragState::MouseMove(int button, const std::string& key) {
     if (button != 1) return std::nullopt;
     highlighted = key;
     if (key.empty()) return std::nullopt;
@@ -110,11 +110,17 @@ std::optional<DeviceTree::Drag> DeviceTree::TreeDeviceList_MouseMove(int button,
     // The first move over the pressed node starts the drag; a press on empty
     // space or on another node starts none.
     if (key != sTreeDownKey) return std::nullopt;
-    return Drag{key, DragPicture(key[0])};
+    return key;
 }
 
-void DeviceTree::TreeDeviceList_MouseUp() {
-    sTreeDownKey.clear();
+void DeviceTree::TreeDeviceList_MouseDown(int button, const std::string& key) {
+    MouseDown(button, key);
+}
+
+std::optional<DeviceTree::Drag> DeviceTree::TreeDeviceList_MouseMove(int button, const std::string& key) {
+    const std::optional<std::string> drag = MouseMove(button, key);
+    if (!drag) return std::nullopt;
+    return Drag{*drag, DragPicture((*drag)[0])};
 }
 
 int16_t DeviceTree::TreeDeviceList_DragOver(const DragPayload& source) {

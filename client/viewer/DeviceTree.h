@@ -76,7 +76,22 @@ public:
     virtual void ClearTileTitle(int tile) = 0;
 };
 
-class DeviceTree {
+// The press-and-move rules of a tree's drag, shared by the main viewer's
+// tree and the wall console's: a press on a node arms it, the first move
+// over the pressed node starts the drag (no distance), a press beside the
+// nodes arms nothing. Button 1 is the left button alone.
+struct TreeDragState {
+    void MouseDown(int button, const std::string& keyUnderPointer);
+    // The key to drag when this move starts one.
+    std::optional<std::string> MouseMove(int button, const std::string& keyUnderPointer);
+    void MouseUp() { sTreeDownKey.clear(); }
+
+    std::string Tag;           // the key of the last pressed or dragged node
+    std::string sTreeDownKey;  // the pressed node while the left button is down
+    std::string highlighted;   // the drop-highlighted node, empty none
+};
+
+class DeviceTree : public TreeDragState {
 public:
     using LogFn = std::function<void(const std::string& source, const std::string& description)>;
 
@@ -95,17 +110,12 @@ public:
         int16_t picture = 0;
     };
     std::optional<Drag> TreeDeviceList_MouseMove(int button, const std::string& keyUnderPointer);
-    void TreeDeviceList_MouseUp();
+    void TreeDeviceList_MouseUp() { MouseUp(); }
 
     // ---- a drop on the tree
     // The drag picture over the tree: the tile picture for a tile, else 0.
     static int16_t TreeDeviceList_DragOver(const DragPayload& source);
     void TreeDeviceList_DragDrop(const DragPayload& source, TreeTiles& tiles);
-
-    // ---- state
-    std::string Tag;           // the key of the last pressed or dragged node
-    std::string sTreeDownKey;  // the pressed node while the left button is down
-    std::string highlighted;   // the drop-highlighted node, empty none
 
 private:
     void Log(const char* procedure, const std::string& description) const;

@@ -9,7 +9,19 @@
 //   logic.Form_Load(layout);                // the skin's layout for the window
 //   logic.PickWall(1);                      // a click on wall 1's header
 //   logic.ChangeSplitMode(1, 4);            // the split selector, a drop, a pattern
+//   logic.Grid_VideoWall_MouseDown(0, 1, 1, x, y);   // selects a cell, a drag's source
+//   logic.Grid_VideoWall_DragOver(1, 0, 2);          // a drag passing over a cell
+//   logic.Grid_VideoWall_DragDrop(1, ReadConsoleDrag(format, bytes));
 //   logic.Form_Unload();
+//
+// Drops: a cell or the merged cell exchanges channels with the target; a
+// channel node or an event row puts its channel there; a recorder node
+// refills the wall with its channels (split 1, 4, 6 or 9), the top node
+// with the first nine of all recorders; a cell dropped on the tree is
+// emptied. A wall's list changes only while the wall is free (its sequence
+// stopped or held); captions and panes follow regardless. A pane is
+// cleared and queued in the wall's pane table, whose window connects it:
+// nothing waits for a stream.
 //
 // Cells are sized from the grid size the wall's frame gave it, so going
 // back and forth between splits never shrinks the miniature. The starting
@@ -19,9 +31,14 @@
 // Bad input: a wall index, grid cell or caption channel out of range (a
 // channel outside -1 to 1023 or on a recorder that is not loaded, a cell
 // beyond the grid) is one log line and touches nothing. A split that is none
-// of the nine is one log line and changes nothing.
+// of the nine is one log line and changes nothing. A drop on no cell, or of
+// a tree key that names no node (a recorder above 16, a channel without an
+// address), is one log line and changes nothing; data that is not ours
+// changes nothing. A cell beyond the ninth has no pane: caption and list
+// only.
 #pragma once
 
+#include "client/viewer/DeviceTree.h"
 #include "client/wall/ConsoleLayout.h"
 
 #include <array>
@@ -57,6 +74,60 @@ struct ConsoleText {
 // (member i of a numbered set named with i appended: "ImgPTZ0".."ImgPTZ18";
 // the per-wall labels "Lb_SEQ" and "Img_SEQctl" on every wall).
 const std::vector<ConsoleText>& ConsoleTexts();
+
+// Drag data of the console's own sources, beside the device tree's
+// livegrid::kTreeDragFormat (a node's key as text). A cell drag and a merged
+// cell drag carry their wall index as text; the drop takes the cell from
+// the console's selected cell. An event row carries its channel.
+inline constexpr const char* kCellDragFormat = "application/x-caddow-wall-cell";
+inline constexpr const char* kMergedCellDragFormat = "application/x-caddow-wall-merged-cell";
+inline constexpr const char* kEventRowDragFormat = "application/x-caddow-event-row";
+
+// A press must move this far (twips, in x or in y) before a cell, the
+// merged cell or an event row starts a drag.
+inline constexpr float kDragDistance = 50;
+
+// Split selector: buttons 600 twips wide with a 75-twip gap after each.
+inline constexpr float kSplitButtonWidth = 600;
+inline constexpr float kSplitGapWidth = 75;
+// ImageList1: button k shows picture k + 1, k + 12 under the mouse.
+inline constexpr int kSplitPictureHover = 12;
+
+// One console cell: its wall, cell index (number - 1), the channel it held
+// when taken (-1 empty) and its grid row and column (-1, -1 for the merged
+// cell).
+struct WallCellInfo {
+    int16_t iWall = -1;
+    int16_t iCell = -1;
+    int32_t lChannel = -1;
+    int16_t iRow = -1;
+    int16_t iCol = -1;
+    bool operator==(const WallCellInfo&) const = default;
+};
+
+// What a drag onto the console is.
+enum class ConsoleDragSource {
+    Foreign,  // anything that is not ours: changes nothing
+    Merged,   // "Pic_Merge": a wall's merged cell 1
+    Cell,     // "Grid_VideoWall": one grid cell of a wall
+    Tree,     // "TreeDeviceList": a device-tree node, `key`
+    EventRow  // "Grid_Event": an event row; its channel is m_SelCell.lChannel
+};
+struct ConsoleDrag {
+    ConsoleDragSource source = ConsoleDragSource::Foreign;
+    std::string key;  // the node's key for a tree drag
+};
+// The drag of a (MIME format, bytes) pair; Foreign for data that is not ours
+// or a tree key that is no node key.
+ConsoleDrag ReadConsoleDrag(const std::string& format, const std::string& bytes);
+
+// The split a recorder drop gives for `configured` channels: 1, 4, 6 or 9.
+int16_t RecorderDropSplit(int configured);
+
+// The console's device tree: the main viewer's nodes of the configured
+// recorders and channels, parents first, with the Vorn-family picture for
+// both of that family's device types.
+std::vector<mainviewer::TreeNode> ConsoleTreeNodes();
 
 // One wall as the console draws it.
 struct WallMiniature {
@@ -104,6 +175,12 @@ public:
         std::function<void()> openOverView;
         // The current date and time as text, for the load's log line.
         std::function<std::string()> now;
+        // Makes the channel of a wall's cell the console's PTZ channel, and
+        // shows a channel's e-map spot (-1 clears it); no-ops when empty.
+        std::function<void(int16_t wall, int16_t cell)> ptzChannelSelect;
+        std::function<void(int32_t channel)> emapPrecess;
+        // Takes the pattern list's highlight off (a manual split change).
+        std::function<void()> clearPatternHighlight;
     };
 
     explicit ConsoleLogic(Seams seams);
@@ -135,6 +212,47 @@ public:
     // std::out_of_range for a channel that names no loaded channel.
     static std::string CellCaption(int32_t channel, int cell, bool singleView);
 
+    // ---- drag and drop
+    // The cell number (1 to 64) of a grid position in the wall's split, 0
+    // for none.
+    int16_t GetChNumInGrid(int16_t wall, int16_t row, int16_t col) const;
+    // Rewrites the wall's 64 entries: mode 0 the first `count` configured
+    // channels of all recorders, mode 1 of recorder `r`; another mode
+    // changes nothing.
+    void CHAssign(int16_t wall, int16_t mode, int16_t r, int16_t count);
+    // A wall is free for a drop's list change while the wall sequence is
+    // stopped or this wall's sequence is held.
+    bool FreeWall(int16_t wall) const;
+    // A drag passing over a grid cell or the merged cell; true when it
+    // repainted (the cell under it changed).
+    bool Grid_VideoWall_DragOver(int16_t wall, int16_t row, int16_t col);
+    bool Pic_Merge_DragOver(int16_t wall);
+    // A drop on the grid (the cell last passed over) or the merged cell.
+    void Grid_VideoWall_DragDrop(int16_t wall, const ConsoleDrag& drag);
+    void Pic_Merge_DragDrop(int16_t wall, const ConsoleDrag& drag);
+    // A wall cell dropped on the device tree empties it.
+    void TreeDeviceList_DragDrop(const ConsoleDrag& drag);
+
+    // ---- cells: press, drag start, double click
+    // A left press on a grid cell or the merged cell at (x, y) twips.
+    void Grid_VideoWall_MouseDown(int16_t wall, int16_t row, int16_t col, float x, float y);
+    void Pic_Merge_MouseDown(int16_t wall, float x, float y);
+    // A move with the left button held: true when a drag starts.
+    bool CellDragStarts(float x, float y) const;
+    // Toggles the wall's single view of the pressed cell.
+    void VideoWall_DblClick(int16_t wall);
+
+    // ---- the split selector
+    // The selector column under x twips: even a button, odd a gap, -1 none.
+    int SplitColumnAt(float x) const;
+    // The mouse over the selector; true when the pictures changed.
+    bool GridSplit_MouseMove(float x, float y);
+    // The picture of button k now (ImageList1).
+    int SplitButtonPicture(int k) const;
+    // The mouse over the utility bar outside the selector.
+    void Frame_Utility_MouseMove();
+    void GridSplit_Click(int col);
+
     // ---- the utility bar
     void Chk_KeepRatio_Click(bool ticked);
     void Cmd_Status_Click();
@@ -149,6 +267,12 @@ public:
     std::vector<bool> m_bSingleView;
     std::vector<std::string> m_sSingleViewChannels;
     std::vector<int16_t> m_iSingleViewSplit;
+    WallCellInfo m_SelCell;
+    WallCellInfo m_DropCell;
+    float m_sngDownX = 0, m_sngDownY = 0;
+    int m_iHoverSplitRow = -1, m_iHoverSplitCol = -1;
+    // The tree's drag: its tag, the pressed node and the drop highlight.
+    mainviewer::TreeDragState tree;
 
     const std::vector<WallMiniature>& Walls() const { return m_walls; }
     const WallMiniature& Wall(int i) const { return m_walls.at(size_t(i)); }
@@ -165,6 +289,14 @@ private:
     void StartingSplit(int16_t i);
     void SetSeqCaption();
     void PtzClear() const;
+    // Caption of a cell: the grid text or the merged cell's.
+    void SetCellCaption(const WallCellInfo& cell, const std::string& text);
+    void PutChannel(const WallCellInfo& cell, int32_t channel);
+    void ClearCell(const WallCellInfo& cell);
+    void Drop(int16_t wall, const WallCellInfo& target, const ConsoleDrag& drag);
+    void Exchange(const WallCellInfo& target);
+    void ChannelDrop(const WallCellInfo& target, int32_t channel);
+    IWallWindow* OpenWall(int16_t wall) const;
 
     Seams m_seams;
     bool m_loaded = false;

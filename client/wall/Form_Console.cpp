@@ -12,17 +12,25 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -75,10 +83,31 @@ std::string CloseButtonFile(bool hover) {
         .string();
 }
 
+constexpr int kConsoleKeyRole = Qt::UserRole + 1;
+
+// The drag of an event's data: ours or foreign.
+wall::ConsoleDrag ConsoleDragOf(const QMimeData* data) {
+    if (!data) return {};
+    for (const char* format : {livegrid::kTreeDragFormat, wall::kCellDragFormat, wall::kMergedCellDragFormat,
+                               wall::kEventRowDragFormat})
+        if (data->hasFormat(QString::fromLatin1(format)))
+            return wall::ReadConsoleDrag(format, data->data(QString::fromLatin1(format)).toStdString());
+    return {};
+}
+
+// The split selector's buttons are the main viewer's split pictures.
+const mainviewer::ImageList& ConsoleSplitPictures() {
+    static const mainviewer::ImageList pictures = mainviewer::MakeImageList1();
+    return pictures;
+}
+
 }  // namespace
 
 Form_Console::Form_Console(wall::ConsoleLogic::Seams seams)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_logic(seams), m_log(seams.log) {
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      m_logic(seams),
+      m_log(seams.log),
+      m_deviceImgList(mainviewer::MakeDeviceImgList()) {
     setObjectName(QString::fromLatin1(wall::ConsoleLogic::kFormName));
     setAttribute(Qt::WA_DeleteOnClose);
     Paint(this, Qt::black);
@@ -126,6 +155,12 @@ Form_Console::Form_Console(wall::ConsoleLogic::Seams seams)
     m_chkKeepRatio = new QCheckBox(m_frameUtility);
     m_chkKeepRatio->setObjectName(QStringLiteral("Chk_KeepRatio"));
     connect(m_chkKeepRatio, &QCheckBox::clicked, this, [this](bool on) { m_logic.Chk_KeepRatio_Click(on); });
+    m_gridSplit = new QWidget(m_frameUtility);
+    m_gridSplit->setObjectName(QStringLiteral("GridSplit"));
+    m_gridSplit->setMouseTracking(true);
+    m_gridSplit->installEventFilter(this);
+    m_frameUtility->setMouseTracking(true);
+    m_frameUtility->installEventFilter(this);
     m_cmdStatus = new QPushButton(QStringLiteral("?"), m_frameUtility);
     m_cmdStatus->setObjectName(QStringLiteral("Cmd_Status"));
     connect(m_cmdStatus, &QPushButton::clicked, this, [this] { m_logic.Cmd_Status_Click(); });
@@ -145,8 +180,12 @@ Form_Console::Form_Console(wall::ConsoleLogic::Seams seams)
     m_treeShape = new QWidget(this);
     m_treeShape->setObjectName(QStringLiteral("Shape_TreeDeviceList"));
     Paint(m_treeShape, QColor(40, 48, 60));
-    m_tree = new QWidget(m_treeShape->parentWidget());
+    m_tree = new QTreeWidget(m_treeShape->parentWidget());
     m_tree->setObjectName(QStringLiteral("TreeDeviceList"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setAcceptDrops(true);
+    m_tree->viewport()->setAcceptDrops(true);
+    m_tree->viewport()->installEventFilter(this);
     Paint(m_tree, Qt::black);
     for (int k = 0; k < 2; ++k) {
         m_eventGrid[size_t(k)] = new QWidget(this);
@@ -194,10 +233,17 @@ void Form_Console::Form_Load() {
     const wall::ConsoleLayout layout = Skin_Scale();
     for (size_t i = 0; i < size_t(wall::ConsoleLogic::WallCount()); ++i) BuildWall(i);
     m_logic.Form_Load(layout);
+    TreeDeviceList_Draw();
     UiLanguage::ChangeLanguage(this);
     const QSignalBlocker quiet(m_cmbDwell);
     m_cmbDwell->setCurrentIndex(m_logic.DwellSelection());
     Refresh();
+    // Timer_4PicMerge: the cells once more when the window is up.
+    QTimer::singleShot(1, this, [this] {
+        if (!m_logic.Loaded()) return;
+        m_logic.ClearBG();
+        Refresh();
+    });
 }
 
 void Form_Console::Form_Unload() {
@@ -278,6 +324,11 @@ void Form_Console::Place(const wall::ConsoleLayout& L) {
     m_cmbDwell->setGeometry(Twips(L.dwellCombo), top, Twips(D::kDwellComboWidth), h);
     m_lbUtility[1]->setGeometry(Twips(L.secLabel), top, Twips(D::kSecLabelWidth), h);
     m_cmdSeq->setGeometry(Twips(L.seqButton), top, 70, h);
+    {
+        const int buttons = wall::SplitButtonCount({1, 4, 6, 9, 13, 16, 25, 36, 64});
+        m_gridSplit->setGeometry(Twips(D::kGridSplitLeft), (Px(L.utility).height() - 40) / 2,
+                                 Twips(float(buttons) * D::kSplitButtonPitch), 40);
+    }
     m_cmdStatus->setGeometry(Twips(L.statusButton), top, Twips(D::kStatusWidth), h);
     m_chkKeepRatio->setGeometry(Twips(L.keepRatio), top, Twips(D::kKeepRatioWidth), h);
     for (QLabel* b : m_close) b->raise();
@@ -320,6 +371,12 @@ void Form_Console::BuildWall(size_t i) {
     w.merge->setAlignment(Qt::AlignCenter);
     Paint(w.merge, Qt::black);
     w.merge->hide();
+    w.grid->setAcceptDrops(true);
+    w.grid->viewport()->setAcceptDrops(true);
+    w.grid->viewport()->setMouseTracking(false);
+    w.grid->viewport()->installEventFilter(this);
+    w.merge->setAcceptDrops(true);
+    w.merge->installEventFilter(this);
     w.shadowV = new QLabel(w.frame);
     w.shadowV->setObjectName(QStringLiteral("Image_ShadowV%1").arg(i));
     Paint(w.shadowV, QColor(24, 24, 24));
@@ -416,6 +473,18 @@ void Form_Console::Pick(int16_t wall) {
 
 bool Form_Console::eventFilter(QObject* watched, QEvent* e) {
     if (InputGate::Refused(watched, e)) return QWidget::eventFilter(watched, e);
+    if (m_tree && watched == m_tree->viewport()) return TreeEvent(e) || QWidget::eventFilter(watched, e);
+    if (m_gridSplit && watched == m_gridSplit) return SplitEvent(e) || QWidget::eventFilter(watched, e);
+    if (m_gridSplit && watched == m_frameUtility && e->type() == QEvent::MouseMove) {
+        m_logic.Frame_Utility_MouseMove();
+        m_gridSplit->update();
+        return false;
+    }
+    for (size_t i = 0; i < m_walls.size(); ++i) {
+        if (watched == m_walls[i].grid->viewport())
+            return CellEvent(i, false, e) || QWidget::eventFilter(watched, e);
+        if (watched == m_walls[i].merge) return CellEvent(i, true, e) || QWidget::eventFilter(watched, e);
+    }
     const bool click =
         e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
     if (e->type() == QEvent::MouseMove) {
@@ -448,4 +517,193 @@ bool Form_Console::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     return QWidget::eventFilter(watched, e);
+}
+
+void Form_Console::TreeDeviceList_Draw() {
+    m_tree->clear();
+    std::map<std::string, QTreeWidgetItem*> byKey;
+    try {
+        for (const mainviewer::TreeNode& n : wall::ConsoleTreeNodes()) {
+            auto* item =
+                n.parent.empty() ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(byKey.at(n.parent));
+            item->setText(0, Q(n.text));
+            item->setIcon(0, QIcon(m_deviceImgList.Picture(n.picture)));
+            item->setData(0, kConsoleKeyRole, Q(n.key));
+            item->setExpanded(n.expanded);
+            byKey[n.key] = item;
+        }
+    } catch (const std::exception& e) {
+        Log("TreeDeviceList_Draw", e.what());
+    }
+}
+
+void Form_Console::StartDrag(QWidget* from, const char* format, const std::string& bytes, int16_t picture) {
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(format), QByteArray::fromStdString(bytes));
+    auto* d = new QDrag(from);
+    d->setMimeData(data);
+    d->setPixmap(m_deviceImgList.Picture(picture));
+    d->exec(Qt::CopyAction | Qt::MoveAction);
+}
+
+bool Form_Console::TreeEvent(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            const QPoint at = me->position().toPoint();
+            const int button = me->buttons() == Qt::LeftButton ? 1 : int(me->buttons());
+            const QTreeWidgetItem* item = m_tree->itemAt(at);
+            const std::string key =
+                item ? item->data(0, kConsoleKeyRole).toString().toStdString() : std::string();
+            // The node under a left press or move is the drop highlight.
+            if (button == 1 && item) m_tree->setCurrentItem(m_tree->itemAt(at));
+            if (e->type() == QEvent::MouseButtonPress) {
+                m_logic.tree.MouseDown(button, key);
+                return false;
+            }
+            if (button != 1) return false;
+            const std::optional<std::string> drag = m_logic.tree.MouseMove(button, key);
+            if (!drag) return false;
+            const int16_t picture = (*drag)[0] == 'R'   ? mainviewer::kPictureRoot
+                                    : (*drag)[0] == 'S' ? mainviewer::kPictureRecorder
+                                                        : mainviewer::kPictureChannel;
+            StartDrag(m_tree, livegrid::kTreeDragFormat, *drag, picture);
+            m_logic.tree.MouseUp();
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            m_logic.tree.MouseUp();
+            return false;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* de = static_cast<QDropEvent*>(e);
+            const wall::ConsoleDragSource source = ConsoleDragOf(de->mimeData()).source;
+            if (source == wall::ConsoleDragSource::Cell || source == wall::ConsoleDragSource::Merged) {
+                de->acceptProposedAction();
+            } else {
+                de->ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* de = static_cast<QDropEvent*>(e);
+            m_logic.TreeDeviceList_DragDrop(ConsoleDragOf(de->mimeData()));
+            de->acceptProposedAction();
+            Refresh();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool Form_Console::CellEvent(size_t i, bool merged, QEvent* e) {
+    const WallWidgets& w = m_walls[i];
+    const int16_t wallIndex = int16_t(i);
+    const auto gridPos = [&](const QPointF& at) {
+        return std::pair<int16_t, int16_t>{int16_t(w.grid->rowAt(int(at.y()))),
+                                           int16_t(w.grid->columnAt(int(at.x())))};
+    };
+    const float t = wall::kConsoleTwipsPerPixel;
+    switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() != Qt::LeftButton) return false;
+            // Qt sends the second press of a double click as the double
+            // click itself: it selects the cell as a press does first.
+            const QPointF at = me->position();
+            if (merged) {
+                m_logic.Pic_Merge_MouseDown(wallIndex, float(at.x()) * t, float(at.y()) * t);
+            } else {
+                const auto [row, col] = gridPos(at);
+                m_logic.Grid_VideoWall_MouseDown(wallIndex, row, col, float(at.x()) * t, float(at.y()) * t);
+            }
+            if (e->type() == QEvent::MouseButtonDblClick) m_logic.VideoWall_DblClick(wallIndex);
+            Refresh();
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (me->buttons() != Qt::LeftButton) return false;
+            if (!m_logic.CellDragStarts(float(me->position().x()) * t, float(me->position().y()) * t))
+                return true;
+            StartDrag(merged ? static_cast<QWidget*>(w.merge) : w.grid,
+                      merged ? wall::kMergedCellDragFormat : wall::kCellDragFormat, std::to_string(i),
+                      mainviewer::kPictureChannel);
+            return true;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* de = static_cast<QDropEvent*>(e);
+            if (ConsoleDragOf(de->mimeData()).source == wall::ConsoleDragSource::Foreign) {
+                de->ignore();
+                return true;
+            }
+            de->acceptProposedAction();
+            bool changed = false;
+            if (merged) {
+                changed = m_logic.Pic_Merge_DragOver(wallIndex);
+            } else {
+                const auto [row, col] = gridPos(de->position());
+                changed = m_logic.Grid_VideoWall_DragOver(wallIndex, row, col);
+            }
+            if (changed) Refresh();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* de = static_cast<QDropEvent*>(e);
+            const wall::ConsoleDrag drag = ConsoleDragOf(de->mimeData());
+            if (merged) {
+                m_logic.Pic_Merge_DragDrop(wallIndex, drag);
+            } else {
+                // The drop takes the cell a drag last passed over; one that
+                // arrives without a move over the grid passes it now.
+                const auto [row, col] = gridPos(de->position());
+                m_logic.Grid_VideoWall_DragOver(wallIndex, row, col);
+                m_logic.Grid_VideoWall_DragDrop(wallIndex, drag);
+            }
+            de->acceptProposedAction();
+            Refresh();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool Form_Console::SplitEvent(QEvent* e) {
+    const float t = wall::kConsoleTwipsPerPixel;
+    switch (e->type()) {
+        case QEvent::Paint:
+            PaintSplitButtons();
+            return true;
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (m_logic.GridSplit_MouseMove(float(me->position().x()) * t, float(me->position().y()) * t))
+                m_gridSplit->update();
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() != Qt::LeftButton) return false;
+            m_logic.GridSplit_Click(m_logic.SplitColumnAt(float(me->position().x()) * t));
+            Refresh();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void Form_Console::PaintSplitButtons() {
+    QPainter p(m_gridSplit);
+    const int pitch = Twips(wall::ConsoleDesign::kSplitButtonPitch);
+    const int side = std::min(Twips(wall::kSplitButtonWidth), m_gridSplit->height());
+    for (int k = 0; k < m_logic.m_iSplitButtonCount; ++k) {
+        const QPixmap picture = ConsoleSplitPictures().Picture(m_logic.SplitButtonPicture(k));
+        const QRect box(k * pitch, (m_gridSplit->height() - side) / 2, side, side);
+        if (!picture.isNull()) p.drawPixmap(box, picture);
+    }
 }

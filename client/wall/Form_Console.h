@@ -3,13 +3,16 @@
 // with the wall area (a frame per wall: header strip, title, pattern
 // label, the cells as a QTableWidget and the merged cell as a label over
 // it, the shadow strips), the utility bar (keep ratio, channel status,
-// dwell time) and the sequence frame. The device tree, the PTZ panel, the
-// pattern list, the e-map spot and the event lists take their places here
-// as empty panels.
+// dwell time, the split selector) and the sequence frame, and the device
+// tree. Channels reach the walls by drag and drop: a tree node, a cell or
+// the merged cell onto a cell, a cell back onto the tree; a double click
+// shows a cell alone. The PTZ panel, the pattern list, the e-map spot and
+// the event lists take their places here as empty panels.
 //
 // Deletes itself when it closes; closing unloads it.
 #pragma once
 
+#include "client/viewer/ViewerPictures.h"
 #include "client/wall/ConsoleLogic.h"
 
 #include <QWidget>
@@ -23,6 +26,9 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QTreeWidget;
+class QDropEvent;
+class QMouseEvent;
 
 class Form_Console final : public QWidget {
 public:
@@ -50,6 +56,8 @@ public:
     QPushButton* Cmd_EditSEQList() const { return m_cmdEditSeq; }
     QComboBox* Cmb_DwellTime() const { return m_cmbDwell; }
     QLabel* imgRetBtn(int k) const { return m_close.at(size_t(k)); }
+    QTreeWidget* TreeDeviceList() const { return m_tree; }
+    QWidget* GridSplit() const { return m_gridSplit; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -80,6 +88,13 @@ private:
     void Refresh();
     void RefreshWall(size_t i);
     void Pick(int16_t wall);
+    void TreeDeviceList_Draw();
+    bool TreeEvent(QEvent* e);
+    bool CellEvent(size_t wall, bool merged, QEvent* e);
+    bool SplitEvent(QEvent* e);
+    void PaintSplitButtons();
+    // Starts a drag of ours; returns when it ends.
+    void StartDrag(QWidget* from, const char* format, const std::string& bytes, int16_t picture);
 
     wall::ConsoleLogic m_logic;
     wall::ConsoleLogic::LogFn m_log;
@@ -95,7 +110,9 @@ private:
     QPushButton* m_cmdEditSeq = nullptr;
     QWidget* m_map = nullptr;
     QWidget* m_treeShape = nullptr;
-    QWidget* m_tree = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    QWidget* m_gridSplit = nullptr;
+    mainviewer::ImageList m_deviceImgList;
     std::array<QWidget*, 2> m_eventGrid{};
     QCheckBox* m_chkKeepRatio = nullptr;
     QPushButton* m_cmdStatus = nullptr;

@@ -31,6 +31,8 @@ public:
     virtual void PatternVideo_Connect(const std::string& sPatternName) = 0;
     // Pane 0 to 8's display tile; std::out_of_range for another.
     virtual livegrid::ITilePane& Tile(int pane) = 0;
+    // Detaches pane 0 to 8 from its stream at once (nothing waits).
+    virtual void DisconnectVideo(int pane) = 0;
 };
 
 }  // namespace wall

@@ -70,6 +70,11 @@ livegrid::ITilePane& WallWindowLogic::Tile(int pane) {
     return Pane(pane);
 }
 
+void WallWindowLogic::DisconnectVideo(int pane) {
+    if (pane < 0 || pane >= kPanes) throw std::out_of_range("the wall has no pane " + std::to_string(pane));
+    Streams().DisconnectVideo(pane);
+}
+
 livegrid::ILiveStreams& WallWindowLogic::Streams() const {
     if (!m_seams.streams) throw std::logic_error("no streaming control");
     return *m_seams.streams;

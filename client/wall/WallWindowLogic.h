@@ -121,6 +121,7 @@ public:
     void ChangeVideoWallSplit(int16_t iSplit, int16_t iVideo) override;
     void PatternVideo_Connect(const std::string& sPatternName) override;
     livegrid::ITilePane& Tile(int pane) override;
+    void DisconnectVideo(int pane) override;
 
     // ---- the panes' channels
     // Every pane stopped and emptied, then the record's channels of the

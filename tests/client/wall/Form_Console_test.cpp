@@ -30,13 +30,16 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWindow>
 
 namespace {
@@ -180,6 +183,97 @@ TEST_F(ConsoleFormTest, CoversMonitorOneAndShowsTheOpenWalls) {
     EXPECT_EQ(windows.console(), nullptr);
     EXPECT_EQ(g_bFormOpen[kFormOpenConsole], 0);
     EXPECT_NE(windows.walls().Window(1), nullptr);
+    windows.walls().UnloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A drag of `format` data moving over `on` to `at` and dropped there.
+void DropConsoleData(QWidget* on, QPoint at, const char* format, const std::string& bytes) {
+    QMimeData data;
+    data.setData(QString::fromLatin1(format), QByteArray::fromStdString(bytes));
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(on, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(on, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(on, &drop);
+}
+
+QPoint ConsoleCellCentre(QTableWidget* grid, int r, int c) {
+    return grid->visualItemRect(grid->item(r, c)).center();
+}
+
+TEST_F(ConsoleFormTest, DropsSplitButtonsAndDoubleClicksMoveTheWalls) {
+    if (!screens.Current()) {
+        EXPECT_TRUE(screens.RunThisTestOnThem());
+        return;
+    }
+    const testsupport::TempAppPath app;
+    Form_Service service;
+    ClientWindows windows(service, [this] { return &dravik; });
+    for (int w = 0; w < 3; ++w) windows.OpenVideoWall(int16_t(w));
+    windows.OpenWindow(StartupWindow::Console, 0, 0);
+    Form_Console* console = windows.console();
+    ASSERT_NE(console, nullptr);
+    const auto wallWindow = [&](int w) { return windows.walls().Window(w); };
+
+    // The tree lists the recorder and its twelve channels.
+    QTreeWidget* tree = console->TreeDeviceList();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->childCount(), 12);
+
+    // A recorder onto wall 2 (split 4): split 9 of its first nine, in the window too.
+    QTableWidget* second = console->Grid_VideoWall(1);
+    DropConsoleData(second->viewport(), ConsoleCellCentre(second, 1, 1), livegrid::kTreeDragFormat, "S0000");
+    EXPECT_EQ(g_VideoWallInfo[1].iSplit, 9);
+    EXPECT_EQ(wallWindow(1)->Logic().SplitTmp(), 9);
+    ASSERT_EQ(second->rowCount(), 3);
+    EXPECT_EQ(GridTexts(second)[8], "NVR :1 CH:9");
+
+    // A channel from the tree onto wall 3's merged cell: its pane is queued.
+    DropConsoleData(console->Pic_Merge(2), QPoint(5, 5), livegrid::kTreeDragFormat, "CH0010");
+    EXPECT_EQ(g_VideoWallInfo[2].Channel[0], 10);
+    EXPECT_EQ(console->Pic_Merge(2)->text(), "NVR :1 CH:11");
+    EXPECT_EQ(g_VideoWallTileState[2].lChannel[0], 10);
+
+    // Two cells of wall 1 exchanged.
+    QTableWidget* first = console->Grid_VideoWall(0);
+    QTest::mousePress(first->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(first, 0, 0));
+    QTest::mouseRelease(first->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(first, 0, 0));
+    DropConsoleData(first->viewport(), ConsoleCellCentre(first, 0, 1), wall::kCellDragFormat, "0");
+    EXPECT_EQ(g_VideoWallInfo[0].Channel[0], 1);
+    EXPECT_EQ(g_VideoWallInfo[0].Channel[1], 0);
+    EXPECT_EQ(GridTexts(first)[0], "NVR :1 CH:2");
+    EXPECT_EQ(GridTexts(first)[1], "NVR :1 CH:1");
+    EXPECT_EQ(g_VideoWallTileState[0].lChannel[0], 1);
+    EXPECT_EQ(g_VideoWallTileState[0].lChannel[1], 0);
+
+    // Data that is not ours changes nothing.
+    DropConsoleData(first->viewport(), ConsoleCellCentre(first, 0, 2), "text/plain", "CH0005");
+    EXPECT_EQ(g_VideoWallInfo[0].Channel[2], 2);
+
+    // The cell the press selected, dropped on the tree, is emptied.
+    QTest::mousePress(first->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(first, 0, 2));
+    QTest::mouseRelease(first->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(first, 0, 2));
+    DropConsoleData(tree->viewport(), QPoint(5, 5), wall::kCellDragFormat, "0");
+    EXPECT_EQ(g_VideoWallInfo[0].Channel[2], -1);
+    EXPECT_EQ(GridTexts(first)[2], "3");
+
+    // A double click shows that cell's neighbour alone; split 9 from the selector keeps it.
+    QTest::mouseDClick(first->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(first, 1, 0));
+    EXPECT_EQ(g_VideoWallInfo[0].iSplit, 1);
+    EXPECT_EQ(g_VideoWallInfo[0].Channel[0], 3);
+    EXPECT_EQ(wallWindow(0)->Logic().SplitTmp(), 1);
+    EXPECT_EQ(first->rowCount(), 1);
+    QWidget* selector = console->GridSplit();
+    const int pitch = 675 / 15;
+    QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(3 * pitch + 5, selector->height() / 2));
+    EXPECT_EQ(g_VideoWallInfo[0].iSplit, 9);
+    EXPECT_EQ(wallWindow(0)->Logic().SplitTmp(), 9);
+    EXPECT_FALSE(console->Logic().m_bSingleView[0]);
+
+    windows.UnloadConsole();
     windows.walls().UnloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

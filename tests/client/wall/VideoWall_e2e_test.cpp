@@ -8,6 +8,10 @@
 // every pane shows live video in its channel's colour. With three walls,
 // the console opened from the main menu shows each wall's channels in its
 // cells, and its keep-ratio box reaches every pane of the live walls.
+// With a second recorder of four channels, that recorder dropped from the
+// console's tree onto wall 1 shows its channels live there; two cells
+// exchanged swap the panes' streams on their sessions; a cell dragged onto
+// the tree empties its pane; the wall's row keeps the new list.
 #include "client/startup/ClientStart.h"
 #include "client/startup/Form_Loading.h"
 #include "client/viewer/Form_MainViewer.h"
@@ -23,14 +27,20 @@
 #include "tests/client/startup/RunningClient.h"
 #include "tests/client/startup/TwoRecorderStation.h"
 #include "tests/support/VirtualScreens.h"
+#include "tools/simrec/SimRecorder.h"
 #include "tools/testclips/TestClip.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <string>
 #include <vector>
@@ -193,6 +203,143 @@ TEST(VideoWallEndToEnd, TheConsoleFromTheMainMenuShowsTheLiveWallsChannelsAndKee
     EXPECT_EQ(std::count(logged.begin(), logged.end(), "Open VideoWall Console"), 1);
     windows.UnloadConsole();
     windows.walls().UnloadAll();
+}
+
+// A second recorder, number 2 on 127.0.0.3, of four channels; its channel
+// n streams the solid clip n + 3.
+constexpr int kYardChannels = 4;
+std::array<uint8_t, 3> YardColour(int slot) {
+    return testclips::SolidClipColour((slot + 4) % testclips::kSolidClips);
+}
+::testing::AssertionResult StartYard(std::unique_ptr<simrec::SimRecorder>& yard) {
+    simrec::RecorderSetup setup;
+    setup.name = "Yard";
+    setup.address = "127.0.0.3";
+    setup.sessions = uint16_t(4 * kYardChannels + 1);
+    setup.accounts = {{"admin", "test-admin"}};
+    for (int n = 1; n <= kYardChannels; ++n) {
+        simrec::ChannelSetup channel;
+        channel.number = uint16_t(n);
+        channel.clip = testclips::SolidClipName((n + 3) % testclips::kSolidClips);
+        setup.channels.push_back(channel);
+    }
+    yard = std::make_unique<simrec::SimRecorder>(setup);
+    std::string why;
+    if (yard->Start(&why) != rt::kSuccess) return ::testing::AssertionFailure() << why;
+    for (int16_t ch = 1; ch <= kYardChannels; ++ch) {
+        auto added = startuptest::OneRecorderStation::Execute(
+            "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_HttpPort, iZelm_VideoPort, "
+            "sZelm_UserName, sZelm_Password, iZelm_Maxchannel, sZelm_DeviceType, iSub_Channel, "
+            "iSub_ChannelID, sSub_CH_Name, sSub_CH_IP) "
+            "VALUES (2, 'Yard', ?, ?, ?, 'admin', 'test-admin', ?, 'CaddowVorn', ?, ?, ?, '10.0.0.8')",
+            {db::Value(yard->Address()), db::Value(int32_t(yard->HttpPort())),
+             db::Value(int32_t(yard->VtcPort())), db::Value(int16_t(kYardChannels)), db::Value(ch),
+             db::Value(ch), db::Value("Yard " + std::to_string(ch))});
+        if (!added) return added;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Pane i of the wall shows `channel` live in `colour`.
+bool WallPaneLive(Form_VideoWall& w, int i, int channel, const std::array<uint8_t, 3>& colour) {
+    pellion::CPellionCtrl* tile = w.Video(i);
+    return tile->lCurrentChannel() == channel && tile->MediaChStatus() == 1 && tile->PicturesTaken() > 0 &&
+           startuptest::InColour(tile, colour);
+}
+
+// A drag of our `format` data that enters `on`, moves to `at` and drops there.
+void DragOntoConsole(QWidget* on, QPoint at, const char* format, const std::string& bytes) {
+    QMimeData data;
+    data.setData(QString::fromLatin1(format), QByteArray::fromStdString(bytes));
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(on, &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(on, &move);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(on, &drop);
+}
+
+QPoint WallCellCentre(QTableWidget* grid, int r, int c) {
+    return grid->visualItemRect(grid->item(r, c)).center();
+}
+
+TEST(VideoWallEndToEnd, ARecorderDroppedOnAWallFromTheConsoleShowsLiveAndTheWallKeepsTheNewList) {
+    const testsupport::VirtualScreens screens(
+        {{"Desk", 0, 0, 1280, 1024}, {"WallA", 1280, 0, 1920, 1080}, {"WallB", 3200, 0, 1366, 768}});
+    if (!screens.Current()) {
+        EXPECT_TRUE(screens.RunThisTestOnThem());
+        return;
+    }
+    constexpr int walls = 2;
+    WallStation station(walls);
+    ASSERT_TRUE(station.Start());
+    std::unique_ptr<simrec::SimRecorder> yard;
+    ASSERT_TRUE(StartYard(yard));
+    startuptest::RunningClient client;
+    ClientWindows& windows = client.windows;
+    {
+        ClientStart start(windows);
+        ASSERT_FALSE(start.Begin().has_value());
+        ASSERT_TRUE(
+            WaitFor([&] { return !start.loading().isVisible() && windows.walls().AnyLoaded(); }, 20s));
+    }
+    ASSERT_TRUE(
+        WaitFor([&] { return windows.walls().Window(0) && WallLive(*windows.walls().Window(0), 0); }, 5s));
+    ASSERT_NE(windows.mainViewer(), nullptr);
+    windows.mainViewer()->lbManu_Click(mainviewer::MainMenu::kVideoWallConsole);
+    Form_Console* console = windows.console();
+    ASSERT_NE(console, nullptr);
+    Form_VideoWall& first = *windows.walls().Window(0);
+
+    // Recorder 2 from the tree onto wall 1: split 4 of its four channels, live.
+    QTableWidget* grid = console->Grid_VideoWall(0);
+    DragOntoConsole(grid->viewport(), WallCellCentre(grid, 0, 0), livegrid::kTreeDragFormat, "S0001");
+    EXPECT_EQ(first.Logic().SplitTmp(), 4);
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(1, 1)->text().toStdString(), "NVR :2 CH:4");
+    const auto shows = [&](const std::vector<int>& want) {
+        for (size_t i = 0; i < want.size(); ++i)
+            if (want[i] >= 0 ? !WallPaneLive(first, int(i), 64 + want[i], YardColour(want[i]))
+                             : first.Video(int(i))->lCurrentChannel() != -1)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitFor([&] { return shows({0, 1, 2, 3}); }, 5s));
+
+    const auto logins = [&] {
+        const auto requests = yard->Requests();
+        return std::count_if(requests.begin(), requests.end(), [](const simrec::LoggedRequest& r) {
+            return r.kind == simrec::LoggedRequest::Login;
+        });
+    };
+    const auto loggedIn = logins();
+    EXPECT_GT(loggedIn, 0);
+
+    // Cells 1 and 2 exchanged: the panes swap their streams, on the sessions they had.
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, WallCellCentre(grid, 0, 0));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, WallCellCentre(grid, 0, 0));
+    DragOntoConsole(grid->viewport(), WallCellCentre(grid, 0, 1), wall::kCellDragFormat, "0");
+    EXPECT_TRUE(WaitFor([&] { return shows({1, 0, 2, 3}); }, 5s));
+    EXPECT_EQ(logins(), loggedIn);
+
+    // Cell 4 dragged onto the tree: its pane is emptied.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, WallCellCentre(grid, 1, 1));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, WallCellCentre(grid, 1, 1));
+    DragOntoConsole(console->TreeDeviceList()->viewport(), QPoint(5, 5), wall::kCellDragFormat, "0");
+    EXPECT_EQ(grid->item(1, 1)->text().toStdString(), "4");
+    EXPECT_TRUE(WaitFor([&] { return shows({1, 0, 2, -1}); }, 5s));
+
+    // The wall keeps its exit layout: its row holds the new list.
+    windows.UnloadConsole();
+    windows.walls().UnloadAll();
+    db::Recordset rs;
+    rs.OpenQuery(
+        Module_DB_Access::SharedConnection(),
+        "SELECT Channel FROM VideoWall WHERE sLoginUser = 'Anonymous_Freeuser' AND VideoWallIndex = 0");
+    ASSERT_FALSE(rs.AtEnd());
+    const std::string saved = rs.Field("Channel").ToText();
+    EXPECT_EQ(saved.rfind("65,64,66,-1,-1,", 0), 0U) << saved;
 }
 
 }  // namespace

@@ -200,13 +200,8 @@ TEST_F(NewcomerRoad, FromAFreshInstallationToLiveVideo) {
     const simrec::SimRecorder& plain = *recorders[0];
     const simrec::SimRecorder& vorn = *recorders[1];
     start = std::make_unique<SetupStart>();
-    start->Begin();
+    ASSERT_TRUE(setupwindowtest::StartAndLogIn(*start, "alice", "Gate-42"));
     Form_Initial& window = start->window();
-    ASSERT_TRUE(WaitFor([&] { return window.loginDialog() && window.loginDialog()->isVisible(); }, 20s));
-    QTest::keyClicks(window.loginDialog()->txtLogin(0), "alice");
-    QTest::keyClicks(window.loginDialog()->txtLogin(1), "Gate-42");
-    QTest::keyClick(window.loginDialog()->txtLogin(1), Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }, 20s));
     ASSERT_EQ(g_LoginUser, "alice");
     auto* pages = window.findChild<Form_RecorderPages*>(QStringLiteral("RecorderPages"));
     ASSERT_NE(pages, nullptr);

@@ -38,18 +38,7 @@ namespace eventpagese2etest {
 namespace {
 
 using eventwindowtest::CloseBoxes;
-
-// Where the tree draws the item's box or its text.
-QRect PartOf(QTreeWidget* tree, QTreeWidgetItem* item, QStyle::SubElement part) {
-    QStyleOptionViewItem option;
-    option.initFrom(tree->viewport());
-    option.rect = tree->visualItemRect(item);
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    option.text = item->text(0);
-    option.font = tree->font();
-    option.fontMetrics = tree->fontMetrics();
-    return tree->style()->subElementRect(part, &option, tree);
-}
+using eventwindowtest::PartOf;
 
 std::string Cell(QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);

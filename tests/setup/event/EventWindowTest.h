@@ -14,6 +14,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <filesystem>
@@ -33,6 +36,18 @@ inline std::vector<std::string> CloseBoxes() {
         box->close();
     }
     return texts;
+}
+
+// Where the tree draws the item's box or its text.
+inline QRect PartOf(QTreeWidget* tree, QTreeWidgetItem* item, QStyle::SubElement part) {
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.rect = tree->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item->text(0);
+    option.font = tree->font();
+    option.fontMetrics = tree->fontMetrics();
+    return tree->style()->subElementRect(part, &option, tree);
 }
 
 // The main client's sender run on the mails queued (g_SendQueues) until

@@ -6,10 +6,13 @@
 #pragma once
 
 #include "common/config/Module_DB_Access.h"
+#include "common/ui/Form_Login.h"
+#include "setup/shell/Form_Initial.h"
 #include "setup/ui/SetupStart.h"
 
 #include "tests/support/EventLoopWait.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 #include <chrono>
@@ -19,6 +22,19 @@
 namespace setupwindowtest {
 
 using testsupport::WaitFor;
+
+// Begins the program's start; `user` logs in with `password` at its login
+// dialog. True once the window shows.
+inline bool StartAndLogIn(SetupStart& start, const char* user, const char* password) {
+    start.Begin();
+    Form_Initial& w = start.window();
+    if (!WaitFor([&] { return w.loginDialog() && w.loginDialog()->isVisible(); }, std::chrono::seconds(20)))
+        return false;
+    QTest::keyClicks(w.loginDialog()->txtLogin(0), user);
+    QTest::keyClicks(w.loginDialog()->txtLogin(1), password);
+    QTest::keyClick(w.loginDialog()->txtLogin(1), Qt::Key_Return);
+    return WaitFor([&] { return w.isVisible(); }, std::chrono::seconds(20));
+}
 
 class RealSetupWindow {
 public:

@@ -53,14 +53,7 @@ std::vector<std::string> Expected(bool setupRight) {
 class LoggedIn {
 public:
     LoggedIn(const char* user, const char* password) {
-        start_.Begin();
-        Form_Initial& w = start_.window();
-        ok_ = setupwindowtest::WaitFor([&] { return w.loginDialog() && w.loginDialog()->isVisible(); }, 20s);
-        if (!ok_) return;
-        QTest::keyClicks(w.loginDialog()->txtLogin(0), user);
-        QTest::keyClicks(w.loginDialog()->txtLogin(1), password);
-        QTest::keyClick(w.loginDialog()->txtLogin(1), Qt::Key_Return);
-        ok_ = setupwindowtest::WaitFor([&] { return w.isVisible(); }, 20s);
+        ok_ = setupwindowtest::StartAndLogIn(start_, user, password);
     }
     ~LoggedIn() {
         // Ends as a request to end does: the database released for the next.

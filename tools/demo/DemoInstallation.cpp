@@ -5,6 +5,7 @@
 #include "common/command/Module_XML.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
+#include "common/config/Module_DB_Access_FullscreenSEQ.h"
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
@@ -170,6 +171,13 @@ void WriteDatabase(const fs::path& work, const Options& options) {
     g_DefaultStart.iForm_EMapView = options.startWindow == StartWindow::EMap ? 1 : 0;
     g_DefaultStart.iForm_PlayBack = options.startWindow == StartWindow::PlayBack ? 1 : 0;
     Module_DB_Access::SaveDefaultStart();
+    // The first full-screen window's sequence by recorder steps through both
+    // recorders ("SEQ by NVR" on a pane's pop-up), 10 s each.
+    SEQByNVRInfo byRecorder = Module_DB_Access::DefaultFullscreenSEQ(kBuiltInUser, 0);
+    byRecorder.DurationTime = 10;
+    byRecorder.DisplayAll = -1;
+    if (Module_DB_Access::SaveFullscreenSEQByNVR(kBuiltInUser, byRecorder) != 1)
+        fail("the full-screen sequence was not stored");
     WriteContent(work, options.folder);
     if (!problems.empty()) fail("the demo configuration was not stored");
 

@@ -7,6 +7,7 @@
 #include "tools/demo/DemoInstallation.h"
 
 #include "common/config/Module_DB_Access_EMap.h"
+#include "common/config/Module_DB_Access_FullscreenSEQ.h"
 #include "common/config/Module_DB_Access_MDROI.h"
 #include "tools/demo/DemoContent.h"
 
@@ -134,6 +135,11 @@ TEST(MakeDemoInstallation, AFreshFolderGetsBothRecordersTheBuiltInUsersStartAndT
     EXPECT_EQ(start.Field("bFixStart").ToInt16(), -1);
     EXPECT_EQ(start.Field("iFixDisplayMode").ToInt16(), 0);
     EXPECT_EQ(start.Field("iStartSplit").ToInt16(), 16);
+    // The first full-screen window's sequence by recorder is ready to start.
+    SEQByNVRInfo byRecorder;
+    ASSERT_TRUE(Module_DB_Access::GetMyFullscreenSEQByNVR("Anonymous_Freeuser", 0, byRecorder));
+    EXPECT_EQ(byRecorder.DisplayAll, -1);
+    EXPECT_EQ(byRecorder.DurationTime, 10);
     Module_DB_Access::CloseDB();
 }
 

@@ -1,5 +1,6 @@
 #include "setup/ui/SetupPages.h"
 
+#include "setup/detect/Form_DetectionPage.h"
 #include "setup/event/Form_NotificationPage.h"
 #include "setup/event/Form_SnapshotStoragePage.h"
 #include "setup/layout/Form_DefaultStartPage.h"
@@ -25,6 +26,7 @@ void InstallPages(Form_Initial& window) {
     SystemPage::Install(window);                     // 0
     Form_RecorderPages::Install(window);             // 1 and 2
     Form_ScreenLayoutPage::Install(window);          // 3
+    Form_DetectionPage::Install(window);             // 5
     Form_NotificationPage::Install(window);          // 6
     Form_UserPage::Install(window);                  // 13
     ConnectUserGrids(GeneralPage::Install(window));  // 14

@@ -188,6 +188,7 @@ std::string ComposeResponse(const Command& command, const Reply& reply) {
 
 struct SimRecorder::Impl {
     SimPtz ptz;
+    SimDetection detection;
     explicit Impl(SimRecorder& self, RecorderSetup s) : owner(self), setup(std::move(s)) {}
 
     struct ChannelState {
@@ -1536,6 +1537,13 @@ struct SimRecorder::Impl {
                 if (!failMap && !answer) answer = CameraAnswer(setup.cameras, req.target);
                 if (!failMap && !answer) answer = SearchCamAnswer(setup.cameraSearch, req.target);
                 if (!failMap && !answer) answer = ptz.Plain(req.target);
+                if (!failMap && !answer)
+                    if (const std::optional<DetectionHttpAnswer> d = detection.Plain(req.target)) {
+                        route.status = d->status;
+                        route.body = d->body;
+                        if (d->silent) route.mode = fakehttp::Route::Mode::Silent;
+                        return;
+                    }
                 if (failMap) {
                     route.status = 500;
                     route.body = "Internal Server Error";
@@ -1783,6 +1791,8 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     };
     for (int id : SimPtz::kCommandIds)
         m->handlers[id] = [impl](SimRecorder&, const Command& c) { return *impl->ptz.Xml(c); };
+    for (int id : SimDetection::kCommandIds)
+        m->handlers[id] = [impl](SimRecorder&, const Command& c) { return *impl->detection.Xml(c); };
     // 24578 GetCHSt: every channel's connection and recording state, read
     // by the XML command layer (ID, or the first attribute, and InRecord)
     // and by the session control's poll, whose changes become its channel
@@ -1982,6 +1992,10 @@ void SimRecorder::AddHttpRoute(fakehttp::Route route) {
 
 SimPtz& SimRecorder::Ptz() {
     return m->ptz;
+}
+
+SimDetection& SimRecorder::Detection() {
+    return m->detection;
 }
 
 void SimRecorder::SetHandler(int commandId, Handler handler) {

@@ -475,8 +475,8 @@ void DetectionPageLogic::CloseSessionIfUnused(int16_t rec) {
         if (DetectIsTrue(z.bSub_CH_Cam_MD_Enabled[static_cast<size_t>(c)]) ||
             DetectIsTrue(z.bEventSet[static_cast<size_t>(c)]))
             return;
-    g_ZelmInfo[static_cast<size_t>(rec)].bCamMDSession = 0;
     if (sessions_.Status(rec) != DetectionSessions::kNone) sessions_.Close(rec);
+    g_ZelmInfo[static_cast<size_t>(rec)].bCamMDSession = 0;
 }
 
 void DetectionPageLogic::DropCameraRowOnTree(std::string_view rowTag) {

@@ -39,18 +39,22 @@ void DetectTag(QObject* control, const char* tag) {
 }
 
 // The host's session table: the recorder's entry of g_MyVornControl, opened
-// through the host's Connect2Service.
+// through the host's Connect2Service. The start prepares an entry for every
+// Zelm740 recorder but opens only those marked as keeping a session; an
+// entry neither opened at the start nor here stands for no session.
 class DetectHostSessions final : public DetectionSessions {
 public:
     int16_t Status(int16_t rec) override {
         const int16_t e = Module_PublicFunction::GetVornConnectionHandle(g_MyVornControl, rec);
-        if (e < 0) return kNone;
+        if (e < 0 || g_ZelmInfo[static_cast<size_t>(rec)].bCamMDSession == 0) return kNone;
         return g_MyVornControl[static_cast<size_t>(e)].iServiceStatus;
     }
     long Open(int16_t rec) override {
         const ZelmInfo& z = g_ZelmInfoEdit[static_cast<size_t>(rec)];
-        return FormCom::Host::Instance().Connect2Service(rec, z.sZelm_IP, z.iZelm_HttpPort, z.iZelm_VideoPort,
-                                                         z.sZelm_UserName, z.sZelm_Password, "", 0);
+        const long opened = FormCom::Host::Instance().Connect2Service(
+            rec, z.sZelm_IP, z.iZelm_HttpPort, z.iZelm_VideoPort, z.sZelm_UserName, z.sZelm_Password, "", 0);
+        if (opened == 1) g_ZelmInfo[static_cast<size_t>(rec)].bCamMDSession = kFlagTrue;
+        return opened;
     }
     void Close(int16_t rec) override {
         const int16_t e = Module_PublicFunction::GetVornConnectionHandle(g_MyVornControl, rec);

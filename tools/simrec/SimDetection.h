@@ -85,7 +85,6 @@ public:
 
     std::optional<DetectionHttpAnswer> Plain(const std::string& target);
     std::optional<Reply> Xml(const Command& command);
-    static constexpr int kCommandIds[] = {32777, 32775, 40963};
 
 private:
     mutable std::mutex m_mutex;

@@ -1791,7 +1791,7 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     };
     for (int id : SimPtz::kCommandIds)
         m->handlers[id] = [impl](SimRecorder&, const Command& c) { return *impl->ptz.Xml(c); };
-    for (int id : SimDetection::kCommandIds)
+    for (int id : {32777, 32775})
         m->handlers[id] = [impl](SimRecorder&, const Command& c) { return *impl->detection.Xml(c); };
     // 24578 GetCHSt: every channel's connection and recording state, read
     // by the XML command layer (ID, or the first attribute, and InRecord)
@@ -1822,8 +1822,9 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     m->handlers[24581] = [impl](SimRecorder&, const Command& c) {
         return ChannelConfigReply(impl->setup.cameras, c);
     };
-    // SYSTEM_RELOADCONFIG: the configuration is always current here.
-    m->handlers[40963] = [](SimRecorder&, const Command&) { return Reply{0, {}, false}; };
+    // SYSTEM_RELOADCONFIG: the configuration is always current here; the
+    // types asked are kept (SimDetection::Reloads).
+    m->handlers[40963] = [impl](SimRecorder&, const Command& c) { return *impl->detection.Xml(c); };
     m->handlers[8194] = [impl](SimRecorder&, const Command&) {
         return SearchCamReply(impl->setup.cameraSearch);
     };

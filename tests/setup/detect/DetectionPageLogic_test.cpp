@@ -367,7 +367,9 @@ TEST_F(DetectionPage, ASessionIsWaitedForOnTheClock) {
         } else {
             EXPECT_TRUE(requests.sent.empty());
             EXPECT_EQ(view.messages, std::vector<std::string>{"Unable to connect to the server!"});
-            if (c.readyAt == -1) EXPECT_EQ(now - 1000, 21);
+            if (c.readyAt == -1) {
+                EXPECT_EQ(now - 1000, 21);
+            }
         }
         EXPECT_FALSE(g_ZelmInfoEdit[0].bEventSet[1]) << "the second drop was refused";
     }

@@ -4,7 +4,7 @@
 // list. A plain channel dragged from the device tree onto the motion enable
 // list switches its custom event on at the recorder and takes a row;
 // dragged back onto the tree it is switched off and leaves. A Zelm740
-// channel dragged in opens the recorder's session and sends its whole
+// channel dragged in once its session is ready sends its whole
 // action list with the custom-event action added, then a reload; dragged
 // back, the list goes again with that action off.
 #include "setup/detect/Form_DetectionPage.h"
@@ -12,6 +12,8 @@
 
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/host/Form_COM.h"
+#include "common/runtime/Module_PublicFunction_DeviceArray.h"
+#include "common/runtime/VornControl.h"
 #include "common/ui/RequestScope.h"
 #include "devicecmd/CgiEngine.h"
 #include "setup/shell/Form_Initial.h"
@@ -212,8 +214,16 @@ TEST_F(DetectionPageEndToEnd, StatusIsReadAndADraggedChannelSwitchesTheRecorders
     EXPECT_FALSE(g_ZelmInfoEdit[0].bEventSet[1]);
     EXPECT_EQ(recorder->Detection().Sets().back(), "customevent_c2=0");
 
-    // Its channel 1 dragged in: a session opens, and the whole list goes
+    // Its channel 1 dragged in once its session is ready: the whole list goes
     // back with the custom-event action added, then a reload.
+    // The start opened it, as the recorder has a camera in the camera list;
+    // a drop while it still connects is refused (the operator tries again).
+    ASSERT_TRUE(WaitFor(
+        [] {
+            const int16_t e = Module_PublicFunction::GetVornConnectionHandle(g_MyVornControl, 1);
+            return e >= 0 && g_MyVornControl[static_cast<size_t>(e)].iServiceStatus == 9;
+        },
+        20s));
     tree->setCurrentItem(TreeSpecView::FindItem(tree, "C2-1"));
     Drop(list, Form_DetectionPage::DragData(tree));
     ASSERT_TRUE(WaitFor([&] { return RowOf(list, 1, "2", "1") >= 0; }, 30s)) << Boxes();

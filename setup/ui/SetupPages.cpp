@@ -1,5 +1,6 @@
 #include "setup/ui/SetupPages.h"
 
+#include "setup/detect/Form_DetectionOverviewPage.h"
 #include "setup/detect/Form_DetectionPage.h"
 #include "setup/event/Form_NotificationPage.h"
 #include "setup/event/Form_SnapshotStoragePage.h"
@@ -31,6 +32,7 @@ void InstallPages(Form_Initial& window) {
     Form_UserPage::Install(window);                  // 13
     ConnectUserGrids(GeneralPage::Install(window));  // 14
     Form_DefaultStartPage::Install(window);          // 15
+    Form_DetectionOverviewPage::Install(window);     // 16
     Form_SnapshotStoragePage::Install(window);       // 17
 }
 

@@ -6,7 +6,9 @@
 // dragged back onto the tree it is switched off and leaves. A Zelm740
 // channel dragged in once its session is ready sends its whole
 // action list with the custom-event action added, then a reload; dragged
-// back, the list goes again with that action off.
+// back, the list goes again with that action off. Page 16 shows the
+// listed channel read-only.
+#include "setup/detect/Form_DetectionOverviewPage.h"
 #include "setup/detect/Form_DetectionPage.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 
@@ -204,6 +206,28 @@ TEST_F(DetectionPageEndToEnd, StatusIsReadAndADraggedChannelSwitchesTheRecorders
     EXPECT_EQ(list->item(row, 0)->text().trimmed(), "1");
     EXPECT_EQ(list->item(row, 1)->text().trimmed(), "1");
     EXPECT_TRUE(g_ZelmInfoEdit[0].bEventSet[1]);
+
+    // The overview shows the listed channel read-only, a sensitivity only
+    // for a detection that is on.
+    g_DetectSettingEdit[0].bTripwireEnable[1] = -1;
+    g_DetectSettingEdit[0].iTripwireSensitivity[1] = 80;
+    g_DetectSettingEdit[0].iObjectLossSensitivity[1] = 30;
+    window.OpenPage(Form_DetectionOverviewPage::kPage);
+    QTableWidget* overview = Form_DetectionOverviewPage::Of(window)->Grid_MDList_Info();
+    ASSERT_TRUE(overview->isVisible());
+    const int line = RowOf(overview, 1, "1", "2");
+    ASSERT_GE(line, 0);
+    const auto text = [&](int column) {
+        const QTableWidgetItem* item = overview->item(line, column);
+        return item ? item->text().trimmed().toStdString() : std::string();
+    };
+    EXPECT_EQ(text(3), "door 2");
+    EXPECT_EQ(text(4), "X");
+    EXPECT_EQ(text(8), "X");
+    EXPECT_EQ(text(9), "") << "object loss is off";
+    EXPECT_EQ(text(10), "O");
+    EXPECT_EQ(text(11), "High");
+    window.OpenPage(DetectionPageLogic::kPage);
 
     // And back onto the tree, once the page takes input again.
     ASSERT_TRUE(WaitFor([&] { return !page->Scope().Busy(); }, 10s));

@@ -182,8 +182,8 @@ Form_DetectionPage::Form_DetectionPage(Form_Initial& window, DetectionSessions* 
         ownSessions_ = std::make_unique<DetectHostSessions>();
         sessions = ownSessions_.get();
     }
-    scope_ = std::make_unique<RequestScope>(this);
-    logic_ = std::make_unique<DetectionPageLogic>(static_cast<DetectionPageView&>(*this), *scope_, *sessions);
+    logic_ =
+        std::make_unique<DetectionPageLogic>(static_cast<DetectionPageView&>(*this), requests_, *sessions);
     tick_.setInterval(100);
     connect(&tick_, &QTimer::timeout, this, [this] { logic_->Tick(); });
     tick_.start();
@@ -193,6 +193,20 @@ Form_DetectionPage::~Form_DetectionPage() {
     tick_.stop();
     logic_.reset();
     scope_.reset();
+}
+
+RequestScope& Form_DetectionPage::Scope() {
+    if (!scope_) scope_ = std::make_unique<RequestScope>(this);
+    return *scope_;
+}
+
+DeviceRequests::Id Form_DetectionPage::PageRequests::Send(const ModuleCGI::Target& to,
+                                                          const DeviceRequest& request, Then then) {
+    return page_.Scope().Send(to, request, std::move(then));
+}
+
+bool Form_DetectionPage::PageRequests::Cancel(Id id) {
+    return page_.Scope().Cancel(id);
 }
 
 Form_DetectionPage* Form_DetectionPage::Install(Form_Initial& window) {

@@ -40,7 +40,9 @@ public:
     QTreeWidget* TreeZelmList_fm5() const { return tree_; }
     QTableWidget* Grid_MDList() const { return motionList_; }
     QTableWidget* Grid_Cam_MD_List() const { return cameraList_; }
-    RequestScope& Scope() const { return *scope_; }
+    // The page's share of the host's requests, made at its first use (the
+    // host may not exist while the window is built).
+    RequestScope& Scope();
 
     // What a drag from control (its current node or row) carries: the
     // source's object name and its tag; null when the control has nothing
@@ -59,6 +61,17 @@ private:
 
     void PrintTitles();
 
+    // Hands the logic's requests to Scope().
+    class PageRequests final : public DeviceRequests {
+    public:
+        explicit PageRequests(Form_DetectionPage& page) : page_(page) {}
+        Id Send(const ModuleCGI::Target& to, const DeviceRequest& request, Then then) override;
+        bool Cancel(Id id) override;
+
+    private:
+        Form_DetectionPage& page_;
+    };
+
     Form_Initial& window_;
     QLabel* title_ = nullptr;
     QTreeWidget* tree_ = nullptr;
@@ -72,5 +85,6 @@ private:
     QTimer tick_;
     std::unique_ptr<DetectionSessions> ownSessions_;
     std::unique_ptr<RequestScope> scope_;
+    PageRequests requests_{*this};
     std::unique_ptr<DetectionPageLogic> logic_;
 };

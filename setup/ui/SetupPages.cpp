@@ -1,5 +1,7 @@
 #include "setup/ui/SetupPages.h"
 
+#include "setup/detect/Form_DetectionOverviewPage.h"
+#include "setup/detect/Form_DetectionPage.h"
 #include "setup/event/Form_EventActionOverviewPage.h"
 #include "setup/event/Form_EventHandlingPage.h"
 #include "setup/event/Form_LogExportPage.h"
@@ -30,6 +32,7 @@ void InstallPages(Form_Initial& window) {
     Form_RecorderPages::Install(window);             // 1 and 2
     Form_ScreenLayoutPage::Install(window);          // 3
     Form_PresetPage::Install(window);                // 4
+    Form_DetectionPage::Install(window);             // 5
     Form_NotificationPage::Install(window);          // 6
     Form_LogExportPage::Install(window);             // 9
     Form_EventActionOverviewPage::Install(window);   // 10
@@ -37,6 +40,7 @@ void InstallPages(Form_Initial& window) {
     Form_UserPage::Install(window);                  // 13
     ConnectUserGrids(GeneralPage::Install(window));  // 14
     Form_DefaultStartPage::Install(window);          // 15
+    Form_DetectionOverviewPage::Install(window);     // 16
     Form_SnapshotStoragePage::Install(window);       // 17
 }
 

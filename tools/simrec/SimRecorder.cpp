@@ -188,6 +188,7 @@ std::string ComposeResponse(const Command& command, const Reply& reply) {
 
 struct SimRecorder::Impl {
     SimPtz ptz;
+    SimDetection detection;
     explicit Impl(SimRecorder& self, RecorderSetup s) : owner(self), setup(std::move(s)) {}
 
     struct ChannelState {
@@ -1537,6 +1538,13 @@ struct SimRecorder::Impl {
                 if (!failMap && !answer) answer = CameraAnswer(setup.cameras, req.target);
                 if (!failMap && !answer) answer = SearchCamAnswer(setup.cameraSearch, req.target);
                 if (!failMap && !answer) answer = ptz.Plain(req.target);
+                if (!failMap && !answer)
+                    if (const std::optional<DetectionHttpAnswer> d = detection.Plain(req.target)) {
+                        route.status = d->status;
+                        route.body = d->body;
+                        if (d->silent) route.mode = fakehttp::Route::Mode::Silent;
+                        return;
+                    }
                 if (failMap) {
                     route.status = 500;
                     route.body = "Internal Server Error";
@@ -1784,6 +1792,8 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     };
     for (int id : SimPtz::kCommandIds)
         m->handlers[id] = [impl](SimRecorder&, const Command& c) { return *impl->ptz.Xml(c); };
+    for (int id : {32777, 32775})
+        m->handlers[id] = [impl](SimRecorder&, const Command& c) { return *impl->detection.Xml(c); };
     // 24578 GetCHSt: every channel's connection and recording state, read
     // by the XML command layer (ID, or the first attribute, and InRecord)
     // and by the session control's poll, whose changes become its channel
@@ -1813,8 +1823,9 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     m->handlers[24581] = [impl](SimRecorder&, const Command& c) {
         return ChannelConfigReply(impl->setup.cameras, c);
     };
-    // SYSTEM_RELOADCONFIG: the configuration is always current here.
-    m->handlers[40963] = [](SimRecorder&, const Command&) { return Reply{0, {}, false}; };
+    // SYSTEM_RELOADCONFIG: the configuration is always current here; the
+    // types asked are kept (SimDetection::Reloads).
+    m->handlers[40963] = [impl](SimRecorder&, const Command& c) { return *impl->detection.Xml(c); };
     m->handlers[8193] = [impl](SimRecorder&, const Command& c) {
         return CameraDetectReply(DetectableCameras(impl->setup.cameras, impl->setup.cameraSearch), c);
     };
@@ -1986,6 +1997,10 @@ void SimRecorder::AddHttpRoute(fakehttp::Route route) {
 
 SimPtz& SimRecorder::Ptz() {
     return m->ptz;
+}
+
+SimDetection& SimRecorder::Detection() {
+    return m->detection;
 }
 
 void SimRecorder::SetHandler(int commandId, Handler handler) {

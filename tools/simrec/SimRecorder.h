@@ -97,6 +97,7 @@
 #include "tools/fakehttp/FakeHttpDevice.h"
 #include "tools/simrec/SimCameraSearch.h"
 #include "tools/simrec/SimCameras.h"
+#include "tools/simrec/SimDetection.h"
 #include "tools/simrec/SimDiscovery.h"
 #include "tools/simrec/SimIdentity.h"
 #include "tools/simrec/SimLiveEvents.h"
@@ -313,6 +314,9 @@ public:
     // The channels' presets, patrols and preset sequences, which answer the
     // PTZ commands of both families (tools/simrec/SimPtz.h).
     SimPtz& Ptz();
+    // The cameras' motion events, custom-event switches and event-action
+    // list (tools/simrec/SimDetection.h).
+    SimDetection& Detection();
     // Sends a notification (any text, at most 512 bytes) to every open
     // session, after those given before (one a session's transport cannot
     // take yet is offered again shortly); the number of sessions it goes to.

@@ -19,6 +19,9 @@ CamCgiEngine g_engine;
 // process-wide lock of MCT_WorkerLock), the free list under its own.
 int g_users = 0;
 bool g_worker = false;
+// The brand a camera whose brand is not yet known is asked with: the
+// engine may hold more brands than the list camera control was started with.
+int g_listBrand = 1;
 std::mutex g_listLock;
 std::vector<std::unique_ptr<CameraRecord>> g_all;
 std::vector<CameraRecord*> g_free;
@@ -59,6 +62,11 @@ void OnRequestDone(int status, CamRequest* request, uintptr_t user, int type, in
 
 int VideoOf(const CameraRecord* camera, const CamRequest* request) {
     return request->group.videoId != 0 ? request->group.videoId : camera->defaultVideo;
+}
+int BrandOf(const CameraRecord* camera) {
+    if (camera->brand != 0) return camera->brand;
+    std::lock_guard lk(MCT_WorkerLock());
+    return g_listBrand;
 }
 
 int Send(CameraRecord* camera, CamRequest* r, int group, int mode, bool blocking) {
@@ -127,6 +135,7 @@ int CAMCTRL_Init(const CamCtrlConfig& config) {
     std::lock_guard lk(MCT_WorkerLock());
     if (g_users++ > 0) return 0;
     if (!CAMCTRL_HasEngine()) return 0;  // counted; cameras cannot be added
+    g_listBrand = config.brand;
     const int brands[1] = {config.brand};
     if (CGIW_Init(brands, 1, config.eventCameras) != 0) {
         // A failed start leaves nothing counted: the caller will not stop it.
@@ -267,8 +276,8 @@ void CAMCTRL_OnRequestDone(int status, CamRequest* request, CameraRecord* camera
 
 int CAMCTRL_SendRequestSync(CameraRecord* camera, CamRequest* request, int group, int mode) {
     if (!camera || !request) return -1;
-    return CGIW_SendSync(camera->address, camera->port, camera->user, camera->password, camera->brand, group,
-                         VideoOf(camera, request), request, mode, camera->timeoutSec);
+    return CGIW_SendSync(camera->address, camera->port, camera->user, camera->password, BrandOf(camera),
+                         group, VideoOf(camera, request), request, mode, camera->timeoutSec);
 }
 
 int CAMCTRL_SendRequestAsync(CameraRecord* camera, CamRequest* request, int group, int mode) {
@@ -280,7 +289,7 @@ int CAMCTRL_SendRequestAsync(CameraRecord* camera, CamRequest* request, int grou
     request->done = OnRequestDone;
     request->user = reinterpret_cast<uintptr_t>(camera);
     const int rc =
-        CGIW_SendAsync(camera->address, camera->port, camera->user, camera->password, camera->brand, group,
+        CGIW_SendAsync(camera->address, camera->port, camera->user, camera->password, BrandOf(camera), group,
                        VideoOf(camera, request), request, mode, camera->timeoutSec);
     if (rc != 0) {
         request->done = nullptr;

@@ -333,6 +333,9 @@ TEST_F(CamCtrlTest, CamerasAreAddedOnlyWithTheirAddressAndPort) {
     ASSERT_EQ(m_engine.Sent().size(), 1u);
     EXPECT_EQ(m_engine.Sent()[0].group, kGroupBrand);
     EXPECT_EQ(m_engine.Sent()[0].mode, 0);
+    // Asked as the brand camera control was started with, not as any brand
+    // the engine may hold.
+    EXPECT_EQ(m_engine.Sent()[0].brand, 1);
     CAMCTRL_ReleaseCamera(seven);
     CAMCTRL_ReleaseCamera(unknown);
     EXPECT_EQ(CAMCTRL_CamerasInUse(), 0);

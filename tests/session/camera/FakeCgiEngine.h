@@ -34,7 +34,7 @@ bool WaitFor(Pred done) {
 
 // One request as the engine received it.
 struct SentRequest {
-    int type = 0, group = 0, mode = 0, video = 0;
+    int type = 0, group = 0, mode = 0, video = 0, brand = 0;
     std::array<std::string, tamblet::kGroupItemCount> slots;
     bool buffer = false;
     int size = 0;
@@ -112,6 +112,7 @@ private:
             std::memcpy(&r, payload, sizeof r);
             tamblet::GroupRequest& g = r->group;
             s.type = r->type, s.group = g.groupId, s.mode = g.setFlag, s.video = g.videoId;
+            s.brand = g.brand;
             for (int i = 0; i < tamblet::kGroupItemCount; ++i) s.slots[i] = g.items[i];
             s.buffer = g.replyBuffer != nullptr, s.size = g.replySize;
             Answer answer;

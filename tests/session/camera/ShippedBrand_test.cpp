@@ -12,6 +12,7 @@
 #include "devicecmd/CgiEngine.h"
 #include "session/camera/CAMCTRL.h"
 #include "tests/session/camera/FakeCgiEngine.h"
+#include "tests/session/camera/RealCgiEngine.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
 
 namespace {
@@ -23,12 +24,7 @@ protected:
     void SetUp() override {
         MCT_Create();
         tamblet::CGI_SetDiagnostics(false);
-        CamCgiEngine e;
-        e.init = [](const int*, int) { return tamblet::CGI_Init(8, nullptr, nullptr, 0); };
-        e.deinit = [] { tamblet::CGI_Deinit(); };
-        e.moduleId = [] { return tamblet::CGI_ModuleId(); };
-        e.cancel = [](uint16_t a, uint16_t b) { tamblet::CGI_CancelClient({a, b}); };
-        CAMCTRL_SetCgiEngine(e);
+        CAMCTRL_SetCgiEngine(camctrltest::RealCgiEngine(true, 8));
         ASSERT_EQ(CAMCTRL_Init({}), 0);
         m_device.SetCredentials("admin", "secret");
         ASSERT_TRUE(m_device.Start());

@@ -374,21 +374,28 @@ protected:
         BackupJobsTest::SetUp();
         std::string error;
         ASSERT_EQ(recorder.Start(&error), rt::kSuccess) << error;
-        group = backuptest::AskGroup(recorder, {1, 2}, kBegin, kBegin + 20);
-        ASSERT_NE(group.id, 0u);
+        NewGroup();
         ASSERT_EQ(CAMCTRL_Init({}), 0);
         {
             std::lock_guard lk(port.m);
             port.services[6] = ServiceFacts{9, 1, recorder.Address(), recorder.VtcPort(), 80, "admin", "pw"};
         }
         device.SetAnswer([this](tamblet::GroupRequest& g) {
-            if (g.groupId == kGroupPlaybackUser) std::strcpy(g.items[0], std::to_string(group.id).c_str());
+            if (g.groupId == kGroupPlaybackUser)
+                std::strcpy(g.items[0], std::to_string(groupId.load()).c_str());
             return g.groupId == kGroupPlaybackUser ? userIdStatus.load() : 0;
         });
     }
     void TearDown() override {
         while (CAMCTRL_UserCount() > 0) CAMCTRL_Shutdown();
         BackupJobsTest::TearDown();
+    }
+    // A transfer group of the recorder's for the range, as the device's
+    // playback user id (each transfer takes its own).
+    void NewGroup() {
+        group = backuptest::AskGroup(recorder, {1, 2}, kBegin, kBegin + 20);
+        ASSERT_NE(group.id, 0u);
+        groupId = group.id;
     }
     std::string Range(const std::string& folder, bool avi) {
         const auto path = dir / folder;
@@ -412,37 +419,40 @@ protected:
     static constexpr int64_t kBegin = backuptest::kRecorded - 30;
     simrec::SimRecorder recorder{backuptest::RecorderOf(2, testclips::kClipH264D1)};
     backuptest::Group group;
+    std::atomic<uint32_t> groupId{0};
     camctrltest::FakeCgiEngine device;
     std::atomic<int> userIdStatus{0};
 };
 
-TEST_F(CameraBackupTest, TheDeviceIsToldToSendItsRangeOncePerChannel) {
-    for (bool avi : {false, true}) {
-        SCOPED_TRACE(avi ? "AVI export" : "database backup");
-        device.Clear();
-        ASSERT_EQ(avi ? jobs.StartBackupToAVI(6, Range("avi", true))
-                      : jobs.StartBackupDatabase(6, Range("db", false)),
-                  avi ? 0 : 1);
-        jobs.OnCameraAnswer(Ranges(avi));
-        ASSERT_TRUE(Eventually([&] { return Controls().size() == 2; }));
-        const auto sent = device.Sent();
-        EXPECT_EQ(sent[0].group, kGroupPlaybackUser);
-        EXPECT_EQ(sent[0].mode, 0);
-        const std::string end = std::to_string(group.ends.at(1));
-        for (const auto& c : Controls()) {
-            EXPECT_EQ(c.type, kCamTypeBackupControl);
-            EXPECT_EQ(c.mode, 1);
-            // The group, the backup's begin and the last channel's end.
-            EXPECT_EQ(std::vector<std::string>(c.slots.begin(), c.slots.begin() + 5),
-                      (std::vector<std::string>{std::to_string(group.id), std::to_string(kBegin), end,
-                                                "1073741824", ""}));
-        }
-        EXPECT_EQ(avi ? jobs.StopBackupToAVI(0, true) : jobs.StopBackupDatabase(6), 1);
+// Each kind of backup on a fresh recorder: one transfer a recorder login.
+class CameraBackupKinds : public CameraBackupTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(CameraBackupKinds, TheDeviceIsToldToSendItsRangeOncePerChannel) {
+    const bool avi = GetParam();
+    ASSERT_EQ(
+        avi ? jobs.StartBackupToAVI(6, Range("avi", true)) : jobs.StartBackupDatabase(6, Range("db", false)),
+        avi ? 0 : 1);
+    jobs.OnCameraAnswer(Ranges(avi));
+    ASSERT_TRUE(Eventually([&] { return Controls().size() == 2; }));
+    const auto sent = device.Sent();
+    EXPECT_EQ(sent[0].group, kGroupPlaybackUser);
+    EXPECT_EQ(sent[0].mode, 0);
+    const std::string end = std::to_string(group.ends.at(1));
+    for (const auto& c : Controls()) {
+        EXPECT_EQ(c.type, kCamTypeBackupControl);
+        EXPECT_EQ(c.mode, 1);
+        // The group, the backup's begin and the last channel's end.
+        EXPECT_EQ(std::vector<std::string>(c.slots.begin(), c.slots.begin() + 5),
+                  (std::vector<std::string>{std::to_string(group.id), std::to_string(kBegin), end,
+                                            "1073741824", ""}));
     }
-    // Neither ended as a failure.
+    EXPECT_EQ(avi ? jobs.StopBackupToAVI(0, true) : jobs.StopBackupDatabase(6), 1);
+    // It did not end as a failure.
     for (const auto& s : Statuses(kRecBackupDatabaseStatus)) EXPECT_NE(s.at(1), 16);
     for (const auto& s : Statuses(kRecBackupAviStatus)) EXPECT_NE(s.at(2), -1);
 }
+INSTANTIATE_TEST_SUITE_P(Kinds, CameraBackupKinds, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Avi" : "Database"; });
 
 TEST_F(CameraBackupTest, ADeviceWithoutPlaybackUserEndsTheBackupAsAFailure) {
     userIdStatus = -2;

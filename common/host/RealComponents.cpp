@@ -7,8 +7,10 @@
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/Module_Log.h"
 #include "devicecmd/CTamblet2Ctrl.h"
+#include "devicecmd/CgiEngine.h"
 #include "discovery/VeskorCtrl.h"
 #include "session/VornControlCOM.h"
+#include "session/camera/CAMCTRL.h"
 #include "streaming/Dravik.h"
 
 namespace {
@@ -79,6 +81,22 @@ struct RealComponents::Sinks final : tamblet::ITamblet2Events,
         if (auto* h = Host()) h->VeskorCtrl1_ReceiveDevice(DeviceCount);
     }
 };
+
+RealComponents::CameraEngine::CameraEngine() {
+    CamCgiEngine engine;
+    // One engine serves both components: it holds every brand the device
+    // command component needs, whoever starts it first. Camera control keeps
+    // to its own brand list by the brand it asks a new camera with.
+    engine.init = [](const int*, int) { return tamblet::CGI_Init(64, nullptr, nullptr, 0); };
+    engine.deinit = [] { tamblet::CGI_Deinit(); };
+    engine.moduleId = [] { return tamblet::CGI_ModuleId(); };
+    engine.cancel = [](uint16_t a, uint16_t b) { tamblet::CGI_CancelClient({a, b}); };
+    CAMCTRL_SetCgiEngine(std::move(engine));
+}
+
+RealComponents::CameraEngine::~CameraEngine() {
+    CAMCTRL_SetCgiEngine({});
+}
 
 RealComponents::RealComponents(Module_Parameter_Main::PlainReplyTargets* plainReplies,
                                const dravik::IDetectionConfig* detection)

@@ -86,7 +86,15 @@ public:
 
 private:
     struct Sinks;
+    // Hands the device command component's CGI engine to the session
+    // control's camera control while the components live, so that a device
+    // answering as a camera is served as one.
+    struct CameraEngine {
+        CameraEngine();
+        ~CameraEngine();
+    };
 
+    CameraEngine m_cameraEngine;  // before the session control starts
     Module_Parameter_Main::PlainReplyTargets* m_plainReplies;
     std::unique_ptr<Sinks> m_sinks;
     // Made in this order: the streaming control first, so that its start

@@ -19,6 +19,9 @@ CamCgiEngine g_engine;
 // process-wide lock of MCT_WorkerLock), the free list under its own.
 int g_users = 0;
 bool g_worker = false;
+// The brand a camera whose brand is not yet known is asked with: the
+// engine may hold more brands than the list camera control was started with.
+int g_listBrand = 1;
 std::mutex g_listLock;
 std::vector<std::unique_ptr<CameraRecord>> g_all;
 std::vector<CameraRecord*> g_free;
@@ -54,33 +57,20 @@ void ReturnRecord(CameraRecord* c) {
 }
 
 void OnRequestDone(int status, CamRequest* request, uintptr_t user, int type, int extra) {
-    auto* camera = reinterpret_cast<CameraRecord*>(user);
-    if (!camera || !request) return;
-    if (type >= 1 && type <= 100) {
-        CamCallback cb;
-        if (request->group.setFlag == 0 || request->group.setFlag == 3) cb = camera->onGet;
-        if (request->group.setFlag == 1) cb = camera->onSet;
-        if (type == kCamTypeBrand) CAMCTRL_ParseBrand(request, &camera->brand);
-        if (cb) cb(status, request, camera, type, extra);
-    }
-    CAMCTRL_FreeRequest(request);
-    CAMCTRL_ReleaseCamera(camera);
+    CAMCTRL_OnRequestDone(status, request, reinterpret_cast<CameraRecord*>(user), type, extra);
 }
 
 int VideoOf(const CameraRecord* camera, const CamRequest* request) {
     return request->group.videoId != 0 ? request->group.videoId : camera->defaultVideo;
 }
+int BrandOf(const CameraRecord* camera) {
+    if (camera->brand != 0) return camera->brand;
+    std::lock_guard lk(MCT_WorkerLock());
+    return g_listBrand;
+}
 
-// Send mode 0 blocks and gives the request back; 1 is asynchronous.
 int Send(CameraRecord* camera, CamRequest* r, int group, int mode, bool blocking) {
-    if (blocking) {
-        const int rc = CAMCTRL_SendRequestSync(camera, r, group, mode);
-        CAMCTRL_FreeRequest(r);
-        return rc;
-    }
-    const int rc = CAMCTRL_SendRequestAsync(camera, r, group, mode);
-    if (rc != 0) CAMCTRL_FreeRequest(r);
-    return rc;
+    return CAMCTRL_SendRequest(camera, blocking ? 0 : 1, nullptr, nullptr, r, group, mode);
 }
 
 CamRequest* Take(int type, int video, int extra, bool anyVideo = false) {
@@ -145,6 +135,7 @@ int CAMCTRL_Init(const CamCtrlConfig& config) {
     std::lock_guard lk(MCT_WorkerLock());
     if (g_users++ > 0) return 0;
     if (!CAMCTRL_HasEngine()) return 0;  // counted; cameras cannot be added
+    g_listBrand = config.brand;
     const int brands[1] = {config.brand};
     if (CGIW_Init(brands, 1, config.eventCameras) != 0) {
         // A failed start leaves nothing counted: the caller will not stop it.
@@ -208,14 +199,20 @@ CameraRecord* CAMCTRL_AddCamera(const std::string& address, uint16_t port, const
     c->onGet = std::move(onGet);
     c->onSet = std::move(onSet);
     c->refs = 1;
-    if (brand == 0) {
-        CamRequest* r = CAMCTRL_NewTypedRequest(kCamTypeBrand);
-        if (!r || Send(c, r, kGroupBrand, 0, false) != 0) {
-            ReturnRecord(c);
-            return nullptr;
-        }
+    if (brand == 0 && CAMCTRL_GetBrand(c, &c->brand) != 0) {
+        ReturnRecord(c);
+        return nullptr;
     }
     return c;
+}
+
+int CAMCTRL_GetBrand(CameraRecord* camera, int* brand) {
+    if (!brand) return -1;
+    CamRequest* r = CAMCTRL_NewTypedRequest(kCamTypeBrand);
+    if (!r) return -2;
+    return CAMCTRL_SendRequest(
+        camera, 1, [](const CamRequest* q, void* a) { return CAMCTRL_ParseBrand(q, static_cast<int*>(a)); },
+        brand, r, kGroupBrand, 0);
 }
 
 void CAMCTRL_ReleaseCamera(CameraRecord* camera) {
@@ -246,10 +243,41 @@ CamRequest* CAMCTRL_NewTypedRequest(int type) {
     return r;
 }
 
+int CAMCTRL_SendRequest(CameraRecord* camera, int sendMode, CamReplyReader reader, void* argument,
+                        CamRequest* request, int group, int mode) {
+    if (!request) return -1;
+    int rc;
+    if (sendMode == 0) {
+        rc = CAMCTRL_SendRequestSync(camera, request, group, mode);
+        if (rc == 0 && reader) rc = reader(request, argument);
+    } else if (sendMode == 1) {
+        rc = CAMCTRL_SendRequestAsync(camera, request, group, mode);
+        if (rc == 0) return 0;  // the completion gives it back
+    } else {
+        rc = -2;
+    }
+    CAMCTRL_FreeRequest(request);
+    return rc;
+}
+
+void CAMCTRL_OnRequestDone(int status, CamRequest* request, CameraRecord* camera, int type, int extra) {
+    if (!camera || !request) return;
+    if (type >= 1 && type <= 100) {
+        CamCallback cb;
+        const int mode = request->group.setFlag;
+        if (mode == 0 || mode == 3) cb = camera->onGet;
+        if (mode == 1) cb = camera->onSet;
+        if (type == kCamTypeBrand) CAMCTRL_ParseBrand(request, &camera->brand);
+        if (cb) cb(status, request, camera, type, extra);
+    }
+    CAMCTRL_FreeRequest(request);
+    CAMCTRL_ReleaseCamera(camera);
+}
+
 int CAMCTRL_SendRequestSync(CameraRecord* camera, CamRequest* request, int group, int mode) {
     if (!camera || !request) return -1;
-    return CGIW_SendSync(camera->address, camera->port, camera->user, camera->password, camera->brand, group,
-                         VideoOf(camera, request), request, mode, camera->timeoutSec);
+    return CGIW_SendSync(camera->address, camera->port, camera->user, camera->password, BrandOf(camera),
+                         group, VideoOf(camera, request), request, mode, camera->timeoutSec);
 }
 
 int CAMCTRL_SendRequestAsync(CameraRecord* camera, CamRequest* request, int group, int mode) {
@@ -261,7 +289,7 @@ int CAMCTRL_SendRequestAsync(CameraRecord* camera, CamRequest* request, int grou
     request->done = OnRequestDone;
     request->user = reinterpret_cast<uintptr_t>(camera);
     const int rc =
-        CGIW_SendAsync(camera->address, camera->port, camera->user, camera->password, camera->brand, group,
+        CGIW_SendAsync(camera->address, camera->port, camera->user, camera->password, BrandOf(camera), group,
                        VideoOf(camera, request), request, mode, camera->timeoutSec);
     if (rc != 0) {
         request->done = nullptr;
@@ -437,27 +465,44 @@ int CAMCTRL_GetDBImage(CameraRecord* camera, const char* file, int channel, int 
 }
 
 int CAMCTRL_GetPlaybackUserID(CameraRecord* camera, int extra) {
-    if (!camera) return -1;
+    return CAMCTRL_GetPlaybackUserID(camera, 1, nullptr, extra);
+}
+
+int CAMCTRL_GetPlaybackUserID(CameraRecord* camera, int sendMode, int* id, int extra) {
+    if (!camera || (sendMode == 0 && !id)) return -1;
     CamRequest* r = Take(kCamTypePlaybackUser, -1, extra);
     if (!r) return -2;
-    return Send(camera, r, kGroupPlaybackUser, 0, false);
+    return CAMCTRL_SendRequest(
+        camera, sendMode,
+        [](const CamRequest* q, void* a) { return CAMCTRL_ParsePlaybackUserID(q, static_cast<int*>(a)); }, id,
+        r, kGroupPlaybackUser, 0);
+}
+
+int CAMCTRL_BackupControl(CameraRecord* camera, int userId, int beginTime, int endTime, int extra) {
+    if (!camera) return -1;
+    CamRequest* r = Take(kCamTypeBackupControl, -1, extra);
+    if (!r) return -2;
+    SetSlotInt(r, 0, userId);
+    SetSlotInt(r, 1, beginTime);
+    SetSlotInt(r, 2, endTime);
+    SetSlot(r, 3, kCamBackupBandwidth);
+    return Send(camera, r, kGroupBackupControl, 1, false);
 }
 
 int CAMCTRL_GetStreamingPort(CameraRecord* camera, int* port) {
     if (!camera || !port) return -1;
     CamRequest* r = Take(kCamTypeStreamingPort, -1, 0);
     if (!r) return -2;
-    int rc = CAMCTRL_SendRequestSync(camera, r, kGroupStreamingPort, 0);
-    if (rc == 0) {
-        const std::string text = SlotText(r, 0);
-        const int value = CAMCTRL_SlotNumber(text.c_str());
-        if (text.empty() || value <= 0 || value > 65535)
-            rc = -1;
-        else
-            *port = value;
-    }
-    CAMCTRL_FreeRequest(r);
-    return rc;
+    // An empty slot or a number that is no port leaves the port unknown.
+    auto reader = [](const CamRequest* q, void* a) {
+        int value = 0;
+        if (CAMCTRL_ParseStreamingPort(q, &value) != 0 || q->group.items[0][0] == '\0' || value <= 0 ||
+            value > 65535)
+            return -1;
+        *static_cast<int*>(a) = value;
+        return 0;
+    };
+    return CAMCTRL_SendRequest(camera, 0, reader, port, r, kGroupStreamingPort, 0);
 }
 
 // ------------------------------------------------------------------ readers
@@ -490,9 +535,10 @@ int CAMCTRL_ParseSystemInfo(const CamRequest* r, CamSystemInfo* out) {
     return 0;
 }
 
-int CAMCTRL_ParsePresetInfo(const CamRequest* r, std::string* text) {
+int CAMCTRL_ParsePresetInfo(const CamRequest* r, std::string* text, int* count) {
     if (!text || !ReadRequest(r, kGroupPreset)) return -1;
     *text = SlotText(r, 2);
+    if (count) *count = CAMCTRL_SlotNumber(r->group.items[1]);
     return 0;
 }
 
@@ -534,5 +580,11 @@ int CAMCTRL_ParseCapability(const CamRequest* r, CamCapability* out) {
 int CAMCTRL_ParsePlaybackUserID(const CamRequest* r, int* id) {
     if (!id || !ReadRequest(r, kGroupPlaybackUser)) return -1;
     *id = CAMCTRL_SlotNumber(r->group.items[0]);
+    return 0;
+}
+
+int CAMCTRL_ParseStreamingPort(const CamRequest* r, int* port) {
+    if (!port || !ReadRequest(r, kGroupStreamingPort)) return -1;
+    *port = CAMCTRL_SlotNumber(r->group.items[0]);
     return 0;
 }

@@ -117,6 +117,8 @@ enum CamGroup {
     kGroupCapability = 27,
     kGroupBackupControl = 29,
 };
+// The backup control's bandwidth: as much as the recorder allows.
+inline constexpr const char* kCamBackupBandwidth = "1073741824";
 
 // ---------------------------------------------------------------- start and stop
 
@@ -149,12 +151,30 @@ CamRequest* CAMCTRL_NewTypedRequest(int type);
 void CAMCTRL_FreeRequest(CamRequest* request);
 int CAMCTRL_RequestsInUse();
 
+// Reads an answered request's slots into `argument` → 0, or -1 when the
+// request is not the reader's (nothing written).
+using CamReplyReader = int (*)(const CamRequest* request, void* argument);
+// Sends and always gives the request back: send mode 0 blocks and, when it
+// succeeded and a reader is given, → the reader's result; 1 is asynchronous
+// (the completion gives the request back, or this call when the send
+// failed); any other send mode → -2.
+int CAMCTRL_SendRequest(CameraRecord* camera, int sendMode, CamReplyReader reader, void* argument,
+                        CamRequest* request, int group, int mode);
 // → the worker status of the final reply (blocking; the caller gives the
 // request back), -1 missing argument, or the worker's own error.
 int CAMCTRL_SendRequestSync(CameraRecord* camera, CamRequest* request, int group, int mode);
 // → 0 queued (the camera holds one more reference until the callback ran;
 // the request is given back after it); else the error, nothing left behind.
 int CAMCTRL_SendRequestAsync(CameraRecord* camera, CamRequest* request, int group, int mode);
+// The completion every asynchronous request carries: the camera's get
+// callback answers read (0) and initialisation (3) requests, its set
+// callback write (1) ones; a brand answer first sets the camera's brand.
+// Then the request is given back and the camera released.
+void CAMCTRL_OnRequestDone(int status, CamRequest* request, CameraRecord* camera, int type, int extra);
+// Asks the camera for its brand (asynchronous; the answer comes to the get
+// callback as type 2 after it was written). → 0 sent, -1 no holder, -2 no
+// request free, or the send's error.
+int CAMCTRL_GetBrand(CameraRecord* camera, int* brand);
 
 // ---------------------------------------------------------------- builders
 // Each → 0 sent, -1 bad argument (nothing taken), -2 no request free, or the
@@ -185,6 +205,12 @@ int CAMCTRL_SetPlaybackCtrl(CameraRecord* camera, int group, int action, int tim
 int CAMCTRL_GetDBImage(CameraRecord* camera, const char* file, int channel, int time, int extra);
 // The recorder's playback user id (CAMCTRL_ParsePlaybackUserID reads the answer).
 int CAMCTRL_GetPlaybackUserID(CameraRecord* camera, int extra = 0);
+// The same with the send mode of CAMCTRL_SendRequest: blocking (0) writes
+// the id into `id`, which it needs.
+int CAMCTRL_GetPlaybackUserID(CameraRecord* camera, int sendMode, int* id, int extra = 0);
+// Starts the recorder's transfer of one backup group's range, at the
+// largest bandwidth it allows.
+int CAMCTRL_BackupControl(CameraRecord* camera, int userId, int beginTime, int endTime, int extra = 0);
 // Blocking. → 0 with the port; non-zero when unknown.
 int CAMCTRL_GetStreamingPort(CameraRecord* camera, int* port);
 
@@ -206,10 +232,12 @@ struct CamCapability {
 };
 int CAMCTRL_ParseBrand(const CamRequest* request, int* brand);
 int CAMCTRL_ParseSystemInfo(const CamRequest* request, CamSystemInfo* out);
-int CAMCTRL_ParsePresetInfo(const CamRequest* request, std::string* text);
+// `count` (may be none): the number the camera gives with its list.
+int CAMCTRL_ParsePresetInfo(const CamRequest* request, std::string* text, int* count = nullptr);
 int CAMCTRL_ParseChannelInfo(const CamRequest* request, CamChannelInfo* out);
 int CAMCTRL_ParseCapability(const CamRequest* request, CamCapability* out);
 int CAMCTRL_ParsePlaybackUserID(const CamRequest* request, int* id);
+int CAMCTRL_ParseStreamingPort(const CamRequest* request, int* port);
 
 // Decimal digits from the start of a slot (an empty slot gives 0).
 int CAMCTRL_SlotNumber(const char* slot);

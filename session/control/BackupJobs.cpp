@@ -6,6 +6,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "session/camera/CAMCTRL.h"
 #include "session/control/Incoming.h"
 #include "session/control/XmlRead.h"
 #include "session/media/BKP.h"
@@ -316,21 +317,99 @@ void BackupJobs::OnReply(int service, uint32_t tag, const char* text, std::size_
     FailAviSlot(slot, false);
 }
 
+CameraRecord* BackupJobs::OpenCamera(int service, int* group) {
+    ServiceFacts facts;
+    if (!m_port.Service(service, &facts)) return nullptr;
+    // Brand 1 asks the device nothing; the answers are read blocking.
+    CameraRecord* camera = CAMCTRL_AddCamera(facts.address, facts.httpPort, facts.user, facts.password, 1,
+                                             nullptr, nullptr, kCameraBackupTimeoutSec);
+    if (!camera) return nullptr;
+    if (CAMCTRL_GetPlaybackUserID(camera, 0, group) != 0) {
+        CAMCTRL_ReleaseCamera(camera);
+        return nullptr;
+    }
+    return camera;
+}
+
+BackupJobs::~BackupJobs() {
+    {
+        std::lock_guard lk(m_stepsLock);
+        m_stepsQuit = true;
+    }
+    m_stepsWake.notify_all();
+    if (m_stepsThread.joinable()) m_stepsThread.join();
+}
+
 void BackupJobs::OnCameraAnswer(const CameraBackupAnswer& answer) {
-    if (!answer.avi) {
-        int service;
-        {
-            std::lock_guard lk(m_lock);
-            if (!m_db.on) return;
-            service = m_db.service;
-        }
-        // A camera's transfer needs its playback user id from camera
-        // control, which does not serve it yet: reported as a failure.
-        pcc_EndDatabaseBackup(service, 16);
+    std::lock_guard lk(m_stepsLock);
+    if (m_stepsQuit) return;
+    m_steps.push_back(answer);
+    if (!m_stepsThread.joinable()) m_stepsThread = std::thread([this] { CameraStepsThread(); });
+    m_stepsWake.notify_all();
+}
+
+void BackupJobs::CameraStepsThread() {
+    std::unique_lock lk(m_stepsLock);
+    for (;;) {
+        m_stepsWake.wait(lk, [&] { return m_stepsQuit || !m_steps.empty(); });
+        if (m_stepsQuit) return;
+        const CameraBackupAnswer answer = m_steps.front();
+        m_steps.erase(m_steps.begin());
+        lk.unlock();
+        CameraSteps(answer);
+        lk.lock();
+    }
+}
+
+void BackupJobs::CameraSteps(const CameraBackupAnswer& answer) {
+    const bool avi = answer.avi;
+    const int slot = answer.userData;
+    if (avi && (slot < 0 || slot >= kAviSlots)) return;
+    Job running;
+    {
+        std::lock_guard lk(m_lock);
+        running = avi ? m_avi[slot] : m_db;
+    }
+    if (!running.on) return;
+    auto fail = [&](int result) {
+        if (avi)
+            FailAviSlot(slot, true);
+        else
+            pcc_EndDatabaseBackup(running.service, result == 1 ? 2 : 16);
+    };
+    int group = 0;
+    CameraRecord* camera = answer.ret == 0 ? OpenCamera(running.service, &group) : nullptr;
+    if (!camera) {
+        fail(kBkpInvalid);
         return;
     }
-    if (answer.userData < 0 || answer.userData >= kAviSlots) return;
-    FailAviSlot(answer.userData, true);
+    {
+        std::lock_guard lk(m_lock);
+        Job& now = avi ? m_avi[slot] : m_db;
+        // Stopped meanwhile: nothing is left to start.
+        if (!now.on || now.job != running.job) {
+            CAMCTRL_ReleaseCamera(camera);
+            return;
+        }
+        now.group = group;
+    }
+    int32_t ends[kBackupMaxChannels] = {};
+    uint16_t count = 0;
+    for (const auto& [id, end] : answer.endTimes)
+        if (count < kBackupMaxChannels) ends[count++] = end;
+    BackupEngine* engine = m_engine();
+    int r = BKP_StartJob(engine, running.job, static_cast<uint32_t>(group), ends, count);
+    // The receivers must be taking data before the device is told to send.
+    if (r == 0) r = BKP_WaitReceivers(running.job, engine);
+    if (r != 0) {
+        CAMCTRL_ReleaseCamera(camera);
+        fail(r);
+        return;
+    }
+    const int lastEnd = answer.endTimes.empty() ? 0 : answer.endTimes.back().second;
+    for (std::size_t i = 0; i < answer.endTimes.size(); ++i)
+        CAMCTRL_BackupControl(camera, group, running.beginTime, lastEnd);
+    CAMCTRL_ReleaseCamera(camera);
 }
 
 void BackupJobs::OnBackupJobEvent(int job, uint16_t channel, int status) {

@@ -12,23 +12,27 @@
 // sent or records posted.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "session/control/Incoming.h"
 #include "session/control/MemberPort.h"
 
 struct BackupEngine;
 struct BackupJobDescription;
-struct CameraBackupAnswer;
+struct CameraRecord;
 
 inline constexpr uint16_t kRecBackupDatabaseStatus = 13106;
 inline constexpr uint16_t kRecBackupAviStatus = 13107;
 inline constexpr uint32_t kTagBackupDatabase = 514;
 inline constexpr uint32_t kTagBackupAvi = 515;
+inline constexpr int kCameraBackupTimeoutSec = 10;
 inline constexpr int kAviSlots = 2;
 
 // What a host's backup command asks for.
@@ -63,6 +67,10 @@ class BackupJobs {
 public:
     BackupJobs(MemberPort& port, std::function<BackupEngine*()> engine, BackupLogin login = {})
         : m_port(port), m_engine(std::move(engine)), m_login(std::move(login)) {}
+    // Waits for a camera service's backup steps still under way.
+    ~BackupJobs();
+    BackupJobs(const BackupJobs&) = delete;
+    BackupJobs& operator=(const BackupJobs&) = delete;
 
     long StartBackupDatabase(long service, const std::string& content);
     long StopBackupDatabase(long service);
@@ -73,7 +81,11 @@ public:
 
     // Replies with tags 514 and 515 (main thread).
     void OnReply(int service, uint32_t tag, const char* text, std::size_t length);
-    // A camera service's backup answer (host thread).
+    // A camera service's backup answer (host thread). Its steps ask the
+    // device (its playback user id, blocking) and wait for the receivers,
+    // so they run on a thread of their own, one answer after another:
+    // the transfer starts and the device is told to send its range, or the
+    // backup ends as a failure.
     void OnCameraAnswer(const CameraBackupAnswer& answer);
     // The engine's reports (engine thread): channel 0 a job's end, a
     // channel number that channel's end. A job one of whose channels ended
@@ -105,6 +117,11 @@ private:
     void FailAviSlot(int slot, bool cancelTransfer);
     void pcc_PostBackupToAviStatus(int slot, int status);
     static int MapAddJob(int result);
+    // A camera record for a camera service with its playback user id in
+    // `group`; none when either step failed.
+    CameraRecord* OpenCamera(int service, int* group);
+    void CameraSteps(const CameraBackupAnswer& answer);
+    void CameraStepsThread();
     BackupJobDescription Describe(int type, const ServiceFacts& facts, const BackupRequest& req) const;
 
     MemberPort& m_port;
@@ -113,4 +130,10 @@ private:
     std::mutex m_lock;  // the backup lock
     Database m_db;
     AviBackupSlot m_avi[kAviSlots];
+
+    std::mutex m_stepsLock;
+    std::condition_variable m_stepsWake;
+    std::vector<CameraBackupAnswer> m_steps;
+    bool m_stepsQuit = false;
+    std::thread m_stepsThread;  // started with the first camera answer
 };

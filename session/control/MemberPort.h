@@ -14,7 +14,11 @@ struct ServiceFacts {
     int state = 0;
     int type = -1;  // -1 undetermined, 0 recorder, 1 camera
     std::string address;
-    uint16_t port = 0;
+    uint16_t port = 0;  // the media port
+    // The login of the service's own record (a camera service's backup
+    // asks the device itself for its playback user id).
+    uint16_t httpPort = 0;
+    std::string user, password;
 };
 
 class MemberPort {

@@ -652,7 +652,8 @@ private:
             std::lock_guard lk(c.m_core->Mutex(kServiceLock));
             ServiceSlot* s = c.Slot(id);
             if (!s || s->record.address.empty()) return false;
-            *facts = ServiceFacts{s->state, s->type, s->record.address, s->mediaPort};
+            *facts = ServiceFacts{s->state,       s->type,        s->record.address, s->mediaPort,
+                                  s->record.port, s->record.user, s->record.password};
             return true;
         }
         int Send(int service, const std::string& text, uint32_t tag) override {

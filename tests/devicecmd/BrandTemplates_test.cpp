@@ -28,12 +28,23 @@ TEST(BrandTemplates, BuiltInTableLoadsTheSlotsThatHaveTexts) {
     const BrandCgiProfile& p = all[0];
     EXPECT_EQ(p.brandName, "Zelm");
     EXPECT_EQ(p.brandId, 1);
-    ASSERT_EQ(p.cgiForms.size(), 11u);
+    ASSERT_EQ(p.cgiForms.size(), 15u);
     EXPECT_EQ(p.cgiForms[1], "/param.cgi?action=set&<g>.<p>=<v>[&<g>.<p>=<v>]");
     EXPECT_EQ(p.cgiForms[6], "/system/searchpb.cgi?<p>=<v>[&<p>=<v>]");
     EXPECT_EQ(p.cgiForms[7], "/system/playbackctrl.cgi?<p>=<v>[&<p>=<v>]");
     EXPECT_EQ(p.cgiForms[8], "/getdevicecapability.cgi");
     EXPECT_EQ(p.cgiForms[10], "/getfwver.cgi");
+    EXPECT_EQ(p.cgiForms[13], "/system/backupctrl.cgi?<p>=<v>[&<p>=<v>]");
+    // The groups camera control asks a device of this brand for, each with
+    // its items and a script that moves every one of them.
+    const std::pair<int, std::size_t> cameraGroups[] = {{3, 5}, {5, 8}, {17, 2}, {18, 1}, {27, 10}, {29, 4}};
+    for (auto [number, items] : cameraGroups) {
+        const CgiGroupDef* g = CGI_FindGroupDef(p, number);
+        ASSERT_NE(g, nullptr) << number;
+        EXPECT_EQ(g->params.size(), items) << number;
+        ASSERT_NE(CGI_FindGroupScript(p, number), nullptr) << number;
+    }
+    EXPECT_EQ(CGI_FindGroupDef(p, 29)->params.at(3).paramName, "bandwidth");
     EXPECT_EQ(p.groupMaps.at(4), "camera_c#.presetposition_p1");
     ASSERT_EQ(p.valueMaps.size(), 3u);
     EXPECT_EQ(p.valueMaps[2].code, 102);

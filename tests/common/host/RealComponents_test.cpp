@@ -12,6 +12,9 @@
 #include <iterator>
 #include <vector>
 
+#include "devicecmd/BrandTemplates.h"
+#include "devicecmd/CgiEngine.h"
+#include "session/camera/CAMCTRL.h"
 #include "session/media/MPR.h"
 #include "streaming/Dravik.h"
 #include "tests/support/TempAppPath.h"
@@ -38,6 +41,23 @@ TEST_F(RealComponentsTest, BothControlsInOneProcessOpenTwoHundredDistinctLinks) 
     }
     EXPECT_EQ(open, 200);
     MPR_RemoveServer(static_cast<uint32_t>(server));
+}
+
+// The session control's camera control is handed the device command
+// component's engine, and the engine it starts first still holds every
+// brand the device commands need, not only camera control's own.
+TEST_F(RealComponentsTest, CameraControlRunsOnTheSharedEngineWithEveryBrand) {
+    {
+        RealComponents real;
+        EXPECT_TRUE(CAMCTRL_HasEngine());
+        EXPECT_GE(tamblet::CGI_StartCount(), 1);
+        EXPECT_NE(tamblet::CGI_FindProfile(1), nullptr);
+        std::vector<tamblet::BrandCgiProfile> every;
+        ASSERT_TRUE(tamblet::CGI_LoadBrandProfiles("", {}, every));
+        EXPECT_EQ(tamblet::CGI_ProfileCount(), static_cast<int>(every.size()));
+    }
+    EXPECT_FALSE(CAMCTRL_HasEngine());
+    EXPECT_EQ(tamblet::CGI_StartCount(), 0);
 }
 
 TEST_F(RealComponentsTest, TheStreamingControlsTraceLinesGoToTheProgramsLog) {

@@ -13,6 +13,7 @@
 #include "platform/rt/Clock.h"
 #include "platform/rt/Codec.h"
 #include "session/camera/EventCamera.h"
+#include "session/camera/EventStreams.h"
 #include "tests/session/camera/EventRequester.h"
 #include "tools/fakehttp/CameraPersona.h"
 

@@ -19,8 +19,11 @@
 #include "core/MCT.h"
 #include "core/MPM.h"
 #include "core/XMLU.h"
+#include "session/camera/CAMCTRL.h"
 #include "session/media/BKP.h"
+#include "tests/session/camera/FakeCgiEngine.h"
 #include "tests/session/control/FakeMemberPort.h"
+#include "tests/session/media/BackupTestSupport.h"
 
 using namespace std::chrono_literals;
 
@@ -342,21 +345,126 @@ TEST_F(BackupJobsTest, CameraServicesGoThroughTheTranslator) {
     EXPECT_NE(port.cameraTexts[1].find("<UserData>0</UserData>"), std::string::npos);
     EXPECT_TRUE(port.Sends().empty());
 
-    // A camera's answers: a refusal, and (with the playback user id not
-    // served by camera control) any answer, end the jobs as failures.
+    // A refusal ends both without asking the device anything.
     CameraBackupAnswer refused;
     refused.ret = 3;
     jobs.OnCameraAnswer(refused);
-    CameraBackupAnswer avi;
-    avi.ret = 0, avi.avi = true, avi.userData = 0;
-    jobs.OnCameraAnswer(avi);
+    refused.avi = true, refused.userData = 0;
+    jobs.OnCameraAnswer(refused);
+    ASSERT_TRUE(Eventually([&] { return Statuses(kRecBackupAviStatus).size() == 1; }));
     EXPECT_EQ(Statuses(kRecBackupDatabaseStatus), (std::vector<std::vector<int32_t>>{{6, 16}}));
     EXPECT_EQ(Statuses(kRecBackupAviStatus), (std::vector<std::vector<int32_t>>{{0, 0, -1}}));
     EXPECT_TRUE(port.Sends().empty());  // a camera is not sent the recorder's stop
-
     port.cameraResult = 0;
     EXPECT_EQ(jobs.StartBackupDatabase(6, Good()), -5);
     EXPECT_EQ(jobs.GetBackupDatabasePercent(), -5);
+}
+
+}  // namespace
+
+namespace {
+
+// The device's side of a camera service's backup, on camera control with a
+// stand-in engine: the playback user id read from the device becomes the
+// transfer's group (the simulated recorder's group for the range, so the
+// receivers take its data), and the device is then told to send the range.
+class CameraBackupTest : public BackupJobsTest {
+protected:
+    void SetUp() override {
+        BackupJobsTest::SetUp();
+        std::string error;
+        ASSERT_EQ(recorder.Start(&error), rt::kSuccess) << error;
+        NewGroup();
+        ASSERT_EQ(CAMCTRL_Init({}), 0);
+        {
+            std::lock_guard lk(port.m);
+            port.services[6] = ServiceFacts{9, 1, recorder.Address(), recorder.VtcPort(), 80, "admin", "pw"};
+        }
+        device.SetAnswer([this](tamblet::GroupRequest& g) {
+            if (g.groupId == kGroupPlaybackUser)
+                std::strcpy(g.items[0], std::to_string(groupId.load()).c_str());
+            return g.groupId == kGroupPlaybackUser ? userIdStatus.load() : 0;
+        });
+    }
+    void TearDown() override {
+        while (CAMCTRL_UserCount() > 0) CAMCTRL_Shutdown();
+        BackupJobsTest::TearDown();
+    }
+    // A transfer group of the recorder's for the range, as the device's
+    // playback user id (each transfer takes its own).
+    void NewGroup() {
+        group = backuptest::AskGroup(recorder, {1, 2}, kBegin, kBegin + 20);
+        ASSERT_NE(group.id, 0u);
+        groupId = group.id;
+    }
+    std::string Range(const std::string& folder, bool avi) {
+        const auto path = dir / folder;
+        std::filesystem::create_directories(path);
+        return Command("<BeginTime>" + std::to_string(kBegin) + "</BeginTime><EndTime>" +
+                       std::to_string(kBegin + 20) + "</EndTime><WritePath>" + path.string() +
+                       "</WritePath>" + Channels({"1", "2"}) + (avi ? "<FileName>a.avi</FileName>" : ""));
+    }
+    CameraBackupAnswer Ranges(bool avi) const {
+        CameraBackupAnswer a;
+        a.ret = 0, a.avi = avi, a.userData = 0;
+        a.endTimes = {{1, group.ends.at(0)}, {2, group.ends.at(1)}};
+        return a;
+    }
+    std::vector<camctrltest::SentRequest> Controls() {
+        std::vector<camctrltest::SentRequest> v;
+        for (const auto& s : device.Sent())
+            if (s.group == kGroupBackupControl) v.push_back(s);
+        return v;
+    }
+    static constexpr int64_t kBegin = backuptest::kRecorded - 30;
+    simrec::SimRecorder recorder{backuptest::RecorderOf(2, testclips::kClipH264D1)};
+    backuptest::Group group;
+    std::atomic<uint32_t> groupId{0};
+    camctrltest::FakeCgiEngine device;
+    std::atomic<int> userIdStatus{0};
+};
+
+// Each kind of backup on a fresh recorder: one transfer a recorder login.
+class CameraBackupKinds : public CameraBackupTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(CameraBackupKinds, TheDeviceIsToldToSendItsRangeOncePerChannel) {
+    const bool avi = GetParam();
+    ASSERT_EQ(
+        avi ? jobs.StartBackupToAVI(6, Range("avi", true)) : jobs.StartBackupDatabase(6, Range("db", false)),
+        avi ? 0 : 1);
+    jobs.OnCameraAnswer(Ranges(avi));
+    ASSERT_TRUE(Eventually([&] { return Controls().size() == 2; }));
+    const auto sent = device.Sent();
+    EXPECT_EQ(sent[0].group, kGroupPlaybackUser);
+    EXPECT_EQ(sent[0].mode, 0);
+    const std::string end = std::to_string(group.ends.at(1));
+    for (const auto& c : Controls()) {
+        EXPECT_EQ(c.type, kCamTypeBackupControl);
+        EXPECT_EQ(c.mode, 1);
+        // The group, the backup's begin and the last channel's end.
+        EXPECT_EQ(std::vector<std::string>(c.slots.begin(), c.slots.begin() + 5),
+                  (std::vector<std::string>{std::to_string(group.id), std::to_string(kBegin), end,
+                                            "1073741824", ""}));
+    }
+    EXPECT_EQ(avi ? jobs.StopBackupToAVI(0, true) : jobs.StopBackupDatabase(6), 1);
+    // It did not end as a failure.
+    for (const auto& s : Statuses(kRecBackupDatabaseStatus)) EXPECT_NE(s.at(1), 16);
+    for (const auto& s : Statuses(kRecBackupAviStatus)) EXPECT_NE(s.at(2), -1);
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, CameraBackupKinds, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Avi" : "Database"; });
+
+TEST_F(CameraBackupTest, ADeviceWithoutPlaybackUserEndsTheBackupAsAFailure) {
+    userIdStatus = -2;
+    ASSERT_EQ(jobs.StartBackupDatabase(6, Range("db", false)), 1);
+    ASSERT_EQ(jobs.StartBackupToAVI(6, Range("avi", true)), 0);
+    jobs.OnCameraAnswer(Ranges(false));
+    jobs.OnCameraAnswer(Ranges(true));
+    ASSERT_TRUE(Eventually([&] { return Statuses(kRecBackupAviStatus).size() == 1; }));
+    EXPECT_EQ(Statuses(kRecBackupDatabaseStatus), (std::vector<std::vector<int32_t>>{{6, 16}}));
+    EXPECT_EQ(Statuses(kRecBackupAviStatus), (std::vector<std::vector<int32_t>>{{0, 0, -1}}));
+    EXPECT_TRUE(Controls().empty());
+    EXPECT_EQ(CAMCTRL_CamerasInUse(), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "devicecmd/BrandProfile.h"
 #include "devicecmd/CgiEngine.h"
 #include "session/camera/CAMCTRL.h"
+#include "tests/session/camera/RealCgiEngine.h"
 
 namespace cameratest {
 
@@ -111,12 +112,7 @@ inline void InstallEngine() {
         out.push_back(CameraProfile());
         return true;
     });
-    CamCgiEngine engine;
-    engine.init = [](const int* brands, int count) { return CGI_Init(64, nullptr, brands, count); };
-    engine.deinit = [] { CGI_Deinit(); };
-    engine.moduleId = [] { return CGI_ModuleId(); };
-    engine.cancel = [](uint16_t a, uint16_t b) { CGI_CancelClient({a, b}); };
-    CAMCTRL_SetCgiEngine(engine);
+    CAMCTRL_SetCgiEngine(camctrltest::RealCgiEngine(false));
 }
 inline void RemoveEngine() {
     CAMCTRL_SetCgiEngine({});

@@ -3,7 +3,9 @@
 // system's own brand on 127.0.0.3. The device is typed as a camera, the
 // host's recorder commands come back as recorder-style replies, and the
 // refusals hold; a device that could not be typed is free for the next
-// connect.
+// connect. Last, the same on the engine as the programs hand it over (every
+// brand, the shipped texts), with a database backup that tells the device
+// to send its range once the receivers take the simulated recorder's data.
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
@@ -20,7 +22,9 @@
 #include "devicecmd/CgiEngine.h"
 #include "session/VornControlCOM.h"
 #include "session/camera/CAMCTRL.h"
+#include "tests/session/camera/RealCgiEngine.h"
 #include "tests/session/control/CameraProfile.h"
+#include "tests/session/media/BackupTestSupport.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
 
 using namespace std::chrono_literals;
@@ -33,10 +37,11 @@ namespace {
 constexpr const char* kCameraAddress = "127.0.0.3";
 
 struct ServiceEvents : DVornControlCOMEvents {
-    std::vector<long> statuses;
+    std::vector<long> statuses, database;
     std::vector<std::string> responses;
     void OnNotifyServiceStatus(long, long status) override { statuses.push_back(status); }
     void OnResponse(long, const std::string& text) override { responses.push_back(text); }
+    void OnBackupDatabaseStatus(long status) override { database.push_back(status); }
 };
 
 std::string StatusText() {
@@ -293,6 +298,98 @@ TEST_F(CameraServiceTest, AFailedTypeCheckLeavesTheDeviceFreeForTheNextConnect) 
     const long id = Connect();
     ASSERT_GE(id, 0);
     ASSERT_TRUE(TickUntil([&] { return StatusSeen(9); }));
+}
+
+constexpr int64_t kBegin = backuptest::kRecorded - 30;
+
+simrec::RecorderSetup Media() {
+    simrec::RecorderSetup s = backuptest::RecorderOf(2, testclips::kClipH264D1);
+    s.address = kCameraAddress;  // the camera's media comes from its own address
+    return s;
+}
+
+class CameraServiceShippedTest : public CameraServiceTest {
+protected:
+    void SetUp() override {
+        CGI_SetDiagnostics(false);
+        CAMCTRL_SetCgiEngine(camctrltest::RealCgiEngine(true));
+
+        std::string error;
+        ASSERT_EQ(m_media.Start(&error), rt::kSuccess) << error;
+        m_group = backuptest::AskGroup(m_media, {1, 2}, kBegin, kBegin + 20);
+        ASSERT_NE(m_group.id, 0u);
+
+        m_device.SetCredentials("admin", "secret");
+        AddRoute("/param.cgi?action=get&group=zelm.system", "zelm.system.brand=Zelm\n");
+        AddRoute("/getdevicecapability.cgi", "brandname=Zelm\nmodelname=Zelm740\nmaxchannelsupport=2\n");
+        AddRoute("/getfwver.cgi", "name=1.0\n");
+        AddRoute("/param.cgi?action=get&group=zelm.network",
+                 "zelm.network.streamingport=" + std::to_string(m_media.VtcPort()) + "\n");
+        AddRoute("/param.cgi?action=get&group=camera_c1.ptz", "camera_c1.ptz.presetlist=1:Door,2:Gate\n");
+        AddRoute("/status.cgi", StatusText());
+        AddRoute("/system/searchpb.cgi",
+                 "header\r\n1:2025:01:01:00:00:00:2030:01:01:00:00:00:FFF0\r\n"
+                 "2:2025:01:01:00:00:00:2030:01:01:00:00:00:FFF0\r\n");
+        AddRoute("/system/getuid.cgi", "uid=" + std::to_string(m_group.id) + "\n");
+        AddRoute("/system/backupctrl.cgi", "OK");
+        ASSERT_TRUE(m_device.Start(0, kCameraAddress));
+        m_control = CreateVornControl();
+        m_control->Advise(&m_sink);
+    }
+    std::vector<std::string> TargetsOf(const std::string& prefix) {
+        std::vector<std::string> out;
+        for (auto& r : RequestsTo(prefix)) out.push_back(r.target);
+        return out;
+    }
+    std::string AllTargets() {
+        std::string all;
+        for (auto& r : m_device.Requests()) all += r.target + "\n";
+        return all;
+    }
+
+    simrec::SimRecorder m_media{Media()};
+    backuptest::Group m_group;
+};
+
+TEST_F(CameraServiceShippedTest, TheDeviceIsServedAsACameraAndItsBackupSendsItsControl) {
+    const long id = Connect();
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(TickUntil([&] { return m_control->ServiceStatus(id) == 9; }, 20s)) << AllTargets();
+
+    pugi::xml_document doc;
+    ASSERT_EQ(m_control->SendRequest(id, false, "<CMD ID=\"4101\"><Param><CH>1</CH></Param></CMD>"), "1");
+    pugi::xml_node r = NextResponse(doc);
+    ASSERT_TRUE(r) << AllTargets();
+    EXPECT_STREQ(r.attribute("RET").value(), "0");
+    std::vector<std::string> presets;
+    for (pugi::xml_node p : r.child("PresetList").children("Preset"))
+        presets.push_back(std::string(p.attribute("ID").value()) + ":" + p.child_value("Name"));
+    EXPECT_EQ(presets, (std::vector<std::string>{"1:Door", "2:Gate"}));
+
+    ASSERT_EQ(m_control->SendRequest(id, false, "<CMD ID=\"24578\"></CMD>"), "1");
+    r = NextResponse(doc);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(std::distance(r.child("CHList").children("CH").begin(), r.child("CHList").children("CH").end()),
+              16);
+    EXPECT_STREQ(r.child("CHList").first_child().child_value("Bitrate"), "512");
+
+    // The database backup: the range, the playback user id, then the
+    // device's backup control, once per channel, after the receivers run.
+    backuptest::Folder folder("camera-backup");
+    const std::string command = "<CMD ID=\"28677\"><Param><BeginTime>" + std::to_string(kBegin) +
+                                "</BeginTime><EndTime>" + std::to_string(kBegin + 20) +
+                                "</EndTime><WritePath>" + folder.Slash() + "</WritePath>" +
+                                backuptest::ChannelList({1, 2}) + "</Param></CMD>";
+    ASSERT_EQ(m_control->StartBackupDatabase(id, command), 1);
+    ASSERT_TRUE(TickUntil([&] { return TargetsOf("/system/backupctrl.cgi").size() == 2; }, 20s))
+        << AllTargets() << " statuses " << m_sink.database.size();
+    const std::string expected = "/system/backupctrl.cgi?uid=" + std::to_string(m_group.id) +
+                                 "&starttime=" + std::to_string(kBegin) +
+                                 "&endtime=1893456000&bandwidth=1073741824";
+    for (const std::string& t : TargetsOf("/system/backupctrl.cgi")) EXPECT_EQ(t, expected);
+    EXPECT_EQ(TargetsOf("/system/getuid.cgi").size(), 1u);
+    for (long s : m_sink.database) EXPECT_NE(s, 16);
+    m_control->StopBackupDatabase(id);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ struct FakeMemberPort : MemberPort {
     }
     void AddRecorder(int id, int state = 9, int type = 0) {
         std::lock_guard lk(m);
-        services[id] = ServiceFacts{state, type, "127.0.0.2", 9877};
+        services[id] = ServiceFacts{state, type, "127.0.0.2", 9877, 80, "admin", "pw"};
     }
     std::vector<Sent> Sends() {
         std::lock_guard lk(m);

@@ -47,6 +47,15 @@ public:
         return t;
     }
     void Add(std::chrono::seconds s) { m_ahead += std::chrono::microseconds(s).count(); }
+    // Puts the clock ahead by `s` a second at a time, with the event loop
+    // running between: the streams' pictures keep coming at every step, so
+    // no tile takes the jump for a picture that stopped.
+    void Pass(std::chrono::seconds s) {
+        for (auto k = 0; k < s.count(); ++k) {
+            Add(std::chrono::seconds(1));
+            QTest::qWait(60);
+        }
+    }
 
 private:
     rt::SystemClock m_system;
@@ -63,7 +72,9 @@ void StoreAlicesSequenceStart() {
     g_DefaultStart.FullScreenSEQ = {0, 2};
     ASSERT_TRUE(DB::SaveDefaultStart());
     FullscreenSEQInfo sequence = DB::DefaultFullscreenSEQ("alice", 1);
-    sequence.DurationTime = 15;
+    // Longer than a step of the test takes on a loaded machine: the clock
+    // put ahead by the dwell is what moves the sequence on.
+    sequence.DurationTime = 30;
     sequence.DisplayAll = -1;
     ASSERT_EQ(DB::SaveFullscreenSEQByNVR("alice", sequence), 1);
     DB::ReleaseDBObject();
@@ -148,11 +159,11 @@ TEST(FullScreenSequenceEndToEnd, TheStartsSequenceByRecorderStepsThroughBothReco
         ASSERT_TRUE(OnRecorder(*w, 1, 9));
         EXPECT_EQ(PaneChannels(*w, 9), SuccessiveChannels(0, 8, 1));
         EXPECT_TRUE(PanesLive(*w, 8));
-        clock.Add(15s);
+        clock.Pass(30s);
         ASSERT_TRUE(OnRecorder(*w, 2, 4));
         EXPECT_EQ(PaneChannels(*w, 4), SuccessiveChannels(64, 4));
         EXPECT_TRUE(PanesLive(*w, 4));
-        clock.Add(15s);
+        clock.Pass(30s);
         ASSERT_TRUE(OnRecorder(*w, 1, 9));
         EXPECT_EQ(PaneChannels(*w, 9), SuccessiveChannels(0, 8, 1));
         EXPECT_TRUE(PanesLive(*w, 8));
@@ -168,7 +179,7 @@ TEST(FullScreenSequenceEndToEnd, TheStartsSequenceByRecorderStepsThroughBothReco
         menus.mnuFullscreenSEQByNVR->trigger();
         EXPECT_TRUE(WaitFor([] { return g_FullScreenSEQMode[1] == 0; }, 5s));
         EXPECT_FALSE(menus.mnuFullscreenSEQByNVR->isChecked());
-        clock.Add(15s);
+        clock.Pass(30s);
         QTest::qWait(600);
         EXPECT_EQ(PaneChannels(*w, 9), SuccessiveChannels(0, 8, 1)) << "the last step stays";
         client.windows.fullScreens().UnloadAll();

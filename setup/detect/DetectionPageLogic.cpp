@@ -275,7 +275,9 @@ void DetectionPageLogic::DropOnMotionList(std::string_view treeTag) {
         DetectLog("Grid_MDList_DragDrop", "a drop is still under way; " + std::string(treeTag) + " refused");
         return;
     }
-    const auto [rec, ch] = *at;
+    // Named copies, not a structured binding: the lambdas below capture them.
+    const int16_t rec = at->first;
+    const int16_t ch = at->second;
     ZelmInfo& z = zelms_[static_cast<size_t>(rec)];
     if (z.sZelm_IP.empty() || ch >= z.iZelm_Maxchannel) {
         DetectLog("Grid_MDList_DragDrop", "no such channel: " + std::string(treeTag));
@@ -422,7 +424,9 @@ void DetectionPageLogic::DropMotionRowOnTree(std::string_view rowTag) {
                   "a drop is still under way; " + std::string(rowTag) + " refused");
         return;
     }
-    const auto [rec, ch] = *at;
+    // Named copies, not a structured binding: the lambdas below capture them.
+    const int16_t rec = at->first;
+    const int16_t ch = at->second;
     const ZelmInfo& z = zelms_[static_cast<size_t>(rec)];
     if (ch >= z.iZelm_Maxchannel) {
         DetectLog("TreeZelmList_fm5_DragDrop", "no such channel: " + std::string(rowTag));

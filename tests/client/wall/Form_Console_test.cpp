@@ -9,6 +9,7 @@
 #include "client/service/Form_Service.h"
 #include "client/startup/ClientWindows.h"
 #include "client/startup/StartupGlobals.h"
+#include "client/viewer/ViewerGlobals.h"
 #include "client/wall/Form_VideoWall.h"
 #include "client/wall/WallWindows.h"
 #include "common/config/Module_DB_Access_FullScreen.h"

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "core/MPM.h"
@@ -267,6 +268,7 @@ struct SimRecorder::Impl {
     std::map<uint16_t, int64_t> backupStops;
     std::map<uint16_t, std::vector<TalkbackUnit>> talkbackUnits;
     std::chrono::milliseconds replyDelay{0};
+    std::chrono::milliseconds ptzMoveDelay{0};
     std::chrono::seconds dropEvery{0};
     PictureBlocks pictureBlocks = PictureBlocks::Good;
     std::map<int, Handler> handlers;
@@ -1608,9 +1610,24 @@ struct SimRecorder::Impl {
             route.body = ComposeResponse(cmd, Reply{kRetUnknownCommand, {}, false});
             return;
         }
+        HoldPtzMove(cmd);
         Log({LoggedRequest::Command, user, cmd.id, 0, cmd.text});
         const Reply r = Handle(cmd);
         route.body = r.none ? std::string() : ComposeResponse(cmd, r);
+    }
+
+    // A PTZ move held back by its fault (a stop, Cont 2, is not): on this
+    // connection's own thread, before the handlers' lock, so the requests
+    // beside it go first.
+    void HoldPtzMove(const Command& cmd) {
+        std::chrono::milliseconds hold;
+        {
+            std::lock_guard lk(mtx);
+            hold = ptzMoveDelay;
+        }
+        constexpr int kFirstMove = 12289, kLastMove = 12293, kStop = 2;
+        if (cmd.id >= kFirstMove && cmd.id <= kLastMove && cmd.Param("Cont", 0) != kStop && hold.count() > 0)
+            std::this_thread::sleep_for(hold);
     }
 };
 
@@ -1709,6 +1726,7 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     for (const auto& [channel, ptz] : m->setup.ptz) m->ptz.SetChannel(channel, ptz);
     m->silent = m->setup.faults.silent;
     m->replyDelay = m->setup.faults.replyDelay;
+    m->ptzMoveDelay = m->setup.faults.ptzMoveDelay;
     m->dropEvery = m->setup.faults.dropEvery;
     m->pictureBlocks = m->setup.faults.pictureBlocks;
     m->refuseTriggers = m->setup.faults.refuseTriggers;
@@ -2175,6 +2193,11 @@ void SimRecorder::SetReplyDelay(std::chrono::milliseconds delay) {
     m->replyDelay = delay;
 }
 
+void SimRecorder::SetPtzMoveDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lk(m->mtx);
+    m->ptzMoveDelay = delay;
+}
+
 void SimRecorder::SetLiveStart(uint16_t channel, uint32_t firstFrame) {
     std::lock_guard lk(m->mtx);
     m->channels[channel].liveStart = firstFrame;
@@ -2233,6 +2256,7 @@ void SimRecorder::ApplyFaults(const RecorderSetup& setup) {
     SetRefuseLogins(setup.faults.refuseLogins);
     SetSilent(setup.faults.silent);
     SetReplyDelay(setup.faults.replyDelay);
+    SetPtzMoveDelay(setup.faults.ptzMoveDelay);
     SetPictureBlocks(setup.faults.pictureBlocks);
     SetFailRecordingMaps(setup.faults.failRecordingMaps);
     SetRefuseTriggers(setup.faults.refuseTriggers);

@@ -212,6 +212,7 @@ void PtzCommands::SendVorn(int16_t Index, int32_t lChannel, double speed, const 
         throw std::invalid_argument("action " + std::to_string(Index) + " has no command for recorder " +
                                     std::to_string(z.iZelm_Num));
     int16_t cont = 0;
+    bool marks = false;
     std::string target;
     if (Index < kPtzCmdFirstAutoPan) {
         if (z.iSub_CH_Brand[c] == kBrandTwoLens) {
@@ -219,7 +220,8 @@ void PtzCommands::SendVorn(int16_t Index, int32_t lChannel, double speed, const 
         } else if (PtzSteersView(z, c, steering)) {
             target = std::to_string(steering.fisheyeView);
         } else {
-            if (row.kind >= 0 && PtzContCap(z, c, row.kind) == 1) Mark(row.kind, lChannel);
+            marks = row.kind >= 0 && PtzContCap(z, c, row.kind) == 1;
+            if (marks) Mark(row.kind, lChannel);
             for (const int16_t f : g_PTZMoveFlag) cont = cont || f ? 1 : 0;
         }
     }
@@ -227,8 +229,10 @@ void PtzCommands::SendVorn(int16_t Index, int32_t lChannel, double speed, const 
                                                            int16_t(PtzRound(speed)), cont, target);
     if (xml.empty()) throw std::runtime_error("the PTZ command could not be built");
     if (!m_seams.control) throw std::runtime_error("no device command control");
-    XmlCommandSend::Send(*m_seams.control, PtzCmdTarget(z), Module_XML::TransmitBody(xml),
-                         XmlCommandSend::SendMode::FireAndForget);
+    const XmlCommandSend::Result sent =
+        XmlCommandSend::Send(*m_seams.control, PtzCmdTarget(z), Module_XML::TransmitBody(xml),
+                             XmlCommandSend::SendMode::FireAndForget);
+    if (marks) MoveSent(true, sent.lResult);
 }
 
 void PtzCommands::SendPlain(int16_t Index, int32_t lChannel, double speed, const std::string& lensMode,
@@ -269,7 +273,7 @@ void PtzCommands::SendPlain(int16_t Index, int32_t lChannel, double speed, const
                     std::to_string(h) + ")");
         } else {
             for (const int kind : kinds) Mark(kind, lChannel);
-            if (!kinds.empty()) m_moveHandle = h;
+            if (!kinds.empty()) MoveSent(false, h);
         }
     } catch (const std::exception& e) {
         Log(Module_Log::kAppTitle, steering.source, "GetPTZ_Act", e.what());
@@ -381,13 +385,12 @@ void PtzCommands::StopMarked() {
         m_stopWhenSent = true;
         return;
     }
-    // A plain recorder's movement still on its way would arrive after its
-    // stop: the stop follows once the movement completed (Tick()).
-    if (m_moveHandle >= 0 && Module_PublicFunction::GetCanUsageZelmGroupReturn(m_moveHandle) >= 0) {
+    // A movement's command still on its way could arrive after its stop:
+    // the stop follows once they all completed (Tick()).
+    if (MovesOnTheirWay()) {
         m_stopWhenDone = true;
         return;
     }
-    m_moveHandle = -1;
     m_stopWhenDone = false;
     try {
         if (!m_seams.control) throw std::runtime_error("no device command control");
@@ -399,6 +402,29 @@ void PtzCommands::StopMarked() {
     } catch (const std::exception& e) {
         Log(Module_Log::kAppTitle, m_joystickSteering.source, "StopPTZMove", e.what());
     }
+}
+
+void PtzCommands::MoveSent(bool vorn, int32_t h) {
+    // Whatever its stop waited for, this movement's own release stops it.
+    m_stopWhenDone = false;
+    if (h < 0) return;
+    m_moves.push_back(
+        {vorn, h, Clock().Monotonic() + std::chrono::duration_cast<std::chrono::microseconds>(kMoveWait)});
+}
+
+bool PtzCommands::MovesOnTheirWay() {
+    const auto now = Clock().Monotonic();
+    std::erase_if(m_moves, [&](const MoveOnItsWay& m) {
+        if (now >= m.until) return true;
+        if (!m.vorn) return Module_PublicFunction::GetCanUsageZelmGroupReturn(m.handle) < 0;
+        // The control frees a command sent without waiting once it
+        // completed or failed; a handle taken again meanwhile only makes the
+        // stop wait for that request too, within the bound.
+        const int32_t state =
+            m_seams.control ? m_seams.control->HandleStateOf(PtzCommandControl::kTransmitPool, m.handle) : 0;
+        return state != PtzCommandControl::kHandleInProgress && state != PtzCommandControl::kHandleReserved;
+    });
+    return !m_moves.empty();
 }
 
 void PtzCommands::Tick() {

@@ -1,9 +1,10 @@
 // The one PTZ command path of the program's windows: an action 0-21 on a
 // channel becomes a command to the channel's recorder, and the channel with
 // its lens settings goes to the streaming control's joystick first. A
-// Vorn-family recorder gets the XML PTZ command, sent without waiting; a
-// plain one a group-6 command of the own recorders' template, whose handle
-// goes back to the pool once it completed (GroupCommandSend.h).
+// Vorn-family recorder gets the XML PTZ command, sent without waiting (the
+// control frees its handle once it completed); a plain one a group-6
+// command of the own recorders' template, whose handle goes back to the
+// pool once it completed (GroupCommandSend.h).
 //
 //   PtzCommands ptz({&control, &requests, &joystick});
 //   PtzSteering pane;                 // this window's lens choices and messages
@@ -22,8 +23,12 @@
 //   lens mode read (group 10) before each command without waiting:
 //   meanwhile no new command goes out (Busy()), and a release that comes
 //   meanwhile stops the movement as soon as its command went out.
-// - The stop of a plain recorder's movement waits until that movement's
-//   command completed (Tick()), so it never overtakes it on the way.
+// - The stop of a movement (the release's, the wheel zoom's) waits until
+//   the commands of that movement completed, failed or ran kMoveWait, in
+//   either family (Tick()): the requests run side by side, and a stop that
+//   overtook its move would leave the camera moving. A new continuous
+//   movement takes over a stop that waits: its own release stops both,
+//   once both went out.
 // - A Vorn-family recorder that is not reachable gets nothing: the steering
 //   window shows text 77, and the joystick keeps its channel.
 //
@@ -61,6 +66,13 @@ public:
                                 const std::string& password, int32_t brand, int32_t videoId, int32_t group,
                                 int32_t mode) = 0;
     virtual int32_t ReleaseHandleID(int32_t mode, int32_t handle) = 0;
+    // The state of a handle of pool `mode` (kHandleInProgress while its
+    // request runs); by default free, as for a control that follows none.
+    virtual int32_t HandleStateOf(int32_t /*mode*/, int32_t /*handle*/) { return 0; }
+
+    static constexpr int32_t kTransmitPool = 1;
+    static constexpr int32_t kHandleReserved = 1;
+    static constexpr int32_t kHandleInProgress = 2;
 };
 
 // The device command control as the PTZ panels' queries use it. Every
@@ -147,6 +159,8 @@ class PtzCommands {
 public:
     static constexpr int kActions = 22;
     static constexpr std::chrono::milliseconds kWheelStop{500};
+    // The longest a stop waits for its movement's commands to complete.
+    static constexpr std::chrono::milliseconds kMoveWait{3000};
     static constexpr int32_t kTextNotConnected = 77;
     static constexpr int32_t kPtzGroup = 6;
     static constexpr int32_t kLensGroup = 10;
@@ -231,6 +245,10 @@ private:
     const ZelmInfo& Recorder(int32_t lChannel) const;
     void FinishJoystick(int32_t lChannel, const std::string& lensMode, const PtzSteering& steering);
     void Mark(int kind, int32_t lChannel);
+    // A command of a continuous movement went out on handle h.
+    void MoveSent(bool vorn, int32_t h);
+    // True while a movement's command is still on its way.
+    bool MovesOnTheirWay();
     void Log(const char* title, const std::string& source, const char* procedure,
              const std::string& description);
     rt::Clock& Clock() const;
@@ -241,9 +259,14 @@ private:
     int32_t m_markedChannel = -1;
     int m_lensReads = 0;
     bool m_stopWhenSent = false;
-    // The group handle of the last plain movement that marked, and a stop
-    // that waits for its completion.
-    int32_t m_moveHandle = -1;
+    // The commands of the marked movements still on their way, and a stop
+    // that waits for them.
+    struct MoveOnItsWay {
+        bool vorn = false;
+        int32_t handle = -1;
+        std::chrono::microseconds until{0};
+    };
+    std::vector<MoveOnItsWay> m_moves;
     bool m_stopWhenDone = false;
     std::optional<std::chrono::microseconds> m_wheelStopAt;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -48,3 +48,8 @@ int32_t HostPtzCommandControl::ReleaseHandleID(int32_t mode, int32_t handle) {
     tamblet::CTamblet2Ctrl* ctrl = m_control();
     return ctrl ? ctrl->ReleaseHandleID(mode, handle) : -1;
 }
+
+int32_t HostPtzCommandControl::HandleStateOf(int32_t mode, int32_t handle) {
+    tamblet::CTamblet2Ctrl* ctrl = m_control();
+    return ctrl ? ctrl->HandleStateOf(mode, handle) : -1;
+}

@@ -33,6 +33,7 @@ public:
                         const std::string& password, int32_t brand, int32_t videoId, int32_t group,
                         int32_t mode) override;
     int32_t ReleaseHandleID(int32_t mode, int32_t handle) override;
+    int32_t HandleStateOf(int32_t mode, int32_t handle) override;
 
 private:
     ControlFn m_control;

@@ -117,6 +117,8 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
             r.userId = w[1];
         } else if (key == "reply_delay" && w.size() == 2 && ToNumber(w[1], 0, 600000, n)) {
             r.faults.replyDelay = std::chrono::milliseconds(n);
+        } else if (key == "ptz_move_delay" && w.size() == 2 && ToNumber(w[1], 0, 600000, n)) {
+            r.faults.ptzMoveDelay = std::chrono::milliseconds(n);
         } else if (key == "drop_every" && w.size() == 2 && ToNumber(w[1], 0, 86400, n)) {
             r.faults.dropEvery = std::chrono::seconds(n);
         } else if (key == "picture_blocks" && w.size() == 2 &&

@@ -52,6 +52,7 @@
 //   refuse_logins on           (faults, each off unless given: every login refused)
 //   silent on                  (nothing read or sent on its connections)
 //   reply_delay 1500           (every reply this many milliseconds late)
+//   ptz_move_delay 800         (each PTZ move taken and answered this late)
 //   drop_every 30              (every connection closed every 30 seconds)
 //   picture_blocks garbage     (recorded pictures sent as: good, garbage,
 //                              truncated, bad_frame or oversized blocks)

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "core/MPM.h"
@@ -268,6 +269,7 @@ struct SimRecorder::Impl {
     std::map<uint16_t, int64_t> backupStops;
     std::map<uint16_t, std::vector<TalkbackUnit>> talkbackUnits;
     std::chrono::milliseconds replyDelay{0};
+    std::chrono::milliseconds ptzMoveDelay{0};
     std::chrono::seconds dropEvery{0};
     PictureBlocks pictureBlocks = PictureBlocks::Good;
     std::map<int, Handler> handlers;
@@ -1616,9 +1618,24 @@ struct SimRecorder::Impl {
             route.body = ComposeResponse(cmd, Reply{kRetUnknownCommand, {}, false});
             return;
         }
+        HoldPtzMove(cmd);
         Log({LoggedRequest::Command, user, cmd.id, 0, cmd.text});
         const Reply r = Handle(cmd);
         route.body = r.none ? std::string() : ComposeResponse(cmd, r);
+    }
+
+    // A PTZ move held back by its fault (a stop, Cont 2, is not): on this
+    // connection's own thread, before the handlers' lock, so the requests
+    // beside it go first.
+    void HoldPtzMove(const Command& cmd) {
+        std::chrono::milliseconds hold;
+        {
+            std::lock_guard lk(mtx);
+            hold = ptzMoveDelay;
+        }
+        constexpr int kFirstMove = 12289, kLastMove = 12293, kStop = 2;
+        if (cmd.id >= kFirstMove && cmd.id <= kLastMove && cmd.Param("Cont", 0) != kStop && hold.count() > 0)
+            std::this_thread::sleep_for(hold);
     }
 };
 
@@ -1717,6 +1734,7 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     for (const auto& [channel, ptz] : m->setup.ptz) m->ptz.SetChannel(channel, ptz);
     m->silent = m->setup.faults.silent;
     m->replyDelay = m->setup.faults.replyDelay;
+    m->ptzMoveDelay = m->setup.faults.ptzMoveDelay;
     m->dropEvery = m->setup.faults.dropEvery;
     m->pictureBlocks = m->setup.faults.pictureBlocks;
     m->refuseTriggers = m->setup.faults.refuseTriggers;
@@ -2190,6 +2208,11 @@ void SimRecorder::SetReplyDelay(std::chrono::milliseconds delay) {
     m->replyDelay = delay;
 }
 
+void SimRecorder::SetPtzMoveDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lk(m->mtx);
+    m->ptzMoveDelay = delay;
+}
+
 void SimRecorder::SetLiveStart(uint16_t channel, uint32_t firstFrame) {
     std::lock_guard lk(m->mtx);
     m->channels[channel].liveStart = firstFrame;
@@ -2248,6 +2271,7 @@ void SimRecorder::ApplyFaults(const RecorderSetup& setup) {
     SetRefuseLogins(setup.faults.refuseLogins);
     SetSilent(setup.faults.silent);
     SetReplyDelay(setup.faults.replyDelay);
+    SetPtzMoveDelay(setup.faults.ptzMoveDelay);
     SetPictureBlocks(setup.faults.pictureBlocks);
     SetFailRecordingMaps(setup.faults.failRecordingMaps);
     SetRefuseTriggers(setup.faults.refuseTriggers);

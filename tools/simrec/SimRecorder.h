@@ -158,7 +158,11 @@ struct Faults {
     bool refuseLogins = false;                // every login is refused (status 32)
     bool silent = false;                      // nothing read or sent on its connections
     std::chrono::milliseconds replyDelay{0};  // every reply waits this long
-    std::chrono::seconds dropEvery{0};        // every connection closed this often (0 never)
+    // A PTZ move over HTTP (12289-12293, not a stop: Cont 2) is taken and
+    // answered this long after it arrived, as on a slow link: other
+    // requests overtake it.
+    std::chrono::milliseconds ptzMoveDelay{0};
+    std::chrono::seconds dropEvery{0};  // every connection closed this often (0 never)
     PictureBlocks pictureBlocks = PictureBlocks::Good;
     bool failRecordingMaps = false;      // recording maps answered with a failure
     bool failPtz = false;                // PTZ commands and preset requests answered with a failure
@@ -396,6 +400,9 @@ public:
     void SetSilent(bool on);
     // Every command reply (and stream reply) waits this long.
     void SetReplyDelay(std::chrono::milliseconds delay);
+    // Every PTZ move over HTTP but a stop is taken (logged, moved) and
+    // answered this long after it arrived; the requests beside it are not held.
+    void SetPtzMoveDelay(std::chrono::milliseconds delay);
     // The streams of a channel send no video while on.
     void SetVideoStopped(uint16_t channel, bool stopped);
     // The channel's sound for streams that start from now on.

@@ -1,6 +1,7 @@
 // PTZ steering of the main viewer on the real components against two
 // simulated recorders on loopback (plain on 127.0.0.2, Vorn on 127.0.0.3):
-// a press in a PTZ tile and its release arrive as the move and its stop,
+// a press in a PTZ tile and its release arrive as the move and its stop
+// (also when the move is slow to arrive and the release comes at once),
 // the pad's zoom on the plain channel arrives as group 6 through brand 1's
 // template, and press-release pairs by the hundred give every group handle
 // back to the pool (the control reports one completion a tick).
@@ -94,6 +95,26 @@ TEST_F(PtzSteerEndToEnd, APressInAPtzTilesRightHalfMovesRightAndItsReleaseStops)
     ASSERT_TRUE(Until([&] { return vorn->Ptz().Moves().size() >= 4; }));
     EXPECT_EQ(vorn->Ptz().Moves()[2], "1 12290 Direction=1,Speed=5,Cont=1");
     EXPECT_EQ(vorn->Ptz().Moves()[3], "1 12290 Direction=1,Speed=1,Cont=2");
+}
+
+TEST_F(PtzSteerEndToEnd, AQuickClickOnASlowVornLinkStopsAfterTheMoveArrived) {
+    // The move is taken 800 ms late, as on a slow link; the release comes
+    // at once. Its stop must not overtake the move.
+    vorn->SetPtzMoveDelay(800ms);
+    form->show();
+    Round();
+    const int tile = TileOf(64);
+    ASSERT_GE(tile, 0);
+    pellion::CPellionCtrl* video = form->VideoMain()->Video(tile);
+    const QPoint at(video->width() - 4, video->height() / 2);
+    QTest::mousePress(video, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(video, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(Until([&] { return vorn->Ptz().Moves().size() >= 2; }));
+    const std::vector<std::string> moves = vorn->Ptz().Moves();
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0].rfind("1 12289 Direction=2,Speed=", 0), 0u) << moves[0];
+    EXPECT_EQ(moves[1], "1 12289 Direction=1,Speed=1,Cont=2");
+    EXPECT_EQ(form->Ptz().MarkedChannel(), -1);
 }
 
 TEST_F(PtzSteerEndToEnd, ThePadsZoomInOnThePlainChannelArrivesAsGroupSix) {

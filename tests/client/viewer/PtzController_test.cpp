@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 
 namespace {
 
@@ -24,9 +25,13 @@ using namespace mainviewer;
 using gridtest::Gc;
 
 // Every call kept as text; handles count up from 40, or `nextHandle` < 0.
+// XML commands are refused unless `nextTransmit` >= 0: then each runs on a
+// handle counted up from it until Finish(handle).
 struct FakeControl final : PtzCommandControl {
     std::vector<std::string> calls;
     int32_t nextHandle = 40;
+    int32_t nextTransmit = -1;
+    std::map<int32_t, int32_t> running;        // transmit handle → its state
     int32_t CGITimeout() const { return 30; }  // for the group table's step
 
     int32_t GetCGITransmitCommand(const std::string& ip, int32_t port, const std::string&, const std::string&,
@@ -34,8 +39,17 @@ struct FakeControl final : PtzCommandControl {
                                   int32_t handleReturn) override {
         calls.push_back("transmit " + ip + ":" + std::to_string(port) + " b" + std::to_string(brand) + " " +
                         std::to_string(blocking) + std::to_string(handleReturn) + " " + body);
-        return -1;
+        if (nextTransmit < 0) return -1;
+        running[nextTransmit] = kHandleInProgress;
+        return nextTransmit++;
     }
+    int32_t HandleStateOf(int32_t mode, int32_t h) override {
+        const auto it = running.find(h);
+        return mode == kTransmitPool && it != running.end() ? it->second : 0;
+    }
+    // The control ends a command sent without waiting (answered or failed
+    // alike): its handle is free again.
+    void Finish(int32_t h) { running[h] = 0; }
     std::string GetTransmitItemValue(int32_t) override { return {}; }
     int32_t GetNewHandleID(int32_t mode) override {
         calls.push_back("new " + std::to_string(mode));
@@ -496,6 +510,94 @@ TEST_F(PtzControllerTest, UnderTheSequenceAPressDoesNothingButAReleaseStops) {
     EXPECT_EQ(T().lPTZCh_Enable, kVorn);
     ptz->Video_MouseUp(3, 1, 0, 0, 0);
     EXPECT_EQ(control.Xml(), std::vector<std::string>{Xml(12289, 3, 1, 1, 2)});
+}
+
+// A Vorn-family stop goes out only once its movement's commands completed,
+// failed or ran past the bound: the requests run side by side, and a stop
+// that overtook its move would leave the camera moving. Each step names
+// what the recorder got so far: M a move, Z a wheel zoom, S a stop.
+TEST_F(PtzControllerTest, AVornStopWaitsForItsMovesCompletion) {
+    struct Step {
+        char op;  // p press, r release, w wheel, t tick, f finish handle arg, a advance arg ms
+        int arg;
+        std::string sent;
+    };
+    struct Row {
+        const char* what;
+        bool refused;
+        std::vector<Step> steps;
+    };
+    const std::vector<Row> rows{
+        {"a completion held back: the stop waits, then goes",
+         false,
+         {{'p', 0, "M"},
+          {'r', 0, "M"},
+          {'t', 0, "M"},
+          {'a', 2000, "M"},
+          {'t', 0, "M"},
+          {'f', 0, "M"},
+          {'t', 0, "MS"},
+          {'t', 0, "MS"}}},
+        {"a move the control refused: the stop goes at once", true, {{'p', 0, "M"}, {'r', 0, "MS"}}},
+        {"a move that completes before the release: the stop goes at once",
+         false,
+         {{'p', 0, "M"}, {'f', 0, "M"}, {'r', 0, "MS"}}},
+        {"a completion that never comes: the stop goes after the bound",
+         false,
+         {{'p', 0, "M"}, {'r', 0, "M"}, {'a', 2999, "M"}, {'t', 0, "M"}, {'a', 1, "M"}, {'t', 0, "MS"}}},
+        {"a second press in between: the first release's stop gives way, the second one waits for both",
+         false,
+         {{'p', 0, "M"},
+          {'r', 0, "M"},
+          {'p', 0, "MM"},
+          {'f', 0, "MM"},
+          {'t', 0, "MM"},
+          {'r', 0, "MM"},
+          {'t', 0, "MM"},
+          {'f', 1, "MM"},
+          {'t', 0, "MMS"}}},
+        {"the wheel zoom's stop waits for the zoom too",
+         false,
+         {{'w', 0, "Z"}, {'a', 500, "Z"}, {'t', 0, "Z"}, {'f', 0, "Z"}, {'t', 0, "ZS"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        control = FakeControl{};
+        control.nextTransmit = row.refused ? -1 : 0;
+        g_PTZMoveFlag.fill(0);
+        T().lPTZCh_Enable = kVorn;
+        Caps(kVorn, 1, 1);
+        for (const Step& step : row.steps) {
+            switch (step.op) {
+                case 'p':
+                    ptz->GetPTZ_Act(0, kVorn, 5);
+                    break;
+                case 'r':
+                    ptz->ImgPTZ_MouseUp(0, 1, 0, 0, 0);
+                    break;
+                case 'w':
+                    ptz->Video_OnMouseWheelEvent(0, -1, 0, 120, 1, 1);
+                    break;
+                case 't':
+                    ptz->Tick();
+                    break;
+                case 'f':
+                    control.Finish(step.arg);
+                    break;
+                case 'a':
+                    clock.Advance(std::chrono::milliseconds(step.arg));
+                    break;
+            }
+            std::string sent;
+            for (const std::string& xml : control.Xml())
+                sent += xml.find("<Cont>2</Cont>") != std::string::npos ? 'S'
+                        : xml.find("\"12290\"") != std::string::npos    ? 'Z'
+                                                                        : 'M';
+            EXPECT_EQ(sent, step.sent) << "after " << step.op << step.arg;
+        }
+        EXPECT_EQ(g_PTZMoveFlag, (std::array<int16_t, 4>{}));
+        EXPECT_EQ(ptz->MarkedChannel(), -1);
+    }
 }
 
 TEST_F(PtzControllerTest, TheWheelZoomsThePtzChannelAndStopsHalfASecondAfterItsLastStep) {

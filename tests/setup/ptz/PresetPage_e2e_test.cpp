@@ -3,9 +3,9 @@
 // each: a Vorn-family one on 127.0.0.3 (slot 1) and a plain one on
 // 127.0.0.2 (slot 2), both in the installation's database. Choosing a
 // recorder and its camera connects the page's tile, which gets pictures;
-// Up pressed and released on the pad arrives at the Vorn recorder as the
-// continuous move and its stop, Zoom in on the plain one as group 6 and its
-// stop.
+// a quick click on Up on the pad arrives at the Vorn recorder as the
+// continuous move and then its stop (also when the move is slow to arrive),
+// Zoom in on the plain one as group 6 and its stop.
 #include "setup/ptz/Form_PresetPage.h"
 
 #include <gtest/gtest.h>
@@ -121,13 +121,11 @@ protected:
         emit page.cmbCamSel()->activated(0);
         return Loop([&] { return page.VideoPreset()->HasPicture(); });
     }
-    // Button `button` held until the recorder has its command (two XML
-    // commands sent without waiting may arrive in either order), then
-    // released; true once the recorder has the stop too.
-    bool HoldAndRelease(Form_PresetPage& page, int button, simrec::SimPtz& ptz) {
+    // A quick click on button `button`: pressed and released at once; true
+    // once the recorder has the command and its stop.
+    bool Click(Form_PresetPage& page, int button, simrec::SimPtz& ptz) {
         QLabel* b = page.ImgPTZ(button);
         QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
-        if (!Loop([&] { return ptz.Moves().size() == 1; })) return false;
         QTest::mouseRelease(b, Qt::LeftButton, {}, b->rect().center());
         return Loop([&] { return ptz.Moves().size() >= 2; });
     }
@@ -161,12 +159,14 @@ TEST_F(PresetPageEndToEnd, AChosenCameraPlaysInTheTileAndThePadSteersItsRecorder
     QCoreApplication::sendEvent(frame, &away);
     for (int i = 0; i < 11; ++i) EXPECT_FALSE(page->Highlighted(i)) << i;
 
-    // The Vorn-family camera: live, then Up pressed and released.
+    // The Vorn-family camera: live, then a quick click on Up, its move slow
+    // to arrive: the stop still comes after it.
     ASSERT_TRUE(ChooseCamera(*page, 0)) << "the Vorn camera's pictures reach the tile";
     EXPECT_EQ(page->VideoPreset()->lCurrentChannel(), 0);
     EXPECT_EQ(page->lstPreset()->count(), 8);
     simrec::SimPtz& vorn = recorders[0]->Ptz();
-    ASSERT_TRUE(HoldAndRelease(*page, 0, vorn)) << vorn.Moves().size();
+    recorders[0]->SetPtzMoveDelay(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Click(*page, 0, vorn)) << vorn.Moves().size();
     EXPECT_EQ(vorn.Moves(), (std::vector<std::string>{"1 12289 Direction=3,Speed=5,Cont=1",
                                                       "1 12289 Direction=1,Speed=1,Cont=2"}));
 
@@ -175,7 +175,7 @@ TEST_F(PresetPageEndToEnd, AChosenCameraPlaysInTheTileAndThePadSteersItsRecorder
     ASSERT_TRUE(ChooseCamera(*page, 1)) << "the plain camera's pictures reach the tile";
     EXPECT_EQ(page->VideoPreset()->lCurrentChannel(), 64);
     simrec::SimPtz& plain = recorders[1]->Ptz();
-    ASSERT_TRUE(HoldAndRelease(*page, 9, plain)) << plain.Moves().size();
+    ASSERT_TRUE(Click(*page, 9, plain)) << plain.Moves().size();
     EXPECT_EQ(plain.Moves(),
               (std::vector<std::string>{"1 ptz speed=5&zoom=0&zoomcont=1", "1 ptz zoomcont=0"}));
     EXPECT_EQ(vorn.Moves().size(), 2u);

@@ -72,6 +72,7 @@ TEST(SimConfig, ReadsFaultsPerRecorderAndChannel) {
 refuse_logins on
 silent off
 reply_delay 1500
+ptz_move_delay 800
 drop_every 30
 picture_blocks truncated
 channel 1 a.clip stopped
@@ -91,6 +92,7 @@ user_id 12
     EXPECT_TRUE(a.refuseLogins);
     EXPECT_FALSE(a.silent);
     EXPECT_EQ(a.replyDelay, std::chrono::milliseconds(1500));
+    EXPECT_EQ(a.ptzMoveDelay, std::chrono::milliseconds(800));
     EXPECT_EQ(a.dropEvery, std::chrono::seconds(30));
     EXPECT_EQ(a.pictureBlocks, simrec::PictureBlocks::Truncated);
     const auto& ch = c->recorders[0].channels;

@@ -26,9 +26,9 @@
 class EventTriggerView {
 public:
     virtual ~EventTriggerView() = default;
-    // Both trees rebuilt from nothing as the specs say.
+    // Both trees rebuilt from nothing as their tree shapes say.
     virtual void DrawTrees(const Module_GridProcess::TriggerTrees& trees) = 0;
-    // Every node's check mark as the specs say; nothing else changes.
+    // Every node's check mark as the tree shapes say; nothing else changes.
     virtual void ShowMarks(const Module_GridProcess::TriggerTrees& trees) = 0;
     // The node with this key of tree `tree` closed.
     virtual void Collapse(int16_t tree, const std::string& key) = 0;

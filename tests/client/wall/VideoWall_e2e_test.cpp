@@ -306,21 +306,24 @@ TEST(VideoWallEndToEnd, ARecorderDroppedOnAWallFromTheConsoleShowsLiveAndTheWall
     };
     EXPECT_TRUE(WaitFor([&] { return shows({0, 1, 2, 3}); }, 5s));
 
-    const auto logins = [&] {
+    // The video streams the recorder was asked for. Logins are no measure,
+    // nor is the recorder's event stream: the client's own connections to a
+    // recorder come on their own schedule, maybe after the panes went live.
+    const auto streams = [&] {
         const auto requests = yard->Requests();
         return std::count_if(requests.begin(), requests.end(), [](const simrec::LoggedRequest& r) {
-            return r.kind == simrec::LoggedRequest::Login;
+            return r.kind == simrec::LoggedRequest::Stream && r.id >= 1 && r.id <= kYardChannels;
         });
     };
-    const auto loggedIn = logins();
-    EXPECT_GT(loggedIn, 0);
+    const auto opened = streams();
+    EXPECT_GE(opened, kYardChannels);
 
     // Cells 1 and 2 exchanged: the panes swap their streams, on the sessions they had.
     QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, WallCellCentre(grid, 0, 0));
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, WallCellCentre(grid, 0, 0));
     DragOntoConsole(grid->viewport(), WallCellCentre(grid, 0, 1), wall::kCellDragFormat, "0");
     EXPECT_TRUE(WaitFor([&] { return shows({1, 0, 2, 3}); }, 5s));
-    EXPECT_EQ(logins(), loggedIn);
+    EXPECT_EQ(streams(), opened);
 
     // Cell 4 dragged onto the tree: its pane is emptied.
     QTest::qWait(QApplication::doubleClickInterval() + 50);

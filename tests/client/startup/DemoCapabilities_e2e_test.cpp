@@ -9,8 +9,9 @@
 //     camera's icon on the recorder's map;
 //   - the preset page lists a PTZ camera's presets and a choice reaches
 //     the recorder, which names it among its PTZ commands;
-//   - the events both recorders logged across the day reach the event log
-//     and the event monitor's history search lists them;
+//   - the events both recorders logged across the day reach the event log,
+//     the event monitor's history search lists them and plays one, and the
+//     playback calendar marks the recorded day with its event level;
 //   - the channel with a speaker plays its camera's sound (SDL's disk
 //     driver) and its talk-back reaches the recorder's count;
 //   - the overview shows the state of both recorders' channels.
@@ -18,12 +19,16 @@
 #include "client/grid/LiveTiles.h"
 #include "client/monitor/Form_EventMonitor.h"
 #include "client/overview/Form_OverView.h"
+#include "client/playback/Form_PlayBack.h"
+#include "client/playback/Form_PlayBack_SearchLogic.h"
 #include "client/startup/ClientStart.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/MainMenu.h"
 #include "client/viewer/MainViewerModel.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/modTimeZone.h"
+#include "display/PellionCtrl.h"
 #include "tests/client/startup/RunningClient.h"
 #include "tests/client/startup/TwoRecorderStation.h"
 #include "tests/support/LoopbackLines.h"
@@ -39,6 +44,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -218,7 +224,58 @@ TEST(DemoCapabilities, TheDemosEventsEMapAndPtzWorkThroughTheClientsWindows) {
             return found.count("1") && found.count("2");
         };
         EXPECT_TRUE(startuptest::WaitFor(bothFound, 10s)) << ::testing::PrintToString(found);
+
+        // One of the Vorn recorder's logged events plays in the monitor's tile.
+        eventmonitor::EventRows& results = search.gridEventList(1);
+        int vornRow = 0;
+        for (int i = 0; i < results.Count() && !vornRow; ++i)
+            if (results.At(i).cells[eventmonitor::colZelmNo] == "1") vornRow = i + 1;
+        ASSERT_GT(vornRow, 0);
+        search.gridEventList_Click(1, vornRow);
+        pellion::CPellionCtrl* eventTile = monitor->Video();
+        const auto playing = [&] {
+            return search.bPlayback && !search.PlaybackStarting() && eventTile->MediaChStatus() == 1 &&
+                   eventTile->PicturesTaken() > 0;
+        };
+        EXPECT_TRUE(startuptest::WaitFor(playing, 20s))
+            << "the event's playback: status " << eventTile->MediaChStatus() << ", "
+            << eventTile->PicturesTaken() << " pictures";
         windows.UnloadEventMonitor();
+
+        // The playback calendar marks the recorded day with its event level.
+        viewer->lbManu_Click(mainviewer::MainMenu::kPlayback);
+        QPointer<Form_PlayBack> playback = windows.playBack();
+        ASSERT_FALSE(playback.isNull());
+        playback->Logic().Combo_Zelm_Click();
+        QTableWidget* channelGrid = playback->Grid(playback::Grid::Grid_Zelm_SubCH);
+        const QRect first = channelGrid->visualRect(channelGrid->model()->index(0, 0));
+        QTest::mouseClick(channelGrid->viewport(), Qt::LeftButton, {}, first.center());
+        playback::PlaybackState& shown = windows.playBackState();
+        ASSERT_EQ(shown.colSelCH, (std::vector<int16_t>{1}));
+        const modTimeZone::DateFields today = modTimeZone::SplitDateTime(modTimeZone::LocalNow());
+        // The day's level: today's cell, or the last day of the month before
+        // when the day began too short a time ago to hold an event.
+        const auto level = [&](int day) {
+            for (int week = 0; week < playback::kCalendarWeeks; ++week)
+                for (int wd = 0; wd < 7; ++wd) {
+                    const playback::DayCell& cell = playback->Search()->DayAt(week, wd);
+                    if (cell.text == std::to_string(day)) return cell.picture % 6;
+                }
+            return 0;
+        };
+        const auto searched = [&] {
+            return startuptest::WaitFor([&] { return !playback->Logic().Searching(); }, 10s);
+        };
+        const auto marked = [&] {
+            playback->Cmd_PBSearch_Click();
+            if (!searched()) return false;
+            if (level(today.Day) >= 2) return true;
+            if (today.Day != 1 || today.Hour >= 2) return false;
+            playback->Search()->ImageMonthCtl_Click(0);
+            return searched() && level(shown.iDaysInMonth) >= 2;
+        };
+        EXPECT_TRUE(startuptest::WaitFor(marked, 60s)) << "today's level picture " << level(today.Day);
+        windows.UnloadPlayBack();
 
         // The channel with a speaker: its tile plays the camera's tone and,
         // at the second click of its sound icon, talks back to it.

@@ -164,7 +164,7 @@ std::string SimContentLines(int recorder, uint16_t vtcPort, uint16_t httpPort) {
             text += "ptz " + std::to_string(p.channel) + " presets=";
             for (size_t k = 0; k < p.names.size(); ++k)
                 text += (k ? "," : "") + std::to_string(k + 1) + ":" + Escaped(p.names[k]);
-            text += " sequence=1,2,3\n";
+            text += " sequence=1,2,3 picture=position\n";
         }
         text += "audio " + std::to_string(kMicrophoneChannel) + " mulaw 440\n";
         text += "audio " + std::to_string(kSpeakerChannel) + " mulaw 660\n";

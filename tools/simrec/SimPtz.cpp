@@ -2,6 +2,7 @@
 
 #include "tools/simrec/SimRecorder.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -116,10 +117,22 @@ std::optional<Reply> SimPtz::Xml(const Command& c) {
                                ",Cont=" + c.ParamText("Cont");
             if (c.text.find("<Target>") != std::string::npos) what += ",Target=" + c.ParamText("Target");
             m_moves.push_back(what);
+            const int direction = c.Param("Direction", 0), speed = c.Param("Speed", 1),
+                      cont = c.Param("Cont", 0);
+            if (c.id == 12289 || c.id == 12290) {
+                const bool turn = c.id == 12289;
+                if (cont == 2)
+                    StopMotion(n, turn, !turn);
+                else if (turn)
+                    Turn(n, direction, speed, cont == 1);
+                else
+                    Zoom(n, direction, speed, cont == 1);
+            }
             return Reply{0, {}, false};
         }
         case 12294:
             m_goTos.push_back(std::to_string(n) + "," + c.ParamText("Preset") + "," + c.ParamText("Speed"));
+            ReachPreset(n, c.Param("Preset", 0));
             return Reply{0, {}, false};
         case 12295:
             s.patrolState = 1;
@@ -188,6 +201,7 @@ std::optional<std::string> SimPtz::Plain(const std::string& target) {
     }
     if (set && what.rfind(".gotopreset=", 0) == 0) {
         m_goTos.push_back(std::to_string(n) + "," + what.substr(12));
+        ReachPreset(n, std::atoi(what.c_str() + 12));
         return std::string("OK\n");
     }
     return std::nullopt;
@@ -206,6 +220,29 @@ std::optional<std::string> SimPtz::PlainMove(const std::string& query) {
     std::lock_guard lk(m_mutex);
     if (m_failing) return std::string("ERROR");
     m_moves.push_back(std::to_string(n) + " ptz " + query.substr(dot + 5));
+    // Its items: speed, move (a direction), zoom (0 in, 1 out) and the
+    // continuous switches, "movecont=0" and "zoomcont=0" alone being stops.
+    std::map<std::string, std::string> items;
+    for (std::size_t from = dot + 5; from <= query.size();) {
+        const std::size_t amp = std::min(query.find('&', from), query.size());
+        const std::string item = query.substr(from, amp - from);
+        if (const std::size_t eq = item.find('='); eq != std::string::npos)
+            items[item.substr(0, eq)] = item.substr(eq + 1);
+        from = amp + 1;
+    }
+    const auto value = [&](const char* key) {
+        const auto it = items.find(key);
+        return it == items.end() || it->second.empty() ? -1 : std::atoi(it->second.c_str());
+    };
+    const int speed = std::max(1, value("speed"));
+    if (value("move") >= 0)
+        Turn(n, value("move"), speed, value("movecont") == 1);
+    else if (value("movecont") == 0)
+        StopMotion(n, true, false);
+    if (value("zoom") >= 0)
+        Zoom(n, value("zoom"), speed, value("zoomcont") == 1);
+    else if (value("zoomcont") == 0)
+        StopMotion(n, false, true);
     return std::string("OK\n");
 }
 
@@ -231,7 +268,9 @@ bool ParsePtzLine(const std::vector<std::string>& w, std::map<uint16_t, PtzChann
         return items;
     };
     int channel = 0;
-    why = "cannot take \"ptz\": ptz <channel> presets=<n>:<name>,... [sequence=<n>,...] [patrol=0|1]";
+    why =
+        "cannot take \"ptz\": ptz <channel> presets=<n>:<name>,... [sequence=<n>,...] [patrol=0|1] "
+        "[picture=position]";
     if (w.size() < 3 || !number(w[1], 1, 64, channel)) return true;
     PtzChannelSetup setup;
     for (std::size_t i = 2; i < w.size(); ++i) {
@@ -254,6 +293,8 @@ bool ParsePtzLine(const std::vector<std::string>& w, std::map<uint16_t, PtzChann
             }
         } else if (key == "patrol" && number(value, 0, 1, n)) {
             setup.patrolState = n;
+        } else if (key == "picture" && value == "position") {
+            setup.positionPicture = true;
         } else {
             return true;
         }

@@ -19,9 +19,16 @@
 // where a plain channel id n is the channel number. Fault: `failing` answers
 // every one of them with RET 1 or "ERROR" and changes nothing.
 //
+// It keeps where each camera looks (Position): a step moves it at once, a
+// continuous move runs on the process clock until its stop, home looks
+// straight ahead, a go-to turns to the preset's place and names the preset
+// until the next move. A channel set up with `picture=position` shows that
+// in its live picture (SimPtzPicture.h).
+//
 // Any thread may call every member.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -46,12 +53,21 @@ struct PtzChannelSetup {
     std::string speedRange = "1,8";
     std::string moveRange = "-180,180,-90,90";
     int moveContCap = 1, zoomContCap = 1, focusContCap = 0, irisContCap = 0;
+    bool positionPicture = false;  // the live picture drawn from the position
+};
+
+// Where a camera looks. Pan in degrees from -180 to 180 (it wraps), tilt
+// from -90 to 90, zoom from 1 to 20 times.
+struct PtzPosition {
+    double pan = 0, tilt = 0, zoom = 1;
+    std::string preset;  // "<number> <name>" of the preset reached, until a move
+    bool operator==(const PtzPosition&) const = default;
 };
 
 // A configuration line "ptz <channel> presets=1:Gate,2:Car%20park
-// [sequence=1,2] [patrol=0|1]" (names escaped as in a URL, at most 8
-// presets numbered 1..255): true when `words` is one (with `why` set when
-// it cannot be taken), false for another key.
+// [sequence=1,2] [patrol=0|1] [picture=position]" (names escaped as in a
+// URL, at most 8 presets numbered 1..255): true when `words` is one (with
+// `why` set when it cannot be taken), false for another key.
 bool ParsePtzLine(const std::vector<std::string>& words, std::map<uint16_t, PtzChannelSetup>& out,
                   std::string& why);
 
@@ -68,6 +84,12 @@ public:
     // for an XML command (as "Direction=3,Speed=5,Cont=1[,Target=left]"),
     // "<channel> ptz <query after the group>" for a plain one.
     std::vector<std::string> Moves() const;
+    // True when the channel's live picture shows its position.
+    bool PositionPicture(uint16_t channel) const;
+    // Where the channel's camera looks now (on rt::GetClock()).
+    PtzPosition Position(uint16_t channel) const;
+    // The place preset `number` turns a camera to.
+    static PtzPosition PresetPlace(int number);
 
     // The answer of an XML command of the PTZ family; nullopt for other ids.
     std::optional<Reply> Xml(const Command& command);
@@ -81,6 +103,24 @@ public:
 
 private:
     std::optional<std::string> PlainMove(const std::string& query);
+
+    // A camera's place and the continuous movements running, in degrees
+    // (zoom: times) a second, since `since`.
+    struct Motion {
+        PtzPosition at;
+        double panRate = 0, tiltRate = 0, zoomRate = 0;
+        std::chrono::microseconds since{0};
+    };
+    // Brings the place up to now; mutex held.
+    Motion& MotionNow(uint16_t channel);
+    // A move of direction `direction` (0 home, 1 up, 2 down, 3 left, 4
+    // right, 5-8 up-left, up-right, down-left, down-right) or a zoom (0 in,
+    // 1 out): a step, a continuous start or the stop; mutex held.
+    void Turn(uint16_t channel, int direction, int speed, bool continuous);
+    void Zoom(uint16_t channel, int direction, int speed, bool continuous);
+    void StopMotion(uint16_t channel, bool panTilt, bool zoom);
+    void ReachPreset(uint16_t channel, int number);
+    std::map<uint16_t, Motion> m_motion;
 
     mutable std::mutex m_mutex;
     std::map<uint16_t, PtzChannelSetup> m_channels;

@@ -1,5 +1,6 @@
 #include "tools/simrec/SimRecorder.h"
 #include "tools/simrec/SimPtz.h"
+#include "tools/simrec/SimPtzPicture.h"
 
 #include <pugixml.hpp>
 
@@ -1016,6 +1017,37 @@ struct SimRecorder::Impl {
         return frame && WriteFrame(s, *frame, timeMs, *clip, channel);
     }
 
+    // A live picture drawn from the camera's position, made again only
+    // when the position changed. Poll thread.
+    struct PositionPicture {
+        std::optional<PtzPosition> at;
+        testclips::Frame frame;
+    };
+    std::map<uint16_t, PositionPicture> positionPictures;
+
+    bool WritePositionPicture(Stream& s, int64_t timeMs) {
+        const PtzPosition at = ptz.Position(s.channel);
+        const testclips::Clip& clip = *s.clip;
+        testclips::Clip shape;
+        shape.codec = testclips::Codec::Mjpeg;
+        // Small test clips get a picture the position can be read in.
+        const bool own = clip.width >= 320 && clip.height >= 240;
+        shape.width = own ? uint16_t(clip.width & ~1u) : 352;
+        shape.height = own ? uint16_t(clip.height & ~1u) : 240;
+        shape.fps = clip.fps;
+        PositionPicture& p = positionPictures[s.channel];
+        if (!p.at || !(*p.at == at) || p.frame.data.empty()) {
+            p.frame.codec = testclips::Codec::Mjpeg;
+            p.frame.key = true;
+            p.frame.data = DrawPtzPicture(s.channel, at, shape.width, shape.height);
+            p.at = at;
+        }
+        if (p.frame.data.empty()) return false;
+        if (!WriteFrame(s, p.frame, timeMs, shape)) return false;
+        ++s.frameIndex;
+        return true;
+    }
+
     // True when a frame was written. `late`: how long after its time it is written.
     bool WriteNext(Stream& s, std::chrono::microseconds late) {
         if (s.tunnel) return WriteTunnelPicture(s);
@@ -1057,6 +1089,7 @@ struct SimRecorder::Impl {
             const rt::TimeOfDay t = rt::GetClock().Now();
             timeMs = t.sec * 1000 + t.msec - lag.count() -
                      std::chrono::duration_cast<std::chrono::milliseconds>(late).count();
+            if (ptz.PositionPicture(s.channel)) return WritePositionPicture(s, timeMs);
         } else {
             if (s.positionMs < 0 || s.seek != seek) {
                 // A new playback position: start at the key frame at or before it.

@@ -8,7 +8,8 @@
 //     viewer's live list within 40 s and, with Auto Switch, flashes the
 //     camera's icon on the recorder's map;
 //   - the preset page lists a PTZ camera's presets and a choice reaches
-//     the recorder, which names it among its PTZ commands;
+//     the recorder, which names it among its PTZ commands and turns the
+//     camera, whose picture shows where it looks;
 //   - the events both recorders logged across the day reach the event log,
 //     the event monitor's history search lists them and plays one, and the
 //     playback calendar marks the recorded day with its event level;
@@ -16,6 +17,7 @@
 //     driver) and its talk-back reaches the recorder's count;
 //   - the overview shows the state of both recorders' channels.
 #include "client/emap/Form_EMapMonitor.h"
+#include "client/grid/FrameVideoMain.h"
 #include "client/grid/LiveTiles.h"
 #include "client/monitor/Form_EventMonitor.h"
 #include "client/overview/Form_OverView.h"
@@ -44,6 +46,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTest>
@@ -66,6 +70,29 @@ uint16_t DemoFreePort(uint16_t other = 0) {
         if (p != 0 && p != other && testsupport::TryBind(demo::kPlainAddress, p) == p) return p;
     }
     return 0;
+}
+
+// A tile's picture as it paints.
+QImage Painted(pellion::CPellionCtrl* tile) {
+    QImage image(tile->size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    tile->OnDraw(painter, image.rect());
+    painter.end();
+    return image;
+}
+
+// The pixels of two pictures of one size that differ clearly.
+int ChangedPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            n += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                     std::abs(p.blue() - q.blue()) >
+                 90;
+        }
+    return n;
 }
 
 // One line to the Vorn recorder's event control port; its answer up to `until`.
@@ -190,11 +217,20 @@ TEST(DemoCapabilities, TheDemosEventsEMapAndPtzWorkThroughTheClientsWindows) {
         EXPECT_TRUE(startuptest::WaitFor(presetsShown, 10s))
             << "presets: " << viewer->cmbPreset()->count() << " "
             << viewer->cmbPreset()->itemText(0).toStdString();
+        // The camera's picture shows where it looks: a still camera's
+        // picture stays, the go-to turns it and names the preset.
+        pellion::CPellionCtrl* ptzTile = viewer->VideoMain()->Video(demo::kPtzChannels[0] - 1);
+        ASSERT_TRUE(startuptest::WaitFor([&] { return ptzTile->PicturesTaken() > 0; }, 10s));
+        const QImage still = Painted(ptzTile);
+        QTest::qWait(1000);
+        EXPECT_EQ(ChangedPixels(still, Painted(ptzTile)), 0) << "the picture of a still camera changed";
         emit viewer->cmbPreset()->activated(1);
         EXPECT_TRUE(startuptest::WaitFor(
             [&] { return DemoControl(control, "moves", "end\n").find("goto 1,2,") != std::string::npos; },
             10s))
             << DemoControl(control, "moves", "end\n");
+        EXPECT_TRUE(startuptest::WaitFor([&] { return ChangedPixels(still, Painted(ptzTile)) > 500; }, 10s))
+            << "the camera's picture did not follow the go-to";
 
         // What both recorders logged across the day reaches the event log
         // (the recorders' lists are read once a minute) and the event

@@ -28,6 +28,7 @@ extern "C" {
 }
 
 #include "tools/testclips/ClipReference.h"
+#include "tools/testclips/StampFont.h"
 #include "tools/testclips/TestClip.h"
 
 namespace {
@@ -182,34 +183,6 @@ void DrawSolid(AVFrame* f, const uint8_t rgb[3]) {
     }
 }
 
-// A 5 x 7 font of the characters a stamp needs, one row a byte (bit 4 left).
-const uint8_t* Glyph(char ch) {
-    static const uint8_t digits[10][7] = {
-        {14, 17, 19, 21, 25, 17, 14}, {4, 12, 4, 4, 4, 4, 14},  {14, 17, 1, 2, 4, 8, 31},
-        {31, 2, 4, 2, 1, 17, 14},     {2, 6, 10, 18, 31, 2, 2}, {31, 16, 30, 1, 1, 17, 14},
-        {6, 8, 16, 30, 17, 17, 14},   {31, 1, 2, 4, 8, 8, 8},   {14, 17, 17, 14, 17, 17, 14},
-        {14, 17, 17, 15, 1, 2, 12},
-    };
-    static const uint8_t letterC[7] = {14, 17, 16, 16, 16, 17, 14};
-    static const uint8_t letterH[7] = {17, 17, 17, 31, 17, 17, 17};
-    static const uint8_t colon[7] = {0, 12, 12, 0, 12, 12, 0};
-    static const uint8_t dot[7] = {0, 0, 0, 0, 0, 12, 12};
-    static const uint8_t blank[7] = {0, 0, 0, 0, 0, 0, 0};
-    if (ch >= '0' && ch <= '9') return digits[ch - '0'];
-    switch (ch) {
-        case 'C':
-            return letterC;
-        case 'H':
-            return letterH;
-        case ':':
-            return colon;
-        case '.':
-            return dot;
-        default:
-            return blank;
-    }
-}
-
 // White text on a black box at the top-left, each font pixel `scale` pixels.
 void DrawText(AVFrame* f, const std::string& text) {
     const int scale = std::max(1, f->height / 90);
@@ -217,19 +190,7 @@ void DrawText(AVFrame* f, const std::string& text) {
     const int boxW = std::min(f->width, int(text.size()) * cell + 2 * scale);
     const int boxH = std::min(f->height, 9 * scale);
     for (int y = 0; y < boxH; ++y) std::memset(f->data[0] + y * f->linesize[0], 16, size_t(boxW));
-    for (size_t k = 0; k < text.size(); ++k) {
-        const uint8_t* g = Glyph(text[k]);
-        for (int row = 0; row < 7; ++row)
-            for (int col = 0; col < 5; ++col) {
-                if (!(g[row] & (16 >> col))) continue;
-                for (int dy = 0; dy < scale; ++dy)
-                    for (int dx = 0; dx < scale; ++dx) {
-                        const int x = scale + int(k) * cell + col * scale + dx;
-                        const int y = scale + row * scale + dy;
-                        if (x < f->width && y < f->height) f->data[0][y * f->linesize[0] + x] = 235;
-                    }
-            }
-    }
+    testclips::DrawStampText(f->data[0], f->linesize[0], f->width, f->height, scale, scale, scale, text, 235);
 }
 
 std::string Stamp(int channel, int index, int fps) {

@@ -2,6 +2,7 @@
 
 #include "common/command/ModuleCGI.h"
 #include "common/command/Module_XML.h"
+#include "common/command/XmlReply.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
@@ -30,6 +31,17 @@ bool MotionIsTrue(int16_t flag) {
 
 int MotionChannels(const ZelmInfo& z) {
     return std::clamp<int>(z.iZelm_Maxchannel, 0, Module_DB_Access::kMaxChannel);
+}
+
+// An event-setting reply naming a channel by something that is no number:
+// the parser then reports no channel at all.
+bool MotionIdsUnreadable(const std::string& reply) {
+    XmlReply::Document doc;
+    if (!doc.Load(reply)) return false;
+    for (pugi::xml_node list : doc.Response().children("CHList"))
+        for (pugi::xml_node ch : list.children("CH"))
+            if (ch.attribute("ID") && !XmlReply::Int32Of(ch.attribute("ID").value())) return true;
+    return false;
 }
 
 }  // namespace
@@ -421,6 +433,8 @@ void CameraMotionLogic::SessionStep(int16_t rec, int step) {
         case 2:
             return commands_.Send(rec, kMotionEventSettingQuery, [this, rec](const std::string& reply) {
                 const std::string failed = Module_XML::LoadCameraEventSetting(reply);
+                if (failed.empty() && MotionIdsUnreadable(reply))
+                    MotionLog("cmbCamMDSubmit_Click", "channel ids not understood: " + reply.substr(0, 300));
                 if (!failed.empty()) job_->refused.insert(rec);
                 Tell(failed.empty() ? std::string()
                                     : GetLangText(722) + " " + page_.RecorderLabel(rec) + " CH: " + failed,

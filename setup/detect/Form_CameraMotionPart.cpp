@@ -11,6 +11,7 @@
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/SetupDialog.h"
 
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -46,10 +47,12 @@ void Form_CameraMotionPart::ShowCameraList() {
 
 void Form_CameraMotionPart::Inform(const std::string& text, const std::string& caption,
                                    std::function<void()> closed) {
+    // The box belongs to the window: a page gone meanwhile takes no step.
     FlowPrompts::Ask(
         &window_, text, g_MsgBoxInfoStyle,
-        [closed = std::move(closed)](Module_PublicFunction::MsgBoxResult) {
-            if (closed) closed();
+        [self = QPointer<Form_CameraMotionPart>(this),
+         closed = std::move(closed)](Module_PublicFunction::MsgBoxResult) {
+            if (self && closed) closed();
         },
         caption);
 }

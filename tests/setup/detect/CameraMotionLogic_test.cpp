@@ -373,7 +373,7 @@ TEST_F(CameraMotionList, ARecorderThatNeverAnswersIsNamedAndTheNextOneIsStillSet
 TEST_F(CameraMotionList, ASessionRecorderGetsItsCommandsInOrder) {
     struct Case {
         const char* name;
-        std::string failing;  // the command id refused, or "4113" reporting channel 2
+        std::string failing;  // the command id refused, "4113" reporting channel 2, "ids" no number
         std::vector<std::string> ids;
         std::vector<std::string> messages;
     };
@@ -383,6 +383,7 @@ TEST_F(CameraMotionList, ASessionRecorderGetsItsCommandsInOrder) {
          "4113",
          {"32777", "32788", "32775", "4113", "40963", "32777"},
          {"Setting fail! Zelm:1.Lobby CH: 2", "Setting fail! Zelm:1.Lobby"}},
+        {"channel ids no numbers", "ids", {"32777", "32788", "32775", "4113", "40963", "32777"}, {"Save OK"}},
         {"motion settings refused",
          "32788",
          {"32777", "32788"},
@@ -402,6 +403,8 @@ TEST_F(CameraMotionList, ASessionRecorderGetsItsCommandsInOrder) {
                     id, 0,
                     ++reads == 1 ? "<ActionList><Action CH=\"1\" Event=\"3002\" Enable=\"1\"/></ActionList>"
                                  : "<ActionList><Action CH=\"2\" Event=\"2001\" Enable=\"0\"/></ActionList>");
+            if (id == "4113" && c.failing == "ids")
+                return Response(id, 0, "<CHList><CH ID=\"x\" MDRet=\"1\"/></CHList>");
             if (id == "4113")
                 return Response(id, 0,
                                 "<CHList><CH ID=\"1\" MDRet=\"0\"/><CH ID=\"2\" MDRet=\"" +

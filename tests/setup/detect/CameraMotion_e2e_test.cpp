@@ -8,6 +8,7 @@
 // plain recorder answering "ERROR" every time, it is tried four times and
 // the page tells so instead.
 #include "setup/detect/Form_DetectionPage.h"
+#include "tests/setup/detect/DetectionDrops.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 
 #include "common/config/Module_DB_Access_Zelm.h"
@@ -41,6 +42,8 @@ namespace cameramotione2e {
 namespace {
 
 using namespace std::chrono_literals;
+using detecttest::Boxes;
+using detecttest::Drop;
 using setupwindowtest::WaitFor;
 
 constexpr const char* kSecret = "motion-Secret";
@@ -105,27 +108,11 @@ protected:
         }
         ASSERT_TRUE(Module_DB_Access::SaveMyZelm(static_cast<int16_t>(slot)));
     }
-    static void Drop(QAbstractItemView* onto, QMimeData* data) {
-        ASSERT_NE(data, nullptr);
-        const QPoint at = onto->viewport()->rect().center();
-        QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(onto->viewport(), &enter);
-        QDropEvent drop(QPointF(at), Qt::MoveAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(onto->viewport(), &drop);
-        delete data;
-    }
     static QMessageBox* Box(const QString& text) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->text() == text)
                 return box;
         return nullptr;
-    }
-    static std::string Boxes() {
-        std::string out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-                out += box->text().toStdString() + "\n";
-        return out;
     }
     // Waits for the box with this text and closes it.
     static bool Close(const QString& text, std::chrono::seconds bound = 20s) {

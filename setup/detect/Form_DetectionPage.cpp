@@ -185,7 +185,7 @@ Form_DetectionPage::Form_DetectionPage(Form_Initial& window, DetectionSessions* 
     logic_ =
         std::make_unique<DetectionPageLogic>(static_cast<DetectionPageView&>(*this), requests_, *sessions);
     cameraMotion_ =
-        std::make_unique<Form_CameraMotionPart>(window_, *this, cameraFrame, cameraSubmit_, *logic_,
+        std::make_unique<Form_CameraMotionList>(window_, *this, cameraFrame, cameraSubmit_, *logic_,
                                                 requests_, *sessions, [this] { ShowCameraList(); });
     tick_.setInterval(100);
     connect(&tick_, &QTimer::timeout, this, [this] {

@@ -1,4 +1,4 @@
-#include "setup/detect/Form_CameraMotionPart.h"
+#include "setup/detect/Form_CameraMotionList.h"
 
 #include "common/command/Module_PublicFunction_XmlResponse.h"
 #include "common/host/Form_COM.h"
@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <vector>
 
-Form_CameraMotionPart::Form_CameraMotionPart(Form_Initial& window, QWidget& page, QWidget* frame,
+Form_CameraMotionList::Form_CameraMotionList(Form_Initial& window, QWidget& page, QWidget* frame,
                                              QPushButton* submit, DetectionPageLogic& logic,
                                              DeviceRequests& requests, DetectionSessions& sessions,
                                              std::function<void()> redraw)
@@ -34,60 +34,60 @@ Form_CameraMotionPart::Form_CameraMotionPart(Form_Initial& window, QWidget& page
     connect(submit_, &QPushButton::clicked, this, [this] { logic_->Submit(); });
 }
 
-Form_CameraMotionPart::~Form_CameraMotionPart() = default;
+Form_CameraMotionList::~Form_CameraMotionList() = default;
 
-void Form_CameraMotionPart::Tick() {
+void Form_CameraMotionList::Tick() {
     commands_.Deliver();
     logic_->Tick();
 }
 
-void Form_CameraMotionPart::ShowCameraList() {
+void Form_CameraMotionList::ShowCameraList() {
     redraw_();
 }
 
-void Form_CameraMotionPart::Inform(const std::string& text, const std::string& caption,
+void Form_CameraMotionList::Inform(const std::string& text, const std::string& caption,
                                    std::function<void()> closed) {
     // The box belongs to the window: a page gone meanwhile takes no step.
     FlowPrompts::Ask(
         &window_, text, g_MsgBoxInfoStyle,
-        [self = QPointer<Form_CameraMotionPart>(this),
+        [self = QPointer<Form_CameraMotionList>(this),
          closed = std::move(closed)](Module_PublicFunction::MsgBoxResult) {
             if (self && closed) closed();
         },
         caption);
 }
 
-void Form_CameraMotionPart::SetWaiting(bool waiting) {
+void Form_CameraMotionList::SetWaiting(bool waiting) {
     if (waiting)
         page_.setCursor(Qt::WaitCursor);
     else
         page_.unsetCursor();
 }
 
-void Form_CameraMotionPart::SetSubmitEnabled(bool enabled) {
+void Form_CameraMotionList::SetSubmitEnabled(bool enabled) {
     submit_->setEnabled(enabled);
 }
 
-void Form_CameraMotionPart::SetSending(bool sending) {
+void Form_CameraMotionList::SetSending(bool sending) {
     // Disabled, the page still paints; the boxes belong to the window.
     page_.setEnabled(!sending);
 }
 
-void Form_CameraMotionPart::SetProgress(int value, int maximum) {
+void Form_CameraMotionList::SetProgress(int value, int maximum) {
     bar_->setRange(0, maximum);
     bar_->setValue(value);
 }
 
 // ---------------------------------------------------------------- the session commands
 
-Form_CameraMotionPart::HostCommands::~HostCommands() {
+Form_CameraMotionList::HostCommands::~HostCommands() {
     Form_COM* host = Form_COM::Existing();
     if (hooked_ != nullptr && host != nullptr && host->Real() != nullptr &&
         &host->Real()->VornControlCOM() == hooked_)
         hooked_->UnHookOnResponse(this);
 }
 
-void Form_CameraMotionPart::HostCommands::Send(int16_t rec, const std::string& xml, Then then) {
+void Form_CameraMotionList::HostCommands::Send(int16_t rec, const std::string& xml, Then then) {
     const auto now = rt::GetClock().Monotonic();
     Waiting w{-1, 0, now + std::chrono::seconds(kReplyBoundSec), std::move(then), {}, true};
     RealComponents* real = Form_COM::Instance().Real();
@@ -106,7 +106,7 @@ void Form_CameraMotionPart::HostCommands::Send(int16_t rec, const std::string& x
     waiting_.push_back(std::move(w));
 }
 
-void Form_CameraMotionPart::HostCommands::VornControl_ReceiveResponse(long lServiceID,
+void Form_CameraMotionList::HostCommands::VornControl_ReceiveResponse(long lServiceID,
                                                                       const std::string& szContent,
                                                                       bool& handled) {
     const int32_t command = Module_PublicFunction::Load_XML_RESPONSE(szContent);
@@ -119,7 +119,7 @@ void Form_CameraMotionPart::HostCommands::VornControl_ReceiveResponse(long lServ
         }
 }
 
-void Form_CameraMotionPart::HostCommands::Deliver() {
+void Form_CameraMotionList::HostCommands::Deliver() {
     const auto now = rt::GetClock().Monotonic();
     for (Waiting& w : waiting_)
         if (!w.done && now >= w.deadline) w.done = true;

@@ -1,4 +1,4 @@
-// The camera motion list's part of the detection page: its drops and
+// The detection page's camera motion list: its drops and
 // Submit (CameraMotionLogic's rules), the progress bar ProgressBar_Sending,
 // and the XML commands over a "Zelm740" recorder's session, sent without
 // waiting and answered through the session control's reply hook, each
@@ -21,17 +21,17 @@ class QProgressBar;
 class QPushButton;
 class QWidget;
 
-class Form_CameraMotionPart final : public QObject, private CameraMotionView {
+class Form_CameraMotionList final : public QObject, private CameraMotionView {
     Q_OBJECT
 public:
     static constexpr int64_t kReplyBoundSec = 60;
 
     // page: the whole page, disabled while Submit runs; redraw: the page's
     // camera list drawing.
-    Form_CameraMotionPart(Form_Initial& window, QWidget& page, QWidget* frame, QPushButton* submit,
+    Form_CameraMotionList(Form_Initial& window, QWidget& page, QWidget* frame, QPushButton* submit,
                           DetectionPageLogic& logic, DeviceRequests& requests, DetectionSessions& sessions,
                           std::function<void()> redraw);
-    ~Form_CameraMotionPart() override;
+    ~Form_CameraMotionList() override;
 
     CameraMotionLogic& logic() { return *logic_; }
     QProgressBar* ProgressBar_Sending() const { return bar_; }

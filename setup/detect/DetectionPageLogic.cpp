@@ -56,14 +56,6 @@ bool DetectIsTrue(int16_t flag) {
     return flag != 0;
 }
 
-DeviceRequest DetectGidRequest() {
-    return DeviceRequest::Cgi("/getgid.cgi", kDetectGidTimeoutSec, DeviceRequest::Access::Read);
-}
-
-bool DetectGidAnswered(const DeviceReply& r) {
-    return r.Ok() && r.text.find("OK") != std::string::npos;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- replies
@@ -135,6 +127,14 @@ void SetCHEventActionEnable(std::vector<ChannelEventAction>& list, int16_t readS
     } else {
         list.push_back(fresh);
     }
+}
+
+DeviceRequest GidRequest() {
+    return DeviceRequest::Cgi("/getgid.cgi", kDetectGidTimeoutSec, DeviceRequest::Access::Read);
+}
+
+bool GidAnswered(const DeviceReply& r) {
+    return r.Ok() && r.text.find("OK") != std::string::npos;
 }
 
 }  // namespace DetectionReplies
@@ -214,8 +214,8 @@ void DetectionPageLogic::ReadRecorder(int16_t rec) {
     const ZelmInfo& z = zelms_[static_cast<size_t>(rec)];
     if (z.sZelm_IP.empty() || z.sZelm_DeviceType == kDetectOwnVornType) return;
     const std::string type = z.sZelm_DeviceType;
-    requests_.Send(TargetOf(rec), DetectGidRequest(), [this, rec, type](const DeviceReply& gid) {
-        if (!DetectGidAnswered(gid)) return;
+    requests_.Send(TargetOf(rec), DetectionReplies::GidRequest(), [this, rec, type](const DeviceReply& gid) {
+        if (!DetectionReplies::GidAnswered(gid)) return;
         if (type == kDetectSessionType) {
             actionState_[static_cast<size_t>(rec)] = -1;
             ReadActionList(rec, [this, rec](int16_t result) {
@@ -302,8 +302,8 @@ void DetectionPageLogic::DropOnMotionList(std::string_view treeTag) {
     }
     processing_ = true;
     view_.SetWaiting(true);
-    requests_.Send(TargetOf(rec), DetectGidRequest(), [this, rec, ch](const DeviceReply& gid) {
-        if (!DetectGidAnswered(gid)) {
+    requests_.Send(TargetOf(rec), DetectionReplies::GidRequest(), [this, rec, ch](const DeviceReply& gid) {
+        if (!DetectionReplies::GidAnswered(gid)) {
             view_.Inform(GetLangText(77));
             return EndDrop();
         }

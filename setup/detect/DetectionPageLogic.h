@@ -94,6 +94,10 @@ Switch JudgeSwitch(const std::string& reply);
 void SetCHEventActionEnable(std::vector<ChannelEventAction>& list, int16_t readState, int16_t enable,
                             int16_t ch, int32_t event);
 
+// Whether a recorder answers: "/getgid.cgi" within 2 s, its reply holding "OK".
+DeviceRequest GidRequest();
+bool GidAnswered(const DeviceReply& reply);
+
 }  // namespace DetectionReplies
 
 class DetectionPageLogic {
@@ -127,9 +131,21 @@ public:
     // Tags taken out of the camera list since its last Submit.
     const std::vector<std::string>& CameraRemovals() const { return cameraRemovals_; }
 
+    // The camera list's Submit rereads and decides these (CameraMotionLogic).
+    Module_GridProcess::CamMDStates& Status() { return *status_; }
+    std::string& EventTarget(int rec) { return target_[static_cast<size_t>(rec)]; }
+    void SetEventActionState(int rec, int16_t state) { actionState_[static_cast<size_t>(rec)] = state; }
+    // A read action list (Load_CHEventAct_XML's result) into the listed
+    // channels' statuses.
+    void ApplyActionList(int16_t rec, int16_t result);
+    void ClearCameraRemovals() { cameraRemovals_.clear(); }
+
     // "C3-12" (tree) or "3-12" (list) → slot 2, channel index 11; nullopt
     // for anything that is not two numbers naming recorder 1-16, channel 1-64.
     static std::optional<std::pair<int16_t, int16_t>> ParseTag(std::string_view tag, bool tree);
+    // Where recorder rec's requests go, and "Zelm:<n>.<name>" for its messages.
+    ModuleCGI::Target TargetOf(int16_t rec) const;
+    std::string RecorderLabel(int16_t rec) const;
 
 private:
     struct Pending {
@@ -138,10 +154,8 @@ private:
         int64_t waitStart = 0;  // seconds on the monotonic clock
     };
 
-    ModuleCGI::Target TargetOf(int16_t rec) const;
     void ReadRecorder(int16_t rec);
     void ReadActionList(int16_t rec, std::function<void(int16_t result)> then);
-    void ApplyActionList(int16_t rec, int16_t result);
     void Process(Pending drop);
     void SwitchPlain(int16_t rec, int16_t ch, bool on, std::function<void()> accepted);
     void SwitchSession(int16_t rec, int16_t ch, bool on, std::function<void()> accepted);
@@ -150,7 +164,6 @@ private:
     void CloseSessionIfUnused(int16_t rec);
     void EndDrop();
     int ListedCount() const;
-    std::string RecorderLabel(int16_t rec) const;
     static int64_t NowSec();
 
     DetectionPageView& view_;

@@ -176,7 +176,7 @@ Form_DetectionPage::Form_DetectionPage(Form_Initial& window, DetectionSessions* 
     cameraSubmit_ = new QPushButton(QStringLiteral("Submit"), cameraFrame);
     cameraSubmit_->setObjectName(QStringLiteral("cmbCamMDSubmit"));
     cameraSubmit_->setGeometry(Rect(5440, 300, 1200, 400));
-    cameraSubmit_->setEnabled(false);
+    cameraSubmit_->setEnabled(false);  // a change to the list enables it
 
     if (sessions == nullptr) {
         ownSessions_ = std::make_unique<DetectHostSessions>();
@@ -184,13 +184,20 @@ Form_DetectionPage::Form_DetectionPage(Form_Initial& window, DetectionSessions* 
     }
     logic_ =
         std::make_unique<DetectionPageLogic>(static_cast<DetectionPageView&>(*this), requests_, *sessions);
+    cameraMotion_ =
+        std::make_unique<Form_CameraMotionList>(window_, *this, cameraFrame, cameraSubmit_, *logic_,
+                                                requests_, *sessions, [this] { ShowCameraList(); });
     tick_.setInterval(100);
-    connect(&tick_, &QTimer::timeout, this, [this] { logic_->Tick(); });
+    connect(&tick_, &QTimer::timeout, this, [this] {
+        logic_->Tick();
+        cameraMotion_->Tick();
+    });
     tick_.start();
 }
 
 Form_DetectionPage::~Form_DetectionPage() {
     tick_.stop();
+    cameraMotion_.reset();
     logic_.reset();
     scope_.reset();
 }
@@ -242,11 +249,13 @@ void Form_DetectionPage::Dropped(QWidget* target, const QMimeData* data) {
     const auto [source, tag] = DetectUnpack(data);
     if (target == motionList_) {
         if (source == QLatin1String("TreeZelmList_fm5")) logic_->DropOnMotionList(tag);
+    } else if (target == cameraList_) {
+        if (source == QLatin1String("TreeZelmList_fm5")) cameraMotion_->logic().DropOnList(tag);
     } else if (target == tree_) {
         if (source == QLatin1String("Grid_MDList"))
             logic_->DropMotionRowOnTree(tag);
         else if (source == QLatin1String("Grid_Cam_MD_List"))
-            logic_->DropCameraRowOnTree(tag);
+            cameraMotion_->logic().DropRowOnTree(tag);
     }
 }
 

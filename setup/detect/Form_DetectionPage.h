@@ -3,11 +3,12 @@
 // rules are DetectionPageLogic's), and the places of the detection editor
 // and of the camera list's Submit, which stay disabled here. A drag carries
 // the source's name and tag (DragData); the lists and the tree take drops
-// of each other's. Install puts it into slot 5 with its opener and language
-// hook.
+// of each other's. The camera list and its Submit are Form_CameraMotionList's. Install puts it into slot 5
+// with its opener and language hook.
 #pragma once
 
 #include "setup/detect/DetectionPageLogic.h"
+#include "setup/detect/Form_CameraMotionList.h"
 
 #include <QFrame>
 #include <QTimer>
@@ -37,6 +38,7 @@ public:
     static Form_DetectionPage* Of(Form_Initial& window);
 
     DetectionPageLogic& logic() { return *logic_; }
+    Form_CameraMotionList& CameraMotion() { return *cameraMotion_; }
     QTreeWidget* TreeZelmList_fm5() const { return tree_; }
     QTableWidget* Grid_MDList() const { return motionList_; }
     QTableWidget* Grid_Cam_MD_List() const { return cameraList_; }
@@ -87,4 +89,5 @@ private:
     std::unique_ptr<RequestScope> scope_;
     PageRequests requests_{*this};
     std::unique_ptr<DetectionPageLogic> logic_;
+    std::unique_ptr<Form_CameraMotionList> cameraMotion_;
 };

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <cctype>
 #include <cstdlib>
 
 namespace simrec {
@@ -53,7 +54,36 @@ std::vector<SimEventAction> ParseActions(const std::string& text, bool& ok) {
     return out;
 }
 
+std::string PercentDecoded(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::vector<uint16_t> MotionChannels(const std::string& text) {
+    std::vector<uint16_t> out;
+    pugi::xml_document doc;
+    if (!doc.load_string(text.c_str())) return out;
+    for (pugi::xml_node n :
+         doc.child("CMD").child("Param").child("MotionDetectList").children("MotionDetect"))
+        out.push_back(static_cast<uint16_t>(n.attribute("CH").as_int()));
+    return out;
+}
+
 }  // namespace
+
+std::vector<std::string> SimDetection::MotionSets() const {
+    std::lock_guard lk(m_mutex);
+    return m_motionSets;
+}
 
 void SimDetection::Set(DetectionSetup setup) {
     std::lock_guard lk(m_mutex);
@@ -108,6 +138,9 @@ std::optional<DetectionHttpAnswer> SimDetection::Plain(const std::string& target
             if (firstKey.empty()) firstKey = key;
             if (eq != std::string::npos && StartsWith(key, "customevent_c"))
                 m_custom[static_cast<uint16_t>(std::atoi(key.c_str() + 13))] = item.substr(eq + 1);
+            if (eq != std::string::npos && StartsWith(key, "camera_c"))
+                m_setup.cameras[static_cast<uint16_t>(std::atoi(key.c_str() + 8))] =
+                    PercentDecoded(item.substr(eq + 1));
         }
         switch (m_setup.setAnswer) {
             case SetAnswer::Accept:
@@ -167,6 +200,17 @@ std::optional<Reply> SimDetection::Xml(const Command& command) {
         case 40963:
             m_reloads.push_back(command.Param("Type", -1));
             return Reply{0, {}, false};
+        case 32788:
+            m_motionSets.push_back(command.text);
+            m_motionChannels = MotionChannels(command.text);
+            return Reply{0, {}, false};
+        case 4113: {
+            std::string list;
+            for (uint16_t ch : m_motionChannels)
+                list += "<CH ID=\"" + std::to_string(ch) + "\" MDRet=\"" +
+                        (m_setup.failingChannels.count(ch) ? "1" : "0") + "\"/>";
+            return Reply{0, "<CHList>" + list + "</CHList>", false};
+        }
         default:
             return std::nullopt;
     }

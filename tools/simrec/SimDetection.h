@@ -9,7 +9,11 @@
 //        /param.cgi?action=get&group=camera_c<n>.event.eventlimit
 //                                              "OK\ncamera_c<n>.event.eventlimit=<limit>"
 //   XML  32777 the action list (`listAnswer`), 32775 replaces it (RET -1 with
-//        `refuseActionSet`), 40963 a reload (kept in Reloads())
+//        `refuseActionSet`), 40963 a reload (kept in Reloads()), 32788 the
+//        cameras' motion settings (kept in MotionSets()), 4113 the event
+//        settings: "<CHList><CH ID=.. MDRet=../></CHList>" for the channels
+//        of the last 32788, MDRet 1 for those in `failingChannels`
+// A set of "camera_c<n>" items changes what the get reports for camera n.
 //
 // Any thread may call every member.
 #pragma once
@@ -18,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +67,7 @@ struct DetectionSetup {
     SetAnswer setAnswer = SetAnswer::Accept;
     ListAnswer listAnswer = ListAnswer::List;
     bool refuseActionSet = false;
+    std::set<uint16_t> failingChannels;  // their motion setting fails (4113)
 };
 
 // A plain answer: its status, its body, or none at all.
@@ -82,6 +88,8 @@ public:
     // Every 32775 received, whole, and the reload types of 40963.
     std::vector<std::string> ActionSets() const;
     std::vector<long long> Reloads() const;
+    // Every 32788 received, whole.
+    std::vector<std::string> MotionSets() const;
 
     std::optional<DetectionHttpAnswer> Plain(const std::string& target);
     std::optional<Reply> Xml(const Command& command);
@@ -93,6 +101,8 @@ private:
     std::map<uint16_t, std::string> m_custom;
     std::vector<std::string> m_actionSets;
     std::vector<long long> m_reloads;
+    std::vector<std::string> m_motionSets;
+    std::vector<uint16_t> m_motionChannels;  // of the last 32788
 };
 
 }  // namespace simrec

@@ -1843,7 +1843,7 @@ SimRecorder::SimRecorder(RecorderSetup setup) : m(std::make_unique<Impl>(*this, 
     };
     for (int id : SimPtz::kCommandIds)
         m->handlers[id] = [impl](SimRecorder&, const Command& c) { return *impl->ptz.Xml(c); };
-    for (int id : {32777, 32775})
+    for (int id : {32777, 32775, 32788, 4113})
         m->handlers[id] = [impl](SimRecorder&, const Command& c) { return *impl->detection.Xml(c); };
     // 24578 GetCHSt: every channel's connection and recording state, read
     // by the XML command layer (ID, or the first attribute, and InRecord)

@@ -11,6 +11,7 @@
 #include "common/config/Module_DB_Access_Detect.h"
 #include "common/config/Module_DB_Access_MDROI.h"
 #include "common/runtime/AppGlobals.h"
+#include "tests/setup/detect/FakeDetectionSessions.h"
 #include "tests/setup/recorders/ScriptedRequests.h"
 #include "tests/support/TestClock.h"
 
@@ -32,24 +33,7 @@ struct View final : DetectionPageView {
     std::vector<std::string> messages;
 };
 
-struct Sessions final : DetectionSessions {
-    int16_t Status(int16_t rec) override {
-        const auto it = status.find(rec);
-        return it == status.end() ? kNone : it->second;
-    }
-    long Open(int16_t rec) override {
-        opened.push_back(rec);
-        if (openResult == 1) status[rec] = 0;
-        return openResult;
-    }
-    void Close(int16_t rec) override {
-        closed.push_back(rec);
-        status.erase(rec);
-    }
-    std::map<int16_t, int16_t> status;
-    long openResult = 1;
-    std::vector<int16_t> opened, closed;
-};
+using Sessions = detecttest::FakeSessions;
 
 DeviceReply Answer(std::string text) {
     return {DeviceOutcome::Reply, std::move(text)};

@@ -10,6 +10,7 @@
 // listed channel read-only.
 #include "setup/detect/Form_DetectionOverviewPage.h"
 #include "setup/detect/Form_DetectionPage.h"
+#include "tests/setup/detect/DetectionDrops.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 
 #include "common/config/Module_DB_Access_Zelm.h"
@@ -39,6 +40,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using detecttest::Boxes;
+using detecttest::Drop;
 using setupwindowtest::WaitFor;
 
 constexpr const char* kSecret = "detect-Secret";
@@ -126,16 +129,6 @@ protected:
         vorn.reset();
         ConfigDbTest::TearDown();
     }
-    static void Drop(QAbstractItemView* onto, QMimeData* data) {
-        ASSERT_NE(data, nullptr);
-        const QPoint at = onto->viewport()->rect().center();
-        QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(onto->viewport(), &enter);
-        EXPECT_TRUE(enter.isAccepted()) << onto->objectName().toStdString();
-        QDropEvent drop(QPointF(at), Qt::MoveAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(onto->viewport(), &drop);
-        delete data;
-    }
     // The row showing recorder rec's channel ch in columns first and first + 1.
     static int RowOf(QTableWidget* grid, int first, const QString& rec, const QString& ch) {
         const auto cell = [grid](int r, int c) {
@@ -144,14 +137,6 @@ protected:
         for (int r = 0; r < grid->rowCount(); ++r)
             if (cell(r, first) == rec && cell(r, first + 1) == ch) return r;
         return -1;
-    }
-    // The texts of the message boxes up, for a failure's report.
-    static std::string Boxes() {
-        std::string out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-                out += box->text().toStdString() + "\n";
-        return out;
     }
     std::string CustomEvent(uint16_t ch) const {
         const auto events = recorder->Detection().CustomEvents();

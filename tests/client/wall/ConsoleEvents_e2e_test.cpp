@@ -6,7 +6,9 @@
 // object-loss start of the streaming control enters the console's reset
 // list (and the main viewer's); a double click on its row resets it: the
 // row leaves both lists and its event-log row is marked reset in the
-// database.
+// database. The motion's row dragged onto the wall's first cell puts
+// channel 3 there, and the e-map box shows the recorder's map with the
+// channel's icon at its stored place.
 #include "client/service/RecorderTimeZones.h"
 #include "client/startup/ClientStart.h"
 #include "client/startup/Form_Loading.h"
@@ -19,15 +21,20 @@
 #include "tests/client/startup/LiveViewer.h"
 #include "tests/client/startup/OneRecorderStation.h"
 #include "tests/client/startup/RunningClient.h"
+#include "tests/client/wall/ConsoleDrag.h"
 #include "tests/support/VirtualScreens.h"
 #include "tools/testclips/TestClip.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 
+#include <cmath>
 #include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -63,6 +70,19 @@ TEST(ConsoleEventsEndToEnd, ARecorderEventIsListedWithItsTimeAndAWaitingObjectLo
         "Hall", 4, [](int n) { return testclips::SolidClipName(n - 1); }, "Bay"));
     ASSERT_TRUE(station.Execute("UPDATE ScreenLayout SET Form_VideoWall = '2'"));
     ASSERT_TRUE(station.Execute("UPDATE Zelm SET bSub_CH_Cam_MD_Enabled = 1"));
+    // The recorder's map, channel 3 at half its width and a quarter of its height.
+    const std::string plan = (std::filesystem::path(g_AppPath) / "Hall.png").string();
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(0, 128, 0));
+    ASSERT_TRUE(picture.save(QString::fromStdString(plan), "PNG"));
+    ASSERT_TRUE(station.Execute(
+        "INSERT INTO EMapGroup (iMap_Type, iMap_ID, sName, sParent, dMapX, dMapY, dSMapX, dSMapY, "
+        "iInfo_Position, sMap_Path) VALUES (0, 0, 'MainMap', '', 0, 0, 0, 0, 0, ''), "
+        "(2, 1, 'Hall', 'MainMap', 0.5, 0.5, 0, 0, 1, ?)",
+        {db::Value(plan)}));
+    ASSERT_TRUE(
+        station.Execute("INSERT INTO EMapIcon (iZelm, iChannel, sParent, dMapX, dMapY, iInfo_Position) "
+                        "VALUES (1, 3, 'Hall', 0.5, 0.25, 1)"));
     startuptest::RunningClient client;
     ClientWindows& windows = client.windows;
     {
@@ -119,6 +139,23 @@ TEST(ConsoleEventsEndToEnd, ARecorderEventIsListedWithItsTimeAndAWaitingObjectLo
     // The start reaches the live list too, above the motion.
     EXPECT_TRUE(WaitFor([&] { return Cell(live, 0, 4) == "OBJECT_LOSS"; }, 10s));
     EXPECT_EQ(Cell(live, 1, 4), "MD");
+
+    // The motion's row dragged onto the wall's first cell.
+    QTableWidget* cells = console->Grid_VideoWall(0);
+    ASSERT_NE(cells->item(0, 0), nullptr);
+    EXPECT_TRUE(console->imgMap()->pixmap().isNull());
+    const QPoint motionRow = live->visualItemRect(live->item(1, 1)).center();
+    QTest::mousePress(live->viewport(), Qt::LeftButton, {}, motionRow);
+    QTest::mouseRelease(live->viewport(), Qt::LeftButton, {}, motionRow);
+    walltest::DragOntoConsole(cells->viewport(), walltest::WallCellCentre(cells, 0, 0),
+                              wall::kEventRowDragFormat, "2");
+    EXPECT_EQ(cells->item(0, 0)->text().toStdString(), "NVR :1 CH:3");
+    EXPECT_EQ(g_VideoWallInfo[0].Channel[0], 2);
+    QLabel* map = console->imgMap();
+    EXPECT_FALSE(map->pixmap().isNull());
+    EXPECT_FALSE(console->imgDevice()->isHidden());
+    EXPECT_LE(std::abs(console->imgDevice()->x() - map->width() / 2), 1);
+    EXPECT_LE(std::abs(console->imgDevice()->y() - map->height() / 4), 1);
     windows.UnloadConsole();
     windows.walls().UnloadAll();
 }

@@ -9,17 +9,29 @@
 
 namespace eventmonitor {
 
+namespace {
+
+std::string RecorderTimeGeneralDate(int64_t seconds) {
+    return Module_PublicFunction::GeneralDateText({seconds});
+}
+
+}  // namespace
+
 std::string RecorderLocalTimeText(dravik::DravikControl& dravik, int recIndex, int32_t utc) {
+    return RecorderLocalTimeText(dravik, recIndex, utc, &RecorderTimeGeneralDate);
+}
+
+std::string RecorderLocalTimeText(dravik::DravikControl& dravik, int recIndex, int32_t utc,
+                                  DateTimeFormat format) {
     if (recIndex < 0 || size_t(recIndex) >= g_ZelmInfo.size())
         throw std::out_of_range("recorder slot " + std::to_string(recIndex + 1) + " does not exist");
     const ZelmInfo& z = g_ZelmInfo[size_t(recIndex)];
     const size_t r = size_t(recIndex);
-    if (z.sZelm_DeviceType == kVornDeviceType)
-        return Module_PublicFunction::GeneralDateText({int64_t(utc) + g_ZelmTimeOffset[r]});
+    if (z.sZelm_DeviceType == kVornDeviceType) return format(int64_t(utc) + g_ZelmTimeOffset[r]);
     int zone = z.iZelm_TimeZoneNum;
     int summer = g_ZelmSummerTime[r];
     const int local = dravik.UTCToLocalTime(utc, zone, summer, 1);
-    std::string text = Module_PublicFunction::GeneralDateText({local});
+    std::string text = format(local);
     zone = z.iZelm_TimeZoneNum;
     if (dravik.IsSummerTime(utc, zone) == 1) text += kSummerMark;
     return text;

@@ -30,6 +30,11 @@ inline constexpr const char* kSummerMark = "(DST)";
 // `recIndex` (0 to 15). Throws std::out_of_range for a slot outside the
 // table.
 std::string RecorderLocalTimeText(dravik::DravikControl& dravik, int recIndex, int32_t utc);
+// The same rules with the date-time written by `format` (plain calendar
+// seconds to text) in place of the short date and long time.
+using DateTimeFormat = std::string (*)(int64_t seconds);
+std::string RecorderLocalTimeText(dravik::DravikControl& dravik, int recIndex, int32_t utc,
+                                  DateTimeFormat format);
 
 // The session component's Convert2LocalTime: "year,month,day,hour,minute,
 // second,summer" of the workstation's local time, "-1" below 1.

@@ -149,6 +149,7 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
         });
     m_service.SetRefreshResetLists([this] {
         if (m_mainViewer) m_mainViewer->RefreshResetList();
+        if (Form_Console* c = console()) c->RefreshResetList();
     });
     // A live tile's snapshot opens the service window's viewer over the main
     // viewer, which keeps the snapshot-pending flag the viewer clears.
@@ -551,6 +552,12 @@ void ClientWindows::OpenConsole() {
         seams.openOverView = [this] { OpenOverView(); };
         seams.now = [] {
             return QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")).toStdString();
+        };
+        seams.dravik = [this] { return m_dravik(); };
+        // No question: a double click on a waiting event resets it.
+        seams.resetEvent = [this](int32_t index, const std::string& type, int32_t channel, int32_t time,
+                                  int32_t trigger) {
+            m_service.ResetEvent(index, type, channel, time, trigger);
         };
         m_console = new Form_Console(std::move(seams));
         m_console->Form_Load();

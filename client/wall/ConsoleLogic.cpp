@@ -46,7 +46,10 @@ const std::vector<ConsoleText>& ConsoleTexts() {
     return texts;
 }
 
-ConsoleLogic::ConsoleLogic(Seams seams) : m_seams(std::move(seams)) {}
+ConsoleLogic::ConsoleLogic(Seams seams)
+    : m_seams(std::move(seams)),
+      m_events([this](int rec, int32_t utc) { return EventTime(rec, utc); },
+               [this](const std::string& procedure, const std::string& d) { Log(procedure, d); }) {}
 
 void ConsoleLogic::Log(const std::string& procedure, const std::string& description) const {
     livegrid::LogUnder(kFormName, m_seams.log, procedure, description);
@@ -81,6 +84,7 @@ void ConsoleLogic::Form_Load(const ConsoleLayout& layout) {
     step([&] { Log("Form_Load : ", m_seams.now ? m_seams.now() : std::string()); });
     step([&] { g_bFormOpen.at(kFormOpenConsole) = kFlagTrue; });
     m_loaded = true;
+    m_layout = layout;
     m_walls.assign(size_t(WallCount()), WallMiniature{});
     step([&] {
         livegrid::WriteOpeningLine(kOpenText, m_seams.mainViewerSystemLogRec, m_seams.saveSystemLog);
@@ -116,6 +120,8 @@ void ConsoleLogic::Form_Load(const ConsoleLayout& layout) {
         }
     });
     VideoWallPosition();
+    step([&] { EventTitleDraw(); });
+    step([&] { RefreshResetList(); });
     step([&] { Chk_KeepRatio_Click(g_WallKeepRatio); });
     step([&] { PtzClear(); });
     m_editSeqEnabled = false;

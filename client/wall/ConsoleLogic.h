@@ -39,7 +39,9 @@
 #pragma once
 
 #include "client/viewer/DeviceTree.h"
+#include "client/wall/ConsoleEventLists.h"
 #include "client/wall/ConsoleLayout.h"
+#include "client/wall/ConsoleMapSpot.h"
 
 #include <array>
 #include <cstdint>
@@ -51,6 +53,10 @@
 // The wall tiles keep the picture's aspect ratio; written only by the
 // console, kept for the whole run.
 extern bool g_WallKeepRatio;
+
+namespace dravik {
+class DravikControl;
+}
 
 namespace wall {
 
@@ -181,6 +187,14 @@ public:
         std::function<void(int32_t channel)> emapPrecess;
         // Takes the pattern list's highlight off (a manual split change).
         std::function<void()> clearPatternHighlight;
+        // The streaming control, for the recorders' time of the event
+        // lists; null or empty: the time cells stay empty, logged.
+        std::function<dravik::DravikControl*()> dravik;
+        // The service window's reset of waiting event `index` (type,
+        // GlobalChannel, UTC seconds, trigger id); throws when it fails.
+        std::function<void(int32_t index, const std::string& type, int32_t channel, int32_t time,
+                           int32_t trigger)>
+            resetEvent;
     };
 
     explicit ConsoleLogic(Seams seams);
@@ -259,6 +273,32 @@ public:
     // The dwell choice selected at load, -1 when g_WallSEQDwell is none.
     int DwellSelection() const;
 
+    // ---- the event lists (ConsoleLogic_Events.cpp)
+    // The headers and the live list's row count from the grids' places at
+    // load; then the reset list from the waiting events.
+    void EventTitleDraw();
+    void EventReceive(const std::string& triggerstr);
+    void RefreshResetList();
+    // Header texts of column k in the current language.
+    std::string EventHeaderText(int k) const;
+    // A press (any button) on list `index` at (x, y) twips from the grid's
+    // top left, on row `row` (from 1; 0 for the header or none): an event
+    // row arms a drag of its channel, anything else disarms.
+    void Grid_Event_MouseDown(int16_t index, int row, float x, float y);
+    // A move with the left button held: true when an event row's drag
+    // starts (the same distance as a cell's).
+    bool EventDragStarts(float x, float y) const { return CellDragStarts(x, y); }
+    // A double click on row `row` of list `index`: a waiting event's row
+    // of the reset list resets it.
+    void Grid_Event_DblClick(int16_t index, int row);
+    const ConsoleEventLists& EventLists() const { return m_events; }
+    bool m_bEventRowMiss = false;
+
+    // ---- the e-map spot
+    // Shows GlobalChannel `channel`'s spot in the box, -1 clears it.
+    void EmapPrecess(int32_t channel);
+    const ConsoleMapSpot& MapSpot() const { return m_mapSpot; }
+
     // ---- state
     int16_t iScreenIndex = -1;
     std::vector<int16_t> m_SplitModes;
@@ -297,6 +337,11 @@ private:
     void Exchange(const WallCellInfo& target);
     void ChannelDrop(const WallCellInfo& target, int32_t channel);
     IWallWindow* OpenWall(int16_t wall) const;
+    // The e-map spot of a selected or dropped channel, then the seam.
+    void ShowMapSpot(int32_t channel);
+    // The recorder-local time text of the event lists; throws without a
+    // streaming control.
+    std::string EventTime(int rec, int32_t utc) const;
 
     Seams m_seams;
     bool m_loaded = false;
@@ -305,6 +350,9 @@ private:
     std::string m_seqCaption;
     bool m_editSeqEnabled = false;
     bool m_keepRatio = false;
+    ConsoleLayout m_layout;
+    ConsoleEventLists m_events;
+    ConsoleMapSpot m_mapSpot;
 };
 
 }  // namespace wall

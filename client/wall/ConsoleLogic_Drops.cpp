@@ -271,7 +271,7 @@ void ConsoleLogic::ChannelDrop(const WallCellInfo& target, int32_t x) {
     if (FreeWall(target.iWall)) g_VideoWallInfo[size_t(target.iWall)].Channel[size_t(target.iCell)] = x;
     PutChannel(target, x);
     if (m_seams.ptzChannelSelect) m_seams.ptzChannelSelect(target.iWall, target.iCell);
-    if (m_seams.emapPrecess) m_seams.emapPrecess(x);
+    ShowMapSpot(x);
 }
 
 void ConsoleLogic::Exchange(const WallCellInfo& target) {
@@ -330,7 +330,7 @@ void ConsoleLogic::Grid_VideoWall_MouseDown(int16_t wall, int16_t row, int16_t c
     const int16_t cell = int16_t(number - 1);
     m_SelCell = {wall, cell, g_VideoWallInfo[size_t(wall)].Channel[size_t(cell)], row, col};
     if (m_seams.ptzChannelSelect) m_seams.ptzChannelSelect(wall, cell);
-    if (m_seams.emapPrecess) m_seams.emapPrecess(m_SelCell.lChannel);
+    ShowMapSpot(m_SelCell.lChannel);
     ClearBG();
     Movefocus(wall, row, col);
     m_sngDownX = x;
@@ -342,7 +342,7 @@ void ConsoleLogic::Pic_Merge_MouseDown(int16_t wall, float x, float y) {
     if (!ValidWall(wall, "Pic_Merge_MouseDown")) return;
     m_SelCell = {wall, 0, g_VideoWallInfo[size_t(wall)].Channel[0], -1, -1};
     if (m_seams.ptzChannelSelect) m_seams.ptzChannelSelect(wall, 0);
-    if (m_seams.emapPrecess) m_seams.emapPrecess(m_SelCell.lChannel);
+    ShowMapSpot(m_SelCell.lChannel);
     ClearBG();
     m_walls[size_t(wall)].mergedHighlighted = true;
     SelectVideoWall(wall);

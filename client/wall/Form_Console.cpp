@@ -107,7 +107,8 @@ Form_Console::Form_Console(wall::ConsoleLogic::Seams seams)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       m_logic(seams),
       m_log(seams.log),
-      m_deviceImgList(mainviewer::MakeDeviceImgList()) {
+      m_deviceImgList(mainviewer::MakeDeviceImgList()),
+      m_imageListEvent(mainviewer::MakeImageListEvent()) {
     setObjectName(QString::fromLatin1(wall::ConsoleLogic::kFormName));
     setAttribute(Qt::WA_DeleteOnClose);
     Paint(this, Qt::black);
@@ -174,9 +175,6 @@ Form_Console::Form_Console(wall::ConsoleLogic::Seams seams)
     Paint(m_patternList, Qt::black);
     m_cmdEditSeq = new QPushButton(m_frameSeq);
     m_cmdEditSeq->setObjectName(QStringLiteral("Cmd_EditSEQList"));
-    m_map = new QWidget(this);
-    m_map->setObjectName(QStringLiteral("imgMap"));
-    Paint(m_map, Qt::black);
     m_treeShape = new QWidget(this);
     m_treeShape->setObjectName(QStringLiteral("Shape_TreeDeviceList"));
     Paint(m_treeShape, QColor(40, 48, 60));
@@ -187,11 +185,7 @@ Form_Console::Form_Console(wall::ConsoleLogic::Seams seams)
     m_tree->viewport()->setAcceptDrops(true);
     m_tree->viewport()->installEventFilter(this);
     Paint(m_tree, Qt::black);
-    for (int k = 0; k < 2; ++k) {
-        m_eventGrid[size_t(k)] = new QWidget(this);
-        m_eventGrid[size_t(k)]->setObjectName(QStringLiteral("Grid_Event%1").arg(k));
-        Paint(m_eventGrid[size_t(k)], Qt::black);
-    }
+    BuildEventPanels();
     m_close[0]->raise();
     m_close[1]->raise();
     Tag(this);
@@ -232,8 +226,10 @@ void Form_Console::Form_Load() {
     Skin_Load();
     const wall::ConsoleLayout layout = Skin_Scale();
     for (size_t i = 0; i < size_t(wall::ConsoleLogic::WallCount()); ++i) BuildWall(i);
+    m_receiver = std::make_unique<ScopedEventReceiver>(wall::ConsoleLogic::kFormName, this);
     m_logic.Form_Load(layout);
     TreeDeviceList_Draw();
+    for (size_t k = 0; k < 2; ++k) DrawEventGrid(k);
     UiLanguage::ChangeLanguage(this);
     const QSignalBlocker quiet(m_cmbDwell);
     m_cmbDwell->setCurrentIndex(m_logic.DwellSelection());
@@ -251,6 +247,7 @@ void Form_Console::Form_Unload() {
     for (WallWidgets& w : m_walls) delete w.frame;
     m_walls.clear();
     m_logic.Form_Unload();
+    m_receiver.reset();
 }
 
 void Form_Console::closeEvent(QCloseEvent* event) {
@@ -261,6 +258,7 @@ void Form_Console::closeEvent(QCloseEvent* event) {
 void Form_Console::ChangeLanguage() {
     m_logic.ChangeLanguage();
     UiLanguage::ChangeLanguage(this);
+    for (size_t k = 0; k < 2; ++k) DrawEventGrid(k);
     Refresh();
 }
 
@@ -401,6 +399,7 @@ void Form_Console::Refresh() {
         m_chkKeepRatio->setChecked(m_logic.KeepRatioTicked());
     }
     for (size_t i = 0; i < m_walls.size(); ++i) RefreshWall(i);
+    DrawMapSpot();
 }
 
 void Form_Console::RefreshWall(size_t i) {
@@ -475,6 +474,12 @@ bool Form_Console::eventFilter(QObject* watched, QEvent* e) {
     if (InputGate::Refused(watched, e)) return QWidget::eventFilter(watched, e);
     if (m_tree && watched == m_tree->viewport()) return TreeEvent(e) || QWidget::eventFilter(watched, e);
     if (m_gridSplit && watched == m_gridSplit) return SplitEvent(e) || QWidget::eventFilter(watched, e);
+    for (size_t k = 0; k < m_eventGrid.size(); ++k) {
+        if (m_eventGrid[k] && watched == m_eventGrid[k]->viewport())
+            return EventGridEvent(k, false, e) || QWidget::eventFilter(watched, e);
+        if (m_eventGrid[k] && watched == m_eventGrid[k]->horizontalHeader()->viewport())
+            return EventGridEvent(k, true, e) || QWidget::eventFilter(watched, e);
+    }
     if (m_gridSplit && watched == m_frameUtility && e->type() == QEvent::MouseMove) {
         m_logic.Frame_Utility_MouseMove();
         m_gridSplit->update();

@@ -6,18 +6,23 @@
 // dwell time, the split selector) and the sequence frame, and the device
 // tree. Channels reach the walls by drag and drop: a tree node, a cell or
 // the merged cell onto a cell, a cell back onto the tree; a double click
-// shows a cell alone. The PTZ panel, the pattern list, the e-map spot and
-// the event lists take their places here as empty panels.
+// shows a cell alone. The live event list and the reset list stand at the
+// bottom right (a double click on a waiting event resets it, a row dragged
+// onto a cell shows its channel there); the e-map spot shows the selected
+// channel's recorder map. The PTZ panel and the pattern list take their
+// places here as empty panels.
 //
 // Deletes itself when it closes; closing unloads it.
 #pragma once
 
 #include "client/viewer/ViewerPictures.h"
 #include "client/wall/ConsoleLogic.h"
+#include "common/runtime/clsEventCtrl.h"
 
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -30,7 +35,7 @@ class QTreeWidget;
 class QDropEvent;
 class QMouseEvent;
 
-class Form_Console final : public QWidget {
+class Form_Console final : public QWidget, public IEventReceiver {
 public:
     explicit Form_Console(wall::ConsoleLogic::Seams seams);
     ~Form_Console() override;
@@ -42,6 +47,12 @@ public:
     void ChangeLanguage();
     // A wall's split change from outside (a wall showing a pattern).
     void ChangeSplitMode(int16_t wall, int16_t split);
+    // The console's event queue: one trigger string at the top of the live
+    // list. The service window's list of waiting events changed.
+    void EventReceive(const std::string& triggerstr) override;
+    void RefreshResetList();
+    // The e-map spot of a GlobalChannel, -1 clears it.
+    void EmapPrecess(int32_t channel);
 
     // The widgets, for the window's tests.
     QTableWidget* Grid_VideoWall(int wall) const { return m_walls.at(size_t(wall)).grid; }
@@ -58,6 +69,9 @@ public:
     QLabel* imgRetBtn(int k) const { return m_close.at(size_t(k)); }
     QTreeWidget* TreeDeviceList() const { return m_tree; }
     QWidget* GridSplit() const { return m_gridSplit; }
+    QTableWidget* Grid_Event(int k) const { return m_eventGrid.at(size_t(k)); }
+    QLabel* imgMap() const { return m_map; }
+    QLabel* imgDevice() const { return m_mapIcon; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -93,6 +107,11 @@ private:
     bool CellEvent(size_t wall, bool merged, QEvent* e);
     bool SplitEvent(QEvent* e);
     void PaintSplitButtons();
+    // The event grids and the e-map box (Form_Console_Events.cpp).
+    void BuildEventPanels();
+    void DrawEventGrid(size_t k);
+    void DrawMapSpot();
+    bool EventGridEvent(size_t k, bool header, QEvent* e);
     // Starts a drag of ours; returns when it ends.
     void StartDrag(QWidget* from, const char* format, const std::string& bytes, int16_t picture);
 
@@ -108,12 +127,16 @@ private:
     QGroupBox* m_framePtz = nullptr;
     QWidget* m_patternList = nullptr;
     QPushButton* m_cmdEditSeq = nullptr;
-    QWidget* m_map = nullptr;
+    QLabel* m_map = nullptr;
+    QLabel* m_mapIcon = nullptr;
+    qint64 m_mapShown = 0;
     QWidget* m_treeShape = nullptr;
     QTreeWidget* m_tree = nullptr;
     QWidget* m_gridSplit = nullptr;
     mainviewer::ImageList m_deviceImgList;
-    std::array<QWidget*, 2> m_eventGrid{};
+    std::array<QTableWidget*, 2> m_eventGrid{};
+    mainviewer::ImageList m_imageListEvent;
+    std::unique_ptr<ScopedEventReceiver> m_receiver;
     QCheckBox* m_chkKeepRatio = nullptr;
     QPushButton* m_cmdStatus = nullptr;
     QComboBox* m_cmbDwell = nullptr;

@@ -26,6 +26,7 @@
 #include "tests/client/startup/OneRecorderStation.h"
 #include "tests/client/startup/RunningClient.h"
 #include "tests/client/startup/TwoRecorderStation.h"
+#include "tests/client/wall/ConsoleDrag.h"
 #include "tests/support/VirtualScreens.h"
 #include "tools/simrec/SimRecorder.h"
 #include "tools/testclips/TestClip.h"
@@ -247,21 +248,8 @@ bool WallPaneLive(Form_VideoWall& w, int i, int channel, const std::array<uint8_
            startuptest::InColour(tile, colour);
 }
 
-// A drag of our `format` data that enters `on`, moves to `at` and drops there.
-void DragOntoConsole(QWidget* on, QPoint at, const char* format, const std::string& bytes) {
-    QMimeData data;
-    data.setData(QString::fromLatin1(format), QByteArray::fromStdString(bytes));
-    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(on, &enter);
-    QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(on, &move);
-    QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(on, &drop);
-}
-
-QPoint WallCellCentre(QTableWidget* grid, int r, int c) {
-    return grid->visualItemRect(grid->item(r, c)).center();
-}
+using walltest::DragOntoConsole;
+using walltest::WallCellCentre;
 
 TEST(VideoWallEndToEnd, ARecorderDroppedOnAWallFromTheConsoleShowsLiveAndTheWallKeepsTheNewList) {
     const testsupport::VirtualScreens screens(

@@ -40,6 +40,7 @@
 
 #include "client/viewer/DeviceTree.h"
 #include "client/wall/ConsoleLayout.h"
+#include "client/wall/ConsolePatternList.h"
 
 #include <array>
 #include <cstdint>
@@ -55,6 +56,7 @@ extern bool g_WallKeepRatio;
 namespace wall {
 
 class IWallWindow;
+class WallSequence;
 
 // Texts the console writes.
 inline constexpr int32_t kTextConsoleCaption = 749;  // "Video Wall Console"
@@ -145,6 +147,13 @@ struct WallMiniature {
     std::string title;
     std::string pattern;
     uint32_t headerColour = kColourPlainWall;
+    // The wall sequence's controls: the icon and "SEQ" label shown while it
+    // runs, the icon's picture (1 start: held or stopped, 2 stop: the wall
+    // follows), the pattern label, and whether the cells take input.
+    bool seqShown = false;
+    int seqPicture = 1;
+    bool patternShown = true;
+    bool cellsEnabled = true;
     // The controls the split fits to the grid.
     ConsoleRect grid, header, leftBorder, shadowV, shadowH;
 };
@@ -179,8 +188,17 @@ public:
         // shows a channel's e-map spot (-1 clears it); no-ops when empty.
         std::function<void(int16_t wall, int16_t cell)> ptzChannelSelect;
         std::function<void(int32_t channel)> emapPrecess;
-        // Takes the pattern list's highlight off (a manual split change).
+        // Takes the pattern list's highlight off (a manual split change);
+        // when empty the console's own list does.
         std::function<void()> clearPatternHighlight;
+        // The service window's wall sequence; none: it never runs.
+        WallSequence* sequence = nullptr;
+        // An information box of text n over the console (returns at once).
+        std::function<void(int32_t n)> notice;
+        // Opens the two-list selection of the wall patterns (at most nine
+        // panes) on `listText`; `answer` gets "cancel" or the chosen names.
+        std::function<void(const std::string& listText, std::function<void(const std::string&)> answer)>
+            listSelect;
     };
 
     explicit ConsoleLogic(Seams seams);
@@ -259,6 +277,24 @@ public:
     // The dwell choice selected at load, -1 when g_WallSEQDwell is none.
     int DwellSelection() const;
 
+    // ---- the wall sequence and the pattern list (ConsoleLogic_Sequence.cpp)
+    void Grid_PatternList_Draw();
+    void PatternList4SEQ(int16_t iIndex);
+    void HighLightPattern(int16_t iIndex, const std::string& sPName);
+    // A click on data row `row` (0: the header).
+    void Grid_PatternList4SEQ_Click(int row);
+    // Start or Stop with the dwell entry `dwellIndex` selected.
+    void Cmd_SEQ_Click(int dwellIndex);
+    void Img_SEQctl_Click(int16_t wall);
+    void Cmd_EditSEQList_Click();
+    void SEQStatusRefresh(bool keepWalls);
+    // The sequence showed `name` on `wall`.
+    void SequenceStepped(int16_t wall, const std::string& name);
+    const ConsolePatternList& PatternList() const { return m_patternList; }
+    bool DwellEnabled() const { return m_dwellEnabled; }
+    // Cmd_SEQ's text: 118 "Stop" while the sequence runs, else 117 "Start".
+    int32_t SeqButtonText() const { return m_seqButtonText; }
+
     // ---- state
     int16_t iScreenIndex = -1;
     std::vector<int16_t> m_SplitModes;
@@ -305,6 +341,12 @@ private:
     std::string m_seqCaption;
     bool m_editSeqEnabled = false;
     bool m_keepRatio = false;
+    ConsolePatternList m_patternList;
+    ConsoleRect m_patternGrid, m_editSeqButton;
+    bool m_dwellEnabled = true;
+    int32_t m_seqButtonText = 117;
+    bool SequenceRunning() const;
+    std::string PatternCaption(const std::string& name) const;
 };
 
 }  // namespace wall

@@ -42,6 +42,8 @@ public:
     void ChangeLanguage();
     // A wall's split change from outside (a wall showing a pattern).
     void ChangeSplitMode(int16_t wall, int16_t split);
+    // The wall sequence showed `name` on `wall`.
+    void SequenceStepped(int16_t wall, const std::string& name);
 
     // The widgets, for the window's tests.
     QTableWidget* Grid_VideoWall(int wall) const { return m_walls.at(size_t(wall)).grid; }
@@ -54,6 +56,10 @@ public:
     QCheckBox* Chk_KeepRatio() const { return m_chkKeepRatio; }
     QGroupBox* Frame_SEQ() const { return m_frameSeq; }
     QPushButton* Cmd_EditSEQList() const { return m_cmdEditSeq; }
+    QPushButton* Cmd_SEQ() const { return m_cmdSeq; }
+    QTableWidget* Grid_PatternList4SEQ() const { return m_patternList; }
+    QLabel* Img_SEQctl(int wall) const { return m_walls.at(size_t(wall)).seqIcon; }
+    QLabel* Lb_Pattern(int wall) const { return m_walls.at(size_t(wall)).pattern; }
     QComboBox* Cmb_DwellTime() const { return m_cmbDwell; }
     QLabel* imgRetBtn(int k) const { return m_close.at(size_t(k)); }
     QTreeWidget* TreeDeviceList() const { return m_tree; }
@@ -70,6 +76,7 @@ private:
         QLabel* title = nullptr;
         QLabel* pattern = nullptr;
         QLabel* seq = nullptr;
+        QLabel* seqIcon = nullptr;  // Img_SEQctl
         QTableWidget* grid = nullptr;
         QWidget* leftBorder = nullptr;
         QLabel* merge = nullptr;
@@ -93,6 +100,8 @@ private:
     bool CellEvent(size_t wall, bool merged, QEvent* e);
     bool SplitEvent(QEvent* e);
     void PaintSplitButtons();
+    // The pattern list and the sequencing controls from the logic.
+    void RefreshSequence();
     // Starts a drag of ours; returns when it ends.
     void StartDrag(QWidget* from, const char* format, const std::string& bytes, int16_t picture);
 
@@ -106,7 +115,7 @@ private:
     QWidget* m_frameUtility = nullptr;
     QGroupBox* m_frameSeq = nullptr;
     QGroupBox* m_framePtz = nullptr;
-    QWidget* m_patternList = nullptr;
+    QTableWidget* m_patternList = nullptr;
     QPushButton* m_cmdEditSeq = nullptr;
     QWidget* m_map = nullptr;
     QWidget* m_treeShape = nullptr;

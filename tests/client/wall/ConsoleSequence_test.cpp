@@ -20,38 +20,13 @@
 #include "platform/rt/Clock.h"
 #include "tests/client/fullscreen/FullScreenFixture.h"
 #include "tests/client/grid/GridFixture.h"
+#include "tests/client/wall/RecordingWall.h"
 
 namespace consolesequencetest {
 
 using wall::ConsoleLogic;
 
-class PatternWall final : public wall::IWallWindow {
-public:
-    explicit PatternWall(int16_t index) : m_index(index) {
-        for (int i = 0; i < wall::kPanes; ++i) {
-            tiles.push_back(std::make_unique<pellion::CPellionCtrl>());
-            panes.push_back(std::make_unique<gridtest::RecordingPane>(tiles.back().get()));
-        }
-    }
-    int16_t VideoWallIndex() const override { return m_index; }
-    int16_t SplitTmp() const override { return split; }
-    void ChangeVideoWallSplit(int16_t iSplit, int16_t) override {
-        split = iSplit;
-        splits.push_back(iSplit);
-    }
-    void PatternVideo_Connect(const std::string& name) override { shown.push_back(name); }
-    livegrid::ITilePane& Tile(int pane) override { return *panes.at(size_t(pane)); }
-    void DisconnectVideo(int) override {}
-
-    int16_t split = 4;
-    std::vector<int16_t> splits;
-    std::vector<std::string> shown;
-    std::vector<std::unique_ptr<pellion::CPellionCtrl>> tiles;
-    std::vector<std::unique_ptr<gridtest::RecordingPane>> panes;
-
-private:
-    int16_t m_index;
-};
+using PatternWall = walltest::RecordingWall;
 
 class ConsoleSequenceTest : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "tests/client/startup/LiveViewer.h"
 #include "tests/client/startup/OneRecorderStation.h"
 #include "tests/client/startup/RunningClient.h"
+#include "tests/client/wall/WallLive.h"
 #include "tests/support/AheadClock.h"
 #include "tests/support/VirtualScreens.h"
 #include "tools/testclips/TestClip.h"
@@ -90,18 +91,6 @@ std::vector<int> FirstChannels() {
     return ::testing::AssertionSuccess();
 }
 
-// Every pane of the wall shows its channel of `channels` live in its colour.
-bool Shows(Form_VideoWall& w, const std::vector<int>& channels) {
-    for (size_t i = 0; i < channels.size(); ++i) {
-        pellion::CPellionCtrl* tile = w.Video(int(i));
-        if (tile->lCurrentChannel() != channels[i] || tile->MediaChStatus() != 1 ||
-            tile->PicturesTaken() == 0 ||
-            !startuptest::InColour(tile, testclips::SolidClipColour(channels[i] % testclips::kSolidClips)))
-            return false;
-    }
-    return true;
-}
-
 std::string Describe(Form_VideoWall& w) {
     std::string text;
     for (int i = 0; i < kCells; ++i) text += std::to_string(w.Video(i)->lCurrentChannel()) + " ";
@@ -144,8 +133,9 @@ TEST(WallSequenceEndToEnd, FourWallsRotateFromTheStartUpHoldResumeAndStopGivesTh
         const bool there = WaitFor(
             [&] {
                 for (int w = 0; w < kWalls; ++w)
-                    if (!Shows(*wall[size_t(w)],
-                               steps[size_t(w)] >= 0 ? PatternChannels(w, steps[size_t(w)]) : kept))
+                    if (!walltest::WallShows(*wall[size_t(w)], steps[size_t(w)] >= 0
+                                                                   ? PatternChannels(w, steps[size_t(w)])
+                                                                   : kept))
                         return false;
                 return true;
             },
@@ -174,8 +164,8 @@ TEST(WallSequenceEndToEnd, FourWallsRotateFromTheStartUpHoldResumeAndStopGivesTh
     EXPECT_EQ(g_WallSEQFlag[1], kFlagTrue);
     clock.Pass(15s);
     const std::vector<int> wall2A = PatternChannels(1, 0);
-    ASSERT_TRUE(WaitFor([&] { return Shows(*wall[0], PatternChannels(0, 1)); }, 10s));
-    EXPECT_TRUE(Shows(*wall[1], wall2A)) << Describe(*wall[1]);
+    ASSERT_TRUE(WaitFor([&] { return walltest::WallShows(*wall[0], PatternChannels(0, 1)); }, 10s));
+    EXPECT_TRUE(walltest::WallShows(*wall[1], wall2A)) << Describe(*wall[1]);
     // Resumed, it rejoins at once with the others' pattern.
     QTest::mouseClick(console->Img_SEQctl(1), Qt::LeftButton);
     ASSERT_TRUE(allShow({1, 1, 1, 1}));

@@ -18,6 +18,7 @@
 #include "platform/rt/Clock.h"
 #include "tests/client/fullscreen/FullScreenFixture.h"
 #include "tests/client/grid/GridFixture.h"
+#include "tests/client/wall/RecordingWall.h"
 #include "tests/client/wall/WallFixture.h"
 
 namespace wallsequencetest {
@@ -25,40 +26,7 @@ namespace wallsequencetest {
 using namespace std::chrono_literals;
 using wall::WallSequence;
 
-// A wall window that records the patterns it is shown; it lays a pattern
-// out as the real window does (the record's split and first cells), or
-// throws when told to.
-class ShowingWall final : public wall::IWallWindow {
-public:
-    explicit ShowingWall(int16_t index) : m_index(index) {
-        for (int i = 0; i < wall::kPanes; ++i) {
-            tiles.push_back(std::make_unique<pellion::CPellionCtrl>());
-            panes.push_back(std::make_unique<gridtest::RecordingPane>(tiles.back().get()));
-        }
-    }
-    int16_t VideoWallIndex() const override { return m_index; }
-    int16_t SplitTmp() const override { return split; }
-    void ChangeVideoWallSplit(int16_t iSplit, int16_t) override { split = iSplit; }
-    void PatternVideo_Connect(const std::string& name) override {
-        if (throws) throw std::runtime_error("the wall went away");
-        shown.push_back(name);
-        VideoWallInfo& rec = g_VideoWallInfo[size_t(m_index)];
-        rec.iSplit = split = 9;
-        rec.Channel.fill(-1);
-        for (size_t k = 0; k < 9; ++k) rec.Channel[k] = int32_t(100 + k);
-    }
-    livegrid::ITilePane& Tile(int pane) override { return *panes.at(size_t(pane)); }
-    void DisconnectVideo(int) override {}
-
-    int16_t split = 4;
-    bool throws = false;
-    std::vector<std::string> shown;
-    std::vector<std::unique_ptr<pellion::CPellionCtrl>> tiles;
-    std::vector<std::unique_ptr<gridtest::RecordingPane>> panes;
-
-private:
-    int16_t m_index;
-};
+using ShowingWall = walltest::RecordingWall;
 
 class WallSequenceTest : public ::testing::Test {
 protected:
@@ -85,6 +53,7 @@ protected:
             g_VideoWallInfo.push_back(rec);
             g_VideoWallOpen[size_t(w)] = kFlagTrue;
             windows.push_back(std::make_unique<ShowingWall>(int16_t(w)));
+            windows.back()->laysOut = true;
         }
         WallSequence::Seams s;
         s.setTimer = [this](bool on) { timer = on; };
@@ -292,6 +261,7 @@ protected:
         Record(0).iSplit = 4;
         Bind();
         other = std::make_unique<ShowingWall>(1);
+        other->laysOut = true;
         g_VideoWallOpen[1] = kFlagTrue;
         WallSequence::Seams s;
         s.setTimer = [this](bool on) { timer = on; };

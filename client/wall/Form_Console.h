@@ -6,8 +6,11 @@
 // dwell time, the split selector) and the sequence frame, and the device
 // tree. Channels reach the walls by drag and drop: a tree node, a cell or
 // the merged cell onto a cell, a cell back onto the tree; a double click
-// shows a cell alone. The PTZ panel, the pattern list, the e-map spot and
-// the event lists take their places here as empty panels.
+// shows a cell alone. The sequence frame lists the current wall's patterns
+// (a click puts one on a free wall; its button edits the list), the
+// utility bar's Start/Stop runs the wall sequence, and each wall's icon
+// holds or resumes it. The PTZ panel, the e-map spot and the event lists
+// take their places here as empty panels.
 //
 // Deletes itself when it closes; closing unloads it.
 #pragma once

@@ -117,6 +117,9 @@ Form_Service::Form_Service(QObject* parent)
     });
     ConnectMenus();
     ConnectSync();
+    SetWallSequenceWindows({}, {});
+    connect(&m_timers[static_cast<std::size_t>(ServiceTimer::Timer_VW_SEQ)], &QTimer::timeout, this,
+            [this] { m_wallSequence.Tick(); });
     m_shell = std::make_unique<TrayShell>(*this);
     m_actions = &m_shell->Tray();
     ConnectShell();
@@ -190,6 +193,17 @@ void Form_Service::SetCloseSystem() {
 
 void Form_Service::SetShellWindows(ShellWindows* windows) {
     m_shell->SetWindows(windows);
+}
+
+void Form_Service::SetWallSequenceWindows(std::function<wall::IWallWindow*(int)> walls,
+                                          std::function<void(int16_t, const std::string&)> patternShown) {
+    wall::WallSequence::Seams seams;
+    seams.setTimer = [this](bool on) { SetTimerEnabled(ServiceTimer::Timer_VW_SEQ, on); };
+    seams.timerEnabled = [this] { return Timer(ServiceTimer::Timer_VW_SEQ).isActive(); };
+    seams.isBusy = [this] { return m_dravik && m_dravik->IsBusy() != 0; };
+    seams.wall = std::move(walls);
+    seams.patternShown = std::move(patternShown);
+    m_wallSequence.SetSeams(std::move(seams));
 }
 
 void Form_Service::SetTimerEnabled(ServiceTimer timer, bool enabled) {

@@ -39,6 +39,7 @@
 #include "client/service/ServiceLogic.h"
 #include "client/service/ServiceMenus.h"
 #include "client/snapshot/SnapshotService.h"
+#include "client/wall/WallSequence.h"
 #include "common/command/Form_COM.h"
 #include "common/command/ReplyRouting.h"
 #include "common/ui/AliveSockets.h"
@@ -156,6 +157,12 @@ public:
     ManualRecRefresh& ManualRec() { return m_manualRec; }
 
     ServiceLogic& Logic() { return m_logic; }
+    // The video walls' pattern sequence, stepped by Timer_VW_SEQ; its
+    // timer and streaming control are the window's, its walls and console
+    // the program's (SetSeams keeps the first two).
+    wall::WallSequence& WallSeq() { return m_wallSequence; }
+    void SetWallSequenceWindows(std::function<wall::IWallWindow*(int)> walls,
+                                std::function<void(int16_t, const std::string&)> patternShown);
     RecorderSync& Sync() { return m_sync; }
     EventIntake& Intake() { return m_intake; }
     RecIndexSync& RecIndex() { return m_recIndex; }
@@ -257,6 +264,7 @@ private:
     dravik::DravikControl* m_dravik = nullptr;
     TrayMenuActions* m_actions = nullptr;
     ServiceLogic m_logic;
+    wall::WallSequence m_wallSequence;
     PaneMenus m_paneMenus{m_menus, m_logic.iFullScreenSelCH, m_logic.iVideoWallSelCH};
     // The recorder checks and synchronisation steps (client/events).
     AliveSockets m_aliveSockets;

@@ -105,6 +105,12 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
         m_service.PanePopups().PopupVideoWall(menu.wall, menu.pane, at);
     };
     m_walls = std::make_unique<wall::WallWindows>(m_dravik, std::move(wallHooks));
+    // The wall sequence steps the loaded walls; the console, while loaded,
+    // names and marks each pattern shown.
+    m_service.SetWallSequenceWindows([this](int w) { return m_walls ? m_walls->Wall(w) : nullptr; },
+                                     [this](int16_t w, const std::string& name) {
+                                         if (Form_Console* c = console()) c->SequenceStepped(w, name);
+                                     });
     // The pop-ups' commands act on the open windows.
     fullscreen::PaneMenuWindows paneMenuWindows;
     paneMenuWindows.fullScreen = [this](int16_t index) -> fullscreen::FullScreenLogic* {
@@ -204,6 +210,7 @@ ClientWindows::ClientWindows(Form_Service& service, DravikSource dravik)
 }
 
 ClientWindows::~ClientWindows() {
+    m_service.SetWallSequenceWindows({}, {});
     m_service.PanePopups().SetWindows({});
     m_service.SetRefreshResetLists({});
     m_service.SetShellWindows(nullptr);
@@ -266,7 +273,7 @@ void ClientWindows::EnableMainViewerItem() {
 }
 
 void ClientWindows::StartWallSequence() {
-    m_standIns.StartWallSequence();
+    m_service.WallSeq().Start(wall::WallSequence::By::Automatic);
 }
 
 void ClientWindows::OpenWindow(StartupWindow which, int16_t index, int16_t mode) {
@@ -550,6 +557,7 @@ void ClientWindows::OpenConsole() {
         };
         seams.wallSequenceRunning = [this] { return m_service.Timer(ServiceTimer::Timer_VW_SEQ).isActive(); };
         seams.openOverView = [this] { OpenOverView(); };
+        seams.sequence = &m_service.WallSeq();
         seams.now = [] {
             return QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")).toStdString();
         };

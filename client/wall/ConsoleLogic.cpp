@@ -9,6 +9,7 @@
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/ViewerGlobals.h"
 #include "client/wall/IWallWindow.h"
+#include "client/wall/WallSequence.h"
 #include "common/config/Module_DB_Access_BasicDefault.h"
 #include "common/config/Module_DB_Access_FullScreen.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
@@ -122,6 +123,9 @@ void ConsoleLogic::Form_Load(const ConsoleLayout& layout) {
     VideoWallPosition();
     step([&] { EventTitleDraw(); });
     step([&] { RefreshResetList(); });
+    m_patternGrid = layout.patternList;
+    m_editSeqButton = layout.editSeq;
+    step([&] { Grid_PatternList_Draw(); });
     step([&] { Chk_KeepRatio_Click(g_WallKeepRatio); });
     step([&] { PtzClear(); });
     m_editSeqEnabled = false;
@@ -137,6 +141,7 @@ void ConsoleLogic::VideoWallPosition() {
         });
         step([&] { StartingSplit(int16_t(i)); });
     }
+    step([&] { SEQStatusRefresh(false); });
 }
 
 void ConsoleLogic::StartingSplit(int16_t i) {
@@ -178,6 +183,7 @@ void ConsoleLogic::SelectVideoWall(int16_t k) {
     if (k != -1 && !ValidWall(k, "SelectVideoWall")) return;
     for (size_t j = 0; j < m_walls.size(); ++j)
         m_walls[j].headerColour = int(j) == k ? kColourCurrentWall : kColourPlainWall;
+    step([&] { PatternList4SEQ(k); });
     iScreenIndex = k;
     SetSeqCaption();
     if (k == -1) {

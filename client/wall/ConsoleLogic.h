@@ -42,6 +42,7 @@
 #include "client/wall/ConsoleEventLists.h"
 #include "client/wall/ConsoleLayout.h"
 #include "client/wall/ConsoleMapSpot.h"
+#include "client/wall/ConsolePatternList.h"
 
 #include <array>
 #include <cstdint>
@@ -61,6 +62,7 @@ class DravikControl;
 namespace wall {
 
 class IWallWindow;
+class WallSequence;
 
 // Texts the console writes.
 inline constexpr int32_t kTextConsoleCaption = 749;  // "Video Wall Console"
@@ -151,6 +153,13 @@ struct WallMiniature {
     std::string title;
     std::string pattern;
     uint32_t headerColour = kColourPlainWall;
+    // The wall sequence's controls: the icon and "SEQ" label shown while it
+    // runs, the icon's picture (1 start: held or stopped, 2 stop: the wall
+    // follows), the pattern label, and whether the cells take input.
+    bool seqShown = false;
+    int seqPicture = 1;
+    bool patternShown = true;
+    bool cellsEnabled = true;
     // The controls the split fits to the grid.
     ConsoleRect grid, header, leftBorder, shadowV, shadowH;
 };
@@ -185,7 +194,8 @@ public:
         // shows a channel's e-map spot (-1 clears it); no-ops when empty.
         std::function<void(int16_t wall, int16_t cell)> ptzChannelSelect;
         std::function<void(int32_t channel)> emapPrecess;
-        // Takes the pattern list's highlight off (a manual split change).
+        // Takes the pattern list's highlight off (a manual split change);
+        // when empty the console's own list does.
         std::function<void()> clearPatternHighlight;
         // The streaming control, for the recorders' time of the event
         // lists; null or empty: the time cells stay empty, logged.
@@ -195,6 +205,14 @@ public:
         std::function<void(int32_t index, const std::string& type, int32_t channel, int32_t time,
                            int32_t trigger)>
             resetEvent;
+        // The service window's wall sequence; none: it never runs.
+        WallSequence* sequence = nullptr;
+        // An information box of text n over the console (returns at once).
+        std::function<void(int32_t n)> notice;
+        // Opens the two-list selection of the wall patterns (at most nine
+        // panes) on `listText`; `answer` gets "cancel" or the chosen names.
+        std::function<void(const std::string& listText, std::function<void(const std::string&)> answer)>
+            listSelect;
     };
 
     explicit ConsoleLogic(Seams seams);
@@ -298,6 +316,23 @@ public:
     // Shows GlobalChannel `channel`'s spot in the box, -1 clears it.
     void EmapPrecess(int32_t channel);
     const ConsoleMapSpot& MapSpot() const { return m_mapSpot; }
+    // ---- the wall sequence and the pattern list (ConsoleLogic_Sequence.cpp)
+    void Grid_PatternList_Draw();
+    void PatternList4SEQ(int16_t iIndex);
+    void HighLightPattern(int16_t iIndex, const std::string& sPName);
+    // A click on data row `row` (0: the header).
+    void Grid_PatternList4SEQ_Click(int row);
+    // Start or Stop with the dwell entry `dwellIndex` selected.
+    void Cmd_SEQ_Click(int dwellIndex);
+    void Img_SEQctl_Click(int16_t wall);
+    void Cmd_EditSEQList_Click();
+    void SEQStatusRefresh(bool keepWalls);
+    // The sequence showed `name` on `wall`.
+    void SequenceStepped(int16_t wall, const std::string& name);
+    const ConsolePatternList& PatternList() const { return m_patternList; }
+    bool DwellEnabled() const { return m_dwellEnabled; }
+    // Cmd_SEQ's text: 118 "Stop" while the sequence runs, else 117 "Start".
+    int32_t SeqButtonText() const { return m_seqButtonText; }
 
     // ---- state
     int16_t iScreenIndex = -1;
@@ -353,6 +388,12 @@ private:
     ConsoleLayout m_layout;
     ConsoleEventLists m_events;
     ConsoleMapSpot m_mapSpot;
+    ConsolePatternList m_patternList;
+    ConsoleRect m_patternGrid, m_editSeqButton;
+    bool m_dwellEnabled = true;
+    int32_t m_seqButtonText = 117;
+    bool SequenceRunning() const;
+    std::string PatternCaption(const std::string& name) const;
 };
 
 }  // namespace wall

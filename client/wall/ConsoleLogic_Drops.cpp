@@ -416,7 +416,11 @@ void ConsoleLogic::GridSplit_Click(int col) {
     if (iScreenIndex == -1 || !FreeWall(iScreenIndex)) return;
     if (size_t(iScreenIndex) < m_bSingleView.size()) m_bSingleView[size_t(iScreenIndex)] = false;
     ChangeSplitMode(iScreenIndex, m_SplitModes[size_t(col / 2)]);
-    if (m_seams.clearPatternHighlight) m_seams.clearPatternHighlight();
+    if (m_seams.clearPatternHighlight) {
+        m_seams.clearPatternHighlight();
+    } else {
+        HighLightPattern(iScreenIndex, "");
+    }
 }
 
 }  // namespace wall

@@ -6,8 +6,12 @@
 #include "client/viewer/ViewerPictures.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
+#include "common/runtime/PatternInfo.h"
 #include "common/ui/ChangeLanguage.h"
+#include "common/ui/Form_List_Select.h"
 #include "common/ui/InputGate.h"
+#include "common/ui/MessageBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -23,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -85,6 +90,45 @@ std::string CloseButtonFile(bool hover) {
 
 constexpr int kConsoleKeyRole = Qt::UserRole + 1;
 
+// The console's dialogs, unless the seams bring their own: the information
+// box and the two-list selection of the wall patterns, both opened without
+// waiting over the console.
+wall::ConsoleLogic::Seams WithDialogs(wall::ConsoleLogic::Seams s, QWidget* owner) {
+    if (!s.notice)
+        s.notice = [owner](int32_t n) {
+            UiMessageBox::Open(owner, Module_PublicFunction::GetLangText(n),
+                               QGuiApplication::applicationDisplayName().toStdString(), g_MsgBoxInfoStyle,
+                               [](Module_PublicFunction::MsgBoxResult) {});
+        };
+    if (!s.listSelect)
+        s.listSelect = [owner](const std::string& listText, std::function<void(const std::string&)> answer) {
+            auto* dialog = new Form_List_Select({}, owner);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->SetSettingPattern(Form_List_Select_Logic::kModeSmallPatterns, g_PatternInfo, listText, 0);
+            QObject::connect(dialog, &QDialog::finished, dialog,
+                             [answer = std::move(answer)](int) { answer(g_ListSelectResult); });
+            dialog->open();
+        };
+    return s;
+}
+
+// ImageList_SEQ: picture 1 "Start" (a triangle), picture 2 "Stop" (a square).
+QPixmap SeqPicture(int picture) {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter paint(&p);
+    paint.setRenderHint(QPainter::Antialiasing);
+    paint.setPen(Qt::NoPen);
+    paint.setBrush(picture == 2 ? QColor(220, 60, 60) : QColor(60, 200, 90));
+    if (picture == 2) {
+        paint.drawRect(3, 3, 10, 10);
+    } else {
+        const QPointF tri[3] = {{4, 2}, {14, 8}, {4, 14}};
+        paint.drawPolygon(tri, 3);
+    }
+    return p;
+}
+
 // The drag of an event's data: ours or foreign.
 wall::ConsoleDrag ConsoleDragOf(const QMimeData* data) {
     if (!data) return {};
@@ -105,7 +149,7 @@ const mainviewer::ImageList& ConsoleSplitPictures() {
 
 Form_Console::Form_Console(wall::ConsoleLogic::Seams seams)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      m_logic(seams),
+      m_logic(WithDialogs(seams, this)),
       m_log(seams.log),
       m_deviceImgList(mainviewer::MakeDeviceImgList()),
       m_imageListEvent(mainviewer::MakeImageListEvent()) {
@@ -153,6 +197,10 @@ Form_Console::Form_Console(wall::ConsoleLogic::Seams seams)
     for (int16_t s : wall::ConsoleLogic::kDwellChoices) m_cmbDwell->addItem(QString::number(s));
     m_cmdSeq = new QPushButton(m_frameUtility);
     m_cmdSeq->setObjectName(QStringLiteral("Cmd_SEQ"));
+    connect(m_cmdSeq, &QPushButton::clicked, this, [this] {
+        m_logic.Cmd_SEQ_Click(m_cmbDwell->currentIndex());
+        Refresh();
+    });
     m_chkKeepRatio = new QCheckBox(m_frameUtility);
     m_chkKeepRatio->setObjectName(QStringLiteral("Chk_KeepRatio"));
     connect(m_chkKeepRatio, &QCheckBox::clicked, this, [this](bool on) { m_logic.Chk_KeepRatio_Click(on); });
@@ -170,11 +218,25 @@ Form_Console::Form_Console(wall::ConsoleLogic::Seams seams)
     m_framePtz->setObjectName(QStringLiteral("Frame_PTZ"));
     m_frameSeq = new QGroupBox(this);
     m_frameSeq->setObjectName(QStringLiteral("Frame_SEQ"));
-    m_patternList = new QWidget(m_frameSeq);
+    m_patternList = new QTableWidget(m_frameSeq);
     m_patternList->setObjectName(QStringLiteral("Grid_PatternList4SEQ"));
+    m_patternList->setColumnCount(2);
+    m_patternList->verticalHeader()->hide();
+    m_patternList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_patternList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_patternList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_patternList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Paint(m_patternList, Qt::black);
+    connect(m_patternList, &QTableWidget::cellClicked, this, [this](int row, int) {
+        m_logic.Grid_PatternList4SEQ_Click(row + 1);
+        Refresh();
+    });
     m_cmdEditSeq = new QPushButton(m_frameSeq);
     m_cmdEditSeq->setObjectName(QStringLiteral("Cmd_EditSEQList"));
+    connect(m_cmdEditSeq, &QPushButton::clicked, this, [this] {
+        m_logic.Cmd_EditSEQList_Click();
+        Refresh();
+    });
     m_treeShape = new QWidget(this);
     m_treeShape->setObjectName(QStringLiteral("Shape_TreeDeviceList"));
     Paint(m_treeShape, QColor(40, 48, 60));
@@ -259,6 +321,11 @@ void Form_Console::ChangeLanguage() {
     m_logic.ChangeLanguage();
     UiLanguage::ChangeLanguage(this);
     for (size_t k = 0; k < 2; ++k) DrawEventGrid(k);
+    Refresh();
+}
+
+void Form_Console::SequenceStepped(int16_t wall, const std::string& name) {
+    m_logic.SequenceStepped(wall, name);
     Refresh();
 }
 
@@ -349,6 +416,9 @@ void Form_Console::BuildWall(size_t i) {
     w.seq = new QLabel(w.frame);
     w.seq->setObjectName(QStringLiteral("Lb_SEQ%1").arg(i));
     w.seq->hide();
+    w.seqIcon = new QLabel(w.frame);
+    w.seqIcon->setObjectName(QStringLiteral("Img_SEQctl%1").arg(i));
+    w.seqIcon->hide();
     w.grid = new QTableWidget(w.frame);
     w.grid->setObjectName(QStringLiteral("Grid_VideoWall%1").arg(i));
     w.grid->horizontalHeader()->hide();
@@ -383,7 +453,7 @@ void Form_Console::BuildWall(size_t i) {
     Paint(w.shadowH, QColor(24, 24, 24));
     for (QWidget* c :
          {static_cast<QWidget*>(w.header), static_cast<QWidget*>(w.title), static_cast<QWidget*>(w.pattern),
-          static_cast<QWidget*>(w.seq), static_cast<QWidget*>(w.shadowV)})
+          static_cast<QWidget*>(w.seq), static_cast<QWidget*>(w.shadowV), static_cast<QWidget*>(w.seqIcon)})
         c->installEventFilter(this);
     w.frame->hide();
     Tag(w.frame);
@@ -400,6 +470,57 @@ void Form_Console::Refresh() {
     }
     for (size_t i = 0; i < m_walls.size(); ++i) RefreshWall(i);
     DrawMapSpot();
+    RefreshSequence();
+}
+
+void Form_Console::RefreshSequence() {
+    const std::string go = Module_PublicFunction::GetLangText(117),
+                      halt = Module_PublicFunction::GetLangText(118);
+    m_cmbDwell->setEnabled(m_logic.DwellEnabled());
+    const bool running = m_logic.SeqButtonText() == 118;
+    m_cmdSeq->setText(Q(running ? halt : go));
+    m_cmdSeq->setToolTip(m_cmdSeq->text());
+    for (size_t i = 0; i < m_walls.size(); ++i) {
+        const wall::WallMiniature& m = m_logic.Wall(int(i));
+        WallWidgets& w = m_walls[i];
+        w.seqIcon->setGeometry(Twips(m.frame.seqIconLeft), Twips(m.frame.labelTop), 16, 16);
+        w.seqIcon->setPixmap(SeqPicture(m.seqPicture));
+        w.seqIcon->setToolTip(Q(m.seqPicture == 2 ? halt : go));
+        w.seqIcon->setVisible(m.shown && m.seqShown);
+        w.seq->setVisible(m.shown && m.seqShown);
+        w.pattern->setVisible(m.shown && m.patternShown);
+        w.grid->setEnabled(m.cellsEnabled);
+        w.merge->setEnabled(m.cellsEnabled);
+        w.seqIcon->raise();
+    }
+    const wall::ConsolePatternList& list = m_logic.PatternList();
+    m_patternList->setUpdatesEnabled(false);
+    m_patternList->setGeometry(FromTwips(list.Grid()));
+    m_cmdEditSeq->setGeometry(FromTwips(list.EditButton()));
+    m_patternList->setHorizontalHeaderLabels({Q(Module_PublicFunction::GetLangText(wall::kTextSplit)),
+                                              Q(Module_PublicFunction::GetLangText(wall::kTextPatternName))});
+    m_patternList->horizontalHeader()->setFixedHeight(Twips(wall::ConsolePatternList::kRowHeight));
+    for (int c = 0; c < 2; ++c) m_patternList->setColumnWidth(c, Twips(list.ColumnWidth(c)));
+    m_patternList->setVerticalScrollBarPolicy(list.ScrollBar() ? Qt::ScrollBarAlwaysOn
+                                                               : Qt::ScrollBarAlwaysOff);
+    m_patternList->setRowCount(list.Rows() - 1);
+    for (int r = 1; r < list.Rows(); ++r) {
+        const wall::PatternListRow& row = list.Row(r);
+        m_patternList->setRowHeight(r - 1, Twips(wall::ConsolePatternList::kRowHeight));
+        for (int c = 0; c < 2; ++c) {
+            QTableWidgetItem* item = m_patternList->item(r - 1, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                m_patternList->setItem(r - 1, c, item);
+            }
+            item->setText(Q(c == 0 ? row.split : row.name));
+            item->setTextAlignment(Qt::AlignCenter);
+            item->setForeground(Qt::white);
+            item->setBackground(row.highlighted ? Rgb(wall::kColourCurrentWall) : QColor(Qt::black));
+        }
+    }
+    m_patternList->setUpdatesEnabled(true);
+    m_patternList->verticalScrollBar()->setValue(list.TopRow() - 1);
 }
 
 void Form_Console::RefreshWall(size_t i) {
@@ -514,6 +635,11 @@ bool Form_Console::eventFilter(QObject* watched, QEvent* e) {
         const WallWidgets& w = m_walls[i];
         if (watched == w.shadowV) {
             Pick(-1);
+            return true;
+        }
+        if (watched == w.seqIcon) {
+            m_logic.Img_SEQctl_Click(int16_t(i));
+            Refresh();
             return true;
         }
         if (watched == w.header || watched == w.title || watched == w.pattern || watched == w.seq) {

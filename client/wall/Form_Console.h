@@ -9,8 +9,10 @@
 // shows a cell alone. The live event list and the reset list stand at the
 // bottom right (a double click on a waiting event resets it, a row dragged
 // onto a cell shows its channel there); the e-map spot shows the selected
-// channel's recorder map. The PTZ panel and the pattern list take their
-// places here as empty panels.
+// channel's recorder map. The sequence frame lists the current wall's
+// patterns (a click puts one on a free wall; its button edits the list),
+// the utility bar's Start/Stop runs the wall sequence, and each wall's icon
+// holds or resumes it. The PTZ panel takes its place here as an empty panel.
 //
 // Deletes itself when it closes; closing unloads it.
 #pragma once
@@ -53,6 +55,8 @@ public:
     void RefreshResetList();
     // The e-map spot of a GlobalChannel, -1 clears it.
     void EmapPrecess(int32_t channel);
+    // The wall sequence showed `name` on `wall`.
+    void SequenceStepped(int16_t wall, const std::string& name);
 
     // The widgets, for the window's tests.
     QTableWidget* Grid_VideoWall(int wall) const { return m_walls.at(size_t(wall)).grid; }
@@ -65,6 +69,10 @@ public:
     QCheckBox* Chk_KeepRatio() const { return m_chkKeepRatio; }
     QGroupBox* Frame_SEQ() const { return m_frameSeq; }
     QPushButton* Cmd_EditSEQList() const { return m_cmdEditSeq; }
+    QPushButton* Cmd_SEQ() const { return m_cmdSeq; }
+    QTableWidget* Grid_PatternList4SEQ() const { return m_patternList; }
+    QLabel* Img_SEQctl(int wall) const { return m_walls.at(size_t(wall)).seqIcon; }
+    QLabel* Lb_Pattern(int wall) const { return m_walls.at(size_t(wall)).pattern; }
     QComboBox* Cmb_DwellTime() const { return m_cmbDwell; }
     QLabel* imgRetBtn(int k) const { return m_close.at(size_t(k)); }
     QTreeWidget* TreeDeviceList() const { return m_tree; }
@@ -84,6 +92,7 @@ private:
         QLabel* title = nullptr;
         QLabel* pattern = nullptr;
         QLabel* seq = nullptr;
+        QLabel* seqIcon = nullptr;  // Img_SEQctl
         QTableWidget* grid = nullptr;
         QWidget* leftBorder = nullptr;
         QLabel* merge = nullptr;
@@ -112,6 +121,8 @@ private:
     void DrawEventGrid(size_t k);
     void DrawMapSpot();
     bool EventGridEvent(size_t k, bool header, QEvent* e);
+    // The pattern list and the sequencing controls from the logic.
+    void RefreshSequence();
     // Starts a drag of ours; returns when it ends.
     void StartDrag(QWidget* from, const char* format, const std::string& bytes, int16_t picture);
 
@@ -125,7 +136,7 @@ private:
     QWidget* m_frameUtility = nullptr;
     QGroupBox* m_frameSeq = nullptr;
     QGroupBox* m_framePtz = nullptr;
-    QWidget* m_patternList = nullptr;
+    QTableWidget* m_patternList = nullptr;
     QPushButton* m_cmdEditSeq = nullptr;
     QLabel* m_map = nullptr;
     QLabel* m_mapIcon = nullptr;

@@ -6,6 +6,7 @@
 #include "client/fullscreen/FullScreenMenuLogic.h"
 #include "client/grid/PaneChannels.h"
 #include "client/startup/StartupGlobals.h"
+#include "client/wall/WallSequence.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_FullScreen.h"
 #include "common/config/Module_DB_Access_ScreenLayout.h"
@@ -17,19 +18,6 @@
 #include <stdexcept>
 
 namespace wall {
-
-namespace {
-
-// The names of a sequence list that can name a pattern: those with more
-// than blanks.
-int SequenceNames(const std::string& list) {
-    int n = 0;
-    for (const std::string& name : Module_DB_Access::SplitText(list, ','))
-        n += name.find_first_not_of(' ') != std::string::npos;
-    return n;
-}
-
-}  // namespace
 
 WallWindowLogic::WallWindowLogic(livegrid::MonitorWindowView& view, Seams seams)
     : m_view(view),
@@ -140,7 +128,8 @@ void WallWindowLogic::ClearPane(int pane) {
 // No handling of its own: an error ends it and reaches the caller.
 void WallWindowLogic::StartLayout() {
     const VideoWallInfo& rec = Record();
-    if (rec.iDS_DisplayMode == 1 && SequenceNames(rec.sSEQPatternList) >= 2) return;  // the wall sequence's
+    if (rec.iDS_DisplayMode == 1 && SequenceNames(rec.sSEQPatternList).size() >= 2)
+        return;  // the wall sequence's
     if (rec.iDS_DisplayMode != 0) {
         // Nothing else would ever lay the wall out.
         Log("SetVideoWallIndex", "display mode " + std::to_string(rec.iDS_DisplayMode) +

@@ -17,6 +17,7 @@
 #include "platform/rt/Clock.h"
 #include "tests/client/startup/RunningClient.h"
 #include "tests/client/startup/TwoRecorderStation.h"
+#include "tests/support/AheadClock.h"
 #include "tests/support/VirtualScreens.h"
 
 #include <gtest/gtest.h>
@@ -34,33 +35,6 @@ namespace {
 namespace DB = Module_DB_Access;
 using namespace std::chrono_literals;
 using startuptest::WaitFor;
-
-// The system clock, ahead by what the test adds.
-class AheadClock final : public rt::Clock {
-public:
-    std::chrono::microseconds Monotonic() const override {
-        return m_system.Monotonic() + std::chrono::microseconds(m_ahead.load());
-    }
-    rt::TimeOfDay Now() const override {
-        rt::TimeOfDay t = m_system.Now();
-        t.sec += m_ahead.load() / 1'000'000;
-        return t;
-    }
-    void Add(std::chrono::seconds s) { m_ahead += std::chrono::microseconds(s).count(); }
-    // Puts the clock ahead by `s` a second at a time, with the event loop
-    // running between: the streams' pictures keep coming at every step, so
-    // no tile takes the jump for a picture that stopped.
-    void Pass(std::chrono::seconds s) {
-        for (auto k = 0; k < s.count(); ++k) {
-            Add(std::chrono::seconds(1));
-            QTest::qWait(60);
-        }
-    }
-
-private:
-    rt::SystemClock m_system;
-    std::atomic<int64_t> m_ahead{0};
-};
 
 // alice's start opens window 2 with its sequence by recorder over all.
 void StoreAlicesSequenceStart() {
@@ -143,7 +117,7 @@ TEST(FullScreenSequenceEndToEnd, TheStartsSequenceByRecorderStepsThroughBothReco
     StoreAlicesSequenceStart();
     if (HasFatalFailure()) return;
 
-    AheadClock clock;
+    testsupport::AheadClock clock;
     rt::SetClock(&clock);
     struct ClockBack {
         ~ClockBack() { rt::SetClock(nullptr); }

@@ -27,6 +27,7 @@
 #include "tests/client/startup/RunningClient.h"
 #include "tests/client/startup/TwoRecorderStation.h"
 #include "tests/client/wall/ConsoleDrag.h"
+#include "tests/client/wall/WallLive.h"
 #include "tests/support/VirtualScreens.h"
 #include "tools/simrec/SimRecorder.h"
 #include "tools/testclips/TestClip.h"
@@ -85,16 +86,11 @@ struct WallStation : startuptest::OneRecorderStation {
     int walls;
 };
 
-// Every pane of the wall shows its channel live in its colour.
+// Every pane of wall w shows its channel 9w + i live in its colour.
 bool WallLive(Form_VideoWall& w, int wallIndex) {
-    for (int i = 0; i < wall::kPanes; ++i) {
-        pellion::CPellionCtrl* tile = w.Video(i);
-        const int channel = 9 * wallIndex + i;
-        if (tile->lCurrentChannel() != channel || tile->MediaChStatus() != 1 || tile->PicturesTaken() == 0 ||
-            !startuptest::InColour(tile, testclips::SolidClipColour(channel % testclips::kSolidClips)))
-            return false;
-    }
-    return true;
+    std::vector<int> channels;
+    for (int i = 0; i < wall::kPanes; ++i) channels.push_back(9 * wallIndex + i);
+    return walltest::WallShows(w, channels);
 }
 
 TEST(VideoWallEndToEnd, TheStartUpOpensFourLiveWallsOfNinePanesEachInItsChannelsColour) {

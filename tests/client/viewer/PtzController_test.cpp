@@ -600,6 +600,32 @@ TEST_F(PtzControllerTest, AVornStopWaitsForItsMovesCompletion) {
     }
 }
 
+// A press on another camera while the first one's stop waits for its move
+// must not take that stop over: each camera gets the stop of its own
+// movement, once its own move completed.
+TEST_F(PtzControllerTest, APressOnAnotherChannelKeepsTheStopThatWaitsForTheFirst) {
+    constexpr int32_t kOther = 64 + 1;  // recorder 2 channel 2
+    control.nextTransmit = 0;
+    Caps(kVorn, 1);
+    Caps(kOther, 1);
+    ptz->GetPTZ_Act(0, kVorn, 5);        // move on handle 0
+    ptz->ImgPTZ_MouseUp(0, 1, 0, 0, 0);  // its stop waits
+    ptz->GetPTZ_Act(2, kOther, 5);       // move on handle 1
+    ptz->Tick();
+    EXPECT_EQ(control.Xml(), (std::vector<std::string>{Xml(12289, 3, 3, 5, 1), Xml(12289, 2, 1, 5, 1)}));
+    control.Finish(0);
+    ptz->Tick();
+    EXPECT_EQ(control.Xml().back(), Xml(12289, 3, 1, 1, 2)) << "the first camera's stop";
+    EXPECT_EQ(ptz->MarkedChannel(), kOther);
+    ptz->ImgPTZ_MouseUp(0, 1, 0, 0, 0);
+    control.Finish(1);
+    ptz->Tick();
+    EXPECT_EQ(control.Xml(), (std::vector<std::string>{Xml(12289, 3, 3, 5, 1), Xml(12289, 2, 1, 5, 1),
+                                                       Xml(12289, 3, 1, 1, 2), Xml(12289, 2, 1, 1, 2)}));
+    EXPECT_EQ(g_PTZMoveFlag, (std::array<int16_t, 4>{}));
+    EXPECT_EQ(ptz->MarkedChannel(), -1);
+}
+
 TEST_F(PtzControllerTest, TheWheelZoomsThePtzChannelAndStopsHalfASecondAfterItsLastStep) {
     ptz->Video_OnMouseWheelEvent(0, 0, 0, 120, 1, 1);
     EXPECT_TRUE(control.calls.empty()) << "no PTZ channel";

@@ -6,7 +6,8 @@
 // dwell time, the split selector) and the sequence frame, and the device
 // tree. Channels reach the walls by drag and drop: a tree node, a cell or
 // the merged cell onto a cell, a cell back onto the tree; a double click
-// shows a cell alone. The PTZ panel, the pattern list, the e-map spot and
+// shows a cell alone. The PTZ panel (ConsolePtzPanel) steers the camera of
+// the cell last pressed or dropped on. The pattern list, the e-map spot and
 // the event lists take their places here as empty panels.
 //
 // Deletes itself when it closes; closing unloads it.
@@ -14,10 +15,12 @@
 
 #include "client/viewer/ViewerPictures.h"
 #include "client/wall/ConsoleLogic.h"
+#include "client/wall/ConsolePtz.h"
 
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -28,11 +31,16 @@ class QPushButton;
 class QTableWidget;
 class QTreeWidget;
 class QDropEvent;
+namespace wall {
+class ConsolePtzPanel;
+}
 class QMouseEvent;
 
 class Form_Console final : public QWidget {
 public:
-    explicit Form_Console(wall::ConsoleLogic::Seams seams);
+    // `ptz`: the PTZ panel's seams (the program's PTZ command path and
+    // joystick, the wall windows' picture sizes).
+    explicit Form_Console(wall::ConsoleLogic::Seams seams, wall::ConsolePtz::Seams ptz = {});
     ~Form_Console() override;
 
     wall::ConsoleLogic& Logic() { return m_logic; }
@@ -58,6 +66,7 @@ public:
     QLabel* imgRetBtn(int k) const { return m_close.at(size_t(k)); }
     QTreeWidget* TreeDeviceList() const { return m_tree; }
     QWidget* GridSplit() const { return m_gridSplit; }
+    wall::ConsolePtzPanel& PtzPanel() const { return *m_ptzPanel; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +87,8 @@ private:
     };
 
     void Log(const std::string& procedure, const std::string& description) const;
+    // The console's selection and release of a cell's channel reach its PTZ panel.
+    wall::ConsoleLogic::Seams WithPtzPanel(wall::ConsoleLogic::Seams seams);
     // Gives the controls under `under` their text numbers as tags.
     void Tag(QWidget* under);
     void Skin_Load();
@@ -121,4 +132,5 @@ private:
     QPushButton* m_cmdSeq = nullptr;
     std::vector<WallWidgets> m_walls;
     bool m_unloading = false;
+    std::unique_ptr<wall::ConsolePtzPanel> m_ptzPanel;
 };

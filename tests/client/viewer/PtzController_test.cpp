@@ -11,6 +11,7 @@
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "platform/rt/Clock.h"
+#include "tests/client/grid/PtzFakes.h"
 #include "tests/client/grid/TilesFixture.h"
 
 #include <gtest/gtest.h>
@@ -79,26 +80,7 @@ struct FakeControl final : PtzCommandControl {
     }
 };
 
-// Lens reads wait for Answer().
-struct FakeLensReads final : PtzRequests {
-    std::vector<std::string> sent;
-    std::deque<Done> waiting;
-    void Query(int16_t, const std::string&, Done) override {}
-    void Command(int16_t, const std::string&) override {}
-    void ReadGroupItem(int16_t rec, int32_t group, int32_t videoId, int32_t item, Done done) override {
-        sent.push_back(std::to_string(rec) + " g" + std::to_string(group) + " v" + std::to_string(videoId) +
-                       " i" + std::to_string(item));
-        waiting.push_back(std::move(done));
-    }
-    void WriteGroupItem(int16_t, int32_t, int32_t, int32_t, const std::string&) override {}
-    void Cgi(int16_t, const std::string&, int32_t, Done) override {}
-    void Answer(const std::string& reply, bool ok = true) {
-        ASSERT_FALSE(waiting.empty());
-        Done done = std::move(waiting.front());
-        waiting.pop_front();
-        done(ok, reply);
-    }
-};
+using FakeLensReads = ptztest::WaitingLensReads;
 
 std::string Xml(int id, int ch, int direction, int speed, int cont, const std::string& target = "") {
     return "<CMD ID=\"" + std::to_string(id) + "\"><Param><CH>" + std::to_string(ch) + "</CH>" +

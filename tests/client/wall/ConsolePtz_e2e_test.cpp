@@ -2,7 +2,8 @@
 // recorders on loopback (plain on 127.0.0.2, Vorn on 127.0.0.3), the
 // console offscreen on a station of two monitors: a press on a wall cell
 // makes its camera the panel's; Up pressed and released arrives at the Vorn
-// recorder as the continuous move and its stop; the zoom of a plain camera
+// recorder as the continuous move and its stop, and so does a joystick's
+// push on the panel's channel; the zoom of a plain camera
 // arrives as its PTZ request with the items in the template's order; a
 // fisheye camera's current mode is read from its recorder and the view
 // chosen reaches the streaming control; and press-release pairs by the
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/HostPtzRequests.h"
@@ -150,6 +152,20 @@ TEST_F(ConsolePtzEndToEnd, UpOnAVornCellsCameraMovesUntilReleased) {
                                                              "1 12289 Direction=1,Speed=1,Cont=2"}));
     EXPECT_TRUE(messages.empty());
 
+    // The joystick's actions steer the panel's channel through the same path.
+    joystick->SetCommands(commands.get());
+    dravik::PtzAction action;
+    action.kind = dravik::PtzAction::Kind::Move;
+    action.globalChannel = 64;
+    action.direction = 3;
+    action.speed = 4;
+    joystick->SendPtzAction(action, {});
+    action.kind = dravik::PtzAction::Kind::Stop;
+    joystick->SendPtzAction(action, {});
+    ASSERT_TRUE(Until([&] { return vorn->Ptz().Moves().size() >= 4; }));
+    EXPECT_EQ(vorn->Ptz().Moves()[2], "1 12289 Direction=3,Speed=4,Cont=1");
+    EXPECT_EQ(vorn->Ptz().Moves()[3], "1 12289 Direction=1,Speed=1,Cont=2");
+
     // An empty split change releases the channel and the joystick.
     console->ChangeSplitMode(0, 4);
     EXPECT_FALSE(Panel().Frame_PTZ()->isEnabled());
@@ -190,6 +206,27 @@ TEST_F(ConsolePtzEndToEnd, AFisheyeViewChosenReachesTheStreamingControl) {
     Click(2);
     ASSERT_TRUE(Until([&] { return !vorn->Ptz().Moves().empty(); }));
     EXPECT_EQ(vorn->Ptz().Moves(), std::vector<std::string>{"2 12289 Direction=1,Speed=5,Cont=0,Target=2"});
+}
+
+// A mode reply held back past the read's bound: the console's timers run
+// on meanwhile, and neither the bound nor the late reply shows a list.
+TEST_F(ConsolePtzEndToEnd, AModeReplyHeldBackPastItsBoundShowsNoList) {
+    plain->SetReplyDelay(5s);
+    int ticks = 0;
+    QTimer pace;
+    pace.setInterval(10);
+    QObject::connect(&pace, &QTimer::timeout, [&] { ++ticks; });
+    pace.start();
+    PressCell(3);
+    // The press came back before the recorder answered.
+    EXPECT_TRUE(Panel().Frame_PTZ()->isEnabled());
+    EXPECT_EQ(g_ZelmInfo[0].sFishEyeMode[1], "");
+    const auto past = std::chrono::steady_clock::now() + 6s;
+    Until([&] { return std::chrono::steady_clock::now() >= past; });
+    EXPECT_GT(ticks, 100) << "a 10 ms timer of the window ticked on";
+    EXPECT_FALSE(Panel().Cmb_LensMode()->isVisible());
+    EXPECT_EQ(g_ZelmInfo[0].sFishEyeMode[1], "");
+    plain->SetReplyDelay(0ms);
 }
 
 TEST_F(ConsolePtzEndToEnd, PressReleasePairsGiveEveryGroupHandleBack) {

@@ -231,8 +231,9 @@ TEST_F(ConsolePtzEndToEnd, AModeReplyHeldBackPastItsBoundShowsNoList) {
 
 TEST_F(ConsolePtzEndToEnd, PressReleasePairsGiveEveryGroupHandleBack) {
     PressCell(0);
-    const int32_t free = Tamblet().GetHandleIDCount(0);
-    ASSERT_EQ(free, tamblet::kHandleCount);
+    // What the windows asked on their own schedule has completed first.
+    const int32_t free = tamblet::kHandleCount;
+    ASSERT_TRUE(Until([&] { return Tamblet().GetHandleIDCount(0) == free; }));
     constexpr size_t kPairs = 300;
     wall::ConsolePtz& ptz = Panel().Logic();
     for (size_t k = 0; k < kPairs; ++k) {

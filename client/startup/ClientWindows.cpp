@@ -35,6 +35,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -567,7 +568,19 @@ void ClientWindows::OpenConsole() {
                                   int32_t trigger) {
             m_service.ResetEvent(index, type, channel, time, trigger);
         };
-        m_console = new Form_Console(std::move(seams));
+        // The console's PTZ panel steers through the program's one command
+        // path and joystick; its brand-20 commands measure the wall's tile.
+        wall::ConsolePtz::Seams ptz;
+        ptz.commands = m_ptz.get();
+        ptz.joystick = m_ptzJoystick.get();
+        ptz.pictureSize = [this](int16_t w, int pane) {
+            Form_VideoWall* window = m_walls->Window(w);
+            dravik::DravikControl* d = m_dravik();
+            if (!window || !d) throw std::out_of_range("no window of the wall");
+            pellion::CPellionCtrl* tile = window->Video(pane);
+            return std::pair<int, int>(d->VideoWidth(tile), d->VideoHeight(tile));
+        };
+        m_console = new Form_Console(std::move(seams), std::move(ptz));
         m_console->Form_Load();
     }
     m_console->show();

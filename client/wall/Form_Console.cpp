@@ -4,6 +4,7 @@
 #include "client/monitor/EventMonitorLayout.h"
 #include "client/monitor/MonitorPictures.h"
 #include "client/viewer/ViewerPictures.h"
+#include "client/wall/ConsolePtzPanel.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
@@ -147,9 +148,9 @@ const mainviewer::ImageList& ConsoleSplitPictures() {
 
 }  // namespace
 
-Form_Console::Form_Console(wall::ConsoleLogic::Seams seams)
+Form_Console::Form_Console(wall::ConsoleLogic::Seams seams, wall::ConsolePtz::Seams ptz)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      m_logic(WithDialogs(seams, this)),
+      m_logic(WithPtzPanel(WithDialogs(seams, this))),
       m_log(seams.log),
       m_deviceImgList(mainviewer::MakeDeviceImgList()),
       m_imageListEvent(mainviewer::MakeImageListEvent()) {
@@ -216,6 +217,11 @@ Form_Console::Form_Console(wall::ConsoleLogic::Seams seams)
 
     m_framePtz = new QGroupBox(this);
     m_framePtz->setObjectName(QStringLiteral("Frame_PTZ"));
+    if (!ptz.log) ptz.log = seams.log;
+    if (!ptz.text) ptz.text = seams.text;
+    // Releasing the panel's channel clears the console's own e-map spot.
+    if (!ptz.emapPrecess) ptz.emapPrecess = [this](int32_t channel) { EmapPrecess(channel); };
+    m_ptzPanel = std::make_unique<wall::ConsolePtzPanel>(m_framePtz, m_logic, std::move(ptz));
     m_frameSeq = new QGroupBox(this);
     m_frameSeq->setObjectName(QStringLiteral("Frame_SEQ"));
     m_patternList = new QTableWidget(m_frameSeq);
@@ -251,6 +257,18 @@ Form_Console::Form_Console(wall::ConsoleLogic::Seams seams)
     m_close[0]->raise();
     m_close[1]->raise();
     Tag(this);
+}
+
+wall::ConsoleLogic::Seams Form_Console::WithPtzPanel(wall::ConsoleLogic::Seams seams) {
+    if (!seams.ptzChannelSelect)
+        seams.ptzChannelSelect = [this](int16_t wall, int16_t cell) {
+            if (m_ptzPanel) m_ptzPanel->Logic().PTZChannelSelect(wall, cell);
+        };
+    if (!seams.ptzChannelClear)
+        seams.ptzChannelClear = [this] {
+            if (m_ptzPanel) m_ptzPanel->Logic().PTZChannelClear();
+        };
+    return seams;
 }
 
 void Form_Console::Tag(QWidget* under) {
@@ -321,6 +339,7 @@ void Form_Console::ChangeLanguage() {
     m_logic.ChangeLanguage();
     UiLanguage::ChangeLanguage(this);
     for (size_t k = 0; k < 2; ++k) DrawEventGrid(k);
+    m_ptzPanel->ChangeLanguage();
     Refresh();
 }
 

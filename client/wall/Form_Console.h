@@ -6,19 +6,21 @@
 // dwell time, the split selector) and the sequence frame, and the device
 // tree. Channels reach the walls by drag and drop: a tree node, a cell or
 // the merged cell onto a cell, a cell back onto the tree; a double click
-// shows a cell alone. The live event list and the reset list stand at the
-// bottom right (a double click on a waiting event resets it, a row dragged
-// onto a cell shows its channel there); the e-map spot shows the selected
-// channel's recorder map. The sequence frame lists the current wall's
-// patterns (a click puts one on a free wall; its button edits the list),
-// the utility bar's Start/Stop runs the wall sequence, and each wall's icon
-// holds or resumes it. The PTZ panel takes its place here as an empty panel.
+// shows a cell alone. The PTZ panel (ConsolePtzPanel) steers the camera of
+// the cell last pressed or dropped on. The live event list and the reset
+// list stand at the bottom right (a double click on a waiting event resets
+// it, a row dragged onto a cell shows its channel there); the e-map spot
+// shows the selected channel's recorder map. The sequence frame lists the
+// current wall's patterns (a click puts one on a free wall; its button
+// edits the list), the utility bar's Start/Stop runs the wall sequence, and
+// each wall's icon holds or resumes it.
 //
 // Deletes itself when it closes; closing unloads it.
 #pragma once
 
 #include "client/viewer/ViewerPictures.h"
 #include "client/wall/ConsoleLogic.h"
+#include "client/wall/ConsolePtz.h"
 #include "common/runtime/clsEventCtrl.h"
 
 #include <QWidget>
@@ -35,11 +37,16 @@ class QPushButton;
 class QTableWidget;
 class QTreeWidget;
 class QDropEvent;
+namespace wall {
+class ConsolePtzPanel;
+}
 class QMouseEvent;
 
 class Form_Console final : public QWidget, public IEventReceiver {
 public:
-    explicit Form_Console(wall::ConsoleLogic::Seams seams);
+    // `ptz`: the PTZ panel's seams (the program's PTZ command path and
+    // joystick, the wall windows' picture sizes).
+    explicit Form_Console(wall::ConsoleLogic::Seams seams, wall::ConsolePtz::Seams ptz = {});
     ~Form_Console() override;
 
     wall::ConsoleLogic& Logic() { return m_logic; }
@@ -80,6 +87,7 @@ public:
     QTableWidget* Grid_Event(int k) const { return m_eventGrid.at(size_t(k)); }
     QLabel* imgMap() const { return m_map; }
     QLabel* imgDevice() const { return m_mapIcon; }
+    wall::ConsolePtzPanel& PtzPanel() const { return *m_ptzPanel; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -101,6 +109,8 @@ private:
     };
 
     void Log(const std::string& procedure, const std::string& description) const;
+    // The console's selection and release of a cell's channel reach its PTZ panel.
+    wall::ConsoleLogic::Seams WithPtzPanel(wall::ConsoleLogic::Seams seams);
     // Gives the controls under `under` their text numbers as tags.
     void Tag(QWidget* under);
     void Skin_Load();
@@ -155,4 +165,5 @@ private:
     QPushButton* m_cmdSeq = nullptr;
     std::vector<WallWidgets> m_walls;
     bool m_unloading = false;
+    std::unique_ptr<wall::ConsolePtzPanel> m_ptzPanel;
 };

@@ -127,6 +127,7 @@ void Form_Console::EmapPrecess(int32_t channel) {
 }
 
 void Form_Console::DrawMapSpot() {
+    if (!m_map || !m_mapIcon) return;  // not built yet
     const wall::ConsoleMapSpot& spot = m_logic.MapSpot();
     if (spot.picture.cacheKey() != m_mapShown || spot.picture.isNull()) {
         m_mapShown = spot.picture.cacheKey();

@@ -13,6 +13,7 @@
 #include "common/runtime/Module_PublicFunction_Draw.h"
 #include "platform/rt/Clock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -200,6 +201,13 @@ void PtzCommands::GetPTZ_ActAt(int16_t Index, int32_t lChannel, double iSpeed, c
 }
 
 void PtzCommands::Mark(int kind, int32_t lChannel) {
+    if (m_markedChannel >= 0 && m_markedChannel != lChannel) {
+        bool any = false;
+        for (const int16_t f : g_PTZMoveFlag) any = any || f;
+        // The channel before keeps its own stop: the marks are one set.
+        if (any) m_owedStops.push_back({m_markedChannel, g_PTZMoveFlag});
+        g_PTZMoveFlag.fill(0);
+    }
     g_PTZMoveFlag[size_t(kind)] = -1;
     m_markedChannel = lChannel;
 }
@@ -232,7 +240,7 @@ void PtzCommands::SendVorn(int16_t Index, int32_t lChannel, double speed, const 
     const XmlCommandSend::Result sent =
         XmlCommandSend::Send(*m_seams.control, PtzCmdTarget(z), Module_XML::TransmitBody(xml),
                              XmlCommandSend::SendMode::FireAndForget);
-    if (marks) MoveSent(true, sent.lResult);
+    if (marks) MoveSent(true, sent.lResult, lChannel);
 }
 
 void PtzCommands::SendPlain(int16_t Index, int32_t lChannel, double speed, const std::string& lensMode,
@@ -273,7 +281,7 @@ void PtzCommands::SendPlain(int16_t Index, int32_t lChannel, double speed, const
                     std::to_string(h) + ")");
         } else {
             for (const int kind : kinds) Mark(kind, lChannel);
-            if (!kinds.empty()) MoveSent(false, h);
+            if (!kinds.empty()) MoveSent(false, h, lChannel);
         }
     } catch (const std::exception& e) {
         Log(Module_Log::kAppTitle, steering.source, "GetPTZ_Act", e.what());
@@ -385,9 +393,10 @@ void PtzCommands::StopMarked() {
         m_stopWhenSent = true;
         return;
     }
+    SendOwedStops();
     // A movement's command still on its way could arrive after its stop:
     // the stop follows once they all completed (Tick()).
-    if (MovesOnTheirWay()) {
+    if (MovesOnTheirWay(m_markedChannel)) {
         m_stopWhenDone = true;
         return;
     }
@@ -404,15 +413,38 @@ void PtzCommands::StopMarked() {
     }
 }
 
-void PtzCommands::MoveSent(bool vorn, int32_t h) {
+void PtzCommands::MoveSent(bool vorn, int32_t h, int32_t lChannel) {
     // Whatever its stop waited for, this movement's own release stops it.
     m_stopWhenDone = false;
     if (h < 0) return;
     m_moves.push_back(
-        {vorn, h, Clock().Monotonic() + std::chrono::duration_cast<std::chrono::microseconds>(kMoveWait)});
+        {vorn, h, lChannel,
+         Clock().Monotonic() + std::chrono::duration_cast<std::chrono::microseconds>(kMoveWait)});
 }
 
-bool PtzCommands::MovesOnTheirWay() {
+void PtzCommands::SendOwedStops() {
+    for (auto it = m_owedStops.begin(); it != m_owedStops.end();) {
+        if (MovesOnTheirWay(it->channel)) {
+            ++it;
+            continue;
+        }
+        const OwedStop owed = *it;
+        it = m_owedStops.erase(it);
+        // StopPTZMove stops what the marks name: this channel's for once.
+        const std::array<int16_t, 4> marked = g_PTZMoveFlag;
+        g_PTZMoveFlag = owed.flags;
+        try {
+            if (!m_seams.control) throw std::runtime_error("no device command control");
+            Module_Parameter_Main::StopPTZMove(*m_seams.control, owed.channel,
+                                               m_seams.recorders ? *m_seams.recorders : g_ZelmInfo);
+        } catch (const std::exception& e) {
+            Log(Module_Log::kAppTitle, m_joystickSteering.source, "StopPTZMove", e.what());
+        }
+        g_PTZMoveFlag = marked;
+    }
+}
+
+bool PtzCommands::MovesOnTheirWay(int32_t lChannel) {
     const auto now = Clock().Monotonic();
     std::erase_if(m_moves, [&](const MoveOnItsWay& m) {
         if (now >= m.until) return true;
@@ -424,10 +456,12 @@ bool PtzCommands::MovesOnTheirWay() {
             m_seams.control ? m_seams.control->HandleStateOf(PtzCommandControl::kTransmitPool, m.handle) : 0;
         return state != PtzCommandControl::kHandleInProgress && state != PtzCommandControl::kHandleReserved;
     });
-    return !m_moves.empty();
+    return std::any_of(m_moves.begin(), m_moves.end(),
+                       [lChannel](const MoveOnItsWay& m) { return m.channel == lChannel; });
 }
 
 void PtzCommands::Tick() {
+    if (!m_owedStops.empty()) SendOwedStops();
     if ((m_wheelStopAt && Clock().Monotonic() >= *m_wheelStopAt) || m_stopWhenDone) StopMarked();
 }
 

@@ -27,8 +27,12 @@
 //   the commands of that movement completed, failed or ran kMoveWait, in
 //   either family (Tick()): the requests run side by side, and a stop that
 //   overtook its move would leave the camera moving. A new continuous
-//   movement takes over a stop that waits: its own release stops both,
-//   once both went out.
+//   movement of the same channel takes over a stop that waits: its own
+//   release stops both, once both went out.
+// - A continuous movement of another channel leaves the marks of the one
+//   before to a stop of that channel's own, which goes out once that
+//   channel's commands completed (Tick()): a stop that waited is not lost,
+//   and each camera gets the stop of what it moved.
 // - A Vorn-family recorder that is not reachable gets nothing: the steering
 //   window shows text 77, and the joystick keeps its channel.
 //
@@ -246,9 +250,12 @@ private:
     void FinishJoystick(int32_t lChannel, const std::string& lensMode, const PtzSteering& steering);
     void Mark(int kind, int32_t lChannel);
     // A command of a continuous movement went out on handle h.
-    void MoveSent(bool vorn, int32_t h);
-    // True while a movement's command is still on its way.
-    bool MovesOnTheirWay();
+    void MoveSent(bool vorn, int32_t h, int32_t lChannel);
+    // True while a movement's command of lChannel is still on its way.
+    bool MovesOnTheirWay(int32_t lChannel);
+    // The stops of channels whose marks a movement of another channel took
+    // over, each once its channel's commands completed.
+    void SendOwedStops();
     void Log(const char* title, const std::string& source, const char* procedure,
              const std::string& description);
     rt::Clock& Clock() const;
@@ -264,9 +271,15 @@ private:
     struct MoveOnItsWay {
         bool vorn = false;
         int32_t handle = -1;
+        int32_t channel = -1;
         std::chrono::microseconds until{0};
     };
     std::vector<MoveOnItsWay> m_moves;
+    struct OwedStop {
+        int32_t channel = -1;
+        std::array<int16_t, 4> flags{};
+    };
+    std::vector<OwedStop> m_owedStops;
     bool m_stopWhenDone = false;
     std::optional<std::chrono::microseconds> m_wheelStopAt;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -4,6 +4,7 @@
 // action for both recorder families and the joystick hand-over, the right
 // click that ends mouse PTZ, and presses the window refuses as bad input.
 #include "tests/client/fullscreen/FullScreenFixture.h"
+#include "tests/client/grid/PtzFakes.h"
 
 #include "common/command/PendingCommands.h"
 #include "common/command/PtzCommands.h"
@@ -21,31 +22,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-// Every call kept as text: "xml <command>" for an XML command, "<item>=<value>"
-// for a group item, "group v<id>" for a group command; handles count up from 40.
-struct RecordingPtzControl final : PtzCommandControl {
-    std::vector<std::string> calls;
-    int32_t nextHandle = 40;
-
-    int32_t GetCGITransmitCommand(const std::string&, int32_t, const std::string&, const std::string&,
-                                  int32_t, const std::string& body, int32_t, int32_t) override {
-        const std::string mark = "type=action&xml=";
-        calls.push_back("xml " + body.substr(body.find(mark) + mark.size()));
-        return -1;
-    }
-    std::string GetTransmitItemValue(int32_t) override { return {}; }
-    int32_t GetNewHandleID(int32_t) override { return nextHandle++; }
-    int32_t SetCgiItemValue(int32_t, int32_t item, const std::string& value) override {
-        calls.push_back(std::to_string(item) + "=" + value);
-        return 1;
-    }
-    int32_t SetGroupCgi(int32_t, const std::string&, int32_t, const std::string&, const std::string&, int32_t,
-                        int32_t videoId, int32_t group, int32_t) override {
-        calls.push_back("group v" + std::to_string(videoId) + " g" + std::to_string(group));
-        return 1;
-    }
-    int32_t ReleaseHandleID(int32_t, int32_t) override { return 1; }
-};
+using ptztest::RecordingPtzControl;
 
 std::string PtzXml(int id, int ch, int direction, int speed, int cont, const std::string& target = "") {
     return "xml <CMD ID=\"" + std::to_string(id) + "\"><Param><CH>" + std::to_string(ch) + "</CH>" +

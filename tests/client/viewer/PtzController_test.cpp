@@ -11,6 +11,7 @@
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "platform/rt/Clock.h"
+#include "tests/client/grid/PtzFakes.h"
 #include "tests/client/grid/TilesFixture.h"
 
 #include <gtest/gtest.h>
@@ -79,26 +80,7 @@ struct FakeControl final : PtzCommandControl {
     }
 };
 
-// Lens reads wait for Answer().
-struct FakeLensReads final : PtzRequests {
-    std::vector<std::string> sent;
-    std::deque<Done> waiting;
-    void Query(int16_t, const std::string&, Done) override {}
-    void Command(int16_t, const std::string&) override {}
-    void ReadGroupItem(int16_t rec, int32_t group, int32_t videoId, int32_t item, Done done) override {
-        sent.push_back(std::to_string(rec) + " g" + std::to_string(group) + " v" + std::to_string(videoId) +
-                       " i" + std::to_string(item));
-        waiting.push_back(std::move(done));
-    }
-    void WriteGroupItem(int16_t, int32_t, int32_t, int32_t, const std::string&) override {}
-    void Cgi(int16_t, const std::string&, int32_t, Done) override {}
-    void Answer(const std::string& reply, bool ok = true) {
-        ASSERT_FALSE(waiting.empty());
-        Done done = std::move(waiting.front());
-        waiting.pop_front();
-        done(ok, reply);
-    }
-};
+using FakeLensReads = ptztest::WaitingLensReads;
 
 std::string Xml(int id, int ch, int direction, int speed, int cont, const std::string& target = "") {
     return "<CMD ID=\"" + std::to_string(id) + "\"><Param><CH>" + std::to_string(ch) + "</CH>" +
@@ -598,6 +580,32 @@ TEST_F(PtzControllerTest, AVornStopWaitsForItsMovesCompletion) {
         EXPECT_EQ(g_PTZMoveFlag, (std::array<int16_t, 4>{}));
         EXPECT_EQ(ptz->MarkedChannel(), -1);
     }
+}
+
+// A press on another camera while the first one's stop waits for its move
+// must not take that stop over: each camera gets the stop of its own
+// movement, once its own move completed.
+TEST_F(PtzControllerTest, APressOnAnotherChannelKeepsTheStopThatWaitsForTheFirst) {
+    constexpr int32_t kOther = 64 + 1;  // recorder 2 channel 2
+    control.nextTransmit = 0;
+    Caps(kVorn, 1);
+    Caps(kOther, 1);
+    ptz->GetPTZ_Act(0, kVorn, 5);        // move on handle 0
+    ptz->ImgPTZ_MouseUp(0, 1, 0, 0, 0);  // its stop waits
+    ptz->GetPTZ_Act(2, kOther, 5);       // move on handle 1
+    ptz->Tick();
+    EXPECT_EQ(control.Xml(), (std::vector<std::string>{Xml(12289, 3, 3, 5, 1), Xml(12289, 2, 1, 5, 1)}));
+    control.Finish(0);
+    ptz->Tick();
+    EXPECT_EQ(control.Xml().back(), Xml(12289, 3, 1, 1, 2)) << "the first camera's stop";
+    EXPECT_EQ(ptz->MarkedChannel(), kOther);
+    ptz->ImgPTZ_MouseUp(0, 1, 0, 0, 0);
+    control.Finish(1);
+    ptz->Tick();
+    EXPECT_EQ(control.Xml(), (std::vector<std::string>{Xml(12289, 3, 3, 5, 1), Xml(12289, 2, 1, 5, 1),
+                                                       Xml(12289, 3, 1, 1, 2), Xml(12289, 2, 1, 1, 2)}));
+    EXPECT_EQ(g_PTZMoveFlag, (std::array<int16_t, 4>{}));
+    EXPECT_EQ(ptz->MarkedChannel(), -1);
 }
 
 TEST_F(PtzControllerTest, TheWheelZoomsThePtzChannelAndStopsHalfASecondAfterItsLastStep) {

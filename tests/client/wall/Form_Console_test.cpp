@@ -3,13 +3,14 @@
 // holds it (ClientWindows) over three open walls: it covers monitor 1, its
 // frames show each wall's split and channels, clicks pick and clear the
 // current wall, keep ratio reaches the open walls' tiles, a wall showing a
-// pattern redraws its cells, and a language switch keeps the monitor
-// numbers in the titles.
+// pattern redraws its cells, a language switch keeps the monitor numbers
+// in the titles, and a cell's PTZ camera goes to the program's joystick.
 #include "client/wall/Form_Console.h"
 #include "client/service/Form_Service.h"
 #include "client/startup/ClientWindows.h"
 #include "client/startup/StartupGlobals.h"
 #include "client/viewer/ViewerGlobals.h"
+#include "client/wall/ConsolePtzPanel.h"
 #include "client/wall/Form_VideoWall.h"
 #include "client/wall/WallWindows.h"
 #include "common/config/Module_DB_Access_FullScreen.h"
@@ -277,6 +278,52 @@ TEST_F(ConsoleFormTest, DropsSplitButtonsAndDoubleClicksMoveTheWalls) {
     windows.UnloadConsole();
     windows.walls().UnloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The console as the program holds it steers through the program's PTZ
+// path and joystick: a press on a wall cell with a two-lens camera hands
+// the streaming control its channel, the lens chosen then the picture size
+// of that wall's tile; a split change releases it.
+TEST_F(ConsoleFormTest, ACellsPtzCameraGoesToTheProgramsJoystick) {
+    if (!screens.Current()) {
+        EXPECT_TRUE(screens.RunThisTestOnThem());
+        return;
+    }
+    const testsupport::TempAppPath app;
+    ZelmInfo& z = g_ZelmInfo[0];
+    z.sZelm_DeviceType = "CaddowVorn";
+    z.bSub_CH_PTZ[0] = -1;
+    z.iSub_CH_Brand[0] = 20;
+    dravik.SetResult(11, 1280);
+    dravik.SetResult(12, 960);
+    Form_Service service;
+    ClientWindows windows(service, [this] { return &dravik; });
+    for (int w = 0; w < 3; ++w) windows.OpenVideoWall(int16_t(w));
+    windows.OpenWindow(StartupWindow::Console, 0, 0);
+    Form_Console* console = windows.console();
+    ASSERT_NE(console, nullptr);
+    EXPECT_FALSE(console->PtzPanel().Frame_PTZ()->isEnabled());
+    dravik.ClearCalls();
+
+    QTableWidget* second = console->Grid_VideoWall(1);
+    QTest::mousePress(second->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(second, 0, 0));
+    QTest::mouseRelease(second->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(second, 0, 0));
+    EXPECT_TRUE(console->PtzPanel().Frame_PTZ()->isEnabled());
+    EXPECT_EQ(dravik.PTZChannel(), 0);
+    // The press picks the wall after it took the channel: the lens chosen
+    // now measures that wall's tile.
+    dravik.ClearCalls();
+    emit console->PtzPanel().Cmb_LensMode()->activated(1);
+    const auto layouts = dravik.CallsOf(52);
+    ASSERT_EQ(layouts.size(), 1u);
+    EXPECT_EQ(layouts[0].args.at(0).toString().toStdString(), "1280x960");
+    EXPECT_EQ(dravik.CallsOf(53).back().args.at(0).toInt(), 2) << "the right lens";
+    ASSERT_EQ(dravik.CallsOf(11).size(), 1u);
+    EXPECT_EQ(dravik.CallsOf(11)[0].args.at(0).value<QObject*>(), windows.walls().Window(1)->Video(0));
+
+    console->ChangeSplitMode(1, 9);
+    EXPECT_FALSE(console->PtzPanel().Frame_PTZ()->isEnabled());
+    EXPECT_EQ(dravik.PTZChannel(), -1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 // after the console's Start and Stop every wall has that layout back.
 #include "client/startup/ClientStart.h"
 #include "client/startup/Form_Loading.h"
+#include "client/startup/StartupGlobals.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/MainMenu.h"
 #include "client/wall/Form_Console.h"

@@ -170,7 +170,8 @@ TEST_F(PresetPageEndToEnd, AChosenCameraPlaysInTheTileAndThePadSteersItsRecorder
     // to arrive: the stop still comes after it.
     ASSERT_TRUE(ChooseCamera(*page, 0)) << "the Vorn camera's pictures reach the tile";
     EXPECT_EQ(page->VideoPreset()->lCurrentChannel(), 0);
-    EXPECT_EQ(page->lstPreset()->count(), 8);
+    // The Vorn recorder's presets are read after the choice, and listed.
+    EXPECT_TRUE(Loop([&] { return page->lstPreset()->count() == 8; }));
     simrec::SimPtz& vorn = recorders[0]->Ptz();
     recorders[0]->SetPtzMoveDelay(std::chrono::milliseconds(500));
     ASSERT_TRUE(Click(*page, 0, vorn)) << vorn.Moves().size();
@@ -251,7 +252,8 @@ TEST_F(PresetPageEndToEnd, AStoredPresetReachesTheRecorderItsPictureAndTheDataba
     // The Vorn camera: its list read from the recorder as it is chosen.
     ASSERT_TRUE(ChooseCamera(*page, 0));
     ASSERT_TRUE(Loop([&] { return idle() && list->count() == 8; }));
-    EXPECT_EQ(items(), (std::vector<std::string>{"1:Gate", "2", "3", "4", "5", "6", "7", "8"}));
+    // The recorder's name is new to the working copy: marked.
+    EXPECT_EQ(items(), (std::vector<std::string>{"1:Gate(*)", "2", "3", "4", "5", "6", "7", "8"}));
     emit list->itemClicked(list->item(1));
     name->setFocus();
     QTest::keyClicks(name, "Ha ll!");  // the blank and "!" never reach the field
@@ -291,7 +293,9 @@ TEST_F(PresetPageEndToEnd, AStoredPresetReachesTheRecorderItsPictureAndTheDataba
     ASSERT_TRUE(Loop(idle));
     QTest::mouseClick(sync, Qt::LeftButton);
     ASSERT_TRUE(Loop([&] { return idle() && list->count() == 8; }));
-    EXPECT_EQ(items(), (std::vector<std::string>{"1:Gate", "2:Hall", "3", "4", "5", "6", "7", "8"}));
+    // The list written holds every preset, the unnamed ones too; the mark
+    // stays until the preset is stored.
+    EXPECT_EQ(items(), (std::vector<std::string>{"1:Gate(*)", "2:Hall", "3:", "4:", "5:", "6:", "7:", "8:"}));
 
     // The plain camera: the store as group 8, seen in the next read.
     ASSERT_TRUE(ChooseCamera(*page, 1));

@@ -461,8 +461,16 @@ void Form_PresetPage::Refresh() {
     m_presetNo->setText(QString::fromStdString(v.presetNo));
     if (m_presetName->text().toStdString() != v.presetName)
         m_presetName->setText(QString::fromStdString(v.presetName));
-    m_presets->clear();
-    for (std::size_t n = 0; n < v.presetItems.size(); ++n) {
+    // Rebuilt only when it changed: a click on an item must not take the item away under it.
+    QStringList shown;
+    for (int i = 0; i < m_presets->count(); ++i) shown << m_presets->item(i)->text();
+    QStringList items;
+    for (const std::string& text : v.presetItems) items << QString::fromStdString(text);
+    if (shown != items || m_picturesShown != v.picturesRead) {
+        m_picturesShown = v.picturesRead;
+        m_presets->clear();
+    }
+    for (std::size_t n = static_cast<std::size_t>(m_presets->count()); n < v.presetItems.size(); ++n) {
         const QIcon icon(n < v.presetPictures.size() ? QPixmap(QString::fromStdString(v.presetPictures[n]))
                                                      : QPixmap());
         m_presets->addItem(new QListWidgetItem(icon, QString::fromStdString(v.presetItems[n])));

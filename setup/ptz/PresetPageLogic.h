@@ -88,6 +88,7 @@ public:
         // The preset pictures' files (empty until a camera is chosen) and the
         // list's items (listed once the recorder answered).
         std::vector<std::string> presetPictures;
+        int picturesRead = 0;  // counts the times the pictures were read (a file may change under its name)
         std::vector<std::string> presetItems;
         bool presetButtonsEnabled = false;  // "Go To Preset", "Submit"
         std::string presetNo;               // lbPresetNo: the preset being edited

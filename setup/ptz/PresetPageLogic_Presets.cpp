@@ -70,6 +70,7 @@ void PresetPageLogic::LoadPresetPictures() {
     const ZelmInfo& z = Recorder();
     const auto ch = static_cast<std::size_t>(m_ch);
     m_view.presetPictures.clear();
+    ++m_view.picturesRead;
     for (int n = 0; n < kPresets; ++n) {
         const std::string& file = z.Preset[ch].sPresetPicture[static_cast<std::size_t>(n)];
         const std::string path = m_seams.presetFolder + "/" + file;

@@ -44,8 +44,8 @@ struct Reply;
 
 struct PtzChannelSetup {
     std::vector<std::pair<int, std::string>> presets;  // number, name, in the reply's order
-    int patrolState = 0;        // 0 stopped, 1 running, others as set
-    std::vector<int> sequence;  // presets of the stored sequence 1
+    int patrolState = 0;                               // 0 stopped, 1 running, others as set
+    std::vector<int> sequence;                         // presets of the stored sequence 1
     int sequenceState = 0;
     bool presetSeq = false;  // the plain switch
     std::string fishEyeMode = "original";

@@ -88,18 +88,6 @@ int16_t PtzContCap(const ZelmInfo& z, size_t c, int kind) {
     }
 }
 
-// A speed as the plain recorder's item: "5", "3.5", whatever the locale.
-std::string PtzSpeedText(double speed) {
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, speed);
-    return ec == std::errc() ? std::string(text, end) : std::to_string(PtzRound(speed));
-}
-
-// Half a picture size as a decimal number: 160.5 for 321, 640 for 1280.
-std::string PtzHalfText(int size) {
-    return PtzSpeedText(size / 2.0);
-}
-
 XmlCommandSend::Target PtzCmdTarget(const ZelmInfo& z) {
     return {z.sZelm_IP, z.iZelm_HttpPort, z.sZelm_UserName, z.sZelm_Password};
 }
@@ -114,6 +102,16 @@ std::pair<int, int> PtzPicture(const PtzSteering& steering) {
 }
 
 }  // namespace
+
+std::string PtzSpeedText(double speed) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, speed);
+    return ec == std::errc() ? std::string(text, end) : std::to_string(PtzRound(speed));
+}
+
+std::string PtzHalfText(int size) {
+    return PtzSpeedText(size / 2.0);
+}
 
 int32_t PtzRound(double v) {
     return int32_t(std::nearbyint(v));

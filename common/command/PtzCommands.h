@@ -145,6 +145,10 @@ struct PtzSteering {
 
 // Half to the even neighbour, as every PTZ rounding goes.
 int32_t PtzRound(double v);
+// A speed as the plain recorder's item: "5", "3.5", whatever the locale.
+std::string PtzSpeedText(double speed);
+// Half a picture size as a decimal number: 160.5 for 321, 640 for 1280.
+std::string PtzHalfText(int size);
 
 // The pan-tilt step of a press at (x, y) on a pane of width w and height h,
 // all in one unit, y growing downwards: the direction of

@@ -21,6 +21,7 @@
 #include "setup/data/SetupRecords.h"
 
 struct ZelmInfo;
+struct ChannelPresetInfo;
 struct VornInfo;
 
 namespace Module_XML {
@@ -100,6 +101,8 @@ std::string Set_PresetSEQLIST_XML(int16_t ch, const std::string& presetList, int
 // channel index ch: entries of that channel (iPresetPos = ch + 1) that are
 // not pending (iPresetValue2 = 0).
 std::string Set_PresetList_XML(int16_t rec, int16_t ch);
+// The same from the slots given (a working copy's, or a store's own).
+std::string Set_PresetList_XML(const ChannelPresetInfo& presets, int16_t ch);
 // The position of a PTZ_GETPOSITION reply; the empty record for no XML or
 // a refused reply.
 PresetPosition Load_PresetABS_XML(const std::string& reply);

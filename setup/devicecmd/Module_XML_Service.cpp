@@ -131,8 +131,12 @@ std::string Set_PresetSEQLIST_XML(int16_t ch, const std::string& presetList, int
 std::string Set_PresetList_XML(int16_t rec, int16_t ch) {
     if (rec < 0 || rec >= Module_DB_Access::kMaxZelm || ch < 0 || ch >= Module_DB_Access::kMaxChannel)
         return {};
-    const ChannelPresetInfo& p =
-        g_ZelmInfo[static_cast<std::size_t>(rec)].Preset[static_cast<std::size_t>(ch)];
+    return Set_PresetList_XML(g_ZelmInfo[static_cast<std::size_t>(rec)].Preset[static_cast<std::size_t>(ch)],
+                              ch);
+}
+
+std::string Set_PresetList_XML(const ChannelPresetInfo& p, int16_t ch) {
+    if (ch < 0 || ch >= Module_DB_Access::kMaxChannel) return {};
     std::string presets;
     for (std::size_t i = 0; i < 8; ++i) {
         if (p.iPresetPos[i] != ch + 1 || p.iPresetValue2[i] != 0) continue;

@@ -1,13 +1,16 @@
 #include "setup/ptz/Form_PresetPage.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -25,6 +28,8 @@
 #include "common/ui/RequestScope.h"
 #include "display/PellionCtrl.h"
 #include "setup/shell/Form_Initial.h"
+#include "setup/ui/PresetPicture.h"
+#include "setup/ui/SetupHost.h"
 #include "streaming/Dravik.h"
 #include "streaming/DravikControl.h"
 
@@ -153,8 +158,41 @@ Form_PresetPage::Form_PresetPage(Form_Initial& window, Options options)
     seams.inform = [this](int32_t text) {
         FlowPrompts::Ask(&m_window, Module_PublicFunction::GetLangText(text), g_MsgBoxInfoStyle, {});
     };
+    seams.warn = [this](int32_t text) {
+        if (QMessageBox* box =
+                FlowPrompts::Ask(&m_window, Module_PublicFunction::GetLangText(text), g_MsgBoxInfoStyle, {}))
+            box->setIcon(QMessageBox::Warning);
+    };
+    seams.focus = [this](bool nameField) {
+        if (nameField)
+            m_presetName->setFocus();
+        else
+            m_presets->setFocus();
+    };
+    seams.takeSnapshot = [this](const std::string& folder, const std::string& base) {
+        const int32_t key = m_video->lCurrentChannel();
+        dravik::DravikControl* d = Dravik();
+        if (d == nullptr) {
+            Module_Log::LogError("Form_Initial - cmdPreset_Click", "no streaming control");
+            return key;
+        }
+        const QString where = QString::fromStdString(folder);
+        QDir().mkpath(where);
+        QString name = QString::fromStdString(base);
+        d->TakeSnapshot(key, m_video, where, name, 1, 1, 10);
+        return key;
+    };
+    seams.thumbnail = [](const std::string& bitmap, const std::string& temporary, const std::string& jpeg) {
+        std::string why;
+        if (PresetPicture::MakeThumbnail(bitmap, temporary, jpeg, &why)) return true;
+        Module_Log::LogError("Form_COM - Dravik_OnGetSnapshot", why);
+        return false;
+    };
     seams.changed = [this] { Refresh(); };
     m_logic = std::make_unique<PresetPageLogic>(std::move(seams));
+    SetupHost::Targets().onGetSnapshot = [this](long id, long index, const std::string& path) {
+        m_logic->Dravik_OnGetSnapshot(static_cast<int32_t>(id), static_cast<int32_t>(index), path);
+    };
 
     m_ptzTimer.setInterval(kPtzTickMs);
     connect(&m_ptzTimer, &QTimer::timeout, this, [this] { m_ptz->Tick(); });
@@ -167,7 +205,9 @@ Form_PresetPage::Form_PresetPage(Form_Initial& window, Options options)
     Refresh();
 }
 
-Form_PresetPage::~Form_PresetPage() = default;
+Form_PresetPage::~Form_PresetPage() {
+    SetupHost::Targets().onGetSnapshot = nullptr;
+}
 
 RequestScope& Form_PresetPage::Scope() {
     if (!m_scope) m_scope = std::make_unique<RequestScope>(m_page, m_options.runner);
@@ -257,6 +297,9 @@ void Form_PresetPage::Build() {
     sync->setObjectName(QStringLiteral("cmdSyncZelm"));
     sync->setGeometry(body.width() - 220, 20, 210, 26);
     sync->setAutoDefault(false);
+    connect(sync, &QPushButton::clicked, this, [this] { m_logic->cmdSyncZelm_Click(); });
+    connect(m_presets, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { m_logic->lstPreset_ItemClick(m_presets->row(item)); });
     m_editFrame = new QGroupBox(info);
     m_editFrame->setObjectName(QStringLiteral("fra_PresetEdit"));
     m_editFrame->setGeometry(body.width() - 220, 52, 210, info->height() - 62);
@@ -275,11 +318,20 @@ void Form_PresetPage::Build() {
     m_presetName = new QLineEdit(m_editFrame);
     m_presetName->setObjectName(QStringLiteral("txtPresetName"));
     m_presetName->setGeometry(100, 44, 100, 22);
+    m_presetName->setMaxLength(static_cast<int>(PresetPageLogic::kNameLength));
+    m_presetName->installEventFilter(this);
+    connect(m_presetName, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_logic->txtPresetName_Change(text.toStdString()); });
+    auto* hint = new QLabel(m_editFrame);
+    hint->setObjectName(QStringLiteral("lbPresetHint"));
+    hint->setGeometry(8, 104, 190, 20);
+    PresetTag(hint, 704);
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(m_editFrame);
         b->setObjectName(QStringLiteral("cmdPreset(%1)").arg(i));
         b->setGeometry(8 + i * 100, 76, 94, 26);
         b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, i] { m_logic->cmdPreset_Click(i); });
         m_presetButtons[static_cast<std::size_t>(i)] = b;
     }
     m_presetButtons[0]->setText(QStringLiteral("Go To Preset"));
@@ -406,8 +458,19 @@ void Form_PresetPage::Refresh() {
     m_presetButtons[1]->setEnabled(v.presetButtonsEnabled && v.presetEditEnabled);
     m_editFrame->setEnabled(v.presetEditEnabled);
 
-    m_presets->clear();
-    for (std::size_t n = 0; n < v.presetItems.size(); ++n) {
+    m_presetNo->setText(QString::fromStdString(v.presetNo));
+    if (m_presetName->text().toStdString() != v.presetName)
+        m_presetName->setText(QString::fromStdString(v.presetName));
+    // Rebuilt only when it changed: a click on an item must not take the item away under it.
+    QStringList shown;
+    for (int i = 0; i < m_presets->count(); ++i) shown << m_presets->item(i)->text();
+    QStringList items;
+    for (const std::string& text : v.presetItems) items << QString::fromStdString(text);
+    if (shown != items || m_picturesShown != v.picturesRead) {
+        m_picturesShown = v.picturesRead;
+        m_presets->clear();
+    }
+    for (std::size_t n = static_cast<std::size_t>(m_presets->count()); n < v.presetItems.size(); ++n) {
         const QIcon icon(n < v.presetPictures.size() ? QPixmap(QString::fromStdString(v.presetPictures[n]))
                                                      : QPixmap());
         m_presets->addItem(new QListWidgetItem(icon, QString::fromStdString(v.presetItems[n])));
@@ -423,6 +486,18 @@ void Form_PresetPage::Refresh() {
 
 bool Form_PresetPage::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (watched == m_presetName && type == QEvent::KeyPress) {
+        // Characters only: moving, deleting and shortcuts pass.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.isEmpty() || key->matches(QKeySequence::Paste)) return key->matches(QKeySequence::Paste);
+        const int32_t code =
+            key->key() == Qt::Key_Backspace ? PresetPageLogic::kKeyBackspace : text.at(0).unicode();
+        const std::size_t length =
+            static_cast<std::size_t>(m_presetName->text().size() - m_presetName->selectedText().size());
+        if (code == PresetPageLogic::kKeyBackspace) return false;
+        return !PresetPageLogic::txtPresetName_KeyPress(code, length);
+    }
     if (watched == m_speed && type == QEvent::MouseButtonPress) {
         m_logic->prgSpeed_MouseDown(static_cast<QMouseEvent*>(event)->position().x(), m_speed->width());
         return true;

@@ -130,4 +130,5 @@ private:
     std::unique_ptr<PresetPageLogic> m_logic;
     QTimer m_ptzTimer;
     bool m_drawing = false;
+    int m_picturesShown = -1;
 };

@@ -83,6 +83,8 @@ void PresetPageLogic::OpenPresetConfigViewFrame() {
 void PresetPageLogic::ResetPresets() {
     m_view.presetItems.clear();
     m_view.presetButtonsEnabled = false;
+    m_view.presetNo.clear();
+    m_view.presetName.clear();
 }
 
 void PresetPageLogic::CmbZelmSel_fm4_Click(int item) {
@@ -139,13 +141,7 @@ void PresetPageLogic::cmbCamSel_Click(int item) {
     m_view.lensShown = z.iSub_CH_Brand[ch] == PtzCommands::kBrandTwoLens;
     if (m_view.lensShown) m_view.lensItem = 0;
     ResetPresets();
-    m_view.presetPictures.clear();
-    for (int n = 0; n < kPresets; ++n) {
-        const std::string& file = z.Preset[ch].sPresetPicture[static_cast<std::size_t>(n)];
-        const std::string path = m_seams.presetFolder + "/" + file;
-        m_view.presetPictures.push_back(
-            !file.empty() && m_seams.fileExists(path) ? path : m_seams.presetFolder + "/" + kNoImage);
-    }
+    LoadPresetPictures();
     Changed();
 
     if (!m_seams.requests) {
@@ -171,12 +167,9 @@ void PresetPageLogic::cmbCamSel_Click(int item) {
 void PresetPageLogic::Reached(uint64_t choice) {
     ZelmInfo& z = Recorder();
     const auto ch = static_cast<std::size_t>(m_ch);
-    for (int n = 0; n < kPresets; ++n)
-        m_view.presetItems.push_back(std::to_string(n + 1) + ":" +
-                                     z.Preset[ch].sPresetName[static_cast<std::size_t>(n)]);
+    FillPresetItems();
     if (m_seams.connectVideo) m_seams.connectVideo(m_rec * Module_DB_Access::kMaxChannel + m_ch, z, m_ch);
-    if (Module_DB_Access::IsVornFamily(z.sZelm_DeviceType) && m_seams.syncPresets)
-        m_seams.syncPresets(m_rec, m_ch);
+    if (Module_DB_Access::IsVornFamily(z.sZelm_DeviceType)) cmdSyncZelm_Click();
     m_view.presetEditEnabled = z.sZelm_DeviceType != "CaddowVorn";
     ApplySpeedRange(z.sCH_PTZ_Speed_Range[ch]);
     m_view.viewIdShown = false;

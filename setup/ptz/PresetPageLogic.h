@@ -17,7 +17,12 @@
 // recorder whether it answers (kCheckSec) and, for a fisheye camera, its
 // display mode (kFishModeSec) without waiting: the next steps run in the
 // continuations, and a newer choice makes an older one's continuations do
-// nothing. Everything runs on the UI thread.
+// nothing. A named preset chosen in the list is gone to; Submit stores the
+// camera's position under it on the recorder (the working copy changes only
+// once the recorder took it) and asks the tile for its picture, which
+// arrives later as a bitmap and becomes the preset's 135 x 97 JPEG; the
+// list can be read back from the recorder, a name it changed marked "(*)".
+// Everything runs on the UI thread.
 #pragma once
 
 #include <array>
@@ -33,6 +38,8 @@
 #include "common/config/Module_DB_Access_Zelm.h"
 
 class DeviceRequests;
+struct DeviceReply;
+struct DeviceRequest;
 
 class PresetPageLogic {
 public:
@@ -46,6 +53,17 @@ public:
     static constexpr int kDefaultDwell = 3;  // the list's fourth choice, 5 seconds
     static constexpr const char* kNoImage = "NoImage.gif";
     static constexpr const char* kSource = "Form_Initial";
+    // The preset list, the edit fields and the store.
+    static constexpr int kSubmit = 1;  // cmdPreset(1)
+    static constexpr std::size_t kNameLength = 15;
+    static constexpr int32_t kKeyBackspace = 8;
+    static constexpr int32_t kPresetGroup = 8;
+    static constexpr int32_t kPresetReadSec = 5;
+    static constexpr int32_t kTextChooseFirst = 499;
+    static constexpr int32_t kTextNameUsed = 500;
+    static constexpr int32_t kTextSettingFail = 722;
+    static constexpr const char* kSyncMark = "(*)";
+    static constexpr const char* kTmpPicture = "PresetTmpPic.bmp";
 
     // One choice of a combo: the slot it names and the text shown.
     struct Item {
@@ -70,8 +88,11 @@ public:
         // The preset pictures' files (empty until a camera is chosen) and the
         // list's items (listed once the recorder answered).
         std::vector<std::string> presetPictures;
+        int picturesRead = 0;  // counts the times the pictures were read (a file may change under its name)
         std::vector<std::string> presetItems;
         bool presetButtonsEnabled = false;  // "Go To Preset", "Submit"
+        std::string presetNo;               // lbPresetNo: the preset being edited
+        std::string presetName;             // txtPresetName
         bool presetEditEnabled = true;      // fra_PresetEdit and its controls
         int tab = 0;
         std::vector<int> dwell;  // Cmb_Dwell's seconds
@@ -90,8 +111,17 @@ public:
         std::function<std::pair<int, int>()> pictureSize;
         // An information box with string-table text n.
         std::function<void(int32_t text)> inform;
-        // The preset synchronisation of a Vorn-family camera; empty: none.
-        std::function<void(int16_t rec, int16_t ch)> syncPresets;
+        // A box with the warning icon and string-table text n.
+        std::function<void(int32_t text)> warn;
+        // The focus to the preset list (false) or to the name field (true).
+        std::function<void(bool nameField)> focus;
+        // Asks the tile's picture as folder/base_1.bmp (reported later to
+        // Dravik_OnGetSnapshot); returns the key the report will carry.
+        std::function<int32_t(const std::string& folder, const std::string& base)> takeSnapshot;
+        // The reported bitmap made into the preset's JPEG thumbnail through
+        // the temporary bitmap; false when it could not be.
+        std::function<bool(const std::string& bitmap, const std::string& temporary, const std::string& jpeg)>
+            thumbnail;
         // The preset pictures' folder; g_AppPath + "/Images/PresetImage" by default.
         std::string presetFolder;
         std::function<bool(const std::string& path)> fileExists;  // the file system's by default
@@ -117,6 +147,18 @@ public:
     void ImgPTZ_MouseUp();
     // A click on the speed bar at x of its width.
     void prgSpeed_MouseDown(double x, double width);
+
+    // The preset list and its edit fields: a preset chosen (a named one is
+    // also gone to), the name typed, Submit (index 1) stores it on the
+    // recorder, the list read back from the recorder.
+    void lstPreset_ItemClick(int item);
+    // Whether a key typed into the name field (holding `length` characters) passes.
+    static bool txtPresetName_KeyPress(int32_t key, std::size_t length);
+    void txtPresetName_Change(const std::string& text);
+    void cmdPreset_Click(int index);
+    void cmdSyncZelm_Click();
+    // A picture the streaming control reports; only one this page asked for counts.
+    void Dravik_OnGetSnapshot(int32_t id, int32_t index, const std::string& path);
 
     const View& Show() const { return m_view; }
     // The chosen recorder and channel slots; -1 while none.
@@ -144,12 +186,30 @@ private:
     void GetFishMode(uint64_t choice);
     void FishModeRead(const std::string& mode);
     PtzSteering Steering() const;
+    void LoadPresetPictures();
+    void FillPresetItems();
+    // The recorder rec asked whether it answers; then(true) when it does.
+    void Check(int16_t rec, std::function<void(bool reached)> then);
+    void Ask(int16_t rec, const DeviceRequest& request, std::function<void(const DeviceReply&)> then);
+    struct StoreJob;
+    void GoTo(int16_t rec, int16_t ch);
+    void StoreXml(const std::shared_ptr<StoreJob>& job);
+    void StoreGroup(const std::shared_ptr<StoreJob>& job);
+    void SendPresetList(const std::shared_ptr<StoreJob>& job);
+    void StoreFailed(bool warning);
+    void Stored(const std::shared_ptr<StoreJob>& job);
+    void SyncXml(int16_t rec, int16_t ch, uint64_t run);
+    void SyncGroup(int16_t rec, int16_t ch, uint64_t run);
 
     Seams m_seams;
     View m_view;
     int16_t m_rec = -1;
     int16_t m_ch = -1;
     uint64_t m_choice = 0;
+    uint64_t m_syncRun = 0;
+    bool m_storing = false;
+    // Pictures asked for and not yet reported: the key and the base name.
+    std::vector<std::pair<int32_t, std::string>> m_snapshots;
     int m_waiting = 0;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -304,6 +304,16 @@ TEST_F(GroupCommandTest, TheOwnRecordersPresetGroup) {
     EXPECT_EQ(Targets(),
               (std::vector<std::string>{"/param.cgi?action=get&group=camera_c13.ptz",
                                         "/param.cgi?action=set&camera_c1.ptz.gotopreset=2,5,Door"}));
+    // A store: the number and name in item 0, a two-lens camera's side and
+    // picture centre in items 7 to 9, one request.
+    ASSERT_EQ(Write(1, 8, {{0, "3,Hall"}}), kTbSuccess);
+    ASSERT_EQ(Write(1, 8, {{0, "4,Dock"}, {7, "left"}, {8, "320.5"}, {9, "240"}}), kTbSuccess);
+    const std::vector<std::string> targets = Targets();
+    ASSERT_EQ(targets.size(), 4u);
+    EXPECT_EQ(targets[2], "/param.cgi?action=set&camera_c1.ptz.setpreset=3,Hall");
+    EXPECT_EQ(targets[3],
+              "/param.cgi?action=set&camera_c1.ptz.setpreset=4,Dock&camera_c1.ptz.lensmode=left"
+              "&camera_c1.ptz.imagesizex=320.5&camera_c1.ptz.imagesizey=240");
 }
 
 TEST_F(GroupCommandTest, StreamSpecTextOfATemplate) {

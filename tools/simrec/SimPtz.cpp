@@ -27,6 +27,27 @@ std::string Decode(const std::string& text) {
     return out;
 }
 
+}  // namespace
+
+std::string PresetXmlText(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+namespace {
+
 std::string Status(int state) {
     return "<Status>" + std::to_string(state) + "</Status>";
 }
@@ -86,8 +107,12 @@ std::optional<Reply> SimPtz::Xml(const Command& c) {
     switch (c.id) {
         case 4101: {
             std::string list;
-            for (const auto& [number, name] : s.presets)
-                list += "<Preset ID=\"" + std::to_string(number) + "\"><Name>" + name + "</Name></Preset>";
+            for (const auto& [number, name] : s.presets) {
+                const auto at = s.presetPositions.find(number);
+                list += "<Preset ID=\"" + std::to_string(number) + "\"><Name>" + PresetXmlText(name) +
+                        "</Name>" + (at == s.presetPositions.end() ? std::string() : at->second) +
+                        "</Preset>";
+            }
             return Reply{0, "<PresetList>" + list + "</PresetList>", false};
         }
         case 32858: {
@@ -130,6 +155,10 @@ std::optional<Reply> SimPtz::Xml(const Command& c) {
             }
             return Reply{0, {}, false};
         }
+        case 12297:
+        case 12301:
+        case 32814:
+            return PresetXml(c, n, s);
         case 12294:
             m_goTos.push_back(std::to_string(n) + "," + c.ParamText("Preset") + "," + c.ParamText("Speed"));
             ReachPreset(n, c.Param("Preset", 0));
@@ -199,6 +228,7 @@ std::optional<std::string> SimPtz::Plain(const std::string& target) {
         s.fishEyeMode = what.substr(13);
         return std::string("OK\n");
     }
+    if (set && what.rfind(".setpreset=", 0) == 0) return PlainStore(what.substr(11), s);
     if (set && what.rfind(".gotopreset=", 0) == 0) {
         m_goTos.push_back(std::to_string(n) + "," + what.substr(12));
         ReachPreset(n, std::atoi(what.c_str() + 12));

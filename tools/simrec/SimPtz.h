@@ -6,10 +6,17 @@
 //        12307 sequence state, 12302 fisheye view mode; 12294 go-to,
 //        12295/12296 patrol start/stop, 12305/12306 sequence start/stop,
 //        12303 fisheye view mode set (the state changes, RET 0); 12289-12293
-//        move, zoom, focus, iris, auto pan (kept in Moves(), RET 0)
+//        move, zoom, focus, iris, auto pan (kept in Moves(), RET 0);
+//        12297 the camera's position (Pan, Tilt, Zoom, Focus: where it
+//        looks, or SetPosition's; none with its `empty`), 12301 a preset named (RET 0, or the RET of
+//        SetPresetRefusal), 32814 the channel's preset list written: it
+//        replaces the list, or is merged into it by number (SetListMerge),
+//        and 4101 reports it
 //   CGI  /param.cgi?action=get&group=camera_c<n>.ptz         presetlist, fisheyemode and the
 //                                                            camera's PTZ ranges and capabilities
 //        /param.cgi?action=set&camera_c<n>.ptz.gotopreset=p,s,name
+//        /param.cgi?action=set&camera_c<n>.ptz.setpreset=p,name[&...lensmode=..&...]
+//                                                            a preset stored into the list
 //        /param.cgi?action=get&group=camera_c<n>.ptz.presetseq[list]
 //        /param.cgi?action=set&camera_c<n>.ptz.presetseq=0|1
 //        /param.cgi?action=set&camera_c<n>.ptz.fisheyemode=<mode>
@@ -53,6 +60,9 @@ struct PtzChannelSetup {
     std::string speedRange = "1,8";
     std::string moveRange = "-180,180,-90,90";
     int moveContCap = 1, zoomContCap = 1, focusContCap = 0, irisContCap = 0;
+    // What a preset list written brought beside the names: number → the
+    // PTZABS, Pan, Tilt, Zoom and Focus elements of its 4101 entry.
+    std::map<int, std::string> presetPositions;
     bool positionPicture = false;  // the live picture drawn from the position
 };
 
@@ -71,6 +81,9 @@ struct PtzPosition {
 bool ParsePtzLine(const std::vector<std::string>& words, std::map<uint16_t, PtzChannelSetup>& out,
                   std::string& why);
 
+// A name as XML text: &, <, > and the double quote as references.
+std::string PresetXmlText(const std::string& text);
+
 class SimPtz {
 public:
     void SetChannel(uint16_t channel, PtzChannelSetup setup);
@@ -78,6 +91,14 @@ public:
     void SetFailing(bool failing);
     // What a two-lens camera shows ("both", "left", ...); empty by default.
     void SetLensMode(uint16_t channel, std::string mode);
+    // The position 12297 reports instead of where the camera looks;
+    // `empty`: a reply without one.
+    void SetPosition(std::string pan, std::string tilt, std::string zoom, std::string focus,
+                     bool empty = false);
+    // The RET a preset named by 12301 gets (0: taken).
+    void SetPresetRefusal(int ret);
+    // A written list (32814) merged into the channel's by number instead of replacing it.
+    void SetListMerge(bool merge);
     // Every go-to received: "channel,preset,speed[,name]".
     std::vector<std::string> GoTos() const;
     // Every move received, in order: "<channel> <id> <Param's children>"
@@ -97,12 +118,16 @@ public:
     std::optional<std::string> Plain(const std::string& target);
 
     // The XML commands answered here.
-    static constexpr int kCommandIds[] = {4101,  32858, 12289, 12290, 12291, 12292, 12293, 12294,
-                                          12295, 12296, 12299, 12302, 12303, 12305, 12306, 12307};
+    static constexpr int kCommandIds[] = {4101,  32858, 12289, 12290, 12291, 12292, 12293,
+                                          12294, 12295, 12296, 12299, 12302, 12303, 12305,
+                                          12306, 12307, 12297, 12301, 32814};
     static bool Handles(int commandId);
 
 private:
     std::optional<std::string> PlainMove(const std::string& query);
+    // The preset commands (12297, 12301, 32814) under the lock.
+    Reply PresetXml(const Command& command, uint16_t channel, PtzChannelSetup& s);
+    std::string PlainStore(const std::string& query, PtzChannelSetup& s);
 
     // A camera's place and the continuous movements running, in degrees
     // (zoom: times) a second, since `since`.
@@ -128,6 +153,11 @@ private:
     std::vector<std::string> m_moves;
     std::map<uint16_t, std::string> m_lensModes;
     bool m_failing = false;
+    std::string m_pan = "0", m_tilt = "0", m_zoom = "0", m_focus = "0";
+    bool m_emptyPosition = false;
+    bool m_positionSet = false;  // SetPosition called: 12297 reports its values
+    int m_presetRefusal = 0;
+    bool m_listMerge = false;
 };
 
 }  // namespace simrec

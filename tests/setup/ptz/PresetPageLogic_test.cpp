@@ -7,11 +7,20 @@
 
 #include <clocale>
 #include <locale>
+#include <map>
 #include <set>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include "common/command/PendingCommands.h"
 #include "common/command/PtzStop.h"
 #include "common/command/RunnerPtzRequests.h"
+#include "setup/ui/PresetPicture.h"
+#include "streaming/FakeDravik.h"
 #include "tests/setup/recorders/ScriptedRequests.h"
 
 namespace {
@@ -71,6 +80,9 @@ protected:
         p.log = [this](const std::string&, const std::string&, const std::string& d) { logs.push_back(d); };
         ptz = std::make_unique<PtzCommands>(std::move(p));
 
+        logic = std::make_unique<PresetPageLogic>(Seams());
+    }
+    PresetPageLogic::Seams Seams() {
         PresetPageLogic::Seams s;
         s.requests = &requests;
         s.ptz = ptz.get();
@@ -81,13 +93,23 @@ protected:
         };
         s.pictureSize = [] { return std::pair<int, int>{641, 480}; };
         s.inform = [this](int32_t text) { informed.push_back(text); };
-        s.syncPresets = [this](int16_t r, int16_t c) { syncs.push_back(r * 64 + c); };
+        s.warn = [this](int32_t text) { warned.push_back(text); };
+        s.focus = [this](bool nameField) { focused.push_back(nameField); };
+        s.takeSnapshot = [this](const std::string& folder, const std::string& base) {
+            snapshots.push_back(folder + "/" + base);
+            return snapshotKey;
+        };
+        s.thumbnail = [this](const std::string& bitmap, const std::string& temporary,
+                             const std::string& jpeg) {
+            thumbnails.push_back(bitmap + " " + temporary + " " + jpeg);
+            return true;
+        };
         s.presetFolder = "/presets";
         s.fileExists = [this](const std::string& path) { return files.count(path) > 0; };
         s.log = [this](const std::string& procedure, const std::string& d) {
             logs.push_back(procedure + ": " + d);
         };
-        logic = std::make_unique<PresetPageLogic>(std::move(s));
+        return s;
     }
     void TearDown() override {
         g_ZelmInfoEdit = {};
@@ -133,7 +155,20 @@ protected:
     std::unique_ptr<PtzCommands> ptz;
     std::unique_ptr<PresetPageLogic> logic;
     std::vector<std::string> tile, logs;
-    std::vector<int32_t> informed, syncs;
+    std::vector<int32_t> informed, warned;
+    std::vector<bool> focused;
+    std::vector<std::string> snapshots, thumbnails;
+    int32_t snapshotKey = 0;
+    // The preset list reads sent so far.
+    std::vector<std::string> Syncs() const {
+        std::vector<std::string> out;
+        for (const auto& s : requests.sent)
+            if (s.request.text.find("ID=\"4101\"") != std::string::npos ||
+                (s.request.carrier == DeviceRequest::Carrier::Group && s.request.group == 8 &&
+                 s.request.setItems.empty()))
+                out.push_back(s.to.ip);
+        return out;
+    }
     std::set<std::string> files;
 };
 
@@ -215,7 +250,7 @@ TEST_F(PresetPageLogicTest, ChoosingACameraChecksTheRecorderThenConnectsTheTile)
     ASSERT_EQ(v.presetItems.size(), 8u);
     EXPECT_EQ(v.presetItems[0], "1:Gate");
     EXPECT_EQ(v.presetItems[7], "8:");
-    EXPECT_TRUE(syncs.empty()) << "a plain recorder has nothing to synchronise";
+    EXPECT_TRUE(Syncs().empty()) << "a plain recorder's list is not read on a camera choice";
     EXPECT_TRUE(informed.empty());
 }
 
@@ -276,9 +311,10 @@ TEST_F(PresetPageLogicTest, VornRecordersSynchroniseAndOneTypeLocksTheEditFrame)
     } cases[] = {{"CaddowVorn", true, false}, {"Zelm740", true, true}, {"Zelm", false, true}};
     for (const auto& c : cases) {
         Recorder(3, c.type, "R");
-        syncs.clear();
+        requests.Reset();
         Choose(0, 1);
-        EXPECT_EQ(syncs, c.synced ? std::vector<int32_t>{3 * 64 + 1} : std::vector<int32_t>{}) << c.type;
+        EXPECT_EQ(Syncs(), c.synced ? std::vector<std::string>{"10.0.0.4"} : std::vector<std::string>{})
+            << c.type;
         EXPECT_EQ(logic->Show().presetEditEnabled, c.editable) << c.type;
     }
 }
@@ -313,8 +349,9 @@ TEST_F(PresetPageLogicTest, AFisheyeCameraShowsItsViewsOnlyInQuadMode) {
         z.FishEyeModeList[0] = {FishEyeModeItem{"original"}, FishEyeModeItem{"quad"}};
         Choose(0, 0, false);
         requests.End(requests.sent[0], Answer("OK"));
-        ASSERT_EQ(requests.sent.size(), 2u);
-        const DeviceRequest& read = requests.sent[1].request;
+        // A Vorn recorder's preset list is asked for first (its own check).
+        ASSERT_EQ(requests.sent.size(), std::string(c.type) == "Zelm" ? 2u : 3u);
+        const DeviceRequest& read = requests.sent.back().request;
         EXPECT_EQ(read.timeoutSec, 3);
         if (std::string(c.type) == "Zelm") {
             EXPECT_EQ(read.group, 6);
@@ -521,6 +558,524 @@ TEST_F(PresetPageLogicTest, NothingIsSentWithoutACameraChosen) {
     logic->ImgPTZ_MouseUp();
     EXPECT_TRUE(control.calls.empty());
     EXPECT_EQ(g_PTZMoveFlag[0], -1);
+}
+
+// ---------------------------------------------------------------- the preset list, going to and storing
+
+// What the recorder answers: the reachability check "OK", the rest from `xml`
+// (by command id), group commands `group`.
+struct Recorder8 {
+    std::map<std::string, DeviceReply> xml;
+    DeviceReply group{DeviceOutcome::Reply, {}, {}};
+    DeviceReply operator()(const DeviceRequest& r) const {
+        if (r.carrier == DeviceRequest::Carrier::Cgi) return Answer("OK");
+        if (r.carrier == DeviceRequest::Carrier::Group) return group;
+        for (const auto& [id, reply] : xml)
+            if (r.text.find("ID=\"" + id + "\"") != std::string::npos) return reply;
+        return Answer("<RESPONSE TYPE=\"CMD\" RET=\"0\"/>");
+    }
+};
+
+std::string Ok(const std::string& id, const std::string& body = "") {
+    return "<RESPONSE TYPE=\"CMD\" ID=\"" + id + "\" RET=\"0\">" + body + "</RESPONSE>";
+}
+
+class PresetStoreTest : public PresetPageLogicTest {
+protected:
+    // A camera chosen on a recorder of that type in slot 0, its list shown
+    // from the working copy (a Vorn recorder's list read refused).
+    ZelmInfo& Ready(const std::string& type) {
+        ZelmInfo& z = Recorder(0, type, "R", 1);
+        z.Preset[0].sPresetName[0] = "Gate";
+        z.Preset[0].sPresetName[1] = "Yard";
+        for (int n = 0; n < 8; ++n) z.Preset[0].iPresetNo[std::size_t(n)] = int16_t(n + 1);
+        Choose(0, 0, false);
+        Recorder8 rec;  // a Vorn recorder reports the same two
+        rec.xml["4101"] = Answer(Ok(
+            "4101",
+            R"(<PresetList><Preset ID="1"><Name>Gate</Name></Preset><Preset ID="2"><Name>Yard</Name></Preset></PresetList>)"));
+        requests.AnswerAll(rec);
+        requests.Reset();
+        informed.clear();
+        return z;
+    }
+    // The texts of what was sent (XML commands, group sets as "g<group> v<id> item=value ...").
+    std::vector<std::string> Sent() const {
+        std::vector<std::string> out;
+        for (const auto& s : requests.sent) {
+            const DeviceRequest& r = s.request;
+            if (r.carrier == DeviceRequest::Carrier::Cgi) {
+                out.push_back(r.text);
+            } else if (r.carrier == DeviceRequest::Carrier::Group) {
+                std::string t = "g" + std::to_string(r.group) + " v" + std::to_string(r.videoId);
+                for (const auto& [item, value] : r.setItems) t += " " + std::to_string(item) + "=" + value;
+                out.push_back(t);
+            } else {
+                out.push_back(r.text);
+            }
+        }
+        return out;
+    }
+    // Preset item `item` chosen and `name` typed, Submit pressed, the recorder answering `rec`.
+    void Store(int item, const std::string& name, const Recorder8& rec) {
+        logic->lstPreset_ItemClick(item);
+        requests.AnswerAll(rec);
+        requests.Reset();
+        logic->txtPresetName_Change(name);
+        logic->cmdPreset_Click(1);
+        requests.AnswerAll(rec);
+    }
+};
+
+TEST_F(PresetStoreTest, ChoosingAPresetFillsTheFieldsAndANamedOneIsGoneTo) {
+    const std::string vornGoTo =
+        R"(<CMD ID="12294" ><UserData>Caddow Feltmark</UserData><Param><CH>1</CH><Preset>1</Preset><Speed>5</Speed></Param></CMD>)";
+    const struct {
+        const char* type;
+        int item;
+        bool reachable;
+        const char* number;
+        const char* name;
+        bool submit;
+        std::vector<std::string> sent;  // after the check
+        std::vector<int32_t> informed;
+    } cases[] = {
+        {"Zelm740", 2, true, "3", "", false, {}, {}},  // unnamed: nothing sent at all
+        {"Zelm740", 0, true, "1", "Gate", true, {vornGoTo}, {}},
+        {"CaddowVorn", 0, true, "1", "Gate", true, {vornGoTo}, {}},
+        {"Zelm", 1, true, "2", "Yard", true, {"g8 v11 3=2,5,Yard"}, {}},
+        {"Zelm", 0, false, "1", "Gate", true, {}, {222}},
+    };
+    for (const auto& c : cases) {
+        Ready(c.type);
+        logic->lstPreset_ItemClick(c.item);
+        const auto& v = logic->Show();
+        EXPECT_EQ(v.presetNo, c.number) << c.type << " " << c.item;
+        EXPECT_EQ(v.presetName, c.name) << c.type << " " << c.item;
+        EXPECT_EQ(v.presetButtonsEnabled, c.submit) << c.type << " " << c.item;
+        if (std::string(c.name).empty()) {
+            EXPECT_TRUE(requests.sent.empty());
+            continue;
+        }
+        requests.AnswerAll([&](const DeviceRequest& r) {
+            return r.carrier == DeviceRequest::Carrier::Cgi ? Answer(c.reachable ? "OK" : "ERROR")
+                                                            : Answer("");
+        });
+        std::vector<std::string> sent = Sent();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.front(), "/getgid.cgi");
+        sent.erase(sent.begin());
+        EXPECT_EQ(sent, c.sent) << c.type << " " << c.item;
+        EXPECT_EQ(informed, c.informed) << c.type;
+        EXPECT_EQ(v.presetName, c.name) << "an unreachable recorder leaves the fields filled";
+    }
+    // The plain speed item is the bar's value as it stands.
+    ZelmInfo& z = Ready("Zelm");
+    z.sCH_PTZ_Speed_Range[0] = "1,7";
+    logic->cmbCamSel_Click(0);
+    requests.AnswerAll(Recorder8{});
+    requests.Reset();
+    logic->lstPreset_ItemClick(0);
+    requests.AnswerAll(Recorder8{});
+    EXPECT_EQ(Sent().back(), "g8 v11 3=1,3.5,Gate");
+}
+
+TEST_F(PresetStoreTest, TheNameFieldTakesLettersAndDigitsUpToFifteen) {
+    const struct {
+        int32_t key;
+        std::size_t length;
+        bool passes;
+    } cases[] = {
+        {'a', 0, true},  {'Z', 3, true},  {'7', 14, true}, {'x', 15, false}, {8, 15, true},
+        {' ', 0, false}, {'_', 0, false}, {'"', 0, false}, {0xE9, 0, false}, {'<', 2, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PresetPageLogic::txtPresetName_KeyPress(c.key, c.length), c.passes)
+            << c.key << " " << c.length;
+
+    // Typing enables Submit; emptying the field does not disable it.
+    Ready("Zelm");
+    logic->lstPreset_ItemClick(4);
+    EXPECT_FALSE(logic->Show().presetButtonsEnabled);
+    logic->txtPresetName_Change("P");
+    EXPECT_TRUE(logic->Show().presetButtonsEnabled);
+    logic->txtPresetName_Change("");
+    EXPECT_TRUE(logic->Show().presetButtonsEnabled);
+}
+
+TEST_F(PresetStoreTest, ASubmitWithoutANumberOrWithAnotherPresetsNameIsRefused) {
+    Ready("Zelm");
+    logic->txtPresetName_Change("Hall");
+    logic->cmdPreset_Click(1);
+    EXPECT_EQ(informed, std::vector<int32_t>{499});
+    EXPECT_EQ(logic->Show().presetName, "");
+    EXPECT_EQ(focused, std::vector<bool>{false});
+    EXPECT_TRUE(requests.sent.empty());
+
+    const struct {
+        int item;
+        const char* name;
+        bool refused;
+    } cases[] = {
+        {2, "Yard", true},   // preset 2's
+        {0, "Gate", false},  // its own name again
+        {2, "gate", false},  // letter case makes another name
+        {0, "", true},       // an empty name: another preset is unnamed
+    };
+    for (const auto& c : cases) {
+        informed.clear();
+        focused.clear();
+        requests.Reset();
+        logic->lstPreset_ItemClick(c.item);
+        requests.AnswerAll(Recorder8{});
+        requests.Reset();
+        logic->txtPresetName_Change(c.name);
+        logic->cmdPreset_Click(1);
+        EXPECT_EQ(informed, c.refused ? std::vector<int32_t>{500} : std::vector<int32_t>{}) << c.name;
+        EXPECT_EQ(focused, c.refused ? std::vector<bool>{true} : std::vector<bool>{}) << c.name;
+        EXPECT_EQ(requests.sent.empty(), c.refused) << c.name;
+        requests.AnswerAll(Recorder8{});
+    }
+    logic->cmdPreset_Click(0);  // the other button stores nothing
+    EXPECT_EQ(requests.Open(), 0u);
+}
+
+TEST_F(PresetStoreTest, AVornStoreSendsThePositionAndTheChannelsKnownPresets) {
+    const std::string set =
+        R"(<CMD ID="12301" ><UserData>Caddow Feltmark</UserData><Param><CH>1</CH><ID>3</ID><Name>Hall</Name></Param></CMD>)";
+    const std::string get =
+        R"(<CMD ID="12297" ><UserData>Caddow Feltmark</UserData><Param><CH>1</CH></Param></CMD>)";
+    const std::string reload = R"(<CMD ID="40963"><Param><Type>7</Type></Param></CMD>)";
+    const auto list = [](const std::string& presets) {
+        return R"(<CMD ID="32814"><UserData>Caddow Feltmark</UserData><Param><CH>1</CH><PresetList>)" +
+               presets + "</PresetList></Param></CMD>";
+    };
+    const struct {
+        const char* what;
+        bool absolute;
+        bool readBefore;  // the channel's list read in this run
+        std::string position;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"no absolute positions, nothing read",
+         false,
+         false,
+         "",
+         {"/getgid.cgi", set,
+          list(R"(<Preset Name="Hall" PTZABS="0" Pan="0" Tilt="0" Zoom="0" Focus="0">3</Preset>)"), reload}},
+        {"absolute positions",
+         true,
+         false,
+         "<Pan>10</Pan><Tilt>-5</Tilt><Zoom>2</Zoom><Focus>7</Focus>",
+         {"/getgid.cgi", get,
+          list(R"(<Preset Name="Hall" PTZABS="1" Pan="10" Tilt="-5" Zoom="2" Focus="7">3</Preset>)"),
+          reload}},
+        {"an empty position reply",
+         true,
+         false,
+         "-",
+         {"/getgid.cgi", get,
+          list(R"(<Preset Name="Hall" PTZABS="1" Pan="" Tilt="" Zoom="" Focus="">3</Preset>)"), reload}},
+        {"the list read before: every slot goes",
+         false,
+         true,
+         "",
+         {"/getgid.cgi", set,
+          list(R"(<Preset Name="Gate" PTZABS="0" Pan="" Tilt="" Zoom="" Focus="">1</Preset>)"
+               R"(<Preset Name="" PTZABS="0" Pan="0" Tilt="0" Zoom="0" Focus="0">2</Preset>)"
+               R"(<Preset Name="Hall" PTZABS="0" Pan="0" Tilt="0" Zoom="0" Focus="0">3</Preset>)"
+               R"(<Preset Name="" PTZABS="0" Pan="0" Tilt="0" Zoom="0" Focus="0">4</Preset>)"
+               R"(<Preset Name="" PTZABS="0" Pan="0" Tilt="0" Zoom="0" Focus="0">5</Preset>)"
+               R"(<Preset Name="" PTZABS="0" Pan="0" Tilt="0" Zoom="0" Focus="0">6</Preset>)"
+               R"(<Preset Name="" PTZABS="0" Pan="0" Tilt="0" Zoom="0" Focus="0">7</Preset>)"
+               R"(<Preset Name="" PTZABS="0" Pan="0" Tilt="0" Zoom="0" Focus="0">8</Preset>)"),
+          reload}},
+    };
+    for (const auto& c : cases) {
+        ZelmInfo& z = Recorder(0, "Zelm740", "V", 1);
+        g_VornInfoEdit[0].bCH_Vorn_ABS[0] = c.absolute ? -1 : 0;
+        z.Preset[0] = {};
+        z.bChanged = 0;
+        Choose(0, 0, false);
+        Recorder8 rec;
+        rec.xml["4101"] = Answer(
+            Ok("4101", c.readBefore ? R"(<PresetList><Preset ID="1"><Name>Gate</Name></Preset></PresetList>)"
+                                    : "<PresetList></PresetList>"));
+        rec.xml["12297"] = Answer(c.position == "-" ? "" : Ok("12297", c.position));
+        requests.AnswerAll(rec);
+        if (!c.readBefore) z.Preset[0].iPresetPos.fill(0);  // as when nothing was read in this run
+        requests.Reset();
+        snapshots.clear();
+        Store(2, "Hall", rec);
+        EXPECT_EQ(Sent(), c.sent) << c.what;
+        const ChannelPresetInfo& p = z.Preset[0];
+        EXPECT_EQ(p.sPresetName[2], "Hall") << c.what;
+        EXPECT_EQ(p.iPresetNo[2], 3);
+        EXPECT_EQ(p.sPresetPicture[2], "imgPreset_0_0_3_1.jpg");
+        EXPECT_EQ(z.bChanged, -1) << c.what;
+        EXPECT_EQ(snapshots, std::vector<std::string>{"/presets/imgPreset_0_0_3"}) << c.what;
+        EXPECT_EQ(logic->Show().presetItems[2], "3:Hall") << c.what;
+        EXPECT_TRUE(informed.empty() && warned.empty()) << c.what;
+    }
+}
+
+TEST_F(PresetStoreTest, PlainAndTwoLensStoresGoAsGroupItems) {
+    const struct {
+        const char* type;
+        int16_t brand;
+        int lens;
+        std::string sent;
+    } cases[] = {
+        {"Zelm", 0, 0, "g8 v11 0=3,Hall"},
+        {"CaddowVorn", 0, 0, "g8 v11 0=3,Hall"},
+        {"Zelm300", 20, 1, "g8 v11 0=3,Hall 7=right 8=320.5 9=240"},  // the tile's 641 x 480 halved
+        {"Zelm", 20, 0, "g8 v11 0=3,Hall 7=left 8=320.5 9=240"},
+    };
+    for (const auto& c : cases) {
+        ZelmInfo& z = Ready(c.type);
+        z.iSub_CH_Brand[0] = c.brand;
+        logic->Cmb_LensMode_Click(c.lens);
+        snapshots.clear();
+        Store(2, "Hall", Recorder8{});
+        EXPECT_EQ(Sent(), (std::vector<std::string>{"/getgid.cgi", c.sent})) << c.type;
+        EXPECT_EQ(z.Preset[0].sPresetName[2], "Hall") << c.type;
+        EXPECT_EQ(z.Preset[0].sPresetPicture[2], "imgPreset_0_0_3_1.jpg") << c.type;
+        EXPECT_EQ(snapshots.size(), 1u) << c.type;
+        EXPECT_EQ(z.bChanged, -1);
+        z.bChanged = 0;
+    }
+}
+
+TEST_F(PresetStoreTest, AStoreTheRecorderRefusesLeavesThePresetAsItWas) {
+    const struct {
+        const char* what;
+        const char* type;
+        bool absolute;
+        Recorder8 rec;
+        std::vector<int32_t> warned, informed;
+    } cases[] = {
+        {"12301 refused",
+         "Zelm740",
+         false,
+         {{{"12301", Answer("<RESPONSE TYPE=\"CMD\" ID=\"12301\" RET=\"1\"/>")}}},
+         {722},
+         {}},
+        {"12301 no answer", "Zelm740", false, {{{"12301", {DeviceOutcome::TimedOut, {}}}}}, {722}, {}},
+        {"12297 refused",
+         "Zelm740",
+         true,
+         {{{"12297", Answer("<RESPONSE TYPE=\"CMD\" ID=\"12297\" RET=\"3\"/>")}}},
+         {},
+         {722}},
+        {"32814 refused",
+         "Zelm740",
+         false,
+         {{{"32814", Answer("<RESPONSE TYPE=\"CMD\" ID=\"32814\" RET=\"2\"/>")}}},
+         {},
+         {722}},
+        {"32814 empty", "Zelm740", false, {{{"32814", Answer("")}}}, {}, {722}},
+        {"group refused", "Zelm", false, {{}, {DeviceOutcome::Failed, {}, {}, -163}}, {}, {722}},
+    };
+    for (const auto& c : cases) {
+        ZelmInfo& z = Ready(c.type);
+        g_VornInfoEdit[0].bCH_Vorn_ABS[0] = c.absolute ? -1 : 0;
+        z.Preset[0].sPresetPicture[1] = "old.jpg";
+        z.bChanged = 0;
+        const ChannelPresetInfo before = z.Preset[0];
+        warned.clear();
+        snapshots.clear();
+        Store(1, "Hall", c.rec);
+        EXPECT_EQ(warned, c.warned) << c.what;
+        EXPECT_EQ(informed, c.informed) << c.what;
+        EXPECT_EQ(z.Preset[0].sPresetName, before.sPresetName) << c.what;
+        EXPECT_EQ(z.Preset[0].sPresetPicture, before.sPresetPicture) << c.what;
+        EXPECT_EQ(z.Preset[0].iPresetPos, before.iPresetPos) << c.what;
+        EXPECT_EQ(z.bChanged, 0) << c.what;
+        EXPECT_TRUE(snapshots.empty()) << c.what;
+        EXPECT_EQ(Sent().back().find("40963"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(PresetStoreTest, NamesGoIntoCommandsEscaped) {
+    ZelmInfo& z = Recorder(0, "Zelm740", "V", 1);
+    Choose(0, 0, false);
+    Recorder8 rec;
+    rec.xml["4101"] =
+        Answer(Ok("4101", R"(<PresetList><Preset ID="1"><Name>A&quot;&lt;B</Name></Preset></PresetList>)"));
+    requests.AnswerAll(rec);
+    ASSERT_EQ(z.Preset[0].sPresetName[0], "A\"<B");
+    requests.Reset();
+    Store(1, "Hall", rec);
+    const std::vector<std::string> sent = Sent();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_NE(sent[2].find(R"(<Preset Name="A&quot;&lt;B" PTZABS="0")"), std::string::npos) << sent[2];
+    // A name put in by other means than typing reaches the recorder escaped too.
+    requests.Reset();
+    logic->lstPreset_ItemClick(2);
+    logic->txtPresetName_Change("x<y");
+    logic->cmdPreset_Click(1);
+    requests.AnswerAll(rec);
+    EXPECT_NE(Sent()[1].find("<Name>x&lt;y</Name>"), std::string::npos) << Sent()[1];
+}
+
+// ---------------------------------------------------------------- the recorder's list
+
+TEST_F(PresetStoreTest, AVornListReadOverwritesTheSlotsAndMarksChangedNames) {
+    ZelmInfo& z = Recorder(0, "Zelm740", "V", 1);
+    ChannelPresetInfo& p = z.Preset[0];
+    p.sPresetName = {"Gate", "Old", "x", "y", "", "", "z", ""};
+    p.sPresetPicture[3] = "imgPreset_0_0_4_1.jpg";
+    const std::string reply = Ok(
+        "4101",
+        R"(<PresetList><Preset ID="9"><Name>Nine</Name></Preset>)"
+        R"(<Preset ID="1"><Name>Gate</Name><PTZABS>1</PTZABS><Pan>4</Pan><Tilt>5</Tilt><Zoom>6</Zoom><Focus>7</Focus></Preset>)"
+        R"(<Preset ID="2"><Name>Yard</Name></Preset><Preset ID="5"><Name>ABCDEFGHIJKLMNOPQRST</Name></Preset></PresetList>)");
+    Recorder8 rec;
+    rec.xml["4101"] = Answer(reply);
+    Choose(0, 0, false);
+    requests.AnswerAll(rec);
+    const std::vector<std::string> first{"1:Gate", "2:Yard(*)", "3", "4", "5:ABCDEFGHIJKLMNO(*)",
+                                         "6",      "7",         "8"};
+    EXPECT_EQ(logic->Show().presetItems, first);
+    EXPECT_EQ(p.sPresetName,
+              (std::array<std::string, 8>{"Gate", "Yard", "", "", "ABCDEFGHIJKLMNO", "", "", ""}));
+    EXPECT_EQ(p.bPTZABS[0], -1);
+    EXPECT_EQ(p.sPan[0], "4");
+    EXPECT_EQ(p.sPan[2], "0");
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(p.iPresetPos[std::size_t(n)], 1) << n;
+    EXPECT_EQ(p.sPresetPicture[3], "imgPreset_0_0_4_1.jpg") << "pictures stay";
+    EXPECT_EQ(z.bChanged, 0) << "a read changes nothing to save";
+    EXPECT_EQ(logs.size(), 1u) << "preset 9 ignored, one line";
+
+    // The mark stays on the next read, until the preset is stored again.
+    logic->cmdSyncZelm_Click();
+    requests.AnswerAll(rec);
+    EXPECT_EQ(logic->Show().presetItems, first);
+    requests.Reset();
+    Store(1, "Yard", rec);
+    logic->cmdSyncZelm_Click();
+    requests.AnswerAll(rec);
+    EXPECT_EQ(logic->Show().presetItems[1], "2:Yard");
+    EXPECT_EQ(logic->Show().presetItems[4], "5:ABCDEFGHIJKLMNO(*)");
+    // The name cut for showing is what goes back.
+    EXPECT_NE(Sent()[2].find(R"(Name="ABCDEFGHIJKLMNO" )"), std::string::npos) << Sent()[2];
+
+    // A refused read leaves the list empty and the slots as they were.
+    const auto names = p.sPresetName;
+    rec.xml["4101"] = Answer("<RESPONSE TYPE=\"CMD\" ID=\"4101\" RET=\"1\"/>");
+    logic->cmdSyncZelm_Click();
+    requests.AnswerAll(rec);
+    EXPECT_TRUE(logic->Show().presetItems.empty());
+    EXPECT_EQ(p.sPresetName, names);
+}
+
+TEST_F(PresetStoreTest, APlainListReadTakesItsEntriesInOrder) {
+    ZelmInfo& z = Ready("Zelm");
+    ChannelPresetInfo& p = z.Preset[0];
+    p.sPresetName = {"Gate", "Yard", "Hall", "d", "e", "f", "g", "h"};
+    const struct {
+        const char* reply;
+        std::vector<std::string> items;
+        std::array<std::string, 8> names;
+    } cases[] = {
+        {"1:Gate,2:,3", {"1:Gate", "2(*)", "3(*)"}, {"Gate", "", "", "d", "e", "f", "g", "h"}},
+        {"1:Gate,x:No,12:Far,2:Yard,",
+         {"1:Gate", "2:Yard(*)"},
+         {"Gate", "Yard", "", "d", "e", "f", "g", "h"}},
+        {"ERROR", {}, {"Gate", "Yard", "", "d", "e", "f", "g", "h"}},
+    };
+    for (const auto& c : cases) {
+        Recorder8 rec;
+        rec.group = {DeviceOutcome::Reply, {}, {"", "", c.reply}};
+        requests.Reset();
+        logic->cmdSyncZelm_Click();
+        requests.AnswerAll(rec);
+        EXPECT_EQ(logic->Show().presetItems, c.items) << c.reply;
+        EXPECT_EQ(p.sPresetName, c.names) << c.reply;
+        ASSERT_EQ(requests.sent.size(), 2u);
+        EXPECT_EQ(requests.sent[1].request.group, 8);
+        EXPECT_EQ(requests.sent[1].request.videoId, 11);
+    }
+
+    // No channel chosen: nothing happens, not even the list emptied.
+    logic->OpenPresetConfigViewFrame();
+    logic->CmbZelmSel_fm4_Click(0);
+    requests.Reset();
+    logic->cmdSyncZelm_Click();
+    EXPECT_TRUE(requests.sent.empty());
+}
+
+// ---------------------------------------------------------------- pictures
+
+TEST_F(PresetStoreTest, OnlyTheAskedPictureBecomesThePresetsThumbnail) {
+    ZelmInfo& z = Ready("Zelm");
+    z.sSub_CH_IP[1] = "192.168.1.11";
+    z.bSub_CH_PTZ[1] = -1;
+    logic->CmbZelmSel_fm4_Click(0);
+    logic->cmbCamSel_Click(0);
+    requests.AnswerAll(Recorder8{});
+    snapshotKey = 0;
+    Store(2, "Hall", Recorder8{});
+    ASSERT_EQ(snapshots, std::vector<std::string>{"/presets/imgPreset_0_0_3"});
+
+    // Another key, and another base name under the same key: not this page's.
+    logic->Dravik_OnGetSnapshot(5, 1, "/presets/imgPreset_0_0_3_1.bmp");
+    logic->Dravik_OnGetSnapshot(0, 1, "/presets/imgPreset_0_0_4_1.bmp");
+    EXPECT_TRUE(thumbnails.empty());
+
+    // Another camera chosen meanwhile: the picture still goes under the stored preset's name.
+    logic->cmbCamSel_Click(1);
+    requests.AnswerAll(Recorder8{});
+    files.insert("/presets/imgPreset_0_0_3_1.jpg");
+    logic->Dravik_OnGetSnapshot(0, 1, "/presets/imgPreset_0_0_3_1.bmp");
+    EXPECT_EQ(thumbnails, std::vector<std::string>{"/presets/imgPreset_0_0_3_1.bmp /presets/PresetTmpPic.bmp "
+                                                   "/presets/imgPreset_0_0_3_1.jpg"});
+    EXPECT_EQ(logic->Show().presetPictures[2], "/presets/NoImage.gif")
+        << "the list shows the camera chosen now";
+    logic->Dravik_OnGetSnapshot(0, 1, "/presets/imgPreset_0_0_3_1.bmp");
+    EXPECT_EQ(thumbnails.size(), 1u) << "one picture per request";
+
+    logic->cmbCamSel_Click(0);
+    requests.AnswerAll(Recorder8{});
+    EXPECT_EQ(logic->Show().presetPictures[2], "/presets/imgPreset_0_0_3_1.jpg");
+}
+
+// The picture made of the streaming control's stub bitmap, in a folder
+// whose name holds "bmp".
+TEST_F(PresetStoreTest, TheSnapshotBecomesA135By97JpegAndItsBitmapsGo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.filePath("shots.bmp/PresetImage").toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    dravik::FakeDravik fake;
+    fake.SetPictureSize({320, 240});
+    PresetPageLogic::Seams s = Seams();
+    s.presetFolder = folder;
+    s.fileExists = [](const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); };
+    s.takeSnapshot = [&fake](const std::string& where, const std::string& base) {
+        fake.RequestEventPicture(64, 0, QString::fromStdString(where), QString::fromStdString(base), 1, 1, 1);
+        return 64;
+    };
+    s.thumbnail = [](const std::string& bitmap, const std::string& temporary, const std::string& jpeg) {
+        return PresetPicture::MakeThumbnail(bitmap, temporary, jpeg);
+    };
+    logic = std::make_unique<PresetPageLogic>(std::move(s));
+    QObject::connect(&fake, &dravik::DravikControl::OnGetSnapshot,
+                     [this](int id, int index, const QString& path) {
+                         logic->Dravik_OnGetSnapshot(id, index, path.toStdString());
+                     });
+    Recorder(1, "Zelm", "P", 1);
+    Choose(0, 0);
+    Store(1, "Hall", Recorder8{});
+    const QString jpeg = QString::fromStdString(folder + "/imgPreset_1_0_2_1.jpg");
+    for (int i = 0; i < 100 && !QFileInfo::exists(jpeg); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(QFileInfo::exists(jpeg));
+    EXPECT_EQ(QImage(jpeg).size(), QSize(135, 97));
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files),
+              QStringList{"imgPreset_1_0_2_1.jpg"})
+        << "the reported and the temporary bitmap are gone";
+    EXPECT_EQ(logic->Show().presetPictures[1], jpeg.toStdString());
 }
 
 }  // namespace

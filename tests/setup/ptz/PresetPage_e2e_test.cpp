@@ -6,16 +6,21 @@
 // a quick click on Up on the pad arrives at the Vorn recorder as the
 // continuous move and then its stop (also when the move is slow to arrive),
 // Zoom in on the plain one as group 6 and its stop.
+#include "common/runtime/AppGlobals.h"
 #include "setup/ptz/Form_PresetPage.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -30,6 +35,9 @@
 #include "devicecmd/CgiEngine.h"
 #include "display/PellionCtrl.h"
 #include "setup/shell/Form_Initial.h"
+#include "setup/shell/SaveService.h"
+#include "setup/shell/SaveWriters.h"
+#include "setup/shell/WorkingCopies.h"
 #include "setup/ui/SetupHost.h"
 #include "tests/common/config/ConfigDbTest.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
@@ -163,7 +171,8 @@ TEST_F(PresetPageEndToEnd, AChosenCameraPlaysInTheTileAndThePadSteersItsRecorder
     // to arrive: the stop still comes after it.
     ASSERT_TRUE(ChooseCamera(*page, 0)) << "the Vorn camera's pictures reach the tile";
     EXPECT_EQ(page->VideoPreset()->lCurrentChannel(), 0);
-    EXPECT_EQ(page->lstPreset()->count(), 8);
+    // The Vorn recorder's presets are read after the choice, and listed.
+    EXPECT_TRUE(Loop([&] { return page->lstPreset()->count() == 8; }));
     simrec::SimPtz& vorn = recorders[0]->Ptz();
     recorders[0]->SetPtzMoveDelay(std::chrono::milliseconds(500));
     ASSERT_TRUE(Click(*page, 0, vorn)) << vorn.Moves().size();
@@ -211,6 +220,114 @@ TEST_F(PresetPageEndToEnd, ASilentRecorderHoldsThePageNotTheWindowAndIsReportedA
     EXPECT_EQ(page->lstPreset()->count(), 0);
     EXPECT_TRUE(recorders[0]->Ptz().Moves().empty());
     box()->accept();
+}
+
+// Storing a preset from the page: on the Vorn recorder it is named and the
+// channel's list written (byte for byte as sent), its picture becomes a
+// 135 x 97 JPEG of the live tile, going to it arrives as 12294 and reading
+// the list back shows it; on the plain recorder it goes as group 8; after
+// the save its name is read back from the database.
+TEST_F(PresetPageEndToEnd, AStoredPresetReachesTheRecorderItsPictureAndTheDatabase) {
+    Form_Initial* window = setupWindow->get();
+    auto* page = window->findChild<Form_PresetPage*>(QStringLiteral("PresetPage"));
+    ASSERT_NE(page, nullptr);
+    simrec::PtzChannelSetup vornPresets;
+    vornPresets.presets = {{1, "Gate"}};
+    recorders[0]->Ptz().SetChannel(1, vornPresets);
+    simrec::PtzChannelSetup plainPresets;
+    plainPresets.presets = {{1, "Gate"}, {2, "Yard"}};
+    recorders[1]->Ptz().SetChannel(1, plainPresets);
+    window->OpenPage(Form_PresetPage::kPage);
+    QListWidget* list = page->lstPreset();
+    const auto items = [list] {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+        return out;
+    };
+    auto* name = page->Page()->findChild<QLineEdit*>(QStringLiteral("txtPresetName"));
+    auto* submit = page->Page()->findChild<QPushButton*>(QStringLiteral("cmdPreset(1)"));
+    auto* sync = page->Page()->findChild<QPushButton*>(QStringLiteral("cmdSyncZelm"));
+    ASSERT_TRUE(name && submit && sync);
+    const auto idle = [&] { return !page->Logic().Waiting() && list->isEnabled(); };
+
+    // The Vorn camera: its list read from the recorder as it is chosen.
+    ASSERT_TRUE(ChooseCamera(*page, 0));
+    ASSERT_TRUE(Loop([&] { return idle() && list->count() == 8; }));
+    // The recorder's name is new to the working copy: marked.
+    EXPECT_EQ(items(), (std::vector<std::string>{"1:Gate(*)", "2", "3", "4", "5", "6", "7", "8"}));
+    emit list->itemClicked(list->item(1));
+    name->setFocus();
+    QTest::keyClicks(name, "Ha ll!");  // the blank and "!" never reach the field
+    EXPECT_EQ(name->text(), "Hall");
+    ASSERT_TRUE(submit->isEnabled());
+    QTest::mouseClick(submit, Qt::LeftButton);
+    const std::string folder = g_AppPath + "/Images/PresetImage/";
+    const QString jpeg = QString::fromStdString(folder + "imgPreset_0_0_2_1.jpg");
+    ASSERT_TRUE(Loop([&] { return idle() && QFileInfo::exists(jpeg); }, 20000)) << "the preset's picture";
+    EXPECT_EQ(QImage(jpeg).size(), QSize(135, 97));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "imgPreset_0_0_2_1.bmp")));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "PresetTmpPic.bmp")));
+    EXPECT_EQ(items()[1], "2:Hall");
+    std::vector<std::string> written;
+    for (const simrec::LoggedRequest& r : recorders[0]->Requests())
+        if (r.id == 12301 || r.id == 32814 || r.id == 40963) written.push_back(r.text);
+    EXPECT_EQ(
+        written,
+        (std::vector<std::string>{
+            R"(<CMD ID="12301" ><UserData>Caddow Feltmark</UserData><Param><CH>1</CH><ID>2</ID><Name>Hall</Name></Param></CMD>)",
+            R"(<CMD ID="32814"><UserData>Caddow Feltmark</UserData><Param><CH>1</CH><PresetList>)"
+            R"(<Preset Name="Gate" PTZABS="0" Pan="" Tilt="" Zoom="" Focus="">1</Preset>)"
+            R"(<Preset Name="Hall" PTZABS="0" Pan="0" Tilt="0" Zoom="0" Focus="0">2</Preset>)"
+            R"(<Preset Name="" PTZABS="0" Pan="0" Tilt="0" Zoom="0" Focus="0">3</Preset>)"
+            R"(<Preset Name="" PTZABS="0" Pan="0" Tilt="0" Zoom="0" Focus="0">4</Preset>)"
+            R"(<Preset Name="" PTZABS="0" Pan="0" Tilt="0" Zoom="0" Focus="0">5</Preset>)"
+            R"(<Preset Name="" PTZABS="0" Pan="0" Tilt="0" Zoom="0" Focus="0">6</Preset>)"
+            R"(<Preset Name="" PTZABS="0" Pan="0" Tilt="0" Zoom="0" Focus="0">7</Preset>)"
+            R"(<Preset Name="" PTZABS="0" Pan="0" Tilt="0" Zoom="0" Focus="0">8</Preset>)"
+            "</PresetList></Param></CMD>",
+            R"(<CMD ID="40963"><Param><Type>7</Type></Param></CMD>)"}));
+
+    // Going to it, and the list read back.
+    emit list->itemClicked(list->item(1));
+    ASSERT_TRUE(Loop([&] { return !recorders[0]->Ptz().GoTos().empty(); }));
+    EXPECT_EQ(recorders[0]->Ptz().GoTos().back(), "1,2,5");
+    ASSERT_TRUE(Loop(idle));
+    QTest::mouseClick(sync, Qt::LeftButton);
+    ASSERT_TRUE(Loop([&] { return idle() && list->count() == 8; }));
+    // The list written holds every preset, the unnamed ones too; the mark
+    // stays until the preset is stored.
+    EXPECT_EQ(items(), (std::vector<std::string>{"1:Gate(*)", "2:Hall", "3:", "4:", "5:", "6:", "7:", "8:"}));
+
+    // The plain camera: the store as group 8, seen in the next read.
+    ASSERT_TRUE(ChooseCamera(*page, 1));
+    ASSERT_TRUE(Loop([&] { return idle() && list->count() == 8; }));
+    emit list->itemClicked(list->item(2));
+    name->setFocus();
+    QTest::keyClicks(name, "Dock");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(Loop(
+        [&] { return idle() && QFileInfo::exists(QString::fromStdString(folder + "imgPreset_1_0_3_1.jpg")); },
+        20000));
+    bool stored = false;
+    for (const simrec::LoggedRequest& r : recorders[1]->Requests())
+        stored = stored || r.text == "GET /param.cgi?action=set&camera_c1.ptz.setpreset=3,Dock";
+    EXPECT_TRUE(stored);
+    QTest::mouseClick(sync, Qt::LeftButton);
+    ASSERT_TRUE(Loop([&] { return idle() && list->count() == 3; }));
+    EXPECT_EQ(items(), (std::vector<std::string>{"1:Gate(*)", "2:Yard(*)", "3:Dock"}));
+
+    // Saved, the names come back from the database.
+    {
+        WorkingCopies copies;
+        DatabaseSaveWriters writers;
+        SaveService save{copies, writers};
+        ASSERT_TRUE(save.SaveCheck());
+    }
+    g_ZelmInfo = {};
+    Module_DB_Access::GetZelmEx();
+    EXPECT_EQ(g_ZelmInfo[0].Preset[0].sPresetName[1], "Hall");
+    EXPECT_EQ(g_ZelmInfo[0].Preset[0].sPresetPicture[1], "imgPreset_0_0_2_1.jpg");
+    EXPECT_EQ(g_ZelmInfo[1].Preset[0].sPresetName[2], "Dock");
 }
 
 }  // namespace

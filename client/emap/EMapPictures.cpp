@@ -1,7 +1,7 @@
 #include "client/emap/EMapPictures.h"
 
-#include "client/emap/EMapGeometry.h"
 #include "client/monitor/MonitorPictures.h"
+#include "common/emap/EMapGeometry.h"
 
 #include <QPainter>
 #include <QPainterPath>

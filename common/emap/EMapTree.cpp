@@ -1,4 +1,4 @@
-#include "client/emap/EMapTree.h"
+#include "common/emap/EMapTree.h"
 
 #include "common/config/Module_DB_Access_EMap.h"
 #include "common/config/Module_DB_Access_Zelm.h"

@@ -1,8 +1,10 @@
 // The map tree: the hierarchy of the e-map items and of the placed channel
-// icons as an index of keyed nodes (the window never shows it). The alarm
-// display finds an alarmed channel's node by its key "C_<recorder>_<channel>"
-// and walks up through the maps above it, reading each map node's text (the
-// map's name) and its key without the first letter (the map's id).
+// icons as an index of keyed nodes. The main client's e-map window never
+// shows it; the setup program's e-map editor draws its own, filled from the
+// working copies, into its tree widget. The alarm display finds an alarmed
+// channel's node by its key "C_<recorder>_<channel>" and walks up through
+// the maps above it, reading each map node's text (the map's name) and its
+// key without the first letter (the map's id).
 //
 // Keys: "MainMap" the top node; "G<id>" a group map, "S<id>" a recorder map
 // (the recorder key), "T<id>" a recorder sub-map; numbers in decimal

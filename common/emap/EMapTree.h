@@ -11,6 +11,10 @@
 // without leading zeros.
 #pragma once
 
+#include "common/config/Module_DB_Access_EMap.h"
+#include "common/config/Module_DB_Access_Zelm.h"
+
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -48,12 +52,28 @@ private:
 // ("s3", "S03", "S17", "S").
 std::optional<int16_t> RecorderOfKey(const std::string& key);
 
-// Fills the tree from g_EMapGroup (items from element 1 in order), then the
-// channels with an address of every recorder with an address in
-// g_ZelmInfo, each under the map g_EMapIcon places its icon on. An entry
-// without a place (a parent not found, an unknown kind, a key met twice, a
-// channel on no map of its recorder) is left out with one line to `log`;
-// a channel placed on no map at all is simply not in the tree.
+// What a map tree is filled from: the map list (items from element 1 in
+// order), the icon places per recorder, and the recorders whose channels
+// with an address are shown. `strays` is the editor's choice for entries
+// the lists give no place: a recorder map on no map hangs under the main
+// map, a channel on no map of its recorder (or on none at all) under its
+// recorder's map; the lists themselves are not changed.
+struct EMapTreeSource {
+    const std::vector<EMapGroupInfo>& groups;
+    const std::array<EMapIconInfo, Module_DB_Access::kMaxZelm>& icons;
+    const ZelmInfoArray& recorders;
+    bool strays = false;
+};
+
+// Fills the tree from `from`: the maps, then the channels with an address
+// of every recorder with an address, each under the map its icon is placed
+// on. An entry without a place (a parent not found, an unknown kind, a key
+// met twice, a channel on no map of its recorder) is left out with one line
+// to `log`; a channel placed on no map at all is simply not in the tree.
+// With `strays` set those recorder maps and channels hang as told above.
+void FillEmapTree(EMapTree& tvw, const EMapTreeSource& from, const std::string& mainMapText,
+                  const std::function<void(const std::string&)>& log);
+// The running lists: g_EMapGroup, g_EMapIcon and g_ZelmInfo, no strays.
 void FillEmapTree(EMapTree& tvw, const std::string& mainMapText,
                   const std::function<void(const std::string&)>& log);
 

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -210,6 +211,26 @@ TEST_F(EMapEditorRoad, TheClientShowsTheTreeMapsAndPlacesTheEditorSaved) {
                                            "map 2:1:" + r + "@Yard 0,0 4", "map 3:3:Hall west@S1 0,0 4",
                                            "icon 1_1@" + r + " 0.2,0.3 1", "icon 1_2@" + r + " 0.6,0.3 4",
                                            "icon 1_3@Hall west 0,0 4"}));
+}
+
+TEST_F(EMapEditorRoad, ADoubleClickOpensTheMapTabOnTheNodesMapAndTheSelectorPicksAnother) {
+    start = std::make_unique<SetupStart>();
+    ASSERT_TRUE(setupwindowtest::StartAndLogIn(*start, "alice", "Gate-42"));
+    start->window().OpenPage(EMapEditorLogic::kPage);
+    QTest::mouseDClick(Page().TreeView_Emap()->viewport(), Qt::LeftButton, {}, At("C_1_2"));
+    ASSERT_EQ(Page().SSTab_Emap()->currentIndex(), 1);
+    QComboBox* selector = Page().Cmb_EmapGroupSel();
+    EXPECT_EQ(selector->currentText().toStdString(), "---:1:" + recorder->Name()) << "the camera's map";
+    EXPECT_EQ(Page().logic().nodCurrentMap()->key, "S1");
+    selector->setCurrentIndex(0);
+    emit selector->activated(0);
+    EXPECT_EQ(Page().logic().nodCurrentMap()->key, "MainMap");
+    EXPECT_TRUE(setupwindowtest::WaitFor([&] { return Page().Cmd_EmapGroup(0)->isEnabled(); },
+                                         std::chrono::seconds(5)))
+        << "the selector's timer prepares the main map's panel";
+    // Back on the tree's tab nothing is rebuilt; the main map stays current.
+    Page().SSTab_Emap()->setCurrentIndex(0);
+    EXPECT_EQ(TreeSpecView::ItemKey(Page().TreeView_Emap()->currentItem()), "MainMap");
 }
 
 }  // namespace

@@ -26,9 +26,9 @@
 #pragma once
 
 #include "client/emap/EMapAlarms.h"
-#include "client/emap/EMapDrag.h"
-#include "client/emap/EMapGeometry.h"
-#include "client/emap/EMapTree.h"
+#include "common/emap/EMapDrag.h"
+#include "common/emap/EMapGeometry.h"
+#include "common/emap/EMapTree.h"
 
 #include <array>
 #include <cstdint>
@@ -66,6 +66,21 @@ enum class GroupControl : uint8_t {
     ImgPoint,       // the icon
 };
 inline constexpr int kGroupControls = 9;
+
+// What the controls lying on a box picture do with the mouse: a click on a
+// row raises the box, a press on any of them drags the box (a press on the
+// tile raises it first), a release ends the drag.
+enum class InfoContentEvent : uint8_t { Click, MouseDown, MouseUp };
+struct InfoContentAction {
+    bool raise = false;
+    bool beginDrag = false;
+    bool endDrag = false;
+    bool operator==(const InfoContentAction&) const = default;
+};
+// lbZelm_No, lbName, lbCh_Num, lbEvent: click raises, press drags, release
+// ends. Img_EventType: press drags, release ends. Video: press raises then
+// drags, release ends. Other controls: nothing.
+InfoContentAction InfoContentHandler(GroupControl control, InfoContentEvent event);
 
 struct EMapControl {
     TwRect rect;

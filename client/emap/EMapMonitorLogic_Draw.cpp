@@ -5,9 +5,9 @@
 // recorder, their pictures, texts and the title.
 #include "client/emap/EMapMonitorLogic.h"
 
-#include "client/emap/EMapTree.h"
 #include "common/config/Module_DB_Access_EMap.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/emap/EMapTree.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/LoadGuard.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"

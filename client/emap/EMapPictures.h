@@ -12,7 +12,8 @@
 namespace emap {
 
 // ImageList_EMap(0) (8, 32 × 32): 1 main map, 2 group map, 3 recorder map,
-// 5 channel, 6 the drag picture, 8 recorder sub-map; 4 and 7 empty.
+// 5 channel, 6 the drag picture, 8 recorder sub-map; 4 and 7 the refused
+// drags of 3 and 5 (common/ui/EMapListPictures.h).
 mainviewer::ImageList MakeImageListEMap();
 // ImageList_Info (8, 250 × 114): picture n points from the box towards an
 // icon at place n (1 upper right ... 8 lower left).

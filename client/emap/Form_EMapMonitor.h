@@ -21,9 +21,9 @@
 #pragma once
 
 #include "client/emap/EMapMonitorLogic.h"
-#include "client/emap/MapPicture.h"
 #include "client/viewer/ViewerPictures.h"
 #include "common/runtime/clsEventCtrl.h"
+#include "common/ui/MapPicture.h"
 
 #include <QFont>
 #include <QPointer>

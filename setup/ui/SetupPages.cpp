@@ -2,6 +2,7 @@
 
 #include "setup/detect/Form_DetectionOverviewPage.h"
 #include "setup/detect/Form_DetectionPage.h"
+#include "setup/emap/Form_EMapPage.h"
 #include "setup/event/Form_EventActionOverviewPage.h"
 #include "setup/event/Form_EventHandlingPage.h"
 #include "setup/event/Form_LogExportPage.h"
@@ -34,6 +35,7 @@ void InstallPages(Form_Initial& window) {
     Form_PresetPage::Install(window);                // 4
     Form_DetectionPage::Install(window);             // 5
     Form_NotificationPage::Install(window);          // 6
+    Form_EMapPage::Install(window);                  // 8
     Form_LogExportPage::Install(window);             // 9
     Form_EventActionOverviewPage::Install(window);   // 10
     Form_EventHandlingPage::Install(window);         // 11

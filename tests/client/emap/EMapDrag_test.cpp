@@ -3,7 +3,7 @@
 // the place is kept where the next drawing reads it, the overview follows
 // the pointer inside the area, and a streaming or red box keeps its video
 // and colour.
-#include "client/emap/EMapDrag.h"
+#include "common/emap/EMapDrag.h"
 #include "tests/client/emap/EMapFakes.h"
 #include "tests/client/emap/EMapStation.h"
 

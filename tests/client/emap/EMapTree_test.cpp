@@ -1,6 +1,6 @@
 // The map tree: its keys and parents from the e-map items and the placed
 // channels, and the entries without a place left out, each logged.
-#include "client/emap/EMapTree.h"
+#include "common/emap/EMapTree.h"
 #include "common/config/Module_DB_Access_EMap.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "tests/client/emap/EMapFakes.h"

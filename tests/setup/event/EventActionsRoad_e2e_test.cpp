@@ -16,6 +16,7 @@
 #include "setup/ui/TreeSpecView.h"
 #include "tests/common/notify/NotifyTest.h"
 #include "tests/setup/event/EventWindowTest.h"
+#include "tests/setup/ui/SetupWindowSupport.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/TempAppPath.h"
 
@@ -81,16 +82,8 @@ protected:
         std::string why;
         ASSERT_EQ(recorder->Start(&why), rt::kSuccess) << why;
 
-        const fs::path file = Module_DB_Access::DatabaseFile();
-        fs::create_directories(file.parent_path());
-        fs::copy_file(fs::path(CADDOW_BIN_DIR) / "Database" / "Database.mdb.tmp", file);
-        fs::copy(fs::path(CADDOW_BIN_DIR) / "Images", fs::path(g_AppPath) / "Images",
-                 fs::copy_options::recursive);
-        ASSERT_EQ(Module_DB_Access::InitialDB(), 1);
+        ASSERT_TRUE(setupwindowtest::MakeInstallation("alice", "Gate-42"));
         db::Connection& c = Module_DB_Access::SharedConnection();
-        c.Execute("DELETE FROM UserData");
-        c.Execute("INSERT INTO UserData (sUser, sPSWD, bEnable, iGroup) VALUES ('alice', ?, 1, 0)",
-                  {db::Value(Module_DB_Access::MakeUserPassword("Gate-42"))});
         c.Execute(
             "INSERT INTO Zelm (iZelm_Num, sZelm_Name, sZelm_IP, iZelm_HttpPort, iZelm_VideoPort, "
             "sZelm_UserName, sZelm_Password, iZelm_Maxchannel, sZelm_DeviceType, iSub_Channel, "

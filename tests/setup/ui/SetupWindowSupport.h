@@ -6,6 +6,8 @@
 #pragma once
 
 #include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_Users.h"
+#include "common/runtime/AppGlobals.h"
 #include "common/ui/Form_Login.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/SetupStart.h"
@@ -34,6 +36,25 @@ inline bool StartAndLogIn(SetupStart& start, const char* user, const char* passw
     QTest::keyClicks(w.loginDialog()->txtLogin(1), password);
     QTest::keyClick(w.loginDialog()->txtLogin(1), Qt::Key_Return);
     return WaitFor([&] { return w.isVisible(); }, std::chrono::seconds(20));
+}
+
+// A fresh installation for a test of the real window: the database made
+// from the built template, the pictures beside the programs, and `user`
+// with `password` as its one account (group 0). The database stays open for
+// the test's own rows; true once it is made.
+inline bool MakeInstallation(const char* user, const char* password) {
+    namespace fs = std::filesystem;
+    const fs::path file = Module_DB_Access::DatabaseFile();
+    fs::create_directories(file.parent_path());
+    fs::copy_file(fs::path(CADDOW_BIN_DIR) / "Database" / "Database.mdb.tmp", file);
+    fs::copy(fs::path(CADDOW_BIN_DIR) / "Images", fs::path(g_AppPath) / "Images",
+             fs::copy_options::recursive);
+    if (Module_DB_Access::InitialDB() != 1) return false;
+    db::Connection& c = Module_DB_Access::SharedConnection();
+    c.Execute("DELETE FROM UserData");
+    c.Execute("INSERT INTO UserData (sUser, sPSWD, bEnable, iGroup) VALUES (?, ?, 1, 0)",
+              {db::Value(std::string(user)), db::Value(Module_DB_Access::MakeUserPassword(password))});
+    return true;
 }
 
 class RealSetupWindow {

@@ -1,4 +1,4 @@
-#include "client/emap/EMapGeometry.h"
+#include "common/emap/EMapGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/emap/MapPicture.h"
+#include "common/ui/MapPicture.h"
 
 #include "common/runtime/AppGlobals.h"
 #include "tests/support/TempAppPath.h"

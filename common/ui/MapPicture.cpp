@@ -1,4 +1,4 @@
-#include "client/emap/MapPicture.h"
+#include "common/ui/MapPicture.h"
 
 #include <QFile>
 #include <QImageReader>

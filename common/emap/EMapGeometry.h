@@ -1,4 +1,4 @@
-// The e-map window's geometry as pure functions, in twips (15 to the pixel)
+// The e-map windows' geometry as pure functions, in twips (15 to the pixel)
 // held as doubles: where an information box stands beside its icon, where
 // an icon goes from its stored position or from the automatic placement,
 // and the skin frame with the controls that follow it. The window rounds

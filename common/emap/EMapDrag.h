@@ -1,22 +1,20 @@
 // The rules of a drag over the e-map's map area as pure functions, in map
 // twips: which of the eight places around its icon an information box
 // snaps to for a pointer position, where the box then stands, which
-// in-memory record keeps the place, how far the overview map may be pushed,
-// and what a press, release or click on a box's contents does.
+// in-memory record keeps the place, and how far the overview map may be
+// pushed.
 //
 //   const int16_t place = InfoDragPlace(icon, X, Y);    // 0: keep the place
 //   if (place) box = InfoDragBoxPlace(icon, boxSize, place);
 //   const InfoPositionField f = InfoPositionRecord(set, k, iMapMode, iMapID, iMapZelm);
 #pragma once
 
-#include "client/emap/EMapGeometry.h"
+#include "common/emap/EMapGeometry.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace emap {
-
-enum class GroupControl : uint8_t;
 
 // The place 1 to 8 (1 upper right, 2 above, 3 upper left, 4 right, 5 left,
 // 6 lower right, 7 below, 8 lower left) of the pointer (X, Y) around
@@ -49,20 +47,5 @@ InfoPositionField InfoPositionRecord(int set, int16_t k, int16_t iMapMode, int16
 // to 0 before the map area's left or top edge, and to area - frame past its
 // right or bottom edge. X and Y are clamped in place.
 void ClampOverviewCorner(TwSize area, TwSize frame, float& X, float& Y);
-
-// What the controls lying on a box picture do with the mouse: a click on a
-// row raises the box, a press on any of them drags the box (a press on the
-// tile raises it first), a release ends the drag.
-enum class InfoContentEvent : uint8_t { Click, MouseDown, MouseUp };
-struct InfoContentAction {
-    bool raise = false;
-    bool beginDrag = false;
-    bool endDrag = false;
-    bool operator==(const InfoContentAction&) const = default;
-};
-// lbZelm_No, lbName, lbCh_Num, lbEvent: click raises, press drags, release
-// ends. Img_EventType: press drags, release ends. Video: press raises then
-// drags, release ends. Other controls: nothing.
-InfoContentAction InfoContentHandler(GroupControl control, InfoContentEvent event);
 
 }  // namespace emap

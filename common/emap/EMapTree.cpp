@@ -1,4 +1,4 @@
-#include "client/emap/EMapTree.h"
+#include "common/emap/EMapTree.h"
 
 #include "common/config/Module_DB_Access_EMap.h"
 #include "common/config/Module_DB_Access_Zelm.h"
@@ -57,15 +57,16 @@ constexpr int16_t kTreePictureRecorder = 3;
 constexpr int16_t kTreePictureChannel = 5;
 constexpr int16_t kTreePictureSubMap = 8;
 
-// The parent key of item `i`, or why it has none.
-std::optional<std::string> TreeParentOf(const EMapGroupInfo& item, std::string& why) {
+// The parent key of `item` in `groups`, or why it has none.
+std::optional<std::string> TreeParentOf(const EMapGroupInfo& item, const std::vector<EMapGroupInfo>& groups,
+                                        std::string& why) {
     switch (item.iMap_Type) {
         case 1:
             return std::string("MainMap");
         case 2:
             if (item.sParent == "MainMap") return std::string("MainMap");
-            for (size_t j = 1; j < g_EMapGroup.size(); ++j)
-                if (g_EMapGroup[j].sName == item.sParent) return "G" + std::to_string(g_EMapGroup[j].iMap_ID);
+            for (size_t j = 1; j < groups.size(); ++j)
+                if (groups[j].sName == item.sParent) return "G" + std::to_string(groups[j].iMap_ID);
             why = "the recorder map " + item.sName + " lies on " + item.sParent + ", which is no map";
             return std::nullopt;
         case 3:
@@ -85,36 +86,46 @@ std::string TreeKeyOf(const EMapGroupInfo& item) {
 
 }  // namespace
 
-void FillEmapTree(EMapTree& tvw, const std::string& mainMapText,
+void FillEmapTree(EMapTree& tvw, const EMapTreeSource& from, const std::string& mainMapText,
                   const std::function<void(const std::string&)>& log) {
+    const std::vector<EMapGroupInfo>& groups = from.groups;
     tvw.Clear();
     std::string why;
     tvw.Add({"MainMap", "", mainMapText, kTreePictureMain}, why);
     static constexpr int16_t kPictures[] = {0, kTreePictureGroup, kTreePictureRecorder, kTreePictureSubMap};
-    for (size_t i = 1; i < g_EMapGroup.size(); ++i) {
-        const EMapGroupInfo& item = g_EMapGroup[i];
-        const std::optional<std::string> parent = TreeParentOf(item, why);
-        if (!parent || !tvw.Add({TreeKeyOf(item), *parent, item.sName, kPictures[item.iMap_Type]}, why))
+    for (size_t i = 1; i < groups.size(); ++i) {
+        const EMapGroupInfo& item = groups[i];
+        std::optional<std::string> parent = TreeParentOf(item, groups, why);
+        if (!parent && from.strays && item.iMap_Type == 2) parent = "MainMap";
+        if (!parent) {
             log(why);
+            continue;
+        }
+        TreeNode node{TreeKeyOf(item), *parent, item.sName, kPictures[item.iMap_Type]};
+        if (tvw.Add(node, why)) continue;
+        // A group key that is no group (a name met first on another kind).
+        node.parent = "MainMap";
+        if (!from.strays || item.iMap_Type != 2 || tvw.Find(node.key) || !tvw.Add(node, why)) log(why);
     }
-    for (size_t r = 0; r < g_ZelmInfo.size(); ++r) {
-        const ZelmInfo& z = g_ZelmInfo[r];
+    for (size_t r = 0; r < from.recorders.size(); ++r) {
+        const ZelmInfo& z = from.recorders[r];
         if (z.sZelm_IP.empty()) continue;
-        const EMapIconInfo& icons = g_EMapIcon[r];
+        const EMapIconInfo& icons = from.icons[r];
         const size_t channels =
             std::min<size_t>(size_t(std::max<int16_t>(z.iZelm_Maxchannel, 0)), z.sSub_CH_IP.size());
         for (size_t c = 0; c < channels; ++c) {
-            if (z.sSub_CH_IP[c].empty() || icons.sParent[c].empty()) continue;
+            if (z.sSub_CH_IP[c].empty() || (icons.sParent[c].empty() && !from.strays)) continue;
             const std::string key =
                 "C_" + std::to_string(z.iZelm_Num) + "_" + std::to_string(z.iSub_Channel[c]);
             std::optional<std::string> parent;
-            for (size_t j = 1; j < g_EMapGroup.size() && !parent; ++j) {
-                const EMapGroupInfo& map = g_EMapGroup[j];
+            for (size_t j = 1; j < groups.size() && !parent && !icons.sParent[c].empty(); ++j) {
+                const EMapGroupInfo& map = groups[j];
                 if (map.sName != icons.sParent[c]) continue;
                 if (map.iMap_Type == 2 && map.iMap_ID == z.iZelm_Num)
                     parent = "S" + std::to_string(map.iMap_ID);
                 if (map.iMap_Type == 3) parent = "T" + std::to_string(map.iMap_ID);
             }
+            if (!parent && from.strays) parent = "S" + std::to_string(z.iZelm_Num);
             if (!parent) {
                 log("the channel " + key + " lies on " + icons.sParent[c] + ", no map of its recorder");
                 continue;
@@ -122,6 +133,11 @@ void FillEmapTree(EMapTree& tvw, const std::string& mainMapText,
             if (!tvw.Add({key, *parent, z.sSub_CH_Name[c], kTreePictureChannel}, why)) log(why);
         }
     }
+}
+
+void FillEmapTree(EMapTree& tvw, const std::string& mainMapText,
+                  const std::function<void(const std::string&)>& log) {
+    FillEmapTree(tvw, {g_EMapGroup, g_EMapIcon, g_ZelmInfo, false}, mainMapText, log);
 }
 
 }  // namespace emap

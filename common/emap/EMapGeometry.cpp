@@ -1,6 +1,6 @@
-#include "client/emap/EMapGeometry.h"
+#include "common/emap/EMapGeometry.h"
 
-#include "client/emap/EMapDrag.h"
+#include "common/emap/EMapDrag.h"
 
 #include <algorithm>
 #include <cmath>

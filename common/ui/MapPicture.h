@@ -1,4 +1,4 @@
-// A map's background picture as the e-map window paints it: read only from
+// A map's background picture as the e-map windows paint it: read only from
 // a regular file of at most 10,000,000 bytes and decoded straight at the
 // size of the map area (a large photograph never sits in memory at its
 // full size). Widget-free: the window paints Image().

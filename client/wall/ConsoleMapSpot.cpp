@@ -1,10 +1,10 @@
 #include "client/wall/ConsoleMapSpot.h"
 
-#include "client/emap/EMapGeometry.h"
-#include "client/emap/MapPicture.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_EMap.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/emap/EMapGeometry.h"
+#include "common/ui/MapPicture.h"
 
 #include <cmath>
 

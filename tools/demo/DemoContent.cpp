@@ -2,6 +2,7 @@
 
 #include "common/config/Module_DB_Access_EMap.h"
 #include "common/config/Module_DB_Access_MDROI.h"
+#include "common/config/Module_DB_Access_Vorn.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "tools/demo/DemoInstallation.h"
 #include "tools/testclips/ClipEncoder.h"
@@ -195,6 +196,8 @@ void FillChannelContent(int slot) {
         for (const PresetPlan& p : kPresets) {
             const size_t c = at(p.channel);
             z.bSub_CH_PTZ[c] = kOn;
+            // Settable presets: the setup program's preset page lists the camera.
+            g_VornInfo[size_t(slot)].bCH_Vorn_SetPreset[c] = kOn;
             for (size_t k = 0; k < p.names.size(); ++k) {
                 z.Preset[c].iPresetNo[k] = int16_t(k + 1);
                 z.Preset[c].sPresetName[k] = p.names[k];

@@ -9,6 +9,7 @@
 #include "common/config/Module_DB_Access_EMap.h"
 #include "common/config/Module_DB_Access_FullscreenSEQ.h"
 #include "common/config/Module_DB_Access_MDROI.h"
+#include "common/config/Module_DB_Access_Vorn.h"
 #include "tools/demo/DemoContent.h"
 
 #include "common/config/Module_DB_Access.h"
@@ -187,6 +188,7 @@ TEST(MakeDemoInstallation, TheDemoHasPtzSoundEventsMotionDetectionAndAnEMap) {
     for (const int c : demo::kPtzChannels) {
         EXPECT_EQ(v.bSub_CH_PTZ[size_t(c - 1)], -1) << c;
         EXPECT_FALSE(v.Preset[size_t(c - 1)].sPresetName[2].empty()) << c;
+        EXPECT_EQ(g_VornInfo[0].bCH_Vorn_SetPreset[size_t(c - 1)], -1) << c;
     }
     EXPECT_EQ(v.Preset[0].sPresetName[2], "Car park");
     EXPECT_EQ(v.bSub_CH_PTZ[2], 0) << "the others are fixed cameras";

@@ -87,6 +87,7 @@ public:
     Id Send(const ModuleCGI::Target& to, const DeviceRequest& request, Then then) override;
     bool Cancel(Id id) override;
     RequestScope& Scope();
+    bool Busy() const { return m_scope && m_scope->Busy(); }
 
 private:
     QPointer<QWidget> m_page;

@@ -179,7 +179,6 @@ void Form_PresetTourTab::Refresh() {
     m_drawing = true;
     TourCombo(m_recorders, TourTexts(v.recorders), v.recorderItem);
     TourCombo(m_cameras, TourTexts(v.cameras), v.cameraItem);
-    m_cameras->setEnabled(v.camerasEnabled);
     TourList(m_presets, TourTexts(v.presets), v.presetItem);
     TourList(m_steps, TourTexts(v.steps), v.stepItem);
     QStringList seconds;
@@ -187,10 +186,15 @@ void Form_PresetTourTab::Refresh() {
     TourCombo(m_dwell, seconds, v.dwellItem);
     m_drawing = false;
 
+    // The tab's own controls stay as its scope holds them while a request
+    // is out; the flow's last step shows them again.
+    if (!m_requests->Busy()) {
+        m_cameras->setEnabled(v.camerasEnabled);
+        for (QPushButton* b : m_submit) b->setEnabled(v.submitEnabled);
+    }
     m_presets->setEnabled(v.editEnabled);
     m_dwell->setEnabled(v.editEnabled);
     for (QPushButton* b : m_vorn) b->setEnabled(v.editEnabled);
-    for (QPushButton* b : m_submit) b->setEnabled(v.submitEnabled);
     m_sort[0]->setEnabled(v.upEnabled);
     m_sort[1]->setEnabled(v.downEnabled);
     if (v.focus == PresetTourLogic::Focus::Up) m_sort[0]->setFocus();

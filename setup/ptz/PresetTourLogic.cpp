@@ -408,11 +408,11 @@ void PresetTourLogic::Cmd_SeqSubmit_Click(int16_t Index) {
     if (m_rec < 0 || m_ch < 0 || m_view.cameraItem < 0 || !m_view.submitEnabled) return;
     m_view.focus = Focus::Unchanged;
     if (Index == 1) {
-        Cmb_SeqCamera_Click(m_view.cameraItem);
-        m_view.stepItem = -1;
+        // The read again drops the edits (and the step choice with its list);
+        // the order buttons are on until it shows.
         m_view.upEnabled = true;
         m_view.downEnabled = true;
-        Changed();
+        Cmb_SeqCamera_Click(m_view.cameraItem);
         return;
     }
     if (Index != 0) return;

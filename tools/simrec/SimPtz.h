@@ -43,9 +43,6 @@ struct PtzChannelSetup {
     std::vector<std::pair<int, std::string>> presets;  // number, name, in the reply's order
     int patrolState = 0;                               // 0 stopped, 1 running, others as set
     std::vector<int> sequence;                         // presets of the stored sequence 1
-    // Its dwell as the family writes it: seconds by XML, the position 0-8 of
-    // the setup program's dwell choice by the plain parameter.
-    int sequenceDwell = 5;
     int sequenceState = 0;
     bool presetSeq = false;  // the plain switch
     std::string fishEyeMode = "original";
@@ -53,6 +50,10 @@ struct PtzChannelSetup {
     std::string speedRange = "1,8";
     std::string moveRange = "-180,180,-90,90";
     int moveContCap = 1, zoomContCap = 1, focusContCap = 0, irisContCap = 0;
+    // The stored sequence's dwell as the family writes it: seconds by XML,
+    // the position 0-8 of the setup program's dwell choice by the plain
+    // parameter.
+    int sequenceDwell = 5;
 };
 
 // A configuration line "ptz <channel> presets=1:Gate,2:Car%20park

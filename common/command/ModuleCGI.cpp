@@ -159,6 +159,10 @@ DeviceRequest SetCamEventRequest(const std::string& items) {
                               DeviceRequest::Access::Write);
 }
 
+DeviceRequest GetPresetSeqListRequest(int16_t channel) {
+    return CgiParamGet(channel, ".ptz.presetseqlist");
+}
+
 DeviceRequest GetPresetSeqDwellRequest(int16_t channel) {
     return CgiParamGet(channel, ".ptz.presetseqdwell");
 }

@@ -149,6 +149,7 @@ DeviceRequest CheckLoginRequest();
 DeviceRequest SetCamEventNotifyRequest(std::string& items, const std::string& recorder);
 DeviceRequest GetCamEventRequest();
 DeviceRequest SetCamEventRequest(const std::string& items);
+DeviceRequest GetPresetSeqListRequest(int16_t channel);
 DeviceRequest GetPresetSeqDwellRequest(int16_t channel);
 DeviceRequest SetPresetSeqDwellRequest(int16_t channel, int32_t seconds);
 DeviceRequest SetPresetSeqListRequest(int16_t channel, const std::string& list);

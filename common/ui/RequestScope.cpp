@@ -133,3 +133,22 @@ void RequestScope::Refresh() {
         m_indicator->move((m_page->width() - size.width()) / 2, (m_page->height() - size.height()) / 2);
     }
 }
+
+LazyRequestScope::LazyRequestScope(QWidget* page, DeviceRequestRunner* runner)
+    : m_page(page), m_runner(runner) {}
+
+LazyRequestScope::~LazyRequestScope() = default;
+
+RequestScope& LazyRequestScope::Scope() {
+    if (!m_scope) m_scope = std::make_unique<RequestScope>(m_page, m_runner);
+    return *m_scope;
+}
+
+DeviceRequests::Id LazyRequestScope::Send(const ModuleCGI::Target& to, const DeviceRequest& request,
+                                          Then then) {
+    return Scope().Send(to, request, std::move(then));
+}
+
+bool LazyRequestScope::Cancel(Id id) {
+    return Scope().Cancel(id);
+}

@@ -70,3 +70,27 @@ private:
     QPushButton* m_cancel = nullptr;
     QTimer m_refresh;
 };
+
+// A page's requests whose scope is made at its first request: a page built
+// before the component host exists (the start builds the window first)
+// reaches for the host's runner only when it asks something.
+//
+//   LazyRequestScope requests(tab, options.runner);
+//   Logic::Seams seams;
+//   seams.requests = &requests;
+class LazyRequestScope final : public DeviceRequests {
+public:
+    // runner: by default the component host's, as for RequestScope.
+    explicit LazyRequestScope(QWidget* page, DeviceRequestRunner* runner = nullptr);
+    ~LazyRequestScope() override;
+
+    Id Send(const ModuleCGI::Target& to, const DeviceRequest& request, Then then) override;
+    bool Cancel(Id id) override;
+    RequestScope& Scope();
+    bool Busy() const { return m_scope && m_scope->Busy(); }
+
+private:
+    QPointer<QWidget> m_page;
+    DeviceRequestRunner* m_runner;
+    std::unique_ptr<RequestScope> m_scope;
+};

@@ -27,6 +27,7 @@
 #include "common/ui/FlowPrompts.h"
 #include "common/ui/RequestScope.h"
 #include "display/PellionCtrl.h"
+#include "setup/ptz/Form_PresetTourTab.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/PresetPicture.h"
 #include "setup/ui/SetupHost.h"
@@ -249,7 +250,10 @@ void Form_PresetPage::Build() {
     m_tab->addTab(QString());
     m_tab->setGeometry(0, 28, m_page->width(), 26);
     connect(m_tab, &QTabBar::tabBarClicked, this, [this](int tab) {
-        if (tab >= 0) m_logic->Tab_PTZ_Click(tab);
+        if (tab < 0) return;
+        m_logic->Tab_PTZ_Click(tab);
+        const PresetPageLogic::View& v = m_logic->Show();
+        if (tab == PresetPageLogic::kSequenceTab) m_tour->Logic().DwellChoices(v.dwell, v.dwellItem);
     });
     const QRect body(0, 56, m_page->width(), m_page->height() - 56);
 
@@ -337,24 +341,10 @@ void Form_PresetPage::Build() {
     m_presetButtons[0]->setText(QStringLiteral("Go To Preset"));
     PresetTag(m_presetButtons[1], 517);
 
-    // ---- tab 1: the tours' controls
+    // ---- tab 1: the camera's preset tour
     m_seqTab = new QWidget(m_page);
     m_seqTab->setGeometry(body);
-    m_seqRecorders = new QComboBox(m_seqTab);
-    m_seqRecorders->setObjectName(QStringLiteral("Cmb_SeqZelm"));
-    m_seqRecorders->setGeometry(10, 4, 220, 24);
-    auto* seqCamera = new QComboBox(m_seqTab);
-    seqCamera->setObjectName(QStringLiteral("Cmb_SeqCamera"));
-    seqCamera->setGeometry(240, 4, 220, 24);
-    auto* seq = new QListWidget(m_seqTab);
-    seq->setObjectName(QStringLiteral("List_Seq"));
-    seq->setGeometry(10, 34, 220, 300);
-    auto* presets = new QListWidget(m_seqTab);
-    presets->setObjectName(QStringLiteral("List_Preset"));
-    presets->setGeometry(240, 34, 220, 300);
-    m_dwell = new QComboBox(m_seqTab);
-    m_dwell->setObjectName(QStringLiteral("Cmb_Dwell"));
-    m_dwell->setGeometry(470, 34, 80, 24);
+    m_tour = new Form_PresetTourTab(m_seqTab, m_window, m_options.runner);
     m_seqTab->hide();
 }
 
@@ -420,6 +410,7 @@ void Form_PresetPage::ChangeLanguage() {
 
 void Form_PresetPage::OpenPresetConfigViewFrame() {
     m_logic->OpenPresetConfigViewFrame();
+    m_tour->Logic().Open(m_logic->Show().recorders);
     Hover(-1);
     m_tab->setCurrentIndex(0);
     m_presetNo->clear();
@@ -441,7 +432,6 @@ void Form_PresetPage::Refresh() {
     if (!m_logic) return;
     const PresetPageLogic::View& v = m_logic->Show();
     PresetCombo(m_recorders, v.recorders, v.recorderItem);
-    PresetCombo(m_seqRecorders, v.recorders, -1);
     PresetCombo(m_channels, v.channels, v.channelItem);
     m_channels->setEnabled(v.channelsEnabled);
     m_lensLabel->setVisible(v.lensShown);
@@ -479,9 +469,6 @@ void Form_PresetPage::Refresh() {
     m_ptzTab->setVisible(v.tab == 0);
     m_seqTab->setVisible(v.tab == PresetPageLogic::kSequenceTab);
     if (m_tab->currentIndex() != v.tab) m_tab->setCurrentIndex(v.tab);
-    m_dwell->clear();
-    for (const int s : v.dwell) m_dwell->addItem(QString::number(s));
-    m_dwell->setCurrentIndex(v.dwellItem);
 }
 
 bool Form_PresetPage::eventFilter(QObject* watched, QEvent* event) {

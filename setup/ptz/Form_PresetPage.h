@@ -1,7 +1,7 @@
 // Page 4 of the setup window, the preset page: its tab strip, the recorder
 // and camera choice, the live tile, the PTZ pad with its hover pictures and
 // speed bar, the lens and view choices and the preset list's pictures
-// (PresetPageLogic), with the tour tab's controls. Install puts the frame
+// (PresetPageLogic), and the tour tab (Form_PresetTourTab). Install puts the frame
 // and its opener (code 4) into the setup window:
 //
 //   Form_PresetPage::Install(window);            // the program's parts
@@ -24,6 +24,7 @@
 #include "setup/ptz/PresetPageLogic.h"
 
 class Form_Initial;
+class Form_PresetTourTab;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -77,7 +78,8 @@ public:
     QComboBox* Cmb_LensMode() const { return m_lens; }
     QComboBox* cmbVideoID() const { return m_viewId; }
     QListWidget* lstPreset() const { return m_presets; }
-    QComboBox* Cmb_Dwell() const { return m_dwell; }
+    // The second tab, the camera's preset tour.
+    Form_PresetTourTab* Tour() const { return m_tour; }
     // The picture a pad button shows now: its normal or its highlighted one.
     bool Highlighted(int index) const;
     RequestScope& Scope();
@@ -119,8 +121,7 @@ private:
     std::array<QPushButton*, 2> m_presetButtons{};
     QLineEdit* m_presetName = nullptr;
     QLabel* m_presetNo = nullptr;
-    QComboBox* m_seqRecorders = nullptr;
-    QComboBox* m_dwell = nullptr;
+    Form_PresetTourTab* m_tour = nullptr;
     class PageRequests;
     std::unique_ptr<RequestScope> m_scope;
     std::unique_ptr<PageRequests> m_requests;

@@ -9,6 +9,7 @@
 #include "common/command/Module_XML.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
+#include "setup/ptz/PresetChannels.h"
 
 namespace {
 
@@ -95,16 +96,7 @@ void PresetPageLogic::CmbZelmSel_fm4_Click(int item) {
     m_view.channels.clear();
     m_view.channelItem = -1;
     ResetPresets();
-    const ZelmInfo& z = Recorder();
-    const VornInfo& v = (*m_seams.vorn)[static_cast<std::size_t>(m_rec)];
-    const bool everyPtz = z.sZelm_DeviceType == "Zelm";
-    for (int c = 0; c < z.iZelm_Maxchannel && c < Module_DB_Access::kMaxChannel; ++c) {
-        const auto ch = static_cast<std::size_t>(c);
-        if (z.sSub_CH_IP[ch].empty() || z.bSub_CH_PTZ[ch] == 0) continue;
-        if (!everyPtz && v.bCH_Vorn_ABS[ch] == 0 && v.bCH_Vorn_SetPreset[ch] == 0) continue;
-        m_view.channels.push_back(
-            {static_cast<int16_t>(c), std::to_string(c + 1) + ":" + z.sSub_CH_Name[ch]});
-    }
+    m_view.channels = PresetChannels(Recorder(), (*m_seams.vorn)[static_cast<std::size_t>(m_rec)]);
     m_view.channelsEnabled = true;
     m_view.viewIdShown = false;
     Changed();

@@ -196,7 +196,8 @@ void FillChannelContent(int slot) {
         for (const PresetPlan& p : kPresets) {
             const size_t c = at(p.channel);
             z.bSub_CH_PTZ[c] = kOn;
-            // The setup's preset page lists the camera, reads and goes to its presets.
+            // Settable presets: the setup program's preset page lists the camera,
+            // reads and goes to its presets and shows its tour.
             g_VornInfo[size_t(slot)].bCH_Vorn_SetPreset[c] = kOn;
             for (size_t k = 0; k < p.names.size(); ++k) {
                 z.Preset[c].iPresetNo[k] = int16_t(k + 1);

@@ -86,6 +86,16 @@ std::vector<std::string> SimPtz::GoTos() const {
     return m_goTos;
 }
 
+void SimPtz::SetRefuseTourWrites(bool refuse) {
+    std::lock_guard lk(m_mutex);
+    m_refuseTourWrites = refuse;
+}
+
+std::vector<std::string> SimPtz::TourWrites() const {
+    std::lock_guard lk(m_mutex);
+    return m_tourWrites;
+}
+
 std::vector<std::string> SimPtz::Moves() const {
     std::lock_guard lk(m_mutex);
     return m_moves;
@@ -96,6 +106,7 @@ std::optional<Reply> SimPtz::Xml(const Command& c) {
     std::lock_guard lk(m_mutex);
     if (m_failing) return Reply{1, {}, false};
     // The status and sequence queries name their channel inside a CHList.
+    if (c.id == 32859) return TourSet(c.text);
     auto n = static_cast<uint16_t>(c.Param("CH", 0));
     if (n == 0) {
         const std::string& t = c.text;
@@ -117,7 +128,9 @@ std::optional<Reply> SimPtz::Xml(const Command& c) {
         }
         case 32858: {
             std::string list;
-            for (int p : s.sequence) list += "<Preset ID=\"" + std::to_string(p) + "\" Dwell=\"5\"/>";
+            for (int p : s.sequence)
+                list += "<Preset ID=\"" + std::to_string(p) + "\" Dwell=\"" +
+                        std::to_string(s.sequenceDwell) + "\"/>";
             return Reply{0,
                          chTag + "<SeqList><Seq ID=\"1\"><PresetList>" + list +
                              "</PresetList></Seq></SeqList></CH></CHList>",
@@ -213,6 +226,7 @@ std::optional<std::string> SimPtz::Plain(const std::string& target) {
                ".focuscontcap=" + std::to_string(s.focusContCap) + "\n" + group +
                ".iriscontcap=" + std::to_string(s.irisContCap) + "\n";
     }
+    if (std::optional<std::string> tour = PlainTour(n, get, set, what)) return tour;
     if (get && what == ".presetseq") return group + ".presetseq=" + (s.presetSeq ? "1" : "0") + "\n";
     if (get && what == ".presetseqlist") {
         std::string list;
@@ -333,6 +347,69 @@ bool ParsePtzLine(const std::vector<std::string>& w, std::map<uint16_t, PtzChann
     why.clear();
     out[static_cast<uint16_t>(channel)] = std::move(setup);
     return true;
+}
+
+}  // namespace simrec
+
+namespace simrec {
+
+namespace {
+
+// The value of attribute `name` in the element that starts at `from`.
+std::string TourAttribute(const std::string& text, std::size_t from, const std::string& name) {
+    const std::size_t end = text.find('>', from);
+    const std::size_t at = text.find(" " + name + "=\"", from);
+    if (at == std::string::npos || at > end) return {};
+    const std::size_t value = at + name.size() + 3;
+    return text.substr(value, text.find('"', value) - value);
+}
+
+}  // namespace
+
+// 32859: <CH ID="n"><SeqList><Seq ID="1"><PresetList><Preset ID="p" DwellTime="d"/>...
+// (called with the lock held).
+Reply SimPtz::TourSet(const std::string& text) {
+    const std::size_t ch = text.find("<CH ID=\"");
+    if (ch == std::string::npos) return Reply{1, {}, false};
+    const auto n = static_cast<uint16_t>(std::atoi(TourAttribute(text, ch, "ID").c_str()));
+    if (m_refuseTourWrites) return Reply{-1, {}, false};
+    PtzChannelSetup& s = m_channels[n];
+    s.sequence.clear();
+    std::string presets;
+    for (std::size_t at = text.find("<Preset ", ch); at != std::string::npos;
+         at = text.find("<Preset ", at + 1)) {
+        s.sequence.push_back(std::atoi(TourAttribute(text, at, "ID").c_str()));
+        s.sequenceDwell = std::atoi(TourAttribute(text, at, "DwellTime").c_str());
+        presets += (presets.empty() ? "" : ",") + std::to_string(s.sequence.back());
+    }
+    m_tourWrites.push_back(std::to_string(n) + " 32859 " + presets + ";" + std::to_string(s.sequenceDwell));
+    return Reply{0, {}, false};
+}
+
+// The plain stored sequence's parameters; nullopt for others (called with
+// the lock held).
+std::optional<std::string> SimPtz::PlainTour(uint16_t n, bool get, bool set, const std::string& what) {
+    const std::string group = "camera_c" + std::to_string(n) + ".ptz";
+    PtzChannelSetup& s = m_channels[n];
+    if (get && what == ".presetseqdwell")
+        return group + ".presetseqdwell=" + std::to_string(s.sequenceDwell) + "\n";
+    const bool list = what.rfind(".presetseqlist=", 0) == 0;
+    const bool dwell = what.rfind(".presetseqdwell=", 0) == 0;
+    if (!set || (!list && !dwell)) return std::nullopt;
+    if (m_refuseTourWrites) return std::string("ERROR");
+    const std::string value = what.substr(what.find('=') + 1);
+    if (dwell) {
+        s.sequenceDwell = std::atoi(value.c_str());
+    } else {
+        s.sequence.clear();
+        for (std::size_t from = 0; from < value.size();) {
+            const std::size_t comma = std::min(value.find(',', from), value.size());
+            s.sequence.push_back(std::atoi(value.substr(from, comma - from).c_str()));
+            from = comma + 1;
+        }
+    }
+    m_tourWrites.push_back(std::to_string(n) + " " + what.substr(1));
+    return std::string("OK\n");
 }
 
 }  // namespace simrec

@@ -2,7 +2,8 @@
 // of the Vorn family, the stored preset sequence and its run state, and the
 // plain family's "presetseq" switch. It answers
 //
-//   XML  4101 preset list, 32858 stored sequence, 12299 patrol state,
+//   XML  4101 preset list, 32858 stored sequence, 32859 stored sequence set
+//        (kept; RET 0, or RET -1 while tour writes are refused), 12299 patrol state,
 //        12307 sequence state, 12302 fisheye view mode; 12294 go-to,
 //        12295/12296 patrol start/stop, 12305/12306 sequence start/stop,
 //        12303 fisheye view mode set (the state changes, RET 0); 12289-12293
@@ -19,6 +20,9 @@
 //                                                            a preset stored into the list
 //        /param.cgi?action=get&group=camera_c<n>.ptz.presetseq[list]
 //        /param.cgi?action=set&camera_c<n>.ptz.presetseq=0|1
+//        /param.cgi?action=get&group=camera_c<n>.ptz.presetseqdwell
+//        /param.cgi?action=set&camera_c<n>.ptz.presetseqlist=<p>,...|presetseqdwell=<d>
+//                                                            ("ERROR" while tour writes are refused)
 //        /param.cgi?action=set&camera_c<n>.ptz.fisheyemode=<mode>
 //        /param.cgi?action=get&group=camera_c<n>.display           lensmode
 //        /ptz/ptz.cgi?camera_c<n>.ptz&<name>=<value>[&...]         a move (kept in Moves())
@@ -64,6 +68,10 @@ struct PtzChannelSetup {
     // PTZABS, Pan, Tilt, Zoom and Focus elements of its 4101 entry.
     std::map<int, std::string> presetPositions;
     bool positionPicture = false;  // the live picture drawn from the position
+    // The stored sequence's dwell as the family writes it: seconds by XML,
+    // the position 0-8 of the setup program's dwell choice by the plain
+    // parameter.
+    int sequenceDwell = 5;
 };
 
 // Where a camera looks. Pan in degrees from -180 to 180 (it wraps), tilt
@@ -101,6 +109,12 @@ public:
     void SetListMerge(bool merge);
     // Every go-to received: "channel,preset,speed[,name]".
     std::vector<std::string> GoTos() const;
+    // A stored sequence written refused ("ERROR", RET -1), nothing kept.
+    void SetRefuseTourWrites(bool refuse);
+    // Every stored-sequence write taken, in order: "<channel> 32859 <presets>;<dwell>"
+    // for the XML command, "<channel> presetseqlist=<presets>" or
+    // "<channel> presetseqdwell=<dwell>" for a plain one.
+    std::vector<std::string> TourWrites() const;
     // Every move received, in order: "<channel> <id> <Param's children>"
     // for an XML command (as "Direction=3,Speed=5,Cont=1[,Target=left]"),
     // "<channel> ptz <query after the group>" for a plain one.
@@ -118,9 +132,9 @@ public:
     std::optional<std::string> Plain(const std::string& target);
 
     // The XML commands answered here.
-    static constexpr int kCommandIds[] = {4101,  32858, 12289, 12290, 12291, 12292, 12293,
-                                          12294, 12295, 12296, 12299, 12302, 12303, 12305,
-                                          12306, 12307, 12297, 12301, 32814};
+    static constexpr int kCommandIds[] = {4101,  32858, 32859, 12289, 12290, 12291, 12292,
+                                          12293, 12294, 12295, 12296, 12299, 12302, 12303,
+                                          12305, 12306, 12307, 12297, 12301, 32814};
     static bool Handles(int commandId);
 
 private:
@@ -146,11 +160,15 @@ private:
     void StopMotion(uint16_t channel, bool panTilt, bool zoom);
     void ReachPreset(uint16_t channel, int number);
     std::map<uint16_t, Motion> m_motion;
+    Reply TourSet(const std::string& text);
+    std::optional<std::string> PlainTour(uint16_t n, bool get, bool set, const std::string& what);
 
     mutable std::mutex m_mutex;
     std::map<uint16_t, PtzChannelSetup> m_channels;
     std::vector<std::string> m_goTos;
     std::vector<std::string> m_moves;
+    std::vector<std::string> m_tourWrites;
+    bool m_refuseTourWrites = false;
     std::map<uint16_t, std::string> m_lensModes;
     bool m_failing = false;
     std::string m_pan = "0", m_tilt = "0", m_zoom = "0", m_focus = "0";

@@ -115,6 +115,8 @@ TEST_F(RunnerTest, EveryRequestGoesOutByteExactWithItsValuesEncoded) {
         {ModuleCGI::SetCamEventRequest(ModuleCGI::EventItem("customevent_c1", "0") +
                                        ModuleCGI::EventItem("customevent_c2", "0")),
          "POST", "/event/basicevent.cgi?action=set&customevent_c1=0&customevent_c2=0", 60, Access::Write},
+        {ModuleCGI::GetPresetSeqListRequest(2), "POST",
+         "/param.cgi?action=get&group=camera_c2.ptz.presetseqlist", 60, Access::Read},
         {ModuleCGI::GetPresetSeqDwellRequest(2), "POST",
          "/param.cgi?action=get&group=camera_c2.ptz.presetseqdwell", 60, Access::Read},
         {ModuleCGI::SetPresetSeqDwellRequest(2, 15), "POST",

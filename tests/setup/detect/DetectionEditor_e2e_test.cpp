@@ -6,7 +6,10 @@
 // two object-loss rectangles and one trip-wire line are drawn on the live
 // tile and submitted. Each Submit switches the channel's custom event on at
 // the recorder. After the save the database holds exactly those cells,
-// rectangles and line with the picture size they were drawn on.
+// rectangles and line with the picture size they were drawn on, and the
+// main client started on that file (client_tests,
+// DetectionFromSetupClient) hands the streaming control the same cells,
+// rectangles and line.
 #include "setup/detect/Form_DetectionEditor.h"
 #include "setup/detect/Form_DetectionPage.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
@@ -34,6 +37,7 @@
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -41,6 +45,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
 namespace editore2e {
@@ -239,6 +244,36 @@ TEST_F(DetectionEditorEndToEnd, CellsRectanglesAndALineDrawnOnTheLiveChannelReac
     for (const auto& g : drawnLines) wantLines.push_back({g[0], g[1], g[2], g[3], g[4], 320, 240});
     EXPECT_EQ(storedRectangles, wantRectangles);
     EXPECT_EQ(storedLines, wantLines);
+
+    // The main client on that file, while the recorder stays up.
+    setupWindow.reset();
+    Form_COM::Unload();
+    Module_DB_Access::ReleaseDBObject();
+    const auto joined = [](const std::vector<std::vector<int>>& rows) {
+        std::string out;
+        for (const auto& row : rows) {
+            for (size_t i = 0; i < row.size(); ++i) out += (i ? "," : "") + std::to_string(row[i]);
+            out += ";";
+        }
+        return out;
+    };
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CADDOW_DETECTROAD_HOME"), QString::fromStdString(g_AppPath));
+    env.insert(QStringLiteral("CADDOW_DETECTROAD_CELLS"), QString::fromStdString(cells));
+    env.insert(QStringLiteral("CADDOW_DETECTROAD_COLUMNS"), QStringLiteral("20"));
+    env.insert(QStringLiteral("CADDOW_DETECTROAD_REGIONS"), QString::fromStdString(joined(wantRectangles)));
+    env.insert(QStringLiteral("CADDOW_DETECTROAD_LINES"), QString::fromStdString(joined(wantLines)));
+    client.setProcessEnvironment(env);
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(QString::fromStdString(
+                     (std::filesystem::path(CADDOW_BIN_DIR) / ".." / "tests" / "client_tests").string()),
+                 {QStringLiteral("--gtest_filter=DetectionFromSetupClient.*")});
+    ASSERT_TRUE(client.waitForStarted());
+    ASSERT_TRUE(client.waitForFinished(180000)) << "the client did not end";
+    const std::string output = client.readAll().toStdString();
+    EXPECT_EQ(client.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 }  // namespace editore2e

@@ -412,6 +412,13 @@ void DetectionEditorLogic::Video_Intelligent_MouseUp() {
     Changed();
 }
 
+void DetectionEditorLogic::ListChanged() {
+    if (selected_ < 0 || seams_.listed(Rec(), Ch())) return;
+    Reset();
+    selected_ = -1;
+    modeClickOn_ = false;
+}
+
 // ---------------------------------------------------------------- Submit
 
 void DetectionEditorLogic::Cmd_SetEvent_Click() {

@@ -155,6 +155,9 @@ public:
     // A mouse release on the tile.
     void Video_Intelligent_MouseUp();
     void Cmd_SetEvent_Click();
+    // The motion enable list was redrawn: a selected channel no longer
+    // listed leaves the editor (reset, nothing selected).
+    void ListChanged();
     // The page's timer: the wait for the motion picture.
     void Tick();
 

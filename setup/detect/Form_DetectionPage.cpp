@@ -251,6 +251,7 @@ void Form_DetectionPage::ShowLists() {
     GridSpec list = GridSpecView::NewSpec(motionList_);
     Module_GridProcess::Grid_MDList_Draw(list, GridSpecView::MeasuringWindow(motionList_));
     GridSpecView::DrawGrid(motionList_, list);
+    if (editor_ != nullptr) editor_->logic().ListChanged();
     ShowCameraList();
 }
 

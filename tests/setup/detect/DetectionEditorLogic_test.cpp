@@ -562,6 +562,21 @@ TEST_F(DetectionEditor, TheRecordersAnswerToTheSwitch) {
     }
 }
 
+TEST_F(DetectionEditor, TheChannelTakenOutOfTheListLeavesTheEditor) {
+    Choose(Editor::kMotion);
+    ASSERT_TRUE(editor->Refreshing());
+    editor->ListChanged();
+    EXPECT_EQ(editor->SelectedChannel(), kCh) << "still listed";
+    g_ZelmInfoEdit[kRec].bEventSet[kCh] = 0;
+    tile.clear();
+    editor->ListChanged();
+    EXPECT_EQ(editor->SelectedChannel(), -1);
+    EXPECT_FALSE(editor->Refreshing() || editor->Show().modeEnabled || editor->Show().submitEnabled);
+    EXPECT_EQ(tile, "DC");
+    editor->Cmb_IntelligentMode_Click(Editor::kThreat);
+    EXPECT_EQ(tile, "DC");
+}
+
 TEST_F(DetectionEditor, ASelectionWhoseChannelLeftTheListStoresNothing) {
     Choose(Editor::kThreat);
     editor->Chk_IntelligentEnable_Click(true);

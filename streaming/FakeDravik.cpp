@@ -9,6 +9,7 @@
 #include "core/BMP_WriteFile24.h"
 #include "display/PellionCtrl.h"
 #include "streaming/Dravik.h"
+#include "streaming/MotionGrid.h"
 
 namespace dravik {
 namespace {
@@ -302,12 +303,14 @@ int FakeDravik::MotionDisplay(pellion::CPellionCtrl* tile) const {
 
 int FakeDravik::MotionColumns(int& width, int& height) const {
     Log(45, {width, height});
-    return Result(45, -1);
+    const MotionGrid grid = MotionGridOf(width, height);
+    return Result(45, grid.Valid() ? grid.columns : -1);
 }
 
 int FakeDravik::MotionRows(int& width, int& height) const {
     Log(46, {width, height});
-    return Result(46, -1);
+    const MotionGrid grid = MotionGridOf(width, height);
+    return Result(46, grid.Valid() ? grid.rows : -1);
 }
 
 // ---- remote-host events, time zones

@@ -16,7 +16,8 @@
 // failure); ConnectRemoteHost hands out ids from 1 (-1 for an empty address
 // or a port outside 1..65535), and a test plays the recorder's events
 // (OnRemoteHostEvent) itself; UTCToLocalTime and IsSummerTime answer from
-// the recorders' zone rules, as the real control does. Every event is queued
+// the recorders' zone rules, and MotionColumns and MotionRows the motion
+// grid of the picture size, as the real control does. Every event is queued
 // to the UI thread, never fired inside the call; after Shutdown every member
 // is logged and does nothing.
 #pragma once

@@ -1,5 +1,7 @@
 #include "setup/detect/Form_DetectionPage.h"
 
+#include "setup/detect/Form_DetectionEditor.h"
+
 #include "common/command/Form_COM.h"
 #include "common/command/SessionTable.h"
 #include "common/runtime/AppGlobals.h"
@@ -146,32 +148,16 @@ Form_DetectionPage::Form_DetectionPage(Form_Initial& window, DetectionSessions* 
     DetectTag(listLabel, "Caption:404");
     motionList_ = new DetectDragView<QTableWidget>(this, this);
     motionList_->setObjectName(QStringLiteral("Grid_MDList"));
-    motionList_->setGeometry(Rect(3080, 800, 6780, 3300));
+    motionList_->setGeometry(Rect(3080, 800, 6780, 2100));
     motionList_->setSelectionBehavior(QAbstractItemView::SelectRows);
     auto* hint = new QLabel(QStringLiteral("*Use Mouse drag the Device item into Motion Enable list"), this);
-    hint->setGeometry(Rect(3080, 4140, 6780, 300));
-
-    // The detection editor's place; its controls open with a row (later).
-    mode_ = new QComboBox(this);
-    mode_->setObjectName(QStringLiteral("Cmb_IntelligentMode"));
-    mode_->setGeometry(Rect(3080, 4560, 2400, 315));
-    enable_ = new QCheckBox(this);
-    enable_->setObjectName(QStringLiteral("Chk_IntelligentEnable"));
-    enable_->setGeometry(Rect(5600, 4560, 1400, 315));
-    sensitivity_ = new QComboBox(this);
-    sensitivity_->setObjectName(QStringLiteral("Cmb_Sen"));
-    sensitivity_->setGeometry(Rect(7100, 4560, 1400, 315));
-    submit_ = new QPushButton(QStringLiteral("Submit"), this);
-    submit_->setObjectName(QStringLiteral("Cmd_SetEvent"));
-    submit_->setGeometry(Rect(8600, 4560, 1260, 315));
-    for (QWidget* w : std::initializer_list<QWidget*>{mode_, enable_, sensitivity_, submit_})
-        w->setEnabled(false);
+    hint->setGeometry(Rect(3080, 2940, 6780, 300));
 
     auto* cameraFrame = new QGroupBox(QStringLiteral("Camera Motion Detection"), this);
-    cameraFrame->setGeometry(Rect(3080, 5000, 6780, 4500));
+    cameraFrame->setGeometry(Rect(3080, 7600, 6780, 1900));
     cameraList_ = new DetectDragView<QTableWidget>(this, cameraFrame);
     cameraList_->setObjectName(QStringLiteral("Grid_Cam_MD_List"));
-    cameraList_->setGeometry(Rect(120, 300, 5200, 4080));
+    cameraList_->setGeometry(Rect(120, 300, 5200, 1480));
     cameraList_->setSelectionBehavior(QAbstractItemView::SelectRows);
     cameraSubmit_ = new QPushButton(QStringLiteral("Submit"), cameraFrame);
     cameraSubmit_->setObjectName(QStringLiteral("cmbCamMDSubmit"));
@@ -187,6 +173,9 @@ Form_DetectionPage::Form_DetectionPage(Form_Initial& window, DetectionSessions* 
     cameraMotion_ =
         std::make_unique<Form_CameraMotionList>(window_, *this, cameraFrame, cameraSubmit_, *logic_,
                                                 requests_, *sessions, [this] { ShowCameraList(); });
+    editor_ = new Form_DetectionEditor(*this);
+    connect(motionList_, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { editor_->RowDoubleClicked(row); });
     tick_.setInterval(100);
     connect(&tick_, &QTimer::timeout, this, [this] {
         logic_->Tick();
@@ -219,7 +208,10 @@ bool Form_DetectionPage::PageRequests::Cancel(Id id) {
 Form_DetectionPage* Form_DetectionPage::Install(Form_Initial& window) {
     auto* page = new Form_DetectionPage(window);
     window.SetPage(DetectionPageLogic::kPage, page);
-    window.SetOpener(DetectionPageLogic::kPage, [page] { page->logic_->Open(); });
+    window.SetOpener(DetectionPageLogic::kPage, [page] {
+        page->editor_->Open();
+        page->logic_->Open();
+    });
     window.AddLanguageHook([page] { page->PrintTitles(); });
     return page;
 }
@@ -268,6 +260,7 @@ void Form_DetectionPage::ShowLists() {
     GridSpec list = GridSpecView::NewSpec(motionList_);
     Module_GridProcess::Grid_MDList_Draw(list, GridSpecView::MeasuringWindow(motionList_));
     GridSpecView::DrawGrid(motionList_, list);
+    if (editor_ != nullptr) editor_->logic().ListChanged();
     ShowCameraList();
 }
 

@@ -1,10 +1,10 @@
 // Page 5's frame, the detection page: the device tree, the motion enable
 // list and the camera motion-detection list, filled by drag and drop (its
-// rules are DetectionPageLogic's), and the places of the detection editor
-// and of the camera list's Submit, which stay disabled here. A drag carries
-// the source's name and tag (DragData); the lists and the tree take drops
-// of each other's. The camera list and its Submit are Form_CameraMotionList's. Install puts it into slot 5
-// with its opener and language hook.
+// rules are DetectionPageLogic's). A drag carries the source's name and tag
+// (DragData); the lists and the tree take drops of each other's. The camera
+// list and its Submit are Form_CameraMotionList's; the detection editor
+// (Form_DetectionEditor) takes a double-clicked row of the motion enable
+// list. Install puts it into slot 5 with its opener and language hook.
 #pragma once
 
 #include "setup/detect/DetectionPageLogic.h"
@@ -15,9 +15,8 @@
 
 #include <memory>
 
+class Form_DetectionEditor;
 class Form_Initial;
-class QCheckBox;
-class QComboBox;
 class QLabel;
 class QMimeData;
 class QPushButton;
@@ -39,6 +38,7 @@ public:
 
     DetectionPageLogic& logic() { return *logic_; }
     Form_CameraMotionList& CameraMotion() { return *cameraMotion_; }
+    Form_DetectionEditor& editor() { return *editor_; }
     QTreeWidget* TreeZelmList_fm5() const { return tree_; }
     QTableWidget* Grid_MDList() const { return motionList_; }
     QTableWidget* Grid_Cam_MD_List() const { return cameraList_; }
@@ -54,6 +54,8 @@ public:
     void Dropped(QWidget* target, const QMimeData* data);
 
 private:
+    friend class Form_DetectionEditor;
+
     // DetectionPageView
     void ShowLists() override;
     void ShowCameraList() override;
@@ -79,10 +81,6 @@ private:
     QTreeWidget* tree_ = nullptr;
     QTableWidget* motionList_ = nullptr;
     QTableWidget* cameraList_ = nullptr;
-    QComboBox* mode_ = nullptr;
-    QCheckBox* enable_ = nullptr;
-    QComboBox* sensitivity_ = nullptr;
-    QPushButton* submit_ = nullptr;
     QPushButton* cameraSubmit_ = nullptr;
     QTimer tick_;
     std::unique_ptr<DetectionSessions> ownSessions_;
@@ -90,4 +88,5 @@ private:
     PageRequests requests_{*this};
     std::unique_ptr<DetectionPageLogic> logic_;
     std::unique_ptr<Form_CameraMotionList> cameraMotion_;
+    Form_DetectionEditor* editor_ = nullptr;
 };

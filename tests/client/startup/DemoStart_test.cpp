@@ -15,11 +15,14 @@
 #include "tests/support/LoopbackLines.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/TempAppPath.h"
+#include "tools/demo/DemoContent.h"
 #include "tools/demo/DemoInstallation.h"
 #include "tools/simrec/SimConfig.h"
 #include "tools/testclips/TestClip.h"
 
 #include <sys/wait.h>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -102,13 +105,16 @@ TEST(DemoStart, TheFirstStartShowsA16SplitOfLiveChannelsFromBothFamiliesWithoutA
         EXPECT_EQ(grid.iSplitMode, 16);
         EXPECT_EQ(grid.iTotalCH, 20);
 
-        // The Vorn recorder's 16 channels, each live in its own colour.
+        // The Vorn recorder's 16 channels, each live in its own colour but
+        // the PTZ cameras, whose pictures show where they look.
         std::vector<int> tiles(16);
         for (int i = 0; i < 16; ++i) tiles[size_t(i)] = i;
         EXPECT_TRUE(startuptest::PicturesArrive(*video, grid, tiles, 20s));
         for (int i = 0; i < 16; ++i) {
             EXPECT_EQ(video->Video(i)->lCurrentChannel(), i) << i;
-            EXPECT_TRUE(InColour(video->Video(i), ClipColour(1, i + 1))) << "tile " << i + 1;
+            const bool ptz = std::find(demo::kPtzChannels.begin(), demo::kPtzChannels.end(), i + 1) !=
+                             demo::kPtzChannels.end();
+            if (!ptz) EXPECT_TRUE(InColour(video->Video(i), ClipColour(1, i + 1))) << "tile " << i + 1;
         }
 
         // The next page: the plain recorder's four channels.

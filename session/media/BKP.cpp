@@ -51,6 +51,9 @@ struct BackupChannel {
     int32_t position = 0;  // the latest time written
     bool active = false, receiving = false, failed = false, closing = false;
     bool delivered = false;  // some data reached the output
+    // The receiver let the cache go with the job's server: its entry may
+    // already serve another job, so it is forgotten, never freed again.
+    bool cacheReleased = false;
     // Progress watch: the position last seen and when it last moved.
     int32_t watched = 0;
     std::chrono::microseconds movedAt{0};
@@ -155,11 +158,25 @@ struct BackupEngine {
         lk.lock();
     }
     void FreeChannelCache(BackupChannel& c) {
-        if (c.cache >= 0) MEDR_FreeCache(c.cache);
+        if (c.cache >= 0 && !c.cacheReleased) MEDR_FreeCache(c.cache);
         c.cache = -1;
+        c.cacheReleased = false;
     }
+    // A job entry given up: its server goes with it.
+    void Forget(BackupJob& j) {
+        RemoveServer(j);
+        j = BackupJob{};
+    }
+    // The job's server entry is its own (the receiver never shares one), so
+    // its removal releases every cache taken on it: the caches still held
+    // are marked, and a later free of theirs, which could hit the entry of
+    // the next job's channel, is left out.
     void RemoveServer(BackupJob& j) {
-        if (j.server >= 0) MEDR_RemoveServer(j.server);
+        if (j.server >= 0) {
+            MEDR_RemoveServer(j.server);
+            for (uint16_t i = 0; i < j.count; ++i)
+                if (j.ch[i].cache >= 0) j.ch[i].cacheReleased = true;
+        }
         j.server = -1;
     }
 
@@ -195,7 +212,9 @@ struct BackupEngine {
                 }
             }
             j.result = !any || allFailed;
-            RemoveServer(j);
+            // The server stays until the database is closed: removing it
+            // lets the receiver hand the caches the write channels still
+            // drain to the next job.
             j.state = JobState::Finishing;  // the engine's thread closes the database
             wake.Release();
             return;
@@ -251,6 +270,7 @@ struct BackupEngine {
             }
         }
         MDB_Close(database);
+        RemoveServer(j);
         BKP_LOG("[BKP] job %d: the media database in %s is closed", id, folder.c_str());
         ReportUnlocked(lk, id, 0, nothing ? 1 : 0);
     }
@@ -347,7 +367,7 @@ void BackupEngine::OnMessage(uint16_t id, uint16_t sender, const uint8_t* payloa
                     static_cast<unsigned>(number), static_cast<unsigned>(id),
                     id == AVIMAKER_DISK_FULL ? ": the disk is full; the file so far is kept" : "");
         }
-        if (!j->Holding() && !j->inUse) *j = BackupJob{};
+        if (!j->Holding() && !j->inUse) Forget(*j);
         if (status) ReportUnlocked(lk, job, number, status);
         return;
     }
@@ -365,7 +385,7 @@ void BackupEngine::JobPass() {
             // A freed entry whose outputs still close.
             if (j.type == kBackupDatabase && j.state == JobState::Finishing && !j.Closing())
                 CloseDatabase(lk, id);
-            if (!j.Holding()) j = BackupJob{};
+            if (!j.Holding()) Forget(j);
             continue;
         }
         if (j.type == kBackupDatabase && j.state == JobState::Finishing && !j.Closing()) {
@@ -704,8 +724,9 @@ int BKP_StopJob(int id, BackupEngine* e) {
     // A job still running is finished first (its files kept, nothing reported).
     j->inUse = false;
     e->FinishJob(id, false);
-    e->RemoveServer(*j);
-    if (!j->Holding()) *j = BackupJob{};
+    // Outputs still closing keep the server (and so their caches) until
+    // they are done; the entry is let go then.
+    if (!j->Holding()) e->Forget(*j);
     return 0;
 }
 

@@ -4,8 +4,9 @@
 // host's recorder commands come back as recorder-style replies, and the
 // refusals hold; a device that could not be typed is free for the next
 // connect. Last, the same on the engine as the programs hand it over (every
-// brand, the shipped texts), with a database backup that tells the device
-// to send its range once the receivers take the simulated recorder's data.
+// brand, the shipped texts), with a database backup and then an AVI backup
+// that each tell the device to send its range once the receivers take the
+// simulated recorder's data.
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
@@ -42,6 +43,8 @@ struct ServiceEvents : DVornControlCOMEvents {
     void OnNotifyServiceStatus(long, long status) override { statuses.push_back(status); }
     void OnResponse(long, const std::string& text) override { responses.push_back(text); }
     void OnBackupDatabaseStatus(long status) override { database.push_back(status); }
+    std::vector<std::pair<long, long>> avi;
+    void OnBackupToAVIStatus(long id, long status) override { avi.emplace_back(id, status); }
 };
 
 std::string StatusText() {
@@ -77,11 +80,12 @@ protected:
         m_device.Stop();
         cameratest::RemoveEngine();
     }
-    void AddRoute(const std::string& path, const std::string& body, int status = 200) {
+    void AddRoute(const std::string& path, const std::string& body, int status = 200, int uses = 0) {
         Route r;
         r.method = "GET";
         r.pathPrefix = path;
         r.status = status;
+        r.uses = uses;
         r.body = body;
         m_device.AddRoute(r);
     }
@@ -330,7 +334,8 @@ protected:
         AddRoute("/system/searchpb.cgi",
                  "header\r\n1:2025:01:01:00:00:00:2030:01:01:00:00:00:FFF0\r\n"
                  "2:2025:01:01:00:00:00:2030:01:01:00:00:00:FFF0\r\n");
-        AddRoute("/system/getuid.cgi", "uid=" + std::to_string(m_group.id) + "\n");
+        // The playback user of one backup: the next one's route follows.
+        AddRoute("/system/getuid.cgi", "uid=" + std::to_string(m_group.id) + "\n", 200, 1);
         AddRoute("/system/backupctrl.cgi", "OK");
         ASSERT_TRUE(m_device.Start(0, kCameraAddress));
         m_control = CreateVornControl();
@@ -390,6 +395,30 @@ TEST_F(CameraServiceShippedTest, TheDeviceIsServedAsACameraAndItsBackupSendsItsC
     EXPECT_EQ(TargetsOf("/system/getuid.cgi").size(), 1u);
     for (long s : m_sink.database) EXPECT_NE(s, 16);
     m_control->StopBackupDatabase(id);
+
+    // Then an AVI backup of the same range. The device names the playback
+    // user of this backup (here a group of the simulated recorder that the
+    // test asks for, as the device would): the first one's sent its range.
+    const backuptest::Group second = backuptest::AskGroup(m_media, {1, 2}, kBegin, kBegin + 20);
+    ASSERT_NE(second.id, 0u);
+    AddRoute("/system/getuid.cgi", "uid=" + std::to_string(second.id) + "\n");
+    backuptest::Folder avi("camera-backup-avi");
+    const std::string aviCommand =
+        "<CMD ID=\"28677\"><Param><BeginTime>" + std::to_string(kBegin) + "</BeginTime><EndTime>" +
+        std::to_string(kBegin + 20) + "</EndTime><WritePath>" + avi.Slash() +
+        "</WritePath><FileName>cam</FileName>" + backuptest::ChannelList({1, 2}) + "</Param></CMD>";
+    ASSERT_EQ(m_control->StartBackupToAVI(id, aviCommand), 0);
+    ASSERT_TRUE(TickUntil([&] { return !m_sink.avi.empty(); }, 30s)) << AllTargets();
+    EXPECT_EQ(m_sink.avi, (std::vector<std::pair<long, long>>{{0, 1}}));
+    const auto controls = TargetsOf("/system/backupctrl.cgi");
+    ASSERT_EQ(controls.size(), 4u) << AllTargets();
+    EXPECT_EQ(controls[3].rfind("/system/backupctrl.cgi?uid=" + std::to_string(second.id) + "&", 0), 0u);
+    for (int ch : {1, 2}) {
+        const backuptest::AviFacts f =
+            backuptest::ReadAvi(avi.Slash() + "cam-CH" + std::to_string(ch) + ".avi");
+        EXPECT_TRUE(f.open) << ch << ": " << f.why;
+        EXPECT_GT(f.frames, 0u) << ch;
+    }
 }
 
 }  // namespace

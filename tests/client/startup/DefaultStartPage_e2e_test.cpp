@@ -6,7 +6,9 @@
 // sequence by recorder, and puts the wall of monitor 4 into its pattern
 // sequence; the save stores it. The main client then starts on that
 // database file and opens exactly those windows on those screens, its live
-// grid showing P.
+// grid showing P; with the process clock run ahead by the dwells, the wall
+// shows P, Q and P again and the full-screen window steps from recorder
+// 1's channels to recorder 2's.
 #include "client/fullscreen/Form_FullScreen.h"
 #include "client/fullscreen/FullScreenWindows.h"
 #include "client/grid/FrameVideoMain.h"
@@ -26,6 +28,7 @@
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/StateReset.h"
+#include "platform/rt/Clock.h"
 #include "setup/layout/LayoutRecords.h"
 #include "setup/layout/StartupSettingsLogic.h"
 #include "setup/shell/SaveService.h"
@@ -33,6 +36,8 @@
 #include "tests/client/startup/LiveViewer.h"
 #include "tests/client/startup/RunningClient.h"
 #include "tests/client/startup/TwoRecorderStation.h"
+#include "tests/client/wall/WallLive.h"
+#include "tests/support/AheadClock.h"
 #include "tests/support/VirtualScreens.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +51,7 @@ namespace {
 
 namespace DB = Module_DB_Access;
 using namespace std::chrono_literals;
+using startuptest::WaitFor;
 
 // The page's clicks, as its widgets hand them on.
 void ChooseTheStartOnThePage() {
@@ -57,6 +63,9 @@ void ChooseTheStartOnThePage() {
     ASSERT_TRUE(DB::SaveMyPattern("alice"));
     FullscreenSEQInfo byRecorder = DB::DefaultFullscreenSEQ("alice", 2);
     byRecorder.NVRList = "1,2";
+    // Twice the wall's dwell: the wall has stepped once between the
+    // window's steps, and a loaded machine's own seconds do not step it.
+    byRecorder.DurationTime = 30;
     ASSERT_EQ(DB::SaveFullscreenSEQByNVR("alice", byRecorder), 1);
     DB::GetZelmEx();
     DB::GetUser();
@@ -130,6 +139,10 @@ TEST(DefaultStartPageEndToEnd, TheClientOpensTheChosenWindowsOnTheirScreens) {
     }
     startuptest::TwoRecorderStation station;
     station.channels = 2;
+    // Channel k (0-63 on recorder 1, 64-127 on recorder 2) in its colour.
+    station.clipOf = [](int r, int n) {
+        return testclips::SolidClipName((64 * (r - 1) + n - 1) % testclips::kSolidClips);
+    };
     ASSERT_TRUE(station.Start());
     startuptest::TwoRecorderStation::InstallImages();
     ChooseTheStartOnThePage();
@@ -140,6 +153,11 @@ TEST(DefaultStartPageEndToEnd, TheClientOpensTheChosenWindowsOnTheirScreens) {
     g_PatternInfo.clear();
     g_VideoWallInfo.clear();
 
+    testsupport::AheadClock clock;
+    rt::SetClock(&clock);
+    struct ClockBack {
+        ~ClockBack() { rt::SetClock(nullptr); }
+    } clockBack;
     startuptest::RunningClient client;
     ASSERT_TRUE(startuptest::StartAndLogIn(client.windows));
     EXPECT_EQ(g_DefaultStart.sStartPatternName, "P");
@@ -165,4 +183,19 @@ TEST(DefaultStartPageEndToEnd, TheClientOpensTheChosenWindowsOnTheirScreens) {
     std::vector<int32_t> tiles;
     for (int t = 0; t < 4; ++t) tiles.push_back(video->Video(t)->lCurrentChannel());
     EXPECT_EQ(tiles, (std::vector<int32_t>{0, 64, 1, 65}));
+
+    // The wall's pattern sequence and the window's sequence by recorder run
+    // from the start-up; each step's panes show their channels live.
+    Form_VideoWall& wall = *client.windows.walls().Window(2);
+    Form_FullScreen& full = *client.windows.fullScreens().Window(2);
+    const std::vector<int> p{0, 64, 1, 65}, q{65, 1, 64, 0}, recorder1{0, 1}, recorder2{64, 65};
+    EXPECT_TRUE(WaitFor([&] { return walltest::WallShows(wall, p); }, 10s)) << "P first";
+    EXPECT_TRUE(WaitFor([&] { return startuptest::PanesShow(full, recorder1); }, 20s)) << "recorder 1";
+    clock.Pass(15s);
+    EXPECT_TRUE(WaitFor([&] { return walltest::WallShows(wall, q); }, 10s)) << "then Q";
+    clock.Pass(15s);
+    EXPECT_TRUE(WaitFor([&] { return walltest::WallShows(wall, p); }, 10s)) << "P again";
+    EXPECT_TRUE(WaitFor([&] { return startuptest::PanesShow(full, recorder2); }, 20s)) << "recorder 2";
+    client.windows.fullScreens().UnloadAll();
+    client.windows.walls().UnloadAll();
 }

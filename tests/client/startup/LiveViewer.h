@@ -1,12 +1,13 @@
 // Whether the main viewer's tiles show live video: the tile's stream
 // reported status 1, its state mark is blue, and pictures keep arriving;
-// and whether a tile shows a solid-colour clip's colour.
+// and whether a tile, or a window's panes, show solid-colour clips' colours.
 #pragma once
 
 #include "client/grid/FrameVideoMain.h"
 #include "client/grid/LiveGrid.h"
 #include "display/PellionCtrl.h"
 #include "tests/client/startup/TwoRecorderStation.h"
+#include "tools/testclips/TestClip.h"
 
 #include <QPainter>
 
@@ -34,6 +35,20 @@ inline ::testing::AssertionResult InColour(pellion::CPellionCtrl* v, const std::
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "shows " << seen.name().toStdString() << ", its clip is "
                                          << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+}
+
+// Pane i of window `w` shows channels[i] live in its solid clip's colour
+// (channel k streams the clip k mod the number of solid clips), for every i.
+template <class Window>
+bool PanesShow(Window& w, const std::vector<int>& channels) {
+    for (size_t i = 0; i < channels.size(); ++i) {
+        pellion::CPellionCtrl* tile = w.Video(int(i));
+        if (tile->lCurrentChannel() != channels[i] || tile->MediaChStatus() != 1 ||
+            tile->PicturesTaken() == 0 ||
+            !InColour(tile, testclips::SolidClipColour(channels[i] % testclips::kSolidClips)))
+            return false;
+    }
+    return true;
 }
 
 inline bool Connected(::FrameVideoMain& video, const livegrid::LiveGrid& grid, int tile) {

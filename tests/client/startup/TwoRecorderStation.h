@@ -27,6 +27,7 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,10 @@ struct TwoRecorderStation {
     std::vector<std::string> deviceTypes{"CaddowVorn", "CaddowVorn"};
     // Channels per recorder, numbered (and with ids) from 1, all alike.
     int channels = 1;
+    // What channel n of recorder r (both from 1) streams.
+    std::function<std::string(int r, int n)> clipOf = [](int, int) {
+        return std::string(testclips::kClipH264);
+    };
 
     static std::filesystem::path DatabaseFile() {
         return std::filesystem::path(g_AppPath) / "Database" / "Database.mdb";
@@ -120,7 +125,9 @@ struct TwoRecorderStation {
 
     // Starts the recorders and writes the installation's database.
     ::testing::AssertionResult Start() {
+        int r = 0;
         for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
+            ++r;
             simrec::RecorderSetup setup;
             setup.name = std::string("rec-") + address;
             setup.address = address;
@@ -131,7 +138,7 @@ struct TwoRecorderStation {
             for (int n = 1; n <= channels; ++n) {
                 simrec::ChannelSetup channel;
                 channel.number = static_cast<uint16_t>(n);
-                channel.clip = testclips::kClipH264;
+                channel.clip = clipOf(r, n);
                 channel.recordings = recordings;
                 setup.channels.push_back(channel);
             }

@@ -14,14 +14,7 @@ namespace walltest {
 
 // Pane i of the wall shows channels[i] live in its colour, for every i.
 inline bool WallShows(Form_VideoWall& w, const std::vector<int>& channels) {
-    for (size_t i = 0; i < channels.size(); ++i) {
-        pellion::CPellionCtrl* tile = w.Video(int(i));
-        if (tile->lCurrentChannel() != channels[i] || tile->MediaChStatus() != 1 ||
-            tile->PicturesTaken() == 0 ||
-            !startuptest::InColour(tile, testclips::SolidClipColour(channels[i] % testclips::kSolidClips)))
-            return false;
-    }
-    return true;
+    return startuptest::PanesShow(w, channels);
 }
 
 }  // namespace walltest

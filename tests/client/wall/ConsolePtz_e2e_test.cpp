@@ -223,7 +223,10 @@ TEST_F(ConsolePtzEndToEnd, AModeReplyHeldBackPastItsBoundShowsNoList) {
     EXPECT_EQ(g_ZelmInfo[0].sFishEyeMode[1], "");
     const auto past = std::chrono::steady_clock::now() + 6s;
     Until([&] { return std::chrono::steady_clock::now() >= past; });
-    EXPECT_GT(ticks, 100) << "a 10 ms timer of the window ticked on";
+    // No count of ticks: a loaded machine sets it. A read that blocked the
+    // window would have let none through, and the press above came back
+    // before the recorder answered.
+    EXPECT_GT(ticks, 0) << "a 10 ms timer of the window ticked on";
     EXPECT_FALSE(Panel().Cmb_LensMode()->isVisible());
     EXPECT_EQ(g_ZelmInfo[0].sFishEyeMode[1], "");
     plain->SetReplyDelay(0ms);

@@ -222,7 +222,9 @@ TEST_F(TriggersEndToEnd, AManualStartRenewedEveryTenSecondsKeepsTheChannelRecord
         EXPECT_TRUE(Until([&] { return plain->RecordingNow(2) && vorn->RecordingNow(3); }));
         now_ += 10;  // past the hold of one start, within that of the renewed one
     }
-    now_ += simrec::kManualRecordHoldSec;
+    // Past the hold of the last renewal even if the recorder stamped it
+    // after the clock's last step (it logs a request before it handles it).
+    now_ += simrec::kManualRecordHoldSec + 10;
     EXPECT_FALSE(plain->RecordingNow(2));
 }
 

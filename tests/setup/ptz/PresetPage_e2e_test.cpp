@@ -40,6 +40,7 @@
 #include "setup/shell/WorkingCopies.h"
 #include "setup/ui/SetupHost.h"
 #include "tests/common/config/ConfigDbTest.h"
+#include "tests/setup/ptz/PresetStation.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 #include "tools/simrec/SimPtz.h"
 #include "tools/simrec/SimRecorder.h"
@@ -47,79 +48,21 @@
 
 namespace {
 
-constexpr const char* kSecret = "test-admin";
-
-class PresetPageEndToEnd : public testsupport::ConfigDbTest {
+class PresetPageEndToEnd : public presettest::PresetStation {
 protected:
     void SetUp() override {
-        ConfigDbTest::SetUp();
-        tamblet::CGI_SetDiagnostics(false);
-        for (const char* address : {"127.0.0.3", "127.0.0.2"}) {
-            simrec::RecorderSetup setup;
-            setup.name = std::string("rec-") + address;
-            setup.address = address;
-            setup.sessions = 8;
-            setup.accounts = {{"admin", kSecret}};
+        StartStation([](simrec::RecorderSetup& setup) {
             simrec::ChannelSetup channel;
             channel.number = 1;
             channel.clip = testclips::kClipH264;
             setup.channels.push_back(channel);
-            recorders.push_back(std::make_unique<simrec::SimRecorder>(setup));
-            std::string why;
-            ASSERT_EQ(recorders.back()->Start(&why), rt::kSuccess) << address << ": " << why;
-        }
-        Store(0, "Zelm740", "Vorn hall", *recorders[0]);
-        Store(1, "Zelm", "Plain yard", *recorders[1]);
-        g_ZelmInfo = {};
-        g_VornInfo = {};
-        SetupHost::Install();
-        setupWindow = std::make_unique<setupwindowtest::RealSetupWindow>();
-        ASSERT_TRUE(setupWindow->shown());
-        // The cameras' PTZ abilities as the recorder pages read them into
-        // the working copy.
+        });
+        if (HasFatalFailure()) return;
+        // Their continuous moves, as the recorder pages read them.
         for (std::size_t r = 0; r < 2; ++r) {
-            ZelmInfo& z = g_ZelmInfoEdit[r];
-            ASSERT_EQ(z.sZelm_IP, recorders[r]->Address());
-            z.bSub_CH_PTZ[0] = -1;
-            z.iCH_PTZ_MoveContCap[0] = 1;
-            z.iCH_PTZ_ZoomContCap[0] = 1;
-            g_VornInfoEdit[r].bCH_Vorn_SetPreset[0] = -1;
+            g_ZelmInfoEdit[r].iCH_PTZ_MoveContCap[0] = 1;
+            g_ZelmInfoEdit[r].iCH_PTZ_ZoomContCap[0] = 1;
         }
-    }
-    void TearDown() override {
-        setupWindow.reset();
-        Form_COM::Unload();
-        recorders.clear();
-        g_ZelmInfo = {};
-        g_ZelmInfoEdit = {};
-        g_VornInfo = {};
-        g_VornInfoEdit = {};
-        ConfigDbTest::TearDown();
-    }
-    static void Store(int slot, const char* type, const char* name, const simrec::SimRecorder& rec) {
-        ZelmInfo& z = g_ZelmInfo[std::size_t(slot)];
-        z.iZelm_Num = int16_t(slot + 1);
-        z.sZelm_Name = name;
-        z.sZelm_DeviceType = type;
-        z.sZelm_IP = rec.Address();
-        z.iZelm_HttpPort = rec.HttpPort();
-        z.iZelm_VideoPort = rec.VtcPort();
-        z.sZelm_UserName = "admin";
-        z.sZelm_Password = kSecret;
-        z.iZelm_Maxchannel = 1;
-        z.iSub_Channel[0] = 1;
-        z.iSub_ChannelID[0] = 1;
-        z.sSub_CH_Name[0] = "dome";
-        z.sSub_CH_IP[0] = "192.168.60.10";
-        ASSERT_TRUE(Module_DB_Access::SaveMyZelm(int16_t(slot)));
-    }
-    static bool Loop(const std::function<bool()>& done, int limitMs = 15000) {
-        const QDeadlineTimer deadline(limitMs);
-        while (!done()) {
-            if (deadline.hasExpired()) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
     }
     // Recorder item `rec` and its first camera chosen; true once the tile
     // shows the camera's pictures.
@@ -137,9 +80,6 @@ protected:
         QTest::mouseRelease(b, Qt::LeftButton, {}, b->rect().center());
         return Loop([&] { return ptz.Moves().size() >= 2; });
     }
-
-    std::vector<std::unique_ptr<simrec::SimRecorder>> recorders;
-    std::unique_ptr<setupwindowtest::RealSetupWindow> setupWindow;
 };
 
 TEST_F(PresetPageEndToEnd, AChosenCameraPlaysInTheTileAndThePadSteersItsRecorder) {

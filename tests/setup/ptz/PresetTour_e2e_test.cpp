@@ -30,6 +30,7 @@
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/SetupHost.h"
 #include "tests/common/config/ConfigDbTest.h"
+#include "tests/setup/ptz/PresetStation.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 #include "tools/simrec/SimDetection.h"
 #include "tools/simrec/SimPtz.h"
@@ -37,78 +38,23 @@
 
 namespace {
 
-constexpr const char* kTourSecret = "test-admin";
-
-class PresetTourEndToEnd : public testsupport::ConfigDbTest {
+class PresetTourEndToEnd : public presettest::PresetStation {
 protected:
     void SetUp() override {
-        ConfigDbTest::SetUp();
-        tamblet::CGI_SetDiagnostics(false);
-        for (const char* address : {"127.0.0.3", "127.0.0.2"}) {
-            simrec::RecorderSetup setup;
-            setup.name = std::string("rec-") + address;
-            setup.address = address;
-            setup.sessions = 8;
-            setup.accounts = {{"admin", kTourSecret}};
+        StartStation([](simrec::RecorderSetup& setup) {
             simrec::PtzChannelSetup ptz;
             ptz.presets = {{1, "Gate"}, {2, "Yard"}, {3, "Door"}, {4, "Dock"},
                            {5, "Lane"}, {6, "Roof"}, {7, "Pump"}, {8, "Shed"}};
             ptz.sequence = {3};
             setup.ptz[1] = ptz;
-            recorders.push_back(std::make_unique<simrec::SimRecorder>(setup));
-            std::string why;
-            ASSERT_EQ(recorders.back()->Start(&why), rt::kSuccess) << address << ": " << why;
-        }
-        Store(0, "Zelm740", "Vorn hall", *recorders[0]);
-        Store(1, "Zelm", "Plain yard", *recorders[1]);
-        g_ZelmInfo = {};
-        g_VornInfo = {};
-        SetupHost::Install();
-        setupWindow = std::make_unique<setupwindowtest::RealSetupWindow>();
-        ASSERT_TRUE(setupWindow->shown());
-        for (std::size_t r = 0; r < 2; ++r) {
-            ASSERT_EQ(g_ZelmInfoEdit[r].sZelm_IP, recorders[r]->Address());
-            g_ZelmInfoEdit[r].bSub_CH_PTZ[0] = -1;
-            g_VornInfoEdit[r].bCH_Vorn_SetPreset[0] = -1;
-        }
+        });
+        if (HasFatalFailure()) return;
         page = setupWindow->get()->findChild<Form_PresetPage*>(QStringLiteral("PresetPage"));
         ASSERT_NE(page, nullptr);
         tour = page->Tour();
     }
-    void TearDown() override {
-        setupWindow.reset();
-        Form_COM::Unload();
-        recorders.clear();
-        g_ZelmInfo = {};
-        g_ZelmInfoEdit = {};
-        g_VornInfo = {};
-        g_VornInfoEdit = {};
-        ConfigDbTest::TearDown();
-    }
-    static void Store(int slot, const char* type, const char* name, const simrec::SimRecorder& rec) {
-        ZelmInfo& z = g_ZelmInfo[std::size_t(slot)];
-        z.iZelm_Num = int16_t(slot + 1);
-        z.sZelm_Name = name;
-        z.sZelm_DeviceType = type;
-        z.sZelm_IP = rec.Address();
-        z.iZelm_HttpPort = rec.HttpPort();
-        z.iZelm_VideoPort = rec.VtcPort();
-        z.sZelm_UserName = "admin";
-        z.sZelm_Password = kTourSecret;
-        z.iZelm_Maxchannel = 1;
-        z.iSub_Channel[0] = 1;
-        z.iSub_ChannelID[0] = 1;
-        z.sSub_CH_Name[0] = "dome";
-        z.sSub_CH_IP[0] = "192.168.60.10";
-        ASSERT_TRUE(Module_DB_Access::SaveMyZelm(int16_t(slot)));
-    }
     static bool Loop(const std::function<bool()>& done, int limitMs = 20000) {
-        const QDeadlineTimer deadline(limitMs);
-        while (!done()) {
-            if (deadline.hasExpired()) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
+        return PresetStation::Loop(done, limitMs);
     }
     static QStringList Texts(QListWidget* list) {
         QStringList out;
@@ -146,8 +92,6 @@ protected:
         return Loop([&] { return !tour->Scope().Busy() && tour->Cmb_SeqCamera()->currentIndex() == -1; });
     }
 
-    std::vector<std::unique_ptr<simrec::SimRecorder>> recorders;
-    std::unique_ptr<setupwindowtest::RealSetupWindow> setupWindow;
     Form_PresetPage* page = nullptr;
     Form_PresetTourTab* tour = nullptr;
 };

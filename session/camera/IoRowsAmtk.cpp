@@ -151,23 +151,31 @@ void IoAmtk_ParseQuery(IOSettingHandle& h, std::string_view reply) {
 }
 
 void IoAmtk_ParseSetup(IOSettingHandle& h, std::string_view reply) {
-    if (!IoHas(reply, amtk::kOk)) return IoFinish(h, kIoNoMark, 0);
+    const bool marked = IoHas(reply, amtk::kOk);
     std::string_view body;
-    const bool hasBody = amtk::BodyOf(reply, body);
+    // A reply without the mark or without a body fails the step it answers.
+    const bool read = marked && amtk::BodyOf(reply, body);
     switch (h.SetupKind) {
         case kIoSetInput:
-            if (h.InputStep == amtk::kRollbackStep) return IoFinish(h, h.ji32EventNumber, 0);
-            if (!hasBody) return IoFinish(h, kIoNoMark, 0);
-            if (h.InputStep == 1) return amtk::ServerReply(h, body, h.InputStep);
-            if (amtk::BeginsWithError(body)) return amtk::RollBack(h, h.InputStep, kIoNoMark);
+            if (h.InputStep == amtk::kRollbackStep)
+                return IoFinish(h, marked ? h.ji32EventNumber : kIoNoMark, 0);
+            if (h.InputStep == 1) {
+                if (!read) return IoFinish(h, kIoNoMark, 0);
+                return amtk::ServerReply(h, body, h.InputStep);
+            }
+            // The server is on the camera from here on: a failure removes it again.
+            if (!read || amtk::BeginsWithError(body)) return amtk::RollBack(h, h.InputStep, kIoNoMark);
             if (!IoReadNumber(body, "E", h.ji32EventNumber))
                 return amtk::RollBack(h, h.InputStep, kIoTableFull);
             return IoFinish(h, kIoDone, static_cast<int>(amtk::SetupIdOf(h)));
         case kIoSetMotion:
-            if (h.MotionStep == amtk::kRollbackStep) return IoFinish(h, h.ji32EventNumber, 0);
-            if (!hasBody) return IoFinish(h, kIoNoMark, 0);
-            if (h.MotionStep == 1) return amtk::ServerReply(h, body, h.MotionStep);
-            if (amtk::BeginsWithError(body)) return amtk::RollBack(h, h.MotionStep, kIoNoMark);
+            if (h.MotionStep == amtk::kRollbackStep)
+                return IoFinish(h, marked ? h.ji32EventNumber : kIoNoMark, 0);
+            if (h.MotionStep == 1) {
+                if (!read) return IoFinish(h, kIoNoMark, 0);
+                return amtk::ServerReply(h, body, h.MotionStep);
+            }
+            if (!read || amtk::BeginsWithError(body)) return amtk::RollBack(h, h.MotionStep, kIoNoMark);
             if (h.MotionStep == 2) {
                 if (!IoHas(body, "Motion.M0")) return amtk::RollBack(h, h.MotionStep, kIoMotionOff);
                 h.MotionWindow = 0;
@@ -175,6 +183,11 @@ void IoAmtk_ParseSetup(IOSettingHandle& h, std::string_view reply) {
             }
             IoReadNumber(body, "E", h.ji32EventNumber);
             return IoFinish(h, kIoDone, static_cast<int>(amtk::SetupIdOf(h)));
+        default:
+            break;
+    }
+    if (!marked) return IoFinish(h, kIoNoMark, 0);
+    switch (h.SetupKind) {
         case kIoRemoveAll:
             if (h.CleanupStep == 0) {
                 if (h.EventIndex == amtk::kLastCleanupIndex) return IoNext(h, h.CleanupStep, 1);

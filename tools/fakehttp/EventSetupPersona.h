@@ -56,9 +56,11 @@ public:
         // AMTK, Zavio_2M, Gemtek, Compro, ZAVIO, Solvitek. A full table: AMTK
         // refuses event adds with "err=-8", Zavio_2M answers its server and
         // event adds "#Error: Exceed Max cnt". Gemtek: the event settings it
-        // holds, by name ("MD", "DI"); removals take them away.
+        // holds, by name ("MD", "DI"); removals take them away unless it
+        // keeps them (and still says it removed them).
         bool tableFull = false;
         std::vector<std::string> settings;
+        bool keepsSettings = false;
     };
 
     explicit EventSetupPersona(Family family);

@@ -86,7 +86,7 @@ std::string EventSetupPersona::GroupABody(const RecordedRequest& request) {
             if (action == "removeEventSetting") {
                 const auto at = std::find(m_settings.begin(), m_settings.end(), name);
                 if (at == m_settings.end()) return "Remove failed\r\n";
-                m_settings.erase(at);
+                if (!o.keepsSettings) m_settings.erase(at);
                 return "Remove successfully\r\n";
             }
             if (action == "addEventSetting") {

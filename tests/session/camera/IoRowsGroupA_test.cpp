@@ -3,17 +3,15 @@
 // `Server` with and without a port, and what each reply makes of the job.
 #include <gtest/gtest.h>
 
+#include "tests/session/camera/IoRowsGroupATexts.h"
 #include "tests/session/camera/IoRowsSupport.h"
 
 namespace iorowsgroupatest {
 
 using namespace iorows;
+using namespace grouparows;
 
-// AMTK and Gemtek cameras write their status line "200 Ok"; Compro ends
-// its head with a bare "\n\n".
-std::string Ok(const std::string& body) {
-    return Reply(body, "HTTP/1.1 200 Ok");
-}
+// Compro ends its head with a bare "\n\n".
 std::string Bare(const std::string& body) {
     return "HTTP/1.0 200 OK\nContent-Type: text/plain\n\n" + body;
 }
@@ -31,20 +29,6 @@ TEST(IoRowsGroupA, InitAcceptsEachBrandsKinds) {
 }
 
 // ------------------------------------------------------------------ AMTK
-
-const std::string kAmtk = "/axis-cgi/admin/param.cgi?action=";
-
-std::string AmtkServer(const std::string& p, const std::string& server) {
-    return p + "add&group=EventServers.HTTP&template=http_config&EventServers.HTTP.H.Address=http://" +
-           server + "/alarm?Message=cam3";
-}
-std::string AmtkEvent(const std::string& p, const std::string& source, int server) {
-    return p + "add&group=Event&template=event&Event.E.Type=T&Event.E." + source +
-           "&Event.E.Actions.A8.Server=H" + std::to_string(server) + "&Event.E.Actions.A8.Protocol=HTTP";
-}
-std::string AmtkRollback(int server) {
-    return kAmtk + "remove&group=EventServers.HTTP.H" + std::to_string(server);
-}
 
 TEST(IoRowsGroupA, AmtkSetUpsAndTheirRollbacks) {
     const std::string server = AmtkServer(kAmtk, "127.0.0.9:8080");
@@ -106,6 +90,14 @@ TEST(IoRowsGroupA, AmtkSetUpsAndTheirRollbacks) {
          {Ok("H7 OK\r\n"), Ok("err=-8\r\n"), Ok("OK\r\n")},
          {server, AmtkEvent(kAmtk, "HWInputs=0", 7), AmtkRollback(7)},
          kIoTableFull,
+         0},
+        {"the event reply without the mark: the server goes again",
+         18,
+         kIoSetInput,
+         Input(0, 1),
+         {Ok("H2 OK\r\n"), Reply("E5 OK\r\n", "HTTP/1.1 500 Error"), Ok("OK\r\n")},
+         {server, AmtkEvent(kAmtk, "HWInputs=0", 2), AmtkRollback(2)},
+         kIoNoMark,
          0},
         {"the rollback's own reply without the mark",
          18,
@@ -224,64 +216,7 @@ TEST(IoRowsGroupA, AmtkQueries) {
 
 // ------------------------------------------------------------------ Zavio_2M
 
-const std::string kZ2Admin = "/cgi-bin/admin/param?action=";
-
-std::string Z2ServerAdd(const std::string& name, const std::string& host, int port) {
-    return "/cgi-bin/operator/param?action=add&group=Event.Server&template=HTTP&Event.Server.S.Name=" + name +
-           "&Event.Server.S.URL=" + host +
-           "&Event.Server.S.CGIPath=/alarm&Event.Server.S.Port=" + std::to_string(port) +
-           "&Event.Server.S.Username=none&Event.Server.S.Password=none&Event.Server.S.ProxyAddr=none"
-           "&Event.Server.S.ProxyPort=none&Event.Server.S.ProxyUsername=none&Event.Server.S.ProxyPassword="
-           "none"
-           "&group=Event.Media&template=Media&group=Seqno.Media&template=Seqno";
-}
-std::string Z2ServerUpdate(const std::string& host, int port) {
-    return "/cgi-bin/operator/param?action=update&Event.Server.S0.Name=s0&Event.Server.S0.URL=" + host +
-           "&Event.Server.S0.CGIPath=/alarm&Event.Server.S0.Port=" + std::to_string(port);
-}
-std::string Z2InputEvent(int di, char condition) {
-    const std::string d = std::to_string(di);
-    return kZ2Admin +
-           "add&group=Event.List&template=Event&Event.List.E.Priority=1&Event.List.E.Name=e1&Event.List.E."
-           "Enabled=on"
-           "&Event.List.E.Trigger.Type=Dinput&Event.List.E.Interval=10&Event.List.E.Trigger.Param=" +
-           d + "&Event.List.E.Trigger.Condition=DI" + d + ":" + condition +
-           "&Event.List.E.Action.Local.L0.Enabled=off&Event.List.E.Action.Local.L3.Enabled=off"
-           "&Event.List.E.Period=always";
-}
-const std::string kZ2MotionEvent =
-    kZ2Admin +
-    "add&group=Event.List&template=Event&Event.List.E.Priority=1&Event.List.E.Name=e0&Event.List.E.Enabled=on"
-    "&Event.List.E.Trigger.Type=Motion&Event.List.E.Interval=10&Event.List.E.Trigger.Param=0"
-    "&Event.List.E.Trigger.Condition=/&Event.List.E.Action.Local.L0.Enabled=off"
-    "&Event.List.E.Action.Local.L3.Enabled=off&Event.List.E.Period=always";
-std::string Z2EventServer(int event, int server) {
-    const std::string e = std::to_string(event), s = std::to_string(server);
-    return kZ2Admin + "add&group=Event.List.E" + e + ".Action.Server&template=Server&Event.List.E" + e +
-           ".Action.Server.S.Enabled=on&Event.List.E" + e + ".Action.Server.S.Server=" + s + "&Event.List.E" +
-           e + ".Action.Server.S.Media=" + s + "&Event.List.E" + e +
-           ".Action.Server.S.Parameter=Message=cam3";
-}
-std::string Z2Priorities(int event) {
-    const std::string e = std::to_string(event);
-    return kZ2Admin + "update&Event.List.E" + e + ".Name=e" + e +
-           "&Event.List.E0.Priority=1&Event.List.E1.Priority=2&Event.List.E2.Priority=3"
-           "&Event.List.E3.Priority=4&Event.List.E4.Priority=5";
-}
-std::string Z2Removal(int event) {
-    return kZ2Admin + "remove&group=Event.List.E" + std::to_string(event) + ".Action.Server.S0";
-}
-const std::string kZ2Full = Reply("#Error: Exceed Max cnt\r\n");
-
 TEST(IoRowsGroupA, Zavio2mSetUpsFallBackToFixedEntriesOnAFullCamera) {
-    const std::string e1Update =
-        kZ2Admin +
-        "update&Event.List.E1.Enabled=on&Event.List.E1.Trigger.Type=Dinput&Event.List.E1.Interval=10"
-        "&Event.List.E1.Trigger.Param=0&Event.List.E1.Trigger.Condition=DI1:/&Event.List.E1.Period=always";
-    const std::string e0Update =
-        kZ2Admin +
-        "update&Event.List.E0.Enabled=on&Event.List.E0.Trigger.Type=Motion&Event.List.E0.Interval=10"
-        "&Event.List.E0.Trigger.Param=0&Event.List.E0.Trigger.Condition=/&Event.List.E0.Period=always";
     const std::string ok = Reply("OK\r\n");
     const std::string motionOn = Reply("root.Motion.M0.Name=W0\r\n");
     RunSetups({
@@ -298,8 +233,8 @@ TEST(IoRowsGroupA, Zavio2mSetUpsFallBackToFixedEntriesOnAFullCamera) {
          kIoSetInput,
          Input(0, 1, "10.1.2.3"),
          {kZ2Full, ok, kZ2Full, ok},
-         {Z2ServerAdd("s1", "10.1.2.3", 80), Z2ServerUpdate("10.1.2.3", 80), Z2InputEvent(1, '/'), e1Update,
-          Z2Removal(1), Z2EventServer(1, 0)},
+         {Z2ServerAdd("s1", "10.1.2.3", 80), Z2ServerUpdate("10.1.2.3", 80), Z2InputEvent(1, '/'),
+          kZ2E1Update, Z2Removal(1), Z2EventServer(1, 0)},
          0,
          256},
         {"input with a full server table only",
@@ -350,7 +285,7 @@ TEST(IoRowsGroupA, Zavio2mSetUpsFallBackToFixedEntriesOnAFullCamera) {
          Motion(),
          {motionOn, kZ2Full, ok, kZ2Full, ok},
          {kZ2Admin + "list&group=Motion", Z2ServerAdd("s0", "127.0.0.9", 8080),
-          Z2ServerUpdate("127.0.0.9", 8080), kZ2MotionEvent, e0Update, Z2Removal(0), Z2EventServer(0, 0)},
+          Z2ServerUpdate("127.0.0.9", 8080), kZ2MotionEvent, kZ2E0Update, Z2Removal(0), Z2EventServer(0, 0)},
          0,
          0},
         {"motion switched off",
@@ -395,19 +330,6 @@ TEST(IoRowsGroupA, Zavio2mQueries) {
 }
 
 // ------------------------------------------------------------------ Gemtek and GEMTEK_SINGLE
-
-const std::string kPolicy = "/cgi-bin/event.cgi?action=getEventPolicy";
-const std::string kEvent = "/cgi-bin/event.cgi$action=";
-const std::string kDone = Ok("Set successfully\r\n");
-const std::string kMdAdd =
-    kEvent + "addEventSetting&index=1&name=MD&eventID=MD&sched.type=0&actions=HTTP:NONE&enabled=1";
-
-std::string GemtekAddress(const std::string& server) {
-    return kEvent + "setHttp&enabled=1&HttpUrl=" + server + "/alarm&Message=Message=cam3";
-}
-std::string Policy(const std::string& settings) {
-    return Ok("size=1\n" + settings);
-}
 
 TEST(IoRowsGroupA, GemtekInputSetUpReadsThePolicyFirst) {
     const std::string diAdd =

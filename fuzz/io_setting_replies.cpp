@@ -1,5 +1,7 @@
 // The event set-up engine's brand rows fed the replies the input holds. The
-// first bytes pick the row, the query or set-up kind, the input, trigger
+// first bytes pick the row (a BrandId of the table, else the row at that
+// place, so that a seed keeps its brand as rows are added), the query or
+// set-up kind, the input, trigger
 // mode and output, and whether the parameter texts fill their fields to the
 // last byte (without an end); the rest are the replies, one per request,
 // separated by zero bytes. Every request a row writes must fit the engine's
@@ -42,7 +44,9 @@ void Fill(char* field, std::size_t size, uint8_t c, bool full) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
     const auto table = IoBrandTable();
-    const IoBrandOps& row = table[in.Byte() % table.size()];
+    const uint8_t pick = in.Byte();
+    const IoBrandOps* brand = IoBrand_Find(pick);
+    const IoBrandOps& row = brand ? *brand : table[pick % table.size()];
     const uint8_t what = in.Byte();
     const int8_t input = static_cast<int8_t>(in.Byte());
     const uint8_t mode = in.Byte();
@@ -92,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             return 0;
         }
     }
-    // The rows of these brands end within twenty requests.
-    FUZZ_CHECK(false);
+    // Only the Gemtek clean-up goes on for as long as the camera's policy
+    // lists a setting; the engine's request bound ends it.
+    FUZZ_CHECK(row.BrandId == 14 || row.BrandId == 50);
     return 0;
 }

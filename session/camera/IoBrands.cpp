@@ -23,6 +23,24 @@ constexpr std::array kTable = {
                IoAlinking_BuildSetup},
     IoBrandOps{4, IoAvtech_Init, IoAvtech_ParseQuery, IoAvtech_BuildQuery, IoAvtech_ParseSetup,
                IoAvtech_BuildSetup},
+    // AMTK, ZAVIO, Gemtek, Zavio264, Compro, Solvitek, GEMTEK_SINGLE, Zavio_2M
+    IoBrandOps{18, IoAmtk_Init, IoAmtk_ParseQuery, IoAmtk_BuildQuery, IoAmtk_ParseSetup, IoAmtk_BuildSetup},
+    IoBrandOps{33, IoAmtk_Init, IoAmtk_ParseQuery, IoAmtkConfig_BuildQuery, IoAmtk_ParseSetup,
+               IoAmtkConfig_BuildSetup},
+    IoBrandOps{19, IoAmtk_Init, IoZavio_ParseQuery, IoZavio_BuildQuery, IoZavio_ParseSetup,
+               IoZavio_BuildSetup},
+    IoBrandOps{14, IoGemtek_Init, IoGemtek_ParseQuery, IoGemtek_BuildQuery, IoGemtek_ParseSetup,
+               IoGemtek_BuildSetup},
+    IoBrandOps{31, IoAmtk_Init, IoZavio_ParseQuery, IoZavio_BuildQuery, IoZavio264_ParseSetup,
+               IoZavio264_BuildSetup},
+    IoBrandOps{40, IoGemtek_Init, IoCompro_ParseQuery, IoCompro_BuildQuery, IoCompro_ParseSetup,
+               IoCompro_BuildSetup},
+    IoBrandOps{41, IoAmtk_Init, IoSolvitek_ParseQuery, IoSolvitek_BuildQuery, IoSolvitek_ParseSetup,
+               IoSolvitek_BuildSetup},
+    IoBrandOps{50, IoGemtek_Init, IoGemtek_ParseQuery, IoGemtek_BuildQuery, IoGemtek_ParseSetup,
+               IoGemtekSingle_BuildSetup},
+    IoBrandOps{54, IoAmtk_Init, IoZavio2m_ParseQuery, IoZavio2m_BuildQuery, IoZavio2m_ParseSetup,
+               IoZavio2m_BuildSetup},
 };
 
 }  // namespace iobrands
@@ -100,4 +118,17 @@ void IoResult(IOSettingHandle& h, IoQueryResult r) {
     r.Reserved = 0;
     r.QueryKind = h.QueryKind;
     h.IoStepDone(h.JobToken, kIoDone, 0, &r);
+}
+
+void IoInputsResult(IOSettingHandle& h, std::string_view reply, int count, int modes, std::string_view form) {
+    IoQueryResult r;
+    if (const std::size_t at = reply.find("Input.NbrOfInputs"); at != std::string_view::npos)
+        IoReadNumber(reply.substr(at), form, count);
+    h.InputCount = static_cast<uint16_t>(count);
+    if (h.InputCount != 0) {
+        r.Supported = 1;
+        r.InputCount = h.InputCount;
+        r.TriggerModes = modes;
+    }
+    IoResult(h, r);
 }

@@ -193,6 +193,11 @@ inline void IoFinish(IOSettingHandle& h, int status, int value) {
 }
 // result(...): status 0 with the query's kind in the result.
 void IoResult(IOSettingHandle& h, IoQueryResult r = {});
+// Ends an input query: reads `form` + "%d" where "Input.NbrOfInputs" occurs
+// into `count` (kept when it does not read) and `InputCount`; then
+// result(1, InputCount, modes) when that is not 0, else result().
+void IoInputsResult(IOSettingHandle& h, std::string_view reply, int count, int modes,
+                    std::string_view form = "Input.NbrOfInputs=");
 
 // ---------------------------------------------------------------- the rows' operations
 
@@ -228,3 +233,55 @@ int IoAlinking_BuildSetup(IOSettingHandle& h, std::string& request);
 void IoAlinking_ParseSetup(IOSettingHandle& h, std::string_view reply);
 void IoThreeS_ParseQuery(IOSettingHandle& h, std::string_view reply);
 void IoThreeS_ParseSetup(IOSettingHandle& h, std::string_view reply);
+
+// ---------------------------------------------------------------- AMTK, Zavio_2M, Gemtek, Compro, ZAVIO,
+// Solvitek
+
+// A `Server` field taken apart as "%[^:]:%d" reads it, the field itself
+// unchanged: the host before the first ":", the port number after it (80
+// when no number follows).
+struct IoHostPort {
+    std::string host;
+    int port = 80;
+};
+IoHostPort IoHostAndPort(const char (&server)[kIoServerSize]);
+
+// AMTK (18 on "/axis-cgi/admin/param.cgi", 33 on "/config.cgi"); its Init
+// also serves ZAVIO, Zavio264, Solvitek and Zavio_2M
+int IoAmtk_Init(IoJobToken, IOSettingHandle&, int, int, const IoSetupParams&, IoStepNextFn, IoStepDoneFn);
+int IoAmtk_BuildQuery(IOSettingHandle& h, std::string& request);
+int IoAmtkConfig_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoAmtk_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoAmtk_BuildSetup(IOSettingHandle& h, std::string& request);
+int IoAmtkConfig_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoAmtk_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// Zavio_2M (54)
+int IoZavio2m_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoZavio2m_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoZavio2m_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoZavio2m_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// Gemtek (14) and GEMTEK_SINGLE (50): all shared but the set-up builder;
+// the Init also serves Compro
+int IoGemtek_Init(IoJobToken, IOSettingHandle&, int, int, const IoSetupParams&, IoStepNextFn, IoStepDoneFn);
+int IoGemtek_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoGemtek_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoGemtek_BuildSetup(IOSettingHandle& h, std::string& request);
+int IoGemtekSingle_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoGemtek_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// Compro (40)
+int IoCompro_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoCompro_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoCompro_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoCompro_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// ZAVIO (19) and Zavio264 (31): queries shared, set-ups their own
+int IoZavio_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoZavio_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoZavio_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoZavio_ParseSetup(IOSettingHandle& h, std::string_view reply);
+int IoZavio264_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoZavio264_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// Solvitek (41)
+int IoSolvitek_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoSolvitek_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoSolvitek_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoSolvitek_ParseSetup(IOSettingHandle& h, std::string_view reply);

@@ -97,20 +97,10 @@ int IoAlinking_BuildQuery(IOSettingHandle& h, std::string& request) {
 }
 
 void IoAlinking_ParseQuery(IOSettingHandle& h, std::string_view reply) {
+    if (h.QueryKind == kIoQueryInputs)
+        return IoInputsResult(h, reply, h.InputCount, 3, "Input.NbrOfInputs=\"");
     IoQueryResult r;
-    if (h.QueryKind == kIoQueryInputs) {
-        int count = h.InputCount;
-        if (const std::size_t at = reply.find("Input.NbrOfInputs"); at != std::string_view::npos)
-            IoReadNumber(reply.substr(at), "Input.NbrOfInputs=\"", count);
-        h.InputCount = static_cast<uint16_t>(count);
-        if (h.InputCount != 0) {
-            r.Supported = 1;
-            r.InputCount = h.InputCount;
-            r.TriggerModes = 3;
-        }
-    } else if (IoHas(reply, "Properties.Firmware.DisplayModel")) {
-        r.Supported = 1;
-    }
+    r.Supported = IoHas(reply, "Properties.Firmware.DisplayModel") ? 1 : 0;
     IoResult(h, r);
 }
 

@@ -16,7 +16,8 @@ EventSetupPersona::EventSetupPersona(Family family, Options options)
     : m_family(family),
       m_options(std::move(options)),
       m_nextServer(m_options.firstServer),
-      m_nextEvent(m_options.firstEvent) {}
+      m_nextEvent(m_options.firstEvent),
+      m_settings(m_options.settings) {}
 
 EventSetupPersona::~EventSetupPersona() {
     Stop();
@@ -108,6 +109,13 @@ std::string EventSetupPersona::Body(const std::string& t) {
             if (Has(t, "group=Motion.M0.Enable"))
                 return std::string("Motion.M0.Enable=\"") + (o.motionOn ? "enable" : "disable") + "\"\r\n";
             return "OK\r\n";
+        case Family::Amtk:
+        case Family::Zavio2m:
+        case Family::Gemtek:
+        case Family::Compro:
+        case Family::Zavio:
+        case Family::Solvitek:
+            break;  // GroupABody
     }
     return {};
 }
@@ -120,7 +128,7 @@ void EventSetupPersona::Answer(const RecordedRequest& request, Route& route) {
         const std::size_t index = m_seen++;
         const auto f = m_faults.find(index);
         fault = f != m_faults.end() ? f->second : m_all;
-        body = Body(request.target);
+        body = GroupA() ? GroupABody(request) : Body(request.target);
     }
     route.status = 200;
     route.headers = {{"Content-Type", "text/plain"}};
@@ -154,6 +162,7 @@ void EventSetupPersona::Answer(const RecordedRequest& request, Route& route) {
             route.mode = Route::Mode::CutShort;
             return;
     }
+    if (GroupA()) return GroupAHead(route);
     if (lowerCaseOk) {
         route.mode = Route::Mode::Raw;
         route.body = "HTTP/1.1 200 ok\r\nContent-Type: text/plain\r\nContent-Length: " +

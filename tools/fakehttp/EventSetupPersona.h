@@ -28,7 +28,22 @@ namespace fakehttp {
 
 class EventSetupPersona {
 public:
-    enum class Family { Syacipm, Avtech, Pcc, Canon, Alinking, ThreeS };
+    enum class Family {
+        Syacipm,
+        Avtech,
+        Pcc,
+        Canon,
+        Alinking,
+        ThreeS,
+        // AMTK (both prefixes), Zavio_2M, Gemtek (and GEMTEK_SINGLE), Compro,
+        // ZAVIO (and Zavio264), Solvitek: EventSetupPersonaGroupA.cpp
+        Amtk,
+        Zavio2m,
+        Gemtek,
+        Compro,
+        Zavio,
+        Solvitek,
+    };
     enum class Fault { None, NoMark, ErrorBody, Silence, CloseMidReply };
 
     struct Options {
@@ -38,6 +53,14 @@ public:
         bool motionOn = true;  // motion detection switched on (a mask area marked)
         int firstServer = 3;   // SYACIPM: the numbers it gives the first server and event it adds
         int firstEvent = 5;
+        // AMTK, Zavio_2M, Gemtek, Compro, ZAVIO, Solvitek. A full table: AMTK
+        // refuses event adds with "err=-8", Zavio_2M answers its server and
+        // event adds "#Error: Exceed Max cnt". Gemtek: the event settings it
+        // holds, by name ("MD", "DI"); removals take them away unless it
+        // keeps them (and still says it removed them).
+        bool tableFull = false;
+        std::vector<std::string> settings;
+        bool keepsSettings = false;
     };
 
     explicit EventSetupPersona(Family family);
@@ -62,6 +85,11 @@ public:
 private:
     void Answer(const RecordedRequest& request, Route& route);
     std::string Body(const std::string& target);
+    // AMTK, Zavio_2M, Gemtek, Compro, ZAVIO, Solvitek (under m_m); their
+    // own status lines and heads.
+    bool GroupA() const;
+    std::string GroupABody(const RecordedRequest& request);
+    void GroupAHead(Route& route) const;
 
     Family m_family;
     Options m_options;
@@ -72,6 +100,7 @@ private:
     Fault m_all = Fault::None;
     int m_nextServer = 0;
     int m_nextEvent = 0;
+    std::vector<std::string> m_settings;  // Gemtek's event settings now
 };
 
 }  // namespace fakehttp

@@ -16,7 +16,8 @@ EventSetupPersona::EventSetupPersona(Family family, Options options)
     : m_family(family),
       m_options(std::move(options)),
       m_nextServer(m_options.firstServer),
-      m_nextEvent(m_options.firstEvent) {}
+      m_nextEvent(m_options.firstEvent),
+      m_nextAction(m_options.firstAction) {}
 
 EventSetupPersona::~EventSetupPersona() {
     Stop();
@@ -108,6 +109,14 @@ std::string EventSetupPersona::Body(const std::string& t) {
             if (Has(t, "group=Motion.M0.Enable"))
                 return std::string("Motion.M0.Enable=\"") + (o.motionOn ? "enable" : "disable") + "\"\r\n";
             return "OK\r\n";
+        case Family::Axis:
+        case Family::Raylios:
+        case Family::Hunt:
+        case Family::Syaciph:
+        case Family::Sercomm:
+        case Family::Ntic:
+        case Family::Pixord:
+            return TableBody(t);
     }
     return {};
 }
@@ -141,11 +150,16 @@ void EventSetupPersona::Answer(const RecordedRequest& request, Route& route) {
                 route.body = "Status=1\r\n";
             else if (m_family == Family::ThreeS)
                 lowerCaseOk = false;
+            else if (m_family == Family::Syaciph)
+                route.body = "#400|bad request|\r\n";
             else
                 route.status = 500;
             break;
         case Fault::ErrorBody:
             route.body = "Error";
+            break;
+        case Fault::TableFull:
+            route.body = "Error -1 adding group: err=-8\r\n";
             break;
         case Fault::Silence:
             route.mode = Route::Mode::Silent;

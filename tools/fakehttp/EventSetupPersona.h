@@ -3,6 +3,11 @@
 // HTTP address on its alarms, with the numbers a SYACIPM camera assigns to
 // the servers and events it adds.
 //
+// The parameter-table families (AXIS and Raylios) number the servers,
+// events and actions they add from firstServer, firstEvent and firstAction;
+// NTIC keeps three notification servers that registrations fill and
+// removals free.
+//
 //   fakehttp::EventSetupPersona cam(EventSetupPersona::Family::Syacipm);
 //   cam.Start("127.0.0.16");
 //   ... a job for 127.0.0.16:cam.Port() ...
@@ -28,8 +33,31 @@ namespace fakehttp {
 
 class EventSetupPersona {
 public:
-    enum class Family { Syacipm, Avtech, Pcc, Canon, Alinking, ThreeS };
-    enum class Fault { None, NoMark, ErrorBody, Silence, CloseMidReply };
+    enum class Family {
+        Syacipm,
+        Avtech,
+        Pcc,
+        Canon,
+        Alinking,
+        ThreeS,
+        // Cameras with parameter tables, fixed entries and numbered servers
+        // (EventSetupPersonaTables.cpp).
+        Axis,
+        Raylios,
+        Hunt,
+        Syaciph,
+        Sercomm,
+        Ntic,
+        Pixord,
+    };
+    enum class Fault {
+        None,
+        NoMark,
+        ErrorBody,
+        Silence,
+        CloseMidReply,
+        TableFull,  // an "Error" body that says the camera's table is full ("err=-8")
+    };
 
     struct Options {
         std::string user = "admin";
@@ -38,6 +66,13 @@ public:
         bool motionOn = true;  // motion detection switched on (a mask area marked)
         int firstServer = 3;   // SYACIPM: the numbers it gives the first server and event it adds
         int firstEvent = 5;
+        // Parameter tables: the first action number it gives and the model
+        // it reports ("207" has no "both" input condition).
+        int firstAction = 1;
+        std::string model = "221";
+        // NTIC: the addresses its three notification servers call ("" for
+        // a free one); a registration takes the first free one.
+        std::vector<std::string> servers = {"", "", ""};
     };
 
     explicit EventSetupPersona(Family family);
@@ -62,6 +97,7 @@ public:
 private:
     void Answer(const RecordedRequest& request, Route& route);
     std::string Body(const std::string& target);
+    std::string TableBody(const std::string& target);
 
     Family m_family;
     Options m_options;
@@ -72,6 +108,7 @@ private:
     Fault m_all = Fault::None;
     int m_nextServer = 0;
     int m_nextEvent = 0;
+    int m_nextAction = 0;
 };
 
 }  // namespace fakehttp

@@ -161,15 +161,21 @@ TEST_F(EventSetupTablesTest, NticRegistersRemovesAndRefreshes) {
     m_requester->Job(cam.Port(), 12, kIoRemoveInput, 0,
                      iorows::Removal(static_cast<uint32_t>(input.words[2])), 2);
     EXPECT_EQ(m_requester->Next(IO_Rsp_RemoveInput).words[1], 0);
-    EXPECT_EQ(cam.Log(), (Strings{kNticIn + "HttpUrl=http://127.0.0.9:8080/alarm", kNticIn + "Remove=3"}));
+    // The freed server takes the motion registration, on the inputs' CGI too.
+    m_requester->Job(cam.Port(), 12, kIoSetMotion, 0, iorows::Motion("127.0.0.9", "motion"), 3);
+    const Forward motion = m_requester->Next(IO_Rsp_SetMotion);
+    EXPECT_EQ(motion.words[1], 1);
+    EXPECT_EQ(motion.words[2], 3);
+    EXPECT_EQ(cam.Log(), (Strings{kNticIn + "HttpUrl=http://127.0.0.9:8080/alarm", kNticIn + "Remove=3",
+                                  kNticIn + "HttpUrl=http://127.0.0.9/motion"}));
 
     EventSetupPersona::Options pointing;
     pointing.servers = {"http://10.0.0.5/other", "http://127.0.0.9:8080/alarm", ""};
     EventSetupPersona refreshed(Family::Ntic, pointing);
     ASSERT_TRUE(refreshed.Start());
-    m_requester->Job(refreshed.Port(), 12, kIoRefreshServer, 0, iorows::Motion(), 3);
+    m_requester->Job(refreshed.Port(), 12, kIoRefreshServer, 0, iorows::Motion(), 4);
     const Forward refresh = m_requester->Next(IO_Rsp_Refresh);
-    EXPECT_EQ(refresh.tag, 3u);
+    EXPECT_EQ(refresh.tag, 4u);
     EXPECT_EQ(refresh.words[1], 0);
     EXPECT_EQ(refreshed.Log(),
               (Strings{kNticIn + "HttpServer=1", kNticIn + "HttpServer=2", kNticIn + "KeepAlive=2"}));

@@ -43,10 +43,12 @@ void Fill(char* field, std::size_t size, uint8_t c, bool full) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
+    // The first byte names the brand, so that a seed keeps its row as the
+    // table grows; a byte that names none picks a row by its place.
     const auto table = IoBrandTable();
-    const uint8_t pick = in.Byte();
-    const IoBrandOps* brand = IoBrand_Find(pick);
-    const IoBrandOps& row = brand ? *brand : table[pick % table.size()];
+    const uint8_t brand = in.Byte();
+    const IoBrandOps* found = IoBrand_Find(brand);
+    const IoBrandOps& row = found ? *found : table[brand % table.size()];
     const uint8_t what = in.Byte();
     const int8_t input = static_cast<int8_t>(in.Byte());
     const uint8_t mode = in.Byte();
@@ -81,7 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (row.Init(1, h, kind, queryKind, params, OnNext, OnDone) != 0) return 0;
     for (int i = 0; i < kIoMaxRequests; ++i) {
         std::string request;
+        g_verdict = {};
         const int rc = (query ? row.BuildQueryCgi : row.BuildSetupCgi)(h, request);
+        // A builder may end a job it cannot write, before its request.
+        if (g_verdict.done) {
+            FUZZ_CHECK(g_verdict.next == 0 && request.empty() && g_verdict.status == kIoNoMark);
+            return 0;
+        }
+        FUZZ_CHECK(g_verdict.next == 0);
         if (rc != 0 || request.empty()) return 0;
         FUZZ_CHECK(request.size() < kIoRequestSize);
         FUZZ_CHECK(request[0] == '/' || request.rfind("Set?Func=Doutput", 0) == 0);

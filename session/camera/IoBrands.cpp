@@ -11,16 +11,27 @@ namespace {
 namespace iobrands {
 
 constexpr std::array kTable = {
+    IoBrandOps{2, IoAxis_Init, IoAxis_ParseQuery, IoAxis_BuildQuery, IoAxis_ParseSetup, IoAxis_BuildSetup},
     IoBrandOps{3, IoPcc_Init, IoPcc_ParseQuery, IoPcc_BuildQuery, IoPcc_ParseSetup, IoPcc_BuildSetup},
+    IoBrandOps{8, IoHunt_Init, IoHunt_ParseQuery, IoHunt_BuildQuery, IoHunt_ParseSetup, IoHunt_BuildSetup},
     IoBrandOps{13, IoCanon_Init, IoCanon_ParseQuery, IoCanon_BuildQuery, IoCanon_ParseSetup,
                IoCanon_BuildSetup},
+    IoBrandOps{12, IoNtic_Init, IoNtic_ParseQuery, IoNtic_BuildQuery, IoNtic_ParseSetup, IoNtic_BuildSetup},
     IoBrandOps{16, IoSyacipm_Init, IoSyacipm_ParseQuery, IoSyacipm_BuildQuery, IoSyacipm_ParseSetup,
                IoSyacipm_BuildSetup},
     IoBrandOps{24, IoAlinking_Init, IoAlinking_ParseQuery, IoAlinking_BuildQuery, IoAlinking_ParseSetup,
                IoAlinking_BuildSetup},
+    IoBrandOps{17, IoSyaciph_Init, IoSyaciph_ParseQuery, IoSyaciph_BuildQuery, IoSyaciph_ParseSetup,
+               IoSyaciph_BuildSetup},
+    IoBrandOps{26, IoSercomm_Init, IoSercomm_ParseQuery, IoSercomm_BuildQuery, IoSercomm_ParseSetup,
+               IoSercomm_BuildSetup},
     IoBrandOps{29, IoPcc_Init, IoPcc_ParseQuery, IoPcc_BuildQuery, IoPcc_ParseSetup, IoPcc_BuildSetup},
     IoBrandOps{42, IoAlinking_Init, IoThreeS_ParseQuery, IoAlinking_BuildQuery, IoThreeS_ParseSetup,
                IoAlinking_BuildSetup},
+    IoBrandOps{28, IoPixord_Init, IoPixord_ParseQuery, IoPixord_BuildQuery, IoPixord_ParseSetup,
+               IoPixord_BuildSetup},
+    IoBrandOps{43, IoRaylios_Init, IoAxis_ParseQuery, IoRaylios_BuildQuery, IoRaylios_ParseSetup,
+               IoRaylios_BuildSetup},
     IoBrandOps{4, IoAvtech_Init, IoAvtech_ParseQuery, IoAvtech_BuildQuery, IoAvtech_ParseSetup,
                IoAvtech_BuildSetup},
     // AMTK, ZAVIO, Gemtek, Zavio264, Compro, Solvitek, GEMTEK_SINGLE, Zavio_2M

@@ -13,7 +13,9 @@
 //   BuildQueryCgi    the request of the current query sub-step
 //   ParseQueryReply  the whole reply of it; calls IoStepNext or IoStepDone
 //   BuildSetupCgi    the request of the current set-up sub-step (→ 1, or an
-//                    empty text: the brand has no request for it)
+//                    empty text: the brand has no request for it; or it
+//                    calls IoStepDone and writes nothing: the job asks for
+//                    what the brand cannot write, and ends before a request)
 //   ParseSetupReply  the whole reply of it; calls IoStepNext or IoStepDone
 //
 // The operations are plain functions of the job's record and a text: they
@@ -285,3 +287,44 @@ int IoSolvitek_BuildQuery(IOSettingHandle& h, std::string& request);
 void IoSolvitek_ParseQuery(IOSettingHandle& h, std::string_view reply);
 int IoSolvitek_BuildSetup(IOSettingHandle& h, std::string& request);
 void IoSolvitek_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// AXIS (2) and Raylios (43): one sequence in two dialects; Raylios reads its
+// queries with AXIS's parser
+int IoAxis_Init(IoJobToken, IOSettingHandle&, int, int, const IoSetupParams&, IoStepNextFn, IoStepDoneFn);
+int IoAxis_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoAxis_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoAxis_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoAxis_ParseSetup(IOSettingHandle& h, std::string_view reply);
+int IoRaylios_Init(IoJobToken, IOSettingHandle&, int, int, const IoSetupParams&, IoStepNextFn, IoStepDoneFn);
+int IoRaylios_BuildQuery(IOSettingHandle& h, std::string& request);
+int IoRaylios_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoRaylios_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// HUNT (8)
+int IoHunt_Init(IoJobToken, IOSettingHandle&, int, int, const IoSetupParams&, IoStepNextFn, IoStepDoneFn);
+int IoHunt_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoHunt_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoHunt_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoHunt_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// SYACIPH (17)
+int IoSyaciph_Init(IoJobToken, IOSettingHandle&, int, int, const IoSetupParams&, IoStepNextFn, IoStepDoneFn);
+int IoSyaciph_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoSyaciph_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoSyaciph_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoSyaciph_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// Sercomm (26)
+int IoSercomm_Init(IoJobToken, IOSettingHandle&, int, int, const IoSetupParams&, IoStepNextFn, IoStepDoneFn);
+int IoSercomm_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoSercomm_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoSercomm_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoSercomm_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// NTIC (12), the one brand with the server refresh (kind 17)
+int IoNtic_Init(IoJobToken, IOSettingHandle&, int, int, const IoSetupParams&, IoStepNextFn, IoStepDoneFn);
+int IoNtic_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoNtic_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoNtic_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoNtic_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// Pixord (28)
+int IoPixord_Init(IoJobToken, IOSettingHandle&, int, int, const IoSetupParams&, IoStepNextFn, IoStepDoneFn);
+int IoPixord_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoPixord_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoPixord_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoPixord_ParseSetup(IOSettingHandle& h, std::string_view reply);

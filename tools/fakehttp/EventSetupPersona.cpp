@@ -17,7 +17,8 @@ EventSetupPersona::EventSetupPersona(Family family, Options options)
       m_options(std::move(options)),
       m_nextServer(m_options.firstServer),
       m_nextEvent(m_options.firstEvent),
-      m_settings(m_options.settings) {}
+      m_settings(m_options.settings),
+      m_nextAction(m_options.firstAction) {}
 
 EventSetupPersona::~EventSetupPersona() {
     Stop();
@@ -116,6 +117,14 @@ std::string EventSetupPersona::Body(const std::string& t) {
         case Family::Zavio:
         case Family::Solvitek:
             break;  // GroupABody
+        case Family::Axis:
+        case Family::Raylios:
+        case Family::Hunt:
+        case Family::Syaciph:
+        case Family::Sercomm:
+        case Family::Ntic:
+        case Family::Pixord:
+            return TableBody(t);
     }
     return {};
 }
@@ -149,11 +158,16 @@ void EventSetupPersona::Answer(const RecordedRequest& request, Route& route) {
                 route.body = "Status=1\r\n";
             else if (m_family == Family::ThreeS)
                 lowerCaseOk = false;
+            else if (m_family == Family::Syaciph)
+                route.body = "#400|bad request|\r\n";
             else
                 route.status = 500;
             break;
         case Fault::ErrorBody:
             route.body = "Error";
+            break;
+        case Fault::TableFull:
+            route.body = "Error -1 adding group: err=-8\r\n";
             break;
         case Fault::Silence:
             route.mode = Route::Mode::Silent;

@@ -3,6 +3,11 @@
 // HTTP address on its alarms, with the numbers a SYACIPM camera assigns to
 // the servers and events it adds.
 //
+// The parameter-table families (AXIS and Raylios) number the servers,
+// events and actions they add from firstServer, firstEvent and firstAction;
+// NTIC keeps three notification servers that registrations fill and
+// removals free.
+//
 //   fakehttp::EventSetupPersona cam(EventSetupPersona::Family::Syacipm);
 //   cam.Start("127.0.0.16");
 //   ... a job for 127.0.0.16:cam.Port() ...
@@ -43,8 +48,24 @@ public:
         Compro,
         Zavio,
         Solvitek,
+        // Cameras with parameter tables, fixed entries and numbered servers
+        // (EventSetupPersonaTables.cpp).
+        Axis,
+        Raylios,
+        Hunt,
+        Syaciph,
+        Sercomm,
+        Ntic,
+        Pixord,
     };
-    enum class Fault { None, NoMark, ErrorBody, Silence, CloseMidReply };
+    enum class Fault {
+        None,
+        NoMark,
+        ErrorBody,
+        Silence,
+        CloseMidReply,
+        TableFull,  // an "Error" body that says the camera's table is full ("err=-8")
+    };
 
     struct Options {
         std::string user = "admin";
@@ -61,6 +82,13 @@ public:
         bool tableFull = false;
         std::vector<std::string> settings;
         bool keepsSettings = false;
+        // Parameter tables: the first action number it gives and the model
+        // it reports ("207" has no "both" input condition).
+        int firstAction = 1;
+        std::string model = "221";
+        // NTIC: the addresses its three notification servers call ("" for
+        // a free one); a registration takes the first free one.
+        std::vector<std::string> servers = {"", "", ""};
     };
 
     explicit EventSetupPersona(Family family);
@@ -90,6 +118,7 @@ private:
     bool GroupA() const;
     std::string GroupABody(const RecordedRequest& request);
     void GroupAHead(Route& route) const;
+    std::string TableBody(const std::string& target);
 
     Family m_family;
     Options m_options;
@@ -101,6 +130,7 @@ private:
     int m_nextServer = 0;
     int m_nextEvent = 0;
     std::vector<std::string> m_settings;  // Gemtek's event settings now
+    int m_nextAction = 0;
 };
 
 }  // namespace fakehttp

@@ -26,8 +26,8 @@ using Fault = EventSetupPersona::Fault;
 using Strings = std::vector<std::string>;
 using namespace grouparows;
 
-using EventSetupEndToEndGroupATest = setuptest::SetupEngineFixture;
-using setuptest::Forward;
+class EventSetupEndToEndGroupATest : public setupe2e::EngineTest {};
+using setupe2e::Forward;
 
 // "GET <text>" for a request text without "$", "POST <path> <body>" for one with it.
 std::string Logged(const std::string& text) {

@@ -26,18 +26,12 @@ using namespace std::chrono_literals;
 using fakehttp::EventSetupPersona;
 using Family = EventSetupPersona::Family;
 using Strings = std::vector<std::string>;
+using setupe2e::Forward;
 
-using EventSetupEndToEndTest = setuptest::SetupEngineFixture;
-using setuptest::Forward;
+class EventSetupEndToEndTest : public setupe2e::EngineTest {};
 
 TEST_F(EventSetupEndToEndTest, EachQueryResultArrives) {
-    struct Case {
-        Family family;
-        uint32_t brand;
-        int kind;
-        std::vector<int32_t> result;  // QueryKind, Supported | InputCount << 16, TriggerModes, Extra
-        Strings log;
-    } cases[] = {
+    ExpectQueries({
         {Family::Syacipm,
          16,
          kIoQueryInputs,
@@ -65,19 +59,7 @@ TEST_F(EventSetupEndToEndTest, EachQueryResultArrives) {
          kIoQueryInputs,
          {1, 1 | 2 << 16, 3, 0},
          {"GET /param.cgi?action=list&group=Input.NbrOfInputs"}},
-    };
-    uint32_t tag = 0;
-    for (const Case& c : cases) {
-        EventSetupPersona cam(c.family);
-        ASSERT_TRUE(cam.Start());
-        m_requester->Job(cam.Port(), c.brand, kIoQuery, c.kind, iorows::None(), ++tag);
-        const Forward f = m_requester->Next(IO_Rsp_Query);
-        EXPECT_EQ(f.tag, tag);
-        EXPECT_EQ(f.status, 0);
-        EXPECT_EQ(std::vector<int32_t>(f.words + 1, f.words + 5), c.result) << c.brand;
-        EXPECT_EQ(cam.Log(), c.log) << c.brand;
-    }
-    EXPECT_EQ(CGIW_RequestersInUse(CgiwList::SetupJobs), 0);
+    });
 }
 
 TEST_F(EventSetupEndToEndTest, SetUpsConfigureTheCameraAndTheirSetupIdRemovesIt) {

@@ -1,6 +1,7 @@
-// The event set-up engine's end to end: camera control started with a
-// brand of the engine, and a requester module that hands the engine its jobs
-// with the CGI worker's requester records and reads each result back.
+// The requester of the camera event set-up engine's end-to-end tests: a
+// module of the message framework that hands the engine its jobs with the
+// CGI worker's requester records and reads each result the worker's
+// callback forwards, and the fixture that starts camera control for it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/MCT.h"
 #include "platform/rt/Clock.h"
@@ -15,9 +18,11 @@
 #include "session/camera/CGIW.h"
 #include "session/camera/IOSetting.h"
 #include "tests/session/camera/EventRequester.h"
+#include "tests/session/camera/IoRowsSupport.h"
 #include "tests/session/control/CameraProfile.h"
+#include "tools/fakehttp/EventSetupPersona.h"
 
-namespace setuptest {
+namespace setupe2e {
 
 using namespace std::chrono_literals;
 
@@ -78,7 +83,19 @@ private:
     camevtest::Requester m_inbox;
 };
 
-class SetupEngineFixture : public testing::Test {
+// A query against a fake camera of the family: the result words after the
+// record and the camera's request log.
+struct QueryCase {
+    fakehttp::EventSetupPersona::Family family;
+    uint32_t brand;
+    int kind;
+    std::vector<int32_t> result;  // QueryKind, Supported | InputCount << 16, TriggerModes, Extra
+    std::vector<std::string> log;
+};
+
+// Camera control started with a brand of the set-up engine, a requester,
+// and the runtime on a stepped clock.
+class EngineTest : public testing::Test {
 protected:
     void SetUp() override {
         rt::SetClock(&m_clock);
@@ -97,8 +114,24 @@ protected:
         cameratest::RemoveEngine();
         rt::SetClock(nullptr);
     }
+    // Each query against a camera of its own, every request authorised.
+    void ExpectQueries(const std::vector<QueryCase>& cases) {
+        uint32_t tag = 0;
+        for (const QueryCase& c : cases) {
+            fakehttp::EventSetupPersona cam(c.family);
+            ASSERT_TRUE(cam.Start());
+            m_requester->Job(cam.Port(), c.brand, kIoQuery, c.kind, iorows::None(), ++tag);
+            const Forward f = m_requester->Next(IO_Rsp_Query);
+            EXPECT_EQ(f.tag, tag);
+            EXPECT_EQ(f.status, 0);
+            EXPECT_EQ(std::vector<int32_t>(f.words + 1, f.words + 5), c.result) << c.brand;
+            EXPECT_EQ(cam.Log(), c.log) << c.brand;
+            for (const auto& r : cam.Requests()) EXPECT_TRUE(r.authorised) << r.target;
+        }
+        EXPECT_EQ(CGIW_RequestersInUse(CgiwList::SetupJobs), 0);
+    }
     rt::ManualClock m_clock;
     std::unique_ptr<SetupRequester> m_requester;
 };
 
-}  // namespace setuptest
+}  // namespace setupe2e

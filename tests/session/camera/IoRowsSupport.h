@@ -71,7 +71,16 @@ inline Outcome Drive(uint32_t brand, int requestType, int queryKind, const IoSet
     if (out.initRc != 0) return out;
     for (std::size_t i = 0; i < 64; ++i) {
         std::string request;
+        Current() = {};
         const int rc = (query ? row->BuildQueryCgi : row->BuildSetupCgi)(out.handle, request);
+        // A builder that ends the job sends nothing.
+        if (Current().done) {
+            EXPECT_TRUE(request.empty());
+            out.done = true;
+            out.status = Current().status;
+            out.value = Current().value;
+            return out;
+        }
         if (rc != 0 || request.empty()) {
             out.requests.push_back("<none>");
             return out;

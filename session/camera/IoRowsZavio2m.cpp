@@ -120,8 +120,12 @@ int IoZavio2m_BuildSetup(IOSettingHandle& h, std::string& request) {
             const IoInputParams& in = h.Params.input;
             const IoHostPort hp = IoHostAndPort(in.Server);
             const int di = in.InputIndex + 1;
-            // A mode without a condition character cannot be written: nothing goes out.
-            if (Condition(in.TriggerMode) == '\0') return 1;
+            // A mode without a condition character cannot be written: the job
+            // is refused before anything goes out.
+            if (Condition(in.TriggerMode) == '\0') {
+                IoFinish(h, kIoNoMark, 0);
+                return 0;
+            }
             if (h.InputStep == 1) request = ServerAdd("s1", hp, IoText(in.Path));
             if (h.InputStep == 2) request = ServerUpdate(hp, IoText(in.Path));
             if (h.InputStep == 3)

@@ -301,7 +301,10 @@ TEST(IoRowsGroupA, Zavio2mSetUpsFallBackToFixedEntriesOnAFullCamera) {
         {"clean-up", 54, kIoRemoveAll, None(), {ok}, {kZ2Admin + "list&group=Event"}, 0, 0},
     });
     // A mode without a condition character is refused before anything goes out.
-    EXPECT_EQ(Drive(54, kIoSetInput, 0, Input(0, 3), {Reply("OK\nS3\r\n")}).requests, Strings{"<none>"});
+    const Outcome refused = Drive(54, kIoSetInput, 0, Input(0, 3), {Reply("OK\nS3\r\n")});
+    EXPECT_TRUE(refused.requests.empty());
+    EXPECT_TRUE(refused.done);
+    EXPECT_EQ(refused.status, kIoNoMark);
 }
 
 TEST(IoRowsGroupA, Zavio2mQueries) {

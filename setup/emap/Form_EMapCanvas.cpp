@@ -4,6 +4,7 @@
 #include "common/ui/FlowPrompts.h"
 #include "setup/shell/Form_OpenFile.h"
 
+#include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,9 +12,8 @@
 #include <QPointer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
-#include <map>
-#include <tuple>
 
 namespace {
 
@@ -78,6 +78,8 @@ QPixmap CanvasBoxPicture(int n, QSize size) {
     return pm;
 }
 
+constexpr int kDragPicture = 6;
+
 bool CanvasHit(const TwRect& r, const QPointF& twips) {
     return twips.x() >= r.left && twips.x() < r.left + r.width && twips.y() >= r.top &&
            twips.y() < r.top + r.height;
@@ -125,21 +127,27 @@ void Form_EMapCanvas::paintEvent(QPaintEvent*) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(s.adjusted(0, 0, -1, -1));
     }
-    // The box pictures are drawn once per size and place.
-    std::map<std::tuple<int, int, int>, QPixmap> boxes;
+    // Each picture is drawn once and kept.
     for (const CanvasElement& e : c.elements) {
-        p.drawPixmap(CanvasPixels(e.icon).toRect(), emap::EMapListPicture(e.picture));
+        const QRect icon = CanvasPixels(e.icon).toRect();
+        auto [picture, freshIcon] = icons_.try_emplace(e.picture);
+        if (freshIcon) picture->second = emap::EMapListPicture(e.picture);
+        p.drawPixmap(icon, picture->second);
         const QRect box = CanvasPixels(e.box).toRect();
         if (e.boxPicture >= 1 && e.boxPicture <= 8 && !box.isEmpty()) {
-            auto [at, fresh] = boxes.try_emplace({e.boxPicture, box.width(), box.height()});
-            if (fresh) at->second = CanvasBoxPicture(e.boxPicture, box.size());
-            p.drawPixmap(box, at->second);
+            auto [frame, freshBox] = boxes_.try_emplace({e.boxPicture, box.width(), box.height()});
+            if (freshBox) frame->second = CanvasBoxPicture(e.boxPicture, box.size());
+            p.drawPixmap(box, frame->second);
         }
-        // The caption may be wider than its label: centred on it.
+        // The caption may be wider than its label: centred on it, on a pale
+        // backing so that it reads on any map.
         const QRectF label = CanvasPixels(e.label);
+        const QString caption = QString::fromStdString(e.caption);
+        const double width = std::max(label.width(), p.fontMetrics().horizontalAdvance(caption) + 4.0);
+        const QRectF backing(label.center().x() - width / 2, label.top(), width, label.height());
+        p.fillRect(backing, QColor(255, 255, 255, 190));
         p.setPen(Qt::black);
-        p.drawText(QRectF(label.center().x() - 200, label.top(), 400, label.height()),
-                   Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, QString::fromStdString(e.caption));
+        p.drawText(backing, Qt::AlignCenter | Qt::TextDontClip, caption);
     }
 }
 
@@ -147,7 +155,10 @@ void Form_EMapCanvas::mousePressEvent(QMouseEvent* event) {
     dragging_.reset();
     if (event->button() != Qt::LeftButton) return;
     const std::optional<CanvasSource> part = PartAt(event->position().toPoint());
-    if (part && part->part != CanvasPart::Other) dragging_ = part;
+    if (!part || part->part == CanvasPart::Other) return;
+    dragging_ = part;
+    // The drag picture: four arrows.
+    setCursor(QCursor(emap::EMapListPicture(kDragPicture)));
 }
 
 void Form_EMapCanvas::mouseMoveEvent(QMouseEvent* event) {
@@ -161,6 +172,7 @@ void Form_EMapCanvas::mouseMoveEvent(QMouseEvent* event) {
 
 void Form_EMapCanvas::mouseReleaseEvent(QMouseEvent*) {
     dragging_.reset();
+    unsetCursor();
 }
 
 void Form_EMapCanvas::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -12,10 +12,13 @@
 #include "common/ui/MapPicture.h"
 #include "setup/emap/EMapCanvasLogic.h"
 
+#include <QPixmap>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class Form_EMapCanvas : public QWidget, private EMapCanvasView {
     Q_OBJECT
@@ -50,4 +53,7 @@ private:
     emap::MapPicture background_;
     emap::MapPicture small_;
     std::optional<CanvasSource> dragging_;
+    // The pictures drawn so far: icons by number, boxes by number and size.
+    std::map<int16_t, QPixmap> icons_;
+    std::map<std::tuple<int, int, int>, QPixmap> boxes_;
 };

@@ -297,6 +297,13 @@ TEST_F(EMapCanvasTest, ADraggedIconIsHeldOnTheMapAndStoresItsCentreWhereItStands
     Drag(CanvasPart::Icon, CanvasSet::Second, 4, 4567.5, 3630);
     EXPECT_EQ(g_EMapGroupEdit[5].dMapX, 0.5);
     EXPECT_EQ(g_EMapGroupEdit[5].bChanged, kFlagTrue);
+    // The store follows the map the editor holds current: a sub-map icon
+    // moved while another map is current moves and stores nothing.
+    editor.TreeView_Emap_MouseDown(2, "G1");
+    Unmark();
+    Drag(CanvasPart::Icon, CanvasSet::Second, 3, 1000, 1000);
+    EXPECT_EQ(At(CanvasSet::Second, 3).icon.left, 1000);
+    for (const EMapGroupInfo& g : g_EMapGroupEdit) EXPECT_EQ(g.bChanged, 0) << g.sName;
     Paint("T4");
     Drag(CanvasPart::Icon, CanvasSet::First, 1, 4567.5, 3630);
     EXPECT_EQ(g_EMapIconEdit[1].dMapX[1], 0.5);

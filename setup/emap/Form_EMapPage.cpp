@@ -1,5 +1,7 @@
 #include "setup/emap/Form_EMapPage.h"
 
+#include "setup/emap/Form_EMapCanvas.h"
+
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
 #include "common/ui/EMapListPictures.h"
@@ -193,8 +195,15 @@ Form_EMapPage::Form_EMapPage(Form_Initial& window) : window_(window) {
     fileName_->setGeometry(Rect(5400, 150, 4100, 330));
     canvas_ = new QFrame(mapTab);
     canvas_->setObjectName(QStringLiteral("Frame_EmapRange"));
-    canvas_->setFrameShape(QFrame::Box);
-    canvas_->setGeometry(Rect(120, 600, 9380, 8160));
+    canvas_->setGeometry(Rect(60, 600, 9615, 7740));
+    canvas_->setFrameShape(QFrame::NoFrame);
+    // The map canvas fills the frame; it draws the current map whenever the
+    // rules ask for it.
+    mapCanvas_ = new Form_EMapCanvas(*logic_, canvas_);
+    mapCanvas_->move(0, 0);
+    SetMapPainter([canvas = mapCanvas_](int16_t kind, const emap::TreeNode& node) {
+        canvas->logic().PaintSubCHIcon(kind, node);
+    });
 
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
         const int before = shownTab_;

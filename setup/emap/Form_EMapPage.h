@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class Form_EMapCanvas;
 class Form_Initial;
 class QComboBox;
 class QLineEdit;
@@ -45,6 +46,7 @@ public:
     QPushButton* Cmd_EmapGroup(int index) const { return buttons_[static_cast<size_t>(index)]; }
     QComboBox* Cmb_EmapGroupSel() const { return selector_; }
     QFrame* Frame_EmapRange() const { return canvas_; }
+    Form_EMapCanvas* ImgMapBG() const { return mapCanvas_; }
     QTimer& Timer_EmapGroupSel() { return selectorTimer_; }
 
     // What a drag out of `control` carries: its object name.
@@ -87,6 +89,7 @@ private:
     QComboBox* selector_ = nullptr;
     QLineEdit* fileName_ = nullptr;
     QFrame* canvas_ = nullptr;
+    Form_EMapCanvas* mapCanvas_ = nullptr;
     QTimer selectorTimer_;
     std::function<void(int16_t, const emap::TreeNode&)> painter_;
 };

@@ -4,11 +4,15 @@
 // CADDOW_EMAPROAD_HOME, opens its e-map window and writes what it shows
 // into the file CADDOW_EMAPROAD_OUT: the window's map tree, one node a line
 // ("key<parent>text"), then the maps and the placed camera icons as it
-// loaded them. Without those variables there is nothing to run and it is
-// skipped.
+// loaded them, and, drawn on every recorder map, each camera icon shown:
+// its centre as fractions of the map area and the place (1 to 8, 0 none)
+// at which its information box stands beside it. Without those variables
+// there is nothing to run and it is skipped.
 #include "common/config/Module_DB_Access_EMap.h"
 #include "common/runtime/AppGlobals.h"
 #include "tests/client/emap/EMapClient.h"
+
+#include "common/emap/EMapGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,28 @@ TEST(EMapFromSetupClient, TheEMapWindowShowsTheSavedTreeMapsAndPlaces) {
                     file << "icon " << r + 1 << "_" << c + 1 << "@" << g_EMapIcon[r].sParent[c] << " "
                          << g_EMapIcon[r].dMapX[c] << "," << g_EMapIcon[r].dMapY[c] << " "
                          << g_EMapIcon[r].iInfo_Position[c] << "\n";
+        emap::EMapMonitorLogic& logic = client.map->Logic();
+        const std::vector<EMapGroupInfo> maps = g_EMapGroup;
+        for (const EMapGroupInfo& g : maps) {
+            if (g.iMap_Type != 2) continue;
+            logic.DrawComponentInMap(2, g.sName, g.iMap_ID, -1);
+            const emap::TwRect area = logic.MapArea();
+            for (size_t c = 0; c < logic.sets[0].size(); ++c) {
+                const emap::IconGroup& icon = logic.sets[0][c];
+                const emap::TwRect& r = icon[emap::GroupControl::ImgPoint].rect;
+                QWidget* shown = client.map->GroupWidget(0, int(c), emap::GroupControl::ImgPoint);
+                if (!icon[emap::GroupControl::ImgPoint].visible || shown == nullptr || !shown->isVisible())
+                    continue;
+                const emap::TwRect& box = icon[emap::GroupControl::ImgInfo].rect;
+                int16_t side = 0;
+                for (int16_t n = 1; n <= 8; ++n)
+                    if (emap::InfoBoxPlace(r, {box.width, box.height}, n) == emap::TwPoint{box.left, box.top})
+                        side = n;
+                file << "drawn S" << g.iMap_ID << " " << g.iMap_ID << "_" << c + 1 << " "
+                     << (r.left + r.width / 2) / area.width << "," << (r.top + r.height / 2) / area.height
+                     << " " << side << "\n";
+            }
+        }
         ASSERT_TRUE(file.good());
     }
     g_AppPath = own;

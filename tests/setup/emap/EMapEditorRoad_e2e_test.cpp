@@ -5,6 +5,7 @@
 // a camera; the save writes EMapGroup and EMapIcon; the main client then
 // started on that database file (client_tests, EMapFromSetupClient) shows
 // the same tree, maps and camera places in its e-map window.
+#include "setup/emap/Form_EMapCanvas.h"
 #include "setup/emap/Form_EMapPage.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/SetupStart.h"
@@ -35,12 +36,15 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -136,6 +140,30 @@ protected:
         QTest::mouseClick(Page().Cmd_EmapGroup(index), Qt::LeftButton);
     }
 
+    // The main client started on the saved database (client_tests,
+    // EMapFromSetupClient): the lines it wrote of what its e-map window shows.
+    std::vector<std::string> ClientLines() {
+        const fs::path out = fs::path(g_AppPath) / "emap-client.txt";
+        QProcess client;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CADDOW_EMAPROAD_HOME"), QString::fromStdString(g_AppPath));
+        env.insert(QStringLiteral("CADDOW_EMAPROAD_OUT"), QString::fromStdString(out.string()));
+        client.setProcessEnvironment(env);
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(
+            QString::fromStdString((fs::path(CADDOW_BIN_DIR) / ".." / "tests" / "client_tests").string()),
+            {QStringLiteral("--gtest_filter=EMapFromSetupClient.*")});
+        std::vector<std::string> lines;
+        EXPECT_TRUE(client.waitForStarted());
+        EXPECT_TRUE(client.waitForFinished(180000)) << "the client did not end";
+        const std::string output = client.readAll().toStdString();
+        EXPECT_EQ(client.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        std::ifstream in(out);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
     std::unique_ptr<simrec::SimRecorder> recorder;
     std::unique_ptr<SetupStart> start;
 };
@@ -185,32 +213,64 @@ TEST_F(EMapEditorRoad, TheClientShowsTheTreeMapsAndPlacesTheEditorSaved) {
     Form_COM::Unload();
     Module_DB_Access::ReleaseDBObject();
 
-    const fs::path out = fs::path(g_AppPath) / "emap-client.txt";
-    QProcess client;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CADDOW_EMAPROAD_HOME"), QString::fromStdString(g_AppPath));
-    env.insert(QStringLiteral("CADDOW_EMAPROAD_OUT"), QString::fromStdString(out.string()));
-    client.setProcessEnvironment(env);
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(
-        QString::fromStdString((fs::path(CADDOW_BIN_DIR) / ".." / "tests" / "client_tests").string()),
-        {QStringLiteral("--gtest_filter=EMapFromSetupClient.*")});
-    ASSERT_TRUE(client.waitForStarted());
-    ASSERT_TRUE(client.waitForFinished(180000)) << "the client did not end";
-    const std::string output = client.readAll().toStdString();
-    ASSERT_EQ(client.exitCode(), 0) << output;
-    ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-
-    std::ifstream in(out);
     std::set<std::string> clientTree, rest;
-    for (std::string line; std::getline(in, line);)
-        (line.rfind("node ", 0) == 0 ? clientTree : rest).insert(line);
+    for (const std::string& line : ClientLines())
+        if (line.rfind("drawn ", 0) != 0) (line.rfind("node ", 0) == 0 ? clientTree : rest).insert(line);
     EXPECT_EQ(clientTree, editorTree);
     const std::string r = recorder->Name();
     EXPECT_EQ(rest, (std::set<std::string>{"map 0:0:MainMap@ 0,0 0", "map 1:1:Yard@MainMap 0,0 4",
                                            "map 2:1:" + r + "@Yard 0,0 4", "map 3:3:Hall west@S1 0,0 4",
                                            "icon 1_1@" + r + " 0.2,0.3 1", "icon 1_2@" + r + " 0.6,0.3 4",
                                            "icon 1_3@Hall west 0,0 4"}));
+}
+
+TEST_F(EMapEditorRoad, AnIconAndItsBoxDraggedOnTheCanvasAreDrawnByTheClientWhereTheyWereStored) {
+    start = std::make_unique<SetupStart>();
+    ASSERT_TRUE(setupwindowtest::StartAndLogIn(*start, "alice", "Gate-42"));
+    Form_Initial& window = start->window();
+    window.OpenPage(EMapEditorLogic::kPage);
+    QTest::mouseDClick(Page().TreeView_Emap()->viewport(), Qt::LeftButton, {}, At("C_1_2"));
+    ASSERT_EQ(Page().SSTab_Emap()->currentIndex(), 1);
+    ASSERT_TRUE(setupwindowtest::WaitFor([&] { return !Page().Timer_EmapGroupSel().isActive(); },
+                                         std::chrono::seconds(5)));
+    Form_EMapCanvas* canvas = Page().ImgMapBG();
+    ASSERT_TRUE(canvas->isVisible());
+    ASSERT_EQ(canvas->logic().Canvas().kind, 2) << "the recorder's map";
+    const auto dock = [&]() -> const CanvasElement& { return canvas->logic().Canvas().elements.at(1); };
+    ASSERT_EQ(dock().caption, "2:Dock");
+    const auto px = [](double x, double y) { return Form_EMapCanvas::PixelOf(x, y); };
+
+    // The camera to (3000, 6000), then its box from the right (4) to below
+    // its left (8).
+    QTest::mousePress(canvas, Qt::LeftButton, {}, px(dock().icon.left + 240, dock().icon.top + 240));
+    QTest::mouseMove(canvas, px(3000, 6000));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, px(3000, 6000));
+    ASSERT_EQ(dock().icon.left, 3000);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, px(3480 + 600, 6000 + 285));
+    QTest::mouseMove(canvas, px(2700, 6900));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, px(2700, 6900));
+    const double fx = 3240 / 9615.0;
+    const double fy = 6240 / 7740.0;
+    EXPECT_DOUBLE_EQ(g_EMapIconEdit[0].dMapX[1], fx);
+    EXPECT_DOUBLE_EQ(g_EMapIconEdit[0].dMapY[1], fy);
+    EXPECT_EQ(g_EMapIconEdit[0].iInfo_Position[1], 8);
+    ASSERT_TRUE(window.Save().SaveCheck());
+    start.reset();
+    Form_COM::Unload();
+    Module_DB_Access::ReleaseDBObject();
+
+    std::map<std::string, std::string> drawn;
+    for (const std::string& line : ClientLines())
+        if (line.rfind("drawn ", 0) == 0) drawn[line.substr(0, line.find(' ', 9))] = line;
+    ASSERT_EQ(drawn.size(), 3u) << "the recorder map's three cameras";
+    double x = 0, y = 0;
+    int side = 0;
+    ASSERT_EQ(std::sscanf(drawn["drawn S1 1_2"].c_str(), "drawn S1 1_2 %lf,%lf %d", &x, &y, &side), 3)
+        << drawn["drawn S1 1_2"];
+    EXPECT_NEAR(x, fx, 1e-5);
+    EXPECT_NEAR(y, fy, 1e-5);
+    EXPECT_EQ(side, 8) << "the box opens below the icon, to its left";
+    EXPECT_EQ(drawn["drawn S1 1_1"], "drawn S1 1_1 0.2,0.3 1") << "the untouched camera as before";
 }
 
 TEST_F(EMapEditorRoad, ADoubleClickOpensTheMapTabOnTheNodesMapAndTheSelectorPicksAnother) {

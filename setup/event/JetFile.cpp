@@ -191,36 +191,6 @@ Bytes EncodeRow(const std::vector<Column>& columns, const std::vector<Value>& va
     return row;
 }
 
-// A data page of `owner` holding rows (which fit: the caller checked).
-class DataPage {
-public:
-    explicit DataPage(uint32_t owner) : page_(kPageSize, 0) {
-        page_[0] = 0x01;
-        page_[1] = 0x01;
-        Put32(page_, 4, owner);
-    }
-    bool Fits(size_t rowSize) const {
-        return count_ < kMaxRowsPerPage && kDataPageHeader + 2 * (count_ + 1) + rowSize <= freeFrom_;
-    }
-    // The row's number on the page.
-    uint8_t Add(const Bytes& row) {
-        freeFrom_ -= row.size();
-        std::memcpy(page_.data() + freeFrom_, row.data(), row.size());
-        Put16(page_, kDataPageHeader + 2 * count_, static_cast<uint16_t>(freeFrom_));
-        ++count_;
-        Put16(page_, 12, static_cast<uint16_t>(count_));
-        Put16(page_, 2, static_cast<uint16_t>(freeFrom_ - kDataPageHeader - 2 * count_));
-        return static_cast<uint8_t>(count_ - 1);
-    }
-    size_t count() const { return count_; }
-    const Bytes& bytes() const { return page_; }
-
-private:
-    Bytes page_;
-    size_t count_ = 0;
-    size_t freeFrom_ = kPageSize;
-};
-
 // A table definition page: the header with the row count, the column
 // counts and the pointers to the usage maps, then the column entries and
 // the column names.
@@ -344,6 +314,38 @@ std::vector<Value> CatalogRow(int32_t id, int32_t parent, const std::string& nam
 
 }  // namespace
 
+// A data page of `owner` holding rows (which fit: the caller checked).
+class DataPage {
+public:
+    explicit DataPage(uint32_t owner) : page_(kPageSize, 0) {
+        page_[0] = 0x01;
+        page_[1] = 0x01;
+        Put32(page_, 4, owner);
+    }
+    // Whether a row of that size fits an empty page.
+    static bool Holds(size_t rowSize) { return kDataPageHeader + 2 + rowSize <= kPageSize; }
+    bool Fits(size_t rowSize) const {
+        return count_ < kMaxRowsPerPage && kDataPageHeader + 2 * (count_ + 1) + rowSize <= freeFrom_;
+    }
+    // The row's number on the page.
+    uint8_t Add(const Bytes& row) {
+        freeFrom_ -= row.size();
+        std::memcpy(page_.data() + freeFrom_, row.data(), row.size());
+        Put16(page_, kDataPageHeader + 2 * count_, static_cast<uint16_t>(freeFrom_));
+        ++count_;
+        Put16(page_, 12, static_cast<uint16_t>(count_));
+        Put16(page_, 2, static_cast<uint16_t>(freeFrom_ - kDataPageHeader - 2 * count_));
+        return static_cast<uint8_t>(count_ - 1);
+    }
+    size_t count() const { return count_; }
+    const Bytes& bytes() const { return page_; }
+
+private:
+    Bytes page_;
+    size_t count_ = 0;
+    size_t freeFrom_ = kPageSize;
+};
+
 double DateValue(int64_t seconds) {
     // 1970-01-01 is day 25569 of the count that starts at 1899-12-30.
     return 25569.0 + static_cast<double>(seconds) / 86400.0;
@@ -354,8 +356,11 @@ Writer::Writer(int fd, std::string table, std::vector<Column> columns, int64_t c
       table_(std::move(table)),
       columns_(std::move(columns)),
       created_(created),
+      page_(std::make_unique<DataPage>(kTablePage)),
       nextPage_(kFirstDataPage),
       inlineMapLimit_(32'000) {}
+
+Writer::~Writer() = default;
 
 bool Writer::WritePage(uint32_t number, const Bytes& page) {
     const off_t at = static_cast<off_t>(number) * static_cast<off_t>(kPageSize);
@@ -371,39 +376,22 @@ bool Writer::WritePage(uint32_t number, const Bytes& page) {
 }
 
 bool Writer::FlushPage() {
-    if (rowStarts_.empty()) return true;
-    Bytes bytes = std::move(page_);
-    bytes[0] = 0x01;
-    bytes[1] = 0x01;
-    Put32(bytes, 4, kTablePage);
-    Put16(bytes, 12, static_cast<uint16_t>(rowStarts_.size()));
-    for (size_t i = 0; i < rowStarts_.size(); ++i) Put16(bytes, kDataPageHeader + 2 * i, rowStarts_[i]);
-    Put16(bytes, 2, static_cast<uint16_t>(freeFrom_ - kDataPageHeader - 2 * rowStarts_.size()));
+    if (page_->count() == 0) return true;
     const uint32_t number = nextPage_++;
     dataPages_.push_back(number);
-    rowStarts_.clear();
-    freeFrom_ = kPageSize;
-    page_.assign(kPageSize, 0);
-    return WritePage(number, bytes);
+    const bool written = WritePage(number, page_->bytes());
+    page_ = std::make_unique<DataPage>(kTablePage);
+    return written;
 }
 
 bool Writer::AddRow(const std::vector<Value>& values) {
     if (failed_) return false;
     const Bytes row = EncodeRow(columns_, values, cut_);
-    if (row.empty() || row.size() > kPageSize - kDataPageHeader - 2) {
+    if (row.empty() || !DataPage::Holds(row.size()) || (!page_->Fits(row.size()) && !FlushPage())) {
         failed_ = true;
         return false;
     }
-    if (page_.empty()) page_.assign(kPageSize, 0);
-    const bool fits = rowStarts_.size() < kMaxRowsPerPage &&
-                      kDataPageHeader + 2 * (rowStarts_.size() + 1) + row.size() <= freeFrom_;
-    if (!fits && !FlushPage()) {
-        failed_ = true;
-        return false;
-    }
-    freeFrom_ -= row.size();
-    std::memcpy(page_.data() + freeFrom_, row.data(), row.size());
-    rowStarts_.push_back(static_cast<uint16_t>(freeFrom_));
+    page_->Add(row);
     ++rows_;
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -46,11 +47,14 @@ using Value = std::variant<std::monostate, int32_t, double, std::string>;
 // Seconds since 1970-01-01 00:00:00 as a date-time value.
 double DateValue(int64_t seconds);
 
+class DataPage;
+
 class Writer {
 public:
     // Writes into fd, a new empty file opened for reading and writing (the
     // caller opens and closes it). `created` stamps the catalog rows.
     Writer(int fd, std::string table, std::vector<Column> columns, int64_t created);
+    ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
@@ -78,9 +82,7 @@ private:
     std::string table_;
     std::vector<Column> columns_;
     int64_t created_;
-    std::vector<uint8_t> page_;  // the data page being filled
-    std::vector<uint16_t> rowStarts_;
-    size_t freeFrom_ = kPageSize;  // rows are placed from the end down
+    std::unique_ptr<DataPage> page_;  // the data page being filled
     uint32_t nextPage_;
     std::vector<uint32_t> dataPages_;
     int64_t rows_ = 0;

@@ -23,6 +23,7 @@ PACKAGES=(
   xvfb xauth
   fonts-liberation
   python3-aiosmtpd python3-pyftpdlib
+  mdbtools
   tzdata
   fonts-wqy-microhei
 )

@@ -1,6 +1,8 @@
 #include "setup/event/ExportWriter.h"
 
 #include "common/runtime/Module_PublicFunction_Time.h"
+#include "platform/rt/Codec.h"
+#include "setup/event/JetFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,37 +22,33 @@ std::string TwoDigits(int value) {
     return text;
 }
 
-// Length of the valid UTF-8 sequence at text[i], 0 when there is none.
+// Length of the valid UTF-8 sequence at text[i], 0 when there is none or
+// it is a NUL.
 size_t SequenceLength(std::string_view text, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead == 0) return 0;
-    if (lead < 0x80) return 1;
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // no overlong form
-        if (lead == 0xED) high = 0x9F;  // no surrogate
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // not above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-    for (size_t k = 2; k < length; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-    return length;
+    return text[i] == '\0' ? 0 : rt::Utf8SequenceLength(text, i);
+}
+
+// The kind's table in the database form, its columns in row order.
+const char* TableName(Kind kind) {
+    return kind == Kind::Event ? "EVENTLOG" : "SYSTEMLOG";
+}
+
+std::vector<JetFile::Column> TableColumns(Kind kind) {
+    using JetFile::ColumnType;
+    if (kind == Kind::Event)
+        return {{"EventTime", ColumnType::Text, 50},
+                {"Zelm", ColumnType::Long},
+                {"CH", ColumnType::Long},
+                {"Event_Mode", ColumnType::Text, 50},
+                {"TriggerID", ColumnType::Long}};
+    return {{"LogTime", ColumnType::Text, 50},
+            {"LoginUser", ColumnType::Text, 50},
+            {"Description", ColumnType::Text, 255}};
 }
 
 }  // namespace
 
-std::string FileName(Kind kind, modTimeZone::DateTime local, int suffix) {
+std::string FileName(Kind kind, Format format, modTimeZone::DateTime local, int suffix) {
     const modTimeZone::DateFields f = modTimeZone::SplitDateTime(local);
     char year[8];
     std::snprintf(year, sizeof year, "%04d", f.Year);
@@ -59,7 +57,7 @@ std::string FileName(Kind kind, modTimeZone::DateTime local, int suffix) {
     name += year + TwoDigits(f.Month) + TwoDigits(f.Day) + TwoDigits(f.Hour) + TwoDigits(f.Minute) +
             TwoDigits(f.Second);
     if (suffix > 1) name += "_" + std::to_string(suffix);
-    return name + ".csv";
+    return name + (format == Format::Mdb ? ".mdb" : ".csv");
 }
 
 std::string JoinFolder(const std::string& folder, const std::string& name) {
@@ -107,26 +105,39 @@ std::string RowTimeText(int32_t utcSeconds) {
     return Module_PublicFunction::GeneralDateText(modTimeZone::UTCtoLocal({utcSeconds}));
 }
 
+File::File() = default;
+
 File::~File() {
     Abort();
 }
 
-bool File::Create(const std::string& folder, Kind kind, modTimeZone::DateTime local) {
+int File::cut() const {
+    return table_ ? table_->cut() : 0;
+}
+
+bool File::Create(const std::string& folder, Kind kind, Format format, modTimeZone::DateTime local) {
     Abort();
     failed_ = false;
     replaced_ = 0;
     buffer_.clear();
+    format_ = format;
+    table_.reset();
     if (folder.empty()) return false;
     // A name taken already, by an earlier export or anything else, is never
     // opened: the next free suffix is made instead.
     for (int suffix = 1; suffix <= 1000; ++suffix) {
-        std::string path = JoinFolder(folder, FileName(kind, local, suffix));
+        std::string path = JoinFolder(folder, FileName(kind, format, local, suffix));
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
             fd_ = fd;
             path_ = std::move(path);
-            buffer_.assign(Header(kind));
-            buffer_ += "\r\n";
+            if (format == Format::Mdb) {
+                table_ =
+                    std::make_unique<JetFile::Writer>(fd, TableName(kind), TableColumns(kind), local.Seconds);
+            } else {
+                buffer_.assign(Header(kind));
+                buffer_ += "\r\n";
+            }
             return true;
         }
         if (errno != EEXIST) return false;
@@ -134,12 +145,28 @@ bool File::Create(const std::string& folder, Kind kind, modTimeZone::DateTime lo
     return false;
 }
 
-bool File::WriteRow(std::vector<std::string> fields) {
+bool File::WriteRow(std::vector<Field> fields) {
     if (fd_ < 0 || failed_) return false;
+    for (Field& field : fields)
+        if (auto* text = std::get_if<std::string>(&field); text && MakeValidUtf8(*text)) ++replaced_;
+    if (table_) {
+        std::vector<JetFile::Value> values;
+        values.reserve(fields.size());
+        for (Field& field : fields) {
+            if (auto* text = std::get_if<std::string>(&field))
+                values.emplace_back(std::move(*text));
+            else
+                values.emplace_back(std::get<int32_t>(field));
+        }
+        if (!table_->AddRow(values)) failed_ = true;
+        return !failed_;
+    }
     for (size_t i = 0; i < fields.size(); ++i) {
-        if (MakeValidUtf8(fields[i])) ++replaced_;
         if (i > 0) buffer_ += ',';
-        buffer_ += CsvField(fields[i]);
+        if (const auto* text = std::get_if<std::string>(&fields[i]))
+            buffer_ += CsvField(*text);
+        else
+            buffer_ += std::to_string(std::get<int32_t>(fields[i]));
     }
     buffer_ += "\r\n";
     if (buffer_.size() >= kFlushAt) {
@@ -165,9 +192,13 @@ bool File::Write(std::string_view bytes) {
 
 bool File::Finish() {
     if (fd_ < 0) return false;
-    std::string bytes;
-    bytes.swap(buffer_);
-    Write(bytes);
+    if (table_) {
+        if (!failed_ && !table_->Finish()) failed_ = true;
+    } else {
+        std::string bytes;
+        bytes.swap(buffer_);
+        Write(bytes);
+    }
     if (::close(fd_) != 0) failed_ = true;
     fd_ = -1;
     if (failed_) {
@@ -185,6 +216,7 @@ void File::Abort() {
     ::unlink(path_.c_str());
     path_.clear();
     buffer_.clear();
+    table_.reset();
 }
 
 }  // namespace ExportWriter

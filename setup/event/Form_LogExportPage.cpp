@@ -54,8 +54,7 @@ QPushButton* ExportPictureButton(QWidget* parent, const QString& name, QStyle::S
     return button;
 }
 
-// The two formats; the database form is not offered until its writer
-// exists, so no file of another form ever carries its name.
+// The two formats, "MDB" (option 0) and "CSV" (option 1).
 void ExportFormatButtons(QWidget* parent, const QString& name, std::array<QRadioButton*, 2>& buttons, int y) {
     ExportLabel(parent, name == "Opt_Export" ? "Lb_Export(0)" : "Lb_Export(1)", "Caption:739",
                 Rect(240, y, 1800, 300));
@@ -65,9 +64,11 @@ void ExportFormatButtons(QWidget* parent, const QString& name, std::array<QRadio
         option->setGeometry(Rect(2100 + i * 1200, y, 1100, 300));
         buttons[static_cast<size_t>(i)] = option;
     }
-    buttons[0]->setEnabled(false);
-    buttons[0]->setToolTip(QStringLiteral("Database files are not written yet: the export writes CSV."));
-    buttons[1]->setChecked(true);
+    buttons[0]->setChecked(true);
+}
+
+ExportWriter::Format ChosenFormat(const std::array<QRadioButton*, 2>& buttons) {
+    return buttons[1]->isChecked() ? ExportWriter::Format::Csv : ExportWriter::Format::Mdb;
 }
 
 modTimeZone::DateTime ExportPickedTime(const QDateEdit* date, const QTimeEdit* time) {
@@ -164,6 +165,7 @@ void Form_LogExportPage::BuildEventTab(QWidget* tab) {
         conditions.time = Range(0, condition_[0]->isChecked());
         conditions.kindTicked = condition_[1]->isChecked();
         conditions.kind = eventType_->currentIndex();
+        conditions.format = ChosenFormat(format_);
         logic_->Cmd_Export_Click(conditions);
     });
 }
@@ -236,6 +238,7 @@ void Form_LogExportPage::BuildLogTab(QWidget* tab) {
         c.time = Range(1, logCondition_[0]->isChecked());
         c.userTicked = logCondition_[1]->isChecked();
         c.user = userSelect_->currentText().toStdString();
+        c.format = ChosenFormat(logFormat_);
         return c;
     };
     connect(preview_, &QPushButton::clicked, this, [this, conditions] {
@@ -356,8 +359,8 @@ void Form_LogExportPage::ResetConditions(modTimeZone::DateTime yesterday, modTim
     for (QCheckBox* box : {condition_[0], condition_[1], logCondition_[0], logCondition_[1]})
         box->setChecked(false);
     eventType_->setCurrentIndex(0);
-    format_[1]->setChecked(true);
-    logFormat_[1]->setChecked(true);
+    format_[0]->setChecked(true);
+    logFormat_[0]->setChecked(true);
     preview_->setEnabled(true);
     tabs_->setCurrentIndex(0);
     for (QProgressBar* bar : progress_) bar->setValue(0);

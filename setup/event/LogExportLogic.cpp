@@ -32,6 +32,18 @@ void LogReplaced(int replaced, const std::string& path) {
                                           path);
 }
 
+// Likewise for texts longer than their database column: the row is kept
+// with the text cut to the column's size.
+void LogCut(int cut, const std::string& path) {
+    if (cut > 0)
+        Module_Log::LogError(
+            kSource, std::to_string(cut) + " text(s) longer than their column cut to its size in " + path);
+}
+
+std::string FinishedText(ExportWriter::Format format) {
+    return Module_PublicFunction::GetLangText(format == ExportWriter::Format::Mdb ? 746 : 745);
+}
+
 }  // namespace
 
 void RecorderSelection::Initial(const std::array<bool, kSlots>& inUse) {
@@ -216,7 +228,7 @@ void LogExportLogic::ExportEvents(const EventConditions& conditions, const std::
         view_.Inform(Module_PublicFunction::GetLangText(743));
         return;
     }
-    if (!job->file.Create(folder, ExportWriter::Kind::Event, LocalNow())) {
+    if (!job->file.Create(folder, ExportWriter::Kind::Event, conditions.format, LocalNow())) {
         view_.Inform(CannotWrite(folder));
         return;
     }
@@ -245,8 +257,8 @@ bool LogExportLogic::Tick() {
     }
     for (int32_t i = 0; i < count; ++i) {
         const EventLogItem& e = g_EventSearchList[static_cast<size_t>(i)];
-        if (!job.file.WriteRow({ExportWriter::RowTimeText(e.TimeStamp), std::to_string(e.Zelm),
-                                std::to_string(e.CH), e.Event_Mode, std::to_string(e.Source_ID)})) {
+        if (!job.file.WriteRow({ExportWriter::RowTimeText(e.TimeStamp), int32_t{e.Zelm}, int32_t{e.CH},
+                                e.Event_Mode, int32_t{e.Source_ID}})) {
             Finish(false);
             return false;
         }
@@ -268,6 +280,8 @@ void LogExportLogic::Finish(bool written) {
     std::unique_ptr<Job> job = std::move(job_);
     const std::string& folder = job->folder;
     const int replaced = job->file.replaced();
+    const int cut = job->file.cut();
+    const ExportWriter::Format format = job->file.format();
     const bool ok = written && job->file.Finish();
     if (!ok) job->file.Abort();
     view_.SetBusy(false);
@@ -278,7 +292,8 @@ void LogExportLogic::Finish(bool written) {
     }
     lastFile_ = job->file.path();
     LogReplaced(replaced, lastFile_);
-    view_.Inform(Module_PublicFunction::GetLangText(745));
+    LogCut(cut, lastFile_);
+    view_.Inform(FinishedText(format));
 }
 
 void LogExportLogic::ExportSystemLog(const LogConditions& conditions, const std::string& folder) {
@@ -292,7 +307,7 @@ void LogExportLogic::ExportSystemLog(const LogConditions& conditions, const std:
     }
     view_.ShowPreview(&g_SystemLogList);
     ExportWriter::File file;
-    if (!file.Create(folder, ExportWriter::Kind::SystemLog, LocalNow())) {
+    if (!file.Create(folder, ExportWriter::Kind::SystemLog, conditions.format, LocalNow())) {
         view_.Inform(CannotWrite(folder));
         return;
     }
@@ -301,6 +316,7 @@ void LogExportLogic::ExportSystemLog(const LogConditions& conditions, const std:
         written =
             written && file.WriteRow({ExportWriter::RowTimeText(row.TimeStamp), row.User, row.Description});
     const int replaced = file.replaced();
+    const int cut = file.cut();
     if (!written || !file.Finish()) {
         file.Abort();
         view_.Inform(CannotWrite(folder));
@@ -308,8 +324,9 @@ void LogExportLogic::ExportSystemLog(const LogConditions& conditions, const std:
     }
     lastFile_ = file.path();
     LogReplaced(replaced, lastFile_);
+    LogCut(cut, lastFile_);
     view_.SetProgress(1, 0);
-    view_.Inform(Module_PublicFunction::GetLangText(745));
+    view_.Inform(FinishedText(conditions.format));
 }
 
 }  // namespace LogExport

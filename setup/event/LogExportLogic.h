@@ -1,8 +1,8 @@
 // Page 9 of the setup window, the log export: tab 0 exports the event log
 // (chosen recorders, a time range, one event kind), tab 1 the system log (a
 // time range, one user) with a preview of the rows it would write. Each
-// export writes a new CSV file (ExportWriter) into a folder the operator
-// picks. Nothing on the page is saved with the setup: every opening starts
+// export writes a new database or CSV file (ExportWriter) into a folder the
+// operator picks. Nothing on the page is saved with the setup: every opening starts
 // it afresh.
 //
 // The event export runs as a job: Tick() writes one page of events read
@@ -126,11 +126,13 @@ struct EventConditions {
     TimeCondition time;
     bool kindTicked = false;
     int kind = 0;  // index into kEventKinds
+    ExportWriter::Format format = ExportWriter::Format::Csv;
 };
 struct LogConditions {
     TimeCondition time;
     bool userTicked = false;
     std::string user;
+    ExportWriter::Format format = ExportWriter::Format::Csv;
 };
 
 class LogExportLogic {

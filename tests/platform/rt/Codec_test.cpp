@@ -6,6 +6,20 @@
 
 namespace {
 
+TEST(Utf16FromUtf8, CharactersBecomeUnitsAndBadBytesTheReplacementCharacter) {
+    const std::pair<std::string, std::u16string> cases[] = {
+        {"", u""},
+        {"a\xC3\xA9\xE2\x82\xAC", u"a\u00E9\u20AC"},
+        {"\xF0\x9F\x98\x80!", {0xD83D, 0xDE00, u'!'}},  // two units above U+FFFF
+        {"x\xFFy", u"x\uFFFDy"},
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // a surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+        {"\xE2\x82", u"\uFFFD\uFFFD"},                      // cut short
+    };
+    for (const auto& [utf8, units] : cases) EXPECT_EQ(rt::Utf16FromUtf8(utf8), units) << utf8;
+}
+
 TEST(Base64, EncodesAndDecodesTheStandardVectors) {
     const std::pair<const char*, const char*> vectors[] = {
         {"", ""},

@@ -8,6 +8,7 @@
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "tests/common/config/ConfigDbTest.h"
+#include "tests/setup/event/MdbReadBack.h"
 #include "tests/support/TempAppPath.h"
 
 #include <gtest/gtest.h>
@@ -91,9 +92,14 @@ TEST(LogExportNames, FolderJoinNameDigitsAndSuffix) {
     EXPECT_EQ(ExportWriter::JoinFolder("/data/logs/", "a.csv"), "/data/logs/a.csv");
     EXPECT_EQ(ExportWriter::JoinFolder("/data/logs", "a.csv"), "/data/logs/a.csv");
     const auto at = MakeDateTime(2026, 3, 4, 5, 6, 7);
-    EXPECT_EQ(ExportWriter::FileName(ExportWriter::Kind::Event, at), "Event_Export_20260304050607.csv");
-    EXPECT_EQ(ExportWriter::FileName(ExportWriter::Kind::SystemLog, at, 3),
+    using ExportWriter::Format;
+    using ExportWriter::Kind;
+    EXPECT_EQ(ExportWriter::FileName(Kind::Event, Format::Csv, at), "Event_Export_20260304050607.csv");
+    EXPECT_EQ(ExportWriter::FileName(Kind::SystemLog, Format::Csv, at, 3),
               "SystemLog_Export_20260304050607_3.csv");
+    EXPECT_EQ(ExportWriter::FileName(Kind::Event, Format::Mdb, at), "Event_Export_20260304050607.mdb");
+    EXPECT_EQ(ExportWriter::FileName(Kind::SystemLog, Format::Mdb, at, 2),
+              "SystemLog_Export_20260304050607_2.mdb");
 }
 
 TEST(LogExportFields, QuotingAndMendedBytes) {
@@ -310,18 +316,66 @@ TEST_F(LogExportFiles, AFolderThatCannotTakeTheFileGivesAMessageAndNoFile) {
     const fs::path notAFolder = out_.path() / "plain";
     std::ofstream(notAFolder) << "x";
     auto logic = Logic();
-    for (const std::string& folder : {(out_.path() / "missing").string(), notAFolder.string()}) {
-        view_.messages.clear();
-        logic.ExportEvents({}, folder);
-        logic.ExportSystemLog({}, folder);
-        ASSERT_EQ(view_.messages.size(), 2u);
-        for (const std::string& m : view_.messages) {
-            EXPECT_NE(m, Module_PublicFunction::GetLangText(745)) << "no finish";
-            EXPECT_NE(m.find(folder), std::string::npos);
+    for (const auto format : {ExportWriter::Format::Csv, ExportWriter::Format::Mdb}) {
+        for (const std::string& folder : {(out_.path() / "missing").string(), notAFolder.string()}) {
+            view_.messages.clear();
+            LogExport::EventConditions events;
+            events.format = format;
+            LogExport::LogConditions log;
+            log.format = format;
+            logic.ExportEvents(events, folder);
+            logic.ExportSystemLog(log, folder);
+            ASSERT_EQ(view_.messages.size(), 2u);
+            for (const std::string& m : view_.messages) {
+                EXPECT_NE(m, Module_PublicFunction::GetLangText(745)) << "no finish";
+                EXPECT_NE(m, Module_PublicFunction::GetLangText(746)) << "no finish";
+                EXPECT_NE(m.find(folder), std::string::npos);
+            }
         }
     }
     EXPECT_EQ(Files(out_.path()), std::vector<fs::path>{notAFolder});
     EXPECT_TRUE(logic.LastFile().empty());
+}
+
+TEST_F(LogExportFiles, TheDatabaseFormHoldsTheRowsOfBothKindsInItsOwnFile) {
+    if (!mdbreadback::Available()) GTEST_SKIP() << mdbreadback::kMissing;
+    AddEvent("MD", 2, 5, 1'767'225'600, 7);  // 2026-01-01 00:00:00
+    AddEvent("TRIPLE_WIRE", 16, 64, 1'767'229'261, 32767);
+    Module_DB_Access::SaveSystemLog(2000, "O'Brien, Pat", "said \"stop\"\nthen left");
+    Module_DB_Access::SaveSystemLog(2001, "Grüße\xFF", std::string(300, 'd'));
+    auto logic = Logic();
+    LogExport::EventConditions events;
+    events.format = ExportWriter::Format::Mdb;
+    logic.ExportEvents(events, view_.folder);
+    ASSERT_EQ(view_.messages, std::vector<std::string>{Module_PublicFunction::GetLangText(746)});
+    const std::string eventFile = logic.LastFile();
+    EXPECT_EQ(fs::path(eventFile).filename().string().substr(0, 13), "Event_Export_");
+    EXPECT_EQ(fs::path(eventFile).extension(), ".mdb");
+    EXPECT_EQ(mdbreadback::Tables(eventFile), std::vector<std::string>{"EVENTLOG"});
+    EXPECT_EQ(
+        mdbreadback::Rows(eventFile, "EVENTLOG"),
+        (std::vector<std::vector<std::string>>{{"2026-01-01", "2", "5", "MD", "7"},
+                                               {"2026-01-01 01:01:01", "16", "64", "TRIPLE_WIRE", "32767"}}));
+
+    LogExport::LogConditions log;
+    log.format = ExportWriter::Format::Mdb;
+    for (int round = 0; round < 2; ++round) logic.ExportSystemLog(log, view_.folder);
+    EXPECT_EQ(view_.messages.back(), Module_PublicFunction::GetLangText(746));
+    EXPECT_EQ(fs::path(logic.LastFile()).filename().string().substr(0, 17), "SystemLog_Export_");
+    EXPECT_EQ(logic.LastFile().substr(logic.LastFile().size() - 6), "_2.mdb")
+        << "a second file in the same second";
+    const std::vector<std::vector<std::string>> logRows = {
+        {"1970-01-01 00:33:21", "Grüße\xEF\xBF\xBD", std::string(255, 'd')},
+        {"1970-01-01 00:33:20", "O'Brien, Pat", "said \"stop\"\nthen left"}};
+    for (const fs::path& file : Files(out_.path())) {
+        if (file.filename().string().rfind("SystemLog_", 0) != 0) continue;
+        EXPECT_EQ(mdbreadback::Tables(file.string()), std::vector<std::string>{"SYSTEMLOG"});
+        EXPECT_EQ(mdbreadback::Columns(file.string(), "SYSTEMLOG"),
+                  (std::vector<std::string>{"[LogTime] Text (50)", "[LoginUser] Text (50)",
+                                            "[Description] Text (255)"}));
+        EXPECT_EQ(mdbreadback::Rows(file.string(), "SYSTEMLOG"), logRows) << file;
+    }
+    EXPECT_EQ(Files(out_.path()).size(), 3u);
 }
 
 TEST(LogExportFile, AFileNeverFinishedIsRemovedAndAnExistingNameNeverOpened) {
@@ -331,17 +385,18 @@ TEST(LogExportFile, AFileNeverFinishedIsRemovedAndAnExistingNameNeverOpened) {
     std::string path;
     {
         ExportWriter::File file;
-        ASSERT_TRUE(file.Create(dir.path().string(), ExportWriter::Kind::Event, at));
+        ASSERT_TRUE(
+            file.Create(dir.path().string(), ExportWriter::Kind::Event, ExportWriter::Format::Csv, at));
         path = file.path();
         EXPECT_EQ(fs::path(path).filename(), "Event_Export_20260304050607_2.csv");
-        EXPECT_TRUE(file.WriteRow({"x", "1"}));
+        EXPECT_TRUE(file.WriteRow({"x", int32_t{1}}));
     }
     EXPECT_FALSE(fs::exists(path)) << "left unfinished";
     EXPECT_EQ(ReadAll(dir.path() / "Event_Export_20260304050607.csv"), "kept");
     // A link planted under the next name is not followed.
     fs::create_symlink(dir.path() / "elsewhere", dir.path() / "Event_Export_20260304050607_2.csv");
     ExportWriter::File file;
-    ASSERT_TRUE(file.Create(dir.path().string(), ExportWriter::Kind::Event, at));
+    ASSERT_TRUE(file.Create(dir.path().string(), ExportWriter::Kind::Event, ExportWriter::Format::Csv, at));
     EXPECT_EQ(fs::path(file.path()).filename(), "Event_Export_20260304050607_3.csv");
     EXPECT_TRUE(file.Finish());
     EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));

@@ -1,7 +1,7 @@
 // The log export page in Harlowe's own window, offscreen, on a real
 // database file holding events and system-log rows: each tab exports
-// through the folder chooser into a temporary folder, and the file read
-// back holds the database's rows.
+// through the folder chooser into a temporary folder, as a database file
+// and as CSV, and each file read back holds the database's rows.
 #include "setup/event/Form_LogExportPage.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 
@@ -11,6 +11,7 @@
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "setup/shell/Form_Initial.h"
 #include "tests/common/config/ConfigDbTest.h"
+#include "tests/setup/event/MdbReadBack.h"
 #include "tests/support/TempAppPath.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace logexportpagetest {
@@ -71,11 +73,17 @@ std::string ExportThroughChooser(QPushButton* button, const fs::path& folder) {
     return text;
 }
 
-std::string OnlyFile(const fs::path& dir, const std::string& prefix) {
+// The one file of the folder named with prefix and extension.
+std::string FileNamed(const fs::path& dir, const std::string& prefix, const std::string& extension) {
     std::string found;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().rfind(prefix, 0) == 0) found = e.path().string();
-    std::ifstream in(found, std::ios::binary);
+        if (e.path().filename().string().rfind(prefix, 0) == 0 && e.path().extension() == extension)
+            found = e.path().string();
+    return found;
+}
+
+std::string OnlyFile(const fs::path& dir, const std::string& prefix) {
+    std::ifstream in(FileNamed(dir, prefix, ".csv"), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -117,9 +125,25 @@ TEST_F(LogExportPageWindowTest, BothTabsExportTheDatabaseRowsIntoTheChosenFolder
     EXPECT_TRUE(page->Chk_SelectAll()->isChecked());
     EXPECT_EQ(page->Grid_Zelmlist()->rowCount(), 1);
     EXPECT_TRUE(page->Cmd_Export()->isEnabled());
-    EXPECT_FALSE(page->Opt_Export(0)->isEnabled()) << "no database form offered";
-    EXPECT_TRUE(page->Opt_Export(1)->isChecked());
+    EXPECT_TRUE(page->Opt_Export(0)->isChecked()) << "the database form first";
+    EXPECT_TRUE(page->Opt_ExportLog(0)->isChecked());
 
+    EXPECT_EQ(ExportThroughChooser(page->Cmd_Export(), out.path()), Module_PublicFunction::GetLangText(746));
+    EXPECT_TRUE(page->SSTab_Export()->isEnabled());
+    const std::string events = FileNamed(out.path(), "Event_Export_", ".mdb");
+    ASSERT_FALSE(events.empty());
+    if (mdbreadback::Available()) {
+        EXPECT_EQ(
+            mdbreadback::Rows(events, "EVENTLOG"),
+            (std::vector<std::vector<std::string>>{{"2026-01-01", "1", "3", "MD", "0"},
+                                                   {"2026-01-01 00:01:01", "2", "1", "DI", "4"},
+                                                   {"2026-01-01 01:00:00", "1", "64", "TRIPLE_WIRE", "9"}}));
+    } else {
+        std::cerr << mdbreadback::kMissing << "\n";
+    }
+
+    QTest::mouseClick(page->Opt_Export(1), Qt::LeftButton);
+    ASSERT_TRUE(page->Opt_Export(1)->isChecked());
     EXPECT_EQ(ExportThroughChooser(page->Cmd_Export(), out.path()), Module_PublicFunction::GetLangText(745));
     EXPECT_TRUE(page->SSTab_Export()->isEnabled());
     EXPECT_EQ(OnlyFile(out.path(), "Event_Export_"),
@@ -140,6 +164,18 @@ TEST_F(LogExportPageWindowTest, BothTabsExportTheDatabaseRowsIntoTheChosenFolder
     EXPECT_FALSE(preview->horizontalHeader()->isHidden());
     EXPECT_EQ(preview->item(0, 2)->text().toStdString(), "Log out, then \"in\"");
 
+    EXPECT_EQ(ExportThroughChooser(page->Cmd_ExportLog(), out.path()),
+              Module_PublicFunction::GetLangText(746));
+    const std::string log = FileNamed(out.path(), "SystemLog_Export_", ".mdb");
+    ASSERT_FALSE(log.empty());
+    if (mdbreadback::Available()) {
+        EXPECT_EQ(mdbreadback::Rows(log, "SYSTEMLOG"),
+                  (std::vector<std::vector<std::string>>{
+                      {"2026-01-01 00:03:20", "Ann O'Hara", "Log out, then \"in\""},
+                      {"2026-01-01 00:01:40", "Ann O'Hara", "Open Caddow Feltmark"}}));
+    }
+
+    QTest::mouseClick(page->Opt_ExportLog(1), Qt::LeftButton);
     EXPECT_EQ(ExportThroughChooser(page->Cmd_ExportLog(), out.path()),
               Module_PublicFunction::GetLangText(745));
     EXPECT_EQ(OnlyFile(out.path(), "SystemLog_Export_"),

@@ -23,6 +23,24 @@ constexpr std::array kTable = {
                IoAlinking_BuildSetup},
     IoBrandOps{4, IoAvtech_Init, IoAvtech_ParseQuery, IoAvtech_BuildQuery, IoAvtech_ParseSetup,
                IoAvtech_BuildSetup},
+    // Fixed-entry and service-restart brands, in their table order.
+    IoBrandOps{7, IoPss_Init, IoPss_ParseQuery, IoPss_BuildQuery, IoPss_ParseSetup, IoPss_BuildSetup},
+    IoBrandOps{15, IoVivotek_Init, IoVivotek_ParseQuery, IoVivotek_BuildQuery, IoVivotek_ParseSetup,
+               IoVivotek_BuildSetup},
+    IoBrandOps{9, IoCanon_Init, IoActi_ParseQuery, IoActi_BuildQuery, IoActi_ParseSetup, IoActi_BuildSetup},
+    IoBrandOps{37, IoFoscam_Init, IoFoscam_ParseQuery, IoFoscam_BuildQuery, IoFoscam_ParseSetup,
+               IoFoscam_BuildSetup},
+    IoBrandOps{39, IoFlexwatch_Init, IoDynacolor_ParseQuery, IoDynacolor_BuildQuery, IoDynacolor_ParseSetup,
+               IoDynacolor_BuildSetup},
+    IoBrandOps{44, IoFlexwatch_Init, IoFlexwatch_ParseQuery, IoFlexwatch_BuildQuery, IoFlexwatch_ParseSetup,
+               IoFlexwatch_BuildSetup},
+    IoBrandOps{45, IoPss_Init, IoPss_ParseQuery, IoPss_BuildQuery, IoPss_ParseSetup, IoPss_BuildSetup},
+    IoBrandOps{36, IoTrendnet_Init, IoTrendnet_ParseQuery, IoTrendnet_BuildQuery, IoTrendnet_ParseSetup,
+               IoTrendnet_BuildSetup},
+    IoBrandOps{57, IoTrendnet_Init, IoFitivision_ParseQuery, IoFitivision_BuildQuery, IoFitivision_ParseSetup,
+               IoFitivision_BuildSetup},
+    IoBrandOps{51, IoTrendnet_Init, IoQisda_ParseQuery, IoQisda_BuildQuery, IoQisda_ParseSetup,
+               IoQisda_BuildSetup},
 };
 
 }  // namespace iobrands
@@ -100,4 +118,21 @@ void IoResult(IOSettingHandle& h, IoQueryResult r) {
     r.Reserved = 0;
     r.QueryKind = h.QueryKind;
     h.IoStepDone(h.JobToken, kIoDone, 0, &r);
+}
+
+// ---------------------------------------------------------------- helpers of the fixed-entry rows
+
+int IoSplitServerPort(char (&server)[kIoServerSize]) {
+    const std::string_view text = IoText(server);
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return 80;
+    int port = 80;
+    IoReadNumber(text.substr(colon), ":", port);
+    std::memset(server + colon, 0, kIoServerSize - colon);
+    return port;
+}
+
+bool IoReadNumberWhere(std::string_view reply, std::string_view key, std::string_view prefix, int& value) {
+    const std::size_t at = reply.find(key);
+    return at != std::string_view::npos && IoReadNumber(reply.substr(at), prefix, value);
 }

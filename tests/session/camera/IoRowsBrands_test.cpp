@@ -9,60 +9,6 @@ namespace iobrandstest {
 using namespace iorows;
 using Strings = std::vector<std::string>;
 
-struct SetupCase {
-    const char* name;
-    uint32_t brand;
-    int type;
-    IoSetupParams params;
-    Strings replies;
-    Strings requests;
-    int status;
-    int value;
-};
-
-void RunSetups(const std::vector<SetupCase>& cases) {
-    for (const SetupCase& c : cases) {
-        const Outcome o = Drive(c.brand, c.type, 0, c.params, c.replies);
-        EXPECT_EQ(o.initRc, 0) << c.name;
-        EXPECT_EQ(o.requests, c.requests) << c.name;
-        EXPECT_TRUE(o.done) << c.name;
-        EXPECT_EQ(o.status, c.status) << c.name;
-        EXPECT_EQ(o.value, c.value) << c.name;
-    }
-}
-
-struct QueryCase {
-    const char* name;
-    uint32_t brand;
-    int kind;
-    Strings replies;
-    Strings requests;
-    IoQueryResult result;  // QueryKind filled in by the test
-};
-
-void RunQueries(const std::vector<QueryCase>& cases) {
-    for (const QueryCase& c : cases) {
-        const Outcome o = Drive(c.brand, kIoQuery, c.kind, None(), c.replies);
-        EXPECT_EQ(o.requests, c.requests) << c.name;
-        ASSERT_TRUE(o.hasResult) << c.name;
-        EXPECT_EQ(o.status, 0) << c.name;
-        EXPECT_EQ(o.result.QueryKind, c.kind) << c.name;
-        EXPECT_EQ(o.result.Supported, c.result.Supported) << c.name;
-        EXPECT_EQ(o.result.InputCount, c.result.InputCount) << c.name;
-        EXPECT_EQ(o.result.TriggerModes, c.result.TriggerModes) << c.name;
-        EXPECT_EQ(o.result.Extra, c.result.Extra) << c.name;
-    }
-}
-
-IoQueryResult Found(uint16_t supported, uint16_t inputs = 0, int modes = 0, int extra = 0) {
-    IoQueryResult r;
-    r.Supported = supported;
-    r.InputCount = inputs;
-    r.TriggerModes = modes;
-    r.Extra = extra;
-    return r;
-}
-
 TEST(IoRowsBrands, InitAcceptsEachBrandsKinds) {
     EXPECT_EQ(AcceptedKinds(4), (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(AcceptedKinds(3), (std::vector<int>{1, 2, 3, 4}));

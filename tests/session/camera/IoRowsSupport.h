@@ -71,7 +71,16 @@ inline Outcome Drive(uint32_t brand, int requestType, int queryKind, const IoSet
     if (out.initRc != 0) return out;
     for (std::size_t i = 0; i < 64; ++i) {
         std::string request;
+        Current() = {};
         const int rc = (query ? row->BuildQueryCgi : row->BuildSetupCgi)(out.handle, request);
+        // A builder may end the job before it writes (a job its brand cannot express).
+        if (Current().done) {
+            out.done = true;
+            out.status = Current().status;
+            out.value = Current().value;
+            out.requests.push_back("<none>");
+            return out;
+        }
         if (rc != 0 || request.empty()) {
             out.requests.push_back("<none>");
             return out;
@@ -142,6 +151,63 @@ inline std::vector<int> AcceptedKinds(uint32_t brand) {
         if (row->Init(7, h, kind, 0, IoSetupParams{}, OnNext, OnDone) == 0) out.push_back(kind);
     }
     return out;
+}
+
+// Tables of jobs: each case's requests byte-exact, its end and its value.
+using Strings = std::vector<std::string>;
+
+struct SetupCase {
+    const char* name;
+    uint32_t brand;
+    int type;
+    IoSetupParams params;
+    Strings replies;
+    Strings requests;
+    int status;
+    int value;
+};
+
+inline void RunSetups(const std::vector<SetupCase>& cases) {
+    for (const SetupCase& c : cases) {
+        const Outcome o = Drive(c.brand, c.type, 0, c.params, c.replies);
+        EXPECT_EQ(o.initRc, 0) << c.name;
+        EXPECT_EQ(o.requests, c.requests) << c.name;
+        EXPECT_TRUE(o.done) << c.name;
+        EXPECT_EQ(o.status, c.status) << c.name;
+        EXPECT_EQ(o.value, c.value) << c.name;
+    }
+}
+
+struct QueryCase {
+    const char* name;
+    uint32_t brand;
+    int kind;
+    Strings replies;
+    Strings requests;
+    IoQueryResult result;  // QueryKind filled in by the test
+};
+
+inline void RunQueries(const std::vector<QueryCase>& cases) {
+    for (const QueryCase& c : cases) {
+        const Outcome o = Drive(c.brand, kIoQuery, c.kind, None(), c.replies);
+        EXPECT_EQ(o.requests, c.requests) << c.name;
+        ASSERT_TRUE(o.hasResult) << c.name;
+        EXPECT_EQ(o.status, 0) << c.name;
+        EXPECT_EQ(o.result.QueryKind, c.kind) << c.name;
+        EXPECT_EQ(o.result.Supported, c.result.Supported) << c.name;
+        EXPECT_EQ(o.result.InputCount, c.result.InputCount) << c.name;
+        EXPECT_EQ(o.result.TriggerModes, c.result.TriggerModes) << c.name;
+        EXPECT_EQ(o.result.Extra, c.result.Extra) << c.name;
+    }
+}
+
+inline IoQueryResult Found(uint16_t supported, uint16_t inputs = 0, int modes = 0, int extra = 0) {
+    IoQueryResult r;
+    r.Supported = supported;
+    r.InputCount = inputs;
+    r.TriggerModes = modes;
+    r.Extra = extra;
+    return r;
 }
 
 }  // namespace iorows

@@ -108,6 +108,11 @@ std::string EventSetupPersona::Body(const std::string& t) {
             if (Has(t, "group=Motion.M0.Enable"))
                 return std::string("Motion.M0.Enable=\"") + (o.motionOn ? "enable" : "disable") + "\"\r\n";
             return "OK\r\n";
+        case Family::Flexwatch:
+        case Family::Acti:
+        case Family::Vivotek:
+        case Family::Trendnet:
+            return FixedEntryBody(t);
     }
     return {};
 }
@@ -139,6 +144,8 @@ void EventSetupPersona::Answer(const RecordedRequest& request, Route& route) {
                 route.body = "Return:-1\r\n";
             else if (m_family == Family::Canon)
                 route.body = "Status=1\r\n";
+            else if (m_family == Family::Acti)
+                route.body = "ERROR: bad parameter\r\n";
             else if (m_family == Family::ThreeS)
                 lowerCaseOk = false;
             else

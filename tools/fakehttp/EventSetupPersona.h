@@ -1,7 +1,9 @@
 // A camera as the event set-up engine meets it, on loopback: the brand's
 // answers to the queries and set-up requests that program it to call an
 // HTTP address on its alarms, with the numbers a SYACIPM camera assigns to
-// the servers and events it adds.
+// the servers and events it adds. A FlexWATCH, ACTi, Vivotek or TRENDnet
+// camera answers its reads with the inputs it has and whether motion
+// detection is on, and every change with a plain "OK".
 //
 //   fakehttp::EventSetupPersona cam(EventSetupPersona::Family::Syacipm);
 //   cam.Start("127.0.0.16");
@@ -28,7 +30,19 @@ namespace fakehttp {
 
 class EventSetupPersona {
 public:
-    enum class Family { Syacipm, Avtech, Pcc, Canon, Alinking, ThreeS };
+    enum class Family {
+        Syacipm,
+        Avtech,
+        Pcc,
+        Canon,
+        Alinking,
+        ThreeS,
+        // Fixed-entry and service-restart brands (EventSetupPersonaFixed.cpp).
+        Flexwatch,
+        Acti,
+        Vivotek,
+        Trendnet,
+    };
     enum class Fault { None, NoMark, ErrorBody, Silence, CloseMidReply };
 
     struct Options {
@@ -62,6 +76,8 @@ public:
 private:
     void Answer(const RecordedRequest& request, Route& route);
     std::string Body(const std::string& target);
+    // The answers of the fixed-entry families (under m_m).
+    std::string FixedEntryBody(const std::string& target) const;
 
     Family m_family;
     Options m_options;

@@ -15,8 +15,8 @@
 #include "session/camera/CAMCTRL.h"
 #include "session/camera/CGIW.h"
 #include "session/camera/IOSetting.h"
-#include "tests/session/camera/EventRequester.h"
 #include "tests/session/camera/IoRowsSupport.h"
+#include "tests/session/camera/SetupRequester.h"
 #include "tests/session/control/CameraProfile.h"
 #include "tools/fakehttp/EventSetupPersona.h"
 
@@ -26,86 +26,10 @@ using namespace std::chrono_literals;
 using fakehttp::EventSetupPersona;
 using Family = EventSetupPersona::Family;
 using Strings = std::vector<std::string>;
+using setupe2e::Forward;
+using setupe2e::SetupRequester;
 
-constexpr uint16_t kForwarded = 0x7166;
-
-// What the requester's callback hands its module: one result.
-struct Forward {
-    int32_t message;
-    int32_t status;
-    uint32_t tag;
-    int32_t words[5];
-};
-
-class SetupRequester {
-public:
-    uint16_t Module() const { return m_inbox.Module(); }
-
-    void Job(uint16_t port, uint32_t brand, int type, int queryKind, const IoSetupParams& params,
-             uint32_t tag) {
-        const uint32_t token = CGIW_TakeRequester(CgiwList::SetupJobs, Hand, Module(), tag);
-        ASSERT_NE(token, 0u);
-        IoJobRequest q{};
-        std::memcpy(q.host, "127.0.0.1", 10);
-        q.port = port;
-        q.brand = brand;
-        std::memcpy(q.user, "admin", 6);
-        std::memcpy(q.password, "secret", 7);
-        q.requestType = type;
-        q.queryKind = queryKind;
-        q.requesterRecord = token;
-        q.params = params;
-        // Sent as the worker's reply module, so the results reach its records.
-        m_inbox.Send(IO_ModuleId(), IO_Req_Job, q, CGIW_EventReplyModule());
-    }
-    Forward Next(uint16_t message, std::chrono::milliseconds limit = 5s) {
-        const camevtest::Message m = m_inbox.Expect(kForwarded, limit);
-        Forward f{};
-        if (m.payload.size() == sizeof f) std::memcpy(&f, m.payload.data(), sizeof f);
-        EXPECT_EQ(f.message, message) << std::hex << "got 0x" << f.message;
-        return f;
-    }
-    bool Quiet(std::chrono::milliseconds limit = 200ms) { return m_inbox.Quiet(limit); }
-
-private:
-    static void Hand(int status, const void* payload, uintptr_t module, uintptr_t tag, int message) {
-        Forward f{};
-        f.message = message;
-        f.status = status;
-        f.tag = static_cast<uint32_t>(tag);
-        // Every result payload is at least two words; a query's is five.
-        std::memcpy(f.words, payload,
-                    message == IO_Rsp_Query                                     ? 20
-                    : message == IO_Rsp_SetInput || message == IO_Rsp_SetMotion ? 12
-                                                                                : 8);
-        MCT_SendMessage(static_cast<uint16_t>(module), kForwarded, 0, static_cast<uint16_t>(module), 0, 0, &f,
-                        sizeof f);
-    }
-    camevtest::Requester m_inbox;
-};
-
-class EventSetupEndToEndTest : public testing::Test {
-protected:
-    void SetUp() override {
-        rt::SetClock(&m_clock);
-        cameratest::InstallEngine();
-        CamCtrlConfig config;
-        config.brand = 16;
-        ASSERT_EQ(CAMCTRL_Init(config), 0);
-        ASSERT_TRUE(CGIW_EventModulesStarted());
-        ASSERT_NE(IO_ModuleId(), MCT_NO_MODULE);
-        m_requester = std::make_unique<SetupRequester>();
-    }
-    void TearDown() override {
-        m_requester.reset();
-        CAMCTRL_Shutdown();
-        EXPECT_EQ(IO_ModuleId(), MCT_NO_MODULE);
-        cameratest::RemoveEngine();
-        rt::SetClock(nullptr);
-    }
-    rt::ManualClock m_clock;
-    std::unique_ptr<SetupRequester> m_requester;
-};
+class EventSetupEndToEndTest : public setupe2e::SetupStation {};
 
 TEST_F(EventSetupEndToEndTest, EachQueryResultArrives) {
     struct Case {

@@ -1,0 +1,56 @@
+// The fake camera's answers as a FlexWATCH, ACTi, Vivotek or TRENDnet
+// camera: the reads report the inputs and the motion switch of the
+// options, every other request is taken with "OK".
+#include <string>
+
+#include "tools/fakehttp/EventSetupPersona.h"
+
+namespace fakehttp {
+
+namespace {
+
+bool Contains(const std::string& text, const char* what) {
+    return text.find(what) != std::string::npos;
+}
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+std::string EventSetupPersona::FixedEntryBody(const std::string& t) const {
+    const Options& o = m_options;
+    const std::string inputs = std::to_string(o.inputs);
+    switch (m_family) {
+        case Family::Flexwatch:
+            if (Contains(t, "/asp-get/fwdioget.asp")) return "DICOUNT=" + inputs + ";DOCOUNT=1;\r\n";
+            if (Contains(t, "/asp-get/fwvmdget.asp")) return "NUM_OF_CAM=1;VMD_COUNT=4;\r\n";
+            if (Contains(t, "/asp-get/fwcamget.asp"))
+                return o.motionOn ? "MDENABLE=1;\r\n" : "MDENABLE=0;\r\n";
+            return "OK\r\n";
+        case Family::Acti:
+            if (EndsWith(t, "&HTTP_SERVER")) return "HTTP_SERVER=1,0,,80,,,10\r\n";
+            if (EndsWith(t, "&SYSTEM_INFO"))
+                return "Firmware Version = A1D-220\r\nDI = " + inputs + "\r\nDO = 1\r\n";
+            if (EndsWith(t, "&MOTION_ENABLED"))
+                return o.motionOn ? "MOTION_ENABLED=1\r\n" : "MOTION_ENABLED=0\r\n";
+            return "OK\r\n";
+        case Family::Vivotek:
+            if (EndsWith(t, "getparam.cgi?capability_ndi")) return "capability_ndi='" + inputs + "'\r\n";
+            if (EndsWith(t, "getparam.cgi?motion_c0_enable"))
+                return o.motionOn ? "motion_c0_enable='1'\r\n" : "motion_c0_enable='0'\r\n";
+            return "OK\r\n";
+        case Family::Trendnet:
+            if (EndsWith(t, "action=alllist"))
+                return "HTTP.GPIOTrig.0.Host=\r\nHTTP.GPIOTrig.1.Host=\r\nHTTP.MotionTrig.Host=\r\n";
+            if (EndsWith(t, "group=Hardware")) return "TriggerIn=" + inputs + "\r\nTriggerOut=1\r\n";
+            if (EndsWith(t, "action=list&group=HTTP.MotionTrig")) return "HTTP.MotionTrig.Host=\r\n";
+            if (Contains(t, "/cgi/motion/md.cgi"))
+                return o.motionOn ? "id=0\r\nenable=1\r\n" : "id=0\r\nenable=0\r\n";
+            return "OK\r\n";
+        default:
+            return {};
+    }
+}
+
+}  // namespace fakehttp

@@ -77,8 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (row.Init(1, h, kind, queryKind, params, OnNext, OnDone) != 0) return 0;
     for (int i = 0; i < kIoMaxRequests; ++i) {
         std::string request;
+        g_verdict = {};
         const int rc = (query ? row.BuildQueryCgi : row.BuildSetupCgi)(h, request);
-        if (rc != 0 || request.empty()) return 0;
+        if (rc != 0 || request.empty()) {
+            // A builder that ends the job writes nothing and ends it as a failure.
+            if (g_verdict.done) FUZZ_CHECK(request.empty() && g_verdict.status == kIoNoMark);
+            return 0;
+        }
         FUZZ_CHECK(request.size() < kIoRequestSize);
         FUZZ_CHECK(request[0] == '/' || request.rfind("Set?Func=Doutput", 0) == 0);
         g_verdict = {};
@@ -92,7 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             return 0;
         }
     }
-    // The rows of these brands end within twenty requests.
-    FUZZ_CHECK(false);
+    // The rows end within twenty requests, but for a removal that repeats its
+    // request until the camera says nothing is left: the engine's request
+    // bound ends that one.
+    FUZZ_CHECK(row.BrandId == 57 && !query && kind != kIoSetInput && kind != kIoSetMotion);
     return 0;
 }

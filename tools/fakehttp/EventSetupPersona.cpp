@@ -112,6 +112,7 @@ std::string EventSetupPersona::Body(const std::string& t) {
         case Family::Acti:
         case Family::Vivotek:
         case Family::Trendnet:
+        case Family::Fitivision:
             return FixedEntryBody(t);
     }
     return {};

@@ -1,9 +1,11 @@
 // A camera as the event set-up engine meets it, on loopback: the brand's
 // answers to the queries and set-up requests that program it to call an
 // HTTP address on its alarms, with the numbers a SYACIPM camera assigns to
-// the servers and events it adds. A FlexWATCH, ACTi, Vivotek or TRENDnet
-// camera answers its reads with the inputs it has and whether motion
-// detection is on, and every change with a plain "OK".
+// the servers and events it adds. A FlexWATCH, ACTi, Vivotek, TRENDnet or
+// FitivsionV4 camera answers its reads with the inputs it has and whether
+// motion detection is on, and every change with a plain "OK"; FitivsionV4
+// numbers what it adds as SYACIPM does and deletes one event entry per
+// removal request until it answers "NG scheduledel".
 //
 //   fakehttp::EventSetupPersona cam(EventSetupPersona::Family::Syacipm);
 //   cam.Start("127.0.0.16");
@@ -42,6 +44,7 @@ public:
         Acti,
         Vivotek,
         Trendnet,
+        Fitivision,
     };
     enum class Fault { None, NoMark, ErrorBody, Silence, CloseMidReply };
 
@@ -52,6 +55,7 @@ public:
         bool motionOn = true;  // motion detection switched on (a mask area marked)
         int firstServer = 3;   // SYACIPM: the numbers it gives the first server and event it adds
         int firstEvent = 5;
+        int storedEvents = 0;  // FitivsionV4: event entries it holds before the first removal
     };
 
     explicit EventSetupPersona(Family family);
@@ -77,7 +81,8 @@ private:
     void Answer(const RecordedRequest& request, Route& route);
     std::string Body(const std::string& target);
     // The answers of the fixed-entry families (under m_m).
-    std::string FixedEntryBody(const std::string& target) const;
+    std::string FixedEntryBody(const std::string& target);
+    int m_fixedEvents = -1;  // FitivsionV4's event entries; -1 until the first request
 
     Family m_family;
     Options m_options;

@@ -1,6 +1,6 @@
-// The fake camera's answers as a FlexWATCH, ACTi, Vivotek or TRENDnet
-// camera: the reads report the inputs and the motion switch of the
-// options, every other request is taken with "OK".
+// The fake camera's answers as a FlexWATCH, ACTi, Vivotek, TRENDnet or
+// FitivsionV4 camera: the reads report the inputs and the motion switch of
+// the options, every other request is taken with "OK".
 #include <string>
 
 #include "tools/fakehttp/EventSetupPersona.h"
@@ -18,7 +18,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 }  // namespace
 
-std::string EventSetupPersona::FixedEntryBody(const std::string& t) const {
+std::string EventSetupPersona::FixedEntryBody(const std::string& t) {
     const Options& o = m_options;
     const std::string inputs = std::to_string(o.inputs);
     switch (m_family) {
@@ -47,6 +47,24 @@ std::string EventSetupPersona::FixedEntryBody(const std::string& t) const {
             if (EndsWith(t, "action=list&group=HTTP.MotionTrig")) return "HTTP.MotionTrig.Host=\r\n";
             if (Contains(t, "/cgi/motion/md.cgi"))
                 return o.motionOn ? "id=0\r\nenable=1\r\n" : "id=0\r\nenable=0\r\n";
+            return "OK\r\n";
+        case Family::Fitivision:
+            if (m_fixedEvents < 0) m_fixedEvents = o.storedEvents;
+            if (Contains(t, "group=EventServers.HTTP&"))
+                return "H" + std::to_string(m_nextServer++) + " OK\r\n";
+            if (Contains(t, "group=Event&")) {
+                ++m_fixedEvents;
+                return "E" + std::to_string(m_nextEvent++) + " OK\r\n";
+            }
+            if (EndsWith(t, "group=Hardware"))
+                return "TriggerIn=" + inputs + "\r\nMotionDetect=" + (o.motionOn ? "1" : "0") + "\r\n";
+            if (Contains(t, "/cgi/motion/md.cgi"))
+                return o.motionOn ? "id=0\r\nenable=1\r\n" : "id=0\r\nenable=0\r\n";
+            if (EndsWith(t, "scheduledel=event")) {
+                if (m_fixedEvents == 0) return "NG scheduledel\r\n";
+                --m_fixedEvents;
+                return "OK scheduledel\r\n";
+            }
             return "OK\r\n";
         default:
             return {};

@@ -1,10 +1,11 @@
 // Camera event set-up end to end for the fixed-entry brands: camera control
 // started, the test requester over the message framework, and the fake HTTP
-// device as FlexWATCH, ACTi, Vivotek and TRENDnet cameras. The cameras'
+// device as FlexWATCH, ACTi, Vivotek, TRENDnet and FitivsionV4 cameras. The cameras'
 // request logs are read back byte-exact: FlexWATCH ends every change by
 // stopping and starting its service, ACTi's requests carry the user name
 // and password of the job in place of their placeholders, Vivotek's
-// clean-up sends its four requests.
+// clean-up sends its four requests, FitivsionV4's removals repeat until
+// the camera has no event left or the engine's request bound ends them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -282,6 +283,39 @@ TEST_F(FixedEntrySetupTest, TrendnetsFirstInputIsEntryZeroAndSetupIdOne) {
             .first,
         0);
     EXPECT_EQ(LogSince(cam), Strings{param + "HTTP.GPIOTrig.0&Host=&Query=&Notify=disable"});
+}
+
+TEST_F(FixedEntrySetupTest, FitivisionRemovalsRepeatUntilTheCameraHasNoEventLeft) {
+    EventSetupPersona cam(Family::Fitivision);
+    ASSERT_TRUE(cam.Start());
+    const std::string add = "GET /axis-cgi/admin/param.cgi?action=add&group=";
+    const auto [status, setupId] = Run(cam, 57, kIoSetInput, iorows::Input(2, 1), IO_Rsp_SetInput);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(setupId, 5 * 256 + 3);
+    EXPECT_EQ(LogSince(cam),
+              (Strings{add + "EventServers.HTTP&template=http_config&EventServers.HTTP.H.Address="
+                             "http://127.0.0.9:8080/alarm",
+                       add + "Event&template=event&Event.E.Type=T&Event.E.HWInputs=xx0x",
+                       add + "Event.E5.Actions&template=http.action&Event.E5.Actions.A.Type=T"
+                             "&Event.E5.Actions.A.Server=H3&Event.E5.Actions.A.Message=cam3"}));
+    EXPECT_EQ(Run(cam, 57, kIoSetMotion, iorows::Motion(), IO_Rsp_SetMotion), std::pair(0, 6 * 256 + 4));
+    LogSince(cam);
+    // Two event entries on the camera: two deletions, then its "nothing left".
+    EXPECT_EQ(
+        Run(cam, 57, kIoRemoveInput, iorows::Removal(static_cast<uint32_t>(setupId)), IO_Rsp_RemoveInput)
+            .first,
+        0);
+    EXPECT_EQ(LogSince(cam), Strings(3, "GET /vb.htm?scheduledel=event"));
+}
+
+TEST_F(FixedEntrySetupTest, AFitivisionCameraThatNeverEmptiesRunsIntoTheRequestBound) {
+    EventSetupPersona::Options full;
+    full.storedEvents = 1000;
+    EventSetupPersona cam(Family::Fitivision, full);
+    ASSERT_TRUE(cam.Start());
+    EXPECT_EQ(Run(cam, 57, kIoRemoveAll, iorows::None(), IO_Rsp_RemoveAll).first, kIoTimedOut);
+    EXPECT_EQ(cam.Log(), Strings(kIoMaxRequests, "GET /vb.htm?scheduledel=event"));
+    EXPECT_EQ(CGIW_RequestersInUse(CgiwList::SetupJobs), 0);
 }
 
 }  // namespace fixede2etest
